@@ -1,0 +1,106 @@
+// Files behind small integer handles, with the Windows semantics the program relies on.
+//
+// All paths are Windows paths resolved through paths.h. Linux has no mandatory sharing,
+// so the handle table enforces share modes among the program's own handles: an open that
+// asks for write access fails while another handle holds the file without write sharing,
+// and the reverse. Deleting a file that a handle of this process holds open fails.
+// Every save of the program goes through atomicReplace (or writeFileAtomic).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yx::sys {
+
+using FileHandle = int32_t;  // 0 = invalid
+
+enum Access : uint32_t { kRead = 1, kWrite = 2, kReadWrite = 3 };
+enum Share : uint32_t { kShareNone = 0, kShareRead = 1, kShareWrite = 2, kShareReadWrite = 3, kShareDelete = 4 };
+enum class Disposition {
+    OpenExisting,   // fail when missing
+    CreateNew,      // fail when present (exclusive create)
+    CreateAlways,   // create or truncate
+    OpenAlways,     // open or create
+    TruncateExisting
+};
+
+// File attribute bits as Windows numbers them.
+enum Attr : uint32_t { kAttrReadOnly = 1, kAttrHidden = 2, kAttrSystem = 4, kAttrDirectory = 16, kAttrArchive = 32, kAttrNormal = 128 };
+
+FileHandle fileOpen(std::string_view path, uint32_t access, uint32_t share, Disposition disp);
+bool fileClose(FileHandle h);
+// Sequential I/O at the handle's position. Returns bytes moved, -1 on error.
+int64_t fileRead(FileHandle h, void* buf, size_t n);
+int64_t fileWrite(FileHandle h, const void* buf, size_t n);
+// Positional I/O: does not move the handle's position; safe from several threads.
+int64_t fileReadAt(FileHandle h, uint64_t offset, void* buf, size_t n);
+int64_t fileWriteAt(FileHandle h, uint64_t offset, const void* buf, size_t n);
+enum class SeekFrom { Begin, Current, End };
+std::optional<uint64_t> fileSeek(FileHandle h, int64_t offset, SeekFrom from);
+std::optional<uint64_t> fileTell(FileHandle h);
+std::optional<uint64_t> fileSize(FileHandle h);
+bool fileSetEnd(FileHandle h);  // truncate or extend to the current position
+bool fileFlush(FileHandle h);
+std::string fileNativePath(FileHandle h);
+
+// Whole-path operations.
+bool fileExists(std::string_view path);
+bool folderExists(std::string_view path);
+std::optional<uint64_t> fileSizeOf(std::string_view path);
+// Fails while a handle of this process holds the file open. See deleteFileRetry.
+bool deleteFile(std::string_view path);
+// Tries deleteFile up to `attempts` times, sleeping sleepMs (process clock) in between.
+bool deleteFileRetry(std::string_view path, int attempts, int64_t sleepMs);
+bool renameFile(std::string_view from, std::string_view to, bool replaceExisting = false);
+bool copyFile(std::string_view from, std::string_view to, bool failIfExists = false);
+bool createFolder(std::string_view path);      // one level
+bool createFolderTree(std::string_view path);  // all levels
+bool removeFolder(std::string_view path);      // empty folder only
+std::optional<uint32_t> fileAttributes(std::string_view path);
+bool setFileAttributes(std::string_view path, uint32_t attrs);  // read-only maps to the owner's write bit
+// Last-write time as a Windows FILETIME value (100 ns since 1601-01-01 UTC).
+std::optional<uint64_t> fileWriteTime(std::string_view path);
+bool setFileWriteTime(std::string_view path, uint64_t filetime);
+
+struct DirEntry {
+    std::string name;  // Windows-1252 name as found
+    uint32_t attributes = 0;
+    uint64_t size = 0;
+    uint64_t writeTime = 0;  // FILETIME
+};
+// Lists folder entries matching a wildcard pattern ("*.wav", "k_*", "*.*"), matched
+// case-insensitively; "." and ".." are not listed. pattern is a full Windows path
+// ("c:\Yaxo\*.mix") as FindFirstFile takes it.
+std::vector<DirEntry> listFolder(std::string_view pattern);
+bool wildcardMatch(std::string_view pattern, std::string_view name);  // case-insensitive, * and ?
+
+// Saves that cannot lose the old file: writes a sibling created exclusively under a random
+// name in the target's folder, lets `write` fill it, flushes, and renames it over the target.
+// On any failure (including write returning false) the old file is untouched.
+bool atomicReplace(std::string_view path, const std::function<bool(FileHandle)>& write);
+bool writeFileAtomic(std::string_view path, const void* data, size_t n);
+std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path);
+
+// Creates a file exclusively in the private temp folder with the given prefix and
+// extension; returns its Windows path (and the open handle when wanted).
+std::optional<std::string> createTempFile(std::string_view prefix, std::string_view ext, FileHandle* openHandle = nullptr);
+
+// Memory mappings.
+struct Mapping {
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    int32_t id = 0;  // 0 = failed
+};
+// Read-only mapping of a whole file (a 0-byte file cannot be mapped: id 0).
+Mapping mapReadOnly(std::string_view path);
+// Read-write mapping of a file created or extended to `length` bytes.
+Mapping mapReadWrite(std::string_view path, uint64_t length, bool create);
+// Unmaps; when truncateTo is given the file is then cut to that size.
+bool unmap(Mapping& m, std::optional<uint64_t> truncateTo = std::nullopt);
+
+}  // namespace yx::sys

@@ -1,0 +1,75 @@
+// The one path service. The program speaks Windows paths as its data files and texts
+// write them ("c:\Yaxo\ZUL\File.Wav", folders ending in "\", a trailing "." meaning no
+// extension); this service maps them onto the Linux file system:
+//   - a drive letter maps to a configured root folder (by default every letter that is
+//     not mapped otherwise is unknown; "c" maps to the configured root);
+//   - "\" becomes "/" and every existing component is found case-insensitively; a new
+//     last component keeps the case given;
+//   - the Windows folder is <root>/WINDOWS/, the system folder <root>/WINDOWS/SYSTEM/,
+//     the program folder <root>/Yaxo/Yaxo/, the log folder <root>/log/;
+//   - the temp folder is a private per-user folder (mode 0700, owner checked) that is
+//     kept across runs;
+//   - a process-wide current drive and folder resolve relative paths (nothing calls chdir);
+//   - native paths from outside (dropped files, file:// URIs, arguments) map back to
+//     Windows paths through the drive map; paths under no mapped root use drive "z",
+//     reserved for the file system root.
+// Windows paths are Windows-1252 bytes; native paths are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace yx::sys {
+
+enum class DriveType { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
+
+// Sets the root that "c:" maps to and under which the Windows, system, log and program
+// folders live. Creates the root when missing. Also resets the current folder to "c:\".
+// Tests call this with a fresh temporary folder.
+bool configureRoot(std::string_view nativeRoot);
+std::string configuredRoot();  // native, without trailing "/"
+
+// Maps a further drive letter (a..z) to a native folder, with its type. The sample
+// library root is mapped as a CdRom drive ("the CD").
+bool mapDrive(char letter, std::string_view nativeFolder, DriveType type = DriveType::Fixed);
+void unmapDrive(char letter);
+DriveType driveType(char letter);
+// Free bytes of the file system behind a drive; nullopt for unknown drives.
+std::optional<uint64_t> driveFreeBytes(char letter);
+std::optional<uint64_t> driveTotalBytes(char letter);
+
+// Windows folders (Windows-style, ending in "\").
+std::string windowsFolder();  // "c:\WINDOWS\"
+std::string systemFolder();   // "c:\WINDOWS\SYSTEM\"
+std::string programFolder();  // "c:\Yaxo\Yaxo\"
+std::string tempFolder();     // the private temp folder as a Windows path, ending in "\"
+
+// Current drive and folder for relative paths.
+void setCurrentFolder(std::string_view windowsPath);
+std::string currentFolder();  // ends in "\"
+
+// Makes a Windows path absolute against the current folder and normalises it
+// ("/" -> "\", "." and ".." folded, drive letter lower-case). Unknown drive -> nullopt.
+std::optional<std::string> absoluteWindowsPath(std::string_view windowsPath);
+
+// Translates a Windows path to a native path. Every existing component is matched
+// case-insensitively (ASCII and Latin-1 letters); missing components keep the case given.
+// A trailing "." on the last name is dropped. nullopt for an unknown drive or an empty path.
+std::optional<std::string> toNative(std::string_view windowsPath);
+
+// Maps a native absolute path (or a file:// URI) back to a Windows path.
+std::optional<std::string> fromNative(std::string_view nativePathOrUri);
+
+// Joins a name read from a file onto a folder, refusing anything that would leave the
+// folder: "..", absolute paths, drive letters, and (unless allowSubfolders) separators.
+std::optional<std::string> confinedJoin(std::string_view windowsFolder, std::string_view name,
+                                        bool allowSubfolders = false);
+
+// Helpers on Windows path text.
+std::string fileNameOf(std::string_view windowsPath);    // after the last "\" or "/"
+std::string folderOf(std::string_view windowsPath);      // up to and including the last "\"
+std::string withTrailingBackslash(std::string_view folder);
+
+}  // namespace yx::sys

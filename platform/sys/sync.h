@@ -1,0 +1,64 @@
+// Threads and events. Events are unnamed (no other process can reach them); waits with
+// a time-out follow the process clock of clock.h, so a VirtualClock drives them too.
+// Stops are cooperative: nothing here kills a thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/sys/clock.h"
+
+namespace yx::sys {
+
+enum class WaitResult { Signaled, Timeout };
+
+// Manual-reset events stay set until reset(); auto-reset events release one waiter and
+// clear themselves.
+class Event {
+public:
+    explicit Event(bool manualReset, bool initiallySet = false);
+    ~Event();
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    void set();
+    void reset();
+    bool isSet() const;
+    // timeoutMs = kInfinite waits forever; 0 only tests the state.
+    WaitResult wait(int64_t timeoutMs = kInfinite);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+enum class ThreadPriority { Normal, AboveNormal, Highest, TimeCritical };
+
+// A joinable worker thread. The destructor joins (the body must watch its own stop flag).
+class Thread {
+public:
+    Thread();
+    ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    // Starts body on a new thread; the priority is a best-effort hint. False when a thread
+    // of this object is already running or the system refuses a new thread.
+    bool start(std::function<void()> body, ThreadPriority priority = ThreadPriority::Normal,
+               const char* name = nullptr);
+    // Waits until the body has returned; true when it has (then the thread is joined),
+    // false on time-out. timeoutMs = kInfinite waits forever.
+    bool join(int64_t timeoutMs = kInfinite);
+    bool running() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// Recursive critical section, the engine's and the controls' lock type.
+using RecursiveMutex = std::recursive_mutex;
+
+}  // namespace yx::sys

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine and runs the whole test suite:
+#   1. every test under AddressSanitizer + UndefinedBehaviorSanitizer,
+#   2. the tests labelled "threads" under ThreadSanitizer,
+#   3. the fuzz targets built with clang and libFuzzer (their corpora already
+#      replayed as ordinary tests in step 1).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+JOBS=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+echo "== sanitizer build (address, undefined)"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYX_SANITIZE=address,undefined >/dev/null
+cmake --build build/asan -j "$JOBS"
+
+echo "== thread sanitizer build (tests labelled threads)"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYX_SANITIZE=thread >/dev/null
+cmake --build build/tsan -j "$JOBS" --target yx_threads_tests
+
+echo "== fuzz build (clang, libFuzzer)"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DYX_FUZZ=ON -DYX_TESTS=OFF -DYX_SANITIZE=address,undefined >/dev/null
+cmake --build build/fuzz -j "$JOBS" --target yx_fuzz_targets
+
+echo "== thread sanitizer tests"
+(cd build/tsan && ctest -L threads -j "$JOBS" --timeout 600) || { echo "thread sanitizer tests failed"; exit 1; }
+
+echo "== all tests (address, undefined)"
+cd build/asan
+ctest -j "$JOBS" --timeout 600
