@@ -1,0 +1,2 @@
+// placeholder until the kit lands
+namespace yx::kit {}

@@ -1,0 +1,2 @@
+// placeholder until the services land
+namespace yx::sys {}
