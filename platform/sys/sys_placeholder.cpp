@@ -1,2 +1,0 @@
-// placeholder until the services land
-namespace yx::sys {}

@@ -1,0 +1,223 @@
+// Events and threads under the real and the virtual clock.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sys/clock.h"
+#include "platform/sys/sync.h"
+
+namespace yx::sys {
+namespace {
+
+// Runs each case once with the real clock and once with a virtual one.
+class EitherClock : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) clock_ = std::make_unique<VirtualClock>(0);
+    }
+    // Lets a timed wait of timeoutMs on another thread expire.
+    void letTimeOutPass(int64_t timeoutMs) {
+        if (clock_) {
+            ASSERT_TRUE(clock_->waitForSleepers(1));
+            clock_->advance(timeoutMs);
+        }
+        // The real clock passes by itself.
+    }
+    std::unique_ptr<VirtualClock> clock_;
+};
+
+TEST_P(EitherClock, TimedWaitTellsTimeoutFromSignaled) {
+    for (bool manual : {true, false}) {
+        Event e(manual);
+        WaitResult r = WaitResult::Signaled;
+        Thread t;
+        ASSERT_TRUE(t.start([&] { r = e.wait(30); }));
+        letTimeOutPass(30);
+        ASSERT_TRUE(t.join());
+        EXPECT_EQ(r, WaitResult::Timeout) << "manual=" << manual;
+
+        r = WaitResult::Timeout;
+        ASSERT_TRUE(t.start([&] { r = e.wait(1000000); }));
+        if (clock_) {
+            ASSERT_TRUE(clock_->waitForSleepers(1));
+        }
+        e.set();
+        ASSERT_TRUE(t.join());
+        EXPECT_EQ(r, WaitResult::Signaled) << "manual=" << manual;
+        EXPECT_EQ(e.isSet(), manual) << "an auto-reset event clears itself when it releases a waiter";
+    }
+}
+
+TEST_P(EitherClock, ZeroTimeoutOnlyTestsTheState) {
+    Event manual(true, true), automatic(false, true), clear(true);
+    EXPECT_EQ(manual.wait(0), WaitResult::Signaled);
+    EXPECT_EQ(manual.wait(0), WaitResult::Signaled);
+    EXPECT_EQ(automatic.wait(0), WaitResult::Signaled);
+    EXPECT_EQ(automatic.wait(0), WaitResult::Timeout);
+    EXPECT_EQ(clear.wait(0), WaitResult::Timeout);
+    manual.reset();
+    EXPECT_EQ(manual.wait(0), WaitResult::Timeout);
+}
+
+TEST_P(EitherClock, JoinTimesOutWithoutStoppingTheThread) {
+    Event release(true);
+    std::atomic<bool> finished{false};
+    Thread t;
+    ASSERT_TRUE(t.start([&] {
+        release.wait();
+        finished.store(true, std::memory_order_release);
+    }));
+    bool joined = true;
+    Thread joiner;
+    ASSERT_TRUE(joiner.start([&] { joined = t.join(20); }));
+    letTimeOutPass(20);
+    ASSERT_TRUE(joiner.join());
+    EXPECT_FALSE(joined);
+    EXPECT_TRUE(t.running());
+    EXPECT_FALSE(finished.load());
+    EXPECT_FALSE(t.start([] {})) << "a running thread cannot be started again";
+
+    release.set();
+    EXPECT_TRUE(t.join());
+    EXPECT_TRUE(finished.load());
+    EXPECT_FALSE(t.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, EitherClock, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Virtual" : "Real"; });
+
+TEST(Event, ManualResetReleasesEveryWaiterAndStaysSet) {
+    VirtualClock clock;  // timed waits make the waiters countable
+    Event e(true);
+    std::atomic<int> released{0};
+    std::vector<std::unique_ptr<Thread>> threads;
+    for (int i = 0; i < 3; ++i) {
+        threads.push_back(std::make_unique<Thread>());
+        ASSERT_TRUE(threads.back()->start([&] {
+            if (e.wait(1000000) == WaitResult::Signaled) released.fetch_add(1);
+        }));
+    }
+    ASSERT_TRUE(clock.waitForSleepers(3));
+    e.set();
+    for (auto& t : threads) ASSERT_TRUE(t->join());
+    EXPECT_EQ(released.load(), 3);
+    EXPECT_TRUE(e.isSet());
+}
+
+TEST(Event, AutoResetReleasesOneWaiterPerSet) {
+    VirtualClock clock;
+    Event e(false);
+    std::atomic<int> released{0};
+    std::vector<std::unique_ptr<Thread>> threads;
+    for (int i = 0; i < 3; ++i) {
+        threads.push_back(std::make_unique<Thread>());
+        ASSERT_TRUE(threads.back()->start([&] {
+            if (e.wait(1000000) == WaitResult::Signaled) released.fetch_add(1);
+        }));
+    }
+    ASSERT_TRUE(clock.waitForSleepers(3));
+    for (int n = 1; n <= 3; ++n) {
+        e.set();
+        // The released waiter leaves; the others stay asleep.
+        ASSERT_TRUE(clock.waitForSleepers(3 - n));
+        while (released.load() < n) sleepMs(0);
+        EXPECT_EQ(clock.sleepers(), 3 - n);
+        EXPECT_FALSE(e.isSet());
+    }
+    for (auto& t : threads) ASSERT_TRUE(t->join());
+    EXPECT_EQ(released.load(), 3);
+}
+
+TEST(Event, AutoResetSetsAreNeitherLostNorDuplicatedUnderContention) {
+    // Ping-pong: every set is consumed by exactly one wait.
+    Event ping(false), pong(false);
+    constexpr int kRounds = 2000;
+    std::atomic<int> served{0};
+    Thread t;
+    ASSERT_TRUE(t.start([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            if (ping.wait() != WaitResult::Signaled) return;
+            served.fetch_add(1, std::memory_order_relaxed);
+            pong.set();
+        }
+    }));
+    for (int i = 0; i < kRounds; ++i) {
+        ping.set();
+        ASSERT_EQ(pong.wait(), WaitResult::Signaled);
+    }
+    EXPECT_TRUE(t.join());
+    EXPECT_EQ(served.load(), kRounds);
+}
+
+TEST(Event, TimedWaitersRaceAdvanceAndSetWithoutLosingASet) {
+    // Waiters with short time-outs while the clock runs and a setter fires: a set is
+    // taken at most once, and a waiter either takes one or times out.
+    VirtualClock clock;
+    Event e(false);
+    constexpr int kSets = 300;
+    std::atomic<int> signaled{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::unique_ptr<Thread>> waiters;
+    for (int i = 0; i < 3; ++i) {
+        waiters.push_back(std::make_unique<Thread>());
+        ASSERT_TRUE(waiters.back()->start([&] {
+            while (!stop.load(std::memory_order_acquire))
+                if (e.wait(3) == WaitResult::Signaled) signaled.fetch_add(1);
+        }));
+    }
+    for (int i = 0; i < kSets; ++i) {
+        e.set();
+        clock.advance(1);
+    }
+    // Drain: whatever is still set is taken by the next wait.
+    while (e.isSet()) clock.advance(1);
+    stop = true;
+    clock.advance(10);
+    for (auto& w : waiters) {
+        while (!w->join(0)) clock.advance(10);
+    }
+    EXPECT_LE(signaled.load(), kSets);
+    EXPECT_GE(signaled.load(), 1);
+}
+
+TEST(Thread, RunsNamedAndRestartsAfterItsBodyReturns) {
+    Thread t;
+    std::string seenName;
+    ASSERT_TRUE(t.start(
+        [&] {
+            char buf[32] = {};
+            pthread_getname_np(pthread_self(), buf, sizeof buf);
+            seenName = buf;
+        },
+        ThreadPriority::TimeCritical, "engine-refill-thread-long-name"));
+    ASSERT_TRUE(t.join());
+    EXPECT_EQ(seenName, "engine-refill-t");  // the kernel keeps 15 characters
+
+    int runs = 0;
+    ASSERT_TRUE(t.start([&] { ++runs; }, ThreadPriority::AboveNormal));
+    while (t.running()) sleepMs(0);
+    ASSERT_TRUE(t.start([&] { ++runs; })) << "a finished thread may be started again without a join";
+    ASSERT_TRUE(t.join());
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(t.start(nullptr));
+}
+
+TEST(Thread, ABodyThatThrowsEndsOnlyItsThread) {
+    Thread t;
+    ASSERT_TRUE(t.start([] { throw std::runtime_error("worker failed"); }));
+    EXPECT_TRUE(t.join());
+    EXPECT_FALSE(t.running());
+}
+
+TEST(Thread, JoinWithoutStartSucceeds) {
+    Thread t;
+    EXPECT_TRUE(t.join(0));
+    EXPECT_FALSE(t.running());
+}
+
+}  // namespace
+}  // namespace yx::sys
