@@ -1,2 +1,0 @@
-// placeholder until the kit lands
-namespace yx::kit {}

@@ -1,0 +1,54 @@
+// Text functions on Windows-1252 byte strings, with 1-based positions and the language's
+// edge rules. Case-insensitive forms fold ASCII and the Windows-1252 letters (Latin-1
+// accented letters, and the pairs at 0x8A/0x9A, 0x8C/0x9C, 0x8E/0x9E, 0x9F/0xFF).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yx::kit {
+
+enum class Compare { Binary, Text };
+
+char lowerChar(char c);
+char upperChar(char c);
+std::string lcase(std::string_view s);
+std::string ucase(std::string_view s);
+// -1, 0 or 1 like StrComp. Text compares the lower-case folds byte by byte.
+int compareText(std::string_view a, std::string_view b, Compare mode = Compare::Text);
+bool equalText(std::string_view a, std::string_view b);  // case-insensitive
+
+// Left/Right: n clamped to 0 .. length. Mid: start is 1-based (below 1 is taken as 1);
+// a start past the end gives ""; a negative length means "to the end".
+std::string left(std::string_view s, long n);
+std::string right(std::string_view s, long n);
+std::string mid(std::string_view s, long start, long length = -1);
+
+// InStr: 1-based position of `find` at or after `start`, 0 when absent. An empty `find`
+// gives `start` (when start <= length + 1); an empty `s` gives 0.
+long inStr(long start, std::string_view s, std::string_view find, Compare mode = Compare::Binary);
+inline long inStr(std::string_view s, std::string_view find, Compare mode = Compare::Binary) {
+    return inStr(1, s, find, mode);
+}
+// InStrRev: last occurrence that ends at or before `start` (-1 = the end); 0 when absent.
+long inStrRev(std::string_view s, std::string_view find, long start = -1, Compare mode = Compare::Binary);
+// Replace: like the language, the result starts at `start` (the part before it is dropped);
+// count -1 replaces all. An empty `find` returns the text from `start` unchanged.
+std::string replace(std::string_view s, std::string_view find, std::string_view with, long start = 1,
+                    long count = -1, Compare mode = Compare::Binary);
+
+// Trim functions remove blanks (0x20) only, as the language does.
+std::string_view trim(std::string_view s);
+std::string_view lTrim(std::string_view s);
+std::string_view rTrim(std::string_view s);
+std::string space(long n);
+std::string stringOf(long n, char c);
+
+// Split: "" gives an empty list; an empty delimiter gives the whole text as one item;
+// limit -1 means no limit (the last item keeps the rest).
+std::vector<std::string> split(std::string_view s, std::string_view delimiter = " ", long limit = -1,
+                               Compare mode = Compare::Binary);
+std::string join(const std::vector<std::string>& items, std::string_view delimiter = " ");
+
+}  // namespace yx::kit
