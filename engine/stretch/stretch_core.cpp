@@ -1,0 +1,190 @@
+#include "engine/stretch/stretch_core.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace yx::stretch {
+namespace {
+
+inline int32_t srcAt(const int16_t* src, int32_t n, int64_t i) {
+    return (i >= 0 && i < n) ? src[i] : 0;
+}
+
+}  // namespace
+
+void fillFloatSamples(const int16_t* samples, int32_t n, double epsilon, int32_t zeroCount, float* out) {
+    for (int32_t i = 0; i < n; ++i) out[i] = static_cast<float>(samples[i] / 32768.0 + epsilon);
+    if (zeroCount > 0) std::memset(out + std::max(n, 0), 0, static_cast<size_t>(zeroCount) * sizeof(float));
+}
+
+int32_t buildPeriodTable(FloatSamples x, int32_t n, std::vector<int16_t>& table) {
+    const size_t before = table.size();
+    try {
+        int32_t prev = 400;
+        int64_t s = 0;
+        while (s < n) {
+            int32_t v = PeriodSearch(prev, static_cast<int32_t>(s), x);
+            const int64_t left = n - s;
+            if (std::abs(v) >= left) v = v < 0 ? -static_cast<int32_t>(left) : static_cast<int32_t>(left);
+            table.push_back(static_cast<int16_t>(v));
+            s += std::abs(v);
+            if (v > 0) prev = v;
+        }
+    } catch (const std::bad_alloc&) {
+        table.resize(before);
+        return -1;
+    }
+    return static_cast<int32_t>(table.size() - before);
+}
+
+std::vector<int16_t> blockTable(int32_t n) {
+    std::vector<int16_t> t;
+    if (n <= 0) return t;
+    t.assign(static_cast<size_t>(n / 1000), 1000);
+    if (n % 1000 != 0) t.push_back(static_cast<int16_t>(n % 1000));
+    return t;
+}
+
+int32_t largestEntry(const int16_t* table, size_t count) {
+    int32_t m = 0;
+    for (size_t i = 0; i < count; ++i) m = std::max(m, std::abs(static_cast<int32_t>(table[i])));
+    return m;
+}
+
+void blendSeam(int16_t* out, int64_t w, const int16_t* src, int32_t n, int32_t s, int32_t e, int32_t c) {
+    // Tail of the previous period: from full weight down to one half.
+    if (c <= e && c <= s) {
+        for (int32_t i = 1; i < c; ++i)
+            out[w - i] = static_cast<int16_t>((srcAt(src, n, e - i) * (c + i) + srcAt(src, n, s - i) * (c - i)) / (2 * c));
+    } else if (c <= e) {
+        for (int32_t i = 1; i < c; ++i) out[w - i] = static_cast<int16_t>(srcAt(src, n, e - i) * (c + i) / (2 * c));
+    } else {
+        for (int32_t i = 1; i < e; ++i) out[w - i] = static_cast<int16_t>(srcAt(src, n, e - i) * (e + i) / (2 * e));
+    }
+    // Head of the next period: from one half up to full weight.
+    if (e < n) {
+        for (int32_t i = 0; i < c; ++i)
+            out[w + i] = static_cast<int16_t>((srcAt(src, n, s + i) * (c + i) + srcAt(src, n, static_cast<int64_t>(e) + i) * (c - i)) / (2 * c));
+    } else {
+        for (int32_t i = 0; i < c; ++i) out[w + i] = static_cast<int16_t>(srcAt(src, n, s + i) * (c + i) / (2 * c));
+    }
+}
+
+void StretchCore::setFactor(float f) {
+    if (!(f > 0.0f) || !std::isfinite(f)) return;  // a factor that cannot advance time is ignored
+    factor_ = f;
+    const double r = 2.0 * static_cast<double>(f) + 0.5;
+    repeatLimit_ = r >= static_cast<double>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                                   : static_cast<int32_t>(r);
+}
+
+void StretchCore::setSource(const int16_t* samples, int32_t n) {
+    src_ = samples;
+    n_ = samples ? std::max(n, 0) : 0;
+    started_ = false;
+}
+
+void StretchCore::setTable(const int16_t* table, int32_t count) {
+    table_ = table;
+    tableCount_ = table ? std::max(count, 0) : 0;
+    started_ = false;
+}
+
+// Length of entry k starting at source position s, cut at the end of the sample.
+int32_t StretchCore::entryLength(int32_t k, int64_t s) const {
+    if (k >= tableCount_ || s >= n_) return 0;
+    const int64_t len = std::abs(static_cast<int32_t>(table_[k]));
+    return static_cast<int32_t>(std::min<int64_t>(len, n_ - s));
+}
+
+int32_t StretchCore::synthesisStart(int16_t* out, int64_t capacity) {
+    k_ = 0;
+    s_ = 0;
+    w_ = 0;
+    total_ = 0;
+    repeat_ = 0;
+    prevValue_ = prevLength_ = prevHalf_ = 0;
+    prevStart_ = 0;
+    t_ = 0.0;
+    started_ = true;
+    const int32_t len = entryLength(0, 0);
+    if (len == 0 || len > capacity) return 0;
+    prevValue_ = table_[0];
+    prevLength_ = len;
+    prevHalf_ = len / 2;
+    std::memcpy(out, src_, static_cast<size_t>(len) * sizeof(int16_t));
+    w_ = len;
+    total_ = len;
+    t_ = len / static_cast<double>(factor_);
+    return len;
+}
+
+int32_t StretchCore::synthesisRun(int16_t* out, int32_t wanted, int64_t capacity, bool resetWriteIndex) {
+    if (!started_) return 0;
+    if (resetWriteIndex) {
+        w_ = 0;
+        total_ = 0;
+    }
+    int64_t produced = 0;
+    while (k_ < tableCount_ && produced < wanted) {
+        // Walk to the entry that holds the ideal source time.
+        const double limit = std::min(t_, 9.0e18);
+        const int64_t e = static_cast<int64_t>(limit);
+        while (k_ < tableCount_ && s_ + entryLength(k_, s_) <= e) {
+            if (s_ >= n_) {
+                k_ = tableCount_;  // the rest of the table lies past the sample
+                break;
+            }
+            s_ += entryLength(k_, s_);
+            ++k_;
+            repeat_ = 0;
+        }
+        // A stretch without a period is never repeated.
+        if (s_ == prevStart_ && prevValue_ < 0) {
+            s_ += prevLength_;
+            ++k_;
+            repeat_ = 0;
+        }
+        if (++repeat_ > repeatLimit_) {
+            s_ += prevLength_;
+            ++k_;
+            repeat_ = 0;
+        }
+        if (k_ >= tableCount_) break;
+        const int32_t value = table_[k_];
+        const int32_t len = entryLength(k_, s_);
+        if (len == 0) {
+            // An entry of 0 (or one past the sample's end) gives nothing to output.
+            if (s_ >= n_) k_ = tableCount_;
+            else ++k_;
+            repeat_ = 0;
+            continue;
+        }
+        if (w_ + len > capacity) break;
+        const int32_t half = len / 2;
+
+        const int64_t prevEnd = prevStart_ + prevLength_;
+        const int32_t d = std::abs(srcAt(src_, n_, s_) - srcAt(src_, n_, prevEnd - 1));
+        int32_t c = 80 * d / 256;
+        c = std::clamp(c, 10, 80);
+        c = std::min({c, prevHalf_, half});
+        blendSeam(out, w_, src_, n_, static_cast<int32_t>(s_), static_cast<int32_t>(prevEnd), c);
+        std::memcpy(out + w_ + c, src_ + s_ + c, static_cast<size_t>(len - c) * sizeof(int16_t));
+
+        prevValue_ = value;
+        prevLength_ = len;
+        prevHalf_ = half;
+        prevStart_ = s_;
+        w_ += len;
+        total_ += len;
+        produced += len;
+        t_ += len / static_cast<double>(factor_);
+    }
+    return static_cast<int32_t>(produced);
+}
+
+}  // namespace yx::stretch

@@ -1,0 +1,115 @@
+// Pitch-period time stretching of 16-bit mono samples.
+//
+// A sample is cut into pitch periods (a period table of signed 16-bit entries: +p is a
+// period of p samples, -p a stretch of p samples in which no period was found; the absolute
+// values add up to the sample length). The synthesis rebuilds the sample period by period so
+// that it lasts f times as long at the same pitch: periods are repeated (f > 1) or skipped
+// (f < 1), stretches without a period are never repeated, and each seam is blended over 10
+// to 80 samples on both sides.
+//
+// Self-contained: no files, no globals, no platform calls. Sample, table and output belong
+// to the caller. Two callers use it: the engine's file stretcher (epsilon 1e-10, 15000 zero
+// floats, output into one large buffer) and the effect studio (epsilon 1e-14, 4096 zero
+// floats, runs written at the end of a staging buffer with the write index reset).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace yx::stretch {
+
+// Longest lag the period search compares (periods of 46 .. 1798 samples are found).
+constexpr int32_t kMaxLag = 1799;
+constexpr int32_t kMinLag = 46;
+// Samples of history the synthesis may rewrite before the current write position.
+constexpr int32_t kBlendHistory = 80;
+
+// The float view of a sample the period search reads: x[i] = sample[i] / 32768 + epsilon
+// for the n samples, followed by zeroCount zero floats.
+struct FloatSamples {
+    const float* x = nullptr;
+    size_t count = 0;  // n + zeroCount
+};
+
+// Fills out[0 .. n + zeroCount - 1]. Engine: epsilon 1e-10, zeroCount 15000; effect
+// studio: epsilon 1e-14, zeroCount 4096.
+void fillFloatSamples(const int16_t* samples, int32_t n, double epsilon, int32_t zeroCount, float* out);
+
+// One period estimate at window start s, searching from half the previous period P.
+// Returns the period found, or -lo (the first lag compared) when there is none. Reads past
+// x.count read as zero. The vectorised form and the plain reference give the same choice on
+// any signal whose minima are clear; the reference exists for tests and benchmarks.
+int32_t PeriodSearch(int32_t prevPeriod, int32_t start, FloatSamples x);
+int32_t PeriodSearchReference(int32_t prevPeriod, int32_t start, FloatSamples x);
+
+// Appends the period table of an n-sample sample to `table` (the entries' absolute values
+// add up to n). Returns the count appended, or -1 when the table cannot grow.
+int32_t buildPeriodTable(FloatSamples x, int32_t n, std::vector<int16_t>& table);
+
+// Default table when no analysis is made: n / 1000 entries of 1000, then n mod 1000
+// (left out when 0), so the entries add up to n.
+std::vector<int16_t> blockTable(int32_t n);
+
+// Largest absolute entry (0 for an empty table).
+int32_t largestEntry(const int16_t* table, size_t count);
+
+// Seam blend between the previous period (source end E) and the next one (source start S),
+// blending c samples on each side into out[w - c + 1 .. w + c - 1]. The tail before w is
+// written over what the previous period left there. Reads at or past n, or before 0, read 0.
+void blendSeam(int16_t* out, int64_t w, const int16_t* src, int32_t n, int32_t s, int32_t e, int32_t c);
+
+class StretchCore {
+public:
+    StretchCore() = default;
+
+    // f and the repeat limit R = trunc(2f + 0.5). Takes effect for the following periods.
+    void setFactor(float f);
+    float factor() const { return factor_; }
+    int32_t repeatLimit() const { return repeatLimit_; }
+
+    // The sample (not owned) and its period table (not owned). Entries crossing the end of
+    // the sample are cut there; entries past it are never read as samples.
+    void setSource(const int16_t* samples, int32_t n);
+    void setTable(const int16_t* table, int32_t count);
+
+    // Resets the synthesis and copies the first period to out[0..]. Returns its length
+    // (0 without a table). `capacity` is the number of samples writable from out[0].
+    int32_t synthesisStart(int16_t* out, int64_t capacity);
+
+    // Appends output periods at out[W..] until at least `wanted` samples were produced in
+    // this call or the table is used up. Returns the count produced (0 when used up).
+    // A period that would not fit within `capacity` samples from out[0] ends the run.
+    // The seam blend rewrites up to 79 samples before out[W]; with resetWriteIndex the run
+    // starts at W = 0 (total reset too), and the caller keeps 80 samples of the previous
+    // output right before `out`.
+    int32_t synthesisRun(int16_t* out, int32_t wanted, int64_t capacity, bool resetWriteIndex = false);
+
+    bool started() const { return started_; }
+    int64_t writeIndex() const { return w_; }
+    int64_t total() const { return total_; }
+    int32_t tableIndex() const { return k_; }
+
+private:
+    int32_t entryLength(int32_t k, int64_t s) const;
+    int16_t entryValue(int32_t k) const { return k < tableCount_ ? table_[k] : 0; }
+
+    float factor_ = 1.0f;
+    int32_t repeatLimit_ = 2;
+    const int16_t* src_ = nullptr;
+    int32_t n_ = 0;
+    const int16_t* table_ = nullptr;
+    int32_t tableCount_ = 0;
+
+    int32_t k_ = 0;
+    int64_t s_ = 0;  // source start of entry k
+    int32_t prevValue_ = 0, prevLength_ = 0, prevHalf_ = 0;
+    int64_t prevStart_ = 0;
+    int32_t repeat_ = 0;
+    double t_ = 0.0;  // ideal source time, in samples
+    int64_t w_ = 0;
+    int64_t total_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace yx::stretch

@@ -1,0 +1,152 @@
+// Period search and table build.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <numeric>
+
+#include "engine/stretch/stretch_core.h"
+#include "engine/stretch/tests/signals.h"
+
+namespace yx::stretch {
+namespace {
+
+using test::floats;
+using test::Samples;
+
+int64_t absSum(const std::vector<int16_t>& t) {
+    int64_t s = 0;
+    for (int16_t v : t) s += std::abs(static_cast<int32_t>(v));
+    return s;
+}
+
+TEST(PeriodSearch, SilenceTakesTheFirstCandidateOfEachSearch) {
+    const auto x = floats(Samples(20000, 0));
+    std::vector<int16_t> table;
+    ASSERT_GT(buildPeriodTable(x.view(), 20000, table), 6);
+    const std::vector<int16_t> expected = {201, 102, 52, 47, 47, 47};
+    EXPECT_EQ(std::vector<int16_t>(table.begin(), table.begin() + 6), expected);
+    // Leading silence before a tone behaves the same.
+    Samples lead(3000, 0);
+    const Samples tone = test::harmonicTone(10000, 441);
+    lead.insert(lead.end(), tone.begin(), tone.end());
+    std::vector<int16_t> t2;
+    buildPeriodTable(floats(lead).view(), static_cast<int32_t>(lead.size()), t2);
+    EXPECT_EQ(std::vector<int16_t>(t2.begin(), t2.begin() + 5), (std::vector<int16_t>{201, 102, 52, 47, 47}));
+}
+
+struct ToneCase {
+    int32_t period;
+    int32_t prev;
+    int32_t expectMultipleOf;
+};
+
+TEST(PeriodSearch, ExactlyRepeatedPeriodsAreFound) {
+    // The search starts at half the previous period, so a short period is found as a multiple.
+    const ToneCase cases[] = {{441, 400, 441}, {1000, 400, 1000}, {100, 400, 100}, {100, 200, 100}, {441, 441, 441}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.period);
+        const auto x = floats(test::harmonicTone(30000, c.period));
+        for (int32_t start : {0, 777, 5000}) {
+            const int32_t fast = PeriodSearch(c.prev, start, x.view());
+            EXPECT_EQ(fast, PeriodSearchReference(c.prev, start, x.view()));
+            EXPECT_GT(fast, 0);
+            EXPECT_EQ(fast % c.expectMultipleOf, 0) << fast;
+            if (c.period == 441) {
+                EXPECT_EQ(fast, 441);
+            }
+        }
+    }
+    const auto x = floats(test::harmonicTone(30000, 100));
+    std::vector<int16_t> table;
+    buildPeriodTable(x.view(), 30000, table);
+    for (size_t i = 0; i + 1 < table.size(); ++i) EXPECT_EQ(table[i] % 100, 0) << i;
+}
+
+TEST(PeriodSearch, NoPeriodGivesMinusTheFirstLag) {
+    // A ramp: the difference grows with the lag, so there is no minimum at all.
+    std::vector<float> ramp(20000);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = i * 1e-3f;
+    const FloatSamples r{ramp.data(), ramp.size()};
+    EXPECT_EQ(PeriodSearch(400, 0, r), -200);
+    EXPECT_EQ(PeriodSearch(60, 100, r), -46);
+    EXPECT_EQ(PeriodSearchReference(400, 0, r), -200);
+}
+
+TEST(PeriodSearch, SearchFromTooFarUpGivesMinusTheFirstLag) {
+    const auto x = floats(test::harmonicTone(20000, 441));
+    const struct {
+        int32_t prev, expected;
+    } cases[] = {{3597, -1799}, {3595, -1798}, {5000, -2500}, {32767, -16384}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(PeriodSearch(c.prev, 0, x.view()), c.expected) << c.prev;
+        EXPECT_EQ(PeriodSearchReference(c.prev, 0, x.view()), c.expected) << c.prev;
+    }
+}
+
+TEST(PeriodSearch, FastFormAgreesWithTheReferenceNearTheEnd) {
+    // Few zero floats after the samples: reads past the array read zero in both forms.
+    const Samples s = test::pulseTrain(6000, 180, 260);
+    for (int32_t zeros : {0, 100, 4096}) {
+        const auto x = floats(s, 1e-14, zeros);
+        for (int32_t start : {0, 1500, 4000, 5900}) {
+            EXPECT_EQ(PeriodSearch(220, start, x.view()), PeriodSearchReference(220, start, x.view()))
+                << zeros << " " << start;
+        }
+    }
+}
+
+TEST(PeriodTable, EntriesAddUpToTheSampleLength) {
+    const struct {
+        const char* name;
+        Samples s;
+    } cases[] = {
+        {"tone441", test::harmonicTone(44100, 441)},
+        {"pulses", test::pulseTrain(30011, 150, 400)},
+        {"noise", test::noise(25000, 8000.0)},
+        {"drums", test::drumLoop(44100)},
+        {"tiny", test::harmonicTone(300, 441)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t n = static_cast<int32_t>(c.s.size());
+        std::vector<int16_t> table;
+        const int32_t count = buildPeriodTable(floats(c.s).view(), n, table);
+        ASSERT_EQ(count, static_cast<int32_t>(table.size()));
+        EXPECT_EQ(absSum(table), n);
+        for (int16_t v : table) EXPECT_NE(v, 0);
+    }
+}
+
+TEST(PeriodTable, ShortSampleIsOneEntry) {
+    // Shorter than the first period found: one entry of the sample's length, sign kept.
+    const Samples tone = test::harmonicTone(300, 441);
+    std::vector<int16_t> table;
+    buildPeriodTable(floats(tone).view(), 300, table);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(std::abs(table[0]), 300);
+    // A ramp finds no period: the cut entry stays negative.
+    std::vector<float> ramp(20000);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = i * 1e-3f;
+    std::vector<int16_t> t2;
+    buildPeriodTable({ramp.data(), ramp.size()}, 100, t2);
+    EXPECT_EQ(t2, std::vector<int16_t>{-100});
+}
+
+TEST(PeriodTable, DefaultBlocksAddUpToTheSampleLength) {
+    const struct {
+        int32_t n;
+        size_t count;
+        int16_t last;
+    } cases[] = {{0, 0, 0}, {999, 1, 999}, {1000, 1, 1000}, {3000, 3, 1000}, {3001, 4, 1}, {123456, 124, 456}};
+    for (const auto& c : cases) {
+        const auto t = blockTable(c.n);
+        ASSERT_EQ(t.size(), c.count) << c.n;
+        EXPECT_EQ(absSum(t), c.n);
+        if (c.count) {
+            EXPECT_EQ(t.back(), c.last);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace yx::stretch

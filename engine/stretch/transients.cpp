@@ -1,0 +1,133 @@
+#include "engine/stretch/transients.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace yx::stretch {
+namespace {
+
+inline int64_t wrap(int64_t i, int32_t n) {
+    const int64_t r = i % n;
+    return r < 0 ? r + n : r;
+}
+
+inline int32_t rearmLevel(int32_t minimum, int32_t lastPeak) {
+    return minimum + (lastPeak - minimum) * 8 / 100 + 15;
+}
+
+// Moves an onset found on the slow envelope back to where the attack really starts: to the
+// foot of the fast envelope's rise, then to the quietest sample just before it.
+int32_t refineOnset(const int16_t* fast, const int16_t* x, int32_t n, int32_t p) {
+    int32_t best = p;
+    for (int32_t j = p - 1; j >= 0 && j >= p - 294; --j)
+        if (fast[j] < fast[best] - 3) best = std::max(j - 1, 0);
+    for (int32_t j = p + 1; j < n && j <= p + 49; ++j)
+        if (fast[j] - 1 <= fast[best]) best = j;
+    const int32_t from = best;
+    for (int32_t j = from - 1; j >= 0 && j >= from - 49; --j)
+        if (std::abs(static_cast<int32_t>(x[j])) < std::abs(static_cast<int32_t>(x[best]))) best = std::max(j - 1, 0);
+    return best;
+}
+
+}  // namespace
+
+void envelope(const int16_t* x, int32_t n, int32_t width, int16_t* out) {
+    if (n <= 0 || width <= 0) return;
+    const int32_t half = width / 2;
+    int64_t sum = 0;
+    for (int64_t j = n - half; j < n - half + width; ++j) sum += std::abs(static_cast<int32_t>(x[wrap(j, n)]));
+    for (int32_t i = 0; i < n; ++i) {
+        // |-32768| averages to 32768, one past the 16-bit range.
+        out[i] = static_cast<int16_t>(std::min<int64_t>(sum / width, 32767));
+        sum -= std::abs(static_cast<int32_t>(x[wrap(static_cast<int64_t>(i) - half, n)]));
+        sum += std::abs(static_cast<int32_t>(x[wrap(static_cast<int64_t>(i) - half + width, n)]));
+    }
+}
+
+std::vector<int32_t> detectOnsetPositions(const int16_t* slow, const int16_t* fast, const int16_t* x, int32_t n) {
+    std::vector<int32_t> found;
+    if (n <= 0) return found;
+    bool attack = false;
+    int32_t lastPeak = 120, rearm = 60;
+    int32_t minimum = slow[0], maximum = slow[0];
+    int32_t threshold = 0, candidate = 0, lastLoud = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t v = slow[i];
+        if (v > maximum) {
+            maximum = v;
+            threshold = static_cast<int16_t>(maximum * 60 / 100);
+        }
+        if (v > threshold) lastLoud = i;
+        if (attack) {
+            // The level stayed at or below 60 % of the event's maximum long enough: it ended.
+            if (i + 1 - lastLoud > 484) {
+                lastPeak = maximum;
+                attack = false;
+                candidate = i;
+                minimum = slow[i];
+                rearm = rearmLevel(minimum, lastPeak);
+                maximum = slow[std::min(i + 1, n - 1)];
+            }
+        } else {
+            if (v < minimum) {
+                candidate = i;
+                minimum = v;
+                rearm = rearmLevel(minimum, lastPeak);
+            }
+            if (v < rearm) candidate = i + 1;
+            // Above the re-arm level for more than 98 samples: an attack.
+            if (i + 1 - candidate > 98) {
+                attack = true;
+                found.push_back(refineOnset(fast, x, n, candidate));
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<int32_t> onsetList(const std::vector<int32_t>& positions, int32_t n) {
+    std::vector<int32_t> list;
+    if (positions.empty()) return list;
+    int32_t previous = 0;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        if (positions[i] == 0 && i + 1 != positions.size()) continue;
+        list.push_back(kOnsetMarker);
+        list.push_back(positions[i] - previous);
+        previous = positions[i];
+    }
+    list.push_back(kOnsetMarker);
+    list.push_back(n - previous);
+    return list;
+}
+
+int32_t markPeriods(const std::vector<int32_t>& onsets, int16_t* table, int32_t count, bool mark) {
+    const size_t pairs = onsets.size() / 2;
+    if (onsets.size() < 2 || pairs >= 26) return -1;
+    int64_t walked = 0, onset = 0, marked = 0;
+    int32_t k = 0;
+    for (size_t idx = 0; idx + 1 < pairs; ++idx) {
+        const int32_t distance = onsets[2 * idx + 1];
+        onset += distance;
+        if (idx > 0 && distance < 1000) continue;  // close behind the previous onset
+        while (walked < onset && k < count) walked += std::abs(static_cast<int32_t>(table[k++]));
+        // The last period walked holds the onset unless it ends within 80 samples of it.
+        const int32_t target = (k > 0 && walked - onset > 80) ? k - 1 : k;
+        if (target < count && table[target] > 0) {
+            marked += table[target];
+            if (mark) table[target] = static_cast<int16_t>(-table[target]);
+        }
+    }
+    int64_t denominator = walked;
+    if (denominator <= 0)
+        for (int32_t i = 0; i < count; ++i) denominator += std::abs(static_cast<int32_t>(table[i]));
+    if (denominator <= 0) return -1;
+    return static_cast<int32_t>(5 * marked / denominator);
+}
+
+int32_t markTransients(const std::vector<int32_t>& onsets, int16_t* table, int32_t count) {
+    const int32_t share = markPeriods(onsets, table, count, false);
+    if (share == 0) markPeriods(onsets, table, count, true);
+    return share;
+}
+
+}  // namespace yx::stretch
