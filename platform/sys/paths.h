@@ -72,4 +72,11 @@ std::string fileNameOf(std::string_view windowsPath);    // after the last "\" o
 std::string folderOf(std::string_view windowsPath);      // up to and including the last "\"
 std::string withTrailingBackslash(std::string_view folder);
 
+// Names at the file-system edge: Windows-1252 to UTF-8 native names and back (characters
+// the code page lacks become "?"), and the name comparison every lookup uses (ASCII and
+// the Latin-1 letters without regard to case).
+std::string windowsNameToNative(std::string_view cp1252);
+std::string nativeNameToWindows(std::string_view utf8);
+bool namesEqualNoCase(std::string_view a, std::string_view b);
+
 }  // namespace yx::sys

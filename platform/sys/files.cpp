@@ -1,0 +1,794 @@
+// File handles with the Windows sharing rules enforced among the program's own handles.
+//
+// Every open handle and every mapping registers an "opener" under the file's device and
+// inode with its access and share bits; a new open is checked against all of them the way
+// Windows checks share modes. Deleting or renaming a file requires every opener to share
+// delete. Read-only is the owner's write bit, and is honoured even when running as root.
+#include "platform/sys/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/kit/encoding.h"
+#include "platform/kit/text.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/handles.h"
+#include "platform/sys/paths.h"
+
+namespace yx::sys {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Share-mode registry.
+
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator<(const FileId& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+};
+
+struct Opener {
+    uint64_t id = 0;
+    uint32_t access = 0;
+    uint32_t share = 0;
+    uint64_t mappedBytes = 0;  // > 0 for mappings: the file must not shrink below this
+};
+
+struct ShareTable {
+    std::mutex m;
+    std::map<FileId, std::vector<Opener>> open;
+    uint64_t nextId = 1;
+};
+
+ShareTable& shares() {
+    static ShareTable t;
+    return t;
+}
+
+bool conflicts(const Opener& a, uint32_t access, uint32_t share) {
+    if ((access & kRead) && !(a.share & kShareRead)) return true;
+    if ((access & kWrite) && !(a.share & kShareWrite)) return true;
+    if ((a.access & kRead) && !(share & kShareRead)) return true;
+    if ((a.access & kWrite) && !(share & kShareWrite)) return true;
+    return false;
+}
+
+// Callers hold shares().m.
+bool openAllowedLocked(const FileId& f, uint32_t access, uint32_t share) {
+    auto it = shares().open.find(f);
+    if (it == shares().open.end()) return true;
+    return std::none_of(it->second.begin(), it->second.end(),
+                        [&](const Opener& o) { return conflicts(o, access, share); });
+}
+
+bool deleteAllowedLocked(const FileId& f) {
+    auto it = shares().open.find(f);
+    if (it == shares().open.end()) return true;
+    return std::all_of(it->second.begin(), it->second.end(),
+                       [](const Opener& o) { return (o.share & kShareDelete) != 0; });
+}
+
+uint64_t largestMappingLocked(const FileId& f) {
+    uint64_t n = 0;
+    auto it = shares().open.find(f);
+    if (it != shares().open.end())
+        for (const auto& o : it->second) n = std::max(n, o.mappedBytes);
+    return n;
+}
+
+uint64_t registerLocked(const FileId& f, uint32_t access, uint32_t share, uint64_t mappedBytes = 0) {
+    uint64_t id = shares().nextId++;
+    shares().open[f].push_back(Opener{id, access, share, mappedBytes});
+    return id;
+}
+
+void unregister(const FileId& f, uint64_t id) {
+    std::lock_guard g(shares().m);
+    auto it = shares().open.find(f);
+    if (it == shares().open.end()) return;
+    auto& v = it->second;
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const Opener& o) { return o.id == id; }), v.end());
+    if (v.empty()) shares().open.erase(it);
+}
+
+FileId idOf(const struct stat& st) {
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// ---------------------------------------------------------------------------------------
+// Handles and mappings.
+
+struct OpenFile {
+    int fd = -1;
+    std::string native;
+    FileId fid;
+    uint32_t access = 0;
+    uint64_t opener = 0;
+    ~OpenFile() {
+        if (fd >= 0) close(fd);
+        if (opener) unregister(fid, opener);
+    }
+};
+
+struct MapObj {
+    void* addr = nullptr;
+    size_t size = 0;
+    int fd = -1;
+    bool writable = false;
+    FileId fid;
+    uint64_t opener = 0;
+    ~MapObj() {
+        if (addr) munmap(addr, size);
+        if (fd >= 0) close(fd);
+        if (opener) unregister(fid, opener);
+    }
+};
+
+HandleTable<OpenFile>& fileTable() {
+    static HandleTable<OpenFile> t;
+    return t;
+}
+
+HandleTable<MapObj>& mapTable() {
+    static HandleTable<MapObj> t;
+    return t;
+}
+
+bool readOnlyMode(const struct stat& st) {
+    return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+std::string nativeOf(std::string_view path) {
+    auto n = toNative(path);
+    return n ? *n : std::string();
+}
+
+int openFlags(uint32_t access) {
+    int f = O_CLOEXEC;
+    if ((access & kReadWrite) == kReadWrite)
+        f |= O_RDWR;
+    else if (access & kWrite)
+        f |= O_WRONLY;
+    else
+        f |= O_RDONLY;
+    return f;
+}
+
+// Opens a native path under the share rules. The file is opened without O_TRUNC and only
+// truncated once the share check passed, so a refused open never destroys data.
+std::shared_ptr<OpenFile> openNative(const std::string& native, uint32_t access, uint32_t share,
+                                     Disposition disp, mode_t createMode = 0666) {
+    if (native.empty() || (access & kReadWrite) == 0) return nullptr;
+    int flags = openFlags(access);
+    switch (disp) {
+        case Disposition::OpenExisting:
+        case Disposition::TruncateExisting: break;
+        case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
+        case Disposition::CreateAlways:
+        case Disposition::OpenAlways: flags |= O_CREAT; break;
+    }
+    std::lock_guard g(shares().m);
+    struct stat before {};
+    bool existed = stat(native.c_str(), &before) == 0;
+    if (existed && S_ISDIR(before.st_mode)) return nullptr;
+    if (existed && (access & kWrite) && readOnlyMode(before)) return nullptr;
+    int fd = open(native.c_str(), flags, createMode);
+    if (fd < 0) return nullptr;
+    auto f = std::make_shared<OpenFile>();
+    f->fd = fd;
+    f->native = native;
+    f->access = access;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    f->fid = idOf(st);
+    if (!openAllowedLocked(f->fid, access, share)) return nullptr;
+    bool truncate = disp == Disposition::TruncateExisting || (disp == Disposition::CreateAlways && existed);
+    if (truncate) {
+        if (!(access & kWrite) || largestMappingLocked(f->fid) > 0 || ftruncate(fd, 0) != 0) return nullptr;
+    }
+    f->opener = registerLocked(f->fid, access, share);
+    return f;
+}
+
+FileHandle addHandle(std::shared_ptr<OpenFile> f) {
+    return f ? fileTable().add(std::move(f)) : 0;
+}
+
+bool writeAll(int fd, const void* buf, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(buf);
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+std::string randomHex(size_t bytes) {
+    std::vector<uint8_t> b(bytes);
+    size_t got = 0;
+    while (got < bytes) {
+        ssize_t r = getrandom(b.data() + got, bytes - got, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    if (got < bytes) {
+        // No kernel randomness: still unique enough with the exclusive create retrying.
+        static std::atomic<uint64_t> counter{0};
+        uint64_t v = static_cast<uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull +
+                     counter.fetch_add(1, std::memory_order_relaxed) + static_cast<uint64_t>(nowMs());
+        for (size_t i = got; i < bytes; ++i) b[i] = static_cast<uint8_t>(v >> ((i % 8) * 8));
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string s;
+    for (uint8_t x : b) {
+        s += hex[x >> 4];
+        s += hex[x & 15];
+    }
+    return s;
+}
+
+std::string nativeFolderOf(const std::string& native) {
+    size_t i = native.rfind('/');
+    if (i == std::string::npos) return ".";
+    return i == 0 ? std::string("/") : native.substr(0, i);
+}
+
+std::string nativeNameOf(const std::string& native) {
+    size_t i = native.rfind('/');
+    return i == std::string::npos ? native : native.substr(i + 1);
+}
+
+void syncFolder(const std::string& folder) {
+    int d = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return;
+    fsync(d);
+    close(d);
+}
+
+constexpr uint64_t kFiletimeUnixEpoch = 116444736000000000ull;  // 1970-01-01 in FILETIME
+
+uint64_t toFiletime(const timespec& t) {
+    int64_t ticks = static_cast<int64_t>(t.tv_sec) * 10'000'000 + t.tv_nsec / 100;
+    int64_t ft = ticks + static_cast<int64_t>(kFiletimeUnixEpoch);
+    return ft < 0 ? 0 : static_cast<uint64_t>(ft);
+}
+
+timespec fromFiletime(uint64_t ft) {
+    int64_t ticks = static_cast<int64_t>(ft) - static_cast<int64_t>(kFiletimeUnixEpoch);
+    int64_t sec = ticks / 10'000'000;
+    int64_t rem = ticks % 10'000'000;
+    if (rem < 0) {
+        rem += 10'000'000;
+        --sec;
+    }
+    return timespec{static_cast<time_t>(sec), static_cast<long>(rem * 100)};
+}
+
+uint32_t attributesOf(const struct stat& st) {
+    uint32_t a = 0;
+    if (S_ISDIR(st.st_mode)) a |= kAttrDirectory;
+    if (readOnlyMode(st)) a |= kAttrReadOnly;
+    return a ? a : static_cast<uint32_t>(kAttrNormal);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Handles.
+
+FileHandle fileOpen(std::string_view path, uint32_t access, uint32_t share, Disposition disp) {
+    return addHandle(openNative(nativeOf(path), access, share, disp));
+}
+
+bool fileClose(FileHandle h) {
+    return fileTable().remove(h);
+}
+
+int64_t fileRead(FileHandle h, void* buf, size_t n) {
+    auto f = fileTable().get(h);
+    if (!f || !(f->access & kRead)) return -1;
+    size_t got = 0;
+    auto* p = static_cast<uint8_t*>(buf);
+    while (got < n) {
+        ssize_t r = read(f->fd, p + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return got ? static_cast<int64_t>(got) : -1;
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(got);
+}
+
+int64_t fileWrite(FileHandle h, const void* buf, size_t n) {
+    auto f = fileTable().get(h);
+    if (!f || !(f->access & kWrite)) return -1;
+    return writeAll(f->fd, buf, n) ? static_cast<int64_t>(n) : -1;
+}
+
+int64_t fileReadAt(FileHandle h, uint64_t offset, void* buf, size_t n) {
+    auto f = fileTable().get(h);
+    if (!f || !(f->access & kRead)) return -1;
+    size_t got = 0;
+    auto* p = static_cast<uint8_t*>(buf);
+    while (got < n) {
+        ssize_t r = pread(f->fd, p + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return got ? static_cast<int64_t>(got) : -1;
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(got);
+}
+
+int64_t fileWriteAt(FileHandle h, uint64_t offset, const void* buf, size_t n) {
+    auto f = fileTable().get(h);
+    if (!f || !(f->access & kWrite)) return -1;
+    size_t done = 0;
+    const auto* p = static_cast<const uint8_t*>(buf);
+    while (done < n) {
+        ssize_t w = pwrite(f->fd, p + done, n - done, static_cast<off_t>(offset + done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return -1;
+        done += static_cast<size_t>(w);
+    }
+    return static_cast<int64_t>(done);
+}
+
+std::optional<uint64_t> fileSeek(FileHandle h, int64_t offset, SeekFrom from) {
+    auto f = fileTable().get(h);
+    if (!f) return std::nullopt;
+    int whence = from == SeekFrom::Begin ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
+    off_t r = lseek(f->fd, static_cast<off_t>(offset), whence);
+    if (r < 0) return std::nullopt;
+    return static_cast<uint64_t>(r);
+}
+
+std::optional<uint64_t> fileTell(FileHandle h) {
+    return fileSeek(h, 0, SeekFrom::Current);
+}
+
+std::optional<uint64_t> fileSize(FileHandle h) {
+    auto f = fileTable().get(h);
+    struct stat st {};
+    if (!f || fstat(f->fd, &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+bool fileSetEnd(FileHandle h) {
+    auto f = fileTable().get(h);
+    if (!f || !(f->access & kWrite)) return false;
+    off_t pos = lseek(f->fd, 0, SEEK_CUR);
+    if (pos < 0) return false;
+    std::lock_guard g(shares().m);
+    // Cutting a mapped file under its mapping would fault the mapping's readers.
+    if (static_cast<uint64_t>(pos) < largestMappingLocked(f->fid)) return false;
+    return ftruncate(f->fd, pos) == 0;
+}
+
+bool fileFlush(FileHandle h) {
+    auto f = fileTable().get(h);
+    return f && fsync(f->fd) == 0;
+}
+
+std::string fileNativePath(FileHandle h) {
+    auto f = fileTable().get(h);
+    return f ? f->native : std::string();
+}
+
+// ---------------------------------------------------------------------------------------
+// Whole-path operations.
+
+bool fileExists(std::string_view path) {
+    struct stat st {};
+    std::string n = nativeOf(path);
+    return !n.empty() && stat(n.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool folderExists(std::string_view path) {
+    struct stat st {};
+    std::string n = nativeOf(path);
+    return !n.empty() && stat(n.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<uint64_t> fileSizeOf(std::string_view path) {
+    struct stat st {};
+    std::string n = nativeOf(path);
+    if (n.empty() || stat(n.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+bool deleteFile(std::string_view path) {
+    std::string n = nativeOf(path);
+    if (n.empty()) return false;
+    std::lock_guard g(shares().m);
+    struct stat st {};
+    if (lstat(n.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || readOnlyMode(st)) return false;
+    if (!deleteAllowedLocked(idOf(st))) return false;
+    return unlink(n.c_str()) == 0;
+}
+
+bool deleteFileRetry(std::string_view path, int attempts, int64_t sleepMsBetween) {
+    for (int i = 0; i < std::max(attempts, 1); ++i) {
+        if (!fileExists(path)) return true;
+        setFileAttributes(path, kAttrNormal);
+        if (deleteFile(path)) return true;
+        if (i + 1 < attempts) sleepMs(sleepMsBetween);
+    }
+    return !fileExists(path);
+}
+
+bool renameFile(std::string_view from, std::string_view to, bool replaceExisting) {
+    std::string src = nativeOf(from);
+    std::string dst = nativeOf(to);
+    if (src.empty() || dst.empty()) return false;
+    std::lock_guard g(shares().m);
+    struct stat s {}, d {};
+    if (lstat(src.c_str(), &s) != 0 || !deleteAllowedLocked(idOf(s))) return false;
+    if (lstat(dst.c_str(), &d) == 0) {
+        if (d.st_dev == s.st_dev && d.st_ino == s.st_ino) {
+            // The target name found the source itself: a change of letter case only.
+            std::string name = fileNameOf(to);
+            while (!name.empty() && name.back() == '.') name.pop_back();
+            if (name.empty()) return false;
+            dst = nativeFolderOf(dst) + "/" + windowsNameToNative(name);
+        } else {
+            if (!replaceExisting || S_ISDIR(d.st_mode) || readOnlyMode(d) || !deleteAllowedLocked(idOf(d)))
+                return false;
+        }
+    }
+    return rename(src.c_str(), dst.c_str()) == 0;
+}
+
+bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
+    auto src = openNative(nativeOf(from), kRead, kShareRead, Disposition::OpenExisting);
+    if (!src) return false;
+    struct stat st {};
+    if (fstat(src->fd, &st) != 0) return false;
+    auto dst = openNative(nativeOf(to), kWrite, kShareNone,
+                          failIfExists ? Disposition::CreateNew : Disposition::CreateAlways);
+    if (!dst || (dst->fid.dev == src->fid.dev && dst->fid.ino == src->fid.ino)) return false;
+    std::vector<uint8_t> buf(1 << 16);
+    for (;;) {
+        ssize_t r = read(src->fd, buf.data(), buf.size());
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) break;
+        if (!writeAll(dst->fd, buf.data(), static_cast<size_t>(r))) return false;
+    }
+    // Like CopyFile: the copy keeps the last-write time and the read-only attribute.
+    timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    futimens(dst->fd, times);
+    if (readOnlyMode(st)) fchmod(dst->fd, st.st_mode & 07555);
+    return true;
+}
+
+bool createFolder(std::string_view path) {
+    std::string n = nativeOf(path);
+    return !n.empty() && mkdir(n.c_str(), 0777) == 0;
+}
+
+bool createFolderTree(std::string_view path) {
+    auto abs = absoluteWindowsPath(path);
+    if (!abs) return false;
+    std::string sofar = abs->substr(0, 3);
+    size_t i = 3;
+    while (i < abs->size()) {
+        size_t j = abs->find('\\', i);
+        if (j == std::string::npos) j = abs->size();
+        sofar += abs->substr(i, j - i) + "\\";
+        if (!folderExists(sofar) && !createFolder(sofar)) return false;
+        i = j + 1;
+    }
+    return folderExists(*abs);
+}
+
+bool removeFolder(std::string_view path) {
+    std::string n = nativeOf(path);
+    return !n.empty() && rmdir(n.c_str()) == 0;
+}
+
+std::optional<uint32_t> fileAttributes(std::string_view path) {
+    struct stat st {};
+    std::string n = nativeOf(path);
+    if (n.empty() || stat(n.c_str(), &st) != 0) return std::nullopt;
+    return attributesOf(st);
+}
+
+bool setFileAttributes(std::string_view path, uint32_t attrs) {
+    struct stat st {};
+    std::string n = nativeOf(path);
+    if (n.empty() || stat(n.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return true;  // read-only means nothing on folders
+    mode_t mode = st.st_mode & 07777;
+    mode = (attrs & kAttrReadOnly) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+    return mode == (st.st_mode & 07777) || chmod(n.c_str(), mode) == 0;
+}
+
+std::optional<uint64_t> fileWriteTime(std::string_view path) {
+    struct stat st {};
+    std::string n = nativeOf(path);
+    if (n.empty() || stat(n.c_str(), &st) != 0) return std::nullopt;
+    return toFiletime(st.st_mtim);
+}
+
+bool setFileWriteTime(std::string_view path, uint64_t filetime) {
+    std::string n = nativeOf(path);
+    if (n.empty()) return false;
+    timespec times[2] = {{0, UTIME_OMIT}, fromFiletime(filetime)};
+    return utimensat(AT_FDCWD, n.c_str(), times, 0) == 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Listing.
+
+namespace {
+
+bool matchFrom(std::string_view p, std::string_view n) {
+    // Iterative "*" and "?" matcher with one backtrack point.
+    size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && (p[pi] == '?' || kit::lowerChar(p[pi]) == kit::lowerChar(n[ni]))) {
+            ++pi;
+            ++ni;
+        } else if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            mark = ni;
+        } else if (star != std::string_view::npos) {
+            pi = star + 1;
+            ni = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
+}
+
+}  // namespace
+
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    if (matchFrom(pattern, name)) return true;
+    // As on Windows, "name.*" also finds "name", and "*." finds names without an extension.
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+        matchFrom(pattern.substr(0, pattern.size() - 2), name))
+        return true;
+    if (pattern.size() >= 2 && pattern.back() == '.' && name.find('.') == std::string_view::npos &&
+        matchFrom(pattern.substr(0, pattern.size() - 1), name))
+        return true;
+    return false;
+}
+
+std::vector<DirEntry> listFolder(std::string_view pattern) {
+    std::vector<DirEntry> out;
+    std::string folder = folderOf(pattern);
+    std::string mask = fileNameOf(pattern);
+    if (mask.empty()) return out;
+    std::string n = nativeOf(folder.empty() ? std::string_view(".") : std::string_view(folder));
+    if (n.empty()) return out;
+    DIR* d = opendir(n.c_str());
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string w = kit::utf8ToCp1252(name);
+        if (!wildcardMatch(mask, w)) continue;
+        struct stat st {};
+        if (stat((n + "/" + std::string(name)).c_str(), &st) != 0) continue;  // dangling link
+        DirEntry de;
+        de.name = std::move(w);
+        de.attributes = attributesOf(st);
+        de.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+        de.writeTime = toFiletime(st.st_mtim);
+        out.push_back(std::move(de));
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
+        std::string fa = kit::lcase(a.name), fb = kit::lcase(b.name);
+        return fa != fb ? fa < fb : a.name < b.name;
+    });
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Atomic saves and temp files.
+
+namespace {
+
+// A write to the target would be refused while another handle holds it without write
+// sharing; a replace is refused in the same case.
+bool replaceAllowed(const std::string& target) {
+    struct stat st {};
+    if (stat(target.c_str(), &st) != 0) return true;
+    if (S_ISDIR(st.st_mode) || readOnlyMode(st)) return false;
+    std::lock_guard g(shares().m);
+    return openAllowedLocked(idOf(st), kWrite, kShareReadWrite) && largestMappingLocked(idOf(st)) == 0;
+}
+
+}  // namespace
+
+bool atomicReplace(std::string_view path, const std::function<bool(FileHandle)>& write) {
+    std::string target = nativeOf(path);
+    if (target.empty() || !write || !replaceAllowed(target)) return false;
+    const std::string folder = nativeFolderOf(target);
+    struct stat old {};
+    mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0666;
+    std::shared_ptr<OpenFile> sib;
+    for (int i = 0; i < 16 && !sib; ++i) {
+        std::string name = folder + "/." + nativeNameOf(target) + "." + randomHex(6) + ".tmp";
+        sib = openNative(name, kReadWrite, kShareNone, Disposition::CreateNew, mode);
+        if (!sib && errno != EEXIST) break;
+    }
+    if (!sib) return false;
+    if (stat(target.c_str(), &old) == 0) fchmod(sib->fd, old.st_mode & 07777);
+    const std::string sibPath = sib->native;
+    FileHandle h = addHandle(sib);
+    bool ok = h != 0 && write(h);
+    if (h) fileClose(h);
+    ok = ok && fsync(sib->fd) == 0;
+    if (ok) {
+        std::lock_guard g(shares().m);
+        struct stat st {};
+        bool targetFree = stat(target.c_str(), &st) != 0 ||
+                          (openAllowedLocked(idOf(st), kWrite, kShareReadWrite) && largestMappingLocked(idOf(st)) == 0);
+        ok = targetFree && rename(sibPath.c_str(), target.c_str()) == 0;
+    }
+    sib.reset();
+    if (!ok) {
+        unlink(sibPath.c_str());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+bool writeFileAtomic(std::string_view path, const void* data, size_t n) {
+    return atomicReplace(path, [&](FileHandle h) { return fileWrite(h, data, n) == static_cast<int64_t>(n); });
+}
+
+std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path) {
+    auto f = openNative(nativeOf(path), kRead, kShareReadWrite, Disposition::OpenExisting);
+    if (!f) return std::nullopt;
+    std::vector<uint8_t> out;
+    uint8_t buf[1 << 14];
+    for (;;) {
+        ssize_t r = read(f->fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return std::nullopt;
+        if (r == 0) break;
+        out.insert(out.end(), buf, buf + r);
+    }
+    return out;
+}
+
+std::optional<std::string> createTempFile(std::string_view prefix, std::string_view ext, FileHandle* openHandle) {
+    if (openHandle) *openHandle = 0;
+    std::string folder = tempFolder();
+    if (folder.empty()) return std::nullopt;
+    // Names from callers stay names: no separators or drive letters in prefix or extension.
+    for (char c : std::string(prefix) + std::string(ext))
+        if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+    std::string suffix;
+    if (!ext.empty()) suffix = ext[0] == '.' ? std::string(ext) : "." + std::string(ext);
+    for (int i = 0; i < 32; ++i) {
+        std::string win = folder + std::string(prefix) + randomHex(4) + suffix;
+        std::string native = nativeOf(win);
+        auto f = openNative(native, kReadWrite, kShareReadWrite, Disposition::CreateNew, 0600);
+        if (f) {
+            if (openHandle) *openHandle = addHandle(std::move(f));
+            return win;
+        }
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------
+// Mappings.
+
+namespace {
+
+Mapping finishMapping(std::shared_ptr<MapObj> m) {
+    Mapping out;
+    out.data = static_cast<uint8_t*>(m->addr);
+    out.size = m->size;
+    out.id = mapTable().add(std::move(m));
+    if (out.id == 0) out = Mapping{};
+    return out;
+}
+
+}  // namespace
+
+Mapping mapReadOnly(std::string_view path) {
+    std::string n = nativeOf(path);
+    if (n.empty()) return {};
+    auto m = std::make_shared<MapObj>();
+    std::lock_guard g(shares().m);
+    m->fd = open(n.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (m->fd < 0 || fstat(m->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return {};
+    m->fid = idOf(st);
+    if (!openAllowedLocked(m->fid, kRead, kShareReadWrite)) return {};
+    m->size = static_cast<size_t>(st.st_size);
+    void* a = mmap(nullptr, m->size, PROT_READ, MAP_SHARED, m->fd, 0);
+    if (a == MAP_FAILED) return {};
+    m->addr = a;
+    // The mapping keeps the file: it cannot be deleted or cut below its mapped length.
+    m->opener = registerLocked(m->fid, kRead, kShareReadWrite, m->size);
+    close(m->fd);
+    m->fd = -1;
+    return finishMapping(std::move(m));
+}
+
+Mapping mapReadWrite(std::string_view path, uint64_t length, bool create) {
+    std::string n = nativeOf(path);
+    if (n.empty() || length == 0 || length > static_cast<uint64_t>(SIZE_MAX)) return {};
+    auto m = std::make_shared<MapObj>();
+    std::lock_guard g(shares().m);
+    struct stat before {};
+    bool existed = stat(n.c_str(), &before) == 0;
+    if (existed && (S_ISDIR(before.st_mode) || readOnlyMode(before))) return {};
+    m->fd = open(n.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+    struct stat st {};
+    if (m->fd < 0 || fstat(m->fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    m->fid = idOf(st);
+    if (!openAllowedLocked(m->fid, kReadWrite, kShareRead)) return {};
+    // Created anew: any old content goes. Opened: extended when shorter, never shortened.
+    if (create) {
+        if (largestMappingLocked(m->fid) > 0 || ftruncate(m->fd, 0) != 0 ||
+            ftruncate(m->fd, static_cast<off_t>(length)) != 0)
+            return {};
+    } else if (static_cast<uint64_t>(st.st_size) < length && ftruncate(m->fd, static_cast<off_t>(length)) != 0) {
+        return {};
+    }
+    m->size = static_cast<size_t>(length);
+    m->writable = true;
+    void* a = mmap(nullptr, m->size, PROT_READ | PROT_WRITE, MAP_SHARED, m->fd, 0);
+    if (a == MAP_FAILED) return {};
+    m->addr = a;
+    m->opener = registerLocked(m->fid, kReadWrite, kShareRead, m->size);
+    return finishMapping(std::move(m));
+}
+
+bool unmap(Mapping& m, std::optional<uint64_t> truncateTo) {
+    auto obj = mapTable().get(m.id);
+    if (!obj || obj->addr != m.data) return false;
+    mapTable().remove(m.id);
+    m = Mapping{};
+    bool ok = true;
+    if (obj->writable) ok = msync(obj->addr, obj->size, MS_SYNC) == 0;
+    munmap(obj->addr, obj->size);
+    obj->addr = nullptr;
+    {
+        std::lock_guard g(shares().m);
+        auto it = shares().open.find(obj->fid);
+        if (it != shares().open.end())
+            for (auto& o : it->second)
+                if (o.id == obj->opener) o.mappedBytes = 0;
+        if (truncateTo) {
+            if (!obj->writable || largestMappingLocked(obj->fid) > *truncateTo ||
+                ftruncate(obj->fd, static_cast<off_t>(*truncateTo)) != 0)
+                ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace yx::sys

@@ -1,0 +1,593 @@
+// The path service: Windows paths of the program onto the Linux file system.
+//
+// Lookups walk a path one component at a time. An exact-case name costs one lstat; a name
+// whose case differs is found through a per-folder table of case-folded names. The table is
+// keyed by the folder's identity and last-change time, so any change to the folder (by us or
+// anyone else) invalidates it. Because folder times have a coarse resolution, a table built
+// within two seconds of the folder's last change is "racy": its hits are verified and its
+// misses rescan, until a rescan happens with the folder quiet.
+#include "platform/sys/paths.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/kit/encoding.h"
+#include "platform/kit/text.h"
+
+namespace yx::sys {
+
+std::string windowsNameToNative(std::string_view cp1252) {
+    return kit::cp1252ToUtf8(cp1252);
+}
+
+std::string nativeNameToWindows(std::string_view utf8) {
+    return kit::utf8ToCp1252(utf8);
+}
+
+bool namesEqualNoCase(std::string_view a, std::string_view b) {
+    return kit::equalText(a, b);
+}
+
+// ---------------------------------------------------------------------------------------
+// Drive map, root and current folder.
+
+namespace {
+
+struct Drive {
+    std::string native;  // without trailing "/" ("" for the file system root)
+    DriveType type = DriveType::NoRootDir;
+    bool mapped = false;
+};
+
+struct PathState {
+    std::mutex m;
+    bool configured = false;
+    std::string root;
+    std::array<Drive, 26> drives;
+    std::string current = "c:\\";
+    bool tempChecked = false;
+    bool tempOk = false;
+};
+
+PathState& state() {
+    static PathState s;
+    return s;
+}
+
+// Lexical normalisation of an absolute native path: no ".", "..", "//" or trailing "/".
+std::string normaliseNative(std::string_view p) {
+    std::vector<std::string_view> parts;
+    size_t i = 0;
+    while (i <= p.size()) {
+        size_t j = p.find('/', i);
+        if (j == std::string_view::npos) j = p.size();
+        std::string_view c = p.substr(i, j - i);
+        if (c == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!c.empty() && c != ".") {
+            parts.push_back(c);
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (auto c : parts) {
+        out += '/';
+        out += c;
+    }
+    return out;  // "" is the file system root
+}
+
+std::string absoluteNative(std::string_view p) {
+    if (!p.empty() && p[0] == '/') return normaliseNative(p);
+    std::error_code ec;
+    std::string cwd = std::filesystem::current_path(ec).string();
+    return normaliseNative(cwd + "/" + std::string(p));
+}
+
+std::string canonicalIfPresent(const std::string& p) {
+    std::error_code ec;
+    auto c = std::filesystem::canonical(p.empty() ? "/" : p, ec);
+    if (ec) return p;
+    std::string s = c.string();
+    return s == "/" ? std::string() : s;
+}
+
+void setRootLocked(PathState& s, std::string_view nativeRoot, bool& created) {
+    std::string root = absoluteNative(nativeRoot);
+    std::error_code ec;
+    std::filesystem::create_directories(root.empty() ? "/" : root, ec);
+    created = !ec && std::filesystem::is_directory(root.empty() ? "/" : root, ec);
+    s.root = canonicalIfPresent(root);
+    s.drives['c' - 'a'] = Drive{s.root, DriveType::Fixed, true};
+    s.drives['z' - 'a'] = Drive{"", DriveType::Fixed, true};
+    s.current = "c:\\";
+    s.tempChecked = false;
+    s.tempOk = false;
+    s.configured = true;
+}
+
+void ensureConfiguredLocked(PathState& s) {
+    if (s.configured) return;
+    std::string root;
+    if (const char* env = std::getenv("YX_ROOT"); env && *env) {
+        root = env;
+    } else {
+        const char* home = std::getenv("HOME");
+        std::string h = home && *home ? home : "";
+        if (h.empty()) {
+            if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) h = pw->pw_dir;
+        }
+        root = h + "/.local/share/yaxo";
+    }
+    bool created = false;
+    setRootLocked(s, root, created);
+}
+
+int driveIndex(char letter) {
+    char l = static_cast<char>(letter | 0x20);
+    if (l < 'a' || l > 'z') return -1;
+    return l - 'a';
+}
+
+bool isDriveSpec(std::string_view p) {
+    return p.size() >= 2 && p[1] == ':' && driveIndex(p[0]) >= 0;
+}
+
+bool isSep(char c) {
+    return c == '\\' || c == '/';
+}
+
+std::vector<std::string_view> splitComponents(std::string_view rest) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i <= rest.size()) {
+        size_t j = i;
+        while (j < rest.size() && !isSep(rest[j])) ++j;
+        if (j > i) out.push_back(rest.substr(i, j - i));
+        i = j + 1;
+    }
+    return out;
+}
+
+// Windows drops trailing dots of a name ("name." is "name"); a name of dots only stays.
+std::string_view stripTrailingDots(std::string_view c) {
+    size_t n = c.size();
+    while (n > 0 && c[n - 1] == '.') --n;
+    return n == 0 ? c : c.substr(0, n);
+}
+
+}  // namespace
+
+bool configureRoot(std::string_view nativeRoot) {
+    auto& s = state();
+    bool created = false;
+    {
+        std::lock_guard g(s.m);
+        setRootLocked(s, nativeRoot, created);
+    }
+    return created;
+}
+
+std::string configuredRoot() {
+    auto& s = state();
+    std::lock_guard g(s.m);
+    ensureConfiguredLocked(s);
+    return s.root;
+}
+
+bool mapDrive(char letter, std::string_view nativeFolder, DriveType type) {
+    int i = driveIndex(letter);
+    if (i < 0 || i == 'c' - 'a' || i == 'z' - 'a' || nativeFolder.empty()) return false;
+    std::string native = canonicalIfPresent(absoluteNative(nativeFolder));
+    auto& s = state();
+    std::lock_guard g(s.m);
+    ensureConfiguredLocked(s);
+    s.drives[static_cast<size_t>(i)] = Drive{native, type, true};
+    return true;
+}
+
+void unmapDrive(char letter) {
+    int i = driveIndex(letter);
+    if (i < 0 || i == 'c' - 'a' || i == 'z' - 'a') return;
+    auto& s = state();
+    std::lock_guard g(s.m);
+    s.drives[static_cast<size_t>(i)] = Drive{};
+}
+
+namespace {
+
+std::optional<Drive> driveOf(char letter) {
+    int i = driveIndex(letter);
+    if (i < 0) return std::nullopt;
+    auto& s = state();
+    std::lock_guard g(s.m);
+    ensureConfiguredLocked(s);
+    const Drive& d = s.drives[static_cast<size_t>(i)];
+    if (!d.mapped) return std::nullopt;
+    return d;
+}
+
+std::optional<struct statvfs> driveStat(char letter) {
+    auto d = driveOf(letter);
+    if (!d) return std::nullopt;
+    struct statvfs v {};
+    if (statvfs(d->native.empty() ? "/" : d->native.c_str(), &v) != 0) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+DriveType driveType(char letter) {
+    auto d = driveOf(letter);
+    return d ? d->type : DriveType::NoRootDir;
+}
+
+std::optional<uint64_t> driveFreeBytes(char letter) {
+    auto v = driveStat(letter);
+    if (!v) return std::nullopt;
+    return static_cast<uint64_t>(v->f_bavail) * v->f_frsize;
+}
+
+std::optional<uint64_t> driveTotalBytes(char letter) {
+    auto v = driveStat(letter);
+    if (!v) return std::nullopt;
+    return static_cast<uint64_t>(v->f_blocks) * v->f_frsize;
+}
+
+std::string windowsFolder() {
+    return "c:\\WINDOWS\\";
+}
+
+std::string systemFolder() {
+    return "c:\\WINDOWS\\SYSTEM\\";
+}
+
+std::string programFolder() {
+    return "c:\\Yaxo\\Yaxo\\";
+}
+
+std::string tempFolder() {
+    auto& s = state();
+    std::lock_guard g(s.m);
+    ensureConfiguredLocked(s);
+    const std::string name = "tmp-" + std::to_string(geteuid());
+    if (!s.tempChecked) {
+        s.tempChecked = true;
+        const std::string native = s.root + "/" + name;
+        if (mkdir(native.c_str(), 0700) != 0 && errno != EEXIST)
+            std::fprintf(stderr, "yaxo: cannot create the private temp folder %s\n", native.c_str());
+        struct stat st {};
+        if (lstat(native.c_str(), &st) != 0) {
+            s.tempOk = false;
+        } else if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+            // Someone else's folder (or a link) in our place: never write into it.
+            std::fprintf(stderr, "yaxo: refusing the private temp folder %s: not a folder owned by us\n",
+                         native.c_str());
+            s.tempOk = false;
+        } else if ((st.st_mode & 077) != 0 && chmod(native.c_str(), 0700) != 0) {
+            std::fprintf(stderr, "yaxo: refusing the private temp folder %s: cannot make it private\n",
+                         native.c_str());
+            s.tempOk = false;
+        } else {
+            s.tempOk = true;
+        }
+    }
+    return s.tempOk ? "c:\\" + name + "\\" : std::string();
+}
+
+void setCurrentFolder(std::string_view windowsPath) {
+    auto abs = absoluteWindowsPath(windowsPath);
+    if (!abs) return;
+    auto& s = state();
+    std::lock_guard g(s.m);
+    s.current = withTrailingBackslash(*abs);
+}
+
+std::string currentFolder() {
+    auto& s = state();
+    std::lock_guard g(s.m);
+    ensureConfiguredLocked(s);
+    return s.current;
+}
+
+std::optional<std::string> absoluteWindowsPath(std::string_view p) {
+    if (p.empty()) return std::nullopt;
+    if (p.size() >= 2 && isSep(p[0]) && isSep(p[1])) return std::nullopt;  // UNC
+    std::string cur = currentFolder();
+    char drive = cur[0];
+    std::string full;
+    if (isDriveSpec(p)) {
+        drive = static_cast<char>(p[0] | 0x20);
+        std::string_view rest = p.substr(2);
+        if (!rest.empty() && isSep(rest[0]))
+            full = std::string(rest);
+        else if (drive == cur[0])
+            full = cur.substr(2) + std::string(rest);
+        else
+            full = "\\" + std::string(rest);
+    } else if (isSep(p[0])) {
+        full = std::string(p);
+    } else {
+        full = cur.substr(2) + std::string(p);
+    }
+    if (!driveOf(drive)) return std::nullopt;
+    std::vector<std::string_view> out;
+    for (auto c : splitComponents(full)) {
+        if (c == ".") continue;
+        if (c == "..") {
+            if (!out.empty()) out.pop_back();
+            continue;
+        }
+        out.push_back(c);
+    }
+    std::string r{drive, ':', '\\'};
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (i) r += '\\';
+        r += out[i];
+    }
+    if (!out.empty() && isSep(p.back())) r += '\\';
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// Case-insensitive component lookup.
+
+namespace {
+
+struct FolderTable {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    int64_t scannedAtNs = 0;
+    bool racy = false;
+    std::unordered_map<std::string, std::string> byFolded;  // folded Windows name -> native name
+};
+
+struct LookupCache {
+    std::mutex m;
+    std::unordered_map<std::string, FolderTable> folders;
+};
+
+LookupCache& lookupCache() {
+    static LookupCache c;
+    return c;
+}
+
+constexpr int64_t kRacyNs = 2'000'000'000;
+constexpr size_t kMaxCachedFolders = 64;
+
+int64_t toNs(const timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+int64_t realNowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return toNs(t);
+}
+
+bool scanFolder(const std::string& folder, const struct stat& st, FolderTable& t) {
+    t = FolderTable{};
+    t.dev = st.st_dev;
+    t.ino = st.st_ino;
+    t.mtime = st.st_mtim;
+    t.scannedAtNs = realNowNs();
+    t.racy = toNs(st.st_mtim) + kRacyNs >= t.scannedAtNs;
+    DIR* d = opendir(folder.empty() ? "/" : folder.c_str());
+    if (!d) return false;
+    while (dirent* e = readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        auto [it, fresh] = t.byFolded.try_emplace(kit::lcase(nativeNameToWindows(n)), n);
+        // Names that differ only in case: take the smallest, so the choice is stable.
+        if (!fresh && std::string_view(it->second) > n) it->second = std::string(n);
+    }
+    closedir(d);
+    return true;
+}
+
+// The native name in `folder` whose Windows name equals `name` without regard to case.
+std::optional<std::string> findNoCase(const std::string& folder, std::string_view name) {
+    struct stat st {};
+    if (stat(folder.empty() ? "/" : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    const std::string key = kit::lcase(name);
+    auto& c = lookupCache();
+    std::lock_guard g(c.m);
+    auto it = c.folders.find(folder);
+    bool fresh = false;
+    auto sameFolder = [&](const FolderTable& t) {
+        return t.dev == st.st_dev && t.ino == st.st_ino && t.mtime.tv_sec == st.st_mtim.tv_sec &&
+               t.mtime.tv_nsec == st.st_mtim.tv_nsec;
+    };
+    if (it == c.folders.end() || !sameFolder(it->second) ||
+        (it->second.racy && realNowNs() > toNs(st.st_mtim) + kRacyNs)) {
+        if (it == c.folders.end()) {
+            if (c.folders.size() >= kMaxCachedFolders) c.folders.clear();
+            it = c.folders.emplace(folder, FolderTable{}).first;
+        }
+        if (!scanFolder(folder, st, it->second)) {
+            c.folders.erase(it);
+            return std::nullopt;
+        }
+        fresh = true;
+    }
+    for (int round = 0; round < 2; ++round) {
+        FolderTable& t = it->second;
+        auto hit = t.byFolded.find(key);
+        if (!t.racy || fresh) {
+            if (hit == t.byFolded.end()) return std::nullopt;
+            return hit->second;
+        }
+        // A racy table may miss a name added in the same clock tick, or list a removed one.
+        struct stat es {};
+        if (hit != t.byFolded.end() && lstat((folder + "/" + hit->second).c_str(), &es) == 0) return hit->second;
+        if (!scanFolder(folder, st, t)) {
+            c.folders.erase(it);
+            return std::nullopt;
+        }
+        fresh = true;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> toNative(std::string_view windowsPath) {
+    auto abs = absoluteWindowsPath(windowsPath);
+    if (!abs) return std::nullopt;
+    auto d = driveOf((*abs)[0]);
+    if (!d) return std::nullopt;
+    std::string cur = d->native;
+    bool existing = true;
+    for (auto comp : splitComponents(std::string_view(*abs).substr(2))) {
+        comp = stripTrailingDots(comp);
+        std::string exact = cur + "/" + windowsNameToNative(comp);
+        if (existing) {
+            struct stat st {};
+            if (lstat(exact.c_str(), &st) == 0) {
+                cur = std::move(exact);
+                continue;
+            }
+            if (auto found = findNoCase(cur, comp)) {
+                cur += "/" + *found;
+                continue;
+            }
+            existing = false;  // the rest is new: keep the case given
+        }
+        cur = std::move(exact);
+    }
+    return cur.empty() ? std::string("/") : cur;
+}
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(c | 0x20);
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::optional<std::string> pathFromUri(std::string_view uri) {
+    std::string_view rest = uri.substr(5);  // after "file:"
+    if (rest.substr(0, 2) == "//") {
+        rest.remove_prefix(2);
+        size_t slash = rest.find('/');
+        if (slash == std::string_view::npos) return std::nullopt;
+        std::string_view host = rest.substr(0, slash);
+        if (!host.empty() && host != "localhost") return std::nullopt;  // another machine
+        rest.remove_prefix(slash);
+    }
+    if (rest.empty() || rest[0] != '/') return std::nullopt;
+    std::string out;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
+            char c = static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
+            if (c == '\0') return std::nullopt;
+            out += c;
+            i += 2;
+        } else if (rest[i] == '?' || rest[i] == '#') {
+            break;
+        } else {
+            out += rest[i];
+        }
+    }
+    return out;
+}
+
+bool underFolder(const std::string& path, const std::string& folder) {
+    if (folder.empty()) return true;
+    return path.size() >= folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+std::optional<std::string> fromNative(std::string_view nativePathOrUri) {
+    if (nativePathOrUri.empty()) return std::nullopt;
+    std::string native;
+    if (nativePathOrUri.size() >= 5 && kit::equalText(nativePathOrUri.substr(0, 5), "file:")) {
+        auto p = pathFromUri(nativePathOrUri);
+        if (!p) return std::nullopt;
+        native = *p;
+    } else {
+        native = std::string(nativePathOrUri);
+    }
+    native = absoluteNative(native);
+    std::array<Drive, 26> drives;
+    {
+        auto& s = state();
+        std::lock_guard g(s.m);
+        ensureConfiguredLocked(s);
+        drives = s.drives;
+    }
+    // The longest mapped folder holding the path wins; "z" (the file system root) is last.
+    int best = 'z' - 'a';
+    size_t bestLen = 0;
+    for (size_t i = 0; i < drives.size(); ++i) {
+        const Drive& d = drives[i];
+        if (!d.mapped || static_cast<int>(i) == 'z' - 'a' || d.native.empty()) continue;
+        if (underFolder(native, d.native) && d.native.size() > bestLen) {
+            best = static_cast<int>(i);
+            bestLen = d.native.size();
+        }
+    }
+    std::string rest = native.substr(bestLen);
+    std::string out{static_cast<char>('a' + best), ':', '\\'};
+    std::string w = nativeNameToWindows(rest.empty() ? rest : rest.substr(1));
+    for (char& c : w)
+        if (c == '/') c = '\\';
+    return out + w;
+}
+
+std::optional<std::string> confinedJoin(std::string_view windowsFolder, std::string_view name,
+                                        bool allowSubfolders) {
+    if (name.empty() || isSep(name[0])) return std::nullopt;
+    for (char c : name) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || c == ':') return std::nullopt;  // control bytes, drive letters, streams
+        if (!allowSubfolders && isSep(c)) return std::nullopt;
+    }
+    std::string joined;
+    for (auto comp : splitComponents(name)) {
+        // "..", and names of dots only that Windows would fold into "." or "..".
+        if (stripTrailingDots(comp).find_first_not_of('.') == std::string_view::npos) return std::nullopt;
+        if (!joined.empty()) joined += '\\';
+        joined += comp;
+    }
+    if (joined.empty()) return std::nullopt;
+    return withTrailingBackslash(windowsFolder) + joined;
+}
+
+std::string fileNameOf(std::string_view windowsPath) {
+    size_t i = windowsPath.find_last_of("\\/");
+    return std::string(i == std::string_view::npos ? windowsPath : windowsPath.substr(i + 1));
+}
+
+std::string folderOf(std::string_view windowsPath) {
+    size_t i = windowsPath.find_last_of("\\/");
+    return i == std::string_view::npos ? std::string() : std::string(windowsPath.substr(0, i + 1));
+}
+
+std::string withTrailingBackslash(std::string_view folder) {
+    std::string out(folder);
+    if (out.empty()) return out;
+    if (out.back() == '/') out.back() = '\\';
+    if (out.back() != '\\') out += '\\';
+    return out;
+}
+
+}  // namespace yx::sys

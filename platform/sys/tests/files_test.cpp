@@ -1,0 +1,329 @@
+#include "platform/sys/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/sys/paths.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::sys {
+namespace {
+
+using FilesTest = testing::TestRootFixture;
+
+std::vector<std::string> nativeNames(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(FilesTest, ReadWriteSeekSizeAndEnd) {
+    FileHandle h = fileOpen("c:\\Data\\Test.bin", kReadWrite, kShareRead, Disposition::CreateNew);
+    ASSERT_EQ(h, 0) << "the folder does not exist yet";
+    ASSERT_TRUE(createFolderTree("c:\\Data\\Deeper\\"));
+    h = fileOpen("c:\\Data\\Test.bin", kReadWrite, kShareRead, Disposition::CreateNew);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(fileWrite(h, "hello world", 11), 11);
+    EXPECT_EQ(fileTell(h), 11u);
+    EXPECT_EQ(fileSeek(h, 6, SeekFrom::Begin), 6u);
+    char buf[16] = {};
+    EXPECT_EQ(fileRead(h, buf, 16), 5);
+    EXPECT_EQ(std::string(buf, 5), "world");
+    EXPECT_EQ(fileSeek(h, -6, SeekFrom::End), 5u);
+    EXPECT_TRUE(fileSetEnd(h));
+    EXPECT_EQ(fileSize(h), 5u);
+    EXPECT_EQ(fileWriteAt(h, 10, "!", 1), 1);  // beyond the end: the gap reads as zeros
+    EXPECT_EQ(fileSize(h), 11u);
+    EXPECT_EQ(fileTell(h), 5u) << "positional I/O leaves the position alone";
+    EXPECT_EQ(fileReadAt(h, 4, buf, 16), 7);
+    EXPECT_EQ(std::string(buf, 7), std::string("o\0\0\0\0\0!", 7));
+    EXPECT_TRUE(fileFlush(h));
+    EXPECT_EQ(fileNativePath(h), root_.native("Data/Test.bin"));
+    EXPECT_TRUE(fileClose(h));
+    EXPECT_FALSE(fileClose(h));
+    EXPECT_EQ(fileRead(h, buf, 1), -1);
+    EXPECT_EQ(fileSizeOf("c:\\DATA\\TEST.BIN"), 11u);
+    EXPECT_EQ(nativeNames(root_.native("Data")), (std::vector<std::string>{"Deeper", "Test.bin"}));
+
+    // Access is checked per handle.
+    h = fileOpen("c:\\data\\test.bin", kRead, kShareReadWrite, Disposition::OpenExisting);
+    EXPECT_EQ(fileWrite(h, "x", 1), -1);
+    EXPECT_FALSE(fileSetEnd(h));
+    fileClose(h);
+    EXPECT_EQ(fileOpen("c:\\data\\missing.bin", kRead, kShareRead, Disposition::OpenExisting), 0);
+    EXPECT_EQ(fileOpen("c:\\data\\test.bin", kRead, kShareRead, Disposition::CreateNew), 0);
+    EXPECT_EQ(fileOpen("c:\\data", kRead, kShareRead, Disposition::OpenExisting), 0);
+}
+
+TEST_F(FilesTest, ShareModesAmongOwnHandles) {
+    root_.writeNative("f.bin", "content");
+    struct Case {
+        uint32_t access1, share1, access2, share2;
+        bool secondOpens;
+    } cases[] = {
+        {kRead, kShareRead, kRead, kShareRead, true},
+        {kRead, kShareRead, kWrite, kShareRead, false},          // first refuses writers
+        {kRead, kShareReadWrite, kWrite, kShareRead, true},
+        {kWrite, kShareRead, kRead, kShareRead, false},           // second refuses the writer
+        {kWrite, kShareRead, kRead, kShareReadWrite, true},
+        {kRead, kShareNone, kRead, kShareReadWrite, false},
+        {kReadWrite, kShareReadWrite, kReadWrite, kShareReadWrite, true},
+        {kReadWrite, kShareReadWrite, kRead, kShareRead, false},
+    };
+    for (const auto& c : cases) {
+        FileHandle a = fileOpen("c:\\F.BIN", c.access1, c.share1, Disposition::OpenExisting);
+        ASSERT_NE(a, 0);
+        FileHandle b = fileOpen("c:\\f.bin", c.access2, c.share2, Disposition::OpenExisting);
+        EXPECT_EQ(b != 0, c.secondOpens) << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2;
+        fileClose(b);
+        fileClose(a);
+        // Once the first handle is closed the second always opens.
+        b = fileOpen("c:\\f.bin", c.access2, c.share2, Disposition::OpenExisting);
+        EXPECT_NE(b, 0);
+        fileClose(b);
+    }
+}
+
+TEST_F(FilesTest, RefusedOpensDoNotTouchTheFile) {
+    root_.writeNative("keep.bin", "precious");
+    root_.writeNative("other.bin", "other");
+    FileHandle reader = fileOpen("c:\\keep.bin", kRead, kShareRead, Disposition::OpenExisting);
+    ASSERT_NE(reader, 0);
+    EXPECT_EQ(fileOpen("c:\\keep.bin", kWrite, kShareReadWrite, Disposition::CreateAlways), 0);
+    EXPECT_EQ(fileOpen("c:\\keep.bin", kWrite, kShareReadWrite, Disposition::TruncateExisting), 0);
+    EXPECT_FALSE(copyFile("c:\\other.bin", "c:\\keep.bin"));
+    EXPECT_FALSE(writeFileAtomic("c:\\keep.bin", "new", 3)) << "a reader holds it without write sharing";
+    EXPECT_FALSE(renameFile("c:\\keep.bin", "c:\\moved.bin"));
+    EXPECT_EQ(root_.readNative("keep.bin"), "precious");
+    fileClose(reader);
+    EXPECT_TRUE(writeFileAtomic("c:\\keep.bin", "new", 3));
+    EXPECT_EQ(root_.readNative("keep.bin"), "new");
+}
+
+TEST_F(FilesTest, DeleteOfAnOpenFileFails) {
+    root_.writeNative("busy.tmp", "x");
+    FileHandle h = fileOpen("c:\\busy.tmp", kRead, kShareRead, Disposition::OpenExisting);
+    ASSERT_NE(h, 0);
+    EXPECT_FALSE(deleteFile("c:\\busy.tmp"));
+    EXPECT_TRUE(root_.existsNative("busy.tmp"));
+
+    EXPECT_FALSE(deleteFileRetry("c:\\busy.tmp", 1, 0));
+    fileClose(h);
+    EXPECT_TRUE(deleteFileRetry("c:\\busy.tmp", 1, 0));
+    EXPECT_FALSE(root_.existsNative("busy.tmp"));
+
+    root_.writeNative("locked.tmp", "x");
+    // Sharing delete lets the delete through; a missing file counts as deleted.
+    h = fileOpen("c:\\locked.tmp", kRead, kShareRead | kShareDelete, Disposition::OpenExisting);
+    EXPECT_TRUE(deleteFile("c:\\locked.tmp"));
+    fileClose(h);
+    EXPECT_FALSE(deleteFile("c:\\locked.tmp"));
+    EXPECT_TRUE(deleteFileRetry("c:\\locked.tmp", 3, 100));
+}
+
+TEST_F(FilesTest, AttributesMapToTheOwnerWriteBit) {
+    root_.writeNative("ro.txt", "x");
+    std::filesystem::create_directories(root_.native("Folder"));
+    EXPECT_EQ(fileAttributes("c:\\RO.TXT"), uint32_t{kAttrNormal});
+    EXPECT_EQ(fileAttributes("c:\\folder"), uint32_t{kAttrDirectory});
+    EXPECT_FALSE(fileAttributes("c:\\none"));
+
+    ASSERT_TRUE(setFileAttributes("c:\\ro.txt", kAttrReadOnly | kAttrHidden | kAttrSystem));
+    EXPECT_EQ(fileAttributes("c:\\ro.txt"), uint32_t{kAttrReadOnly});  // hidden and system read as clear
+    struct stat st {};
+    ASSERT_EQ(stat(root_.native("ro.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IWUSR, 0u);
+    // Read-only holds even for a process that could write anyway.
+    EXPECT_FALSE(deleteFile("c:\\ro.txt"));
+    EXPECT_EQ(fileOpen("c:\\ro.txt", kWrite, kShareRead, Disposition::OpenExisting), 0);
+    EXPECT_FALSE(writeFileAtomic("c:\\ro.txt", "y", 1));
+    FileHandle r = fileOpen("c:\\ro.txt", kRead, kShareRead, Disposition::OpenExisting);
+    EXPECT_NE(r, 0);
+    fileClose(r);
+    // The copy of a read-only file is read-only; the retrying delete clears it first.
+    EXPECT_TRUE(copyFile("c:\\ro.txt", "c:\\copy.txt"));
+    EXPECT_EQ(fileAttributes("c:\\copy.txt"), uint32_t{kAttrReadOnly});
+    EXPECT_TRUE(deleteFileRetry("c:\\ro.txt", 1, 0));
+    EXPECT_TRUE(setFileAttributes("c:\\copy.txt", kAttrNormal));
+    EXPECT_EQ(fileAttributes("c:\\copy.txt"), uint32_t{kAttrNormal});
+}
+
+TEST_F(FilesTest, WriteTimesAsFiletime) {
+    root_.writeNative("t.txt", "x");
+    const uint64_t y2020 = 132223104000000000ull;  // 2020-01-01 00:00:00 UTC
+    ASSERT_TRUE(setFileWriteTime("c:\\T.TXT", y2020 + 12345670));
+    struct stat st {};
+    ASSERT_EQ(stat(root_.native("t.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1577836801);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 234567000);
+    EXPECT_EQ(fileWriteTime("c:\\t.txt"), y2020 + 12345670);
+    EXPECT_FALSE(fileWriteTime("c:\\none.txt"));
+    // Copies keep the last-write time.
+    EXPECT_TRUE(copyFile("c:\\t.txt", "c:\\u.txt"));
+    EXPECT_EQ(fileWriteTime("c:\\u.txt"), y2020 + 12345670);
+    EXPECT_FALSE(copyFile("c:\\t.txt", "c:\\u.txt", true));
+}
+
+TEST_F(FilesTest, WildcardListing) {
+    for (const char* n : {"lib/a.wav", "lib/B.WAV", "lib/c.mix", "lib/noext", "lib/k_kick.zul", "lib/Sub/x.wav"})
+        root_.writeNative(n, "12345");
+    auto names = [](std::string_view pattern) {
+        std::vector<std::string> out;
+        for (const auto& e : listFolder(pattern)) out.push_back(e.name);
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names("c:\\LIB\\*.wav"), (V{"a.wav", "B.WAV"}));
+    EXPECT_EQ(names("c:\\lib\\*.*"), (V{"a.wav", "B.WAV", "c.mix", "k_kick.zul", "noext", "Sub"}));
+    EXPECT_EQ(names("c:\\lib\\*"), names("c:\\lib\\*.*"));
+    EXPECT_EQ(names("c:\\lib\\noext.*"), (V{"noext"}));
+    EXPECT_EQ(names("c:\\lib\\*."), (V{"noext", "Sub"}));
+    EXPECT_EQ(names("c:\\lib\\?.WAV"), (V{"a.wav", "B.WAV"}));
+    EXPECT_EQ(names("c:\\lib\\K_*"), (V{"k_kick.zul"}));
+    EXPECT_EQ(names("c:\\lib\\"), V{});
+    EXPECT_EQ(names("c:\\missing\\*.*"), V{});
+    auto all = listFolder("c:\\lib\\s*");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].attributes, uint32_t{kAttrDirectory});
+    auto wav = listFolder("c:\\lib\\a.wav");
+    ASSERT_EQ(wav.size(), 1u);
+    EXPECT_EQ(wav[0].size, 5u);
+    EXPECT_EQ(wav[0].attributes, uint32_t{kAttrNormal});
+    EXPECT_EQ(wav[0].writeTime, fileWriteTime("c:\\lib\\a.wav"));
+
+    EXPECT_TRUE(wildcardMatch("*a*b*", "xxAyyBzz"));
+    EXPECT_FALSE(wildcardMatch("*a*b", "xxAyyBzz"));
+    EXPECT_TRUE(wildcardMatch("\xDC*", "\xFC" "ber"));  // Latin-1 letters without regard to case
+}
+
+TEST_F(FilesTest, AtomicReplaceKeepsTheOldFileOnFailure) {
+    root_.writeNative("save/Song.mix", "old song");
+    // The writer fails halfway: the old file stays, the sibling is gone.
+    bool called = false;
+    EXPECT_FALSE(atomicReplace("c:\\SAVE\\song.mix", [&](FileHandle h) {
+        called = true;
+        fileWrite(h, "half", 4);
+        return false;
+    }));
+    EXPECT_TRUE(called);
+    EXPECT_EQ(root_.readNative("save/Song.mix"), "old song");
+    EXPECT_EQ(nativeNames(root_.native("save")), std::vector<std::string>{"Song.mix"});
+
+    // A successful replace writes through a sibling in the same folder, then renames it.
+    std::string sibling;
+    EXPECT_TRUE(atomicReplace("c:\\save\\song.mix", [&](FileHandle h) {
+        sibling = fileNativePath(h);
+        return fileWrite(h, "new song", 8) == 8;
+    }));
+    EXPECT_EQ(std::filesystem::path(sibling).parent_path(), root_.native("save"));
+    EXPECT_EQ(root_.readNative("save/Song.mix"), "new song");
+    EXPECT_EQ(nativeNames(root_.native("save")), std::vector<std::string>{"Song.mix"});
+
+    // New files keep the case given; a missing folder fails cleanly.
+    EXPECT_TRUE(writeFileAtomic("c:\\save\\New.MIX", "n", 1));
+    EXPECT_TRUE(root_.existsNative("save/New.MIX"));
+    EXPECT_FALSE(writeFileAtomic("c:\\nofolder\\x.mix", "n", 1));
+    EXPECT_EQ(readWholeFile("c:\\save\\new.mix"), (std::vector<uint8_t>{'n'}));
+    EXPECT_FALSE(readWholeFile("c:\\save\\none.mix"));
+}
+
+TEST_F(FilesTest, RenameAndCopy) {
+    root_.writeNative("a.txt", "A");
+    root_.writeNative("b.txt", "B");
+    EXPECT_FALSE(renameFile("c:\\a.txt", "c:\\B.TXT"));
+    EXPECT_TRUE(renameFile("c:\\a.txt", "c:\\A.TXT")) << "a change of case only";
+    EXPECT_EQ(nativeNames(root_.root()), (std::vector<std::string>{"A.TXT", "b.txt"}));
+    EXPECT_TRUE(renameFile("c:\\a.txt", "c:\\b.txt", true));
+    EXPECT_EQ(root_.readNative("b.txt"), "A");
+    EXPECT_FALSE(root_.existsNative("A.TXT"));
+    EXPECT_FALSE(copyFile("c:\\b.txt", "c:\\B.txt")) << "a file onto itself";
+    EXPECT_EQ(root_.readNative("b.txt"), "A");
+    EXPECT_TRUE(createFolder("c:\\New"));
+    EXPECT_FALSE(createFolder("c:\\new"));
+    EXPECT_TRUE(folderExists("c:\\NEW\\"));
+    EXPECT_FALSE(fileExists("c:\\new"));
+    EXPECT_TRUE(removeFolder("c:\\new"));
+    EXPECT_FALSE(folderExists("c:\\new"));
+}
+
+TEST_F(FilesTest, TempFilesAreExclusiveAndPrivate) {
+    FileHandle h = 0;
+    auto a = createTempFile("pad", "tmp", &h);
+    auto b = createTempFile("pad", ".tmp");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(*a, *b);
+    EXPECT_EQ(folderOf(*a), tempFolder());
+    EXPECT_EQ(fileNameOf(*a).substr(0, 3), "pad");
+    EXPECT_EQ(a->substr(a->size() - 4), ".tmp");
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(fileWrite(h, "abc", 3), 3);
+    fileClose(h);
+    EXPECT_EQ(fileSizeOf(*a), 3u);
+    struct stat st {};
+    ASSERT_EQ(stat(toNative(*b)->c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(createTempFile("..\\evil", "tmp"));
+    EXPECT_FALSE(createTempFile("x", "a/b"));
+}
+
+TEST_F(FilesTest, MapCreateAtLengthWriteUnmapTruncate) {
+    const size_t length = 3 * 4096 + 100;
+    Mapping m = mapReadWrite("c:\\Out.wav", length, true);
+    ASSERT_NE(m.id, 0);
+    ASSERT_EQ(m.size, length);
+    EXPECT_EQ(fileSizeOf("c:\\out.wav"), length);
+    for (size_t i = 0; i < length; ++i) m.data[i] = static_cast<uint8_t>(i * 7);
+    // While mapped the file cannot be deleted or cut under the mapping.
+    EXPECT_FALSE(deleteFile("c:\\out.wav"));
+    FileHandle h = fileOpen("c:\\out.wav", kRead, kShareReadWrite, Disposition::OpenExisting);
+    EXPECT_NE(h, 0) << "readers that share writing may open it";
+    fileClose(h);
+    EXPECT_TRUE(unmap(m, 5000));
+    EXPECT_EQ(m.id, 0);
+    EXPECT_EQ(m.data, nullptr);
+    EXPECT_FALSE(unmap(m));
+
+    auto bytes = readWholeFile("c:\\out.wav");
+    ASSERT_TRUE(bytes);
+    ASSERT_EQ(bytes->size(), 5000u);
+    for (size_t i = 0; i < bytes->size(); ++i) ASSERT_EQ((*bytes)[i], static_cast<uint8_t>(i * 7)) << i;
+
+    // Read-only view of the whole file; an existing file is extended, never shortened.
+    Mapping r = mapReadOnly("c:\\OUT.WAV");
+    ASSERT_NE(r.id, 0);
+    ASSERT_EQ(r.size, 5000u);
+    EXPECT_EQ(r.data[4999], static_cast<uint8_t>(4999 * 7));
+    EXPECT_FALSE(mapReadWrite("c:\\out.wav", 100, true).id) << "re-creating would cut the mapped file";
+    h = fileOpen("c:\\out.wav", kReadWrite, kShareReadWrite, Disposition::OpenExisting);
+    ASSERT_NE(h, 0);
+    fileSeek(h, 10, SeekFrom::Begin);
+    EXPECT_FALSE(fileSetEnd(h));
+    fileClose(h);
+    EXPECT_FALSE(unmap(r, 10)) << "a read-only mapping cannot truncate";
+    EXPECT_EQ(fileSizeOf("c:\\out.wav"), 5000u);
+
+    Mapping grow = mapReadWrite("c:\\out.wav", 6000, false);
+    ASSERT_NE(grow.id, 0);
+    EXPECT_EQ(grow.data[10], static_cast<uint8_t>(70));
+    EXPECT_EQ(grow.data[5999], 0);
+    EXPECT_TRUE(unmap(grow));
+    EXPECT_EQ(fileSizeOf("c:\\out.wav"), 6000u);
+    Mapping keep = mapReadWrite("c:\\out.wav", 100, false);
+    ASSERT_NE(keep.id, 0);
+    EXPECT_TRUE(unmap(keep));
+    EXPECT_EQ(fileSizeOf("c:\\out.wav"), 6000u);
+    EXPECT_TRUE(deleteFile("c:\\out.wav"));
+
+    root_.writeNative("empty.bin", "");
+    EXPECT_EQ(mapReadOnly("c:\\empty.bin").id, 0);
+    EXPECT_EQ(mapReadOnly("c:\\missing.bin").id, 0);
+    EXPECT_EQ(mapReadWrite("c:\\missing.bin", 10, false).id, 0);
+    EXPECT_EQ(mapReadWrite("c:\\x.bin", 0, true).id, 0);
+}
+
+}  // namespace
+}  // namespace yx::sys

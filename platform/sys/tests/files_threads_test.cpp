@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "platform/sys/clock.h"
+#include "platform/sys/files.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::sys {
+namespace {
+
+using FilesThreadsTest = testing::TestRootFixture;
+
+uint8_t patternAt(uint64_t i) {
+    return static_cast<uint8_t>((i * 2654435761u) >> 13);
+}
+
+TEST_F(FilesThreadsTest, TwoThreadsReadOneHandleAtPositions) {
+    const size_t size = 1 << 20;
+    std::vector<uint8_t> data(size);
+    for (size_t i = 0; i < size; ++i) data[i] = patternAt(i);
+    ASSERT_TRUE(writeFileAtomic("c:\\archive.zul", data.data(), data.size()));
+    FileHandle h = fileOpen("c:\\ARCHIVE.ZUL", kRead, kShareRead, Disposition::OpenExisting);
+    ASSERT_NE(h, 0);
+
+    std::atomic<int> wrong{0};
+    auto reader = [&](unsigned seed) {
+        std::mt19937 rng(seed);
+        std::vector<uint8_t> buf(4096);
+        for (int k = 0; k < 2000; ++k) {
+            uint64_t off = rng() % size;
+            size_t n = 1 + rng() % buf.size();
+            int64_t got = fileReadAt(h, off, buf.data(), n);
+            size_t expect = std::min<size_t>(n, size - off);
+            if (got != static_cast<int64_t>(expect)) {
+                wrong.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
+            for (size_t i = 0; i < expect; ++i)
+                if (buf[i] != patternAt(off + i)) {
+                    wrong.fetch_add(1, std::memory_order_relaxed);
+                    break;
+                }
+        }
+    };
+    std::thread a(reader, 1u), b(reader, 2u);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(fileTell(h), 0u) << "positional reads never move the handle";
+    fileClose(h);
+}
+
+TEST_F(FilesThreadsTest, DeleteRetriesUntilTheFileIsClosed) {
+    ASSERT_TRUE(writeFileAtomic("c:\\busy.tmp", "x", 1));
+    FileHandle h = fileOpen("c:\\busy.tmp", kRead, kShareRead, Disposition::OpenExisting);
+    ASSERT_NE(h, 0);
+
+    VirtualClock clock;
+    std::atomic<int> result{-1};
+    std::thread deleter([&] { result.store(deleteFileRetry("c:\\BUSY.TMP", 10, 80) ? 1 : 0); });
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    clock.advance(80);  // the second attempt fails too: still open
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    EXPECT_EQ(result.load(), -1);
+    fileClose(h);
+    clock.advance(80);
+    deleter.join();
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_FALSE(root_.existsNative("busy.tmp"));
+
+    // A file that stays open: every attempt fails and the file stays.
+    ASSERT_TRUE(writeFileAtomic("c:\\locked.tmp", "x", 1));
+    h = fileOpen("c:\\locked.tmp", kRead, kShareReadWrite, Disposition::OpenExisting);
+    std::thread giveUp([&] { result.store(deleteFileRetry("c:\\locked.tmp", 3, 100) ? 1 : 0); });
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(clock.waitForSleepers(1));
+        clock.advance(100);
+    }
+    giveUp.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_TRUE(root_.existsNative("locked.tmp"));
+    fileClose(h);
+}
+
+TEST_F(FilesThreadsTest, ConcurrentOpensKeepTheShareRules) {
+    ASSERT_TRUE(writeFileAtomic("c:\\shared.bin", "abc", 3));
+    // Writers that refuse each other: at no moment do two hold the file.
+    std::atomic<int> holders{0}, overlap{0};
+    auto worker = [&] {
+        for (int k = 0; k < 500; ++k) {
+            FileHandle h = fileOpen("c:\\shared.bin", kReadWrite, kShareNone, Disposition::OpenExisting);
+            if (!h) continue;
+            if (holders.fetch_add(1, std::memory_order_acq_rel) != 0) overlap.fetch_add(1, std::memory_order_relaxed);
+            char c = 0;
+            fileReadAt(h, 0, &c, 1);
+            holders.fetch_sub(1, std::memory_order_acq_rel);
+            fileClose(h);
+        }
+    };
+    std::thread a(worker), b(worker), c(worker);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(overlap.load(), 0);
+}
+
+}  // namespace
+}  // namespace yx::sys
