@@ -197,7 +197,8 @@ std::string cstr(Currency v) {
     const std::int64_t u = v.units();
     // Magnitude as unsigned so that the smallest value does not overflow on negation.
     const std::uint64_t mag = u < 0 ? 0 - static_cast<std::uint64_t>(u) : static_cast<std::uint64_t>(u);
-    std::string s = (u < 0 ? "-" : "") + std::to_string(mag / Currency::kScale);
+    std::string s(u < 0 ? "-" : "");
+    s += std::to_string(mag / Currency::kScale);
     std::uint64_t frac = mag % Currency::kScale;
     if (frac != 0) {
         std::string f = std::to_string(frac);
