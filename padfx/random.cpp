@@ -1,0 +1,16 @@
+#include "padfx/random.h"
+
+namespace yx::padfx {
+
+namespace {
+thread_local uint32_t tSeed = 1;
+}
+
+int32_t nextRandom() {
+    tSeed = tSeed * 214013u + 2531011u;
+    return static_cast<int32_t>((tSeed >> 16) & 0x7FFFu);
+}
+
+uint32_t randomSeed() { return tSeed; }
+
+}  // namespace yx::padfx

@@ -1,0 +1,42 @@
+// Shared helpers of the pad effect tests: a private root folder with a constants file in
+// the system folder, and fresh threads (the random generator starts at seed 1 in each).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace yx::padfx::test {
+
+// Runs fn in a new thread and waits for it.
+void inFreshThread(const std::function<void()>& fn);
+
+// A minimal constants file that any reader accepts as "present".
+std::string defaultConstantsText();
+
+// Deterministic test signals.
+std::vector<int16_t> noise(size_t n, uint32_t seed = 12345, int amplitude = 32767);
+std::vector<int16_t> constant(size_t n, int16_t value);
+std::vector<int16_t> impulse(size_t n, int16_t value, size_t at = 0);
+// A decaying sine "drum hit": 1 s at 44100 Hz.
+std::vector<int16_t> drumHit(size_t n = 44100);
+
+// The buffer after the tail fade alone.
+std::vector<int16_t> faded(std::vector<int16_t> s);
+
+class BeatfxTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Replaces the constants file in the system folder.
+    void writeConstants(const std::string& text);
+    // system folder + "pattern.dat", as the host passes it.
+    std::string constantsPath() const;
+    std::filesystem::path root_;
+};
+
+}  // namespace yx::padfx::test

@@ -1,0 +1,404 @@
+// Equaliser, overdrive, echo, chorus and sweep filter, each isolated through the exports.
+#include <cmath>
+
+#include "padfx/beatfx.h"
+#include "padfx/chain.h"
+#include "padfx/chorus.h"
+#include "padfx/echo.h"
+#include "padfx/equalizer.h"
+#include "padfx/overdrive.h"
+#include "padfx/sweep.h"
+#include "padfx/tests/beatfx_support.h"
+
+namespace yx::padfx::test {
+namespace {
+
+using StageTest = BeatfxTest;
+
+// Renders `in` through the stages switched on by `setup` in a fresh thread.
+std::vector<int16_t> renderWith(const std::string& path, std::vector<int16_t> in, const std::function<void()>& setup) {
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(path.c_str()), 0);
+        setup();
+        DPFX_render(in.data(), static_cast<int32_t>(in.size()));
+    });
+    return in;
+}
+
+// ---- Equaliser
+
+TEST_F(StageTest, EqualiserAtFlatIsBitExact) {
+    const auto in = noise(5000);
+    auto out = renderWith(constantsPath(), in, [] {
+        for (int b = 0; b < 10; ++b) DPFX_EQ_SetBand(b, 500);
+        DPFX_UseEqualizer(1);
+    });
+    EXPECT_EQ(out, faded(in));
+}
+
+TEST_F(StageTest, EqualiserCoefficientsOfBoostedBands) {
+    struct Case {
+        int band;
+        double b0, b1, b2, a1, a2;
+    };
+    const Case cases[] = {
+        {5, 1.13287, -1.93768, 0.82885, -1.93768, 0.96173},
+        {0, 1.00603, -1.98780, 0.98206, -1.98791, 0.98798},
+    };
+    for (const Case& c : cases) {
+        DPFX_EQ_SetBand(c.band, 1000);
+        const EqBandCoefficients k = cEqualizer::coefficients(c.band);
+        EXPECT_NEAR(k.b0, c.b0, 2e-5) << c.band;
+        EXPECT_NEAR(k.b1, c.b1, 2e-5) << c.band;
+        EXPECT_NEAR(k.b2, c.b2, 2e-5) << c.band;
+        EXPECT_NEAR(k.a1, c.a1, 2e-5) << c.band;
+        EXPECT_NEAR(k.a2, c.a2, 2e-5) << c.band;
+    }
+    // Band 5: K = tan(pi 1100 / 44100), V = 10^(18/20); a1 equals b1 for peaking bands.
+    EXPECT_NEAR(std::tan(3.141592653589793 * 1100 / 44100), 0.078523, 1e-6);
+    EXPECT_EQ(cEqualizer::coefficients(5).a1, cEqualizer::coefficients(5).b1);
+    // Low shelf boost: the gain at 0 Hz is V = +12 dB.
+    const EqBandCoefficients s = cEqualizer::coefficients(0);
+    EXPECT_NEAR((s.b0 + s.b1 + s.b2) / (1 + s.a1 + s.a2), 3.981, 0.01);
+}
+
+TEST_F(StageTest, EqualiserSetBandClampsBandAndGain) {
+    const auto in = noise(3000);
+    auto out = renderWith(constantsPath(), in, [] {
+        DPFX_EQ_SetBand(35, 800);
+        DPFX_EQ_SetBand(3, -20);
+        DPFX_EQ_SetBand(-4, 500);
+        DPFX_EQ_SetBand(3, 500);  // band 3 back to flat: only band 29 differs now
+        DPFX_UseEqualizer(1);
+    });
+    EXPECT_FLOAT_EQ(cEqualizer::gain(29), 0.8f);
+    EXPECT_EQ(out, faded(in));  // band 29 is never processed
+    DPFX_EQ_SetBand(3, -20);
+    EXPECT_EQ(cEqualizer::gain(3), 0.0f);
+}
+
+TEST_F(StageTest, EqualiserHistoriesClearOnlyWhenABandLeavesFlat) {
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        cEqualizer* eq = equalizer();
+        auto signal = [] {
+            std::vector<float> f(2000);
+            for (size_t i = 0; i < f.size(); ++i) f[i] = 20000.0f * std::sin(0.05f * i);
+            return f;
+        };
+        auto tailAfter = [&](int32_t newValue) {
+            std::vector<float> zeros(64, 0.0f);
+            DPFX_EQ_SetBand(3, newValue);
+            eq->process(zeros.data(), nullptr, 64);
+            return std::fabs(zeros[0]) + std::fabs(zeros[10]);
+        };
+        DPFX_EQ_SetBand(3, 600);
+        auto f = signal();
+        eq->process(f.data(), nullptr, 2000);
+        EXPECT_GT(tailAfter(700), 1.0f);  // 600 -> 700 keeps the ringing histories
+        f = signal();
+        eq->process(f.data(), nullptr, 2000);
+        DPFX_EQ_SetBand(3, 500);  // back to flat: skipped, histories kept
+        EXPECT_EQ(tailAfter(600), 0.0f);  // 500 -> 600 starts from cleared histories
+    });
+}
+
+TEST_F(StageTest, EqualiserGainsSurviveASecondInit) {
+    DPFX_EQ_SetBand(4, 900);
+    ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+    DPFX_EQ_SetBand(2, 100);
+    ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+    EXPECT_FLOAT_EQ(cEqualizer::gain(4), 0.9f);
+    EXPECT_FLOAT_EQ(cEqualizer::gain(2), 0.1f);
+}
+
+// ---- Overdrive
+
+TEST_F(StageTest, OverdriveOutputs) {
+    struct Case {
+        const char* name;
+        int32_t drive, filter;
+        int16_t input;
+        size_t settle;
+        int16_t expected;
+    };
+    const Case cases[] = {
+        {"silence at full drive", 1000, 300, 0, 0, 0},
+        {"drive 0, unfiltered, constant 1000", 0, 1000, 1000, 0, 1570},
+        {"drive 1000 at full scale", 1000, 1000, 32767, 20000, 32767},
+    };
+    for (const Case& c : cases) {
+        auto out = renderWith(constantsPath(), constant(30000, c.input), [&] {
+            DPFX_Overdrive_SetDrive(c.drive);
+            DPFX_Overdrive_SetFilter(c.filter);
+            DPFX_UseOverdrive(1);
+        });
+        for (size_t i = c.settle; i < 29000; ++i) ASSERT_EQ(out[i], c.expected) << c.name << " at " << i;
+    }
+    inFreshThread([] {
+        cOverdrive od;
+        EXPECT_EQ(od.tableAt(125), 1570);
+        EXPECT_EQ(od.tableAt(8192), 65535);
+    });
+}
+
+TEST_F(StageTest, OverdriveDriveSetterAndGlide) {
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        DPFX_Overdrive_SetDrive(-5);
+        EXPECT_EQ(overdrive()->driveTarget(), 128);
+        DPFX_Overdrive_SetDrive(1000);
+        EXPECT_EQ(overdrive()->driveTarget(), 2028);
+        DPFX_Overdrive_SetDrive(0x10000 + 10);  // low 16 bits: 10
+        EXPECT_EQ(overdrive()->driveTarget(), 147);
+        DPFX_Overdrive_SetDrive(1000);
+        DPFX_UseOverdrive(1);
+        auto s = constant(5000, 1000);
+        DPFX_render(s.data(), 5000);
+        EXPECT_EQ(s[0], 1570);  // the first sample still runs at the old drive
+        EXPECT_LT(s[1], s[500]);
+        EXPECT_GT(overdrive()->currentDrive(), 1900 * 1024);
+        EXPECT_LT(overdrive()->currentDrive(), 2028 * 1024);
+    });
+}
+
+TEST_F(StageTest, OverdriveFilterCoefficient) {
+    const std::pair<int32_t, uint16_t> cases[] = {{0, 10}, {1, 10}, {-300, 10}, {1000, 1024}, {5000, 1024}, {500, 309}};
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        for (auto [value, c] : cases) {
+            DPFX_Overdrive_SetFilter(value);
+            EXPECT_EQ(overdrive()->filterCoefficient(), c) << value;
+        }
+    });
+}
+
+// ---- Echo
+
+TEST_F(StageTest, EchoImpulseResponses) {
+    struct Case {
+        int32_t pattern;
+        float bpm;  // 105840 gives 100 samples, 10584 gives 1000
+        std::vector<std::pair<size_t, int16_t>> nonZero;
+    };
+    const Case cases[] = {
+        {1, 105840.0f, {{0, 1000}, {100, 941}}},
+        {3, 10584.0f, {{0, 1000}, {3000, 376}, {4000, 941}}},
+        {2, 105840.0f, {{0, 1000}, {100, 376}, {200, 941}}},
+    };
+    for (const Case& c : cases) {
+        auto out = renderWith(constantsPath(), impulse(8000, 1000), [&] {
+            DPFX_Echo_SetPattern(c.pattern);
+            DPFX_Echo_SetDelayTime(c.bpm, 1, 1);
+            DPFX_Echo_SetFeedback(0);
+            DPFX_Echo_SetFXVolume(1000);
+            DPFX_UseEcho(1);
+        });
+        std::vector<int16_t> expected(8000, 0);
+        for (auto [at, v] : c.nonZero) expected[at] = v;
+        EXPECT_EQ(out, faded(expected)) << "pattern " << c.pattern;
+    }
+}
+
+TEST_F(StageTest, EchoSetters) {
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        cEcho* e = echo();
+        // The initial pattern holds until another is set; 0 and 6 are ignored.
+        for (int32_t p : {0, 6, -1}) {
+            DPFX_Echo_SetPattern(p);
+            EXPECT_EQ(e->tapCount(), 4);
+            EXPECT_EQ(e->tapMultiple(3), 6);
+            EXPECT_EQ(e->tapWeight(1), 0);
+        }
+        const int mult[] = {1, 3, 4, 6}, weight[] = {240, 0, 240, 64};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(e->tapMultiple(i), mult[i]);
+            EXPECT_EQ(e->tapWeight(i), weight[i]);
+        }
+        EXPECT_EQ(e->delay(), 14175);
+        DPFX_Echo_SetPattern(5);
+        EXPECT_EQ(e->tapWeight(3), 240);
+
+        const std::pair<int32_t, int32_t> fader[] = {{-5, 2362}, {82, 2362}, {83, 4725}, {165, 4725}, {166, 14175},
+                                                     {200, 14175}, {249, 14175}, {250, 9450}, {300, 9450}, {333, 28350},
+                                                     {415, 28350}, {416, 18900}, {561, 37800}, {707, 56700},
+                                                     {852, 56700}, {853, 75600}, {1000, 75600}};
+        for (auto [v, d] : fader) {
+            DPFX_Echo_SetDelayTimeFader(v);
+            EXPECT_EQ(e->delay(), d) << v;
+        }
+        struct Tempo {
+            float bpm;
+            int32_t num, den, delay;
+        };
+        const Tempo tempos[] = {{140, 1, 4, 18900}, {30, 2, 1, 87380}, {0, 1, 4, 87380}, {-120, 1, 4, 1},
+                                {140, 1, 0, 87380}, {1e9f, 1, 4, 1}};
+        for (const Tempo& t : tempos) {
+            DPFX_Echo_SetDelayTime(t.bpm, t.num, t.den);
+            EXPECT_EQ(e->delay(), t.delay) << t.bpm << " " << t.num << "/" << t.den;
+        }
+        DPFX_Echo_SetDelayTime(140, 1, 4);
+        DPFX_Echo_SetDelayTime(std::nanf(""), 1, 4);
+        DPFX_Echo_SetDelayTime(0, 0, 4);  // 0/0 is not a number either
+        EXPECT_EQ(e->delay(), 18900);
+
+        const std::pair<int32_t, int32_t> feedback[] = {{1000, 115}, {-3, 0}, {0, 0}, {32767, 128}, {500, 57}};
+        for (auto [v, f] : feedback) {
+            DPFX_Echo_SetFeedback(v);
+            EXPECT_EQ(e->feedback(), f) << v;
+        }
+        const std::pair<int32_t, int32_t> wet[] = {{1000, 128}, {-1, 0}, {2000, 128}, {500, 64}};
+        for (auto [v, w] : wet) {
+            DPFX_Echo_SetFXVolume(v);
+            EXPECT_EQ(e->wet(), w) << v;
+        }
+    });
+}
+
+// ---- Chorus
+
+TEST_F(StageTest, ChorusAtLevelZeroIsIdentity) {
+    const auto in = noise(6000);
+    auto out = renderWith(constantsPath(), in, [] {
+        DPFX_UseChorus(1);
+        DPFX_Chorus_SetSpeed(1000);
+    });
+    EXPECT_EQ(out, faded(in));
+}
+
+TEST_F(StageTest, ChorusVoicesClampAndZeroAndOneSoundAlike) {
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        const std::pair<int32_t, int16_t> cases[] = {{0, 1}, {1, 1}, {-7, 1}, {5, 5}, {20, 8}, {0x10003, 3}};
+        for (auto [n, heard] : cases) {
+            DPFX_Chorus_SetVoices(n);
+            EXPECT_EQ(chorus()->voicesHeard(), heard) << n;
+        }
+    });
+    auto withVoices = [&](int32_t n) {
+        return renderWith(constantsPath(), noise(5000), [n] {
+            DPFX_UseChorus(1);
+            DPFX_Chorus_SetVolume(1000);
+            DPFX_Chorus_SetSpeed(500);
+            DPFX_Chorus_SetVoices(n);
+        });
+    };
+    EXPECT_EQ(withVoices(0), withVoices(1));
+    EXPECT_NE(withVoices(1), withVoices(2));
+}
+
+TEST_F(StageTest, ChorusAtSpeedZeroKeepsItsTapsAndReadsSilenceFirst) {
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        cChorus::Voice before[8];
+        for (int k = 0; k < 8; ++k) before[k] = chorus()->voice(k);
+        for (int k = 0; k < 8; ++k) {
+            EXPECT_GE(before[k].position, cChorus::kMinPosition);
+            EXPECT_LE(before[k].position, cChorus::kMaxPosition);
+        }
+        DPFX_UseChorus(1);
+        DPFX_Chorus_SetVolume(1000);
+        const auto in = noise(3000);
+        auto s = in;
+        DPFX_render(s.data(), 3000);
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(chorus()->voice(k).position, before[k].position);
+        // The ring starts silent: no tap reaches back into the input before 512 samples.
+        for (int i = 0; i < 512; ++i) ASSERT_EQ(s[i], in[i]) << i;
+        EXPECT_NE(std::vector<int16_t>(s.begin() + 600, s.begin() + 2000),
+                  std::vector<int16_t>(in.begin() + 600, in.begin() + 2000));
+    });
+}
+
+TEST_F(StageTest, ChorusSecondRenderContinuesTheRing) {
+    const auto a = noise(4000, 1), b = noise(4000, 2);
+    auto setup = [] {
+        DPFX_UseChorus(1);
+        DPFX_Chorus_SetVolume(800);
+        DPFX_Chorus_SetSpeed(1000);
+    };
+    std::vector<int16_t> second = b;
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        setup();
+        auto first = a;
+        DPFX_render(first.data(), 4000);
+        DPFX_render(second.data(), 4000);
+    });
+    std::vector<int16_t> joined = a;
+    joined.insert(joined.end(), b.begin(), b.end());
+    joined = renderWith(constantsPath(), joined, setup);
+    EXPECT_EQ(std::vector<int16_t>(second.begin(), second.end() - 32),
+              std::vector<int16_t>(joined.begin() + 4000, joined.end() - 32));
+}
+
+// ---- Sweep filter
+
+TEST_F(StageTest, SweepSetters) {
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        cSweep* s = sweep();
+        EXPECT_EQ(s->speed(), 4);
+        const std::pair<int32_t, int32_t> speeds[] = {{100, 1}, {1000, 16}, {99, 1}, {50, 0}, {-100, -1}};
+        for (auto [v, e] : speeds) {
+            DPFX_Sweep_SetSpeed(v);
+            EXPECT_EQ(s->speed(), e) << v;
+        }
+        const std::pair<int32_t, int32_t> depths[] = {{1000, 8192}, {5000, 8192}, {-1, 0}, {500, 4096}};
+        for (auto [v, e] : depths) {
+            DPFX_Sweep_SetDepth(v);
+            EXPECT_EQ(s->depth(), e) << v;
+        }
+        const std::pair<int32_t, float> resonances[] = {{1000, 0.7f}, {2000, 0.7f}, {-5, 0.0f}, {500, 0.35f}};
+        for (auto [v, e] : resonances) {
+            DPFX_Sweep_SetResonance(v);
+            EXPECT_FLOAT_EQ(s->resonance(), e) << v;
+        }
+    });
+}
+
+TEST(SweepTable, EntriesAndCutoffs) {
+    cSweep s;
+    const cSweep::Coefficients& c = s.entry(8191);
+    const float b[] = {0, 0, 0.000992f, 0.00327f, 0.000678f};
+    const float a[] = {1, -3.2426f, 4.0016f, -2.2208f, 0.4668f};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(c.b[i], b[i], 0.000005) << "b" << i;
+        EXPECT_NEAR(c.a[i], a[i], 0.00006) << "a" << i;
+    }
+    EXPECT_NEAR(cSweep::cutoffOf(8191), 2046.2f, 0.1f);
+    EXPECT_FLOAT_EQ(cSweep::cutoffOf(0), 190.0f);
+    EXPECT_LT(cSweep::cutoffOf(cSweep::kEntries - 1), 22050.0f);
+    EXPECT_GT(cSweep::cutoffOf(cSweep::kEntries - 1), 21900.0f);
+    for (int e = 0; e < cSweep::kEntries; e += 97) {
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(std::isfinite(s.entry(e).b[i]) && std::isfinite(s.entry(e).a[i])) << e;
+    }
+}
+
+TEST(SweepFilter, ConstantInputSettlesAtDepthZero) {
+    cSweep s;
+    s.setSpeed(1000);  // depth 0 keeps entry 8191 whatever the speed
+    std::vector<float> x(20000, 1000.0f);
+    s.process(x.data(), x.data(), 20000);
+    EXPECT_NEAR(x.back(), 1000.0f, 0.1f);
+    EXPECT_EQ(x[0], 0.0f);  // the table entries carry one extra sample of delay
+}
+
+TEST(SweepFilter, LfoPeriodAndResetKeepsPhase) {
+    cSweep s;
+    s.setDepth(1000);
+    // Speed 4: one cycle is 2^20 phase units, 262144 samples.
+    for (uint32_t p = 0; p < (1u << 20); p += 4 * 997) {
+        ASSERT_EQ(s.entryAt(p), s.entryAt(p + 4u * 262144u)) << p;
+    }
+    EXPECT_NE(s.entryAt(0), s.entryAt(4u * 65536u));
+    std::vector<float> x(1000, 100.0f);
+    s.process(x.data(), x.data(), 1000);
+    const uint32_t phase = s.phase();
+    EXPECT_EQ(phase, 4000u);
+    s.reset();
+    EXPECT_EQ(s.phase(), phase);
+}
+
+}  // namespace
+}  // namespace yx::padfx::test
