@@ -1,0 +1,436 @@
+// The engine frame: start-up, the engine thread and its pass, the transport handshake and
+// the orderly end.
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace yx::engine {
+
+// Transport requests. A stop and a start are separate requests with sequence numbers,
+// so neither overwrites the other: a stop is never lost, it cancels the starts requested
+// before it, and it runs before any start requested after it; a newer start replaces an
+// older pending one (its limit travels in the same 64-bit word as its number).
+struct Engine::Requests {
+    std::atomic<uint32_t> stopRequested{0};
+    std::atomic<uint32_t> stopDone{0};
+    std::atomic<uint64_t> start{0};  // number << 32 | limit
+    std::atomic<uint32_t> startDone{0};
+    std::atomic<uint32_t> startCancelledUpTo{0};
+};
+
+namespace {
+
+constexpr std::array<int32_t, 25> kPitchSteps = {32768, 31097, 29188, 27553, 26020, 24540, 23162, 21862, 20640,
+                                                 19479, 18393, 17357, 16384, 15548, 14594, 13777, 13010, 12270,
+                                                 11581, 10931, 10320, 9739,  9196,  8678,  8192};
+constexpr int32_t kLookAheads[] = {150000, 350000, 550000, 800000};
+constexpr int32_t kMixMargin = 16384;
+
+bool reached(uint32_t done, uint32_t wanted) { return int32_t(done - wanted) >= 0; }
+
+}  // namespace
+
+std::unique_ptr<uint8_t[]> EnginePlatform::allocate(size_t bytes) {
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]());
+}
+
+Engine::Engine(EnginePlatform& platform) : platform_(platform), requests_(std::make_unique<Requests>()) {
+    for (size_t i = 0; i < locks_.size(); ++i) locks_[i] = std::make_unique<EngineLock>(LockId(i));
+}
+
+Engine::~Engine() {
+    end();
+    // A thread left by AExit without AEnd is still joined before the object goes.
+    if (thread_) {
+        quit_.store(true, std::memory_order_release);
+        thread_->join(-1);
+    }
+}
+
+// ---------------------------------------------------------------- sizes and settings
+
+int32_t Engine::typ(int32_t code) {
+    if (initialised()) return 1;  // sizes are read by init; the live engine keeps its own
+    sizes_.applyTypeCode(code);
+    return 1;
+}
+
+int32_t Engine::setWindow(int32_t windowHandle) {
+    window_ = windowHandle;
+    return 1;
+}
+
+int32_t Engine::setPan(int32_t track, int32_t pan) {
+    if (track < 0 || track > 48) return 0;
+    int16_t stored;
+    if (pan >= 117 && pan <= 139) stored = 0;
+    else if (pan < 15) stored = 1;
+    else if (pan > 240) stored = 2;
+    else stored = int16_t(pan);
+    tracks_[size_t(track)].pan = stored;
+    return 1;
+}
+
+int32_t Engine::setWorkFolder(std::string_view folder) {
+    if (temp_.setWorkFolder(platform_, folder)) chooseTempFolder();
+    return 0;
+}
+
+int64_t Engine::chooseTempFolder() {
+    recordLimit_ = temp_.chooseFolder(platform_);
+    return recordLimit_;
+}
+
+int32_t Engine::param(int id) const {
+    return (id >= 0 && id < kParamCount) ? params_[size_t(id)].load(std::memory_order_relaxed) : 0;
+}
+void Engine::setParam(int id, int32_t v) {
+    if (id >= 0 && id < kParamCount) params_[size_t(id)].store(v, std::memory_order_relaxed);
+}
+int32_t Engine::result(int id) const {
+    return (id >= 0 && id < kResultCount) ? results_[size_t(id)].load(std::memory_order_relaxed) : 0;
+}
+
+// ---------------------------------------------------------------- start-up
+
+int32_t Engine::init(int32_t windowHandle, bool startThread) {
+    // One engine per process: a live engine keeps its thread and locks.
+    if (initialised() || thread_) return status();
+
+    duplexOffset_ = 0;
+    window_ = windowHandle;
+    playerLoaded_ = false;
+    playerLoopFlag_ = 1;
+    playerPitch_ = pitchTable_[12] = 16384;
+    voiceStream_.reset();
+
+    if (platform_.deviceProbeResult() != 0) setStatusBits(kStatusNoDirect44);
+
+    tracks_.fill(TrackRecord{});
+    voiceRecordingName_.clear();
+    for (auto& p : params_) p.store(0, std::memory_order_relaxed);
+    for (auto& r : results_) r.store(0, std::memory_order_relaxed);
+    params_[19].store(32767, std::memory_order_relaxed);
+    e1_ = std::exp(1.0);
+    e3_ = std::exp(3.0);
+
+    physicalMemory_ = platform_.physicalMemoryBytes();
+    pitchTable_ = kPitchSteps;
+    hooks_.buildPadEffectTables();
+    recordBufferCount_ = 40;
+    recordBufferSize_ = 6144;
+
+    initEngineSizes();
+    if (allocBuffers()) {
+        startEngine(startThread);
+        (void)zulDeltaTable();  // the encoder's tables are built once, here
+        hooks_.fillVoiceTable();
+    }
+    return status();
+}
+
+void Engine::initEngineSizes() {
+    trackCount_ = sizes_.trackCount();
+    exportMode_.store(false, std::memory_order_relaxed);
+    drumPosition_ = 0;
+    temp_.clear();
+    const int32_t window = sizes_.streamWindow();
+    for (int t = 0; t < kMaxTracks; ++t) {
+        TrackRecord& r = tracks_[size_t(t)];
+        r = TrackRecord{};
+        if (t < trackCount_) {
+            r.windowStart = t * window + kEventRingBytes;
+            r.windowEnd = (t + 1) * window - 32;
+            r.readOffset = r.windowStart;
+        }
+    }
+    temp_.setUp(platform_);
+}
+
+bool Engine::allocBuffers() {
+    if (initialised()) return true;
+    requests_->stopDone.store(requests_->stopRequested.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    requests_->startDone.store(uint32_t(requests_->start.load(std::memory_order_relaxed) >> 32),
+                               std::memory_order_relaxed);
+    renderLimit_.store(0, std::memory_order_relaxed);
+    recordBudget_.store(0, std::memory_order_relaxed);
+    setStatusBits(kStatusNoBuffers);
+
+    EngineBuffers b;
+    const size_t bar = size_t(sizes_.barFrames());
+    auto take = [&](std::unique_ptr<uint8_t[]>& slot, size_t bytes) {
+        slot = platform_.allocate(bytes);
+        return slot != nullptr;
+    };
+    b.ringBlockBytes = size_t(sizes_.ringSize()) + 512;
+    b.streamBytes = size_t(trackCount_) * size_t(sizes_.streamWindow()) + 200;
+    bool ok = take(b.ringBlock, b.ringBlockBytes) && take(b.streamBuffer, b.streamBytes);
+    if (ok && sizes_.hasExportResampler()) ok = take(b.exportResample, 6 * size_t(sizes_.sixteenthStereoBytes()));
+    ok = ok && take(b.effects, bar * 8 + 256) && take(b.playerGrain, bar + 64) && take(b.playerOut, bar + 64) &&
+         take(b.drumWork, bar * 6);
+    if (!ok) {
+        platform_.debugLog("engine: work buffers could not be allocated");
+        return false;  // everything taken so far is freed with b; bit 0 stays set
+    }
+    for (int t = 0; t < trackCount_; ++t) b.trackDictionaries.push_back(std::make_unique<ZulDecodeState>());
+    b.convertDictionary = std::make_unique<ZulDecodeState>();
+    buffers_ = std::move(b);
+    resetTracks();
+    clearStatusBits(kStatusNoBuffers);
+    initMarker_.store(kInitMarker, std::memory_order_release);
+    return true;
+}
+
+void Engine::resetTracks() {
+    const ZulDeltaTable& d = zulDeltaTable();
+    for (size_t i = 0; i < d.size(); ++i) buffers_.deltaTable[i] = int16_t(d[i] * 2);
+    const int32_t window = sizes_.streamWindow();
+    for (int t = 0; t < trackCount_; ++t) {
+        TrackRecord& r = tracks_[size_t(t)];
+        const int16_t pan = r.pan;
+        r = TrackRecord{};
+        r.pan = pan;
+        r.windowStart = t * window + kEventRingBytes;
+        r.windowEnd = (t + 1) * window - 32;
+        r.readOffset = r.windowStart;
+        if (size_t(t) < buffers_.trackDictionaries.size()) {
+            r.zul = buffers_.trackDictionaries[size_t(t)].get();
+            r.zul->dictionary.reset();
+            r.zul->value = 0;
+        }
+    }
+}
+
+void Engine::startEngine(bool startThread) {
+    locksExist_.store(true, std::memory_order_release);
+    hooks_.openMixer();
+    wake_.store(false, std::memory_order_release);
+    quit_.store(false, std::memory_order_release);
+    if (startThread) {
+        thread_ = platform_.startThread([this] { threadBody(); });
+        if (!thread_) platform_.debugLog("engine: engine thread could not start");
+    }
+}
+
+void Engine::threadBody() {
+    while (!quit_.load(std::memory_order_acquire) && !wake_.load(std::memory_order_acquire)) runPass();
+}
+
+// ---------------------------------------------------------------- the pass
+
+void Engine::runPass() {
+    refillPass();
+    if (initialised() && param(kParamSelfRender) == 1) hooks_.renderWorker();
+    if (initialised()) hooks_.voiceUpdate();
+    takeRequests();
+}
+
+void Engine::streamRefill() {
+    if (hooks_.streamRefill) hooks_.streamRefill();
+    else platform_.sleepMs(8);  // no track needs data
+}
+
+void Engine::refillPass() {
+    if (!initialised()) {
+        platform_.sleepMs(40);
+        return;
+    }
+    if (!streaming_.load(std::memory_order_acquire)) {
+        platform_.sleepMs(6);
+        return;
+    }
+    {
+        EngineLockGuard g(lock(LockId::Refill));
+        if (!hooks_.eventScheduler()) streamRefill();
+    }
+    const bool playing = playing_.load(std::memory_order_acquire);
+    if (exportMode_.load(std::memory_order_acquire) && playing) {
+        hooks_.drumMix();
+        return;
+    }
+    if (!playing) return;
+    for (int32_t ahead : kLookAheads) {
+        const int64_t pos = int64_t(playPosition_.load(std::memory_order_acquire)) + ahead;
+        if (pos > stereoComplete_.load(std::memory_order_acquire)) {
+            EngineLockGuard g(lock(LockId::Refill));
+            streamRefill();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- transport
+
+bool Engine::stopPending() const {
+    return !reached(requests_->stopDone.load(std::memory_order_acquire),
+                    requests_->stopRequested.load(std::memory_order_acquire));
+}
+
+bool Engine::startPending() const {
+    const uint32_t wanted = uint32_t(requests_->start.load(std::memory_order_acquire) >> 32);
+    return !reached(requests_->startDone.load(std::memory_order_acquire), wanted);
+}
+
+bool Engine::waitFor(const std::function<bool()>& done, int polls, const char* what) {
+    for (int i = 0; i < polls; ++i) {
+        platform_.sleepMs(kPollMs);
+        if (done()) return true;
+    }
+    platform_.debugLog(std::string("engine: ") + what + " still pending after " + std::to_string(polls) + " polls");
+    return false;
+}
+
+int32_t Engine::start(int32_t limit) {
+    const uint64_t cur = requests_->start.load(std::memory_order_acquire);
+    const uint32_t number = uint32_t(cur >> 32) + 1;
+    requests_->start.store(uint64_t(number) << 32 | uint32_t(limit), std::memory_order_release);
+    waitFor([&] { return reached(requests_->startDone.load(std::memory_order_acquire), number); }, kStartPolls,
+            "start");
+    return status();
+}
+
+int32_t Engine::stop() {
+    // Starts asked for before this stop are cancelled by it.
+    requests_->startCancelledUpTo.store(uint32_t(requests_->start.load(std::memory_order_acquire) >> 32),
+                                        std::memory_order_release);
+    const uint32_t number = requests_->stopRequested.fetch_add(1, std::memory_order_acq_rel) + 1;
+    waitFor([&] { return reached(requests_->stopDone.load(std::memory_order_acquire), number); }, kStopPolls,
+            "stop");
+    return 1;
+}
+
+int32_t Engine::setRenderLimit(int32_t limit) {
+    renderLimit_.store(limit, std::memory_order_release);
+    return 1;
+}
+
+void Engine::takeRequests() {
+    Requests& q = *requests_;
+    const uint32_t stopNumber = q.stopRequested.load(std::memory_order_acquire);
+    if (stopNumber != q.stopDone.load(std::memory_order_relaxed)) {
+        stopTransport();
+        const uint32_t cancelled = q.startCancelledUpTo.load(std::memory_order_acquire);
+        if (!reached(q.startDone.load(std::memory_order_relaxed), cancelled)) {
+            q.startDone.store(cancelled, std::memory_order_release);
+        }
+        q.stopDone.store(stopNumber, std::memory_order_release);
+    }
+    const uint64_t req = q.start.load(std::memory_order_acquire);
+    const uint32_t number = uint32_t(req >> 32);
+    if (!reached(q.startDone.load(std::memory_order_relaxed), number)) {
+        startTransport(int32_t(uint32_t(req)));
+        q.startDone.store(number, std::memory_order_release);
+    }
+}
+
+void Engine::startTransport(int32_t limit) {
+    if (!initialised()) return;
+    if (renderLimit_.load(std::memory_order_acquire) < 1 && limit >= 1) {
+        latenessCount_.store(0, std::memory_order_relaxed);
+        clearStatusBits(kStatusLate);
+        stereoComplete_.store(0, std::memory_order_release);
+        clearedTo_.store(0, std::memory_order_release);
+        {
+            EngineLockGuard g(lock(LockId::Refill));
+            for (int t = 0; t < trackCount_; ++t) tracks_[size_t(t)].streamState = 0;
+        }
+        const int drive = EngineTempFiles::driveOf(temp_.workFolder());
+        const int32_t freeMb = drive < 0 ? 0 : freeMegabytes(drive);
+        recordBudget_.store(freeMb >= 20 ? int64_t(freeMb - 18) * 1048576 : 0, std::memory_order_release);
+    }
+    renderLimit_.store(limit, std::memory_order_release);
+    // Open every track's first event before the start returns; bounded by the number of
+    // events the tracks can hold.
+    EngineLockGuard g(lock(LockId::Refill));
+    for (int i = 0; i < kMaxTracks * 30 && hooks_.eventScheduler(); ++i) {
+    }
+    streaming_.store(true, std::memory_order_release);
+}
+
+void Engine::stopTransport() {
+    if (!initialised()) return;
+    hooks_.finishVoiceRecording();
+    setParam(kParamSelfRender, 0);
+    streaming_.store(false, std::memory_order_release);
+    playing_.store(false, std::memory_order_release);
+    renderLimit_.store(0, std::memory_order_release);
+    mixComplete_.store(0, std::memory_order_release);
+    clearedTo_.store(0, std::memory_order_release);
+    stereoComplete_.store(0, std::memory_order_release);
+    playPosition_.store(0, std::memory_order_release);
+    {
+        EngineLockGuard refill(lock(LockId::Refill));
+        hooks_.closeTrackFiles();
+        EngineLockGuard mix(lock(LockId::Mix));
+        for (int t = 0; t < trackCount_; ++t) {
+            TrackRecord& r = tracks_[size_t(t)];
+            r.file = 0;
+            r.ownFile = 0;
+            r.ringRead = r.ringWrite = 0;
+            r.streamState = 0;
+        }
+        if (uint8_t* ring = buffers_.ring()) std::memset(ring, 0, size_t(sizes_.ringSize()));
+        drumPosition_ = 0;
+        hooks_.stopRingVoice();
+        resetTracks();
+    }
+}
+
+// ---------------------------------------------------------------- the end
+
+int32_t Engine::exitThread() {
+    quit_.store(true, std::memory_order_release);
+    wake_.store(true, std::memory_order_release);
+    return 1;
+}
+
+void Engine::endEngine() {
+    quit_.store(true, std::memory_order_release);
+    wake_.store(true, std::memory_order_release);
+    if (thread_) {
+        if (!thread_->join(kEndWaitMs)) {
+            // Stops are cooperative: every wait in a pass is short, so the thread ends.
+            platform_.debugLog("engine: engine thread took longer than 2000 ms to end");
+            thread_->join(-1);
+        }
+        thread_.reset();
+    }
+    platform_.releaseSoundDevices();
+    locksExist_.store(false, std::memory_order_release);
+}
+
+void Engine::freeBuffers() {
+    hooks_.freePictures();
+    if (!initialised()) return;
+    hooks_.closePlayerFile();
+    for (int t = 0; t < kMaxTracks; ++t) tracks_[size_t(t)].zul = nullptr;
+    initMarker_.store(0, std::memory_order_release);
+    buffers_ = EngineBuffers{};
+}
+
+int32_t Engine::end() {
+    if (!initialised() && !thread_) return status();
+    if (thread_ && thread_->join(0)) thread_.reset();  // ended already (AExit)
+    if (thread_) {
+        stop();
+    } else {
+        // No engine thread to hand the stop to: carry it out here.
+        requests_->stopRequested.fetch_add(1, std::memory_order_acq_rel);
+        requests_->startCancelledUpTo.store(uint32_t(requests_->start.load(std::memory_order_acquire) >> 32),
+                                            std::memory_order_release);
+        takeRequests();
+    }
+    endEngine();
+    freeBuffers();
+    hooks_.freePadEffectTables();
+    for (auto slot : {EngineTempFiles::kRecord, EngineTempFiles::kPlayer, EngineTempFiles::kMetronome,
+                      EngineTempFiles::kLast}) {
+        const std::string& n = temp_.name(slot);
+        if (!n.empty()) platform_.deleteFile(n);
+    }
+    hooks_.closeMixer();
+    return status();
+}
+
+}  // namespace yx::engine

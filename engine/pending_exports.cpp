@@ -1,0 +1,99 @@
+// Exports whose areas are not built yet. Each answers what its area answers while the
+// engine is not initialised, so hosts can link and run early. An area that lands removes
+// its entries from here.
+#include "engine/engine.h"
+#include "engine/zul32d5.h"
+
+using yx::engine::processEngine;
+
+namespace {
+int32_t status() { return processEngine().status(); }
+}  // namespace
+
+extern "C" {
+
+// play events, renderer, direct voices
+int32_t APlay(int32_t, int32_t, int32_t, int32_t, int32_t, int16_t*, const char*, int32_t, int32_t, int32_t, int32_t,
+              int32_t) { return 0; }
+int32_t RTimer() { return status(); }
+int32_t AGetTime(int32_t) { return 0; }
+int32_t AExport(const char*, int32_t) { return status(); }
+int32_t DStart(int32_t) { return status(); }
+int32_t DCloseAll() { return 0; }
+int32_t DGetZeit(int32_t) { return 0; }
+int32_t DPlayFile(const char*, int32_t, int32_t) { return 0; }
+int32_t DPlayFileCheck(int32_t) { return 0; }
+int32_t DPlayFileClose(int32_t) { return 0; }
+int32_t DPlayUpdate() { return 0; }
+int32_t ASetPitch(int32_t) { return 1; }
+int32_t ASetFader(int32_t, int32_t) { return 1; }
+
+// simple player (drives the whole engine through APlay)
+int32_t PInit() { return 0; }
+int32_t PStart() { return 0; }
+int32_t PPlay(const char*, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+int32_t PStop() { return 0; }
+int32_t PClose() { return 0; }
+
+// sample player and parameter group
+int32_t RWavePlay() { return status(); }
+int32_t RWaveStop() { return 0; }
+int32_t RWaveGetTime() { return 0; }
+int32_t RWaveLaden(const char*, int32_t, int32_t, int32_t, int32_t) { return 0; }
+int32_t RWaveTransfer(int32_t) { return 0; }
+int32_t RRecoSave(int32_t) { return 0; }
+int32_t RWavePause1() { return 1; }
+int32_t RWavePause2() { return 1; }
+int32_t RWaveRec(int32_t) { return status(); }
+int32_t RWaveSave() { return 1; }
+int32_t RWaveTakt() { return 1; }
+int32_t RMenu() { return 1; }
+int32_t RWaveFilter(int32_t) { return 1; }
+int32_t RWaveSetInfo(int32_t) { return 1; }
+int32_t AVbInfoCall(int32_t) { return 1; }
+int32_t RWaveGetInfo(int32_t) { return 0; }
+int32_t RGetName(int32_t, int32_t) { return 1; }
+int32_t ADSoff() { return 1; }
+int32_t ASetCur(int32_t) { return 1; }
+int32_t Debimem(const char*) { return 1; }
+
+// effect commands and drum machine
+intptr_t REffekt(const char*, intptr_t) { return 0; }
+int32_t RDrum(const char*, intptr_t, int32_t) { return 0; }
+int32_t RpDrum(const char*, void*, int32_t) { return 0; }
+int32_t RWavToTemp(const char*, const char*, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+
+// recorder
+int32_t ARecTest(const char*) { return 0; }
+int32_t ARecDuplex(int32_t) { return status(); }
+int32_t ARecInit(int32_t) { return status(); }
+int32_t ARecStart() { return status(); }
+int32_t ARecTimer() { return status(); }
+int32_t ARecStop() { return status(); }
+int32_t ARecPegel(int32_t) { return 0; }
+
+// devices and volume
+int32_t ADevice(int32_t) { return 0; }
+int32_t ALautSet(int32_t) { return 0; }
+int32_t ALautGet(int32_t) { return 0; }
+int32_t ARecInput(int32_t) { return 0; }
+int32_t AGetInput() { return 0; }
+int32_t ASelectMic() { return 0; }
+
+#if !defined(YX_ENGINE_HAS_PICTURES)
+// picture slots (built with the drawing layer)
+int32_t ALoad(PictureSlotRecord* picture) {
+    if (picture) picture->hdc = 0;
+    return 0;
+}
+int32_t AClose(int32_t) { return 1; }
+int32_t ACloseAll() { return 1; }
+int32_t AWelle(const char*, int32_t, int16_t*) { return 1; }
+int32_t AWellePos(int32_t) { return 0; }
+#endif
+
+#if !defined(YX_ENGINE_HAS_STRETCH)
+int32_t Stretcher(const char*, const char*, float, const char*) { return -1; }
+#endif
+
+}  // extern "C"

@@ -1,0 +1,89 @@
+// Everything the engine needs from the system, in one replaceable bundle: files, the
+// clock and sleeps, threads, free space, the registry store, the sound ports, memory and
+// the debug log. The exports run on systemPlatform(); tests hand an Engine a fake.
+//
+// Paths are Windows paths (resolved by the system's path service). Host file handles are
+// the small integers of the platform's file table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yx::engine {
+
+// A running worker thread; the body watches its own stop flag.
+class PlatformThread {
+public:
+    virtual ~PlatformThread() = default;
+    // True once the body has returned (the thread is then joined); false on time-out.
+    virtual bool join(int64_t timeoutMs) = 0;
+};
+
+class EnginePlatform {
+public:
+    virtual ~EnginePlatform() = default;
+
+    // --- files ---
+    // Opens for shared reading and reads up to maxBytes from the start; also reports the
+    // file's whole size. nullopt when the file does not open.
+    virtual std::optional<std::vector<uint8_t>> readFileHead(std::string_view path, size_t maxBytes,
+                                                             uint64_t* fileSize) = 0;
+    // Positional read on a host file handle (does not move the handle's position);
+    // bytes read, -1 for a bad handle.
+    virtual int64_t readAt(int32_t handle, uint64_t offset, void* buf, size_t n) = 0;
+    // Saves a whole file so that a failure leaves the old one untouched.
+    virtual bool writeFileAtomic(std::string_view path, std::span<const uint8_t> data) = 0;
+    // Creates or truncates a file, writes data, closes it.
+    virtual bool writeFile(std::string_view path, std::span<const uint8_t> data) = 0;
+    virtual std::optional<uint64_t> fileSize(std::string_view path) = 0;
+    virtual bool deleteFile(std::string_view path) = 0;
+    virtual bool createFolder(std::string_view path) = 0;
+    // Creates a new folder with a fresh name under parent, exclusively and private to the
+    // user; returns its path ending in "\".
+    virtual std::optional<std::string> createPrivateSubfolder(std::string_view parent, std::string_view prefix) = 0;
+    // The user's private temp folder, ending in "\"; empty when there is none.
+    virtual std::string tempFolder() = 0;
+    // Free megabytes of a drive (0 = a), 0 when the drive is unknown or unreadable.
+    virtual int32_t freeMegabytes(int drive) = 0;
+
+    // --- clock ---
+    virtual int64_t nowMs() = 0;
+    virtual void sleepMs(int64_t ms) = 0;
+
+    // --- threads ---
+    // Starts body with raised priority (best effort); nullptr when no thread could start.
+    virtual std::unique_ptr<PlatformThread> startThread(std::function<void()> body) = 0;
+
+    // --- memory ---
+    // Allocation of a zero-filled work buffer; an empty result is an allocation failure.
+    virtual std::unique_ptr<uint8_t[]> allocate(size_t bytes);
+    virtual uint64_t physicalMemoryBytes() { return 0; }
+
+    // --- registry store ---
+    // Creates or opens key (under the local-machine root) with a class string; false when
+    // the key cannot be created.
+    virtual bool registryCreateKey(std::string_view key, std::string_view className) = 0;
+    virtual bool registrySetString(std::string_view key, std::string_view name, std::string_view value) = 0;
+    virtual bool registryDeleteKey(std::string_view key) = 0;
+
+    // --- sound ports ---
+    // Result code of the device probe (0 = an output offers 44100 Hz 16-bit stereo).
+    virtual int32_t deviceProbeResult() { return 0; }
+    // Releases the sound devices the engine holds (the direct voices' device).
+    virtual void releaseSoundDevices() {}
+
+    // --- log ---
+    virtual void debugLog(std::string_view line) = 0;
+};
+
+// The process's real platform (files, clock, threads and registry of the system layer).
+EnginePlatform& systemPlatform();
+
+}  // namespace yx::engine

@@ -1,0 +1,108 @@
+// The engine's platform bundle on the real system layer.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "engine/platform_bundle.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/files.h"
+#include "platform/sys/log.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/sync.h"
+#if __has_include("platform/sys/registry.h")
+#include "platform/sys/registry.h"
+#endif
+
+namespace yx::engine {
+namespace {
+
+class SystemThread final : public PlatformThread {
+public:
+    bool start(std::function<void()> body) {
+        return thread_.start(std::move(body), sys::ThreadPriority::AboveNormal, "zul32d5");
+    }
+    bool join(int64_t timeoutMs) override { return thread_.join(timeoutMs < 0 ? sys::kInfinite : timeoutMs); }
+
+private:
+    sys::Thread thread_;
+};
+
+class SystemPlatform final : public EnginePlatform {
+public:
+    std::optional<std::vector<uint8_t>> readFileHead(std::string_view path, size_t maxBytes,
+                                                     uint64_t* fileSize) override {
+        const sys::FileHandle h = sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+        if (h == 0) return std::nullopt;
+        const uint64_t size = sys::fileSize(h).value_or(0);
+        if (fileSize) *fileSize = size;
+        std::vector<uint8_t> data(size_t(std::min<uint64_t>(size, maxBytes)));
+        const int64_t got = data.empty() ? 0 : sys::fileReadAt(h, 0, data.data(), data.size());
+        sys::fileClose(h);
+        data.resize(size_t(std::max<int64_t>(got, 0)));
+        return data;
+    }
+    int64_t readAt(int32_t handle, uint64_t offset, void* buf, size_t n) override {
+        return sys::fileReadAt(handle, offset, buf, n);
+    }
+    bool writeFileAtomic(std::string_view path, std::span<const uint8_t> data) override {
+        return sys::writeFileAtomic(path, data.data(), data.size());
+    }
+    bool writeFile(std::string_view path, std::span<const uint8_t> data) override {
+        const sys::FileHandle h = sys::fileOpen(path, sys::kWrite, sys::kShareRead, sys::Disposition::CreateAlways);
+        if (h == 0) return false;
+        const bool ok = sys::fileWrite(h, data.data(), data.size()) == int64_t(data.size());
+        return sys::fileClose(h) && ok;
+    }
+    std::optional<uint64_t> fileSize(std::string_view path) override { return sys::fileSizeOf(path); }
+    bool deleteFile(std::string_view path) override { return sys::deleteFile(path); }
+    bool createFolder(std::string_view path) override {
+        return sys::folderExists(path) || sys::createFolderTree(path);
+    }
+    std::optional<std::string> createPrivateSubfolder(std::string_view parent, std::string_view prefix) override {
+        std::random_device rd;
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            char suffix[9];
+            std::snprintf(suffix, sizeof suffix, "%08x", unsigned(rd()));
+            const std::string folder = sys::withTrailingBackslash(parent) + std::string(prefix) + suffix;
+            const auto native = sys::toNative(folder);
+            if (!native) return std::nullopt;
+            if (::mkdir(native->c_str(), 0700) == 0) return folder + "\\";  // exclusive: fails when present
+            if (errno != EEXIST) return std::nullopt;
+        }
+        return std::nullopt;
+    }
+    std::string tempFolder() override { return sys::tempFolder(); }
+    int32_t freeMegabytes(int drive) override {
+        const auto bytes = sys::driveFreeBytes(char('a' + drive));
+        if (!bytes) return 0;
+        return int32_t(std::min<uint64_t>(*bytes / 1048576, 0x7FFFFFFF));
+    }
+    int64_t nowMs() override { return sys::nowMs(); }
+    void sleepMs(int64_t ms) override { sys::sleepMs(ms); }
+    std::unique_ptr<PlatformThread> startThread(std::function<void()> body) override {
+        auto t = std::make_unique<SystemThread>();
+        if (!t->start(std::move(body))) return nullptr;
+        return t;
+    }
+    uint64_t physicalMemoryBytes() override {
+        const long pages = ::sysconf(_SC_PHYS_PAGES);
+        const long page = ::sysconf(_SC_PAGE_SIZE);
+        return (pages > 0 && page > 0) ? uint64_t(pages) * uint64_t(page) : 0;
+    }
+    // The registry store comes with the system layer's registry; until then it refuses
+    // writes, which the callers report as a failure.
+    bool registryCreateKey(std::string_view, std::string_view) override { return false; }
+    bool registrySetString(std::string_view, std::string_view, std::string_view) override { return false; }
+    bool registryDeleteKey(std::string_view) override { return false; }
+    void debugLog(std::string_view line) override { sys::debugLog(line); }
+};
+
+}  // namespace
+
+EnginePlatform& systemPlatform() {
+    static SystemPlatform* platform = new SystemPlatform();
+    return *platform;
+}
+
+}  // namespace yx::engine
