@@ -1,0 +1,359 @@
+// Raster operations. Every ternary operation is computed bitwise on the destination's raw
+// pixel values (indices for colour tables, packed words otherwise); sources and patterns
+// are first brought to the destination's format. Monochrome device-dependent bitmaps
+// take the text and background colours on the way, as the classic model does.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gui/draw/gdi_internal.h"
+
+namespace yx::gdi {
+using namespace detail;
+
+namespace {
+
+uint8_t ropIndex(uint32_t rop) { return static_cast<uint8_t>((rop >> 16) & 0xFF); }
+bool usesSource(uint8_t r) { return (((r >> 2) ^ r) & 0x33) != 0; }
+bool usesPattern(uint8_t r) { return (((r >> 4) ^ r) & 0x0F) != 0; }
+
+uint32_t rop3(uint8_t r, uint32_t p, uint32_t s, uint32_t d) {
+    switch (r) {
+        case 0xCC: return s;
+        case 0x88: return s & d;
+        case 0xEE: return s | d;
+        case 0x66: return s ^ d;
+        case 0xF0: return p;
+        case 0xA0: return p & d;
+        case 0x0A: return d & ~p;
+        case 0x00: return 0;
+        case 0xFF: return 0xFFFFFFFFu;
+        default: break;
+    }
+    uint32_t res = 0;
+    for (int i = 0; i < 8; ++i)
+        if ((r >> i) & 1) res |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    return res;
+}
+
+// Converts a pixel of one surface to the raw format of another.
+struct Converter {
+    const Surface* src;
+    const Surface* dst;
+    ColorRef srcBk;    // source DC background: colour -> mono
+    ColorRef dstText;  // destination DC text/background: mono -> colour
+    ColorRef dstBk;
+    bool identical;
+
+    Converter(const Surface& s, const Surface& d, ColorRef sBk, ColorRef dText, ColorRef dBk)
+        : src(&s), dst(&d), srcBk(sBk), dstText(dText), dstBk(dBk) {
+        identical = s.bitCount == d.bitCount && s.monoDdb == d.monoDdb && s.mask565 == d.mask565 &&
+                    (s.bitCount > 8 || s.palette == d.palette);
+    }
+    uint32_t operator()(uint32_t raw) const {
+        if (identical) return raw;
+        if (src->monoDdb && !dst->monoDdb) return dst->colorToRaw(raw ? dstBk : dstText);
+        ColorRef c = src->rawToColor(raw);
+        if (dst->monoDdb) return c == srcBk ? 1u : 0u;
+        return dst->colorToRaw(c);
+    }
+};
+
+// The brush as destination raw values on an 8x8 grid aligned to the surface origin.
+struct Pattern {
+    bool solid = true;
+    uint32_t value = 0;
+    uint32_t cells[8][8]{};
+    uint32_t at(int32_t x, int32_t y) const { return solid ? value : cells[y & 7][x & 7]; }
+};
+
+Pattern makePattern(const DC& d, HBRUSH brush, const Surface& dst) {
+    Pattern p;
+    auto o = object(brush);
+    if (!o || o->kind != Kind::Brush || o->hollow) {
+        p.value = dst.colorToRaw(0xFFFFFF);
+        return p;
+    }
+    if (!o->surface) {
+        p.value = dst.colorToRaw(o->color);
+        return p;
+    }
+    p.solid = false;
+    Converter conv(*o->surface, dst, d.bkColor, d.textColor, d.bkColor);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) p.cells[y][x] = conv(o->surface->getRaw(x, y));
+    return p;
+}
+
+bool sameLayout(const Surface& a, const Surface& b) {
+    return a.bitCount == b.bitCount && a.bitCount >= 8 && a.monoDdb == b.monoDdb && a.mask565 == b.mask565 &&
+           (a.bitCount > 8 || a.palette == b.palette);
+}
+
+// Byte-wise fast paths for the common source operations between identical layouts.
+bool fastRows(Surface& dst, const Rect& dr, const Surface& src, int32_t sx, int32_t sy, uint8_t r) {
+    if (!sameLayout(dst, src) || (r != 0xCC && r != 0x88 && r != 0xEE && r != 0x66)) return false;
+    size_t bpp = static_cast<size_t>(dst.bitCount / 8);
+    size_t n = static_cast<size_t>(dr.width()) * bpp;
+    bool overlap = &dst == &src;
+    bool upward = overlap && dr.top > sy;  // copy bottom rows first when moving down
+    for (int32_t i = 0; i < dr.height(); ++i) {
+        int32_t row = upward ? dr.height() - 1 - i : i;
+        uint8_t* d = dst.row(dr.top + row) + static_cast<size_t>(dr.left) * bpp;
+        const uint8_t* s = src.row(sy + row) + static_cast<size_t>(sx) * bpp;
+        switch (r) {
+            case 0xCC: std::memmove(d, s, n); break;
+            case 0x88: for (size_t k = 0; k < n; ++k) d[k] &= s[k]; break;
+            case 0xEE: for (size_t k = 0; k < n; ++k) d[k] |= s[k]; break;
+            default: for (size_t k = 0; k < n; ++k) d[k] ^= s[k]; break;
+        }
+    }
+    return true;
+}
+
+bool blitImpl(HDC hdst, int32_t x, int32_t y, int32_t w, int32_t h, HDC hsrc, int32_t sx, int32_t sy, uint32_t rop) {
+    auto d = dc(hdst);
+    if (!d || !d->target || w <= 0 || h <= 0) return false;
+    Surface& dst = *d->target;
+    uint8_t r = ropIndex(rop);
+    std::shared_ptr<DC> s;
+    if (usesSource(r)) {
+        s = dc(hsrc);
+        if (!s || !s->target) return false;
+    }
+    Rect want{x, y, x + w, y + h};
+    Rect dr = intersect(want, drawBounds(*d));
+    if (s) {
+        // Keep only the part whose source lies inside the source surface.
+        Rect srcArea{x - sx, y - sy, x - sx + s->target->width, y - sy + s->target->height};
+        dr = intersect(dr, srcArea);
+    }
+    if (dr.empty()) return true;
+    int32_t srcX = sx + (dr.left - x), srcY = sy + (dr.top - y);
+    if (s && fastRows(dst, dr, *s->target, srcX, srcY, r)) {
+        notify(*d, dr);
+        return true;
+    }
+    Pattern pat = usesPattern(r) ? makePattern(*d, d->brush, dst) : Pattern{};
+    uint32_t mask = dst.rawMask();
+    if (s) {
+        const Surface& src = *s->target;
+        Converter conv(src, dst, s->bkColor, d->textColor, d->bkColor);
+        bool overlap = &src == &dst;
+        // Overlapping copies inside one surface go through a temporary row set.
+        SurfacePtr tmp;
+        const Surface* from = &src;
+        int32_t fx = srcX, fy = srcY;
+        if (overlap) {
+            tmp = makeSurface(dr.width(), dr.height(), src.bitCount, true);
+            if (!tmp) return false;
+            tmp->palette = src.palette;
+            tmp->mask565 = src.mask565;
+            tmp->monoDdb = src.monoDdb;
+            for (int32_t j = 0; j < dr.height(); ++j)
+                for (int32_t i = 0; i < dr.width(); ++i) tmp->setRaw(i, j, src.getRaw(srcX + i, srcY + j));
+            from = tmp.get();
+            fx = fy = 0;
+        }
+        for (int32_t j = 0; j < dr.height(); ++j)
+            for (int32_t i = 0; i < dr.width(); ++i) {
+                int32_t px = dr.left + i, py = dr.top + j;
+                uint32_t sv = conv(from->getRaw(fx + i, fy + j));
+                dst.setRaw(px, py, rop3(r, pat.at(px, py), sv, dst.getRaw(px, py)) & mask);
+            }
+    } else {
+        for (int32_t py = dr.top; py < dr.bottom; ++py)
+            for (int32_t px = dr.left; px < dr.right; ++px)
+                dst.setRaw(px, py, rop3(r, pat.at(px, py), 0, dst.getRaw(px, py)) & mask);
+    }
+    notify(*d, dr);
+    return true;
+}
+
+}  // namespace
+
+bool bitBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t sx, int32_t sy, uint32_t rop) {
+    return blitImpl(dst, x, y, w, h, src, sx, sy, rop);
+}
+
+bool patBlt(HDC hdc, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rop) {
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    if (usesSource(ropIndex(rop))) return false;
+    return blitImpl(hdc, x, y, w, h, 0, 0, 0, rop);
+}
+
+bool stretchBlt(HDC hdst, int32_t x, int32_t y, int32_t w, int32_t h, HDC hsrc, int32_t sx, int32_t sy, int32_t sw,
+                int32_t sh, uint32_t rop) {
+    if (w == sw && h == sh && w > 0 && h > 0) return bitBlt(hdst, x, y, w, h, hsrc, sx, sy, rop);
+    auto d = dc(hdst);
+    auto s = dc(hsrc);
+    uint8_t r = ropIndex(rop);
+    if (!d || !d->target || w == 0 || h == 0 || sw == 0 || sh == 0) return false;
+    if (!usesSource(r)) return patBlt(hdst, x, y, w, h, rop);
+    if (!s || !s->target) return false;
+    // Mirroring: a negative size on exactly one side flips that axis.
+    bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    if (sw < 0) {
+        sx += sw;
+        sw = -sw;
+    }
+    if (sh < 0) {
+        sy += sh;
+        sh = -sh;
+    }
+    Surface& dst = *d->target;
+    const Surface& src = *s->target;
+    Rect dr = intersect(Rect{x, y, x + w, y + h}, drawBounds(*d));
+    if (dr.empty()) return true;
+    Converter conv(src, dst, s->bkColor, d->textColor, d->bkColor);
+    Pattern pat = usesPattern(r) ? makePattern(*d, d->brush, dst) : Pattern{};
+    uint32_t mask = dst.rawMask();
+    SurfacePtr copy = &src == &dst ? src.clone() : nullptr;
+    const Surface& from = copy ? *copy : src;
+    for (int32_t py = dr.top; py < dr.bottom; ++py) {
+        int64_t oy = py - y;
+        if (flipY) oy = h - 1 - oy;
+        int32_t srcY = sy + static_cast<int32_t>((2 * oy + 1) * sh / (2 * static_cast<int64_t>(h)));
+        if (srcY < 0 || srcY >= from.height) continue;
+        for (int32_t px = dr.left; px < dr.right; ++px) {
+            int64_t ox = px - x;
+            if (flipX) ox = w - 1 - ox;
+            int32_t srcX = sx + static_cast<int32_t>((2 * ox + 1) * sw / (2 * static_cast<int64_t>(w)));
+            if (srcX < 0 || srcX >= from.width) continue;
+            uint32_t sv = conv(from.getRaw(srcX, srcY));
+            dst.setRaw(px, py, rop3(r, pat.at(px, py), sv, dst.getRaw(px, py)) & mask);
+        }
+    }
+    notify(*d, dr);
+    return true;
+}
+
+void copySurface(Surface& dst, int32_t x, int32_t y, const Surface& src, const Rect& srcRect, const Rect* clip) {
+    Rect sr = intersect(srcRect, Rect{0, 0, src.width, src.height});
+    if (sr.empty()) return;
+    Rect dr{x + (sr.left - srcRect.left), y + (sr.top - srcRect.top), 0, 0};
+    dr.right = dr.left + sr.width();
+    dr.bottom = dr.top + sr.height();
+    Rect bounds{0, 0, dst.width, dst.height};
+    if (clip) bounds = intersect(bounds, *clip);
+    Rect cr = intersect(dr, bounds);
+    if (cr.empty()) return;
+    int32_t fx = sr.left + (cr.left - dr.left), fy = sr.top + (cr.top - dr.top);
+    if (fastRows(dst, cr, src, fx, fy, 0xCC)) return;
+    Converter conv(src, dst, 0xFFFFFF, 0, 0xFFFFFF);
+    for (int32_t j = 0; j < cr.height(); ++j)
+        for (int32_t i = 0; i < cr.width(); ++i) dst.setRaw(cr.left + i, cr.top + j, conv(src.getRaw(fx + i, fy + j)));
+}
+
+// ---- pixels and shapes ----
+
+ColorRef getPixel(HDC hdc, int32_t x, int32_t y) {
+    auto d = dc(hdc);
+    if (!d || !d->target || !d->target->contains(x, y)) return 0xFFFFFFFF;
+    return d->target->getColor(x, y);
+}
+
+ColorRef setPixel(HDC hdc, int32_t x, int32_t y, ColorRef c) {
+    auto d = dc(hdc);
+    if (!d || !d->target) return 0xFFFFFFFF;
+    Rect b = drawBounds(*d);
+    if (x < b.left || y < b.top || x >= b.right || y >= b.bottom) return 0xFFFFFFFF;
+    d->target->setColor(x, y, c);
+    notify(*d, Rect{x, y, x + 1, y + 1});
+    return d->target->getColor(x, y);
+}
+
+bool fillRect(HDC hdc, const Rect& r, HBRUSH brush) {
+    auto d = dc(hdc);
+    if (!d) return false;
+    HBRUSH old = d->brush;
+    d->brush = brush;  // temporary use, not a selection
+    bool ok = blitImpl(hdc, r.left, r.top, r.width(), r.height(), 0, 0, 0, PATCOPY);
+    d->brush = old;
+    return ok;
+}
+
+bool fillSolid(HDC hdc, const Rect& r, ColorRef c) {
+    HBRUSH b = createSolidBrush(c);
+    bool ok = fillRect(hdc, r, b);
+    deleteObject(b);
+    return ok;
+}
+
+bool frameRect(HDC hdc, const Rect& r, ColorRef c) {
+    if (r.empty()) return false;
+    return fillSolid(hdc, {r.left, r.top, r.right, r.top + 1}, c) && fillSolid(hdc, {r.left, r.bottom - 1, r.right, r.bottom}, c) &&
+           fillSolid(hdc, {r.left, r.top, r.left + 1, r.bottom}, c) && fillSolid(hdc, {r.right - 1, r.top, r.right, r.bottom}, c);
+}
+
+bool rectangle(HDC hdc, int32_t l, int32_t t, int32_t r, int32_t b) {
+    auto d = dc(hdc);
+    if (!d) return false;
+    auto brush = object(d->brush);
+    if (brush && !brush->hollow) fillRect(hdc, {l + 1, t + 1, r - 1, b - 1}, d->brush);
+    auto pen = object(d->pen);
+    if (pen && !pen->hollow) frameRect(hdc, {l, t, r, b}, pen->color);
+    return true;
+}
+
+bool moveTo(HDC hdc, int32_t x, int32_t y) {
+    auto d = dc(hdc);
+    if (!d) return false;
+    d->posX = x;
+    d->posY = y;
+    return true;
+}
+
+bool lineTo(HDC hdc, int32_t x1, int32_t y1) {
+    auto d = dc(hdc);
+    if (!d || !d->target) return false;
+    auto pen = object(d->pen);
+    int32_t x0 = d->posX, y0 = d->posY;
+    d->posX = x1;
+    d->posY = y1;
+    if (!pen || pen->hollow) return true;
+    Surface& s = *d->target;
+    Rect b = drawBounds(*d);
+    uint32_t raw = s.colorToRaw(pen->color);
+    int half = (pen->penWidth - 1) / 2;
+    int32_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    int32_t stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
+    int32_t err = dx + dy;
+    Rect touched;
+    while (!(x0 == x1 && y0 == y1)) {
+        for (int oy = -half; oy < pen->penWidth - half; ++oy)
+            for (int ox = -half; ox < pen->penWidth - half; ++ox) {
+                int32_t px = x0 + ox, py = y0 + oy;
+                if (px >= b.left && py >= b.top && px < b.right && py < b.bottom) s.setRaw(px, py, raw);
+            }
+        touched = unite(touched, Rect{x0 - half, y0 - half, x0 - half + pen->penWidth, y0 - half + pen->penWidth});
+        int32_t e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += stepX;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += stepY;
+        }
+    }
+    notify(*d, intersect(touched, b));
+    return true;
+}
+
+}  // namespace yx::gdi

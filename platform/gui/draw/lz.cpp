@@ -1,0 +1,115 @@
+#include "platform/gui/draw/lz.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace yx::gdi {
+
+namespace {
+constexpr uint8_t kMagic[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
+}
+
+bool isSzdd(const uint8_t* data, size_t n) { return n >= 8 && std::memcmp(data, kMagic, 8) == 0; }
+
+SzddReader::SzddReader(Source src) : src_(std::move(src)) { std::memset(window_, ' ', sizeof window_); }
+
+int SzddReader::nextByte() {
+    if (inPos_ == inLen_) {
+        if (eof_) return -1;
+        inLen_ = src_ ? src_(inBuf_, sizeof inBuf_) : 0;
+        inPos_ = 0;
+        if (inLen_ == 0) {
+            eof_ = true;
+            return -1;
+        }
+    }
+    return inBuf_[inPos_++];
+}
+
+bool SzddReader::open() {
+    uint8_t h[kSzddHeaderSize];
+    for (auto& b : h) {
+        int c = nextByte();
+        if (c < 0) return false;
+        b = static_cast<uint8_t>(c);
+    }
+    if (!isSzdd(h, sizeof h) || h[8] != 'A') return false;
+    length_ = static_cast<uint32_t>(h[10] | (h[11] << 8) | (h[12] << 16) | (static_cast<uint32_t>(h[13]) << 24));
+    return true;
+}
+
+size_t SzddReader::read(void* outv, size_t n) {
+    auto* out = static_cast<uint8_t*>(outv);
+    size_t got = 0;
+    while (got < n && produced_ < length_) {
+        if (copyLeft_ > 0) {
+            uint8_t b = window_[copyPos_ & 4095];
+            ++copyPos_;
+            --copyLeft_;
+            window_[pos_] = b;
+            pos_ = (pos_ + 1) & 4095;
+            out[got++] = b;
+            ++produced_;
+            continue;
+        }
+        if (flagBits_ == 0) {
+            int f = nextByte();
+            if (f < 0) break;
+            flags_ = f;
+            flagBits_ = 8;
+        }
+        bool literal = flags_ & 1;
+        flags_ >>= 1;
+        --flagBits_;
+        if (literal) {
+            int c = nextByte();
+            if (c < 0) break;
+            window_[pos_] = static_cast<uint8_t>(c);
+            pos_ = (pos_ + 1) & 4095;
+            out[got++] = static_cast<uint8_t>(c);
+            ++produced_;
+        } else {
+            int a = nextByte(), b = nextByte();
+            if (a < 0 || b < 0) break;
+            copyPos_ = static_cast<uint32_t>(a | ((b & 0xF0) << 4));
+            copyLeft_ = static_cast<uint32_t>((b & 0x0F) + 3);
+        }
+    }
+    return got;
+}
+
+std::optional<std::vector<uint8_t>> szddExpand(const uint8_t* data, size_t n) {
+    size_t at = 0;
+    SzddReader r([&](uint8_t* buf, size_t want) {
+        size_t k = std::min(want, n - at);
+        if (k) std::memcpy(buf, data + at, k);
+        at += k;
+        return k;
+    });
+    if (!r.open()) return std::nullopt;
+    // The stated length is only a claim: grow as bytes really arrive.
+    std::vector<uint8_t> out;
+    uint8_t chunk[8192];
+    for (;;) {
+        size_t k = r.read(chunk, sizeof chunk);
+        if (k == 0) break;
+        out.insert(out.end(), chunk, chunk + k);
+    }
+    return out;
+}
+
+std::vector<uint8_t> szddCompressLiteral(const uint8_t* data, size_t n, char missingChar) {
+    std::vector<uint8_t> out(kMagic, kMagic + 8);
+    out.push_back('A');
+    out.push_back(static_cast<uint8_t>(missingChar));
+    uint32_t len = static_cast<uint32_t>(n);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(len >> (8 * i)));
+    for (size_t i = 0; i < n; i += 8) {
+        size_t k = std::min<size_t>(8, n - i);
+        out.push_back(static_cast<uint8_t>((1u << k) - 1u));
+        out.insert(out.end(), data + i, data + i + k);
+    }
+    return out;
+}
+
+}  // namespace yx::gdi

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "platform/gui/draw/gdi.h"
+
+namespace yx::gdi {
+namespace {
+
+// A memory DC with a fresh DIB section of the given depth selected.
+struct Canvas {
+    HDC dc = 0;
+    HBITMAP bmp = 0;
+    uint8_t* bits = nullptr;
+    Canvas(int32_t w, int32_t h, int bpp, std::vector<uint32_t> colors = {}) {
+        DibInfo info;
+        info.width = w;
+        info.height = h;
+        info.bitCount = bpp;
+        info.colors = std::move(colors);
+        bmp = createDibSection(info, &bits);
+        dc = createCompatibleDC();
+        selectObject(dc, bmp);
+    }
+    ~Canvas() {
+        deleteDC(dc);
+        deleteObject(bmp);
+    }
+    Surface& s() { return *dcSurface(dc); }
+};
+
+TEST(DibLayout, RowsArePaddedToFourBytesForEveryDepth) {
+    struct Case { int32_t w; int bpp; size_t stride; };
+    for (Case c : {Case{1, 1, 4}, {32, 1, 4}, {33, 1, 8}, {7, 4, 4}, {9, 4, 8}, {5, 8, 8}, {3, 16, 8},
+                   {101, 24, 304}, {1, 24, 4}, {3, 32, 12}})
+        EXPECT_EQ(dibStride(c.w, c.bpp), c.stride) << c.w << "x" << c.bpp;
+}
+
+TEST(DibLayout, BottomUpRowsStoreTheTopRowLast) {
+    Canvas up(2, 3, 8), down(2, -3, 8);
+    up.s().setRaw(1, 0, 7);
+    down.s().setRaw(1, 0, 7);
+    EXPECT_EQ(up.bits[2 * 4 + 1], 7);  // stride 4, memory row 2 is the top
+    EXPECT_EQ(down.bits[1], 7);
+}
+
+TEST(DibLayout, RawPixelsRoundTripAtEveryDepth) {
+    for (int bpp : {1, 4, 8, 16, 24, 32}) {
+        Canvas c(9, 2, bpp);
+        uint32_t mask = c.s().rawMask();
+        for (int32_t x = 0; x < 9; ++x) c.s().setRaw(x, 1, (0x9E3779B9u * static_cast<uint32_t>(x + 1)) & mask);
+        for (int32_t x = 0; x < 9; ++x) EXPECT_EQ(c.s().getRaw(x, 1), (0x9E3779B9u * static_cast<uint32_t>(x + 1)) & mask) << bpp;
+        for (int32_t x = 0; x < 9; ++x) EXPECT_EQ(c.s().getRaw(x, 0), 0u) << "neighbour row touched at " << bpp;
+    }
+}
+
+TEST(BitBlt, SourceOperationsCombineEveryByte) {
+    const ColorRef src = rgb(0xF0, 0x0F, 0x55), dst = rgb(0xCC, 0x3C, 0xFF);
+    struct C { uint32_t rop; int (*f)(int, int); };
+    const C cases[] = {{SRCCOPY, [](int s, int) { return s; }},
+                       {SRCAND, [](int s, int d) { return s & d; }},
+                       {SRCPAINT, [](int s, int d) { return s | d; }},
+                       {SRCINVERT, [](int s, int d) { return s ^ d; }},
+                       {SRCERASE, [](int s, int d) { return s & ~d & 255; }}};
+    for (int bpp : {24, 32}) {
+        for (const C& c : cases) {
+            Canvas a(4, 4, bpp), b(4, 4, bpp);
+            fillSolid(a.dc, {0, 0, 4, 4}, src);
+            fillSolid(b.dc, {0, 0, 4, 4}, dst);
+            ASSERT_TRUE(bitBlt(b.dc, 1, 1, 2, 2, a.dc, 0, 0, c.rop));
+            ColorRef want = rgb(c.f(0xF0, 0xCC), c.f(0x0F, 0x3C), c.f(0x55, 0xFF));
+            EXPECT_EQ(getPixel(b.dc, 1, 1), want) << std::hex << c.rop << " at " << std::dec << bpp;
+            EXPECT_EQ(getPixel(b.dc, 2, 2), want);
+            EXPECT_EQ(getPixel(b.dc, 0, 0), dst) << "outside the target untouched";
+            EXPECT_EQ(getPixel(b.dc, 3, 3), dst);
+        }
+    }
+}
+
+TEST(BitBlt, MaskAndPictureComposeASprite) {
+    // The splash technique: mask (white outside, black inside) with AND, picture with OR.
+    Canvas screen(4, 1, 24), mask(4, 1, 24), pic(4, 1, 24);
+    fillSolid(screen.dc, {0, 0, 4, 1}, rgb(10, 20, 30));
+    fillSolid(mask.dc, {0, 0, 4, 1}, rgb(255, 255, 255));
+    fillSolid(mask.dc, {1, 0, 3, 1}, 0);
+    fillSolid(pic.dc, {1, 0, 3, 1}, rgb(200, 100, 50));
+    bitBlt(screen.dc, 0, 0, 4, 1, mask.dc, 0, 0, SRCAND);
+    bitBlt(screen.dc, 0, 0, 4, 1, pic.dc, 0, 0, SRCPAINT);
+    EXPECT_EQ(getPixel(screen.dc, 0, 0), rgb(10, 20, 30));
+    EXPECT_EQ(getPixel(screen.dc, 1, 0), rgb(200, 100, 50));
+    EXPECT_EQ(getPixel(screen.dc, 3, 0), rgb(10, 20, 30));
+}
+
+TEST(BitBlt, PatternOperationsUseTheEightByEightBrush) {
+    // Checkerboard: set bits take the background colour, clear bits the text colour.
+    uint8_t rows[16];
+    for (int y = 0; y < 8; ++y) {
+        rows[2 * y] = (y % 2) ? 0x55 : 0xAA;
+        rows[2 * y + 1] = 0;
+    }
+    HBITMAP mono = createMonoBitmap(8, 8, rows);
+    HBRUSH brush = createPatternBrush(mono);
+    ASSERT_NE(brush, 0);
+    Canvas c(16, 16, 24);
+    const ColorRef grey = rgb(0x80, 0x90, 0xA0);
+    for (uint32_t rop : {PATANDDEST, DESTANDNOTPAT}) {
+        fillSolid(c.dc, {0, 0, 16, 16}, grey);
+        selectObject(c.dc, brush);  // DC text colour black, background white
+        ASSERT_TRUE(patBlt(c.dc, 0, 0, 16, 16, rop));
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x) {
+                bool bitSet = ((y % 2) ? 0x55 : 0xAA) & (0x80 >> (x % 8));
+                ColorRef p = bitSet ? 0xFFFFFF : 0;  // pattern colour
+                ColorRef want = rop == PATANDDEST ? (p & grey) : (grey & ~p & 0xFFFFFF);
+                ASSERT_EQ(getPixel(c.dc, x, y), want) << std::hex << rop << " at " << std::dec << x << "," << y;
+            }
+    }
+    // Through BitBlt with a source DC the pattern operations behave the same.
+    fillSolid(c.dc, {0, 0, 16, 16}, grey);
+    Canvas other(1, 1, 24);
+    EXPECT_TRUE(bitBlt(c.dc, 0, 0, 16, 16, other.dc, 0, 0, PATANDDEST));
+    EXPECT_EQ(getPixel(c.dc, 0, 0), grey);
+    EXPECT_EQ(getPixel(c.dc, 1, 0), 0u);
+    selectObject(c.dc, nullBrush());
+    EXPECT_TRUE(deleteObject(brush));
+    EXPECT_TRUE(deleteObject(mono));
+}
+
+TEST(BitBlt, ClipRectangleAndSurfaceEdgesLimitTheBlit) {
+    Canvas src(8, 8, 32), dst(8, 8, 32);
+    fillSolid(src.dc, {0, 0, 8, 8}, rgb(1, 2, 3));
+    setClipRect(dst.dc, Rect{2, 2, 5, 5});
+    bitBlt(dst.dc, -3, -3, 20, 20, src.dc, -3, -3, SRCCOPY);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+            bool in = x >= 2 && x < 5 && y >= 2 && y < 5;
+            EXPECT_EQ(getPixel(dst.dc, x, y), in ? rgb(1, 2, 3) : 0u) << x << "," << y;
+        }
+    setClipRect(dst.dc, std::nullopt);
+    // Source partly outside its surface: only the overlapping part is copied.
+    fillSolid(dst.dc, {0, 0, 8, 8}, rgb(9, 9, 9));
+    bitBlt(dst.dc, 0, 0, 8, 8, src.dc, 6, 0, SRCCOPY);
+    EXPECT_EQ(getPixel(dst.dc, 1, 0), rgb(1, 2, 3));
+    EXPECT_EQ(getPixel(dst.dc, 2, 0), rgb(9, 9, 9));
+}
+
+TEST(BitBlt, OverlappingCopyInsideOneSurfaceScrollsCorrectly) {
+    Canvas c(1, 6, 24);
+    for (int32_t y = 0; y < 6; ++y) setPixel(c.dc, 0, y, rgb(y * 10, 0, 0));
+    bitBlt(c.dc, 0, 1, 1, 5, c.dc, 0, 0, SRCCOPY);  // scroll down by one
+    for (int32_t y = 1; y < 6; ++y) EXPECT_EQ(getPixel(c.dc, 0, y), rgb((y - 1) * 10, 0, 0));
+}
+
+TEST(BitBlt, DepthConversions) {
+    // Indexed source keeps its colours in a true-colour target.
+    Canvas pal(4, 1, 8, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF});
+    for (int32_t x = 0; x < 4; ++x) pal.s().setRaw(x, 0, static_cast<uint32_t>(x));
+    Canvas tc(4, 1, 24);
+    bitBlt(tc.dc, 0, 0, 4, 1, pal.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(getPixel(tc.dc, 1, 0), rgb(255, 0, 0));
+    EXPECT_EQ(getPixel(tc.dc, 3, 0), rgb(0, 0, 255));
+    // True colour into 16 bits (5-5-5) and back keeps the top bits.
+    Canvas hi(4, 1, 16), back(4, 1, 32);
+    bitBlt(hi.dc, 0, 0, 4, 1, tc.dc, 0, 0, SRCCOPY);
+    bitBlt(back.dc, 0, 0, 4, 1, hi.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(getPixel(back.dc, 2, 0), rgb(0, 255, 0));
+    // True colour into an indexed target picks the nearest table entry.
+    Canvas idx(4, 1, 4, {0x000000, 0xFFFFFF, 0xFF0000});
+    bitBlt(idx.dc, 0, 0, 4, 1, tc.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(idx.s().getRaw(1, 0), 2u);
+    EXPECT_EQ(idx.s().getRaw(0, 0), 0u);
+    // Colour to a monochrome bitmap: the source background colour becomes 1.
+    HBITMAP mono = createMonoBitmap(4, 1, nullptr);
+    HDC mdc = createCompatibleDC();
+    selectObject(mdc, mono);
+    setBkColor(tc.dc, rgb(255, 0, 0));
+    bitBlt(mdc, 0, 0, 4, 1, tc.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(dcSurface(mdc)->getRaw(1, 0), 1u);
+    EXPECT_EQ(dcSurface(mdc)->getRaw(2, 0), 0u);
+    // Monochrome to colour: 0 takes the target's text colour, 1 its background colour.
+    setTextColor(back.dc, rgb(1, 2, 3));
+    setBkColor(back.dc, rgb(4, 5, 6));
+    bitBlt(back.dc, 0, 0, 4, 1, mdc, 0, 0, SRCCOPY);
+    EXPECT_EQ(getPixel(back.dc, 1, 0), rgb(4, 5, 6));
+    EXPECT_EQ(getPixel(back.dc, 2, 0), rgb(1, 2, 3));
+    deleteDC(mdc);
+    deleteObject(mono);
+}
+
+TEST(StretchBlt, ScalesMirrorsAndShrinks) {
+    Canvas src(2, 2, 24), dst(4, 4, 24);
+    setPixel(src.dc, 0, 0, rgb(1, 0, 0));
+    setPixel(src.dc, 1, 0, rgb(2, 0, 0));
+    setPixel(src.dc, 0, 1, rgb(3, 0, 0));
+    setPixel(src.dc, 1, 1, rgb(4, 0, 0));
+    ASSERT_TRUE(stretchBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(getPixel(dst.dc, 1, 1), rgb(1, 0, 0));
+    EXPECT_EQ(getPixel(dst.dc, 2, 1), rgb(2, 0, 0));
+    EXPECT_EQ(getPixel(dst.dc, 3, 3), rgb(4, 0, 0));
+    // Negative destination width mirrors horizontally.
+    ASSERT_TRUE(stretchBlt(dst.dc, 4, 0, -4, 4, src.dc, 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(getPixel(dst.dc, 0, 0), rgb(2, 0, 0));
+    EXPECT_EQ(getPixel(dst.dc, 3, 3), rgb(3, 0, 0));
+    // Shrinking 4x4 back to 2x2 samples one pixel per block.
+    Canvas small(2, 2, 24);
+    stretchBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, 2, 2, SRCCOPY);
+    stretchBlt(small.dc, 0, 0, 2, 2, dst.dc, 0, 0, 4, 4, SRCCOPY);
+    EXPECT_EQ(getPixel(small.dc, 1, 1), rgb(4, 0, 0));
+}
+
+TEST(Shapes, RectangleLinesAndHandlesBehave) {
+    Canvas c(6, 6, 24);
+    fillSolid(c.dc, {0, 0, 6, 6}, rgb(9, 9, 9));
+    HBRUSH red = createSolidBrush(rgb(255, 0, 0));
+    HGDIOBJ oldBrush = selectObject(c.dc, red);
+    EXPECT_FALSE(deleteObject(red)) << "selected objects stay alive";
+    rectangle(c.dc, 1, 1, 5, 5);
+    EXPECT_EQ(getPixel(c.dc, 1, 1), 0u);  // black pen outline
+    EXPECT_EQ(getPixel(c.dc, 2, 2), rgb(255, 0, 0));
+    EXPECT_EQ(getPixel(c.dc, 5, 5), rgb(9, 9, 9));  // right/bottom exclusive
+    selectObject(c.dc, oldBrush);
+    EXPECT_TRUE(deleteObject(red));
+    HPEN pen = createPen(PS_SOLID, 1, rgb(0, 0, 255));
+    selectObject(c.dc, pen);
+    moveTo(c.dc, 0, 0);
+    lineTo(c.dc, 5, 5);
+    EXPECT_EQ(getPixel(c.dc, 4, 4), rgb(0, 0, 255));
+    EXPECT_NE(getPixel(c.dc, 5, 5), rgb(0, 0, 255)) << "end point excluded";
+    EXPECT_EQ(getPixel(c.dc, 99, 0), 0xFFFFFFFFu);
+    EXPECT_FALSE(bitBlt(0, 0, 0, 1, 1, c.dc, 0, 0, SRCCOPY));
+    EXPECT_FALSE(bitBlt(c.dc, 0, 0, 1, 1, 12345, 0, 0, SRCCOPY));
+}
+
+}  // namespace
+}  // namespace yx::gdi

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+#include "platform/gui/draw/image_io.h"
+#include "platform/gui/draw/lz.h"
+#include "platform/gui/draw/tests/bmp_fixture.h"
+
+namespace yx::gdi {
+namespace {
+
+using testing::BmpSpec;
+using testing::makeBmp;
+
+ColorRef gradient(int32_t x, int32_t y) { return rgb(x * 40, y * 50, 200 - x * 10); }
+
+TEST(BmpReader, EveryDepthReadsTheSamePicture) {
+    const std::vector<uint32_t> pal16 = [] {
+        std::vector<uint32_t> p;
+        for (uint32_t i = 0; i < 16; ++i) p.push_back((i * 16) << 16 | (255 - i * 16) << 8 | (i * 8));
+        return p;
+    }();
+    struct Case { int bpp; std::vector<uint32_t> pal; int32_t height; };
+    for (const Case& c : {Case{1, {0x000000, 0xFFFFFF}, 3}, Case{4, pal16, 3}, Case{8, pal16, -3}, Case{16, {}, 3},
+                          Case{24, {}, 3}, Case{24, {}, -3}, Case{32, {}, 3}}) {
+        BmpSpec s;
+        s.width = 5;
+        s.height = c.height;
+        s.bitCount = c.bpp;
+        s.palette = c.pal;
+        s.raw = [&](int32_t x, int32_t y) -> uint32_t {
+            if (c.bpp == 1) return static_cast<uint32_t>((x + y) & 1);
+            if (c.bpp <= 8) return static_cast<uint32_t>((x * 3 + y) & 15);
+            ColorRef g = gradient(x, y);
+            if (c.bpp == 16) return static_cast<uint32_t>(((redOf(g) >> 3) << 10) | ((greenOf(g) >> 3) << 5) | (blueOf(g) >> 3));
+            return quadFromColorRef(g);
+        };
+        auto file = makeBmp(s);
+        SurfacePtr img = readBmp(file.data(), file.size());
+        ASSERT_TRUE(img) << c.bpp;
+        EXPECT_EQ(img->width, 5);
+        EXPECT_EQ(img->height, 3);
+        EXPECT_EQ(img->bitCount, 24);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 5; ++x) {
+                uint32_t raw = s.raw(x, y);
+                ColorRef want;
+                if (c.bpp <= 8) want = colorRefFromQuad(c.pal[raw]);
+                else if (c.bpp == 16) {
+                    auto five = [](int v) { return ((v >> 3) * 255 + 15) / 31; };  // 5 bits scaled, rounded
+                    ColorRef g = gradient(x, y);
+                    want = rgb(five(redOf(g)), five(greenOf(g)), five(blueOf(g)));
+                }
+                else want = gradient(x, y);
+                ASSERT_EQ(img->getColor(x, y), want) << c.bpp << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(BmpReader, ZeroColourCountMeansFullTable) {
+    BmpSpec s;
+    s.bitCount = 1;
+    s.palette = {0x0000FF, 0x00FF00};
+    s.colorsUsedField = 0;
+    s.raw = [](int32_t x, int32_t) { return static_cast<uint32_t>(x & 1); };
+    auto f = makeBmp(s);
+    auto img = readBmp(f.data(), f.size());
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->getColor(1, 0), rgb(0, 255, 0));
+}
+
+TEST(BmpReader, BrokenHeadersAndTruncationFailCleanly) {
+    BmpSpec s;
+    s.width = 8;
+    s.height = 8;
+    auto good = makeBmp(s);
+    auto patched = [&](size_t at, uint32_t v) {
+        auto f = good;
+        testing::put32(f, at, v);
+        return f;
+    };
+    std::vector<std::vector<uint8_t>> bad = {
+        patched(18, 0),                // width 0
+        patched(18, 0x7FFFFFFF),       // absurd width
+        patched(22, 0x80000000),       // height INT_MIN
+        patched(22, 100000),           // height beyond the limit
+        patched(14, 7),                // header size
+        patched(46, 300),              // colours used beyond the table
+        patched(30, 1),                // run-length compression
+        std::vector<uint8_t>(good.begin(), good.begin() + 60),  // pixels cut off
+        std::vector<uint8_t>(good.begin(), good.begin() + 20),  // header cut off
+    };
+    {
+        auto f = good;
+        testing::put16(f, 28, 7);  // bit count
+        bad.push_back(f);
+    }
+    for (size_t i = 0; i < bad.size(); ++i) EXPECT_EQ(readBmp(bad[i].data(), bad[i].size()), nullptr) << "case " << i;
+    EXPECT_NE(readBmp(good.data(), good.size()), nullptr);
+}
+
+std::vector<uint8_t> encodeJpeg(int w, int h) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+    while (c.next_scanline < c.image_height) {
+        for (int x = 0; x < w; ++x) {
+            bool left = x < w / 2;
+            row[3 * x] = left ? 220 : 20;
+            row[3 * x + 1] = 30;
+            row[3 * x + 2] = left ? 20 : 220;
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<uint8_t> out(mem, mem + size);
+    jpeg_destroy_compress(&c);
+    free(mem);
+    return out;
+}
+
+TEST(JpegReader, DecodesIntoTwentyFourBitsAndRejectsDamage) {
+    auto jpg = encodeJpeg(32, 16);
+    auto img = readPicture(jpg.data(), jpg.size());
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 32);
+    EXPECT_EQ(img->height, 16);
+    ColorRef l = img->getColor(4, 8), r = img->getColor(28, 8);
+    EXPECT_GT(redOf(l), 180);
+    EXPECT_LT(blueOf(l), 60);
+    EXPECT_GT(blueOf(r), 180);
+    auto cut = std::vector<uint8_t>(jpg.begin(), jpg.begin() + 40);
+    EXPECT_EQ(readJpeg(cut.data(), cut.size()), nullptr);
+    std::vector<uint8_t> junk = {0xFF, 0xD8, 0xFF, 0x00, 1, 2, 3};
+    EXPECT_EQ(readJpeg(junk.data(), junk.size()), nullptr);
+}
+
+TEST(Szdd, LiteralWriterRoundTripsAndBackReferencesExpand) {
+    std::vector<uint8_t> data(10000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+    auto packed = szddCompressLiteral(data.data(), data.size());
+    ASSERT_TRUE(isSzdd(packed.data(), packed.size()));
+    auto back = szddExpand(packed.data(), packed.size());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, data);
+    // Hand-made stream: literals "ab", then a reference to the pre-filled spaces, then a
+    // reference copying "ab" three more times (overlapping copy).
+    std::vector<uint8_t> s = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33, 'A', 0, 13, 0, 0, 0};
+    s.push_back(0x03);  // flags: literal, literal, ref, ref
+    s.push_back('a');
+    s.push_back('b');
+    s.push_back(0x00);  // position 0 (inside the spaces), length 3
+    s.push_back(0x00);
+    s.push_back(0xF0);  // position 0xFF0 = where "a" was written, length 3 + 5 = 8
+    s.push_back(0xF5);
+    auto out = szddExpand(s.data(), s.size());
+    ASSERT_TRUE(out);
+    EXPECT_EQ(std::string(out->begin(), out->end()), "ab   ab   ab ");
+    // Truncated or wrong streams.
+    std::vector<uint8_t> bad(packed.begin(), packed.begin() + 10);
+    EXPECT_FALSE(szddExpand(bad.data(), bad.size()));
+    auto shortBody = std::vector<uint8_t>(packed.begin(), packed.begin() + 100);
+    auto partial = szddExpand(shortBody.data(), shortBody.size());
+    ASSERT_TRUE(partial);
+    EXPECT_LT(partial->size(), data.size());
+}
+
+TEST(PictureReader, SzddWrappedBmpReadsLikeThePlainFile) {
+    BmpSpec s;
+    s.width = 7;
+    s.height = 5;
+    s.raw = [](int32_t x, int32_t y) { return quadFromColorRef(gradient(x, y)); };
+    auto plain = makeBmp(s);
+    auto packed = szddCompressLiteral(plain.data(), plain.size());
+    auto a = readPicture(plain.data(), plain.size()), b = readPicture(packed.data(), packed.size());
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(std::vector<uint8_t>(a->bits, a->bits + a->byteSize()), std::vector<uint8_t>(b->bits, b->bits + b->byteSize()));
+    auto again = writeBmp24(*a);
+    auto c = readBmp(again.data(), again.size());
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->getColor(6, 4), gradient(6, 4));
+}
+
+std::vector<uint8_t> makeCursor(int32_t w, int32_t h, uint16_t hx, uint16_t hy) {
+    BmpSpec s;
+    s.width = w;
+    s.height = h;
+    s.bitCount = 1;
+    s.palette = {0x000000, 0xFFFFFF};
+    s.raw = [](int32_t x, int32_t) { return static_cast<uint32_t>(x & 1); };
+    auto bmp = makeBmp(s);
+    std::vector<uint8_t> dib(bmp.begin() + 14, bmp.end());
+    testing::put32(dib, 8, static_cast<uint32_t>(2 * h));  // colour image plus mask
+    size_t andStride = ((static_cast<size_t>(w) + 31) / 32) * 4;
+    for (int32_t y = 0; y < h; ++y)
+        for (size_t k = 0; k < andStride; ++k) dib.push_back(y == 0 ? 0xFF : 0x00);  // bottom row transparent
+    std::vector<uint8_t> f(22, 0);
+    testing::put16(f, 2, 2);
+    testing::put16(f, 4, 1);
+    f[6] = static_cast<uint8_t>(w);
+    f[7] = static_cast<uint8_t>(h);
+    testing::put16(f, 10, hx);
+    testing::put16(f, 12, hy);
+    testing::put32(f, 14, static_cast<uint32_t>(dib.size()));
+    testing::put32(f, 18, 22);
+    f.insert(f.end(), dib.begin(), dib.end());
+    return f;
+}
+
+TEST(CursorFile, ReadsImageMaskAndHotSpot) {
+    auto f = makeCursor(32, 32, 5, 7);
+    CursorImage c;
+    ASSERT_TRUE(readCursorFile(f.data(), f.size(), c));
+    EXPECT_EQ(c.width, 32);
+    EXPECT_EQ(c.height, 32);
+    EXPECT_EQ(c.hotX, 5);
+    EXPECT_EQ(c.hotY, 7);
+    EXPECT_EQ(c.argb[1], 0xFFFFFFFFu);  // top row, odd column: opaque white
+    EXPECT_EQ(c.argb[0], 0xFF000000u);
+    EXPECT_EQ(c.argb[31 * 32 + 1] >> 24, 0u) << "bottom row is transparent";
+    for (size_t cut : {size_t(10), size_t(30), f.size() - 1}) {
+        CursorImage d;
+        EXPECT_FALSE(readCursorFile(f.data(), cut, d)) << cut;
+    }
+}
+
+}  // namespace
+}  // namespace yx::gdi
