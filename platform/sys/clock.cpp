@@ -45,7 +45,9 @@ int64_t realNowMs() {
 
 namespace detail {
 
-bool virtualClockActive() { return gVirtualActive.load(std::memory_order_acquire); }
+bool virtualClockActive() {
+    return gVirtualActive.load(std::memory_order_acquire);
+}
 
 bool registerWaiter(TimedWaiter& w, int64_t timeoutMs) {
     VirtualCore& c = core();
@@ -79,7 +81,9 @@ int64_t nowMs() {
     return realNowMs();
 }
 
-uint32_t tickCount() { return static_cast<uint32_t>(nowMs()); }
+uint32_t tickCount() {
+    return static_cast<uint32_t>(nowMs());
+}
 
 void sleepMs(int64_t ms) {
     if (ms <= 0) {
@@ -123,7 +127,9 @@ VirtualClock::~VirtualClock() {
     c.changed.notify_all();
 }
 
-int64_t VirtualClock::now() const { return core().now.load(std::memory_order_acquire); }
+int64_t VirtualClock::now() const {
+    return core().now.load(std::memory_order_acquire);
+}
 
 void VirtualClock::advance(int64_t ms) {
     if (ms < 0) return;  // time never runs backwards

@@ -15,10 +15,10 @@
 namespace yx::sys::detail {
 
 struct TimedWaiter {
-    std::mutex* m = nullptr;               // guards fired and the waiter's own state
+    std::mutex* m = nullptr;  // guards fired and the waiter's own state
     std::condition_variable* cv = nullptr;
-    int64_t deadline = 0;                  // virtual milliseconds
-    bool fired = false;                    // written under *m by the clock
+    int64_t deadline = 0;  // virtual milliseconds
+    bool fired = false;    // written under *m by the clock
 };
 
 // Registration with the virtual clock. registerWaiter returns false when no virtual
@@ -35,8 +35,8 @@ bool virtualClockActive();
 // the lock is briefly released to leave the virtual clock's list. Returns with the lock
 // held and the result of the last take().
 template <class Take>
-bool waitUntilOrTimeout(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                        int64_t timeoutMs, Take take) {
+bool waitUntilOrTimeout(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
+                        Take take) {
     if (take()) return true;
     if (timeoutMs == 0) return false;
     if (timeoutMs < 0) {

@@ -67,10 +67,17 @@ namespace {
 void applyPriority(ThreadPriority priority) {
     int nice = 0;
     switch (priority) {
-        case ThreadPriority::Normal: return;
-        case ThreadPriority::AboveNormal: nice = -2; break;
-        case ThreadPriority::Highest: nice = -5; break;
-        case ThreadPriority::TimeCritical: nice = -10; break;
+        case ThreadPriority::Normal:
+            return;
+        case ThreadPriority::AboveNormal:
+            nice = -2;
+            break;
+        case ThreadPriority::Highest:
+            nice = -5;
+            break;
+        case ThreadPriority::TimeCritical:
+            nice = -10;
+            break;
     }
     (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
 }
@@ -89,11 +96,14 @@ struct Thread::State {
     std::thread thread;
     Event finished{true, true};
     std::atomic<bool> running{false};
+    std::atomic<std::thread::id> worker{};
 };
 
 Thread::Thread() : s_(std::make_unique<State>()) {}
 
-Thread::~Thread() { join(kInfinite); }
+Thread::~Thread() {
+    join(kInfinite);
+}
 
 bool Thread::start(std::function<void()> body, ThreadPriority priority, const char* name) {
     if (!body) return false;
@@ -107,6 +117,7 @@ bool Thread::start(std::function<void()> body, ThreadPriority priority, const ch
     std::string threadName = name ? name : "";
     try {
         s.thread = std::thread([&s, body = std::move(body), priority, threadName] {
+            s.worker.store(std::this_thread::get_id(), std::memory_order_release);
             applyPriority(priority);
             applyName(threadName);
             try {
@@ -127,12 +138,17 @@ bool Thread::start(std::function<void()> body, ThreadPriority priority, const ch
 
 bool Thread::join(int64_t timeoutMs) {
     State& s = *s_;
+    // A thread cannot wait for itself. Checked first: the worker may run before the owner
+    // has finished storing its std::thread.
+    if (s.worker.load(std::memory_order_acquire) == std::this_thread::get_id()) return false;
     if (!s.thread.joinable()) return true;
     if (s.finished.wait(timeoutMs) != WaitResult::Signaled) return false;
     s.thread.join();
     return true;
 }
 
-bool Thread::running() const { return s_->running.load(std::memory_order_acquire); }
+bool Thread::running() const {
+    return s_->running.load(std::memory_order_acquire);
+}
 
 }  // namespace yx::sys

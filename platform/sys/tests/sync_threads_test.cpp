@@ -15,7 +15,7 @@ namespace {
 
 // Runs each case once with the real clock and once with a virtual one.
 class EitherClock : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     void SetUp() override {
         if (GetParam()) clock_ = std::make_unique<VirtualClock>(0);
     }
@@ -211,6 +211,14 @@ TEST(Thread, ABodyThatThrowsEndsOnlyItsThread) {
     ASSERT_TRUE(t.start([] { throw std::runtime_error("worker failed"); }));
     EXPECT_TRUE(t.join());
     EXPECT_FALSE(t.running());
+}
+
+TEST(Thread, AThreadCannotJoinItself) {
+    Thread t;
+    bool joinedItself = true;
+    ASSERT_TRUE(t.start([&] { joinedItself = t.join(kInfinite); }));
+    EXPECT_TRUE(t.join());
+    EXPECT_FALSE(joinedItself);
 }
 
 TEST(Thread, JoinWithoutStartSucceeds) {
