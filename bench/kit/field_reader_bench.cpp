@@ -20,11 +20,10 @@ const std::string& fileBytes() {
     static const std::string bytes = [] {
         yx::kit::TextOutput out;
         for (int i = 0; i < kRows; ++i) {
-            (void)out.writeRecord({yx::kit::Variant("Element" + std::to_string(i)),
-                                   yx::kit::Variant(yx::kit::Long{i * 7 % 1024}),
-                                   yx::kit::Variant(yx::kit::Long{i % 768}),
-                                   yx::kit::Variant("passive, active, rollover"),
-                                   yx::kit::Variant(0.25 * (i % 400))});
+            (void)out.writeRecord(
+                {yx::kit::Variant("Element" + std::to_string(i)),
+                 yx::kit::Variant(yx::kit::Long{i * 7 % 1024}), yx::kit::Variant(yx::kit::Long{i % 768}),
+                 yx::kit::Variant("passive, active, rollover"), yx::kit::Variant(0.25 * (i % 400))});
         }
         return out.take();
     }();
@@ -47,7 +46,8 @@ std::size_t readWithPlainSplit(const std::string& bytes) {
         std::size_t start = 0;
         for (;;) {
             const std::size_t comma = line.find(',', start);
-            std::string field = line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            std::string field =
+                line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             total += field.size();
             if (comma == std::string::npos) break;
             start = comma + 1;

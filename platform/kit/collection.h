@@ -18,7 +18,7 @@ namespace yx::kit {
 
 template <class T>
 class KeyedCollection {
-public:
+  public:
     long count() const { return static_cast<long>(items_.size()); }
 
     // Appends; with `before` (1-based, 1..count) inserts in front of that item instead.
@@ -29,10 +29,13 @@ public:
             folded = lcase(*key);
             if (byKey_.count(folded) != 0) return Status::failed(kDuplicateKey);
         }
-        auto e = std::make_unique<Entry>(Entry{std::move(value), key ? std::optional<std::string>(*key) : std::nullopt});
+        auto e = std::make_unique<Entry>(
+            Entry{std::move(value), key ? std::optional<std::string>(*key) : std::nullopt});
         Entry* raw = e.get();
-        if (before != 0) items_.insert(items_.begin() + (before - 1), std::move(e));
-        else items_.push_back(std::move(e));
+        if (before != 0)
+            items_.insert(items_.begin() + (before - 1), std::move(e));
+        else
+            items_.push_back(std::move(e));
         if (key) byKey_.emplace(std::move(folded), raw);
         return Status::ok();
     }
@@ -91,7 +94,7 @@ public:
         byKey_.clear();
     }
 
-private:
+  private:
     struct Entry {
         T value;
         std::optional<std::string> key;

@@ -16,9 +16,12 @@ Status parseColour(std::string_view text, Long& out) {
         std::uint32_t v = 0;
         for (char c : text) {
             int d = -1;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
             if (d < 0) return Status::failed(kTypeMismatch);
             v = v * 16 + static_cast<std::uint32_t>(d);
         }
@@ -35,6 +38,8 @@ std::string colourHex(Long c) {
     return "&H" + std::string(8 - h.size(), '0') + h + "&";
 }
 
-std::string colourDecimal(Long c) { return cstr(c); }
+std::string colourDecimal(Long c) {
+    return cstr(c);
+}
 
 }  // namespace yx::kit

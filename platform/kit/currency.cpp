@@ -42,13 +42,18 @@ Status Currency::fromDouble(double v, Currency& out) {
 
 Status Currency::toLong(Long& out) const {
     const Wide q = divRoundEven(units_, kScale);
-    if (q < std::numeric_limits<Long>::min() || q > std::numeric_limits<Long>::max()) return Status::failed(kOverflow);
+    if (q < std::numeric_limits<Long>::min() || q > std::numeric_limits<Long>::max())
+        return Status::failed(kOverflow);
     out = static_cast<Long>(q);
     return Status::ok();
 }
 
-Status Currency::add(Currency a, Currency b, Currency& out) { return fromWide(Wide{a.units_} + b.units_, out); }
-Status Currency::sub(Currency a, Currency b, Currency& out) { return fromWide(Wide{a.units_} - b.units_, out); }
+Status Currency::add(Currency a, Currency b, Currency& out) {
+    return fromWide(Wide{a.units_} + b.units_, out);
+}
+Status Currency::sub(Currency a, Currency b, Currency& out) {
+    return fromWide(Wide{a.units_} - b.units_, out);
+}
 Status Currency::mul(Currency a, Currency b, Currency& out) {
     return fromWide(divRoundEven(Wide{a.units_} * b.units_, kScale), out);
 }

@@ -11,7 +11,7 @@
 namespace yx::kit {
 
 class Currency {
-public:
+  public:
     static constexpr std::int64_t kScale = 10000;
 
     constexpr Currency() = default;
@@ -45,7 +45,7 @@ public:
     Currency& operator-=(Currency b) { return *this = *this - b; }
     friend constexpr auto operator<=>(Currency a, Currency b) = default;
 
-private:
+  private:
     std::int64_t units_ = 0;
 };
 

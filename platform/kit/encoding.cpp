@@ -45,10 +45,14 @@ std::size_t decode(std::string_view s, std::size_t i, std::uint32_t& cp) {
         cp = b;
         return 1;
     }
-    if ((b & 0xE0) == 0xC0) len = 2, v = b & 0x1F, min = 0x80;
-    else if ((b & 0xF0) == 0xE0) len = 3, v = b & 0x0F, min = 0x800;
-    else if ((b & 0xF8) == 0xF0) len = 4, v = b & 0x07, min = 0x10000;
-    else return 1;
+    if ((b & 0xE0) == 0xC0)
+        len = 2, v = b & 0x1F, min = 0x80;
+    else if ((b & 0xF0) == 0xE0)
+        len = 3, v = b & 0x0F, min = 0x800;
+    else if ((b & 0xF8) == 0xF0)
+        len = 4, v = b & 0x07, min = 0x10000;
+    else
+        return 1;
     for (std::size_t k = 1; k < len; ++k) {
         if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return k;
         v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);

@@ -9,29 +9,40 @@ namespace yx::kit {
 
 namespace {
 
-bool isValBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isValBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int digitValue(char c, int base) {
     int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
     return d < base ? d : -1;
 }
 
 // Hex or octal digits as the language types them: up to 0xFFFF an Integer, up to
 // 0xFFFFFFFF a Long, both read as signed. False when the digits do not fit 32 bits.
 bool radixValue(std::uint64_t v, double& out) {
-    if (v <= 0xFFFF) out = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
-    else if (v <= 0xFFFFFFFFu) out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-    else return false;
+    if (v <= 0xFFFF)
+        out = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+    else if (v <= 0xFFFFFFFFu)
+        out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    else
+        return false;
     return true;
 }
 
 bool parseDecimal(std::string_view digits, double& out) {
     double v = 0;
-    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v, std::chars_format::general);
+    const auto r =
+        std::from_chars(digits.data(), digits.data() + digits.size(), v, std::chars_format::general);
     if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !std::isfinite(v)) return false;
     out = v;
     return true;
@@ -57,8 +68,10 @@ std::string general(F v, int precision) {
 
 std::string withStrForm(std::string s) {
     // Str: blank for the sign of a non-negative number, no zero before the point.
-    if (s.size() >= 2 && s[0] == '0' && s[1] == '.') s.erase(0, 1);
-    else if (s.size() >= 3 && s[0] == '-' && s[1] == '0' && s[2] == '.') s.erase(1, 1);
+    if (s.size() >= 2 && s[0] == '0' && s[1] == '.')
+        s.erase(0, 1);
+    else if (s.size() >= 3 && s[0] == '-' && s[1] == '0' && s[2] == '.')
+        s.erase(1, 1);
     if (s[0] != '-') s.insert(s.begin(), ' ');
     return s;
 }
@@ -128,8 +141,10 @@ double val(std::string_view text) {
             exponent += c;
             any = true;
         }
-        if (any) number += exponent;
-        else i = save;
+        if (any)
+            number += exponent;
+        else
+            i = save;
     }
     double v = 0;
     if (!parseDecimal(number, v)) return 0;
@@ -188,10 +203,18 @@ Status parseNumber(std::string_view text, double& out) {
     return Status::ok();
 }
 
-std::string cstr(Long v) { return std::to_string(v); }
-std::string cstr(std::int64_t v) { return std::to_string(v); }
-std::string cstr(Double v) { return general(v, 15); }
-std::string cstrSingle(Single v) { return general(v, 7); }
+std::string cstr(Long v) {
+    return std::to_string(v);
+}
+std::string cstr(std::int64_t v) {
+    return std::to_string(v);
+}
+std::string cstr(Double v) {
+    return general(v, 15);
+}
+std::string cstrSingle(Single v) {
+    return general(v, 7);
+}
 
 std::string cstr(Currency v) {
     const std::int64_t u = v.units();
@@ -209,10 +232,26 @@ std::string cstr(Currency v) {
     return s;
 }
 
-std::string str(Long v) { return v < 0 ? cstr(v) : ' ' + cstr(v); }
-std::string str(Double v) { return withStrForm(cstr(v)); }
+std::string formatDigits(std::int64_t v, int minDigits) {
+    const std::uint64_t mag = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    std::string digits = std::to_string(mag);
+    if (static_cast<int>(digits.size()) < minDigits)
+        digits.insert(0, static_cast<std::size_t>(minDigits) - digits.size(), '0');
+    return v < 0 ? '-' + digits : digits;
+}
 
-std::string hex(Long v) { return hexDigits(static_cast<std::uint32_t>(v)); }
-std::string hex(Integer v) { return hexDigits(static_cast<std::uint16_t>(v)); }
+std::string str(Long v) {
+    return v < 0 ? cstr(v) : ' ' + cstr(v);
+}
+std::string str(Double v) {
+    return withStrForm(cstr(v));
+}
+
+std::string hex(Long v) {
+    return hexDigits(static_cast<std::uint32_t>(v));
+}
+std::string hex(Integer v) {
+    return hexDigits(static_cast<std::uint16_t>(v));
+}
 
 }  // namespace yx::kit

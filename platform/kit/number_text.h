@@ -35,6 +35,10 @@ std::string cstr(Currency v);
 std::string str(Long v);
 std::string str(Double v);
 
+// A whole number with at least `minDigits` digits, zeros in front, the minus sign before
+// them (formatDigits(50, 3) = "050", formatDigits(-5, 5) = "-00005", formatDigits(1000, 3) = "1000").
+std::string formatDigits(std::int64_t v, int minDigits);
+
 // Hex: upper-case digits, no prefix; negative values in two's complement of their width.
 std::string hex(Long v);
 std::string hex(Integer v);

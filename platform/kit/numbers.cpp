@@ -29,18 +29,27 @@ Status roundTo(double x, T& out) {
 
 template <class T>
 Status store(std::int64_t v, T& out) {
-    if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return Status::failed(kOverflow);
+    if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
+        return Status::failed(kOverflow);
     out = static_cast<T>(v);
     return Status::ok();
 }
 
 }  // namespace
 
-Status roundToLong(double x, Long& out) { return roundTo(x, out); }
-Status roundToInteger(double x, Integer& out) { return roundTo(x, out); }
+Status roundToLong(double x, Long& out) {
+    return roundTo(x, out);
+}
+Status roundToInteger(double x, Integer& out) {
+    return roundTo(x, out);
+}
 
-double vbInt(double x) { return std::floor(x); }
-double vbFix(double x) { return std::trunc(x); }
+double vbInt(double x) {
+    return std::floor(x);
+}
+double vbFix(double x) {
+    return std::trunc(x);
+}
 
 Status intDiv(Long a, Long b, Long& out) {
     if (b == 0) return Status::failed(kDivisionByZero);
@@ -69,13 +78,29 @@ Status vbMod(double a, double b, Long& out) {
     return vbMod(ra, rb, out);
 }
 
-Status addChecked(Long a, Long b, Long& out) { return store(std::int64_t{a} + b, out); }
-Status subChecked(Long a, Long b, Long& out) { return store(std::int64_t{a} - b, out); }
-Status mulChecked(Long a, Long b, Long& out) { return store(std::int64_t{a} * b, out); }
-Status addChecked(Integer a, Integer b, Integer& out) { return store(std::int64_t{a} + b, out); }
-Status subChecked(Integer a, Integer b, Integer& out) { return store(std::int64_t{a} - b, out); }
-Status mulChecked(Integer a, Integer b, Integer& out) { return store(std::int64_t{a} * b, out); }
-Status toInteger(Long v, Integer& out) { return store(v, out); }
-Status toLong(std::int64_t v, Long& out) { return store(v, out); }
+Status addChecked(Long a, Long b, Long& out) {
+    return store(std::int64_t{a} + b, out);
+}
+Status subChecked(Long a, Long b, Long& out) {
+    return store(std::int64_t{a} - b, out);
+}
+Status mulChecked(Long a, Long b, Long& out) {
+    return store(std::int64_t{a} * b, out);
+}
+Status addChecked(Integer a, Integer b, Integer& out) {
+    return store(std::int64_t{a} + b, out);
+}
+Status subChecked(Integer a, Integer b, Integer& out) {
+    return store(std::int64_t{a} - b, out);
+}
+Status mulChecked(Integer a, Integer b, Integer& out) {
+    return store(std::int64_t{a} * b, out);
+}
+Status toInteger(Long v, Integer& out) {
+    return store(v, out);
+}
+Status toLong(std::int64_t v, Long& out) {
+    return store(v, out);
+}
 
 }  // namespace yx::kit

@@ -20,7 +20,9 @@ using Double = double;
 using Boolean = std::int16_t;
 inline constexpr Boolean kTrue = -1;
 inline constexpr Boolean kFalse = 0;
-constexpr Boolean toBoolean(bool b) { return b ? kTrue : kFalse; }
+constexpr Boolean toBoolean(bool b) {
+    return b ? kTrue : kFalse;
+}
 
 // Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -0.5 -> 0).
 double vbRound(double x);

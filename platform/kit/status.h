@@ -10,18 +10,20 @@
 namespace yx::kit {
 
 class Status {
-public:
+  public:
     constexpr Status() = default;
     static constexpr Status ok() { return Status(); }
     // `reason` must outlive the status: pass a string literal.
-    static constexpr Status failed(std::string_view reason) { return Status(reason.empty() ? "failed" : reason); }
+    static constexpr Status failed(std::string_view reason) {
+        return Status(reason.empty() ? "failed" : reason);
+    }
 
     constexpr bool isOk() const { return reason_.empty(); }
     constexpr bool isFailed() const { return !reason_.empty(); }
     constexpr explicit operator bool() const { return isOk(); }
     constexpr std::string_view reason() const { return reason_; }
 
-private:
+  private:
     constexpr explicit Status(std::string_view reason) : reason_(reason) {}
     std::string_view reason_;
 };
@@ -43,7 +45,7 @@ inline constexpr std::string_view kBadIndex = "index out of range";
 //   s([&] { return loadPicture(name); });
 //   if (s.failed()) log(s.first().reason());
 class Steps {
-public:
+  public:
     // A finished step's result.
     Steps& operator()(Status st) {
         record(st);
@@ -51,8 +53,7 @@ public:
     }
     // A step to run now: a callable returning Status (or nothing, for a step that cannot fail).
     template <class F>
-        requires std::is_invocable_v<F>
-    Steps& operator()(F&& step) {
+    requires std::is_invocable_v<F> Steps& operator()(F&& step) {
         if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
             std::forward<F>(step)();
         } else {
@@ -68,7 +69,7 @@ public:
     // Clears the recorded failures (Err.Clear).
     void clear() { *this = Steps(); }
 
-private:
+  private:
     void record(Status st) {
         if (st.isOk()) return;
         if (failures_ == 0) first_ = st;

@@ -27,7 +27,9 @@ struct CaseTables {
 };
 constexpr CaseTables kCase;
 
-unsigned char fold(char c) { return kCase.lower[static_cast<unsigned char>(c)]; }
+unsigned char fold(char c) {
+    return kCase.lower[static_cast<unsigned char>(c)];
+}
 
 bool matchAt(std::string_view s, std::size_t pos, std::string_view find, Compare mode) {
     if (pos + find.size() > s.size()) return false;
@@ -48,8 +50,12 @@ std::size_t findFrom(std::string_view s, std::string_view find, std::size_t from
 
 }  // namespace
 
-char lowerChar(char c) { return static_cast<char>(fold(c)); }
-char upperChar(char c) { return static_cast<char>(kCase.upper[static_cast<unsigned char>(c)]); }
+char lowerChar(char c) {
+    return static_cast<char>(fold(c));
+}
+char upperChar(char c) {
+    return static_cast<char>(kCase.upper[static_cast<unsigned char>(c)]);
+}
 
 std::string lcase(std::string_view s) {
     std::string r(s);
@@ -148,10 +154,16 @@ std::string_view rTrim(std::string_view s) {
     return s;
 }
 
-std::string_view trim(std::string_view s) { return rTrim(lTrim(s)); }
+std::string_view trim(std::string_view s) {
+    return rTrim(lTrim(s));
+}
 
-std::string space(long n) { return stringOf(n, ' '); }
-std::string stringOf(long n, char c) { return n > 0 ? std::string(static_cast<std::size_t>(n), c) : std::string(); }
+std::string space(long n) {
+    return stringOf(n, ' ');
+}
+std::string stringOf(long n, char c) {
+    return n > 0 ? std::string(static_cast<std::size_t>(n), c) : std::string();
+}
 
 std::vector<std::string> split(std::string_view s, std::string_view delimiter, long limit, Compare mode) {
     std::vector<std::string> items;

@@ -7,8 +7,12 @@ namespace yx::kit {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -83,7 +87,9 @@ Status TextInput::input(std::string& out) {
 namespace {
 
 // The number a numeric target reads: Val of the field up to its first blank.
-double fieldNumber(const std::string& text) { return val(std::string_view(text).substr(0, text.find_first_of(" \t"))); }
+double fieldNumber(const std::string& text) {
+    return val(std::string_view(text).substr(0, text.find_first_of(" \t")));
+}
 
 }  // namespace
 
@@ -117,8 +123,10 @@ Status TextInput::input(Variant& out) {
         out = Variant::boolean(equalText(f.text, "#TRUE#"));
     } else if (double d = 0; parseNumber(f.text, d).isOk()) {
         Long l = 0;
-        if (d == vbFix(d) && roundToLong(d, l).isOk()) out = Variant(l);
-        else out = Variant(d);
+        if (d == vbFix(d) && roundToLong(d, l).isOk())
+            out = Variant(l);
+        else
+            out = Variant(d);
     } else {
         out = Variant::string(std::move(f.text));
     }

@@ -20,7 +20,7 @@
 namespace yx::kit {
 
 class TextInput {
-public:
+  public:
     TextInput() = default;
     explicit TextInput(std::string bytes) : bytes_(std::move(bytes)) {}
 
@@ -47,7 +47,7 @@ public:
     // a whole number in Long range a Long, another number a Double, anything else a String.
     Status input(Variant& out);
 
-private:
+  private:
     void skipBlanks();
     void skipLineEnd();
     void endField();  // consumes the comma or line end after a field

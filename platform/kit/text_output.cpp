@@ -11,28 +11,30 @@ Status TextOutput::write(const Variant& v) {
     if (inRecord_) bytes_ += ',';
     inRecord_ = true;
     switch (v.kind()) {
-    case Variant::Kind::Empty: return Status::ok();
-    case Variant::Kind::String: {
-        const std::string& s = v.stringRef();
-        bytes_ += '"';
-        bytes_ += s;
-        bytes_ += '"';
-        if (s.find('"') != std::string::npos) return Status::failed("text holds a double quote");
-        return Status::ok();
-    }
-    case Variant::Kind::Boolean: {
-        Boolean b = kFalse;
-        (void)v.toBoolean(b);
-        bytes_ += b ? "#TRUE#" : "#FALSE#";
-        return Status::ok();
-    }
-    case Variant::Kind::Array: return Status::failed(kTypeMismatch);
-    default: {
-        std::string text;
-        (void)v.toText(text);
-        bytes_ += text;
-        return Status::ok();
-    }
+        case Variant::Kind::Empty:
+            return Status::ok();
+        case Variant::Kind::String: {
+            const std::string& s = v.stringRef();
+            bytes_ += '"';
+            bytes_ += s;
+            bytes_ += '"';
+            if (s.find('"') != std::string::npos) return Status::failed("text holds a double quote");
+            return Status::ok();
+        }
+        case Variant::Kind::Boolean: {
+            Boolean b = kFalse;
+            (void)v.toBoolean(b);
+            bytes_ += b ? "#TRUE#" : "#FALSE#";
+            return Status::ok();
+        }
+        case Variant::Kind::Array:
+            return Status::failed(kTypeMismatch);
+        default: {
+            std::string text;
+            (void)v.toText(text);
+            bytes_ += text;
+            return Status::ok();
+        }
     }
 }
 

@@ -16,7 +16,7 @@
 namespace yx::kit {
 
 class TextOutput {
-public:
+  public:
     // Print #: the text and a line end.
     void print(std::string_view line);
     // Print # with a trailing ";": the text without a line end.
@@ -32,7 +32,7 @@ public:
     const std::string& bytes() const { return bytes_; }
     std::string take() { return std::move(bytes_); }
 
-private:
+  private:
     std::string bytes_;
     bool inRecord_ = false;
 };

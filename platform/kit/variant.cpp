@@ -13,9 +13,12 @@ namespace {
 // Boolean words that the text coercions accept besides numbers.
 bool booleanWord(std::string_view s, bool& out) {
     s = trim(s);
-    if (equalText(s, "True")) out = true;
-    else if (equalText(s, "False")) out = false;
-    else return false;
+    if (equalText(s, "True"))
+        out = true;
+    else if (equalText(s, "False"))
+        out = false;
+    else
+        return false;
     return true;
 }
 
@@ -23,17 +26,21 @@ bool booleanWord(std::string_view s, bool& out) {
 // are exact below 2^53, which covers every value that is converted further.
 Status numericValue(const Variant& v, double& out) {
     switch (v.kind()) {
-    case Variant::Kind::Empty: out = 0; return Status::ok();
-    case Variant::Kind::String: {
-        bool b = false;
-        if (booleanWord(v.stringRef(), b)) {
-            out = b ? -1.0 : 0.0;
+        case Variant::Kind::Empty:
+            out = 0;
             return Status::ok();
+        case Variant::Kind::String: {
+            bool b = false;
+            if (booleanWord(v.stringRef(), b)) {
+                out = b ? -1.0 : 0.0;
+                return Status::ok();
+            }
+            return parseNumber(v.stringRef(), out);
         }
-        return parseNumber(v.stringRef(), out);
-    }
-    case Variant::Kind::Array: return Status::failed(kTypeMismatch);
-    default: break;
+        case Variant::Kind::Array:
+            return Status::failed(kTypeMismatch);
+        default:
+            break;
     }
     out = v.doubleOr(0);
     return Status::ok();
@@ -43,18 +50,23 @@ Status numericValue(const Variant& v, double& out) {
 
 bool Variant::isNumeric() const {
     switch (kind()) {
-    case Kind::Empty:
-    case Kind::String:
-    case Kind::Array: return false;
-    default: return true;
+        case Kind::Empty:
+        case Kind::String:
+        case Kind::Array:
+            return false;
+        default:
+            return true;
     }
 }
 
 Status Variant::toLong(Long& out) const {
     switch (kind()) {
-    case Kind::Currency: return std::get<7>(v_).toLong(out);
-    case Kind::Pointer: return yx::kit::toLong(std::get<8>(v_), out);
-    default: break;
+        case Kind::Currency:
+            return std::get<7>(v_).toLong(out);
+        case Kind::Pointer:
+            return yx::kit::toLong(std::get<8>(v_), out);
+        default:
+            break;
     }
     double d = 0;
     if (Status s = numericValue(*this, d); !s) return s;
@@ -67,22 +79,32 @@ Status Variant::toInteger(Integer& out) const {
     return yx::kit::toInteger(l, out);
 }
 
-Status Variant::toDouble(Double& out) const { return numericValue(*this, out); }
+Status Variant::toDouble(Double& out) const {
+    return numericValue(*this, out);
+}
 
 Status Variant::toSingle(Single& out) const {
     double d = 0;
     if (Status s = numericValue(*this, d); !s) return s;
-    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return Status::failed(kOverflow);
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return Status::failed(kOverflow);
     out = static_cast<Single>(d);
     return Status::ok();
 }
 
 Status Variant::toCurrency(Currency& out) const {
     switch (kind()) {
-    case Kind::Currency: out = std::get<7>(v_); return Status::ok();
-    case Kind::Integer: out = Currency(std::get<1>(v_)); return Status::ok();
-    case Kind::Long: out = Currency(std::get<2>(v_)); return Status::ok();
-    default: break;
+        case Kind::Currency:
+            out = std::get<7>(v_);
+            return Status::ok();
+        case Kind::Integer:
+            out = Currency(std::get<1>(v_));
+            return Status::ok();
+        case Kind::Long:
+            out = Currency(std::get<2>(v_));
+            return Status::ok();
+        default:
+            break;
     }
     double d = 0;
     if (Status s = numericValue(*this, d); !s) return s;
@@ -102,16 +124,35 @@ Status Variant::toBoolean(Boolean& out) const {
 
 Status Variant::toText(std::string& out) const {
     switch (kind()) {
-    case Kind::Empty: out.clear(); break;
-    case Kind::Integer: out = cstr(Long{std::get<1>(v_)}); break;
-    case Kind::Long: out = cstr(std::get<2>(v_)); break;
-    case Kind::Single: out = cstrSingle(std::get<3>(v_)); break;
-    case Kind::Double: out = cstr(std::get<4>(v_)); break;
-    case Kind::String: out = std::get<5>(v_); break;
-    case Kind::Boolean: out = std::get<6>(v_) ? "True" : "False"; break;
-    case Kind::Currency: out = cstr(std::get<7>(v_)); break;
-    case Kind::Pointer: out = cstr(static_cast<std::int64_t>(std::get<8>(v_))); break;
-    case Kind::Array: return Status::failed(kTypeMismatch);
+        case Kind::Empty:
+            out.clear();
+            break;
+        case Kind::Integer:
+            out = cstr(Long{std::get<1>(v_)});
+            break;
+        case Kind::Long:
+            out = cstr(std::get<2>(v_));
+            break;
+        case Kind::Single:
+            out = cstrSingle(std::get<3>(v_));
+            break;
+        case Kind::Double:
+            out = cstr(std::get<4>(v_));
+            break;
+        case Kind::String:
+            out = std::get<5>(v_);
+            break;
+        case Kind::Boolean:
+            out = std::get<6>(v_) ? "True" : "False";
+            break;
+        case Kind::Currency:
+            out = cstr(std::get<7>(v_));
+            break;
+        case Kind::Pointer:
+            out = cstr(static_cast<std::int64_t>(std::get<8>(v_)));
+            break;
+        case Kind::Array:
+            return Status::failed(kTypeMismatch);
     }
     return Status::ok();
 }
@@ -134,14 +175,22 @@ Long Variant::longOr(Long fallback) const {
 
 double Variant::doubleOr(double fallback) const {
     switch (kind()) {
-    case Kind::Integer: return std::get<1>(v_);
-    case Kind::Long: return std::get<2>(v_);
-    case Kind::Single: return std::get<3>(v_);
-    case Kind::Double: return std::get<4>(v_);
-    case Kind::Boolean: return std::get<6>(v_) ? -1.0 : 0.0;
-    case Kind::Currency: return std::get<7>(v_).toDouble();
-    case Kind::Pointer: return static_cast<double>(std::get<8>(v_));
-    default: break;
+        case Kind::Integer:
+            return std::get<1>(v_);
+        case Kind::Long:
+            return std::get<2>(v_);
+        case Kind::Single:
+            return std::get<3>(v_);
+        case Kind::Double:
+            return std::get<4>(v_);
+        case Kind::Boolean:
+            return std::get<6>(v_) ? -1.0 : 0.0;
+        case Kind::Currency:
+            return std::get<7>(v_).toDouble();
+        case Kind::Pointer:
+            return static_cast<double>(std::get<8>(v_));
+        default:
+            break;
     }
     double d = fallback;
     return numericValue(*this, d) ? d : fallback;

@@ -16,7 +16,7 @@
 namespace yx::kit {
 
 class Variant {
-public:
+  public:
     // The order matches the alternatives of Storage.
     enum class Kind { Empty, Integer, Long, Single, Double, String, Boolean, Currency, Pointer, Array };
     using Array = std::vector<Variant>;
@@ -37,10 +37,10 @@ public:
     Variant(Integer v) : v_(std::in_place_index<1>, v) {}  // NOLINT: implicit like the language
     Variant(Long v) : v_(std::in_place_index<2>, v) {}     // NOLINT
     Variant(Double v) : v_(std::in_place_index<4>, v) {}   // NOLINT
-    Variant(std::string v) : v_(std::in_place_index<5>, std::move(v)) {}      // NOLINT
+    Variant(std::string v) : v_(std::in_place_index<5>, std::move(v)) {}         // NOLINT
     Variant(std::string_view v) : v_(std::in_place_index<5>, std::string(v)) {}  // NOLINT
-    Variant(const char* v) : v_(std::in_place_index<5>, std::string(v)) {}     // NOLINT
-    Variant(Currency v) : v_(std::in_place_index<7>, v) {}  // NOLINT
+    Variant(const char* v) : v_(std::in_place_index<5>, std::string(v)) {}       // NOLINT
+    Variant(Currency v) : v_(std::in_place_index<7>, v) {}                       // NOLINT
 
     Kind kind() const { return static_cast<Kind>(v_.index()); }
     bool isEmpty() const { return kind() == Kind::Empty; }
@@ -74,7 +74,7 @@ public:
     // Same kind and same value (arrays element by element); no coercion.
     friend bool operator==(const Variant& a, const Variant& b) { return a.v_ == b.v_; }
 
-private:
+  private:
     using Storage = std::variant<std::monostate, Integer, Long, Single, Double, std::string, bool, Currency,
                                  std::intptr_t, Array>;
     template <std::size_t I, class T>

@@ -6,11 +6,13 @@ namespace yx::kit {
 namespace {
 
 class CollectionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(c.add(Variant(Long{10}), "eins"));
-        ASSERT_TRUE(c.add(Variant("zwei"), "\xDC" "ber"));  // Über
-        ASSERT_TRUE(c.add(Variant(Long{30})));              // no key
+        ASSERT_TRUE(c.add(Variant("zwei"),
+                          "\xDC"
+                          "ber"));              // Über
+        ASSERT_TRUE(c.add(Variant(Long{30})));  // no key
     }
     Collection c;
 };
@@ -22,22 +24,36 @@ TEST_F(CollectionTest, IndexesStartAtOne) {
     EXPECT_EQ(*c.item(1L), Variant(Long{10}));
     EXPECT_EQ(*c.item(3L), Variant(Long{30}));
     EXPECT_EQ(c.item(4L), nullptr);
-    EXPECT_EQ(c.keyOf(2), "\xDC" "ber");
+    EXPECT_EQ(c.keyOf(2),
+              "\xDC"
+              "ber");
 }
 
 TEST_F(CollectionTest, KeysIgnoreCaseIncludingUmlauts) {
     EXPECT_TRUE(c.exists("EINS"));
-    EXPECT_TRUE(c.exists("\xFC" "BER")) << "0xFC is the lower case of 0xDC";
-    ASSERT_NE(c.item("\xFC" "ber"), nullptr);
-    EXPECT_EQ(*c.item("\xFC" "ber"), Variant("zwei"));
+    EXPECT_TRUE(
+        c.exists("\xFC"
+                 "BER"))
+        << "0xFC is the lower case of 0xDC";
+    ASSERT_NE(c.item("\xFC"
+                     "ber"),
+              nullptr);
+    EXPECT_EQ(*c.item("\xFC"
+                      "ber"),
+              Variant("zwei"));
     EXPECT_FALSE(c.exists("uber"));
 }
 
 TEST_F(CollectionTest, AddingAnExistingKeyFailsAndChangesNothing) {
-    const Status s = c.add(Variant(Long{99}), "\xFC" "BER");
+    const Status s = c.add(Variant(Long{99}),
+                           "\xFC"
+                           "BER");
     EXPECT_EQ(s.reason(), kDuplicateKey);
     EXPECT_EQ(c.count(), 3);
-    EXPECT_EQ(*c.item("\xDC" "ber"), Variant("zwei")) << "the first item keeps the key";
+    EXPECT_EQ(*c.item("\xDC"
+                      "ber"),
+              Variant("zwei"))
+        << "the first item keeps the key";
 }
 
 TEST_F(CollectionTest, RemoveByKeyAndIndexRenumbers) {
@@ -47,7 +63,9 @@ TEST_F(CollectionTest, RemoveByKeyAndIndexRenumbers) {
     EXPECT_FALSE(c.exists("eins"));
     ASSERT_TRUE(c.add(Variant(Long{11}), "eins")) << "a removed key can be added again";
     ASSERT_TRUE(c.remove(1L));
-    EXPECT_FALSE(c.exists("\xDC" "ber"));
+    EXPECT_FALSE(
+        c.exists("\xDC"
+                 "ber"));
     EXPECT_EQ(c.count(), 2);
     EXPECT_EQ(c.remove(5L).reason(), kBadIndex);
     EXPECT_EQ(c.remove("none").reason(), kNotFound);

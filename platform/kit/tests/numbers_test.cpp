@@ -7,6 +7,7 @@
 #include "platform/kit/currency.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/random.h"
 
 namespace yx::kit {
 namespace {
@@ -15,9 +16,9 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
     const struct {
         double in;
         double out;
-    } cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},    {-0.5, 0},    {-1.5, -2},   {12.5, 12},
-                 {13.5, 14}, {0.49, 0},  {0.51, 1},   {-2.5, -2},   {-2.51, -3},  {1e15 + 0.5, 1e15},
-                 {3, 3},     {-3.5, -4}, {32767.5, 32768}};
+    } cases[] = {{0.5, 0},    {1.5, 2},           {2.5, 2},  {-0.5, 0},  {-1.5, -2},
+                 {12.5, 12},  {13.5, 14},         {0.49, 0}, {0.51, 1},  {-2.5, -2},
+                 {-2.51, -3}, {1e15 + 0.5, 1e15}, {3, 3},    {-3.5, -4}, {32767.5, 32768}};
     for (const auto& c : cases) {
         EXPECT_EQ(vbRound(c.in), c.out) << c.in;
         EXPECT_FALSE(std::signbit(vbRound(c.in)) && c.out == 0) << "-0 for " << c.in;
@@ -66,7 +67,8 @@ TEST(IntegerDivision, RoundsOperandsThenTruncates) {
 TEST(IntegerDivision, ModKeepsTheDividendsSign) {
     const struct {
         Long a, b, out;
-    } cases[] = {{-370, 360, -10}, {370, 360, 10}, {370, -360, 10}, {-1, 100, -1}, {99, 100, 99}, {200, 100, 0}};
+    } cases[] = {{-370, 360, -10}, {370, 360, 10}, {370, -360, 10},
+                 {-1, 100, -1},    {99, 100, 99},  {200, 100, 0}};
     for (const auto& c : cases) {
         Long r = 0;
         ASSERT_TRUE(vbMod(c.a, c.b, r));
@@ -109,12 +111,13 @@ TEST(Val, ReadsTheLeadingNumber) {
     const struct {
         const char* text;
         double value;
-    } cases[] = {{"12abc", 12},     {"&H1F", 31},     {"&h1f", 31},       {"  42", 42},      {" 1 2 3", 123},
-                 {"-5.25x", -5.25}, {"- 5", -5},      {"+7", 7},          {".5", 0.5},       {"abc", 0},
-                 {"", 0},           {"1e3", 1000},    {"1D2", 100},       {"1e", 1},         {"2e+", 2},
-                 {"1,5", 1},        {"&HFFFF", -1},   {"&H8000", -32768}, {"&H10000", 65536}, {"&HFFFFFFFF", -1},
-                 {"&O17", 15},      {"&17", 15},      {"&H", 0},          {"1.2.3", 1.2},    {"\t\n9", 9},
-                 {"--5", 0},        {"1e999", 0},     {"&H123456789", 0}, {"007", 7},        {"3.", 3}};
+    } cases[] = {
+        {"12abc", 12},     {"&H1F", 31},   {"&h1f", 31},       {"  42", 42},       {" 1 2 3", 123},
+        {"-5.25x", -5.25}, {"- 5", -5},    {"+7", 7},          {".5", 0.5},        {"abc", 0},
+        {"", 0},           {"1e3", 1000},  {"1D2", 100},       {"1e", 1},          {"2e+", 2},
+        {"1,5", 1},        {"&HFFFF", -1}, {"&H8000", -32768}, {"&H10000", 65536}, {"&HFFFFFFFF", -1},
+        {"&O17", 15},      {"&17", 15},    {"&H", 0},          {"1.2.3", 1.2},     {"\t\n9", 9},
+        {"--5", 0},        {"1e999", 0},   {"&H123456789", 0}, {"007", 7},         {"3.", 3}};
     for (const auto& c : cases) EXPECT_EQ(val(c.text), c.value) << '"' << c.text << '"';
 }
 
@@ -123,9 +126,9 @@ TEST(NumberText, StrictParseAcceptsOnlyWholeNumbers) {
         const char* text;
         bool ok;
         double value;
-    } cases[] = {{"12", true, 12},   {" 1.5E3 ", true, 1500}, {"&H10", true, 16}, {"-.5", true, -0.5},
-                 {"12abc", false, 0}, {"", false, 0},        {"abc", false, 0},  {"1 2", false, 0},
-                 {"1e", false, 0},    {".", false, 0},       {"&HZ", false, 0},  {"1e999", false, 0}};
+    } cases[] = {{"12", true, 12},    {" 1.5E3 ", true, 1500}, {"&H10", true, 16}, {"-.5", true, -0.5},
+                 {"12abc", false, 0}, {"", false, 0},          {"abc", false, 0},  {"1 2", false, 0},
+                 {"1e", false, 0},    {".", false, 0},         {"&HZ", false, 0},  {"1e999", false, 0}};
     for (const auto& c : cases) {
         double v = -99;
         EXPECT_EQ(parseNumber(c.text, v).isOk(), c.ok) << c.text;
@@ -155,6 +158,11 @@ TEST(NumberText, FormatsAsThePrintedForm) {
     EXPECT_EQ(cstr(Currency::fromUnits(-5000)), "-0.5");
     EXPECT_EQ(cstr(Currency(7)), "7");
     EXPECT_EQ(cstr(Currency::fromUnits(std::numeric_limits<std::int64_t>::min())), "-922337203685477.5808");
+    EXPECT_EQ(formatDigits(50, 3), "050");
+    EXPECT_EQ(formatDigits(1000, 3), "1000");
+    EXPECT_EQ(formatDigits(-5, 5), "-00005");
+    EXPECT_EQ(formatDigits(0, 0), "0");
+    EXPECT_EQ(formatDigits(std::numeric_limits<std::int64_t>::min(), 1), "-9223372036854775808");
     EXPECT_EQ(hex(Long{255}), "FF");
     EXPECT_EQ(hex(Long{-1}), "FFFFFFFF");
     EXPECT_EQ(hex(Integer{-1}), "FFFF");
@@ -183,7 +191,8 @@ TEST(CurrencyValue, KeepsFourDecimalsExactly) {
     ASSERT_TRUE(Currency::div(Currency(1), Currency(3), r));
     EXPECT_EQ(r.units(), 3333);
     EXPECT_FALSE(Currency::div(Currency(1), Currency(0), r));
-    EXPECT_FALSE(Currency::mul(Currency::fromUnits(std::numeric_limits<std::int64_t>::max()), Currency(2), r));
+    EXPECT_FALSE(
+        Currency::mul(Currency::fromUnits(std::numeric_limits<std::int64_t>::max()), Currency(2), r));
 
     Long l = 0;
     ASSERT_TRUE(Currency::fromUnits(25000).toLong(l));
@@ -204,9 +213,9 @@ TEST(Colour, HexAndDecimalTextInBgrOrder) {
         const char* text;
         bool ok;
         Long value;
-    } cases[] = {{"&H00FF0000&", true, 0xFF0000}, {"&HFF", true, 255},        {"&hffff", true, 65535},
-                 {"16711680", true, 16711680},   {" 255 ", true, 255},       {"&H", false, 0},
-                 {"&H1FFFFFFFF", false, 0},      {"red", false, 0},          {"&HFFFFFFFF&", true, -1}};
+    } cases[] = {{"&H00FF0000&", true, 0xFF0000}, {"&HFF", true, 255},  {"&hffff", true, 65535},
+                 {"16711680", true, 16711680},    {" 255 ", true, 255}, {"&H", false, 0},
+                 {"&H1FFFFFFFF", false, 0},       {"red", false, 0},    {"&HFFFFFFFF&", true, -1}};
     for (const auto& c : cases) {
         Long v = 0;
         EXPECT_EQ(parseColour(c.text, v).isOk(), c.ok) << c.text;
@@ -219,6 +228,19 @@ TEST(Colour, HexAndDecimalTextInBgrOrder) {
     Long back = 0;
     ASSERT_TRUE(parseColour(colourHex(0x00ABCDEF), back));
     EXPECT_EQ(back, 0x00ABCDEF);
+}
+
+TEST(RandSequence, MatchesTheLinearCongruentialRule) {
+    RandSequence r;  // seed 1
+    const int first[] = {41, 18467, 6334, 26500, 19169};
+    for (int v : first) EXPECT_EQ(r.next(), v);
+    // An independent evaluation of the rule for another seed.
+    std::uint64_t seed = 123456789;
+    RandSequence s(123456789);
+    for (int i = 0; i < 1000; ++i) {
+        seed = (seed * 214013 + 2531011) % 4294967296ULL;
+        ASSERT_EQ(s.next(), static_cast<int>((seed >> 16) & 0x7FFF));
+    }
 }
 
 }  // namespace

@@ -108,10 +108,20 @@ TEST(FieldWriter, WritesTheRecordForm) {
 
 TEST(FieldWriter, OutputReadsBackIdentically) {
     const std::vector<Variant> record = {
-        Variant("text, with comma"), Variant("two\r\nlines"), Variant("  blanks kept  "),
-        Variant(Long{-2147483647 - 1}), Variant(Long{42}), Variant(0.125), Variant(-1e-20),
-        Variant::boolean(true), Variant::boolean(false), Variant(""), Variant(), Variant("#TRUE#"),
-        Variant("\xDC" "ber #\xB0_#"),
+        Variant("text, with comma"),
+        Variant("two\r\nlines"),
+        Variant("  blanks kept  "),
+        Variant(Long{-2147483647 - 1}),
+        Variant(Long{42}),
+        Variant(0.125),
+        Variant(-1e-20),
+        Variant::boolean(true),
+        Variant::boolean(false),
+        Variant(""),
+        Variant(),
+        Variant("#TRUE#"),
+        Variant("\xDC"
+                "ber #\xB0_#"),
     };
     TextOutput out;
     for (int row = 0; row < 3; ++row) {

@@ -9,8 +9,12 @@ namespace yx::kit {
 namespace {
 
 TEST(TextCase, FoldsAsciiAndWindows1252Letters) {
-    EXPECT_TRUE(equalText("\xDC" "ber", "\xFC" "BER"));  // Ü / ü
-    EXPECT_TRUE(equalText("\xD6", "\xF6"));               // Ö / ö
+    EXPECT_TRUE(
+        equalText("\xDC"
+                  "ber",
+                  "\xFC"
+                  "BER"));                                           // Ü / ü
+    EXPECT_TRUE(equalText("\xD6", "\xF6"));                          // Ö / ö
     EXPECT_TRUE(equalText("\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF"));  // Š Œ Ž Ÿ
     EXPECT_FALSE(equalText("\xD7", "\xF7")) << "multiplication and division signs are not letters";
     EXPECT_FALSE(equalText("\xDF", "\xFF")) << "sharp s has no upper-case byte";
@@ -51,14 +55,25 @@ TEST(TextSearch, InStrAndInStrRev) {
         Compare mode;
         long pos;
     } cases[] = {
-        {1, "abcabc", "bc", Compare::Binary, 2},  {3, "abcabc", "bc", Compare::Binary, 5},
-        {1, "abcabc", "BC", Compare::Binary, 0},  {1, "abcabc", "BC", Compare::Text, 2},
-        {4, "abc", "", Compare::Binary, 4},       {5, "abc", "", Compare::Binary, 0},
-        {1, "", "", Compare::Binary, 0},          {1, "", "a", Compare::Binary, 0},
-        {1, "K#\xB0_#V", "#\xB0_#", Compare::Text, 2}, {1, "\xDC" "X", "\xFC" "x", Compare::Text, 1},
+        {1, "abcabc", "bc", Compare::Binary, 2},
+        {3, "abcabc", "bc", Compare::Binary, 5},
+        {1, "abcabc", "BC", Compare::Binary, 0},
+        {1, "abcabc", "BC", Compare::Text, 2},
+        {4, "abc", "", Compare::Binary, 4},
+        {5, "abc", "", Compare::Binary, 0},
+        {1, "", "", Compare::Binary, 0},
+        {1, "", "a", Compare::Binary, 0},
+        {1, "K#\xB0_#V", "#\xB0_#", Compare::Text, 2},
+        {1,
+         "\xDC"
+         "X",
+         "\xFC"
+         "x",
+         Compare::Text, 1},
         {9, "abc", "a", Compare::Binary, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(inStr(c.start, c.s, c.find, c.mode), c.pos) << c.s << " / " << c.find;
+    for (const auto& c : cases)
+        EXPECT_EQ(inStr(c.start, c.s, c.find, c.mode), c.pos) << c.s << " / " << c.find;
 
     EXPECT_EQ(inStrRev("abcabc", "bc"), 5);
     EXPECT_EQ(inStrRev("abcabc", "bc", 5), 2) << "the match must end by the start position";
@@ -94,7 +109,10 @@ TEST(Encoding, EveryByteRoundTripsThroughUtf8) {
     EXPECT_EQ(utf8ToCp1252(utf8), all);
     EXPECT_EQ(cp1252ToUtf8("\xB0"), "\xC2\xB0");
     EXPECT_EQ(cp1252ToUtf8("\x80"), "\xE2\x82\xAC");  // euro sign
-    EXPECT_EQ(cp1252ToUtf8("\xDC" "ber"), "\xC3\x9C" "ber");
+    EXPECT_EQ(cp1252ToUtf8("\xDC"
+                           "ber"),
+              "\xC3\x9C"
+              "ber");
     EXPECT_EQ(cp1252ToUtf8("#\xB0_#").size(), 5u) << "four bytes inside, five as UTF-8";
 }
 
@@ -103,14 +121,19 @@ TEST(Encoding, UnmappableAndMalformedUtf8BecomeQuestionMarks) {
         const char* utf8;
         const char* cp1252;
     } cases[] = {
-        {"\xE6\x97\xA5", "?"},          // a CJK letter
-        {"\xF0\x9F\x8E\xB5", "?"},      // an emoji (4 bytes)
-        {"a\xC3", "a?"},                // truncated sequence
-        {"\xC0\xAF", "?"},              // overlong slash
-        {"\xED\xA0\x80", "?"},          // surrogate
-        {"\xFF" "b", "?b"},             // not a lead byte
+        {"\xE6\x97\xA5", "?"},      // a CJK letter
+        {"\xF0\x9F\x8E\xB5", "?"},  // an emoji (4 bytes)
+        {"a\xC3", "a?"},            // truncated sequence
+        {"\xC0\xAF", "?"},          // overlong slash
+        {"\xED\xA0\x80", "?"},      // surrogate
+        {"\xFF"
+         "b",
+         "?b"},  // not a lead byte
         {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},
-        {"\xE2\x80\x9C" "q" "\xE2\x80\x9D", "\x93q\x94"},
+        {"\xE2\x80\x9C"
+         "q"
+         "\xE2\x80\x9D",
+         "\x93q\x94"},
     };
     for (const auto& c : cases) EXPECT_EQ(utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
 }

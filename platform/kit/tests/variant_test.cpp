@@ -42,7 +42,8 @@ TEST(VariantCoercion, Table) {
         {"boolean false", Variant::boolean(false), true, 0, true, true, kFalse, true, "False"},
         {"currency", Variant(Currency::fromUnits(25000)), true, 2, true, true, kTrue, true, "2.5"},
         {"pointer small", Variant::pointer(4096), true, 4096, true, true, kTrue, true, "4096"},
-        {"pointer wide", Variant::pointer(std::intptr_t{1} << 40), false, 0, false, true, kTrue, true, "1099511627776"},
+        {"pointer wide", Variant::pointer(std::intptr_t{1} << 40), false, 0, false, true, kTrue, true,
+         "1099511627776"},
         {"array", Variant::array({Variant(Long{1})}), false, 0, false, false, 0, false, ""},
         {"integer overflow text", Variant("40000"), true, 40000, false, true, kTrue, true, "40000"},
     };
@@ -53,8 +54,10 @@ TEST(VariantCoercion, Table) {
         EXPECT_EQ(l, r.longOk ? r.asLong : 1234) << "unchanged on failure";
         Integer i = 99;
         EXPECT_EQ(r.v.toInteger(i).isOk(), r.intOk);
-        if (r.intOk) EXPECT_EQ(i, r.asLong);
-        else EXPECT_EQ(i, 99);
+        if (r.intOk)
+            EXPECT_EQ(i, r.asLong);
+        else
+            EXPECT_EQ(i, 99);
         Boolean b = 5;
         EXPECT_EQ(r.v.toBoolean(b).isOk(), r.boolOk);
         EXPECT_EQ(b, r.boolOk ? r.asBool : 5);
