@@ -12,19 +12,8 @@ Status parseColour(std::string_view text, Long& out) {
     if (text.size() >= 2 && text[0] == '&' && (text[1] == 'H' || text[1] == 'h')) {
         text.remove_prefix(2);
         if (!text.empty() && text.back() == '&') text.remove_suffix(1);
-        if (text.empty() || text.size() > 8) return Status::failed(text.empty() ? kTypeMismatch : kOverflow);
         std::uint32_t v = 0;
-        for (char c : text) {
-            int d = -1;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            if (d < 0) return Status::failed(kTypeMismatch);
-            v = v * 16 + static_cast<std::uint32_t>(d);
-        }
+        if (Status s = parseHexDigits(text, v); !s) return s;
         out = static_cast<Long>(v);
         return Status::ok();
     }

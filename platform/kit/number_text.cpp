@@ -203,6 +203,19 @@ Status parseNumber(std::string_view text, double& out) {
     return Status::ok();
 }
 
+Status parseHexDigits(std::string_view digits, std::uint32_t& out) {
+    if (digits.empty()) return Status::failed(kTypeMismatch);
+    std::uint64_t v = 0;
+    for (char c : digits) {
+        const int d = digitValue(c, 16);
+        if (d < 0) return Status::failed(kTypeMismatch);
+        v = v * 16 + static_cast<std::uint64_t>(d);
+        if (v > 0xFFFFFFFFu) return Status::failed(kOverflow);
+    }
+    out = static_cast<std::uint32_t>(v);
+    return Status::ok();
+}
+
 std::string cstr(Long v) {
     return std::to_string(v);
 }

@@ -2,6 +2,7 @@
 // text-to-number coercions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ double val(std::string_view text);
 // Strict parse of a whole text as a number (blanks around it allowed): what CInt("12"),
 // CDbl(" 1.5E3 ") or CLng("&H10") accept. Fails on anything else, e.g. "12abc" or "".
 Status parseNumber(std::string_view text, double& out);
+
+// Hex digits only (no prefix), taken unsigned; fails on an empty text, a non-digit or
+// more than 32 bits.
+Status parseHexDigits(std::string_view digits, std::uint32_t& out);
 
 // CStr of numbers: no leading blank, "-" for negatives, no trailing zeros after the point,
 // up to 15 (Double) or 7 (Single) significant digits, "E+15" / "E-05" form outside the

@@ -41,6 +41,8 @@ class Variant {
     Variant(std::string_view v) : v_(std::in_place_index<5>, std::string(v)) {}  // NOLINT
     Variant(const char* v) : v_(std::in_place_index<5>, std::string(v)) {}       // NOLINT
     Variant(Currency v) : v_(std::in_place_index<7>, v) {}                       // NOLINT
+    // A bool would silently become the Long 1; Booleans are made with boolean() (true = -1).
+    Variant(bool) = delete;
 
     Kind kind() const { return static_cast<Kind>(v_.index()); }
     bool isEmpty() const { return kind() == Kind::Empty; }
