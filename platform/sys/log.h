@@ -13,17 +13,21 @@
 namespace yx::sys {
 
 inline constexpr const char* kDebugLogName = "vdebug.txt";
-inline constexpr const char* kDebugLogMarker = "debug.on";
+inline constexpr const char* kDebugLogMarker = "yxlog";
 
-// Switches the debug log on when <folder>/debug.on exists (folder is a Windows-style path
-// resolved through the path service). Returns the resulting state.
+// Switches the debug log on when <folder>/yxlog exists (folder is a Windows-style path
+// resolved through the path service); an absent marker leaves the state as it was.
+// Returns the resulting state.
 bool enableDebugLogIfMarker(std::string_view windowsFolder);
 void setDebugLog(bool on);
 bool debugLogEnabled();
 // Appends one line (CR LF added) to the debug log when it is on. Thread-safe.
 void debugLog(std::string_view line);
-// Appends one line (CR LF added) to <root>/log/<name>. Thread-safe.
+// Appends one line (CR LF added) to <root>/log/<name>. Thread-safe. name must be a plain
+// file name (no folders); anything else is refused.
 void appendFixedLog(std::string_view name, std::string_view line);
+// Empties (or creates) <root>/log/<name>, for logs that start afresh with each run.
+bool truncateFixedLog(std::string_view name);
 // The native path of the log folder (created on first use).
 std::string logFolder();
 

@@ -7,9 +7,12 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/sys/clock_internal.h"
 
@@ -149,6 +152,71 @@ bool Thread::join(int64_t timeoutMs) {
 
 bool Thread::running() const {
     return s_->running.load(std::memory_order_acquire);
+}
+
+namespace {
+
+std::atomic<LockOrderHandler> gLockOrderHandler{nullptr};
+
+#ifdef YX_DEBUG_CHECKS
+// The ranked mutexes this thread holds, in the order taken (a recursive take appears again).
+thread_local std::vector<const OrderedMutex*> tHeld;
+
+void checkOrder(const OrderedMutex& wanted) {
+    for (const OrderedMutex* held : tHeld) {
+        if (held == &wanted) return;  // recursion: the order was checked at the first take
+    }
+    for (const OrderedMutex* held : tHeld) {
+        if (held->rank() >= wanted.rank()) {
+            if (LockOrderHandler h = gLockOrderHandler.load(std::memory_order_acquire)) {
+                h(*held, wanted);
+                return;
+            }
+            std::fprintf(stderr,
+                         "lock order violated: taking \"%s\" (rank %d) while holding \"%s\" (rank %d)\n",
+                         wanted.name(), wanted.rank(), held->name(), held->rank());
+            std::abort();
+        }
+    }
+}
+#endif
+
+}  // namespace
+
+void setLockOrderHandler(LockOrderHandler handler) {
+    gLockOrderHandler.store(handler, std::memory_order_release);
+}
+
+OrderedMutex::OrderedMutex(int rank, const char* name) : rank_(rank), name_(name ? name : "") {}
+
+void OrderedMutex::lock() {
+#ifdef YX_DEBUG_CHECKS
+    checkOrder(*this);
+#endif
+    m_.lock();
+#ifdef YX_DEBUG_CHECKS
+    tHeld.push_back(this);
+#endif
+}
+
+bool OrderedMutex::try_lock() {
+    if (!m_.try_lock()) return false;
+#ifdef YX_DEBUG_CHECKS
+    tHeld.push_back(this);
+#endif
+    return true;
+}
+
+void OrderedMutex::unlock() {
+#ifdef YX_DEBUG_CHECKS
+    for (auto it = tHeld.rbegin(); it != tHeld.rend(); ++it) {
+        if (*it == this) {
+            tHeld.erase(std::next(it).base());
+            break;
+        }
+    }
+#endif
+    m_.unlock();
 }
 
 }  // namespace yx::sys

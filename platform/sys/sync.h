@@ -17,7 +17,7 @@ enum class WaitResult { Signaled, Timeout };
 // Manual-reset events stay set until reset(); auto-reset events release one waiter and
 // clear themselves.
 class Event {
-public:
+  public:
     explicit Event(bool manualReset, bool initiallySet = false);
     ~Event();
     Event(const Event&) = delete;
@@ -29,7 +29,7 @@ public:
     // timeoutMs = kInfinite waits forever; 0 only tests the state.
     WaitResult wait(int64_t timeoutMs = kInfinite);
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> s_;
 };
@@ -38,7 +38,7 @@ enum class ThreadPriority { Normal, AboveNormal, Highest, TimeCritical };
 
 // A joinable worker thread. The destructor joins (the body must watch its own stop flag).
 class Thread {
-public:
+  public:
     Thread();
     ~Thread();
     Thread(const Thread&) = delete;
@@ -53,12 +53,39 @@ public:
     bool join(int64_t timeoutMs = kInfinite);
     bool running() const;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> s_;
 };
 
 // Recursive critical section, the engine's and the controls' lock type.
 using RecursiveMutex = std::recursive_mutex;
+
+// A recursive mutex with a rank, for locks whose order matters. A thread may take a ranked
+// mutex only while every other ranked mutex it holds has a lower rank (taking one it already
+// holds again is fine). Builds with YX_DEBUG_CHECKS check this on every lock and report a
+// violation to the handler below (by default: message and abort); other builds do not check.
+class OrderedMutex {
+  public:
+    OrderedMutex(int rank, const char* name);
+    OrderedMutex(const OrderedMutex&) = delete;
+    OrderedMutex& operator=(const OrderedMutex&) = delete;
+
+    void lock();
+    bool try_lock();  // never blocks, so never checked
+    void unlock();
+    int rank() const { return rank_; }
+    const char* name() const { return name_; }
+
+  private:
+    std::recursive_mutex m_;
+    int rank_;
+    const char* name_;
+};
+
+// Called with the held and the wanted mutex on a lock-order violation; null restores the
+// default. Tests install one to observe violations.
+using LockOrderHandler = void (*)(const OrderedMutex& held, const OrderedMutex& wanted);
+void setLockOrderHandler(LockOrderHandler handler);
 
 }  // namespace yx::sys

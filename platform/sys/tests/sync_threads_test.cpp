@@ -90,46 +90,49 @@ TEST_P(EitherClock, JoinTimesOutWithoutStoppingTheThread) {
 INSTANTIATE_TEST_SUITE_P(Clocks, EitherClock, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Virtual" : "Real"; });
 
-TEST(Event, ManualResetReleasesEveryWaiterAndStaysSet) {
-    VirtualClock clock;  // timed waits make the waiters countable
-    Event e(true);
+// Threads that each wait once on an event. The waits are timed (far beyond the test) so
+// that a virtual clock counts them as sleepers.
+struct Waiters {
+    Waiters(Event& e, int n) {
+        for (int i = 0; i < n; ++i) {
+            threads.push_back(std::make_unique<Thread>());
+            EXPECT_TRUE(threads.back()->start([this, &e] {
+                if (e.wait(1000000) == WaitResult::Signaled) released.fetch_add(1);
+            }));
+        }
+    }
+    void joinAll() {
+        for (auto& t : threads) EXPECT_TRUE(t->join());
+    }
     std::atomic<int> released{0};
     std::vector<std::unique_ptr<Thread>> threads;
-    for (int i = 0; i < 3; ++i) {
-        threads.push_back(std::make_unique<Thread>());
-        ASSERT_TRUE(threads.back()->start([&] {
-            if (e.wait(1000000) == WaitResult::Signaled) released.fetch_add(1);
-        }));
-    }
+};
+
+TEST(Event, ManualResetReleasesEveryWaiterAndStaysSet) {
+    VirtualClock clock;
+    Event e(true);
+    Waiters w(e, 3);
     ASSERT_TRUE(clock.waitForSleepers(3));
     e.set();
-    for (auto& t : threads) ASSERT_TRUE(t->join());
-    EXPECT_EQ(released.load(), 3);
+    w.joinAll();
+    EXPECT_EQ(w.released.load(), 3);
     EXPECT_TRUE(e.isSet());
 }
 
 TEST(Event, AutoResetReleasesOneWaiterPerSet) {
     VirtualClock clock;
     Event e(false);
-    std::atomic<int> released{0};
-    std::vector<std::unique_ptr<Thread>> threads;
-    for (int i = 0; i < 3; ++i) {
-        threads.push_back(std::make_unique<Thread>());
-        ASSERT_TRUE(threads.back()->start([&] {
-            if (e.wait(1000000) == WaitResult::Signaled) released.fetch_add(1);
-        }));
-    }
+    Waiters w(e, 3);
     ASSERT_TRUE(clock.waitForSleepers(3));
     for (int n = 1; n <= 3; ++n) {
         e.set();
-        // The released waiter leaves; the others stay asleep.
-        ASSERT_TRUE(clock.waitForSleepers(3 - n));
-        while (released.load() < n) sleepMs(0);
+        while (w.released.load() < n) sleepMs(0);
+        // The released waiter has left; the others still sleep and the event is clear.
         EXPECT_EQ(clock.sleepers(), 3 - n);
         EXPECT_FALSE(e.isSet());
     }
-    for (auto& t : threads) ASSERT_TRUE(t->join());
-    EXPECT_EQ(released.load(), 3);
+    w.joinAll();
+    EXPECT_EQ(w.released.load(), 3);
 }
 
 TEST(Event, AutoResetSetsAreNeitherLostNorDuplicatedUnderContention) {
@@ -219,6 +222,52 @@ TEST(Thread, AThreadCannotJoinItself) {
     ASSERT_TRUE(t.start([&] { joinedItself = t.join(kInfinite); }));
     EXPECT_TRUE(t.join());
     EXPECT_FALSE(joinedItself);
+}
+
+// Records violations instead of aborting.
+struct LockOrderLog {
+    static inline std::vector<std::string> seen;
+    static void record(const OrderedMutex& held, const OrderedMutex& wanted) {
+        seen.push_back(std::string(wanted.name()) + " after " + held.name());
+    }
+};
+
+TEST(OrderedMutex, TakingALowerRankWhileHoldingAHigherOneIsReported) {
+#ifndef YX_DEBUG_CHECKS
+    GTEST_SKIP() << "lock order is checked in debug builds only";
+#endif
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the thread sanitizer reports the deliberate inversions itself";
+#endif
+    LockOrderLog::seen.clear();
+    setLockOrderHandler(&LockOrderLog::record);
+    OrderedMutex ring(10, "ring"), voices(20, "voices"), file(30, "file");
+    {
+        std::scoped_lock a(ring);
+        std::lock_guard b(voices);
+        std::lock_guard again(ring);  // recursion is no violation
+        std::lock_guard c(file);
+    }
+    EXPECT_TRUE(LockOrderLog::seen.empty());
+    {
+        std::lock_guard a(file);
+        std::lock_guard b(voices);
+    }
+    {
+        std::lock_guard a(voices);
+        std::lock_guard b(voices);
+        OrderedMutex peer(20, "peer");
+        std::lock_guard c(peer);  // equal ranks have no order: refused too
+    }
+    // Another thread holds nothing, so any order starts afresh there.
+    Thread t;
+    ASSERT_TRUE(t.start([&] { std::lock_guard a(ring); }));
+    {
+        std::lock_guard a(file);
+        ASSERT_TRUE(t.join());
+    }
+    setLockOrderHandler(nullptr);
+    EXPECT_EQ(LockOrderLog::seen, (std::vector<std::string>{"voices after file", "peer after voices"}));
 }
 
 TEST(Thread, JoinWithoutStartSucceeds) {
