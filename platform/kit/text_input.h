@@ -24,7 +24,9 @@ class TextInput {
     TextInput() = default;
     explicit TextInput(std::string bytes) : bytes_(std::move(bytes)) {}
 
-    bool atEnd() const { return pos_ >= bytes_.size() && !fieldPending_; }  // EOF()
+    // EOF(): every byte has been consumed. Like the language's EOF it does not count the one
+    // empty field that a comma at the very end still yields to a read.
+    bool atEnd() const { return pos_ >= bytes_.size(); }
     std::size_t position() const { return pos_; }
     std::size_t size() const { return bytes_.size(); }
 

@@ -62,6 +62,16 @@ TEST(FieldReader, ReadingPastTheEndLeavesTheTarget) {
     EXPECT_EQ(line, "kept");
 }
 
+TEST(FieldReader, EndOfFileIsByPosition) {
+    TextInput in("a,");
+    std::string s;
+    ASSERT_TRUE(in.input(s));
+    EXPECT_TRUE(in.atEnd()) << "all bytes consumed";
+    ASSERT_TRUE(in.input(s)) << "the trailing empty field is still there for a read";
+    EXPECT_EQ(s, "");
+    EXPECT_FALSE(in.input(s));
+}
+
 TEST(FieldReader, NumericTargets) {
     TextInput in("12abc, 2.5 ,40000,3.5, 7 8,x\r\n");
     Long l = 0;
