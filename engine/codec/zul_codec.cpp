@@ -91,16 +91,6 @@ void ZulPairDictionary::clear() {
     counter_ = 0;
 }
 
-uint8_t ZulPairDictionary::lookup(uint8_t a, uint8_t b) const {
-    auto at = [&](int x, int y) { return codeOf_[size_t(x) * 256 + size_t(y)]; };
-    if (uint8_t c = at(a, b)) return c;
-    if (a < 3 || a > 253 || b < 3 || b > 253) return 0;
-    for (auto [x, y] : {std::pair{a + 1, int(b)}, {int(a), b + 1}, {a - 1, int(b)}, {int(a), b - 1}}) {
-        if (uint8_t c = at(x, y)) return c;
-    }
-    return 0;
-}
-
 uint8_t ZulPairDictionary::add(uint8_t a, uint8_t b) {
     counter_ += 1;
     if (counter_ >= 244) counter_ = 1;
@@ -116,7 +106,13 @@ uint8_t ZulPairDictionary::add(uint8_t a, uint8_t b) {
 
 // ---- encoder ----
 
-std::vector<uint8_t> zulEncodeFile(std::span<const int16_t> samples, std::string_view info, uint8_t rateCode) {
+std::vector<uint8_t> zulEncodeFile(std::span<const int16_t> samples, std::string_view info, uint8_t rateCode,
+                                   ZulEncodeStats* stats) {
+    ZulEncodeStats unused;
+    ZulEncodeStats& st = stats ? *stats : unused;
+    auto traced = [&](int16_t v, int times) {
+        if (st.trace) st.trace->insert(st.trace->end(), size_t(times), v);
+    };
     const ZulDeltaTable& d = zulDeltaTable();
     if (info.size() > size_t(kZulMaxInfoChars)) info = info.substr(0, kZulMaxInfoChars);
     const int64_t n = int64_t(samples.size());
@@ -135,6 +131,7 @@ std::vector<uint8_t> zulEncodeFile(std::span<const int16_t> samples, std::string
 
     ZulPairDictionary dict;
     int16_t v = first;
+    if (n > 0) traced(v, 1);
     auto scaled = [&](int64_t i) { return zulScaleTo14(samples[size_t(i)]); };
     for (int64_t i = 0; i < n - 2;) {
         const int16_t x1 = scaled(i + 1);
@@ -144,18 +141,30 @@ std::vector<uint8_t> zulEncodeFile(std::span<const int16_t> samples, std::string
         if (a == 128 && b == 128 && i + 4 < n - 1 && scaled(i + 3) == x1 && scaled(i + 4) == x1 &&
             scaled(i + 5) == x1) {
             out.push_back(0);
+            traced(v, 5);
+            ++st.runs;
             i += 5;
             continue;
         }
-        uint8_t c = dict.lookup(a, b);
+        // A neighbouring pair stands in only when it keeps both values inside 14 bits;
+        // otherwise its overshoot would wrap when scaled back to 16 bits.
+        uint8_t c = dict.lookup(a, b, [&](uint8_t x, uint8_t y) {
+            const int32_t first = int32_t(v) + d[x];
+            return inRange14(first) && inRange14(first + d[y]);
+        });
         if (c == 0) {
             c = dict.add(a, b);
             out.insert(out.end(), {uint8_t(245), c, a, b});
+            ++st.newPairs;
         } else {
             out.push_back(c);
+            if (dict.first(c) != a || dict.second(c) != b) ++st.neighbourPairs;
         }
         // Follow the decoder exactly, also when a neighbouring pair stood in.
-        v = int16_t(v + d[dict.first(c)] + d[dict.second(c)]);
+        v = int16_t(v + d[dict.first(c)]);
+        traced(v, 1);
+        v = int16_t(v + d[dict.second(c)]);
+        traced(v, 1);
         i += 2;
     }
     return out;

@@ -49,24 +49,46 @@ class ZulPairDictionary {
 public:
     ZulPairDictionary() { clear(); }
     void clear();
-    // Code for (a, b), or a neighbouring pair's code; 0 = none.
-    uint8_t lookup(uint8_t a, uint8_t b) const;
+    // Code for (a, b), or a neighbouring pair's code that `accept` allows; 0 = none.
+    uint8_t lookup(uint8_t a, uint8_t b) const {
+        return lookup(a, b, [](uint8_t, uint8_t) { return true; });
+    }
+    template <class Accept>
+    uint8_t lookup(uint8_t a, uint8_t b, Accept&& accept) const {
+        if (uint8_t c = at(a, b)) return c;
+        if (a < 3 || a > 253 || b < 3 || b > 253) return 0;
+        const int pairs[4][2] = {{a + 1, b}, {a, b + 1}, {a - 1, b}, {a, b - 1}};
+        for (const auto& p : pairs) {
+            if (uint8_t c = at(p[0], p[1]); c != 0 && accept(uint8_t(p[0]), uint8_t(p[1]))) return c;
+        }
+        return 0;
+    }
     // Allocates the next code for (a, b), dropping the pair that code had before.
     uint8_t add(uint8_t a, uint8_t b);
     uint8_t first(uint8_t code) const { return firstOf_[code]; }
     uint8_t second(uint8_t code) const { return secondOf_[code]; }
 
 private:
+    uint8_t at(int a, int b) const { return codeOf_[size_t(a) * 256 + size_t(b)]; }
     std::vector<uint8_t> codeOf_;  // 256 x 256
     std::array<uint8_t, 256> firstOf_{};
     std::array<uint8_t, 256> secondOf_{};
     int counter_ = 0;
 };
 
+// What the encoder did; trace (when given) receives the running value after every sample
+// the codes produce, the first sample included.
+struct ZulEncodeStats {
+    size_t runs = 0;
+    size_t newPairs = 0;
+    size_t neighbourPairs = 0;  // a neighbouring pair's code stood in for the wanted pair
+    std::vector<int16_t>* trace = nullptr;
+};
+
 // Encodes 16-bit samples (already at 44100 Hz mono) into a complete .zul file image.
 // The info text is cut to 254 characters.
 std::vector<uint8_t> zulEncodeFile(std::span<const int16_t> samples, std::string_view info,
-                                   uint8_t rateCode = kZulRateCode44100);
+                                   uint8_t rateCode = kZulRateCode44100, ZulEncodeStats* stats = nullptr);
 
 // The decoder's dictionary: 256 entries of 8 words; a word holds a delta index or the
 // end mark. A definition of up to 11 deltas may run into the following entries' words;

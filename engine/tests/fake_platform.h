@@ -1,0 +1,81 @@
+// An in-memory platform for engine tests: files and host handles in a map, a counted
+// clock, free space per drive, a registry store, allocation failures on request, and
+// either no engine thread (tests call runPass) or real threads.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/platform_bundle.h"
+
+namespace yx::engine::testing {
+
+class FakePlatform : public EnginePlatform {
+public:
+    // files
+    void putFile(const std::string& path, std::vector<uint8_t> bytes);
+    bool hasFile(const std::string& path) const;
+    std::vector<uint8_t> file(const std::string& path) const;
+    // Opens a host handle on a file; its position is tracked apart from positional reads.
+    int32_t openHandle(const std::string& path, uint64_t position = 0);
+    uint64_t handlePosition(int32_t h) const;
+
+    std::optional<std::vector<uint8_t>> readFileHead(std::string_view path, size_t maxBytes,
+                                                     uint64_t* fileSize) override;
+    int64_t readAt(int32_t handle, uint64_t offset, void* buf, size_t n) override;
+    bool writeFileAtomic(std::string_view path, std::span<const uint8_t> data) override;
+    bool writeFile(std::string_view path, std::span<const uint8_t> data) override;
+    std::optional<uint64_t> fileSize(std::string_view path) override;
+    bool deleteFile(std::string_view path) override;
+    bool createFolder(std::string_view path) override;
+    std::optional<std::string> createPrivateSubfolder(std::string_view parent, std::string_view prefix) override;
+    std::string tempFolder() override { return temp; }
+    int32_t freeMegabytes(int drive) override;
+
+    int64_t nowMs() override { return clockMs.load(); }
+    void sleepMs(int64_t ms) override;
+
+    std::unique_ptr<PlatformThread> startThread(std::function<void()> body) override;
+    std::unique_ptr<uint8_t[]> allocate(size_t bytes) override;
+
+    bool registryCreateKey(std::string_view key, std::string_view className) override;
+    bool registrySetString(std::string_view key, std::string_view name, std::string_view value) override;
+    bool registryDeleteKey(std::string_view key) override;
+
+    int32_t deviceProbeResult() override { return probe; }
+    void debugLog(std::string_view line) override;
+    std::vector<std::string> logLines() const;
+
+    // settings
+    std::string temp = "c:\\tmp\\private\\";
+    std::map<int, int32_t> freeMb;
+    int32_t probe = 0;
+    bool realThreads = false;
+    bool failWrites = false;
+    int failAllocationNumber = -1;  // 0-based index of the allocation that fails
+    bool registryWritable = true;
+
+    // observations
+    std::atomic<int64_t> clockMs{0};
+    std::atomic<int> sleeps{0};
+    std::atomic<int> allocations{0};
+    std::atomic<int> threadsStarted{0};
+    std::map<std::string, std::string> registryClass;
+    std::map<std::string, std::map<std::string, std::string>> registry;
+    std::set<std::string> folders;
+
+private:
+    static std::string key(std::string_view path);
+    mutable std::mutex m_;
+    std::map<std::string, std::vector<uint8_t>> files_;
+    std::map<int32_t, std::pair<std::string, uint64_t>> handles_;
+    int32_t nextHandle_ = 1;
+    int subfolders_ = 0;
+    std::vector<std::string> log_;
+};
+
+}  // namespace yx::engine::testing
