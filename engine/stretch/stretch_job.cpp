@@ -1,0 +1,295 @@
+#include "engine/stretch/stretch_job.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "engine/stretch/stretch_core.h"
+#include "engine/stretch/transients.h"
+#include "platform/sys/files.h"
+
+namespace yx::stretch {
+namespace {
+
+constexpr int32_t kFloatEpsilonZeros = 15000;
+constexpr double kFloatEpsilon = 1e-10;
+constexpr int64_t kHeaderBytes = 200;
+constexpr int64_t kMinOutputSlack = 32768;
+
+uint32_t u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void put16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+bool tagAt(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
+
+std::mutex& jobLock() {
+    static std::mutex m;
+    return m;
+}
+JobReport& report() {
+    static JobReport r;
+    return r;
+}
+
+// A mapping that is released on every way out.
+struct MappedFile {
+    sys::Mapping map;
+    ~MappedFile() {
+        if (map.id) sys::unmap(map);
+    }
+};
+
+// The 44-byte header for outputs whose input had no "data" chunk to copy from.
+void writeCanonicalHeader(uint8_t* h, int32_t rate, int64_t m) {
+    std::memcpy(h, "RIFF", 4);
+    put32(h + 4, static_cast<uint32_t>(36 + m));
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put32(h + 16, 16);
+    put16(h + 20, 1);
+    put16(h + 22, 1);
+    put32(h + 24, static_cast<uint32_t>(rate));
+    put32(h + 28, static_cast<uint32_t>(rate) * 2);
+    put16(h + 32, 2);
+    put16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    put32(h + 40, static_cast<uint32_t>(m));
+}
+
+// Analysis of a sample without a stored table: periods, then attack marking. The working
+// arrays live in memory for the job only. A working array that cannot be had leaves the
+// step out (blocks of 1000, or no marking), as a scratch file that cannot be made would.
+void analyse(const int16_t* x, int32_t n, std::vector<int16_t>& table, JobReport& rep) {
+    if (n <= 0) return;
+    {
+        std::vector<float> floats;
+        try {
+            floats.resize(static_cast<size_t>(n) + kFloatEpsilonZeros);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        fillFloatSamples(x, n, kFloatEpsilon, kFloatEpsilonZeros, floats.data());
+        std::vector<int16_t> found;
+        if (buildPeriodTable({floats.data(), floats.size()}, n, found) < 0) throw std::bad_alloc();
+        table.swap(found);
+        rep.analysed = true;
+    }
+    std::vector<int16_t> slow, fast;
+    try {
+        slow.resize(static_cast<size_t>(n));
+        fast.resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    envelope(x, n, kSlowEnvelopeWidth, slow.data());
+    envelope(x, n, kFastEnvelopeWidth, fast.data());
+    const auto onsets = onsetList(detectOnsetPositions(slow.data(), fast.data(), x, n), n);
+    rep.markShare = markTransients(onsets, table.data(), static_cast<int32_t>(table.size()));
+}
+
+void synthesise(const int16_t* x, int32_t n, const std::vector<int16_t>& table, float f, int16_t* out,
+                int64_t wanted, int64_t capacity) {
+    StretchCore core;
+    core.setFactor(f);
+    core.setSource(x, n);
+    core.setTable(table.data(), static_cast<int32_t>(table.size()));
+    int64_t made = wanted > 0 ? core.synthesisStart(out, capacity) : 0;
+    while (made < wanted) {
+        const int64_t ask = std::min<int64_t>(wanted - made, INT32_MAX);
+        const int32_t r = core.synthesisRun(out, static_cast<int32_t>(ask), capacity);
+        if (r == 0) break;
+        made += r;
+    }
+    if (made < wanted) std::memset(out + made, 0, static_cast<size_t>(wanted - made) * sizeof(int16_t));
+}
+
+int runJob(const char* srcWav, const char* dstWav, float factor, const char* tableFile) {
+    JobReport& rep = report();
+    rep = JobReport{};
+    if (!srcWav || !*srcWav || !dstWav || !*dstWav) return -1;
+
+    MappedFile input;
+    input.map = sys::mapReadOnly(srcWav);
+    if (!input.map.id) return -1;
+    const uint8_t* file = input.map.data;
+    const size_t fileSize = input.map.size;
+    const auto in = parseWavInput(file, fileSize);
+    if (!in) return -1;
+    const int32_t n = static_cast<int32_t>(in->length / 2);
+
+    const bool factorMode = static_cast<double>(factor) > 0.1;
+    const float f = factorMode ? factor : 16.0f / 15.0f;
+    const int64_t outOffset = in->dataChunkFound ? in->dataOffset : 44;
+    const auto m = outputLength(in->length, f, outOffset);
+    if (!m) return -1;
+
+    auto stored = storedPeriodTable(file, fileSize, *in);
+    const bool hasStoredTable = stored.has_value();
+    std::vector<int16_t> table = hasStoredTable ? std::move(*stored) : blockTable(n);
+
+    // Samples at an odd offset cannot be read as 16-bit values in place.
+    std::vector<int16_t> aligned;
+    const int16_t* x = nullptr;
+    if (in->dataOffset % 2 == 0) {
+        x = reinterpret_cast<const int16_t*>(file + in->dataOffset);
+    } else {
+        aligned.resize(static_cast<size_t>(n));
+        std::memcpy(aligned.data(), file + in->dataOffset, static_cast<size_t>(n) * 2);
+        x = aligned.data();
+    }
+
+    bool resample = false;
+    if (factorMode) {
+        if (!hasStoredTable) analyse(x, n, table, rep);
+    } else {
+        const std::string tablePath = tableFile ? tableFile : "";
+        if (namesPlainResampling(tablePath)) {
+            resample = true;
+        } else if (auto bytes = sys::readWholeFile(tablePath); bytes && bytes->size() >= 2) {
+            table.resize(bytes->size() / 2);
+            std::memcpy(table.data(), bytes->data(), table.size() * 2);
+        }
+    }
+    rep.resampled = resample;
+    rep.tableEntries = table.size();
+
+    // Room for the longest period past the wanted end, and the blend's reach.
+    const int64_t longest = largestEntry(table.data(), table.size());
+    const int64_t slack = std::max<int64_t>(kMinOutputSlack, 2 * (longest + kBlendHistory));
+    const int64_t outSize = outOffset + *m + slack;
+    const int64_t wanted = *m / 2;
+    std::vector<int16_t> staging;  // only for an odd data offset
+    if (outOffset % 2 != 0) staging.resize(static_cast<size_t>(*m + slack) / 2);
+
+    const bool existed = sys::fileExists(dstWav);
+    MappedFile output;
+    output.map = sys::mapReadWrite(dstWav, static_cast<uint64_t>(outSize), true);
+    if (!output.map.id) {
+        if (!existed) sys::deleteFile(dstWav);
+        return -1;
+    }
+    int16_t* out = staging.empty() ? reinterpret_cast<int16_t*>(output.map.data + outOffset) : staging.data();
+    const int64_t capacity = (outSize - outOffset) / 2;
+    if (resample) {
+        resampleBy16To15(x, n, out, wanted);
+    } else {
+        synthesise(x, n, table, f, out, wanted, capacity);
+    }
+    if (!staging.empty()) std::memcpy(output.map.data + outOffset, staging.data(), static_cast<size_t>(*m));
+
+    uint8_t* h = output.map.data;
+    if (in->dataChunkFound) {
+        std::memcpy(h, file, static_cast<size_t>(in->dataOffset));
+        put32(h + 4, static_cast<uint32_t>(in->dataOffset + *m - 8));
+        put32(h + in->dataOffset - 4, static_cast<uint32_t>(*m));
+    } else {
+        writeCanonicalHeader(h, in->rate, *m);
+    }
+    const bool cut = sys::unmap(output.map, static_cast<uint64_t>(outOffset + *m));
+    if (!cut) {
+        sys::deleteFile(dstWav);
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::optional<WavInput> parseWavInput(const uint8_t* file, size_t size) {
+    const int64_t avail = std::min<int64_t>(static_cast<int64_t>(size), kHeaderBytes);
+    if (!file || avail < 44) return std::nullopt;
+    if (file[0] != 'R' || file[1] != 'I' || u16(file + 20) != 1) return std::nullopt;
+    WavInput in;
+    int64_t length = u32(file + 4);
+    int64_t c = u16(file + 16);
+    if (c < 16 || c > 64) c = 16;
+    in.dataOffset = c + 28;
+    for (int64_t h = c + 20; h <= c + 98 && h + 8 <= avail; h += 2) {
+        if (!tagAt(file + h, "data")) continue;
+        in.dataOffset = h + 8;
+        in.dataChunkFound = true;
+        const int64_t n = u32(file + h + 4);
+        if (3 * n > length && n > 1000 && n + 9000 > length && n < length) length = n;
+        break;
+    }
+    if (u16(file + 22) == 2 || u16(file + 34) == 8) return std::nullopt;  // stereo or 8-bit
+    const uint16_t rate = u16(file + 24);
+    in.rate = (rate == 11025 || rate == 22050) ? rate : 44100;
+    // The length is held to what the file holds, in whole samples.
+    const int64_t held = std::max<int64_t>(static_cast<int64_t>(size) - in.dataOffset, 0);
+    in.length = std::min(length, held) & ~int64_t{1};
+    return in;
+}
+
+std::optional<std::vector<int16_t>> storedPeriodTable(const uint8_t* file, size_t size, const WavInput& in) {
+    const int64_t at = in.dataOffset + in.length;
+    const int64_t total = static_cast<int64_t>(size);
+    if (at + 40 > total) return std::nullopt;
+    const uint8_t* p = file + at;
+    if (!tagAt(p, "LIST") || !tagAt(p + 8, "INFO") || !tagAt(p + 12, "ICMT") || !tagAt(p + 20, "Yaxo")) return std::nullopt;
+    const int64_t s = u32(p + 16);
+    if (s < 21) return std::nullopt;
+    const int64_t count = (s - 20) / 2;
+    // Only a table that lies inside the file is taken.
+    if (count == 0 || at + 40 + 2 * count > total) return std::nullopt;
+    std::vector<int16_t> table(static_cast<size_t>(count));
+    std::memcpy(table.data(), p + 40, static_cast<size_t>(count) * 2);
+    return table;
+}
+
+bool namesPlainResampling(std::string_view tableFile) {
+    size_t cut = tableFile.rfind('\\');
+    if (cut == std::string_view::npos) cut = tableFile.rfind('/');
+    const std::string_view name = cut == std::string_view::npos ? tableFile : tableFile.substr(cut + 1);
+    if (name.size() < 3) return false;
+    const char a = name[0], c = name[2];
+    return (a == 'h' || a == 'H') && (c == 'l' || c == 'L' || c == 'd' || c == 'D');
+}
+
+void resampleBy16To15(const int16_t* x, int32_t n, int16_t* out, int64_t count) {
+    int64_t j = 0;
+    float u = 0.0f;
+    const float step = 15.0f / 16.0f;
+    for (int64_t i = 0; i < count; ++i) {
+        if (j < static_cast<int64_t>(n) - 1)
+            out[i] = static_cast<int16_t>((1.0f - u) * x[j] + u * x[j + 1]);
+        else
+            out[i] = n > 0 ? x[n - 1] : 0;
+        u += step;
+        while (u >= 1.0f) {
+            u -= 1.0f;
+            ++j;
+        }
+    }
+}
+
+std::optional<int64_t> outputLength(int64_t length, float f, int64_t dataOffset) {
+    const double m = std::trunc(static_cast<double>(length) * static_cast<double>(f) + 0.5);
+    // The RIFF size field (data offset + M - 8) must stay a 32-bit value.
+    if (!std::isfinite(m) || m < 0.0 || m > 4294967295.0 - static_cast<double>(dataOffset)) return std::nullopt;
+    return static_cast<int64_t>(m) & ~int64_t{1};
+}
+
+int runStretchJob(const char* srcWav, const char* dstWav, float factor, const char* tableFile) {
+    std::lock_guard lock(jobLock());
+    try {
+        return runJob(srcWav, dstWav, factor, tableFile);
+    } catch (...) {
+        // Only an allocation can fail here; every mapping has been released on the way out.
+        return -1;
+    }
+}
+
+JobReport lastJobReport() {
+    std::lock_guard lock(jobLock());
+    return report();
+}
+
+}  // namespace yx::stretch

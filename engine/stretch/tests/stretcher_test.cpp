@@ -1,0 +1,371 @@
+// The file stretch job through its export.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "engine/stretch/stretch_job.h"
+#include "engine/stretch/stretcher.h"
+#include "engine/stretch/tests/signals.h"
+#include "engine/stretch/tests/wav_files.h"
+#include "platform/sys/paths.h"
+
+namespace yx::stretch {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Samples;
+using test::WavSpec;
+
+class StretcherJob : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/yx-stretch-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        sys::configureRoot(root_);
+        fs::create_directories(root_ + "/x");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::string native(const std::string& name) const { return root_ + "/" + name; }
+    void put(const std::string& name, const std::vector<uint8_t>& bytes) const { test::writeFile(native(name), bytes); }
+    std::vector<uint8_t> get(const std::string& name) const { return test::readFile(native(name)); }
+    bool exists(const std::string& name) const { return fs::exists(native(name)); }
+
+    // Every file under the root (the private temp folder included), with its contents.
+    std::map<std::string, std::vector<uint8_t>> tree() const {
+        std::map<std::string, std::vector<uint8_t>> t;
+        for (const auto& e : fs::recursive_directory_iterator(root_))
+            if (e.is_regular_file()) t[e.path().string()] = test::readFile(e.path().string());
+        return t;
+    }
+
+    // Checks the output's sizes and returns its samples.
+    Samples checkedOutput(const std::string& name, int64_t dataOffset, int64_t m) const {
+        const auto out = get(name);
+        EXPECT_EQ(static_cast<int64_t>(out.size()), dataOffset + m);
+        if (static_cast<int64_t>(out.size()) < dataOffset) return {};
+        EXPECT_EQ(test::get32(out, 4), dataOffset + m - 8);
+        EXPECT_EQ(test::get32(out, static_cast<size_t>(dataOffset - 4)), m);
+        return test::samplesOf(out, static_cast<size_t>(dataOffset));
+    }
+
+    std::string root_;
+};
+
+int64_t expectedM(int64_t length, float f) {
+    return static_cast<int64_t>(std::trunc(static_cast<double>(length) * f + 0.5)) & ~int64_t{1};
+}
+
+TEST_F(StretcherJob, UnsuitableInputsFailWithoutOutput) {
+    const Samples tone = test::harmonicTone(20000, 441);
+    WavSpec stereo;
+    stereo.channels = 2;
+    WavSpec eightBit;
+    eightBit.bits = 8;
+    WavSpec floatFormat;
+    floatFormat.format = 3;
+    auto notRiff = test::wavBytes(tone);
+    notRiff[1] = 'X';
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"stereo", test::wavBytes(tone, stereo)},
+        {"8-bit", test::wavBytes(tone, eightBit)},
+        {"not PCM", test::wavBytes(tone, floatFormat)},
+        {"no RI", notRiff},
+        {"43 bytes", [&] {
+             auto b = test::wavBytes(tone);
+             b.resize(43);
+             return b;
+         }()},
+        {"empty", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("in.wav", c.bytes);
+        EXPECT_EQ(Stretcher("c:\\in.wav", "c:\\out.wav", 1.5f, ""), -1);
+        EXPECT_EQ(Stretcher("c:\\in.wav", "c:\\out.wav", 0.0f, "c:\\hal"), -1);
+        EXPECT_FALSE(exists("out.wav"));
+    }
+    EXPECT_EQ(Stretcher("c:\\missing.wav", "c:\\out.wav", 1.5f, ""), -1);
+    EXPECT_EQ(Stretcher("", "c:\\out.wav", 1.5f, ""), -1);
+    EXPECT_EQ(Stretcher(nullptr, "c:\\out.wav", 1.5f, nullptr), -1);
+    EXPECT_FALSE(exists("out.wav"));
+    // An output that cannot be made: no stray file, -1.
+    put("in.wav", test::wavBytes(tone));
+    EXPECT_EQ(Stretcher("c:\\in.wav", "c:\\nofolder\\out.wav", 1.5f, ""), -1);
+    // The input as its own output is refused and stays as it was.
+    const auto before = get("in.wav");
+    EXPECT_EQ(Stretcher("c:\\in.wav", "c:\\IN.WAV", 1.5f, ""), -1);
+    EXPECT_EQ(get("in.wav"), before);
+}
+
+TEST_F(StretcherJob, HeaderParse) {
+    const Samples s = test::harmonicTone(3000, 441);
+    WavSpec wide;
+    wide.fmtSize = 18;
+    WavSpec odd;
+    odd.fmtSize = 17;
+    WavSpec noData;
+    noData.dataChunk = false;
+    WavSpec longRiff;
+    longRiff.dataChunk = false;
+    longRiff.riffSizeDelta = 100000;
+    WavSpec slow;
+    slow.rate = 22050;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int64_t offset, length;
+        bool found;
+        int32_t rate;
+    } cases[] = {
+        {"plain", test::wavBytes(s), 44, 6000, true, 44100},
+        {"format data of 18", test::wavBytes(s, wide), 46, 6000, true, 44100},
+        {"odd format size", test::wavBytes(s, odd), 45, 6000, true, 44100},
+        {"no data chunk", test::wavBytes(s, noData), 44, 6000, false, 44100},
+        {"RIFF size past the file", test::wavBytes(s, longRiff), 44, 6000, false, 44100},
+        {"22050", test::wavBytes(s, slow), 44, 6000, true, 22050},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto in = parseWavInput(c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE(in.has_value());
+        EXPECT_EQ(in->dataOffset, c.offset);
+        EXPECT_EQ(in->length, c.length);
+        EXPECT_EQ(in->dataChunkFound, c.found);
+        EXPECT_EQ(in->rate, c.rate);
+    }
+    // A "data" chunk beyond the first 200 bytes is not seen: the samples are taken from
+    // c + 28 to the end of the file.
+    auto late = test::wavBytes(s);
+    std::vector<uint8_t> pad = {'p', 'a', 'd', ' ', 200, 0, 0, 0};
+    pad.resize(208, 0);
+    late.insert(late.begin() + 36, pad.begin(), pad.end());
+    const auto in = parseWavInput(late.data(), late.size());
+    ASSERT_TRUE(in.has_value());
+    EXPECT_FALSE(in->dataChunkFound);
+    EXPECT_EQ(in->dataOffset, 44);
+    EXPECT_EQ(in->length, test::get32(late, 4) & ~1u);
+}
+
+TEST_F(StretcherJob, OutputSizesFollowTheFactor) {
+    const Samples s = test::pulseTrain(30001, 150, 400);
+    WavSpec wide;
+    wide.fmtSize = 18;
+    WavSpec odd;
+    odd.fmtSize = 17;
+    const struct {
+        const char* name;
+        WavSpec spec;
+        int64_t offset;
+    } inputs[] = {{"plain", {}, 44}, {"fmt 18", wide, 46}, {"odd offset", odd, 45}};
+    for (const auto& in : inputs) {
+        put("in.wav", test::wavBytes(s, in.spec));
+        for (float f : {0.1f, 0.5f, 1.0f, 1.25f, 2.0f, 3.3f}) {
+            SCOPED_TRACE(std::string(in.name) + " " + std::to_string(f));
+            ASSERT_EQ(Stretcher("c:\\in.wav", "c:\\x\\out.wav", f, "ignored"), 0);
+            const Samples out = checkedOutput("x/out.wav", in.offset, expectedM(60002, f));
+            EXPECT_TRUE(lastJobReport().analysed);
+            if (f == 1.0f) {
+                ASSERT_EQ(out.size(), s.size());
+                // Away from the seams the samples come back unchanged; seams are rare.
+                size_t same = 0;
+                for (size_t i = 0; i < s.size(); ++i) same += out[i] == s[i];
+                EXPECT_GT(same, s.size() * 9 / 10);
+            }
+        }
+    }
+}
+
+TEST_F(StretcherJob, FactorModeSelection) {
+    put("in.wav", test::wavBytes(test::harmonicTone(20000, 441)));
+    // A single-precision 0.1 lies just above the double 0.1: factor mode.
+    ASSERT_EQ(Stretcher("c:\\in.wav", "c:\\out.wav", 0.1f, "hal"), 0);
+    EXPECT_FALSE(lastJobReport().resampled);
+    EXPECT_TRUE(lastJobReport().analysed);
+    checkedOutput("out.wav", 44, expectedM(40000, 0.1f));
+    for (float f : {0.0f, -2.0f, 0.0999f}) {
+        ASSERT_EQ(Stretcher("c:\\in.wav", "c:\\out.wav", f, "hal"), 0) << f;
+        EXPECT_TRUE(lastJobReport().resampled);
+        checkedOutput("out.wav", 44, expectedM(40000, 16.0f / 15.0f));
+    }
+}
+
+TEST_F(StretcherJob, PlainResamplingForHalAndHadNames) {
+    const Samples s = test::pulseTrain(10000, 100, 300);
+    put("in.wav", test::wavBytes(s));
+    const int64_t m = expectedM(20000, 16.0f / 15.0f);
+    for (const char* name : {"hal", "c:\\x\\HAD", "/some/hxL", "HAL.tab"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Stretcher("c:\\in.wav", "c:\\out.wav", 0.0f, name), 0);
+        EXPECT_TRUE(lastJobReport().resampled);
+        const Samples out = checkedOutput("out.wav", 44, m);
+        ASSERT_EQ(static_cast<int64_t>(out.size()), m / 2);
+        int64_t j = 0;
+        float u = 0.0f;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const int16_t want = j < 9999 ? static_cast<int16_t>((1.0f - u) * s[j] + u * s[j + 1]) : s[9999];
+            ASSERT_EQ(out[i], want) << i;
+            u += 15.0f / 16.0f;
+            while (u >= 1.0f) {
+                u -= 1.0f;
+                ++j;
+            }
+        }
+    }
+}
+
+TEST_F(StretcherJob, TableModeReadsTheTableFile) {
+    const Samples s = test::harmonicTone(20000, 400);
+    put("in.wav", test::wavBytes(s));
+    auto table = test::tableBytes(std::vector<int16_t>(50, 400));
+    put("x/song.tab", table);
+    table.push_back(7);  // an odd last byte is ignored
+    put("x/odd.tab", table);
+    put("x/empty.tab", {});
+    const struct {
+        const char* file;
+        size_t entries;
+    } cases[] = {{"c:\\x\\song.tab", 50}, {"c:\\x\\odd.tab", 50}, {"c:\\x\\empty.tab", 20}, {"c:\\x\\missing", 20},
+                 {"", 20}, {"ha", 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(Stretcher("c:\\in.wav", "c:\\out.wav", 0.0f, c.file), 0);
+        EXPECT_FALSE(lastJobReport().resampled);
+        EXPECT_FALSE(lastJobReport().analysed);
+        EXPECT_EQ(lastJobReport().tableEntries, c.entries);
+        const Samples out = checkedOutput("out.wav", 44, expectedM(40000, 16.0f / 15.0f));
+        if (c.entries == 50) {
+            // With the true periods the pitch is kept.
+            EXPECT_NEAR(test::measuredPeriod(out.data() + 10000, 800, 300, 600), 400.0, 4.0);
+        }
+    }
+}
+
+TEST_F(StretcherJob, StoredTableSkipsTheAnalysis) {
+    const Samples s = test::harmonicTone(20000, 400);
+    WavSpec spec;
+    spec.storedTable = std::vector<int16_t>(50, 400);
+    put("song.wav", test::wavBytes(s, spec));
+    // The user's own files named like scratch files stay untouched.
+    for (const char* name : {"song.flt", "song.env1", "song.env2"}) put(name, {'k', 'e', 'e', 'p'});
+    const auto before = tree();
+    ASSERT_EQ(Stretcher("c:\\song.wav", "c:\\x\\out.wav", 1.5f, ""), 0);
+    EXPECT_FALSE(lastJobReport().analysed);
+    EXPECT_EQ(lastJobReport().tableEntries, 50u);
+    // Only the output is new; nothing else changed.
+    auto after = tree();
+    EXPECT_EQ(after.erase(native("x/out.wav")), 1u);
+    EXPECT_EQ(after, before);
+    const Samples out = checkedOutput("x/out.wav", 44, 60000);
+    EXPECT_NEAR(test::measuredPeriod(out.data() + 10000, 800, 300, 600), 400.0, 4.0);
+}
+
+TEST_F(StretcherJob, NothingIsLeftBehind) {
+    put("song.wav", test::wavBytes(test::drumLoop(50000)));
+    for (const char* name : {"song.flt", "song.env1", "song.env2"}) put(name, {'k', 'e', 'e', 'p'});
+    const auto before = tree();
+    ASSERT_EQ(Stretcher("c:\\song.wav", "c:\\out.wav", 1.5f, ""), 0);
+    EXPECT_TRUE(lastJobReport().analysed);
+    auto after = tree();
+    EXPECT_EQ(after.erase(native("out.wav")), 1u);
+    EXPECT_EQ(after, before);
+    // And after a failure (the output cannot be made).
+    fs::remove(native("out.wav"));
+    EXPECT_EQ(Stretcher("c:\\song.wav", "c:\\gone\\out.wav", 1.5f, ""), -1);
+    EXPECT_EQ(tree(), before);
+}
+
+TEST_F(StretcherJob, BadTablesGiveAValidOutput) {
+    const Samples s = test::harmonicTone(20000, 441);
+    const struct {
+        const char* name;
+        std::vector<int16_t> entries;
+        std::optional<uint32_t> textSize;
+        bool taken;
+    } cases[] = {
+        {"text size beyond the file", std::vector<int16_t>(10, 441), 1u << 30, false},
+        {"text size too small", std::vector<int16_t>(10, 441), 20u, false},
+        {"entries of 30000", std::vector<int16_t>(8, 30000), std::nullopt, true},
+        {"entries of -30000", std::vector<int16_t>(8, -30000), std::nullopt, true},
+        {"entries past the end", std::vector<int16_t>(200, 441), std::nullopt, true},
+        {"entries of 0 and 1", {0, 1, 0, 1, 0, 1, 441, 0, -1}, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WavSpec spec;
+        spec.storedTable = c.entries;
+        spec.storedTextSize = c.textSize;
+        put("in.wav", test::wavBytes(s, spec));
+        for (float f : {0.5f, 2.0f}) {
+            ASSERT_EQ(Stretcher("c:\\in.wav", "c:\\out.wav", f, ""), 0);
+            EXPECT_EQ(lastJobReport().analysed, !c.taken);
+            checkedOutput("out.wav", 44, expectedM(40000, f));
+        }
+        // The same entries as a table file.
+        put("bad.tab", test::tableBytes(c.entries));
+        ASSERT_EQ(Stretcher("c:\\in.wav", "c:\\out.wav", 0.0f, "c:\\bad.tab"), 0);
+        checkedOutput("out.wav", 44, expectedM(40000, 16.0f / 15.0f));
+    }
+}
+
+TEST_F(StretcherJob, NoDataChunkGetsAPlainHeader) {
+    const Samples s = test::harmonicTone(20000, 441);
+    WavSpec spec;
+    spec.dataChunk = false;
+    spec.fmtSize = 18;  // data then starts at 46 and "junk" stands where "data" would
+    spec.rate = 22050;
+    put("in.wav", test::wavBytes(s, spec));
+    ASSERT_EQ(Stretcher("c:\\in.wav", "c:\\out.wav", 2.0f, ""), 0);
+    const auto out = get("out.wav");
+    ASSERT_GE(out.size(), 44u);
+    EXPECT_EQ(std::string(out.begin(), out.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(out.begin() + 8, out.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(std::string(out.begin() + 36, out.begin() + 40), "data");
+    EXPECT_EQ(test::get32(out, 24), 22050u);
+    EXPECT_EQ(out[22] | out[23] << 8, 1);
+    EXPECT_EQ(out[34] | out[35] << 8, 16);
+    checkedOutput("out.wav", 44, expectedM(40000, 2.0f));
+}
+
+// Burst starts in a signal: where |x| first exceeds a level after a quiet stretch.
+std::vector<int64_t> burstStarts(const Samples& x, int level, int64_t quiet) {
+    std::vector<int64_t> starts;
+    int64_t last = -quiet - 1;
+    for (int64_t i = 0; i < static_cast<int64_t>(x.size()); ++i) {
+        if (std::abs(x[i]) < level) continue;
+        if (i - last > quiet) starts.push_back(i);
+        last = i;
+    }
+    return starts;
+}
+
+TEST_F(StretcherJob, BurstsKeepTheirPlaceAndAreNotRepeated) {
+    std::vector<int32_t> starts;
+    const Samples s = test::toneWithBursts(441000, 1000, 20000, 200, &starts);
+    ASSERT_EQ(starts.size(), 22u);
+    put("bursts.wav", test::wavBytes(s));
+    ASSERT_EQ(Stretcher("c:\\bursts.wav", "c:\\out.wav", 1.25f, ""), 0);
+    EXPECT_EQ(lastJobReport().markShare, 0);
+    const Samples out = checkedOutput("out.wav", 44, expectedM(882000, 1.25f));
+    const auto found = burstStarts(out, 2000, 2000);
+    ASSERT_EQ(found.size(), starts.size());
+    for (size_t i = 0; i < starts.size(); ++i) {
+        EXPECT_NEAR(static_cast<double>(found[i]), 1.25 * starts[i], kMaxLag) << i;
+        // Present once: after the burst, no second copy of it. (A seam blend into a repeated
+        // period right after the burst may fade in up to 79 of its last samples at half weight
+        // or less; a repeated burst would bring back all 200.)
+        int64_t loudAfter = 0;
+        for (int64_t j = found[i] + 280; j < found[i] + 5000 && j < static_cast<int64_t>(out.size()); ++j)
+            loudAfter += std::abs(out[j]) >= 2000;
+        EXPECT_LT(loudAfter, 80) << i;
+    }
+}
+
+}  // namespace
+}  // namespace yx::stretch
