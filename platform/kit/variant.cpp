@@ -168,6 +168,41 @@ Status Variant::toPointer(std::intptr_t& out) const {
     return Status::ok();
 }
 
+Status Variant::compare(const Variant& a, const Variant& b, int& out, Compare mode) {
+    if (a.isArray() || b.isArray()) return Status::failed(kTypeMismatch);
+    const auto sign = [](double x, double y) { return x < y ? -1 : (x > y ? 1 : 0); };
+    const bool aText = a.isString();
+    const bool bText = b.isString();
+    if (aText && bText) {
+        out = compareText(a.stringRef(), b.stringRef(), mode);
+        return Status::ok();
+    }
+    if (aText != bText) {
+        const Variant& text = aText ? a : b;
+        const Variant& other = aText ? b : a;
+        if (other.isEmpty()) {
+            out = compareText(aText ? text.stringRef() : "", aText ? "" : text.stringRef(), mode);
+            return Status::ok();
+        }
+        double t = 0;
+        if (!parseNumber(text.stringRef(), t)) {
+            out = aText ? 1 : -1;  // a number sorts before a text that is not one
+            return Status::ok();
+        }
+        const double n = other.doubleOr(0);
+        out = aText ? sign(t, n) : sign(n, t);
+        return Status::ok();
+    }
+    if (a.kind() == Kind::Currency && b.kind() == Kind::Currency) {
+        const Currency x = std::get<7>(a.v_);
+        const Currency y = std::get<7>(b.v_);
+        out = x < y ? -1 : (y < x ? 1 : 0);  // exact, beyond the precision of a double
+        return Status::ok();
+    }
+    out = sign(a.doubleOr(0), b.doubleOr(0));
+    return Status::ok();
+}
+
 Long Variant::longOr(Long fallback) const {
     Long l = fallback;
     return toLong(l) ? l : fallback;

@@ -12,6 +12,7 @@
 #include "platform/kit/currency.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/status.h"
+#include "platform/kit/text.h"
 
 namespace yx::kit {
 
@@ -72,6 +73,12 @@ class Variant {
     Long longOr(Long fallback) const;
     double doubleOr(double fallback) const;
     std::string textOr(std::string_view fallback) const;
+
+    // Comparison as the language compares two Variants: -1, 0 or 1 in `out`. Two numbers
+    // compare as numbers; two texts as text (case per `mode`); Empty is 0 against a number
+    // and "" against a text; a number against a text compares as numbers when the text is
+    // a number, otherwise the number is the smaller. Arrays do not compare.
+    static Status compare(const Variant& a, const Variant& b, int& out, Compare mode = Compare::Binary);
 
     // Same kind and same value (arrays element by element); no coercion.
     friend bool operator==(const Variant& a, const Variant& b) { return a.v_ == b.v_; }

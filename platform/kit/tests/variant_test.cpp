@@ -95,6 +95,38 @@ TEST(VariantCoercion, DoubleAndCurrencyAndPointer) {
     EXPECT_EQ(Variant(Long{8}).textOr("?"), "8");
 }
 
+TEST(VariantCompare, NumbersTextsAndEmpty) {
+    const struct {
+        Variant a, b;
+        Compare mode;
+        int out;
+    } cases[] = {
+        {Variant(Long{2}), Variant(2.5), Compare::Binary, -1},
+        {Variant::integer(3), Variant(Long{3}), Compare::Binary, 0},
+        {Variant::boolean(true), Variant(Long{-1}), Compare::Binary, 0},
+        {Variant("abc"), Variant("ABC"), Compare::Binary, 1},
+        {Variant("abc"), Variant("ABC"), Compare::Text, 0},
+        {Variant("\xDC"), Variant("\xFC"), Compare::Text, 0},
+        {Variant("10"), Variant(Long{9}), Compare::Binary, 1},  // numeric text compares as a number
+        {Variant(Long{9}), Variant("10"), Compare::Binary, -1},
+        {Variant(Long{9}), Variant("x"), Compare::Binary, -1},
+        {Variant("x"), Variant(Long{9}), Compare::Binary, 1},
+        {Variant(), Variant(Long{0}), Compare::Binary, 0},
+        {Variant(), Variant(""), Compare::Binary, 0},
+        {Variant(""), Variant(), Compare::Binary, 0},
+        {Variant(), Variant("a"), Compare::Binary, -1},
+        {Variant(Currency::fromUnits(1)), Variant(Currency::fromUnits(2)), Compare::Binary, -1},
+    };
+    for (const auto& c : cases) {
+        int out = 99;
+        ASSERT_TRUE(Variant::compare(c.a, c.b, out, c.mode)) << c.a.textOr("?") << " vs " << c.b.textOr("?");
+        EXPECT_EQ(out, c.out) << c.a.textOr("?") << " vs " << c.b.textOr("?");
+    }
+    int out = 99;
+    EXPECT_FALSE(Variant::compare(Variant::array({}), Variant(), out));
+    EXPECT_EQ(out, 99);
+}
+
 TEST(VariantKinds, EqualityAndArrays) {
     EXPECT_EQ(Variant(Long{1}), Variant(Long{1}));
     EXPECT_NE(Variant(Long{1}), Variant::integer(1)) << "kinds differ";
