@@ -1,0 +1,338 @@
+#include "platform/sound/device.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "platform/sound/backend.h"
+
+namespace yx::snd {
+
+namespace {
+
+std::atomic<int> gBackend{-1};
+
+BackendKind defaultBackend() {
+    const char* headless = std::getenv("YX_HEADLESS");
+    return headless && std::strcmp(headless, "1") == 0 ? BackendKind::Virtual : BackendKind::Real;
+}
+
+}  // namespace
+
+void selectBackend(BackendKind kind) { gBackend.store(static_cast<int>(kind), std::memory_order_release); }
+
+BackendKind selectedBackend() {
+    const int k = gBackend.load(std::memory_order_acquire);
+    return k < 0 ? defaultBackend() : static_cast<BackendKind>(k);
+}
+
+namespace detail {
+Backend& activeBackend() {
+    return selectedBackend() == BackendKind::Virtual ? virtualBackendInstance() : realBackendInstance();
+}
+}  // namespace detail
+
+float gainOfHundredthsDb(int32_t h) {
+    if (h <= kVolumeMin) return 0.0f;
+    if (h >= 0) return 1.0f;
+    return static_cast<float>(std::pow(10.0, h / 2000.0));
+}
+
+using detail::BufferCore;
+using detail::positionAt;
+using detail::SpinLock;
+
+// ---- Buffer ----
+
+Buffer::Buffer(std::shared_ptr<detail::Output> out, std::unique_ptr<BufferCore> core)
+    : out_(std::move(out)), core_(std::move(core)) {}
+
+Buffer::~Buffer() { out_->mixer().detach(core_.get()); }
+
+uint32_t Buffer::size() const { return core_->desc.bytes; }
+const WaveFormat& Buffer::format() const { return core_->desc.format; }
+uint64_t Buffer::consumedBytes() const {
+    return core_->consumedFrames.load(std::memory_order_relaxed) * core_->desc.format.blockAlign;
+}
+
+Result Buffer::lock(uint32_t offset, uint32_t bytes, LockRegions& out, uint32_t flags) {
+    out = LockRegions{};
+    const uint32_t size = core_->desc.bytes;
+    if (flags & kLockFromWriteCursor) {
+        uint32_t play = 0;
+        getCurrentPosition(&play, &offset);
+    }
+    if (flags & kLockEntireBuffer) bytes = size;
+    if (offset >= size || bytes == 0 || bytes > size) return Result::InvalidParam;
+    uint8_t* base = core_->staging.get();
+    out.ptr1 = base + offset;
+    out.bytes1 = std::min(bytes, size - offset);
+    if (out.bytes1 < bytes) {
+        out.ptr2 = base;
+        out.bytes2 = bytes - out.bytes1;
+    }
+    core_->locks.fetch_add(1, std::memory_order_relaxed);
+    return Result::Ok;
+}
+
+namespace {
+
+// Copies staged bytes [from, from + n) into the mixer's samples, whole samples at a time.
+void publish(BufferCore& c, uint32_t from, uint32_t n) {
+    if (c.desc.format.bitsPerSample == 8) {
+        for (uint32_t i = from; i < from + n; ++i) {
+            const auto v = static_cast<int16_t>((static_cast<int>(c.staging[i]) - 128) * 256);
+            c.samples[i].store(v, std::memory_order_relaxed);
+        }
+        return;
+    }
+    const uint32_t first = from / 2, last = (from + n + 1) / 2;
+    for (uint32_t s = first; s < last; ++s) {
+        int16_t v;
+        std::memcpy(&v, c.staging.get() + 2 * static_cast<size_t>(s), 2);
+        c.samples[s].store(v, std::memory_order_relaxed);
+    }
+}
+
+bool regionOf(const BufferCore& c, const void* p, uint32_t n, uint32_t& offset) {
+    if (n == 0) return true;
+    const auto* b = c.staging.get();
+    const auto* q = static_cast<const uint8_t*>(p);
+    if (!q || q < b || q >= b + c.desc.bytes || n > c.desc.bytes - static_cast<uint32_t>(q - b)) return false;
+    offset = static_cast<uint32_t>(q - b);
+    return true;
+}
+
+}  // namespace
+
+Result Buffer::unlock(const LockRegions& written) {
+    uint32_t o1 = 0, o2 = 0;
+    if (!regionOf(*core_, written.ptr1, written.bytes1, o1) || !regionOf(*core_, written.ptr2, written.bytes2, o2))
+        return Result::InvalidParam;
+    if (written.bytes1) publish(*core_, o1, written.bytes1);
+    if (written.bytes2) publish(*core_, o2, written.bytes2);
+    int n = core_->locks.load(std::memory_order_relaxed);
+    while (n > 0 && !core_->locks.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) {
+    }
+    return Result::Ok;
+}
+
+Result Buffer::play(bool looping) {
+    const int64_t now = out_->nowFrame();
+    const uint32_t rate = out_->mixer().rate();
+    BufferCore& c = *core_;
+    std::lock_guard<SpinLock> g(c.spin);
+    detail::Segment& s = c.seg;
+    const int64_t at = std::max(now, c.claimed);
+    if (s.playing) {
+        s.pos = positionAt(s, at, rate, c.end);
+        if (s.pos >= c.end) s.pos = 0;
+        s.prevRate = s.rate;
+    } else {
+        if (s.pos >= c.end) s.pos = 0;  // a finished one-shot starts again from the top
+        s.prevRate = 0;                 // nothing moved before the start
+    }
+    s.base = at;
+    s.rate = c.rate;
+    s.playing = true;
+    s.looping = looping;
+    ++c.gen;
+    return Result::Ok;
+}
+
+Result Buffer::stop() {
+    const int64_t now = out_->nowFrame();
+    const uint32_t rate = out_->mixer().rate();
+    BufferCore& c = *core_;
+    std::lock_guard<SpinLock> g(c.spin);
+    detail::Segment& s = c.seg;
+    if (!s.playing) return Result::Ok;
+    // Frames already mixed will be heard: the cursor stops after them.
+    const int64_t at = std::max(now, c.claimed);
+    s.pos = positionAt(s, at, rate, c.end);
+    s.base = at;
+    s.prevRate = s.rate;
+    s.playing = false;
+    ++c.gen;
+    return Result::Ok;
+}
+
+Result Buffer::getCurrentPosition(uint32_t* play, uint32_t* write) const {
+    const int64_t now = out_->nowFrame();
+    const uint32_t rate = out_->mixer().rate();
+    BufferCore& c = *core_;
+    detail::Segment s;
+    int64_t claimed;
+    {
+        std::lock_guard<SpinLock> g(c.spin);
+        s = c.seg;
+        claimed = c.claimed;
+    }
+    const uint32_t block = c.desc.format.blockAlign;
+    const auto frameOf = [&](int64_t at) {
+        return static_cast<uint32_t>((positionAt(s, at, rate, c.end) >> 32) % c.frames);
+    };
+    const uint32_t p = frameOf(now);
+    if (play) *play = p * block;
+    if (write) *write = (s.playing ? frameOf(std::max(now, claimed)) : p) * block;
+    return Result::Ok;
+}
+
+Result Buffer::setCurrentPosition(uint32_t bytes) {
+    BufferCore& c = *core_;
+    const uint32_t frame = bytes / c.desc.format.blockAlign;
+    if (frame >= c.frames) return Result::InvalidParam;
+    const int64_t now = out_->nowFrame();
+    std::lock_guard<SpinLock> g(c.spin);
+    detail::Segment& s = c.seg;
+    s.pos = static_cast<uint64_t>(frame) << 32;
+    s.base = now;
+    s.prevRate = s.playing ? s.rate : 0;
+    ++c.gen;
+    return Result::Ok;
+}
+
+Result Buffer::setFrequency(uint32_t hz) {
+    BufferCore& c = *core_;
+    if (!(c.desc.flags & kCtrlFrequency)) return Result::Unsupported;
+    if (hz == kFrequencyOriginal) hz = c.desc.format.samplesPerSec;
+    if (hz < kFrequencyMin || hz > kFrequencyMax) return Result::InvalidParam;
+    const int64_t now = out_->nowFrame();
+    const uint32_t rate = out_->mixer().rate();
+    std::lock_guard<SpinLock> g(c.spin);
+    detail::Segment& s = c.seg;
+    c.rate = hz;
+    if (s.playing && s.rate != hz) {
+        // Takes effect at the first frame not yet mixed, so the sound does not jump.
+        const int64_t at = std::max(now, c.claimed);
+        s.pos = positionAt(s, at, rate, c.end);
+        s.base = at;
+        s.prevRate = s.rate;
+        ++c.gen;
+    }
+    s.rate = hz;
+    return Result::Ok;
+}
+
+namespace {
+void updateGains(BufferCore& c) {
+    const float v = gainOfHundredthsDb(c.volume);
+    c.gainL = v * (c.pan > 0 ? gainOfHundredthsDb(-c.pan) : 1.0f);
+    c.gainR = v * (c.pan < 0 ? gainOfHundredthsDb(c.pan) : 1.0f);
+}
+}  // namespace
+
+Result Buffer::setVolume(int32_t hundredthsDb) {
+    BufferCore& c = *core_;
+    if (!(c.desc.flags & kCtrlVolume)) return Result::Unsupported;
+    if (hundredthsDb > kVolumeMax || hundredthsDb < kVolumeMin) return Result::InvalidParam;
+    std::lock_guard<SpinLock> g(c.spin);
+    c.volume = hundredthsDb;
+    updateGains(c);
+    return Result::Ok;
+}
+
+Result Buffer::setPan(int32_t pan) {
+    BufferCore& c = *core_;
+    if (!(c.desc.flags & kCtrlPan)) return Result::Unsupported;
+    if (pan < kPanLeft || pan > kPanRight) return Result::InvalidParam;
+    std::lock_guard<SpinLock> g(c.spin);
+    c.pan = pan;
+    updateGains(c);
+    return Result::Ok;
+}
+
+uint32_t Buffer::frequency() const {
+    std::lock_guard<SpinLock> g(core_->spin);
+    return core_->rate;
+}
+int32_t Buffer::volume() const {
+    std::lock_guard<SpinLock> g(core_->spin);
+    return core_->volume;
+}
+int32_t Buffer::pan() const {
+    std::lock_guard<SpinLock> g(core_->spin);
+    return core_->pan;
+}
+uint32_t Buffer::status() const {
+    std::lock_guard<SpinLock> g(core_->spin);
+    if (!core_->seg.playing) return 0;
+    return kStatusPlaying | (core_->seg.looping ? kStatusLooping : 0u);
+}
+
+// ---- Device ----
+
+Device::Device(std::shared_ptr<detail::Output> out) : out_(std::move(out)) { out_->deviceOpened(); }
+Device::~Device() { out_->deviceClosed(); }
+
+Result Device::setCooperativeLevel(intptr_t, CooperativeLevel level) {
+    if (level < CooperativeLevel::Normal || level > CooperativeLevel::WritePrimary) return Result::InvalidParam;
+    level_ = level;
+    return Result::Ok;
+}
+
+Result Device::getPrimaryFormat(WaveFormat& out) const {
+    out = out_->format();
+    return Result::Ok;
+}
+
+Result Device::setPrimaryFormat(const WaveFormat& f) {
+    if (level_ < CooperativeLevel::Priority) return Result::PriorityNeeded;
+    if (!isValidPcm(f)) return Result::InvalidParam;
+    return out_->setFormat(f);
+}
+
+Result Device::createBuffer(const BufferDesc& desc, std::shared_ptr<Buffer>& out) {
+    out.reset();
+    if (!isValidPcm(desc.format)) return Result::InvalidParam;
+    if (desc.bytes < 4 || desc.bytes > 0x0FFFFFFF || desc.bytes % desc.format.blockAlign != 0)
+        return Result::InvalidParam;
+    std::unique_ptr<BufferCore> core;
+    try {
+        core = std::make_unique<BufferCore>(desc);
+    } catch (const std::bad_alloc&) {
+        return Result::Failed;
+    }
+    if (!out_->mixer().attach(core.get())) return Result::Failed;
+    out.reset(new (std::nothrow) Buffer(out_, std::move(core)));
+    return out ? Result::Ok : Result::Failed;
+}
+
+int64_t Device::frameClock() const { return out_->nowFrame(); }
+
+Result createDevice(std::unique_ptr<Device>& out) {
+    out.reset();
+    std::shared_ptr<detail::Output> o;
+    const Result r = detail::activeBackend().openOutput(o);
+    if (r != Result::Ok) return r;
+    out.reset(new (std::nothrow) Device(std::move(o)));
+    return out ? Result::Ok : Result::Failed;
+}
+
+// ---- Probing, wave input and output, mixers: forwarded to the backend ----
+
+int outputDeviceCount() { return detail::activeBackend().outputDeviceCount(); }
+Result outputDeviceCaps(int device, OutputDeviceCaps& out) {
+    return detail::activeBackend().outputDeviceCaps(device, out);
+}
+Result queryOutputFormat(int device, const WaveFormat& format) {
+    if (!isValidPcm(format)) return Result::InvalidParam;
+    return detail::activeBackend().queryOutputFormat(device, format);
+}
+Result openWaveOut(int device, const WaveFormat& format, std::unique_ptr<WaveOut>& out) {
+    out.reset();
+    if (!isValidPcm(format)) return Result::InvalidParam;
+    return detail::activeBackend().openWaveOut(device, format, out);
+}
+int inputDeviceCount() { return detail::activeBackend().inputDeviceCount(); }
+int mixerCount() { return detail::activeBackend().mixerCount(); }
+Result openMixer(int index, std::unique_ptr<MixerDevice>& out) {
+    out.reset();
+    return detail::activeBackend().openMixer(index, out);
+}
+
+}  // namespace yx::snd
