@@ -35,9 +35,11 @@ VirtualCore& core() {
 // Mirrors core().active for the lock-free fast path of nowMs().
 std::atomic<bool> gVirtualActive{false};
 
+// Milliseconds of the monotonic clock, which counts from the system's start like the tick
+// count the program was written against (so it is never 0 in practice).
 int64_t realNowMs() {
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -97,7 +99,7 @@ void sleepMs(int64_t ms) {
         detail::waitUntilOrTimeout(lock, cv, ms, [] { return false; });
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, detail::kLongestWaitMs)));
 }
 
 VirtualClock::VirtualClock(int64_t startMs) {

@@ -34,11 +34,15 @@ bool virtualClockActive();
 // for (an auto-reset event clears itself there), so the result cannot be stolen while
 // the lock is briefly released to leave the virtual clock's list. Returns with the lock
 // held and the result of the last take().
+// Longer time-outs are cut to this (about three years), so deadlines never overflow.
+inline constexpr int64_t kLongestWaitMs = 100'000'000'000;
+
 template <class Take>
 bool waitUntilOrTimeout(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
                         Take take) {
     if (take()) return true;
     if (timeoutMs == 0) return false;
+    if (timeoutMs > kLongestWaitMs) timeoutMs = kLongestWaitMs;
     if (timeoutMs < 0) {
         cv.wait(lock, take);
         return true;

@@ -185,7 +185,7 @@ bool openWithDesktop(std::string_view target, std::string* error) {
     std::string what;
     const std::string scheme = schemeOf(target);
     if (!scheme.empty()) {
-        if (scheme != "http" && scheme != "https" && scheme != "mailto" && scheme != "file")
+        if (scheme != "http" && scheme != "https" && scheme != "mailto")
             return fail(error, "refused to open an address of scheme \"" + scheme + "\"");
         what = windowsNameToNative(target);
     } else {
@@ -193,6 +193,9 @@ bool openWithDesktop(std::string_view target, std::string* error) {
         struct stat st {};
         if (!native || stat(native->c_str(), &st) != 0)
             return fail(error, "the document " + std::string(target) + " does not exist");
+        // Documents only: the opener may run programs and launcher files.
+        if ((S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0) || endsWithNoCase(*native, ".desktop"))
+            return fail(error, "refused to open the program " + std::string(target));
         what = *native;
     }
     if (headless()) {

@@ -38,10 +38,10 @@ SpawnResult spawnProgram(const std::string& nativeProgram, const std::vector<std
 // existing executable file is returned.
 std::optional<std::string> resolveProgram(std::string_view windowsPath);
 
-// Opens a web address (http, https, mailto, file) or a document (a Windows path of an
-// existing file or folder) with the desktop's opener, without waiting. In headless mode
-// (setHeadless(true) or the environment variable YX_HEADLESS set to anything but "" or
-// "0") the request is only recorded. False when the target is refused or cannot start.
+// Opens a web address (http, https, mailto) or a document (a Windows path of an existing
+// file or folder that is not a program or a launcher file) with the desktop's opener, without waiting. In
+// headless mode (setHeadless(true) or the environment variable YX_HEADLESS set to anything but "" or "0") the
+// request is only recorded. False when the target is refused or cannot start.
 bool openWithDesktop(std::string_view target, std::string* error = nullptr);
 void setHeadless(bool on);
 bool headless();

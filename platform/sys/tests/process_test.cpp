@@ -129,8 +129,13 @@ TEST_F(DesktopOpener, RecordsWebAddressesAndDocumentsInHeadlessMode) {
 }
 
 TEST_F(DesktopOpener, RefusesWhatIsNotAnAddressOrAnExistingDocument) {
-    for (const char* target : {"", "javascript:alert(1)", "smb://host/share", "c:\\Yaxo\\missing.htm",
-                               "http://example.com/\nsecond line", "q:\\unmapped.txt"}) {
+    root_.writeNative("Yaxo/setup.sh", "#!/bin/sh\n");
+    std::filesystem::permissions(root_.native("Yaxo/setup.sh"), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    root_.writeNative("Yaxo/start.desktop", "[Desktop Entry]\n");
+    for (const char* target : {"", "javascript:alert(1)", "smb://host/share", "file:///bin/sh",
+                               "c:\\Yaxo\\missing.htm", "http://example.com/\nsecond line",
+                               "q:\\unmapped.txt", "c:\\Yaxo\\setup.sh", "c:\\Yaxo\\START.DESKTOP"}) {
         std::string error;
         EXPECT_FALSE(openWithDesktop(target, &error)) << target;
         EXPECT_FALSE(error.empty()) << target;

@@ -63,6 +63,20 @@ TEST_P(EitherClock, ZeroTimeoutOnlyTestsTheState) {
     EXPECT_EQ(manual.wait(0), WaitResult::Timeout);
 }
 
+TEST_P(EitherClock, HugeTimeoutsWaitUntilSignaled) {
+    Event e(false);
+    WaitResult r = WaitResult::Timeout;
+    Thread t;
+    ASSERT_TRUE(t.start([&] { r = e.wait(INT64_MAX); }));
+    if (clock_) {
+        ASSERT_TRUE(clock_->waitForSleepers(1));
+        clock_->advance(1000000);
+    }
+    e.set();
+    ASSERT_TRUE(t.join());
+    EXPECT_EQ(r, WaitResult::Signaled);
+}
+
 TEST_P(EitherClock, JoinTimesOutWithoutStoppingTheThread) {
     Event release(true);
     std::atomic<bool> finished{false};
