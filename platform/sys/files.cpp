@@ -183,7 +183,8 @@ std::shared_ptr<OpenFile> openNative(const std::string& native, uint32_t access,
     std::lock_guard g(shares().m);
     struct stat before {};
     bool existed = stat(native.c_str(), &before) == 0;
-    if (existed && S_ISDIR(before.st_mode)) return nullptr;
+    // Only regular files: opening a pipe or device could block with the table locked.
+    if (existed && !S_ISREG(before.st_mode)) return nullptr;
     if (existed && (access & kWrite) && readOnlyMode(before)) return nullptr;
     int fd = open(native.c_str(), flags, createMode);
     if (fd < 0) return nullptr;
@@ -719,6 +720,8 @@ Mapping finishMapping(std::shared_ptr<MapObj> m) {
 Mapping mapReadOnly(std::string_view path) {
     std::string n = nativeOf(path);
     if (n.empty()) return {};
+    struct stat before {};
+    if (stat(n.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return {};
     auto m = std::make_shared<MapObj>();
     std::lock_guard g(shares().m);
     m->fd = open(n.c_str(), O_RDONLY | O_CLOEXEC);
@@ -744,7 +747,7 @@ Mapping mapReadWrite(std::string_view path, uint64_t length, bool create) {
     std::lock_guard g(shares().m);
     struct stat before {};
     bool existed = stat(n.c_str(), &before) == 0;
-    if (existed && (S_ISDIR(before.st_mode) || readOnlyMode(before))) return {};
+    if (existed && (!S_ISREG(before.st_mode) || readOnlyMode(before))) return {};
     m->fd = open(n.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
     struct stat st {};
     if (m->fd < 0 || fstat(m->fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};

@@ -347,13 +347,17 @@ std::optional<std::string> absoluteWindowsPath(std::string_view p) {
 
 namespace {
 
+struct Entry {
+    std::string native;      // the native name (the smallest, when several fold alike)
+    bool ambiguous = false;  // several native names differ only in case
+};
+
 struct FolderTable {
     dev_t dev = 0;
     ino_t ino = 0;
     timespec mtime{};
-    int64_t scannedAtNs = 0;
     bool racy = false;
-    std::unordered_map<std::string, std::string> byFolded;  // folded Windows name -> native name
+    std::unordered_map<std::string, Entry> byFolded;  // folded Windows name -> entry
 };
 
 struct LookupCache {
@@ -384,23 +388,40 @@ bool scanFolder(const std::string& folder, const struct stat& st, FolderTable& t
     t.dev = st.st_dev;
     t.ino = st.st_ino;
     t.mtime = st.st_mtim;
-    t.scannedAtNs = realNowNs();
-    t.racy = toNs(st.st_mtim) + kRacyNs >= t.scannedAtNs;
+    t.racy = toNs(st.st_mtim) + kRacyNs >= realNowNs();
     DIR* d = opendir(folder.empty() ? "/" : folder.c_str());
     if (!d) return false;
     while (dirent* e = readdir(d)) {
         std::string_view n = e->d_name;
         if (n == "." || n == "..") continue;
-        auto [it, fresh] = t.byFolded.try_emplace(kit::lcase(nativeNameToWindows(n)), n);
-        // Names that differ only in case: take the smallest, so the choice is stable.
-        if (!fresh && std::string_view(it->second) > n) it->second = std::string(n);
+        auto [it, fresh] = t.byFolded.try_emplace(kit::lcase(nativeNameToWindows(n)), Entry{std::string(n)});
+        if (!fresh) {
+            it->second.ambiguous = true;
+            if (std::string_view(it->second.native) > n) it->second.native = std::string(n);
+        }
     }
     closedir(d);
     return true;
 }
 
-// The native name in `folder` whose Windows name equals `name` without regard to case.
-std::optional<std::string> findNoCase(const std::string& folder, std::string_view name) {
+bool exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool hasTable(const std::string& folder) {
+    auto& c = lookupCache();
+    std::lock_guard g(c.m);
+    return c.folders.count(folder) != 0;
+}
+
+// The native name in `folder` for the Windows name `name` (native form `exactName`): the
+// exact name when present, else the one whose Windows name equals it without regard to case.
+std::optional<std::string> findInFolder(const std::string& folder, std::string_view name,
+                                        const std::string& exactName) {
+    const std::string exactPath = (folder.empty() ? "" : folder) + "/" + exactName;
+    // A folder without a table is asked for the exact name first: one lstat, no scan.
+    if (!hasTable(folder) && exists(exactPath)) return exactName;
     struct stat st {};
     if (stat(folder.empty() ? "/" : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     const std::string key = kit::lcase(name);
@@ -408,12 +429,10 @@ std::optional<std::string> findNoCase(const std::string& folder, std::string_vie
     std::lock_guard g(c.m);
     auto it = c.folders.find(folder);
     bool fresh = false;
-    auto sameFolder = [&](const FolderTable& t) {
-        return t.dev == st.st_dev && t.ino == st.st_ino && t.mtime.tv_sec == st.st_mtim.tv_sec &&
-               t.mtime.tv_nsec == st.st_mtim.tv_nsec;
-    };
-    if (it == c.folders.end() || !sameFolder(it->second) ||
-        (it->second.racy && realNowNs() > toNs(st.st_mtim) + kRacyNs)) {
+    const bool unchanged = it != c.folders.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+                           toNs(it->second.mtime) == toNs(st.st_mtim);
+    // A racy table is rebuilt once the folder has been quiet long enough to be trusted.
+    if (!unchanged || (it->second.racy && realNowNs() > toNs(st.st_mtim) + kRacyNs)) {
         if (it == c.folders.end()) {
             if (c.folders.size() >= kMaxCachedFolders) c.folders.clear();
             it = c.folders.emplace(folder, FolderTable{}).first;
@@ -429,11 +448,14 @@ std::optional<std::string> findNoCase(const std::string& folder, std::string_vie
         auto hit = t.byFolded.find(key);
         if (!t.racy || fresh) {
             if (hit == t.byFolded.end()) return std::nullopt;
-            return hit->second;
+            if (hit->second.ambiguous && exists(exactPath)) return exactName;
+            return hit->second.native;
         }
         // A racy table may miss a name added in the same clock tick, or list a removed one.
-        struct stat es {};
-        if (hit != t.byFolded.end() && lstat((folder + "/" + hit->second).c_str(), &es) == 0) return hit->second;
+        if (hit != t.byFolded.end()) {
+            if (exists(exactPath)) return exactName;
+            if (exists(folder + "/" + hit->second.native)) return hit->second.native;
+        }
         if (!scanFolder(folder, st, t)) {
             c.folders.erase(it);
             return std::nullopt;
@@ -454,20 +476,15 @@ std::optional<std::string> toNative(std::string_view windowsPath) {
     bool existing = true;
     for (auto comp : splitComponents(std::string_view(*abs).substr(2))) {
         comp = stripTrailingDots(comp);
-        std::string exact = cur + "/" + windowsNameToNative(comp);
+        std::string exactName = windowsNameToNative(comp);
         if (existing) {
-            struct stat st {};
-            if (lstat(exact.c_str(), &st) == 0) {
-                cur = std::move(exact);
-                continue;
-            }
-            if (auto found = findNoCase(cur, comp)) {
+            if (auto found = findInFolder(cur, comp, exactName)) {
                 cur += "/" + *found;
                 continue;
             }
             existing = false;  // the rest is new: keep the case given
         }
-        cur = std::move(exact);
+        cur += "/" + exactName;
     }
     return cur.empty() ? std::string("/") : cur;
 }

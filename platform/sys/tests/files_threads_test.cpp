@@ -7,6 +7,8 @@
 
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/registry.h"
 #include "platform/sys/tests/testroot_support.h"
 
 namespace yx::sys {
@@ -106,6 +108,49 @@ TEST_F(FilesThreadsTest, ConcurrentOpensKeepTheShareRules) {
     b.join();
     c.join();
     EXPECT_EQ(overlap.load(), 0);
+}
+
+TEST_F(FilesThreadsTest, LookupsFindFilesAddedWhileOthersLook) {
+    ASSERT_TRUE(createFolder("c:\\grow"));
+    constexpr int kCount = 300;
+    std::atomic<int> created{0}, wrong{0};
+    std::thread maker([&] {
+        for (int i = 0; i < kCount; ++i) {
+            root_.writeNative("grow/n" + std::to_string(i) + ".txt", "x");
+            created.store(i + 1, std::memory_order_release);
+        }
+    });
+    auto looker = [&] {
+        for (int k = 0; k < 2000; ++k) {
+            int n = created.load(std::memory_order_acquire);
+            if (n == 0) continue;
+            int i = n - 1 - k % n;  // recent names most of the time
+            auto p = toNative("c:\\GROW\\N" + std::to_string(i) + ".TXT");
+            if (!p || *p != root_.native("grow/n" + std::to_string(i) + ".txt"))
+                wrong.fetch_add(1, std::memory_order_relaxed);
+        }
+    };
+    std::thread a(looker), b(looker);
+    maker.join();
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(FilesThreadsTest, RegistryWritersOnSeveralThreadsLoseNothing) {
+    auto writer = [](int t) {
+        for (int i = 0; i < 25; ++i)
+            regSetDword(Hive::LocalMachine, "Software\\T" + std::to_string(t), "v" + std::to_string(i),
+                        static_cast<uint32_t>(t * 100 + i));
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back(writer, t);
+    for (auto& th : threads) th.join();
+    regReload();
+    for (int t = 0; t < 4; ++t)
+        for (int i = 0; i < 25; ++i)
+            EXPECT_EQ(regGetDword(Hive::LocalMachine, "software\\t" + std::to_string(t), "V" + std::to_string(i)),
+                      static_cast<uint32_t>(t * 100 + i));
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ TEST_F(PathsTest, ExactCaseWinsWhenNamesDifferOnlyInCase) {
     EXPECT_EQ(toNative("c:\\dup\\Name.txt"), root_.native("dup/Name.txt"));
     // Neither matches exactly: the choice is stable.
     EXPECT_EQ(toNative("c:\\dup\\NAME.TXT"), root_.native("dup/Name.txt"));
+    // Once the folder's table exists the exact name still wins.
+    EXPECT_EQ(toNative("c:\\dup\\name.txt"), root_.native("dup/name.txt"));
 }
 
 TEST_F(PathsTest, LookupSeesFolderChangesAtOnce) {

@@ -1,0 +1,48 @@
+// A small file-backed registry: the uninstall entry, the encoder's install path and the
+// component registrations live here instead of the Windows registry.
+//
+// Each root hive is one text file under <root>/registry/ ("HKLM", "HKCU", "HKCR"), read on
+// first use and rewritten with an atomic replace after every change, so a crash never
+// leaves half a hive. Key paths are "\"-separated ("Software\Microsoft\Windows\...") and
+// compared without regard to case; a key keeps the case it was created with. Values are
+// strings (REG_SZ, Windows-1252 bytes, any byte allowed) or 32-bit numbers (REG_DWORD);
+// the empty name is the key's default value. All functions are thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yx::sys {
+
+enum class Hive { LocalMachine, CurrentUser, ClassesRoot };
+enum class RegType { None, String, Dword };
+
+// Creates the key and every missing key above it. True when the key exists afterwards.
+bool regCreateKey(Hive hive, std::string_view key);
+bool regKeyExists(Hive hive, std::string_view key);
+// Deletes the key with all its subkeys and values. False when it did not exist.
+bool regDeleteKey(Hive hive, std::string_view key);
+
+// Setting a value creates its key. False when the hive cannot be saved (nothing changes).
+bool regSetString(Hive hive, std::string_view key, std::string_view name, std::string_view value);
+bool regSetDword(Hive hive, std::string_view key, std::string_view name, uint32_t value);
+// nullopt when the key or value is missing or the value has the other type.
+std::optional<std::string> regGetString(Hive hive, std::string_view key, std::string_view name);
+std::optional<uint32_t> regGetDword(Hive hive, std::string_view key, std::string_view name);
+RegType regValueType(Hive hive, std::string_view key, std::string_view name);
+bool regDeleteValue(Hive hive, std::string_view key, std::string_view name);
+
+// Names of the direct subkeys and of the values, in case-insensitive order.
+std::vector<std::string> regSubkeys(Hive hive, std::string_view key);
+std::vector<std::string> regValueNames(Hive hive, std::string_view key);
+
+// Forgets what was read, so the next call reads the hive files again.
+void regReload();
+
+// The hive file's name ("HKLM", "HKCU", "HKCR").
+const char* regHiveFileName(Hive hive);
+
+}  // namespace yx::sys
