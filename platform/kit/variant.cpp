@@ -48,6 +48,28 @@ Status numericValue(const Variant& v, double& out) {
 
 }  // namespace
 
+const std::string& Variant::stringRef() const {
+    static const std::string kNone;
+    const std::string* p = std::get_if<5>(&v_);
+    return p ? *p : kNone;
+}
+
+const Variant::Array& Variant::arrayRef() const {
+    static const Array kNone;
+    const Array* p = std::get_if<9>(&v_);
+    return p ? *p : kNone;
+}
+
+Variant::Array& Variant::arrayRef() {
+    if (!isArray()) v_.emplace<9>();
+    return *std::get_if<9>(&v_);
+}
+
+std::intptr_t Variant::pointerValue() const {
+    const std::intptr_t* p = std::get_if<8>(&v_);
+    return p ? *p : 0;
+}
+
 bool Variant::isNumeric() const {
     switch (kind()) {
         case Kind::Empty:

@@ -51,11 +51,12 @@ class Variant {
     bool isString() const { return kind() == Kind::String; }
     bool isArray() const { return kind() == Kind::Array; }
 
-    // Direct access; valid only for the matching kind (checked in debug builds).
-    const std::string& stringRef() const { return std::get<5>(v_); }
-    const Array& arrayRef() const { return std::get<9>(v_); }
-    Array& arrayRef() { return std::get<9>(v_); }
-    std::intptr_t pointerValue() const { return std::get<8>(v_); }
+    // Direct access. Another kind reads as "", an empty array or 0 rather than faulting; the
+    // writable arrayRef first turns a non-array into an empty array.
+    const std::string& stringRef() const;
+    const Array& arrayRef() const;
+    Array& arrayRef();
+    std::intptr_t pointerValue() const;
 
     // Coercions (CInt, CLng, CSng, CDbl, CCur, CBool, CStr). Empty gives 0, False or "";
     // text converts only when it is a whole number in the language's notation (blanks around

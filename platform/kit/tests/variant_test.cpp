@@ -136,6 +136,13 @@ TEST(VariantKinds, EqualityAndArrays) {
     EXPECT_EQ(a.arrayRef()[2].kind(), Variant::Kind::Double);
     EXPECT_EQ(a, Variant::array({Variant("x"), Variant(Long{2}), Variant(0.5)}));
     EXPECT_TRUE(Variant(Long{3}).isNumeric());
+    // Reading another kind gives the empty value instead of faulting.
+    EXPECT_EQ(Variant(Long{3}).stringRef(), "");
+    EXPECT_TRUE(Variant("x").arrayRef().empty());
+    EXPECT_EQ(Variant("x").pointerValue(), 0);
+    Variant grow;
+    grow.arrayRef().push_back(Variant(Long{1}));
+    EXPECT_EQ(grow, Variant::array({Variant(Long{1})}));
     EXPECT_FALSE(Variant("3").isNumeric());
 }
 
