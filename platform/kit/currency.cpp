@@ -22,6 +22,14 @@ Wide divRoundEven(Wide n, Wide d) {
     return q;
 }
 
+Currency saturate(Wide units) {
+    if (units < std::numeric_limits<std::int64_t>::min())
+        return Currency::fromUnits(std::numeric_limits<std::int64_t>::min());
+    if (units > std::numeric_limits<std::int64_t>::max())
+        return Currency::fromUnits(std::numeric_limits<std::int64_t>::max());
+    return Currency::fromUnits(static_cast<std::int64_t>(units));
+}
+
 Status fromWide(Wide units, Currency& out) {
     if (units < std::numeric_limits<std::int64_t>::min() || units > std::numeric_limits<std::int64_t>::max())
         return Status::failed(kOverflow);
@@ -62,16 +70,19 @@ Status Currency::div(Currency a, Currency b, Currency& out) {
     return fromWide(divRoundEven(Wide{a.units_} * kScale, b.units_), out);
 }
 
+Currency operator+(Currency a, Currency b) {
+    return saturate(Wide{a.units_} + b.units_);
+}
+Currency operator-(Currency a, Currency b) {
+    return saturate(Wide{a.units_} - b.units_);
+}
 Currency operator*(Currency a, Currency b) {
-    Currency r;
-    (void)Currency::mul(a, b, r);
-    return r;
+    return saturate(divRoundEven(Wide{a.units_} * b.units_, Currency::kScale));
 }
 
 Currency operator/(Currency a, Currency b) {
-    Currency r;
-    (void)Currency::div(a, b, r);
-    return r;
+    if (b.units_ == 0) return Currency();
+    return saturate(divRoundEven(Wide{a.units_} * Currency::kScale, b.units_));
 }
 
 }  // namespace yx::kit

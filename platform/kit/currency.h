@@ -35,12 +35,14 @@ class Currency {
     static Status mul(Currency a, Currency b, Currency& out);  // product rounded halves to even
     static Status div(Currency a, Currency b, Currency& out);  // quotient rounded halves to even
 
-    // Unchecked operators for values far from the range limits (positions, counts).
-    friend constexpr Currency operator+(Currency a, Currency b) { return fromUnits(a.units_ + b.units_); }
-    friend constexpr Currency operator-(Currency a, Currency b) { return fromUnits(a.units_ - b.units_); }
-    friend constexpr Currency operator-(Currency a) { return fromUnits(-a.units_); }
+    // Operators for values far from the range limits (positions, counts): an overflow
+    // saturates at the range limit and division by zero gives 0; use the checked forms
+    // where a failure has to be seen.
+    friend Currency operator+(Currency a, Currency b);
+    friend Currency operator-(Currency a, Currency b);
+    friend Currency operator-(Currency a) { return fromUnits(0) - a; }
     friend Currency operator*(Currency a, Currency b);
-    friend Currency operator/(Currency a, Currency b);  // division by zero gives 0; use div() to see it
+    friend Currency operator/(Currency a, Currency b);
     Currency& operator+=(Currency b) { return *this = *this + b; }
     Currency& operator-=(Currency b) { return *this = *this - b; }
     friend constexpr auto operator<=>(Currency a, Currency b) = default;

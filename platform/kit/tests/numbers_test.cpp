@@ -194,6 +194,12 @@ TEST(CurrencyValue, KeepsFourDecimalsExactly) {
     EXPECT_FALSE(
         Currency::mul(Currency::fromUnits(std::numeric_limits<std::int64_t>::max()), Currency(2), r));
 
+    const Currency top = Currency::fromUnits(std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(top + Currency(1), top) << "the plain operators saturate instead of wrapping";
+    EXPECT_EQ((-top - Currency(5)).units(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(Currency(3) / Currency(0), Currency());
+    EXPECT_EQ(Currency::fromUnits(15000) * Currency(2), Currency(3));
+
     Long l = 0;
     ASSERT_TRUE(Currency::fromUnits(25000).toLong(l));
     EXPECT_EQ(l, 2);
