@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 
 namespace yx::stretch {
@@ -56,8 +57,60 @@ int32_t choose(const SearchShape& sh, const float* d /* indexed by lag */) {
 }
 
 typedef float V8 __attribute__((vector_size(32)));
+typedef float V4 __attribute__((vector_size(16)));
+constexpr int32_t kBlock = 32;
+
+// d[lag .. lag + 31] for `blocks` blocks of 32 lags from `first`, window of `count` samples.
+// V is the processor's vector of W floats; each lane sums its own lag in window order.
+template <typename V, int W>
+__attribute__((always_inline)) inline void lagBlocksBody(const float* win, int32_t first, int32_t blocks, int32_t count,
+                                                         float* d) {
+    constexpr int kVectors = kBlock / W;
+    for (int32_t b = 0; b < blocks; ++b) {
+        const int32_t lag = first + b * kBlock;
+        const float* other = win + lag;
+        V acc[kVectors] = {};
+        for (int32_t i = 0; i < count; ++i) {
+            V wv;
+            const float w = win[i];
+#pragma GCC unroll 8
+            for (int k = 0; k < W; ++k) wv[k] = w;
+            const float* o = other + i;
+#pragma GCC unroll 8
+            for (int v = 0; v < kVectors; ++v) {
+                V x;
+                std::memcpy(&x, o + v * W, sizeof x);
+                const V diff = wv - x;
+                acc[v] += diff * diff;
+            }
+        }
+        std::memcpy(d + lag, acc, sizeof acc);
+    }
+}
+
+// The same operations in the same order per lane, so both forms give identical sums; the
+// AVX2 form is chosen at start-up where the processor has it.
+__attribute__((target("avx2"))) void lagBlocksAvx2(const float* win, int32_t first, int32_t blocks, int32_t count, float* d) {
+    lagBlocksBody<V8, 8>(win, first, blocks, count, d);
+}
+void lagBlocksBase(const float* win, int32_t first, int32_t blocks, int32_t count, float* d) {
+    lagBlocksBody<V4, 4>(win, first, blocks, count, d);
+}
+
+using LagBlocks = void (*)(const float*, int32_t, int32_t, int32_t, float*);
+bool haveAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+std::atomic<LagBlocks> lagBlocks{haveAvx2() ? lagBlocksAvx2 : lagBlocksBase};
 
 }  // namespace
+
+bool useWideVectors(bool wide) {
+    const bool can = haveAvx2();
+    lagBlocks.store(wide && can ? lagBlocksAvx2 : lagBlocksBase, std::memory_order_relaxed);
+    return wide && can;
+}
 
 int32_t PeriodSearchReference(int32_t prevPeriod, int32_t start, FloatSamples x) {
     const SearchShape sh = shapeFor(prevPeriod);
@@ -72,7 +125,6 @@ int32_t PeriodSearchReference(int32_t prevPeriod, int32_t start, FloatSamples x)
 int32_t PeriodSearch(int32_t prevPeriod, int32_t start, FloatSamples x) {
     const SearchShape sh = shapeFor(prevPeriod);
     if (sh.lo + 2 >= kMaxLag + 1) return -sh.lo;
-    constexpr int32_t kBlock = 32;
     // Lags lo + 2 .. 1799, rounded up to whole blocks (the extra lags are computed and ignored).
     const int32_t first = sh.lo + 2;
     const int32_t blocks = (kMaxLag - first + kBlock) / kBlock;
@@ -82,34 +134,7 @@ int32_t PeriodSearch(int32_t prevPeriod, int32_t start, FloatSamples x) {
     alignas(32) std::array<float, kMaxLag + 1 + kBlock> d{};
     d[sh.lo] = diffSum(x, start, sh.lo, sh.shortCount);
     d[sh.lo + 1] = diffSum(x, start, sh.lo + 1, sh.shortCount);
-    const float* win = x.x + start;
-    for (int32_t b = 0; b < blocks; ++b) {
-        const int32_t lag = first + b * kBlock;
-        const float* other = win + lag;
-        V8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
-        for (int32_t i = 0; i < sh.longCount; ++i) {
-            const float w = win[i];
-            const V8 wv = {w, w, w, w, w, w, w, w};
-            const float* o = other + i;
-            V8 v0, v1, v2, v3;
-            std::memcpy(&v0, o, sizeof v0);
-            std::memcpy(&v1, o + 8, sizeof v1);
-            std::memcpy(&v2, o + 16, sizeof v2);
-            std::memcpy(&v3, o + 24, sizeof v3);
-            const V8 d0 = wv - v0;
-            const V8 d1 = wv - v1;
-            const V8 d2 = wv - v2;
-            const V8 d3 = wv - v3;
-            a0 += d0 * d0;
-            a1 += d1 * d1;
-            a2 += d2 * d2;
-            a3 += d3 * d3;
-        }
-        std::memcpy(&d[lag], &a0, sizeof a0);
-        std::memcpy(&d[lag + 8], &a1, sizeof a1);
-        std::memcpy(&d[lag + 16], &a2, sizeof a2);
-        std::memcpy(&d[lag + 24], &a3, sizeof a3);
-    }
+    lagBlocks.load(std::memory_order_relaxed)(x.x + start, first, blocks, sh.longCount, d.data());
     return choose(sh, d.data());
 }
 

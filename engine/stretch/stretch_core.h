@@ -42,6 +42,9 @@ void fillFloatSamples(const int16_t* samples, int32_t n, double epsilon, int32_t
 // any signal whose minima are clear; the reference exists for tests and benchmarks.
 int32_t PeriodSearch(int32_t prevPeriod, int32_t start, FloatSamples x);
 int32_t PeriodSearchReference(int32_t prevPeriod, int32_t start, FloatSamples x);
+// The fast form uses 8-float vectors where the processor has them (the default) or 4-float
+// vectors; both sum in the same order. Returns whether the wide form is now in use.
+bool useWideVectors(bool wide);
 
 // Appends the period table of an n-sample sample to `table` (the entries' absolute values
 // add up to n). Returns the count appended, or -1 when the table cannot grow.

@@ -83,16 +83,24 @@ TEST(PeriodSearch, SearchFromTooFarUpGivesMinusTheFirstLag) {
     }
 }
 
-TEST(PeriodSearch, FastFormAgreesWithTheReferenceNearTheEnd) {
-    // Few zero floats after the samples: reads past the array read zero in both forms.
-    const Samples s = test::pulseTrain(6000, 180, 260);
-    for (int32_t zeros : {0, 100, 4096}) {
-        const auto x = floats(s, 1e-14, zeros);
-        for (int32_t start : {0, 1500, 4000, 5900}) {
-            EXPECT_EQ(PeriodSearch(220, start, x.view()), PeriodSearchReference(220, start, x.view()))
-                << zeros << " " << start;
+TEST(PeriodSearch, BothVectorFormsAgreeWithTheReference) {
+    // Few zero floats after the samples: reads past the array read zero in every form.
+    const Samples signals[] = {test::pulseTrain(6000, 180, 260), test::harmonicTone(6000, 441),
+                               test::drumLoop(6000, 3000), Samples(6000, 0)};
+    for (bool wide : {true, false}) {
+        useWideVectors(wide);
+        for (const auto& s : signals) {
+            for (int32_t zeros : {0, 100, 4096}) {
+                const auto x = floats(s, 1e-14, zeros);
+                for (int32_t prev : {47, 220, 441, 1200})
+                    for (int32_t start : {0, 1500, 4000, 5900}) {
+                        ASSERT_EQ(PeriodSearch(prev, start, x.view()), PeriodSearchReference(prev, start, x.view()))
+                            << wide << " " << zeros << " " << prev << " " << start;
+                    }
+            }
         }
     }
+    useWideVectors(true);
 }
 
 TEST(PeriodTable, EntriesAddUpToTheSampleLength) {

@@ -1,0 +1,301 @@
+// Time stretching: the Stretcher job end to end, the table build and the synthesis alone,
+// each against a reference measured in the same run (SoundTouch for the whole job, the plain
+// scalar period search for the table build, a memcpy of the same output for the synthesis).
+// Material: 60 s of 44.1 kHz mono: 20 s of speech-like pulse trains, 20 s of a harmonic tone
+// with a 441-sample period, 20 s of a drum loop.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/stretch/stretch_core.h"
+#include "engine/stretch/stretcher.h"
+#include "engine/stretch/tests/signals.h"
+#include "engine/stretch/tests/wav_files.h"
+#include "platform/sys/paths.h"
+
+#ifdef YX_HAVE_SOUNDTOUCH
+#include <SoundTouch.h>
+#endif
+
+namespace {
+
+using yx::stretch::test::Samples;
+namespace st = yx::stretch;
+namespace fs = std::filesystem;
+
+constexpr int32_t kRate = 44100;
+constexpr int32_t kPart = 20 * kRate;
+constexpr int32_t kTotal = 3 * kPart;
+constexpr int32_t kDrumStep = 11025;
+constexpr double kSeconds = static_cast<double>(kTotal) / kRate;
+
+struct Material {
+    Samples samples;
+    std::string root;
+    Material() {
+        samples = st::test::pulseTrain(kPart, 150, 400);
+        const Samples tone = st::test::harmonicTone(kPart, 441);
+        const Samples drums = st::test::drumLoop(kPart, kDrumStep);
+        samples.insert(samples.end(), tone.begin(), tone.end());
+        samples.insert(samples.end(), drums.begin(), drums.end());
+        char tmpl[] = "/tmp/yx-stretch-bench-XXXXXX";
+        root = mkdtemp(tmpl) ? tmpl : "/tmp";
+        yx::sys::configureRoot(root);
+        st::test::writeFile(root + "/bench.wav", st::test::wavBytes(samples));
+    }
+    ~Material() { fs::remove_all(root); }
+};
+
+Material& material() {
+    static Material m;
+    return m;
+}
+
+// ---- quality measures -------------------------------------------------------------------
+
+void fft(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> x(1.0);
+            for (size_t k = 0; k < len / 2; ++k) {
+                const auto u = a[i + k], v = a[i + k + len / 2] * x;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                x *= w;
+            }
+        }
+    }
+}
+
+std::vector<double> longTermSpectrum(const Samples& x) {
+    constexpr size_t kN = 2048;
+    std::vector<double> power(kN / 2, 0.0);
+    std::vector<std::complex<double>> frame(kN);
+    for (size_t at = 0; at + kN <= x.size(); at += kN) {
+        for (size_t i = 0; i < kN; ++i) frame[i] = x[at + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * i / kN));
+        fft(frame);
+        for (size_t k = 0; k < kN / 2; ++k) power[k] += std::norm(frame[k]);
+    }
+    double total = 0.0;
+    for (double p : power) total += p;
+    for (double& p : power) p /= total > 0 ? total : 1.0;
+    return power;
+}
+
+double logSpectralDistance(const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0.0;
+    for (size_t k = 1; k < a.size(); ++k) {
+        const double d = 10.0 * std::log10((a[k] + 1e-12) / (b[k] + 1e-12));
+        sum += d * d;
+    }
+    return std::sqrt(sum / static_cast<double>(a.size() - 1));
+}
+
+std::vector<int64_t> hitsIn(const Samples& x, int64_t from, int64_t to) {
+    std::vector<int64_t> hits;
+    int64_t last = -100000;
+    for (int64_t i = std::max<int64_t>(from, 0); i < std::min<int64_t>(to, x.size()); ++i) {
+        if (std::abs(x[i]) < 8000) continue;
+        if (i - last > 3000) hits.push_back(i);
+        last = i;
+    }
+    return hits;
+}
+
+struct Quality {
+    double lengthErrorPct, pitchErrorPct, onsetErrorMs, lsdDb;
+};
+
+Quality measure(const Samples& in, const Samples& out, double f) {
+    Quality q{};
+    q.lengthErrorPct = 100.0 * (static_cast<double>(out.size()) - f * in.size()) / (f * in.size());
+    const int64_t at = static_cast<int64_t>(f * (kPart + kPart / 2));
+    q.pitchErrorPct = at + 3000 < static_cast<int64_t>(out.size())
+                          ? 100.0 * (st::test::measuredPeriod(out.data() + at, 1500, 300, 600) - 441.0) / 441.0
+                          : 100.0;
+    const auto hits = hitsIn(out, static_cast<int64_t>(f * 2 * kPart) - 2000, static_cast<int64_t>(out.size()));
+    double err = 0.0;
+    int count = 0;
+    for (int64_t p = 2 * kPart; p < kTotal; p += kDrumStep, ++count) {
+        double best = 1e9;
+        for (int64_t h : hits) best = std::min(best, std::abs(h - f * p));
+        err += best;
+    }
+    q.onsetErrorMs = 1000.0 * err / count / kRate;
+    q.lsdDb = logSpectralDistance(longTermSpectrum(in), longTermSpectrum(out));
+    return q;
+}
+
+void report(benchmark::State& state, const std::string& who, const Quality& q) {
+    state.counters[who + "_len_err_pct"] = q.lengthErrorPct;
+    state.counters[who + "_pitch_err_pct"] = q.pitchErrorPct;
+    state.counters[who + "_onset_err_ms"] = q.onsetErrorMs;
+    state.counters[who + "_lsd_db"] = q.lsdDb;
+}
+
+// ---- the stretchers -----------------------------------------------------------------------
+
+Samples runOurs(double f) {
+    if (Stretcher("c:\\bench.wav", "c:\\out.wav", static_cast<float>(f), "") != 0) return {};
+    const auto bytes = st::test::readFile(material().root + "/out.wav");
+    return bytes.size() >= 44 ? st::test::samplesOf(bytes, 44) : Samples{};
+}
+
+#ifdef YX_HAVE_SOUNDTOUCH
+// Same input file, same kind of output file.
+Samples runSoundTouch(double f) {
+    const auto bytes = st::test::readFile(material().root + "/bench.wav");
+    const Samples in = st::test::samplesOf(bytes, 44);
+    soundtouch::SoundTouch touch;
+    touch.setSampleRate(kRate);
+    touch.setChannels(1);
+    touch.setTempo(1.0 / f);
+    std::vector<float> buf(8192);
+    std::vector<float> outF;
+    outF.reserve(static_cast<size_t>(in.size() * f) + 65536);
+    auto drain = [&] {
+        for (;;) {
+            const unsigned got = touch.receiveSamples(buf.data(), static_cast<unsigned>(buf.size()));
+            if (got == 0) break;
+            outF.insert(outF.end(), buf.begin(), buf.begin() + got);
+        }
+    };
+    for (size_t at = 0; at < in.size(); at += buf.size()) {
+        const size_t n = std::min(buf.size(), in.size() - at);
+        for (size_t i = 0; i < n; ++i) buf[i] = in[at + i] / 32768.0f;
+        touch.putSamples(buf.data(), static_cast<unsigned>(n));
+        drain();
+    }
+    touch.flush();
+    drain();
+    Samples out(outF.size());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = st::test::clip16(outF[i] * 32768.0);
+    st::test::writeFile(material().root + "/touch.wav", st::test::wavBytes(out));
+    return out;
+}
+#endif
+
+double secondsOf(const std::chrono::steady_clock::time_point& a) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+// Stretcher end to end (analysis, marking, synthesis, files in the page cache) and SoundTouch
+// on the same file in the same iteration. Manual time is ours.
+void BM_StretcherEndToEnd(benchmark::State& state) {
+    const double f = state.range(0) / 100.0;
+    const Samples& in = material().samples;
+    double ours = 0.0, theirs = 0.0;
+    Samples lastOurs;
+#ifdef YX_HAVE_SOUNDTOUCH
+    Samples lastTheirs;
+#endif
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        lastOurs = runOurs(f);
+        const double o = secondsOf(t0);
+        ours += o;
+        state.SetIterationTime(o);
+#ifdef YX_HAVE_SOUNDTOUCH
+        t0 = std::chrono::steady_clock::now();
+        lastTheirs = runSoundTouch(f);
+        theirs += secondsOf(t0);
+#endif
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_x_realtime"] = kSeconds * n / ours;
+    report(state, "ours", measure(in, lastOurs, f));
+#ifdef YX_HAVE_SOUNDTOUCH
+    state.counters["soundtouch_x_realtime"] = kSeconds * n / theirs;
+    state.counters["time_vs_soundtouch"] = ours / theirs;
+    report(state, "soundtouch", measure(in, lastTheirs, f));
+#else
+    (void)theirs;
+    state.SetLabel("SoundTouch not installed (libsoundtouch-dev): comparison skipped");
+#endif
+}
+BENCHMARK(BM_StretcherEndToEnd)->Arg(75)->Arg(125)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The period table alone, against the plain scalar search over the same floats.
+void BM_TableBuild(benchmark::State& state) {
+    const Samples& in = material().samples;
+    const auto floats = st::test::floats(in);
+    double fast = 0.0, plain = 0.0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        std::vector<int16_t> table;
+        st::buildPeriodTable(floats.view(), kTotal, table);
+        const double a = secondsOf(t0);
+        fast += a;
+        state.SetIterationTime(a);
+        benchmark::DoNotOptimize(table.data());
+        t0 = std::chrono::steady_clock::now();
+        std::vector<int16_t> ref;
+        int32_t prev = 400;
+        for (int64_t s = 0; s < kTotal;) {
+            int32_t v = st::PeriodSearchReference(prev, static_cast<int32_t>(s), floats.view());
+            if (std::abs(v) >= kTotal - s) v = v < 0 ? static_cast<int32_t>(s - kTotal) : static_cast<int32_t>(kTotal - s);
+            ref.push_back(static_cast<int16_t>(v));
+            s += std::abs(v);
+            if (v > 0) prev = v;
+        }
+        plain += secondsOf(t0);
+        benchmark::DoNotOptimize(ref.data());
+    }
+    state.counters["x_realtime"] = kSeconds * state.iterations() / fast;
+    state.counters["speedup_vs_scalar"] = plain / fast;
+}
+BENCHMARK(BM_TableBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The synthesis alone at f = 1.25, against a memcpy of the same number of output samples.
+void BM_Synthesis(benchmark::State& state) {
+    const Samples& in = material().samples;
+    std::vector<int16_t> table;
+    st::buildPeriodTable(st::test::floats(in).view(), kTotal, table);
+    const float f = 1.25f;
+    const int64_t wanted = static_cast<int64_t>(kTotal * f);
+    const int64_t capacity = wanted + 65536;
+    std::vector<int16_t> out(static_cast<size_t>(capacity)), copy(static_cast<size_t>(capacity));
+    std::vector<int16_t> source(static_cast<size_t>(capacity));
+    double ours = 0.0, plain = 0.0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        st::StretchCore core;
+        core.setFactor(f);
+        core.setSource(in.data(), kTotal);
+        core.setTable(table.data(), static_cast<int32_t>(table.size()));
+        int64_t made = core.synthesisStart(out.data(), capacity);
+        while (made < wanted) {
+            const int32_t r = core.synthesisRun(out.data(), static_cast<int32_t>(wanted - made), capacity);
+            if (r == 0) break;
+            made += r;
+        }
+        const double a = secondsOf(t0);
+        ours += a;
+        state.SetIterationTime(a);
+        benchmark::DoNotOptimize(out.data());
+        t0 = std::chrono::steady_clock::now();
+        std::memcpy(copy.data(), source.data(), static_cast<size_t>(wanted) * 2);
+        benchmark::DoNotOptimize(copy.data());
+        plain += secondsOf(t0);
+    }
+    state.counters["x_realtime"] = kSeconds * state.iterations() / ours;
+    state.counters["time_vs_memcpy"] = ours / plain;
+}
+BENCHMARK(BM_Synthesis)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
