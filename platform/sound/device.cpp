@@ -122,12 +122,12 @@ Result Buffer::unlock(const LockRegions& written) {
 }
 
 Result Buffer::play(bool looping) {
-    const int64_t now = out_->nowFrame();
+    const int64_t next = out_->mixer().mixedEnd();
     const uint32_t rate = out_->mixer().rate();
     BufferCore& c = *core_;
     std::lock_guard<SpinLock> g(c.spin);
     detail::Segment& s = c.seg;
-    const int64_t at = std::max(now, c.claimed);
+    const int64_t at = std::max(next, c.claimed);
     if (s.playing) {
         s.pos = positionAt(s, at, rate, c.end);
         if (s.pos >= c.end) s.pos = 0;
@@ -145,14 +145,14 @@ Result Buffer::play(bool looping) {
 }
 
 Result Buffer::stop() {
-    const int64_t now = out_->nowFrame();
+    const int64_t next = out_->mixer().mixedEnd();
     const uint32_t rate = out_->mixer().rate();
     BufferCore& c = *core_;
     std::lock_guard<SpinLock> g(c.spin);
     detail::Segment& s = c.seg;
     if (!s.playing) return Result::Ok;
     // Frames already mixed will be heard: the cursor stops after them.
-    const int64_t at = std::max(now, c.claimed);
+    const int64_t at = std::max(next, c.claimed);
     s.pos = positionAt(s, at, rate, c.end);
     s.base = at;
     s.prevRate = s.rate;
@@ -163,6 +163,7 @@ Result Buffer::stop() {
 
 Result Buffer::getCurrentPosition(uint32_t* play, uint32_t* write) const {
     const int64_t now = out_->nowFrame();
+    const int64_t next = out_->mixer().mixedEnd();
     const uint32_t rate = out_->mixer().rate();
     BufferCore& c = *core_;
     detail::Segment s;
@@ -178,7 +179,7 @@ Result Buffer::getCurrentPosition(uint32_t* play, uint32_t* write) const {
     };
     const uint32_t p = frameOf(now);
     if (play) *play = p * block;
-    if (write) *write = (s.playing ? frameOf(std::max(now, claimed)) : p) * block;
+    if (write) *write = (s.playing ? frameOf(std::max(next, claimed)) : p) * block;
     return Result::Ok;
 }
 
@@ -201,14 +202,14 @@ Result Buffer::setFrequency(uint32_t hz) {
     if (!(c.desc.flags & kCtrlFrequency)) return Result::Unsupported;
     if (hz == kFrequencyOriginal) hz = c.desc.format.samplesPerSec;
     if (hz < kFrequencyMin || hz > kFrequencyMax) return Result::InvalidParam;
-    const int64_t now = out_->nowFrame();
+    const int64_t next = out_->mixer().mixedEnd();
     const uint32_t rate = out_->mixer().rate();
     std::lock_guard<SpinLock> g(c.spin);
     detail::Segment& s = c.seg;
     c.rate = hz;
     if (s.playing && s.rate != hz) {
         // Takes effect at the first frame not yet mixed, so the sound does not jump.
-        const int64_t at = std::max(now, c.claimed);
+        const int64_t at = std::max(next, c.claimed);
         s.pos = positionAt(s, at, rate, c.end);
         s.base = at;
         s.prevRate = s.rate;

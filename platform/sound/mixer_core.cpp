@@ -8,8 +8,10 @@ namespace yx::snd::detail {
 
 uint64_t positionAt(const Segment& s, int64_t n, uint32_t deviceRate, uint64_t end) {
     __int128 p = static_cast<__int128>(s.pos);
-    if (n >= s.base) {
-        if (s.playing) p += static_cast<__int128>(n - s.base) * stepOf(s.rate, deviceRate);
+    if (!s.playing) {
+        // A stopped cursor stands still, also for a reader a little behind the stop.
+    } else if (n >= s.base) {
+        p += static_cast<__int128>(n - s.base) * stepOf(s.rate, deviceRate);
     } else {
         p -= static_cast<__int128>(s.base - n) * stepOf(s.prevRate, deviceRate);
     }

@@ -26,7 +26,7 @@ private:
 };
 
 // The play position as a linear function of the device frame. pos is 32.32 fixed-point
-// frames at frame base; rate applies from base on while playing, prevRate before base
+// frames at frame base; while playing, rate applies from base on and prevRate before it
 // (so a reader a little behind a change still gets the position that was played).
 struct Segment {
     int64_t base = 0;
