@@ -1,0 +1,107 @@
+// The engine with its real thread: start, stop, exit and end cycles, and ends while the
+// thread is busy. Run under ThreadSanitizer as well.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine/engine.h"
+#include "engine/tests/fake_platform.h"
+#include "engine/zul32d5.h"
+#include "platform/sys/paths.h"
+
+namespace yx::engine {
+namespace {
+
+using testing::FakePlatform;
+
+// Waits (bounded) for a condition the engine thread brings about.
+template <class F>
+bool eventually(F&& f) {
+    for (int i = 0; i < 20000; ++i) {
+        if (f()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+TEST(EngineThread, StartStopExitEndCycles) {
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        FakePlatform p;
+        p.realThreads = true;
+        Engine e(p);
+        std::atomic<int> scheduled{0};
+        std::atomic<int> refills{0};
+        e.hooks().eventScheduler = [&] {
+            scheduled.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        };
+        e.hooks().streamRefill = [&] {
+            refills.fetch_add(1, std::memory_order_relaxed);
+            p.sleepMs(8);
+        };
+        ASSERT_EQ(e.init(0), 0);
+        ASSERT_EQ(p.threadsStarted.load(), 1);
+        e.start(44100 * 4);
+        ASSERT_TRUE(eventually([&] { return !e.startPending() && e.streamingActive(); }));
+        ASSERT_TRUE(eventually([&] { return refills.load() > 3; }));
+        for (int i = 0; i < 50; ++i) e.setRenderLimit(44100 * 4 + i * 4);  // APos while the thread reads it
+        e.stop();
+        ASSERT_TRUE(eventually([&] { return !e.stopPending(); }));
+        EXPECT_FALSE(e.streamingActive());
+        EXPECT_EQ(e.exitThread(), 1);
+        EXPECT_EQ(e.end(), e.status());
+        EXPECT_FALSE(e.threadRunning());
+        EXPECT_FALSE(e.initialised());
+        EXPECT_GT(scheduled.load(), 0);
+        e.hooks() = EngineHooks{};
+    }
+}
+
+TEST(EngineThread, EndWhileStreamingAndDestroyWhileRunning) {
+    FakePlatform p;
+    p.realThreads = true;
+    {
+        Engine e(p);
+        e.init(0);
+        e.start(1000);
+        ASSERT_TRUE(eventually([&] { return e.streamingActive(); }));
+        EXPECT_EQ(e.end(), 0);  // stops, ends the thread, frees
+        EXPECT_FALSE(e.threadRunning());
+        e.init(0);  // a new start after a full end
+        EXPECT_TRUE(e.threadRunning());
+        e.start(1000);
+    }  // destroyed with the thread running: the same orderly end
+    EXPECT_EQ(p.threadsStarted.load(), 2);
+}
+
+TEST(EngineThread, ExportsOnTheSystemPlatform) {
+    const auto root = std::filesystem::temp_directory_path() / ("zul32d5_threads_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    ASSERT_TRUE(sys::configureRoot(root.string()));
+    EXPECT_EQ(ATyp(4), 1);
+    const int32_t status = AInit(0);
+    EXPECT_EQ(status & kStatusNoBuffers, 0);
+    char name[220];
+    AGetString(name, 0);
+    EXPECT_NE(std::string(name).find("zul32pa.tmp"), std::string::npos);
+    EXPECT_EQ(ASetPfad("c:\\work\\"), 0);
+    EXPECT_EQ(AStop(), 1);
+    AStart(176223600);
+    EXPECT_EQ(APos(176223600 + 4), 1);
+    EXPECT_EQ(AStop(), 1);
+    EXPECT_EQ(AExit(), 1);
+    AEnd();
+    AInit(0);
+    AStart(1000);
+    onLibraryUnload();  // unloading with a running engine ends it
+    EXPECT_FALSE(processEngine().threadRunning());
+    EXPECT_FALSE(processEngine().initialised());
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
+}  // namespace
+}  // namespace yx::engine
