@@ -67,22 +67,26 @@ namespace {
 // Best-effort priority through the thread's nice value. Real-time scheduling classes are
 // deliberately not used: a busy worker under SCHED_FIFO can starve the whole machine, and
 // without privileges raising priority fails anyway, which is ignored.
-void applyPriority(ThreadPriority priority) {
-    int nice = 0;
+// Priorities are offsets from the process's own nice value, so a program started with
+// "nice" keeps its place relative to the rest of the system.
+bool applyPriority(pid_t tid, ThreadPriority priority) {
+    static const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    int offset = 0;
     switch (priority) {
         case ThreadPriority::Normal:
-            return;
+            offset = 0;
+            break;
         case ThreadPriority::AboveNormal:
-            nice = -2;
+            offset = -2;
             break;
         case ThreadPriority::Highest:
-            nice = -5;
+            offset = -5;
             break;
         case ThreadPriority::TimeCritical:
-            nice = -10;
+            offset = -10;
             break;
     }
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(tid), base + offset) == 0;
 }
 
 void applyName(const std::string& name) {
@@ -95,45 +99,55 @@ void applyName(const std::string& name) {
 
 }  // namespace
 
-struct Thread::State {
-    std::thread thread;
+// What the worker touches lives apart from the Thread object, so a thread that is left to
+// run on (abandon) never reaches freed memory.
+struct ThreadShared {
     Event finished{true, true};
     std::atomic<bool> running{false};
     std::atomic<std::thread::id> worker{};
+    std::atomic<pid_t> tid{0};
+};
+
+struct Thread::State {
+    std::thread thread;
+    std::shared_ptr<ThreadShared> shared = std::make_shared<ThreadShared>();
 };
 
 Thread::Thread() : s_(std::make_unique<State>()) {}
 
 Thread::~Thread() {
-    join(kInfinite);
+    if (!join(kInfinite) && s_->thread.joinable()) s_->thread.detach();  // destroyed by its own thread
 }
 
 bool Thread::start(std::function<void()> body, ThreadPriority priority, const char* name) {
     if (!body) return false;
     State& s = *s_;
     if (s.thread.joinable()) {
-        if (s.running.load(std::memory_order_acquire)) return false;
+        if (s.shared->running.load(std::memory_order_acquire)) return false;
         s.thread.join();  // the body has returned; only the thread's exit is left
     }
-    s.finished.reset();
-    s.running.store(true, std::memory_order_release);
+    auto shared = std::make_shared<ThreadShared>();
+    shared->finished.reset();
+    shared->running.store(true, std::memory_order_release);
+    s.shared = shared;
     std::string threadName = name ? name : "";
     try {
-        s.thread = std::thread([&s, body = std::move(body), priority, threadName] {
-            s.worker.store(std::this_thread::get_id(), std::memory_order_release);
-            applyPriority(priority);
+        s.thread = std::thread([shared, body = std::move(body), priority, threadName] {
+            shared->worker.store(std::this_thread::get_id(), std::memory_order_release);
+            shared->tid.store(gettid(), std::memory_order_release);
+            if (priority != ThreadPriority::Normal) applyPriority(gettid(), priority);
             applyName(threadName);
             try {
                 body();
             } catch (...) {
                 // A worker's failure ends the worker, never the process.
             }
-            s.running.store(false, std::memory_order_release);
-            s.finished.set();
+            shared->running.store(false, std::memory_order_release);
+            shared->finished.set();
         });
     } catch (const std::system_error&) {
-        s.running.store(false, std::memory_order_release);
-        s.finished.set();
+        shared->running.store(false, std::memory_order_release);
+        shared->finished.set();
         return false;
     }
     return true;
@@ -143,15 +157,33 @@ bool Thread::join(int64_t timeoutMs) {
     State& s = *s_;
     // A thread cannot wait for itself. Checked first: the worker may run before the owner
     // has finished storing its std::thread.
-    if (s.worker.load(std::memory_order_acquire) == std::this_thread::get_id()) return false;
+    if (s.shared->worker.load(std::memory_order_acquire) == std::this_thread::get_id()) return false;
     if (!s.thread.joinable()) return true;
-    if (s.finished.wait(timeoutMs) != WaitResult::Signaled) return false;
+    if (s.shared->finished.wait(timeoutMs) != WaitResult::Signaled) return false;
     s.thread.join();
     return true;
 }
 
 bool Thread::running() const {
-    return s_->running.load(std::memory_order_acquire);
+    return s_->shared->running.load(std::memory_order_acquire);
+}
+
+bool Thread::setPriority(ThreadPriority priority) {
+    const pid_t tid = s_->shared->tid.load(std::memory_order_acquire);
+    if (tid == 0 || !running()) return false;
+    return applyPriority(tid, priority);
+}
+
+bool Thread::abandon() {
+    State& s = *s_;
+    if (!s.thread.joinable() || !running()) return false;
+    s.thread.detach();
+    s.shared = std::make_shared<ThreadShared>();
+    return true;
+}
+
+bool setCurrentThreadPriority(ThreadPriority priority) {
+    return applyPriority(gettid(), priority);
 }
 
 namespace {

@@ -52,11 +52,21 @@ class Thread {
     // false on time-out. timeoutMs = kInfinite waits forever.
     bool join(int64_t timeoutMs = kInfinite);
     bool running() const;
+    // Changes the running thread's priority (like raising a worker once it has begun).
+    // Best effort: false when there is no running thread or the system refuses.
+    bool setPriority(ThreadPriority priority);
+    // For the shut-down path after join() timed out: leaves the thread to run on, unkilled,
+    // until it returns or the process ends; this object may then start a new one. False
+    // when no thread is running.
+    bool abandon();
 
   private:
     struct State;
     std::unique_ptr<State> s_;
 };
+
+// The calling thread's priority; best effort, false when the system refuses.
+bool setCurrentThreadPriority(ThreadPriority priority);
 
 // Recursive critical section, the engine's and the controls' lock type.
 using RecursiveMutex = std::recursive_mutex;

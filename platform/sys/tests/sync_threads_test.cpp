@@ -1,6 +1,8 @@
 // Events and threads under the real and the virtual clock.
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -282,6 +284,50 @@ TEST(OrderedMutex, TakingALowerRankWhileHoldingAHigherOneIsReported) {
     }
     setLockOrderHandler(nullptr);
     EXPECT_EQ(LockOrderLog::seen, (std::vector<std::string>{"voices after file", "peer after voices"}));
+}
+
+TEST(Thread, PriorityCanBeRaisedWhileRunning) {
+    Event release(true);
+    std::atomic<pid_t> tid{0};
+    Thread t;
+    ASSERT_TRUE(t.start([&] {
+        tid = gettid();
+        release.wait();
+    }));
+    while (tid.load() == 0) sleepMs(0);
+    const int before = getpriority(PRIO_PROCESS, static_cast<id_t>(tid.load()));
+    // Raising needs privileges; when refused the thread keeps its priority, when allowed it
+    // changes. Either way nothing else happens.
+    if (t.setPriority(ThreadPriority::AboveNormal))
+        EXPECT_LT(getpriority(PRIO_PROCESS, static_cast<id_t>(tid.load())), before);
+    else
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(tid.load())), before);
+    release.set();
+    ASSERT_TRUE(t.join());
+    EXPECT_FALSE(t.setPriority(ThreadPriority::Highest)) << "no running thread";
+}
+
+TEST(Thread, AnAbandonedThreadRunsOnAfterItsObjectIsGone) {
+    // The body owns what it uses, as a worker that may be abandoned must.
+    auto release = std::make_shared<Event>(true);
+    auto done = std::make_shared<Event>(true);
+    {
+        Thread t;
+        ASSERT_TRUE(t.start([release, done] {
+            release->wait();
+            done->set();
+        }));
+        EXPECT_FALSE(t.join(0));
+        EXPECT_TRUE(t.abandon());
+        EXPECT_FALSE(t.running());
+        EXPECT_FALSE(t.abandon());
+        int again = 0;
+        ASSERT_TRUE(t.start([&] { again = 1; })) << "the object is free for a new thread";
+        ASSERT_TRUE(t.join());
+        EXPECT_EQ(again, 1);
+    }
+    release->set();
+    EXPECT_EQ(done->wait(), WaitResult::Signaled);
 }
 
 TEST(Thread, JoinWithoutStartSucceeds) {
