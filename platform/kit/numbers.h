@@ -29,6 +29,8 @@ double vbRound(double x);
 // Rounds like vbRound and stores into a Long/Integer; fails on overflow or NaN (CLng, CInt).
 Status roundToLong(double x, Long& out);
 Status roundToInteger(double x, Integer& out);
+inline Status clng(double x, Long& out) { return roundToLong(x, out); }
+inline Status cint(double x, Integer& out) { return roundToInteger(x, out); }
 // Int: largest whole number not above x. Fix: whole part toward zero.
 double vbInt(double x);
 double vbFix(double x);
