@@ -156,6 +156,8 @@ std::string fontFileFor(std::string_view faceName, bool bold, bool italic);
 // Windows-1252 text to UTF-8 (the renderer's input).
 std::string cp1252ToUtf8(std::string_view text);
 char32_t cp1252ToUnicode(uint8_t c);
+// UTF-8 to Windows-1252; characters without a Windows-1252 form become "?".
+std::string utf8ToCp1252(std::string_view utf8);
 
 Size textExtent(HDC hdc, std::string_view text);  // one line, no prefix handling
 bool textOut(HDC hdc, int32_t x, int32_t y, std::string_view text);

@@ -277,6 +277,32 @@ std::string cp1252ToUtf8(std::string_view text) {
     return out;
 }
 
+std::string utf8ToCp1252(std::string_view in) {
+    std::string out;
+    for (size_t i = 0; i < in.size();) {
+        auto b = static_cast<unsigned char>(in[i]);
+        char32_t cp;
+        size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > in.size()) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(in[i + k]) & 0x3F);
+        i += len;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out.push_back(static_cast<char>(cp));
+            continue;
+        }
+        char mapped = '?';
+        for (int c = 0x80; c < 0xA0; ++c)
+            if (cp1252ToUnicode(static_cast<uint8_t>(c)) == cp) mapped = static_cast<char>(c);
+        out.push_back(mapped);
+    }
+    return out;
+}
+
 std::string fontFileFor(std::string_view faceName, bool bold, bool italic) {
     std::string f = lower(faceName);
     const char* family = "LiberationSans";

@@ -1,0 +1,68 @@
+// The device side of the window layer. The layer keeps the window tree, the queues and
+// the pictures; a backend shows top-level windows, presents their composed frames and
+// feeds input back through the input_* functions of the layer.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/gui/gui.h"
+
+namespace yx::gui::detail {
+
+struct NativeState {
+    Rect rect;  // screen
+    bool visible = false;
+    bool bordered = true;
+    bool toolWindow = false;
+    bool minimized = false, maximized = false;
+    std::string caption;  // Windows-1252
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const char* name() const = 0;
+    virtual bool headless() const = 0;
+    virtual void createNative(HWND w, const NativeState& s) = 0;
+    virtual void updateNative(HWND w, const NativeState& s) = 0;
+    virtual void destroyNative(HWND w) = 0;
+    virtual void present(HWND w, const gdi::Surface& frame) = 0;
+    virtual void pollEvents() = 0;
+    virtual gdi::SurfacePtr screenshot(HWND w) = 0;
+    virtual gdi::Size screenSize() = 0;
+    virtual void warpMouse(int32_t x, int32_t y) = 0;
+    virtual void setRelativeMouse(bool on) = 0;
+    virtual void showPointer(bool show, HCURSOR shape) = 0;
+    virtual void setClipboard(const std::string& cp1252) = 0;
+    virtual std::optional<std::string> clipboard() = 0;
+    virtual bool openFullScreen(int32_t w, int32_t h) = 0;
+    virtual void presentFullScreen(const gdi::Surface& s) = 0;
+    virtual void closeFullScreen() = 0;
+    // Longest wait between polls while idle (-1: events wake the queue themselves).
+    virtual int pollSliceMs() const = 0;
+};
+
+std::unique_ptr<Backend> makeHeadlessBackend();
+std::unique_ptr<Backend> makeSdlBackend();  // null when SDL cannot start
+Backend* backend();
+
+// Input entry points used by backends and the headless script.
+void inputKey(int vk, bool down);
+void inputChar(int ch);  // a character (Windows-1252 byte)
+void inputMouseMove(int32_t x, int32_t y);
+void inputMouseButton(int button, bool down, int32_t x, int32_t y, int clicks);
+void inputWheel(int32_t x, int32_t y, int delta);
+void inputRelativeMotion(int32_t dx, int32_t dy);
+void inputDrop(int32_t x, int32_t y, const std::vector<std::string>& nativeFiles, const std::string& text);
+void inputClose(HWND topLevel);
+void inputNativeMoved(HWND topLevel, int32_t x, int32_t y, int32_t w, int32_t h);
+// Wakes the user-interface queue (input arrived from another thread).
+void wakeUi();
+
+// Cursor images loaded from files, for backends that can show them.
+const gdi::Surface* cursorImage(HCURSOR c, int32_t* hotX, int32_t* hotY);
+int32_t cursorStockId(HCURSOR c);  // IDC_* for stock cursors, else 0
+
+}  // namespace yx::gui::detail

@@ -1,0 +1,344 @@
+// Popup menus and the system message box, drawn by the layer. Both run a modal loop that
+// keeps serving sent messages and timers. The headless screen answers them from a script
+// (or takes the default), unless drawn dialogs are switched on for a test.
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+#include "platform/gui/headless.h"
+#include "platform/gui/layer.h"
+
+namespace yx::gui {
+namespace detail {
+
+namespace {
+struct DialogScript {
+    std::mutex m;
+    std::deque<int> boxAnswers, menuAnswers;
+    std::vector<headless::ShownBox> boxes;
+    std::vector<std::vector<MenuItem>> menus;
+    bool drawn = false;
+};
+DialogScript& script() {
+    static DialogScript s;
+    return s;
+}
+
+constexpr gdi::ColorRef kFace = 0xC8D0D4;
+constexpr gdi::ColorRef kHighlight = gdi::rgb(10, 36, 106);
+
+gdi::HFONT uiFont() {
+    static gdi::HFONT f = gdi::createPointFont(8, gdi::FW_NORMAL, false, "MS Sans Serif");
+    return f;
+}
+
+void drawButton(gdi::HDC dc, const Rect& r, std::string_view caption, bool isDefault) {
+    gdi::fillSolid(dc, r, kFace);
+    gdi::frameRect(dc, r, isDefault ? 0 : gdi::rgb(128, 128, 128));
+    if (isDefault) gdi::frameRect(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, 0);
+    Rect t = r;
+    gdi::selectObject(dc, uiFont());
+    gdi::setBkMode(dc, gdi::TRANSPARENT);
+    gdi::setTextColor(dc, 0);
+    gdi::drawText(dc, caption, t, 0x25);
+}
+
+struct BoxState {
+    std::string text, caption;
+    std::vector<std::pair<std::string, int>> buttons;
+    size_t current = 0;
+    int result = 0;
+    int cancelResult = 0;
+    std::vector<Rect> buttonRects;
+};
+
+void paintBox(HWND w, BoxState& s) {
+    gdi::HDC dc = backingDC(w);
+    Rect all = clientRect(w);
+    gdi::fillSolid(dc, all, kFace);
+    gdi::frameRect(dc, all, gdi::rgb(64, 64, 64));
+    gdi::selectObject(dc, uiFont());
+    gdi::setBkMode(dc, gdi::TRANSPARENT);
+    gdi::setTextColor(dc, 0);
+    Rect title{0, 0, all.right, 20};
+    gdi::fillSolid(dc, title, kHighlight);
+    gdi::setTextColor(dc, 0xFFFFFF);
+    Rect tt{6, 0, all.right, 20};
+    gdi::drawText(dc, s.caption, tt, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
+    gdi::setTextColor(dc, 0);
+    Rect body{16, 30, all.right - 16, all.bottom - 40};
+    gdi::drawText(dc, s.text, body, gdi::DT_WORDBREAK | gdi::DT_NOPREFIX);
+    for (size_t i = 0; i < s.buttons.size(); ++i) drawButton(dc, s.buttonRects[i], s.buttons[i].first, i == s.current);
+}
+
+intptr_t boxProc(BoxState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) {
+    switch (msg) {
+        case WM_PAINT: paintBox(w, s); return defaultProc(w, msg, wp, lp);
+        case WM_KEYDOWN:
+            if (wp == VK_RETURN || wp == VK_SPACE) s.result = s.buttons[s.current].second;
+            else if (wp == VK_ESCAPE && s.cancelResult) s.result = s.cancelResult;
+            else if (wp == VK_RIGHT || wp == VK_TAB) s.current = (s.current + 1) % s.buttons.size();
+            else if (wp == VK_LEFT) s.current = (s.current + s.buttons.size() - 1) % s.buttons.size();
+            invalidateRect(w);
+            return 0;
+        case WM_LBUTTONUP: {
+            Point p = pointFromParam(lp);
+            for (size_t i = 0; i < s.buttonRects.size(); ++i) {
+                const Rect& r = s.buttonRects[i];
+                if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) s.result = s.buttons[i].second;
+            }
+            return 0;
+        }
+        case WM_CLOSE: s.result = s.cancelResult ? s.cancelResult : s.buttons[s.current].second; return 0;
+        default: return defaultProc(w, msg, wp, lp);
+    }
+}
+
+int drawnMessageBox(HWND owner, BoxState& s) {
+    gdi::HDC probe = gdi::createCompatibleDC();
+    gdi::selectObject(probe, uiFont());
+    Rect measure{0, 0, 400, 0};
+    gdi::drawText(probe, s.text, measure, gdi::DT_WORDBREAK | gdi::DT_CALCRECT | gdi::DT_NOPREFIX);
+    gdi::deleteDC(probe);
+    int32_t bw = 75, bh = 23, gap = 8;
+    int32_t buttonsW = static_cast<int32_t>(s.buttons.size()) * (bw + gap) - gap;
+    int32_t width = std::max({measure.width() + 32, buttonsW + 32, 200});
+    int32_t height = 30 + measure.height() + 16 + bh + 14;
+    gdi::Size scr = screenSize();
+    Rect r{(scr.cx - width) / 2, (scr.cy - height) / 2, 0, 0};
+    if (HWND top = topLevelOf(owner)) {
+        Rect o = windowRect(top);
+        r.left = o.left + (o.width() - width) / 2;
+        r.top = o.top + (o.height() - height) / 2;
+    }
+    r.right = r.left + width;
+    r.bottom = r.top + height;
+    int32_t x = (width - buttonsW) / 2;
+    for (size_t i = 0; i < s.buttons.size(); ++i) s.buttonRects.push_back({x + static_cast<int32_t>(i) * (bw + gap), height - bh - 12, 0, 0});
+    for (auto& b : s.buttonRects) {
+        b.right = b.left + bw;
+        b.bottom = b.top + bh;
+    }
+    CreateParams p;
+    p.rect = r;
+    p.style = WS_POPUP | WS_VISIBLE;
+    p.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+    p.caption = s.caption;
+    p.className = "#32770";
+    p.proc = [&s](HWND w, uint32_t m, intptr_t wp, intptr_t lp) { return boxProc(s, w, m, wp, lp); };
+    HWND w = createWindow(p);
+    if (!w) return s.buttons[s.current].second;
+    HWND oldFocus = setFocus(w);
+    runModal([&] { return s.result != 0 || !isWindow(w); });
+    if (!s.result) s.result = s.cancelResult ? s.cancelResult : s.buttons[s.current].second;
+    destroyWindow(w);
+    if (isWindow(oldFocus)) setFocus(oldFocus);
+    return s.result;
+}
+
+struct MenuState {
+    std::vector<MenuItem> items;
+    int hot = -1;
+    int result = -2;  // -2 running, -1 cancelled
+    int32_t itemH = 20;
+};
+
+bool selectable(const MenuState& s, int i) { return i >= 0 && i < static_cast<int>(s.items.size()) && s.items[static_cast<size_t>(i)].caption != "-" && s.items[static_cast<size_t>(i)].enabled; }
+
+intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) {
+    Rect all = clientRect(w);
+    auto itemAt = [&](Point p) {
+        if (p.x < 0 || p.y < 0 || p.x >= all.right || p.y >= all.bottom) return -3;  // outside
+        return static_cast<int>((p.y - 2) / s.itemH);
+    };
+    switch (msg) {
+        case WM_PAINT: {
+            gdi::HDC dc = backingDC(w);
+            gdi::fillSolid(dc, all, kFace);
+            gdi::frameRect(dc, all, gdi::rgb(64, 64, 64));
+            gdi::selectObject(dc, uiFont());
+            gdi::setBkMode(dc, gdi::TRANSPARENT);
+            for (size_t i = 0; i < s.items.size(); ++i) {
+                Rect r{2, 2 + static_cast<int32_t>(i) * s.itemH, all.right - 2, 2 + static_cast<int32_t>(i + 1) * s.itemH};
+                const MenuItem& it = s.items[i];
+                if (it.caption == "-") {
+                    gdi::fillSolid(dc, {r.left + 2, r.top + s.itemH / 2, r.right - 2, r.top + s.itemH / 2 + 1}, gdi::rgb(128, 128, 128));
+                    continue;
+                }
+                bool hot = static_cast<int>(i) == s.hot;
+                if (hot) gdi::fillSolid(dc, r, kHighlight);
+                gdi::setTextColor(dc, !it.enabled ? gdi::rgb(128, 128, 128) : hot ? 0xFFFFFF : 0);
+                if (it.checked) {
+                    Rect c{r.left, r.top, r.left + 18, r.bottom};
+                    gdi::drawText(dc, "\xD7", c, 0x25);
+                }
+                Rect t{r.left + 20, r.top, r.right, r.bottom};
+                gdi::drawText(dc, it.caption, t, gdi::DT_SINGLELINE | gdi::DT_VCENTER);
+            }
+            return defaultProc(w, msg, wp, lp);
+        }
+        case WM_MOUSEMOVE: {
+            int i = itemAt(pointFromParam(lp));
+            int hot = selectable(s, i) ? i : -1;
+            if (hot != s.hot) {
+                s.hot = hot;
+                invalidateRect(w);
+            }
+            return 0;
+        }
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP: {
+            int i = itemAt(pointFromParam(lp));
+            if (i == -3) s.result = -1;
+            else if (selectable(s, i)) s.result = i;
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            if (itemAt(pointFromParam(lp)) == -3) s.result = -1;
+            return 0;
+        case WM_KEYDOWN: {
+            int n = static_cast<int>(s.items.size());
+            if (wp == VK_ESCAPE) s.result = -1;
+            else if (wp == VK_RETURN && s.hot >= 0) s.result = s.hot;
+            else if (wp == VK_DOWN || wp == VK_UP) {
+                int step = wp == VK_DOWN ? 1 : n - 1;
+                for (int k = 0, i = s.hot; k < n; ++k) {
+                    i = ((i < 0 ? (step == 1 ? -1 : 0) : i) + step) % n;
+                    if (selectable(s, i)) {
+                        s.hot = i;
+                        break;
+                    }
+                }
+                invalidateRect(w);
+            }
+            return 0;
+        }
+        default: return defaultProc(w, msg, wp, lp);
+    }
+}
+
+int drawnMenu(const std::vector<MenuItem>& items, Point at) {
+    MenuState s;
+    s.items = items;
+    gdi::HDC probe = gdi::createCompatibleDC();
+    gdi::selectObject(probe, uiFont());
+    int32_t w = 80;
+    for (const auto& it : items) {
+        Rect m{0, 0, 0, 0};
+        gdi::drawText(probe, it.caption, m, 0x420);
+        w = std::max(w, m.width() + 40);
+    }
+    gdi::deleteDC(probe);
+    CreateParams p;
+    p.rect = {at.x, at.y, at.x + w, at.y + 4 + s.itemH * static_cast<int32_t>(items.size())};
+    p.style = WS_POPUP | WS_VISIBLE;
+    p.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+    p.className = "#32768";
+    p.proc = [&s](HWND h, uint32_t m, intptr_t wp, intptr_t lp) { return menuProc(s, h, m, wp, lp); };
+    HWND h = createWindow(p);
+    if (!h) return -1;
+    HWND oldFocus = setFocus(h);
+    HWND oldCapture = setCapture(h);
+    runModal([&] { return s.result != -2 || !isWindow(h); });
+    releaseCapture();
+    if (isWindow(oldCapture)) setCapture(oldCapture);
+    destroyWindow(h);
+    if (isWindow(oldFocus)) setFocus(oldFocus);
+    return s.result < 0 ? -1 : s.result;
+}
+
+}  // namespace
+
+void resetDialogs() {
+    std::lock_guard<std::mutex> g(script().m);
+    script().boxAnswers.clear();
+    script().menuAnswers.clear();
+    script().boxes.clear();
+    script().menus.clear();
+    script().drawn = false;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+int messageBox(HWND owner, std::string_view text, std::string_view caption, uint32_t type) {
+    BoxState s;
+    s.text = std::string(text);
+    s.caption = std::string(caption);
+    switch (type & 0xF) {
+        case MB_OKCANCEL: s.buttons = {{"OK", IDOK}, {"Cancel", IDCANCEL}}; s.cancelResult = IDCANCEL; break;
+        case MB_YESNOCANCEL: s.buttons = {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}}; s.cancelResult = IDCANCEL; break;
+        case MB_YESNO: s.buttons = {{"&Yes", IDYES}, {"&No", IDNO}}; break;
+        case MB_RETRYCANCEL: s.buttons = {{"&Retry", IDRETRY}, {"Cancel", IDCANCEL}}; s.cancelResult = IDCANCEL; break;
+        default: s.buttons = {{"OK", IDOK}}; s.cancelResult = IDOK; break;
+    }
+    size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
+    s.current = std::min(def, s.buttons.size() - 1);
+    if (isHeadless()) {
+        std::unique_lock<std::mutex> g(script().m);
+        if (!script().boxAnswers.empty() || !script().drawn) {
+            int r = s.buttons[s.current].second;
+            if (!script().boxAnswers.empty()) {
+                r = script().boxAnswers.front();
+                script().boxAnswers.pop_front();
+            }
+            script().boxes.push_back({s.text, s.caption, type, r});
+            return r;
+        }
+    }
+    int r = drawnMessageBox(owner, s);
+    if (isHeadless()) {
+        std::lock_guard<std::mutex> g(script().m);
+        script().boxes.push_back({s.text, s.caption, type, r});
+    }
+    return r;
+}
+
+int popupMenu(HWND, const std::vector<MenuItem>& items, Point screen) {
+    if (items.empty()) return -1;
+    if (isHeadless()) {
+        std::unique_lock<std::mutex> g(script().m);
+        script().menus.push_back(items);
+        if (!script().menuAnswers.empty() || !script().drawn) {
+            int r = -1;
+            if (!script().menuAnswers.empty()) {
+                r = script().menuAnswers.front();
+                script().menuAnswers.pop_front();
+            }
+            return r >= 0 && r < static_cast<int>(items.size()) ? r : -1;
+        }
+    }
+    return drawnMenu(items, screen);
+}
+
+namespace headless {
+void answerMessageBox(int result) {
+    std::lock_guard<std::mutex> g(script().m);
+    script().boxAnswers.push_back(result);
+}
+void answerMenu(int index) {
+    std::lock_guard<std::mutex> g(script().m);
+    script().menuAnswers.push_back(index);
+}
+std::vector<ShownBox> shownMessageBoxes() {
+    std::lock_guard<std::mutex> g(script().m);
+    return script().boxes;
+}
+std::vector<std::vector<MenuItem>> shownMenus() {
+    std::lock_guard<std::mutex> g(script().m);
+    return script().menus;
+}
+void clearRecords() {
+    std::lock_guard<std::mutex> g(script().m);
+    script().boxes.clear();
+    script().menus.clear();
+}
+void setDrawnDialogs(bool on) {
+    std::lock_guard<std::mutex> g(script().m);
+    script().drawn = on;
+}
+}  // namespace headless
+
+}  // namespace yx::gui

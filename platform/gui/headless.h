@@ -1,0 +1,44 @@
+// Scripted input and recorded output of the headless screen, for tests and scripted runs.
+// The input goes through the same routing as real device events (key state, focus,
+// capture, key preview); the calls may come from any thread and wake the queue.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/gui/gui.h"
+
+namespace yx::gui::headless {
+
+void keyDown(int vk);
+void keyUp(int vk);
+void pressKey(int vk);        // down and up
+void typeText(std::string_view cp1252);  // WM_CHAR per character
+void mouseMove(int32_t x, int32_t y);     // screen pixels
+void mouseButton(int button, bool down, int32_t x, int32_t y, int clicks = 1);  // 1 left, 2 right, 3 middle
+void click(int32_t x, int32_t y);
+void wheel(int32_t x, int32_t y, int delta);
+void drop(int32_t x, int32_t y, const std::vector<std::string>& nativeFiles, const std::string& text = {});
+
+// Answers for the next message boxes and popup menus (first in, first out); without an
+// answer a message box takes its default button and a menu is cancelled.
+void answerMessageBox(int result);
+void answerMenu(int index);
+struct ShownBox {
+    std::string text, caption;
+    uint32_t type = 0;
+    int result = 0;
+};
+std::vector<ShownBox> shownMessageBoxes();
+std::vector<std::vector<MenuItem>> shownMenus();
+void clearRecords();
+// Shows the layer's drawn message box and menu (answered by queued input) instead of
+// answering from the script when no answer is queued.
+void setDrawnDialogs(bool on);
+
+// The last frame presented for a top-level window, and how many were presented.
+gdi::SurfacePtr presentedFrame(HWND topLevel);
+int presentCount(HWND topLevel);
+gdi::SurfacePtr presentedFullScreen();
+
+}  // namespace yx::gui::headless

@@ -1,0 +1,124 @@
+// The headless screen: windows live in memory, presented frames are kept for reading,
+// input comes from the script functions below.
+#include <map>
+#include <mutex>
+
+#include "platform/gui/headless.h"
+#include "platform/gui/layer.h"
+
+namespace yx::gui {
+namespace detail {
+
+namespace {
+struct Records {
+    std::mutex m;
+    std::map<HWND, std::pair<gdi::SurfacePtr, int>> frames;
+    gdi::SurfacePtr fullScreen;
+    std::optional<std::string> clipboard;
+};
+Records& records() {
+    static Records r;
+    return r;
+}
+
+class HeadlessBackend final : public Backend {
+public:
+    const char* name() const override { return "headless"; }
+    bool headless() const override { return true; }
+    void createNative(HWND, const NativeState&) override {}
+    void updateNative(HWND, const NativeState&) override {}
+    void destroyNative(HWND w) override {
+        std::lock_guard<std::mutex> g(records().m);
+        records().frames.erase(w);
+    }
+    void present(HWND w, const gdi::Surface& frame) override {
+        // Frames are fresh surfaces per composition: keep the one just made.
+        auto win = window(w);
+        std::lock_guard<std::mutex> g(records().m);
+        auto& slot = records().frames[w];
+        slot.first = win && win->frame.get() == &frame ? win->frame : frame.clone();
+        ++slot.second;
+    }
+    void pollEvents() override {}
+    gdi::SurfacePtr screenshot(HWND w) override {
+        std::lock_guard<std::mutex> g(records().m);
+        auto it = records().frames.find(w);
+        return it == records().frames.end() ? nullptr : it->second.first;
+    }
+    gdi::Size screenSize() override { return {1024, 768}; }
+    void warpMouse(int32_t, int32_t) override {}
+    void setRelativeMouse(bool) override {}
+    void showPointer(bool, HCURSOR) override {}
+    void setClipboard(const std::string& t) override {
+        std::lock_guard<std::mutex> g(records().m);
+        records().clipboard = t;
+    }
+    std::optional<std::string> clipboard() override {
+        std::lock_guard<std::mutex> g(records().m);
+        return records().clipboard;
+    }
+    bool openFullScreen(int32_t, int32_t) override { return true; }
+    void presentFullScreen(const gdi::Surface& s) override {
+        auto copy = s.clone();
+        std::lock_guard<std::mutex> g(records().m);
+        records().fullScreen = copy;
+    }
+    void closeFullScreen() override {}
+    int pollSliceMs() const override { return -1; }
+};
+}  // namespace
+
+std::unique_ptr<Backend> makeHeadlessBackend() {
+    {
+        std::lock_guard<std::mutex> g(records().m);
+        records().frames.clear();
+        records().fullScreen.reset();
+        records().clipboard.reset();
+    }
+    return std::make_unique<HeadlessBackend>();
+}
+
+}  // namespace detail
+
+namespace headless {
+
+using namespace detail;
+
+void keyDown(int vk) { inputKey(vk, true); }
+void keyUp(int vk) { inputKey(vk, false); }
+void pressKey(int vk) {
+    inputKey(vk, true);
+    inputKey(vk, false);
+}
+void typeText(std::string_view text) {
+    for (unsigned char c : text) inputChar(c);
+}
+void mouseMove(int32_t x, int32_t y) { inputMouseMove(x, y); }
+void mouseButton(int button, bool down, int32_t x, int32_t y, int clicks) { inputMouseButton(button, down, x, y, clicks); }
+void click(int32_t x, int32_t y) {
+    inputMouseMove(x, y);
+    inputMouseButton(1, true, x, y, 1);
+    inputMouseButton(1, false, x, y, 1);
+}
+void wheel(int32_t x, int32_t y, int delta) { inputWheel(x, y, delta); }
+void drop(int32_t x, int32_t y, const std::vector<std::string>& files, const std::string& text) { inputDrop(x, y, files, text); }
+
+gdi::SurfacePtr presentedFrame(HWND top) {
+    std::lock_guard<std::mutex> g(records().m);
+    auto it = records().frames.find(top);
+    return it == records().frames.end() ? nullptr : it->second.first;
+}
+
+int presentCount(HWND top) {
+    std::lock_guard<std::mutex> g(records().m);
+    auto it = records().frames.find(top);
+    return it == records().frames.end() ? 0 : it->second.second;
+}
+
+gdi::SurfacePtr presentedFullScreen() {
+    std::lock_guard<std::mutex> g(records().m);
+    return records().fullScreen;
+}
+
+}  // namespace headless
+}  // namespace yx::gui

@@ -1,0 +1,88 @@
+// Internal state of the window layer, shared by its sources.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/gui/backend.h"
+#include "platform/sys/sync.h"
+
+namespace yx::gui::detail {
+
+struct Timer {
+    HWND hwnd = 0;
+    uintptr_t id = 0;
+    uint32_t ms = 0;
+    int64_t due = 0;
+};
+
+struct Sent {
+    Msg msg;
+    intptr_t result = 0;
+    sys::Event done{true};
+};
+
+// Device input waiting to be routed on the user-interface thread.
+struct InputEvent {
+    enum Kind { Key, Char, MouseMove, MouseButton, Wheel, Drop, Close, Moved } kind = Key;
+    int a = 0, b = 0;  // vk/down, char, button/down, clicks
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    int clicks = 1;
+    int mods = 0;          // shift mask when the event happened
+    uint32_t buttons = 0;  // mouse key mask when the event happened
+    HWND hwnd = 0;
+    DropData drop;
+};
+
+struct Queue {
+    std::mutex m;
+    std::deque<Msg> posted;
+    std::deque<std::shared_ptr<Sent>> sent;
+    std::deque<InputEvent> input;
+    std::vector<Timer> timers;  // UI thread only
+    sys::Event wake{false};
+    std::thread::id owner = std::this_thread::get_id();
+};
+
+struct Window {
+    HWND id = 0;
+    HWND parent = 0;
+    std::vector<HWND> children;  // bottom to top
+    Rect rect;                   // parent client coordinates (screen for top-level windows)
+    uint32_t style = 0, exStyle = 0;
+    std::string caption, className;
+    WndProc proc;
+    std::shared_ptr<Queue> queue;
+    gdi::SurfacePtr backing, screen;
+    gdi::HDC backingDc = 0, screenDc = 0;
+    bool persistent = true;
+    Rect invalid;
+    bool visible = false, enabled = true, minimized = false, maximized = false;
+    bool keyPreview = false, dropTarget = false, destroyed = false;
+    std::optional<std::vector<Rect>> region;
+    intptr_t userData = 0;
+    bool dirty = true;  // top-level only: the frame needs presenting
+    gdi::SurfacePtr frame;  // top-level only: last composed frame
+};
+
+std::recursive_mutex& treeLock();
+std::shared_ptr<Window> window(HWND w);
+std::shared_ptr<Queue> currentQueue();
+std::shared_ptr<Queue> uiQueue();
+std::vector<HWND> topLevels();  // bottom to top
+void markDirty(HWND w);
+void presentDirty();
+void paintPending(const std::shared_ptr<Queue>& q);
+intptr_t callProc(HWND w, uint32_t msg, intptr_t wp, intptr_t lp);
+void routeInput(InputEvent& e);  // on the UI thread
+void pushInput(InputEvent e);
+void forgetWindow(HWND w);      // focus, capture and foreground lose a destroyed window
+void dropTimers(HWND w);
+void completeSentTo(HWND w);
+void resetInputState();
+void resetDialogs();
+
+}  // namespace yx::gui::detail

@@ -1,0 +1,240 @@
+// Message queues, send-and-wait across threads, window timers, the pump and modal loops.
+#include <algorithm>
+
+#include "platform/gui/layer.h"
+#include "platform/sys/clock.h"
+
+namespace yx::gui {
+namespace detail {
+
+namespace {
+std::atomic<bool> g_quit{false};
+std::atomic<int> g_quitCode{0};
+
+std::shared_ptr<Queue> queueOf(HWND h) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(h);
+    return w ? w->queue : nullptr;
+}
+
+int serveSent(const std::shared_ptr<Queue>& q) {
+    int n = 0;
+    for (;;) {
+        std::shared_ptr<Sent> s;
+        {
+            std::lock_guard<std::mutex> g(q->m);
+            if (q->sent.empty()) break;
+            s = q->sent.front();
+            q->sent.pop_front();
+        }
+        s->result = callProc(s->msg.hwnd, s->msg.message, s->msg.wParam, s->msg.lParam);
+        s->done.set();
+        ++n;
+    }
+    return n;
+}
+
+int routeInputEvents(const std::shared_ptr<Queue>& q) {
+    int n = 0;
+    for (;;) {
+        InputEvent e;
+        {
+            std::lock_guard<std::mutex> g(q->m);
+            if (q->input.empty()) break;
+            e = std::move(q->input.front());
+            q->input.pop_front();
+        }
+        routeInput(e);
+        serveSent(q);
+        ++n;
+    }
+    return n;
+}
+
+int fireTimers(const std::shared_ptr<Queue>& q) {
+    int n = 0;
+    int64_t now = sys::nowMs();
+    // Copy: a timer handler may set or kill timers.
+    std::vector<Timer> due;
+    for (Timer& t : q->timers)
+        if (now >= t.due) {
+            due.push_back(t);
+            t.due = now + t.ms;
+        }
+    for (const Timer& t : due) {
+        bool alive = std::any_of(q->timers.begin(), q->timers.end(), [&](const Timer& x) { return x.hwnd == t.hwnd && x.id == t.id; });
+        if (!alive) continue;
+        callProc(t.hwnd, WM_TIMER, static_cast<intptr_t>(t.id), 0);
+        ++n;
+    }
+    return n;
+}
+
+void waitIdle(const std::shared_ptr<Queue>& q) {
+    int64_t timeout = sys::kInfinite;
+    int64_t now = sys::nowMs();
+    for (const Timer& t : q->timers) {
+        int64_t d = std::max<int64_t>(t.due - now, 0);
+        timeout = timeout == sys::kInfinite ? d : std::min(timeout, d);
+    }
+    int slice = backend() ? backend()->pollSliceMs() : -1;
+    if (slice >= 0) timeout = timeout == sys::kInfinite ? slice : std::min<int64_t>(timeout, slice);
+    if (timeout == 0) return;
+    q->wake.wait(timeout);
+}
+}  // namespace
+
+void pushInput(InputEvent e) {
+    auto q = uiQueue();
+    if (!q) return;
+    {
+        std::lock_guard<std::mutex> g(q->m);
+        q->input.push_back(std::move(e));
+    }
+    q->wake.set();
+}
+
+void wakeUi() {
+    if (auto q = uiQueue()) q->wake.set();
+}
+
+void dropTimers(HWND h) {
+    for (auto q : {currentQueue(), uiQueue()}) {
+        if (!q) continue;
+        if (q->owner != std::this_thread::get_id()) continue;
+        q->timers.erase(std::remove_if(q->timers.begin(), q->timers.end(), [h](const Timer& t) { return t.hwnd == h; }), q->timers.end());
+    }
+}
+
+void completeSentTo(HWND h) {
+    auto q = currentQueue();
+    std::lock_guard<std::mutex> g(q->m);
+    for (auto it = q->sent.begin(); it != q->sent.end();) {
+        if ((*it)->msg.hwnd == h) {
+            (*it)->result = 0;
+            (*it)->done.set();
+            it = q->sent.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    q->posted.erase(std::remove_if(q->posted.begin(), q->posted.end(), [h](const Msg& m) { return m.hwnd == h; }), q->posted.end());
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+bool postMessage(HWND h, uint32_t msg, intptr_t wp, intptr_t lp) {
+    auto q = queueOf(h);
+    if (!q) return false;
+    {
+        std::lock_guard<std::mutex> g(q->m);
+        q->posted.push_back(Msg{h, msg, wp, lp});
+    }
+    q->wake.set();
+    return true;
+}
+
+intptr_t sendMessage(HWND h, uint32_t msg, intptr_t wp, intptr_t lp) {
+    auto q = queueOf(h);
+    if (!q) return 0;
+    if (q->owner == std::this_thread::get_id()) return callProc(h, msg, wp, lp);
+    auto s = std::make_shared<Sent>();
+    s->msg = Msg{h, msg, wp, lp};
+    {
+        std::lock_guard<std::mutex> g(q->m);
+        q->sent.push_back(s);
+    }
+    q->wake.set();
+    s->done.wait(sys::kInfinite);
+    return s->result;
+}
+
+bool peekMessage(Msg& out, bool remove) {
+    auto q = currentQueue();
+    serveSent(q);
+    std::lock_guard<std::mutex> g(q->m);
+    if (q->posted.empty()) return false;
+    out = q->posted.front();
+    if (remove) q->posted.pop_front();
+    return true;
+}
+
+intptr_t dispatchMessage(const Msg& m) {
+    if (m.message == WM_QUIT) {
+        postQuitMessage(static_cast<int>(m.wParam));
+        return 0;
+    }
+    return callProc(m.hwnd, m.message, m.wParam, m.lParam);
+}
+
+int pumpOnce() {
+    auto q = currentQueue();
+    int n = 0;
+    bool ui = q == uiQueue();
+    if (ui && backend()) backend()->pollEvents();
+    n += serveSent(q);
+    if (ui) n += routeInputEvents(q);
+    size_t count;
+    {
+        std::lock_guard<std::mutex> g(q->m);
+        count = q->posted.size();  // messages posted while handling wait for the next pass
+    }
+    for (size_t i = 0; i < count; ++i) {
+        Msg m;
+        if (!peekMessage(m, true)) break;
+        dispatchMessage(m);
+        ++n;
+    }
+    n += serveSent(q);
+    n += fireTimers(q);
+    paintPending(q);
+    presentDirty();
+    return n;
+}
+
+bool runModal(const std::function<bool()>& done) {
+    auto q = currentQueue();
+    while (!done()) {
+        if (quitRequested()) return false;
+        int n = pumpOnce();
+        if (done()) break;
+        if (n == 0) waitIdle(q);
+    }
+    return true;
+}
+
+void postQuitMessage(int code) {
+    g_quitCode.store(code, std::memory_order_relaxed);
+    g_quit.store(true, std::memory_order_release);
+    wakeUi();
+}
+bool quitRequested() { return g_quit.load(std::memory_order_acquire); }
+int quitCode() { return g_quitCode.load(std::memory_order_relaxed); }
+void clearQuit() { g_quit.store(false, std::memory_order_release); }
+
+bool setTimer(HWND h, uintptr_t id, uint32_t ms) {
+    auto w = window(h);
+    if (!w || w->queue != currentQueue()) return false;
+    auto& ts = w->queue->timers;
+    int64_t due = sys::nowMs() + std::max<uint32_t>(ms, 1);
+    for (Timer& t : ts)
+        if (t.hwnd == h && t.id == id) {
+            t.ms = std::max<uint32_t>(ms, 1);
+            t.due = due;
+            return true;
+        }
+    ts.push_back(Timer{h, id, std::max<uint32_t>(ms, 1), due});
+    return true;
+}
+
+bool killTimer(HWND h, uintptr_t id) {
+    auto q = currentQueue();
+    auto before = q->timers.size();
+    q->timers.erase(std::remove_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == h && t.id == id; }),
+                    q->timers.end());
+    return q->timers.size() != before;
+}
+
+}  // namespace yx::gui

@@ -1,0 +1,338 @@
+// The real screen through SDL2: one SDL window per top-level window, frames copied into
+// the window surface, device events fed back through the layer's input functions. Runs on
+// a display, under Xvfb, or with SDL's dummy video driver.
+#include <SDL.h>
+
+#include <cstring>
+#include <map>
+
+#include "platform/gui/layer.h"
+
+namespace yx::gui {
+namespace detail {
+
+int vkFromSdl(const SDL_Keysym& k) {
+    SDL_Keycode c = k.sym;
+    if (c >= SDLK_a && c <= SDLK_z) return 'A' + (c - SDLK_a);
+    if (c >= SDLK_0 && c <= SDLK_9) return '0' + (c - SDLK_0);
+    if (c >= SDLK_F1 && c <= SDLK_F12) return VK_F1 + (c - SDLK_F1);
+    switch (k.scancode) {
+        case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+        case SDL_SCANCODE_KP_1: return VK_NUMPAD0 + 1;
+        case SDL_SCANCODE_KP_2: return VK_NUMPAD0 + 2;
+        case SDL_SCANCODE_KP_3: return VK_NUMPAD0 + 3;
+        case SDL_SCANCODE_KP_4: return VK_NUMPAD0 + 4;
+        case SDL_SCANCODE_KP_5: return VK_NUMPAD0 + 5;
+        case SDL_SCANCODE_KP_6: return VK_NUMPAD0 + 6;
+        case SDL_SCANCODE_KP_7: return VK_NUMPAD0 + 7;
+        case SDL_SCANCODE_KP_8: return VK_NUMPAD0 + 8;
+        case SDL_SCANCODE_KP_9: return VK_NUMPAD0 + 9;
+        case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
+        case SDL_SCANCODE_KP_PLUS: return VK_ADD;
+        case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
+        case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
+        case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
+        case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+        default: break;
+    }
+    switch (c) {
+        case SDLK_RETURN: return VK_RETURN;
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_BACKSPACE: return VK_BACK;
+        case SDLK_TAB: return VK_TAB;
+        case SDLK_LSHIFT: return VK_LSHIFT;
+        case SDLK_RSHIFT: return VK_RSHIFT;
+        case SDLK_LCTRL: return VK_LCONTROL;
+        case SDLK_RCTRL: return VK_RCONTROL;
+        case SDLK_LALT: return 0xA4;
+        case SDLK_RALT: return 0xA5;
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_UP: return VK_UP;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
+        case SDLK_HOME: return VK_HOME;
+        case SDLK_END: return VK_END;
+        case SDLK_INSERT: return VK_INSERT;
+        case SDLK_DELETE: return VK_DELETE;
+        case SDLK_PAUSE: return VK_PAUSE;
+        case SDLK_CAPSLOCK: return VK_CAPITAL;
+        case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+        case SDLK_SCROLLLOCK: return VK_SCROLL;
+        case SDLK_SEMICOLON: return VK_OEM_1;
+        case SDLK_EQUALS: return VK_OEM_PLUS;
+        case SDLK_COMMA: return VK_OEM_COMMA;
+        case SDLK_MINUS: return VK_OEM_MINUS;
+        case SDLK_PERIOD: return VK_OEM_PERIOD;
+        case SDLK_SLASH: return VK_OEM_2;
+        case SDLK_BACKQUOTE: return VK_OEM_3;
+        case SDLK_LEFTBRACKET: return VK_OEM_4;
+        case SDLK_BACKSLASH: return VK_OEM_5;
+        case SDLK_RIGHTBRACKET: return VK_OEM_6;
+        case SDLK_QUOTE: return VK_OEM_7;
+        default: return 0;
+    }
+}
+
+namespace {
+
+class SdlBackend final : public Backend {
+public:
+    ~SdlBackend() override {
+        closeFullScreen();
+        for (auto& [h, w] : windows_) SDL_DestroyWindow(w);
+        for (auto& [h, c] : cursors_) SDL_FreeCursor(c);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool start() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        SDL_StartTextInput();
+        return true;
+    }
+    const char* name() const override { return "sdl"; }
+    bool headless() const override { return false; }
+
+    void createNative(HWND h, const NativeState& s) override {
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (!s.bordered) flags |= SDL_WINDOW_BORDERLESS;
+        if (s.toolWindow) flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY;
+        SDL_Window* w = SDL_CreateWindow(gdi::cp1252ToUtf8(s.caption).c_str(), s.rect.left, s.rect.top, std::max(s.rect.width(), 1),
+                                         std::max(s.rect.height(), 1), flags);
+        if (!w) return;
+        windows_[h] = w;
+        state_[h] = NativeState{};
+        state_[h].rect = s.rect;
+        state_[h].bordered = s.bordered;
+        state_[h].caption = s.caption;
+        updateNative(h, s);
+    }
+    void updateNative(HWND h, const NativeState& s) override {
+        auto it = windows_.find(h);
+        if (it == windows_.end()) return;
+        SDL_Window* w = it->second;
+        NativeState& old = state_[h];
+        if (s.caption != old.caption) SDL_SetWindowTitle(w, gdi::cp1252ToUtf8(s.caption).c_str());
+        if (s.bordered != old.bordered) SDL_SetWindowBordered(w, s.bordered ? SDL_TRUE : SDL_FALSE);
+        if (s.rect.left != old.rect.left || s.rect.top != old.rect.top) SDL_SetWindowPosition(w, s.rect.left, s.rect.top);
+        if (s.rect.width() != old.rect.width() || s.rect.height() != old.rect.height())
+            SDL_SetWindowSize(w, std::max(s.rect.width(), 1), std::max(s.rect.height(), 1));
+        if (s.visible != old.visible) s.visible ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+        if (s.minimized && !old.minimized) SDL_MinimizeWindow(w);
+        if (!s.minimized && old.minimized) SDL_RestoreWindow(w);
+        old = s;
+    }
+    void destroyNative(HWND h) override {
+        auto it = windows_.find(h);
+        if (it == windows_.end()) return;
+        SDL_DestroyWindow(it->second);
+        windows_.erase(it);
+        state_.erase(h);
+    }
+    void present(HWND h, const gdi::Surface& frame) override {
+        auto it = windows_.find(h);
+        if (it == windows_.end() || frame.bitCount != 32) return;
+        SDL_Surface* dst = SDL_GetWindowSurface(it->second);
+        if (!dst) return;
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame.bits, frame.width, frame.height, 32, static_cast<int>(frame.stride),
+                                                              SDL_PIXELFORMAT_RGB888);
+        if (!src) return;
+        SDL_BlitSurface(src, nullptr, dst, nullptr);
+        SDL_FreeSurface(src);
+        SDL_UpdateWindowSurface(it->second);
+    }
+    gdi::SurfacePtr screenshot(HWND h) override {
+        auto it = windows_.find(h);
+        if (it == windows_.end()) return nullptr;
+        SDL_Surface* s = SDL_GetWindowSurface(it->second);
+        if (!s) return nullptr;
+        auto out = gdi::makeSurface(s->w, s->h, 32, true);
+        if (!out) return nullptr;
+        SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+        if (!conv) return nullptr;
+        SDL_LockSurface(conv);
+        for (int y = 0; y < conv->h; ++y)
+            std::memcpy(out->row(y), static_cast<uint8_t*>(conv->pixels) + static_cast<size_t>(y) * static_cast<size_t>(conv->pitch),
+                        static_cast<size_t>(conv->w) * 4);
+        SDL_UnlockSurface(conv);
+        SDL_FreeSurface(conv);
+        return out;
+    }
+    void pollEvents() override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+    }
+    gdi::Size screenSize() override {
+        SDL_DisplayMode m;
+        if (SDL_GetDesktopDisplayMode(0, &m) != 0) return {1024, 768};
+        return {m.w, m.h};
+    }
+    void warpMouse(int32_t x, int32_t y) override { SDL_WarpMouseGlobal(x, y); }
+    void setRelativeMouse(bool on) override { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
+    void showPointer(bool show, HCURSOR c) override {
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+        if (SDL_Cursor* cur = cursorFor(c)) SDL_SetCursor(cur);
+    }
+    void setClipboard(const std::string& t) override { SDL_SetClipboardText(gdi::cp1252ToUtf8(t).c_str()); }
+    std::optional<std::string> clipboard() override {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* t = SDL_GetClipboardText();
+        if (!t) return std::nullopt;
+        std::string r = gdi::utf8ToCp1252(t);
+        SDL_free(t);
+        return r;
+    }
+    bool openFullScreen(int32_t w, int32_t h) override {
+        closeFullScreen();
+        fs_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (!fs_) return false;
+        fsRenderer_ = SDL_CreateRenderer(fs_, -1, SDL_RENDERER_SOFTWARE);
+        if (!fsRenderer_) fsRenderer_ = SDL_CreateRenderer(fs_, -1, 0);
+        if (fsRenderer_) {
+            SDL_RenderSetLogicalSize(fsRenderer_, w, h);
+            fsTexture_ = SDL_CreateTexture(fsRenderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        }
+        if (!fsTexture_) {
+            closeFullScreen();
+            return false;
+        }
+        return true;
+    }
+    void presentFullScreen(const gdi::Surface& s) override {
+        if (!fsTexture_) return;
+        if (s.bitCount == 32) {
+            SDL_UpdateTexture(fsTexture_, nullptr, s.bits, static_cast<int>(s.stride));
+        } else {
+            auto c = s.convertTo(32, true);
+            if (!c) return;
+            SDL_UpdateTexture(fsTexture_, nullptr, c->bits, static_cast<int>(c->stride));
+        }
+        SDL_RenderClear(fsRenderer_);
+        SDL_RenderCopy(fsRenderer_, fsTexture_, nullptr, nullptr);
+        SDL_RenderPresent(fsRenderer_);
+    }
+    void closeFullScreen() override {
+        if (fsTexture_) SDL_DestroyTexture(fsTexture_);
+        if (fsRenderer_) SDL_DestroyRenderer(fsRenderer_);
+        if (fs_) SDL_DestroyWindow(fs_);
+        fsTexture_ = nullptr;
+        fsRenderer_ = nullptr;
+        fs_ = nullptr;
+    }
+    int pollSliceMs() const override { return 10; }
+
+private:
+    HWND hwndOf(Uint32 windowId) {
+        for (auto& [h, w] : windows_)
+            if (SDL_GetWindowID(w) == windowId) return h;
+        return 0;
+    }
+    Point toScreen(Uint32 windowId, int x, int y) {
+        HWND h = hwndOf(windowId);
+        if (!h) return {x, y};
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(windows_[h], &wx, &wy);
+        return {wx + x, wy + y};
+    }
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (int vk = vkFromSdl(e.key.keysym)) inputKey(vk, e.type == SDL_KEYDOWN);
+                break;
+            case SDL_TEXTINPUT:
+                for (char c : gdi::utf8ToCp1252(e.text.text)) inputChar(static_cast<unsigned char>(c));
+                break;
+            case SDL_MOUSEMOTION: {
+                if (SDL_GetRelativeMouseMode()) inputRelativeMotion(e.motion.xrel, e.motion.yrel);
+                Point p = toScreen(e.motion.windowID, e.motion.x, e.motion.y);
+                inputMouseMove(p.x, p.y);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int b = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 3;
+                Point p = toScreen(e.button.windowID, e.button.x, e.button.y);
+                inputMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, p.x, p.y, e.button.clicks);
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                Point p = cursorPos();
+                inputWheel(p.x, p.y, e.wheel.y * 120);
+                break;
+            }
+            case SDL_DROPFILE:
+            case SDL_DROPTEXT: {
+                Point p = cursorPos();
+                if (e.drop.file) {
+                    if (e.type == SDL_DROPFILE) inputDrop(p.x, p.y, {e.drop.file}, {});
+                    else inputDrop(p.x, p.y, {}, gdi::utf8ToCp1252(e.drop.file));
+                    SDL_free(e.drop.file);
+                }
+                break;
+            }
+            case SDL_WINDOWEVENT: {
+                HWND h = hwndOf(e.window.windowID);
+                if (!h) break;
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) inputClose(h);
+                if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    int x, y, w, hh;
+                    SDL_GetWindowPosition(windows_[h], &x, &y);
+                    SDL_GetWindowSize(windows_[h], &w, &hh);
+                    NativeState& st = state_[h];
+                    if (st.rect != Rect{x, y, x + w, y + hh}) {
+                        st.rect = {x, y, x + w, y + hh};
+                        inputNativeMoved(h, x, y, w, hh);
+                    }
+                }
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) markDirty(h);
+                break;
+            }
+            default: break;
+        }
+    }
+    SDL_Cursor* cursorFor(HCURSOR c) {
+        if (!c) return nullptr;
+        auto it = cursors_.find(c);
+        if (it != cursors_.end()) return it->second;
+        int32_t hx = 0, hy = 0;
+        SDL_Cursor* cur = nullptr;
+        if (const gdi::Surface* img = cursorImage(c, &hx, &hy)) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img->bits, img->width, img->height, 32, static_cast<int>(img->stride),
+                                                                SDL_PIXELFORMAT_ARGB8888);
+            if (s) {
+                cur = SDL_CreateColorCursor(s, hx, hy);
+                SDL_FreeSurface(s);
+            }
+        } else {
+            switch (cursorStockId(c)) {
+                case IDC_WAIT: cur = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT); break;
+                case IDC_APPSTARTING: cur = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAITARROW); break;
+                case IDC_IBEAM: cur = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM); break;
+                case IDC_HAND: cur = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND); break;
+                default: cur = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW); break;
+            }
+        }
+        if (cur) cursors_[c] = cur;
+        return cur;
+    }
+
+    std::map<HWND, SDL_Window*> windows_;
+    std::map<HWND, NativeState> state_;
+    std::map<HCURSOR, SDL_Cursor*> cursors_;
+    SDL_Window* fs_ = nullptr;
+    SDL_Renderer* fsRenderer_ = nullptr;
+    SDL_Texture* fsTexture_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeSdlBackend() {
+    auto b = std::make_unique<SdlBackend>();
+    if (!b->start()) return nullptr;
+    return b;
+}
+
+}  // namespace detail
+}  // namespace yx::gui

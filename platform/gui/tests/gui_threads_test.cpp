@@ -1,0 +1,78 @@
+#include <atomic>
+#include <thread>
+
+#include "platform/gui/tests/gui_fixture.h"
+#include "platform/sys/clock.h"
+
+namespace yx::gui {
+namespace {
+
+using testing::HeadlessGui;
+using UiThread = HeadlessGui;
+
+TEST_F(UiThread, SendFromAWorkerIsServedInsideAModalMessageBox) {
+    std::atomic<int> handled{0};
+    HWND w = topLevel({0, 0, 100, 100}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
+        if (m == WM_USER + 1) {
+            handled.fetch_add(1, std::memory_order_relaxed);
+            return wp * 2;
+        }
+        return defaultProc(h, m, wp, lp);
+    });
+    headless::setDrawnDialogs(true);
+    std::atomic<intptr_t> result{0};
+    std::thread worker([&] {
+        result.store(sendMessage(w, WM_USER + 1, 21, 0), std::memory_order_release);
+        headless::pressKey(VK_RETURN);  // closes the box once the send has been answered
+    });
+    int r = messageBox(w, "Busy", "Yx", MB_OK);
+    worker.join();
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(result.load(std::memory_order_acquire), 42);
+    EXPECT_EQ(handled.load(), 1);
+}
+
+TEST_F(UiThread, TimerFiresInAModalLoopOnTheVirtualClock) {
+    sys::VirtualClock clock(1000);
+    std::vector<int64_t> fired;
+    HWND w = topLevel({0, 0, 50, 50}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+        if (m == WM_TIMER && wp == 5) fired.push_back(sys::nowMs());
+        return defaultProc(h, m, wp, lp);
+    });
+    ASSERT_TRUE(setTimer(w, 5, 80));
+    pumpOnce();
+    std::thread driver([&] {
+        for (int i = 0; i < 3; ++i) {
+            clock.waitForSleepers(1);
+            clock.advance(80);
+        }
+    });
+    EXPECT_TRUE(runModal([&] { return fired.size() >= 3; }));
+    driver.join();
+    ASSERT_EQ(fired.size(), 3u);
+    EXPECT_EQ(fired[0], 1080);
+    EXPECT_EQ(fired[2], 1240);
+    EXPECT_TRUE(killTimer(w, 5));
+    EXPECT_FALSE(killTimer(w, 5));
+}
+
+TEST_F(UiThread, PostedMessagesFromWorkersArriveInOrderAndQuitEndsModalLoops) {
+    std::vector<intptr_t> got;
+    HWND w = topLevel({0, 0, 50, 50}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+        if (m == WM_USER + 2) got.push_back(wp);
+        return defaultProc(h, m, wp, lp);
+    });
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) postMessage(w, WM_USER + 2, i, 0);
+        postQuitMessage(3);
+    });
+    EXPECT_FALSE(runModal([] { return false; }));
+    worker.join();
+    pumpAll();
+    ASSERT_EQ(got.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(got[static_cast<size_t>(i)], i);
+    EXPECT_EQ(quitCode(), 3);
+}
+
+}  // namespace
+}  // namespace yx::gui

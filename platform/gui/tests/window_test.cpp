@@ -1,0 +1,275 @@
+#include <filesystem>
+#include <random>
+
+#include "platform/gui/tests/gui_fixture.h"
+#include "platform/sys/paths.h"
+
+namespace yx::gui {
+namespace {
+
+using testing::HeadlessGui;
+using Windows = HeadlessGui;
+
+const gdi::ColorRef kRed = gdi::rgb(255, 0, 0), kBlue = gdi::rgb(0, 0, 255), kGreen = gdi::rgb(0, 255, 0),
+                    kGrey = gdi::rgb(50, 50, 50), kWhite = 0xFFFFFF;
+
+TEST_F(Windows, ReparentedChildPaintsInsideItsNewWindowInZOrder) {
+    HWND a = topLevel({0, 0, 200, 100}), b = topLevel({300, 0, 600, 200});
+    paint(a, kGrey);
+    paint(b, kWhite);
+    HWND c = child(a, {10, 10, 50, 40});
+    paint(c, kRed);
+    EXPECT_EQ(frameAt(a, 20, 20), kRed);
+    EXPECT_EQ(setParent(c, b), a);
+    EXPECT_EQ(getParent(c), b);
+    moveWindow(c, 50, 60, 40, 30);
+    EXPECT_EQ(frameAt(a, 20, 20), kGrey) << "gone from the old window";
+    EXPECT_EQ(frameAt(b, 50, 60), kRed);
+    EXPECT_EQ(frameAt(b, 89, 89), kRed);
+    EXPECT_EQ(frameAt(b, 90, 60), kWhite);
+    EXPECT_EQ(windowRect(c), (Rect{350, 60, 390, 90}));
+    EXPECT_EQ(clientRect(c), (Rect{0, 0, 40, 30}));
+    EXPECT_EQ(windowFromPoint({360, 70}), c);
+    // A newer sibling overlapping it is on top until the child is raised.
+    HWND d = child(b, {70, 70, 120, 120});
+    paint(d, kBlue);
+    EXPECT_EQ(frameAt(b, 80, 80), kBlue);
+    setWindowPos(c, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(frameAt(b, 80, 80), kRed);
+    EXPECT_EQ(windowFromPoint({380, 80}), c);
+    setWindowPos(c, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(frameAt(b, 80, 80), kBlue);
+    // Hidden children are not drawn; a child is clipped to its parent.
+    showWindow(d, SW_HIDE);
+    EXPECT_EQ(frameAt(b, 80, 80), kRed);
+    HWND e = child(c, {30, 20, 100, 100});
+    paint(e, kGreen);
+    EXPECT_EQ(frameAt(b, 85, 85), kGreen);
+    EXPECT_EQ(frameAt(b, 95, 85), kWhite) << "grandchild clipped to its parent";
+    EXPECT_EQ(setParent(c, e), 0) << "no cycles";
+}
+
+TEST_F(Windows, InvalidationRepaintsFromTheBackingImage) {
+    HWND w = topLevel({0, 0, 100, 100});
+    paint(w, kWhite);
+    gdi::HDC dc = backingDC(w);
+    gdi::fillSolid(dc, {0, 0, 100, 100}, kGreen);
+    EXPECT_EQ(frameAt(w, 50, 50), kWhite) << "persistent drawing shows only once invalidated";
+    Rect part{10, 10, 30, 30};
+    invalidateRect(w, &part);
+    EXPECT_EQ(frameAt(w, 15, 15), kGreen);
+    EXPECT_EQ(frameAt(w, 50, 50), kWhite);
+    invalidateRect(w);
+    validateRect(w);
+    EXPECT_EQ(frameAt(w, 50, 50), kWhite) << "validated areas are not repainted";
+    refresh(w);
+    EXPECT_EQ(frameAt(w, 50, 50), kGreen);
+}
+
+TEST_F(Windows, DirectDrawingIsOverwrittenByTheNextRepaint) {
+    HWND w = topLevel({0, 0, 100, 100});
+    paint(w, kWhite);
+    setPersistent(w, false);
+    gdi::HDC dc = getDC(w);
+    EXPECT_EQ(dc, screenDC(w));
+    gdi::fillSolid(dc, {0, 0, 50, 50}, kBlue);
+    EXPECT_EQ(frameAt(w, 10, 10), kBlue) << "direct drawing shows at once";
+    invalidateRect(w);
+    EXPECT_EQ(frameAt(w, 10, 10), kWhite);
+    setPersistent(w, true);
+    EXPECT_EQ(getDC(w), backingDC(w));
+}
+
+TEST_F(Windows, ResizeKeepsContentAndReportsSizes) {
+    std::vector<std::pair<uint32_t, intptr_t>> seen;
+    HWND w = topLevel({5, 5, 45, 45}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+        if (m == WM_SIZE || m == WM_MOVE) seen.emplace_back(m, lp);
+        return defaultProc(h, m, wp, lp);
+    });
+    paint(w, kRed);
+    moveWindow(w, 10, 20, 80, 60);
+    EXPECT_EQ(windowRect(w), (Rect{10, 20, 90, 80}));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(pointFromParam(seen[1].second), (Point{80, 60}));
+    EXPECT_EQ(frameAt(w, 30, 30), kRed);
+    setStyle(w, getStyle(w) & ~WS_CAPTION);
+    EXPECT_EQ(getStyle(w) & WS_CAPTION, 0u);
+    EXPECT_EQ(kTwipsPerPixel, 15);
+}
+
+TEST_F(Windows, KeyStateHighBitWhileHeldLowBitOncePerPress) {
+    headless::keyDown('A');
+    EXPECT_EQ(getAsyncKeyState('A'), static_cast<int16_t>(0x8001));
+    EXPECT_EQ(getAsyncKeyState('A'), static_cast<int16_t>(0x8000)) << "low bit cleared by the query";
+    EXPECT_LT(getAsyncKeyState('A'), 0) << "held keys read negative";
+    headless::keyUp('A');
+    EXPECT_EQ(getAsyncKeyState('A'), 0);
+    headless::pressKey(VK_SPACE);  // pressed and released between two queries
+    EXPECT_EQ(getAsyncKeyState(VK_SPACE), 1);
+    EXPECT_EQ(getAsyncKeyState(VK_SPACE), 0);
+    // Two callers share the low bit: only the first sees the press.
+    headless::pressKey(VK_F1);
+    int16_t first = getAsyncKeyState(VK_F1), second = getAsyncKeyState(VK_F1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    headless::keyDown(VK_LSHIFT);
+    EXPECT_TRUE(isKeyDown(VK_SHIFT));
+    headless::keyUp(VK_LSHIFT);
+    EXPECT_FALSE(isKeyDown(VK_SHIFT));
+    EXPECT_EQ(getAsyncKeyState(999), 0);
+}
+
+TEST_F(Windows, KeysReachTheFocusAfterThePreviewingForm) {
+    std::vector<std::pair<uint32_t, intptr_t>> form, field;
+    HWND f = topLevel({0, 0, 200, 200}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+        if (m == WM_YX_PREVIEW_KEYDOWN) {
+            auto* code = reinterpret_cast<int32_t*>(wp);
+            form.emplace_back(m, *code);
+            if (*code == (VK_F1 + 1)) *code = 0;  // swallowed
+        }
+        return defaultProc(h, m, wp, lp);
+    });
+    HWND c = child(f, {0, 0, 50, 20}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+        if (m == WM_KEYDOWN || m == WM_CHAR) field.emplace_back(m, wp);
+        return defaultProc(h, m, wp, lp);
+    });
+    setKeyPreview(f, true);
+    setFocus(c);
+    headless::pressKey((VK_F1 + 1));
+    headless::pressKey('B');
+    headless::keyDown(VK_LCONTROL);
+    headless::pressKey('C');
+    headless::keyUp(VK_LCONTROL);
+    headless::typeText("x");
+    headless::pressKey(VK_RETURN);
+    pumpAll();
+    ASSERT_GE(form.size(), 2u);
+    EXPECT_EQ(form[0].second, (VK_F1 + 1));
+    std::vector<std::pair<uint32_t, intptr_t>> want = {{WM_KEYDOWN, 'B'},       {WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'C'},
+                                                       {WM_CHAR, 3},            {WM_CHAR, 'x'},           {WM_KEYDOWN, VK_RETURN},
+                                                       {WM_CHAR, VK_RETURN}};
+    EXPECT_EQ(field, want);
+}
+
+TEST_F(Windows, MouseGoesToTheWindowUnderThePointerOrTheCapture) {
+    std::vector<std::tuple<HWND, uint32_t, Point>> got;
+    auto rec = [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+        if (m >= WM_MOUSEMOVE && m <= WM_MBUTTONUP) got.emplace_back(h, m, pointFromParam(lp));
+        return defaultProc(h, m, wp, lp);
+    };
+    HWND top = topLevel({100, 100, 300, 300}, rec);
+    HWND c = child(top, {20, 30, 80, 90}, rec);
+    headless::click(130, 140);
+    headless::mouseButton(1, true, 130, 140, 2);
+    pumpAll();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[1], std::make_tuple(c, uint32_t(WM_LBUTTONDOWN), Point{10, 10}));
+    EXPECT_EQ(std::get<1>(got[3]), uint32_t(WM_LBUTTONDBLCLK));
+    EXPECT_EQ(cursorPos(), (Point{130, 140}));
+    got.clear();
+    setCapture(c);
+    headless::mouseMove(10, 10);  // outside every window
+    pumpAll();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], std::make_tuple(c, uint32_t(WM_MOUSEMOVE), Point{-110, -120}));
+    releaseCapture();
+    EXPECT_EQ(getAsyncKeyState(VK_LBUTTON) & 0x8000, 0x8000);
+    headless::mouseButton(1, false, 10, 10);
+    pumpAll();
+}
+
+TEST_F(Windows, DialogsAnswerFromTheScriptOrTheirDrawnButtons) {
+    headless::answerMessageBox(IDNO);
+    EXPECT_EQ(messageBox(0, "Save the mix?", "Yx", MB_YESNOCANCEL), IDNO);
+    EXPECT_EQ(messageBox(0, "Really?", "Yx", MB_YESNO | MB_DEFBUTTON2), IDNO) << "default button without a script";
+    auto shown = headless::shownMessageBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Save the mix?");
+    // Drawn: keys move between the buttons and choose.
+    headless::setDrawnDialogs(true);
+    HWND owner = topLevel({0, 0, 400, 300});
+    headless::pressKey(VK_RIGHT);
+    headless::pressKey(VK_RETURN);
+    EXPECT_EQ(messageBox(owner, "Retry the device?", "Yx", MB_RETRYCANCEL), IDCANCEL);
+    headless::pressKey(VK_ESCAPE);
+    EXPECT_EQ(messageBox(owner, "Go on?", "Yx", MB_OKCANCEL), IDCANCEL);
+    // Menus: scripted, then drawn with keys and with a click.
+    std::vector<MenuItem> items = {{"&Copy", false, true}, {"-", false, true}, {"Paste", true, true}, {"Off", false, false}};
+    headless::answerMenu(2);
+    headless::setDrawnDialogs(false);
+    EXPECT_EQ(popupMenu(owner, items, {10, 10}), 2);
+    EXPECT_EQ(popupMenu(owner, items, {10, 10}), -1);
+    headless::setDrawnDialogs(true);
+    headless::pressKey(VK_DOWN);
+    headless::pressKey(VK_DOWN);
+    headless::pressKey(VK_RETURN);
+    EXPECT_EQ(popupMenu(owner, items, {10, 10}), 2) << "the separator is skipped";
+    headless::click(20, 10 + 2 + 5);  // first item
+    EXPECT_EQ(popupMenu(owner, items, {10, 10}), 0);
+    headless::click(390, 290);  // outside
+    EXPECT_EQ(popupMenu(owner, items, {10, 10}), -1);
+    EXPECT_EQ(headless::shownMenus().size(), 5u);
+}
+
+TEST_F(Windows, DropsClipboardCursorsAndFullScreen) {
+    auto root = std::filesystem::temp_directory_path() / ("yx_gui_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(root);
+    ASSERT_TRUE(sys::configureRoot(root.string()));
+    std::vector<std::string> files;
+    HWND top = topLevel({0, 0, 100, 100});
+    HWND target = child(top, {0, 0, 50, 50}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+        if (m == WM_DROPFILES) files = reinterpret_cast<const DropData*>(lp)->files;
+        return defaultProc(h, m, wp, lp);
+    });
+    HWND inner = child(target, {0, 0, 20, 20});
+    setDropTarget(target, true);
+    headless::drop(5, 5, {(root / "Loop.wav").string()});
+    pumpAll();
+    ASSERT_EQ(files.size(), 1u) << "dropped on a child of the drop target";
+    EXPECT_EQ(files[0], "c:\\Loop.wav");
+    EXPECT_TRUE(isWindow(inner));
+    setClipboardText("Tempo \xB0");
+    EXPECT_EQ(clipboardText(), "Tempo \xB0");
+    HCURSOR wait = loadCursor(IDC_WAIT);
+    EXPECT_EQ(setCursor(wait), 0);
+    EXPECT_EQ(currentCursor(), wait);
+    EXPECT_EQ(loadCursor(IDC_WAIT), wait);
+    EXPECT_EQ(showCursor(false), -1);
+    EXPECT_EQ(showCursor(true), 0);
+    EXPECT_EQ(loadCursorFromFile("c:\\missing.cur"), 0);
+    ASSERT_TRUE(openFullScreen(640, 480, 32));
+    FullScreenLock lk;
+    ASSERT_TRUE(lockFullScreen(lk));
+    EXPECT_EQ(lk.pitch, 640 * 4);
+    lk.bits[static_cast<size_t>(lk.pitch) * 10 + 4 * 20 + 2] = 0xFF;  // red at (20, 10)
+    unlockFullScreen();
+    presentFullScreen();
+    auto shown = headless::presentedFullScreen();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->getColor(20, 10), gdi::rgb(255, 0, 0));
+    closeFullScreen();
+    EXPECT_FALSE(fullScreenOpen());
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
+TEST_F(Windows, DestroyedWindowsLeaveNoTraces) {
+    size_t dcs = gdi::liveDCCount();
+    HWND top = topLevel({0, 0, 50, 50});
+    HWND c = child(top, {0, 0, 10, 10});
+    setFocus(c);
+    setCapture(c);
+    EXPECT_TRUE(setTimer(c, 7, 100));
+    EXPECT_TRUE(postMessage(c, WM_USER, 0, 0));
+    destroyWindow(top);
+    EXPECT_FALSE(isWindow(c));
+    EXPECT_EQ(getFocus(), 0);
+    EXPECT_EQ(getCapture(), 0);
+    EXPECT_EQ(gdi::liveDCCount(), dcs);
+    EXPECT_FALSE(postMessage(c, WM_USER, 0, 0));
+    EXPECT_EQ(sendMessage(c, WM_USER, 0, 0), 0);
+    EXPECT_EQ(pumpOnce(), 0);
+}
+
+}  // namespace
+}  // namespace yx::gui

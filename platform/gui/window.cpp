@@ -1,0 +1,686 @@
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/gui/layer.h"
+#include "platform/sys/handles.h"
+#include "platform/sys/log.h"
+
+namespace yx::gui {
+namespace detail {
+
+namespace {
+sys::HandleTable<Window>& windows() {
+    static sys::HandleTable<Window> t;
+    return t;
+}
+std::vector<HWND>& topList() {
+    static std::vector<HWND> v;
+    return v;
+}
+std::unique_ptr<Backend>& backendSlot() {
+    static std::unique_ptr<Backend> b;
+    return b;
+}
+std::mutex& uiQueueLock() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<Queue>& uiQueueRef() {
+    static std::shared_ptr<Queue> q;
+    return q;
+}
+// Read by input and worker threads: copied under its own lock.
+std::shared_ptr<Queue> uiQueueSlot() {
+    std::lock_guard<std::mutex> g(uiQueueLock());
+    return uiQueueRef();
+}
+void setUiQueue(std::shared_ptr<Queue> q) {
+    std::lock_guard<std::mutex> g(uiQueueLock());
+    uiQueueRef() = std::move(q);
+}
+}  // namespace
+
+std::recursive_mutex& treeLock() {
+    static std::recursive_mutex m;
+    return m;
+}
+std::shared_ptr<Window> window(HWND w) {
+    auto p = windows().get(w);
+    return p && !p->destroyed ? p : nullptr;
+}
+Backend* backend() { return backendSlot().get(); }
+std::shared_ptr<Queue> uiQueue() { return uiQueueSlot(); }
+std::vector<HWND> topLevels() {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    return topList();
+}
+
+std::shared_ptr<Queue> currentQueue() {
+    auto ui = uiQueueSlot();
+    if (ui && ui->owner == std::this_thread::get_id()) return ui;
+    thread_local std::shared_ptr<Queue> own = std::make_shared<Queue>();
+    return own;
+}
+
+void markDirty(HWND w) {
+    HWND top = topLevelOf(w);
+    if (auto t = window(top)) t->dirty = true;
+}
+
+namespace {
+
+NativeState nativeOf(const Window& w) {
+    NativeState s;
+    s.rect = w.rect;
+    s.visible = w.visible;
+    s.bordered = (w.style & WS_CAPTION) == WS_CAPTION;
+    s.toolWindow = (w.exStyle & WS_EX_TOOLWINDOW) != 0;
+    s.minimized = w.minimized;
+    s.maximized = w.maximized;
+    s.caption = w.caption;
+    return s;
+}
+
+void syncNative(const Window& w) {
+    if (w.parent == 0 && backend()) backend()->updateNative(w.id, nativeOf(w));
+}
+
+// Gives the window pictures of the new size, keeping the old content at the top left.
+void resizeImages(Window& w, int32_t cx, int32_t cy) {
+    cx = std::max(cx, 1);
+    cy = std::max(cy, 1);
+    if (w.backing && w.backing->width == cx && w.backing->height == cy) return;
+    auto nb = gdi::makeSurface(cx, cy, 32, true);
+    auto ns = gdi::makeSurface(cx, cy, 32, true);
+    if (!nb || !ns) return;
+    if (w.backing) {
+        Rect all{0, 0, w.backing->width, w.backing->height};
+        gdi::copySurface(*nb, 0, 0, *w.backing, all);
+        gdi::copySurface(*ns, 0, 0, *w.screen, all);
+    }
+    w.backing = nb;
+    w.screen = ns;
+    if (w.backingDc) gdi::setDCSurface(w.backingDc, nb);
+    if (w.screenDc) gdi::setDCSurface(w.screenDc, ns);
+}
+
+void removeFromParentList(Window& w) {
+    auto& list = w.parent ? window(w.parent)->children : topList();
+    list.erase(std::remove(list.begin(), list.end(), w.id), list.end());
+}
+
+std::vector<HWND>& siblingList(const Window& w) {
+    static std::vector<HWND> none;
+    if (!w.parent) return topList();
+    auto p = window(w.parent);
+    return p ? p->children : none;
+}
+
+void composeInto(gdi::Surface& frame, const Window& w, int32_t ox, int32_t oy, const Rect& clip) {
+    Rect area = gdi::intersect(clip, Rect{ox, oy, ox + w.rect.width(), oy + w.rect.height()});
+    if (area.empty()) return;
+    Rect src{0, 0, w.screen->width, w.screen->height};
+    if (w.region) {
+        for (const Rect& r : *w.region) {
+            Rect rc = gdi::intersect(area, Rect{ox + r.left, oy + r.top, ox + r.right, oy + r.bottom});
+            if (!rc.empty()) gdi::copySurface(frame, ox, oy, *w.screen, src, &rc);
+        }
+    } else {
+        gdi::copySurface(frame, ox, oy, *w.screen, src, &area);
+    }
+    for (HWND c : w.children) {
+        auto cw = window(c);
+        if (!cw || !cw->visible) continue;
+        composeInto(frame, *cw, ox + cw->rect.left, oy + cw->rect.top, area);
+    }
+}
+
+}  // namespace
+
+void paintPending(const std::shared_ptr<Queue>& q) {
+    std::vector<HWND> todo;
+    {
+        std::lock_guard<std::recursive_mutex> g(treeLock());
+        std::function<void(HWND)> walk = [&](HWND h) {
+            auto w = window(h);
+            if (!w || !w->visible) return;
+            if (w->queue == q && !w->invalid.empty()) todo.push_back(h);
+            for (HWND c : w->children) walk(c);
+        };
+        for (HWND t : topList()) walk(t);
+    }
+    for (HWND h : todo) updateWindow(h);
+}
+
+void presentDirty() {
+    if (!backend()) return;
+    for (HWND t : topLevels()) {
+        auto w = window(t);
+        if (!w || !w->dirty || !w->visible || w->queue != currentQueue()) continue;
+        auto f = composeFrame(t);
+        w->dirty = false;
+        if (f) backend()->present(t, *f);
+    }
+}
+
+intptr_t callProc(HWND h, uint32_t msg, intptr_t wp, intptr_t lp) {
+    WndProc p;
+    {
+        auto w = window(h);
+        if (!w) return 0;
+        std::lock_guard<std::recursive_mutex> g(treeLock());
+        p = w->proc;
+    }
+    if (!p) return defaultProc(h, msg, wp, lp);
+    return p(h, msg, wp, lp);
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+bool initialize(BackendKind kind) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    if (backendSlot()) return true;
+    if (kind == BackendKind::Auto) {
+        const char* h = std::getenv("YX_HEADLESS");
+        kind = h && std::strcmp(h, "1") == 0 ? BackendKind::Headless : BackendKind::Sdl;
+    }
+    if (kind == BackendKind::Sdl) {
+        backendSlot() = makeSdlBackend();
+        if (!backendSlot()) sys::debugLog("window layer: no display, using the headless screen");
+    }
+    if (!backendSlot()) backendSlot() = makeHeadlessBackend();
+    setUiQueue(std::make_shared<Queue>());
+    return true;
+}
+
+void shutdown() {
+    for (HWND t : topLevels()) destroyWindow(t);
+    closeFullScreen();
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    if (auto q = uiQueueSlot()) {
+        std::lock_guard<std::mutex> qg(q->m);
+        for (auto& s : q->sent) s->done.set();
+        q->sent.clear();
+        q->posted.clear();
+        q->input.clear();
+        q->timers.clear();
+    }
+    resetInputState();
+    resetDialogs();
+    backendSlot().reset();
+    setUiQueue(nullptr);
+}
+
+bool initialized() { return backend() != nullptr; }
+const char* backendName() { return backend() ? backend()->name() : "none"; }
+bool isHeadless() { return !backend() || backend()->headless(); }
+
+HWND createWindow(const CreateParams& p) {
+    if (!backend()) initialize();
+    auto w = std::make_shared<Window>();
+    w->rect = p.rect;
+    if (w->rect.right < w->rect.left) w->rect.right = w->rect.left;
+    if (w->rect.bottom < w->rect.top) w->rect.bottom = w->rect.top;
+    w->style = p.style;
+    w->exStyle = p.exStyle;
+    w->caption = p.caption;
+    w->className = p.className;
+    w->proc = p.proc;
+    w->queue = currentQueue();
+    w->visible = (p.style & WS_VISIBLE) != 0;
+    w->enabled = (p.style & WS_DISABLED) == 0;
+    resizeImages(*w, w->rect.width(), w->rect.height());
+    if (!w->backing) return 0;
+    HWND h;
+    {
+        std::lock_guard<std::recursive_mutex> g(treeLock());
+        if (p.parent && !window(p.parent)) return 0;
+        w->parent = p.parent;
+        h = windows().add(w);
+        if (!h) return 0;
+        w->id = h;
+        w->backingDc = gdi::createSurfaceDC(w->backing);
+        w->screenDc = gdi::createSurfaceDC(w->screen, [h](const Rect&) { markDirty(h); });
+        gdi::fillSolid(w->backingDc, {0, 0, w->backing->width, w->backing->height}, 0xC8D0D4);
+        gdi::copySurface(*w->screen, 0, 0, *w->backing, Rect{0, 0, w->backing->width, w->backing->height});
+        siblingList(*w).push_back(h);
+        if (!p.parent) backend()->createNative(h, nativeOf(*w));
+    }
+    callProc(h, WM_CREATE, 0, 0);
+    invalidateRect(h);
+    markDirty(h);
+    return h;
+}
+
+bool destroyWindow(HWND h) {
+    auto w = window(h);
+    if (!w) return false;
+    callProc(h, WM_DESTROY, 0, 0);
+    for (HWND c : children(h)) destroyWindow(c);
+    {
+        std::lock_guard<std::recursive_mutex> g(treeLock());
+        if (w->destroyed) return false;
+        removeFromParentList(*w);
+        w->destroyed = true;
+        if (w->parent) markDirty(w->parent);
+        else if (backend()) backend()->destroyNative(h);
+        gdi::deleteDC(w->backingDc);
+        gdi::deleteDC(w->screenDc);
+        w->proc = nullptr;
+        windows().remove(h);
+    }
+    forgetWindow(h);
+    dropTimers(h);
+    completeSentTo(h);
+    return true;
+}
+
+bool isWindow(HWND w) { return window(w) != nullptr; }
+
+void setProc(HWND h, WndProc proc) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    if (auto w = window(h)) w->proc = std::move(proc);
+}
+
+HWND getParent(HWND h) {
+    auto w = window(h);
+    return w ? w->parent : 0;
+}
+
+HWND topLevelOf(HWND h) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(h);
+    while (w && w->parent) w = window(w->parent);
+    return w ? w->id : 0;
+}
+
+HWND setParent(HWND h, HWND np) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(h);
+    if (!w || (np && !window(np))) return 0;
+    for (HWND a = np; a; a = getParent(a))
+        if (a == h) return 0;  // no cycles
+    HWND old = w->parent;
+    if (old == np) return old;
+    if (old) markDirty(old);
+    removeFromParentList(*w);
+    if (!old && backend()) backend()->destroyNative(h);
+    w->parent = np;
+    if (np) {
+        w->style = (w->style | WS_CHILD) & ~WS_POPUP;
+    } else {
+        w->style &= ~WS_CHILD;
+        backend()->createNative(h, nativeOf(*w));
+    }
+    siblingList(*w).push_back(h);  // on top of its new siblings
+    invalidateRect(h);
+    markDirty(h);
+    return old ? old : 0;
+}
+
+std::vector<HWND> children(HWND h) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(h);
+    return w ? w->children : std::vector<HWND>{};
+}
+
+bool setWindowPos(HWND h, HWND after, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags) {
+    bool moved = false, sized = false;
+    {
+        std::lock_guard<std::recursive_mutex> g(treeLock());
+        auto w = window(h);
+        if (!w) return false;
+        Rect r = w->rect;
+        if (!(flags & SWP_NOMOVE)) {
+            r.right = x + r.width();
+            r.bottom = y + r.height();
+            r.left = x;
+            r.top = y;
+        }
+        if (!(flags & SWP_NOSIZE)) {
+            r.right = r.left + std::max(cx, 0);
+            r.bottom = r.top + std::max(cy, 0);
+        }
+        moved = r.left != w->rect.left || r.top != w->rect.top;
+        sized = r.width() != w->rect.width() || r.height() != w->rect.height();
+        if (w->parent) markDirty(h);
+        w->rect = r;
+        if (sized) resizeImages(*w, r.width(), r.height());
+        if (!(flags & SWP_NOZORDER)) {
+            auto& list = siblingList(*w);
+            list.erase(std::remove(list.begin(), list.end(), h), list.end());
+            if (after == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
+            if (after == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+            if (after == HWND_BOTTOM) {
+                list.insert(list.begin(), h);
+            } else if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
+                list.push_back(h);
+            } else {
+                auto it = std::find(list.begin(), list.end(), after);
+                list.insert(it, h);  // just below `after`
+            }
+        }
+        if (flags & SWP_SHOWWINDOW) w->visible = true;
+        if (flags & SWP_HIDEWINDOW) w->visible = false;
+        markDirty(h);
+        syncNative(*w);
+    }
+    if (moved) {
+        auto w = window(h);
+        callProc(h, WM_MOVE, 0, makePointParam(w->rect.left, w->rect.top));
+    }
+    if (sized) {
+        auto w = window(h);
+        callProc(h, WM_SIZE, 0, makePointParam(w->rect.width(), w->rect.height()));
+        invalidateRect(h);
+    }
+    return true;
+}
+
+bool moveWindow(HWND h, int32_t x, int32_t y, int32_t cx, int32_t cy, bool repaint) {
+    bool ok = setWindowPos(h, 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (ok && repaint) invalidateRect(h);
+    return ok;
+}
+
+bool showWindow(HWND h, int cmd) {
+    bool was;
+    {
+        std::lock_guard<std::recursive_mutex> g(treeLock());
+        auto w = window(h);
+        if (!w) return false;
+        was = w->visible;
+        w->visible = cmd != SW_HIDE;
+        w->minimized = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED;
+        w->maximized = cmd == SW_MAXIMIZE;
+        if (w->maximized && !w->parent) {
+            gdi::Size s = screenSize();
+            w->rect = {0, 0, s.cx, s.cy};
+            resizeImages(*w, s.cx, s.cy);
+        }
+        markDirty(h);
+        syncNative(*w);
+    }
+    if (was != (cmd != SW_HIDE)) callProc(h, WM_SHOWWINDOW, cmd != SW_HIDE, 0);
+    if (cmd != SW_HIDE) invalidateRect(h);
+    return was;
+}
+
+bool isVisible(HWND h) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    for (auto w = window(h); w; w = window(w->parent)) {
+        if (!w->visible) return false;
+        if (!w->parent) return true;
+    }
+    return false;
+}
+
+bool isMinimized(HWND h) {
+    auto w = window(h);
+    return w && w->minimized;
+}
+bool isMaximized(HWND h) {
+    auto w = window(h);
+    return w && w->maximized;
+}
+
+bool enableWindow(HWND h, bool enable) {
+    auto w = window(h);
+    if (!w) return false;
+    bool wasDisabled = !w->enabled;
+    w->enabled = enable;
+    invalidateRect(h);
+    return wasDisabled;
+}
+bool isEnabled(HWND h) {
+    auto w = window(h);
+    return w && w->enabled;
+}
+
+Rect windowRect(HWND h) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(h);
+    if (!w) return {};
+    Point o = clientToScreen(w->parent, {w->rect.left, w->rect.top});
+    if (!w->parent) o = {w->rect.left, w->rect.top};
+    return {o.x, o.y, o.x + w->rect.width(), o.y + w->rect.height()};
+}
+
+Rect clientRect(HWND h) {
+    auto w = window(h);
+    return w ? Rect{0, 0, w->rect.width(), w->rect.height()} : Rect{};
+}
+
+Point clientToScreen(HWND h, Point p) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    for (auto w = window(h); w; w = window(w->parent)) {
+        p.x += w->rect.left;
+        p.y += w->rect.top;
+    }
+    return p;
+}
+
+Point screenToClient(HWND h, Point p) {
+    Point o = clientToScreen(h, {0, 0});
+    return {p.x - o.x, p.y - o.y};
+}
+
+HWND windowFromPoint(Point s) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto inside = [](const Window& w, Point local) {
+        if (local.x < 0 || local.y < 0 || local.x >= w.rect.width() || local.y >= w.rect.height()) return false;
+        if (!w.region) return true;
+        for (const Rect& r : *w.region)
+            if (local.x >= r.left && local.y >= r.top && local.x < r.right && local.y < r.bottom) return true;
+        return false;
+    };
+    auto tops = topList();
+    std::stable_partition(tops.begin(), tops.end(), [](HWND t) { return !(window(t)->exStyle & WS_EX_TOPMOST); });
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        auto w = window(*it);
+        if (!w || !w->visible || w->minimized) continue;
+        Point local{s.x - w->rect.left, s.y - w->rect.top};
+        if (!inside(*w, local)) continue;
+        // Descend to the topmost visible child under the point.
+        for (bool found = true; found;) {
+            found = false;
+            for (auto c = w->children.rbegin(); c != w->children.rend(); ++c) {
+                auto cw = window(*c);
+                if (!cw || !cw->visible) continue;
+                Point cl{local.x - cw->rect.left, local.y - cw->rect.top};
+                if (inside(*cw, cl)) {
+                    w = cw;
+                    local = cl;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        return w->id;
+    }
+    return 0;
+}
+
+uint32_t getStyle(HWND h) {
+    auto w = window(h);
+    return w ? w->style : 0;
+}
+
+uint32_t setStyle(HWND h, uint32_t style) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(h);
+    if (!w) return 0;
+    uint32_t old = std::exchange(w->style, style);
+    w->visible = (style & WS_VISIBLE) != 0 || (w->visible && !(old & WS_VISIBLE));
+    syncNative(*w);
+    markDirty(h);
+    return old;
+}
+
+uint32_t getExStyle(HWND h) {
+    auto w = window(h);
+    return w ? w->exStyle : 0;
+}
+
+bool setCaption(HWND h, std::string_view text) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(h);
+    if (!w) return false;
+    w->caption = std::string(text);
+    syncNative(*w);
+    invalidateRect(h);
+    return true;
+}
+
+std::string getCaption(HWND h) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(h);
+    return w ? w->caption : std::string();
+}
+
+std::string className(HWND h) {
+    auto w = window(h);
+    return w ? w->className : std::string();
+}
+
+bool setWindowRegion(HWND h, std::optional<std::vector<Rect>> region) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(h);
+    if (!w) return false;
+    w->region = std::move(region);
+    markDirty(h);
+    if (w->parent) markDirty(w->parent);
+    return true;
+}
+
+std::optional<std::vector<Rect>> windowRegion(HWND h) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(h);
+    return w ? w->region : std::nullopt;
+}
+
+void setUserData(HWND h, intptr_t v) {
+    if (auto w = window(h)) w->userData = v;
+}
+intptr_t userData(HWND h) {
+    auto w = window(h);
+    return w ? w->userData : 0;
+}
+void setKeyPreview(HWND h, bool on) {
+    if (auto w = window(h)) w->keyPreview = on;
+}
+
+gdi::Size screenSize() { return backend() ? backend()->screenSize() : gdi::Size{1024, 768}; }
+int colorDepth() { return 32; }
+
+// ---- painting ----
+
+gdi::HDC backingDC(HWND h) {
+    auto w = window(h);
+    return w ? w->backingDc : 0;
+}
+gdi::HDC screenDC(HWND h) {
+    auto w = window(h);
+    return w ? w->screenDc : 0;
+}
+gdi::HDC getDC(HWND h) {
+    auto w = window(h);
+    return w ? (w->persistent ? w->backingDc : w->screenDc) : 0;
+}
+void setPersistent(HWND h, bool on) {
+    if (auto w = window(h)) w->persistent = on;
+}
+bool isPersistent(HWND h) {
+    auto w = window(h);
+    return w && w->persistent;
+}
+
+bool invalidateRect(HWND h, const Rect* r) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(h);
+    if (!w) return false;
+    Rect all{0, 0, w->rect.width(), w->rect.height()};
+    w->invalid = gdi::unite(w->invalid, r ? gdi::intersect(*r, all) : all);
+    if (!w->invalid.empty() && w->queue) w->queue->wake.set();
+    return true;
+}
+
+bool validateRect(HWND h, const Rect* r) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(h);
+    if (!w) return false;
+    if (!r || (r->left <= w->invalid.left && r->top <= w->invalid.top && r->right >= w->invalid.right &&
+               r->bottom >= w->invalid.bottom))
+        w->invalid = {};
+    return true;
+}
+
+std::optional<Rect> invalidArea(HWND h) {
+    auto w = window(h);
+    if (!w || w->invalid.empty()) return std::nullopt;
+    return w->invalid;
+}
+
+bool updateWindow(HWND h) {
+    auto w = window(h);
+    if (!w) return false;
+    if (!w->invalid.empty()) {
+        callProc(h, WM_PAINT, 0, 0);
+        validateRect(h, nullptr);  // as the end of painting does
+    }
+    for (HWND c : children(h)) {
+        auto cw = window(c);
+        if (cw && cw->visible && !cw->invalid.empty()) updateWindow(c);
+    }
+    return true;
+}
+
+bool refresh(HWND h) {
+    invalidateRect(h);
+    return updateWindow(h);
+}
+
+void setBackColor(HWND h, gdi::ColorRef c) {
+    auto w = window(h);
+    if (!w) return;
+    gdi::fillSolid(w->backingDc, {0, 0, w->backing->width, w->backing->height}, c);
+    invalidateRect(h);
+}
+
+gdi::SurfacePtr composeFrame(HWND top) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(top);
+    if (!w) return nullptr;
+    int32_t cw = std::max(w->rect.width(), 1), ch = std::max(w->rect.height(), 1);
+    // A fresh frame each time: a presented frame may still be held by a reader.
+    auto f = gdi::makeSurface(cw, ch, 32, true);
+    if (!f) return nullptr;
+    composeInto(*f, *w, 0, 0, Rect{0, 0, cw, ch});
+    w->frame = f;
+    return f;
+}
+
+gdi::SurfacePtr screenshot(HWND top) { return backend() ? backend()->screenshot(top) : nullptr; }
+
+intptr_t defaultProc(HWND h, uint32_t msg, intptr_t, intptr_t) {
+    switch (msg) {
+        case WM_PAINT: {
+            std::lock_guard<std::recursive_mutex> g(treeLock());
+            auto w = window(h);
+            if (!w) return 0;
+            Rect r = w->invalid.empty() ? Rect{0, 0, w->backing->width, w->backing->height} : w->invalid;
+            gdi::copySurface(*w->screen, r.left, r.top, *w->backing, r);
+            w->invalid = {};
+            markDirty(h);
+            return 0;
+        }
+        case WM_CLOSE: destroyWindow(h); return 0;
+        default: return 0;
+    }
+}
+
+}  // namespace yx::gui
