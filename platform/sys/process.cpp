@@ -93,6 +93,9 @@ SpawnResult spawnProgram(const std::string& nativeProgram, const std::vector<std
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
+    // Only standard input, output and error pass to the child, whatever else is open here
+    // (locks, log files, devices).
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     // The child starts with default signal handling and nothing blocked, whatever our
     // threads have set up.

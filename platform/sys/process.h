@@ -29,7 +29,8 @@ struct SpawnResult {
 
 // Starts nativeProgram (an absolute or relative native path; no search of PATH) with
 // args as argv[1..]. workingFolder (native) is the child's current folder when not empty;
-// ours never changes. Children started with NoWait are reaped at later calls.
+// ours never changes. The child gets standard input, output and error and no other open
+// file of ours. Children started with NoWait are reaped at later calls.
 SpawnResult spawnProgram(const std::string& nativeProgram, const std::vector<std::string>& args,
                          SpawnMode mode = SpawnMode::NoWait, const std::string& workingFolder = {});
 

@@ -1,9 +1,11 @@
 // Starting programs, the desktop opener, memory figures and the single-instance guard.
 #include "platform/sys/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -240,9 +242,13 @@ TEST_F(SingleInstanceGuard, ReleasedOrAbsentInstanceLetsTheNextOneStart) {
     EXPECT_FALSE(requestRaise("Yaxo"));
 }
 
-TEST_F(SingleInstanceGuard, ProgramsWeStartDoNotInheritTheLock) {
-    // Otherwise a program we start would keep the guard locked after we end.
+TEST_F(SingleInstanceGuard, ProgramsWeStartInheritNoOpenFiles) {
+    // Otherwise a program we start would keep the guard locked after we end, or hold our
+    // files open.
     ASSERT_EQ(acquireSingleInstance("Yaxo"), InstanceState::First);
+    const std::string other = folder_ + "/inheritable.txt";
+    const int fd = open(other.c_str(), O_WRONLY | O_CREAT, 0600);  // deliberately without close-on-exec
+    ASSERT_GE(fd, 0);
     const std::string list = folder_ + "/fds.txt";
     SpawnResult child = spawnProgram(YX_PROBE_PROGRAM, {"fds", list}, SpawnMode::Wait);
     ASSERT_TRUE(child.started) << child.error;
@@ -251,6 +257,8 @@ TEST_F(SingleInstanceGuard, ProgramsWeStartDoNotInheritTheLock) {
     EXPECT_NE(fds.find("/proc/"), std::string::npos) << "the probe lists its own descriptors";
     EXPECT_EQ(fds.find("Yaxo.lock"), std::string::npos) << fds;
     EXPECT_EQ(fds.find("Yaxo.raise"), std::string::npos) << fds;
+    EXPECT_EQ(fds.find("inheritable.txt"), std::string::npos) << fds;
+    close(fd);
     struct stat st {};
     ASSERT_EQ(stat((folder_ + "/Yaxo.lock").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u) << "the lock file is the user's own";
