@@ -175,10 +175,15 @@ std::shared_ptr<OpenFile> openNative(const std::string& native, uint32_t access,
     int flags = openFlags(access);
     switch (disp) {
         case Disposition::OpenExisting:
-        case Disposition::TruncateExisting: break;
-        case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
+        case Disposition::TruncateExisting:
+            break;
+        case Disposition::CreateNew:
+            flags |= O_CREAT | O_EXCL;
+            break;
         case Disposition::CreateAlways:
-        case Disposition::OpenAlways: flags |= O_CREAT; break;
+        case Disposition::OpenAlways:
+            flags |= O_CREAT;
+            break;
     }
     std::lock_guard g(shares().m);
     struct stat before {};
@@ -208,16 +213,33 @@ FileHandle addHandle(std::shared_ptr<OpenFile> f) {
     return f ? fileTable().add(std::move(f)) : 0;
 }
 
-bool writeAll(int fd, const void* buf, size_t n) {
+// Moves all n bytes unless the file ends or fails; at = nullopt uses the handle's position.
+bool writeAll(int fd, const void* buf, size_t n, std::optional<uint64_t> at = std::nullopt) {
     const auto* p = static_cast<const uint8_t*>(buf);
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = at ? pwrite(fd, p + done, n - done, static_cast<off_t>(*at + done))
+                       : write(fd, p + done, n - done);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
+        done += static_cast<size_t>(w);
     }
     return true;
+}
+
+// Bytes read (short only at the end of the file), -1 when nothing could be read.
+int64_t readAll(int fd, void* buf, size_t n, std::optional<uint64_t> at = std::nullopt) {
+    auto* p = static_cast<uint8_t*>(buf);
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r =
+            at ? pread(fd, p + got, n - got, static_cast<off_t>(*at + got)) : read(fd, p + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return got ? static_cast<int64_t>(got) : -1;
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(got);
 }
 
 std::string randomHex(size_t bytes) {
@@ -305,16 +327,7 @@ bool fileClose(FileHandle h) {
 int64_t fileRead(FileHandle h, void* buf, size_t n) {
     auto f = fileTable().get(h);
     if (!f || !(f->access & kRead)) return -1;
-    size_t got = 0;
-    auto* p = static_cast<uint8_t*>(buf);
-    while (got < n) {
-        ssize_t r = read(f->fd, p + got, n - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return got ? static_cast<int64_t>(got) : -1;
-        if (r == 0) break;
-        got += static_cast<size_t>(r);
-    }
-    return static_cast<int64_t>(got);
+    return readAll(f->fd, buf, n);
 }
 
 int64_t fileWrite(FileHandle h, const void* buf, size_t n) {
@@ -326,30 +339,13 @@ int64_t fileWrite(FileHandle h, const void* buf, size_t n) {
 int64_t fileReadAt(FileHandle h, uint64_t offset, void* buf, size_t n) {
     auto f = fileTable().get(h);
     if (!f || !(f->access & kRead)) return -1;
-    size_t got = 0;
-    auto* p = static_cast<uint8_t*>(buf);
-    while (got < n) {
-        ssize_t r = pread(f->fd, p + got, n - got, static_cast<off_t>(offset + got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return got ? static_cast<int64_t>(got) : -1;
-        if (r == 0) break;
-        got += static_cast<size_t>(r);
-    }
-    return static_cast<int64_t>(got);
+    return readAll(f->fd, buf, n, offset);
 }
 
 int64_t fileWriteAt(FileHandle h, uint64_t offset, const void* buf, size_t n) {
     auto f = fileTable().get(h);
     if (!f || !(f->access & kWrite)) return -1;
-    size_t done = 0;
-    const auto* p = static_cast<const uint8_t*>(buf);
-    while (done < n) {
-        ssize_t w = pwrite(f->fd, p + done, n - done, static_cast<off_t>(offset + done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return -1;
-        done += static_cast<size_t>(w);
-    }
-    return static_cast<int64_t>(done);
+    return writeAll(f->fd, buf, n, offset) ? static_cast<int64_t>(n) : -1;
 }
 
 std::optional<uint64_t> fileSeek(FileHandle h, int64_t offset, SeekFrom from) {
@@ -440,7 +436,8 @@ bool renameFile(std::string_view from, std::string_view to, bool replaceExisting
     std::string dst = nativeOf(to);
     if (src.empty() || dst.empty()) return false;
     std::lock_guard g(shares().m);
-    struct stat s {}, d {};
+    struct stat s {
+    }, d{};
     if (lstat(src.c_str(), &s) != 0 || !deleteAllowedLocked(idOf(s))) return false;
     if (lstat(dst.c_str(), &d) == 0) {
         if (d.st_dev == s.st_dev && d.st_ino == s.st_ino) {
@@ -467,11 +464,9 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
     if (!dst || (dst->fid.dev == src->fid.dev && dst->fid.ino == src->fid.ino)) return false;
     std::vector<uint8_t> buf(1 << 16);
     for (;;) {
-        ssize_t r = read(src->fd, buf.data(), buf.size());
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return false;
-        if (r == 0) break;
-        if (!writeAll(dst->fd, buf.data(), static_cast<size_t>(r))) return false;
+        int64_t r = readAll(src->fd, buf.data(), buf.size());
+        if (r < 0 || !writeAll(dst->fd, buf.data(), static_cast<size_t>(r))) return false;
+        if (static_cast<size_t>(r) < buf.size()) break;
     }
     // Like CopyFile: the copy keeps the last-write time and the read-only attribute.
     timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
@@ -647,8 +642,9 @@ bool atomicReplace(std::string_view path, const std::function<bool(FileHandle)>&
     if (ok) {
         std::lock_guard g(shares().m);
         struct stat st {};
-        bool targetFree = stat(target.c_str(), &st) != 0 ||
-                          (openAllowedLocked(idOf(st), kWrite, kShareReadWrite) && largestMappingLocked(idOf(st)) == 0);
+        bool targetFree =
+            stat(target.c_str(), &st) != 0 ||
+            (openAllowedLocked(idOf(st), kWrite, kShareReadWrite) && largestMappingLocked(idOf(st)) == 0);
         ok = targetFree && rename(sibPath.c_str(), target.c_str()) == 0;
     }
     sib.reset();
@@ -661,7 +657,8 @@ bool atomicReplace(std::string_view path, const std::function<bool(FileHandle)>&
 }
 
 bool writeFileAtomic(std::string_view path, const void* data, size_t n) {
-    return atomicReplace(path, [&](FileHandle h) { return fileWrite(h, data, n) == static_cast<int64_t>(n); });
+    return atomicReplace(path,
+                         [&](FileHandle h) { return fileWrite(h, data, n) == static_cast<int64_t>(n); });
 }
 
 std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path) {
@@ -670,16 +667,15 @@ std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path) {
     std::vector<uint8_t> out;
     uint8_t buf[1 << 14];
     for (;;) {
-        ssize_t r = read(f->fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
+        int64_t r = readAll(f->fd, buf, sizeof buf);
         if (r < 0) return std::nullopt;
-        if (r == 0) break;
         out.insert(out.end(), buf, buf + r);
+        if (static_cast<size_t>(r) < sizeof buf) return out;
     }
-    return out;
 }
 
-std::optional<std::string> createTempFile(std::string_view prefix, std::string_view ext, FileHandle* openHandle) {
+std::optional<std::string> createTempFile(std::string_view prefix, std::string_view ext,
+                                          FileHandle* openHandle) {
     if (openHandle) *openHandle = 0;
     std::string folder = tempFolder();
     if (folder.empty()) return std::nullopt;
@@ -687,9 +683,10 @@ std::optional<std::string> createTempFile(std::string_view prefix, std::string_v
     for (char c : std::string(prefix) + std::string(ext))
         if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
     std::string suffix;
-    if (!ext.empty()) suffix = ext[0] == '.' ? std::string(ext) : "." + std::string(ext);
+    if (!ext.empty()) suffix = ext[0] == '.' ? std::string(ext) : std::string(1, '.').append(ext);
     for (int i = 0; i < 32; ++i) {
-        std::string win = folder + std::string(prefix) + randomHex(4) + suffix;
+        std::string win = folder;
+        win.append(prefix).append(randomHex(4)).append(suffix);
         std::string native = nativeOf(win);
         auto f = openNative(native, kReadWrite, kShareReadWrite, Disposition::CreateNew, 0600);
         if (f) {
@@ -758,7 +755,8 @@ Mapping mapReadWrite(std::string_view path, uint64_t length, bool create) {
         if (largestMappingLocked(m->fid) > 0 || ftruncate(m->fd, 0) != 0 ||
             ftruncate(m->fd, static_cast<off_t>(length)) != 0)
             return {};
-    } else if (static_cast<uint64_t>(st.st_size) < length && ftruncate(m->fd, static_cast<off_t>(length)) != 0) {
+    } else if (static_cast<uint64_t>(st.st_size) < length &&
+               ftruncate(m->fd, static_cast<off_t>(length)) != 0) {
         return {};
     }
     m->size = static_cast<size_t>(length);

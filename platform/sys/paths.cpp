@@ -317,7 +317,7 @@ std::optional<std::string> absoluteWindowsPath(std::string_view p) {
         else if (drive == cur[0])
             full = cur.substr(2) + std::string(rest);
         else
-            full = "\\" + std::string(rest);
+            full = std::string(1, '\\').append(rest);
     } else if (isSep(p[0])) {
         full = std::string(p);
     } else {
@@ -429,8 +429,8 @@ std::optional<std::string> findInFolder(const std::string& folder, std::string_v
     std::lock_guard g(c.m);
     auto it = c.folders.find(folder);
     bool fresh = false;
-    const bool unchanged = it != c.folders.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
-                           toNs(it->second.mtime) == toNs(st.st_mtim);
+    const bool unchanged = it != c.folders.end() && it->second.dev == st.st_dev &&
+                           it->second.ino == st.st_ino && toNs(it->second.mtime) == toNs(st.st_mtim);
     // A racy table is rebuilt once the folder has been quiet long enough to be trusted.
     if (!unchanged || (it->second.racy && realNowNs() > toNs(st.st_mtim) + kRacyNs)) {
         if (it == c.folders.end()) {
@@ -511,7 +511,8 @@ std::optional<std::string> pathFromUri(std::string_view uri) {
     if (rest.empty() || rest[0] != '/') return std::nullopt;
     std::string out;
     for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
+        if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 &&
+            hexValue(rest[i + 2]) >= 0) {
             char c = static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
             if (c == '\0') return std::nullopt;
             out += c;

@@ -32,7 +32,7 @@ struct Value {
 struct Key {
     std::string name;
     std::map<std::string, std::unique_ptr<Key>> subkeys;  // by folded name
-    std::map<std::string, Value> values;                   // by folded name
+    std::map<std::string, Value> values;                  // by folded name
 };
 
 struct HiveData {
@@ -241,9 +241,12 @@ std::optional<Value> getValue(Hive hive, std::string_view key, std::string_view 
 
 const char* regHiveFileName(Hive hive) {
     switch (hive) {
-        case Hive::LocalMachine: return "HKLM";
-        case Hive::CurrentUser: return "HKCU";
-        case Hive::ClassesRoot: return "HKCR";
+        case Hive::LocalMachine:
+            return "HKLM";
+        case Hive::CurrentUser:
+            return "HKCU";
+        case Hive::ClassesRoot:
+            return "HKCR";
     }
     return "HKLM";
 }

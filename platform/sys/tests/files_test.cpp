@@ -16,7 +16,8 @@ using FilesTest = testing::TestRootFixture;
 
 std::vector<std::string> nativeNames(const std::string& folder) {
     std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -66,9 +67,9 @@ TEST_F(FilesTest, ShareModesAmongOwnHandles) {
         bool secondOpens;
     } cases[] = {
         {kRead, kShareRead, kRead, kShareRead, true},
-        {kRead, kShareRead, kWrite, kShareRead, false},          // first refuses writers
+        {kRead, kShareRead, kWrite, kShareRead, false},  // first refuses writers
         {kRead, kShareReadWrite, kWrite, kShareRead, true},
-        {kWrite, kShareRead, kRead, kShareRead, false},           // second refuses the writer
+        {kWrite, kShareRead, kRead, kShareRead, false},  // second refuses the writer
         {kWrite, kShareRead, kRead, kShareReadWrite, true},
         {kRead, kShareNone, kRead, kShareReadWrite, false},
         {kReadWrite, kShareReadWrite, kReadWrite, kShareReadWrite, true},
@@ -78,7 +79,8 @@ TEST_F(FilesTest, ShareModesAmongOwnHandles) {
         FileHandle a = fileOpen("c:\\F.BIN", c.access1, c.share1, Disposition::OpenExisting);
         ASSERT_NE(a, 0);
         FileHandle b = fileOpen("c:\\f.bin", c.access2, c.share2, Disposition::OpenExisting);
-        EXPECT_EQ(b != 0, c.secondOpens) << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2;
+        EXPECT_EQ(b != 0, c.secondOpens)
+            << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2;
         fileClose(b);
         fileClose(a);
         // Once the first handle is closed the second always opens.
@@ -169,7 +171,8 @@ TEST_F(FilesTest, WriteTimesAsFiletime) {
 }
 
 TEST_F(FilesTest, WildcardListing) {
-    for (const char* n : {"lib/a.wav", "lib/B.WAV", "lib/c.mix", "lib/noext", "lib/k_kick.zul", "lib/Sub/x.wav"})
+    for (const char* n :
+         {"lib/a.wav", "lib/B.WAV", "lib/c.mix", "lib/noext", "lib/k_kick.zul", "lib/Sub/x.wav"})
         root_.writeNative(n, "12345");
     auto names = [](std::string_view pattern) {
         std::vector<std::string> out;
@@ -197,7 +200,9 @@ TEST_F(FilesTest, WildcardListing) {
 
     EXPECT_TRUE(wildcardMatch("*a*b*", "xxAyyBzz"));
     EXPECT_FALSE(wildcardMatch("*a*b", "xxAyyBzz"));
-    EXPECT_TRUE(wildcardMatch("\xDC*", "\xFC" "ber"));  // Latin-1 letters without regard to case
+    EXPECT_TRUE(wildcardMatch("\xDC*",
+                              "\xFC"
+                              "ber"));  // Latin-1 letters without regard to case
 }
 
 TEST_F(FilesTest, AtomicReplaceKeepsTheOldFileOnFailure) {

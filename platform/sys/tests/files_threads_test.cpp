@@ -96,7 +96,8 @@ TEST_F(FilesThreadsTest, ConcurrentOpensKeepTheShareRules) {
         for (int k = 0; k < 500; ++k) {
             FileHandle h = fileOpen("c:\\shared.bin", kReadWrite, kShareNone, Disposition::OpenExisting);
             if (!h) continue;
-            if (holders.fetch_add(1, std::memory_order_acq_rel) != 0) overlap.fetch_add(1, std::memory_order_relaxed);
+            if (holders.fetch_add(1, std::memory_order_acq_rel) != 0)
+                overlap.fetch_add(1, std::memory_order_relaxed);
             char c = 0;
             fileReadAt(h, 0, &c, 1);
             holders.fetch_sub(1, std::memory_order_acq_rel);
@@ -149,8 +150,9 @@ TEST_F(FilesThreadsTest, RegistryWritersOnSeveralThreadsLoseNothing) {
     regReload();
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 25; ++i)
-            EXPECT_EQ(regGetDword(Hive::LocalMachine, "software\\t" + std::to_string(t), "V" + std::to_string(i)),
-                      static_cast<uint32_t>(t * 100 + i));
+            EXPECT_EQ(
+                regGetDword(Hive::LocalMachine, "software\\t" + std::to_string(t), "V" + std::to_string(i)),
+                static_cast<uint32_t>(t * 100 + i));
 }
 
 }  // namespace

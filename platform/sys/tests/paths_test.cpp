@@ -1,7 +1,7 @@
 #include "platform/sys/paths.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +17,10 @@ using PathsTest = testing::TestRootFixture;
 TEST_F(PathsTest, ExistingComponentsAreFoundWithoutRegardToCase) {
     root_.writeNative("yaxo/zul/file.wav", "x");
     root_.writeNative("WINDOWS/SYSTEM/Yx.dll", "x");
-    root_.writeNative("Daten/\xC3\x9C" "ber.txt", "x");  // "Über.txt" on disk (UTF-8)
+    root_.writeNative(
+        "Daten/\xC3\x9C"
+        "ber.txt",
+        "x");  // "Über.txt" on disk (UTF-8)
     struct Case {
         const char* windows;
         const char* native;
@@ -25,7 +28,10 @@ TEST_F(PathsTest, ExistingComponentsAreFoundWithoutRegardToCase) {
         {"c:\\Yaxo\\ZUL\\File.Wav", "yaxo/zul/file.wav"},
         {"C:/YAXO/zul/FILE.WAV", "yaxo/zul/file.wav"},
         {"c:\\windows\\system\\YX.DLL", "WINDOWS/SYSTEM/Yx.dll"},
-        {"c:\\daten\\\xFC" "BER.TXT", "Daten/\xC3\x9C" "ber.txt"},  // "üBER.TXT" in Windows-1252
+        {"c:\\daten\\\xFC"
+         "BER.TXT",
+         "Daten/\xC3\x9C"
+         "ber.txt"},  // "üBER.TXT" in Windows-1252
         {"c:\\yaxo\\zul\\..\\ZUL\\.\\file.wav", "yaxo/zul/file.wav"},
     };
     for (const auto& c : cases) {
@@ -151,7 +157,10 @@ TEST_F(PathsTest, NativePathsMapBackThroughTheDriveMap) {
         {"file://localhost/usr/share/x.txt", "z:\\usr\\share\\x.txt"},
         {"file://otherhost/x.txt", std::nullopt},
         {"/usr/./share/../lib/x", "z:\\usr\\lib\\x"},
-        {root_.native("\xC3\x9C" "ber.wav"), "c:\\\xDC" "ber.wav"},
+        {root_.native("\xC3\x9C"
+                      "ber.wav"),
+         "c:\\\xDC"
+         "ber.wav"},
     };
     for (const auto& c : cases) EXPECT_EQ(fromNative(c.native), c.windows) << c.native;
     EXPECT_EQ(toNative("z:\\etc\\hosts"), "/etc/hosts");

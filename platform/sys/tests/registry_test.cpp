@@ -20,7 +20,8 @@ TEST_F(RegistryTest, RoundTripThroughTheHiveFile) {
     std::string allBytes;
     for (int b = 1; b < 256; ++b) allBytes += static_cast<char>(b);
     ASSERT_TRUE(regSetString(Hive::LocalMachine, kUninstall, "DisplayName", "Yaxo 3 \xB0 Studio"));
-    ASSERT_TRUE(regSetString(Hive::LocalMachine, kUninstall, "UninstallString", "c:\\Yaxo\\Yaxo\\uninst.exe /s %1"));
+    ASSERT_TRUE(
+        regSetString(Hive::LocalMachine, kUninstall, "UninstallString", "c:\\Yaxo\\Yaxo\\uninst.exe /s %1"));
     ASSERT_TRUE(regSetString(Hive::LocalMachine, kUninstall, "", "default value"));
     ASSERT_TRUE(regSetString(Hive::LocalMachine, kUninstall, "odd name = %20 \n", allBytes));
     ASSERT_TRUE(regSetString(Hive::LocalMachine, kUninstall, "Empty", ""));
@@ -46,10 +47,12 @@ TEST_F(RegistryTest, RoundTripThroughTheHiveFile) {
     EXPECT_EQ(regValueType(Hive::LocalMachine, key, "missing"), RegType::None);
     EXPECT_EQ(regGetDword(Hive::CurrentUser, "software\\marinecat\\gogo_dll", "flags"), 7u);
     EXPECT_EQ(regGetString(Hive::CurrentUser, "Software\\MarineCat\\GOGO_DLL", "INSTPATH"), "c:\\gogo\\");
-    EXPECT_FALSE(regGetString(Hive::LocalMachine, "Software\\MarineCat\\GOGO_DLL", "INSTPATH")) << "hives are apart";
+    EXPECT_FALSE(regGetString(Hive::LocalMachine, "Software\\MarineCat\\GOGO_DLL", "INSTPATH"))
+        << "hives are apart";
     EXPECT_TRUE(regKeyExists(Hive::LocalMachine, "software\\empty\\key"));
     EXPECT_EQ(regValueNames(Hive::LocalMachine, kUninstall),
-              (std::vector<std::string>{"", "DisplayName", "Empty", "odd name = %20 \n", "UninstallString", "Version"}));
+              (std::vector<std::string>{"", "DisplayName", "Empty", "odd name = %20 \n", "UninstallString",
+                                        "Version"}));
     EXPECT_EQ(regSubkeys(Hive::LocalMachine, "Software"), (std::vector<std::string>{"Empty", "Microsoft"}));
     EXPECT_EQ(regSubkeys(Hive::LocalMachine, ""), (std::vector<std::string>{"Software"}));
 }

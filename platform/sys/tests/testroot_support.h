@@ -10,7 +10,7 @@
 namespace yx::sys::testing {
 
 class ScopedTestRoot {
-public:
+  public:
     ScopedTestRoot();
     ~ScopedTestRoot();
     ScopedTestRoot(const ScopedTestRoot&) = delete;
@@ -26,12 +26,12 @@ public:
     std::string readNative(std::string_view relative) const;
     bool existsNative(std::string_view relative) const;
 
-private:
+  private:
     std::string root_;
 };
 
 class TestRootFixture : public ::testing::Test {
-protected:
+  protected:
     ScopedTestRoot root_;
 };
 
