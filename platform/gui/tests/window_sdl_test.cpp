@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/gui/gui.h"
+
+namespace yx::gui {
+namespace {
+
+// The real backend. The test environment selects SDL's dummy video driver; under Xvfb the
+// same test opens real X windows.
+class SdlScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_TRUE(initialize(BackendKind::Sdl));
+        if (isHeadless()) GTEST_SKIP() << "SDL video could not start";
+    }
+    void TearDown() override { shutdown(); }
+};
+
+TEST_F(SdlScreen, PresentsAComposedFrameThatTheScreenshotShows) {
+    EXPECT_STREQ(backendName(), "sdl");
+    CreateParams p;
+    p.rect = {40, 30, 200, 150};
+    p.style = WS_VISIBLE | WS_CAPTION;
+    p.caption = "Yx \xB0";
+    HWND top = createWindow(p);
+    ASSERT_NE(top, 0);
+    setBackColor(top, gdi::rgb(0, 0, 255));
+    CreateParams c;
+    c.parent = top;
+    c.rect = {10, 20, 60, 50};
+    c.style = WS_VISIBLE | WS_CHILD;
+    HWND child = createWindow(c);
+    setBackColor(child, gdi::rgb(255, 0, 0));
+    pumpOnce();
+    auto shot = screenshot(top);
+    ASSERT_TRUE(shot);
+    ASSERT_GE(shot->width, 160);
+    ASSERT_GE(shot->height, 120);
+    EXPECT_EQ(shot->getColor(5, 5), gdi::rgb(0, 0, 255));
+    EXPECT_EQ(shot->getColor(15, 25), gdi::rgb(255, 0, 0));
+    // Resizing and hiding go through to the native window without faults.
+    moveWindow(top, 0, 0, 320, 240);
+    pumpOnce();
+    auto bigger = screenshot(top);
+    ASSERT_TRUE(bigger);
+    EXPECT_EQ(bigger->width, 320);
+    showWindow(top, SW_HIDE);
+    pumpOnce();
+    setCursor(loadCursor(IDC_WAIT));
+    setClipboardText("text");
+    EXPECT_GT(screenSize().cx, 0);
+}
+
+TEST_F(SdlScreen, FullScreenSurfaceOpensAndPresents) {
+    if (!openFullScreen(640, 480, 32)) GTEST_SKIP() << "no full-screen mode on this driver";
+    FullScreenLock lk;
+    ASSERT_TRUE(lockFullScreen(lk));
+    EXPECT_EQ(lk.width, 640);
+    EXPECT_GE(lk.pitch, 640 * 4);
+    std::fill(lk.bits, lk.bits + static_cast<size_t>(lk.pitch) * 480, uint8_t(0x40));
+    unlockFullScreen();
+    EXPECT_TRUE(presentFullScreen());
+    closeFullScreen();
+}
+
+}  // namespace
+}  // namespace yx::gui
