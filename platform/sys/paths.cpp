@@ -553,14 +553,29 @@ std::optional<std::string> fromNative(std::string_view nativePathOrUri) {
         drives = s.drives;
     }
     // The longest mapped folder holding the path wins; "z" (the file system root) is last.
-    int best = 'z' - 'a';
+    auto bestDrive = [&](const std::string& path, size_t& len) {
+        int best = 'z' - 'a';
+        len = 0;
+        for (size_t i = 0; i < drives.size(); ++i) {
+            const Drive& d = drives[i];
+            if (!d.mapped || static_cast<int>(i) == 'z' - 'a' || d.native.empty()) continue;
+            if (underFolder(path, d.native) && d.native.size() > len) {
+                best = static_cast<int>(i);
+                len = d.native.size();
+            }
+        }
+        return best;
+    };
     size_t bestLen = 0;
-    for (size_t i = 0; i < drives.size(); ++i) {
-        const Drive& d = drives[i];
-        if (!d.mapped || static_cast<int>(i) == 'z' - 'a' || d.native.empty()) continue;
-        if (underFolder(native, d.native) && d.native.size() > bestLen) {
-            best = static_cast<int>(i);
-            bestLen = d.native.size();
+    int best = bestDrive(native, bestLen);
+    if (best == 'z' - 'a') {
+        // Reached through a link (a dropped file under a linked home, say): try the real path.
+        std::error_code ec;
+        std::string real = std::filesystem::weakly_canonical(native, ec).string();
+        size_t realLen = 0;
+        if (!ec && bestDrive(real, realLen) != 'z' - 'a') {
+            native = real;
+            best = bestDrive(native, bestLen);
         }
     }
     std::string rest = native.substr(bestLen);

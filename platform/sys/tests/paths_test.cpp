@@ -163,6 +163,13 @@ TEST_F(PathsTest, NativePathsMapBackThroughTheDriveMap) {
          "ber.wav"},
     };
     for (const auto& c : cases) EXPECT_EQ(fromNative(c.native), c.windows) << c.native;
+    // A path that reaches a mapped folder through a link maps to that drive.
+    std::filesystem::create_directories(root_.native("Yaxo"));
+    const std::string outside =
+        std::filesystem::temp_directory_path() / ("yx-link-" + std::to_string(getpid()));
+    std::filesystem::create_directory_symlink(root_.native("Yaxo"), outside);
+    EXPECT_EQ(fromNative(outside + "/Song.mix"), "c:\\Yaxo\\Song.mix");
+    std::filesystem::remove(outside);
     EXPECT_EQ(toNative("z:\\etc\\hosts"), "/etc/hosts");
     EXPECT_EQ(toNative("d:\\Loops\\a.wav"), cd + "/Loops/a.wav");
     EXPECT_EQ(driveType('d'), DriveType::CdRom);
