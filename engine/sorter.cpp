@@ -43,12 +43,12 @@ void StringSorter::add(const char* text) {
     const size_t n = text ? strnlen(text, kSlotBytes - 1) : 0;
     std::memcpy(slot, text ? text : "", n);
     slot[n] = '\0';
+    lengths_[size_t(count_)] = uint8_t(n);
     ++count_;
 }
 
 std::string_view StringSorter::slot(int16_t i) const {
-    const char* s = slots_.data() + size_t(i) * kSlotBytes;
-    return {s, strnlen(s, kSlotBytes)};
+    return {slots_.data() + size_t(i) * kSlotBytes, lengths_[size_t(i)]};
 }
 
 void StringSorter::sortFolded() {

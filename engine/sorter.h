@@ -34,6 +34,7 @@ private:
     std::string_view slot(int16_t i) const;
     int16_t count_ = 0;
     std::array<int16_t, kCapacity> index_{};
+    std::array<uint8_t, kCapacity> lengths_{};
     std::vector<char> slots_;  // kCapacity x kSlotBytes
 };
 

@@ -12,7 +12,7 @@ std::vector<uint8_t> makeZul(const Samples& monoAt44100, std::string_view info) 
 
 ZulStreamBuilder::ZulStreamBuilder(std::string_view info, uint32_t sampleCount, int16_t first) {
     header_ = {'t', 'Z', 'u', 'L', uint8_t(info.size() + 1)};
-    header_.insert(header_.end(), info.begin(), info.end());
+    for (char ch : info) header_.push_back(uint8_t(ch));
     header_.push_back(0);
     header_.push_back(engine::kZulRateCode44100);
     for (int i = 0; i < 4; ++i) header_.push_back(uint8_t(sampleCount >> (8 * i)));

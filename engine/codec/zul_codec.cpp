@@ -119,9 +119,9 @@ std::vector<uint8_t> zulEncodeFile(std::span<const int16_t> samples, std::string
 
     std::vector<uint8_t> out;
     out.reserve(16 + info.size() + samples.size() / 2 + samples.size() / 8);
-    out.insert(out.end(), std::begin(kZulMagic), std::end(kZulMagic));
+    for (uint8_t m : kZulMagic) out.push_back(m);
     out.push_back(uint8_t(info.size() + 1));
-    out.insert(out.end(), info.begin(), info.end());
+    for (char ch : info) out.push_back(uint8_t(ch));
     out.push_back(0);
     out.push_back(rateCode);
     putU32(out, uint32_t(samples.size()));
