@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -622,13 +623,21 @@ bool replaceAllowed(const std::string& target) {
 
 bool atomicReplace(std::string_view path, const std::function<bool(FileHandle)>& write) {
     std::string target = nativeOf(path);
+    struct stat link {};
+    if (!target.empty() && lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        // Save through a link into the file it names, and keep the link.
+        std::error_code ec;
+        std::string real = std::filesystem::canonical(target, ec).string();
+        if (!ec) target = real;
+    }
     if (target.empty() || !write || !replaceAllowed(target)) return false;
     const std::string folder = nativeFolderOf(target);
     struct stat old {};
     mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0666;
     std::shared_ptr<OpenFile> sib;
     for (int i = 0; i < 16 && !sib; ++i) {
-        std::string name = folder + "/." + nativeNameOf(target) + "." + randomHex(6) + ".tmp";
+        // Hidden, beside the target, short enough for any name length the target may have.
+        std::string name = folder + "/." + nativeNameOf(target).substr(0, 200) + "." + randomHex(6) + ".tmp";
         sib = openNative(name, kReadWrite, kShareNone, Disposition::CreateNew, mode);
         if (!sib && errno != EEXIST) break;
     }

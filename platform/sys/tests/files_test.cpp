@@ -228,6 +228,19 @@ TEST_F(FilesTest, AtomicReplaceKeepsTheOldFileOnFailure) {
     EXPECT_EQ(root_.readNative("save/Song.mix"), "new song");
     EXPECT_EQ(nativeNames(root_.native("save")), std::vector<std::string>{"Song.mix"});
 
+    // A save through a link replaces the file it names and keeps the link.
+    std::filesystem::create_symlink(root_.native("save/Song.mix"), root_.native("save/Link.mix"));
+    EXPECT_TRUE(writeFileAtomic("c:\\save\\link.mix", "via link", 8));
+    EXPECT_TRUE(std::filesystem::is_symlink(root_.native("save/Link.mix")));
+    EXPECT_EQ(root_.readNative("save/Song.mix"), "via link");
+    std::filesystem::remove(root_.native("save/Link.mix"));
+
+    // A long name still gets its sibling.
+    const std::string longName(250, 'n');
+    EXPECT_TRUE(writeFileAtomic("c:\\save\\" + longName, "l", 1));
+    EXPECT_TRUE(root_.existsNative("save/" + longName));
+    std::filesystem::remove(root_.native("save/" + longName));
+
     // New files keep the case given; a missing folder fails cleanly.
     EXPECT_TRUE(writeFileAtomic("c:\\save\\New.MIX", "n", 1));
     EXPECT_TRUE(root_.existsNative("save/New.MIX"));
