@@ -75,7 +75,6 @@ Result Buffer::lock(uint32_t offset, uint32_t bytes, LockRegions& out, uint32_t 
         out.ptr2 = base;
         out.bytes2 = bytes - out.bytes1;
     }
-    core_->locks.fetch_add(1, std::memory_order_relaxed);
     return Result::Ok;
 }
 
@@ -115,9 +114,6 @@ Result Buffer::unlock(const LockRegions& written) {
         return Result::InvalidParam;
     if (written.bytes1) publish(*core_, o1, written.bytes1);
     if (written.bytes2) publish(*core_, o2, written.bytes2);
-    int n = core_->locks.load(std::memory_order_relaxed);
-    while (n > 0 && !core_->locks.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) {
-    }
     return Result::Ok;
 }
 

@@ -64,7 +64,6 @@ struct BufferCore {
     uint32_t rate;
 
     std::atomic<uint64_t> consumedFrames{0};
-    std::atomic<int> locks{0};
 };
 
 class MixerCore {

@@ -6,6 +6,7 @@
 
 #include "platform/sound/system_sound.h"
 #include "platform/sound/tests/sound_fixture.h"
+#include "platform/sys/tests/testroot_support.h"
 
 namespace yx::snd::testing {
 namespace {
@@ -118,6 +119,18 @@ TEST_F(SystemSound, PlaysOnceAsynchronouslyAndStops) {
     const auto after = mix(10);
     EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](int16_t v) { return v == 0; }));
     EXPECT_EQ(virtualBackend().devicesOpen(), 0);
+}
+
+TEST_F(SystemSound, PlaysAFileFoundThroughThePathService) {
+    sys::testing::ScopedTestRoot root;
+    const auto image = wav(pcmFormat(44100, 1, 16), {7, 8});
+    root.writeNative("Yaxo/Yaxo/logo.wav", std::string(image.begin(), image.end()));
+    ASSERT_EQ(playSystemSoundFile("c:\\yaxo\\YAXO\\Logo.wav"), Result::Ok);
+    EXPECT_EQ(mix(3), (std::vector<int16_t>{7, 7, 8, 8, 0, 0}));
+    EXPECT_EQ(playSystemSoundFile("c:\\Yaxo\\Yaxo\\missing.wav"), Result::BadFile);
+    root.writeNative("Yaxo/Yaxo/broken.wav", std::string("RIFF\x10\0\0\0WAVEfmt ", 16));
+    EXPECT_EQ(playSystemSoundFile("c:\\Yaxo\\Yaxo\\broken.wav"), Result::BadFile);
+    stopSystemSound();
 }
 
 TEST_F(SystemSound, NoDeviceIsReportedNotFatal) {
