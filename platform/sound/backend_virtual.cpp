@@ -247,7 +247,9 @@ void VirtualBackend::advanceFrames(uint32_t n) {
     out->mixer().mix(record ? mixed.data() : nullptr, n);
     if (record) {
         std::lock_guard<std::mutex> g(s.m);
-        s.recorded.insert(s.recorded.end(), mixed.begin(), mixed.end());
+        const size_t limit = 2 * s.cfg.recordLimitFrames;
+        const size_t room = limit > s.recorded.size() ? limit - s.recorded.size() : 0;
+        s.recorded.insert(s.recorded.end(), mixed.begin(), mixed.begin() + static_cast<std::ptrdiff_t>(std::min(room, mixed.size())));
     }
 }
 

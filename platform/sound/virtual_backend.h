@@ -41,6 +41,8 @@ struct VirtualConfig {
     bool hasMixer = true;
     std::vector<VirtualMixerLine> mixerDestinations = defaultMixerLines();
     bool recordOutput = true;
+    // The recording keeps at most this many frames between two takes (then stops growing).
+    size_t recordLimitFrames = size_t{44100} * 600;
 
     // Speakers (wave output, synthesizer) and recording (microphone, line in), 0..65535.
     static std::vector<VirtualMixerLine> defaultMixerLines();

@@ -227,7 +227,7 @@ TEST_P(Gains, VolumeAndPanFollowTheDecibelLaw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    DirectSoundLaw, Gains,
+    DecibelLaw, Gains,
     ::testing::Values(GainCase{0, 0, 1, 1}, GainCase{-600, 0, std::pow(10, -0.3), std::pow(10, -0.3)},
                       GainCase{0, -10000, 1, 0}, GainCase{0, 10000, 0, 1},
                       GainCase{0, 3000, std::pow(10, -1.5), 1}, GainCase{0, -3000, 1, std::pow(10, -1.5)},

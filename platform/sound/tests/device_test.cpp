@@ -67,6 +67,20 @@ TEST_F(Devices, BuffersAdvanceAtTheirRateOnTheDeviceClock) {
     EXPECT_EQ(playCursor(*b), 2000u * 2);  // 44100 Hz data on a 22050 Hz clock
 }
 
+TEST_F(Devices, RecordingStopsGrowingAtItsLimit) {
+    VirtualConfig cfg;
+    cfg.recordLimitFrames = 100;
+    SetUpWith(cfg);
+    auto b = makeBuffer(std::vector<int16_t>(50, 3));
+    ASSERT_EQ(b->play(true), Result::Ok);
+    virtualBackend().advanceFrames(70);
+    virtualBackend().advanceFrames(70);
+    const auto kept = virtualBackend().takeRecorded();
+    EXPECT_EQ(kept.size(), 200u);
+    EXPECT_EQ(kept.back(), 3);
+    EXPECT_EQ(mix(10).size(), 20u);  // a take makes room again
+}
+
 TEST_F(Devices, ResetIsRefusedWhileBuffersLive) {
     auto b = makeBuffer(std::vector<int16_t>(10, 0));
     EXPECT_EQ(virtualBackend().buffersAlive(), 1);
