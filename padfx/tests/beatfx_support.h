@@ -15,7 +15,7 @@ namespace yx::padfx::test {
 // Runs fn in a new thread and waits for it.
 void inFreshThread(const std::function<void()>& fn);
 
-// A minimal constants file that any reader accepts as "present".
+// Our generated constants file.
 std::string defaultConstantsText();
 
 // Deterministic test signals.
@@ -24,6 +24,9 @@ std::vector<int16_t> constant(size_t n, int16_t value);
 std::vector<int16_t> impulse(size_t n, int16_t value, size_t at = 0);
 // A decaying sine "drum hit": 1 s at 44100 Hz.
 std::vector<int16_t> drumHit(size_t n = 44100);
+
+// SHA-256 of a byte buffer, as lower-case hex.
+std::string sha256Hex(const void* data, size_t size);
 
 // The buffer after the tail fade alone.
 std::vector<int16_t> faded(std::vector<int16_t> s);

@@ -1,0 +1,589 @@
+// The reverb: constants-file reader and validation, the design (head model, modes,
+// delays), the front's setters and presets, decay and stability, and the reverb's place
+// in the chain.
+#include <cmath>
+#include <numeric>
+
+#include "content/padfx/pattern_content.h"
+#include "padfx/arith.h"
+#include "padfx/beatfx.h"
+#include "padfx/chain.h"
+#include "padfx/equalizer.h"
+#include "padfx/random.h"
+#include "padfx/reverb/pattern/pattern.h"
+#include "padfx/reverb/reverb_fx.h"
+#include "padfx/tests/beatfx_support.h"
+
+namespace yx::padfx::test {
+namespace {
+
+using ReverbTest = BeatfxTest;
+
+pattern::Constants ourConstants() {
+    pattern::ReadResult r = pattern::parseAndValidate(yx::content::makePatternText());
+    EXPECT_TRUE(r.constants.has_value()) << r.error;
+    return *r.constants;
+}
+
+// ---- Reader
+
+TEST(PatternReader, FormattedExtractionRules) {
+    auto r = pattern::parse("3 500 300 500");
+    ASSERT_TRUE(r.constants);
+    EXPECT_EQ(r.constants->candidates, (std::vector<int32_t>{300, 500}));
+
+    // "x" reads as 0 and fails the stream: every later number is 0 too.
+    r = pattern::parse("3 700 x 900 2 2 1 0 0 1");
+    ASSERT_TRUE(r.constants);
+    EXPECT_EQ(r.constants->candidates, (std::vector<int32_t>{0, 700}));
+    EXPECT_TRUE(r.constants->matrices.empty());
+    EXPECT_TRUE(r.constants->rooms.empty());
+
+    r = pattern::parse("0 1 2 1 0 0 1 box 2 1 0 0 1 0.5 -1 0 0 1 0.5");
+    ASSERT_TRUE(r.constants);
+    EXPECT_TRUE(r.constants->candidates.empty());
+    ASSERT_EQ(r.constants->matrices.size(), 1u);
+    EXPECT_EQ(r.constants->matrices[0].at(1, 1), 1.0f);
+    ASSERT_EQ(r.constants->rooms.size(), 1u);
+    EXPECT_EQ(r.constants->rooms[0].name, "box");
+    EXPECT_EQ(r.constants->rooms[0].walls[1].nx, -1.0);
+
+    // Reading ends quietly where a room name cannot be read.
+    r = pattern::parse("0 0 one 2 1 0 0 1 0.5 -1 0 0 1 zz two 2 1 0 0 1 0.5");
+    ASSERT_TRUE(r.constants);
+    ASSERT_EQ(r.constants->rooms.size(), 1u);
+    EXPECT_EQ(r.constants->rooms[0].walls[1].gain, 0.0);
+}
+
+TEST(PatternReader, GeneratedFileIsValidAndWellConditioned) {
+    const std::string text = yx::content::makePatternText();
+    EXPECT_EQ(text, yx::content::makePatternText());  // the same bytes on every run
+    const pattern::Constants c = ourConstants();
+    EXPECT_GE(c.candidates.size(), 90u);
+    EXPECT_GE(c.candidates.front(), 200);
+    EXPECT_LE(c.candidates.back(), 8000);
+    ASSERT_EQ(c.matrices.size(), 8u);
+    for (size_t k = 0; k < c.matrices.size(); ++k) {
+        const pattern::Matrix& m = c.matrices[k];
+        ASSERT_EQ(m.size, static_cast<int32_t>(2 * k + 2));
+        double worstRow = 0;
+        for (int i = 0; i < m.size; ++i) {
+            double row = 0;
+            for (int j = 0; j < m.size; ++j) {
+                double dot = 0;
+                for (int r = 0; r < m.size; ++r) dot += static_cast<double>(m.at(r, i)) * m.at(r, j);
+                row += std::fabs(dot - (i == j ? 1.0 : 0.0));
+            }
+            worstRow = std::max(worstRow, row);
+        }
+        EXPECT_LT(worstRow, 1e-6) << "matrix " << k;
+    }
+    ASSERT_GE(c.rooms.size(), 5u);
+    for (const pattern::Room& room : c.rooms) {
+        EXPECT_EQ(room.walls.size(), 6u) << room.name;
+        for (const pattern::Wall& w : room.walls) {
+            EXPECT_NEAR(std::sqrt(w.nx * w.nx + w.ny * w.ny + w.nz * w.nz), 1.0, 1e-12);
+            EXPECT_GE(w.gain, 0.5);
+            EXPECT_LT(w.gain, 1.0);
+        }
+    }
+    // Room 0 is small and room 3 a large hall (widths in metres at 12 m per unit).
+    auto width = [&](int room) { return (c.rooms[room].walls[0].distance + c.rooms[room].walls[1].distance) * 12; };
+    EXPECT_GE(width(0), 7.0);
+    EXPECT_LE(width(0), 10.0);
+    EXPECT_GE(width(3), 25.0);
+    EXPECT_LE(width(3), 35.0);
+}
+
+// ---- Validation of broken files through the export
+
+std::vector<std::pair<std::string, std::string>> brokenFixtures() {
+    const std::string good = yx::content::makePatternText();
+    const size_t roomsAt = good.find("chamber");
+    const std::string head = good.substr(0, roomsAt);
+    const size_t matricesAt = good.find("\n8\n") + 1;
+    const std::string candidates = good.substr(0, matricesAt);
+    const std::string matrices = good.substr(matricesAt, roomsAt - matricesAt);
+    const std::string room = " box 2 1 0 0 1 0.5 -1 0 0 1 0.5\n";
+    // Eleven candidates only.
+    std::string eleven = "11 211 223 227 229 233 241 251 263 269 281 293\n" + matrices + room;
+    // Matrix k = 2 written with size 5.
+    std::string wrongSize = candidates;
+    {
+        std::istringstream in(matrices);
+        std::ostringstream out;
+        int32_t count;
+        in >> count;
+        out << count << "\n";
+        for (int k = 0; k < count; ++k) {
+            int32_t n;
+            in >> n;
+            out << (k == 2 ? 5 : n) << "\n";
+            for (int i = 0; i < n * n; ++i) {
+                std::string v;
+                in >> v;
+                out << v << " ";
+            }
+        }
+        wrongSize += out.str() + room;
+    }
+    std::string nanMatrix = head;
+    nanMatrix.replace(nanMatrix.find(' ', matricesAt + 8), 1, " nan ");
+    return {
+        {"empty file", ""},
+        {"no room", head},
+        {"a room with one wall", head + "lonely 1 1 0 0 1 0.5\n"},
+        {"eleven candidates", eleven},
+        {"matrix 2 of size 5", wrongSize},
+        {"wall gain 1.5", head + "loud 2 1 0 0 1 1.5 -1 0 0 1 0.5\n"},
+        {"nan in a matrix", nanMatrix + room},
+        {"huge candidate count", "2147483647 1 2 3\n"},
+        {"cut inside a matrix", good.substr(0, matricesAt + (roomsAt - matricesAt) / 2)},
+        {"word for a count", "twelve 1 2 3\n" + matrices + room},
+        {"normal not unit", head + "skew 2 1 1 0 1 0.5 -1 0 0 1 0.5\n"},
+        {"wall far away", head + "far 2 1 0 0 100000 0.5 -1 0 0 1 0.5\n"},
+        {"candidate zero", "12 0 211 223 227 229 233 241 251 263 269 281 293\n" + matrices + room},
+    };
+}
+
+TEST_F(ReverbTest, BrokenFilesFailInitAndLeaveASafeLibrary) {
+    for (const auto& [name, text] : brokenFixtures()) {
+        writeConstants(text);
+        EXPECT_FALSE(pattern::parseAndValidate(text).constants.has_value()) << name;
+        inFreshThread([&] {
+            EXPECT_EQ(DPFX_init(constantsPath().c_str()), -1) << name;
+            DPFX_Reverb_SetColour(3);
+            DPFX_Reverb_SetTime(1000);
+            DPFX_Reverb_SetPreDelay(2000);
+            DPFX_Reverb_SetFXVolume(1000);
+            DPFX_Echo_SetPattern(2);
+            DPFX_Chorus_SetVolume(1000);
+            DPFX_Sweep_SetDepth(1000);
+            DPFX_UseReverb(1);
+            auto s = noise(6000);
+            EXPECT_EQ(DPFX_render(s.data(), 6000), -1) << name;
+            DPFX_UseReverb(0);
+            DPFX_UseOverdrive(1);
+            EXPECT_EQ(DPFX_render(s.data(), 6000), 0) << name;
+        });
+    }
+    writeConstants(defaultConstantsText());
+    inFreshThread([&] { EXPECT_EQ(DPFX_init(constantsPath().c_str()), 0); });
+}
+
+// ---- Design
+
+TEST(ReverbDesign, HeadModel) {
+    struct Case {
+        const char* name;
+        Vec3 image;
+        double left, right;
+    };
+    const Case cases[] = {
+        {"2 m right", {2, 0, 0}, 2.0018, 1.915},
+        {"2 m ahead", {0, 2, 0}, 2.0018, 2.0018},
+        {"2 m left", {-2, 0, 0}, 1.915, 2.0018},
+    };
+    for (const Case& c : cases) {
+        const EarPaths p = headModel({0, 0, 0}, 0.0, 1.0, c.image);
+        EXPECT_NEAR(p.left, c.left, 1e-4) << c.name;
+        EXPECT_NEAR(p.right, c.right, 1e-4) << c.name;
+    }
+    const EarPaths right = headModel({0, 0, 0}, 0.0, 1.0, {2, 0, 0});
+    EXPECT_NEAR(right.gainRight, 0.2654, 1e-4);
+    EXPECT_NEAR(right.timeRight, 1.915 / 340.0, 1e-9);
+    for (Vec3 inside : {Vec3{0.05, 0, 0}, Vec3{0, 0, 0}, Vec3{0, -0.01, 0.02}}) {
+        const EarPaths p = headModel({0, 0, 0}, 0.3, 0.9, inside);
+        EXPECT_TRUE(std::isfinite(p.left) && std::isfinite(p.right) && std::isfinite(p.gainLeft) &&
+                    std::isfinite(p.gainRight));
+    }
+}
+
+TEST(ReverbDesign, ModesFromWallsAndTheirFitting) {
+    pattern::Room room{"pair", {{1, 0, 0, 2, 0.64}, {-1, 0, 0, 3, 0.81}}};
+    const auto modes = roomModes(room);
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_DOUBLE_EQ(modes[0].length, 5.0);
+    EXPECT_DOUBLE_EQ(modes[0].gain, std::sqrt(0.64 * 0.81));
+
+    struct Case {
+        const char* name;
+        std::vector<Mode> in;
+        size_t n;
+        std::vector<Mode> out;
+    };
+    const Case cases[] = {
+        {"merge the closest pair", {{1, 0.5}, {2, 0.4}, {2.5, 0.9}, {10, 0.5}}, 3,
+         {{1, 0.5}, {2.25, 0.6}, {10, 0.5}}},
+        {"first of equal gaps", {{1, 0.25}, {2, 1.0}, {3, 0.5}}, 2, {{1.5, 0.5}, {3, 0.5}}},
+        {"double from the shortest", {{3, 0.5}}, 3, {{3, 0.5}, {6, 0.25}, {12, 0.0625}}},
+        {"doubles visited in place", {{2, 0.5}, {3, 0.8}}, 4, {{2, 0.5}, {3, 0.8}, {4, 0.25}, {6, 0.64}}},
+        {"nothing to double", {}, 4, {}},
+        {"already fitting", {{1, 0.1}, {4, 0.2}}, 2, {{1, 0.1}, {4, 0.2}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Mode> m = c.in;
+        fitModes(m, c.n);
+        ASSERT_EQ(m.size(), c.out.size()) << c.name;
+        for (size_t i = 0; i < m.size(); ++i) {
+            EXPECT_NEAR(m[i].length, c.out[i].length, 1e-12) << c.name << " " << i;
+            EXPECT_NEAR(m[i].gain, c.out[i].gain, 1e-12) << c.name << " " << i;
+        }
+    }
+}
+
+TEST(ReverbDesign, NearestUnusedCandidate) {
+    struct Case {
+        std::vector<int32_t> candidates, targets, delays;
+    };
+    const Case cases[] = {
+        {{100, 200, 300}, {150}, {100}},
+        {{100, 200, 300}, {200, 200, 200, 200}, {200, 100, 300, 0}},
+        {{100, 200, 300}, {260, 240}, {300, 200}},
+        {{5}, {1000000}, {5}},
+        {{}, {7}, {0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pickDelays(c.candidates, c.targets), c.delays);
+}
+
+TEST(ReverbDesign, EarlyRingLengthAndRoomChoice) {
+    struct Case {
+        int32_t largest;
+        size_t length;
+    };
+    for (const Case& c : {Case{0, 4096}, Case{1, 8192}, Case{4096, 8192}, Case{5000, 16384}, Case{12288, 16384},
+                          Case{12289, 32768}}) {
+        cEarlyReflections er({{c.largest, c.largest / 2, 1, 0, 0, 1}});
+        EXPECT_EQ(er.ringLength(), c.length) << c.largest;
+    }
+    inFreshThread([] {
+        pattern::Constants c = ourConstants();
+        c.rooms.resize(4);
+        cReverb reverb(c);
+        RoomSettings s;
+        s.room = 7;
+        reverb.design(s);
+        EXPECT_EQ(reverb.designedRoom(), 3);
+        EXPECT_EQ(reverb.late().lineCount(), 12);
+        EXPECT_EQ(reverb.early().taps().size(), 6u);
+        EXPECT_EQ(reverb.early().name(), "cEarlyReflections<float>");
+        EXPECT_EQ(reverb.late().name(), "cDiffusion<float>");
+        // One design draws 12 output weights and 6 rotation angles.
+        const uint32_t before = randomSeed();
+        reverb.design(s);
+        const uint32_t after = randomSeed();
+        inFreshThread([&] {
+            while (randomSeed() != before) nextRandom();
+            for (int i = 0; i < 18; ++i) nextRandom();
+            EXPECT_EQ(randomSeed(), after);
+        });
+        // Every line got a distinct candidate delay.
+        std::vector<int32_t> delays;
+        for (int k = 0; k < 12; ++k) delays.push_back(reverb.late().lineDelay(k));
+        std::sort(delays.begin(), delays.end());
+        EXPECT_EQ(std::adjacent_find(delays.begin(), delays.end()), delays.end());
+        EXPECT_GT(delays.front(), 0);
+    });
+}
+
+// ---- Front
+
+TEST_F(ReverbTest, FrontSetters) {
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        cReverbFx* fx = reverb();
+        const std::pair<int32_t, int32_t> preDelays[] = {{40000, 32767}, {-1, 0}, {2000, 2000}};
+        for (auto [v, e] : preDelays) {
+            DPFX_Reverb_SetPreDelay(v);
+            EXPECT_EQ(fx->engine().preDelayTarget, e) << v;
+        }
+        DPFX_Reverb_SetTime(1000);
+        EXPECT_NEAR(fx->decayValue(), 0.93525f, 1e-5);
+        EXPECT_NEAR(fx->engine().late().decay(), 0.93525f, 1e-5);
+        DPFX_Reverb_SetTime(0);
+        EXPECT_EQ(fx->engine().late().decay(), 0.0f);
+        DPFX_Reverb_SetTime(-500);
+        EXPECT_EQ(fx->engine().late().decay(), 0.0f);
+        const std::pair<int32_t, float> wets[] = {{1000, 2.0f}, {-3, 0.0f}, {5000, 2.0f}, {250, 0.5f}};
+        for (auto [v, e] : wets) {
+            DPFX_Reverb_SetFXVolume(v);
+            EXPECT_FLOAT_EQ(fx->wet(), e) << v;
+        }
+        // Presets outside 0..4 change nothing and draw nothing.
+        DPFX_Reverb_SetColour(3);
+        EXPECT_EQ(fx->engine().designedRoom(), 3);
+        const uint32_t seed = randomSeed();
+        DPFX_Reverb_SetColour(5);
+        DPFX_Reverb_SetColour(-1);
+        EXPECT_EQ(randomSeed(), seed);
+        EXPECT_EQ(fx->settings().room, 3);
+        DPFX_Reverb_SetColour(0);
+        EXPECT_EQ(fx->engine().early().brightness(), 0.0f);
+        EXPECT_FLOAT_EQ(fx->engine().send, 0.4f);
+        DPFX_Reverb_SetColour(2);
+        EXPECT_FLOAT_EQ(fx->engine().early().brightness(), 0.25f);
+        EXPECT_FLOAT_EQ(fx->engine().late().damping(), std::sqrt(0.6f));
+        EXPECT_FLOAT_EQ(fx->engine().outK2, 0.36f);
+    });
+    // A file with three rooms: preset 3 takes the last.
+    pattern::Constants three = ourConstants();
+    three.rooms.resize(3);
+    inFreshThread([&] {
+        auto fx = cReverbFx::create(three);
+        ASSERT_TRUE(fx);
+        fx->setColour(3);
+        EXPECT_EQ(fx->engine().designedRoom(), 2);
+    });
+}
+
+// The wet part of an impulse response of the front alone, in a fresh thread.
+std::vector<float> wetResponse(int preset, int32_t time, int32_t preDelay, size_t length, float amplitude = 10000.0f) {
+    std::vector<float> wet(length);
+    inFreshThread([&] {
+        auto fx = cReverbFx::create(ourConstants());
+        ASSERT_TRUE(fx);
+        fx->setTime(time * 8 / 10);
+        fx->setPreDelay(preDelay);
+        fx->setFxVolume(1000);
+        fx->setColour(preset);
+        fx->reset();
+        std::vector<float> in(length, 0.0f);
+        in[0] = amplitude;
+        fx->process(in.data(), wet.data(), static_cast<int32_t>(length));
+        for (size_t i = 0; i < length; ++i) wet[i] -= in[i];
+    });
+    return wet;
+}
+
+TEST_F(ReverbTest, WetLevelZeroPassesTheInput) {
+    const auto in = noise(9000);
+    std::vector<int16_t> s = in;
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        DPFX_Reverb_SetFXVolume(0);
+        DPFX_Reverb_SetColour(3);
+        DPFX_UseReverb(1);
+        EXPECT_EQ(DPFX_render(s.data(), 9000), 0);
+    });
+    EXPECT_EQ(s, faded(in));
+}
+
+TEST_F(ReverbTest, PreDelayMovesTheWetOnset) {
+    auto onset = [](const std::vector<float>& wet) {
+        for (size_t i = 0; i < wet.size(); ++i)
+            if (wet[i] != 0.0f) return i;
+        return wet.size();
+    };
+    const auto plain = wetResponse(1, 700, 0, 12000);
+    const auto delayed = wetResponse(1, 700, 2000, 12000);
+    const size_t first = onset(plain);
+    ASSERT_LT(first, 4000u);
+    EXPECT_EQ(onset(delayed), first + 2000);
+    for (size_t i = 0; i + 2000 < 12000; i += 7) EXPECT_FLOAT_EQ(delayed[i + 2000], plain[i]) << i;
+    // Preset 0 has no early reflections: its wet part starts with the late network.
+    const auto late = wetResponse(0, 700, 0, 12000);
+    const auto early = wetResponse(2, 700, 0, 12000);
+    EXPECT_GT(onset(late), onset(early));
+}
+
+TEST_F(ReverbTest, DecayTimeZeroEndsTheTail) {
+    const auto none = wetResponse(3, 0, 0, 44100);
+    const auto full = wetResponse(3, 1000, 0, 44100);
+    double noneTail = 0, fullTail = 0;
+    for (size_t i = 22050; i < 44100; ++i) {
+        noneTail += std::fabs(none[i]);
+        fullTail += std::fabs(full[i]);
+    }
+    EXPECT_LT(noneTail, 1e-3);  // only the damping filters' last decaying remainder
+    EXPECT_GT(fullTail, 1.0);
+}
+
+// Energy per 50 ms window in dB.
+std::vector<double> windowLevels(const std::vector<float>& wet) {
+    std::vector<double> levels;
+    for (size_t at = 0; at + 2205 <= wet.size(); at += 2205) {
+        double e = 0;
+        for (size_t i = at; i < at + 2205; ++i) e += static_cast<double>(wet[i]) * wet[i];
+        levels.push_back(10 * std::log10(e + 1e-300));
+    }
+    return levels;
+}
+
+TEST_F(ReverbTest, EveryPresetDecaysBy60dBAndStaysFinite) {
+    for (int preset = 0; preset < 5; ++preset) {
+        for (int32_t time : {0, 500, 1000}) {
+            const auto wet = wetResponse(preset, time, 0, 441000);
+            for (float v : wet) ASSERT_TRUE(std::isfinite(v)) << preset << " " << time;
+            const auto levels = windowLevels(wet);
+            const double peak = *std::max_element(levels.begin(), levels.end());
+            EXPECT_LT(levels.back(), peak - 60.0) << "preset " << preset << " time " << time;
+        }
+    }
+}
+
+TEST_F(ReverbTest, LongNoiseKeepsEveryStateFinite) {
+    for (int preset = 0; preset < 5; ++preset) {
+        inFreshThread([&] {
+            auto fx = cReverbFx::create(ourConstants());
+            ASSERT_TRUE(fx);
+            fx->setTime(800);
+            fx->setFxVolume(1000);
+            fx->setColour(preset);
+            const auto n16 = noise(44100, 1 + preset);
+            std::vector<float> in(n16.begin(), n16.end()), out(in.size());
+            for (int second = 0; second < 30; ++second) fx->process(in.data(), out.data(), 44100);
+            for (float v : out) ASSERT_TRUE(std::isfinite(v));
+            EXPECT_TRUE(std::isfinite(fx->engine().late().largestState()));
+            EXPECT_LT(fx->engine().late().largestState(), 1e7f);
+        });
+    }
+}
+
+TEST_F(ReverbTest, NoTailLeaksIntoTheNextRender) {
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        auto hostRender = [](std::vector<int16_t>& s) {
+            DPFX_Reverb_SetTime(1000);
+            DPFX_Reverb_SetPreDelay(1500);
+            DPFX_Reverb_SetFXVolume(1000);
+            DPFX_Reverb_SetColour(3);
+            DPFX_UseReverb(1);
+            return DPFX_render(s.data(), static_cast<int32_t>(s.size()));
+        };
+        auto loud = drumHit(20000);
+        EXPECT_EQ(hostRender(loud), 0);
+        std::vector<int16_t> quiet(20000, 0);
+        EXPECT_EQ(hostRender(quiet), 0);
+        for (size_t i = 0; i < quiet.size(); ++i) ASSERT_EQ(quiet[i], 0) << i;
+    });
+}
+
+TEST_F(ReverbTest, PresetsSoundDifferent) {
+    struct Measure {
+        double early, centroid;
+    };
+    std::vector<Measure> m;
+    for (int preset = 0; preset < 5; ++preset) {
+        const auto wet = wetResponse(preset, 700, 0, 16384);
+        double early = 0;
+        for (size_t i = 0; i < 2205; ++i) early += static_cast<double>(wet[i]) * wet[i];
+        // Spectral centroid from a plain DFT of the first 8192 samples at 256 bins.
+        double weighted = 0, total = 0;
+        for (int bin = 1; bin < 256; ++bin) {
+            const double w = 2 * 3.141592653589793 * bin * 16 / 8192.0;
+            double re = 0, im = 0;
+            for (size_t i = 0; i < 8192; ++i) {
+                re += wet[i] * std::cos(w * i);
+                im -= wet[i] * std::sin(w * i);
+            }
+            const double mag = std::hypot(re, im);
+            weighted += mag * bin;
+            total += mag;
+        }
+        m.push_back({early, weighted / total});
+    }
+    for (int a = 0; a < 5; ++a) {
+        for (int b = a + 1; b < 5; ++b) {
+            const double de = std::fabs(m[a].early - m[b].early) / std::max(m[a].early, m[b].early);
+            const double dc = std::fabs(m[a].centroid - m[b].centroid) / std::max(m[a].centroid, m[b].centroid);
+            EXPECT_TRUE(de > 0.1 || dc > 0.1) << a << " vs " << b << ": " << de << " " << dc;
+        }
+    }
+}
+
+// ---- In the chain
+
+TEST_F(ReverbTest, EqualiserAndReverbAloneGoFromFloatAIntoFloatB) {
+    const auto in = drumHit(9000);
+    auto setup = [] {
+        DPFX_EQ_SetBand(1, 800);
+        DPFX_EQ_SetBand(7, 300);
+        DPFX_Reverb_SetTime(900);
+        DPFX_Reverb_SetPreDelay(300);
+        DPFX_Reverb_SetFXVolume(700);
+        DPFX_Reverb_SetColour(1);
+        DPFX_UseEqualizer(1);
+        DPFX_UseReverb(1);
+    };
+    std::vector<int16_t> rendered = in;
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        setup();
+        EXPECT_EQ(DPFX_render(rendered.data(), 9000), 0);
+    });
+    std::vector<int16_t> reference(9000);
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        setup();
+        std::vector<float> a(in.begin(), in.end()), b(9000);
+        equalizer()->process(a.data(), nullptr, 9000);
+        reverb()->process(a.data(), b.data(), 9000);
+        for (int i = 0; i < 9000; ++i) reference[i] = floatToSample(b[i]);
+    });
+    EXPECT_EQ(rendered, faded(reference));
+}
+
+void allSix() {
+    for (int b = 0; b < 10; ++b) DPFX_EQ_SetBand(b, 350 + 30 * b);
+    DPFX_Overdrive_SetFilter(800);
+    DPFX_Overdrive_SetDrive(300);
+    DPFX_Echo_SetDelayTimeFader(200);
+    DPFX_Echo_SetFeedback(500);
+    DPFX_Echo_SetFXVolume(400);
+    DPFX_Echo_SetPattern(2);
+    DPFX_Reverb_SetTime(800);
+    DPFX_Reverb_SetPreDelay(500);
+    DPFX_Reverb_SetFXVolume(500);
+    DPFX_Reverb_SetColour(3);
+    DPFX_UseChorus(1);
+    DPFX_Chorus_SetVolume(500);
+    DPFX_Chorus_SetSpeed(600);
+    DPFX_UseSweep(1);
+    DPFX_Sweep_SetDepth(600);
+    DPFX_Sweep_SetResonance(300);
+    DPFX_Sweep_SetSpeed(500);
+    DPFX_UseEqualizer(1);
+    DPFX_UseOverdrive(1);
+    DPFX_UseReverb(1);
+    DPFX_UseEcho(1);
+}
+
+TEST_F(ReverbTest, LongRenderEqualsTheEngineOverTheWholeBuffer) {
+    const auto in = drumHit(10000);
+    std::vector<int16_t> rendered = in;
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        DPFX_Reverb_SetTime(800);
+        DPFX_Reverb_SetFXVolume(1000);
+        DPFX_Reverb_SetColour(4);
+        DPFX_UseReverb(1);
+        EXPECT_EQ(DPFX_render(rendered.data(), 10000), 0);
+    });
+    std::vector<int16_t> reference(10000);
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        DPFX_Reverb_SetTime(800);
+        DPFX_Reverb_SetFXVolume(1000);
+        DPFX_Reverb_SetColour(4);
+        DPFX_UseReverb(1);
+        std::vector<float> a(in.begin(), in.end()), b(10000);
+        reverb()->process(a.data(), b.data(), 10000);
+        for (int i = 0; i < 10000; ++i) reference[i] = floatToSample(b[i]);
+    });
+    EXPECT_EQ(rendered, faded(reference));
+}
+
+// Regression guard over the whole six-stage chain. Regenerate only on an intended change
+// of the sound, and say so in the commit.
+TEST_F(ReverbTest, SixStageChainMatchesItsRecordedDigest) {
+    std::vector<int16_t> s = drumHit();
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        allSix();
+        EXPECT_EQ(DPFX_render(s.data(), static_cast<int32_t>(s.size())), 0);
+    });
+    EXPECT_EQ(sha256Hex(s.data(), s.size() * sizeof(int16_t)), "6f413681611913a07fa4cc760b2620ef9b3240319163424b16ccfb8d02429c7d");
+}
+
+}  // namespace
+}  // namespace yx::padfx::test
