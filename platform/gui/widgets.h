@@ -1,0 +1,81 @@
+// The standard controls, drawn by the layer: static text, single- and multi-line edit
+// box, list box (single or multiple selection, owner-drawn items), drop-down combo box,
+// push button, check box, scroll bar and progress bar. They take the keyboard focus on a
+// click, move it with Tab / Shift+Tab in tab order (creation order among siblings with
+// WS_TABSTOP), and tell their parent what happened:
+//   WM_COMMAND   wParam = (notification << 16) | control id, lParam = control window
+//   WM_HSCROLL / WM_VSCROLL (scroll bars)  wParam = (position << 16) | SB_ code, lParam = control
+// Return in a control clicks the parent's default button, Escape sends IDCANCEL.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/gui/gui.h"
+
+namespace yx::gui::widgets {
+
+enum : int { BN_CLICKED = 0, LBN_SELCHANGE = 1, LBN_DBLCLK = 2, CBN_SELCHANGE = 1, EN_CHANGE = 0x300 };
+enum : int { SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8 };
+
+HWND createStatic(HWND parent, int id, Rect r, std::string_view text, uint32_t drawTextFlags = gdi::DT_LEFT);
+HWND createEdit(HWND parent, int id, Rect r, bool multiLine = false);
+HWND createListBox(HWND parent, int id, Rect r, bool multiSelect = false);
+HWND createComboBox(HWND parent, int id, Rect r);
+HWND createButton(HWND parent, int id, Rect r, std::string_view caption, bool isDefault = false);
+HWND createCheckBox(HWND parent, int id, Rect r, std::string_view caption);
+HWND createScrollBar(HWND parent, int id, Rect r, bool vertical);
+HWND createProgressBar(HWND parent, int id, Rect r);
+
+int controlId(HWND w);
+// Text of statics, buttons, check boxes, edit boxes and the combo box's shown item.
+void setText(HWND w, std::string_view text);
+std::string text(HWND w);
+void setFont(HWND w, gdi::HFONT font);  // not owned
+void setColors(HWND w, gdi::ColorRef text, gdi::ColorRef back);
+
+// Edit boxes.
+void setSelection(HWND edit, int start, int end);  // -1 end = to the end
+std::pair<int, int> selection(HWND edit);
+void setReadOnly(HWND edit, bool on);
+void setMaxLength(HWND edit, int n);
+
+// List and combo boxes.
+int addItem(HWND list, std::string_view text);  // index of the new item
+bool insertItem(HWND list, int index, std::string_view text);
+bool removeItem(HWND list, int index);
+void clearItems(HWND list);
+int itemCount(HWND list);
+std::string itemText(HWND list, int index);
+void setItemData(HWND list, int index, intptr_t data);
+intptr_t itemData(HWND list, int index);
+bool setCurSel(HWND list, int index);  // -1 clears
+int curSel(HWND list);
+bool setSelected(HWND list, int index, bool on);  // multi-selection lists
+bool isSelected(HWND list, int index);
+int topIndex(HWND list);
+struct DrawItem {
+    gdi::HDC dc;
+    Rect rect;
+    int index;
+    bool selected;
+    bool focused;
+};
+// Owner-drawn items: the callback paints each visible item into dc within rect.
+void setOwnerDraw(HWND list, std::function<void(const DrawItem&)> draw, int itemHeight = 0);
+
+// Check boxes.
+void setChecked(HWND check, bool on);
+bool isChecked(HWND check);
+
+// Scroll and progress bars.
+void setRange(HWND bar, int min, int max);
+void setPos(HWND bar, int pos);
+int pos(HWND bar);
+void setPage(HWND scroll, int smallChange, int largeChange);
+
+// Focus order.
+HWND nextTabStop(HWND from, bool backwards = false);
+
+}  // namespace yx::gui::widgets
