@@ -165,7 +165,9 @@ void MixerCore::mixBuffer(BufferCore& b, int64_t first, uint32_t n, uint32_t dev
     } else {
         done = mixFrames<1>(b.samples.get(), b.frames, b.end, seg.looping, p, step, gl, gr, acc_ + 2 * skip, done);
     }
-    b.consumedFrames.fetch_add(static_cast<uint64_t>(done) * step >> 32, std::memory_order_relaxed);
+    const uint64_t moved = static_cast<uint64_t>(done) * step + b.consumedFraction;
+    b.consumedFraction = static_cast<uint32_t>(moved);
+    b.consumedFrames.fetch_add(moved >> 32, std::memory_order_relaxed);
 
     Segment next = seg;
     next.prevRate = seg.rate;

@@ -64,6 +64,7 @@ struct BufferCore {
     uint32_t rate;
 
     std::atomic<uint64_t> consumedFrames{0};
+    uint32_t consumedFraction = 0;  // the mixer's own: what is left below one frame
 };
 
 class MixerCore {

@@ -151,6 +151,7 @@ TEST_F(Buffers, HalfRatePlaysEachSourceFrameTwiceAsLong) {
     for (size_t k = 0; k < 800; ++k) EXPECT_EQ(out[k] == 16000, k % 20 == 0) << "frame " << k;
     for (size_t k = 800; k < 900; ++k) ASSERT_EQ(out[k], 0);
     EXPECT_EQ(b->status(), 0u);
+    EXPECT_EQ(b->consumedBytes(), 800u);
 }
 
 // An independent reference: linear interpolation in double precision.
