@@ -45,8 +45,7 @@ struct Material {
         const Samples drums = st::test::drumLoop(kPart, kDrumStep);
         samples.insert(samples.end(), tone.begin(), tone.end());
         samples.insert(samples.end(), drums.begin(), drums.end());
-        char tmpl[] = "/tmp/yx-stretch-bench-XXXXXX";
-        root = mkdtemp(tmpl) ? tmpl : "/tmp";
+        root = st::test::makeTempRoot("yx-stretch-bench");
         yx::sys::configureRoot(root);
         st::test::writeFile(root + "/bench.wav", st::test::wavBytes(samples));
     }

@@ -21,9 +21,8 @@ using test::WavSpec;
 class StretcherJob : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/yx-stretch-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        root_ = test::makeTempRoot("yx-stretch");
+        ASSERT_FALSE(root_.empty());
         sys::configureRoot(root_);
         fs::create_directories(root_ + "/x");
     }

@@ -15,9 +15,8 @@ namespace yx::stretch {
 namespace {
 
 TEST(StretcherThreads, OverlappingCallsEachWriteTheirOutput) {
-    char tmpl[] = "/tmp/yx-stretch-threads-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string root = tmpl;
+    const std::string root = test::makeTempRoot("yx-stretch-threads");
+    ASSERT_FALSE(root.empty());
     sys::configureRoot(root);
     constexpr int kThreads = 4;
     const float factors[kThreads] = {0.75f, 1.25f, 2.0f, 0.0f};

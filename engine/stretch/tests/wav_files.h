@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -70,6 +72,12 @@ inline std::vector<uint8_t> wavBytes(const std::vector<int16_t>& samples, const 
     const int64_t riff = static_cast<int64_t>(b.size()) - 8 + spec.riffSizeDelta;
     for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
     return b;
+}
+
+// A fresh folder under the system's temporary folder; empty on failure.
+inline std::string makeTempRoot(const std::string& tag) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (tag + "-XXXXXX")).string();
+    return mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
 inline std::vector<uint8_t> tableBytes(const std::vector<int16_t>& entries) {
