@@ -102,13 +102,11 @@ public:
     // never beyond what has been mixed.
     int64_t nowFrame() const override {
         int64_t start, timeMs;
-        uint32_t seq;
-        do {
-            seq = seq_.load(std::memory_order_acquire);
-            start = start_.load(std::memory_order_relaxed);
-            timeMs = timeMs_.load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
-        } while ((seq & 1) || seq != seq_.load(std::memory_order_relaxed));
+        {
+            std::lock_guard<SpinLock> g(clockLock_);
+            start = start_;
+            timeMs = timeMs_;
+        }
         const int64_t mixed = mixer_.mixedEnd();
         if (timeMs < 0) return mixed;
         const int64_t elapsed = std::max<int64_t>(0, sys::nowMs() - timeMs) * kDeviceRate / 1000;
@@ -124,19 +122,21 @@ private:
         auto* self = static_cast<SdlOutput*>(user);
         const uint32_t frames = static_cast<uint32_t>(len) / 4;
         const int64_t start = self->mixer_.mixedEnd();
-        self->seq_.fetch_add(1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
-        self->start_.store(start, std::memory_order_relaxed);
-        self->timeMs_.store(sys::nowMs(), std::memory_order_relaxed);
-        self->seq_.fetch_add(1, std::memory_order_release);
+        const int64_t now = sys::nowMs();
+        {
+            std::lock_guard<SpinLock> g(self->clockLock_);
+            self->start_ = start;
+            self->timeMs_ = now;
+        }
         self->mixer_.mix(reinterpret_cast<int16_t*>(stream), frames);
     }
 
     bool sdl_ = false;
     SDL_AudioDeviceID dev_ = 0;
-    std::atomic<uint32_t> seq_{0};
-    std::atomic<int64_t> start_{0};
-    std::atomic<int64_t> timeMs_{-1};
+    // When the last callback started and at which frame; held for two words at a time.
+    mutable SpinLock clockLock_;
+    int64_t start_ = 0;
+    int64_t timeMs_ = -1;
 };
 
 void applyMasterGain() {
