@@ -159,6 +159,7 @@ int runJob(const char* srcWav, const char* dstWav, float factor, const char* tab
     }
     rep.resampled = resample;
     rep.tableEntries = table.size();
+    rep.table = table;
 
     // Room for the longest period past the wanted end, and the blend's reach.
     const int64_t longest = largestEntry(table.data(), table.size());

@@ -50,6 +50,7 @@ struct JobReport {
     bool resampled = false;
     int32_t markShare = -2;  // result of the marking check; -2 when not run
     size_t tableEntries = 0;
+    std::vector<int16_t> table;  // the period table the synthesis used
 };
 JobReport lastJobReport();
 

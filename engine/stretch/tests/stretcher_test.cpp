@@ -172,10 +172,20 @@ TEST_F(StretcherJob, OutputSizesFollowTheFactor) {
             EXPECT_TRUE(lastJobReport().analysed);
             if (f == 1.0f) {
                 ASSERT_EQ(out.size(), s.size());
-                // Away from the seams the samples come back unchanged; seams are rare.
-                size_t same = 0;
-                for (size_t i = 0; i < s.size(); ++i) same += out[i] == s[i];
-                EXPECT_GT(same, s.size() * 9 / 10);
+                // Away from the seams the samples come back unchanged.
+                std::vector<bool> nearSeam(s.size(), false);
+                int64_t pos = 0;
+                for (int16_t v : lastJobReport().table) {
+                    pos += std::abs(v);
+                    for (int64_t i = std::max<int64_t>(0, pos - 80); i < std::min<int64_t>(pos + 80, s.size()); ++i)
+                        nearSeam[static_cast<size_t>(i)] = true;
+                }
+                EXPECT_EQ(pos, static_cast<int64_t>(s.size()));
+                for (size_t i = 0; i < s.size(); ++i) {
+                    if (!nearSeam[i]) {
+                        ASSERT_EQ(out[i], s[i]) << i;
+                    }
+                }
             }
         }
     }
