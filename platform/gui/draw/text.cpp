@@ -173,8 +173,10 @@ void drawLine(DC& d, const Sized& s, int32_t x, int32_t y, std::string_view text
     int32_t baseline = y + s.ascent;
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t cp = cp1252ToUnicode(static_cast<unsigned char>(text[i]));
-        int32_t adv = advance(s, cp);
+        int32_t adv = s.face ? 0 : advance(s, cp);
+        // Rendering loads the glyph with the same hinting as measuring: one load gives both.
         if (s.face && FT_Load_Char(s.face, cp, FT_LOAD_RENDER) == 0) {
+            adv = static_cast<int32_t>((s.face->glyph->advance.x + 32) >> 6);
             const FT_Bitmap& bm = s.face->glyph->bitmap;
             int32_t gx = pen + s.face->glyph->bitmap_left, gy = baseline - s.face->glyph->bitmap_top;
             for (unsigned row = 0; row < bm.rows; ++row)
