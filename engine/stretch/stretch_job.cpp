@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -69,28 +70,21 @@ void writeCanonicalHeader(uint8_t* h, int32_t rate, int64_t m) {
 void analyse(const int16_t* x, int32_t n, std::vector<int16_t>& table, JobReport& rep) {
     if (n <= 0) return;
     {
-        std::vector<float> floats;
-        try {
-            floats.resize(static_cast<size_t>(n) + kFloatEpsilonZeros);
-        } catch (const std::bad_alloc&) {
-            return;
-        }
-        fillFloatSamples(x, n, kFloatEpsilon, kFloatEpsilonZeros, floats.data());
+        const size_t count = static_cast<size_t>(n) + kFloatEpsilonZeros;
+        std::unique_ptr<float[]> floats(new (std::nothrow) float[count]);
+        if (!floats) return;
+        fillFloatSamples(x, n, kFloatEpsilon, kFloatEpsilonZeros, floats.get());
         std::vector<int16_t> found;
-        if (buildPeriodTable({floats.data(), floats.size()}, n, found) < 0) throw std::bad_alloc();
+        if (buildPeriodTable({floats.get(), count}, n, found) < 0) throw std::bad_alloc();
         table.swap(found);
         rep.analysed = true;
     }
-    std::vector<int16_t> slow, fast;
-    try {
-        slow.resize(static_cast<size_t>(n));
-        fast.resize(static_cast<size_t>(n));
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    envelope(x, n, kSlowEnvelopeWidth, slow.data());
-    envelope(x, n, kFastEnvelopeWidth, fast.data());
-    const auto onsets = onsetList(detectOnsetPositions(slow.data(), fast.data(), x, n), n);
+    std::unique_ptr<int16_t[]> slow(new (std::nothrow) int16_t[static_cast<size_t>(n)]);
+    std::unique_ptr<int16_t[]> fast(new (std::nothrow) int16_t[static_cast<size_t>(n)]);
+    if (!slow || !fast) return;
+    envelope(x, n, kSlowEnvelopeWidth, slow.get());
+    envelope(x, n, kFastEnvelopeWidth, fast.get());
+    const auto onsets = onsetList(detectOnsetPositions(slow.get(), fast.get(), x, n), n);
     rep.markShare = markTransients(onsets, table.data(), static_cast<int32_t>(table.size()));
 }
 

@@ -36,11 +36,15 @@ void envelope(const int16_t* x, int32_t n, int32_t width, int16_t* out) {
     const int32_t half = width / 2;
     int64_t sum = 0;
     for (int64_t j = n - half; j < n - half + width; ++j) sum += std::abs(static_cast<int32_t>(x[wrap(j, n)]));
+    // The positions leaving and entering the window, kept inside 0 .. n - 1.
+    int32_t leave = static_cast<int32_t>(wrap(-half, n));
+    int32_t enter = static_cast<int32_t>(wrap(static_cast<int64_t>(width) - half, n));
     for (int32_t i = 0; i < n; ++i) {
         // |-32768| averages to 32768, one past the 16-bit range.
         out[i] = static_cast<int16_t>(std::min<int64_t>(sum / width, 32767));
-        sum -= std::abs(static_cast<int32_t>(x[wrap(static_cast<int64_t>(i) - half, n)]));
-        sum += std::abs(static_cast<int32_t>(x[wrap(static_cast<int64_t>(i) - half + width, n)]));
+        sum += std::abs(static_cast<int32_t>(x[enter])) - std::abs(static_cast<int32_t>(x[leave]));
+        if (++leave == n) leave = 0;
+        if (++enter == n) enter = 0;
     }
 }
 
