@@ -28,20 +28,20 @@ size_t wavDataOffset(const WavOddities& odd) {
     return off;
 }
 
-std::vector<uint8_t> makeWav(const Samples& samples, const WavSpec& spec, const WavOddities& odd) {
+std::vector<uint8_t> makeWav(const Samples& samples, const WavFormat& format, const WavOddities& odd) {
     std::vector<uint8_t> out;
-    const uint16_t block = uint16_t(spec.channels * spec.bits / 8);
+    const uint16_t block = uint16_t(format.channels * format.bits / 8);
     tag(out, "RIFF");
     put32(out, 0);  // set below
     tag(out, "WAVE");
     tag(out, "fmt ");
     put32(out, odd.fmtLength18 ? 18 : 16);
     put16(out, odd.formatTag);
-    put16(out, uint16_t(spec.channels));
-    put32(out, uint32_t(spec.rate));
-    put32(out, uint32_t(spec.rate) * block);
+    put16(out, uint16_t(format.channels));
+    put32(out, uint32_t(format.rate));
+    put32(out, uint32_t(format.rate) * block);
     put16(out, block);
-    put16(out, uint16_t(spec.bits));
+    put16(out, uint16_t(format.bits));
     if (odd.fmtLength18) put16(out, 0);
     if (odd.listBeforeData) {
         tag(out, "LIST");
@@ -53,15 +53,15 @@ std::vector<uint8_t> makeWav(const Samples& samples, const WavSpec& spec, const 
     if (odd.factBeforeData) {
         tag(out, "fact");
         put32(out, 4);
-        put32(out, uint32_t(samples.size() / size_t(spec.channels)));
+        put32(out, uint32_t(samples.size() / size_t(format.channels)));
     }
-    const uint32_t dataBytes = uint32_t(samples.size() * size_t(spec.bits / 8));
+    const uint32_t dataBytes = uint32_t(samples.size() * size_t(format.bits / 8));
     if (!odd.noDataChunk) {
         tag(out, "data");
         put32(out, uint32_t(int64_t(dataBytes) + odd.dataSizeExtra));
     }
     for (int16_t v : samples) {
-        if (spec.bits == 8) out.push_back(uint8_t((v >> 8) + 128));
+        if (format.bits == 8) out.push_back(uint8_t((v >> 8) + 128));
         else put16(out, uint16_t(v));
     }
     set32(out, 4, uint32_t(std::llround(double(out.size() - 8) * odd.riffSizeFactor)));

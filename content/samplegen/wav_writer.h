@@ -10,7 +10,7 @@
 
 namespace yx::samplegen {
 
-struct WavSpec {
+struct WavFormat {
     int channels = 1;      // 1 or 2
     int bits = 16;         // 8 or 16
     int32_t rate = 44100;  // 11025, 22050, 44100 (any value is written as given)
@@ -29,7 +29,7 @@ struct WavOddities {
 
 // samples are interleaved when stereo; 16-bit values are written as they are, 8-bit as
 // (v >> 8) + 128.
-std::vector<uint8_t> makeWav(const Samples& samples, const WavSpec& spec, const WavOddities& odd = {});
+std::vector<uint8_t> makeWav(const Samples& samples, const WavFormat& format, const WavOddities& odd = {});
 
 // Offset of the sample data in a file made by makeWav with the same settings.
 size_t wavDataOffset(const WavOddities& odd = {});

@@ -15,9 +15,9 @@ namespace {
 
 namespace sg = yx::samplegen;
 
-std::vector<uint8_t> wavWithDataBytes(size_t dataBytes, sg::WavSpec spec, sg::WavOddities odd = {}) {
-    const size_t values = dataBytes / size_t(spec.bits / 8);
-    return sg::makeWav(sg::ramp(values, -3000, 3000), spec, odd);
+std::vector<uint8_t> wavWithDataBytes(size_t dataBytes, sg::WavFormat format, sg::WavOddities odd = {}) {
+    const size_t values = dataBytes / size_t(format.bits / 8);
+    return sg::makeWav(sg::ramp(values, -3000, 3000), format, odd);
 }
 
 TEST(SampleFileOpen, FindsDataInOddFiles) {
