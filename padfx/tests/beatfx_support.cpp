@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "content/padfx/pattern_content.h"
+#include "padfx/arith.h"
+#include "padfx/beatfx.h"
 #include "padfx/chain.h"
 #include "platform/sys/paths.h"
 
@@ -49,6 +51,29 @@ std::vector<int16_t> drumHit(size_t n) {
         out[i] = static_cast<int16_t>(std::lround((body * 0.8 + click * 0.2) * 30000.0 * std::exp(-t * 6.0)));
     }
     return out;
+}
+
+std::vector<int16_t> renderFresh(const std::string& path, std::vector<int16_t> in, const std::function<void()>& setup) {
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(path.c_str()), 0);
+        setup();
+        EXPECT_EQ(DPFX_render(in.data(), static_cast<int32_t>(in.size())), 0);
+    });
+    return in;
+}
+
+std::vector<int16_t> floatReferenceFresh(const std::string& path, const std::vector<int16_t>& in,
+                                         const std::function<void()>& setup,
+                                         const std::function<void(std::vector<float>&)>& stages) {
+    std::vector<int16_t> out(in.size());
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(path.c_str()), 0);
+        setup();
+        std::vector<float> f(in.begin(), in.end());
+        stages(f);
+        for (size_t i = 0; i < f.size(); ++i) out[i] = floatToSample(f[i]);
+    });
+    return faded(out);
 }
 
 std::vector<int16_t> faded(std::vector<int16_t> s) {

@@ -18,6 +18,14 @@ void inFreshThread(const std::function<void()>& fn);
 // Our generated constants file.
 std::string defaultConstantsText();
 
+// Initialises the chain from `path` in a fresh thread, runs `setup` and renders `in`.
+std::vector<int16_t> renderFresh(const std::string& path, std::vector<int16_t> in, const std::function<void()>& setup);
+// The same set-up in a fresh thread, then `stages` run by hand over the whole buffer as
+// floats, written back and faded as the chain does.
+std::vector<int16_t> floatReferenceFresh(const std::string& path, const std::vector<int16_t>& in,
+                                         const std::function<void()>& setup,
+                                         const std::function<void(std::vector<float>&)>& stages);
+
 // Deterministic test signals.
 std::vector<int16_t> noise(size_t n, uint32_t seed = 12345, int amplitude = 32767);
 std::vector<int16_t> constant(size_t n, int16_t value);

@@ -215,57 +215,37 @@ void configureFiveStages() {
 
 TEST_F(ChainTest, LongRenderEqualsEachStageOverTheWholeBuffer) {
     const auto in = drumHit(10000);
-    std::vector<int16_t> rendered = in;
-    inFreshThread([&] {
-        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
-        configureFiveStages();
-        EXPECT_EQ(DPFX_render(rendered.data(), 10000), 0);
+    const auto reference = floatReferenceFresh(constantsPath(), in, configureFiveStages, [](std::vector<float>& f) {
+        const int32_t n = static_cast<int32_t>(f.size());
+        equalizer()->process(f.data(), nullptr, n);
+        std::vector<int32_t> v(f.size());
+        for (int32_t i = 0; i < n; ++i) v[i] = static_cast<int32_t>(f[i]);  // toward zero
+        overdrive()->process(v.data(), nullptr, v.data(), nullptr, n);
+        echo()->process(v.data(), v.data(), n);
+        chorus()->process(v.data(), v.data(), n);
+        for (int32_t i = 0; i < n; ++i) f[i] = static_cast<float>(v[i]);
+        sweep()->process(f.data(), f.data(), n);
     });
-    std::vector<int16_t> reference(10000);
-    inFreshThread([&] {
-        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
-        configureFiveStages();
-        std::vector<float> f(in.begin(), in.end());
-        equalizer()->process(f.data(), nullptr, 10000);
-        std::vector<int32_t> v(10000);
-        for (int i = 0; i < 10000; ++i) v[i] = static_cast<int32_t>(f[i]);  // toward zero
-        overdrive()->process(v.data(), nullptr, v.data(), nullptr, 10000);
-        echo()->process(v.data(), v.data(), 10000);
-        chorus()->process(v.data(), v.data(), 10000);
-        for (int i = 0; i < 10000; ++i) f[i] = static_cast<float>(v[i]);
-        sweep()->process(f.data(), f.data(), 10000);
-        for (int i = 0; i < 10000; ++i) reference[i] = floatToSample(f[i]);
-    });
-    EXPECT_EQ(rendered, faded(reference));
+    EXPECT_EQ(renderFresh(constantsPath(), in, configureFiveStages), reference);
 }
 
 TEST_F(ChainTest, IntegerBlockReachesTheSweepExactly) {
     // Overdrive then sweep: the integer buffer converts to float without rounding.
     const auto in = noise(3000, 99, 20000);
-    std::vector<int16_t> rendered = in;
-    std::vector<int16_t> reference(3000);
     auto setup = [] {
         DPFX_Overdrive_SetDrive(300);
         DPFX_UseOverdrive(1);
         DPFX_UseSweep(1);
         DPFX_Sweep_SetDepth(1000);
     };
-    inFreshThread([&] {
-        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
-        setup();
-        DPFX_render(rendered.data(), 3000);
+    const auto reference = floatReferenceFresh(constantsPath(), in, setup, [](std::vector<float>& f) {
+        std::vector<int32_t> v(f.size());
+        for (size_t i = 0; i < f.size(); ++i) v[i] = static_cast<int32_t>(f[i]);  // exact: 16-bit input
+        overdrive()->process(v.data(), nullptr, v.data(), nullptr, static_cast<int32_t>(v.size()));
+        for (size_t i = 0; i < f.size(); ++i) f[i] = static_cast<float>(v[i]);
+        sweep()->process(f.data(), f.data(), static_cast<int32_t>(f.size()));
     });
-    inFreshThread([&] {
-        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
-        setup();
-        std::vector<int32_t> v(in.begin(), in.end());
-        overdrive()->process(v.data(), nullptr, v.data(), nullptr, 3000);
-        std::vector<float> f(3000);
-        for (int i = 0; i < 3000; ++i) f[i] = static_cast<float>(v[i]);
-        sweep()->process(f.data(), f.data(), 3000);
-        for (int i = 0; i < 3000; ++i) reference[i] = floatToSample(f[i]);
-    });
-    EXPECT_EQ(rendered, faded(reference));
+    EXPECT_EQ(renderFresh(constantsPath(), in, setup), reference);
 }
 
 }  // namespace

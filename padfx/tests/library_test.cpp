@@ -134,13 +134,7 @@ void padRendererCalls(bool effectsOn) {
 }
 
 std::vector<int16_t> renderPad(const std::string& path, bool effectsOn) {
-    std::vector<int16_t> s = drumHit();
-    inFreshThread([&] {
-        ASSERT_EQ(DPFX_init(path.c_str()), 0);
-        padRendererCalls(effectsOn);
-        EXPECT_EQ(DPFX_render(s.data(), static_cast<int32_t>(s.size())), 0);
-    });
-    return s;
+    return renderFresh(path, drumHit(), [effectsOn] { padRendererCalls(effectsOn); });
 }
 
 TEST_F(LibraryTest, PadRendererSequenceIsDeterministicAndBounded) {

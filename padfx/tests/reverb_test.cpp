@@ -357,15 +357,12 @@ std::vector<float> wetResponse(int preset, int32_t time, int32_t preDelay, size_
 
 TEST_F(ReverbTest, WetLevelZeroPassesTheInput) {
     const auto in = noise(9000);
-    std::vector<int16_t> s = in;
-    inFreshThread([&] {
-        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+    const auto out = renderFresh(constantsPath(), in, [] {
         DPFX_Reverb_SetFXVolume(0);
         DPFX_Reverb_SetColour(3);
         DPFX_UseReverb(1);
-        EXPECT_EQ(DPFX_render(s.data(), 9000), 0);
     });
-    EXPECT_EQ(s, faded(in));
+    EXPECT_EQ(out, faded(in));
 }
 
 TEST_F(ReverbTest, PreDelayMovesTheWetOnset) {
@@ -505,22 +502,13 @@ TEST_F(ReverbTest, EqualiserAndReverbAloneGoFromFloatAIntoFloatB) {
         DPFX_UseEqualizer(1);
         DPFX_UseReverb(1);
     };
-    std::vector<int16_t> rendered = in;
-    inFreshThread([&] {
-        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
-        setup();
-        EXPECT_EQ(DPFX_render(rendered.data(), 9000), 0);
+    const auto reference = floatReferenceFresh(constantsPath(), in, setup, [](std::vector<float>& a) {
+        std::vector<float> b(a.size());
+        equalizer()->process(a.data(), nullptr, static_cast<int32_t>(a.size()));
+        reverb()->process(a.data(), b.data(), static_cast<int32_t>(a.size()));
+        a = b;
     });
-    std::vector<int16_t> reference(9000);
-    inFreshThread([&] {
-        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
-        setup();
-        std::vector<float> a(in.begin(), in.end()), b(9000);
-        equalizer()->process(a.data(), nullptr, 9000);
-        reverb()->process(a.data(), b.data(), 9000);
-        for (int i = 0; i < 9000; ++i) reference[i] = floatToSample(b[i]);
-    });
-    EXPECT_EQ(rendered, faded(reference));
+    EXPECT_EQ(renderFresh(constantsPath(), in, setup), reference);
 }
 
 void allSix() {
@@ -550,38 +538,24 @@ void allSix() {
 
 TEST_F(ReverbTest, LongRenderEqualsTheEngineOverTheWholeBuffer) {
     const auto in = drumHit(10000);
-    std::vector<int16_t> rendered = in;
-    inFreshThread([&] {
-        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+    auto setup = [] {
         DPFX_Reverb_SetTime(800);
         DPFX_Reverb_SetFXVolume(1000);
         DPFX_Reverb_SetColour(4);
         DPFX_UseReverb(1);
-        EXPECT_EQ(DPFX_render(rendered.data(), 10000), 0);
+    };
+    const auto reference = floatReferenceFresh(constantsPath(), in, setup, [](std::vector<float>& a) {
+        std::vector<float> b(a.size());
+        reverb()->process(a.data(), b.data(), static_cast<int32_t>(a.size()));
+        a = b;
     });
-    std::vector<int16_t> reference(10000);
-    inFreshThread([&] {
-        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
-        DPFX_Reverb_SetTime(800);
-        DPFX_Reverb_SetFXVolume(1000);
-        DPFX_Reverb_SetColour(4);
-        DPFX_UseReverb(1);
-        std::vector<float> a(in.begin(), in.end()), b(10000);
-        reverb()->process(a.data(), b.data(), 10000);
-        for (int i = 0; i < 10000; ++i) reference[i] = floatToSample(b[i]);
-    });
-    EXPECT_EQ(rendered, faded(reference));
+    EXPECT_EQ(renderFresh(constantsPath(), in, setup), reference);
 }
 
 // Regression guard over the whole six-stage chain. Regenerate only on an intended change
 // of the sound, and say so in the commit.
 TEST_F(ReverbTest, SixStageChainMatchesItsRecordedDigest) {
-    std::vector<int16_t> s = drumHit();
-    inFreshThread([&] {
-        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
-        allSix();
-        EXPECT_EQ(DPFX_render(s.data(), static_cast<int32_t>(s.size())), 0);
-    });
+    const std::vector<int16_t> s = renderFresh(constantsPath(), drumHit(), allSix);
     EXPECT_EQ(sha256Hex(s.data(), s.size() * sizeof(int16_t)), "6f413681611913a07fa4cc760b2620ef9b3240319163424b16ccfb8d02429c7d");
 }
 

@@ -15,21 +15,11 @@ namespace {
 
 using StageTest = BeatfxTest;
 
-// Renders `in` through the stages switched on by `setup` in a fresh thread.
-std::vector<int16_t> renderWith(const std::string& path, std::vector<int16_t> in, const std::function<void()>& setup) {
-    inFreshThread([&] {
-        ASSERT_EQ(DPFX_init(path.c_str()), 0);
-        setup();
-        DPFX_render(in.data(), static_cast<int32_t>(in.size()));
-    });
-    return in;
-}
-
 // ---- Equaliser
 
 TEST_F(StageTest, EqualiserAtFlatIsBitExact) {
     const auto in = noise(5000);
-    auto out = renderWith(constantsPath(), in, [] {
+    auto out = renderFresh(constantsPath(), in, [] {
         for (int b = 0; b < 10; ++b) DPFX_EQ_SetBand(b, 500);
         DPFX_UseEqualizer(1);
     });
@@ -64,7 +54,7 @@ TEST_F(StageTest, EqualiserCoefficientsOfBoostedBands) {
 
 TEST_F(StageTest, EqualiserSetBandClampsBandAndGain) {
     const auto in = noise(3000);
-    auto out = renderWith(constantsPath(), in, [] {
+    auto out = renderFresh(constantsPath(), in, [] {
         DPFX_EQ_SetBand(35, 800);
         DPFX_EQ_SetBand(3, -20);
         DPFX_EQ_SetBand(-4, 500);
@@ -128,7 +118,7 @@ TEST_F(StageTest, OverdriveOutputs) {
         {"drive 1000 at full scale", 1000, 1000, 32767, 20000, 32767},
     };
     for (const Case& c : cases) {
-        auto out = renderWith(constantsPath(), constant(30000, c.input), [&] {
+        auto out = renderFresh(constantsPath(), constant(30000, c.input), [&] {
             DPFX_Overdrive_SetDrive(c.drive);
             DPFX_Overdrive_SetFilter(c.filter);
             DPFX_UseOverdrive(1);
@@ -187,7 +177,7 @@ TEST_F(StageTest, EchoImpulseResponses) {
         {2, 105840.0f, {{0, 1000}, {100, 376}, {200, 941}}},
     };
     for (const Case& c : cases) {
-        auto out = renderWith(constantsPath(), impulse(8000, 1000), [&] {
+        auto out = renderFresh(constantsPath(), impulse(8000, 1000), [&] {
             DPFX_Echo_SetPattern(c.pattern);
             DPFX_Echo_SetDelayTime(c.bpm, 1, 1);
             DPFX_Echo_SetFeedback(0);
@@ -260,7 +250,7 @@ TEST_F(StageTest, EchoSetters) {
 
 TEST_F(StageTest, ChorusAtLevelZeroIsIdentity) {
     const auto in = noise(6000);
-    auto out = renderWith(constantsPath(), in, [] {
+    auto out = renderFresh(constantsPath(), in, [] {
         DPFX_UseChorus(1);
         DPFX_Chorus_SetSpeed(1000);
     });
@@ -277,7 +267,7 @@ TEST_F(StageTest, ChorusVoicesClampAndZeroAndOneSoundAlike) {
         }
     });
     auto withVoices = [&](int32_t n) {
-        return renderWith(constantsPath(), noise(5000), [n] {
+        return renderFresh(constantsPath(), noise(5000), [n] {
             DPFX_UseChorus(1);
             DPFX_Chorus_SetVolume(1000);
             DPFX_Chorus_SetSpeed(500);
@@ -327,7 +317,7 @@ TEST_F(StageTest, ChorusSecondRenderContinuesTheRing) {
     });
     std::vector<int16_t> joined = a;
     joined.insert(joined.end(), b.begin(), b.end());
-    joined = renderWith(constantsPath(), joined, setup);
+    joined = renderFresh(constantsPath(), joined, setup);
     EXPECT_EQ(std::vector<int16_t>(second.begin(), second.end() - 32),
               std::vector<int16_t>(joined.begin() + 4000, joined.end() - 32));
 }
