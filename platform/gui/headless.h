@@ -36,6 +36,9 @@ void clearRecords();
 // answering from the script when no answer is queued.
 void setDrawnDialogs(bool on);
 
+// The screen size the headless screen reports (1024 x 768 until set).
+void setScreenSize(int32_t width, int32_t height);
+
 // The last frame presented for a top-level window, and how many were presented.
 gdi::SurfacePtr presentedFrame(HWND topLevel);
 int presentCount(HWND topLevel);

@@ -1,5 +1,6 @@
 // The headless screen: windows live in memory, presented frames are kept for reading,
 // input comes from the script functions below.
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -15,6 +16,7 @@ struct Records {
     std::map<HWND, std::pair<gdi::SurfacePtr, int>> frames;
     gdi::SurfacePtr fullScreen;
     std::optional<std::string> clipboard;
+    gdi::Size screen{1024, 768};
 };
 Records& records() {
     static Records r;
@@ -45,7 +47,10 @@ public:
         auto it = records().frames.find(w);
         return it == records().frames.end() ? nullptr : it->second.first;
     }
-    gdi::Size screenSize() override { return {1024, 768}; }
+    gdi::Size screenSize() override {
+        std::lock_guard<std::mutex> g(records().m);
+        return records().screen;
+    }
     void warpMouse(int32_t, int32_t) override {}
     void setRelativeMouse(bool) override {}
     void showPointer(bool, HCURSOR) override {}
@@ -102,6 +107,11 @@ void click(int32_t x, int32_t y) {
 }
 void wheel(int32_t x, int32_t y, int delta) { inputWheel(x, y, delta); }
 void drop(int32_t x, int32_t y, const std::vector<std::string>& files, const std::string& text) { inputDrop(x, y, files, text); }
+
+void setScreenSize(int32_t width, int32_t height) {
+    std::lock_guard<std::mutex> g(records().m);
+    records().screen = {std::max(width, 1), std::max(height, 1)};
+}
 
 gdi::SurfacePtr presentedFrame(HWND top) {
     std::lock_guard<std::mutex> g(records().m);

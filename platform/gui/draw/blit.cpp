@@ -170,6 +170,14 @@ bool blitImpl(HDC hdst, int32_t x, int32_t y, int32_t w, int32_t h, HDC hsrc, in
     return true;
 }
 
+// A negative extent runs left/up from its origin: make it positive.
+void normalize(int32_t& origin, int32_t& extent) {
+    if (extent < 0) {
+        origin += extent;
+        extent = -extent;
+    }
+}
+
 }  // namespace
 
 bool bitBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t sx, int32_t sy, uint32_t rop) {
@@ -177,14 +185,8 @@ bool bitBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_
 }
 
 bool patBlt(HDC hdc, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rop) {
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
+    normalize(x, w);
+    normalize(y, h);
     if (usesSource(ropIndex(rop))) return false;
     return blitImpl(hdc, x, y, w, h, 0, 0, 0, rop);
 }
@@ -200,22 +202,10 @@ bool stretchBlt(HDC hdst, int32_t x, int32_t y, int32_t w, int32_t h, HDC hsrc, 
     if (!s || !s->target) return false;
     // Mirroring: a negative size on exactly one side flips that axis.
     bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
-    if (sw < 0) {
-        sx += sw;
-        sw = -sw;
-    }
-    if (sh < 0) {
-        sy += sh;
-        sh = -sh;
-    }
+    normalize(x, w);
+    normalize(y, h);
+    normalize(sx, sw);
+    normalize(sy, sh);
     Surface& dst = *d->target;
     const Surface& src = *s->target;
     Rect dr = intersect(Rect{x, y, x + w, y + h}, drawBounds(*d));

@@ -92,7 +92,11 @@ TEST_F(Windows, ResizeKeepsContentAndReportsSizes) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(pointFromParam(seen[1].second), (Point{80, 60}));
     EXPECT_EQ(frameAt(w, 30, 30), kRed);
-    setStyle(w, getStyle(w) & ~WS_CAPTION);
+    headless::setScreenSize(800, 600);
+    showWindow(w, SW_MAXIMIZE);
+    EXPECT_TRUE(isMaximized(w));
+    EXPECT_EQ(windowRect(w), (Rect{0, 0, 800, 600}));
+    setStyle(w, getStyle(w) & 0xFF3FFFFF);  // caption bar removed
     EXPECT_EQ(getStyle(w) & WS_CAPTION, 0u);
     EXPECT_EQ(kTwipsPerPixel, 15);
 }
