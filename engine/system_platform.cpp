@@ -90,11 +90,21 @@ public:
         const long page = ::sysconf(_SC_PAGE_SIZE);
         return (pages > 0 && page > 0) ? uint64_t(pages) * uint64_t(page) : 0;
     }
-    // The registry store comes with the system layer's registry; until then it refuses
-    // writes, which the callers report as a failure.
+#if __has_include("platform/sys/registry.h")
+    // The store keeps no class strings; the key itself is what callers rely on.
+    bool registryCreateKey(std::string_view key, std::string_view) override {
+        return sys::regCreateKey(sys::Hive::LocalMachine, key);
+    }
+    bool registrySetString(std::string_view key, std::string_view name, std::string_view value) override {
+        return sys::regSetString(sys::Hive::LocalMachine, key, name, value);
+    }
+    bool registryDeleteKey(std::string_view key) override { return sys::regDeleteKey(sys::Hive::LocalMachine, key); }
+#else
+    // Without a registry store writes are refused, which the callers report as a failure.
     bool registryCreateKey(std::string_view, std::string_view) override { return false; }
     bool registrySetString(std::string_view, std::string_view, std::string_view) override { return false; }
     bool registryDeleteKey(std::string_view) override { return false; }
+#endif
     void debugLog(std::string_view line) override { sys::debugLog(line); }
 };
 

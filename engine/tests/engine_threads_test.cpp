@@ -88,6 +88,8 @@ TEST(EngineThread, ExportsOnTheSystemPlatform) {
     AGetString(name, 0);
     EXPECT_NE(std::string(name).find("zul32pa.tmp"), std::string::npos);
     EXPECT_EQ(ASetPfad("c:\\work\\"), 0);
+    EXPECT_EQ(ARegUnIn("c:\\Yaxo\\remove.exe", "Yaxo"), 1);
+    EXPECT_EQ(ARegDelete(), 1);
     EXPECT_EQ(AStop(), 1);
     AStart(176223600);
     EXPECT_EQ(APos(176223600 + 4), 1);
