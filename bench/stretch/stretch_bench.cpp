@@ -124,10 +124,12 @@ Quality measure(const Samples& in, const Samples& out, double f) {
     Quality q{};
     q.lengthErrorPct = 100.0 * (static_cast<double>(out.size()) - f * in.size()) / (f * in.size());
     const int64_t at = static_cast<int64_t>(f * (kPart + kPart / 2));
-    q.pitchErrorPct = at + 3000 < static_cast<int64_t>(out.size())
-                          ? 100.0 * (st::test::measuredPeriod(out.data() + at, 1500, 300, 600) - 441.0) / 441.0
-                          : 100.0;
-    const auto hits = hitsIn(out, static_cast<int64_t>(f * 2 * kPart) - 2000, static_cast<int64_t>(out.size()));
+    q.pitchErrorPct =
+        at + 3000 < static_cast<int64_t>(out.size())
+            ? 100.0 * (st::test::measuredPeriod(out.data() + at, 1500, 300, 600) - 441.0) / 441.0
+            : 100.0;
+    const auto hits =
+        hitsIn(out, static_cast<int64_t>(f * 2 * kPart) - 2000, static_cast<int64_t>(out.size()));
     double err = 0.0;
     int count = 0;
     for (int64_t p = 2 * kPart; p < kTotal; p += kDrumStep, ++count) {
@@ -229,7 +231,13 @@ void BM_StretcherEndToEnd(benchmark::State& state) {
     state.SetLabel("SoundTouch not installed (libsoundtouch-dev): comparison skipped");
 #endif
 }
-BENCHMARK(BM_StretcherEndToEnd)->Arg(75)->Arg(125)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StretcherEndToEnd)
+    ->Arg(75)
+    ->Arg(125)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The period table alone, against the plain scalar search over the same floats.
 void BM_TableBuild(benchmark::State& state) {
@@ -249,7 +257,8 @@ void BM_TableBuild(benchmark::State& state) {
         int32_t prev = 400;
         for (int64_t s = 0; s < kTotal;) {
             int32_t v = st::PeriodSearchReference(prev, static_cast<int32_t>(s), floats.view());
-            if (std::abs(v) >= kTotal - s) v = v < 0 ? static_cast<int32_t>(s - kTotal) : static_cast<int32_t>(kTotal - s);
+            if (std::abs(v) >= kTotal - s)
+                v = v < 0 ? static_cast<int32_t>(s - kTotal) : static_cast<int32_t>(kTotal - s);
             ref.push_back(static_cast<int16_t>(v));
             s += std::abs(v);
             if (v > 0) prev = v;

@@ -63,8 +63,8 @@ constexpr int32_t kBlock = 32;
 // d[lag .. lag + 31] for `blocks` blocks of 32 lags from `first`, window of `count` samples.
 // V is the processor's vector of W floats; each lane sums its own lag in window order.
 template <typename V, int W>
-__attribute__((always_inline)) inline void lagBlocksBody(const float* win, int32_t first, int32_t blocks, int32_t count,
-                                                         float* d) {
+__attribute__((always_inline)) inline void lagBlocksBody(const float* win, int32_t first, int32_t blocks,
+                                                         int32_t count, float* d) {
     constexpr int kVectors = kBlock / W;
     for (int32_t b = 0; b < blocks; ++b) {
         const int32_t lag = first + b * kBlock;
@@ -90,7 +90,8 @@ __attribute__((always_inline)) inline void lagBlocksBody(const float* win, int32
 
 // The same operations in the same order per lane, so both forms give identical sums; the
 // AVX2 form is chosen at start-up where the processor has it.
-__attribute__((target("avx2"))) void lagBlocksAvx2(const float* win, int32_t first, int32_t blocks, int32_t count, float* d) {
+__attribute__((target("avx2"))) void lagBlocksAvx2(const float* win, int32_t first, int32_t blocks,
+                                                   int32_t count, float* d) {
     lagBlocksBody<V8, 8>(win, first, blocks, count, d);
 }
 void lagBlocksBase(const float* win, int32_t first, int32_t blocks, int32_t count, float* d) {
@@ -129,7 +130,8 @@ int32_t PeriodSearch(int32_t prevPeriod, int32_t start, FloatSamples x) {
     const int32_t first = sh.lo + 2;
     const int32_t blocks = (kMaxLag - first + kBlock) / kBlock;
     const int64_t reach = static_cast<int64_t>(start) + first + blocks * kBlock + sh.longCount + 8;
-    if (start < 0 || reach > static_cast<int64_t>(x.count)) return PeriodSearchReference(prevPeriod, start, x);
+    if (start < 0 || reach > static_cast<int64_t>(x.count))
+        return PeriodSearchReference(prevPeriod, start, x);
 
     alignas(32) std::array<float, kMaxLag + 1 + kBlock> d{};
     d[sh.lo] = diffSum(x, start, sh.lo, sh.shortCount);

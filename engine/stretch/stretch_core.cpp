@@ -59,18 +59,24 @@ void blendSeam(int16_t* out, int64_t w, const int16_t* src, int32_t n, int32_t s
     // Tail of the previous period: from full weight down to one half.
     if (c <= e && c <= s) {
         for (int32_t i = 1; i < c; ++i)
-            out[w - i] = static_cast<int16_t>((srcAt(src, n, e - i) * (c + i) + srcAt(src, n, s - i) * (c - i)) / (2 * c));
+            out[w - i] = static_cast<int16_t>(
+                (srcAt(src, n, e - i) * (c + i) + srcAt(src, n, s - i) * (c - i)) / (2 * c));
     } else if (c <= e) {
-        for (int32_t i = 1; i < c; ++i) out[w - i] = static_cast<int16_t>(srcAt(src, n, e - i) * (c + i) / (2 * c));
+        for (int32_t i = 1; i < c; ++i)
+            out[w - i] = static_cast<int16_t>(srcAt(src, n, e - i) * (c + i) / (2 * c));
     } else {
-        for (int32_t i = 1; i < e; ++i) out[w - i] = static_cast<int16_t>(srcAt(src, n, e - i) * (e + i) / (2 * e));
+        for (int32_t i = 1; i < e; ++i)
+            out[w - i] = static_cast<int16_t>(srcAt(src, n, e - i) * (e + i) / (2 * e));
     }
     // Head of the next period: from one half up to full weight.
     if (e < n) {
         for (int32_t i = 0; i < c; ++i)
-            out[w + i] = static_cast<int16_t>((srcAt(src, n, s + i) * (c + i) + srcAt(src, n, static_cast<int64_t>(e) + i) * (c - i)) / (2 * c));
+            out[w + i] = static_cast<int16_t>(
+                (srcAt(src, n, s + i) * (c + i) + srcAt(src, n, static_cast<int64_t>(e) + i) * (c - i)) /
+                (2 * c));
     } else {
-        for (int32_t i = 0; i < c; ++i) out[w + i] = static_cast<int16_t>(srcAt(src, n, s + i) * (c + i) / (2 * c));
+        for (int32_t i = 0; i < c; ++i)
+            out[w + i] = static_cast<int16_t>(srcAt(src, n, s + i) * (c + i) / (2 * c));
     }
 }
 
@@ -78,8 +84,9 @@ void StretchCore::setFactor(float f) {
     if (!(f > 0.0f) || !std::isfinite(f)) return;  // a factor that cannot advance time is ignored
     factor_ = f;
     const double r = 2.0 * static_cast<double>(f) + 0.5;
-    repeatLimit_ = r >= static_cast<double>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                                   : static_cast<int32_t>(r);
+    repeatLimit_ = r >= static_cast<double>(std::numeric_limits<int32_t>::max())
+                       ? std::numeric_limits<int32_t>::max()
+                       : static_cast<int32_t>(r);
 }
 
 void StretchCore::setSource(const int16_t* samples, int32_t n) {
@@ -159,8 +166,10 @@ int32_t StretchCore::synthesisRun(int16_t* out, int32_t wanted, int64_t capacity
         const int32_t len = entryLength(k_, s_);
         if (len == 0) {
             // An entry of 0 (or one past the sample's end) gives nothing to output.
-            if (s_ >= n_) k_ = tableCount_;
-            else ++k_;
+            if (s_ >= n_)
+                k_ = tableCount_;
+            else
+                ++k_;
             repeat_ = 0;
             continue;
         }

@@ -63,7 +63,7 @@ int32_t largestEntry(const int16_t* table, size_t count);
 void blendSeam(int16_t* out, int64_t w, const int16_t* src, int32_t n, int32_t s, int32_t e, int32_t c);
 
 class StretchCore {
-public:
+  public:
     StretchCore() = default;
 
     // f and the repeat limit R = trunc(2f + 0.5). Takes effect for the following periods.
@@ -93,7 +93,7 @@ public:
     int64_t total() const { return total_; }
     int32_t tableIndex() const { return k_; }
 
-private:
+  private:
     int32_t entryLength(int32_t k, int64_t s) const;
     int16_t entryValue(int32_t k) const { return k < tableCount_ ? table_[k] : 0; }
 

@@ -20,8 +20,12 @@ constexpr double kFloatEpsilon = 1e-10;
 constexpr int64_t kHeaderBytes = 200;
 constexpr int64_t kMinOutputSlack = 32768;
 
-uint32_t u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t u32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t u16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 void put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -29,7 +33,9 @@ void put16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
-bool tagAt(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
+bool tagAt(const uint8_t* p, const char* tag) {
+    return std::memcmp(p, tag, 4) == 0;
+}
 
 std::mutex& jobLock() {
     static std::mutex m;
@@ -228,7 +234,8 @@ std::optional<std::vector<int16_t>> storedPeriodTable(const uint8_t* file, size_
     const int64_t total = static_cast<int64_t>(size);
     if (at + 40 > total) return std::nullopt;
     const uint8_t* p = file + at;
-    if (!tagAt(p, "LIST") || !tagAt(p + 8, "INFO") || !tagAt(p + 12, "ICMT") || !tagAt(p + 20, "Yaxo")) return std::nullopt;
+    if (!tagAt(p, "LIST") || !tagAt(p + 8, "INFO") || !tagAt(p + 12, "ICMT") || !tagAt(p + 20, "Yaxo"))
+        return std::nullopt;
     const int64_t s = u32(p + 16);
     if (s < 21) return std::nullopt;
     const int64_t count = (s - 20) / 2;
@@ -268,7 +275,8 @@ void resampleBy16To15(const int16_t* x, int32_t n, int16_t* out, int64_t count) 
 std::optional<int64_t> outputLength(int64_t length, float f, int64_t dataOffset) {
     const double m = std::trunc(static_cast<double>(length) * static_cast<double>(f) + 0.5);
     // The RIFF size field (data offset + M - 8) must stay a 32-bit value.
-    if (!std::isfinite(m) || m < 0.0 || m > 4294967295.0 - static_cast<double>(dataOffset)) return std::nullopt;
+    if (!std::isfinite(m) || m < 0.0 || m > 4294967295.0 - static_cast<double>(dataOffset))
+        return std::nullopt;
     return static_cast<int64_t>(m) & ~int64_t{1};
 }
 

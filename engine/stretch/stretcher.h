@@ -10,4 +10,5 @@
 
 #include "engine/engine_api.h"
 
-extern "C" YX_ENGINE_API int Stretcher(const char* srcWav, const char* dstWav, float factor, const char* tableFile);
+extern "C" YX_ENGINE_API int Stretcher(const char* srcWav, const char* dstWav, float factor,
+                                       const char* tableFile);

@@ -25,7 +25,8 @@ int32_t refineOnset(const int16_t* fast, const int16_t* x, int32_t n, int32_t p)
         if (fast[j] - 1 <= fast[best]) best = j;
     const int32_t from = best;
     for (int32_t j = from - 1; j >= 0 && j >= from - 49; --j)
-        if (std::abs(static_cast<int32_t>(x[j])) < std::abs(static_cast<int32_t>(x[best]))) best = std::max(j - 1, 0);
+        if (std::abs(static_cast<int32_t>(x[j])) < std::abs(static_cast<int32_t>(x[best])))
+            best = std::max(j - 1, 0);
     return best;
 }
 
@@ -35,7 +36,8 @@ void envelope(const int16_t* x, int32_t n, int32_t width, int16_t* out) {
     if (n <= 0 || width <= 0) return;
     const int32_t half = width / 2;
     int64_t sum = 0;
-    for (int64_t j = n - half; j < n - half + width; ++j) sum += std::abs(static_cast<int32_t>(x[wrap(j, n)]));
+    for (int64_t j = n - half; j < n - half + width; ++j)
+        sum += std::abs(static_cast<int32_t>(x[wrap(j, n)]));
     // The positions leaving and entering the window, kept inside 0 .. n - 1.
     int32_t leave = static_cast<int32_t>(wrap(-half, n));
     int32_t enter = static_cast<int32_t>(wrap(static_cast<int64_t>(width) - half, n));
@@ -48,7 +50,8 @@ void envelope(const int16_t* x, int32_t n, int32_t width, int16_t* out) {
     }
 }
 
-std::vector<int32_t> detectOnsetPositions(const int16_t* slow, const int16_t* fast, const int16_t* x, int32_t n) {
+std::vector<int32_t> detectOnsetPositions(const int16_t* slow, const int16_t* fast, const int16_t* x,
+                                          int32_t n) {
     std::vector<int32_t> found;
     if (n <= 0) return found;
     bool attack = false;

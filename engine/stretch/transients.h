@@ -17,7 +17,8 @@ constexpr int32_t kOnsetMarker = -32767;
 void envelope(const int16_t* x, int32_t n, int32_t width, int16_t* out);
 
 // Onset positions found on the slow envelope and refined on the fast one and the samples.
-std::vector<int32_t> detectOnsetPositions(const int16_t* slow, const int16_t* fast, const int16_t* x, int32_t n);
+std::vector<int32_t> detectOnsetPositions(const int16_t* slow, const int16_t* fast, const int16_t* x,
+                                          int32_t n);
 
 // The onset list: for each onset the marker and the distance from the previous onset (from 0
 // for the first), then the marker and the distance from the last onset to n. Onsets at

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const float f = 0.25f + static_cast<float>(data[size - 1] % 16) * 0.25f;
     const int64_t wanted = static_cast<int64_t>(std::trunc(n * static_cast<double>(f) + 0.5));
-    const int64_t capacity = wanted + std::max<int64_t>(16384, largestEntry(table.data(), table.size()) + kBlendHistory);
+    const int64_t capacity =
+        wanted + std::max<int64_t>(16384, largestEntry(table.data(), table.size()) + kBlendHistory);
     std::vector<int16_t> out(static_cast<size_t>(capacity));
     StretchCore core;
     core.setFactor(f);

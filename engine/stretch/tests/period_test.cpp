@@ -42,7 +42,8 @@ struct ToneCase {
 
 TEST(PeriodSearch, ExactlyRepeatedPeriodsAreFound) {
     // The search starts at half the previous period, so a short period is found as a multiple.
-    const ToneCase cases[] = {{441, 400, 441}, {1000, 400, 1000}, {100, 400, 100}, {100, 200, 100}, {441, 441, 441}};
+    const ToneCase cases[] = {
+        {441, 400, 441}, {1000, 400, 1000}, {100, 400, 100}, {100, 200, 100}, {441, 441, 441}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.period);
         const auto x = floats(test::harmonicTone(30000, c.period));
@@ -94,7 +95,8 @@ TEST(PeriodSearch, BothVectorFormsAgreeWithTheReference) {
                 const auto x = floats(s, 1e-14, zeros);
                 for (int32_t prev : {47, 220, 441, 1200})
                     for (int32_t start : {0, 1500, 4000, 5900}) {
-                        ASSERT_EQ(PeriodSearch(prev, start, x.view()), PeriodSearchReference(prev, start, x.view()))
+                        ASSERT_EQ(PeriodSearch(prev, start, x.view()),
+                                  PeriodSearchReference(prev, start, x.view()))
                             << wide << " " << zeros << " " << prev << " " << start;
                     }
             }
@@ -108,10 +110,8 @@ TEST(PeriodTable, EntriesAddUpToTheSampleLength) {
         const char* name;
         Samples s;
     } cases[] = {
-        {"tone441", test::harmonicTone(44100, 441)},
-        {"pulses", test::pulseTrain(30011, 150, 400)},
-        {"noise", test::noise(25000, 8000.0)},
-        {"drums", test::drumLoop(44100)},
+        {"tone441", test::harmonicTone(44100, 441)}, {"pulses", test::pulseTrain(30011, 150, 400)},
+        {"noise", test::noise(25000, 8000.0)},       {"drums", test::drumLoop(44100)},
         {"tiny", test::harmonicTone(300, 441)},
     };
     for (const auto& c : cases) {
@@ -145,7 +145,8 @@ TEST(PeriodTable, DefaultBlocksAddUpToTheSampleLength) {
         int32_t n;
         size_t count;
         int16_t last;
-    } cases[] = {{0, 0, 0}, {999, 1, 999}, {1000, 1, 1000}, {3000, 3, 1000}, {3001, 4, 1}, {123456, 124, 456}};
+    } cases[] = {{0, 0, 0},       {999, 1, 999}, {1000, 1, 1000},
+                 {3000, 3, 1000}, {3001, 4, 1},  {123456, 124, 456}};
     for (const auto& c : cases) {
         const auto t = blockTable(c.n);
         ASSERT_EQ(t.size(), c.count) << c.n;

@@ -20,7 +20,8 @@ inline Samples harmonicTone(int32_t n, int32_t period, double amplitude = 9000.0
     Samples one(static_cast<size_t>(period));
     const double w = 2.0 * M_PI / period;
     for (int32_t i = 0; i < period; ++i)
-        one[i] = clip16(amplitude * (std::sin(w * i) + 0.5 * std::sin(2 * w * i + 0.3) + 0.25 * std::sin(3 * w * i + 1.1)));
+        one[i] = clip16(amplitude * (std::sin(w * i) + 0.5 * std::sin(2 * w * i + 0.3) +
+                                     0.25 * std::sin(3 * w * i + 1.1)));
     Samples s(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) s[i] = one[i % period];
     return s;
@@ -39,8 +40,9 @@ inline Samples noise(int32_t n, double amplitude, uint32_t seed = 12345) {
 
 // A quiet tone with loud noise bursts of `burstLength` samples every `spacing` samples,
 // the first at `first`. Returns the burst starts through `starts`.
-inline Samples toneWithBursts(int32_t n, int32_t first, int32_t spacing, int32_t burstLength, std::vector<int32_t>* starts,
-                              double toneAmplitude = 3.0, double burstAmplitude = 14000.0) {
+inline Samples toneWithBursts(int32_t n, int32_t first, int32_t spacing, int32_t burstLength,
+                              std::vector<int32_t>* starts, double toneAmplitude = 3.0,
+                              double burstAmplitude = 14000.0) {
     Samples s = harmonicTone(n, 220, toneAmplitude);
     Samples burst = noise(burstLength, burstAmplitude, 777);
     for (int32_t p = first; p + burstLength <= n; p += spacing) {
@@ -72,8 +74,9 @@ inline Samples drumLoop(int32_t n, int32_t step = 11025) {
     for (int32_t p = 0, beat = 0; p < n; p += step, ++beat) {
         for (int32_t i = 0; i < 4000 && p + i < n; ++i) {
             const double env = std::exp(-i / 700.0);
-            const double v = (beat % 2 == 0) ? 16000.0 * env * std::sin(2.0 * M_PI * i * (60.0 - i * 0.008) / 44100.0)
-                                             : snare[i] * env;
+            const double v = (beat % 2 == 0)
+                                 ? 16000.0 * env * std::sin(2.0 * M_PI * i * (60.0 - i * 0.008) / 44100.0)
+                                 : snare[i] * env;
             s[p + i] = clip16(s[p + i] + v);
         }
     }

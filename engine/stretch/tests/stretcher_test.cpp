@@ -19,7 +19,7 @@ using test::Samples;
 using test::WavSpec;
 
 class StretcherJob : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = test::makeTempRoot("yx-stretch");
         ASSERT_FALSE(root_.empty());
@@ -29,7 +29,9 @@ protected:
     void TearDown() override { fs::remove_all(root_); }
 
     std::string native(const std::string& name) const { return root_ + "/" + name; }
-    void put(const std::string& name, const std::vector<uint8_t>& bytes) const { test::writeFile(native(name), bytes); }
+    void put(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        test::writeFile(native(name), bytes);
+    }
     std::vector<uint8_t> get(const std::string& name) const { return test::readFile(native(name)); }
     bool exists(const std::string& name) const { return fs::exists(native(name)); }
 
@@ -76,7 +78,8 @@ TEST_F(StretcherJob, UnsuitableInputsFailWithoutOutput) {
         {"8-bit", test::wavBytes(tone, eightBit)},
         {"not PCM", test::wavBytes(tone, floatFormat)},
         {"no RI", notRiff},
-        {"43 bytes", [&] {
+        {"43 bytes",
+         [&] {
              auto b = test::wavBytes(tone);
              b.resize(43);
              return b;
@@ -177,7 +180,8 @@ TEST_F(StretcherJob, OutputSizesFollowTheFactor) {
                 int64_t pos = 0;
                 for (int16_t v : lastJobReport().table) {
                     pos += std::abs(v);
-                    for (int64_t i = std::max<int64_t>(0, pos - 80); i < std::min<int64_t>(pos + 80, s.size()); ++i)
+                    for (int64_t i = std::max<int64_t>(0, pos - 80);
+                         i < std::min<int64_t>(pos + 80, s.size()); ++i)
                         nearSeam[static_cast<size_t>(i)] = true;
                 }
                 EXPECT_EQ(pos, static_cast<int64_t>(s.size()));
@@ -240,8 +244,12 @@ TEST_F(StretcherJob, TableModeReadsTheTableFile) {
     const struct {
         const char* file;
         size_t entries;
-    } cases[] = {{"c:\\x\\song.tab", 50}, {"c:\\x\\odd.tab", 50}, {"c:\\x\\empty.tab", 20}, {"c:\\x\\missing", 20},
-                 {"", 20}, {"ha", 20}};
+    } cases[] = {{"c:\\x\\song.tab", 50},
+                 {"c:\\x\\odd.tab", 50},
+                 {"c:\\x\\empty.tab", 20},
+                 {"c:\\x\\missing", 20},
+                 {"", 20},
+                 {"ha", 20}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_EQ(Stretcher("c:\\in.wav", "c:\\out.wav", 0.0f, c.file), 0);

@@ -30,7 +30,8 @@ TEST(StretcherThreads, OverlappingCallsEachWriteTheirOutput) {
             const std::string in = "c:\\in" + std::to_string(t) + ".wav";
             const std::string out = "c:\\out" + std::to_string(t) + ".wav";
             int r = 0;
-            for (int round = 0; round < 3; ++round) r |= Stretcher(in.c_str(), out.c_str(), factors[t], "hal");
+            for (int round = 0; round < 3; ++round)
+                r |= Stretcher(in.c_str(), out.c_str(), factors[t], "hal");
             results[t] = r;
         });
     }

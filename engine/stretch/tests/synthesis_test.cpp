@@ -53,7 +53,8 @@ TEST(StretchCore, FactorOneReproducesTheInputAwayFromSeams) {
         int64_t pos = 0;
         for (int16_t v : table) {
             pos += std::abs(v);
-            for (int64_t i = std::max<int64_t>(0, pos - 80); i < std::min<int64_t>(pos + 80, c.s.size()); ++i) nearSeam[i] = true;
+            for (int64_t i = std::max<int64_t>(0, pos - 80); i < std::min<int64_t>(pos + 80, c.s.size()); ++i)
+                nearSeam[i] = true;
         }
         for (size_t i = 0; i < out.size(); ++i)
             if (!nearSeam[i]) {
@@ -69,7 +70,8 @@ TEST(StretchCore, OutputLastsFTimesAsLongAtTheSamePitch) {
         SCOPED_TRACE(f);
         const Samples out = test::synthesiseAll(tone, table, f);
         EXPECT_NEAR(static_cast<double>(out.size()), f * tone.size(), 2 * 441.0);
-        for (int32_t at : {2000, static_cast<int32_t>(out.size() / 2), static_cast<int32_t>(out.size()) - 3000}) {
+        for (int32_t at :
+             {2000, static_cast<int32_t>(out.size() / 2), static_cast<int32_t>(out.size()) - 3000}) {
             const double p = test::measuredPeriod(out.data() + at, 800, 300, 600);
             EXPECT_NEAR(p, 441.0, 4.41) << at;
         }
@@ -92,7 +94,8 @@ TEST(StretchCore, ZeroEntriesAreSkippedAndLongTablesCutAtTheEnd) {
 }
 
 // Each output period, identified by its source start, from a ramp x[i] = i.
-std::vector<std::pair<int32_t, int32_t>> outputPeriods(const Samples& ramp, const std::vector<int16_t>& table, float f) {
+std::vector<std::pair<int32_t, int32_t>> outputPeriods(const Samples& ramp, const std::vector<int16_t>& table,
+                                                       float f) {
     StretchCore core;
     core.setFactor(f);
     core.setSource(ramp.data(), static_cast<int32_t>(ramp.size()));

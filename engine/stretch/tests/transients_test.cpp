@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "engine/stretch/transients.h"
 #include "engine/stretch/tests/signals.h"
+#include "engine/stretch/transients.h"
 
 namespace yx::stretch {
 namespace {
@@ -68,7 +68,8 @@ TEST(Onsets, BurstsOverAQuietToneAreFoundOnceEach) {
     const Samples s = test::toneWithBursts(200000, 10000, 20000, 200, &starts);
     const auto positions = onsetsOf(s);
     ASSERT_EQ(positions.size(), starts.size());
-    for (size_t i = 0; i < starts.size(); ++i) EXPECT_LE(std::abs(positions[i] - starts[i]), 140) << i << " " << positions[i];
+    for (size_t i = 0; i < starts.size(); ++i)
+        EXPECT_LE(std::abs(positions[i] - starts[i]), 140) << i << " " << positions[i];
     // The list holds the distances between them and to the end.
     const auto list = onsetList(positions, 200000);
     ASSERT_EQ(list.size(), 2 * (positions.size() + 1));
@@ -100,12 +101,14 @@ TEST(Marking, MarksThePeriodHoldingEachOnset) {
         {"onset inside a period", listAt({5200}, 20000), {10}, 0},
         {"onset within 80 of a period end: the next", listAt({5450}, 20000), {11}, 0},
         {"onsets 1000 apart: both", listAt({5000, 6000, 6500}, 20000), {10, 12}, 0},
-        {"24 onsets still mark", [] {
+        {"24 onsets still mark",
+         [] {
              std::vector<int32_t> p;
              for (int i = 0; i < 24; ++i) p.push_back(2000 + i * 5000);
              return onsetList(p, 125000);
          }(),
-         {}, 0},
+         {},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +126,8 @@ TEST(Marking, MarksThePeriodHoldingEachOnset) {
             continue;
         }
         for (size_t i = 0; i < table.size(); ++i) {
-            const bool want = std::find(c.marked.begin(), c.marked.end(), static_cast<int>(i)) != c.marked.end();
+            const bool want =
+                std::find(c.marked.begin(), c.marked.end(), static_cast<int>(i)) != c.marked.end();
             EXPECT_EQ(table[i], want ? -500 : 500) << i;
         }
     }

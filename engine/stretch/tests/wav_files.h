@@ -17,9 +17,9 @@ struct WavSpec {
     uint16_t channels = 1;
     uint16_t bits = 16;
     uint32_t rate = 44100;
-    uint32_t fmtSize = 16;            // bytes of format data (extra bytes are zeros)
-    bool dataChunk = true;            // false: the "data" tag is replaced by "junk"
-    int64_t riffSizeDelta = 0;        // added to the true RIFF size
+    uint32_t fmtSize = 16;      // bytes of format data (extra bytes are zeros)
+    bool dataChunk = true;      // false: the "data" tag is replaced by "junk"
+    int64_t riffSizeDelta = 0;  // added to the true RIFF size
     std::optional<std::vector<int16_t>> storedTable;
     std::optional<uint32_t> storedTextSize;  // overrides s = 20 + 2 x entries
 };
@@ -31,10 +31,13 @@ inline void put16(std::vector<uint8_t>& b, uint16_t v) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
-inline void putTag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+inline void putTag(std::vector<uint8_t>& b, const char* t) {
+    b.insert(b.end(), t, t + 4);
+}
 
 // A stored period table: "LIST", size, "INFO", "ICMT", s, "Yaxo", 16 zero bytes, entries.
-inline std::vector<uint8_t> storedTableChunk(const std::vector<int16_t>& entries, std::optional<uint32_t> textSize) {
+inline std::vector<uint8_t> storedTableChunk(const std::vector<int16_t>& entries,
+                                             std::optional<uint32_t> textSize) {
     std::vector<uint8_t> b;
     const uint32_t s = textSize ? *textSize : static_cast<uint32_t>(20 + 2 * entries.size());
     putTag(b, "LIST");
