@@ -74,7 +74,10 @@ int32_t Engine::setPan(int32_t track, int32_t pan) {
 }
 
 int32_t Engine::setWorkFolder(std::string_view folder) {
-    if (temp_.setWorkFolder(platform_, folder)) chooseTempFolder();
+    if (temp_.setWorkFolder(platform_, folder)) {
+        workDrive_.store(EngineTempFiles::driveOf(temp_.workFolder()), std::memory_order_release);
+        chooseTempFolder();
+    }
     return 0;
 }
 
@@ -136,6 +139,7 @@ void Engine::initEngineSizes() {
     exportMode_.store(false, std::memory_order_relaxed);
     drumPosition_ = 0;
     temp_.clear();
+    workDrive_.store(-1, std::memory_order_release);
     const int32_t window = sizes_.streamWindow();
     for (int t = 0; t < kMaxTracks; ++t) {
         TrackRecord& r = tracks_[size_t(t)];
@@ -335,7 +339,7 @@ void Engine::startTransport(int32_t limit) {
             EngineLockGuard g(lock(LockId::Refill));
             for (int t = 0; t < trackCount_; ++t) tracks_[size_t(t)].streamState = 0;
         }
-        const int drive = EngineTempFiles::driveOf(temp_.workFolder());
+        const int drive = workDrive_.load(std::memory_order_acquire);
         const int32_t freeMb = drive < 0 ? 0 : freeMegabytes(drive);
         recordBudget_.store(freeMb >= 20 ? int64_t(freeMb - 18) * 1048576 : 0, std::memory_order_release);
     }

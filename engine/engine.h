@@ -255,6 +255,7 @@ private:
     uint64_t physicalMemory_ = 0;
     std::string voiceRecordingName_;
     std::atomic<int64_t> recordBudget_{0};
+    std::atomic<int> workDrive_{-1};  // drive of the work folder, read by the engine thread
     int64_t recordLimit_ = 0;
 
     // services and codec
