@@ -95,14 +95,14 @@ TEST(EngineThread, ExportsOnTheSystemPlatform) {
     const auto wav = samplegen::makeWav(samplegen::sine(22050, 440, 12000), {1, 16, 22050});
     ASSERT_TRUE(sys::writeFileAtomic("c:\\In.wav", wav.data(), wav.size()));
     EXPECT_EQ(W2Z("c:\\in.wav", "c:\\out.zul"), 1);
-    EXPECT_EQ(AWaveDauer("C:\\IN.WAV"), 176400)  // one second as 44100 Hz stereo bytes;
-    EXPECT_EQ(AWaveDauer("c:\\out.zul"), 176400)  // one second as 44100 Hz stereo bytes;
+    EXPECT_EQ(AWaveDauer("C:\\IN.WAV"), 176400);  // one second as 44100 Hz stereo bytes
+    EXPECT_EQ(AWaveDauer("c:\\out.zul"), 176400);  // one second as 44100 Hz stereo bytes
     EXPECT_EQ(W2Z("c:\\missing.wav", "c:\\out2.zul"), 0);
     EXPECT_FALSE(sys::fileExists("c:\\out2.zul"));
     const sys::FileHandle archive = sys::fileOpen("c:\\out.zul", sys::kRead, sys::kShareRead, sys::Disposition::OpenExisting);
     ASSERT_NE(archive, 0);
     sys::fileSeek(archive, 7, sys::SeekFrom::Begin);
-    EXPECT_EQ(BWaveDauer(archive, 0, 0), 176400)  // one second as 44100 Hz stereo bytes;
+    EXPECT_EQ(BWaveDauer(archive, 0, 0), 176400);  // one second as 44100 Hz stereo bytes
     EXPECT_EQ(sys::fileTell(archive).value_or(0), 7u);
     sys::fileClose(archive);
     EXPECT_EQ(ARegUnIn("c:\\Yaxo\\remove.exe", "Yaxo"), 1);
