@@ -1,0 +1,127 @@
+// The stream player: plays a caller's ring of 16-bit PCM through one looping sound buffer
+// of the same size, so ring offset and buffer offset of a byte are the same number. The
+// owner renders into the ring on its worker thread and opens, starts, polls and closes the
+// player there; the player's refill thread keeps a fixed amount queued ahead of the play
+// cursor, copying only what the owner has published as rendered.
+//
+// Each player has its own state, its own unnamed wake-up event and its own refill thread,
+// so two players in one process never stop each other.
+//
+// Threads: open/start/position/close on the owner's worker thread, the setters on the
+// user-interface thread, refill passes on the refill thread. The output and the position
+// bookkeeping are guarded by one short lock; counters other threads read are atomics.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/sound/device.h"
+#include "platform/sys/sync.h"
+
+namespace yx::ctl {
+
+// What the player needs of the sound device: one looping buffer. Implemented on the
+// sound device layer (deviceOutput) and by scripted fakes in tests.
+class StreamOutput {
+  public:
+    virtual ~StreamOutput() = default;
+    // Opens the device. False: "device could not be created".
+    virtual bool openDevice() = 0;
+    // Creates the buffer; false when the device refuses it.
+    virtual bool createBuffer(uint32_t bytes, const snd::WaveFormat& format) = 0;
+    virtual bool lock(uint32_t offset, uint32_t bytes, snd::LockRegions& out) = 0;
+    virtual void unlock(const snd::LockRegions& written) = 0;
+    virtual bool playLooping() = 0;
+    virtual void stop() = 0;
+    virtual void rewind() = 0;
+    virtual bool cursors(uint32_t& play, uint32_t& write) = 0;
+    virtual void setFrequency(uint32_t hz) = 0;
+    virtual void setVolume(int32_t hundredthsDb) = 0;
+    virtual void setPan(int32_t pan) = 0;
+};
+
+using StreamOutputFactory = std::function<std::unique_ptr<StreamOutput>()>;
+// The sound device layer's selected backend (virtual or SDL2).
+StreamOutputFactory deviceOutput();
+
+enum class Channels { Mono = 1, Stereo = 2 };
+
+class StreamPlayer {
+  public:
+    static constexpr int64_t kLapFallback = 26000;  // a cursor falling back further is a lap
+    static constexpr int64_t kMinRefill = 2000;     // refill passes copy more than this
+    static constexpr int64_t kRefillPeriodMs = 20;
+
+    struct Options {
+        Channels channels = Channels::Stereo;
+        bool refillThread = true;  // false: the caller runs refillPass() itself
+    };
+
+    StreamPlayer(Options options, StreamOutputFactory factory);
+    ~StreamPlayer();
+    StreamPlayer(const StreamPlayer&) = delete;
+    StreamPlayer& operator=(const StreamPlayer&) = delete;
+
+    // Opens on ring (ringBytes, a multiple of 4, 4-byte aligned) with the given look-ahead.
+    // rendered, when given, is the owner's count of bytes rendered into the ring since this
+    // open; the player never copies beyond it. 1 = ok, 0 = no device.
+    int32_t open(uint8_t* ring, int32_t ringBytes, int32_t lookAhead, const std::atomic<int64_t>* rendered = nullptr);
+    // One top-up of up to prefill bytes, rewinds and plays looping. 1.
+    int32_t start(int32_t prefill);
+    // Bytes played since open: never decreasing, a multiple of 4.
+    int64_t position();
+    // Stops and releases what open made; the refill thread is always joined. 0.
+    int32_t close();
+
+    void setFrequency(uint32_t hz);
+    void setVolume(int32_t hundredthsDb);  // kept at 0 (full level) by stereo owners
+    void setPan(int32_t pan);
+
+    // One refill pass (what the refill thread runs every 20 ms). True when it copied.
+    bool refillPass();
+
+    int64_t bytesWritten() const { return bytesWritten_.load(std::memory_order_acquire); }
+    bool started() const { return started_.load(std::memory_order_acquire); }
+    bool refillRunning() const { return refillRunning_.load(std::memory_order_acquire); }
+    // Count of buffer creations the device refused (what used to be a message box); the
+    // owner shows its notice when this grows.
+    int32_t deviceErrors() const { return deviceErrors_.load(std::memory_order_acquire); }
+    uint32_t frequency() const { return frequency_.load(std::memory_order_acquire); }
+
+  private:
+    void topUpLocked(int64_t n);
+    int64_t positionLocked();
+    void refillLoop();
+
+    const Options options_;
+    StreamOutputFactory factory_;
+
+    std::mutex mutex_;  // the output, the ring parameters and the position bookkeeping
+    std::unique_ptr<StreamOutput> out_;
+    bool bufferCreated_ = false;
+    uint8_t* ring_ = nullptr;
+    int64_t ringBytes_ = 0;
+    int64_t lookAhead_ = 0;
+    const std::atomic<int64_t>* rendered_ = nullptr;
+    int64_t lastPlay_ = 0;
+    int64_t laps_ = 0;
+
+    std::atomic<int64_t> position_{0};
+    std::atomic<int64_t> bytesWritten_{0};
+    std::atomic<bool> started_{false};
+    std::atomic<bool> quit_{false};
+    std::atomic<bool> refillRunning_{false};
+    std::atomic<int32_t> deviceErrors_{0};
+    std::atomic<uint32_t> frequency_{44100};
+    std::atomic<int32_t> volume_{0};
+    std::atomic<int32_t> pan_{0};
+
+    sys::Event wake_{true};
+    sys::Thread refill_;
+    bool threadStarted_ = false;
+};
+
+}  // namespace yx::ctl
