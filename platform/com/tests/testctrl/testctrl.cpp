@@ -1,0 +1,61 @@
+#include "platform/com/tests/testctrl/testctrl.h"
+
+#include "platform/com/classes.h"
+
+namespace yx::com::test {
+
+void TestCtrl::describe(ClassBuilder<TestCtrl>& c) {
+    c.names("_DTestCtrl", "_DTestCtrlEvents", "{5A1E0C4B-8D21-4F6A-9C3E-7B1D2E4F6A81}",
+            "{5A1E0C4B-8D21-4F6A-9C3E-7B1D2E4F6A82}");
+    c.method<&TestCtrl::add>(1, "Add", {"a", "b"}).defaults({int16_t{10}});
+    c.method<&TestCtrl::instanzUebergabe>(2, "Instanz\xDC" "bergabe", {"Instanz"});
+    c.method<&TestCtrl::twice>(3, "Twice", {"x"});
+    c.method<&TestCtrl::isPositive>(4, "IsPositive", {"x"});
+    c.method<&TestCtrl::loaded>(5, "Loaded");
+    c.method<&TestCtrl::version>(6, "Version");
+    c.method<&TestCtrl::modulBefehl>(7, "ModulBefehl", {"befehl", "befehlvalue"}).defaults({""});
+    c.method<&TestCtrl::befehlAmUi>(8, "BefehlAmUi", {"befehl"});
+    c.method<&TestCtrl::setComForm>(9, "SetComForm", {"form"});
+    c.method<&TestCtrl::eventAusloesen>(10, "EventAusl\xF6sen", {"befehl", "value1", "value2"});
+    c.method<&TestCtrl::counter>(11, "Counter");
+    c.property<&TestCtrl::sendEvents_>(12, "sendEvents");
+    c.property<&TestCtrl::address_>(13, "Address");
+    c.property<&TestCtrl::clicks_>(14, "Clicks");
+    c.property<&TestCtrl::keys_>(15, "Keys");
+    addStockProperties(c);
+    c.event(1, "CommandEvent", {{"befehl", VarType::Bstr}, {"value1", VarType::Bstr}, {"value2", VarType::Bstr}});
+    c.stockEvent(kDispIdKeyDown);
+    c.stockEvent(kDispIdKeyUp);
+    c.stockEvent(kDispIdMouseDown);
+    c.stockEvent(kDispIdClick);
+}
+
+int32_t TestCtrl::version() {
+#ifdef YX_TESTCTRL_REVISION
+    return versionNumber(sys::Version{1, 2, 0, YX_TESTCTRL_REVISION});
+#else
+    return 0;
+#endif
+}
+
+void TestCtrl::modulBefehl(const std::string& befehl, const std::string& value) {
+    if (sendEvents_) raise(1, befehl, value, "");
+}
+
+Status TestCtrl::befehlAmUi(const std::string& befehl) {
+    Value args[3] = {befehl, "", ""};
+    return fireOnUi(1, args);
+}
+
+Status TestCtrl::eventAusloesen(const std::string& befehl, const std::string& v1, const std::string& v2) {
+    if (!form_) return Status::failed(kNotAnObject);
+    return callName(*form_, "EventFunction", nullptr, befehl, v1, v2);
+}
+
+}  // namespace yx::com::test
+
+YX_COM_CLASS(yx::com::test::TestCtrl, {.progId = yx::com::test::kTestProgId,
+                                       .classId = yx::com::test::kTestClassId,
+                                       .name = "TestCtrl",
+                                       .description = "Test control",
+                                       .typeLibName = "YXTESTLib"});

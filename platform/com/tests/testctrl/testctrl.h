@@ -1,0 +1,51 @@
+// A small control for the component model's tests: members of every kind the programs
+// use, a command event, stock events and a worker-thread event.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "platform/com/control.h"
+
+namespace yx::com::test {
+
+inline constexpr const char* kTestProgId = "YXTEST.TestCtrl.1";
+inline constexpr const char* kTestClassId = "{5A1E0C4B-8D21-4F6A-9C3E-7B1D2E4F6A80}";
+
+class TestCtrl : public Dispatchable<TestCtrl, Control> {
+  public:
+    static void describe(ClassBuilder<TestCtrl>& c);
+
+    int32_t add(int16_t a, int16_t b) { return int32_t{a} + b; }
+    void instanzUebergabe(Ref<Object> instanz) { instanz_ = std::move(instanz); }
+    void twice(int32_t& x) { x *= 2; }
+    VBool isPositive(int32_t x) { return x > 0; }
+    Bool32 loaded() { return true; }
+    int32_t version();
+    // Raises CommandEvent(befehl, value, "") on the calling thread.
+    void modulBefehl(const std::string& befehl, const std::string& value);
+    // Raises CommandEvent on the user-interface thread and waits for the sinks.
+    Status befehlAmUi(const std::string& befehl);
+    // Calls the host form's EventFunction by name, as modules answer their host.
+    Status setComForm(Ref<Object> form) {
+        form_ = std::move(form);
+        return Status::ok();
+    }
+    Status eventAusloesen(const std::string& befehl, const std::string& v1, const std::string& v2);
+    int32_t counter() { return counter_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    std::string aboutText() const override { return "Test control"; }
+
+    std::atomic<int32_t> counter_{0};
+    VBool sendEvents_ = true;
+    std::intptr_t address_ = 0;
+    Ref<Object> instanz_;
+    Ref<Object> form_;
+    int32_t clicks_ = 0;
+    int32_t keys_ = 0;
+
+  protected:
+    void onMouseDown(int button, int shift, int32_t x, int32_t y) override { ++clicks_; }
+    void onKeyDown(int16_t keyCode, int shift) override { ++keys_; }
+};
+
+}  // namespace yx::com::test
