@@ -10,6 +10,7 @@
 #include "padfx/arith.h"
 #include "padfx/beatfx.h"
 #include "padfx/chain.h"
+#include "padfx/reverb/reverb_fx.h"
 #include "platform/sys/paths.h"
 
 namespace yx::padfx::test {
@@ -75,6 +76,32 @@ std::vector<int16_t> floatReferenceFresh(const std::string& path, const std::vec
     });
     return faded(out);
 }
+
+pattern::Constants ourConstants() {
+    pattern::ReadResult r = pattern::parseAndValidate(yx::content::makePatternText());
+    EXPECT_TRUE(r.constants.has_value()) << r.error;
+    return *r.constants;
+}
+
+
+std::vector<float> wetResponse(int preset, int32_t time, int32_t preDelay, size_t length, float amplitude) {
+    std::vector<float> wet(length);
+    inFreshThread([&] {
+        auto fx = cReverbFx::create(ourConstants());
+        ASSERT_TRUE(fx);
+        fx->setTime(time * 8 / 10);
+        fx->setPreDelay(preDelay);
+        fx->setFxVolume(1000);
+        fx->setColour(preset);
+        fx->reset();
+        std::vector<float> in(length, 0.0f);
+        in[0] = amplitude;
+        fx->process(in.data(), wet.data(), static_cast<int32_t>(length));
+        for (size_t i = 0; i < length; ++i) wet[i] -= in[i];
+    });
+    return wet;
+}
+
 
 std::vector<int16_t> faded(std::vector<int16_t> s) {
     const int32_t count = static_cast<int32_t>(s.size());

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "padfx/reverb/pattern/pattern.h"
+
 namespace yx::padfx::test {
 
 // Runs fn in a new thread and waits for it.
@@ -25,6 +27,12 @@ std::vector<int16_t> renderFresh(const std::string& path, std::vector<int16_t> i
 std::vector<int16_t> floatReferenceFresh(const std::string& path, const std::vector<int16_t>& in,
                                          const std::function<void()>& setup,
                                          const std::function<void(std::vector<float>&)>& stages);
+
+// Our generated constants, read and validated.
+pattern::Constants ourConstants();
+// The wet part of an impulse response of the reverb stage alone (preset, host decay value
+// 0..1000, pre-delay in samples), computed in a fresh thread.
+std::vector<float> wetResponse(int preset, int32_t time, int32_t preDelay, size_t length, float amplitude = 10000.0f);
 
 // Deterministic test signals.
 std::vector<int16_t> noise(size_t n, uint32_t seed = 12345, int amplitude = 32767);
