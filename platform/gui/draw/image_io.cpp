@@ -25,7 +25,7 @@ int channel(uint32_t v, uint32_t mask) {
     while (!((mask >> shift) & 1)) ++shift;
     uint32_t m = mask >> shift;
     int bits = 0;
-    while ((m >> bits) & 1) ++bits;
+    while (bits < 32 - shift && ((m >> bits) & 1)) ++bits;
     uint32_t c = (v & mask) >> shift;
     if (bits >= 8) return static_cast<int>(c >> (bits - 8));
     return static_cast<int>((c * 255 + (m / 2)) / m);

@@ -58,6 +58,23 @@ TEST(BmpReader, EveryDepthReadsTheSamePicture) {
     }
 }
 
+TEST(BmpReader, BitFieldMasksOfAnyShapeAreSafe) {
+    BmpSpec s;
+    s.bitCount = 32;
+    s.headerSize = 52;  // room for the three masks
+    s.raw = [](int32_t x, int32_t) { return 0x12345678u * static_cast<uint32_t>(x + 1); };
+    for (uint32_t red : {0xFFFFFFFFu, 0x80000001u, 0x00FF0000u}) {
+        auto f = makeBmp(s);
+        testing::put32(f, 30, 3);  // bit fields
+        testing::put32(f, 54, red);
+        testing::put32(f, 58, 0x0000FF00u);
+        testing::put32(f, 62, 0x000000FFu);
+        auto img = readBmp(f.data(), f.size());
+        ASSERT_TRUE(img) << std::hex << red;
+        EXPECT_EQ(greenOf(img->getColor(0, 0)), 0x56);
+    }
+}
+
 TEST(BmpReader, ZeroColourCountMeansFullTable) {
     BmpSpec s;
     s.bitCount = 1;
