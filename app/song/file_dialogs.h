@@ -1,0 +1,118 @@
+// What the song side uses of the file-dialog library and of the dialog control on the
+// hidden host window, as interfaces: the production bindings come with the dialogs, the
+// tests use the scripted fake below.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yx::song {
+
+// The dialog library's exported calls.
+class DialogBibliothek {
+  public:
+    virtual ~DialogBibliothek() = default;
+    virtual void DLG_SetKey(std::string_view key, std::string_view text) = 0;
+    virtual int32_t VB_CallBack(intptr_t address) = 0;
+    virtual std::optional<std::string> DoMixSaveDlg(intptr_t owner) = 0;
+    virtual std::optional<std::string> DoWaveExportDlg(intptr_t owner) = 0;
+    virtual std::optional<std::string> DoWaveImportDlg(intptr_t owner, int32_t einzeln) = 0;
+    virtual std::string DLG_GetResult() = 0;
+    virtual void SetMixSongName(std::string_view text) = 0;
+    virtual std::string GetMixSongName() = 0;
+    virtual void SetMixComposerName(std::string_view text) = 0;
+    virtual std::string GetMixComposerName() = 0;
+    virtual void SetDlgDefaultFile(std::string_view text) = 0;
+    virtual int32_t GetSavePlusSave() = 0;
+    virtual void SetWaveExportSize(int32_t mb) = 0;
+    virtual void DLG_CloseExternal() = 0;
+};
+
+// The dialog control, bound by dispatch id.
+enum DialogDispId : int32_t {
+    kDispSetWindowTitle = 1,
+    kDispSetDefFilter = 6,
+    kDispGetSelectedFileName = 8,
+    kDispStartMixLoadDialog = 19,
+    kDispStartLoadDialog = 30,
+    kDispSetInitialDirectory = 32,
+    kDispSetLoadMixInfo = 35,
+};
+inline constexpr int32_t kEventMixFileIsSelected = 2;
+
+class DialogSteuerung {
+  public:
+    virtual ~DialogSteuerung() = default;
+    virtual void SetWindowTitle(std::string_view text) = 0;
+    virtual void SetDefFilter(std::string_view filter) = 0;
+    virtual std::string GetSelectedFileName() = 0;
+    virtual bool StartMixLoadDialog() = 0;
+    virtual bool StartLoadDialog() = 0;
+    virtual void SetInitialDirectory(std::string_view folder) = 0;
+    virtual void SetLoadMixInfo(std::string_view typ, std::string_view titel, std::string_view autor) = 0;
+    // Event 2: fired for each ".mix" file selected while the open-mix dialog runs.
+    std::function<void(const std::string& file)> MixFileIsSelected;
+};
+
+// Format name, title and composer shown in the open-mix dialog for a file.
+struct MixDialogInfo {
+    std::string format, titel, autor;
+};
+MixDialogInfo MixInfoFuerDialog(std::string_view path);
+// What the host does on MixFileIsSelected while its open command runs: looks the file up
+// and hands the info to the control. Nothing for a file that does not exist.
+void mixAuswahlZeigen(DialogSteuerung& steuerung, std::string_view path);
+
+// Scripted fake of the control: StartMixLoadDialog fires MixFileIsSelected for every
+// scripted ".mix" selection from inside the call, then ends with the scripted answer.
+class FakeDialogSteuerung : public DialogSteuerung {
+  public:
+    std::vector<std::string> auswahl;  // files the "user" selects, in order
+    bool okAmEnde = true;
+    std::string gewaehlt;              // what GetSelectedFileName answers after OK
+    bool dialogLaeuft = false;
+    struct Info {
+        std::string typ, titel, autor;
+    };
+    std::vector<Info> infos;           // every SetLoadMixInfo while the dialog ran
+    std::vector<std::pair<int32_t, std::string>> aufrufe;  // dispatch id, argument
+
+    void SetWindowTitle(std::string_view text) override { aufrufe.emplace_back(kDispSetWindowTitle, text); }
+    void SetDefFilter(std::string_view f) override { aufrufe.emplace_back(kDispSetDefFilter, f); }
+    std::string GetSelectedFileName() override { return gewaehlt; }
+    bool StartMixLoadDialog() override;
+    bool StartLoadDialog() override { return okAmEnde && !gewaehlt.empty(); }
+    void SetInitialDirectory(std::string_view d) override { aufrufe.emplace_back(kDispSetInitialDirectory, d); }
+    void SetLoadMixInfo(std::string_view typ, std::string_view titel, std::string_view autor) override;
+};
+
+// Scripted fake of the dialog library: answers come from its fields; calls are recorded.
+class FakeDialogBibliothek : public DialogBibliothek {
+  public:
+    std::optional<std::string> antwort;
+    std::string ergebnis;
+    int32_t mitSamples = 0;
+    std::string songName, komponist, vorschlag;
+    std::vector<std::pair<std::string, std::string>> schluessel;
+
+    void DLG_SetKey(std::string_view k, std::string_view t) override { schluessel.emplace_back(k, t); }
+    int32_t VB_CallBack(intptr_t) override { return 1; }
+    std::optional<std::string> DoMixSaveDlg(intptr_t) override { return antwort; }
+    std::optional<std::string> DoWaveExportDlg(intptr_t) override { return antwort; }
+    std::optional<std::string> DoWaveImportDlg(intptr_t, int32_t) override;
+    std::string DLG_GetResult() override { return ergebnis; }
+    void SetMixSongName(std::string_view t) override { songName = std::string(t).substr(0, 256); }
+    std::string GetMixSongName() override { return songName; }
+    void SetMixComposerName(std::string_view t) override { komponist = std::string(t).substr(0, 256); }
+    std::string GetMixComposerName() override { return komponist; }
+    void SetDlgDefaultFile(std::string_view t) override { vorschlag = t; }
+    int32_t GetSavePlusSave() override { return mitSamples; }
+    void SetWaveExportSize(int32_t) override {}
+    void DLG_CloseExternal() override {}
+};
+
+}  // namespace yx::song

@@ -1,0 +1,69 @@
+// The info readers of the open dialog: title, composer and format name from a file's start.
+#include "app/song/mix_file.h"
+
+namespace yx::song {
+
+namespace {
+std::string fenster(ByteQuelle& q) {
+    std::string s(500, '\0');
+    s.resize(q.lesenAb(16, s.data(), s.size()));
+    return s;
+}
+}  // namespace
+
+std::string mixFormatNameVonId(uint16_t id) {
+    switch (id) {
+        case 2185: return "Murla/Vimsa Yaxo2";
+        case 2566: return "Rilo Yaxo1";
+        case 2567: return "Vimsa Yaxo1";
+        case 2568: return "Kolbo Yaxo1";
+        case 2580: case 2581: case 2582: return "Yaxo SE 1";
+        case 2585: return "Rilo Yaxo2";
+        case 4585: return "Kolbo Yaxo2";
+        case 9585: return "Rilo Yaxo3";
+        case 9586: return "Vimsa Yaxo";
+        case 9587: return "Kolbo Style/Pelmo Yaxo";
+        case 10586: return "Yaxo SE 2";
+        case 11585: return "Rilo Yaxo4";
+        default: return "";
+    }
+}
+
+std::string MixTitelLesen(ByteQuelle& q) {
+    std::string f = fenster(q);
+    size_t null = f.find('\0');
+    return null == std::string::npos ? "-" : f.substr(0, null);
+}
+
+std::string MixAutorLesen(ByteQuelle& q) {
+    std::string f = fenster(q);
+    size_t paar = f.find(std::string("\0\x01", 2));
+    if (paar == std::string::npos) return "-";
+    size_t start = paar + 4;  // behind the pair and the next string's length
+    if (start >= f.size()) return "";
+    size_t ende = f.find('\0', start);
+    return f.substr(start, ende == std::string::npos ? std::string::npos : ende - start);
+}
+
+std::string MixFormatName(ByteQuelle& q) {
+    uint8_t b[2] = {0, 0};
+    if (q.lesenAb(0, b, 2) != 2) return "";
+    return mixFormatNameVonId(static_cast<uint16_t>(b[0] | b[1] << 8));
+}
+
+std::string MixTitelLesen(std::string_view path) {
+    DateiQuelle q(path);
+    return MixTitelLesen(static_cast<ByteQuelle&>(q));
+}
+
+std::string MixAutorLesen(std::string_view path) {
+    DateiQuelle q(path);
+    return MixAutorLesen(static_cast<ByteQuelle&>(q));
+}
+
+std::string MixFormatName(std::string_view path) {
+    DateiQuelle q(path);
+    return MixFormatName(static_cast<ByteQuelle&>(q));
+}
+
+}  // namespace yx::song

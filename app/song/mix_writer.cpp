@@ -1,0 +1,190 @@
+// The mix writer.
+#include <algorithm>
+
+#include "app/song/mix_file.h"
+#include "platform/kit/text.h"
+#include "platform/sys/log.h"
+
+namespace yx::song {
+
+namespace {
+
+struct Puffer {
+    std::vector<uint8_t> b;
+    bool ok = true;
+    void u8(uint8_t v) { b.push_back(v); }
+    void i16(int32_t v) {
+        b.push_back(static_cast<uint8_t>(v & 0xFF));
+        b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+    }
+    void i32(int64_t v) {
+        uint32_t u = static_cast<uint32_t>(v);
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
+    }
+    void setI32(size_t at, uint32_t u) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(u >> (8 * i));
+    }
+    void text(std::string_view s) { ok = MixTextSchreiben(b, s) && ok; }
+    // Record strings carry a u16 length; longer texts are cut to fit.
+    void record(std::string_view s) {
+        s = s.substr(0, std::min<size_t>(s.size(), 0xFFFF));
+        i16(static_cast<int32_t>(s.size()));
+        b.insert(b.end(), s.begin(), s.end());
+    }
+};
+
+int klasseVon(const SongContext& ctx, int32_t nr) {
+    const auto& sb = ctx.SampleBereiche;
+    if (nr <= sb[0].Bis) return 0;
+    if (nr >= sb[1].Von && nr <= sb[1].Bis) return 1;
+    if (nr >= sb[2].Von && nr <= sb[2].Bis) return 2;
+    return 3;
+}
+
+std::string kitKennung(const SongContext& ctx) {
+    std::string flags(7, '0');
+    for (int32_t t = 0; t <= ctx.ed().LetzteSpur; ++t) {
+        const Spur& s = ctx.Spuren[t];
+        for (int32_t i = 0; i < std::clamp(s.Anzahl, 0, kMaxPlatzierungen); ++i) {
+            int k = ctx.kitVon(s.Slots[i].SampleNr);
+            if (k >= 10) flags[k - 10] = '1';
+        }
+    }
+    return flags;
+}
+
+bool sampleKopieren(ByteSenke& senke, const std::string& pfad, Puffer& kopf) {
+    DateiQuelle q(pfad);
+    uint64_t groesse = q.offen() ? q.groesse() : 0;
+    if (groesse > INT32_MAX) groesse = 0;  // cannot be described by the format
+    kopf.text(pfad);
+    kopf.i32(static_cast<int64_t>(groesse));
+    if (!kopf.ok || !senke.schreiben(kopf.b.data(), kopf.b.size())) return false;
+    if (groesse == 0 && !q.offen()) sys::debugLog("mix save: sample file missing, written empty: " + pfad);
+    std::vector<uint8_t> stueck(16384);
+    for (uint64_t pos = 0; pos < groesse;) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(stueck.size(), groesse - pos));
+        if (q.lesenAb(pos, stueck.data(), n) != n) return false;  // a half-copied sample fails the save
+        if (!senke.schreiben(stueck.data(), n)) return false;
+        pos += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool mixSchreibenNach(SongContext& ctx, ByteSenke& senke, int16_t mitSamples) {
+    const Edition& ed = ctx.ed();
+    Puffer p;
+    p.i32(ed.MixFormatId);
+    p.i32(ctx.MixLaengeSekunden());
+    p.i16(ed.BasisTempo);
+    p.i32(ctx.Kopf.Tempo);
+    std::string titel = ctx.Kopf.Titel.empty() ? "-" : ctx.Kopf.Titel;
+    std::string autor = ctx.Kopf.Autor.empty() ? "-" : ctx.Kopf.Autor;
+    p.text(titel + std::string(1, '\0') + "#SKKENNUNG#:" + kitKennung(ctx));
+    p.text(autor + std::string(1, '\0') + ctx.Store->ganzerText());
+    for (int32_t n = 0; n <= ed.SpurenMax + 1; ++n) {
+        p.i16(ctx.Kopf.Pan[n]);
+        p.i16(ctx.Kopf.Lautstaerke[n]);
+        p.i16(ctx.Kopf.Mute[n]);
+        p.i16(ctx.Kopf.Solo[n]);
+    }
+    p.i16(mitSamples != 0 ? -1 : 0);
+    p.text(ctx.dienste.schoepferText);
+    p.i16(9);
+    for (int k = 10; k <= 19; ++k) {
+        p.i32(ctx.SampleBereiche[k].Von);
+        p.i32(ctx.SampleBereiche[k].Bis);
+        p.text(ctx.SampleBereiche[k].Name);
+    }
+    for (const Pad& pad : ctx.PadTabelle) {
+        p.record(pad.Name);
+        p.i16(pad.Sample);
+        p.record(pad.SampleName);
+        p.i16(pad.Pitch);
+        p.i16(pad.Pan);
+        p.i16(pad.Reverse);
+        p.i16(pad.Volume);
+        p.record(pad.RenderPfad);
+        p.record(pad.Zweiter);
+        p.i16(pad.Gerendert);
+        p.i16(pad.Geaendert);
+        p.i32(pad.Reserviert);
+    }
+    const DrumEinstellungen& d = ctx.Drums;
+    for (int16_t v : {d.FilterLed, d.CutOff, d.Resonanz, d.EchoLed, d.EchoZeit, d.Feedback}) p.i16(v);
+    p.u8(d.DistortionLed);
+    p.u8(d.Loop);
+    p.i16(d.Distortion);
+    p.i16(d.DrumVolume);
+
+    size_t blockPos = p.b.size();
+    p.i32(0);
+    std::vector<std::string> einbetten;
+    for (int32_t t = 0; t <= ed.LetzteSpur; ++t) {
+        const Spur& s = ctx.Spuren[t];
+        int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
+        p.u8(static_cast<uint8_t>(t + 1));
+        p.i32(anzahl);
+        for (int32_t i = 0; i < anzahl; ++i) {
+            const Platzierung& pl = s.Slots[i];
+            int32_t nr = pl.SampleNr;
+            int klasse = klasseVon(ctx, nr);
+            p.u8(static_cast<uint8_t>(klasse));
+            int32_t pos = std::max(pl.Pos, 0);
+            if (pl.Links == 0 && pl.Rechts == 0 && pl.Volume == 0) {
+                p.i32(~pos);
+                p.i16(nr);
+            } else {
+                p.i32(pos);
+                p.i16(nr);
+                p.i32(pl.Links);
+                p.i32(pl.Rechts);
+                p.i16(pl.Volume);
+            }
+            if (klasse == 1) {
+                const auto& b = ctx.Bib;
+                p.text(b.Pfad[nr]);
+                p.text(b.Name[nr]);
+                p.text(b.Name2[nr]);
+                p.i16(b.Gruppe[nr]);
+                p.i32(b.Takte[nr]);
+                p.i16(b.Herkunft[nr]);
+                bool schon = std::any_of(einbetten.begin(), einbetten.end(),
+                                         [&](const std::string& e) { return kit::equalText(e, b.Pfad[nr]); });
+                if (!schon) einbetten.push_back(b.Pfad[nr]);
+            } else if (klasse == 2) {
+                for (int16_t z : ctx.GrooveZellen[nr - kDrumVon]) p.i16(z);
+                p.text(ctx.Bib.Name[nr]);
+                p.text(ctx.Bib.Name2[nr]);
+            }
+        }
+    }
+    p.setI32(blockPos, static_cast<uint32_t>(p.b.size() - blockPos));
+    p.i32(kEndeMarke);
+    if (!p.ok) return false;  // a string too long to read back would shift everything after it
+    if (!senke.schreiben(p.b.data(), p.b.size())) return false;
+    if (mitSamples == 0) return true;
+
+    Puffer anzahl;
+    anzahl.i32(static_cast<int64_t>(einbetten.size()));
+    if (!senke.schreiben(anzahl.b.data(), anzahl.b.size())) return false;
+    for (const std::string& pfad : einbetten) {
+        Puffer kopf;
+        if (!sampleKopieren(senke, pfad, kopf)) return false;
+    }
+    return true;
+}
+
+int16_t MixDateiSchreiben(SongContext& ctx, std::string_view path, int16_t mitSamples) {
+    bool ok = sys::atomicReplace(path, [&](sys::FileHandle h) {
+        std::unique_ptr<ByteSenke> senke =
+            ctx.dienste.dateiSenke ? ctx.dienste.dateiSenke(h) : std::make_unique<DateiSenke>(h);
+        return senke && mixSchreibenNach(ctx, *senke, mitSamples);
+    });
+    if (!ok) sys::debugLog("mix save failed: " + std::string(path));
+    return ok ? -1 : 0;
+}
+
+}  // namespace yx::song

@@ -1,0 +1,69 @@
+// The library-row core of a sample import: the one way a user sample enters the library.
+#include <cmath>
+
+#include "app/song/mix_file.h"
+#include "platform/kit/numbers.h"
+#include "platform/kit/text.h"
+#include "platform/sys/paths.h"
+
+namespace yx::song {
+
+int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, std::string name2,
+                          int16_t herkunft, int16_t gruppe, bool* zuKurz) {
+    if (zuKurz) *zuKurz = false;
+    Bibliothek& b = ctx.Bib;
+    ctx.BibliothekGeaendert = -1;
+    int32_t zeile = 0;
+    if (istRegulaereDatei(pfad)) {
+        for (int32_t n = kUserVon; n <= kUserBis && n <= b.max(); ++n) {
+            if (kit::equalText(b.Pfad[n], pfad) && !b.Pfad[n].empty()) {
+                zeile = n;
+                name = b.Name[n];
+                name2 = b.Name2[n];
+                gruppe = b.Gruppe[n];
+                break;
+            }
+        }
+    }
+    if (zeile == 0) {
+        for (int32_t n = kUserVon; n <= kUserBis && n <= b.max(); ++n) {
+            if (kit::equalText(b.Name[n], name) && kit::equalText(b.Name2[n], name2) && !b.Pfad[n].empty() &&
+                istRegulaereDatei(b.Pfad[n])) {
+                zeile = n;
+                pfad = b.Pfad[n];
+                gruppe = b.Gruppe[n];
+                break;
+            }
+        }
+    }
+    // Only regular files are imported: never a device, a FIFO or a folder.
+    if (!istRegulaereDatei(pfad) && !ctx.LetzterImportOrdner.empty())
+        pfad = ctx.LetzterImportOrdner + sys::fileNameOf(pfad);
+    if (!istRegulaereDatei(pfad)) return 0;
+    ctx.LetzterImportOrdner = sys::folderOf(pfad);
+    int32_t laenge = ctx.dienste.waveDauer ? ctx.dienste.waveDauer(pfad) : 0;
+    if (laenge <= 9) {
+        if (zuKurz) *zuKurz = true;
+        return 0;
+    }
+    double takte = kit::vbRound(1 + std::floor((laenge - 800.0) / ctx.ed().TaktBytes));
+    if (zeile == 0) {
+        for (int32_t n = kUserVon; n <= kUserBis && n <= b.max(); ++n)
+            if (b.zustand(n) == 0) {
+                zeile = n;
+                break;
+            }
+        if (zeile == 0) return 0;  // the user range is full
+    }
+    b.Pfad[zeile] = pfad;
+    b.Name[zeile] = name;
+    b.Name2[zeile] = name2;
+    b.Takte[zeile] = static_cast<int32_t>(takte);
+    b.Breite[zeile] = static_cast<int32_t>(takte) * ctx.TaktBreite;
+    b.Gruppe[zeile] = gruppe;
+    b.Herkunft[zeile] = herkunft;
+    b.setZustand(zeile, 99);
+    return static_cast<int16_t>(zeile);
+}
+
+}  // namespace yx::song

@@ -1,0 +1,274 @@
+#include "app/song/song_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/kit/numbers.h"
+#include "platform/kit/text.h"
+#include "platform/sys/paths.h"
+
+namespace yx::song {
+
+namespace {
+const std::string kTrenner = "#\xB0_#";
+const std::string kEnde = "%\xB0_%";
+}  // namespace
+
+// --- library columns -------------------------------------------------------------------
+
+Bibliothek::Bibliothek(int32_t max)
+    : Datei(max + 1), Name(max + 1), Name2(max + 1), Pfad(max + 1), Takte(max + 1), Offset(max + 1),
+      Groesse(max + 1), Breite(max + 1), Gruppe(max + 1), Herkunft(max + 1), max_(max),
+      zustand_(new int16_t[static_cast<size_t>(max) + 1]()) {}
+
+int16_t Bibliothek::zustand(int32_t n) const {
+    if (!gueltig(n)) return 0;
+    return std::atomic_ref<int16_t>(zustand_[static_cast<size_t>(n)]).load(std::memory_order_acquire);
+}
+
+void Bibliothek::setZustand(int32_t n, int16_t v) {
+    if (!gueltig(n)) return;
+    std::atomic_ref<int16_t>(zustand_[static_cast<size_t>(n)]).store(v, std::memory_order_release);
+}
+
+void Bibliothek::zeileLoeschen(int32_t n) {
+    if (!gueltig(n)) return;
+    setZustand(n, 0);
+    Breite[n] = 0;
+    Takte[n] = 0;
+    Pfad[n].clear();
+    Name[n].clear();
+    Name2[n].clear();
+    Herkunft[n] = 0;
+    Gruppe[n] = 0;
+}
+
+// --- parameter store -------------------------------------------------------------------
+
+void EinfacherMixParameterSpeicher::SetMixParameter(std::string_view key, std::string_view value) {
+    std::string k = std::string(key) + kTrenner;
+    long start = kit::inStr(1, text_, k, kit::Compare::Text);
+    if (start > 0) {
+        long stop = kit::inStr(start, text_, kEnde, kit::Compare::Binary);
+        size_t from = static_cast<size_t>(start - 1);
+        size_t to = stop > 0 ? static_cast<size_t>(stop - 1) + kEnde.size() : text_.size();
+        text_.erase(from, to - from);
+    }
+    text_ += k;
+    text_ += value;
+    text_ += kEnde;
+}
+
+std::string EinfacherMixParameterSpeicher::get(std::string_view key) const {
+    std::string k = std::string(key) + kTrenner;
+    long start = kit::inStr(1, text_, k, kit::Compare::Text);
+    if (start <= 0) return "";
+    size_t from = static_cast<size_t>(start - 1) + k.size();
+    size_t stop = text_.find(kEnde, from);
+    return text_.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
+}
+
+void meldungSenden(SongContext& ctx, const Meldung& m) {
+    if (ctx.dienste.meldung) ctx.dienste.meldung(m);
+}
+
+// --- context ---------------------------------------------------------------------------
+
+SongContext::SongContext(const Edition& ed, std::shared_ptr<MixParameterSpeicher> store)
+    : ed_(ed), Spuren(static_cast<size_t>(ed.SpurenMax) + 1), SpurNeu(static_cast<size_t>(ed.SpurenMax) + 1),
+      NaechsterEvent(static_cast<size_t>(ed.SpurenMax) + 1), GrooveZellen(kGrooveAnzahl),
+      Bib(ed.SampleTabelleMax), Store(store ? std::move(store) : std::make_shared<EinfacherMixParameterSpeicher>()) {
+    Kopf.Tempo = ed.BasisTempo;
+    Kopf.Pan.assign(static_cast<size_t>(ed.SpurenMax) + 34, 128);
+    Kopf.Lautstaerke.assign(static_cast<size_t>(ed.SpurenMax) + 2, 20000);
+    Kopf.Mute.assign(static_cast<size_t>(ed.SpurenMax) + 2, 0);
+    Kopf.Solo.assign(static_cast<size_t>(ed.SpurenMax) + 2, 0);
+    SampleBereicheSetzen();
+}
+
+void SongContext::SampleBereicheSetzen() {
+    for (auto& b : SampleBereiche) b = SampleBereich{};
+    SampleBereiche[0] = {"", 1, 1999};
+    SampleBereiche[1] = {"", kUserVon, kUserBis};
+    SampleBereiche[2] = {"", kDrumVon, kDrumBis};
+    SampleBereiche[3] = {"", 2000, 7199};
+    SampleBereiche[4] = {"", 13000, ed_.SampleTabelleMax};
+    SampleBereiche[10] = {"Rilo Yaxo", 2000, 3399};
+    SampleBereiche[11] = {"Rilo Yaxo SK1", 3400, 3899};
+    SampleBereiche[12] = {"Rilo Yaxo SK2", 3900, 4499};
+    SampleBereiche[13] = {"Rilo Yaxo SK3", 4500, 5099};
+    SampleBereiche[14] = {"Rilo Yaxo SK4", 5100, 5699};
+    SampleBereiche[15] = {"Rilo Yaxo SK5", 5800, 6499};
+    SampleBereiche[16] = {"Rilo Yaxo SK6", 6500, 7199};
+}
+
+void SongContext::TempPfadSetzen(std::string_view path) {
+    if (!path.empty()) {
+        TempOrdner = std::string(path);
+        return;
+    }
+    TempOrdner = sys::tempFolder();
+    if (TempOrdner.size() > 1000) TempOrdner.resize(1000);
+    if (TempOrdner.empty()) TempOrdner = "c:\\";
+}
+
+int32_t SongContext::laengeTicks(int32_t sample) const {
+    if (!Bib.gueltig(sample)) return 0;
+    // Bars times 128 rather than the display width: a hidden row (width 0) still sounds.
+    int64_t l = static_cast<int64_t>(Bib.Takte[sample]) * kTicksProTakt;
+    return static_cast<int32_t>(std::clamp<int64_t>(l, INT32_MIN / 2, INT32_MAX / 2));
+}
+
+int SongContext::kitVon(int32_t sample) const {
+    for (int k = 10; k <= 16; ++k)
+        if (sample >= SampleBereiche[k].Von && sample <= SampleBereiche[k].Bis) return k;
+    return -1;
+}
+
+int32_t SongContext::PlatzierungGenau(int32_t t, int32_t tick) const {
+    if (!spurGueltig(t)) return -1;
+    const Spur& s = Spuren[t];
+    auto first = s.Slots.begin(), last = s.Slots.begin() + std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
+    auto it = std::lower_bound(first, last, tick, [](const Platzierung& p, int32_t v) { return p.Pos < v; });
+    if (it != last && it->Pos == tick) return static_cast<int32_t>(it - first);
+    return -1;
+}
+
+int32_t SongContext::ErstePlatzierungNach(int32_t t, int32_t tick) const {
+    if (!spurGueltig(t)) return -1;
+    const Spur& s = Spuren[t];
+    auto first = s.Slots.begin(), last = s.Slots.begin() + std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
+    auto it = std::upper_bound(first, last, tick, [](int32_t v, const Platzierung& p) { return v < p.Pos; });
+    return it == last ? -1 : static_cast<int32_t>(it - first);
+}
+
+int32_t SongContext::PlatzierungAbZeit(int32_t t, int32_t tick) const {
+    if (!spurGueltig(t)) return 0;
+    const Spur& s = Spuren[t];
+    auto first = s.Slots.begin(), last = s.Slots.begin() + std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
+    auto it = std::upper_bound(first, last, tick, [](int32_t v, const Platzierung& p) { return v < p.Pos; });
+    return it == first ? 0 : static_cast<int32_t>(it - first) - 1;
+}
+
+void SongContext::PlatzMachen(int32_t t, int32_t n) {
+    if (!spurGueltig(t)) return;
+    Spur& s = Spuren[t];
+    if (s.Anzahl >= kMaxPlatzierungen || n < 0 || n > s.Anzahl) return;
+    for (int32_t i = s.Anzahl; i >= n; --i) s.Slots[i + 1] = s.Slots[i];
+}
+
+void SongContext::LueckeSchliessen(int32_t t, int32_t n) {
+    if (!spurGueltig(t)) return;
+    Spur& s = Spuren[t];
+    if (n < 0) return;
+    // The move stops at the last slot: a full track has no slot behind its sentinel.
+    int32_t bis = std::min(s.Anzahl, kSpurSlots - 2);
+    for (int32_t i = n; i <= bis; ++i) s.Slots[i] = s.Slots[i + 1];
+}
+
+int32_t SongContext::PlatzierungEinfuegen(int32_t t, int32_t tick, int32_t sample) {
+    if (tick >= kMaxTick + 1) return -1;
+    if (t < 0 || t > ed_.LetzteSpur) return -1;
+    tick = static_cast<int32_t>((static_cast<int64_t>(tick) + 4) & ~int64_t{7});
+    bool drum = sample >= SampleBereiche[2].Von && sample <= SampleBereiche[2].Bis;
+    if (!drum && t == ed_.DrumSpur) return -1;
+    if (drum && t != ed_.DrumSpur) {
+        DrumWarnung = 2;
+        return -1;
+    }
+    Spur& s = Spuren[t];
+    if (s.Anzahl >= kMaxPlatzierungen || tick < 0) return -1;
+    s.Slots[s.Anzahl].Pos = -1;
+    int32_t n = PlatzierungGenau(t, tick);
+    if (n >= 0) {
+        s.Slots[n].SampleNr = static_cast<int16_t>(sample);
+    } else {
+        n = ErstePlatzierungNach(t, tick);
+        if (n < 0) n = s.Anzahl;
+        PlatzMachen(t, n);
+        s.Slots[n] = Platzierung{tick, static_cast<int16_t>(sample), 0, 0, 0, 0};
+        ++s.Anzahl;
+    }
+    SpurNeu[t] = -1;
+    MixGeaendert = -1;
+    if (t == ed_.DrumSpur) DrumSpurGeaendert = -1;
+    return n;
+}
+
+int16_t SongContext::PlatzierungLoeschen(int32_t t, int32_t n) {
+    MixGeaendert = -1;
+    if (!spurGueltig(t)) return 0;
+    Spur& s = Spuren[t];
+    // An index past the last placement would only shorten the count and strand the sentinel.
+    if (s.Anzahl <= 0 || n < 0 || n >= s.Anzahl) return 0;
+    LueckeSchliessen(t, n);
+    --s.Anzahl;
+    s.Slots[s.Anzahl].Pos = -1;
+    SpurNeu[t] = -1;
+    if (t == ed_.DrumSpur) DrumSpurGeaendert = -1;
+    return -1;
+}
+
+int32_t SongContext::PlatzierungAn(int32_t t, int32_t tick) const {
+    if (!spurGueltig(t)) return -1;
+    const Spur& s = Spuren[t];
+    int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
+    for (int32_t i = anzahl - 1; i >= 0; --i) {
+        const Platzierung& p = s.Slots[i];
+        if (p.Pos < 0) continue;
+        int64_t ende = static_cast<int64_t>(p.Pos) + laengeTicks(p.SampleNr) - p.Rechts - p.Links;
+        if (i + 1 < anzahl && s.Slots[i + 1].Pos >= 0 && s.Slots[i + 1].Pos < ende) ende = s.Slots[i + 1].Pos;
+        if (tick >= p.Pos && tick <= ende) return i;
+    }
+    return -1;
+}
+
+void SongContext::SpurenLeeren() {
+    for (int32_t t = 0; t <= ed_.LetzteSpur && t <= ed_.SpurenMax; ++t) {
+        Spur& s = Spuren[t];
+        for (int i = 0; i <= 10; ++i) s.Slots[i] = Platzierung{};
+        s.Anzahl = 0;
+        SpurNeu[t] = -1;
+    }
+    MixGeaendert = 0;
+    DrumSpurGeaendert = -1;
+}
+
+void SongContext::AlleSpurenNeu() {
+    for (int32_t t = 0; t <= ed_.LetzteSpur && t <= ed_.SpurenMax; ++t) SpurNeu[t] = -1;
+}
+
+int32_t SongContext::MixLaengeSekunden() const {
+    if (Kopf.Tempo == 0) return 0;
+    int64_t a = 0;
+    for (int32_t t = 0; t <= ed_.LetzteSpur && t <= ed_.SpurenMax; ++t) {
+        const Spur& s = Spuren[t];
+        int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
+        for (int32_t i = 0; i < anzahl; ++i) {
+            const Platzierung& p = s.Slots[i];
+            int64_t ende = static_cast<int64_t>(p.Pos) + laengeTicks(p.SampleNr) - p.Rechts;
+            if (i + 1 < anzahl && s.Slots[i + 1].Pos < ende) ende = s.Slots[i + 1].Pos;
+            a = std::max(a, ende);
+        }
+    }
+    double sek = static_cast<double>(a) / 128.0 * (ed_.TaktBytes / 4.0 / 44100.0) * ed_.BasisTempo / Kopf.Tempo;
+    double r = kit::vbRound(sek);
+    if (!(r >= INT32_MIN && r <= INT32_MAX)) return 0;
+    return static_cast<int32_t>(r);
+}
+
+void SongContext::MixEndeBerechnen() {
+    int64_t d = 0;
+    for (int32_t t = 0; t <= ed_.LetzteSpur && t <= ed_.SpurenMax; ++t) {
+        const Spur& s = Spuren[t];
+        int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
+        for (int32_t i = 0; i < anzahl; ++i) {
+            const Platzierung& p = s.Slots[i];
+            if (Bib.zustand(p.SampleNr) < 1) continue;
+            d = std::max(d, static_cast<int64_t>(p.Pos) + laengeTicks(p.SampleNr));
+        }
+    }
+    MixEnde = d <= 1536 ? 0 : static_cast<int32_t>(kit::vbRound((d - 1536) / 128.0));
+}
+
+}  // namespace yx::song

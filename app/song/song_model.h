@@ -1,0 +1,198 @@
+// The arrangement in memory: tracks of placements on a bar grid, the song header, the
+// drum settings and pads that travel with the song, the sample library columns, and the
+// change flags. Everything lives in one SongContext, so several songs (and editions) can
+// exist side by side.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/song/edition.h"
+
+namespace yx::song {
+
+class ByteSenke;
+
+inline constexpr int32_t kTicksProTakt = 128;
+inline constexpr int32_t kMaxTick = 127872;      // start of bar 999
+inline constexpr int32_t kMaxPlatzierungen = 2500;
+inline constexpr int32_t kSpurSlots = 2501;      // the last one is only ever a sentinel
+inline constexpr int32_t kDrumVon = 7200, kDrumBis = 10199;
+inline constexpr int32_t kUserVon = 10200, kUserBis = 12999;
+inline constexpr int32_t kGrooveAnzahl = 3001;   // records for 7200 .. 10200
+
+struct Platzierung {
+    int32_t Pos = -1;
+    int16_t SampleNr = 0;
+    int32_t Links = 0;
+    int32_t Rechts = 0;
+    int16_t Volume = 0;
+    int16_t Markiert = 0;
+    bool operator==(const Platzierung&) const = default;
+};
+
+struct Spur {
+    int32_t Anzahl = 0;
+    std::array<Platzierung, kSpurSlots> Slots{};
+};
+
+struct MixKopf {
+    int32_t Tempo = 140;
+    std::vector<int16_t> Pan, Lautstaerke, Mute, Solo;
+    std::string Titel, Autor;
+};
+
+struct DrumEinstellungen {
+    int16_t FilterLed = 0, CutOff = 0, Resonanz = 0, EchoLed = 0, EchoZeit = 0, Feedback = 0;
+    uint8_t DistortionLed = 0, Loop = 0;
+    int16_t Distortion = 0, DrumVolume = 9967;
+    bool operator==(const DrumEinstellungen&) const = default;
+};
+
+struct Pad {
+    std::string Name;
+    int16_t Sample = 0;
+    std::string SampleName;
+    int16_t Pitch = 0, Pan = 128, Reverse = 0, Volume = 0;
+    std::string RenderPfad;   // rendered-wave temp path
+    std::string Zweiter;      // the second path string
+    int16_t Gerendert = 0;
+    int16_t Geaendert = 0;
+    int32_t Reserviert = 0;
+    bool operator==(const Pad&) const = default;
+};
+
+struct SampleBereich {
+    std::string Name;
+    int32_t Von = 0, Bis = 0;
+};
+
+// The library columns, indexed by sample number 0 .. SampleTabelleMax, allocated once and
+// never moved. The engine thread reads a row's Zustand cell by address, so that column is
+// written only through setZustand (release) and read through zustand (acquire).
+class Bibliothek {
+  public:
+    explicit Bibliothek(int32_t max);
+    Bibliothek(const Bibliothek&) = delete;
+    Bibliothek& operator=(const Bibliothek&) = delete;
+
+    int32_t max() const { return max_; }
+    bool gueltig(int32_t n) const { return n >= 0 && n <= max_; }
+    int16_t zustand(int32_t n) const;
+    void setZustand(int32_t n, int16_t v);
+    int16_t* zustandAdresse(int32_t n) { return &zustand_[static_cast<size_t>(n)]; }
+    // Clears a row as a delete does (Datei, Offset, Groesse stay).
+    void zeileLoeschen(int32_t n);
+
+    std::vector<std::string> Datei, Name, Name2, Pfad;
+    std::vector<int32_t> Takte, Offset, Groesse, Breite;
+    std::vector<int16_t> Gruppe, Herkunft;
+
+  private:
+    int32_t max_;
+    std::unique_ptr<int16_t[]> zustand_;
+};
+
+// The song's parameter store (whole text plus keyed set), as far as the mix files use it.
+class MixParameterSpeicher {
+  public:
+    virtual ~MixParameterSpeicher() = default;
+    virtual std::string ganzerText() const = 0;
+    virtual void setGanzerText(std::string text) = 0;
+    virtual void SetMixParameter(std::string_view key, std::string_view value) = 0;
+};
+
+// Keyed text store: entries key + "#°_#" + value + "%°_%" (Windows-1252 bytes).
+class EinfacherMixParameterSpeicher : public MixParameterSpeicher {
+  public:
+    std::string ganzerText() const override { return text_; }
+    void setGanzerText(std::string text) override { text_ = std::move(text); }
+    void SetMixParameter(std::string_view key, std::string_view value) override;
+    std::string get(std::string_view key) const;
+
+  private:
+    std::string text_;
+};
+
+// A user message: the text slots it is built from, the composed prompt, title slot, icon.
+struct Meldung {
+    std::vector<int> slots;
+    std::string text;
+    int titelSlot = 0;
+    int icon = 0;
+};
+
+// Everything the song side asks of its surroundings.
+struct SongDienste {
+    std::function<std::string(int slot)> textSlot;                    // language texts
+    std::function<void(const Meldung&)> meldung;                      // message box
+    std::function<int32_t(const std::string& path)> waveDauer;        // length as 44.1 kHz 16-bit stereo bytes
+    std::function<std::optional<uint64_t>(const std::string& path)> freieBytes;  // 64-bit free space
+    std::function<void()> mixloeschen;                                // "new mix" without question
+    std::function<void(bool an)> sanduhr;                             // busy cursor
+    std::string schoepferText;                                        // creator text written into mixes
+    std::function<std::unique_ptr<ByteSenke>(int32_t handle)> dateiSenke;  // save sink (default: the file)
+};
+
+class SongContext {
+  public:
+    explicit SongContext(const Edition& ed, std::shared_ptr<MixParameterSpeicher> store = nullptr);
+
+    const Edition& ed() const { return ed_; }
+
+    // Track operations.
+    int32_t PlatzierungEinfuegen(int32_t t, int32_t tick, int32_t sample);
+    int16_t PlatzierungLoeschen(int32_t t, int32_t n);
+    int32_t PlatzierungAn(int32_t t, int32_t tick) const;
+    int32_t PlatzierungGenau(int32_t t, int32_t tick) const;
+    int32_t ErstePlatzierungNach(int32_t t, int32_t tick) const;
+    int32_t PlatzierungAbZeit(int32_t t, int32_t tick) const;
+    void PlatzMachen(int32_t t, int32_t n);
+    void LueckeSchliessen(int32_t t, int32_t n);
+    void SpurenLeeren();
+    void AlleSpurenNeu();
+    int32_t MixLaengeSekunden() const;
+    void MixEndeBerechnen();
+    void SampleBereicheSetzen();
+    void TempPfadSetzen(std::string_view path);
+
+    // A sample's length in ticks: its bars times 128 (0 for an empty row).
+    int32_t laengeTicks(int32_t sample) const;
+    bool spurGueltig(int32_t t) const { return t >= 0 && t <= ed_.SpurenMax; }
+    // Which kit entry (10..16) holds a sample number; -1 for none.
+    int kitVon(int32_t sample) const;
+
+    Edition ed_;
+    std::vector<Spur> Spuren;
+    std::vector<int16_t> SpurNeu;
+    std::vector<int32_t> NaechsterEvent;   // the sequencer's next-event tick per track
+    int16_t MixGeaendert = 0;
+    int16_t DrumSpurGeaendert = 0;
+    int16_t DrumWarnung = 0;
+    int32_t MixEnde = 0;
+    MixKopf Kopf;
+    DrumEinstellungen Drums;
+    std::array<Pad, 18> PadTabelle{};
+    std::array<SampleBereich, 21> SampleBereiche{};
+    std::vector<std::array<int16_t, 16>> GrooveZellen;
+    std::string TempOrdner;
+    Bibliothek Bib;
+    int16_t BibliothekGeaendert = 0;
+    int32_t TaktBreite = 128;              // pixels per bar, from the layout
+    std::string MixWavesOrdner = "c:\\MIXWAVES\\";
+    std::string LetzterImportOrdner;
+    std::shared_ptr<MixParameterSpeicher> Store;
+    SongDienste dienste;
+};
+
+// Sends a message through the context's sink (text slots composed with extra pieces).
+void meldungSenden(SongContext& ctx, const Meldung& m);
+
+}  // namespace yx::song
