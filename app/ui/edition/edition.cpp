@@ -1,0 +1,104 @@
+#include "app/ui/edition/edition.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace yx::ui {
+namespace {
+
+char lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+bool beginsNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Halves to even, as every Long conversion of the program rounds.
+int32_t roundLong(double x) {
+    return static_cast<int32_t>(std::nearbyint(x));
+}
+
+}  // namespace
+
+Edition EditionBauen(EditionArt art) {
+    Edition e;
+    e.Art = art;
+    e.Rilo3 = art == EditionArt::Rilo3;
+    e.Rilo4 = art == EditionArt::Rilo4;
+    e.Vimsa = art == EditionArt::Vimsa;
+    e.Kolbo = art == EditionArt::Kolbo;
+    e.Special = art == EditionArt::Special;
+    switch (art) {
+        case EditionArt::Vimsa:
+            e.Name = "Vimsa";
+            e.TextDatei = "r_Yaxo3"; e.HilfeDatei = "Vimsa.hlp"; e.DatenWort = "vimsa30"; e.IndexDatei = "r_Yaxo3.inf";
+            e.MixFormatId = 9586; e.LetzteSpur = 31; e.PanBilder = 121;
+            e.UpdateAdresse = "/vimsa/vimsa_update2.exe"; e.VersionsZusatz = "  v. 1.1a";
+            break;
+        case EditionArt::Rilo4:
+            e.Name = "Rilo4";
+            e.TextDatei = "d_Yaxo4"; e.HilfeDatei = "Rilo4.hlp"; e.DatenWort = "rilo40"; e.IndexDatei = "d_Yaxo4.inf";
+            e.MixFormatId = 11585; e.LetzteSpur = 48; e.SpurenMax = 48; e.SampleTabelleMax = 24600; e.PanBilder = 181;
+            e.UpdateAdresse = "/rilo4/rilo4_update.exe"; e.VersionsZusatz = "  v. 1.1";
+            e.PadEffekte = true; e.AnimatorTastenVersatz = 1;
+            break;
+        case EditionArt::Kolbo:
+            e.Name = "Kolbo";
+            e.TextDatei = "h_Yaxo3"; e.HilfeDatei = "KolboStyle.hlp"; e.DatenWort = "kolbo30"; e.IndexDatei = "h_Yaxo3.inf";
+            e.MixFormatId = 9587; e.PanBilder = 91;
+            e.UpdateAdresse = "/kolbostyle/kolbostyle_update2.exe"; e.VersionsZusatz = "  v. 1.1";
+            e.PadEffekte = true; e.AnimatorTastenVersatz = 1;
+            break;
+        case EditionArt::Special:
+            e.Name = "Special";
+            e.TextDatei = "s_Yaxo2"; e.HilfeDatei = "YaxoSE2.hlp"; e.DatenWort = "syaxo20"; e.IndexDatei = "s_Yaxo2.inf";
+            e.MixFormatId = 10586; e.LetzteSpur = 31; e.PanBilder = 91; e.MaxSampleTakte = 15;
+            e.UpdateAdresse = "/kolbostyle/kolbostyle_update2.exe"; e.VersionsZusatz = "  v. 1.0";
+            break;
+        case EditionArt::Rilo3:
+            e.UpdateAdresse = "/rilo3/rilo3update3.exe"; e.VersionsZusatz = "  v. 1.2";
+            break;
+    }
+    e.DrumSpur = e.SpurenMax;
+    TempoSetzen(e, art == EditionArt::Kolbo ? 90 : 140);
+    if (art == EditionArt::Special) {
+        e.StilNummer = 1;
+        SetSpeed(e);
+    }
+    return e;
+}
+
+Edition EditionWaehlen(std::string_view titel) {
+    if (beginsNoCase(titel, "Vimsa")) return EditionBauen(EditionArt::Vimsa);
+    if (equalNoCase(titel, "Rilo Yaxo4")) return EditionBauen(EditionArt::Rilo4);
+    if (beginsNoCase(titel, "Kolbo")) return EditionBauen(EditionArt::Kolbo);
+    if (equalNoCase(titel, "Yaxo Special Edition2")) return EditionBauen(EditionArt::Special);
+    return EditionBauen(EditionArt::Rilo3);
+}
+
+void TempoSetzen(Edition& ed, int32_t tempo) {
+    if (tempo <= 0) return;
+    ed.BasisTempo = tempo;
+    ed.TaktBytes = roundLong(42336000.0 / tempo);
+    ed.TaktMs = roundLong(0.5 + ed.TaktBytes / 176.4);
+    ed.SchlagBytes = roundLong(ed.TaktBytes / 4.0);
+    ed.SchlagBytes25 = roundLong(ed.SchlagBytes / 25.0);
+}
+
+void SetSpeed(Edition& ed) {
+    if (!ed.Special) return;
+    int32_t tempo = 140;
+    if (ed.StilNummer == 2 || ed.StilNummer == 5) tempo = 90;
+    if (ed.StilNummer == 4) tempo = 125;
+    TempoSetzen(ed, tempo);
+}
+
+}  // namespace yx::ui

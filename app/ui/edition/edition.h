@@ -1,0 +1,61 @@
+// The product editions. One build serves five editions; the application title chooses one
+// at start-up and it fixes the table sizes, the data word, the index and help files, the mix
+// format identifier and the base tempo of the material.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace yx::ui {
+
+enum class EditionArt { Vimsa, Rilo4, Kolbo, Special, Rilo3 };
+
+struct Edition {
+    EditionArt Art = EditionArt::Rilo3;
+    std::string Name = "Rilo3";
+
+    std::string TextDatei = "d_Yaxo3";    // language text file in the program folder
+    std::string HilfeDatei = "Rilo3.hlp";
+    std::string DatenWort = "rilo30";     // main sample archive under "Yaxo\zul\"
+    std::string IndexDatei = "d_Yaxo3.inf";
+    int32_t MixFormatId = 9585;
+    int32_t LetzteSpur = 32;              // highest track saved and played
+    int32_t SpurenMax = 32;               // highest index of the track table
+    int32_t DrumSpur = 32;                // always SpurenMax
+    int32_t SampleTabelleMax = 21500;
+    int32_t PanBilder = 61;
+    int32_t MaxSampleTakte = 16;
+
+    // Base tempo and the byte constants derived from it (TempoSetzen).
+    int32_t BasisTempo = 140;
+    int32_t TaktBytes = 302400;
+    int32_t TaktMs = 1715;
+    int32_t SchlagBytes = 75600;
+    int32_t SchlagBytes25 = 3024;
+
+    // Exactly one edition flag is true.
+    bool Rilo3 = true, Rilo4 = false, Vimsa = false, Kolbo = false, Special = false;
+    bool PadEffekte = false;              // the drum page has the pad effect rack
+    int32_t AnimatorTastenVersatz = 0;
+    int16_t StilNummer = 0;               // special edition: the chosen style
+    std::string UpdateAdresse;            // path on the update host (the host is a setting)
+    std::string VersionsZusatz;           // appended to the help text of element 9
+    int32_t Vorgabe16a = 16, Vorgabe16b = 16;
+};
+
+// Chooses the edition from the application title: compared without regard to case, in
+// table order, first match wins; anything else is Rilo3.
+Edition EditionWaehlen(std::string_view titel);
+Edition EditionBauen(EditionArt art);
+
+// Sets BasisTempo and its byte constants: TaktBytes = round(42336000 / tempo),
+// TaktMs = round(0.5 + TaktBytes / 176.4), SchlagBytes = TaktBytes / 4 (whole bytes),
+// SchlagBytes25 = SchlagBytes / 25 rounded to a Long. Rounding is halves to even.
+void TempoSetzen(Edition& ed, int32_t tempo);
+
+// Special edition: the base tempo follows StilNummer (140 for styles 1 and 3 and by default,
+// 90 for 2 and 5, 125 for 4). Other editions keep theirs.
+void SetSpeed(Edition& ed);
+
+}  // namespace yx::ui

@@ -1,0 +1,50 @@
+// The layout class: which of the six page layouts the main window uses, chosen from the
+// screen size, the system font size and the picture folders that exist, and where the
+// layout sits in the window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace yx::ui {
+
+struct BildschirmDaten {
+    int32_t BildschirmBreite = 1280;   // pixels
+    int32_t BildschirmHoehe = 1024;
+    int32_t TwipsProPixelX = 15;       // below 14 means large system fonts
+    int32_t FarbKlasse = 32000;        // 256 = palette mode
+};
+
+// Answers whether a picture folder (a name such as "grafikj") exists in the program folder.
+using OrdnerPruefung = std::function<bool(std::string_view name)>;
+
+struct Layout {
+    int32_t LayoutBreite = 640, LayoutHoehe = 480;
+    int32_t Umrechnungsfaktor = 20;
+    std::string GrafikPfad;            // program folder + picture folder + "\"
+    std::string LayoutBuchstabe = "B";
+    std::string MassstabWort = "50";
+    int32_t SchriftIndex = 0;          // column of the font table
+    int32_t LayoutX = 0, LayoutY = 0;  // offset of the layout in the window
+    int32_t FarbKlasse = 32000;
+    bool GrosseSchrift = false;
+    bool Nur800 = false;
+
+    // The same values under the names the playback side uses.
+    struct Versatz { int32_t x, y; };
+    struct Groesse { int32_t breite, hoehe; };
+    Versatz Seitenversatz() const { return {LayoutX, LayoutY}; }
+    Groesse LayoutGroesse() const { return {LayoutBreite, LayoutHoehe}; }
+};
+
+// FarbKlasse from a colour count (planes x 2 ^ bits per pixel); a failed query (0) counts
+// as many colours.
+int32_t FarbKlasseAus(double farben);
+// Large fonts: fewer than 14 twips per pixel (or an unknown value).
+bool GrosseSchriftAus(int32_t twipsProPixel);
+
+Layout LayoutWaehlen(const BildschirmDaten& schirm, std::string_view programmPfad, const OrdnerPruefung& ordnerDa);
+
+}  // namespace yx::ui

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "app/ui/edition/edition.h"
+
+using namespace yx::ui;
+
+struct TitelFall {
+    const char* titel;
+    EditionArt art;
+    int32_t mixFormat, letzteSpur, spurenMax, sampleMax, panBilder, maxTakte, tempo;
+};
+
+TEST(Edition, TitleChoosesEditionCaseInsensitivelyFirstMatchWins) {
+    const TitelFall faelle[] = {
+        {"Vimsa Yaxo", EditionArt::Vimsa, 9586, 31, 32, 21500, 121, 16, 140},
+        {"vimsa", EditionArt::Vimsa, 9586, 31, 32, 21500, 121, 16, 140},
+        {"Rilo Yaxo4", EditionArt::Rilo4, 11585, 48, 48, 24600, 181, 16, 140},
+        {"rILO yAXO4", EditionArt::Rilo4, 11585, 48, 48, 24600, 181, 16, 140},
+        {"Rilo Yaxo4 ", EditionArt::Rilo3, 9585, 32, 32, 21500, 61, 16, 140},
+        {"Kolbo Style", EditionArt::Kolbo, 9587, 32, 32, 21500, 91, 16, 90},
+        {"Yaxo Special Edition2", EditionArt::Special, 10586, 31, 32, 21500, 91, 15, 140},
+        {"", EditionArt::Rilo3, 9585, 32, 32, 21500, 61, 16, 140},
+        {"Yaxo", EditionArt::Rilo3, 9585, 32, 32, 21500, 61, 16, 140},
+        {"Rilo Yaxo3", EditionArt::Rilo3, 9585, 32, 32, 21500, 61, 16, 140},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.titel);
+        Edition e = EditionWaehlen(f.titel);
+        EXPECT_EQ(e.Art, f.art);
+        EXPECT_EQ(e.MixFormatId, f.mixFormat);
+        EXPECT_EQ(e.LetzteSpur, f.letzteSpur);
+        EXPECT_EQ(e.SpurenMax, f.spurenMax);
+        EXPECT_EQ(e.DrumSpur, f.spurenMax);
+        EXPECT_EQ(e.SampleTabelleMax, f.sampleMax);
+        EXPECT_EQ(e.PanBilder, f.panBilder);
+        EXPECT_EQ(e.MaxSampleTakte, f.maxTakte);
+        EXPECT_EQ(e.BasisTempo, f.tempo);
+        int flags = e.Rilo3 + e.Rilo4 + e.Vimsa + e.Kolbo + e.Special;
+        EXPECT_EQ(flags, 1);
+    }
+}
+
+TEST(Edition, FilesAndPerEditionSettings) {
+    Edition v = EditionWaehlen("Vimsa");
+    EXPECT_EQ(v.TextDatei, "r_Yaxo3");
+    EXPECT_EQ(v.DatenWort, "vimsa30");
+    EXPECT_EQ(v.IndexDatei, "r_Yaxo3.inf");
+    EXPECT_EQ(v.VersionsZusatz, "  v. 1.1a");
+    Edition k = EditionWaehlen("Kolbo");
+    EXPECT_TRUE(k.PadEffekte);
+    EXPECT_EQ(k.AnimatorTastenVersatz, 1);
+    EXPECT_EQ(k.HilfeDatei, "KolboStyle.hlp");
+    Edition s = EditionWaehlen("Yaxo Special Edition2");
+    EXPECT_EQ(s.StilNummer, 1);
+    EXPECT_EQ(s.UpdateAdresse, "/kolbostyle/kolbostyle_update2.exe");
+    EXPECT_FALSE(s.PadEffekte);
+    Edition r = EditionWaehlen("x");
+    EXPECT_EQ(r.DatenWort, "rilo30");
+    EXPECT_EQ(r.UpdateAdresse, "/rilo3/rilo3update3.exe");
+    EXPECT_EQ(r.AnimatorTastenVersatz, 0);
+}
+
+TEST(Edition, TempoConstants) {
+    struct Fall { int32_t tempo, taktBytes, taktMs, schlag, schlag25; };
+    const Fall faelle[] = {
+        {140, 302400, 1715, 75600, 3024},
+        {90, 470400, 2667, 117600, 4704},
+        // 1920.5 rounds to the even 1920; 84672 / 25 = 3386.88 gives the Long 3387.
+        {125, 338688, 1920, 84672, 3387},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.tempo);
+        Edition e;
+        TempoSetzen(e, f.tempo);
+        EXPECT_EQ(e.BasisTempo, f.tempo);
+        EXPECT_EQ(e.TaktBytes, f.taktBytes);
+        EXPECT_EQ(e.TaktMs, f.taktMs);
+        EXPECT_EQ(e.SchlagBytes, f.schlag);
+        EXPECT_EQ(e.SchlagBytes25, f.schlag25);
+    }
+}
+
+TEST(Edition, SetSpeedFollowsStyleInSpecialEditionOnly) {
+    const int32_t erwartet[] = {140, 140, 90, 140, 125, 90, 140};  // styles 0..6
+    for (int16_t stil = 0; stil <= 6; ++stil) {
+        Edition e = EditionWaehlen("Yaxo Special Edition2");
+        e.StilNummer = stil;
+        SetSpeed(e);
+        EXPECT_EQ(e.BasisTempo, erwartet[stil]) << "style " << stil;
+    }
+    Edition k = EditionWaehlen("Kolbo");
+    k.StilNummer = 4;
+    SetSpeed(k);
+    EXPECT_EQ(k.BasisTempo, 90);
+}
