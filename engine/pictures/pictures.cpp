@@ -103,8 +103,9 @@ bool loadInto(Slot& slot, PictureStream& in, bool lz) {
         if (k == 0) return false;
         extra -= static_cast<int32_t>(k);
     }
-    // Colour table: the stated count, else the full table for indexed pictures only.
-    size_t entries = used > 0 ? static_cast<size_t>(used) : (bitCount <= 8 ? size_t(1) << bitCount : 0);
+    // Colour table: a stated count of 1..255; otherwise the full table of an indexed
+    // picture (2, 16 or 256 entries) and none for 16, 24 and 32 bits.
+    size_t entries = used >= 1 && used <= 255 ? static_cast<size_t>(used) : (bitCount <= 8 ? size_t(1) << bitCount : 0);
     uint8_t* table = info + kInfoHeaderSize;
     in.read(table, entries * 4);  // a short table leaves black entries
     std::memset(info + 16, 0, 4);  // uncompressed from here on

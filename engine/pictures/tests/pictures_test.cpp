@@ -143,6 +143,19 @@ TEST_F(Pictures, PaletteAndOneBitPicturesKeepTheirColours) {
     EXPECT_EQ(yx::gdi::dcSurface(m.hdc)->stride, 16u);
 }
 
+TEST_F(Pictures, ThirtyTwoBitPicturesReadFourBytesPerPixelWithoutATable) {
+    BmpSpec s;
+    s.width = 3;
+    s.height = 2;
+    s.bitCount = 32;
+    s.raw = [](int32_t x, int32_t y) { return static_cast<uint32_t>(0x00102030 + x + 16 * y); };
+    PictureSlotRecord r = record(write("deep.bmp", makeBmp(s)));
+    ALoad(&r);
+    ASSERT_NE(r.hdc, 0);
+    EXPECT_EQ(yx::gdi::getPixel(r.hdc, 2, 1), yx::gdi::colorRefFromQuad(0x00102030 + 2 + 16));
+    EXPECT_EQ(yx::gdi::getPixel(r.hdc, 0, 0), yx::gdi::colorRefFromQuad(0x00102030));
+}
+
 TEST_F(Pictures, BrokenFilesFailCleanlyOrLoadSafely) {
     auto good = makeBmp(wide24());
     auto patched = [&](size_t at, uint32_t v) {
