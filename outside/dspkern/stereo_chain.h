@@ -1,0 +1,68 @@
+// The output stage's chain: equaliser -> compressor -> width -> master -> pitch.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "outside/dspkern/filters.h"
+
+namespace yx::dsp {
+
+// 4-point cubic resampler for interleaved stereo at a fixed-point step (32.32) of source
+// frames per output frame. Keeps the frames it still needs and its phase across calls;
+// its output lags its input by two frames.
+class PitchResampler {
+  public:
+    static uint64_t stepOf(int32_t pitch);  // 2^(p/500)/2, p clamped to 0..1000
+    // Frames the next push of `frames` input frames emits.
+    int64_t predict(int64_t frames, uint64_t step) const;
+    // Appends input and emits every output frame that is complete.
+    int64_t push(const float* x, int32_t frames, uint64_t step, float* out);
+    void clear();
+    // Frames the state holds now (for prediction over several blocks).
+    int64_t heldFrames() const { return static_cast<int64_t>(hist_.size() / 2); }
+    uint64_t phase() const { return pos_; }
+    static int64_t emitted(int64_t available, uint64_t pos, uint64_t step);
+    static void advance(int64_t& held, uint64_t& pos, int64_t frames, uint64_t step);
+
+  private:
+    std::vector<float> hist_{0.0f, 0.0f};
+    uint64_t pos_ = uint64_t{1} << 32;
+};
+
+struct StereoParams {
+    EqualizerParams eq;
+    std::atomic<bool> eqOn{false}, compOn{false}, wideOn{false}, pitchOn{false};
+    std::atomic<int32_t> drive{0}, speed{500}, makeup{500}, spread{500}, master{500}, pitch{500};
+};
+
+class StereoChain {
+  public:
+    StereoParams params;
+
+    // Values the next render of `values` writes (0 when refused).
+    int32_t predict(int32_t values);
+    // Renders `values` values; 0 when refused (odd or below 1, capacity too small, or in
+    // place with a longer output). Returns the values written.
+    int32_t render(const int16_t* src, int32_t values, int16_t* dst, int32_t capacity);
+    void clear();
+
+  private:
+    int32_t predictLocked(int32_t values, bool pitchOn, uint64_t step) const;
+    void processBlock(float* x, int32_t frames);
+
+    std::mutex mutex_;
+    Equalizer<2> eq_;
+    float env_ = 0;
+    PitchResampler pitch_;
+    std::vector<float> resampled_;
+    std::vector<int16_t> staged_;
+    // Snapshot of one render.
+    bool eqOn_ = false, compOn_ = false, wideOn_ = false;
+    float threshold_ = 1, attack_ = 0, release_ = 0, makeupGain_ = 1, side_ = 1, master_ = 1;
+    int32_t driveRaw_ = 0;
+};
+
+}  // namespace yx::dsp

@@ -1,0 +1,285 @@
+#include "outside/dspkern/dspkern.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "outside/dspkern/tests/fixtures.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::dsp {
+namespace {
+
+using namespace yx::dsp::testing;
+
+class DspkernTest : public ::testing::Test {
+  protected:
+    void SetUp() override { neutralAll(); }
+    void TearDown() override { neutralAll(); }
+};
+
+TEST_F(DspkernTest, EffectsOffOrNeutralAreBitExact) {
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"all off", [] {}},
+        {"equaliser flat", [] { StereoEqualizer_Enable(&kOn); Equalizer_Enable(&kOn); }},
+        {"compressor neutral", [] { StereoCompressor_Enable(&kOn); }},
+        {"width 500", [] { StereoWide_Enable(&kOn); }},
+        {"master 500", [] { StereoMaster_SetVolume(500); Master_SetVolume(500); }},
+        {"off effects with odd values", [] {
+             StereoWide_SetSpread(0); StereoCompressor_SetDrive(1000); StereoEqualizer_SetGain(3, 1.0f);
+             Equalizer_SetGain(4, 0.0f); MultiTap_SetFeedback(1000); }},
+    };
+    const std::vector<int16_t> in = noise(2 * 9001, 7, 32767);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neutralAll();
+        c.set();
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(renderStereo(in), in);
+            EXPECT_EQ(renderMono(in), in);
+        }
+    }
+}
+
+// Renders `in` whole and split at `cut`, from cleared state each time.
+void expectSplitEqualsWhole(const std::vector<int16_t>& in, size_t cut, bool stereoHalf) {
+    auto render = [&](const std::vector<int16_t>& v) { return stereoHalf ? renderStereo(v) : renderMono(v); };
+    stereoHalf ? FX_ClearStereo() : FX_Clear();
+    const std::vector<int16_t> whole = render(in);
+    stereoHalf ? FX_ClearStereo() : FX_Clear();
+    std::vector<int16_t> split = render({in.begin(), in.begin() + cut});
+    const std::vector<int16_t> rest = render({in.begin() + cut, in.end()});
+    split.insert(split.end(), rest.begin(), rest.end());
+    EXPECT_EQ(split, whole);
+    // A clear drops the tail: silence stays silent.
+    stereoHalf ? FX_ClearStereo() : FX_Clear();
+    const std::vector<int16_t> tail = render(std::vector<int16_t>(in.size(), 0));
+    EXPECT_FALSE(tail.empty());
+    EXPECT_TRUE(std::all_of(tail.begin(), tail.end(), [](int16_t v) { return v == 0; }));
+}
+
+TEST_F(DspkernTest, TailsCarryAcrossRendersAndClearDropsThem) {
+    std::vector<int16_t> impulse(30000, 0);
+    impulse[10] = 20000;
+    {
+        SCOPED_TRACE("echo");
+        MultiTap_Enable(&kOn);
+        MultiTap_SetPattern(4);
+        MultiTap_SetDelayTime(1500);
+        expectSplitEqualsWhole(impulse, 2345, false);
+        MultiTap_Enable(&kOff);
+    }
+    {
+        SCOPED_TRACE("stereo equaliser, compressor and pitch");
+        StereoEqualizer_Enable(&kOn);
+        StereoEqualizer_SetGain(1, 1.0f);
+        StereoCompressor_Enable(&kOn);
+        StereoCompressor_SetDrive(800);
+        StereoPitch_Enable(&kOn);
+        StereoPitch_SetPitch(700);
+        expectSplitEqualsWhole(impulse, 2346, true);
+    }
+}
+
+TEST_F(DspkernTest, EqualiserBandGainFollowsTheLaw) {
+    // Peaks are measured at their centre, the shelves deep inside their shelf.
+    struct Case {
+        int band;
+        double hz;
+    };
+    const Case bands[] = {{0, 15}, {1, 80}, {2, 160}, {3, 320}, {4, 640}, {5, 1100},
+                          {6, 2200}, {7, 4500}, {8, 9000}, {9, 20000}};
+    const float gains[] = {0.0f, 0.25f, 0.75f, 1.0f};
+    StereoEqualizer_Enable(&kOn);
+    for (const Case& b : bands) {
+        const std::vector<int16_t> in = stereoSine(b.hz, -30, 44100);
+        const double ref = rmsDb(in, 2, 0, 22050);
+        for (float g : gains) {
+            SCOPED_TRACE(::testing::Message() << "band " << b.band << " gain " << g);
+            neutralAll();
+            StereoEqualizer_Enable(&kOn);
+            StereoEqualizer_SetGain(b.band, g);
+            const std::vector<int16_t> out = renderStereo(in);
+            EXPECT_NEAR(rmsDb(out, 2, 0, 22050) - ref, (g - 0.5) * 48.0, 0.5);
+        }
+    }
+}
+
+TEST_F(DspkernTest, EqualiserIgnoresBadBandsAndNan) {
+    StereoEqualizer_Enable(&kOn);
+    StereoEqualizer_SetGain(-1, 1.0f);
+    StereoEqualizer_SetGain(10, 1.0f);
+    StereoEqualizer_SetGain(4, std::nanf(""));
+    const std::vector<int16_t> in = noise(4000, 3);
+    EXPECT_EQ(renderStereo(in), in);
+}
+
+TEST_F(DspkernTest, CompressorLeavesQuietSoundAndLowersLoudSound) {
+    struct Case {
+        double dbfs;
+        double minChange, maxChange;
+    };
+    const Case cases[] = {{-40, -0.1, 0.1}, {-6, -40, -3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dbfs);
+        neutralAll();
+        StereoCompressor_Enable(&kOn);
+        StereoCompressor_SetDrive(1000);
+        const std::vector<int16_t> in = stereoSine(1000, c.dbfs, 44100);
+        const double change = rmsDb(renderStereo(in), 2, 0, 22050) - rmsDb(in, 2, 0, 22050);
+        EXPECT_GE(change, c.minChange);
+        EXPECT_LE(change, c.maxChange);
+    }
+}
+
+TEST_F(DspkernTest, WidthAndMasterValues) {
+    std::vector<int16_t> in = {1000, -3000, 100, -100, 20000, -20000, 32767, -32768};
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        std::vector<int16_t> expected;
+    };
+    const Case cases[] = {
+        {"width 0 is mono", [] { StereoWide_Enable(&kOn); StereoWide_SetSpread(0); },
+         {-1000, -1000, 0, 0, 0, 0, 0, 0}},
+        {"width 1000 doubles the side", [] { StereoWide_Enable(&kOn); StereoWide_SetSpread(1000); },
+         {3000, -5000, 200, -200, 32767, -32768, 32767, -32768}},
+        {"master 0 is silence", [] { StereoMaster_SetVolume(0); }, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"master 1000 doubles and saturates", [] { StereoMaster_SetVolume(1000); },
+         {2000, -6000, 200, -200, 32767, -32768, 32767, -32768}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neutralAll();
+        c.set();
+        EXPECT_EQ(renderStereo(in), c.expected);
+    }
+}
+
+TEST_F(DspkernTest, PredictedLengthEqualsValuesWritten) {
+    const int32_t pitches[] = {0, 1, 250, 499, 500, 571, 999, 1000};
+    const int32_t frames[] = {1, 3, 7, 2047, 2049, 4097, 333, 1, 5, 10001};
+    StereoPitch_Enable(&kOn);
+    for (int32_t p : pitches) {
+        SCOPED_TRACE(p);
+        StereoPitch_SetPitch(p);
+        FX_ClearStereo();
+        for (int32_t f : frames) {
+            const int32_t n = 2 * f;
+            const std::vector<int16_t> in = noise(n, f);
+            ASSERT_EQ(FX_SetStereoBufferLen(&n), 1);
+            const int32_t predicted = FX_GetNewStereoBufferLen();
+            std::vector<int16_t> out(predicted + 2, 0x5555);
+            EXPECT_EQ(FX_RenderStereo(in.data(), out.data()), predicted) << f;
+            EXPECT_EQ(out[predicted], 0x5555) << f;
+        }
+    }
+}
+
+TEST_F(DspkernTest, PitchFiveHundredPassesTheSoundTwoFramesLate) {
+    StereoPitch_Enable(&kOn);
+    const std::vector<int16_t> in = noise(2 * 5000, 11, 32767);
+    const std::vector<int16_t> out = renderStereo(in);
+    ASSERT_EQ(out.size(), in.size() - 4);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), in.begin()));
+}
+
+TEST_F(DspkernTest, RefusedCallsLeaveTheDestinationUntouched) {
+    const int32_t bad[] = {0, -5, 3};
+    for (int32_t n : bad) EXPECT_EQ(FX_SetStereoBufferLen(&n), 0) << n;
+    EXPECT_EQ(FX_SetStereoBufferLen(nullptr), 0);
+    const int32_t zero = 0;
+    EXPECT_EQ(FX_SetBufferLen(&zero), 0);
+
+    // Pitch below 500 lengthens the sound: refused in place, accepted into room for it.
+    StereoPitch_Enable(&kOn);
+    StereoPitch_SetPitch(0);
+    std::vector<int16_t> buf = noise(2000, 5);
+    const std::vector<int16_t> before = buf;
+    const int32_t n = 2000;
+    ASSERT_EQ(FX_SetStereoBufferLen(&n), 1);
+    EXPECT_GT(FX_GetNewStereoBufferLen(), n);
+    EXPECT_EQ(FX_RenderStereo(buf.data(), buf.data()), 0);
+    EXPECT_EQ(buf, before);
+    std::vector<int16_t> out(100);
+    EXPECT_EQ(FX_RenderStereoInto(buf.data(), n, out.data(), 100), 0);
+    out.resize(FX_GetNewStereoBufferLen());
+    EXPECT_EQ(FX_RenderStereoInto(buf.data(), n, out.data(), static_cast<int32_t>(out.size())), static_cast<int32_t>(out.size()));
+}
+
+TEST_F(DspkernTest, MonoChainStaysFiniteAndLengthPreservingWithEverythingOn) {
+    for (auto f : {Equalizer_Enable, Exciter_Enable, MultiTap_Enable, Sweep_Enable, Chorus_Enable}) f(&kOn);
+    Equalizer_SetGain(5, 0.9f);
+    MultiTap_SetFeedback(1000);
+    MultiTap_SetDelayTime(100000);  // clamped
+    Chorus_SetVoices(8);
+    Sweep_SetResonance(1000);
+    Sweep_Sync();
+    const std::vector<int16_t> in = noise(44100, 9, 32767);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(renderMono(in).size(), in.size());
+}
+
+class DspkernReverbTest : public DspkernTest {
+  protected:
+    sys::testing::ScopedTestRoot root_;
+};
+
+TEST_F(DspkernReverbTest, ReverbDecaysFromTheLoadedFileAndRefusesBadFiles) {
+    struct BadCase {
+        const char* name;
+        const char* text;  // nullptr: missing file
+    };
+    const BadCase bad[] = {{"missing", nullptr}, {"empty", ""}, {"truncated", "16\n397 457 523"}, {"words", "hello world"}};
+    for (const BadCase& b : bad) {
+        SCOPED_TRACE(b.name);
+        if (b.text) root_.writeNative("bad.dat", b.text);
+        EXPECT_EQ(FX_LoadPattern(b.text ? "c:\\bad.dat" : "c:\\nothere.dat"), 0);
+        EXPECT_EQ(MasterVerb_SetColor(3), 0);
+    }
+    // Without a file the reverb adds nothing.
+    MasterVerb_Enable(&kOn);
+    std::vector<int16_t> impulse(20000, 0);
+    impulse[0] = 30000;
+    EXPECT_EQ(renderMono(impulse), impulse);
+
+    root_.writeNative("WINDOWS/SYSTEM/pattern.dat", constantsFile());
+    ASSERT_EQ(FX_LoadPattern("c:\\windows\\system\\pattern.dat"), 1);
+    const int32_t colours[] = {0, 6, -1};
+    for (int32_t c : colours) EXPECT_EQ(MasterVerb_SetColor(c), 0) << c;
+    for (int32_t colour = 1; colour <= 5; ++colour) {
+        SCOPED_TRACE(colour);
+        ASSERT_EQ(MasterVerb_SetColor(colour), 1);
+        MasterVerb_SetTime(300);
+        MasterVerb_SetFXVolume(1000);
+        MasterVerb_SetPredelay(200 * colour);
+        FX_Clear();
+        std::vector<int16_t> out = renderMono(impulse);
+        ASSERT_EQ(out.size(), impulse.size());
+        int early = 0;
+        for (size_t i = 1; i < out.size(); ++i) early = std::max(early, std::abs(int(out[i])));
+        ASSERT_GT(early, 0);
+        // Keep rendering silence until the tail is 60 dB below its early peak.
+        const std::vector<int16_t> silence(4410, 0);
+        int peak = early, blocks = 0;
+        while (peak * 1000 > early && blocks < 400) {
+            out = renderMono(silence);
+            peak = 0;
+            for (int16_t v : out) peak = std::max(peak, std::abs(int(v)));
+            ++blocks;
+        }
+        EXPECT_LT(blocks, 400);
+        // The network is still healthy (a NaN in it would write zeros): it rings again.
+        std::vector<int16_t> again = renderMono(impulse);
+        EXPECT_GT(*std::max_element(again.begin() + 1, again.end()), early / 4);
+    }
+    FX_Clear();
+    expectSplitEqualsWhole(impulse, 777, false);
+}
+
+}  // namespace
+}  // namespace yx::dsp
