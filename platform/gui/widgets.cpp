@@ -229,21 +229,30 @@ void editChar(HWND w, Widget& s, int ch) {
 }
 
 // ---- lists ----
+int listRows(HWND w, const Widget& s);
+
 void ensureVisible(HWND w, Widget& s) {
-    int rows = std::max(clientRect(w).height() / s.itemHeight, 1);
+    int rows = listRows(w, s);
     if (s.cur >= 0 && s.cur < s.top) s.top = s.cur;
     if (s.cur >= s.top + rows) s.top = s.cur - rows + 1;
     s.top = std::clamp(s.top, 0, std::max(static_cast<int>(s.items.size()) - rows, 0));
 }
 
+// Lists longer than their box get a scroll bar along the right edge.
+constexpr int32_t kListBar = 16;
+int listRows(HWND w, const Widget& s) { return std::max((clientRect(w).height() - 2) / s.itemHeight, 1); }
+bool listHasBar(HWND w, const Widget& s) { return static_cast<int>(s.items.size()) > listRows(w, s); }
+
 void paintList(HWND w, Widget& s) {
     gdi::HDC dc = prepare(w, s);
     Rect all = clientRect(w);
     gdi::fillSolid(dc, all, s.bg);
+    bool bar = listHasBar(w, s);
+    int32_t right = bar ? all.right - kListBar - 1 : all.right - 1;
     for (int i = s.top; i < static_cast<int>(s.items.size()); ++i) {
         int32_t y = 1 + (i - s.top) * s.itemHeight;
         if (y >= all.bottom) break;
-        Rect r{1, y, all.right - 1, y + s.itemHeight};
+        Rect r{1, y, right, y + s.itemHeight};
         bool sel = s.multi ? s.items[static_cast<size_t>(i)].selected : i == s.cur;
         if (s.ownerDraw) {
             gdi::setClipRect(dc, r);
@@ -257,7 +266,33 @@ void paintList(HWND w, Widget& s) {
         gdi::drawText(dc, s.items[static_cast<size_t>(i)].text, t, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
         if (s.focused && i == s.cur) gdi::frameRect(dc, r, gdi::rgb(96, 96, 96));
     }
+    if (bar) {
+        Rect track{right, 1, all.right - 1, all.bottom - 1};
+        gdi::fillSolid(dc, track, gdi::rgb(224, 224, 224));
+        int32_t len = track.height() - 2 * kListBar;
+        int n = static_cast<int>(s.items.size()), rows = listRows(w, s);
+        int32_t thumb = std::max<int32_t>(len * rows / n, 8);
+        int32_t at = track.top + kListBar + (n > rows ? (len - thumb) * s.top / (n - rows) : 0);
+        for (const Rect& r : {Rect{track.left, track.top, track.right, track.top + kListBar},
+                              Rect{track.left, track.bottom - kListBar, track.right, track.bottom}, Rect{track.left, at, track.right, at + thumb}}) {
+            gdi::fillSolid(dc, r, kFace);
+            bevel(dc, r, false);
+        }
+    }
     bevel(dc, all, true);
+}
+
+// A click on the list's scroll bar: arrows step one row, the track a page.
+bool listBarClick(HWND w, Widget& s, Point p) {
+    Rect all = clientRect(w);
+    if (!listHasBar(w, s) || p.x < all.right - kListBar - 1) return false;
+    int rows = listRows(w, s);
+    if (p.y < 1 + kListBar) s.top -= 1;
+    else if (p.y >= all.bottom - 1 - kListBar) s.top += 1;
+    else s.top += p.y < all.height() / 2 ? -rows : rows;
+    s.top = std::clamp(s.top, 0, std::max(static_cast<int>(s.items.size()) - rows, 0));
+    invalidateRect(w);
+    return true;
 }
 
 void selectIndex(HWND w, Widget& s, int i, bool toggle) {
@@ -276,7 +311,7 @@ void selectIndex(HWND w, Widget& s, int i, bool toggle) {
 }
 
 void listKey(HWND w, Widget& s, int vk) {
-    int rows = std::max(clientRect(w).height() / s.itemHeight, 1);
+    int rows = listRows(w, s);
     int c = s.cur < 0 ? -1 : s.cur;
     switch (vk) {
         case VK_UP: selectIndex(w, s, c - 1, false); break;
@@ -472,6 +507,7 @@ intptr_t proc(HWND w, uint32_t msg, intptr_t wp, intptr_t lp) {
                     invalidateRect(w);
                     break;
                 case Kind::List: {
+                    if (listBarClick(w, s, p)) break;
                     int i = s.top + (p.y - 1) / s.itemHeight;
                     if (i < static_cast<int>(s.items.size())) {
                         selectIndex(w, s, i, s.multi);

@@ -128,6 +128,12 @@ TEST_F(Widgets, ListBoxSelectsByKeyClickAndDrawsOwnerItems) {
     EXPECT_EQ(curSel(l), 1);
     EXPECT_EQ(count(WM_COMMAND, LBN_DBLCLK, 20), 1);
     EXPECT_EQ(frameAt(form, 10 + 20, 10 + 1 + 18 + 5), gdi::rgb(255, 0, 0)) << "owner-drawn selected row";
+    // The scroll bar along the right edge pages through the list.
+    Point bar = at(l, 140 - 8, 80 - 4);
+    headless::click(bar.x, bar.y);
+    pumpAll();
+    EXPECT_EQ(topIndex(l), 1) << "bottom arrow scrolls one row";
+    EXPECT_EQ(curSel(l), 1) << "scrolling keeps the selection";
     EXPECT_TRUE(removeItem(l, 0));
     EXPECT_EQ(curSel(l), 0);
     EXPECT_EQ(itemText(l, 0), "Sample 1");
