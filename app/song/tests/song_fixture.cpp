@@ -1,0 +1,112 @@
+#include "app/song/tests/song_fixture.h"
+
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace yx::song::testing {
+
+std::unique_ptr<SongContext> neuerKontext(const Edition& ed, Umgebung& env) {
+    auto ctx = std::make_unique<SongContext>(ed);
+    ctx->dienste.textSlot = [](int slot) { return "<" + std::to_string(slot) + ">"; };
+    ctx->dienste.meldung = [&env](const Meldung& m) { env.meldungen.push_back(m); };
+    ctx->dienste.waveDauer = [](const std::string& path) { return DateiLaenge(path); };
+    ctx->dienste.freieBytes = [&env](const std::string&) { return std::optional<uint64_t>(env.freieBytes); };
+    ctx->dienste.mixloeschen = [&env] { ++env.mixloeschenAufrufe; };
+    ctx->dienste.schoepferText = "Made here";
+    ctx->TaktBreite = 40;
+    return ctx;
+}
+
+void zeileSetzen(SongContext& ctx, int32_t nr, int16_t zustand, int32_t takte, std::string name, std::string name2) {
+    ctx.Bib.Takte[nr] = takte;
+    ctx.Bib.Breite[nr] = takte * ctx.TaktBreite;
+    ctx.Bib.Name[nr] = std::move(name);
+    ctx.Bib.Name2[nr] = std::move(name2);
+    ctx.Bib.Gruppe[nr] = 1;
+    ctx.Bib.setZustand(nr, zustand);
+}
+
+std::vector<uint8_t> dateiLesen(const std::string& path) {
+    return sys::readWholeFile(path).value_or(std::vector<uint8_t>{});
+}
+
+void dateiSchreiben(const std::string& path, const std::vector<uint8_t>& bytes) {
+    sys::createFolderTree(sys::folderOf(path));
+    ASSERT_TRUE(sys::writeFileAtomic(path, bytes.data(), bytes.size())) << path;
+}
+
+void dateiSchreiben(const std::string& path, const std::string& bytes) {
+    dateiSchreiben(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+std::vector<uint8_t> inSpeicher(SongContext& ctx, int16_t mitSamples) {
+    SpeicherSenke s;
+    EXPECT_TRUE(mixSchreibenNach(ctx, s, mitSamples));
+    return s.daten;
+}
+
+LeseErgebnis ausSpeicher(SongContext& ctx, const std::vector<uint8_t>& bytes, std::string ordner) {
+    SpeicherQuelle q(bytes);
+    return MixDateiLesen(ctx, q, ordner);
+}
+
+::testing::AssertionResult gleicheSongs(const SongContext& a, const SongContext& b) {
+    const Edition& ed = a.ed();
+    for (int32_t t = 0; t <= ed.LetzteSpur; ++t) {
+        const Spur& x = a.Spuren[t];
+        const Spur& y = b.Spuren[t];
+        if (x.Anzahl != y.Anzahl)
+            return ::testing::AssertionFailure() << "track " << t << " count " << x.Anzahl << " vs " << y.Anzahl;
+        for (int32_t i = 0; i < x.Anzahl; ++i) {
+            Platzierung p = x.Slots[i], q = y.Slots[i];
+            p.Markiert = q.Markiert = 0;
+            if (!(p == q))
+                return ::testing::AssertionFailure() << "track " << t << " slot " << i << " pos " << p.Pos << "/"
+                                                     << q.Pos << " sample " << p.SampleNr << "/" << q.SampleNr;
+        }
+        if (y.Slots[y.Anzahl].Pos != -1) return ::testing::AssertionFailure() << "no sentinel on track " << t;
+    }
+    if (a.Kopf.Tempo != b.Kopf.Tempo) return ::testing::AssertionFailure() << "tempo";
+    if (a.Kopf.Titel != b.Kopf.Titel || a.Kopf.Autor != b.Kopf.Autor)
+        return ::testing::AssertionFailure() << "names '" << a.Kopf.Titel << "'/'" << b.Kopf.Titel << "' '"
+                                             << a.Kopf.Autor << "'/'" << b.Kopf.Autor << "'";
+    for (int32_t n = 0; n <= ed.SpurenMax + 1; ++n)
+        if (a.Kopf.Pan[n] != b.Kopf.Pan[n] || a.Kopf.Lautstaerke[n] != b.Kopf.Lautstaerke[n] ||
+            a.Kopf.Mute[n] != b.Kopf.Mute[n] || a.Kopf.Solo[n] != b.Kopf.Solo[n])
+            return ::testing::AssertionFailure() << "channel " << n;
+    if (!(a.Drums == b.Drums)) return ::testing::AssertionFailure() << "drum settings";
+    for (int i = 0; i < 18; ++i) {
+        Pad p = a.PadTabelle[i], q = b.PadTabelle[i];
+        p.RenderPfad = q.RenderPfad = p.Zweiter = q.Zweiter = "";
+        if (i >= 1 && i <= 16) p.Gerendert = q.Gerendert = 0;
+        if (!(p == q)) return ::testing::AssertionFailure() << "pad " << i;
+    }
+    if (a.Store->ganzerText() != b.Store->ganzerText()) return ::testing::AssertionFailure() << "store text";
+    return ::testing::AssertionSuccess();
+}
+
+Bytes& Bytes::u8(int v) {
+    b.push_back(static_cast<uint8_t>(v));
+    return *this;
+}
+Bytes& Bytes::i16(int v) {
+    b.push_back(static_cast<uint8_t>(v & 0xFF));
+    b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+    return *this;
+}
+Bytes& Bytes::i32(int64_t v) {
+    auto u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
+    return *this;
+}
+Bytes& Bytes::roh(std::string_view s) {
+    b.insert(b.end(), s.begin(), s.end());
+    return *this;
+}
+Bytes& Bytes::mixText(std::string_view s) {
+    i16(static_cast<int>(s.size() + 2));
+    roh(s);
+    return u8(0).u8(1);
+}
+
+}  // namespace yx::song::testing

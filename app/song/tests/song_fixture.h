@@ -1,0 +1,55 @@
+// Shared test fixture: a fresh root folder, a song context with recorded messages and
+// faked length and free-space services, and helpers that fill the library and compare songs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/song/mix_file.h"
+#include "app/song/song_model.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::song::testing {
+
+struct Umgebung {
+    std::vector<Meldung> meldungen;
+    uint64_t freieBytes = uint64_t{1} << 40;
+    int mixloeschenAufrufe = 0;
+};
+
+// A context wired to env: text slots read "<n>", messages are recorded, a sample file's
+// length is its size in bytes, the free space is env.freieBytes.
+std::unique_ptr<SongContext> neuerKontext(const Edition& ed, Umgebung& env);
+
+// Library rows.
+void zeileSetzen(SongContext& ctx, int32_t nr, int16_t zustand, int32_t takte, std::string name = "",
+                 std::string name2 = "");
+
+// Bytes of a file (Windows path); empty when missing.
+std::vector<uint8_t> dateiLesen(const std::string& path);
+void dateiSchreiben(const std::string& path, const std::vector<uint8_t>& bytes);
+void dateiSchreiben(const std::string& path, const std::string& bytes);
+
+// Serialises the song into memory through the product writer.
+std::vector<uint8_t> inSpeicher(SongContext& ctx, int16_t mitSamples = 0);
+LeseErgebnis ausSpeicher(SongContext& ctx, const std::vector<uint8_t>& bytes, std::string ordner = "");
+
+// Compares what a save keeps: tracks 0..LetzteSpur, header, drums, pads (the path strings,
+// and Gerendert of pads 1..16, are not kept), and the store text.
+::testing::AssertionResult gleicheSongs(const SongContext& a, const SongContext& b);
+
+// Little-endian byte building for hand-made files.
+struct Bytes {
+    std::vector<uint8_t> b;
+    Bytes& u8(int v);
+    Bytes& i16(int v);
+    Bytes& i32(int64_t v);
+    Bytes& roh(std::string_view s);
+    Bytes& mixText(std::string_view s);
+};
+
+}  // namespace yx::song::testing

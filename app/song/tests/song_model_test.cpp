@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <unordered_map>
+
+#include "app/song/song_model.h"
+#include "app/song/tests/song_fixture.h"
+#include "platform/sys/paths.h"
+
+namespace yx::song {
+namespace {
+
+using testing::Umgebung;
+using testing::zeileSetzen;
+
+class SongModelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ctx = testing::neuerKontext(editionBauen(EditionArt::Rilo3), env);
+        zeileSetzen(*ctx, 5, 2, 1);
+        zeileSetzen(*ctx, 6, 2, 4);
+        zeileSetzen(*ctx, 7200, 10, 1);
+    }
+    // Fills a track directly with n placements at irregular multiples of 8.
+    void spurFuellen(int32_t t, int32_t n) {
+        Spur& s = ctx->Spuren[t];
+        int32_t pos = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            s.Slots[i] = Platzierung{pos, 5, 0, 0, 0, 0};
+            pos += 8 * (1 + (i * 7) % 5);
+        }
+        s.Anzahl = n;
+        s.Slots[n] = Platzierung{};
+    }
+    Umgebung env;
+    std::unique_ptr<SongContext> ctx;
+};
+
+struct EinfuegeFall {
+    const char* name;
+    int32_t spur;  // -2 = the drum track, -3 = one past the last track
+    int32_t tick;
+    int32_t sample;
+    int32_t ergebnis;
+    int32_t pos;
+    int16_t drumWarnung;
+};
+
+TEST_F(SongModelTest, InsertRulesFromTable) {
+    const EinfuegeFall faelle[] = {
+        {"past the last bar", 0, 127873, 5, -1, 0, 0},
+        {"last bar start", 0, 127872, 5, 0, 127872, 0},
+        {"tick 5 rounds up", 0, 5, 5, 0, 8, 0},
+        {"tick 4 rounds up (halves up)", 0, 4, 5, 0, 8, 0},
+        {"tick 3 rounds down", 0, 3, 5, 0, 0, 0},
+        {"negative track", -1, 0, 5, -1, 0, 0},
+        {"track past the last", -3, 0, 5, -1, 0, 0},
+        {"drum sample on a normal track", 0, 0, 7200, -1, 0, 2},
+        {"normal sample on the drum track", -2, 0, 5, -1, 0, 0},
+        {"drum sample on the drum track", -2, 16, 7200, 0, 16, 0},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        SetUp();
+        const Edition& ed = ctx->ed();
+        int32_t t = f.spur == -2 ? ed.DrumSpur : f.spur == -3 ? ed.LetzteSpur + 1 : f.spur;
+        EXPECT_EQ(ctx->PlatzierungEinfuegen(t, f.tick, f.sample), f.ergebnis);
+        EXPECT_EQ(ctx->DrumWarnung, f.drumWarnung);
+        if (f.ergebnis < 0) {
+            EXPECT_EQ(ctx->MixGeaendert, 0);
+            continue;
+        }
+        EXPECT_EQ(ctx->Spuren[t].Slots[f.ergebnis].Pos, f.pos);
+        EXPECT_EQ(ctx->Spuren[t].Slots[1].Pos, -1);
+        EXPECT_EQ(ctx->SpurNeu[t], -1);
+        EXPECT_EQ(ctx->MixGeaendert, -1);
+        EXPECT_EQ(ctx->DrumSpurGeaendert, t == ed.DrumSpur ? -1 : 0);
+    }
+}
+
+TEST_F(SongModelTest, InsertAtOccupiedPositionChangesOnlyTheSample) {
+    ctx->PlatzierungEinfuegen(0, 0, 5);
+    int32_t n = ctx->PlatzierungEinfuegen(0, 64, 5);
+    ctx->PlatzierungEinfuegen(0, 128, 5);
+    Platzierung& p = ctx->Spuren[0].Slots[n];
+    p.Links = 8;
+    p.Rechts = 16;
+    p.Volume = 300;
+    p.Markiert = -1;
+    EXPECT_EQ(ctx->PlatzierungEinfuegen(0, 62, 6), n);
+    EXPECT_EQ(ctx->Spuren[0].Anzahl, 3);
+    EXPECT_EQ(p, (Platzierung{64, 6, 8, 16, 300, -1}));
+}
+
+TEST_F(SongModelTest, TheTwoThousandFiveHundredFirstInsertIsRefused) {
+    for (int32_t i = 0; i < kMaxPlatzierungen; ++i) ASSERT_GE(ctx->PlatzierungEinfuegen(0, i * 8, 5), 0);
+    EXPECT_EQ(ctx->PlatzierungEinfuegen(0, 20000, 5), -1);
+    EXPECT_EQ(ctx->PlatzierungEinfuegen(0, 0, 6), -1);
+    EXPECT_EQ(ctx->Spuren[0].Anzahl, kMaxPlatzierungen);
+    EXPECT_EQ(ctx->Spuren[0].Slots[kMaxPlatzierungen].Pos, -1);
+}
+
+TEST_F(SongModelTest, ExactSearchAgreesWithALinearScanForEveryCount) {
+    // Slots past the count keep stale placements, as after deletes: the search must not see them.
+    spurFuellen(1, kMaxPlatzierungen);
+    Spur& s = ctx->Spuren[1];
+    std::vector<int32_t> pos;
+    for (int32_t i = 0; i < kMaxPlatzierungen; ++i) pos.push_back(s.Slots[i].Pos);
+    for (int32_t n = 0; n <= kMaxPlatzierungen; ++n) {
+        s.Anzahl = n;
+        Platzierung alt = s.Slots[n];
+        s.Slots[n].Pos = -1;
+        auto linear = [&](int32_t tick) {
+            for (int32_t i = 0; i < n; ++i)
+                if (s.Slots[i].Pos == tick) return i;
+            return -1;
+        };
+        for (int32_t i = 0; i < n; ++i) {
+            ASSERT_EQ(ctx->PlatzierungGenau(1, pos[i]), i) << "count " << n;
+            ASSERT_EQ(ctx->PlatzierungGenau(1, pos[i] + 4), -1) << "count " << n;
+        }
+        for (int32_t tick : {-1, 0, n > 0 ? pos[n - 1] + 8 : 8, n + 1 < kMaxPlatzierungen ? pos[n + 1] : 1})
+            ASSERT_EQ(ctx->PlatzierungGenau(1, tick), linear(tick)) << "count " << n << " tick " << tick;
+        s.Slots[n] = alt;
+    }
+}
+
+TEST_F(SongModelTest, ScanStartIsNeverPastTheFirstPlacementStillToSound) {
+    for (int32_t n : {0, 1, 2, 3, 17, 18, 33, 50, 77, 1000, 2499, 2500}) {
+        spurFuellen(2, n);
+        const Spur& s = ctx->Spuren[2];
+        int32_t letzte = n > 0 ? s.Slots[n - 1].Pos : 0;
+        for (int32_t tick = -8; tick <= letzte + 16; tick += 4) {
+            int32_t r = ctx->PlatzierungAbZeit(2, tick);
+            int32_t ersterAb = 0;
+            while (ersterAb < n && s.Slots[ersterAb].Pos < tick) ++ersterAb;
+            if (ersterAb < n) ASSERT_LE(r, ersterAb) << n << " " << tick;
+            int32_t erwartet = 0;
+            for (int32_t i = 0; i < n; ++i)
+                if (s.Slots[i].Pos <= tick) erwartet = i;
+            ASSERT_EQ(r, erwartet) << n << " " << tick;
+        }
+    }
+}
+
+TEST_F(SongModelTest, PlacementAtTickCoversTheAudibleExtent) {
+    ctx->PlatzierungEinfuegen(0, 0, 5);  // one bar: 0..128
+    EXPECT_EQ(ctx->PlatzierungAn(0, 128), 0);
+    EXPECT_EQ(ctx->PlatzierungAn(0, 129), -1);
+    EXPECT_EQ(ctx->PlatzierungAn(-1, 0), -1);
+
+    ctx->PlatzierungEinfuegen(1, 0, 6);   // four bars, capped at the next start
+    ctx->PlatzierungEinfuegen(1, 64, 5);  // 64..192
+    EXPECT_EQ(ctx->PlatzierungAn(1, 32), 0);
+    EXPECT_EQ(ctx->PlatzierungAn(1, 64), 1);  // both contain 64: the later wins
+    EXPECT_EQ(ctx->PlatzierungAn(1, 192), 1);
+    EXPECT_EQ(ctx->PlatzierungAn(1, 300), -1);  // the first no longer reaches past 64
+
+    zeileSetzen(*ctx, 9, 2, 4);
+    ctx->Bib.Breite[9] = 0;  // hidden in the sample list, still four bars long
+    ctx->PlatzierungEinfuegen(2, 0, 9);
+    EXPECT_EQ(ctx->PlatzierungAn(2, 512), 0);
+    ctx->Spuren[2].Slots[0].Links = 12;
+    ctx->Spuren[2].Slots[0].Rechts = 100;
+    EXPECT_EQ(ctx->PlatzierungAn(2, 400), 0);
+    EXPECT_EQ(ctx->PlatzierungAn(2, 401), -1);
+}
+
+TEST_F(SongModelTest, DeleteFromEmptyAndFullTracks) {
+    EXPECT_EQ(ctx->PlatzierungLoeschen(0, 0), 0);
+    EXPECT_EQ(ctx->MixGeaendert, -1);
+
+    ctx->PlatzierungEinfuegen(0, 0, 5);
+    EXPECT_EQ(ctx->PlatzierungLoeschen(0, 1), 0);  // past the last placement
+    EXPECT_EQ(ctx->Spuren[0].Anzahl, 1);
+
+    // The last track lies at the end of the table, so a read past its last slot is caught.
+    int32_t t = ctx->ed().SpurenMax;
+    spurFuellen(t, kMaxPlatzierungen);
+    int32_t zweite = ctx->Spuren[t].Slots[1].Pos;
+    EXPECT_EQ(ctx->PlatzierungLoeschen(t, 0), -1);
+    EXPECT_EQ(ctx->Spuren[t].Anzahl, kMaxPlatzierungen - 1);
+    EXPECT_EQ(ctx->Spuren[t].Slots[0].Pos, zweite);
+    EXPECT_EQ(ctx->Spuren[t].Slots[kMaxPlatzierungen - 1].Pos, -1);
+    EXPECT_EQ(ctx->DrumSpurGeaendert, -1);
+    spurFuellen(t, kMaxPlatzierungen);
+    EXPECT_EQ(ctx->PlatzierungLoeschen(t, kMaxPlatzierungen - 1), -1);
+    EXPECT_EQ(ctx->Spuren[t].Slots[kMaxPlatzierungen - 1].Pos, -1);
+}
+
+struct LaengenFall {
+    EditionArt art;
+    int32_t tempo;
+    int32_t sekunden;
+};
+
+TEST(SongLengthTest, SecondsFollowTempoAndBaseTempo) {
+    const LaengenFall faelle[] = {
+        {EditionArt::Rilo3, 140, 7}, {EditionArt::Rilo3, 120, 8}, {EditionArt::Rilo3, 0, 0}, {EditionArt::Kolbo, 90, 11}};
+    for (const auto& f : faelle) {
+        Umgebung env;
+        auto ctx = testing::neuerKontext(editionBauen(f.art), env);
+        zeileSetzen(*ctx, 6, 2, 4);
+        ctx->PlatzierungEinfuegen(0, 0, 6);
+        ctx->Kopf.Tempo = f.tempo;
+        EXPECT_EQ(ctx->MixLaengeSekunden(), f.sekunden) << f.tempo;
+    }
+}
+
+TEST_F(SongModelTest, ScrollEndFromTheLastSoundingBar) {
+    ctx->PlatzierungEinfuegen(0, 0, 6);
+    ctx->MixEndeBerechnen();
+    EXPECT_EQ(ctx->MixEnde, 0);
+    zeileSetzen(*ctx, 8, 2, 16);
+    ctx->PlatzierungEinfuegen(1, 1536, 8);
+    ctx->MixEndeBerechnen();
+    EXPECT_EQ(ctx->MixEnde, 16);
+    ctx->Bib.setZustand(8, 0);  // an absent sample does not count
+    ctx->MixEndeBerechnen();
+    EXPECT_EQ(ctx->MixEnde, 0);
+}
+
+TEST_F(SongModelTest, ClearingTracksAndFolders) {
+    ctx->PlatzierungEinfuegen(0, 0, 5);
+    ctx->SpurenLeeren();
+    EXPECT_EQ(ctx->Spuren[0].Anzahl, 0);
+    EXPECT_EQ(ctx->Spuren[0].Slots[0].Pos, -1);
+    EXPECT_EQ(ctx->MixGeaendert, 0);
+    EXPECT_EQ(ctx->DrumSpurGeaendert, -1);
+
+    ctx->TempPfadSetzen("d:\\x\\");
+    EXPECT_EQ(ctx->TempOrdner, "d:\\x\\");
+    ctx->TempPfadSetzen("");
+    EXPECT_EQ(ctx->TempOrdner, sys::tempFolder());
+}
+
+TEST_F(SongModelTest, RangesAndKits) {
+    EXPECT_EQ(ctx->SampleBereiche[4].Bis, 21500);
+    EXPECT_EQ(ctx->kitVon(2005), 10);
+    EXPECT_EQ(ctx->kitVon(5750), -1);
+    EXPECT_EQ(ctx->kitVon(7199), 16);
+    EXPECT_EQ(ctx->SampleBereiche[17].Von, 0);
+}
+
+TEST(LibraryTest, StateCellIsAStableAlignedAddress) {
+    Bibliothek b(24600);
+    int16_t* a = b.zustandAdresse(24600);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % alignof(int16_t), 0u);
+    b.setZustand(24600, 99);
+    EXPECT_EQ(*a, 99);
+    b.Name[3] = "x";
+    b.setZustand(3, 2);
+    b.Datei[3] = "k";
+    b.zeileLoeschen(3);
+    EXPECT_EQ(b.zustand(3), 0);
+    EXPECT_EQ(b.Name[3], "");
+    EXPECT_EQ(b.Datei[3], "k");
+    EXPECT_EQ(b.zustand(24601), 0);
+}
+
+TEST(EditionTest, FiveEditionsFromTheTable) {
+    auto alle = alleEditionen();
+    EXPECT_EQ(alle[1].MixFormatId, 11585u);
+    EXPECT_EQ(alle[1].DrumSpur, 48);
+    EXPECT_EQ(alle[1].SampleTabelleMax, 24600);
+    EXPECT_EQ(alle[0].LetzteSpur, 31);
+    EXPECT_EQ(alle[2].TaktBytes, 470400);
+    EXPECT_EQ(alle[3].MixFormatId, 10586u);
+    for (const Edition& e : alle) EXPECT_EQ(e.Rilo3 + e.Rilo4 + e.Vimsa + e.Kolbo + e.Special, 1);
+}
+
+}  // namespace
+}  // namespace yx::song
