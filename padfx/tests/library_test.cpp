@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 #include "padfx/beatfx.h"
 #include "padfx/chain.h"
@@ -74,6 +75,13 @@ TEST_F(LibraryTest, MissingConstantsFileFailsInitAndLeavesACallableLibrary) {
         s = in;
         EXPECT_EQ(DPFX_render(s.data(), 5000), -1);
     });
+}
+
+TEST_F(LibraryTest, WithoutAPathTheDefaultNameIsReadFromTheCurrentFolder) {
+    std::ofstream(root_ / "constants.dat", std::ios::binary) << defaultConstantsText();
+    yx::sys::setCurrentFolder("c:\\");
+    inFreshThread([] { EXPECT_EQ(DPFX_init(nullptr), 0); });
+    inFreshThread([] { EXPECT_EQ(DPFX_init(""), -1); });
 }
 
 TEST_F(LibraryTest, BeforeInitOnlyTheEqualiserBandsAreStored) {
