@@ -1,0 +1,73 @@
+// The main program's shared system services: the debug log, deleting a file with retries,
+// the numbered temporary file names, free space, the system folder, opening a web page and
+// the probe for the optional MP3 and decoder libraries. Every service absorbs its own
+// failures. The system parts they use come through DienstPlattform, so tests run them on a
+// fake clock and a fake file system.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sys/paths.h"
+
+namespace yx::song {
+
+struct DienstPlattform {
+    std::function<int64_t()> jetzt;                               // milliseconds
+    std::function<void(int64_t)> schlafen;
+    std::function<bool(std::string_view)> dateiDa;
+    std::function<bool(std::string_view)> loeschen;               // clears the attributes, deletes
+    std::function<sys::DriveType(char)> laufwerkTyp;
+    std::function<std::optional<uint64_t>(char)> freieBytes;
+    std::function<std::string()> tempOrdner;                      // private temp folder, ends in "\"
+    std::function<std::string()> systemOrdner;                    // "" when unknown
+    std::function<bool(const std::vector<std::string>&)> starten; // argv, never a shell string
+    // Loads lib by absolute path from the program folder and calls its parameterless entry;
+    // false when the library or the entry is missing.
+    std::function<bool(std::string_view lib, std::string_view entry)> probe;
+    std::function<void(std::string_view)> logDatei;               // appends a line to the debug log file
+    std::function<void(std::string_view)> warnung;                // debug log, when logging is on
+
+    // Bound to the platform layer.
+    static DienstPlattform system();
+};
+
+class Dienste {
+  public:
+    explicit Dienste(DienstPlattform p = DienstPlattform::system());
+
+    // Appends text to the debug log in the root's log folder (callers test whether logging is on).
+    void LogSchreiben(std::string_view text);
+    // Deletes pfad, retrying every 10 ms for at most 800 ms while it stays.
+    void DateiLoeschen(std::string_view pfad);
+    // folder + "_s_mall" + n + ".tmp" in the private temp folder; an old file of that name
+    // is deleted first.
+    std::string TempDateiName(int16_t n);
+    // Free megabytes on pfad's drive when it is a fixed disk, else 0.
+    int32_t FreierPlatzMB(std::string_view pfad);
+    void SystemPfadHolen();
+    // Opens "http://" + adresse with the desktop's opener. Only host[:port][/path] made of
+    // letters, digits and .-_~/%?=&:# is accepted; anything else is refused and logged.
+    bool WebSeiteOeffnen(std::string_view adresse);
+    // -1 (and Mp3Verfuegbar set) when the MP3 front, zul_kom and bassdec all answer.
+    int16_t ZusatzDllsPruefen();
+    std::string ExportNameUndRate(std::string_view pfad);
+
+    std::string SystemOrdner;
+    int16_t Mp3Verfuegbar = 0;
+    int32_t Mp3Rate = 0;
+
+    DienstPlattform& plattform() { return p_; }
+
+  private:
+    DienstPlattform p_;
+};
+
+// Whether adresse may follow "http://" on its way to the desktop's opener.
+bool WebAdresseGueltig(std::string_view adresse);
+
+}  // namespace yx::song

@@ -1,0 +1,75 @@
+#include "app/song/services/pfade.h"
+
+#include <array>
+#include <cstdint>
+
+#include "platform/kit/text.h"
+
+namespace yx::song {
+namespace {
+
+bool endetOhneFall(std::string_view text, std::string_view ende) {
+    return text.size() >= ende.size() && kit::equalText(text.substr(text.size() - ende.size()), ende);
+}
+
+size_t findeOhneFall(std::string_view text, std::string_view was, size_t ab) {
+    for (size_t i = ab; i + was.size() <= text.size(); ++i)
+        if (kit::equalText(text.substr(i, was.size()), was)) return i;
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string PfadVon(std::string_view pfad) {
+    const size_t p = pfad.rfind('\\');
+    return p == std::string_view::npos ? std::string() : std::string(pfad.substr(0, p + 1));
+}
+
+std::string NameAusPfad(std::string_view pfad) {
+    const size_t p = pfad.rfind('\\');
+    if (p == std::string_view::npos || pfad.size() < 2) return std::string(pfad);
+    return std::string(pfad.substr(p + 1));
+}
+
+std::string DateiNameVon(std::string_view pfad) {
+    const size_t p = pfad.find_last_of("\\/");
+    return p == std::string_view::npos ? std::string(pfad) : std::string(pfad.substr(p + 1));
+}
+
+std::string Ersetzen(std::string_view text, std::string_view alt, std::string_view neu) {
+    if (alt.empty()) return std::string(text);
+    std::string aus;
+    size_t pos = 0;
+    for (size_t p = findeOhneFall(text, alt, 0); p != std::string_view::npos; p = findeOhneFall(text, alt, pos)) {
+        aus.append(text.substr(pos, p - pos));
+        aus.append(neu);
+        pos = p + alt.size();
+    }
+    aus.append(text.substr(pos));
+    return aus;
+}
+
+std::string ExportNameUndRate(std::string_view pfad, bool mp3Verfuegbar, int32_t& rate) {
+    static constexpr std::array<std::pair<std::string_view, int32_t>, 4> kRaten{
+        {{".ma3", 256}, {".mb3", 128}, {".mc3", 64}, {".md3", 32}}};
+    rate = 0;
+    if (mp3Verfuegbar) {
+        for (const auto& [endung, r] : kRaten) {
+            if (findeOhneFall(pfad, endung, 0) != std::string_view::npos) {
+                rate = r;
+                break;
+            }
+        }
+    }
+    std::string name(pfad);
+    for (const auto& [endung, r] : kRaten) {
+        if (endetOhneFall(name, endung)) {
+            name.resize(name.size() - 4);
+            break;
+        }
+    }
+    if (name.size() > 4 && (endetOhneFall(name, ".wav") || name[name.size() - 4] == '.')) name.resize(name.size() - 4);
+    return name;
+}
+
+}  // namespace yx::song

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "app/song/services/pfade.h"
+
+using namespace yx::song;
+
+TEST(Pfade, Splitting) {
+    EXPECT_EQ(NameAusPfad("x"), "x");
+    EXPECT_EQ(NameAusPfad("a\\"), "");
+    EXPECT_EQ(NameAusPfad("c:\\a\\b.wav"), "b.wav");
+    EXPECT_EQ(NameAusPfad("abc"), "abc");
+    EXPECT_EQ(PfadVon("abc"), "");
+    EXPECT_EQ(PfadVon("c:\\a\\b"), "c:\\a\\");
+    EXPECT_EQ(DateiNameVon("a\\b/c"), "c");
+    EXPECT_EQ(DateiNameVon("a/b\\c"), "c");
+    EXPECT_EQ(DateiNameVon("abc"), "abc");
+}
+
+TEST(Ersetzen, CaseInsensitiveReplaceAll) {
+    struct Fall { const char* text; const char* alt; const char* neu; const char* ergebnis; };
+    const Fall faelle[] = {
+        {"abcabc", "b", "x", "axcaxc"},
+        {"ABCabc", "b", "x", "AxCaxc"},
+        // Growing text: every occurrence, also those beyond the original length.
+        {"aXaXa", "a", "aaa", "aaaXaaaXaaa"},
+        {"##PRODUCT## is ##product##", "##product##", "Yaxo", "Yaxo is Yaxo"},
+        {"aaa", "aa", "b", "ba"},
+        {"aaaa", "a", "", ""},
+        {"abc", "", "x", "abc"},
+        {"", "a", "b", ""},
+        {"\xC4pfel", "\xC4", "Ae", "Aepfel"},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(Ersetzen(f.text, f.alt, f.neu), f.ergebnis) << f.text;
+}
