@@ -166,23 +166,22 @@ bool isInComponentFolder(std::string_view nativeFile) {
     return false;
 }
 
-Status registerLibrary(std::string_view path) {
+namespace {
+Status runRegisterEntry(std::string_view path, bool unregister, bool onlyComponentFolders) {
     LoadedLibrary* lib = nullptr;
-    if (Status st = loadLibrary(path, false, lib); st.isFailed()) return st;
+    if (Status st = loadLibrary(path, onlyComponentFolders, lib); st.isFailed()) return st;
+    if (unregister) {
+        if (!lib->unregisterServer) return Status::failed("no DllUnregisterServer entry");
+        return lib->unregisterServer() == kOk ? Status::ok() : Status::failed("DllUnregisterServer failed");
+    }
     if (!lib->registerServer) return Status::failed("no DllRegisterServer entry");
     return lib->registerServer() == kOk ? Status::ok() : Status::failed("DllRegisterServer failed");
 }
+}  // namespace
 
-Status unregisterLibrary(std::string_view path) {
-    LoadedLibrary* lib = nullptr;
-    if (Status st = loadLibrary(path, false, lib); st.isFailed()) return st;
-    if (!lib->unregisterServer) return Status::failed("no DllUnregisterServer entry");
-    return lib->unregisterServer() == kOk ? Status::ok() : Status::failed("DllUnregisterServer failed");
-}
-
-Status callRegisterEntry(std::string_view path, bool unregister) {
-    return unregister ? unregisterLibrary(path) : registerLibrary(path);
-}
+Status registerLibrary(std::string_view path) { return runRegisterEntry(path, false, false); }
+Status unregisterLibrary(std::string_view path) { return runRegisterEntry(path, true, false); }
+Status callRegisterEntry(std::string_view path, bool unregister) { return runRegisterEntry(path, unregister, true); }
 
 Status registerClass(const ClassInfo& info, std::string_view libraryPath) {
     auto win = windowsPathOf(libraryPath);

@@ -65,7 +65,9 @@ std::vector<RegisteredClass> listClasses();
 Status createObject(std::string_view progIdOrClassId, Ref<Object>& out);
 
 // Calls a library's own DllRegisterServer/DllUnregisterServer as the program does when it
-// binds them by name (the library is loaded and attached first).
+// binds them by name (the library is loaded and attached first). Unlike the registration
+// tool, which registers what its caller names, the program only loads from its component
+// folders.
 Status callRegisterEntry(std::string_view path, bool unregister);
 
 // ---- versions ----

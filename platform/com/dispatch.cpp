@@ -24,6 +24,15 @@ const char* varTypeName(VarType t) {
     return "?";
 }
 
+const char* eventThreadName(EventThread t) {
+    switch (t) {
+        case EventThread::Caller: return "caller";
+        case EventThread::UserInterface: return "user interface";
+        case EventThread::Worker: return "worker";
+    }
+    return "?";
+}
+
 std::string foldName(std::string_view name) {
     std::string s(name);
     for (char& c : s) c = kit::lowerChar(c);

@@ -65,6 +65,14 @@ struct ParamInfo {
     Value defaultValue{};
 };
 
+// The thread an event is raised on, as the class documents it for its hosts.
+enum class EventThread : uint8_t {
+    Caller,         // the thread of the host's call that raises it (usually the user-interface thread)
+    UserInterface,  // carried to the user-interface thread by send-and-wait
+    Worker,         // the control's own worker thread; the sink runs there
+};
+const char* eventThreadName(EventThread t);
+
 struct MemberInfo;
 using Thunk = Status (*)(void* self, const MemberInfo& m, std::span<Value> args, Value* result);
 
@@ -75,6 +83,7 @@ struct MemberInfo {
     VarType result = VarType::Void;
     std::vector<ParamInfo> params{};
     Thunk thunk = nullptr;
+    EventThread thread = EventThread::Caller;  // events only
 };
 
 // One interface: the dispatch interface or the event interface of a class.
@@ -259,6 +268,11 @@ class MemberEditor {
     explicit MemberEditor(MemberInfo& m) : m_(m) {}
     // Defaults of the trailing parameters, which become optional.
     MemberEditor& defaults(std::initializer_list<Value> values);
+    // For an event: the thread it is raised on.
+    MemberEditor& raisedOn(EventThread t) {
+        m_.thread = t;
+        return *this;
+    }
 
   private:
     MemberInfo& m_;

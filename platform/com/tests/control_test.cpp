@@ -7,6 +7,7 @@
 #include "platform/com/tests/com_fixture.h"
 #include "platform/com/tests/testctrl/testctrl.h"
 #include "platform/gui/headless.h"
+#include "platform/sys/clock.h"
 
 namespace yx::com {
 namespace {
@@ -89,6 +90,36 @@ TEST_F(HostedControl, KeyDownCarriesTheKeyCodeByReference) {
     pump();
     EXPECT_EQ(seen, (std::vector<int>{'A', 'B'}));
     EXPECT_EQ(read(host, "Keys"), 1) << "a key code set to 0 cancels the control's key handling";
+}
+
+TEST_F(HostedControl, TimersAndMouseCaptureGoThroughTheWindowsLayer) {
+    sys::VirtualClock clock(1000);
+    ControlHost host(*site_, form_);
+    ASSERT_TRUE(host.host(makeRef<test::TestCtrl>(), {10, 10, 50, 50}).isOk());
+    Value ok;
+    Value ms[1] = {Value(100)};
+    ASSERT_TRUE(host.invokeName("StartTimer", ms, &ok).isOk());
+    EXPECT_EQ(ok.variant().longOr(0), 1);
+    pump();
+    EXPECT_EQ(read(host, "Ticks"), 0);
+    clock.advance(100);
+    pump();
+    clock.advance(100);
+    pump();
+    EXPECT_EQ(read(host, "Ticks"), 2);
+
+    // With the capture, moves far outside the control still reach it.
+    Value on[1] = {Value::boolean(true)};
+    ASSERT_TRUE(host.invokeName("Capture", on, &ok).isOk());
+    EXPECT_EQ(ok.variant().longOr(0), 1);
+    gui::headless::mouseMove(450, 390);
+    pump();
+    EXPECT_EQ(read(host, "Moves"), 1);
+    Value off[1] = {Value::boolean(false)};
+    ASSERT_TRUE(host.invokeName("Capture", off, &ok).isOk());
+    gui::headless::mouseMove(460, 395);
+    pump();
+    EXPECT_EQ(read(host, "Moves"), 1);
 }
 
 TEST_F(HostedControl, AboutBoxAndDestroyedControlsLeaveNoWindow) {

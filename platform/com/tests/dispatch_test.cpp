@@ -231,6 +231,8 @@ TEST_F(Dispatch, TypeInformationListsInterfacesEventsAndStockEvents) {
     EXPECT_EQ(key->name, "KeyDown");
     EXPECT_TRUE(key->params[0].byRef);
     EXPECT_EQ(t->events.find(kDispIdMouseMove, Method), nullptr) << "only declared stock events";
+    EXPECT_EQ(t->events.find(1, Method)->thread, EventThread::Caller);
+    EXPECT_EQ(t->events.find(2, Method)->thread, EventThread::UserInterface);
 }
 
 TEST_F(Dispatch, ControlPropertiesPersistWithTheVersionStamp) {

@@ -130,6 +130,9 @@ TEST_F(Registration, OnlyLibrariesInTheComponentFoldersLoad) {
     EXPECT_EQ(createObject(test::kTestProgId, obj).reason(), kLibraryNotAllowed);
     EXPECT_FALSE(obj);
 
+    // The program's own call of the entries refuses it too; the tool, told explicitly, does not.
+    EXPECT_EQ(callRegisterEntry(elsewhere, false).reason(), kLibraryNotAllowed);
+
     // A link from the program folder to it does not count as inside.
     std::filesystem::create_symlink(native(elsewhere.substr(0, elsewhere.rfind('\\') + 1)) + "/libyx_testctrl.so",
                                     native(sys::programFolder()) + "/liblinked.so");
@@ -137,7 +140,7 @@ TEST_F(Registration, OnlyLibrariesInTheComponentFoldersLoad) {
 
     // Registered in the program folder, then moved away.
     std::string lib = place(YX_TESTCTRL_LIBRARY, sys::programFolder(), "yx_testctrl");
-    ASSERT_TRUE(registerLibrary(lib).isOk());
+    ASSERT_TRUE(callRegisterEntry(lib, false).isOk());
     std::filesystem::rename(native(sys::programFolder()) + "/libyx_testctrl.so",
                             native(sys::programFolder()) + "/libmoved.so");
     EXPECT_EQ(createObject(test::kTestProgId, obj).reason(), kLibraryNotFound);

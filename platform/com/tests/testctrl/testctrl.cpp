@@ -22,8 +22,13 @@ void TestCtrl::describe(ClassBuilder<TestCtrl>& c) {
     c.property<&TestCtrl::address_>(13, "Address");
     c.property<&TestCtrl::clicks_>(14, "Clicks");
     c.property<&TestCtrl::keys_>(15, "Keys");
+    c.property<&TestCtrl::ticks_>(16, "Ticks");
+    c.property<&TestCtrl::moves_>(17, "Moves");
+    c.method<&TestCtrl::startTimer>(18, "StartTimer", {"ms"});
+    c.method<&TestCtrl::capture>(19, "Capture", {"on"});
     addStockProperties(c);
     c.event(1, "CommandEvent", {{"befehl", VarType::Bstr}, {"value1", VarType::Bstr}, {"value2", VarType::Bstr}});
+    c.event(2, "BlockEnd").raisedOn(EventThread::UserInterface);
     c.stockEvent(kDispIdKeyDown);
     c.stockEvent(kDispIdKeyUp);
     c.stockEvent(kDispIdMouseDown);

@@ -32,6 +32,8 @@ class TestCtrl : public Dispatchable<TestCtrl, Control> {
         return Status::ok();
     }
     Status eventAusloesen(const std::string& befehl, const std::string& v1, const std::string& v2);
+    Bool32 startTimer(int32_t ms) { return site() && site()->setTimer(window(), 1, static_cast<uint32_t>(ms)); }
+    Bool32 capture(VBool on) { return site() && (on ? site()->setCapture(window()) : site()->releaseCapture()); }
     int32_t counter() { return counter_.fetch_add(1, std::memory_order_relaxed) + 1; }
     std::string aboutText() const override { return "Test control"; }
 
@@ -42,10 +44,14 @@ class TestCtrl : public Dispatchable<TestCtrl, Control> {
     Ref<Object> form_;
     int32_t clicks_ = 0;
     int32_t keys_ = 0;
+    int32_t ticks_ = 0;
+    int32_t moves_ = 0;
 
   protected:
     void onMouseDown(int button, int shift, int32_t x, int32_t y) override { ++clicks_; }
     void onKeyDown(int16_t keyCode, int shift) override { ++keys_; }
+    void onTimer(uintptr_t id) override { ticks_ += id == 1 ? 1 : 0; }
+    void onMouseMove(int buttons, int shift, int32_t x, int32_t y) override { ++moves_; }
 };
 
 }  // namespace yx::com::test
