@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <tuple>
 #include <mutex>
 #include <unordered_map>
 
@@ -67,11 +68,20 @@ std::string styled(const char* family, bool bold, bool italic, bool dejavu) {
     return std::string(family) + suffix + ".ttf";
 }
 
+// A rendered glyph: its advance in whole pixels and its coverage bitmap.
+struct Glyph {
+    int32_t advance = 0;
+    int32_t left = 0, top = 0, width = 0, rows = 0;
+    std::vector<uint8_t> cover;
+};
+
 struct Library {
     std::mutex m;
     FT_Library lib = nullptr;
     bool tried = false;
     std::map<std::string, FT_Face> faces;
+    // Glyphs by face, size (26.6) and code point; cleared between calls when it grows large.
+    std::map<std::tuple<FT_Face, long, char32_t>, Glyph> glyphs;
 
     FT_Face open(const std::string& file) {
         if (!tried) {
@@ -103,6 +113,7 @@ struct Sized {
 };
 
 Sized resolve(const FontSpec& spec) {
+    if (library().glyphs.size() > 8192) library().glyphs.clear();
     Sized s;
     s.underline = spec.underline;
     s.file = fontFileFor(spec.face, spec.weight >= 600, spec.italic);
@@ -129,11 +140,35 @@ FontSpec specOf(HFONT font) {
     return FontSpec{16, FW_NORMAL, false, false, "Arial"};
 }
 
-int32_t advance(const Sized& s, char32_t cp) {
-    if (!s.face) return static_cast<int32_t>(s.em / 2);
-    if (FT_Load_Char(s.face, cp, FT_LOAD_DEFAULT) != 0) return 0;
-    return static_cast<int32_t>((s.face->glyph->advance.x + 32) >> 6);
+// Measuring and drawing both take glyphs from here, so they always agree.
+const Glyph& glyph(const Sized& s, char32_t cp) {
+    auto key = std::make_tuple(s.face, std::lround(s.em * 64), cp);
+    auto& cache = library().glyphs;
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    Glyph g;
+    if (s.face && FT_Load_Char(s.face, cp, FT_LOAD_RENDER) == 0) {
+        const FT_GlyphSlot slot = s.face->glyph;
+        const FT_Bitmap& bm = slot->bitmap;
+        g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = static_cast<int32_t>(bm.width);
+        g.rows = static_cast<int32_t>(bm.rows);
+        g.cover.resize(static_cast<size_t>(bm.width) * bm.rows);
+        unsigned pitch = static_cast<unsigned>(std::abs(bm.pitch));
+        for (unsigned row = 0; row < bm.rows; ++row)
+            for (unsigned col = 0; col < bm.width; ++col)
+                g.cover[row * bm.width + col] = bm.pixel_mode == FT_PIXEL_MODE_MONO
+                                                    ? (((bm.buffer[row * pitch + col / 8] >> (7 - col % 8)) & 1) ? 255 : 0)
+                                                    : bm.buffer[row * pitch + col];
+    } else if (!s.face) {
+        g.advance = static_cast<int32_t>(s.em / 2);
+    }
+    return cache.emplace(key, std::move(g)).first->second;
 }
+
+int32_t advance(const Sized& s, char32_t cp) { return glyph(s, cp).advance; }
 
 int32_t lineWidth(const Sized& s, std::string_view text) {
     int32_t w = 0;
@@ -172,23 +207,12 @@ void drawLine(DC& d, const Sized& s, int32_t x, int32_t y, std::string_view text
     int32_t pen = x;
     int32_t baseline = y + s.ascent;
     for (size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = cp1252ToUnicode(static_cast<unsigned char>(text[i]));
-        int32_t adv = s.face ? 0 : advance(s, cp);
-        // Rendering loads the glyph with the same hinting as measuring: one load gives both.
-        if (s.face && FT_Load_Char(s.face, cp, FT_LOAD_RENDER) == 0) {
-            adv = static_cast<int32_t>((s.face->glyph->advance.x + 32) >> 6);
-            const FT_Bitmap& bm = s.face->glyph->bitmap;
-            int32_t gx = pen + s.face->glyph->bitmap_left, gy = baseline - s.face->glyph->bitmap_top;
-            for (unsigned row = 0; row < bm.rows; ++row)
-                for (unsigned col = 0; col < bm.width; ++col) {
-                    int a;
-                    if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
-                        a = (bm.buffer[row * static_cast<unsigned>(std::abs(bm.pitch)) + col / 8] >> (7 - col % 8)) & 1 ? 255 : 0;
-                    else
-                        a = bm.buffer[row * static_cast<unsigned>(std::abs(bm.pitch)) + col];
-                    plot(gx + static_cast<int32_t>(col), gy + static_cast<int32_t>(row), a);
-                }
-        }
+        const Glyph& g = glyph(s, cp1252ToUnicode(static_cast<unsigned char>(text[i])));
+        int32_t adv = g.advance;
+        int32_t gx = pen + g.left, gy = baseline - g.top;
+        for (int32_t row = 0; row < g.rows; ++row)
+            for (int32_t col = 0; col < g.width; ++col)
+                plot(gx + col, gy + row, g.cover[static_cast<size_t>(row * g.width + col)]);
         if (s.underline || static_cast<int>(i) == underlineAt)
             for (int32_t px = pen; px < pen + adv; ++px) plot(px, baseline + 1, 255);
         pen += adv;
