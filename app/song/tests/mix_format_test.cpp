@@ -1,0 +1,587 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/song/file_dialogs.h"
+#include "app/song/mix_file.h"
+#include "app/song/tests/song_fixture.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace yx::song {
+namespace {
+
+using testing::Bytes;
+using testing::Umgebung;
+using testing::zeileSetzen;
+
+class MixFormatTest : public sys::testing::TestRootFixture {
+  protected:
+    std::unique_ptr<SongContext> kontext(EditionArt art) {
+        auto ctx = testing::neuerKontext(editionBauen(art), env);
+        zeileSetzen(*ctx, 5, 2, 1, "five");
+        zeileSetzen(*ctx, 2005, 3, 2, "kit");
+        zeileSetzen(*ctx, 13000, 9, 1, "extra");
+        return ctx;
+    }
+    Umgebung env;
+};
+
+std::vector<uint8_t> teil(const std::vector<uint8_t>& b, size_t von, size_t n) {
+    return std::vector<uint8_t>(b.begin() + static_cast<long>(von), b.begin() + static_cast<long>(von + n));
+}
+
+uint32_t u32An(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+TEST_F(MixFormatTest, GoldenBytesOfASmallSong) {
+    auto ctx = kontext(EditionArt::Rilo3);
+    ctx->Kopf.Titel = "T";
+    ctx->Kopf.Autor = "C";
+    ctx->PlatzierungEinfuegen(0, 256, 5);
+    auto b = testing::inSpeicher(*ctx);
+
+    Bytes kopf;
+    kopf.i32(9585).i32(5).i16(140).i32(140).i16(0x17).roh("T").u8(0).roh("#SKKENNUNG#:0000000").u8(0).u8(1);
+    ASSERT_GE(b.size(), kopf.b.size());
+    EXPECT_EQ(teil(b, 0, kopf.b.size()), kopf.b);
+
+    // Composer with an empty store, then a 272-byte channel table (34 channels).
+    size_t autor = kopf.b.size();
+    EXPECT_EQ(teil(b, autor, 6), (Bytes{}.i16(4).roh("C").u8(0).u8(0).u8(1).b));
+    size_t nachTabelle = autor + 6 + 272;
+    EXPECT_EQ(teil(b, nachTabelle, 4), (Bytes{}.i16(0).i16(11).b));
+
+    // The end: block length 176 over 33 blocks, track 0's block first, then the marker.
+    EXPECT_EQ(teil(b, b.size() - 4, 4), (std::vector<uint8_t>{0xA9, 0x7A, 0x8A, 0x01}));
+    size_t blockFeld = b.size() - 4 - 176;
+    EXPECT_EQ(u32An(b, blockFeld), 176u);
+    EXPECT_EQ(teil(b, blockFeld + 4, 12), (Bytes{}.u8(1).i32(1).u8(0).i32(-257).i16(5).b));
+
+    // Tick 0 in short form is -1.
+    ctx->PlatzierungLoeschen(0, 0);
+    ctx->PlatzierungEinfuegen(0, 0, 5);
+    b = testing::inSpeicher(*ctx);
+    EXPECT_EQ(teil(b, b.size() - 4 - 176 + 4 + 5 + 1, 4), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+
+    // 48 tracks: a 400-byte channel table.
+    auto ctx4 = kontext(EditionArt::Rilo4);
+    ctx4->Kopf.Titel = "T";
+    ctx4->Kopf.Autor = "C";
+    auto b4 = testing::inSpeicher(*ctx4);
+    EXPECT_EQ(teil(b4, autor + 6 + 400, 4), (Bytes{}.i16(0).i16(11).b));
+}
+
+// A song using every entry form: short and long entries, classes 0 to 3, pads, drums, store.
+void reichenSongBauen(SongContext& ctx, const std::string& userDatei) {
+    const Edition& ed = ctx.ed();
+    ctx.Kopf.Titel = "Title";
+    ctx.Kopf.Autor = "Composer";
+    ctx.Kopf.Tempo = 133;
+    for (int32_t n = 0; n <= ed.SpurenMax + 1; ++n) {
+        ctx.Kopf.Pan[n] = static_cast<int16_t>(n * 3);
+        ctx.Kopf.Lautstaerke[n] = static_cast<int16_t>(1000 + n);
+        ctx.Kopf.Mute[n] = n % 2;
+        ctx.Kopf.Solo[n] = n % 3 == 0;
+    }
+    ctx.Store->SetMixParameter("BOOU", "1");
+    ctx.Store->SetMixParameter("Gain\xB0", "77");
+    ctx.Drums = DrumEinstellungen{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (int i = 0; i < 18; ++i) {
+        Pad& p = ctx.PadTabelle[i];
+        p.Name = "pad" + std::to_string(i);
+        p.Sample = static_cast<int16_t>(i + 1);
+        p.SampleName = "s" + std::to_string(i);
+        p.Pitch = static_cast<int16_t>(i - 3);
+        p.Pan = 100;
+        p.Reverse = i % 2;
+        p.Volume = 500;
+        p.RenderPfad = "c:\\somewhere\\pad.wav";
+        p.Zweiter = "c:\\else.wav";
+        p.Gerendert = -1;
+        p.Geaendert = -1;
+        p.Reserviert = 0x12345678 + i;
+    }
+    ctx.PlatzierungEinfuegen(0, 0, 5);
+    ctx.PlatzierungEinfuegen(0, 128, 2005);
+    ctx.Spuren[0].Slots[1].Links = 8;
+    ctx.Spuren[0].Slots[1].Rechts = 16;
+    ctx.Spuren[0].Slots[1].Volume = -300;
+    ctx.PlatzierungEinfuegen(0, 512, 13000);
+    ctx.Spuren[0].Slots[2].Volume = 1;
+    int16_t user = SampleImportieren(ctx, userDatei, "user", "mine", 0, 12);
+    ASSERT_EQ(user, kUserVon);
+    ctx.PlatzierungEinfuegen(1, 256, user);
+    ctx.PlatzierungEinfuegen(ed.LetzteSpur == ed.DrumSpur ? 3 : ed.LetzteSpur, kMaxTick, 5);
+    if (ed.LetzteSpur == ed.DrumSpur) {
+        zeileSetzen(ctx, 7200, 10, 1, "Groove", "G2");
+        ctx.GrooveZellen[0] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+        ctx.PlatzierungEinfuegen(ed.DrumSpur, 64, 7200);
+    }
+}
+
+TEST_F(MixFormatTest, RoundTripInEveryEdition) {
+    std::string datei = "c:\\samples\\user.wav";
+    testing::dateiSchreiben(datei, std::string(400000, 'x'));
+    for (const Edition& ed : alleEditionen()) {
+        SCOPED_TRACE(static_cast<int>(ed.art));
+        auto a = kontext(ed.art);
+        reichenSongBauen(*a, datei);
+        auto bytes = testing::inSpeicher(*a);
+        EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 40), std::string("Title\0#SKKENNUNG#:1000000", 24));
+
+        auto b = kontext(ed.art);
+        LeseErgebnis r = testing::ausSpeicher(*b, bytes);
+        EXPECT_EQ(r.ergebnis, -1);
+        EXPECT_EQ(r.status, LeseStatus::Vollstaendig);
+        EXPECT_TRUE(testing::gleicheSongs(*a, *b));
+        EXPECT_EQ(b->PadTabelle[3].RenderPfad, "");
+        EXPECT_EQ(b->PadTabelle[3].Gerendert, 0);
+        EXPECT_EQ(b->PadTabelle[17].Gerendert, -1);
+        EXPECT_EQ(b->PadTabelle[5].Reserviert, 0x12345678 + 5);
+        EXPECT_EQ(b->Bib.Pfad[kUserVon], datei);
+        if (ed.LetzteSpur == ed.DrumSpur) EXPECT_EQ(b->Bib.zustand(7200), 10);
+        EXPECT_TRUE(env.meldungen.empty());
+    }
+}
+
+TEST_F(MixFormatTest, ShortComposerTailGivesStoreDefaults) {
+    auto a = kontext(EditionArt::Rilo3);
+    a->Kopf.Autor = "C";
+    a->Store->setGanzerText("abcdef");
+    auto b = kontext(EditionArt::Rilo3);
+    b->Store->setGanzerText("old");
+    EXPECT_EQ(testing::ausSpeicher(*b, testing::inSpeicher(*a)).ergebnis, -1);
+    auto& store = static_cast<EinfacherMixParameterSpeicher&>(*b->Store);
+    EXPECT_EQ(store.get("BOOU"), "1");
+    EXPECT_EQ(store.get("BOOU1_0"), "50");
+    EXPECT_EQ(store.get("boou2_9"), "50");
+    EXPECT_EQ(store.get("DrumEQ4"), "50");
+    EXPECT_EQ(store.ganzerText().find("old"), std::string::npos);
+}
+
+// --- previous and first generation ------------------------------------------------------
+
+struct AltOptionen {
+    uint32_t id = 2585;
+    int16_t panCode[3] = {0, 1, 2};
+    int32_t grooveGruppe = 7200;
+};
+
+// A previous-generation mix: pan codes, 10 pads, 17 track blocks, 10-cell grooves.
+std::vector<uint8_t> altMixBauen(const AltOptionen& o) {
+    Bytes f;
+    f.i32(o.id).i32(3).i16(140).i32(120).mixText("Old title").mixText("Old composer");
+    for (int e = 0; e < 18; ++e) {
+        int code = e < 3 ? o.panCode[e] : e == 3 ? 77 : 0;
+        f.i16(code).i16(e == 16 ? 4321 : e == 17 ? 999 : 100 + e);
+    }
+    f.i16(0).mixText("creator").i16(0).i32(2000).i32(3399).mixText("Rilo Yaxo");
+    for (int p = 1; p <= 10; ++p) f.mixText("pad" + std::to_string(p)).i16(p).mixText("name").i16(1).i16(2).i16(3).i16(4);
+    for (int i = 0; i < 9; ++i) f.i16(i);
+    size_t block = f.b.size();
+    f.i32(0);
+    for (int t = 0; t <= 16; ++t) {
+        f.u8(t + 1);
+        if (t == 0) {
+            f.i32(2).u8(0).i32(~0).i16(5).u8(3).i32(~128).i16(2500);  // 2500: a missing kit sample
+        } else if (t == 16) {
+            f.i32(1).u8(2).i32(~64).i16(o.grooveGruppe);
+            for (int z = 1; z <= 10; ++z) f.i16(z);
+            f.mixText("Groove").mixText("Old");
+        } else {
+            f.i32(0);
+        }
+    }
+    uint32_t laenge = static_cast<uint32_t>(f.b.size() - block);
+    std::memcpy(&f.b[block], &laenge, 4);
+    f.i32(kEndeMarke);
+    return f.b;
+}
+
+TEST_F(MixFormatTest, PreviousGenerationReader) {
+    struct Fall {
+        EditionArt art;
+        uint32_t id;
+        bool kitMeldung;
+    };
+    for (Fall fall : {Fall{EditionArt::Vimsa, 2185, true}, Fall{EditionArt::Kolbo, 4585, false},
+                      Fall{EditionArt::Rilo3, 2585, true}, Fall{EditionArt::Rilo4, 2585, true}}) {
+        SCOPED_TRACE(static_cast<int>(fall.art));
+        env = Umgebung{};
+        auto ctx = kontext(fall.art);
+        const Edition& ed = ctx->ed();
+        AltOptionen o;
+        o.id = fall.id;
+        LeseErgebnis r = testing::ausSpeicher(*ctx, altMixBauen(o));
+        EXPECT_EQ(r.ergebnis, -1);
+        EXPECT_EQ(env.mixloeschenAufrufe, 1);
+        EXPECT_EQ(ctx->Kopf.Titel, "Old title");
+        EXPECT_EQ(ctx->Kopf.Tempo, 120);
+        EXPECT_EQ(ctx->Kopf.Pan[0], 128);
+        EXPECT_EQ(ctx->Kopf.Pan[1], 0);
+        EXPECT_EQ(ctx->Kopf.Pan[2], 255);
+        EXPECT_EQ(ctx->Kopf.Pan[3], 77);
+        EXPECT_EQ(ctx->Kopf.Lautstaerke[ed.DrumSpur], 4321);
+        EXPECT_NE(ctx->Kopf.Lautstaerke[17], 999);
+        EXPECT_EQ(ctx->PadTabelle[4].Volume, 3);
+        EXPECT_EQ(ctx->PadTabelle[4].Pan, 4);
+        EXPECT_EQ(ctx->Spuren[0].Anzahl, 1);  // the missing kit sample is dropped
+        int32_t grooveSpur = ed.Vimsa ? 16 : ed.DrumSpur;
+        ASSERT_EQ(ctx->Spuren[grooveSpur].Anzahl, 1);
+        int32_t g = ctx->Spuren[grooveSpur].Slots[0].SampleNr;
+        EXPECT_EQ(g, 7200);
+        EXPECT_EQ(ctx->GrooveZellen[g - kDrumVon][9], 10);
+        EXPECT_EQ(ctx->GrooveZellen[g - kDrumVon][10], 0);
+        EXPECT_EQ(ctx->GrooveZellen[g - kDrumVon][15], 0);
+        bool kit = false;
+        for (const Meldung& m : env.meldungen) kit = kit || m.titelSlot == 248;
+        EXPECT_EQ(kit, fall.kitMeldung);
+        if (kit) EXPECT_NE(env.meldungen[0].text.find("\r\nRilo Yaxo\r\n"), std::string::npos);
+    }
+}
+
+std::vector<uint8_t> ersteGenerationBauen(uint16_t id, uint16_t id2, const std::string& titel) {
+    Bytes f;
+    f.i16(id);
+    for (int i = 0; i < 351 * 8; ++i) f.i16(i);
+    for (int i = 0; i < 351 * 8; ++i) f.i16(0);
+    f.i16(id2).i16(1);
+    if (id2 == 2568)
+        f.mixText(titel);
+    else
+        f.i16(static_cast<int>(titel.size())).roh(titel);
+    return f.b;
+}
+
+TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {
+    std::vector<uint8_t> rilo3, rilo4;
+    {
+        auto a = kontext(EditionArt::Rilo3);
+        a->PlatzierungEinfuegen(0, 0, 5);
+        zeileSetzen(*a, 7300, 2, 1);
+        a->PlatzierungEinfuegen(32, 128, 7300);
+        a->Kopf.Pan[32] = 11;
+        a->Kopf.Pan[33] = 22;
+        a->Kopf.Lautstaerke[32] = 333;
+        rilo3 = testing::inSpeicher(*a);
+        auto b = kontext(EditionArt::Rilo4);
+        rilo4 = testing::inSpeicher(*b);
+    }
+    struct Fall {
+        const char* name;
+        EditionArt art;
+        std::vector<uint8_t> datei;
+        LeseStatus status;
+        int meldeSlot;
+    };
+    auto hoch = rilo3;
+    hoch[2] = 1;
+    AltOptionen alt;
+    alt.id = 2185;
+    const Fall faelle[] = {
+        {"own", EditionArt::Rilo3, rilo3, LeseStatus::Vollstaendig, 0},
+        {"own 48", EditionArt::Rilo4, rilo4, LeseStatus::Vollstaendig, 0},
+        {"32 tracks into 48", EditionArt::Rilo4, rilo3, LeseStatus::Vollstaendig, 0},
+        {"48 tracks into 32", EditionArt::Rilo3, rilo4, LeseStatus::Abgelehnt, 7},
+        {"other edition's old format", EditionArt::Rilo3, altMixBauen(alt), LeseStatus::Abgelehnt, 7},
+        {"first generation", EditionArt::Rilo3, ersteGenerationBauen(2568, 2568, "  Hello  "), LeseStatus::Abgelehnt, 170},
+        {"high word set", EditionArt::Rilo3, hoch, LeseStatus::Abgelehnt, 7},
+        {"empty", EditionArt::Rilo3, {}, LeseStatus::Abgelehnt, 7},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        env = Umgebung{};
+        auto ctx = kontext(f.art);
+        ctx->PlatzierungEinfuegen(5, 64, 5);
+        ctx->Kopf.Titel = "mine";
+        LeseErgebnis r = testing::ausSpeicher(*ctx, f.datei);
+        EXPECT_EQ(r.status, f.status);
+        if (f.meldeSlot == 0) {
+            EXPECT_EQ(r.ergebnis, -1);
+            EXPECT_TRUE(env.meldungen.empty());
+            EXPECT_EQ(ctx->Spuren[5].Anzahl, 0);
+            continue;
+        }
+        EXPECT_EQ(r.ergebnis, 0);
+        ASSERT_EQ(env.meldungen.size(), 1u);
+        EXPECT_EQ(env.meldungen[0].slots.front(), f.meldeSlot);
+        EXPECT_EQ(env.meldungen[0].titelSlot, f.meldeSlot == 7 ? 2 : 153);
+        if (f.meldeSlot == 170) EXPECT_EQ(env.meldungen[0].text, "<170>Hello<171>");
+        EXPECT_EQ(ctx->Spuren[5].Anzahl, 1);  // untouched
+        EXPECT_EQ(ctx->Kopf.Titel, "mine");
+    }
+    auto ctx = kontext(EditionArt::Rilo4);
+    zeileSetzen(*ctx, 7300, 2, 1);  // the same groove is present: it keeps its number
+    testing::ausSpeicher(*ctx, rilo3);
+    EXPECT_EQ(ctx->Spuren[48].Anzahl, 1);
+    EXPECT_EQ(ctx->Spuren[48].Slots[0].SampleNr, 7300);
+    EXPECT_EQ(ctx->Spuren[32].Anzahl, 0);
+    EXPECT_EQ(ctx->Kopf.Pan[48], 11);
+    EXPECT_EQ(ctx->Kopf.Pan[49], 22);
+    EXPECT_EQ(ctx->Kopf.Lautstaerke[48], 333);
+    EXPECT_EQ(ctx->Kopf.Pan[32], 128);
+}
+
+TEST_F(MixFormatTest, FirstGenerationTitleInBothStringForms) {
+    for (uint16_t id2 : {2568, 2567}) {
+        SpeicherQuelle q(ersteGenerationBauen(2567, id2, "Song"));
+        EXPECT_EQ(ersteGenerationTitel(q), "Song");
+    }
+    // A plain string of 400 or more bytes is out of range.
+    SpeicherQuelle lang(ersteGenerationBauen(2570, 1, std::string(400, 'a')));
+    EXPECT_EQ(ersteGenerationTitel(lang), "");
+    // A short file ends both record runs early.
+    SpeicherQuelle kurz(Bytes{}.i16(2569).i16(0).b);
+    EXPECT_EQ(ersteGenerationTitel(kurz), "");
+}
+
+// --- damaged files -----------------------------------------------------------------------
+
+TEST_F(MixFormatTest, MissingEndMarkerKeepsPlacementsAndReportsPartial) {
+    auto a = kontext(EditionArt::Rilo3);
+    a->PlatzierungEinfuegen(0, 0, 5);
+    a->PlatzierungEinfuegen(3, 64, 5);
+    auto bytes = testing::inSpeicher(*a);
+    bytes.resize(bytes.size() - 4);
+    auto b = kontext(EditionArt::Rilo3);
+    LeseErgebnis r = testing::ausSpeicher(*b, bytes);
+    EXPECT_EQ(r.ergebnis, 0);
+    EXPECT_EQ(r.status, LeseStatus::Teilweise);
+    EXPECT_EQ(b->Spuren[3].Anzahl, 1);
+    EXPECT_EQ(b->MixGeaendert, -1);
+    ASSERT_EQ(env.meldungen.size(), 1u);
+    EXPECT_EQ(env.meldungen[0].slots, std::vector<int>{7});
+}
+
+TEST_F(MixFormatTest, TruncationAtEveryOffsetNeverYieldsMoreThanTheFileHeld) {
+    auto a = kontext(EditionArt::Rilo3);
+    for (int i = 0; i < 6; ++i) a->PlatzierungEinfuegen(i % 3, i * 128, i % 2 ? 5 : 2005);
+    a->Spuren[1].Slots[0].Rechts = 3;
+    a->Kopf.Titel = "title";
+    auto bytes = testing::inSpeicher(*a);
+    auto b = kontext(EditionArt::Rilo3);
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        std::vector<uint8_t> kurz(bytes.begin(), bytes.begin() + static_cast<long>(n));
+        LeseErgebnis r = testing::ausSpeicher(*b, kurz);
+        ASSERT_EQ(r.ergebnis, 0) << n;
+        int32_t gesamt = 0;
+        for (int32_t t = 0; t <= b->ed().LetzteSpur; ++t) {
+            const Spur& s = b->Spuren[t];
+            ASSERT_LE(s.Anzahl, a->Spuren[t].Anzahl) << n;
+            ASSERT_EQ(s.Slots[s.Anzahl].Pos, -1);
+            for (int32_t i = 0; i < s.Anzahl; ++i) ASSERT_EQ(s.Slots[i], a->Spuren[t].Slots[i]) << n;
+            gesamt += s.Anzahl;
+        }
+        ASSERT_LE(gesamt, 6);
+    }
+}
+
+TEST_F(MixFormatTest, MixStringLimitsAndResynchronisation) {
+    {
+        SpeicherQuelle q(Bytes{}.i16(16540).roh("abcdef").b);
+        MixLeser r(q);
+        EXPECT_EQ(MixTextLesen(r), "");
+        EXPECT_EQ(r.pos(), 2u);
+    }
+    {
+        // The length is one short: the reader finds the 0x01 byte by byte.
+        SpeicherQuelle q(Bytes{}.i16(4).roh("abc").u8(0).u8(1).roh("Z").b);
+        MixLeser r(q);
+        EXPECT_EQ(MixTextLesen(r), "abc");
+        EXPECT_EQ(r.u8(), 'Z');
+    }
+    {
+        SpeicherQuelle q(Bytes{}.i16(6).roh("ab").b);  // runs past the end
+        MixLeser r(q);
+        EXPECT_EQ(MixTextLesen(r), "");
+        EXPECT_TRUE(r.kaputt());
+    }
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(MixTextSchreiben(out, std::string(16537, 'a')));
+    EXPECT_FALSE(MixTextSchreiben(out, std::string(16538, 'a')));
+}
+
+struct Verfaelschung {
+    const char* name;
+    std::function<void(Bytes&)> spur0;  // writes track 0's block
+    int32_t anzahl;                     // placements kept on track 0
+    LeseStatus status;
+};
+
+// Files whose track 0 is crafted; track 1 holds one placement that must still be found.
+TEST_F(MixFormatTest, CraftedTrackValuesAreValidated) {
+    auto a = kontext(EditionArt::Rilo3);
+    a->PlatzierungEinfuegen(1, 64, 5);
+    auto basis = testing::inSpeicher(*a);
+    // Locate the block-length field: 33 blocks of 5 bytes, one of them 12.
+    size_t feld = basis.size() - 4 - (4 + 32 * 5 + 12);
+    ASSERT_EQ(u32An(basis, feld), 4u + 32 * 5 + 12);
+    std::vector<uint8_t> vorne(basis.begin(), basis.begin() + static_cast<long>(feld));
+    std::vector<uint8_t> hinten(basis.begin() + static_cast<long>(feld + 4 + 5), basis.end());
+
+    const Verfaelschung faelle[] = {
+        {"negative count", [](Bytes& b) { b.u8(1).i32(-1); }, 0, LeseStatus::Teilweise},
+        {"row 0 and past the table", [](Bytes& b) { b.u8(1).i32(3).u8(0).i32(~0).i16(0).u8(3).i32(~8).i16(30000).u8(0).i32(~16).i16(5); }, 1, LeseStatus::Teilweise},
+        {"long position past the last bar", [](Bytes& b) { b.u8(1).i32(2).u8(0).i32(127880).i16(5).i32(0).i32(0).i16(1).u8(0).i32(~8).i16(5); }, 1, LeseStatus::Teilweise},
+        {"out of order", [](Bytes& b) { b.u8(1).i32(3).u8(0).i32(~64).i16(5).u8(0).i32(~0).i16(5).u8(0).i32(~64).i16(5); }, 2, LeseStatus::Teilweise},
+        {"equal neighbours", [](Bytes& b) { b.u8(1).i32(2).u8(0).i32(~64).i16(5).u8(0).i32(~64).i16(5); }, 1, LeseStatus::Vollstaendig},
+        {"more than 2500", [](Bytes& b) {
+             b.u8(1).i32(2600);
+             for (int i = 0; i < 2600; ++i) b.u8(0).i32(~(i * 8)).i16(5);
+         }, 2500, LeseStatus::Teilweise},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Bytes spur;
+        f.spur0(spur);
+        std::vector<uint8_t> datei = vorne;
+        uint32_t b = static_cast<uint32_t>(4 + spur.b.size() + 32 * 5 + 12);
+        for (int i = 0; i < 4; ++i) datei.push_back(static_cast<uint8_t>(b >> (8 * i)));
+        datei.insert(datei.end(), spur.b.begin(), spur.b.end());
+        datei.insert(datei.end(), hinten.begin(), hinten.end());
+        env = Umgebung{};
+        auto ctx = kontext(EditionArt::Rilo3);
+        LeseErgebnis r = testing::ausSpeicher(*ctx, datei);
+        EXPECT_EQ(r.status, f.status);
+        EXPECT_EQ(ctx->Spuren[0].Anzahl, f.anzahl);
+        for (int32_t i = 1; i < ctx->Spuren[0].Anzahl; ++i)
+            EXPECT_LT(ctx->Spuren[0].Slots[i - 1].Pos, ctx->Spuren[0].Slots[i].Pos);
+        if (f.anzahl >= 0 && r.ergebnis == -1) {
+            ASSERT_EQ(ctx->Spuren[1].Anzahl, 1);
+            EXPECT_EQ(ctx->Spuren[1].Slots[0].Pos, 64);
+        }
+    }
+}
+
+// --- class 2 ------------------------------------------------------------------------------
+
+TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
+    auto a = kontext(EditionArt::Rilo3);
+    zeileSetzen(*a, 7200, 10, 1, "Beat", "One");
+    a->GrooveZellen[0] = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 9};
+    a->PlatzierungEinfuegen(32, 0, 7200);
+    auto bytes = testing::inSpeicher(*a);
+
+    // An equal groove (names without case) keeps its number.
+    auto b = kontext(EditionArt::Rilo3);
+    zeileSetzen(*b, 7400, 10, 1, "BEAT", "one");
+    b->GrooveZellen[200] = a->GrooveZellen[0];
+    EXPECT_EQ(testing::ausSpeicher(*b, bytes).status, LeseStatus::Vollstaendig);
+    EXPECT_EQ(b->Spuren[32].Slots[0].SampleNr, 7400);
+    EXPECT_EQ(b->BibliothekGeaendert, 0);
+
+    // Different cells: the first free entry is filled.
+    auto c = kontext(EditionArt::Rilo3);
+    zeileSetzen(*c, 7200, 10, 1, "Beat", "One");
+    c->GrooveZellen[0][15] = 0;
+    EXPECT_EQ(testing::ausSpeicher(*c, bytes).status, LeseStatus::Vollstaendig);
+    EXPECT_EQ(c->Spuren[32].Slots[0].SampleNr, 7201);
+    EXPECT_EQ(c->Bib.zustand(7201), 10);
+    EXPECT_EQ(c->Bib.Gruppe[7201], 11);
+    EXPECT_EQ(c->Bib.Takte[7201], 1);
+    EXPECT_EQ(c->Bib.Breite[7201], c->TaktBreite);
+    EXPECT_EQ(c->GrooveZellen[1][15], 9);
+    EXPECT_EQ(c->BibliothekGeaendert, -1);
+
+    // Every entry in use: the placement is dropped and nothing changes.
+    auto d = kontext(EditionArt::Rilo3);
+    for (int32_t n = kDrumVon; n < kDrumBis; ++n) zeileSetzen(*d, n, 2, 1, "x");
+    LeseErgebnis r = testing::ausSpeicher(*d, bytes);
+    EXPECT_EQ(r.ergebnis, -1);
+    EXPECT_EQ(r.status, LeseStatus::Teilweise);
+    EXPECT_EQ(d->Spuren[32].Anzahl, 0);
+    EXPECT_EQ(d->Bib.zustand(kDrumBis), 0);
+    EXPECT_EQ(d->Bib.Name[7200], "x");
+    EXPECT_EQ(d->MixGeaendert, -1);
+}
+
+// --- info readers ------------------------------------------------------------------------
+
+TEST_F(MixFormatTest, InfoReadersWorkOnTheFirst516Bytes) {
+    auto ctx = kontext(EditionArt::Rilo3);
+    ctx->Kopf.Titel = "My Song";
+    ctx->Kopf.Autor = "Me";
+    MixDateiSchreiben(*ctx, "c:\\a.mix", 0);
+    EXPECT_EQ(MixTitelLesen("c:\\a.mix"), "My Song");
+    EXPECT_EQ(MixAutorLesen("c:\\a.mix"), "Me");
+    EXPECT_EQ(MixFormatName("c:\\a.mix"), "Rilo Yaxo3");
+
+    ctx->Kopf.Titel = std::string(600, 't');
+    MixDateiSchreiben(*ctx, "c:\\b.mix", 0);
+    EXPECT_EQ(MixTitelLesen("c:\\b.mix"), "-");
+    EXPECT_EQ(MixAutorLesen("c:\\b.mix"), "-");
+
+    ctx->Kopf.Titel = std::string(300, 't');
+    ctx->Kopf.Autor = std::string(400, 'c');
+    MixDateiSchreiben(*ctx, "c:\\c.mix", 0);
+    // Window: 500 bytes from 16; the title string ends at 16 + 300 + 21 + 2, the composer begins 2 later.
+    EXPECT_EQ(MixAutorLesen("c:\\c.mix"), std::string(500 - (300 + 20 + 2 + 2), 'c'));
+
+    struct IdFall {
+        uint16_t id;
+        const char* name;
+    };
+    for (IdFall f : {IdFall{2185, "Murla/Vimsa Yaxo2"}, IdFall{2566, "Rilo Yaxo1"}, IdFall{2581, "Yaxo SE 1"},
+                     IdFall{9587, "Kolbo Style/Pelmo Yaxo"}, IdFall{10586, "Yaxo SE 2"}, IdFall{11585, "Rilo Yaxo4"},
+                     IdFall{1, ""}}) {
+        SpeicherQuelle q(Bytes{}.i16(f.id).b);
+        EXPECT_EQ(MixFormatName(q), f.name);
+    }
+    EXPECT_EQ(MixFormatName("c:\\missing.mix"), "");
+
+    testing::dateiSchreiben("c:\\old.mix", ersteGenerationBauen(2568, 2568, "Hidden"));
+    MixDialogInfo info = MixInfoFuerDialog("c:\\old.mix");
+    EXPECT_EQ(info.format, "Kolbo Yaxo1");
+    EXPECT_EQ(info.titel, "-");
+    EXPECT_EQ(info.autor, "-");
+}
+
+// --- save failures -----------------------------------------------------------------------
+
+class NteSchreibungScheitert : public ByteSenke {
+  public:
+    NteSchreibungScheitert(sys::FileHandle h, int n) : datei_(h), rest_(n) {}
+    bool schreiben(const void* p, size_t n) override { return --rest_ > 0 && datei_.schreiben(p, n); }
+
+  private:
+    DateiSenke datei_;
+    int rest_;
+};
+
+TEST_F(MixFormatTest, FailedSavesLeaveTheOldFileAndNoTempFile) {
+    auto ctx = kontext(EditionArt::Rilo3);
+    std::string sample = "c:\\s\\one.wav";
+    testing::dateiSchreiben(sample, std::string(40000, 's'));
+    ctx->PlatzierungEinfuegen(1, 0, SampleImportieren(*ctx, sample, "one", "", 0, 12));
+    testing::dateiSchreiben("c:\\songs\\keep.mix", std::string("old contents"));
+    auto alt = testing::dateiLesen("c:\\songs\\keep.mix");
+    auto nurAlteDatei = [&] {
+        auto liste = sys::listFolder("c:\\songs\\*");
+        return liste.size() == 1 && testing::dateiLesen("c:\\songs\\keep.mix") == alt;
+    };
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        ctx->dienste.dateiSenke = [n](int32_t h) { return std::make_unique<NteSchreibungScheitert>(h, n); };
+        EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1), 0);
+        EXPECT_TRUE(nurAlteDatei());
+    }
+    ctx->dienste.dateiSenke = nullptr;
+
+    // A title too long to read back is refused instead of shifting the rest of the file.
+    ctx->Kopf.Titel = std::string(16540, 'x');
+    EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", 0), 0);
+    EXPECT_TRUE(nurAlteDatei());
+    ctx->Kopf.Titel = "ok";
+
+    // A folder that cannot hold files (here: a file in its place).
+    testing::dateiSchreiben("c:\\blocked", std::string("x"));
+    EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\blocked\\keep.mix", 0), 0);
+
+    EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1), -1);
+    EXPECT_NE(testing::dateiLesen("c:\\songs\\keep.mix"), alt);
+}
+
+}  // namespace
+}  // namespace yx::song
