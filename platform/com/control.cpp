@@ -9,6 +9,13 @@ namespace yx::com {
 namespace {
 // HIMETRIC units per pixel at 96 dots per inch.
 constexpr double kHimetricPerPixel = 2540.0 / 96.0;
+
+// The stock events' button number: 1 left, 2 right, 4 middle.
+int buttonOf(uint32_t msg) {
+    if (msg == gui::WM_LBUTTONDOWN || msg == gui::WM_LBUTTONUP) return 1;
+    if (msg == gui::WM_RBUTTONDOWN || msg == gui::WM_RBUTTONUP) return 2;
+    return 4;
+}
 }  // namespace
 
 Control::~Control() { detach(); }
@@ -117,7 +124,7 @@ bool Control::onWindowMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& 
         case gui::WM_LBUTTONDOWN:
         case gui::WM_RBUTTONDOWN:
         case gui::WM_MBUTTONDOWN: {
-            int button = msg == gui::WM_LBUTTONDOWN ? 1 : msg == gui::WM_RBUTTONDOWN ? 2 : 4;
+            int button = buttonOf(msg);
             fireMouse(kDispIdMouseDown, button, shift, pt.x, pt.y);
             onMouseDown(button, shift, pt.x, pt.y);
             return true;
@@ -125,7 +132,7 @@ bool Control::onWindowMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& 
         case gui::WM_LBUTTONUP:
         case gui::WM_RBUTTONUP:
         case gui::WM_MBUTTONUP: {
-            int button = msg == gui::WM_LBUTTONUP ? 1 : msg == gui::WM_RBUTTONUP ? 2 : 4;
+            int button = buttonOf(msg);
             fireMouse(kDispIdMouseUp, button, shift, pt.x, pt.y);
             onMouseUp(button, shift, pt.x, pt.y);
             if (button == 1) fireStock(kDispIdClick, {});
