@@ -64,7 +64,7 @@ struct Window {
     bool keyPreview = false, dropTarget = false, destroyed = false;
     std::optional<std::vector<Rect>> region;
     intptr_t userData = 0;
-    bool dirty = true;  // top-level only: the frame needs presenting
+    std::atomic<bool> dirty{true};  // top-level only: the frame needs presenting (set by any thread)
     gdi::SurfacePtr frame;  // top-level only: last composed frame
 };
 

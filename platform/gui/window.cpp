@@ -66,7 +66,7 @@ std::shared_ptr<Queue> currentQueue() {
 
 void markDirty(HWND w) {
     HWND top = topLevelOf(w);
-    if (auto t = window(top)) t->dirty = true;
+    if (auto t = window(top)) t->dirty.store(true, std::memory_order_release);
 }
 
 namespace {
@@ -158,9 +158,9 @@ void presentDirty() {
     if (!backend()) return;
     for (HWND t : topLevels()) {
         auto w = window(t);
-        if (!w || !w->dirty || !w->visible || w->queue != currentQueue()) continue;
+        if (!w || !w->dirty.load(std::memory_order_acquire) || !w->visible || w->queue != currentQueue()) continue;
         auto f = composeFrame(t);
-        w->dirty = false;
+        w->dirty.store(false, std::memory_order_release);
         if (f) backend()->present(t, *f);
     }
 }

@@ -111,42 +111,30 @@ bool fastRows(Surface& dst, const Rect& dr, const Surface& src, int32_t sx, int3
     return true;
 }
 
-bool blitImpl(HDC hdst, int32_t x, int32_t y, int32_t w, int32_t h, HDC hsrc, int32_t sx, int32_t sy, uint32_t rop) {
-    auto d = dc(hdst);
-    if (!d || !d->target || w <= 0 || h <= 0) return false;
-    Surface& dst = *d->target;
-    uint8_t r = ropIndex(rop);
-    std::shared_ptr<DC> s;
-    if (usesSource(r)) {
-        s = dc(hsrc);
-        if (!s || !s->target) return false;
-    }
-    Rect want{x, y, x + w, y + h};
-    Rect dr = intersect(want, drawBounds(*d));
-    if (s) {
+// The pixel work of a blit on locked surfaces; returns the rectangle it touched.
+Rect blitPixels(DC& d, Surface& dst, const DC* s, const Surface* srcp, int32_t x, int32_t y, int32_t w, int32_t h,
+                int32_t sx, int32_t sy, uint8_t r) {
+    Rect dr = intersect(Rect{x, y, x + w, y + h}, drawBounds(d, dst));
+    if (srcp) {
         // Keep only the part whose source lies inside the source surface.
-        Rect srcArea{x - sx, y - sy, x - sx + s->target->width, y - sy + s->target->height};
+        Rect srcArea{x - sx, y - sy, x - sx + srcp->width, y - sy + srcp->height};
         dr = intersect(dr, srcArea);
     }
-    if (dr.empty()) return true;
+    if (dr.empty()) return {};
     int32_t srcX = sx + (dr.left - x), srcY = sy + (dr.top - y);
-    if (s && fastRows(dst, dr, *s->target, srcX, srcY, r)) {
-        notify(*d, dr);
-        return true;
-    }
-    Pattern pat = usesPattern(r) ? makePattern(*d, d->brush, dst) : Pattern{};
+    if (srcp && fastRows(dst, dr, *srcp, srcX, srcY, r)) return dr;
+    Pattern pat = usesPattern(r) ? makePattern(d, d.brush, dst) : Pattern{};
     uint32_t mask = dst.rawMask();
-    if (s) {
-        const Surface& src = *s->target;
-        Converter conv(src, dst, s->bkColor, d->textColor, d->bkColor);
-        bool overlap = &src == &dst;
-        // Overlapping copies inside one surface go through a temporary row set.
+    if (srcp) {
+        const Surface& src = *srcp;
+        Converter conv(src, dst, s->bkColor, d.textColor, d.bkColor);
+        // Overlapping copies inside one surface go through a temporary copy.
         SurfacePtr tmp;
         const Surface* from = &src;
         int32_t fx = srcX, fy = srcY;
-        if (overlap) {
+        if (&src == &dst) {
             tmp = makeSurface(dr.width(), dr.height(), src.bitCount, true);
-            if (!tmp) return false;
+            if (!tmp) return {};
             tmp->palette = src.palette;
             tmp->mask565 = src.mask565;
             tmp->monoDdb = src.monoDdb;
@@ -166,7 +154,27 @@ bool blitImpl(HDC hdst, int32_t x, int32_t y, int32_t w, int32_t h, HDC hsrc, in
             for (int32_t px = dr.left; px < dr.right; ++px)
                 dst.setRaw(px, py, rop3(r, pat.at(px, py), 0, dst.getRaw(px, py)) & mask);
     }
-    notify(*d, dr);
+    return dr;
+}
+
+bool blitImpl(HDC hdst, int32_t x, int32_t y, int32_t w, int32_t h, HDC hsrc, int32_t sx, int32_t sy, uint32_t rop) {
+    auto d = dc(hdst);
+    SurfacePtr dt = d ? d->target() : nullptr;
+    if (!dt || w <= 0 || h <= 0) return false;
+    uint8_t r = ropIndex(rop);
+    std::shared_ptr<DC> s;
+    SurfacePtr st;
+    if (usesSource(r)) {
+        s = dc(hsrc);
+        st = s ? s->target() : nullptr;
+        if (!st) return false;
+    }
+    Rect touched;
+    {
+        SurfaceLock lock(*dt, st.get());
+        touched = blitPixels(*d, *dt, s.get(), st.get(), x, y, w, h, sx, sy, r);
+    }
+    notify(*d, touched);  // after unlocking: listeners take the window lock
     return true;
 }
 
@@ -197,36 +205,41 @@ bool stretchBlt(HDC hdst, int32_t x, int32_t y, int32_t w, int32_t h, HDC hsrc, 
     auto d = dc(hdst);
     auto s = dc(hsrc);
     uint8_t r = ropIndex(rop);
-    if (!d || !d->target || w == 0 || h == 0 || sw == 0 || sh == 0) return false;
+    SurfacePtr dt = d ? d->target() : nullptr;
+    if (!dt || w == 0 || h == 0 || sw == 0 || sh == 0) return false;
     if (!usesSource(r)) return patBlt(hdst, x, y, w, h, rop);
-    if (!s || !s->target) return false;
+    SurfacePtr st = s ? s->target() : nullptr;
+    if (!st) return false;
     // Mirroring: a negative size on exactly one side flips that axis.
     bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
     normalize(x, w);
     normalize(y, h);
     normalize(sx, sw);
     normalize(sy, sh);
-    Surface& dst = *d->target;
-    const Surface& src = *s->target;
-    Rect dr = intersect(Rect{x, y, x + w, y + h}, drawBounds(*d));
-    if (dr.empty()) return true;
-    Converter conv(src, dst, s->bkColor, d->textColor, d->bkColor);
-    Pattern pat = usesPattern(r) ? makePattern(*d, d->brush, dst) : Pattern{};
-    uint32_t mask = dst.rawMask();
-    SurfacePtr copy = &src == &dst ? src.clone() : nullptr;
-    const Surface& from = copy ? *copy : src;
-    for (int32_t py = dr.top; py < dr.bottom; ++py) {
-        int64_t oy = py - y;
-        if (flipY) oy = h - 1 - oy;
-        int32_t srcY = sy + static_cast<int32_t>((2 * oy + 1) * sh / (2 * static_cast<int64_t>(h)));
-        if (srcY < 0 || srcY >= from.height) continue;
-        for (int32_t px = dr.left; px < dr.right; ++px) {
-            int64_t ox = px - x;
-            if (flipX) ox = w - 1 - ox;
-            int32_t srcX = sx + static_cast<int32_t>((2 * ox + 1) * sw / (2 * static_cast<int64_t>(w)));
-            if (srcX < 0 || srcX >= from.width) continue;
-            uint32_t sv = conv(from.getRaw(srcX, srcY));
-            dst.setRaw(px, py, rop3(r, pat.at(px, py), sv, dst.getRaw(px, py)) & mask);
+    Rect dr;
+    {
+        SurfaceLock lock(*dt, st.get());
+        Surface& dst = *dt;
+        dr = intersect(Rect{x, y, x + w, y + h}, drawBounds(*d, dst));
+        if (dr.empty()) return true;
+        Converter conv(*st, dst, s->bkColor, d->textColor, d->bkColor);
+        Pattern pat = usesPattern(r) ? makePattern(*d, d->brush, dst) : Pattern{};
+        uint32_t mask = dst.rawMask();
+        SurfacePtr copy = st == dt ? st->clone() : nullptr;
+        const Surface& from = copy ? *copy : *st;
+        for (int32_t py = dr.top; py < dr.bottom; ++py) {
+            int64_t oy = py - y;
+            if (flipY) oy = h - 1 - oy;
+            int32_t srcY = sy + static_cast<int32_t>((2 * oy + 1) * sh / (2 * static_cast<int64_t>(h)));
+            if (srcY < 0 || srcY >= from.height) continue;
+            for (int32_t px = dr.left; px < dr.right; ++px) {
+                int64_t ox = px - x;
+                if (flipX) ox = w - 1 - ox;
+                int32_t srcX = sx + static_cast<int32_t>((2 * ox + 1) * sw / (2 * static_cast<int64_t>(w)));
+                if (srcX < 0 || srcX >= from.width) continue;
+                uint32_t sv = conv(from.getRaw(srcX, srcY));
+                dst.setRaw(px, py, rop3(r, pat.at(px, py), sv, dst.getRaw(px, py)) & mask);
+            }
         }
     }
     notify(*d, dr);
@@ -234,6 +247,7 @@ bool stretchBlt(HDC hdst, int32_t x, int32_t y, int32_t w, int32_t h, HDC hsrc, 
 }
 
 void copySurface(Surface& dst, int32_t x, int32_t y, const Surface& src, const Rect& srcRect, const Rect* clip) {
+    SurfaceLock lock(dst, &src);
     Rect sr = intersect(srcRect, Rect{0, 0, src.width, src.height});
     if (sr.empty()) return;
     Rect dr{x + (sr.left - srcRect.left), y + (sr.top - srcRect.top), 0, 0};
@@ -254,18 +268,26 @@ void copySurface(Surface& dst, int32_t x, int32_t y, const Surface& src, const R
 
 ColorRef getPixel(HDC hdc, int32_t x, int32_t y) {
     auto d = dc(hdc);
-    if (!d || !d->target || !d->target->contains(x, y)) return 0xFFFFFFFF;
-    return d->target->getColor(x, y);
+    SurfacePtr t = d ? d->target() : nullptr;
+    if (!t) return 0xFFFFFFFF;
+    SurfaceLock lock(*t);
+    return t->contains(x, y) ? t->getColor(x, y) : 0xFFFFFFFF;
 }
 
 ColorRef setPixel(HDC hdc, int32_t x, int32_t y, ColorRef c) {
     auto d = dc(hdc);
-    if (!d || !d->target) return 0xFFFFFFFF;
-    Rect b = drawBounds(*d);
-    if (x < b.left || y < b.top || x >= b.right || y >= b.bottom) return 0xFFFFFFFF;
-    d->target->setColor(x, y, c);
+    SurfacePtr t = d ? d->target() : nullptr;
+    if (!t) return 0xFFFFFFFF;
+    ColorRef shown;
+    {
+        SurfaceLock lock(*t);
+        Rect b = drawBounds(*d, *t);
+        if (x < b.left || y < b.top || x >= b.right || y >= b.bottom) return 0xFFFFFFFF;
+        t->setColor(x, y, c);
+        shown = t->getColor(x, y);
+    }
     notify(*d, Rect{x, y, x + 1, y + 1});
-    return d->target->getColor(x, y);
+    return shown;
 }
 
 bool fillRect(HDC hdc, const Rect& r, HBRUSH brush) {
@@ -311,14 +333,16 @@ bool moveTo(HDC hdc, int32_t x, int32_t y) {
 
 bool lineTo(HDC hdc, int32_t x1, int32_t y1) {
     auto d = dc(hdc);
-    if (!d || !d->target) return false;
+    SurfacePtr t = d ? d->target() : nullptr;
+    if (!t) return false;
     auto pen = object(d->pen);
     int32_t x0 = d->posX, y0 = d->posY;
     d->posX = x1;
     d->posY = y1;
     if (!pen || pen->hollow) return true;
-    Surface& s = *d->target;
-    Rect b = drawBounds(*d);
+    Surface& s = *t;
+    std::unique_lock<std::mutex> lock(s.guard);
+    Rect b = drawBounds(*d, s);
     uint32_t raw = s.colorToRaw(pen->color);
     int half = (pen->penWidth - 1) / 2;
     int32_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
@@ -342,6 +366,7 @@ bool lineTo(HDC hdc, int32_t x1, int32_t y1) {
             y0 += stepY;
         }
     }
+    lock.unlock();
     notify(*d, intersect(touched, b));
     return true;
 }

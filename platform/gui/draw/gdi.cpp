@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "platform/gui/draw/gdi_internal.h"
@@ -72,9 +73,13 @@ void release(HGDIOBJ h) {
 std::shared_ptr<Object> object(HGDIOBJ h) { return objects().get(h); }
 std::shared_ptr<DC> dc(HDC h) { return dcs().get(h); }
 
-Rect drawBounds(const DC& d) {
-    if (!d.target) return {};
-    Rect b{0, 0, d.target->width, d.target->height};
+std::mutex& targetLock() {
+    static std::mutex m;
+    return m;
+}
+
+Rect drawBounds(const DC& d, const Surface& t) {
+    Rect b{0, 0, t.width, t.height};
     return d.clip ? intersect(b, *d.clip) : b;
 }
 
@@ -85,7 +90,7 @@ void notify(const DC& d, const Rect& r) {
 HDC newDC(SurfacePtr target, HBITMAP bmp, std::function<void(const Rect&)> onDraw) {
     const Stock& s = stock();
     auto d = std::make_shared<DC>();
-    d->target = std::move(target);
+    d->setTarget(std::move(target));
     d->onDraw = std::move(onDraw);
     d->bitmap = bmp;
     d->brush = s.whiteBrush;
@@ -142,13 +147,14 @@ HBITMAP createMonoBitmap(int32_t w, int32_t h, const uint8_t* rows) {
 
 HBITMAP createCompatibleBitmap(HDC hdc, int32_t w, int32_t h) {
     auto d = dc(hdc);
-    int bpp = d && d->target ? d->target->bitCount : 32;
+    SurfacePtr t = d ? d->target() : nullptr;
+    int bpp = t ? t->bitCount : 32;
     auto s = makeSurface(w, h, bpp, true);
     if (!s) return 0;
-    if (d && d->target) {
-        s->monoDdb = d->target->monoDdb;
-        s->mask565 = d->target->mask565;
-        if (bpp <= 8) s->palette = d->target->palette;
+    if (t) {
+        s->monoDdb = t->monoDdb;
+        s->mask565 = t->mask565;
+        if (bpp <= 8) s->palette = t->palette;
     }
     return bitmapFromSurface(s);
 }
@@ -238,7 +244,7 @@ HDC createSurfaceDC(SurfacePtr target, std::function<void(const Rect&)> onDraw) 
 bool setDCSurface(HDC hdc, SurfacePtr target) {
     auto d = dc(hdc);
     if (!d || !target || d->bitmap) return false;
-    d->target = std::move(target);
+    d->setTarget(std::move(target));
     return true;
 }
 
@@ -273,13 +279,13 @@ HGDIOBJ selectObject(HDC hdc, HGDIOBJ h) {
     hold(h);
     release(old);
     *slot = h;
-    if (o->kind == Kind::Bitmap) d->target = o->surface;
+    if (o->kind == Kind::Bitmap) d->setTarget(o->surface);
     return old;
 }
 
 SurfacePtr dcSurface(HDC hdc) {
     auto d = dc(hdc);
-    return d ? d->target : nullptr;
+    return d ? d->target() : nullptr;
 }
 
 ColorRef setTextColor(HDC hdc, ColorRef c) {

@@ -29,8 +29,39 @@ struct Object {
     FontSpec font;
 };
 
+// Locks one or two surfaces (in a deadlock-free order) for the length of a drawing call.
+class SurfaceLock {
+public:
+    explicit SurfaceLock(const Surface& a, const Surface* b = nullptr) : a_(&a), b_(b && b != &a ? b : nullptr) {
+        if (b_) std::lock(a_->guard, b_->guard);
+        else a_->guard.lock();
+    }
+    ~SurfaceLock() {
+        a_->guard.unlock();
+        if (b_) b_->guard.unlock();
+    }
+    SurfaceLock(const SurfaceLock&) = delete;
+    SurfaceLock& operator=(const SurfaceLock&) = delete;
+
+private:
+    const Surface* a_;
+    const Surface* b_;
+};
+
+std::mutex& targetLock();
+
 struct DC {
-    SurfacePtr target;
+    // The surface drawn on; read through target() since a window resize may swap it while
+    // another thread draws.
+    SurfacePtr target() const {
+        std::lock_guard<std::mutex> g(targetLock());
+        return target_;
+    }
+    void setTarget(SurfacePtr s) {
+        std::lock_guard<std::mutex> g(targetLock());
+        target_ = std::move(s);
+    }
+    SurfacePtr target_;
     std::function<void(const Rect&)> onDraw;
     HBITMAP bitmap = 0;
     HBRUSH brush = 0;
@@ -45,8 +76,8 @@ struct DC {
 
 std::shared_ptr<Object> object(HGDIOBJ h);
 std::shared_ptr<DC> dc(HDC h);
-// The drawable area of a DC: its surface bounds intersected with the clip rectangle.
-Rect drawBounds(const DC& d);
+// The drawable area of a DC on surface t: its bounds intersected with the clip rectangle.
+Rect drawBounds(const DC& d, const Surface& t);
 void notify(const DC& d, const Rect& r);
 
 }  // namespace yx::gdi::detail

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace yx::gdi {
@@ -40,6 +41,9 @@ struct Surface {
     size_t stride = 0;
     uint8_t* bits = nullptr;         // first byte of memory row 0
     std::vector<uint32_t> palette;   // colour table entries (0x00RRGGBB quads)
+    // Held by every drawing call while it touches the pixels, so a window's screen image
+    // can be drawn on by a render thread while the user-interface thread composes it.
+    mutable std::mutex guard;
 
     // Allocates zeroed pixels; false when the size is invalid or too large.
     bool allocate(int32_t w, int32_t h, int bpp, bool topDownRows);

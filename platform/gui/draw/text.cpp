@@ -178,8 +178,11 @@ int32_t lineWidth(const Sized& s, std::string_view text) {
 
 // Draws one line with its top-left cell corner at (x, y); underlineAt marks one character.
 void drawLine(DC& d, const Sized& s, int32_t x, int32_t y, std::string_view text, int underlineAt, const Rect& clip) {
-    Surface& dst = *d.target;
-    Rect bounds = intersect(drawBounds(d), clip);
+    SurfacePtr target = d.target();
+    if (!target) return;
+    Surface& dst = *target;
+    std::unique_lock<std::mutex> lock(dst.guard);
+    Rect bounds = intersect(drawBounds(d, dst), clip);
     int32_t width = lineWidth(s, text);
     int32_t height = s.ascent + s.descent;
     if (d.bkMode == OPAQUE) {
@@ -217,6 +220,7 @@ void drawLine(DC& d, const Sized& s, int32_t x, int32_t y, std::string_view text
             for (int32_t px = pen; px < pen + adv; ++px) plot(px, baseline + 1, 255);
         pen += adv;
     }
+    lock.unlock();  // listeners take the window lock
     notify(d, intersect(Rect{x, y, x + width, y + height}, bounds));
 }
 
@@ -382,7 +386,7 @@ Size textExtent(HDC hdc, std::string_view text) {
 
 bool textOut(HDC hdc, int32_t x, int32_t y, std::string_view text) {
     auto d = dc(hdc);
-    if (!d || !d->target) return false;
+    if (!d || !d->target()) return false;
     std::lock_guard<std::mutex> g(library().m);
     Sized s = resolve(specOf(d->font));
     drawLine(*d, s, x, y, text, -1, Rect{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2});
@@ -414,7 +418,7 @@ int32_t drawText(HDC hdc, std::string_view text, Rect& r, uint32_t flags) {
         r.bottom = r.top + total;
         return total;
     }
-    if (!d->target) return 0;
+    if (!d->target()) return 0;
     Rect clip = (flags & DT_NOCLIP) ? Rect{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2} : r;
     int32_t y = r.top;
     if (flags & DT_SINGLELINE) {

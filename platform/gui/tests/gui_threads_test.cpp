@@ -74,5 +74,39 @@ TEST_F(UiThread, PostedMessagesFromWorkersArriveInOrderAndQuitEndsModalLoops) {
     EXPECT_EQ(quitCode(), 3);
 }
 
+TEST_F(UiThread, RenderThreadBlitsIntoTheWindowWhileTheUiComposes) {
+    HWND w = topLevel({0, 0, 160, 120});
+    setBackColor(w, 0);
+    updateWindow(w);
+    // The render thread's own frame buffer, copied to the window's screen each frame.
+    gdi::DibInfo info;
+    info.width = 64;
+    info.height = 48;
+    info.bitCount = 32;
+    gdi::HBITMAP bmp = gdi::createDibSection(info);
+    gdi::HDC mem = gdi::createCompatibleDC();
+    gdi::selectObject(mem, bmp);
+    gdi::HDC target = screenDC(w);
+    std::atomic<bool> done{false};
+    std::thread render([&] {
+        for (int frame = 0; frame < 200; ++frame) {
+            gdi::fillSolid(mem, {0, 0, 64, 48}, gdi::rgb(frame & 255, 80, 160));
+            gdi::bitBlt(target, 10, 20, 64, 48, mem, 0, 0, gdi::SRCCOPY);
+        }
+        done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire)) {
+        pumpOnce();
+        composeFrame(w);
+    }
+    render.join();
+    pumpOnce();
+    auto f = headless::presentedFrame(w);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->getColor(20, 30), gdi::rgb(199, 80, 160));
+    gdi::deleteDC(mem);
+    gdi::deleteObject(bmp);
+}
+
 }  // namespace
 }  // namespace yx::gui
