@@ -204,6 +204,7 @@ TEST_F(EmbedTest, SavedSongWithSamplesLoadsAfterItsSourcesMoved) {
     sys::createFolder("c:\\mix");
     ctx->Kopf.Titel = "Integration";
     ctx->Kopf.Autor = "Someone";
+    ctx->Store->SetMixParameter("Style", "2");
     ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\mix\\song.mix", -1), -1);
     ASSERT_TRUE(sys::renameFile("c:\\rec\\take.wav", "c:\\elsewhere.wav"));
 

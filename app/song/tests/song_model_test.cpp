@@ -31,6 +31,7 @@ class SongModelTest : public ::testing::Test {
         s.Anzahl = n;
         s.Slots[n] = Platzierung{};
     }
+    sys::testing::ScopedTestRoot root_;
     Umgebung env;
     std::unique_ptr<SongContext> ctx;
 };

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "app/song/file_dialogs.h"
+#include "app/song/tests/song_fixture.h"
+
+namespace yx::song {
+namespace {
+
+class FileDialogTest : public sys::testing::TestRootFixture {};
+
+TEST_F(FileDialogTest, SelectionEventsArriveInsideTheOpenDialog) {
+    testing::Umgebung env;
+    auto ctx = testing::neuerKontext(editionBauen(EditionArt::Kolbo), env);
+    ctx->Kopf.Titel = "Groove";
+    ctx->Kopf.Autor = "Ann";
+    ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\one.MIX", 0), -1);
+
+    FakeDialogSteuerung dlg;
+    dlg.auswahl = {"c:\\one.MIX", "c:\\song.wav", "c:\\missing.mix"};
+    std::string oeffnenAktiv = "open";
+    int ereignisse = 0;
+    dlg.MixFileIsSelected = [&](const std::string& file) {
+        ++ereignisse;
+        EXPECT_TRUE(dlg.dialogLaeuft);  // fired from inside StartMixLoadDialog
+        if (oeffnenAktiv == "open") mixAuswahlZeigen(dlg, file);
+    };
+    dlg.SetWindowTitle("Open");
+    EXPECT_TRUE(dlg.StartMixLoadDialog());
+    EXPECT_EQ(ereignisse, 2);
+    ASSERT_EQ(dlg.infos.size(), 1u);
+    EXPECT_EQ(dlg.infos[0].typ, "Kolbo Style/Pelmo Yaxo");
+    EXPECT_EQ(dlg.infos[0].titel, "Groove");
+    EXPECT_EQ(dlg.infos[0].autor, "Ann");
+    EXPECT_EQ(dlg.GetSelectedFileName(), "c:\\missing.mix");
+    EXPECT_EQ(dlg.aufrufe.front().first, kDispSetWindowTitle);
+
+    dlg.okAmEnde = false;
+    EXPECT_FALSE(dlg.StartMixLoadDialog());
+    EXPECT_EQ(dlg.GetSelectedFileName(), "");
+}
+
+TEST_F(FileDialogTest, LibraryFakeAnswersAsScripted) {
+    FakeDialogBibliothek lib;
+    lib.SetMixSongName(std::string(300, 'n'));
+    EXPECT_EQ(lib.GetMixSongName().size(), 256u);
+    lib.ergebnis = "c:\\x\\\"a.wav\"b.wav";
+    EXPECT_FALSE(lib.DoWaveImportDlg(0, 0).has_value());
+    EXPECT_EQ(lib.DLG_GetResult(), "");  // a cancel empties the result
+    lib.antwort = "c:\\save.mix";
+    EXPECT_EQ(lib.DoMixSaveDlg(0).value(), "c:\\save.mix");
+}
+
+}  // namespace
+}  // namespace yx::song
