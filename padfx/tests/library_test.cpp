@@ -216,7 +216,8 @@ TEST_F(LibraryTest, FullScaleNoiseAtParameterExtremesStaysDefined) {
 }
 
 TEST(SharedLibrary, ExportsEveryNameAndHidesTheRest) {
-    void* lib = dlopen(BEATFX_SHARED_PATH, RTLD_NOW | RTLD_LOCAL);
+    // Kept loaded: the module object lives until process exit, as in the program.
+    void* lib = dlopen(BEATFX_SHARED_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(lib, nullptr) << dlerror();
     const char* names[] = {
         "DPFX_init", "DPFX_releaseMem", "DPFX_render", "DPFX_Reset", "DPFX_EQ_SetBand",
