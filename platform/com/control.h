@@ -21,6 +21,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/events.h"
 #include "platform/com/object.h"
+#include "platform/gui/draw/surface.h"
 
 namespace yx::com {
 
@@ -48,6 +49,9 @@ class ControlSite {
     virtual bool moveWindow(WindowId w, const Bounds& b) = 0;
     virtual bool showWindow(WindowId w, bool show) = 0;
     virtual bool invalidate(WindowId w) = 0;
+    // Copies a picture the control drew (with its own drawing library) into its window's
+    // persistent image at (x, y) and schedules a repaint.
+    virtual bool present(WindowId w, const gdi::Surface& picture, int32_t x, int32_t y) = 0;
     virtual bool setCapture(WindowId w) = 0;
     virtual bool releaseCapture() = 0;
     virtual bool setTimer(WindowId w, uintptr_t id, uint32_t ms) = 0;

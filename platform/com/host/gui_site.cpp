@@ -47,6 +47,14 @@ void GuiControlSite::destroyWindow(WindowId w) {
 bool GuiControlSite::moveWindow(WindowId w, const Bounds& b) { return gui::moveWindow(w, b.x, b.y, b.width, b.height); }
 bool GuiControlSite::showWindow(WindowId w, bool show) { return gui::showWindow(w, show ? gui::SW_SHOW : gui::SW_HIDE); }
 bool GuiControlSite::invalidate(WindowId w) { return gui::invalidateRect(w); }
+bool GuiControlSite::present(WindowId w, const gdi::Surface& picture, int32_t x, int32_t y) {
+    gdi::SurfacePtr backing = gdi::dcSurface(gui::backingDC(w));
+    if (!backing || !picture.bits) return false;
+    gdi::copySurface(*backing, x, y, picture, gdi::Rect{0, 0, picture.width, picture.height});
+    gdi::Rect r{x, y, x + picture.width, y + picture.height};
+    return gui::invalidateRect(w, &r);
+}
+
 bool GuiControlSite::setCapture(WindowId w) {
     gui::setCapture(w);
     return gui::getCapture() == w;

@@ -23,6 +23,7 @@ class GuiControlSite final : public ControlSite {
     bool moveWindow(WindowId w, const Bounds& b) override;
     bool showWindow(WindowId w, bool show) override;
     bool invalidate(WindowId w) override;
+    bool present(WindowId w, const gdi::Surface& picture, int32_t x, int32_t y) override;
     bool setCapture(WindowId w) override;
     bool releaseCapture() override;
     bool setTimer(WindowId w, uintptr_t id, uint32_t ms) override;

@@ -71,6 +71,17 @@ TEST_F(HostedControl, ControlFromALibraryIsPlacedSizedAndRaisesStockMouseEvents)
     EXPECT_EQ(events, (std::vector<std::string>{"down 1 15,25", "click"}));
     EXPECT_EQ(read(host, "Clicks"), 1) << "the control's own handling follows the event";
 
+    // What the control draws itself reaches the host window's picture.
+    Value colour[1] = {Value(0x00336699)};
+    Value drawn;
+    ASSERT_TRUE(host.invokeName("Fill", colour, &drawn).isOk());
+    EXPECT_EQ(drawn.variant().longOr(0), 1);
+    pump();
+    gdi::SurfacePtr frame = gui::composeFrame(form_);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->getRaw(10 + 5, 10 + 5) & 0xFFFFFF, 0x336699u);
+    EXPECT_NE(frame->getRaw(300, 250) & 0xFFFFFF, 0x336699u);
+
     Value hwnd;
     ASSERT_TRUE(host.call(kDispIdHwnd, &hwnd).isOk());
     EXPECT_EQ(hwnd.variant().longOr(0), c->window());

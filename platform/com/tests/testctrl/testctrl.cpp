@@ -1,5 +1,7 @@
 #include "platform/com/tests/testctrl/testctrl.h"
 
+#include <vector>
+
 #include "platform/com/classes.h"
 
 namespace yx::com::test {
@@ -26,6 +28,7 @@ void TestCtrl::describe(ClassBuilder<TestCtrl>& c) {
     c.property<&TestCtrl::moves_>(17, "Moves");
     c.method<&TestCtrl::startTimer>(18, "StartTimer", {"ms"});
     c.method<&TestCtrl::capture>(19, "Capture", {"on"});
+    c.method<&TestCtrl::fill>(20, "Fill", {"colour"});
     addStockProperties(c);
     c.event(1, "CommandEvent", {{"befehl", VarType::Bstr}, {"value1", VarType::Bstr}, {"value2", VarType::Bstr}});
     c.event(2, "BlockEnd").raisedOn(EventThread::UserInterface);
@@ -41,6 +44,18 @@ int32_t TestCtrl::version() {
 #else
     return 0;
 #endif
+}
+
+Bool32 TestCtrl::fill(int32_t quad) {
+    if (!site() || window() == 0 || bounds().width <= 0 || bounds().height <= 0) return false;
+    std::vector<uint32_t> pixels(static_cast<size_t>(bounds().width) * bounds().height, static_cast<uint32_t>(quad));
+    gdi::Surface s;
+    s.width = bounds().width;
+    s.height = bounds().height;
+    s.bitCount = 32;
+    s.stride = static_cast<size_t>(s.width) * 4;
+    s.bits = reinterpret_cast<uint8_t*>(pixels.data());
+    return site()->present(window(), s, 0, 0);
 }
 
 void TestCtrl::modulBefehl(const std::string& befehl, const std::string& value) {

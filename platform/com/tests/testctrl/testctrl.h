@@ -33,6 +33,8 @@ class TestCtrl : public Dispatchable<TestCtrl, Control> {
     }
     Status eventAusloesen(const std::string& befehl, const std::string& v1, const std::string& v2);
     Bool32 startTimer(int32_t ms) { return site() && site()->setTimer(window(), 1, static_cast<uint32_t>(ms)); }
+    // Draws its whole area in one colour (0x00RRGGBB) and hands it to the host.
+    Bool32 fill(int32_t quad);
     Bool32 capture(VBool on) { return site() && (on ? site()->setCapture(window()) : site()->releaseCapture()); }
     int32_t counter() { return counter_.fetch_add(1, std::memory_order_relaxed) + 1; }
     std::string aboutText() const override { return "Test control"; }
