@@ -11,6 +11,7 @@
 namespace yx::com {
 namespace {
 
+using test::HostForm;
 using test::TestCtrl;
 
 int32_t longOf(const Value& v) {
@@ -18,19 +19,6 @@ int32_t longOf(const Value& v) {
     EXPECT_TRUE(v.variant().toLong(x).isOk());
     return x;
 }
-
-// A host form: modules answer it by calling EventFunction by name.
-class HostForm : public Dispatchable<HostForm> {
-  public:
-    static void describe(ClassBuilder<HostForm>& c) {
-        c.names("_HostForm");
-        c.method<&HostForm::eventFunction>(1, "EventFunction", {"befehl", "value1", "value2"});
-    }
-    void eventFunction(const std::string& b, const std::string& v1, const std::string& v2) {
-        calls.push_back(b + "|" + v1 + "|" + v2);
-    }
-    std::vector<std::string> calls;
-};
 
 class Dispatch : public ::testing::Test {
   protected:

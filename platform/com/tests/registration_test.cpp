@@ -64,6 +64,13 @@ TEST_F(Registration, RegisterServerWritesTheClassAndCreationLoadsTheLibrary) {
     ASSERT_TRUE(createObject(test::kTestClassId, byId).isOk());
     EXPECT_NE(byId.get(), obj.get());
 
+    // The library's object answers a form of this program by name, across the boundary.
+    auto form = makeRef<test::HostForm>();
+    ASSERT_TRUE(callName(*obj, "SetComForm", nullptr, Ref<Object>(form)).isOk());
+    ASSERT_TRUE(callName(*obj, "EventAusl\xF6sen", nullptr, "YaxoKeyCode", "27", "").isOk());
+    EXPECT_EQ(form->calls, std::vector<std::string>{"YaxoKeyCode|27|"});
+    ASSERT_TRUE(callName(*obj, "SetComForm", nullptr, Value()).isOk());
+
     ASSERT_TRUE(unregisterLibrary(lib).isOk());
     EXPECT_FALSE(findClass(test::kTestProgId).has_value());
     EXPECT_EQ(createObject(test::kTestProgId, byId).reason(), kClassNotRegistered);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "platform/com/control.h"
 
@@ -54,6 +55,19 @@ class TestCtrl : public Dispatchable<TestCtrl, Control> {
     void onKeyDown(int16_t keyCode, int shift) override { ++keys_; }
     void onTimer(uintptr_t id) override { ticks_ += id == 1 ? 1 : 0; }
     void onMouseMove(int buttons, int shift, int32_t x, int32_t y) override { ++moves_; }
+};
+
+// A host form of the program: modules answer it by calling EventFunction by name.
+class HostForm : public Dispatchable<HostForm> {
+  public:
+    static void describe(ClassBuilder<HostForm>& c) {
+        c.names("_HostForm");
+        c.method<&HostForm::eventFunction>(1, "EventFunction", {"befehl", "value1", "value2"});
+    }
+    void eventFunction(const std::string& b, const std::string& v1, const std::string& v2) {
+        calls.push_back(b + "|" + v1 + "|" + v2);
+    }
+    std::vector<std::string> calls;
 };
 
 }  // namespace yx::com::test
