@@ -14,7 +14,7 @@
 
 namespace {
 
-using yx::gdi::testing::BmpSpec;
+using yx::gdi::testing::BmpLayout;
 using yx::gdi::testing::makeBmp;
 
 class Pictures : public ::testing::Test {
@@ -46,8 +46,8 @@ protected:
     std::filesystem::path root_;
 };
 
-BmpSpec wide24() {
-    BmpSpec s;
+BmpLayout wide24() {
+    BmpLayout s;
     s.width = 101;
     s.height = 3;
     s.bitCount = 24;
@@ -77,7 +77,7 @@ TEST_F(Pictures, TwentyFourBitRowsArePaddedAndPixelsReadAsStored) {
 }
 
 TEST_F(Pictures, TwoHundredSlotsThenZeroUntilOneIsClosed) {
-    std::string path = write("small.bmp", makeBmp(BmpSpec{}));
+    std::string path = write("small.bmp", makeBmp(BmpLayout{}));
     std::vector<int32_t> dcs;
     for (int i = 0; i < kPictureSlots; ++i) {
         PictureSlotRecord r = record(path);
@@ -115,7 +115,7 @@ TEST_F(Pictures, SzddCopyLoadsTheSamePixels) {
 }
 
 TEST_F(Pictures, PaletteAndOneBitPicturesKeepTheirColours) {
-    BmpSpec p8;
+    BmpLayout p8;
     p8.width = 3;
     p8.height = 2;
     p8.bitCount = 8;
@@ -128,7 +128,7 @@ TEST_F(Pictures, PaletteAndOneBitPicturesKeepTheirColours) {
     EXPECT_EQ(yx::gdi::getPixel(r.hdc, 0, 1), yx::gdi::rgb(0x11, 0x22, 0x33));
     EXPECT_EQ(reinterpret_cast<const uint32_t*>(r.colors)[2], 0x00FF00u);
     // One bit, 100 pixels wide, colour count 0: a 2-entry table and 16-byte rows.
-    BmpSpec p1;
+    BmpLayout p1;
     p1.width = 100;
     p1.height = 2;
     p1.bitCount = 1;
@@ -144,7 +144,7 @@ TEST_F(Pictures, PaletteAndOneBitPicturesKeepTheirColours) {
 }
 
 TEST_F(Pictures, ThirtyTwoBitPicturesReadFourBytesPerPixelWithoutATable) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 3;
     s.height = 2;
     s.bitCount = 32;

@@ -10,7 +10,7 @@ namespace yx::gdi::detail {
 
 enum class Kind { Bitmap, Brush, Pen, Font };
 
-struct FontSpec {
+struct FontRequest {
     int32_t height = 0;
     int weight = FW_NORMAL;
     bool italic = false;
@@ -26,7 +26,7 @@ struct Object {
     ColorRef color = 0;              // solid brush / pen colour
     bool hollow = false;             // null brush, null pen
     int penWidth = 1;
-    FontSpec font;
+    FontRequest font;
 };
 
 // Locks one or two surfaces (in a deadlock-free order) for the length of a drawing call.

@@ -112,13 +112,13 @@ struct Sized {
     std::string file;
 };
 
-Sized resolve(const FontSpec& spec) {
+Sized resolve(const FontRequest& req) {
     if (library().glyphs.size() > 8192) library().glyphs.clear();
     Sized s;
-    s.underline = spec.underline;
-    s.file = fontFileFor(spec.face, spec.weight >= 600, spec.italic);
+    s.underline = req.underline;
+    s.file = fontFileFor(req.face, req.weight >= 600, req.italic);
     s.face = library().open(s.file);
-    int32_t h = spec.height == 0 ? 16 : spec.height;
+    int32_t h = req.height == 0 ? 16 : req.height;
     if (!s.face) {
         s.em = std::abs(h);
         s.ascent = static_cast<int32_t>(s.em * 0.8 + 0.5);
@@ -134,10 +134,10 @@ Sized resolve(const FontSpec& spec) {
     return s;
 }
 
-FontSpec specOf(HFONT font) {
+FontRequest requestOf(HFONT font) {
     auto o = object(font);
     if (o && o->kind == Kind::Font) return o->font;
-    return FontSpec{16, FW_NORMAL, false, false, "Arial"};
+    return FontRequest{16, FW_NORMAL, false, false, "Arial"};
 }
 
 // Measuring and drawing both take glyphs from here, so they always agree.
@@ -380,7 +380,7 @@ Size textExtent(HDC hdc, std::string_view text) {
     auto d = dc(hdc);
     if (!d) return {};
     std::lock_guard<std::mutex> g(library().m);
-    Sized s = resolve(specOf(d->font));
+    Sized s = resolve(requestOf(d->font));
     return {lineWidth(s, text), s.ascent + s.descent};
 }
 
@@ -388,7 +388,7 @@ bool textOut(HDC hdc, int32_t x, int32_t y, std::string_view text) {
     auto d = dc(hdc);
     if (!d || !d->target()) return false;
     std::lock_guard<std::mutex> g(library().m);
-    Sized s = resolve(specOf(d->font));
+    Sized s = resolve(requestOf(d->font));
     drawLine(*d, s, x, y, text, -1, Rect{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2});
     return true;
 }
@@ -397,7 +397,7 @@ int32_t drawText(HDC hdc, std::string_view text, Rect& r, uint32_t flags) {
     auto d = dc(hdc);
     if (!d) return 0;
     std::lock_guard<std::mutex> g(library().m);
-    Sized s = resolve(specOf(d->font));
+    Sized s = resolve(requestOf(d->font));
     int underlineAt = -1;
     std::string shown = (flags & DT_NOPREFIX) ? std::string(text) : stripPrefix(text, &underlineAt);
     int32_t lineH = s.ascent + s.descent;

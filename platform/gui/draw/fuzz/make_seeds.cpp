@@ -20,10 +20,10 @@ int main(int argc, char** argv) {
     if (argc < 2) return 1;
     std::filesystem::path dir(argv[1]);
     std::filesystem::create_directories(dir);
-    using yx::gdi::testing::BmpSpec;
+    using yx::gdi::testing::BmpLayout;
     for (int bpp : {1, 4, 8, 16, 24, 32}) {
         for (int32_t h : {3, -3}) {
-            BmpSpec s;
+            BmpLayout s;
             s.width = 5;
             s.height = h;
             s.bitCount = bpp;
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
             if (bpp == 8 && h > 0) save(dir, "szdd8.bm_", yx::gdi::szddCompressLiteral(f.data(), f.size()));
         }
     }
-    BmpSpec c;
+    BmpLayout c;
     c.width = 8;
     c.height = 16;  // colour image and mask of 8x8
     c.bitCount = 1;

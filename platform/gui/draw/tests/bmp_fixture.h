@@ -7,7 +7,7 @@
 
 namespace yx::gdi::testing {
 
-struct BmpSpec {
+struct BmpLayout {
     int32_t width = 4;
     int32_t height = 4;  // negative: top-down rows
     int bitCount = 24;
@@ -26,7 +26,7 @@ inline void put32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
     put16(f, at + 2, v >> 16);
 }
 
-inline std::vector<uint8_t> makeBmp(const BmpSpec& s) {
+inline std::vector<uint8_t> makeBmp(const BmpLayout& s) {
     int32_t h = s.height < 0 ? -s.height : s.height;
     size_t stride = ((static_cast<size_t>(s.width) * static_cast<size_t>(s.bitCount) + 31) / 32) * 4;
     size_t palBytes = s.palette.size() * 4;

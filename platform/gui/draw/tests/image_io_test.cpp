@@ -10,7 +10,7 @@
 namespace yx::gdi {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::makeBmp;
 
 ColorRef gradient(int32_t x, int32_t y) { return rgb(x * 40, y * 50, 200 - x * 10); }
@@ -24,7 +24,7 @@ TEST(BmpReader, EveryDepthReadsTheSamePicture) {
     struct Case { int bpp; std::vector<uint32_t> pal; int32_t height; };
     for (const Case& c : {Case{1, {0x000000, 0xFFFFFF}, 3}, Case{4, pal16, 3}, Case{8, pal16, -3}, Case{16, {}, 3},
                           Case{24, {}, 3}, Case{24, {}, -3}, Case{32, {}, 3}}) {
-        BmpSpec s;
+        BmpLayout s;
         s.width = 5;
         s.height = c.height;
         s.bitCount = c.bpp;
@@ -59,7 +59,7 @@ TEST(BmpReader, EveryDepthReadsTheSamePicture) {
 }
 
 TEST(BmpReader, BitFieldMasksOfAnyShapeAreSafe) {
-    BmpSpec s;
+    BmpLayout s;
     s.bitCount = 32;
     s.headerSize = 52;  // room for the three masks
     s.raw = [](int32_t x, int32_t) { return 0x12345678u * static_cast<uint32_t>(x + 1); };
@@ -76,7 +76,7 @@ TEST(BmpReader, BitFieldMasksOfAnyShapeAreSafe) {
 }
 
 TEST(BmpReader, ZeroColourCountMeansFullTable) {
-    BmpSpec s;
+    BmpLayout s;
     s.bitCount = 1;
     s.palette = {0x0000FF, 0x00FF00};
     s.colorsUsedField = 0;
@@ -88,7 +88,7 @@ TEST(BmpReader, ZeroColourCountMeansFullTable) {
 }
 
 TEST(BmpReader, BrokenHeadersAndTruncationFailCleanly) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 8;
     s.height = 8;
     auto good = makeBmp(s);
@@ -197,7 +197,7 @@ TEST(Szdd, LiteralWriterRoundTripsAndBackReferencesExpand) {
 }
 
 TEST(PictureReader, SzddWrappedBmpReadsLikeThePlainFile) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 7;
     s.height = 5;
     s.raw = [](int32_t x, int32_t y) { return quadFromColorRef(gradient(x, y)); };
@@ -213,7 +213,7 @@ TEST(PictureReader, SzddWrappedBmpReadsLikeThePlainFile) {
 }
 
 std::vector<uint8_t> makeCursor(int32_t w, int32_t h, uint16_t hx, uint16_t hy) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = w;
     s.height = h;
     s.bitCount = 1;
