@@ -163,42 +163,9 @@ TEST_F(MixFormatTest, ShortComposerTailGivesStoreDefaults) {
 
 // --- previous and first generation ------------------------------------------------------
 
-struct AltOptionen {
-    uint32_t id = 2585;
-    int16_t panCode[3] = {0, 1, 2};
-    int32_t grooveGruppe = 7200;
-};
-
-// A previous-generation mix: pan codes, 10 pads, 17 track blocks, 10-cell grooves.
-std::vector<uint8_t> altMixBauen(const AltOptionen& o) {
-    Bytes f;
-    f.i32(o.id).i32(3).i16(140).i32(120).mixText("Old title").mixText("Old composer");
-    for (int e = 0; e < 18; ++e) {
-        int code = e < 3 ? o.panCode[e] : e == 3 ? 77 : 0;
-        f.i16(code).i16(e == 16 ? 4321 : e == 17 ? 999 : 100 + e);
-    }
-    f.i16(0).mixText("creator").i16(0).i32(2000).i32(3399).mixText("Rilo Yaxo");
-    for (int p = 1; p <= 10; ++p) f.mixText("pad" + std::to_string(p)).i16(p).mixText("name").i16(1).i16(2).i16(3).i16(4);
-    for (int i = 0; i < 9; ++i) f.i16(i);
-    size_t block = f.b.size();
-    f.i32(0);
-    for (int t = 0; t <= 16; ++t) {
-        f.u8(t + 1);
-        if (t == 0) {
-            f.i32(2).u8(0).i32(~0).i16(5).u8(3).i32(~128).i16(2500);  // 2500: a missing kit sample
-        } else if (t == 16) {
-            f.i32(1).u8(2).i32(~64).i16(o.grooveGruppe);
-            for (int z = 1; z <= 10; ++z) f.i16(z);
-            f.mixText("Groove").mixText("Old");
-        } else {
-            f.i32(0);
-        }
-    }
-    uint32_t laenge = static_cast<uint32_t>(f.b.size() - block);
-    std::memcpy(&f.b[block], &laenge, 4);
-    f.i32(kEndeMarke);
-    return f.b;
-}
+using testing::AltOptionen;
+using testing::altMixBauen;
+using testing::ersteGenerationBauen;
 
 TEST_F(MixFormatTest, PreviousGenerationReader) {
     struct Fall {
@@ -240,19 +207,6 @@ TEST_F(MixFormatTest, PreviousGenerationReader) {
         EXPECT_EQ(kit, fall.kitMeldung);
         if (kit) EXPECT_NE(env.meldungen[0].text.find("\r\nRilo Yaxo\r\n"), std::string::npos);
     }
-}
-
-std::vector<uint8_t> ersteGenerationBauen(uint16_t id, uint16_t id2, const std::string& titel) {
-    Bytes f;
-    f.i16(id);
-    for (int i = 0; i < 351 * 8; ++i) f.i16(i);
-    for (int i = 0; i < 351 * 8; ++i) f.i16(0);
-    f.i16(id2).i16(1);
-    if (id2 == 2568)
-        f.mixText(titel);
-    else
-        f.i16(static_cast<int>(titel.size())).roh(titel);
-    return f.b;
 }
 
 TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {

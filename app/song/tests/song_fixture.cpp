@@ -85,28 +85,4 @@ LeseErgebnis ausSpeicher(SongContext& ctx, const std::vector<uint8_t>& bytes, st
     return ::testing::AssertionSuccess();
 }
 
-Bytes& Bytes::u8(int v) {
-    b.push_back(static_cast<uint8_t>(v));
-    return *this;
-}
-Bytes& Bytes::i16(int v) {
-    b.push_back(static_cast<uint8_t>(v & 0xFF));
-    b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    return *this;
-}
-Bytes& Bytes::i32(int64_t v) {
-    auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
-    return *this;
-}
-Bytes& Bytes::roh(std::string_view s) {
-    b.insert(b.end(), s.begin(), s.end());
-    return *this;
-}
-Bytes& Bytes::mixText(std::string_view s) {
-    i16(static_cast<int>(s.size() + 2));
-    roh(s);
-    return u8(0).u8(1);
-}
-
 }  // namespace yx::song::testing

@@ -11,6 +11,7 @@
 
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
+#include "app/song/tests/mix_bytes.h"
 #include "platform/sys/tests/testroot_support.h"
 
 namespace yx::song::testing {
@@ -41,15 +42,5 @@ LeseErgebnis ausSpeicher(SongContext& ctx, const std::vector<uint8_t>& bytes, st
 // Compares what a save keeps: tracks 0..LetzteSpur, header, drums, pads (the path strings,
 // and Gerendert of pads 1..16, are not kept), and the store text.
 ::testing::AssertionResult gleicheSongs(const SongContext& a, const SongContext& b);
-
-// Little-endian byte building for hand-made files.
-struct Bytes {
-    std::vector<uint8_t> b;
-    Bytes& u8(int v);
-    Bytes& i16(int v);
-    Bytes& i32(int64_t v);
-    Bytes& roh(std::string_view s);
-    Bytes& mixText(std::string_view s);
-};
 
 }  // namespace yx::song::testing

@@ -1,0 +1,16 @@
+// The context the mix fuzz target and its seed generator share: a private root folder,
+// a library with the main and kit ranges present, and sample lengths from file sizes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/song/song_model.h"
+
+namespace yx::song::fuzz {
+
+// Creates a fresh temporary root once per process and maps "c:" to it.
+const std::string& fuzzWurzel();
+std::unique_ptr<SongContext> fuzzKontext(EditionArt art);
+
+}  // namespace yx::song::fuzz
