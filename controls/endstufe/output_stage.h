@@ -1,0 +1,94 @@
+// The output stage: plays the ring parts a host hands over through a double buffer, runs
+// them through the stereo effects, keeps a copy for the visualiser in the animator ring,
+// measures peaks and writes WAV exports.
+//
+// Threads. The members run on the host's user-interface thread, except that the host's
+// PlaybackBufferFinished handler runs on the worker thread and answers there with one
+// addPlaybackBuffer (or addPlaybackNull). Everything the worker touches lives in one shared
+// core that the worker co-owns, so a stop that gives up waiting frees nothing under it.
+// The stage ring and the animator ring are accessed in 32-bit frames through relaxed
+// atomic references (writer: worker; readers: refill thread, visualiser, peaks); the
+// double buffer is guarded by a lock that is never held while the handler runs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controls/streamplayer/stream_player.h"
+#include "platform/sys/sync.h"
+
+namespace yx::ctl {
+
+class OutputStage {
+  public:
+    static constexpr int32_t kRingBytes = 141120;
+    static constexpr int32_t kLookAhead = 60000;
+    static constexpr int32_t kMinPiece = 8000;
+    static constexpr int32_t kAnimatorLag = 1800;
+    static constexpr int64_t kStopWaitMs = 2000;
+    static constexpr int64_t kPassMs = 20;
+
+    explicit OutputStage(StreamOutputFactory output = deviceOutput());
+    ~OutputStage();
+    OutputStage(const OutputStage&) = delete;
+    OutputStage& operator=(const OutputStage&) = delete;
+
+    // The PlaybackBufferFinished event, raised on the worker thread.
+    void setBufferFinishedHandler(std::function<void()> handler);
+    // Called on the worker thread when the sound device refused the stream buffer.
+    void setDeviceErrorHandler(std::function<void()> handler);
+
+    // Double buffer.
+    int32_t setPlaybackBufferlen(int32_t frames);  // 1 ok, 0 refused or out of memory
+    int32_t addPlaybackBuffer(std::intptr_t address);
+    void addPlaybackNull();
+    // Worker.
+    int32_t playbackStart();  // 1 started, 0 not
+    void playbackStop();
+    int32_t playTime() const;
+    // Pitch and peaks.
+    void setPlaybackPitch(int16_t pitch);
+    static uint32_t frequencyOfPitch(int32_t pitch);
+    void aktualizePeeks();
+    int16_t peekLeft() const { return peakLeft_; }
+    int16_t peekRight() const { return peakRight_; }
+    static int16_t peakOfSample(int32_t absolute);
+    // Rings.
+    std::intptr_t animatorBuffer() const;
+    int32_t animatorHeaderPosition() const;
+    const uint8_t* stageRing() const;
+    // Export.
+    int32_t exportFileStart(const std::string& windowsPath, bool header);
+    int32_t exportFileNext(std::intptr_t buffer, int32_t values);
+    int32_t exportError() const { return exportError_ ? 1 : 0; }
+
+    // State a host or test can observe.
+    int16_t pitch() const { return pitch_; }
+    uint32_t frequency() const;
+    int32_t halfBytes() const;
+    int toggle() const;
+    bool workerRunning() const;
+    bool onWorkerThread() const;
+    bool playerStarted() const;
+    int64_t queuedBytes() const;  // copied to the sound device and not yet played
+    int64_t bytesRendered() const;
+    int64_t doubleBufferConsumed() const;
+    int32_t underruns() const;
+
+    struct Core;
+
+  private:
+    std::shared_ptr<Core> core_;
+    sys::Thread worker_;
+    std::string exportName_;
+    bool exportHeader_ = false;
+    bool exportError_ = false;
+    int16_t pitch_ = 500;
+    int16_t peakLeft_ = 0, peakRight_ = 0;
+    int32_t lastPeakPosition_ = -1;
+};
+
+}  // namespace yx::ctl

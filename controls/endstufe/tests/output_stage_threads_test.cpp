@@ -1,0 +1,231 @@
+// The output stage's worker against a fake host on the virtual sound device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "controls/endstufe/output_stage.h"
+#include "controls/endstufe/tests/fake_host.h"
+#include "controls/streamplayer/tests/fake_output.h"
+#include "outside/dspkern/dspkern.h"
+#include "platform/sound/virtual_backend.h"
+#include "platform/sys/files.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::ctl {
+namespace {
+
+using namespace yx::ctl::testing;
+
+constexpr int64_t kHalf = kPartBytes;
+
+class OutputStageThreads : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        snd::selectBackend(snd::BackendKind::Virtual);
+        ASSERT_TRUE(vb_.reset());
+        effectsOff();
+    }
+    void TearDown() override {
+        stage_.reset();
+        vb_.reset();
+        effectsOff();
+    }
+    OutputStage& stage() { return *stage_; }
+    // Plays `frames` device frames, keeping the stream queued ahead of each step.
+    void play(int64_t frames) {
+        ASSERT_TRUE(waitUntil([&] { return stage().playerStarted(); }));
+        while (frames > 0) {
+            ASSERT_TRUE(waitUntil([&] { return stage().queuedBytes() >= 58000; }));
+            const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(frames, 14000));
+            vb_.advanceFrames(n);
+            frames -= n;
+        }
+    }
+    void start(FakeHost& host) {
+        ASSERT_EQ(stage().setPlaybackBufferlen(kPartFrames), 1);
+        ASSERT_EQ(stage().playbackStart(), 1);
+        (void)host;
+    }
+
+    snd::VirtualBackend& vb_ = snd::virtualBackend();
+    std::unique_ptr<OutputStage> stage_ = std::make_unique<OutputStage>();
+};
+
+TEST_F(OutputStageThreads, EventsComeTwiceBeforeSoundThenOncePerHalfConsumedOnTheWorker) {
+    FakeHost host(stage());
+    std::vector<int64_t> renderedDuring;
+    host.during(3, [&] {
+        // The handler blocks the worker: nothing is fed while it runs.
+        const int64_t before = stage().bytesRendered();
+        for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+        renderedDuring = {before, stage().bytesRendered()};
+    });
+    start(host);
+    play(3 * kHalf / 4 + 20000);
+    stage().playbackStop();
+
+    const std::vector<FiredEvent> ev = host.events();
+    ASSERT_GE(ev.size(), 5u);
+    EXPECT_EQ(ev[0].consumed, 0);
+    EXPECT_EQ(ev[1].consumed, 0);
+    EXPECT_EQ(ev[0].rendered, 0);
+    EXPECT_EQ(ev[1].rendered, 0);
+    for (size_t i = 2; i < ev.size(); ++i) {
+        EXPECT_EQ(ev[i].consumed, static_cast<int64_t>(i - 1) * kHalf) << i;
+        // Alternately at the middle and at the end of the double buffer.
+        EXPECT_EQ(ev[i].consumed % (2 * kHalf), i % 2 == 0 ? kHalf : 0) << i;
+        EXPECT_EQ(ev[i].thread, ev[0].thread);
+    }
+    EXPECT_NE(ev[0].thread, std::this_thread::get_id());
+    ASSERT_EQ(renderedDuring.size(), 2u);
+    EXPECT_EQ(renderedDuring[0], renderedDuring[1]);
+    EXPECT_EQ(stage().playTime(), 0);
+}
+
+TEST_F(OutputStageThreads, CaptureEqualsTheRingPartsInOrderBitExact) {
+    FakeHost host(stage());
+    start(host);
+    play(3 * kPartFrames + 1000);
+    stage().playbackStop();
+    const std::vector<int16_t> heard = vb_.takeRecorded();
+    const std::vector<int16_t> want = host.expected(4);
+    ASSERT_EQ(heard.size(), static_cast<size_t>(3 * kPartFrames + 1000) * 2);
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), want.begin()));
+}
+
+TEST_F(OutputStageThreads, CaptureWithEffectsEqualsTheLibraryOffline) {
+    const int32_t on = 1;
+    StereoEqualizer_Enable(&on);
+    StereoEqualizer_SetGain(2, 0.8f);
+    StereoEqualizer_SetGain(7, 0.3f);
+    StereoCompressor_Enable(&on);
+    StereoCompressor_SetDrive(700);
+    StereoWide_Enable(&on);
+    StereoWide_SetSpread(800);
+    FakeHost host(stage());
+    start(host);
+    play(2 * kPartFrames);
+    stage().playbackStop();
+    // The animator ring holds what was played, after the effects, at the same offsets.
+    EXPECT_EQ(std::memcmp(stage().stageRing(), reinterpret_cast<const void*>(stage().animatorBuffer()),
+                          OutputStage::kRingBytes), 0);
+    const std::vector<int16_t> heard = vb_.takeRecorded();
+
+    FX_ClearStereo();
+    std::vector<int16_t> offline = host.expected(2);
+    const int32_t n = static_cast<int32_t>(offline.size());
+    ASSERT_EQ(FX_RenderStereoInto(offline.data(), n, offline.data(), n), n);
+    ASSERT_EQ(heard.size(), offline.size());
+    EXPECT_EQ(heard, offline);
+    EXPECT_NE(heard, host.expected(2));
+}
+
+TEST_F(OutputStageThreads, AnimatorHeaderTrailsThePlayPosition) {
+    FakeHost host(stage());
+    start(host);
+    ASSERT_TRUE(waitUntil([&] { return stage().playerStarted(); }));
+    int64_t played = 0;
+    for (uint32_t step : {100u, 150u, 200u, 49u, 1u, 1000u, 3000u, 30000u, 10000u}) {
+        ASSERT_TRUE(waitUntil([&] { return stage().queuedBytes() >= 58000; }));
+        vb_.advanceFrames(step);
+        played += step * 4;
+        ASSERT_TRUE(waitUntil([&] { return stage().playTime() == played; }));
+        const int32_t header = stage().animatorHeaderPosition();
+        if (played < 1800) {
+            EXPECT_GE(header, 139320) << played;
+            EXPECT_LE(header, 141119) << played;
+        }
+        EXPECT_EQ(header, ((played - 1800) % 141120 + 141120) % 141120) << played;
+    }
+}
+
+TEST_F(OutputStageThreads, PitchSetWhileStoppedAppliesAtStart) {
+    stage().setPlaybackPitch(1000);
+    FakeHost host(stage());
+    start(host);
+    ASSERT_TRUE(waitUntil([&] { return stage().playerStarted(); }));
+    vb_.advanceFrames(4410);
+    // Twice the rate: twice the bytes per device frame.
+    ASSERT_TRUE(waitUntil([&] { return stage().playTime() == 4410 * 8; }));
+}
+
+TEST_F(OutputStageThreads, UnansweredHalfPlaysAsSilenceNotAsAReplay) {
+    FakeHost host(stage());
+    host.answerOnly(2);
+    start(host);
+    play(2 * kPartFrames + 20000);
+    stage().playbackStop();
+    const std::vector<int16_t> heard = vb_.takeRecorded();
+    const std::vector<int16_t> want = host.expected(2);
+    ASSERT_GE(heard.size(), want.size());
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), heard.begin()));
+    EXPECT_TRUE(std::all_of(heard.begin() + want.size(), heard.end(), [](int16_t v) { return v == 0; }));
+    EXPECT_GE(stage().underruns(), 1);
+}
+
+TEST_F(OutputStageThreads, StopBoundedWhileTheHandlerBlocksAndLaterStartsFailCleanly) {
+    sys::testing::ScopedTestRoot root;
+    std::atomic<bool> release{false}, inside{false};
+    FakeHost host(stage());
+    host.during(3, [&] {
+        inside.store(true);
+        while (!release.load()) std::this_thread::yield();
+    });
+    start(host);
+    ASSERT_TRUE(waitUntil([&] {
+        if (stage().playerStarted() && stage().queuedBytes() > 20000) vb_.advanceFrames(1000);
+        return inside.load();
+    }));
+    stage().playbackStop();  // gives up after its bound
+    EXPECT_TRUE(stage().workerRunning());
+    EXPECT_EQ(stage().playTime(), 0);
+    EXPECT_EQ(stage().playbackStart(), 0);
+    EXPECT_EQ(stage().setPlaybackBufferlen(kPartFrames), 0);
+    EXPECT_EQ(stage().exportFileStart("c:\\song.wav", true), 0);
+    release.store(true);
+    ASSERT_TRUE(waitUntil([&] { return !stage().workerRunning(); }));
+    EXPECT_EQ(stage().playbackStart(), 1);
+    stage().playbackStop();
+}
+
+TEST_F(OutputStageThreads, StopFromInsideTheHandlerEndsTheWorker) {
+    FakeHost host(stage());
+    host.during(3, [&] { stage().playbackStop(); });
+    start(host);
+    play(kPartFrames);
+    ASSERT_TRUE(waitUntil([&] { return !stage().workerRunning(); }));
+    EXPECT_EQ(stage().playTime(), 0);
+}
+
+TEST_F(OutputStageThreads, MissingDeviceDegradesToSilence) {
+    stage_.reset();
+    vb_.failNextCreations(1000);
+    stage_ = std::make_unique<OutputStage>();
+    FakeHost host(stage());
+    start(host);
+    ASSERT_TRUE(waitUntil([&] { return stage().bytesRendered() > 0; }));
+    EXPECT_EQ(host.count(), 2);
+    EXPECT_EQ(stage().playTime(), 0);
+    stage().playbackStop();
+    EXPECT_FALSE(stage().workerRunning());
+    vb_.failNextCreations(0);
+}
+
+TEST(OutputStageNotice, RefusedStreamBufferIsReportedOnceFromTheWorker) {
+    auto fake = std::make_shared<FakeState>();
+    fake->bufferAvailable = false;
+    OutputStage stage(fakeFactory(fake));
+    std::atomic<int> errors{0};
+    stage.setDeviceErrorHandler([&] { errors.fetch_add(1); });
+    FakeHost host(stage);
+    ASSERT_EQ(stage.setPlaybackBufferlen(kPartFrames), 1);
+    ASSERT_EQ(stage.playbackStart(), 1);
+    ASSERT_TRUE(waitUntil([&] { return stage.bytesRendered() > 0; }));
+    stage.playbackStop();
+    EXPECT_EQ(errors.load(), 1);
+}
+
+}  // namespace
+}  // namespace yx::ctl
