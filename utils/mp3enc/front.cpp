@@ -187,6 +187,8 @@ int32_t Front::start(int jobKind, const char* source, const char* destination, i
     if (!loaded_) return kNoEncoder;
     if (!reapStalledWorker() || running_.load(std::memory_order_acquire)) return kBusy;
     if (jobKind == 2 && kind_ != kKindGogo) return kBusy;
+    // The last job's body has cleared the running flag; only its last steps are left.
+    if (threadStarted_) thread_.join();
 
     auto job = std::make_shared<Job>();
     job->front = this;
