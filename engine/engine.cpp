@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/voices/voices.h"
+
 namespace yx::engine {
 
 // Transport requests. A stop and a start are separate requests with sequence numbers,
@@ -38,6 +40,10 @@ std::unique_ptr<uint8_t[]> EnginePlatform::allocate(size_t bytes) {
 
 Engine::Engine(EnginePlatform& platform) : platform_(platform), requests_(std::make_unique<Requests>()) {
     for (size_t i = 0; i < locks_.size(); ++i) locks_[i] = std::make_unique<EngineLock>(LockId(i));
+    voices_ = std::make_unique<Voices>(*this);
+    hooks_.fillVoiceTable = [this] { voices_->fillTable(); };
+    hooks_.voiceUpdate = [this] { voices_->update(); };
+    hooks_.stopRingVoice = [this] { voices_->stopVoice(kRingVoice); };
 }
 
 Engine::~Engine() {
@@ -400,6 +406,7 @@ void Engine::endEngine() {
         }
         thread_.reset();
     }
+    voices_->closeAll();  // ADSoff
     platform_.releaseSoundDevices();
     locksExist_.store(false, std::memory_order_release);
 }

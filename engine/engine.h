@@ -31,6 +31,8 @@
 
 namespace yx::engine {
 
+class Voices;
+
 inline constexpr int32_t kInitMarker = 714132256;
 inline constexpr int kParamCount = 299;
 inline constexpr int kResultCount = 60;
@@ -189,6 +191,9 @@ public:
     bool zulToWavFile(std::string_view zulName, std::string_view wavName);
     ZulVoiceStreamEncoder& voiceStream() { return voiceStream_; }
 
+    // --- direct voices ---
+    Voices& voices() { return *voices_; }
+
     // --- temp files ---
     EngineTempFiles& tempFiles() { return temp_; }
     std::string tempName(int32_t which) { return temp_.handOut(which); }
@@ -265,6 +270,9 @@ private:
     int32_t brushBitmap_ = 0;
     ZulVoiceStreamEncoder voiceStream_;
     EngineTempFiles temp_;
+
+    // direct voices (last: they go first, while the locks still exist)
+    std::unique_ptr<Voices> voices_;
 };
 
 // The process-wide engine behind the exports (created on first use, never destroyed so

@@ -18,15 +18,6 @@ int32_t APlay(int32_t, int32_t, int32_t, int32_t, int32_t, int16_t*, const char*
 int32_t RTimer() { return status(); }
 int32_t AGetTime(int32_t) { return 0; }
 int32_t AExport(const char*, int32_t) { return status(); }
-int32_t DStart(int32_t) { return status(); }
-int32_t DCloseAll() { return 0; }
-int32_t DGetZeit(int32_t) { return 0; }
-int32_t DPlayFile(const char*, int32_t, int32_t) { return 0; }
-int32_t DPlayFileCheck(int32_t) { return 0; }
-int32_t DPlayFileClose(int32_t) { return 0; }
-int32_t DPlayUpdate() { return 0; }
-int32_t ASetPitch(int32_t) { return 1; }
-int32_t ASetFader(int32_t, int32_t) { return 1; }
 
 // simple player (drives the whole engine through APlay)
 int32_t PInit() { return 0; }
@@ -42,8 +33,6 @@ int32_t RWaveGetTime() { return 0; }
 int32_t RWaveLaden(const char*, int32_t, int32_t, int32_t, int32_t) { return 0; }
 int32_t RWaveTransfer(int32_t) { return 0; }
 int32_t RRecoSave(int32_t) { return 0; }
-int32_t RWavePause1() { return 1; }
-int32_t RWavePause2() { return 1; }
 int32_t RWaveRec(int32_t) { return status(); }
 int32_t RWaveSave() { return 1; }
 int32_t RWaveTakt() { return 1; }
@@ -53,7 +42,6 @@ int32_t RWaveSetInfo(int32_t) { return 1; }
 int32_t AVbInfoCall(int32_t) { return 1; }
 int32_t RWaveGetInfo(int32_t) { return 0; }
 int32_t RGetName(int32_t, int32_t) { return 1; }
-int32_t ADSoff() { return 1; }
 int32_t ASetCur(int32_t) { return 1; }
 int32_t Debimem(const char*) { return 1; }
 

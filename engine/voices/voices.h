@@ -78,6 +78,7 @@ struct VoiceRecord {
     int32_t pan = 0;     // -10000..10000, or kMutedPan
     int32_t lastCursor = 0, wraps = 0;
     std::atomic<int32_t> time{0};  // played bytes, a multiple of 4, never decreasing
+    int32_t playLimit = 0;         // a looping source other than the ring voice's: written up to here
     const uint8_t* srcPtr = nullptr;
     const uint8_t* srcBase = nullptr;
     int64_t writePos = 0;  // bytes written since the voice was prepared
@@ -87,7 +88,7 @@ struct VoiceRecord {
     int32_t srcLength = 0;
     int32_t loopLength = 0;  // the ring voice's looping source, 0 otherwise
     int32_t kind = kKindPlain;
-    uint32_t loggedFailures = 0;  // kinds of failed calls already logged
+    std::atomic<uint32_t> loggedFailures{0};  // kinds of failed calls already logged
 };
 
 // What the voices need from the areas built around them. Every member has a harmless
@@ -98,10 +99,16 @@ struct VoiceSeams {
     // not open or is empty. Default: the system's file mapping.
     std::function<std::unique_ptr<MappedFile>(std::string_view path)> mapFile;
 
-    // Flags of other areas (their owners keep them in atomics).
-    std::function<bool()> exportMode;                  // default: the engine's export mode
+    // Flags and positions of other areas (their owners keep them in atomics).
+    std::function<bool()> exportMode = [] { return false; };
     std::function<bool()> stretchMode = [] { return false; };   // voice 4 keeps its rate
     std::function<bool()> drumPreload = [] { return false; };   // voices 1 and 3 start together
+    // The renderer's play position (DGetZeit of a voice below 1), and where the ring
+    // voice's measured cursor goes while the engine plays by itself (parameter 50 = 1).
+    std::function<int32_t()> playPosition = [] { return 0; };
+    std::function<void(int32_t)> takeMeasuredPosition = [](int32_t) {};
+    // The placement byte of drum pad 0..15 (a pad voice's pan).
+    std::function<int32_t(int pad)> padPlacement = [](int) { return 0; };
 
     // Duplex recording: state 1 = armed; PlayBufferOnVoice starts the metronome and sets 2.
     std::function<int32_t()> duplexState = [] { return 0; };
@@ -226,7 +233,7 @@ private:
     std::atomic<int64_t> recordedBytes_{0};
     std::array<std::atomic<int32_t>, kPadLevelCells> padLevels_{};
     std::atomic<int64_t> padOrigin_{-1};
-    std::atomic<int> padCleared_{0};
+    std::atomic<int64_t> padCleared_{0};  // absolute cell number of the last clear
 };
 
 }  // namespace yx::engine
