@@ -3,14 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
+#include "bench/utils/paired.h"
 #include "utils/fader/fader_core.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace fd = yx::fader;
 
 struct Pictures {
@@ -41,30 +40,22 @@ void BM_ButtonFadeStep(benchmark::State& state) {
     Pictures p(200, 60);
     fd::Fader f([] { return 1u; });
     f.setParam("Mode", 16);
-    double ours = 0, reference = 0;
     std::vector<uint8_t> map;
     fd::buildMap(fd::Params{16}, fd::mapColumns(600), 60, 1, map);
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        f.setDimensions(p.w, p.h);
-        f.setSource0(p.s0.data(), p.stride, 0, 0);
-        f.setSource1(p.s1.data(), p.stride, 0, 0);
-        f.setDestination(p.d.data(), p.stride, 0, 0);
-        f.begin();
-        f.setParam("Mode", 16);
-        f.blend(0.4f);
-        f.end();
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        plainBlend(map, p, fd::positionOf(0.4f, 16), p.d.data());
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        reference += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ratio_to_tick"] = ours / n / 0.004;  // target <= 0.05
+    const auto [ours, reference] = yx::bench::timePaired(
+        state,
+        [&] {
+            f.setDimensions(p.w, p.h);
+            f.setSource0(p.s0.data(), p.stride, 0, 0);
+            f.setSource1(p.s1.data(), p.stride, 0, 0);
+            f.setDestination(p.d.data(), p.stride, 0, 0);
+            f.begin();
+            f.setParam("Mode", 16);
+            f.blend(0.4f);
+            f.end();
+        },
+        [&] { plainBlend(map, p, fd::positionOf(0.4f, 16), p.d.data()); });
+    state.counters["ratio_to_tick"] = ours / 0.004;  // target <= 0.05
     state.counters["ratio_to_plain_blend"] = ours / reference;
 }
 BENCHMARK(BM_ButtonFadeStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -78,21 +69,9 @@ void BM_BlendScreen(benchmark::State& state) {
     f.setDestination(p.d.data(), p.stride, 0, 0);
     f.setParam("Mode", 14);
     f.begin();
-    double ours = 0, reference = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        f.blend(0.5f);
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        plainBlend(f.map(), p, fd::positionOf(0.5f, 14), p.d.data());
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        reference += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ratio_to_frame"] = ours / n / (1.0 / 60);  // target <= 0.25
+    const auto [ours, reference] = yx::bench::timePaired(
+        state, [&] { f.blend(0.5f); }, [&] { plainBlend(f.map(), p, fd::positionOf(0.5f, 14), p.d.data()); });
+    state.counters["ratio_to_frame"] = ours / (1.0 / 60);  // target <= 0.25
     state.counters["ratio_to_plain_blend"] = ours / reference;
 }
 BENCHMARK(BM_BlendScreen)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -2,15 +2,14 @@
 // sizes; the target is one 60 Hz frame.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "bench/utils/paired.h"
 #include "utils/tool/tool_core.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr double kFrameSeconds = 1.0 / 60;
 
 void nearestCopy(const yx::tool::Slot& a, const yx::tool::Slot& b) {
@@ -27,20 +26,9 @@ void BM_StretchBackground(benchmark::State& state) {
     slots.tempPic(1920, 1080, 1);
     const auto& a = slots.slot(0);
     for (size_t i = 0; i < a.stride * 602; ++i) a.bits[i] = static_cast<uint8_t>(i * 7 + (i >> 11));
-    double ours = 0, reference = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(slots.stretch());
-        const auto t1 = Clock::now();
-        nearestCopy(slots.slot(0), slots.slot(1));
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        reference += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ratio_to_frame"] = ours / n / kFrameSeconds;  // target <= 1
+    const auto [ours, reference] = yx::bench::timePaired(
+        state, [&] { benchmark::DoNotOptimize(slots.stretch()); }, [&] { nearestCopy(slots.slot(0), slots.slot(1)); });
+    state.counters["ratio_to_frame"] = ours / kFrameSeconds;  // target <= 1
     state.counters["ratio_to_nearest_copy"] = ours / reference;
 }
 BENCHMARK(BM_StretchBackground)->UseManualTime()->Unit(benchmark::kMillisecond);

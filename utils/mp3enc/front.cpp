@@ -1,5 +1,6 @@
 #include "utils/mp3enc/front.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -477,68 +478,64 @@ int32_t Front::runGogo(Job& job) {
     return code;
 }
 
-// The reader adapters answer the gogo reader protocol for the stream job.
-int Front::fileReader(void* context, void* buffer, uint32_t size) {
-    Job* job = static_cast<Job*>(context);
-    Front& f = *job->front;
-    if (!job->streamFile) return gogo::kNoInput;
+// The reader adapters answer the gogo reader protocol for the stream job. Both share one
+// wait loop: `pull` moves what it has into the rest of the buffer and says whether the input
+// has ended; the buffer is answered once full or at the end (zero-padded), and the next call
+// after the end answers "done".
+int Front::fillFrame(Job& job, void* buffer, uint32_t size, int64_t pollMs, const Pull& pull) {
     if (!buffer) return gogo::kNoBuffer;
     auto* out = static_cast<uint8_t*>(buffer);
-    if (job->endReached) {
+    if (job.endReached) {
         std::memset(out, 0, size);
         return gogo::kDone;
     }
     uint32_t filled = 0;
     while (size > 0) {
-        if (f.stopRequested_.load(std::memory_order_acquire)) return gogo::kAborted;
-        if (f.streamEnd_.load(std::memory_order_acquire) && !job->finalSize)
-            job->finalSize = sys::fileSize(job->streamFile).value_or(job->readPos);
-        uint64_t want = size - filled;
-        if (job->finalSize) want = std::min<uint64_t>(want, *job->finalSize > job->readPos ? *job->finalSize - job->readPos : 0);
-        const int64_t n = want ? sys::fileReadAt(job->streamFile, job->readPos, out + filled, static_cast<size_t>(want)) : 0;
-        if (n > 0) {
-            filled += static_cast<uint32_t>(n);
-            job->readPos += static_cast<uint64_t>(n);
-        }
-        if (job->finalSize && job->readPos >= *job->finalSize) {
-            job->endReached = true;
+        if (stopRequested_.load(std::memory_order_acquire)) return gogo::kAborted;
+        bool ended = false;
+        const std::optional<uint32_t> n = pull(out + filled, size - filled, ended);
+        if (!n) return gogo::kDone;
+        filled += *n;
+        if (ended) {
+            job.endReached = true;
             std::memset(out + filled, 0, size - filled);
             return gogo::kOk;
         }
         if (filled == size) return gogo::kOk;
-        sys::sleepMs(kFileReaderPollMs);
+        sys::sleepMs(pollMs);
     }
     return gogo::kOk;
 }
 
+int Front::fileReader(void* context, void* buffer, uint32_t size) {
+    Job& job = *static_cast<Job*>(context);
+    Front& f = *job.front;
+    if (!job.streamFile) return gogo::kNoInput;
+    return f.fillFrame(job, buffer, size, kFileReaderPollMs, [&](uint8_t* out, uint32_t room, bool& ended) {
+        if (f.streamEnd_.load(std::memory_order_acquire) && !job.finalSize)
+            job.finalSize = sys::fileSize(job.streamFile).value_or(job.readPos);
+        uint64_t want = room;
+        if (job.finalSize) want = std::min<uint64_t>(want, *job.finalSize > job.readPos ? *job.finalSize - job.readPos : 0);
+        const int64_t n = want ? sys::fileReadAt(job.streamFile, job.readPos, out, static_cast<size_t>(want)) : 0;
+        const uint32_t got = n > 0 ? static_cast<uint32_t>(n) : 0;
+        job.readPos += got;
+        ended = job.finalSize && job.readPos >= *job.finalSize;
+        return std::optional<uint32_t>(got);
+    });
+}
+
 int Front::callerReader(void* context, void* buffer, uint32_t size) {
-    Job* job = static_cast<Job*>(context);
-    Front& f = *job->front;
-    if (!buffer) return gogo::kNoBuffer;
-    auto* out = static_cast<uint8_t*>(buffer);
-    if (job->endReached) {
-        std::memset(out, 0, size);
-        return gogo::kDone;
-    }
-    uint32_t filled = 0;
-    while (size > 0) {
-        if (f.stopRequested_.load(std::memory_order_acquire)) return gogo::kAborted;
+    Job& job = *static_cast<Job*>(context);
+    Front& f = *job.front;
+    return f.fillFrame(job, buffer, size, kCallerReaderPollMs, [&f](uint8_t* out, uint32_t room, bool& ended) {
         const bool final = f.streamEnd_.load(std::memory_order_acquire);
         const ReaderRoutine reader = f.reader_.load(std::memory_order_acquire);
-        if (!reader) return gogo::kDone;
-        const int32_t room = static_cast<int32_t>(std::min<uint32_t>(size - filled, INT32_MAX));
-        int32_t n = reader(out + filled, room);
-        n = n < 0 ? 0 : (n > room ? room : n);
-        filled += static_cast<uint32_t>(n);
-        if (final && n == 0) {
-            job->endReached = true;
-            std::memset(out + filled, 0, size - filled);
-            return gogo::kOk;
-        }
-        if (filled == size) return gogo::kOk;
-        sys::sleepMs(kCallerReaderPollMs);
-    }
-    return gogo::kOk;
+        if (!reader) return std::optional<uint32_t>();
+        const int32_t limit = static_cast<int32_t>(std::min<uint32_t>(room, INT32_MAX));
+        const int32_t n = std::clamp(reader(out, limit), 0, limit);
+        ended = final && n == 0;
+        return std::optional<uint32_t>(static_cast<uint32_t>(n));
+    });
 }
 
 }  // namespace yx::mp3enc

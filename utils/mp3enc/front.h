@@ -117,6 +117,8 @@ private:
     void began();
     void addProcessed(uint64_t bytes);
     bool switchFile(std::string_view name) const;
+    using Pull = std::function<std::optional<uint32_t>(uint8_t* out, uint32_t room, bool& ended)>;
+    int fillFrame(Job& job, void* buffer, uint32_t size, int64_t pollMs, const Pull& pull);
     static int fileReader(void* context, void* buffer, uint32_t size);
     static int callerReader(void* context, void* buffer, uint32_t size);
 
