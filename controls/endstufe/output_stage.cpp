@@ -413,6 +413,11 @@ int32_t OutputStage::exportFileNext(std::intptr_t buffer, int32_t values) {
     return ok ? 1 : 0;
 }
 
+bool OutputStage::feedPiece(int32_t offset, int32_t bytes) {
+    if (worker_.running()) return false;
+    return core_->feed(offset, bytes);
+}
+
 int32_t OutputStage::halfBytes() const { return core_->half.load(std::memory_order_acquire); }
 int OutputStage::toggle() const { return core_->toggle.load(std::memory_order_acquire); }
 bool OutputStage::workerRunning() const { return worker_.running(); }

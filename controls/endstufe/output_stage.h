@@ -78,6 +78,10 @@ class OutputStage {
     int64_t doubleBufferConsumed() const;
     int32_t underruns() const;
 
+    // One feed step exactly as the worker runs it (double buffer -> effects -> both rings),
+    // for measurements while no worker runs. False when refused.
+    bool feedPiece(int32_t offset, int32_t bytes);
+
     struct Core;
 
   private:

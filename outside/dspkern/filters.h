@@ -66,14 +66,18 @@ class Equalizer {
             for (int c = 0; c < Channels; ++c) designBand(f_[c][b], s, kHz[b], gainDb(g));
         }
     }
-    // Interleaved frames.
+    // Interleaved frames. Frame by frame through the active bands, channels side by side:
+    // the bands of one frame and the channels are independent chains the CPU overlaps.
     void process(float* x, int32_t frames) {
-        for (int b = 0; b < 10; ++b) {
-            if (gain_[b] == 0.5f) continue;
-            for (int c = 0; c < Channels; ++c) {
-                Biquad& f = f_[c][b];
-                for (int32_t i = 0; i < frames; ++i) x[i * Channels + c] = f.run(x[i * Channels + c]);
-            }
+        std::array<int, 10> active;
+        int count = 0;
+        for (int b = 0; b < 10; ++b)
+            if (gain_[b] != 0.5f) active[count++] = b;
+        if (count == 0) return;
+        for (int32_t i = 0; i < frames; ++i) {
+            float* frame = x + static_cast<size_t>(i) * Channels;
+            for (int k = 0; k < count; ++k)
+                for (int c = 0; c < Channels; ++c) frame[c] = f_[c][active[k]].run(frame[c]);
         }
     }
     void clear() {

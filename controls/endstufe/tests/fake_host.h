@@ -60,7 +60,10 @@ class FakeHost {
         }
         stage.setBufferFinishedHandler([this] { onFinished(); });
     }
-    ~FakeHost() { stage_.setBufferFinishedHandler(nullptr); }
+    ~FakeHost() {
+        stage_.playbackStop();  // the worker reads this host's parts
+        stage_.setBufferFinishedHandler(nullptr);
+    }
 
     // Answers only the first n events (then the host "hangs up" without answering).
     void answerOnly(int n) { answerLimit_.store(n); }
