@@ -120,6 +120,24 @@ TEST_F(OutputStageThreads, CaptureWithEffectsEqualsTheLibraryOffline) {
     ASSERT_EQ(heard.size(), offline.size());
     EXPECT_EQ(heard, offline);
     EXPECT_NE(heard, host.expected(2));
+
+    // A WAV export of the same parts equals the library's offline render at the same pitch.
+    sys::testing::ScopedTestRoot root;
+    ASSERT_EQ(stage().exportFileStart("c:\\mix.wav", true), 1);
+    std::vector<int16_t> want;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(stage().exportFileNext(reinterpret_cast<std::intptr_t>(host.part(i).data()), kPartFrames * 2), 1);
+    FX_ClearStereo();
+    StereoPitch_Enable(&on);
+    for (int i = 0; i < 2; ++i) {
+        std::vector<int16_t> out(kPartFrames * 2);
+        const int32_t got = FX_RenderStereoInto(host.part(i).data(), kPartFrames * 2, out.data(), kPartFrames * 2);
+        want.insert(want.end(), out.begin(), out.begin() + got);
+    }
+    effectsOff();
+    const std::string wav = root.readNative("mix.wav");
+    ASSERT_EQ(wav.size(), 44 + want.size() * 2);
+    EXPECT_EQ(std::memcmp(wav.data() + 44, want.data(), want.size() * 2), 0);
 }
 
 TEST_F(OutputStageThreads, AnimatorHeaderTrailsThePlayPosition) {
