@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/render/render.h"
 #include "engine/voices/voices.h"
 
 namespace yx::engine {
@@ -44,6 +45,12 @@ Engine::Engine(EnginePlatform& platform) : platform_(platform), requests_(std::m
     hooks_.fillVoiceTable = [this] { voices_->fillTable(); };
     hooks_.voiceUpdate = [this] { voices_->update(); };
     hooks_.stopRingVoice = [this] { voices_->stopVoice(kRingVoice); };
+    renderer_ = std::make_unique<Renderer>(*this);
+    hooks_.eventScheduler = [this] { return renderer_->eventScheduler(); };
+    hooks_.streamRefill = [this] { renderer_->streamRefill(0); };
+    hooks_.renderWorker = [this] { renderer_->renderWorker(); };
+    hooks_.drumMix = [this] { renderer_->mixDrumsExport(); };
+    hooks_.closeTrackFiles = [this] { renderer_->closeTrackFiles(); };
 }
 
 Engine::~Engine() {
@@ -133,6 +140,7 @@ int32_t Engine::init(int32_t windowHandle, bool startThread) {
 
     initEngineSizes();
     if (allocBuffers()) {
+        renderer_->fixRing(buffers_.ring(), sizes_.ringSize());
         startEngine(startThread);
         (void)zulDeltaTable();  // the encoder's tables are built once, here
         hooks_.fillVoiceTable();
@@ -417,6 +425,7 @@ void Engine::freeBuffers() {
     hooks_.closePlayerFile();
     for (int t = 0; t < kMaxTracks; ++t) tracks_[size_t(t)].zul = nullptr;
     initMarker_.store(0, std::memory_order_release);
+    renderer_->fixRing(nullptr, 0);
     buffers_ = EngineBuffers{};
 }
 

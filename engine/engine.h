@@ -32,6 +32,7 @@
 namespace yx::engine {
 
 class Voices;
+class Renderer;
 
 inline constexpr int32_t kInitMarker = 714132256;
 inline constexpr int kParamCount = 299;
@@ -194,12 +195,16 @@ public:
     // --- direct voices ---
     Voices& voices() { return *voices_; }
 
+    // --- play events and renderer ---
+    Renderer& renderer() { return *renderer_; }
+
     // --- temp files ---
     EngineTempFiles& tempFiles() { return temp_; }
     std::string tempName(int32_t which) { return temp_.handOut(which); }
     int64_t chooseTempFolder();
 
 private:
+    friend class Renderer;
     struct Requests;
 
     void initEngineSizes();
@@ -270,6 +275,9 @@ private:
     int32_t brushBitmap_ = 0;
     ZulVoiceStreamEncoder voiceStream_;
     EngineTempFiles temp_;
+
+    // play events and renderer
+    std::unique_ptr<Renderer> renderer_;
 
     // direct voices (last: they go first, while the locks still exist)
     std::unique_ptr<Voices> voices_;

@@ -12,20 +12,6 @@ int32_t status() { return processEngine().status(); }
 
 extern "C" {
 
-// play events, renderer, direct voices
-int32_t APlay(int32_t, int32_t, int32_t, int32_t, int32_t, int16_t*, const char*, int32_t, int32_t, int32_t, int32_t,
-              int32_t) { return 0; }
-int32_t RTimer() { return status(); }
-int32_t AGetTime(int32_t) { return 0; }
-int32_t AExport(const char*, int32_t) { return status(); }
-
-// simple player (drives the whole engine through APlay)
-int32_t PInit() { return 0; }
-int32_t PStart() { return 0; }
-int32_t PPlay(const char*, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
-int32_t PStop() { return 0; }
-int32_t PClose() { return 0; }
-
 // sample player and parameter group
 int32_t RWavePlay() { return status(); }
 int32_t RWaveStop() { return 0; }
@@ -46,7 +32,6 @@ int32_t ASetCur(int32_t) { return 1; }
 int32_t Debimem(const char*) { return 1; }
 
 // effect commands and drum machine
-intptr_t REffekt(const char*, intptr_t) { return 0; }
 int32_t RDrum(const char*, intptr_t, int32_t) { return 0; }
 int32_t RpDrum(const char*, void*, int32_t) { return 0; }
 int32_t RWavToTemp(const char*, const char*, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }

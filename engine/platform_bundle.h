@@ -38,6 +38,12 @@ public:
     // Positional read on a host file handle (does not move the handle's position);
     // bytes read, -1 for a bad handle.
     virtual int64_t readAt(int32_t handle, uint64_t offset, void* buf, size_t n) = 0;
+    // Opens a file of the engine's own for shared sequential reading (read with readAt);
+    // its handle and size, 0 when it does not open. closeRead closes such a handle.
+    virtual int32_t openRead(std::string_view path, uint64_t* fileSize) = 0;
+    virtual void closeRead(int32_t handle) = 0;
+    // Writes data at offset into an existing file (extending it); false when it fails.
+    virtual bool writeFileAt(std::string_view path, uint64_t offset, std::span<const uint8_t> data) = 0;
     // Saves a whole file so that a failure leaves the old one untouched.
     virtual bool writeFileAtomic(std::string_view path, std::span<const uint8_t> data) = 0;
     // Creates or truncates a file, writes data, closes it.

@@ -45,6 +45,18 @@ public:
     int64_t readAt(int32_t handle, uint64_t offset, void* buf, size_t n) override {
         return sys::fileReadAt(handle, offset, buf, n);
     }
+    int32_t openRead(std::string_view path, uint64_t* fileSize) override {
+        const sys::FileHandle h = sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+        if (h != 0 && fileSize) *fileSize = sys::fileSize(h).value_or(0);
+        return h;
+    }
+    void closeRead(int32_t handle) override { sys::fileClose(handle); }
+    bool writeFileAt(std::string_view path, uint64_t offset, std::span<const uint8_t> data) override {
+        const sys::FileHandle h = sys::fileOpen(path, sys::kWrite, sys::kShareRead, sys::Disposition::OpenExisting);
+        if (h == 0) return false;
+        const bool ok = sys::fileWriteAt(h, offset, data.data(), data.size()) == int64_t(data.size());
+        return sys::fileClose(h) && ok;
+    }
     bool writeFileAtomic(std::string_view path, std::span<const uint8_t> data) override {
         return sys::writeFileAtomic(path, data.data(), data.size());
     }

@@ -27,6 +27,11 @@ public:
     std::optional<std::vector<uint8_t>> readFileHead(std::string_view path, size_t maxBytes,
                                                      uint64_t* fileSize) override;
     int64_t readAt(int32_t handle, uint64_t offset, void* buf, size_t n) override;
+    int32_t openRead(std::string_view path, uint64_t* fileSize) override;
+    void closeRead(int32_t handle) override;
+    bool writeFileAt(std::string_view path, uint64_t offset, std::span<const uint8_t> data) override;
+    bool handleOpen(int32_t h) const;
+    int openHandles() const;
     bool writeFileAtomic(std::string_view path, std::span<const uint8_t> data) override;
     bool writeFile(std::string_view path, std::span<const uint8_t> data) override;
     std::optional<uint64_t> fileSize(std::string_view path) override;
@@ -64,6 +69,7 @@ public:
     std::atomic<int> sleeps{0};
     std::atomic<int> allocations{0};
     std::atomic<int> threadsStarted{0};
+    std::atomic<int64_t> reads{0};  // positional reads on handles
     std::map<std::string, std::string> registryClass;
     std::map<std::string, std::map<std::string, std::string>> registry;
     std::set<std::string> folders;

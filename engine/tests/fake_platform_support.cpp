@@ -83,7 +83,43 @@ std::optional<std::vector<uint8_t>> FakePlatform::readFileHead(std::string_view 
     return std::vector<uint8_t>(it->second.begin(), it->second.begin() + long(n));
 }
 
+int32_t FakePlatform::openRead(std::string_view path, uint64_t* size) {
+    std::lock_guard<std::mutex> g(m_);
+    auto f = files_.find(key(path));
+    if (f == files_.end()) return 0;
+    if (size) *size = f->second.size();
+    const int32_t h = nextHandle_++;
+    handles_[h] = {f->first, 0};
+    return h;
+}
+
+void FakePlatform::closeRead(int32_t handle) {
+    std::lock_guard<std::mutex> g(m_);
+    handles_.erase(handle);
+}
+
+bool FakePlatform::handleOpen(int32_t h) const {
+    std::lock_guard<std::mutex> g(m_);
+    return handles_.count(h) != 0;
+}
+
+int FakePlatform::openHandles() const {
+    std::lock_guard<std::mutex> g(m_);
+    return int(handles_.size());
+}
+
+bool FakePlatform::writeFileAt(std::string_view path, uint64_t offset, std::span<const uint8_t> data) {
+    std::lock_guard<std::mutex> g(m_);
+    if (failWrites) return false;
+    auto f = files_.find(key(path));
+    if (f == files_.end()) return false;
+    if (f->second.size() < offset + data.size()) f->second.resize(size_t(offset + data.size()));
+    std::memcpy(f->second.data() + offset, data.data(), data.size());
+    return true;
+}
+
 int64_t FakePlatform::readAt(int32_t handle, uint64_t offset, void* buf, size_t n) {
+    reads.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard<std::mutex> g(m_);
     auto h = handles_.find(handle);
     if (h == handles_.end()) return -1;

@@ -1,0 +1,496 @@
+// The mix renderer: one step mixes one slice of one track into the play ring and moves the
+// clear, stereo, ring-player and drum positions on.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "engine/codec/sample_file.h"
+#include "engine/engine.h"
+#include "engine/render/render.h"
+#include "engine/voices/voices.h"
+
+namespace yx::engine {
+
+namespace {
+
+inline int16_t saturate16(int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); }
+
+// v x g in 32 bits: its upper 16 bits, or the sign's limit when the product overflows.
+template <bool CheckOverflow>
+inline int32_t contribution(int32_t v, int32_t g) {
+    if constexpr (CheckOverflow) {
+        const int64_t p = int64_t(v) * g;
+        if (p > INT32_MAX) return 32767;
+        if (p < INT32_MIN) return -32768;
+        return int32_t(p) >> 16;
+    } else {
+        return (v * g) >> 16;
+    }
+}
+
+inline int32_t clampGain(int64_t g) { return int32_t(std::clamp<int64_t>(g, INT32_MIN, INT32_MAX)); }
+
+// The WAV inner loop for one format: Rep output frames per source frame.
+template <int Rep, bool EightBit, bool Stereo, bool CheckOverflow>
+void wavLoop(const uint8_t*& src, const uint8_t* srcEnd, int16_t*& dst, const int16_t* dstEnd, int32_t g) {
+    constexpr int kFrameBytes = (EightBit ? 1 : 2) * (Stereo ? 2 : 1);
+    while (dst < dstEnd && src + kFrameBytes <= srcEnd) {
+        int32_t v;
+        if constexpr (EightBit) {
+            v = (int32_t(src[0]) - 128) * 128;
+        } else {
+            v = int16_t(uint16_t(src[0] | src[1] << 8)) >> 1;
+        }
+        src += kFrameBytes;
+        const int32_t c = contribution<CheckOverflow>(v, g);
+        for (int k = 0; k < Rep; ++k) {
+            *dst = saturate16(*dst + c);
+            dst += 2;
+        }
+    }
+}
+
+template <int Rep, bool EightBit, bool Stereo>
+void wavLoopGain(const uint8_t*& src, const uint8_t* srcEnd, int16_t*& dst, const int16_t* dstEnd, int32_t g) {
+    // |v| <= 16384, so below 2^17 the product always fits 32 bits.
+    if (g >= -131072 && g < 131072) wavLoop<Rep, EightBit, Stereo, false>(src, srcEnd, dst, dstEnd, g);
+    else wavLoop<Rep, EightBit, Stereo, true>(src, srcEnd, dst, dstEnd, g);
+}
+
+template <int Rep>
+void wavLoopFormat(uint32_t format, const uint8_t*& src, const uint8_t* srcEnd, int16_t*& dst,
+                   const int16_t* dstEnd, int32_t g) {
+    const bool eight = format & kFormat8Bit, stereo = format & kFormatStereo;
+    if (eight && stereo) wavLoopGain<Rep, true, true>(src, srcEnd, dst, dstEnd, g);
+    else if (eight) wavLoopGain<Rep, true, false>(src, srcEnd, dst, dstEnd, g);
+    else if (stereo) wavLoopGain<Rep, false, true>(src, srcEnd, dst, dstEnd, g);
+    else wavLoopGain<Rep, false, false>(src, srcEnd, dst, dstEnd, g);
+}
+
+}  // namespace
+
+void Renderer::fixRing(uint8_t* ring, int32_t size) {
+    ringAddress_.store(reinterpret_cast<intptr_t>(ring), std::memory_order_release);
+    ringBytes_.store(ring ? size : 0, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------- voices
+
+int32_t Renderer::mixZul(int t, int32_t count, int32_t dataEnd, int32_t hardEnd, int32_t gain, int channel,
+                         bool silent) {
+    TrackRecord& r = e_.tracks_[size_t(t)];
+    TrackExtra& x = extra_[size_t(t)];
+    const int32_t R = e_.sizes_.ringSize();
+    uint8_t* ringBytes = e_.buffers_.ring();
+    const uint8_t* buf = e_.buffers_.streamBuffer.get();
+    int64_t want = (int64_t(count) + 3) / 4;
+    int16_t* dst = nullptr;
+    bool mirrored = false;
+    if (!silent) {
+        const int32_t off = r.position % R;
+        dst = reinterpret_cast<int16_t*>(ringBytes + off) + channel;
+        // One code may run up to 10 frames past the end: mirror the ring's start behind it.
+        if (int64_t(off) + count > int64_t(R) - 44) {
+            std::memcpy(ringBytes + R, ringBytes, kRingMirrorBytes);
+            mirrored = true;
+            want = std::min<int64_t>(want, (R - off) / 4);
+        }
+    }
+    const bool overflowPossible = gain > 65536 || gain < -65536;
+    uint16_t value = r.zul ? r.zul->value : 0;
+    int64_t emitted = 0;
+    auto emit = [&] {
+        if (!silent) {
+            const int32_t c = overflowPossible ? contribution<true>(int16_t(value), gain)
+                                               : contribution<false>(int16_t(value), gain);
+            *dst = saturate16(*dst + c);
+            dst += 2;
+        }
+        ++emitted;
+    };
+    auto playEntry = [&](int entry) {
+        const uint16_t* w = x.dictionary.data() + size_t(entry) * 8;
+        for (int i = 0; i < kLongestDefinition && w[i] != kDictionaryEnd; ++i) {
+            value = uint16_t(value + w[i]);
+            emit();
+        }
+    };
+    int32_t src = r.readOffset;
+    if (src < dataEnd && emitted < want) {
+        if (r.zulStart) {
+            r.zulStart = 0;
+            emit();
+        }
+        while (emitted < want && src < dataEnd) {
+            const uint8_t c = buf[src];
+            if (c < kZulFirstDefineCode) {
+                playEntry(c);
+                src += 1;
+            } else if (c == kZulSingleDeltaCode) {
+                if (src + 2 > hardEnd) {
+                    x.zulCut = true;
+                    break;
+                }
+                value = uint16_t(value + uint16_t(deltas_[buf[src + 1]]));
+                emit();
+                src += 2;
+            } else {
+                const int n = c - 243;
+                if (src + 2 + n > hardEnd) {
+                    x.zulCut = true;
+                    break;
+                }
+                const int entry = buf[src + 1];
+                uint16_t* w = x.dictionary.data() + size_t(entry) * 8;
+                for (int i = 0; i < n; ++i) w[i] = uint16_t(deltas_[buf[src + 2 + i]]);
+                w[n] = kDictionaryEnd;
+                playEntry(entry);
+                src += 2 + n;
+            }
+        }
+    }
+    if (r.zul) r.zul->value = value;
+    r.readOffset = src;
+    if (mirrored) std::memcpy(ringBytes, ringBytes + R, kRingMirrorBytes);
+    return int32_t(emitted * 4);
+}
+
+int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, int channel) {
+    TrackRecord& r = e_.tracks_[size_t(t)];
+    const int32_t R = e_.sizes_.ringSize();
+    uint8_t* ringBytes = e_.buffers_.ring();
+    const uint8_t* buf = e_.buffers_.streamBuffer.get();
+    const int32_t off = (r.position % R) & ~3;
+    const int64_t want = std::min<int64_t>((int64_t(count) + 3) / 4, (R - off) / 4);
+    int16_t* start = reinterpret_cast<int16_t*>(ringBytes + off) + channel;
+    int16_t* dst = start;
+    const int16_t* dstEnd = start + want * 2;
+    const int rep = (r.format & kFormat11) ? 4 : (r.format & kFormat22) ? 2 : 1;
+    // The repeats of the last source frame may run past the ring's end: carry them over.
+    const bool mirrored = rep > 1 && int64_t(off) + want * 4 + 12 > R;
+    if (mirrored) std::memcpy(ringBytes + R, ringBytes, kRingMirrorBytes);
+    const uint8_t* src = buf + r.readOffset;
+    const uint8_t* srcEnd = buf + dataEnd;
+    if (src < srcEnd && dst < dstEnd) {
+        if (rep == 4) wavLoopFormat<4>(r.format, src, srcEnd, dst, dstEnd, gain);
+        else if (rep == 2) wavLoopFormat<2>(r.format, src, srcEnd, dst, dstEnd, gain);
+        else wavLoopFormat<1>(r.format, src, srcEnd, dst, dstEnd, gain);
+    }
+    if (mirrored) std::memcpy(ringBytes, ringBytes + R, kRingMirrorBytes);
+    r.readOffset = int32_t(src - buf);
+    return int32_t((dst - start) / 2 * 4);
+}
+
+int32_t Renderer::mixVoice(int t, int32_t count, int32_t dataEnd) {
+    TrackRecord& r = e_.tracks_[size_t(t)];
+    TrackExtra& x = extra_[size_t(t)];
+    const int32_t hardEnd = r.windowStart + r.fill;
+    const int32_t g = clampGain(int64_t(r.gain) * r.volume / 256);
+    const bool zul = r.format == kFormatZul;
+    auto pass = [&](int channel, int32_t gain) {
+        return zul ? mixZul(t, count, dataEnd, hardEnd, gain, channel, false) : mixWav(t, count, dataEnd, gain, channel);
+    };
+    if (r.pan == 0 || r.pan == 1) return pass(0, g);
+    if (r.pan == 2) return pass(1, g);
+    const int32_t L = r.pan < 128 ? 256 : 2 * (256 - r.pan);
+    const int32_t Rt = r.pan < 128 ? 2 * r.pan : 256;
+    // Both passes start from the same state.
+    const int32_t readOffset = r.readOffset;
+    const int16_t zulStart = r.zulStart;
+    const uint16_t value = r.zul ? r.zul->value : 0;
+    std::array<uint16_t, kDictionaryWords> dictionary;
+    if (zul) dictionary = x.dictionary;
+    pass(0, clampGain(int64_t(g) * L / 256));
+    r.readOffset = readOffset;
+    r.zulStart = zulStart;
+    if (r.zul) r.zul->value = value;
+    if (zul) x.dictionary = dictionary;
+    x.zulCut = false;
+    return pass(1, clampGain(int64_t(g) * Rt / 256));
+}
+
+void Renderer::mixSilent(int t, int32_t count) {
+    TrackRecord& r = e_.tracks_[size_t(t)];
+    if (r.format != kFormatZul || count <= 0) return;
+    const int32_t hardEnd = r.windowStart + r.fill;
+    const int32_t dataEnd = hardEnd - (r.streamState < 0 ? kOpenStreamReserve : 0);
+    r.position += mixZul(t, count, dataEnd, hardEnd, 0, 0, true);
+}
+
+// ---------------------------------------------------------------- positions
+
+int32_t Renderer::smallestPending(bool centreOnly, bool includeStates) const {
+    int64_t m = kEndOfSample;
+    for (int t = 0; t < e_.trackCount(); ++t) {
+        const TrackRecord& r = e_.tracks_[size_t(t)];
+        if (centreOnly && r.pan != 0) continue;
+        if (includeStates && r.streamState != kIdle) m = std::min<int64_t>(m, r.position);
+        if (const PlayEvent* ev = queuedEvent(t)) m = std::min<int64_t>(m, ev->start);
+    }
+    m = std::min<int64_t>(m, e_.clearedTo_.load(std::memory_order_acquire));
+    m = std::min<int64_t>(m, e_.renderLimit_.load(std::memory_order_acquire));
+    return int32_t(m);
+}
+
+void Renderer::clearAhead() {
+    const int32_t R = e_.sizes_.ringSize();
+    const bool playing = e_.playing_.load(std::memory_order_acquire);
+    const int64_t cleared = e_.clearedTo_.load(std::memory_order_acquire);
+    const int64_t stereo = e_.stereoComplete_.load(std::memory_order_acquire);
+    int64_t target = playing ? int64_t(e_.playPosition_.load(std::memory_order_acquire)) + kClearAhead : R - 2;
+    if (target - kClearAhead > stereo) target = stereo + kClearAhead;
+    if (target - 8192 < cleared) return;
+    if (playing) target = std::min(target, cleared + kClearStepPlaying);
+    uint8_t* ring = e_.buffers_.ring();
+    const int64_t a = cleared % R, b = target % R;
+    if (target - cleared >= R) {
+        std::memset(ring, 0, size_t(R));
+    } else if (a < b) {
+        std::memset(ring + a, 0, size_t(b - a));
+    } else if (target > cleared) {
+        std::memset(ring + a, 0, size_t(R - a));
+        std::memset(ring, 0, size_t(b));
+    }
+    e_.clearedTo_.store(int32_t(target), std::memory_order_release);
+}
+
+void Renderer::mixTrack() {
+    const int32_t cleared = e_.clearedTo_.load(std::memory_order_acquire);
+    const int32_t stereo = e_.stereoComplete_.load(std::memory_order_acquire);
+    int winner = -1;
+    for (int t = 0; t < e_.trackCount(); ++t) {
+        const TrackRecord& r = e_.tracks_[size_t(t)];
+        if (r.streamState == kIdle) continue;
+        const int32_t limit = r.pan == 0 ? cleared : stereo;
+        const int32_t unread = r.windowStart + r.fill - r.readOffset;
+        if (int64_t(r.position) > int64_t(limit) - kMixMarginBytes || r.position >= r.endPosition) continue;
+        if (unread <= (r.streamState < 0 ? kHungryBytes : 0)) continue;
+        if (winner < 0 || r.position < e_.tracks_[size_t(winner)].position) winner = t;
+    }
+    if (winner < 0) return;
+    TrackRecord& r = e_.tracks_[size_t(winner)];
+    const int32_t limit = r.pan == 0 ? cleared : stereo;
+    const int32_t count = std::min({limit - r.position - 120, kLargestSlice, r.endPosition - r.position});
+    const int32_t dataEnd = r.windowStart + r.fill - (r.streamState < 0 ? kOpenStreamReserve : 0);
+    r.count = count;
+    r.dataEnd = dataEnd;
+    extra_[size_t(winner)].zulCut = false;
+    r.produced = mixVoice(winner, count, dataEnd);
+    r.position += r.produced;
+    const int32_t unread = r.windowStart + r.fill - r.readOffset;
+    if (r.streamState == kAllRead && (unread < 4 || extra_[size_t(winner)].zulCut)) {
+        r.streamState = kIdle;
+        r.fill = 0;
+    }
+}
+
+void Renderer::completeStereo() {
+    const int32_t R = e_.sizes_.ringSize();
+    const int64_t stereo = e_.stereoComplete_.load(std::memory_order_acquire);
+    int64_t target = (int64_t(smallestPending(true, true)) - 64) & ~int64_t(3);
+    if (target - stereo < kStereoStepMin) return;
+    target = std::min(target, stereo + kStereoStepMax);
+    int16_t* ring = reinterpret_cast<int16_t*>(e_.buffers_.ring());
+    auto copy = [&](int64_t from, int64_t to) {  // byte offsets, frames aligned
+        for (int64_t i = from / 2; i < to / 2; i += 2) ring[i + 1] = ring[i];
+    };
+    const int64_t a = (stereo % R) & ~int64_t(3), b = target % R;
+    if (a < b) {
+        copy(a, b);
+    } else {
+        copy(a, R);
+        copy(0, b);
+    }
+    e_.stereoComplete_.store(int32_t(target), std::memory_order_release);
+}
+
+void Renderer::setRingPlayLimit() {
+    if (!e_.voices().running() || e_.exportMode_.load(std::memory_order_acquire) ||
+        !e_.playing_.load(std::memory_order_acquire)) {
+        return;
+    }
+    const int32_t m = std::min(smallestPending(false, true), e_.stereoComplete_.load(std::memory_order_acquire));
+    e_.voices().setRingPlayLimit(m);
+}
+
+void Renderer::mixDrums() {
+    const int32_t R = e_.sizes_.ringSize();
+    const int32_t block = e_.sizes_.sixteenthStereoBytes();
+    for (int i = 0; i <= kMaxDrumBlocks; ++i) {
+        const int32_t m = std::min(smallestPending(false, true), e_.stereoComplete_.load(std::memory_order_acquire));
+        e_.mixComplete_.store(m, std::memory_order_release);
+        if (i == kMaxDrumBlocks) break;
+        if (int64_t(m) < int64_t(e_.drumPosition_) + block || !seams_.drumsPresent() ||
+            drumMute_.load(std::memory_order_acquire) == 1) {
+            break;
+        }
+        drumBlock_.resize(size_t(block / 2));
+        seams_.renderDrumBlock(drumBlock_.data(), block);
+        const int32_t volume = seams_.drumVolume() >> 2;
+        int16_t* dst = reinterpret_cast<int16_t*>(e_.buffers_.ring() + e_.drumPosition_ % R);
+        for (size_t k = 0; k < drumBlock_.size(); ++k) {
+            const int64_t sum = dst[k] + ((int64_t(drumBlock_[k]) * volume) >> 13);
+            dst[k] = int16_t(std::clamp<int64_t>(sum, -32767, 32767));
+        }
+        e_.drumPosition_ += block;
+    }
+}
+
+void Renderer::mixDrumsExport() {
+    EngineLockGuard mix(e_.lock(LockId::Mix));
+    mixDrums();
+}
+
+// ---------------------------------------------------------------- the worker
+
+void Renderer::startRingPlayer() {
+    ringStarted_.store(true, std::memory_order_release);
+    uint8_t* ring = e_.buffers_.ring();
+    if (!ring) return;
+    e_.voices().playBufferOnVoice(ring, e_.sizes_.ringSize(), kRingWindow, 1, kRingVoice);
+}
+
+void Renderer::simulateRingStart() {
+    ringStarted_.store(true, std::memory_order_release);
+    if (!e_.locksExist()) return;
+    EngineLockGuard vs(e_.lock(LockId::VoiceStream));
+    EngineLockGuard pos(e_.lock(LockId::Position));
+    VoiceRecord& v = e_.voices().voice(kRingVoice);
+    v.time.store(0, std::memory_order_release);
+    v.wraps = 0;
+    v.lastCursor = 0;
+}
+
+int32_t Renderer::timer() {
+    if (!e_.locksExist()) return e_.status();
+    renderWorker();
+    return e_.status();
+}
+
+void Renderer::renderWorker() {
+    if (!e_.initialised()) return;
+    if (!e_.streaming_.load(std::memory_order_acquire)) {
+        e_.playPosition_.store(0, std::memory_order_release);
+        playMs_.store(0, std::memory_order_release);
+        return;
+    }
+    const bool exporting = e_.exportMode_.load(std::memory_order_acquire);
+    bool playing = e_.playing_.load(std::memory_order_acquire);
+    int32_t pos = 0;
+    if (exporting) {
+        EngineLockGuard mix(e_.lock(LockId::Mix));
+        pos = e_.drumPosition_;
+    } else if (playing) {
+        pos = e_.param(kParamSelfRender) == 1 ? e_.voices().playedBytes(kRingVoice) : e_.voices().hostPlayTime();
+    }
+    e_.playPosition_.store(pos, std::memory_order_release);
+    playMs_.store(pos / 882 * 5, std::memory_order_release);
+    {
+        EngineLockGuard mix(e_.lock(LockId::Mix));
+        if (exporting) appendExport();
+        clearAhead();
+        mixTrack();
+        completeStereo();
+        setRingPlayLimit();
+        mixDrums();
+        if (exporting) appendExport();
+    }
+    if (!playing) {
+        bool primed = e_.clearedTo_.load(std::memory_order_acquire) >= kStartThreshold &&
+                      e_.stereoComplete_.load(std::memory_order_acquire) >= kStartThreshold;
+        if (primed) {
+            EngineLockGuard mix(e_.lock(LockId::Mix));
+            for (int t = 0; t < e_.trackCount() && primed; ++t) {
+                const TrackRecord& r = e_.tracks_[size_t(t)];
+                if (r.streamState != kIdle) {
+                    primed = r.position >= kStartThreshold;
+                } else if (const PlayEvent* ev = queuedEvent(t)) {
+                    primed = ev->start >= kStartThreshold;
+                }
+            }
+        }
+        if (primed) {
+            e_.playing_.store(true, std::memory_order_release);
+            playing = true;
+            if (!exporting) {
+                playStatus_.store(1, std::memory_order_release);
+                if (e_.param(kParamSelfRender) == 1) startRingPlayer();
+            }
+        }
+    }
+    if (!playing && seams_.duplexMeasuring()) {
+        playStatus_.store(1, std::memory_order_release);
+        if (e_.param(kParamSelfRender) == 1) startRingPlayer();
+    }
+    const int32_t armed = seams_.recordingArmed();
+    if (armed == 1 || armed == 2) seams_.startRecorder();
+}
+
+// ---------------------------------------------------------------- AGetTime
+
+int32_t Renderer::getTime(int32_t voice) {
+    if (e_.exportMode_.load(std::memory_order_acquire)) return playMs();
+    const int32_t rec = seams_.recordPosition();
+    if (seams_.duplexRunning()) {
+        const int32_t play = e_.voices().playedBytes(voice) / 2;
+        if (rec > 0 && play > 0 && lastRecordReading_ > 0 && lastPlayReading_ > 0) {
+            if (++duplexReadings_ == 2) duplexOffset_.store(play - rec, std::memory_order_release);
+        }
+        lastRecordReading_ = rec;
+        lastPlayReading_ = play;
+        return play / 441 * 5;
+    }
+    if (rec >= 0) return rec / 441 * 5;
+    return e_.voices().playedBytes(voice) / 882 * 5;
+}
+
+// ---------------------------------------------------------------- AExport
+
+int32_t Renderer::exportFile(const char* fileName, int32_t length) {
+    if (!e_.initialised()) return e_.status();
+    if (fileName && fileName[0] != 0 && length != 0) {
+        {
+            EngineLockGuard mix(e_.lock(LockId::Mix));
+            exportName_ = fileName;
+            exportLength_ = length;
+            exportWritten_ = 0;
+            exportedTo_ = 0;
+            e_.drumPosition_ = 0;
+            e_.stereoComplete_.store(0, std::memory_order_release);
+            e_.clearedTo_.store(0, std::memory_order_release);
+            e_.exportMode_.store(true, std::memory_order_release);
+        }
+        const WavHeader44 h = makeWavHeader44(uint32_t(length), kOutputNone);
+        if (!e_.platform().writeFile(exportName_, h)) e_.platform().debugLog("engine: export file not created");
+        return e_.status();
+    }
+    if (e_.exportMode_.load(std::memory_order_acquire)) {
+        const WavHeader44 h = makeWavHeader44(uint32_t(exportWritten_), kOutputNone);
+        if (!e_.platform().writeFileAt(exportName_, 0, h)) e_.platform().debugLog("engine: export header not written");
+        e_.stop();
+    }
+    e_.exportMode_.store(false, std::memory_order_release);
+    return e_.status();
+}
+
+void Renderer::appendExport() {
+    const int64_t complete = e_.mixComplete_.load(std::memory_order_acquire);
+    int64_t n = std::min<int64_t>(complete - exportedTo_, int64_t(exportLength_) - exportWritten_);
+    if (n <= 0 || exportName_.empty()) return;
+    const int32_t R = e_.sizes_.ringSize();
+    const uint8_t* ring = e_.buffers_.ring();
+    while (n > 0) {
+        const int64_t off = exportedTo_ % R;
+        const int64_t piece = std::min<int64_t>(n, R - off);
+        if (!e_.platform().writeFileAt(exportName_, 44 + uint64_t(exportWritten_), {ring + off, size_t(piece)})) {
+            e_.platform().debugLog("engine: export write failed");
+            exportName_.clear();
+            return;
+        }
+        exportWritten_ += int32_t(piece);
+        exportedTo_ += piece;
+        n -= piece;
+    }
+}
+
+}  // namespace yx::engine

@@ -1,0 +1,206 @@
+// Play events, stream scheduling and the mix renderer: the host queues play events per
+// track (APlay), the engine thread opens each track's next sample and keeps its stream
+// window filled, and the render worker (RTimer) mixes the windows into the play ring.
+//
+// Threads and locks:
+//   - APlay (host thread) writes an event slot, then publishes it by storing the track's
+//     write index with release; the engine thread reads slots up to the write index it
+//     loaded with acquire and hands a slot back by storing the read index with release.
+//   - The scheduler and the refill run under RefillLock; every change of a track's mixing
+//     state (positions, fill, read offset, stream state, dictionary) is made under MixLock,
+//     the lock the render worker holds for a whole step. File reads run outside MixLock on
+//     a window the mixer does not touch (at most 16 unread bytes: the mixer passes it over).
+//     Lock order RefillLock -> MixLock.
+//   - Positions read by other threads without a lock are atomics (the engine's PlayPos,
+//     ClearedTo, StereoPos, MixComplete; here PlayMs, PlayStatus, DrumMute, the ring
+//     address), stored with release and loaded with acquire.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine_sizes.h"
+
+namespace yx::engine {
+
+class Engine;
+struct TrackRecord;
+
+inline constexpr int kEventSlots = 30;
+inline constexpr int kFileNameChars = 222;
+inline constexpr int16_t kStandaloneState = 99;
+inline constexpr int32_t kLateWindow = 125000;
+inline constexpr int32_t kLateLimit = 12;
+inline constexpr int32_t kMixMarginBytes = 16384;
+inline constexpr int32_t kLargestSlice = 163840;
+inline constexpr int32_t kClearAhead = 882000;
+inline constexpr int32_t kClearStepPlaying = 250000;
+inline constexpr int32_t kStartThreshold = 705600;
+inline constexpr int32_t kStereoStepMin = 8192;
+inline constexpr int32_t kStereoStepMax = 150000;
+inline constexpr int kMaxDrumBlocks = 61;
+inline constexpr int32_t kHungryBytes = 16;
+inline constexpr int32_t kOpenStreamReserve = 12;
+inline constexpr int kDictionaryWords = 4050;   // 8100 bytes
+inline constexpr int kLongestDefinition = 11;
+inline constexpr uint16_t kDictionaryEnd = 0xFFFF;
+inline constexpr int32_t kRingMirrorBytes = 64;
+inline constexpr int32_t kSelfPlayStart = 176223600;
+
+// Stream states of a track.
+enum StreamState : int16_t { kIdle = 0, kOpened = -2, kStreaming = -1, kAllRead = 1 };
+// Format flags.
+enum FormatFlag : uint32_t { kFormatZul = 1, kFormat44 = 2, kFormat22 = 4, kFormat11 = 8, kFormat8Bit = 16,
+                             kFormatStereo = 32 };
+
+// One pending play of a sample on a track. The host's state cell is read when the event is
+// queued; no pointer into the host's tables is kept.
+struct PlayEvent {
+    int32_t start = 0;
+    int32_t end = kEndOfSample;
+    int32_t skip = 0;
+    uint16_t sampleId = 0;
+    char fileName[kFileNameChars] = {};
+    int16_t state = 0;
+    int32_t dataLength = 0;
+    int32_t dataOffset = 0;
+    int32_t handle = 0;
+    int32_t volume = 256;
+};
+
+// What the renderer needs from areas built elsewhere; each has a harmless default.
+struct RenderSeams {
+    // The drum machine: present when its buffer exists; renders the next block (16-bit
+    // stereo, `bytes` long) into out; the drum volume of the mixing formula.
+    std::function<bool()> drumsPresent = [] { return false; };
+    std::function<void(int16_t* out, int32_t bytes)> renderDrumBlock = [](int16_t*, int32_t) {};
+    std::function<int32_t()> drumVolume = [] { return 0; };
+    // The recorder: duplex measuring armed, recording armed (1 or 2) and its start,
+    // recording position in mono bytes (-1 while no recording runs), duplex running.
+    std::function<bool()> duplexMeasuring = [] { return false; };
+    std::function<int32_t()> recordingArmed = [] { return 0; };
+    std::function<void()> startRecorder = [] {};
+    std::function<bool()> duplexRunning = [] { return false; };
+    std::function<int32_t()> recordPosition = [] { return -1; };
+};
+
+// Counters the tests read.
+struct RenderCounters {
+    std::atomic<int64_t> fileReads{0};
+    std::atomic<int32_t> refusedEvents{0};
+    std::atomic<int32_t> shortReads{0};
+};
+
+class Renderer {
+public:
+    explicit Renderer(Engine& engine);
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    RenderSeams& seams() { return seams_; }
+    RenderCounters& counters() { return counters_; }
+
+    // ---- exports ----
+    // APlay: 0 when queued (or before init); 1 when refused (full ring, track out of
+    // range, no state cell).
+    int32_t play(uint16_t sampleId, int32_t handle, int32_t alternateHandle, int32_t dataLength, int32_t dataOffset,
+                 const int16_t* stateWord, std::string_view fileName, int32_t track, int32_t start, int32_t length,
+                 int32_t skip, int32_t volume);
+    int32_t timer();                          // RTimer
+    int32_t getTime(int32_t voice);           // AGetTime
+    int32_t exportFile(const char* fileName, int32_t length);  // AExport
+    intptr_t effectWord(const char* word, intptr_t value);     // REffekt
+
+    // Installs the handler of a word whose slot is reserved; false for an unknown word.
+    bool setWordHandler(std::string_view word, std::function<intptr_t(intptr_t)> handler);
+
+    // ---- engine-thread operations (called under RefillLock by the frame) ----
+    bool eventScheduler();
+    void streamRefill(int mode);
+    void closeTrackFiles();   // part of the stop: own files closed, rings emptied, dictionaries reset
+    void mixDrumsExport();    // the export pass's drum mixing (under MixLock)
+
+    // ---- render steps (callers hold MixLock) ----
+    void renderWorker();
+    void clearAhead();
+    void mixTrack();
+    void completeStereo();
+    void setRingPlayLimit();
+    void mixDrums();
+    void startRingPlayer();
+    void simulateRingStart();
+
+    // Ring address and size, fixed when the buffers are allocated.
+    void fixRing(uint8_t* ring, int32_t size);
+    intptr_t ringAddress() const { return ringAddress_.load(std::memory_order_acquire); }
+    int32_t ringBytes() const { return ringBytes_.load(std::memory_order_acquire); }
+
+    int32_t playStatus() const { return playStatus_.load(std::memory_order_acquire); }
+    int32_t playMs() const { return playMs_.load(std::memory_order_acquire); }
+    int32_t drumMute() const { return drumMute_.load(std::memory_order_acquire); }
+    bool ringOutputStarted() const { return ringStarted_.load(std::memory_order_acquire); }
+    int32_t duplexOffset() const { return duplexOffset_.load(std::memory_order_acquire); }
+    int pendingEvents(int track) const;
+    const PlayEvent* queuedEvent(int track) const;  // the event at the read index, null when empty
+    int32_t exportedBytes() const { return exportWritten_; }
+
+    // The decode-only fast-forward; public for tests (caller holds MixLock).
+    void mixSilent(int track, int32_t count);
+    // Mixes count bytes of one track at its position (caller holds MixLock).
+    int32_t mixVoice(int track, int32_t count, int32_t dataEnd);
+
+private:
+    struct TrackExtra {
+        std::array<PlayEvent, kEventSlots> events{};
+        std::atomic<int16_t> readIndex{0};
+        std::atomic<int16_t> writeIndex{0};
+        std::array<uint16_t, kDictionaryWords> dictionary{};
+        int32_t fileBase = 0;  // file offset of the sample's byte 0
+        bool zulCut = false;   // the decoder met a code cut by the end of the data
+    };
+
+    void resetDictionary(int track);
+    void startEvent(int track);
+    void wavSkip(int track);
+    int64_t readFile(int track, int32_t fileOffset, uint8_t* dst, int32_t n);
+    void endStream(int track);
+    void countLate();
+    bool late(int32_t position) const;
+    int32_t smallestPending(bool centreOnly, bool includeStates) const;
+    int32_t mixZul(int track, int32_t count, int32_t dataEnd, int32_t hardEnd, int32_t gain, int channel,
+                   bool silent);
+    int32_t mixWav(int track, int32_t count, int32_t dataEnd, int32_t gain, int channel);
+    void appendExport();
+
+    Engine& e_;
+    RenderSeams seams_;
+    RenderCounters counters_;
+    std::vector<TrackExtra> extra_;
+    std::array<int16_t, 256> deltas_{};  // the delta table, doubled
+
+    std::atomic<intptr_t> ringAddress_{0};
+    std::atomic<int32_t> ringBytes_{0};
+    std::atomic<int32_t> playStatus_{0};
+    std::atomic<int32_t> playMs_{0};
+    std::atomic<int32_t> drumMute_{0};
+    std::atomic<bool> ringStarted_{false};
+    std::atomic<int32_t> duplexOffset_{0};
+    int32_t lastRecordReading_ = 0, lastPlayReading_ = 0, duplexReadings_ = 0;
+    std::vector<int16_t> drumBlock_;
+
+    // export
+    std::string exportName_;
+    int32_t exportLength_ = 0;
+    int32_t exportWritten_ = 0;
+    int64_t exportedTo_ = 0;
+
+    std::vector<std::pair<std::string, std::function<intptr_t(intptr_t)>>> words_;
+};
+
+}  // namespace yx::engine
