@@ -238,29 +238,28 @@ int32_t OutputStage::setPlaybackBufferlen(int32_t frames) {
     return 1;
 }
 
-int32_t OutputStage::addPlaybackBuffer(std::intptr_t address) {
+// Fills the half the toggle selects (zeros for a null source) and flips the toggle.
+bool OutputStage::fillHalf(const void* source) {
     Core& c = *core_;
     std::lock_guard<std::mutex> lock(c.doubleMutex);
     const int32_t h = c.half.load(std::memory_order_acquire);
-    if (h <= 0 || address == 0) return 0;
+    if (h <= 0) return false;
     const uint8_t t = c.toggle.load(std::memory_order_acquire);
-    std::memcpy(c.doubleBuffer.data() + static_cast<size_t>(t) * h, reinterpret_cast<const void*>(address),
-                static_cast<size_t>(h));
+    uint8_t* half = c.doubleBuffer.data() + static_cast<size_t>(t) * h;
+    if (source)
+        std::memcpy(half, source, static_cast<size_t>(h));
+    else
+        std::memset(half, 0, static_cast<size_t>(h));
     c.stale[t].store(false, std::memory_order_release);
     c.toggle.store(t ^ 1, std::memory_order_release);
-    return 1;
+    return true;
 }
 
-void OutputStage::addPlaybackNull() {
-    Core& c = *core_;
-    std::lock_guard<std::mutex> lock(c.doubleMutex);
-    const int32_t h = c.half.load(std::memory_order_acquire);
-    if (h <= 0) return;
-    const uint8_t t = c.toggle.load(std::memory_order_acquire);
-    std::memset(c.doubleBuffer.data() + static_cast<size_t>(t) * h, 0, static_cast<size_t>(h));
-    c.stale[t].store(false, std::memory_order_release);
-    c.toggle.store(t ^ 1, std::memory_order_release);
+int32_t OutputStage::addPlaybackBuffer(std::intptr_t address) {
+    return address != 0 && fillHalf(reinterpret_cast<const void*>(address)) ? 1 : 0;
 }
+
+void OutputStage::addPlaybackNull() { fillHalf(nullptr); }
 
 int32_t OutputStage::playbackStart() {
     playbackStop();

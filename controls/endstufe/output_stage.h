@@ -85,6 +85,8 @@ class OutputStage {
     struct Core;
 
   private:
+    bool fillHalf(const void* source);
+
     std::shared_ptr<Core> core_;
     sys::Thread worker_;
     std::string exportName_;
