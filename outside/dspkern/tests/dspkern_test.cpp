@@ -224,6 +224,77 @@ TEST_F(DspkernTest, MonoChainStaysFiniteAndLengthPreservingWithEverythingOn) {
     for (int i = 0; i < 4; ++i) ASSERT_EQ(renderMono(in).size(), in.size());
 }
 
+TEST_F(DspkernTest, EchoTapsFollowTheirPatterns) {
+    struct Tap {
+        int multiple;
+        int16_t value;  // 10000 x weight / 255
+    };
+    struct Case {
+        int pattern;
+        std::vector<Tap> taps;
+    };
+    const Case cases[] = {
+        {1, {{1, 9412}}},
+        {2, {{1, 3765}, {2, 9412}}},
+        {3, {{3, 3765}, {4, 9412}}},
+        {4, {{1, 9412}, {2, 2510}, {4, 5020}, {5, 1255}}},
+        {5, {{2, 2510}, {3, 5020}, {4, 7529}, {5, 9412}}},
+    };
+    const int32_t delay = 100;
+    std::vector<int16_t> impulse(800, 0);
+    impulse[0] = 10000;
+    MultiTap_Enable(&kOn);
+    MultiTap_SetDelayTime(delay);
+    MultiTap_SetFeedback(0);
+    MultiTap_SetFXVolume(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        MultiTap_SetPattern(c.pattern);
+        FX_Clear();
+        const std::vector<int16_t> out = renderMono(impulse);
+        std::vector<int16_t> want(impulse.size(), 0);
+        want[0] = 10000;
+        for (const Tap& t : c.taps) want[t.multiple * delay] = t.value;
+        EXPECT_EQ(out, want);
+    }
+    MultiTap_SetPattern(0);  // ignored
+    MultiTap_SetPattern(6);
+    FX_Clear();
+    EXPECT_EQ(renderMono(impulse)[5 * delay], 9412);
+}
+
+TEST_F(DspkernTest, EchoLoopGainStaysAtNineTenthsAtFullFeedback) {
+    MultiTap_Enable(&kOn);
+    MultiTap_SetPattern(1);
+    MultiTap_SetDelayTime(50);
+    MultiTap_SetFeedback(5000);  // above the range: the loop still keeps its bound
+    MultiTap_SetFXVolume(1000);
+    std::vector<int16_t> impulse(50 * 40, 0);
+    impulse[0] = 20000;
+    const std::vector<int16_t> out = renderMono(impulse);
+    for (int k = 2; k < 40; ++k) {
+        const double ratio = double(out[k * 50]) / out[(k - 1) * 50];
+        EXPECT_NEAR(ratio, 0.9, 2.0 / out[(k - 1) * 50] + 1e-3) << k;
+    }
+}
+
+TEST_F(DspkernTest, SweepSyncRestartsTheSweepFromTheSamePhase) {
+    Sweep_Enable(&kOn);
+    Sweep_SetSpeed(1000);
+    Sweep_SetDepth(1000);
+    const std::vector<int16_t> in = noise(20000, 4, 8000);
+    Sweep_Sync();
+    FX_Clear();
+    const std::vector<int16_t> first = renderMono(in);
+    FX_Clear();
+    const std::vector<int16_t> drifted = renderMono(in);  // the sweep went on
+    Sweep_Sync();
+    FX_Clear();
+    const std::vector<int16_t> synced = renderMono(in);
+    EXPECT_NE(first, drifted);
+    EXPECT_EQ(first, synced);
+}
+
 class DspkernReverbTest : public DspkernTest {
   protected:
     sys::testing::ScopedTestRoot root_;
