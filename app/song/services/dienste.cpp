@@ -24,6 +24,8 @@ DienstPlattform DienstPlattform::system() {
         sys::setFileAttributes(f, sys::kAttrNormal);
         return sys::deleteFile(f);
     };
+    p.ordnerDa = [](std::string_view f) { return sys::folderExists(f); };
+    p.ordnerAnlegen = [](std::string_view f) { return sys::createFolder(f); };
     p.laufwerkTyp = [](char l) { return sys::driveType(l); };
     p.freieBytes = [](char l) { return sys::driveFreeBytes(l); };
     p.tempOrdner = [] { return sys::tempFolder(); };

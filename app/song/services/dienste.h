@@ -21,6 +21,8 @@ struct DienstPlattform {
     std::function<void(int64_t)> schlafen;
     std::function<bool(std::string_view)> dateiDa;
     std::function<bool(std::string_view)> loeschen;               // clears the attributes, deletes
+    std::function<bool(std::string_view)> ordnerDa;
+    std::function<bool(std::string_view)> ordnerAnlegen;
     std::function<sys::DriveType(char)> laufwerkTyp;
     std::function<std::optional<uint64_t>(char)> freieBytes;
     std::function<std::string()> tempOrdner;                      // private temp folder, ends in "\"

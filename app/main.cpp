@@ -1,0 +1,96 @@
+// r_yaxo3d: the composition root. Reads the program's own options, maps the root, picks
+// the windows and sound backends, binds the seams that have landed and runs the start
+// procedure.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main/engine_bindung.h"
+#include "app/ui/start/gui_fenster.h"
+#include "app/ui/start/kontext.h"
+#include "app/ui/start/optionen.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/headless.h"
+#include "platform/sound/device.h"
+#include "platform/sys/log.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/process.h"
+
+#ifndef YAXO_APP_TITLE
+#define YAXO_APP_TITLE "Rilo Yaxo3"
+#endif
+
+namespace {
+
+std::string programmOrdner() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string p(buf, static_cast<size_t>(n));
+    const size_t s = p.rfind('/');
+    return s == std::string::npos ? std::string() : p.substr(0, s);
+}
+
+int programm(int argc, char** argv) {
+    using namespace yx;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const ui::Optionen o = ui::OptionenLesen(args);
+    if (!o.fehler.empty()) {
+        std::fprintf(stderr, "r_yaxo3d: %s\n%s", o.fehler.c_str(), ui::Aufruf());
+        return 2;
+    }
+    std::optional<std::string> wurzel = o.wurzel ? o.wurzel : ui::WurzelAusProgrammOrdner(programmOrdner());
+    if (!wurzel) {
+        std::fprintf(stderr, "r_yaxo3d: the program is not in <root>/Yaxo/Yaxo/ and no --root was given\n%s",
+                     ui::Aufruf());
+        return 2;
+    }
+    // Libraries loaded later carry their own path service and backend choice: they read
+    // the same root and mode from the environment.
+    setenv("YX_ROOT", wurzel->c_str(), 1);
+    if (o.headless) setenv("YX_HEADLESS", "1", 1);
+    if (!sys::configureRoot(*wurzel)) {
+        std::fprintf(stderr, "r_yaxo3d: cannot use %s as the root\n%s", wurzel->c_str(), ui::Aufruf());
+        return 2;
+    }
+    if (o.bibliothekWurzel && !sys::mapDrive('d', *o.bibliothekWurzel, sys::DriveType::CdRom)) {
+        std::fprintf(stderr, "r_yaxo3d: cannot use %s as the library root\n", o.bibliothekWurzel->c_str());
+        return 2;
+    }
+    if (o.headless) {
+        sys::setHeadless(true);
+        snd::selectBackend(snd::BackendKind::Virtual);
+    }
+    if (!gui::initialize(o.headless ? gui::BackendKind::Headless : gui::BackendKind::Auto)) {
+        std::fprintf(stderr, "r_yaxo3d: no window can be opened\n");
+        return 1;
+    }
+    if (gui::isHeadless()) gui::headless::setScreenSize(1280, 1024);
+
+    int rc = 0;
+    {
+        ui::StartKontext k;
+        k.AnwendungsTitel = o.titel ? *o.titel : YAXO_APP_TITLE;
+        k.Kommandozeile = o.kommandozeile;
+        k.BeendenNachMs = o.beendenNachMs;
+        k.InstanzName = ui::InstanzNameFuer(sys::configuredRoot());
+        k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+        k.fenster = std::make_unique<ui::GuiFenster>([&k] { ui::EntladenHandler(k); });
+        k.ton = std::make_unique<ui::SystemTon>();
+        k.engine = app::engineBindung();
+        rc = ui::Main(k);
+    }
+    gui::shutdown();
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return programm(argc, argv);
+}

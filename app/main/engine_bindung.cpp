@@ -1,0 +1,48 @@
+#include "app/main/engine_bindung.h"
+
+#ifdef YX_MIT_ENGINE
+#include "engine/zul32d5.h"
+#endif
+
+namespace yx::app {
+
+#ifdef YX_MIT_ENGINE
+namespace {
+
+class Zul32d5 : public ui::EngineDienste {
+  public:
+    int32_t ATyp(int32_t code) override { return ::ATyp(code); }
+    int32_t ADevice(int32_t v) override { return ::ADevice(v); }
+    int32_t AInit(int32_t fenster) override { return ::AInit(fenster); }
+    std::string AGetString(int32_t welcher) override {
+        char buf[240] = {};
+        ::AGetString(buf, welcher);
+        return std::string(buf);
+    }
+    int32_t ASelectMic() override { return ::ASelectMic(); }
+    int32_t ASetPfad(const std::string& ordner) override { return ::ASetPfad(ordner.c_str()); }
+    int32_t AStop() override { return ::AStop(); }
+    int32_t ADSoff() override { return ::ADSoff(); }
+    int32_t AMitte(int32_t spur, int32_t pan) override { return ::AMitte(spur, pan); }
+    int32_t RWaveParam(int32_t id, int32_t wert) override { return ::RWaveParam(id, wert); }
+    int32_t ASetFader(int32_t a, int32_t pegel) override { return ::ASetFader(a, pegel); }
+    int32_t ALautGet() override { return ::ALautGet(0); }
+    int32_t ALautSet(int32_t v) override { return ::ALautSet(v); }
+    int32_t AExit() override { return ::AExit(); }
+    int32_t AEnd() override { return ::AEnd(); }
+    int32_t DPlayUpdate() override { return ::DPlayUpdate(); }
+    int32_t ARecTimer() override { return ::ARecTimer(); }
+};
+
+}  // namespace
+
+std::unique_ptr<ui::EngineDienste> engineBindung() {
+    return std::make_unique<Zul32d5>();
+}
+#else
+std::unique_ptr<ui::EngineDienste> engineBindung() {
+    return std::make_unique<ui::EngineDienste>();
+}
+#endif
+
+}  // namespace yx::app

@@ -1,0 +1,55 @@
+#!/bin/bash
+# Smoke run of the staged program: start on a fresh root, close after 1.5 s, check the exit
+# code, the debug log and that the temporary files are gone.
+#   smoke_run.sh PROGRAM WORKDIR headless|xvfb
+set -u
+program=$1
+work=$2
+mode=$3
+
+if [ "$mode" = xvfb ] && ! command -v xvfb-run >/dev/null 2>&1; then
+    echo "xvfb-run is not installed: skipping the run under a display"
+    exit 77
+fi
+
+rm -rf "$work"
+mkdir -p "$work/Yaxo/Yaxo" "$work/Yaxo/zul"
+: > "$work/Yaxo/zul/rilo30"
+: > "$work/Yaxo/Yaxo/yxlog"
+temp="$work/tmp-$(id -u)"
+mkdir -p "$temp"
+chmod 700 "$temp"
+leftovers=(_s_mall1.tmp _s_mall2.tmp _s_mall3.tmp _s_mall4.tmp _s_mall5.tmp _s_mall6.tmp R3JUNDO.TMP
+           zul32pa.tmp zul32pb.tmp zul32pc.tmp zul32pz.tmp)
+for f in "${leftovers[@]}"; do echo x > "$temp/$f"; done
+
+if [ "$mode" = xvfb ]; then
+    env -u YX_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+        timeout 60 xvfb-run -a "$program" --root "$work" --exit-after 1500
+else
+    timeout 60 "$program" --root "$work" --headless --exit-after 1500
+fi
+rc=$?
+if [ $rc -ne 0 ]; then
+    echo "the program ended with $rc"
+    exit 1
+fi
+
+log="$work/log/vdebug.txt"
+if [ ! -f "$log" ]; then
+    echo "no debug log at $log"
+    exit 1
+fi
+order=$(tr -d '\r' < "$log" | grep -E '^(Programmstart|Programmende Exit|Programmende Normal)$' | tr '\n' '|')
+if [ "$order" != "Programmstart|Programmende Exit|Programmende Normal|" ]; then
+    echo "unexpected log lines: $order"
+    cat "$log"
+    exit 1
+fi
+for f in "${leftovers[@]}"; do
+    if [ -e "$temp/$f" ]; then
+        echo "$f was left behind"
+        exit 1
+    fi
+done
+echo "smoke run ($mode) passed"

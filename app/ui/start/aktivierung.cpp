@@ -1,0 +1,100 @@
+// The first activation (audio start) and the search for the sample library's drive.
+#include "app/ui/start/kontext.h"
+
+namespace yx::ui {
+
+void FindDrive(StartKontext& k) {
+    auto& p = k.dienste->plattform();
+    for (;;) {
+        // Any mapped drive counts: the install root (c:) and the configured library root.
+        for (char l = 'c'; l <= 'z'; ++l) {
+            const sys::DriveType typ = p.laufwerkTyp(l);
+            if (typ == sys::DriveType::NoRootDir || typ == sys::DriveType::Unknown) continue;
+            const std::string wurzel = std::string(1, static_cast<char>(l - 'a' + 'A')) + ":\\";
+            if (p.dateiDa(wurzel + "Yaxo\\zul\\" + k.ed.DatenWort)) {
+                k.BibliothekWurzel = wurzel;
+                return;
+            }
+        }
+        // Retry/Cancel with Cancel as the default, so an unattended run ends instead of looping.
+        const int antwort = k.fenster->systemMeldung(k.seiten->textSlot(122), k.seiten->textSlot(123), 5 | 0x30 | 0x100);
+        if (antwort != 4) {
+            k.ende = 2;
+            return;
+        }
+    }
+}
+
+void AudioInit(StartKontext& k) {
+    if (k.AudioBereit) return;
+    auto& e = *k.engine;
+    if (k.ed.Kolbo) e.ATyp(210);
+    if (k.ed.Rilo4) e.ATyp(220);
+    e.ATyp(4);
+    e.ADevice(0);
+    k.EngineStatus = e.AInit(k.fenster->handle());
+    k.AufnahmeTemp = e.AGetString(0);
+    k.SpielerTemp = e.AGetString(1);
+    k.DritteTemp = e.AGetString(2);
+    k.WerkdateiNeu = k.WerkdateiAlt = k.SpielerTemp;
+    if (const size_t p = k.SpielerTemp.find("zul32"); p != std::string::npos) {
+        k.WerkdateiNeu.replace(p, 5, "zul33");
+        k.WerkdateiAlt.replace(p, 5, "zul34");
+    }
+    e.ASelectMic();
+    auto& s = *k.seiten;
+    if (k.EngineStatus & 0x01) {
+        if (s.MeldungsBox(s.textSlot(24), 52, s.textSlot(25)) != 7) {
+            k.ende = 0;
+            return;
+        }
+    }
+    if (k.EngineStatus & 0x20) {
+        k.fenster->zeiger(Zeiger::Normal);
+        s.MeldungsBox(s.textSlot(150), 48, s.textSlot(151));
+        k.fenster->zeiger(Zeiger::Sanduhr);
+    }
+    k.bibliothek->nachAudioInit();
+    e.ASetPfad(k.DatenOrdner);
+    e.AStop();
+    e.ADSoff();
+    k.wiedergabeDienste->PlaybackStop();
+    e.AMitte(0, 128);
+    e.RWaveParam(60, 26214);
+    e.ASetFader(0, 0);
+    k.AudioBereit = true;
+}
+
+void AudioStart(StartKontext& k) {
+    k.fenster->zeiger(Zeiger::Sanduhr);
+    AudioInit(k);
+    if (k.ende) return;
+    k.fenster->zeiger(Zeiger::Unsichtbar);
+    int32_t v = k.engine->ALautGet();
+    if (v > 32767) v = 32767;
+    if (v < 6000) {
+        v = 6000;
+        k.engine->ALautSet(6000);
+    }
+    k.MasterLautstaerke = v;
+}
+
+void FActivate(StartKontext& k) {
+    if (!k.ErsteAktivierung) return;
+    k.ErsteAktivierung = false;
+    k.fenster->zeiger(Zeiger::Sanduhr);
+    k.DatenOrdner = k.bibliothek->DatenPfadSetzen();
+    AudioStart(k);
+    if (k.ende) return;
+    k.fenster->persistent(true);
+    if (k.AudioBereit) {
+        k.SplashAktiv = false;
+        k.fenster->zeiger(Zeiger::Sanduhr);
+        k.bibliothek->StartBibliothek("aktiviere");
+        k.fenster->zeiger(Zeiger::Sanduhr);
+        k.bibliothek->startFertig();
+        ZeigeWindow(k);
+    }
+}
+
+}  // namespace yx::ui

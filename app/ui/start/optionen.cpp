@@ -1,0 +1,77 @@
+#include "app/ui/start/optionen.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "platform/kit/text.h"
+
+namespace yx::ui {
+
+const char* Aufruf() {
+    return "usage: r_yaxo3d [--root DIR] [--title TEXT] [--library-root DIR] [--headless] [--exit-after MS] "
+           "[command line]\n"
+           "  without --root the program must lie in <root>/Yaxo/Yaxo/\n";
+}
+
+Optionen OptionenLesen(const std::vector<std::string>& a) {
+    Optionen o;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const std::string& s = a[i];
+        auto wert = [&]() -> std::optional<std::string> {
+            if (i + 1 >= a.size()) {
+                o.fehler = s + " needs a value";
+                return std::nullopt;
+            }
+            return a[++i];
+        };
+        if (s == "--root") {
+            o.wurzel = wert();
+        } else if (s == "--title") {
+            o.titel = wert();
+        } else if (s == "--library-root") {
+            o.bibliothekWurzel = wert();
+        } else if (s == "--headless") {
+            o.headless = true;
+        } else if (s == "--exit-after") {
+            auto v = wert();
+            if (!v) break;
+            int64_t ms = 0;
+            auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), ms);
+            if (ec != std::errc() || p != v->data() + v->size() || ms < 0) o.fehler = "--exit-after needs milliseconds";
+            o.beendenNachMs = ms;
+        } else {
+            rest.push_back(s);
+        }
+        if (!o.fehler.empty()) break;
+    }
+    if ((o.wurzel && o.wurzel->empty()) || (o.bibliothekWurzel && o.bibliothekWurzel->empty()))
+        o.fehler = "an empty folder was given";
+    o.kommandozeile = kit::join(rest, " ");
+    return o;
+}
+
+std::optional<std::string> WurzelAusProgrammOrdner(const std::string& ordner) {
+    std::string p = ordner;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    for (int i = 0; i < 2; ++i) {
+        const size_t s = p.rfind('/');
+        if (s == std::string::npos || !kit::equalText(p.substr(s + 1), "Yaxo")) return std::nullopt;
+        p.resize(s);
+    }
+    if (p.empty()) p = "/";
+    return p;
+}
+
+std::string InstanzNameFuer(const std::string& wurzel) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : wurzel) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "yaxo-%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+}  // namespace yx::ui

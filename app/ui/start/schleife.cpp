@@ -1,0 +1,172 @@
+// The main loop, its tick and the shut-down.
+#include "app/playback/wiedergabe_dienste.h"
+#include "app/song/services/pfade.h"
+#include "app/ui/start/kontext.h"
+#include "platform/kit/text.h"
+#include "platform/sys/paths.h"
+
+namespace yx::ui {
+
+using playback::Werkzeug;
+
+void Schleife(StartKontext& k) {
+    k.seiten->ClearTasten();
+    k.WarnungAufgeschoben = false;
+    k.fenster->zeiger(Zeiger::Sanduhr);
+    k.SchleifenStart = k.uhr->jetzt();
+    for (;;) {
+        if (k.SchleifenZaehler < 100) {
+            ++k.SchleifenZaehler;
+            // The hourglass stays for the first 99 passes.
+            if (k.SchleifenZaehler == 100) k.fenster->zeiger(Zeiger::Normal);
+        }
+        if (k.EndeAngefordert) break;
+        k.fenster->tooltipNachOben();
+        if (k.wiedergabe.NachrichtenPause < 1) {
+            k.fenster->nachrichten();
+            if (k.instanz->nachVorneGebeten()) k.fenster->nachVorne();
+        } else {
+            --k.wiedergabe.NachrichtenPause;
+            k.uhr->schlafen(0);
+        }
+        if (k.EndeAngefordert) break;
+        SchleifenDurchlauf(k);
+    }
+}
+
+void SchleifenDurchlauf(StartKontext& k) {
+    if (!k.AudioBereit) return;
+    auto& w = *k.wiedergabeDienste;
+    auto& z = k.wiedergabe;
+    if (k.tabellen->DrumSpurGeaendert()) w.ReadDrumSpur();
+    w.TastenAbfrage();
+    if (z.Spielt != -1) k.uhr->schlafen(4);
+    w.PlayBufferUpdate();
+    k.engine->DPlayUpdate();
+    w.TimerUpdate();
+    if (!k.AudioBereit) return;
+    if (z.Spielt != 0) w.PlayUpdate(0);
+    if (z.Aufnahme != 0) {
+        k.LetzterRecStatus = k.engine->ARecTimer();
+        if (k.LetzterRecStatus & 0x10) {
+            w.AllStop("Normal");
+            k.seiten->MeldungsBox(k.seiten->textSlot(14), 48, k.seiten->textSlot(15));
+            z.RecMeldung = 14;
+        }
+    }
+    if (k.Herunterfahren) return;
+    k.seiten->Blender();
+    for (Werkzeug t : {Werkzeug::Hyper, Werkzeug::Robot, Werkzeug::Scratch, Werkzeug::Vocoder})
+        if (z.aktiv(t) != 0) w.MainLoop(t);
+}
+
+void ProgrammEnde(StartKontext& k) {
+    if (k.LogAn) k.dienste->LogSchreiben("Programmende Exit");
+    k.EndeAngefordert = true;
+}
+
+void Schluss(StartKontext& k) {
+    k.fenster->zeiger(Zeiger::Sanduhr);
+    if (k.EndeAngefordert) return;
+    k.SchlussZustand = 1;
+    k.EndeAngefordert = true;
+
+    auto& w = *k.wiedergabeDienste;
+    auto& e = *k.engine;
+    w.AllStop("Normal");
+    w.PlaybackStop();
+    e.AStop();
+    e.ADSoff();
+    if (k.wiedergabe.AnimatorAn != 0) w.WerkzeugBefehl("animator off");
+    if (k.AudioBereit) {
+        w.AllStop("Normal");
+        e.ADSoff();
+        k.bibliothek->GFX_SampleClose();
+        k.bibliothek->GFX_VolBarClose();
+        k.bibliothek->ArchiveSchliessen();
+        if (k.tabellen->BibliothekGeaendert() != 0) k.bibliothek->BibliothekSpeichern(k.WindowsOrdner + k.ed.IndexDatei);
+        e.AExit();
+        for (Werkzeug t : {Werkzeug::Scratch, Werkzeug::Vocoder, Werkzeug::Hyper, Werkzeug::Robot})
+            if (k.wiedergabe.objekt(t) != 0) w.WerkzeugBeenden(t);
+        KillTemps(k);
+        // The engine stops its thread cooperatively; nothing is killed here.
+        e.AEnd();
+        for (Werkzeug t : {Werkzeug::Scratch, Werkzeug::Hyper, Werkzeug::Robot, Werkzeug::Vocoder}) {
+            if (k.wiedergabe.objekt(t) != 0) {
+                w.WerkzeugFreigeben(t);
+                k.wiedergabe.objekt(t) = 0;
+            }
+        }
+        k.fenster->entladen();
+        k.AudioBereit = false;
+    }
+    if (k.ed.Vimsa) w.DeAktiviereHyper();
+    k.Herunterfahren = true;
+    ProgrammEnde(k);
+}
+
+namespace {
+
+// Pad paths come from mix files: only files inside the temporary folders are deleted.
+bool inTempOrdnern(const StartKontext& k, const std::string& pfad) {
+    auto absolut = sys::absoluteWindowsPath(pfad);
+    if (!absolut) return false;
+    std::vector<std::string> ordner = {k.TempOrdner};
+    for (const std::string* engineName : {&k.AufnahmeTemp, &k.SpielerTemp, &k.DritteTemp})
+        if (!engineName->empty()) ordner.push_back(song::PfadVon(*engineName));
+    for (const std::string& o : ordner) {
+        if (o.empty()) continue;
+        auto basis = sys::absoluteWindowsPath(sys::withTrailingBackslash(o));
+        if (!basis) continue;
+        const std::string b = sys::withTrailingBackslash(*basis);
+        if (absolut->size() > b.size() && kit::equalText(absolut->substr(0, b.size()), b)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void KillTemps(StartKontext& k) {
+    auto& d = *k.dienste;
+    auto& p = d.plattform();
+    for (const std::string& n : k.TempNamen) d.DateiLoeschen(n);
+    d.DateiLoeschen(k.ProgrammPfad + "temp.flo");
+    if (!k.AufnahmeTemp.empty() && p.dateiDa(k.AufnahmeTemp)) d.DateiLoeschen(k.AufnahmeTemp);
+    for (const std::string* n : {&k.SpielerTemp, &k.WerkdateiNeu, &k.WerkdateiAlt, &k.DritteTemp})
+        if (!n->empty() && p.dateiDa(*n)) p.loeschen(*n);
+    for (int pad = 1; pad <= 16; ++pad) {
+        const std::string pfad = k.tabellen->padTempPfad(pad);
+        if (pfad.empty() || !p.dateiDa(pfad)) continue;
+        if (inTempOrdnern(k, pfad)) {
+            p.loeschen(pfad);
+        } else if (p.warnung) {
+            p.warnung("KillTemps: pad file outside the temporary folders left alone: " + pfad);
+        }
+    }
+    if (!k.TempOrdner.empty() && p.dateiDa(k.TempOrdner + "R3JUNDO.TMP")) p.loeschen(k.TempOrdner + "R3JUNDO.TMP");
+}
+
+void EndeMeldung(StartKontext& k, int knopf) {
+    if (k.FrageLaeuft) return;
+    k.FrageLaeuft = true;
+    k.wiedergabeDienste->AllStop("Normal");
+    auto& s = *k.seiten;
+    bool beenden = s.MeldungsBox(s.textSlot(61), 4, s.textSlot(2)) == 6;
+    if (beenden && k.tabellen->MixGeaendert() != 0) beenden = s.MeldungsBox(s.textSlot(1), 4, s.textSlot(2)) == 6;
+    if (!beenden) {
+        if (knopf > 0) {
+            s.Plotpassiv(knopf);
+            s.setWert(knopf, 0);
+        }
+    } else {
+        Schluss(k);
+    }
+    k.FrageLaeuft = false;
+}
+
+void EntladenHandler(StartKontext& k) {
+    if (!k.EndeAngefordert) Schluss(k);
+    k.EndeAngefordert = true;
+}
+
+}  // namespace yx::ui
