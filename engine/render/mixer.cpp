@@ -69,6 +69,18 @@ void wavLoopFormat(uint32_t format, const uint8_t*& src, const uint8_t* srcEnd, 
 
 }  // namespace
 
+int32_t Renderer::clearedTo() const { return e_.clearedTo_.load(std::memory_order_acquire); }
+int32_t Renderer::stereoPos() const { return e_.stereoComplete_.load(std::memory_order_acquire); }
+int32_t Renderer::mixComplete() const { return e_.mixComplete_.load(std::memory_order_acquire); }
+int32_t Renderer::playPos() const { return e_.playPosition_.load(std::memory_order_acquire); }
+int32_t Renderer::drumPos() const {
+    EngineLockGuard mix(e_.lock(LockId::Mix));
+    return e_.drumPosition_;
+}
+bool Renderer::playing() const { return e_.playing_.load(std::memory_order_acquire); }
+bool Renderer::exporting() const { return e_.exportMode_.load(std::memory_order_acquire); }
+int32_t Renderer::lateCount() const { return e_.latenessCount_.load(std::memory_order_acquire); }
+
 void Renderer::fixRing(uint8_t* ring, int32_t size) {
     ringAddress_.store(reinterpret_cast<intptr_t>(ring), std::memory_order_release);
     ringBytes_.store(ring ? size : 0, std::memory_order_release);

@@ -146,6 +146,15 @@ public:
     int32_t drumMute() const { return drumMute_.load(std::memory_order_acquire); }
     bool ringOutputStarted() const { return ringStarted_.load(std::memory_order_acquire); }
     int32_t duplexOffset() const { return duplexOffset_.load(std::memory_order_acquire); }
+    // Positions and flags as the other threads see them.
+    int32_t clearedTo() const;
+    int32_t stereoPos() const;
+    int32_t mixComplete() const;
+    int32_t playPos() const;
+    int32_t drumPos() const;
+    bool playing() const;
+    bool exporting() const;
+    int32_t lateCount() const;
     int pendingEvents(int track) const;
     const PlayEvent* queuedEvent(int track) const;  // the event at the read index, null when empty
     int32_t exportedBytes() const { return exportWritten_; }
