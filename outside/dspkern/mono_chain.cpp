@@ -124,6 +124,7 @@ void MonoChain::processBlock(float* x, int32_t n) {
 int32_t MonoChain::render(const int16_t* src, int32_t values, int16_t* dst, int32_t capacity) {
     if (!src || !dst || values < 1 || values > capacity) return 0;
     std::lock_guard<std::mutex> lock(mutex_);
+    const FlushDenormals flush;
     float block[kBlockValues];
     for (int32_t done = 0; done < values; done += kBlockValues) {
         const int32_t n = std::min(kBlockValues, values - done);

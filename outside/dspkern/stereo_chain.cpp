@@ -119,6 +119,7 @@ void StereoChain::processBlock(float* x, int32_t frames) {
 int32_t StereoChain::render(const int16_t* src, int32_t values, int16_t* dst, int32_t capacity) {
     if (!src || !dst || values < 1 || values % 2) return 0;
     std::lock_guard<std::mutex> lock(mutex_);
+    const FlushDenormals flush;
     const StereoParams& p = params;
     const bool pitchOn = p.pitchOn.load(std::memory_order_relaxed);
     const uint64_t step = PitchResampler::stepOf(p.pitch.load(std::memory_order_relaxed));
