@@ -24,6 +24,9 @@ leftovers=(_s_mall1.tmp _s_mall2.tmp _s_mall3.tmp _s_mall4.tmp _s_mall5.tmp _s_m
 for f in "${leftovers[@]}"; do echo x > "$temp/$f"; done
 
 if [ "$mode" = xvfb ]; then
+    # The X11 and desktop-bus libraries under SDL keep buffers until exit; our own leaks
+    # are caught by the headless run.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
     env -u YX_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
         timeout 60 xvfb-run -a "$program" --root "$work" --exit-after 1500
 else
