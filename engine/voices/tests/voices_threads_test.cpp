@@ -1,0 +1,102 @@
+// The engine thread's and the host's refills of 28 voices at once, with files started
+// and closed by the host and positions read from a third thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/voices/tests/voice_fixture.h"
+
+namespace yx::engine {
+namespace {
+
+using testing::patternBytes;
+
+TEST(VoicesThreads, EngineAndHostRefillAllVoicesWhileTheHostRestartsPads) {
+    snd::selectBackend(snd::BackendKind::Virtual);
+    ASSERT_TRUE(snd::virtualBackend().reset());
+    testing::FakePlatform platform;
+    platform.realThreads = true;
+    testing::MemoryFiles files;
+    files.put("loop", patternBytes(200000));
+    files.put("pad", patternBytes(30000, 2));
+    std::vector<uint8_t> ring = patternBytes(907200 + 512);
+    std::atomic<int> drumBlocks{0}, playerFeeds{0};
+    {
+        Engine engine(platform);
+        Voices& v = engine.voices();
+        v.seams().mapFile = [&](std::string_view n) { return files.map(n); };
+        v.seams().renderDrum = [&](int32_t, int32_t) { drumBlocks.fetch_add(1, std::memory_order_relaxed); };
+        v.seams().playerFeed = [&](int32_t, int32_t) { playerFeeds.fetch_add(1, std::memory_order_relaxed); };
+        ASSERT_EQ(engine.init(1) & kStatusNoBuffers, 0);
+        ASSERT_TRUE(engine.threadRunning());
+
+        // Every voice active: ring, drum and player voices as their areas start them, files on the rest.
+        v.setRingPlayLimit(1 << 30);
+        v.playBufferOnVoice(ring.data(), 907200, kRingWindow, 1, kRingVoice);
+        v.setRingPlayLimit(1 << 30);
+        for (int k : {kDrumVoice, kPlayerVoice}) {
+            EngineLockGuard g(engine.lock(LockId::VoiceStream));
+            v.stopVoice(k);
+            v.start(k);
+            VoiceRecord& r = v.voice(k);
+            const std::span<uint8_t> src = k == kDrumVoice ? v.seams().drumBuffer() : v.seams().playerRing();
+            r.srcBase = src.data();
+            r.srcLength = int32_t(src.size());
+            r.kind = k == kDrumVoice ? kKindDrum : kKindPlayer;
+            v.prepareVoice(src.data(), 18900, 1, k);
+            v.startVoice(k);
+        }
+        for (int k = 2; k <= kLastVoice; ++k) {
+            if (k != kDrumVoice && k != kPlayerVoice) EXPECT_EQ(v.playFile(k >= kFirstPadVoice ? "pad" : "loop", 1, k), 1);
+        }
+        for (int k = 1; k <= kLastVoice; ++k) ASSERT_TRUE(v.voice(k).active) << k;
+
+        std::atomic<bool> done{false};
+        std::thread clock([&] {
+            while (!done.load(std::memory_order_acquire)) {
+                snd::virtualBackend().advanceFrames(256);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));  // keeps the refills' work small
+            }
+        });
+        std::atomic<int> torn{0}, backwards{0};
+        std::thread reader([&] {
+            std::vector<int32_t> last(kVoiceCount, 0);
+            while (!done.load(std::memory_order_acquire)) {
+                v.playedBytes(0);
+                for (int k : {2, 5, 6, 7, 8, 9, kRingCursorQuery}) {
+                    const int32_t t = v.playedBytes(k);
+                    const int slot = k == kRingCursorQuery ? 0 : k;
+                    if (t % 4) torn.fetch_add(1);
+                    if (t < last[size_t(slot)]) backwards.fetch_add(1);
+                    last[size_t(slot)] = t;
+                }
+            }
+        });
+        // The host: its own refills, and pads started and closed over and over.
+        for (int i = 0; i < 200; ++i) {
+            EXPECT_EQ(v.update(), 1);
+            const int pad = kFirstPadVoice + i % 16;
+            if (i % 3 == 0) v.closeFile(pad);  // 1 when the engine thread closed the ended pad already
+            else EXPECT_EQ(v.playFile("pad", 0, pad), 1);
+            v.checkFile(pad);
+        }
+        done.store(true, std::memory_order_release);
+        clock.join();
+        reader.join();
+        EXPECT_EQ(torn.load(), 0);
+        EXPECT_EQ(backwards.load(), 0);
+        EXPECT_GT(drumBlocks.load(), 0);
+        EXPECT_GT(playerFeeds.load(), 0);
+        EXPECT_GT(v.voice(8).time.load(), 0);
+        engine.end();
+        EXPECT_FALSE(v.running());
+        engine.hooks() = EngineHooks{};
+    }
+    EXPECT_EQ(snd::virtualBackend().buffersAlive(), 0);
+}
+
+}  // namespace
+}  // namespace yx::engine
