@@ -1,0 +1,183 @@
+// A start context on a fresh root with fakes that record every seam call in one ordered
+// log. Time comes only from the fake clock; keys and message-box answers are scripted.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/ui/start/kontext.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::ui::testing {
+
+using playback::Aufzeichnung;
+
+class FakeUhr : public UhrDienste {
+  public:
+    explicit FakeUhr(Aufzeichnung& log) : log_(log) {}
+    int64_t jetzt() override { return zeit; }
+    void schlafen(int64_t ms) override {
+        if (ms > 0) log_.eintragen("Sleep(" + std::to_string(ms) + ")");
+        zeit += ms;
+    }
+    int64_t zeit = 0;
+
+  private:
+    Aufzeichnung& log_;
+};
+
+class FakeFenster : public FensterDienste {
+  public:
+    bool laden() override {
+        aufruf("FensterLaden");
+        if (ladenVersuche > 0) {
+            --ladenVersuche;
+            return false;
+        }
+        return true;
+    }
+    int16_t tasteAsync(int vk) override {
+        auto it = tasten.find(vk);
+        if (it == tasten.end() || it->second.empty()) return 0;
+        int16_t v = it->second.front();
+        it->second.pop_front();
+        return v;
+    }
+    void nachrichten() override {
+        aufruf("Nachrichten");
+        ++durchlaeufe;
+        if (beiNachrichten) beiNachrichten(durchlaeufe);
+    }
+    int systemMeldung(const std::string& text, const std::string& titel, uint32_t typ) override {
+        aufruf("SystemMeldung", text);
+        int a = antworten.empty() ? ((typ & 0x100) ? 2 : 4) : antworten.front();
+        if (!antworten.empty()) antworten.pop_front();
+        if (beiMeldung) beiMeldung();
+        return a;
+    }
+    BildschirmDaten bildschirm() override { return schirm; }
+    void zeiger(Zeiger z) override {
+        static const char* const kNamen[] = {"Normal", "Sanduhr", "Radierer", "Unsichtbar"};
+        aufruf("Zeiger", kNamen[static_cast<int>(z)]);
+        zeigerVerlauf.push_back(z);
+    }
+
+    int ladenVersuche = 0;  // how many loads fail
+    std::map<int, std::deque<int16_t>> tasten;
+    std::deque<int> antworten;
+    std::function<void()> beiMeldung;
+    std::function<void(int)> beiNachrichten;
+    int durchlaeufe = 0;
+    BildschirmDaten schirm;
+    std::vector<Zeiger> zeigerVerlauf;
+};
+
+class FakeSeiten : public SeitenDienste {
+  public:
+    int MeldungsBox(const std::string& prompt, int knoepfe, const std::string& titel) override {
+        aufruf("MeldungsBox", prompt + "/" + std::to_string(knoepfe) + "/" + titel);
+        if (beiMeldung) beiMeldung();
+        if (antworten.empty()) return 1;
+        int a = antworten.front();
+        antworten.pop_front();
+        return a;
+    }
+    std::string textSlot(int slot) override { return "T" + std::to_string(slot); }
+    std::deque<int> antworten;
+    std::function<void()> beiMeldung;
+};
+
+class FakeTabellen : public TabellenDienste {
+  public:
+    std::string padTempPfad(int pad) override {
+        auto it = pads.find(pad);
+        return it == pads.end() ? std::string() : it->second;
+    }
+    std::map<int, std::string> pads;
+};
+
+// A lock table shared by several contexts, as the lock file is shared by processes.
+struct LockTabelle {
+    std::map<std::string, int> besitzer;  // name -> context id
+    std::map<std::string, int> anfragen;  // name -> pending raise requests
+};
+
+class FakeInstanz : public InstanzDienste {
+  public:
+    FakeInstanz(LockTabelle& t, int id) : t_(t), id_(id) {}
+    Instanz sperren(const std::string& name) override {
+        if (t_.besitzer.count(name) && t_.besitzer[name] != id_) return Instanz::LaeuftSchon;
+        t_.besitzer[name] = id_;
+        name_ = name;
+        return Instanz::Erste;
+    }
+    bool nachVorneBitten(const std::string& name) override {
+        ++t_.anfragen[name];
+        return true;
+    }
+    bool nachVorneGebeten() override {
+        if (name_.empty() || t_.anfragen[name_] == 0) return false;
+        t_.anfragen[name_] = 0;
+        return true;
+    }
+    void freigeben() override {
+        if (!name_.empty() && t_.besitzer[name_] == id_) t_.besitzer.erase(name_);
+        name_.clear();
+    }
+
+  private:
+    LockTabelle& t_;
+    int id_;
+    std::string name_;
+};
+
+struct Aufbau {
+    Aufzeichnung log;
+    StartKontext k;
+    FakeFenster* fenster;
+    FakeSeiten* seiten;
+    FakeUhr* uhr;
+    FakeTabellen* tabellen;
+    LockTabelle eigeneLocks;
+
+    explicit Aufbau(LockTabelle* locks = nullptr, int id = 1) {
+        auto f = std::make_unique<FakeFenster>();
+        fenster = f.get();
+        k.fenster = std::move(f);
+        auto s = std::make_unique<FakeSeiten>();
+        seiten = s.get();
+        k.seiten = std::move(s);
+        auto u = std::make_unique<FakeUhr>(log);
+        uhr = u.get();
+        k.uhr = std::move(u);
+        auto t = std::make_unique<FakeTabellen>();
+        tabellen = t.get();
+        k.tabellen = std::move(t);
+        k.instanz = std::make_unique<FakeInstanz>(locks ? *locks : eigeneLocks, id);
+        auto p = song::DienstPlattform::system();
+        p.jetzt = [this] { return uhr->zeit; };
+        p.schlafen = [this](int64_t ms) { uhr->schlafen(ms); };
+        p.probe = [](std::string_view, std::string_view) { return false; };
+        k.dienste = std::make_unique<song::Dienste>(p);
+        k.aufzeichnen(&log);
+        k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+        k.InstanzName = "test";
+    }
+
+    // The recorded calls, without the lines that repeat per track or per pass.
+    std::vector<std::string> ohne(const std::set<std::string>& weg) const {
+        std::vector<std::string> v;
+        for (const auto& z : log.zeilen()) {
+            const std::string name = z.substr(0, z.find('('));
+            if (!weg.count(name)) v.push_back(z);
+        }
+        return v;
+    }
+};
+
+}  // namespace yx::ui::testing

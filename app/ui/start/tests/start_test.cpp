@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include "app/ui/start/tests/start_fixture.h"
+#include "platform/sys/paths.h"
+
+using namespace yx::ui;
+using namespace yx::ui::testing;
+using yx::sys::testing::ScopedTestRoot;
+
+namespace {
+
+std::string e(const std::string& k, const std::string& v) {
+    return k + "#\xB0_#" + v + "%\xB0_%";
+}
+
+// Ends the loop through the window's close path after n passes.
+void schliessenNach(Aufbau& a, int n) {
+    a.fenster->beiNachrichten = [&a, n](int pass) {
+        if (pass == n) EntladenHandler(a.k);
+    };
+}
+
+void bibliothekAnlegen(const ScopedTestRoot& r, const std::string& wort = "rilo30") {
+    r.writeNative("Yaxo/zul/" + wort, "");
+}
+
+}  // namespace
+
+TEST(StartVorgaben, StoresAfterStepThreeInExactBytes) {
+    Aufbau a;
+    SpeicherVorgaben(a.k);
+    const std::string& A = a.k.speicher.Einstellungen.text();
+    const std::string& B = a.k.speicher.MixParameter.text();
+    EXPECT_EQ(A.substr(0, 64),
+              std::string("FXU#\xB0_#1%\xB0_%DRUMU#\xB0_#1%\xB0_%FXU1_0#\xB0_#50%\xB0_%FXU2_0#\xB0_#50%\xB0_%DRUMU1_0#\xB0_#50%\xB0_%")
+                  .substr(0, 64));
+    EXPECT_EQ(A.rfind(e("FXU", "1") + e("DRUMU", "1") + e("FXU1_0", "50") + e("FXU2_0", "50") + e("DRUMU1_0", "50"), 0), 0u);
+    EXPECT_EQ(B.rfind(e("BOOU", "1") + e("BOOU1_0", "50") + e("BOOU2_0", "50"), 0), 0u);
+    EXPECT_EQ(a.k.speicher.Einstellungen.anzahl(), 42u);
+    EXPECT_EQ(a.k.speicher.MixParameter.anzahl(), 21u);
+    EXPECT_NE(A.find(e("DRUMU2_9", "50")), std::string::npos);
+    // Setting the defaults marks the library state for saving.
+    EXPECT_EQ(a.k.tabellen->BibliothekGeaendert(), -1);
+}
+
+TEST(StartVorgaben, PicturesPerEditionAndSpecialStylesOnlyWhenAbsent) {
+    Aufbau a;
+    a.k.ed = EditionWaehlen("");
+    a.k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+    PfadeSetzen(a.k);
+    BildVorgaben(a.k);
+    EXPECT_EQ(a.k.speicher.GetEinstellung("Bild1"), "C:\\Yaxo\\Yaxo\\animator\\gold.bmp");
+    EXPECT_EQ(a.k.speicher.GetEinstellung("Bild5"), "C:\\Yaxo\\Yaxo\\animator\\Yaxo.bmp");
+    EXPECT_EQ(a.k.speicher.GetEinstellung("Bild6"), "");
+
+    Aufbau k;
+    k.k.ed = EditionWaehlen("Kolbo");
+    k.k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+    BildVorgaben(k.k);
+    EXPECT_EQ(k.k.speicher.GetEinstellung("Bild7"), "C:\\Yaxo\\Yaxo\\animator\\kolbo.bmp");
+    EXPECT_EQ(k.k.speicher.GetEinstellung("Bild8"), "C:\\Yaxo\\Yaxo\\animator\\homie.bmp");
+
+    Aufbau s;
+    s.k.ed = EditionWaehlen("Yaxo Special Edition2");
+    s.k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+    PfadeSetzen(s.k);
+    s.k.speicher.SetEinstellung("MixStyle2", "eigen");
+    s.k.speicher.SetMixParameter("Style", "3");
+    BildVorgaben(s.k);
+    EXPECT_EQ(s.k.speicher.GetEinstellung("MixStyle1"), "C:\\mix\\Dance.mix");
+    EXPECT_EQ(s.k.speicher.GetEinstellung("MixStyle2"), "eigen");
+    EXPECT_EQ(s.k.speicher.GetEinstellung("MixStyle5"), "C:\\mix\\Drum'N'Bass.mix");
+    EXPECT_EQ(s.k.speicher.GetMixParameter("Style"), "3");
+    EXPECT_EQ(s.k.speicher.GetEinstellung("Bild1"), "");
+}
+
+TEST(StartPfade, RootGivesProgramInstallYaxoAndMixFolders) {
+    ScopedTestRoot r;
+    Aufbau a;
+    a.k.ProgrammPfad.clear();  // from the path service
+    a.k.ed = EditionWaehlen("");
+    WindowsPfad(a.k);
+    FLoad1(a.k);
+    EXPECT_EQ(a.k.ProgrammPfad, "C:\\Yaxo\\Yaxo\\");
+    EXPECT_EQ(a.k.InstallWurzel, "C:\\");
+    EXPECT_EQ(a.k.YaxoOrdner, "C:\\Yaxo\\");
+    EXPECT_EQ(a.k.MixOrdner, "C:\\mix");
+    EXPECT_EQ(a.k.WindowsOrdner, "C:\\WINDOWS\\");
+    EXPECT_TRUE(r.existsNative("EFFECSAV"));
+    EXPECT_TRUE(r.existsNative("ANIMATOR"));
+    EXPECT_FALSE(r.existsNative("HYPER"));
+}
+
+TEST(StartPfade, WorkFoldersPerEdition) {
+    using V = std::vector<std::string>;
+    const V vier = {"EFFECSAV", "TIMESAV", "RECSAV", "MIXWAVES"};
+    auto mit = [&](V extra) {
+        V v = vier;
+        v.insert(v.end(), extra.begin(), extra.end());
+        return v;
+    };
+    EXPECT_EQ(ArbeitsordnerNamen(EditionWaehlen("")), mit({"WEBWAVES", "ANIMATOR"}));
+    EXPECT_EQ(ArbeitsordnerNamen(EditionWaehlen("Vimsa")), mit({"WEBWAVES", "ANIMATOR", "HYPER"}));
+    EXPECT_EQ(ArbeitsordnerNamen(EditionWaehlen("Rilo Yaxo4")),
+              mit({"WEBWAVES", "ANIMATOR", "HYPER", "VOCODERSAV", "VOICESAV"}));
+    EXPECT_EQ(ArbeitsordnerNamen(EditionWaehlen("Kolbo")), mit({"WEBWAVES", "ANIMATOR", "SCRATCH"}));
+    EXPECT_EQ(ArbeitsordnerNamen(EditionWaehlen("Yaxo Special Edition2")), vier);
+}
+
+TEST(StartAblauf, Rilo3StartInOrderThroughActivationAndLoop) {
+    ScopedTestRoot r;
+    bibliothekAnlegen(r);
+    Aufbau a;
+    a.k.Kommandozeile = "d";
+    schliessenNach(a, 2);
+    EXPECT_EQ(Main(a.k), 0);
+    const std::vector<std::string> erwartet = {
+        "TabellenAnlegen", "Sleep(1)", "FensterLaden", "KomponentenInstallieren(register)", "Sleep(200)",
+        "FensterLaden",
+        // FLoad1
+        "TexteLesen(1)", "Yx_http",
+        // no splash
+        "Persistent(an)", "SchwarzSichtbar", "Persistent(aus)", "GFX_SetActiveWindow", "Persistent(aus)",
+        // Laden
+        "ElementStarts", "CursorLaden", "Zeiger(Sanduhr)", "SeitenDateienLesen", "TexteLesen(2)",
+        "KoordinatenLesen", "LayoutKonstanten", "AMitte(0,128)", "Titel(T2)", "HilfeTextAnhaengen(  v. 1.2)",
+        // FActivate
+        "Zeiger(Sanduhr)", "DatenPfadSetzen", "Zeiger(Sanduhr)", "ATyp(4)", "ADevice", "AInit", "AGetString(0)",
+        "AGetString(1)", "AGetString(2)", "ASelectMic", "NachAudioInit", "ASetPfad(c:\\d_yaxo3\\)", "AStop", "ADSoff",
+        "PlaybackStop", "AMitte(0,128)", "RWaveParam(60,26214)", "ASetFader", "Zeiger(Unsichtbar)", "ALautGet",
+        "Persistent(an)", "Zeiger(Sanduhr)", "StartBibliothek(aktiviere)", "Zeiger(Sanduhr)", "StartSeite",
+        "ZeigeWindow",
+        // loop: first pass ticks, the second closes the window
+        "ClearTasten", "Zeiger(Sanduhr)", "Nachrichten", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate",
+        "DPlayUpdate", "TimerUpdate", "Blender", "Nachrichten",
+        // Schluss from the close path
+        "Zeiger(Sanduhr)", "AllStop(Normal)", "PlaybackStop", "AStop", "ADSoff", "AllStop(Normal)", "ADSoff",
+        "GFX_SampleClose", "GFX_VolBarClose", "ArchiveSchliessen", "BibliothekSpeichern(C:\\WINDOWS\\d_Yaxo3.inf)",
+        "AExit", "AEnd", "FensterEntladen",
+        // end sequence
+        "FensterEntladen", "Sleep(40)"};
+    std::vector<std::string> ist;
+    for (const auto& z : a.log.zeilen())
+        if (z.rfind("AMitte(", 0) != 0 || z == "AMitte(0,128)") ist.push_back(z);
+    EXPECT_EQ(ist, erwartet);
+    EXPECT_EQ(a.k.BibliothekWurzel, "C:\\");
+    EXPECT_TRUE(a.k.Herunterfahren);
+    EXPECT_FALSE(a.k.AudioBereit);
+}
+
+TEST(StartAblauf, Rilo4RegistersItsThreeModulesAfterTheSystemFolder) {
+    ScopedTestRoot r;
+    bibliothekAnlegen(r, "rilo40");
+    Aufbau a;
+    a.k.AnwendungsTitel = "Rilo Yaxo4";
+    a.k.Kommandozeile = "D";
+    schliessenNach(a, 1);
+    EXPECT_EQ(Main(a.k), 0);
+    const auto& z = a.log.zeilen();
+    ASSERT_GE(z.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(z.begin(), z.begin() + 5),
+              (std::vector<std::string>{"TabellenAnlegen", "DllRegisterServer(Yaxo_m01)", "DllRegisterServer(Yaxo_m02)",
+                                        "DllRegisterServer(Yaxo_m03)", "Sleep(1)"}));
+    EXPECT_EQ(std::count(z.begin(), z.end(), "ATyp(220)"), 1);
+    EXPECT_EQ(std::count(z.begin(), z.end(), "AMitte(48,128)"), 1);
+    EXPECT_EQ(a.k.ed.SpurenMax, 48);
+    EXPECT_FALSE(a.k.dienste->SystemOrdner.empty());
+}
+
+TEST(StartAblauf, WindowThatNeverLoadsEndsWithCodeOne) {
+    ScopedTestRoot r;
+    Aufbau a;
+    a.fenster->ladenVersuche = 3;
+    EXPECT_EQ(Main(a.k), 1);
+    EXPECT_EQ(a.ohne({"Sleep"}), (std::vector<std::string>{"TabellenAnlegen", "FensterLaden",
+                                                            "KomponentenInstallieren(register)", "FensterLaden",
+                                                            "KomponentenInstallieren(unregister)",
+                                                            "KomponentenInstallieren(register)", "FensterLaden"}));
+    // A window that loads on the second pass lets the start go on.
+    Aufbau b;
+    b.fenster->ladenVersuche = 2;
+    bibliothekAnlegen(r);
+    b.k.Kommandozeile = "d";
+    schliessenNach(b, 1);
+    EXPECT_EQ(Main(b.k), 0);
+}
+
+TEST(Splash, EscapeYesEndsWithoutWritingEscapeNoHidesThePointer) {
+    ScopedTestRoot r;
+    bibliothekAnlegen(r);
+    {
+        Aufbau a;
+        a.fenster->tasten[0x1B] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        a.fenster->tasten[0x1B].push_front(0);  // the discard read of step 4
+        a.fenster->tasten[0x1B][1] = -32767;    // Escape at the first splash poll
+        a.seiten->antworten = {6};
+        EXPECT_EQ(Main(a.k), 0);
+        EXPECT_EQ(std::count(a.log.zeilen().begin(), a.log.zeilen().end(), "MeldungsBox(T61/260/T2)"), 1);
+        for (const char* nie : {"SeitenDateienLesen", "AInit", "BibliothekSpeichern", "KomponentenInstallieren(unregister)"})
+            EXPECT_EQ(std::count(a.log.zeilen().begin(), a.log.zeilen().end(), nie), 0) << nie;
+        EXPECT_FALSE(r.existsNative("log/vdebug.txt"));
+        EXPECT_EQ(a.log.zeilen().back(), "Sleep(40)");
+    }
+    {
+        Aufbau a;
+        a.k.SplashAktiv = true;
+        a.fenster->tasten[0x1B] = {-32767};
+        a.seiten->antworten = {7};
+        EXPECT_FALSE(SplashAbfrage(a.k));
+        EXPECT_EQ(a.fenster->zeigerVerlauf.back(), Zeiger::Unsichtbar);
+        EXPECT_FALSE(a.k.SplashAktiv);
+    }
+    {
+        Aufbau a;
+        a.k.SplashAktiv = true;
+        a.fenster->tasten[0x01] = {1};
+        EXPECT_FALSE(SplashAbfrage(a.k));
+        EXPECT_FALSE(a.k.SplashAktiv);
+        EXPECT_EQ(a.ohne({}), (std::vector<std::string>{"TonStopp", "Zeiger(Sanduhr)"}));
+    }
+}
+
+TEST(Splash, LastCharacterDSkipsIt) {
+    EXPECT_TRUE(SplashUeberspringen("d"));
+    EXPECT_TRUE(SplashUeberspringen("abc D"));
+    EXPECT_FALSE(SplashUeberspringen(""));
+    EXPECT_FALSE(SplashUeberspringen("d "));
+    ScopedTestRoot r;
+    bibliothekAnlegen(r);
+    Aufbau a;
+    a.k.Kommandozeile = "x";
+    schliessenNach(a, 1);
+    EXPECT_EQ(Main(a.k), 0);
+    const auto& z = a.log.zeilen();
+    EXPECT_EQ(std::count(z.begin(), z.end(), "SplashZeichnen"), 1);
+    EXPECT_EQ(std::count(z.begin(), z.end(), "TonSpielen"), 1);
+}
+
+TEST(Instanz, SecondStartOnOneRootAsksTheFirstAndEnds) {
+    ScopedTestRoot r;
+    bibliothekAnlegen(r);
+    LockTabelle locks;
+    Aufbau erster(&locks, 1);
+    erster.k.Kommandozeile = "d";
+    int zweiterCode = -1;
+    int nachVorne = 0;
+    erster.fenster->beiNachrichten = [&](int pass) {
+        if (pass == 1) {
+            Aufbau zweiter(&locks, 2);
+            zweiterCode = Main(zweiter.k);
+            EXPECT_EQ(std::count(zweiter.log.zeilen().begin(), zweiter.log.zeilen().end(), "AInit"), 0);
+            // Another root does not collide.
+            Aufbau dritter(&locks, 3);
+            dritter.k.InstanzName = "anders";
+            dritter.k.Kommandozeile = "d";
+            dritter.fenster->beiNachrichten = [&](int p) {
+                if (p == 1) EntladenHandler(dritter.k);
+            };
+            EXPECT_EQ(Main(dritter.k), 0);
+            EXPECT_EQ(std::count(dritter.log.zeilen().begin(), dritter.log.zeilen().end(), "AInit"), 1);
+        }
+        if (pass == 3) EntladenHandler(erster.k);
+    };
+    EXPECT_EQ(Main(erster.k), 0);
+    EXPECT_EQ(zweiterCode, 0);
+    for (const auto& z : erster.log.zeilen()) nachVorne += z == "NachVorne";
+    EXPECT_EQ(nachVorne, 1);
+    // After the first has ended, a new start works.
+    Aufbau neu(&locks, 4);
+    neu.k.Kommandozeile = "d";
+    schliessenNach(neu, 1);
+    EXPECT_EQ(Main(neu.k), 0);
+    EXPECT_EQ(std::count(neu.log.zeilen().begin(), neu.log.zeilen().end(), "AInit"), 1);
+}
+
+TEST(FindDrive, InstallRootThenLibraryRootThenRetryOrCancel) {
+    ScopedTestRoot r;
+    Aufbau a;
+    a.k.ed = EditionWaehlen("");
+    r.writeNative("yaxo/ZUL/rilo30", "");
+    FindDrive(a.k);
+    EXPECT_EQ(a.k.BibliothekWurzel, "C:\\");
+
+    ScopedTestRoot leer;
+    leer.writeNative("cdrom/YAXO/zul/RILO30", "");
+    ASSERT_TRUE(yx::sys::mapDrive('d', leer.native("cdrom"), yx::sys::DriveType::CdRom));
+    Aufbau b;
+    b.k.ed = a.k.ed;
+    FindDrive(b.k);
+    EXPECT_EQ(b.k.BibliothekWurzel, "D:\\");
+    yx::sys::unmapDrive('d');
+
+    Aufbau c;
+    c.k.ed = a.k.ed;
+    c.fenster->antworten = {4};
+    c.fenster->beiMeldung = [&] { leer.writeNative("Yaxo/zul/rilo30", ""); };
+    FindDrive(c.k);
+    EXPECT_EQ(c.k.BibliothekWurzel, "C:\\");
+    EXPECT_FALSE(c.k.ende);
+    EXPECT_EQ(c.ohne({}), (std::vector<std::string>{"SystemMeldung(T122)"}));
+
+    ScopedTestRoot nichts;
+    Aufbau d;
+    d.k.ed = a.k.ed;
+    FindDrive(d.k);  // unattended: Cancel is the default
+    ASSERT_TRUE(d.k.ende);
+    EXPECT_EQ(*d.k.ende, 2);
+    EXPECT_TRUE(d.k.BibliothekWurzel.empty());
+}
