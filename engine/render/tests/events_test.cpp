@@ -134,7 +134,7 @@ TEST_F(Events, NewlyOpenedTrackIsServedFirst) {
 }
 
 TEST_F(Events, SampleCacheByIdBelowTheLimit) {
-    struct Case { std::initializer_list<int32_t> typ; int32_t bytes; uint16_t id; bool cached; };
+    struct Case { std::vector<int32_t> typ; int32_t bytes; uint16_t id; bool cached; };
     const std::vector<Case> cases = {
         {{}, 135504 - 1, 7, true},  {{}, 135504, 7, false},       {{4}, 92504 - 1, 7, true},
         {{4}, 92504, 7, false},     {{}, 1000, 0, false},

@@ -216,7 +216,7 @@ protected:
     }
 
     // An engine with the given type codes, initialised without its thread.
-    void boot(std::initializer_list<int32_t> typeCodes = {}) {
+    void boot(const std::vector<int32_t>& typeCodes = {}) {
         engine = std::make_unique<Engine>(platform);
         for (int32_t c : typeCodes) engine->typ(c);
         engine->init(0, false);
