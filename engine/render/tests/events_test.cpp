@@ -149,10 +149,9 @@ TEST_F(Events, SampleCacheByIdBelowTheLimit) {
         platform.putFile("c:\\c.wav", wav);
         r().play(c.id, 0, 0, 0, 0, &stateFile, "c:\\c.wav", 0, 0, int32_t(frames * 4), 0, 256);
         r().play(c.id, 0, 0, 0, 0, &stateFile, "c:\\c.wav", 0, 600000, int32_t(frames * 4), 0, 256);
-        startTransport();
-        for (int i = 0; i < 200 && engine->track(0).position < int32_t(frames * 4); ++i) step();
+        startTransport();  // opens and fills the first event
         const int64_t readsBefore = platform.reads.load();
-        steps(20);
+        steps(200);
         ASSERT_EQ(r().pendingEvents(0), 0);
         EXPECT_EQ(platform.reads.load() == readsBefore, c.cached);
         EXPECT_EQ(leftAt(600000 / 4), 1280 / 2 * 2);
