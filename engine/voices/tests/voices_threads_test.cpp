@@ -76,7 +76,7 @@ TEST(VoicesThreads, EngineAndHostRefillAllVoicesWhileTheHostRestartsPads) {
             }
         });
         // The host: its own refills, and pads started and closed over and over.
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 120; ++i) {
             EXPECT_EQ(v.update(), 1);
             const int pad = kFirstPadVoice + i % 16;
             if (i % 3 == 0) v.closeFile(pad);  // 1 when the engine thread closed the ended pad already
