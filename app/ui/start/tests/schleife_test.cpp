@@ -1,1 +1,232 @@
 #include <gtest/gtest.h>
+
+#include "app/ui/start/tests/start_fixture.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+using namespace yx::ui;
+using namespace yx::ui::testing;
+using yx::playback::Werkzeug;
+using yx::sys::testing::ScopedTestRoot;
+using V = std::vector<std::string>;
+
+namespace {
+
+class FakeEngine : public EngineDienste {
+  public:
+    int32_t ARecTimer() override {
+        aufruf("ARecTimer");
+        return recStatus;
+    }
+    std::string AGetString(int32_t n) override {
+        aufruf("AGetString", std::to_string(n));
+        return n < static_cast<int32_t>(namen.size()) ? namen[static_cast<size_t>(n)] : std::string();
+    }
+    int32_t recStatus = 0;
+    std::vector<std::string> namen;
+};
+
+class FakeWiedergabe : public yx::playback::WiedergabeDienste {
+  public:
+    void TimerUpdate() override {
+        aufruf("TimerUpdate");
+        if (beiTimer) beiTimer();
+    }
+    std::function<void()> beiTimer;
+};
+
+struct Schleifenaufbau : Aufbau {
+    FakeEngine* engine;
+    FakeWiedergabe* wiedergabe;
+    Schleifenaufbau() {
+        auto e = std::make_unique<FakeEngine>();
+        engine = e.get();
+        k.engine = std::move(e);
+        auto w = std::make_unique<FakeWiedergabe>();
+        wiedergabe = w.get();
+        k.wiedergabeDienste = std::move(w);
+        k.aufzeichnen(&log);
+    }
+};
+
+}  // namespace
+
+TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
+    struct Fall {
+        const char* name;
+        std::function<void(Schleifenaufbau&)> setzen;
+        V erwartet;
+    };
+    const V ruhig = {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender"};
+    const Fall faelle[] = {
+        {"no audio", [](Schleifenaufbau& a) { a.k.AudioBereit = false; }, {}},
+        {"idle", [](Schleifenaufbau&) {}, ruhig},
+        {"playing",
+         [](Schleifenaufbau& a) { a.k.wiedergabe.Spielt = -1; },
+         {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
+        {"playing flag 1 sleeps and steps",
+         [](Schleifenaufbau& a) { a.k.wiedergabe.Spielt = 1; },
+         {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
+        {"drum track changed",
+         [](Schleifenaufbau& a) { a.k.tabellen->DrumSpurGeaendert() = -1; },
+         {"ReadDrumSpur", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender"}},
+        {"audio lost in the timer update",
+         [](Schleifenaufbau& a) {
+             a.k.wiedergabe.Spielt = -1;
+             a.wiedergabe->beiTimer = [&a] { a.k.AudioBereit = false; };
+         },
+         {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate"}},
+        {"recording",
+         [](Schleifenaufbau& a) { a.k.wiedergabe.Aufnahme = -1; },
+         {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer", "Blender"}},
+        {"shutting down",
+         [](Schleifenaufbau& a) {
+             a.k.Herunterfahren = true;
+             a.k.wiedergabe.Aufnahme = -1;
+             a.k.wiedergabe.HyperAktiv = -1;
+         },
+         {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer"}},
+        {"all tools",
+         [](Schleifenaufbau& a) {
+             for (Werkzeug w : {Werkzeug::Vocoder, Werkzeug::Scratch, Werkzeug::Robot, Werkzeug::Hyper})
+                 a.k.wiedergabe.aktiv(w) = -1;
+         },
+         {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender", "HyperMainLoop",
+          "RobotMainLoop", "ScratchMainLoop", "VocoderMainLoop"}},
+    };
+    for (const auto& f : faelle) {
+        Schleifenaufbau a;
+        a.k.AudioBereit = true;
+        f.setzen(a);
+        SchleifenDurchlauf(a.k);
+        EXPECT_EQ(a.log.zeilen(), f.erwartet) << f.name;
+    }
+}
+
+TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
+    Schleifenaufbau a;
+    a.k.AudioBereit = true;
+    a.k.wiedergabe.Aufnahme = -1;
+    a.k.wiedergabe.Spielt = -1;
+    a.engine->recStatus = 0x10 | 0x2;
+    SchleifenDurchlauf(a.k);
+    EXPECT_EQ(a.log.zeilen(), (V{"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)",
+                                 "ARecTimer", "AllStop(Normal)", "MeldungsBox(T14/48/T15)", "Blender"}));
+    EXPECT_EQ(a.k.wiedergabe.RecMeldung, 14);
+    EXPECT_EQ(a.k.LetzterRecStatus, 0x12);
+}
+
+TEST(Schleife, QuitDuringMessagesSkipsThatTickAndPointerTurnsNormalAtPass100) {
+    Schleifenaufbau a;
+    a.k.AudioBereit = true;
+    a.fenster->beiNachrichten = [&](int pass) {
+        if (pass == 150) a.k.EndeAngefordert = true;
+    };
+    Schleife(a.k);
+    EXPECT_EQ(a.fenster->durchlaeufe, 150);
+    // One tick per pass except the last.
+    EXPECT_EQ(std::count(a.log.zeilen().begin(), a.log.zeilen().end(), "TastenAbfrage"), 149);
+    EXPECT_EQ(a.log.zeilen().back(), "Nachrichten");
+    ASSERT_EQ(a.fenster->zeigerVerlauf.size(), 2u);
+    EXPECT_EQ(a.fenster->zeigerVerlauf[0], Zeiger::Sanduhr);
+    EXPECT_EQ(a.fenster->zeigerVerlauf[1], Zeiger::Normal);
+    // The default pointer came in the 100th pass: after 99 ticks.
+    const auto& z = a.log.zeilen();
+    auto normal = std::find(z.begin(), z.end(), "Zeiger(Normal)");
+    EXPECT_EQ(std::count(z.begin(), normal, "TastenAbfrage"), 99);
+    EXPECT_EQ(a.k.SchleifenZaehler, 100);
+}
+
+TEST(Schleife, MessagePauseSkips24PassesOfMessageProcessing) {
+    Schleifenaufbau a;
+    a.k.wiedergabe.NachrichtenPause = 24;
+    int passe = 0;
+    a.fenster->beiNachrichten = [&](int) { a.k.EndeAngefordert = true; };
+    a.wiedergabe->beiTimer = [&] { ++passe; };
+    a.k.AudioBereit = true;
+    Schleife(a.k);
+    EXPECT_EQ(passe, 24);
+    EXPECT_EQ(a.fenster->durchlaeufe, 1);
+    EXPECT_EQ(a.k.wiedergabe.NachrichtenPause, 0);
+}
+
+TEST(Schluss, RunsOnceInItsOrder) {
+    Schleifenaufbau a;
+    a.k.ed = EditionWaehlen("Vimsa");
+    a.k.WindowsOrdner = "C:\\WINDOWS\\";
+    a.k.AudioBereit = true;
+    a.k.wiedergabe.AnimatorAn = -1;
+    for (Werkzeug w : {Werkzeug::Hyper, Werkzeug::Robot, Werkzeug::Scratch, Werkzeug::Vocoder})
+        a.k.wiedergabe.objekt(w) = -1;
+    a.k.tabellen->BibliothekGeaendert() = -1;
+    Schluss(a.k);
+    Schluss(a.k);
+    EntladenHandler(a.k);
+    EXPECT_EQ(a.log.zeilen(),
+              (V{"Zeiger(Sanduhr)", "AllStop(Normal)", "PlaybackStop", "AStop", "ADSoff", "WerkzeugBefehl(animator off)",
+                 "AllStop(Normal)", "ADSoff", "GFX_SampleClose", "GFX_VolBarClose", "ArchiveSchliessen",
+                 "BibliothekSpeichern(C:\\WINDOWS\\r_Yaxo3.inf)", "AExit", "WerkzeugBeenden(Scratch)",
+                 "WerkzeugBeenden(Vocoder)", "WerkzeugBeenden(Hyper)", "WerkzeugBeenden(Robot)", "AEnd",
+                 "WerkzeugFreigeben(Scratch)", "WerkzeugFreigeben(Hyper)", "WerkzeugFreigeben(Robot)",
+                 "WerkzeugFreigeben(Vocoder)", "FensterEntladen", "DeAktiviereHyper",
+                 // the second call only shows the hourglass; the unload handler does nothing
+                 "Zeiger(Sanduhr)"}));
+    EXPECT_TRUE(a.k.Herunterfahren);
+    EXPECT_TRUE(a.k.EndeAngefordert);
+    EXPECT_EQ(a.k.SchlussZustand, 1);
+
+    // Without audio and with an unchanged library only the first steps run.
+    Schleifenaufbau b;
+    Schluss(b.k);
+    EXPECT_EQ(b.log.zeilen(), (V{"Zeiger(Sanduhr)", "AllStop(Normal)", "PlaybackStop", "AStop", "ADSoff"}));
+}
+
+TEST(KillTemps, RemovesTheTemporaryFilesAndLeavesPadPathsOutsideThem) {
+    ScopedTestRoot r;
+    Schleifenaufbau a;
+    a.k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+    const std::string temp = yx::sys::tempFolder();
+    a.k.TempOrdner = temp;
+    for (int i = 0; i < 6; ++i) a.k.TempNamen[static_cast<size_t>(i)] = temp + "_s_mall" + std::to_string(i + 1) + ".tmp";
+    a.k.AufnahmeTemp = temp + "zul32pa.tmp";
+    a.k.SpielerTemp = temp + "zul32pb.tmp";
+    a.k.WerkdateiNeu = temp + "zul33pb.tmp";
+    a.k.WerkdateiAlt = temp + "zul34pb.tmp";
+    a.k.DritteTemp = temp + "zul32pc.tmp";
+    std::vector<std::string> alle(a.k.TempNamen.begin(), a.k.TempNamen.end());
+    for (const auto* n : {&a.k.AufnahmeTemp, &a.k.SpielerTemp, &a.k.WerkdateiNeu, &a.k.WerkdateiAlt, &a.k.DritteTemp})
+        alle.push_back(*n);
+    alle.push_back("C:\\Yaxo\\Yaxo\\temp.flo");
+    alle.push_back(temp + "R3JUNDO.TMP");
+    alle.push_back(temp + "pad3.wav");
+    ASSERT_TRUE(yx::sys::createFolderTree("C:\\Yaxo\\Yaxo"));
+    for (const auto& n : alle) ASSERT_TRUE(yx::sys::writeFileAtomic(n, "x", 1)) << n;
+    ASSERT_TRUE(yx::sys::writeFileAtomic("C:\\wichtig.doc", "x", 1));
+    ASSERT_TRUE(yx::sys::writeFileAtomic("C:\\Yaxo\\Yaxo\\r_yaxo3d", "x", 1));
+    a.tabellen->pads = {{3, temp + "pad3.wav"},
+                        {4, "C:\\wichtig.doc"},
+                        {5, temp + "..\\Yaxo\\Yaxo\\r_yaxo3d"},
+                        {6, temp + "fehlt.wav"}};
+    KillTemps(a.k);
+    for (const auto& n : alle) EXPECT_FALSE(yx::sys::fileExists(n)) << n;
+    EXPECT_TRUE(yx::sys::fileExists("C:\\wichtig.doc"));
+    EXPECT_TRUE(yx::sys::fileExists("C:\\Yaxo\\Yaxo\\r_yaxo3d"));
+}
+
+TEST(EndeMeldung, YesThenNoOnAChangedSongKeepsRunningAndReentryIsIgnored) {
+    Schleifenaufbau a;
+    a.k.tabellen->MixGeaendert() = -1;
+    a.seiten->antworten = {6, 7};
+    a.seiten->beiMeldung = [&] { EndeMeldung(a.k, 99); };  // a second press while asking
+    EndeMeldung(a.k, 12);
+    EXPECT_EQ(a.log.zeilen(), (V{"AllStop(Normal)", "MeldungsBox(T61/4/T2)", "MeldungsBox(T1/4/T2)", "Plotpassiv(12)",
+                                 "Wert(12=0)"}));
+    EXPECT_FALSE(a.k.EndeAngefordert);
+    EXPECT_FALSE(a.k.FrageLaeuft);
+
+    Schleifenaufbau b;
+    b.seiten->antworten = {6};
+    EndeMeldung(b.k, 12);
+    EXPECT_TRUE(b.k.EndeAngefordert);
+    EXPECT_TRUE(b.k.Herunterfahren);
+}
