@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main/engine_bindung.h"
+#include "app/main/song_tabellen.h"
 #include "app/ui/start/gui_fenster.h"
 #include "app/ui/start/kontext.h"
 #include "app/ui/start/optionen.h"
@@ -83,6 +84,7 @@ int programm(int argc, char** argv) {
         k.fenster = std::make_unique<ui::GuiFenster>([&k] { ui::EntladenHandler(k); });
         k.ton = std::make_unique<ui::SystemTon>();
         k.engine = app::engineBindung();
+        k.tabellen = app::songTabellen();
         rc = ui::Main(k);
     }
     gui::shutdown();

@@ -1,0 +1,75 @@
+#include "app/main/song_tabellen.h"
+
+#ifdef YX_MIT_SONG
+#include "app/song/song_model.h"
+#endif
+
+namespace yx::app {
+
+#ifdef YX_MIT_SONG
+namespace {
+
+song::EditionArt songArt(ui::EditionArt a) {
+    switch (a) {
+        case ui::EditionArt::Vimsa: return song::EditionArt::Vimsa;
+        case ui::EditionArt::Rilo4: return song::EditionArt::Rilo4;
+        case ui::EditionArt::Kolbo: return song::EditionArt::Kolbo;
+        case ui::EditionArt::Special: return song::EditionArt::Special;
+        case ui::EditionArt::Rilo3: break;
+    }
+    return song::EditionArt::Rilo3;
+}
+
+class SongTabellen : public ui::TabellenDienste {
+  public:
+    void anlegen(const ui::Edition& ed) override {
+        song::Edition s = song::editionBauen(songArt(ed.Art));
+        s.SpurenMax = ed.SpurenMax;
+        s.LetzteSpur = ed.LetzteSpur;
+        s.DrumSpur = ed.DrumSpur;
+        s.SampleTabelleMax = ed.SampleTabelleMax;
+        s.MixFormatId = static_cast<uint32_t>(ed.MixFormatId);
+        s.BasisTempo = ed.BasisTempo;
+        s.TaktBytes = ed.TaktBytes;
+        ctx_ = std::make_unique<song::SongContext>(s);
+    }
+    int16_t& MixGeaendert() override { return ctx_ ? ctx_->MixGeaendert : TabellenDienste::MixGeaendert(); }
+    int16_t& DrumSpurGeaendert() override {
+        return ctx_ ? ctx_->DrumSpurGeaendert : TabellenDienste::DrumSpurGeaendert();
+    }
+    int16_t& BibliothekGeaendert() override {
+        return ctx_ ? ctx_->BibliothekGeaendert : TabellenDienste::BibliothekGeaendert();
+    }
+    std::string padTempPfad(int pad) override {
+        if (!ctx_ || pad < 0 || pad >= static_cast<int>(ctx_->PadTabelle.size())) return {};
+        return ctx_->PadTabelle[static_cast<size_t>(pad)].RenderPfad;
+    }
+    void tempOrdnerSetzen(const std::string& ordner) override {
+        if (ctx_) ctx_->TempPfadSetzen(ordner);
+    }
+    void mixStart(int32_t tempo, int32_t letzteSpur) override {
+        if (!ctx_) return;
+        ctx_->Kopf.Tempo = tempo;
+        for (int32_t t = 0; t <= letzteSpur; ++t) {
+            const auto i = static_cast<size_t>(t);
+            if (i < ctx_->Kopf.Pan.size()) ctx_->Kopf.Pan[i] = 128;
+            if (i < ctx_->Kopf.Lautstaerke.size()) ctx_->Kopf.Lautstaerke[i] = 20000;
+        }
+    }
+
+  private:
+    std::unique_ptr<song::SongContext> ctx_;
+};
+
+}  // namespace
+
+std::unique_ptr<ui::TabellenDienste> songTabellen() {
+    return std::make_unique<SongTabellen>();
+}
+#else
+std::unique_ptr<ui::TabellenDienste> songTabellen() {
+    return std::make_unique<ui::TabellenDienste>();
+}
+#endif
+
+}  // namespace yx::app
