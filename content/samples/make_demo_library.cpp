@@ -1,0 +1,134 @@
+// make_demo_library: synthesises the demo sample library and writes it into a stage tree:
+//   <stage>/Yaxo/zul/<word>, <word>.inf, <word>sk1, <stage>/Yaxo/Yaxo/metro.zul,
+//   <stage>/mix/Start.mix (and, for the default edition, NightDrive.mix, SundayGroove.mix).
+// Options: --stage DIR (required), --work DIR (private scratch folder, required),
+// --edition rilo3|kolbo, --rilo4 (also Hyper keys for the Rilo4 edition), --jobs N,
+// --preview DIR (WAV renders of the mixes, for listening).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "app/song/mix_file.h"
+#include "content/samples/library.h"
+#include "content/samples/mixes.h"
+#include "content/samples/recipes.h"
+#include "content/samplegen/wav_writer.h"
+#include "engine/codec/zul_codec.h"
+#include "platform/sys/paths.h"
+
+namespace fs = std::filesystem;
+using namespace yx;
+
+namespace {
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "make_demo_library: %s\n", why.c_str());
+    return 1;
+}
+
+// Writes through a sibling and a rename, so an interrupted build never leaves half a file.
+bool writeFile(const fs::path& path, const void* data, size_t n) {
+    const fs::path tmp = path.string() + ".part";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(static_cast<const char*>(data), std::streamsize(n));
+        if (!out) return false;
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    return !ec;
+}
+bool writeFile(const fs::path& path, const std::vector<uint8_t>& b) { return writeFile(path, b.data(), b.size()); }
+bool writeFile(const fs::path& path, const std::string& b) { return writeFile(path, b.data(), b.size()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string stage, work, preview, editionName = "rilo3";
+    bool rilo4 = false, timing = false;
+    int jobs = 2;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+        if (a == "--stage") stage = value();
+        else if (a == "--work") work = value();
+        else if (a == "--preview") preview = value();
+        else if (a == "--edition") editionName = value();
+        else if (a == "--rilo4") rilo4 = true;
+        else if (a == "--timing") timing = true;
+        else if (a == "--jobs") jobs = std::max(1, std::atoi(value().c_str()));
+        else return fail("unknown argument " + a);
+    }
+    if (stage.empty() || work.empty()) return fail("usage: make_demo_library --stage DIR --work DIR [--edition rilo3|kolbo] [--rilo4] [--jobs N] [--preview DIR]");
+    const bool kolbo = editionName == "kolbo";
+    if (!kolbo && editionName != "rilo3") return fail("unknown edition " + editionName);
+    const song::Edition ed = song::editionBauen(kolbo ? song::EditionArt::Kolbo : song::EditionArt::Rilo3);
+
+    const auto t0 = std::chrono::steady_clock::now();
+    demo::LibraryOptions opt;
+    opt.bpm = ed.BasisTempo;
+    opt.dataWord = kolbo ? "kolbo30" : "rilo30";
+    opt.rilo4HyperKeys = rilo4 && !kolbo;
+    opt.jobs = jobs;
+    opt.timing = timing;
+    const demo::Library lib = demo::buildLibrary(opt);
+    if (!lib.error.empty()) return fail(lib.error);
+    const std::string index = demo::indexText(lib);
+    if (index.empty()) return fail("a catalogue text cannot be written in the index layout");
+
+    // Everything goes below the stage folder given, nowhere else.
+    const fs::path root = fs::absolute(stage);
+    std::error_code ec;
+    for (const char* d : {"Yaxo/zul", "Yaxo/Yaxo", "mix"}) fs::create_directories(root / d, ec);
+    fs::create_directories(work, ec);
+    const fs::path zul = root / "Yaxo/zul";
+    if (!writeFile(zul / opt.dataWord, lib.mainArchive) || !writeFile(zul / (opt.dataWord + ".inf"), index) ||
+        !writeFile(zul / (opt.dataWord + "sk1"), lib.kitArchive1) ||
+        !writeFile(root / "Yaxo/Yaxo/metro.zul", demo::metronomeZul(lib.frame)))
+        return fail("cannot write into " + root.string());
+
+    // The mixes go through the song model's writer on the stage as drive C:; the user
+    // sample that one of them embeds lies in the private work folder as drive D:.
+    sys::configureRoot(root.string());
+    sys::mapDrive('d', fs::absolute(work).string());
+    const demo::Frame userFrame = lib.frame;
+    const std::vector<uint8_t> userWav =
+        samplegen::makeWav(demo::renderUserSample(userFrame), samplegen::WavFormat{});
+    if (!writeFile(fs::absolute(work) / "SundayKeys.wav", userWav)) return fail("cannot write the user sample");
+    std::string mixError;
+    const auto mixes = demo::buildDemoMixes(lib, ed, "d:\\SundayKeys.wav", mixError);
+    if (mixes.empty()) return fail(mixError.empty() ? "no demo mix was built" : mixError);
+    for (const auto& m : mixes)
+        if (song::MixDateiSchreiben(*m.song, "c:\\mix\\" + m.file, m.mitSamples) != -1)
+            return fail("cannot write the mix " + m.file);
+
+    if (!preview.empty()) {
+        fs::create_directories(preview, ec);
+        std::vector<std::vector<int16_t>> decoded(size_t(song::kUserVon) + 6000);
+        for (const auto& r : lib.rows) {
+            if (!demo::hasAudio(r.entry) || size_t(r.entry.nr) >= decoded.size()) continue;
+            const auto& ar = demo::inKitArchive1(r.entry) ? lib.kitArchive1 : lib.mainArchive;
+            decoded[size_t(r.entry.nr)] =
+                engine::zulDecodeFile(std::span<const uint8_t>(ar.data() + r.offset, r.size));
+        }
+        decoded[song::kUserVon] = demo::renderUserSample(userFrame);
+        for (const auto& m : mixes) {
+            const auto rr = demo::renderOffline(*m.song, lib.frame, [&](int32_t nr) -> const std::vector<int16_t>* {
+                return nr > 0 && size_t(nr) < decoded.size() && !decoded[size_t(nr)].empty() ? &decoded[size_t(nr)]
+                                                                                               : nullptr;
+            });
+            const fs::path out = fs::path(preview) / (m.file.substr(0, m.file.size() - 4) + ".wav");
+            if (!writeFile(out, samplegen::makeWav(rr.mono, samplegen::WavFormat{})))
+                return fail("cannot write the preview " + out.string());
+        }
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("demo library %s: %zu rows, %zu + %zu archive bytes, %zu mixes, %.1f s\n", opt.dataWord.c_str(),
+                lib.rows.size(), lib.mainArchive.size(), lib.kitArchive1.size(), mixes.size(), secs);
+    return 0;
+}
