@@ -22,6 +22,7 @@
 #include "engine/engine.h"
 #include "engine/render/render.h"
 #include "engine/tests/fake_platform.h"
+#include "engine/voices/voices.h"
 
 namespace yx::engine::testing {
 
