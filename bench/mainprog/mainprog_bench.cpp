@@ -1,0 +1,136 @@
+// The main loop's own cost with every seam a no-op: one idle tick against the 4 ms sleep it
+// takes, the playing loop's passes per second against a plain loop of one virtual call per
+// pass, and a headless start up to the first tick against opening one headless window.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/ui/start/gui_fenster.h"
+#include "app/ui/start/kontext.h"
+#include "platform/gui/gui.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/paths.h"
+
+namespace {
+
+using namespace yx;
+
+// Time passes without sleeping: the benchmarks measure work, not waiting.
+class OhneSchlaf : public ui::UhrDienste {
+  public:
+    void schlafen(int64_t) override {}
+};
+
+class Endstelle : public playback::WiedergabeDienste {
+  public:
+    void TastenAbfrage() override {
+        if (--rest <= 0 && k) k->EndeAngefordert = true;
+    }
+    int64_t rest = 0;
+    ui::StartKontext* k = nullptr;
+};
+
+double sekundenVon(const std::function<void()>& f, int n) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+}
+
+void BM_IdleTickAgainstItsSleep(benchmark::State& state) {
+    ui::StartKontext k;
+    k.uhr = std::make_unique<OhneSchlaf>();
+    k.AudioBereit = true;
+    const double schlaf = sekundenVon([] { sys::sleepMs(4); }, 20);
+    double summe = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        ui::SchleifenDurchlauf(k);
+        summe += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++n;
+    }
+    state.counters["tick_us"] = summe / n * 1e6;
+    state.counters["tick_per_sleep_pct"] = summe / n / schlaf * 100.0;  // target: at most 1
+}
+BENCHMARK(BM_IdleTickAgainstItsSleep);
+
+struct Leer {
+    virtual ~Leer() = default;
+    virtual void schritt() {}
+};
+
+void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
+    const int64_t passe = 100000;
+    double schleife = 0, referenz = 0;
+    for (auto _ : state) {
+        ui::StartKontext k;
+        k.uhr = std::make_unique<OhneSchlaf>();
+        auto w = std::make_unique<Endstelle>();
+        w->rest = passe;
+        w->k = &k;
+        k.wiedergabeDienste = std::move(w);
+        k.AudioBereit = true;
+        k.wiedergabe.Spielt = -1;
+        k.SchleifenZaehler = 100;
+        auto t0 = std::chrono::steady_clock::now();
+        ui::Schleife(k);
+        schleife += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+        std::unique_ptr<Leer> leer = std::make_unique<Leer>();
+        benchmark::DoNotOptimize(leer.get());
+        t0 = std::chrono::steady_clock::now();
+        for (int64_t i = 0; i < passe; ++i) {
+            leer->schritt();
+            benchmark::ClobberMemory();
+        }
+        referenz += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double laeufe = static_cast<double>(state.iterations());
+    state.counters["passes_per_s"] = passe * laeufe / schleife;
+    state.counters["cost_vs_plain_loop"] = schleife / std::max(referenz, 1e-12);
+}
+BENCHMARK(BM_PlayingLoopPassesPerSecond)->Unit(benchmark::kMillisecond);
+
+void BM_HeadlessStartToFirstTick(benchmark::State& state) {
+    const std::string wurzel =
+        (std::filesystem::temp_directory_path() / ("yx_mainprog_bench_" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(wurzel + "/Yaxo/zul");
+    { std::FILE* f = std::fopen((wurzel + "/Yaxo/zul/rilo30").c_str(), "w"); if (f) std::fclose(f); }
+    sys::configureRoot(wurzel);
+    setenv("YX_HEADLESS", "1", 1);
+    gui::initialize(gui::BackendKind::Headless);
+    double start = 0, fenster = 0;
+    for (auto _ : state) {
+        ui::StartKontext k;
+        k.Kommandozeile = "d";
+        k.uhr = std::make_unique<OhneSchlaf>();
+        k.fenster = std::make_unique<ui::GuiFenster>([&k] { ui::EntladenHandler(k); });
+        auto w = std::make_unique<Endstelle>();
+        w->rest = 1;
+        w->k = &k;
+        k.wiedergabeDienste = std::move(w);
+        auto t0 = std::chrono::steady_clock::now();
+        ui::Main(k);
+        start += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+        t0 = std::chrono::steady_clock::now();
+        gui::CreateParams p;
+        p.rect = {0, 0, 1280, 1024};
+        p.style = gui::WS_POPUP;
+        gui::HWND h = gui::createWindow(p);
+        gui::destroyWindow(h);
+        fenster += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["start_ms"] = start / n * 1e3;
+    state.counters["start_vs_one_window"] = start / std::max(fenster, 1e-12);
+    gui::shutdown();
+    std::filesystem::remove_all(wurzel);
+}
+BENCHMARK(BM_HeadlessStartToFirstTick)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
