@@ -45,6 +45,10 @@ Engine::Engine(EnginePlatform& platform) : platform_(platform), requests_(std::m
     hooks_.fillVoiceTable = [this] { voices_->fillTable(); };
     hooks_.voiceUpdate = [this] { voices_->update(); };
     hooks_.stopRingVoice = [this] { voices_->stopVoice(kRingVoice); };
+    VoiceSeams& voiceSeams = voices_->seams();
+    voiceSeams.exportMode = [this] { return exportMode_.load(std::memory_order_acquire); };
+    voiceSeams.playPosition = [this] { return playPosition_.load(std::memory_order_acquire); };
+    voiceSeams.takeMeasuredPosition = [this](int32_t bytes) { playPosition_.store(bytes, std::memory_order_release); };
     renderer_ = std::make_unique<Renderer>(*this);
     hooks_.eventScheduler = [this] { return renderer_->eventScheduler(); };
     hooks_.streamRefill = [this] { renderer_->streamRefill(0); };

@@ -2,13 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "content/samplegen/signals.h"
 #include "content/samplegen/wav_writer.h"
 #include "engine/engine_lock.h"
 #include "engine/voices/tests/voice_fixture.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 
 namespace yx::engine {
 namespace {
@@ -194,6 +199,30 @@ TEST_F(Voices_, AHeaderedFileIsPlayedFromByteZero) {
     EXPECT_EQ(std::string(now.begin(), now.begin() + 4), "RIFF");
 }
 
+class VoicesHeard : public VoiceFixture {
+    snd::VirtualConfig config() override {
+        snd::VirtualConfig c = VoiceFixture::config();
+        c.recordOutput = true;
+        return c;
+    }
+};
+
+TEST_F(VoicesHeard, AHeaderedFileReachesTheOutputFromItsFirstByteThenSilence) {
+    const std::vector<uint8_t> wav = samplegen::makeWav(samplegen::sine(1000, 440, 8000), {1, 16, 44100});
+    files.put("wav", wav);
+    voices().playFile("wav", 0, 8);
+    for (int i = 0; i < 10; ++i) step(441);
+    const std::vector<int16_t> out = snd::virtualBackend().takeRecorded();
+    ASSERT_EQ(out.size(), size_t(4410) * 2);
+    const size_t samples = wav.size() / 2;
+    for (size_t i = 0; i < 4410; ++i) {
+        int16_t expected = 0;
+        if (i < samples) std::memcpy(&expected, wav.data() + 2 * i, 2);
+        ASSERT_EQ(out[2 * i], expected) << i;  // the mono voice, centred, at full volume
+        ASSERT_EQ(out[2 * i + 1], expected) << i;
+    }
+}
+
 TEST_F(Voices_, MissingOrEmptyFileFailsAndStopsTheVoice) {
     files.put("good", patternBytes(10000));
     files.put("empty", {});
@@ -231,6 +260,47 @@ TEST_F(Voices_, ExportsWithoutLocksAnswerTheirFailure) {
     EXPECT_EQ(bare.voices().closeFile(8), 0);
     EXPECT_EQ(bare.voices().closeAll(), 0);
     EXPECT_EQ(bare.voices().playedBytes(1), 0);
+}
+
+TEST(VoicesOnDisk, AFileRewrittenWhilePlayingNeverCutsTheVoice) {
+    const auto root = std::filesystem::temp_directory_path() / ("zul32d5_voices_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    ASSERT_TRUE(sys::configureRoot(root.string()));
+    snd::selectBackend(snd::BackendKind::Virtual);
+    ASSERT_TRUE(snd::virtualBackend().reset());
+    const std::vector<uint8_t> before = patternBytes(200000, 1), after = patternBytes(3000, 2);
+    ASSERT_TRUE(sys::writeFileAtomic("c:\\pad.raw", before.data(), before.size()));
+    {
+        testing::FakePlatform platform;
+        Engine engine(platform);  // the system's file mapping
+        engine.init(1, false);
+        Voices& v = engine.voices();
+        ASSERT_EQ(v.playFile("c:\\pad.raw", 1, 8), 1);
+        // A save while the voice maps the file is refused as a whole (the old file stays);
+        // the voice never sees a file cut under its mapping.
+        EXPECT_FALSE(sys::writeFileAtomic("c:\\pad.raw", after.data(), after.size()));
+        for (int i = 0; i < 200; ++i) {
+            snd::virtualBackend().advanceFrames(1500);
+            v.update();
+        }
+        const int64_t written = v.voice(8).writePos;
+        ASSERT_GT(written, 200000);
+        snd::LockRegions r;
+        ASSERT_EQ(v.voice(8).buffer->lock(0, 151200, r), snd::Result::Ok);
+        const uint8_t* held = static_cast<const uint8_t*>(r.ptr1);
+        for (int64_t p = written - 100000; p < written; p += 997) EXPECT_EQ(held[p % 151200], before[size_t(p % 200000)]);
+        snd::LockRegions none;
+        none.ptr1 = r.ptr1;
+        v.voice(8).buffer->unlock(none);
+        // Closed, the file can be saved again, and the next start maps the new one.
+        EXPECT_EQ(v.closeFile(8), 0);
+        ASSERT_TRUE(sys::writeFileAtomic("c:\\pad.raw", after.data(), after.size()));
+        ASSERT_EQ(v.playFile("c:\\pad.raw", 0, 8), 1);
+        EXPECT_EQ(v.voice(8).srcLength, 3000);
+        engine.end();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 // ---------------------------------------------------------------- position
@@ -355,7 +425,7 @@ struct RefillWatch {
 };
 
 TEST_F(Voices_, RingVoiceStaysBehindItsPlayLimit) {
-    std::vector<uint8_t> ring = patternBytes(907200 + 512);
+    std::vector<uint8_t> ring = patternBytes(907200);  // exactly the ring: any read past it is caught
     voices().playBufferOnVoice(ring.data(), 907200, kRingWindow, 1, kRingVoice);
     EXPECT_EQ(voice(kRingVoice).writePos, 302400 - kVoiceGap);
     RefillWatch w;
