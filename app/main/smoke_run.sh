@@ -55,4 +55,29 @@ for f in "${leftovers[@]}"; do
         exit 1
     fi
 done
+if [ "$mode" = headless ]; then
+    # A second start on the same root asks the running one to come forward and ends with 0;
+    # once the first has ended, a new start works again.
+    rm -f "$log"
+    "$program" --root "$work" --headless --exit-after 6000 &
+    first=$!
+    for _ in $(seq 300); do
+        grep -q Programmstart "$log" 2>/dev/null && break
+        sleep 0.1
+    done
+    timeout 30 "$program" --root "$work" --headless --exit-after 60000
+    second=$?
+    wait $first
+    first_rc=$?
+    if [ $second -ne 0 ] || [ $first_rc -ne 0 ]; then
+        echo "single instance: second start ended with $second, the first with $first_rc"
+        exit 1
+    fi
+    if [ "$(grep -c 'raise request' "$log")" -ne 1 ] || [ "$(grep -c Programmstart "$log")" -ne 1 ]; then
+        echo "single instance: expected one start and one raise request"
+        cat "$log"
+        exit 1
+    fi
+    timeout 60 "$program" --root "$work" --headless --exit-after 500 || { echo "restart failed"; exit 1; }
+fi
 echo "smoke run ($mode) passed"

@@ -4,6 +4,7 @@
 
 #include "platform/gui/gui.h"
 #include "platform/sound/system_sound.h"
+#include "platform/sys/log.h"
 
 namespace yx::ui {
 namespace {
@@ -140,6 +141,7 @@ void GuiFenster::tooltipAusserhalb() {
 
 void GuiFenster::nachVorne() {
     ++nachVorne_;
+    sys::debugLog("raise request from a second start");
     if (!hwnd_) return;
     gui::showWindow(hwnd_, gui::SW_SHOW);
     gui::setForegroundWindow(hwnd_);
