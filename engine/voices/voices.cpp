@@ -580,24 +580,19 @@ int32_t Voices::setFader(int32_t level) {
     return 1;
 }
 
-int32_t Voices::pauseAll() {
-    if (!running()) return 1;
-    EngineLockGuard vs(engine_.lock(LockId::VoiceStream));
-    EngineLockGuard sound(engine_.lock(LockId::Sound));
-    for (int v = 1; v <= kLastVoice; ++v) {
-        VoiceRecord& r = voices_[size_t(v)];
-        if (r.active && r.buffer->stop() != Result::Ok) failed(v, kFailPause, "Play0");
-    }
-    return 1;
-}
+int32_t Voices::pauseAll() { return stopOrResumeAll(false); }
+int32_t Voices::resumeAll() { return stopOrResumeAll(true); }
 
-int32_t Voices::resumeAll() {
+// Stops every active voice keeping its cursor, or plays each on looping from it.
+int32_t Voices::stopOrResumeAll(bool resume) {
     if (!running()) return 1;
     EngineLockGuard vs(engine_.lock(LockId::VoiceStream));
     EngineLockGuard sound(engine_.lock(LockId::Sound));
     for (int v = 1; v <= kLastVoice; ++v) {
         VoiceRecord& r = voices_[size_t(v)];
-        if (r.active && r.buffer->play(true) != Result::Ok) failed(v, kFailResume, "Play1");
+        if (!r.active) continue;
+        if (resume && r.buffer->play(true) != Result::Ok) failed(v, kFailResume, "Play1");
+        if (!resume && r.buffer->stop() != Result::Ok) failed(v, kFailPause, "Play0");
     }
     return 1;
 }

@@ -215,6 +215,7 @@ private:
     void writeLooped(int voice, int32_t count, int32_t length);
     void enterPadPeaks(const uint8_t* data, int32_t count);
     void failed(int voice, int what, const char* word);
+    int32_t stopOrResumeAll(bool resume);
     bool externalBlocked() const;
 
     Engine& engine_;
