@@ -39,7 +39,8 @@ Renderer::Renderer(Engine& engine) : e_(engine), extra_(kMaxTracks) {
         "GetPlayBuffer", "GetPlayBufferBreite", "Taste", "CutOff", "Resonance", "OverDrive", "FilterVolume",
         "EchoTime", "FeedBack", "EchoVolume", "RobotColor", "RobotVolume", "Distortion1", "Distortion2",
         "SampleVolume", "FilterLed", "EchoLed", "DistortionLed", "VolLed", "RoboLed", "LoopMode", "PlayMatrix",
-        "MatrixMode", "MetroStart", "MetroStop", "StretchMode", "KonvertMode", "RecordAn", "RecordAus"};
+        "MatrixMode", "MetroStart", "MetroStop", "StretchMode", "KonvertMode", "RecordAn", "RecordAus",
+        "StretchRegler", "RecMode", "GetVersatz"};
     for (const char* w : kWords) words_.emplace_back(w, nullptr);
 }
 
@@ -202,7 +203,11 @@ void Renderer::startEvent(int t) {
                 }
             } else if (beginsLikeRiff(window)) {
                 r.zulStart = 0;
-                r.readOffset = r.windowStart + r.headerLength;
+                // The skip of a WAV sample is carried out in the window, as a reread would.
+                const int32_t dataBytes = std::max(0, r.total - r.headerLength);
+                const int32_t distance = std::min((r.skipPending / wavRatio(r.format)) & ~15, dataBytes);
+                r.skipPending = 0;
+                r.readOffset = r.windowStart + r.headerLength + distance;
                 r.consumed = r.fill = r.total;
                 r.file = 0;
                 r.streamState = kAllRead;
@@ -418,6 +423,7 @@ void Renderer::wavSkip(int t) {
     const int32_t dataBytes = std::max(0, r.total - r.headerLength);
     const int32_t distance = std::min((r.skipPending / wavRatio(r.format)) & ~15, dataBytes);
     r.skipPending = 0;
+    r.cachedId = 0;  // the window no longer holds the sample from its start
     r.consumed = r.headerLength + distance;
     r.fill = 0;
     r.readOffset = r.windowStart;
