@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main/engine_bindung.h"
+#include "app/main/installation_bindung.h"
 #include "app/main/song_tabellen.h"
 #include "app/ui/start/gui_fenster.h"
 #include "app/ui/start/kontext.h"
@@ -85,6 +86,7 @@ int programm(int argc, char** argv) {
         k.ton = std::make_unique<ui::SystemTon>();
         k.engine = app::engineBindung();
         k.tabellen = app::songTabellen();
+        k.installation = app::installationBindung();
         rc = ui::Main(k);
     }
     gui::shutdown();
