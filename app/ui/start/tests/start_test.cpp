@@ -144,6 +144,14 @@ TEST(StartAblauf, Rilo3StartInOrderThroughActivationAndLoop) {
         if (z.rfind("AMitte(", 0) != 0 || z == "AMitte(0,128)") ist.push_back(z);
     EXPECT_EQ(ist, erwartet);
     EXPECT_EQ(a.k.BibliothekWurzel, "C:\\");
+    // The store defaults, then FLoad1's pictures after them.
+    const std::string& A = a.k.speicher.Einstellungen.text();
+    EXPECT_EQ(a.k.speicher.Einstellungen.anzahl(), 47u);
+    EXPECT_EQ(A.find("FXU#\xB0_#1%\xB0_%"), 0u);
+    const size_t bild1 = A.find("Bild1#\xB0_#C:\\Yaxo\\Yaxo\\animator\\gold.bmp%\xB0_%");
+    ASSERT_NE(bild1, std::string::npos);
+    EXPECT_GT(bild1, A.find("DRUMU2_9"));
+    EXPECT_EQ(a.k.speicher.MixParameter.anzahl(), 21u);
     EXPECT_TRUE(a.k.Herunterfahren);
     EXPECT_FALSE(a.k.AudioBereit);
 }
