@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/player/player.h"
 #include "engine/render/render.h"
 #include "engine/voices/voices.h"
 
@@ -55,6 +56,10 @@ Engine::Engine(EnginePlatform& platform) : platform_(platform), requests_(std::m
     hooks_.renderWorker = [this] { renderer_->renderWorker(); };
     hooks_.drumMix = [this] { renderer_->mixDrumsExport(); };
     hooks_.closeTrackFiles = [this] { renderer_->closeTrackFiles(); };
+    player_ = std::make_unique<Player>(*this);
+    player_->install();
+    hooks_.closePlayerFile = [this] { player_->closeFile(); };
+    hooks_.finishVoiceRecording = [this] { player_->finishRecording(); };
 }
 
 Engine::~Engine() {
@@ -112,6 +117,9 @@ void Engine::setParam(int id, int32_t v) {
 int32_t Engine::result(int id) const {
     return (id >= 0 && id < kResultCount) ? results_[size_t(id)].load(std::memory_order_relaxed) : 0;
 }
+void Engine::setResult(int id, int32_t v) {
+    if (id >= 0 && id < kResultCount) results_[size_t(id)].store(v, std::memory_order_relaxed);
+}
 
 // ---------------------------------------------------------------- start-up
 
@@ -139,6 +147,7 @@ int32_t Engine::init(int32_t windowHandle, bool startThread) {
     physicalMemory_ = platform_.physicalMemoryBytes();
     pitchTable_ = kPitchSteps;
     hooks_.buildPadEffectTables();
+    player_->resetForInit();
     recordBufferCount_ = 40;
     recordBufferSize_ = 6144;
 

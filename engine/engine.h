@@ -33,6 +33,7 @@ namespace yx::engine {
 
 class Voices;
 class Renderer;
+class Player;
 
 inline constexpr int32_t kInitMarker = 714132256;
 inline constexpr int kParamCount = 299;
@@ -173,6 +174,7 @@ public:
     int32_t param(int id) const;
     void setParam(int id, int32_t v);
     int32_t result(int id) const;
+    void setResult(int id, int32_t v);
     const std::array<int32_t, 25>& pitchTable() const { return pitchTable_; }
 
     // --- services ---
@@ -197,6 +199,9 @@ public:
 
     // --- play events and renderer ---
     Renderer& renderer() { return *renderer_; }
+
+    // --- sample player, effect pad and parameters ---
+    Player& player() { return *player_; }
 
     // --- temp files ---
     EngineTempFiles& tempFiles() { return temp_; }
@@ -278,6 +283,9 @@ private:
 
     // play events and renderer
     std::unique_ptr<Renderer> renderer_;
+
+    // sample player
+    std::unique_ptr<Player> player_;
 
     // direct voices (last: they go first, while the locks still exist)
     std::unique_ptr<Voices> voices_;

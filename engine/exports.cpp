@@ -89,11 +89,6 @@ int32_t AGetString(char* buffer, int32_t which) {
     buffer[n] = '\0';
     return 0;
 }
-int32_t RWaveParam(int32_t id, int32_t value) {
-    processEngine().setParam(id, value);
-    return processEngine().status();
-}
-int32_t RGetParam(int32_t id) { return processEngine().result(id); }
 int32_t ARecPlay() {
     auto& e = processEngine();
     if (!e.initialised()) return e.status();

@@ -12,29 +12,9 @@ int32_t status() { return processEngine().status(); }
 
 extern "C" {
 
-// sample player and parameter group
-int32_t RWavePlay() { return status(); }
-int32_t RWaveStop() { return 0; }
-int32_t RWaveGetTime() { return 0; }
-int32_t RWaveLaden(const char*, int32_t, int32_t, int32_t, int32_t) { return 0; }
-int32_t RWaveTransfer(int32_t) { return 0; }
-int32_t RRecoSave(int32_t) { return 0; }
-int32_t RWaveRec(int32_t) { return status(); }
-int32_t RWaveSave() { return 1; }
-int32_t RWaveTakt() { return 1; }
-int32_t RMenu() { return 1; }
-int32_t RWaveFilter(int32_t) { return 1; }
-int32_t RWaveSetInfo(int32_t) { return 1; }
-int32_t AVbInfoCall(int32_t) { return 1; }
-int32_t RWaveGetInfo(int32_t) { return 0; }
-int32_t RGetName(int32_t, int32_t) { return 1; }
-int32_t ASetCur(int32_t) { return 1; }
-int32_t Debimem(const char*) { return 1; }
-
 // effect commands and drum machine
 int32_t RDrum(const char*, intptr_t, int32_t) { return 0; }
 int32_t RpDrum(const char*, void*, int32_t) { return 0; }
-int32_t RWavToTemp(const char*, const char*, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
 // recorder
 int32_t ARecTest(const char*) { return 0; }

@@ -119,6 +119,12 @@ public:
 
     // Installs the handler of a word whose slot is reserved; false for an unknown word.
     bool setWordHandler(std::string_view word, std::function<intptr_t(intptr_t)> handler);
+    // Answers every word that is not in the table (default: 1).
+    void setUnknownWordHandler(std::function<intptr_t(std::string_view)> handler) { unknownWord_ = std::move(handler); }
+    // AInit: the ring has not been started since.
+    void resetRingStarted() { ringStarted_.store(false, std::memory_order_release); }
+    // "RecMode" 0: the duplex offset measurement starts afresh.
+    void resetDuplexMeasurement();
 
     // ---- engine-thread operations (called under RefillLock by the frame) ----
     bool eventScheduler();
@@ -210,6 +216,7 @@ private:
     int64_t exportedTo_ = 0;
 
     std::vector<std::pair<std::string, std::function<intptr_t(intptr_t)>>> words_;
+    std::function<intptr_t(std::string_view)> unknownWord_;
 };
 
 }  // namespace yx::engine

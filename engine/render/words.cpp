@@ -60,7 +60,12 @@ intptr_t Renderer::effectWord(const char* word, intptr_t value) {
             default: return words_[i].second ? words_[i].second(value) : 1;
         }
     }
-    return 1;
+    return unknownWord_ ? unknownWord_(w) : 1;
+}
+
+void Renderer::resetDuplexMeasurement() {
+    duplexOffset_.store(0, std::memory_order_release);
+    lastRecordReading_ = lastPlayReading_ = duplexReadings_ = 0;
 }
 
 }  // namespace yx::engine

@@ -1,0 +1,148 @@
+// The effect pad's sample player on direct voice 4: its file, its grain shifter and effect
+// chain, the words of the effect pad, the step matrix, voice recording, render to file,
+// and the plain sample-to-mono conversion behind it.
+//
+// Threads: the host's thread calls the exports and the words; the engine thread refills
+// voice 4 through PlayerFeed. Settings the words store are atomics; the chain, the shifter
+// and the player file are used only under VoiceStreamLock (lock order VoiceStream ->
+// Position -> Sound, see engine_lock.h).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/effects/effect_kernels.h"
+#include "platform/sys/files.h"
+
+namespace yx::engine {
+
+class Engine;
+
+inline constexpr int32_t kMatrixPlayerMode = 7654;
+inline constexpr int32_t kReloadPrepared = 123;  // RWaveLaden: play what the player file holds
+inline constexpr size_t kMaxRecordName = 219;
+inline constexpr int kPitchStepCount = 25;
+
+// What identifies an open file apart from its handle number.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Seams around the player: the cursor of the window layer, and the identity of a host file
+// handle. Defaults: no cursor change, identity from the handle's native file.
+struct PlayerSeams {
+    // Shows the standard application-starting cursor; returns the previous one.
+    std::function<intptr_t()> showStartingCursor = [] { return intptr_t(0); };
+    std::function<void(intptr_t)> setCursor = [](intptr_t) {};
+    std::function<std::optional<FileIdentity>(int32_t handle)> handleIdentity;
+};
+
+class Player {
+public:
+    explicit Player(Engine& engine);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    PlayerSeams& seams() { return seams_; }
+    // Connects the player to the voices and the command words.
+    void install();
+    // AInit: pitch unity, loop on, unloaded, settings cleared.
+    void resetForInit();
+
+    // ---- exports ----
+    int32_t load(std::string_view fileName, int32_t mode, int32_t hFile, int32_t offset, int32_t length);  // RWaveLaden
+    int32_t stop();                                                                                  // RWaveStop
+    int32_t getTime();                                                                               // RWaveGetTime
+    int32_t wavToTemp(const char* src, const char* dst, int32_t pad, int32_t hFile, int32_t offset, int32_t length,
+                      int32_t fade);                                                                 // RWavToTemp
+    int32_t setCursor(int32_t restore);                                                              // ASetCur
+    int32_t memoryNote(std::string_view label);                                                      // Debimem
+
+    // ---- voice 4 ----
+    // PlayerFeed: `bytes` of output into the output ring at ringOffset (caller holds
+    // VoiceStreamLock).
+    void feed(int32_t bytes, int32_t ringOffset);
+    void startVoice();
+    // Phase lock of voice to the ring voice (halved for the mono player).
+    void lockToRingVoice(int voice, bool halve, int64_t settleMs);
+    // The effect-pad mapping into the player's coefficients.
+    void runMapping();
+    // AStop / RecordAus: finishes a pending voice recording.
+    void finishRecording();
+    void closeFile();
+
+    // ---- words ----
+    intptr_t unknownWord(std::string_view word);
+    int32_t playMatrix(int32_t step);
+    int32_t matrixMode();
+
+    // ---- state, for the words and the tests ----
+    int32_t pitch() const { return pitch_.load(std::memory_order_acquire); }
+    bool loaded() const { return loaded_.load(std::memory_order_acquire); }
+    int32_t playerLength() const { return int32_t(fileLength_); }
+    int32_t mode() const { return mode_.load(std::memory_order_acquire); }
+    int32_t recordVoice() const { return recordVoice_.load(std::memory_order_acquire); }
+    int64_t recordBytes() const { return recordBytes_.load(std::memory_order_acquire); }
+    const std::string& recordName() const { return recordName_; }
+    const EffectCoefficients& coefficients() const { return coeffs_; }
+    EffectChainState& chain() { return chain_; }
+    int32_t barFrames() const;
+
+private:
+    void unloadLocked();
+    bool openPlayerFile(const std::string& path);
+    bool validRecordName(std::string_view word) const;
+    void armRecording();
+    bool renderToFile();
+    void clearLine(std::vector<int32_t>& line);
+    std::string playerTempName();
+
+    Engine& e_;
+    PlayerSeams seams_;
+
+    // settings written by the words (host thread), read by the refill
+    std::atomic<int32_t> pitch_{16384};
+    std::atomic<int32_t> loop_{1};
+    std::atomic<int32_t> mode_{0};
+    std::atomic<int32_t> stretch_{0};
+    std::atomic<int32_t> konvert_{0};
+    std::atomic<int32_t> recordVoice_{0};
+    std::atomic<int32_t> recMode_{0};
+    std::atomic<bool> renderMark_{false};
+    std::atomic<bool> loaded_{false};
+
+    // under VoiceStreamLock
+    sys::Mapping file_;
+    int64_t fileLength_ = 0;
+    int64_t readPos_ = 0;  // bytes of output made since the start
+    EffectCoefficients coeffs_;
+    EffectChainState chain_;
+    GrainShifter shifter_;
+
+    // voice recording
+    std::string recordName_;
+    sys::FileHandle recordFile_ = 0;
+    std::atomic<int64_t> recordBytes_{0};
+
+    // container copies of RWavToTemp
+    struct ContainerCopy {
+        FileIdentity id;
+        int32_t offset = 0, length = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::optional<ContainerCopy> lastCopy_;
+
+    // ASetCur
+    bool cursorShown_ = false;
+    intptr_t previousCursor_ = 0;
+};
+
+}  // namespace yx::engine
