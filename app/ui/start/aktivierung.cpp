@@ -1,5 +1,6 @@
 // The first activation (audio start) and the search for the sample library's drive.
 #include "app/ui/start/kontext.h"
+#include "platform/kit/text.h"
 
 namespace yx::ui {
 
@@ -23,6 +24,14 @@ void FindDrive(StartKontext& k) {
             return;
         }
     }
+}
+
+ArchivPfade ArchivPfadeVon(const StartKontext& k) {
+    ArchivPfade a;
+    a.lokal = k.YaxoOrdner + "zul\\" + k.ed.DatenWort;
+    if (!kit::equalText(k.BibliothekWurzel + "Yaxo\\", k.YaxoOrdner))
+        a.entfernt = k.BibliothekWurzel + "Yaxo\\zul\\" + k.ed.DatenWort;
+    return a;
 }
 
 void AudioInit(StartKontext& k) {

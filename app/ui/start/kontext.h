@@ -103,6 +103,13 @@ bool SplashUeberspringen(const std::string& kommandozeile);
 
 // ---- first activation ----
 void FindDrive(StartKontext& k);
+// The archive paths for opening the sample archives: the found library's main archive
+// (empty when the library lies in the program's own Yaxo folder, compared without regard
+// to case) and the local one under YaxoOrdner.
+struct ArchivPfade {
+    std::string entfernt, lokal;
+};
+ArchivPfade ArchivPfadeVon(const StartKontext& k);
 void FActivate(StartKontext& k);
 void AudioStart(StartKontext& k);
 void AudioInit(StartKontext& k);

@@ -315,3 +315,16 @@ TEST(FindDrive, InstallRootThenLibraryRootThenRetryOrCancel) {
     EXPECT_EQ(*d.k.ende, 2);
     EXPECT_TRUE(d.k.BibliothekWurzel.empty());
 }
+
+TEST(FindDrive, ArchivePathsCompareTheYaxoFolderWithoutCase) {
+    Aufbau a;
+    a.k.ed = EditionWaehlen("");
+    a.k.YaxoOrdner = "C:\\Yaxo\\";
+    a.k.BibliothekWurzel = "c:\\";
+    ArchivPfade p = ArchivPfadeVon(a.k);
+    EXPECT_EQ(p.entfernt, "");
+    EXPECT_EQ(p.lokal, "C:\\Yaxo\\zul\\rilo30");
+    a.k.BibliothekWurzel = "D:\\";
+    p = ArchivPfadeVon(a.k);
+    EXPECT_EQ(p.entfernt, "D:\\Yaxo\\zul\\rilo30");
+}
