@@ -34,6 +34,9 @@ void invarianten(const SongContext& ctx) {
     }
 }
 
+// An empty title or composer is saved as "-".
+std::string gespeichert(const std::string& name) { return name.empty() ? "-" : name; }
+
 bool gleich(const SongContext& a, const SongContext& b) {
     for (int32_t t = 0; t <= a.ed().SpurenMax; ++t) {
         const Spur& x = a.Spuren[t];
@@ -42,7 +45,8 @@ bool gleich(const SongContext& a, const SongContext& b) {
         for (int32_t i = 0; i < x.Anzahl; ++i)
             if (!(x.Slots[i] == y.Slots[i])) return false;
     }
-    return a.Kopf.Tempo == b.Kopf.Tempo && a.Kopf.Titel == b.Kopf.Titel && a.Kopf.Autor == b.Kopf.Autor &&
+    return a.Kopf.Tempo == b.Kopf.Tempo && gespeichert(a.Kopf.Titel) == b.Kopf.Titel &&
+           gespeichert(a.Kopf.Autor) == b.Kopf.Autor &&
            a.Kopf.Pan == b.Kopf.Pan && a.Kopf.Lautstaerke == b.Kopf.Lautstaerke && a.Drums == b.Drums &&
            // A store text under 7 characters reads back as the defaults.
            (a.Store->ganzerText().size() < 7 || a.Store->ganzerText() == b.Store->ganzerText());
@@ -92,18 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (bool zweite : {false, true}) {
         if (zweite && id != 9585 && id != 2585) break;
         EditionArt art = editionFuer(id, zweite);
-        auto a = fuzz::fuzzKontext(art);
-        LeseErgebnis r = MixDateiLesen(*a, q, "c:\\old\\");
-        invarianten(*a);
+        SongContext& a = fuzz::wiederverwendet(art, 0);
+        LeseErgebnis r = MixDateiLesen(a, q, "c:\\old\\");
+        invarianten(a);
         if (r.ergebnis == -1 && r.status == LeseStatus::Vollstaendig) {
             SpeicherSenke s;
-            pruefen(mixSchreibenNach(*a, s, 0), "a complete read does not save");
-            auto b = fuzz::fuzzKontext(art);
+            pruefen(mixSchreibenNach(a, s, 0), "a complete read does not save");
+            SongContext& b = fuzz::wiederverwendet(art, 1);
             SpeicherQuelle q2(s.daten);
-            LeseErgebnis r2 = MixDateiLesen(*b, q2, "c:\\old\\");
+            LeseErgebnis r2 = MixDateiLesen(b, q2, "c:\\old\\");
             pruefen(r2.ergebnis == -1, "a re-saved song does not read back");
-            invarianten(*b);
-            pruefen(gleich(*a, *b), "a re-saved song reads back different");
+            invarianten(b);
+            pruefen(gleich(a, b), "a re-saved song reads back different");
         }
         nurInExtraktion();
     }

@@ -37,4 +37,20 @@ std::unique_ptr<SongContext> fuzzKontext(EditionArt art) {
     return ctx;
 }
 
+SongContext& wiederverwendet(EditionArt art, int slot) {
+    static std::unique_ptr<SongContext> kontexte[5][2];
+    auto& k = kontexte[static_cast<int>(art)][slot & 1];
+    if (!k) k = fuzzKontext(art);
+    for (int32_t n = kDrumVon; n <= kUserBis; ++n)
+        if (k->Bib.zustand(n) != 0) k->Bib.zeileLoeschen(n);
+    for (auto& z : k->GrooveZellen) z.fill(0);
+    for (Spur& s : k->Spuren) {
+        s.Anzahl = 0;
+        s.Slots[0] = Platzierung{};
+    }
+    k->LetzterImportOrdner.clear();
+    k->BibliothekGeaendert = 0;
+    return *k;
+}
+
 }  // namespace yx::song::fuzz
