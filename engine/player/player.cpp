@@ -266,9 +266,17 @@ void Player::lockToRingVoice(int voice, bool halve, int64_t settleMs) {
 
 void Player::startVoice() {
     Voices& vs = e_.voices();
-    if (e_.renderer().exporting() || vs.recordOnly() || !vs.running()) return;
+    if (e_.renderer().exporting() || vs.recordOnly()) return;
     EngineLockGuard g(e_.lock(LockId::VoiceStream));
     const bool stretch = stretch_.load(std::memory_order_acquire) == 1;
+    const int32_t ringBytes = barFrames() & ~1;
+    if (renderMark_.exchange(false, std::memory_order_acq_rel)) {
+        vs.stopVoice(kPlayerVoice);
+        prime(ringBytes / 2);
+        renderToFile();
+        return;
+    }
+    if (!vs.running()) return;
     vs.closeFile(kPlayerVoice);
     vs.stopVoice(kPlayerVoice);
     vs.start(kPlayerVoice);
@@ -282,26 +290,23 @@ void Player::startVoice() {
     r.srcLength = int32_t(fileLength_);
     r.writePos = 0;
     r.ended = false;
-    const int32_t ringBytes = barFrames() & ~1;
     const int32_t first = std::min(r.bufferSize - kVoiceGap, ringBytes) & ~1;
+    prime(first / 2);
+    feed(first, 0);
+    vs.prepareVoice(e_.buffers().playerOut.get(), first, loop_.load(std::memory_order_acquire), kPlayerVoice);
+    if (vs.voice(kRingVoice).active && loop_.load(std::memory_order_acquire) != 0)
+        lockToRingVoice(kPlayerVoice, true, 12);
+    else
+        vs.startVoice(kPlayerVoice);
+}
 
-    const GrainParams gp = computeGrainParams(pitch_.load(std::memory_order_acquire), stretch);
-    shifter_.setParams(gp);
+void Player::prime(int32_t count) {
+    EngineLockGuard g(e_.lock(LockId::VoiceStream));
+    shifter_.setParams(computeGrainParams(pitch_.load(std::memory_order_acquire), stretch_.load() == 1));
     PrimeGrainShifter(shifter_, reinterpret_cast<const int16_t*>(file_.data),
-                      reinterpret_cast<int16_t*>(e_.buffers().playerGrain.get()), int32_t(fileLength_ / 2), first / 2);
+                      reinterpret_cast<int16_t*>(e_.buffers().playerGrain.get()), int32_t(fileLength_ / 2), count);
+    readPos_ = 0;
     runMapping();
-
-    if (!renderMark_.exchange(false, std::memory_order_acq_rel)) {
-        feed(first, 0);
-        vs.prepareVoice(e_.buffers().playerOut.get(), first, loop_.load(std::memory_order_acquire), kPlayerVoice);
-        if (vs.voice(kRingVoice).active && loop_.load(std::memory_order_acquire) != 0)
-            lockToRingVoice(kPlayerVoice, true, 12);
-        else
-            vs.startVoice(kPlayerVoice);
-        return;
-    }
-    vs.stopVoice(kPlayerVoice);
-    renderToFile();
 }
 
 bool Player::renderToFile() {
@@ -380,9 +385,7 @@ int32_t Player::load(std::string_view fileName, int32_t mode, int32_t hFile, int
         const size_t cells = size_t(barFrames() / 2);
         if (chain_.echoLine.size() != cells) chain_ = EffectChainState(cells);
         chain_.reset();
-        shifter_.setParams(computeGrainParams(pitch_.load(std::memory_order_acquire), stretch_.load() == 1));
-        PrimeGrainShifter(shifter_, reinterpret_cast<const int16_t*>(file_.data),
-                          reinterpret_cast<int16_t*>(e_.buffers().playerGrain.get()), int32_t(fileLength_ / 2), 0);
+        prime(0);
         if (e_.buffers().playerGrain) std::memset(e_.buffers().playerGrain.get(), 0, size_t(barFrames()));
         if (e_.buffers().playerOut) std::memset(e_.buffers().playerOut.get(), 0, size_t(barFrames()));
         loaded_.store(true, std::memory_order_release);
@@ -492,12 +495,15 @@ int32_t Player::matrixMode() {
     const int64_t want = int64_t(std::max(e_.param(kMatrixBarsParam), 0)) * e_.sizes().noteLengths[kBarMonoBytes];
     if (!loaded() || want <= 0 || want == fileLength_) return 1;
     const std::string temp = playerTempName();
+    if (file_.id != 0) sys::unmap(file_);
     sys::Mapping grown = sys::mapReadWrite(temp, uint64_t(want), false);
     if (grown.id == 0) {
+        // Keep the old length: map the file as it was.
         e_.platform().debugLog("matrix length not applied: the player file does not grow");
+        file_ = fileLength_ > 0 ? sys::mapReadWrite(temp, uint64_t(fileLength_), false) : sys::Mapping{};
+        if (file_.id == 0) fileLength_ = 0;
         return 1;
     }
-    if (file_.id != 0) sys::unmap(file_);
     file_ = grown;
     fileLength_ = want;
     VoiceRecord& r = e_.voices().voice(kPlayerVoice);

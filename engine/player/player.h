@@ -98,6 +98,8 @@ public:
 
 private:
     void unloadLocked();
+    // Primes the shifter over the player file and runs the mapping (read position to the start).
+    void prime(int32_t count);
     bool openPlayerFile(const std::string& path);
     bool validRecordName(std::string_view word) const;
     void armRecording();

@@ -164,3 +164,186 @@ TEST_F(PlayerFixture, MemoAndCursor) {
 
 }  // namespace
 }  // namespace yx::engine::testing
+
+namespace yx::engine::testing {
+namespace {
+
+TEST_F(PlayerFixture, RenderToFileDoublesLimitsAndFadesTheLastBlock) {
+    std::vector<int16_t> src(30000);  // 60000 bytes
+    for (size_t i = 0; i < src.size(); ++i) src[i] = int16_t((i % 2 ? 1 : -1) * (i < 15000 ? 5000 : 20000));
+    word("StretchMode", 1);  // the chain copies, the shifter keeps the pitch
+    loadRaw(src);
+    const std::string target = "c:\\takes\\render.wav";
+    ASSERT_TRUE(sys::createFolderTree("c:\\takes"));
+    EXPECT_EQ(word(target.c_str()), 1);
+    const auto bytes = fileBytes(target);
+    ASSERT_EQ(bytes.size(), 44u + 75600u);
+    const auto header = makeWavHeader44(75600, 2);
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
+    const auto out = samplesOf(bytes, 44);
+    int32_t peak = 0;
+    for (size_t i = 0; i < out.size() - 32; ++i) peak = std::max(peak, std::abs(int32_t(out[i])));
+    EXPECT_EQ(peak, 32767);  // 20000 doubled is limited
+    for (size_t i = out.size() - 32; i < out.size(); ++i) EXPECT_LE(std::abs(out[i]), 32767 * int(out.size() - i) / 32);
+    EXPECT_EQ(out.back(), 0);
+    EXPECT_TRUE(player().loaded());
+    EXPECT_FALSE(engine.voices().voice(kPlayerVoice).active);
+}
+
+TEST_F(PlayerFixture, RenderToAnUncreatableFileWritesNothing) {
+    loadRaw(std::vector<int16_t>(30000, 100));
+    ASSERT_TRUE(sys::createFolderTree("c:\\ro\\x.wav"));  // a folder stands where the file would go
+    EXPECT_EQ(word("c:\\ro\\x.wav"), 1);
+    EXPECT_TRUE(sys::folderExists("c:\\ro\\x.wav"));
+    EXPECT_TRUE(logHas("render to file failed"));
+    EXPECT_TRUE(player().loaded());
+}
+
+TEST_F(PlayerFixture, UnknownWordsAreFileNamesOnlyWhenSafe) {
+    ASSERT_TRUE(sys::createFolderTree("c:\\takes"));
+    loadRaw(std::vector<int16_t>(1000, 100));
+    const std::string longName = "c:\\takes\\" + std::string(291, 'a');
+    struct Case { std::string word; };
+    for (const auto& w : {std::string("Cutoff2"), longName, std::string("c:\\takes\\..\\a.wav"),
+                          std::string("c:\\nofolder\\a.wav"), std::string("takes\\a.wav"), std::string("c:\\takes\\"),
+                          std::string("q:\\a.wav")}) {
+        EXPECT_EQ(word(w.c_str()), 0) << w;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(*sys::toNative("c:\\takes")));
+    EXPECT_TRUE(logHas("unknown word"));
+    EXPECT_EQ(player().recordName(), "");
+}
+
+TEST_F(PlayerFixture, ArmedRecordingCreatesTheTakeAndRecordAusCutsItToBars) {
+    ASSERT_TRUE(sys::createFolderTree("c:\\takes"));
+    struct Case { int32_t typeBar; int voice; size_t fed; size_t wantSize; uint32_t wantData; };
+    for (auto t : {Case{151200, 4, 300000, 151244, 151200}, Case{151200, 1, 300000, 300000, 0},
+                   Case{151200, 4, 100000, 44, 0}}) {
+        EXPECT_EQ(word("RecordAn", t.voice), 1);
+        EXPECT_EQ(word("c:\\takes\\a.wav"), 1);
+        EXPECT_EQ(player().recordVoice(), t.voice);
+        auto made = fileBytes("c:\\takes\\a.wav");
+        EXPECT_EQ(made.size(), t.voice == 1 ? 0u : 44u);
+        if (t.voice != 1) {
+            const auto empty = makeWavHeader44(0, 2);
+            EXPECT_TRUE(std::equal(empty.begin(), empty.end(), made.begin()));
+        }
+        const std::vector<uint8_t> pcm(t.fed, 7);
+        engine.voices().seams().recordSink(pcm);
+        EXPECT_EQ(player().recordBytes(), int64_t(t.fed));
+        EXPECT_EQ(word("RecordAus"), 1);
+        EXPECT_EQ(player().recordVoice(), 0);
+        made = fileBytes("c:\\takes\\a.wav");
+        ASSERT_EQ(made.size(), t.wantSize) << t.voice << " " << t.fed;
+        if (t.voice != 1) {
+            const auto h = makeWavHeader44(t.wantData, 2);
+            EXPECT_TRUE(std::equal(h.begin(), h.end(), made.begin()));
+        }
+    }
+}
+
+TEST_F(PlayerFixture, UncreatableRecordingDisarms) {
+    EXPECT_EQ(word("RecordAn", 4), 1);
+    ASSERT_TRUE(sys::createFolderTree("c:\\ro\\a.wav"));
+    EXPECT_EQ(word("c:\\ro\\a.wav"), 1);
+    EXPECT_EQ(player().recordVoice(), 0);
+    EXPECT_TRUE(logHas("voice recording file not created"));
+}
+
+TEST_F(PlayerFixture, MatrixModeGrowsThePlayerFile) {
+    loadRaw(std::vector<int16_t>(1000, 5));
+    engine.setParam(kMatrixBarsParam, 3);
+    EXPECT_EQ(word("MatrixMode"), 1);
+    EXPECT_EQ(player().mode(), kMatrixPlayerMode);
+    EXPECT_EQ(player().playerLength(), 3 * 151200);
+    EXPECT_EQ(sys::fileSizeOf(playerFile()).value_or(0), 3u * 151200u);
+}
+
+// The matrix source: a ramp 0, 16, 32, ... of `n` samples.
+std::vector<int16_t> ramp(size_t n) {
+    std::vector<int16_t> s(n);
+    for (size_t i = 0; i < n; ++i) s[i] = int16_t((i * 16) % 30000 + 1);
+    return s;
+}
+
+class MatrixFixture : public PlayerFixture {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        src = ramp(2000);
+        ASSERT_TRUE(sys::writeFileAtomic(engine.tempName(19), src.data(), src.size() * 2));
+    }
+    std::vector<int16_t> rendered() { return samplesOf(fileBytes(playerFile())); }
+    std::vector<int16_t> src;
+};
+
+TEST_F(MatrixFixture, RendersTheStepsAtTheirPitch) {
+    engine.setParam(kMatrixBarsParam, 1);
+    engine.setParam(kMatrixNoteParam + 0, 13);  // unity
+    engine.setParam(kMatrixNoteParam + 2, 1);   // an octave up
+    engine.setParam(kMatrixNoteParam + 5, 26);  // not a note
+    engine.setParam(kMatrixNoteParam + 6, 22800);
+    EXPECT_EQ(word("PlayMatrix", 0), 1);
+    const auto out = rendered();
+    ASSERT_EQ(out.size(), 604800u / 2);
+    const int32_t step = 4725;
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(out[size_t(i)], (src[size_t(i)] * 16383) >> 14) << i;
+    EXPECT_EQ(out[1999], (src[1999] * 16383) >> 14);  // the last sample: s[1] past the end is 0
+    for (int i = 2000; i < step; ++i) ASSERT_EQ(out[size_t(i)], 0) << i;
+    // Step 1 is followed by a note: the tail of step 1 fades (silence here).
+    // Step 2 at twice the rate: every second source sample.
+    for (int i = 0; i < 500; ++i) ASSERT_EQ(out[size_t(2 * step + i)], (src[size_t(2 * i)] * 16383) >> 14) << i;
+    for (size_t i = 5 * step; i < 7 * step; ++i) ASSERT_EQ(out[i], 0);
+    // Only the bar's 16 steps are written.
+    for (size_t i = 16 * step; i < out.size(); ++i) ASSERT_EQ(out[i], 0);
+}
+
+TEST_F(MatrixFixture, FadesBeforeTheNextNoteAndInGateMode) {
+    std::vector<int16_t> loud(20000, 16000);
+    ASSERT_TRUE(sys::writeFileAtomic(engine.tempName(19), loud.data(), loud.size() * 2));
+    struct Case { bool gate; int nextNote; bool fades; };
+    for (auto t : {Case{false, 13, true}, Case{false, 0, false}, Case{true, 0, true}}) {
+        engine.setParam(kMatrixBarsParam, 1);
+        engine.setParam(kMatrixGateParam, t.gate ? 1 : 0);
+        engine.setParam(kMatrixNoteParam + 0, 13);
+        engine.setParam(kMatrixNoteParam + 1, t.nextNote);
+        sys::deleteFile(playerFile());
+        EXPECT_EQ(word("PlayMatrix", 0), 1);
+        const auto out = rendered();
+        const int32_t step = 4725;
+        const int32_t full = (16000 * 16383) >> 14;
+        EXPECT_EQ(out[size_t(step - 64)], full);
+        for (int k = 1; k < 64; ++k)
+            ASSERT_EQ(out[size_t(step - k)], t.fades ? (full * k) >> 6 : full) << k << " gate " << t.gate;
+    }
+}
+
+TEST_F(MatrixFixture, PartialRenderAndBounds) {
+    engine.setParam(kMatrixBarsParam, 1);
+    for (int i = 0; i < 16; ++i) engine.setParam(kMatrixNoteParam + i, i % 4 == 0 ? 13 : 0);
+    EXPECT_EQ(word("PlayMatrix", 0), 1);
+    std::vector<int16_t> marked = rendered();
+    const int32_t step = 4725;
+    // Mark every sample, render from step 6: steps before 5 stay, the render stops at step 8.
+    std::fill(marked.begin(), marked.end(), int16_t(-5));
+    loadRaw(marked);  // a loaded player: the render goes into its file
+    EXPECT_EQ(word("PlayMatrix", 6), 1);
+    player().stop();
+    auto out = rendered();
+    for (size_t i = 0; i < size_t(5 * step); ++i) ASSERT_EQ(out[i], -5) << i;
+    EXPECT_NE(out[size_t(5 * step)], -5);
+    EXPECT_EQ(out[size_t(8 * step)], -5);
+
+    // 100 bars into the two-bar destination: 64 steps, nothing beyond, no growth.
+    ASSERT_TRUE(sys::deleteFile(playerFile()));
+    engine.setParam(kMatrixBarsParam, 100);
+    EXPECT_EQ(word("PlayMatrix", 0), 1);
+    EXPECT_EQ(fileBytes(playerFile()).size(), 604800u);
+    engine.setParam(kMatrixBarsParam, -3);
+    EXPECT_EQ(word("PlayMatrix", 0), 1);
+    sys::deleteFile(engine.tempName(19));
+    EXPECT_EQ(word("PlayMatrix", 0), 1);  // no source: nothing happens
+}
+
+}  // namespace
+}  // namespace yx::engine::testing
