@@ -616,7 +616,7 @@ bool replaceAllowed(const std::string& target) {
     if (stat(target.c_str(), &st) != 0) return true;
     if (S_ISDIR(st.st_mode) || readOnlyMode(st)) return false;
     std::lock_guard g(shares().m);
-    return openAllowedLocked(idOf(st), kWrite, kShareReadWrite) && largestMappingLocked(idOf(st)) == 0;
+    return openAllowedLocked(idOf(st), kWrite, kShareReadWrite) && deleteAllowedLocked(idOf(st));
 }
 
 }  // namespace
@@ -653,7 +653,7 @@ bool atomicReplace(std::string_view path, const std::function<bool(FileHandle)>&
         struct stat st {};
         bool targetFree =
             stat(target.c_str(), &st) != 0 ||
-            (openAllowedLocked(idOf(st), kWrite, kShareReadWrite) && largestMappingLocked(idOf(st)) == 0);
+            (openAllowedLocked(idOf(st), kWrite, kShareReadWrite) && deleteAllowedLocked(idOf(st)));
         ok = targetFree && rename(sibPath.c_str(), target.c_str()) == 0;
     }
     sib.reset();
@@ -739,8 +739,10 @@ Mapping mapReadOnly(std::string_view path) {
     void* a = mmap(nullptr, m->size, PROT_READ, MAP_SHARED, m->fd, 0);
     if (a == MAP_FAILED) return {};
     m->addr = a;
-    // The mapping keeps the file: it cannot be deleted or cut below its mapped length.
-    m->opener = registerLocked(m->fid, kRead, kShareReadWrite, m->size);
+    // The mapping keeps its bytes: the file cannot be cut below the mapped length. Its name
+    // may go (delete, or a save renamed over it): the mapping keeps the old inode, so a voice
+    // playing a file goes on hearing the old contents while the program rewrites it.
+    m->opener = registerLocked(m->fid, kRead, kShareReadWrite | kShareDelete, m->size);
     close(m->fd);
     m->fd = -1;
     return finishMapping(std::move(m));

@@ -336,6 +336,18 @@ TEST_F(FilesTest, MapCreateAtLengthWriteUnmapTruncate) {
     EXPECT_EQ(fileSizeOf("c:\\out.wav"), 6000u);
     EXPECT_TRUE(deleteFile("c:\\out.wav"));
 
+    // A save renamed over a file that is mapped for reading succeeds; the mapping keeps the
+    // old contents (a voice playing a pad file while the program renders it again).
+    ASSERT_TRUE(writeFileAtomic("c:\\pad.raw", "old!", 4));
+    Mapping playing = mapReadOnly("c:\\pad.raw");
+    ASSERT_NE(playing.id, 0);
+    EXPECT_TRUE(writeFileAtomic("c:\\pad.raw", "new contents", 12));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(playing.data), playing.size), "old!");
+    auto now = readWholeFile("c:\\pad.raw");
+    ASSERT_TRUE(now);
+    EXPECT_EQ(std::string(now->begin(), now->end()), "new contents");
+    EXPECT_TRUE(unmap(playing));
+
     root_.writeNative("empty.bin", "");
     EXPECT_EQ(mapReadOnly("c:\\empty.bin").id, 0);
     EXPECT_EQ(mapReadOnly("c:\\missing.bin").id, 0);
