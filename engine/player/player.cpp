@@ -276,7 +276,6 @@ void Player::startVoice() {
         renderToFile();
         return;
     }
-    if (!vs.running()) return;
     vs.closeFile(kPlayerVoice);
     vs.stopVoice(kPlayerVoice);
     vs.start(kPlayerVoice);

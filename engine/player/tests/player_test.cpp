@@ -347,3 +347,134 @@ TEST_F(MatrixFixture, PartialRenderAndBounds) {
 
 }  // namespace
 }  // namespace yx::engine::testing
+
+namespace yx::engine::testing {
+namespace {
+
+TEST_F(PlayerFixture, ConversionGivesMonoOfHalfTheOutputLength) {
+    const auto tone = sine(3000, 100);
+    platform.putFile("c:\\src\\tone.wav", wavImage(tone));
+    platform.putFile("c:\\src\\tone.zul", zulEncodeFile(tone, "tone"));
+    const std::string dst = platform.temp + "conv.tmp";
+    for (const char* src : {"c:\\src\\tone.wav", "c:\\src\\tone.zul"}) {
+        ASSERT_EQ(player().wavToTemp(src, dst.c_str(), 0, 0, 0, 0, 0), 0) << src;
+        const int32_t outBytes = engine.waveLength(src);
+        const auto bytes = fileBytes(dst);
+        EXPECT_EQ(int64_t(bytes.size()), outBytes / 2) << src;
+        auto want = std::string(src).ends_with(".zul") ? zulDecodeFile(platform.file(src)) : tone;
+        want.resize(bytes.size() / 2, 0);
+        EXPECT_EQ(samplesOf(bytes), want) << src;
+    }
+    // Fade: the last 128 samples of the sound fade out, zeros fill one sixteenth.
+    platform.putFile("c:\\src\\short.wav", wavImage(std::vector<int16_t>(1000, 12800)));
+    ASSERT_EQ(player().wavToTemp("c:\\src\\short.wav", dst.c_str(), 0, 0, 0, 0, 1), 0);
+    const auto faded = samplesOf(fileBytes(dst));
+    ASSERT_EQ(faded.size(), 4725u);
+    EXPECT_EQ(faded[871], 12800);
+    for (int k = 0; k < 128; ++k) ASSERT_EQ(faded[size_t(999 - k)], 12800 * k / 128) << k;
+    for (size_t i = 1000; i < faded.size(); ++i) ASSERT_EQ(faded[i], 0);
+
+    // Before init, without a name: 0 and nothing done.
+    EXPECT_EQ(player().wavToTemp("", dst.c_str(), 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(player().wavToTemp(nullptr, dst.c_str(), 0, 0, 0, 0, 0), 0);
+}
+
+TEST_F(PlayerFixture, ContainerCopiesFollowTheFileNotTheHandleNumber) {
+    const auto a = sine(2000, 100, 8000), b = sine(2000, 50, 8000);
+    auto archive = [](const std::vector<int16_t>& s) {
+        std::vector<uint8_t> img(1000, 0xEE);
+        const auto w = wavImage(s);
+        img.insert(img.end(), w.begin(), w.end());
+        return img;
+    };
+    platform.putFile("c:\\lib\\arch.dat", archive(a));
+    const int32_t h = platform.openHandle("c:\\lib\\arch.dat");
+    FileIdentity id{1, 100, 5044, 1};
+    player().seams().handleIdentity = [&](int32_t) { return std::optional<FileIdentity>(id); };
+    const std::string dst = platform.temp + "conv.tmp";
+    const int32_t len = int32_t(44 + a.size() * 2);
+    ASSERT_EQ(player().wavToTemp("", dst.c_str(), 0, h, 1000, len, 0), 0);
+    EXPECT_EQ(samplesOf(fileBytes(dst)), a);
+    const int64_t reads = platform.reads.load();
+    ASSERT_EQ(player().wavToTemp("", dst.c_str(), 0, h, 1000, len, 0), 0);
+    EXPECT_EQ(platform.reads.load(), reads);  // the same file: the copy is reused
+    // Another file behind the same handle number.
+    platform.putFile("c:\\lib\\arch.dat", archive(b));
+    id.inode = 101;
+    ASSERT_EQ(player().wavToTemp("", dst.c_str(), 0, h, 1000, len, 0), 0);
+    EXPECT_EQ(samplesOf(fileBytes(dst)), b);
+    // A copy that cannot read the whole length fails.
+    EXPECT_EQ(player().wavToTemp("", dst.c_str(), 0, h, 1000, len + 10, 0), 1);
+}
+
+TEST_F(PlayerFixture, FailedDestinationAndMappedRewrite) {
+    platform.putFile("c:\\src\\tone.wav", wavImage(std::vector<int16_t>(3000, 1000)));
+    ASSERT_TRUE(sys::createFolderTree(platform.temp + "blocked.tmp"));
+    EXPECT_EQ(player().wavToTemp("c:\\src\\tone.wav", (platform.temp + "blocked.tmp").c_str(), 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(logHas("Fehler 20"));
+
+    const std::string dst = platform.temp + "mapped.tmp";
+    ASSERT_EQ(player().wavToTemp("c:\\src\\tone.wav", dst.c_str(), 0, 0, 0, 0, 0), 0);
+    sys::Mapping view = sys::mapReadOnly(dst);  // as a playing voice holds it
+    ASSERT_NE(view.id, 0);
+    platform.putFile("c:\\src\\other.wav", wavImage(std::vector<int16_t>(500, -7)));
+    ASSERT_EQ(player().wavToTemp("c:\\src\\other.wav", dst.c_str(), 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(view.size, 6000u);
+    EXPECT_EQ(reinterpret_cast<const int16_t*>(view.data)[2999], 1000);
+    sys::unmap(view);
+    EXPECT_EQ(fileBytes(dst).size(), 1000u);
+}
+
+TEST_F(PlayerFixture, PlayerVoiceTakesTheRingVoiceRateAndLocksToIt) {
+    loadRaw(sine(20000, 100));
+    Voices& vs = engine.voices();
+    vs.voice(kRingVoice).frequency = 40000;
+    for (int stretch : {0, 1}) {
+        word("StretchMode", stretch);
+        ASSERT_EQ(player().load("", kReloadPrepared, 0, 0, 0), 0);
+        ASSERT_TRUE(vs.voice(kPlayerVoice).active);
+        EXPECT_EQ(vs.voice(kPlayerVoice).buffer->frequency(), stretch ? 44100u : 40000u);
+        EXPECT_EQ(vs.voice(kPlayerVoice).kind, kKindPlayer);
+    }
+    word("StretchMode", 0);
+    // With the ring voice playing and looping on, voice 4's cursor follows half of voice 1's.
+    std::vector<uint8_t> ring(907200, 0);
+    vs.playBufferOnVoice(ring.data(), 907200, kRingWindow, 1, kRingVoice);
+    snd::virtualBackend().advanceFrames(22050);
+    vs.update();
+    ASSERT_EQ(player().load("", kReloadPrepared, 0, 0, 0), 0);
+    uint32_t p1 = 0, p4 = 0, w = 0;
+    vs.voice(kRingVoice).buffer->getCurrentPosition(&p1, &w);
+    vs.voice(kPlayerVoice).buffer->getCurrentPosition(&p4, &w);
+    EXPECT_GT(p1, 0u);
+    EXPECT_NEAR(double(p4), double(p1 / 2), 8.0);
+    EXPECT_EQ(player().stop(), 1);
+    EXPECT_FALSE(vs.voice(kPlayerVoice).active);
+}
+
+TEST_F(PlayerFixture, TimeIsHalfTheRingVoiceAfterAStart) {
+    EXPECT_EQ(player().getTime(), 0);
+    std::vector<uint8_t> ring(907200, 0);
+    engine.voices().playBufferOnVoice(ring.data(), 907200, kRingWindow, 1, kRingVoice);
+    snd::virtualBackend().advanceFrames(4410);
+    EXPECT_EQ(player().getTime(), 0);  // no "PlayStart" yet
+    word("PlaySimmulation");
+    snd::virtualBackend().advanceFrames(4410);
+    const int32_t t = player().getTime();
+    EXPECT_GT(t, 0);
+    EXPECT_EQ(t, engine.voices().voicePosition(kRingVoice) / 2);
+}
+
+TEST_F(PlayerFixture, LoopModeReloadsALoadedPlayer) {
+    loadRaw(std::vector<int16_t>(3000, 9000));
+    word("KonvertMode", 0);
+    EXPECT_EQ(word("LoopMode", 0), 1);
+    EXPECT_TRUE(player().loaded());
+    EXPECT_TRUE(engine.voices().voice(kPlayerVoice).active);
+    EXPECT_EQ(engine.voices().voice(kPlayerVoice).mode, 0);
+    EXPECT_EQ(word("LoopMode", 1), 1);
+    EXPECT_EQ(engine.voices().voice(kPlayerVoice).mode, 1);
+}
+
+}  // namespace
+}  // namespace yx::engine::testing
