@@ -11,7 +11,7 @@ namespace yx::song {
 
 namespace {
 
-constexpr size_t kStueck = 16384;
+constexpr size_t kStueck = 1 << 20;  // large pieces: the copy is bound by the disk
 
 bool nameZulaessig(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;

@@ -52,6 +52,9 @@ class DateiQuelle : public ByteQuelle {
   private:
     sys::FileHandle h_ = 0;
     uint64_t groesse_ = 0;
+    // Read-ahead window: the readers take a file field by field.
+    std::vector<uint8_t> fenster_;
+    uint64_t fensterAb_ = 0;
 };
 
 // Where a save goes: every write is checked.

@@ -26,10 +26,22 @@ DateiQuelle::~DateiQuelle() {
 }
 
 size_t DateiQuelle::lesenAb(uint64_t offset, void* buf, size_t n) {
+    constexpr size_t kFenster = 65536;
     if (h_ == 0 || offset >= groesse_) return 0;
     n = std::min<uint64_t>(n, groesse_ - offset);
-    int64_t k = sys::fileReadAt(h_, offset, buf, n);
-    return k < 0 ? 0 : static_cast<size_t>(k);
+    if (n >= kFenster) {
+        int64_t k = sys::fileReadAt(h_, offset, buf, n);
+        return k < 0 ? 0 : static_cast<size_t>(k);
+    }
+    if (offset < fensterAb_ || offset + n > fensterAb_ + fenster_.size()) {
+        fenster_.resize(std::min<uint64_t>(kFenster, groesse_ - offset));
+        int64_t k = sys::fileReadAt(h_, offset, fenster_.data(), fenster_.size());
+        fenster_.resize(k < 0 ? 0 : static_cast<size_t>(k));
+        fensterAb_ = offset;
+    }
+    size_t verfuegbar = offset + n <= fensterAb_ + fenster_.size() ? n : fensterAb_ + fenster_.size() - offset;
+    std::memcpy(buf, fenster_.data() + (offset - fensterAb_), verfuegbar);
+    return verfuegbar;
 }
 
 bool SpeicherSenke::schreiben(const void* p, size_t n) {

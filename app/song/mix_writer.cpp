@@ -61,7 +61,7 @@ bool sampleKopieren(ByteSenke& senke, const std::string& pfad, Puffer& kopf) {
     kopf.i32(static_cast<int64_t>(groesse));
     if (!kopf.ok || !senke.schreiben(kopf.b.data(), kopf.b.size())) return false;
     if (groesse == 0 && !q.offen()) sys::debugLog("mix save: sample file missing, written empty: " + pfad);
-    std::vector<uint8_t> stueck(16384);
+    std::vector<uint8_t> stueck(1 << 20);
     for (uint64_t pos = 0; pos < groesse;) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(stueck.size(), groesse - pos));
         if (q.lesenAb(pos, stueck.data(), n) != n) return false;  // a half-copied sample fails the save

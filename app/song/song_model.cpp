@@ -125,29 +125,75 @@ int SongContext::kitVon(int32_t sample) const {
     return -1;
 }
 
+namespace {
+// Index of the first placement at or after tick (past it with nachTick) among slots
+// 0 .. Anzahl - 1. Placements spread fairly evenly over a song, so the search starts where
+// the tick would lie by interpolation, gallops outwards until the boundary is bracketed,
+// and finishes with a binary search: a few probes for real songs, O(log n) for any.
+int32_t untereGrenze(const Spur& s, int32_t tick, bool nachTick) {
+    const int32_t n = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
+    if (n == 0) return 0;
+    const Platzierung* p = s.Slots.data();
+    auto davor = [&](int32_t i) { return nachTick ? p[i].Pos <= tick : p[i].Pos < tick; };
+    const int64_t erste = p[0].Pos, letzte = p[n - 1].Pos;
+    int32_t g = 0;
+    if (letzte > erste)
+        g = static_cast<int32_t>(std::clamp<int64_t>((tick - erste) * (n - 1) / (letzte - erste), 0, n - 1));
+    int32_t lo, hi;  // davor(lo - 1) or lo = 0; !davor(hi) or hi = n
+    int32_t schritt = 1;
+    if (davor(g)) {
+        int32_t bekannt = g;
+        hi = n;
+        for (int32_t probe = g + 1; probe < n; probe = bekannt + schritt) {
+            if (!davor(probe)) {
+                hi = probe;
+                break;
+            }
+            bekannt = probe;
+            schritt *= 2;
+        }
+        lo = bekannt + 1;
+    } else {
+        hi = g;
+        lo = 0;
+        for (int32_t probe = g - 1; probe >= 0; probe = hi - schritt) {
+            if (davor(probe)) {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+            schritt *= 2;
+        }
+    }
+    while (lo < hi) {
+        int32_t mitte = lo + (hi - lo) / 2;
+        if (davor(mitte))
+            lo = mitte + 1;
+        else
+            hi = mitte;
+    }
+    return lo;
+}
+}  // namespace
+
 int32_t SongContext::PlatzierungGenau(int32_t t, int32_t tick) const {
     if (!spurGueltig(t)) return -1;
     const Spur& s = Spuren[t];
-    auto first = s.Slots.begin(), last = s.Slots.begin() + std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
-    auto it = std::lower_bound(first, last, tick, [](const Platzierung& p, int32_t v) { return p.Pos < v; });
-    if (it != last && it->Pos == tick) return static_cast<int32_t>(it - first);
-    return -1;
+    int32_t i = untereGrenze(s, tick, false);
+    return i < std::clamp(s.Anzahl, 0, kMaxPlatzierungen) && s.Slots[i].Pos == tick ? i : -1;
 }
 
 int32_t SongContext::ErstePlatzierungNach(int32_t t, int32_t tick) const {
     if (!spurGueltig(t)) return -1;
     const Spur& s = Spuren[t];
-    auto first = s.Slots.begin(), last = s.Slots.begin() + std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
-    auto it = std::upper_bound(first, last, tick, [](int32_t v, const Platzierung& p) { return v < p.Pos; });
-    return it == last ? -1 : static_cast<int32_t>(it - first);
+    int32_t i = untereGrenze(s, tick, true);
+    return i < std::clamp(s.Anzahl, 0, kMaxPlatzierungen) ? i : -1;
 }
 
 int32_t SongContext::PlatzierungAbZeit(int32_t t, int32_t tick) const {
     if (!spurGueltig(t)) return 0;
-    const Spur& s = Spuren[t];
-    auto first = s.Slots.begin(), last = s.Slots.begin() + std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
-    auto it = std::upper_bound(first, last, tick, [](int32_t v, const Platzierung& p) { return v < p.Pos; });
-    return it == first ? 0 : static_cast<int32_t>(it - first) - 1;
+    int32_t i = untereGrenze(Spuren[t], tick, true);
+    return i == 0 ? 0 : i - 1;
 }
 
 void SongContext::PlatzMachen(int32_t t, int32_t n) {

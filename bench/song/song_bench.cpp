@@ -1,0 +1,187 @@
+// Song model and mix file benchmarks, each against a plain reference over the same data
+// measured in the same run: a linear scan for the searches, a buffered write and read of
+// the same bytes for the mix file, a plain file copy for the sample extraction.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "app/song/mix_file.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace {
+
+using namespace yx::song;
+using Uhr = std::chrono::steady_clock;
+
+char wurzelPfad[4096];
+
+void wurzelLoeschen() {
+    std::error_code ec;
+    if (wurzelPfad[0] != 0) std::filesystem::remove_all(wurzelPfad, ec);
+}
+
+// A temporary root that "c:" maps to, removed when the run ends.
+const char* wurzel() {
+    if (wurzelPfad[0] == 0) {
+        std::string v = std::filesystem::temp_directory_path().string() + "/yx-songbench-XXXXXX";
+        if (v.size() < sizeof wurzelPfad && mkdtemp(v.data())) {
+            std::snprintf(wurzelPfad, sizeof wurzelPfad, "%s", v.c_str());
+            yx::sys::configureRoot(wurzelPfad);
+            std::atexit(wurzelLoeschen);
+        }
+    }
+    return wurzelPfad;
+}
+
+std::unique_ptr<SongContext> kontext() {
+    wurzel();
+    auto ctx = std::make_unique<SongContext>(editionBauen(EditionArt::Rilo3));
+    for (int32_t n = 1; n < kDrumVon; ++n) {
+        ctx->Bib.Takte[n] = 1;
+        ctx->Bib.setZustand(n, 2);
+    }
+    ctx->dienste.freieBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+    ctx->dienste.waveDauer = [](const std::string& p) { return DateiLaenge(p); };
+    return ctx;
+}
+
+// n placements on track t, every 48 ticks or (ungleich) crowded towards the end; long
+// entries when lang.
+void fuellen(SongContext& ctx, int32_t t, int32_t n, bool lang, bool ungleich = false) {
+    Spur& s = ctx.Spuren[t];
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t pos = ungleich ? 8 * (i + static_cast<int32_t>(int64_t{i} * i * i / (2500LL * 2500 / 12))) : i * 48;
+        s.Slots[i] = Platzierung{pos, static_cast<int16_t>(1 + i % 1999), lang ? 8 : 0, lang ? 16 : 0, 0, 0};
+    }
+    s.Anzahl = n;
+    s.Slots[n] = Platzierung{};
+}
+
+int32_t linearGenau(const Spur& s, int32_t tick) {
+    for (int32_t i = 0; i < s.Anzahl; ++i)
+        if (s.Slots[i].Pos == tick) return i;
+    return -1;
+}
+
+int32_t linearAbZeit(const Spur& s, int32_t tick) {
+    int32_t r = 0;
+    for (int32_t i = 0; i < s.Anzahl && s.Slots[i].Pos <= tick; ++i) r = i;
+    return r;
+}
+
+template <class F>
+double sekunden(F&& f) {
+    auto t0 = Uhr::now();
+    f();
+    return std::chrono::duration<double>(Uhr::now() - t0).count();
+}
+
+void suche(benchmark::State& state, bool abZeit, bool ungleich) {
+    auto ctx = kontext();
+    fuellen(*ctx, 0, kMaxPlatzierungen, false, ungleich);
+    const Spur& s = ctx->Spuren[0];
+    std::vector<int32_t> ticks;
+    int32_t ende = s.Slots[kMaxPlatzierungen - 1].Pos + 8;
+    for (int32_t i = 0; i < 4096; ++i) ticks.push_back(static_cast<int32_t>((int64_t{i} * 7919) % ende) & ~7);
+    double produkt = 0, referenz = 0;
+    for (auto _ : state) {
+        int64_t summe = 0;
+        produkt += sekunden([&] {
+            for (int32_t t : ticks) summe += abZeit ? ctx->PlatzierungAbZeit(0, t) : ctx->PlatzierungGenau(0, t);
+        });
+        referenz += sekunden([&] {
+            for (int32_t t : ticks) summe += abZeit ? linearAbZeit(s, t) : linearGenau(s, t);
+        });
+        benchmark::DoNotOptimize(summe);
+    }
+    state.counters["speedup_vs_linear"] = referenz / produkt;
+}
+void BM_ExactSearch2500(benchmark::State& state) { suche(state, false, false); }
+void BM_ScanStart2500(benchmark::State& state) { suche(state, true, false); }
+void BM_ExactSearch2500Uneven(benchmark::State& state) { suche(state, false, true); }
+void BM_ScanStart2500Uneven(benchmark::State& state) { suche(state, true, true); }
+BENCHMARK(BM_ExactSearch2500);
+BENCHMARK(BM_ScanStart2500);
+BENCHMARK(BM_ExactSearch2500Uneven);
+BENCHMARK(BM_ScanStart2500Uneven);
+
+// Writing and reading a maximal song against a buffered write and read of the same bytes.
+void BM_MaximalSongFile(benchmark::State& state) {
+    auto ctx = kontext();
+    for (int32_t t = 0; t <= ctx->ed().LetzteSpur; ++t) fuellen(*ctx, t, kMaxPlatzierungen, true);
+    SpeicherSenke bild;
+    mixSchreibenNach(*ctx, bild, 0);
+    auto lesen = kontext();
+    std::string mix = "c:\\max.mix";
+    std::string nativ = *yx::sys::toNative("c:\\plain.bin");
+    double schreiben = 0, lesenZeit = 0, refSchreiben = 0, refLesen = 0;
+    for (auto _ : state) {
+        schreiben += sekunden([&] { MixDateiSchreiben(*ctx, mix, 0); });
+        lesenZeit += sekunden([&] { MixDateiLesen(*lesen, mix, ""); });
+        refSchreiben += sekunden([&] {
+            std::FILE* f = std::fopen(nativ.c_str(), "wb");
+            std::fwrite(bild.daten.data(), 1, bild.daten.size(), f);
+            std::fflush(f);
+            fsync(fileno(f));
+            std::fclose(f);
+        });
+        refLesen += sekunden([&] {
+            std::vector<uint8_t> b(bild.daten.size());
+            std::FILE* f = std::fopen(nativ.c_str(), "rb");
+            benchmark::DoNotOptimize(std::fread(b.data(), 1, b.size(), f));
+            std::fclose(f);
+        });
+    }
+    state.counters["bytes"] = static_cast<double>(bild.daten.size());
+    state.counters["write_vs_plain"] = schreiben / refSchreiben;
+    state.counters["read_vs_plain"] = lesenZeit / refLesen;
+}
+BENCHMARK(BM_MaximalSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A plain user-space copy: read and write in 1 MiB pieces (no in-kernel copy, no reflink).
+void plainKopie(const std::string& von, const std::string& nach) {
+    std::FILE* a = std::fopen(von.c_str(), "rb");
+    std::FILE* b = std::fopen(nach.c_str(), "wb");
+    std::vector<char> puffer(1 << 20);
+    for (size_t n; (n = std::fread(puffer.data(), 1, puffer.size(), a)) > 0;) std::fwrite(puffer.data(), 1, n, b);
+    std::fclose(a);
+    std::fclose(b);
+}
+
+// Extracting 50 MB of embedded samples against a plain copy of the same bytes.
+void BM_Extract50MB(benchmark::State& state) {
+    auto ctx = kontext();
+    const int kDateien = 10;
+    const size_t kGroesse = 5 * 1024 * 1024;
+    for (int i = 0; i < kDateien; ++i) {
+        std::string p = "c:\\src\\s" + std::to_string(i) + ".wav";
+        yx::sys::createFolderTree("c:\\src\\");
+        std::vector<uint8_t> d(kGroesse, static_cast<uint8_t>(i));
+        yx::sys::writeFileAtomic(p, d.data(), d.size());
+        int16_t nr = SampleImportieren(*ctx, p, "s" + std::to_string(i), "", 0, 12);
+        ctx->PlatzierungEinfuegen(0, i * 128, nr);
+    }
+    MixDateiSchreiben(*ctx, "c:\\big.mix", -1);
+    std::string quelle = *yx::sys::toNative("c:\\big.mix");
+    std::string kopie = *yx::sys::toNative("c:\\copy.bin");
+    // The best of the runs on each side: the disk is shared with other work.
+    double produkt = 1e9, referenz = 1e9;
+    for (auto _ : state) {
+        auto leser = kontext();
+        std::filesystem::remove_all(*yx::sys::toNative("c:\\MIXWAVES"));
+        produkt = std::min(produkt, sekunden([&] { MixDateiLesen(*leser, "c:\\big.mix", ""); }));
+        std::filesystem::remove(kopie);
+        referenz = std::min(referenz, sekunden([&] { plainKopie(quelle, kopie); }));
+    }
+    state.counters["speed_vs_copy"] = referenz / produkt;
+}
+BENCHMARK(BM_Extract50MB)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+
+}  // namespace
