@@ -478,3 +478,70 @@ TEST_F(PlayerFixture, LoopModeReloadsALoadedPlayer) {
 
 }  // namespace
 }  // namespace yx::engine::testing
+
+namespace yx::engine::testing {
+namespace {
+
+// The bytes of a voice's buffer.
+std::vector<uint8_t> voiceBytes(Engine& e, int v) {
+    snd::Buffer& b = *e.voices().voice(v).buffer;
+    snd::LockRegions r;
+    std::vector<uint8_t> out(b.size());
+    EXPECT_EQ(b.lock(0, b.size(), r), snd::Result::Ok);
+    std::memcpy(out.data(), r.ptr1, r.bytes1);
+    snd::LockRegions none;
+    none.ptr1 = r.ptr1;
+    b.unlock(none);
+    return out;
+}
+
+TEST_F(PlayerFixture, HostSequencesPlayWhatTheKernelsComputeOffline) {
+    const auto tone = sine(40000, 100, 9000);
+    platform.putFile("c:\\lib\\tone.zul", zulEncodeFile(tone, "tone"));
+    word("FilterLed", 1);
+    word("EchoLed", 1);
+    word("CutOff", 8000);
+    word("EchoTime", 20000);
+    ASSERT_EQ(player().load("c:\\lib\\tone.zul", 0, 0, 0, 0), 0);
+    Voices& vs = engine.voices();
+    ASSERT_TRUE(vs.voice(kPlayerVoice).active);
+
+    // Offline: the converted file through a primed shifter and the mapped chain.
+    const auto src = samplesOf(fileBytes(playerFile()));
+    const int32_t first = std::min(vs.voice(kPlayerVoice).bufferSize - kVoiceGap, 75600);
+    EffectCoefficients c;
+    ASSERT_TRUE(mapEffectPad([&](int id) { return engine.param(id); }, 75600, c, nullptr));
+    GrainShifter g;
+    std::vector<int16_t> grain(size_t(first / 2)), want(size_t(first / 2));
+    g.setParams(computeGrainParams(16384, false));
+    PrimeGrainShifter(g, src.data(), grain.data(), int32_t(src.size()), first / 2);
+    g.setParams(computeGrainParams(16384, false));
+    RunGrainShifter(g);
+    EffectChainState s(37800);
+    EffectChain(c, s, want.data(), want.data() + want.size(), 0, grain.data(), false);
+    const auto played = samplesOf(voiceBytes(engine, kPlayerVoice));
+    EXPECT_EQ(std::vector<int16_t>(played.begin(), played.begin() + first / 2), want);
+
+    // The time-stretch preview: converts only, nothing plays.
+    player().stop();
+    word("StretchRegler", 8192);
+    word("StretchMode", 1);
+    word("KonvertMode", 3);
+    ASSERT_EQ(player().load("c:\\lib\\tone.zul", 0, 0, 0, 0), 0);
+    word("KonvertMode", 0);
+    EXPECT_TRUE(player().loaded());
+    EXPECT_FALSE(vs.voice(kPlayerVoice).active);
+
+    // The tool work file: a mono WAV with its header, no voice.
+    word("KonvertMode", 4);
+    ASSERT_EQ(player().load("c:\\lib\\tone.zul", 0, 0, 0, 0), 0);
+    word("KonvertMode", 0);
+    const auto work = fileBytes(playerFile());
+    ASSERT_EQ(work.size(), 44u + tone.size() * 2);
+    const auto h = makeWavHeader44(uint32_t(tone.size() * 2), 2);
+    EXPECT_TRUE(std::equal(h.begin(), h.end(), work.begin()));
+    EXPECT_FALSE(vs.voice(kPlayerVoice).active);
+}
+
+}  // namespace
+}  // namespace yx::engine::testing
