@@ -35,7 +35,7 @@ Library buildLibrary(const LibraryOptions& opt) {
         const auto t0 = std::chrono::steady_clock::now();
         const std::vector<int16_t> pcm = renderEntry(cat[i], lib.frame);
         // The info text is the key, never a path of the machine that built it.
-        images[i] = engine::zulEncodeFile(pcm, cat[i].key);
+        images[i] = encodeAtDecodedLevel(pcm, cat[i].key);
         seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     };
     // The speech library keeps state from one call to the next, so the spoken entries are
@@ -114,6 +114,6 @@ std::string indexText(const Library& lib) {
     return ok ? out.take() : std::string();
 }
 
-std::vector<uint8_t> metronomeZul(const Frame& f) { return engine::zulEncodeFile(renderMetronome(f), "metro"); }
+std::vector<uint8_t> metronomeZul(const Frame& f) { return encodeAtDecodedLevel(renderMetronome(f), "metro"); }
 
 }  // namespace yx::demo

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/samples/speech.h"
+#include "engine/codec/zul_codec.h"
 
 namespace yx::demo {
 
@@ -708,6 +709,12 @@ std::vector<int16_t> renderEntry(const Entry& e, const Frame& f) {
     Buffer raw = synthesise(e, f);
     if (e.oneShot) return finishOneShot(std::move(raw), f, rmsTargetDb(e));
     return finishLoop(std::move(raw), size_t(e.takte) * f.samplesPerBar, rmsTargetDb(e));
+}
+
+std::vector<uint8_t> encodeAtDecodedLevel(const std::vector<int16_t>& pcm, const std::string& info) {
+    std::vector<int16_t> half(pcm.size());
+    for (size_t i = 0; i < pcm.size(); ++i) half[i] = int16_t(pcm[i] / 2);
+    return engine::zulEncodeFile(half, info);
 }
 
 std::vector<int16_t> renderMetronome(const Frame& f) {

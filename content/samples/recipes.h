@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "content/samples/catalogue.h"
@@ -18,6 +19,10 @@ Buffer synthesise(const Entry& e, const Frame& f);
 // Finished samples: loops folded to exactly takte bars with a seamless seam, one-shots
 // trimmed to their sound (at most one bar, even length), DC removed, levelled.
 std::vector<int16_t> renderEntry(const Entry& e, const Frame& f);
+
+// The .zul image of samples at the level they should decode to. The codec's 14-bit values
+// decode at twice the level of its 16-bit input, so the input is halved.
+std::vector<uint8_t> encodeAtDecodedLevel(const std::vector<int16_t>& pcm, const std::string& info);
 
 // The program folder's metronome: one bar, accented click on beat 1, softer ones on 2-4.
 std::vector<int16_t> renderMetronome(const Frame& f);

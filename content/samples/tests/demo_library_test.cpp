@@ -1,0 +1,512 @@
+// Checks of the generated demo library in the stage tree: the shipped index, the archives,
+// every entry through the product decoder, levels, the metronome, the demo mixes read back
+// by the product reader, an offline render of each mix, the Kolbo tree and determinism.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/song/mix_file.h"
+#include "content/samples/catalogue.h"
+#include "content/samples/mixes.h"
+#include "content/samples/synth.h"
+#include "engine/codec/sample_file.h"
+#include "engine/codec/zul_codec.h"
+#include "platform/kit/text_input.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace fs = std::filesystem;
+using namespace yx;
+
+namespace {
+
+const fs::path kStage = YX_DEMO_STAGE;
+const std::string kKolboStage = YX_DEMO_KOLBO_STAGE;
+
+std::vector<uint8_t> readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::vector<uint8_t> b(size_t(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(b.data()), std::streamsize(b.size()));
+    return b;
+}
+
+// A row as the library state layout holds it.
+struct Row {
+    int nr = 0, zustand = 0, takte = 0, gruppe = 0, herkunft = 0;
+    std::string datei, name, name2, pfad;
+    int32_t offset = 0, groesse = 0;
+    std::array<int16_t, 16> cells{};
+};
+struct Index {
+    std::vector<std::string> header;  // the 14 items as read
+    std::vector<Row> rows;
+    bool ok = false;
+};
+
+// Reads an index the way the program's library loader does: item by item, the 16 cells of
+// a drum-range row from one line.
+Index readIndex(const fs::path& p) {
+    const std::vector<uint8_t> b = readBytes(p);
+    kit::TextInput in(std::string(b.begin(), b.end()));
+    Index ix;
+    for (int i = 0; i < 14; ++i) {
+        std::string s;
+        if (!in.input(s).isOk()) return ix;
+        ix.header.push_back(s);
+    }
+    while (!in.atEnd()) {
+        Row r;
+        kit::Long nr = 0, z = 0, off = 0, gr = 0, ta = 0, g = 0, h = 0;
+        std::string empty;
+        bool ok = in.input(nr).isOk() && in.input(z).isOk() && in.input(r.datei).isOk() && in.input(off).isOk() &&
+                  in.input(gr).isOk() && in.input(r.name).isOk() && in.input(r.name2).isOk() && in.input(ta).isOk() &&
+                  in.input(g).isOk();
+        if (nr >= 7200 && nr <= 10199) {
+            for (auto& c : r.cells) {
+                kit::Integer v = 0;
+                ok = in.input(v).isOk() && ok;
+                c = v;
+            }
+        } else {
+            ok = in.input(r.pfad).isOk() && ok;
+        }
+        ok = in.input(h).isOk() && in.input(empty).isOk() && ok;
+        if (!ok) return ix;
+        r.nr = nr, r.zustand = z, r.offset = off, r.groesse = gr, r.takte = ta, r.gruppe = g, r.herkunft = h;
+        ix.rows.push_back(r);
+    }
+    ix.ok = true;
+    return ix;
+}
+
+const Index& stageIndex() {
+    static const Index ix = readIndex(kStage / "Yaxo/zul/rilo30.inf");
+    return ix;
+}
+
+std::vector<demo::Entry> catalogue(int bpm = 140) {
+    demo::CatalogueOptions o;
+    o.bpm = bpm;
+    return demo::buildCatalogue(o);
+}
+
+// Decoded samples of a row, read from its archive at its offset (N samples, unreached ones 0).
+struct Decoded {
+    engine::ZulHeader header;
+    std::vector<int16_t> pcm;
+    int32_t waveLength = 0;  // the length sniffer's answer for the entry
+};
+Decoded decodeRow(const std::vector<uint8_t>& archive, const Row& r) {
+    Decoded d;
+    if (r.offset < 0 || r.groesse <= 0 || size_t(r.offset) + size_t(r.groesse) > archive.size()) return d;
+    std::span<const uint8_t> img(archive.data() + r.offset, size_t(r.groesse));
+    if (!engine::zulParseHeader(img, d.header)) return d;
+    d.pcm = engine::zulDecodeFile(img);
+    d.pcm.resize(d.header.sampleCount, 0);
+    d.waveLength = engine::waveLengthFromHead(img.first(std::min<size_t>(img.size(), engine::kWaveHeadBytes)),
+                                              int64_t(img.size()));
+    return d;
+}
+
+const std::vector<uint8_t>& archive(int zustand);
+
+// Every entry of the stage decoded once (shared by the level and render checks).
+const std::map<int, Decoded>& stageDecoded() {
+    static const std::map<int, Decoded> all = [] {
+        std::map<int, Decoded> m;
+        for (const Row& r : stageIndex().rows)
+            if (r.zustand != 10) m[r.nr] = decodeRow(archive(r.zustand), r);
+        return m;
+    }();
+    return all;
+}
+
+const std::vector<uint8_t>& archive(int zustand) {
+    static const std::vector<uint8_t> main = readBytes(kStage / "Yaxo/zul/rilo30");
+    static const std::vector<uint8_t> kit = readBytes(kStage / "Yaxo/zul/rilo30sk1");
+    return zustand == demo::kKitArchive1 ? kit : main;
+}
+
+bool isOneShot(const std::vector<demo::Entry>& cat, int nr) {
+    for (const auto& e : cat)
+        if (e.nr == nr) return e.oneShot;
+    return false;
+}
+
+}  // namespace
+
+TEST(DemoIndex, HeaderAndLayout) {
+    const Index& ix = stageIndex();
+    ASSERT_TRUE(ix.ok);
+    ASSERT_EQ(ix.header.size(), 14u);
+    for (int i = 0; i < 14; ++i) {
+        const std::string want = i == 2 ? "#FALSE#" : i == 7 ? "C:\\Yaxo\\zul\\rilo30sk1" : i == 13 ? "[SAMPLES]" : "";
+        EXPECT_EQ(ix.header[size_t(i)], want) << "header item " << i + 1;
+    }
+    // CR LF only, plain ASCII, and the flag written without quotes.
+    const std::vector<uint8_t> b = readBytes(kStage / "Yaxo/zul/rilo30.inf");
+    for (size_t i = 0; i < b.size(); ++i) {
+        ASSERT_LT(b[i], 0x80) << "at byte " << i;
+        if (b[i] == '\n') ASSERT_TRUE(i > 0 && b[i - 1] == '\r') << "lone LF at byte " << i;
+        if (b[i] == '\r') ASSERT_TRUE(i + 1 < b.size() && b[i + 1] == '\n') << "lone CR at byte " << i;
+    }
+    const std::string text(b.begin(), b.end());
+    EXPECT_EQ(text.rfind("\"\"\r\n\"\"\r\n#FALSE#\r\n", 0), 0u);
+}
+
+TEST(DemoIndex, RowsFollowTheCatalogueAndTheRanges) {
+    const Index& ix = stageIndex();
+    ASSERT_TRUE(ix.ok);
+    const auto cat = catalogue();
+    ASSERT_EQ(ix.rows.size(), cat.size());
+    std::set<std::string> keys;
+    int prev = 0;
+    for (size_t i = 0; i < ix.rows.size(); ++i) {
+        const Row& r = ix.rows[i];
+        SCOPED_TRACE("row " + std::to_string(r.nr) + " " + r.datei);
+        EXPECT_EQ(r.nr, cat[i].nr);
+        EXPECT_EQ(r.datei, cat[i].key);
+        EXPECT_GT(r.nr, prev);
+        prev = r.nr;
+        EXPECT_FALSE(r.nr >= 10200 && r.nr <= 12999) << "the user range stays empty";
+        EXPECT_NE(r.nr, 0);
+        EXPECT_TRUE(keys.insert(r.datei).second) << "duplicate key";
+        EXPECT_EQ(r.datei.rfind("H", 0) == 0, r.nr >= demo::kHyperFirst && r.nr < demo::kHyperFirst + 8);
+        EXPECT_GE(r.takte, 1);
+        EXPECT_LE(r.takte, 8);
+        EXPECT_TRUE(r.pfad.empty());
+        EXPECT_EQ(r.herkunft, 0);
+        for (const std::string* s : {&r.datei, &r.name, &r.name2})
+            EXPECT_EQ(s->find_first_of("\",\r\n"), std::string::npos) << *s;
+        EXPECT_FALSE(r.name.empty());
+        if (r.nr >= 7200 && r.nr <= 10199) {
+            EXPECT_EQ(r.zustand, 10);
+            EXPECT_EQ(r.gruppe, 11);
+            EXPECT_EQ(r.takte, 1);
+            EXPECT_TRUE(std::any_of(r.cells.begin(), r.cells.end(), [](int16_t c) { return c != 0; }));
+        } else {
+            EXPECT_TRUE(r.zustand == 2 || r.zustand == 3);
+            EXPECT_GE(r.gruppe, 1);
+            EXPECT_LE(r.gruppe, 11);
+            EXPECT_EQ(r.zustand == 3, r.nr >= 3400 && r.nr <= 3899) << "kit 1 rows lie in kit archive 1";
+        }
+        if (r.nr >= 5700 && r.nr <= 5799) ADD_FAILURE() << "numbers 5700-5799 lie in no kit";
+    }
+    // Every group of the sample list except 10 and 12 is shipped; the scratch default is a voice.
+    std::set<int> groups;
+    for (const Row& r : ix.rows) groups.insert(r.gruppe);
+    EXPECT_EQ(groups, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11}));
+    auto scratch = std::find_if(ix.rows.begin(), ix.rows.end(), [](const Row& r) { return r.nr == 16029; });
+    ASSERT_NE(scratch, ix.rows.end());
+    EXPECT_EQ(scratch->gruppe, 8);
+    EXPECT_EQ(std::count_if(ix.rows.begin(), ix.rows.end(), [](const Row& r) { return r.nr >= 2000 && r.nr <= 2031; }), 32);
+    EXPECT_EQ(std::count_if(ix.rows.begin(), ix.rows.end(), [](const Row& r) { return r.nr >= 7200 && r.nr <= 7263; }), 64);
+}
+
+TEST(DemoArchives, EntriesAreContiguousAndNamedByKey) {
+    const Index& ix = stageIndex();
+    ASSERT_TRUE(ix.ok);
+    for (int zustand : {2, 3}) {
+        SCOPED_TRACE("archive of state " + std::to_string(zustand));
+        const auto& ar = archive(zustand);
+        std::vector<const Row*> rows;
+        for (const Row& r : ix.rows)
+            if (r.zustand == zustand) rows.push_back(&r);
+        std::sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) { return a->offset < b->offset; });
+        ASSERT_FALSE(rows.empty());
+        int64_t end = 0;
+        for (const Row* r : rows) {
+            EXPECT_EQ(r->offset, end) << r->datei << ": entries lie back to back without gaps or overlaps";
+            ASSERT_GT(r->groesse, 12);
+            ASSERT_LE(int64_t(r->offset) + r->groesse, int64_t(ar.size()));
+            EXPECT_EQ(std::string(ar.begin() + r->offset, ar.begin() + r->offset + 4), "tZuL");
+            engine::ZulHeader h;
+            ASSERT_TRUE(engine::zulParseHeader(std::span<const uint8_t>(ar.data() + r->offset, size_t(r->groesse)), h));
+            EXPECT_EQ(h.info, r->datei) << "the info text is the key, never a build path";
+            end = int64_t(r->offset) + r->groesse;
+        }
+        EXPECT_EQ(end, int64_t(ar.size()));
+    }
+}
+
+// Decoding, lengths, tempo and levels of every entry, through the product decoder.
+TEST(DemoArchives, EveryEntryDecodesAtTheBaseTempoAndLevel) {
+    const Index& ix = stageIndex();
+    ASSERT_TRUE(ix.ok);
+    const auto cat = catalogue();
+    const double peakLimit = 32768.0 * std::pow(10.0, -1.0 / 20.0);
+    int checked = 0;
+    for (const Row& r : ix.rows) {
+        if (r.zustand == 10) continue;
+        SCOPED_TRACE(r.datei + " (" + r.name + ")");
+        const Decoded& d = stageDecoded().at(r.nr);
+        ASSERT_FALSE(d.pcm.empty());
+        const size_t n = d.pcm.size();
+        const bool oneShot = isOneShot(cat, r.nr);
+        if (oneShot) {
+            EXPECT_LE(n, 75600u);
+            EXPECT_EQ(r.takte, 1);
+        } else {
+            EXPECT_EQ(n, size_t(r.takte) * 75600u);
+            if (r.takte == 1 || r.takte == 2 || r.takte == 4) {
+                // The import's tempo rule: bytes per bar f, tempo = 140 x 302400 / f.
+                const int64_t f = int64_t(d.waveLength) / r.takte;
+                EXPECT_EQ(f, 302400);
+            }
+        }
+        EXPECT_EQ(d.waveLength, int32_t(4 * n));
+        EXPECT_EQ(n % 2, 0u);
+
+        double peak = 0, sum = 0;
+        size_t run = 0, longestRun = 0;
+        std::vector<int32_t> steps;
+        for (size_t i = 0; i < n; ++i) {
+            peak = std::max(peak, std::fabs(double(d.pcm[i])));
+            sum += d.pcm[i];
+            // The decoder's ceiling is 8191 x 4: two samples there in a row are a clip.
+            run = std::abs(d.pcm[i]) >= 32760 ? run + 1 : 0;
+            longestRun = std::max(longestRun, run);
+            if (i > 0) steps.push_back(std::abs(int32_t(d.pcm[i]) - d.pcm[i - 1]));
+        }
+        EXPECT_LE(peak, peakLimit);
+        EXPECT_LT(longestRun, 2u) << "clipped run";
+        EXPECT_GE(demo::activeRmsDb(d.pcm), -36.0) << "nothing is silent";
+        EXPECT_LT(std::fabs(sum / double(n)), 0.005 * 32768) << "DC";
+        if (!oneShot) {
+            auto at = steps.begin() + long(double(steps.size() - 1) * 0.999);
+            std::nth_element(steps.begin(), at, steps.end());
+            const int32_t p999 = *at;
+            EXPECT_LE(std::abs(int32_t(d.pcm[n - 1]) - d.pcm[0]), p999) << "seam of the loop";
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 250);
+}
+
+TEST(DemoMetronome, OneBarWithFourClicksAccentFirst) {
+    const std::vector<uint8_t> img = readBytes(kStage / "Yaxo/Yaxo/metro.zul");
+    engine::ZulHeader h;
+    ASSERT_TRUE(engine::zulParseHeader(img, h));
+    ASSERT_EQ(h.sampleCount, 75600u);
+    std::vector<int16_t> pcm = engine::zulDecodeFile(img);
+    pcm.resize(75600, 0);
+    const size_t beats[4] = {0, 18900, 37800, 56700};
+    double peaks[4] = {};
+    for (int b = 0; b < 4; ++b) {
+        // The click starts within 64 samples of its beat and is over within 30 ms.
+        size_t onset = beats[b] > 200 ? beats[b] - 200 : 0;
+        while (onset < pcm.size() && std::abs(pcm[onset]) < 1000) ++onset;
+        EXPECT_LE(onset > beats[b] ? onset - beats[b] : beats[b] - onset, 64u) << "beat " << b;
+        for (size_t i = beats[b]; i < beats[b] + 1400; ++i) peaks[b] = std::max(peaks[b], std::fabs(double(pcm[i])));
+        const size_t quietTo = b == 3 ? pcm.size() - 2 : beats[b + 1] - 64;
+        for (size_t i = beats[b] + 1400; i < quietTo; ++i) ASSERT_LT(std::abs(pcm[i]), 64) << "silence at " << i;
+    }
+    for (int b = 1; b < 4; ++b) EXPECT_GT(peaks[0], peaks[b] * 1.3);
+}
+
+// ---- the mixes -------------------------------------------------------------------------------
+
+namespace {
+
+demo::Library libraryFromIndex(const Index& ix, int bpm) {
+    demo::Library lib;
+    lib.frame = demo::frameForTempo(bpm);
+    const auto cat = catalogue(bpm);
+    for (const Row& r : ix.rows) {
+        demo::LibraryRow lr;
+        for (const auto& e : cat)
+            if (e.nr == r.nr) lr.entry = e;
+        lr.offset = uint32_t(r.offset);
+        lr.size = uint32_t(r.groesse);
+        lib.rows.push_back(lr);
+    }
+    return lib;
+}
+
+class DemoMixes : public sys::testing::TestRootFixture {
+  protected:
+    std::unique_ptr<song::SongContext> context(song::EditionArt art) {
+        auto ctx = std::make_unique<song::SongContext>(song::editionBauen(art));
+        ctx->dienste.waveDauer = [](const std::string& path) {
+            const auto b = sys::readWholeFile(path).value_or(std::vector<uint8_t>{});
+            return engine::waveLengthFromHead(std::span<const uint8_t>(b).first(std::min<size_t>(b.size(), 270)),
+                                              int64_t(b.size()));
+        };
+        ctx->dienste.freieBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+        ctx->dienste.meldung = [this](const song::Meldung& m) { messages_.push_back(m.text); };
+        ctx->MixWavesOrdner = "c:\\MIXWAVES\\";
+        sys::createFolderTree("c:\\MIXWAVES");
+        demo::libraryIntoSong(libraryFromIndex(stageIndex(), 140), *ctx);
+        return ctx;
+    }
+    std::string copyMix(const std::string& file) {
+        const auto b = readBytes(kStage / "mix" / file);
+        root_.writeNative("mix/" + file, std::string(b.begin(), b.end()));
+        return "c:\\mix\\" + file;
+    }
+    // What the scripts place, built again from the catalogue.
+    std::vector<demo::DemoMix> scripted(const song::Edition& ed) {
+        std::string err;
+        auto m = demo::buildDemoMixes(libraryFromIndex(stageIndex(), 140), ed, "d:\\SundayKeys.wav", err);
+        EXPECT_EQ(err, "");
+        return m;
+    }
+    std::vector<std::string> messages_;
+};
+
+}  // namespace
+
+TEST_F(DemoMixes, EachReadsCompleteWithItsPlacementsAndInfo) {
+    const song::Edition ed = song::editionBauen(song::EditionArt::Rilo3);
+    const auto scripts = scripted(ed);
+    ASSERT_EQ(scripts.size(), 3u);
+    for (const auto& s : scripts) {
+        SCOPED_TRACE(s.file);
+        const std::string path = copyMix(s.file);
+        auto ctx = context(song::EditionArt::Rilo3);
+        const song::LeseErgebnis r = song::MixDateiLesen(*ctx, path, "");
+        EXPECT_EQ(r.ergebnis, -1);
+        EXPECT_EQ(r.status, song::LeseStatus::Vollstaendig);
+        EXPECT_TRUE(messages_.empty()) << messages_.front();
+        EXPECT_EQ(song::MixTitelLesen(path), s.title);
+        EXPECT_EQ(song::MixAutorLesen(path), "Demo");
+        EXPECT_EQ(ctx->Kopf.Tempo, s.song->Kopf.Tempo);
+        EXPECT_GE(ctx->Kopf.Tempo, 120);
+        EXPECT_LE(ctx->Kopf.Tempo, 160);
+        const auto id = readBytes(kStage / "mix" / s.file);
+        EXPECT_EQ(id[0] | id[1] << 8, 9585);
+        for (int t = 0; t <= ed.LetzteSpur; ++t) {
+            const auto& got = ctx->Spuren[size_t(t)];
+            const auto& want = s.song->Spuren[size_t(t)];
+            ASSERT_EQ(got.Anzahl, want.Anzahl) << "track " << t;
+            for (int i = 0; i < got.Anzahl; ++i) {
+                const auto& g = got.Slots[size_t(i)];
+                const auto& w = want.Slots[size_t(i)];
+                EXPECT_EQ(g.Pos, w.Pos);
+                EXPECT_EQ(g.Links, w.Links);
+                EXPECT_EQ(g.Rechts, w.Rechts);
+                EXPECT_EQ(g.Volume, w.Volume);
+                EXPECT_GE(ctx->Bib.zustand(g.SampleNr), 1) << "sample " << g.SampleNr << " is present";
+                if (w.SampleNr != song::kUserVon) EXPECT_EQ(g.SampleNr, w.SampleNr);
+            }
+        }
+        EXPECT_GT(ctx->Spuren[size_t(ed.DrumSpur)].Anzahl, 0) << "the drum track holds grooves";
+        for (int p = 1; p <= 16; ++p) EXPECT_EQ(ctx->PadTabelle[size_t(p)].Sample, demo::kKit0First + p - 1);
+    }
+}
+
+TEST_F(DemoMixes, NightDriveUsesKitOneAndLongEntries) {
+    const auto b = readBytes(kStage / "mix/NightDrive.mix");
+    const std::string text(b.begin(), b.end());
+    EXPECT_NE(text.find("#SKKENNUNG#:0100000"), std::string::npos);
+    const auto s = scripted(song::editionBauen(song::EditionArt::Rilo3));
+    int longForm = 0;
+    for (const auto& sp : s[1].song->Spuren)
+        for (int i = 0; i < sp.Anzahl; ++i) {
+            const auto& p = sp.Slots[size_t(i)];
+            longForm += (p.Links || p.Rechts || p.Volume) ? 1 : 0;
+        }
+    EXPECT_GE(longForm, 3);
+}
+
+TEST_F(DemoMixes, SundayGrooveExtractsItsUserSample) {
+    const std::string path = copyMix("SundayGroove.mix");
+    auto ctx = context(song::EditionArt::Rilo3);
+    ASSERT_EQ(song::MixDateiLesen(*ctx, path, "").ergebnis, -1);
+    EXPECT_TRUE(root_.existsNative("MIXWAVES/SundayKeys.wav"));
+    int userRows = 0;
+    for (const auto& sp : ctx->Spuren)
+        for (int i = 0; i < sp.Anzahl; ++i) {
+            const int nr = sp.Slots[size_t(i)].SampleNr;
+            if (nr < song::kUserVon || nr > song::kUserBis) continue;
+            ++userRows;
+            EXPECT_EQ(ctx->Bib.zustand(nr), 99);
+            EXPECT_EQ(ctx->Bib.Gruppe[size_t(nr)], 12);
+            EXPECT_TRUE(sys::namesEqualNoCase(sys::fileNameOf(ctx->Bib.Pfad[size_t(nr)]), "SundayKeys.wav"));
+        }
+    EXPECT_GT(userRows, 0);
+}
+
+TEST_F(DemoMixes, Rilo4ReadsTheStartMixWithItsDrumTrackOn48) {
+    const std::string path = copyMix("Start.mix");
+    auto ctx = context(song::EditionArt::Rilo4);
+    ASSERT_EQ(song::MixDateiLesen(*ctx, path, "").ergebnis, -1);
+    const auto s = scripted(song::editionBauen(song::EditionArt::Rilo3));
+    EXPECT_EQ(ctx->Spuren[48].Anzahl, s[0].song->Spuren[32].Anzahl);
+    EXPECT_EQ(ctx->Spuren[32].Anzahl, 0);
+}
+
+TEST_F(DemoMixes, OfflineRenderIsNeitherSilentNorSaturated) {
+    const auto& decoded = stageDecoded();
+    for (const char* file : {"Start.mix", "NightDrive.mix", "SundayGroove.mix"}) {
+        SCOPED_TRACE(file);
+        auto ctx = context(song::EditionArt::Rilo3);
+        ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix(file), "").ergebnis, -1);
+        std::map<int32_t, std::vector<int16_t>> own;
+        const auto rr = demo::renderOffline(*ctx, demo::frameForTempo(140), [&](int32_t nr) -> const std::vector<int16_t>* {
+            if (auto it = decoded.find(nr); it != decoded.end()) return &it->second.pcm;
+            if (ctx->Bib.gueltig(nr) && ctx->Bib.zustand(nr) == 99) {
+                // An extracted user WAV: 16-bit mono after its 44-byte header.
+                const auto b = sys::readWholeFile(ctx->Bib.Pfad[size_t(nr)]).value_or(std::vector<uint8_t>{});
+                auto& v = own[nr];
+                for (size_t i = 44; i + 1 < b.size(); i += 2) v.push_back(int16_t(b[i] | b[i + 1] << 8));
+                return &v;
+            }
+            return nullptr;
+        });
+        ASSERT_FALSE(rr.mono.empty());
+        EXPECT_LE(double(rr.saturated), 0.001 * double(rr.mono.size()));
+        const double rms = demo::activeRmsDb(rr.mono);
+        EXPECT_GE(rms, -20.0);
+        EXPECT_LE(rms, -8.0);
+    }
+}
+
+// ---- Kolbo and determinism -------------------------------------------------------------------
+
+TEST(DemoKolbo, NinetyBeatsPerMinuteTree) {
+    if (kKolboStage.empty()) GTEST_SKIP() << "the Kolbo content is switched off in this build";
+    const fs::path k = kKolboStage;
+    const Index ix = readIndex(k / "Yaxo/zul/kolbo30.inf");
+    ASSERT_TRUE(ix.ok);
+    EXPECT_EQ(ix.header[7], "C:\\Yaxo\\zul\\kolbo30sk1");
+    EXPECT_EQ(ix.rows.size(), catalogue(90).size());
+    const auto ar = readBytes(k / "Yaxo/zul/kolbo30");
+    const auto cat = catalogue(90);
+    for (const Row& r : ix.rows) {
+        if (r.zustand != 2 || isOneShot(cat, r.nr)) continue;
+        engine::ZulHeader h;
+        ASSERT_TRUE(engine::zulParseHeader(std::span<const uint8_t>(ar.data() + r.offset, size_t(r.groesse)), h));
+        EXPECT_EQ(h.sampleCount, uint32_t(r.takte) * 117600u) << r.datei;
+    }
+    engine::ZulHeader m;
+    ASSERT_TRUE(engine::zulParseHeader(readBytes(k / "Yaxo/Yaxo/metro.zul"), m));
+    EXPECT_EQ(m.sampleCount, 117600u);
+    const auto mix = readBytes(k / "mix/Start.mix");
+    ASSERT_GT(mix.size(), 14u);
+    EXPECT_EQ(mix[0] | mix[1] << 8, 9587);
+    EXPECT_EQ(mix[10] | mix[11] << 8, 90);
+}
+
+TEST(DemoDeterminism, ASecondRunWritesTheSameBytes) {
+    const fs::path tmp = fs::temp_directory_path() / ("demo_again_" + std::to_string(::getpid()));
+    const std::string cmd = std::string("\"") + YX_DEMO_GENERATOR + "\" --stage \"" + (tmp / "stage").string() +
+                            "\" --work \"" + (tmp / "work").string() + "\" --jobs 3 > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30.inf", "Yaxo/zul/rilo30sk1", "Yaxo/Yaxo/metro.zul",
+                          "mix/Start.mix", "mix/NightDrive.mix", "mix/SundayGroove.mix"})
+        EXPECT_TRUE(readBytes(kStage / f) == readBytes(tmp / "stage" / f)) << f;
+    std::error_code ec;
+    fs::remove_all(tmp, ec);
+}
