@@ -284,19 +284,24 @@ void SongContext::AlleSpurenNeu() {
     for (int32_t t = 0; t <= ed_.LetzteSpur && t <= ed_.SpurenMax; ++t) SpurNeu[t] = -1;
 }
 
+// Calls f(track, index) for every placement of the saved and played tracks.
+template <class F>
+void jedePlatzierung(const SongContext& ctx, F&& f) {
+    for (int32_t t = 0; t <= ctx.ed().LetzteSpur && t <= ctx.ed().SpurenMax; ++t) {
+        const Spur& s = ctx.Spuren[t];
+        for (int32_t i = 0; i < std::clamp(s.Anzahl, 0, kMaxPlatzierungen); ++i) f(s, i);
+    }
+}
+
 int32_t SongContext::MixLaengeSekunden() const {
     if (Kopf.Tempo == 0) return 0;
     int64_t a = 0;
-    for (int32_t t = 0; t <= ed_.LetzteSpur && t <= ed_.SpurenMax; ++t) {
-        const Spur& s = Spuren[t];
-        int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
-        for (int32_t i = 0; i < anzahl; ++i) {
-            const Platzierung& p = s.Slots[i];
-            int64_t ende = static_cast<int64_t>(p.Pos) + laengeTicks(p.SampleNr) - p.Rechts;
-            if (i + 1 < anzahl && s.Slots[i + 1].Pos < ende) ende = s.Slots[i + 1].Pos;
-            a = std::max(a, ende);
-        }
-    }
+    jedePlatzierung(*this, [&](const Spur& s, int32_t i) {
+        const Platzierung& p = s.Slots[i];
+        int64_t ende = static_cast<int64_t>(p.Pos) + laengeTicks(p.SampleNr) - p.Rechts;
+        if (i + 1 < s.Anzahl && s.Slots[i + 1].Pos < ende) ende = s.Slots[i + 1].Pos;
+        a = std::max(a, ende);
+    });
     double sek = static_cast<double>(a) / 128.0 * (ed_.TaktBytes / 4.0 / 44100.0) * ed_.BasisTempo / Kopf.Tempo;
     double r = kit::vbRound(sek);
     if (!(r >= INT32_MIN && r <= INT32_MAX)) return 0;
@@ -305,15 +310,10 @@ int32_t SongContext::MixLaengeSekunden() const {
 
 void SongContext::MixEndeBerechnen() {
     int64_t d = 0;
-    for (int32_t t = 0; t <= ed_.LetzteSpur && t <= ed_.SpurenMax; ++t) {
-        const Spur& s = Spuren[t];
-        int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
-        for (int32_t i = 0; i < anzahl; ++i) {
-            const Platzierung& p = s.Slots[i];
-            if (Bib.zustand(p.SampleNr) < 1) continue;
-            d = std::max(d, static_cast<int64_t>(p.Pos) + laengeTicks(p.SampleNr));
-        }
-    }
+    jedePlatzierung(*this, [&](const Spur& s, int32_t i) {
+        const Platzierung& p = s.Slots[i];
+        if (Bib.zustand(p.SampleNr) >= 1) d = std::max(d, static_cast<int64_t>(p.Pos) + laengeTicks(p.SampleNr));
+    });
     MixEnde = d <= 1536 ? 0 : static_cast<int32_t>(kit::vbRound((d - 1536) / 128.0));
 }
 

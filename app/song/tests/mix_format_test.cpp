@@ -484,6 +484,9 @@ TEST_F(MixFormatTest, InfoReadersWorkOnTheFirst516Bytes) {
         EXPECT_EQ(MixFormatName(q), f.name);
     }
     EXPECT_EQ(MixFormatName("c:\\missing.mix"), "");
+    LeseErgebnis fehlt = MixDateiLesen(*ctx, "c:\\missing.mix", "");
+    EXPECT_EQ(fehlt.ergebnis, 0);
+    EXPECT_EQ(fehlt.status, LeseStatus::Fehlt);
 
     testing::dateiSchreiben("c:\\old.mix", ersteGenerationBauen(2568, 2568, "Hidden"));
     MixDialogInfo info = MixInfoFuerDialog("c:\\old.mix");
