@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "app/song/file_dialogs.h"
 #include "app/song/mix_file.h"
@@ -507,6 +508,22 @@ class NteSchreibungScheitert : public ByteSenke {
     int rest_;
 };
 
+// Passes writes through; after the given write, runs a side effect (a sample file shrinking).
+class NachSchreibung : public ByteSenke {
+  public:
+    NachSchreibung(sys::FileHandle h, int n, std::function<void()> f) : datei_(h), rest_(n), f_(std::move(f)) {}
+    bool schreiben(const void* p, size_t n) override {
+        bool ok = datei_.schreiben(p, n);
+        if (--rest_ == 0) f_();
+        return ok;
+    }
+
+  private:
+    DateiSenke datei_;
+    int rest_;
+    std::function<void()> f_;
+};
+
 TEST_F(MixFormatTest, FailedSavesLeaveTheOldFileAndNoTempFile) {
     auto ctx = kontext(EditionArt::Rilo3);
     std::string sample = "c:\\s\\one.wav";
@@ -524,6 +541,15 @@ TEST_F(MixFormatTest, FailedSavesLeaveTheOldFileAndNoTempFile) {
         EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1), 0);
         EXPECT_TRUE(nurAlteDatei());
     }
+    // The sample file shrinks while it is copied: the save fails instead of writing a short copy.
+    ctx->dienste.dateiSenke = [&](int32_t h) {
+        return std::make_unique<NachSchreibung>(h, 3, [&] {
+            std::filesystem::resize_file(*sys::toNative(sample), 10);
+        });
+    };
+    EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1), 0);
+    EXPECT_TRUE(nurAlteDatei());
+    testing::dateiSchreiben(sample, std::string(40000, 's'));
     ctx->dienste.dateiSenke = nullptr;
 
     // A title too long to read back is refused instead of shifting the rest of the file.
