@@ -89,15 +89,16 @@ protected:
         snd::VirtualConfig c;
         c.recordOutput = false;
         ASSERT_TRUE(snd::virtualBackend().reset(c));
-        engine.typ(typeCode());
-        ASSERT_EQ(engine.init(1, false) & kStatusNoBuffers, 0);
+        platform.realThreads = threaded();
+        ASSERT_EQ(engine.init(1, threaded()) & kStatusNoBuffers, 0);
     }
     void TearDown() override {
         engine.end();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
-    virtual int32_t typeCode() { return 0; }
+    // True: the engine runs its own thread.
+    virtual bool threaded() { return false; }
 
     Player& player() { return engine.player(); }
     intptr_t word(const char* w, intptr_t v = 0) { return engine.renderer().effectWord(w, v); }

@@ -8,19 +8,7 @@ namespace {
 
 class PlayerThreads : public PlayerFixture {
 protected:
-    void SetUp() override {
-        platform.realThreads = true;
-        root_ = std::filesystem::temp_directory_path() / ("zul32d5_player_t_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-        ASSERT_TRUE(sys::configureRoot(root_.string()));
-        ASSERT_TRUE(sys::createFolderTree(platform.temp));
-        snd::selectBackend(snd::BackendKind::Virtual);
-        snd::VirtualConfig c;
-        c.recordOutput = false;
-        ASSERT_TRUE(snd::virtualBackend().reset(c));
-        ASSERT_EQ(engine.init(1, true) & kStatusNoBuffers, 0);
-    }
+    bool threaded() override { return true; }
 };
 
 TEST_F(PlayerThreads, StopAndReloadWhileTheEngineThreadRefills) {
