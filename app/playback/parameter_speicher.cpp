@@ -1,6 +1,11 @@
 #include "app/playback/parameter_speicher.h"
 
 #include <cctype>
+#include <cmath>
+
+#include "platform/kit/number_text.h"
+#include "platform/kit/numbers.h"
+#include "platform/sys/log.h"
 
 namespace yx::playback {
 namespace {
@@ -9,19 +14,29 @@ char klein(char c) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-// First position of what in text at or after from, letters compared without case.
-size_t findeOhneFall(std::string_view text, std::string_view was, size_t ab = 0) {
-    if (was.empty()) return ab <= text.size() ? ab : std::string_view::npos;
-    for (size_t i = ab; i + was.size() <= text.size(); ++i) {
-        size_t k = 0;
-        while (k < was.size() && klein(text[i + k]) == klein(was[k])) ++k;
-        if (k == was.size()) return i;
+bool gleichAb(std::string_view text, size_t i, std::string_view was, bool ohneFall) {
+    if (i + was.size() > text.size()) return false;
+    for (size_t k = 0; k < was.size(); ++k) {
+        const char a = text[i + k], b = was[k];
+        if (ohneFall ? klein(a) != klein(b) : a != b) return false;
     }
+    return true;
+}
+
+// First position of what in text at or after from.
+size_t findeAb(std::string_view text, std::string_view was, size_t ab, bool ohneFall = true) {
+    if (was.empty()) return ab <= text.size() ? ab : std::string_view::npos;
+    for (size_t i = ab; i + was.size() <= text.size(); ++i)
+        if (gleichAb(text, i, was, ohneFall)) return i;
     return std::string_view::npos;
 }
 
 bool gleichOhneFall(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && findeOhneFall(a, b) == 0;
+    return a.size() == b.size() && gleichAb(a, 0, b, true);
+}
+
+bool haeltTrenner(std::string_view s) {
+    return s.find(kTrenner) != std::string_view::npos || s.find(kEnde) != std::string_view::npos;
 }
 
 std::string eintrag(std::string_view key, std::string_view value) {
@@ -32,40 +47,96 @@ std::string eintrag(std::string_view key, std::string_view value) {
     return e;
 }
 
+bool abgelehnt(std::string_view key, std::string_view value) {
+    if (!haeltTrenner(key) && !haeltTrenner(value)) return false;
+    if (sys::debugLogEnabled()) sys::debugLog("store: refused an entry holding a separator, key " + std::string(key));
+    return true;
+}
+
+int32_t gerundet(double v) {
+    kit::Long l = 0;
+    if (!kit::roundToLong(v, l)) return 0;
+    return l;
+}
+
 }  // namespace
 
-std::string ParameterSpeicher::Get(std::string_view key) const {
+size_t ParameterSpeicher::finde(std::string_view key) const {
     const std::string suche = std::string(key) + std::string(kTrenner);
-    const size_t start = findeOhneFall(text_, suche);
+    for (size_t p = findeAb(text_, suche, 0); p != std::string::npos; p = findeAb(text_, suche, p + 1)) {
+        if (p == 0 || (p >= kEnde.size() && gleichAb(text_, p - kEnde.size(), kEnde, false))) return p;
+    }
+    return std::string::npos;
+}
+
+std::string ParameterSpeicher::Get(std::string_view key) const {
+    const size_t start = finde(key);
     if (start == std::string::npos) return {};
-    const size_t ende = findeOhneFall(text_, kEnde, start);
+    const size_t von = start + key.size() + kTrenner.size();
+    const size_t ende = findeAb(text_, kEnde, von, false);
     if (ende == std::string::npos) return {};
-    const size_t von = start + suche.size();
-    if (ende < von) return {};
     return text_.substr(von, ende - von);
 }
 
-void ParameterSpeicher::Set(std::string_view key, std::string_view value) {
+bool ParameterSpeicher::Set(std::string_view key, std::string_view value) {
+    if (abgelehnt(key, value)) return false;
     if (beiSet) beiSet();
-    const std::string suche = std::string(key) + std::string(kTrenner);
-    const size_t start = findeOhneFall(text_, suche);
-    if (gleichOhneFall(Get(key), value)) return;
+    if (gleichOhneFall(Get(key), value)) return true;
+    const size_t start = finde(key);
     if (start != std::string::npos) {
-        const size_t ende = findeOhneFall(text_, kEnde, start);
+        const size_t ende = findeAb(text_, kEnde, start + key.size() + kTrenner.size(), false);
         text_.erase(start, ende == std::string::npos ? std::string::npos : ende + kEnde.size() - start);
     }
     text_ += eintrag(key, value);
+    return true;
 }
 
-void ParameterSpeicher::Neu(std::string_view key, std::string_view value) {
-    if (findeOhneFall(text_, std::string(key) + std::string(kTrenner)) != std::string::npos) return;
+bool ParameterSpeicher::Neu(std::string_view key, std::string_view value) {
+    if (abgelehnt(key, value)) return false;
+    if (finde(key) != std::string::npos) return true;
     text_ += eintrag(key, value);
+    return true;
 }
 
 size_t ParameterSpeicher::anzahl() const {
     size_t n = 0;
     for (size_t p = text_.find(kEnde); p != std::string::npos; p = text_.find(kEnde, p + kEnde.size())) ++n;
     return n;
+}
+
+void Speicher::ReglerAusEinstellung(std::string_view key, int32_t onr) {
+    const int32_t w = gerundet(kit::val(GetEinstellung(key)));
+    if (reglerSetzen) reglerSetzen(onr, w);
+}
+
+void Speicher::ReglerAusMixParameter(std::string_view key, int32_t onr) {
+    double v = 0;
+    if (!kit::parseNumber(GetMixParameter(key), v)) v = 0;
+    const int32_t w = gerundet(v);
+    if (reglerSetzen) reglerSetzen(onr, w);
+}
+
+double ListenWert(std::string_view text, int i) {
+    if (i < 0) return 0;
+    const size_t von = static_cast<size_t>(i) * 4;
+    if (von >= text.size()) return 0;
+    return kit::val(text.substr(von, 3)) / 100.0;
+}
+
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator, int32_t limit,
+                                   int32_t compare) {
+    std::vector<std::string> teile;
+    if (text.empty()) return teile;
+    size_t pos = 0;
+    while (true) {
+        size_t p = separator.empty() ? std::string_view::npos : findeAb(text, separator, pos, compare == 1);
+        if (p == std::string_view::npos) p = text.size();
+        teile.emplace_back(text.substr(pos, p - pos));
+        pos = p + separator.size();
+        if (pos >= text.size()) break;
+        if (limit != -1 && static_cast<int32_t>(teile.size()) >= limit) break;
+    }
+    return teile;
 }
 
 }  // namespace yx::playback

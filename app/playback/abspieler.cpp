@@ -1,0 +1,640 @@
+#include "app/playback/abspieler.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/kit/numbers.h"
+#include "platform/sys/log.h"
+
+namespace yx::playback {
+namespace {
+
+static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t), "the engine reads LoopTabelle as 32-bit words");
+
+Currency cur(double v) {
+    Currency c;
+    if (!Currency::fromDouble(v, c)) return Currency();
+    return c;
+}
+double dbl(Currency c) { return c.toDouble(); }
+
+// Round halves to even into a Long; a value out of range gives 0 (a failed statement).
+int32_t rnd(double v) {
+    kit::Long l = 0;
+    if (!kit::roundToLong(v, l)) return 0;
+    return l;
+}
+
+bool gleichOhneFall(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+bool enthaeltOhneFall(std::string_view text, std::string_view was) {
+    if (was.size() > text.size()) return false;
+    for (size_t i = 0; i + was.size() <= text.size(); ++i)
+        if (gleichOhneFall(text.substr(i, was.size()), was)) return true;
+    return false;
+}
+
+}  // namespace
+
+Abspieler::Abspieler(song::SongContext& song, WiedergabeZustand& zustand, Nachbarn n)
+    : song_(song), z_(zustand), n_(n) {
+    GeplantBis.assign(static_cast<size_t>(song_.ed().SpurenMax) + 1, -1);
+    TaktBytes = song_.ed().TaktBytes;
+    TaktHundertstel = TaktBytes / 100;
+    RingTeilBytes.store(song_.ed().Kolbo ? kRingTeilBytesKolbo : kRingTeilBytes, std::memory_order_relaxed);
+    n_.endstufe.beiPufferFertig([this] { PufferFertig(); });
+}
+
+Abspieler::~Abspieler() { n_.endstufe.beiPufferFertig(nullptr); }
+
+void Abspieler::loopTabelleUebergeben() { n_.engine.RpDrum("Ldrum", LoopTabelle.data(), 0); }
+
+// ---------------------------------------------------------------- helpers
+
+bool Abspieler::spurSolo(int32_t t) const {
+    const auto& solo = song_.Kopf.Solo;
+    return t >= 0 && static_cast<size_t>(t) < solo.size() && solo[static_cast<size_t>(t)] == 1;
+}
+
+// Length in ticks from the library's bar count, never from the drawn width.
+double Abspieler::laengeTicks(const song::Platzierung& p) const { return song_.laengeTicks(p.SampleNr); }
+
+double Abspieler::getrimmtBytes(const song::Platzierung& p) const {
+    return laengeTicks(p) * TaktBytes / 128.0 - static_cast<double>(p.Links + p.Rechts) * TaktBytes / 128.0;
+}
+
+int32_t Abspieler::startIndex(int32_t t) const {
+    return std::max(0, song_.PlatzierungAbZeit(t, GeplantBis[static_cast<size_t>(t)]) - 3);
+}
+
+int32_t Abspieler::songEnde() const {
+    int32_t ende = 0;
+    for (int32_t t = 0; t <= letzteSpur(); ++t) {
+        const song::Spur& s = song_.Spuren[static_cast<size_t>(t)];
+        if (s.Anzahl <= 0) continue;
+        const song::Platzierung& p = s.Slots[static_cast<size_t>(s.Anzahl - 1)];
+        ende = std::max(ende, p.Pos + song_.laengeTicks(p.SampleNr));
+    }
+    return ende;
+}
+
+void Abspieler::tonhoeheNudge() {
+    n_.endstufe.SetPlaybackPitch(rnd(428 + PitchWert * 142.0 / 12600));
+    n_.endstufe.SetPlaybackPitch(rnd(429 + PitchWert * 142.0 / 12600));
+}
+
+void Abspieler::stopUndExportKern() {
+    FeedAktiv = false;
+    for (int i = 0; i <= 2; ++i) loopEintrag(i, 0);
+    n_.engine.AStop();
+    n_.engine.ADSoff();
+    n_.engine.ASetFader(0, 0);
+    if (!ExportAktiv) n_.endstufe.PlaybackStop();
+    z_.Spielt = 0;
+}
+
+// ---------------------------------------------------------------- transport
+
+void Abspieler::PlayInit(std::string_view mode) {
+    auto& e = n_.engine;
+    auto& ui = n_.ui;
+    const auto& ed = song_.ed();
+    e.REffekt("RecMode", gleichOhneFall(mode, "RecMode") ? 1 : 0);
+    e.REffekt("DrumMute", ui.elementZustand(kObjDrumMute));
+    if (n_.visualiser.aktiv()) n_.visualiser.SetSongInfo(AnimatorDatei);
+    if (AnimatorAufnahme) ui.routine("AnimatorAufnahmeStart");
+    ZeitWechselZaehler = 0;
+
+    bool etwasDa = false;
+    for (int32_t t = 0; t <= letzteSpur() && !etwasDa; ++t) {
+        const song::Spur& s = song_.Spuren[static_cast<size_t>(t)];
+        if (s.Anzahl <= 0) continue;
+        if (!loopModus()) {
+            etwasDa = true;
+        } else {
+            const song::Platzierung& p = s.Slots[static_cast<size_t>(s.Anzahl - 1)];
+            etwasDa = !(LoopLinks * 128.0 - 128 >= p.Pos + laengeTicks(p) - p.Links - p.Rechts);
+        }
+    }
+    if (!etwasDa && AufnahmeAktiv != 1) {
+        n_.songSeite.StopUndExport("Leer");
+        ui.sanduhr(false);
+        return;
+    }
+
+    ZeitAnzeigeSek = -1;
+    e.AStop();
+    e.ADSoff();
+    n_.endstufe.PlaybackStop();
+    EngineStatus = 0;
+    ui.routine("Effektstop");
+    if (DrumLaeuft) {
+        DrumNeustart = true;
+        ui.routine("DrumStop");
+        DrumLaeuft = false;
+    }
+    SpielPosition = Currency();
+
+    const auto& kopf = song_.Kopf;
+    for (int32_t t = 0; t <= letzteSpur(); ++t) {
+        const size_t i = static_cast<size_t>(t);
+        e.AMitte(t, i < kopf.Pan.size() ? kopf.Pan[i] : 128);
+        e.RWaveParam(60 + t, i < kopf.Lautstaerke.size() ? kopf.Lautstaerke[i] : 0);
+    }
+    const size_t ds = static_cast<size_t>(ed.DrumSpur);
+    e.RDrum("DrumPan", ds < kopf.Pan.size() ? kopf.Pan[ds] : 128, 0);
+    SongPegelStart = SongPegel;
+    e.RWaveParam(50, 0);
+    e.ASetPitch(PitchWert);
+    n_.endstufe.SetPlaybackPitch(rnd(429 + PitchWert * 142.0 / 12600));
+
+    auto& arr = n_.songSeite;
+    const int32_t ende = songEnde();
+    if (static_cast<int64_t>(RotTakt) * 128 >= ende && AufnahmeAktiv != 1) {
+        arr.linkerTaktSetzen(0);
+        RotTakt = 0;
+        arr.arrangerNeu();
+    }
+    const int32_t links = arr.linkerTakt();
+    if (RotTakt < links || RotTakt > links + arr.sichtbareTakte() - 1) {
+        arr.linkerTaktSetzen(RotTakt < 9 ? 0 : RotTakt - 8);
+        arr.arrangerNeu();
+    }
+    if (loopModus() && (RotTakt >= LoopRechts || RotTakt + 1 < LoopLinks)) {
+        RotTakt = LoopLinks - 1;
+        const int32_t l = arr.linkerTakt();
+        if (RotTakt < l || RotTakt > l + arr.sichtbareTakte() - 1) arr.linkerTaktSetzen(std::max(0, RotTakt - 6));
+        arr.arrangerNeu();
+    }
+
+    BytesVersatz = cur(static_cast<double>(RotTakt) * TaktBytes);
+    StartBytes = cur(static_cast<double>(RotTakt) * TaktBytes -
+                     (loopModus() ? static_cast<double>(LoopLinks - 1) * TaktBytes : 0.0));
+    std::fill(GeplantBis.begin(), GeplantBis.end(), RotTakt * 128 - 1);
+    StartGrenze = 0;
+    DurchlaufTicks = Currency();
+    FadenIndex = 0;
+    LoopIndex = 1;
+    for (int i = 0; i < kTabellenLaenge; ++i) loopEintrag(i, 0);
+    FadenTabelle.fill(0);
+    if (!(AufnahmeSpur == 16 && AufnahmeAktiv == 1)) ui.routine("DrumPreload");
+    if (ui.seiteAktiv(1)) ui.elementSetzen(kObjLoopPlay, 0);
+    if (ui.seiteAktiv(32) && ui.elementZustand(kObjLoopPlay) == 1) ui.elementSetzen(kObjLoopPlay, 0);
+
+    PlayUpdate(1);
+    if (NeustartZaehler < 1) ui.Textanzeige("Status", "0:00");
+    if (NeustartZaehler < 1000) NeustartZaehler = 0;
+    PlayUpdate(0);
+    PlayUpdate(0);
+    e.ASetFader(0, 0);
+    e.AStart(StartGrenze);
+    RenderGrenze = 0;
+    MausNachStart = true;
+    z_.Spielt = -1;
+}
+
+void Abspieler::AllStop(std::string_view mode) {
+    auto& e = n_.engine;
+    auto& ui = n_.ui;
+    if (VocoderAktiv) ui.routine("StopVocoderPlay");
+    ui.log("StopStart");
+    if (EffektPlayerLaeuft) {
+        n_.effektStudio.PlaybackStop();
+        EffektPlayerLaeuft = false;
+        ui.schlafen(2);
+    }
+    ui.log("endstufe");
+    n_.endstufe.PlaybackStop();
+    ui.log("boost");
+    ui.log("PlayStop");
+    ui.routine("DrumStop");
+    DrumLaeuft = false;
+    ui.schlafen(0);
+    e.AStop();
+    ui.schlafen(0);
+    e.RWaveParam(50, 0);
+    ui.schlafen(0);
+    if (z_.ScratchAktiv) ui.routine("PlayAnzeige");
+    BytesVersatz = Currency();
+    if (EffektVorhoeren) ui.routine("fx off");
+    HyperPlayerLaeuft = false;
+    e.REffekt("SetPlayTime", 0);
+    ui.log("reffekt");
+    if (NeustartZaehler < 1000) NeustartZaehler = 0;
+    e.RWaveParam(50, 0);
+    ui.ZeigeVU(44, 0);
+    ui.ZeigeVU(45, 0);
+    n_.songSeite.StopUndExport(mode);
+    ui.routine("DrumStop");
+    ui.routine("Effektstop");
+    e.REffekt("SetPlayTime", 0);
+    if (AnimatorAufnahme) ui.routine("AnimatorAufnahmeStop");
+    if (AufnahmeAktiv == 1) aufnahmeEnde(mode);
+    if (ui.seiteAktiv(16)) ui.elementSetzen(927, 0);
+    if (ui.seiteAktiv(64)) {
+        ui.elementSetzen(379, 0);
+        ui.elementSetzen(377, 0);
+    }
+    if (ui.seiteAktiv(32)) ui.elementSetzen(kObjLoopPlay, 0);
+    e.REffekt("SetPlayTime", 0);
+    PlattenMeldungGezeigt = false;
+    ui.log("StopEnde");
+}
+
+void Abspieler::aufnahmeEnde(std::string_view mode) {
+    auto& ui = n_.ui;
+    auto& s = n_.songSeite;
+    ui.sanduhr(true);
+    const int32_t status = n_.engine.ARecStop();
+    if ((status & 0x10) != 0 && !PlattenMeldungGezeigt && AufnahmeSpur != 16) {
+        ui.MeldungsBox(14, 48, 15);
+        PlattenMeldungGezeigt = true;
+    }
+    ui.elementSetzen(kObjAufnahme, 0);
+    if (AufnahmeSpur != 16) {
+        if (s.DateiLaenge(AufnahmeDatei) >= 8001) {
+            int16_t gruppe = 10;
+            if (enthaeltOhneFall(AufnahmeDatei, "recsav")) gruppe = song_.ed().Special ? 6 : 12;
+            const int32_t nr = s.SampleImportieren(AufnahmeDatei, AufnahmeName, AufnahmeName2, gruppe);
+            if (nr > 0) {
+                s.PlatzierungEinfuegen(AufnahmeSpur + s.spurVersatz(), AufnahmeTakt * 128, nr);
+                s.SampleListeNeu();
+                s.arrangerNeu();
+            }
+        }
+    } else {
+        ui.routine("DrumRec");
+    }
+    AufnahmeAktiv = 0;
+    s.arrangerNeu();
+    n_.engine.REffekt("RecMode", 0);
+    s.StopUndExport(mode);
+    ui.routine("DrumStop");
+    ui.routine("Effektstop");
+    ui.sanduhr(false);
+}
+
+void Abspieler::SetRot(int32_t num) {
+    if (num < 0) num = 0;
+    if (num != RotTakt) {
+        const int32_t alt = RotTakt;
+        RotTakt = num;
+        RotPlayRestart();
+        n_.songSeite.rotTaktGezeigt(alt, RotTakt);
+    }
+    if (n_.ui.seiteAktiv(32) && !DrumLaeuft && n_.ui.elementZustand(kObjLoopPlay) == 1) {
+        n_.ui.routine("DrumPlay");
+        DrumLaeuft = true;
+    }
+}
+
+void Abspieler::RotPlayRestart() {
+    if (z_.Spielt == 0 || RotTakt == SpielTakt) return;
+    if (ExportAktiv) {
+        AllStop("Normal");
+        return;
+    }
+    NeustartZaehler = 1000;
+    AllStop("Normal");
+    NeustartZaehler = 1;
+    n_.ui.elementSetzen(kObjPlay61, 2);
+    if (LoopSchalter) n_.ui.elementSetzen(kObjPlay53, 2);
+}
+
+void Abspieler::TaktAufNull() {
+    n_.songSeite.linkerTaktSetzen(0);
+    const int32_t alt = RotTakt;
+    RotTakt = 0;
+    RotPlayRestart();
+    n_.songSeite.rotTaktGezeigt(alt, 0);
+    n_.songSeite.arrangerNeu();
+}
+
+void Abspieler::SofortAus(std::string_view mode) {
+    n_.ui.routine("ReglerClose");
+    n_.ui.routine("SEClose");
+    if (!gleichOhneFall(mode, "quickregler") && AufnahmeAktiv == 1) AllStop("Normal");
+}
+
+// ---------------------------------------------------------------- sequencer
+
+bool Abspieler::passFertig() const {
+    const double rechts = LoopRechts * 128.0;
+    for (int32_t t = 0; t <= letzteSpur(); ++t) {
+        const song::Spur& s = song_.Spuren[static_cast<size_t>(t)];
+        if (s.Anzahl <= 0) continue;
+        const int32_t gb = GeplantBis[static_cast<size_t>(t)];
+        if (!loopModus()) {
+            if (gb < s.Slots[static_cast<size_t>(s.Anzahl - 1)].Pos) return false;
+            continue;
+        }
+        for (int32_t i = startIndex(t); i < s.Anzahl; ++i) {
+            const song::Platzierung& p = s.Slots[static_cast<size_t>(i)];
+            const bool letzte = i == s.Anzahl - 1;
+            const double abdeckung = letzte ? p.Pos + laengeTicks(p) - p.Links - p.Rechts - 1
+                                            : s.Slots[static_cast<size_t>(i + 1)].Pos;
+            const bool fertig = (p.Pos > gb && p.Pos >= rechts) || (p.Pos <= gb && (gb >= abdeckung || abdeckung >= rechts));
+            if (!fertig) return false;
+        }
+    }
+    return true;
+}
+
+void Abspieler::passSchliessen() {
+    double laenge = 0;
+    if (loopModus()) {
+        laenge = LoopRechts * 128.0;
+    } else {
+        for (int32_t t = 0; t <= letzteSpur(); ++t) {
+            const song::Spur& s = song_.Spuren[static_cast<size_t>(t)];
+            if (s.Anzahl <= 0) continue;
+            const song::Platzierung& p = s.Slots[static_cast<size_t>(s.Anzahl - 1)];
+            laenge = std::max(laenge, p.Pos + laengeTicks(p) - p.Links - p.Rechts);
+        }
+    }
+    const double tb = TaktBytes;
+    DurchlaufTicks += cur(laenge);
+    if (loopModus()) BytesVersatz += cur((LoopLinks - 1) * tb);
+    const double passEnde = dbl(DurchlaufTicks) * tb / 128 - dbl(BytesVersatz);
+    const size_t li = static_cast<size_t>(LoopIndex);
+    FadenTabelle[li] = rnd(passEnde + dbl(StartBytes));
+    if (loopModus()) {
+        const int32_t w = rnd(passEnde + (LoopLinks - 1) * tb);
+        loopEintrag(LoopIndex, w);
+        RenderGrenze = std::max(RenderGrenze, w);
+    } else {
+        loopEintrag(LoopIndex, rnd(passEnde));
+    }
+    if (loopModus()) {
+        LoopIndex = static_cast<int16_t>((LoopIndex + 1) % 100);
+        std::fill(GeplantBis.begin(), GeplantBis.end(), LoopLinks * 128 - 129);
+    } else if (LoopSchalter) {
+        LoopIndex = static_cast<int16_t>((LoopIndex + 1) % 100);
+        std::fill(GeplantBis.begin(), GeplantBis.end(), -1);
+    } else {
+        StartGrenze = rnd(4000 * tb);
+        n_.engine.APos(StartGrenze);
+        DurchlaufTicks = Currency();
+    }
+}
+
+void Abspieler::PlayUpdate(int startphase) {
+    auto& e = n_.engine;
+    if (startphase == 2 && z_.Spielt == 0) return;
+    if (z_.Spielt != 0) {
+        EngineStatus = e.RTimer();
+        if (startphase == 2)
+            e.DPlayUpdate();
+        else
+            PlotFaden();
+        if (z_.Spielt == 0) return;
+    }
+    const auto& ed = song_.ed();
+    SoloAktiv = false;
+    for (int32_t t = 0; t <= letzteSpur(); ++t) SoloAktiv = SoloAktiv || spurSolo(t);
+    // The drum channel's solo is the drum track's own flag.
+    e.REffekt("DrumMute", (SoloAktiv && !spurSolo(ed.DrumSpur)) ? 1 : n_.ui.elementZustand(kObjDrumMute));
+
+    if (passFertig() && startphase != 1) passSchliessen();
+
+    const double tb = TaktBytes;
+    const double fenster = 640 + (dbl(SpielPosition) + dbl(BytesVersatz)) * 128 / tb;
+    const double durchlauf = dbl(DurchlaufTicks);
+    const double versatz = dbl(BytesVersatz);
+    EndeBytes = loopModus() ? cur(durchlauf * tb / 128 + LoopRechts * tb - versatz) : cur(4000 * tb);
+    const double ende = dbl(EndeBytes);
+    double fruehestesEnde = 3000 * tb;
+
+    for (int32_t t = 0; t <= letzteSpur(); ++t) {
+        const song::Spur& s = song_.Spuren[static_cast<size_t>(t)];
+        if (s.Anzahl <= 0) continue;
+        int32_t& gb = GeplantBis[static_cast<size_t>(t)];
+        for (int32_t i = startIndex(t); i < s.Anzahl; ++i) {
+            const song::Platzierung& p = s.Slots[static_cast<size_t>(i)];
+            const bool letzte = i == s.Anzahl - 1;
+            const int32_t naechste = letzte ? 0 : s.Slots[static_cast<size_t>(i + 1)].Pos;
+            if (p.Pos + durchlauf > fenster) break;
+            const double lt = laengeTicks(p);
+            const double trimEnde = p.Pos + lt - p.Links - p.Rechts - 1;
+            if (gb >= p.Pos && ((!letzte && gb >= naechste - 1) || gb >= trimEnde)) continue;
+            const int32_t getrimmt = rnd(getrimmtBytes(p));
+            int32_t d = letzte ? getrimmt : rnd((naechste - p.Pos) * tb / 128);
+            if (!letzte && getrimmt < d) d = getrimmt;
+            const int32_t a = gb >= p.Pos ? rnd((static_cast<double>(gb) - p.Pos + 1) * tb / 128) : 0;
+            const Currency sPos = cur(p.Pos * tb / 128 + a + durchlauf * tb / 128 - versatz);
+            Currency nLen = Currency(d - a);
+            if (sPos + nLen > EndeBytes) nLen = cur(ende - dbl(sPos));
+            const int32_t k = a + rnd(p.Links * tb / 128);
+            if (t != ed.DrumSpur && nLen > Currency()) {
+                PlaySampleMute(p.SampleNr, t, rnd(dbl(sPos)), rnd(dbl(nLen)), k, p.Volume);
+            }
+            gb = letzte ? static_cast<int32_t>(trimEnde) : naechste - 1;
+            const double sn = dbl(sPos + nLen);
+            if (sn > 0 && sn < fruehestesEnde) fruehestesEnde = sn;
+        }
+    }
+
+    int32_t g = rnd((fenster * tb / 128 - versatz) / 128) * 128;
+    if (fruehestesEnde < g) g = rnd(fruehestesEnde);
+    RenderGrenze = std::max(RenderGrenze, g);
+    e.APos(RenderGrenze);
+}
+
+void Abspieler::PlaySampleMute(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung,
+                               int32_t vol) {
+    if (SoloAktiv && !spurSolo(track)) return;
+    const auto& ed = song_.ed();
+    if (ed.Special && track <= 15) {
+        // Tracks 0..15 have two speaker buttons; the track is silent when both are off.
+        if (n_.ui.elementZustand(970 + track) == 0 && n_.ui.elementZustand(987 + track) == 0) return;
+    } else {
+        const auto& mute = song_.Kopf.Mute;
+        if (track >= 0 && static_cast<size_t>(track) < mute.size() && mute[static_cast<size_t>(track)] == 1) return;
+    }
+    PlaySample(sample, track, zeitpos, dauer, sprung, vol);
+}
+
+void Abspieler::PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung,
+                           int32_t vol) {
+    auto& bib = song_.Bib;
+    if (!bib.gueltig(sample)) return;
+    const int16_t z = bib.zustand(sample);
+    auto& s = n_.songSeite;
+    int32_t handle = 0;
+    switch (z) {
+    case 1:
+    case 6:
+        handle = s.archivHandle(z);
+        if (handle == 0) handle = s.archivHandle(2);
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 9:
+        handle = s.archivHandle(z);
+        break;
+    case 99:
+        break;
+    default:
+        return;  // empty rows and grooves make no event
+    }
+    const size_t n = static_cast<size_t>(sample);
+    const int32_t laenge = z == 99 ? 0 : bib.Groesse[n];
+    const int32_t offset = z == 99 ? 0 : bib.Offset[n];
+    int32_t gain = rnd((vol + 16384) / 64.0);
+    if (SongPegelStart < 1000) gain = rnd(gain * static_cast<double>(SongPegelStart) / 1000);
+    // The engine may read the name buffer back; hand it a terminated copy of 260 bytes or more.
+    std::string& pfad = bib.Pfad[n];
+    std::vector<char> name(std::max<size_t>(260, pfad.size() + 1), '\0');
+    std::memcpy(name.data(), pfad.data(), pfad.size());
+    n_.engine.APlay(sample, handle, 0, laenge, offset, bib.zustandAdresse(sample), name.data(), track, zeitpos, dauer,
+                    sprung, gain);
+    pfad.assign(name.data(), strnlen(name.data(), name.size()));
+}
+
+// ---------------------------------------------------------------- output feed
+
+void Abspieler::PlayBufferUpdate() {
+    auto& e = n_.engine;
+    auto& st = n_.endstufe;
+    const bool kolbo = song_.ed().Kolbo;
+    e.RTimer();
+    e.RTimer();
+    if (e.REffekt("GetPlayStatus", 0) == 1) {
+        ZeitWechselZaehler = 0;
+        FeedAktiv = true;
+        e.REffekt("SetPlayTime", 0);
+        ExportBytes = 0;
+        AusgabeZeit = 0;
+        RingTeilZaehler.store(0, std::memory_order_release);
+        RingTeilBytes.store(kolbo ? kRingTeilBytesKolbo : kRingTeilBytes, std::memory_order_release);
+        if (!ExportAktiv) st.SetPlaybackBufferlen(kolbo ? 58800 : 56700);
+        e.REffekt("PlaySimmulation", 0);
+        if (!ExportAktiv) {
+            st.PlaybackStop();
+            tonhoeheNudge();
+            st.PlaybackStart();
+            n_.ui.schlafen(35);
+            tonhoeheNudge();
+            PlotFaden();
+        }
+    }
+    const intptr_t engineZeit = e.REffekt("GetPlayTime", 0);
+    if (!FeedAktiv) {
+        e.REffekt("SetPlayTime", 0);
+        return;
+    }
+    const int32_t teil = RingTeilBytes.load(std::memory_order_relaxed);
+    if (ExportAktiv) {
+        intptr_t fertig = e.REffekt("GetPlayFertig", 0);
+        if (fertig < 0) fertig = engineZeit;
+        n_.ui.schlafen(5);
+        if (fertig >= static_cast<intptr_t>(ExportBytes) + teil) {
+            const int32_t k = RingTeilZaehler.load(std::memory_order_relaxed);
+            const intptr_t adresse = e.REffekt("GetPlayBuffer", 0) + static_cast<intptr_t>(k % 4) * teil;
+            if (static_cast<int64_t>(ExportBytes) + teil < ExportLaenge) {
+                st.ExportFileNext(adresse, rnd(teil / 2.0));
+            } else if (ExportLaenge - ExportBytes > 64) {
+                st.ExportFileNext(adresse, rnd((ExportLaenge - ExportBytes) / 2.0));
+            }
+            RingTeilZaehler.store(k + 1, std::memory_order_relaxed);
+            if (ExportBytes > 400000) e.REffekt("SetPlayTime", ExportBytes - 40000);
+            ExportBytes += teil;
+        }
+    }
+    AusgabeZeit = st.GetPlayTime();
+    if (AusgabeZeit != AusgabeZeitVorher) {
+        AusgabeZeitVorher = AusgabeZeit;
+        ++ZeitWechselZaehler;
+        tonhoeheNudge();
+    }
+    AusgabeZeit = st.GetPlayTime();
+    if (ZeitWechselZaehler < 3) {
+        AusgabeZeit = 0;
+        tonhoeheNudge();
+    }
+    if (!ExportAktiv) e.REffekt("SetPlayTime", AusgabeZeit);
+    if (n_.visualiser.aktiv())
+        n_.visualiser.SetPlayTime(rnd(AusgabeZeit / 176.4) + rnd(dbl(BytesVersatz) / 176.4));
+    st.AktualizePeeks();
+    n_.ui.ZeigeVU(44, st.GetPeekLeft() / 1000.0);
+    n_.ui.ZeigeVU(45, st.GetPeekRight() / 1000.0);
+}
+
+void Abspieler::PufferFertig() {
+    const intptr_t ring = n_.engine.REffekt("GetPlayBuffer", 0);
+    const int32_t teil = RingTeilBytes.load(std::memory_order_acquire);
+    const int32_t k = RingTeilZaehler.fetch_add(1, std::memory_order_acq_rel);
+    n_.endstufe.AddPlaybackBuffer(ring + static_cast<intptr_t>(k % 4) * teil);
+    // A part handed on before the engine rendered all of it is played as it stands; count it.
+    const intptr_t fertig = n_.engine.REffekt("GetPlayFertig", 0);
+    if (fertig >= 0 && fertig < (static_cast<intptr_t>(k) + 1) * teil) {
+        Unterlaeufe.fetch_add(1, std::memory_order_relaxed);
+        if (sys::debugLogEnabled()) sys::debugLog("feed: ring part " + std::to_string(k) + " handed on before rendered");
+    }
+}
+
+// ---------------------------------------------------------------- cursor position core
+
+void Abspieler::PlotFaden() {
+    const int32_t t0 = n_.engine.AGetTime(0);
+    SpielPosition = Currency(t0);
+    if (t0 > 1073741824) {
+        NeustartAnfrage = true;
+        BytesVersatz = Currency();
+        AllStop("Normal");
+        return;
+    }
+    int32_t pos = n_.endstufe.GetPlayTime();
+    if (ExportAktiv)
+        pos = ExportBytes;
+    else if (ZeitWechselZaehler < 3)
+        pos = 0;
+    SpielPosition = Currency(pos);
+    if (pos < 32) return;
+    if (DrumNeustart) {
+        DrumNeustart = false;
+        n_.ui.routine("DrumPlay");
+        DrumLaeuft = true;
+    }
+    if (MausNachStart) {
+        n_.ui.sanduhr(false);
+        MausNachStart = false;
+    }
+    const double start = dbl(StartBytes);
+    int64_t d = static_cast<int64_t>(pos) + rnd(start);
+    while (true) {
+        const int c = (FadenIndex + 1) % 100;
+        if (AufnahmeAktiv == 1 || d < FadenTabelle[static_cast<size_t>(c)] || (LoopSchalter && LoopLinks != 0) ||
+            FadenTabelle[static_cast<size_t>(FadenIndex)] >= FadenTabelle[static_cast<size_t>(c)])
+            break;
+        FadenIndex = static_cast<int16_t>(c);
+        if (LoopSchalter) continue;
+        // Song end.
+        z_.Spielt = 0;
+        SongEndeErreicht = true;
+        SpielTakt = rnd(static_cast<double>(d) / TaktBytes);
+        if (RotTakt != SpielTakt) {
+            SetRot(SpielTakt);
+            RotTakt = SpielTakt;
+        }
+        AllStop("Normal");
+        return;
+    }
+    if (loopModus()) {
+        const int64_t laenge = static_cast<int64_t>(LoopRechts - LoopLinks + 1) * TaktBytes;
+        d = (laenge > 0 ? (pos + rnd(start)) % laenge : 0) + static_cast<int64_t>(LoopLinks - 1) * TaktBytes;
+    } else {
+        d -= FadenTabelle[static_cast<size_t>(FadenIndex)];
+    }
+    SongPositionBytes = static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace yx::playback

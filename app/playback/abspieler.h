@@ -1,0 +1,137 @@
+// The song player of the main window: the transport (start, stop, restart, start cursor),
+// the sequencer that hands the arrangement to the engine five bars ahead of the play
+// position, the output feed that moves the engine's ring parts to the output stage (or into
+// a WAV export), and the position core of the play cursor (song position, loop passes,
+// song end). Everything runs on the user-interface thread except PufferFertig, the output
+// stage's PlaybackBufferFinished handler, which runs on the stage's worker thread.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/playback/ports.h"
+#include "app/playback/wiedergabe_dienste.h"
+#include "app/song/song_model.h"
+#include "platform/kit/currency.h"
+
+namespace yx::playback {
+
+using kit::Currency;
+
+inline constexpr int kTabellenLaenge = 103;
+inline constexpr int32_t kRingTeilBytes = 226800, kRingTeilBytesKolbo = 235200;
+inline constexpr int32_t kObjDrumMute = 276, kObjAufnahme = 67, kObjLoopPlay = 675;
+inline constexpr int32_t kObjPlay53 = 53, kObjPlay61 = 61;
+
+struct Nachbarn {
+    MaschinenPort& engine;
+    EndstufePort& endstufe;
+    VisualiserPort& visualiser;
+    EffektStudioPort& effektStudio;
+    SongPort& songSeite;
+    OberflaechePort& ui;
+};
+
+class Abspieler : public WiedergabeDienste {
+  public:
+    Abspieler(song::SongContext& song, WiedergabeZustand& zustand, Nachbarn n);
+    ~Abspieler() override;
+
+    // ---- transport ----
+    void PlayInit(std::string_view mode);
+    void AllStop(std::string_view mode) override;
+    void SetRot(int32_t num);
+    void RotPlayRestart();
+    void TaktAufNull();
+    void SofortAus(std::string_view mode);
+
+    // ---- sequencer ----
+    void PlayUpdate(int startphase) override;
+    void PlaySampleMute(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung, int32_t vol);
+    void PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung, int32_t vol);
+
+    // ---- output feed ----
+    void PlayBufferUpdate() override;
+    void PlaybackStop() override { n_.endstufe.PlaybackStop(); }
+    // PlaybackBufferFinished: engine query, one dispatch call, the count.
+    void PufferFertig();
+
+    // ---- cursor position core ----
+    void PlotFaden();
+
+    // Transport state.
+    int16_t AufnahmeAktiv = 0;
+    bool ExportAktiv = false;  // a WAV export through the output stage runs (owned by the export)
+    int32_t RotTakt = 0, SpielTakt = 0;
+    int16_t LoopLinks = 0, LoopRechts = 0;
+    bool LoopSchalter = false;
+    int32_t TaktBytes = 302400;
+    int32_t PitchWert = 6300;
+    int32_t SongPegel = 1000, SongPegelStart = 1000;
+    int32_t StartGrenze = 0;
+    int16_t NeustartZaehler = 0;
+    bool NeustartAnfrage = false, DrumNeustart = false, MausNachStart = false;
+    int32_t ZeitAnzeigeSek = 0;
+    int16_t AufnahmeSpur = 0;
+    std::string AufnahmeDatei, AufnahmeName, AufnahmeName2;
+    int32_t AufnahmeTakt = 0;
+    bool DrumLaeuft = false, EffektPlayerLaeuft = false, EffektVorhoeren = false, HyperPlayerLaeuft = false;
+    bool VocoderAktiv = false, AnimatorAufnahme = false;
+    std::string AnimatorDatei = "-";
+    int32_t EngineStatus = 0;      // last status word of RTimer
+    bool PlattenMeldungGezeigt = false;
+
+    // Sequencer state.
+    std::vector<int32_t> GeplantBis;
+    Currency StartBytes, BytesVersatz, DurchlaufTicks, EndeBytes, SpielPosition;
+    int32_t RenderGrenze = 0;
+    std::array<std::atomic<int32_t>, kTabellenLaenge> LoopTabelle{};  // read by the engine (acquire)
+    std::array<int32_t, kTabellenLaenge> FadenTabelle{};
+    int16_t LoopIndex = 1, FadenIndex = 0;
+    bool SoloAktiv = false;
+
+    // Feed state.
+    bool FeedAktiv = false;
+    std::atomic<int32_t> RingTeilBytes{kRingTeilBytes};  // set before PlaybackStart, read by the handler
+    std::atomic<int32_t> RingTeilZaehler{0};
+    int32_t AusgabeZeit = 0, AusgabeZeitVorher = 0, ZeitWechselZaehler = 0;
+    int32_t ExportBytes = 0, ExportLaenge = 0;
+    std::atomic<int32_t> Unterlaeufe{0};  // parts handed on beyond what the engine had rendered
+
+    // Cursor state.
+    bool SongEndeErreicht = false;
+    int32_t TaktHundertstel = 3024;
+
+    bool loopModus() const { return LoopSchalter && LoopLinks > 0; }
+    // Song end in ticks: largest Pos + length of the last placement of any track (no trims).
+    int32_t songEnde() const;
+    // The playback half of StopUndExport: clears FeedAktiv and LoopTabelle 0..2, stops the
+    // engine and releases its devices, stops the output stage unless a WAV export runs,
+    // clears Spielt. The song side's StopUndExport calls it before its own steps.
+    void stopUndExportKern();
+    // Hands the engine the address of LoopTabelle (after the engine is initialised).
+    void loopTabelleUebergeben();
+    // Song position in bytes as the cursor core last computed it (for the cursor drawing).
+    int32_t SongPositionBytes = 0;
+
+  private:
+    int32_t letzteSpur() const { return song_.ed().LetzteSpur; }
+    bool spurSolo(int32_t t) const;
+    double laengeTicks(const song::Platzierung& p) const;
+    double getrimmtBytes(const song::Platzierung& p) const;
+    int32_t startIndex(int32_t t) const;
+    bool passFertig() const;
+    void passSchliessen();
+    void tonhoeheNudge();
+    void aufnahmeEnde(std::string_view mode);
+    void loopEintrag(int idx, int32_t wert) { LoopTabelle[static_cast<size_t>(idx)].store(wert, std::memory_order_release); }
+
+    song::SongContext& song_;
+    WiedergabeZustand& z_;
+    Nachbarn n_;
+};
+
+}  // namespace yx::playback

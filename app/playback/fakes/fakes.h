@@ -1,0 +1,199 @@
+// Recording fakes of the playback ports: every call is written as one line into a shared
+// Aufzeichnung, so a test reads the order of calls across engine, output stage and window.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/playback/naht.h"
+#include "app/playback/ports.h"
+
+namespace yx::playback::fake {
+
+struct PlayEvent {
+    int32_t sample, track, start, length, skip, gain;
+    int32_t handle, dataLength, dataOffset;
+    std::string name;
+    int16_t zustand;
+    bool operator==(const PlayEvent& o) const {
+        return sample == o.sample && track == o.track && start == o.start && length == o.length && skip == o.skip &&
+               gain == o.gain;
+    }
+    // (sample, track, start, length, skip, gain)
+    friend void PrintTo(const PlayEvent& e, std::ostream* os) {
+        *os << "(" << e.sample << "," << e.track << "," << e.start << "," << e.length << "," << e.skip << ","
+            << e.gain << ")";
+    }
+};
+
+class Engine : public MaschinenPort {
+  public:
+    explicit Engine(Aufzeichnung* a = nullptr) : a_(a) {}
+    // Words SetPlayTime and DrumMute are frequent; they are recorded unless this is false.
+    bool haeufigeAufzeichnen = true;
+
+    int32_t APlay(int32_t sampleId, int32_t handle, int32_t handle2, int32_t dataLength, int32_t dataOffset,
+                  int16_t* stateWord, char* fileName, int32_t track, int32_t start, int32_t length, int32_t skip,
+                  int32_t volume) override;
+    int32_t AStart(int32_t limit) override;
+    int32_t APos(int32_t limit) override;
+    int32_t AStop() override;
+    int32_t RTimer() override;
+    int32_t DPlayUpdate() override;
+    int32_t AGetTime(int32_t voice) override;
+    int32_t AMitte(int32_t track, int32_t pan) override;
+    int32_t RWaveParam(int32_t id, int32_t value) override;
+    int32_t ASetPitch(int32_t offset) override;
+    int32_t ASetFader(int32_t first, int32_t level) override;
+    int32_t ADSoff() override;
+    int32_t ARecStop() override;
+    intptr_t REffekt(std::string_view word, intptr_t value) override;
+    int32_t RDrum(std::string_view word, intptr_t value, int32_t index) override;
+    int32_t RpDrum(std::string_view word, void* address, int32_t index) override;
+
+    std::vector<PlayEvent> events;
+    std::vector<int32_t> aposWerte;
+    int32_t astopErgebnis = 0, recStopStatus = 0, rtimerStatus = 0, agetTime = 0;
+    std::atomic<intptr_t> playStatus{0}, playFertig{0x7fffffff}, ringAdresse{0x100000};
+    intptr_t playTime = 0;
+    intptr_t letzteSpielZeit = -1;
+    int32_t rtimerAufrufe = 0;
+    // Optional: each APlay may rewrite the name buffer (as an engine may).
+    std::function<void(char*)> nameSchreiben;
+
+  private:
+    void rec(std::string z);
+    Aufzeichnung* a_;
+    std::mutex m_;
+};
+
+class Endstufe : public EndstufePort {
+  public:
+    explicit Endstufe(Aufzeichnung* a = nullptr) : a_(a) {}
+    void SetPlaybackBufferlen(int32_t frames) override;
+    void PlaybackStart() override;
+    void PlaybackStop() override;
+    void SetPlaybackPitch(int32_t permille) override;
+    int32_t GetPlayTime() override;
+    void AddPlaybackBuffer(intptr_t address) override;
+    void ExportFileNext(intptr_t address, int32_t values) override;
+    void AktualizePeeks() override;
+    int32_t GetPeekLeft() override { return peekLinks; }
+    int32_t GetPeekRight() override { return peekRechts; }
+    void beiPufferFertig(std::function<void()> handler) override;
+
+    // Fires the handler n times on a thread of its own and waits for it.
+    void feuernAufWorker(int n);
+
+    std::atomic<int32_t> spielZeit{0};
+    int32_t peekLinks = 0, peekRechts = 0;
+    std::vector<int32_t> pitches;
+    std::vector<int32_t> exportWerte;
+    std::vector<intptr_t> puffer() const;  // AddPlaybackBuffer addresses, in order
+
+  private:
+    void rec(std::string z);
+    Aufzeichnung* a_;
+    mutable std::mutex m_;
+    std::vector<intptr_t> puffer_;
+    std::function<void()> handler_;
+};
+
+class Visualiser : public VisualiserPort {
+  public:
+    explicit Visualiser(Aufzeichnung* a = nullptr) : a_(a) {}
+    bool aktiv() override { return istAktiv; }
+    void SetSongInfo(const std::string& baseName) override;
+    void SetPlayTime(int32_t ms) override;
+    bool istAktiv = false;
+    std::vector<int32_t> zeiten;
+
+  private:
+    Aufzeichnung* a_;
+};
+
+class EffektStudio : public EffektStudioPort {
+  public:
+    explicit EffektStudio(Aufzeichnung* a = nullptr) : a_(a) {}
+    void PlaybackStop() override {
+        if (a_) a_->eintragen("fx.PlaybackStop");
+    }
+
+  private:
+    Aufzeichnung* a_;
+};
+
+class SongSeite : public SongPort {
+  public:
+    explicit SongSeite(Aufzeichnung* a = nullptr) : a_(a) {}
+    void StopUndExport(std::string_view mode) override;
+    int32_t archivHandle(int16_t zustand) override;
+    int32_t DateiLaenge(const std::string& path) override;
+    int32_t SampleImportieren(const std::string& path, const std::string& name, const std::string& name2,
+                              int16_t gruppe) override;
+    int32_t PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) override;
+    void SampleListeNeu() override { rec("SampleListeNeu"); }
+    int32_t linkerTakt() override { return links; }
+    int32_t sichtbareTakte() override { return sichtbar; }
+    int32_t spurVersatz() override { return versatz; }
+    void linkerTaktSetzen(int32_t takt) override;
+    void arrangerNeu() override { rec("arrangerNeu"); }
+    void rotTaktGezeigt(int32_t alt, int32_t neu) override;
+
+    std::function<void(std::string_view)> beiStop;  // e.g. the player's stopUndExportKern
+    std::function<int32_t(const std::string&)> laenge;
+    std::function<int32_t(int32_t, int32_t, int32_t)> einfuegen;
+    std::map<int16_t, int32_t> archive;
+    int32_t importErgebnis = 10200;
+    int32_t links = 0, sichtbar = 22, versatz = 0;
+
+  private:
+    void rec(std::string z) {
+        if (a_) a_->eintragen(std::move(z));
+    }
+    Aufzeichnung* a_;
+};
+
+class Oberflaeche : public OberflaechePort {
+  public:
+    explicit Oberflaeche(Aufzeichnung* a = nullptr) : a_(a) {}
+    int16_t elementZustand(int32_t onr) override;
+    void elementSetzen(int32_t onr, int16_t zustand) override;
+    bool seiteAktiv(int32_t bit) override { return (seiten & bit) != 0; }
+    void Textanzeige(std::string_view feld, std::string_view text) override;
+    void ZeigeVU(int32_t index, double wert) override;
+    int32_t MeldungsBox(int textPrompt, int buttons, int textTitel) override;
+    void sanduhr(bool an) override;
+    void schlafen(int32_t ms) override;
+    void log(std::string_view zeile) override;
+    void routine(std::string_view name) override;
+
+    std::map<int32_t, int16_t> elemente;
+    int32_t seiten = 1;
+    int meldungen = 0;
+    bool vuAufzeichnen = false, logAufzeichnen = true, schlafAufzeichnen = true;
+
+  private:
+    void rec(std::string z) {
+        if (a_) a_->eintragen(std::move(z));
+    }
+    Aufzeichnung* a_;
+};
+
+// All fakes together on one recording.
+struct Alle {
+    Aufzeichnung aufzeichnung;
+    Engine engine{&aufzeichnung};
+    Endstufe endstufe{&aufzeichnung};
+    Visualiser visualiser{&aufzeichnung};
+    EffektStudio effektStudio{&aufzeichnung};
+    SongSeite songSeite{&aufzeichnung};
+    Oberflaeche ui{&aufzeichnung};
+};
+
+}  // namespace yx::playback::fake

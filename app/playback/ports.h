@@ -1,0 +1,111 @@
+// What the playback side asks of its neighbours: the audio engine, the output stage, the
+// visualiser front, the effect studio, the library and arranger, and the main window.
+// Each port has a real adapter (ports_real.h) and a recording fake for tests (fakes.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace yx::playback {
+
+// The engine exports the sequencer, transport and feed call.
+class MaschinenPort {
+  public:
+    virtual ~MaschinenPort() = default;
+    virtual int32_t APlay(int32_t sampleId, int32_t handle, int32_t handle2, int32_t dataLength, int32_t dataOffset,
+                          int16_t* stateWord, char* fileName, int32_t track, int32_t start, int32_t length,
+                          int32_t skip, int32_t volume) = 0;
+    virtual int32_t AStart(int32_t limit) = 0;
+    virtual int32_t APos(int32_t limit) = 0;
+    virtual int32_t AStop() = 0;
+    virtual int32_t RTimer() = 0;
+    virtual int32_t DPlayUpdate() = 0;
+    virtual int32_t AGetTime(int32_t voice) = 0;
+    virtual int32_t AMitte(int32_t track, int32_t pan) = 0;
+    virtual int32_t RWaveParam(int32_t id, int32_t value) = 0;
+    virtual int32_t ASetPitch(int32_t offset) = 0;
+    virtual int32_t ASetFader(int32_t first, int32_t level) = 0;
+    virtual int32_t ADSoff() = 0;
+    virtual int32_t ARecStop() = 0;
+    // Safe from any thread for the ring words GetPlayBuffer and GetPlayFertig.
+    virtual intptr_t REffekt(std::string_view word, intptr_t value) = 0;
+    virtual int32_t RDrum(std::string_view word, intptr_t value, int32_t index) = 0;
+    virtual int32_t RpDrum(std::string_view word, void* address, int32_t index) = 0;
+};
+
+// The output stage control on its host form.
+class EndstufePort {
+  public:
+    virtual ~EndstufePort() = default;
+    virtual void SetPlaybackBufferlen(int32_t frames) = 0;
+    virtual void PlaybackStart() = 0;
+    virtual void PlaybackStop() = 0;
+    virtual void SetPlaybackPitch(int32_t permille) = 0;
+    virtual int32_t GetPlayTime() = 0;
+    virtual void AddPlaybackBuffer(intptr_t address) = 0;  // called on the stage's worker thread
+    virtual void ExportFileNext(intptr_t address, int32_t values) = 0;
+    virtual void AktualizePeeks() = 0;
+    virtual int32_t GetPeekLeft() = 0;
+    virtual int32_t GetPeekRight() = 0;
+    // The handler of PlaybackBufferFinished; the stage calls it on its worker thread.
+    virtual void beiPufferFertig(std::function<void()> handler) = 0;
+};
+
+class VisualiserPort {
+  public:
+    virtual ~VisualiserPort() = default;
+    virtual bool aktiv() = 0;
+    virtual void SetSongInfo(const std::string& baseName) = 0;
+    virtual void SetPlayTime(int32_t ms) = 0;
+};
+
+class EffektStudioPort {
+  public:
+    virtual ~EffektStudioPort() = default;
+    virtual void PlaybackStop() = 0;
+};
+
+// The song side's routines and the arranger view the transport moves.
+class SongPort {
+  public:
+    virtual ~SongPort() = default;
+    virtual void StopUndExport(std::string_view mode) = 0;
+    // Open archive handle for a library state (1..9); 0 when none is open.
+    virtual int32_t archivHandle(int16_t zustand) = 0;
+    virtual int32_t DateiLaenge(const std::string& path) = 0;
+    virtual int32_t SampleImportieren(const std::string& path, const std::string& name, const std::string& name2,
+                                      int16_t gruppe) = 0;
+    virtual int32_t PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) = 0;
+    virtual void SampleListeNeu() = 0;  // SampleListeAufbauen(0), sorting(-1), SButt of the group
+    // Arranger view.
+    virtual int32_t linkerTakt() = 0;
+    virtual int32_t sichtbareTakte() = 0;
+    virtual int32_t spurVersatz() = 0;
+    virtual void linkerTaktSetzen(int32_t takt) = 0;  // also the tick origin
+    virtual void arrangerNeu() = 0;                   // HPositionBegrenzen, AlleSpurenNeu, ZSpuren
+    virtual void rotTaktGezeigt(int32_t alt, int32_t neu) = 0;  // ruler numbers and bar LEDs
+};
+
+// The main window and the routines of the neighbouring playback Parts (drums, effect rack,
+// visualiser recording); sleeps go through here so tests run on no clock at all.
+class OberflaechePort {
+  public:
+    virtual ~OberflaechePort() = default;
+    virtual int16_t elementZustand(int32_t onr) = 0;
+    virtual void elementSetzen(int32_t onr, int16_t zustand) = 0;  // drawn at once
+    virtual bool seiteAktiv(int32_t bit) = 0;
+    virtual void Textanzeige(std::string_view feld, std::string_view text) = 0;
+    virtual void ZeigeVU(int32_t index, double wert) = 0;
+    virtual int32_t MeldungsBox(int textPrompt, int buttons, int textTitel) = 0;
+    virtual void sanduhr(bool an) = 0;
+    virtual void schlafen(int32_t ms) = 0;
+    virtual void log(std::string_view zeile) = 0;
+    // Neighbouring routines by name: "DrumStop", "DrumPreload", "DrumPlay", "Effektstop",
+    // "AnimatorAufnahmeStart", "AnimatorAufnahmeStop", "DrumRec", "StopVocoderPlay",
+    // "PlayAnzeige", "fx off", "ReglerClose", "SEClose".
+    virtual void routine(std::string_view name) = 0;
+};
+
+}  // namespace yx::playback
