@@ -30,24 +30,31 @@ inline int32_t contribution(int32_t v, int32_t g) {
 
 inline int32_t clampGain(int64_t g) { return int32_t(std::clamp<int64_t>(g, INT32_MIN, INT32_MAX)); }
 
-// The WAV inner loop for one format: Rep output frames per source frame.
+// The WAV inner loop for one format: Rep output frames per source frame. Counted, so that
+// the compiler can vectorise it; the last source frame's repeats may pass dstEnd.
 template <int Rep, bool EightBit, bool Stereo, bool CheckOverflow>
 void wavLoop(const uint8_t*& src, const uint8_t* srcEnd, int16_t*& dst, const int16_t* dstEnd, int32_t g) {
     constexpr int kFrameBytes = (EightBit ? 1 : 2) * (Stereo ? 2 : 1);
-    while (dst < dstEnd && src + kFrameBytes <= srcEnd) {
+    const int64_t available = (srcEnd - src) / kFrameBytes;
+    const int64_t framesLeft = (dstEnd - dst + 1) / 2;
+    const int64_t n = std::min<int64_t>(available, (framesLeft + Rep - 1) / Rep);
+    const uint8_t* s = src;
+    int16_t* d = dst;
+    for (int64_t i = 0; i < n; ++i) {
         int32_t v;
         if constexpr (EightBit) {
-            v = (int32_t(src[0]) - 128) * 128;
+            v = (int32_t(s[i * kFrameBytes]) - 128) * 128;
         } else {
-            v = int16_t(uint16_t(src[0] | src[1] << 8)) >> 1;
+            v = int16_t(uint16_t(s[i * kFrameBytes] | s[i * kFrameBytes + 1] << 8)) >> 1;
         }
-        src += kFrameBytes;
         const int32_t c = contribution<CheckOverflow>(v, g);
         for (int k = 0; k < Rep; ++k) {
-            *dst = saturate16(*dst + c);
-            dst += 2;
+            int16_t& o = d[(i * Rep + k) * 2];
+            o = saturate16(o + c);
         }
     }
+    src += n * kFrameBytes;
+    dst += n * Rep * 2;
 }
 
 template <int Rep, bool EightBit, bool Stereo>
@@ -65,6 +72,83 @@ void wavLoopFormat(uint32_t format, const uint8_t*& src, const uint8_t* srcEnd, 
     else if (eight) wavLoopGain<Rep, true, false>(src, srcEnd, dst, dstEnd, g);
     else if (stereo) wavLoopGain<Rep, false, true>(src, srcEnd, dst, dstEnd, g);
     else wavLoopGain<Rep, false, false>(src, srcEnd, dst, dstEnd, g);
+}
+
+// The .zul decoder of one mixing pass: whole codes while the destination is below its end
+// and the code starts before dataEnd; a code whose bytes run past hardEnd ends decoding.
+// Dictionary words hold doubled deltas; an entry plays at most 11 of them.
+struct ZulCursor {
+    const uint8_t* buf;
+    int32_t src, dataEnd, hardEnd;
+    uint16_t* dict;
+    const int16_t* deltas;
+    uint16_t value;
+    int16_t* dst;
+    int64_t want;
+    int64_t emitted;
+    bool cut;
+};
+
+// Decodes into values (one per frame) unless Silent; the caller mixes them.
+template <bool Silent>
+void decodeZul(ZulCursor& z, int16_t& zulStart, int16_t* values) {
+    const uint8_t* buf = z.buf;
+    int32_t src = z.src;
+    uint16_t value = z.value;
+    int64_t emitted = z.emitted;
+    auto emit = [&] {
+        if constexpr (!Silent) values[emitted] = int16_t(value);
+        ++emitted;
+    };
+    auto playEntry = [&](int e) {
+        const uint16_t* w = z.dict + size_t(e) * 8;
+        for (int i = 0; i < kLongestDefinition; ++i) {
+            const uint16_t d = w[i];
+            if (d == kDictionaryEnd) break;
+            value = uint16_t(value + d);
+            emit();
+        }
+    };
+    if (zulStart) {
+        zulStart = 0;
+        emit();
+    }
+    while (emitted < z.want && src < z.dataEnd) {
+        const uint8_t c = buf[src];
+        if (c < kZulFirstDefineCode) {
+            playEntry(c);
+            src += 1;
+        } else if (c == kZulSingleDeltaCode) {
+            if (src + 2 > z.hardEnd) {
+                z.cut = true;
+                break;
+            }
+            value = uint16_t(value + uint16_t(z.deltas[buf[src + 1]]));
+            emit();
+            src += 2;
+        } else {
+            const int n = c - 243;
+            if (src + 2 + n > z.hardEnd) {
+                z.cut = true;
+                break;
+            }
+            const int e = buf[src + 1];
+            uint16_t* w = z.dict + size_t(e) * 8;
+            for (int i = 0; i < n; ++i) w[i] = uint16_t(z.deltas[buf[src + 2 + i]]);
+            w[n] = kDictionaryEnd;
+            playEntry(e);
+            src += 2 + n;
+        }
+    }
+    z.src = src;
+    z.value = value;
+    z.emitted = emitted;
+}
+
+// Adds n decoded values with gain g into every other sample of dst (one channel).
+template <bool Check>
+void mixValues(const int16_t* values, int64_t n, int16_t* dst, int32_t g) {
+    for (int64_t i = 0; i < n; ++i) dst[2 * i] = saturate16(dst[2 * i] + contribution<Check>(values[i], g));
 }
 
 }  // namespace
@@ -94,77 +178,36 @@ int32_t Renderer::mixZul(int t, int32_t count, int32_t dataEnd, int32_t hardEnd,
     TrackExtra& x = extra_[size_t(t)];
     const int32_t R = e_.sizes_.ringSize();
     uint8_t* ringBytes = e_.buffers_.ring();
-    const uint8_t* buf = e_.buffers_.streamBuffer.get();
-    int64_t want = (int64_t(count) + 3) / 4;
-    int16_t* dst = nullptr;
+    ZulCursor c{e_.buffers_.streamBuffer.get(), r.readOffset, dataEnd, hardEnd, x.dictionary.data(), deltas_.data(),
+                r.zul ? r.zul->value : uint16_t(0), nullptr, (int64_t(count) + 3) / 4, 0, false};
     bool mirrored = false;
     if (!silent) {
         const int32_t off = r.position % R;
-        dst = reinterpret_cast<int16_t*>(ringBytes + off) + channel;
+        c.dst = reinterpret_cast<int16_t*>(ringBytes + off) + channel;
         // One code may run up to 10 frames past the end: mirror the ring's start behind it.
         if (int64_t(off) + count > int64_t(R) - 44) {
             std::memcpy(ringBytes + R, ringBytes, kRingMirrorBytes);
             mirrored = true;
-            want = std::min<int64_t>(want, (R - off) / 4);
+            c.want = std::min<int64_t>(c.want, (R - off) / 4);
         }
     }
-    const bool overflowPossible = gain > 65536 || gain < -65536;
-    uint16_t value = r.zul ? r.zul->value : 0;
-    int64_t emitted = 0;
-    auto emit = [&] {
-        if (!silent) {
-            const int32_t c = overflowPossible ? contribution<true>(int16_t(value), gain)
-                                               : contribution<false>(int16_t(value), gain);
-            *dst = saturate16(*dst + c);
-            dst += 2;
-        }
-        ++emitted;
-    };
-    auto playEntry = [&](int entry) {
-        const uint16_t* w = x.dictionary.data() + size_t(entry) * 8;
-        for (int i = 0; i < kLongestDefinition && w[i] != kDictionaryEnd; ++i) {
-            value = uint16_t(value + w[i]);
-            emit();
-        }
-    };
-    int32_t src = r.readOffset;
-    if (src < dataEnd && emitted < want) {
-        if (r.zulStart) {
-            r.zulStart = 0;
-            emit();
-        }
-        while (emitted < want && src < dataEnd) {
-            const uint8_t c = buf[src];
-            if (c < kZulFirstDefineCode) {
-                playEntry(c);
-                src += 1;
-            } else if (c == kZulSingleDeltaCode) {
-                if (src + 2 > hardEnd) {
-                    x.zulCut = true;
-                    break;
-                }
-                value = uint16_t(value + uint16_t(deltas_[buf[src + 1]]));
-                emit();
-                src += 2;
-            } else {
-                const int n = c - 243;
-                if (src + 2 + n > hardEnd) {
-                    x.zulCut = true;
-                    break;
-                }
-                const int entry = buf[src + 1];
-                uint16_t* w = x.dictionary.data() + size_t(entry) * 8;
-                for (int i = 0; i < n; ++i) w[i] = uint16_t(deltas_[buf[src + 2 + i]]);
-                w[n] = kDictionaryEnd;
-                playEntry(entry);
-                src += 2 + n;
-            }
+    if (c.src < c.dataEnd && c.want > 0) {
+        if (silent) {
+            decodeZul<true>(c, r.zulStart, nullptr);
+        } else {
+            // One slice at most, plus one code's overshoot; per thread, as either thread renders.
+            thread_local std::vector<int16_t> values;
+            values.resize(size_t(c.want) + kLongestDefinition + 1);
+            decodeZul<false>(c, r.zulStart, values.data());
+            if (gain > 65536 || gain < -65536) mixValues<true>(values.data(), c.emitted, c.dst, gain);
+            else mixValues<false>(values.data(), c.emitted, c.dst, gain);
         }
     }
-    if (r.zul) r.zul->value = value;
-    r.readOffset = src;
+    if (c.cut) x.zulCut = true;
+    if (r.zul) r.zul->value = c.value;
+    r.readOffset = c.src;
     if (mirrored) std::memcpy(ringBytes, ringBytes + R, kRingMirrorBytes);
-    return int32_t(emitted * 4);
+    return int32_t(c.emitted * 4);
 }
 
 int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, int channel) {
@@ -272,7 +315,8 @@ void Renderer::mixTrack() {
     int winner = -1;
     for (int t = 0; t < e_.trackCount(); ++t) {
         const TrackRecord& r = e_.tracks_[size_t(t)];
-        if (r.streamState == kIdle) continue;
+        // A track whose skip is still being carried out belongs to the scheduler.
+        if (r.streamState == kIdle || r.skipPending > 0) continue;
         const int32_t limit = r.pan == 0 ? cleared : stereo;
         const int32_t unread = r.windowStart + r.fill - r.readOffset;
         if (int64_t(r.position) > int64_t(limit) - kMixMarginBytes || r.position >= r.endPosition) continue;
@@ -289,8 +333,12 @@ void Renderer::mixTrack() {
     extra_[size_t(winner)].zulCut = false;
     r.produced = mixVoice(winner, count, dataEnd);
     r.position += r.produced;
+    // All read: idle once less than one source frame (one code byte) is left. Cutting at
+    // 4 bytes would drop the last frames of 8-bit and mono material.
     const int32_t unread = r.windowStart + r.fill - r.readOffset;
-    if (r.streamState == kAllRead && (unread < 4 || extra_[size_t(winner)].zulCut)) {
+    const int32_t frameBytes = r.format == kFormatZul ? 1
+                               : ((r.format & kFormat8Bit) ? 1 : 2) * ((r.format & kFormatStereo) ? 2 : 1);
+    if (r.streamState == kAllRead && (unread < frameBytes || extra_[size_t(winner)].zulCut)) {
         r.streamState = kIdle;
         r.fill = 0;
     }

@@ -183,6 +183,7 @@ private:
     void resetDictionary(int track);
     void startEvent(int track);
     void wavSkip(int track);
+    void fillTrack(int track, int mode);
     int64_t readFile(int track, int32_t fileOffset, uint8_t* dst, int32_t n);
     void endStream(int track);
     void countLate();

@@ -264,7 +264,9 @@ void Renderer::startEvent(int t) {
             mixSilent(t, r.skipPending - r.position);
             if (r.streamState == kAllRead && r.windowStart + r.fill - r.readOffset < 4) break;
             if (x.zulCut) break;
-            streamRefill(2);
+            // Feed this track's own window (a refill of the hungriest track could serve
+            // another one and end the fast-forward early).
+            if (r.streamState < 0 && r.windowStart + r.fill - r.readOffset <= kHungryBytes) fillTrack(t, 2);
             if (r.position == before && r.consumed == consumedBefore) break;  // nothing more to decode
         }
         r.gain = savedGain;
@@ -278,8 +280,6 @@ void Renderer::startEvent(int t) {
 void Renderer::streamRefill(int mode) {
     const int tracks = e_.trackCount();
     int chosen = -1;
-    uint8_t* base = e_.buffers_.streamBuffer.get();
-    int32_t readAt = 0, space = 0, writeOffset = 0;
     {
         EngineLockGuard mix(e_.lock(LockId::Mix));
         for (int t = 0; t < tracks; ++t) {
@@ -307,13 +307,24 @@ void Renderer::streamRefill(int mode) {
             }
             if (chosen < 0 || r.position < e_.tracks_[size_t(chosen)].position) chosen = t;
         }
-        if (chosen < 0) {
-            if (mode == 0 && !e_.exportMode_.load(std::memory_order_acquire)) {
-                // sleep outside the lock
-            } else {
-                return;
-            }
-        } else {
+        if (chosen < 0 && (mode != 0 || e_.exportMode_.load(std::memory_order_acquire))) return;
+    }
+    if (chosen < 0) {
+        e_.platform().sleepMs(8);  // no track needs data
+        return;
+    }
+    fillTrack(chosen, mode);
+}
+
+// Compacts the track's window, reads what fits behind the bytes it holds and, on a first
+// fill, reads the sample's format. The read runs outside MixLock (unless the caller holds
+// it): the mixer passes over a window with at most 16 unread bytes.
+void Renderer::fillTrack(int chosen, int mode) {
+    uint8_t* base = e_.buffers_.streamBuffer.get();
+    int32_t readAt = 0, space = 0, writeOffset = 0;
+    {
+        EngineLockGuard mix(e_.lock(LockId::Mix));
+        {
             TrackRecord& r = e_.tracks_[size_t(chosen)];
             if (r.streamState == kOpened) r.streamState = kStreaming;
             const int32_t unread = std::max(0, r.windowStart + r.fill - r.readOffset);
@@ -324,10 +335,6 @@ void Renderer::streamRefill(int mode) {
             readAt = extra_[size_t(chosen)].fileBase + r.consumed;
             writeOffset = r.windowStart + r.fill;
         }
-    }
-    if (chosen < 0) {
-        e_.platform().sleepMs(8);
-        return;
     }
     // The mixer passes this window over (at most 16 unread bytes), so it is read unlocked.
     const int64_t got = readFile(chosen, readAt, base + writeOffset, space);

@@ -222,6 +222,8 @@ protected:
         for (int32_t c : typeCodes) engine->typ(c);
         engine->init(0, false);
         ASSERT_TRUE(engine->initialised());
+        // No drum machine or recorder: the tests that need them install fakes.
+        engine->renderer().seams() = RenderSeams{};
     }
 
     Renderer& r() { return engine->renderer(); }

@@ -2,6 +2,8 @@
 // like the sequencer, RTimer three times per pass, the play time fed from an output that
 // plays the ring parts it was handed, and the parts taken when "GetPlayFertig" passes their
 // end. The parts together equal the reference mix.
+#include <thread>
+
 #include "content/samplegen/song.h"
 #include "engine/render/tests/render_fixture.h"
 
@@ -61,6 +63,7 @@ protected:
         engine->typ(4);
         engine->init(0, true);
         ASSERT_TRUE(engine->initialised());
+        engine->renderer().seams() = RenderSeams{};  // no drum machine, no recorder
         ASSERT_TRUE(engine->threadRunning());
         ASSERT_EQ(engine->trackCount(), tracks);
 
@@ -95,9 +98,12 @@ protected:
             engine->setRenderLimit(limit);
         };
 
+        // The handshakes give up after a few polls of the fake clock: wait for the thread.
         engine->stop();
+        while (engine->stopPending()) std::this_thread::yield();
         feed(0);
         engine->start(engine->renderLimit());
+        while (engine->startPending()) std::this_thread::yield();
         std::vector<uint8_t> out;
         const uint8_t* ring = reinterpret_cast<const uint8_t*>(rr.effectWord("GetPlayBuffer", 0));
         ASSERT_EQ(rr.effectWord("GetPlayBufferBreite", 0), 907200);

@@ -1,0 +1,270 @@
+// The mix renderer on one core, data in memory, refill and render driven on this thread in
+// export mode (silent drum blocks pace it). Reported: x real time and the ratio to a plain
+// reference loop over the same bytes in the same run (16-bit tracks, 16.16 gain,
+// saturation); the worst single RTimer call as a share of a 16.7 ms frame; the refill rate
+// against the 8.5 MB/s that 48 stereo tracks consume; the ring clear and stereo copy
+// against memset and a plain strided copy.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "bench/engine/bench_clock.h"
+#include "content/samplegen/signals.h"
+#include "content/samplegen/wav_writer.h"
+#include "content/samplegen/zul_writer.h"
+#include "engine/engine.h"
+#include "engine/render/render.h"
+#include "engine/tests/fake_platform.h"
+
+namespace {
+
+namespace sg = yx::samplegen;
+using yx::engine::Engine;
+using yx::engine::testing::FakePlatform;
+
+constexpr int kSeconds = 20;
+constexpr int32_t kOutBytes = kSeconds * 176400;
+using Clock = std::chrono::steady_clock;
+
+struct Material {
+    std::vector<std::vector<uint8_t>> files;
+    std::vector<std::vector<int16_t>> plain;  // the same sounds as 16-bit mono at 44.1 kHz
+};
+
+const Material& material(bool zul) {
+    static Material m[2];
+    Material& x = m[zul ? 1 : 0];
+    if (!x.files.empty()) return x;
+    const sg::WavFormat forms[] = {{1, 16, 44100}, {2, 16, 44100}, {1, 8, 22050}, {2, 16, 11025}, {1, 16, 22050}};
+    for (int i = 0; i < 8; ++i) {
+        const sg::WavFormat f = zul ? sg::WavFormat{1, 16, 44100} : forms[size_t(i) % std::size(forms)];
+        const size_t frames = size_t(kSeconds + 1) * size_t(f.rate);
+        sg::Samples mono = sg::musicLike(frames, uint32_t(i + 1));
+        if (zul) {
+            x.files.push_back(sg::makeZul(mono, "bench"));
+        } else {
+            x.files.push_back(sg::makeWav(f.channels == 2 ? sg::interleave(mono, mono) : mono, f));
+        }
+        x.plain.push_back(sg::musicLike(size_t(kSeconds + 1) * 44100, uint32_t(i + 1)));
+    }
+    return x;
+}
+
+// An engine in export mode with one long event per track.
+struct Rig {
+    FakePlatform platform;
+    std::unique_ptr<Engine> engine;
+    Rig(int tracks, bool zul) {
+        engine = std::make_unique<Engine>(platform);
+        if (tracks == 48) engine->typ(220);
+        engine->typ(4);
+        engine->init(0, false);
+        engine->renderer().seams() = yx::engine::RenderSeams{};
+        const Material& m = material(zul);
+        for (size_t i = 0; i < m.files.size(); ++i) platform.putFile("c:\\b" + std::to_string(i), m.files[i]);
+        static const int16_t state = yx::engine::kStandaloneState;
+        const int pans[] = {128, 128, 64, 192, 10, 250};
+        auto& r = engine->renderer();
+        for (int t = 0; t < tracks; ++t) {
+            engine->setPan(t, zul ? 128 : pans[size_t(t) % std::size(pans)]);
+            r.play(0, 0, 0, 0, 0, &state, "c:\\b" + std::to_string(size_t(t) % m.files.size()), t, 0, kOutBytes, 0, 200);
+        }
+        r.seams().drumsPresent = [] { return true; };
+        r.exportFile("c:\\out.wav", kOutBytes);
+        // The in-memory file layer would regrow one vector per write; the appends are left
+        // out of the timing (the first one fails and ends them).
+        platform.failWrites = true;
+        engine->start(kOutBytes + 1000000);
+        engine->runPass();
+    }
+    ~Rig() { engine->end(); }
+    // Refill and render until the mix is complete; returns the worst single RTimer call.
+    double run() {
+        auto& r = engine->renderer();
+        double worst = 0;
+        while (r.mixComplete() < kOutBytes) {
+            auto t0 = Clock::now();
+            engine->runPass();
+            passSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+            t0 = Clock::now();
+            r.timer();
+            const double d = std::chrono::duration<double>(Clock::now() - t0).count();
+            timerSeconds += d;
+            worst = std::max(worst, d);
+            ++steps;
+        }
+        return worst;
+    }
+    double passSeconds = 0, timerSeconds = 0;
+    int steps = 0;
+};
+
+// The plain loop: the same number of 16-bit tracks, 16.16 gain, saturation, into the left
+// channel of a stereo buffer of the same output length.
+double plainMix(int tracks, bool) {
+    const Material& m = material(false);
+    static std::vector<int16_t> out;
+    out.assign(size_t(kOutBytes / 2), 0);
+    return yx::bench::bestSeconds(
+        [&] {
+            std::fill(out.begin(), out.end(), int16_t(0));
+            for (int t = 0; t < tracks; ++t) {
+                const std::vector<int16_t>& s = m.plain[size_t(t) % m.plain.size()];
+                const int32_t g = 51200;
+                for (size_t f = 0; f < size_t(kOutBytes / 4); ++f) {
+                    const int32_t v = out[2 * f] + ((s[f] * g) >> 16);
+                    out[2 * f] = int16_t(std::clamp(v, -32768, 32767));
+                }
+            }
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        },
+        3);
+}
+
+void BM_Render(benchmark::State& state) {
+    const int tracks = int(state.range(0));
+    const bool zul = state.range(1) != 0;
+    const double ref = plainMix(tracks, zul);
+    double best = 1e30, worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Rig rig(tracks, zul);
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        worst = std::max(worst, rig.run());
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+        state.counters["refill_share"] = rig.passSeconds / (rig.passSeconds + rig.timerSeconds);
+        state.counters["steps"] = rig.steps;
+    }
+    state.counters["x_realtime"] = kSeconds / best;
+    state.counters["ratio_vs_plain_loop"] = best / ref;
+    state.counters["plain_x_realtime"] = kSeconds / ref;
+    state.counters["worst_rtimer_share_of_frame"] = worst / 0.0167;
+}
+BENCHMARK(BM_Render)->Args({32, 1})->Args({48, 1})->Args({32, 0})->Args({48, 0})->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The worst step: a panned 11025 Hz stereo WAV slice with the clear, the stereo copy and
+// 61 drum blocks of a fake drum machine.
+void BM_WorstTimerCall(benchmark::State& state) {
+    double worst = 0;
+    for (auto _ : state) {
+        FakePlatform platform;
+        Engine engine(platform);
+        engine.init(0, false);
+        engine.renderer().seams() = yx::engine::RenderSeams{};
+        const auto wav = sg::makeWav(sg::interleave(sg::noise(44100 * 10, 3000, 1), sg::noise(44100 * 10, 3000, 2)),
+                                     {2, 16, 11025});
+        platform.putFile("c:\\w.wav", wav);
+        static const int16_t cell = yx::engine::kStandaloneState;
+        auto& r = engine.renderer();
+        r.seams().drumsPresent = [] { return true; };
+        r.seams().drumVolume = [] { return 20000; };
+        r.seams().renderDrumBlock = [](int16_t* out, int32_t bytes) {
+            for (int32_t i = 0; i < bytes / 2; ++i) out[i] = int16_t(i * 7);
+        };
+        engine.setPan(0, 64);
+        engine.setPan(1, 128);
+        r.play(0, 0, 0, 0, 0, &cell, "c:\\w.wav", 0, 0, 0, 0, 256);
+        r.play(0, 0, 0, 0, 0, &cell, "c:\\w.wav", 1, 0, 0, 0, 256);
+        engine.start(100000000);
+        engine.runPass();
+        for (int i = 0; i < 400; ++i) {
+            if (r.playing()) r.effectWord("SetPlayTime", r.playPos() + 44100);
+            engine.runPass();
+            const auto t0 = Clock::now();
+            r.timer();
+            worst = std::max(worst, std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+        engine.end();
+    }
+    state.counters["worst_ms"] = worst * 1000;
+    state.counters["share_of_16_7ms_frame"] = worst / 0.0167;
+}
+BENCHMARK(BM_WorstTimerCall)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Refill of 48 stereo 44.1 kHz WAV tracks: every window is used up and read again.
+void BM_Refill48(benchmark::State& state) {
+    FakePlatform platform;
+    Engine engine(platform);
+    engine.typ(220);
+    engine.typ(4);
+    engine.init(0, false);
+    engine.renderer().seams() = yx::engine::RenderSeams{};
+    const auto wav = sg::makeWav(sg::interleave(sg::noise(44100 * 60, 3000, 1), sg::noise(44100 * 60, 3000, 2)),
+                                 {2, 16, 44100});
+    platform.putFile("c:\\w.wav", wav);
+    static const int16_t cell = yx::engine::kStandaloneState;
+    auto& r = engine.renderer();
+    for (int t = 0; t < 48; ++t) r.play(0, 0, 0, 0, 0, &cell, "c:\\w.wav", t, 0, 0, 0, 256);
+    r.seams().drumsPresent = [] { return true; };
+    r.exportFile("c:\\out.wav", 1000);
+    engine.start(100000000);
+    engine.runPass();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int round = 0; round < 20; ++round) {
+            {
+                yx::engine::EngineLockGuard m(engine.lock(yx::engine::LockId::Mix));
+                for (int t = 0; t < 48; ++t) {
+                    auto& tr = engine.track(t);
+                    tr.readOffset = tr.windowStart + tr.fill;  // the mixer used the window
+                }
+            }
+            yx::engine::EngineLockGuard g(engine.lock(yx::engine::LockId::Refill));
+            for (int t = 0; t < 48; ++t) r.streamRefill(0);
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    int64_t consumed = 0;
+    for (int t = 0; t < 48; ++t) consumed += engine.track(t).consumed;
+    engine.end();
+    const double rate = double(consumed) / seconds;
+    state.counters["MB_per_s"] = rate / 1e6;
+    state.counters["ratio_vs_8_5MB_per_s"] = rate / 8.5e6;
+}
+BENCHMARK(BM_Refill48)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The ring clear and the stereo copy, timed through the renderer on a fresh start, against
+// memset and a plain strided copy of the same bytes.
+void BM_ClearAndStereo(benchmark::State& state) {
+    FakePlatform platform;
+    Engine engine(platform);
+    engine.init(0, false);
+    engine.renderer().seams() = yx::engine::RenderSeams{};
+    auto& r = engine.renderer();
+    std::vector<uint8_t> plain(907200);
+    const double memsetRef = yx::bench::bestSeconds([&] {
+        std::memset(plain.data(), 0, 907198);
+        benchmark::ClobberMemory();
+    });
+    const double copyRef = yx::bench::bestSeconds([&] {
+        int16_t* p = reinterpret_cast<int16_t*>(plain.data());
+        for (size_t i = 0; i < 150000 / 2; i += 2) p[i + 1] = p[i];
+        benchmark::ClobberMemory();
+    });
+    double clearBest = 1e30, stereoBest = 1e30;
+    for (auto _ : state) {
+        engine.start(100000000);  // a fresh start: every position at 0
+        engine.runPass();
+        yx::engine::EngineLockGuard m(engine.lock(yx::engine::LockId::Mix));
+        auto t0 = Clock::now();
+        r.clearAhead();  // 0 .. 882000 (the first clear is bounded by the stereo position)
+        clearBest = std::min(clearBest, std::chrono::duration<double>(Clock::now() - t0).count() * 907198.0 / 882000.0);
+        t0 = Clock::now();
+        r.completeStereo();  // 150000 bytes
+        stereoBest = std::min(stereoBest, std::chrono::duration<double>(Clock::now() - t0).count());
+        engine.stop();
+        engine.runPass();
+    }
+    engine.end();
+    state.counters["clear_ratio_vs_memset"] = clearBest / memsetRef;
+    state.counters["stereo_ratio_vs_strided_copy"] = stereoBest / copyRef;
+}
+BENCHMARK(BM_ClearAndStereo)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
