@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/devices/devices.h"
+#include "engine/drums/drums.h"
 #include "engine/player/player.h"
+#include "engine/recorder/recorder.h"
 #include "engine/render/render.h"
 #include "engine/voices/voices.h"
 
@@ -60,6 +63,12 @@ Engine::Engine(EnginePlatform& platform) : platform_(platform), requests_(std::m
     player_->install();
     hooks_.closePlayerFile = [this] { player_->closeFile(); };
     hooks_.finishVoiceRecording = [this] { player_->finishRecording(); };
+    devices_ = std::make_unique<Devices>(*this);
+    devices_->install();
+    recorder_ = std::make_unique<Recorder>(*this);
+    recorder_->install();
+    drums_ = std::make_unique<DrumMachine>(*this);
+    drums_->install();
 }
 
 Engine::~Engine() {
@@ -134,7 +143,7 @@ int32_t Engine::init(int32_t windowHandle, bool startThread) {
     playerPitch_ = pitchTable_[12] = 16384;
     voiceStream_.reset();
 
-    if (platform_.deviceProbeResult() != 0) setStatusBits(kStatusNoDirect44);
+    if (platform_.deviceProbeResult() != 0 || devices_->storedClass() != 0) setStatusBits(kStatusNoDirect44);
 
     tracks_.fill(TrackRecord{});
     voiceRecordingName_.clear();
@@ -145,13 +154,16 @@ int32_t Engine::init(int32_t windowHandle, bool startThread) {
     e3_ = std::exp(3.0);
 
     physicalMemory_ = platform_.physicalMemoryBytes();
+    devices_->memory();
     pitchTable_ = kPitchSteps;
     hooks_.buildPadEffectTables();
     player_->resetForInit();
+    recorder_->resetForInit();
     recordBufferCount_ = 40;
     recordBufferSize_ = 6144;
 
     initEngineSizes();
+    drums_->resetForInit();
     if (allocBuffers()) {
         renderer_->fixRing(buffers_.ring(), sizes_.ringSize());
         startEngine(startThread);

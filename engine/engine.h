@@ -34,6 +34,9 @@ namespace yx::engine {
 class Voices;
 class Renderer;
 class Player;
+class Devices;
+class Recorder;
+class DrumMachine;
 
 inline constexpr int32_t kInitMarker = 714132256;
 inline constexpr int kParamCount = 299;
@@ -203,6 +206,11 @@ public:
     // --- sample player, effect pad and parameters ---
     Player& player() { return *player_; }
 
+    // --- devices and volume, recorder, drum machine ---
+    Devices& devices() { return *devices_; }
+    Recorder& recorder() { return *recorder_; }
+    DrumMachine& drums() { return *drums_; }
+
     // --- temp files ---
     EngineTempFiles& tempFiles() { return temp_; }
     std::string tempName(int32_t which) { return temp_.handOut(which); }
@@ -286,6 +294,11 @@ private:
 
     // sample player
     std::unique_ptr<Player> player_;
+
+    // devices, recorder and drum machine
+    std::unique_ptr<Devices> devices_;
+    std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<DrumMachine> drums_;
 
     // direct voices (last: they go first, while the locks still exist)
     std::unique_ptr<Voices> voices_;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/devices/devices.h"
 #include "engine/engine.h"
 #include "engine/zul32d5.h"
 
@@ -94,9 +95,6 @@ int32_t ARecPlay() {
     if (!e.initialised()) return e.status();
     return e.waveLength(e.tempFiles().name(yx::engine::EngineTempFiles::kRecord));
 }
-int32_t AMemory() {
-    const uint64_t bytes = processEngine().platform().physicalMemoryBytes();
-    return int32_t(std::min<uint64_t>(bytes, uint64_t(std::numeric_limits<int32_t>::max())));
-}
+int32_t AMemory() { return processEngine().devices().memory(); }
 
 }  // extern "C"

@@ -12,27 +12,6 @@ int32_t status() { return processEngine().status(); }
 
 extern "C" {
 
-// effect commands and drum machine
-int32_t RDrum(const char*, intptr_t, int32_t) { return 0; }
-int32_t RpDrum(const char*, void*, int32_t) { return 0; }
-
-// recorder
-int32_t ARecTest(const char*) { return 0; }
-int32_t ARecDuplex(int32_t) { return status(); }
-int32_t ARecInit(int32_t) { return status(); }
-int32_t ARecStart() { return status(); }
-int32_t ARecTimer() { return status(); }
-int32_t ARecStop() { return status(); }
-int32_t ARecPegel(int32_t) { return 0; }
-
-// devices and volume
-int32_t ADevice(int32_t) { return 0; }
-int32_t ALautSet(int32_t) { return 0; }
-int32_t ALautGet(int32_t) { return 0; }
-int32_t ARecInput(int32_t) { return 0; }
-int32_t AGetInput() { return 0; }
-int32_t ASelectMic() { return 0; }
-
 #if !defined(YX_ENGINE_HAS_PICTURES)
 // picture slots (built with the drawing layer)
 int32_t ALoad(PictureSlotRecord* picture) {

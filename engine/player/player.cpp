@@ -8,6 +8,7 @@
 
 #include "engine/codec/sample_file.h"
 #include "engine/codec/zul_codec.h"
+#include "engine/drums/drums.h"
 #include "engine/engine.h"
 #include "engine/params/params.h"
 #include "engine/render/render.h"
@@ -584,7 +585,6 @@ int32_t Player::playMatrix(int32_t v) {
 int32_t Player::wavToTemp(const char* srcName, const char* dstName, int32_t pad, int32_t hFile, int32_t offset,
                           int32_t length, int32_t fade) {
     if (!e_.initialised() || !srcName || (srcName[0] == 0 && hFile == 0) || !dstName) return 0;
-    (void)pad;  // the pad mode belongs to the drum machine
     const int32_t h = konvert_.load(std::memory_order_acquire) == 4 ? 44 : 0;
 
     std::vector<uint8_t> image;
@@ -616,6 +616,8 @@ int32_t Player::wavToTemp(const char* srcName, const char* dstName, int32_t pad,
     if (info.kind == SampleKind::Zul) mono = zulDecodeFile(image);
     else if (info.kind == SampleKind::Wav) mono = wavAs44100Mono(info, image);
     mono.resize(size_t(target / 2), 0);
+    // Pad mode: the drum machine renders the pad's file from the decoded samples.
+    if (pad >= 1) return e_.drums().renderPadFile(std::move(mono), pad, fade, h);
 
     if (target >= 1 && fade >= 1) {
         const size_t n = mono.size();

@@ -83,6 +83,9 @@ public:
     intptr_t unknownWord(std::string_view word);
     int32_t playMatrix(int32_t step);
     int32_t matrixMode();
+    // "RecMode": 1 or 2 arm a recording that the render worker starts (then 3).
+    int32_t recMode() const { return recMode_.load(std::memory_order_acquire); }
+    void setRecMode(int32_t v) { recMode_.store(v, std::memory_order_release); }
 
     // ---- state, for the words and the tests ----
     int32_t pitch() const { return pitch_.load(std::memory_order_acquire); }

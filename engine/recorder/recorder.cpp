@@ -1,0 +1,340 @@
+#include "engine/recorder/recorder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/codec/sample_file.h"
+#include "engine/engine.h"
+#include "engine/player/player.h"
+#include "engine/render/render.h"
+#include "engine/voices/voices.h"
+
+namespace yx::engine {
+
+namespace {
+
+using snd::Result;
+
+snd::WaveFormat recordFormat() { return snd::pcmFormat(44100, 1, 16); }
+
+}  // namespace
+
+int32_t tempoResampleStep(int32_t frequency) {
+    int32_t k = std::clamp(frequency - 37800, 0, 12600);
+    k = 12600 - k;
+    return k == 6300 ? 65536 : k * 18724 / 12600 + 56174;
+}
+
+std::vector<int16_t> tempoResample(std::span<const int16_t> source, int32_t step) {
+    if (step == 65536) return {source.begin(), source.end()};
+    std::vector<int16_t> out;
+    if (source.size() < 8) return out;
+    out.reserve(size_t(int64_t(source.size()) * 65536 / std::max(step, 1) + 2));
+    const size_t end = source.size() - 2;  // the end minus 4 bytes
+    size_t at = 0;
+    uint32_t phase = 0;
+    while (at < end) {
+        phase &= 65535;
+        const int64_t s0 = source[at], s1 = source[at + 1];
+        out.push_back(int16_t((s1 * int64_t(phase) + s0 * int64_t(65535 - phase)) >> 16));
+        phase += uint32_t(step);
+        at += phase >> 16;
+    }
+    return out;
+}
+
+Recorder::Recorder(Engine& engine) : e_(engine) {
+    writeFinal = [](sys::FileHandle h, const void* data, size_t n) { return sys::fileWrite(h, data, n); };
+    measuredOffset = [this] { return e_.renderer().duplexOffset(); };
+}
+
+Recorder::~Recorder() {
+    std::lock_guard<std::recursive_mutex> g(m_);
+    if (input_) {
+        input_->reset();
+        for (auto& h : headers_) input_->unprepare(h);
+        input_.reset();
+    }
+    if (file_ != 0) sys::fileClose(file_);
+    file_ = 0;
+}
+
+void Recorder::install() {
+    RenderSeams& rs = e_.renderer().seams();
+    rs.recordingArmed = [this] { return e_.player().recMode(); };
+    rs.startRecorder = [this] {
+        init();
+        start();
+        e_.player().setRecMode(3);
+    };
+    rs.recordPosition = [this] { return position(); };
+    rs.duplexRunning = [this] { return recording() && !released(); };
+}
+
+void Recorder::resetForInit() {
+    peak_.store(0, std::memory_order_release);
+    released_.store(false, std::memory_order_release);
+}
+
+int32_t Recorder::position() const {
+    std::lock_guard<std::recursive_mutex> g(m_);
+    if (!started_.load(std::memory_order_acquire) || !input_) return -1;
+    uint32_t bytes = 0;
+    if (input_->position(bytes) != Result::Ok) return -1;
+    return int32_t(std::min<uint32_t>(bytes, INT32_MAX));
+}
+
+bool Recorder::recording() const { return started_.load(std::memory_order_acquire); }
+
+bool Recorder::openInput() {
+    input_.reset();
+    if (snd::openWaveIn(0, recordFormat(), input_) != Result::Ok || !input_) {
+        input_.reset();
+        return false;
+    }
+    return true;
+}
+
+// The direct voices give up the sound device while the wave input needs it.
+void Recorder::release() { e_.voices().closeAll(); }
+
+// ---------------------------------------------------------------- ARecTest
+
+int32_t Recorder::test(const char* fileName) {
+    std::lock_guard<std::recursive_mutex> g(m_);
+    finalName_ = fileName ? fileName : "";
+    if (inputOpen_.load(std::memory_order_acquire) || file_ != 0) stopLocked();
+    peak_.store(0, std::memory_order_release);
+    const std::string& temp = e_.tempFiles().name(EngineTempFiles::kRecord);
+    if (!temp.empty()) sys::deleteFile(temp);
+    e_.chooseTempFolder();
+
+    int32_t result = 0;
+    const bool first = openInput();
+    if (first) {
+        result = releaseFlag() ? 1 : 2;
+    } else {
+        // The device may be held by the output: release it and try once more.
+        release();
+        if (openInput()) result = 1;
+    }
+    if (input_) {
+        input_->reset();
+        input_.reset();
+    }
+    if (first && releaseFlag()) release();
+    if (result > 0) stopLocked();
+    e_.renderer().resetDuplexMeasurement();
+    testResult_.store(result, std::memory_order_release);
+    return result;
+}
+
+int32_t Recorder::duplex() {
+    releaseFlag_.store(true, std::memory_order_release);
+    return e_.status();
+}
+
+// ---------------------------------------------------------------- ARecInit / ARecStart
+
+int32_t Recorder::init() {
+    if (!e_.initialised()) return e_.status();
+    std::lock_guard<std::recursive_mutex> g(m_);
+    if (inputOpen_.load(std::memory_order_acquire) || file_ != 0) stopLocked();
+    peak_.store(0, std::memory_order_release);
+    e_.clearStatusBits(kStatusDiskFull);
+    e_.setStatusBits(kStatusRecording);
+
+    if (!openInput()) {
+        if (!openInput()) return e_.status();  // bit 2 stays set
+        released_.store(true, std::memory_order_release);
+        e_.voices().setRecordOnly(true);
+        input_->reset();
+    }
+    if (releaseFlag()) {
+        release();
+        released_.store(true, std::memory_order_release);
+        e_.voices().setRecordOnly(true);
+    }
+    inputOpen_.store(true, std::memory_order_release);
+    input_->reset();
+    memory_.assign(size_t(kRecordBuffers) * kRecordBufferBytes, 0);
+    for (int i = 0; i < kRecordBuffers; ++i) {
+        snd::WaveHeader& h = headers_[size_t(i)];
+        h.data = memory_.data() + size_t(i) * kRecordBufferBytes;
+        h.bufferLength = kRecordBufferBytes;
+        h.bytesRecorded.store(0, std::memory_order_relaxed);
+        h.flags.store(0, std::memory_order_release);
+        if (input_->prepare(h) != Result::Ok || input_->add(h) != Result::Ok) return e_.status();
+    }
+    next_ = 0;
+    e_.clearStatusBits(kStatusRecording);
+    return e_.status();
+}
+
+int32_t Recorder::start() {
+    if (!e_.initialised()) return e_.status();
+    std::lock_guard<std::recursive_mutex> g(m_);
+    next_ = 0;
+    if (!input_ || input_->start() != Result::Ok) e_.platform().debugLog("Fehl beim Rec-Start");
+    e_.platform().sleepMs(1);
+    if (file_ != 0) sys::fileClose(file_);
+    file_ = sys::fileOpen(e_.tempFiles().name(EngineTempFiles::kRecord), sys::kWrite, sys::kShareRead,
+                          sys::Disposition::CreateAlways);
+    if (file_ != 0) {
+        const WavHeader44 h = makeWavHeader44(uint32_t(kRecordHeaderSize), kOutputMono);
+        sys::fileWrite(file_, h.data(), h.size());
+    }
+    outputSize_.store(0, std::memory_order_release);
+    started_.store(input_ != nullptr, std::memory_order_release);
+    return e_.status();
+}
+
+// ---------------------------------------------------------------- ARecTimer
+
+int32_t Recorder::timer() {
+    if (!e_.initialised()) return e_.status();
+    std::lock_guard<std::recursive_mutex> g(m_);
+    return timerLocked();
+}
+
+int32_t Recorder::timerLocked() {
+    if (file_ == 0 || !inputOpen_.load(std::memory_order_acquire) || !input_) return e_.status();
+    const bool peaks = e_.sizes().mixMode == 3 || e_.sizes().mixMode == 4;
+    for (int guard = 0; guard < kRecordBuffers; ++guard) {
+        snd::WaveHeader& h = headers_[size_t(next_)];
+        if ((h.flags.load(std::memory_order_acquire) & snd::kHeaderDone) == 0) break;
+        const uint32_t n = std::min(h.bytesRecorded.load(std::memory_order_acquire), h.bufferLength);
+        if (outputSize_.load(std::memory_order_acquire) >= e_.recordLimit()) {
+            e_.setStatusBits(kStatusDiskFull);
+            peak_.store(0, std::memory_order_release);
+        } else {
+            const int64_t w = sys::fileWrite(file_, h.data, n);
+            outputSize_.fetch_add(std::max<int64_t>(w, 0), std::memory_order_acq_rel);
+            if (peaks) {
+                int32_t p = 0;
+                for (uint32_t i = 0; i + 1 < n; i += 16) {
+                    int16_t s;
+                    std::memcpy(&s, h.data + i, 2);
+                    p = std::max(p, std::abs(int32_t(s)));
+                }
+                peak_.store(p, std::memory_order_release);
+            }
+        }
+        input_->unprepare(h);
+        h.bytesRecorded.store(0, std::memory_order_relaxed);
+        h.flags.store(0, std::memory_order_release);
+        if (input_->prepare(h) == Result::Ok) input_->add(h);
+        next_ = (next_ + 1) % kRecordBuffers;
+    }
+    return e_.status();
+}
+
+// ---------------------------------------------------------------- ARecStop
+
+int32_t Recorder::stop() {
+    if (!e_.initialised()) return e_.status();
+    std::lock_guard<std::recursive_mutex> g(m_);
+    stopLocked();
+    return e_.status();
+}
+
+void Recorder::closeInputLocked(bool collect) {
+    if (!input_) return;
+    if (collect) {
+        input_->stop();
+        for (int i = 0; i < kStopCollectPasses; ++i) timerLocked();
+    }
+    input_->reset();
+    for (auto& h : headers_) {
+        if (h.flags.load(std::memory_order_acquire) & snd::kHeaderPrepared) input_->unprepare(h);
+    }
+    input_.reset();
+}
+
+void Recorder::stopLocked() {
+    // Only the recorder's own bit: the others describe the buffers, the device and the
+    // output, and bit 4 tells the host that the recording ran out of room.
+    e_.clearStatusBits(kStatusRecording);
+    if (inputOpen_.load(std::memory_order_acquire)) closeInputLocked(true);
+    inputOpen_.store(false, std::memory_order_release);
+    started_.store(false, std::memory_order_release);
+    if (file_ != 0) {
+        sys::fileFlush(file_);
+        sys::fileClose(file_);
+        file_ = 0;
+        const std::string temp = e_.tempFiles().name(EngineTempFiles::kRecord);
+        writeFinalFile(temp);
+        sys::deleteFile(temp);
+    }
+    released_.store(false, std::memory_order_release);
+    e_.voices().setRecordOnly(false);
+    if (e_.initialised()) e_.stop();
+}
+
+void Recorder::writeFinalFile(const std::string& tempName) {
+    const int32_t frequency = e_.voices().pitchFrequency();
+    const bool compensate = e_.player().recMode() >= 1 && !released() && testResult() >= 1;
+    int64_t o = 0;
+    if (compensate) {
+        o = measuredOffset();
+        if (std::llabs(o) > kDuplexOffsetLimit) o = 0;
+        if (frequency > 0) o = o * frequency / 44100;
+        o &= ~int64_t(7);
+    }
+    sys::Mapping map = sys::mapReadOnly(tempName);
+    const sys::FileHandle out = sys::fileOpen(finalName_, sys::kWrite, sys::kShareRead, sys::Disposition::CreateAlways);
+    if (out == 0) {
+        if (map.id != 0) sys::unmap(map);
+        return;
+    }
+    const int64_t recorded = outputSize_.load(std::memory_order_acquire);
+    const WavHeader44 first = makeWavHeader44(uint32_t(std::max<int64_t>(recorded + o, 0)), kOutputMono);
+    sys::fileWrite(out, first.data(), first.size());
+
+    int64_t written = 0;
+    bool full = false;
+    auto put = [&](const void* data, size_t n) {
+        const int64_t w = writeFinal(out, data, n);
+        written += std::max<int64_t>(w, 0);
+        if (w != int64_t(n)) full = true;
+        return !full;
+    };
+    if (o > 0) {
+        const std::vector<uint8_t> silence(kResampleFlushBytes, 0);
+        for (int64_t left = o; left > 0 && !full;) {
+            const size_t piece = size_t(std::min<int64_t>(left, int64_t(kResampleFlushBytes)));
+            put(silence.data(), piece);
+            left -= int64_t(piece);
+        }
+    }
+    if (map.id != 0 && !full) {
+        // The copy stays inside the temp file, whatever the offset and the counted size.
+        const int64_t fileLength = int64_t(map.size);
+        const int64_t from = std::clamp<int64_t>(o > 0 ? 44 : 44 - o, 44, std::max<int64_t>(fileLength, 44));
+        const int64_t size = std::clamp<int64_t>(o > 0 ? recorded : recorded + o, 0, fileLength - from);
+        std::vector<int16_t> source(size_t(size / 2));
+        if (!source.empty()) std::memcpy(source.data(), map.data + from, source.size() * 2);
+        const std::vector<int16_t> data = tempoResample(source, tempoResampleStep(frequency));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+        const size_t total = data.size() * 2;
+        for (size_t at = 0; at < total && !full; at += kResampleFlushBytes) {
+            put(bytes + at, std::min(kResampleFlushBytes, total - at));
+        }
+    }
+    if (map.id != 0) sys::unmap(map);
+    if (full) e_.setStatusBits(kStatusDiskFull);
+    // The header tells what is on disk.
+    const WavHeader44 last = makeWavHeader44(uint32_t(written), kOutputMono);
+    sys::fileWriteAt(out, 0, last.data(), last.size());
+    sys::fileSetEnd(out);
+    sys::fileFlush(out);
+    sys::fileClose(out);
+}
+
+int32_t Recorder::peak(int32_t which) {
+    if (which != 0) return peak_.load(std::memory_order_acquire);
+    return e_.voices().playerPeak();
+}
+
+}  // namespace yx::engine

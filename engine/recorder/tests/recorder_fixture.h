@@ -1,0 +1,91 @@
+// An engine on the fake platform whose recorder writes real files under a private root,
+// with the wave input of the virtual sound device delivering scripted capture data.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/recorder/recorder.h"
+#include "engine/render/render.h"
+#include "engine/tests/fake_platform.h"
+#include "engine/voices/voices.h"
+#include "platform/sound/device.h"
+#include "platform/sound/virtual_backend.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace yx::engine::testing {
+
+inline std::vector<uint8_t> bytesOf(const std::vector<int16_t>& s) {
+    std::vector<uint8_t> b(s.size() * 2);
+    std::memcpy(b.data(), s.data(), b.size());
+    return b;
+}
+inline std::vector<int16_t> samplesOf(const std::vector<uint8_t>& b, size_t from = 0) {
+    std::vector<int16_t> s((b.size() - std::min(from, b.size())) / 2);
+    if (!s.empty()) std::memcpy(s.data(), b.data() + from, s.size() * 2);
+    return s;
+}
+inline uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+    uint32_t v = 0;
+    if (b.size() >= at + 4) std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+class RecorderFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = std::filesystem::temp_directory_path() / ("zul32d5_recorder_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+        ASSERT_TRUE(sys::configureRoot(root_.string()));
+        ASSERT_TRUE(sys::createFolderTree(platform.temp));
+        ASSERT_TRUE(sys::createFolderTree("c:\\takes\\"));
+        snd::selectBackend(snd::BackendKind::Virtual);
+        ASSERT_TRUE(snd::virtualBackend().reset(config()));
+        engine.typ(typeCode());
+        ASSERT_EQ(engine.init(1, false) & kStatusNoBuffers, 0);
+    }
+    void TearDown() override {
+        engine.end();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    virtual snd::VirtualConfig config() {
+        snd::VirtualConfig c;
+        c.recordOutput = false;
+        return c;
+    }
+    virtual int32_t typeCode() { return 0; }
+
+    Recorder& rec() { return engine.recorder(); }
+    std::string tempFile() { return engine.tempFiles().name(EngineTempFiles::kRecord); }
+    std::vector<uint8_t> fileBytes(const std::string& path) {
+        return sys::readWholeFile(path).value_or(std::vector<uint8_t>{});
+    }
+    // Scripts the bytes and lets the device record them into the queued buffers.
+    void capture(const std::vector<uint8_t>& bytes) {
+        snd::virtualBackend().scriptCapture(bytes);
+        snd::virtualBackend().captureBytes(uint32_t(bytes.size()));
+    }
+    // Test, init and start a recording into finalName.
+    void startRecording(const std::string& finalName) {
+        ASSERT_GE(rec().test(finalName.c_str()), 1);
+        rec().init();
+        ASSERT_TRUE(rec().inputOpen());
+        rec().start();
+    }
+
+    FakePlatform platform;
+    Engine engine{platform};
+    std::filesystem::path root_;
+    const std::string final_ = "c:\\takes\\take001.wav";
+};
+
+}  // namespace yx::engine::testing
