@@ -1,0 +1,82 @@
+// The engine playing by itself (parameter 50): the engine thread's pass renders, the ring
+// voice plays the ring on the virtual sound device and never writes past RingPlayLimit.
+#include "engine/render/tests/render_fixture.h"
+#include "platform/sound/device.h"
+#include "platform/sound/virtual_backend.h"
+
+namespace yx::engine {
+namespace {
+
+using testing::monoWav;
+using testing::playedWav;
+using testing::RefEvent;
+using testing::referenceMix;
+using testing::RenderTest;
+using testing::wavData;
+namespace sg = samplegen;
+
+class SelfPlay : public RenderTest {
+protected:
+    void SetUp() override {
+        snd::selectBackend(snd::BackendKind::Virtual);
+        snd::VirtualConfig c;
+        c.recordOutput = false;
+        ASSERT_TRUE(snd::virtualBackend().reset(c));
+    }
+    // A copy of the ring voice buffer's bytes.
+    std::vector<uint8_t> voiceBytes() {
+        snd::Buffer& b = *engine->voices().voice(kRingVoice).buffer;
+        snd::LockRegions r;
+        std::vector<uint8_t> out(b.size());
+        EXPECT_EQ(b.lock(0, b.size(), r), snd::Result::Ok);
+        std::memcpy(out.data(), r.ptr1, r.bytes1);
+        snd::LockRegions none;
+        none.ptr1 = r.ptr1;
+        b.unlock(none);
+        return out;
+    }
+};
+
+TEST_F(SelfPlay, RingVoicePlaysTheRenderedRing) {
+    boot();
+    const auto wav = monoWav(sg::noise(400000, 6000, 8));
+    platform.putFile("c:\\preview.wav", wav);
+    // What PInit, PPlay(file, 0, 0, 0, 0, 256) and PStart do.
+    engine->setParam(60, 32000);
+    ASSERT_EQ(r().play(0, 0, 0, 0, 0, &stateFile, "c:\\preview.wav", 0, 0, 0, 0, 256), 0);
+    engine->start(kSelfPlayStart);
+    engine->setParam(kParamSelfRender, 1);
+    RefEvent ev;
+    ev.played = playedWav(wavData(wav), 1, 16, 44100);
+    const auto ref = referenceMix({ev}, 700000);
+    int checks = 0;
+    for (int i = 0; i < 3000 && checks < 40; ++i) {
+        engine->runPass();  // refill, render, voice refill
+        if (!r().playing()) continue;
+        snd::virtualBackend().advanceFrames(2048);
+        const VoiceRecord& v = engine->voices().voice(kRingVoice);
+        ASSERT_TRUE(v.active);
+        const int64_t written = v.writePos;
+        ASSERT_LE(written, engine->voices().ringPlayLimit());
+        ASSERT_LE(written, r().mixComplete());
+        if (written < 4 * 4096) continue;
+        // The voice buffer holds the last bytes written: the ring's rendered song.
+        const std::vector<uint8_t> buf = voiceBytes();
+        const int64_t size = int64_t(buf.size());
+        for (int64_t w = std::max<int64_t>(0, written - size + 4); w < written && w / 4 < 700000; w += 4 * 37) {
+            const int16_t* s = reinterpret_cast<const int16_t*>(buf.data() + w % size);
+            ASSERT_EQ(s[0], ref.left[size_t(w / 4)]) << w;
+            ASSERT_EQ(s[1], ref.right[size_t(w / 4)]) << w;
+        }
+        ++checks;
+    }
+    EXPECT_GE(checks, 10);
+    EXPECT_TRUE(r().ringOutputStarted());
+    engine->stop();
+    engine->runPass();
+    EXPECT_FALSE(engine->voices().voice(kRingVoice).active);
+    EXPECT_EQ(platform.openHandles(), 0);
+}
+
+}  // namespace
+}  // namespace yx::engine
