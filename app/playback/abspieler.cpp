@@ -243,7 +243,7 @@ void Abspieler::AllStop(std::string_view mode) {
     }
     if (ui.seiteAktiv(32)) ui.elementSetzen(kObjLoopPlay, 0);
     e.REffekt("SetPlayTime", 0);
-    PlattenMeldungGezeigt = false;
+    z_.RecMeldung = 0;
     ui.log("StopEnde");
 }
 
@@ -252,9 +252,9 @@ void Abspieler::aufnahmeEnde(std::string_view mode) {
     auto& s = n_.songSeite;
     ui.sanduhr(true);
     const int32_t status = n_.engine.ARecStop();
-    if ((status & 0x10) != 0 && !PlattenMeldungGezeigt && AufnahmeSpur != 16) {
+    if ((status & 0x10) != 0 && z_.RecMeldung == 0 && AufnahmeSpur != 16) {
         ui.MeldungsBox(14, 48, 15);
-        PlattenMeldungGezeigt = true;
+        z_.RecMeldung = 14;
     }
     ui.elementSetzen(kObjAufnahme, 0);
     if (AufnahmeSpur != 16) {

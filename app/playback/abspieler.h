@@ -82,7 +82,6 @@ class Abspieler : public WiedergabeDienste {
     bool VocoderAktiv = false, AnimatorAufnahme = false;
     std::string AnimatorDatei = "-";
     int32_t EngineStatus = 0;      // last status word of RTimer
-    bool PlattenMeldungGezeigt = false;
 
     // Sequencer state.
     std::vector<int32_t> GeplantBis;

@@ -49,3 +49,106 @@ TEST(ParameterSpeicher, EntryWithoutTerminatorReadsEmpty) {
     s.Set("K", "neu");
     EXPECT_EQ(s.text(), e("K", "neu"));
 }
+
+TEST(ParameterSpeicher, RulesTable) {
+    struct Schritt {
+        const char* was;
+        std::string vorher;
+        void (*tun)(ParameterSpeicher&);
+        std::string nachher;
+    };
+    const std::vector<Schritt> tabelle = {
+        {"setting an existing key moves it to the end", e("A", "1") + e("B", "2"),
+         [](ParameterSpeicher& s) { s.Set("A", "9"); }, e("B", "2") + e("A", "9")},
+        {"a value differing only in case changes nothing", e("A", "wert") + e("B", "2"),
+         [](ParameterSpeicher& s) { s.Set("a", "WERT"); }, e("A", "wert") + e("B", "2")},
+        {"Neu keeps the old value", e("A", "1"), [](ParameterSpeicher& s) { s.Neu("A", "2"); }, e("A", "1")},
+        {"an empty value for an absent key adds nothing", e("A", "1"), [](ParameterSpeicher& s) { s.Set("B", ""); },
+         e("A", "1")},
+        {"EQ and DrumEQ stay independent", e("DrumEQ", "5"),
+         [](ParameterSpeicher& s) { s.Set("EQ", "7"); }, e("DrumEQ", "5") + e("EQ", "7")},
+        {"setting DrumEQ leaves EQ", e("EQ", "7") + e("DrumEQ", "5"),
+         [](ParameterSpeicher& s) { s.Set("drumeq", "6"); }, e("EQ", "7") + e("drumeq", "6")},
+        {"Neu of EQ beside DrumEQ adds it", e("DrumEQ", "5"), [](ParameterSpeicher& s) { s.Neu("EQ", "1"); },
+         e("DrumEQ", "5") + e("EQ", "1")},
+        {"a separator inside a key is refused", e("A", "1"),
+         [](ParameterSpeicher& s) { s.Set("x#\xB0_#y", "2"); }, e("A", "1")},
+        {"a terminator inside a value is refused", e("A", "1"),
+         [](ParameterSpeicher& s) { s.Set("A", "2%\xB0_%B#\xB0_#3"); }, e("A", "1")},
+        {"a separator in Neu is refused", "", [](ParameterSpeicher& s) { s.Neu("k", "a#\xB0_#b"); }, ""},
+    };
+    for (const auto& t : tabelle) {
+        ParameterSpeicher s;
+        s.setText(t.vorher);
+        t.tun(s);
+        EXPECT_EQ(s.text(), t.nachher) << t.was;
+    }
+}
+
+TEST(ParameterSpeicher, EqAndDrumEqReadIndependently) {
+    ParameterSpeicher s;
+    s.Set("DrumEQ", "5");
+    EXPECT_EQ(s.Get("EQ"), "");
+    s.Set("EQ", "7");
+    EXPECT_EQ(s.Get("EQ"), "7");
+    EXPECT_EQ(s.Get("DrumEQ"), "5");
+    EXPECT_FALSE(s.Set("k%\xB0_%", "1"));
+    EXPECT_EQ(s.anzahl(), 2u);
+}
+
+TEST(ParameterSpeicher, DegreeSignIsOneByteAndAFileTextRoundTrips) {
+    EXPECT_EQ(kTrenner.size(), 4u);
+    EXPECT_EQ(static_cast<unsigned char>(kTrenner[1]), 0xB0);
+    // As read from a file: bytes above 0x7F in keys and values, entries in any order.
+    const std::string datei = e("Bild1", "C:\\Yaxo\\gr\xFC\xDF.bmp") + e("K_SFX_ECHOTIME", "16000") + e("\xC4rger", "");
+    ParameterSpeicher s;
+    s.setText(datei);
+    EXPECT_EQ(s.Get("bild1"), "C:\\Yaxo\\gr\xFC\xDF.bmp");
+    EXPECT_EQ(s.Get("K_SFX_ECHOTIME"), "16000");
+    s.Set("K_SFX_ECHOTIME", "16000");
+    s.Neu("Bild1", "x");
+    EXPECT_EQ(s.text(), datei);
+}
+
+TEST(ParameterSpeicher, SlidersTakeTheStoredNumber) {
+    Speicher sp;
+    std::vector<std::pair<int32_t, int32_t>> gesetzt;
+    sp.reglerSetzen = [&](int32_t onr, int32_t w) { gesetzt.emplace_back(onr, w); };
+    sp.SetEinstellung("A", "123.5abc");  // leading number, halves to even
+    sp.SetEinstellung("B", "x");
+    sp.SetMixParameter("C", "124.5");
+    sp.SetMixParameter("D", "12abc");  // not a number as a whole
+    sp.ReglerAusEinstellung("A", 10);
+    sp.ReglerAusEinstellung("B", 11);
+    sp.ReglerAusMixParameter("C", 12);
+    sp.ReglerAusMixParameter("D", 13);
+    sp.ReglerAusMixParameter("fehlt", 14);
+    const std::vector<std::pair<int32_t, int32_t>> erwartet = {{10, 124}, {11, 0}, {12, 124}, {13, 0}, {14, 0}};
+    EXPECT_EQ(gesetzt, erwartet);
+}
+
+TEST(TextHelfer, ListenWertAndSplitText) {
+    EXPECT_DOUBLE_EQ(ListenWert("050 100 075 ", 0), 0.5);
+    EXPECT_DOUBLE_EQ(ListenWert("050 100 075 ", 1), 1.0);
+    EXPECT_DOUBLE_EQ(ListenWert("050 100 075 ", 2), 0.75);
+    EXPECT_DOUBLE_EQ(ListenWert("050 100 075 ", 3), 0.0);
+    EXPECT_DOUBLE_EQ(ListenWert("050 100 075 ", -1), 0.0);
+
+    using V = std::vector<std::string>;
+    struct F {
+        const char* text;
+        const char* trenner;
+        int32_t limit, compare;
+        V teile;
+    };
+    const F tabelle[] = {
+        {"a,b,", ",", -1, 0, {"a", "b"}},             // no empty last piece
+        {"a,,b", ",", -1, 0, {"a", "", "b"}},         // doubled separator
+        {"a,b,c,d", ",", 2, 0, {"a", "b"}},           // the limit stops early without the rest
+        {"", ",", -1, 0, {}},                         // empty text
+        {"aXbxc", "x", -1, 1, {"a", "b", "c"}},       // text compare
+        {"aXbxc", "x", -1, 0, {"aXb", "c"}},          // binary compare
+        {"abc", ",", -1, 0, {"abc"}},
+    };
+    for (const auto& f : tabelle) EXPECT_EQ(SplitText(f.text, f.trenner, f.limit, f.compare), f.teile) << f.text;
+}
