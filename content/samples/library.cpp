@@ -40,8 +40,14 @@ Library buildLibrary(const LibraryOptions& opt) {
     };
     // The speech library keeps state from one call to the next, so the spoken entries are
     // made first, one after the other in number order: the same bytes in every run.
-    for (size_t i = 0; i < cat.size(); ++i)
-        if (usesSpeech(cat[i])) make(i);
+    for (size_t i = 0; i < cat.size(); ++i) {
+        if (!usesSpeech(cat[i])) continue;
+        make(i);
+        if (activeRmsDb(engine::zulDecodeFile(images[i])) < -60.0) {
+            lib.error = "espeak-ng produced no sound for \"" + std::string(cat[i].phrase) + "\" (" + cat[i].key + ")";
+            return lib;
+        }
+    }
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < cat.size();

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     if (stage.empty() || work.empty()) return fail("usage: make_demo_library --stage DIR --work DIR [--edition rilo3|kolbo] [--rilo4] [--jobs N] [--preview DIR]");
     const bool kolbo = editionName == "kolbo";
     if (!kolbo && editionName != "rilo3") return fail("unknown edition " + editionName);
-    const song::Edition ed = song::editionBauen(kolbo ? song::EditionArt::Kolbo : song::EditionArt::Rilo3);
+    const song::Edition ed = demo::editionFor(kolbo ? song::EditionArt::Kolbo : song::EditionArt::Rilo3);
 
     const auto t0 = std::chrono::steady_clock::now();
     demo::LibraryOptions opt;

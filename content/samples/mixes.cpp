@@ -11,6 +11,8 @@ namespace {
 
 constexpr int32_t kTakt = song::kTicksProTakt;
 constexpr int16_t kPadVolume = 24000;
+// Track volumes leave the sum of a dozen tracks some headroom (gain 0.75).
+constexpr int16_t kTrackVolume = 18500;
 
 // The mix-side defaults of the song store.
 void storeDefaults(song::MixParameterSpeicher& s) {
@@ -74,7 +76,7 @@ std::unique_ptr<song::SongContext> newSong(const Library& lib, const song::Editi
     ctx->Kopf.Tempo = tempo;
     ctx->Kopf.Titel = title;
     ctx->Kopf.Autor = "Demo";
-    for (int t = 0; t <= ed.LetzteSpur; ++t) ctx->Kopf.Lautstaerke[size_t(t)] = 22800;
+    for (int t = 0; t <= ed.LetzteSpur; ++t) ctx->Kopf.Lautstaerke[size_t(t)] = kTrackVolume;
     storeDefaults(*ctx->Store);
     for (int p = 1; p <= 16; ++p) {
         song::Pad& pad = ctx->PadTabelle[size_t(p)];
@@ -113,12 +115,12 @@ void startMix(Script& s, int drum) {
     // Break 40-43 with a riser, outro 44-47.
     s.place(2, s.nr("Noise Riser 2"), 40, 41, 4);
     s.grooves(44, 48, 0, 0, 0);
-    s.volume(0, 21000);
-    s.volume(1, 19000);
-    s.volume(2, 17000);
-    s.volume(6, 24000);
-    s.volume(8, 21000);
-    s.volume(9, 17000);
+    s.volume(0, 17000);
+    s.volume(1, 15400);
+    s.volume(2, 13800);
+    s.volume(6, 19400);
+    s.volume(8, 17000);
+    s.volume(9, 13800);
 }
 
 void nightDrive(Script& s, song::SongContext& ctx) {
@@ -141,8 +143,8 @@ void nightDrive(Script& s, song::SongContext& ctx) {
     for (int bar = 8; bar < 32; bar += 8) s.shape(7, bar * kTakt, 0, 16, 3000);
     s.place(8, s.nr("Sweep 1"), 16, 17, 1);
     s.shape(8, 16 * kTakt, 8, 0, -4000);
-    s.volume(0, 20000);
-    s.volume(7, 21000);
+    s.volume(0, 16200);
+    s.volume(7, 17000);
     (void)ctx;
 }
 
@@ -164,7 +166,7 @@ void sundayGroove(Script& s, song::SongContext& ctx, const std::string& userWav)
     ctx.Bib.Breite[song::kUserVon] = ctx.TaktBreite;
     ctx.Bib.Herkunft[song::kUserVon] = 0;
     s.place(6, song::kUserVon, 24, 32, 2);
-    s.volume(6, 20000);
+    s.volume(6, 16200);
 }
 
 }  // namespace

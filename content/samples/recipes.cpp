@@ -87,7 +87,7 @@ Buffer drumHit(int pad, int set, bool electro, Rng& rng, const Frame& f) {
         case kOpenHat:
         case kRide:
         case kCrash: {
-            const double decay = pad == kClosedHat ? 0.05 : pad == kOpenHat ? 0.4 : pad == kRide ? 1.2 : 1.5;
+            const double decay = pad == kClosedHat ? 0.05 : pad == kOpenHat ? 0.4 : pad == kRide ? 0.7 : 1.5;
             const double noiseMix = pad == kRide ? 0.3 : pad == kCrash ? 0.8 : 0.6;
             b.assign(len(decay * 5), 0.0f);
             Osc o[6];

@@ -337,7 +337,7 @@ demo::Library libraryFromIndex(const Index& ix, int bpm) {
 class DemoMixes : public sys::testing::TestRootFixture {
   protected:
     std::unique_ptr<song::SongContext> context(song::EditionArt art) {
-        auto ctx = std::make_unique<song::SongContext>(song::editionBauen(art));
+        auto ctx = std::make_unique<song::SongContext>(demo::editionFor(art));
         ctx->dienste.waveDauer = [](const std::string& path) {
             const auto b = sys::readWholeFile(path).value_or(std::vector<uint8_t>{});
             return engine::waveLengthFromHead(std::span<const uint8_t>(b).first(std::min<size_t>(b.size(), 270)),
@@ -368,7 +368,7 @@ class DemoMixes : public sys::testing::TestRootFixture {
 }  // namespace
 
 TEST_F(DemoMixes, EachReadsCompleteWithItsPlacementsAndInfo) {
-    const song::Edition ed = song::editionBauen(song::EditionArt::Rilo3);
+    const song::Edition ed = demo::editionFor(song::EditionArt::Rilo3);
     const auto scripts = scripted(ed);
     ASSERT_EQ(scripts.size(), 3u);
     for (const auto& s : scripts) {
@@ -410,7 +410,7 @@ TEST_F(DemoMixes, NightDriveUsesKitOneAndLongEntries) {
     const auto b = readBytes(kStage / "mix/NightDrive.mix");
     const std::string text(b.begin(), b.end());
     EXPECT_NE(text.find("#SKKENNUNG#:0100000"), std::string::npos);
-    const auto s = scripted(song::editionBauen(song::EditionArt::Rilo3));
+    const auto s = scripted(demo::editionFor(song::EditionArt::Rilo3));
     int longForm = 0;
     for (const auto& sp : s[1].song->Spuren)
         for (int i = 0; i < sp.Anzahl; ++i) {
@@ -442,7 +442,7 @@ TEST_F(DemoMixes, Rilo4ReadsTheStartMixWithItsDrumTrackOn48) {
     const std::string path = copyMix("Start.mix");
     auto ctx = context(song::EditionArt::Rilo4);
     ASSERT_EQ(song::MixDateiLesen(*ctx, path, "").ergebnis, -1);
-    const auto s = scripted(song::editionBauen(song::EditionArt::Rilo3));
+    const auto s = scripted(demo::editionFor(song::EditionArt::Rilo3));
     EXPECT_EQ(ctx->Spuren[48].Anzahl, s[0].song->Spuren[32].Anzahl);
     EXPECT_EQ(ctx->Spuren[32].Anzahl, 0);
 }
