@@ -545,3 +545,26 @@ TEST_F(PlayerFixture, HostSequencesPlayWhatTheKernelsComputeOffline) {
 
 }  // namespace
 }  // namespace yx::engine::testing
+
+namespace yx::engine::testing {
+namespace {
+
+TEST_F(PlayerFixture, RecordAusCutsToTheLongerBarsOfTempoMode10) {
+    engine.end();
+    engine.typ(210);
+    engine.typ(0);  // the note lengths follow the tempo mode from the next mix-mode code
+    ASSERT_EQ(engine.init(1, false) & kStatusNoBuffers, 0);
+    ASSERT_TRUE(sys::createFolderTree("c:\\takes"));
+    EXPECT_EQ(word("RecordAn", 5), 1);
+    EXPECT_EQ(word("c:\\takes\\slow.wav"), 1);
+    engine.voices().seams().recordSink(std::vector<uint8_t>(500000, 3));
+    EXPECT_EQ(word("RecordAus"), 1);
+    const auto made = fileBytes("c:\\takes\\slow.wav");
+    ASSERT_EQ(made.size(), 2u * 235200u + 44u);
+    const auto h = makeWavHeader44(2 * 235200, 2);
+    EXPECT_TRUE(std::equal(h.begin(), h.end(), made.begin()));
+    EXPECT_EQ(player().chain().echoLine.size(), 58800u);
+}
+
+}  // namespace
+}  // namespace yx::engine::testing
