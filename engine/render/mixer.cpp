@@ -132,11 +132,16 @@ void decodeZul(ZulCursor& z, int16_t& zulStart, int16_t* values) {
                 z.cut = true;
                 break;
             }
-            const int e = buf[src + 1];
-            uint16_t* w = z.dict + size_t(e) * 8;
-            for (int i = 0; i < n; ++i) w[i] = uint16_t(z.deltas[buf[src + 2 + i]]);
+            // Define and play: the words just written are the ones played (n <= 11).
+            uint16_t* w = z.dict + size_t(buf[src + 1]) * 8;
+            const uint8_t* idx = buf + src + 2;
+            for (int i = 0; i < n; ++i) {
+                const uint16_t d = uint16_t(z.deltas[idx[i]]);
+                w[i] = d;
+                value = uint16_t(value + d);
+                emit();
+            }
             w[n] = kDictionaryEnd;
-            playEntry(e);
             src += 2 + n;
         }
     }
