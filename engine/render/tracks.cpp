@@ -28,6 +28,12 @@ int32_t wavRatio(uint32_t format) {
     return r;
 }
 
+// Bytes of WAV data a skip leaves out: skip / ratio rounded down to 16, within the data.
+int32_t wavSkipDistance(const TrackRecord& r) {
+    const int32_t dataBytes = std::max(0, r.total - r.headerLength);
+    return std::min((r.skipPending / wavRatio(r.format)) & ~15, dataBytes);
+}
+
 }  // namespace
 
 Renderer::Renderer(Engine& engine) : e_(engine), extra_(kMaxTracks) {
@@ -204,8 +210,7 @@ void Renderer::startEvent(int t) {
             } else if (beginsLikeRiff(window)) {
                 r.zulStart = 0;
                 // The skip of a WAV sample is carried out in the window, as a reread would.
-                const int32_t dataBytes = std::max(0, r.total - r.headerLength);
-                const int32_t distance = std::min((r.skipPending / wavRatio(r.format)) & ~15, dataBytes);
+                const int32_t distance = wavSkipDistance(r);
                 r.skipPending = 0;
                 r.readOffset = r.windowStart + r.headerLength + distance;
                 r.consumed = r.fill = r.total;
@@ -427,8 +432,7 @@ void Renderer::fillTrack(int chosen, int mode) {
 void Renderer::wavSkip(int t) {
     TrackRecord& r = e_.tracks_[size_t(t)];
     TrackExtra& x = extra_[size_t(t)];
-    const int32_t dataBytes = std::max(0, r.total - r.headerLength);
-    const int32_t distance = std::min((r.skipPending / wavRatio(r.format)) & ~15, dataBytes);
+    const int32_t distance = wavSkipDistance(r);
     r.skipPending = 0;
     r.cachedId = 0;  // the window no longer holds the sample from its start
     r.consumed = r.headerLength + distance;
