@@ -328,7 +328,8 @@ int32_t DrumMachine::loopEntry(int i) const {
 void DrumMachine::render(uint8_t* buf, int32_t bufBytes, int32_t writeOffset, int32_t n, int32_t position) {
     std::lock_guard<std::mutex> g(drumLock_);
     if (!matrix_.load(std::memory_order_acquire) || !buf || n <= 0) return;
-    const int32_t sixteenth = sixteenth_.load(std::memory_order_relaxed);
+    // The step follows the engine's note lengths, as the drum blocks of the voice do.
+    const int32_t sixteenth = e_.sizes().noteLengths[kSixteenthFrames];
     const int32_t sixStereo = sixteenth * 4, sixMono = sixteenth * 2, bar = sixStereo * 16;
     const int32_t swingFirst = swingFirst_.load(std::memory_order_relaxed);
     const int32_t swingOffset = swingOffset_.load(std::memory_order_relaxed);
