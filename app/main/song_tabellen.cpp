@@ -9,29 +9,10 @@ namespace yx::app {
 #ifdef YX_MIT_SONG
 namespace {
 
-song::EditionArt songArt(ui::EditionArt a) {
-    switch (a) {
-        case ui::EditionArt::Vimsa: return song::EditionArt::Vimsa;
-        case ui::EditionArt::Rilo4: return song::EditionArt::Rilo4;
-        case ui::EditionArt::Kolbo: return song::EditionArt::Kolbo;
-        case ui::EditionArt::Special: return song::EditionArt::Special;
-        case ui::EditionArt::Rilo3: break;
-    }
-    return song::EditionArt::Rilo3;
-}
-
 class SongTabellen : public ui::TabellenDienste {
   public:
     void anlegen(const ui::Edition& ed) override {
-        song::Edition s = song::editionBauen(songArt(ed.Art));
-        s.SpurenMax = ed.SpurenMax;
-        s.LetzteSpur = ed.LetzteSpur;
-        s.DrumSpur = ed.DrumSpur;
-        s.SampleTabelleMax = ed.SampleTabelleMax;
-        s.MixFormatId = static_cast<uint32_t>(ed.MixFormatId);
-        s.BasisTempo = ed.BasisTempo;
-        s.TaktBytes = ed.TaktBytes;
-        ctx_ = std::make_unique<song::SongContext>(s);
+        ctx_ = std::make_unique<song::SongContext>(ed);
     }
     int16_t& MixGeaendert() override { return ctx_ ? ctx_->MixGeaendert : TabellenDienste::MixGeaendert(); }
     int16_t& DrumSpurGeaendert() override {

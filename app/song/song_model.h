@@ -14,9 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/song/edition.h"
+#include "app/ui/edition/edition.h"
 
 namespace yx::song {
+
+using ui::Edition;
+using ui::EditionArt;
+using ui::EditionBauen;
 
 class ByteSenke;
 

@@ -41,7 +41,7 @@ const char* wurzel() {
 
 std::unique_ptr<SongContext> kontext() {
     wurzel();
-    auto ctx = std::make_unique<SongContext>(editionBauen(EditionArt::Rilo3));
+    auto ctx = std::make_unique<SongContext>(EditionBauen(EditionArt::Rilo3));
     for (int32_t n = 1; n < kDrumVon; ++n) {
         ctx->Bib.Takte[n] = 1;
         ctx->Bib.setZustand(n, 2);

@@ -19,7 +19,7 @@ using testing::zeileSetzen;
 class MixFormatTest : public sys::testing::TestRootFixture {
   protected:
     std::unique_ptr<SongContext> kontext(EditionArt art) {
-        auto ctx = testing::neuerKontext(editionBauen(art), env);
+        auto ctx = testing::neuerKontext(EditionBauen(art), env);
         zeileSetzen(*ctx, 5, 2, 1, "five");
         zeileSetzen(*ctx, 2005, 3, 2, "kit");
         zeileSetzen(*ctx, 13000, 9, 1, "extra");
@@ -125,14 +125,16 @@ void reichenSongBauen(SongContext& ctx, const std::string& userDatei) {
 TEST_F(MixFormatTest, RoundTripInEveryEdition) {
     std::string datei = "c:\\samples\\user.wav";
     testing::dateiSchreiben(datei, std::string(400000, 'x'));
-    for (const Edition& ed : alleEditionen()) {
-        SCOPED_TRACE(static_cast<int>(ed.art));
-        auto a = kontext(ed.art);
+    for (EditionArt art : {EditionArt::Vimsa, EditionArt::Rilo4, EditionArt::Kolbo, EditionArt::Special,
+                           EditionArt::Rilo3}) {
+        const Edition ed = EditionBauen(art);
+        SCOPED_TRACE(static_cast<int>(ed.Art));
+        auto a = kontext(ed.Art);
         reichenSongBauen(*a, datei);
         auto bytes = testing::inSpeicher(*a);
         EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 40), std::string("Title\0#SKKENNUNG#:1000000", 24));
 
-        auto b = kontext(ed.art);
+        auto b = kontext(ed.Art);
         LeseErgebnis r = testing::ausSpeicher(*b, bytes);
         EXPECT_EQ(r.ergebnis, -1);
         EXPECT_EQ(r.status, LeseStatus::Vollstaendig);

@@ -15,7 +15,7 @@ using testing::zeileSetzen;
 class SongModelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ctx = testing::neuerKontext(editionBauen(EditionArt::Rilo3), env);
+        ctx = testing::neuerKontext(EditionBauen(EditionArt::Rilo3), env);
         zeileSetzen(*ctx, 5, 2, 1);
         zeileSetzen(*ctx, 6, 2, 4);
         zeileSetzen(*ctx, 7200, 10, 1);
@@ -199,7 +199,7 @@ TEST(SongLengthTest, SecondsFollowTempoAndBaseTempo) {
         {EditionArt::Rilo3, 140, 7}, {EditionArt::Rilo3, 120, 8}, {EditionArt::Rilo3, 0, 0}, {EditionArt::Kolbo, 90, 11}};
     for (const auto& f : faelle) {
         Umgebung env;
-        auto ctx = testing::neuerKontext(editionBauen(f.art), env);
+        auto ctx = testing::neuerKontext(EditionBauen(f.art), env);
         zeileSetzen(*ctx, 6, 2, 4);
         ctx->PlatzierungEinfuegen(0, 0, 6);
         ctx->Kopf.Tempo = f.tempo;
@@ -256,17 +256,6 @@ TEST(LibraryTest, StateCellIsAStableAlignedAddress) {
     EXPECT_EQ(b.Name[3], "");
     EXPECT_EQ(b.Datei[3], "k");
     EXPECT_EQ(b.zustand(24601), 0);
-}
-
-TEST(EditionTest, FiveEditionsFromTheTable) {
-    auto alle = alleEditionen();
-    EXPECT_EQ(alle[1].MixFormatId, 11585u);
-    EXPECT_EQ(alle[1].DrumSpur, 48);
-    EXPECT_EQ(alle[1].SampleTabelleMax, 24600);
-    EXPECT_EQ(alle[0].LetzteSpur, 31);
-    EXPECT_EQ(alle[2].TaktBytes, 470400);
-    EXPECT_EQ(alle[3].MixFormatId, 10586u);
-    for (const Edition& e : alle) EXPECT_EQ(e.Rilo3 + e.Rilo4 + e.Vimsa + e.Kolbo + e.Special, 1);
 }
 
 }  // namespace

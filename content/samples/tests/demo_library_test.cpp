@@ -95,9 +95,13 @@ const Index& stageIndex() {
     return ix;
 }
 
+// The build may also carry the Hyper sounds under the Rilo4 keys.
+constexpr bool kRilo4Keys = YX_DEMO_RILO4 != 0;
+
 std::vector<demo::Entry> catalogue(int bpm = 140) {
     demo::CatalogueOptions o;
     o.bpm = bpm;
+    o.rilo4HyperKeys = kRilo4Keys && bpm == 140;
     return demo::buildCatalogue(o);
 }
 
@@ -207,6 +211,13 @@ TEST(DemoIndex, RowsFollowTheCatalogueAndTheRanges) {
     std::set<int> groups;
     for (const Row& r : ix.rows) groups.insert(r.gruppe);
     EXPECT_EQ(groups, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11}));
+    // The Rilo4 edition finds the same Hyper sounds by "DAH" keys.
+    for (int h = 0; h < 8 && kRilo4Keys; ++h) {
+        auto dah = std::find_if(ix.rows.begin(), ix.rows.end(), [&](const Row& r) { return r.nr == demo::kHyperFirst + 8 + h; });
+        ASSERT_NE(dah, ix.rows.end());
+        EXPECT_EQ(dah->datei.rfind("DAH", 0), 0u);
+        EXPECT_EQ(dah->name, ix.rows[size_t(dah - ix.rows.begin() - 8)].name);
+    }
     auto scratch = std::find_if(ix.rows.begin(), ix.rows.end(), [](const Row& r) { return r.nr == 16029; });
     ASSERT_NE(scratch, ix.rows.end());
     EXPECT_EQ(scratch->gruppe, 8);
@@ -502,7 +513,7 @@ TEST(DemoKolbo, NinetyBeatsPerMinuteTree) {
 TEST(DemoDeterminism, ASecondRunWritesTheSameBytes) {
     const fs::path tmp = fs::temp_directory_path() / ("demo_again_" + std::to_string(::getpid()));
     const std::string cmd = std::string("\"") + YX_DEMO_GENERATOR + "\" --stage \"" + (tmp / "stage").string() +
-                            "\" --work \"" + (tmp / "work").string() + "\" --jobs 3 > /dev/null";
+                            "\" --work \"" + (tmp / "work").string() + "\" --jobs 3" + std::string(kRilo4Keys ? " --rilo4" : "") + " > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30.inf", "Yaxo/zul/rilo30sk1", "Yaxo/Yaxo/metro.zul",
                           "mix/Start.mix", "mix/NightDrive.mix", "mix/SundayGroove.mix"})
