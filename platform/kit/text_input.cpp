@@ -57,10 +57,17 @@ Status TextInput::readField(Field& out) {
         return Status::ok();
     }
     if (bytes_[pos_] == '"') {
-        const std::size_t start = pos_ + 1;
+        std::size_t start = pos_ + 1;
         std::size_t close = bytes_.find('"', start);
+        out.text.clear();
+        // A doubled quote is one quote of the text; the field goes on after it.
+        while (close != std::string::npos && close + 1 < bytes_.size() && bytes_[close + 1] == '"') {
+            out.text.append(bytes_, start, close + 1 - start);
+            start = close + 2;
+            close = bytes_.find('"', start);
+        }
         if (close == std::string::npos) close = bytes_.size();  // unterminated: the rest
-        out.text.assign(bytes_, start, close - start);
+        out.text.append(bytes_, start, close - start);
         out.quoted = true;
         pos_ = close < bytes_.size() ? close + 1 : close;
         while (pos_ < bytes_.size() && bytes_[pos_] != ',' && !isLineEnd(bytes_[pos_])) ++pos_;

@@ -4,7 +4,9 @@
 // A field: leading blanks (space, tab) are skipped; an unquoted field ends at a comma or a
 // line end and loses its trailing blanks; a field that starts with a double quote runs to
 // the closing quote (commas and line breaks inside are kept) and whatever follows up to the
-// next comma or line end is ignored. A comma at the very end still yields one empty field.
+// next comma or line end is ignored. Inside a quoted field two quotes in a row stand for one
+// quote of the text (the writer's escape); a file without the escape never holds them, since
+// a closing quote is always followed by a comma or a line end. A comma at the very end still yields one empty field.
 // Reading past the end fails with kPastEnd and leaves the target unchanged. Line ends are
 // CR LF, LF or a lone CR.
 #pragma once

@@ -16,9 +16,11 @@ Status TextOutput::write(const Variant& v) {
         case Variant::Kind::String: {
             const std::string& s = v.stringRef();
             bytes_ += '"';
-            bytes_ += s;
+            for (char c : s) {
+                if (c == '"') bytes_ += '"';
+                bytes_ += c;
+            }
             bytes_ += '"';
-            if (s.find('"') != std::string::npos) return Status::failed("text holds a double quote");
             return Status::ok();
         }
         case Variant::Kind::Boolean: {

@@ -1,9 +1,8 @@
 // Writing a text file's bytes the way "Print #" and "Write #" do. Lines end with CR LF.
 //
 // Write # fields are separated by commas: strings in double quotes, numbers unquoted in
-// their CStr form, Booleans as #TRUE# / #FALSE#, Empty as nothing. A string that holds a
-// double quote cannot be read back; it is written as given and the record reports a
-// failure so that a caller can refuse the save.
+// their CStr form, Booleans as #TRUE# / #FALSE#, Empty as nothing. A double quote inside a
+// string is written twice ("a""b"), which the field reader turns back into one.
 #pragma once
 
 #include <initializer_list>

@@ -34,13 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(values.size() <= size + 1);  // at most one field per byte, plus a trailing empty one
     }
 
-    // Quoted fields never hold a double quote; an unquoted one may, and the record form
-    // cannot carry it, so such texts are left out of the round trip.
+    // Every text, quotes included, goes through the writer and reads back unchanged.
     std::vector<std::string> texts;
-    for (const yx::kit::Variant& value : values) {
-        std::string text = value.textOr("");
-        if (text.find('"') == std::string::npos) texts.push_back(std::move(text));
-    }
+    for (const yx::kit::Variant& value : values) texts.push_back(value.textOr(""));
     yx::kit::TextOutput out;
     for (const std::string& text : texts) check(out.write(yx::kit::Variant::string(text)).isOk());
     out.endRecord();

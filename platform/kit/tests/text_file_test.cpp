@@ -35,6 +35,10 @@ TEST(FieldReader, SplitsFieldsAsInputDoes) {
         {"blank line", "a\r\n\r\nb\r\n", {"a", "", "b"}},
         {"text after closing quote ignored", "\"ab\"cd,e\r\n", {"ab", "e"}},
         {"unterminated quote takes the rest", "\"abc,d\r\n", {"abc,d\r\n"}},
+        {"doubled quote is one quote", "\"a\"\"b\",c\r\n", {"a\"b", "c"}},
+        {"only a quote", "\"\"\"\",\"\"\r\n", {"\"", ""}},
+        {"doubled quotes at both ends", "\"\"\"x\"\"\"\r\n", {"\"x\""}},
+        {"empty quoted field then line end", "\"\"\r\n\"\"", {"", ""}},
         {"degree sign bytes", "k#\xB0_#v%\xB0_%,2", {"k#\xB0_#v%\xB0_%", "2"}},
         {"empty file", "", {}},
     };
@@ -150,9 +154,26 @@ TEST(FieldWriter, OutputReadsBackIdentically) {
     EXPECT_FALSE(in.input(after));
 }
 
-TEST(FieldWriter, ReportsTextThatCannotBeReadBack) {
+TEST(FieldWriter, QuotesInTextAreDoubledAndReadBack) {
     TextOutput out;
-    EXPECT_FALSE(out.writeRecord({Variant("say \"hi\""), Variant(Long{1})}));
+    ASSERT_TRUE(out.writeRecord({Variant("say \"hi\""), Variant(Long{1}), Variant("\""), Variant("a\"\"")}));
+    EXPECT_EQ(out.bytes(), "\"say \"\"hi\"\"\",1,\"\"\"\",\"a\"\"\"\"\"\r\n");
+    TextInput in(out.take());
+    std::string s;
+    Long n = 0;
+    ASSERT_TRUE(in.input(s));
+    EXPECT_EQ(s, "say \"hi\"");
+    ASSERT_TRUE(in.input(n));
+    EXPECT_EQ(n, 1);
+    ASSERT_TRUE(in.input(s));
+    EXPECT_EQ(s, "\"");
+    ASSERT_TRUE(in.input(s));
+    EXPECT_EQ(s, "a\"\"");
+    EXPECT_TRUE(in.atEnd());
+}
+
+TEST(FieldWriter, ReportsAValueItCannotWrite) {
+    TextOutput out;
     EXPECT_FALSE(out.write(Variant::array({})));
 }
 
