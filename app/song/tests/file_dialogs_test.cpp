@@ -10,7 +10,7 @@ class FileDialogTest : public sys::testing::TestRootFixture {};
 
 TEST_F(FileDialogTest, SelectionEventsArriveInsideTheOpenDialog) {
     testing::Umgebung env;
-    auto ctx = testing::neuerKontext(editionBauen(EditionArt::Kolbo), env);
+    auto ctx = testing::neuerKontext(EditionBauen(EditionArt::Kolbo), env);
     ctx->Kopf.Titel = "Groove";
     ctx->Kopf.Autor = "Ann";
     ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\one.MIX", 0), -1);
