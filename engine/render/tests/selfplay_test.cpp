@@ -78,5 +78,26 @@ TEST_F(SelfPlay, RingVoicePlaysTheRenderedRing) {
     EXPECT_EQ(platform.openHandles(), 0);
 }
 
+TEST_F(SelfPlay, GetTimeFollowsTheVoices) {
+    boot();
+    engine->voices().start(2);  // the sound device runs
+    ASSERT_TRUE(engine->voices().running());
+    r().effectWord("SetPlayTime", 1763);
+    EXPECT_EQ(r().getTime(1), 5);  // 1763 / 882 x 5
+    // Duplex: the halved play position in 5 ms steps; the offset is taken once, at the
+    // second reading whose previous readings were positive too.
+    struct Reading { int32_t record, play; };
+    const Reading readings[] = {{1000, 8820}, {1100, 9000}, {1200, 9200}, {1300, 9800}};
+    int32_t record = 0;
+    r().seams().duplexRunning = [] { return true; };
+    r().seams().recordPosition = [&] { return record; };
+    for (const Reading& x : readings) {
+        record = x.record;
+        r().effectWord("SetPlayTime", x.play);
+        EXPECT_EQ(r().getTime(1), x.play / 2 / 441 * 5);
+    }
+    EXPECT_EQ(r().duplexOffset(), 9200 / 2 - 1200);
+}
+
 }  // namespace
 }  // namespace yx::engine
