@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/song/archives.h"
 #include "app/ui/edition/edition.h"
 
 namespace yx::song {
@@ -104,6 +105,15 @@ class Bibliothek {
     std::unique_ptr<int16_t[]> zustand_;
 };
 
+// The header values of the library state file. Items 4 to 7 and 12 are only carried.
+struct BibliothekKopf {
+    std::string DatenOrdner, LetzterMix;
+    bool SchnellHilfe = false;
+    std::string KitStempel1, KitStempel2, AltStempel, Kopfwert7;
+    std::string KitArchivPfad1, KitArchivPfad2, KitArchivPfad3, ExtraArchivPfad, Kopfwert12;
+    std::string Einstellungen;  // the whole program settings store (store A)
+};
+
 // The song's parameter store (whole text plus keyed set), as far as the mix files use it.
 class MixParameterSpeicher {
   public:
@@ -189,6 +199,10 @@ class SongContext {
     std::string TempOrdner;
     Bibliothek Bib;
     int16_t BibliothekGeaendert = 0;
+    BibliothekKopf BibKopf;
+    ArchivTabelle Archive;
+    std::string WindowsOrdner = "c:\\WINDOWS\\";   // holds the state file
+    std::string YaxoOrdner = "c:\\Yaxo\\";         // holds "zul\" with the archives and the shipped index
     int32_t TaktBreite = 128;              // pixels per bar, from the layout
     std::string MixWavesOrdner = "c:\\MIXWAVES\\";
     std::string LetzterImportOrdner;

@@ -16,6 +16,12 @@ bool isLineEnd(char c) {
 
 }  // namespace
 
+bool TextInput::onlyBlanksLeft() const {
+    for (std::size_t i = pos_; i < bytes_.size(); ++i)
+        if (!isBlank(bytes_[i]) && !isLineEnd(bytes_[i])) return false;
+    return true;
+}
+
 void TextInput::skipBlanks() {
     while (pos_ < bytes_.size() && isBlank(bytes_[pos_])) ++pos_;
 }

@@ -30,6 +30,8 @@ class TextInput {
     // empty field that a comma at the very end still yields to a read.
     bool atEnd() const { return pos_ >= bytes_.size(); }
     std::size_t position() const { return pos_; }
+    // Only blanks and line ends are left (a trailing empty line is no further record).
+    bool onlyBlanksLeft() const;
     std::size_t size() const { return bytes_.size(); }
 
     // Line Input: the bytes up to the next line end, without it.

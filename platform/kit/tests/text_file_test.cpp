@@ -45,6 +45,15 @@ TEST(FieldReader, SplitsFieldsAsInputDoes) {
     for (const auto& c : cases) EXPECT_EQ(allFields(c.bytes), c.fields) << c.name;
 }
 
+TEST(FieldReader, OnlyBlanksLeftAfterTheLastField) {
+    TextInput in("a\r\n \t\r\n\r\n");
+    EXPECT_FALSE(in.onlyBlanksLeft());
+    std::string s;
+    ASSERT_TRUE(in.input(s));
+    EXPECT_TRUE(in.onlyBlanksLeft());
+    EXPECT_FALSE(TextInput("\r\n,").onlyBlanksLeft());
+}
+
 TEST(FieldReader, ReadingPastTheEndLeavesTheTarget) {
     TextInput in("1,\"two\"\r\n");
     Long n = 0;

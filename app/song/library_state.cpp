@@ -1,0 +1,292 @@
+#include "app/song/library_state.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "app/song/song_model.h"
+#include "platform/kit/text_input.h"
+#include "platform/sys/log.h"
+
+namespace yx::song {
+namespace {
+
+constexpr size_t kSchreibStueck = 16384;  // bytes per write of the saver
+
+void textItem(std::string& out, std::string_view s) {
+    out += '"';
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void zahl(std::string& out, int64_t n) {
+    char buf[24];
+    char* e = buf + sizeof buf;
+    char* p = e;
+    const bool neg = n < 0;
+    uint64_t u = neg ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (neg) *--p = '-';
+    out.append(p, static_cast<size_t>(e - p));
+}
+
+void zeile(std::string& out) {
+    out += "\r\n";
+}
+
+bool enthaeltR2(std::string_view name) {
+    for (size_t i = 0; i + 4 <= name.size(); ++i)
+        if (name[i] == '[' && (name[i + 1] == 'r' || name[i + 1] == 'R') && name[i + 2] == '2' && name[i + 3] == ']')
+            return true;
+    return false;
+}
+
+// A whole number in [lo, hi]: blanks, an optional minus sign, digits. Anything else (also
+// an empty item) does not parse.
+bool ganzeZahl(std::string_view t, int64_t lo, int64_t hi, int64_t& out) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    bool neg = false;
+    if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+        neg = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    if (t.empty() || t.size() > 12) return false;
+    int64_t v = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (neg) v = -v;
+    if (v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+class Leser {
+  public:
+    explicit Leser(std::string bytes) : in_(std::move(bytes)) {}
+
+    bool text(std::string& out) {
+        feld_.text.clear();
+        if (!in_.readField(feld_)) return false;
+        out.swap(feld_.text);
+        return true;
+    }
+    template <typename T>
+    bool nummer(T& out) {
+        if (!in_.readField(feld_)) return false;
+        int64_t v = 0;
+        if (!ganzeZahl(feld_.text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), v)) return false;
+        out = static_cast<T>(v);
+        return true;
+    }
+    bool ganzeZeile(std::string& out) { return in_.lineInput(out).isOk(); }
+    size_t position() const { return in_.position(); }
+    // Only blanks and line ends remain.
+    bool amEnde() const { return in_.onlyBlanksLeft(); }
+
+  private:
+    kit::TextInput in_;
+    kit::TextInput::Field feld_;
+};
+
+struct Satz {
+    int16_t nr = 0, zustand = 0, gruppe = 0, herkunft = 0;
+    std::string datei, name, name2, pfad, rest;
+    int32_t offset = 0, groesse = 0, takte = 0;
+    std::array<int16_t, 16> zellen{};
+};
+
+void kopfLesen(Leser& r, BibliothekKopf& k) {
+    std::string t;
+    auto uebernehmen = [&](std::string& ziel) {
+        if (!r.text(t)) return false;
+        if (!t.empty()) ziel = t;
+        return true;
+    };
+    if (!uebernehmen(k.DatenOrdner) || !uebernehmen(k.LetzterMix)) return;
+    if (!r.text(t)) return;
+    if (t == "#TRUE#") k.SchnellHilfe = true;
+    if (t == "#FALSE#") k.SchnellHilfe = false;
+    for (std::string* ziel : {&k.KitStempel1, &k.KitStempel2, &k.AltStempel, &k.Kopfwert7, &k.KitArchivPfad1,
+                              &k.KitArchivPfad2, &k.KitArchivPfad3, &k.ExtraArchivPfad, &k.Kopfwert12, &k.Einstellungen})
+        if (!uebernehmen(*ziel)) return;
+    (void)r.text(t);  // the section word, not checked
+}
+
+LadeErgebnis lesen(SongContext& ctx, std::string bytes) {
+    LadeErgebnis erg;
+    erg.status = LadeStatus::Vollstaendig;
+    Leser r(std::move(bytes));
+    kopfLesen(r, ctx.BibKopf);
+    Bibliothek& b = ctx.Bib;
+    Satz s;
+    while (!r.amEnde()) {
+        const size_t start = r.position();
+        const bool ok = [&] {
+            if (!r.nummer(s.nr) || s.nr < 1 || s.nr > b.max()) return false;
+            if (!r.nummer(s.zustand) || !r.text(s.datei) || !r.nummer(s.offset) || !r.nummer(s.groesse) ||
+                !r.text(s.name) || !r.text(s.name2) || !r.nummer(s.takte) || !r.nummer(s.gruppe))
+                return false;
+            const bool drum = s.nr >= kDrumVon && s.nr <= kDrumBis;
+            if (drum && enthaeltR2(s.name)) {
+                if (!r.ganzeZeile(s.rest)) return false;
+            } else if (drum) {
+                for (int16_t& z : s.zellen)
+                    if (!r.nummer(z)) return false;
+            } else if (!r.text(s.pfad)) {
+                return false;
+            }
+            return r.nummer(s.herkunft) && r.text(s.rest);
+        }();
+        if (!ok) {
+            erg.status = LadeStatus::Beschaedigt;
+            erg.fehlerOffset = start;
+            break;
+        }
+        const int32_t i = s.nr;
+        b.Datei[i] = std::move(s.datei);
+        b.Offset[i] = s.offset;
+        b.Groesse[i] = s.groesse;
+        b.Name[i] = std::move(s.name);
+        b.Name2[i] = std::move(s.name2);
+        b.Takte[i] = s.takte;
+        b.Gruppe[i] = s.gruppe;
+        b.Herkunft[i] = s.herkunft;
+        if (i >= kDrumVon && i <= kDrumBis) {
+            if (enthaeltR2(b.Name[i]))
+                b.Pfad[i].clear();
+            else if (static_cast<size_t>(i - kDrumVon) < ctx.GrooveZellen.size())
+                ctx.GrooveZellen[static_cast<size_t>(i - kDrumVon)] = s.zellen;
+        } else {
+            b.Pfad[i] = std::move(s.pfad);
+        }
+        b.setZustand(i, s.zustand);
+        ++erg.zeilen;
+    }
+    return erg;
+}
+
+// "<pfad>.damaged-N" with the first N that is free.
+std::string kopieAblegen(std::string_view pfad) {
+    for (int n = 1; n < 1000; ++n) {
+        std::string ziel = std::string(pfad) + ".damaged-" + std::to_string(n);
+        if (sys::fileExists(ziel)) continue;
+        return sys::copyFile(pfad, ziel, true) ? ziel : std::string();
+    }
+    return {};
+}
+
+}  // namespace
+
+LadeErgebnis BibliothekAusText(SongContext& ctx, std::string bytes) {
+    return lesen(ctx, std::move(bytes));
+}
+
+LadeErgebnis BibliothekLaden(SongContext& ctx, std::string_view pfad) {
+    auto bytes = sys::readWholeFile(pfad);
+    if (!bytes) {
+        sys::debugLog("library: cannot read " + std::string(pfad));
+        return {};
+    }
+    LadeErgebnis erg = lesen(ctx, std::string(bytes->begin(), bytes->end()));
+    if (erg.status == LadeStatus::Beschaedigt) {
+        erg.kopiePfad = kopieAblegen(pfad);
+        sys::debugLog("library: " + std::string(pfad) + " does not parse at byte " + std::to_string(erg.fehlerOffset) +
+                      "; " + std::to_string(erg.zeilen) + " rows read; copy: " +
+                      (erg.kopiePfad.empty() ? std::string("none") : erg.kopiePfad));
+    }
+    return erg;
+}
+
+std::string BibliothekText(SongContext& ctx) {
+    const BibliothekKopf& k = ctx.BibKopf;
+    Bibliothek& b = ctx.Bib;
+    std::string out;
+    out.reserve(4096 + static_cast<size_t>(b.max()) * 16);
+    for (const std::string* t : {&k.DatenOrdner, &k.LetzterMix}) {
+        textItem(out, *t);
+        zeile(out);
+    }
+    out += k.SchnellHilfe ? "#TRUE#" : "#FALSE#";
+    zeile(out);
+    for (const std::string* t : {&k.KitStempel1, &k.KitStempel2, &k.AltStempel, &k.Kopfwert7, &k.KitArchivPfad1,
+                                 &k.KitArchivPfad2, &k.KitArchivPfad3, &k.ExtraArchivPfad, &k.Kopfwert12,
+                                 &k.Einstellungen}) {
+        textItem(out, *t);
+        zeile(out);
+    }
+    textItem(out, "[SAMPLES]");
+    zeile(out);
+    for (int32_t i = 1; i <= b.max(); ++i) {
+        const int16_t z = b.zustand(i);
+        if (z == 0) continue;
+        if (!b.Pfad[i].empty()) b.Offset[i] = 0;
+        zahl(out, i), zeile(out);
+        zahl(out, z), zeile(out);
+        textItem(out, b.Datei[i]), zeile(out);
+        zahl(out, b.Offset[i]), zeile(out);
+        zahl(out, b.Groesse[i]), zeile(out);
+        textItem(out, b.Name[i]), zeile(out);
+        textItem(out, b.Name2[i]), zeile(out);
+        zahl(out, b.Takte[i]), zeile(out);
+        zahl(out, b.Gruppe[i]), zeile(out);
+        if (i >= kDrumVon && i <= kDrumBis) {
+            const size_t g = static_cast<size_t>(i - kDrumVon);
+            for (int c = 0; c < 16; ++c) {
+                zahl(out, g < ctx.GrooveZellen.size() ? ctx.GrooveZellen[g][static_cast<size_t>(c)] : 0);
+                if (c < 15) out += ',';
+            }
+        } else {
+            textItem(out, b.Pfad[i]);
+        }
+        zeile(out);
+        zahl(out, b.Herkunft[i]), zeile(out);
+        textItem(out, ""), zeile(out);
+    }
+    return out;
+}
+
+kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const DateiSchreiber& schreiben) {
+    const std::string text = BibliothekText(ctx);
+    const bool ok = sys::atomicReplace(pfad, [&](sys::FileHandle h) {
+        for (size_t pos = 0; pos < text.size(); pos += kSchreibStueck) {
+            const size_t n = std::min(kSchreibStueck, text.size() - pos);
+            const bool geschrieben = schreiben ? schreiben(h, text.data() + pos, n)
+                                               : sys::fileWrite(h, text.data() + pos, n) == static_cast<int64_t>(n);
+            if (!geschrieben) return false;
+        }
+        return true;
+    });
+    if (!ok) {
+        sys::debugLog("library: saving " + std::string(pfad) + " failed; the previous file is kept");
+        return kit::Status::failed("library state not saved");
+    }
+    return kit::Status::ok();
+}
+
+std::vector<std::string> ErsteEintraege(std::string_view pfad, int n) {
+    std::vector<std::string> out;
+    auto bytes = sys::readWholeFile(pfad);
+    if (!bytes) return out;
+    kit::TextInput in(std::string(bytes->begin(), bytes->end()));
+    std::string t;
+    while (static_cast<int>(out.size()) < n && in.input(t)) out.push_back(t);
+    return out;
+}
+
+bool KitStempelLesen(SongContext& ctx, std::string_view pfad) {
+    const auto e = ErsteEintraege(pfad, 5);
+    if (e.size() > 3 && !e[3].empty()) ctx.BibKopf.KitStempel1 = e[3];
+    if (e.size() > 4 && !e[4].empty()) ctx.BibKopf.KitStempel2 = e[4];
+    return e.size() == 5;
+}
+
+}  // namespace yx::song

@@ -1,0 +1,54 @@
+#include "app/song/library_table.h"
+
+#include "app/song/song_model.h"
+#include "platform/sys/files.h"
+
+namespace yx::song {
+
+std::string ZustandsDateiPfad(const SongContext& ctx) {
+    return ctx.WindowsOrdner + ctx.ed().IndexDatei;
+}
+
+std::string IndexDateiPfad(const SongContext& ctx) {
+    return ctx.YaxoOrdner + "zul\\" + ctx.ed().DatenWort + ".inf";
+}
+
+LadeErgebnis LoadZULs(SongContext& ctx, std::string_view /*modus*/) {
+    const std::string zustand = ZustandsDateiPfad(ctx);
+    const auto groesse = sys::fileSizeOf(zustand);
+    if (groesse && *groesse > 149) return BibliothekLaden(ctx, zustand);
+    return BibliothekLaden(ctx, IndexDateiPfad(ctx));
+}
+
+void BreitenNeuBerechnen(SongContext& ctx, int32_t taktBreite) {
+    Bibliothek& b = ctx.Bib;
+    for (int32_t i = 0; i <= b.max(); ++i) {
+        const int64_t w = static_cast<int64_t>(b.Takte[i]) * taktBreite;
+        b.Breite[i] = w >= INT32_MIN && w <= INT32_MAX ? static_cast<int32_t>(w) : 0;
+    }
+}
+
+int16_t* ZustandZelle(SongContext& ctx, int32_t nr) {
+    return ctx.Bib.gueltig(nr) ? ctx.Bib.zustandAdresse(nr) : nullptr;
+}
+
+void ZeileLoeschen(SongContext& ctx, int32_t nr) {
+    if (nr < 1 || nr > ctx.Bib.max()) return;
+    ctx.Bib.zeileLoeschen(nr);
+    ctx.BibliothekGeaendert = -1;
+}
+
+void ZeileUmbenennen(SongContext& ctx, int32_t nr, std::string name, std::string name2) {
+    if (nr < 1 || nr > ctx.Bib.max()) return;
+    ctx.Bib.Name[nr] = std::move(name);
+    ctx.Bib.Name2[nr] = std::move(name2);
+    ctx.BibliothekGeaendert = -1;
+}
+
+void SchnellHilfeSetzen(SongContext& ctx, bool an) {
+    if (ctx.BibKopf.SchnellHilfe == an) return;
+    ctx.BibKopf.SchnellHilfe = an;
+    ctx.BibliothekGeaendert = -1;
+}
+
+}  // namespace yx::song

@@ -1,0 +1,32 @@
+// The sample library table at run time: loading it at start-up, the row rules, display
+// widths, and the engine's view of a row's state cell.
+#pragma once
+
+#include <cstdint>
+
+#include "app/song/library_state.h"
+
+namespace yx::song {
+
+class SongContext;
+
+// Start-up load: the state file (WindowsOrdner + IndexDatei) when it is longer than 149
+// bytes, else the shipped index YaxoOrdner + "zul\" + DatenWort + ".inf". The table is not
+// emptied first. The mode word has no effect.
+LadeErgebnis LoadZULs(SongContext& ctx, std::string_view modus = "aktiv");
+std::string ZustandsDateiPfad(const SongContext& ctx);
+std::string IndexDateiPfad(const SongContext& ctx);
+
+// Breite = Takte x TaktBreite for every row 0 .. SampleTabelleMax (0 when it overflows).
+void BreitenNeuBerechnen(SongContext& ctx, int32_t taktBreite);
+
+// The row's state cell for the engine, which reads it only through std::atomic_ref with
+// acquire ordering; the cell never moves. nullptr outside the table.
+int16_t* ZustandZelle(SongContext& ctx, int32_t nr);
+
+// Changes that must outlive the run mark the library changed (-1).
+void ZeileLoeschen(SongContext& ctx, int32_t nr);  // rows 1 .. max; row 0 is scratch
+void ZeileUmbenennen(SongContext& ctx, int32_t nr, std::string name, std::string name2);
+void SchnellHilfeSetzen(SongContext& ctx, bool an);
+
+}  // namespace yx::song
