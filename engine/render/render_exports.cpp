@@ -24,15 +24,14 @@ int32_t AExport(const char* fileName, int32_t length) { return processEngine().r
 intptr_t REffekt(const char* command, intptr_t value) { return processEngine().renderer().effectWord(command, value); }
 
 int32_t PInit() {
-    yx::engine::Engine& e = processEngine();
-    e.init(0);
-    e.setParam(60, 32000);
+    ADevice(0);
+    AInit(0);
+    RWaveParam(60, 32000);
     return 0;
 }
 int32_t PStart() {
-    yx::engine::Engine& e = processEngine();
-    e.start(yx::engine::kSelfPlayStart);
-    e.setParam(yx::engine::kParamSelfRender, 1);
+    AStart(yx::engine::kSelfPlayStart);
+    RWaveParam(yx::engine::kParamSelfRender, 1);  // the engine renders and plays by itself
     return 0;
 }
 int32_t PPlay(const char* fileName, int32_t track, int32_t start, int32_t length, int32_t skip, int32_t volume) {
