@@ -1,0 +1,62 @@
+// Real adapters of the playback ports: the engine library's exports, and the output stage
+// control created by its ProgID through the component model with its PlaybackBufferFinished
+// event connected.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "app/playback/ports.h"
+
+namespace yx::playback {
+
+class Zul32d5Maschine : public MaschinenPort {
+  public:
+    int32_t APlay(int32_t sampleId, int32_t handle, int32_t handle2, int32_t dataLength, int32_t dataOffset,
+                  int16_t* stateWord, char* fileName, int32_t track, int32_t start, int32_t length, int32_t skip,
+                  int32_t volume) override;
+    int32_t AStart(int32_t limit) override;
+    int32_t APos(int32_t limit) override;
+    int32_t AStop() override;
+    int32_t RTimer() override;
+    int32_t DPlayUpdate() override;
+    int32_t AGetTime(int32_t voice) override;
+    int32_t AMitte(int32_t track, int32_t pan) override;
+    int32_t RWaveParam(int32_t id, int32_t value) override;
+    int32_t ASetPitch(int32_t offset) override;
+    int32_t ASetFader(int32_t first, int32_t level) override;
+    int32_t ADSoff() override;
+    int32_t ARecStop() override;
+    intptr_t REffekt(std::string_view word, intptr_t value) override;
+    int32_t RDrum(std::string_view word, intptr_t value, int32_t index) override;
+    int32_t RpDrum(std::string_view word, void* address, int32_t index) override;
+};
+
+// The output stage by ProgID ("YX_ENDSTUFE2Lib.Yx_Endstufe2" as the boost form hosts it).
+// Without a registered control every member does nothing and reads 0: the song stays
+// silent while the tick runs on.
+class EndstufeControl : public EndstufePort {
+  public:
+    explicit EndstufeControl(std::string_view progId = "YX_ENDSTUFE2Lib.Yx_Endstufe2");
+    ~EndstufeControl() override;
+    bool vorhanden() const;
+
+    void SetPlaybackBufferlen(int32_t frames) override;
+    void PlaybackStart() override;
+    void PlaybackStop() override;
+    void SetPlaybackPitch(int32_t permille) override;
+    int32_t GetPlayTime() override;
+    void AddPlaybackBuffer(intptr_t address) override;
+    void ExportFileNext(intptr_t address, int32_t values) override;
+    void AktualizePeeks() override;
+    int32_t GetPeekLeft() override;
+    int32_t GetPeekRight() override;
+    void beiPufferFertig(std::function<void()> handler) override;
+
+  private:
+    struct Innen;
+    std::unique_ptr<Innen> i_;
+};
+
+}  // namespace yx::playback

@@ -1,0 +1,207 @@
+// Costs of the song player's per-tick work and of the parameter stores, each against a plain
+// reference over the same data measured in the same run. The engine and the output stage
+// are no-ops here, so only the player's own work is measured.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "app/playback/abspieler.h"
+#include "app/playback/parameter_speicher.h"
+
+namespace yx::playback {
+namespace {
+
+class LeereMaschine : public MaschinenPort {
+  public:
+    int32_t APlay(int32_t, int32_t, int32_t, int32_t, int32_t, int16_t*, char*, int32_t, int32_t, int32_t, int32_t,
+                  int32_t) override {
+        return 0;
+    }
+    int32_t AStart(int32_t) override { return 0; }
+    int32_t APos(int32_t) override { return 1; }
+    int32_t AStop() override { return 1; }
+    int32_t RTimer() override { return 0; }
+    int32_t DPlayUpdate() override { return 0; }
+    int32_t AGetTime(int32_t) override { return 0; }
+    int32_t AMitte(int32_t, int32_t) override { return 1; }
+    int32_t RWaveParam(int32_t, int32_t) override { return 0; }
+    int32_t ASetPitch(int32_t) override { return 0; }
+    int32_t ASetFader(int32_t, int32_t) override { return 0; }
+    int32_t ADSoff() override { return 0; }
+    int32_t ARecStop() override { return 0; }
+    intptr_t REffekt(std::string_view w, intptr_t) override {
+        if (w == "GetPlayBuffer") return 0x100000;
+        if (w == "GetPlayFertig") return 0x7fffffff;
+        return 0;
+    }
+    int32_t RDrum(std::string_view, intptr_t, int32_t) override { return 1; }
+    int32_t RpDrum(std::string_view, void*, int32_t) override { return 1; }
+};
+
+class LeereEndstufe : public EndstufePort {
+  public:
+    void SetPlaybackBufferlen(int32_t) override {}
+    void PlaybackStart() override {}
+    void PlaybackStop() override {}
+    void SetPlaybackPitch(int32_t) override {}
+    int32_t GetPlayTime() override { return zeit; }
+    void AddPlaybackBuffer(intptr_t a) override { benchmark::DoNotOptimize(a); }
+    void ExportFileNext(intptr_t, int32_t) override {}
+    void AktualizePeeks() override {}
+    int32_t GetPeekLeft() override { return 0; }
+    int32_t GetPeekRight() override { return 0; }
+    void beiPufferFertig(std::function<void()>) override {}
+    int32_t zeit = 0;
+};
+
+class LeereUmgebung : public VisualiserPort, public EffektStudioPort, public SongPort, public OberflaechePort {
+  public:
+    bool aktiv() override { return false; }
+    void SetSongInfo(const std::string&) override {}
+    void SetPlayTime(int32_t) override {}
+    void PlaybackStop() override {}
+    void StopUndExport(std::string_view) override {}
+    int32_t archivHandle(int16_t) override { return 0; }
+    int32_t DateiLaenge(const std::string&) override { return -1; }
+    int32_t SampleImportieren(const std::string&, const std::string&, const std::string&, int16_t) override { return 0; }
+    int32_t PlatzierungEinfuegen(int32_t, int32_t, int32_t) override { return -1; }
+    void SampleListeNeu() override {}
+    int32_t linkerTakt() override { return 0; }
+    int32_t sichtbareTakte() override { return 22; }
+    int32_t spurVersatz() override { return 0; }
+    void linkerTaktSetzen(int32_t) override {}
+    void arrangerNeu() override {}
+    void rotTaktGezeigt(int32_t, int32_t) override {}
+    int16_t elementZustand(int32_t) override { return 0; }
+    void elementSetzen(int32_t, int16_t) override {}
+    bool seiteAktiv(int32_t) override { return false; }
+    void Textanzeige(std::string_view, std::string_view) override {}
+    void ZeigeVU(int32_t, double) override {}
+    int32_t MeldungsBox(int, int, int) override { return 0; }
+    void sanduhr(bool) override {}
+    void schlafen(int32_t) override {}
+    void log(std::string_view) override {}
+    void routine(std::string_view) override {}
+};
+
+// 48 tracks, each with `proSpur` placements spread over the song, played one 4 ms tick
+// (706 output bytes) per iteration.
+struct Lauf {
+    explicit Lauf(int proSpur) : song(song::EditionBauen(song::EditionArt::Rilo4)) {
+        ab = std::make_unique<Abspieler>(song, zustand, Nachbarn{engine, stufe, umgebung, umgebung, umgebung, umgebung});
+        song.Bib.Takte[10200] = 1;
+        song.Bib.setZustand(10200, 99);
+        song.Bib.Pfad[10200] = "c:\\waves\\s.wav";
+        const int abstand = 120000 / proSpur;
+        for (int t = 0; t < 48; ++t) {
+            auto& s = song.Spuren[static_cast<size_t>(t)];
+            for (int i = 0; i < proSpur; ++i) {
+                auto& p = s.Slots[static_cast<size_t>(i)];
+                p.Pos = i * abstand + t;
+                p.SampleNr = 10200;
+            }
+            s.Anzahl = proSpur;
+        }
+        start();
+    }
+    void start() {
+        ab->PlayInit("Normal");
+        ab->ZeitWechselZaehler = 3;
+        stufe.zeit = 0;
+    }
+    void tick() {
+        stufe.zeit += 706;
+        ab->PlayUpdate(0);
+        ab->PlayBufferUpdate();
+        if (zustand.Spielt == 0) start();
+    }
+    LeereMaschine engine;
+    LeereEndstufe stufe;
+    LeereUmgebung umgebung;
+    song::SongContext song;
+    WiedergabeZustand zustand;
+    std::unique_ptr<Abspieler> ab;
+};
+
+void BM_Tick(benchmark::State& state) {
+    static Lauf* lauf = nullptr;
+    lauf = new Lauf(static_cast<int>(state.range(0)));
+    for (auto _ : state) lauf->tick();
+    delete lauf;
+}
+BENCHMARK(BM_Tick)->Arg(100)->Arg(2500);
+
+// Reference: one plain pass over every placement position of the 48 tracks (what a tick
+// would cost without narrowing the search).
+void BM_TickReferenzVollerDurchlauf(benchmark::State& state) {
+    Lauf lauf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        int64_t summe = 0;
+        for (int t = 0; t < 48; ++t) {
+            const auto& s = lauf.song.Spuren[static_cast<size_t>(t)];
+            for (int i = 0; i < s.Anzahl; ++i) summe += s.Slots[static_cast<size_t>(i)].Pos;
+        }
+        benchmark::DoNotOptimize(summe);
+    }
+}
+BENCHMARK(BM_TickReferenzVollerDurchlauf)->Arg(100)->Arg(2500);
+
+void BM_PufferFertig(benchmark::State& state) {
+    Lauf lauf(100);
+    for (auto _ : state) lauf.ab->PufferFertig();
+}
+BENCHMARK(BM_PufferFertig);
+
+// Reference: an indirect call and an atomic increment, the least a handler can do.
+void BM_PufferFertigReferenz(benchmark::State& state) {
+    std::atomic<int32_t> zaehler{0};
+    LeereEndstufe stufe;
+    EndstufePort* p = &stufe;
+    for (auto _ : state) {
+        const int32_t k = zaehler.fetch_add(1, std::memory_order_acq_rel);
+        p->AddPlaybackBuffer(0x100000 + static_cast<intptr_t>(k % 4) * 226800);
+    }
+}
+BENCHMARK(BM_PufferFertigReferenz);
+
+std::string zehnKilobyte() {
+    ParameterSpeicher s;
+    for (int i = 0; s.text().size() < 10240; ++i) s.Set("K_SCHLUESSEL_" + std::to_string(i), std::to_string(i * 37));
+    return s.text();
+}
+
+// The effect page's set-up: 60 reads and writes on a 10 KB store.
+void BM_Speicher60(benchmark::State& state) {
+    const std::string text = zehnKilobyte();
+    ParameterSpeicher s;
+    s.setText(text);
+    int n = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 30; ++i) {
+            const std::string k = "K_SCHLUESSEL_" + std::to_string((i * 7 + n) % 200);
+            benchmark::DoNotOptimize(s.Get(k));
+            s.Set(k, std::to_string(n + i));
+        }
+        ++n;
+    }
+}
+BENCHMARK(BM_Speicher60);
+
+// Reference: 60 plain byte searches for the same keys over the same text.
+void BM_Speicher60Referenz(benchmark::State& state) {
+    const std::string text = zehnKilobyte();
+    int n = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 60; ++i) {
+            const std::string k = "K_SCHLUESSEL_" + std::to_string((i * 7 + n) % 200) + "#\xB0_#";
+            benchmark::DoNotOptimize(text.find(k));
+        }
+        ++n;
+    }
+}
+BENCHMARK(BM_Speicher60Referenz);
+
+}  // namespace
+}  // namespace yx::playback
