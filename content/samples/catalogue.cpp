@@ -120,7 +120,6 @@ std::vector<Series> mainSeries() {
                                  "hands in the air", "feel the beat", "come on", "let me hear you", "move your feet"};
         for (int v = 0; v < 10; ++v)
             for (int k = 0; k < 2; ++k) {
-                std::string nm = phrases[v];
                 r.rows.push_back({phrases[v], k ? 2 : 1, R::Rap, v * 2 + k, N, phrases[v]});
             }
         s.push_back(r);
@@ -246,7 +245,6 @@ std::vector<Entry> buildCatalogue(const CatalogueOptions& opt) {
     char key[16];
     for (const Series& s : mainSeries()) {
         int count = 0;
-        std::vector<int> perName;
         for (size_t i = 0; i < s.rows.size(); ++i) {
             const Row& r = s.rows[i];
             // Names count up per stem, so "Deep Bass 1", "Deep Bass 2" ...

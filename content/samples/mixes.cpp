@@ -89,8 +89,7 @@ std::unique_ptr<song::SongContext> newSong(const Library& lib, const song::Editi
     return ctx;
 }
 
-void startMix(Script& s, int drum) {
-    (void)drum;
+void startMix(Script& s) {
     // Intro 0-7: pad, filtered arpeggio, a four-bar riser at bar 4.
     s.place(0, s.nr("Saw Pad 2"), 0, 8, 4);
     s.place(0, s.nr("Saw Pad 2"), 24, 48, 4);
@@ -123,7 +122,7 @@ void startMix(Script& s, int drum) {
     s.volume(9, 13800);
 }
 
-void nightDrive(Script& s, song::SongContext& ctx) {
+void nightDrive(Script& s) {
     s.place(0, s.nr("Warm Pad 4"), 0, 32, 4);
     s.place(1, s.nr("Pluck Seq 4"), 8, 32, 4);
     s.place(2, s.nr("Saw Bass 5"), 4, 28, 4);
@@ -145,7 +144,6 @@ void nightDrive(Script& s, song::SongContext& ctx) {
     s.shape(8, 16 * kTakt, 8, 0, -4000);
     s.volume(0, 16200);
     s.volume(7, 17000);
-    (void)ctx;
 }
 
 void sundayGroove(Script& s, song::SongContext& ctx, const std::string& userWav) {
@@ -196,13 +194,13 @@ std::vector<DemoMix> buildDemoMixes(const Library& lib, const song::Edition& ed,
     {
         DemoMix m{"Start.mix", "Start", 0, newSong(lib, ed, "Start", kolbo ? ed.BasisTempo : 140)};
         Script s(lib, *m.song, error);
-        startMix(s, ed.DrumSpur);
+        startMix(s);
         out.push_back(std::move(m));
     }
     if (!kolbo) {
         DemoMix m{"NightDrive.mix", "Night Drive", 0, newSong(lib, ed, "Night Drive", 128)};
         Script s(lib, *m.song, error);
-        nightDrive(s, *m.song);
+        nightDrive(s);
         out.push_back(std::move(m));
         DemoMix g{"SundayGroove.mix", "Sunday Groove", -1, newSong(lib, ed, "Sunday Groove", 124)};
         Script sg(lib, *g.song, error);

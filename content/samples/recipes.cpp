@@ -522,9 +522,7 @@ Buffer effect(const Entry& e, const Frame& f, Rng& rng, size_t total) {
             case 3:  // impact: sub thump and noise
                 s = o.sine(40 + 60 * std::exp(-t / 0.05)) * expDecay(t, 0.5) + 0.5 * rng.bi() * expDecay(t, 0.08);
                 break;
-            case 4: {  // reverse cymbal: a crash read backwards, ending on the bar line
-                Osc* unused = nullptr;
-                (void)unused;
+            case 4: {  // reverse cymbal: a swelling crash that ends on the bar line
                 bp.run(rng.bi(), 7000, 0.7);
                 s = bp.high * std::exp(-(1 - x) * double(len) / kRate / 0.6);
                 break;

@@ -162,8 +162,8 @@ TEST(DemoIndex, HeaderAndLayout) {
     const std::vector<uint8_t> b = readBytes(kStage / "Yaxo/zul/rilo30.inf");
     for (size_t i = 0; i < b.size(); ++i) {
         ASSERT_LT(b[i], 0x80) << "at byte " << i;
-        if (b[i] == '\n') ASSERT_TRUE(i > 0 && b[i - 1] == '\r') << "lone LF at byte " << i;
-        if (b[i] == '\r') ASSERT_TRUE(i + 1 < b.size() && b[i + 1] == '\n') << "lone CR at byte " << i;
+        ASSERT_TRUE(b[i] != '\n' || (i > 0 && b[i - 1] == '\r')) << "lone LF at byte " << i;
+        ASSERT_TRUE(b[i] != '\r' || (i + 1 < b.size() && b[i + 1] == '\n')) << "lone CR at byte " << i;
     }
     const std::string text(b.begin(), b.end());
     EXPECT_EQ(text.rfind("\"\"\r\n\"\"\r\n#FALSE#\r\n", 0), 0u);
@@ -409,7 +409,9 @@ TEST_F(DemoMixes, EachReadsCompleteWithItsPlacementsAndInfo) {
                 EXPECT_EQ(g.Rechts, w.Rechts);
                 EXPECT_EQ(g.Volume, w.Volume);
                 EXPECT_GE(ctx->Bib.zustand(g.SampleNr), 1) << "sample " << g.SampleNr << " is present";
-                if (w.SampleNr != song::kUserVon) EXPECT_EQ(g.SampleNr, w.SampleNr);
+                if (w.SampleNr != song::kUserVon) {
+                    EXPECT_EQ(g.SampleNr, w.SampleNr);
+                }
             }
         }
         EXPECT_GT(ctx->Spuren[size_t(ed.DrumSpur)].Anzahl, 0) << "the drum track holds grooves";
