@@ -1,0 +1,27 @@
+// Library tests: a fresh root with the Windows and Yaxo folders, and contexts per edition.
+#pragma once
+
+#include <memory>
+
+#include "app/song/song_model.h"
+#include "app/song/tests/song_fixture.h"
+#include "platform/sys/files.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::song::testing {
+
+class BibliothekTest : public sys::testing::TestRootFixture {
+  protected:
+    void SetUp() override {
+        sys::createFolderTree("c:\\WINDOWS\\");
+        sys::createFolderTree("c:\\Yaxo\\zul\\");
+    }
+    std::unique_ptr<SongContext> kontext(EditionArt art = EditionArt::Rilo3) {
+        auto ctx = std::make_unique<SongContext>(EditionBauen(art));
+        ctx->WindowsOrdner = "c:\\WINDOWS\\";
+        ctx->YaxoOrdner = "c:\\Yaxo\\";
+        return ctx;
+    }
+};
+
+}  // namespace yx::song::testing

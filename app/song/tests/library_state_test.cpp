@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/song/library_state.h"
+#include "app/song/library_table.h"
+#include "app/song/song_model.h"
+#include "app/song/tests/library_fixture.h"
+#include "platform/sys/files.h"
+
+namespace yx::song {
+namespace {
+
+using testing::BibliothekTest;
+
+std::string leererKopf(std::string_view einstellungen = "") {
+    std::string s = "\"\"\r\n\"\"\r\n#FALSE#\r\n";
+    for (int i = 0; i < 9; ++i) s += "\"\"\r\n";
+    return s + "\"" + std::string(einstellungen) + "\"\r\n\"[SAMPLES]\"\r\n";
+}
+
+// One record in the file's layout; cells replace the Pfad line for the drum range.
+std::string satz(int nr, int zustand, std::string_view datei, std::string_view offset, int groesse,
+                 std::string_view name, int takte, std::string_view gruppe, std::string_view pfadOderZellen,
+                 int herkunft = 0) {
+    return std::to_string(nr) + "\r\n" + std::to_string(zustand) + "\r\n\"" + std::string(datei) + "\"\r\n" +
+           std::string(offset) + "\r\n" + std::to_string(groesse) + "\r\n\"" + std::string(name) + "\"\r\n\"\"\r\n" +
+           std::to_string(takte) + "\r\n" + std::string(gruppe) + "\r\n" + std::string(pfadOderZellen) + "\r\n" +
+           std::to_string(herkunft) + "\r\n\"\"\r\n";
+}
+
+TEST_F(BibliothekTest, WriterGivesTheHeaderItemsOneALine) {
+    auto ctx = kontext();
+    EXPECT_EQ(BibliothekText(*ctx), leererKopf());
+
+    ctx->BibKopf.DatenOrdner = "c:\\d_yaxo3\\";
+    ctx->BibKopf.SchnellHilfe = true;
+    ctx->BibKopf.KitArchivPfad2 = "d:\\kit \"2\"";
+    ctx->BibKopf.Einstellungen = "sts#\xB0_#3%\xB0_%";
+    ctx->Bib.Name[0] = "scratch";
+    ctx->Bib.setZustand(0, 99);  // the scratch row is never written
+    ctx->Bib.Name[5] = "held, but empty";
+    EXPECT_EQ(BibliothekText(*ctx),
+              "\"c:\\d_yaxo3\\\"\r\n\"\"\r\n#TRUE#\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"d:\\kit \"\"2\"\"\"\r\n"
+              "\"\"\r\n\"\"\r\n\"\"\r\n\"sts#\xB0_#3%\xB0_%\"\r\n\"[SAMPLES]\"\r\n");
+}
+
+TEST_F(BibliothekTest, WriterRecordForms) {
+    auto ctx = kontext();
+    Bibliothek& b = ctx->Bib;
+    b.setZustand(12000, 99);
+    b.Pfad[12000] = "c:\\x.wav";
+    b.Offset[12000] = 777;
+    b.Groesse[12000] = 10;
+    b.Name[12000] = "own";
+    b.Takte[12000] = 2;
+    b.Gruppe[12000] = 12;
+    b.setZustand(7300, 10);
+    b.Pfad[7300] = "never written";
+    b.Name[7300] = "groove";
+    b.Takte[7300] = 1;
+    b.Gruppe[7300] = 11;
+    ctx->GrooveZellen[100] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<int16_t>(0xFFFF)};
+    EXPECT_EQ(BibliothekText(*ctx), leererKopf() + satz(7300, 10, "", "0", 0, "groove", 1, "11", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,-1") +
+                                        satz(12000, 99, "", "0", 10, "own", 2, "12", "\"c:\\x.wav\""));
+    EXPECT_EQ(b.Offset[12000], 0);
+}
+
+TEST_F(BibliothekTest, ReaderKeepsHeldValues) {
+    auto ctx = kontext();
+    BibliothekKopf& k = ctx->BibKopf;
+    k.DatenOrdner = "c:\\mine\\";
+    k.KitStempel1 = "stamp";
+    k.SchnellHilfe = true;
+    ctx->Bib.Name[3] = "untouched";
+    ctx->Bib.setZustand(3, 2);
+    struct Fall {
+        const char* flag;
+        bool vorher, danach;
+    };
+    for (Fall f : {Fall{"#FALSE#", true, false}, Fall{"#TRUE#", false, true}, Fall{"#false#", true, true},
+                   Fall{"\"\"", false, false}, Fall{"yes", true, true}}) {
+        k.SchnellHilfe = f.vorher;
+        std::string datei = leererKopf();
+        datei.replace(datei.find("#FALSE#"), 7, f.flag);
+        datei.replace(datei.rfind("\"[SAMPLES]\""), 11, "\"anything\"");  // the section word is not checked
+        datei += satz(4, 2, "k4", "100", 50, "four", 1, "3", "\"\"");
+        ASSERT_EQ(BibliothekAusText(*ctx, datei).status, LadeStatus::Vollstaendig) << f.flag;
+        EXPECT_EQ(k.SchnellHilfe, f.danach) << f.flag;
+        EXPECT_EQ(k.DatenOrdner, "c:\\mine\\");
+        EXPECT_EQ(k.KitStempel1, "stamp");
+        EXPECT_EQ(ctx->Bib.Name[3], "untouched");
+        EXPECT_EQ(ctx->Bib.zustand(3), 2);
+        EXPECT_EQ(ctx->Bib.Datei[4], "k4");
+        EXPECT_EQ(ctx->Bib.Offset[4], 100);
+    }
+}
+
+TEST_F(BibliothekTest, DrumRowMarkedR2ConsumesItsCellsLine) {
+    auto ctx = kontext();
+    ctx->GrooveZellen[5] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const auto alt = ctx->GrooveZellen[5];
+    ctx->Bib.Pfad[7205] = "c:\\old";
+    ctx->Bib.Pfad[7206] = "c:\\kept";
+    std::string datei = leererKopf() + satz(7205, 2, "D1", "5", 6, "Kick [R2] hard", 1, "2", "9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9") +
+                        satz(7206, 10, "", "0", 0, "g", 1, "11", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,-32768") +
+                        satz(10200, 99, "", "0", 0, "after", 1, "12", "\"c:\\a.wav\"");
+    auto r = BibliothekAusText(*ctx, datei);
+    EXPECT_EQ(r.status, LadeStatus::Vollstaendig);
+    EXPECT_EQ(r.zeilen, 3);
+    EXPECT_EQ(ctx->GrooveZellen[5], alt);
+    EXPECT_EQ(ctx->Bib.Pfad[7205], "");
+    EXPECT_EQ(ctx->GrooveZellen[6][15], -32768);
+    EXPECT_EQ(ctx->Bib.Pfad[7206], "c:\\kept");
+    EXPECT_EQ(ctx->Bib.Pfad[10200], "c:\\a.wav");
+}
+
+TEST_F(BibliothekTest, RoundTripOfAFullRilo4Library) {
+    auto a = kontext(EditionArt::Rilo4);
+    ASSERT_EQ(a->Bib.max(), 24600);
+    const int16_t zustaende[] = {1, 2, 3, 4, 5, 6, 9, 10, 99, 42, -3};
+    Bibliothek& b = a->Bib;
+    for (int32_t i = 1; i <= 24600; ++i) {
+        if (i % 13 == 0) continue;  // some rows stay empty
+        const int16_t z = zustaende[static_cast<size_t>(i) % std::size(zustaende)];
+        b.Datei[i] = "K" + std::to_string(i);
+        b.Name[i] = i % 3 ? "Name, \"" + std::to_string(i) + "\" caf\xE9 90\xB0" : "";
+        b.Name2[i] = i % 5 ? "line\r\nbreak" : "";
+        b.Takte[i] = i % 16 + 1;
+        b.Gruppe[i] = static_cast<int16_t>(i % 18 + 1);
+        b.Offset[i] = z == 99 ? 0 : i * 1000;
+        b.Groesse[i] = i * 7;
+        b.Herkunft[i] = static_cast<int16_t>(i % 100);
+        if (z == 99 && (i < kDrumVon || i > kDrumBis)) b.Pfad[i] = "c:\\own\\" + std::to_string(i) + ".wav";
+        if (i >= kDrumVon && i <= kDrumBis)
+            for (int c = 0; c < 16; ++c)
+                a->GrooveZellen[static_cast<size_t>(i - kDrumVon)][static_cast<size_t>(c)] =
+                    static_cast<int16_t>((i * 31 + c) * (c == 15 ? -1 : 1));
+        b.setZustand(i, z);
+    }
+    a->BibKopf.Einstellungen = "a#\xB0_#1%\xB0_%";
+    const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
+    ASSERT_TRUE(BibliothekSpeichern(*a, pfad));
+
+    auto c = kontext(EditionArt::Rilo4);
+    auto r = BibliothekLaden(*c, pfad);
+    EXPECT_EQ(r.status, LadeStatus::Vollstaendig);
+    EXPECT_TRUE(r.kopiePfad.empty());
+    for (int32_t i = 0; i <= 24600; ++i) {
+        SCOPED_TRACE(i);
+        const Bibliothek& x = c->Bib;
+        ASSERT_EQ(x.zustand(i), b.zustand(i));
+        if (b.zustand(i) == 0) continue;
+        ASSERT_EQ(x.Datei[i], b.Datei[i]);
+        ASSERT_EQ(x.Name[i], b.Name[i]);
+        ASSERT_EQ(x.Name2[i], b.Name2[i]);
+        ASSERT_EQ(x.Offset[i], b.Offset[i]);
+        ASSERT_EQ(x.Groesse[i], b.Groesse[i]);
+        ASSERT_EQ(x.Takte[i], b.Takte[i]);
+        ASSERT_EQ(x.Gruppe[i], b.Gruppe[i]);
+        ASSERT_EQ(x.Herkunft[i], b.Herkunft[i]);
+        if (i >= kDrumVon && i <= kDrumBis) {
+            ASSERT_EQ(c->GrooveZellen[static_cast<size_t>(i - kDrumVon)], a->GrooveZellen[static_cast<size_t>(i - kDrumVon)]);
+        } else {
+            ASSERT_EQ(x.Pfad[i], b.Pfad[i]);
+        }
+    }
+    EXPECT_EQ(c->BibKopf.Einstellungen, a->BibKopf.Einstellungen);
+    EXPECT_EQ(BibliothekText(*c), BibliothekText(*a));
+}
+
+TEST_F(BibliothekTest, DamagedFileStopsAtTheRecordAndIsCopiedAside) {
+    const std::string gut = satz(1, 2, "a", "10", 5, "one", 1, "1", "\"\"") + satz(2, 2, "b", "20", 5, "two", 1, "1", "\"\"");
+    const std::string bad = satz(3, 2, "c", "30", 5, "three", 1, "1", "\"\"");
+    const std::string rest = satz(4, 2, "d", "40", 5, "four", 1, "1", "\"\"");
+    struct Fall {
+        const char* name;
+        std::string schaden;
+    };
+    const std::string voll = satz(3, 2, "c", "30", 5, "three", 1, "1", "\"\"");
+    const Fall faelle[] = {
+        {"number outside the table", satz(21501, 2, "c", "30", 5, "x", 1, "1", "\"\"") + rest},
+        {"number zero", satz(0, 2, "c", "30", 5, "x", 1, "1", "\"\"") + rest},
+        {"truncated last record", voll.substr(0, voll.find("three") + 7)},
+        {"non-numeric offset", satz(3, 2, "c", "3O", 5, "x", 1, "1", "\"\"") + rest},
+        {"i16 overflow in Gruppe", satz(3, 2, "c", "30", 5, "x", 1, "32768", "\"\"") + rest},
+        {"missing closing item", voll.substr(0, voll.size() - 4)},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        auto ctx = kontext();
+        ctx->Bib.Name[3] = "held";
+        ctx->Bib.Name[4] = "held";
+        const std::string pfad = "c:\\WINDOWS\\d_Yaxo3.inf";
+        const std::string datei = leererKopf() + gut + f.schaden;
+        testing::dateiSchreiben(pfad, datei);
+        sys::deleteFile(pfad + ".damaged-1");
+        auto r = BibliothekLaden(*ctx, pfad);
+        EXPECT_EQ(r.status, LadeStatus::Beschaedigt);
+        EXPECT_EQ(r.zeilen, 2);
+        EXPECT_EQ(r.fehlerOffset, leererKopf().size() + gut.size());
+        EXPECT_EQ(ctx->Bib.Offset[2], 20);
+        EXPECT_EQ(ctx->Bib.Name[3], "held");
+        EXPECT_EQ(ctx->Bib.zustand(3), 0);
+        EXPECT_EQ(ctx->Bib.Name[4], "held");
+        EXPECT_EQ(r.kopiePfad, pfad + ".damaged-1");
+        EXPECT_EQ(testing::dateiLesen(r.kopiePfad), std::vector<uint8_t>(datei.begin(), datei.end()));
+    }
+    // A second damaged load keeps the first copy and makes the next one.
+    auto ctx = kontext();
+    EXPECT_EQ(BibliothekLaden(*ctx, "c:\\WINDOWS\\d_Yaxo3.inf").kopiePfad, "c:\\WINDOWS\\d_Yaxo3.inf.damaged-2");
+}
+
+TEST_F(BibliothekTest, ZustandValuesOutsideTheKnownSetAreKept) {
+    auto ctx = kontext();
+    auto r = BibliothekAusText(*ctx, leererKopf() + satz(9, -5, "", "0", 0, "x", 1, "1", "\"\"") +
+                                         satz(10, 300, "", "0", 0, "y", 1, "1", "\"\""));
+    EXPECT_EQ(r.status, LadeStatus::Vollstaendig);
+    EXPECT_EQ(ctx->Bib.zustand(9), -5);
+    EXPECT_EQ(ctx->Bib.zustand(10), 300);
+}
+
+TEST_F(BibliothekTest, SaveFailureKeepsThePreviousFile) {
+    auto ctx = kontext(EditionArt::Rilo4);
+    for (int32_t i = 1; i <= 3000; ++i) {
+        ctx->Bib.Name[i] = "row " + std::to_string(i);
+        ctx->Bib.setZustand(i, 2);
+    }
+    const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
+    const std::string alt = "previous contents\r\n";
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        testing::dateiSchreiben(pfad, alt);
+        int aufrufe = 0;
+        auto status = BibliothekSpeichern(*ctx, pfad, [&](sys::FileHandle h, const char* d, size_t len) {
+            if (++aufrufe == n) return false;
+            return sys::fileWrite(h, d, len) == static_cast<int64_t>(len);
+        });
+        EXPECT_FALSE(status);
+        EXPECT_EQ(aufrufe, n);
+        EXPECT_EQ(testing::dateiLesen(pfad), std::vector<uint8_t>(alt.begin(), alt.end()));
+        EXPECT_EQ(sys::listFolder("c:\\WINDOWS\\*.*").size(), 1u);
+    }
+    EXPECT_TRUE(BibliothekSpeichern(*ctx, pfad));
+    EXPECT_EQ(testing::dateiLesen(pfad).size(), BibliothekText(*ctx).size());
+}
+
+TEST_F(BibliothekTest, StampsAndFirstItems) {
+    auto ctx = kontext();
+    ctx->BibKopf.KitStempel1 = "one";
+    ctx->BibKopf.KitStempel2 = "two";
+    testing::dateiSchreiben("c:\\WINDOWS\\a.inf", "\"c:/x/\",\"c:/m.mix\"\r\n#TRUE#\r\n\"\"\r\n\"new2\"\r\n");
+    EXPECT_TRUE(KitStempelLesen(*ctx, "c:\\WINDOWS\\a.inf"));
+    EXPECT_EQ(ctx->BibKopf.KitStempel1, "one");
+    EXPECT_EQ(ctx->BibKopf.KitStempel2, "new2");
+    EXPECT_EQ(ErsteEintraege("c:\\WINDOWS\\a.inf", 2), (std::vector<std::string>{"c:/x/", "c:/m.mix"}));
+    EXPECT_EQ(ErsteEintraege("c:\\WINDOWS\\a.inf", 9).size(), 5u);
+    EXPECT_TRUE(ErsteEintraege("c:\\WINDOWS\\missing.inf", 2).empty());
+    EXPECT_FALSE(KitStempelLesen(*ctx, "c:\\WINDOWS\\missing.inf"));
+    EXPECT_EQ(ctx->BibKopf.KitStempel2, "new2");
+}
+
+}  // namespace
+}  // namespace yx::song
