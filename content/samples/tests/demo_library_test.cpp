@@ -523,3 +523,34 @@ TEST(DemoDeterminism, ASecondRunWritesTheSameBytes) {
     std::error_code ec;
     fs::remove_all(tmp, ec);
 }
+
+// ---- the index writer on a small library ----------------------------------------------------
+
+TEST(DemoIndexWriter, WritesHeaderArchiveRowsAndGrooveCellsInTheStateLayout) {
+    demo::Library lib;
+    lib.dataWord = "rilo30";
+    demo::LibraryRow bass;
+    bass.entry.nr = 200;
+    bass.entry.key = "BS001";
+    bass.entry.gruppe = demo::kBass;
+    bass.entry.name = "Deep Bass 1";
+    bass.entry.name2 = "Am 140";
+    bass.offset = 1234;
+    bass.size = 5678;
+    demo::LibraryRow groove;
+    groove.entry.nr = 7200;
+    groove.entry.key = "GR001";
+    groove.entry.zustand = demo::kGrooveRow;
+    groove.entry.gruppe = demo::kGroove;
+    groove.entry.name = "House Groove 1";
+    groove.entry.name2 = "Groove 140";
+    groove.entry.cells = {0x1111, 0, 0, -1};
+    lib.rows = {bass, groove};
+    const std::string text = demo::indexText(lib);
+    const std::string header = "\"\"\r\n\"\"\r\n#FALSE#\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"C:\\Yaxo\\zul\\rilo30sk1\"\r\n"
+                               "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"[SAMPLES]\"\r\n";
+    const std::string rows = "200\r\n2\r\n\"BS001\"\r\n1234\r\n5678\r\n\"Deep Bass 1\"\r\n\"Am 140\"\r\n1\r\n3\r\n\"\"\r\n0\r\n\"\"\r\n"
+                             "7200\r\n10\r\n\"GR001\"\r\n0\r\n0\r\n\"House Groove 1\"\r\n\"Groove 140\"\r\n1\r\n11\r\n"
+                             "4369,0,0,-1,0,0,0,0,0,0,0,0,0,0,0,0\r\n0\r\n\"\"\r\n";
+    EXPECT_EQ(text, header + rows);
+}
