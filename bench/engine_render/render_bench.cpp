@@ -205,6 +205,8 @@ void BM_Refill48(benchmark::State& state) {
     engine.start(100000000);
     engine.runPass();
     double seconds = 0;
+    int64_t before = 0;
+    for (int t = 0; t < 48; ++t) before += engine.track(t).consumed;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         for (int round = 0; round < 20; ++round) {
@@ -220,8 +222,9 @@ void BM_Refill48(benchmark::State& state) {
         }
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
     }
-    int64_t consumed = 0;
+    int64_t consumed = -before;
     for (int t = 0; t < 48; ++t) consumed += engine.track(t).consumed;
+    state.counters["MB_read"] = double(consumed) / 1e6;
     engine.end();
     const double rate = double(consumed) / seconds;
     state.counters["MB_per_s"] = rate / 1e6;
