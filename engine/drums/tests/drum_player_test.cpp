@@ -164,6 +164,19 @@ TEST_F(MetronomeTest, DrumVoiceLocksToARunningRingVoice) {
     engine.voices().stopVoice(kRingVoice);
 }
 
+TEST_F(MetronomeTest, PreloadStartsTheDrumVoiceWithTheRingVoice) {
+    word("DrumPreload");
+    snd::virtualBackend().advanceFrames(3000);
+    EXPECT_EQ(cursor(kDrumVoice), 0u);
+    std::vector<uint8_t> ring(907200, 0);
+    engine.voices().playBufferOnVoice(ring.data(), int32_t(ring.size()), 352800, 1, kRingVoice);
+    snd::virtualBackend().advanceFrames(3000);
+    EXPECT_EQ(cursor(kDrumVoice), 12000u);
+    EXPECT_EQ(cursor(kRingVoice), 12000u);
+    word("DrumPlayStop");
+    engine.voices().stopVoice(kRingVoice);
+}
+
 TEST_F(MetronomeTest, ExportModeOnlyResetsTheDrumVoicesWritePosition) {
     ASSERT_EQ(engine.renderer().exportFile("c:\\out\\song.wav", 1000000) & kStatusNoBuffers, 0);
     ASSERT_TRUE(engine.renderer().exporting());
