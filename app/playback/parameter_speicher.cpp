@@ -10,9 +10,16 @@
 namespace yx::playback {
 namespace {
 
-char klein(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
+// ASCII letters folded to lower case; other bytes stay (as the C locale's tolower).
+struct KleinTabelle {
+    unsigned char t[256];
+    constexpr KleinTabelle() : t{} {
+        for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + 32 : i);
+    }
+};
+constexpr KleinTabelle kKlein;
+
+inline unsigned char klein(char c) { return kKlein.t[static_cast<unsigned char>(c)]; }
 
 bool gleichAb(std::string_view text, size_t i, std::string_view was, bool ohneFall) {
     if (i + was.size() > text.size()) return false;
@@ -62,29 +69,36 @@ int32_t gerundet(double v) {
 }  // namespace
 
 size_t ParameterSpeicher::finde(std::string_view key) const {
-    const std::string suche = std::string(key) + std::string(kTrenner);
-    for (size_t p = findeAb(text_, suche, 0); p != std::string::npos; p = findeAb(text_, suche, p + 1)) {
-        if (p == 0 || (p >= kEnde.size() && gleichAb(text_, p - kEnde.size(), kEnde, false))) return p;
+    // Only entry starts are candidates: the text's start and each place after a terminator.
+    const std::string_view text(text_);
+    for (size_t p = 0; p < text.size();) {
+        if (gleichAb(text, p, key, true) && gleichAb(text, p + key.size(), kTrenner, false)) return p;
+        const size_t e = text.find(kEnde, p);
+        if (e == std::string_view::npos) break;
+        p = e + kEnde.size();
     }
     return std::string::npos;
 }
 
 std::string ParameterSpeicher::Get(std::string_view key) const {
-    const size_t start = finde(key);
+    return std::string(wertAb(finde(key), key));
+}
+
+std::string_view ParameterSpeicher::wertAb(size_t start, std::string_view key) const {
     if (start == std::string::npos) return {};
     const size_t von = start + key.size() + kTrenner.size();
-    const size_t ende = findeAb(text_, kEnde, von, false);
+    const size_t ende = text_.find(kEnde, von);
     if (ende == std::string::npos) return {};
-    return text_.substr(von, ende - von);
+    return std::string_view(text_).substr(von, ende - von);
 }
 
 bool ParameterSpeicher::Set(std::string_view key, std::string_view value) {
     if (abgelehnt(key, value)) return false;
     if (beiSet) beiSet();
-    if (gleichOhneFall(Get(key), value)) return true;
     const size_t start = finde(key);
+    if (gleichOhneFall(wertAb(start, key), value)) return true;
     if (start != std::string::npos) {
-        const size_t ende = findeAb(text_, kEnde, start + key.size() + kTrenner.size(), false);
+        const size_t ende = text_.find(kEnde, start + key.size() + kTrenner.size());
         text_.erase(start, ende == std::string::npos ? std::string::npos : ende + kEnde.size() - start);
     }
     text_ += eintrag(key, value);

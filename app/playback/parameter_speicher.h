@@ -41,6 +41,8 @@ class ParameterSpeicher {
   private:
     // Start of key's entry, or npos.
     size_t finde(std::string_view key) const;
+    // The value of the entry starting at start ("" for npos or without a terminator).
+    std::string_view wertAb(size_t start, std::string_view key) const;
     std::string text_;
 };
 
