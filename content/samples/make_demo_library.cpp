@@ -3,7 +3,8 @@
 //   <stage>/mix/Start.mix (and, for the default edition, NightDrive.mix, SundayGroove.mix).
 // Options: --stage DIR (required), --work DIR (private scratch folder, required),
 // --edition rilo3|kolbo, --rilo4 (also Hyper keys for the Rilo4 edition), --jobs N,
-// --preview DIR (WAV renders of the mixes, for listening).
+// --preview DIR (WAV renders of the mixes, for listening), --entry KEY (with --preview: also
+// that entry as a WAV; may be given more than once).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     std::string stage, work, preview, editionName = "rilo3";
     bool rilo4 = false, timing = false;
     int jobs = 2;
+    std::vector<std::string> entryKeys;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
         else if (a == "--edition") editionName = value();
         else if (a == "--rilo4") rilo4 = true;
         else if (a == "--timing") timing = true;
+        else if (a == "--entry") entryKeys.push_back(value());
         else if (a == "--jobs") jobs = std::max(1, std::atoi(value().c_str()));
         else return fail("unknown argument " + a);
     }
@@ -116,6 +119,12 @@ int main(int argc, char** argv) {
             decoded[size_t(r.entry.nr)] =
                 engine::zulDecodeFile(std::span<const uint8_t>(ar.data() + r.offset, r.size));
         }
+        for (const auto& r : lib.rows)
+            for (const std::string& k : entryKeys)
+                if (r.entry.key == k && !decoded[size_t(r.entry.nr)].empty() &&
+                    !writeFile(fs::path(preview) / (k + ".wav"),
+                               samplegen::makeWav(decoded[size_t(r.entry.nr)], samplegen::WavFormat{})))
+                    return fail("cannot write the preview of " + k);
         decoded[song::kUserVon] = demo::renderUserSample(userFrame);
         for (const auto& m : mixes) {
             const auto rr = demo::renderOffline(*m.song, lib.frame, [&](int32_t nr) -> const std::vector<int16_t>* {
