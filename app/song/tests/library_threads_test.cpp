@@ -3,7 +3,11 @@
 #include <atomic>
 #include <thread>
 
+#include "app/song/library_state.h"
+#include "app/song/library_table.h"
 #include "app/song/song_model.h"
+#include "platform/sys/files.h"
+#include "platform/sys/tests/testroot_support.h"
 
 namespace yx::song {
 namespace {
@@ -28,6 +32,54 @@ TEST(LibraryThreadsTest, StateCellReadByAddressWhileRowsChange) {
     ende.store(true, std::memory_order_release);
     engine.join();
     EXPECT_EQ(b.zustand(10200), 0);
+}
+
+// The engine's reader loads cells through ZustandZelle while the user-interface thread
+// deletes rows, fills them again and loads the shipped index into fresh rows. The cells
+// never move, and every value seen is one that was stored whole.
+TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
+    sys::testing::ScopedTestRoot root;
+    ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));
+    ASSERT_TRUE(sys::createFolderTree("c:\\WINDOWS\\"));
+    SongContext ctx(EditionBauen(EditionArt::Rilo3));
+    ctx.WindowsOrdner = "c:\\WINDOWS\\";
+    ctx.YaxoOrdner = "c:\\Yaxo\\";
+    // A shipped index of rows 3000..3099 in state 2.
+    {
+        SongContext quelle(EditionBauen(EditionArt::Rilo3));
+        for (int32_t i = 3000; i < 3100; ++i) {
+            quelle.Bib.Name[i] = "s" + std::to_string(i);
+            quelle.Bib.setZustand(i, 2);
+        }
+        ASSERT_TRUE(BibliothekSpeichern(quelle, IndexDateiPfad(ctx)));
+    }
+    constexpr int32_t kZeilen[] = {10, 3050, 10200, 7300};
+    int16_t* zellen[std::size(kZeilen)];
+    for (size_t z = 0; z < std::size(kZeilen); ++z) zellen[z] = ZustandZelle(ctx, kZeilen[z]);
+
+    std::atomic<bool> ende{false};
+    std::atomic<int> falsch{0};
+    std::thread engine([&] {
+        while (!ende.load(std::memory_order_acquire)) {
+            for (int16_t* zelle : zellen) {
+                const int16_t v = std::atomic_ref<int16_t>(*zelle).load(std::memory_order_acquire);
+                if (v != 0 && v != 2 && v != 10 && v != 99) falsch.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    });
+    for (int runde = 0; runde < 40; ++runde) {
+        for (int32_t nr : {10, 10200, 7300, 3050}) ZeileLoeschen(ctx, nr);
+        ctx.Bib.Pfad[10200] = "c:\\take.wav";
+        ctx.Bib.setZustand(10200, 99);
+        ctx.Bib.setZustand(7300, 10);
+        ctx.Bib.setZustand(10, 2);
+        LoadZULs(ctx);
+    }
+    ende.store(true, std::memory_order_release);
+    engine.join();
+    EXPECT_EQ(falsch.load(), 0);
+    for (size_t z = 0; z < std::size(kZeilen); ++z) EXPECT_EQ(ZustandZelle(ctx, kZeilen[z]), zellen[z]);
+    EXPECT_EQ(ctx.Bib.zustand(3050), 2);
 }
 
 }  // namespace
