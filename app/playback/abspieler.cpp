@@ -388,6 +388,7 @@ void Abspieler::PlayUpdate(int startphase) {
     auto& e = n_.engine;
     if (startphase == 2 && z_.Spielt == 0) return;
     if (z_.Spielt != 0) {
+        if (z_.ScratchAktiv) n_.ui.routine("ScratchMainLoop");
         EngineStatus = e.RTimer();
         if (startphase == 2)
             e.DPlayUpdate();
