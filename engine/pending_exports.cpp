@@ -4,12 +4,6 @@
 #include "engine/engine.h"
 #include "engine/zul32d5.h"
 
-using yx::engine::processEngine;
-
-namespace {
-int32_t status() { return processEngine().status(); }
-}  // namespace
-
 extern "C" {
 
 #if !defined(YX_ENGINE_HAS_PICTURES)
