@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main/bibliothek_bindung.h"
 #include "app/main/engine_bindung.h"
 #include "app/main/installation_bindung.h"
 #include "app/main/song_tabellen.h"
@@ -86,6 +87,7 @@ int programm(int argc, char** argv) {
         k.ton = std::make_unique<ui::SystemTon>();
         k.engine = app::engineBindung();
         k.tabellen = app::songTabellen();
+        k.bibliothek = app::bibliothekBindung(k);
         k.installation = app::installationBindung();
         rc = ui::Main(k);
     }

@@ -20,13 +20,25 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYX_SANITIZE=address
 cmake --build build/asan -j "$JOBS"
 
 echo "== thread sanitizer build (tests labelled threads)"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYX_SANITIZE=thread >/dev/null
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1" -DYX_SANITIZE=thread >/dev/null
 cmake --build build/tsan -j "$JOBS" --target yx_threads_tests
 
 echo "== fuzz build (clang, libFuzzer)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1" \
   -DYX_FUZZ=ON -DYX_TESTS=OFF -DYX_SANITIZE=address,undefined >/dev/null
 cmake --build build/fuzz -j "$JOBS" --target yx_fuzz_targets
+
+echo "== fuzz runs (a fixed number of inputs each, on a copy of the corpus)"
+while read -r target corpus; do
+  [ -n "$target" ] || continue
+  work=$(mktemp -d)
+  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+  "$target" -runs=2000 -max_len=65536 "$work" >"$work.log" 2>&1 || { cat "$work.log"; echo "fuzz target failed: $target"; exit 1; }
+  echo "$(basename "$target"): $(grep -o 'Done [0-9]* runs' "$work.log" || echo done)"
+  rm -rf "$work" "$work.log"
+done < build/fuzz/fuzz_targets.txt
 
 echo "== thread sanitizer tests"
 (cd build/tsan && ctest -L threads -j "$JOBS" --timeout 600) || { echo "thread sanitizer tests failed"; exit 1; }

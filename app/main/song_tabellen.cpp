@@ -38,6 +38,8 @@ class SongTabellen : public ui::TabellenDienste {
         }
     }
 
+    song::SongContext* kontext() { return ctx_.get(); }
+
   private:
     std::unique_ptr<song::SongContext> ctx_;
 };
@@ -47,9 +49,18 @@ class SongTabellen : public ui::TabellenDienste {
 std::unique_ptr<ui::TabellenDienste> songTabellen() {
     return std::make_unique<SongTabellen>();
 }
+
+song::SongContext* songKontext(ui::TabellenDienste* t) {
+    auto* s = dynamic_cast<SongTabellen*>(t);
+    return s ? s->kontext() : nullptr;
+}
 #else
 std::unique_ptr<ui::TabellenDienste> songTabellen() {
     return std::make_unique<ui::TabellenDienste>();
+}
+
+song::SongContext* songKontext(ui::TabellenDienste*) {
+    return nullptr;
 }
 #endif
 

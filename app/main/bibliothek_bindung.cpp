@@ -1,0 +1,97 @@
+#include "app/main/bibliothek_bindung.h"
+
+#ifdef YX_MIT_SONG
+#include "app/main/song_tabellen.h"
+#include "app/song/archives.h"
+#include "app/song/library_state.h"
+#include "app/song/library_table.h"
+#include "app/song/song_model.h"
+#include "platform/kit/number_text.h"
+#include "platform/sys/files.h"
+#include "platform/sys/log.h"
+#endif
+
+namespace yx::app {
+
+#ifdef YX_MIT_SONG
+namespace {
+
+class BibliothekBindung : public ui::BibliotheksDienste {
+  public:
+    explicit BibliothekBindung(ui::StartKontext& k) : k_(k) {}
+
+    std::string DatenPfadSetzen() override {
+        std::string datenOrdner = "c:\\d_yaxo3\\";
+        song::SongContext* ctx = kontext();
+        if (!ctx) return datenOrdner;
+        const std::string zustand = song::ZustandsDateiPfad(*ctx);
+        if (sys::fileExists(zustand)) {
+            const auto e = song::ErsteEintraege(zustand, 2);
+            if (!e.empty() && !e[0].empty()) datenOrdner = e[0];
+            if (e.size() > 1) {
+                std::string mix = e[1];
+                if (mix.size() > 3) mix[2] = '\\';
+                ctx->BibKopf.LetzterMix = mix;
+            }
+            song::KitStempelLesen(*ctx, zustand);
+        }
+        ctx->BibKopf.DatenOrdner = datenOrdner;
+        return datenOrdner;
+    }
+
+    void StartBibliothek(const std::string& modus) override {
+        song::SongContext* ctx = kontext();
+        if (!ctx) return;
+        ctx->SpurenLeeren();
+        ctx->SampleBereicheSetzen();
+        ctx->BibKopf.Einstellungen = k_.speicher.Einstellungen.text();
+        const song::LadeErgebnis r = song::LoadZULs(*ctx, modus);
+        if (r.status != song::LadeStatus::Vollstaendig)
+            sys::debugLog("library: start-up load " + std::string(r.status == song::LadeStatus::Beschaedigt ? "stopped early" : "found no file"));
+        k_.speicher.Einstellungen.setText(ctx->BibKopf.Einstellungen);
+        // The start counter; setting it marks the library changed, so every run saves.
+        const double starts = kit::val(k_.speicher.GetEinstellung("sts"));
+        k_.speicher.SetEinstellung("sts", std::to_string(static_cast<int64_t>(starts) + 1));
+        song::BreitenNeuBerechnen(*ctx, ctx->TaktBreite);
+        const ui::ArchivPfade pfade = ui::ArchivPfadeVon(k_);
+        song::ArchiveOeffnen(*ctx, pfade.entfernt, pfade.lokal);
+        ctx->SampleBereicheSetzen();
+    }
+
+    void ArchiveSchliessen() override {
+        if (song::SongContext* ctx = kontext()) song::ArchiveSchliessen(*ctx);
+    }
+
+    void BibliothekSpeichern(const std::string& pfad) override {
+        song::SongContext* ctx = kontext();
+        if (!ctx) return;
+        ctx->BibKopf.Einstellungen = k_.speicher.Einstellungen.text();
+        if (const kit::Status s = song::BibliothekSpeichern(*ctx, pfad); !s)
+            sys::debugLog("shut-down: " + std::string(s.reason()));
+    }
+
+  private:
+    song::SongContext* kontext() {
+        song::SongContext* ctx = songKontext(k_.tabellen.get());
+        if (ctx) {
+            ctx->WindowsOrdner = k_.WindowsOrdner;
+            ctx->YaxoOrdner = k_.YaxoOrdner;
+        }
+        return ctx;
+    }
+
+    ui::StartKontext& k_;
+};
+
+}  // namespace
+
+std::unique_ptr<ui::BibliotheksDienste> bibliothekBindung(ui::StartKontext& k) {
+    return std::make_unique<BibliothekBindung>(k);
+}
+#else
+std::unique_ptr<ui::BibliotheksDienste> bibliothekBindung(ui::StartKontext&) {
+    return std::make_unique<ui::BibliotheksDienste>();
+}
+#endif
+
+}  // namespace yx::app

@@ -1,0 +1,15 @@
+// The library seam bound to the song model: the data folder from the state file, the
+// start-up load with the archives, and the close and save at shut-down.
+#pragma once
+
+#include <memory>
+
+#include "app/ui/start/kontext.h"
+
+namespace yx::app {
+
+// Library services over the song context behind k.tabellen (the seam's defaults when the
+// song model is not built). k must outlive the result.
+std::unique_ptr<ui::BibliotheksDienste> bibliothekBindung(ui::StartKontext& k);
+
+}  // namespace yx::app

@@ -1,0 +1,138 @@
+// Library benchmarks against plain references in the same run: the state file save and load
+// of a full Rilo4 library against writing and reading the same bytes with a buffered stream
+// (the reader line by line), and the handle rule for every row against a plain array load.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/song/archives.h"
+#include "app/song/library_state.h"
+#include "app/song/song_model.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace {
+
+using namespace yx::song;
+using Uhr = std::chrono::steady_clock;
+
+std::string wurzelPfad;
+
+void wurzelLoeschen() {
+    std::error_code ec;
+    if (!wurzelPfad.empty()) std::filesystem::remove_all(wurzelPfad, ec);
+}
+
+void wurzel() {
+    if (!wurzelPfad.empty()) return;
+    std::string v = std::filesystem::temp_directory_path().string() + "/yx-libbench-XXXXXX";
+    if (!mkdtemp(v.data())) return;
+    wurzelPfad = v;
+    yx::sys::configureRoot(wurzelPfad);
+    yx::sys::createFolderTree("c:\\WINDOWS\\");
+    std::atexit(wurzelLoeschen);
+}
+
+template <class F>
+double sekunden(F&& f) {
+    auto t0 = Uhr::now();
+    f();
+    return std::chrono::duration<double>(Uhr::now() - t0).count();
+}
+
+// Every row of a Rilo4 library in use, the drum range with cells.
+std::unique_ptr<SongContext> volleBibliothek() {
+    wurzel();
+    auto ctx = std::make_unique<SongContext>(EditionBauen(EditionArt::Rilo4));
+    Bibliothek& b = ctx->Bib;
+    const int16_t zustaende[] = {1, 2, 3, 6, 9, 99};
+    for (int32_t i = 1; i <= b.max(); ++i) {
+        const int16_t z = zustaende[i % 6];
+        b.Datei[i] = "RY3" + std::to_string(i);
+        b.Name[i] = "Sample " + std::to_string(i);
+        b.Name2[i] = "Group, " + std::to_string(i % 18);
+        b.Takte[i] = i % 16 + 1;
+        b.Gruppe[i] = static_cast<int16_t>(i % 18 + 1);
+        b.Offset[i] = i * 4000;
+        b.Groesse[i] = 3999;
+        if (z == 99) b.Pfad[i] = "c:\\own\\take" + std::to_string(i) + ".wav";
+        if (i >= kDrumVon && i <= kDrumBis)
+            for (int c = 0; c < 16; ++c) ctx->GrooveZellen[static_cast<size_t>(i - kDrumVon)][static_cast<size_t>(c)] = static_cast<int16_t>(i + c);
+        b.setZustand(i, z);
+    }
+    return ctx;
+}
+
+void BM_BibliothekSpeichern(benchmark::State& state) {
+    auto ctx = volleBibliothek();
+    const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
+    const std::string text = BibliothekText(*ctx);
+    const std::string nativ = wurzelPfad + "/WINDOWS/plain.inf";
+    double produkt = 0, referenz = 0;
+    for (auto _ : state) {
+        produkt += sekunden([&] { benchmark::DoNotOptimize(BibliothekSpeichern(*ctx, pfad).isOk()); });
+        referenz += sekunden([&] {
+            std::ofstream f(nativ, std::ios::binary | std::ios::trunc);
+            f.write(text.data(), static_cast<std::streamsize>(text.size()));
+        });
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["vs_plain_write"] = produkt / referenz;
+}
+BENCHMARK(BM_BibliothekSpeichern)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_BibliothekLaden(benchmark::State& state) {
+    auto quelle = volleBibliothek();
+    const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
+    BibliothekSpeichern(*quelle, pfad);
+    const std::string nativ = *yx::sys::toNative(pfad);
+    auto ziel = std::make_unique<SongContext>(EditionBauen(EditionArt::Rilo4));
+    double produkt = 0, referenz = 0;
+    for (auto _ : state) {
+        produkt += sekunden([&] { benchmark::DoNotOptimize(BibliothekLaden(*ziel, pfad).zeilen); });
+        referenz += sekunden([&] {
+            std::ifstream f(nativ, std::ios::binary);
+            std::string zeile;
+            size_t n = 0;
+            while (std::getline(f, zeile)) n += zeile.size();
+            benchmark::DoNotOptimize(n);
+        });
+    }
+    state.counters["vs_plain_read"] = produkt / referenz;
+}
+BENCHMARK(BM_BibliothekLaden)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ArchivFuerZeile(benchmark::State& state) {
+    auto ctx = volleBibliothek();
+    ArchivTabelle& a = ctx->Archive;
+    a.AltArchiv = 3, a.HauptArchiv = 4, a.KitArchiv1 = 5, a.ZweitArchiv = 6, a.ExtraArchiv = 7;
+    const int32_t max = ctx->Bib.max();
+    const int32_t* offsets = ctx->Bib.Offset.data();
+    double produkt = 0, referenz = 0;
+    int64_t aufrufe = 0;
+    for (auto _ : state) {
+        int64_t summe = 0;
+        produkt += sekunden([&] {
+            for (int32_t i = 0; i <= max; ++i)
+                if (auto o = ArchivFuerZeile(*ctx, i, ArchivZweck::Wiedergabe)) summe += o->handle + o->offset;
+        });
+        referenz += sekunden([&] {
+            for (int32_t i = 0; i <= max; ++i) summe += offsets[i];
+        });
+        benchmark::DoNotOptimize(summe);
+        aufrufe += max + 1;
+    }
+    state.counters["ns_per_call"] = produkt * 1e9 / static_cast<double>(aufrufe);
+    state.counters["vs_plain_load"] = produkt / referenz;
+}
+BENCHMARK(BM_ArchivFuerZeile)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+}  // namespace
+
+BENCHMARK_MAIN();
