@@ -276,9 +276,9 @@ TEST(VoicesOnDisk, AFileRewrittenWhilePlayingNeverCutsTheVoice) {
         engine.init(1, false);
         Voices& v = engine.voices();
         ASSERT_EQ(v.playFile("c:\\pad.raw", 1, 8), 1);
-        // A save while the voice maps the file is refused as a whole (the old file stays);
-        // the voice never sees a file cut under its mapping.
-        EXPECT_FALSE(sys::writeFileAtomic("c:\\pad.raw", after.data(), after.size()));
+        // A save while the voice maps the file is renamed over it; the voice keeps playing the
+        // old contents and never sees a file cut under its mapping.
+        EXPECT_TRUE(sys::writeFileAtomic("c:\\pad.raw", after.data(), after.size()));
         for (int i = 0; i < 200; ++i) {
             snd::virtualBackend().advanceFrames(1500);
             v.update();
@@ -292,7 +292,7 @@ TEST(VoicesOnDisk, AFileRewrittenWhilePlayingNeverCutsTheVoice) {
         snd::LockRegions none;
         none.ptr1 = r.ptr1;
         v.voice(8).buffer->unlock(none);
-        // Closed, the file can be saved again, and the next start maps the new one.
+        // Closed and started again, the voice maps the new file.
         EXPECT_EQ(v.closeFile(8), 0);
         ASSERT_TRUE(sys::writeFileAtomic("c:\\pad.raw", after.data(), after.size()));
         ASSERT_EQ(v.playFile("c:\\pad.raw", 0, 8), 1);
