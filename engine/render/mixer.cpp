@@ -1,5 +1,6 @@
 // The mix renderer: one step mixes one slice of one track into the play ring and moves the
 // clear, stereo, ring-player and drum positions on.
+#include <atomic>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -245,7 +246,9 @@ int32_t Renderer::mixVoice(int t, int32_t count, int32_t dataEnd) {
     TrackRecord& r = e_.tracks_[size_t(t)];
     TrackExtra& x = extra_[size_t(t)];
     const int32_t hardEnd = r.windowStart + r.fill;
-    const int32_t g = clampGain(int64_t(r.gain) * r.volume / 256);
+    // The host sets track gains while the engine mixes.
+    const int32_t gain = std::atomic_ref<int32_t>(r.gain).load(std::memory_order_relaxed);
+    const int32_t g = clampGain(int64_t(gain) * r.volume / 256);
     const bool zul = r.format == kFormatZul;
     auto pass = [&](int channel, int32_t gain) {
         return zul ? mixZul(t, count, dataEnd, hardEnd, gain, channel, false) : mixWav(t, count, dataEnd, gain, channel);

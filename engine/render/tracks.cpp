@@ -260,9 +260,7 @@ void Renderer::startEvent(int t) {
     EngineLockGuard mix(e_.lock(LockId::Mix));
     if (r.skipPending > 0) {
         const int32_t savedPosition = r.position;
-        const int32_t savedGain = r.gain;
         r.position = 0;
-        r.gain = 0;
         while (r.streamState != kIdle && r.position < r.skipPending) {
             const int32_t before = r.position;
             const int32_t consumedBefore = r.consumed;
@@ -274,7 +272,6 @@ void Renderer::startEvent(int t) {
             if (r.streamState < 0 && r.windowStart + r.fill - r.readOffset <= kHungryBytes) fillTrack(t, 2);
             if (r.position == before && r.consumed == consumedBefore) break;  // nothing more to decode
         }
-        r.gain = savedGain;
         r.position = savedPosition;
         r.skipPending = 0;
     }
