@@ -7,6 +7,7 @@
 #include "app/song/song_model.h"
 #include "platform/kit/text_input.h"
 #include "platform/sys/log.h"
+#include "platform/sys/paths.h"
 
 namespace yx::song {
 namespace {
@@ -256,6 +257,9 @@ std::string BibliothekText(SongContext& ctx) {
 
 kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const DateiSchreiber& schreiben) {
     const std::string text = BibliothekText(ctx);
+    // A fresh root has no Windows folder yet.
+    const std::string ordner = sys::folderOf(pfad);
+    if (!ordner.empty() && !sys::folderExists(ordner)) sys::createFolderTree(ordner);
     const bool ok = sys::atomicReplace(pfad, [&](sys::FileHandle h) {
         for (size_t pos = 0; pos < text.size(); pos += kSchreibStueck) {
             const size_t n = std::min(kSchreibStueck, text.size() - pos);
