@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/main/bibliothek_bindung.h"
+#include "app/main/song_tabellen.h"
+#include "app/song/library_state.h"
+#include "app/song/song_model.h"
+#include "platform/sys/files.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::app {
+namespace {
+
+class BibliothekBindungTest : public sys::testing::TestRootFixture {
+  protected:
+    void SetUp() override {
+        k.WindowsOrdner = "c:\\WINDOWS\\";
+        k.YaxoOrdner = "c:\\Yaxo\\";
+        k.BibliothekWurzel = "c:\\";
+        k.tabellen = songTabellen();
+        k.tabellen->anlegen(k.ed);
+        k.bibliothek = bibliothekBindung(k);
+        ctx = songKontext(k.tabellen.get());
+        ASSERT_NE(ctx, nullptr);
+        ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));
+        ASSERT_TRUE(sys::createFolderTree("c:\\WINDOWS\\"));
+    }
+    void zustandsDatei(const std::string& mix, const std::string& einstellungen) {
+        song::SongContext quelle(k.ed);
+        quelle.BibKopf.DatenOrdner = "c:\\data\\";
+        quelle.BibKopf.LetzterMix = mix;
+        quelle.BibKopf.KitStempel2 = "stamp2";
+        quelle.BibKopf.Einstellungen = einstellungen;
+        quelle.Bib.Name[2000] = "from the state file";
+        quelle.Bib.Takte[2000] = 3;
+        quelle.Bib.setZustand(2000, 2);
+        ASSERT_TRUE(song::BibliothekSpeichern(quelle, "c:\\WINDOWS\\d_Yaxo3.inf"));
+    }
+    ui::StartKontext k;
+    song::SongContext* ctx = nullptr;
+};
+
+TEST_F(BibliothekBindungTest, DataFolderAndStartMixFromTheStateFile) {
+    EXPECT_EQ(k.bibliothek->DatenPfadSetzen(), "c:\\d_yaxo3\\");  // no state file yet
+    zustandsDatei("c:/mixes/a.mix", "");
+    EXPECT_EQ(k.bibliothek->DatenPfadSetzen(), "c:\\data\\");
+    EXPECT_EQ(ctx->BibKopf.LetzterMix, "c:\\mixes/a.mix");
+    EXPECT_EQ(ctx->BibKopf.KitStempel2, "stamp2");
+}
+
+TEST_F(BibliothekBindungTest, StartLoadsOpensAndShutDownSaves) {
+    zustandsDatei("", "sts#\xB0_#4%\xB0_%keep#\xB0_#me%\xB0_%");
+    k.speicher.Einstellungen.setText("default#\xB0_#1%\xB0_%");
+    ctx->TaktBreite = 40;
+    k.bibliothek->StartBibliothek("aktiviere");
+    EXPECT_EQ(ctx->Bib.Name[2000], "from the state file");
+    EXPECT_EQ(ctx->Bib.Breite[2000], 120);
+    EXPECT_EQ(k.speicher.GetEinstellung("keep"), "me");
+    EXPECT_EQ(k.speicher.GetEinstellung("sts"), "5");
+    EXPECT_NE(ctx->Archive.HauptArchiv, 0);
+    EXPECT_EQ(ctx->Archive.ZweitArchivPfad, "");
+    EXPECT_TRUE(sys::fileExists("c:\\Yaxo\\zul\\rilo30"));
+
+    k.speicher.SetEinstellung("late", "1");
+    k.bibliothek->ArchiveSchliessen();
+    EXPECT_EQ(ctx->Archive.HauptArchiv, 0);
+    k.bibliothek->BibliothekSpeichern("c:\\WINDOWS\\d_Yaxo3.inf");
+    song::SongContext wieder(k.ed);
+    song::BibliothekLaden(wieder, "c:\\WINDOWS\\d_Yaxo3.inf");
+    EXPECT_EQ(wieder.BibKopf.Einstellungen, k.speicher.Einstellungen.text());
+    EXPECT_EQ(wieder.Bib.Name[2000], "from the state file");
+}
+
+}  // namespace
+}  // namespace yx::app
