@@ -572,8 +572,11 @@ void Abspieler::PlayBufferUpdate() {
 void Abspieler::PufferFertig() {
     const intptr_t ring = n_.engine.REffekt("GetPlayBuffer", 0);
     const int32_t teil = RingTeilBytes.load(std::memory_order_acquire);
-    const int32_t k = RingTeilZaehler.fetch_add(1, std::memory_order_acq_rel);
+    // Only this handler advances the count while the stage plays; it counts a part once the
+    // stage holds it.
+    const int32_t k = RingTeilZaehler.load(std::memory_order_acquire);
     n_.endstufe.AddPlaybackBuffer(ring + static_cast<intptr_t>(k % 4) * teil);
+    RingTeilZaehler.fetch_add(1, std::memory_order_acq_rel);
     // A part handed on before the engine rendered all of it is played as it stands; count it.
     const intptr_t fertig = n_.engine.REffekt("GetPlayFertig", 0);
     if (fertig >= 0 && fertig < (static_cast<intptr_t>(k) + 1) * teil) {

@@ -46,3 +46,4 @@ TEST_F(EndstufeAdapter, WithoutTheControlEveryMemberIsANoOp) {
 
 }  // namespace
 }  // namespace yx::playback
+
