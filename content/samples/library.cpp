@@ -7,10 +7,10 @@
 #include <map>
 #include <thread>
 
+#include "app/song/library_state.h"
 #include "content/samples/recipes.h"
 #include "content/samples/speech.h"
 #include "engine/codec/zul_codec.h"
-#include "platform/kit/text_output.h"
 
 namespace yx::demo {
 
@@ -80,44 +80,36 @@ Library buildLibrary(const LibraryOptions& opt) {
 
 std::string kitArchivePath(const std::string& dataWord) { return "C:\\Yaxo\\zul\\" + dataWord + "sk1"; }
 
-std::string indexText(const Library& lib) {
-    kit::TextOutput out;
-    bool ok = true;
-    auto item = [&](const kit::Variant& v) {
-        ok = out.write(v).isOk() && ok;
-        out.endRecord();
-    };
-    // Header: only the quick-help flag, the kit archive path and the section word are set;
-    // empty items leave the program's start-up values in place.
-    item(std::string());
-    item(std::string());
-    item(kit::Variant::boolean(false));
-    for (int i = 4; i <= 7; ++i) item(std::string());
-    item(kitArchivePath(lib.dataWord));
-    for (int i = 9; i <= 13; ++i) item(std::string());
-    item(std::string("[SAMPLES]"));
+void libraryIntoSong(const Library& lib, song::SongContext& ctx) {
     for (const LibraryRow& r : lib.rows) {
         const Entry& e = r.entry;
-        item(kit::Long(e.nr));
-        item(kit::Long(e.zustand));
-        item(e.key);
-        item(kit::Long(int32_t(r.offset)));
-        item(kit::Long(int32_t(r.size)));
-        item(e.name);
-        item(e.name2);
-        item(kit::Long(e.takte));
-        item(kit::Long(e.gruppe));
-        if (e.nr >= kGrooveFirst && e.nr <= 10199) {
-            for (int c = 0; c < 16; ++c)
-                ok = out.write(kit::Long(e.cells[size_t(c)])).isOk() && ok;
-            out.endRecord();
-        } else {
-            item(std::string());  // Pfad: archive rows have none
-        }
-        item(kit::Long(0));       // Herkunft
-        item(std::string());      // closing empty item
+        if (!ctx.Bib.gueltig(e.nr)) continue;
+        const size_t n = size_t(e.nr);
+        ctx.Bib.Datei[n] = e.key;
+        ctx.Bib.Name[n] = e.name;
+        ctx.Bib.Name2[n] = e.name2;
+        ctx.Bib.Takte[n] = e.takte;
+        ctx.Bib.Gruppe[n] = e.gruppe;
+        ctx.Bib.Offset[n] = int32_t(r.offset);
+        ctx.Bib.Groesse[n] = int32_t(r.size);
+        ctx.Bib.Breite[n] = e.takte * ctx.TaktBreite;
+        ctx.Bib.setZustand(e.nr, e.zustand);
+        if (e.nr >= song::kDrumVon && e.nr <= song::kDrumBis) ctx.GrooveZellen[size_t(e.nr - song::kDrumVon)] = e.cells;
     }
-    return ok ? out.take() : std::string();
+}
+
+bool indexIntoSong(const Library& lib, song::SongContext& ctx) {
+    for (const LibraryRow& r : lib.rows)
+        if (!ctx.Bib.gueltig(r.entry.nr) || r.entry.nr == 0) return false;
+    libraryIntoSong(lib, ctx);
+    ctx.BibKopf.SchnellHilfe = false;
+    ctx.BibKopf.KitArchivPfad1 = kitArchivePath(lib.dataWord);
+    return true;
+}
+
+std::string indexText(const Library& lib, const song::Edition& ed) {
+    song::SongContext ctx(ed);
+    return indexIntoSong(lib, ctx) ? song::BibliothekText(ctx) : std::string();
 }
 
 std::vector<uint8_t> metronomeZul(const Frame& f) { return encodeAtDecodedLevel(renderMetronome(f), "metro"); }

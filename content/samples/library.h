@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/song/song_model.h"
 #include "content/samples/catalogue.h"
 #include "content/samples/synth.h"
 
@@ -40,9 +41,18 @@ Library buildLibrary(const LibraryOptions& opt);
 // Windows path of kit archive 1 for the index header ("C:\Yaxo\zul\<data word>sk1").
 std::string kitArchivePath(const std::string& dataWord);
 
-// The shipped index in the library state layout: 14 header items, then one 12-item record
-// per row, CR LF, Windows-1252. This is the one place that writes it.
-std::string indexText(const Library& lib);
+// Fills a context's library columns and groove cells from the built library (each row's
+// state last, as the engine reads it).
+void libraryIntoSong(const Library& lib, song::SongContext& ctx);
+
+// The shipped index as the program's library table holds it: every row, plus the header
+// values it ships with (quick help off, kit archive 1; the rest empty, so the program's
+// start-up values stay). False when a row lies outside the context's table.
+bool indexIntoSong(const Library& lib, song::SongContext& ctx);
+
+// The shipped index's bytes, written by the program's own library writer for a context of
+// the edition; empty when a row does not fit.
+std::string indexText(const Library& lib, const song::Edition& ed);
 
 // The metronome as a .zul image.
 std::vector<uint8_t> metronomeZul(const Frame& f);

@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/song/library_state.h"
 #include "app/song/mix_file.h"
 #include "content/samples/library.h"
 #include "content/samples/mixes.h"
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
     opt.timing = timing;
     const demo::Library lib = demo::buildLibrary(opt);
     if (!lib.error.empty()) return fail(lib.error);
-    const std::string index = demo::indexText(lib);
-    if (index.empty()) return fail("a catalogue text cannot be written in the index layout");
+    song::SongContext index(ed);
+    if (!demo::indexIntoSong(lib, index)) return fail("a catalogue number lies outside the library table");
 
     // Everything goes below the stage folder given, nowhere else.
     const fs::path root = fs::absolute(stage);
@@ -90,14 +91,15 @@ int main(int argc, char** argv) {
     for (const char* d : {"Yaxo/zul", "Yaxo/Yaxo", "mix"}) fs::create_directories(root / d, ec);
     fs::create_directories(work, ec);
     const fs::path zul = root / "Yaxo/zul";
-    if (!writeFile(zul / opt.dataWord, lib.mainArchive) || !writeFile(zul / (opt.dataWord + ".inf"), index) ||
-        !writeFile(zul / (opt.dataWord + "sk1"), lib.kitArchive1) ||
+    if (!writeFile(zul / opt.dataWord, lib.mainArchive) || !writeFile(zul / (opt.dataWord + "sk1"), lib.kitArchive1) ||
         !writeFile(root / "Yaxo/Yaxo/metro.zul", demo::metronomeZul(lib.frame)))
         return fail("cannot write into " + root.string());
 
-    // The mixes go through the song model's writer on the stage as drive C:; the user
-    // sample that one of them embeds lies in the private work folder as drive D:.
-    sys::configureRoot(root.string());
+    // The index and the mixes go through the program's writers on the stage as drive C:;
+    // the user sample that one of them embeds lies in the private work folder as drive D:.
+    if (!sys::configureRoot(root.string())) return fail("cannot use " + root.string() + " as drive C:");
+    if (!song::BibliothekSpeichern(index, "c:\\Yaxo\\zul\\" + opt.dataWord + ".inf").isOk())
+        return fail("cannot write the index into " + root.string());
     sys::mapDrive('d', fs::absolute(work).string());
     const demo::Frame userFrame = lib.frame;
     const std::vector<uint8_t> userWav =

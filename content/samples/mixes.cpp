@@ -169,24 +169,6 @@ void sundayGroove(Script& s, song::SongContext& ctx, const std::string& userWav)
 
 }  // namespace
 
-void libraryIntoSong(const Library& lib, song::SongContext& ctx) {
-    for (const LibraryRow& r : lib.rows) {
-        const Entry& e = r.entry;
-        if (!ctx.Bib.gueltig(e.nr)) continue;
-        const size_t n = size_t(e.nr);
-        ctx.Bib.Datei[n] = e.key;
-        ctx.Bib.Name[n] = e.name;
-        ctx.Bib.Name2[n] = e.name2;
-        ctx.Bib.Takte[n] = e.takte;
-        ctx.Bib.Gruppe[n] = e.gruppe;
-        ctx.Bib.Offset[n] = int32_t(r.offset);
-        ctx.Bib.Groesse[n] = int32_t(r.size);
-        ctx.Bib.Breite[n] = e.takte * ctx.TaktBreite;
-        ctx.Bib.setZustand(e.nr, e.zustand);
-        if (e.nr >= song::kDrumVon && e.nr <= song::kDrumBis) ctx.GrooveZellen[size_t(e.nr - song::kDrumVon)] = e.cells;
-    }
-}
-
 std::vector<DemoMix> buildDemoMixes(const Library& lib, const song::Edition& ed, const std::string& userWavPath,
                                     std::string& error) {
     std::vector<DemoMix> out;

@@ -30,9 +30,6 @@ struct DemoMix {
     std::unique_ptr<song::SongContext> song;
 };
 
-// Fills a context's library columns and groove cells from the built library.
-void libraryIntoSong(const Library& lib, song::SongContext& ctx);
-
 // The demo songs for an edition. userWavPath is the Windows path of the synthesised user
 // sample that "SundayGroove.mix" embeds (the file must exist when the mix is written).
 // The Kolbo tree gets only the start mix. Empty with the reason in error when a sample the

@@ -19,7 +19,9 @@
 #include "content/samples/synth.h"
 #include "engine/codec/sample_file.h"
 #include "engine/codec/zul_codec.h"
-#include "platform/kit/text_input.h"
+#include "app/song/archives.h"
+#include "app/song/library_state.h"
+#include "app/song/library_table.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -41,58 +43,62 @@ std::vector<uint8_t> readBytes(const fs::path& p) {
     return b;
 }
 
-// A row as the library state layout holds it.
+// A row of the library table, as the program loaded it.
 struct Row {
     int nr = 0, zustand = 0, takte = 0, gruppe = 0, herkunft = 0;
     std::string datei, name, name2, pfad;
     int32_t offset = 0, groesse = 0;
     std::array<int16_t, 16> cells{};
 };
-struct Index {
-    std::vector<std::string> header;  // the 14 items as read
-    std::vector<Row> rows;
+
+// A stage tree as the program sees it: the shipped index read by the library loader into a
+// context of the edition, and the archives opened by the program's opener with drive C: on
+// the stage. The handles stay open for the whole run; the root goes back afterwards.
+struct StageLibrary {
+    std::unique_ptr<song::SongContext> ctx;
+    song::LadeErgebnis load;
+    std::vector<Row> rows;  // ascending numbers
     bool ok = false;
 };
 
-// Reads an index the way the program's library loader does: item by item, the 16 cells of
-// a drum-range row from one line.
-Index readIndex(const fs::path& p) {
-    const std::vector<uint8_t> b = readBytes(p);
-    kit::TextInput in(std::string(b.begin(), b.end()));
-    Index ix;
-    for (int i = 0; i < 14; ++i) {
-        std::string s;
-        if (!in.input(s).isOk()) return ix;
-        ix.header.push_back(s);
-    }
-    while (!in.atEnd()) {
+StageLibrary openStage(const fs::path& stage, song::EditionArt art) {
+    StageLibrary s;
+    s.ctx = std::make_unique<song::SongContext>(demo::editionFor(art));
+    song::SongContext& ctx = *s.ctx;
+    const std::string before = sys::configuredRoot();
+    if (!sys::configureRoot(stage.string())) return s;
+    // No state file on the stage: the start-up load takes the shipped index.
+    EXPECT_FALSE(sys::fileExists(song::ZustandsDateiPfad(ctx)));
+    s.load = song::BibliothekLaden(ctx, song::IndexDateiPfad(ctx));
+    song::ArchiveOeffnen(ctx, "", ctx.YaxoOrdner + "zul\\" + ctx.ed().DatenWort);
+    sys::configureRoot(before);
+    const song::Bibliothek& b = ctx.Bib;
+    for (int32_t i = 1; i <= b.max(); ++i) {
+        if (b.zustand(i) == 0) continue;
+        const size_t n = size_t(i);
         Row r;
-        kit::Long nr = 0, z = 0, off = 0, gr = 0, ta = 0, g = 0, h = 0;
-        std::string empty;
-        bool ok = in.input(nr).isOk() && in.input(z).isOk() && in.input(r.datei).isOk() && in.input(off).isOk() &&
-                  in.input(gr).isOk() && in.input(r.name).isOk() && in.input(r.name2).isOk() && in.input(ta).isOk() &&
-                  in.input(g).isOk();
-        if (nr >= 7200 && nr <= 10199) {
-            for (auto& c : r.cells) {
-                kit::Integer v = 0;
-                ok = in.input(v).isOk() && ok;
-                c = v;
-            }
-        } else {
-            ok = in.input(r.pfad).isOk() && ok;
-        }
-        ok = in.input(h).isOk() && in.input(empty).isOk() && ok;
-        if (!ok) return ix;
-        r.nr = nr, r.zustand = z, r.offset = off, r.groesse = gr, r.takte = ta, r.gruppe = g, r.herkunft = h;
-        ix.rows.push_back(r);
+        r.nr = i, r.zustand = b.zustand(i), r.takte = b.Takte[n], r.gruppe = b.Gruppe[n], r.herkunft = b.Herkunft[n];
+        r.datei = b.Datei[n], r.name = b.Name[n], r.name2 = b.Name2[n], r.pfad = b.Pfad[n];
+        r.offset = b.Offset[n], r.groesse = b.Groesse[n];
+        if (i >= song::kDrumVon && i <= song::kDrumBis) r.cells = ctx.GrooveZellen[size_t(i - song::kDrumVon)];
+        s.rows.push_back(r);
     }
-    ix.ok = true;
-    return ix;
+    s.ok = s.load.status == song::LadeStatus::Vollstaendig;
+    return s;
 }
 
-const Index& stageIndex() {
-    static const Index ix = readIndex(kStage / "Yaxo/zul/rilo30.inf");
-    return ix;
+StageLibrary& stageLibrary() {
+    static StageLibrary s = openStage(kStage, song::EditionArt::Rilo3);
+    return s;
+}
+
+// An entry's bytes, read from its archive handle with positional reads.
+std::vector<uint8_t> entryBytes(const song::SongContext& ctx, int32_t nr) {
+    const auto ort = song::ArchivFuerZeile(ctx, nr, song::ArchivZweck::Wiedergabe);
+    if (!ort || ort->handle == 0 || ort->offset < 0 || ort->groesse <= 0) return {};
+    std::vector<uint8_t> b(size_t(ort->groesse));
+    if (sys::fileReadAt(ort->handle, uint64_t(ort->offset), b.data(), b.size()) != int64_t(b.size())) return {};
+    return b;
 }
 
 // The build may also carry the Hyper sounds under the Rilo4 keys.
@@ -105,41 +111,33 @@ std::vector<demo::Entry> catalogue(int bpm = 140) {
     return demo::buildCatalogue(o);
 }
 
-// Decoded samples of a row, read from its archive at its offset (N samples, unreached ones 0).
+// Decoded samples of a row (N samples, unreached ones 0).
 struct Decoded {
     engine::ZulHeader header;
     std::vector<int16_t> pcm;
     int32_t waveLength = 0;  // the length sniffer's answer for the entry
 };
-Decoded decodeRow(const std::vector<uint8_t>& archive, const Row& r) {
+Decoded decodeRow(const song::SongContext& ctx, const Row& r) {
     Decoded d;
-    if (r.offset < 0 || r.groesse <= 0 || size_t(r.offset) + size_t(r.groesse) > archive.size()) return d;
-    std::span<const uint8_t> img(archive.data() + r.offset, size_t(r.groesse));
-    if (!engine::zulParseHeader(img, d.header)) return d;
+    const std::vector<uint8_t> img = entryBytes(ctx, r.nr);
+    if (img.empty() || !engine::zulParseHeader(img, d.header)) return d;
     d.pcm = engine::zulDecodeFile(img);
     d.pcm.resize(d.header.sampleCount, 0);
-    d.waveLength = engine::waveLengthFromHead(img.first(std::min<size_t>(img.size(), engine::kWaveHeadBytes)),
+    d.waveLength = engine::waveLengthFromHead(std::span<const uint8_t>(img).first(std::min<size_t>(img.size(), engine::kWaveHeadBytes)),
                                               int64_t(img.size()));
     return d;
 }
-
-const std::vector<uint8_t>& archive(int zustand);
 
 // Every entry of the stage decoded once (shared by the level and render checks).
 const std::map<int, Decoded>& stageDecoded() {
     static const std::map<int, Decoded> all = [] {
         std::map<int, Decoded> m;
-        for (const Row& r : stageIndex().rows)
-            if (r.zustand != 10) m[r.nr] = decodeRow(archive(r.zustand), r);
+        const StageLibrary& s = stageLibrary();
+        for (const Row& r : s.rows)
+            if (r.zustand != demo::kGrooveRow) m[r.nr] = decodeRow(*s.ctx, r);
         return m;
     }();
     return all;
-}
-
-const std::vector<uint8_t>& archive(int zustand) {
-    static const std::vector<uint8_t> main = readBytes(kStage / "Yaxo/zul/rilo30");
-    static const std::vector<uint8_t> kit = readBytes(kStage / "Yaxo/zul/rilo30sk1");
-    return zustand == demo::kKitArchive1 ? kit : main;
 }
 
 bool isOneShot(const std::vector<demo::Entry>& cat, int nr) {
@@ -150,14 +148,23 @@ bool isOneShot(const std::vector<demo::Entry>& cat, int nr) {
 
 }  // namespace
 
+// The header as the shipped index must carry it: quick help off, the kit archive path as
+// item 8, the section word as item 14 and everything else empty.
+std::string shippedHeader(const std::string& dataWord) {
+    std::string h = "\"\"\r\n\"\"\r\n#FALSE#\r\n";
+    for (int i = 4; i <= 13; ++i) h += i == 8 ? "\"C:\\Yaxo\\zul\\" + dataWord + "sk1\"\r\n" : "\"\"\r\n";
+    return h + "\"[SAMPLES]\"\r\n";
+}
+
 TEST(DemoIndex, HeaderAndLayout) {
-    const Index& ix = stageIndex();
+    const StageLibrary& ix = stageLibrary();
     ASSERT_TRUE(ix.ok);
-    ASSERT_EQ(ix.header.size(), 14u);
-    for (int i = 0; i < 14; ++i) {
-        const std::string want = i == 2 ? "#FALSE#" : i == 7 ? "C:\\Yaxo\\zul\\rilo30sk1" : i == 13 ? "[SAMPLES]" : "";
-        EXPECT_EQ(ix.header[size_t(i)], want) << "header item " << i + 1;
-    }
+    EXPECT_EQ(ix.load.zeilen, int32_t(ix.rows.size()));
+    const song::BibliothekKopf& k = ix.ctx->BibKopf;
+    EXPECT_FALSE(k.SchnellHilfe);
+    EXPECT_EQ(k.KitArchivPfad1, "C:\\Yaxo\\zul\\rilo30sk1");
+    EXPECT_NE(ix.ctx->Archive.KitArchiv1, 0) << "the kit archive named in the header opens";
+    EXPECT_NE(ix.ctx->Archive.HauptArchiv, 0);
     // CR LF only, plain ASCII, and the flag written without quotes.
     const std::vector<uint8_t> b = readBytes(kStage / "Yaxo/zul/rilo30.inf");
     for (size_t i = 0; i < b.size(); ++i) {
@@ -166,11 +173,11 @@ TEST(DemoIndex, HeaderAndLayout) {
         ASSERT_TRUE(b[i] != '\r' || (i + 1 < b.size() && b[i + 1] == '\n')) << "lone CR at byte " << i;
     }
     const std::string text(b.begin(), b.end());
-    EXPECT_EQ(text.rfind("\"\"\r\n\"\"\r\n#FALSE#\r\n", 0), 0u);
+    EXPECT_EQ(text.rfind(shippedHeader("rilo30"), 0), 0u);
 }
 
 TEST(DemoIndex, RowsFollowTheCatalogueAndTheRanges) {
-    const Index& ix = stageIndex();
+    const StageLibrary& ix = stageLibrary();
     ASSERT_TRUE(ix.ok);
     const auto cat = catalogue();
     ASSERT_EQ(ix.rows.size(), cat.size());
@@ -226,34 +233,42 @@ TEST(DemoIndex, RowsFollowTheCatalogueAndTheRanges) {
 }
 
 TEST(DemoArchives, EntriesAreContiguousAndNamedByKey) {
-    const Index& ix = stageIndex();
+    const StageLibrary& ix = stageLibrary();
     ASSERT_TRUE(ix.ok);
-    for (int zustand : {2, 3}) {
+    const song::ArchivTabelle& a = ix.ctx->Archive;
+    for (int zustand : {int(demo::kMainArchive), int(demo::kKitArchive1)}) {
         SCOPED_TRACE("archive of state " + std::to_string(zustand));
-        const auto& ar = archive(zustand);
+        const sys::FileHandle h = zustand == demo::kKitArchive1 ? a.KitArchiv1 : a.HauptArchiv;
+        ASSERT_NE(h, 0);
+        const int64_t fileSize = int64_t(sys::fileSize(h).value_or(0));
         std::vector<const Row*> rows;
         for (const Row& r : ix.rows)
             if (r.zustand == zustand) rows.push_back(&r);
-        std::sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) { return a->offset < b->offset; });
+        std::sort(rows.begin(), rows.end(), [](const Row* x, const Row* y) { return x->offset < y->offset; });
         ASSERT_FALSE(rows.empty());
         int64_t end = 0;
         for (const Row* r : rows) {
             EXPECT_EQ(r->offset, end) << r->datei << ": entries lie back to back without gaps or overlaps";
             ASSERT_GT(r->groesse, 12);
-            ASSERT_LE(int64_t(r->offset) + r->groesse, int64_t(ar.size()));
-            EXPECT_EQ(std::string(ar.begin() + r->offset, ar.begin() + r->offset + 4), "tZuL");
-            engine::ZulHeader h;
-            ASSERT_TRUE(engine::zulParseHeader(std::span<const uint8_t>(ar.data() + r->offset, size_t(r->groesse)), h));
-            EXPECT_EQ(h.info, r->datei) << "the info text is the key, never a build path";
+            ASSERT_LE(int64_t(r->offset) + r->groesse, fileSize);
+            const auto ort = song::ArchivFuerZeile(*ix.ctx, r->nr, song::ArchivZweck::Wiedergabe);
+            ASSERT_TRUE(ort.has_value());
+            EXPECT_EQ(ort->handle, h);
+            const std::vector<uint8_t> img = entryBytes(*ix.ctx, r->nr);
+            ASSERT_EQ(img.size(), size_t(r->groesse));
+            EXPECT_EQ(std::string(img.begin(), img.begin() + 4), "tZuL");
+            engine::ZulHeader zh;
+            ASSERT_TRUE(engine::zulParseHeader(img, zh));
+            EXPECT_EQ(zh.info, r->datei) << "the info text is the key, never a build path";
             end = int64_t(r->offset) + r->groesse;
         }
-        EXPECT_EQ(end, int64_t(ar.size()));
+        EXPECT_EQ(end, fileSize);
     }
 }
 
 // Decoding, lengths, tempo and levels of every entry, through the product decoder.
 TEST(DemoArchives, EveryEntryDecodesAtTheBaseTempoAndLevel) {
-    const Index& ix = stageIndex();
+    const StageLibrary& ix = stageLibrary();
     ASSERT_TRUE(ix.ok);
     const auto cat = catalogue();
     const double peakLimit = 32768.0 * std::pow(10.0, -1.0 / 20.0);
@@ -330,7 +345,7 @@ TEST(DemoMetronome, OneBarWithFourClicksAccentFirst) {
 
 namespace {
 
-demo::Library libraryFromIndex(const Index& ix, int bpm) {
+demo::Library libraryFromIndex(const StageLibrary& ix, int bpm) {
     demo::Library lib;
     lib.frame = demo::frameForTempo(bpm);
     const auto cat = catalogue(bpm);
@@ -358,7 +373,10 @@ class DemoMixes : public sys::testing::TestRootFixture {
         ctx->dienste.meldung = [this](const song::Meldung& m) { messages_.push_back(m.text); };
         ctx->MixWavesOrdner = "c:\\MIXWAVES\\";
         sys::createFolderTree("c:\\MIXWAVES");
-        demo::libraryIntoSong(libraryFromIndex(stageIndex(), 140), *ctx);
+        // The generated index, read by the program's library loader.
+        const auto inf = readBytes(kStage / "Yaxo/zul/rilo30.inf");
+        EXPECT_EQ(song::BibliothekAusText(*ctx, std::string(inf.begin(), inf.end())).status,
+                  song::LadeStatus::Vollstaendig);
         return ctx;
     }
     std::string copyMix(const std::string& file) {
@@ -369,7 +387,7 @@ class DemoMixes : public sys::testing::TestRootFixture {
     // What the scripts place, built again from the catalogue.
     std::vector<demo::DemoMix> scripted(const song::Edition& ed) {
         std::string err;
-        auto m = demo::buildDemoMixes(libraryFromIndex(stageIndex(), 140), ed, "d:\\SundayKeys.wav", err);
+        auto m = demo::buildDemoMixes(libraryFromIndex(stageLibrary(), 140), ed, "d:\\SundayKeys.wav", err);
         EXPECT_EQ(err, "");
         return m;
     }
@@ -491,18 +509,20 @@ TEST_F(DemoMixes, OfflineRenderIsNeitherSilentNorSaturated) {
 TEST(DemoKolbo, NinetyBeatsPerMinuteTree) {
     if (kKolboStage.empty()) GTEST_SKIP() << "the Kolbo content is switched off in this build";
     const fs::path k = kKolboStage;
-    const Index ix = readIndex(k / "Yaxo/zul/kolbo30.inf");
+    const StageLibrary ix = openStage(k, song::EditionArt::Kolbo);
     ASSERT_TRUE(ix.ok);
-    EXPECT_EQ(ix.header[7], "C:\\Yaxo\\zul\\kolbo30sk1");
-    EXPECT_EQ(ix.rows.size(), catalogue(90).size());
-    const auto ar = readBytes(k / "Yaxo/zul/kolbo30");
+    EXPECT_EQ(ix.ctx->BibKopf.KitArchivPfad1, "C:\\Yaxo\\zul\\kolbo30sk1");
+    const auto inf = readBytes(k / "Yaxo/zul/kolbo30.inf");
+    EXPECT_EQ(std::string(inf.begin(), inf.end()).rfind(shippedHeader("kolbo30"), 0), 0u);
     const auto cat = catalogue(90);
+    EXPECT_EQ(ix.rows.size(), cat.size());
     for (const Row& r : ix.rows) {
-        if (r.zustand != 2 || isOneShot(cat, r.nr)) continue;
+        if (r.zustand != demo::kMainArchive || isOneShot(cat, r.nr)) continue;
         engine::ZulHeader h;
-        ASSERT_TRUE(engine::zulParseHeader(std::span<const uint8_t>(ar.data() + r.offset, size_t(r.groesse)), h));
+        ASSERT_TRUE(engine::zulParseHeader(entryBytes(*ix.ctx, r.nr), h)) << r.datei;
         EXPECT_EQ(h.sampleCount, uint32_t(r.takte) * 117600u) << r.datei;
     }
+    song::ArchiveSchliessen(*ix.ctx);
     engine::ZulHeader m;
     ASSERT_TRUE(engine::zulParseHeader(readBytes(k / "Yaxo/Yaxo/metro.zul"), m));
     EXPECT_EQ(m.sampleCount, 117600u);
@@ -524,9 +544,11 @@ TEST(DemoDeterminism, ASecondRunWritesTheSameBytes) {
     fs::remove_all(tmp, ec);
 }
 
-// ---- the index writer on a small library ----------------------------------------------------
+// ---- the index on a small library -----------------------------------------------------------
 
-TEST(DemoIndexWriter, WritesHeaderArchiveRowsAndGrooveCellsInTheStateLayout) {
+// The generator fills the program's library table and lets the program's writer write it:
+// the same bytes as a table filled by hand the way the program fills it, read back whole.
+TEST(DemoIndexWriter, WritesWhatTheProgramWritesForTheSameTable) {
     demo::Library lib;
     lib.dataWord = "rilo30";
     demo::LibraryRow bass;
@@ -537,6 +559,15 @@ TEST(DemoIndexWriter, WritesHeaderArchiveRowsAndGrooveCellsInTheStateLayout) {
     bass.entry.name2 = "Am 140";
     bass.offset = 1234;
     bass.size = 5678;
+    demo::LibraryRow kick = bass;
+    kick.entry.nr = 3400;
+    kick.entry.key = "SK001";
+    kick.entry.zustand = demo::kKitArchive1;
+    kick.entry.gruppe = demo::kDrum;
+    kick.entry.name = "SK1 Kick";
+    kick.entry.name2 = "Kit 1";
+    kick.offset = 0;
+    kick.size = 900;
     demo::LibraryRow groove;
     groove.entry.nr = 7200;
     groove.entry.key = "GR001";
@@ -545,12 +576,39 @@ TEST(DemoIndexWriter, WritesHeaderArchiveRowsAndGrooveCellsInTheStateLayout) {
     groove.entry.name = "House Groove 1";
     groove.entry.name2 = "Groove 140";
     groove.entry.cells = {0x1111, 0, 0, -1};
-    lib.rows = {bass, groove};
-    const std::string text = demo::indexText(lib);
-    const std::string header = "\"\"\r\n\"\"\r\n#FALSE#\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"C:\\Yaxo\\zul\\rilo30sk1\"\r\n"
-                               "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"[SAMPLES]\"\r\n";
-    const std::string rows = "200\r\n2\r\n\"BS001\"\r\n1234\r\n5678\r\n\"Deep Bass 1\"\r\n\"Am 140\"\r\n1\r\n3\r\n\"\"\r\n0\r\n\"\"\r\n"
-                             "7200\r\n10\r\n\"GR001\"\r\n0\r\n0\r\n\"House Groove 1\"\r\n\"Groove 140\"\r\n1\r\n11\r\n"
-                             "4369,0,0,-1,0,0,0,0,0,0,0,0,0,0,0,0\r\n0\r\n\"\"\r\n";
-    EXPECT_EQ(text, header + rows);
+    lib.rows = {bass, kick, groove};
+    const song::Edition ed = demo::editionFor(song::EditionArt::Rilo3);
+    const std::string text = demo::indexText(lib, ed);
+
+    song::SongContext byHand(ed);
+    byHand.BibKopf.KitArchivPfad1 = "C:\\Yaxo\\zul\\rilo30sk1";
+    for (const demo::LibraryRow& r : lib.rows) {
+        const size_t n = size_t(r.entry.nr);
+        byHand.Bib.Datei[n] = r.entry.key;
+        byHand.Bib.Offset[n] = int32_t(r.offset);
+        byHand.Bib.Groesse[n] = int32_t(r.size);
+        byHand.Bib.Name[n] = r.entry.name;
+        byHand.Bib.Name2[n] = r.entry.name2;
+        byHand.Bib.Takte[n] = 1;
+        byHand.Bib.Gruppe[n] = r.entry.gruppe;
+        byHand.Bib.setZustand(r.entry.nr, r.entry.zustand);
+    }
+    byHand.GrooveZellen[0] = {0x1111, 0, 0, -1};
+    EXPECT_EQ(text, song::BibliothekText(byHand));
+    EXPECT_EQ(text.rfind(shippedHeader("rilo30"), 0), 0u);
+    EXPECT_NE(text.find("\r\n4369,0,0,-1,0,0,0,0,0,0,0,0,0,0,0,0\r\n"), std::string::npos) << "the groove's cells";
+
+    song::SongContext back(ed);
+    const song::LadeErgebnis r = song::BibliothekAusText(back, text);
+    EXPECT_EQ(r.status, song::LadeStatus::Vollstaendig);
+    EXPECT_EQ(r.zeilen, 3);
+    EXPECT_EQ(back.Bib.zustand(3400), demo::kKitArchive1);
+    EXPECT_EQ(back.Bib.Offset[200], 1234);
+    EXPECT_EQ(back.GrooveZellen[0][3], -1);
+    EXPECT_EQ(back.BibKopf.KitArchivPfad1, "C:\\Yaxo\\zul\\rilo30sk1");
+
+    // A number outside the table is refused rather than dropped from the index.
+    demo::Library tooHigh = lib;
+    tooHigh.rows[0].entry.nr = ed.SampleTabelleMax + 1;
+    EXPECT_EQ(demo::indexText(tooHigh, ed), "");
 }
