@@ -17,6 +17,7 @@
 #include "content/samples/catalogue.h"
 #include "content/samples/mixes.h"
 #include "content/samples/synth.h"
+#include "content/samples/tests/stage_library.h"
 #include "engine/codec/sample_file.h"
 #include "engine/codec/zul_codec.h"
 #include "app/song/archives.h"
@@ -34,71 +35,15 @@ namespace {
 const fs::path kStage = YX_DEMO_STAGE;
 const std::string kKolboStage = YX_DEMO_KOLBO_STAGE;
 
-std::vector<uint8_t> readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    std::vector<uint8_t> b(size_t(in.tellg()));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(b.data()), std::streamsize(b.size()));
-    return b;
-}
-
-// A row of the library table, as the program loaded it.
-struct Row {
-    int nr = 0, zustand = 0, takte = 0, gruppe = 0, herkunft = 0;
-    std::string datei, name, name2, pfad;
-    int32_t offset = 0, groesse = 0;
-    std::array<int16_t, 16> cells{};
-};
-
-// A stage tree as the program sees it: the shipped index read by the library loader into a
-// context of the edition, and the archives opened by the program's opener with drive C: on
-// the stage. The handles stay open for the whole run; the root goes back afterwards.
-struct StageLibrary {
-    std::unique_ptr<song::SongContext> ctx;
-    song::LadeErgebnis load;
-    std::vector<Row> rows;  // ascending numbers
-    bool ok = false;
-};
-
-StageLibrary openStage(const fs::path& stage, song::EditionArt art) {
-    StageLibrary s;
-    s.ctx = std::make_unique<song::SongContext>(demo::editionFor(art));
-    song::SongContext& ctx = *s.ctx;
-    const std::string before = sys::configuredRoot();
-    if (!sys::configureRoot(stage.string())) return s;
-    // No state file on the stage: the start-up load takes the shipped index.
-    EXPECT_FALSE(sys::fileExists(song::ZustandsDateiPfad(ctx)));
-    s.load = song::BibliothekLaden(ctx, song::IndexDateiPfad(ctx));
-    song::ArchiveOeffnen(ctx, "", ctx.YaxoOrdner + "zul\\" + ctx.ed().DatenWort);
-    sys::configureRoot(before);
-    const song::Bibliothek& b = ctx.Bib;
-    for (int32_t i = 1; i <= b.max(); ++i) {
-        if (b.zustand(i) == 0) continue;
-        const size_t n = size_t(i);
-        Row r;
-        r.nr = i, r.zustand = b.zustand(i), r.takte = b.Takte[n], r.gruppe = b.Gruppe[n], r.herkunft = b.Herkunft[n];
-        r.datei = b.Datei[n], r.name = b.Name[n], r.name2 = b.Name2[n], r.pfad = b.Pfad[n];
-        r.offset = b.Offset[n], r.groesse = b.Groesse[n];
-        if (i >= song::kDrumVon && i <= song::kDrumBis) r.cells = ctx.GrooveZellen[size_t(i - song::kDrumVon)];
-        s.rows.push_back(r);
-    }
-    s.ok = s.load.status == song::LadeStatus::Vollstaendig;
-    return s;
-}
+using demo::testing::entryBytes;
+using demo::testing::openStage;
+using demo::testing::readBytes;
+using demo::testing::Row;
+using demo::testing::StageLibrary;
 
 StageLibrary& stageLibrary() {
     static StageLibrary s = openStage(kStage, song::EditionArt::Rilo3);
     return s;
-}
-
-// An entry's bytes, read from its archive handle with positional reads.
-std::vector<uint8_t> entryBytes(const song::SongContext& ctx, int32_t nr) {
-    const auto ort = song::ArchivFuerZeile(ctx, nr, song::ArchivZweck::Wiedergabe);
-    if (!ort || ort->handle == 0 || ort->offset < 0 || ort->groesse <= 0) return {};
-    std::vector<uint8_t> b(size_t(ort->groesse));
-    if (sys::fileReadAt(ort->handle, uint64_t(ort->offset), b.data(), b.size()) != int64_t(b.size())) return {};
-    return b;
 }
 
 // The build may also carry the Hyper sounds under the Rilo4 keys.

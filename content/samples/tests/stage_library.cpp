@@ -1,0 +1,61 @@
+// Opening a generated stage tree through the program's library loader and archive opener.
+#include "content/samples/tests/stage_library.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/song/archives.h"
+#include "app/song/library_table.h"
+#include "content/samples/mixes.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace yx::demo::testing {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::vector<uint8_t> b(size_t(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(b.data()), std::streamsize(b.size()));
+    return b;
+}
+
+StageLibrary openStage(const fs::path& stage, song::EditionArt art) {
+    StageLibrary s;
+    s.ctx = std::make_unique<song::SongContext>(demo::editionFor(art));
+    song::SongContext& ctx = *s.ctx;
+    const std::string before = sys::configuredRoot();
+    if (!sys::configureRoot(stage.string())) return s;
+    // No state file on the stage: the start-up load takes the shipped index.
+    EXPECT_FALSE(sys::fileExists(song::ZustandsDateiPfad(ctx)));
+    s.load = song::BibliothekLaden(ctx, song::IndexDateiPfad(ctx));
+    song::ArchiveOeffnen(ctx, "", ctx.YaxoOrdner + "zul\\" + ctx.ed().DatenWort);
+    sys::configureRoot(before);
+    const song::Bibliothek& b = ctx.Bib;
+    for (int32_t i = 1; i <= b.max(); ++i) {
+        if (b.zustand(i) == 0) continue;
+        const size_t n = size_t(i);
+        Row r;
+        r.nr = i, r.zustand = b.zustand(i), r.takte = b.Takte[n], r.gruppe = b.Gruppe[n], r.herkunft = b.Herkunft[n];
+        r.datei = b.Datei[n], r.name = b.Name[n], r.name2 = b.Name2[n], r.pfad = b.Pfad[n];
+        r.offset = b.Offset[n], r.groesse = b.Groesse[n];
+        if (i >= song::kDrumVon && i <= song::kDrumBis) r.cells = ctx.GrooveZellen[size_t(i - song::kDrumVon)];
+        s.rows.push_back(r);
+    }
+    s.ok = s.load.status == song::LadeStatus::Vollstaendig;
+    return s;
+}
+
+std::vector<uint8_t> entryBytes(const song::SongContext& ctx, int32_t nr) {
+    const auto ort = song::ArchivFuerZeile(ctx, nr, song::ArchivZweck::Wiedergabe);
+    if (!ort || ort->handle == 0 || ort->offset < 0 || ort->groesse <= 0) return {};
+    std::vector<uint8_t> b(size_t(ort->groesse));
+    if (sys::fileReadAt(ort->handle, uint64_t(ort->offset), b.data(), b.size()) != int64_t(b.size())) return {};
+    return b;
+}
+
+}  // namespace yx::demo::testing
