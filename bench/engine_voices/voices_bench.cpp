@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/tests/engine_test_support.h"
 #include "engine/tests/fake_platform.h"
 #include "engine/voices/voices.h"
-#include "platform/sound/device.h"
-#include "platform/sound/virtual_backend.h"
 
 namespace {
 
@@ -46,31 +45,14 @@ struct Rig {
     std::unique_ptr<Engine> engine;
 
     Rig() {
-        yx::snd::selectBackend(yx::snd::BackendKind::Virtual);
-        yx::snd::VirtualConfig c;
-        c.recordOutput = false;
-        yx::snd::virtualBackend().reset(c);
+        (void)testing::useVirtualSound();
         engine = std::make_unique<Engine>(platform);
         Voices& v = engine->voices();
         v.seams().mapFile = [this](std::string_view) { return std::make_unique<BytesFile>(sound); };
         v.seams().playerFeed = [](int32_t, int32_t) {};
         v.seams().renderDrum = [](int32_t, int32_t) {};
         engine->init(1, false);
-        v.playBufferOnVoice(ring.data(), 907200, kRingWindow, 1, kRingVoice);
-        v.setRingPlayLimit(1 << 30);
-        for (int k : {kDrumVoice, kPlayerVoice}) {
-            v.start(k);
-            VoiceRecord& r = v.voice(k);
-            const std::span<uint8_t> src = k == kDrumVoice ? v.seams().drumBuffer() : v.seams().playerRing();
-            r.srcBase = src.data();
-            r.srcLength = int32_t(src.size());
-            r.kind = k == kDrumVoice ? kKindDrum : kKindPlayer;
-            v.prepareVoice(src.data(), 18900, 1, k);
-            v.startVoice(k);
-        }
-        for (int k = 2; k <= kLastVoice; ++k) {
-            if (k != kDrumVoice && k != kPlayerVoice) v.playFile("looping sound", 1, k);
-        }
+        testing::startEveryVoice(*engine, ring.data(), [](int) { return "looping sound"; });
         for (int i = 0; i < 2 * kSteps; ++i) step();  // settled: every voice refills a full step
     }
     ~Rig() {

@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/player/player.h"
 #include "engine/render/render.h"
+#include "engine/tests/engine_test_support.h"
 #include "engine/tests/fake_platform.h"
 #include "engine/voices/voices.h"
 #include "platform/sound/device.h"
@@ -27,63 +28,18 @@
 
 namespace yx::engine::testing {
 
-class HeapMappedFile final : public MappedFile {
-public:
-    explicit HeapMappedFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    const uint8_t* data() const override { return bytes_.data(); }
-    size_t size() const override { return bytes_.size(); }
-
-private:
-    std::vector<uint8_t> bytes_;
-};
-
-inline std::vector<uint8_t> bytesOf(const std::vector<int16_t>& s) {
-    std::vector<uint8_t> b(s.size() * 2);
-    std::memcpy(b.data(), s.data(), b.size());
-    return b;
-}
-inline std::vector<int16_t> samplesOf(const std::vector<uint8_t>& b, size_t from = 0) {
-    std::vector<int16_t> s((b.size() - std::min(from, b.size())) / 2);
-    if (!s.empty()) std::memcpy(s.data(), b.data() + from, s.size() * 2);
-    return s;
-}
 // A pad sound: an impulse at frame 0, then silence.
 inline std::vector<int16_t> impulsePad(size_t frames, int16_t value = 20000) {
     return samplegen::clicks(frames, {0}, value);
-}
-// A 44-byte PCM WAV image (44100 Hz).
-inline std::vector<uint8_t> wavImage(const std::vector<int16_t>& s, uint16_t channels = 1) {
-    std::vector<uint8_t> w(44 + s.size() * 2);
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(w.data() + at, &v, 4); };
-    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(w.data() + at, &v, 2); };
-    std::memcpy(w.data(), "RIFF", 4);
-    put32(4, uint32_t(w.size() - 8));
-    std::memcpy(w.data() + 8, "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, channels);
-    put32(24, 44100);
-    put32(28, 44100u * 2 * channels);
-    put16(32, uint16_t(2 * channels));
-    put16(34, 16);
-    std::memcpy(w.data() + 36, "data", 4);
-    put32(40, uint32_t(s.size() * 2));
-    std::memcpy(w.data() + 44, s.data(), s.size() * 2);
-    return w;
 }
 
 class DrumFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / ("zul32d5_drums_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-        ASSERT_TRUE(sys::configureRoot(root_.string()));
-        ASSERT_TRUE(sys::createFolderTree(platform.temp));
-        snd::selectBackend(snd::BackendKind::Virtual);
+        ASSERT_TRUE(root_.create("zul32d5_drums", platform.temp));
         snd::VirtualConfig c;
         c.recordOutput = recordOutput();
-        ASSERT_TRUE(snd::virtualBackend().reset(c));
+        ASSERT_TRUE(useVirtualSound(c));
         engine.typ(typeCode());
         engine.typ(0);  // mix mode 0: the note lengths follow the tempo mode
         engine.voices().seams().mapFile = [](std::string_view path) -> std::unique_ptr<MappedFile> {
@@ -97,8 +53,7 @@ protected:
     void TearDown() override {
         word("DrumPlayStop");
         engine.end();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        root_.remove();
     }
     virtual int32_t typeCode() { return 0; }
     virtual bool recordOutput() { return false; }
@@ -133,7 +88,7 @@ protected:
     FakePlatform platform;
     Engine engine{platform};
     std::vector<uint16_t> matrix;
-    std::filesystem::path root_;
+    EngineFileRoot root_;
 };
 
 }  // namespace yx::engine::testing

@@ -2,34 +2,20 @@
 // drum position, scaled by the drum bus level; "DrumMute" 1 adds nothing.
 #include "engine/drums/drums.h"
 #include "engine/render/tests/render_fixture.h"
-#include "platform/sound/device.h"
-#include "platform/sound/virtual_backend.h"
+#include "engine/tests/engine_test_support.h"
 
 namespace yx::engine::testing {
 namespace {
 
-class HeapView final : public MappedFile {
-public:
-    explicit HeapView(std::vector<uint8_t> b) : b_(std::move(b)) {}
-    const uint8_t* data() const override { return b_.data(); }
-    size_t size() const override { return b_.size(); }
-
-private:
-    std::vector<uint8_t> b_;
-};
-
 class RingDrums : public RenderTest {
 protected:
     void SetUp() override {
-        snd::selectBackend(snd::BackendKind::Virtual);
-        snd::VirtualConfig c;
-        c.recordOutput = false;
-        ASSERT_TRUE(snd::virtualBackend().reset(c));
+        ASSERT_TRUE(useVirtualSound());
         boot();
         engine->drums().install();  // the real drum machine behind the ring pass
         engine->voices().seams().mapFile = [this](std::string_view path) -> std::unique_ptr<MappedFile> {
             if (!platform.hasFile(std::string(path))) return nullptr;
-            return std::make_unique<HeapView>(platform.file(std::string(path)));
+            return std::make_unique<HeapMappedFile>(platform.file(std::string(path)));
         };
         platform.putFile(engine->tempName(kDrumFirstTempName), monoPad());
         matrix.assign(size_t(kMatrixRows) * kMatrixColumns, 0);

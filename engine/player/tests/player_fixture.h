@@ -15,6 +15,7 @@
 #include "engine/params/params.h"
 #include "engine/player/player.h"
 #include "engine/render/render.h"
+#include "engine/tests/engine_test_support.h"
 #include "engine/tests/fake_platform.h"
 #include "engine/voices/voices.h"
 #include "platform/sound/device.h"
@@ -24,41 +25,11 @@
 
 namespace yx::engine::testing {
 
-inline std::vector<uint8_t> bytesOf(const std::vector<int16_t>& s) {
-    std::vector<uint8_t> b(s.size() * 2);
-    std::memcpy(b.data(), s.data(), b.size());
-    return b;
-}
-inline std::vector<int16_t> samplesOf(const std::vector<uint8_t>& b, size_t from = 0) {
-    std::vector<int16_t> s((b.size() - from) / 2);
-    std::memcpy(s.data(), b.data() + from, s.size() * 2);
-    return s;
-}
 // A sine of the given period in samples.
 inline std::vector<int16_t> sine(size_t n, double period, double amplitude = 12000) {
     std::vector<int16_t> s(n);
     for (size_t i = 0; i < n; ++i) s[i] = int16_t(std::lround(amplitude * std::sin(2 * M_PI * double(i) / period)));
     return s;
-}
-// A 44-byte PCM WAV image.
-inline std::vector<uint8_t> wavImage(const std::vector<int16_t>& s, uint16_t channels = 1) {
-    std::vector<uint8_t> w(44 + s.size() * 2);
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(w.data() + at, &v, 4); };
-    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(w.data() + at, &v, 2); };
-    std::memcpy(w.data(), "RIFF", 4);
-    put32(4, uint32_t(w.size() - 8));
-    std::memcpy(w.data() + 8, "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, channels);
-    put32(24, 44100);
-    put32(28, 44100u * 2 * channels);
-    put16(32, uint16_t(2 * channels));
-    put16(34, 16);
-    std::memcpy(w.data() + 36, "data", 4);
-    put32(40, uint32_t(s.size() * 2));
-    std::memcpy(w.data() + 44, s.data(), s.size() * 2);
-    return w;
 }
 // The shortest lag in 20..200 samples whose autocorrelation over [from, to) is a local
 // peak within 10% of the strongest (the fundamental period).
@@ -80,22 +51,14 @@ inline double meanPeriod(const std::vector<int16_t>& s, size_t from, size_t to) 
 class PlayerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / ("zul32d5_player_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-        ASSERT_TRUE(sys::configureRoot(root_.string()));
-        ASSERT_TRUE(sys::createFolderTree(platform.temp));
-        snd::selectBackend(snd::BackendKind::Virtual);
-        snd::VirtualConfig c;
-        c.recordOutput = false;
-        ASSERT_TRUE(snd::virtualBackend().reset(c));
+        ASSERT_TRUE(root_.create("zul32d5_player", platform.temp));
+        ASSERT_TRUE(useVirtualSound());
         platform.realThreads = threaded();
         ASSERT_EQ(engine.init(1, threaded()) & kStatusNoBuffers, 0);
     }
     void TearDown() override {
         engine.end();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        root_.remove();
     }
     // True: the engine runs its own thread.
     virtual bool threaded() { return false; }
@@ -125,7 +88,7 @@ protected:
         return false;
     }
 
-    std::filesystem::path root_;
+    EngineFileRoot root_;
     FakePlatform platform;
     Engine engine{platform};
 };

@@ -484,14 +484,9 @@ namespace {
 
 // The bytes of a voice's buffer.
 std::vector<uint8_t> voiceBytes(Engine& e, int v) {
-    snd::Buffer& b = *e.voices().voice(v).buffer;
-    snd::LockRegions r;
-    std::vector<uint8_t> out(b.size());
-    EXPECT_EQ(b.lock(0, b.size(), r), snd::Result::Ok);
-    std::memcpy(out.data(), r.ptr1, r.bytes1);
-    snd::LockRegions none;
-    none.ptr1 = r.ptr1;
-    b.unlock(none);
+    snd::Result locked{};
+    auto out = bufferBytes(*e.voices().voice(v).buffer, locked);
+    EXPECT_EQ(locked, snd::Result::Ok);
     return out;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/recorder/recorder.h"
 #include "engine/render/render.h"
+#include "engine/tests/engine_test_support.h"
 #include "engine/tests/fake_platform.h"
 #include "engine/voices/voices.h"
 #include "platform/sound/device.h"
@@ -22,16 +23,6 @@
 
 namespace yx::engine::testing {
 
-inline std::vector<uint8_t> bytesOf(const std::vector<int16_t>& s) {
-    std::vector<uint8_t> b(s.size() * 2);
-    std::memcpy(b.data(), s.data(), b.size());
-    return b;
-}
-inline std::vector<int16_t> samplesOf(const std::vector<uint8_t>& b, size_t from = 0) {
-    std::vector<int16_t> s((b.size() - std::min(from, b.size())) / 2);
-    if (!s.empty()) std::memcpy(s.data(), b.data() + from, s.size() * 2);
-    return s;
-}
 inline uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
     uint32_t v = 0;
     if (b.size() >= at + 4) std::memcpy(&v, b.data() + at, 4);
@@ -41,27 +32,17 @@ inline uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
 class RecorderFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / ("zul32d5_recorder_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-        ASSERT_TRUE(sys::configureRoot(root_.string()));
-        ASSERT_TRUE(sys::createFolderTree(platform.temp));
+        ASSERT_TRUE(root_.create("zul32d5_recorder", platform.temp));
         ASSERT_TRUE(sys::createFolderTree("c:\\takes\\"));
-        snd::selectBackend(snd::BackendKind::Virtual);
-        ASSERT_TRUE(snd::virtualBackend().reset(config()));
+        ASSERT_TRUE(useVirtualSound(config()));
         engine.typ(typeCode());
         ASSERT_EQ(engine.init(1, false) & kStatusNoBuffers, 0);
     }
     void TearDown() override {
         engine.end();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        root_.remove();
     }
-    virtual snd::VirtualConfig config() {
-        snd::VirtualConfig c;
-        c.recordOutput = false;
-        return c;
-    }
+    virtual snd::VirtualConfig config() { return quietSound(); }
     virtual int32_t typeCode() { return 0; }
 
     Recorder& rec() { return engine.recorder(); }
@@ -84,7 +65,7 @@ protected:
 
     FakePlatform platform;
     Engine engine{platform};
-    std::filesystem::path root_;
+    EngineFileRoot root_;
     const std::string final_ = "c:\\takes\\take001.wav";
 };
 

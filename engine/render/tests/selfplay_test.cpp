@@ -1,8 +1,7 @@
 // The engine playing by itself (parameter 50): the engine thread's pass renders, the ring
 // voice plays the ring on the virtual sound device and never writes past RingPlayLimit.
 #include "engine/render/tests/render_fixture.h"
-#include "platform/sound/device.h"
-#include "platform/sound/virtual_backend.h"
+#include "engine/tests/engine_test_support.h"
 
 namespace yx::engine {
 namespace {
@@ -18,21 +17,13 @@ namespace sg = samplegen;
 class SelfPlay : public RenderTest {
 protected:
     void SetUp() override {
-        snd::selectBackend(snd::BackendKind::Virtual);
-        snd::VirtualConfig c;
-        c.recordOutput = false;
-        ASSERT_TRUE(snd::virtualBackend().reset(c));
+        ASSERT_TRUE(testing::useVirtualSound());
     }
     // A copy of the ring voice buffer's bytes.
     std::vector<uint8_t> voiceBytes() {
-        snd::Buffer& b = *engine->voices().voice(kRingVoice).buffer;
-        snd::LockRegions r;
-        std::vector<uint8_t> out(b.size());
-        EXPECT_EQ(b.lock(0, b.size(), r), snd::Result::Ok);
-        std::memcpy(out.data(), r.ptr1, r.bytes1);
-        snd::LockRegions none;
-        none.ptr1 = r.ptr1;
-        b.unlock(none);
+        snd::Result locked{};
+        auto out = testing::bufferBytes(*engine->voices().voice(kRingVoice).buffer, locked);
+        EXPECT_EQ(locked, snd::Result::Ok);
         return out;
     }
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/tests/engine_test_support.h"
 #include "engine/tests/fake_platform.h"
 #include "engine/voices/voices.h"
 #include "platform/sound/device.h"
@@ -48,13 +49,6 @@ private:
     std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> files_;
 };
 
-// 16-bit samples as little-endian bytes.
-inline std::vector<uint8_t> bytesOf(const std::vector<int16_t>& samples) {
-    std::vector<uint8_t> b(samples.size() * 2);
-    std::memcpy(b.data(), samples.data(), b.size());
-    return b;
-}
-
 // Bytes whose 16-bit samples never repeat within 64 K samples and are never 0.
 inline std::vector<uint8_t> patternBytes(size_t n, int seed = 1) {
     std::vector<uint8_t> b(n);
@@ -65,8 +59,7 @@ inline std::vector<uint8_t> patternBytes(size_t n, int seed = 1) {
 class VoiceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        snd::selectBackend(snd::BackendKind::Virtual);
-        ASSERT_TRUE(snd::virtualBackend().reset(config()));
+        ASSERT_TRUE(useVirtualSound(config()));
         voices().seams().mapFile = [this](std::string_view name) { return files.map(name); };
         ASSERT_EQ(engine.init(1, false) & kStatusNoBuffers, 0);
     }
@@ -74,11 +67,7 @@ protected:
         engine.end();
         engine.hooks() = EngineHooks{};
     }
-    virtual snd::VirtualConfig config() {
-        snd::VirtualConfig c;
-        c.recordOutput = false;
-        return c;
-    }
+    virtual snd::VirtualConfig config() { return quietSound(); }
 
     Voices& voices() { return engine.voices(); }
     VoiceRecord& voice(int v) { return engine.voices().voice(v); }
@@ -90,14 +79,9 @@ protected:
     }
     // A copy of the voice buffer's bytes.
     std::vector<uint8_t> contents(int v) {
-        snd::LockRegions r;
-        snd::Buffer& b = buffer(v);
-        std::vector<uint8_t> out(b.size());
-        EXPECT_EQ(b.lock(0, b.size(), r), snd::Result::Ok);
-        std::memcpy(out.data(), r.ptr1, r.bytes1);
-        snd::LockRegions none;
-        none.ptr1 = r.ptr1;
-        b.unlock(none);
+        snd::Result locked{};
+        auto out = bufferBytes(buffer(v), locked);
+        EXPECT_EQ(locked, snd::Result::Ok);
         return out;
     }
 

@@ -35,23 +35,9 @@ TEST(VoicesThreads, EngineAndHostRefillAllVoicesWhileTheHostRestartsPads) {
 
         // Every voice active: ring, drum and player voices as their areas start them, files on the rest.
         v.setRingPlayLimit(1 << 30);
-        v.playBufferOnVoice(ring.data(), 907200, kRingWindow, 1, kRingVoice);
-        v.setRingPlayLimit(1 << 30);
-        for (int k : {kDrumVoice, kPlayerVoice}) {
-            EngineLockGuard g(engine.lock(LockId::VoiceStream));
-            v.stopVoice(k);
-            v.start(k);
-            VoiceRecord& r = v.voice(k);
-            const std::span<uint8_t> src = k == kDrumVoice ? v.seams().drumBuffer() : v.seams().playerRing();
-            r.srcBase = src.data();
-            r.srcLength = int32_t(src.size());
-            r.kind = k == kDrumVoice ? kKindDrum : kKindPlayer;
-            v.prepareVoice(src.data(), 18900, 1, k);
-            v.startVoice(k);
-        }
-        for (int k = 2; k <= kLastVoice; ++k) {
-            if (k != kDrumVoice && k != kPlayerVoice) EXPECT_EQ(v.playFile(k >= kFirstPadVoice ? "pad" : "loop", 1, k), 1);
-        }
+        EXPECT_EQ(testing::startEveryVoice(engine, ring.data(),
+                                           [](int k) { return k >= kFirstPadVoice ? "pad" : "loop"; }),
+                  std::vector<int>{});
         for (int k = 1; k <= kLastVoice; ++k) ASSERT_TRUE(v.voice(k).active) << k;
 
         std::atomic<bool> done{false};
