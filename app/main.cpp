@@ -14,6 +14,7 @@
 #include "app/main/engine_bindung.h"
 #include "app/main/installation_bindung.h"
 #include "app/main/song_tabellen.h"
+#include "app/main/wiedergabe_bindung.h"
 #include "app/ui/start/gui_fenster.h"
 #include "app/ui/start/kontext.h"
 #include "app/ui/start/optionen.h"
@@ -85,8 +86,9 @@ int programm(int argc, char** argv) {
         k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
         k.fenster = std::make_unique<ui::GuiFenster>([&k] { ui::EntladenHandler(k); });
         k.ton = std::make_unique<ui::SystemTon>();
-        k.engine = app::engineBindung();
+        k.engine = app::engineBindung([&k] { app::nachAInit(k.wiedergabeDienste.get()); });
         k.tabellen = app::songTabellen();
+        k.wiedergabeDienste = app::wiedergabeBindung(k);
         k.bibliothek = app::bibliothekBindung(k);
         k.installation = app::installationBindung();
         rc = ui::Main(k);

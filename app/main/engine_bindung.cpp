@@ -11,9 +11,14 @@ namespace {
 
 class Zul32d5 : public ui::EngineDienste {
   public:
+    explicit Zul32d5(std::function<void()> nachAInit) : nachAInit_(std::move(nachAInit)) {}
     int32_t ATyp(int32_t code) override { return ::ATyp(code); }
     int32_t ADevice(int32_t v) override { return ::ADevice(v); }
-    int32_t AInit(int32_t fenster) override { return ::AInit(fenster); }
+    int32_t AInit(int32_t fenster) override {
+        const int32_t status = ::AInit(fenster);
+        if (nachAInit_) nachAInit_();
+        return status;
+    }
     std::string AGetString(int32_t welcher) override {
         char buf[240] = {};
         ::AGetString(buf, welcher);
@@ -32,15 +37,18 @@ class Zul32d5 : public ui::EngineDienste {
     int32_t AEnd() override { return ::AEnd(); }
     int32_t DPlayUpdate() override { return ::DPlayUpdate(); }
     int32_t ARecTimer() override { return ::ARecTimer(); }
+
+  private:
+    std::function<void()> nachAInit_;
 };
 
 }  // namespace
 
-std::unique_ptr<ui::EngineDienste> engineBindung() {
-    return std::make_unique<Zul32d5>();
+std::unique_ptr<ui::EngineDienste> engineBindung(std::function<void()> nachAInit) {
+    return std::make_unique<Zul32d5>(std::move(nachAInit));
 }
 #else
-std::unique_ptr<ui::EngineDienste> engineBindung() {
+std::unique_ptr<ui::EngineDienste> engineBindung(std::function<void()>) {
     return std::make_unique<ui::EngineDienste>();
 }
 #endif

@@ -2,12 +2,14 @@
 // built without the engine).
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/ui/start/naehte.h"
 
 namespace yx::app {
 
-std::unique_ptr<ui::EngineDienste> engineBindung();
+// nachAInit runs right after each AInit (the player hands the engine its loop table there).
+std::unique_ptr<ui::EngineDienste> engineBindung(std::function<void()> nachAInit = {});
 
 }  // namespace yx::app

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/song/archives.h"
+#include "app/song/library_table.h"
 #include "platform/kit/numbers.h"
 #include "platform/sys/log.h"
 
@@ -463,40 +465,19 @@ void Abspieler::PlaySampleMute(int32_t sample, int32_t track, int32_t zeitpos, i
 
 void Abspieler::PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung,
                            int32_t vol) {
+    // Empty rows, grooves and rows whose archive is not open make no event.
+    const auto ort = song::ArchivFuerZeile(song_, sample, song::ArchivZweck::Wiedergabe);
+    if (!ort) return;
     auto& bib = song_.Bib;
-    if (!bib.gueltig(sample)) return;
-    const int16_t z = bib.zustand(sample);
-    auto& s = n_.songSeite;
-    int32_t handle = 0;
-    switch (z) {
-    case 1:
-    case 6:
-        handle = s.archivHandle(z);
-        if (handle == 0) handle = s.archivHandle(2);
-        break;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 9:
-        handle = s.archivHandle(z);
-        break;
-    case 99:
-        break;
-    default:
-        return;  // empty rows and grooves make no event
-    }
     const size_t n = static_cast<size_t>(sample);
-    const int32_t laenge = z == 99 ? 0 : bib.Groesse[n];
-    const int32_t offset = z == 99 ? 0 : bib.Offset[n];
     int32_t gain = rnd((vol + 16384) / 64.0);
     if (SongPegelStart < 1000) gain = rnd(gain * static_cast<double>(SongPegelStart) / 1000);
     // The engine may read the name buffer back; hand it a terminated copy of 260 bytes or more.
     std::string& pfad = bib.Pfad[n];
     std::vector<char> name(std::max<size_t>(260, pfad.size() + 1), '\0');
     std::memcpy(name.data(), pfad.data(), pfad.size());
-    n_.engine.APlay(sample, handle, 0, laenge, offset, bib.zustandAdresse(sample), name.data(), track, zeitpos, dauer,
-                    sprung, gain);
+    n_.engine.APlay(sample, ort->handle, 0, ort->groesse, ort->offset, song::ZustandZelle(song_, sample), name.data(),
+                    track, zeitpos, dauer, sprung, gain);
     pfad.assign(name.data(), strnlen(name.data(), name.size()));
 }
 

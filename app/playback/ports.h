@@ -72,8 +72,6 @@ class SongPort {
   public:
     virtual ~SongPort() = default;
     virtual void StopUndExport(std::string_view mode) = 0;
-    // Open archive handle for a library state (1..9); 0 when none is open.
-    virtual int32_t archivHandle(int16_t zustand) = 0;
     virtual int32_t DateiLaenge(const std::string& path) = 0;
     virtual int32_t SampleImportieren(const std::string& path, const std::string& name, const std::string& name2,
                                       int16_t gruppe) = 0;

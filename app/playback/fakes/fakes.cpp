@@ -151,10 +151,6 @@ void SongSeite::StopUndExport(std::string_view mode) {
     rec("StopUndExport(" + std::string(mode) + ")");
     if (beiStop) beiStop(mode);
 }
-int32_t SongSeite::archivHandle(int16_t zustand) {
-    auto it = archive.find(zustand);
-    return it == archive.end() ? 0 : it->second;
-}
 int32_t SongSeite::DateiLaenge(const std::string& path) { return laenge ? laenge(path) : -1; }
 int32_t SongSeite::SampleImportieren(const std::string& path, const std::string& name, const std::string& name2,
                                      int16_t gruppe) {

@@ -132,7 +132,6 @@ class SongSeite : public SongPort {
   public:
     explicit SongSeite(Aufzeichnung* a = nullptr) : a_(a) {}
     void StopUndExport(std::string_view mode) override;
-    int32_t archivHandle(int16_t zustand) override;
     int32_t DateiLaenge(const std::string& path) override;
     int32_t SampleImportieren(const std::string& path, const std::string& name, const std::string& name2,
                               int16_t gruppe) override;
@@ -148,7 +147,6 @@ class SongSeite : public SongPort {
     std::function<void(std::string_view)> beiStop;  // e.g. the player's stopUndExportKern
     std::function<int32_t(const std::string&)> laenge;
     std::function<int32_t(int32_t, int32_t, int32_t)> einfuegen;
-    std::map<int16_t, int32_t> archive;
     int32_t importErgebnis = 10200;
     int32_t links = 0, sichtbar = 22, versatz = 0;
 

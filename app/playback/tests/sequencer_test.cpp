@@ -118,14 +118,17 @@ TEST(Sequencer, ArchiveSamplesUseTheirContainerAndOtherStatesMakeNoEvent) {
         bool event;
         int32_t handle;
     };
-    const A tabelle[] = {{2, true, 7}, {1, true, 7}, {6, true, 7}, {9, true, 9}, {3, true, 3}, {0, false, 0}, {10, false, 0}};
+    const A tabelle[] = {{2, true, 7},  {1, true, 7},  {6, true, 7},   {9, true, 9},
+                         {3, true, 3},  {4, false, 0}, {0, false, 0}, {10, false, 0}};
     for (const auto& a : tabelle) {
         Spieler s;
         s.sample(20, 1);
         s.song.Bib.setZustand(20, a.zustand);
         s.song.Bib.Groesse[20] = 5000;
         s.song.Bib.Offset[20] = 44;
-        s.f.songSeite.archive = {{2, 7}, {9, 9}, {3, 3}};
+        s.song.Archive.HauptArchiv = 7;  // also serves states 1 and 6 while their own archives are closed
+        s.song.Archive.ExtraArchiv = 9;
+        s.song.Archive.KitArchiv1 = 3;
         s.platz(0, 0, 20);
         s.ab.PlayInit("Normal");
         ASSERT_EQ(s.f.engine.events.size(), a.event ? 1u : 0u) << a.zustand;

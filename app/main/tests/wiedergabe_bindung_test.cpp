@@ -1,0 +1,151 @@
+// The program's playback seam on the real engine and output stage: a headless context with
+// the demo library and its start mix plays through the main loop's tick on the virtual
+// sound device. Only counts and contents are checked, never how long anything took.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "app/main/bibliothek_bindung.h"
+#include "app/main/engine_bindung.h"
+#include "app/main/song_tabellen.h"
+#include "app/main/wiedergabe_bindung.h"
+#include "app/playback/abspieler.h"
+#include "app/playback/ports_real.h"
+#include "app/song/mix_file.h"
+#include "app/song/song_model.h"
+#include "platform/com/tests/com_fixture.h"
+#include "platform/sound/device.h"
+#include "platform/sound/virtual_backend.h"
+#include "platform/sys/files.h"
+
+namespace yx::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Zaehler {
+    std::atomic<int32_t> events{0}, teile{0}, lauteTeile{0};
+};
+
+class ZaehlendeMaschine : public playback::Zul32d5Maschine {
+  public:
+    explicit ZaehlendeMaschine(Zaehler& z) : z_(z) {}
+    int32_t APlay(int32_t sampleId, int32_t handle, int32_t handle2, int32_t dataLength, int32_t dataOffset,
+                  int16_t* stateWord, char* fileName, int32_t track, int32_t start, int32_t length, int32_t skip,
+                  int32_t volume) override {
+        z_.events.fetch_add(1, std::memory_order_relaxed);
+        return Zul32d5Maschine::APlay(sampleId, handle, handle2, dataLength, dataOffset, stateWord, fileName, track,
+                                      start, length, skip, volume);
+    }
+
+  private:
+    Zaehler& z_;
+};
+
+// Runs on the stage's worker: looks at the ring part before the stage copies it.
+class ZaehlendeEndstufe : public playback::EndstufeControl {
+  public:
+    explicit ZaehlendeEndstufe(Zaehler& z) : EndstufeControl(kEndstufeProgId), z_(z) {}
+    void AddPlaybackBuffer(intptr_t address) override {
+        const auto* p = reinterpret_cast<const int16_t*>(address);
+        if (p != nullptr && std::any_of(p, p + playback::kRingTeilBytes / 2, [](int16_t v) { return v != 0; }))
+            z_.lauteTeile.fetch_add(1, std::memory_order_relaxed);
+        z_.teile.fetch_add(1, std::memory_order_relaxed);
+        EndstufeControl::AddPlaybackBuffer(address);
+    }
+
+  private:
+    Zaehler& z_;
+};
+
+class WiedergabeBindungTest : public com::testing::ComRoot {
+  protected:
+    void SetUp() override {
+        ComRoot::SetUp();
+        const fs::path stage = YX_STAGE_DIR;
+        for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30.inf", "Yaxo/zul/rilo30sk1", "mix/Start.mix"})
+            if (!fs::exists(stage / f)) GTEST_SKIP() << "the demo library is not generated: " << f;
+        for (const char* ordner : {"Yaxo/zul", "mix", "WINDOWS", "d_yaxo3"}) fs::create_directories(root_ / ordner);
+        for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30.inf", "Yaxo/zul/rilo30sk1", "mix/Start.mix"})
+            fs::copy_file(stage / f, root_ / f);
+        ASSERT_TRUE(com::registerLibrary(place(YX_ENDSTUFE_LIBRARY, sys::programFolder(), "Yx_Endstufe")).isOk());
+        snd::selectBackend(snd::BackendKind::Virtual);
+        ASSERT_TRUE(snd::virtualBackend().reset());
+
+        k.WindowsOrdner = "c:\\WINDOWS\\";
+        k.YaxoOrdner = "c:\\Yaxo\\";
+        k.BibliothekWurzel = "c:\\";
+        k.tabellen = songTabellen();
+        k.tabellen->anlegen(k.ed);
+        k.bibliothek = bibliothekBindung(k);
+        k.wiedergabeDienste = wiedergabeBindung(k, [this] {
+            return WiedergabePorts{std::make_unique<ZaehlendeMaschine>(zaehler),
+                                   std::make_unique<ZaehlendeEndstufe>(zaehler)};
+        });
+        k.engine = engineBindung([this] { nachAInit(k.wiedergabeDienste.get()); });
+        ctx = songKontext(k.tabellen.get());
+        ASSERT_NE(ctx, nullptr);
+    }
+    void TearDown() override {
+        if (k.AudioBereit) {
+            k.wiedergabeDienste->AllStop("Normal");
+            k.bibliothek->ArchiveSchliessen();
+            k.engine->AStop();
+            k.engine->AExit();
+            k.engine->AEnd();
+        }
+        k.wiedergabeDienste.reset();
+        ComRoot::TearDown();
+    }
+    // The program's start: data folder, engine, library and the start mix.
+    void starten() {
+        k.DatenOrdner = k.bibliothek->DatenPfadSetzen();
+        ui::AudioInit(k);
+        ASSERT_TRUE(k.AudioBereit);
+        ab = abspieler(k.wiedergabeDienste.get());
+        ASSERT_NE(ab, nullptr);
+        k.bibliothek->StartBibliothek("aktiviere");
+        ASSERT_NE(ctx->Archive.HauptArchiv, 0);
+        ASSERT_EQ(song::MixDateiLesen(*ctx, "c:\\mix\\Start.mix", k.DatenOrdner).ergebnis, -1);
+    }
+
+    ui::StartKontext k;
+    song::SongContext* ctx = nullptr;
+    playback::Abspieler* ab = nullptr;
+    Zaehler zaehler;
+};
+
+TEST_F(WiedergabeBindungTest, StartMixPlaysThroughTheTickIntoTheOutputStage) {
+    starten();
+    ASSERT_TRUE(ctx->Archive.engineGestoppt && ctx->Archive.engineGestoppt());
+    ab->PlayInit("Normal");
+    ASSERT_EQ(k.wiedergabe.Spielt, -1);
+    EXPECT_GT(zaehler.events.load(), 0);
+    EXPECT_FALSE(ctx->Archive.engineGestoppt());  // reopening the archives now would pull them from under the engine
+
+    // The main loop's tick; the virtual device hears 50 ms per tick, and the stage's worker
+    // gets a moment to take what was heard (nothing here measures time).
+    for (int tick = 0; tick < 20000 && k.wiedergabe.Spielt != 0 && zaehler.teile.load() < 5; ++tick) {
+        ui::SchleifenDurchlauf(k);
+        snd::virtualBackend().advanceFrames(2205);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(k.wiedergabe.Spielt, -1);
+    EXPECT_GE(zaehler.teile.load(), 5);  // both halves at the start, then one per half heard
+    EXPECT_GT(zaehler.lauteTeile.load(), 0);
+    const std::vector<int16_t> gehoert = snd::virtualBackend().takeRecorded();
+    EXPECT_TRUE(std::any_of(gehoert.begin(), gehoert.end(), [](int16_t v) { return v != 0; }));
+
+    k.wiedergabeDienste->AllStop("Normal");
+    EXPECT_EQ(k.wiedergabe.Spielt, 0);
+    EXPECT_FALSE(ab->FeedAktiv);
+    EXPECT_TRUE(ctx->Archive.engineGestoppt());
+}
+
+}  // namespace
+}  // namespace yx::app
