@@ -496,30 +496,17 @@ TEST(DemoDeterminism, ASecondRunWritesTheSameBytes) {
 TEST(DemoIndexWriter, WritesWhatTheProgramWritesForTheSameTable) {
     demo::Library lib;
     lib.dataWord = "rilo30";
-    demo::LibraryRow bass;
-    bass.entry.nr = 200;
-    bass.entry.key = "BS001";
-    bass.entry.gruppe = demo::kBass;
-    bass.entry.name = "Deep Bass 1";
-    bass.entry.name2 = "Am 140";
-    bass.offset = 1234;
-    bass.size = 5678;
-    demo::LibraryRow kick = bass;
-    kick.entry.nr = 3400;
-    kick.entry.key = "SK001";
-    kick.entry.zustand = demo::kKitArchive1;
-    kick.entry.gruppe = demo::kDrum;
-    kick.entry.name = "SK1 Kick";
-    kick.entry.name2 = "Kit 1";
-    kick.offset = 0;
-    kick.size = 900;
-    demo::LibraryRow groove;
-    groove.entry.nr = 7200;
-    groove.entry.key = "GR001";
-    groove.entry.zustand = demo::kGrooveRow;
-    groove.entry.gruppe = demo::kGroove;
-    groove.entry.name = "House Groove 1";
-    groove.entry.name2 = "Groove 140";
+    auto row = [](int nr, const char* key, int16_t zustand, int16_t gruppe, const char* name, const char* name2,
+                  uint32_t offset, uint32_t size) {
+        demo::LibraryRow r;
+        r.entry.nr = nr, r.entry.key = key, r.entry.zustand = zustand, r.entry.gruppe = gruppe;
+        r.entry.name = name, r.entry.name2 = name2;
+        r.offset = offset, r.size = size;
+        return r;
+    };
+    const demo::LibraryRow bass = row(200, "BS001", demo::kMainArchive, demo::kBass, "Deep Bass 1", "Am 140", 1234, 5678);
+    const demo::LibraryRow kick = row(3400, "SK001", demo::kKitArchive1, demo::kDrum, "SK1 Kick", "Kit 1", 0, 900);
+    demo::LibraryRow groove = row(7200, "GR001", demo::kGrooveRow, demo::kGroove, "House Groove 1", "Groove 140", 0, 0);
     groove.entry.cells = {0x1111, 0, 0, -1};
     lib.rows = {bass, kick, groove};
     const song::Edition ed = demo::editionFor(song::EditionArt::Rilo3);
