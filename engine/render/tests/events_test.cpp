@@ -1,11 +1,8 @@
 // Play events, the scheduler, the refill and the sample cache.
 #include "engine/render/tests/render_fixture.h"
 
-namespace yx::engine {
+namespace yx::engine::testing {
 namespace {
-
-using testing::monoWav;
-using testing::RenderTest;
 namespace sg = samplegen;
 
 class Events : public RenderTest {};
@@ -234,4 +231,4 @@ TEST_F(Events, ExportModeDropsNothing) {
 }
 
 }  // namespace
-}  // namespace yx::engine
+}  // namespace yx::engine::testing

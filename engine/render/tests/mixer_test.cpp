@@ -2,18 +2,8 @@
 // malformed data, the ring's end and the drums.
 #include "engine/render/tests/render_fixture.h"
 
-namespace yx::engine {
+namespace yx::engine::testing {
 namespace {
-
-using testing::monoWav;
-using testing::Played;
-using testing::playedWav;
-using testing::playedZul;
-using testing::RefDictionary;
-using testing::RefEvent;
-using testing::referenceMix;
-using testing::RenderTest;
-using testing::wavData;
 namespace sg = samplegen;
 
 class Mixer : public RenderTest {
@@ -469,4 +459,4 @@ TEST_F(Mixer, DrumBlocksPerStepAreLimited) {
 }
 
 }  // namespace
-}  // namespace yx::engine
+}  // namespace yx::engine::testing

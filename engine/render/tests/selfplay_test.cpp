@@ -3,26 +3,19 @@
 #include "engine/render/tests/render_fixture.h"
 #include "engine/tests/engine_test_support.h"
 
-namespace yx::engine {
+namespace yx::engine::testing {
 namespace {
-
-using testing::monoWav;
-using testing::playedWav;
-using testing::RefEvent;
-using testing::referenceMix;
-using testing::RenderTest;
-using testing::wavData;
 namespace sg = samplegen;
 
 class SelfPlay : public RenderTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testing::useVirtualSound());
+        ASSERT_TRUE(useVirtualSound());
     }
     // A copy of the ring voice buffer's bytes.
     std::vector<uint8_t> voiceBytes() {
         snd::Result locked{};
-        auto out = testing::bufferBytes(*engine->voices().voice(kRingVoice).buffer, locked);
+        auto out = bufferBytes(*engine->voices().voice(kRingVoice).buffer, locked);
         EXPECT_EQ(locked, snd::Result::Ok);
         return out;
     }
@@ -91,4 +84,4 @@ TEST_F(SelfPlay, GetTimeFollowsTheVoices) {
 }
 
 }  // namespace
-}  // namespace yx::engine
+}  // namespace yx::engine::testing

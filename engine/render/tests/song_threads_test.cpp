@@ -7,17 +7,8 @@
 #include "content/samplegen/song.h"
 #include "engine/render/tests/render_fixture.h"
 
-namespace yx::engine {
+namespace yx::engine::testing {
 namespace {
-
-using testing::Played;
-using testing::playedWav;
-using testing::playedZul;
-using testing::RefDictionary;
-using testing::RefEvent;
-using testing::referenceMix;
-using testing::RenderTest;
-using testing::wavData;
 namespace sg = samplegen;
 
 constexpr int32_t kPart = 226800;
@@ -163,4 +154,4 @@ TEST_F(Song, ThirtyTwoTracksFromFiles) { playSong(32, false); }
 TEST_F(Song, FortyEightTracksFromAContainer) { playSong(48, true); }
 
 }  // namespace
-}  // namespace yx::engine
+}  // namespace yx::engine::testing

@@ -2,15 +2,8 @@
 #include "engine/codec/sample_file.h"
 #include "engine/render/tests/render_fixture.h"
 
-namespace yx::engine {
+namespace yx::engine::testing {
 namespace {
-
-using testing::monoWav;
-using testing::playedWav;
-using testing::RefEvent;
-using testing::referenceMix;
-using testing::RenderTest;
-using testing::wavData;
 namespace sg = samplegen;
 
 class Transport : public RenderTest {};
@@ -199,4 +192,4 @@ TEST_F(Transport, ExportWritesTheRenderedSong) {
 }
 
 }  // namespace
-}  // namespace yx::engine
+}  // namespace yx::engine::testing
