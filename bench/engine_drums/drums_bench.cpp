@@ -1,11 +1,9 @@
 // Drum machine benchmarks. Reported: x real time where it applies, and the ratio of the
 // measured time to a plain reference over the same data in the same run.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -16,10 +14,9 @@
 #include "engine/engine_lock.h"
 #include "engine/player/player.h"
 #include "engine/recorder/recorder.h"
+#include "engine/tests/engine_test_support.h"
 #include "engine/tests/fake_platform.h"
 #include "engine/voices/voices.h"
-#include "platform/sound/device.h"
-#include "platform/sound/virtual_backend.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
@@ -34,17 +31,11 @@ struct DrumRig {
     std::unique_ptr<Engine> engine;
     std::vector<uint16_t> matrix = std::vector<uint16_t>(size_t(kMatrixRows) * kMatrixColumns, 0xFFFF);
     std::vector<std::vector<int16_t>> pads;
-    std::filesystem::path root;
+    testing::EngineFileRoot root;
 
     DrumRig() {
-        root = std::filesystem::temp_directory_path() / ("zul32d5_drums_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
-        yx::sys::configureRoot(root.string());
-        yx::sys::createFolderTree(platform.temp);
-        yx::snd::selectBackend(yx::snd::BackendKind::Virtual);
-        yx::snd::VirtualConfig c;
-        c.recordOutput = false;
-        yx::snd::virtualBackend().reset(c);
+        (void)root.create("zul32d5_drums_bench", platform.temp);
+        (void)testing::useVirtualSound();
         engine = std::make_unique<Engine>(platform);
         engine->init(0, false);
         for (int k = 0; k < kPads; ++k) {
@@ -59,8 +50,7 @@ struct DrumRig {
     ~DrumRig() {
         engine->drums().word("DrumPlayStop", 0, 0);
         engine->end();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        root.remove();
     }
 };
 

@@ -5,10 +5,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +19,7 @@
 #include "engine/tests/engine_test_support.h"
 #include "engine/tests/fake_platform.h"
 #include "engine/voices/voices.h"
-#include "platform/sound/device.h"
-#include "platform/sound/virtual_backend.h"
 #include "platform/sys/files.h"
-#include "platform/sys/paths.h"
 
 namespace yx::engine::testing {
 

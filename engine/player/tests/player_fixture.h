@@ -3,11 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,10 +16,7 @@
 #include "engine/tests/engine_test_support.h"
 #include "engine/tests/fake_platform.h"
 #include "engine/voices/voices.h"
-#include "platform/sound/device.h"
-#include "platform/sound/virtual_backend.h"
 #include "platform/sys/files.h"
-#include "platform/sys/paths.h"
 
 namespace yx::engine::testing {
 

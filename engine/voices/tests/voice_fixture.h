@@ -15,8 +15,6 @@
 #include "engine/tests/engine_test_support.h"
 #include "engine/tests/fake_platform.h"
 #include "engine/voices/voices.h"
-#include "platform/sound/device.h"
-#include "platform/sound/virtual_backend.h"
 
 namespace yx::engine::testing {
 
