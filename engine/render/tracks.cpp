@@ -101,7 +101,7 @@ int32_t Renderer::play(uint16_t sampleId, int32_t handle, int32_t alternateHandl
     ev.dataOffset = dataOffset;
     ev.state = *stateWord;
     const size_t n = std::min(fileName.size(), size_t(kFileNameChars - 1));
-    std::memcpy(ev.fileName, fileName.data(), n);
+    if (n > 0) std::memcpy(ev.fileName, fileName.data(), n);
     ev.fileName[n] = 0;
     ev.start = start;
     ev.end = length >= 1 ? start + length : kEndOfSample;
