@@ -63,7 +63,6 @@ class LeereUmgebung : public VisualiserPort, public EffektStudioPort, public Son
     void SetPlayTime(int32_t) override {}
     void PlaybackStop() override {}
     void StopUndExport(std::string_view) override {}
-    int32_t archivHandle(int16_t) override { return 0; }
     int32_t DateiLaenge(const std::string&) override { return -1; }
     int32_t SampleImportieren(const std::string&, const std::string&, const std::string&, int16_t) override { return 0; }
     int32_t PlatzierungEinfuegen(int32_t, int32_t, int32_t) override { return -1; }
