@@ -1,6 +1,7 @@
 // The drum machine with a second thread rendering: the host swaps and frees its matrix,
 // and stops and starts the drum player, while the render runs.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "engine/drums/tests/drum_fixture.h"
@@ -24,10 +25,16 @@ protected:
             std::vector<int16_t> block(size_t(sixteenthBytes() / 2));
             int32_t position = 0;
             while (!stop.load(std::memory_order_acquire)) {
-                EngineLockGuard mix(engine.lock(LockId::Mix));
-                drums().render(reinterpret_cast<uint8_t*>(block.data()), sixteenthBytes(), 0, sixteenthBytes(), position);
+                {
+                    EngineLockGuard mix(engine.lock(LockId::Mix));
+                    drums().render(reinterpret_cast<uint8_t*>(block.data()), sixteenthBytes(), 0, sixteenthBytes(),
+                                   position);
+                }
                 position = (position + sixteenthBytes()) % (64 * barBytes());
                 blocks.fetch_add(1, std::memory_order_relaxed);
+                // The ring pass renders once per tick, not back to back: leave the host room
+                // to take the drum lock (a mutex is not fair). Pacing only, nothing is timed.
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
     }
@@ -63,6 +70,7 @@ TEST_F(DrumThreadsTest, StopAndStartWhileTheRingPassRenders) {
         while (!stop.load(std::memory_order_acquire)) {
             snd::virtualBackend().advanceFrames(512);
             engine.voices().update();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     for (int i = 0; i < 40; ++i) {
