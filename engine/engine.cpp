@@ -376,6 +376,7 @@ void Engine::startTransport(int32_t limit) {
         clearedTo_.store(0, std::memory_order_release);
         {
             EngineLockGuard g(lock(LockId::Refill));
+            EngineLockGuard mix(lock(LockId::Mix));
             for (int t = 0; t < trackCount_; ++t) tracks_[size_t(t)].streamState = 0;
         }
         const int drive = workDrive_.load(std::memory_order_acquire);

@@ -184,6 +184,9 @@ void Renderer::startEvent(int t) {
     const PlayEvent ev = x.events[size_t(ri)];
     auto advance = [&] { x.readIndex.store(int16_t((ri + 1) % kEventSlots), std::memory_order_release); };
     uint8_t* window = e_.buffers_.streamBuffer.get() + r.windowStart;
+    // The state is read under the mix lock only: once the block below lets go of it, the mixer
+    // may finish a cached sample and set the track idle.
+    bool opened = false;
     {
         EngineLockGuard mix(e_.lock(LockId::Mix));
         r.consumed = 0;
@@ -253,8 +256,9 @@ void Renderer::startEvent(int t) {
             r.cachedId = r.total < cacheLimit ? ev.sampleId : 0;
             advance();
         }
+        opened = r.streamState == kOpened;
     }
-    if (r.streamState == kOpened) streamRefill(1);
+    if (opened) streamRefill(1);
 
     // Skip fast-forward of a .zul sample: decode without writing the ring.
     EngineLockGuard mix(e_.lock(LockId::Mix));
