@@ -38,7 +38,13 @@ struct Voices {
             d.bytes = v < 4 ? 302400 : 151200;
             auto c = std::make_unique<detail::BufferCore>(d);
             const size_t samples = d.bytes / 2;
-            for (size_t i = 0; i < samples; ++i) c->samples[i].store(static_cast<int16_t>(noise(rng)));
+            for (size_t i = 0; i < samples; i += detail::kSamplesPerWord) {
+                uint64_t w = 0;
+                for (size_t k = 0; k < detail::kSamplesPerWord; ++k) {
+                    w |= uint64_t(uint16_t(noise(rng))) << (16 * k);
+                }
+                c->words[i / detail::kSamplesPerWord].store(w);
+            }
             c->seg.playing = true;
             c->seg.looping = true;
             c->seg.rate = c->rate = rates[v % 3];

@@ -43,6 +43,7 @@ float gainOfHundredthsDb(int32_t h) {
 }
 
 using detail::BufferCore;
+using detail::kSamplesPerWord;
 using detail::positionAt;
 using detail::SpinLock;
 
@@ -80,21 +81,51 @@ Result Buffer::lock(uint32_t offset, uint32_t bytes, LockRegions& out, uint32_t 
 
 namespace {
 
-// Copies staged bytes [from, from + n) into the mixer's samples, whole samples at a time.
+// The mixer-side value of staged sample i: 16-bit as it stands, 8-bit unsigned widened.
+inline uint64_t stagedSample(const uint8_t* staged, bool eightBit, size_t i) {
+    if (eightBit) return static_cast<uint16_t>((static_cast<int>(staged[i]) - 128) * 256);
+    uint16_t v;
+    std::memcpy(&v, staged + 2 * i, 2);
+    return v;
+}
+
+// Copies staged bytes [from, from + n) into the mixer's words, whole samples at a time:
+// a word the range covers whole is stored at once, a word it covers in part is merged
+// with a compare-exchange so samples outside the range keep their values.
 void publish(BufferCore& c, uint32_t from, uint32_t n) {
-    if (c.desc.format.bitsPerSample == 8) {
-        for (uint32_t i = from; i < from + n; ++i) {
-            const auto v = static_cast<int16_t>((static_cast<int>(c.staging[i]) - 128) * 256);
-            c.samples[i].store(v, std::memory_order_relaxed);
+    const uint8_t* const staged = c.staging.get();
+    std::atomic<uint64_t>* const words = c.words.get();
+    const bool eightBit = c.desc.format.bitsPerSample == 8;
+    const size_t first = eightBit ? from : from / 2;
+    const size_t last = eightBit ? size_t(from) + n : (size_t(from) + n + 1) / 2;
+    size_t i = first;
+    auto merge = [&](size_t end) {
+        const size_t w = i / kSamplesPerWord;
+        uint64_t mask = 0, bits = 0;
+        for (; i < end; ++i) {
+            const unsigned shift = 16 * (i % kSamplesPerWord);
+            mask |= uint64_t{0xFFFF} << shift;
+            bits |= stagedSample(staged, eightBit, i) << shift;
         }
-        return;
+        uint64_t old = words[w].load(std::memory_order_relaxed);
+        while (!words[w].compare_exchange_weak(old, (old & ~mask) | bits, std::memory_order_relaxed)) {
+        }
+    };
+    if (i % kSamplesPerWord != 0) merge(std::min(last, (i / kSamplesPerWord + 1) * kSamplesPerWord));
+    if (eightBit) {
+        for (; i + kSamplesPerWord <= last; i += kSamplesPerWord) {
+            const uint64_t v = stagedSample(staged, true, i) | stagedSample(staged, true, i + 1) << 16 |
+                               stagedSample(staged, true, i + 2) << 32 | stagedSample(staged, true, i + 3) << 48;
+            words[i / kSamplesPerWord].store(v, std::memory_order_relaxed);
+        }
+    } else {
+        for (; i + kSamplesPerWord <= last; i += kSamplesPerWord) {
+            uint64_t v;
+            std::memcpy(&v, staged + 2 * i, 8);  // little-endian: sample i in the low bits
+            words[i / kSamplesPerWord].store(v, std::memory_order_relaxed);
+        }
     }
-    const uint32_t first = from / 2, last = (from + n + 1) / 2;
-    for (uint32_t s = first; s < last; ++s) {
-        int16_t v;
-        std::memcpy(&v, c.staging.get() + 2 * static_cast<size_t>(s), 2);
-        c.samples[s].store(v, std::memory_order_relaxed);
-    }
+    if (i < last) merge(last);
 }
 
 bool regionOf(const BufferCore& c, const void* p, uint32_t n, uint32_t& offset) {

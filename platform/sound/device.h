@@ -24,7 +24,7 @@
 //
 // Real-time rules. The mixer never allocates, never waits for a lock a caller may hold
 // for long: sample data written through lock() lands in a staging copy and unlock()
-// publishes it sample by sample (atomic stores), so writing while the buffer plays is
+// publishes it four samples to an atomic word, so writing while the buffer plays is
 // safe. Removing a buffer waits until the mixing block that may use it has ended.
 #pragma once
 

@@ -30,12 +30,11 @@ BufferCore::BufferCore(const BufferDesc& d)
       frames(d.bytes / d.format.blockAlign),
       end(static_cast<uint64_t>(d.bytes / d.format.blockAlign) << 32),
       staging(new uint8_t[d.bytes]()),
-      samples(new std::atomic<int16_t>[d.bytes / (d.format.bitsPerSample / 8)]),
+      words(new std::atomic<uint64_t>[(d.bytes / (d.format.bitsPerSample / 8) + kSamplesPerWord - 1) / kSamplesPerWord]),
       rate(d.format.samplesPerSec) {
-    const size_t count = d.bytes / (d.format.bitsPerSample / 8);
-    const int16_t silence = 0;
+    const size_t count = (d.bytes / (d.format.bitsPerSample / 8) + kSamplesPerWord - 1) / kSamplesPerWord;
     if (d.format.bitsPerSample == 8) std::memset(staging.get(), 0x80, d.bytes);
-    for (size_t i = 0; i < count; ++i) samples[i].store(silence, std::memory_order_relaxed);
+    for (size_t i = 0; i < count; ++i) words[i].store(0, std::memory_order_relaxed);
     seg.rate = rate;
 }
 
@@ -83,8 +82,20 @@ inline int16_t saturate(float v) {
 // step. Linear interpolation between a frame and the next one (the first frame again
 // when looping, silence after a one-shot's end). Returns the frames produced; fewer than
 // n only when a one-shot reached its end.
+// Frame idx of a buffer: a stereo frame is one half of a word, read with one load.
 template <int Ch>
-uint32_t mixFrames(const std::atomic<int16_t>* src, uint32_t frames, uint64_t end, bool looping,
+inline void frameAt(const std::atomic<uint64_t>* src, size_t idx, float& l, float& r) {
+    if constexpr (Ch == 2) {
+        const auto v = static_cast<uint32_t>(src[idx / 2].load(std::memory_order_relaxed) >> (32 * (idx % 2)));
+        l = static_cast<int16_t>(v);
+        r = static_cast<int16_t>(v >> 16);
+    } else {
+        l = r = sampleAt(src, idx);
+    }
+}
+
+template <int Ch>
+uint32_t mixFrames(const std::atomic<uint64_t>* src, uint32_t frames, uint64_t end, bool looping,
                    uint64_t& p, uint64_t step, float gl, float gr, float* acc, uint32_t n) {
     constexpr float kFrac = 1.0f / 4294967296.0f;
     for (uint32_t i = 0; i < n; ++i) {
@@ -94,26 +105,15 @@ uint32_t mixFrames(const std::atomic<int16_t>* src, uint32_t frames, uint64_t en
         }
         const uint32_t idx = static_cast<uint32_t>(p >> 32);
         const uint32_t frac = static_cast<uint32_t>(p);
-        const std::atomic<int16_t>* a = src + static_cast<size_t>(idx) * Ch;
         float l, r;
-        if (frac == 0) {
-            l = a[0].load(std::memory_order_relaxed);
-            r = Ch == 2 ? a[1].load(std::memory_order_relaxed) : l;
-        } else {
+        frameAt<Ch>(src, idx, l, r);
+        if (frac != 0) {
             const uint32_t next = idx + 1 < frames ? idx + 1 : 0;
-            const bool haveNext = idx + 1 < frames || looping;
-            const std::atomic<int16_t>* b = src + static_cast<size_t>(next) * Ch;
+            float l1 = 0.0f, r1 = 0.0f;
+            if (idx + 1 < frames || looping) frameAt<Ch>(src, next, l1, r1);
             const float f = static_cast<float>(frac) * kFrac;
-            const float l0 = a[0].load(std::memory_order_relaxed);
-            const float l1 = haveNext ? b[0].load(std::memory_order_relaxed) : 0.0f;
-            l = l0 + (l1 - l0) * f;
-            if (Ch == 2) {
-                const float r0 = a[1].load(std::memory_order_relaxed);
-                const float r1 = haveNext ? b[1].load(std::memory_order_relaxed) : 0.0f;
-                r = r0 + (r1 - r0) * f;
-            } else {
-                r = l;
-            }
+            l += (l1 - l) * f;
+            r += (r1 - r) * f;
         }
         acc[2 * i] += l * gl;
         acc[2 * i + 1] += r * gr;
@@ -161,9 +161,9 @@ void MixerCore::mixBuffer(BufferCore& b, int64_t first, uint32_t n, uint32_t dev
             p = static_cast<uint64_t>(q);
         }
     } else if (b.desc.format.channels == 2) {
-        done = mixFrames<2>(b.samples.get(), b.frames, b.end, seg.looping, p, step, gl, gr, acc_ + 2 * skip, done);
+        done = mixFrames<2>(b.words.get(), b.frames, b.end, seg.looping, p, step, gl, gr, acc_ + 2 * skip, done);
     } else {
-        done = mixFrames<1>(b.samples.get(), b.frames, b.end, seg.looping, p, step, gl, gr, acc_ + 2 * skip, done);
+        done = mixFrames<1>(b.words.get(), b.frames, b.end, seg.looping, p, step, gl, gr, acc_ + 2 * skip, done);
     }
     const uint64_t moved = static_cast<uint64_t>(done) * step + b.consumedFraction;
     b.consumedFraction = static_cast<uint32_t>(moved);

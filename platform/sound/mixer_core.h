@@ -45,14 +45,22 @@ inline uint64_t stepOf(uint32_t rate, uint32_t deviceRate) {
 // end once it got there (its cursor then reads 0).
 uint64_t positionAt(const Segment& s, int64_t n, uint32_t deviceRate, uint64_t end);
 
+inline constexpr size_t kSamplesPerWord = 4;
+
+inline int16_t sampleAt(const std::atomic<uint64_t>* words, size_t i) {
+    return static_cast<int16_t>(words[i / kSamplesPerWord].load(std::memory_order_relaxed) >> (16 * (i % kSamplesPerWord)));
+}
+
 struct BufferCore {
     BufferCore(const BufferDesc& d);
 
     const BufferDesc desc;
     const uint32_t frames;       // buffer length in frames
     const uint64_t end;          // frames << 32
-    std::unique_ptr<uint8_t[]> staging;                // the caller's side, in its format
-    std::unique_ptr<std::atomic<int16_t>[]> samples;   // the mixer's side, 16-bit
+    std::unique_ptr<uint8_t[]> staging;  // the caller's side, in its format
+    // The mixer's side: 16-bit samples, four to a word (sample i in bits 16 * (i % 4) of
+    // word i / 4), so a publish stores a word where it would store a sample.
+    std::unique_ptr<std::atomic<uint64_t>[]> words;
 
     SpinLock spin;
     // Guarded by spin.

@@ -305,6 +305,48 @@ TEST_F(Buffers, LockSplitsAtTheEndAndUnlockPublishesWhatWasWritten) {
     EXPECT_EQ(b->unlock(LockRegions{r.ptr1, 1000, nullptr, 0}), Result::InvalidParam);
 }
 
+// Writes that start and end anywhere inside the mixer's storage change exactly the
+// samples written: the neighbours on either side keep their values.
+TEST_F(Buffers, WritesOfAnyOffsetAndLengthChangeOnlyTheirSamples) {
+    for (const int bits : {16, 8}) {
+        const uint32_t bytesPerSample = bits / 8;
+        const uint32_t samples = 37;  // not a multiple of anything the layer groups by
+        BufferDesc d;
+        d.format = pcmFormat(44100, 1, bits);
+        d.bytes = samples * bytesPerSample;
+        std::shared_ptr<Buffer> b;
+        ASSERT_EQ(device().createBuffer(d, b), Result::Ok);
+        std::vector<int16_t> model(samples, 0);
+        int16_t next = 1;
+        for (uint32_t offset = 0; offset < 9; ++offset) {
+            for (uint32_t count = 1; count <= 9; ++count) {
+                LockRegions r;
+                ASSERT_EQ(b->lock(offset * bytesPerSample, count * bytesPerSample, r), Result::Ok);
+                for (uint32_t k = 0; k < count; ++k, ++next) {
+                    const uint32_t at = offset + k;
+                    if (bits == 8) {
+                        const auto v = static_cast<uint8_t>(next % 256);
+                        static_cast<uint8_t*>(r.ptr1)[k] = v;
+                        model[at] = static_cast<int16_t>((v - 128) * 256);
+                    } else {
+                        const auto v = static_cast<int16_t>(next * 97);
+                        std::memcpy(static_cast<uint8_t*>(r.ptr1) + 2 * k, &v, 2);
+                        model[at] = v;
+                    }
+                }
+                ASSERT_EQ(b->unlock(r), Result::Ok);
+            }
+        }
+        ASSERT_EQ(b->setCurrentPosition(0), Result::Ok);
+        ASSERT_EQ(b->play(false), Result::Ok);
+        const auto heard = channel(mix(samples), 0);
+        for (uint32_t i = 0; i < samples; ++i) {
+            // Samples never written play silence (8-bit ones were staged at their midpoint).
+            ASSERT_EQ(heard[i], model[i]) << bits << "-bit sample " << i;
+        }
+    }
+}
+
 TEST_F(Buffers, WritingAheadOfTheWriteCursorWhilePlayingIsHeard) {
     auto b = makeBuffer(std::vector<int16_t>(1000, 0));
     ASSERT_EQ(b->play(true), Result::Ok);
