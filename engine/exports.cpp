@@ -5,14 +5,46 @@
 
 #include "engine/devices/devices.h"
 #include "engine/engine.h"
+#include "engine/player/player.h"
 #include "engine/zul32d5.h"
 
 namespace yx::engine {
 
+namespace {
+
+struct CursorBinding {
+    intptr_t (*showStarting)() = nullptr;
+    void (*set)(intptr_t) = nullptr;
+};
+CursorBinding& cursorBinding() {
+    static CursorBinding b;
+    return b;
+}
+Engine* createdEngine = nullptr;  // set once the process engine exists
+
+void applyCursorBinding(Engine& e) {
+    const CursorBinding& b = cursorBinding();
+    if (!b.showStarting || !b.set) return;
+    e.player().seams().showStartingCursor = b.showStarting;
+    e.player().seams().setCursor = b.set;
+}
+
+}  // namespace
+
 Engine& processEngine() {
     // Never destroyed: the unload hook and late callers may still reach it.
-    static Engine* engine = new Engine(systemPlatform());
+    static Engine* engine = [] {
+        auto* e = new Engine(systemPlatform());
+        applyCursorBinding(*e);
+        createdEngine = e;
+        return e;
+    }();
     return *engine;
+}
+
+void bindProcessCursor(intptr_t (*showStarting)(), void (*set)(intptr_t)) {
+    cursorBinding() = CursorBinding{showStarting, set};
+    if (createdEngine) applyCursorBinding(*createdEngine);
 }
 
 void onLibraryUnload() { processEngine().end(); }
