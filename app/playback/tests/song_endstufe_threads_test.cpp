@@ -1,0 +1,258 @@
+// The whole playback road: a 7-bar song played tick by tick through the real engine library
+// and the real output stage control, created by its ProgID, on the virtual sound device.
+// Every thread of the road (the engine thread, the stage's worker, the stream player's
+// refill thread) sleeps on a virtual clock, and each tick moves the device and the clock on
+// only once all of them sleep, so what the device plays never depends on how fast or how
+// loaded the machine is.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/playback/ports_real.h"
+#include "app/playback/tests/fixture.h"
+#include "app/playback/tests/integration_song.h"
+#include "controls/endstufe/tests/fake_host.h"
+#include "engine/zul32d5.h"
+#include "platform/com/classes.h"
+#include "platform/com/tests/com_fixture.h"
+#include "platform/sound/device.h"
+#include "platform/sound/virtual_backend.h"
+#include "platform/sys/clock.h"
+
+namespace yx::playback {
+namespace {
+
+using test::kSongEnde;
+using test::kTakt;
+using test::Referenz;
+using test::referenz;
+using test::vergleichen;
+
+// A tick is about 20 ms of device time. 881 frames never leave the device's play cursor
+// exactly on the start of the stage's ring (35280 frames) within a song, where the stream
+// player reports its last position once more instead of the lap.
+constexpr uint32_t kTickFrames = 881;
+constexpr int64_t kTickMs = 20;
+constexpr int kMaxTicks = 5000;
+// A bound on waiting for threads that are merely slow (sanitisers, a loaded machine); only a
+// thread that never comes back to its sleep reaches it.
+constexpr int64_t kGeduldMs = 120000;
+
+// Drives the virtual clock. Between ticks the test moves it in lock step with the threads.
+// While the host thread itself waits inside a transport call (the engine's start and stop
+// poll the clock for the engine thread's answer), a helper moves it on in 1 ms steps, each
+// only once both the host thread and the engine thread sleep.
+class Taktgeber {
+  public:
+    Taktgeber() : helfer_([this] { freilauf(); }) {}
+    ~Taktgeber() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            ende_ = true;
+        }
+        cv_.notify_all();
+        helfer_.join();
+    }
+    Taktgeber(const Taktgeber&) = delete;
+    Taktgeber& operator=(const Taktgeber&) = delete;
+
+    template <class F>
+    auto frei(F&& f) {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            frei_ = true;
+        }
+        cv_.notify_all();
+        auto r = f();
+        std::lock_guard<std::mutex> l(m_);
+        frei_ = false;
+        return r;
+    }
+    // True once `threads` threads sleep on the clock.
+    bool ruhig(int threads) const { return uhr_.waitForSleepers(threads, kGeduldMs); }
+    void weiter(int64_t ms) { uhr_.advance(ms); }
+
+  private:
+    void freilauf() {
+        std::unique_lock<std::mutex> l(m_);
+        while (!ende_) {
+            if (!frei_) {
+                cv_.wait(l);
+                continue;
+            }
+            l.unlock();
+            const bool beide = uhr_.waitForSleepers(2, 10);  // retried until the call returns
+            l.lock();
+            // Checked again under the lock: once the host thread is back from its call it
+            // no longer sleeps, and the clock stands still from then on.
+            if (frei_ && beide && uhr_.sleepers() >= 2) uhr_.advance(1);
+        }
+    }
+
+    sys::VirtualClock uhr_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool frei_ = false;
+    bool ende_ = false;
+    std::thread helfer_;
+};
+
+// The real engine; its start and stop, which wait for the engine thread on the clock, run
+// with the clock running free.
+class GetakteteMaschine : public Zul32d5Maschine {
+  public:
+    explicit GetakteteMaschine(Taktgeber& t) : t_(t) {}
+    int32_t AStart(int32_t limit) override {
+        return t_.frei([&] { return Zul32d5Maschine::AStart(limit); });
+    }
+    int32_t AStop() override {
+        return t_.frei([] { return ::AStop(); });
+    }
+    int32_t ADSoff() override {
+        return t_.frei([] { return ::ADSoff(); });
+    }
+
+  private:
+    Taktgeber& t_;
+};
+
+class SongEndstufe : public com::testing::ComRoot {
+  protected:
+    void SetUp() override {
+        ComRoot::SetUp();
+        snd::selectBackend(snd::BackendKind::Virtual);
+        ASSERT_TRUE(vb_.reset());
+        ctl::testing::effectsOff();  // a neutral stage passes the parts through unchanged
+        ASSERT_TRUE(com::registerLibrary(place(YX_ENDSTUFE_LIBRARY, sys::programFolder(), "Yx_Endstufe")).isOk());
+        ATyp(4);
+        AInit(0);
+        takt_ = std::make_unique<Taktgeber>();
+    }
+    void TearDown() override {
+        takt_.reset();  // real time again: whoever still sleeps is released
+        AStop();
+        AExit();
+        AEnd();
+        vb_.reset();
+        ComRoot::TearDown();
+    }
+
+    snd::VirtualBackend& vb_ = snd::virtualBackend();
+    std::unique_ptr<Taktgeber> takt_;
+};
+
+class Lauf {
+  public:
+    explicit Lauf(Taktgeber& t) : takt(t), engine(t), song(song::EditionBauen(song::EditionArt::Rilo3)) {
+        ab = std::make_unique<Abspieler>(song, z, Nachbarn{engine, stufe, f.visualiser, f.effektStudio, f.songSeite, f.ui});
+        f.songSeite.beiStop = [this](std::string_view) { ab->stopUndExportKern(); };
+        ab->loopTabelleUebergeben();
+        test::liedAnlegen(song);
+    }
+
+    // The main loop's tick while playing: the tick's calls, then the device and the clock
+    // move on by one tick once every thread of the road sleeps, and the next tick starts
+    // once they have all had their pass. With `stopBei` the test stops playback as soon as
+    // the stage has played that many bytes.
+    void spielen(int32_t stopBei = 0) {
+        (void)snd::virtualBackend().takeRecorded();
+        ab->PlayInit("Normal");
+        ASSERT_EQ(z.Spielt, -1);
+        const int32_t ende = kSongEnde - static_cast<int32_t>(ab->StartBytes.units() / 10000);
+        for (int tick = 0; z.Spielt != 0; ++tick) {
+            ASSERT_LT(tick, kMaxTicks);
+            if (ab->FeedAktiv && stufe.GetPlayTime() >= ende) ++ticksNachEnde;
+            ab->PlayBufferUpdate();
+            engine.DPlayUpdate();
+            if (z.Spielt != 0) ab->PlayUpdate(0);
+            if (stopBei > 0 && z.Spielt != 0 && stufe.GetPlayTime() >= stopBei) ab->AllStop("Normal");
+            // The engine thread, and while the stage plays its worker and refill thread.
+            const int threads = ab->FeedAktiv ? 3 : 1;
+            ASSERT_TRUE(takt.ruhig(threads)) << "tick " << tick;
+            if (ab->FeedAktiv) {
+                snd::virtualBackend().advanceFrames(kTickFrames);
+                frames += kTickFrames;
+            }
+            takt.weiter(kTickMs);
+            ASSERT_TRUE(takt.ruhig(threads)) << "tick " << tick;
+            if (!ab->FeedAktiv) continue;
+            // The stage's play time is the device's: the stream's first frame is where the
+            // device was that many frames ago, and it stays in step from then on.
+            const int32_t gespielt = stufe.GetPlayTime();
+            if (!startFrame && gespielt > 0) startFrame = frames - gespielt / 4;
+            if (startFrame && schrittFehler == 0 && gespielt != 4 * (frames - *startFrame)) {
+                ++schrittFehler;
+                ADD_FAILURE() << "play time " << gespielt << " after " << frames - *startFrame << " stream frames";
+            }
+        }
+        const std::vector<int16_t> pcm = snd::virtualBackend().takeRecorded();
+        ASSERT_TRUE(startFrame.has_value());
+        ASSERT_GE(pcm.size(), static_cast<size_t>(*startFrame) * 2);
+        ton.resize((pcm.size() - static_cast<size_t>(*startFrame) * 2) * 2);
+        std::memcpy(ton.data(), pcm.data() + *startFrame * 2, ton.size());
+    }
+
+    Taktgeber& takt;
+    GetakteteMaschine engine;
+    EndstufeControl stufe;
+    fake::Alle f;
+    song::SongContext song;
+    WiedergabeZustand z;
+    std::unique_ptr<Abspieler> ab;
+
+    int64_t frames = 0;              // device frames played since the run started
+    std::optional<int64_t> startFrame;  // the device frame that played the stream's first frame
+    int schrittFehler = 0;
+    int ticksNachEnde = 0;           // ticks that began with the song end already played
+    std::vector<uint8_t> ton;        // what the device played from the stream's first frame on
+};
+
+TEST_F(SongEndstufe, SongFromBarZeroToItsEndSoundsLikeTheReferenceMixAndStopsWithinATick) {
+    const Referenz ref = referenz();
+    Lauf l(*takt_);
+    ASSERT_TRUE(l.stufe.vorhanden());
+    l.spielen();
+    EXPECT_EQ(l.z.Spielt, 0);
+    EXPECT_TRUE(l.ab->SongEndeErreicht);
+    EXPECT_LE(l.ticksNachEnde, 1);
+    EXPECT_EQ(l.ab->Unterlaeufe.load(), 0);
+    vergleichen(l.ton, 0, ref, 0, ref.links.size(), "from bar 0");
+    // Beyond the song end the device hears nothing of the song.
+    for (size_t i = ref.links.size() * 4; i < l.ton.size(); ++i) ASSERT_EQ(l.ton[i], 0) << "byte " << i;
+}
+
+TEST_F(SongEndstufe, StartAtBarTwoPlaysAPlacementFromItsMiddle) {
+    const Referenz ref = referenz();
+    Lauf l(*takt_);
+    l.ab->RotTakt = 2;
+    l.spielen();
+    EXPECT_TRUE(l.ab->SongEndeErreicht);
+    EXPECT_LE(l.ticksNachEnde, 1);
+    EXPECT_EQ(l.ab->Unterlaeufe.load(), 0);
+    // Track 1's first placement began at bar 1; from bar 2 on the device hears its middle.
+    vergleichen(l.ton, 0, ref, 2 * kTakt / 4, ref.links.size() - 2 * kTakt / 4, "from bar 2");
+}
+
+TEST_F(SongEndstufe, TwoBarLoopRangePlaysThreePassesAlike) {
+    const Referenz ref = referenz();
+    Lauf l(*takt_);
+    l.ab->LoopSchalter = true;
+    l.ab->LoopLinks = 3;
+    l.ab->LoopRechts = 4;
+    l.spielen(6 * kTakt);
+    EXPECT_FALSE(l.ab->SongEndeErreicht);
+    EXPECT_EQ(l.ab->Unterlaeufe.load(), 0);
+    for (int pass = 0; pass < 3; ++pass)
+        vergleichen(l.ton, size_t(pass) * 2 * kTakt, ref, 2 * kTakt / 4, 2 * kTakt / 4,
+                    ("loop pass " + std::to_string(pass)).c_str());
+}
+
+}  // namespace
+}  // namespace yx::playback
