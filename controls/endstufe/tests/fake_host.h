@@ -97,8 +97,9 @@ class FakeHost {
             if (n == duringAt_) fn = during_;
         }
         if (fn) fn();
-        if (n <= answerLimit_.load())
+        if (n <= answerLimit_.load()) {
             EXPECT_EQ(stage_.addPlaybackBuffer(reinterpret_cast<std::intptr_t>(part(n - 1).data())), 1);
+        }
         count_.store(n);
     }
 
