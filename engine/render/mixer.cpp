@@ -14,148 +14,7 @@ namespace yx::engine {
 
 namespace {
 
-inline int16_t saturate16(int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); }
-
-// v x g in 32 bits: its upper 16 bits, or the sign's limit when the product overflows.
-template <bool CheckOverflow>
-inline int32_t contribution(int32_t v, int32_t g) {
-    if constexpr (CheckOverflow) {
-        const int64_t p = int64_t(v) * g;
-        if (p > INT32_MAX) return 32767;
-        if (p < INT32_MIN) return -32768;
-        return int32_t(p) >> 16;
-    } else {
-        return (v * g) >> 16;
-    }
-}
-
 inline int32_t clampGain(int64_t g) { return int32_t(std::clamp<int64_t>(g, INT32_MIN, INT32_MAX)); }
-
-// The WAV inner loop for one format: Rep output frames per source frame. Counted, so that
-// the compiler can vectorise it; the last source frame's repeats may pass dstEnd.
-template <int Rep, bool EightBit, bool Stereo, bool CheckOverflow>
-void wavLoop(const uint8_t*& src, const uint8_t* srcEnd, int16_t*& dst, const int16_t* dstEnd, int32_t g) {
-    constexpr int kFrameBytes = (EightBit ? 1 : 2) * (Stereo ? 2 : 1);
-    const int64_t available = (srcEnd - src) / kFrameBytes;
-    const int64_t framesLeft = (dstEnd - dst + 1) / 2;
-    const int64_t n = std::min<int64_t>(available, (framesLeft + Rep - 1) / Rep);
-    const uint8_t* s = src;
-    int16_t* d = dst;
-    for (int64_t i = 0; i < n; ++i) {
-        int32_t v;
-        if constexpr (EightBit) {
-            v = (int32_t(s[i * kFrameBytes]) - 128) * 128;
-        } else {
-            v = int16_t(uint16_t(s[i * kFrameBytes] | s[i * kFrameBytes + 1] << 8)) >> 1;
-        }
-        const int32_t c = contribution<CheckOverflow>(v, g);
-        for (int k = 0; k < Rep; ++k) {
-            int16_t& o = d[(i * Rep + k) * 2];
-            o = saturate16(o + c);
-        }
-    }
-    src += n * kFrameBytes;
-    dst += n * Rep * 2;
-}
-
-template <int Rep, bool EightBit, bool Stereo>
-void wavLoopGain(const uint8_t*& src, const uint8_t* srcEnd, int16_t*& dst, const int16_t* dstEnd, int32_t g) {
-    // |v| <= 16384, so below 2^17 the product always fits 32 bits.
-    if (g >= -131072 && g < 131072) wavLoop<Rep, EightBit, Stereo, false>(src, srcEnd, dst, dstEnd, g);
-    else wavLoop<Rep, EightBit, Stereo, true>(src, srcEnd, dst, dstEnd, g);
-}
-
-template <int Rep>
-void wavLoopFormat(uint32_t format, const uint8_t*& src, const uint8_t* srcEnd, int16_t*& dst,
-                   const int16_t* dstEnd, int32_t g) {
-    const bool eight = format & kFormat8Bit, stereo = format & kFormatStereo;
-    if (eight && stereo) wavLoopGain<Rep, true, true>(src, srcEnd, dst, dstEnd, g);
-    else if (eight) wavLoopGain<Rep, true, false>(src, srcEnd, dst, dstEnd, g);
-    else if (stereo) wavLoopGain<Rep, false, true>(src, srcEnd, dst, dstEnd, g);
-    else wavLoopGain<Rep, false, false>(src, srcEnd, dst, dstEnd, g);
-}
-
-// The .zul decoder of one mixing pass: whole codes while the destination is below its end
-// and the code starts before dataEnd; a code whose bytes run past hardEnd ends decoding.
-// Dictionary words hold doubled deltas; an entry plays at most 11 of them.
-struct ZulCursor {
-    const uint8_t* buf;
-    int32_t src, dataEnd, hardEnd;
-    uint16_t* dict;
-    const int16_t* deltas;
-    uint16_t value;
-    int16_t* dst;
-    int64_t want;
-    int64_t emitted;
-    bool cut;
-};
-
-// Decodes into values (one per frame) unless Silent; the caller mixes them.
-template <bool Silent>
-void decodeZul(ZulCursor& z, int16_t& zulStart, int16_t* values) {
-    const uint8_t* buf = z.buf;
-    int32_t src = z.src;
-    uint16_t value = z.value;
-    int64_t emitted = z.emitted;
-    auto emit = [&] {
-        if constexpr (!Silent) values[emitted] = int16_t(value);
-        ++emitted;
-    };
-    auto playEntry = [&](int e) {
-        const uint16_t* w = z.dict + size_t(e) * 8;
-        for (int i = 0; i < kLongestDefinition; ++i) {
-            const uint16_t d = w[i];
-            if (d == kDictionaryEnd) break;
-            value = uint16_t(value + d);
-            emit();
-        }
-    };
-    if (zulStart) {
-        zulStart = 0;
-        emit();
-    }
-    while (emitted < z.want && src < z.dataEnd) {
-        const uint8_t c = buf[src];
-        if (c < kZulFirstDefineCode) {
-            playEntry(c);
-            src += 1;
-        } else if (c == kZulSingleDeltaCode) {
-            if (src + 2 > z.hardEnd) {
-                z.cut = true;
-                break;
-            }
-            value = uint16_t(value + uint16_t(z.deltas[buf[src + 1]]));
-            emit();
-            src += 2;
-        } else {
-            const int n = c - 243;
-            if (src + 2 + n > z.hardEnd) {
-                z.cut = true;
-                break;
-            }
-            // Define and play: the words just written are the ones played (n <= 11).
-            uint16_t* w = z.dict + size_t(buf[src + 1]) * 8;
-            const uint8_t* idx = buf + src + 2;
-            for (int i = 0; i < n; ++i) {
-                const uint16_t d = uint16_t(z.deltas[idx[i]]);
-                w[i] = d;
-                value = uint16_t(value + d);
-                emit();
-            }
-            w[n] = kDictionaryEnd;
-            src += 2 + n;
-        }
-    }
-    z.src = src;
-    z.value = value;
-    z.emitted = emitted;
-}
-
-// Adds n decoded values with gain g into every other sample of dst (one channel).
-template <bool Check>
-void mixValues(const int16_t* values, int64_t n, int16_t* dst, int32_t g) {
-    for (int64_t i = 0; i < n; ++i) dst[2 * i] = saturate16(dst[2 * i] + contribution<Check>(values[i], g));
-}
 
 }  // namespace
 
@@ -184,36 +43,37 @@ int32_t Renderer::mixZul(int t, int32_t count, int32_t dataEnd, int32_t hardEnd,
     TrackExtra& x = extra_[size_t(t)];
     const int32_t R = e_.sizes_.ringSize();
     uint8_t* ringBytes = e_.buffers_.ring();
-    ZulCursor c{e_.buffers_.streamBuffer.get(), r.readOffset, dataEnd, hardEnd, x.dictionary.data(), deltas_.data(),
-                r.zul ? r.zul->value : uint16_t(0), nullptr, (int64_t(count) + 3) / 4, 0, false};
+    ZulPass z;
+    z.buf = e_.buffers_.streamBuffer.get();
+    z.src = r.readOffset;
+    z.dataEnd = dataEnd;
+    z.hardEnd = hardEnd;
+    z.dict = x.dictionary.data();
+    z.deltas = deltas_.data();
+    z.value = r.zul ? r.zul->value : uint16_t(0);
+    z.start = r.zulStart != 0;
+    z.want = (int64_t(count) + 3) / 4;
+    int16_t* dst = nullptr;
     bool mirrored = false;
     if (!silent) {
         const int32_t off = r.position % R;
-        c.dst = reinterpret_cast<int16_t*>(ringBytes + off) + channel;
+        dst = reinterpret_cast<int16_t*>(ringBytes + off) + channel;
         // One code may run up to 10 frames past the end: mirror the ring's start behind it.
         if (int64_t(off) + count > int64_t(R) - 44) {
             std::memcpy(ringBytes + R, ringBytes, kRingMirrorBytes);
             mirrored = true;
-            c.want = std::min<int64_t>(c.want, (R - off) / 4);
+            z.want = std::min<int64_t>(z.want, (R - off) / 4);
         }
     }
-    if (c.src < c.dataEnd && c.want > 0) {
-        if (silent) {
-            decodeZul<true>(c, r.zulStart, nullptr);
-        } else {
-            // One slice at most, plus one code's overshoot; per thread, as either thread renders.
-            thread_local std::vector<int16_t> values;
-            values.resize(size_t(c.want) + kLongestDefinition + 1);
-            decodeZul<false>(c, r.zulStart, values.data());
-            if (gain > 65536 || gain < -65536) mixValues<true>(values.data(), c.emitted, c.dst, gain);
-            else mixValues<false>(values.data(), c.emitted, c.dst, gain);
-        }
+    if (z.src < z.dataEnd && z.want > 0) {
+        mixZulPass(z, dst, gain, mixPath_);
+        if (!z.start) r.zulStart = 0;
     }
-    if (c.cut) x.zulCut = true;
-    if (r.zul) r.zul->value = c.value;
-    r.readOffset = c.src;
+    if (z.cut) x.zulCut = true;
+    if (r.zul) r.zul->value = z.value;
+    r.readOffset = z.src;
     if (mirrored) std::memcpy(ringBytes, ringBytes + R, kRingMirrorBytes);
-    return int32_t(c.emitted * 4);
+    return int32_t(z.emitted * 4);
 }
 
 int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, int channel) {
@@ -224,22 +84,23 @@ int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, in
     const int32_t off = (r.position % R) & ~3;
     const int64_t want = std::min<int64_t>((int64_t(count) + 3) / 4, (R - off) / 4);
     int16_t* start = reinterpret_cast<int16_t*>(ringBytes + off) + channel;
-    int16_t* dst = start;
     const int16_t* dstEnd = start + want * 2;
     const int rep = (r.format & kFormat11) ? 4 : (r.format & kFormat22) ? 2 : 1;
     // The repeats of the last source frame may run past the ring's end: carry them over.
     const bool mirrored = rep > 1 && int64_t(off) + want * 4 + 12 > R;
     if (mirrored) std::memcpy(ringBytes + R, ringBytes, kRingMirrorBytes);
-    const uint8_t* src = buf + r.readOffset;
-    const uint8_t* srcEnd = buf + dataEnd;
-    if (src < srcEnd && dst < dstEnd) {
-        if (rep == 4) wavLoopFormat<4>(r.format, src, srcEnd, dst, dstEnd, gain);
-        else if (rep == 2) wavLoopFormat<2>(r.format, src, srcEnd, dst, dstEnd, gain);
-        else wavLoopFormat<1>(r.format, src, srcEnd, dst, dstEnd, gain);
-    }
+    WavPass w;
+    w.src = buf + r.readOffset;
+    w.srcEnd = buf + dataEnd;
+    w.dst = start;
+    w.dstEnd = dstEnd;
+    w.repeat = rep;
+    w.eightBit = (r.format & kFormat8Bit) != 0;
+    w.stereo = (r.format & kFormatStereo) != 0;
+    if (w.src < w.srcEnd && w.dst < w.dstEnd) mixWavPass(w, gain, mixPath_);
     if (mirrored) std::memcpy(ringBytes, ringBytes + R, kRingMirrorBytes);
-    r.readOffset = int32_t(src - buf);
-    return int32_t((dst - start) / 2 * 4);
+    r.readOffset = int32_t(w.src - buf);
+    return int32_t((w.dst - start) / 2 * 4);
 }
 
 int32_t Renderer::mixVoice(int t, int32_t count, int32_t dataEnd) {

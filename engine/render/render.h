@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/engine_sizes.h"
+#include "engine/render/mix_kernels.h"
 
 namespace yx::engine {
 
@@ -169,6 +170,9 @@ public:
     void mixSilent(int track, int32_t count);
     // Mixes count bytes of one track at its position (caller holds MixLock).
     int32_t mixVoice(int track, int32_t count, int32_t dataEnd);
+    // The inner loops used by the mixer: the block loops, or the one-value-at-a-time
+    // reference loops they are checked against (set before the transport starts).
+    void setMixPath(MixPath path) { mixPath_ = path; }
 
 private:
     struct TrackExtra {
@@ -199,6 +203,7 @@ private:
     RenderCounters counters_;
     std::vector<TrackExtra> extra_;
     std::array<int16_t, 256> deltas_{};  // the delta table, doubled
+    MixPath mixPath_ = MixPath::Block;
 
     std::atomic<intptr_t> ringAddress_{0};
     std::atomic<int32_t> ringBytes_{0};

@@ -1,0 +1,457 @@
+#include "engine/render/mix_kernels.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/codec/zul_codec.h"
+#include "engine/render/render.h"
+
+namespace yx::engine {
+
+namespace {
+
+inline int16_t saturate16(int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); }
+
+// v x g in 32 bits: its upper 16 bits, or the sign's limit when the product overflows.
+template <bool CheckOverflow>
+inline int32_t contribution(int32_t v, int32_t g) {
+    if constexpr (CheckOverflow) {
+        const int64_t p = int64_t(v) * g;
+        if (p > INT32_MAX) return 32767;
+        if (p < INT32_MIN) return -32768;
+        return int32_t(p) >> 16;
+    } else {
+        return (v * g) >> 16;
+    }
+}
+
+// Gains for which v x g cannot overflow 32 bits: |v| <= 32768 for .zul values, <= 16384 for
+// WAV values. Inside them the contribution also fits 16 bits.
+inline bool zulGainNeedsCheck(int32_t g) { return g <= -65536 || g > 65536; }
+inline bool wavGainNeedsCheck(int32_t g) { return g <= -131072 || g > 131072; }
+
+// Adds n values with gain g into every other sample of dst (one channel).
+template <bool Check>
+void mixValuesReference(const int16_t* values, int64_t n, int16_t* dst, int32_t g) {
+    for (int64_t i = 0; i < n; ++i) dst[2 * i] = saturate16(dst[2 * i] + contribution<Check>(values[i], g));
+}
+
+// ---------------------------------------------------------------- reference loops
+
+// Decodes into values (one per frame) unless Silent.
+template <bool Silent>
+void decodeZulReference(ZulPass& z, int16_t* values) {
+    const uint8_t* buf = z.buf;
+    int32_t src = z.src;
+    uint16_t value = z.value;
+    int64_t emitted = z.emitted;
+    auto emit = [&] {
+        if constexpr (!Silent) values[emitted] = int16_t(value);
+        ++emitted;
+    };
+    auto playEntry = [&](int e) {
+        const uint16_t* w = z.dict + size_t(e) * 8;
+        for (int i = 0; i < kLongestDefinition; ++i) {
+            const uint16_t d = w[i];
+            if (d == kDictionaryEnd) break;
+            value = uint16_t(value + d);
+            emit();
+        }
+    };
+    if (z.start) {
+        z.start = false;
+        emit();
+    }
+    while (emitted < z.want && src < z.dataEnd) {
+        const uint8_t c = buf[src];
+        if (c < kZulFirstDefineCode) {
+            playEntry(c);
+            src += 1;
+        } else if (c == kZulSingleDeltaCode) {
+            if (src + 2 > z.hardEnd) {
+                z.cut = true;
+                break;
+            }
+            value = uint16_t(value + uint16_t(z.deltas[buf[src + 1]]));
+            emit();
+            src += 2;
+        } else {
+            const int n = c - 243;
+            if (src + 2 + n > z.hardEnd) {
+                z.cut = true;
+                break;
+            }
+            // Define and play: the words just written are the ones played (n <= 11).
+            uint16_t* w = z.dict + size_t(buf[src + 1]) * 8;
+            const uint8_t* idx = buf + src + 2;
+            for (int i = 0; i < n; ++i) {
+                const uint16_t d = uint16_t(z.deltas[idx[i]]);
+                w[i] = d;
+                value = uint16_t(value + d);
+                emit();
+            }
+            w[n] = kDictionaryEnd;
+            src += 2 + n;
+        }
+    }
+    z.src = src;
+    z.value = value;
+    z.emitted = emitted;
+}
+
+void mixZulReference(ZulPass& z, int16_t* dst, int32_t g) {
+    if (!dst) {
+        decodeZulReference<true>(z, nullptr);
+        return;
+    }
+    // One slice at most, plus one code's overshoot; per thread, as either thread renders.
+    thread_local std::vector<int16_t> values;
+    values.resize(size_t(z.want) + kLongestDefinition + 1);
+    decodeZulReference<false>(z, values.data());
+    if (zulGainNeedsCheck(g)) mixValuesReference<true>(values.data(), z.emitted, dst, g);
+    else mixValuesReference<false>(values.data(), z.emitted, dst, g);
+}
+
+template <int Rep, bool EightBit, bool Stereo>
+constexpr int kFrameBytes = (EightBit ? 1 : 2) * (Stereo ? 2 : 1);
+
+// Source frames to mix: all that are left, but no more than reach dstEnd.
+template <int Rep, bool EightBit, bool Stereo>
+int64_t wavFrames(const WavPass& w) {
+    const int64_t available = (w.srcEnd - w.src) / kFrameBytes<Rep, EightBit, Stereo>;
+    const int64_t framesLeft = (w.dstEnd - w.dst + 1) / 2;
+    return std::min<int64_t>(available, (framesLeft + Rep - 1) / Rep);
+}
+
+template <bool EightBit>
+inline int16_t wavValue(const uint8_t* s) {
+    if constexpr (EightBit) return int16_t((int32_t(s[0]) - 128) * 128);
+    else return int16_t(int16_t(uint16_t(s[0] | s[1] << 8)) >> 1);
+}
+
+// The WAV inner loop for one format, one source frame at a time.
+template <int Rep, bool EightBit, bool Stereo, bool CheckOverflow>
+void wavReference(WavPass& w, int32_t g) {
+    constexpr int kBytes = kFrameBytes<Rep, EightBit, Stereo>;
+    const int64_t n = wavFrames<Rep, EightBit, Stereo>(w);
+    const uint8_t* s = w.src;
+    int16_t* d = w.dst;
+    for (int64_t i = 0; i < n; ++i) {
+        const int32_t c = contribution<CheckOverflow>(wavValue<EightBit>(s + i * kBytes), g);
+        for (int k = 0; k < Rep; ++k) {
+            int16_t& o = d[(i * Rep + k) * 2];
+            o = saturate16(o + c);
+        }
+    }
+    w.src += n * kBytes;
+    w.dst += n * Rep * 2;
+}
+
+// ---------------------------------------------------------------- block loops
+
+// Values per scratch block: small enough for the first-level cache.
+constexpr int kBlock = 1024;
+// Room behind a block for the last code's overshoot and a whole 16-word entry copy.
+constexpr int kBlockSlack = 32;
+
+#if defined(__SSE2__)
+// (v x g) >> 16 for eight values, with g = hi x 65536 + lo (lo unsigned): v x hi plus the
+// signed-by-unsigned high product. Exact when the 32-bit product does not overflow.
+inline __m128i contribution8(__m128i v, __m128i gainHi, __m128i gainLo) {
+    const __m128i whole = _mm_mullo_epi16(v, gainHi);
+    const __m128i high = _mm_mulhi_epu16(v, gainLo);
+    const __m128i fix = _mm_and_si128(_mm_srai_epi16(v, 15), gainLo);  // v < 0 read as v + 65536
+    return _mm_add_epi16(whole, _mm_sub_epi16(high, fix));
+}
+#endif
+
+// Adds n values with gain g (no overflow possible) into every other sample of dst. A vector
+// covers eight frames and rewrites the other channel's samples unchanged; the last frame is
+// left to the scalar tail so that nothing past the pass's own frames is touched.
+void mixValuesBlock(const int16_t* values, int64_t n, int16_t* dst, int32_t g) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i gainHi = _mm_set1_epi16(int16_t(g >> 16));
+    const __m128i gainLo = _mm_set1_epi16(int16_t(uint16_t(uint32_t(g))));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 < n; i += 8) {
+        const __m128i c = contribution8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), gainHi, gainLo);
+        __m128i* p = reinterpret_cast<__m128i*>(dst + 2 * i);
+        _mm_storeu_si128(p, _mm_adds_epi16(_mm_loadu_si128(p), _mm_unpacklo_epi16(c, zero)));
+        _mm_storeu_si128(p + 1, _mm_adds_epi16(_mm_loadu_si128(p + 1), _mm_unpackhi_epi16(c, zero)));
+    }
+#endif
+    for (; i < n; ++i) dst[2 * i] = saturate16(dst[2 * i] + contribution<false>(values[i], g));
+}
+
+inline void mixValues(const int16_t* values, int64_t n, int16_t* dst, int32_t g, bool check) {
+    if (check) mixValuesReference<true>(values, n, dst, g);
+    else mixValuesBlock(values, n, dst, g);
+}
+
+// values[i] = value + deltas[0] + .. + deltas[i] in 16 bits; returns the last value.
+uint16_t runningValues(const uint16_t* deltas, int n, uint16_t value, int16_t* values) {
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i carry = _mm_set1_epi16(int16_t(value));
+    for (; i + 8 <= n; i += 8) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(deltas + i));
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 8));
+        x = _mm_add_epi16(x, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i), x);
+        carry = _mm_shufflehi_epi16(x, 0xFF);
+        carry = _mm_unpackhi_epi64(carry, carry);
+    }
+    value = uint16_t(_mm_cvtsi128_si32(carry));
+#endif
+    for (; i < n; ++i) {
+        value = uint16_t(value + deltas[i]);
+        values[i] = int16_t(value);
+    }
+    return value;
+}
+
+// runningValues and mixValuesBlock in one pass: the values stay in registers.
+uint16_t mixRunningValues(const uint16_t* deltas, int n, uint16_t value, int16_t* dst, int32_t g) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i gainHi = _mm_set1_epi16(int16_t(g >> 16));
+    const __m128i gainLo = _mm_set1_epi16(int16_t(uint16_t(uint32_t(g))));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i carry = _mm_set1_epi16(int16_t(value));
+    for (; i + 8 < n; i += 8) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(deltas + i));
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 8));
+        x = _mm_add_epi16(x, carry);
+        carry = _mm_shufflehi_epi16(x, 0xFF);
+        carry = _mm_unpackhi_epi64(carry, carry);
+        const __m128i c = contribution8(x, gainHi, gainLo);
+        __m128i* p = reinterpret_cast<__m128i*>(dst + 2 * i);
+        _mm_storeu_si128(p, _mm_adds_epi16(_mm_loadu_si128(p), _mm_unpacklo_epi16(c, zero)));
+        _mm_storeu_si128(p + 1, _mm_adds_epi16(_mm_loadu_si128(p + 1), _mm_unpackhi_epi16(c, zero)));
+    }
+    value = uint16_t(_mm_cvtsi128_si32(carry));
+#endif
+    for (; i < n; ++i) {
+        value = uint16_t(value + deltas[i]);
+        dst[2 * i] = saturate16(dst[2 * i] + contribution<false>(int16_t(value), g));
+    }
+    return value;
+}
+
+// Copies dictionary entry w (16 words, always inside the dictionary) to out; returns how
+// many of them play: up to the first end mark, at most 11.
+inline int copyEntry(const uint16_t* w, uint16_t* out) {
+#if defined(__SSE2__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), b);
+    const __m128i end = _mm_set1_epi16(int16_t(kDictionaryEnd));
+    const unsigned marks =
+        unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, end), _mm_cmpeq_epi16(b, end))));
+    return __builtin_ctz(marks | (1u << kLongestDefinition));
+#else
+    int k = 0;
+    for (; k < kLongestDefinition && w[k] != kDictionaryEnd; ++k) out[k] = w[k];
+    return k;
+#endif
+}
+
+#if defined(__SSE2__)
+constexpr uint8_t kZulPairDefineCode = kZulFirstDefineCode + 1;
+
+// Code classes for the branch-free loop: 0 plays an entry, 1 defines a pair (245 e a b),
+// 2 anything else (244, 246..255), left to the general loop.
+constexpr std::array<uint8_t, 256> kCodeClass = [] {
+    std::array<uint8_t, 256> k{};
+    for (int c = kZulFirstDefineCode; c < 256; ++c) k[size_t(c)] = c == kZulPairDefineCode ? 1 : 2;
+    return k;
+}();
+
+// Lanes a pair definition writes: two deltas and the end mark; by class (0 or 1).
+alignas(16) constexpr uint16_t kPairLanes[2][8] = {{0, 0, 0, 0, 0, 0, 0, 0},
+                                                  {0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0, 0}};
+
+// One code of class 0 or 1, code[1..3] readable either way. The entry's first eight words
+// are read and written back whole: a play writes back what was there, a definition its two
+// deltas and the end mark. Copies the played words to out (16 words) and returns how many
+// play. Plays and definitions come in no predictable order, so nothing here branches on
+// which one it is.
+inline int playOrDefinePair(uint32_t cls, const uint8_t* code, uint16_t* dict, const int16_t* table, uint16_t* out) {
+    uint16_t* w = dict + size_t(code[cls]) * 8;  // the entry: c itself, or the one defined
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8));
+    const uint32_t pair = uint32_t(uint16_t(table[code[2]])) | uint32_t(uint16_t(table[code[3]])) << 16;
+    const __m128i defined = _mm_or_si128(_mm_cvtsi32_si128(int(pair)), _mm_set_epi16(0, 0, 0, 0, 0, -1, 0, 0));
+    const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(kPairLanes[cls]));
+    const __m128i first = _mm_xor_si128(x, _mm_and_si128(_mm_xor_si128(x, defined), lanes));
+    uint16_t* sink = cls ? w : out + 16;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sink), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), second);
+    const __m128i end = _mm_set1_epi16(int16_t(kDictionaryEnd));
+    const unsigned marks =
+        unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(first, end), _mm_cmpeq_epi16(second, end))));
+    return __builtin_ctz(marks | (1u << kLongestDefinition));
+}
+
+// Plays and pair definitions while out is below outEnd, the code below end and of class 0
+// or 1; returns where it stopped.
+const uint8_t* playsAndPairs(const uint8_t* p, const uint8_t* end, uint16_t*& out, const uint16_t* outEnd,
+                             uint16_t* dict, const int16_t* table) {
+    uint16_t* o = out;
+    while (o < outEnd && p < end) {
+        const uint8_t c = *p;
+        const uint32_t cls = kCodeClass[c];
+        if (cls > 1) break;
+        o += playOrDefinePair(cls, p, dict, table, o);
+        p = c == kZulPairDefineCode ? p + 4 : p + 1;
+    }
+    out = o;
+    return p;
+}
+#endif
+
+// Decodes a block of deltas at a time (the serial part: one table copy per code), then
+// turns them into values and mixes them in vector loops.
+void mixZulBlock(ZulPass& z, int16_t* dst, int32_t g) {
+    alignas(16) uint16_t deltas[kBlock + kBlockSlack];
+    alignas(16) int16_t values[kBlock + kBlockSlack];
+    const uint8_t* const buf = z.buf;
+    uint16_t* const dict = z.dict;
+    const int16_t* const table = z.deltas;
+    const int32_t dataEnd = z.dataEnd, hardEnd = z.hardEnd;
+    const bool check = zulGainNeedsCheck(g);
+    int32_t src = z.src;
+    uint16_t value = z.value;
+    int64_t emitted = z.emitted;
+    bool cut = false;
+    bool start = z.start;
+    z.start = false;
+    // Below fastEnd a code's next three bytes are inside the window.
+    const int32_t fastEnd = std::min(dataEnd, hardEnd - 3);
+    while (!cut && emitted < z.want && src < dataEnd) {
+        const int target = int(std::min<int64_t>(z.want - emitted, kBlock));
+        int n = 0;
+        if (start) {
+            deltas[n++] = 0;
+            start = false;
+        }
+        while (n < target && src < dataEnd) {
+#if defined(__SSE2__)
+            // Plays and pair definitions (what the encoder writes) without a branch between
+            // them: the two kinds come in no predictable order.
+            if (src < fastEnd) {
+                uint16_t* o = deltas + n;
+                src = int32_t(playsAndPairs(buf + src, buf + fastEnd, o, deltas + target, dict, table) - buf);
+                n = int(o - deltas);
+                if (n >= target || src >= dataEnd) break;
+            }
+#endif
+            const uint8_t c = buf[src];
+            if (c < kZulFirstDefineCode) {
+                n += copyEntry(dict + size_t(c) * 8, deltas + n);
+                src += 1;
+            } else if (c == kZulSingleDeltaCode) {
+                if (src + 2 > hardEnd) {
+                    cut = true;
+                    break;
+                }
+                deltas[n++] = uint16_t(table[buf[src + 1]]);
+                src += 2;
+            } else {
+                const int k = c - 243;
+                if (src + 2 + k > hardEnd) {
+                    cut = true;
+                    break;
+                }
+                uint16_t* w = dict + size_t(buf[src + 1]) * 8;
+                const uint8_t* idx = buf + src + 2;
+                for (int i = 0; i < k; ++i) w[i] = deltas[n + i] = uint16_t(table[idx[i]]);
+                w[k] = kDictionaryEnd;
+                n += k;
+                src += 2 + k;
+            }
+        }
+        if (dst && !check) {
+            value = mixRunningValues(deltas, n, value, dst + 2 * emitted, g);
+        } else if (dst) {
+            value = runningValues(deltas, n, value, values);
+            mixValuesReference<true>(values, n, dst + 2 * emitted, g);
+        } else {
+            for (int i = 0; i < n; ++i) value = uint16_t(value + deltas[i]);
+        }
+        emitted += n;
+    }
+    z.src = src;
+    z.value = value;
+    z.emitted = emitted;
+    z.cut = z.cut || cut;
+}
+
+// Reads a block of source frames into values (each repeated), then mixes the block.
+template <int Rep, bool EightBit, bool Stereo>
+void wavBlock(WavPass& w, int32_t g) {
+    constexpr int kBytes = kFrameBytes<Rep, EightBit, Stereo>;
+    alignas(16) int16_t values[kBlock];
+    const bool check = wavGainNeedsCheck(g);
+    const int64_t n = wavFrames<Rep, EightBit, Stereo>(w);
+    const uint8_t* s = w.src;
+    int16_t* d = w.dst;
+    for (int64_t done = 0; done < n;) {
+        const int m = int(std::min<int64_t>(n - done, kBlock / Rep));
+        for (int i = 0; i < m; ++i) {
+            const int16_t v = wavValue<EightBit>(s + i * kBytes);
+            for (int k = 0; k < Rep; ++k) values[i * Rep + k] = v;
+        }
+        mixValues(values, int64_t(m) * Rep, d, g, check);
+        s += m * kBytes;
+        d += m * Rep * 2;
+        done += m;
+    }
+    w.src = s;
+    w.dst = d;
+}
+
+template <int Rep, bool EightBit, bool Stereo>
+void wavFormat(WavPass& w, int32_t g, MixPath path) {
+    if (path == MixPath::Block) wavBlock<Rep, EightBit, Stereo>(w, g);
+    else if (wavGainNeedsCheck(g)) wavReference<Rep, EightBit, Stereo, true>(w, g);
+    else wavReference<Rep, EightBit, Stereo, false>(w, g);
+}
+
+template <int Rep>
+void wavRepeat(WavPass& w, int32_t g, MixPath path) {
+    if (w.eightBit && w.stereo) wavFormat<Rep, true, true>(w, g, path);
+    else if (w.eightBit) wavFormat<Rep, true, false>(w, g, path);
+    else if (w.stereo) wavFormat<Rep, false, true>(w, g, path);
+    else wavFormat<Rep, false, false>(w, g, path);
+}
+
+}  // namespace
+
+void mixZulPass(ZulPass& z, int16_t* dst, int32_t gain, MixPath path) {
+    if (path == MixPath::Block) mixZulBlock(z, dst, gain);
+    else mixZulReference(z, dst, gain);
+}
+
+void mixWavPass(WavPass& w, int32_t gain, MixPath path) {
+    if (w.repeat == 4) wavRepeat<4>(w, gain, path);
+    else if (w.repeat == 2) wavRepeat<2>(w, gain, path);
+    else wavRepeat<1>(w, gain, path);
+}
+
+}  // namespace yx::engine

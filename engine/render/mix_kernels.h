@@ -1,0 +1,50 @@
+// The inner loops of the mix renderer: the .zul decoder and the WAV reader, each mixing one
+// pass of one track into one channel of the play ring.
+//
+// Two implementations of each: the reference loops handle one value at a time exactly as the
+// mixing formulas read; the block loops decode a run of values into a small scratch block
+// (table lookups, no per-value branches on state that changes per call) and then mix the
+// block with SIMD. Both produce the same ring bytes and the same decoder state; the tests hold
+// them to that.
+#pragma once
+
+#include <cstdint>
+
+namespace yx::engine {
+
+enum class MixPath : uint8_t { Block, Reference };
+
+// One pass of the .zul decoder: whole codes while fewer than `want` values are out and the
+// code starts before dataEnd; a code whose bytes run past hardEnd ends decoding (cut).
+// Dictionary words hold doubled deltas; an entry plays at most 11 of them.
+struct ZulPass {
+    const uint8_t* buf = nullptr;
+    int32_t src = 0, dataEnd = 0, hardEnd = 0;
+    uint16_t* dict = nullptr;           // 4050 words
+    const int16_t* deltas = nullptr;    // 256 doubled deltas
+    uint16_t value = 0;                 // running value, carried in and out
+    bool start = false;                 // emit the running value once before the first code
+    int64_t want = 0;
+    int64_t emitted = 0;                // out: values produced (overshoot included)
+    bool cut = false;                   // out: a code was cut by hardEnd
+};
+
+// Decodes and adds every value x gain into dst[0], dst[2], ... (one channel of the ring);
+// dst null decodes only. The caller runs it only when src < dataEnd and want > 0.
+void mixZulPass(ZulPass& z, int16_t* dst, int32_t gain, MixPath path);
+
+// One pass over WAV frames: whole source frames while the source lasts and the destination
+// is below dstEnd; each value fills `repeat` output frames (1, 2 or 4), so the last frame's
+// repeats may pass dstEnd. src and dst move on.
+struct WavPass {
+    const uint8_t* src = nullptr;
+    const uint8_t* srcEnd = nullptr;
+    int16_t* dst = nullptr;             // ring sample of the channel
+    const int16_t* dstEnd = nullptr;
+    int repeat = 1;
+    bool eightBit = false;
+    bool stereo = false;
+};
+void mixWavPass(WavPass& w, int32_t gain, MixPath path);
+
+}  // namespace yx::engine

@@ -1,0 +1,304 @@
+// The block loops of the mixer against the one-value-at-a-time reference loops: the same
+// ring bytes and the same decoder state for every format, gain, length and code kind, and a
+// whole render through either set of loops giving the same ring.
+#include <random>
+#include <string>
+
+#include "engine/render/mix_kernels.h"
+#include "engine/render/tests/render_fixture.h"
+
+namespace yx::engine::testing {
+namespace {
+namespace sg = samplegen;
+
+// Gains around the limits: unity, the benchmark's 0.78, negative, the largest that cannot
+// overflow for each format and the first ones that can, and saturating ones.
+const int32_t kGains[] = {65536, 51200, 0, 1, -1, -65535, -65536, -65537, 65537, 131071, 131072, -131071,
+                          -131072, 154182, 400000, -900000, INT32_MAX, INT32_MIN};
+// Lengths around the vector width and the scratch block.
+const int64_t kLengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 1023, 1024, 1025, 2049, 3001};
+
+// A ring with guard samples on both sides, filled with values that often sit at the limits.
+struct TestRing {
+    static constexpr size_t kGuard = 64;
+    std::vector<int16_t> samples;
+    explicit TestRing(size_t frames, uint32_t seed) : samples(2 * frames + 2 * kGuard) {
+        uint32_t x = seed * 2654435761u + 1;
+        for (int16_t& s : samples) {
+            x = x * 1664525u + 1013904223u;
+            const uint32_t k = x >> 29;
+            s = k == 0 ? int16_t(32767) : k == 1 ? int16_t(-32768) : int16_t(x >> 8);
+        }
+    }
+    int16_t* at(size_t frame, int channel) { return samples.data() + kGuard + 2 * frame + size_t(channel); }
+};
+
+std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> b(n);
+    for (uint8_t& x : b) x = uint8_t(rng());
+    return b;
+}
+
+TEST(MixKernels, WavBlockLoopsMatchTheReference) {
+    int cases = 0;
+    for (int repeat : {1, 2, 4}) {
+        for (int format = 0; format < 4; ++format) {
+            const bool eightBit = format & 1, stereo = format & 2;
+            const size_t frameBytes = size_t(eightBit ? 1 : 2) * (stereo ? 2 : 1);
+            for (int32_t gain : kGains) {
+                for (int64_t frames : kLengths) {
+                    for (int channel = 0; channel < 2; ++channel) {
+                        // Source frames: fewer than, as many as, or more than the destination takes.
+                        const int64_t sourceFrames = (frames + repeat - 1) / repeat + (frames % 3) - 1;
+                        if (sourceFrames <= 0) continue;
+                        const uint32_t seed = uint32_t(cases * 7919 + 17);
+                        // A trailing partial frame that neither loop may read.
+                        const std::vector<uint8_t> src = randomBytes(size_t(sourceFrames) * frameBytes + 1, seed);
+                        TestRing rings[2] = {TestRing(size_t(frames) + 8, seed), TestRing(size_t(frames) + 8, seed)};
+                        WavPass out[2];
+                        for (int path = 0; path < 2; ++path) {
+                            WavPass& w = out[path];
+                            w.src = src.data();
+                            w.srcEnd = src.data() + src.size();
+                            w.dst = rings[path].at(0, channel);
+                            w.dstEnd = w.dst + 2 * frames;
+                            w.repeat = repeat;
+                            w.eightBit = eightBit;
+                            w.stereo = stereo;
+                            mixWavPass(w, gain, path == 0 ? MixPath::Block : MixPath::Reference);
+                        }
+                        SCOPED_TRACE(::testing::Message() << "repeat " << repeat << " 8-bit " << eightBit << " stereo "
+                                                          << stereo << " gain " << gain << " frames " << frames
+                                                          << " channel " << channel);
+                        ASSERT_EQ(out[0].src - src.data(), out[1].src - src.data());
+                        ASSERT_EQ(out[0].dst - rings[0].at(0, channel), out[1].dst - rings[1].at(0, channel));
+                        ASSERT_EQ(rings[0].samples, rings[1].samples);
+                        ++cases;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(cases, 2000);
+}
+
+// Code streams: what the encoder writes, and random mixes of every code kind (plays of
+// defined and empty entries, definitions of 1 to 11 deltas running into the next entries,
+// single deltas, definitions of entries above 243), optionally cut inside the last code.
+struct Stream {
+    const char* name;
+    std::vector<uint8_t> image;
+    size_t codeOffset = 0;
+};
+
+std::vector<uint8_t> randomCodes(size_t codes, uint32_t seed, int pairShare) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> b;
+    for (size_t i = 0; i < codes; ++i) {
+        const uint32_t k = rng() % 100;
+        if (k < uint32_t(pairShare)) {
+            b.insert(b.end(), {245, uint8_t(rng() % 256), uint8_t(rng()), uint8_t(rng())});
+        } else if (k < 85) {
+            b.push_back(uint8_t(rng() % 244));
+        } else if (k < 92) {
+            b.insert(b.end(), {255, uint8_t(rng())});
+        } else {
+            const int n = 1 + int(rng() % 11);
+            b.push_back(uint8_t(243 + n));
+            b.push_back(uint8_t(rng()));
+            for (int j = 0; j < n; ++j) b.push_back(uint8_t(rng()));
+        }
+    }
+    return b;
+}
+
+std::vector<Stream> streams() {
+    std::vector<Stream> s;
+    {
+        const std::vector<uint8_t> image = sg::makeZul(sg::musicLike(9000, 3), "m");
+        ZulHeader h;
+        zulParseHeader(image, h);
+        s.push_back({"encoder", image, h.codeOffset});
+    }
+    {
+        const std::vector<uint8_t> image = sg::makeZul(sg::sine(9000, 220.0, 12000.0), "s");
+        ZulHeader h;
+        zulParseHeader(image, h);
+        s.push_back({"encoder sine", image, h.codeOffset});
+    }
+    s.push_back({"mostly pairs", randomCodes(2000, 5, 70), 0});
+    s.push_back({"every kind", randomCodes(2000, 6, 20), 0});
+    std::vector<uint8_t> cut = randomCodes(1000, 7, 30);
+    cut.insert(cut.end(), {250, 3, 1, 2});  // a definition of 7 with 2 deltas present
+    s.push_back({"cut definition", cut, 0});
+    std::vector<uint8_t> single = randomCodes(1000, 8, 30);
+    single.push_back(255);
+    s.push_back({"cut single", single, 0});
+    return s;
+}
+
+std::array<uint16_t, kDictionaryWords> freshDictionary() {
+    std::array<uint16_t, kDictionaryWords> d{};
+    for (size_t w = 0; w < d.size(); w += 8) d[w] = kDictionaryEnd;
+    for (size_t w = 0; w < 5; ++w) d[w] = 0;
+    d[5] = kDictionaryEnd;
+    return d;
+}
+
+TEST(MixKernels, ZulBlockLoopsMatchTheReference) {
+    std::array<int16_t, 256> deltas{};
+    for (size_t i = 0; i < deltas.size(); ++i) deltas[i] = int16_t(zulDeltaTable()[i] * 2);
+    const int16_t* table = deltas.data();
+    int cases = 0;
+    // Around the limits of the .zul values: the last gain that cannot overflow and beyond.
+    const int32_t gains[] = {65536, 51200, 1, -65535, -65536, 65537, 154182, -900000, INT32_MIN};
+    for (const Stream& s : streams()) {
+        for (int32_t gain : gains) {
+            for (int64_t want : {int64_t(1), int64_t(9), int64_t(1025), int64_t(4100)}) {
+                for (int variant = 0; variant < 4; ++variant) {
+                    const int channel = variant & 1;
+                    const bool reserve = variant & 2;  // an open stream keeps its last 12 bytes back
+                    const bool silent = gain == 1 && variant == 0;
+                    SCOPED_TRACE(::testing::Message() << s.name << " gain " << gain << " want " << want << " channel "
+                                                      << channel << " reserve " << reserve << " silent " << silent);
+                    // Passes one after another carry the dictionary and value on, to the end.
+                    std::array<uint16_t, kDictionaryWords> dict[2] = {freshDictionary(), freshDictionary()};
+                    int64_t position = 0;
+                    const size_t frames = s.image.size() * 11 + 64;
+                    TestRing rings[2] = {TestRing(frames, uint32_t(cases)), TestRing(frames, uint32_t(cases))};
+                    ZulPass z[2];
+                    for (int path = 0; path < 2; ++path) {
+                        z[path].buf = s.image.data();
+                        z[path].src = int32_t(s.codeOffset);
+                        z[path].hardEnd = int32_t(s.image.size());
+                        z[path].dataEnd = z[path].hardEnd - (reserve ? 12 : 0);
+                        z[path].dict = dict[path].data();
+                        z[path].deltas = table;
+                        z[path].value = 1234;
+                        z[path].start = true;
+                    }
+                    for (int pass = 0; pass < 10000 && z[0].src < z[0].dataEnd && !z[0].cut; ++pass) {
+                        for (int path = 0; path < 2; ++path) {
+                            z[path].want = want;
+                            z[path].emitted = 0;
+                            mixZulPass(z[path], silent ? nullptr : rings[path].at(size_t(position), channel), gain,
+                                       path == 0 ? MixPath::Block : MixPath::Reference);
+                        }
+                        ASSERT_EQ(z[0].src, z[1].src) << "pass " << pass;
+                        ASSERT_EQ(z[0].value, z[1].value) << "pass " << pass;
+                        ASSERT_EQ(z[0].emitted, z[1].emitted) << "pass " << pass;
+                        ASSERT_EQ(z[0].cut, z[1].cut) << "pass " << pass;
+                        ASSERT_EQ(z[0].start, z[1].start) << "pass " << pass;
+                        ASSERT_LE(z[0].emitted, want + kLongestDefinition);
+                        position += z[0].emitted;
+                    }
+                    ASSERT_EQ(dict[0], dict[1]);
+                    ASSERT_EQ(rings[0].samples, rings[1].samples);
+                    EXPECT_EQ(z[0].cut, !reserve && std::string(s.name).rfind("cut", 0) == 0);
+                    ++cases;
+                }
+            }
+        }
+    }
+    EXPECT_GT(cases, 800);
+}
+
+// The product of the most negative value and a negative gain exceeds 32 bits by one: it
+// contributes +32767 like every other positive overflow.
+TEST(MixKernels, NegativeOverflowAtTheLimitSaturatesUp) {
+    for (MixPath path : {MixPath::Block, MixPath::Reference}) {
+        std::array<uint16_t, kDictionaryWords> dict = freshDictionary();
+        std::array<int16_t, 256> deltas{};
+        deltas[7] = int16_t(-32768 - 100);  // wraps the running value from 100 to -32768
+        const uint8_t codes[] = {255, 7, 255, 0, 255, 0};
+        std::vector<int16_t> ring(16, 0);
+        ZulPass z;
+        z.buf = codes;
+        z.dataEnd = z.hardEnd = int32_t(sizeof codes);
+        z.dict = dict.data();
+        z.deltas = deltas.data();
+        z.value = 100;
+        z.want = 3;
+        mixZulPass(z, ring.data(), -65536, path);
+        EXPECT_EQ(ring[0], 32767);
+        EXPECT_EQ(ring[2], 32767);
+
+        const uint8_t wav[] = {0x00, 0x80, 0x00, 0x80};  // -32768: v = -16384
+        std::vector<int16_t> out(8, 0);
+        WavPass w;
+        w.src = wav;
+        w.srcEnd = wav + sizeof wav;
+        w.dst = out.data();
+        w.dstEnd = out.data() + 4;
+        mixWavPass(w, -131072, path);
+        EXPECT_EQ(out[0], 32767);
+        EXPECT_EQ(out[2], 32767);
+    }
+}
+
+// A whole render: centre and panned tracks of .zul and WAV material in every accepted
+// format, at unity, reduced and overflowing gains, loud enough to saturate, through the block loops and through the
+// reference loops.
+class MixPaths : public RenderTest {
+protected:
+    std::vector<int16_t> render(MixPath path) {
+        boot();
+        r().setMixPath(path);
+        struct Track { std::vector<uint8_t> file; int pan; int32_t gain, volume, start; };
+        const sg::Samples music = sg::musicLike(44100, 9);
+        const sg::Samples noise = sg::noise(30000, 9000, 4);
+        const sg::Samples loud = sg::square(60000, 110.0, 30000.0);
+        const std::vector<Track> tracks = {
+            {sg::makeZul(loud, "l"), 128, 65536, 256, 0},
+            {sg::makeZul(loud, "m"), 128, 65536, 256, 400},
+            {sg::makeZul(loud, "n"), 180, 65536, 256, 800},
+            {sg::makeZul(music, "a"), 128, 65536, 256, 0},
+            {sg::makeZul(noise, "b"), 200, 51200, 200, 4004},
+            {sg::makeZul(music, "c"), 1, 300000, 256, 8},
+            {sg::makeZul(noise, "d"), 2, -70000, 256, 100000},
+            {sg::makeWav(music, {1, 16, 44100}), 128, 65536, 256, 12},
+            {sg::makeWav(sg::interleave(noise, music), {2, 16, 22050}), 64, 140000, 256, 3},
+            {sg::makeWav(noise, {1, 8, 11025}), 192, 65536, 100, 60000},
+            {sg::makeWav(sg::interleave(music, noise), {2, 8, 44100}), 10, -131072, 256, 40000},
+            {sg::makeWav(music, {1, 16, 11025}), 250, INT32_MAX, 256, 7},
+            {sg::makeWav(noise, {2, 16, 44100}), 128, 99999, 256, 1000},
+        };
+        for (size_t t = 0; t < tracks.size(); ++t) {
+            const std::string name = "c:\\t" + std::to_string(t);
+            platform.putFile(name, tracks[t].file);
+            engine->setPan(int32_t(t), tracks[t].pan);
+            r().play(0, 0, 0, 0, 0, &stateFile, name, int32_t(t), tracks[t].start, 0, 0, tracks[t].volume);
+        }
+        startTransport();
+        for (size_t t = 0; t < tracks.size(); ++t) {
+            EngineLockGuard m(engine->lock(LockId::Mix));
+            engine->track(int32_t(t)).gain = tracks[t].gain;
+        }
+        // Primed and rendered up to the clear-ahead limit, nothing wrapped yet.
+        for (int i = 0; i < 400 && !r().playing(); ++i) step();
+        steps(40);
+        EXPECT_GT(r().mixComplete(), 800000);
+        const int16_t* ring = reinterpret_cast<const int16_t*>(engine->buffers().ring());
+        std::vector<int16_t> out(ring, ring + r().mixComplete() / 2);
+        engine->end();
+        engine.reset();
+        return out;
+    }
+};
+
+TEST_F(MixPaths, BlockAndReferenceLoopsRenderTheSameRing) {
+    const std::vector<int16_t> block = render(MixPath::Block);
+    const std::vector<int16_t> reference = render(MixPath::Reference);
+    ASSERT_EQ(block.size(), reference.size());
+    size_t differing = 0, loud = 0;
+    for (size_t i = 0; i < block.size(); ++i) {
+        differing += block[i] != reference[i];
+        loud += block[i] == 32767 || block[i] == -32768;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(loud, 0u);  // the saturating gains were heard
+}
+
+}  // namespace
+}  // namespace yx::engine::testing
