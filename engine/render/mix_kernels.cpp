@@ -293,19 +293,22 @@ alignas(16) constexpr uint16_t kPairLanes[2][8] = {{0, 0, 0, 0, 0, 0, 0, 0},
 inline int playOrDefinePair(uint32_t cls, const uint8_t* code, uint16_t* dict, const int16_t* table, uint16_t* out) {
     uint16_t* w = dict + size_t(code[cls]) * 8;  // the entry: c itself, or the one defined
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8));
-    const uint32_t pair = uint32_t(uint16_t(table[code[2]])) | uint32_t(uint16_t(table[code[3]])) << 16;
-    const __m128i defined = _mm_or_si128(_mm_cvtsi32_si128(int(pair)), _mm_set_epi16(0, 0, 0, 0, 0, -1, 0, 0));
+    const __m128i defined = _mm_insert_epi16(_mm_insert_epi16(_mm_set_epi16(0, 0, 0, 0, 0, -1, 0, 0), table[code[2]], 0),
+                                             table[code[3]], 1);
     const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(kPairLanes[cls]));
     const __m128i first = _mm_xor_si128(x, _mm_and_si128(_mm_xor_si128(x, defined), lanes));
+    // A play rewrites nothing: its store goes to scratch behind the copy.
     uint16_t* sink = cls ? w : out + 16;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(sink), first);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), second);
     const __m128i end = _mm_set1_epi16(int16_t(kDictionaryEnd));
-    const unsigned marks =
-        unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(first, end), _mm_cmpeq_epi16(second, end))));
-    return __builtin_ctz(marks | (1u << kLongestDefinition));
+    const unsigned marks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(first, end)));  // two bits a word
+    if (marks != 0) [[likely]] return int(__builtin_ctz(marks) >> 1);
+    // Eight words or more (only plays of long definitions): up to three more.
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), second);
+    const unsigned more = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(second, end)));
+    return 8 + int(__builtin_ctz(more | (1u << (2 * (kLongestDefinition - 8)))) >> 1);
 }
 
 // Plays and pair definitions while out is below outEnd, the code below end and of class 0
