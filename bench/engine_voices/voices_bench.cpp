@@ -100,19 +100,15 @@ void BM_DPlayUpdate28Voices1s(benchmark::State& state) {
         }
         ref = std::min(ref, seconds(t0));
     }
-    // The device floor: the same chunks written straight through lock/memcpy/unlock on the
-    // voices' own buffers (the sound layer publishes each written sample to its mixer).
+    // The device floor: the same chunks written straight into the voices' own buffers
+    // (the sound layer stores them, four samples to an atomic word, for its mixer).
     double floor = 1e30;
     for (int rep = 0; rep < 20; ++rep) {
         const auto t0 = std::chrono::steady_clock::now();
         for (int s = 0; s < kSteps; ++s) {
             for (size_t i = 0; i < chunk.size(); ++i) {
                 yx::snd::Buffer& b = *v.voice(int(i) + 1).buffer;
-                yx::snd::LockRegions r;
-                if (b.lock(uint32_t(at[i] % size[i]), uint32_t(chunk[i]), r) != yx::snd::Result::Ok) continue;
-                std::memcpy(r.ptr1, src[i], r.bytes1);
-                if (r.ptr2) std::memcpy(r.ptr2, src[i] + r.bytes1, r.bytes2);
-                b.unlock(r);
+                (void)b.write(uint32_t(at[i] % size[i]), src[i], uint32_t(chunk[i]));
                 at[i] += chunk[i];
             }
         }

@@ -52,6 +52,20 @@ std::unique_ptr<MappedFile> mapSystemFile(std::string_view path) {
     return std::make_unique<SystemMappedFile>(m);
 }
 
+// Silence written in pieces from one block of zeros (the voices are 16-bit).
+Result writeSilence(snd::Buffer& buffer, uint32_t offset, uint32_t bytes) {
+    static constexpr uint8_t kZeros[4096] = {};
+    const uint32_t size = buffer.size();
+    while (bytes > 0) {
+        const uint32_t n = std::min<uint32_t>(bytes, sizeof kZeros);
+        const Result r = buffer.write(offset, kZeros, n);
+        if (r != Result::Ok) return r;
+        offset = (offset + n) % size;
+        bytes -= n;
+    }
+    return Result::Ok;
+}
+
 int16_t sampleAt(const uint8_t* p) {
     int16_t s;
     std::memcpy(&s, p, 2);
@@ -280,26 +294,11 @@ void Voices::voiceWrite(int32_t count, int voice) {
     const int32_t silence = count - data;
 
     if (data > 0) {
-        snd::LockRegions regions;
         const uint32_t offset = uint32_t(r.writePos % size);
         EngineLockGuard sound(engine_.lock(LockId::Sound));
-        if (r.buffer->lock(offset, uint32_t(data), regions) == Result::Ok) {
-            // Each copy is bounded by its region and by the data the source still holds.
-            const uint32_t first = std::min(regions.bytes1, uint32_t(data));
-            const uint32_t second = std::min(regions.bytes2, uint32_t(data) - first);
-            if (r.srcPtr) {
-                std::memcpy(regions.ptr1, r.srcPtr, first);
-                if (second) std::memcpy(regions.ptr2, r.srcPtr + first, second);
-            } else {
-                std::memset(regions.ptr1, 0, first);
-                if (second) std::memset(regions.ptr2, 0, second);
-            }
-            regions.bytes1 = first;
-            regions.bytes2 = second;
-            if (r.buffer->unlock(regions) != Result::Ok) failed(voice, kFailLock, "unlock");
-        } else {
-            failed(voice, kFailLock, "lock");
-        }
+        const Result written = r.srcPtr ? r.buffer->write(offset, r.srcPtr, uint32_t(data))
+                                        : writeSilence(*r.buffer, offset, uint32_t(data));
+        if (written != Result::Ok) failed(voice, kFailLock, "write");
     }
     if (data > 0 && r.srcPtr && seams_.recordedVoice() == voice) {
         const std::span<const uint8_t> written(r.srcPtr, size_t(data));
@@ -319,16 +318,9 @@ void Voices::voiceWrite(int32_t count, int voice) {
         r.writePos += data;
     }
     if (silence > 0) {
-        snd::LockRegions regions;
         const uint32_t offset = uint32_t(r.writePos % size);
         EngineLockGuard sound(engine_.lock(LockId::Sound));
-        if (r.buffer->lock(offset, uint32_t(silence), regions) == Result::Ok) {
-            std::memset(regions.ptr1, 0, regions.bytes1);
-            if (regions.ptr2) std::memset(regions.ptr2, 0, regions.bytes2);
-            if (r.buffer->unlock(regions) != Result::Ok) failed(voice, kFailLock, "unlock");
-        } else {
-            failed(voice, kFailLock, "lock");
-        }
+        if (writeSilence(*r.buffer, offset, uint32_t(silence)) != Result::Ok) failed(voice, kFailLock, "write");
         r.writePos += silence;
     }
     if (oneShot && voice != kAnnouncementVoice && r.writePos >= int64_t(r.srcLength) + 2 * int64_t(size)) {

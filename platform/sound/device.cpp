@@ -60,6 +60,86 @@ uint64_t Buffer::consumedBytes() const {
     return core_->consumedFrames.load(std::memory_order_relaxed) * core_->desc.format.blockAlign;
 }
 
+namespace {
+
+// The mixer-side value of sample k of src: 16-bit as it stands, 8-bit unsigned widened.
+inline uint64_t sourceSample(const uint8_t* src, bool eightBit, size_t k) {
+    if (eightBit) return static_cast<uint16_t>((static_cast<int>(src[k]) - 128) * 256);
+    uint16_t v;
+    std::memcpy(&v, src + 2 * k, 2);
+    return v;
+}
+
+// Stores samples [first, last) of the buffer, read from src (which holds sample first at
+// its start), into the mixer's words: a word the range covers whole is stored at once, a
+// word it covers in part is merged with a compare-exchange so samples outside the range
+// keep their values.
+void publish(BufferCore& c, const uint8_t* src, size_t first, size_t last) {
+    std::atomic<uint64_t>* const words = c.words.get();
+    const bool eightBit = c.desc.format.bitsPerSample == 8;
+    size_t i = first;
+    auto merge = [&](size_t end) {
+        const size_t w = i / kSamplesPerWord;
+        uint64_t mask = 0, bits = 0;
+        for (; i < end; ++i) {
+            const unsigned shift = 16 * (i % kSamplesPerWord);
+            mask |= uint64_t{0xFFFF} << shift;
+            bits |= sourceSample(src, eightBit, i - first) << shift;
+        }
+        uint64_t old = words[w].load(std::memory_order_relaxed);
+        while (!words[w].compare_exchange_weak(old, (old & ~mask) | bits, std::memory_order_relaxed)) {
+        }
+    };
+    if (i % kSamplesPerWord != 0) merge(std::min(last, (i / kSamplesPerWord + 1) * kSamplesPerWord));
+    if (eightBit) {
+        for (; i + kSamplesPerWord <= last; i += kSamplesPerWord) {
+            const size_t k = i - first;
+            const uint64_t v = sourceSample(src, true, k) | sourceSample(src, true, k + 1) << 16 |
+                               sourceSample(src, true, k + 2) << 32 | sourceSample(src, true, k + 3) << 48;
+            words[i / kSamplesPerWord].store(v, std::memory_order_relaxed);
+        }
+    } else {
+        for (; i + kSamplesPerWord <= last; i += kSamplesPerWord) {
+            uint64_t v;
+            std::memcpy(&v, src + 2 * (i - first), 8);  // little-endian: the first sample in the low bits
+            words[i / kSamplesPerWord].store(v, std::memory_order_relaxed);
+        }
+    }
+    if (i < last) merge(last);
+}
+
+// Publishes staged bytes [from, from + n), whole samples (a half-written 16-bit sample
+// takes its other byte from the staging copy).
+void publishStaged(BufferCore& c, uint32_t from, uint32_t n) {
+    const bool eightBit = c.desc.format.bitsPerSample == 8;
+    const size_t first = eightBit ? from : from / 2;
+    const size_t last = eightBit ? size_t(from) + n : (size_t(from) + n + 1) / 2;
+    publish(c, c.staging.get() + (eightBit ? first : 2 * first), first, last);
+}
+
+// Brings the staging copy back in line with the mixer's words after write() calls.
+void refreshStaging(BufferCore& c) {
+    uint8_t* const staged = c.staging.get();
+    const std::atomic<uint64_t>* const words = c.words.get();
+    if (c.desc.format.bitsPerSample == 8) {
+        for (uint32_t i = 0; i < c.desc.bytes; ++i)
+            staged[i] = static_cast<uint8_t>((static_cast<int16_t>(detail::sampleAt(words, i)) >> 8) + 128);
+        return;
+    }
+    const size_t samples = c.desc.bytes / 2;
+    size_t i = 0;
+    for (; i + kSamplesPerWord <= samples; i += kSamplesPerWord) {
+        const uint64_t v = words[i / kSamplesPerWord].load(std::memory_order_relaxed);
+        std::memcpy(staged + 2 * i, &v, 8);
+    }
+    for (; i < samples; ++i) {
+        const int16_t v = detail::sampleAt(words, i);
+        std::memcpy(staged + 2 * i, &v, 2);
+    }
+}
+
+}  // namespace
+
 Result Buffer::lock(uint32_t offset, uint32_t bytes, LockRegions& out, uint32_t flags) {
     out = LockRegions{};
     const uint32_t size = core_->desc.bytes;
@@ -69,6 +149,7 @@ Result Buffer::lock(uint32_t offset, uint32_t bytes, LockRegions& out, uint32_t 
     }
     if (flags & kLockEntireBuffer) bytes = size;
     if (offset >= size || bytes == 0 || bytes > size) return Result::InvalidParam;
+    if (core_->stagingStale.exchange(false, std::memory_order_acq_rel)) refreshStaging(*core_);
     uint8_t* base = core_->staging.get();
     out.ptr1 = base + offset;
     out.bytes1 = std::min(bytes, size - offset);
@@ -79,54 +160,30 @@ Result Buffer::lock(uint32_t offset, uint32_t bytes, LockRegions& out, uint32_t 
     return Result::Ok;
 }
 
-namespace {
-
-// The mixer-side value of staged sample i: 16-bit as it stands, 8-bit unsigned widened.
-inline uint64_t stagedSample(const uint8_t* staged, bool eightBit, size_t i) {
-    if (eightBit) return static_cast<uint16_t>((static_cast<int>(staged[i]) - 128) * 256);
-    uint16_t v;
-    std::memcpy(&v, staged + 2 * i, 2);
-    return v;
-}
-
-// Copies staged bytes [from, from + n) into the mixer's words, whole samples at a time:
-// a word the range covers whole is stored at once, a word it covers in part is merged
-// with a compare-exchange so samples outside the range keep their values.
-void publish(BufferCore& c, uint32_t from, uint32_t n) {
-    const uint8_t* const staged = c.staging.get();
-    std::atomic<uint64_t>* const words = c.words.get();
-    const bool eightBit = c.desc.format.bitsPerSample == 8;
-    const size_t first = eightBit ? from : from / 2;
-    const size_t last = eightBit ? size_t(from) + n : (size_t(from) + n + 1) / 2;
-    size_t i = first;
-    auto merge = [&](size_t end) {
-        const size_t w = i / kSamplesPerWord;
-        uint64_t mask = 0, bits = 0;
-        for (; i < end; ++i) {
-            const unsigned shift = 16 * (i % kSamplesPerWord);
-            mask |= uint64_t{0xFFFF} << shift;
-            bits |= stagedSample(staged, eightBit, i) << shift;
-        }
-        uint64_t old = words[w].load(std::memory_order_relaxed);
-        while (!words[w].compare_exchange_weak(old, (old & ~mask) | bits, std::memory_order_relaxed)) {
-        }
-    };
-    if (i % kSamplesPerWord != 0) merge(std::min(last, (i / kSamplesPerWord + 1) * kSamplesPerWord));
-    if (eightBit) {
-        for (; i + kSamplesPerWord <= last; i += kSamplesPerWord) {
-            const uint64_t v = stagedSample(staged, true, i) | stagedSample(staged, true, i + 1) << 16 |
-                               stagedSample(staged, true, i + 2) << 32 | stagedSample(staged, true, i + 3) << 48;
-            words[i / kSamplesPerWord].store(v, std::memory_order_relaxed);
-        }
-    } else {
-        for (; i + kSamplesPerWord <= last; i += kSamplesPerWord) {
-            uint64_t v;
-            std::memcpy(&v, staged + 2 * i, 8);  // little-endian: sample i in the low bits
-            words[i / kSamplesPerWord].store(v, std::memory_order_relaxed);
-        }
+Result Buffer::write(uint32_t offset, const void* source, uint32_t bytes) {
+    BufferCore& c = *core_;
+    const uint32_t size = c.desc.bytes;
+    const uint32_t sampleBytes = c.desc.format.bitsPerSample / 8;
+    if (offset >= size || bytes > size || (bytes && !source)) return Result::InvalidParam;
+    if (bytes == 0) return Result::Ok;
+    if (offset % sampleBytes != 0 || bytes % sampleBytes != 0) {
+        // Not whole samples: through the staging copy, which completes the cut samples.
+        LockRegions r;
+        const Result locked = lock(offset, bytes, r);
+        if (locked != Result::Ok) return locked;
+        std::memcpy(r.ptr1, source, r.bytes1);
+        if (r.ptr2) std::memcpy(r.ptr2, static_cast<const uint8_t*>(source) + r.bytes1, r.bytes2);
+        return unlock(r);
     }
-    if (i < last) merge(last);
+    const auto* src = static_cast<const uint8_t*>(source);
+    const uint32_t first = std::min(bytes, size - offset);
+    publish(c, src, offset / sampleBytes, (offset + first) / sampleBytes);
+    if (first < bytes) publish(c, src + first, 0, (bytes - first) / sampleBytes);
+    c.stagingStale.store(true, std::memory_order_release);
+    return Result::Ok;
 }
+
+namespace {
 
 bool regionOf(const BufferCore& c, const void* p, uint32_t n, uint32_t& offset) {
     if (n == 0) return true;
@@ -143,8 +200,8 @@ Result Buffer::unlock(const LockRegions& written) {
     uint32_t o1 = 0, o2 = 0;
     if (!regionOf(*core_, written.ptr1, written.bytes1, o1) || !regionOf(*core_, written.ptr2, written.bytes2, o2))
         return Result::InvalidParam;
-    if (written.bytes1) publish(*core_, o1, written.bytes1);
-    if (written.bytes2) publish(*core_, o2, written.bytes2);
+    if (written.bytes1) publishStaged(*core_, o1, written.bytes1);
+    if (written.bytes2) publishStaged(*core_, o2, written.bytes2);
     return Result::Ok;
 }
 

@@ -95,6 +95,9 @@ public:
     Result lock(uint32_t offset, uint32_t bytes, LockRegions& out, uint32_t flags = 0);
     // Publishes the written parts (lengths may be shorter than locked).
     Result unlock(const LockRegions& written);
+    // Writes bytes at offset (wrapping at the end) straight to what the mixer plays, as a
+    // lock, copy and unlock would, without the pass through the staging copy.
+    Result write(uint32_t offset, const void* source, uint32_t bytes);
 
     // Starts from the current cursor; on a playing buffer only changes the looping flag.
     // A one-shot buffer stops at its end with its cursor back at 0.

@@ -61,6 +61,9 @@ struct BufferCore {
     // The mixer's side: 16-bit samples, four to a word (sample i in bits 16 * (i % 4) of
     // word i / 4), so a publish stores a word where it would store a sample.
     std::unique_ptr<std::atomic<uint64_t>[]> words;
+    // Set by write(), which stores to the words only: the next lock() first copies the
+    // words back into the staging copy.
+    std::atomic<bool> stagingStale{false};
 
     SpinLock spin;
     // Guarded by spin.

@@ -555,7 +555,9 @@ TEST_F(Voices_, DrumVoiceWritesOneWholeBlockPerStep) {
         step(c.frames);
         EXPECT_EQ(int(renders.size() - before), c.blocks);
         EXPECT_EQ(r.writePos - written, int64_t(c.blocks) * block);
-        if (c.blocks) EXPECT_EQ(renders.back(), std::make_pair(block, int32_t(written)));
+        if (c.blocks) {
+            EXPECT_EQ(renders.back(), std::make_pair(block, int32_t(written)));
+        }
         EXPECT_LE(r.writePos, int64_t(r.time.load()) + r.bufferSize - kVoiceGap);
     }
     // The last block reached the voice from the drum buffer.

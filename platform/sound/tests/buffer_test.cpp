@@ -347,6 +347,42 @@ TEST_F(Buffers, WritesOfAnyOffsetAndLengthChangeOnlyTheirSamples) {
     }
 }
 
+// write() is a lock, copy and unlock in one: it wraps at the end, completes a cut 16-bit
+// sample from what the buffer held, and a later lock() shows what it wrote.
+TEST_F(Buffers, WriteWrapsCompletesCutSamplesAndIsSeenByTheNextLock) {
+    auto b = makeBuffer(std::vector<int16_t>(10, 5));  // 20 bytes
+    const std::vector<int16_t> v = {101, 102, 103, 104};
+    ASSERT_EQ(b->write(16, v.data(), 8), Result::Ok);  // samples 8, 9, then 0, 1
+    const int16_t cut = 0x1234;
+    // An odd length: only the low byte of sample 4 is written, its high byte stays 0x00.
+    ASSERT_EQ(b->write(8, &cut, 1), Result::Ok);
+    EXPECT_EQ(b->write(20, v.data(), 2), Result::InvalidParam);
+    EXPECT_EQ(b->write(0, v.data(), 22), Result::InvalidParam);
+    EXPECT_EQ(b->write(0, nullptr, 2), Result::InvalidParam);
+    ASSERT_EQ(b->play(false), Result::Ok);
+    const std::vector<int16_t> want = {103, 104, 5, 5, 0x0034, 5, 5, 5, 101, 102};
+    EXPECT_EQ(channel(mix(10), 0), want);
+
+    LockRegions r;
+    ASSERT_EQ(b->lock(0, 20, r), Result::Ok);
+    std::vector<int16_t> seen(10);
+    std::memcpy(seen.data(), r.ptr1, 20);
+    EXPECT_EQ(seen, want);
+    ASSERT_EQ(b->unlock(LockRegions{}), Result::Ok);
+
+    // Eight-bit buffers read back the bytes written.
+    BufferDesc d;
+    d.format = pcmFormat(44100, 1, 8);
+    d.bytes = 6;
+    std::shared_ptr<Buffer> e;
+    ASSERT_EQ(device().createBuffer(d, e), Result::Ok);
+    const uint8_t bytes[3] = {0, 255, 140};
+    ASSERT_EQ(e->write(4, bytes, 3), Result::Ok);
+    ASSERT_EQ(e->lock(0, 6, r), Result::Ok);
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(r.ptr1), static_cast<uint8_t*>(r.ptr1) + 6),
+              (std::vector<uint8_t>{140, 128, 128, 128, 0, 255}));
+}
+
 TEST_F(Buffers, WritingAheadOfTheWriteCursorWhilePlayingIsHeard) {
     auto b = makeBuffer(std::vector<int16_t>(1000, 0));
     ASSERT_EQ(b->play(true), Result::Ok);
