@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define YX_MIX_AVX2 1
+#endif
 
 #include "engine/codec/zul_codec.h"
 #include "engine/render/render.h"
@@ -251,6 +255,50 @@ uint16_t mixRunningValues(const uint16_t* deltas, int n, uint16_t value, int16_t
     return value;
 }
 
+#if defined(YX_MIX_AVX2)
+// mixRunningValues sixteen values at a time, for processors that have AVX2.
+__attribute__((target("avx2"))) uint16_t mixRunningValuesAvx2(const uint16_t* deltas, int n, uint16_t value,
+                                                               int16_t* dst, int32_t g) {
+    int i = 0;
+    const __m256i gainHi = _mm256_set1_epi16(int16_t(g >> 16));
+    const __m256i gainLo = _mm256_set1_epi16(int16_t(uint16_t(uint32_t(g))));
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i carry = _mm256_set1_epi16(int16_t(value));
+    for (; i + 16 < n; i += 16) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(deltas + i));
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 2));  // sums within each half
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 4));
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 8));
+        __m256i last = _mm256_shufflehi_epi16(x, 0xFF);
+        last = _mm256_unpackhi_epi64(last, last);                              // each half's total
+        x = _mm256_add_epi16(x, _mm256_permute2x128_si256(last, last, 0x08));  // the low half's into the high
+        x = _mm256_add_epi16(x, carry);
+        last = _mm256_shufflehi_epi16(x, 0xFF);
+        last = _mm256_unpackhi_epi64(last, last);
+        carry = _mm256_permute2x128_si256(last, last, 0x11);
+        const __m256i whole = _mm256_mullo_epi16(x, gainHi);
+        const __m256i high = _mm256_mulhi_epu16(x, gainLo);
+        const __m256i fix = _mm256_and_si256(_mm256_srai_epi16(x, 15), gainLo);
+        const __m256i c = _mm256_add_epi16(whole, _mm256_sub_epi16(high, fix));
+        const __m256i lo = _mm256_unpacklo_epi16(c, zero);  // frames 0-3 and 8-11
+        const __m256i hi = _mm256_unpackhi_epi16(c, zero);  // frames 4-7 and 12-15
+        __m256i* p = reinterpret_cast<__m256i*>(dst + 2 * i);
+        _mm256_storeu_si256(p, _mm256_adds_epi16(_mm256_loadu_si256(p), _mm256_permute2x128_si256(lo, hi, 0x20)));
+        _mm256_storeu_si256(p + 1,
+                            _mm256_adds_epi16(_mm256_loadu_si256(p + 1), _mm256_permute2x128_si256(lo, hi, 0x31)));
+    }
+    value = uint16_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(carry)));
+    for (; i < n; ++i) {
+        value = uint16_t(value + deltas[i]);
+        const int32_t v = int32_t(dst[2 * i]) + ((int32_t(int16_t(value)) * g) >> 16);
+        dst[2 * i] = int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+    }
+    return value;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // Copies dictionary entry w (16 words, always inside the dictionary) to out; returns how
 // many of them play: up to the first end mark, at most 11.
 inline int copyEntry(const uint16_t* w, uint16_t* out) {
@@ -287,10 +335,10 @@ alignas(16) constexpr uint16_t kPairLanes[2][8] = {{0, 0, 0, 0, 0, 0, 0, 0},
 
 // One code of class 0 or 1, code[1..3] readable either way. The entry's first eight words
 // are read and written back whole: a play writes back what was there, a definition its two
-// deltas and the end mark. Copies the played words to out (16 words) and returns how many
-// play. Plays and definitions come in no predictable order, so nothing here branches on
+// deltas and the end mark. Copies the played words to out (16 words) and returns their size
+// in bytes. Plays and definitions come in no predictable order, so nothing here branches on
 // which one it is.
-inline int playOrDefinePair(uint32_t cls, const uint8_t* code, uint16_t* dict, const int16_t* table, uint16_t* out) {
+inline size_t playOrDefinePair(uint32_t cls, const uint8_t* code, uint16_t* dict, const int16_t* table, uint16_t* out) {
     uint16_t* w = dict + size_t(code[cls]) * 8;  // the entry: c itself, or the one defined
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
     const __m128i defined = _mm_insert_epi16(_mm_insert_epi16(_mm_set_epi16(0, 0, 0, 0, 0, -1, 0, 0), table[code[2]], 0),
@@ -303,12 +351,13 @@ inline int playOrDefinePair(uint32_t cls, const uint8_t* code, uint16_t* dict, c
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
     const __m128i end = _mm_set1_epi16(int16_t(kDictionaryEnd));
     const unsigned marks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(first, end)));  // two bits a word
-    if (marks != 0) [[likely]] return int(__builtin_ctz(marks) >> 1);
+    // The lowest mark's bit number is the byte offset of the first end mark.
+    if (marks != 0) [[likely]] return size_t(__builtin_ctz(marks));
     // Eight words or more (only plays of long definitions): up to three more.
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), second);
     const unsigned more = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(second, end)));
-    return 8 + int(__builtin_ctz(more | (1u << (2 * (kLongestDefinition - 8)))) >> 1);
+    return 16 + size_t(__builtin_ctz(more | (1u << (2 * (kLongestDefinition - 8)))));
 }
 
 // Plays and pair definitions while out is below outEnd, the code below end and of class 0
@@ -320,7 +369,7 @@ const uint8_t* playsAndPairs(const uint8_t* p, const uint8_t* end, uint16_t*& ou
         const uint8_t c = *p;
         const uint32_t cls = kCodeClass[c];
         if (cls > 1) break;
-        o += playOrDefinePair(cls, p, dict, table, o);
+        o = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(o) + playOrDefinePair(cls, p, dict, table, o));
         p = c == kZulPairDefineCode ? p + 4 : p + 1;
     }
     out = o;
@@ -330,7 +379,7 @@ const uint8_t* playsAndPairs(const uint8_t* p, const uint8_t* end, uint16_t*& ou
 
 // Decodes a block of deltas at a time (the serial part: one table copy per code), then
 // turns them into values and mixes them in vector loops.
-void mixZulBlock(ZulPass& z, int16_t* dst, int32_t g) {
+void mixZulBlock(ZulPass& z, int16_t* dst, int32_t g, bool wide) {
     alignas(16) uint16_t deltas[kBlock + kBlockSlack];
     alignas(16) int16_t values[kBlock + kBlockSlack];
     const uint8_t* const buf = z.buf;
@@ -390,7 +439,12 @@ void mixZulBlock(ZulPass& z, int16_t* dst, int32_t g) {
             }
         }
         if (dst && !check) {
+#if defined(YX_MIX_AVX2)
+            if (wide) value = mixRunningValuesAvx2(deltas, n, value, dst + 2 * emitted, g);
+            else value = mixRunningValues(deltas, n, value, dst + 2 * emitted, g);
+#else
             value = mixRunningValues(deltas, n, value, dst + 2 * emitted, g);
+#endif
         } else if (dst) {
             value = runningValues(deltas, n, value, values);
             mixValuesReference<true>(values, n, dst + 2 * emitted, g);
@@ -431,7 +485,7 @@ void wavBlock(WavPass& w, int32_t g) {
 
 template <int Rep, bool EightBit, bool Stereo>
 void wavFormat(WavPass& w, int32_t g, MixPath path) {
-    if (path == MixPath::Block) wavBlock<Rep, EightBit, Stereo>(w, g);
+    if (path != MixPath::Reference) wavBlock<Rep, EightBit, Stereo>(w, g);
     else if (wavGainNeedsCheck(g)) wavReference<Rep, EightBit, Stereo, true>(w, g);
     else wavReference<Rep, EightBit, Stereo, false>(w, g);
 }
@@ -447,8 +501,13 @@ void wavRepeat(WavPass& w, int32_t g, MixPath path) {
 }  // namespace
 
 void mixZulPass(ZulPass& z, int16_t* dst, int32_t gain, MixPath path) {
-    if (path == MixPath::Block) mixZulBlock(z, dst, gain);
-    else mixZulReference(z, dst, gain);
+#if defined(YX_MIX_AVX2)
+    const bool wide = path == MixPath::Block && kHaveAvx2;
+#else
+    const bool wide = false;
+#endif
+    if (path == MixPath::Reference) mixZulReference(z, dst, gain);
+    else mixZulBlock(z, dst, gain, wide);
 }
 
 void mixWavPass(WavPass& w, int32_t gain, MixPath path) {

@@ -12,7 +12,9 @@
 
 namespace yx::engine {
 
-enum class MixPath : uint8_t { Block, Reference };
+// Block: the block loops with the widest vectors the processor has; BlockBaseline: the same
+// with the vectors every x86-64 processor has; Reference: the one-value-at-a-time loops.
+enum class MixPath : uint8_t { Block, BlockBaseline, Reference };
 
 // One pass of the .zul decoder: whole codes while fewer than `want` values are out and the
 // code starts before dataEnd; a code whose bytes run past hardEnd ends decoding (cut).
