@@ -296,7 +296,11 @@ __attribute__((target("avx2"))) uint16_t mixRunningValuesAvx2(const uint16_t* de
     return value;
 }
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+// Read once at load time; the feature data may not be set up yet, so it is asked for first.
+const bool kHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 #endif
 
 // Copies dictionary entry w (16 words, always inside the dictionary) to out; returns how

@@ -442,6 +442,32 @@ TEST_F(Mixer, DrumsAddScaledAndSaturate) {
     EXPECT_GT(r().mixComplete(), drumPos + block);
 }
 
+TEST_F(Mixer, DrumVolumesOnBothSidesOfThe32BitProduct) {
+    // A quarter of the volume up to 65535 keeps d x volume inside 32 bits; above it the sum
+    // is formed in 64 bits. Both give the formula's value, limited to -32767..32767.
+    auto drum = [](int32_t i) { return int16_t(i % 2 ? -32768 : 123 * (i % 300) - 18000); };
+    for (int32_t volume : {4 * 8192, 4 * 65535 + 3, 4 * 65536, -4 * 65535, -4 * 65536, 4 * 300000, INT32_MIN}) {
+        SCOPED_TRACE(volume);
+        boot();
+        r().seams().drumsPresent = [] { return true; };
+        r().seams().drumVolume = [volume] { return volume; };
+        r().seams().renderDrumBlock = [&](int16_t* out, int32_t bytes) {
+            for (int32_t i = 0; i < bytes / 2; ++i) out[i] = drum(i);
+        };
+        startTransport();
+        steps(3);
+        const int32_t block = engine->sizes().sixteenthStereoBytes();
+        ASSERT_GE(r().drumPos(), block);
+        const int16_t* ring = reinterpret_cast<const int16_t*>(engine->buffers().ring());
+        for (int32_t k = 0; k < block / 2; ++k) {
+            const int64_t want = std::clamp<int64_t>((int64_t(drum(k)) * (volume >> 2)) >> 13, -32767, 32767);
+            ASSERT_EQ(ring[k], want) << k;
+        }
+        engine->end();
+        engine.reset();
+    }
+}
+
 TEST_F(Mixer, DrumBlocksPerStepAreLimited) {
     boot({210, 4});
     EXPECT_EQ(engine->sizes().sixteenthStereoBytes(), 29400);
