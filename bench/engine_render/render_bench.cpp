@@ -3,10 +3,12 @@
 // reference loop over the same bytes in the same run (16-bit tracks, 16.16 gain,
 // saturation); the worst single RTimer call as a share of a 16.7 ms frame; the refill rate
 // against the 8.5 MB/s that 48 stereo tracks consume; the ring clear and stereo copy
-// against memset and a plain strided copy.
+// against memset and a plain strided copy; the .zul inner loops alone (decode only, decode
+// and mix, block and reference loops) per value against the plain loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -15,7 +17,9 @@
 #include "content/samplegen/signals.h"
 #include "content/samplegen/wav_writer.h"
 #include "content/samplegen/zul_writer.h"
+#include "engine/codec/zul_codec.h"
 #include "engine/engine.h"
+#include "engine/render/mix_kernels.h"
 #include "engine/render/render.h"
 #include "engine/tests/fake_platform.h"
 
@@ -146,6 +150,73 @@ void BM_Render(benchmark::State& state) {
     state.counters["worst_rtimer_share_of_frame"] = worst / 0.0167;
 }
 BENCHMARK(BM_Render)->Args({32, 1})->Args({48, 1})->Args({32, 0})->Args({48, 0})->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The .zul inner loops alone over the render benchmark's material: one track's codes in
+// slices of 40960 values into a ring-sized buffer, decoded only and decoded and mixed, by the
+// block loops and by the reference loops; per value against the plain loop's per-value time.
+// Also how the material codes: the share of pair definitions among the codes and the code
+// bytes per value.
+void BM_ZulLoops(benchmark::State& state) {
+    const Material& m = material(true);
+    const std::vector<uint8_t>& image = m.files[0];
+    yx::engine::ZulHeader h;
+    yx::engine::zulParseHeader(image, h);
+    size_t codes = 0, pairs = 0;
+    for (size_t p = h.codeOffset; p < image.size(); ++codes) {
+        const uint8_t c = image[p];
+        pairs += c == 245;
+        p += c < 244 ? 1 : c == 255 ? 2 : size_t(c) - 241;
+    }
+    std::array<int16_t, 256> deltas{};
+    for (size_t i = 0; i < deltas.size(); ++i) deltas[i] = int16_t(yx::engine::zulDeltaTable()[i] * 2);
+    constexpr int64_t kValues = int64_t(kSeconds) * 44100;
+    std::vector<int16_t> ring(size_t(kValues) * 2 + 64);
+    auto run = [&](yx::engine::MixPath path, bool silent) {
+        return yx::bench::bestSeconds(
+                   [&] {
+                       std::array<uint16_t, yx::engine::kDictionaryWords> dict{};
+                       for (size_t w = 0; w < dict.size(); w += 8) dict[w] = yx::engine::kDictionaryEnd;
+                       for (size_t w = 0; w < 5; ++w) dict[w] = 0;
+                       dict[5] = yx::engine::kDictionaryEnd;
+                       yx::engine::ZulPass z;
+                       z.buf = image.data();
+                       z.src = int32_t(h.codeOffset);
+                       z.dataEnd = z.hardEnd = int32_t(image.size());
+                       z.dict = dict.data();
+                       z.deltas = deltas.data();
+                       z.value = uint16_t(h.first * 2);
+                       z.start = true;
+                       int64_t done = 0;
+                       while (done < kValues && z.src < z.dataEnd) {
+                           z.want = std::min<int64_t>(40960, kValues - done);
+                           z.emitted = 0;
+                           yx::engine::mixZulPass(z, silent ? nullptr : ring.data() + 2 * done, 51200, path);
+                           done += z.emitted;
+                       }
+                       benchmark::DoNotOptimize(ring.data());
+                       benchmark::ClobberMemory();
+                   },
+                   3) /
+               double(kValues) * 1e9;
+    };
+    double plain = 0, block = 0, blockDecode = 0, reference = 0, referenceDecode = 0;
+    for (auto _ : state) {
+        plain = plainMix(1, true) / double(kOutBytes / 4) * 1e9;
+        block = run(yx::engine::MixPath::Block, false);
+        blockDecode = run(yx::engine::MixPath::Block, true);
+        reference = run(yx::engine::MixPath::Reference, false);
+        referenceDecode = run(yx::engine::MixPath::Reference, true);
+    }
+    state.counters["plain_ns_per_value"] = plain;
+    state.counters["block_ns_per_value"] = block;
+    state.counters["block_decode_only_ns_per_value"] = blockDecode;
+    state.counters["reference_ns_per_value"] = reference;
+    state.counters["reference_decode_only_ns_per_value"] = referenceDecode;
+    state.counters["block_ratio_vs_plain_loop"] = block / plain;
+    state.counters["pair_definition_share"] = double(pairs) / double(codes);
+    state.counters["code_bytes_per_value"] = double(image.size() - h.codeOffset) / double(h.sampleCount);
+}
+BENCHMARK(BM_ZulLoops)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The worst step: a panned 11025 Hz stereo WAV slice with the clear, the stereo copy and
 // 61 drum blocks of a fake drum machine.
