@@ -238,9 +238,10 @@ uint16_t mixRunningValues(const uint16_t* deltas, int n, uint16_t value, int16_t
         x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
         x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
         x = _mm_add_epi16(x, _mm_slli_si128(x, 8));
+        __m128i total = _mm_shufflehi_epi16(x, 0xFF);
+        total = _mm_unpackhi_epi64(total, total);
         x = _mm_add_epi16(x, carry);
-        carry = _mm_shufflehi_epi16(x, 0xFF);
-        carry = _mm_unpackhi_epi64(carry, carry);
+        carry = _mm_add_epi16(carry, total);
         const __m128i c = contribution8(x, gainHi, gainLo);
         __m128i* p = reinterpret_cast<__m128i*>(dst + 2 * i);
         _mm_storeu_si128(p, _mm_adds_epi16(_mm_loadu_si128(p), _mm_unpacklo_epi16(c, zero)));
@@ -272,10 +273,12 @@ __attribute__((target("avx2"))) uint16_t mixRunningValuesAvx2(const uint16_t* de
         __m256i last = _mm256_shufflehi_epi16(x, 0xFF);
         last = _mm256_unpackhi_epi64(last, last);                              // each half's total
         x = _mm256_add_epi16(x, _mm256_permute2x128_si256(last, last, 0x08));  // the low half's into the high
-        x = _mm256_add_epi16(x, carry);
+        // The block's total, taken before the carry so that the carry waits for one add only.
         last = _mm256_shufflehi_epi16(x, 0xFF);
         last = _mm256_unpackhi_epi64(last, last);
-        carry = _mm256_permute2x128_si256(last, last, 0x11);
+        const __m256i total = _mm256_permute2x128_si256(last, last, 0x11);
+        x = _mm256_add_epi16(x, carry);
+        carry = _mm256_add_epi16(carry, total);
         const __m256i whole = _mm256_mullo_epi16(x, gainHi);
         const __m256i high = _mm256_mulhi_epu16(x, gainLo);
         const __m256i fix = _mm256_and_si256(_mm256_srai_epi16(x, 15), gainLo);
