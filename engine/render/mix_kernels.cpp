@@ -505,7 +505,39 @@ void wavRepeat(WavPass& w, int32_t g, MixPath path) {
     else wavFormat<Rep, false, false>(w, g, path);
 }
 
+// The drum sum when d x volume fits 32 bits; a loop the compiler vectorises.
+inline void addDrumsNarrow(int16_t* ring, const int16_t* drums, size_t n, int32_t volume) {
+    for (size_t k = 0; k < n; ++k) {
+        const int32_t sum = ring[k] + ((int32_t(drums[k]) * volume) >> 13);
+        ring[k] = int16_t(sum < -32767 ? -32767 : sum > 32767 ? 32767 : sum);
+    }
+}
+
+#if defined(YX_MIX_AVX2)
+__attribute__((target("avx2"))) void addDrumsNarrowAvx2(int16_t* ring, const int16_t* drums, size_t n,
+                                                         int32_t volume) {
+    addDrumsNarrow(ring, drums, n, volume);
+}
+#endif
+
 }  // namespace
+
+void addDrumBlock(int16_t* ring, const int16_t* drums, size_t n, int32_t volume) {
+    if (volume >= -65535 && volume <= 65535) {
+#if defined(YX_MIX_AVX2)
+        if (kHaveAvx2) {
+            addDrumsNarrowAvx2(ring, drums, n, volume);
+            return;
+        }
+#endif
+        addDrumsNarrow(ring, drums, n, volume);
+        return;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const int64_t sum = ring[k] + ((int64_t(drums[k]) * volume) >> 13);
+        ring[k] = int16_t(std::clamp<int64_t>(sum, -32767, 32767));
+    }
+}
 
 void mixZulPass(ZulPass& z, int16_t* dst, int32_t gain, MixPath path) {
 #if defined(YX_MIX_AVX2)

@@ -8,6 +8,7 @@
 // them to that.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace yx::engine {
@@ -48,5 +49,9 @@ struct WavPass {
     bool stereo = false;
 };
 void mixWavPass(WavPass& w, int32_t gain, MixPath path);
+
+// Adds a block of drum samples into the ring: ring + (d x volume) / 8192 (arithmetic
+// shifts), limited to -32767..32767.
+void addDrumBlock(int16_t* ring, const int16_t* drums, size_t n, int32_t volume);
 
 }  // namespace yx::engine

@@ -257,20 +257,7 @@ void Renderer::mixDrums() {
         seams_.renderDrumBlock(drumBlock_.data(), block);
         const int32_t volume = seams_.drumVolume() >> 2;
         int16_t* dst = reinterpret_cast<int16_t*>(e_.buffers_.ring() + e_.drumPosition_ % R);
-        const int16_t* d = drumBlock_.data();
-        const size_t n = drumBlock_.size();
-        if (volume >= -65535 && volume <= 65535) {
-            // The product fits 32 bits: a loop the compiler vectorises.
-            for (size_t k = 0; k < n; ++k) {
-                const int32_t sum = dst[k] + ((int32_t(d[k]) * volume) >> 13);
-                dst[k] = int16_t(std::clamp(sum, -32767, 32767));
-            }
-        } else {
-            for (size_t k = 0; k < n; ++k) {
-                const int64_t sum = dst[k] + ((int64_t(d[k]) * volume) >> 13);
-                dst[k] = int16_t(std::clamp<int64_t>(sum, -32767, 32767));
-            }
-        }
+        addDrumBlock(dst, drumBlock_.data(), drumBlock_.size(), volume);
         e_.drumPosition_ += block;
     }
 }

@@ -84,7 +84,9 @@ TEST_F(Mixer, FormatsPansAndGainsMatchTheReference) {
             EXPECT_EQ(leftAt(10003), leftAt(10000));
             EXPECT_NE(leftAt(10004), leftAt(10000));
         }
-        if (c.rate == 22050) EXPECT_NE(leftAt(10002), leftAt(10001));
+        if (c.rate == 22050) {
+            EXPECT_NE(leftAt(10002), leftAt(10001));
+        }
         engine->end();
         engine.reset();
     }
