@@ -99,8 +99,11 @@ void BM_StereoEffect(benchmark::State& state) {
     FX_ClearStereo();
     switch (state.range(0)) {
         case 0: state.SetLabel("none"); break;
-        case 1: state.SetLabel("equaliser, 10 bands"); StereoEqualizer_Enable(&kOn);
-                for (int b = 0; b < 10; ++b) StereoEqualizer_SetGain(b, 0.3f + 0.04f * b); break;
+        case 1:
+            state.SetLabel("equaliser, 10 bands");
+            StereoEqualizer_Enable(&kOn);
+            for (int b = 0; b < 10; ++b) StereoEqualizer_SetGain(b, 0.3f + 0.04f * b);
+            break;
         case 2: state.SetLabel("compressor"); StereoCompressor_Enable(&kOn); StereoCompressor_SetDrive(800); break;
         case 3: state.SetLabel("width"); StereoWide_Enable(&kOn); StereoWide_SetSpread(700); break;
         case 4: state.SetLabel("master"); StereoMaster_SetVolume(450); break;
