@@ -93,6 +93,12 @@ void EndstufeControl::AddPlaybackBuffer(intptr_t address) { i_->rufen(25, kit::V
 void EndstufeControl::ExportFileNext(intptr_t address, int32_t values) {
     i_->rufen(27, kit::Variant::pointer(address), values);
 }
+int32_t EndstufeControl::ExportFileStart(const std::string& windowsPath, bool header) {
+    if (!i_->ctrl) return 0;
+    com::Value r;
+    if (!com::call(*i_->ctrl, 26, &r, windowsPath, kit::Variant::boolean(header)).isOk()) return 0;
+    return r.variant().longOr(0);
+}
 void EndstufeControl::AktualizePeeks() { i_->rufen(23); }
 int32_t EndstufeControl::GetPeekLeft() { return i_->lesen(21); }
 int32_t EndstufeControl::GetPeekRight() { return i_->lesen(22); }

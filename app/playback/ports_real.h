@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "app/playback/ports.h"
 
@@ -49,6 +50,8 @@ class EndstufeControl : public EndstufePort {
     int32_t GetPlayTime() override;
     void AddPlaybackBuffer(intptr_t address) override;
     void ExportFileNext(intptr_t address, int32_t values) override;
+    // Opens the WAV export the ticks append to (with the 44-byte header when asked); 1 ok.
+    int32_t ExportFileStart(const std::string& windowsPath, bool header);
     void AktualizePeeks() override;
     int32_t GetPeekLeft() override;
     int32_t GetPeekRight() override;

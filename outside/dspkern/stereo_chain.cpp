@@ -29,9 +29,14 @@ uint64_t PitchResampler::stepOf(int32_t pitch) {
 }
 
 int64_t PitchResampler::emitted(int64_t available, uint64_t pos, uint64_t step) {
-    // Output k is complete when floor(pos + k*step) + 2 < available.
-    if (available < 3) return 0;
-    const uint64_t limit = static_cast<uint64_t>(available - 2) << 32;
+    // Output k is complete when floor(pos + k*step) + 2 < available: its interpolation
+    // reads two frames ahead. An output that falls exactly on a frame is that frame and is
+    // complete once it is there; with a whole step from a whole position (the neutral
+    // pitch) every output does, so nothing is held back at the end of a render.
+    const bool onFrames = ((pos | step) & (kOne - 1)) == 0 && step != 0;
+    const int64_t ahead = onFrames ? 0 : 2;
+    if (available < ahead + 1) return 0;
+    const uint64_t limit = static_cast<uint64_t>(available - ahead) << 32;
     if (pos >= limit) return 0;
     return static_cast<int64_t>((limit - pos + step - 1) / step);
 }
@@ -56,6 +61,11 @@ int64_t PitchResampler::push(const float* x, int32_t frames, uint64_t step, floa
     for (int64_t k = 0; k < n; ++k, pos += step) {
         const size_t i = static_cast<size_t>(pos >> 32);
         const float t = static_cast<float>(static_cast<double>(pos & (kOne - 1)) / static_cast<double>(kOne));
+        if ((pos & (kOne - 1)) == 0) {  // on a frame: the frame itself (as the curve gives at 0)
+            out[2 * k] = hist_[i * 2];
+            out[2 * k + 1] = hist_[i * 2 + 1];
+            continue;
+        }
         const float* h = &hist_[(i - 1) * 2];
         out[2 * k] = catmullRom(h[0], h[2], h[4], h[6], t);
         out[2 * k + 1] = catmullRom(h[1], h[3], h[5], h[7], t);

@@ -6,6 +6,7 @@
 // loaded the machine is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "platform/sound/device.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/files.h"
 
 namespace yx::playback {
 namespace {
@@ -199,6 +201,22 @@ class Lauf {
         std::memcpy(ton.data(), pcm.data() + *startFrame * 2, ton.size());
     }
 
+    // The main loop's tick during a WAV export: the player hands each rendered piece to the
+    // stage's export writer; nothing plays, so only the engine thread takes part.
+    void exportieren() {
+        ab->PlayInit("Normal");
+        ASSERT_EQ(z.Spielt, -1);
+        for (int tick = 0; z.Spielt != 0; ++tick) {
+            ASSERT_LT(tick, kMaxTicks);
+            ab->PlayBufferUpdate();
+            engine.DPlayUpdate();
+            if (z.Spielt != 0) ab->PlayUpdate(0);
+            ASSERT_TRUE(takt.ruhig(1)) << "tick " << tick;
+            takt.weiter(kTickMs);
+            ASSERT_TRUE(takt.ruhig(1)) << "tick " << tick;
+        }
+    }
+
     Taktgeber& takt;
     GetakteteMaschine engine;
     EndstufeControl stufe;
@@ -252,6 +270,36 @@ TEST_F(SongEndstufe, TwoBarLoopRangePlaysThreePassesAlike) {
     for (int pass = 0; pass < 3; ++pass)
         vergleichen(l.ton, size_t(pass) * 2 * kTakt, ref, 2 * kTakt / 4, 2 * kTakt / 4,
                     ("loop pass " + std::to_string(pass)).c_str());
+}
+
+TEST_F(SongEndstufe, WavExportTickByTickWritesTheReferenceMixWithItsSizes) {
+    const Referenz ref = referenz();
+    Lauf l(*takt_);
+    ASSERT_EQ(l.stufe.ExportFileStart("c:\\song.wav", true), 1);
+    l.f.songSeite.beiStop = [&l](std::string_view) {
+        l.ab->stopUndExportKern();
+        l.ab->ExportAktiv = false;  // the export's own stop finishes the file
+    };
+    l.ab->ExportAktiv = true;
+    l.ab->ExportLaenge = kSongEnde;
+    l.exportieren();
+    EXPECT_TRUE(l.ab->SongEndeErreicht);
+    const std::vector<int16_t> heard = snd::virtualBackend().takeRecorded();
+    EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](int16_t v) { return v == 0; }));  // nothing played
+
+    const auto wav = sys::readWholeFile("c:\\song.wav");
+    ASSERT_TRUE(wav.has_value());
+    ASSERT_EQ(wav->size(), 44 + size_t(kSongEnde));
+    auto le32 = [&](size_t at) {
+        return uint32_t((*wav)[at]) | uint32_t((*wav)[at + 1]) << 8 | uint32_t((*wav)[at + 2]) << 16 |
+               uint32_t((*wav)[at + 3]) << 24;
+    };
+    EXPECT_EQ(std::string(wav->begin(), wav->begin() + 4), "RIFF");
+    EXPECT_EQ(le32(4), wav->size() - 8);
+    EXPECT_EQ(std::string(wav->begin() + 36, wav->begin() + 40), "data");
+    EXPECT_EQ(le32(40), wav->size() - 44);
+    const std::vector<uint8_t> daten(wav->begin() + 44, wav->end());
+    vergleichen(daten, 0, ref, 0, ref.links.size(), "export");
 }
 
 }  // namespace

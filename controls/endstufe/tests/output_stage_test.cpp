@@ -151,13 +151,12 @@ TEST_F(OutputStageExport, ExportPlaysAtTheHeardPitchAndLength) {
     for (int32_t i = 0; i < frames; ++i)
         sine[2 * i] = sine[2 * i + 1] =
             static_cast<int16_t>(std::lround(16000 * std::sin(2 * std::numbers::pi * 1000.0 * i / 44100.0)));
-    // At 500 with effects off the export is the sound itself (two frames stay behind).
+    // At 500 with effects off the export is the sound itself, to its last frame.
     ASSERT_EQ(stage_.exportFileStart("c:\\plain.wav", true), 1);
     for (int32_t at = 0; at < frames * 2; at += 8820)
         ASSERT_EQ(stage_.exportFileNext(reinterpret_cast<std::intptr_t>(sine.data() + at), 8820), 1);
     const std::vector<int16_t> plain = samples(file("plain.wav"), 44);
-    ASSERT_EQ(plain.size(), sine.size() - 4);
-    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), sine.begin()));
+    EXPECT_EQ(plain, sine);
 
     // At 1000 it is an octave up at half the length.
     stage_.setPlaybackPitch(1000);

@@ -181,12 +181,14 @@ TEST_F(DspkernTest, PredictedLengthEqualsValuesWritten) {
     }
 }
 
-TEST_F(DspkernTest, PitchFiveHundredPassesTheSoundTwoFramesLate) {
+// At the neutral pitch every output falls on an input frame: the sound passes whole, with
+// nothing held back for an interpolation it does not need (an export keeps its last frames).
+TEST_F(DspkernTest, PitchFiveHundredPassesTheSoundWhole) {
     StereoPitch_Enable(&kOn);
     const std::vector<int16_t> in = noise(2 * 5000, 11, 32767);
     const std::vector<int16_t> out = renderStereo(in);
-    ASSERT_EQ(out.size(), in.size() - 4);
-    EXPECT_TRUE(std::equal(out.begin(), out.end(), in.begin()));
+    ASSERT_EQ(out.size(), in.size());
+    EXPECT_EQ(out, in);
 }
 
 TEST_F(DspkernTest, RefusedCallsLeaveTheDestinationUntouched) {
