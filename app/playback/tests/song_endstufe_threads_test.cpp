@@ -115,10 +115,10 @@ class GetakteteMaschine : public Zul32d5Maschine {
         return t_.frei([&] { return Zul32d5Maschine::AStart(limit); });
     }
     int32_t AStop() override {
-        return t_.frei([] { return ::AStop(); });
+        return t_.frei([&] { return Zul32d5Maschine::AStop(); });
     }
     int32_t ADSoff() override {
-        return t_.frei([] { return ::ADSoff(); });
+        return t_.frei([&] { return Zul32d5Maschine::ADSoff(); });
     }
 
   private:
