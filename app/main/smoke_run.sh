@@ -1,10 +1,12 @@
 #!/bin/bash
 # Smoke run of the staged program: start on a fresh root, close after 1.5 s, check the exit
 # code, the debug log and that the temporary files are gone.
-#   smoke_run.sh PROGRAM WORKDIR headless|xvfb
+#   smoke_run.sh PROGRAM PARENT headless|xvfb
+# Every run works in a fresh folder of its own below PARENT, so runs of several copies of the
+# suite at once never share one; it is removed when the run passes and kept when it fails.
 set -u
 program=$1
-work=$2
+parent=$2
 mode=$3
 
 if [ "$mode" = xvfb ] && ! command -v xvfb-run >/dev/null 2>&1; then
@@ -12,7 +14,8 @@ if [ "$mode" = xvfb ] && ! command -v xvfb-run >/dev/null 2>&1; then
     exit 77
 fi
 
-rm -rf "$work"
+mkdir -p "$parent"
+work=$(mktemp -d "$parent/run.XXXXXX") || { echo "no work folder below $parent"; exit 1; }
 mkdir -p "$work/Yaxo/Yaxo" "$work/Yaxo/zul"
 : > "$work/Yaxo/zul/rilo30"
 : > "$work/Yaxo/Yaxo/yxlog"
@@ -58,14 +61,16 @@ done
 if [ "$mode" = headless ]; then
     # A second start on the same root asks the running one to come forward and ends with 0;
     # once the first has ended, a new start works again.
+    # The first runs long enough for a loaded machine to start the second meanwhile; should the
+    # second ever find no first, it ends by itself and the log check below reports it.
     rm -f "$log"
-    "$program" --root "$work" --headless --exit-after 6000 &
+    "$program" --root "$work" --headless --exit-after 20000 &
     first=$!
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
         grep -q Programmstart "$log" 2>/dev/null && break
         sleep 0.1
     done
-    timeout 30 "$program" --root "$work" --headless --exit-after 60000
+    timeout 60 "$program" --root "$work" --headless --exit-after 3000
     second=$?
     wait $first
     first_rc=$?
@@ -80,4 +85,5 @@ if [ "$mode" = headless ]; then
     fi
     timeout 60 "$program" --root "$work" --headless --exit-after 500 || { echo "restart failed"; exit 1; }
 fi
+rm -rf "$work"
 echo "smoke run ($mode) passed"

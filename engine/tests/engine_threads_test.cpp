@@ -14,21 +14,14 @@
 #include "engine/tests/fake_platform.h"
 #include "engine/zul32d5.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/tests/eventually.h"
 
 namespace yx::engine {
 namespace {
 
 using testing::FakePlatform;
 
-// Waits (bounded) for a condition the engine thread brings about.
-template <class F>
-bool eventually(F&& f) {
-    for (int i = 0; i < 20000; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
+using yx::testing::eventually;
 
 TEST(EngineThread, StartStopExitEndCycles) {
     for (int cycle = 0; cycle < 5; ++cycle) {

@@ -6,6 +6,7 @@
 
 #include "engine/drums/tests/drum_fixture.h"
 #include "engine/engine_lock.h"
+#include "platform/sys/tests/eventually.h"
 
 namespace yx::engine::testing {
 namespace {
@@ -47,7 +48,10 @@ TEST_F(DrumThreadsTest, TheHostFreesAnOldMatrixOnceTheSwitchReturns) {
     std::atomic<bool> stop{false};
     std::atomic<int64_t> blocks{0};
     std::thread t = ringPass(stop, blocks);
-    for (int i = 0; i < 300; ++i) {
+    // The swaps must overlap the render: wait for the first block before swapping, and keep
+    // swapping until a few more have been rendered (a loaded machine may start the thread late).
+    const bool rendering = yx::testing::eventually([&] { return blocks.load() > 0; });
+    for (int i = 0; i < 300 || (rendering && blocks.load() < 4); ++i) {
         auto next = std::make_unique<std::vector<uint16_t>>(size_t(kMatrixRows) * kMatrixColumns, uint16_t(i * 7919));
         pointerWord("ADrum", i % 10 == 9 ? nullptr : next->data());
         current = std::move(next);  // the old array is freed here
@@ -57,7 +61,8 @@ TEST_F(DrumThreadsTest, TheHostFreesAnOldMatrixOnceTheSwitchReturns) {
     }
     stop.store(true, std::memory_order_release);
     t.join();
-    EXPECT_GT(blocks.load(), 0);
+    EXPECT_TRUE(rendering);
+    EXPECT_GE(blocks.load(), 4);
 }
 
 TEST_F(DrumThreadsTest, StopAndStartWhileTheRingPassRenders) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/voices/tests/voice_fixture.h"
+#include "platform/sys/tests/eventually.h"
 
 namespace yx::engine {
 namespace {
@@ -69,14 +70,19 @@ TEST(VoicesThreads, EngineAndHostRefillAllVoicesWhileTheHostRestartsPads) {
             else EXPECT_EQ(v.playFile("pad", 0, pad), 1);
             v.checkFile(pad);
         }
+        // The engine thread refills on its own pace: on a loaded machine it may not have come
+        // round yet when the host is done, so wait for its work while the clock runs on.
+        const bool drumRefilled = yx::testing::eventually([&] { return drumBlocks.load() > 0; });
+        const bool playerFed = yx::testing::eventually([&] { return playerFeeds.load() > 0; });
+        const bool voicePlayed = yx::testing::eventually([&] { return v.voice(8).time.load() > 0; });
         done.store(true, std::memory_order_release);
         clock.join();
         reader.join();
         EXPECT_EQ(torn.load(), 0);
         EXPECT_EQ(backwards.load(), 0);
-        EXPECT_GT(drumBlocks.load(), 0);
-        EXPECT_GT(playerFeeds.load(), 0);
-        EXPECT_GT(v.voice(8).time.load(), 0);
+        EXPECT_TRUE(drumRefilled);
+        EXPECT_TRUE(playerFed);
+        EXPECT_TRUE(voicePlayed);
         engine.end();
         EXPECT_FALSE(v.running());
         engine.hooks() = EngineHooks{};

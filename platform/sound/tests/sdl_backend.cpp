@@ -11,19 +11,12 @@
 #include "platform/sound/system_sound.h"
 #include "platform/sound/wave_io.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/tests/eventually.h"
 
 namespace yx::snd {
 namespace {
 
-// Waits (in real time, bounded) until the device has done something.
-bool eventually(const std::function<bool()>& cond) {
-    const int64_t deadline = sys::nowMs() + 5000;
-    while (!cond()) {
-        if (sys::nowMs() > deadline) return false;
-        sys::sleepMs(2);
-    }
-    return true;
-}
+using yx::testing::eventually;
 
 class SdlSound : public ::testing::Test {
 protected:
