@@ -1,11 +1,14 @@
 // The RIFF/WAVE header rules every encoder input follows: a "RIFF" file of form "WAVE"
 // whose "fmt " chunk says 16-bit PCM with one or two channels; the samples are the body of
-// the "data" chunk, wherever it lies after other chunks ("LIST", "fact", ...).
+// the "data" chunk, wherever it lies after other chunks ("LIST", "fact", ...). The walk
+// itself is the platform's (platform/wav); this adds the encoder's demands.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+
+#include "platform/wav/wav_header.h"
 
 namespace yx::gogo {
 
@@ -25,10 +28,10 @@ struct WavInfo {
     uint32_t dataSize = 0;    // the data chunk's declared length (0 in a file still being written)
 };
 
-// Reads up to n bytes at offset; returns the bytes read (fewer at the end), -1 on error.
-using ReadAt = std::function<int64_t(uint64_t offset, void* buffer, size_t n)>;
+using ReadAt = wav::ReadAt;
 
-// Walks the chunks through readAt. A read error is reported as NeedMore.
+// Walks the chunks through readAt with the platform's WAV header reader. A read error is
+// reported as NeedMore.
 WavInfo parseWavHeader(const ReadAt& readAt);
 // The same over bytes in memory.
 WavInfo parseWavHeader(const void* data, size_t size);
