@@ -1,16 +1,15 @@
 #include "platform/sound/system_sound.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
 #include "platform/sound/device.h"
+#include "platform/wav/wav_header.h"
 
 namespace yx::snd {
 
 namespace {
-
-uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 struct SystemSound {
     std::mutex m;
@@ -32,39 +31,18 @@ SystemSound& systemSound() {
 }  // namespace
 
 Result parseWav(std::span<const uint8_t> file, WaveFormat& format, std::span<const uint8_t>& data) {
-    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
-        return Result::BadFile;
-    bool haveFormat = false;
-    size_t at = 12;
-    while (file.size() - at >= 8) {
-        const uint8_t* h = file.data() + at;
-        const uint32_t size = le32(h + 4);
-        const size_t body = at + 8;
-        const size_t avail = file.size() - body;
-        if (std::memcmp(h, "fmt ", 4) == 0) {
-            if (size < 16 || avail < 16) return Result::BadFile;
-            const uint8_t* f = h + 8;
-            format.formatTag = le16(f);
-            format.channels = le16(f + 2);
-            format.samplesPerSec = le32(f + 4);
-            format.avgBytesPerSec = le32(f + 8);
-            format.blockAlign = le16(f + 12);
-            format.bitsPerSample = le16(f + 14);
-            // Writers disagree on the derived fields; the three that matter decide.
-            const WaveFormat clean = pcmFormat(format.samplesPerSec, format.channels, format.bitsPerSample);
-            if (format.formatTag != 1 || !isValidPcm(clean)) return Result::BadFile;
-            format = clean;
-            haveFormat = true;
-        } else if (std::memcmp(h, "data", 4) == 0) {
-            if (!haveFormat) return Result::BadFile;
-            const size_t n = std::min<size_t>(size, avail);
-            data = file.subspan(body, n - n % format.blockAlign);
-            return Result::Ok;
-        }
-        if (size > avail) break;
-        at = body + size + (size & 1);
-    }
-    return Result::BadFile;
+    // The device plays PCM of 8 or 16 bits, 1 or 2 channels, 100..200000 Hz.
+    const wav::HeaderInfo h = wav::readHeader(file, [](const wav::Format& f) {
+        return isValidPcm(pcmFormat(f.sampleRate, f.channels, f.bitsPerSample));
+    });
+    // A complete image cut inside its header is as bad as a malformed one.
+    if (h.status != wav::HeaderStatus::Ok) return Result::BadFile;
+    // Writers disagree on the derived fields; the three that matter decide.
+    format = pcmFormat(h.format.sampleRate, h.format.channels, h.format.bitsPerSample);
+    const size_t body = static_cast<size_t>(h.dataOffset);
+    const size_t n = std::min<size_t>(h.dataSize, file.size() - body);
+    data = file.subspan(body, n - n % format.blockAlign);
+    return Result::Ok;
 }
 
 Result playSystemSound(std::span<const uint8_t> wavFile) {

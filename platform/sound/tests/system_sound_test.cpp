@@ -94,6 +94,7 @@ TEST(WavReader, RejectsWhatIsNotPcm) {
              return v;
          }()},
         {"huge chunk size", [&] { auto v = good; v[16] = 0xFF; v[17] = 0xFF; v[18] = 0xFF; v[19] = 0xFF; return v; }()},
+        {"zero block align", [&] { auto v = good; v[32] = 0; v[33] = 0; return v; }()},
     };
     for (const auto& c : cases) {
         WaveFormat f;
