@@ -12,6 +12,7 @@
 #include "outside/dspkern/dspkern.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
+#include "platform/wav/wav_header.h"
 
 namespace yx::ctl {
 
@@ -23,26 +24,6 @@ uint32_t loadFrame(const uint32_t& f) {
     return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(f)).load(std::memory_order_relaxed);
 }
 void storeFrame(uint32_t& f, uint32_t v) { std::atomic_ref<uint32_t>(f).store(v, std::memory_order_relaxed); }
-
-// The 44-byte header of 16-bit stereo PCM at 44100 Hz.
-std::array<uint8_t, 44> waveHeader(uint32_t dataBytes) {
-    std::array<uint8_t, 44> h{};
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&h[at], &v, 4); };
-    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&h[at], &v, 2); };
-    std::memcpy(&h[0], "RIFF", 4);
-    put32(4, dataBytes + 36);
-    std::memcpy(&h[8], "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 2);
-    put32(24, 44100);
-    put32(28, 176400);
-    put16(32, 4);
-    put16(34, 16);
-    std::memcpy(&h[36], "data", 4);
-    put32(40, dataBytes);
-    return h;
-}
 
 }  // namespace
 
@@ -362,7 +343,7 @@ int32_t OutputStage::exportFileStart(const std::string& windowsPath, bool header
     exportHeader_ = header;
     bool ok = true;
     if (header) {
-        const auto h = waveHeader(0);
+        const auto h = wav::canonicalHeader(wav::pcmFormat(44100, 2, 16), 0);
         ok = sys::fileWrite(f, h.data(), h.size()) == static_cast<int64_t>(h.size());
     }
     ok = sys::fileClose(f) && ok;
@@ -398,12 +379,12 @@ int32_t OutputStage::exportFileNext(std::intptr_t buffer, int32_t values) {
         ok = end.has_value() && sys::fileWrite(f, out.data(), out.size() * 2) == static_cast<int64_t>(out.size() * 2);
         if (ok && exportHeader_) {
             uint32_t riff, data;
-            std::memcpy(&riff, &header[4], 4);
-            std::memcpy(&data, &header[40], 4);
+            std::memcpy(&riff, &header[wav::kRiffSizeOffset], 4);
+            std::memcpy(&data, &header[wav::kDataSizeOffset], 4);
             riff += static_cast<uint32_t>(2 * m);
             data += static_cast<uint32_t>(2 * m);
-            std::memcpy(&header[4], &riff, 4);
-            std::memcpy(&header[40], &data, 4);
+            std::memcpy(&header[wav::kRiffSizeOffset], &riff, 4);
+            std::memcpy(&header[wav::kDataSizeOffset], &data, 4);
             ok = sys::fileWriteAt(f, 0, header.data(), header.size()) == 44;
         }
     }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/wav/wav_header.h"
+
 namespace yx::engine {
 namespace {
 
@@ -11,11 +13,12 @@ uint32_t u32At(std::span<const uint8_t> b, size_t off) {
     return uint32_t(b[off]) | uint32_t(b[off + 1]) << 8 | uint32_t(b[off + 2]) << 16 | uint32_t(b[off + 3]) << 24;
 }
 int32_t i32At(std::span<const uint8_t> b, size_t off) { return int32_t(u32At(b, off)); }
-uint16_t u16At(std::span<const uint8_t> b, size_t off) { return uint16_t(b[off] | b[off + 1] << 8); }
 
-void putU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+// The format fields at their canonical offsets; the callers hold at least 61 bytes.
+wav::Format canonicalFormat(std::span<const uint8_t> b) {
+    return wav::decodeFormat(b.subspan(wav::kFormatOffset).first<16>());
 }
+
 void putU16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -47,7 +50,7 @@ SampleFileInfo sampleFileOpen(std::span<const uint8_t> image) {
 
     const int64_t size = int64_t(fs);
     int64_t dataSize = size;
-    const int64_t s = i32At(image, 4);
+    const int64_t s = i32At(image, wav::kRiffSizeOffset);
     if (s + s / 9 > size && s > size / 4 && s - s / 9 < size) dataSize = s;
     int64_t fmtLength = i32At(image, 16);
     if (fmtLength < 16 || fmtLength > 64) fmtLength = 16;
@@ -61,11 +64,14 @@ SampleFileInfo sampleFileOpen(std::span<const uint8_t> image) {
             break;
         }
     }
+    // The converter takes the format where the canonical header has it, whatever the
+    // chunk walk above found, and maps unknown values to its defaults.
+    const wav::Format f = canonicalFormat(image);
     info.kind = SampleKind::Wav;
-    info.notPcm = u16At(image, 20) != 1;
-    info.stereo = u16At(image, 22) == 2;
-    info.eightBit = u16At(image, 34) == 8;
-    const int32_t rate = i32At(image, 24);
+    info.notPcm = f.formatTag != wav::kFormatPcm;
+    info.stereo = f.channels == 2;
+    info.eightBit = f.bitsPerSample == 8;
+    const int32_t rate = int32_t(f.sampleRate);
     info.rate = (rate == 11025 || rate == 22050) ? rate : 44100;
     // A size field may claim more than the file holds: never read beyond the image.
     start = std::min(start, size);
@@ -85,14 +91,15 @@ SampleFileInfo sampleFileOpen(std::span<const uint8_t> image) {
 int32_t waveLengthFromHead(std::span<const uint8_t> head, int64_t size) {
     if (head.size() < kWaveHeadBytes) return 0;
     if (head[0] == 'R' && head[1] == 'I') {
-        const int64_t r = i32At(head, 4);
+        const int64_t r = i32At(head, wav::kRiffSizeOffset);
         if (r + r / 7 > size && r >= 1 && r - r / 7 < size) size = r;
-        const int64_t d = i32At(head, 40);
+        const int64_t d = i32At(head, wav::kDataSizeOffset);
         if (3 * d > size && d >= 1 && d / 6 < size && d < size) size = d;
-        if (u16At(head, 20) != 1) size = -size;
-        if (u16At(head, 22) == 1) size *= 2;
-        if (u16At(head, 34) == 8) size *= 2;
-        const int32_t rate = i32At(head, 24);
+        const wav::Format f = canonicalFormat(head);
+        if (f.formatTag != wav::kFormatPcm) size = -size;
+        if (f.channels == 1) size *= 2;
+        if (f.bitsPerSample == 8) size *= 2;
+        const int32_t rate = int32_t(f.sampleRate);
         if (rate == 11025) size *= 4;
         if (rate == 22050) size *= 2;
         return saturate32(size);
@@ -106,22 +113,7 @@ int32_t waveLengthFromHead(std::span<const uint8_t> head, int64_t size) {
 }
 
 WavHeader44 makeWavHeader44(uint32_t dataSize, int16_t outputMode) {
-    WavHeader44 h{};
-    const uint16_t channels = outputMode < kOutputMono ? 2 : 1;
-    const uint16_t block = uint16_t(channels * 2);
-    std::memcpy(h.data(), "RIFF", 4);
-    putU32(h.data() + 4, dataSize + 36);
-    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
-    putU32(h.data() + 16, 16);
-    putU16(h.data() + 20, 1);
-    putU16(h.data() + 22, channels);
-    putU32(h.data() + 24, 44100);
-    putU32(h.data() + 28, 44100u * block);
-    putU16(h.data() + 32, block);
-    putU16(h.data() + 34, 16);
-    std::memcpy(h.data() + 36, "data", 4);
-    putU32(h.data() + 40, dataSize);
-    return h;
+    return wav::canonicalHeader(wav::pcmFormat(44100, outputMode < kOutputMono ? 2 : 1, 16), dataSize);
 }
 
 std::vector<int16_t> wavAs44100Mono(const SampleFileInfo& info, std::span<const uint8_t> image) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/codec/zul_codec.h"
+#include "platform/wav/wav_header.h"
 
 namespace yx::engine {
 
@@ -42,7 +43,7 @@ int32_t waveLengthFromHead(std::span<const uint8_t> head, int64_t size);
 
 // Output-mode word: selects the channel count of WavHeader44.
 enum OutputMode : int16_t { kOutputNone = 0, kOutputExport = 1, kOutputMono = 2 };
-using WavHeader44 = std::array<uint8_t, 44>;
+using WavHeader44 = wav::CanonicalHeader;
 // 16-bit 44100 Hz header: stereo when the output mode is below 2, else mono.
 WavHeader44 makeWavHeader44(uint32_t dataSize, int16_t outputMode);
 

@@ -11,6 +11,7 @@
 #include "engine/stretch/stretch_core.h"
 #include "engine/stretch/transients.h"
 #include "platform/sys/files.h"
+#include "platform/wav/wav_header.h"
 
 namespace yx::stretch {
 namespace {
@@ -28,10 +29,6 @@ uint16_t u16(const uint8_t* p) {
 }
 void put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
 }
 bool tagAt(const uint8_t* p, const char* tag) {
     return std::memcmp(p, tag, 4) == 0;
@@ -53,22 +50,6 @@ struct MappedFile {
         if (map.id) sys::unmap(map);
     }
 };
-
-// The 44-byte header for outputs whose input had no "data" chunk to copy from.
-void writeCanonicalHeader(uint8_t* h, int32_t rate, int64_t m) {
-    std::memcpy(h, "RIFF", 4);
-    put32(h + 4, static_cast<uint32_t>(36 + m));
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(h + 16, 16);
-    put16(h + 20, 1);
-    put16(h + 22, 1);
-    put32(h + 24, static_cast<uint32_t>(rate));
-    put32(h + 28, static_cast<uint32_t>(rate) * 2);
-    put16(h + 32, 2);
-    put16(h + 34, 16);
-    std::memcpy(h + 36, "data", 4);
-    put32(h + 40, static_cast<uint32_t>(m));
-}
 
 // Analysis of a sample without a stored table: periods, then attack marking. The working
 // arrays live in memory for the job only. A working array that cannot be had leaves the
@@ -191,7 +172,10 @@ int runJob(const char* srcWav, const char* dstWav, float factor, const char* tab
         put32(h + 4, static_cast<uint32_t>(in->dataOffset + *m - 8));
         put32(h + in->dataOffset - 4, static_cast<uint32_t>(*m));
     } else {
-        writeCanonicalHeader(h, in->rate, *m);
+        // The input had no "data" chunk to copy from: the canonical header, mono 16 bits.
+        const wav::CanonicalHeader canonical =
+            wav::canonicalHeader(wav::pcmFormat(static_cast<uint32_t>(in->rate), 1, 16), static_cast<uint32_t>(*m));
+        std::memcpy(h, canonical.data(), canonical.size());
     }
     const bool cut = sys::unmap(output.map, static_cast<uint64_t>(outOffset + *m));
     if (!cut) {
@@ -206,9 +190,11 @@ int runJob(const char* srcWav, const char* dstWav, float factor, const char* tab
 std::optional<WavInput> parseWavInput(const uint8_t* file, size_t size) {
     const int64_t avail = std::min<int64_t>(static_cast<int64_t>(size), kHeaderBytes);
     if (!file || avail < 44) return std::nullopt;
-    if (file[0] != 'R' || file[1] != 'I' || u16(file + 20) != 1) return std::nullopt;
+    // The fields where the canonical header has them, whatever the chunk walk below finds.
+    const wav::Format f = wav::decodeFormat(std::span<const uint8_t, 16>(file + wav::kFormatOffset, 16));
+    if (file[0] != 'R' || file[1] != 'I' || f.formatTag != wav::kFormatPcm) return std::nullopt;
     WavInput in;
-    int64_t length = u32(file + 4);
+    int64_t length = u32(file + wav::kRiffSizeOffset);
     int64_t c = u16(file + 16);
     if (c < 16 || c > 64) c = 16;
     in.dataOffset = c + 28;
@@ -220,8 +206,8 @@ std::optional<WavInput> parseWavInput(const uint8_t* file, size_t size) {
         if (3 * n > length && n > 1000 && n + 9000 > length && n < length) length = n;
         break;
     }
-    if (u16(file + 22) == 2 || u16(file + 34) == 8) return std::nullopt;  // stereo or 8-bit
-    const uint16_t rate = u16(file + 24);
+    if (f.channels == 2 || f.bitsPerSample == 8) return std::nullopt;  // stereo or 8-bit
+    const uint16_t rate = static_cast<uint16_t>(f.sampleRate);  // the low word only, as the converter reads it
     in.rate = (rate == 11025 || rate == 22050) ? rate : 44100;
     // The length is held to what the file holds, in whole samples.
     const int64_t held = std::max<int64_t>(static_cast<int64_t>(size) - in.dataOffset, 0);
