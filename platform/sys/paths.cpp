@@ -241,6 +241,14 @@ std::optional<uint64_t> driveFreeBytes(char letter) {
     return static_cast<uint64_t>(v->f_bavail) * v->f_frsize;
 }
 
+std::optional<uint64_t> driveFreeBytes(std::string_view windowsFolder) {
+    const auto native = toNative(windowsFolder);
+    if (!native) return std::nullopt;
+    struct statvfs v {};
+    if (statvfs(native->empty() ? "/" : native->c_str(), &v) != 0) return std::nullopt;
+    return static_cast<uint64_t>(v.f_bavail) * v.f_frsize;
+}
+
 std::optional<uint64_t> driveTotalBytes(char letter) {
     auto v = driveStat(letter);
     if (!v) return std::nullopt;

@@ -38,6 +38,10 @@ void unmapDrive(char letter);
 DriveType driveType(char letter);
 // Free bytes of the file system behind a drive; nullopt for unknown drives.
 std::optional<uint64_t> driveFreeBytes(char letter);
+// Free bytes of the file system that holds a folder (Windows-style): the folder itself is
+// asked, since a folder below a drive's root may be another mount. nullopt when the folder
+// cannot be found. The one free-space query of the program.
+std::optional<uint64_t> driveFreeBytes(std::string_view windowsFolder);
 std::optional<uint64_t> driveTotalBytes(char letter);
 
 // Windows folders (Windows-style, ending in "\").

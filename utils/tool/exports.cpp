@@ -1,4 +1,5 @@
 // The flat exports over the process-wide slots, freed when the library is unloaded.
+#include "platform/sys/paths.h"
 #include "platform/sys/version.h"
 #include "utils/tool/tool.h"
 #include "utils/tool/tool_core.h"
@@ -10,6 +11,7 @@ yx::tool::PictureSlots& slots() {
     static yx::tool::PictureSlots s;
     return s;
 }
+std::optional<uint64_t> freeBytes(std::string_view root) { return yx::sys::driveFreeBytes(root); }
 }  // namespace
 
 extern "C" {
@@ -17,11 +19,9 @@ YXTOOL_API int32_t ATempPic(int32_t width, int32_t height, int32_t slot) { retur
 YXTOOL_API int32_t AStretch() { return slots().stretch(); }
 YXTOOL_API int32_t AGetVersion(const char* fileName) { return fileName ? yx::tool::versionNumber(fileName) : 0; }
 YXTOOL_API int32_t AGetDiskFreeSpace(const char* rootPath) {
-    return rootPath ? yx::tool::freeMegabytes(rootPath, yx::tool::statvfsFreeBytes) : 0;
+    return rootPath ? yx::tool::freeMegabytes(rootPath, freeBytes) : 0;
 }
-YXTOOL_API int32_t AGetSize(int32_t driveIndex) {
-    return yx::tool::driveFreeMegabytes(driveIndex, yx::tool::statvfsFreeBytes);
-}
+YXTOOL_API int32_t AGetSize(int32_t driveIndex) { return yx::tool::driveFreeMegabytes(driveIndex, freeBytes); }
 YXTOOL_API int32_t ARegUnIn(const char* command, const char* displayName, const char* keyName) {
     return yx::tool::writeUninstallEntry(command, displayName, keyName);
 }

@@ -1,7 +1,5 @@
 #include "utils/tool/tool_core.h"
 
-#include <sys/statvfs.h>
-
 #include <climits>
 #include <cstring>
 
@@ -124,14 +122,6 @@ int32_t versionNumber(std::string_view fileName) {
 }
 
 // ---- disk space ----
-
-std::optional<uint64_t> statvfsFreeBytes(std::string_view root) {
-    const auto native = sys::toNative(root);
-    if (!native) return std::nullopt;
-    struct statvfs st {};
-    if (statvfs(native->c_str(), &st) != 0) return std::nullopt;
-    return static_cast<uint64_t>(st.f_bavail) * static_cast<uint64_t>(st.f_frsize);
-}
 
 int32_t freeMegabytes(std::string_view root, const FreeSpaceQuery& query) {
     if (!query) return 0;

@@ -53,9 +53,9 @@ void stretchPixels(const uint8_t* src, size_t srcStride, int32_t w0, int32_t h0,
 
 int32_t versionNumber(std::string_view fileName);
 
-// Free bytes behind a root path ("C:\"); nullopt when the query fails.
+// Free bytes behind a root path ("C:\"); nullopt when the query fails. The exports pass
+// sys::driveFreeBytes, the tests a fake.
 using FreeSpaceQuery = std::function<std::optional<uint64_t>(std::string_view root)>;
-std::optional<uint64_t> statvfsFreeBytes(std::string_view root);
 int32_t freeMegabytes(std::string_view root, const FreeSpaceQuery& query);
 // The drive root "A:\".."Z:\" for index 0..25.
 std::optional<std::string> driveRoot(int32_t index);

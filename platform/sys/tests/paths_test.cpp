@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -176,6 +177,37 @@ TEST_F(PathsTest, NativePathsMapBackThroughTheDriveMap) {
     unmapDrive('d');
     EXPECT_EQ(driveType('d'), DriveType::NoRootDir);
     EXPECT_EQ(fromNative(cd + "/x"), "c:\\cdrom\\x");
+}
+
+TEST_F(PathsTest, FreeSpaceIsAskedOfAnyFolder) {
+    root_.writeNative("songs/a.mix", "x");
+    EXPECT_GT(driveFreeBytes("c:\\SONGS\\").value_or(0), 0u);
+    EXPECT_GT(driveFreeBytes("C:\\").value_or(0), 0u);
+    EXPECT_GT(driveFreeBytes("c:\\songs\\a.mix").value_or(0), 0u);  // a file answers for its file system
+    EXPECT_FALSE(driveFreeBytes("c:\\missing\\"));
+    EXPECT_FALSE(driveFreeBytes("q:\\"));  // not mapped
+    EXPECT_FALSE(driveFreeBytes(""));
+}
+
+TEST_F(PathsTest, FreeSpaceOfAFolderOnAnotherMountIsThatMountsOwn) {
+    // The memory file system below "z:\" (which is "/"), where the machine has one apart from "/".
+    struct stat top {}, shm {};
+    if (stat("/", &top) != 0 || stat("/dev/shm", &shm) != 0 || top.st_dev == shm.st_dev)
+        GTEST_SKIP() << "no second file system below /";
+    auto freeOf = [](const char* native) {
+        struct statvfs v {};
+        return statvfs(native, &v) == 0 ? static_cast<uint64_t>(v.f_bavail) * v.f_frsize : 0;
+    };
+    auto apart = [](uint64_t a, uint64_t b) { return a > b ? a - b : b - a; };
+    const auto asked = driveFreeBytes("z:\\dev\\shm\\");
+    ASSERT_TRUE(asked);
+    // Other processes may write meanwhile: the answer is the folder's own within a margin,
+    // and where the two file systems differ by more than twice that, it is not the drive's.
+    constexpr uint64_t kMargin = 64ull << 20;
+    EXPECT_LE(apart(*asked, freeOf("/dev/shm")), kMargin);
+    if (apart(freeOf("/dev/shm"), freeOf("/")) > 4 * kMargin) {
+        EXPECT_GT(apart(*asked, driveFreeBytes('z').value_or(0)), kMargin);
+    }
 }
 
 TEST_F(PathsTest, DrivesReportTypeAndSpace) {

@@ -11,6 +11,7 @@
 
 #include "platform/gui/draw/gdi.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/tests/testroot_support.h"
 #include "platform/sys/version.h"
@@ -211,8 +212,8 @@ TEST(ToolDiskTest, FreeMegabytesFromTheQuery) {
 }
 
 TEST_F(ToolFilesTest, RealQueryReadsTheMappedRoot) {
-    EXPECT_GT(statvfsFreeBytes("C:\\").value_or(0), 0u);
-    EXPECT_FALSE(statvfsFreeBytes("Q:\\"));  // not mapped
+    EXPECT_GT(sys::driveFreeBytes("C:\\").value_or(0), 0u);
+    EXPECT_FALSE(sys::driveFreeBytes("Q:\\"));  // not mapped
 }
 
 TEST_F(ToolFilesTest, UninstallEntryRoundTripsAndBadNamesTouchNothing) {
