@@ -101,6 +101,8 @@ TEST_F(UiThread, RenderThreadBlitsIntoTheWindowWhileTheUiComposes) {
     }
     render.join();
     pumpOnce();
+    // The loop may have composed its last frame before the render thread's last blit.
+    composeFrame(w);
     auto f = headless::presentedFrame(w);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->getColor(20, 30), gdi::rgb(199, 80, 160));
