@@ -121,7 +121,8 @@ namespace entry {
 int32_t attachHost(ComHost* host) {
     if (!host) return kFail;
     g_host = host;
-    // The library's own path service must map drives as the host's does.
+    // The path service is one per process, so this normally finds the host's root already;
+    // a host that reports another root still decides how drives map.
     std::string root = host->nativeRoot();
     if (!root.empty() && root != sys::configuredRoot()) sys::configureRoot(root);
     return kOk;

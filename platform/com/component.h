@@ -9,10 +9,12 @@
 //
 // The entries keep their Windows names: DllRegisterServer and DllUnregisterServer write and
 // remove the library's classes in the class registry, DllGetClassObject hands out a class
-// object that creates instances, DllCanUnloadNow answers "not now". A library has its own
-// copy of the platform layers, so the loading process first hands it a ComHost
-// (yx_DllAttachHost): registration writes through the host's registry store, and the
-// library's path service uses the host's root. Registering without a host fails cleanly.
+// object that creates instances, DllCanUnloadNow answers "not now". Each library links its
+// own copy of the component model (class list, host pointer), but the platform layers are
+// shared libraries, one per process, so its path service and registry store are the host's.
+// The loading process first hands it a ComHost (yx_DllAttachHost), which tells the library
+// the path it was loaded as; registration writes through it. Registering without a host
+// fails cleanly.
 #pragma once
 
 #include <cstdint>

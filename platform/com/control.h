@@ -3,8 +3,9 @@
 // it, routes its window's messages to it, and subscribes to its events.
 //
 // A control reaches the windows layer only through its ControlSite, which the hosting
-// process implements (host/gui_site.h on the real windows layer); a control library has
-// its own copy of the platform layers, so it never calls the windows layer directly.
+// process implements (host/gui_site.h on the real windows layer), so the host decides how
+// its windows are made and presented. The platform layers are shared libraries, one per
+// process: a control library uses the host's path service, handle tables and registry.
 //
 // Threads: a control's methods and its window messages run on the user-interface thread.
 // fire() raises an event on the calling thread (a worker thread's events run their sinks
