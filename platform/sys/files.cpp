@@ -412,24 +412,66 @@ std::optional<uint64_t> fileSizeOf(std::string_view path) {
     return static_cast<uint64_t>(st.st_size);
 }
 
-bool deleteFile(std::string_view path) {
-    std::string n = nativeOf(path);
-    if (n.empty()) return false;
+namespace {
+
+enum class DeleteOutcome { Deleted, Missing, InUse, ReadOnly, Folder, Denied, Failed };
+
+// One delete attempt on a native path; clearReadOnly first drops the owner's write-bit
+// protection (of a regular file, never of what a link points to).
+DeleteOutcome deleteNative(const std::string& n, bool clearReadOnly) {
     std::lock_guard g(shares().m);
     struct stat st {};
-    if (lstat(n.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || readOnlyMode(st)) return false;
-    if (!deleteAllowedLocked(idOf(st))) return false;
-    return unlink(n.c_str()) == 0;
+    if (lstat(n.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? DeleteOutcome::Missing : DeleteOutcome::Failed;
+    if (S_ISDIR(st.st_mode)) return DeleteOutcome::Folder;
+    if (!deleteAllowedLocked(idOf(st))) return DeleteOutcome::InUse;
+    if (readOnlyMode(st)) {
+        if (!clearReadOnly) return DeleteOutcome::ReadOnly;
+        if (chmod(n.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+            return errno == EPERM || errno == EACCES || errno == EROFS ? DeleteOutcome::Denied : DeleteOutcome::Failed;
+    }
+    if (unlink(n.c_str()) == 0) return DeleteOutcome::Deleted;
+    switch (errno) {
+        case ENOENT:
+            return DeleteOutcome::Missing;
+        case EPERM:
+        case EACCES:
+        case EROFS:
+            return DeleteOutcome::Denied;
+        case EISDIR:
+            return DeleteOutcome::Folder;
+        default:
+            return DeleteOutcome::Failed;
+    }
 }
 
-bool deleteFileRetry(std::string_view path, int attempts, int64_t sleepMsBetween) {
-    for (int i = 0; i < std::max(attempts, 1); ++i) {
-        if (!fileExists(path)) return true;
-        setFileAttributes(path, kAttrNormal);
-        if (deleteFile(path)) return true;
-        if (i + 1 < attempts) sleepMs(sleepMsBetween);
+}  // namespace
+
+bool deleteFile(std::string_view path) {
+    std::string n = nativeOf(path);
+    return !n.empty() && deleteNative(n, false) == DeleteOutcome::Deleted;
+}
+
+kit::Status deleteFileRetry(std::string_view path, int attempts, int64_t sleepMsBetween) {
+    const std::string n = nativeOf(path);
+    if (n.empty()) return kit::Status::failed(kPathNotMapped);
+    for (int i = 0;; ++i) {
+        switch (deleteNative(n, true)) {
+            case DeleteOutcome::Deleted:
+            case DeleteOutcome::Missing:
+                return kit::Status::ok();
+            case DeleteOutcome::InUse:
+                break;  // the only case where waiting helps
+            case DeleteOutcome::Folder:
+                return kit::Status::failed(kIsAFolder);
+            case DeleteOutcome::ReadOnly:
+            case DeleteOutcome::Denied:
+                return kit::Status::failed(kAccessDenied);
+            case DeleteOutcome::Failed:
+                return kit::Status::failed(kDeleteFailed);
+        }
+        if (i + 1 >= attempts) return kit::Status::failed(kFileInUse);
+        sleepMs(sleepMsBetween);
     }
-    return !fileExists(path);
 }
 
 bool renameFile(std::string_view from, std::string_view to, bool replaceExisting) {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kit/status.h"
+
 namespace yx::sys {
 
 using FileHandle = int32_t;  // 0 = invalid
@@ -54,8 +56,17 @@ bool folderExists(std::string_view path);
 std::optional<uint64_t> fileSizeOf(std::string_view path);
 // Fails while a handle of this process holds the file open. See deleteFileRetry.
 bool deleteFile(std::string_view path);
-// Tries deleteFile up to `attempts` times, sleeping sleepMs (process clock) in between.
-bool deleteFileRetry(std::string_view path, int attempts, int64_t sleepMs);
+// Why deleteFileRetry failed.
+inline constexpr std::string_view kFileInUse = "file in use";  // still held after every attempt
+inline constexpr std::string_view kAccessDenied = "access denied";
+inline constexpr std::string_view kIsAFolder = "is a folder";
+inline constexpr std::string_view kPathNotMapped = "path cannot be mapped";
+inline constexpr std::string_view kDeleteFailed = "delete failed";
+// Deletes a file, clearing its read-only attribute first. Only a sharing conflict (a handle
+// or mapping of this process holds the file without delete sharing) is waited out: up to
+// `attempts` tries, sleeping sleepMs (process clock) in between. Anything else fails at
+// once with its reason. A file that is not there counts as deleted.
+kit::Status deleteFileRetry(std::string_view path, int attempts, int64_t sleepMs);
 bool renameFile(std::string_view from, std::string_view to, bool replaceExisting = false);
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists = false);
 bool createFolder(std::string_view path);      // one level

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <random>
 #include <thread>
 #include <vector>
@@ -86,6 +89,86 @@ TEST_F(FilesThreadsTest, DeleteRetriesUntilTheFileIsClosed) {
     EXPECT_EQ(result.load(), 0);
     EXPECT_TRUE(root_.existsNative("locked.tmp"));
     fileClose(h);
+}
+
+// Runs deleteFileRetry on a worker while this thread answers each of its sleeps by moving
+// the virtual clock on; counts the sleeps.
+struct RetryRun {
+    kit::Status status;
+    int sleeps = 0;
+};
+RetryRun runDeleteRetry(VirtualClock& clock, const std::string& path, int attempts, int64_t ms) {
+    RetryRun r;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        r.status = deleteFileRetry(path, attempts, ms);
+        done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire)) {
+        if (clock.sleepers() > 0) {
+            ++r.sleeps;
+            clock.advance(ms);
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    worker.join();
+    return r;
+}
+
+TEST_F(FilesThreadsTest, DeleteRetryWaitsOnlyForASharingConflict) {
+    root_.writeNative("plain.txt", "x");
+    root_.writeNative("readonly.txt", "x");
+    ASSERT_EQ(chmod(root_.native("readonly.txt").c_str(), 0444), 0);
+    root_.writeNative("busy.txt", "x");
+    root_.writeNative("mapped.bin", "mapped");
+    root_.writeNative("Folder/inside.txt", "x");
+    root_.writeNative("target.txt", "x");
+    ASSERT_EQ(symlink(root_.native("target.txt").c_str(), root_.native("link").c_str()), 0);
+    ASSERT_EQ(symlink(root_.native("gone.txt").c_str(), root_.native("dangling").c_str()), 0);
+    FileHandle busy = fileOpen("c:\\busy.txt", kRead, kShareRead, Disposition::OpenExisting);
+    ASSERT_NE(busy, 0);
+    Mapping mapped = mapReadWrite("c:\\mapped.bin", 6, false);
+    ASSERT_NE(mapped.id, 0);
+
+    VirtualClock clock;
+    struct Case {
+        const char* path;
+        std::string_view reason;  // empty: succeeds
+        int sleeps;
+        const char* gone;  // native name that no longer exists afterwards, or null
+    } cases[] = {
+        {"c:\\plain.txt", "", 0, "plain.txt"},
+        {"c:\\READONLY.TXT", "", 0, "readonly.txt"},  // the read-only bit is cleared first
+        {"c:\\missing.txt", "", 0, nullptr},          // nothing to delete
+        {"c:\\no folder\\missing.txt", "", 0, nullptr},
+        {"c:\\link", "", 0, "link"},  // the link goes, what it names stays
+        {"c:\\dangling", "", 0, "dangling"},
+        {"c:\\busy.txt", kFileInUse, 4, nullptr},    // held by a handle: every attempt is made
+        {"c:\\mapped.bin", kFileInUse, 4, nullptr},  // held by a writable mapping
+        {"c:\\Folder", kIsAFolder, 0, nullptr},
+        {"z:\\proc\\version", kAccessDenied, 0, nullptr},  // refused even to a privileged process
+    };
+    for (const auto& c : cases) {
+        RetryRun r = runDeleteRetry(clock, c.path, 5, 1000);
+        EXPECT_EQ(r.status.reason(), c.reason) << c.path;
+        EXPECT_EQ(r.sleeps, c.sleeps) << c.path;
+        if (c.gone) {
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root_.native(c.gone))))
+                << c.path;
+        }
+    }
+    EXPECT_TRUE(root_.existsNative("target.txt"));
+    EXPECT_TRUE(root_.existsNative("busy.txt"));
+    EXPECT_TRUE(root_.existsNative("mapped.bin"));
+    EXPECT_TRUE(root_.existsNative("Folder/inside.txt"));
+
+    fileClose(busy);
+    unmap(mapped);
+    EXPECT_TRUE(runDeleteRetry(clock, "c:\\busy.txt", 5, 1000).status);
+    EXPECT_TRUE(runDeleteRetry(clock, "c:\\mapped.bin", 5, 1000).status);
+    EXPECT_FALSE(root_.existsNative("busy.txt"));
+    EXPECT_FALSE(root_.existsNative("mapped.bin"));
 }
 
 TEST_F(FilesThreadsTest, ConcurrentOpensKeepTheShareRules) {
