@@ -305,10 +305,23 @@ timespec fromFiletime(uint64_t ft) {
     return timespec{static_cast<time_t>(sec), static_cast<long>(rem * 100)};
 }
 
-uint32_t attributesOf(const struct stat& st) {
+EntryKind kindOf(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return EntryKind::File;
+    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+    if (S_ISFIFO(st.st_mode)) return EntryKind::Pipe;
+    if (S_ISSOCK(st.st_mode)) return EntryKind::Socket;
+    if (S_ISLNK(st.st_mode)) return EntryKind::DanglingLink;  // only lstat reports a link
+    return EntryKind::Device;
+}
+
+// st describes the entry (its link target when there is one); name is its native name.
+uint32_t attributesOf(const struct stat& st, std::string_view name) {
     uint32_t a = 0;
-    if (S_ISDIR(st.st_mode)) a |= kAttrDirectory;
-    if (readOnlyMode(st)) a |= kAttrReadOnly;
+    const EntryKind kind = kindOf(st);
+    if (kind == EntryKind::Folder) a |= kAttrDirectory;
+    if (kind != EntryKind::File && kind != EntryKind::Folder) a |= kAttrSystem;
+    if (kind == EntryKind::File && readOnlyMode(st)) a |= kAttrReadOnly;
+    if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= kAttrHidden;
     return a ? a : static_cast<uint32_t>(kAttrNormal);
 }
 
@@ -547,7 +560,7 @@ std::optional<uint32_t> fileAttributes(std::string_view path) {
     struct stat st {};
     std::string n = nativeOf(path);
     if (n.empty() || stat(n.c_str(), &st) != 0) return std::nullopt;
-    return attributesOf(st);
+    return attributesOf(st, nativeNameOf(n));
 }
 
 bool setFileAttributes(std::string_view path, uint32_t attrs) {
@@ -629,12 +642,15 @@ std::vector<DirEntry> listFolder(std::string_view pattern) {
         if (name == "." || name == "..") continue;
         std::string w = kit::utf8ToCp1252(name);
         if (!wildcardMatch(mask, w)) continue;
+        const std::string full = n + "/" + std::string(name);
         struct stat st {};
-        if (stat((n + "/" + std::string(name)).c_str(), &st) != 0) continue;  // dangling link
+        // A link is described by what it names; a dangling one by itself.
+        if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;  // gone meanwhile
         DirEntry de;
         de.name = std::move(w);
-        de.attributes = attributesOf(st);
-        de.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+        de.kind = kindOf(st);
+        de.attributes = attributesOf(st, name);
+        de.size = de.kind == EntryKind::File ? static_cast<uint64_t>(st.st_size) : 0;
         de.writeTime = toFiletime(st.st_mtim);
         out.push_back(std::move(de));
     }

@@ -72,21 +72,31 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists = fa
 bool createFolder(std::string_view path);      // one level
 bool createFolderTree(std::string_view path);  // all levels
 bool removeFolder(std::string_view path);      // empty folder only
+// Hidden for names starting with "."; system for entries that are neither files nor folders.
 std::optional<uint32_t> fileAttributes(std::string_view path);
 bool setFileAttributes(std::string_view path, uint32_t attrs);  // read-only maps to the owner's write bit
 // Last-write time as a Windows FILETIME value (100 ns since 1601-01-01 UTC).
 std::optional<uint64_t> fileWriteTime(std::string_view path);
 bool setFileWriteTime(std::string_view path, uint64_t filetime);
 
+// What a folder entry is. Links are followed; a link whose target is missing is DanglingLink.
+enum class EntryKind : uint8_t { File, Folder, Pipe, Socket, Device, DanglingLink };
+
 struct DirEntry {
     std::string name;  // Windows-1252 name as found
     uint32_t attributes = 0;
-    uint64_t size = 0;
+    uint64_t size = 0;       // 0 for anything but a regular file
     uint64_t writeTime = 0;  // FILETIME
+    EntryKind kind = EntryKind::File;
+    // Only regular files may be opened and read: a pipe would block the reader, a device
+    // never ends. Callers that open what they list skip everything else.
+    bool isFile() const { return kind == EntryKind::File; }
 };
 // Lists folder entries matching a wildcard pattern ("*.wav", "k_*", "*.*"), matched
 // case-insensitively; "." and ".." are not listed. pattern is a full Windows path
-// ("c:\Yaxo\*.mix") as FindFirstFile takes it.
+// ("c:\Yaxo\*.mix") as FindFirstFile takes it. Names starting with "." carry kAttrHidden;
+// entries that are neither files nor folders carry kAttrSystem and say what they are in
+// `kind`.
 std::vector<DirEntry> listFolder(std::string_view pattern);
 bool wildcardMatch(std::string_view pattern, std::string_view name);  // case-insensitive, * and ?
 

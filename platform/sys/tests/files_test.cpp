@@ -1,10 +1,15 @@
 #include "platform/sys/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -203,6 +208,69 @@ TEST_F(FilesTest, WildcardListing) {
     EXPECT_TRUE(wildcardMatch("\xDC*",
                               "\xFC"
                               "ber"));  // Latin-1 letters without regard to case
+}
+
+TEST_F(FilesTest, ListingSaysWhatEachEntryIs) {
+    root_.writeNative("mixed/song.mix", "12345");
+    root_.writeNative("mixed/.settings", "abc");
+    root_.writeNative("mixed/.cache/x", "x");
+    root_.writeNative("mixed/target.wav", "1234");
+    std::filesystem::create_directories(root_.native("mixed/Folder"));
+    const std::string m = root_.native("mixed") + "/";
+    ASSERT_EQ(mkfifo((m + "pipe.wav").c_str(), 0600), 0);
+    // A socket bound to a name in the folder, reached through an open folder descriptor so
+    // that a long temporary path still fits the socket address.
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    int folder = open(m.c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "/proc/self/fd/%d/sock.wav", folder);
+    EXPECT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    close(folder);
+    ASSERT_EQ(symlink((m + "missing.wav").c_str(), (m + "dangling.wav").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", (m + "device.wav").c_str()), 0);
+    ASSERT_EQ(symlink((m + "target.wav").c_str(), (m + "link.wav").c_str()), 0);
+
+    struct Expect {
+        EntryKind kind;
+        uint32_t attributes;
+        uint64_t size;
+    };
+    const std::map<std::string, Expect> expected = {
+        {".cache", {EntryKind::Folder, kAttrDirectory | kAttrHidden, 0}},
+        {".settings", {EntryKind::File, kAttrHidden, 3}},
+        {"dangling.wav", {EntryKind::DanglingLink, kAttrSystem, 0}},
+        {"device.wav", {EntryKind::Device, kAttrSystem, 0}},
+        {"Folder", {EntryKind::Folder, kAttrDirectory, 0}},
+        {"link.wav", {EntryKind::File, kAttrNormal, 4}},  // a link to a file is that file
+        {"pipe.wav", {EntryKind::Pipe, kAttrSystem, 0}},
+        {"sock.wav", {EntryKind::Socket, kAttrSystem, 0}},
+        {"song.mix", {EntryKind::File, kAttrNormal, 5}},
+        {"target.wav", {EntryKind::File, kAttrNormal, 4}},
+    };
+    std::map<std::string, Expect> found;
+    for (const auto& e : listFolder("c:\\mixed\\*.*")) {
+        found[e.name] = Expect{e.kind, e.attributes, e.size};
+        EXPECT_EQ(e.isFile(), e.kind == EntryKind::File) << e.name;
+    }
+    ASSERT_EQ(found.size(), expected.size());
+    for (const auto& [name, want] : expected) {
+        auto it = found.find(name);
+        ASSERT_NE(it, found.end()) << name;
+        EXPECT_EQ(it->second.kind, want.kind) << name;
+        EXPECT_EQ(it->second.attributes, want.attributes) << name;
+        EXPECT_EQ(it->second.size, want.size) << name;
+    }
+    // Only the files are there for a caller that opens what it lists.
+    std::vector<std::string> files;
+    for (const auto& e : listFolder("c:\\mixed\\*.wav"))
+        if (e.isFile()) files.push_back(e.name);
+    EXPECT_EQ(files, (std::vector<std::string>{"link.wav", "target.wav"}));
+    EXPECT_EQ(fileAttributes("c:\\mixed\\.settings"), uint32_t{kAttrHidden});
+    EXPECT_EQ(fileAttributes("c:\\mixed\\pipe.wav"), uint32_t{kAttrSystem});
+    close(sock);
 }
 
 TEST_F(FilesTest, AtomicReplaceKeepsTheOldFileOnFailure) {
