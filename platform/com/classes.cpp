@@ -237,8 +237,6 @@ std::vector<RegisteredClass> listClasses() {
 }
 
 Status createObject(std::string_view progIdOrClassId, Ref<Object>& out) {
-    // Another process (the registration tool) may have changed the store since we read it.
-    sys::regReload();
     auto cls = findClass(progIdOrClassId);
     if (!cls || cls->library.empty()) return Status::failed(kClassNotRegistered);
     LoadedLibrary* lib = nullptr;

@@ -6,9 +6,23 @@
 // Values belong to the key line above them. Fields are separated by one blank; every byte
 // outside "!".."~", and "%" itself, is written as %XX, so any value bytes survive. Lines a
 // reader does not understand are skipped: a damaged file loses those lines, not the hive.
+// A file that is not a hive at all (or cannot be read) is left alone: it reads as empty and
+// every write to it fails until it is mended or removed.
+//
+// Several processes share the hive files (the program, the registration tool, a second
+// instance). A write is a read-modify-write under an exclusive flock on "<hive>.lock" beside
+// the hive: the file is read afresh, changed and put back through the atomic replace. Reads
+// take no lock (the replace is atomic) and read the file again whenever its identity, size or
+// times differ from those of the copy they hold.
 #include "platform/sys/registry.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <map>
 #include <memory>
@@ -16,6 +30,7 @@
 
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
+#include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 
 namespace yx::sys {
@@ -35,9 +50,26 @@ struct Key {
     std::map<std::string, Value> values;                  // by folded name
 };
 
+// What identifies the version of a hive file that was read.
+struct Stamp {
+    bool present = false;
+    int error = 0;  // why stat failed when not present
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+    bool operator==(const Stamp& o) const {
+        return present == o.present && error == o.error && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
 struct HiveData {
     bool loaded = false;
     std::string root;  // the configured root the hive was read under
+    Stamp stamp;       // of the file the tree was read from
+    kit::Status health;
     Key top;
 };
 
@@ -142,7 +174,8 @@ Key* create(Key& top, std::string_view key) {
     return k;
 }
 
-void parse(std::string_view text, Key& top) {
+// False when the text is not a hive at all (an empty text is an empty hive).
+bool parse(std::string_view text, Key& top) {
     Key* cur = nullptr;
     size_t i = 0;
     bool first = true;
@@ -153,7 +186,7 @@ void parse(std::string_view text, Key& top) {
         i = j + 1;
         if (first) {
             first = false;
-            if (line != kHeader) return;  // not a hive file: start empty
+            if (line != kHeader) return false;
             continue;
         }
         const bool wellFormed = line.size() >= 2 && line[1] == ' ';
@@ -186,31 +219,133 @@ void parse(std::string_view text, Key& top) {
         }
         cur->values[kit::lcase(v.name)] = std::move(v);
     }
+    return true;
 }
 
-// Callers hold registry().m.
+std::string hiveNative(Hive h) {
+    return toNative(hivePath(h)).value_or(std::string());
+}
+
+Stamp stampOf(const std::string& native) {
+    Stamp s;
+    struct stat st {};
+    if (native.empty()) {
+        s.error = ENOENT;
+        return s;
+    }
+    if (stat(native.c_str(), &st) != 0) {
+        s.error = errno;
+        return s;
+    }
+    s.present = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtime = st.st_mtim;
+    s.ctime = st.st_ctim;
+    return s;
+}
+
+void reportDamage(Hive h, const HiveData& d) {
+    debugLog(std::string("registry: hive ") + regHiveFileName(h) +
+             " left untouched: " + std::string(d.health.reason()));
+}
+
+// Reads the hive file into d. Callers hold registry().m.
+void load(Hive h, HiveData& d) {
+    const std::string native = hiveNative(h);
+    d.top = Key{};
+    d.health = kit::Status::ok();
+    d.root = configuredRoot();
+    d.loaded = true;
+    // The file may be replaced while it is read: read until it stands still.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        Stamp before = stampOf(native);
+        d.stamp = before;
+        d.top = Key{};
+        if (!before.present) {
+            if (before.error == ENOENT || before.error == ENOTDIR) {
+                d.health = kit::Status::ok();  // no hive yet: an empty one
+            } else {
+                d.health = kit::Status::failed(kRegHiveUnreadable);
+            }
+            return;
+        }
+        auto bytes = readWholeFile(hivePath(h));
+        if (!(stampOf(native) == before)) continue;
+        if (!bytes) {
+            d.health = kit::Status::failed(kRegHiveUnreadable);
+        } else if (!parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                          d.top)) {
+            d.top = Key{};
+            d.health = kit::Status::failed(kRegHiveDamaged);
+        } else {
+            d.health = kit::Status::ok();
+        }
+        if (d.health.isFailed()) reportDamage(h, d);
+        return;
+    }
+    d.health = kit::Status::failed(kRegHiveUnreadable);
+}
+
+// The hive as it is on disk now. Callers hold registry().m.
 HiveData& hiveLocked(Hive h) {
     HiveData& d = registry().hives[static_cast<size_t>(h)];
-    std::string root = configuredRoot();
-    if (!d.loaded || d.root != root) {
-        d.top = Key{};
-        if (auto bytes = readWholeFile(hivePath(h)))
-            parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), d.top);
-        d.root = root;
-        d.loaded = true;
-    }
+    if (!d.loaded || d.root != configuredRoot() || !(stampOf(hiveNative(h)) == d.stamp)) load(h, d);
     return d;
 }
 
-// Writes the hive; on failure the change is dropped by reading the file again.
-bool saveLocked(Hive h, HiveData& d) {
+// An exclusive advisory lock on the lock file beside a hive, held while it lives.
+class HiveFileLock {
+  public:
+    explicit HiveFileLock(const std::string& lockPath) {
+        fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ < 0) return;
+        int r;
+        do r = flock(fd_, LOCK_EX);
+        while (r != 0 && errno == EINTR);
+        if (r != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~HiveFileLock() {
+        if (fd_ >= 0) close(fd_);  // closing releases the lock
+    }
+    HiveFileLock(const HiveFileLock&) = delete;
+    HiveFileLock& operator=(const HiveFileLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
+// What an edit did to the tree.
+enum class Edit { Unchanged, Missing, Changed };
+
+// Reads the hive afresh under the hive's file lock, applies edit and writes the result
+// through the atomic replace. True when the edit was Unchanged, or Changed and saved.
+template <class Fn>
+bool modifyHive(Hive h, Fn edit) {
+    std::lock_guard g(registry().m);
+    HiveData& d = registry().hives[static_cast<size_t>(h)];
+    if (!createFolderTree("c:\\registry\\")) return false;
+    const std::string native = hiveNative(h);
+    if (native.empty()) return false;
+    HiveFileLock lock(native + ".lock");
+    if (!lock.held()) return false;
+    load(h, d);  // always: another process may have written within the stamp's resolution
+    if (d.health.isFailed()) return false;
+    const Edit e = edit(d.top);
+    if (e != Edit::Changed) return e == Edit::Unchanged;
     std::string text = std::string(kHeader) + "\n";
     serialise(d.top, "", text);
-    createFolderTree("c:\\registry\\");
-    if (writeFileAtomic(hivePath(h), text.data(), text.size())) return true;
-    d.loaded = false;
-    hiveLocked(h);
-    return false;
+    if (!writeFileAtomic(hivePath(h), text.data(), text.size())) {
+        d.loaded = false;  // the change is dropped: the next call reads the file again
+        return false;
+    }
+    d.stamp = stampOf(native);
+    return true;
 }
 
 template <class Fn>
@@ -219,11 +354,10 @@ auto withHive(Hive h, Fn fn) {
     return fn(hiveLocked(h));
 }
 
-bool setValue(Hive hive, std::string_view key, Value v) {
-    return withHive(hive, [&](HiveData& d) {
-        Key* k = create(d.top, key);
-        k->values[kit::lcase(v.name)] = std::move(v);
-        return saveLocked(hive, d);
+bool setValue(Hive hive, std::string_view key, const Value& v) {
+    return modifyHive(hive, [&](Key& top) {
+        create(top, key)->values[kit::lcase(v.name)] = v;
+        return Edit::Changed;
     });
 }
 
@@ -252,10 +386,14 @@ const char* regHiveFileName(Hive hive) {
 }
 
 bool regCreateKey(Hive hive, std::string_view key) {
-    return withHive(hive, [&](HiveData& d) {
-        if (find(d.top, key)) return true;
-        create(d.top, key);
-        return saveLocked(hive, d);
+    {
+        std::lock_guard g(registry().m);
+        if (find(hiveLocked(hive).top, key)) return true;
+    }
+    return modifyHive(hive, [&](Key& top) {
+        if (find(top, key)) return Edit::Unchanged;
+        create(top, key);
+        return Edit::Changed;
     });
 }
 
@@ -266,12 +404,12 @@ bool regKeyExists(Hive hive, std::string_view key) {
 bool regDeleteKey(Hive hive, std::string_view key) {
     auto parts = splitKey(key);
     if (parts.empty()) return false;  // the hive itself stays
-    return withHive(hive, [&](HiveData& d) {
-        std::string parentPath;
-        for (size_t i = 0; i + 1 < parts.size(); ++i) parentPath += parts[i] + "\\";
-        Key* parent = find(d.top, parentPath);
-        if (!parent || parent->subkeys.erase(kit::lcase(parts.back())) == 0) return false;
-        return saveLocked(hive, d);
+    std::string parentPath;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) parentPath += parts[i] + "\\";
+    return modifyHive(hive, [&](Key& top) {
+        Key* parent = find(top, parentPath);
+        if (!parent || parent->subkeys.erase(kit::lcase(parts.back())) == 0) return Edit::Missing;
+        return Edit::Changed;
     });
 }
 
@@ -280,7 +418,7 @@ bool regSetString(Hive hive, std::string_view key, std::string_view name, std::s
     v.name = name;
     v.type = RegType::String;
     v.text = value;
-    return setValue(hive, key, std::move(v));
+    return setValue(hive, key, v);
 }
 
 bool regSetDword(Hive hive, std::string_view key, std::string_view name, uint32_t value) {
@@ -288,7 +426,7 @@ bool regSetDword(Hive hive, std::string_view key, std::string_view name, uint32_
     v.name = name;
     v.type = RegType::Dword;
     v.number = value;
-    return setValue(hive, key, std::move(v));
+    return setValue(hive, key, v);
 }
 
 std::optional<std::string> regGetString(Hive hive, std::string_view key, std::string_view name) {
@@ -309,10 +447,10 @@ RegType regValueType(Hive hive, std::string_view key, std::string_view name) {
 }
 
 bool regDeleteValue(Hive hive, std::string_view key, std::string_view name) {
-    return withHive(hive, [&](HiveData& d) {
-        Key* k = find(d.top, key);
-        if (!k || k->values.erase(kit::lcase(name)) == 0) return false;
-        return saveLocked(hive, d);
+    return modifyHive(hive, [&](Key& top) {
+        Key* k = find(top, key);
+        if (!k || k->values.erase(kit::lcase(name)) == 0) return Edit::Missing;
+        return Edit::Changed;
     });
 }
 
@@ -332,6 +470,10 @@ std::vector<std::string> regValueNames(Hive hive, std::string_view key) {
             for (const auto& [folded, v] : k->values) out.push_back(v.name);
         return out;
     });
+}
+
+kit::Status regHiveStatus(Hive hive) {
+    return withHive(hive, [](HiveData& d) { return d.health; });
 }
 
 void regReload() {

@@ -1,12 +1,16 @@
 // A small file-backed registry: the uninstall entry, the encoder's install path and the
 // component registrations live here instead of the Windows registry.
 //
-// Each root hive is one text file under <root>/registry/ ("HKLM", "HKCU", "HKCR"), read on
-// first use and rewritten with an atomic replace after every change, so a crash never
-// leaves half a hive. Key paths are "\"-separated ("Software\Microsoft\Windows\...") and
-// compared without regard to case; a key keeps the case it was created with. Values are
-// strings (REG_SZ, Windows-1252 bytes, any byte allowed) or 32-bit numbers (REG_DWORD);
-// the empty name is the key's default value. All functions are thread-safe.
+// Each root hive is one text file under <root>/registry/ ("HKLM", "HKCU", "HKCR"), shared by
+// every process on that root. Each change reads the file afresh under an advisory lock on
+// "<hive>.lock" and rewrites it with an atomic replace, so a crash never leaves half a hive
+// and no process drops what another wrote; reads see other processes' changes. Key paths are "\"-separated
+// ("Software\Microsoft\Windows\...") and compared without regard to case; a key keeps the case it was created
+// with. Values are strings (REG_SZ, Windows-1252 bytes, any byte allowed) or 32-bit numbers (REG_DWORD); the
+// empty name is the key's default value. All functions are thread-safe.
+//
+// A hive file that is not a hive (or cannot be read) is never overwritten: it reads as an
+// empty hive, every change to it fails, and regHiveStatus says why.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/kit/status.h"
 
 namespace yx::sys {
 
@@ -38,6 +44,11 @@ bool regDeleteValue(Hive hive, std::string_view key, std::string_view name);
 // Names of the direct subkeys and of the values, in case-insensitive order.
 std::vector<std::string> regSubkeys(Hive hive, std::string_view key);
 std::vector<std::string> regValueNames(Hive hive, std::string_view key);
+
+// Why a hive's file is left alone: ok, kRegHiveDamaged or kRegHiveUnreadable.
+inline constexpr std::string_view kRegHiveDamaged = "hive file is damaged";
+inline constexpr std::string_view kRegHiveUnreadable = "hive file cannot be read";
+kit::Status regHiveStatus(Hive hive);
 
 // Forgets what was read, so the next call reads the hive files again.
 void regReload();

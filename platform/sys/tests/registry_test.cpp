@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -94,12 +97,119 @@ TEST_F(RegistryTest, DamagedHiveFilesLoseOnlyTheDamagedLines) {
     EXPECT_EQ(regGetDword(Hive::LocalMachine, "Software\\A", "num2"), 42u);
     EXPECT_EQ(regValueNames(Hive::LocalMachine, "Software\\A"), (std::vector<std::string>{"good", "num2"}));
     EXPECT_EQ(regSubkeys(Hive::LocalMachine, "Software"), std::vector<std::string>{"A"});
-    // Not a hive at all: an empty hive, and the next save replaces the file.
-    root_.writeNative("registry/HKCU", std::string("\0\xFF garbage", 10));
+    EXPECT_TRUE(regHiveStatus(Hive::LocalMachine)) << "damaged lines are skipped, the hive is usable";
+    EXPECT_TRUE(regSetString(Hive::LocalMachine, "Software\\A", "more", "y"));
+    EXPECT_EQ(regGetDword(Hive::LocalMachine, "Software\\A", "num2"), 42u);
+}
+
+TEST_F(RegistryTest, AHiveThatCannotBeReadIsReportedAndLeftAlone) {
+    // Written by someone else, not a hive at all: it reads as empty, and no change replaces
+    // it with an empty hive.
+    ASSERT_TRUE(regSetString(Hive::CurrentUser, "Software\\Yaxo", "Path", "old"));
+    const std::string garbage("\0\xFF garbage\nK Software\\Yaxo\n", 27);
+    root_.writeNative("registry/HKCU", garbage);
+    EXPECT_EQ(regHiveStatus(Hive::CurrentUser).reason(), kRegHiveDamaged);
     EXPECT_EQ(regSubkeys(Hive::CurrentUser, ""), std::vector<std::string>{});
+    EXPECT_FALSE(regSetString(Hive::CurrentUser, "K", "v", "x"));
+    EXPECT_FALSE(regCreateKey(Hive::CurrentUser, "K"));
+    EXPECT_FALSE(regDeleteKey(Hive::CurrentUser, "Software\\Yaxo"));
+    EXPECT_EQ(root_.readNative("registry/HKCU"), garbage);
+    EXPECT_TRUE(regHiveStatus(Hive::LocalMachine)) << "the other hives are not affected";
+    EXPECT_TRUE(regSetString(Hive::LocalMachine, "K", "v", "x"));
+
+    // A folder where the hive file should be cannot be read either.
+    std::filesystem::create_directories(root_.native("registry/HKCR/sub"));
+    EXPECT_EQ(regHiveStatus(Hive::ClassesRoot).reason(), kRegHiveUnreadable);
+    EXPECT_FALSE(regSetString(Hive::ClassesRoot, "CLSID", "", "x"));
+    EXPECT_TRUE(std::filesystem::is_directory(root_.native("registry/HKCR/sub")));
+
+    // Once the file is mended the hive is read again and takes changes.
+    root_.writeNative("registry/HKCU", "YXREG 1\nK Software\\Yaxo\nS Path mended\n");
+    EXPECT_TRUE(regHiveStatus(Hive::CurrentUser));
+    EXPECT_EQ(regGetString(Hive::CurrentUser, "Software\\Yaxo", "Path"), "mended");
     EXPECT_TRUE(regSetString(Hive::CurrentUser, "K", "v", "x"));
+    EXPECT_EQ(regGetString(Hive::CurrentUser, "Software\\Yaxo", "Path"), "mended");
+}
+
+// A pipe that carries one byte at a time between two processes.
+struct Baton {
+    int fds[2] = {-1, -1};
+    Baton() { EXPECT_EQ(pipe(fds), 0); }
+    ~Baton() {
+        close(fds[0]);
+        close(fds[1]);
+    }
+    bool pass() { return write(fds[1], "x", 1) == 1; }
+    bool take() {
+        char c;
+        return read(fds[0], &c, 1) == 1;
+    }
+};
+
+// Runs child in a forked process; its result becomes the exit code.
+pid_t forkChild(const std::function<int()>& child) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(child());
+    return pid;
+}
+
+int exitCodeOf(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingInTurnLoseNothing) {
+    constexpr int kRounds = 20;
+    ASSERT_TRUE(regSetDword(Hive::CurrentUser, "Software\\Parent", "start", 1));  // both hold a copy
+    Baton toChild, toParent;
+    pid_t child = forkChild([&] {
+        int wrong = 0;
+        for (int i = 0; i < kRounds; ++i) {
+            if (!toChild.take()) return 100;
+            // The parent's write of this round is seen without any reload.
+            if (regGetDword(Hive::CurrentUser, "Software\\Parent", "v" + std::to_string(i)) != uint32_t(i))
+                ++wrong;
+            if (!regSetDword(Hive::CurrentUser, "Software\\Child", "v" + std::to_string(i), i)) ++wrong;
+            if (!toParent.pass()) return 101;
+        }
+        return wrong;
+    });
+    ASSERT_GT(child, 0);
+    int wrong = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        EXPECT_TRUE(regSetDword(Hive::CurrentUser, "Software\\Parent", "v" + std::to_string(i), i));
+        ASSERT_TRUE(toChild.pass());
+        ASSERT_TRUE(toParent.take());
+        if (regGetDword(Hive::CurrentUser, "Software\\Child", "v" + std::to_string(i)) != uint32_t(i))
+            ++wrong;
+    }
+    EXPECT_EQ(exitCodeOf(child), 0) << "the child missed writes of the parent";
+    EXPECT_EQ(wrong, 0) << "the parent missed writes of the child";
     regReload();
-    EXPECT_EQ(regGetString(Hive::CurrentUser, "k", "V"), "x");
+    EXPECT_EQ(regValueNames(Hive::CurrentUser, "Software\\Parent").size(), kRounds + 1u);
+    EXPECT_EQ(regValueNames(Hive::CurrentUser, "Software\\Child").size(), size_t{kRounds});
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
+    constexpr int kWrites = 40;
+    Baton go;
+    auto writer = [&](const std::string& key) {
+        int failed = 0;
+        for (int i = 0; i < kWrites; ++i)
+            if (!regSetString(Hive::LocalMachine, key, "v" + std::to_string(i), std::to_string(i))) ++failed;
+        return failed;
+    };
+    pid_t child = forkChild([&] { return go.take() ? writer("Software\\Child") : 100; });
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(go.pass());
+    EXPECT_EQ(writer("Software\\Parent"), 0);
+    EXPECT_EQ(exitCodeOf(child), 0);
+    for (const char* key : {"Software\\Parent", "Software\\Child"}) {
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(regGetString(Hive::LocalMachine, key, "v" + std::to_string(i)), std::to_string(i))
+                << key;
+    }
 }
 
 TEST_F(RegistryTest, AFailedSaveChangesNothing) {
