@@ -545,7 +545,8 @@ bool createFolderTree(std::string_view path) {
         size_t j = abs->find('\\', i);
         if (j == std::string::npos) j = abs->size();
         sofar += abs->substr(i, j - i) + "\\";
-        if (!folderExists(sofar) && !createFolder(sofar)) return false;
+        // Another process may create the same folder at the same moment: that is success too.
+        if (!folderExists(sofar) && !createFolder(sofar) && !folderExists(sofar)) return false;
         i = j + 1;
     }
     return folderExists(*abs);

@@ -104,6 +104,20 @@ TEST_F(Registration, TheToolRegistersSilentlyAndUnregistersWithU) {
     EXPECT_TRUE(findClass(test::kTestProgId).has_value());
 }
 
+TEST_F(Registration, TheProgramsLaterWritesKeepWhatTheToolRegistered) {
+    std::string lib = place(YX_TESTCTRL_LIBRARY, sys::programFolder(), "yx_testctrl");
+    ASSERT_TRUE(sys::regSetString(sys::Hive::ClassesRoot, "Yaxo.Before", "", "program"));
+    auto r = runRegistrationTool(YX_REGSVR32_PROGRAM, lib, false, true, true);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    // No reload: the program sees the tool's keys and its next write keeps them.
+    EXPECT_TRUE(findClass(test::kTestProgId).has_value());
+    ASSERT_TRUE(sys::regSetString(sys::Hive::ClassesRoot, "Yaxo.After", "", "program"));
+    sys::regReload();
+    EXPECT_TRUE(findClass(test::kTestProgId).has_value());
+    EXPECT_EQ(sys::regGetString(sys::Hive::ClassesRoot, "Yaxo.Before", ""), "program");
+    EXPECT_EQ(sys::regGetString(sys::Hive::ClassesRoot, "Yaxo.After", ""), "program");
+}
+
 TEST_F(Registration, ANewerLibraryVersionIsDetectedByItsVersionRecord) {
     std::string lib = place(YX_TESTCTRL_LIBRARY, sys::programFolder(), "yx_testctrl");
     ASSERT_TRUE(registerLibrary(lib).isOk());
