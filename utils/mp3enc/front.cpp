@@ -59,8 +59,41 @@ constexpr UnitName kUnitNames[] = {
 
 }  // namespace
 
+// The worker's side. Everything here outlives the front while a stalled job still runs.
+struct Front::Core {
+    Core(std::function<bool(std::string_view)> switchFileQuery, int32_t* exportedWord)
+        : switchFile(std::move(switchFileQuery)), processedWord(exportedWord ? exportedWord : &ownWord) {}
+
+    const std::function<bool(std::string_view)> switchFile;
+    int32_t ownWord = 0;
+    int32_t* const processedWord;  // the exported counter, or ownWord
+
+    std::atomic<int32_t> state{kIdle};
+    std::atomic<int32_t> result{kSuccess};
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> streamEnd{false};
+    std::atomic<ReaderRoutine> reader{nullptr};
+    std::atomic<uint64_t> processed{0};
+    std::atomic<uint64_t> inputSize{0};
+    std::atomic<int32_t> jobKind{1};
+    sys::Event began{true};
+
+    void runJob(Job& job);
+    int32_t runBlade(Job& job);
+    int32_t runGogo(Job& job);
+    int32_t openStreamInput(Job& job, gogo::InputDescription& desc);
+    void selectUnits(gogo::Coder& coder);
+    void beginEncoding();
+    void addProcessed(uint64_t bytes);
+    using Pull = std::function<std::optional<uint32_t>(uint8_t* out, uint32_t room, bool& ended)>;
+    int fillFrame(Job& job, void* buffer, uint32_t size, int64_t pollMs, const Pull& pull);
+    static int fileReader(void* context, void* buffer, uint32_t size);
+    static int callerReader(void* context, void* buffer, uint32_t size);
+};
+
 struct Front::Job {
-    Front* front = nullptr;
+    Core* core = nullptr;  // co-owned by the job's thread for the whole job
     int kind = 1;  // 1 file job, 2 stream job
     int32_t encoderKind = kKindGogo;
     std::string source, destination;
@@ -88,16 +121,25 @@ BackendTable linkedBackends() {
     return t;
 }
 
-Front::Front(Environment env, int32_t* processedWord)
-    : env_(std::move(env)), processedWord_(processedWord ? processedWord : &ownWord_) {
+Front::Front(Environment env, int32_t* processedWord) : env_(std::move(env)) {
     if (!env_.switchFile) env_.switchFile = switchFileInProgramFolder;
     if (!env_.errorLine) env_.errorLine = writeStandardError;
+    core_ = std::make_shared<Core>(env_.switchFile, processedWord);
 }
 
-Front::~Front() { stop(); }
+Front::~Front() {
+    stop();
+    // A worker that outlived the stop's bound keeps the core and its job alive itself and
+    // ends at its next stop check; nothing of ours that it touches dies with us.
+    if (stalled_) thread_.abandon();
+}
+
+int32_t Front::result() const { return core_->result.load(std::memory_order_acquire); }
+int32_t Front::state() const { return core_->state.load(std::memory_order_acquire); }
+bool Front::stopPending() const { return core_->stopRequested.load(std::memory_order_acquire); }
 
 int32_t Front::processedWord() const {
-    return std::atomic_ref<int32_t>(*processedWord_).load(std::memory_order_acquire);
+    return std::atomic_ref<int32_t>(*core_->processedWord).load(std::memory_order_acquire);
 }
 
 bool Front::switchFile(std::string_view name) const { return env_.switchFile(name); }
@@ -106,7 +148,7 @@ bool Front::switchFile(std::string_view name) const { return env_.switchFile(nam
 
 int32_t Front::loadEncoder() {
     // A running job keeps the encoder it started with untouched.
-    if (running_.load(std::memory_order_acquire)) return loaded_ ? 1 : 0;
+    if (core_->running.load(std::memory_order_acquire)) return loaded_ ? 1 : 0;
     int gogoStatus = -1;
     if (!gogo_ && env_.backends.gogo.present && env_.backends.gogo.open) {
         if (env_.backends.gogo.complete) {
@@ -122,7 +164,7 @@ int32_t Front::loadEncoder() {
         quality_ = 0;
         encodeMode_ = 1;
         outputFrequency_ = 44100;
-        reader_.store(nullptr, std::memory_order_release);
+        core_->reader.store(nullptr, std::memory_order_release);
         if (switchFile("encoqual")) {
             quality_ = 1;
             forcedQuality_ = true;
@@ -162,7 +204,7 @@ int32_t Front::setOutputFormat(int32_t frequency, int32_t mode) {
 }
 
 int32_t Front::setReader(ReaderRoutine reader) {
-    reader_.store(reader, std::memory_order_release);
+    core_->reader.store(reader, std::memory_order_release);
     return 0;
 }
 
@@ -186,13 +228,13 @@ bool Front::reapStalledWorker() {
 
 int32_t Front::start(int jobKind, const char* source, const char* destination, int32_t bitrate) {
     if (!loaded_) return kNoEncoder;
-    if (!reapStalledWorker() || running_.load(std::memory_order_acquire)) return kBusy;
+    if (!reapStalledWorker() || core_->running.load(std::memory_order_acquire)) return kBusy;
     if (jobKind == 2 && kind_ != kKindGogo) return kBusy;
     // The last job's body has cleared the running flag; only its last steps are left.
     if (threadStarted_) thread_.join();
 
     auto job = std::make_shared<Job>();
-    job->front = this;
+    job->core = core_.get();
     job->kind = jobKind;
     job->encoderKind = kind_;
     job->source = source ? source : "";
@@ -204,102 +246,102 @@ int32_t Front::start(int jobKind, const char* source, const char* destination, i
     job->gogo = gogo_;
     job->blade = blade_;
 
-    running_.store(true, std::memory_order_release);
-    jobKind_.store(jobKind, std::memory_order_release);
-    result_.store(kNoThread, std::memory_order_release);
-    streamEnd_.store(false, std::memory_order_release);
-    stopRequested_.store(false, std::memory_order_release);
-    if (jobKind == 1) reader_.store(nullptr, std::memory_order_release);
-    processed_.store(0, std::memory_order_release);
-    inputSize_.store(0, std::memory_order_release);
-    began_.reset();
-    state_.store(kStarting, std::memory_order_release);
+    core_->running.store(true, std::memory_order_release);
+    core_->jobKind.store(jobKind, std::memory_order_release);
+    core_->result.store(kNoThread, std::memory_order_release);
+    core_->streamEnd.store(false, std::memory_order_release);
+    core_->stopRequested.store(false, std::memory_order_release);
+    if (jobKind == 1) core_->reader.store(nullptr, std::memory_order_release);
+    core_->processed.store(0, std::memory_order_release);
+    core_->inputSize.store(0, std::memory_order_release);
+    core_->began.reset();
+    core_->state.store(kStarting, std::memory_order_release);
 
-    if (!thread_.start([this, job] { runJob(*job); }, sys::ThreadPriority::Normal, "mp3enc")) {
-        running_.store(false, std::memory_order_release);
-        state_.store(kIdle, std::memory_order_release);
+    if (!thread_.start([core = core_, job] { core->runJob(*job); }, sys::ThreadPriority::Normal, "mp3enc")) {
+        core_->running.store(false, std::memory_order_release);
+        core_->state.store(kIdle, std::memory_order_release);
         return kNoThread;
     }
     threadStarted_ = true;
     if (jobKind == 2) thread_.setPriority(sys::ThreadPriority::AboveNormal);
-    began_.wait(kStartBoundMs);
-    const int32_t st = state_.load(std::memory_order_acquire);
+    core_->began.wait(kStartBoundMs);
+    const int32_t st = core_->state.load(std::memory_order_acquire);
     if (st == kEncoding) {
         thread_.setPriority(sys::ThreadPriority::AboveNormal);
         return kSuccess;
     }
-    if (st != kStarting) return result_.load(std::memory_order_acquire);
+    if (st != kStarting) return core_->result.load(std::memory_order_acquire);
     return kNoThread;
 }
 
 int32_t Front::stopStream() {
-    streamEnd_.store(true, std::memory_order_release);
+    core_->streamEnd.store(true, std::memory_order_release);
     return 0;
 }
 
 int32_t Front::stop() {
     if (!threadStarted_) return 0;
-    stopRequested_.store(true, std::memory_order_release);
-    state_.store(kStopRequested, std::memory_order_release);
+    core_->stopRequested.store(true, std::memory_order_release);
+    core_->state.store(kStopRequested, std::memory_order_release);
     if (!thread_.join(kStopBoundMs)) {
         // Nothing kills the worker: it ends at its next stop check. Until then starts get -2.
         stalled_ = true;
-        result_.store(kStopped, std::memory_order_release);
-        state_.store(kIdle, std::memory_order_release);
+        core_->result.store(kStopped, std::memory_order_release);
+        core_->state.store(kIdle, std::memory_order_release);
         return kStopped;
     }
     stalled_ = false;
     threadStarted_ = false;
-    state_.store(kIdle, std::memory_order_release);
-    running_.store(false, std::memory_order_release);
+    core_->state.store(kIdle, std::memory_order_release);
+    core_->running.store(false, std::memory_order_release);
     return 0;
 }
 
 int32_t Front::progress() const {
     if (!loaded_) return kNoEncoder;
-    switch (state_.load(std::memory_order_acquire)) {
+    switch (core_->state.load(std::memory_order_acquire)) {
         case kStarting: return 0;
         case kDone: return 1000;
         case kEncoding: {
-            if (jobKind_.load(std::memory_order_acquire) == 2) return 500;
-            const uint64_t size = inputSize_.load(std::memory_order_acquire);
+            if (core_->jobKind.load(std::memory_order_acquire) == 2) return 500;
+            const uint64_t size = core_->inputSize.load(std::memory_order_acquire);
             if (size == 0) return 0;
-            const double p = static_cast<double>(processed_.load(std::memory_order_acquire)) * 1000.0 / static_cast<double>(size);
+            const double p = static_cast<double>(core_->processed.load(std::memory_order_acquire)) * 1000.0 / static_cast<double>(size);
             return p >= 1000.0 ? 999 : static_cast<int32_t>(p);
         }
         default: return kNotRunning;
     }
 }
 
-void Front::began() {
-    result_.store(kSuccess, std::memory_order_release);
-    processed_.store(0, std::memory_order_release);
-    std::atomic_ref<int32_t>(*processedWord_).store(0, std::memory_order_release);
-    state_.store(kEncoding, std::memory_order_release);
-    began_.set();
+void Front::Core::beginEncoding() {
+    result.store(kSuccess, std::memory_order_release);
+    processed.store(0, std::memory_order_release);
+    std::atomic_ref<int32_t>(*processedWord).store(0, std::memory_order_release);
+    state.store(kEncoding, std::memory_order_release);
+    began.set();
 }
 
-void Front::addProcessed(uint64_t bytes) {
-    const uint64_t total = processed_.fetch_add(bytes, std::memory_order_acq_rel) + bytes;
-    std::atomic_ref<int32_t>(*processedWord_).store(static_cast<int32_t>(static_cast<uint32_t>(total)), std::memory_order_release);
+void Front::Core::addProcessed(uint64_t bytes) {
+    const uint64_t total = processed.fetch_add(bytes, std::memory_order_acq_rel) + bytes;
+    std::atomic_ref<int32_t>(*processedWord).store(static_cast<int32_t>(static_cast<uint32_t>(total)), std::memory_order_release);
 }
 
-void Front::runJob(Job& job) {
-    inputSize_.store(sys::fileSizeOf(job.source).value_or(0), std::memory_order_release);
+void Front::Core::runJob(Job& job) {
+    inputSize.store(sys::fileSizeOf(job.source).value_or(0), std::memory_order_release);
     int32_t code = job.encoderKind == kKindGogo ? runGogo(job) : runBlade(job);
-    if (code != kSuccess && stopRequested_.load(std::memory_order_acquire)) code = kStopped;
-    if (job.kind == 2) reader_.store(nullptr, std::memory_order_release);
-    result_.store(code, std::memory_order_release);
+    if (code != kSuccess && stopRequested.load(std::memory_order_acquire)) code = kStopped;
+    if (job.kind == 2) reader.store(nullptr, std::memory_order_release);
+    result.store(code, std::memory_order_release);
     // A stop request owns the state word from here; the worker only reports its end.
-    int32_t expected = state_.load(std::memory_order_acquire);
+    int32_t expected = state.load(std::memory_order_acquire);
     if (expected == kStarting || expected == kEncoding)
-        state_.compare_exchange_strong(expected, code == kSuccess ? kDone : kFailed, std::memory_order_acq_rel);
-    running_.store(false, std::memory_order_release);
-    began_.set();
+        state.compare_exchange_strong(expected, code == kSuccess ? kDone : kFailed, std::memory_order_acq_rel);
+    running.store(false, std::memory_order_release);
+    began.set();
 }
 
 // BladeEnc-style file job: the front reads the WAV and feeds chunks.
-int32_t Front::runBlade(Job& job) {
+int32_t Front::Core::runBlade(Job& job) {
     lame_enc::Encoder* enc = job.blade.get();
     if (!enc) return kNoEncoder;
     struct Files {
@@ -335,11 +377,11 @@ int32_t Front::runBlade(Job& job) {
     std::vector<uint8_t> output(bufferSize);
     std::vector<int16_t> input(samples);
 
-    began();
+    beginEncoding();
     int32_t code = kSuccess;
     uint64_t position = wav.dataOffset;
     for (;;) {
-        if (stopRequested_.load(std::memory_order_acquire)) {
+        if (stopRequested.load(std::memory_order_acquire)) {
             code = kStopped;
             break;
         }
@@ -374,7 +416,7 @@ int32_t Front::runBlade(Job& job) {
 
 // ---- gogo-style jobs ----
 
-void Front::selectUnits(gogo::Coder& coder) {
+void Front::Core::selectUnits(gogo::Coder& coder) {
     const bool logging = switchFile("log");
     if (logging) sys::truncateFixedLog(kUnitLog);
     auto log = [logging](std::string_view line) {
@@ -410,12 +452,12 @@ void Front::selectUnits(gogo::Coder& coder) {
 }
 
 // Opens the stream job's input file and waits until its header is complete.
-int32_t Front::openStreamInput(Job& job, gogo::InputDescription& desc) {
+int32_t Front::Core::openStreamInput(Job& job, gogo::InputDescription& desc) {
     job.streamFile = sys::fileOpen(job.source, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
     if (!job.streamFile) return kNoInput;
     const sys::FileHandle in = job.streamFile;
     for (;;) {
-        if (stopRequested_.load(std::memory_order_acquire)) return kStopped;
+        if (stopRequested.load(std::memory_order_acquire)) return kStopped;
         const gogo::WavInfo wav =
             gogo::parseWavHeader([in](uint64_t off, void* buf, size_t n) { return sys::fileReadAt(in, off, buf, n); });
         if (wav.status == gogo::WavStatus::Ok) {
@@ -429,21 +471,21 @@ int32_t Front::openStreamInput(Job& job, gogo::InputDescription& desc) {
     }
 }
 
-int32_t Front::runGogo(Job& job) {
+int32_t Front::Core::runGogo(Job& job) {
     gogo::Coder* coder = job.gogo.get();
     if (!coder) return kNoEncoder;
     gogo::InputDescription desc;
     desc.context = &job;
     if (job.kind == 2) {
-        if (reader_.load(std::memory_order_acquire)) {
-            desc.reader = &Front::callerReader;
+        if (reader.load(std::memory_order_acquire)) {
+            desc.reader = &Core::callerReader;
         } else {
-            desc.reader = &Front::fileReader;
+            desc.reader = &Core::fileReader;
             if (const int32_t code = openStreamInput(job, desc); code != kSuccess) return code;
         }
         coder->setConfigure(gogo::kItemInput, gogo::kInputReader, &desc);
     } else {
-        if (inputSize_.load(std::memory_order_acquire) == 0) return kNoInput;
+        if (inputSize.load(std::memory_order_acquire) == 0) return kNoInput;
         coder->setConfigure(gogo::kItemInput, gogo::kInputFile, job.source.c_str());
     }
     coder->setConfigure(gogo::kItemOutput, 0, job.destination.c_str());
@@ -459,10 +501,10 @@ int32_t Front::runGogo(Job& job) {
     coder->getConfigure(gogo::kItemChannels, &info);
     coder->getConfigure(gogo::kItemFrameSamples, &frameSamples);
 
-    began();
+    beginEncoding();
     int32_t code = kSuccess;
     for (;;) {
-        if (stopRequested_.load(std::memory_order_acquire)) {
+        if (stopRequested.load(std::memory_order_acquire)) {
             code = kStopped;
             break;
         }
@@ -482,7 +524,7 @@ int32_t Front::runGogo(Job& job) {
 // wait loop: `pull` moves what it has into the rest of the buffer and says whether the input
 // has ended; the buffer is answered once full or at the end (zero-padded), and the next call
 // after the end answers "done".
-int Front::fillFrame(Job& job, void* buffer, uint32_t size, int64_t pollMs, const Pull& pull) {
+int Front::Core::fillFrame(Job& job, void* buffer, uint32_t size, int64_t pollMs, const Pull& pull) {
     if (!buffer) return gogo::kNoBuffer;
     auto* out = static_cast<uint8_t*>(buffer);
     if (job.endReached) {
@@ -491,7 +533,7 @@ int Front::fillFrame(Job& job, void* buffer, uint32_t size, int64_t pollMs, cons
     }
     uint32_t filled = 0;
     while (size > 0) {
-        if (stopRequested_.load(std::memory_order_acquire)) return gogo::kAborted;
+        if (stopRequested.load(std::memory_order_acquire)) return gogo::kAborted;
         bool ended = false;
         const std::optional<uint32_t> n = pull(out + filled, size - filled, ended);
         if (!n) return gogo::kDone;
@@ -507,12 +549,12 @@ int Front::fillFrame(Job& job, void* buffer, uint32_t size, int64_t pollMs, cons
     return gogo::kOk;
 }
 
-int Front::fileReader(void* context, void* buffer, uint32_t size) {
+int Front::Core::fileReader(void* context, void* buffer, uint32_t size) {
     Job& job = *static_cast<Job*>(context);
-    Front& f = *job.front;
+    Core& f = *job.core;
     if (!job.streamFile) return gogo::kNoInput;
     return f.fillFrame(job, buffer, size, kFileReaderPollMs, [&](uint8_t* out, uint32_t room, bool& ended) {
-        if (f.streamEnd_.load(std::memory_order_acquire) && !job.finalSize)
+        if (f.streamEnd.load(std::memory_order_acquire) && !job.finalSize)
             job.finalSize = sys::fileSize(job.streamFile).value_or(job.readPos);
         uint64_t want = room;
         if (job.finalSize) want = std::min<uint64_t>(want, *job.finalSize > job.readPos ? *job.finalSize - job.readPos : 0);
@@ -524,12 +566,12 @@ int Front::fileReader(void* context, void* buffer, uint32_t size) {
     });
 }
 
-int Front::callerReader(void* context, void* buffer, uint32_t size) {
+int Front::Core::callerReader(void* context, void* buffer, uint32_t size) {
     Job& job = *static_cast<Job*>(context);
-    Front& f = *job.front;
+    Core& f = *job.core;
     return f.fillFrame(job, buffer, size, kCallerReaderPollMs, [&f](uint8_t* out, uint32_t room, bool& ended) {
-        const bool final = f.streamEnd_.load(std::memory_order_acquire);
-        const ReaderRoutine reader = f.reader_.load(std::memory_order_acquire);
+        const bool final = f.streamEnd.load(std::memory_order_acquire);
+        const ReaderRoutine reader = f.reader.load(std::memory_order_acquire);
         if (!reader) return std::optional<uint32_t>();
         const int32_t limit = static_cast<int32_t>(std::min<uint32_t>(room, INT32_MAX));
         const int32_t n = std::clamp(reader(out, limit), 0, limit);

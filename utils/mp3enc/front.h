@@ -2,8 +2,10 @@
 // front in the shared library; tests build their own with fake backends.
 //
 // Threads: the caller's thread calls every member; the job runs on the worker thread. The
-// words both read (state, result, running flag, stop request, byte counts) are atomics;
-// everything else a job needs is copied into the job when it starts.
+// words both read (state, result, running flag, stop request, byte counts) are atomics in
+// one shared core that the worker co-owns, so a stop that gives up waiting, or the front's
+// end after it, frees nothing the worker still touches; everything else a job needs is
+// copied into the job when it starts.
 #pragma once
 
 #include <atomic>
@@ -93,38 +95,27 @@ public:
     int32_t stopStream();
     int32_t stop();
     int32_t progress() const;
-    int32_t result() const { return result_.load(std::memory_order_acquire); }
+    int32_t result() const;
 
     // Inspection for tests.
     int32_t kind() const { return kind_; }
     bool loaded() const { return loaded_; }
     int32_t quality() const { return quality_; }
     bool forcedQuality() const { return forcedQuality_; }
-    int32_t state() const { return state_.load(std::memory_order_acquire); }
-    bool stopPending() const { return stopRequested_.load(std::memory_order_acquire); }
+    int32_t state() const;
+    bool stopPending() const;
     int32_t processedWord() const;
 
-    struct Job;  // one job's copied parameters and open files
+    struct Job;   // one job's copied parameters and open files
+    struct Core;  // what the worker touches, co-owned by the worker
 
 private:
     int32_t start(int jobKind, const char* source, const char* destination, int32_t bitrate);
     bool reapStalledWorker();
-    void runJob(Job& job);
-    int32_t runBlade(Job& job);
-    int32_t runGogo(Job& job);
-    int32_t openStreamInput(Job& job, gogo::InputDescription& desc);
-    void selectUnits(gogo::Coder& coder);
-    void began();
-    void addProcessed(uint64_t bytes);
     bool switchFile(std::string_view name) const;
-    using Pull = std::function<std::optional<uint32_t>(uint8_t* out, uint32_t room, bool& ended)>;
-    int fillFrame(Job& job, void* buffer, uint32_t size, int64_t pollMs, const Pull& pull);
-    static int fileReader(void* context, void* buffer, uint32_t size);
-    static int callerReader(void* context, void* buffer, uint32_t size);
 
     Environment env_;
-    int32_t ownWord_ = 0;
-    int32_t* processedWord_;
+    std::shared_ptr<Core> core_;
 
     // Caller-thread state.
     bool loaded_ = false;
@@ -138,18 +129,6 @@ private:
     sys::Thread thread_;
     bool threadStarted_ = false;
     bool stalled_ = false;  // a stop timed out: the worker still runs
-
-    // Shared with the worker.
-    std::atomic<int32_t> state_{kIdle};
-    std::atomic<int32_t> result_{kSuccess};
-    std::atomic<bool> running_{false};
-    std::atomic<bool> stopRequested_{false};
-    std::atomic<bool> streamEnd_{false};
-    std::atomic<ReaderRoutine> reader_{nullptr};
-    std::atomic<uint64_t> processed_{0};
-    std::atomic<uint64_t> inputSize_{0};
-    std::atomic<int32_t> jobKind_{1};
-    sys::Event began_{true};
 };
 
 }  // namespace yx::mp3enc

@@ -2,7 +2,9 @@
 // loader, the configuration record, the unit log, stream jobs and stops.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "platform/sys/clock.h"
@@ -477,6 +479,37 @@ TEST_F(FrontTest, StalledBackendIsNotKilledAndBlocksStartsUntilItEnds) {
     ASSERT_TRUE(eventually([&] { return f.startFile(path("in.wav").c_str(), path("out3.mp3").c_str(), 128) == kSuccess; }));
     ASSERT_TRUE(jobEnded(f));
     EXPECT_EQ(f.result(), kSuccess);
+}
+
+// The front goes while its worker is stuck inside the backend past the stop's bound: the
+// destructor returns after the bound, and the worker, released later, ends its job on state
+// it co-owns and then lets go of everything (the fake coder is ours alone again).
+TEST_F(FrontTest, FrontDestroyedWhileTheBackendBlocksPastTheStopBound) {
+    writeFile(path("in.wav"), wavBytes({}));
+    Rig rig;
+    rig.gogo = std::make_shared<FakeGogo>();
+    Gate stall;
+    rig.gogo->onFrame = [&stall](int n) { if (n == 0) stall.arriveAndWait(); };
+    sys::VirtualClock clock;
+    auto front = std::make_unique<Front>(rig.env());
+    ASSERT_EQ(front->loadEncoder(), 1);
+    ASSERT_EQ(front->startFile(path("in.wav").c_str(), path("out.mp3").c_str(), 128), kSuccess);
+    ASSERT_TRUE(stall.waitArrived());
+
+    std::atomic<bool> destroyed{false};
+    std::thread owner([&] {
+        front.reset();
+        destroyed = true;
+    });
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    clock.advance(kStopBoundMs);
+    EXPECT_TRUE(eventually([&] { return destroyed.load(); }));
+
+    stall.open();
+    owner.join();
+    EXPECT_TRUE(eventually([&] { return rig.gogo->closeCount == 1; }));
+    EXPECT_EQ(rig.gogo->frameCount, 1);  // the stop was seen before another frame
+    EXPECT_TRUE(eventually([&] { return rig.gogo.use_count() == 1; }));
 }
 
 }  // namespace
