@@ -100,7 +100,8 @@ int32_t Engine::setPan(int32_t track, int32_t pan) {
     else if (pan < 15) stored = 1;
     else if (pan > 240) stored = 2;
     else stored = int16_t(pan);
-    tracks_[size_t(track)].pan = stored;
+    // The mixer reads the pan while it mixes (a knob turned during playback).
+    std::atomic_ref<int16_t>(tracks_[size_t(track)].pan).store(stored, std::memory_order_relaxed);
     return 1;
 }
 

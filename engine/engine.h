@@ -93,7 +93,7 @@ struct TrackRecord {
     int32_t skipPending = 0;
     int32_t volume = 0;
     int16_t zulStart = 0;
-    int16_t pan = 0;
+    int16_t pan = 0;  // set by the host while the mixer mixes: through std::atomic_ref
     int32_t file = 0;
     int32_t ownFile = 0;
     int32_t containerOffset = 0;

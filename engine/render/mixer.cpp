@@ -15,6 +15,10 @@ namespace yx::engine {
 namespace {
 
 inline int32_t clampGain(int64_t g) { return int32_t(std::clamp<int64_t>(g, INT32_MIN, INT32_MAX)); }
+// The host sets track pans while the engine mixes; each decision reads the pan once.
+inline int16_t panOf(const TrackRecord& r) {
+    return std::atomic_ref<int16_t>(const_cast<int16_t&>(r.pan)).load(std::memory_order_relaxed);
+}
 
 }  // namespace
 
@@ -103,7 +107,7 @@ int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, in
     return int32_t((w.dst - start) / 2 * 4);
 }
 
-int32_t Renderer::mixVoice(int t, int32_t count, int32_t dataEnd) {
+int32_t Renderer::mixVoice(int t, int32_t count, int32_t dataEnd, int16_t pan) {
     TrackRecord& r = e_.tracks_[size_t(t)];
     TrackExtra& x = extra_[size_t(t)];
     const int32_t hardEnd = r.windowStart + r.fill;
@@ -114,10 +118,10 @@ int32_t Renderer::mixVoice(int t, int32_t count, int32_t dataEnd) {
     auto pass = [&](int channel, int32_t gain) {
         return zul ? mixZul(t, count, dataEnd, hardEnd, gain, channel, false) : mixWav(t, count, dataEnd, gain, channel);
     };
-    if (r.pan == 0 || r.pan == 1) return pass(0, g);
-    if (r.pan == 2) return pass(1, g);
-    const int32_t L = r.pan < 128 ? 256 : 2 * (256 - r.pan);
-    const int32_t Rt = r.pan < 128 ? 2 * r.pan : 256;
+    if (pan == 0 || pan == 1) return pass(0, g);
+    if (pan == 2) return pass(1, g);
+    const int32_t L = pan < 128 ? 256 : 2 * (256 - pan);
+    const int32_t Rt = pan < 128 ? 2 * pan : 256;
     // Both passes start from the same state.
     const int32_t readOffset = r.readOffset;
     const int16_t zulStart = r.zulStart;
@@ -147,7 +151,7 @@ int32_t Renderer::smallestPending(bool centreOnly, bool includeStates) const {
     int64_t m = kEndOfSample;
     for (int t = 0; t < e_.trackCount(); ++t) {
         const TrackRecord& r = e_.tracks_[size_t(t)];
-        if (centreOnly && r.pan != 0) continue;
+        if (centreOnly && panOf(r) != 0) continue;
         if (includeStates && r.streamState != kIdle) m = std::min<int64_t>(m, r.position);
         if (const PlayEvent* ev = queuedEvent(t)) m = std::min<int64_t>(m, ev->start);
     }
@@ -182,25 +186,31 @@ void Renderer::mixTrack() {
     const int32_t cleared = e_.clearedTo_.load(std::memory_order_acquire);
     const int32_t stereo = e_.stereoComplete_.load(std::memory_order_acquire);
     int winner = -1;
+    int16_t winnerPan = 0;
     for (int t = 0; t < e_.trackCount(); ++t) {
         const TrackRecord& r = e_.tracks_[size_t(t)];
         // A track whose skip is still being carried out belongs to the scheduler.
         if (r.streamState == kIdle || r.skipPending > 0) continue;
-        const int32_t limit = r.pan == 0 ? cleared : stereo;
+        const int16_t pan = panOf(r);
+        const int32_t limit = pan == 0 ? cleared : stereo;
         const int32_t unread = r.windowStart + r.fill - r.readOffset;
         if (int64_t(r.position) > int64_t(limit) - kMixMarginBytes || r.position >= r.endPosition) continue;
         if (unread <= (r.streamState < 0 ? kHungryBytes : 0)) continue;
-        if (winner < 0 || r.position < e_.tracks_[size_t(winner)].position) winner = t;
+        if (winner < 0 || r.position < e_.tracks_[size_t(winner)].position) {
+            winner = t;
+            winnerPan = pan;
+        }
     }
     if (winner < 0) return;
     TrackRecord& r = e_.tracks_[size_t(winner)];
-    const int32_t limit = r.pan == 0 ? cleared : stereo;
+    // The slice is mixed with the pan it was chosen by; a change applies from the next slice.
+    const int32_t limit = winnerPan == 0 ? cleared : stereo;
     const int32_t count = std::min({limit - r.position - 120, kLargestSlice, r.endPosition - r.position});
     const int32_t dataEnd = r.windowStart + r.fill - (r.streamState < 0 ? kOpenStreamReserve : 0);
     r.count = count;
     r.dataEnd = dataEnd;
     extra_[size_t(winner)].zulCut = false;
-    r.produced = mixVoice(winner, count, dataEnd);
+    r.produced = mixVoice(winner, count, dataEnd, winnerPan);
     r.position += r.produced;
     // All read: idle once less than one source frame (one code byte) is left. Cutting at
     // 4 bytes would drop the last frames of 8-bit and mono material.

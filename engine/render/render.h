@@ -169,7 +169,7 @@ public:
     // The decode-only fast-forward; public for tests (caller holds MixLock).
     void mixSilent(int track, int32_t count);
     // Mixes count bytes of one track at its position (caller holds MixLock).
-    int32_t mixVoice(int track, int32_t count, int32_t dataEnd);
+    int32_t mixVoice(int track, int32_t count, int32_t dataEnd, int16_t pan);
     // The inner loops used by the mixer: the block loops, or the one-value-at-a-time
     // reference loops they are checked against (set before the transport starts).
     void setMixPath(MixPath path) { mixPath_ = path; }
