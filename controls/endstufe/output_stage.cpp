@@ -83,10 +83,14 @@ bool OutputStage::Core::feed(int64_t offset, int32_t n) {
             // never as a replay of old sound.
             const int which = static_cast<int>(readPos / h);
             if (stale[which].load(std::memory_order_acquire)) {
-                std::lock_guard<std::mutex> lock(doubleMutex);
-                std::memset(doubleBuffer.data() + readPos, 0, static_cast<size_t>(h));
+                {
+                    std::lock_guard<std::mutex> lock(doubleMutex);
+                    std::memset(doubleBuffer.data() + readPos, 0, static_cast<size_t>(h));
+                }
                 const int32_t count = underruns.fetch_add(1, std::memory_order_acq_rel) + 1;
-                sys::debugLog("Yx_Endstufe: buffer underrun " + std::to_string(count));
+                // The log opens and writes a file: never under the double buffer's lock, and
+                // the line is built only when someone reads it.
+                if (sys::debugLogEnabled()) sys::debugLog("Yx_Endstufe: buffer underrun " + std::to_string(count));
             }
         }
         const int64_t seg = std::min<int64_t>(n - copied, h - readPos % h);

@@ -1,7 +1,12 @@
 // The output stage's worker against a fake host on the virtual sound device.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +16,7 @@
 #include "outside/dspkern/dspkern.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sys/files.h"
+#include "platform/sys/log.h"
 #include "platform/sys/tests/testroot_support.h"
 
 namespace yx::ctl {
@@ -181,6 +187,39 @@ TEST_F(OutputStageThreads, UnansweredHalfPlaysAsSilenceNotAsAReplay) {
     EXPECT_TRUE(std::equal(want.begin(), want.end(), heard.begin()));
     EXPECT_TRUE(std::all_of(heard.begin() + want.size(), heard.end(), [](int16_t v) { return v == 0; }));
     EXPECT_GE(stage().underruns(), 1);
+}
+
+// The debug log is a pipe nobody reads yet, so the worker's underrun line blocks in the
+// log's open until the test opens the reading end. Meanwhile the host must still be able
+// to fill the double buffer: the log is never written under its lock.
+TEST_F(OutputStageThreads, UnderrunLineIsLoggedWithoutHoldingTheDoubleBuffer) {
+    sys::testing::ScopedTestRoot root;
+    const std::string pipe = sys::logFolder() + "/" + sys::kDebugLogName;
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    sys::setDebugLog(true);
+    FakeHost host(stage());
+    host.answerOnly(2);
+    start(host);
+    ASSERT_TRUE(waitUntil([&] {
+        if (stage().playerStarted() && stage().queuedBytes() > 20000) vb_.advanceFrames(1000);
+        return stage().underruns() >= 1;
+    }));
+    std::atomic<bool> filled{false};
+    std::thread feeder([&] {
+        stage().addPlaybackNull();
+        filled.store(true);
+    });
+    EXPECT_TRUE(waitUntil([&] { return filled.load(); }));
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_GE(reader, 0);
+    feeder.join();
+    stage().playbackStop();
+    EXPECT_FALSE(stage().workerRunning());
+    char line[64] = {};
+    EXPECT_GT(read(reader, line, sizeof line - 1), 0);
+    EXPECT_EQ(std::string(line).rfind("Yx_Endstufe: buffer underrun 1", 0), 0u) << line;
+    close(reader);
+    sys::setDebugLog(false);
 }
 
 TEST_F(OutputStageThreads, StopBoundedWhileTheHandlerBlocksAndLaterStartsFailCleanly) {
