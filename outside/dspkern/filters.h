@@ -6,24 +6,11 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
+#include "platform/kit/denormals.h"
 
 namespace yx::dsp {
 
-// Flushes denormal floats to zero for the duration of a render: decaying filter and reverb
-// tails would otherwise slow the arithmetic down by orders of magnitude near silence.
-class FlushDenormals {
-  public:
-#if defined(__SSE__)
-    FlushDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040); }  // FTZ | DAZ
-    ~FlushDenormals() { _mm_setcsr(saved_); }
-
-  private:
-    unsigned saved_;
-#endif
-};
+using kit::FlushDenormals;
 
 inline constexpr float kSampleRate = 44100.0f;
 inline constexpr int32_t kBlockValues = 4096;  // longer renders run in blocks of this many values

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "padfx/random.h"
+#include "platform/sys/log.h"
 
 namespace yx::padfx {
 
@@ -70,6 +72,17 @@ void cDiffusion::sweepStep() {
     }
 }
 
+void cDiffusion::silenceAfterRunaway(float* outL, float* outR, int32_t from, int32_t n) {
+    reset();
+    std::fill(outputs_.begin(), outputs_.end(), 0.0f);
+    std::fill(outL + from, outL + n, 0.0f);
+    std::fill(outR + from, outR + n, 0.0f);
+    ++runawayResets_;
+    if (sys::debugLogEnabled())
+        sys::debugLog("beatfx reverb: the late network ran away (" + std::to_string(n_) +
+                      " lines); reset to silence for the rest of the block");
+}
+
 void cDiffusion::process(const float* in, float* outL, float* outR, int32_t n) {
     const float keep = static_cast<float>(1.0 - b_);
     for (int32_t s = 0; s < n; ++s) {
@@ -94,8 +107,20 @@ void cDiffusion::process(const float* in, float* outL, float* outR, int32_t n) {
             left += outputs_[k] * lines_[k].leftWeight;
             right += outputs_[k] * lines_[k].rightWeight;
         }
+        // Written as "not within" so that NaN fails the test too.
+        if (!(std::fabs(left) <= kRunawayLevel && std::fabs(right) <= kRunawayLevel)) {
+            silenceAfterRunaway(outL, outR, s, n);
+            return;
+        }
         outL[s] = left;
         outR[s] = right;
+    }
+    // The weighted sums can cancel; the lines' own outputs cannot hide a runaway.
+    for (int k = 0; k < n_; ++k) {
+        if (!(std::fabs(outputs_[k]) <= kRunawayLevel)) {
+            silenceAfterRunaway(outL, outR, n, n);
+            return;
+        }
     }
 }
 

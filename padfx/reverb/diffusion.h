@@ -36,12 +36,20 @@ public:
     size_t ringLength(int k) const { return rings_[k].size(); }
     // Largest magnitude held anywhere in the network's signal state.
     float largestState() const;
+    // Times the network ran away (an output not finite or beyond kRunawayLevel) and was
+    // reset to silence.
+    int32_t runawayResets() const { return runawayResets_; }
+
+    // A last guard whatever the constants: an output beyond this (or not finite) means the
+    // network grows; it is reset to silence for the rest of the block.
+    static constexpr float kRunawayLevel = 1e6f;
 
     // Per sample: x in, left and right out. At most 4096 samples per call.
     void process(const float* in, float* outL, float* outR, int32_t n);
 
 private:
     void sweepStep();
+    void silenceAfterRunaway(float* outL, float* outR, int32_t from, int32_t n);
 
     int32_t n_;
     std::vector<Line> lines_;
@@ -54,6 +62,7 @@ private:
     int32_t row_ = 0, column_ = 0, countdown_ = 0;
     float decay_ = 1.0f;
     float b_ = 1.0f;
+    int32_t runawayResets_ = 0;
 };
 
 }  // namespace yx::padfx

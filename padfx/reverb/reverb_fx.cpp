@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "padfx/chain.h"
+#include "platform/kit/denormals.h"
 
 namespace yx::padfx {
 
@@ -69,6 +70,7 @@ void cReverbFx::reset() {
 }
 
 void cReverbFx::process(const float* in, float* out, int32_t count) {
+    const kit::FlushDenormals flush;
     cReverb& r = *reverb_;
     for (int32_t done = 0; done < count; done += kBlockSize) {
         const int32_t n = std::min(kBlockSize, count - done);

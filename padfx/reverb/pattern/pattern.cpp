@@ -22,6 +22,19 @@ T readValue(std::istream& in) {
 
 ReadResult refuse(std::string why) { return ReadResult{std::nullopt, std::move(why)}; }
 
+// Whether M M^T is the identity within the tolerance, entry by entry (in double, so the
+// check itself adds no rounding worth speaking of).
+bool orthogonal(const Matrix& m) {
+    for (int32_t i = 0; i < m.size; ++i) {
+        for (int32_t j = i; j < m.size; ++j) {
+            double dot = 0.0;
+            for (int32_t c = 0; c < m.size; ++c) dot += static_cast<double>(m.at(i, c)) * m.at(j, c);
+            if (!(std::fabs(dot - (i == j ? 1.0 : 0.0)) <= kOrthogonalTolerance)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 ReadResult parse(std::string_view text) {
@@ -70,9 +83,12 @@ std::string validate(const Constants& c) {
     if (c.candidates.size() < static_cast<size_t>(kMinCandidates)) return "fewer than 12 candidate delays";
     if (c.candidates.front() < 1 || c.candidates.back() > kMaxDelay) return "a candidate delay is out of range";
     if (c.matrices.size() < static_cast<size_t>(kMinMatrices)) return "fewer than 6 matrices";
-    for (const Matrix& m : c.matrices)
-        for (float v : m.values)
+    for (size_t k = 0; k < c.matrices.size(); ++k) {
+        for (float v : c.matrices[k].values)
             if (!std::isfinite(v)) return "a matrix entry is not finite";
+        // A mixing matrix with a gain above one makes the late network grow without bound.
+        if (!orthogonal(c.matrices[k])) return "matrix " + std::to_string(k) + " is not orthogonal";
+    }
     if (c.rooms.empty()) return "no room";
     for (const Room& room : c.rooms) {
         if (room.walls.size() < 2) return "room " + room.name + " has fewer than two walls";

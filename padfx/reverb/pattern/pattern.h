@@ -5,7 +5,11 @@
 // room name that cannot be read.
 //
 // Reading refuses sizes beyond the caps before allocating anything; validate() then checks
-// that every design the reverb can make from the data is finite and decays.
+// that every design the reverb can make from the data is finite and cannot grow: every
+// mixing matrix is orthogonal (M M^T = I within kOrthogonalTolerance, entry by entry), and
+// every other number that scales a feedback path (the walls' reflection gains, from which
+// the line gains are made) lies in 0..1. The network's loop gain is then at most 1 whatever
+// the decay and damping (both limited to 0..1 by the front).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +30,7 @@ inline constexpr int32_t kMaxDelay = 1048576;
 inline constexpr double kMaxWallDistance = 256.0;
 inline constexpr int32_t kMinCandidates = 12;  // the lines of the default network size
 inline constexpr int32_t kMinMatrices = 6;     // matrices k = 0..5
+inline constexpr double kOrthogonalTolerance = 1e-6;
 
 struct Wall {
     double nx, ny, nz;  // unit normal
