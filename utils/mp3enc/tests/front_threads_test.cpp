@@ -451,17 +451,29 @@ TEST_F(FrontTest, StopMidEncodeClosesTheFileAndKeepsTheResult) {
     EXPECT_EQ(f.stop(), 0);  // nothing left to stop
 }
 
-TEST_F(FrontTest, StalledBackendIsNotKilledAndBlocksStartsUntilItEnds) {
-    writeFile(path("in.wav"), wavBytes({}));
+// A gogo-style file job whose backend stops inside its first frame until `stall` opens,
+// under the virtual clock, so the stop's bound passes when the test moves the clock.
+class StalledJob : public FrontTest {
+protected:
+    void SetUp() override {
+        writeFile(path("in.wav"), wavBytes({}));
+        rig.gogo = std::make_shared<FakeGogo>();
+        rig.gogo->onFrame = [this](int n) { if (n == 0) stall.arriveAndWait(); };
+    }
+    void startStalled(Front& f) {
+        ASSERT_EQ(f.loadEncoder(), 1);
+        ASSERT_EQ(f.startFile(path("in.wav").c_str(), path("out.mp3").c_str(), 128), kSuccess);
+        ASSERT_TRUE(stall.waitArrived());
+    }
+
     Rig rig;
-    rig.gogo = std::make_shared<FakeGogo>();
     Gate stall;
-    rig.gogo->onFrame = [&stall](int n) { if (n == 0) stall.arriveAndWait(); };
     sys::VirtualClock clock;
+};
+
+TEST_F(StalledJob, StalledBackendIsNotKilledAndBlocksStartsUntilItEnds) {
     Front f(rig.env());
-    ASSERT_EQ(f.loadEncoder(), 1);
-    ASSERT_EQ(f.startFile(path("in.wav").c_str(), path("out.mp3").c_str(), 128), kSuccess);
-    ASSERT_TRUE(stall.waitArrived());
+    ASSERT_NO_FATAL_FAILURE(startStalled(f));
 
     std::atomic<int32_t> stopCode{1};
     std::thread stopper([&] { stopCode = f.stop(); });
@@ -484,17 +496,9 @@ TEST_F(FrontTest, StalledBackendIsNotKilledAndBlocksStartsUntilItEnds) {
 // The front goes while its worker is stuck inside the backend past the stop's bound: the
 // destructor returns after the bound, and the worker, released later, ends its job on state
 // it co-owns and then lets go of everything (the fake coder is ours alone again).
-TEST_F(FrontTest, FrontDestroyedWhileTheBackendBlocksPastTheStopBound) {
-    writeFile(path("in.wav"), wavBytes({}));
-    Rig rig;
-    rig.gogo = std::make_shared<FakeGogo>();
-    Gate stall;
-    rig.gogo->onFrame = [&stall](int n) { if (n == 0) stall.arriveAndWait(); };
-    sys::VirtualClock clock;
+TEST_F(StalledJob, FrontDestroyedWhileTheBackendBlocksPastTheStopBound) {
     auto front = std::make_unique<Front>(rig.env());
-    ASSERT_EQ(front->loadEncoder(), 1);
-    ASSERT_EQ(front->startFile(path("in.wav").c_str(), path("out.mp3").c_str(), 128), kSuccess);
-    ASSERT_TRUE(stall.waitArrived());
+    ASSERT_NO_FATAL_FAILURE(startStalled(*front));
 
     std::atomic<bool> destroyed{false};
     std::thread owner([&] {
