@@ -69,7 +69,7 @@ TEST_F(ReverbTest, LongNoiseKeepsEveryStateFinite) {
 
 // The shipped constants text as words, with the places of the numbers the mutations change.
 class PatternWords {
-public:
+  public:
     explicit PatternWords(const std::string& text) {
         std::istringstream in(text);
         for (std::string w; in >> w;) words_.push_back(w);
@@ -94,7 +94,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::vector<std::string> words_;
 };
 
@@ -115,7 +115,8 @@ TEST_F(ReverbTest, MutatedConstantsAreRefusedOrStayBounded) {
     };
     const Case cases[] = {
         {"the shipped file", [](PatternWords&) {}, true},
-        {"diagonal of row 11 of the 12 x 12 matrix is 9", [](PatternWords& p) { p.matrix(5, 11, 11) = "9"; }, false},
+        {"diagonal of row 11 of the 12 x 12 matrix is 9", [](PatternWords& p) { p.matrix(5, 11, 11) = "9"; },
+         false},
         {"row 4 of the 12 x 12 matrix scaled by 1.01",
          [](PatternWords& p) {
              for (int c = 0; c < 12; ++c) p.matrix(5, 4, c) = scaled(p.matrix(5, 4, c), 1.01);
@@ -218,7 +219,8 @@ TEST_F(ReverbTest, GrowingNetworkIsSilencedAndLogged) {
 
     std::ifstream log(sys::logFolder() + "/" + sys::kDebugLogName);
     int logged = 0;
-    for (std::string line; std::getline(log, line);) logged += line.find("late network ran away") != std::string::npos;
+    for (std::string line; std::getline(log, line);)
+        logged += line.find("late network ran away") != std::string::npos;
     EXPECT_EQ(logged, silencedBlocks);
 }
 

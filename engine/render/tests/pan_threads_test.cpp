@@ -16,7 +16,7 @@ constexpr int32_t kPanBefore = 40;
 constexpr int32_t kPanAfter = 220;
 
 class PanKnob : public RenderTest {
-protected:
+  protected:
     // The frame all 32 tracks give at this pan.
     static std::pair<int32_t, int32_t> frameAt(int32_t pan) {
         const int32_t v = kLevel >> 1;  // 16-bit WAV values are mixed at half level
