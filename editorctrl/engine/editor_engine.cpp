@@ -582,19 +582,26 @@ void EditorEngine::normalize() {
     render();
 }
 
-void EditorEngine::fade(int32_t curveType, bool in) {
-    if (!hasDocument()) return;
+std::optional<EditorEngine::Levels> EditorEngine::beginLevelEdit(int64_t minFrames) {
+    if (!hasDocument()) return std::nullopt;
     const int64_t b = barsToFrames(sel_.selEnd - sel_.selStart);
-    if (!sel_.exists() || b < kMinFadeFrames) return;
+    if (!sel_.exists() || b < minFrames) return std::nullopt;
     snapshot();
     const double e = edgeBars();
     Envelope& vol = tracks_[0].envelopes[kVolume];
-    const float before = vol.valueAt(sel_.selStart - e);
-    const float after = vol.valueAt(sel_.selEnd + e);
+    const Levels l{vol.valueAt(sel_.selStart - e), vol.valueAt(sel_.selEnd + e)};
     tracks_[0].activeEnvelope = kVolume;
     vol.removeAround(sel_.selStart, sel_.selEnd);
+    return l;
+}
+
+void EditorEngine::fade(int32_t curveType, bool in) {
+    const auto l = beginLevelEdit(kMinFadeFrames);
+    if (!l) return;
+    const double e = edgeBars();
+    Envelope& vol = tracks_[0].envelopes[kVolume];
     const int n = curveType == 0 ? 2 : 10;
-    const double level = in ? after : before;
+    const double level = in ? l->after : l->before;
     for (int i = 0; i < n; ++i) {
         double g = double(i) / (n - 1);
         const double time = sel_.selStart + g * (sel_.selEnd - sel_.selStart);
@@ -605,8 +612,8 @@ void EditorEngine::fade(int32_t curveType, bool in) {
         else if (curveType == 2) v = (1 - (1 - g) * (1 - g)) * level;
         vol.insert(float(time), float(v));
     }
-    if (in) vol.insert(float(sel_.selStart - e / 2), before);
-    else vol.insert(float(sel_.selEnd + e / 2), after);
+    if (in) vol.insert(float(sel_.selStart - e / 2), l->before);
+    else vol.insert(float(sel_.selEnd + e / 2), l->after);
     render();
 }
 
@@ -614,20 +621,14 @@ void EditorEngine::fadeIn(int32_t curveType) { fade(curveType, true); }
 void EditorEngine::fadeOut(int32_t curveType) { fade(curveType, false); }
 
 void EditorEngine::setSilencePerFX() {
-    if (!hasDocument()) return;
-    const int64_t b = barsToFrames(sel_.selEnd - sel_.selStart);
-    if (!sel_.exists() || b < kMinSilenceFrames) return;
-    snapshot();
+    const auto l = beginLevelEdit(kMinSilenceFrames);
+    if (!l) return;
     const double e = edgeBars();
     Envelope& vol = tracks_[0].envelopes[kVolume];
-    const float before = vol.valueAt(sel_.selStart - e);
-    const float after = vol.valueAt(sel_.selEnd + e);
-    tracks_[0].activeEnvelope = kVolume;
-    vol.removeAround(sel_.selStart, sel_.selEnd);
     vol.insert(float(sel_.selStart), 0);
     vol.insert(float(sel_.selEnd), 0);
-    vol.insert(float(sel_.selStart - e / 2), before);
-    vol.insert(float(sel_.selEnd + e / 2), after);
+    vol.insert(float(sel_.selStart - e / 2), l->before);
+    vol.insert(float(sel_.selEnd + e / 2), l->after);
     render();
 }
 

@@ -116,6 +116,12 @@ private:
     void pushRing();
     void render();
     bool hasDocument() const { return loaded_ && totals_.frames > 0; }
+    // The start of a fade or silence: checks the selection's length, takes the snapshot,
+    // reads the volume just outside both ends and clears the points around the selection.
+    struct Levels {
+        float before, after;
+    };
+    std::optional<Levels> beginLevelEdit(int64_t minFrames);
     void fade(int32_t curveType, bool in);
     void selectedTracks(const std::function<void(Track&)>& f);
 
