@@ -84,8 +84,8 @@ int programm(int argc, char** argv) {
         k.BeendenNachMs = o.beendenNachMs;
         k.InstanzName = ui::InstanzNameFuer(sys::configuredRoot());
         k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
-        k.fenster = std::make_unique<ui::GuiFenster>([&k] { ui::EntladenHandler(k); });
-        k.ton = std::make_unique<ui::SystemTon>();
+        k.mainWindow = std::make_unique<ui::GuiFenster>([&k] { ui::EntladenHandler(k); });
+        k.soundSvc = std::make_unique<ui::SystemTon>();
         k.engine = app::engineBindung([&k] { app::nachAInit(k.wiedergabeDienste.get()); });
         k.tabellen = app::songTabellen();
         k.wiedergabeDienste = app::wiedergabeBindung(k);

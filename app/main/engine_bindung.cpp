@@ -14,8 +14,8 @@ class Zul32d5 : public ui::EngineDienste {
     explicit Zul32d5(std::function<void()> nachAInit) : nachAInit_(std::move(nachAInit)) {}
     int32_t ATyp(int32_t code) override { return ::ATyp(code); }
     int32_t ADevice(int32_t v) override { return ::ADevice(v); }
-    int32_t AInit(int32_t fenster) override {
-        const int32_t status = ::AInit(fenster);
+    int32_t AInit(int32_t mainWindow) override {
+        const int32_t status = ::AInit(mainWindow);
         if (nachAInit_) nachAInit_();
         return status;
     }
@@ -30,7 +30,7 @@ class Zul32d5 : public ui::EngineDienste {
     int32_t ADSoff() override { return ::ADSoff(); }
     int32_t AMitte(int32_t spur, int32_t pan) override { return ::AMitte(spur, pan); }
     int32_t RWaveParam(int32_t id, int32_t wert) override { return ::RWaveParam(id, wert); }
-    int32_t ASetFader(int32_t a, int32_t pegel) override { return ::ASetFader(a, pegel); }
+    int32_t ASetFader(int32_t a, int32_t levelValue) override { return ::ASetFader(a, levelValue); }
     int32_t ALautGet() override { return ::ALautGet(0); }
     int32_t ALautSet(int32_t v) override { return ::ALautSet(v); }
     int32_t AExit() override { return ::AExit(); }

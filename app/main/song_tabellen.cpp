@@ -28,13 +28,13 @@ class SongTabellen : public ui::TabellenDienste {
     void tempOrdnerSetzen(const std::string& ordner) override {
         if (ctx_) ctx_->TempPfadSetzen(ordner);
     }
-    void mixStart(int32_t tempo, int32_t letzteSpur) override {
+    void mixStart(int32_t tempo, int32_t lastTrack) override {
         if (!ctx_) return;
-        ctx_->Kopf.Tempo = tempo;
-        for (int32_t t = 0; t <= letzteSpur; ++t) {
+        ctx_->Header.Tempo = tempo;
+        for (int32_t t = 0; t <= lastTrack; ++t) {
             const auto i = static_cast<size_t>(t);
-            if (i < ctx_->Kopf.Pan.size()) ctx_->Kopf.Pan[i] = 128;
-            if (i < ctx_->Kopf.Lautstaerke.size()) ctx_->Kopf.Lautstaerke[i] = 20000;
+            if (i < ctx_->Header.Pan.size()) ctx_->Header.Pan[i] = 128;
+            if (i < ctx_->Header.Lautstaerke.size()) ctx_->Header.Lautstaerke[i] = 20000;
         }
     }
 

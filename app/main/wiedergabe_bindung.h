@@ -12,14 +12,14 @@
 #include "app/ui/start/kontext.h"
 
 namespace yx::playback {
-class Abspieler;
+class SongPlayer;
 }
 
 namespace yx::app {
 
 // The engine and output stage the player drives; tests wrap the real ones.
 struct WiedergabePorts {
-    std::unique_ptr<playback::MaschinenPort> engine;
+    std::unique_ptr<playback::EnginePort> engine;
     std::unique_ptr<playback::EndstufePort> endstufe;
 };
 using PortFabrik = std::function<WiedergabePorts()>;
@@ -32,14 +32,14 @@ WiedergabePorts echtePorts();
 
 // The seam for k.wiedergabeDienste (k must outlive it). ports is called once, at the
 // first AInit.
-std::unique_ptr<playback::WiedergabeDienste> wiedergabeBindung(ui::StartKontext& k, PortFabrik ports = echtePorts);
+std::unique_ptr<playback::PlaybackServices> wiedergabeBindung(ui::StartKontext& k, PortFabrik ports = echtePorts);
 
 // For the engine seam's AInit hook: makes the player behind w once (over the song context
 // of k.tabellen) and hands the engine its loop table. Does nothing for another seam.
-void nachAInit(playback::WiedergabeDienste* w);
+void nachAInit(playback::PlaybackServices* w);
 
 // The player behind w; nullptr before the first AInit, for another seam, or without the
 // song model.
-playback::Abspieler* abspieler(playback::WiedergabeDienste* w);
+playback::SongPlayer* songPlayer(playback::PlaybackServices* w);
 
 }  // namespace yx::app

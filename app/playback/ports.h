@@ -11,9 +11,9 @@
 namespace yx::playback {
 
 // The engine exports the sequencer, transport and feed call.
-class MaschinenPort {
+class EnginePort {
   public:
-    virtual ~MaschinenPort() = default;
+    virtual ~EnginePort() = default;
     virtual int32_t APlay(int32_t sampleId, int32_t handle, int32_t handle2, int32_t dataLength, int32_t dataOffset,
                           int16_t* stateWord, char* fileName, int32_t track, int32_t start, int32_t length,
                           int32_t skip, int32_t volume) = 0;
@@ -50,20 +50,20 @@ class EndstufePort {
     virtual int32_t GetPeekLeft() = 0;
     virtual int32_t GetPeekRight() = 0;
     // The handler of PlaybackBufferFinished; the stage calls it on its worker thread.
-    virtual void beiPufferFertig(std::function<void()> handler) = 0;
+    virtual void onBufferFinished(std::function<void()> handler) = 0;
 };
 
 class VisualiserPort {
   public:
     virtual ~VisualiserPort() = default;
-    virtual bool aktiv() = 0;
+    virtual bool active() = 0;
     virtual void SetSongInfo(const std::string& baseName) = 0;
     virtual void SetPlayTime(int32_t ms) = 0;
 };
 
-class EffektStudioPort {
+class EffectStudioPort {
   public:
-    virtual ~EffektStudioPort() = default;
+    virtual ~EffectStudioPort() = default;
     virtual void PlaybackStop() = 0;
 };
 
@@ -76,30 +76,30 @@ class SongPort {
     virtual int32_t SampleImportieren(const std::string& path, const std::string& name, const std::string& name2,
                                       int16_t gruppe) = 0;
     virtual int32_t PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) = 0;
-    virtual void SampleListeNeu() = 0;  // SampleListeAufbauen(0), sorting(-1), SButt of the group
+    virtual void NewSampleListe() = 0;  // SampleListeAufbauen(0), sorting(-1), SButt of the group
     // Arranger view.
-    virtual int32_t linkerTakt() = 0;
+    virtual int32_t leftBar() = 0;
     virtual int32_t sichtbareTakte() = 0;
-    virtual int32_t spurVersatz() = 0;
-    virtual void linkerTaktSetzen(int32_t takt) = 0;  // also the tick origin
-    virtual void arrangerNeu() = 0;                   // HPositionBegrenzen, AlleSpurenNeu, ZSpuren
-    virtual void rotTaktGezeigt(int32_t alt, int32_t neu) = 0;  // ruler numbers and bar LEDs
+    virtual int32_t trackOffset() = 0;
+    virtual void setLeftBar(int32_t takt) = 0;  // also the tick origin
+    virtual void arrangerNew() = 0;                   // HPositionBegrenzen, AlleSpurenNeu, ZSpuren
+    virtual void redBarShown(int32_t alt, int32_t neu) = 0;  // ruler numbers and bar LEDs
 };
 
 // The main window and the routines of the neighbouring playback Parts (drums, effect rack,
 // visualiser recording); sleeps go through here so tests run on no clock at all.
-class OberflaechePort {
+class SurfacePort {
   public:
-    virtual ~OberflaechePort() = default;
+    virtual ~SurfacePort() = default;
     virtual int16_t elementZustand(int32_t onr) = 0;
     virtual void elementSetzen(int32_t onr, int16_t zustand) = 0;  // drawn at once
-    virtual bool seiteAktiv(int32_t bit) = 0;
-    virtual void Textanzeige(std::string_view feld, std::string_view text) = 0;
+    virtual bool pageActive(int32_t bit) = 0;
+    virtual void Textanzeige(std::string_view fieldText, std::string_view text) = 0;
     virtual void ZeigeVU(int32_t index, double wert) = 0;
-    virtual int32_t MeldungsBox(int textPrompt, int buttons, int textTitel) = 0;
-    virtual void sanduhr(bool an) = 0;
-    virtual void schlafen(int32_t ms) = 0;
-    virtual void log(std::string_view zeile) = 0;
+    virtual int32_t MeldungsBox(int textPrompt, int buttons, int textTitle) = 0;
+    virtual void hourglass(bool an) = 0;
+    virtual void pauses(int32_t ms) = 0;
+    virtual void log(std::string_view rowIndex) = 0;
     // Neighbouring routines by name: "DrumStop", "DrumPreload", "DrumPlay", "Effektstop",
     // "AnimatorAufnahmeStart", "AnimatorAufnahmeStop", "DrumRec", "StopVocoderPlay",
     // "PlayAnzeige", "fx off", "ReglerClose", "SEClose".

@@ -12,7 +12,7 @@
 
 namespace yx::playback {
 
-class Zul32d5Maschine : public MaschinenPort {
+class Zul32d5Engine : public EnginePort {
   public:
     int32_t APlay(int32_t sampleId, int32_t handle, int32_t handle2, int32_t dataLength, int32_t dataOffset,
                   int16_t* stateWord, char* fileName, int32_t track, int32_t start, int32_t length, int32_t skip,
@@ -41,7 +41,7 @@ class EndstufeControl : public EndstufePort {
   public:
     explicit EndstufeControl(std::string_view progId = "YX_ENDSTUFE2Lib.Yx_Endstufe2");
     ~EndstufeControl() override;
-    bool vorhanden() const;
+    bool present() const;
 
     void SetPlaybackBufferlen(int32_t frames) override;
     void PlaybackStart() override;
@@ -55,11 +55,11 @@ class EndstufeControl : public EndstufePort {
     void AktualizePeeks() override;
     int32_t GetPeekLeft() override;
     int32_t GetPeekRight() override;
-    void beiPufferFertig(std::function<void()> handler) override;
+    void onBufferFinished(std::function<void()> handler) override;
 
   private:
-    struct Innen;
-    std::unique_ptr<Innen> i_;
+    struct Inside;
+    std::unique_ptr<Inside> i_;
 };
 
 }  // namespace yx::playback

@@ -95,13 +95,13 @@ void ArchiveOeffnen(SongContext& ctx, std::string_view zweitPfad, std::string_vi
     a.ExtraArchiv = nurLesen(d, k.ExtraArchivPfad, true);
 }
 
-std::optional<ArchivOrt> ArchivFuerZeile(const SongContext& ctx, int32_t nr, ArchivZweck zweck) {
+std::optional<ArchivOrt> ArchiveForRow(const SongContext& ctx, int32_t nr, ArchivePurpose zweck) {
     const Bibliothek& b = ctx.Bib;
     if (!b.gueltig(nr)) return std::nullopt;
     const ArchivTabelle& a = ctx.Archive;
     sys::FileHandle h = 0;
     switch (b.zustand(nr)) {
-        case 1: h = a.AltArchiv != 0 || zweck == ArchivZweck::Messen ? a.AltArchiv : a.HauptArchiv; break;
+        case 1: h = a.AltArchiv != 0 || zweck == ArchivePurpose::Messen ? a.AltArchiv : a.HauptArchiv; break;
         case 2: h = a.HauptArchiv; break;
         case 3: h = a.KitArchiv1; break;
         case 4: h = a.KitArchiv2; break;

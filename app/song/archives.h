@@ -40,16 +40,16 @@ struct ArchivTabelle {
 
 // What a caller hands the engine for a row: a handle with the row's offset and size, or,
 // for an own file (state 99), no handle, the path and 0 for both.
-enum class ArchivZweck { Wiedergabe, Messen };  // playback; pad rendering and tempo measuring
+enum class ArchivePurpose { Playback, Messen };  // playback; pad rendering and tempo measuring
 struct ArchivOrt {
     sys::FileHandle handle = 0;
     int32_t offset = 0;
-    int32_t groesse = 0;
+    int32_t byteSize = 0;
     std::string_view pfad;  // the row's Pfad; valid until the row changes
 };
 
 // The handle rule; nothing for an empty or unknown state, or when no slot serves the row.
-std::optional<ArchivOrt> ArchivFuerZeile(const SongContext& ctx, int32_t nr, ArchivZweck zweck);
+std::optional<ArchivOrt> ArchiveForRow(const SongContext& ctx, int32_t nr, ArchivePurpose zweck);
 
 // Closes every slot, then opens the second archive (zweitPfad, empty for none), the local
 // main archive (created when missing), the previous edition's archive and the kit and

@@ -97,9 +97,9 @@ class FakeDialogBibliothek : public DialogBibliothek {
     std::string ergebnis;
     int32_t mitSamples = 0;
     std::string songName, komponist, vorschlag;
-    std::vector<std::pair<std::string, std::string>> schluessel;
+    std::vector<std::pair<std::string, std::string>> keyName;
 
-    void DLG_SetKey(std::string_view k, std::string_view t) override { schluessel.emplace_back(k, t); }
+    void DLG_SetKey(std::string_view k, std::string_view t) override { keyName.emplace_back(k, t); }
     int32_t VB_CallBack(intptr_t) override { return 1; }
     std::optional<std::string> DoMixSaveDlg(intptr_t) override { return antwort; }
     std::optional<std::string> DoWaveExportDlg(intptr_t) override { return antwort; }

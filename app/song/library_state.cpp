@@ -37,7 +37,7 @@ void zahl(std::string& out, int64_t n) {
     out.append(p, static_cast<size_t>(e - p));
 }
 
-void zeile(std::string& out) {
+void rowIndex(std::string& out) {
     out += "\r\n";
 }
 
@@ -100,8 +100,8 @@ class Leser {
 
 struct Satz {
     int16_t nr = 0, zustand = 0, gruppe = 0, herkunft = 0;
-    std::string datei, name, name2, pfad, rest;
-    int32_t offset = 0, groesse = 0, takte = 0;
+    std::string fileText, name, name2, pfad, rest;
+    int32_t offset = 0, byteSize = 0, takte = 0;
     std::array<int16_t, 16> zellen{};
 };
 
@@ -133,7 +133,7 @@ LadeErgebnis lesen(SongContext& ctx, std::string bytes) {
         const size_t start = r.position();
         const bool ok = [&] {
             if (!r.nummer(s.nr) || s.nr < 1 || s.nr > b.max()) return false;
-            if (!r.nummer(s.zustand) || !r.text(s.datei) || !r.nummer(s.offset) || !r.nummer(s.groesse) ||
+            if (!r.nummer(s.zustand) || !r.text(s.fileText) || !r.nummer(s.offset) || !r.nummer(s.byteSize) ||
                 !r.text(s.name) || !r.text(s.name2) || !r.nummer(s.takte) || !r.nummer(s.gruppe))
                 return false;
             const bool drum = s.nr >= kDrumVon && s.nr <= kDrumBis;
@@ -153,9 +153,9 @@ LadeErgebnis lesen(SongContext& ctx, std::string bytes) {
             break;
         }
         const int32_t i = s.nr;
-        b.Datei[i] = std::move(s.datei);
+        b.Datei[i] = std::move(s.fileText);
         b.Offset[i] = s.offset;
-        b.Groesse[i] = s.groesse;
+        b.Groesse[i] = s.byteSize;
         b.Name[i] = std::move(s.name);
         b.Name2[i] = std::move(s.name2);
         b.Takte[i] = s.takte;
@@ -170,7 +170,7 @@ LadeErgebnis lesen(SongContext& ctx, std::string bytes) {
             b.Pfad[i] = std::move(s.pfad);
         }
         b.setZustand(i, s.zustand);
-        ++erg.zeilen;
+        ++erg.lineList;
     }
     return erg;
 }
@@ -201,7 +201,7 @@ LadeErgebnis BibliothekLaden(SongContext& ctx, std::string_view pfad) {
     if (erg.status == LadeStatus::Beschaedigt) {
         erg.kopiePfad = kopieAblegen(pfad);
         sys::debugLog("library: " + std::string(pfad) + " does not parse at byte " + std::to_string(erg.fehlerOffset) +
-                      "; " + std::to_string(erg.zeilen) + " rows read; copy: " +
+                      "; " + std::to_string(erg.lineList) + " rows read; copy: " +
                       (erg.kopiePfad.empty() ? std::string("none") : erg.kopiePfad));
     }
     return erg;
@@ -214,31 +214,31 @@ std::string BibliothekText(SongContext& ctx) {
     out.reserve(4096 + static_cast<size_t>(b.max()) * 16);
     for (const std::string* t : {&k.DatenOrdner, &k.LetzterMix}) {
         textItem(out, *t);
-        zeile(out);
+        rowIndex(out);
     }
     out += k.SchnellHilfe ? "#TRUE#" : "#FALSE#";
-    zeile(out);
+    rowIndex(out);
     for (const std::string* t : {&k.KitStempel1, &k.KitStempel2, &k.AltStempel, &k.Kopfwert7, &k.KitArchivPfad1,
                                  &k.KitArchivPfad2, &k.KitArchivPfad3, &k.ExtraArchivPfad, &k.Kopfwert12,
                                  &k.Einstellungen}) {
         textItem(out, *t);
-        zeile(out);
+        rowIndex(out);
     }
     textItem(out, "[SAMPLES]");
-    zeile(out);
+    rowIndex(out);
     for (int32_t i = 1; i <= b.max(); ++i) {
         const int16_t z = b.zustand(i);
         if (z == 0) continue;
         if (!b.Pfad[i].empty()) b.Offset[i] = 0;
-        zahl(out, i), zeile(out);
-        zahl(out, z), zeile(out);
-        textItem(out, b.Datei[i]), zeile(out);
-        zahl(out, b.Offset[i]), zeile(out);
-        zahl(out, b.Groesse[i]), zeile(out);
-        textItem(out, b.Name[i]), zeile(out);
-        textItem(out, b.Name2[i]), zeile(out);
-        zahl(out, b.Takte[i]), zeile(out);
-        zahl(out, b.Gruppe[i]), zeile(out);
+        zahl(out, i), rowIndex(out);
+        zahl(out, z), rowIndex(out);
+        textItem(out, b.Datei[i]), rowIndex(out);
+        zahl(out, b.Offset[i]), rowIndex(out);
+        zahl(out, b.Groesse[i]), rowIndex(out);
+        textItem(out, b.Name[i]), rowIndex(out);
+        textItem(out, b.Name2[i]), rowIndex(out);
+        zahl(out, b.Takte[i]), rowIndex(out);
+        zahl(out, b.Gruppe[i]), rowIndex(out);
         if (i >= kDrumVon && i <= kDrumBis) {
             const size_t g = static_cast<size_t>(i - kDrumVon);
             for (int c = 0; c < 16; ++c) {
@@ -248,9 +248,9 @@ std::string BibliothekText(SongContext& ctx) {
         } else {
             textItem(out, b.Pfad[i]);
         }
-        zeile(out);
-        zahl(out, b.Herkunft[i]), zeile(out);
-        textItem(out, ""), zeile(out);
+        rowIndex(out);
+        zahl(out, b.Herkunft[i]), rowIndex(out);
+        textItem(out, ""), rowIndex(out);
     }
     return out;
 }

@@ -25,7 +25,7 @@ class SongContext;
 enum class LadeStatus { Vollstaendig, Beschaedigt, NichtLesbar };
 struct LadeErgebnis {
     LadeStatus status = LadeStatus::NichtLesbar;
-    int32_t zeilen = 0;            // records taken into the table
+    int32_t lineList = 0;            // records taken into the table
     size_t fehlerOffset = 0;       // byte offset of the record that did not parse
     std::string kopiePfad;         // the ".damaged-N" copy, when one was made
 };
@@ -38,7 +38,7 @@ LadeErgebnis BibliothekAusText(SongContext& ctx, std::string bytes);
 std::string BibliothekText(SongContext& ctx);
 // Writes a sibling, checks every write, flushes and renames it over pfad; on failure the
 // old file stays and the failure is logged. schreiben replaces the plain write (tests).
-using DateiSchreiber = std::function<bool(sys::FileHandle h, const char* daten, size_t n)>;
+using DateiSchreiber = std::function<bool(sys::FileHandle h, const char* dataBytes, size_t n)>;
 kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const DateiSchreiber& schreiben = {});
 
 // Items 4 and 5 of the file into KitStempel1/2, each only when not empty.

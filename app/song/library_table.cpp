@@ -15,8 +15,8 @@ std::string IndexDateiPfad(const SongContext& ctx) {
 
 LadeErgebnis LoadZULs(SongContext& ctx, std::string_view /*modus*/) {
     const std::string zustand = ZustandsDateiPfad(ctx);
-    const auto groesse = sys::fileSizeOf(zustand);
-    if (groesse && *groesse > 149) return BibliothekLaden(ctx, zustand);
+    const auto byteSize = sys::fileSizeOf(zustand);
+    if (byteSize && *byteSize > 149) return BibliothekLaden(ctx, zustand);
     return BibliothekLaden(ctx, IndexDateiPfad(ctx));
 }
 
@@ -28,7 +28,7 @@ void BreitenNeuBerechnen(SongContext& ctx, int32_t taktBreite) {
     }
 }
 
-int16_t* ZustandZelle(SongContext& ctx, int32_t nr) {
+int16_t* ZustandCell(SongContext& ctx, int32_t nr) {
     return ctx.Bib.gueltig(nr) ? ctx.Bib.zustandAdresse(nr) : nullptr;
 }
 

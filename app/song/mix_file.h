@@ -22,7 +22,7 @@ inline constexpr uint16_t kMixTextGrenze = 16540;   // a mix string this long or
 class ByteQuelle {
   public:
     virtual ~ByteQuelle() = default;
-    virtual uint64_t groesse() const = 0;
+    virtual uint64_t byteSize() const = 0;
     // Reads up to n bytes at offset; returns the count read (short only at the end).
     virtual size_t lesenAb(uint64_t offset, void* buf, size_t n) = 0;
 };
@@ -31,7 +31,7 @@ class SpeicherQuelle : public ByteQuelle {
   public:
     explicit SpeicherQuelle(std::vector<uint8_t> data) : data_(std::move(data)) {}
     SpeicherQuelle(const uint8_t* p, size_t n) : data_(p, p + n) {}
-    uint64_t groesse() const override { return data_.size(); }
+    uint64_t byteSize() const override { return data_.size(); }
     size_t lesenAb(uint64_t offset, void* buf, size_t n) override;
 
   private:
@@ -46,7 +46,7 @@ class DateiQuelle : public ByteQuelle {
     DateiQuelle(const DateiQuelle&) = delete;
     DateiQuelle& operator=(const DateiQuelle&) = delete;
     bool offen() const { return h_ != 0; }
-    uint64_t groesse() const override { return groesse_; }
+    uint64_t byteSize() const override { return groesse_; }
     size_t lesenAb(uint64_t offset, void* buf, size_t n) override;
 
   private:
@@ -67,7 +67,7 @@ class ByteSenke {
 class SpeicherSenke : public ByteSenke {
   public:
     bool schreiben(const void* p, size_t n) override;
-    std::vector<uint8_t> daten;
+    std::vector<uint8_t> dataBytes;
 };
 
 class DateiSenke : public ByteSenke {
@@ -114,7 +114,7 @@ class MixLeser {
     std::string text(size_t n);
     uint64_t pos() const { return pos_; }
     void setPos(uint64_t p) { pos_ = p; }
-    uint64_t rest() const { return pos_ >= q_.groesse() ? 0 : q_.groesse() - pos_; }
+    uint64_t rest() const { return pos_ >= q_.byteSize() ? 0 : q_.byteSize() - pos_; }
     bool kaputt() const { return kaputt_; }
     void setKaputt() { kaputt_ = true; }
     ByteQuelle& quelle() { return q_; }

@@ -4,7 +4,7 @@
 namespace yx::song {
 
 namespace {
-std::string fenster(ByteQuelle& q) {
+std::string mainWindow(ByteQuelle& q) {
     std::string s(500, '\0');
     s.resize(q.lesenAb(16, s.data(), s.size()));
     return s;
@@ -30,19 +30,19 @@ std::string mixFormatNameVonId(uint16_t id) {
 }
 
 std::string MixTitelLesen(ByteQuelle& q) {
-    std::string f = fenster(q);
+    std::string f = mainWindow(q);
     size_t null = f.find('\0');
     return null == std::string::npos ? "-" : f.substr(0, null);
 }
 
 std::string MixAutorLesen(ByteQuelle& q) {
-    std::string f = fenster(q);
+    std::string f = mainWindow(q);
     size_t paar = f.find(std::string("\0\x01", 2));
     if (paar == std::string::npos) return "-";
     size_t start = paar + 4;  // behind the pair and the next string's length
     if (start >= f.size()) return "";
-    size_t ende = f.find('\0', start);
-    return f.substr(start, ende == std::string::npos ? std::string::npos : ende - start);
+    size_t endTick = f.find('\0', start);
+    return f.substr(start, endTick == std::string::npos ? std::string::npos : endTick - start);
 }
 
 std::string MixFormatName(ByteQuelle& q) {

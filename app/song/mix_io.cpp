@@ -46,7 +46,7 @@ size_t DateiQuelle::lesenAb(uint64_t offset, void* buf, size_t n) {
 
 bool SpeicherSenke::schreiben(const void* p, size_t n) {
     auto b = static_cast<const uint8_t*>(p);
-    daten.insert(daten.end(), b, b + n);
+    dataBytes.insert(dataBytes.end(), b, b + n);
     return true;
 }
 
@@ -173,21 +173,21 @@ bool istRegulaereDatei(std::string_view path) {
 int32_t DateiLaenge(std::string_view path) {
     DateiQuelle q(path);
     if (!q.offen()) return -1;
-    return static_cast<int32_t>(std::min<uint64_t>(q.groesse(), INT32_MAX));
+    return static_cast<int32_t>(std::min<uint64_t>(q.byteSize(), INT32_MAX));
 }
 
 int32_t FreierPlatz(const SongContext& ctx, std::string_view path) {
-    std::optional<uint64_t> frei;
+    std::optional<uint64_t> freeSpace;
     if (ctx.dienste.freieBytes) {
-        frei = ctx.dienste.freieBytes(std::string(path));
+        freeSpace = ctx.dienste.freieBytes(std::string(path));
     } else {
         std::string p(path);
         if (p.size() == 1) p += ":\\";
         auto abs = sys::absoluteWindowsPath(p);
-        if (abs && !abs->empty()) frei = sys::driveFreeBytes((*abs)[0]);
+        if (abs && !abs->empty()) freeSpace = sys::driveFreeBytes((*abs)[0]);
     }
-    if (!frei) return -1;
-    uint64_t nutzbar = *frei > 16777216u ? *frei - 16777216u : 0;
+    if (!freeSpace) return -1;
+    uint64_t nutzbar = *freeSpace > 16777216u ? *freeSpace - 16777216u : 0;
     return static_cast<int32_t>(std::min<uint64_t>(nutzbar, INT32_MAX));
 }
 

@@ -75,7 +75,7 @@ struct Lesung {
         }
         std::vector<Platzierung> behalten;
         behalten.reserve(static_cast<size_t>(std::min(anzahl, kMaxPlatzierungen)));
-        int64_t vorher = INT64_MIN;
+        int64_t earlier = INT64_MIN;
         for (int32_t m = 0; m < anzahl; ++m) {
             uint8_t klasse = r.u8();
             int32_t erster = r.i32();
@@ -106,8 +106,8 @@ struct Lesung {
                 name2 = MixTextLesen(r);
             }
             if (r.kaputt()) break;
-            bool gleichVorher = p.Pos == vorher;
-            vorher = p.Pos;
+            bool gleichVorher = p.Pos == earlier;
+            earlier = p.Pos;
             // Entries past 2500 are parsed so the next track stays in step, then dropped.
             if (m >= kMaxPlatzierungen || p.Pos > kMaxTick) {
                 teilweise = true;
@@ -116,7 +116,7 @@ struct Lesung {
             if (gleichVorher) continue;
             if (klasse == 1) {
                 if (eingebettet) {
-                    if (const std::string* datei = karte.finden(pfad)) pfad = sys::withTrailingBackslash(ordner) + *datei;
+                    if (const std::string* fileText = karte.finden(pfad)) pfad = sys::withTrailingBackslash(ordner) + *fileText;
                 }
                 int16_t nr = SampleImportieren(ctx, pfad, name, name2, herkunft, gruppe);
                 if (nr < 1) continue;
@@ -150,9 +150,9 @@ struct Lesung {
                              [](const Platzierung& a, const Platzierung& b) { return a.Pos < b.Pos; });
             teilweise = true;
         }
-        auto ende = std::unique(behalten.begin(), behalten.end(),
+        auto endTick = std::unique(behalten.begin(), behalten.end(),
                                 [](const Platzierung& a, const Platzierung& b) { return a.Pos == b.Pos; });
-        behalten.erase(ende, behalten.end());
+        behalten.erase(endTick, behalten.end());
         Spur& s = ctx.Spuren[t];
         std::copy(behalten.begin(), behalten.end(), s.Slots.begin());
         s.Anzahl = static_cast<int32_t>(behalten.size());
@@ -202,7 +202,7 @@ struct Lesung {
         eingebettet = flag == -1;
         if (eingebettet) {
             uint64_t liste = p + static_cast<uint64_t>(b) + 4;
-            if (b < 0 || liste > r.quelle().groesse() ||
+            if (b < 0 || liste > r.quelle().byteSize() ||
                 !MixSamplesAuspacken(ctx, r.quelle(), liste + 1, ordner, karte))
                 teilweise = true;
             r.setPos(p);
@@ -259,13 +259,13 @@ LeseErgebnis aktuellLesen(SongContext& ctx, MixLeser& r, bool rilo3InRilo4) {
     r.i16();
     int32_t tempo = r.i32();
     if (r.kaputt()) return l.abschluss(false);
-    ctx.Kopf.Tempo = tempo;
+    ctx.Header.Tempo = tempo;
     std::string s1 = MixTextLesen(r);
     std::string s2 = MixTextLesen(r);
     if (r.kaputt()) return l.abschluss(false);
-    ctx.Kopf.Titel = bisNull(s1);
+    ctx.Header.Titel = bisNull(s1);
     size_t null = s2.find('\0');
-    ctx.Kopf.Autor = null == std::string::npos ? "-" : s2.substr(0, null);
+    ctx.Header.Autor = null == std::string::npos ? "-" : s2.substr(0, null);
     if (null != std::string::npos && s2.size() - null - 1 >= 7)
         ctx.Store->setGanzerText(s2.substr(null + 1));
     else
@@ -273,14 +273,14 @@ LeseErgebnis aktuellLesen(SongContext& ctx, MixLeser& r, bool rilo3InRilo4) {
 
     int32_t letzterKanal = rilo3InRilo4 ? 33 : ed.SpurenMax + 1;
     for (int32_t n = 0; n <= letzterKanal; ++n) {
-        int16_t pan = r.i16(), laut = r.i16(), mute = r.i16(), solo = r.i16();
+        int16_t pan = r.i16(), loud = r.i16(), mute = r.i16(), solo = r.i16();
         if (r.kaputt()) return l.abschluss(false);
         // The 32-track layout's drum and pad channels sit at 32 and 33.
         int32_t k = rilo3InRilo4 && n >= 32 ? n - 32 + ed.DrumSpur : n;
-        ctx.Kopf.Pan[k] = pan;
-        ctx.Kopf.Lautstaerke[k] = laut;
-        ctx.Kopf.Mute[k] = mute;
-        ctx.Kopf.Solo[k] = solo;
+        ctx.Header.Pan[k] = pan;
+        ctx.Header.Lautstaerke[k] = loud;
+        ctx.Header.Mute[k] = mute;
+        ctx.Header.Solo[k] = solo;
     }
     int16_t flag = r.i16();
     MixTextLesen(r);
@@ -333,16 +333,16 @@ LeseErgebnis altLesen(SongContext& ctx, MixLeser& r, std::string_view ordnerIn) 
     std::string titel = MixTextLesen(r);
     std::string autor = MixTextLesen(r);
     if (r.kaputt()) return l.abschluss(false);
-    ctx.Kopf.Tempo = tempo;
-    ctx.Kopf.Titel = bisNull(titel);
-    ctx.Kopf.Autor = bisNull(autor);
+    ctx.Header.Tempo = tempo;
+    ctx.Header.Titel = bisNull(titel);
+    ctx.Header.Autor = bisNull(autor);
     for (int e = 0; e < 18; ++e) {
-        int16_t code = r.i16(), laut = r.i16();
+        int16_t code = r.i16(), loud = r.i16();
         if (r.kaputt()) return l.abschluss(false);
         int16_t pan = code == 0 ? 128 : code == 1 ? 0 : code == 2 ? 255 : code;
-        ctx.Kopf.Pan[e] = pan;
-        if (e < 16) ctx.Kopf.Lautstaerke[e] = laut;
-        if (e == 16) ctx.Kopf.Lautstaerke[ed.DrumSpur] = laut;
+        ctx.Header.Pan[e] = pan;
+        if (e < 16) ctx.Header.Lautstaerke[e] = loud;
+        if (e == 16) ctx.Header.Lautstaerke[ed.DrumSpur] = loud;
     }
     int16_t flag = r.i16();
     MixTextLesen(r);
@@ -382,7 +382,7 @@ LeseErgebnis MixDateiLesen(SongContext& ctx, ByteQuelle& q, std::string_view ord
     bool rilo3InRilo4 = !r.kaputt() && hoch == 0 && ed.Rilo4 && id == 9585;
     if (eigene || rilo3InRilo4) return aktuellLesen(ctx, r, rilo3InRilo4);
     if (!r.kaputt() && hoch == 0 && alteId(ed, id)) return AlteMixDateiLesen(ctx, q, ordner);
-    if (id >= 2567 && id <= 2570 && q.groesse() >= 2) {
+    if (id >= 2567 && id <= 2570 && q.byteSize() >= 2) {
         std::string titel(kit::trim(ersteGenerationTitel(q)));
         meldung(ctx, {170, 171}, slotText(ctx, 170) + titel + slotText(ctx, 171), 153, kIconAusruf);
         return {0, LeseStatus::Abgelehnt};

@@ -53,17 +53,17 @@ std::string kitKennung(const SongContext& ctx) {
     return flags;
 }
 
-bool sampleKopieren(ByteSenke& senke, const std::string& pfad, Puffer& kopf) {
+bool sampleKopieren(ByteSenke& senke, const std::string& pfad, Puffer& header) {
     DateiQuelle q(pfad);
-    uint64_t groesse = q.offen() ? q.groesse() : 0;
-    if (groesse > INT32_MAX) groesse = 0;  // cannot be described by the format
-    kopf.text(pfad);
-    kopf.i32(static_cast<int64_t>(groesse));
-    if (!kopf.ok || !senke.schreiben(kopf.b.data(), kopf.b.size())) return false;
-    if (groesse == 0 && !q.offen()) sys::debugLog("mix save: sample file missing, written empty: " + pfad);
+    uint64_t byteSize = q.offen() ? q.byteSize() : 0;
+    if (byteSize > INT32_MAX) byteSize = 0;  // cannot be described by the format
+    header.text(pfad);
+    header.i32(static_cast<int64_t>(byteSize));
+    if (!header.ok || !senke.schreiben(header.b.data(), header.b.size())) return false;
+    if (byteSize == 0 && !q.offen()) sys::debugLog("mix save: sample file missing, written empty: " + pfad);
     std::vector<uint8_t> stueck(1 << 20);
-    for (uint64_t pos = 0; pos < groesse;) {
-        size_t n = static_cast<size_t>(std::min<uint64_t>(stueck.size(), groesse - pos));
+    for (uint64_t pos = 0; pos < byteSize;) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(stueck.size(), byteSize - pos));
         if (q.lesenAb(pos, stueck.data(), n) != n) return false;  // a half-copied sample fails the save
         if (!senke.schreiben(stueck.data(), n)) return false;
         pos += n;
@@ -79,16 +79,16 @@ bool mixSchreibenNach(SongContext& ctx, ByteSenke& senke, int16_t mitSamples) {
     p.i32(ed.MixFormatId);
     p.i32(ctx.MixLaengeSekunden());
     p.i16(ed.BasisTempo);
-    p.i32(ctx.Kopf.Tempo);
-    std::string titel = ctx.Kopf.Titel.empty() ? "-" : ctx.Kopf.Titel;
-    std::string autor = ctx.Kopf.Autor.empty() ? "-" : ctx.Kopf.Autor;
+    p.i32(ctx.Header.Tempo);
+    std::string titel = ctx.Header.Titel.empty() ? "-" : ctx.Header.Titel;
+    std::string autor = ctx.Header.Autor.empty() ? "-" : ctx.Header.Autor;
     p.text(titel + std::string(1, '\0') + "#SKKENNUNG#:" + kitKennung(ctx));
     p.text(autor + std::string(1, '\0') + ctx.Store->ganzerText());
     for (int32_t n = 0; n <= ed.SpurenMax + 1; ++n) {
-        p.i16(ctx.Kopf.Pan[n]);
-        p.i16(ctx.Kopf.Lautstaerke[n]);
-        p.i16(ctx.Kopf.Mute[n]);
-        p.i16(ctx.Kopf.Solo[n]);
+        p.i16(ctx.Header.Pan[n]);
+        p.i16(ctx.Header.Lautstaerke[n]);
+        p.i16(ctx.Header.Mute[n]);
+        p.i16(ctx.Header.Solo[n]);
     }
     p.i16(mitSamples != 0 ? -1 : 0);
     p.text(ctx.dienste.schoepferText);
@@ -171,8 +171,8 @@ bool mixSchreibenNach(SongContext& ctx, ByteSenke& senke, int16_t mitSamples) {
     anzahl.i32(static_cast<int64_t>(einbetten.size()));
     if (!senke.schreiben(anzahl.b.data(), anzahl.b.size())) return false;
     for (const std::string& pfad : einbetten) {
-        Puffer kopf;
-        if (!sampleKopieren(senke, pfad, kopf)) return false;
+        Puffer header;
+        if (!sampleKopieren(senke, pfad, header)) return false;
     }
     return true;
 }

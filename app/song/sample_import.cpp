@@ -13,11 +13,11 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
     if (zuKurz) *zuKurz = false;
     Bibliothek& b = ctx.Bib;
     ctx.BibliothekGeaendert = -1;
-    int32_t zeile = 0;
+    int32_t rowIndex = 0;
     if (istRegulaereDatei(pfad)) {
         for (int32_t n = kUserVon; n <= kUserBis && n <= b.max(); ++n) {
             if (kit::equalText(b.Pfad[n], pfad) && !b.Pfad[n].empty()) {
-                zeile = n;
+                rowIndex = n;
                 name = b.Name[n];
                 name2 = b.Name2[n];
                 gruppe = b.Gruppe[n];
@@ -25,11 +25,11 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
             }
         }
     }
-    if (zeile == 0) {
+    if (rowIndex == 0) {
         for (int32_t n = kUserVon; n <= kUserBis && n <= b.max(); ++n) {
             if (kit::equalText(b.Name[n], name) && kit::equalText(b.Name2[n], name2) && !b.Pfad[n].empty() &&
                 istRegulaereDatei(b.Pfad[n])) {
-                zeile = n;
+                rowIndex = n;
                 pfad = b.Pfad[n];
                 gruppe = b.Gruppe[n];
                 break;
@@ -41,29 +41,29 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
         pfad = ctx.LetzterImportOrdner + sys::fileNameOf(pfad);
     if (!istRegulaereDatei(pfad)) return 0;
     ctx.LetzterImportOrdner = sys::folderOf(pfad);
-    int32_t laenge = ctx.dienste.waveDauer ? ctx.dienste.waveDauer(pfad) : 0;
-    if (laenge <= 9) {
+    int32_t len = ctx.dienste.waveDauer ? ctx.dienste.waveDauer(pfad) : 0;
+    if (len <= 9) {
         if (zuKurz) *zuKurz = true;
         return 0;
     }
-    double takte = kit::vbRound(1 + std::floor((laenge - 800.0) / ctx.ed().TaktBytes));
-    if (zeile == 0) {
+    double takte = kit::vbRound(1 + std::floor((len - 800.0) / ctx.ed().TaktBytes));
+    if (rowIndex == 0) {
         for (int32_t n = kUserVon; n <= kUserBis && n <= b.max(); ++n)
             if (b.zustand(n) == 0) {
-                zeile = n;
+                rowIndex = n;
                 break;
             }
-        if (zeile == 0) return 0;  // the user range is full
+        if (rowIndex == 0) return 0;  // the user range is full
     }
-    b.Pfad[zeile] = pfad;
-    b.Name[zeile] = name;
-    b.Name2[zeile] = name2;
-    b.Takte[zeile] = static_cast<int32_t>(takte);
-    b.Breite[zeile] = static_cast<int32_t>(takte) * ctx.TaktBreite;
-    b.Gruppe[zeile] = gruppe;
-    b.Herkunft[zeile] = herkunft;
-    b.setZustand(zeile, 99);
-    return static_cast<int16_t>(zeile);
+    b.Pfad[rowIndex] = pfad;
+    b.Name[rowIndex] = name;
+    b.Name2[rowIndex] = name2;
+    b.Takte[rowIndex] = static_cast<int32_t>(takte);
+    b.Breite[rowIndex] = static_cast<int32_t>(takte) * ctx.TaktBreite;
+    b.Gruppe[rowIndex] = gruppe;
+    b.Herkunft[rowIndex] = herkunft;
+    b.setZustand(rowIndex, 99);
+    return static_cast<int16_t>(rowIndex);
 }
 
 }  // namespace yx::song

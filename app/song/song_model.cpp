@@ -10,8 +10,8 @@
 namespace yx::song {
 
 namespace {
-const std::string kTrenner = "#\xB0_#";
-const std::string kEnde = "%\xB0_%";
+const std::string kSeparator = "#\xB0_#";
+const std::string kEnd = "%\xB0_%";
 }  // namespace
 
 // --- library columns -------------------------------------------------------------------
@@ -46,25 +46,25 @@ void Bibliothek::zeileLoeschen(int32_t n) {
 // --- parameter store -------------------------------------------------------------------
 
 void EinfacherMixParameterSpeicher::SetMixParameter(std::string_view key, std::string_view value) {
-    std::string k = std::string(key) + kTrenner;
+    std::string k = std::string(key) + kSeparator;
     long start = kit::inStr(1, text_, k, kit::Compare::Text);
     if (start > 0) {
-        long stop = kit::inStr(start, text_, kEnde, kit::Compare::Binary);
+        long stop = kit::inStr(start, text_, kEnd, kit::Compare::Binary);
         size_t from = static_cast<size_t>(start - 1);
-        size_t to = stop > 0 ? static_cast<size_t>(stop - 1) + kEnde.size() : text_.size();
+        size_t to = stop > 0 ? static_cast<size_t>(stop - 1) + kEnd.size() : text_.size();
         text_.erase(from, to - from);
     }
     text_ += k;
     text_ += value;
-    text_ += kEnde;
+    text_ += kEnd;
 }
 
 std::string EinfacherMixParameterSpeicher::get(std::string_view key) const {
-    std::string k = std::string(key) + kTrenner;
+    std::string k = std::string(key) + kSeparator;
     long start = kit::inStr(1, text_, k, kit::Compare::Text);
     if (start <= 0) return "";
     size_t from = static_cast<size_t>(start - 1) + k.size();
-    size_t stop = text_.find(kEnde, from);
+    size_t stop = text_.find(kEnd, from);
     return text_.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
 }
 
@@ -78,11 +78,11 @@ SongContext::SongContext(const Edition& ed, std::shared_ptr<MixParameterSpeicher
     : ed_(ed), Spuren(static_cast<size_t>(ed.SpurenMax) + 1), SpurNeu(static_cast<size_t>(ed.SpurenMax) + 1),
       NaechsterEvent(static_cast<size_t>(ed.SpurenMax) + 1), GrooveZellen(kGrooveAnzahl),
       Bib(ed.SampleTabelleMax), Store(store ? std::move(store) : std::make_shared<EinfacherMixParameterSpeicher>()) {
-    Kopf.Tempo = ed.BasisTempo;
-    Kopf.Pan.assign(static_cast<size_t>(ed.SpurenMax) + 34, 128);
-    Kopf.Lautstaerke.assign(static_cast<size_t>(ed.SpurenMax) + 2, 20000);
-    Kopf.Mute.assign(static_cast<size_t>(ed.SpurenMax) + 2, 0);
-    Kopf.Solo.assign(static_cast<size_t>(ed.SpurenMax) + 2, 0);
+    Header.Tempo = ed.BasisTempo;
+    Header.Pan.assign(static_cast<size_t>(ed.SpurenMax) + 34, 128);
+    Header.Lautstaerke.assign(static_cast<size_t>(ed.SpurenMax) + 2, 20000);
+    Header.Mute.assign(static_cast<size_t>(ed.SpurenMax) + 2, 0);
+    Header.Solo.assign(static_cast<size_t>(ed.SpurenMax) + 2, 0);
     SampleBereicheSetzen();
 }
 
@@ -112,7 +112,7 @@ void SongContext::TempPfadSetzen(std::string_view path) {
     if (TempOrdner.empty()) TempOrdner = "c:\\";
 }
 
-int32_t SongContext::laengeTicks(int32_t sample) const {
+int32_t SongContext::lengthTicks(int32_t sample) const {
     if (!Bib.gueltig(sample)) return 0;
     // Bars times 128 rather than the display width: a hidden row (width 0) still sounds.
     int64_t l = static_cast<int64_t>(Bib.Takte[sample]) * kTicksProTakt;
@@ -135,10 +135,10 @@ int32_t untereGrenze(const Spur& s, int32_t tick, bool nachTick) {
     if (n == 0) return 0;
     const Platzierung* p = s.Slots.data();
     auto davor = [&](int32_t i) { return nachTick ? p[i].Pos <= tick : p[i].Pos < tick; };
-    const int64_t erste = p[0].Pos, letzte = p[n - 1].Pos;
+    const int64_t erste = p[0].Pos, lastOne = p[n - 1].Pos;
     int32_t g = 0;
-    if (letzte > erste)
-        g = static_cast<int32_t>(std::clamp<int64_t>((tick - erste) * (n - 1) / (letzte - erste), 0, n - 1));
+    if (lastOne > erste)
+        g = static_cast<int32_t>(std::clamp<int64_t>((tick - erste) * (n - 1) / (lastOne - erste), 0, n - 1));
     int32_t lo, hi;  // davor(lo - 1) or lo = 0; !davor(hi) or hi = n
     int32_t schritt = 1;
     if (davor(g)) {
@@ -262,9 +262,9 @@ int32_t SongContext::PlatzierungAn(int32_t t, int32_t tick) const {
     for (int32_t i = anzahl - 1; i >= 0; --i) {
         const Platzierung& p = s.Slots[i];
         if (p.Pos < 0) continue;
-        int64_t ende = static_cast<int64_t>(p.Pos) + laengeTicks(p.SampleNr) - p.Rechts - p.Links;
-        if (i + 1 < anzahl && s.Slots[i + 1].Pos >= 0 && s.Slots[i + 1].Pos < ende) ende = s.Slots[i + 1].Pos;
-        if (tick >= p.Pos && tick <= ende) return i;
+        int64_t endTick = static_cast<int64_t>(p.Pos) + lengthTicks(p.SampleNr) - p.Rechts - p.Links;
+        if (i + 1 < anzahl && s.Slots[i + 1].Pos >= 0 && s.Slots[i + 1].Pos < endTick) endTick = s.Slots[i + 1].Pos;
+        if (tick >= p.Pos && tick <= endTick) return i;
     }
     return -1;
 }
@@ -294,15 +294,15 @@ void jedePlatzierung(const SongContext& ctx, F&& f) {
 }
 
 int32_t SongContext::MixLaengeSekunden() const {
-    if (Kopf.Tempo == 0) return 0;
+    if (Header.Tempo == 0) return 0;
     int64_t a = 0;
     jedePlatzierung(*this, [&](const Spur& s, int32_t i) {
         const Platzierung& p = s.Slots[i];
-        int64_t ende = static_cast<int64_t>(p.Pos) + laengeTicks(p.SampleNr) - p.Rechts;
-        if (i + 1 < s.Anzahl && s.Slots[i + 1].Pos < ende) ende = s.Slots[i + 1].Pos;
-        a = std::max(a, ende);
+        int64_t endTick = static_cast<int64_t>(p.Pos) + lengthTicks(p.SampleNr) - p.Rechts;
+        if (i + 1 < s.Anzahl && s.Slots[i + 1].Pos < endTick) endTick = s.Slots[i + 1].Pos;
+        a = std::max(a, endTick);
     });
-    double sek = static_cast<double>(a) / 128.0 * (ed_.TaktBytes / 4.0 / 44100.0) * ed_.BasisTempo / Kopf.Tempo;
+    double sek = static_cast<double>(a) / 128.0 * (ed_.TaktBytes / 4.0 / 44100.0) * ed_.BasisTempo / Header.Tempo;
     double r = kit::vbRound(sek);
     if (!(r >= INT32_MIN && r <= INT32_MAX)) return 0;
     return static_cast<int32_t>(r);
@@ -312,7 +312,7 @@ void SongContext::MixEndeBerechnen() {
     int64_t d = 0;
     jedePlatzierung(*this, [&](const Spur& s, int32_t i) {
         const Platzierung& p = s.Slots[i];
-        if (Bib.zustand(p.SampleNr) >= 1) d = std::max(d, static_cast<int64_t>(p.Pos) + laengeTicks(p.SampleNr));
+        if (Bib.zustand(p.SampleNr) >= 1) d = std::max(d, static_cast<int64_t>(p.Pos) + lengthTicks(p.SampleNr));
     });
     MixEnde = d <= 1536 ? 0 : static_cast<int32_t>(kit::vbRound((d - 1536) / 128.0));
 }

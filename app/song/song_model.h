@@ -21,7 +21,7 @@ namespace yx::song {
 
 using ui::Edition;
 using ui::EditionArt;
-using ui::EditionBauen;
+using ui::BuildEdition;
 
 class ByteSenke;
 
@@ -150,7 +150,7 @@ struct SongDienste {
     std::function<int32_t(const std::string& path)> waveDauer;        // length as 44.1 kHz 16-bit stereo bytes
     std::function<std::optional<uint64_t>(const std::string& path)> freieBytes;  // 64-bit free space
     std::function<void()> mixloeschen;                                // "new mix" without question
-    std::function<void(bool an)> sanduhr;                             // busy cursor
+    std::function<void(bool an)> hourglass;                             // busy cursor
     std::string schoepferText;                                        // creator text written into mixes
     std::function<std::unique_ptr<ByteSenke>(int32_t handle)> dateiSenke;  // save sink (default: the file)
 };
@@ -178,7 +178,7 @@ class SongContext {
     void TempPfadSetzen(std::string_view path);
 
     // A sample's length in ticks: its bars times 128 (0 for an empty row).
-    int32_t laengeTicks(int32_t sample) const;
+    int32_t lengthTicks(int32_t sample) const;
     bool spurGueltig(int32_t t) const { return t >= 0 && t <= ed_.SpurenMax; }
     // Which kit entry (10..16) holds a sample number; -1 for none.
     int kitVon(int32_t sample) const;
@@ -191,7 +191,7 @@ class SongContext {
     int16_t DrumSpurGeaendert = 0;
     int16_t DrumWarnung = 0;
     int32_t MixEnde = 0;
-    MixKopf Kopf;
+    MixKopf Header;
     DrumEinstellungen Drums;
     std::array<Pad, 18> PadTabelle{};
     std::array<SampleBereich, 21> SampleBereiche{};

@@ -49,7 +49,7 @@ double sekunden(F&& f) {
 // Every row of a Rilo4 library in use, the drum range with cells.
 std::unique_ptr<SongContext> volleBibliothek() {
     wurzel();
-    auto ctx = std::make_unique<SongContext>(EditionBauen(EditionArt::Rilo4));
+    auto ctx = std::make_unique<SongContext>(BuildEdition(EditionArt::Rilo4));
     Bibliothek& b = ctx->Bib;
     const int16_t zustaende[] = {1, 2, 3, 6, 9, 99};
     for (int32_t i = 1; i <= b.max(); ++i) {
@@ -74,16 +74,16 @@ void BM_BibliothekSpeichern(benchmark::State& state) {
     const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
     const std::string text = BibliothekText(*ctx);
     const std::string nativ = wurzelPfad + "/WINDOWS/plain.inf";
-    double produkt = 0, referenz = 0;
+    double produkt = 0, expected = 0;
     for (auto _ : state) {
         produkt += sekunden([&] { benchmark::DoNotOptimize(BibliothekSpeichern(*ctx, pfad).isOk()); });
-        referenz += sekunden([&] {
+        expected += sekunden([&] {
             std::ofstream f(nativ, std::ios::binary | std::ios::trunc);
             f.write(text.data(), static_cast<std::streamsize>(text.size()));
         });
     }
     state.counters["bytes"] = static_cast<double>(text.size());
-    state.counters["vs_plain_write"] = produkt / referenz;
+    state.counters["vs_plain_write"] = produkt / expected;
 }
 BENCHMARK(BM_BibliothekSpeichern)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -92,19 +92,19 @@ void BM_BibliothekLaden(benchmark::State& state) {
     const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
     BibliothekSpeichern(*quelle, pfad);
     const std::string nativ = *yx::sys::toNative(pfad);
-    auto ziel = std::make_unique<SongContext>(EditionBauen(EditionArt::Rilo4));
-    double produkt = 0, referenz = 0;
+    auto ziel = std::make_unique<SongContext>(BuildEdition(EditionArt::Rilo4));
+    double produkt = 0, expected = 0;
     for (auto _ : state) {
-        produkt += sekunden([&] { benchmark::DoNotOptimize(BibliothekLaden(*ziel, pfad).zeilen); });
-        referenz += sekunden([&] {
+        produkt += sekunden([&] { benchmark::DoNotOptimize(BibliothekLaden(*ziel, pfad).lineList); });
+        expected += sekunden([&] {
             std::ifstream f(nativ, std::ios::binary);
-            std::string zeile;
+            std::string rowIndex;
             size_t n = 0;
-            while (std::getline(f, zeile)) n += zeile.size();
+            while (std::getline(f, rowIndex)) n += rowIndex.size();
             benchmark::DoNotOptimize(n);
         });
     }
-    state.counters["vs_plain_read"] = produkt / referenz;
+    state.counters["vs_plain_read"] = produkt / expected;
 }
 BENCHMARK(BM_BibliothekLaden)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -114,22 +114,22 @@ void BM_ArchivFuerZeile(benchmark::State& state) {
     a.AltArchiv = 3, a.HauptArchiv = 4, a.KitArchiv1 = 5, a.ZweitArchiv = 6, a.ExtraArchiv = 7;
     const int32_t max = ctx->Bib.max();
     const int32_t* offsets = ctx->Bib.Offset.data();
-    double produkt = 0, referenz = 0;
+    double produkt = 0, expected = 0;
     int64_t aufrufe = 0;
     for (auto _ : state) {
         int64_t summe = 0;
         produkt += sekunden([&] {
             for (int32_t i = 0; i <= max; ++i)
-                if (auto o = ArchivFuerZeile(*ctx, i, ArchivZweck::Wiedergabe)) summe += o->handle + o->offset;
+                if (auto o = ArchiveForRow(*ctx, i, ArchivePurpose::Playback)) summe += o->handle + o->offset;
         });
-        referenz += sekunden([&] {
+        expected += sekunden([&] {
             for (int32_t i = 0; i <= max; ++i) summe += offsets[i];
         });
         benchmark::DoNotOptimize(summe);
         aufrufe += max + 1;
     }
     state.counters["ns_per_call"] = produkt * 1e9 / static_cast<double>(aufrufe);
-    state.counters["vs_plain_load"] = produkt / referenz;
+    state.counters["vs_plain_load"] = produkt / expected;
 }
 BENCHMARK(BM_ArchivFuerZeile)->Unit(benchmark::kMicrosecond)->Iterations(200);
 

@@ -22,10 +22,10 @@ using namespace yx;
 // Time passes without sleeping: the benchmarks measure work, not waiting.
 class OhneSchlaf : public ui::UhrDienste {
   public:
-    void schlafen(int64_t) override {}
+    void pauses(int64_t) override {}
 };
 
-class Endstelle : public playback::WiedergabeDienste {
+class Endstelle : public playback::PlaybackServices {
   public:
     void TastenAbfrage() override {
         if (--rest <= 0 && k) k->EndeAngefordert = true;
@@ -58,14 +58,14 @@ void BM_IdleTickAgainstItsSleep(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleTickAgainstItsSleep);
 
-struct Leer {
-    virtual ~Leer() = default;
+struct EmptyBase {
+    virtual ~EmptyBase() = default;
     virtual void schritt() {}
 };
 
 void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
     const int64_t passe = 100000;
-    double schleife = 0, referenz = 0;
+    double schleife = 0, expected = 0;
     for (auto _ : state) {
         ui::StartKontext k;
         k.uhr = std::make_unique<OhneSchlaf>();
@@ -80,18 +80,18 @@ void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
         ui::Schleife(k);
         schleife += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
-        std::unique_ptr<Leer> leer = std::make_unique<Leer>();
+        std::unique_ptr<EmptyBase> leer = std::make_unique<EmptyBase>();
         benchmark::DoNotOptimize(leer.get());
         t0 = std::chrono::steady_clock::now();
         for (int64_t i = 0; i < passe; ++i) {
             leer->schritt();
             benchmark::ClobberMemory();
         }
-        referenz += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        expected += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    const double laeufe = static_cast<double>(state.iterations());
-    state.counters["passes_per_s"] = passe * laeufe / schleife;
-    state.counters["cost_vs_plain_loop"] = schleife / std::max(referenz, 1e-12);
+    const double runCount = static_cast<double>(state.iterations());
+    state.counters["passes_per_s"] = passe * runCount / schleife;
+    state.counters["cost_vs_plain_loop"] = schleife / std::max(expected, 1e-12);
 }
 BENCHMARK(BM_PlayingLoopPassesPerSecond)->Unit(benchmark::kMillisecond);
 
@@ -103,12 +103,12 @@ void BM_HeadlessStartToFirstTick(benchmark::State& state) {
     sys::configureRoot(wurzel);
     setenv("YX_HEADLESS", "1", 1);
     gui::initialize(gui::BackendKind::Headless);
-    double start = 0, fenster = 0;
+    double start = 0, mainWindow = 0;
     for (auto _ : state) {
         ui::StartKontext k;
         k.Kommandozeile = "d";
         k.uhr = std::make_unique<OhneSchlaf>();
-        k.fenster = std::make_unique<ui::GuiFenster>([&k] { ui::EntladenHandler(k); });
+        k.mainWindow = std::make_unique<ui::GuiFenster>([&k] { ui::EntladenHandler(k); });
         auto w = std::make_unique<Endstelle>();
         w->rest = 1;
         w->k = &k;
@@ -123,11 +123,11 @@ void BM_HeadlessStartToFirstTick(benchmark::State& state) {
         p.style = gui::WS_POPUP;
         gui::HWND h = gui::createWindow(p);
         gui::destroyWindow(h);
-        fenster += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        mainWindow += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["start_ms"] = start / n * 1e3;
-    state.counters["start_vs_one_window"] = start / std::max(fenster, 1e-12);
+    state.counters["start_vs_one_window"] = start / std::max(mainWindow, 1e-12);
     gui::shutdown();
     std::filesystem::remove_all(wurzel);
 }

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "app/playback/abspieler.h"
-#include "app/playback/parameter_speicher.h"
+#include "app/playback/song_player.h"
+#include "app/playback/parameter_store.h"
 
 namespace yx::playback {
 namespace {
 
-class LeereMaschine : public MaschinenPort {
+class LeereMaschine : public EnginePort {
   public:
     int32_t APlay(int32_t, int32_t, int32_t, int32_t, int32_t, int16_t*, char*, int32_t, int32_t, int32_t, int32_t,
                   int32_t) override {
@@ -52,13 +52,13 @@ class LeereEndstufe : public EndstufePort {
     void AktualizePeeks() override {}
     int32_t GetPeekLeft() override { return 0; }
     int32_t GetPeekRight() override { return 0; }
-    void beiPufferFertig(std::function<void()>) override {}
+    void onBufferFinished(std::function<void()>) override {}
     int32_t zeit = 0;
 };
 
-class LeereUmgebung : public VisualiserPort, public EffektStudioPort, public SongPort, public OberflaechePort {
+class LeereUmgebung : public VisualiserPort, public EffectStudioPort, public SongPort, public SurfacePort {
   public:
-    bool aktiv() override { return false; }
+    bool active() override { return false; }
     void SetSongInfo(const std::string&) override {}
     void SetPlayTime(int32_t) override {}
     void PlaybackStop() override {}
@@ -66,30 +66,30 @@ class LeereUmgebung : public VisualiserPort, public EffektStudioPort, public Son
     int32_t DateiLaenge(const std::string&) override { return -1; }
     int32_t SampleImportieren(const std::string&, const std::string&, const std::string&, int16_t) override { return 0; }
     int32_t PlatzierungEinfuegen(int32_t, int32_t, int32_t) override { return -1; }
-    void SampleListeNeu() override {}
-    int32_t linkerTakt() override { return 0; }
+    void NewSampleListe() override {}
+    int32_t leftBar() override { return 0; }
     int32_t sichtbareTakte() override { return 22; }
-    int32_t spurVersatz() override { return 0; }
-    void linkerTaktSetzen(int32_t) override {}
-    void arrangerNeu() override {}
-    void rotTaktGezeigt(int32_t, int32_t) override {}
+    int32_t trackOffset() override { return 0; }
+    void setLeftBar(int32_t) override {}
+    void arrangerNew() override {}
+    void redBarShown(int32_t, int32_t) override {}
     int16_t elementZustand(int32_t) override { return 0; }
     void elementSetzen(int32_t, int16_t) override {}
-    bool seiteAktiv(int32_t) override { return false; }
+    bool pageActive(int32_t) override { return false; }
     void Textanzeige(std::string_view, std::string_view) override {}
     void ZeigeVU(int32_t, double) override {}
     int32_t MeldungsBox(int, int, int) override { return 0; }
-    void sanduhr(bool) override {}
-    void schlafen(int32_t) override {}
+    void hourglass(bool) override {}
+    void pauses(int32_t) override {}
     void log(std::string_view) override {}
     void routine(std::string_view) override {}
 };
 
 // 48 tracks, each with `proSpur` placements spread over the song, played one 4 ms tick
 // (706 output bytes) per iteration.
-struct Lauf {
-    explicit Lauf(int proSpur) : song(song::EditionBauen(song::EditionArt::Rilo4)) {
-        ab = std::make_unique<Abspieler>(song, zustand, Nachbarn{engine, stufe, umgebung, umgebung, umgebung, umgebung});
+struct PlaybackRun {
+    explicit PlaybackRun(int proSpur) : song(song::BuildEdition(song::EditionArt::Rilo4)) {
+        ab = std::make_unique<SongPlayer>(song, zustand, PlayerNeighbours{engine, stageRef, umgebung, umgebung, umgebung, umgebung});
         song.Bib.Takte[10200] = 1;
         song.Bib.setZustand(10200, 99);
         song.Bib.Pfad[10200] = "c:\\waves\\s.wav";
@@ -108,25 +108,25 @@ struct Lauf {
     void start() {
         ab->PlayInit("Normal");
         ab->ZeitWechselZaehler = 3;
-        stufe.zeit = 0;
+        stageRef.zeit = 0;
     }
     void tick() {
-        stufe.zeit += 706;
+        stageRef.zeit += 706;
         ab->PlayUpdate(0);
         ab->PlayBufferUpdate();
         if (zustand.Spielt == 0) start();
     }
     LeereMaschine engine;
-    LeereEndstufe stufe;
+    LeereEndstufe stageRef;
     LeereUmgebung umgebung;
     song::SongContext song;
-    WiedergabeZustand zustand;
-    std::unique_ptr<Abspieler> ab;
+    PlaybackState zustand;
+    std::unique_ptr<SongPlayer> ab;
 };
 
 void BM_Tick(benchmark::State& state) {
-    static Lauf* lauf = nullptr;
-    lauf = new Lauf(static_cast<int>(state.range(0)));
+    static PlaybackRun* lauf = nullptr;
+    lauf = new PlaybackRun(static_cast<int>(state.range(0)));
     for (auto _ : state) lauf->tick();
     delete lauf;
 }
@@ -135,7 +135,7 @@ BENCHMARK(BM_Tick)->Arg(100)->Arg(2500);
 // Reference: one plain pass over every placement position of the 48 tracks (what a tick
 // would cost without narrowing the search).
 void BM_TickReferenzVollerDurchlauf(benchmark::State& state) {
-    Lauf lauf(static_cast<int>(state.range(0)));
+    PlaybackRun lauf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         int64_t summe = 0;
         for (int t = 0; t < 48; ++t) {
@@ -148,16 +148,16 @@ void BM_TickReferenzVollerDurchlauf(benchmark::State& state) {
 BENCHMARK(BM_TickReferenzVollerDurchlauf)->Arg(100)->Arg(2500);
 
 void BM_PufferFertig(benchmark::State& state) {
-    Lauf lauf(100);
-    for (auto _ : state) lauf.ab->PufferFertig();
+    PlaybackRun lauf(100);
+    for (auto _ : state) lauf.ab->BufferFinished();
 }
 BENCHMARK(BM_PufferFertig);
 
 // Reference: an indirect call and an atomic increment, the least a handler can do.
 void BM_PufferFertigReferenz(benchmark::State& state) {
     std::atomic<int32_t> zaehler{0};
-    LeereEndstufe stufe;
-    EndstufePort* p = &stufe;
+    LeereEndstufe stageRef;
+    EndstufePort* p = &stageRef;
     for (auto _ : state) {
         const int32_t k = zaehler.fetch_add(1, std::memory_order_acq_rel);
         p->AddPlaybackBuffer(0x100000 + static_cast<intptr_t>(k % 4) * 226800);
@@ -166,7 +166,7 @@ void BM_PufferFertigReferenz(benchmark::State& state) {
 BENCHMARK(BM_PufferFertigReferenz);
 
 std::string zehnKilobyte() {
-    ParameterSpeicher s;
+    ParameterStore s;
     for (int i = 0; s.text().size() < 10240; ++i) s.Set("K_SCHLUESSEL_" + std::to_string(i), std::to_string(i * 37));
     return s.text();
 }
@@ -174,7 +174,7 @@ std::string zehnKilobyte() {
 // The effect page's set-up: 60 reads and writes on a 10 KB store.
 void BM_Speicher60(benchmark::State& state) {
     const std::string text = zehnKilobyte();
-    ParameterSpeicher s;
+    ParameterStore s;
     s.setText(text);
     int n = 0;
     for (auto _ : state) {

@@ -41,7 +41,7 @@ const char* wurzel() {
 
 std::unique_ptr<SongContext> kontext() {
     wurzel();
-    auto ctx = std::make_unique<SongContext>(EditionBauen(EditionArt::Rilo3));
+    auto ctx = std::make_unique<SongContext>(BuildEdition(EditionArt::Rilo3));
     for (int32_t n = 1; n < kDrumVon; ++n) {
         ctx->Bib.Takte[n] = 1;
         ctx->Bib.setZustand(n, 2);
@@ -87,20 +87,20 @@ void suche(benchmark::State& state, bool abZeit, bool ungleich) {
     fuellen(*ctx, 0, kMaxPlatzierungen, false, ungleich);
     const Spur& s = ctx->Spuren[0];
     std::vector<int32_t> ticks;
-    int32_t ende = s.Slots[kMaxPlatzierungen - 1].Pos + 8;
-    for (int32_t i = 0; i < 4096; ++i) ticks.push_back(static_cast<int32_t>((int64_t{i} * 7919) % ende) & ~7);
-    double produkt = 0, referenz = 0;
+    int32_t endTick = s.Slots[kMaxPlatzierungen - 1].Pos + 8;
+    for (int32_t i = 0; i < 4096; ++i) ticks.push_back(static_cast<int32_t>((int64_t{i} * 7919) % endTick) & ~7);
+    double produkt = 0, expected = 0;
     for (auto _ : state) {
         int64_t summe = 0;
         produkt += sekunden([&] {
             for (int32_t t : ticks) summe += abZeit ? ctx->PlatzierungAbZeit(0, t) : ctx->PlatzierungGenau(0, t);
         });
-        referenz += sekunden([&] {
+        expected += sekunden([&] {
             for (int32_t t : ticks) summe += abZeit ? linearAbZeit(s, t) : linearGenau(s, t);
         });
         benchmark::DoNotOptimize(summe);
     }
-    state.counters["speedup_vs_linear"] = referenz / produkt;
+    state.counters["speedup_vs_linear"] = expected / produkt;
 }
 void BM_ExactSearch2500(benchmark::State& state) { suche(state, false, false); }
 void BM_ScanStart2500(benchmark::State& state) { suche(state, true, false); }
@@ -126,19 +126,19 @@ void BM_MaximalSongFile(benchmark::State& state) {
         lesenZeit += sekunden([&] { MixDateiLesen(*lesen, mix, ""); });
         refSchreiben += sekunden([&] {
             std::FILE* f = std::fopen(nativ.c_str(), "wb");
-            std::fwrite(bild.daten.data(), 1, bild.daten.size(), f);
+            std::fwrite(bild.dataBytes.data(), 1, bild.dataBytes.size(), f);
             std::fflush(f);
             fsync(fileno(f));
             std::fclose(f);
         });
         refLesen += sekunden([&] {
-            std::vector<uint8_t> b(bild.daten.size());
+            std::vector<uint8_t> b(bild.dataBytes.size());
             std::FILE* f = std::fopen(nativ.c_str(), "rb");
             benchmark::DoNotOptimize(std::fread(b.data(), 1, b.size(), f));
             std::fclose(f);
         });
     }
-    state.counters["bytes"] = static_cast<double>(bild.daten.size());
+    state.counters["bytes"] = static_cast<double>(bild.dataBytes.size());
     state.counters["write_vs_plain"] = schreiben / refSchreiben;
     state.counters["read_vs_plain"] = lesenZeit / refLesen;
 }
@@ -171,15 +171,15 @@ void BM_Extract50MB(benchmark::State& state) {
     std::string quelle = *yx::sys::toNative("c:\\big.mix");
     std::string kopie = *yx::sys::toNative("c:\\copy.bin");
     // The best of the runs on each side: the disk is shared with other work.
-    double produkt = 1e9, referenz = 1e9;
+    double produkt = 1e9, expected = 1e9;
     for (auto _ : state) {
         auto leser = kontext();
         std::filesystem::remove_all(*yx::sys::toNative("c:\\MIXWAVES"));
         produkt = std::min(produkt, sekunden([&] { MixDateiLesen(*leser, "c:\\big.mix", ""); }));
         std::filesystem::remove(kopie);
-        referenz = std::min(referenz, sekunden([&] { plainKopie(quelle, kopie); }));
+        expected = std::min(expected, sekunden([&] { plainKopie(quelle, kopie); }));
     }
-    state.counters["speed_vs_copy"] = referenz / produkt;
+    state.counters["speed_vs_copy"] = expected / produkt;
 }
 BENCHMARK(BM_Extract50MB)->Unit(benchmark::kMillisecond)->Iterations(6);
 

@@ -9,7 +9,7 @@ namespace yx::demo {
 
 namespace {
 
-constexpr int32_t kTakt = song::kTicksProTakt;
+constexpr int32_t kBar = song::kTicksProTakt;
 constexpr int16_t kPadVolume = 24000;
 // Track volumes leave the sum of a dozen tracks some headroom (gain 0.75).
 constexpr int16_t kTrackVolume = 18500;
@@ -40,28 +40,28 @@ class Script {
     // Places sample every `every` bars from bar `from` up to (not including) bar `to`.
     void place(int t, int32_t sample, int from, int to, int every) {
         if (sample <= 0) return;
-        for (int bar = from; bar < to; bar += every) ctx_.PlatzierungEinfuegen(t, bar * kTakt, sample);
+        for (int bar = from; bar < to; bar += every) ctx_.PlatzierungEinfuegen(t, bar * kBar, sample);
     }
     void hit(int t, int32_t sample, int bar, int sixteenth = 0) {
-        if (sample > 0) ctx_.PlatzierungEinfuegen(t, bar * kTakt + sixteenth * 8, sample);
+        if (sample > 0) ctx_.PlatzierungEinfuegen(t, bar * kBar + sixteenth * 8, sample);
     }
     void grooves(int from, int to, int first, int fillEvery, int fill) {
         for (int bar = from; bar < to; ++bar) {
             const bool isFill = fillEvery > 0 && bar % fillEvery == fillEvery - 1;
-            ctx_.PlatzierungEinfuegen(ctx_.ed().DrumSpur, bar * kTakt,
+            ctx_.PlatzierungEinfuegen(ctx_.ed().DrumSpur, bar * kBar,
                                       kGrooveFirst + (isFill ? fill : first + (bar / 2) % 2));
         }
     }
     // Trim and placement volume (long-form entries).
-    void shape(int t, int32_t tick, int32_t links, int32_t rechts, int16_t volume) {
+    void shape(int t, int32_t tick, int32_t leftCh, int32_t rightCh, int16_t volume) {
         const int32_t i = ctx_.PlatzierungGenau(t, tick);
         if (i < 0) return;
         auto& p = ctx_.Spuren[size_t(t)].Slots[size_t(i)];
-        p.Links = links;
-        p.Rechts = rechts;
+        p.Links = leftCh;
+        p.Rechts = rightCh;
         p.Volume = volume;
     }
-    void volume(int t, int16_t v) { ctx_.Kopf.Lautstaerke[size_t(t)] = v; }
+    void volume(int t, int16_t v) { ctx_.Header.Lautstaerke[size_t(t)] = v; }
 
   private:
     const Library& lib_;
@@ -73,10 +73,10 @@ std::unique_ptr<song::SongContext> newSong(const Library& lib, const song::Editi
                                            int tempo) {
     auto ctx = std::make_unique<song::SongContext>(ed);
     libraryIntoSong(lib, *ctx);
-    ctx->Kopf.Tempo = tempo;
-    ctx->Kopf.Titel = title;
-    ctx->Kopf.Autor = "Demo";
-    for (int t = 0; t <= ed.LetzteSpur; ++t) ctx->Kopf.Lautstaerke[size_t(t)] = kTrackVolume;
+    ctx->Header.Tempo = tempo;
+    ctx->Header.Titel = title;
+    ctx->Header.Autor = "Demo";
+    for (int t = 0; t <= ed.LetzteSpur; ++t) ctx->Header.Lautstaerke[size_t(t)] = kTrackVolume;
     storeDefaults(*ctx->Store);
     for (int p = 1; p <= 16; ++p) {
         song::Pad& pad = ctx->PadTabelle[size_t(p)];
@@ -137,11 +137,11 @@ void nightDrive(Script& s) {
     // Trims and placement volumes.
     const int32_t riser = s.nr("Pitch Riser 2");
     s.place(6, riser, 24, 25, 1);
-    s.shape(6, 24 * kTakt, 32, 64, -2000);
+    s.shape(6, 24 * kBar, 32, 64, -2000);
     s.place(7, s.nr("Digital"), 8, 32, 8);
-    for (int bar = 8; bar < 32; bar += 8) s.shape(7, bar * kTakt, 0, 16, 3000);
+    for (int bar = 8; bar < 32; bar += 8) s.shape(7, bar * kBar, 0, 16, 3000);
     s.place(8, s.nr("Sweep 1"), 16, 17, 1);
-    s.shape(8, 16 * kTakt, 8, 0, -4000);
+    s.shape(8, 16 * kBar, 8, 0, -4000);
     s.volume(0, 16200);
     s.volume(7, 17000);
 }
@@ -201,12 +201,12 @@ double trackGain(int32_t value) {
 
 RenderResult renderOffline(const song::SongContext& ctx, const Frame& f,
                            const std::function<const std::vector<int16_t>*(int32_t nr)>& sampleOf) {
-    const double perTick = double(f.samplesPerBar) / kTakt;
+    const double perTick = double(f.samplesPerBar) / kBar;
     int32_t endTick = 0;
     for (int t = 0; t <= ctx.ed().LetzteSpur; ++t) {
         const song::Spur& sp = ctx.Spuren[size_t(t)];
         for (int32_t i = 0; i < sp.Anzahl; ++i)
-            endTick = std::max(endTick, sp.Slots[size_t(i)].Pos + ctx.laengeTicks(sp.Slots[size_t(i)].SampleNr));
+            endTick = std::max(endTick, sp.Slots[size_t(i)].Pos + ctx.lengthTicks(sp.Slots[size_t(i)].SampleNr));
     }
     std::vector<double> acc(size_t(endTick * perTick) + 1, 0.0);
     auto mixIn = [&](const std::vector<int16_t>& s, size_t from, size_t skip, size_t len, double gain) {
@@ -215,7 +215,7 @@ RenderResult renderOffline(const song::SongContext& ctx, const Frame& f,
     };
     for (int t = 0; t <= ctx.ed().LetzteSpur; ++t) {
         const song::Spur& sp = ctx.Spuren[size_t(t)];
-        const double tg = trackGain(ctx.Kopf.Lautstaerke[size_t(t)]);
+        const double tg = trackGain(ctx.Header.Lautstaerke[size_t(t)]);
         for (int32_t i = 0; i < sp.Anzahl; ++i) {
             const song::Platzierung& p = sp.Slots[size_t(i)];
             if (t == ctx.ed().DrumSpur) {
@@ -235,7 +235,7 @@ RenderResult renderOffline(const song::SongContext& ctx, const Frame& f,
             }
             const std::vector<int16_t>* s = sampleOf(p.SampleNr);
             if (!s) continue;
-            int32_t len = ctx.laengeTicks(p.SampleNr) - p.Links - p.Rechts;
+            int32_t len = ctx.lengthTicks(p.SampleNr) - p.Links - p.Rechts;
             if (i + 1 < sp.Anzahl) len = std::min(len, sp.Slots[size_t(i + 1)].Pos - p.Pos);
             if (len <= 0) continue;
             const double eg = std::nearbyint((p.Volume + 16384) / 64.0) / 256.0;

@@ -17,7 +17,7 @@ namespace yx::demo {
 // this keeps working whichever part of the program owns the edition table.
 namespace detail {
 template <class Art>
-auto editionOf(Art art, int) -> decltype(EditionBauen(art)) { return EditionBauen(art); }
+auto editionOf(Art art, int) -> decltype(BuildEdition(art)) { return BuildEdition(art); }
 template <class Art>
 auto editionOf(Art art, long) -> decltype(editionBauen(art)) { return editionBauen(art); }
 }  // namespace detail

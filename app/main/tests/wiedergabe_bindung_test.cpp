@@ -14,7 +14,7 @@
 #include "app/main/engine_bindung.h"
 #include "app/main/song_tabellen.h"
 #include "app/main/wiedergabe_bindung.h"
-#include "app/playback/abspieler.h"
+#include "app/playback/song_player.h"
 #include "app/playback/ports_real.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
@@ -29,17 +29,17 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Zaehler {
-    std::atomic<int32_t> events{0}, teile{0}, lauteTeile{0};
+    std::atomic<int32_t> events{0}, parts{0}, lauteTeile{0};
 };
 
-class ZaehlendeMaschine : public playback::Zul32d5Maschine {
+class ZaehlendeMaschine : public playback::Zul32d5Engine {
   public:
     explicit ZaehlendeMaschine(Zaehler& z) : z_(z) {}
     int32_t APlay(int32_t sampleId, int32_t handle, int32_t handle2, int32_t dataLength, int32_t dataOffset,
                   int16_t* stateWord, char* fileName, int32_t track, int32_t start, int32_t length, int32_t skip,
                   int32_t volume) override {
         z_.events.fetch_add(1, std::memory_order_relaxed);
-        return Zul32d5Maschine::APlay(sampleId, handle, handle2, dataLength, dataOffset, stateWord, fileName, track,
+        return Zul32d5Engine::APlay(sampleId, handle, handle2, dataLength, dataOffset, stateWord, fileName, track,
                                       start, length, skip, volume);
     }
 
@@ -55,7 +55,7 @@ class ZaehlendeEndstufe : public playback::EndstufeControl {
         const auto* p = reinterpret_cast<const int16_t*>(address);
         if (p != nullptr && std::any_of(p, p + playback::kRingTeilBytes / 2, [](int16_t v) { return v != 0; }))
             z_.lauteTeile.fetch_add(1, std::memory_order_relaxed);
-        z_.teile.fetch_add(1, std::memory_order_relaxed);
+        z_.parts.fetch_add(1, std::memory_order_relaxed);
         EndstufeControl::AddPlaybackBuffer(address);
     }
 
@@ -107,7 +107,7 @@ class WiedergabeBindungTest : public com::testing::ComRoot {
         k.DatenOrdner = k.bibliothek->DatenPfadSetzen();
         ui::AudioInit(k);
         ASSERT_TRUE(k.AudioBereit);
-        ab = abspieler(k.wiedergabeDienste.get());
+        ab = songPlayer(k.wiedergabeDienste.get());
         ASSERT_NE(ab, nullptr);
         k.bibliothek->StartBibliothek("aktiviere");
         ASSERT_NE(ctx->Archive.HauptArchiv, 0);
@@ -116,7 +116,7 @@ class WiedergabeBindungTest : public com::testing::ComRoot {
 
     ui::StartKontext k;
     song::SongContext* ctx = nullptr;
-    playback::Abspieler* ab = nullptr;
+    playback::SongPlayer* ab = nullptr;
     Zaehler zaehler;
 };
 
@@ -130,13 +130,13 @@ TEST_F(WiedergabeBindungTest, StartMixPlaysThroughTheTickIntoTheOutputStage) {
 
     // The main loop's tick; the virtual device hears 50 ms per tick, and the stage's worker
     // gets a moment to take what was heard (nothing here measures time).
-    for (int tick = 0; tick < 20000 && k.wiedergabe.Spielt != 0 && zaehler.teile.load() < 5; ++tick) {
+    for (int tick = 0; tick < 20000 && k.wiedergabe.Spielt != 0 && zaehler.parts.load() < 5; ++tick) {
         ui::SchleifenDurchlauf(k);
         snd::virtualBackend().advanceFrames(2205);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(k.wiedergabe.Spielt, -1);
-    EXPECT_GE(zaehler.teile.load(), 5);  // both halves at the start, then one per half heard
+    EXPECT_GE(zaehler.parts.load(), 5);  // both halves at the start, then one per half heard
     EXPECT_GT(zaehler.lauteTeile.load(), 0);
     const std::vector<int16_t> gehoert = snd::virtualBackend().takeRecorded();
     EXPECT_TRUE(std::any_of(gehoert.begin(), gehoert.end(), [](int16_t v) { return v != 0; }));

@@ -5,14 +5,14 @@
 
 namespace yx::playback::fake {
 namespace {
-std::string arg(std::string_view name, std::initializer_list<intptr_t> werte) {
+std::string arg(std::string_view name, std::initializer_list<intptr_t> valueList) {
     std::string s(name);
     s += '(';
-    bool erst = true;
-    for (intptr_t w : werte) {
-        if (!erst) s += ',';
+    bool firstPart = true;
+    for (intptr_t w : valueList) {
+        if (!firstPart) s += ',';
         s += std::to_string(w);
-        erst = false;
+        firstPart = false;
     }
     return s + ')';
 }
@@ -20,13 +20,13 @@ std::string arg(std::string_view name, std::initializer_list<intptr_t> werte) {
 
 void Engine::rec(std::string z) {
     std::lock_guard<std::mutex> l(m_);
-    if (a_) a_->eintragen(std::move(z));
+    if (a_) a_->enter(std::move(z));
 }
 
 int32_t Engine::APlay(int32_t sampleId, int32_t handle, int32_t, int32_t dataLength, int32_t dataOffset,
                       int16_t* stateWord, char* fileName, int32_t track, int32_t start, int32_t length, int32_t skip,
                       int32_t volume) {
-    if (nameSchreiben) nameSchreiben(fileName);
+    if (writeName) writeName(fileName);
     events.push_back({sampleId, track, start, length, skip, volume, handle, dataLength, dataOffset,
                       std::string(fileName), stateWord ? *stateWord : int16_t(0)});
     rec(arg("APlay", {sampleId, track, start, length, skip, volume}));
@@ -37,15 +37,15 @@ int32_t Engine::AStart(int32_t limit) {
     return 0;
 }
 int32_t Engine::APos(int32_t limit) {
-    aposWerte.push_back(limit);
+    aposValues.push_back(limit);
     return 1;
 }
 int32_t Engine::AStop() {
     rec("AStop");
-    return astopErgebnis;
+    return astopResult;
 }
 int32_t Engine::RTimer() {
-    ++rtimerAufrufe;
+    ++rtimerCalls;
     return rtimerStatus;
 }
 int32_t Engine::DPlayUpdate() {
@@ -78,16 +78,16 @@ int32_t Engine::ARecStop() {
     return recStopStatus;
 }
 intptr_t Engine::REffekt(std::string_view word, intptr_t value) {
-    if (word == "GetPlayBuffer") return ringAdresse.load();
-    if (word == "GetPlayFertig") return playFertig.load();
+    if (word == "GetPlayBuffer") return ringAddress.load();
+    if (word == "GetPlayFertig") return playDone.load();
     if (word == "GetPlayStatus") return playStatus.load();
     if (word == "GetPlayTime") return playTime;
     if (word == "PlaySimmulation") playStatus.store(0);
     if (word == "SetPlayTime") {
-        letzteSpielZeit = value;
+        lastPlayTime = value;
         playTime = value;
     }
-    if (haeufigeAufzeichnen || (word != "SetPlayTime" && word != "DrumMute"))
+    if (recordFrequent || (word != "SetPlayTime" && word != "DrumMute"))
         rec("REffekt(" + std::string(word) + "," + std::to_string(value) + ")");
     return 1;
 }
@@ -102,7 +102,7 @@ int32_t Engine::RpDrum(std::string_view word, void*, int32_t) {
 
 void Endstufe::rec(std::string z) {
     std::lock_guard<std::mutex> l(m_);
-    if (a_) a_->eintragen(std::move(z));
+    if (a_) a_->enter(std::move(z));
 }
 void Endstufe::SetPlaybackBufferlen(int32_t frames) { rec(arg("SetPlaybackBufferlen", {frames})); }
 void Endstufe::PlaybackStart() { rec("PlaybackStart"); }
@@ -111,21 +111,21 @@ void Endstufe::SetPlaybackPitch(int32_t permille) {
     pitches.push_back(permille);
     rec(arg("SetPlaybackPitch", {permille}));
 }
-int32_t Endstufe::GetPlayTime() { return spielZeit.load(); }
+int32_t Endstufe::GetPlayTime() { return playTimeNow.load(); }
 void Endstufe::AddPlaybackBuffer(intptr_t address) {
     std::lock_guard<std::mutex> l(m_);
-    puffer_.push_back(address);
+    buffer_.push_back(address);
 }
 void Endstufe::ExportFileNext(intptr_t, int32_t values) {
-    exportWerte.push_back(values);
+    exportValues.push_back(values);
     rec(arg("ExportFileNext", {values}));
 }
 void Endstufe::AktualizePeeks() {}
-void Endstufe::beiPufferFertig(std::function<void()> handler) {
+void Endstufe::onBufferFinished(std::function<void()> handler) {
     std::lock_guard<std::mutex> l(m_);
     handler_ = std::move(handler);
 }
-void Endstufe::feuernAufWorker(int n) {
+void Endstufe::fireOnWorker(int n) {
     std::function<void()> h;
     {
         std::lock_guard<std::mutex> l(m_);
@@ -139,60 +139,60 @@ void Endstufe::feuernAufWorker(int n) {
 }
 std::vector<intptr_t> Endstufe::puffer() const {
     std::lock_guard<std::mutex> l(m_);
-    return puffer_;
+    return buffer_;
 }
 
 void Visualiser::SetSongInfo(const std::string& baseName) {
-    if (a_) a_->eintragen("vis.SetSongInfo(" + baseName + ")");
+    if (a_) a_->enter("vis.SetSongInfo(" + baseName + ")");
 }
-void Visualiser::SetPlayTime(int32_t ms) { zeiten.push_back(ms); }
+void Visualiser::SetPlayTime(int32_t ms) { timeList.push_back(ms); }
 
-void SongSeite::StopUndExport(std::string_view mode) {
+void SongPage::StopUndExport(std::string_view mode) {
     rec("StopUndExport(" + std::string(mode) + ")");
-    if (beiStop) beiStop(mode);
+    if (onStop) onStop(mode);
 }
-int32_t SongSeite::DateiLaenge(const std::string& path) { return laenge ? laenge(path) : -1; }
-int32_t SongSeite::SampleImportieren(const std::string& path, const std::string& name, const std::string& name2,
+int32_t SongPage::DateiLaenge(const std::string& path) { return len ? len(path) : -1; }
+int32_t SongPage::SampleImportieren(const std::string& path, const std::string& name, const std::string& name2,
                                      int16_t gruppe) {
     rec("SampleImportieren(" + path + "," + name + "," + name2 + "," + std::to_string(gruppe) + ")");
-    return importErgebnis;
+    return importResult;
 }
-int32_t SongSeite::PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) {
+int32_t SongPage::PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) {
     rec(arg("PlatzierungEinfuegen", {track, tick, sample}));
-    return einfuegen ? einfuegen(track, tick, sample) : 0;
+    return insert ? insert(track, tick, sample) : 0;
 }
-void SongSeite::linkerTaktSetzen(int32_t takt) {
-    links = takt;
+void SongPage::setLeftBar(int32_t takt) {
+    leftCh = takt;
     rec(arg("linkerTaktSetzen", {takt}));
 }
-void SongSeite::rotTaktGezeigt(int32_t alt, int32_t neu) { rec(arg("rotTaktGezeigt", {alt, neu})); }
+void SongPage::redBarShown(int32_t alt, int32_t neu) { rec(arg("rotTaktGezeigt", {alt, neu})); }
 
-int16_t Oberflaeche::elementZustand(int32_t onr) {
-    auto it = elemente.find(onr);
-    return it == elemente.end() ? int16_t(0) : it->second;
+int16_t Surface::elementZustand(int32_t onr) {
+    auto it = elements.find(onr);
+    return it == elements.end() ? int16_t(0) : it->second;
 }
-void Oberflaeche::elementSetzen(int32_t onr, int16_t zustand) {
-    elemente[onr] = zustand;
+void Surface::elementSetzen(int32_t onr, int16_t zustand) {
+    elements[onr] = zustand;
     rec(arg("element", {onr, zustand}));
 }
-void Oberflaeche::Textanzeige(std::string_view feld, std::string_view text) {
-    rec("Textanzeige(" + std::string(feld) + "," + std::string(text) + ")");
+void Surface::Textanzeige(std::string_view fieldText, std::string_view text) {
+    rec("Textanzeige(" + std::string(fieldText) + "," + std::string(text) + ")");
 }
-void Oberflaeche::ZeigeVU(int32_t index, double wert) {
-    if (vuAufzeichnen) rec("ZeigeVU(" + std::to_string(index) + "," + std::to_string(wert) + ")");
+void Surface::ZeigeVU(int32_t index, double wert) {
+    if (recordVu) rec("ZeigeVU(" + std::to_string(index) + "," + std::to_string(wert) + ")");
 }
-int32_t Oberflaeche::MeldungsBox(int textPrompt, int buttons, int textTitel) {
-    ++meldungen;
-    rec(arg("MeldungsBox", {textPrompt, buttons, textTitel}));
+int32_t Surface::MeldungsBox(int textPrompt, int buttons, int textTitle) {
+    ++messageLog;
+    rec(arg("MeldungsBox", {textPrompt, buttons, textTitle}));
     return 1;
 }
-void Oberflaeche::sanduhr(bool an) { rec(an ? "sanduhr(an)" : "sanduhr(aus)"); }
-void Oberflaeche::schlafen(int32_t ms) {
-    if (schlafAufzeichnen) rec(arg("Sleep", {ms}));
+void Surface::hourglass(bool an) { rec(an ? "sanduhr(an)" : "sanduhr(aus)"); }
+void Surface::pauses(int32_t ms) {
+    if (recordSleep) rec(arg("Sleep", {ms}));
 }
-void Oberflaeche::log(std::string_view zeile) {
-    if (logAufzeichnen) rec("log(" + std::string(zeile) + ")");
+void Surface::log(std::string_view rowIndex) {
+    if (recordLog) rec("log(" + std::string(rowIndex) + ")");
 }
-void Oberflaeche::routine(std::string_view name) { rec(std::string(name)); }
+void Surface::routine(std::string_view name) { rec(std::string(name)); }
 
 }  // namespace yx::playback::fake

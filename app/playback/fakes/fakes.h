@@ -1,5 +1,5 @@
 // Recording fakes of the playback ports: every call is written as one line into a shared
-// Aufzeichnung, so a test reads the order of calls across engine, output stage and window.
+// CallLog, so a test reads the order of calls across engine, output stage and window.
 #pragma once
 
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/playback/naht.h"
+#include "app/playback/playback_seam.h"
 #include "app/playback/ports.h"
 
 namespace yx::playback::fake {
@@ -31,11 +31,11 @@ struct PlayEvent {
     }
 };
 
-class Engine : public MaschinenPort {
+class Engine : public EnginePort {
   public:
-    explicit Engine(Aufzeichnung* a = nullptr) : a_(a) {}
+    explicit Engine(CallLog* a = nullptr) : a_(a) {}
     // Words SetPlayTime and DrumMute are frequent; they are recorded unless this is false.
-    bool haeufigeAufzeichnen = true;
+    bool recordFrequent = true;
 
     int32_t APlay(int32_t sampleId, int32_t handle, int32_t handle2, int32_t dataLength, int32_t dataOffset,
                   int16_t* stateWord, char* fileName, int32_t track, int32_t start, int32_t length, int32_t skip,
@@ -57,24 +57,24 @@ class Engine : public MaschinenPort {
     int32_t RpDrum(std::string_view word, void* address, int32_t index) override;
 
     std::vector<PlayEvent> events;
-    std::vector<int32_t> aposWerte;
-    int32_t astopErgebnis = 0, recStopStatus = 0, rtimerStatus = 0, agetTime = 0;
-    std::atomic<intptr_t> playStatus{0}, playFertig{0x7fffffff}, ringAdresse{0x100000};
+    std::vector<int32_t> aposValues;
+    int32_t astopResult = 0, recStopStatus = 0, rtimerStatus = 0, agetTime = 0;
+    std::atomic<intptr_t> playStatus{0}, playDone{0x7fffffff}, ringAddress{0x100000};
     intptr_t playTime = 0;
-    intptr_t letzteSpielZeit = -1;
-    int32_t rtimerAufrufe = 0;
+    intptr_t lastPlayTime = -1;
+    int32_t rtimerCalls = 0;
     // Optional: each APlay may rewrite the name buffer (as an engine may).
-    std::function<void(char*)> nameSchreiben;
+    std::function<void(char*)> writeName;
 
   private:
     void rec(std::string z);
-    Aufzeichnung* a_;
+    CallLog* a_;
     std::mutex m_;
 };
 
 class Endstufe : public EndstufePort {
   public:
-    explicit Endstufe(Aufzeichnung* a = nullptr) : a_(a) {}
+    explicit Endstufe(CallLog* a = nullptr) : a_(a) {}
     void SetPlaybackBufferlen(int32_t frames) override;
     void PlaybackStart() override;
     void PlaybackStop() override;
@@ -83,115 +83,115 @@ class Endstufe : public EndstufePort {
     void AddPlaybackBuffer(intptr_t address) override;
     void ExportFileNext(intptr_t address, int32_t values) override;
     void AktualizePeeks() override;
-    int32_t GetPeekLeft() override { return peekLinks; }
-    int32_t GetPeekRight() override { return peekRechts; }
-    void beiPufferFertig(std::function<void()> handler) override;
+    int32_t GetPeekLeft() override { return peekLeft; }
+    int32_t GetPeekRight() override { return peekRight; }
+    void onBufferFinished(std::function<void()> handler) override;
 
     // Fires the handler n times on a thread of its own and waits for it.
-    void feuernAufWorker(int n);
+    void fireOnWorker(int n);
 
-    std::atomic<int32_t> spielZeit{0};
-    int32_t peekLinks = 0, peekRechts = 0;
+    std::atomic<int32_t> playTimeNow{0};
+    int32_t peekLeft = 0, peekRight = 0;
     std::vector<int32_t> pitches;
-    std::vector<int32_t> exportWerte;
+    std::vector<int32_t> exportValues;
     std::vector<intptr_t> puffer() const;  // AddPlaybackBuffer addresses, in order
 
   private:
     void rec(std::string z);
-    Aufzeichnung* a_;
+    CallLog* a_;
     mutable std::mutex m_;
-    std::vector<intptr_t> puffer_;
+    std::vector<intptr_t> buffer_;
     std::function<void()> handler_;
 };
 
 class Visualiser : public VisualiserPort {
   public:
-    explicit Visualiser(Aufzeichnung* a = nullptr) : a_(a) {}
-    bool aktiv() override { return istAktiv; }
+    explicit Visualiser(CallLog* a = nullptr) : a_(a) {}
+    bool active() override { return isActive; }
     void SetSongInfo(const std::string& baseName) override;
     void SetPlayTime(int32_t ms) override;
-    bool istAktiv = false;
-    std::vector<int32_t> zeiten;
+    bool isActive = false;
+    std::vector<int32_t> timeList;
 
   private:
-    Aufzeichnung* a_;
+    CallLog* a_;
 };
 
-class EffektStudio : public EffektStudioPort {
+class EffectStudio : public EffectStudioPort {
   public:
-    explicit EffektStudio(Aufzeichnung* a = nullptr) : a_(a) {}
+    explicit EffectStudio(CallLog* a = nullptr) : a_(a) {}
     void PlaybackStop() override {
-        if (a_) a_->eintragen("fx.PlaybackStop");
+        if (a_) a_->enter("fx.PlaybackStop");
     }
 
   private:
-    Aufzeichnung* a_;
+    CallLog* a_;
 };
 
-class SongSeite : public SongPort {
+class SongPage : public SongPort {
   public:
-    explicit SongSeite(Aufzeichnung* a = nullptr) : a_(a) {}
+    explicit SongPage(CallLog* a = nullptr) : a_(a) {}
     void StopUndExport(std::string_view mode) override;
     int32_t DateiLaenge(const std::string& path) override;
     int32_t SampleImportieren(const std::string& path, const std::string& name, const std::string& name2,
                               int16_t gruppe) override;
     int32_t PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) override;
-    void SampleListeNeu() override { rec("SampleListeNeu"); }
-    int32_t linkerTakt() override { return links; }
+    void NewSampleListe() override { rec("SampleListeNeu"); }
+    int32_t leftBar() override { return leftCh; }
     int32_t sichtbareTakte() override { return sichtbar; }
-    int32_t spurVersatz() override { return versatz; }
-    void linkerTaktSetzen(int32_t takt) override;
-    void arrangerNeu() override { rec("arrangerNeu"); }
-    void rotTaktGezeigt(int32_t alt, int32_t neu) override;
+    int32_t trackOffset() override { return versatz; }
+    void setLeftBar(int32_t takt) override;
+    void arrangerNew() override { rec("arrangerNeu"); }
+    void redBarShown(int32_t alt, int32_t neu) override;
 
-    std::function<void(std::string_view)> beiStop;  // e.g. the player's stopUndExportKern
-    std::function<int32_t(const std::string&)> laenge;
-    std::function<int32_t(int32_t, int32_t, int32_t)> einfuegen;
-    int32_t importErgebnis = 10200;
-    int32_t links = 0, sichtbar = 22, versatz = 0;
+    std::function<void(std::string_view)> onStop;  // e.g. the player's stopAndExportCore
+    std::function<int32_t(const std::string&)> len;
+    std::function<int32_t(int32_t, int32_t, int32_t)> insert;
+    int32_t importResult = 10200;
+    int32_t leftCh = 0, sichtbar = 22, versatz = 0;
 
   private:
     void rec(std::string z) {
-        if (a_) a_->eintragen(std::move(z));
+        if (a_) a_->enter(std::move(z));
     }
-    Aufzeichnung* a_;
+    CallLog* a_;
 };
 
-class Oberflaeche : public OberflaechePort {
+class Surface : public SurfacePort {
   public:
-    explicit Oberflaeche(Aufzeichnung* a = nullptr) : a_(a) {}
+    explicit Surface(CallLog* a = nullptr) : a_(a) {}
     int16_t elementZustand(int32_t onr) override;
     void elementSetzen(int32_t onr, int16_t zustand) override;
-    bool seiteAktiv(int32_t bit) override { return (seiten & bit) != 0; }
-    void Textanzeige(std::string_view feld, std::string_view text) override;
+    bool pageActive(int32_t bit) override { return (seiten & bit) != 0; }
+    void Textanzeige(std::string_view fieldText, std::string_view text) override;
     void ZeigeVU(int32_t index, double wert) override;
-    int32_t MeldungsBox(int textPrompt, int buttons, int textTitel) override;
-    void sanduhr(bool an) override;
-    void schlafen(int32_t ms) override;
-    void log(std::string_view zeile) override;
+    int32_t MeldungsBox(int textPrompt, int buttons, int textTitle) override;
+    void hourglass(bool an) override;
+    void pauses(int32_t ms) override;
+    void log(std::string_view rowIndex) override;
     void routine(std::string_view name) override;
 
-    std::map<int32_t, int16_t> elemente;
+    std::map<int32_t, int16_t> elements;
     int32_t seiten = 1;
-    int meldungen = 0;
-    bool vuAufzeichnen = false, logAufzeichnen = true, schlafAufzeichnen = true;
+    int messageLog = 0;
+    bool recordVu = false, recordLog = true, recordSleep = true;
 
   private:
     void rec(std::string z) {
-        if (a_) a_->eintragen(std::move(z));
+        if (a_) a_->enter(std::move(z));
     }
-    Aufzeichnung* a_;
+    CallLog* a_;
 };
 
 // All fakes together on one recording.
-struct Alle {
-    Aufzeichnung aufzeichnung;
-    Engine engine{&aufzeichnung};
-    Endstufe endstufe{&aufzeichnung};
-    Visualiser visualiser{&aufzeichnung};
-    EffektStudio effektStudio{&aufzeichnung};
-    SongSeite songSeite{&aufzeichnung};
-    Oberflaeche ui{&aufzeichnung};
+struct AllCalls {
+    CallLog callLog;
+    Engine engine{&callLog};
+    Endstufe endstufe{&callLog};
+    Visualiser visualiser{&callLog};
+    EffectStudio effectStudio{&callLog};
+    SongPage songPage{&callLog};
+    Surface ui{&callLog};
 };
 
 }  // namespace yx::playback::fake

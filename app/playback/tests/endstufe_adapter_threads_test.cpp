@@ -18,30 +18,30 @@ class EndstufeAdapter : public com::testing::ComRoot {};
 
 TEST_F(EndstufeAdapter, FeedSetUpStartsTheStageAndTheWorkerTakesPartsInRingOrder) {
     ASSERT_TRUE(com::registerLibrary(place(YX_ENDSTUFE_LIBRARY, sys::programFolder(), "Yx_Endstufe")).isOk());
-    EndstufeControl stufe;
-    ASSERT_TRUE(stufe.vorhanden());
-    fake::Alle f;
-    song::SongContext song(song::EditionBauen(song::EditionArt::Rilo3));
-    WiedergabeZustand z;
-    Abspieler ab(song, z, {f.engine, stufe, f.visualiser, f.effektStudio, f.songSeite, f.ui});
+    EndstufeControl stageRef;
+    ASSERT_TRUE(stageRef.present());
+    fake::AllCalls f;
+    song::SongContext song(song::BuildEdition(song::EditionArt::Rilo3));
+    PlaybackState z;
+    SongPlayer ab(song, z, {f.engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui});
     std::vector<int16_t> ring(4 * 226800 / 2, 321);
-    f.engine.ringAdresse = reinterpret_cast<intptr_t>(ring.data());
+    f.engine.ringAddress = reinterpret_cast<intptr_t>(ring.data());
     f.engine.playStatus = 1;
     ab.PlayBufferUpdate();
     EXPECT_TRUE(ab.FeedAktiv);
     for (long i = 0; i < 20000000 && ab.RingTeilZaehler.load() < 2; ++i) std::this_thread::yield();
-    stufe.PlaybackStop();
+    stageRef.PlaybackStop();
     EXPECT_EQ(ab.RingTeilZaehler.load(), 2);  // the silent virtual device consumes no half
-    EXPECT_EQ(stufe.GetPlayTime(), 0);
+    EXPECT_EQ(stageRef.GetPlayTime(), 0);
 }
 
 TEST_F(EndstufeAdapter, WithoutTheControlEveryMemberIsANoOp) {
-    EndstufeControl stufe("YX_FEHLT.Nichts");
-    EXPECT_FALSE(stufe.vorhanden());
-    stufe.PlaybackStart();
-    stufe.SetPlaybackPitch(500);
-    EXPECT_EQ(stufe.GetPlayTime(), 0);
-    EXPECT_EQ(stufe.GetPeekLeft(), 0);
+    EndstufeControl stageRef("YX_FEHLT.Nichts");
+    EXPECT_FALSE(stageRef.present());
+    stageRef.PlaybackStart();
+    stageRef.SetPlaybackPitch(500);
+    EXPECT_EQ(stageRef.GetPlayTime(), 0);
+    EXPECT_EQ(stageRef.GetPeekLeft(), 0);
 }
 
 }  // namespace

@@ -21,11 +21,11 @@
 namespace yx::playback {
 namespace {
 
-using test::kSongEnde;
-using test::kTakt;
-using test::Referenz;
-using test::referenz;
-using test::vergleichen;
+using test::kSongEnd;
+using test::kBar;
+using test::Reference;
+using test::expected;
+using test::compare;
 
 class EngineIntegration : public ::testing::Test {
   protected:
@@ -49,109 +49,109 @@ class EngineIntegration : public ::testing::Test {
 
 // The output stage stand-in: keeps what it is handed (parts while playing, export values
 // during a WAV export).
-class Mitschnitt : public fake::Endstufe {
+class Capture : public fake::Endstufe {
   public:
     void AddPlaybackBuffer(intptr_t address) override {
         const auto* p = reinterpret_cast<const uint8_t*>(address);
-        aufnahme.insert(aufnahme.end(), p, p + 226800);
+        recordingFlag.insert(recordingFlag.end(), p, p + 226800);
     }
     void ExportFileNext(intptr_t address, int32_t values) override {
         const auto* p = reinterpret_cast<const uint8_t*>(address);
-        exportDaten.insert(exportDaten.end(), p, p + size_t(values) * 2);
+        exportData.insert(exportData.end(), p, p + size_t(values) * 2);
     }
-    std::vector<uint8_t> aufnahme, exportDaten;
+    std::vector<uint8_t> recordingFlag, exportData;
 };
 
-class Lauf {
+class PlaybackRun {
   public:
-    Lauf() : song(song::EditionBauen(song::EditionArt::Rilo3)) {
-        ab = std::make_unique<Abspieler>(song, z, Nachbarn{engine, stufe, f.visualiser, f.effektStudio, f.songSeite, f.ui});
-        f.songSeite.beiStop = [this](std::string_view) {
-            ab->stopUndExportKern();
+    PlaybackRun() : song(song::BuildEdition(song::EditionArt::Rilo3)) {
+        ab = std::make_unique<SongPlayer>(song, z, PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui});
+        f.songPage.onStop = [this](std::string_view) {
+            ab->stopAndExportCore();
             ab->ExportAktiv = false;  // the export's own stop finishes the file
         };
-        ab->loopTabelleUebergeben();
-        test::liedAnlegen(song);
+        ab->handLoopTable();
+        test::createSong(song);
     }
-    // The main loop's tick until playback stops (or `bisBytes` are captured); the stand-in
+    // The main loop's tick until playback stops (or `toBytes` are captured); the stand-in
     // stage takes both halves at the start and then one part per half played, and plays
     // 2940 bytes per tick of what it holds. Returns the ticks played after the song end.
-    int spielen(size_t bisBytes = 0) {
+    int startPlay(size_t toBytes = 0) {
         ab->PlayInit("Normal");
         EXPECT_EQ(z.Spielt, -1);
-        int nachEnde = 0;
+        int afterEnd = 0;
         for (int tick = 0; z.Spielt != 0 && tick < 200000; ++tick) {
             ab->PlayBufferUpdate();
             engine.DPlayUpdate();
             const int32_t k = ab->RingTeilZaehler.load();
             if (!ab->ExportAktiv && ab->FeedAktiv) {
-                if (engine.REffekt("GetPlayFertig", 0) >= int64_t(k + 1) * 226800 && k < 2 + stufe.spielZeit / 226800)
-                    stufe.feuernAufWorker(1);
-                if (k >= 2) stufe.spielZeit = std::min<int32_t>(stufe.spielZeit + 2940, k * 226800);
+                if (engine.REffekt("GetPlayFertig", 0) >= int64_t(k + 1) * 226800 && k < 2 + stageRef.playTimeNow / 226800)
+                    stageRef.fireOnWorker(1);
+                if (k >= 2) stageRef.playTimeNow = std::min<int32_t>(stageRef.playTimeNow + 2940, k * 226800);
             }
-            const int32_t gespielt = ab->ExportAktiv ? ab->ExportBytes : stufe.spielZeit.load();
-            if (gespielt >= kSongEnde - int32_t(ab->StartBytes.units() / 10000)) ++nachEnde;
+            const int32_t playedFrames = ab->ExportAktiv ? ab->ExportBytes : stageRef.playTimeNow.load();
+            if (playedFrames >= kSongEnd - int32_t(ab->StartBytes.units() / 10000)) ++afterEnd;
             if (z.Spielt != 0) ab->PlayUpdate(0);
-            if (bisBytes > 0 && stufe.aufnahme.size() >= bisBytes) ab->AllStop("Normal");
+            if (toBytes > 0 && stageRef.recordingFlag.size() >= toBytes) ab->AllStop("Normal");
             // The engine thread refills the file streams between ticks, as it has a whole
             // tick to do so in the program; give it a moment (nothing here measures time).
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
         EXPECT_EQ(z.Spielt, 0);
-        return nachEnde;
+        return afterEnd;
     }
 
-    Zul32d5Maschine engine;
-    Mitschnitt stufe;
-    fake::Alle f;
+    Zul32d5Engine engine;
+    Capture stageRef;
+    fake::AllCalls f;
     song::SongContext song;
-    WiedergabeZustand z;
-    std::unique_ptr<Abspieler> ab;
+    PlaybackState z;
+    std::unique_ptr<SongPlayer> ab;
 };
 
 TEST_F(EngineIntegration, SongPlaysFromBarZeroToItsEndAndEqualsTheReferenceMix) {
-    const Referenz ref = referenz();
-    Lauf l;
-    EXPECT_LE(l.spielen(), 1);  // stopped within one tick of the song end
+    const Reference ref = expected();
+    PlaybackRun l;
+    EXPECT_LE(l.startPlay(), 1);  // stopped within one tick of the song end
     EXPECT_TRUE(l.ab->SongEndeErreicht);
-    EXPECT_EQ(l.ab->Unterlaeufe.load(), 0);
-    vergleichen(l.stufe.aufnahme, 0, ref, 0, ref.links.size(), "from bar 0");
-    size_t laut = 0;
-    for (int16_t v : ref.links) laut += v != 0;
-    EXPECT_GT(laut, ref.links.size() / 2);
-    EXPECT_LT(laut, ref.links.size() * 4 / 5);  // the gap between bars 4 and 6 is silent
+    EXPECT_EQ(l.ab->Underruns.load(), 0);
+    compare(l.stageRef.recordingFlag, 0, ref, 0, ref.leftCh.size(), "from bar 0");
+    size_t loud = 0;
+    for (int16_t v : ref.leftCh) loud += v != 0;
+    EXPECT_GT(loud, ref.leftCh.size() / 2);
+    EXPECT_LT(loud, ref.leftCh.size() * 4 / 5);  // the gap between bars 4 and 6 is silent
 }
 
 TEST_F(EngineIntegration, StartAtBarTwoPlaysAPlacementFromItsMiddle) {
-    const Referenz ref = referenz();
-    Lauf l;
+    const Reference ref = expected();
+    PlaybackRun l;
     l.ab->RotTakt = 2;
-    EXPECT_LE(l.spielen(), 1);
-    vergleichen(l.stufe.aufnahme, 0, ref, 2 * kTakt / 4, ref.links.size() - 2 * kTakt / 4, "from bar 2");
+    EXPECT_LE(l.startPlay(), 1);
+    compare(l.stageRef.recordingFlag, 0, ref, 2 * kBar / 4, ref.leftCh.size() - 2 * kBar / 4, "from bar 2");
 }
 
 TEST_F(EngineIntegration, TwoBarLoopRangeRepeatsThreeTimes) {
-    const Referenz ref = referenz();
-    Lauf l;
+    const Reference ref = expected();
+    PlaybackRun l;
     l.ab->LoopSchalter = true;
     l.ab->LoopLinks = 3;
     l.ab->LoopRechts = 4;
-    l.spielen(size_t(6 * kTakt));
-    EXPECT_EQ(l.ab->Unterlaeufe.load(), 0);
+    l.startPlay(size_t(6 * kBar));
+    EXPECT_EQ(l.ab->Underruns.load(), 0);
     for (int pass = 0; pass < 3; ++pass)
-        vergleichen(l.stufe.aufnahme, size_t(pass) * 2 * kTakt, ref, 2 * kTakt / 4, 2 * kTakt / 4, ("loop pass " + std::to_string(pass)).c_str());
+        compare(l.stageRef.recordingFlag, size_t(pass) * 2 * kBar, ref, 2 * kBar / 4, 2 * kBar / 4, ("loop pass " + std::to_string(pass)).c_str());
 }
 
 TEST_F(EngineIntegration, WavExportIsWrittenTickByTick) {
-    const Referenz ref = referenz();
-    Lauf l;
+    const Reference ref = expected();
+    PlaybackRun l;
     l.ab->ExportAktiv = true;
-    l.ab->ExportLaenge = kSongEnde;
-    l.spielen();
+    l.ab->ExportLaenge = kSongEnd;
+    l.startPlay();
     EXPECT_TRUE(l.ab->SongEndeErreicht);
-    EXPECT_EQ(l.stufe.exportDaten.size(), size_t(kSongEnde));
-    vergleichen(l.stufe.exportDaten, 0, ref, 0, ref.links.size(), "export");
-    EXPECT_TRUE(l.stufe.aufnahme.empty());  // nothing went to the stage's player
+    EXPECT_EQ(l.stageRef.exportData.size(), size_t(kSongEnd));
+    compare(l.stageRef.exportData, 0, ref, 0, ref.leftCh.size(), "export");
+    EXPECT_TRUE(l.stageRef.recordingFlag.empty());  // nothing went to the stage's player
 }
 
 }  // namespace

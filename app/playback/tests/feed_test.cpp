@@ -3,14 +3,14 @@
 #include "app/playback/tests/fixture.h"
 
 using namespace yx::playback;
-using yx::playback::test::Spieler;
+using yx::playback::test::PlayerFixture;
 using yx::song::EditionArt;
 
 namespace {
 // A started song whose engine reports its first data.
-void gestartet(Spieler& s) {
+void gestartet(PlayerFixture& s) {
     s.sample(20, 4);
-    s.platz(0, 0, 20);
+    s.space(0, 0, 20);
     s.ab.PlayInit("Normal");
     s.f.engine.playStatus = 1;
 }
@@ -20,39 +20,39 @@ TEST(Feed, SetUpOncePerStartWithPartSizesByEdition) {
     for (auto [art, teil, rahmen] : {std::tuple{EditionArt::Kolbo, 235200, 58800},
                                      std::tuple{EditionArt::Rilo3, 226800, 56700},
                                      std::tuple{EditionArt::Special, 226800, 56700}}) {
-        Spieler s(art);
+        PlayerFixture s(art);
         gestartet(s);
-        s.f.aufzeichnung.leeren();
+        s.f.callLog.clearAll();
         s.ab.RingTeilZaehler = 7;
         s.ab.PlayBufferUpdate();
         EXPECT_TRUE(s.ab.FeedAktiv);
         EXPECT_EQ(s.ab.RingTeilBytes.load(), teil);
         EXPECT_EQ(s.ab.RingTeilZaehler.load(), 0);
-        EXPECT_EQ(s.zeilenMit("SetPlaybackBufferlen"),
+        EXPECT_EQ(s.rowsWith("SetPlaybackBufferlen"),
                   std::vector<std::string>{"SetPlaybackBufferlen(" + std::to_string(rahmen) + ")"});
         // The stage restarts after the start is acknowledged, between two pitch nudges.
         EXPECT_LT(s.index("REffekt(PlaySimmulation,0)"), s.index("PlaybackStart"));
         EXPECT_LT(s.index("PlaybackStop"), s.index("PlaybackStart"));
         EXPECT_LT(s.index("PlaybackStart"), s.index("Sleep(35)"));
-        s.f.aufzeichnung.leeren();
+        s.f.callLog.clearAll();
         s.ab.PlayBufferUpdate();  // acknowledged: no second set-up
-        EXPECT_TRUE(s.zeilenMit("PlaybackStart").empty());
+        EXPECT_TRUE(s.rowsWith("PlaybackStart").empty());
     }
 }
 
 TEST(Feed, FirstTwoPlayTimeChangesReportZeroAndEveryNudgeIs499Then500) {
-    Spieler s;
+    PlayerFixture s;
     gestartet(s);
-    s.f.visualiser.istAktiv = true;
+    s.f.visualiser.isActive = true;
     s.ab.PlayBufferUpdate();
-    std::vector<intptr_t> gemeldet;
+    std::vector<intptr_t> reported;
     for (int32_t zeit : {1000, 2000, 3000, 3000, 4000}) {
-        s.f.endstufe.spielZeit = zeit;
+        s.f.endstufe.playTimeNow = zeit;
         s.ab.PlayBufferUpdate();
-        gemeldet.push_back(s.f.engine.letzteSpielZeit);
+        reported.push_back(s.f.engine.lastPlayTime);
     }
-    EXPECT_EQ(gemeldet, (std::vector<intptr_t>{0, 0, 3000, 3000, 4000}));
-    EXPECT_EQ(s.f.visualiser.zeiten.back(), 23);  // round(4000 / 176.4)
+    EXPECT_EQ(reported, (std::vector<intptr_t>{0, 0, 3000, 3000, 4000}));
+    EXPECT_EQ(s.f.visualiser.timeList.back(), 23);  // round(4000 / 176.4)
     const auto& p = s.f.endstufe.pitches;
     ASSERT_FALSE(p.empty());
     // After the start's single 500, the pitch only ever moves as 499 then 500.
@@ -64,22 +64,22 @@ TEST(Feed, FirstTwoPlayTimeChangesReportZeroAndEveryNudgeIs499Then500) {
 }
 
 TEST(Feed, HandlerHandsOnRingPartsInOrderAndCountsUnderruns) {
-    Spieler s;
+    PlayerFixture s;
     gestartet(s);
     s.ab.PlayBufferUpdate();
-    const intptr_t ring = s.f.engine.ringAdresse;
-    s.f.engine.playFertig = 3 * 226800;  // three parts rendered
-    for (int i = 0; i < 5; ++i) s.ab.PufferFertig();
-    const std::vector<intptr_t> erwartet = {ring, ring + 226800, ring + 2 * 226800, ring + 3 * 226800, ring};
-    EXPECT_EQ(s.f.endstufe.puffer(), erwartet);
+    const intptr_t ring = s.f.engine.ringAddress;
+    s.f.engine.playDone = 3 * 226800;  // three parts rendered
+    for (int i = 0; i < 5; ++i) s.ab.BufferFinished();
+    const std::vector<intptr_t> expected = {ring, ring + 226800, ring + 2 * 226800, ring + 3 * 226800, ring};
+    EXPECT_EQ(s.f.endstufe.puffer(), expected);
     EXPECT_EQ(s.ab.RingTeilZaehler.load(), 5);
-    EXPECT_EQ(s.ab.Unterlaeufe.load(), 2);
+    EXPECT_EQ(s.ab.Underruns.load(), 2);
 }
 
 TEST(Feed, WavExportWritesPartsAndAShorterLastPart) {
     struct F {
-        int32_t laenge;
-        std::vector<int32_t> werte;
+        int32_t len;
+        std::vector<int32_t> valueList;
     };
     const F tabelle[] = {
         {604800, {113400, 113400, 75600}},
@@ -87,57 +87,57 @@ TEST(Feed, WavExportWritesPartsAndAShorterLastPart) {
         {453600 + 66, {113400, 113400, 33}},
     };
     for (const auto& f : tabelle) {
-        Spieler s;
+        PlayerFixture s;
         gestartet(s);
         s.ab.ExportAktiv = true;
-        s.ab.ExportLaenge = f.laenge;
-        std::vector<intptr_t> spielZeiten;
+        s.ab.ExportLaenge = f.len;
+        std::vector<intptr_t> playTimes;
         for (int i = 0; i < 5; ++i) {
-            s.f.engine.playFertig = (i + 1) * 226800;
-            s.f.engine.letzteSpielZeit = -1;
+            s.f.engine.playDone = (i + 1) * 226800;
+            s.f.engine.lastPlayTime = -1;
             s.ab.PlayBufferUpdate();
-            spielZeiten.push_back(s.f.engine.letzteSpielZeit);
+            playTimes.push_back(s.f.engine.lastPlayTime);
         }
-        EXPECT_EQ(s.f.endstufe.exportWerte, f.werte) << f.laenge;
-        EXPECT_TRUE(s.zeilenMit("PlaybackStart").empty());
-        EXPECT_TRUE(s.zeilenMit("SetPlaybackBufferlen").empty());
+        EXPECT_EQ(s.f.endstufe.exportValues, f.valueList) << f.len;
+        EXPECT_TRUE(s.rowsWith("PlaybackStart").empty());
+        EXPECT_TRUE(s.rowsWith("SetPlaybackBufferlen").empty());
         // The engine's play time trails the export only once more than 400000 bytes are out.
-        EXPECT_EQ(spielZeiten, (std::vector<intptr_t>{0, -1, 413600, 640400, 867200})) << f.laenge;
+        EXPECT_EQ(playTimes, (std::vector<intptr_t>{0, -1, 413600, 640400, 867200})) << f.len;
     }
 }
 
 TEST(Feed, IdleFeedKeepsThePlayTimeAtZero) {
-    Spieler s;
-    s.f.endstufe.spielZeit = 5000;
+    PlayerFixture s;
+    s.f.endstufe.playTimeNow = 5000;
     s.ab.PlayBufferUpdate();
     EXPECT_FALSE(s.ab.FeedAktiv);
-    EXPECT_EQ(s.f.engine.letzteSpielZeit, 0);
-    EXPECT_EQ(s.f.engine.rtimerAufrufe, 2);
+    EXPECT_EQ(s.f.engine.lastPlayTime, 0);
+    EXPECT_EQ(s.f.engine.rtimerCalls, 2);
 }
 
 TEST(CursorCore, SongEndStopsWithinOneTickAndLoopPassesAreWalked) {
-    Spieler s;
+    PlayerFixture s;
     s.sample(20, 2);
-    s.platz(0, 0, 20);
+    s.space(0, 0, 20);
     s.ab.PlayInit("Normal");
     EXPECT_EQ(s.ab.FadenTabelle[1], 604800);
-    s.spielZeit(604799);
+    s.playTimeNow(604799);
     s.ab.PlayUpdate(0);
     EXPECT_EQ(s.zustand.Spielt, -1);
     EXPECT_EQ(s.ab.SongPositionBytes, 604799);
-    s.spielZeit(604800);
+    s.playTimeNow(604800);
     s.ab.PlayUpdate(0);
     EXPECT_EQ(s.zustand.Spielt, 0);
     EXPECT_TRUE(s.ab.SongEndeErreicht);
     EXPECT_EQ(s.ab.RotTakt, 2);
 
-    Spieler w;  // whole-song loop: the position starts over after each pass
+    PlayerFixture w;  // whole-song loop: the position starts over after each pass
     w.sample(20, 2);
-    w.platz(0, 0, 20);
+    w.space(0, 0, 20);
     w.ab.LoopSchalter = true;
     w.ab.PlayInit("Normal");
     for (int32_t zeit : {300000, 700000, 1300000}) {
-        w.spielZeit(zeit);
+        w.playTimeNow(zeit);
         w.ab.PlayUpdate(0);
         EXPECT_EQ(w.zustand.Spielt, -1);
         EXPECT_EQ(w.ab.SongPositionBytes, zeit % 604800) << zeit;
@@ -145,24 +145,24 @@ TEST(CursorCore, SongEndStopsWithinOneTickAndLoopPassesAreWalked) {
 }
 
 TEST(CursorCore, BelowThirtyTwoBytesNothingMovesAndTheMouseIsRestoredOnce) {
-    Spieler s;
+    PlayerFixture s;
     s.sample(20, 2);
-    s.platz(0, 0, 20);
+    s.space(0, 0, 20);
     s.ab.PlayInit("Normal");
     s.ab.DrumNeustart = true;
-    s.f.aufzeichnung.leeren();
-    s.spielZeit(31);
+    s.f.callLog.clearAll();
+    s.playTimeNow(31);
     s.ab.PlotFaden();
-    EXPECT_TRUE(s.f.aufzeichnung.zeilen().empty());
-    s.spielZeit(32);
+    EXPECT_TRUE(s.f.callLog.lineList().empty());
+    s.playTimeNow(32);
     s.ab.PlotFaden();
     s.ab.PlotFaden();
-    EXPECT_EQ(s.zeilenMit("sanduhr"), std::vector<std::string>{"sanduhr(aus)"});
-    EXPECT_EQ(s.zeilenMit("DrumPlay"), std::vector<std::string>{"DrumPlay"});
+    EXPECT_EQ(s.rowsWith("sanduhr"), std::vector<std::string>{"sanduhr(aus)"});
+    EXPECT_EQ(s.rowsWith("DrumPlay"), std::vector<std::string>{"DrumPlay"});
 }
 
 TEST(CursorCore, AnEngineTimeBeyondTheLimitRequestsARestart) {
-    Spieler s;
+    PlayerFixture s;
     s.zustand.Spielt = -1;
     s.f.engine.agetTime = 1073741825;
     s.ab.PlotFaden();

@@ -6,7 +6,7 @@
 
 using namespace yx::playback;
 using yx::playback::fake::PlayEvent;
-using yx::playback::test::Spieler;
+using yx::playback::test::PlayerFixture;
 using yx::song::EditionArt;
 
 namespace {
@@ -15,7 +15,7 @@ PlayEvent ev(int32_t sample, int32_t track, int32_t start, int32_t length, int32
     return PlayEvent{sample, track, start, length, skip, gain, 0, 0, 0, {}, 0};
 }
 
-std::string zeige(const std::vector<PlayEvent>& v) {
+std::string show(const std::vector<PlayEvent>& v) {
     std::string s;
     for (const auto& e : v)
         s += "(" + std::to_string(e.sample) + "," + std::to_string(e.track) + "," + std::to_string(e.start) + "," +
@@ -23,90 +23,90 @@ std::string zeige(const std::vector<PlayEvent>& v) {
     return s;
 }
 
-struct Fall {
+struct Case {
     const char* name;
-    void (*aufbau)(Spieler&);
-    std::vector<PlayEvent> erwartet;
+    void (*setup)(PlayerFixture&);
+    std::vector<PlayEvent> expected;
 };
 
 }  // namespace
 
 // 302400 bytes per bar: 2362.5 bytes per tick.
 TEST(Sequencer, ArrangementBecomesPlayEvents) {
-    const std::vector<Fall> faelle = {
+    const std::vector<Case> cases = {
         {"placement before the cursor is skipped up to it",
-         [](Spieler& s) {
+         [](PlayerFixture& s) {
              s.sample(20, 4);
-             s.platz(0, 200, 20);
+             s.space(0, 200, 20);
              s.ab.RotTakt = 2;
          },
          {ev(20, 0, 0, 1077300, 132300, 256)}},
         {"a shorter gap cuts the sample at the next placement",
-         [](Spieler& s) {
+         [](PlayerFixture& s) {
              s.sample(20, 2);
-             s.platz(0, 0, 20);
-             s.platz(0, 128, 20);
+             s.space(0, 0, 20);
+             s.space(0, 128, 20);
          },
          {ev(20, 0, 0, 302400, 0, 256), ev(20, 0, 302400, 604800, 0, 256)}},
         {"a left trim of one tick skips 2362 bytes",
-         [](Spieler& s) {
+         [](PlayerFixture& s) {
              s.sample(20, 2);
-             s.platz(0, 0, 20, 1);
+             s.space(0, 0, 20, 1);
          },
          {ev(20, 0, 0, 602438, 2362, 256)}},
         {"a left trim of three ticks skips 7088 bytes",
-         [](Spieler& s) {
+         [](PlayerFixture& s) {
              s.sample(20, 2);
-             s.platz(0, 0, 20, 3);
+             s.space(0, 0, 20, 3);
          },
          {ev(20, 0, 0, 597712, 7088, 256)}},
         {"a right trim shortens the last placement",
-         [](Spieler& s) {
+         [](PlayerFixture& s) {
              s.sample(20, 2);
-             s.platz(1, 64, 20, 0, 128);
+             s.space(1, 64, 20, 0, 128);
          },
          {ev(20, 1, 151200, 302400, 0, 256)}},
     };
-    for (const auto& f : faelle) {
-        Spieler s;
-        f.aufbau(s);
+    for (const auto& f : cases) {
+        PlayerFixture s;
+        f.setup(s);
         s.ab.PlayInit("Normal");
-        EXPECT_EQ(s.f.engine.events, f.erwartet) << f.name << ": " << zeige(s.f.engine.events);
+        EXPECT_EQ(s.f.engine.events, f.expected) << f.name << ": " << show(s.f.engine.events);
     }
 }
 
 TEST(Sequencer, GainFromVolumeAndSongLevelRoundsHalvesToEven) {
     struct G {
         int16_t volume;
-        int32_t pegel;
+        int32_t levelValue;
         int32_t gain;
     };
     const G tabelle[] = {{0, 1000, 256},     {-16352, 1000, 0}, {-16288, 1000, 2},
                          {-16224, 1000, 2},  {16383, 1000, 512}, {0, 500, 128}};
     for (const auto& g : tabelle) {
-        Spieler s;
+        PlayerFixture s;
         s.sample(20, 1);
-        s.platz(0, 0, 20, 0, 0, g.volume);
-        s.ab.SongPegel = g.pegel;
+        s.space(0, 0, 20, 0, 0, g.volume);
+        s.ab.SongPegel = g.levelValue;
         s.ab.PlayInit("Normal");
         ASSERT_EQ(s.f.engine.events.size(), 1u);
-        EXPECT_EQ(s.f.engine.events[0].gain, g.gain) << g.volume << " at " << g.pegel;
+        EXPECT_EQ(s.f.engine.events[0].gain, g.gain) << g.volume << " at " << g.levelValue;
     }
 }
 
 TEST(Sequencer, PlayEventCarriesTheStateCellAndATerminatedNameOfAtLeast260Bytes) {
-    Spieler s;
+    PlayerFixture s;
     s.sample(20, 1);
-    s.platz(0, 0, 20);
-    size_t platz = 0;
-    s.f.engine.nameSchreiben = [&](char* name) {
-        platz = 260;
+    s.space(0, 0, 20);
+    size_t space = 0;
+    s.f.engine.writeName = [&](char* name) {
+        space = 260;
         name[259] = 'x';  // the buffer holds 260 bytes
         std::memcpy(name, "c:\\neu.wav", 11);
     };
     s.ab.PlayInit("Normal");
     ASSERT_EQ(s.f.engine.events.size(), 1u);
-    EXPECT_EQ(platz, 260u);
+    EXPECT_EQ(space, 260u);
     EXPECT_EQ(s.f.engine.events[0].zustand, 99);
     EXPECT_EQ(s.f.engine.events[0].dataLength, 0);
     EXPECT_EQ(s.song.Bib.Pfad[20], "c:\\neu.wav");  // copied back up to the terminator
@@ -121,7 +121,7 @@ TEST(Sequencer, ArchiveSamplesUseTheirContainerAndOtherStatesMakeNoEvent) {
     const A tabelle[] = {{2, true, 7},  {1, true, 7},  {6, true, 7},   {9, true, 9},
                          {3, true, 3},  {4, false, 0}, {0, false, 0}, {10, false, 0}};
     for (const auto& a : tabelle) {
-        Spieler s;
+        PlayerFixture s;
         s.sample(20, 1);
         s.song.Bib.setZustand(20, a.zustand);
         s.song.Bib.Groesse[20] = 5000;
@@ -129,7 +129,7 @@ TEST(Sequencer, ArchiveSamplesUseTheirContainerAndOtherStatesMakeNoEvent) {
         s.song.Archive.HauptArchiv = 7;  // also serves states 1 and 6 while their own archives are closed
         s.song.Archive.ExtraArchiv = 9;
         s.song.Archive.KitArchiv1 = 3;
-        s.platz(0, 0, 20);
+        s.space(0, 0, 20);
         s.ab.PlayInit("Normal");
         ASSERT_EQ(s.f.engine.events.size(), a.event ? 1u : 0u) << a.zustand;
         if (a.event) {
@@ -141,16 +141,16 @@ TEST(Sequencer, ArchiveSamplesUseTheirContainerAndOtherStatesMakeNoEvent) {
 }
 
 TEST(Sequencer, LoopModeCutsAtTheLoopEndAndReplaysFromTheLoopStart) {
-    Spieler s;
+    PlayerFixture s;
     s.sample(20, 2);
-    s.platz(0, 0, 20);    // begins before the loop start (bar 2)
-    s.platz(1, 256, 20);  // runs past the loop end (bar 3)
+    s.space(0, 0, 20);    // begins before the loop start (bar 2)
+    s.space(1, 256, 20);  // runs past the loop end (bar 3)
     s.ab.LoopSchalter = true;
     s.ab.LoopLinks = 2;
     s.ab.LoopRechts = 3;
     s.ab.RotTakt = 1;
     s.ab.PlayInit("Normal");
-    const std::vector<PlayEvent> erwartet = {
+    const std::vector<PlayEvent> expected = {
         ev(20, 0, 0, 302400, 302400, 256),        // from the loop start on
         ev(20, 1, 302400, 302400, 0, 256),        // cut at the loop end
         ev(20, 0, 604800, 302400, 302400, 256),   // the second pass, again from the loop start
@@ -158,33 +158,33 @@ TEST(Sequencer, LoopModeCutsAtTheLoopEndAndReplaysFromTheLoopStart) {
         ev(20, 0, 1209600, 302400, 302400, 256),  // the third pass is within five bars too
         ev(20, 1, 1512000, 302400, 0, 256),
     };
-    EXPECT_EQ(s.f.engine.events, erwartet) << zeige(s.f.engine.events);
+    EXPECT_EQ(s.f.engine.events, expected) << show(s.f.engine.events);
     EXPECT_EQ(s.ab.LoopTabelle[1].load(), 604800);
 }
 
 TEST(Sequencer, WholeSongLoopRestartsFromTickZeroNotFromTheCursor) {
-    Spieler s;
+    PlayerFixture s;
     s.sample(20, 1);
-    s.platz(0, 0, 20);
-    s.platz(0, 256, 20);
+    s.space(0, 0, 20);
+    s.space(0, 256, 20);
     s.ab.LoopSchalter = true;
     s.ab.RotTakt = 2;
     s.ab.PlayInit("Normal");
-    const std::vector<PlayEvent> erwartet = {
+    const std::vector<PlayEvent> expected = {
         ev(20, 0, 0, 302400, 0, 256),
         ev(20, 0, 302400, 302400, 0, 256),  // tick 0 of the second pass
         ev(20, 0, 907200, 302400, 0, 256),
         ev(20, 0, 1209600, 302400, 0, 256),  // the third pass
     };
-    EXPECT_EQ(s.f.engine.events, erwartet) << zeige(s.f.engine.events);
+    EXPECT_EQ(s.f.engine.events, expected) << show(s.f.engine.events);
     EXPECT_EQ(s.ab.LoopTabelle[1].load(), 302400);
 }
 
 TEST(Sequencer, LoopRangeMovesACursorOutsideItToTheLoopStart) {
-    Spieler s;
+    PlayerFixture s;
     s.sample(20, 3);
-    s.platz(0, 256, 20);
-    s.platz(1, 1280, 20);
+    s.space(0, 256, 20);
+    s.space(1, 1280, 20);
     s.ab.LoopSchalter = true;
     s.ab.LoopLinks = 3;
     s.ab.LoopRechts = 5;
@@ -197,15 +197,15 @@ TEST(Sequencer, LoopRangeMovesACursorOutsideItToTheLoopStart) {
 }
 
 TEST(Sequencer, PassHundredWrapsTheIndexAndWritesEntryZero) {
-    Spieler s;
+    PlayerFixture s;
     s.sample(20, 1);
-    s.platz(0, 0, 20);
+    s.space(0, 0, 20);
     s.ab.LoopSchalter = true;
     s.ab.PlayInit("Normal");
-    int laeufe = 0;
-    while (s.ab.LoopIndex != 1 && laeufe < 500) {
-        ++laeufe;
-        s.spielZeit(laeufe * 302400);
+    int runCount = 0;
+    while (s.ab.LoopIndex != 1 && runCount < 500) {
+        ++runCount;
+        s.playTimeNow(runCount * 302400);
         s.ab.PlayUpdate(0);
     }
     EXPECT_EQ(s.ab.LoopIndex, 1);
@@ -215,10 +215,10 @@ TEST(Sequencer, PassHundredWrapsTheIndexAndWritesEntryZero) {
 }
 
 TEST(Sequencer, DrumTrackAdvancesButMakesNoEvents) {
-    Spieler s;
+    PlayerFixture s;
     s.sample(7300, 1);
-    s.platz(32, 0, 7300);
-    s.platz(32, 128, 7300);
+    s.space(32, 0, 7300);
+    s.space(32, 128, 7300);
     s.ab.PlayInit("Normal");
     EXPECT_TRUE(s.f.engine.events.empty());
     EXPECT_EQ(s.ab.GeplantBis[32], 255);
@@ -230,10 +230,10 @@ TEST(Sequencer, SoloMuteAndTheDrumChannel) {
         EditionArt art;
         std::vector<int32_t> solo, mute;
         std::vector<std::pair<int32_t, int16_t>> lautsprecher;
-        std::vector<int32_t> spurenKlingen;
+        std::vector<int32_t> tracksSounding;
         intptr_t drumMute;
     };
-    const std::vector<S> faelle = {
+    const std::vector<S> cases = {
         {"no solo", EditionArt::Rilo3, {}, {}, {}, {0, 1, 16, 17, 31}, 0},
         {"only solo tracks sound", EditionArt::Rilo3, {1, 17}, {}, {}, {1, 17}, 1},
         {"mute silences", EditionArt::Rilo3, {}, {0, 31}, {}, {1, 16, 17}, 0},
@@ -244,19 +244,19 @@ TEST(Sequencer, SoloMuteAndTheDrumChannel) {
         {"special: speakers for tracks below 16, Mute above", EditionArt::Special, {}, {16},
          {{970 + 1, 1}, {987 + 31, 0}}, {1, 17, 31}, 0},
     };
-    for (const auto& f : faelle) {
-        Spieler s(f.art);
+    for (const auto& f : cases) {
+        PlayerFixture s(f.art);
         s.sample(20, 1);
-        for (int32_t t : {0, 1, 16, 17, 31}) s.platz(t, 0, 20);
-        for (int32_t t : f.solo) s.song.Kopf.Solo[static_cast<size_t>(t)] = 1;
-        for (int32_t t : f.mute) s.song.Kopf.Mute[static_cast<size_t>(t)] = 1;
-        for (auto [onr, v] : f.lautsprecher) s.f.ui.elemente[onr] = v;
-        s.f.engine.haeufigeAufzeichnen = true;
+        for (int32_t t : {0, 1, 16, 17, 31}) s.space(t, 0, 20);
+        for (int32_t t : f.solo) s.song.Header.Solo[static_cast<size_t>(t)] = 1;
+        for (int32_t t : f.mute) s.song.Header.Mute[static_cast<size_t>(t)] = 1;
+        for (auto [onr, v] : f.lautsprecher) s.f.ui.elements[onr] = v;
+        s.f.engine.recordFrequent = true;
         s.ab.PlayInit("Normal");
-        std::vector<int32_t> spuren;
-        for (const auto& e : s.f.engine.events) spuren.push_back(e.track);
-        EXPECT_EQ(spuren, f.spurenKlingen) << f.name;
-        const auto dm = s.zeilenMit("REffekt(DrumMute");
+        std::vector<int32_t> trackList;
+        for (const auto& e : s.f.engine.events) trackList.push_back(e.track);
+        EXPECT_EQ(trackList, f.tracksSounding) << f.name;
+        const auto dm = s.rowsWith("REffekt(DrumMute");
         ASSERT_FALSE(dm.empty());
         EXPECT_EQ(dm.back(), "REffekt(DrumMute," + std::to_string(f.drumMute) + ")") << f.name;
     }
@@ -264,20 +264,20 @@ TEST(Sequencer, SoloMuteAndTheDrumChannel) {
 
 TEST(Sequencer, StartLimitIsFourThousandBarsOnlyWhenTheSongFitsTheFirstWindow) {
     {
-        Spieler s;
+        PlayerFixture s;
         s.sample(20, 1);
-        s.platz(0, 0, 20);
-        s.platz(1, 600, 20);
+        s.space(0, 0, 20);
+        s.space(1, 600, 20);
         s.ab.PlayInit("Normal");
-        EXPECT_EQ(s.zeilenMit("AStart"), std::vector<std::string>{"AStart(1209600000)"});
+        EXPECT_EQ(s.rowsWith("AStart"), std::vector<std::string>{"AStart(1209600000)"});
     }
     {
-        Spieler s;
+        PlayerFixture s;
         s.sample(20, 1);
-        s.platz(0, 0, 20);
-        s.platz(1, 700, 20);
+        s.space(0, 0, 20);
+        s.space(1, 700, 20);
         s.ab.PlayInit("Normal");
-        EXPECT_EQ(s.zeilenMit("AStart"), std::vector<std::string>{"AStart(0)"});
+        EXPECT_EQ(s.rowsWith("AStart"), std::vector<std::string>{"AStart(0)"});
         // The first run of a start never closes a pass, however often it runs.
         s.zustand.Spielt = 0;
         for (int i = 0; i < 3; ++i) s.ab.PlayUpdate(1);
@@ -287,28 +287,28 @@ TEST(Sequencer, StartLimitIsFourThousandBarsOnlyWhenTheSongFitsTheFirstWindow) {
 }
 
 TEST(Sequencer, PlacementsAreHandedOverExactlyWhenTheyEnterTheFiveBarWindow) {
-    Spieler s;
+    PlayerFixture s;
     s.sample(20, 1);
-    std::vector<int32_t> positionen;
+    std::vector<int32_t> positions;
     for (int32_t pos = 0; pos < 40 * 128; pos += 96) {
-        s.platz(0, pos, 20);
-        positionen.push_back(pos);
+        s.space(0, pos, 20);
+        positions.push_back(pos);
     }
     s.ab.PlayInit("Normal");
-    int32_t letzteApos = 0;
+    int32_t lastApos = 0;
     for (int32_t zeit = 0; zeit < 36 * 302400; zeit += 37000) {
-        s.spielZeit(zeit);
+        s.playTimeNow(zeit);
         s.ab.PlayUpdate(0);
-        const double fenster = 640 + (static_cast<double>(zeit) + 0) * 128 / 302400;
-        size_t faellig = 0;
-        for (int32_t p : positionen)
-            if (p <= fenster) ++faellig;
-        ASSERT_EQ(s.f.engine.events.size(), faellig) << "at " << zeit;
-        for (int32_t a : s.f.engine.aposWerte) {
+        const double mainWindow = 640 + (static_cast<double>(zeit) + 0) * 128 / 302400;
+        size_t due = 0;
+        for (int32_t p : positions)
+            if (p <= mainWindow) ++due;
+        ASSERT_EQ(s.f.engine.events.size(), due) << "at " << zeit;
+        for (int32_t a : s.f.engine.aposValues) {
             if (a == 4000 * 302400) continue;  // a closed song pass opens the limit once per run
-            ASSERT_GE(a, letzteApos);
-            letzteApos = a;
+            ASSERT_GE(a, lastApos);
+            lastApos = a;
         }
-        s.f.engine.aposWerte.clear();
+        s.f.engine.aposValues.clear();
     }
 }

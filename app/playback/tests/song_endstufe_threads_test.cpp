@@ -31,11 +31,11 @@
 namespace yx::playback {
 namespace {
 
-using test::kSongEnde;
-using test::kTakt;
-using test::Referenz;
-using test::referenz;
-using test::vergleichen;
+using test::kSongEnd;
+using test::kBar;
+using test::Reference;
+using test::expected;
+using test::compare;
 
 // A tick is about 20 ms of device time. 881 frames never leave the device's play cursor
 // exactly on the start of the stage's ring (35280 frames) within a song, where the stream
@@ -45,84 +45,84 @@ constexpr int64_t kTickMs = 20;
 constexpr int kMaxTicks = 5000;
 // A bound on waiting for threads that are merely slow (sanitisers, a loaded machine); only a
 // thread that never comes back to its sleep reaches it.
-constexpr int64_t kGeduldMs = 120000;
+constexpr int64_t kPatienceMs = 120000;
 
 // Drives the virtual clock. Between ticks the test moves it in lock step with the threads.
 // While the host thread itself waits inside a transport call (the engine's start and stop
 // poll the clock for the engine thread's answer), a helper moves it on in 1 ms steps, each
 // only once both the host thread and the engine thread sleep.
-class Taktgeber {
+class Metronome {
   public:
-    Taktgeber() : helfer_([this] { freilauf(); }) {}
-    ~Taktgeber() {
+    Metronome() : helper_([this] { freerun(); }) {}
+    ~Metronome() {
         {
             std::lock_guard<std::mutex> l(m_);
-            ende_ = true;
+            end_ = true;
         }
         cv_.notify_all();
-        helfer_.join();
+        helper_.join();
     }
-    Taktgeber(const Taktgeber&) = delete;
-    Taktgeber& operator=(const Taktgeber&) = delete;
+    Metronome(const Metronome&) = delete;
+    Metronome& operator=(const Metronome&) = delete;
 
     template <class F>
-    auto frei(F&& f) {
+    auto freeSpace(F&& f) {
         {
             std::lock_guard<std::mutex> l(m_);
-            frei_ = true;
+            free_ = true;
         }
         cv_.notify_all();
         auto r = f();
         std::lock_guard<std::mutex> l(m_);
-        frei_ = false;
+        free_ = false;
         return r;
     }
     // True once `threads` threads sleep on the clock.
-    bool ruhig(int threads) const { return uhr_.waitForSleepers(threads, kGeduldMs); }
-    void weiter(int64_t ms) { uhr_.advance(ms); }
+    bool quiet(int threads) const { return clock_.waitForSleepers(threads, kPatienceMs); }
+    void further(int64_t ms) { clock_.advance(ms); }
 
   private:
-    void freilauf() {
+    void freerun() {
         std::unique_lock<std::mutex> l(m_);
-        while (!ende_) {
-            if (!frei_) {
+        while (!end_) {
+            if (!free_) {
                 cv_.wait(l);
                 continue;
             }
             l.unlock();
-            const bool beide = uhr_.waitForSleepers(2, 10);  // retried until the call returns
+            const bool bothOnes = clock_.waitForSleepers(2, 10);  // retried until the call returns
             l.lock();
             // Checked again under the lock: once the host thread is back from its call it
             // no longer sleeps, and the clock stands still from then on.
-            if (frei_ && beide && uhr_.sleepers() >= 2) uhr_.advance(1);
+            if (free_ && bothOnes && clock_.sleepers() >= 2) clock_.advance(1);
         }
     }
 
-    sys::VirtualClock uhr_;
+    sys::VirtualClock clock_;
     std::mutex m_;
     std::condition_variable cv_;
-    bool frei_ = false;
-    bool ende_ = false;
-    std::thread helfer_;
+    bool free_ = false;
+    bool end_ = false;
+    std::thread helper_;
 };
 
 // The real engine; its start and stop, which wait for the engine thread on the clock, run
 // with the clock running free.
-class GetakteteMaschine : public Zul32d5Maschine {
+class ClockedEngine : public Zul32d5Engine {
   public:
-    explicit GetakteteMaschine(Taktgeber& t) : t_(t) {}
+    explicit ClockedEngine(Metronome& t) : t_(t) {}
     int32_t AStart(int32_t limit) override {
-        return t_.frei([&] { return Zul32d5Maschine::AStart(limit); });
+        return t_.freeSpace([&] { return Zul32d5Engine::AStart(limit); });
     }
     int32_t AStop() override {
-        return t_.frei([&] { return Zul32d5Maschine::AStop(); });
+        return t_.freeSpace([&] { return Zul32d5Engine::AStop(); });
     }
     int32_t ADSoff() override {
-        return t_.frei([&] { return Zul32d5Maschine::ADSoff(); });
+        return t_.freeSpace([&] { return Zul32d5Engine::ADSoff(); });
     }
 
   private:
-    Taktgeber& t_;
+    Metronome& t_;
 };
 
 class SongEndstufe : public com::testing::ComRoot {
@@ -135,10 +135,10 @@ class SongEndstufe : public com::testing::ComRoot {
         ASSERT_TRUE(com::registerLibrary(place(YX_ENDSTUFE_LIBRARY, sys::programFolder(), "Yx_Endstufe")).isOk());
         ATyp(4);
         AInit(0);
-        takt_ = std::make_unique<Taktgeber>();
+        bar_ = std::make_unique<Metronome>();
     }
     void TearDown() override {
-        takt_.reset();  // real time again: whoever still sleeps is released
+        bar_.reset();  // real time again: whoever still sleeps is released
         AStop();
         AExit();
         AEnd();
@@ -147,58 +147,58 @@ class SongEndstufe : public com::testing::ComRoot {
     }
 
     snd::VirtualBackend& vb_ = snd::virtualBackend();
-    std::unique_ptr<Taktgeber> takt_;
+    std::unique_ptr<Metronome> bar_;
 };
 
-class Lauf {
+class PlaybackRun {
   public:
-    explicit Lauf(Taktgeber& t) : takt(t), engine(t), song(song::EditionBauen(song::EditionArt::Rilo3)) {
-        ab = std::make_unique<Abspieler>(song, z, Nachbarn{engine, stufe, f.visualiser, f.effektStudio, f.songSeite, f.ui});
-        f.songSeite.beiStop = [this](std::string_view) { ab->stopUndExportKern(); };
-        ab->loopTabelleUebergeben();
-        test::liedAnlegen(song);
+    explicit PlaybackRun(Metronome& t) : takt(t), engine(t), song(song::BuildEdition(song::EditionArt::Rilo3)) {
+        ab = std::make_unique<SongPlayer>(song, z, PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui});
+        f.songPage.onStop = [this](std::string_view) { ab->stopAndExportCore(); };
+        ab->handLoopTable();
+        test::createSong(song);
     }
 
     // The main loop's tick while playing: the tick's calls, then the device and the clock
     // move on by one tick once every thread of the road sleeps, and the next tick starts
-    // once they have all had their pass. With `stopBei` the test stops playback as soon as
+    // once they have all had their pass. With `stopOn` the test stops playback as soon as
     // the stage has played that many bytes.
-    void spielen(int32_t stopBei = 0) {
+    void startPlay(int32_t stopOn = 0) {
         (void)snd::virtualBackend().takeRecorded();
         ab->PlayInit("Normal");
         ASSERT_EQ(z.Spielt, -1);
-        const int32_t ende = kSongEnde - static_cast<int32_t>(ab->StartBytes.units() / 10000);
+        const int32_t endTick = kSongEnd - static_cast<int32_t>(ab->StartBytes.units() / 10000);
         for (int tick = 0; z.Spielt != 0; ++tick) {
             ASSERT_LT(tick, kMaxTicks);
-            if (ab->FeedAktiv && stufe.GetPlayTime() >= ende) ++ticksNachEnde;
+            if (ab->FeedAktiv && stageRef.GetPlayTime() >= endTick) ++ticksAfterEnd;
             ab->PlayBufferUpdate();
             engine.DPlayUpdate();
             if (z.Spielt != 0) ab->PlayUpdate(0);
-            if (stopBei > 0 && z.Spielt != 0 && stufe.GetPlayTime() >= stopBei) ab->AllStop("Normal");
+            if (stopOn > 0 && z.Spielt != 0 && stageRef.GetPlayTime() >= stopOn) ab->AllStop("Normal");
             // The engine thread, and while the stage plays its worker and refill thread.
             const int threads = ab->FeedAktiv ? 3 : 1;
-            ASSERT_TRUE(takt.ruhig(threads)) << "tick " << tick;
+            ASSERT_TRUE(takt.quiet(threads)) << "tick " << tick;
             if (ab->FeedAktiv) {
                 snd::virtualBackend().advanceFrames(kTickFrames);
                 frames += kTickFrames;
             }
-            takt.weiter(kTickMs);
-            ASSERT_TRUE(takt.ruhig(threads)) << "tick " << tick;
+            takt.further(kTickMs);
+            ASSERT_TRUE(takt.quiet(threads)) << "tick " << tick;
             if (!ab->FeedAktiv) continue;
             // The stage's play time is the device's: the stream's first frame is where the
             // device was that many frames ago, and it stays in step from then on.
-            const int32_t gespielt = stufe.GetPlayTime();
-            if (!startFrame && gespielt > 0) startFrame = frames - gespielt / 4;
-            if (startFrame && schrittFehler == 0 && gespielt != 4 * (frames - *startFrame)) {
-                ++schrittFehler;
-                ADD_FAILURE() << "play time " << gespielt << " after " << frames - *startFrame << " stream frames";
+            const int32_t playedFrames = stageRef.GetPlayTime();
+            if (!startFrame && playedFrames > 0) startFrame = frames - playedFrames / 4;
+            if (startFrame && stepError == 0 && playedFrames != 4 * (frames - *startFrame)) {
+                ++stepError;
+                ADD_FAILURE() << "play time " << playedFrames << " after " << frames - *startFrame << " stream frames";
             }
         }
         const std::vector<int16_t> pcm = snd::virtualBackend().takeRecorded();
         ASSERT_TRUE(startFrame.has_value());
         ASSERT_GE(pcm.size(), static_cast<size_t>(*startFrame) * 2);
-        ton.resize((pcm.size() - static_cast<size_t>(*startFrame) * 2) * 2);
-        std::memcpy(ton.data(), pcm.data() + *startFrame * 2, ton.size());
+        soundSvc.resize((pcm.size() - static_cast<size_t>(*startFrame) * 2) * 2);
+        std::memcpy(soundSvc.data(), pcm.data() + *startFrame * 2, soundSvc.size());
     }
 
     // The main loop's tick during a WAV export: the player hands each rendered piece to the
@@ -211,77 +211,77 @@ class Lauf {
             ab->PlayBufferUpdate();
             engine.DPlayUpdate();
             if (z.Spielt != 0) ab->PlayUpdate(0);
-            ASSERT_TRUE(takt.ruhig(1)) << "tick " << tick;
-            takt.weiter(kTickMs);
-            ASSERT_TRUE(takt.ruhig(1)) << "tick " << tick;
+            ASSERT_TRUE(takt.quiet(1)) << "tick " << tick;
+            takt.further(kTickMs);
+            ASSERT_TRUE(takt.quiet(1)) << "tick " << tick;
         }
     }
 
-    Taktgeber& takt;
-    GetakteteMaschine engine;
-    EndstufeControl stufe;
-    fake::Alle f;
+    Metronome& takt;
+    ClockedEngine engine;
+    EndstufeControl stageRef;
+    fake::AllCalls f;
     song::SongContext song;
-    WiedergabeZustand z;
-    std::unique_ptr<Abspieler> ab;
+    PlaybackState z;
+    std::unique_ptr<SongPlayer> ab;
 
     int64_t frames = 0;              // device frames played since the run started
     std::optional<int64_t> startFrame;  // the device frame that played the stream's first frame
-    int schrittFehler = 0;
-    int ticksNachEnde = 0;           // ticks that began with the song end already played
-    std::vector<uint8_t> ton;        // what the device played from the stream's first frame on
+    int stepError = 0;
+    int ticksAfterEnd = 0;           // ticks that began with the song end already played
+    std::vector<uint8_t> soundSvc;        // what the device played from the stream's first frame on
 };
 
 TEST_F(SongEndstufe, SongFromBarZeroToItsEndSoundsLikeTheReferenceMixAndStopsWithinATick) {
-    const Referenz ref = referenz();
-    Lauf l(*takt_);
-    ASSERT_TRUE(l.stufe.vorhanden());
-    l.spielen();
+    const Reference ref = expected();
+    PlaybackRun l(*bar_);
+    ASSERT_TRUE(l.stageRef.present());
+    l.startPlay();
     EXPECT_EQ(l.z.Spielt, 0);
     EXPECT_TRUE(l.ab->SongEndeErreicht);
-    EXPECT_LE(l.ticksNachEnde, 1);
-    EXPECT_EQ(l.ab->Unterlaeufe.load(), 0);
-    vergleichen(l.ton, 0, ref, 0, ref.links.size(), "from bar 0");
+    EXPECT_LE(l.ticksAfterEnd, 1);
+    EXPECT_EQ(l.ab->Underruns.load(), 0);
+    compare(l.soundSvc, 0, ref, 0, ref.leftCh.size(), "from bar 0");
     // Beyond the song end the device hears nothing of the song.
-    for (size_t i = ref.links.size() * 4; i < l.ton.size(); ++i) ASSERT_EQ(l.ton[i], 0) << "byte " << i;
+    for (size_t i = ref.leftCh.size() * 4; i < l.soundSvc.size(); ++i) ASSERT_EQ(l.soundSvc[i], 0) << "byte " << i;
 }
 
 TEST_F(SongEndstufe, StartAtBarTwoPlaysAPlacementFromItsMiddle) {
-    const Referenz ref = referenz();
-    Lauf l(*takt_);
+    const Reference ref = expected();
+    PlaybackRun l(*bar_);
     l.ab->RotTakt = 2;
-    l.spielen();
+    l.startPlay();
     EXPECT_TRUE(l.ab->SongEndeErreicht);
-    EXPECT_LE(l.ticksNachEnde, 1);
-    EXPECT_EQ(l.ab->Unterlaeufe.load(), 0);
+    EXPECT_LE(l.ticksAfterEnd, 1);
+    EXPECT_EQ(l.ab->Underruns.load(), 0);
     // Track 1's first placement began at bar 1; from bar 2 on the device hears its middle.
-    vergleichen(l.ton, 0, ref, 2 * kTakt / 4, ref.links.size() - 2 * kTakt / 4, "from bar 2");
+    compare(l.soundSvc, 0, ref, 2 * kBar / 4, ref.leftCh.size() - 2 * kBar / 4, "from bar 2");
 }
 
 TEST_F(SongEndstufe, TwoBarLoopRangePlaysThreePassesAlike) {
-    const Referenz ref = referenz();
-    Lauf l(*takt_);
+    const Reference ref = expected();
+    PlaybackRun l(*bar_);
     l.ab->LoopSchalter = true;
     l.ab->LoopLinks = 3;
     l.ab->LoopRechts = 4;
-    l.spielen(6 * kTakt);
+    l.startPlay(6 * kBar);
     EXPECT_FALSE(l.ab->SongEndeErreicht);
-    EXPECT_EQ(l.ab->Unterlaeufe.load(), 0);
+    EXPECT_EQ(l.ab->Underruns.load(), 0);
     for (int pass = 0; pass < 3; ++pass)
-        vergleichen(l.ton, size_t(pass) * 2 * kTakt, ref, 2 * kTakt / 4, 2 * kTakt / 4,
+        compare(l.soundSvc, size_t(pass) * 2 * kBar, ref, 2 * kBar / 4, 2 * kBar / 4,
                     ("loop pass " + std::to_string(pass)).c_str());
 }
 
 TEST_F(SongEndstufe, WavExportTickByTickWritesTheReferenceMixWithItsSizes) {
-    const Referenz ref = referenz();
-    Lauf l(*takt_);
-    ASSERT_EQ(l.stufe.ExportFileStart("c:\\song.wav", true), 1);
-    l.f.songSeite.beiStop = [&l](std::string_view) {
-        l.ab->stopUndExportKern();
+    const Reference ref = expected();
+    PlaybackRun l(*bar_);
+    ASSERT_EQ(l.stageRef.ExportFileStart("c:\\song.wav", true), 1);
+    l.f.songPage.onStop = [&l](std::string_view) {
+        l.ab->stopAndExportCore();
         l.ab->ExportAktiv = false;  // the export's own stop finishes the file
     };
     l.ab->ExportAktiv = true;
-    l.ab->ExportLaenge = kSongEnde;
+    l.ab->ExportLaenge = kSongEnd;
     l.exportieren();
     EXPECT_TRUE(l.ab->SongEndeErreicht);
     const std::vector<int16_t> heard = snd::virtualBackend().takeRecorded();
@@ -289,7 +289,7 @@ TEST_F(SongEndstufe, WavExportTickByTickWritesTheReferenceMixWithItsSizes) {
 
     const auto wav = sys::readWholeFile("c:\\song.wav");
     ASSERT_TRUE(wav.has_value());
-    ASSERT_EQ(wav->size(), 44 + size_t(kSongEnde));
+    ASSERT_EQ(wav->size(), 44 + size_t(kSongEnd));
     auto le32 = [&](size_t at) {
         return uint32_t((*wav)[at]) | uint32_t((*wav)[at + 1]) << 8 | uint32_t((*wav)[at + 2]) << 16 |
                uint32_t((*wav)[at + 3]) << 24;
@@ -298,8 +298,8 @@ TEST_F(SongEndstufe, WavExportTickByTickWritesTheReferenceMixWithItsSizes) {
     EXPECT_EQ(le32(4), wav->size() - 8);
     EXPECT_EQ(std::string(wav->begin() + 36, wav->begin() + 40), "data");
     EXPECT_EQ(le32(40), wav->size() - 44);
-    const std::vector<uint8_t> daten(wav->begin() + 44, wav->end());
-    vergleichen(daten, 0, ref, 0, ref.links.size(), "export");
+    const std::vector<uint8_t> dataBytes(wav->begin() + 44, wav->end());
+    compare(dataBytes, 0, ref, 0, ref.leftCh.size(), "export");
 }
 
 }  // namespace

@@ -3,94 +3,94 @@
 #include "app/playback/tests/fixture.h"
 
 using namespace yx::playback;
-using yx::playback::test::Spieler;
+using yx::playback::test::PlayerFixture;
 using yx::song::EditionArt;
 
 TEST(Transport, EmptyArrangementStartsNothing) {
-    Spieler s;
+    PlayerFixture s;
     s.ab.PlayInit("Normal");
-    EXPECT_EQ(s.zeilenMit("StopUndExport"), std::vector<std::string>{"StopUndExport(Leer)"});
-    EXPECT_TRUE(s.zeilenMit("AStart").empty());
+    EXPECT_EQ(s.rowsWith("StopUndExport"), std::vector<std::string>{"StopUndExport(Leer)"});
+    EXPECT_TRUE(s.rowsWith("AStart").empty());
     EXPECT_EQ(s.zustand.Spielt, 0);
 }
 
 TEST(Transport, CursorAtOrAfterTheSongEndStartsAtBarZeroExceptWhileRecording) {
     struct F {
         int32_t rot;
-        int16_t aufnahme;
-        int32_t erwartet;
+        int16_t recordingFlag;
+        int32_t expected;
     };
     for (const F f : {F{1, 0, 1}, F{2, 0, 0}, F{5, 0, 0}, F{2, 1, 2}}) {
-        Spieler s;
+        PlayerFixture s;
         s.sample(20, 2);
-        s.platz(0, 0, 20);  // song end: bar 2
+        s.space(0, 0, 20);  // song end: bar 2
         s.ab.RotTakt = f.rot;
-        s.ab.AufnahmeAktiv = f.aufnahme;
+        s.ab.AufnahmeAktiv = f.recordingFlag;
         s.ab.PlayInit("Normal");
-        EXPECT_EQ(s.ab.RotTakt, f.erwartet) << f.rot << "/" << f.aufnahme;
+        EXPECT_EQ(s.ab.RotTakt, f.expected) << f.rot << "/" << f.recordingFlag;
         EXPECT_EQ(s.zustand.Spielt, -1);
     }
 }
 
 TEST(Transport, SetRotClampsNegativeBars) {
-    Spieler s;
+    PlayerFixture s;
     s.ab.RotTakt = 4;
     s.ab.SetRot(-5);
     EXPECT_EQ(s.ab.RotTakt, 0);
-    EXPECT_EQ(s.zeilenMit("rotTaktGezeigt"), std::vector<std::string>{"rotTaktGezeigt(4,0)"});
+    EXPECT_EQ(s.rowsWith("rotTaktGezeigt"), std::vector<std::string>{"rotTaktGezeigt(4,0)"});
 }
 
 TEST(Transport, RestartWhilePlayingCountsThroughThousandToOne) {
-    Spieler s;
-    std::vector<int16_t> zaehlerBeimStop;
-    s.f.songSeite.beiStop = [&](std::string_view) {
-        zaehlerBeimStop.push_back(s.ab.NeustartZaehler);
-        s.ab.stopUndExportKern();
+    PlayerFixture s;
+    std::vector<int16_t> counterOnStop;
+    s.f.songPage.onStop = [&](std::string_view) {
+        counterOnStop.push_back(s.ab.NeustartZaehler);
+        s.ab.stopAndExportCore();
     };
     s.zustand.Spielt = -1;
     s.ab.SpielTakt = 0;
     s.ab.LoopSchalter = true;
     s.ab.SetRot(3);
-    EXPECT_EQ(zaehlerBeimStop, std::vector<int16_t>{1000});
+    EXPECT_EQ(counterOnStop, std::vector<int16_t>{1000});
     EXPECT_EQ(s.ab.NeustartZaehler, 1);
-    EXPECT_EQ(s.f.ui.elemente[61], 2);
-    EXPECT_EQ(s.f.ui.elemente[53], 2);
+    EXPECT_EQ(s.f.ui.elements[61], 2);
+    EXPECT_EQ(s.f.ui.elements[53], 2);
     EXPECT_EQ(s.zustand.Spielt, 0);
 }
 
 TEST(Transport, RestartDuringAWavExportOnlyStops) {
-    Spieler s;
+    PlayerFixture s;
     s.zustand.Spielt = -1;
     s.ab.ExportAktiv = true;
     s.ab.SetRot(3);
     EXPECT_EQ(s.ab.NeustartZaehler, 0);
-    EXPECT_EQ(s.zeilenMit("StopUndExport").size(), 1u);
-    EXPECT_EQ(s.f.ui.elemente.count(61), 0u);
+    EXPECT_EQ(s.rowsWith("StopUndExport").size(), 1u);
+    EXPECT_EQ(s.f.ui.elements.count(61), 0u);
 }
 
 TEST(Transport, PlayInitCallsInOrder) {
-    Spieler s;
+    PlayerFixture s;
     s.sample(20, 1);
-    s.platz(0, 0, 20);
-    s.f.ui.elemente[kObjDrumMute] = 1;
-    s.f.visualiser.istAktiv = true;
+    s.space(0, 0, 20);
+    s.f.ui.elements[kObjDrumMute] = 1;
+    s.f.visualiser.isActive = true;
     s.ab.AnimatorDatei = "song";
-    s.ab.DrumLaeuft = true;
-    s.f.ui.logAufzeichnen = false;
-    s.song.Kopf.Pan[0] = 64;
-    s.song.Kopf.Lautstaerke[0] = 26214;
-    s.song.Kopf.Lautstaerke[32] = 100;
+    s.ab.DrumRunning = true;
+    s.f.ui.recordLog = false;
+    s.song.Header.Pan[0] = 64;
+    s.song.Header.Lautstaerke[0] = 26214;
+    s.song.Header.Lautstaerke[32] = 100;
     s.ab.PlayInit("recmode");
-    const auto& z = s.f.aufzeichnung.zeilen();
-    const std::vector<std::string> reihe = {
+    const auto& z = s.f.callLog.lineList();
+    const std::vector<std::string> line = {
         "REffekt(RecMode,1)", "vis.SetSongInfo(song)", "AStop", "ADSoff", "PlaybackStop", "Effektstop", "DrumStop",
         "AMitte(0,64)", "RWaveParam(60,26214)", "AMitte(32,128)", "RWaveParam(92,100)", "RDrum(DrumPan,128,0)",
         "RWaveParam(50,0)", "ASetPitch(6300)", "SetPlaybackPitch(500)", "DrumPreload", "element(675,0)",
         "APlay(20,0,0,302400,0,256)", "Textanzeige(Status,0:00)", "ASetFader(0,0)", "AStart(1209600000)"};
     size_t ab = 0;
-    for (const auto& zeile : reihe) {
-        auto it = std::find(z.begin() + static_cast<std::ptrdiff_t>(ab), z.end(), zeile);
-        ASSERT_NE(it, z.end()) << zeile << " missing or out of order";
+    for (const auto& rowIndex : line) {
+        auto it = std::find(z.begin() + static_cast<std::ptrdiff_t>(ab), z.end(), rowIndex);
+        ASSERT_NE(it, z.end()) << rowIndex << " missing or out of order";
         ab = static_cast<size_t>(it - z.begin()) + 1;
     }
     EXPECT_TRUE(s.ab.DrumNeustart);
@@ -100,20 +100,20 @@ TEST(Transport, PlayInitCallsInOrder) {
 
 TEST(Transport, StartPitchFollowsPitchWert) {
     for (auto [wert, pitch] : {std::pair{6300, 500}, std::pair{0, 429}, std::pair{12600, 571}}) {
-        Spieler s;
+        PlayerFixture s;
         s.sample(20, 1);
-        s.platz(0, 0, 20);
+        s.space(0, 0, 20);
         s.ab.PitchWert = wert;
         s.ab.PlayInit("Normal");
         EXPECT_EQ(s.f.endstufe.pitches, std::vector<int32_t>{pitch}) << wert;
-        EXPECT_EQ(s.zeilenMit("ASetPitch"), std::vector<std::string>{"ASetPitch(" + std::to_string(wert) + ")"});
+        EXPECT_EQ(s.rowsWith("ASetPitch"), std::vector<std::string>{"ASetPitch(" + std::to_string(wert) + ")"});
     }
 }
 
 TEST(Transport, AllStopGoesOnPastAFailingEngineStop) {
-    Spieler s;
-    s.f.engine.astopErgebnis = -1;
-    s.f.ui.logAufzeichnen = true;
+    PlayerFixture s;
+    s.f.engine.astopResult = -1;
+    s.f.ui.recordLog = true;
     s.zustand.Spielt = -1;
     s.ab.FeedAktiv = true;
     s.ab.AllStop("Normal");
@@ -121,15 +121,15 @@ TEST(Transport, AllStopGoesOnPastAFailingEngineStop) {
     EXPECT_FALSE(s.ab.FeedAktiv);
     EXPECT_LT(s.index("AStop"), s.index("StopUndExport(Normal)"));
     EXPECT_LT(s.index("StopUndExport(Normal)"), s.index("log(StopEnde)"));
-    EXPECT_NE(s.index("log(StopEnde)"), s.f.aufzeichnung.zeilen().size());
+    EXPECT_NE(s.index("log(StopEnde)"), s.f.callLog.lineList().size());
 }
 
 TEST(Transport, RecordingEndImportsLongEnoughFiles) {
     struct F {
         const char* name;
         EditionArt art;
-        std::string datei;
-        int32_t laenge;
+        std::string fileText;
+        int32_t len;
         int gruppe;  // 0 = no import
     };
     const F tabelle[] = {
@@ -140,67 +140,67 @@ TEST(Transport, RecordingEndImportsLongEnoughFiles) {
         {"recsav in the special edition", EditionArt::Special, "c:\\rec\\recsav01.wav", 9000, 6},
     };
     for (const auto& f : tabelle) {
-        Spieler s(f.art);
+        PlayerFixture s(f.art);
         s.ab.AufnahmeAktiv = 1;
         s.ab.AufnahmeSpur = 3;
         s.ab.AufnahmeTakt = 5;
-        s.ab.AufnahmeDatei = f.datei;
+        s.ab.AufnahmeDatei = f.fileText;
         s.ab.AufnahmeName = "Take";
         s.ab.AufnahmeName2 = "Take2";
-        s.f.songSeite.versatz = 4;
-        s.f.songSeite.laenge = [&](const std::string&) { return f.laenge; };
+        s.f.songPage.versatz = 4;
+        s.f.songPage.len = [&](const std::string&) { return f.len; };
         s.ab.AllStop("Normal");
-        const auto imp = s.zeilenMit("SampleImportieren");
+        const auto imp = s.rowsWith("SampleImportieren");
         if (f.gruppe == 0) {
             EXPECT_TRUE(imp.empty()) << f.name;
-            EXPECT_TRUE(s.zeilenMit("PlatzierungEinfuegen").empty()) << f.name;
+            EXPECT_TRUE(s.rowsWith("PlatzierungEinfuegen").empty()) << f.name;
         } else {
             ASSERT_EQ(imp.size(), 1u) << f.name;
-            EXPECT_EQ(imp[0], "SampleImportieren(" + f.datei + ",Take,Take2," + std::to_string(f.gruppe) + ")");
-            EXPECT_EQ(s.zeilenMit("PlatzierungEinfuegen"),
+            EXPECT_EQ(imp[0], "SampleImportieren(" + f.fileText + ",Take,Take2," + std::to_string(f.gruppe) + ")");
+            EXPECT_EQ(s.rowsWith("PlatzierungEinfuegen"),
                       std::vector<std::string>{"PlatzierungEinfuegen(7,640,10200)"});
         }
         EXPECT_EQ(s.ab.AufnahmeAktiv, 0);
-        EXPECT_EQ(s.f.ui.elemente[kObjAufnahme], 0);
-        EXPECT_FALSE(s.zeilenMit("REffekt(RecMode,0)").empty());
+        EXPECT_EQ(s.f.ui.elements[kObjAufnahme], 0);
+        EXPECT_FALSE(s.rowsWith("REffekt(RecMode,0)").empty());
     }
 }
 
 TEST(Transport, OutOfRoomIsReportedOnce) {
-    Spieler s;
+    PlayerFixture s;
     s.f.engine.recStopStatus = 0x10;
-    s.f.songSeite.laenge = [](const std::string&) { return -1; };
+    s.f.songPage.len = [](const std::string&) { return -1; };
     s.ab.AufnahmeAktiv = 1;
     s.ab.AufnahmeSpur = 2;
     s.ab.AllStop("Normal");
-    EXPECT_EQ(s.zeilenMit("MeldungsBox"), std::vector<std::string>{"MeldungsBox(14,48,15)"});
+    EXPECT_EQ(s.rowsWith("MeldungsBox"), std::vector<std::string>{"MeldungsBox(14,48,15)"});
     // Already reported by the main loop: no second message.
-    Spieler m;
+    PlayerFixture m;
     m.f.engine.recStopStatus = 0x10;
     m.zustand.RecMeldung = 14;
     m.ab.AufnahmeAktiv = 1;
     m.ab.AufnahmeSpur = 2;
     m.ab.AllStop("Normal");
-    EXPECT_TRUE(m.zeilenMit("MeldungsBox").empty());
+    EXPECT_TRUE(m.rowsWith("MeldungsBox").empty());
     EXPECT_EQ(m.zustand.RecMeldung, 0);
     // Pads being recorded are not reported.
-    Spieler p;
+    PlayerFixture p;
     p.f.engine.recStopStatus = 0x10;
     p.ab.AufnahmeAktiv = 1;
     p.ab.AufnahmeSpur = 16;
     p.ab.AllStop("Normal");
-    EXPECT_TRUE(p.zeilenMit("MeldungsBox").empty());
-    EXPECT_FALSE(p.zeilenMit("DrumRec").empty());
+    EXPECT_TRUE(p.rowsWith("MeldungsBox").empty());
+    EXPECT_FALSE(p.rowsWith("DrumRec").empty());
 }
 
 TEST(Transport, SofortAusStopsOnlyARecording) {
-    Spieler s;
+    PlayerFixture s;
     s.ab.AufnahmeAktiv = 1;
     s.ab.SofortAus("QuickRegler");
-    EXPECT_TRUE(s.zeilenMit("StopUndExport").empty());
+    EXPECT_TRUE(s.rowsWith("StopUndExport").empty());
     s.ab.SofortAus("Normal");
-    EXPECT_EQ(s.zeilenMit("StopUndExport").size(), 2u);  // the stop and the recording end
-    Spieler t;
+    EXPECT_EQ(s.rowsWith("StopUndExport").size(), 2u);  // the stop and the recording end
+    PlayerFixture t;
     t.ab.SofortAus("Normal");
-    EXPECT_TRUE(t.zeilenMit("StopUndExport").empty());
+    EXPECT_TRUE(t.rowsWith("StopUndExport").empty());
 }

@@ -11,7 +11,7 @@
 namespace {
 
 yx::ui::Edition kleineEdition() {
-    yx::ui::Edition ed = yx::ui::EditionBauen(yx::ui::EditionArt::Rilo3);
+    yx::ui::Edition ed = yx::ui::BuildEdition(yx::ui::EditionArt::Rilo3);
     ed.SampleTabelleMax = 10300;  // past the drum range, small enough to build per input
     return ed;
 }

@@ -45,9 +45,9 @@ bool gleich(const SongContext& a, const SongContext& b) {
         for (int32_t i = 0; i < x.Anzahl; ++i)
             if (!(x.Slots[i] == y.Slots[i])) return false;
     }
-    return a.Kopf.Tempo == b.Kopf.Tempo && gespeichert(a.Kopf.Titel) == b.Kopf.Titel &&
-           gespeichert(a.Kopf.Autor) == b.Kopf.Autor &&
-           a.Kopf.Pan == b.Kopf.Pan && a.Kopf.Lautstaerke == b.Kopf.Lautstaerke && a.Drums == b.Drums &&
+    return a.Header.Tempo == b.Header.Tempo && gespeichert(a.Header.Titel) == b.Header.Titel &&
+           gespeichert(a.Header.Autor) == b.Header.Autor &&
+           a.Header.Pan == b.Header.Pan && a.Header.Lautstaerke == b.Header.Lautstaerke && a.Drums == b.Drums &&
            // A store text under 7 characters reads back as the defaults.
            (a.Store->ganzerText().size() < 7 || a.Store->ganzerText() == b.Store->ganzerText());
 }
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             SpeicherSenke s;
             pruefen(mixSchreibenNach(a, s, 0), "a complete read does not save");
             SongContext& b = fuzz::wiederverwendet(art, 1);
-            SpeicherQuelle q2(s.daten);
+            SpeicherQuelle q2(s.dataBytes);
             LeseErgebnis r2 = MixDateiLesen(b, q2, "c:\\old\\");
             pruefen(r2.ergebnis == -1, "a re-saved song does not read back");
             invarianten(b);

@@ -21,7 +21,7 @@ const std::string& fuzzWurzel() {
 
 std::unique_ptr<SongContext> fuzzKontext(EditionArt art) {
     fuzzWurzel();
-    auto ctx = std::make_unique<SongContext>(EditionBauen(art));
+    auto ctx = std::make_unique<SongContext>(BuildEdition(art));
     ctx->dienste.waveDauer = [](const std::string& path) { return DateiLaenge(path); };
     ctx->dienste.freieBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 30); };
     ctx->dienste.schoepferText = "fuzz";

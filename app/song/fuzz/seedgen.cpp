@@ -20,8 +20,8 @@ void ablegen(const std::filesystem::path& ordner, const std::string& name, const
 
 std::vector<uint8_t> song(EditionArt art, bool reich) {
     auto ctx = fuzz::fuzzKontext(art);
-    ctx->Kopf.Titel = "Seed";
-    ctx->Kopf.Autor = "Fuzz";
+    ctx->Header.Titel = "Seed";
+    ctx->Header.Autor = "Fuzz";
     ctx->Store->SetMixParameter("BOOU", "1");
     ctx->PlatzierungEinfuegen(0, 0, 5);
     ctx->PlatzierungEinfuegen(0, 256, 2005);
@@ -42,7 +42,7 @@ std::vector<uint8_t> song(EditionArt art, bool reich) {
     }
     SpeicherSenke s;
     mixSchreibenNach(*ctx, s, reich ? -1 : 0);
-    return s.daten;
+    return s.dataBytes;
 }
 
 }  // namespace

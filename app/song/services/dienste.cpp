@@ -18,7 +18,7 @@ namespace yx::song {
 DienstPlattform DienstPlattform::system() {
     DienstPlattform p;
     p.jetzt = [] { return sys::nowMs(); };
-    p.schlafen = [](int64_t ms) { sys::sleepMs(ms); };
+    p.pauses = [](int64_t ms) { sys::sleepMs(ms); };
     p.dateiDa = [](std::string_view f) { return sys::fileExists(f); };
     p.loeschen = [](std::string_view f) {
         sys::setFileAttributes(f, sys::kAttrNormal);
@@ -63,7 +63,7 @@ void Dienste::DateiLoeschen(std::string_view pfad) {
         if (!p_.dateiDa(pfad)) return;
         if (p_.jetzt() - start > 800) return;
         // A short pause lets whoever holds the file let go, without spinning a core.
-        p_.schlafen(10);
+        p_.pauses(10);
     }
 }
 
@@ -71,9 +71,9 @@ int32_t Dienste::FreierPlatzMB(std::string_view pfad) {
     if (pfad.size() < 2 || pfad[1] != ':') return 0;
     const char laufwerk = pfad[0];
     if (p_.laufwerkTyp(laufwerk) != sys::DriveType::Fixed) return 0;
-    const std::optional<uint64_t> frei = p_.freieBytes(laufwerk);
-    if (!frei) return 0;
-    const double mb = kit::vbRound(static_cast<double>(*frei) / 1024.0 / 1024.0);
+    const std::optional<uint64_t> freeSpace = p_.freieBytes(laufwerk);
+    if (!freeSpace) return 0;
+    const double mb = kit::vbRound(static_cast<double>(*freeSpace) / 1024.0 / 1024.0);
     if (mb <= 0) return 0;
     return mb >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(mb);
 }

@@ -18,7 +18,7 @@ namespace yx::song {
 
 struct DienstPlattform {
     std::function<int64_t()> jetzt;                               // milliseconds
-    std::function<void(int64_t)> schlafen;
+    std::function<void(int64_t)> pauses;
     std::function<bool(std::string_view)> dateiDa;
     std::function<bool(std::string_view)> loeschen;               // clears the attributes, deletes
     std::function<bool(std::string_view)> ordnerDa;

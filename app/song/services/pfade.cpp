@@ -8,8 +8,8 @@
 namespace yx::song {
 namespace {
 
-bool endetOhneFall(std::string_view text, std::string_view ende) {
-    return text.size() >= ende.size() && kit::equalText(text.substr(text.size() - ende.size()), ende);
+bool endetOhneFall(std::string_view text, std::string_view endTick) {
+    return text.size() >= endTick.size() && kit::equalText(text.substr(text.size() - endTick.size()), endTick);
 }
 
 size_t findeOhneFall(std::string_view text, std::string_view was, size_t ab) {
@@ -38,15 +38,15 @@ std::string DateiNameVon(std::string_view pfad) {
 
 std::string Ersetzen(std::string_view text, std::string_view alt, std::string_view neu) {
     if (alt.empty()) return std::string(text);
-    std::string aus;
+    std::string outText;
     size_t pos = 0;
     for (size_t p = findeOhneFall(text, alt, 0); p != std::string_view::npos; p = findeOhneFall(text, alt, pos)) {
-        aus.append(text.substr(pos, p - pos));
-        aus.append(neu);
+        outText.append(text.substr(pos, p - pos));
+        outText.append(neu);
         pos = p + alt.size();
     }
-    aus.append(text.substr(pos));
-    return aus;
+    outText.append(text.substr(pos));
+    return outText;
 }
 
 std::string ExportNameUndRate(std::string_view pfad, bool mp3Verfuegbar, int32_t& rate) {

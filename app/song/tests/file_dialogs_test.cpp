@@ -10,9 +10,9 @@ class FileDialogTest : public sys::testing::TestRootFixture {};
 
 TEST_F(FileDialogTest, SelectionEventsArriveInsideTheOpenDialog) {
     testing::Umgebung env;
-    auto ctx = testing::neuerKontext(EditionBauen(EditionArt::Kolbo), env);
-    ctx->Kopf.Titel = "Groove";
-    ctx->Kopf.Autor = "Ann";
+    auto ctx = testing::neuerKontext(BuildEdition(EditionArt::Kolbo), env);
+    ctx->Header.Titel = "Groove";
+    ctx->Header.Autor = "Ann";
     ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\one.MIX", 0), -1);
 
     FakeDialogSteuerung dlg;

@@ -18,39 +18,39 @@ namespace {
 using testing::BibliothekTest;
 
 // Header of 70 + n bytes whose settings item is n times 'x' (or the given text).
-std::string kopf(std::string einstellungen, std::string kit1 = "") {
+std::string header(std::string einstellungen, std::string kit1 = "") {
     std::string s = "\"\"\r\n\"\"\r\n#FALSE#\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"" + kit1 + "\"\r\n";
     for (int i = 0; i < 4; ++i) s += "\"\"\r\n";
     return s + "\"" + einstellungen + "\"\r\n\"[SAMPLES]\"\r\n";
 }
 
-std::string zeile(int nr, int zustand, int offset, int groesse, std::string name) {
+std::string rowIndex(int nr, int zustand, int offset, int byteSize, std::string name) {
     return std::to_string(nr) + "\r\n" + std::to_string(zustand) + "\r\n\"K\"\r\n" + std::to_string(offset) + "\r\n" +
-           std::to_string(groesse) + "\r\n\"" + name + "\"\r\n\"\"\r\n2\r\n1\r\n\"\"\r\n0\r\n\"\"\r\n";
+           std::to_string(byteSize) + "\r\n\"" + name + "\"\r\n\"\"\r\n2\r\n1\r\n\"\"\r\n0\r\n\"\"\r\n";
 }
 
 TEST_F(BibliothekTest, LoadChoosesStateFileOnlyAbove149Bytes) {
-    testing::dateiSchreiben("c:\\Yaxo\\zul\\rilo30.inf", kopf("shipped", "c:\\kits\\k1") + zeile(2000, 2, 0, 9, "shipped row"));
-    struct Fall {
+    testing::dateiSchreiben("c:\\Yaxo\\zul\\rilo30.inf", header("shipped", "c:\\kits\\k1") + rowIndex(2000, 2, 0, 9, "shipped row"));
+    struct Case {
         const char* name;
         int zustandsBytes;  // -1: no state file
         const char* einstellungen;
         const char* kit1;
     };
-    const Fall faelle[] = {
+    const Case cases[] = {
         {"150 bytes: the state file", 150, "", ""},
         {"149 bytes: the shipped index", 149, "shipped", "c:\\kits\\k1"},
         {"no state file: the shipped index", -1, "shipped", "c:\\kits\\k1"},
     };
-    for (const Fall& f : faelle) {
+    for (const Case& f : cases) {
         SCOPED_TRACE(f.name);
         sys::deleteFile("c:\\WINDOWS\\d_Yaxo3.inf");
         std::string x;
         if (f.zustandsBytes >= 0) {
             x = std::string(static_cast<size_t>(f.zustandsBytes - 70), 'x');
-            const std::string datei = kopf(x);
-            ASSERT_EQ(static_cast<int>(datei.size()), f.zustandsBytes);
-            testing::dateiSchreiben("c:\\WINDOWS\\d_Yaxo3.inf", datei);
+            const std::string fileText = header(x);
+            ASSERT_EQ(static_cast<int>(fileText.size()), f.zustandsBytes);
+            testing::dateiSchreiben("c:\\WINDOWS\\d_Yaxo3.inf", fileText);
         }
         auto ctx = kontext();
         LoadZULs(*ctx, "aktiv");
@@ -63,7 +63,7 @@ TEST_F(BibliothekTest, LoadChoosesStateFileOnlyAbove149Bytes) {
 }
 
 TEST_F(BibliothekTest, AChangeSavedAtShutDownIsReadAtTheNextStart) {
-    testing::dateiSchreiben("c:\\Yaxo\\zul\\rilo30.inf", kopf(std::string(100, 's')) + zeile(2000, 2, 0, 9, "shipped row"));
+    testing::dateiSchreiben("c:\\Yaxo\\zul\\rilo30.inf", header(std::string(100, 's')) + rowIndex(2000, 2, 0, 9, "shipped row"));
     {
         auto ctx = kontext();
         LoadZULs(*ctx);
@@ -113,9 +113,9 @@ TEST_F(BibliothekTest, RowRulesAndWidths) {
     SchnellHilfeSetzen(*ctx, true);
     EXPECT_EQ(ctx->BibliothekGeaendert, -1);
 
-    EXPECT_EQ(ZustandZelle(*ctx, 5), b.zustandAdresse(5));
-    EXPECT_EQ(ZustandZelle(*ctx, -1), nullptr);
-    EXPECT_EQ(ZustandZelle(*ctx, 21501), nullptr);
+    EXPECT_EQ(ZustandCell(*ctx, 5), b.zustandAdresse(5));
+    EXPECT_EQ(ZustandCell(*ctx, -1), nullptr);
+    EXPECT_EQ(ZustandCell(*ctx, 21501), nullptr);
 }
 
 // Records every open and close; files "exist" by name, with a kind.
@@ -161,12 +161,12 @@ TEST_F(BibliothekTest, HandleRuleByStateAndPurpose) {
     b.Offset[7] = 1000;
     b.Groesse[7] = 50;
     b.Pfad[7] = "c:\\own.wav";
-    struct Fall {
+    struct Case {
         int16_t zustand;
         Slots slots;
         sys::FileHandle wiedergabe, messen;  // 0: nothing; -1: the own file
     };
-    const Fall faelle[] = {
+    const Case cases[] = {
         {1, {11, 12, 16}, 11, 11}, {1, {0, 12, 16}, 12, 0}, {1, {0, 0, 16}, 0, 0},
         {2, {11, 12, 16}, 12, 12}, {2, {11, 0, 16}, 0, 0},
         {3, {11, 12, 16}, 31, 31}, {4, {11, 12, 16}, 32, 32}, {5, {11, 12, 16}, 33, 33},
@@ -175,32 +175,32 @@ TEST_F(BibliothekTest, HandleRuleByStateAndPurpose) {
         {99, {11, 12, 16}, -1, -1},
         {42, {11, 12, 16}, 0, 0}, {0, {11, 12, 16}, 0, 0}, {10, {11, 12, 16}, 0, 0},
     };
-    for (const Fall& f : faelle) {
+    for (const Case& f : cases) {
         a.AltArchiv = f.slots.alt, a.HauptArchiv = f.slots.haupt, a.ZweitArchiv = f.slots.zweit;
         b.setZustand(7, f.zustand);
-        for (auto [zweck, soll] : {std::pair{ArchivZweck::Wiedergabe, f.wiedergabe}, std::pair{ArchivZweck::Messen, f.messen}}) {
+        for (auto [zweck, soll] : {std::pair{ArchivePurpose::Playback, f.wiedergabe}, std::pair{ArchivePurpose::Messen, f.messen}}) {
             SCOPED_TRACE(::testing::Message() << "state " << f.zustand << " alt " << f.slots.alt << " main "
                                               << f.slots.haupt << " second " << f.slots.zweit << " purpose "
                                               << static_cast<int>(zweck));
-            auto ort = ArchivFuerZeile(*ctx, 7, zweck);
+            auto place = ArchiveForRow(*ctx, 7, zweck);
             if (soll == 0) {
-                EXPECT_FALSE(ort.has_value());
+                EXPECT_FALSE(place.has_value());
             } else if (soll == -1) {
-                ASSERT_TRUE(ort.has_value());
-                EXPECT_EQ(ort->handle, 0);
-                EXPECT_EQ(ort->offset, 0);
-                EXPECT_EQ(ort->groesse, 0);
-                EXPECT_EQ(ort->pfad, "c:\\own.wav");
+                ASSERT_TRUE(place.has_value());
+                EXPECT_EQ(place->handle, 0);
+                EXPECT_EQ(place->offset, 0);
+                EXPECT_EQ(place->byteSize, 0);
+                EXPECT_EQ(place->pfad, "c:\\own.wav");
             } else {
-                ASSERT_TRUE(ort.has_value());
-                EXPECT_EQ(ort->handle, soll);
-                EXPECT_EQ(ort->offset, 1000);
-                EXPECT_EQ(ort->groesse, 50);
-                EXPECT_TRUE(ort->pfad.empty());
+                ASSERT_TRUE(place.has_value());
+                EXPECT_EQ(place->handle, soll);
+                EXPECT_EQ(place->offset, 1000);
+                EXPECT_EQ(place->byteSize, 50);
+                EXPECT_TRUE(place->pfad.empty());
             }
         }
     }
-    EXPECT_FALSE(ArchivFuerZeile(*ctx, 21501, ArchivZweck::Wiedergabe).has_value());
+    EXPECT_FALSE(ArchiveForRow(*ctx, 21501, ArchivePurpose::Playback).has_value());
 }
 
 class ArchivOeffnenTest : public BibliothekTest {
@@ -249,12 +249,12 @@ TEST_F(ArchivOeffnenTest, MainArchiveIsCreatedOrFallsBackToReadOnly) {
 }
 
 TEST_F(ArchivOeffnenTest, PreviousEditionArchiveByEdition) {
-    struct Fall {
+    struct Case {
         EditionArt art;
-        std::vector<const char*> vorhanden;
+        std::vector<const char*> present;
         const char* archiv;  // nullptr: nothing opened
     };
-    const Fall faelle[] = {
+    const Case cases[] = {
         {EditionArt::Vimsa, {"t_yaxo2.inf", "t_yaxo.inf"}, "c:\\old2\\vimsa20"},
         {EditionArt::Vimsa, {"r_yaxo2.inf", "t_yaxo.inf"}, "c:\\old1\\vimsa20"},
         {EditionArt::Vimsa, {"t_yaxo.inf"}, "c:\\old3\\vimsa20"},
@@ -266,11 +266,11 @@ TEST_F(ArchivOeffnenTest, PreviousEditionArchiveByEdition) {
     const std::map<std::string, std::string> ordner = {{"r_yaxo2.inf", "c:\\old1\\"}, {"t_yaxo2.inf", "c:\\old2\\"},
                                                        {"t_yaxo.inf", "c:\\old3\\"}, {"d_yaxo2.inf", "c:\\old4\\"},
                                                        {"h_yaxo2.inf", "c:\\old5\\"}};
-    for (const Fall& f : faelle) {
-        SCOPED_TRACE(::testing::Message() << static_cast<int>(f.art) << " " << f.vorhanden[0]);
+    for (const Case& f : cases) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(f.art) << " " << f.present[0]);
         for (const auto& [name, o] : ordner) sys::deleteFile("c:\\WINDOWS\\" + name);
         fake = std::make_shared<FakeDateien>();
-        for (const char* name : f.vorhanden) {
+        for (const char* name : f.present) {
             testing::dateiSchreiben(std::string("c:\\WINDOWS\\") + name, "\"" + ordner.at(name) + "\",\"c:\\m.mix\"\r\n");
             fake->arten["c:\\WINDOWS\\" + std::string(name)] = ArchivDateien::Art::Datei;
         }
@@ -372,16 +372,16 @@ TEST_F(BibliothekTest, ShippedLibraryServesEachEntrysBytes) {
     const std::string zwei(5000, '\x7F');
     testing::dateiSchreiben("c:\\Yaxo\\zul\\rilo30", eins + zwei);
     testing::dateiSchreiben("c:\\Yaxo\\zul\\rilo30.inf",
-                            kopf("s") + zeile(2000, 2, 0, static_cast<int>(eins.size()), "one") +
-                                zeile(2001, 6, static_cast<int>(eins.size()), static_cast<int>(zwei.size()), "two"));
+                            header("s") + rowIndex(2000, 2, 0, static_cast<int>(eins.size()), "one") +
+                                rowIndex(2001, 6, static_cast<int>(eins.size()), static_cast<int>(zwei.size()), "two"));
     auto ctx = kontext();
     ASSERT_EQ(LoadZULs(*ctx).status, LadeStatus::Vollstaendig);
     ArchiveOeffnen(*ctx, "", "c:\\Yaxo\\zul\\rilo30");
     for (auto [nr, soll] : {std::pair{2000, eins}, std::pair{2001, zwei}}) {
-        auto ort = ArchivFuerZeile(*ctx, nr, ArchivZweck::Wiedergabe);
-        ASSERT_TRUE(ort.has_value());
-        std::string gelesen(static_cast<size_t>(ort->groesse), '\0');
-        EXPECT_EQ(sys::fileReadAt(ort->handle, static_cast<uint64_t>(ort->offset), gelesen.data(), gelesen.size()),
+        auto place = ArchiveForRow(*ctx, nr, ArchivePurpose::Playback);
+        ASSERT_TRUE(place.has_value());
+        std::string gelesen(static_cast<size_t>(place->byteSize), '\0');
+        EXPECT_EQ(sys::fileReadAt(place->handle, static_cast<uint64_t>(place->offset), gelesen.data(), gelesen.size()),
                   static_cast<int64_t>(soll.size()));
         EXPECT_EQ(gelesen, soll);
     }

@@ -17,7 +17,7 @@ class BibliothekTest : public sys::testing::TestRootFixture {
         sys::createFolderTree("c:\\Yaxo\\zul\\");
     }
     std::unique_ptr<SongContext> kontext(EditionArt art = EditionArt::Rilo3) {
-        auto ctx = std::make_unique<SongContext>(EditionBauen(art));
+        auto ctx = std::make_unique<SongContext>(BuildEdition(art));
         ctx->WindowsOrdner = "c:\\WINDOWS\\";
         ctx->YaxoOrdner = "c:\\Yaxo\\";
         return ctx;

@@ -21,11 +21,11 @@ std::string leererKopf(std::string_view einstellungen = "") {
 }
 
 // One record in the file's layout; cells replace the Pfad line for the drum range.
-std::string satz(int nr, int zustand, std::string_view datei, std::string_view offset, int groesse,
+std::string satz(int nr, int zustand, std::string_view fileText, std::string_view offset, int byteSize,
                  std::string_view name, int takte, std::string_view gruppe, std::string_view pfadOderZellen,
                  int herkunft = 0) {
-    return std::to_string(nr) + "\r\n" + std::to_string(zustand) + "\r\n\"" + std::string(datei) + "\"\r\n" +
-           std::string(offset) + "\r\n" + std::to_string(groesse) + "\r\n\"" + std::string(name) + "\"\r\n\"\"\r\n" +
+    return std::to_string(nr) + "\r\n" + std::to_string(zustand) + "\r\n\"" + std::string(fileText) + "\"\r\n" +
+           std::string(offset) + "\r\n" + std::to_string(byteSize) + "\r\n\"" + std::string(name) + "\"\r\n\"\"\r\n" +
            std::to_string(takte) + "\r\n" + std::string(gruppe) + "\r\n" + std::string(pfadOderZellen) + "\r\n" +
            std::to_string(herkunft) + "\r\n\"\"\r\n";
 }
@@ -75,18 +75,18 @@ TEST_F(BibliothekTest, ReaderKeepsHeldValues) {
     k.SchnellHilfe = true;
     ctx->Bib.Name[3] = "untouched";
     ctx->Bib.setZustand(3, 2);
-    struct Fall {
+    struct Case {
         const char* flag;
-        bool vorher, danach;
+        bool earlier, danach;
     };
-    for (Fall f : {Fall{"#FALSE#", true, false}, Fall{"#TRUE#", false, true}, Fall{"#false#", true, true},
-                   Fall{"\"\"", false, false}, Fall{"yes", true, true}}) {
-        k.SchnellHilfe = f.vorher;
-        std::string datei = leererKopf();
-        datei.replace(datei.find("#FALSE#"), 7, f.flag);
-        datei.replace(datei.rfind("\"[SAMPLES]\""), 11, "\"anything\"");  // the section word is not checked
-        datei += satz(4, 2, "k4", "100", 50, "four", 1, "3", "\"\"");
-        ASSERT_EQ(BibliothekAusText(*ctx, datei).status, LadeStatus::Vollstaendig) << f.flag;
+    for (Case f : {Case{"#FALSE#", true, false}, Case{"#TRUE#", false, true}, Case{"#false#", true, true},
+                   Case{"\"\"", false, false}, Case{"yes", true, true}}) {
+        k.SchnellHilfe = f.earlier;
+        std::string fileText = leererKopf();
+        fileText.replace(fileText.find("#FALSE#"), 7, f.flag);
+        fileText.replace(fileText.rfind("\"[SAMPLES]\""), 11, "\"anything\"");  // the section word is not checked
+        fileText += satz(4, 2, "k4", "100", 50, "four", 1, "3", "\"\"");
+        ASSERT_EQ(BibliothekAusText(*ctx, fileText).status, LadeStatus::Vollstaendig) << f.flag;
         EXPECT_EQ(k.SchnellHilfe, f.danach) << f.flag;
         EXPECT_EQ(k.DatenOrdner, "c:\\mine\\");
         EXPECT_EQ(k.KitStempel1, "stamp");
@@ -103,12 +103,12 @@ TEST_F(BibliothekTest, DrumRowMarkedR2ConsumesItsCellsLine) {
     const auto alt = ctx->GrooveZellen[5];
     ctx->Bib.Pfad[7205] = "c:\\old";
     ctx->Bib.Pfad[7206] = "c:\\kept";
-    std::string datei = leererKopf() + satz(7205, 2, "D1", "5", 6, "Kick [R2] hard", 1, "2", "9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9") +
+    std::string fileText = leererKopf() + satz(7205, 2, "D1", "5", 6, "Kick [R2] hard", 1, "2", "9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9") +
                         satz(7206, 10, "", "0", 0, "g", 1, "11", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,-32768") +
                         satz(10200, 99, "", "0", 0, "after", 1, "12", "\"c:\\a.wav\"");
-    auto r = BibliothekAusText(*ctx, datei);
+    auto r = BibliothekAusText(*ctx, fileText);
     EXPECT_EQ(r.status, LadeStatus::Vollstaendig);
-    EXPECT_EQ(r.zeilen, 3);
+    EXPECT_EQ(r.lineList, 3);
     EXPECT_EQ(ctx->GrooveZellen[5], alt);
     EXPECT_EQ(ctx->Bib.Pfad[7205], "");
     EXPECT_EQ(ctx->GrooveZellen[6][15], -32768);
@@ -174,12 +174,12 @@ TEST_F(BibliothekTest, DamagedFileStopsAtTheRecordAndIsCopiedAside) {
     const std::string gut = satz(1, 2, "a", "10", 5, "one", 1, "1", "\"\"") + satz(2, 2, "b", "20", 5, "two", 1, "1", "\"\"");
     const std::string bad = satz(3, 2, "c", "30", 5, "three", 1, "1", "\"\"");
     const std::string rest = satz(4, 2, "d", "40", 5, "four", 1, "1", "\"\"");
-    struct Fall {
+    struct Case {
         const char* name;
         std::string schaden;
     };
     const std::string voll = satz(3, 2, "c", "30", 5, "three", 1, "1", "\"\"");
-    const Fall faelle[] = {
+    const Case cases[] = {
         {"number outside the table", satz(21501, 2, "c", "30", 5, "x", 1, "1", "\"\"") + rest},
         {"number zero", satz(0, 2, "c", "30", 5, "x", 1, "1", "\"\"") + rest},
         {"truncated last record", voll.substr(0, voll.find("three") + 7)},
@@ -187,25 +187,25 @@ TEST_F(BibliothekTest, DamagedFileStopsAtTheRecordAndIsCopiedAside) {
         {"i16 overflow in Gruppe", satz(3, 2, "c", "30", 5, "x", 1, "32768", "\"\"") + rest},
         {"missing closing item", voll.substr(0, voll.size() - 4)},
     };
-    for (const Fall& f : faelle) {
+    for (const Case& f : cases) {
         SCOPED_TRACE(f.name);
         auto ctx = kontext();
         ctx->Bib.Name[3] = "held";
         ctx->Bib.Name[4] = "held";
         const std::string pfad = "c:\\WINDOWS\\d_Yaxo3.inf";
-        const std::string datei = leererKopf() + gut + f.schaden;
-        testing::dateiSchreiben(pfad, datei);
+        const std::string fileText = leererKopf() + gut + f.schaden;
+        testing::dateiSchreiben(pfad, fileText);
         sys::deleteFile(pfad + ".damaged-1");
         auto r = BibliothekLaden(*ctx, pfad);
         EXPECT_EQ(r.status, LadeStatus::Beschaedigt);
-        EXPECT_EQ(r.zeilen, 2);
+        EXPECT_EQ(r.lineList, 2);
         EXPECT_EQ(r.fehlerOffset, leererKopf().size() + gut.size());
         EXPECT_EQ(ctx->Bib.Offset[2], 20);
         EXPECT_EQ(ctx->Bib.Name[3], "held");
         EXPECT_EQ(ctx->Bib.zustand(3), 0);
         EXPECT_EQ(ctx->Bib.Name[4], "held");
         EXPECT_EQ(r.kopiePfad, pfad + ".damaged-1");
-        EXPECT_EQ(testing::dateiLesen(r.kopiePfad), std::vector<uint8_t>(datei.begin(), datei.end()));
+        EXPECT_EQ(testing::dateiLesen(r.kopiePfad), std::vector<uint8_t>(fileText.begin(), fileText.end()));
     }
     // A second damaged load keeps the first copy and makes the next one.
     auto ctx = kontext();

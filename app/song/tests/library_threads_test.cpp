@@ -17,9 +17,9 @@ namespace {
 TEST(LibraryThreadsTest, StateCellReadByAddressWhileRowsChange) {
     Bibliothek b(21500);
     int16_t* zelle = b.zustandAdresse(10200);
-    std::atomic<bool> ende{false};
+    std::atomic<bool> endTick{false};
     std::thread engine([&] {
-        while (!ende.load(std::memory_order_acquire)) {
+        while (!endTick.load(std::memory_order_acquire)) {
             int16_t v = std::atomic_ref<int16_t>(*zelle).load(std::memory_order_acquire);
             ASSERT_TRUE(v == 0 || v == 99) << v;
         }
@@ -29,24 +29,24 @@ TEST(LibraryThreadsTest, StateCellReadByAddressWhileRowsChange) {
         b.setZustand(10200, 99);
         b.zeileLoeschen(10200);
     }
-    ende.store(true, std::memory_order_release);
+    endTick.store(true, std::memory_order_release);
     engine.join();
     EXPECT_EQ(b.zustand(10200), 0);
 }
 
-// The engine's reader loads cells through ZustandZelle while the user-interface thread
+// The engine's reader loads cells through ZustandCell while the user-interface thread
 // deletes rows, fills them again and loads the shipped index into fresh rows. The cells
 // never move, and every value seen is one that was stored whole.
 TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
     sys::testing::ScopedTestRoot root;
     ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));
     ASSERT_TRUE(sys::createFolderTree("c:\\WINDOWS\\"));
-    SongContext ctx(EditionBauen(EditionArt::Rilo3));
+    SongContext ctx(BuildEdition(EditionArt::Rilo3));
     ctx.WindowsOrdner = "c:\\WINDOWS\\";
     ctx.YaxoOrdner = "c:\\Yaxo\\";
     // A shipped index of rows 3000..3099 in state 2.
     {
-        SongContext quelle(EditionBauen(EditionArt::Rilo3));
+        SongContext quelle(BuildEdition(EditionArt::Rilo3));
         for (int32_t i = 3000; i < 3100; ++i) {
             quelle.Bib.Name[i] = "s" + std::to_string(i);
             quelle.Bib.setZustand(i, 2);
@@ -55,15 +55,15 @@ TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
     }
     constexpr int32_t kZeilen[] = {10, 3050, 10200, 7300};
     int16_t* zellen[std::size(kZeilen)];
-    for (size_t z = 0; z < std::size(kZeilen); ++z) zellen[z] = ZustandZelle(ctx, kZeilen[z]);
+    for (size_t z = 0; z < std::size(kZeilen); ++z) zellen[z] = ZustandCell(ctx, kZeilen[z]);
 
-    std::atomic<bool> ende{false};
-    std::atomic<int> falsch{0};
+    std::atomic<bool> endTick{false};
+    std::atomic<int> wrong{0};
     std::thread engine([&] {
-        while (!ende.load(std::memory_order_acquire)) {
+        while (!endTick.load(std::memory_order_acquire)) {
             for (int16_t* zelle : zellen) {
                 const int16_t v = std::atomic_ref<int16_t>(*zelle).load(std::memory_order_acquire);
-                if (v != 0 && v != 2 && v != 10 && v != 99) falsch.fetch_add(1, std::memory_order_relaxed);
+                if (v != 0 && v != 2 && v != 10 && v != 99) wrong.fetch_add(1, std::memory_order_relaxed);
             }
         }
     });
@@ -75,10 +75,10 @@ TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
         ctx.Bib.setZustand(10, 2);
         LoadZULs(ctx);
     }
-    ende.store(true, std::memory_order_release);
+    endTick.store(true, std::memory_order_release);
     engine.join();
-    EXPECT_EQ(falsch.load(), 0);
-    for (size_t z = 0; z < std::size(kZeilen); ++z) EXPECT_EQ(ZustandZelle(ctx, kZeilen[z]), zellen[z]);
+    EXPECT_EQ(wrong.load(), 0);
+    for (size_t z = 0; z < std::size(kZeilen); ++z) EXPECT_EQ(ZustandCell(ctx, kZeilen[z]), zellen[z]);
     EXPECT_EQ(ctx.Bib.zustand(3050), 2);
 }
 

@@ -52,8 +52,8 @@ std::vector<uint8_t> altMixBauen(const AltOptionen& o) {
             f.i32(0);
         }
     }
-    auto laenge = static_cast<uint32_t>(f.b.size() - block);
-    for (int i = 0; i < 4; ++i) f.b[block + i] = static_cast<uint8_t>(laenge >> (8 * i));
+    auto len = static_cast<uint32_t>(f.b.size() - block);
+    for (int i = 0; i < 4; ++i) f.b[block + i] = static_cast<uint8_t>(len >> (8 * i));
     f.i32(0x018A7AA9);
     return f.b;
 }

@@ -17,7 +17,7 @@ using testing::Umgebung;
 class EmbedTest : public sys::testing::TestRootFixture {
   protected:
     void SetUp() override {
-        ctx = testing::neuerKontext(EditionBauen(EditionArt::Rilo3), env);
+        ctx = testing::neuerKontext(BuildEdition(EditionArt::Rilo3), env);
         sys::createFolderTree(ctx->MixWavesOrdner);
     }
     int16_t importieren(const std::string& pfad, const std::string& inhalt, const std::string& name) {
@@ -34,13 +34,13 @@ class EmbedTest : public sys::testing::TestRootFixture {
     }
     // A saved empty song whose embedded list is replaced by the given entries.
     std::vector<uint8_t> mitListe(const std::vector<std::pair<std::string, std::string>>& eintraege) {
-        auto leer = testing::neuerKontext(EditionBauen(EditionArt::Rilo3), env);
+        auto leer = testing::neuerKontext(BuildEdition(EditionArt::Rilo3), env);
         auto b = testing::inSpeicher(*leer, -1);
         b.resize(b.size() - 4);  // n = 0
         Bytes liste;
         liste.i32(static_cast<int64_t>(eintraege.size()));
-        for (const auto& [pfad, daten] : eintraege)
-            liste.mixText(pfad).i32(static_cast<int64_t>(daten.size())).roh(daten);
+        for (const auto& [pfad, dataBytes] : eintraege)
+            liste.mixText(pfad).i32(static_cast<int64_t>(dataBytes.size())).roh(dataBytes);
         b.insert(b.end(), liste.b.begin(), liste.b.end());
         return b;
     }
@@ -49,12 +49,12 @@ class EmbedTest : public sys::testing::TestRootFixture {
 };
 
 // The stored paths of a saved file's embedded list.
-std::vector<std::pair<std::string, int32_t>> eingebettet(const std::vector<uint8_t>& datei) {
-    SpeicherQuelle q(datei);
+std::vector<std::pair<std::string, int32_t>> eingebettet(const std::vector<uint8_t>& fileText) {
+    SpeicherQuelle q(fileText);
     MixLeser r(q);
     // Find the end marker that closes the track blocks.
-    for (size_t i = 0; i + 4 <= datei.size(); ++i) {
-        if (datei[i] == 0xA9 && datei[i + 1] == 0x7A && datei[i + 2] == 0x8A && datei[i + 3] == 0x01) {
+    for (size_t i = 0; i + 4 <= fileText.size(); ++i) {
+        if (fileText[i] == 0xA9 && fileText[i + 1] == 0x7A && fileText[i + 2] == 0x8A && fileText[i + 3] == 0x01) {
             r.setPos(i + 4);
             break;
         }
@@ -87,23 +87,23 @@ TEST_F(EmbedTest, EachFileIsEmbeddedOnceAndMissingOnesAreEmpty) {
 
 TEST_F(EmbedTest, ExistingFilesAreReusedOnlyWithEqualContent) {
     testing::dateiSchreiben("c:\\MIXWAVES\\kick.wav", std::string("AAAA"));
-    struct Fall {
-        std::string daten;
-        std::string erwartet;
+    struct Case {
+        std::string dataBytes;
+        std::string expected;
     };
-    const Fall faelle[] = {{"AAAA", "kick.wav"}, {"BBBB", "kick0.wav"}, {"CCCC", "kick1.wav"}, {"BBBB", "kick0.wav"},
+    const Case cases[] = {{"AAAA", "kick.wav"}, {"BBBB", "kick0.wav"}, {"CCCC", "kick1.wav"}, {"BBBB", "kick0.wav"},
                            {"DDDDDD", "kick2.wav"}};
-    for (const Fall& f : faelle) {
+    for (const Case& f : cases) {
         EinbettungsKarte karte;
-        auto datei = mitListe({{"c:\\any\\kick.wav", f.daten}});
-        SpeicherQuelle quelle(datei);
+        auto fileText = mitListe({{"c:\\any\\kick.wav", f.dataBytes}});
+        SpeicherQuelle quelle(fileText);
         // The list starts right behind the end marker.
         size_t liste = mitListe({}).size() - 4;
         ASSERT_TRUE(MixSamplesAuspacken(*ctx, quelle, liste + 1, ctx->MixWavesOrdner, karte));
         ASSERT_NE(karte.finden("C:\\ANY\\KICK.WAV"), nullptr);
-        EXPECT_EQ(*karte.finden("c:\\any\\kick.wav"), f.erwartet);
-        auto inhalt = testing::dateiLesen("c:\\MIXWAVES\\" + f.erwartet);
-        EXPECT_EQ(std::string(inhalt.begin(), inhalt.end()), f.daten);
+        EXPECT_EQ(*karte.finden("c:\\any\\kick.wav"), f.expected);
+        auto inhalt = testing::dateiLesen("c:\\MIXWAVES\\" + f.expected);
+        EXPECT_EQ(std::string(inhalt.begin(), inhalt.end()), f.dataBytes);
     }
 }
 
@@ -112,13 +112,13 @@ TEST_F(EmbedTest, SameNameFromTwoFoldersGivesTwoSamples) {
     int16_t b = importieren("c:\\b\\kick.wav", std::string(20000, 'b'), "B");
     ctx->PlatzierungEinfuegen(0, 0, a);
     ctx->PlatzierungEinfuegen(0, 128, b);
-    auto datei = testing::inSpeicher(*ctx, -1);
+    auto fileText = testing::inSpeicher(*ctx, -1);
     sys::deleteFile("c:\\a\\kick.wav");
     sys::deleteFile("c:\\b\\kick.wav");
 
     Umgebung env2;
-    auto neu = testing::neuerKontext(EditionBauen(EditionArt::Rilo3), env2);
-    EXPECT_EQ(testing::ausSpeicher(*neu, datei).ergebnis, -1);
+    auto neu = testing::neuerKontext(BuildEdition(EditionArt::Rilo3), env2);
+    EXPECT_EQ(testing::ausSpeicher(*neu, fileText).ergebnis, -1);
     ASSERT_EQ(neu->Spuren[0].Anzahl, 2);
     std::string pa = neu->Bib.Pfad[neu->Spuren[0].Slots[0].SampleNr];
     std::string pb = neu->Bib.Pfad[neu->Spuren[0].Slots[1].SampleNr];
@@ -128,43 +128,43 @@ TEST_F(EmbedTest, SameNameFromTwoFoldersGivesTwoSamples) {
 }
 
 TEST_F(EmbedTest, NamesFromTheFileStayInsideTheExtractionFolder) {
-    auto vorher = alleDateien();
-    auto datei = mitListe({{"..\\..\\x.wav", "1"}, {"a/../../b.wav", "2"}, {"c:x.wav", "3"}, {"..", "4"},
+    auto earlier = alleDateien();
+    auto fileText = mitListe({{"..\\..\\x.wav", "1"}, {"a/../../b.wav", "2"}, {"c:x.wav", "3"}, {"..", "4"},
                            {"d:\\evil\\", "5"}, {std::string("t\x01.wav"), "6"}, {"c:\\ok\\fine.wav", "7"}});
-    LeseErgebnis r = testing::ausSpeicher(*ctx, datei);
+    LeseErgebnis r = testing::ausSpeicher(*ctx, fileText);
     EXPECT_EQ(r.ergebnis, -1);
-    auto nachher = alleDateien();
+    auto after = alleDateien();
     std::vector<std::string> neu;
-    std::set_difference(nachher.begin(), nachher.end(), vorher.begin(), vorher.end(), std::back_inserter(neu));
+    std::set_difference(after.begin(), after.end(), earlier.begin(), earlier.end(), std::back_inserter(neu));
     EXPECT_EQ(neu, (std::vector<std::string>{"MIXWAVES/b.wav", "MIXWAVES/fine.wav", "MIXWAVES/x.wav"}));
 }
 
 TEST_F(EmbedTest, DamagedListsAndShortDisks) {
     env.freieBytes = 16777216 + 100;
     testing::ausSpeicher(*ctx, mitListe({{"c:\\big.wav", std::string(101, 'b')}, {"c:\\small.wav", "s"}}));
-    ASSERT_EQ(env.meldungen.size(), 1u);
-    EXPECT_EQ(env.meldungen[0].slots, std::vector<int>{217});
-    EXPECT_EQ(env.meldungen[0].titelSlot, 218);
-    EXPECT_EQ(env.meldungen[0].icon, 0);
+    ASSERT_EQ(env.messageLog.size(), 1u);
+    EXPECT_EQ(env.messageLog[0].slots, std::vector<int>{217});
+    EXPECT_EQ(env.messageLog[0].titelSlot, 218);
+    EXPECT_EQ(env.messageLog[0].icon, 0);
     EXPECT_FALSE(sys::fileExists("c:\\MIXWAVES\\small.wav"));
 
     env = Umgebung{};
-    auto datei = mitListe({{"c:\\a.wav", "abc"}});
-    datei[datei.size() - 7] = 0xFF;  // size runs past the end
-    LeseErgebnis r = testing::ausSpeicher(*ctx, datei);
+    auto fileText = mitListe({{"c:\\a.wav", "abc"}});
+    fileText[fileText.size() - 7] = 0xFF;  // size runs past the end
+    LeseErgebnis r = testing::ausSpeicher(*ctx, fileText);
     EXPECT_EQ(r.status, LeseStatus::Teilweise);
     EXPECT_EQ(r.ergebnis, -1);
     EXPECT_FALSE(sys::fileExists("c:\\MIXWAVES\\a.wav"));
 }
 
 TEST_F(EmbedTest, FreeSpaceIs64BitMinusAReserve) {
-    struct Fall {
-        std::optional<uint64_t> frei;
-        int32_t erwartet;
+    struct Case {
+        std::optional<uint64_t> freeSpace;
+        int32_t expected;
     };
-    for (Fall f : {Fall{uint64_t{1} << 40, INT32_MAX}, Fall{1000, 0}, Fall{16777216 + 5, 5}, Fall{std::nullopt, -1}}) {
-        ctx->dienste.freieBytes = [f](const std::string&) { return f.frei; };
-        EXPECT_EQ(FreierPlatz(*ctx, "c:\\"), f.erwartet);
+    for (Case f : {Case{uint64_t{1} << 40, INT32_MAX}, Case{1000, 0}, Case{16777216 + 5, 5}, Case{std::nullopt, -1}}) {
+        ctx->dienste.freieBytes = [f](const std::string&) { return f.freeSpace; };
+        EXPECT_EQ(FreierPlatz(*ctx, "c:\\"), f.expected);
     }
     ctx->dienste.freieBytes = nullptr;
     EXPECT_GE(FreierPlatz(*ctx, "c"), 0);
@@ -202,14 +202,14 @@ TEST_F(EmbedTest, SavedSongWithSamplesLoadsAfterItsSourcesMoved) {
     int16_t a = importieren("c:\\rec\\take.wav", std::string(700000, 'q'), "Take");
     ctx->PlatzierungEinfuegen(2, 384, a);
     sys::createFolder("c:\\mix");
-    ctx->Kopf.Titel = "Integration";
-    ctx->Kopf.Autor = "Someone";
+    ctx->Header.Titel = "Integration";
+    ctx->Header.Autor = "Someone";
     ctx->Store->SetMixParameter("Style", "2");
     ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\mix\\song.mix", -1), -1);
     ASSERT_TRUE(sys::renameFile("c:\\rec\\take.wav", "c:\\elsewhere.wav"));
 
     Umgebung env2;
-    auto neu = testing::neuerKontext(EditionBauen(EditionArt::Rilo3), env2);
+    auto neu = testing::neuerKontext(BuildEdition(EditionArt::Rilo3), env2);
     LeseErgebnis r = MixDateiLesen(*neu, "c:\\mix\\song.mix", "");
     EXPECT_EQ(r.ergebnis, -1);
     EXPECT_EQ(r.status, LeseStatus::Vollstaendig);

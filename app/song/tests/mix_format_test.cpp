@@ -19,7 +19,7 @@ using testing::zeileSetzen;
 class MixFormatTest : public sys::testing::TestRootFixture {
   protected:
     std::unique_ptr<SongContext> kontext(EditionArt art) {
-        auto ctx = testing::neuerKontext(EditionBauen(art), env);
+        auto ctx = testing::neuerKontext(BuildEdition(art), env);
         zeileSetzen(*ctx, 5, 2, 1, "five");
         zeileSetzen(*ctx, 2005, 3, 2, "kit");
         zeileSetzen(*ctx, 13000, 9, 1, "extra");
@@ -38,18 +38,18 @@ uint32_t u32An(const std::vector<uint8_t>& b, size_t at) {
 
 TEST_F(MixFormatTest, GoldenBytesOfASmallSong) {
     auto ctx = kontext(EditionArt::Rilo3);
-    ctx->Kopf.Titel = "T";
-    ctx->Kopf.Autor = "C";
+    ctx->Header.Titel = "T";
+    ctx->Header.Autor = "C";
     ctx->PlatzierungEinfuegen(0, 256, 5);
     auto b = testing::inSpeicher(*ctx);
 
-    Bytes kopf;
-    kopf.i32(9585).i32(5).i16(140).i32(140).i16(0x17).roh("T").u8(0).roh("#SKKENNUNG#:0000000").u8(0).u8(1);
-    ASSERT_GE(b.size(), kopf.b.size());
-    EXPECT_EQ(teil(b, 0, kopf.b.size()), kopf.b);
+    Bytes header;
+    header.i32(9585).i32(5).i16(140).i32(140).i16(0x17).roh("T").u8(0).roh("#SKKENNUNG#:0000000").u8(0).u8(1);
+    ASSERT_GE(b.size(), header.b.size());
+    EXPECT_EQ(teil(b, 0, header.b.size()), header.b);
 
     // Composer with an empty store, then a 272-byte channel table (34 channels).
-    size_t autor = kopf.b.size();
+    size_t autor = header.b.size();
     EXPECT_EQ(teil(b, autor, 6), (Bytes{}.i16(4).roh("C").u8(0).u8(0).u8(1).b));
     size_t nachTabelle = autor + 6 + 272;
     EXPECT_EQ(teil(b, nachTabelle, 4), (Bytes{}.i16(0).i16(11).b));
@@ -68,8 +68,8 @@ TEST_F(MixFormatTest, GoldenBytesOfASmallSong) {
 
     // 48 tracks: a 400-byte channel table.
     auto ctx4 = kontext(EditionArt::Rilo4);
-    ctx4->Kopf.Titel = "T";
-    ctx4->Kopf.Autor = "C";
+    ctx4->Header.Titel = "T";
+    ctx4->Header.Autor = "C";
     auto b4 = testing::inSpeicher(*ctx4);
     EXPECT_EQ(teil(b4, autor + 6 + 400, 4), (Bytes{}.i16(0).i16(11).b));
 }
@@ -77,14 +77,14 @@ TEST_F(MixFormatTest, GoldenBytesOfASmallSong) {
 // A song using every entry form: short and long entries, classes 0 to 3, pads, drums, store.
 void reichenSongBauen(SongContext& ctx, const std::string& userDatei) {
     const Edition& ed = ctx.ed();
-    ctx.Kopf.Titel = "Title";
-    ctx.Kopf.Autor = "Composer";
-    ctx.Kopf.Tempo = 133;
+    ctx.Header.Titel = "Title";
+    ctx.Header.Autor = "Composer";
+    ctx.Header.Tempo = 133;
     for (int32_t n = 0; n <= ed.SpurenMax + 1; ++n) {
-        ctx.Kopf.Pan[n] = static_cast<int16_t>(n * 3);
-        ctx.Kopf.Lautstaerke[n] = static_cast<int16_t>(1000 + n);
-        ctx.Kopf.Mute[n] = n % 2;
-        ctx.Kopf.Solo[n] = n % 3 == 0;
+        ctx.Header.Pan[n] = static_cast<int16_t>(n * 3);
+        ctx.Header.Lautstaerke[n] = static_cast<int16_t>(1000 + n);
+        ctx.Header.Mute[n] = n % 2;
+        ctx.Header.Solo[n] = n % 3 == 0;
     }
     ctx.Store->SetMixParameter("BOOU", "1");
     ctx.Store->SetMixParameter("Gain\xB0", "77");
@@ -123,14 +123,14 @@ void reichenSongBauen(SongContext& ctx, const std::string& userDatei) {
 }
 
 TEST_F(MixFormatTest, RoundTripInEveryEdition) {
-    std::string datei = "c:\\samples\\user.wav";
-    testing::dateiSchreiben(datei, std::string(400000, 'x'));
+    std::string fileText = "c:\\samples\\user.wav";
+    testing::dateiSchreiben(fileText, std::string(400000, 'x'));
     for (EditionArt art : {EditionArt::Vimsa, EditionArt::Rilo4, EditionArt::Kolbo, EditionArt::Special,
                            EditionArt::Rilo3}) {
-        const Edition ed = EditionBauen(art);
+        const Edition ed = BuildEdition(art);
         SCOPED_TRACE(static_cast<int>(ed.Art));
         auto a = kontext(ed.Art);
-        reichenSongBauen(*a, datei);
+        reichenSongBauen(*a, fileText);
         auto bytes = testing::inSpeicher(*a);
         EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 40), std::string("Title\0#SKKENNUNG#:1000000", 24));
 
@@ -143,15 +143,15 @@ TEST_F(MixFormatTest, RoundTripInEveryEdition) {
         EXPECT_EQ(b->PadTabelle[3].Gerendert, 0);
         EXPECT_EQ(b->PadTabelle[17].Gerendert, -1);
         EXPECT_EQ(b->PadTabelle[5].Reserviert, 0x12345678 + 5);
-        EXPECT_EQ(b->Bib.Pfad[kUserVon], datei);
+        EXPECT_EQ(b->Bib.Pfad[kUserVon], fileText);
         if (ed.LetzteSpur == ed.DrumSpur) EXPECT_EQ(b->Bib.zustand(7200), 10);
-        EXPECT_TRUE(env.meldungen.empty());
+        EXPECT_TRUE(env.messageLog.empty());
     }
 }
 
 TEST_F(MixFormatTest, ShortComposerTailGivesStoreDefaults) {
     auto a = kontext(EditionArt::Rilo3);
-    a->Kopf.Autor = "C";
+    a->Header.Autor = "C";
     a->Store->setGanzerText("abcdef");
     auto b = kontext(EditionArt::Rilo3);
     b->Store->setGanzerText("old");
@@ -171,13 +171,13 @@ using testing::altMixBauen;
 using testing::ersteGenerationBauen;
 
 TEST_F(MixFormatTest, PreviousGenerationReader) {
-    struct Fall {
+    struct Case {
         EditionArt art;
         uint32_t id;
         bool kitMeldung;
     };
-    for (Fall fall : {Fall{EditionArt::Vimsa, 2185, true}, Fall{EditionArt::Kolbo, 4585, false},
-                      Fall{EditionArt::Rilo3, 2585, true}, Fall{EditionArt::Rilo4, 2585, true}}) {
+    for (Case fall : {Case{EditionArt::Vimsa, 2185, true}, Case{EditionArt::Kolbo, 4585, false},
+                      Case{EditionArt::Rilo3, 2585, true}, Case{EditionArt::Rilo4, 2585, true}}) {
         SCOPED_TRACE(static_cast<int>(fall.art));
         env = Umgebung{};
         auto ctx = kontext(fall.art);
@@ -187,14 +187,14 @@ TEST_F(MixFormatTest, PreviousGenerationReader) {
         LeseErgebnis r = testing::ausSpeicher(*ctx, altMixBauen(o));
         EXPECT_EQ(r.ergebnis, -1);
         EXPECT_EQ(env.mixloeschenAufrufe, 1);
-        EXPECT_EQ(ctx->Kopf.Titel, "Old title");
-        EXPECT_EQ(ctx->Kopf.Tempo, 120);
-        EXPECT_EQ(ctx->Kopf.Pan[0], 128);
-        EXPECT_EQ(ctx->Kopf.Pan[1], 0);
-        EXPECT_EQ(ctx->Kopf.Pan[2], 255);
-        EXPECT_EQ(ctx->Kopf.Pan[3], 77);
-        EXPECT_EQ(ctx->Kopf.Lautstaerke[ed.DrumSpur], 4321);
-        EXPECT_NE(ctx->Kopf.Lautstaerke[17], 999);
+        EXPECT_EQ(ctx->Header.Titel, "Old title");
+        EXPECT_EQ(ctx->Header.Tempo, 120);
+        EXPECT_EQ(ctx->Header.Pan[0], 128);
+        EXPECT_EQ(ctx->Header.Pan[1], 0);
+        EXPECT_EQ(ctx->Header.Pan[2], 255);
+        EXPECT_EQ(ctx->Header.Pan[3], 77);
+        EXPECT_EQ(ctx->Header.Lautstaerke[ed.DrumSpur], 4321);
+        EXPECT_NE(ctx->Header.Lautstaerke[17], 999);
         EXPECT_EQ(ctx->PadTabelle[4].Volume, 3);
         EXPECT_EQ(ctx->PadTabelle[4].Pan, 4);
         EXPECT_EQ(ctx->Spuren[0].Anzahl, 1);  // the missing kit sample is dropped
@@ -206,9 +206,9 @@ TEST_F(MixFormatTest, PreviousGenerationReader) {
         EXPECT_EQ(ctx->GrooveZellen[g - kDrumVon][10], 0);
         EXPECT_EQ(ctx->GrooveZellen[g - kDrumVon][15], 0);
         bool kit = false;
-        for (const Meldung& m : env.meldungen) kit = kit || m.titelSlot == 248;
+        for (const Meldung& m : env.messageLog) kit = kit || m.titelSlot == 248;
         EXPECT_EQ(kit, fall.kitMeldung);
-        if (kit) EXPECT_NE(env.meldungen[0].text.find("\r\nRilo Yaxo\r\n"), std::string::npos);
+        if (kit) EXPECT_NE(env.messageLog[0].text.find("\r\nRilo Yaxo\r\n"), std::string::npos);
     }
 }
 
@@ -219,17 +219,17 @@ TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {
         a->PlatzierungEinfuegen(0, 0, 5);
         zeileSetzen(*a, 7300, 2, 1);
         a->PlatzierungEinfuegen(32, 128, 7300);
-        a->Kopf.Pan[32] = 11;
-        a->Kopf.Pan[33] = 22;
-        a->Kopf.Lautstaerke[32] = 333;
+        a->Header.Pan[32] = 11;
+        a->Header.Pan[33] = 22;
+        a->Header.Lautstaerke[32] = 333;
         rilo3 = testing::inSpeicher(*a);
         auto b = kontext(EditionArt::Rilo4);
         rilo4 = testing::inSpeicher(*b);
     }
-    struct Fall {
+    struct Case {
         const char* name;
         EditionArt art;
-        std::vector<uint8_t> datei;
+        std::vector<uint8_t> fileText;
         LeseStatus status;
         int meldeSlot;
     };
@@ -237,7 +237,7 @@ TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {
     hoch[2] = 1;
     AltOptionen alt;
     alt.id = 2185;
-    const Fall faelle[] = {
+    const Case cases[] = {
         {"own", EditionArt::Rilo3, rilo3, LeseStatus::Vollstaendig, 0},
         {"own 48", EditionArt::Rilo4, rilo4, LeseStatus::Vollstaendig, 0},
         {"32 tracks into 48", EditionArt::Rilo4, rilo3, LeseStatus::Vollstaendig, 0},
@@ -247,27 +247,27 @@ TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {
         {"high word set", EditionArt::Rilo3, hoch, LeseStatus::Abgelehnt, 7},
         {"empty", EditionArt::Rilo3, {}, LeseStatus::Abgelehnt, 7},
     };
-    for (const Fall& f : faelle) {
+    for (const Case& f : cases) {
         SCOPED_TRACE(f.name);
         env = Umgebung{};
         auto ctx = kontext(f.art);
         ctx->PlatzierungEinfuegen(5, 64, 5);
-        ctx->Kopf.Titel = "mine";
-        LeseErgebnis r = testing::ausSpeicher(*ctx, f.datei);
+        ctx->Header.Titel = "mine";
+        LeseErgebnis r = testing::ausSpeicher(*ctx, f.fileText);
         EXPECT_EQ(r.status, f.status);
         if (f.meldeSlot == 0) {
             EXPECT_EQ(r.ergebnis, -1);
-            EXPECT_TRUE(env.meldungen.empty());
+            EXPECT_TRUE(env.messageLog.empty());
             EXPECT_EQ(ctx->Spuren[5].Anzahl, 0);
             continue;
         }
         EXPECT_EQ(r.ergebnis, 0);
-        ASSERT_EQ(env.meldungen.size(), 1u);
-        EXPECT_EQ(env.meldungen[0].slots.front(), f.meldeSlot);
-        EXPECT_EQ(env.meldungen[0].titelSlot, f.meldeSlot == 7 ? 2 : 153);
-        if (f.meldeSlot == 170) EXPECT_EQ(env.meldungen[0].text, "<170>Hello<171>");
+        ASSERT_EQ(env.messageLog.size(), 1u);
+        EXPECT_EQ(env.messageLog[0].slots.front(), f.meldeSlot);
+        EXPECT_EQ(env.messageLog[0].titelSlot, f.meldeSlot == 7 ? 2 : 153);
+        if (f.meldeSlot == 170) EXPECT_EQ(env.messageLog[0].text, "<170>Hello<171>");
         EXPECT_EQ(ctx->Spuren[5].Anzahl, 1);  // untouched
-        EXPECT_EQ(ctx->Kopf.Titel, "mine");
+        EXPECT_EQ(ctx->Header.Titel, "mine");
     }
     auto ctx = kontext(EditionArt::Rilo4);
     zeileSetzen(*ctx, 7300, 2, 1);  // the same groove is present: it keeps its number
@@ -275,10 +275,10 @@ TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {
     EXPECT_EQ(ctx->Spuren[48].Anzahl, 1);
     EXPECT_EQ(ctx->Spuren[48].Slots[0].SampleNr, 7300);
     EXPECT_EQ(ctx->Spuren[32].Anzahl, 0);
-    EXPECT_EQ(ctx->Kopf.Pan[48], 11);
-    EXPECT_EQ(ctx->Kopf.Pan[49], 22);
-    EXPECT_EQ(ctx->Kopf.Lautstaerke[48], 333);
-    EXPECT_EQ(ctx->Kopf.Pan[32], 128);
+    EXPECT_EQ(ctx->Header.Pan[48], 11);
+    EXPECT_EQ(ctx->Header.Pan[49], 22);
+    EXPECT_EQ(ctx->Header.Lautstaerke[48], 333);
+    EXPECT_EQ(ctx->Header.Pan[32], 128);
 }
 
 TEST_F(MixFormatTest, FirstGenerationTitleInBothStringForms) {
@@ -308,15 +308,15 @@ TEST_F(MixFormatTest, MissingEndMarkerKeepsPlacementsAndReportsPartial) {
     EXPECT_EQ(r.status, LeseStatus::Teilweise);
     EXPECT_EQ(b->Spuren[3].Anzahl, 1);
     EXPECT_EQ(b->MixGeaendert, -1);
-    ASSERT_EQ(env.meldungen.size(), 1u);
-    EXPECT_EQ(env.meldungen[0].slots, std::vector<int>{7});
+    ASSERT_EQ(env.messageLog.size(), 1u);
+    EXPECT_EQ(env.messageLog[0].slots, std::vector<int>{7});
 }
 
 TEST_F(MixFormatTest, TruncationAtEveryOffsetNeverYieldsMoreThanTheFileHeld) {
     auto a = kontext(EditionArt::Rilo3);
     for (int i = 0; i < 6; ++i) a->PlatzierungEinfuegen(i % 3, i * 128, i % 2 ? 5 : 2005);
     a->Spuren[1].Slots[0].Rechts = 3;
-    a->Kopf.Titel = "title";
+    a->Header.Titel = "title";
     auto bytes = testing::inSpeicher(*a);
     auto b = kontext(EditionArt::Rilo3);
     for (size_t n = 0; n < bytes.size(); ++n) {
@@ -373,12 +373,12 @@ TEST_F(MixFormatTest, CraftedTrackValuesAreValidated) {
     a->PlatzierungEinfuegen(1, 64, 5);
     auto basis = testing::inSpeicher(*a);
     // Locate the block-length field: 33 blocks of 5 bytes, one of them 12.
-    size_t feld = basis.size() - 4 - (4 + 32 * 5 + 12);
-    ASSERT_EQ(u32An(basis, feld), 4u + 32 * 5 + 12);
-    std::vector<uint8_t> vorne(basis.begin(), basis.begin() + static_cast<long>(feld));
-    std::vector<uint8_t> hinten(basis.begin() + static_cast<long>(feld + 4 + 5), basis.end());
+    size_t fieldText = basis.size() - 4 - (4 + 32 * 5 + 12);
+    ASSERT_EQ(u32An(basis, fieldText), 4u + 32 * 5 + 12);
+    std::vector<uint8_t> vorne(basis.begin(), basis.begin() + static_cast<long>(fieldText));
+    std::vector<uint8_t> hinten(basis.begin() + static_cast<long>(fieldText + 4 + 5), basis.end());
 
-    const Verfaelschung faelle[] = {
+    const Verfaelschung cases[] = {
         {"negative count", [](Bytes& b) { b.u8(1).i32(-1); }, 0, LeseStatus::Teilweise},
         {"row 0 and past the table", [](Bytes& b) { b.u8(1).i32(3).u8(0).i32(~0).i16(0).u8(3).i32(~8).i16(30000).u8(0).i32(~16).i16(5); }, 1, LeseStatus::Teilweise},
         {"long position past the last bar", [](Bytes& b) { b.u8(1).i32(2).u8(0).i32(127880).i16(5).i32(0).i32(0).i16(1).u8(0).i32(~8).i16(5); }, 1, LeseStatus::Teilweise},
@@ -389,18 +389,18 @@ TEST_F(MixFormatTest, CraftedTrackValuesAreValidated) {
              for (int i = 0; i < 2600; ++i) b.u8(0).i32(~(i * 8)).i16(5);
          }, 2500, LeseStatus::Teilweise},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : cases) {
         SCOPED_TRACE(f.name);
         Bytes spur;
         f.spur0(spur);
-        std::vector<uint8_t> datei = vorne;
+        std::vector<uint8_t> fileText = vorne;
         uint32_t b = static_cast<uint32_t>(4 + spur.b.size() + 32 * 5 + 12);
-        for (int i = 0; i < 4; ++i) datei.push_back(static_cast<uint8_t>(b >> (8 * i)));
-        datei.insert(datei.end(), spur.b.begin(), spur.b.end());
-        datei.insert(datei.end(), hinten.begin(), hinten.end());
+        for (int i = 0; i < 4; ++i) fileText.push_back(static_cast<uint8_t>(b >> (8 * i)));
+        fileText.insert(fileText.end(), spur.b.begin(), spur.b.end());
+        fileText.insert(fileText.end(), hinten.begin(), hinten.end());
         env = Umgebung{};
         auto ctx = kontext(EditionArt::Rilo3);
-        LeseErgebnis r = testing::ausSpeicher(*ctx, datei);
+        LeseErgebnis r = testing::ausSpeicher(*ctx, fileText);
         EXPECT_EQ(r.status, f.status);
         EXPECT_EQ(ctx->Spuren[0].Anzahl, f.anzahl);
         for (int32_t i = 1; i < ctx->Spuren[0].Anzahl; ++i)
@@ -458,20 +458,20 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
 
 TEST_F(MixFormatTest, InfoReadersWorkOnTheFirst516Bytes) {
     auto ctx = kontext(EditionArt::Rilo3);
-    ctx->Kopf.Titel = "My Song";
-    ctx->Kopf.Autor = "Me";
+    ctx->Header.Titel = "My Song";
+    ctx->Header.Autor = "Me";
     MixDateiSchreiben(*ctx, "c:\\a.mix", 0);
     EXPECT_EQ(MixTitelLesen("c:\\a.mix"), "My Song");
     EXPECT_EQ(MixAutorLesen("c:\\a.mix"), "Me");
     EXPECT_EQ(MixFormatName("c:\\a.mix"), "Rilo Yaxo3");
 
-    ctx->Kopf.Titel = std::string(600, 't');
+    ctx->Header.Titel = std::string(600, 't');
     MixDateiSchreiben(*ctx, "c:\\b.mix", 0);
     EXPECT_EQ(MixTitelLesen("c:\\b.mix"), "-");
     EXPECT_EQ(MixAutorLesen("c:\\b.mix"), "-");
 
-    ctx->Kopf.Titel = std::string(300, 't');
-    ctx->Kopf.Autor = std::string(400, 'c');
+    ctx->Header.Titel = std::string(300, 't');
+    ctx->Header.Autor = std::string(400, 'c');
     MixDateiSchreiben(*ctx, "c:\\c.mix", 0);
     // Window: 500 bytes from 16; the title string ends at 16 + 300 + 21 + 2, the composer begins 2 later.
     EXPECT_EQ(MixAutorLesen("c:\\c.mix"), std::string(500 - (300 + 20 + 2 + 2), 'c'));
@@ -487,9 +487,9 @@ TEST_F(MixFormatTest, InfoReadersWorkOnTheFirst516Bytes) {
         EXPECT_EQ(MixFormatName(q), f.name);
     }
     EXPECT_EQ(MixFormatName("c:\\missing.mix"), "");
-    LeseErgebnis fehlt = MixDateiLesen(*ctx, "c:\\missing.mix", "");
-    EXPECT_EQ(fehlt.ergebnis, 0);
-    EXPECT_EQ(fehlt.status, LeseStatus::Fehlt);
+    LeseErgebnis absentValue = MixDateiLesen(*ctx, "c:\\missing.mix", "");
+    EXPECT_EQ(absentValue.ergebnis, 0);
+    EXPECT_EQ(absentValue.status, LeseStatus::Fehlt);
 
     testing::dateiSchreiben("c:\\old.mix", ersteGenerationBauen(2568, 2568, "Hidden"));
     MixDialogInfo info = MixInfoFuerDialog("c:\\old.mix");
@@ -555,10 +555,10 @@ TEST_F(MixFormatTest, FailedSavesLeaveTheOldFileAndNoTempFile) {
     ctx->dienste.dateiSenke = nullptr;
 
     // A title too long to read back is refused instead of shifting the rest of the file.
-    ctx->Kopf.Titel = std::string(16540, 'x');
+    ctx->Header.Titel = std::string(16540, 'x');
     EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", 0), 0);
     EXPECT_TRUE(nurAlteDatei());
-    ctx->Kopf.Titel = "ok";
+    ctx->Header.Titel = "ok";
 
     // A folder that cannot hold files (here: a file in its place).
     testing::dateiSchreiben("c:\\blocked", std::string("x"));

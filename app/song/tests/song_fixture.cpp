@@ -8,7 +8,7 @@ namespace yx::song::testing {
 std::unique_ptr<SongContext> neuerKontext(const Edition& ed, Umgebung& env) {
     auto ctx = std::make_unique<SongContext>(ed);
     ctx->dienste.textSlot = [](int slot) { return "<" + std::to_string(slot) + ">"; };
-    ctx->dienste.meldung = [&env](const Meldung& m) { env.meldungen.push_back(m); };
+    ctx->dienste.meldung = [&env](const Meldung& m) { env.messageLog.push_back(m); };
     ctx->dienste.waveDauer = [](const std::string& path) { return DateiLaenge(path); };
     ctx->dienste.freieBytes = [&env](const std::string&) { return std::optional<uint64_t>(env.freieBytes); };
     ctx->dienste.mixloeschen = [&env] { ++env.mixloeschenAufrufe; };
@@ -42,7 +42,7 @@ void dateiSchreiben(const std::string& path, const std::string& bytes) {
 std::vector<uint8_t> inSpeicher(SongContext& ctx, int16_t mitSamples) {
     SpeicherSenke s;
     EXPECT_TRUE(mixSchreibenNach(ctx, s, mitSamples));
-    return s.daten;
+    return s.dataBytes;
 }
 
 LeseErgebnis ausSpeicher(SongContext& ctx, const std::vector<uint8_t>& bytes, std::string ordner) {
@@ -66,13 +66,13 @@ LeseErgebnis ausSpeicher(SongContext& ctx, const std::vector<uint8_t>& bytes, st
         }
         if (y.Slots[y.Anzahl].Pos != -1) return ::testing::AssertionFailure() << "no sentinel on track " << t;
     }
-    if (a.Kopf.Tempo != b.Kopf.Tempo) return ::testing::AssertionFailure() << "tempo";
-    if (a.Kopf.Titel != b.Kopf.Titel || a.Kopf.Autor != b.Kopf.Autor)
-        return ::testing::AssertionFailure() << "names '" << a.Kopf.Titel << "'/'" << b.Kopf.Titel << "' '"
-                                             << a.Kopf.Autor << "'/'" << b.Kopf.Autor << "'";
+    if (a.Header.Tempo != b.Header.Tempo) return ::testing::AssertionFailure() << "tempo";
+    if (a.Header.Titel != b.Header.Titel || a.Header.Autor != b.Header.Autor)
+        return ::testing::AssertionFailure() << "names '" << a.Header.Titel << "'/'" << b.Header.Titel << "' '"
+                                             << a.Header.Autor << "'/'" << b.Header.Autor << "'";
     for (int32_t n = 0; n <= ed.SpurenMax + 1; ++n)
-        if (a.Kopf.Pan[n] != b.Kopf.Pan[n] || a.Kopf.Lautstaerke[n] != b.Kopf.Lautstaerke[n] ||
-            a.Kopf.Mute[n] != b.Kopf.Mute[n] || a.Kopf.Solo[n] != b.Kopf.Solo[n])
+        if (a.Header.Pan[n] != b.Header.Pan[n] || a.Header.Lautstaerke[n] != b.Header.Lautstaerke[n] ||
+            a.Header.Mute[n] != b.Header.Mute[n] || a.Header.Solo[n] != b.Header.Solo[n])
             return ::testing::AssertionFailure() << "channel " << n;
     if (!(a.Drums == b.Drums)) return ::testing::AssertionFailure() << "drum settings";
     for (int i = 0; i < 18; ++i) {

@@ -17,7 +17,7 @@
 namespace yx::song::testing {
 
 struct Umgebung {
-    std::vector<Meldung> meldungen;
+    std::vector<Meldung> messageLog;
     uint64_t freieBytes = uint64_t{1} << 40;
     int mixloeschenAufrufe = 0;
 };

@@ -15,7 +15,7 @@ using testing::zeileSetzen;
 class SongModelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ctx = testing::neuerKontext(EditionBauen(EditionArt::Rilo3), env);
+        ctx = testing::neuerKontext(BuildEdition(EditionArt::Rilo3), env);
         zeileSetzen(*ctx, 5, 2, 1);
         zeileSetzen(*ctx, 6, 2, 4);
         zeileSetzen(*ctx, 7200, 10, 1);
@@ -47,7 +47,7 @@ struct EinfuegeFall {
 };
 
 TEST_F(SongModelTest, InsertRulesFromTable) {
-    const EinfuegeFall faelle[] = {
+    const EinfuegeFall cases[] = {
         {"past the last bar", 0, 127873, 5, -1, 0, 0},
         {"last bar start", 0, 127872, 5, 0, 127872, 0},
         {"tick 5 rounds up", 0, 5, 5, 0, 8, 0},
@@ -59,7 +59,7 @@ TEST_F(SongModelTest, InsertRulesFromTable) {
         {"normal sample on the drum track", -2, 0, 5, -1, 0, 0},
         {"drum sample on the drum track", -2, 16, 7200, 0, 16, 0},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : cases) {
         SCOPED_TRACE(f.name);
         SetUp();
         const Edition& ed = ctx->ed();
@@ -129,16 +129,16 @@ TEST_F(SongModelTest, ScanStartIsNeverPastTheFirstPlacementStillToSound) {
     for (int32_t n : {0, 1, 2, 3, 17, 18, 33, 50, 77, 1000, 2499, 2500}) {
         spurFuellen(2, n);
         const Spur& s = ctx->Spuren[2];
-        int32_t letzte = n > 0 ? s.Slots[n - 1].Pos : 0;
-        for (int32_t tick = -8; tick <= letzte + 16; tick += 4) {
+        int32_t lastOne = n > 0 ? s.Slots[n - 1].Pos : 0;
+        for (int32_t tick = -8; tick <= lastOne + 16; tick += 4) {
             int32_t r = ctx->PlatzierungAbZeit(2, tick);
             int32_t ersterAb = 0;
             while (ersterAb < n && s.Slots[ersterAb].Pos < tick) ++ersterAb;
             if (ersterAb < n) ASSERT_LE(r, ersterAb) << n << " " << tick;
-            int32_t erwartet = 0;
+            int32_t expected = 0;
             for (int32_t i = 0; i < n; ++i)
-                if (s.Slots[i].Pos <= tick) erwartet = i;
-            ASSERT_EQ(r, erwartet) << n << " " << tick;
+                if (s.Slots[i].Pos <= tick) expected = i;
+            ASSERT_EQ(r, expected) << n << " " << tick;
         }
     }
 }
@@ -195,14 +195,14 @@ struct LaengenFall {
 };
 
 TEST(SongLengthTest, SecondsFollowTempoAndBaseTempo) {
-    const LaengenFall faelle[] = {
+    const LaengenFall cases[] = {
         {EditionArt::Rilo3, 140, 7}, {EditionArt::Rilo3, 120, 8}, {EditionArt::Rilo3, 0, 0}, {EditionArt::Kolbo, 90, 11}};
-    for (const auto& f : faelle) {
+    for (const auto& f : cases) {
         Umgebung env;
-        auto ctx = testing::neuerKontext(EditionBauen(f.art), env);
+        auto ctx = testing::neuerKontext(BuildEdition(f.art), env);
         zeileSetzen(*ctx, 6, 2, 4);
         ctx->PlatzierungEinfuegen(0, 0, 6);
-        ctx->Kopf.Tempo = f.tempo;
+        ctx->Header.Tempo = f.tempo;
         EXPECT_EQ(ctx->MixLaengeSekunden(), f.sekunden) << f.tempo;
     }
 }

@@ -28,7 +28,7 @@ int32_t roundLong(double x) {
 
 }  // namespace
 
-Edition EditionBauen(EditionArt art) {
+Edition BuildEdition(EditionArt art) {
     Edition e;
     e.Art = art;
     e.Rilo3 = art == EditionArt::Rilo3;
@@ -77,11 +77,11 @@ Edition EditionBauen(EditionArt art) {
 }
 
 Edition EditionWaehlen(std::string_view titel) {
-    if (beginsNoCase(titel, "Vimsa")) return EditionBauen(EditionArt::Vimsa);
-    if (equalNoCase(titel, "Rilo Yaxo4")) return EditionBauen(EditionArt::Rilo4);
-    if (beginsNoCase(titel, "Kolbo")) return EditionBauen(EditionArt::Kolbo);
-    if (equalNoCase(titel, "Yaxo Special Edition2")) return EditionBauen(EditionArt::Special);
-    return EditionBauen(EditionArt::Rilo3);
+    if (beginsNoCase(titel, "Vimsa")) return BuildEdition(EditionArt::Vimsa);
+    if (equalNoCase(titel, "Rilo Yaxo4")) return BuildEdition(EditionArt::Rilo4);
+    if (beginsNoCase(titel, "Kolbo")) return BuildEdition(EditionArt::Kolbo);
+    if (equalNoCase(titel, "Yaxo Special Edition2")) return BuildEdition(EditionArt::Special);
+    return BuildEdition(EditionArt::Rilo3);
 }
 
 void TempoSetzen(Edition& ed, int32_t tempo) {

@@ -47,7 +47,7 @@ struct Edition {
 // Chooses the edition from the application title: compared without regard to case, in
 // table order, first match wins; anything else is Rilo3.
 Edition EditionWaehlen(std::string_view titel);
-Edition EditionBauen(EditionArt art);
+Edition BuildEdition(EditionArt art);
 
 // Sets BasisTempo and its byte constants: TaktBytes = round(42336000 / tempo),
 // TaktMs = round(0.5 + TaktBytes / 176.4), SchlagBytes = TaktBytes / 4 (whole bytes),

@@ -18,9 +18,9 @@ void FindDrive(StartKontext& k) {
             }
         }
         // Retry/Cancel with Cancel as the default, so an unattended run ends instead of looping.
-        const int antwort = k.fenster->systemMeldung(k.seiten->textSlot(122), k.seiten->textSlot(123), 5 | 0x30 | 0x100);
+        const int antwort = k.mainWindow->systemMeldung(k.seiten->textSlot(122), k.seiten->textSlot(123), 5 | 0x30 | 0x100);
         if (antwort != 4) {
-            k.ende = 2;
+            k.endTick = 2;
             return;
         }
     }
@@ -41,7 +41,7 @@ void AudioInit(StartKontext& k) {
     if (k.ed.Rilo4) e.ATyp(220);
     e.ATyp(4);
     e.ADevice(0);
-    k.EngineStatus = e.AInit(k.fenster->handle());
+    k.EngineStatus = e.AInit(k.mainWindow->handle());
     k.AufnahmeTemp = e.AGetString(0);
     k.SpielerTemp = e.AGetString(1);
     k.DritteTemp = e.AGetString(2);
@@ -54,14 +54,14 @@ void AudioInit(StartKontext& k) {
     auto& s = *k.seiten;
     if (k.EngineStatus & 0x01) {
         if (s.MeldungsBox(s.textSlot(24), 52, s.textSlot(25)) != 7) {
-            k.ende = 0;
+            k.endTick = 0;
             return;
         }
     }
     if (k.EngineStatus & 0x20) {
-        k.fenster->zeiger(Zeiger::Normal);
+        k.mainWindow->zeiger(Zeiger::Normal);
         s.MeldungsBox(s.textSlot(150), 48, s.textSlot(151));
-        k.fenster->zeiger(Zeiger::Sanduhr);
+        k.mainWindow->zeiger(Zeiger::Sanduhr);
     }
     k.bibliothek->nachAudioInit();
     e.ASetPfad(k.DatenOrdner);
@@ -75,10 +75,10 @@ void AudioInit(StartKontext& k) {
 }
 
 void AudioStart(StartKontext& k) {
-    k.fenster->zeiger(Zeiger::Sanduhr);
+    k.mainWindow->zeiger(Zeiger::Sanduhr);
     AudioInit(k);
-    if (k.ende) return;
-    k.fenster->zeiger(Zeiger::Unsichtbar);
+    if (k.endTick) return;
+    k.mainWindow->zeiger(Zeiger::Unsichtbar);
     int32_t v = k.engine->ALautGet();
     if (v > 32767) v = 32767;
     if (v < 6000) {
@@ -91,16 +91,16 @@ void AudioStart(StartKontext& k) {
 void FActivate(StartKontext& k) {
     if (!k.ErsteAktivierung) return;
     k.ErsteAktivierung = false;
-    k.fenster->zeiger(Zeiger::Sanduhr);
+    k.mainWindow->zeiger(Zeiger::Sanduhr);
     k.DatenOrdner = k.bibliothek->DatenPfadSetzen();
     AudioStart(k);
-    if (k.ende) return;
-    k.fenster->persistent(true);
+    if (k.endTick) return;
+    k.mainWindow->persistent(true);
     if (k.AudioBereit) {
         k.SplashAktiv = false;
-        k.fenster->zeiger(Zeiger::Sanduhr);
+        k.mainWindow->zeiger(Zeiger::Sanduhr);
         k.bibliothek->StartBibliothek("aktiviere");
-        k.fenster->zeiger(Zeiger::Sanduhr);
+        k.mainWindow->zeiger(Zeiger::Sanduhr);
         k.bibliothek->startFertig();
         ZeigeWindow(k);
     }

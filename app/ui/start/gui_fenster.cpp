@@ -151,9 +151,9 @@ void GuiFenster::schliessenNach(int64_t ms) {
     if (hwnd_ && ms > 0) gui::setTimer(hwnd_, kSchliessTimer, static_cast<uint32_t>(ms));
 }
 
-void SystemTon::spielen(const std::string& datei) {
+void SystemTon::startPlay(const std::string& fileText) {
     // A missing file or device is absorbed: the splash stays silent.
-    snd::playSystemSoundFile(datei);
+    snd::playSystemSoundFile(fileText);
 }
 
 void SystemTon::stoppen() {

@@ -46,7 +46,7 @@ class GuiFenster : public FensterDienste {
 
 class SystemTon : public TonDienste {
   public:
-    void spielen(const std::string& datei) override;
+    void startPlay(const std::string& fileText) override;
     void stoppen() override;
 };
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/playback/parameter_speicher.h"
-#include "app/playback/wiedergabe_dienste.h"
+#include "app/playback/parameter_store.h"
+#include "app/playback/playback_services.h"
 #include "app/song/services/dienste.h"
 #include "app/ui/edition/edition.h"
 #include "app/ui/edition/layout.h"
@@ -26,7 +26,7 @@ struct StartKontext {
     StartKontext& operator=(const StartKontext&) = delete;
 
     // Sends every seam's no-op calls to one recorder (tests).
-    void aufzeichnen(playback::Aufzeichnung* a);
+    void aufzeichnen(playback::CallLog* a);
 
     // ---- what the command line and the build decide ----
     std::string AnwendungsTitel = "Rilo Yaxo3";
@@ -62,22 +62,22 @@ struct StartKontext {
     int32_t MasterLautstaerke = 0;
     int64_t SchleifenStart = 0;
     std::array<std::string, 16> Schrittnamen;  // labels of the swing/step display
-    std::optional<int> ende;                   // set when the process is to end with this code
+    std::optional<int> endTick;                   // set when the process is to end with this code
 
-    playback::Speicher speicher;
-    playback::WiedergabeZustand wiedergabe;
+    playback::ParameterStores speicher;
+    playback::PlaybackState wiedergabe;
 
     // ---- seams ----
     std::unique_ptr<EngineDienste> engine;
-    std::unique_ptr<FensterDienste> fenster;
+    std::unique_ptr<FensterDienste> mainWindow;
     std::unique_ptr<SeitenDienste> seiten;
     std::unique_ptr<BibliotheksDienste> bibliothek;
     std::unique_ptr<InstallationsDienste> installation;
-    std::unique_ptr<TonDienste> ton;
+    std::unique_ptr<TonDienste> soundSvc;
     std::unique_ptr<UhrDienste> uhr;
     std::unique_ptr<InstanzDienste> instanz;
     std::unique_ptr<TabellenDienste> tabellen;
-    std::unique_ptr<playback::WiedergabeDienste> wiedergabeDienste;
+    std::unique_ptr<playback::PlaybackServices> wiedergabeDienste;
     std::unique_ptr<song::Dienste> dienste;
 };
 

@@ -18,7 +18,7 @@ int64_t UhrDienste::jetzt() {
     return sys::nowMs();
 }
 
-void UhrDienste::schlafen(int64_t ms) {
+void UhrDienste::pauses(int64_t ms) {
     sys::sleepMs(ms);
 }
 

@@ -1,5 +1,5 @@
 // The seams of the start-up, the main loop and the shut-down. Each later subsystem fills
-// one of them; the defaults here are logged no-ops (see app/playback/naht.h), except where
+// one of them; the defaults here are logged no-ops (see app/playback/seamRef.h), except where
 // the platform layer already offers the real thing (window, sound, clock, instance lock).
 #pragma once
 
@@ -8,133 +8,133 @@
 #include <string>
 #include <string_view>
 
-#include "app/playback/naht.h"
+#include "app/playback/playback_seam.h"
 #include "app/ui/edition/edition.h"
 #include "app/ui/edition/layout.h"
 
 namespace yx::ui {
 
-using playback::Naht;
+using playback::Seam;
 
 // The engine exports the start-up, the tick and the shut-down call.
-class EngineDienste : public Naht {
+class EngineDienste : public Seam {
   public:
-    EngineDienste() : Naht("engine") {}
-    virtual int32_t ATyp(int32_t code) { aufruf("ATyp", std::to_string(code)); return 0; }
-    virtual int32_t ADevice(int32_t) { aufruf("ADevice"); return 0; }
-    virtual int32_t AInit(int32_t fenster) { aufruf("AInit"); return 0; }
-    virtual std::string AGetString(int32_t welcher) { aufruf("AGetString", std::to_string(welcher)); return {}; }
-    virtual int32_t ASelectMic() { aufruf("ASelectMic"); return 0; }
-    virtual int32_t ASetPfad(const std::string& ordner) { aufruf("ASetPfad", ordner); return 0; }
-    virtual int32_t AStop() { aufruf("AStop"); return 0; }
-    virtual int32_t ADSoff() { aufruf("ADSoff"); return 0; }
-    virtual int32_t AMitte(int32_t spur, int32_t pan) { aufruf("AMitte", std::to_string(spur) + "," + std::to_string(pan)); return 0; }
-    virtual int32_t RWaveParam(int32_t id, int32_t wert) { aufruf("RWaveParam", std::to_string(id) + "," + std::to_string(wert)); return 0; }
-    virtual int32_t ASetFader(int32_t, int32_t pegel) { aufruf("ASetFader"); return 0; }
-    virtual int32_t ALautGet() { aufruf("ALautGet"); return 32767; }
-    virtual int32_t ALautSet(int32_t v) { aufruf("ALautSet", std::to_string(v)); return 0; }
-    virtual int32_t AExit() { aufruf("AExit"); return 0; }
-    virtual int32_t AEnd() { aufruf("AEnd"); return 0; }
-    virtual int32_t DPlayUpdate() { aufruf("DPlayUpdate"); return 0; }
-    virtual int32_t ARecTimer() { aufruf("ARecTimer"); return 0; }
+    EngineDienste() : Seam("engine") {}
+    virtual int32_t ATyp(int32_t code) { invocation("ATyp", std::to_string(code)); return 0; }
+    virtual int32_t ADevice(int32_t) { invocation("ADevice"); return 0; }
+    virtual int32_t AInit(int32_t mainWindow) { invocation("AInit"); return 0; }
+    virtual std::string AGetString(int32_t welcher) { invocation("AGetString", std::to_string(welcher)); return {}; }
+    virtual int32_t ASelectMic() { invocation("ASelectMic"); return 0; }
+    virtual int32_t ASetPfad(const std::string& ordner) { invocation("ASetPfad", ordner); return 0; }
+    virtual int32_t AStop() { invocation("AStop"); return 0; }
+    virtual int32_t ADSoff() { invocation("ADSoff"); return 0; }
+    virtual int32_t AMitte(int32_t spur, int32_t pan) { invocation("AMitte", std::to_string(spur) + "," + std::to_string(pan)); return 0; }
+    virtual int32_t RWaveParam(int32_t id, int32_t wert) { invocation("RWaveParam", std::to_string(id) + "," + std::to_string(wert)); return 0; }
+    virtual int32_t ASetFader(int32_t, int32_t levelValue) { invocation("ASetFader"); return 0; }
+    virtual int32_t ALautGet() { invocation("ALautGet"); return 32767; }
+    virtual int32_t ALautSet(int32_t v) { invocation("ALautSet", std::to_string(v)); return 0; }
+    virtual int32_t AExit() { invocation("AExit"); return 0; }
+    virtual int32_t AEnd() { invocation("AEnd"); return 0; }
+    virtual int32_t DPlayUpdate() { invocation("DPlayUpdate"); return 0; }
+    virtual int32_t ARecTimer() { invocation("ARecTimer"); return 0; }
 };
 
 enum class Zeiger { Normal, Sanduhr, Radierer, Unsichtbar };
 
 // The main window and the screen (the windows layer).
-class FensterDienste : public Naht {
+class FensterDienste : public Seam {
   public:
-    FensterDienste() : Naht("window") {}
+    FensterDienste() : Seam("window") {}
     // Loads the main window (idempotent); true when it has a handle.
-    virtual bool laden() { aufruf("FensterLaden"); return true; }
+    virtual bool laden() { invocation("FensterLaden"); return true; }
     virtual int32_t handle() { return 1; }
-    virtual void entladen() { aufruf("FensterEntladen"); }
+    virtual void entladen() { invocation("FensterEntladen"); }
     // Processes pending window messages once.
-    virtual void nachrichten() { aufruf("Nachrichten"); }
+    virtual void nachrichten() { invocation("Nachrichten"); }
     virtual void tooltipNachOben() {}
     virtual int16_t tasteAsync(int vk) { return 0; }
-    virtual void zeiger(Zeiger z) { aufruf("Zeiger", std::to_string(static_cast<int>(z))); }
+    virtual void zeiger(Zeiger z) { invocation("Zeiger", std::to_string(static_cast<int>(z))); }
     virtual int systemMeldung(const std::string& text, const std::string& titel, uint32_t typ) {
-        aufruf("SystemMeldung", text);
+        invocation("SystemMeldung", text);
         return 2;  // Cancel
     }
     virtual BildschirmDaten bildschirm() { return {}; }
-    virtual void persistent(bool an) { aufruf("Persistent", an ? "an" : "aus"); }
-    virtual void schwarzSichtbar() { aufruf("SchwarzSichtbar"); }
-    virtual void maximiert() { aufruf("Maximiert"); }
+    virtual void persistent(bool an) { invocation("Persistent", an ? "an" : "aus"); }
+    virtual void schwarzSichtbar() { invocation("SchwarzSichtbar"); }
+    virtual void maximiert() { invocation("Maximiert"); }
     // ZeigeWindow: activate, foreground, topmost, update.
-    virtual void zeigen() { aufruf("ZeigeWindow"); }
-    virtual void titel(const std::string& text) { aufruf("Titel", text); }
+    virtual void zeigen() { invocation("ZeigeWindow"); }
+    virtual void titel(const std::string& text) { invocation("Titel", text); }
     // The splash: darken the window and draw mask and picture centred (AND, then OR).
-    virtual void splashZeichnen(const std::string& maske, const std::string& bild) { aufruf("SplashZeichnen"); }
+    virtual void splashZeichnen(const std::string& maske, const std::string& bild) { invocation("SplashZeichnen"); }
     virtual void tooltipAusserhalb() {}
     // Brings the window forward when another start asked for it.
-    virtual void nachVorne() { aufruf("NachVorne"); }
+    virtual void nachVorne() { invocation("NachVorne"); }
     // Runs the close path after ms on the program clock (smoke runs); 0 = never.
     virtual void schliessenNach(int64_t ms) {}
 };
 
 // Language texts, page files, element table, message boxes and drawing of the page engine.
-class SeitenDienste : public Naht {
+class SeitenDienste : public Seam {
   public:
-    SeitenDienste() : Naht("pages") {}
-    virtual void r2infLesen(const std::string& pfad, bool vorhandeneBehalten) { aufruf("r2infLesen"); }
-    virtual void texteLesen(const std::string& pfad, int durchgang) { aufruf("TexteLesen", std::to_string(durchgang)); }
+    SeitenDienste() : Seam("pages") {}
+    virtual void r2infLesen(const std::string& pfad, bool vorhandeneBehalten) { invocation("r2infLesen"); }
+    virtual void texteLesen(const std::string& pfad, int durchgang) { invocation("TexteLesen", std::to_string(durchgang)); }
     virtual std::string textSlot(int slot);
     virtual void setTextSlot(int slot, const std::string& text);
     virtual std::string text(const std::string& key) { return {}; }
     // The program's message box; returns the answer (6 Yes, 7 No, 1 OK).
     virtual int MeldungsBox(const std::string& prompt, int knoepfe, const std::string& titel) {
-        aufruf("MeldungsBox", prompt);
+        invocation("MeldungsBox", prompt);
         return (knoepfe & 0xF) == 4 ? 7 : 1;
     }
-    virtual void CursorLaden() { aufruf("CursorLaden"); }
-    virtual void seitenDateienLesen() { aufruf("SeitenDateienLesen"); }  // "fonts", "pkonst", "seiten"
-    virtual void specialBilderLaden() { aufruf("SpecialBilderLaden"); }
-    virtual void debugFenster() { aufruf("DebugFenster"); }
-    virtual void koordinatenLesen() { aufruf("KoordinatenLesen"); }
-    virtual void layoutKonstanten() { aufruf("LayoutKonstanten"); }
-    virtual void elementStarts(bool rilo3) { aufruf("ElementStarts"); }
-    virtual void hilfeTextAnhaengen(int onr, const std::string& zusatz) { aufruf("HilfeTextAnhaengen", zusatz); }
-    virtual void Blender() { aufruf("Blender"); }
-    virtual void ClearTasten() { aufruf("ClearTasten"); }
-    virtual void Plotpassiv(int onr) { aufruf("Plotpassiv", std::to_string(onr)); }
-    virtual void setWert(int onr, int wert) { aufruf("Wert", std::to_string(onr) + "=" + std::to_string(wert)); }
-    virtual void downloadFensterLaden() { aufruf("Yx_http"); }
-    virtual void GFX_SetActiveWindow(int32_t fenster) { aufruf("GFX_SetActiveWindow"); }
+    virtual void CursorLaden() { invocation("CursorLaden"); }
+    virtual void seitenDateienLesen() { invocation("SeitenDateienLesen"); }  // "fonts", "pkonst", "seiten"
+    virtual void specialBilderLaden() { invocation("SpecialBilderLaden"); }
+    virtual void debugFenster() { invocation("DebugFenster"); }
+    virtual void koordinatenLesen() { invocation("KoordinatenLesen"); }
+    virtual void layoutKonstanten() { invocation("LayoutKonstanten"); }
+    virtual void elementStarts(bool rilo3) { invocation("ElementStarts"); }
+    virtual void hilfeTextAnhaengen(int onr, const std::string& zusatz) { invocation("HilfeTextAnhaengen", zusatz); }
+    virtual void Blender() { invocation("Blender"); }
+    virtual void ClearTasten() { invocation("ClearTasten"); }
+    virtual void Plotpassiv(int onr) { invocation("Plotpassiv", std::to_string(onr)); }
+    virtual void setWert(int onr, int wert) { invocation("Wert", std::to_string(onr) + "=" + std::to_string(wert)); }
+    virtual void downloadFensterLaden() { invocation("Yx_http"); }
+    virtual void GFX_SetActiveWindow(int32_t mainWindow) { invocation("GFX_SetActiveWindow"); }
 
   private:
     std::map<int, std::string> slots_;
 };
 
 // Sample library, archives, drawing library and the rest of the first activation.
-class BibliotheksDienste : public Naht {
+class BibliotheksDienste : public Seam {
   public:
-    BibliotheksDienste() : Naht("library") {}
-    virtual void StartBibliothek(const std::string& modus) { aufruf("StartBibliothek", modus); }
-    virtual void nachAudioInit() { aufruf("NachAudioInit"); }  // callback, drawing contexts, textures
-    virtual std::string DatenPfadSetzen() { aufruf("DatenPfadSetzen"); return "c:\\d_yaxo3\\"; }
-    virtual void GFX_SampleClose() { aufruf("GFX_SampleClose"); }
-    virtual void GFX_VolBarClose() { aufruf("GFX_VolBarClose"); }
-    virtual void ArchiveSchliessen() { aufruf("ArchiveSchliessen"); }
-    virtual void BibliothekSpeichern(const std::string& pfad) { aufruf("BibliothekSpeichern", pfad); }
-    virtual void startFertig() { aufruf("StartSeite"); }
+    BibliotheksDienste() : Seam("library") {}
+    virtual void StartBibliothek(const std::string& modus) { invocation("StartBibliothek", modus); }
+    virtual void nachAudioInit() { invocation("NachAudioInit"); }  // callback, drawing contexts, textures
+    virtual std::string DatenPfadSetzen() { invocation("DatenPfadSetzen"); return "c:\\d_yaxo3\\"; }
+    virtual void GFX_SampleClose() { invocation("GFX_SampleClose"); }
+    virtual void GFX_VolBarClose() { invocation("GFX_VolBarClose"); }
+    virtual void ArchiveSchliessen() { invocation("ArchiveSchliessen"); }
+    virtual void BibliothekSpeichern(const std::string& pfad) { invocation("BibliothekSpeichern", pfad); }
+    virtual void startFertig() { invocation("StartSeite"); }
 };
 
 // Self-installation of the components and the module libraries' registration.
-class InstallationsDienste : public Naht {
+class InstallationsDienste : public Seam {
   public:
-    InstallationsDienste() : Naht("install") {}
-    virtual void KomponentenInstallieren(const std::string& durchgang) { aufruf("KomponentenInstallieren", durchgang); }
-    virtual void DllRegisterServer(const std::string& modul) { aufruf("DllRegisterServer", modul); }
+    InstallationsDienste() : Seam("install") {}
+    virtual void KomponentenInstallieren(const std::string& durchgang) { invocation("KomponentenInstallieren", durchgang); }
+    virtual void DllRegisterServer(const std::string& modul) { invocation("DllRegisterServer", modul); }
 };
 
 // The splash sound.
-class TonDienste : public Naht {
+class TonDienste : public Seam {
   public:
-    TonDienste() : Naht("sound") {}
-    virtual void spielen(const std::string& datei) { aufruf("TonSpielen"); }
-    virtual void stoppen() { aufruf("TonStopp"); }
+    TonDienste() : Seam("sound") {}
+    virtual void startPlay(const std::string& fileText) { invocation("TonSpielen"); }
+    virtual void stoppen() { invocation("TonStopp"); }
 };
 
 // The program clock.
@@ -142,7 +142,7 @@ class UhrDienste {
   public:
     virtual ~UhrDienste() = default;
     virtual int64_t jetzt();
-    virtual void schlafen(int64_t ms);
+    virtual void pauses(int64_t ms);
 };
 
 // The single-instance lock keyed by the root, with the "come forward" request.
@@ -157,10 +157,10 @@ class InstanzDienste {
 };
 
 // The song and library tables (track table, library columns, change flags, pad paths).
-class TabellenDienste : public Naht {
+class TabellenDienste : public Seam {
   public:
-    TabellenDienste() : Naht("tables") {}
-    virtual void anlegen(const Edition& ed) { aufruf("TabellenAnlegen"); }
+    TabellenDienste() : Seam("tables") {}
+    virtual void anlegen(const Edition& ed) { invocation("TabellenAnlegen"); }
     virtual int16_t& MixGeaendert() { return mix_; }
     virtual int16_t& DrumSpurGeaendert() { return drum_; }
     virtual int16_t& BibliothekGeaendert() { return bib_; }
@@ -168,7 +168,7 @@ class TabellenDienste : public Naht {
     virtual std::string padTempPfad(int pad) { return {}; }
     virtual void padTempPfadLoeschen(int pad) {}
     virtual void tempOrdnerSetzen(const std::string& ordner) {}
-    virtual void mixStart(int32_t tempo, int32_t letzteSpur) {}
+    virtual void mixStart(int32_t tempo, int32_t lastTrack) {}
 
   private:
     int16_t mix_ = 0, drum_ = 0, bib_ = 0;

@@ -1,5 +1,5 @@
 // The main loop, its tick and the shut-down.
-#include "app/playback/wiedergabe_dienste.h"
+#include "app/playback/playback_services.h"
 #include "app/song/services/pfade.h"
 #include "app/ui/start/kontext.h"
 #include "platform/kit/text.h"
@@ -7,27 +7,27 @@
 
 namespace yx::ui {
 
-using playback::Werkzeug;
+using playback::Tool;
 
 void Schleife(StartKontext& k) {
     k.seiten->ClearTasten();
     k.WarnungAufgeschoben = false;
-    k.fenster->zeiger(Zeiger::Sanduhr);
+    k.mainWindow->zeiger(Zeiger::Sanduhr);
     k.SchleifenStart = k.uhr->jetzt();
     for (;;) {
         if (k.SchleifenZaehler < 100) {
             ++k.SchleifenZaehler;
             // The hourglass stays for the first 99 passes.
-            if (k.SchleifenZaehler == 100) k.fenster->zeiger(Zeiger::Normal);
+            if (k.SchleifenZaehler == 100) k.mainWindow->zeiger(Zeiger::Normal);
         }
         if (k.EndeAngefordert) break;
-        k.fenster->tooltipNachOben();
+        k.mainWindow->tooltipNachOben();
         if (k.wiedergabe.NachrichtenPause < 1) {
-            k.fenster->nachrichten();
-            if (k.instanz->nachVorneGebeten()) k.fenster->nachVorne();
+            k.mainWindow->nachrichten();
+            if (k.instanz->nachVorneGebeten()) k.mainWindow->nachVorne();
         } else {
             --k.wiedergabe.NachrichtenPause;
-            k.uhr->schlafen(0);
+            k.uhr->pauses(0);
         }
         if (k.EndeAngefordert) break;
         SchleifenDurchlauf(k);
@@ -40,7 +40,7 @@ void SchleifenDurchlauf(StartKontext& k) {
     auto& z = k.wiedergabe;
     if (k.tabellen->DrumSpurGeaendert()) w.ReadDrumSpur();
     w.TastenAbfrage();
-    if (z.Spielt != -1) k.uhr->schlafen(4);
+    if (z.Spielt != -1) k.uhr->pauses(4);
     w.PlayBufferUpdate();
     k.engine->DPlayUpdate();
     w.TimerUpdate();
@@ -56,8 +56,8 @@ void SchleifenDurchlauf(StartKontext& k) {
     }
     if (k.Herunterfahren) return;
     k.seiten->Blender();
-    for (Werkzeug t : {Werkzeug::Hyper, Werkzeug::Robot, Werkzeug::Scratch, Werkzeug::Vocoder})
-        if (z.aktiv(t) != 0) w.MainLoop(t);
+    for (Tool t : {Tool::Hyper, Tool::Robot, Tool::Scratch, Tool::Vocoder})
+        if (z.active(t) != 0) w.MainLoop(t);
 }
 
 void ProgrammEnde(StartKontext& k) {
@@ -66,7 +66,7 @@ void ProgrammEnde(StartKontext& k) {
 }
 
 void Schluss(StartKontext& k) {
-    k.fenster->zeiger(Zeiger::Sanduhr);
+    k.mainWindow->zeiger(Zeiger::Sanduhr);
     if (k.EndeAngefordert) return;
     k.SchlussZustand = 1;
     k.EndeAngefordert = true;
@@ -86,18 +86,18 @@ void Schluss(StartKontext& k) {
         k.bibliothek->ArchiveSchliessen();
         if (k.tabellen->BibliothekGeaendert() != 0) k.bibliothek->BibliothekSpeichern(k.WindowsOrdner + k.ed.IndexDatei);
         e.AExit();
-        for (Werkzeug t : {Werkzeug::Scratch, Werkzeug::Vocoder, Werkzeug::Hyper, Werkzeug::Robot})
-            if (k.wiedergabe.objekt(t) != 0) w.WerkzeugBeenden(t);
+        for (Tool t : {Tool::Scratch, Tool::Vocoder, Tool::Hyper, Tool::Robot})
+            if (k.wiedergabe.obj(t) != 0) w.QuitTool(t);
         KillTemps(k);
         // The engine stops its thread cooperatively; nothing is killed here.
         e.AEnd();
-        for (Werkzeug t : {Werkzeug::Scratch, Werkzeug::Hyper, Werkzeug::Robot, Werkzeug::Vocoder}) {
-            if (k.wiedergabe.objekt(t) != 0) {
-                w.WerkzeugFreigeben(t);
-                k.wiedergabe.objekt(t) = 0;
+        for (Tool t : {Tool::Scratch, Tool::Hyper, Tool::Robot, Tool::Vocoder}) {
+            if (k.wiedergabe.obj(t) != 0) {
+                w.ReleaseTool(t);
+                k.wiedergabe.obj(t) = 0;
             }
         }
-        k.fenster->entladen();
+        k.mainWindow->entladen();
         k.AudioBereit = false;
     }
     if (k.ed.Vimsa) w.DeAktiviereHyper();

@@ -13,44 +13,44 @@ enum : int { kVkLButton = 0x01, kVkReturn = 0x0D, kVkShift = 0x10, kVkEscape = 0
 
 // The end sequence of the start procedure.
 int EndeFolge(StartKontext& k) {
-    k.fenster->entladen();
-    k.uhr->schlafen(40);
+    k.mainWindow->entladen();
+    k.uhr->pauses(40);
     if (k.LogAn) k.dienste->LogSchreiben("Programmende Normal");
     k.instanz->freigeben();
     return 0;
 }
 
 int Abbruch(StartKontext& k) {
-    k.fenster->entladen();
+    k.mainWindow->entladen();
     k.instanz->freigeben();
-    return *k.ende;
+    return *k.endTick;
 }
 
 }  // namespace
 
 StartKontext::StartKontext()
     : engine(std::make_unique<EngineDienste>()),
-      fenster(std::make_unique<FensterDienste>()),
+      mainWindow(std::make_unique<FensterDienste>()),
       seiten(std::make_unique<SeitenDienste>()),
       bibliothek(std::make_unique<BibliotheksDienste>()),
       installation(std::make_unique<InstallationsDienste>()),
-      ton(std::make_unique<TonDienste>()),
+      soundSvc(std::make_unique<TonDienste>()),
       uhr(std::make_unique<UhrDienste>()),
       instanz(std::make_unique<InstanzDienste>()),
       tabellen(std::make_unique<TabellenDienste>()),
-      wiedergabeDienste(std::make_unique<playback::WiedergabeDienste>()),
+      wiedergabeDienste(std::make_unique<playback::PlaybackServices>()),
       dienste(std::make_unique<song::Dienste>()) {
     // Any change of the settings store marks the library state for saving at shut-down.
-    speicher.Einstellungen.beiSet = [this] { tabellen->BibliothekGeaendert() = -1; };
+    speicher.Einstellungen.onSet = [this] { tabellen->BibliothekGeaendert() = -1; };
 }
 
 StartKontext::~StartKontext() = default;
 
-void StartKontext::aufzeichnen(playback::Aufzeichnung* a) {
-    for (Naht* n : std::initializer_list<Naht*>{engine.get(), fenster.get(), seiten.get(), bibliothek.get(),
-                                               installation.get(), ton.get(), tabellen.get(),
+void StartKontext::aufzeichnen(playback::CallLog* a) {
+    for (Seam* n : std::initializer_list<Seam*>{engine.get(), mainWindow.get(), seiten.get(), bibliothek.get(),
+                                               installation.get(), soundSvc.get(), tabellen.get(),
                                                wiedergabeDienste.get()})
-        n->aufzeichnungSetzen(a);
+        n->setRecording(a);
 }
 
 bool SplashUeberspringen(const std::string& kommandozeile) {
@@ -131,19 +131,19 @@ void WindowsPfad(StartKontext& k) {
 }
 
 void ZeigeWindow(StartKontext& k) {
-    k.fenster->zeigen();
+    k.mainWindow->zeigen();
 }
 
 bool SplashAbfrage(StartKontext& k) {
-    FensterDienste& f = *k.fenster;
+    FensterDienste& f = *k.mainWindow;
     if (f.tasteAsync(kVkLButton) != 0 || f.tasteAsync(kVkReturn) != 0 || f.tasteAsync(kVkSpace) != 0) {
-        k.ton->stoppen();
+        k.soundSvc->stoppen();
         f.zeiger(Zeiger::Sanduhr);
         k.SplashAktiv = false;
     }
     if (f.tasteAsync(kVkEscape) == 0) return false;
     k.SplashAktiv = false;
-    k.ton->stoppen();
+    k.soundSvc->stoppen();
     f.zeiger(Zeiger::Normal);
     const int antwort = k.seiten->MeldungsBox(k.seiten->textSlot(61), 260, k.seiten->textSlot(2));
     if (antwort == 6) {
@@ -170,11 +170,11 @@ void FLoad1(StartKontext& k) {
     // One instance per root: a later start asks the first to come forward and ends.
     if (!k.InstanzName.empty() && k.instanz->sperren(k.InstanzName) == Instanz::LaeuftSchon) {
         k.instanz->nachVorneBitten(k.InstanzName);
-        k.ende = 0;
+        k.endTick = 0;
         return;
     }
 
-    k.schirm = k.fenster->bildschirm();
+    k.schirm = k.mainWindow->bildschirm();
     k.layout = LayoutWaehlen(k.schirm, k.ProgrammPfad,
                              [&](std::string_view name) { return p.ordnerDa(k.ProgrammPfad + std::string(name)); });
     BildVorgaben(k);
@@ -187,9 +187,9 @@ void FLoad1(StartKontext& k) {
 }
 
 void FLoad2(StartKontext& k) {
-    k.fenster->persistent(false);
-    k.seiten->GFX_SetActiveWindow(k.fenster->handle());
-    k.fenster->persistent(false);
+    k.mainWindow->persistent(false);
+    k.seiten->GFX_SetActiveWindow(k.mainWindow->handle());
+    k.mainWindow->persistent(false);
     Laden(k);
 }
 
@@ -209,20 +209,20 @@ void Laden(StartKontext& k) {
 
     k.dienste->ZusatzDllsPruefen();
     k.tabellen->mixStart(k.ed.BasisTempo, k.ed.LetzteSpur);
-    k.wiedergabe.ScratchPegel1 = 1000;
-    k.wiedergabe.ScratchPegel2 = 1000;
+    k.wiedergabe.ScratchLevel1 = 1000;
+    k.wiedergabe.ScratchLevel2 = 1000;
     k.wiedergabe.ScratchPosition = 6300;
     k.ErsteAktivierung = true;
 
     k.seiten->CursorLaden();
-    k.fenster->zeiger(Zeiger::Sanduhr);
+    k.mainWindow->zeiger(Zeiger::Sanduhr);
     k.seiten->seitenDateienLesen();
     if (k.ed.Special) k.seiten->specialBilderLaden();
     if (p.dateiDa(k.ProgrammPfad + "r2inf")) k.seiten->r2infLesen(k.ProgrammPfad + "r2inf", true);
     k.seiten->texteLesen(k.ProgrammPfad + k.ed.TextDatei, 2);
 
     FindDrive(k);
-    if (k.ende) return;
+    if (k.endTick) return;
 
     if (p.dateiDa(k.ProgrammPfad + sys::kDebugLogMarker)) {
         k.LogAn = true;
@@ -234,13 +234,13 @@ void Laden(StartKontext& k) {
     k.seiten->koordinatenLesen();
     k.seiten->layoutKonstanten();
     for (int32_t spur = 0; spur <= k.ed.LetzteSpur; ++spur) k.engine->AMitte(spur, 128);
-    k.fenster->titel(k.seiten->textSlot(2));
-    k.fenster->tooltipAusserhalb();
+    k.mainWindow->titel(k.seiten->textSlot(2));
+    k.mainWindow->tooltipAusserhalb();
     k.seiten->hilfeTextAnhaengen(9, k.ed.VersionsZusatz);
 }
 
 int Main(StartKontext& k) {
-    FensterDienste& f = *k.fenster;
+    FensterDienste& f = *k.mainWindow;
     // 1-3: edition, tables, store defaults.
     k.ed = EditionWaehlen(k.AnwendungsTitel);
     k.tabellen->anlegen(k.ed);
@@ -257,10 +257,10 @@ int Main(StartKontext& k) {
         for (const char* modul : {"Yaxo_m01", "Yaxo_m02", "Yaxo_m03"}) k.installation->DllRegisterServer(modul);
 
     // 6-7: the main window, with the installation passes around it.
-    k.uhr->schlafen(1);
+    k.uhr->pauses(1);
     f.laden();
     k.installation->KomponentenInstallieren("register");
-    k.uhr->schlafen(200);
+    k.uhr->pauses(200);
     if (!f.laden()) {
         k.installation->KomponentenInstallieren("unregister");
         k.installation->KomponentenInstallieren("register");
@@ -277,7 +277,7 @@ int Main(StartKontext& k) {
 
     // 8: paths, texts, single instance, layout.
     FLoad1(k);
-    if (k.ende) return Abbruch(k);
+    if (k.endTick) return Abbruch(k);
 
     // 9-13: with or without the splash.
     if (SplashAbfrage(k)) return EndeFolge(k);
@@ -285,7 +285,7 @@ int Main(StartKontext& k) {
         f.persistent(true);
         f.schwarzSichtbar();
         FLoad2(k);
-        if (k.ende) return Abbruch(k);
+        if (k.endTick) return Abbruch(k);
         if (SplashAbfrage(k)) return EndeFolge(k);
     } else {
         // The desktop cannot be darkened here: the window is darkened and drawn instead.
@@ -293,7 +293,7 @@ int Main(StartKontext& k) {
         if (SplashAbfrage(k)) return EndeFolge(k);
         const std::string& g = k.layout.GrafikPfad;
         f.splashZeichnen(g + "yaxo35" + k.layout.LayoutBuchstabe, g + "yaxo34" + k.layout.LayoutBuchstabe);
-        if (k.SplashAktiv) k.ton->spielen(k.ProgrammPfad + "logo.wav");
+        if (k.SplashAktiv) k.soundSvc->startPlay(k.ProgrammPfad + "logo.wav");
         f.persistent(true);
         if (SplashAbfrage(k)) return EndeFolge(k);
         f.schwarzSichtbar();
@@ -301,12 +301,12 @@ int Main(StartKontext& k) {
         f.persistent(false);
         if (SplashAbfrage(k)) return EndeFolge(k);
         FLoad2(k);
-        if (k.ende) return Abbruch(k);
+        if (k.endTick) return Abbruch(k);
         if (SplashAbfrage(k)) return EndeFolge(k);
         ZeigeWindow(k);
     }
     FActivate(k);
-    if (k.ende) return Abbruch(k);
+    if (k.endTick) return Abbruch(k);
     Schleife(k);
     return EndeFolge(k);
 }

@@ -104,7 +104,7 @@ std::string shippedHeader(const std::string& dataWord) {
 TEST(DemoIndex, HeaderAndLayout) {
     const StageLibrary& ix = stageLibrary();
     ASSERT_TRUE(ix.ok);
-    EXPECT_EQ(ix.load.zeilen, int32_t(ix.rows.size()));
+    EXPECT_EQ(ix.load.lineList, int32_t(ix.rows.size()));
     const song::BibliothekKopf& k = ix.ctx->BibKopf;
     EXPECT_FALSE(k.SchnellHilfe);
     EXPECT_EQ(k.KitArchivPfad1, "C:\\Yaxo\\zul\\rilo30sk1");
@@ -130,20 +130,20 @@ TEST(DemoIndex, RowsFollowTheCatalogueAndTheRanges) {
     int prev = 0;
     for (size_t i = 0; i < ix.rows.size(); ++i) {
         const Row& r = ix.rows[i];
-        SCOPED_TRACE("row " + std::to_string(r.nr) + " " + r.datei);
+        SCOPED_TRACE("row " + std::to_string(r.nr) + " " + r.fileText);
         EXPECT_EQ(r.nr, cat[i].nr);
-        EXPECT_EQ(r.datei, cat[i].key);
+        EXPECT_EQ(r.fileText, cat[i].key);
         EXPECT_GT(r.nr, prev);
         prev = r.nr;
         EXPECT_FALSE(r.nr >= 10200 && r.nr <= 12999) << "the user range stays empty";
         EXPECT_NE(r.nr, 0);
-        EXPECT_TRUE(keys.insert(r.datei).second) << "duplicate key";
-        EXPECT_EQ(r.datei.rfind("H", 0) == 0, r.nr >= demo::kHyperFirst && r.nr < demo::kHyperFirst + 8);
+        EXPECT_TRUE(keys.insert(r.fileText).second) << "duplicate key";
+        EXPECT_EQ(r.fileText.rfind("H", 0) == 0, r.nr >= demo::kHyperFirst && r.nr < demo::kHyperFirst + 8);
         EXPECT_GE(r.takte, 1);
         EXPECT_LE(r.takte, 8);
         EXPECT_TRUE(r.pfad.empty());
         EXPECT_EQ(r.herkunft, 0);
-        for (const std::string* s : {&r.datei, &r.name, &r.name2})
+        for (const std::string* s : {&r.fileText, &r.name, &r.name2})
             EXPECT_EQ(s->find_first_of("\",\r\n"), std::string::npos) << *s;
         EXPECT_FALSE(r.name.empty());
         if (r.nr >= 7200 && r.nr <= 10199) {
@@ -167,7 +167,7 @@ TEST(DemoIndex, RowsFollowTheCatalogueAndTheRanges) {
     for (int h = 0; h < 8 && kRilo4Keys; ++h) {
         auto dah = std::find_if(ix.rows.begin(), ix.rows.end(), [&](const Row& r) { return r.nr == demo::kHyperFirst + 8 + h; });
         ASSERT_NE(dah, ix.rows.end());
-        EXPECT_EQ(dah->datei.rfind("DAH", 0), 0u);
+        EXPECT_EQ(dah->fileText.rfind("DAH", 0), 0u);
         EXPECT_EQ(dah->name, ix.rows[size_t(dah - ix.rows.begin() - 8)].name);
     }
     auto scratch = std::find_if(ix.rows.begin(), ix.rows.end(), [](const Row& r) { return r.nr == 16029; });
@@ -193,19 +193,19 @@ TEST(DemoArchives, EntriesAreContiguousAndNamedByKey) {
         ASSERT_FALSE(rows.empty());
         int64_t end = 0;
         for (const Row* r : rows) {
-            EXPECT_EQ(r->offset, end) << r->datei << ": entries lie back to back without gaps or overlaps";
-            ASSERT_GT(r->groesse, 12);
-            ASSERT_LE(int64_t(r->offset) + r->groesse, fileSize);
-            const auto ort = song::ArchivFuerZeile(*ix.ctx, r->nr, song::ArchivZweck::Wiedergabe);
-            ASSERT_TRUE(ort.has_value());
-            EXPECT_EQ(ort->handle, h);
+            EXPECT_EQ(r->offset, end) << r->fileText << ": entries lie back to back without gaps or overlaps";
+            ASSERT_GT(r->byteSize, 12);
+            ASSERT_LE(int64_t(r->offset) + r->byteSize, fileSize);
+            const auto place = song::ArchiveForRow(*ix.ctx, r->nr, song::ArchivePurpose::Playback);
+            ASSERT_TRUE(place.has_value());
+            EXPECT_EQ(place->handle, h);
             const std::vector<uint8_t> img = entryBytes(*ix.ctx, r->nr);
-            ASSERT_EQ(img.size(), size_t(r->groesse));
+            ASSERT_EQ(img.size(), size_t(r->byteSize));
             EXPECT_EQ(std::string(img.begin(), img.begin() + 4), "tZuL");
             engine::ZulHeader zh;
             ASSERT_TRUE(engine::zulParseHeader(img, zh));
-            EXPECT_EQ(zh.info, r->datei) << "the info text is the key, never a build path";
-            end = int64_t(r->offset) + r->groesse;
+            EXPECT_EQ(zh.info, r->fileText) << "the info text is the key, never a build path";
+            end = int64_t(r->offset) + r->byteSize;
         }
         EXPECT_EQ(end, fileSize);
     }
@@ -220,7 +220,7 @@ TEST(DemoArchives, EveryEntryDecodesAtTheBaseTempoAndLevel) {
     int checked = 0;
     for (const Row& r : ix.rows) {
         if (r.zustand == 10) continue;
-        SCOPED_TRACE(r.datei + " (" + r.name + ")");
+        SCOPED_TRACE(r.fileText + " (" + r.name + ")");
         const Decoded& d = stageDecoded().at(r.nr);
         ASSERT_FALSE(d.pcm.empty());
         const size_t n = d.pcm.size();
@@ -299,7 +299,7 @@ demo::Library libraryFromIndex(const StageLibrary& ix, int bpm) {
         for (const auto& e : cat)
             if (e.nr == r.nr) lr.entry = e;
         lr.offset = uint32_t(r.offset);
-        lr.size = uint32_t(r.groesse);
+        lr.size = uint32_t(r.byteSize);
         lib.rows.push_back(lr);
     }
     return lib;
@@ -355,9 +355,9 @@ TEST_F(DemoMixes, EachReadsCompleteWithItsPlacementsAndInfo) {
         EXPECT_TRUE(messages_.empty()) << messages_.front();
         EXPECT_EQ(song::MixTitelLesen(path), s.title);
         EXPECT_EQ(song::MixAutorLesen(path), "Demo");
-        EXPECT_EQ(ctx->Kopf.Tempo, s.song->Kopf.Tempo);
-        EXPECT_GE(ctx->Kopf.Tempo, 120);
-        EXPECT_LE(ctx->Kopf.Tempo, 160);
+        EXPECT_EQ(ctx->Header.Tempo, s.song->Header.Tempo);
+        EXPECT_GE(ctx->Header.Tempo, 120);
+        EXPECT_LE(ctx->Header.Tempo, 160);
         const auto id = readBytes(kStage / "mix" / s.file);
         EXPECT_EQ(id[0] | id[1] << 8, 9585);
         for (int t = 0; t <= ed.LetzteSpur; ++t) {
@@ -464,8 +464,8 @@ TEST(DemoKolbo, NinetyBeatsPerMinuteTree) {
     for (const Row& r : ix.rows) {
         if (r.zustand != demo::kMainArchive || isOneShot(cat, r.nr)) continue;
         engine::ZulHeader h;
-        ASSERT_TRUE(engine::zulParseHeader(entryBytes(*ix.ctx, r.nr), h)) << r.datei;
-        EXPECT_EQ(h.sampleCount, uint32_t(r.takte) * 117600u) << r.datei;
+        ASSERT_TRUE(engine::zulParseHeader(entryBytes(*ix.ctx, r.nr), h)) << r.fileText;
+        EXPECT_EQ(h.sampleCount, uint32_t(r.takte) * 117600u) << r.fileText;
     }
     song::ArchiveSchliessen(*ix.ctx);
     engine::ZulHeader m;
@@ -533,7 +533,7 @@ TEST(DemoIndexWriter, WritesWhatTheProgramWritesForTheSameTable) {
     song::SongContext back(ed);
     const song::LadeErgebnis r = song::BibliothekAusText(back, text);
     EXPECT_EQ(r.status, song::LadeStatus::Vollstaendig);
-    EXPECT_EQ(r.zeilen, 3);
+    EXPECT_EQ(r.lineList, 3);
     EXPECT_EQ(back.Bib.zustand(3400), demo::kKitArchive1);
     EXPECT_EQ(back.Bib.Offset[200], 1234);
     EXPECT_EQ(back.GrooveZellen[0][3], -1);

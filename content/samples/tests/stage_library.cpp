@@ -41,8 +41,8 @@ StageLibrary openStage(const fs::path& stage, song::EditionArt art) {
         const size_t n = size_t(i);
         Row r;
         r.nr = i, r.zustand = b.zustand(i), r.takte = b.Takte[n], r.gruppe = b.Gruppe[n], r.herkunft = b.Herkunft[n];
-        r.datei = b.Datei[n], r.name = b.Name[n], r.name2 = b.Name2[n], r.pfad = b.Pfad[n];
-        r.offset = b.Offset[n], r.groesse = b.Groesse[n];
+        r.fileText = b.Datei[n], r.name = b.Name[n], r.name2 = b.Name2[n], r.pfad = b.Pfad[n];
+        r.offset = b.Offset[n], r.byteSize = b.Groesse[n];
         if (i >= song::kDrumVon && i <= song::kDrumBis) r.cells = ctx.GrooveZellen[size_t(i - song::kDrumVon)];
         s.rows.push_back(r);
     }
@@ -51,10 +51,10 @@ StageLibrary openStage(const fs::path& stage, song::EditionArt art) {
 }
 
 std::vector<uint8_t> entryBytes(const song::SongContext& ctx, int32_t nr) {
-    const auto ort = song::ArchivFuerZeile(ctx, nr, song::ArchivZweck::Wiedergabe);
-    if (!ort || ort->handle == 0 || ort->offset < 0 || ort->groesse <= 0) return {};
-    std::vector<uint8_t> b(size_t(ort->groesse));
-    if (sys::fileReadAt(ort->handle, uint64_t(ort->offset), b.data(), b.size()) != int64_t(b.size())) return {};
+    const auto place = song::ArchiveForRow(ctx, nr, song::ArchivePurpose::Playback);
+    if (!place || place->handle == 0 || place->offset < 0 || place->byteSize <= 0) return {};
+    std::vector<uint8_t> b(size_t(place->byteSize));
+    if (sys::fileReadAt(place->handle, uint64_t(place->offset), b.data(), b.size()) != int64_t(b.size())) return {};
     return b;
 }
 

@@ -48,7 +48,7 @@ std::vector<Event> sequencerEvents(const song::SongContext& ctx, int32_t endByte
             const int32_t start = int32_t(std::nearbyint(p.Pos * tb / 128));
             if (start >= endBytes) break;
             const int32_t trimmed =
-                int32_t(std::nearbyint((ctx.laengeTicks(p.SampleNr) - p.Links - p.Rechts) * tb / 128));
+                int32_t(std::nearbyint((ctx.lengthTicks(p.SampleNr) - p.Links - p.Rechts) * tb / 128));
             int32_t length = trimmed;
             if (i + 1 < s.Anzahl)
                 length = std::min(length, int32_t(std::nearbyint((s.Slots[size_t(i + 1)].Pos - p.Pos) * tb / 128)));
@@ -96,7 +96,7 @@ TEST_F(StartMixOnTheEngine, EightBarsInThePlayRingAreNeitherSilentNorSaturated) 
     ASSERT_TRUE(e.initialised());
     ASSERT_TRUE(e.threadRunning());
     e.renderer().seams() = engine::RenderSeams{};  // no drum machine, no recorder
-    for (int32_t t = 0; t < e.trackCount(); ++t) e.setPan(t, ctx.Kopf.Pan[size_t(t)]);
+    for (int32_t t = 0; t < e.trackCount(); ++t) e.setPan(t, ctx.Header.Pan[size_t(t)]);
 
     engine::Renderer& rr = e.renderer();
     size_t queued = 0;
@@ -104,11 +104,11 @@ TEST_F(StartMixOnTheEngine, EightBarsInThePlayRingAreNeitherSilentNorSaturated) 
         // Five bars ahead of the output, like the sequencer.
         while (queued < events.size() && events[queued].start < playPos + 5 * ctx.ed().TaktBytes) {
             const Event& ev = events[queued];
-            const auto ort = song::ArchivFuerZeile(ctx, ev.sample, song::ArchivZweck::Wiedergabe);
-            ASSERT_TRUE(ort.has_value()) << "sample " << ev.sample;
-            ASSERT_NE(ort->handle, 0);
-            ASSERT_EQ(rr.play(uint16_t(ev.sample), ort->handle, 0, ort->groesse, ort->offset,
-                              song::ZustandZelle(ctx, ev.sample), ctx.Bib.Pfad[size_t(ev.sample)], ev.track, ev.start, ev.length, ev.skip,
+            const auto place = song::ArchiveForRow(ctx, ev.sample, song::ArchivePurpose::Playback);
+            ASSERT_TRUE(place.has_value()) << "sample " << ev.sample;
+            ASSERT_NE(place->handle, 0);
+            ASSERT_EQ(rr.play(uint16_t(ev.sample), place->handle, 0, place->byteSize, place->offset,
+                              song::ZustandCell(ctx, ev.sample), ctx.Bib.Pfad[size_t(ev.sample)], ev.track, ev.start, ev.length, ev.skip,
                               ev.gain),
                       0);
             ++queued;

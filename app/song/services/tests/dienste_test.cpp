@@ -18,7 +18,7 @@ struct Welt {
     std::set<std::string> gesperrt;
     int loeschVersuche = 0;
     std::map<char, DriveType> typen{{'c', DriveType::Fixed}};
-    std::map<char, uint64_t> frei{{'c', 100ull << 20}};
+    std::map<char, uint64_t> freeSpace{{'c', 100ull << 20}};
     std::vector<std::vector<std::string>> gestartet;
     std::vector<std::pair<std::string, std::string>> proben;
     std::set<std::string> fehlendeLibs;
@@ -27,7 +27,7 @@ struct Welt {
     DienstPlattform plattform() {
         DienstPlattform p;
         p.jetzt = [this] { return uhr; };
-        p.schlafen = [this](int64_t ms) {
+        p.pauses = [this](int64_t ms) {
             schlaefe.push_back(ms);
             uhr += ms;
         };
@@ -39,8 +39,8 @@ struct Welt {
         };
         p.laufwerkTyp = [this](char l) { return typen.count(l) ? typen[l] : DriveType::NoRootDir; };
         p.freieBytes = [this](char l) -> std::optional<uint64_t> {
-            if (!frei.count(l)) return std::nullopt;
-            return frei[l];
+            if (!freeSpace.count(l)) return std::nullopt;
+            return freeSpace[l];
         };
         p.tempOrdner = [] { return std::string("c:\\tmp-1"); };
         p.systemOrdner = [] { return std::string("c:\\Windows\\System"); };
@@ -90,16 +90,16 @@ TEST(TempDateiName, PrivateFolderDeletesOldFileAndWarnsOnLittleSpace) {
     EXPECT_TRUE(w.warnungen.empty());
 
     // Little space never moves the files to a drive root: only a warning.
-    w.frei['c'] = 21ull << 20;
+    w.freeSpace['c'] = 21ull << 20;
     w.typen['d'] = DriveType::Fixed;
-    w.frei['d'] = 1000ull << 20;
+    w.freeSpace['d'] = 1000ull << 20;
     EXPECT_EQ(d.TempDateiName(12), "c:\\tmp-1\\_s_mall12.tmp");
     EXPECT_EQ(w.warnungen.size(), 1u);
 }
 
 TEST(FreierPlatzMB, OnlyFixedDrivesCount) {
     Welt w;
-    w.frei = {{'c', 21ull << 20}, {'n', 500ull << 20}, {'r', 500ull << 20}, {'d', (21ull << 20) + (1 << 19)}};
+    w.freeSpace = {{'c', 21ull << 20}, {'n', 500ull << 20}, {'r', 500ull << 20}, {'d', (21ull << 20) + (1 << 19)}};
     w.typen = {{'c', DriveType::Fixed}, {'n', DriveType::Remote}, {'r', DriveType::Removable}, {'d', DriveType::Fixed}};
     Dienste d(w.plattform());
     EXPECT_EQ(d.FreierPlatzMB("c:\\x"), 21);
@@ -108,7 +108,7 @@ TEST(FreierPlatzMB, OnlyFixedDrivesCount) {
     EXPECT_EQ(d.FreierPlatzMB("d:\\"), 22);  // 21.5 rounds to even
     EXPECT_EQ(d.FreierPlatzMB("q:\\"), 0);
     EXPECT_EQ(d.FreierPlatzMB("x"), 0);
-    w.frei['c'] = 1ull << 60;
+    w.freeSpace['c'] = 1ull << 60;
     EXPECT_EQ(d.FreierPlatzMB("c:\\"), INT32_MAX);
 }
 
@@ -148,11 +148,11 @@ TEST(ExportNameUndRate, RateOnlyWithMp3) {
     EXPECT_EQ(d.ExportNameUndRate("Song.MB3"), "Song");
     EXPECT_EQ(d.Mp3Rate, 0);
     d.ZusatzDllsPruefen();
-    struct Fall { const char* pfad; const char* name; int32_t rate; };
-    const Fall faelle[] = {{"Song.MB3", "Song", 128}, {"x.ma3", "x", 256}, {"c:\\a.MC3", "c:\\a", 64},
+    struct Case { const char* pfad; const char* name; int32_t rate; };
+    const Case cases[] = {{"Song.MB3", "Song", 128}, {"x.ma3", "x", 256}, {"c:\\a.MC3", "c:\\a", 64},
                            {"t.md3", "t", 32},        {"song.wav", "song", 0}, {"ab.c", "ab.c", 0},
                            {"lied.abc", "lied", 0},   {"lied", "lied", 0}};
-    for (const auto& f : faelle) {
+    for (const auto& f : cases) {
         EXPECT_EQ(d.ExportNameUndRate(f.pfad), f.name) << f.pfad;
         EXPECT_EQ(d.Mp3Rate, f.rate) << f.pfad;
     }

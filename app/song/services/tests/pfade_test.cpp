@@ -17,8 +17,8 @@ TEST(Pfade, Splitting) {
 }
 
 TEST(Ersetzen, CaseInsensitiveReplaceAll) {
-    struct Fall { const char* text; const char* alt; const char* neu; const char* ergebnis; };
-    const Fall faelle[] = {
+    struct Case { const char* text; const char* alt; const char* neu; const char* ergebnis; };
+    const Case cases[] = {
         {"abcabc", "b", "x", "axcaxc"},
         {"ABCabc", "b", "x", "AxCaxc"},
         // Growing text: every occurrence, also those beyond the original length.
@@ -30,5 +30,5 @@ TEST(Ersetzen, CaseInsensitiveReplaceAll) {
         {"", "a", "b", ""},
         {"\xC4pfel", "\xC4", "Ae", "Aepfel"},
     };
-    for (const auto& f : faelle) EXPECT_EQ(Ersetzen(f.text, f.alt, f.neu), f.ergebnis) << f.text;
+    for (const auto& f : cases) EXPECT_EQ(Ersetzen(f.text, f.alt, f.neu), f.ergebnis) << f.text;
 }

@@ -7,11 +7,11 @@ using namespace yx::ui;
 struct TitelFall {
     const char* titel;
     EditionArt art;
-    int32_t mixFormat, letzteSpur, spurenMax, sampleMax, panBilder, maxTakte, tempo;
+    int32_t mixFormat, lastTrack, spurenMax, sampleMax, panBilder, maxTakte, tempo;
 };
 
 TEST(Edition, TitleChoosesEditionCaseInsensitivelyFirstMatchWins) {
-    const TitelFall faelle[] = {
+    const TitelFall cases[] = {
         {"Vimsa Yaxo", EditionArt::Vimsa, 9586, 31, 32, 21500, 121, 16, 140},
         {"vimsa", EditionArt::Vimsa, 9586, 31, 32, 21500, 121, 16, 140},
         {"Rilo Yaxo4", EditionArt::Rilo4, 11585, 48, 48, 24600, 181, 16, 140},
@@ -23,12 +23,12 @@ TEST(Edition, TitleChoosesEditionCaseInsensitivelyFirstMatchWins) {
         {"Yaxo", EditionArt::Rilo3, 9585, 32, 32, 21500, 61, 16, 140},
         {"Rilo Yaxo3", EditionArt::Rilo3, 9585, 32, 32, 21500, 61, 16, 140},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : cases) {
         SCOPED_TRACE(f.titel);
         Edition e = EditionWaehlen(f.titel);
         EXPECT_EQ(e.Art, f.art);
         EXPECT_EQ(e.MixFormatId, f.mixFormat);
-        EXPECT_EQ(e.LetzteSpur, f.letzteSpur);
+        EXPECT_EQ(e.LetzteSpur, f.lastTrack);
         EXPECT_EQ(e.SpurenMax, f.spurenMax);
         EXPECT_EQ(e.DrumSpur, f.spurenMax);
         EXPECT_EQ(e.SampleTabelleMax, f.sampleMax);
@@ -61,14 +61,14 @@ TEST(Edition, FilesAndPerEditionSettings) {
 }
 
 TEST(Edition, TempoConstants) {
-    struct Fall { int32_t tempo, taktBytes, taktMs, schlag, schlag25; };
-    const Fall faelle[] = {
+    struct Case { int32_t tempo, taktBytes, taktMs, schlag, schlag25; };
+    const Case cases[] = {
         {140, 302400, 1715, 75600, 3024},
         {90, 470400, 2667, 117600, 4704},
         // 1920.5 rounds to the even 1920; 84672 / 25 = 3386.88 gives the Long 3387.
         {125, 338688, 1920, 84672, 3387},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : cases) {
         SCOPED_TRACE(f.tempo);
         Edition e;
         TempoSetzen(e, f.tempo);
@@ -81,12 +81,12 @@ TEST(Edition, TempoConstants) {
 }
 
 TEST(Edition, SetSpeedFollowsStyleInSpecialEditionOnly) {
-    const int32_t erwartet[] = {140, 140, 90, 140, 125, 90, 140};  // styles 0..6
+    const int32_t expected[] = {140, 140, 90, 140, 125, 90, 140};  // styles 0..6
     for (int16_t stil = 0; stil <= 6; ++stil) {
         Edition e = EditionWaehlen("Yaxo Special Edition2");
         e.StilNummer = stil;
         SetSpeed(e);
-        EXPECT_EQ(e.BasisTempo, erwartet[stil]) << "style " << stil;
+        EXPECT_EQ(e.BasisTempo, expected[stil]) << "style " << stil;
     }
     Edition k = EditionWaehlen("Kolbo");
     k.StilNummer = 4;

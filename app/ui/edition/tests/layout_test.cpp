@@ -19,7 +19,7 @@ const std::set<std::string> kAlle = {"grafika", "grafikb", "grafikc", "grafikd",
 }  // namespace
 
 TEST(Layout, ClassFromScreenAndFolders) {
-    struct Fall {
+    struct Case {
         int32_t w, h;
         std::set<std::string> ordner;
         int32_t breite, x, y;
@@ -28,7 +28,7 @@ TEST(Layout, ClassFromScreenAndFolders) {
     std::set<std::string> ohne1280 = kAlle;
     ohne1280.erase("grafikj");
     ohne1280.erase("grafiki");
-    const Fall faelle[] = {
+    const Case cases[] = {
         {1600, 1200, kAlle, 1280, 160, 120, "I"},
         {1280, 1024, kAlle, 1280, 0, 32, "I"},
         {1280, 1024, ohne1280, 1152, 64, 80, "G"},
@@ -39,7 +39,7 @@ TEST(Layout, ClassFromScreenAndFolders) {
         // Without the 640 folders the 800 layout is taken even on a small screen.
         {640, 480, {"grafikc"}, 800, 0, 0, "C"},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : cases) {
         SCOPED_TRACE(std::to_string(f.w) + "x" + std::to_string(f.h));
         Layout l = LayoutWaehlen({f.w, f.h, 15, 32000}, "c:\\Yaxo\\Yaxo\\", ordner(f.ordner));
         EXPECT_EQ(l.LayoutBreite, f.breite);

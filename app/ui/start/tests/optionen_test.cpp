@@ -19,9 +19,9 @@ TEST(Optionen, OwnOptionsAreRemovedTheRestIsTheCommandLine) {
     EXPECT_EQ(o.kommandozeile, "a b c");
     EXPECT_FALSE(o.headless);
 
-    for (auto falsch : std::vector<std::vector<std::string>>{
+    for (auto wrong : std::vector<std::vector<std::string>>{
              {"--root"}, {"--exit-after", "x"}, {"--exit-after", "-5"}, {"--root", ""}, {"--title"}}) {
-        EXPECT_FALSE(OptionenLesen(falsch).fehler.empty()) << falsch[0];
+        EXPECT_FALSE(OptionenLesen(wrong).fehler.empty()) << wrong[0];
     }
 }
 

@@ -6,7 +6,7 @@
 
 using namespace yx::ui;
 using namespace yx::ui::testing;
-using yx::playback::Werkzeug;
+using yx::playback::Tool;
 using yx::sys::testing::ScopedTestRoot;
 using V = std::vector<std::string>;
 
@@ -15,21 +15,21 @@ namespace {
 class FakeEngine : public EngineDienste {
   public:
     int32_t ARecTimer() override {
-        aufruf("ARecTimer");
+        invocation("ARecTimer");
         return recStatus;
     }
     std::string AGetString(int32_t n) override {
-        aufruf("AGetString", std::to_string(n));
+        invocation("AGetString", std::to_string(n));
         return n < static_cast<int32_t>(namen.size()) ? namen[static_cast<size_t>(n)] : std::string();
     }
     int32_t recStatus = 0;
     std::vector<std::string> namen;
 };
 
-class FakeWiedergabe : public yx::playback::WiedergabeDienste {
+class FakeWiedergabe : public yx::playback::PlaybackServices {
   public:
     void TimerUpdate() override {
-        aufruf("TimerUpdate");
+        invocation("TimerUpdate");
         if (beiTimer) beiTimer();
     }
     std::function<void()> beiTimer;
@@ -52,15 +52,15 @@ struct Schleifenaufbau : Aufbau {
 }  // namespace
 
 TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
-    struct Fall {
+    struct Case {
         const char* name;
         std::function<void(Schleifenaufbau&)> setzen;
-        V erwartet;
+        V expected;
     };
-    const V ruhig = {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender"};
-    const Fall faelle[] = {
+    const V quiet = {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender"};
+    const Case cases[] = {
         {"no audio", [](Schleifenaufbau& a) { a.k.AudioBereit = false; }, {}},
-        {"idle", [](Schleifenaufbau&) {}, ruhig},
+        {"idle", [](Schleifenaufbau&) {}, quiet},
         {"playing",
          [](Schleifenaufbau& a) { a.k.wiedergabe.Spielt = -1; },
          {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
@@ -83,23 +83,23 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
          [](Schleifenaufbau& a) {
              a.k.Herunterfahren = true;
              a.k.wiedergabe.Aufnahme = -1;
-             a.k.wiedergabe.HyperAktiv = -1;
+             a.k.wiedergabe.HyperActive = -1;
          },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer"}},
         {"all tools",
          [](Schleifenaufbau& a) {
-             for (Werkzeug w : {Werkzeug::Vocoder, Werkzeug::Scratch, Werkzeug::Robot, Werkzeug::Hyper})
-                 a.k.wiedergabe.aktiv(w) = -1;
+             for (Tool w : {Tool::Vocoder, Tool::Scratch, Tool::Robot, Tool::Hyper})
+                 a.k.wiedergabe.active(w) = -1;
          },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender", "HyperMainLoop",
           "RobotMainLoop", "ScratchMainLoop", "VocoderMainLoop"}},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : cases) {
         Schleifenaufbau a;
         a.k.AudioBereit = true;
         f.setzen(a);
         SchleifenDurchlauf(a.k);
-        EXPECT_EQ(a.log.zeilen(), f.erwartet) << f.name;
+        EXPECT_EQ(a.log.lineList(), f.expected) << f.name;
     }
 }
 
@@ -110,7 +110,7 @@ TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
     a.k.wiedergabe.Spielt = -1;
     a.engine->recStatus = 0x10 | 0x2;
     SchleifenDurchlauf(a.k);
-    EXPECT_EQ(a.log.zeilen(), (V{"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)",
+    EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)",
                                  "ARecTimer", "AllStop(Normal)", "MeldungsBox(T14/48/T15)", "Blender"}));
     EXPECT_EQ(a.k.wiedergabe.RecMeldung, 14);
     EXPECT_EQ(a.k.LetzterRecStatus, 0x12);
@@ -119,19 +119,19 @@ TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
 TEST(Schleife, QuitDuringMessagesSkipsThatTickAndPointerTurnsNormalAtPass100) {
     Schleifenaufbau a;
     a.k.AudioBereit = true;
-    a.fenster->beiNachrichten = [&](int pass) {
+    a.mainWindow->beiNachrichten = [&](int pass) {
         if (pass == 150) a.k.EndeAngefordert = true;
     };
     Schleife(a.k);
-    EXPECT_EQ(a.fenster->durchlaeufe, 150);
+    EXPECT_EQ(a.mainWindow->durchlaeufe, 150);
     // One tick per pass except the last.
-    EXPECT_EQ(std::count(a.log.zeilen().begin(), a.log.zeilen().end(), "TastenAbfrage"), 149);
-    EXPECT_EQ(a.log.zeilen().back(), "Nachrichten");
-    ASSERT_EQ(a.fenster->zeigerVerlauf.size(), 2u);
-    EXPECT_EQ(a.fenster->zeigerVerlauf[0], Zeiger::Sanduhr);
-    EXPECT_EQ(a.fenster->zeigerVerlauf[1], Zeiger::Normal);
+    EXPECT_EQ(std::count(a.log.lineList().begin(), a.log.lineList().end(), "TastenAbfrage"), 149);
+    EXPECT_EQ(a.log.lineList().back(), "Nachrichten");
+    ASSERT_EQ(a.mainWindow->zeigerVerlauf.size(), 2u);
+    EXPECT_EQ(a.mainWindow->zeigerVerlauf[0], Zeiger::Sanduhr);
+    EXPECT_EQ(a.mainWindow->zeigerVerlauf[1], Zeiger::Normal);
     // The default pointer came in the 100th pass: after 99 ticks.
-    const auto& z = a.log.zeilen();
+    const auto& z = a.log.lineList();
     auto normal = std::find(z.begin(), z.end(), "Zeiger(Normal)");
     EXPECT_EQ(std::count(z.begin(), normal, "TastenAbfrage"), 99);
     EXPECT_EQ(a.k.SchleifenZaehler, 100);
@@ -141,12 +141,12 @@ TEST(Schleife, MessagePauseSkips24PassesOfMessageProcessing) {
     Schleifenaufbau a;
     a.k.wiedergabe.NachrichtenPause = 24;
     int passe = 0;
-    a.fenster->beiNachrichten = [&](int) { a.k.EndeAngefordert = true; };
+    a.mainWindow->beiNachrichten = [&](int) { a.k.EndeAngefordert = true; };
     a.wiedergabe->beiTimer = [&] { ++passe; };
     a.k.AudioBereit = true;
     Schleife(a.k);
     EXPECT_EQ(passe, 24);
-    EXPECT_EQ(a.fenster->durchlaeufe, 1);
+    EXPECT_EQ(a.mainWindow->durchlaeufe, 1);
     EXPECT_EQ(a.k.wiedergabe.NachrichtenPause, 0);
 }
 
@@ -156,13 +156,13 @@ TEST(Schluss, RunsOnceInItsOrder) {
     a.k.WindowsOrdner = "C:\\WINDOWS\\";
     a.k.AudioBereit = true;
     a.k.wiedergabe.AnimatorAn = -1;
-    for (Werkzeug w : {Werkzeug::Hyper, Werkzeug::Robot, Werkzeug::Scratch, Werkzeug::Vocoder})
-        a.k.wiedergabe.objekt(w) = -1;
+    for (Tool w : {Tool::Hyper, Tool::Robot, Tool::Scratch, Tool::Vocoder})
+        a.k.wiedergabe.obj(w) = -1;
     a.k.tabellen->BibliothekGeaendert() = -1;
     Schluss(a.k);
     Schluss(a.k);
     EntladenHandler(a.k);
-    EXPECT_EQ(a.log.zeilen(),
+    EXPECT_EQ(a.log.lineList(),
               (V{"Zeiger(Sanduhr)", "AllStop(Normal)", "PlaybackStop", "AStop", "ADSoff", "WerkzeugBefehl(animator off)",
                  "AllStop(Normal)", "ADSoff", "GFX_SampleClose", "GFX_VolBarClose", "ArchiveSchliessen",
                  "BibliothekSpeichern(C:\\WINDOWS\\r_Yaxo3.inf)", "AExit", "WerkzeugBeenden(Scratch)",
@@ -178,7 +178,7 @@ TEST(Schluss, RunsOnceInItsOrder) {
     // Without audio and with an unchanged library only the first steps run.
     Schleifenaufbau b;
     Schluss(b.k);
-    EXPECT_EQ(b.log.zeilen(), (V{"Zeiger(Sanduhr)", "AllStop(Normal)", "PlaybackStop", "AStop", "ADSoff"}));
+    EXPECT_EQ(b.log.lineList(), (V{"Zeiger(Sanduhr)", "AllStop(Normal)", "PlaybackStop", "AStop", "ADSoff"}));
 }
 
 TEST(KillTemps, RemovesTheTemporaryFilesAndLeavesPadPathsOutsideThem) {
@@ -219,7 +219,7 @@ TEST(EndeMeldung, YesThenNoOnAChangedSongKeepsRunningAndReentryIsIgnored) {
     a.seiten->antworten = {6, 7};
     a.seiten->beiMeldung = [&] { EndeMeldung(a.k, 99); };  // a second press while asking
     EndeMeldung(a.k, 12);
-    EXPECT_EQ(a.log.zeilen(), (V{"AllStop(Normal)", "MeldungsBox(T61/4/T2)", "MeldungsBox(T1/4/T2)", "Plotpassiv(12)",
+    EXPECT_EQ(a.log.lineList(), (V{"AllStop(Normal)", "MeldungsBox(T61/4/T2)", "MeldungsBox(T1/4/T2)", "Plotpassiv(12)",
                                  "Wert(12=0)"}));
     EXPECT_FALSE(a.k.EndeAngefordert);
     EXPECT_FALSE(a.k.FrageLaeuft);

@@ -15,26 +15,26 @@
 
 namespace yx::ui::testing {
 
-using playback::Aufzeichnung;
+using playback::CallLog;
 
 class FakeUhr : public UhrDienste {
   public:
-    explicit FakeUhr(Aufzeichnung& log) : log_(log) {}
+    explicit FakeUhr(CallLog& log) : log_(log) {}
     int64_t jetzt() override { return zeit; }
-    void schlafen(int64_t ms) override {
-        if (ms > 0) log_.eintragen("Sleep(" + std::to_string(ms) + ")");
+    void pauses(int64_t ms) override {
+        if (ms > 0) log_.enter("Sleep(" + std::to_string(ms) + ")");
         zeit += ms;
     }
     int64_t zeit = 0;
 
   private:
-    Aufzeichnung& log_;
+    CallLog& log_;
 };
 
 class FakeFenster : public FensterDienste {
   public:
     bool laden() override {
-        aufruf("FensterLaden");
+        invocation("FensterLaden");
         if (ladenVersuche > 0) {
             --ladenVersuche;
             return false;
@@ -49,12 +49,12 @@ class FakeFenster : public FensterDienste {
         return v;
     }
     void nachrichten() override {
-        aufruf("Nachrichten");
+        invocation("Nachrichten");
         ++durchlaeufe;
         if (beiNachrichten) beiNachrichten(durchlaeufe);
     }
     int systemMeldung(const std::string& text, const std::string& titel, uint32_t typ) override {
-        aufruf("SystemMeldung", text);
+        invocation("SystemMeldung", text);
         int a = antworten.empty() ? ((typ & 0x100) ? 2 : 4) : antworten.front();
         if (!antworten.empty()) antworten.pop_front();
         if (beiMeldung) beiMeldung();
@@ -63,7 +63,7 @@ class FakeFenster : public FensterDienste {
     BildschirmDaten bildschirm() override { return schirm; }
     void zeiger(Zeiger z) override {
         static const char* const kNamen[] = {"Normal", "Sanduhr", "Radierer", "Unsichtbar"};
-        aufruf("Zeiger", kNamen[static_cast<int>(z)]);
+        invocation("Zeiger", kNamen[static_cast<int>(z)]);
         zeigerVerlauf.push_back(z);
     }
 
@@ -80,7 +80,7 @@ class FakeFenster : public FensterDienste {
 class FakeSeiten : public SeitenDienste {
   public:
     int MeldungsBox(const std::string& prompt, int knoepfe, const std::string& titel) override {
-        aufruf("MeldungsBox", prompt + "/" + std::to_string(knoepfe) + "/" + titel);
+        invocation("MeldungsBox", prompt + "/" + std::to_string(knoepfe) + "/" + titel);
         if (beiMeldung) beiMeldung();
         if (antworten.empty()) return 1;
         int a = antworten.front();
@@ -137,9 +137,9 @@ class FakeInstanz : public InstanzDienste {
 };
 
 struct Aufbau {
-    Aufzeichnung log;
+    CallLog log;
     StartKontext k;
-    FakeFenster* fenster;
+    FakeFenster* mainWindow;
     FakeSeiten* seiten;
     FakeUhr* uhr;
     FakeTabellen* tabellen;
@@ -147,8 +147,8 @@ struct Aufbau {
 
     explicit Aufbau(LockTabelle* locks = nullptr, int id = 1) {
         auto f = std::make_unique<FakeFenster>();
-        fenster = f.get();
-        k.fenster = std::move(f);
+        mainWindow = f.get();
+        k.mainWindow = std::move(f);
         auto s = std::make_unique<FakeSeiten>();
         seiten = s.get();
         k.seiten = std::move(s);
@@ -161,7 +161,7 @@ struct Aufbau {
         k.instanz = std::make_unique<FakeInstanz>(locks ? *locks : eigeneLocks, id);
         auto p = song::DienstPlattform::system();
         p.jetzt = [this] { return uhr->zeit; };
-        p.schlafen = [this](int64_t ms) { uhr->schlafen(ms); };
+        p.pauses = [this](int64_t ms) { uhr->pauses(ms); };
         p.probe = [](std::string_view, std::string_view) { return false; };
         k.dienste = std::make_unique<song::Dienste>(p);
         k.aufzeichnen(&log);
@@ -172,7 +172,7 @@ struct Aufbau {
     // The recorded calls, without the lines that repeat per track or per pass.
     std::vector<std::string> ohne(const std::set<std::string>& weg) const {
         std::vector<std::string> v;
-        for (const auto& z : log.zeilen()) {
+        for (const auto& z : log.lineList()) {
             const std::string name = z.substr(0, z.find('('));
             if (!weg.count(name)) v.push_back(z);
         }

@@ -15,7 +15,7 @@ std::string e(const std::string& k, const std::string& v) {
 
 // Ends the loop through the window's close path after n passes.
 void schliessenNach(Aufbau& a, int n) {
-    a.fenster->beiNachrichten = [&a, n](int pass) {
+    a.mainWindow->beiNachrichten = [&a, n](int pass) {
         if (pass == n) EntladenHandler(a.k);
     };
 }
@@ -114,7 +114,7 @@ TEST(StartAblauf, Rilo3StartInOrderThroughActivationAndLoop) {
     a.k.Kommandozeile = "d";
     schliessenNach(a, 2);
     EXPECT_EQ(Main(a.k), 0);
-    const std::vector<std::string> erwartet = {
+    const std::vector<std::string> expected = {
         "TabellenAnlegen", "Sleep(1)", "FensterLaden", "KomponentenInstallieren(register)", "Sleep(200)",
         "FensterLaden",
         // FLoad1
@@ -140,17 +140,17 @@ TEST(StartAblauf, Rilo3StartInOrderThroughActivationAndLoop) {
         // end sequence
         "FensterEntladen", "Sleep(40)"};
     std::vector<std::string> ist;
-    for (const auto& z : a.log.zeilen())
+    for (const auto& z : a.log.lineList())
         if (z.rfind("AMitte(", 0) != 0 || z == "AMitte(0,128)") ist.push_back(z);
-    EXPECT_EQ(ist, erwartet);
+    EXPECT_EQ(ist, expected);
     EXPECT_EQ(a.k.BibliothekWurzel, "C:\\");
     // The store defaults, then FLoad1's pictures after them.
     const std::string& A = a.k.speicher.Einstellungen.text();
     EXPECT_EQ(a.k.speicher.Einstellungen.anzahl(), 47u);
     EXPECT_EQ(A.find("FXU#\xB0_#1%\xB0_%"), 0u);
-    const size_t bild1 = A.find("Bild1#\xB0_#C:\\Yaxo\\Yaxo\\animator\\gold.bmp%\xB0_%");
-    ASSERT_NE(bild1, std::string::npos);
-    EXPECT_GT(bild1, A.find("DRUMU2_9"));
+    const size_t picture1 = A.find("Bild1#\xB0_#C:\\Yaxo\\Yaxo\\animator\\gold.bmp%\xB0_%");
+    ASSERT_NE(picture1, std::string::npos);
+    EXPECT_GT(picture1, A.find("DRUMU2_9"));
     EXPECT_EQ(a.k.speicher.MixParameter.anzahl(), 21u);
     EXPECT_TRUE(a.k.Herunterfahren);
     EXPECT_FALSE(a.k.AudioBereit);
@@ -164,7 +164,7 @@ TEST(StartAblauf, Rilo4RegistersItsThreeModulesAfterTheSystemFolder) {
     a.k.Kommandozeile = "D";
     schliessenNach(a, 1);
     EXPECT_EQ(Main(a.k), 0);
-    const auto& z = a.log.zeilen();
+    const auto& z = a.log.lineList();
     ASSERT_GE(z.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(z.begin(), z.begin() + 5),
               (std::vector<std::string>{"TabellenAnlegen", "DllRegisterServer(Yaxo_m01)", "DllRegisterServer(Yaxo_m02)",
@@ -178,7 +178,7 @@ TEST(StartAblauf, Rilo4RegistersItsThreeModulesAfterTheSystemFolder) {
 TEST(StartAblauf, WindowThatNeverLoadsEndsWithCodeOne) {
     ScopedTestRoot r;
     Aufbau a;
-    a.fenster->ladenVersuche = 3;
+    a.mainWindow->ladenVersuche = 3;
     EXPECT_EQ(Main(a.k), 1);
     EXPECT_EQ(a.ohne({"Sleep"}), (std::vector<std::string>{"TabellenAnlegen", "FensterLaden",
                                                             "KomponentenInstallieren(register)", "FensterLaden",
@@ -186,7 +186,7 @@ TEST(StartAblauf, WindowThatNeverLoadsEndsWithCodeOne) {
                                                             "KomponentenInstallieren(register)", "FensterLaden"}));
     // A window that loads on the second pass lets the start go on.
     Aufbau b;
-    b.fenster->ladenVersuche = 2;
+    b.mainWindow->ladenVersuche = 2;
     bibliothekAnlegen(r);
     b.k.Kommandozeile = "d";
     schliessenNach(b, 1);
@@ -198,30 +198,30 @@ TEST(Splash, EscapeYesEndsWithoutWritingEscapeNoHidesThePointer) {
     bibliothekAnlegen(r);
     {
         Aufbau a;
-        a.fenster->tasten[0x1B] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        a.fenster->tasten[0x1B].push_front(0);  // the discard read of step 4
-        a.fenster->tasten[0x1B][1] = -32767;    // Escape at the first splash poll
+        a.mainWindow->tasten[0x1B] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        a.mainWindow->tasten[0x1B].push_front(0);  // the discard read of step 4
+        a.mainWindow->tasten[0x1B][1] = -32767;    // Escape at the first splash poll
         a.seiten->antworten = {6};
         EXPECT_EQ(Main(a.k), 0);
-        EXPECT_EQ(std::count(a.log.zeilen().begin(), a.log.zeilen().end(), "MeldungsBox(T61/260/T2)"), 1);
+        EXPECT_EQ(std::count(a.log.lineList().begin(), a.log.lineList().end(), "MeldungsBox(T61/260/T2)"), 1);
         for (const char* nie : {"SeitenDateienLesen", "AInit", "BibliothekSpeichern", "KomponentenInstallieren(unregister)"})
-            EXPECT_EQ(std::count(a.log.zeilen().begin(), a.log.zeilen().end(), nie), 0) << nie;
+            EXPECT_EQ(std::count(a.log.lineList().begin(), a.log.lineList().end(), nie), 0) << nie;
         EXPECT_FALSE(r.existsNative("log/vdebug.txt"));
-        EXPECT_EQ(a.log.zeilen().back(), "Sleep(40)");
+        EXPECT_EQ(a.log.lineList().back(), "Sleep(40)");
     }
     {
         Aufbau a;
         a.k.SplashAktiv = true;
-        a.fenster->tasten[0x1B] = {-32767};
+        a.mainWindow->tasten[0x1B] = {-32767};
         a.seiten->antworten = {7};
         EXPECT_FALSE(SplashAbfrage(a.k));
-        EXPECT_EQ(a.fenster->zeigerVerlauf.back(), Zeiger::Unsichtbar);
+        EXPECT_EQ(a.mainWindow->zeigerVerlauf.back(), Zeiger::Unsichtbar);
         EXPECT_FALSE(a.k.SplashAktiv);
     }
     {
         Aufbau a;
         a.k.SplashAktiv = true;
-        a.fenster->tasten[0x01] = {1};
+        a.mainWindow->tasten[0x01] = {1};
         EXPECT_FALSE(SplashAbfrage(a.k));
         EXPECT_FALSE(a.k.SplashAktiv);
         EXPECT_EQ(a.ohne({}), (std::vector<std::string>{"TonStopp", "Zeiger(Sanduhr)"}));
@@ -239,7 +239,7 @@ TEST(Splash, LastCharacterDSkipsIt) {
     a.k.Kommandozeile = "x";
     schliessenNach(a, 1);
     EXPECT_EQ(Main(a.k), 0);
-    const auto& z = a.log.zeilen();
+    const auto& z = a.log.lineList();
     EXPECT_EQ(std::count(z.begin(), z.end(), "SplashZeichnen"), 1);
     EXPECT_EQ(std::count(z.begin(), z.end(), "TonSpielen"), 1);
 }
@@ -252,33 +252,33 @@ TEST(Instanz, SecondStartOnOneRootAsksTheFirstAndEnds) {
     erster.k.Kommandozeile = "d";
     int zweiterCode = -1;
     int nachVorne = 0;
-    erster.fenster->beiNachrichten = [&](int pass) {
+    erster.mainWindow->beiNachrichten = [&](int pass) {
         if (pass == 1) {
             Aufbau zweiter(&locks, 2);
             zweiterCode = Main(zweiter.k);
-            EXPECT_EQ(std::count(zweiter.log.zeilen().begin(), zweiter.log.zeilen().end(), "AInit"), 0);
+            EXPECT_EQ(std::count(zweiter.log.lineList().begin(), zweiter.log.lineList().end(), "AInit"), 0);
             // Another root does not collide.
             Aufbau dritter(&locks, 3);
             dritter.k.InstanzName = "anders";
             dritter.k.Kommandozeile = "d";
-            dritter.fenster->beiNachrichten = [&](int p) {
+            dritter.mainWindow->beiNachrichten = [&](int p) {
                 if (p == 1) EntladenHandler(dritter.k);
             };
             EXPECT_EQ(Main(dritter.k), 0);
-            EXPECT_EQ(std::count(dritter.log.zeilen().begin(), dritter.log.zeilen().end(), "AInit"), 1);
+            EXPECT_EQ(std::count(dritter.log.lineList().begin(), dritter.log.lineList().end(), "AInit"), 1);
         }
         if (pass == 3) EntladenHandler(erster.k);
     };
     EXPECT_EQ(Main(erster.k), 0);
     EXPECT_EQ(zweiterCode, 0);
-    for (const auto& z : erster.log.zeilen()) nachVorne += z == "NachVorne";
+    for (const auto& z : erster.log.lineList()) nachVorne += z == "NachVorne";
     EXPECT_EQ(nachVorne, 1);
     // After the first has ended, a new start works.
     Aufbau neu(&locks, 4);
     neu.k.Kommandozeile = "d";
     schliessenNach(neu, 1);
     EXPECT_EQ(Main(neu.k), 0);
-    EXPECT_EQ(std::count(neu.log.zeilen().begin(), neu.log.zeilen().end(), "AInit"), 1);
+    EXPECT_EQ(std::count(neu.log.lineList().begin(), neu.log.lineList().end(), "AInit"), 1);
 }
 
 TEST(FindDrive, InstallRootThenLibraryRootThenRetryOrCancel) {
@@ -300,19 +300,19 @@ TEST(FindDrive, InstallRootThenLibraryRootThenRetryOrCancel) {
 
     Aufbau c;
     c.k.ed = a.k.ed;
-    c.fenster->antworten = {4};
-    c.fenster->beiMeldung = [&] { leer.writeNative("Yaxo/zul/rilo30", ""); };
+    c.mainWindow->antworten = {4};
+    c.mainWindow->beiMeldung = [&] { leer.writeNative("Yaxo/zul/rilo30", ""); };
     FindDrive(c.k);
     EXPECT_EQ(c.k.BibliothekWurzel, "C:\\");
-    EXPECT_FALSE(c.k.ende);
+    EXPECT_FALSE(c.k.endTick);
     EXPECT_EQ(c.ohne({}), (std::vector<std::string>{"SystemMeldung(T122)"}));
 
     ScopedTestRoot nichts;
     Aufbau d;
     d.k.ed = a.k.ed;
     FindDrive(d.k);  // unattended: Cancel is the default
-    ASSERT_TRUE(d.k.ende);
-    EXPECT_EQ(*d.k.ende, 2);
+    ASSERT_TRUE(d.k.endTick);
+    EXPECT_EQ(*d.k.endTick, 2);
     EXPECT_TRUE(d.k.BibliothekWurzel.empty());
 }
 

@@ -2,7 +2,7 @@
 // the sequencer that hands the arrangement to the engine five bars ahead of the play
 // position, the output feed that moves the engine's ring parts to the output stage (or into
 // a WAV export), and the position core of the play cursor (song position, loop passes,
-// song end). Everything runs on the user-interface thread except PufferFertig, the output
+// song end). Everything runs on the user-interface thread except BufferFinished, the output
 // stage's PlaybackBufferFinished handler, which runs on the stage's worker thread.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/playback/ports.h"
-#include "app/playback/wiedergabe_dienste.h"
+#include "app/playback/playback_services.h"
 #include "app/song/song_model.h"
 #include "platform/kit/currency.h"
 
@@ -21,24 +21,24 @@ namespace yx::playback {
 
 using kit::Currency;
 
-inline constexpr int kTabellenLaenge = 103;
+inline constexpr int kTableLength = 103;
 inline constexpr int32_t kRingTeilBytes = 226800, kRingTeilBytesKolbo = 235200;
 inline constexpr int32_t kObjDrumMute = 276, kObjAufnahme = 67, kObjLoopPlay = 675;
 inline constexpr int32_t kObjPlay53 = 53, kObjPlay61 = 61;
 
-struct Nachbarn {
-    MaschinenPort& engine;
+struct PlayerNeighbours {
+    EnginePort& engine;
     EndstufePort& endstufe;
     VisualiserPort& visualiser;
-    EffektStudioPort& effektStudio;
-    SongPort& songSeite;
-    OberflaechePort& ui;
+    EffectStudioPort& effectStudio;
+    SongPort& songPage;
+    SurfacePort& ui;
 };
 
-class Abspieler : public WiedergabeDienste {
+class SongPlayer : public PlaybackServices {
   public:
-    Abspieler(song::SongContext& song, WiedergabeZustand& zustand, Nachbarn n);
-    ~Abspieler() override;
+    SongPlayer(song::SongContext& song, PlaybackState& zustand, PlayerNeighbours n);
+    ~SongPlayer() override;
 
     // ---- transport ----
     void PlayInit(std::string_view mode);
@@ -57,7 +57,7 @@ class Abspieler : public WiedergabeDienste {
     void PlayBufferUpdate() override;
     void PlaybackStop() override { n_.endstufe.PlaybackStop(); }
     // PlaybackBufferFinished: engine query, one dispatch call, the count.
-    void PufferFertig();
+    void BufferFinished();
 
     // ---- cursor position core ----
     void PlotFaden();
@@ -78,8 +78,8 @@ class Abspieler : public WiedergabeDienste {
     int16_t AufnahmeSpur = 0;
     std::string AufnahmeDatei, AufnahmeName, AufnahmeName2;
     int32_t AufnahmeTakt = 0;
-    bool DrumLaeuft = false, EffektPlayerLaeuft = false, EffektVorhoeren = false, HyperPlayerLaeuft = false;
-    bool VocoderAktiv = false, AnimatorAufnahme = false;
+    bool DrumRunning = false, EffektPlayerLaeuft = false, EffektVorhoeren = false, HyperPlayerLaeuft = false;
+    bool VocoderActive = false, AnimatorAufnahme = false;
     std::string AnimatorDatei = "-";
     int32_t EngineStatus = 0;      // last status word of RTimer
 
@@ -87,8 +87,8 @@ class Abspieler : public WiedergabeDienste {
     std::vector<int32_t> GeplantBis;
     Currency StartBytes, BytesVersatz, DurchlaufTicks, EndeBytes, SpielPosition;
     int32_t RenderGrenze = 0;
-    std::array<std::atomic<int32_t>, kTabellenLaenge> LoopTabelle{};  // read by the engine (acquire)
-    std::array<int32_t, kTabellenLaenge> FadenTabelle{};
+    std::array<std::atomic<int32_t>, kTableLength> LoopTabelle{};  // read by the engine (acquire)
+    std::array<int32_t, kTableLength> FadenTabelle{};
     int16_t LoopIndex = 1, FadenIndex = 0;
     bool SoloAktiv = false;
 
@@ -98,39 +98,39 @@ class Abspieler : public WiedergabeDienste {
     std::atomic<int32_t> RingTeilZaehler{0};
     int32_t AusgabeZeit = 0, AusgabeZeitVorher = 0, ZeitWechselZaehler = 0;
     int32_t ExportBytes = 0, ExportLaenge = 0;
-    std::atomic<int32_t> Unterlaeufe{0};  // parts handed on beyond what the engine had rendered
+    std::atomic<int32_t> Underruns{0};  // parts handed on beyond what the engine had rendered
 
     // Cursor state.
     bool SongEndeErreicht = false;
     int32_t TaktHundertstel = 3024;
 
-    bool loopModus() const { return LoopSchalter && LoopLinks > 0; }
+    bool loopMode() const { return LoopSchalter && LoopLinks > 0; }
     // Song end in ticks: largest Pos + length of the last placement of any track (no trims).
-    int32_t songEnde() const;
+    int32_t songEnd() const;
     // The playback half of StopUndExport: clears FeedAktiv and LoopTabelle 0..2, stops the
     // engine and releases its devices, stops the output stage unless a WAV export runs,
     // clears Spielt. The song side's StopUndExport calls it before its own steps.
-    void stopUndExportKern();
+    void stopAndExportCore();
     // Hands the engine the address of LoopTabelle (after the engine is initialised).
-    void loopTabelleUebergeben();
+    void handLoopTable();
     // Song position in bytes as the cursor core last computed it (for the cursor drawing).
     int32_t SongPositionBytes = 0;
 
   private:
-    int32_t letzteSpur() const { return song_.ed().LetzteSpur; }
-    bool spurSolo(int32_t t) const;
-    double laengeTicks(const song::Platzierung& p) const;
-    double getrimmtBytes(const song::Platzierung& p) const;
+    int32_t lastTrack() const { return song_.ed().LetzteSpur; }
+    bool trackSolo(int32_t t) const;
+    double lengthTicks(const song::Platzierung& p) const;
+    double trimmedBytes(const song::Platzierung& p) const;
     int32_t startIndex(int32_t t) const;
-    bool passFertig() const;
-    void passSchliessen();
-    void tonhoeheNudge();
-    void aufnahmeEnde(std::string_view mode);
-    void loopEintrag(int idx, int32_t wert) { LoopTabelle[static_cast<size_t>(idx)].store(wert, std::memory_order_release); }
+    bool passDone() const;
+    void closePass();
+    void pitchNudge();
+    void recordingEnd(std::string_view mode);
+    void loopEntry(int idx, int32_t wert) { LoopTabelle[static_cast<size_t>(idx)].store(wert, std::memory_order_release); }
 
     song::SongContext& song_;
-    WiedergabeZustand& z_;
-    Nachbarn n_;
+    PlaybackState& z_;
+    PlayerNeighbours n_;
 };
 
 }  // namespace yx::playback

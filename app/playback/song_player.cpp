@@ -1,4 +1,4 @@
-#include "app/playback/abspieler.h"
+#include "app/playback/song_player.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,72 +28,72 @@ int32_t rnd(double v) {
     return l;
 }
 
-bool gleichOhneFall(std::string_view a, std::string_view b) {
+bool equalWithoutCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
     return true;
 }
 
-bool enthaeltOhneFall(std::string_view text, std::string_view was) {
+bool containsWithoutCase(std::string_view text, std::string_view was) {
     if (was.size() > text.size()) return false;
     for (size_t i = 0; i + was.size() <= text.size(); ++i)
-        if (gleichOhneFall(text.substr(i, was.size()), was)) return true;
+        if (equalWithoutCase(text.substr(i, was.size()), was)) return true;
     return false;
 }
 
 }  // namespace
 
-Abspieler::Abspieler(song::SongContext& song, WiedergabeZustand& zustand, Nachbarn n)
+SongPlayer::SongPlayer(song::SongContext& song, PlaybackState& zustand, PlayerNeighbours n)
     : song_(song), z_(zustand), n_(n) {
     GeplantBis.assign(static_cast<size_t>(song_.ed().SpurenMax) + 1, -1);
     TaktBytes = song_.ed().TaktBytes;
     TaktHundertstel = TaktBytes / 100;
     RingTeilBytes.store(song_.ed().Kolbo ? kRingTeilBytesKolbo : kRingTeilBytes, std::memory_order_relaxed);
-    n_.endstufe.beiPufferFertig([this] { PufferFertig(); });
+    n_.endstufe.onBufferFinished([this] { BufferFinished(); });
 }
 
-Abspieler::~Abspieler() { n_.endstufe.beiPufferFertig(nullptr); }
+SongPlayer::~SongPlayer() { n_.endstufe.onBufferFinished(nullptr); }
 
-void Abspieler::loopTabelleUebergeben() { n_.engine.RpDrum("Ldrum", LoopTabelle.data(), 0); }
+void SongPlayer::handLoopTable() { n_.engine.RpDrum("Ldrum", LoopTabelle.data(), 0); }
 
 // ---------------------------------------------------------------- helpers
 
-bool Abspieler::spurSolo(int32_t t) const {
-    const auto& solo = song_.Kopf.Solo;
+bool SongPlayer::trackSolo(int32_t t) const {
+    const auto& solo = song_.Header.Solo;
     return t >= 0 && static_cast<size_t>(t) < solo.size() && solo[static_cast<size_t>(t)] == 1;
 }
 
 // Length in ticks from the library's bar count, never from the drawn width.
-double Abspieler::laengeTicks(const song::Platzierung& p) const { return song_.laengeTicks(p.SampleNr); }
+double SongPlayer::lengthTicks(const song::Platzierung& p) const { return song_.lengthTicks(p.SampleNr); }
 
-double Abspieler::getrimmtBytes(const song::Platzierung& p) const {
-    return laengeTicks(p) * TaktBytes / 128.0 - static_cast<double>(p.Links + p.Rechts) * TaktBytes / 128.0;
+double SongPlayer::trimmedBytes(const song::Platzierung& p) const {
+    return lengthTicks(p) * TaktBytes / 128.0 - static_cast<double>(p.Links + p.Rechts) * TaktBytes / 128.0;
 }
 
-int32_t Abspieler::startIndex(int32_t t) const {
+int32_t SongPlayer::startIndex(int32_t t) const {
     return std::max(0, song_.PlatzierungAbZeit(t, GeplantBis[static_cast<size_t>(t)]) - 3);
 }
 
-int32_t Abspieler::songEnde() const {
-    int32_t ende = 0;
-    for (int32_t t = 0; t <= letzteSpur(); ++t) {
+int32_t SongPlayer::songEnd() const {
+    int32_t endTick = 0;
+    for (int32_t t = 0; t <= lastTrack(); ++t) {
         const song::Spur& s = song_.Spuren[static_cast<size_t>(t)];
         if (s.Anzahl <= 0) continue;
         const song::Platzierung& p = s.Slots[static_cast<size_t>(s.Anzahl - 1)];
-        ende = std::max(ende, p.Pos + song_.laengeTicks(p.SampleNr));
+        endTick = std::max(endTick, p.Pos + song_.lengthTicks(p.SampleNr));
     }
-    return ende;
+    return endTick;
 }
 
-void Abspieler::tonhoeheNudge() {
+void SongPlayer::pitchNudge() {
     n_.endstufe.SetPlaybackPitch(rnd(428 + PitchWert * 142.0 / 12600));
     n_.endstufe.SetPlaybackPitch(rnd(429 + PitchWert * 142.0 / 12600));
 }
 
-void Abspieler::stopUndExportKern() {
+void SongPlayer::stopAndExportCore() {
     FeedAktiv = false;
-    for (int i = 0; i <= 2; ++i) loopEintrag(i, 0);
+    for (int i = 0; i <= 2; ++i) loopEntry(i, 0);
     n_.engine.AStop();
     n_.engine.ADSoff();
     n_.engine.ASetFader(0, 0);
@@ -103,30 +103,30 @@ void Abspieler::stopUndExportKern() {
 
 // ---------------------------------------------------------------- transport
 
-void Abspieler::PlayInit(std::string_view mode) {
+void SongPlayer::PlayInit(std::string_view mode) {
     auto& e = n_.engine;
     auto& ui = n_.ui;
     const auto& ed = song_.ed();
-    e.REffekt("RecMode", gleichOhneFall(mode, "RecMode") ? 1 : 0);
+    e.REffekt("RecMode", equalWithoutCase(mode, "RecMode") ? 1 : 0);
     e.REffekt("DrumMute", ui.elementZustand(kObjDrumMute));
-    if (n_.visualiser.aktiv()) n_.visualiser.SetSongInfo(AnimatorDatei);
+    if (n_.visualiser.active()) n_.visualiser.SetSongInfo(AnimatorDatei);
     if (AnimatorAufnahme) ui.routine("AnimatorAufnahmeStart");
     ZeitWechselZaehler = 0;
 
-    bool etwasDa = false;
-    for (int32_t t = 0; t <= letzteSpur() && !etwasDa; ++t) {
+    bool somethingThere = false;
+    for (int32_t t = 0; t <= lastTrack() && !somethingThere; ++t) {
         const song::Spur& s = song_.Spuren[static_cast<size_t>(t)];
         if (s.Anzahl <= 0) continue;
-        if (!loopModus()) {
-            etwasDa = true;
+        if (!loopMode()) {
+            somethingThere = true;
         } else {
             const song::Platzierung& p = s.Slots[static_cast<size_t>(s.Anzahl - 1)];
-            etwasDa = !(LoopLinks * 128.0 - 128 >= p.Pos + laengeTicks(p) - p.Links - p.Rechts);
+            somethingThere = !(LoopLinks * 128.0 - 128 >= p.Pos + lengthTicks(p) - p.Links - p.Rechts);
         }
     }
-    if (!etwasDa && AufnahmeAktiv != 1) {
-        n_.songSeite.StopUndExport("Leer");
-        ui.sanduhr(false);
+    if (!somethingThere && AufnahmeAktiv != 1) {
+        n_.songPage.StopUndExport("Leer");
+        ui.hourglass(false);
         return;
     }
 
@@ -136,58 +136,58 @@ void Abspieler::PlayInit(std::string_view mode) {
     n_.endstufe.PlaybackStop();
     EngineStatus = 0;
     ui.routine("Effektstop");
-    if (DrumLaeuft) {
+    if (DrumRunning) {
         DrumNeustart = true;
         ui.routine("DrumStop");
-        DrumLaeuft = false;
+        DrumRunning = false;
     }
     SpielPosition = Currency();
 
-    const auto& kopf = song_.Kopf;
-    for (int32_t t = 0; t <= letzteSpur(); ++t) {
+    const auto& header = song_.Header;
+    for (int32_t t = 0; t <= lastTrack(); ++t) {
         const size_t i = static_cast<size_t>(t);
-        e.AMitte(t, i < kopf.Pan.size() ? kopf.Pan[i] : 128);
-        e.RWaveParam(60 + t, i < kopf.Lautstaerke.size() ? kopf.Lautstaerke[i] : 0);
+        e.AMitte(t, i < header.Pan.size() ? header.Pan[i] : 128);
+        e.RWaveParam(60 + t, i < header.Lautstaerke.size() ? header.Lautstaerke[i] : 0);
     }
     const size_t ds = static_cast<size_t>(ed.DrumSpur);
-    e.RDrum("DrumPan", ds < kopf.Pan.size() ? kopf.Pan[ds] : 128, 0);
+    e.RDrum("DrumPan", ds < header.Pan.size() ? header.Pan[ds] : 128, 0);
     SongPegelStart = SongPegel;
     e.RWaveParam(50, 0);
     e.ASetPitch(PitchWert);
     n_.endstufe.SetPlaybackPitch(rnd(429 + PitchWert * 142.0 / 12600));
 
-    auto& arr = n_.songSeite;
-    const int32_t ende = songEnde();
-    if (static_cast<int64_t>(RotTakt) * 128 >= ende && AufnahmeAktiv != 1) {
-        arr.linkerTaktSetzen(0);
+    auto& arr = n_.songPage;
+    const int32_t endTick = songEnd();
+    if (static_cast<int64_t>(RotTakt) * 128 >= endTick && AufnahmeAktiv != 1) {
+        arr.setLeftBar(0);
         RotTakt = 0;
-        arr.arrangerNeu();
+        arr.arrangerNew();
     }
-    const int32_t links = arr.linkerTakt();
-    if (RotTakt < links || RotTakt > links + arr.sichtbareTakte() - 1) {
-        arr.linkerTaktSetzen(RotTakt < 9 ? 0 : RotTakt - 8);
-        arr.arrangerNeu();
+    const int32_t leftCh = arr.leftBar();
+    if (RotTakt < leftCh || RotTakt > leftCh + arr.sichtbareTakte() - 1) {
+        arr.setLeftBar(RotTakt < 9 ? 0 : RotTakt - 8);
+        arr.arrangerNew();
     }
-    if (loopModus() && (RotTakt >= LoopRechts || RotTakt + 1 < LoopLinks)) {
+    if (loopMode() && (RotTakt >= LoopRechts || RotTakt + 1 < LoopLinks)) {
         RotTakt = LoopLinks - 1;
-        const int32_t l = arr.linkerTakt();
-        if (RotTakt < l || RotTakt > l + arr.sichtbareTakte() - 1) arr.linkerTaktSetzen(std::max(0, RotTakt - 6));
-        arr.arrangerNeu();
+        const int32_t l = arr.leftBar();
+        if (RotTakt < l || RotTakt > l + arr.sichtbareTakte() - 1) arr.setLeftBar(std::max(0, RotTakt - 6));
+        arr.arrangerNew();
     }
 
     BytesVersatz = cur(static_cast<double>(RotTakt) * TaktBytes);
     StartBytes = cur(static_cast<double>(RotTakt) * TaktBytes -
-                     (loopModus() ? static_cast<double>(LoopLinks - 1) * TaktBytes : 0.0));
+                     (loopMode() ? static_cast<double>(LoopLinks - 1) * TaktBytes : 0.0));
     std::fill(GeplantBis.begin(), GeplantBis.end(), RotTakt * 128 - 1);
     StartGrenze = 0;
     DurchlaufTicks = Currency();
     FadenIndex = 0;
     LoopIndex = 1;
-    for (int i = 0; i < kTabellenLaenge; ++i) loopEintrag(i, 0);
+    for (int i = 0; i < kTableLength; ++i) loopEntry(i, 0);
     FadenTabelle.fill(0);
     if (!(AufnahmeSpur == 16 && AufnahmeAktiv == 1)) ui.routine("DrumPreload");
-    if (ui.seiteAktiv(1)) ui.elementSetzen(kObjLoopPlay, 0);
-    if (ui.seiteAktiv(32) && ui.elementZustand(kObjLoopPlay) == 1) ui.elementSetzen(kObjLoopPlay, 0);
+    if (ui.pageActive(1)) ui.elementSetzen(kObjLoopPlay, 0);
+    if (ui.pageActive(32) && ui.elementZustand(kObjLoopPlay) == 1) ui.elementSetzen(kObjLoopPlay, 0);
 
     PlayUpdate(1);
     if (NeustartZaehler < 1) ui.Textanzeige("Status", "0:00");
@@ -201,28 +201,28 @@ void Abspieler::PlayInit(std::string_view mode) {
     z_.Spielt = -1;
 }
 
-void Abspieler::AllStop(std::string_view mode) {
+void SongPlayer::AllStop(std::string_view mode) {
     auto& e = n_.engine;
     auto& ui = n_.ui;
-    if (VocoderAktiv) ui.routine("StopVocoderPlay");
+    if (VocoderActive) ui.routine("StopVocoderPlay");
     ui.log("StopStart");
     if (EffektPlayerLaeuft) {
-        n_.effektStudio.PlaybackStop();
+        n_.effectStudio.PlaybackStop();
         EffektPlayerLaeuft = false;
-        ui.schlafen(2);
+        ui.pauses(2);
     }
     ui.log("endstufe");
     n_.endstufe.PlaybackStop();
     ui.log("boost");
     ui.log("PlayStop");
     ui.routine("DrumStop");
-    DrumLaeuft = false;
-    ui.schlafen(0);
+    DrumRunning = false;
+    ui.pauses(0);
     e.AStop();
-    ui.schlafen(0);
+    ui.pauses(0);
     e.RWaveParam(50, 0);
-    ui.schlafen(0);
-    if (z_.ScratchAktiv) ui.routine("PlayAnzeige");
+    ui.pauses(0);
+    if (z_.ScratchActive) ui.routine("PlayAnzeige");
     BytesVersatz = Currency();
     if (EffektVorhoeren) ui.routine("fx off");
     HyperPlayerLaeuft = false;
@@ -232,27 +232,27 @@ void Abspieler::AllStop(std::string_view mode) {
     e.RWaveParam(50, 0);
     ui.ZeigeVU(44, 0);
     ui.ZeigeVU(45, 0);
-    n_.songSeite.StopUndExport(mode);
+    n_.songPage.StopUndExport(mode);
     ui.routine("DrumStop");
     ui.routine("Effektstop");
     e.REffekt("SetPlayTime", 0);
     if (AnimatorAufnahme) ui.routine("AnimatorAufnahmeStop");
-    if (AufnahmeAktiv == 1) aufnahmeEnde(mode);
-    if (ui.seiteAktiv(16)) ui.elementSetzen(927, 0);
-    if (ui.seiteAktiv(64)) {
+    if (AufnahmeAktiv == 1) recordingEnd(mode);
+    if (ui.pageActive(16)) ui.elementSetzen(927, 0);
+    if (ui.pageActive(64)) {
         ui.elementSetzen(379, 0);
         ui.elementSetzen(377, 0);
     }
-    if (ui.seiteAktiv(32)) ui.elementSetzen(kObjLoopPlay, 0);
+    if (ui.pageActive(32)) ui.elementSetzen(kObjLoopPlay, 0);
     e.REffekt("SetPlayTime", 0);
     z_.RecMeldung = 0;
     ui.log("StopEnde");
 }
 
-void Abspieler::aufnahmeEnde(std::string_view mode) {
+void SongPlayer::recordingEnd(std::string_view mode) {
     auto& ui = n_.ui;
-    auto& s = n_.songSeite;
-    ui.sanduhr(true);
+    auto& s = n_.songPage;
+    ui.hourglass(true);
     const int32_t status = n_.engine.ARecStop();
     if ((status & 0x10) != 0 && z_.RecMeldung == 0 && AufnahmeSpur != 16) {
         ui.MeldungsBox(14, 48, 15);
@@ -262,41 +262,41 @@ void Abspieler::aufnahmeEnde(std::string_view mode) {
     if (AufnahmeSpur != 16) {
         if (s.DateiLaenge(AufnahmeDatei) >= 8001) {
             int16_t gruppe = 10;
-            if (enthaeltOhneFall(AufnahmeDatei, "recsav")) gruppe = song_.ed().Special ? 6 : 12;
+            if (containsWithoutCase(AufnahmeDatei, "recsav")) gruppe = song_.ed().Special ? 6 : 12;
             const int32_t nr = s.SampleImportieren(AufnahmeDatei, AufnahmeName, AufnahmeName2, gruppe);
             if (nr > 0) {
-                s.PlatzierungEinfuegen(AufnahmeSpur + s.spurVersatz(), AufnahmeTakt * 128, nr);
-                s.SampleListeNeu();
-                s.arrangerNeu();
+                s.PlatzierungEinfuegen(AufnahmeSpur + s.trackOffset(), AufnahmeTakt * 128, nr);
+                s.NewSampleListe();
+                s.arrangerNew();
             }
         }
     } else {
         ui.routine("DrumRec");
     }
     AufnahmeAktiv = 0;
-    s.arrangerNeu();
+    s.arrangerNew();
     n_.engine.REffekt("RecMode", 0);
     s.StopUndExport(mode);
     ui.routine("DrumStop");
     ui.routine("Effektstop");
-    ui.sanduhr(false);
+    ui.hourglass(false);
 }
 
-void Abspieler::SetRot(int32_t num) {
+void SongPlayer::SetRot(int32_t num) {
     if (num < 0) num = 0;
     if (num != RotTakt) {
         const int32_t alt = RotTakt;
         RotTakt = num;
         RotPlayRestart();
-        n_.songSeite.rotTaktGezeigt(alt, RotTakt);
+        n_.songPage.redBarShown(alt, RotTakt);
     }
-    if (n_.ui.seiteAktiv(32) && !DrumLaeuft && n_.ui.elementZustand(kObjLoopPlay) == 1) {
+    if (n_.ui.pageActive(32) && !DrumRunning && n_.ui.elementZustand(kObjLoopPlay) == 1) {
         n_.ui.routine("DrumPlay");
-        DrumLaeuft = true;
+        DrumRunning = true;
     }
 }
 
-void Abspieler::RotPlayRestart() {
+void SongPlayer::RotPlayRestart() {
     if (z_.Spielt == 0 || RotTakt == SpielTakt) return;
     if (ExportAktiv) {
         AllStop("Normal");
@@ -309,71 +309,71 @@ void Abspieler::RotPlayRestart() {
     if (LoopSchalter) n_.ui.elementSetzen(kObjPlay53, 2);
 }
 
-void Abspieler::TaktAufNull() {
-    n_.songSeite.linkerTaktSetzen(0);
+void SongPlayer::TaktAufNull() {
+    n_.songPage.setLeftBar(0);
     const int32_t alt = RotTakt;
     RotTakt = 0;
     RotPlayRestart();
-    n_.songSeite.rotTaktGezeigt(alt, 0);
-    n_.songSeite.arrangerNeu();
+    n_.songPage.redBarShown(alt, 0);
+    n_.songPage.arrangerNew();
 }
 
-void Abspieler::SofortAus(std::string_view mode) {
+void SongPlayer::SofortAus(std::string_view mode) {
     n_.ui.routine("ReglerClose");
     n_.ui.routine("SEClose");
-    if (!gleichOhneFall(mode, "quickregler") && AufnahmeAktiv == 1) AllStop("Normal");
+    if (!equalWithoutCase(mode, "quickregler") && AufnahmeAktiv == 1) AllStop("Normal");
 }
 
 // ---------------------------------------------------------------- sequencer
 
-bool Abspieler::passFertig() const {
-    const double rechts = LoopRechts * 128.0;
-    for (int32_t t = 0; t <= letzteSpur(); ++t) {
+bool SongPlayer::passDone() const {
+    const double rightCh = LoopRechts * 128.0;
+    for (int32_t t = 0; t <= lastTrack(); ++t) {
         const song::Spur& s = song_.Spuren[static_cast<size_t>(t)];
         if (s.Anzahl <= 0) continue;
         const int32_t gb = GeplantBis[static_cast<size_t>(t)];
-        if (!loopModus()) {
+        if (!loopMode()) {
             if (gb < s.Slots[static_cast<size_t>(s.Anzahl - 1)].Pos) return false;
             continue;
         }
         for (int32_t i = startIndex(t); i < s.Anzahl; ++i) {
             const song::Platzierung& p = s.Slots[static_cast<size_t>(i)];
-            const bool letzte = i == s.Anzahl - 1;
-            const double abdeckung = letzte ? p.Pos + laengeTicks(p) - p.Links - p.Rechts - 1
+            const bool lastOne = i == s.Anzahl - 1;
+            const double coverage = lastOne ? p.Pos + lengthTicks(p) - p.Links - p.Rechts - 1
                                             : s.Slots[static_cast<size_t>(i + 1)].Pos;
-            const bool fertig = (p.Pos > gb && p.Pos >= rechts) || (p.Pos <= gb && (gb >= abdeckung || abdeckung >= rechts));
-            if (!fertig) return false;
+            const bool done = (p.Pos > gb && p.Pos >= rightCh) || (p.Pos <= gb && (gb >= coverage || coverage >= rightCh));
+            if (!done) return false;
         }
     }
     return true;
 }
 
-void Abspieler::passSchliessen() {
-    double laenge = 0;
-    if (loopModus()) {
-        laenge = LoopRechts * 128.0;
+void SongPlayer::closePass() {
+    double len = 0;
+    if (loopMode()) {
+        len = LoopRechts * 128.0;
     } else {
-        for (int32_t t = 0; t <= letzteSpur(); ++t) {
+        for (int32_t t = 0; t <= lastTrack(); ++t) {
             const song::Spur& s = song_.Spuren[static_cast<size_t>(t)];
             if (s.Anzahl <= 0) continue;
             const song::Platzierung& p = s.Slots[static_cast<size_t>(s.Anzahl - 1)];
-            laenge = std::max(laenge, p.Pos + laengeTicks(p) - p.Links - p.Rechts);
+            len = std::max(len, p.Pos + lengthTicks(p) - p.Links - p.Rechts);
         }
     }
     const double tb = TaktBytes;
-    DurchlaufTicks += cur(laenge);
-    if (loopModus()) BytesVersatz += cur((LoopLinks - 1) * tb);
-    const double passEnde = dbl(DurchlaufTicks) * tb / 128 - dbl(BytesVersatz);
+    DurchlaufTicks += cur(len);
+    if (loopMode()) BytesVersatz += cur((LoopLinks - 1) * tb);
+    const double passEnd = dbl(DurchlaufTicks) * tb / 128 - dbl(BytesVersatz);
     const size_t li = static_cast<size_t>(LoopIndex);
-    FadenTabelle[li] = rnd(passEnde + dbl(StartBytes));
-    if (loopModus()) {
-        const int32_t w = rnd(passEnde + (LoopLinks - 1) * tb);
-        loopEintrag(LoopIndex, w);
+    FadenTabelle[li] = rnd(passEnd + dbl(StartBytes));
+    if (loopMode()) {
+        const int32_t w = rnd(passEnd + (LoopLinks - 1) * tb);
+        loopEntry(LoopIndex, w);
         RenderGrenze = std::max(RenderGrenze, w);
     } else {
-        loopEintrag(LoopIndex, rnd(passEnde));
+        loopEntry(LoopIndex, rnd(passEnd));
     }
-    if (loopModus()) {
+    if (loopMode()) {
         LoopIndex = static_cast<int16_t>((LoopIndex + 1) % 100);
         std::fill(GeplantBis.begin(), GeplantBis.end(), LoopLinks * 128 - 129);
     } else if (LoopSchalter) {
@@ -386,11 +386,11 @@ void Abspieler::passSchliessen() {
     }
 }
 
-void Abspieler::PlayUpdate(int startphase) {
+void SongPlayer::PlayUpdate(int startphase) {
     auto& e = n_.engine;
     if (startphase == 2 && z_.Spielt == 0) return;
     if (z_.Spielt != 0) {
-        if (z_.ScratchAktiv) n_.ui.routine("ScratchMainLoop");
+        if (z_.ScratchActive) n_.ui.routine("ScratchMainLoop");
         EngineStatus = e.RTimer();
         if (startphase == 2)
             e.DPlayUpdate();
@@ -400,74 +400,74 @@ void Abspieler::PlayUpdate(int startphase) {
     }
     const auto& ed = song_.ed();
     SoloAktiv = false;
-    for (int32_t t = 0; t <= letzteSpur(); ++t) SoloAktiv = SoloAktiv || spurSolo(t);
+    for (int32_t t = 0; t <= lastTrack(); ++t) SoloAktiv = SoloAktiv || trackSolo(t);
     // The drum channel's solo is the drum track's own flag.
-    e.REffekt("DrumMute", (SoloAktiv && !spurSolo(ed.DrumSpur)) ? 1 : n_.ui.elementZustand(kObjDrumMute));
+    e.REffekt("DrumMute", (SoloAktiv && !trackSolo(ed.DrumSpur)) ? 1 : n_.ui.elementZustand(kObjDrumMute));
 
-    if (passFertig() && startphase != 1) passSchliessen();
+    if (passDone() && startphase != 1) closePass();
 
     const double tb = TaktBytes;
-    const double fenster = 640 + (dbl(SpielPosition) + dbl(BytesVersatz)) * 128 / tb;
-    const double durchlauf = dbl(DurchlaufTicks);
+    const double mainWindow = 640 + (dbl(SpielPosition) + dbl(BytesVersatz)) * 128 / tb;
+    const double pass = dbl(DurchlaufTicks);
     const double versatz = dbl(BytesVersatz);
-    EndeBytes = loopModus() ? cur(durchlauf * tb / 128 + LoopRechts * tb - versatz) : cur(4000 * tb);
-    const double ende = dbl(EndeBytes);
-    double fruehestesEnde = 3000 * tb;
+    EndeBytes = loopMode() ? cur(pass * tb / 128 + LoopRechts * tb - versatz) : cur(4000 * tb);
+    const double endTick = dbl(EndeBytes);
+    double fruehestesEnd = 3000 * tb;
 
-    for (int32_t t = 0; t <= letzteSpur(); ++t) {
+    for (int32_t t = 0; t <= lastTrack(); ++t) {
         const song::Spur& s = song_.Spuren[static_cast<size_t>(t)];
         if (s.Anzahl <= 0) continue;
         int32_t& gb = GeplantBis[static_cast<size_t>(t)];
         for (int32_t i = startIndex(t); i < s.Anzahl; ++i) {
             const song::Platzierung& p = s.Slots[static_cast<size_t>(i)];
-            const bool letzte = i == s.Anzahl - 1;
-            const int32_t naechste = letzte ? 0 : s.Slots[static_cast<size_t>(i + 1)].Pos;
-            if (p.Pos + durchlauf > fenster) break;
-            const double lt = laengeTicks(p);
-            const double trimEnde = p.Pos + lt - p.Links - p.Rechts - 1;
-            if (gb >= p.Pos && ((!letzte && gb >= naechste - 1) || gb >= trimEnde)) continue;
-            const int32_t getrimmt = rnd(getrimmtBytes(p));
-            int32_t d = letzte ? getrimmt : rnd((naechste - p.Pos) * tb / 128);
-            if (!letzte && getrimmt < d) d = getrimmt;
+            const bool lastOne = i == s.Anzahl - 1;
+            const int32_t next = lastOne ? 0 : s.Slots[static_cast<size_t>(i + 1)].Pos;
+            if (p.Pos + pass > mainWindow) break;
+            const double lt = lengthTicks(p);
+            const double trimEnd = p.Pos + lt - p.Links - p.Rechts - 1;
+            if (gb >= p.Pos && ((!lastOne && gb >= next - 1) || gb >= trimEnd)) continue;
+            const int32_t trimmed = rnd(trimmedBytes(p));
+            int32_t d = lastOne ? trimmed : rnd((next - p.Pos) * tb / 128);
+            if (!lastOne && trimmed < d) d = trimmed;
             const int32_t a = gb >= p.Pos ? rnd((static_cast<double>(gb) - p.Pos + 1) * tb / 128) : 0;
-            const Currency sPos = cur(p.Pos * tb / 128 + a + durchlauf * tb / 128 - versatz);
+            const Currency sPos = cur(p.Pos * tb / 128 + a + pass * tb / 128 - versatz);
             Currency nLen = Currency(d - a);
-            if (sPos + nLen > EndeBytes) nLen = cur(ende - dbl(sPos));
+            if (sPos + nLen > EndeBytes) nLen = cur(endTick - dbl(sPos));
             const int32_t k = a + rnd(p.Links * tb / 128);
             if (t != ed.DrumSpur && nLen > Currency()) {
                 PlaySampleMute(p.SampleNr, t, rnd(dbl(sPos)), rnd(dbl(nLen)), k, p.Volume);
             }
-            gb = letzte ? static_cast<int32_t>(trimEnde) : naechste - 1;
+            gb = lastOne ? static_cast<int32_t>(trimEnd) : next - 1;
             const double sn = dbl(sPos + nLen);
-            if (sn > 0 && sn < fruehestesEnde) fruehestesEnde = sn;
+            if (sn > 0 && sn < fruehestesEnd) fruehestesEnd = sn;
         }
     }
 
-    int32_t g = rnd((fenster * tb / 128 - versatz) / 128) * 128;
-    if (fruehestesEnde < g) g = rnd(fruehestesEnde);
+    int32_t g = rnd((mainWindow * tb / 128 - versatz) / 128) * 128;
+    if (fruehestesEnd < g) g = rnd(fruehestesEnd);
     RenderGrenze = std::max(RenderGrenze, g);
     e.APos(RenderGrenze);
 }
 
-void Abspieler::PlaySampleMute(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung,
+void SongPlayer::PlaySampleMute(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung,
                                int32_t vol) {
-    if (SoloAktiv && !spurSolo(track)) return;
+    if (SoloAktiv && !trackSolo(track)) return;
     const auto& ed = song_.ed();
     if (ed.Special && track <= 15) {
         // Tracks 0..15 have two speaker buttons; the track is silent when both are off.
         if (n_.ui.elementZustand(970 + track) == 0 && n_.ui.elementZustand(987 + track) == 0) return;
     } else {
-        const auto& mute = song_.Kopf.Mute;
+        const auto& mute = song_.Header.Mute;
         if (track >= 0 && static_cast<size_t>(track) < mute.size() && mute[static_cast<size_t>(track)] == 1) return;
     }
     PlaySample(sample, track, zeitpos, dauer, sprung, vol);
 }
 
-void Abspieler::PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung,
+void SongPlayer::PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung,
                            int32_t vol) {
     // Empty rows, grooves and rows whose archive is not open make no event.
-    const auto ort = song::ArchivFuerZeile(song_, sample, song::ArchivZweck::Wiedergabe);
-    if (!ort) return;
+    const auto place = song::ArchiveForRow(song_, sample, song::ArchivePurpose::Playback);
+    if (!place) return;
     auto& bib = song_.Bib;
     const size_t n = static_cast<size_t>(sample);
     int32_t gain = rnd((vol + 16384) / 64.0);
@@ -476,14 +476,14 @@ void Abspieler::PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int32
     std::string& pfad = bib.Pfad[n];
     std::vector<char> name(std::max<size_t>(260, pfad.size() + 1), '\0');
     std::memcpy(name.data(), pfad.data(), pfad.size());
-    n_.engine.APlay(sample, ort->handle, 0, ort->groesse, ort->offset, song::ZustandZelle(song_, sample), name.data(),
+    n_.engine.APlay(sample, place->handle, 0, place->byteSize, place->offset, song::ZustandCell(song_, sample), name.data(),
                     track, zeitpos, dauer, sprung, gain);
     pfad.assign(name.data(), strnlen(name.data(), name.size()));
 }
 
 // ---------------------------------------------------------------- output feed
 
-void Abspieler::PlayBufferUpdate() {
+void SongPlayer::PlayBufferUpdate() {
     auto& e = n_.engine;
     auto& st = n_.endstufe;
     const bool kolbo = song_.ed().Kolbo;
@@ -501,24 +501,24 @@ void Abspieler::PlayBufferUpdate() {
         e.REffekt("PlaySimmulation", 0);
         if (!ExportAktiv) {
             st.PlaybackStop();
-            tonhoeheNudge();
+            pitchNudge();
             st.PlaybackStart();
-            n_.ui.schlafen(35);
-            tonhoeheNudge();
+            n_.ui.pauses(35);
+            pitchNudge();
             PlotFaden();
         }
     }
-    const intptr_t engineZeit = e.REffekt("GetPlayTime", 0);
+    const intptr_t engineTime = e.REffekt("GetPlayTime", 0);
     if (!FeedAktiv) {
         e.REffekt("SetPlayTime", 0);
         return;
     }
     const int32_t teil = RingTeilBytes.load(std::memory_order_relaxed);
     if (ExportAktiv) {
-        intptr_t fertig = e.REffekt("GetPlayFertig", 0);
-        if (fertig < 0) fertig = engineZeit;
-        n_.ui.schlafen(5);
-        if (fertig >= static_cast<intptr_t>(ExportBytes) + teil) {
+        intptr_t done = e.REffekt("GetPlayFertig", 0);
+        if (done < 0) done = engineTime;
+        n_.ui.pauses(5);
+        if (done >= static_cast<intptr_t>(ExportBytes) + teil) {
             const int32_t k = RingTeilZaehler.load(std::memory_order_relaxed);
             const intptr_t adresse = e.REffekt("GetPlayBuffer", 0) + static_cast<intptr_t>(k % 4) * teil;
             if (static_cast<int64_t>(ExportBytes) + teil < ExportLaenge) {
@@ -535,22 +535,22 @@ void Abspieler::PlayBufferUpdate() {
     if (AusgabeZeit != AusgabeZeitVorher) {
         AusgabeZeitVorher = AusgabeZeit;
         ++ZeitWechselZaehler;
-        tonhoeheNudge();
+        pitchNudge();
     }
     AusgabeZeit = st.GetPlayTime();
     if (ZeitWechselZaehler < 3) {
         AusgabeZeit = 0;
-        tonhoeheNudge();
+        pitchNudge();
     }
     if (!ExportAktiv) e.REffekt("SetPlayTime", AusgabeZeit);
-    if (n_.visualiser.aktiv())
+    if (n_.visualiser.active())
         n_.visualiser.SetPlayTime(rnd(AusgabeZeit / 176.4) + rnd(dbl(BytesVersatz) / 176.4));
     st.AktualizePeeks();
     n_.ui.ZeigeVU(44, st.GetPeekLeft() / 1000.0);
     n_.ui.ZeigeVU(45, st.GetPeekRight() / 1000.0);
 }
 
-void Abspieler::PufferFertig() {
+void SongPlayer::BufferFinished() {
     const intptr_t ring = n_.engine.REffekt("GetPlayBuffer", 0);
     const int32_t teil = RingTeilBytes.load(std::memory_order_acquire);
     // Only this handler advances the count while the stage plays; it counts a part once the
@@ -559,16 +559,16 @@ void Abspieler::PufferFertig() {
     n_.endstufe.AddPlaybackBuffer(ring + static_cast<intptr_t>(k % 4) * teil);
     RingTeilZaehler.fetch_add(1, std::memory_order_acq_rel);
     // A part handed on before the engine rendered all of it is played as it stands; count it.
-    const intptr_t fertig = n_.engine.REffekt("GetPlayFertig", 0);
-    if (fertig >= 0 && fertig < (static_cast<intptr_t>(k) + 1) * teil) {
-        Unterlaeufe.fetch_add(1, std::memory_order_relaxed);
+    const intptr_t done = n_.engine.REffekt("GetPlayFertig", 0);
+    if (done >= 0 && done < (static_cast<intptr_t>(k) + 1) * teil) {
+        Underruns.fetch_add(1, std::memory_order_relaxed);
         if (sys::debugLogEnabled()) sys::debugLog("feed: ring part " + std::to_string(k) + " handed on before rendered");
     }
 }
 
 // ---------------------------------------------------------------- cursor position core
 
-void Abspieler::PlotFaden() {
+void SongPlayer::PlotFaden() {
     const int32_t t0 = n_.engine.AGetTime(0);
     SpielPosition = Currency(t0);
     if (t0 > 1073741824) {
@@ -587,10 +587,10 @@ void Abspieler::PlotFaden() {
     if (DrumNeustart) {
         DrumNeustart = false;
         n_.ui.routine("DrumPlay");
-        DrumLaeuft = true;
+        DrumRunning = true;
     }
     if (MausNachStart) {
-        n_.ui.sanduhr(false);
+        n_.ui.hourglass(false);
         MausNachStart = false;
     }
     const double start = dbl(StartBytes);
@@ -613,9 +613,9 @@ void Abspieler::PlotFaden() {
         AllStop("Normal");
         return;
     }
-    if (loopModus()) {
-        const int64_t laenge = static_cast<int64_t>(LoopRechts - LoopLinks + 1) * TaktBytes;
-        d = (laenge > 0 ? (pos + rnd(start)) % laenge : 0) + static_cast<int64_t>(LoopLinks - 1) * TaktBytes;
+    if (loopMode()) {
+        const int64_t len = static_cast<int64_t>(LoopRechts - LoopLinks + 1) * TaktBytes;
+        d = (len > 0 ? (pos + rnd(start)) % len : 0) + static_cast<int64_t>(LoopLinks - 1) * TaktBytes;
     } else {
         d -= FadenTabelle[static_cast<size_t>(FadenIndex)];
     }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/playback/parameter_speicher.h"
+#include "app/playback/parameter_store.h"
 
 using namespace yx::playback;
 
@@ -10,8 +10,8 @@ std::string e(std::string_view k, std::string_view v) {
 }
 }  // namespace
 
-TEST(ParameterSpeicher, SetGetAndTheOrderOfLastChange) {
-    ParameterSpeicher s;
+TEST(ParameterStore, SetGetAndTheOrderOfLastChange) {
+    ParameterStore s;
     s.Set("A", "1");
     s.Set("B", "2");
     EXPECT_EQ(s.text(), e("A", "1") + e("B", "2"));
@@ -27,12 +27,12 @@ TEST(ParameterSpeicher, SetGetAndTheOrderOfLastChange) {
     EXPECT_EQ(s.anzahl(), 3u);
 }
 
-TEST(ParameterSpeicher, NeuKeepsExistingAndSetAlwaysMarksChanged) {
-    ParameterSpeicher s;
+TEST(ParameterStore, NewKeepsExistingAndSetAlwaysMarksChanged) {
+    ParameterStore s;
     int markiert = 0;
-    s.beiSet = [&] { ++markiert; };
-    s.Neu("K", "1");
-    s.Neu("k", "2");
+    s.onSet = [&] { ++markiert; };
+    s.New("K", "1");
+    s.New("k", "2");
     EXPECT_EQ(s.Get("K"), "1");
     EXPECT_EQ(markiert, 0);
     s.Set("K", "1");
@@ -42,51 +42,51 @@ TEST(ParameterSpeicher, NeuKeepsExistingAndSetAlwaysMarksChanged) {
     EXPECT_EQ(markiert, 2);
 }
 
-TEST(ParameterSpeicher, EntryWithoutTerminatorReadsEmpty) {
-    ParameterSpeicher s;
+TEST(ParameterStore, EntryWithoutTerminatorReadsEmpty) {
+    ParameterStore s;
     s.setText("K#\xB0_#wert");
     EXPECT_EQ(s.Get("K"), "");
     s.Set("K", "neu");
     EXPECT_EQ(s.text(), e("K", "neu"));
 }
 
-TEST(ParameterSpeicher, RulesTable) {
-    struct Schritt {
+TEST(ParameterStore, RulesTable) {
+    struct Step {
         const char* was;
-        std::string vorher;
-        void (*tun)(ParameterSpeicher&);
-        std::string nachher;
+        std::string earlier;
+        void (*todo)(ParameterStore&);
+        std::string after;
     };
-    const std::vector<Schritt> tabelle = {
+    const std::vector<Step> tabelle = {
         {"setting an existing key moves it to the end", e("A", "1") + e("B", "2"),
-         [](ParameterSpeicher& s) { s.Set("A", "9"); }, e("B", "2") + e("A", "9")},
+         [](ParameterStore& s) { s.Set("A", "9"); }, e("B", "2") + e("A", "9")},
         {"a value differing only in case changes nothing", e("A", "wert") + e("B", "2"),
-         [](ParameterSpeicher& s) { s.Set("a", "WERT"); }, e("A", "wert") + e("B", "2")},
-        {"Neu keeps the old value", e("A", "1"), [](ParameterSpeicher& s) { s.Neu("A", "2"); }, e("A", "1")},
-        {"an empty value for an absent key adds nothing", e("A", "1"), [](ParameterSpeicher& s) { s.Set("B", ""); },
+         [](ParameterStore& s) { s.Set("a", "WERT"); }, e("A", "wert") + e("B", "2")},
+        {"Neu keeps the old value", e("A", "1"), [](ParameterStore& s) { s.New("A", "2"); }, e("A", "1")},
+        {"an empty value for an absent key adds nothing", e("A", "1"), [](ParameterStore& s) { s.Set("B", ""); },
          e("A", "1")},
         {"EQ and DrumEQ stay independent", e("DrumEQ", "5"),
-         [](ParameterSpeicher& s) { s.Set("EQ", "7"); }, e("DrumEQ", "5") + e("EQ", "7")},
+         [](ParameterStore& s) { s.Set("EQ", "7"); }, e("DrumEQ", "5") + e("EQ", "7")},
         {"setting DrumEQ leaves EQ", e("EQ", "7") + e("DrumEQ", "5"),
-         [](ParameterSpeicher& s) { s.Set("drumeq", "6"); }, e("EQ", "7") + e("drumeq", "6")},
-        {"Neu of EQ beside DrumEQ adds it", e("DrumEQ", "5"), [](ParameterSpeicher& s) { s.Neu("EQ", "1"); },
+         [](ParameterStore& s) { s.Set("drumeq", "6"); }, e("EQ", "7") + e("drumeq", "6")},
+        {"Neu of EQ beside DrumEQ adds it", e("DrumEQ", "5"), [](ParameterStore& s) { s.New("EQ", "1"); },
          e("DrumEQ", "5") + e("EQ", "1")},
         {"a separator inside a key is refused", e("A", "1"),
-         [](ParameterSpeicher& s) { s.Set("x#\xB0_#y", "2"); }, e("A", "1")},
+         [](ParameterStore& s) { s.Set("x#\xB0_#y", "2"); }, e("A", "1")},
         {"a terminator inside a value is refused", e("A", "1"),
-         [](ParameterSpeicher& s) { s.Set("A", "2%\xB0_%B#\xB0_#3"); }, e("A", "1")},
-        {"a separator in Neu is refused", "", [](ParameterSpeicher& s) { s.Neu("k", "a#\xB0_#b"); }, ""},
+         [](ParameterStore& s) { s.Set("A", "2%\xB0_%B#\xB0_#3"); }, e("A", "1")},
+        {"a separator in Neu is refused", "", [](ParameterStore& s) { s.New("k", "a#\xB0_#b"); }, ""},
     };
     for (const auto& t : tabelle) {
-        ParameterSpeicher s;
-        s.setText(t.vorher);
-        t.tun(s);
-        EXPECT_EQ(s.text(), t.nachher) << t.was;
+        ParameterStore s;
+        s.setText(t.earlier);
+        t.todo(s);
+        EXPECT_EQ(s.text(), t.after) << t.was;
     }
 }
 
-TEST(ParameterSpeicher, EqAndDrumEqReadIndependently) {
-    ParameterSpeicher s;
+TEST(ParameterStore, EqAndDrumEqReadIndependently) {
+    ParameterStore s;
     s.Set("DrumEQ", "5");
     EXPECT_EQ(s.Get("EQ"), "");
     s.Set("EQ", "7");
@@ -96,24 +96,24 @@ TEST(ParameterSpeicher, EqAndDrumEqReadIndependently) {
     EXPECT_EQ(s.anzahl(), 2u);
 }
 
-TEST(ParameterSpeicher, DegreeSignIsOneByteAndAFileTextRoundTrips) {
-    EXPECT_EQ(kTrenner.size(), 4u);
-    EXPECT_EQ(static_cast<unsigned char>(kTrenner[1]), 0xB0);
+TEST(ParameterStore, DegreeSignIsOneByteAndAFileTextRoundTrips) {
+    EXPECT_EQ(kSeparator.size(), 4u);
+    EXPECT_EQ(static_cast<unsigned char>(kSeparator[1]), 0xB0);
     // As read from a file: bytes above 0x7F in keys and values, entries in any order.
-    const std::string datei = e("Bild1", "C:\\Yaxo\\gr\xFC\xDF.bmp") + e("K_SFX_ECHOTIME", "16000") + e("\xC4rger", "");
-    ParameterSpeicher s;
-    s.setText(datei);
+    const std::string fileText = e("Bild1", "C:\\Yaxo\\gr\xFC\xDF.bmp") + e("K_SFX_ECHOTIME", "16000") + e("\xC4rger", "");
+    ParameterStore s;
+    s.setText(fileText);
     EXPECT_EQ(s.Get("bild1"), "C:\\Yaxo\\gr\xFC\xDF.bmp");
     EXPECT_EQ(s.Get("K_SFX_ECHOTIME"), "16000");
     s.Set("K_SFX_ECHOTIME", "16000");
-    s.Neu("Bild1", "x");
-    EXPECT_EQ(s.text(), datei);
+    s.New("Bild1", "x");
+    EXPECT_EQ(s.text(), fileText);
 }
 
-TEST(ParameterSpeicher, SlidersTakeTheStoredNumber) {
-    Speicher sp;
-    std::vector<std::pair<int32_t, int32_t>> gesetzt;
-    sp.reglerSetzen = [&](int32_t onr, int32_t w) { gesetzt.emplace_back(onr, w); };
+TEST(ParameterStore, SlidersTakeTheStoredNumber) {
+    ParameterStores sp;
+    std::vector<std::pair<int32_t, int32_t>> set;
+    sp.setSlider = [&](int32_t onr, int32_t w) { set.emplace_back(onr, w); };
     sp.SetEinstellung("A", "123.5abc");  // leading number, halves to even
     sp.SetEinstellung("B", "x");
     sp.SetMixParameter("C", "124.5");
@@ -123,11 +123,11 @@ TEST(ParameterSpeicher, SlidersTakeTheStoredNumber) {
     sp.ReglerAusMixParameter("C", 12);
     sp.ReglerAusMixParameter("D", 13);
     sp.ReglerAusMixParameter("fehlt", 14);
-    const std::vector<std::pair<int32_t, int32_t>> erwartet = {{10, 124}, {11, 0}, {12, 124}, {13, 0}, {14, 0}};
-    EXPECT_EQ(gesetzt, erwartet);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{10, 124}, {11, 0}, {12, 124}, {13, 0}, {14, 0}};
+    EXPECT_EQ(set, expected);
 }
 
-TEST(TextHelfer, ListenWertAndSplitText) {
+TEST(TextHelper, ListenWertAndSplitText) {
     EXPECT_DOUBLE_EQ(ListenWert("050 100 075 ", 0), 0.5);
     EXPECT_DOUBLE_EQ(ListenWert("050 100 075 ", 1), 1.0);
     EXPECT_DOUBLE_EQ(ListenWert("050 100 075 ", 2), 0.75);
@@ -137,9 +137,9 @@ TEST(TextHelfer, ListenWertAndSplitText) {
     using V = std::vector<std::string>;
     struct F {
         const char* text;
-        const char* trenner;
+        const char* sep;
         int32_t limit, compare;
-        V teile;
+        V parts;
     };
     const F tabelle[] = {
         {"a,b,", ",", -1, 0, {"a", "b"}},             // no empty last piece
@@ -150,5 +150,5 @@ TEST(TextHelfer, ListenWertAndSplitText) {
         {"aXbxc", "x", -1, 0, {"aXb", "c"}},          // binary compare
         {"abc", ",", -1, 0, {"abc"}},
     };
-    for (const auto& f : tabelle) EXPECT_EQ(SplitText(f.text, f.trenner, f.limit, f.compare), f.teile) << f.text;
+    for (const auto& f : tabelle) EXPECT_EQ(SplitText(f.text, f.sep, f.limit, f.compare), f.parts) << f.text;
 }

@@ -5,7 +5,7 @@
 //
 // A key is found only where an entry begins (at the start of the text or right after a
 // terminator), so "EQ" never matches inside "DrumEQ". A key or value holding either
-// separator would break the text apart; such a Set or Neu is refused and logged.
+// separator would break the text apart; such a Set or New is refused and logged.
 #pragma once
 
 #include <cstdint>
@@ -16,52 +16,52 @@
 
 namespace yx::playback {
 
-inline constexpr std::string_view kTrenner = "#\xB0_#";
-inline constexpr std::string_view kEnde = "%\xB0_%";
+inline constexpr std::string_view kSeparator = "#\xB0_#";
+inline constexpr std::string_view kEnd = "%\xB0_%";
 
-class ParameterSpeicher {
+class ParameterStore {
   public:
     // The value of key, or "" (also when the entry has no terminator).
     std::string Get(std::string_view key) const;
     // Sets key: nothing when the stored value is equal without regard to case; otherwise the
-    // old entry is removed and the new one appended. beiSet runs first in every accepted case
+    // old entry is removed and the new one appended. onSet runs first in every accepted case
     // (the settings store marks the library state changed even when nothing changes).
     // Returns false when the key or value was refused.
     bool Set(std::string_view key, std::string_view value);
-    // Appends the entry only when the key is absent; never runs beiSet.
-    bool Neu(std::string_view key, std::string_view value);
+    // Appends the entry only when the key is absent; never runs onSet.
+    bool New(std::string_view key, std::string_view value);
 
     const std::string& text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
     // Number of entries (terminators).
     size_t anzahl() const;
 
-    std::function<void()> beiSet;
+    std::function<void()> onSet;
 
   private:
     // Start of key's entry, or npos.
-    size_t finde(std::string_view key) const;
+    size_t locate(std::string_view key) const;
     // The value of the entry starting at start ("" for npos or without a terminator).
-    std::string_view wertAb(size_t start, std::string_view key) const;
+    std::string_view valueFrom(size_t start, std::string_view key) const;
     std::string text_;
 };
 
 // Puts a number on the slider of element onr (its handle, the last-slider value and the
 // element's state); the main window provides it.
-using ReglerSetzer = std::function<void(int32_t onr, int32_t wert)>;
+using SliderSetter = std::function<void(int32_t onr, int32_t wert)>;
 
 // Store A and store B under the names the program uses.
-struct Speicher {
-    ParameterSpeicher Einstellungen;
-    ParameterSpeicher MixParameter;
-    ReglerSetzer reglerSetzen;
+struct ParameterStores {
+    ParameterStore Einstellungen;
+    ParameterStore MixParameter;
+    SliderSetter setSlider;
 
     std::string GetEinstellung(std::string_view k) const { return Einstellungen.Get(k); }
     void SetEinstellung(std::string_view k, std::string_view v) { Einstellungen.Set(k, v); }
-    void NeueEinstellung(std::string_view k, std::string_view v) { Einstellungen.Neu(k, v); }
+    void NeueEinstellung(std::string_view k, std::string_view v) { Einstellungen.New(k, v); }
     std::string GetMixParameter(std::string_view k) const { return MixParameter.Get(k); }
     void SetMixParameter(std::string_view k, std::string_view v) { MixParameter.Set(k, v); }
-    void NeuerMixParameter(std::string_view k, std::string_view v) { MixParameter.Neu(k, v); }
+    void NeuerMixParameter(std::string_view k, std::string_view v) { MixParameter.New(k, v); }
 
     // Store A: the value's leading number (0 when none), rounded halves to even.
     void ReglerAusEinstellung(std::string_view key, int32_t onr);

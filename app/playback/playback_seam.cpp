@@ -1,0 +1,31 @@
+#include "app/playback/playback_seam.h"
+
+#include <mutex>
+#include <set>
+
+#include "platform/sys/log.h"
+
+namespace yx::playback {
+
+void reportFirstUse(std::string_view range, std::string_view name) {
+    static std::mutex m;
+    static std::set<std::string> reported;
+    if (!sys::debugLogEnabled()) return;
+    std::string keyName = std::string(range) + ": " + std::string(name);
+    {
+        std::lock_guard g(m);
+        if (!reported.insert(keyName).second) return;
+    }
+    sys::debugLog(keyName + " not connected");
+}
+
+void Seam::invocation(std::string_view name, std::string_view detail) const {
+    if (callLog_) {
+        std::string rowIndex(name);
+        if (!detail.empty()) rowIndex += "(" + std::string(detail) + ")";
+        callLog_->enter(std::move(rowIndex));
+    }
+    reportFirstUse(range_, name);
+}
+
+}  // namespace yx::playback

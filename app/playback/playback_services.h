@@ -1,0 +1,56 @@
+// The playback side's flags and services that the main loop, the start-up and the
+// shut-down use. The sequencer, output feed, drum machine and tool hosts fill the seam as
+// they land; until then every call is a logged no-op.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/playback/playback_seam.h"
+
+namespace yx::playback {
+
+enum class Tool { Hyper, Robot, Scratch, Vocoder };
+const char* toolName(Tool w);
+
+// Flags of the playback side read by the tick and the shut-down; Integer flags with
+// -1 = true, as the rest of the program tests them.
+struct PlaybackState {
+    int16_t Spielt = 0;            // -1 while a song plays
+    int16_t Aufnahme = 0;          // sound-card recording armed
+    int16_t AnimatorAn = 0;
+    int16_t HyperActive = 0, RobotActive = 0, ScratchActive = 0, VocoderActive = 0;
+    int16_t HyperObject = 0, RobotObject = 0, ScratchObject = 0, VocoderObject = 0;  // automation object exists
+    int32_t NachrichtenPause = 0;  // passes left without message processing
+    int16_t NeustartMarke = 0;
+    int16_t RecMeldung = 0;        // 14 once the recording-end message was shown
+    // Start values of the scratch tool written by the start-up.
+    int32_t ScratchLevel1 = 0, ScratchLevel2 = 0, ScratchPosition = 0;
+
+    int16_t& active(Tool w);
+    int16_t& obj(Tool w);
+};
+
+class PlaybackServices : public Seam {
+  public:
+    PlaybackServices() : Seam("playback") {}
+
+    virtual void ReadDrumSpur() { invocation("ReadDrumSpur"); }
+    virtual void TastenAbfrage() { invocation("TastenAbfrage"); }
+    virtual void PlayBufferUpdate() { invocation("PlayBufferUpdate"); }
+    virtual void TimerUpdate() { invocation("TimerUpdate"); }
+    virtual void PlayUpdate(int startphase) { invocation("PlayUpdate", std::to_string(startphase)); }
+    virtual void AllStop(std::string_view modus) { invocation("AllStop", modus); }
+    virtual void WerkzeugBefehl(std::string_view befehl) { invocation("WerkzeugBefehl", befehl); }
+    virtual void MainLoop(Tool w) { invocation(std::string(toolName(w)) + "MainLoop"); }
+    // Ends a created tool module: the scratch server's "HyperEnd", the modules' YaxoEnd.
+    virtual void QuitTool(Tool w) { invocation("WerkzeugBeenden", toolName(w)); }
+    // Drops the module object and unloads its host window.
+    virtual void ReleaseTool(Tool w) { invocation("WerkzeugFreigeben", toolName(w)); }
+    virtual void DeAktiviereHyper() { invocation("DeAktiviereHyper"); }
+    // The output stage on its host window: dispatch id 15.
+    virtual void PlaybackStop() { invocation("PlaybackStop"); }
+};
+
+}  // namespace yx::playback
