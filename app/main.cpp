@@ -48,18 +48,18 @@ int programm(int argc, char** argv) {
         std::fprintf(stderr, "r_yaxo3d: %s\n%s", o.fehler.c_str(), ui::Aufruf());
         return 2;
     }
-    std::optional<std::string> wurzel = o.wurzel ? o.wurzel : ui::WurzelAusProgrammOrdner(programmOrdner());
-    if (!wurzel) {
+    std::optional<std::string> rootFolder = o.rootFolder ? o.rootFolder : ui::WurzelAusProgrammOrdner(programmOrdner());
+    if (!rootFolder) {
         std::fprintf(stderr, "r_yaxo3d: the program is not in <root>/Yaxo/Yaxo/ and no --root was given\n%s",
                      ui::Aufruf());
         return 2;
     }
     // Libraries loaded later carry their own path service and backend choice: they read
     // the same root and mode from the environment.
-    setenv("YX_ROOT", wurzel->c_str(), 1);
+    setenv("YX_ROOT", rootFolder->c_str(), 1);
     if (o.headless) setenv("YX_HEADLESS", "1", 1);
-    if (!sys::configureRoot(*wurzel)) {
-        std::fprintf(stderr, "r_yaxo3d: cannot use %s as the root\n%s", wurzel->c_str(), ui::Aufruf());
+    if (!sys::configureRoot(*rootFolder)) {
+        std::fprintf(stderr, "r_yaxo3d: cannot use %s as the root\n%s", rootFolder->c_str(), ui::Aufruf());
         return 2;
     }
     if (o.bibliothekWurzel && !sys::mapDrive('d', *o.bibliothekWurzel, sys::DriveType::CdRom)) {

@@ -22,56 +22,56 @@ class BibliothekBindung : public ui::BibliotheksDienste {
 
     std::string DatenPfadSetzen() override {
         std::string datenOrdner = "c:\\d_yaxo3\\";
-        song::SongContext* ctx = kontext();
+        song::SongContext* ctx = ctxRef();
         if (!ctx) return datenOrdner;
-        const std::string zustand = song::ZustandsDateiPfad(*ctx);
+        const std::string zustand = song::StateFilePath(*ctx);
         if (sys::fileExists(zustand)) {
-            const auto e = song::ErsteEintraege(zustand, 2);
+            const auto e = song::FirstEntries(zustand, 2);
             if (!e.empty() && !e[0].empty()) datenOrdner = e[0];
             if (e.size() > 1) {
                 std::string mix = e[1];
                 if (mix.size() > 3) mix[2] = '\\';
-                ctx->BibKopf.LetzterMix = mix;
+                ctx->LibHeader.LetzterMix = mix;
             }
             song::KitStempelLesen(*ctx, zustand);
         }
-        ctx->BibKopf.DatenOrdner = datenOrdner;
+        ctx->LibHeader.DatenOrdner = datenOrdner;
         return datenOrdner;
     }
 
     void StartBibliothek(const std::string& modus) override {
-        song::SongContext* ctx = kontext();
+        song::SongContext* ctx = ctxRef();
         if (!ctx) return;
         ctx->SpurenLeeren();
         ctx->SampleBereicheSetzen();
-        ctx->BibKopf.Einstellungen = k_.speicher.Einstellungen.text();
-        const song::LadeErgebnis r = song::LoadZULs(*ctx, modus);
-        if (r.status != song::LadeStatus::Vollstaendig)
-            sys::debugLog("library: start-up load " + std::string(r.status == song::LadeStatus::Beschaedigt ? "stopped early" : "found no file"));
-        k_.speicher.Einstellungen.setText(ctx->BibKopf.Einstellungen);
+        ctx->LibHeader.Einstellungen = k_.speicher.Einstellungen.text();
+        const song::LoadResult r = song::LoadZULs(*ctx, modus);
+        if (r.status != song::LoadStatus::Complete)
+            sys::debugLog("library: start-up load " + std::string(r.status == song::LoadStatus::Damaged ? "stopped early" : "found no file"));
+        k_.speicher.Einstellungen.setText(ctx->LibHeader.Einstellungen);
         // The start counter; setting it marks the library changed, so every run saves.
         const double starts = kit::val(k_.speicher.GetEinstellung("sts"));
         k_.speicher.SetEinstellung("sts", std::to_string(static_cast<int64_t>(starts) + 1));
-        song::BreitenNeuBerechnen(*ctx, ctx->TaktBreite);
-        const ui::ArchivPfade pfade = ui::ArchivPfadeVon(k_);
-        song::ArchiveOeffnen(*ctx, pfade.entfernt, pfade.lokal);
+        song::RecomputeWidths(*ctx, ctx->TaktBreite);
+        const ui::ArchivPfade pathSet = ui::ArchivPfadeVon(k_);
+        song::ArchiveOeffnen(*ctx, pathSet.entfernt, pathSet.lokal);
         ctx->SampleBereicheSetzen();
     }
 
     void ArchiveSchliessen() override {
-        if (song::SongContext* ctx = kontext()) song::ArchiveSchliessen(*ctx);
+        if (song::SongContext* ctx = ctxRef()) song::ArchiveSchliessen(*ctx);
     }
 
     void BibliothekSpeichern(const std::string& pfad) override {
-        song::SongContext* ctx = kontext();
+        song::SongContext* ctx = ctxRef();
         if (!ctx) return;
-        ctx->BibKopf.Einstellungen = k_.speicher.Einstellungen.text();
+        ctx->LibHeader.Einstellungen = k_.speicher.Einstellungen.text();
         if (const kit::Status s = song::BibliothekSpeichern(*ctx, pfad); !s)
             sys::debugLog("shut-down: " + std::string(s.reason()));
     }
 
   private:
-    song::SongContext* kontext() {
+    song::SongContext* ctxRef() {
         song::SongContext* ctx = songKontext(k_.tabellen.get());
         if (ctx) {
             ctx->WindowsOrdner = k_.WindowsOrdner;

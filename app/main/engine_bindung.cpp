@@ -28,7 +28,7 @@ class Zul32d5 : public ui::EngineDienste {
     int32_t ASetPfad(const std::string& ordner) override { return ::ASetPfad(ordner.c_str()); }
     int32_t AStop() override { return ::AStop(); }
     int32_t ADSoff() override { return ::ADSoff(); }
-    int32_t AMitte(int32_t spur, int32_t pan) override { return ::AMitte(spur, pan); }
+    int32_t AMitte(int32_t trk, int32_t pan) override { return ::AMitte(trk, pan); }
     int32_t RWaveParam(int32_t id, int32_t wert) override { return ::RWaveParam(id, wert); }
     int32_t ASetFader(int32_t a, int32_t levelValue) override { return ::ASetFader(a, levelValue); }
     int32_t ALautGet() override { return ::ALautGet(0); }

@@ -23,7 +23,7 @@ class SongTabellen : public ui::TabellenDienste {
     }
     std::string padTempPfad(int pad) override {
         if (!ctx_ || pad < 0 || pad >= static_cast<int>(ctx_->PadTabelle.size())) return {};
-        return ctx_->PadTabelle[static_cast<size_t>(pad)].RenderPfad;
+        return ctx_->PadTabelle[static_cast<size_t>(pad)].RenderPath;
     }
     void tempOrdnerSetzen(const std::string& ordner) override {
         if (ctx_) ctx_->TempPfadSetzen(ordner);
@@ -38,7 +38,7 @@ class SongTabellen : public ui::TabellenDienste {
         }
     }
 
-    song::SongContext* kontext() { return ctx_.get(); }
+    song::SongContext* ctxRef() { return ctx_.get(); }
 
   private:
     std::unique_ptr<song::SongContext> ctx_;
@@ -52,7 +52,7 @@ std::unique_ptr<ui::TabellenDienste> songTabellen() {
 
 song::SongContext* songKontext(ui::TabellenDienste* t) {
     auto* s = dynamic_cast<SongTabellen*>(t);
-    return s ? s->kontext() : nullptr;
+    return s ? s->ctxRef() : nullptr;
 }
 #else
 std::unique_ptr<ui::TabellenDienste> songTabellen() {

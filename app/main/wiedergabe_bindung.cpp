@@ -83,9 +83,9 @@ class Surface : public playback::SurfacePort {
         return k_.seiten->MeldungsBox(k_.seiten->textSlot(textPrompt), buttons, k_.seiten->textSlot(textTitle));
     }
     void hourglass(bool an) override { k_.mainWindow->zeiger(an ? ui::Zeiger::Sanduhr : ui::Zeiger::Unsichtbar); }
-    void pauses(int32_t ms) override { k_.uhr->pauses(ms); }
+    void pauses(int32_t ms) override { k_.clockSvc->pauses(ms); }
     void log(std::string_view rowIndex) override {
-        if (k_.LogAn) k_.dienste->LogSchreiben(rowIndex);
+        if (k_.LogAn) k_.svc->LogSchreiben(rowIndex);
     }
     void routine(std::string_view name) override { reportFirstUse("playback", name); }
 
@@ -98,7 +98,7 @@ class WiedergabeBindung : public playback::PlaybackServices {
     WiedergabeBindung(ui::StartKontext& k, PortFabrik ports) : k_(k), fabrik_(std::move(ports)), ui_(k) {}
 
     ~WiedergabeBindung() override {
-        if (ab_) ctx_->Archive.engineGestoppt = nullptr;  // the song context outlives the player
+        if (ab_) ctx_->Archive.engineStopped = nullptr;  // the song context outlives the player
     }
 
     void nachAInit() {
@@ -133,11 +133,11 @@ class WiedergabeBindung : public playback::PlaybackServices {
         if (!ports_.engine || !ports_.endstufe) return;
         song_ = std::make_unique<SongPage>(*ctx_, ab_);
         ab_ = std::make_unique<playback::SongPlayer>(
-            *ctx_, k_.wiedergabe,
+            *ctx_, k_.playbackState,
             playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, visualiser_, effektStudio_, *song_, ui_});
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
-        ctx_->Archive.engineGestoppt = [this] {
-            return k_.wiedergabe.Spielt == 0 && !ab_->EffektVorhoeren && !ab_->EffektPlayerLaeuft;
+        ctx_->Archive.engineStopped = [this] {
+            return k_.playbackState.Spielt == 0 && !ab_->EffektVorhoeren && !ab_->EffektPlayerLaeuft;
         };
     }
 

@@ -19,29 +19,29 @@ namespace yx::song {
 class SongContext;
 
 // How an archive is opened; the system's opener, or a test's recorder.
-class ArchivDateien {
+class ArchiveFiles {
   public:
-    enum class Art { Fehlt, Datei, Anderes };  // missing, regular file, folder/device/FIFO
-    virtual ~ArchivDateien() = default;
-    virtual sys::FileHandle oeffnen(std::string_view pfad, uint32_t zugriff, uint32_t teilen, sys::Disposition disp,
-                                    bool sequentiell);
-    virtual void schliessen(sys::FileHandle h);
+    enum class Art { Missing, Datei, Other };  // missing, regular file, folder/device/FIFO
+    virtual ~ArchiveFiles() = default;
+    virtual sys::FileHandle openArchive(std::string_view pfad, uint32_t access, uint32_t parts, sys::Disposition disp,
+                                    bool sequential);
+    virtual void closeArchive(sys::FileHandle h);
     virtual Art art(std::string_view pfad);
 };
 
-struct ArchivTabelle {
+struct ArchiveTable {
     sys::FileHandle AltArchiv = 0, HauptArchiv = 0, KitArchiv1 = 0, KitArchiv2 = 0, KitArchiv3 = 0, ZweitArchiv = 0,
                     ExtraArchiv = 0;
     std::string HauptArchivPfad, ZweitArchivPfad;
-    std::shared_ptr<ArchivDateien> dateien = std::make_shared<ArchivDateien>();
+    std::shared_ptr<ArchiveFiles> fileList = std::make_shared<ArchiveFiles>();
     // True while the engine plays nothing (before its start, or stopped with no preview).
-    std::function<bool()> engineGestoppt;
+    std::function<bool()> engineStopped;
 };
 
 // What a caller hands the engine for a row: a handle with the row's offset and size, or,
 // for an own file (state 99), no handle, the path and 0 for both.
-enum class ArchivePurpose { Playback, Messen };  // playback; pad rendering and tempo measuring
-struct ArchivOrt {
+enum class ArchivePurpose { Playback, Measure };  // playback; pad rendering and tempo measuring
+struct ArchiveLocation {
     sys::FileHandle handle = 0;
     int32_t offset = 0;
     int32_t byteSize = 0;
@@ -49,7 +49,7 @@ struct ArchivOrt {
 };
 
 // The handle rule; nothing for an empty or unknown state, or when no slot serves the row.
-std::optional<ArchivOrt> ArchiveForRow(const SongContext& ctx, int32_t nr, ArchivePurpose zweck);
+std::optional<ArchiveLocation> ArchiveForRow(const SongContext& ctx, int32_t nr, ArchivePurpose use);
 
 // Closes every slot, then opens the second archive (zweitPfad, empty for none), the local
 // main archive (created when missing), the previous edition's archive and the kit and
@@ -58,10 +58,10 @@ void ArchiveOeffnen(SongContext& ctx, std::string_view zweitPfad, std::string_vi
 void ArchiveSchliessen(SongContext& ctx);
 
 // The previous edition's state file names (tried in order) and data word.
-struct AltAusgabe {
-    std::vector<std::string> dateien;
-    std::string datenWort;
+struct OldOutput {
+    std::vector<std::string> fileList;
+    std::string dataWort;
 };
-AltAusgabe AltAusgabeFuer(const SongContext& ctx);
+OldOutput OldOutputFor(const SongContext& ctx);
 
 }  // namespace yx::song

@@ -5,7 +5,7 @@
 
 namespace yx::song {
 
-MixDialogInfo MixInfoFuerDialog(std::string_view path) {
+MixDialogInfo MixInfoForDialog(std::string_view path) {
     MixDialogInfo info;
     info.format = MixFormatName(path);
     // The first-generation formats carry no title.
@@ -19,31 +19,31 @@ MixDialogInfo MixInfoFuerDialog(std::string_view path) {
     return info;
 }
 
-void mixAuswahlZeigen(DialogSteuerung& steuerung, std::string_view path) {
-    if (!istRegulaereDatei(path)) return;
-    MixDialogInfo info = MixInfoFuerDialog(path);
-    steuerung.SetLoadMixInfo(info.format, info.titel, info.autor);
+void showMixSelection(DialogControl& dialogControl, std::string_view path) {
+    if (!isRegularFile(path)) return;
+    MixDialogInfo info = MixInfoForDialog(path);
+    dialogControl.SetLoadMixInfo(info.format, info.titel, info.autor);
 }
 
-bool FakeDialogSteuerung::StartMixLoadDialog() {
-    dialogLaeuft = true;
-    for (const std::string& f : auswahl) {
-        gewaehlt = f;
+bool FakeDialogControl::StartMixLoadDialog() {
+    dialogRunning = true;
+    for (const std::string& f : chosenItem) {
+        picked = f;
         if (MixFileIsSelected && kit::equalText(kit::right(f, 4), ".mix")) MixFileIsSelected(f);
     }
-    dialogLaeuft = false;
-    if (!okAmEnde) gewaehlt.clear();
-    return okAmEnde && !gewaehlt.empty();
+    dialogRunning = false;
+    if (!okAtEnd) picked.clear();
+    return okAtEnd && !picked.empty();
 }
 
-void FakeDialogSteuerung::SetLoadMixInfo(std::string_view typ, std::string_view titel, std::string_view autor) {
-    aufrufe.emplace_back(kDispSetLoadMixInfo, typ);
-    if (dialogLaeuft) infos.push_back({std::string(typ), std::string(titel), std::string(autor)});
+void FakeDialogControl::SetLoadMixInfo(std::string_view typ, std::string_view titel, std::string_view autor) {
+    invocations.emplace_back(kDispSetLoadMixInfo, typ);
+    if (dialogRunning) infos.push_back({std::string(typ), std::string(titel), std::string(autor)});
 }
 
-std::optional<std::string> FakeDialogBibliothek::DoWaveImportDlg(intptr_t, int32_t) {
-    if (!antwort) ergebnis.clear();
-    return antwort;
+std::optional<std::string> FakeDialogLibrary::DoWaveImportDlg(intptr_t, int32_t) {
+    if (!reply) outcome.clear();
+    return reply;
 }
 
 }  // namespace yx::song

@@ -13,9 +13,9 @@
 namespace yx::song {
 
 // The dialog library's exported calls.
-class DialogBibliothek {
+class DialogLibrary {
   public:
-    virtual ~DialogBibliothek() = default;
+    virtual ~DialogLibrary() = default;
     virtual void DLG_SetKey(std::string_view key, std::string_view text) = 0;
     virtual int32_t VB_CallBack(intptr_t address) = 0;
     virtual std::optional<std::string> DoMixSaveDlg(intptr_t owner) = 0;
@@ -44,9 +44,9 @@ enum DialogDispId : int32_t {
 };
 inline constexpr int32_t kEventMixFileIsSelected = 2;
 
-class DialogSteuerung {
+class DialogControl {
   public:
-    virtual ~DialogSteuerung() = default;
+    virtual ~DialogControl() = default;
     virtual void SetWindowTitle(std::string_view text) = 0;
     virtual void SetDefFilter(std::string_view filter) = 0;
     virtual std::string GetSelectedFileName() = 0;
@@ -62,54 +62,54 @@ class DialogSteuerung {
 struct MixDialogInfo {
     std::string format, titel, autor;
 };
-MixDialogInfo MixInfoFuerDialog(std::string_view path);
+MixDialogInfo MixInfoForDialog(std::string_view path);
 // What the host does on MixFileIsSelected while its open command runs: looks the file up
 // and hands the info to the control. Nothing for a file that does not exist.
-void mixAuswahlZeigen(DialogSteuerung& steuerung, std::string_view path);
+void showMixSelection(DialogControl& dialogControl, std::string_view path);
 
 // Scripted fake of the control: StartMixLoadDialog fires MixFileIsSelected for every
 // scripted ".mix" selection from inside the call, then ends with the scripted answer.
-class FakeDialogSteuerung : public DialogSteuerung {
+class FakeDialogControl : public DialogControl {
   public:
-    std::vector<std::string> auswahl;  // files the "user" selects, in order
-    bool okAmEnde = true;
-    std::string gewaehlt;              // what GetSelectedFileName answers after OK
-    bool dialogLaeuft = false;
+    std::vector<std::string> chosenItem;  // files the "user" selects, in order
+    bool okAtEnd = true;
+    std::string picked;              // what GetSelectedFileName answers after OK
+    bool dialogRunning = false;
     struct Info {
         std::string typ, titel, autor;
     };
     std::vector<Info> infos;           // every SetLoadMixInfo while the dialog ran
-    std::vector<std::pair<int32_t, std::string>> aufrufe;  // dispatch id, argument
+    std::vector<std::pair<int32_t, std::string>> invocations;  // dispatch id, argument
 
-    void SetWindowTitle(std::string_view text) override { aufrufe.emplace_back(kDispSetWindowTitle, text); }
-    void SetDefFilter(std::string_view f) override { aufrufe.emplace_back(kDispSetDefFilter, f); }
-    std::string GetSelectedFileName() override { return gewaehlt; }
+    void SetWindowTitle(std::string_view text) override { invocations.emplace_back(kDispSetWindowTitle, text); }
+    void SetDefFilter(std::string_view f) override { invocations.emplace_back(kDispSetDefFilter, f); }
+    std::string GetSelectedFileName() override { return picked; }
     bool StartMixLoadDialog() override;
-    bool StartLoadDialog() override { return okAmEnde && !gewaehlt.empty(); }
-    void SetInitialDirectory(std::string_view d) override { aufrufe.emplace_back(kDispSetInitialDirectory, d); }
+    bool StartLoadDialog() override { return okAtEnd && !picked.empty(); }
+    void SetInitialDirectory(std::string_view d) override { invocations.emplace_back(kDispSetInitialDirectory, d); }
     void SetLoadMixInfo(std::string_view typ, std::string_view titel, std::string_view autor) override;
 };
 
 // Scripted fake of the dialog library: answers come from its fields; calls are recorded.
-class FakeDialogBibliothek : public DialogBibliothek {
+class FakeDialogLibrary : public DialogLibrary {
   public:
-    std::optional<std::string> antwort;
-    std::string ergebnis;
+    std::optional<std::string> reply;
+    std::string outcome;
     int32_t mitSamples = 0;
-    std::string songName, komponist, vorschlag;
+    std::string songName, composerName, proposal;
     std::vector<std::pair<std::string, std::string>> keyName;
 
     void DLG_SetKey(std::string_view k, std::string_view t) override { keyName.emplace_back(k, t); }
     int32_t VB_CallBack(intptr_t) override { return 1; }
-    std::optional<std::string> DoMixSaveDlg(intptr_t) override { return antwort; }
-    std::optional<std::string> DoWaveExportDlg(intptr_t) override { return antwort; }
+    std::optional<std::string> DoMixSaveDlg(intptr_t) override { return reply; }
+    std::optional<std::string> DoWaveExportDlg(intptr_t) override { return reply; }
     std::optional<std::string> DoWaveImportDlg(intptr_t, int32_t) override;
-    std::string DLG_GetResult() override { return ergebnis; }
+    std::string DLG_GetResult() override { return outcome; }
     void SetMixSongName(std::string_view t) override { songName = std::string(t).substr(0, 256); }
     std::string GetMixSongName() override { return songName; }
-    void SetMixComposerName(std::string_view t) override { komponist = std::string(t).substr(0, 256); }
-    std::string GetMixComposerName() override { return komponist; }
-    void SetDlgDefaultFile(std::string_view t) override { vorschlag = t; }
+    void SetMixComposerName(std::string_view t) override { composerName = std::string(t).substr(0, 256); }
+    std::string GetMixComposerName() override { return composerName; }
+    void SetDlgDefaultFile(std::string_view t) override { proposal = t; }
     int32_t GetSavePlusSave() override { return mitSamples; }
     void SetWaveExportSize(int32_t) override {}
     void DLG_CloseExternal() override {}

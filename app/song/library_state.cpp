@@ -12,7 +12,7 @@
 namespace yx::song {
 namespace {
 
-constexpr size_t kSchreibStueck = 16384;  // bytes per write of the saver
+constexpr size_t kWritePiece = 16384;  // bytes per write of the saver
 
 void textItem(std::string& out, std::string_view s) {
     out += '"';
@@ -23,7 +23,7 @@ void textItem(std::string& out, std::string_view s) {
     out += '"';
 }
 
-void zahl(std::string& out, int64_t n) {
+void num(std::string& out, int64_t n) {
     char buf[24];
     char* e = buf + sizeof buf;
     char* p = e;
@@ -41,7 +41,7 @@ void rowIndex(std::string& out) {
     out += "\r\n";
 }
 
-bool enthaeltR2(std::string_view name) {
+bool containsR2(std::string_view name) {
     for (size_t i = 0; i + 4 <= name.size(); ++i)
         if (name[i] == '[' && (name[i + 1] == 'r' || name[i + 1] == 'R') && name[i + 2] == '2' && name[i + 3] == ']')
             return true;
@@ -50,7 +50,7 @@ bool enthaeltR2(std::string_view name) {
 
 // A whole number in [lo, hi]: blanks, an optional minus sign, digits. Anything else (also
 // an empty item) does not parse.
-bool ganzeZahl(std::string_view t, int64_t lo, int64_t hi, int64_t& out) {
+bool wholeNumber(std::string_view t, int64_t lo, int64_t hi, int64_t& out) {
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
     while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
     bool neg = false;
@@ -70,77 +70,77 @@ bool ganzeZahl(std::string_view t, int64_t lo, int64_t hi, int64_t& out) {
     return true;
 }
 
-class Leser {
+class Reader {
   public:
-    explicit Leser(std::string bytes) : in_(std::move(bytes)) {}
+    explicit Reader(std::string bytes) : in_(std::move(bytes)) {}
 
     bool text(std::string& out) {
-        feld_.text.clear();
-        if (!in_.readField(feld_)) return false;
-        out.swap(feld_.text);
+        field_.text.clear();
+        if (!in_.readField(field_)) return false;
+        out.swap(field_.text);
         return true;
     }
     template <typename T>
     bool nummer(T& out) {
-        if (!in_.readField(feld_)) return false;
+        if (!in_.readField(field_)) return false;
         int64_t v = 0;
-        if (!ganzeZahl(feld_.text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), v)) return false;
+        if (!wholeNumber(field_.text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), v)) return false;
         out = static_cast<T>(v);
         return true;
     }
-    bool ganzeZeile(std::string& out) { return in_.lineInput(out).isOk(); }
+    bool wholeRow(std::string& out) { return in_.lineInput(out).isOk(); }
     size_t position() const { return in_.position(); }
     // Only blanks and line ends remain.
-    bool amEnde() const { return in_.onlyBlanksLeft(); }
+    bool atEnd() const { return in_.onlyBlanksLeft(); }
 
   private:
     kit::TextInput in_;
-    kit::TextInput::Field feld_;
+    kit::TextInput::Field field_;
 };
 
-struct Satz {
+struct Record {
     int16_t nr = 0, zustand = 0, gruppe = 0, herkunft = 0;
     std::string fileText, name, name2, pfad, rest;
     int32_t offset = 0, byteSize = 0, takte = 0;
-    std::array<int16_t, 16> zellen{};
+    std::array<int16_t, 16> cellList{};
 };
 
-void kopfLesen(Leser& r, BibliothekKopf& k) {
+void readHeader(Reader& r, LibraryHeader& k) {
     std::string t;
-    auto uebernehmen = [&](std::string& ziel) {
+    auto take = [&](std::string& ziel) {
         if (!r.text(t)) return false;
         if (!t.empty()) ziel = t;
         return true;
     };
-    if (!uebernehmen(k.DatenOrdner) || !uebernehmen(k.LetzterMix)) return;
+    if (!take(k.DatenOrdner) || !take(k.LetzterMix)) return;
     if (!r.text(t)) return;
     if (t == "#TRUE#") k.SchnellHilfe = true;
     if (t == "#FALSE#") k.SchnellHilfe = false;
     for (std::string* ziel : {&k.KitStempel1, &k.KitStempel2, &k.AltStempel, &k.Kopfwert7, &k.KitArchivPfad1,
                               &k.KitArchivPfad2, &k.KitArchivPfad3, &k.ExtraArchivPfad, &k.Kopfwert12, &k.Einstellungen})
-        if (!uebernehmen(*ziel)) return;
+        if (!take(*ziel)) return;
     (void)r.text(t);  // the section word, not checked
 }
 
-LadeErgebnis lesen(SongContext& ctx, std::string bytes) {
-    LadeErgebnis erg;
-    erg.status = LadeStatus::Vollstaendig;
-    Leser r(std::move(bytes));
-    kopfLesen(r, ctx.BibKopf);
+LoadResult lesen(SongContext& ctx, std::string bytes) {
+    LoadResult res;
+    res.status = LoadStatus::Complete;
+    Reader r(std::move(bytes));
+    readHeader(r, ctx.LibHeader);
     Bibliothek& b = ctx.Bib;
-    Satz s;
-    while (!r.amEnde()) {
+    Record s;
+    while (!r.atEnd()) {
         const size_t start = r.position();
         const bool ok = [&] {
             if (!r.nummer(s.nr) || s.nr < 1 || s.nr > b.max()) return false;
             if (!r.nummer(s.zustand) || !r.text(s.fileText) || !r.nummer(s.offset) || !r.nummer(s.byteSize) ||
                 !r.text(s.name) || !r.text(s.name2) || !r.nummer(s.takte) || !r.nummer(s.gruppe))
                 return false;
-            const bool drum = s.nr >= kDrumVon && s.nr <= kDrumBis;
-            if (drum && enthaeltR2(s.name)) {
-                if (!r.ganzeZeile(s.rest)) return false;
+            const bool drum = s.nr >= kDrumFrom && s.nr <= kDrumTo;
+            if (drum && containsR2(s.name)) {
+                if (!r.wholeRow(s.rest)) return false;
             } else if (drum) {
-                for (int16_t& z : s.zellen)
+                for (int16_t& z : s.cellList)
                     if (!r.nummer(z)) return false;
             } else if (!r.text(s.pfad)) {
                 return false;
@@ -148,8 +148,8 @@ LadeErgebnis lesen(SongContext& ctx, std::string bytes) {
             return r.nummer(s.herkunft) && r.text(s.rest);
         }();
         if (!ok) {
-            erg.status = LadeStatus::Beschaedigt;
-            erg.fehlerOffset = start;
+            res.status = LoadStatus::Damaged;
+            res.errorOffset = start;
             break;
         }
         const int32_t i = s.nr;
@@ -161,22 +161,22 @@ LadeErgebnis lesen(SongContext& ctx, std::string bytes) {
         b.Takte[i] = s.takte;
         b.Gruppe[i] = s.gruppe;
         b.Herkunft[i] = s.herkunft;
-        if (i >= kDrumVon && i <= kDrumBis) {
-            if (enthaeltR2(b.Name[i]))
+        if (i >= kDrumFrom && i <= kDrumTo) {
+            if (containsR2(b.Name[i]))
                 b.Pfad[i].clear();
-            else if (static_cast<size_t>(i - kDrumVon) < ctx.GrooveZellen.size())
-                ctx.GrooveZellen[static_cast<size_t>(i - kDrumVon)] = s.zellen;
+            else if (static_cast<size_t>(i - kDrumFrom) < ctx.GrooveZellen.size())
+                ctx.GrooveZellen[static_cast<size_t>(i - kDrumFrom)] = s.cellList;
         } else {
             b.Pfad[i] = std::move(s.pfad);
         }
         b.setZustand(i, s.zustand);
-        ++erg.lineList;
+        ++res.lineList;
     }
-    return erg;
+    return res;
 }
 
 // "<pfad>.damaged-N" with the first N that is free.
-std::string kopieAblegen(std::string_view pfad) {
+std::string storeCopy(std::string_view pfad) {
     for (int n = 1; n < 1000; ++n) {
         std::string ziel = std::string(pfad) + ".damaged-" + std::to_string(n);
         if (sys::fileExists(ziel)) continue;
@@ -187,28 +187,28 @@ std::string kopieAblegen(std::string_view pfad) {
 
 }  // namespace
 
-LadeErgebnis BibliothekAusText(SongContext& ctx, std::string bytes) {
+LoadResult LibraryFromText(SongContext& ctx, std::string bytes) {
     return lesen(ctx, std::move(bytes));
 }
 
-LadeErgebnis BibliothekLaden(SongContext& ctx, std::string_view pfad) {
+LoadResult BibliothekLaden(SongContext& ctx, std::string_view pfad) {
     auto bytes = sys::readWholeFile(pfad);
     if (!bytes) {
         sys::debugLog("library: cannot read " + std::string(pfad));
         return {};
     }
-    LadeErgebnis erg = lesen(ctx, std::string(bytes->begin(), bytes->end()));
-    if (erg.status == LadeStatus::Beschaedigt) {
-        erg.kopiePfad = kopieAblegen(pfad);
-        sys::debugLog("library: " + std::string(pfad) + " does not parse at byte " + std::to_string(erg.fehlerOffset) +
-                      "; " + std::to_string(erg.lineList) + " rows read; copy: " +
-                      (erg.kopiePfad.empty() ? std::string("none") : erg.kopiePfad));
+    LoadResult res = lesen(ctx, std::string(bytes->begin(), bytes->end()));
+    if (res.status == LoadStatus::Damaged) {
+        res.copyPath = storeCopy(pfad);
+        sys::debugLog("library: " + std::string(pfad) + " does not parse at byte " + std::to_string(res.errorOffset) +
+                      "; " + std::to_string(res.lineList) + " rows read; copy: " +
+                      (res.copyPath.empty() ? std::string("none") : res.copyPath));
     }
-    return erg;
+    return res;
 }
 
-std::string BibliothekText(SongContext& ctx) {
-    const BibliothekKopf& k = ctx.BibKopf;
+std::string LibraryText(SongContext& ctx) {
+    const LibraryHeader& k = ctx.LibHeader;
     Bibliothek& b = ctx.Bib;
     std::string out;
     out.reserve(4096 + static_cast<size_t>(b.max()) * 16);
@@ -230,42 +230,42 @@ std::string BibliothekText(SongContext& ctx) {
         const int16_t z = b.zustand(i);
         if (z == 0) continue;
         if (!b.Pfad[i].empty()) b.Offset[i] = 0;
-        zahl(out, i), rowIndex(out);
-        zahl(out, z), rowIndex(out);
+        num(out, i), rowIndex(out);
+        num(out, z), rowIndex(out);
         textItem(out, b.Datei[i]), rowIndex(out);
-        zahl(out, b.Offset[i]), rowIndex(out);
-        zahl(out, b.Groesse[i]), rowIndex(out);
+        num(out, b.Offset[i]), rowIndex(out);
+        num(out, b.Groesse[i]), rowIndex(out);
         textItem(out, b.Name[i]), rowIndex(out);
         textItem(out, b.Name2[i]), rowIndex(out);
-        zahl(out, b.Takte[i]), rowIndex(out);
-        zahl(out, b.Gruppe[i]), rowIndex(out);
-        if (i >= kDrumVon && i <= kDrumBis) {
-            const size_t g = static_cast<size_t>(i - kDrumVon);
+        num(out, b.Takte[i]), rowIndex(out);
+        num(out, b.Gruppe[i]), rowIndex(out);
+        if (i >= kDrumFrom && i <= kDrumTo) {
+            const size_t g = static_cast<size_t>(i - kDrumFrom);
             for (int c = 0; c < 16; ++c) {
-                zahl(out, g < ctx.GrooveZellen.size() ? ctx.GrooveZellen[g][static_cast<size_t>(c)] : 0);
+                num(out, g < ctx.GrooveZellen.size() ? ctx.GrooveZellen[g][static_cast<size_t>(c)] : 0);
                 if (c < 15) out += ',';
             }
         } else {
             textItem(out, b.Pfad[i]);
         }
         rowIndex(out);
-        zahl(out, b.Herkunft[i]), rowIndex(out);
+        num(out, b.Herkunft[i]), rowIndex(out);
         textItem(out, ""), rowIndex(out);
     }
     return out;
 }
 
-kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const DateiSchreiber& schreiben) {
-    const std::string text = BibliothekText(ctx);
+kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const FileWriter& writeOut) {
+    const std::string text = LibraryText(ctx);
     // A fresh root has no Windows folder yet.
     const std::string ordner = sys::folderOf(pfad);
     if (!ordner.empty() && !sys::folderExists(ordner)) sys::createFolderTree(ordner);
     const bool ok = sys::atomicReplace(pfad, [&](sys::FileHandle h) {
-        for (size_t pos = 0; pos < text.size(); pos += kSchreibStueck) {
-            const size_t n = std::min(kSchreibStueck, text.size() - pos);
-            const bool geschrieben = schreiben ? schreiben(h, text.data() + pos, n)
+        for (size_t pos = 0; pos < text.size(); pos += kWritePiece) {
+            const size_t n = std::min(kWritePiece, text.size() - pos);
+            const bool written = writeOut ? writeOut(h, text.data() + pos, n)
                                                : sys::fileWrite(h, text.data() + pos, n) == static_cast<int64_t>(n);
-            if (!geschrieben) return false;
+            if (!written) return false;
         }
         return true;
     });
@@ -276,7 +276,7 @@ kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const D
     return kit::Status::ok();
 }
 
-std::vector<std::string> ErsteEintraege(std::string_view pfad, int n) {
+std::vector<std::string> FirstEntries(std::string_view pfad, int n) {
     std::vector<std::string> out;
     auto bytes = sys::readWholeFile(pfad);
     if (!bytes) return out;
@@ -287,9 +287,9 @@ std::vector<std::string> ErsteEintraege(std::string_view pfad, int n) {
 }
 
 bool KitStempelLesen(SongContext& ctx, std::string_view pfad) {
-    const auto e = ErsteEintraege(pfad, 5);
-    if (e.size() > 3 && !e[3].empty()) ctx.BibKopf.KitStempel1 = e[3];
-    if (e.size() > 4 && !e[4].empty()) ctx.BibKopf.KitStempel2 = e[4];
+    const auto e = FirstEntries(pfad, 5);
+    if (e.size() > 3 && !e[3].empty()) ctx.LibHeader.KitStempel1 = e[3];
+    if (e.size() > 4 && !e[4].empty()) ctx.LibHeader.KitStempel2 = e[4];
     return e.size() == 5;
 }
 

@@ -22,28 +22,28 @@ namespace yx::song {
 
 class SongContext;
 
-enum class LadeStatus { Vollstaendig, Beschaedigt, NichtLesbar };
-struct LadeErgebnis {
-    LadeStatus status = LadeStatus::NichtLesbar;
+enum class LoadStatus { Complete, Damaged, NotReadable };
+struct LoadResult {
+    LoadStatus status = LoadStatus::NotReadable;
     int32_t lineList = 0;            // records taken into the table
-    size_t fehlerOffset = 0;       // byte offset of the record that did not parse
-    std::string kopiePfad;         // the ".damaged-N" copy, when one was made
+    size_t errorOffset = 0;       // byte offset of the record that did not parse
+    std::string copyPath;         // the ".damaged-N" copy, when one was made
 };
 
-LadeErgebnis BibliothekLaden(SongContext& ctx, std::string_view pfad);
+LoadResult BibliothekLaden(SongContext& ctx, std::string_view pfad);
 // The same from bytes in memory (no copy aside is made).
-LadeErgebnis BibliothekAusText(SongContext& ctx, std::string bytes);
+LoadResult LibraryFromText(SongContext& ctx, std::string bytes);
 
 // The file's bytes; rows with a Pfad get Offset 0 first.
-std::string BibliothekText(SongContext& ctx);
+std::string LibraryText(SongContext& ctx);
 // Writes a sibling, checks every write, flushes and renames it over pfad; on failure the
-// old file stays and the failure is logged. schreiben replaces the plain write (tests).
-using DateiSchreiber = std::function<bool(sys::FileHandle h, const char* dataBytes, size_t n)>;
-kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const DateiSchreiber& schreiben = {});
+// old file stays and the failure is logged. writeOut replaces the plain write (tests).
+using FileWriter = std::function<bool(sys::FileHandle h, const char* dataBytes, size_t n)>;
+kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const FileWriter& writeOut = {});
 
 // Items 4 and 5 of the file into KitStempel1/2, each only when not empty.
 bool KitStempelLesen(SongContext& ctx, std::string_view pfad);
 // The first n items of such a file (fewer when it ends early; none when unreadable).
-std::vector<std::string> ErsteEintraege(std::string_view pfad, int n);
+std::vector<std::string> FirstEntries(std::string_view pfad, int n);
 
 }  // namespace yx::song

@@ -5,22 +5,22 @@
 
 namespace yx::song {
 
-std::string ZustandsDateiPfad(const SongContext& ctx) {
+std::string StateFilePath(const SongContext& ctx) {
     return ctx.WindowsOrdner + ctx.ed().IndexDatei;
 }
 
-std::string IndexDateiPfad(const SongContext& ctx) {
+std::string IndexDateiPath(const SongContext& ctx) {
     return ctx.YaxoOrdner + "zul\\" + ctx.ed().DatenWort + ".inf";
 }
 
-LadeErgebnis LoadZULs(SongContext& ctx, std::string_view /*modus*/) {
-    const std::string zustand = ZustandsDateiPfad(ctx);
+LoadResult LoadZULs(SongContext& ctx, std::string_view /*modus*/) {
+    const std::string zustand = StateFilePath(ctx);
     const auto byteSize = sys::fileSizeOf(zustand);
     if (byteSize && *byteSize > 149) return BibliothekLaden(ctx, zustand);
-    return BibliothekLaden(ctx, IndexDateiPfad(ctx));
+    return BibliothekLaden(ctx, IndexDateiPath(ctx));
 }
 
-void BreitenNeuBerechnen(SongContext& ctx, int32_t taktBreite) {
+void RecomputeWidths(SongContext& ctx, int32_t taktBreite) {
     Bibliothek& b = ctx.Bib;
     for (int32_t i = 0; i <= b.max(); ++i) {
         const int64_t w = static_cast<int64_t>(b.Takte[i]) * taktBreite;
@@ -29,25 +29,25 @@ void BreitenNeuBerechnen(SongContext& ctx, int32_t taktBreite) {
 }
 
 int16_t* ZustandCell(SongContext& ctx, int32_t nr) {
-    return ctx.Bib.gueltig(nr) ? ctx.Bib.zustandAdresse(nr) : nullptr;
+    return ctx.Bib.valid(nr) ? ctx.Bib.zustandAddress(nr) : nullptr;
 }
 
-void ZeileLoeschen(SongContext& ctx, int32_t nr) {
+void DeleteRow(SongContext& ctx, int32_t nr) {
     if (nr < 1 || nr > ctx.Bib.max()) return;
-    ctx.Bib.zeileLoeschen(nr);
+    ctx.Bib.deleteRow(nr);
     ctx.BibliothekGeaendert = -1;
 }
 
-void ZeileUmbenennen(SongContext& ctx, int32_t nr, std::string name, std::string name2) {
+void RenameRow(SongContext& ctx, int32_t nr, std::string name, std::string name2) {
     if (nr < 1 || nr > ctx.Bib.max()) return;
     ctx.Bib.Name[nr] = std::move(name);
     ctx.Bib.Name2[nr] = std::move(name2);
     ctx.BibliothekGeaendert = -1;
 }
 
-void SchnellHilfeSetzen(SongContext& ctx, bool an) {
-    if (ctx.BibKopf.SchnellHilfe == an) return;
-    ctx.BibKopf.SchnellHilfe = an;
+void SetSchnellHilfe(SongContext& ctx, bool an) {
+    if (ctx.LibHeader.SchnellHilfe == an) return;
+    ctx.LibHeader.SchnellHilfe = an;
     ctx.BibliothekGeaendert = -1;
 }
 

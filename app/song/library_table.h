@@ -13,20 +13,20 @@ class SongContext;
 // Start-up load: the state file (WindowsOrdner + IndexDatei) when it is longer than 149
 // bytes, else the shipped index YaxoOrdner + "zul\" + DatenWort + ".inf". The table is not
 // emptied first. The mode word has no effect.
-LadeErgebnis LoadZULs(SongContext& ctx, std::string_view modus = "aktiv");
-std::string ZustandsDateiPfad(const SongContext& ctx);
-std::string IndexDateiPfad(const SongContext& ctx);
+LoadResult LoadZULs(SongContext& ctx, std::string_view modus = "aktiv");
+std::string StateFilePath(const SongContext& ctx);
+std::string IndexDateiPath(const SongContext& ctx);
 
 // Breite = Takte x TaktBreite for every row 0 .. SampleTabelleMax (0 when it overflows).
-void BreitenNeuBerechnen(SongContext& ctx, int32_t taktBreite);
+void RecomputeWidths(SongContext& ctx, int32_t taktBreite);
 
 // The row's state cell for the engine, which reads it only through std::atomic_ref with
 // acquire ordering; the cell never moves. nullptr outside the table.
 int16_t* ZustandCell(SongContext& ctx, int32_t nr);
 
 // Changes that must outlive the run mark the library changed (-1).
-void ZeileLoeschen(SongContext& ctx, int32_t nr);  // rows 1 .. max; row 0 is scratch
-void ZeileUmbenennen(SongContext& ctx, int32_t nr, std::string name, std::string name2);
-void SchnellHilfeSetzen(SongContext& ctx, bool an);
+void DeleteRow(SongContext& ctx, int32_t nr);  // rows 1 .. max; row 0 is scratch
+void RenameRow(SongContext& ctx, int32_t nr, std::string name, std::string name2);
+void SetSchnellHilfe(SongContext& ctx, bool an);
 
 }  // namespace yx::song

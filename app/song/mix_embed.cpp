@@ -11,9 +11,9 @@ namespace yx::song {
 
 namespace {
 
-constexpr size_t kStueck = 1 << 20;  // large pieces: the copy is bound by the disk
+constexpr size_t kPiece = 1 << 20;  // large pieces: the copy is bound by the disk
 
-bool nameZulaessig(std::string_view name) {
+bool nameAllowed(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (unsigned char c : name)
         if (c < 0x20 || c == ':' || c == 0x7F) return false;
@@ -21,27 +21,27 @@ bool nameZulaessig(std::string_view name) {
 }
 
 // Whether the file at ziel holds exactly the size bytes at pos of the source.
-bool inhaltGleich(const std::string& ziel, ByteQuelle& q, uint64_t pos, uint64_t byteSize) {
-    DateiQuelle f(ziel);
-    if (!f.offen() || f.byteSize() != byteSize) return false;
-    std::vector<uint8_t> a(kStueck), b(kStueck);
+bool sameContent(const std::string& ziel, ByteSource& q, uint64_t pos, uint64_t byteSize) {
+    FileSource f(ziel);
+    if (!f.isOpen() || f.byteSize() != byteSize) return false;
+    std::vector<uint8_t> a(kPiece), b(kPiece);
     for (uint64_t o = 0; o < byteSize;) {
-        size_t n = static_cast<size_t>(std::min<uint64_t>(kStueck, byteSize - o));
-        if (q.lesenAb(pos + o, a.data(), n) != n || f.lesenAb(o, b.data(), n) != n) return false;
+        size_t n = static_cast<size_t>(std::min<uint64_t>(kPiece, byteSize - o));
+        if (q.readFrom(pos + o, a.data(), n) != n || f.readFrom(o, b.data(), n) != n) return false;
         if (!std::equal(a.begin(), a.begin() + static_cast<long>(n), b.begin())) return false;
         o += n;
     }
     return true;
 }
 
-bool datenSchreiben(const std::string& ziel, ByteQuelle& q, uint64_t pos, uint64_t byteSize) {
+bool writeData(const std::string& ziel, ByteSource& q, uint64_t pos, uint64_t byteSize) {
     sys::FileHandle h = sys::fileOpen(ziel, sys::kWrite, sys::kShareNone, sys::Disposition::CreateNew);
     if (h == 0) return false;
-    std::vector<uint8_t> puffer(kStueck);
+    std::vector<uint8_t> puffer(kPiece);
     bool ok = true;
     for (uint64_t o = 0; ok && o < byteSize;) {
-        size_t n = static_cast<size_t>(std::min<uint64_t>(kStueck, byteSize - o));
-        ok = q.lesenAb(pos + o, puffer.data(), n) == n &&
+        size_t n = static_cast<size_t>(std::min<uint64_t>(kPiece, byteSize - o));
+        ok = q.readFrom(pos + o, puffer.data(), n) == n &&
              sys::fileWrite(h, puffer.data(), n) == static_cast<int64_t>(n);
         o += n;
     }
@@ -52,21 +52,21 @@ bool datenSchreiben(const std::string& ziel, ByteQuelle& q, uint64_t pos, uint64
 
 // The file that receives (or already holds) the data: the name itself, else name0.ext,
 // name1.ext, ... ; a file with equal content is reused.
-std::optional<std::string> zielAblegen(const std::string& ordner, const std::string& name, ByteQuelle& q,
+std::optional<std::string> storeTarget(const std::string& ordner, const std::string& name, ByteSource& q,
                                        uint64_t pos, uint64_t byteSize) {
     // Stem and extension come from the name only, never from the folder part.
-    size_t punkt = name.rfind('.');
-    std::string stamm = punkt == std::string::npos ? name : name.substr(0, punkt);
-    std::string endung = punkt == std::string::npos ? "" : name.substr(punkt);
+    size_t point = name.rfind('.');
+    std::string stem = point == std::string::npos ? name : name.substr(0, point);
+    std::string endung = point == std::string::npos ? "" : name.substr(point);
     for (int k = -1; k < 10000; ++k) {
-        std::string kandidat = k < 0 ? name : stamm + std::to_string(k) + endung;
-        auto ziel = sys::confinedJoin(ordner, kandidat);
+        std::string candidate = k < 0 ? name : stem + std::to_string(k) + endung;
+        auto ziel = sys::confinedJoin(ordner, candidate);
         if (!ziel) return std::nullopt;
         if (sys::fileExists(*ziel)) {
-            if (inhaltGleich(*ziel, q, pos, byteSize)) return kandidat;
+            if (sameContent(*ziel, q, pos, byteSize)) return candidate;
             continue;
         }
-        if (datenSchreiben(*ziel, q, pos, byteSize)) return kandidat;
+        if (writeData(*ziel, q, pos, byteSize)) return candidate;
         return std::nullopt;
     }
     return std::nullopt;
@@ -74,50 +74,50 @@ std::optional<std::string> zielAblegen(const std::string& ordner, const std::str
 
 }  // namespace
 
-const std::string* EinbettungsKarte::finden(std::string_view gespeicherterPfad) const {
-    for (const auto& [pfad, fileText] : eintraege)
-        if (kit::equalText(pfad, gespeicherterPfad)) return &fileText;
+const std::string* EmbeddingMap::locate(std::string_view savedPath) const {
+    for (const auto& [pfad, fileText] : entryList)
+        if (kit::equalText(pfad, savedPath)) return &fileText;
     return nullptr;
 }
 
-bool MixSamplesAuspacken(SongContext& ctx, ByteQuelle& q, uint64_t position, std::string_view ordnerIn,
-                         EinbettungsKarte& karte) {
-    if (ctx.dienste.hourglass) ctx.dienste.hourglass(true);
-    karte.eintraege.clear();
-    std::string ordner = sys::withTrailingBackslash(ordnerIn);
+bool MixSamplesAuspacken(SongContext& ctx, ByteSource& q, uint64_t position, std::string_view folderIn,
+                         EmbeddingMap& nameMap) {
+    if (ctx.svc.hourglass) ctx.svc.hourglass(true);
+    nameMap.entryList.clear();
+    std::string ordner = sys::withTrailingBackslash(folderIn);
     if (!sys::folderExists(ordner)) sys::createFolderTree(ordner);
     int32_t freeSpace = FreierPlatz(ctx, ordner);
-    MixLeser r(q, position == 0 ? 0 : position - 1);
+    MixReader r(q, position == 0 ? 0 : position - 1);
     int32_t n = r.i32();
-    bool intakt = !r.kaputt() && n >= 0;
-    for (int32_t i = 0; intakt && i < n; ++i) {
+    bool intact = !r.broken() && n >= 0;
+    for (int32_t i = 0; intact && i < n; ++i) {
         std::string pfad = MixTextLesen(r);
         int32_t byteSize = r.i32();
-        if (r.kaputt() || byteSize < 0 || static_cast<uint64_t>(byteSize) > r.rest()) {
-            intakt = false;
+        if (r.broken() || byteSize < 0 || static_cast<uint64_t>(byteSize) > r.rest()) {
+            intact = false;
             break;
         }
         if (byteSize > freeSpace) {
-            Meldung m;
+            Message m;
             m.slots = {217};
-            m.text = ctx.dienste.textSlot ? ctx.dienste.textSlot(217) : "";
-            m.titelSlot = 218;
-            meldungSenden(ctx, m);
+            m.text = ctx.svc.textSlot ? ctx.svc.textSlot(217) : "";
+            m.titleSlot = 218;
+            sendMessage(ctx, m);
             break;
         }
         uint64_t dataBytes = r.pos();
         r.setPos(dataBytes + static_cast<uint64_t>(byteSize));
         std::string name = sys::fileNameOf(pfad);
-        if (!nameZulaessig(name)) {
+        if (!nameAllowed(name)) {
             sys::debugLog("mix load: embedded sample name refused: " + pfad);
             continue;
         }
-        auto gewaehlt = zielAblegen(ordner, name, q, dataBytes, static_cast<uint64_t>(byteSize));
-        if (!gewaehlt) continue;
-        if (!karte.finden(pfad)) karte.eintraege.emplace_back(pfad, *gewaehlt);
+        auto picked = storeTarget(ordner, name, q, dataBytes, static_cast<uint64_t>(byteSize));
+        if (!picked) continue;
+        if (!nameMap.locate(pfad)) nameMap.entryList.emplace_back(pfad, *picked);
     }
-    if (ctx.dienste.hourglass) ctx.dienste.hourglass(false);
-    return intakt;
+    if (ctx.svc.hourglass) ctx.svc.hourglass(false);
+    return intact;
 }
 
 }  // namespace yx::song

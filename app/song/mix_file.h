@@ -15,96 +15,96 @@
 
 namespace yx::song {
 
-inline constexpr uint32_t kEndeMarke = 0x018A7AA9;
-inline constexpr uint16_t kMixTextGrenze = 16540;   // a mix string this long or longer reads as empty
+inline constexpr uint32_t kEndMarker = 0x018A7AA9;
+inline constexpr uint16_t kMixTextLimit = 16540;   // a mix string this long or longer reads as empty
 
 // Bytes to read from, with random access: a file or a memory block.
-class ByteQuelle {
+class ByteSource {
   public:
-    virtual ~ByteQuelle() = default;
+    virtual ~ByteSource() = default;
     virtual uint64_t byteSize() const = 0;
     // Reads up to n bytes at offset; returns the count read (short only at the end).
-    virtual size_t lesenAb(uint64_t offset, void* buf, size_t n) = 0;
+    virtual size_t readFrom(uint64_t offset, void* buf, size_t n) = 0;
 };
 
-class SpeicherQuelle : public ByteQuelle {
+class StoreSource : public ByteSource {
   public:
-    explicit SpeicherQuelle(std::vector<uint8_t> data) : data_(std::move(data)) {}
-    SpeicherQuelle(const uint8_t* p, size_t n) : data_(p, p + n) {}
+    explicit StoreSource(std::vector<uint8_t> data) : data_(std::move(data)) {}
+    StoreSource(const uint8_t* p, size_t n) : data_(p, p + n) {}
     uint64_t byteSize() const override { return data_.size(); }
-    size_t lesenAb(uint64_t offset, void* buf, size_t n) override;
+    size_t readFrom(uint64_t offset, void* buf, size_t n) override;
 
   private:
     std::vector<uint8_t> data_;
 };
 
-class DateiQuelle : public ByteQuelle {
+class FileSource : public ByteSource {
   public:
-    // Opens a Windows path for shared reading; offen() tells whether that worked.
-    explicit DateiQuelle(std::string_view path);
-    ~DateiQuelle() override;
-    DateiQuelle(const DateiQuelle&) = delete;
-    DateiQuelle& operator=(const DateiQuelle&) = delete;
-    bool offen() const { return h_ != 0; }
-    uint64_t byteSize() const override { return groesse_; }
-    size_t lesenAb(uint64_t offset, void* buf, size_t n) override;
+    // Opens a Windows path for shared reading; isOpen() tells whether that worked.
+    explicit FileSource(std::string_view path);
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    bool isOpen() const { return h_ != 0; }
+    uint64_t byteSize() const override { return size_; }
+    size_t readFrom(uint64_t offset, void* buf, size_t n) override;
 
   private:
     sys::FileHandle h_ = 0;
-    uint64_t groesse_ = 0;
+    uint64_t size_ = 0;
     // Read-ahead window: the readers take a file field by field.
-    std::vector<uint8_t> fenster_;
-    uint64_t fensterAb_ = 0;
+    std::vector<uint8_t> window_;
+    uint64_t windowFrom_ = 0;
 };
 
 // Where a save goes: every write is checked.
-class ByteSenke {
+class ByteSink {
   public:
-    virtual ~ByteSenke() = default;
-    virtual bool schreiben(const void* p, size_t n) = 0;
+    virtual ~ByteSink() = default;
+    virtual bool writeOut(const void* p, size_t n) = 0;
 };
 
-class SpeicherSenke : public ByteSenke {
+class StoreSink : public ByteSink {
   public:
-    bool schreiben(const void* p, size_t n) override;
+    bool writeOut(const void* p, size_t n) override;
     std::vector<uint8_t> dataBytes;
 };
 
-class DateiSenke : public ByteSenke {
+class FileSink : public ByteSink {
   public:
-    explicit DateiSenke(sys::FileHandle h) : h_(h) {}
-    bool schreiben(const void* p, size_t n) override;
+    explicit FileSink(sys::FileHandle h) : h_(h) {}
+    bool writeOut(const void* p, size_t n) override;
 
   private:
     sys::FileHandle h_;
 };
 
 // How a read ended, beside the -1/0 result.
-enum class LeseStatus { Vollstaendig, Teilweise, Abgelehnt, Fehlt };
+enum class ReadStatus { Complete, Partial, Refused, Missing };
 
-struct LeseErgebnis {
-    int16_t ergebnis = 0;  // -1 read to its end marker, 0 otherwise
-    LeseStatus status = LeseStatus::Fehlt;
+struct ReadResult {
+    int16_t outcome = 0;  // -1 read to its end marker, 0 otherwise
+    ReadStatus status = ReadStatus::Missing;
 };
 
 // The writer. Writes into the sink; the embedded samples are read from their files.
 // False when a string is too long for the format, a sample file fails to read mid-copy,
 // or the sink refuses a write.
-bool mixSchreibenNach(SongContext& ctx, ByteSenke& senke, int16_t mitSamples);
+bool writeMixTo(SongContext& ctx, ByteSink& sinkRef, int16_t mitSamples);
 // Saves to path through an exclusively created sibling that is renamed over the target,
 // so a failed save leaves the old file byte-identical. -1 written, 0 failed.
 int16_t MixDateiSchreiben(SongContext& ctx, std::string_view path, int16_t mitSamples);
 
 
-LeseErgebnis MixDateiLesen(SongContext& ctx, std::string_view path, std::string_view ordner);
-LeseErgebnis MixDateiLesen(SongContext& ctx, ByteQuelle& quelle, std::string_view ordner);
-LeseErgebnis AlteMixDateiLesen(SongContext& ctx, std::string_view path, std::string_view ordner);
-LeseErgebnis AlteMixDateiLesen(SongContext& ctx, ByteQuelle& quelle, std::string_view ordner);
+ReadResult MixDateiLesen(SongContext& ctx, std::string_view path, std::string_view ordner);
+ReadResult MixDateiLesen(SongContext& ctx, ByteSource& quelle, std::string_view ordner);
+ReadResult AlteMixDateiLesen(SongContext& ctx, std::string_view path, std::string_view ordner);
+ReadResult AlteMixDateiLesen(SongContext& ctx, ByteSource& quelle, std::string_view ordner);
 
-// Sequential reading over a source: a failed read sets kaputt() and yields zeros.
-class MixLeser {
+// Sequential reading over a source: a failed read sets broken() and yields zeros.
+class MixReader {
   public:
-    explicit MixLeser(ByteQuelle& q, uint64_t pos = 0) : q_(q), pos_(pos) {}
+    explicit MixReader(ByteSource& q, uint64_t pos = 0) : q_(q), pos_(pos) {}
     bool bytes(void* p, size_t n);
     uint8_t u8();
     int16_t i16();
@@ -115,41 +115,41 @@ class MixLeser {
     uint64_t pos() const { return pos_; }
     void setPos(uint64_t p) { pos_ = p; }
     uint64_t rest() const { return pos_ >= q_.byteSize() ? 0 : q_.byteSize() - pos_; }
-    bool kaputt() const { return kaputt_; }
-    void setKaputt() { kaputt_ = true; }
-    ByteQuelle& quelle() { return q_; }
+    bool broken() const { return broken_; }
+    void setBroken() { broken_ = true; }
+    ByteSource& quelle() { return q_; }
 
   private:
-    ByteQuelle& q_;
+    ByteSource& q_;
     uint64_t pos_;
-    bool kaputt_ = false;
+    bool broken_ = false;
 };
 
-std::string MixTextLesen(MixLeser& r);
+std::string MixTextLesen(MixReader& r);
 // Appends the mix string form of text; false when it is too long to read back.
 bool MixTextSchreiben(std::vector<uint8_t>& out, std::string_view text);
 // First-generation string: mixForm for the second identifier 2568.
-std::string nex(MixLeser& r, bool mixForm);
+std::string nex(MixReader& r, bool mixForm);
 // The title of a first-generation file (identifiers 2567 to 2570).
-std::string ersteGenerationTitel(ByteQuelle& q);
+std::string firstGenerationTitle(ByteSource& q);
 
 // Extracts the embedded samples at the 1-based position into ordner. Fills the name map
 // (stored path, case-insensitive -> file name inside ordner). False when the list is damaged.
-struct EinbettungsKarte {
-    std::vector<std::pair<std::string, std::string>> eintraege;
-    const std::string* finden(std::string_view gespeicherterPfad) const;
+struct EmbeddingMap {
+    std::vector<std::pair<std::string, std::string>> entryList;
+    const std::string* locate(std::string_view savedPath) const;
 };
-bool MixSamplesAuspacken(SongContext& ctx, ByteQuelle& q, uint64_t position, std::string_view ordner,
-                         EinbettungsKarte& karte);
+bool MixSamplesAuspacken(SongContext& ctx, ByteSource& q, uint64_t position, std::string_view ordner,
+                         EmbeddingMap& nameMap);
 
 // Info readers of the open dialog.
 std::string MixTitelLesen(std::string_view path);
 std::string MixAutorLesen(std::string_view path);
 std::string MixFormatName(std::string_view path);
-std::string MixTitelLesen(ByteQuelle& q);
-std::string MixAutorLesen(ByteQuelle& q);
-std::string MixFormatName(ByteQuelle& q);
-std::string mixFormatNameVonId(uint16_t id);
+std::string MixTitelLesen(ByteSource& q);
+std::string MixAutorLesen(ByteSource& q);
+std::string MixFormatName(ByteSource& q);
+std::string mixFormatNameOfId(uint16_t id);
 
 // File services.
 int32_t DateiLaenge(std::string_view path);
@@ -159,12 +159,12 @@ std::string Endung(std::string_view path);
 template <class List> void SammlungLeeren(List& list) { list.clear(); }
 
 // True only for an existing regular file (never a device, FIFO or folder).
-bool istRegulaereDatei(std::string_view path);
+bool isRegularFile(std::string_view path);
 
 // The library-row core of a sample import: reuse by path, then by names, then a free row
-// of the user range. Returns the row, 0 when nothing was imported (zuKurz tells that the
+// of the user range. Returns the row, 0 when nothing was imported (tooShort tells that the
 // file was too short to be a sample, which the caller reports).
 int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, std::string name2,
-                          int16_t herkunft, int16_t gruppe, bool* zuKurz = nullptr);
+                          int16_t herkunft, int16_t gruppe, bool* tooShort = nullptr);
 
 }  // namespace yx::song

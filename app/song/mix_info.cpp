@@ -4,14 +4,14 @@
 namespace yx::song {
 
 namespace {
-std::string mainWindow(ByteQuelle& q) {
+std::string mainWindow(ByteSource& q) {
     std::string s(500, '\0');
-    s.resize(q.lesenAb(16, s.data(), s.size()));
+    s.resize(q.readFrom(16, s.data(), s.size()));
     return s;
 }
 }  // namespace
 
-std::string mixFormatNameVonId(uint16_t id) {
+std::string mixFormatNameOfId(uint16_t id) {
     switch (id) {
         case 2185: return "Murla/Vimsa Yaxo2";
         case 2566: return "Rilo Yaxo1";
@@ -29,41 +29,41 @@ std::string mixFormatNameVonId(uint16_t id) {
     }
 }
 
-std::string MixTitelLesen(ByteQuelle& q) {
+std::string MixTitelLesen(ByteSource& q) {
     std::string f = mainWindow(q);
     size_t null = f.find('\0');
     return null == std::string::npos ? "-" : f.substr(0, null);
 }
 
-std::string MixAutorLesen(ByteQuelle& q) {
+std::string MixAutorLesen(ByteSource& q) {
     std::string f = mainWindow(q);
-    size_t paar = f.find(std::string("\0\x01", 2));
-    if (paar == std::string::npos) return "-";
-    size_t start = paar + 4;  // behind the pair and the next string's length
+    size_t pairs = f.find(std::string("\0\x01", 2));
+    if (pairs == std::string::npos) return "-";
+    size_t start = pairs + 4;  // behind the pair and the next string's length
     if (start >= f.size()) return "";
     size_t endTick = f.find('\0', start);
     return f.substr(start, endTick == std::string::npos ? std::string::npos : endTick - start);
 }
 
-std::string MixFormatName(ByteQuelle& q) {
+std::string MixFormatName(ByteSource& q) {
     uint8_t b[2] = {0, 0};
-    if (q.lesenAb(0, b, 2) != 2) return "";
-    return mixFormatNameVonId(static_cast<uint16_t>(b[0] | b[1] << 8));
+    if (q.readFrom(0, b, 2) != 2) return "";
+    return mixFormatNameOfId(static_cast<uint16_t>(b[0] | b[1] << 8));
 }
 
 std::string MixTitelLesen(std::string_view path) {
-    DateiQuelle q(path);
-    return MixTitelLesen(static_cast<ByteQuelle&>(q));
+    FileSource q(path);
+    return MixTitelLesen(static_cast<ByteSource&>(q));
 }
 
 std::string MixAutorLesen(std::string_view path) {
-    DateiQuelle q(path);
-    return MixAutorLesen(static_cast<ByteQuelle&>(q));
+    FileSource q(path);
+    return MixAutorLesen(static_cast<ByteSource&>(q));
 }
 
 std::string MixFormatName(std::string_view path) {
-    DateiQuelle q(path);
-    return MixFormatName(static_cast<ByteQuelle&>(q));
+    FileSource q(path);
+    return MixFormatName(static_cast<ByteSource&>(q));
 }
 
 }  // namespace yx::song

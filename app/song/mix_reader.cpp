@@ -11,43 +11,43 @@ namespace yx::song {
 
 namespace {
 
-constexpr int kIconAusruf = 48;
+constexpr int kIconExclamation = 48;
 
-void meldung(SongContext& ctx, std::vector<int> slots, std::string text, int titel, int icon) {
-    Meldung m;
+void messageBox(SongContext& ctx, std::vector<int> slots, std::string text, int titel, int icon) {
+    Message m;
     m.slots = std::move(slots);
     m.text = std::move(text);
-    m.titelSlot = titel;
+    m.titleSlot = titel;
     m.icon = icon;
-    meldungSenden(ctx, m);
+    sendMessage(ctx, m);
 }
 
 std::string slotText(const SongContext& ctx, int slot) {
-    return ctx.dienste.textSlot ? ctx.dienste.textSlot(slot) : std::string();
+    return ctx.svc.textSlot ? ctx.svc.textSlot(slot) : std::string();
 }
 
-void beschaedigtMelden(SongContext& ctx) { meldung(ctx, {7}, slotText(ctx, 7), 2, kIconAusruf); }
+void reportDamaged(SongContext& ctx) { messageBox(ctx, {7}, slotText(ctx, 7), 2, kIconExclamation); }
 
-struct Lesung {
-    Lesung(SongContext& c, MixLeser& leser, bool alteGeneration) : ctx(c), r(leser), alt(alteGeneration) {}
+struct Reading {
+    Reading(SongContext& c, MixReader& reader, bool oldGeneration) : ctx(c), r(reader), alt(oldGeneration) {}
     SongContext& ctx;
-    MixLeser& r;
+    MixReader& r;
     bool alt = false;             // previous generation
-    bool teilweise = false;       // something was dropped as damaged or could not be placed
-    bool eingebettet = false;
+    bool partialOnes = false;       // something was dropped as damaged or could not be placed
+    bool embeddedOnes = false;
     std::string ordner;           // extraction folder
-    EinbettungsKarte karte;
-    std::array<bool, 7> kitFehlt{};
+    EmbeddingMap nameMap;
+    std::array<bool, 7> kitMissing{};
 
-    int32_t grooveFinden(const std::array<int16_t, 16>& zellen, int vergleich, const std::string& name,
+    int32_t findGroove(const std::array<int16_t, 16>& cellList, int compare, const std::string& name,
                          const std::string& name2) {
         Bibliothek& b = ctx.Bib;
-        for (int32_t n = kDrumVon; n <= kDrumBis; ++n) {
+        for (int32_t n = kDrumFrom; n <= kDrumTo; ++n) {
             if (b.zustand(n) < 1 || !kit::equalText(b.Name[n], name) || !kit::equalText(b.Name2[n], name2)) continue;
-            const auto& z = ctx.GrooveZellen[n - kDrumVon];
-            if (std::equal(z.begin(), z.begin() + vergleich, zellen.begin())) return n;
+            const auto& z = ctx.GrooveZellen[n - kDrumFrom];
+            if (std::equal(z.begin(), z.begin() + compare, cellList.begin())) return n;
         }
-        for (int32_t n = kDrumVon; n < kDrumBis; ++n) {
+        for (int32_t n = kDrumFrom; n < kDrumTo; ++n) {
             if (b.zustand(n) != 0) continue;
             b.Breite[n] = ctx.TaktBreite;
             b.Takte[n] = 1;
@@ -56,7 +56,7 @@ struct Lesung {
             b.Name2[n] = name2;
             b.Herkunft[n] = 0;
             b.Gruppe[n] = 11;
-            ctx.GrooveZellen[n - kDrumVon] = zellen;
+            ctx.GrooveZellen[n - kDrumFrom] = cellList;
             b.setZustand(n, 10);
             ctx.BibliothekGeaendert = -1;
             return n;
@@ -65,119 +65,119 @@ struct Lesung {
     }
 
     // Reads one track block into track t. False when the file ended or is damaged.
-    bool spurLesen(int32_t t) {
+    bool readTrack(int32_t t) {
         r.u8();
         int32_t anzahl = r.i32();
-        if (r.kaputt()) return false;
+        if (r.broken()) return false;
         if (anzahl < 0) {
-            r.setKaputt();
+            r.setBroken();
             return false;
         }
-        std::vector<Platzierung> behalten;
-        behalten.reserve(static_cast<size_t>(std::min(anzahl, kMaxPlatzierungen)));
+        std::vector<Platzierung> kept;
+        kept.reserve(static_cast<size_t>(std::min(anzahl, kMaxPlatzierungen)));
         int64_t earlier = INT64_MIN;
         for (int32_t m = 0; m < anzahl; ++m) {
-            uint8_t klasse = r.u8();
-            int32_t erster = r.i32();
+            uint8_t className = r.u8();
+            int32_t firstOne = r.i32();
             Platzierung p;
             p.SampleNr = r.i16();
-            if (erster < 0) {
-                p.Pos = ~erster;
+            if (firstOne < 0) {
+                p.Pos = ~firstOne;
             } else {
-                p.Pos = erster;
+                p.Pos = firstOne;
                 p.Links = r.i32();
                 p.Rechts = r.i32();
                 p.Volume = r.i16();
             }
             std::string pfad, name, name2;
             int16_t gruppe = 0, herkunft = 0;
-            std::array<int16_t, 16> zellen{};
-            int vergleich = alt ? 10 : 16;
-            if (klasse == 1) {
+            std::array<int16_t, 16> cellList{};
+            int compare = alt ? 10 : 16;
+            if (className == 1) {
                 pfad = MixTextLesen(r);
                 name = MixTextLesen(r);
                 name2 = MixTextLesen(r);
                 gruppe = r.i16();
                 r.i32();
                 herkunft = r.i16();
-            } else if (klasse == 2) {
-                for (int z = 0; z < vergleich; ++z) zellen[z] = r.i16();
+            } else if (className == 2) {
+                for (int z = 0; z < compare; ++z) cellList[z] = r.i16();
                 name = MixTextLesen(r);
                 name2 = MixTextLesen(r);
             }
-            if (r.kaputt()) break;
-            bool gleichVorher = p.Pos == earlier;
+            if (r.broken()) break;
+            bool equalBefore = p.Pos == earlier;
             earlier = p.Pos;
             // Entries past 2500 are parsed so the next track stays in step, then dropped.
             if (m >= kMaxPlatzierungen || p.Pos > kMaxTick) {
-                teilweise = true;
+                partialOnes = true;
                 continue;
             }
-            if (gleichVorher) continue;
-            if (klasse == 1) {
-                if (eingebettet) {
-                    if (const std::string* fileText = karte.finden(pfad)) pfad = sys::withTrailingBackslash(ordner) + *fileText;
+            if (equalBefore) continue;
+            if (className == 1) {
+                if (embeddedOnes) {
+                    if (const std::string* fileText = nameMap.locate(pfad)) pfad = sys::withTrailingBackslash(ordner) + *fileText;
                 }
                 int16_t nr = SampleImportieren(ctx, pfad, name, name2, herkunft, gruppe);
                 if (nr < 1) continue;
                 p.SampleNr = nr;
-            } else if (klasse == 2) {
-                int32_t nr = grooveFinden(zellen, vergleich, name, name2);
+            } else if (className == 2) {
+                int32_t nr = findGroove(cellList, compare, name, name2);
                 if (nr < 1) {
-                    teilweise = true;
+                    partialOnes = true;
                     continue;
                 }
                 p.SampleNr = static_cast<int16_t>(nr);
             } else {
                 // Row 0 is the preview row; numbers past the table do not exist.
                 if (p.SampleNr <= 0 || p.SampleNr > ctx.Bib.max()) {
-                    teilweise = true;
+                    partialOnes = true;
                     continue;
                 }
                 if (ctx.Bib.zustand(p.SampleNr) == 0) {
-                    int k = ctx.kitVon(p.SampleNr);
-                    if (k >= 10) kitFehlt[k - 10] = true;
+                    int k = ctx.kitFrom(p.SampleNr);
+                    if (k >= 10) kitMissing[k - 10] = true;
                     continue;
                 }
             }
             p.Markiert = 0;
-            behalten.push_back(p);
+            kept.push_back(p);
         }
         // Crafted files may hold positions out of order: sort and keep the first of equals.
-        if (!std::is_sorted(behalten.begin(), behalten.end(),
+        if (!std::is_sorted(kept.begin(), kept.end(),
                             [](const Platzierung& a, const Platzierung& b) { return a.Pos < b.Pos; })) {
-            std::stable_sort(behalten.begin(), behalten.end(),
+            std::stable_sort(kept.begin(), kept.end(),
                              [](const Platzierung& a, const Platzierung& b) { return a.Pos < b.Pos; });
-            teilweise = true;
+            partialOnes = true;
         }
-        auto endTick = std::unique(behalten.begin(), behalten.end(),
+        auto endTick = std::unique(kept.begin(), kept.end(),
                                 [](const Platzierung& a, const Platzierung& b) { return a.Pos == b.Pos; });
-        behalten.erase(endTick, behalten.end());
+        kept.erase(endTick, kept.end());
         Spur& s = ctx.Spuren[t];
-        std::copy(behalten.begin(), behalten.end(), s.Slots.begin());
-        s.Anzahl = static_cast<int32_t>(behalten.size());
+        std::copy(kept.begin(), kept.end(), s.Slots.begin());
+        s.Anzahl = static_cast<int32_t>(kept.size());
         s.Slots[s.Anzahl] = Platzierung{};
         ctx.SpurNeu[t] = -1;
         if (t == ctx.ed().DrumSpur) ctx.DrumSpurGeaendert = -1;
-        return !r.kaputt();
+        return !r.broken();
     }
 
-    bool kitListeLesen() {
+    bool readKitList() {
         int16_t k = r.i16();
-        if (r.kaputt()) return false;
+        if (r.broken()) return false;
         if (k < 0 || k > 99) {
-            r.setKaputt();
+            r.setBroken();
             return false;
         }
-        for (int i = 0; i <= k && !r.kaputt(); ++i) {
+        for (int i = 0; i <= k && !r.broken(); ++i) {
             r.i32();
             r.i32();
             MixTextLesen(r);
         }
-        return !r.kaputt();
+        return !r.broken();
     }
 
-    bool drumsLesen() {
+    bool readDrums() {
         DrumEinstellungen d;
         d.FilterLed = r.i16();
         d.CutOff = r.i16();
@@ -189,59 +189,59 @@ struct Lesung {
         d.Loop = r.u8();
         d.Distortion = r.i16();
         d.DrumVolume = r.i16();
-        if (r.kaputt()) return false;
+        if (r.broken()) return false;
         ctx.Drums = d;
         return true;
     }
 
     // Block length, extraction, then back to the track blocks.
-    bool einbettungUndBloecke(int16_t flag) {
+    bool embeddingAndBlocks(int16_t flag) {
         uint64_t p = r.pos();
         int32_t b = r.i32();
-        if (r.kaputt()) return false;
-        eingebettet = flag == -1;
-        if (eingebettet) {
+        if (r.broken()) return false;
+        embeddedOnes = flag == -1;
+        if (embeddedOnes) {
             uint64_t liste = p + static_cast<uint64_t>(b) + 4;
             if (b < 0 || liste > r.quelle().byteSize() ||
-                !MixSamplesAuspacken(ctx, r.quelle(), liste + 1, ordner, karte))
-                teilweise = true;
+                !MixSamplesAuspacken(ctx, r.quelle(), liste + 1, ordner, nameMap))
+                partialOnes = true;
             r.setPos(p);
             r.i32();
         }
-        return !r.kaputt();
+        return !r.broken();
     }
 
-    void kitMeldung() {
-        if (std::none_of(kitFehlt.begin(), kitFehlt.end(), [](bool b) { return b; })) return;
+    void kitMessage() {
+        if (std::none_of(kitMissing.begin(), kitMissing.end(), [](bool b) { return b; })) return;
         if (alt && ctx.ed().Kolbo) return;
         std::string text = slotText(ctx, 246) + "\r\n";
         for (int k = 0; k < 7; ++k)
-            if (kitFehlt[k]) text += ctx.SampleBereiche[10 + k].Name + "\r\n";
+            if (kitMissing[k]) text += ctx.SampleBereiche[10 + k].Name + "\r\n";
         text += "\r\n" + slotText(ctx, 247);
-        meldung(ctx, {246, 247}, text, 248, kIconAusruf);
+        messageBox(ctx, {246, 247}, text, 248, kIconExclamation);
     }
 
-    LeseErgebnis abschluss(bool bisZumEnde) {
-        kitMeldung();
-        bool marke = bisZumEnde && r.u32() == kEndeMarke && !r.kaputt();
-        if (!marke) {
-            beschaedigtMelden(ctx);
-            teilweise = true;
+    ReadResult finish(bool toEnd) {
+        kitMessage();
+        bool marker = toEnd && r.u32() == kEndMarker && !r.broken();
+        if (!marker) {
+            reportDamaged(ctx);
+            partialOnes = true;
         }
         // A partly read song is not the file: it stays marked changed.
-        if (teilweise) ctx.MixGeaendert = -1;
-        return {static_cast<int16_t>(marke ? -1 : 0), teilweise ? LeseStatus::Teilweise : LeseStatus::Vollstaendig};
+        if (partialOnes) ctx.MixGeaendert = -1;
+        return {static_cast<int16_t>(marker ? -1 : 0), partialOnes ? ReadStatus::Partial : ReadStatus::Complete};
     }
 };
 
-std::string bisNull(const std::string& s) { return s.substr(0, s.find('\0')); }
+std::string toNull(const std::string& s) { return s.substr(0, s.find('\0')); }
 
-void padsLeeren(SongContext& ctx) {
+void clearPads(SongContext& ctx) {
     for (Pad& p : ctx.PadTabelle) p = Pad{};
 }
 
-void storeVorgaben(SongContext& ctx) {
-    ctx.Store->setGanzerText("");
+void storeDefaults(SongContext& ctx) {
+    ctx.Store->setWholeText("");
     ctx.Store->SetMixParameter("BOOU", "1");
     for (int i = 0; i <= 9; ++i) {
         ctx.Store->SetMixParameter("BOOU1_" + std::to_string(i), "50");
@@ -250,31 +250,31 @@ void storeVorgaben(SongContext& ctx) {
     }
 }
 
-LeseErgebnis aktuellLesen(SongContext& ctx, MixLeser& r, bool rilo3InRilo4) {
+ReadResult readCurrent(SongContext& ctx, MixReader& r, bool rilo3InRilo4) {
     const Edition& ed = ctx.ed();
-    Lesung l(ctx, r, false);
+    Reading l(ctx, r, false);
     l.ordner = ctx.MixWavesOrdner;
     ctx.SpurenLeeren();
     r.i32();
     r.i16();
     int32_t tempo = r.i32();
-    if (r.kaputt()) return l.abschluss(false);
+    if (r.broken()) return l.finish(false);
     ctx.Header.Tempo = tempo;
     std::string s1 = MixTextLesen(r);
     std::string s2 = MixTextLesen(r);
-    if (r.kaputt()) return l.abschluss(false);
-    ctx.Header.Titel = bisNull(s1);
+    if (r.broken()) return l.finish(false);
+    ctx.Header.Titel = toNull(s1);
     size_t null = s2.find('\0');
     ctx.Header.Autor = null == std::string::npos ? "-" : s2.substr(0, null);
     if (null != std::string::npos && s2.size() - null - 1 >= 7)
-        ctx.Store->setGanzerText(s2.substr(null + 1));
+        ctx.Store->setWholeText(s2.substr(null + 1));
     else
-        storeVorgaben(ctx);
+        storeDefaults(ctx);
 
-    int32_t letzterKanal = rilo3InRilo4 ? 33 : ed.SpurenMax + 1;
-    for (int32_t n = 0; n <= letzterKanal; ++n) {
+    int32_t lastChannel = rilo3InRilo4 ? 33 : ed.SpurenMax + 1;
+    for (int32_t n = 0; n <= lastChannel; ++n) {
         int16_t pan = r.i16(), loud = r.i16(), mute = r.i16(), solo = r.i16();
-        if (r.kaputt()) return l.abschluss(false);
+        if (r.broken()) return l.finish(false);
         // The 32-track layout's drum and pad channels sit at 32 and 33.
         int32_t k = rilo3InRilo4 && n >= 32 ? n - 32 + ed.DrumSpur : n;
         ctx.Header.Pan[k] = pan;
@@ -284,9 +284,9 @@ LeseErgebnis aktuellLesen(SongContext& ctx, MixLeser& r, bool rilo3InRilo4) {
     }
     int16_t flag = r.i16();
     MixTextLesen(r);
-    if (r.kaputt() || !l.kitListeLesen()) return l.abschluss(false);
+    if (r.broken() || !l.readKitList()) return l.finish(false);
 
-    padsLeeren(ctx);
+    clearPads(ctx);
     for (Pad& pad : ctx.PadTabelle) {
         Pad p;
         p.Name = r.text(r.u16());
@@ -301,44 +301,44 @@ LeseErgebnis aktuellLesen(SongContext& ctx, MixLeser& r, bool rilo3InRilo4) {
         r.text(r.u16());
         p.Gerendert = r.i16();
         p.Geaendert = r.i16();
-        p.Reserviert = r.i32();
-        if (r.kaputt()) return l.abschluss(false);
+        p.Reserved = r.i32();
+        if (r.broken()) return l.finish(false);
         pad = p;
     }
     for (int i = 1; i <= 16; ++i) ctx.PadTabelle[i].Gerendert = 0;
-    if (!l.drumsLesen() || !l.einbettungUndBloecke(flag)) return l.abschluss(false);
+    if (!l.readDrums() || !l.embeddingAndBlocks(flag)) return l.finish(false);
 
-    int32_t letzteDateiSpur = rilo3InRilo4 ? 32 : ed.LetzteSpur;
-    for (int32_t ft = 0; ft <= letzteDateiSpur; ++ft) {
+    int32_t lastFileTrack = rilo3InRilo4 ? 32 : ed.LetzteSpur;
+    for (int32_t ft = 0; ft <= lastFileTrack; ++ft) {
         int32_t t = rilo3InRilo4 && ft == 32 ? ed.DrumSpur : ft;
-        if (!l.spurLesen(t)) return l.abschluss(false);
+        if (!l.readTrack(t)) return l.finish(false);
     }
-    return l.abschluss(true);
+    return l.finish(true);
 }
 
-bool alteId(const Edition& ed, uint32_t id) {
+bool oldId(const Edition& ed, uint32_t id) {
     return (ed.Vimsa && id == 2185) || (ed.Kolbo && id == 4585) || ((ed.Rilo3 || ed.Rilo4) && id == 2585);
 }
 
-LeseErgebnis altLesen(SongContext& ctx, MixLeser& r, std::string_view ordnerIn) {
+ReadResult readOld(SongContext& ctx, MixReader& r, std::string_view folderIn) {
     const Edition& ed = ctx.ed();
-    Lesung l(ctx, r, true);
-    std::string ordner(ordnerIn);
+    Reading l(ctx, r, true);
+    std::string ordner(folderIn);
     l.ordner = ordner + (!ordner.empty() && ordner.back() == '\\' ? "MIXWAVES\\" : "\\MIXWAVES\\");
-    if (ctx.dienste.mixloeschen) ctx.dienste.mixloeschen();
+    if (ctx.svc.mixDelete) ctx.svc.mixDelete();
     ctx.SpurenLeeren();
     r.i32();
     r.i16();
     int32_t tempo = r.i32();
     std::string titel = MixTextLesen(r);
     std::string autor = MixTextLesen(r);
-    if (r.kaputt()) return l.abschluss(false);
+    if (r.broken()) return l.finish(false);
     ctx.Header.Tempo = tempo;
-    ctx.Header.Titel = bisNull(titel);
-    ctx.Header.Autor = bisNull(autor);
+    ctx.Header.Titel = toNull(titel);
+    ctx.Header.Autor = toNull(autor);
     for (int e = 0; e < 18; ++e) {
         int16_t code = r.i16(), loud = r.i16();
-        if (r.kaputt()) return l.abschluss(false);
+        if (r.broken()) return l.finish(false);
         int16_t pan = code == 0 ? 128 : code == 1 ? 0 : code == 2 ? 255 : code;
         ctx.Header.Pan[e] = pan;
         if (e < 16) ctx.Header.Lautstaerke[e] = loud;
@@ -346,13 +346,13 @@ LeseErgebnis altLesen(SongContext& ctx, MixLeser& r, std::string_view ordnerIn) 
     }
     int16_t flag = r.i16();
     MixTextLesen(r);
-    if (r.kaputt() || !l.kitListeLesen()) return l.abschluss(false);
+    if (r.broken() || !l.readKitList()) return l.finish(false);
     for (int i = 1; i <= 10; ++i) {
         std::string name = MixTextLesen(r);
         int16_t sample = r.i16();
         std::string sampleName = MixTextLesen(r);
         int16_t pitch = r.i16(), reverse = r.i16(), volume = r.i16(), pan = r.i16();
-        if (r.kaputt()) return l.abschluss(false);
+        if (r.broken()) return l.finish(false);
         Pad& p = ctx.PadTabelle[i];
         p.Name = name;
         p.Sample = sample;
@@ -363,53 +363,53 @@ LeseErgebnis altLesen(SongContext& ctx, MixLeser& r, std::string_view ordnerIn) 
         p.Pan = pan;
         p.Gerendert = 0;
     }
-    if (!l.drumsLesen() || !l.einbettungUndBloecke(flag)) return l.abschluss(false);
+    if (!l.readDrums() || !l.embeddingAndBlocks(flag)) return l.finish(false);
     for (int32_t ft = 0; ft <= 16; ++ft) {
         int32_t t = ft == 16 && !ed.Vimsa ? ed.DrumSpur : ft;
-        if (!l.spurLesen(t)) return l.abschluss(false);
+        if (!l.readTrack(t)) return l.finish(false);
     }
-    return l.abschluss(true);
+    return l.finish(true);
 }
 
 }  // namespace
 
-LeseErgebnis MixDateiLesen(SongContext& ctx, ByteQuelle& q, std::string_view ordner) {
+ReadResult MixDateiLesen(SongContext& ctx, ByteSource& q, std::string_view ordner) {
     const Edition& ed = ctx.ed();
-    MixLeser r(q);
+    MixReader r(q);
     uint16_t id = r.u16();
-    uint16_t hoch = r.u16();
-    bool eigene = !r.kaputt() && hoch == 0 && id == ed.MixFormatId;
-    bool rilo3InRilo4 = !r.kaputt() && hoch == 0 && ed.Rilo4 && id == 9585;
-    if (eigene || rilo3InRilo4) return aktuellLesen(ctx, r, rilo3InRilo4);
-    if (!r.kaputt() && hoch == 0 && alteId(ed, id)) return AlteMixDateiLesen(ctx, q, ordner);
+    uint16_t up = r.u16();
+    bool own = !r.broken() && up == 0 && id == ed.MixFormatId;
+    bool rilo3InRilo4 = !r.broken() && up == 0 && ed.Rilo4 && id == 9585;
+    if (own || rilo3InRilo4) return readCurrent(ctx, r, rilo3InRilo4);
+    if (!r.broken() && up == 0 && oldId(ed, id)) return AlteMixDateiLesen(ctx, q, ordner);
     if (id >= 2567 && id <= 2570 && q.byteSize() >= 2) {
-        std::string titel(kit::trim(ersteGenerationTitel(q)));
-        meldung(ctx, {170, 171}, slotText(ctx, 170) + titel + slotText(ctx, 171), 153, kIconAusruf);
-        return {0, LeseStatus::Abgelehnt};
+        std::string titel(kit::trim(firstGenerationTitle(q)));
+        messageBox(ctx, {170, 171}, slotText(ctx, 170) + titel + slotText(ctx, 171), 153, kIconExclamation);
+        return {0, ReadStatus::Refused};
     }
-    beschaedigtMelden(ctx);
-    return {0, LeseStatus::Abgelehnt};
+    reportDamaged(ctx);
+    return {0, ReadStatus::Refused};
 }
 
-LeseErgebnis MixDateiLesen(SongContext& ctx, std::string_view path, std::string_view ordner) {
-    DateiQuelle q(path);
-    if (!q.offen()) return {0, LeseStatus::Fehlt};
+ReadResult MixDateiLesen(SongContext& ctx, std::string_view path, std::string_view ordner) {
+    FileSource q(path);
+    if (!q.isOpen()) return {0, ReadStatus::Missing};
     return MixDateiLesen(ctx, q, ordner);
 }
 
-LeseErgebnis AlteMixDateiLesen(SongContext& ctx, ByteQuelle& q, std::string_view ordner) {
-    MixLeser r(q);
+ReadResult AlteMixDateiLesen(SongContext& ctx, ByteSource& q, std::string_view ordner) {
+    MixReader r(q);
     uint32_t id = r.u32();
-    if (r.kaputt() || (id != 2185 && id != 2585 && id != 4585)) {
-        beschaedigtMelden(ctx);
-        return {0, LeseStatus::Abgelehnt};
+    if (r.broken() || (id != 2185 && id != 2585 && id != 4585)) {
+        reportDamaged(ctx);
+        return {0, ReadStatus::Refused};
     }
-    return altLesen(ctx, r, ordner);
+    return readOld(ctx, r, ordner);
 }
 
-LeseErgebnis AlteMixDateiLesen(SongContext& ctx, std::string_view path, std::string_view ordner) {
-    DateiQuelle q(path);
-    if (!q.offen()) return {0, LeseStatus::Fehlt};
+ReadResult AlteMixDateiLesen(SongContext& ctx, std::string_view path, std::string_view ordner) {
+    FileSource q(path);
+    if (!q.isOpen()) return {0, ReadStatus::Missing};
     return AlteMixDateiLesen(ctx, q, ordner);
 }
 

@@ -9,7 +9,7 @@ namespace yx::song {
 
 namespace {
 
-struct Puffer {
+struct Buffer {
     std::vector<uint8_t> b;
     bool ok = true;
     void u8(uint8_t v) { b.push_back(v); }
@@ -33,7 +33,7 @@ struct Puffer {
     }
 };
 
-int klasseVon(const SongContext& ctx, int32_t nr) {
+int classOf(const SongContext& ctx, int32_t nr) {
     const auto& sb = ctx.SampleBereiche;
     if (nr <= sb[0].Bis) return 0;
     if (nr >= sb[1].Von && nr <= sb[1].Bis) return 1;
@@ -41,31 +41,31 @@ int klasseVon(const SongContext& ctx, int32_t nr) {
     return 3;
 }
 
-std::string kitKennung(const SongContext& ctx) {
+std::string kitId(const SongContext& ctx) {
     std::string flags(7, '0');
     for (int32_t t = 0; t <= ctx.ed().LetzteSpur; ++t) {
         const Spur& s = ctx.Spuren[t];
         for (int32_t i = 0; i < std::clamp(s.Anzahl, 0, kMaxPlatzierungen); ++i) {
-            int k = ctx.kitVon(s.Slots[i].SampleNr);
+            int k = ctx.kitFrom(s.Slots[i].SampleNr);
             if (k >= 10) flags[k - 10] = '1';
         }
     }
     return flags;
 }
 
-bool sampleKopieren(ByteSenke& senke, const std::string& pfad, Puffer& header) {
-    DateiQuelle q(pfad);
-    uint64_t byteSize = q.offen() ? q.byteSize() : 0;
+bool copySample(ByteSink& sinkRef, const std::string& pfad, Buffer& header) {
+    FileSource q(pfad);
+    uint64_t byteSize = q.isOpen() ? q.byteSize() : 0;
     if (byteSize > INT32_MAX) byteSize = 0;  // cannot be described by the format
     header.text(pfad);
     header.i32(static_cast<int64_t>(byteSize));
-    if (!header.ok || !senke.schreiben(header.b.data(), header.b.size())) return false;
-    if (byteSize == 0 && !q.offen()) sys::debugLog("mix save: sample file missing, written empty: " + pfad);
-    std::vector<uint8_t> stueck(1 << 20);
+    if (!header.ok || !sinkRef.writeOut(header.b.data(), header.b.size())) return false;
+    if (byteSize == 0 && !q.isOpen()) sys::debugLog("mix save: sample file missing, written empty: " + pfad);
+    std::vector<uint8_t> piece(1 << 20);
     for (uint64_t pos = 0; pos < byteSize;) {
-        size_t n = static_cast<size_t>(std::min<uint64_t>(stueck.size(), byteSize - pos));
-        if (q.lesenAb(pos, stueck.data(), n) != n) return false;  // a half-copied sample fails the save
-        if (!senke.schreiben(stueck.data(), n)) return false;
+        size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), byteSize - pos));
+        if (q.readFrom(pos, piece.data(), n) != n) return false;  // a half-copied sample fails the save
+        if (!sinkRef.writeOut(piece.data(), n)) return false;
         pos += n;
     }
     return true;
@@ -73,17 +73,17 @@ bool sampleKopieren(ByteSenke& senke, const std::string& pfad, Puffer& header) {
 
 }  // namespace
 
-bool mixSchreibenNach(SongContext& ctx, ByteSenke& senke, int16_t mitSamples) {
+bool writeMixTo(SongContext& ctx, ByteSink& sinkRef, int16_t mitSamples) {
     const Edition& ed = ctx.ed();
-    Puffer p;
+    Buffer p;
     p.i32(ed.MixFormatId);
     p.i32(ctx.MixLaengeSekunden());
     p.i16(ed.BasisTempo);
     p.i32(ctx.Header.Tempo);
     std::string titel = ctx.Header.Titel.empty() ? "-" : ctx.Header.Titel;
     std::string autor = ctx.Header.Autor.empty() ? "-" : ctx.Header.Autor;
-    p.text(titel + std::string(1, '\0') + "#SKKENNUNG#:" + kitKennung(ctx));
-    p.text(autor + std::string(1, '\0') + ctx.Store->ganzerText());
+    p.text(titel + std::string(1, '\0') + "#SKKENNUNG#:" + kitId(ctx));
+    p.text(autor + std::string(1, '\0') + ctx.Store->wholeText());
     for (int32_t n = 0; n <= ed.SpurenMax + 1; ++n) {
         p.i16(ctx.Header.Pan[n]);
         p.i16(ctx.Header.Lautstaerke[n]);
@@ -91,7 +91,7 @@ bool mixSchreibenNach(SongContext& ctx, ByteSenke& senke, int16_t mitSamples) {
         p.i16(ctx.Header.Solo[n]);
     }
     p.i16(mitSamples != 0 ? -1 : 0);
-    p.text(ctx.dienste.schoepferText);
+    p.text(ctx.svc.creatorText);
     p.i16(9);
     for (int k = 10; k <= 19; ++k) {
         p.i32(ctx.SampleBereiche[k].Von);
@@ -106,11 +106,11 @@ bool mixSchreibenNach(SongContext& ctx, ByteSenke& senke, int16_t mitSamples) {
         p.i16(pad.Pan);
         p.i16(pad.Reverse);
         p.i16(pad.Volume);
-        p.record(pad.RenderPfad);
-        p.record(pad.Zweiter);
+        p.record(pad.RenderPath);
+        p.record(pad.Second);
         p.i16(pad.Gerendert);
         p.i16(pad.Geaendert);
-        p.i32(pad.Reserviert);
+        p.i32(pad.Reserved);
     }
     const DrumEinstellungen& d = ctx.Drums;
     for (int16_t v : {d.FilterLed, d.CutOff, d.Resonanz, d.EchoLed, d.EchoZeit, d.Feedback}) p.i16(v);
@@ -121,7 +121,7 @@ bool mixSchreibenNach(SongContext& ctx, ByteSenke& senke, int16_t mitSamples) {
 
     size_t blockPos = p.b.size();
     p.i32(0);
-    std::vector<std::string> einbetten;
+    std::vector<std::string> embed;
     for (int32_t t = 0; t <= ed.LetzteSpur; ++t) {
         const Spur& s = ctx.Spuren[t];
         int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
@@ -130,8 +130,8 @@ bool mixSchreibenNach(SongContext& ctx, ByteSenke& senke, int16_t mitSamples) {
         for (int32_t i = 0; i < anzahl; ++i) {
             const Platzierung& pl = s.Slots[i];
             int32_t nr = pl.SampleNr;
-            int klasse = klasseVon(ctx, nr);
-            p.u8(static_cast<uint8_t>(klasse));
+            int className = classOf(ctx, nr);
+            p.u8(static_cast<uint8_t>(className));
             int32_t pos = std::max(pl.Pos, 0);
             if (pl.Links == 0 && pl.Rechts == 0 && pl.Volume == 0) {
                 p.i32(~pos);
@@ -143,7 +143,7 @@ bool mixSchreibenNach(SongContext& ctx, ByteSenke& senke, int16_t mitSamples) {
                 p.i32(pl.Rechts);
                 p.i16(pl.Volume);
             }
-            if (klasse == 1) {
+            if (className == 1) {
                 const auto& b = ctx.Bib;
                 p.text(b.Pfad[nr]);
                 p.text(b.Name[nr]);
@@ -151,37 +151,37 @@ bool mixSchreibenNach(SongContext& ctx, ByteSenke& senke, int16_t mitSamples) {
                 p.i16(b.Gruppe[nr]);
                 p.i32(b.Takte[nr]);
                 p.i16(b.Herkunft[nr]);
-                bool schon = std::any_of(einbetten.begin(), einbetten.end(),
+                bool already = std::any_of(embed.begin(), embed.end(),
                                          [&](const std::string& e) { return kit::equalText(e, b.Pfad[nr]); });
-                if (!schon) einbetten.push_back(b.Pfad[nr]);
-            } else if (klasse == 2) {
-                for (int16_t z : ctx.GrooveZellen[nr - kDrumVon]) p.i16(z);
+                if (!already) embed.push_back(b.Pfad[nr]);
+            } else if (className == 2) {
+                for (int16_t z : ctx.GrooveZellen[nr - kDrumFrom]) p.i16(z);
                 p.text(ctx.Bib.Name[nr]);
                 p.text(ctx.Bib.Name2[nr]);
             }
         }
     }
     p.setI32(blockPos, static_cast<uint32_t>(p.b.size() - blockPos));
-    p.i32(kEndeMarke);
+    p.i32(kEndMarker);
     if (!p.ok) return false;  // a string too long to read back would shift everything after it
-    if (!senke.schreiben(p.b.data(), p.b.size())) return false;
+    if (!sinkRef.writeOut(p.b.data(), p.b.size())) return false;
     if (mitSamples == 0) return true;
 
-    Puffer anzahl;
-    anzahl.i32(static_cast<int64_t>(einbetten.size()));
-    if (!senke.schreiben(anzahl.b.data(), anzahl.b.size())) return false;
-    for (const std::string& pfad : einbetten) {
-        Puffer header;
-        if (!sampleKopieren(senke, pfad, header)) return false;
+    Buffer anzahl;
+    anzahl.i32(static_cast<int64_t>(embed.size()));
+    if (!sinkRef.writeOut(anzahl.b.data(), anzahl.b.size())) return false;
+    for (const std::string& pfad : embed) {
+        Buffer header;
+        if (!copySample(sinkRef, pfad, header)) return false;
     }
     return true;
 }
 
 int16_t MixDateiSchreiben(SongContext& ctx, std::string_view path, int16_t mitSamples) {
     bool ok = sys::atomicReplace(path, [&](sys::FileHandle h) {
-        std::unique_ptr<ByteSenke> senke =
-            ctx.dienste.dateiSenke ? ctx.dienste.dateiSenke(h) : std::make_unique<DateiSenke>(h);
-        return senke && mixSchreibenNach(ctx, *senke, mitSamples);
+        std::unique_ptr<ByteSink> sinkRef =
+            ctx.svc.fileSink ? ctx.svc.fileSink(h) : std::make_unique<FileSink>(h);
+        return sinkRef && writeMixTo(ctx, *sinkRef, mitSamples);
     });
     if (!ok) sys::debugLog("mix save failed: " + std::string(path));
     return ok ? -1 : 0;

@@ -9,13 +9,13 @@
 namespace yx::song {
 
 int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, std::string name2,
-                          int16_t herkunft, int16_t gruppe, bool* zuKurz) {
-    if (zuKurz) *zuKurz = false;
+                          int16_t herkunft, int16_t gruppe, bool* tooShort) {
+    if (tooShort) *tooShort = false;
     Bibliothek& b = ctx.Bib;
     ctx.BibliothekGeaendert = -1;
     int32_t rowIndex = 0;
-    if (istRegulaereDatei(pfad)) {
-        for (int32_t n = kUserVon; n <= kUserBis && n <= b.max(); ++n) {
+    if (isRegularFile(pfad)) {
+        for (int32_t n = kUserFrom; n <= kUserTo && n <= b.max(); ++n) {
             if (kit::equalText(b.Pfad[n], pfad) && !b.Pfad[n].empty()) {
                 rowIndex = n;
                 name = b.Name[n];
@@ -26,9 +26,9 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
         }
     }
     if (rowIndex == 0) {
-        for (int32_t n = kUserVon; n <= kUserBis && n <= b.max(); ++n) {
+        for (int32_t n = kUserFrom; n <= kUserTo && n <= b.max(); ++n) {
             if (kit::equalText(b.Name[n], name) && kit::equalText(b.Name2[n], name2) && !b.Pfad[n].empty() &&
-                istRegulaereDatei(b.Pfad[n])) {
+                isRegularFile(b.Pfad[n])) {
                 rowIndex = n;
                 pfad = b.Pfad[n];
                 gruppe = b.Gruppe[n];
@@ -37,18 +37,18 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
         }
     }
     // Only regular files are imported: never a device, a FIFO or a folder.
-    if (!istRegulaereDatei(pfad) && !ctx.LetzterImportOrdner.empty())
+    if (!isRegularFile(pfad) && !ctx.LetzterImportOrdner.empty())
         pfad = ctx.LetzterImportOrdner + sys::fileNameOf(pfad);
-    if (!istRegulaereDatei(pfad)) return 0;
+    if (!isRegularFile(pfad)) return 0;
     ctx.LetzterImportOrdner = sys::folderOf(pfad);
-    int32_t len = ctx.dienste.waveDauer ? ctx.dienste.waveDauer(pfad) : 0;
+    int32_t len = ctx.svc.waveDauer ? ctx.svc.waveDauer(pfad) : 0;
     if (len <= 9) {
-        if (zuKurz) *zuKurz = true;
+        if (tooShort) *tooShort = true;
         return 0;
     }
     double takte = kit::vbRound(1 + std::floor((len - 800.0) / ctx.ed().TaktBytes));
     if (rowIndex == 0) {
-        for (int32_t n = kUserVon; n <= kUserBis && n <= b.max(); ++n)
+        for (int32_t n = kUserFrom; n <= kUserTo && n <= b.max(); ++n)
             if (b.zustand(n) == 0) {
                 rowIndex = n;
                 break;

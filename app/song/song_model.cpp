@@ -22,17 +22,17 @@ Bibliothek::Bibliothek(int32_t max)
       zustand_(new int16_t[static_cast<size_t>(max) + 1]()) {}
 
 int16_t Bibliothek::zustand(int32_t n) const {
-    if (!gueltig(n)) return 0;
+    if (!valid(n)) return 0;
     return std::atomic_ref<int16_t>(zustand_[static_cast<size_t>(n)]).load(std::memory_order_acquire);
 }
 
 void Bibliothek::setZustand(int32_t n, int16_t v) {
-    if (!gueltig(n)) return;
+    if (!valid(n)) return;
     std::atomic_ref<int16_t>(zustand_[static_cast<size_t>(n)]).store(v, std::memory_order_release);
 }
 
-void Bibliothek::zeileLoeschen(int32_t n) {
-    if (!gueltig(n)) return;
+void Bibliothek::deleteRow(int32_t n) {
+    if (!valid(n)) return;
     setZustand(n, 0);
     Breite[n] = 0;
     Takte[n] = 0;
@@ -45,7 +45,7 @@ void Bibliothek::zeileLoeschen(int32_t n) {
 
 // --- parameter store -------------------------------------------------------------------
 
-void EinfacherMixParameterSpeicher::SetMixParameter(std::string_view key, std::string_view value) {
+void SimpleMixParameterStore::SetMixParameter(std::string_view key, std::string_view value) {
     std::string k = std::string(key) + kSeparator;
     long start = kit::inStr(1, text_, k, kit::Compare::Text);
     if (start > 0) {
@@ -59,7 +59,7 @@ void EinfacherMixParameterSpeicher::SetMixParameter(std::string_view key, std::s
     text_ += kEnd;
 }
 
-std::string EinfacherMixParameterSpeicher::get(std::string_view key) const {
+std::string SimpleMixParameterStore::get(std::string_view key) const {
     std::string k = std::string(key) + kSeparator;
     long start = kit::inStr(1, text_, k, kit::Compare::Text);
     if (start <= 0) return "";
@@ -68,16 +68,16 @@ std::string EinfacherMixParameterSpeicher::get(std::string_view key) const {
     return text_.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
 }
 
-void meldungSenden(SongContext& ctx, const Meldung& m) {
-    if (ctx.dienste.meldung) ctx.dienste.meldung(m);
+void sendMessage(SongContext& ctx, const Message& m) {
+    if (ctx.svc.messageBox) ctx.svc.messageBox(m);
 }
 
 // --- context ---------------------------------------------------------------------------
 
-SongContext::SongContext(const Edition& ed, std::shared_ptr<MixParameterSpeicher> store)
+SongContext::SongContext(const Edition& ed, std::shared_ptr<MixParameterStore> store)
     : ed_(ed), Spuren(static_cast<size_t>(ed.SpurenMax) + 1), SpurNeu(static_cast<size_t>(ed.SpurenMax) + 1),
-      NaechsterEvent(static_cast<size_t>(ed.SpurenMax) + 1), GrooveZellen(kGrooveAnzahl),
-      Bib(ed.SampleTabelleMax), Store(store ? std::move(store) : std::make_shared<EinfacherMixParameterSpeicher>()) {
+      NextEvent(static_cast<size_t>(ed.SpurenMax) + 1), GrooveZellen(kGrooveCount),
+      Bib(ed.SampleTabelleMax), Store(store ? std::move(store) : std::make_shared<SimpleMixParameterStore>()) {
     Header.Tempo = ed.BasisTempo;
     Header.Pan.assign(static_cast<size_t>(ed.SpurenMax) + 34, 128);
     Header.Lautstaerke.assign(static_cast<size_t>(ed.SpurenMax) + 2, 20000);
@@ -87,10 +87,10 @@ SongContext::SongContext(const Edition& ed, std::shared_ptr<MixParameterSpeicher
 }
 
 void SongContext::SampleBereicheSetzen() {
-    for (auto& b : SampleBereiche) b = SampleBereich{};
+    for (auto& b : SampleBereiche) b = SampleRange{};
     SampleBereiche[0] = {"", 1, 1999};
-    SampleBereiche[1] = {"", kUserVon, kUserBis};
-    SampleBereiche[2] = {"", kDrumVon, kDrumBis};
+    SampleBereiche[1] = {"", kUserFrom, kUserTo};
+    SampleBereiche[2] = {"", kDrumFrom, kDrumTo};
     SampleBereiche[3] = {"", 2000, 7199};
     SampleBereiche[4] = {"", 13000, ed_.SampleTabelleMax};
     SampleBereiche[10] = {"Rilo Yaxo", 2000, 3399};
@@ -113,61 +113,61 @@ void SongContext::TempPfadSetzen(std::string_view path) {
 }
 
 int32_t SongContext::lengthTicks(int32_t sample) const {
-    if (!Bib.gueltig(sample)) return 0;
+    if (!Bib.valid(sample)) return 0;
     // Bars times 128 rather than the display width: a hidden row (width 0) still sounds.
-    int64_t l = static_cast<int64_t>(Bib.Takte[sample]) * kTicksProTakt;
+    int64_t l = static_cast<int64_t>(Bib.Takte[sample]) * kTicksPerBar;
     return static_cast<int32_t>(std::clamp<int64_t>(l, INT32_MIN / 2, INT32_MAX / 2));
 }
 
-int SongContext::kitVon(int32_t sample) const {
+int SongContext::kitFrom(int32_t sample) const {
     for (int k = 10; k <= 16; ++k)
         if (sample >= SampleBereiche[k].Von && sample <= SampleBereiche[k].Bis) return k;
     return -1;
 }
 
 namespace {
-// Index of the first placement at or after tick (past it with nachTick) among slots
+// Index of the first placement at or after tick (past it with afterTick) among slots
 // 0 .. Anzahl - 1. Placements spread fairly evenly over a song, so the search starts where
 // the tick would lie by interpolation, gallops outwards until the boundary is bracketed,
 // and finishes with a binary search: a few probes for real songs, O(log n) for any.
-int32_t untereGrenze(const Spur& s, int32_t tick, bool nachTick) {
+int32_t lowerLimit(const Spur& s, int32_t tick, bool afterTick) {
     const int32_t n = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
     if (n == 0) return 0;
     const Platzierung* p = s.Slots.data();
-    auto davor = [&](int32_t i) { return nachTick ? p[i].Pos <= tick : p[i].Pos < tick; };
-    const int64_t erste = p[0].Pos, lastOne = p[n - 1].Pos;
+    auto before = [&](int32_t i) { return afterTick ? p[i].Pos <= tick : p[i].Pos < tick; };
+    const int64_t firstItem = p[0].Pos, lastOne = p[n - 1].Pos;
     int32_t g = 0;
-    if (lastOne > erste)
-        g = static_cast<int32_t>(std::clamp<int64_t>((tick - erste) * (n - 1) / (lastOne - erste), 0, n - 1));
-    int32_t lo, hi;  // davor(lo - 1) or lo = 0; !davor(hi) or hi = n
-    int32_t schritt = 1;
-    if (davor(g)) {
-        int32_t bekannt = g;
+    if (lastOne > firstItem)
+        g = static_cast<int32_t>(std::clamp<int64_t>((tick - firstItem) * (n - 1) / (lastOne - firstItem), 0, n - 1));
+    int32_t lo, hi;  // before(lo - 1) or lo = 0; !before(hi) or hi = n
+    int32_t step = 1;
+    if (before(g)) {
+        int32_t known = g;
         hi = n;
-        for (int32_t probe = g + 1; probe < n; probe = bekannt + schritt) {
-            if (!davor(probe)) {
+        for (int32_t probe = g + 1; probe < n; probe = known + step) {
+            if (!before(probe)) {
                 hi = probe;
                 break;
             }
-            bekannt = probe;
-            schritt *= 2;
+            known = probe;
+            step *= 2;
         }
-        lo = bekannt + 1;
+        lo = known + 1;
     } else {
         hi = g;
         lo = 0;
-        for (int32_t probe = g - 1; probe >= 0; probe = hi - schritt) {
-            if (davor(probe)) {
+        for (int32_t probe = g - 1; probe >= 0; probe = hi - step) {
+            if (before(probe)) {
                 lo = probe + 1;
                 break;
             }
             hi = probe;
-            schritt *= 2;
+            step *= 2;
         }
     }
     while (lo < hi) {
         int32_t mitte = lo + (hi - lo) / 2;
-        if (davor(mitte))
+        if (before(mitte))
             lo = mitte + 1;
         else
             hi = mitte;
@@ -177,38 +177,38 @@ int32_t untereGrenze(const Spur& s, int32_t tick, bool nachTick) {
 }  // namespace
 
 int32_t SongContext::PlatzierungGenau(int32_t t, int32_t tick) const {
-    if (!spurGueltig(t)) return -1;
+    if (!trackValid(t)) return -1;
     const Spur& s = Spuren[t];
-    int32_t i = untereGrenze(s, tick, false);
+    int32_t i = lowerLimit(s, tick, false);
     return i < std::clamp(s.Anzahl, 0, kMaxPlatzierungen) && s.Slots[i].Pos == tick ? i : -1;
 }
 
 int32_t SongContext::ErstePlatzierungNach(int32_t t, int32_t tick) const {
-    if (!spurGueltig(t)) return -1;
+    if (!trackValid(t)) return -1;
     const Spur& s = Spuren[t];
-    int32_t i = untereGrenze(s, tick, true);
+    int32_t i = lowerLimit(s, tick, true);
     return i < std::clamp(s.Anzahl, 0, kMaxPlatzierungen) ? i : -1;
 }
 
 int32_t SongContext::PlatzierungAbZeit(int32_t t, int32_t tick) const {
-    if (!spurGueltig(t)) return 0;
-    int32_t i = untereGrenze(Spuren[t], tick, true);
+    if (!trackValid(t)) return 0;
+    int32_t i = lowerLimit(Spuren[t], tick, true);
     return i == 0 ? 0 : i - 1;
 }
 
 void SongContext::PlatzMachen(int32_t t, int32_t n) {
-    if (!spurGueltig(t)) return;
+    if (!trackValid(t)) return;
     Spur& s = Spuren[t];
     if (s.Anzahl >= kMaxPlatzierungen || n < 0 || n > s.Anzahl) return;
     for (int32_t i = s.Anzahl; i >= n; --i) s.Slots[i + 1] = s.Slots[i];
 }
 
 void SongContext::LueckeSchliessen(int32_t t, int32_t n) {
-    if (!spurGueltig(t)) return;
+    if (!trackValid(t)) return;
     Spur& s = Spuren[t];
     if (n < 0) return;
     // The move stops at the last slot: a full track has no slot behind its sentinel.
-    int32_t bis = std::min(s.Anzahl, kSpurSlots - 2);
+    int32_t bis = std::min(s.Anzahl, kTrackSlots - 2);
     for (int32_t i = n; i <= bis; ++i) s.Slots[i] = s.Slots[i + 1];
 }
 
@@ -243,7 +243,7 @@ int32_t SongContext::PlatzierungEinfuegen(int32_t t, int32_t tick, int32_t sampl
 
 int16_t SongContext::PlatzierungLoeschen(int32_t t, int32_t n) {
     MixGeaendert = -1;
-    if (!spurGueltig(t)) return 0;
+    if (!trackValid(t)) return 0;
     Spur& s = Spuren[t];
     // An index past the last placement would only shorten the count and strand the sentinel.
     if (s.Anzahl <= 0 || n < 0 || n >= s.Anzahl) return 0;
@@ -256,7 +256,7 @@ int16_t SongContext::PlatzierungLoeschen(int32_t t, int32_t n) {
 }
 
 int32_t SongContext::PlatzierungAn(int32_t t, int32_t tick) const {
-    if (!spurGueltig(t)) return -1;
+    if (!trackValid(t)) return -1;
     const Spur& s = Spuren[t];
     int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
     for (int32_t i = anzahl - 1; i >= 0; --i) {
@@ -286,7 +286,7 @@ void SongContext::AlleSpurenNeu() {
 
 // Calls f(track, index) for every placement of the saved and played tracks.
 template <class F>
-void jedePlatzierung(const SongContext& ctx, F&& f) {
+void eachPlatzierung(const SongContext& ctx, F&& f) {
     for (int32_t t = 0; t <= ctx.ed().LetzteSpur && t <= ctx.ed().SpurenMax; ++t) {
         const Spur& s = ctx.Spuren[t];
         for (int32_t i = 0; i < std::clamp(s.Anzahl, 0, kMaxPlatzierungen); ++i) f(s, i);
@@ -296,21 +296,21 @@ void jedePlatzierung(const SongContext& ctx, F&& f) {
 int32_t SongContext::MixLaengeSekunden() const {
     if (Header.Tempo == 0) return 0;
     int64_t a = 0;
-    jedePlatzierung(*this, [&](const Spur& s, int32_t i) {
+    eachPlatzierung(*this, [&](const Spur& s, int32_t i) {
         const Platzierung& p = s.Slots[i];
         int64_t endTick = static_cast<int64_t>(p.Pos) + lengthTicks(p.SampleNr) - p.Rechts;
         if (i + 1 < s.Anzahl && s.Slots[i + 1].Pos < endTick) endTick = s.Slots[i + 1].Pos;
         a = std::max(a, endTick);
     });
-    double sek = static_cast<double>(a) / 128.0 * (ed_.TaktBytes / 4.0 / 44100.0) * ed_.BasisTempo / Header.Tempo;
-    double r = kit::vbRound(sek);
+    double sec = static_cast<double>(a) / 128.0 * (ed_.TaktBytes / 4.0 / 44100.0) * ed_.BasisTempo / Header.Tempo;
+    double r = kit::vbRound(sec);
     if (!(r >= INT32_MIN && r <= INT32_MAX)) return 0;
     return static_cast<int32_t>(r);
 }
 
 void SongContext::MixEndeBerechnen() {
     int64_t d = 0;
-    jedePlatzierung(*this, [&](const Spur& s, int32_t i) {
+    eachPlatzierung(*this, [&](const Spur& s, int32_t i) {
         const Platzierung& p = s.Slots[i];
         if (Bib.zustand(p.SampleNr) >= 1) d = std::max(d, static_cast<int64_t>(p.Pos) + lengthTicks(p.SampleNr));
     });

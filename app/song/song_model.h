@@ -23,15 +23,15 @@ using ui::Edition;
 using ui::EditionArt;
 using ui::BuildEdition;
 
-class ByteSenke;
+class ByteSink;
 
-inline constexpr int32_t kTicksProTakt = 128;
+inline constexpr int32_t kTicksPerBar = 128;
 inline constexpr int32_t kMaxTick = 127872;      // start of bar 999
 inline constexpr int32_t kMaxPlatzierungen = 2500;
-inline constexpr int32_t kSpurSlots = 2501;      // the last one is only ever a sentinel
-inline constexpr int32_t kDrumVon = 7200, kDrumBis = 10199;
-inline constexpr int32_t kUserVon = 10200, kUserBis = 12999;
-inline constexpr int32_t kGrooveAnzahl = 3001;   // records for 7200 .. 10200
+inline constexpr int32_t kTrackSlots = 2501;      // the last one is only ever a sentinel
+inline constexpr int32_t kDrumFrom = 7200, kDrumTo = 10199;
+inline constexpr int32_t kUserFrom = 10200, kUserTo = 12999;
+inline constexpr int32_t kGrooveCount = 3001;   // records for 7200 .. 10200
 
 struct Platzierung {
     int32_t Pos = -1;
@@ -45,7 +45,7 @@ struct Platzierung {
 
 struct Spur {
     int32_t Anzahl = 0;
-    std::array<Platzierung, kSpurSlots> Slots{};
+    std::array<Platzierung, kTrackSlots> Slots{};
 };
 
 struct MixKopf {
@@ -66,15 +66,15 @@ struct Pad {
     int16_t Sample = 0;
     std::string SampleName;
     int16_t Pitch = 0, Pan = 128, Reverse = 0, Volume = 0;
-    std::string RenderPfad;   // rendered-wave temp path
-    std::string Zweiter;      // the second path string
+    std::string RenderPath;   // rendered-wave temp path
+    std::string Second;      // the second path string
     int16_t Gerendert = 0;
     int16_t Geaendert = 0;
-    int32_t Reserviert = 0;
+    int32_t Reserved = 0;
     bool operator==(const Pad&) const = default;
 };
 
-struct SampleBereich {
+struct SampleRange {
     std::string Name;
     int32_t Von = 0, Bis = 0;
 };
@@ -89,12 +89,12 @@ class Bibliothek {
     Bibliothek& operator=(const Bibliothek&) = delete;
 
     int32_t max() const { return max_; }
-    bool gueltig(int32_t n) const { return n >= 0 && n <= max_; }
+    bool valid(int32_t n) const { return n >= 0 && n <= max_; }
     int16_t zustand(int32_t n) const;
     void setZustand(int32_t n, int16_t v);
-    int16_t* zustandAdresse(int32_t n) { return &zustand_[static_cast<size_t>(n)]; }
+    int16_t* zustandAddress(int32_t n) { return &zustand_[static_cast<size_t>(n)]; }
     // Clears a row as a delete does (Datei, Offset, Groesse stay).
-    void zeileLoeschen(int32_t n);
+    void deleteRow(int32_t n);
 
     std::vector<std::string> Datei, Name, Name2, Pfad;
     std::vector<int32_t> Takte, Offset, Groesse, Breite;
@@ -106,7 +106,7 @@ class Bibliothek {
 };
 
 // The header values of the library state file. Items 4 to 7 and 12 are only carried.
-struct BibliothekKopf {
+struct LibraryHeader {
     std::string DatenOrdner, LetzterMix;
     bool SchnellHilfe = false;
     std::string KitStempel1, KitStempel2, AltStempel, Kopfwert7;
@@ -115,19 +115,19 @@ struct BibliothekKopf {
 };
 
 // The song's parameter store (whole text plus keyed set), as far as the mix files use it.
-class MixParameterSpeicher {
+class MixParameterStore {
   public:
-    virtual ~MixParameterSpeicher() = default;
-    virtual std::string ganzerText() const = 0;
-    virtual void setGanzerText(std::string text) = 0;
+    virtual ~MixParameterStore() = default;
+    virtual std::string wholeText() const = 0;
+    virtual void setWholeText(std::string text) = 0;
     virtual void SetMixParameter(std::string_view key, std::string_view value) = 0;
 };
 
 // Keyed text store: entries key + "#°_#" + value + "%°_%" (Windows-1252 bytes).
-class EinfacherMixParameterSpeicher : public MixParameterSpeicher {
+class SimpleMixParameterStore : public MixParameterStore {
   public:
-    std::string ganzerText() const override { return text_; }
-    void setGanzerText(std::string text) override { text_ = std::move(text); }
+    std::string wholeText() const override { return text_; }
+    void setWholeText(std::string text) override { text_ = std::move(text); }
     void SetMixParameter(std::string_view key, std::string_view value) override;
     std::string get(std::string_view key) const;
 
@@ -136,28 +136,28 @@ class EinfacherMixParameterSpeicher : public MixParameterSpeicher {
 };
 
 // A user message: the text slots it is built from, the composed prompt, title slot, icon.
-struct Meldung {
+struct Message {
     std::vector<int> slots;
     std::string text;
-    int titelSlot = 0;
+    int titleSlot = 0;
     int icon = 0;
 };
 
 // Everything the song side asks of its surroundings.
-struct SongDienste {
+struct SongServices {
     std::function<std::string(int slot)> textSlot;                    // language texts
-    std::function<void(const Meldung&)> meldung;                      // message box
+    std::function<void(const Message&)> messageBox;                      // message box
     std::function<int32_t(const std::string& path)> waveDauer;        // length as 44.1 kHz 16-bit stereo bytes
-    std::function<std::optional<uint64_t>(const std::string& path)> freieBytes;  // 64-bit free space
-    std::function<void()> mixloeschen;                                // "new mix" without question
+    std::function<std::optional<uint64_t>(const std::string& path)> freeBytes;  // 64-bit free space
+    std::function<void()> mixDelete;                                // "new mix" without question
     std::function<void(bool an)> hourglass;                             // busy cursor
-    std::string schoepferText;                                        // creator text written into mixes
-    std::function<std::unique_ptr<ByteSenke>(int32_t handle)> dateiSenke;  // save sink (default: the file)
+    std::string creatorText;                                        // creator text written into mixes
+    std::function<std::unique_ptr<ByteSink>(int32_t handle)> fileSink;  // save sink (default: the file)
 };
 
 class SongContext {
   public:
-    explicit SongContext(const Edition& ed, std::shared_ptr<MixParameterSpeicher> store = nullptr);
+    explicit SongContext(const Edition& ed, std::shared_ptr<MixParameterStore> store = nullptr);
 
     const Edition& ed() const { return ed_; }
 
@@ -179,14 +179,14 @@ class SongContext {
 
     // A sample's length in ticks: its bars times 128 (0 for an empty row).
     int32_t lengthTicks(int32_t sample) const;
-    bool spurGueltig(int32_t t) const { return t >= 0 && t <= ed_.SpurenMax; }
+    bool trackValid(int32_t t) const { return t >= 0 && t <= ed_.SpurenMax; }
     // Which kit entry (10..16) holds a sample number; -1 for none.
-    int kitVon(int32_t sample) const;
+    int kitFrom(int32_t sample) const;
 
     Edition ed_;
     std::vector<Spur> Spuren;
     std::vector<int16_t> SpurNeu;
-    std::vector<int32_t> NaechsterEvent;   // the sequencer's next-event tick per track
+    std::vector<int32_t> NextEvent;   // the sequencer's next-event tick per track
     int16_t MixGeaendert = 0;
     int16_t DrumSpurGeaendert = 0;
     int16_t DrumWarnung = 0;
@@ -194,23 +194,23 @@ class SongContext {
     MixKopf Header;
     DrumEinstellungen Drums;
     std::array<Pad, 18> PadTabelle{};
-    std::array<SampleBereich, 21> SampleBereiche{};
+    std::array<SampleRange, 21> SampleBereiche{};
     std::vector<std::array<int16_t, 16>> GrooveZellen;
     std::string TempOrdner;
     Bibliothek Bib;
     int16_t BibliothekGeaendert = 0;
-    BibliothekKopf BibKopf;
-    ArchivTabelle Archive;
+    LibraryHeader LibHeader;
+    ArchiveTable Archive;
     std::string WindowsOrdner = "c:\\WINDOWS\\";   // holds the state file
     std::string YaxoOrdner = "c:\\Yaxo\\";         // holds "zul\" with the archives and the shipped index
     int32_t TaktBreite = 128;              // pixels per bar, from the layout
     std::string MixWavesOrdner = "c:\\MIXWAVES\\";
     std::string LetzterImportOrdner;
-    std::shared_ptr<MixParameterSpeicher> Store;
-    SongDienste dienste;
+    std::shared_ptr<MixParameterStore> Store;
+    SongServices svc;
 };
 
 // Sends a message through the context's sink (text slots composed with extra pieces).
-void meldungSenden(SongContext& ctx, const Meldung& m);
+void sendMessage(SongContext& ctx, const Message& m);
 
 }  // namespace yx::song

@@ -29,7 +29,7 @@ void wurzelLoeschen() {
     if (!wurzelPfad.empty()) std::filesystem::remove_all(wurzelPfad, ec);
 }
 
-void wurzel() {
+void rootFolder() {
     if (!wurzelPfad.empty()) return;
     std::string v = std::filesystem::temp_directory_path().string() + "/yx-libbench-XXXXXX";
     if (!mkdtemp(v.data())) return;
@@ -40,7 +40,7 @@ void wurzel() {
 }
 
 template <class F>
-double sekunden(F&& f) {
+double seconds(F&& f) {
     auto t0 = Uhr::now();
     f();
     return std::chrono::duration<double>(Uhr::now() - t0).count();
@@ -48,12 +48,12 @@ double sekunden(F&& f) {
 
 // Every row of a Rilo4 library in use, the drum range with cells.
 std::unique_ptr<SongContext> volleBibliothek() {
-    wurzel();
+    rootFolder();
     auto ctx = std::make_unique<SongContext>(BuildEdition(EditionArt::Rilo4));
     Bibliothek& b = ctx->Bib;
-    const int16_t zustaende[] = {1, 2, 3, 6, 9, 99};
+    const int16_t states[] = {1, 2, 3, 6, 9, 99};
     for (int32_t i = 1; i <= b.max(); ++i) {
-        const int16_t z = zustaende[i % 6];
+        const int16_t z = states[i % 6];
         b.Datei[i] = "RY3" + std::to_string(i);
         b.Name[i] = "Sample " + std::to_string(i);
         b.Name2[i] = "Group, " + std::to_string(i % 18);
@@ -62,8 +62,8 @@ std::unique_ptr<SongContext> volleBibliothek() {
         b.Offset[i] = i * 4000;
         b.Groesse[i] = 3999;
         if (z == 99) b.Pfad[i] = "c:\\own\\take" + std::to_string(i) + ".wav";
-        if (i >= kDrumVon && i <= kDrumBis)
-            for (int c = 0; c < 16; ++c) ctx->GrooveZellen[static_cast<size_t>(i - kDrumVon)][static_cast<size_t>(c)] = static_cast<int16_t>(i + c);
+        if (i >= kDrumFrom && i <= kDrumTo)
+            for (int c = 0; c < 16; ++c) ctx->GrooveZellen[static_cast<size_t>(i - kDrumFrom)][static_cast<size_t>(c)] = static_cast<int16_t>(i + c);
         b.setZustand(i, z);
     }
     return ctx;
@@ -72,13 +72,13 @@ std::unique_ptr<SongContext> volleBibliothek() {
 void BM_BibliothekSpeichern(benchmark::State& state) {
     auto ctx = volleBibliothek();
     const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
-    const std::string text = BibliothekText(*ctx);
-    const std::string nativ = wurzelPfad + "/WINDOWS/plain.inf";
+    const std::string text = LibraryText(*ctx);
+    const std::string native = wurzelPfad + "/WINDOWS/plain.inf";
     double produkt = 0, expected = 0;
     for (auto _ : state) {
-        produkt += sekunden([&] { benchmark::DoNotOptimize(BibliothekSpeichern(*ctx, pfad).isOk()); });
-        expected += sekunden([&] {
-            std::ofstream f(nativ, std::ios::binary | std::ios::trunc);
+        produkt += seconds([&] { benchmark::DoNotOptimize(BibliothekSpeichern(*ctx, pfad).isOk()); });
+        expected += seconds([&] {
+            std::ofstream f(native, std::ios::binary | std::ios::trunc);
             f.write(text.data(), static_cast<std::streamsize>(text.size()));
         });
     }
@@ -91,13 +91,13 @@ void BM_BibliothekLaden(benchmark::State& state) {
     auto quelle = volleBibliothek();
     const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
     BibliothekSpeichern(*quelle, pfad);
-    const std::string nativ = *yx::sys::toNative(pfad);
+    const std::string native = *yx::sys::toNative(pfad);
     auto ziel = std::make_unique<SongContext>(BuildEdition(EditionArt::Rilo4));
     double produkt = 0, expected = 0;
     for (auto _ : state) {
-        produkt += sekunden([&] { benchmark::DoNotOptimize(BibliothekLaden(*ziel, pfad).lineList); });
-        expected += sekunden([&] {
-            std::ifstream f(nativ, std::ios::binary);
+        produkt += seconds([&] { benchmark::DoNotOptimize(BibliothekLaden(*ziel, pfad).lineList); });
+        expected += seconds([&] {
+            std::ifstream f(native, std::ios::binary);
             std::string rowIndex;
             size_t n = 0;
             while (std::getline(f, rowIndex)) n += rowIndex.size();
@@ -110,25 +110,25 @@ BENCHMARK(BM_BibliothekLaden)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ArchivFuerZeile(benchmark::State& state) {
     auto ctx = volleBibliothek();
-    ArchivTabelle& a = ctx->Archive;
+    ArchiveTable& a = ctx->Archive;
     a.AltArchiv = 3, a.HauptArchiv = 4, a.KitArchiv1 = 5, a.ZweitArchiv = 6, a.ExtraArchiv = 7;
     const int32_t max = ctx->Bib.max();
     const int32_t* offsets = ctx->Bib.Offset.data();
     double produkt = 0, expected = 0;
-    int64_t aufrufe = 0;
+    int64_t invocations = 0;
     for (auto _ : state) {
         int64_t summe = 0;
-        produkt += sekunden([&] {
+        produkt += seconds([&] {
             for (int32_t i = 0; i <= max; ++i)
                 if (auto o = ArchiveForRow(*ctx, i, ArchivePurpose::Playback)) summe += o->handle + o->offset;
         });
-        expected += sekunden([&] {
+        expected += seconds([&] {
             for (int32_t i = 0; i <= max; ++i) summe += offsets[i];
         });
         benchmark::DoNotOptimize(summe);
-        aufrufe += max + 1;
+        invocations += max + 1;
     }
-    state.counters["ns_per_call"] = produkt * 1e9 / static_cast<double>(aufrufe);
+    state.counters["ns_per_call"] = produkt * 1e9 / static_cast<double>(invocations);
     state.counters["vs_plain_load"] = produkt / expected;
 }
 BENCHMARK(BM_ArchivFuerZeile)->Unit(benchmark::kMicrosecond)->Iterations(200);

@@ -42,7 +42,7 @@ double sekundenVon(const std::function<void()>& f, int n) {
 
 void BM_IdleTickAgainstItsSleep(benchmark::State& state) {
     ui::StartKontext k;
-    k.uhr = std::make_unique<OhneSchlaf>();
+    k.clockSvc = std::make_unique<OhneSchlaf>();
     k.AudioBereit = true;
     const double schlaf = sekundenVon([] { sys::sleepMs(4); }, 20);
     double summe = 0;
@@ -60,7 +60,7 @@ BENCHMARK(BM_IdleTickAgainstItsSleep);
 
 struct EmptyBase {
     virtual ~EmptyBase() = default;
-    virtual void schritt() {}
+    virtual void step() {}
 };
 
 void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
@@ -68,13 +68,13 @@ void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
     double schleife = 0, expected = 0;
     for (auto _ : state) {
         ui::StartKontext k;
-        k.uhr = std::make_unique<OhneSchlaf>();
+        k.clockSvc = std::make_unique<OhneSchlaf>();
         auto w = std::make_unique<Endstelle>();
         w->rest = passe;
         w->k = &k;
         k.wiedergabeDienste = std::move(w);
         k.AudioBereit = true;
-        k.wiedergabe.Spielt = -1;
+        k.playbackState.Spielt = -1;
         k.SchleifenZaehler = 100;
         auto t0 = std::chrono::steady_clock::now();
         ui::Schleife(k);
@@ -84,7 +84,7 @@ void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
         benchmark::DoNotOptimize(leer.get());
         t0 = std::chrono::steady_clock::now();
         for (int64_t i = 0; i < passe; ++i) {
-            leer->schritt();
+            leer->step();
             benchmark::ClobberMemory();
         }
         expected += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -96,18 +96,18 @@ void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
 BENCHMARK(BM_PlayingLoopPassesPerSecond)->Unit(benchmark::kMillisecond);
 
 void BM_HeadlessStartToFirstTick(benchmark::State& state) {
-    const std::string wurzel =
+    const std::string rootFolder =
         (std::filesystem::temp_directory_path() / ("yx_mainprog_bench_" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(wurzel + "/Yaxo/zul");
-    { std::FILE* f = std::fopen((wurzel + "/Yaxo/zul/rilo30").c_str(), "w"); if (f) std::fclose(f); }
-    sys::configureRoot(wurzel);
+    std::filesystem::create_directories(rootFolder + "/Yaxo/zul");
+    { std::FILE* f = std::fopen((rootFolder + "/Yaxo/zul/rilo30").c_str(), "w"); if (f) std::fclose(f); }
+    sys::configureRoot(rootFolder);
     setenv("YX_HEADLESS", "1", 1);
     gui::initialize(gui::BackendKind::Headless);
     double start = 0, mainWindow = 0;
     for (auto _ : state) {
         ui::StartKontext k;
         k.Kommandozeile = "d";
-        k.uhr = std::make_unique<OhneSchlaf>();
+        k.clockSvc = std::make_unique<OhneSchlaf>();
         k.mainWindow = std::make_unique<ui::GuiFenster>([&k] { ui::EntladenHandler(k); });
         auto w = std::make_unique<Endstelle>();
         w->rest = 1;
@@ -129,7 +129,7 @@ void BM_HeadlessStartToFirstTick(benchmark::State& state) {
     state.counters["start_ms"] = start / n * 1e3;
     state.counters["start_vs_one_window"] = start / std::max(mainWindow, 1e-12);
     gui::shutdown();
-    std::filesystem::remove_all(wurzel);
+    std::filesystem::remove_all(rootFolder);
 }
 BENCHMARK(BM_HeadlessStartToFirstTick)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -125,21 +125,21 @@ struct PlaybackRun {
 };
 
 void BM_Tick(benchmark::State& state) {
-    static PlaybackRun* lauf = nullptr;
-    lauf = new PlaybackRun(static_cast<int>(state.range(0)));
-    for (auto _ : state) lauf->tick();
-    delete lauf;
+    static PlaybackRun* runOnce = nullptr;
+    runOnce = new PlaybackRun(static_cast<int>(state.range(0)));
+    for (auto _ : state) runOnce->tick();
+    delete runOnce;
 }
 BENCHMARK(BM_Tick)->Arg(100)->Arg(2500);
 
 // Reference: one plain pass over every placement position of the 48 tracks (what a tick
 // would cost without narrowing the search).
 void BM_TickReferenzVollerDurchlauf(benchmark::State& state) {
-    PlaybackRun lauf(static_cast<int>(state.range(0)));
+    PlaybackRun runOnce(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         int64_t summe = 0;
         for (int t = 0; t < 48; ++t) {
-            const auto& s = lauf.song.Spuren[static_cast<size_t>(t)];
+            const auto& s = runOnce.song.Spuren[static_cast<size_t>(t)];
             for (int i = 0; i < s.Anzahl; ++i) summe += s.Slots[static_cast<size_t>(i)].Pos;
         }
         benchmark::DoNotOptimize(summe);
@@ -148,8 +148,8 @@ void BM_TickReferenzVollerDurchlauf(benchmark::State& state) {
 BENCHMARK(BM_TickReferenzVollerDurchlauf)->Arg(100)->Arg(2500);
 
 void BM_PufferFertig(benchmark::State& state) {
-    PlaybackRun lauf(100);
-    for (auto _ : state) lauf.ab->BufferFinished();
+    PlaybackRun runOnce(100);
+    for (auto _ : state) runOnce.ab->BufferFinished();
 }
 BENCHMARK(BM_PufferFertig);
 

@@ -27,7 +27,7 @@ void wurzelLoeschen() {
 }
 
 // A temporary root that "c:" maps to, removed when the run ends.
-const char* wurzel() {
+const char* rootFolder() {
     if (wurzelPfad[0] == 0) {
         std::string v = std::filesystem::temp_directory_path().string() + "/yx-songbench-XXXXXX";
         if (v.size() < sizeof wurzelPfad && mkdtemp(v.data())) {
@@ -39,15 +39,15 @@ const char* wurzel() {
     return wurzelPfad;
 }
 
-std::unique_ptr<SongContext> kontext() {
-    wurzel();
+std::unique_ptr<SongContext> ctxRef() {
+    rootFolder();
     auto ctx = std::make_unique<SongContext>(BuildEdition(EditionArt::Rilo3));
-    for (int32_t n = 1; n < kDrumVon; ++n) {
+    for (int32_t n = 1; n < kDrumFrom; ++n) {
         ctx->Bib.Takte[n] = 1;
         ctx->Bib.setZustand(n, 2);
     }
-    ctx->dienste.freieBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
-    ctx->dienste.waveDauer = [](const std::string& p) { return DateiLaenge(p); };
+    ctx->svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+    ctx->svc.waveDauer = [](const std::string& p) { return DateiLaenge(p); };
     return ctx;
 }
 
@@ -76,14 +76,14 @@ int32_t linearAbZeit(const Spur& s, int32_t tick) {
 }
 
 template <class F>
-double sekunden(F&& f) {
+double seconds(F&& f) {
     auto t0 = Uhr::now();
     f();
     return std::chrono::duration<double>(Uhr::now() - t0).count();
 }
 
 void suche(benchmark::State& state, bool abZeit, bool ungleich) {
-    auto ctx = kontext();
+    auto ctx = ctxRef();
     fuellen(*ctx, 0, kMaxPlatzierungen, false, ungleich);
     const Spur& s = ctx->Spuren[0];
     std::vector<int32_t> ticks;
@@ -92,10 +92,10 @@ void suche(benchmark::State& state, bool abZeit, bool ungleich) {
     double produkt = 0, expected = 0;
     for (auto _ : state) {
         int64_t summe = 0;
-        produkt += sekunden([&] {
+        produkt += seconds([&] {
             for (int32_t t : ticks) summe += abZeit ? ctx->PlatzierungAbZeit(0, t) : ctx->PlatzierungGenau(0, t);
         });
-        expected += sekunden([&] {
+        expected += seconds([&] {
             for (int32_t t : ticks) summe += abZeit ? linearAbZeit(s, t) : linearGenau(s, t);
         });
         benchmark::DoNotOptimize(summe);
@@ -113,33 +113,33 @@ BENCHMARK(BM_ScanStart2500Uneven);
 
 // Writing and reading a maximal song against a buffered write and read of the same bytes.
 void BM_MaximalSongFile(benchmark::State& state) {
-    auto ctx = kontext();
+    auto ctx = ctxRef();
     for (int32_t t = 0; t <= ctx->ed().LetzteSpur; ++t) fuellen(*ctx, t, kMaxPlatzierungen, true);
-    SpeicherSenke bild;
-    mixSchreibenNach(*ctx, bild, 0);
-    auto lesen = kontext();
+    StoreSink bild;
+    writeMixTo(*ctx, bild, 0);
+    auto lesen = ctxRef();
     std::string mix = "c:\\max.mix";
-    std::string nativ = *yx::sys::toNative("c:\\plain.bin");
-    double schreiben = 0, lesenZeit = 0, refSchreiben = 0, refLesen = 0;
+    std::string native = *yx::sys::toNative("c:\\plain.bin");
+    double writeOut = 0, lesenZeit = 0, refSchreiben = 0, refLesen = 0;
     for (auto _ : state) {
-        schreiben += sekunden([&] { MixDateiSchreiben(*ctx, mix, 0); });
-        lesenZeit += sekunden([&] { MixDateiLesen(*lesen, mix, ""); });
-        refSchreiben += sekunden([&] {
-            std::FILE* f = std::fopen(nativ.c_str(), "wb");
+        writeOut += seconds([&] { MixDateiSchreiben(*ctx, mix, 0); });
+        lesenZeit += seconds([&] { MixDateiLesen(*lesen, mix, ""); });
+        refSchreiben += seconds([&] {
+            std::FILE* f = std::fopen(native.c_str(), "wb");
             std::fwrite(bild.dataBytes.data(), 1, bild.dataBytes.size(), f);
             std::fflush(f);
             fsync(fileno(f));
             std::fclose(f);
         });
-        refLesen += sekunden([&] {
+        refLesen += seconds([&] {
             std::vector<uint8_t> b(bild.dataBytes.size());
-            std::FILE* f = std::fopen(nativ.c_str(), "rb");
+            std::FILE* f = std::fopen(native.c_str(), "rb");
             benchmark::DoNotOptimize(std::fread(b.data(), 1, b.size(), f));
             std::fclose(f);
         });
     }
     state.counters["bytes"] = static_cast<double>(bild.dataBytes.size());
-    state.counters["write_vs_plain"] = schreiben / refSchreiben;
+    state.counters["write_vs_plain"] = writeOut / refSchreiben;
     state.counters["read_vs_plain"] = lesenZeit / refLesen;
 }
 BENCHMARK(BM_MaximalSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -156,7 +156,7 @@ void plainKopie(const std::string& von, const std::string& nach) {
 
 // Extracting 50 MB of embedded samples against a plain copy of the same bytes.
 void BM_Extract50MB(benchmark::State& state) {
-    auto ctx = kontext();
+    auto ctx = ctxRef();
     const int kDateien = 10;
     const size_t kGroesse = 5 * 1024 * 1024;
     for (int i = 0; i < kDateien; ++i) {
@@ -173,11 +173,11 @@ void BM_Extract50MB(benchmark::State& state) {
     // The best of the runs on each side: the disk is shared with other work.
     double produkt = 1e9, expected = 1e9;
     for (auto _ : state) {
-        auto leser = kontext();
+        auto reader = ctxRef();
         std::filesystem::remove_all(*yx::sys::toNative("c:\\MIXWAVES"));
-        produkt = std::min(produkt, sekunden([&] { MixDateiLesen(*leser, "c:\\big.mix", ""); }));
+        produkt = std::min(produkt, seconds([&] { MixDateiLesen(*reader, "c:\\big.mix", ""); }));
         std::filesystem::remove(kopie);
-        expected = std::min(expected, sekunden([&] { plainKopie(quelle, kopie); }));
+        expected = std::min(expected, seconds([&] { plainKopie(quelle, kopie); }));
     }
     state.counters["speed_vs_copy"] = expected / produkt;
 }

@@ -83,7 +83,7 @@ std::string kitArchivePath(const std::string& dataWord) { return "C:\\Yaxo\\zul\
 void libraryIntoSong(const Library& lib, song::SongContext& ctx) {
     for (const LibraryRow& r : lib.rows) {
         const Entry& e = r.entry;
-        if (!ctx.Bib.gueltig(e.nr)) continue;
+        if (!ctx.Bib.valid(e.nr)) continue;
         const size_t n = size_t(e.nr);
         ctx.Bib.Datei[n] = e.key;
         ctx.Bib.Name[n] = e.name;
@@ -94,22 +94,22 @@ void libraryIntoSong(const Library& lib, song::SongContext& ctx) {
         ctx.Bib.Groesse[n] = int32_t(r.size);
         ctx.Bib.Breite[n] = e.takte * ctx.TaktBreite;
         ctx.Bib.setZustand(e.nr, e.zustand);
-        if (e.nr >= song::kDrumVon && e.nr <= song::kDrumBis) ctx.GrooveZellen[size_t(e.nr - song::kDrumVon)] = e.cells;
+        if (e.nr >= song::kDrumFrom && e.nr <= song::kDrumTo) ctx.GrooveZellen[size_t(e.nr - song::kDrumFrom)] = e.cells;
     }
 }
 
 bool indexIntoSong(const Library& lib, song::SongContext& ctx) {
     for (const LibraryRow& r : lib.rows)
-        if (!ctx.Bib.gueltig(r.entry.nr) || r.entry.nr == 0) return false;
+        if (!ctx.Bib.valid(r.entry.nr) || r.entry.nr == 0) return false;
     libraryIntoSong(lib, ctx);
-    ctx.BibKopf.SchnellHilfe = false;
-    ctx.BibKopf.KitArchivPfad1 = kitArchivePath(lib.dataWord);
+    ctx.LibHeader.SchnellHilfe = false;
+    ctx.LibHeader.KitArchivPfad1 = kitArchivePath(lib.dataWord);
     return true;
 }
 
 std::string indexText(const Library& lib, const song::Edition& ed) {
     song::SongContext ctx(ed);
-    return indexIntoSong(lib, ctx) ? song::BibliothekText(ctx) : std::string();
+    return indexIntoSong(lib, ctx) ? song::LibraryText(ctx) : std::string();
 }
 
 std::vector<uint8_t> metronomeZul(const Frame& f) { return encodeAtDecodedLevel(renderMetronome(f), "metro"); }

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
 
     if (!preview.empty()) {
         fs::create_directories(preview, ec);
-        std::vector<std::vector<int16_t>> decoded(size_t(song::kUserVon) + 6000);
+        std::vector<std::vector<int16_t>> decoded(size_t(song::kUserFrom) + 6000);
         for (const auto& r : lib.rows) {
             if (!demo::hasAudio(r.entry) || size_t(r.entry.nr) >= decoded.size()) continue;
             const auto& ar = demo::inKitArchive1(r.entry) ? lib.kitArchive1 : lib.mainArchive;
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
                     !writeFile(fs::path(preview) / (k + ".wav"),
                                samplegen::makeWav(decoded[size_t(r.entry.nr)], samplegen::WavFormat{})))
                     return fail("cannot write the preview of " + k);
-        decoded[song::kUserVon] = demo::renderUserSample(userFrame);
+        decoded[song::kUserFrom] = demo::renderUserSample(userFrame);
         for (const auto& m : mixes) {
             const auto rr = demo::renderOffline(*m.song, lib.frame, [&](int32_t nr) -> const std::vector<int16_t>* {
                 return nr > 0 && size_t(nr) < decoded.size() && !decoded[size_t(nr)].empty() ? &decoded[size_t(nr)]

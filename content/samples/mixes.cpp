@@ -9,13 +9,13 @@ namespace yx::demo {
 
 namespace {
 
-constexpr int32_t kBar = song::kTicksProTakt;
+constexpr int32_t kBar = song::kTicksPerBar;
 constexpr int16_t kPadVolume = 24000;
 // Track volumes leave the sum of a dozen tracks some headroom (gain 0.75).
 constexpr int16_t kTrackVolume = 18500;
 
 // The mix-side defaults of the song store.
-void storeDefaults(song::MixParameterSpeicher& s) {
+void storeDefaults(song::MixParameterStore& s) {
     s.SetMixParameter("BOOU", "1");
     for (int i = 0; i <= 9; ++i) {
         s.SetMixParameter("BOOU1_" + std::to_string(i), "50");
@@ -155,15 +155,15 @@ void sundayGroove(Script& s, song::SongContext& ctx, const std::string& userWav)
     s.place(4, s.nr("Bongo Loop 2"), 8, 32, 2);
     s.place(5, s.nr("Yeah"), 15, 32, 8);
     // A synthesised user sample from the user range, embedded in the file.
-    ctx.Bib.setZustand(song::kUserVon, 99);
-    ctx.Bib.Pfad[song::kUserVon] = userWav;
-    ctx.Bib.Name[song::kUserVon] = "Sunday Keys";
-    ctx.Bib.Name2[song::kUserVon] = "Own";
-    ctx.Bib.Takte[song::kUserVon] = 1;
-    ctx.Bib.Gruppe[song::kUserVon] = kOwn;
-    ctx.Bib.Breite[song::kUserVon] = ctx.TaktBreite;
-    ctx.Bib.Herkunft[song::kUserVon] = 0;
-    s.place(6, song::kUserVon, 24, 32, 2);
+    ctx.Bib.setZustand(song::kUserFrom, 99);
+    ctx.Bib.Pfad[song::kUserFrom] = userWav;
+    ctx.Bib.Name[song::kUserFrom] = "Sunday Keys";
+    ctx.Bib.Name2[song::kUserFrom] = "Own";
+    ctx.Bib.Takte[song::kUserFrom] = 1;
+    ctx.Bib.Gruppe[song::kUserFrom] = kOwn;
+    ctx.Bib.Breite[song::kUserFrom] = ctx.TaktBreite;
+    ctx.Bib.Herkunft[song::kUserFrom] = 0;
+    s.place(6, song::kUserFrom, 24, 32, 2);
     s.volume(6, 16200);
 }
 
@@ -220,8 +220,8 @@ RenderResult renderOffline(const song::SongContext& ctx, const Frame& f,
             const song::Platzierung& p = sp.Slots[size_t(i)];
             if (t == ctx.ed().DrumSpur) {
                 // The drum track: the pads' one-shots on the groove's steps.
-                if (p.SampleNr < song::kDrumVon || p.SampleNr > song::kDrumBis) continue;
-                const auto& cells = ctx.GrooveZellen[size_t(p.SampleNr - song::kDrumVon)];
+                if (p.SampleNr < song::kDrumFrom || p.SampleNr > song::kDrumTo) continue;
+                const auto& cells = ctx.GrooveZellen[size_t(p.SampleNr - song::kDrumFrom)];
                 for (int pad = 0; pad < 16; ++pad) {
                     const song::Pad& pd = ctx.PadTabelle[size_t(pad + 1)];
                     const std::vector<int16_t>* s = sampleOf(pd.Sample);

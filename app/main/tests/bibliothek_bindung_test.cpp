@@ -28,10 +28,10 @@ class BibliothekBindungTest : public sys::testing::TestRootFixture {
     }
     void zustandsDatei(const std::string& mix, const std::string& einstellungen) {
         song::SongContext quelle(k.ed);
-        quelle.BibKopf.DatenOrdner = "c:\\data\\";
-        quelle.BibKopf.LetzterMix = mix;
-        quelle.BibKopf.KitStempel2 = "stamp2";
-        quelle.BibKopf.Einstellungen = einstellungen;
+        quelle.LibHeader.DatenOrdner = "c:\\data\\";
+        quelle.LibHeader.LetzterMix = mix;
+        quelle.LibHeader.KitStempel2 = "stamp2";
+        quelle.LibHeader.Einstellungen = einstellungen;
         quelle.Bib.Name[2000] = "from the state file";
         quelle.Bib.Takte[2000] = 3;
         quelle.Bib.setZustand(2000, 2);
@@ -45,8 +45,8 @@ TEST_F(BibliothekBindungTest, DataFolderAndStartMixFromTheStateFile) {
     EXPECT_EQ(k.bibliothek->DatenPfadSetzen(), "c:\\d_yaxo3\\");  // no state file yet
     zustandsDatei("c:/mixes/a.mix", "");
     EXPECT_EQ(k.bibliothek->DatenPfadSetzen(), "c:\\data\\");
-    EXPECT_EQ(ctx->BibKopf.LetzterMix, "c:\\mixes/a.mix");
-    EXPECT_EQ(ctx->BibKopf.KitStempel2, "stamp2");
+    EXPECT_EQ(ctx->LibHeader.LetzterMix, "c:\\mixes/a.mix");
+    EXPECT_EQ(ctx->LibHeader.KitStempel2, "stamp2");
 }
 
 TEST_F(BibliothekBindungTest, StartLoadsOpensAndShutDownSaves) {
@@ -68,7 +68,7 @@ TEST_F(BibliothekBindungTest, StartLoadsOpensAndShutDownSaves) {
     k.bibliothek->BibliothekSpeichern("c:\\WINDOWS\\d_Yaxo3.inf");
     song::SongContext wieder(k.ed);
     song::BibliothekLaden(wieder, "c:\\WINDOWS\\d_Yaxo3.inf");
-    EXPECT_EQ(wieder.BibKopf.Einstellungen, k.speicher.Einstellungen.text());
+    EXPECT_EQ(wieder.LibHeader.Einstellungen, k.speicher.Einstellungen.text());
     EXPECT_EQ(wieder.Bib.Name[2000], "from the state file");
 }
 

@@ -111,7 +111,7 @@ class WiedergabeBindungTest : public com::testing::ComRoot {
         ASSERT_NE(ab, nullptr);
         k.bibliothek->StartBibliothek("aktiviere");
         ASSERT_NE(ctx->Archive.HauptArchiv, 0);
-        ASSERT_EQ(song::MixDateiLesen(*ctx, "c:\\mix\\Start.mix", k.DatenOrdner).ergebnis, -1);
+        ASSERT_EQ(song::MixDateiLesen(*ctx, "c:\\mix\\Start.mix", k.DatenOrdner).outcome, -1);
     }
 
     ui::StartKontext k;
@@ -122,29 +122,29 @@ class WiedergabeBindungTest : public com::testing::ComRoot {
 
 TEST_F(WiedergabeBindungTest, StartMixPlaysThroughTheTickIntoTheOutputStage) {
     starten();
-    ASSERT_TRUE(ctx->Archive.engineGestoppt && ctx->Archive.engineGestoppt());
+    ASSERT_TRUE(ctx->Archive.engineStopped && ctx->Archive.engineStopped());
     ab->PlayInit("Normal");
-    ASSERT_EQ(k.wiedergabe.Spielt, -1);
+    ASSERT_EQ(k.playbackState.Spielt, -1);
     EXPECT_GT(zaehler.events.load(), 0);
-    EXPECT_FALSE(ctx->Archive.engineGestoppt());  // reopening the archives now would pull them from under the engine
+    EXPECT_FALSE(ctx->Archive.engineStopped());  // reopening the archives now would pull them from under the engine
 
     // The main loop's tick; the virtual device hears 50 ms per tick, and the stage's worker
     // gets a moment to take what was heard (nothing here measures time).
-    for (int tick = 0; tick < 20000 && k.wiedergabe.Spielt != 0 && zaehler.parts.load() < 5; ++tick) {
+    for (int tick = 0; tick < 20000 && k.playbackState.Spielt != 0 && zaehler.parts.load() < 5; ++tick) {
         ui::SchleifenDurchlauf(k);
         snd::virtualBackend().advanceFrames(2205);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(k.wiedergabe.Spielt, -1);
+    EXPECT_EQ(k.playbackState.Spielt, -1);
     EXPECT_GE(zaehler.parts.load(), 5);  // both halves at the start, then one per half heard
     EXPECT_GT(zaehler.lauteTeile.load(), 0);
     const std::vector<int16_t> gehoert = snd::virtualBackend().takeRecorded();
     EXPECT_TRUE(std::any_of(gehoert.begin(), gehoert.end(), [](int16_t v) { return v != 0; }));
 
     k.wiedergabeDienste->AllStop("Normal");
-    EXPECT_EQ(k.wiedergabe.Spielt, 0);
+    EXPECT_EQ(k.playbackState.Spielt, 0);
     EXPECT_FALSE(ab->FeedAktiv);
-    EXPECT_TRUE(ctx->Archive.engineGestoppt());
+    EXPECT_TRUE(ctx->Archive.engineStopped());
 }
 
 }  // namespace

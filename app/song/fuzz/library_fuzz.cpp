@@ -10,7 +10,7 @@
 
 namespace {
 
-yx::ui::Edition kleineEdition() {
+yx::ui::Edition smallEdition() {
     yx::ui::Edition ed = yx::ui::BuildEdition(yx::ui::EditionArt::Rilo3);
     ed.SampleTabelleMax = 10300;  // past the drum range, small enough to build per input
     return ed;
@@ -19,17 +19,17 @@ yx::ui::Edition kleineEdition() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const yx::ui::Edition ed = kleineEdition();
+    static const yx::ui::Edition ed = smallEdition();
     yx::song::SongContext a(ed);
-    yx::song::BibliothekAusText(a, std::string(reinterpret_cast<const char*>(data), size));
+    yx::song::LibraryFromText(a, std::string(reinterpret_cast<const char*>(data), size));
     // A drum row named "[r2]" keeps the cells it held, so the first write may differ from the
     // next; from the first written file on, writing and reading is a fixed point.
     yx::song::SongContext b(ed);
-    if (yx::song::BibliothekAusText(b, yx::song::BibliothekText(a)).status != yx::song::LadeStatus::Vollstaendig)
+    if (yx::song::LibraryFromText(b, yx::song::LibraryText(a)).status != yx::song::LoadStatus::Complete)
         std::abort();
-    const std::string text = yx::song::BibliothekText(b);
+    const std::string text = yx::song::LibraryText(b);
     yx::song::SongContext c(ed);
-    if (yx::song::BibliothekAusText(c, text).status != yx::song::LadeStatus::Vollstaendig) std::abort();
-    if (yx::song::BibliothekText(c) != text) std::abort();
+    if (yx::song::LibraryFromText(c, text).status != yx::song::LoadStatus::Complete) std::abort();
+    if (yx::song::LibraryText(c) != text) std::abort();
     return 0;
 }

@@ -8,25 +8,25 @@
 
 namespace yx::song::fuzz {
 
-const std::string& fuzzWurzel() {
-    static const std::string wurzel = [] {
-        std::string vorlage = std::filesystem::temp_directory_path().string() + "/yx-songfuzz-XXXXXX";
-        char* p = mkdtemp(vorlage.data());
+const std::string& fuzzRoot() {
+    static const std::string rootFolder = [] {
+        std::string templateText = std::filesystem::temp_directory_path().string() + "/yx-songfuzz-XXXXXX";
+        char* p = mkdtemp(templateText.data());
         std::string w = p ? std::string(p) : std::string();
         if (!w.empty()) sys::configureRoot(w);
         return w;
     }();
-    return wurzel;
+    return rootFolder;
 }
 
-std::unique_ptr<SongContext> fuzzKontext(EditionArt art) {
-    fuzzWurzel();
+std::unique_ptr<SongContext> fuzzContext(EditionArt art) {
+    fuzzRoot();
     auto ctx = std::make_unique<SongContext>(BuildEdition(art));
-    ctx->dienste.waveDauer = [](const std::string& path) { return DateiLaenge(path); };
-    ctx->dienste.freieBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 30); };
-    ctx->dienste.schoepferText = "fuzz";
+    ctx->svc.waveDauer = [](const std::string& path) { return DateiLaenge(path); };
+    ctx->svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 30); };
+    ctx->svc.creatorText = "fuzz";
     Bibliothek& b = ctx->Bib;
-    for (int32_t n = 1; n < kDrumVon; ++n) {
+    for (int32_t n = 1; n < kDrumFrom; ++n) {
         b.Takte[n] = 1 + n % 4;
         b.setZustand(n, 2);
     }
@@ -37,12 +37,12 @@ std::unique_ptr<SongContext> fuzzKontext(EditionArt art) {
     return ctx;
 }
 
-SongContext& wiederverwendet(EditionArt art, int slot) {
-    static std::unique_ptr<SongContext> kontexte[5][2];
-    auto& k = kontexte[static_cast<int>(art)][slot & 1];
-    if (!k) k = fuzzKontext(art);
-    for (int32_t n = kDrumVon; n <= kUserBis; ++n)
-        if (k->Bib.zustand(n) != 0) k->Bib.zeileLoeschen(n);
+SongContext& reused(EditionArt art, int slot) {
+    static std::unique_ptr<SongContext> contexts[5][2];
+    auto& k = contexts[static_cast<int>(art)][slot & 1];
+    if (!k) k = fuzzContext(art);
+    for (int32_t n = kDrumFrom; n <= kUserTo; ++n)
+        if (k->Bib.zustand(n) != 0) k->Bib.deleteRow(n);
     for (auto& z : k->GrooveZellen) z.fill(0);
     for (Spur& s : k->Spuren) {
         s.Anzahl = 0;

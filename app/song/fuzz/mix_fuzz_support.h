@@ -10,10 +10,10 @@
 namespace yx::song::fuzz {
 
 // Creates a fresh temporary root once per process and maps "c:" to it.
-const std::string& fuzzWurzel();
-std::unique_ptr<SongContext> fuzzKontext(EditionArt art);
+const std::string& fuzzRoot();
+std::unique_ptr<SongContext> fuzzContext(EditionArt art);
 // A long-lived context of the edition (slot 0 or 1), its drum and user ranges emptied:
 // building a context per input would cost more than the read itself.
-SongContext& wiederverwendet(EditionArt art, int slot);
+SongContext& reused(EditionArt art, int slot);
 
 }  // namespace yx::song::fuzz

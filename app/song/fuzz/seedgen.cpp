@@ -13,20 +13,20 @@ using namespace yx::song;
 
 namespace {
 
-void ablegen(const std::filesystem::path& ordner, const std::string& name, const std::vector<uint8_t>& b) {
+void store(const std::filesystem::path& ordner, const std::string& name, const std::vector<uint8_t>& b) {
     std::ofstream out(ordner / name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-std::vector<uint8_t> song(EditionArt art, bool reich) {
-    auto ctx = fuzz::fuzzKontext(art);
+std::vector<uint8_t> song(EditionArt art, bool rich) {
+    auto ctx = fuzz::fuzzContext(art);
     ctx->Header.Titel = "Seed";
     ctx->Header.Autor = "Fuzz";
     ctx->Store->SetMixParameter("BOOU", "1");
     ctx->PlatzierungEinfuegen(0, 0, 5);
     ctx->PlatzierungEinfuegen(0, 256, 2005);
     ctx->PlatzierungEinfuegen(1, 128, 13000);
-    if (reich) {
+    if (rich) {
         ctx->Spuren[0].Slots[1].Rechts = 16;
         ctx->Spuren[0].Slots[1].Volume = 7;
         std::vector<uint8_t> wav(1200, 0x11);
@@ -40,8 +40,8 @@ std::vector<uint8_t> song(EditionArt art, bool reich) {
         ctx->GrooveZellen[0] = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0};
         ctx->PlatzierungEinfuegen(ctx->ed().DrumSpur, 64, 7200);
     }
-    SpeicherSenke s;
-    mixSchreibenNach(*ctx, s, reich ? -1 : 0);
+    StoreSink s;
+    writeMixTo(*ctx, s, rich ? -1 : 0);
     return s.dataBytes;
 }
 
@@ -54,20 +54,20 @@ int main(int argc, char** argv) {
     }
     std::filesystem::path ordner(argv[1]);
     std::filesystem::create_directories(ordner);
-    ablegen(ordner, "rilo3.mix", song(EditionArt::Rilo3, false));
-    ablegen(ordner, "rilo3_rich.mix", song(EditionArt::Rilo3, true));
-    ablegen(ordner, "rilo4.mix", song(EditionArt::Rilo4, false));
-    ablegen(ordner, "kolbo.mix", song(EditionArt::Kolbo, false));
-    ablegen(ordner, "vimsa.mix", song(EditionArt::Vimsa, false));
-    ablegen(ordner, "special.mix", song(EditionArt::Special, false));
+    store(ordner, "rilo3.mix", song(EditionArt::Rilo3, false));
+    store(ordner, "rilo3_rich.mix", song(EditionArt::Rilo3, true));
+    store(ordner, "rilo4.mix", song(EditionArt::Rilo4, false));
+    store(ordner, "kolbo.mix", song(EditionArt::Kolbo, false));
+    store(ordner, "vimsa.mix", song(EditionArt::Vimsa, false));
+    store(ordner, "special.mix", song(EditionArt::Special, false));
     for (uint32_t id : {2185u, 2585u, 4585u}) {
-        testing::AltOptionen o;
+        testing::OldOptions o;
         o.id = id;
-        ablegen(ordner, "old" + std::to_string(id) + ".mix", testing::altMixBauen(o));
+        store(ordner, "old" + std::to_string(id) + ".mix", testing::buildOldMix(o));
     }
-    ablegen(ordner, "first2568.mix", testing::ersteGenerationBauen(2568, 2568, "Title"));
-    ablegen(ordner, "first2567.mix", testing::ersteGenerationBauen(2567, 2567, "Plain"));
+    store(ordner, "first2568.mix", testing::buildFirstGeneration(2568, 2568, "Title"));
+    store(ordner, "first2567.mix", testing::buildFirstGeneration(2567, 2567, "Plain"));
     std::error_code ec;
-    std::filesystem::remove_all(fuzz::fuzzWurzel(), ec);
+    std::filesystem::remove_all(fuzz::fuzzRoot(), ec);
     return 0;
 }

@@ -9,20 +9,20 @@ namespace {
 class FileDialogTest : public sys::testing::TestRootFixture {};
 
 TEST_F(FileDialogTest, SelectionEventsArriveInsideTheOpenDialog) {
-    testing::Umgebung env;
-    auto ctx = testing::neuerKontext(BuildEdition(EditionArt::Kolbo), env);
+    testing::Environment env;
+    auto ctx = testing::newContext(BuildEdition(EditionArt::Kolbo), env);
     ctx->Header.Titel = "Groove";
     ctx->Header.Autor = "Ann";
     ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\one.MIX", 0), -1);
 
-    FakeDialogSteuerung dlg;
-    dlg.auswahl = {"c:\\one.MIX", "c:\\song.wav", "c:\\missing.mix"};
-    std::string oeffnenAktiv = "open";
+    FakeDialogControl dlg;
+    dlg.chosenItem = {"c:\\one.MIX", "c:\\song.wav", "c:\\missing.mix"};
+    std::string openActive = "open";
     int ereignisse = 0;
     dlg.MixFileIsSelected = [&](const std::string& file) {
         ++ereignisse;
-        EXPECT_TRUE(dlg.dialogLaeuft);  // fired from inside StartMixLoadDialog
-        if (oeffnenAktiv == "open") mixAuswahlZeigen(dlg, file);
+        EXPECT_TRUE(dlg.dialogRunning);  // fired from inside StartMixLoadDialog
+        if (openActive == "open") showMixSelection(dlg, file);
     };
     dlg.SetWindowTitle("Open");
     EXPECT_TRUE(dlg.StartMixLoadDialog());
@@ -32,21 +32,21 @@ TEST_F(FileDialogTest, SelectionEventsArriveInsideTheOpenDialog) {
     EXPECT_EQ(dlg.infos[0].titel, "Groove");
     EXPECT_EQ(dlg.infos[0].autor, "Ann");
     EXPECT_EQ(dlg.GetSelectedFileName(), "c:\\missing.mix");
-    EXPECT_EQ(dlg.aufrufe.front().first, kDispSetWindowTitle);
+    EXPECT_EQ(dlg.invocations.front().first, kDispSetWindowTitle);
 
-    dlg.okAmEnde = false;
+    dlg.okAtEnd = false;
     EXPECT_FALSE(dlg.StartMixLoadDialog());
     EXPECT_EQ(dlg.GetSelectedFileName(), "");
 }
 
 TEST_F(FileDialogTest, LibraryFakeAnswersAsScripted) {
-    FakeDialogBibliothek lib;
+    FakeDialogLibrary lib;
     lib.SetMixSongName(std::string(300, 'n'));
     EXPECT_EQ(lib.GetMixSongName().size(), 256u);
-    lib.ergebnis = "c:\\x\\\"a.wav\"b.wav";
+    lib.outcome = "c:\\x\\\"a.wav\"b.wav";
     EXPECT_FALSE(lib.DoWaveImportDlg(0, 0).has_value());
     EXPECT_EQ(lib.DLG_GetResult(), "");  // a cancel empties the result
-    lib.antwort = "c:\\save.mix";
+    lib.reply = "c:\\save.mix";
     EXPECT_EQ(lib.DoMixSaveDlg(0).value(), "c:\\save.mix");
 }
 

@@ -15,7 +15,7 @@
 namespace yx::song {
 namespace {
 
-using testing::BibliothekTest;
+using testing::SampleLibraryTest;
 
 // Header of 70 + n bytes whose settings item is n times 'x' (or the given text).
 std::string header(std::string einstellungen, std::string kit1 = "") {
@@ -29,11 +29,11 @@ std::string rowIndex(int nr, int zustand, int offset, int byteSize, std::string 
            std::to_string(byteSize) + "\r\n\"" + name + "\"\r\n\"\"\r\n2\r\n1\r\n\"\"\r\n0\r\n\"\"\r\n";
 }
 
-TEST_F(BibliothekTest, LoadChoosesStateFileOnlyAbove149Bytes) {
-    testing::dateiSchreiben("c:\\Yaxo\\zul\\rilo30.inf", header("shipped", "c:\\kits\\k1") + rowIndex(2000, 2, 0, 9, "shipped row"));
+TEST_F(SampleLibraryTest, LoadChoosesStateFileOnlyAbove149Bytes) {
+    testing::writeFile("c:\\Yaxo\\zul\\rilo30.inf", header("shipped", "c:\\kits\\k1") + rowIndex(2000, 2, 0, 9, "shipped row"));
     struct Case {
         const char* name;
-        int zustandsBytes;  // -1: no state file
+        int stateBytes;  // -1: no state file
         const char* einstellungen;
         const char* kit1;
     };
@@ -46,38 +46,38 @@ TEST_F(BibliothekTest, LoadChoosesStateFileOnlyAbove149Bytes) {
         SCOPED_TRACE(f.name);
         sys::deleteFile("c:\\WINDOWS\\d_Yaxo3.inf");
         std::string x;
-        if (f.zustandsBytes >= 0) {
-            x = std::string(static_cast<size_t>(f.zustandsBytes - 70), 'x');
+        if (f.stateBytes >= 0) {
+            x = std::string(static_cast<size_t>(f.stateBytes - 70), 'x');
             const std::string fileText = header(x);
-            ASSERT_EQ(static_cast<int>(fileText.size()), f.zustandsBytes);
-            testing::dateiSchreiben("c:\\WINDOWS\\d_Yaxo3.inf", fileText);
+            ASSERT_EQ(static_cast<int>(fileText.size()), f.stateBytes);
+            testing::writeFile("c:\\WINDOWS\\d_Yaxo3.inf", fileText);
         }
-        auto ctx = kontext();
+        auto ctx = ctxRef();
         LoadZULs(*ctx, "aktiv");
         const bool zustand = std::string(f.einstellungen).empty();
-        EXPECT_EQ(ctx->BibKopf.Einstellungen, zustand ? x : f.einstellungen);
-        EXPECT_EQ(ctx->BibKopf.KitArchivPfad1, f.kit1);
+        EXPECT_EQ(ctx->LibHeader.Einstellungen, zustand ? x : f.einstellungen);
+        EXPECT_EQ(ctx->LibHeader.KitArchivPfad1, f.kit1);
         EXPECT_EQ(ctx->Bib.zustand(2000), zustand ? 0 : 2);
         EXPECT_EQ(ctx->BibliothekGeaendert, 0);
     }
 }
 
-TEST_F(BibliothekTest, AChangeSavedAtShutDownIsReadAtTheNextStart) {
-    testing::dateiSchreiben("c:\\Yaxo\\zul\\rilo30.inf", header(std::string(100, 's')) + rowIndex(2000, 2, 0, 9, "shipped row"));
+TEST_F(SampleLibraryTest, AChangeSavedAtShutDownIsReadAtTheNextStart) {
+    testing::writeFile("c:\\Yaxo\\zul\\rilo30.inf", header(std::string(100, 's')) + rowIndex(2000, 2, 0, 9, "shipped row"));
     {
-        auto ctx = kontext();
+        auto ctx = ctxRef();
         LoadZULs(*ctx);
-        ZeileUmbenennen(*ctx, 2000, "renamed", "");
+        RenameRow(*ctx, 2000, "renamed", "");
         EXPECT_EQ(ctx->BibliothekGeaendert, -1);
-        ASSERT_TRUE(BibliothekSpeichern(*ctx, ZustandsDateiPfad(*ctx)));
+        ASSERT_TRUE(BibliothekSpeichern(*ctx, StateFilePath(*ctx)));
     }
-    auto ctx = kontext();
+    auto ctx = ctxRef();
     LoadZULs(*ctx);
     EXPECT_EQ(ctx->Bib.Name[2000], "renamed");
 }
 
-TEST_F(BibliothekTest, RowRulesAndWidths) {
-    auto ctx = kontext();
+TEST_F(SampleLibraryTest, RowRulesAndWidths) {
+    auto ctx = ctxRef();
     Bibliothek& b = ctx->Bib;
     for (int32_t i : {0, 5}) {
         b.Datei[i] = "D";
@@ -90,15 +90,15 @@ TEST_F(BibliothekTest, RowRulesAndWidths) {
         b.setZustand(i, 2);
     }
     b.Takte[6] = 1 << 30;
-    BreitenNeuBerechnen(*ctx, 40);
+    RecomputeWidths(*ctx, 40);
     EXPECT_EQ(b.Breite[0], 160);
     EXPECT_EQ(b.Breite[5], 160);
     EXPECT_EQ(b.Breite[6], 0);  // does not fit: hidden
 
-    ZeileLoeschen(*ctx, 0);  // the scratch row is not the user's
+    DeleteRow(*ctx, 0);  // the scratch row is not the user's
     EXPECT_EQ(ctx->BibliothekGeaendert, 0);
     EXPECT_EQ(b.zustand(0), 2);
-    ZeileLoeschen(*ctx, 5);
+    DeleteRow(*ctx, 5);
     EXPECT_EQ(ctx->BibliothekGeaendert, -1);
     EXPECT_EQ(b.zustand(5), 0);
     EXPECT_EQ(b.Breite[5] + b.Takte[5] + b.Gruppe[5] + b.Herkunft[5], 0);
@@ -108,54 +108,54 @@ TEST_F(BibliothekTest, RowRulesAndWidths) {
     EXPECT_EQ(b.Groesse[5], 12);
 
     ctx->BibliothekGeaendert = 0;
-    SchnellHilfeSetzen(*ctx, false);
+    SetSchnellHilfe(*ctx, false);
     EXPECT_EQ(ctx->BibliothekGeaendert, 0);
-    SchnellHilfeSetzen(*ctx, true);
+    SetSchnellHilfe(*ctx, true);
     EXPECT_EQ(ctx->BibliothekGeaendert, -1);
 
-    EXPECT_EQ(ZustandCell(*ctx, 5), b.zustandAdresse(5));
+    EXPECT_EQ(ZustandCell(*ctx, 5), b.zustandAddress(5));
     EXPECT_EQ(ZustandCell(*ctx, -1), nullptr);
     EXPECT_EQ(ZustandCell(*ctx, 21501), nullptr);
 }
 
 // Records every open and close; files "exist" by name, with a kind.
-class FakeDateien : public ArchivDateien {
+class FakeFiles : public ArchiveFiles {
   public:
-    struct Oeffnung {
+    struct Opening {
         std::string pfad;
-        uint32_t zugriff, teilen;
+        uint32_t access, parts;
         sys::Disposition disp;
-        bool sequentiell;
+        bool sequential;
     };
-    sys::FileHandle oeffnen(std::string_view pfad, uint32_t zugriff, uint32_t teilen, sys::Disposition disp,
-                            bool sequentiell) override {
-        oeffnungen.push_back({std::string(pfad), zugriff, teilen, disp, sequentiell});
-        auto it = arten.find(std::string(pfad));
-        const bool da = it != arten.end() && it->second == Art::Datei;
-        if (!da && !(disp == sys::Disposition::OpenAlways && erstellbar)) return 0;
-        if ((zugriff & sys::kWrite) && nurLesbar) return 0;
-        if (!da) arten[std::string(pfad)] = Art::Datei;
-        return ++naechster;
+    sys::FileHandle openArchive(std::string_view pfad, uint32_t access, uint32_t parts, sys::Disposition disp,
+                            bool sequential) override {
+        openings.push_back({std::string(pfad), access, parts, disp, sequential});
+        auto it = kinds.find(std::string(pfad));
+        const bool da = it != kinds.end() && it->second == Art::Datei;
+        if (!da && !(disp == sys::Disposition::OpenAlways && creatable)) return 0;
+        if ((access & sys::kWrite) && onlyReadable) return 0;
+        if (!da) kinds[std::string(pfad)] = Art::Datei;
+        return ++next;
     }
-    void schliessen(sys::FileHandle h) override { schliessungen.push_back(h); }
+    void closeArchive(sys::FileHandle h) override { closeCount.push_back(h); }
     Art art(std::string_view pfad) override {
-        auto it = arten.find(std::string(pfad));
-        return it == arten.end() ? Art::Fehlt : it->second;
+        auto it = kinds.find(std::string(pfad));
+        return it == kinds.end() ? Art::Missing : it->second;
     }
-    std::map<std::string, Art> arten;
-    std::vector<Oeffnung> oeffnungen;
-    std::vector<sys::FileHandle> schliessungen;
-    bool erstellbar = true, nurLesbar = false;
-    sys::FileHandle naechster = 0;
+    std::map<std::string, Art> kinds;
+    std::vector<Opening> openings;
+    std::vector<sys::FileHandle> closeCount;
+    bool creatable = true, onlyReadable = false;
+    sys::FileHandle next = 0;
 };
 
 struct Slots {
-    sys::FileHandle alt, haupt, zweit;
+    sys::FileHandle alt, mainArchive, secondPart;
 };
 
-TEST_F(BibliothekTest, HandleRuleByStateAndPurpose) {
-    auto ctx = kontext();
-    ArchivTabelle& a = ctx->Archive;
+TEST_F(SampleLibraryTest, HandleRuleByStateAndPurpose) {
+    auto ctx = ctxRef();
+    ArchiveTable& a = ctx->Archive;
     a.KitArchiv1 = 31, a.KitArchiv2 = 32, a.KitArchiv3 = 33, a.ExtraArchiv = 39;
     Bibliothek& b = ctx->Bib;
     b.Offset[7] = 1000;
@@ -164,7 +164,7 @@ TEST_F(BibliothekTest, HandleRuleByStateAndPurpose) {
     struct Case {
         int16_t zustand;
         Slots slots;
-        sys::FileHandle wiedergabe, messen;  // 0: nothing; -1: the own file
+        sys::FileHandle playbackState, measure;  // 0: nothing; -1: the own file
     };
     const Case cases[] = {
         {1, {11, 12, 16}, 11, 11}, {1, {0, 12, 16}, 12, 0}, {1, {0, 0, 16}, 0, 0},
@@ -176,16 +176,16 @@ TEST_F(BibliothekTest, HandleRuleByStateAndPurpose) {
         {42, {11, 12, 16}, 0, 0}, {0, {11, 12, 16}, 0, 0}, {10, {11, 12, 16}, 0, 0},
     };
     for (const Case& f : cases) {
-        a.AltArchiv = f.slots.alt, a.HauptArchiv = f.slots.haupt, a.ZweitArchiv = f.slots.zweit;
+        a.AltArchiv = f.slots.alt, a.HauptArchiv = f.slots.mainArchive, a.ZweitArchiv = f.slots.secondPart;
         b.setZustand(7, f.zustand);
-        for (auto [zweck, soll] : {std::pair{ArchivePurpose::Playback, f.wiedergabe}, std::pair{ArchivePurpose::Messen, f.messen}}) {
+        for (auto [use, should] : {std::pair{ArchivePurpose::Playback, f.playbackState}, std::pair{ArchivePurpose::Measure, f.measure}}) {
             SCOPED_TRACE(::testing::Message() << "state " << f.zustand << " alt " << f.slots.alt << " main "
-                                              << f.slots.haupt << " second " << f.slots.zweit << " purpose "
-                                              << static_cast<int>(zweck));
-            auto place = ArchiveForRow(*ctx, 7, zweck);
-            if (soll == 0) {
+                                              << f.slots.mainArchive << " second " << f.slots.secondPart << " purpose "
+                                              << static_cast<int>(use));
+            auto place = ArchiveForRow(*ctx, 7, use);
+            if (should == 0) {
                 EXPECT_FALSE(place.has_value());
-            } else if (soll == -1) {
+            } else if (should == -1) {
                 ASSERT_TRUE(place.has_value());
                 EXPECT_EQ(place->handle, 0);
                 EXPECT_EQ(place->offset, 0);
@@ -193,7 +193,7 @@ TEST_F(BibliothekTest, HandleRuleByStateAndPurpose) {
                 EXPECT_EQ(place->pfad, "c:\\own.wav");
             } else {
                 ASSERT_TRUE(place.has_value());
-                EXPECT_EQ(place->handle, soll);
+                EXPECT_EQ(place->handle, should);
                 EXPECT_EQ(place->offset, 1000);
                 EXPECT_EQ(place->byteSize, 50);
                 EXPECT_TRUE(place->pfad.empty());
@@ -203,52 +203,52 @@ TEST_F(BibliothekTest, HandleRuleByStateAndPurpose) {
     EXPECT_FALSE(ArchiveForRow(*ctx, 21501, ArchivePurpose::Playback).has_value());
 }
 
-class ArchivOeffnenTest : public BibliothekTest {
+class ArchiveOpenTest : public SampleLibraryTest {
   protected:
     void SetUp() override {
-        BibliothekTest::SetUp();
-        fake = std::make_shared<FakeDateien>();
+        SampleLibraryTest::SetUp();
+        fake = std::make_shared<FakeFiles>();
     }
-    std::unique_ptr<SongContext> mitFake(EditionArt art = EditionArt::Rilo3) {
-        auto ctx = kontext(art);
-        ctx->Archive.dateien = fake;
+    std::unique_ptr<SongContext> withFake(EditionArt art = EditionArt::Rilo3) {
+        auto ctx = ctxRef(art);
+        ctx->Archive.fileList = fake;
         return ctx;
     }
-    std::shared_ptr<FakeDateien> fake;
+    std::shared_ptr<FakeFiles> fake;
 };
 
-TEST_F(ArchivOeffnenTest, MainArchiveIsCreatedOrFallsBackToReadOnly) {
-    auto ctx = mitFake();
+TEST_F(ArchiveOpenTest, MainArchiveIsCreatedOrFallsBackToReadOnly) {
+    auto ctx = withFake();
     ArchiveOeffnen(*ctx, "", "c:\\Yaxo\\zul\\rilo30");
-    ASSERT_EQ(fake->oeffnungen.size(), 1u);  // empty second, kit and extra paths: no attempt
-    const auto& o = fake->oeffnungen[0];
-    EXPECT_EQ(o.zugriff, sys::kReadWrite);
-    EXPECT_EQ(o.teilen, sys::kShareReadWrite);
+    ASSERT_EQ(fake->openings.size(), 1u);  // empty second, kit and extra paths: no attempt
+    const auto& o = fake->openings[0];
+    EXPECT_EQ(o.access, sys::kReadWrite);
+    EXPECT_EQ(o.parts, sys::kShareReadWrite);
     EXPECT_EQ(o.disp, sys::Disposition::OpenAlways);
-    EXPECT_TRUE(o.sequentiell);
+    EXPECT_TRUE(o.sequential);
     EXPECT_NE(ctx->Archive.HauptArchiv, 0);
     EXPECT_EQ(ctx->Archive.ZweitArchiv, 0);
     EXPECT_EQ(ctx->Archive.HauptArchivPfad, "c:\\Yaxo\\zul\\rilo30");
     EXPECT_EQ(ctx->Archive.ZweitArchivPfad, "");
 
     // A read-only medium: the archive exists, the read-write open fails.
-    fake->nurLesbar = true;
-    fake->oeffnungen.clear();
+    fake->onlyReadable = true;
+    fake->openings.clear();
     ArchiveOeffnen(*ctx, "", "c:\\Yaxo\\zul\\rilo30");
-    ASSERT_EQ(fake->oeffnungen.size(), 2u);
-    EXPECT_EQ(fake->oeffnungen[1].zugriff, sys::kRead);
-    EXPECT_EQ(fake->oeffnungen[1].teilen, sys::kShareRead);
+    ASSERT_EQ(fake->openings.size(), 2u);
+    EXPECT_EQ(fake->openings[1].access, sys::kRead);
+    EXPECT_EQ(fake->openings[1].parts, sys::kShareRead);
     EXPECT_NE(ctx->Archive.HauptArchiv, 0);
 
     // Read-only and missing: nothing, and no read-only attempt.
-    fake->oeffnungen.clear();
-    fake->erstellbar = false;
+    fake->openings.clear();
+    fake->creatable = false;
     ArchiveOeffnen(*ctx, "", "c:\\Yaxo\\zul\\other");
-    EXPECT_EQ(fake->oeffnungen.size(), 1u);
+    EXPECT_EQ(fake->openings.size(), 1u);
     EXPECT_EQ(ctx->Archive.HauptArchiv, 0);
 }
 
-TEST_F(ArchivOeffnenTest, PreviousEditionArchiveByEdition) {
+TEST_F(ArchiveOpenTest, PreviousEditionArchiveByEdition) {
     struct Case {
         EditionArt art;
         std::vector<const char*> present;
@@ -269,80 +269,80 @@ TEST_F(ArchivOeffnenTest, PreviousEditionArchiveByEdition) {
     for (const Case& f : cases) {
         SCOPED_TRACE(::testing::Message() << static_cast<int>(f.art) << " " << f.present[0]);
         for (const auto& [name, o] : ordner) sys::deleteFile("c:\\WINDOWS\\" + name);
-        fake = std::make_shared<FakeDateien>();
+        fake = std::make_shared<FakeFiles>();
         for (const char* name : f.present) {
-            testing::dateiSchreiben(std::string("c:\\WINDOWS\\") + name, "\"" + ordner.at(name) + "\",\"c:\\m.mix\"\r\n");
-            fake->arten["c:\\WINDOWS\\" + std::string(name)] = ArchivDateien::Art::Datei;
+            testing::writeFile(std::string("c:\\WINDOWS\\") + name, "\"" + ordner.at(name) + "\",\"c:\\m.mix\"\r\n");
+            fake->kinds["c:\\WINDOWS\\" + std::string(name)] = ArchiveFiles::Art::Datei;
         }
         for (const auto& [name, o] : ordner)
-            for (const char* w : {"vimsa20", "kolbo20", "rilo20"}) fake->arten[o + w] = ArchivDateien::Art::Datei;
-        auto ctx = mitFake(f.art);
+            for (const char* w : {"vimsa20", "kolbo20", "rilo20"}) fake->kinds[o + w] = ArchiveFiles::Art::Datei;
+        auto ctx = withFake(f.art);
         ArchiveOeffnen(*ctx, "", "c:\\Yaxo\\zul\\x");
-        std::vector<std::string> gelesen;
-        for (const auto& o : fake->oeffnungen)
+        std::vector<std::string> readBack;
+        for (const auto& o : fake->openings)
             if (o.pfad != "c:\\Yaxo\\zul\\x") {
-                gelesen.push_back(o.pfad);
-                EXPECT_EQ(o.zugriff, sys::kRead);
+                readBack.push_back(o.pfad);
+                EXPECT_EQ(o.access, sys::kRead);
             }
         if (f.archiv) {
-            EXPECT_EQ(gelesen, std::vector<std::string>{f.archiv});
+            EXPECT_EQ(readBack, std::vector<std::string>{f.archiv});
             EXPECT_NE(ctx->Archive.AltArchiv, 0);
         } else {
-            EXPECT_TRUE(gelesen.empty());
+            EXPECT_TRUE(readBack.empty());
             EXPECT_EQ(ctx->Archive.AltArchiv, 0);
         }
     }
 }
 
-TEST_F(ArchivOeffnenTest, KitPathsOpenOnlyRegularFilesReadOnly) {
-    auto ctx = mitFake();
-    ctx->BibKopf.KitArchivPfad1 = "c:\\kits\\one";
-    ctx->BibKopf.KitArchivPfad2 = "c:\\kits\\folder";
-    ctx->BibKopf.KitArchivPfad3 = "c:\\kits\\missing";
-    ctx->BibKopf.ExtraArchivPfad = "c:\\kits\\fifo";
-    fake->arten["c:\\kits\\one"] = ArchivDateien::Art::Datei;
-    fake->arten["c:\\kits\\folder"] = ArchivDateien::Art::Anderes;
-    fake->arten["c:\\kits\\fifo"] = ArchivDateien::Art::Anderes;
-    fake->arten["c:\\second\\rilo30"] = ArchivDateien::Art::Datei;
+TEST_F(ArchiveOpenTest, KitPathsOpenOnlyRegularFilesReadOnly) {
+    auto ctx = withFake();
+    ctx->LibHeader.KitArchivPfad1 = "c:\\kits\\one";
+    ctx->LibHeader.KitArchivPfad2 = "c:\\kits\\folder";
+    ctx->LibHeader.KitArchivPfad3 = "c:\\kits\\missing";
+    ctx->LibHeader.ExtraArchivPfad = "c:\\kits\\fifo";
+    fake->kinds["c:\\kits\\one"] = ArchiveFiles::Art::Datei;
+    fake->kinds["c:\\kits\\folder"] = ArchiveFiles::Art::Other;
+    fake->kinds["c:\\kits\\fifo"] = ArchiveFiles::Art::Other;
+    fake->kinds["c:\\second\\rilo30"] = ArchiveFiles::Art::Datei;
     ArchiveOeffnen(*ctx, "c:\\second\\rilo30", "c:\\Yaxo\\zul\\rilo30");
-    std::vector<std::string> pfade;
-    for (const auto& o : fake->oeffnungen) pfade.push_back(o.pfad);
-    EXPECT_EQ(pfade, (std::vector<std::string>{"c:\\second\\rilo30", "c:\\Yaxo\\zul\\rilo30", "c:\\kits\\one"}));
-    EXPECT_EQ(fake->oeffnungen[0].zugriff, sys::kRead);
-    EXPECT_EQ(fake->oeffnungen[2].zugriff, sys::kRead);
-    EXPECT_EQ(fake->oeffnungen[2].teilen, sys::kShareRead);
-    EXPECT_TRUE(fake->oeffnungen[2].sequentiell);
+    std::vector<std::string> pathSet;
+    for (const auto& o : fake->openings) pathSet.push_back(o.pfad);
+    EXPECT_EQ(pathSet, (std::vector<std::string>{"c:\\second\\rilo30", "c:\\Yaxo\\zul\\rilo30", "c:\\kits\\one"}));
+    EXPECT_EQ(fake->openings[0].access, sys::kRead);
+    EXPECT_EQ(fake->openings[2].access, sys::kRead);
+    EXPECT_EQ(fake->openings[2].parts, sys::kShareRead);
+    EXPECT_TRUE(fake->openings[2].sequential);
     EXPECT_NE(ctx->Archive.ZweitArchiv, 0);
     EXPECT_NE(ctx->Archive.KitArchiv1, 0);
     EXPECT_EQ(ctx->Archive.KitArchiv2 + ctx->Archive.KitArchiv3 + ctx->Archive.ExtraArchiv, 0);
 
     // A second call first closes everything that is open.
     ArchiveOeffnen(*ctx, "c:\\second\\rilo30", "c:\\Yaxo\\zul\\rilo30");
-    EXPECT_EQ(fake->schliessungen.size(), 3u);
+    EXPECT_EQ(fake->closeCount.size(), 3u);
     ArchiveSchliessen(*ctx);
-    EXPECT_EQ(fake->schliessungen.size(), 6u);
+    EXPECT_EQ(fake->closeCount.size(), 6u);
     EXPECT_EQ(ctx->Archive.HauptArchiv + ctx->Archive.ZweitArchiv + ctx->Archive.KitArchiv1, 0);
 }
 
-TEST_F(ArchivOeffnenTest, SharedMainHandleIsClosedOnce) {
-    auto ctx = mitFake();
+TEST_F(ArchiveOpenTest, SharedMainHandleIsClosedOnce) {
+    auto ctx = withFake();
     ctx->Archive.HauptArchiv = 7;
     ctx->Archive.ZweitArchiv = 7;
     ctx->Archive.ExtraArchiv = 8;
     ArchiveSchliessen(*ctx);
-    EXPECT_EQ(fake->schliessungen, (std::vector<sys::FileHandle>{7, 8}));
+    EXPECT_EQ(fake->closeCount, (std::vector<sys::FileHandle>{7, 8}));
     ArchiveSchliessen(*ctx);
-    EXPECT_EQ(fake->schliessungen.size(), 2u);
+    EXPECT_EQ(fake->closeCount.size(), 2u);
 }
 
-TEST_F(BibliothekTest, RealOpenerRefusesFoldersAndFifos) {
-    auto ctx = kontext();
+TEST_F(SampleLibraryTest, RealOpenerRefusesFoldersAndFifos) {
+    auto ctx = ctxRef();
     sys::createFolderTree("c:\\kits\\folder\\");
-    testing::dateiSchreiben("c:\\kits\\one", "abc");
+    testing::writeFile("c:\\kits\\one", "abc");
     ASSERT_EQ(::mkfifo(root_.native("kits/fifo").c_str(), 0600), 0);
-    ctx->BibKopf.KitArchivPfad1 = "c:\\kits\\one";
-    ctx->BibKopf.KitArchivPfad2 = "c:\\kits\\folder";
-    ctx->BibKopf.KitArchivPfad3 = "c:\\kits\\fifo";
+    ctx->LibHeader.KitArchivPfad1 = "c:\\kits\\one";
+    ctx->LibHeader.KitArchivPfad2 = "c:\\kits\\folder";
+    ctx->LibHeader.KitArchivPfad3 = "c:\\kits\\fifo";
     ArchiveOeffnen(*ctx, "c:\\kits\\fifo", "c:\\Yaxo\\zul\\rilo30");
     EXPECT_NE(ctx->Archive.KitArchiv1, 0);
     EXPECT_EQ(ctx->Archive.KitArchiv2, 0);
@@ -354,45 +354,45 @@ TEST_F(BibliothekTest, RealOpenerRefusesFoldersAndFifos) {
 }
 
 #ifndef NDEBUG
-TEST_F(ArchivOeffnenTest, ReopeningWhileTheEnginePlaysIsCaughtInDebugBuilds) {
-    auto ctx = mitFake();
-    bool gestoppt = false;
-    ctx->Archive.engineGestoppt = [&] { return gestoppt; };
-    EXPECT_DEATH(ArchiveOeffnen(*ctx, "", "c:\\Yaxo\\zul\\rilo30"), "engineGestoppt");
-    EXPECT_DEATH(ArchiveSchliessen(*ctx), "engineGestoppt");
-    gestoppt = true;
+TEST_F(ArchiveOpenTest, ReopeningWhileTheEnginePlaysIsCaughtInDebugBuilds) {
+    auto ctx = withFake();
+    bool stopped = false;
+    ctx->Archive.engineStopped = [&] { return stopped; };
+    EXPECT_DEATH(ArchiveOeffnen(*ctx, "", "c:\\Yaxo\\zul\\rilo30"), "engineStopped");
+    EXPECT_DEATH(ArchiveSchliessen(*ctx), "engineStopped");
+    stopped = true;
     ArchiveOeffnen(*ctx, "", "c:\\Yaxo\\zul\\rilo30");
     EXPECT_NE(ctx->Archive.HauptArchiv, 0);
 }
 #endif
 
 // The shipped index and a main archive of two entries, loaded with no state file.
-TEST_F(BibliothekTest, ShippedLibraryServesEachEntrysBytes) {
+TEST_F(SampleLibraryTest, ShippedLibraryServesEachEntrysBytes) {
     const std::string eins = "first entry bytes";
     const std::string zwei(5000, '\x7F');
-    testing::dateiSchreiben("c:\\Yaxo\\zul\\rilo30", eins + zwei);
-    testing::dateiSchreiben("c:\\Yaxo\\zul\\rilo30.inf",
+    testing::writeFile("c:\\Yaxo\\zul\\rilo30", eins + zwei);
+    testing::writeFile("c:\\Yaxo\\zul\\rilo30.inf",
                             header("s") + rowIndex(2000, 2, 0, static_cast<int>(eins.size()), "one") +
                                 rowIndex(2001, 6, static_cast<int>(eins.size()), static_cast<int>(zwei.size()), "two"));
-    auto ctx = kontext();
-    ASSERT_EQ(LoadZULs(*ctx).status, LadeStatus::Vollstaendig);
+    auto ctx = ctxRef();
+    ASSERT_EQ(LoadZULs(*ctx).status, LoadStatus::Complete);
     ArchiveOeffnen(*ctx, "", "c:\\Yaxo\\zul\\rilo30");
-    for (auto [nr, soll] : {std::pair{2000, eins}, std::pair{2001, zwei}}) {
+    for (auto [nr, should] : {std::pair{2000, eins}, std::pair{2001, zwei}}) {
         auto place = ArchiveForRow(*ctx, nr, ArchivePurpose::Playback);
         ASSERT_TRUE(place.has_value());
-        std::string gelesen(static_cast<size_t>(place->byteSize), '\0');
-        EXPECT_EQ(sys::fileReadAt(place->handle, static_cast<uint64_t>(place->offset), gelesen.data(), gelesen.size()),
-                  static_cast<int64_t>(soll.size()));
-        EXPECT_EQ(gelesen, soll);
+        std::string readBack(static_cast<size_t>(place->byteSize), '\0');
+        EXPECT_EQ(sys::fileReadAt(place->handle, static_cast<uint64_t>(place->offset), readBack.data(), readBack.size()),
+                  static_cast<int64_t>(should.size()));
+        EXPECT_EQ(readBack, should);
     }
-    ZeileUmbenennen(*ctx, 2001, "two renamed", "");
+    RenameRow(*ctx, 2001, "two renamed", "");
     ArchiveSchliessen(*ctx);
-    ASSERT_TRUE(BibliothekSpeichern(*ctx, ZustandsDateiPfad(*ctx)));
+    ASSERT_TRUE(BibliothekSpeichern(*ctx, StateFilePath(*ctx)));
 
-    auto danach = kontext();
-    ASSERT_EQ(LoadZULs(*danach).status, LadeStatus::Vollstaendig);
-    EXPECT_EQ(danach->Bib.Name[2001], "two renamed");
-    EXPECT_EQ(BibliothekText(*danach), BibliothekText(*ctx));
+    auto afterwards = ctxRef();
+    ASSERT_EQ(LoadZULs(*afterwards).status, LoadStatus::Complete);
+    EXPECT_EQ(afterwards->Bib.Name[2001], "two renamed");
+    EXPECT_EQ(LibraryText(*afterwards), LibraryText(*ctx));
 }
 
 }  // namespace

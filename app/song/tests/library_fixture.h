@@ -10,13 +10,13 @@
 
 namespace yx::song::testing {
 
-class BibliothekTest : public sys::testing::TestRootFixture {
+class SampleLibraryTest : public sys::testing::TestRootFixture {
   protected:
     void SetUp() override {
         sys::createFolderTree("c:\\WINDOWS\\");
         sys::createFolderTree("c:\\Yaxo\\zul\\");
     }
-    std::unique_ptr<SongContext> kontext(EditionArt art = EditionArt::Rilo3) {
+    std::unique_ptr<SongContext> ctxRef(EditionArt art = EditionArt::Rilo3) {
         auto ctx = std::make_unique<SongContext>(BuildEdition(art));
         ctx->WindowsOrdner = "c:\\WINDOWS\\";
         ctx->YaxoOrdner = "c:\\Yaxo\\";

@@ -16,7 +16,7 @@ namespace {
 // changes rows: every such access is atomic, so the reader sees either value, whole.
 TEST(LibraryThreadsTest, StateCellReadByAddressWhileRowsChange) {
     Bibliothek b(21500);
-    int16_t* zelle = b.zustandAdresse(10200);
+    int16_t* zelle = b.zustandAddress(10200);
     std::atomic<bool> endTick{false};
     std::thread engine([&] {
         while (!endTick.load(std::memory_order_acquire)) {
@@ -27,7 +27,7 @@ TEST(LibraryThreadsTest, StateCellReadByAddressWhileRowsChange) {
     for (int i = 0; i < 20000; ++i) {
         b.Pfad[10200] = "c:\\take" + std::to_string(i % 7) + ".wav";
         b.setZustand(10200, 99);
-        b.zeileLoeschen(10200);
+        b.deleteRow(10200);
     }
     endTick.store(true, std::memory_order_release);
     engine.join();
@@ -51,24 +51,24 @@ TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
             quelle.Bib.Name[i] = "s" + std::to_string(i);
             quelle.Bib.setZustand(i, 2);
         }
-        ASSERT_TRUE(BibliothekSpeichern(quelle, IndexDateiPfad(ctx)));
+        ASSERT_TRUE(BibliothekSpeichern(quelle, IndexDateiPath(ctx)));
     }
-    constexpr int32_t kZeilen[] = {10, 3050, 10200, 7300};
-    int16_t* zellen[std::size(kZeilen)];
-    for (size_t z = 0; z < std::size(kZeilen); ++z) zellen[z] = ZustandCell(ctx, kZeilen[z]);
+    constexpr int32_t kRows[] = {10, 3050, 10200, 7300};
+    int16_t* cellList[std::size(kRows)];
+    for (size_t z = 0; z < std::size(kRows); ++z) cellList[z] = ZustandCell(ctx, kRows[z]);
 
     std::atomic<bool> endTick{false};
     std::atomic<int> wrong{0};
     std::thread engine([&] {
         while (!endTick.load(std::memory_order_acquire)) {
-            for (int16_t* zelle : zellen) {
+            for (int16_t* zelle : cellList) {
                 const int16_t v = std::atomic_ref<int16_t>(*zelle).load(std::memory_order_acquire);
                 if (v != 0 && v != 2 && v != 10 && v != 99) wrong.fetch_add(1, std::memory_order_relaxed);
             }
         }
     });
-    for (int runde = 0; runde < 40; ++runde) {
-        for (int32_t nr : {10, 10200, 7300, 3050}) ZeileLoeschen(ctx, nr);
+    for (int round = 0; round < 40; ++round) {
+        for (int32_t nr : {10, 10200, 7300, 3050}) DeleteRow(ctx, nr);
         ctx.Bib.Pfad[10200] = "c:\\take.wav";
         ctx.Bib.setZustand(10200, 99);
         ctx.Bib.setZustand(7300, 10);
@@ -78,7 +78,7 @@ TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
     endTick.store(true, std::memory_order_release);
     engine.join();
     EXPECT_EQ(wrong.load(), 0);
-    for (size_t z = 0; z < std::size(kZeilen); ++z) EXPECT_EQ(ZustandCell(ctx, kZeilen[z]), zellen[z]);
+    for (size_t z = 0; z < std::size(kRows); ++z) EXPECT_EQ(ZustandCell(ctx, kRows[z]), cellList[z]);
     EXPECT_EQ(ctx.Bib.zustand(3050), 2);
 }
 

@@ -18,17 +18,17 @@ Bytes& Bytes::i32(int64_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
     return *this;
 }
-Bytes& Bytes::roh(std::string_view s) {
+Bytes& Bytes::raw(std::string_view s) {
     b.insert(b.end(), s.begin(), s.end());
     return *this;
 }
 Bytes& Bytes::mixText(std::string_view s) {
     i16(static_cast<int>(s.size() + 2));
-    roh(s);
+    raw(s);
     return u8(0).u8(1);
 }
 
-std::vector<uint8_t> altMixBauen(const AltOptionen& o) {
+std::vector<uint8_t> buildOldMix(const OldOptions& o) {
     Bytes f;
     f.i32(o.id).i32(3).i16(140).i32(120).mixText("Old title").mixText("Old composer");
     for (int e = 0; e < 18; ++e) {
@@ -58,7 +58,7 @@ std::vector<uint8_t> altMixBauen(const AltOptionen& o) {
     return f.b;
 }
 
-std::vector<uint8_t> ersteGenerationBauen(uint16_t id, uint16_t id2, const std::string& titel) {
+std::vector<uint8_t> buildFirstGeneration(uint16_t id, uint16_t id2, const std::string& titel) {
     Bytes f;
     f.i16(id);
     for (int i = 0; i < 351 * 8; ++i) f.i16(i);
@@ -67,7 +67,7 @@ std::vector<uint8_t> ersteGenerationBauen(uint16_t id, uint16_t id2, const std::
     if (id2 == 2568)
         f.mixText(titel);
     else
-        f.i16(static_cast<int>(titel.size())).roh(titel);
+        f.i16(static_cast<int>(titel.size())).raw(titel);
     return f.b;
 }
 

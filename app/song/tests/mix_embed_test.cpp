@@ -12,20 +12,20 @@ namespace yx::song {
 namespace {
 
 using testing::Bytes;
-using testing::Umgebung;
+using testing::Environment;
 
 class EmbedTest : public sys::testing::TestRootFixture {
   protected:
     void SetUp() override {
-        ctx = testing::neuerKontext(BuildEdition(EditionArt::Rilo3), env);
+        ctx = testing::newContext(BuildEdition(EditionArt::Rilo3), env);
         sys::createFolderTree(ctx->MixWavesOrdner);
     }
     int16_t importieren(const std::string& pfad, const std::string& inhalt, const std::string& name) {
-        testing::dateiSchreiben(pfad, inhalt);
+        testing::writeFile(pfad, inhalt);
         return SampleImportieren(*ctx, pfad, name, "", 0, 12);
     }
     // Every native file below the root, relative to it.
-    std::vector<std::string> alleDateien() {
+    std::vector<std::string> allFiles() {
         std::vector<std::string> out;
         for (const auto& e : std::filesystem::recursive_directory_iterator(root_.root()))
             if (e.is_regular_file()) out.push_back(std::filesystem::relative(e.path(), root_.root()).string());
@@ -33,25 +33,25 @@ class EmbedTest : public sys::testing::TestRootFixture {
         return out;
     }
     // A saved empty song whose embedded list is replaced by the given entries.
-    std::vector<uint8_t> mitListe(const std::vector<std::pair<std::string, std::string>>& eintraege) {
-        auto leer = testing::neuerKontext(BuildEdition(EditionArt::Rilo3), env);
-        auto b = testing::inSpeicher(*leer, -1);
+    std::vector<uint8_t> withList(const std::vector<std::pair<std::string, std::string>>& entryList) {
+        auto leer = testing::newContext(BuildEdition(EditionArt::Rilo3), env);
+        auto b = testing::inStore(*leer, -1);
         b.resize(b.size() - 4);  // n = 0
         Bytes liste;
-        liste.i32(static_cast<int64_t>(eintraege.size()));
-        for (const auto& [pfad, dataBytes] : eintraege)
-            liste.mixText(pfad).i32(static_cast<int64_t>(dataBytes.size())).roh(dataBytes);
+        liste.i32(static_cast<int64_t>(entryList.size()));
+        for (const auto& [pfad, dataBytes] : entryList)
+            liste.mixText(pfad).i32(static_cast<int64_t>(dataBytes.size())).raw(dataBytes);
         b.insert(b.end(), liste.b.begin(), liste.b.end());
         return b;
     }
-    Umgebung env;
+    Environment env;
     std::unique_ptr<SongContext> ctx;
 };
 
 // The stored paths of a saved file's embedded list.
-std::vector<std::pair<std::string, int32_t>> eingebettet(const std::vector<uint8_t>& fileText) {
-    SpeicherQuelle q(fileText);
-    MixLeser r(q);
+std::vector<std::pair<std::string, int32_t>> embeddedOnes(const std::vector<uint8_t>& fileText) {
+    StoreSource q(fileText);
+    MixReader r(q);
     // Find the end marker that closes the track blocks.
     for (size_t i = 0; i + 4 <= fileText.size(); ++i) {
         if (fileText[i] == 0xA9 && fileText[i + 1] == 0x7A && fileText[i + 2] == 0x8A && fileText[i + 3] == 0x01) {
@@ -61,7 +61,7 @@ std::vector<std::pair<std::string, int32_t>> eingebettet(const std::vector<uint8
     }
     std::vector<std::pair<std::string, int32_t>> out;
     int32_t n = r.i32();
-    for (int32_t k = 0; k < n && !r.kaputt(); ++k) {
+    for (int32_t k = 0; k < n && !r.broken(); ++k) {
         std::string p = MixTextLesen(r);
         int32_t g = r.i32();
         r.setPos(r.pos() + static_cast<uint64_t>(g));
@@ -71,22 +71,22 @@ std::vector<std::pair<std::string, int32_t>> eingebettet(const std::vector<uint8
 }
 
 TEST_F(EmbedTest, EachFileIsEmbeddedOnceAndMissingOnesAreEmpty) {
-    testing::dateiSchreiben("c:\\s\\Kick.wav", std::string(5000, 'k'));
-    for (int32_t n : {kUserVon, kUserVon + 1, kUserVon + 2}) testing::zeileSetzen(*ctx, n, 99, 1);
-    ctx->Bib.Pfad[kUserVon] = "c:\\s\\Kick.wav";
-    ctx->Bib.Pfad[kUserVon + 1] = "C:\\S\\KICK.WAV";
-    ctx->Bib.Pfad[kUserVon + 2] = "c:\\s\\gone.wav";
-    ctx->PlatzierungEinfuegen(0, 0, kUserVon);
-    ctx->PlatzierungEinfuegen(0, 128, kUserVon + 1);
-    ctx->PlatzierungEinfuegen(1, 0, kUserVon + 2);
-    auto liste = eingebettet(testing::inSpeicher(*ctx, -1));
+    testing::writeFile("c:\\s\\Kick.wav", std::string(5000, 'k'));
+    for (int32_t n : {kUserFrom, kUserFrom + 1, kUserFrom + 2}) testing::setRow(*ctx, n, 99, 1);
+    ctx->Bib.Pfad[kUserFrom] = "c:\\s\\Kick.wav";
+    ctx->Bib.Pfad[kUserFrom + 1] = "C:\\S\\KICK.WAV";
+    ctx->Bib.Pfad[kUserFrom + 2] = "c:\\s\\gone.wav";
+    ctx->PlatzierungEinfuegen(0, 0, kUserFrom);
+    ctx->PlatzierungEinfuegen(0, 128, kUserFrom + 1);
+    ctx->PlatzierungEinfuegen(1, 0, kUserFrom + 2);
+    auto liste = embeddedOnes(testing::inStore(*ctx, -1));
     ASSERT_EQ(liste.size(), 2u);
     EXPECT_EQ(liste[0], (std::pair<std::string, int32_t>{"c:\\s\\Kick.wav", 5000}));
     EXPECT_EQ(liste[1], (std::pair<std::string, int32_t>{"c:\\s\\gone.wav", 0}));
 }
 
 TEST_F(EmbedTest, ExistingFilesAreReusedOnlyWithEqualContent) {
-    testing::dateiSchreiben("c:\\MIXWAVES\\kick.wav", std::string("AAAA"));
+    testing::writeFile("c:\\MIXWAVES\\kick.wav", std::string("AAAA"));
     struct Case {
         std::string dataBytes;
         std::string expected;
@@ -94,15 +94,15 @@ TEST_F(EmbedTest, ExistingFilesAreReusedOnlyWithEqualContent) {
     const Case cases[] = {{"AAAA", "kick.wav"}, {"BBBB", "kick0.wav"}, {"CCCC", "kick1.wav"}, {"BBBB", "kick0.wav"},
                            {"DDDDDD", "kick2.wav"}};
     for (const Case& f : cases) {
-        EinbettungsKarte karte;
-        auto fileText = mitListe({{"c:\\any\\kick.wav", f.dataBytes}});
-        SpeicherQuelle quelle(fileText);
+        EmbeddingMap nameMap;
+        auto fileText = withList({{"c:\\any\\kick.wav", f.dataBytes}});
+        StoreSource quelle(fileText);
         // The list starts right behind the end marker.
-        size_t liste = mitListe({}).size() - 4;
-        ASSERT_TRUE(MixSamplesAuspacken(*ctx, quelle, liste + 1, ctx->MixWavesOrdner, karte));
-        ASSERT_NE(karte.finden("C:\\ANY\\KICK.WAV"), nullptr);
-        EXPECT_EQ(*karte.finden("c:\\any\\kick.wav"), f.expected);
-        auto inhalt = testing::dateiLesen("c:\\MIXWAVES\\" + f.expected);
+        size_t liste = withList({}).size() - 4;
+        ASSERT_TRUE(MixSamplesAuspacken(*ctx, quelle, liste + 1, ctx->MixWavesOrdner, nameMap));
+        ASSERT_NE(nameMap.locate("C:\\ANY\\KICK.WAV"), nullptr);
+        EXPECT_EQ(*nameMap.locate("c:\\any\\kick.wav"), f.expected);
+        auto inhalt = testing::readFile("c:\\MIXWAVES\\" + f.expected);
         EXPECT_EQ(std::string(inhalt.begin(), inhalt.end()), f.dataBytes);
     }
 }
@@ -112,48 +112,48 @@ TEST_F(EmbedTest, SameNameFromTwoFoldersGivesTwoSamples) {
     int16_t b = importieren("c:\\b\\kick.wav", std::string(20000, 'b'), "B");
     ctx->PlatzierungEinfuegen(0, 0, a);
     ctx->PlatzierungEinfuegen(0, 128, b);
-    auto fileText = testing::inSpeicher(*ctx, -1);
+    auto fileText = testing::inStore(*ctx, -1);
     sys::deleteFile("c:\\a\\kick.wav");
     sys::deleteFile("c:\\b\\kick.wav");
 
-    Umgebung env2;
-    auto neu = testing::neuerKontext(BuildEdition(EditionArt::Rilo3), env2);
-    EXPECT_EQ(testing::ausSpeicher(*neu, fileText).ergebnis, -1);
+    Environment env2;
+    auto neu = testing::newContext(BuildEdition(EditionArt::Rilo3), env2);
+    EXPECT_EQ(testing::fromStore(*neu, fileText).outcome, -1);
     ASSERT_EQ(neu->Spuren[0].Anzahl, 2);
     std::string pa = neu->Bib.Pfad[neu->Spuren[0].Slots[0].SampleNr];
     std::string pb = neu->Bib.Pfad[neu->Spuren[0].Slots[1].SampleNr];
     EXPECT_TRUE(sys::namesEqualNoCase(pa, "c:\\MIXWAVES\\kick.wav")) << pa;
     EXPECT_TRUE(sys::namesEqualNoCase(pb, "c:\\MIXWAVES\\kick0.wav")) << pb;
-    EXPECT_EQ(testing::dateiLesen(pb)[0], 'b');
+    EXPECT_EQ(testing::readFile(pb)[0], 'b');
 }
 
 TEST_F(EmbedTest, NamesFromTheFileStayInsideTheExtractionFolder) {
-    auto earlier = alleDateien();
-    auto fileText = mitListe({{"..\\..\\x.wav", "1"}, {"a/../../b.wav", "2"}, {"c:x.wav", "3"}, {"..", "4"},
+    auto earlier = allFiles();
+    auto fileText = withList({{"..\\..\\x.wav", "1"}, {"a/../../b.wav", "2"}, {"c:x.wav", "3"}, {"..", "4"},
                            {"d:\\evil\\", "5"}, {std::string("t\x01.wav"), "6"}, {"c:\\ok\\fine.wav", "7"}});
-    LeseErgebnis r = testing::ausSpeicher(*ctx, fileText);
-    EXPECT_EQ(r.ergebnis, -1);
-    auto after = alleDateien();
+    ReadResult r = testing::fromStore(*ctx, fileText);
+    EXPECT_EQ(r.outcome, -1);
+    auto after = allFiles();
     std::vector<std::string> neu;
     std::set_difference(after.begin(), after.end(), earlier.begin(), earlier.end(), std::back_inserter(neu));
     EXPECT_EQ(neu, (std::vector<std::string>{"MIXWAVES/b.wav", "MIXWAVES/fine.wav", "MIXWAVES/x.wav"}));
 }
 
 TEST_F(EmbedTest, DamagedListsAndShortDisks) {
-    env.freieBytes = 16777216 + 100;
-    testing::ausSpeicher(*ctx, mitListe({{"c:\\big.wav", std::string(101, 'b')}, {"c:\\small.wav", "s"}}));
+    env.freeBytes = 16777216 + 100;
+    testing::fromStore(*ctx, withList({{"c:\\big.wav", std::string(101, 'b')}, {"c:\\small.wav", "s"}}));
     ASSERT_EQ(env.messageLog.size(), 1u);
     EXPECT_EQ(env.messageLog[0].slots, std::vector<int>{217});
-    EXPECT_EQ(env.messageLog[0].titelSlot, 218);
+    EXPECT_EQ(env.messageLog[0].titleSlot, 218);
     EXPECT_EQ(env.messageLog[0].icon, 0);
     EXPECT_FALSE(sys::fileExists("c:\\MIXWAVES\\small.wav"));
 
-    env = Umgebung{};
-    auto fileText = mitListe({{"c:\\a.wav", "abc"}});
+    env = Environment{};
+    auto fileText = withList({{"c:\\a.wav", "abc"}});
     fileText[fileText.size() - 7] = 0xFF;  // size runs past the end
-    LeseErgebnis r = testing::ausSpeicher(*ctx, fileText);
-    EXPECT_EQ(r.status, LeseStatus::Teilweise);
-    EXPECT_EQ(r.ergebnis, -1);
+    ReadResult r = testing::fromStore(*ctx, fileText);
+    EXPECT_EQ(r.status, ReadStatus::Partial);
+    EXPECT_EQ(r.outcome, -1);
     EXPECT_FALSE(sys::fileExists("c:\\MIXWAVES\\a.wav"));
 }
 
@@ -163,17 +163,17 @@ TEST_F(EmbedTest, FreeSpaceIs64BitMinusAReserve) {
         int32_t expected;
     };
     for (Case f : {Case{uint64_t{1} << 40, INT32_MAX}, Case{1000, 0}, Case{16777216 + 5, 5}, Case{std::nullopt, -1}}) {
-        ctx->dienste.freieBytes = [f](const std::string&) { return f.freeSpace; };
+        ctx->svc.freeBytes = [f](const std::string&) { return f.freeSpace; };
         EXPECT_EQ(FreierPlatz(*ctx, "c:\\"), f.expected);
     }
-    ctx->dienste.freieBytes = nullptr;
+    ctx->svc.freeBytes = nullptr;
     EXPECT_GE(FreierPlatz(*ctx, "c"), 0);
 }
 
 TEST_F(EmbedTest, ImportCoreReusesRowsAndTakesOnlyRegularFiles) {
     std::string lang(302400 + 801, 'x');
     int16_t a = importieren("c:\\in\\one.wav", lang, "One");
-    EXPECT_EQ(a, kUserVon);
+    EXPECT_EQ(a, kUserFrom);
     EXPECT_EQ(ctx->Bib.Takte[a], 2);
     EXPECT_EQ(ctx->Bib.Breite[a], 2 * ctx->TaktBreite);
     EXPECT_EQ(ctx->Bib.zustand(a), 99);
@@ -182,14 +182,14 @@ TEST_F(EmbedTest, ImportCoreReusesRowsAndTakesOnlyRegularFiles) {
     EXPECT_EQ(ctx->Bib.Name[a], "One");
     EXPECT_EQ(SampleImportieren(*ctx, "c:\\moved\\x.wav", "one", "", 0, 3), a);  // by names
     // The moved-file rule: the last import folder is tried with the bare name.
-    testing::dateiSchreiben("c:\\in\\two.wav", lang);
-    EXPECT_EQ(SampleImportieren(*ctx, "c:\\gone\\two.wav", "Two", "", 0, 12), kUserVon + 1);
-    EXPECT_TRUE(sys::namesEqualNoCase(ctx->Bib.Pfad[kUserVon + 1], "c:\\in\\two.wav"));
+    testing::writeFile("c:\\in\\two.wav", lang);
+    EXPECT_EQ(SampleImportieren(*ctx, "c:\\gone\\two.wav", "Two", "", 0, 12), kUserFrom + 1);
+    EXPECT_TRUE(sys::namesEqualNoCase(ctx->Bib.Pfad[kUserFrom + 1], "c:\\in\\two.wav"));
 
-    bool zuKurz = false;
-    testing::dateiSchreiben("c:\\in\\tiny.wav", std::string(9, 't'));
-    EXPECT_EQ(SampleImportieren(*ctx, "c:\\in\\tiny.wav", "Tiny", "", 0, 12, &zuKurz), 0);
-    EXPECT_TRUE(zuKurz);
+    bool tooShort = false;
+    testing::writeFile("c:\\in\\tiny.wav", std::string(9, 't'));
+    EXPECT_EQ(SampleImportieren(*ctx, "c:\\in\\tiny.wav", "Tiny", "", 0, 12, &tooShort), 0);
+    EXPECT_TRUE(tooShort);
 
     ASSERT_EQ(mkfifo(root_.native("fifo.wav").c_str(), 0600), 0);
     ctx->LetzterImportOrdner.clear();
@@ -208,16 +208,16 @@ TEST_F(EmbedTest, SavedSongWithSamplesLoadsAfterItsSourcesMoved) {
     ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\mix\\song.mix", -1), -1);
     ASSERT_TRUE(sys::renameFile("c:\\rec\\take.wav", "c:\\elsewhere.wav"));
 
-    Umgebung env2;
-    auto neu = testing::neuerKontext(BuildEdition(EditionArt::Rilo3), env2);
-    LeseErgebnis r = MixDateiLesen(*neu, "c:\\mix\\song.mix", "");
-    EXPECT_EQ(r.ergebnis, -1);
-    EXPECT_EQ(r.status, LeseStatus::Vollstaendig);
-    EXPECT_TRUE(testing::gleicheSongs(*ctx, *neu));
+    Environment env2;
+    auto neu = testing::newContext(BuildEdition(EditionArt::Rilo3), env2);
+    ReadResult r = MixDateiLesen(*neu, "c:\\mix\\song.mix", "");
+    EXPECT_EQ(r.outcome, -1);
+    EXPECT_EQ(r.status, ReadStatus::Complete);
+    EXPECT_TRUE(testing::equalSongs(*ctx, *neu));
     int16_t nr = neu->Spuren[2].Slots[0].SampleNr;
     EXPECT_TRUE(sys::namesEqualNoCase(neu->Bib.Pfad[nr], "c:\\MIXWAVES\\take.wav")) << neu->Bib.Pfad[nr];
     EXPECT_EQ(neu->Bib.Takte[nr], ctx->Bib.Takte[a]);
-    EXPECT_EQ(testing::dateiLesen("c:\\MIXWAVES\\take.wav").size(), 700000u);
+    EXPECT_EQ(testing::readFile("c:\\MIXWAVES\\take.wav").size(), 700000u);
 }
 
 }  // namespace

@@ -13,19 +13,19 @@ namespace yx::song {
 namespace {
 
 using testing::Bytes;
-using testing::Umgebung;
-using testing::zeileSetzen;
+using testing::Environment;
+using testing::setRow;
 
 class MixFormatTest : public sys::testing::TestRootFixture {
   protected:
-    std::unique_ptr<SongContext> kontext(EditionArt art) {
-        auto ctx = testing::neuerKontext(BuildEdition(art), env);
-        zeileSetzen(*ctx, 5, 2, 1, "five");
-        zeileSetzen(*ctx, 2005, 3, 2, "kit");
-        zeileSetzen(*ctx, 13000, 9, 1, "extra");
+    std::unique_ptr<SongContext> ctxRef(EditionArt art) {
+        auto ctx = testing::newContext(BuildEdition(art), env);
+        setRow(*ctx, 5, 2, 1, "five");
+        setRow(*ctx, 2005, 3, 2, "kit");
+        setRow(*ctx, 13000, 9, 1, "extra");
         return ctx;
     }
-    Umgebung env;
+    Environment env;
 };
 
 std::vector<uint8_t> teil(const std::vector<uint8_t>& b, size_t von, size_t n) {
@@ -37,45 +37,45 @@ uint32_t u32An(const std::vector<uint8_t>& b, size_t at) {
 }
 
 TEST_F(MixFormatTest, GoldenBytesOfASmallSong) {
-    auto ctx = kontext(EditionArt::Rilo3);
+    auto ctx = ctxRef(EditionArt::Rilo3);
     ctx->Header.Titel = "T";
     ctx->Header.Autor = "C";
     ctx->PlatzierungEinfuegen(0, 256, 5);
-    auto b = testing::inSpeicher(*ctx);
+    auto b = testing::inStore(*ctx);
 
     Bytes header;
-    header.i32(9585).i32(5).i16(140).i32(140).i16(0x17).roh("T").u8(0).roh("#SKKENNUNG#:0000000").u8(0).u8(1);
+    header.i32(9585).i32(5).i16(140).i32(140).i16(0x17).raw("T").u8(0).raw("#SKKENNUNG#:0000000").u8(0).u8(1);
     ASSERT_GE(b.size(), header.b.size());
     EXPECT_EQ(teil(b, 0, header.b.size()), header.b);
 
     // Composer with an empty store, then a 272-byte channel table (34 channels).
     size_t autor = header.b.size();
-    EXPECT_EQ(teil(b, autor, 6), (Bytes{}.i16(4).roh("C").u8(0).u8(0).u8(1).b));
-    size_t nachTabelle = autor + 6 + 272;
-    EXPECT_EQ(teil(b, nachTabelle, 4), (Bytes{}.i16(0).i16(11).b));
+    EXPECT_EQ(teil(b, autor, 6), (Bytes{}.i16(4).raw("C").u8(0).u8(0).u8(1).b));
+    size_t afterTable = autor + 6 + 272;
+    EXPECT_EQ(teil(b, afterTable, 4), (Bytes{}.i16(0).i16(11).b));
 
     // The end: block length 176 over 33 blocks, track 0's block first, then the marker.
     EXPECT_EQ(teil(b, b.size() - 4, 4), (std::vector<uint8_t>{0xA9, 0x7A, 0x8A, 0x01}));
-    size_t blockFeld = b.size() - 4 - 176;
-    EXPECT_EQ(u32An(b, blockFeld), 176u);
-    EXPECT_EQ(teil(b, blockFeld + 4, 12), (Bytes{}.u8(1).i32(1).u8(0).i32(-257).i16(5).b));
+    size_t blockField = b.size() - 4 - 176;
+    EXPECT_EQ(u32An(b, blockField), 176u);
+    EXPECT_EQ(teil(b, blockField + 4, 12), (Bytes{}.u8(1).i32(1).u8(0).i32(-257).i16(5).b));
 
     // Tick 0 in short form is -1.
     ctx->PlatzierungLoeschen(0, 0);
     ctx->PlatzierungEinfuegen(0, 0, 5);
-    b = testing::inSpeicher(*ctx);
+    b = testing::inStore(*ctx);
     EXPECT_EQ(teil(b, b.size() - 4 - 176 + 4 + 5 + 1, 4), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
 
     // 48 tracks: a 400-byte channel table.
-    auto ctx4 = kontext(EditionArt::Rilo4);
+    auto ctx4 = ctxRef(EditionArt::Rilo4);
     ctx4->Header.Titel = "T";
     ctx4->Header.Autor = "C";
-    auto b4 = testing::inSpeicher(*ctx4);
+    auto b4 = testing::inStore(*ctx4);
     EXPECT_EQ(teil(b4, autor + 6 + 400, 4), (Bytes{}.i16(0).i16(11).b));
 }
 
 // A song using every entry form: short and long entries, classes 0 to 3, pads, drums, store.
-void reichenSongBauen(SongContext& ctx, const std::string& userDatei) {
+void buildRichSong(SongContext& ctx, const std::string& userFile) {
     const Edition& ed = ctx.ed();
     ctx.Header.Titel = "Title";
     ctx.Header.Autor = "Composer";
@@ -98,11 +98,11 @@ void reichenSongBauen(SongContext& ctx, const std::string& userDatei) {
         p.Pan = 100;
         p.Reverse = i % 2;
         p.Volume = 500;
-        p.RenderPfad = "c:\\somewhere\\pad.wav";
-        p.Zweiter = "c:\\else.wav";
+        p.RenderPath = "c:\\somewhere\\pad.wav";
+        p.Second = "c:\\else.wav";
         p.Gerendert = -1;
         p.Geaendert = -1;
-        p.Reserviert = 0x12345678 + i;
+        p.Reserved = 0x12345678 + i;
     }
     ctx.PlatzierungEinfuegen(0, 0, 5);
     ctx.PlatzierungEinfuegen(0, 128, 2005);
@@ -111,12 +111,12 @@ void reichenSongBauen(SongContext& ctx, const std::string& userDatei) {
     ctx.Spuren[0].Slots[1].Volume = -300;
     ctx.PlatzierungEinfuegen(0, 512, 13000);
     ctx.Spuren[0].Slots[2].Volume = 1;
-    int16_t user = SampleImportieren(ctx, userDatei, "user", "mine", 0, 12);
-    ASSERT_EQ(user, kUserVon);
+    int16_t user = SampleImportieren(ctx, userFile, "user", "mine", 0, 12);
+    ASSERT_EQ(user, kUserFrom);
     ctx.PlatzierungEinfuegen(1, 256, user);
     ctx.PlatzierungEinfuegen(ed.LetzteSpur == ed.DrumSpur ? 3 : ed.LetzteSpur, kMaxTick, 5);
     if (ed.LetzteSpur == ed.DrumSpur) {
-        zeileSetzen(ctx, 7200, 10, 1, "Groove", "G2");
+        setRow(ctx, 7200, 10, 1, "Groove", "G2");
         ctx.GrooveZellen[0] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
         ctx.PlatzierungEinfuegen(ed.DrumSpur, 64, 7200);
     }
@@ -124,69 +124,69 @@ void reichenSongBauen(SongContext& ctx, const std::string& userDatei) {
 
 TEST_F(MixFormatTest, RoundTripInEveryEdition) {
     std::string fileText = "c:\\samples\\user.wav";
-    testing::dateiSchreiben(fileText, std::string(400000, 'x'));
+    testing::writeFile(fileText, std::string(400000, 'x'));
     for (EditionArt art : {EditionArt::Vimsa, EditionArt::Rilo4, EditionArt::Kolbo, EditionArt::Special,
                            EditionArt::Rilo3}) {
         const Edition ed = BuildEdition(art);
         SCOPED_TRACE(static_cast<int>(ed.Art));
-        auto a = kontext(ed.Art);
-        reichenSongBauen(*a, fileText);
-        auto bytes = testing::inSpeicher(*a);
+        auto a = ctxRef(ed.Art);
+        buildRichSong(*a, fileText);
+        auto bytes = testing::inStore(*a);
         EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 40), std::string("Title\0#SKKENNUNG#:1000000", 24));
 
-        auto b = kontext(ed.Art);
-        LeseErgebnis r = testing::ausSpeicher(*b, bytes);
-        EXPECT_EQ(r.ergebnis, -1);
-        EXPECT_EQ(r.status, LeseStatus::Vollstaendig);
-        EXPECT_TRUE(testing::gleicheSongs(*a, *b));
-        EXPECT_EQ(b->PadTabelle[3].RenderPfad, "");
+        auto b = ctxRef(ed.Art);
+        ReadResult r = testing::fromStore(*b, bytes);
+        EXPECT_EQ(r.outcome, -1);
+        EXPECT_EQ(r.status, ReadStatus::Complete);
+        EXPECT_TRUE(testing::equalSongs(*a, *b));
+        EXPECT_EQ(b->PadTabelle[3].RenderPath, "");
         EXPECT_EQ(b->PadTabelle[3].Gerendert, 0);
         EXPECT_EQ(b->PadTabelle[17].Gerendert, -1);
-        EXPECT_EQ(b->PadTabelle[5].Reserviert, 0x12345678 + 5);
-        EXPECT_EQ(b->Bib.Pfad[kUserVon], fileText);
+        EXPECT_EQ(b->PadTabelle[5].Reserved, 0x12345678 + 5);
+        EXPECT_EQ(b->Bib.Pfad[kUserFrom], fileText);
         if (ed.LetzteSpur == ed.DrumSpur) EXPECT_EQ(b->Bib.zustand(7200), 10);
         EXPECT_TRUE(env.messageLog.empty());
     }
 }
 
 TEST_F(MixFormatTest, ShortComposerTailGivesStoreDefaults) {
-    auto a = kontext(EditionArt::Rilo3);
+    auto a = ctxRef(EditionArt::Rilo3);
     a->Header.Autor = "C";
-    a->Store->setGanzerText("abcdef");
-    auto b = kontext(EditionArt::Rilo3);
-    b->Store->setGanzerText("old");
-    EXPECT_EQ(testing::ausSpeicher(*b, testing::inSpeicher(*a)).ergebnis, -1);
-    auto& store = static_cast<EinfacherMixParameterSpeicher&>(*b->Store);
+    a->Store->setWholeText("abcdef");
+    auto b = ctxRef(EditionArt::Rilo3);
+    b->Store->setWholeText("old");
+    EXPECT_EQ(testing::fromStore(*b, testing::inStore(*a)).outcome, -1);
+    auto& store = static_cast<SimpleMixParameterStore&>(*b->Store);
     EXPECT_EQ(store.get("BOOU"), "1");
     EXPECT_EQ(store.get("BOOU1_0"), "50");
     EXPECT_EQ(store.get("boou2_9"), "50");
     EXPECT_EQ(store.get("DrumEQ4"), "50");
-    EXPECT_EQ(store.ganzerText().find("old"), std::string::npos);
+    EXPECT_EQ(store.wholeText().find("old"), std::string::npos);
 }
 
 // --- previous and first generation ------------------------------------------------------
 
-using testing::AltOptionen;
-using testing::altMixBauen;
-using testing::ersteGenerationBauen;
+using testing::OldOptions;
+using testing::buildOldMix;
+using testing::buildFirstGeneration;
 
 TEST_F(MixFormatTest, PreviousGenerationReader) {
     struct Case {
         EditionArt art;
         uint32_t id;
-        bool kitMeldung;
+        bool kitMessage;
     };
-    for (Case fall : {Case{EditionArt::Vimsa, 2185, true}, Case{EditionArt::Kolbo, 4585, false},
+    for (Case oneCase : {Case{EditionArt::Vimsa, 2185, true}, Case{EditionArt::Kolbo, 4585, false},
                       Case{EditionArt::Rilo3, 2585, true}, Case{EditionArt::Rilo4, 2585, true}}) {
-        SCOPED_TRACE(static_cast<int>(fall.art));
-        env = Umgebung{};
-        auto ctx = kontext(fall.art);
+        SCOPED_TRACE(static_cast<int>(oneCase.art));
+        env = Environment{};
+        auto ctx = ctxRef(oneCase.art);
         const Edition& ed = ctx->ed();
-        AltOptionen o;
-        o.id = fall.id;
-        LeseErgebnis r = testing::ausSpeicher(*ctx, altMixBauen(o));
-        EXPECT_EQ(r.ergebnis, -1);
-        EXPECT_EQ(env.mixloeschenAufrufe, 1);
+        OldOptions o;
+        o.id = oneCase.id;
+        ReadResult r = testing::fromStore(*ctx, buildOldMix(o));
+        EXPECT_EQ(r.outcome, -1);
+        EXPECT_EQ(env.mixDeleteCalls, 1);
         EXPECT_EQ(ctx->Header.Titel, "Old title");
         EXPECT_EQ(ctx->Header.Tempo, 120);
         EXPECT_EQ(ctx->Header.Pan[0], 128);
@@ -198,16 +198,16 @@ TEST_F(MixFormatTest, PreviousGenerationReader) {
         EXPECT_EQ(ctx->PadTabelle[4].Volume, 3);
         EXPECT_EQ(ctx->PadTabelle[4].Pan, 4);
         EXPECT_EQ(ctx->Spuren[0].Anzahl, 1);  // the missing kit sample is dropped
-        int32_t grooveSpur = ed.Vimsa ? 16 : ed.DrumSpur;
-        ASSERT_EQ(ctx->Spuren[grooveSpur].Anzahl, 1);
-        int32_t g = ctx->Spuren[grooveSpur].Slots[0].SampleNr;
+        int32_t grooveTrack = ed.Vimsa ? 16 : ed.DrumSpur;
+        ASSERT_EQ(ctx->Spuren[grooveTrack].Anzahl, 1);
+        int32_t g = ctx->Spuren[grooveTrack].Slots[0].SampleNr;
         EXPECT_EQ(g, 7200);
-        EXPECT_EQ(ctx->GrooveZellen[g - kDrumVon][9], 10);
-        EXPECT_EQ(ctx->GrooveZellen[g - kDrumVon][10], 0);
-        EXPECT_EQ(ctx->GrooveZellen[g - kDrumVon][15], 0);
+        EXPECT_EQ(ctx->GrooveZellen[g - kDrumFrom][9], 10);
+        EXPECT_EQ(ctx->GrooveZellen[g - kDrumFrom][10], 0);
+        EXPECT_EQ(ctx->GrooveZellen[g - kDrumFrom][15], 0);
         bool kit = false;
-        for (const Meldung& m : env.messageLog) kit = kit || m.titelSlot == 248;
-        EXPECT_EQ(kit, fall.kitMeldung);
+        for (const Message& m : env.messageLog) kit = kit || m.titleSlot == 248;
+        EXPECT_EQ(kit, oneCase.kitMessage);
         if (kit) EXPECT_NE(env.messageLog[0].text.find("\r\nRilo Yaxo\r\n"), std::string::npos);
     }
 }
@@ -215,63 +215,63 @@ TEST_F(MixFormatTest, PreviousGenerationReader) {
 TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {
     std::vector<uint8_t> rilo3, rilo4;
     {
-        auto a = kontext(EditionArt::Rilo3);
+        auto a = ctxRef(EditionArt::Rilo3);
         a->PlatzierungEinfuegen(0, 0, 5);
-        zeileSetzen(*a, 7300, 2, 1);
+        setRow(*a, 7300, 2, 1);
         a->PlatzierungEinfuegen(32, 128, 7300);
         a->Header.Pan[32] = 11;
         a->Header.Pan[33] = 22;
         a->Header.Lautstaerke[32] = 333;
-        rilo3 = testing::inSpeicher(*a);
-        auto b = kontext(EditionArt::Rilo4);
-        rilo4 = testing::inSpeicher(*b);
+        rilo3 = testing::inStore(*a);
+        auto b = ctxRef(EditionArt::Rilo4);
+        rilo4 = testing::inStore(*b);
     }
     struct Case {
         const char* name;
         EditionArt art;
         std::vector<uint8_t> fileText;
-        LeseStatus status;
-        int meldeSlot;
+        ReadStatus status;
+        int reportSlot;
     };
-    auto hoch = rilo3;
-    hoch[2] = 1;
-    AltOptionen alt;
+    auto up = rilo3;
+    up[2] = 1;
+    OldOptions alt;
     alt.id = 2185;
     const Case cases[] = {
-        {"own", EditionArt::Rilo3, rilo3, LeseStatus::Vollstaendig, 0},
-        {"own 48", EditionArt::Rilo4, rilo4, LeseStatus::Vollstaendig, 0},
-        {"32 tracks into 48", EditionArt::Rilo4, rilo3, LeseStatus::Vollstaendig, 0},
-        {"48 tracks into 32", EditionArt::Rilo3, rilo4, LeseStatus::Abgelehnt, 7},
-        {"other edition's old format", EditionArt::Rilo3, altMixBauen(alt), LeseStatus::Abgelehnt, 7},
-        {"first generation", EditionArt::Rilo3, ersteGenerationBauen(2568, 2568, "  Hello  "), LeseStatus::Abgelehnt, 170},
-        {"high word set", EditionArt::Rilo3, hoch, LeseStatus::Abgelehnt, 7},
-        {"empty", EditionArt::Rilo3, {}, LeseStatus::Abgelehnt, 7},
+        {"own", EditionArt::Rilo3, rilo3, ReadStatus::Complete, 0},
+        {"own 48", EditionArt::Rilo4, rilo4, ReadStatus::Complete, 0},
+        {"32 tracks into 48", EditionArt::Rilo4, rilo3, ReadStatus::Complete, 0},
+        {"48 tracks into 32", EditionArt::Rilo3, rilo4, ReadStatus::Refused, 7},
+        {"other edition's old format", EditionArt::Rilo3, buildOldMix(alt), ReadStatus::Refused, 7},
+        {"first generation", EditionArt::Rilo3, buildFirstGeneration(2568, 2568, "  Hello  "), ReadStatus::Refused, 170},
+        {"high word set", EditionArt::Rilo3, up, ReadStatus::Refused, 7},
+        {"empty", EditionArt::Rilo3, {}, ReadStatus::Refused, 7},
     };
     for (const Case& f : cases) {
         SCOPED_TRACE(f.name);
-        env = Umgebung{};
-        auto ctx = kontext(f.art);
+        env = Environment{};
+        auto ctx = ctxRef(f.art);
         ctx->PlatzierungEinfuegen(5, 64, 5);
         ctx->Header.Titel = "mine";
-        LeseErgebnis r = testing::ausSpeicher(*ctx, f.fileText);
+        ReadResult r = testing::fromStore(*ctx, f.fileText);
         EXPECT_EQ(r.status, f.status);
-        if (f.meldeSlot == 0) {
-            EXPECT_EQ(r.ergebnis, -1);
+        if (f.reportSlot == 0) {
+            EXPECT_EQ(r.outcome, -1);
             EXPECT_TRUE(env.messageLog.empty());
             EXPECT_EQ(ctx->Spuren[5].Anzahl, 0);
             continue;
         }
-        EXPECT_EQ(r.ergebnis, 0);
+        EXPECT_EQ(r.outcome, 0);
         ASSERT_EQ(env.messageLog.size(), 1u);
-        EXPECT_EQ(env.messageLog[0].slots.front(), f.meldeSlot);
-        EXPECT_EQ(env.messageLog[0].titelSlot, f.meldeSlot == 7 ? 2 : 153);
-        if (f.meldeSlot == 170) EXPECT_EQ(env.messageLog[0].text, "<170>Hello<171>");
+        EXPECT_EQ(env.messageLog[0].slots.front(), f.reportSlot);
+        EXPECT_EQ(env.messageLog[0].titleSlot, f.reportSlot == 7 ? 2 : 153);
+        if (f.reportSlot == 170) EXPECT_EQ(env.messageLog[0].text, "<170>Hello<171>");
         EXPECT_EQ(ctx->Spuren[5].Anzahl, 1);  // untouched
         EXPECT_EQ(ctx->Header.Titel, "mine");
     }
-    auto ctx = kontext(EditionArt::Rilo4);
-    zeileSetzen(*ctx, 7300, 2, 1);  // the same groove is present: it keeps its number
-    testing::ausSpeicher(*ctx, rilo3);
+    auto ctx = ctxRef(EditionArt::Rilo4);
+    setRow(*ctx, 7300, 2, 1);  // the same groove is present: it keeps its number
+    testing::fromStore(*ctx, rilo3);
     EXPECT_EQ(ctx->Spuren[48].Anzahl, 1);
     EXPECT_EQ(ctx->Spuren[48].Slots[0].SampleNr, 7300);
     EXPECT_EQ(ctx->Spuren[32].Anzahl, 0);
@@ -283,29 +283,29 @@ TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {
 
 TEST_F(MixFormatTest, FirstGenerationTitleInBothStringForms) {
     for (uint16_t id2 : {2568, 2567}) {
-        SpeicherQuelle q(ersteGenerationBauen(2567, id2, "Song"));
-        EXPECT_EQ(ersteGenerationTitel(q), "Song");
+        StoreSource q(buildFirstGeneration(2567, id2, "Song"));
+        EXPECT_EQ(firstGenerationTitle(q), "Song");
     }
     // A plain string of 400 or more bytes is out of range.
-    SpeicherQuelle lang(ersteGenerationBauen(2570, 1, std::string(400, 'a')));
-    EXPECT_EQ(ersteGenerationTitel(lang), "");
+    StoreSource lang(buildFirstGeneration(2570, 1, std::string(400, 'a')));
+    EXPECT_EQ(firstGenerationTitle(lang), "");
     // A short file ends both record runs early.
-    SpeicherQuelle kurz(Bytes{}.i16(2569).i16(0).b);
-    EXPECT_EQ(ersteGenerationTitel(kurz), "");
+    StoreSource brief(Bytes{}.i16(2569).i16(0).b);
+    EXPECT_EQ(firstGenerationTitle(brief), "");
 }
 
 // --- damaged files -----------------------------------------------------------------------
 
 TEST_F(MixFormatTest, MissingEndMarkerKeepsPlacementsAndReportsPartial) {
-    auto a = kontext(EditionArt::Rilo3);
+    auto a = ctxRef(EditionArt::Rilo3);
     a->PlatzierungEinfuegen(0, 0, 5);
     a->PlatzierungEinfuegen(3, 64, 5);
-    auto bytes = testing::inSpeicher(*a);
+    auto bytes = testing::inStore(*a);
     bytes.resize(bytes.size() - 4);
-    auto b = kontext(EditionArt::Rilo3);
-    LeseErgebnis r = testing::ausSpeicher(*b, bytes);
-    EXPECT_EQ(r.ergebnis, 0);
-    EXPECT_EQ(r.status, LeseStatus::Teilweise);
+    auto b = ctxRef(EditionArt::Rilo3);
+    ReadResult r = testing::fromStore(*b, bytes);
+    EXPECT_EQ(r.outcome, 0);
+    EXPECT_EQ(r.status, ReadStatus::Partial);
     EXPECT_EQ(b->Spuren[3].Anzahl, 1);
     EXPECT_EQ(b->MixGeaendert, -1);
     ASSERT_EQ(env.messageLog.size(), 1u);
@@ -313,99 +313,99 @@ TEST_F(MixFormatTest, MissingEndMarkerKeepsPlacementsAndReportsPartial) {
 }
 
 TEST_F(MixFormatTest, TruncationAtEveryOffsetNeverYieldsMoreThanTheFileHeld) {
-    auto a = kontext(EditionArt::Rilo3);
+    auto a = ctxRef(EditionArt::Rilo3);
     for (int i = 0; i < 6; ++i) a->PlatzierungEinfuegen(i % 3, i * 128, i % 2 ? 5 : 2005);
     a->Spuren[1].Slots[0].Rechts = 3;
     a->Header.Titel = "title";
-    auto bytes = testing::inSpeicher(*a);
-    auto b = kontext(EditionArt::Rilo3);
+    auto bytes = testing::inStore(*a);
+    auto b = ctxRef(EditionArt::Rilo3);
     for (size_t n = 0; n < bytes.size(); ++n) {
-        std::vector<uint8_t> kurz(bytes.begin(), bytes.begin() + static_cast<long>(n));
-        LeseErgebnis r = testing::ausSpeicher(*b, kurz);
-        ASSERT_EQ(r.ergebnis, 0) << n;
-        int32_t gesamt = 0;
+        std::vector<uint8_t> brief(bytes.begin(), bytes.begin() + static_cast<long>(n));
+        ReadResult r = testing::fromStore(*b, brief);
+        ASSERT_EQ(r.outcome, 0) << n;
+        int32_t total = 0;
         for (int32_t t = 0; t <= b->ed().LetzteSpur; ++t) {
             const Spur& s = b->Spuren[t];
             ASSERT_LE(s.Anzahl, a->Spuren[t].Anzahl) << n;
             ASSERT_EQ(s.Slots[s.Anzahl].Pos, -1);
             for (int32_t i = 0; i < s.Anzahl; ++i) ASSERT_EQ(s.Slots[i], a->Spuren[t].Slots[i]) << n;
-            gesamt += s.Anzahl;
+            total += s.Anzahl;
         }
-        ASSERT_LE(gesamt, 6);
+        ASSERT_LE(total, 6);
     }
 }
 
-TEST_F(MixFormatTest, MixStringLimitsAndResynchronisation) {
+TEST_F(MixFormatTest, MixStringLimitsAndResync) {
     {
-        SpeicherQuelle q(Bytes{}.i16(16540).roh("abcdef").b);
-        MixLeser r(q);
+        StoreSource q(Bytes{}.i16(16540).raw("abcdef").b);
+        MixReader r(q);
         EXPECT_EQ(MixTextLesen(r), "");
         EXPECT_EQ(r.pos(), 2u);
     }
     {
         // The length is one short: the reader finds the 0x01 byte by byte.
-        SpeicherQuelle q(Bytes{}.i16(4).roh("abc").u8(0).u8(1).roh("Z").b);
-        MixLeser r(q);
+        StoreSource q(Bytes{}.i16(4).raw("abc").u8(0).u8(1).raw("Z").b);
+        MixReader r(q);
         EXPECT_EQ(MixTextLesen(r), "abc");
         EXPECT_EQ(r.u8(), 'Z');
     }
     {
-        SpeicherQuelle q(Bytes{}.i16(6).roh("ab").b);  // runs past the end
-        MixLeser r(q);
+        StoreSource q(Bytes{}.i16(6).raw("ab").b);  // runs past the end
+        MixReader r(q);
         EXPECT_EQ(MixTextLesen(r), "");
-        EXPECT_TRUE(r.kaputt());
+        EXPECT_TRUE(r.broken());
     }
     std::vector<uint8_t> out;
     EXPECT_TRUE(MixTextSchreiben(out, std::string(16537, 'a')));
     EXPECT_FALSE(MixTextSchreiben(out, std::string(16538, 'a')));
 }
 
-struct Verfaelschung {
+struct Corruption {
     const char* name;
-    std::function<void(Bytes&)> spur0;  // writes track 0's block
+    std::function<void(Bytes&)> track0;  // writes track 0's block
     int32_t anzahl;                     // placements kept on track 0
-    LeseStatus status;
+    ReadStatus status;
 };
 
 // Files whose track 0 is crafted; track 1 holds one placement that must still be found.
 TEST_F(MixFormatTest, CraftedTrackValuesAreValidated) {
-    auto a = kontext(EditionArt::Rilo3);
+    auto a = ctxRef(EditionArt::Rilo3);
     a->PlatzierungEinfuegen(1, 64, 5);
-    auto basis = testing::inSpeicher(*a);
+    auto base = testing::inStore(*a);
     // Locate the block-length field: 33 blocks of 5 bytes, one of them 12.
-    size_t fieldText = basis.size() - 4 - (4 + 32 * 5 + 12);
-    ASSERT_EQ(u32An(basis, fieldText), 4u + 32 * 5 + 12);
-    std::vector<uint8_t> vorne(basis.begin(), basis.begin() + static_cast<long>(fieldText));
-    std::vector<uint8_t> hinten(basis.begin() + static_cast<long>(fieldText + 4 + 5), basis.end());
+    size_t fieldText = base.size() - 4 - (4 + 32 * 5 + 12);
+    ASSERT_EQ(u32An(base, fieldText), 4u + 32 * 5 + 12);
+    std::vector<uint8_t> head(base.begin(), base.begin() + static_cast<long>(fieldText));
+    std::vector<uint8_t> tail(base.begin() + static_cast<long>(fieldText + 4 + 5), base.end());
 
-    const Verfaelschung cases[] = {
-        {"negative count", [](Bytes& b) { b.u8(1).i32(-1); }, 0, LeseStatus::Teilweise},
-        {"row 0 and past the table", [](Bytes& b) { b.u8(1).i32(3).u8(0).i32(~0).i16(0).u8(3).i32(~8).i16(30000).u8(0).i32(~16).i16(5); }, 1, LeseStatus::Teilweise},
-        {"long position past the last bar", [](Bytes& b) { b.u8(1).i32(2).u8(0).i32(127880).i16(5).i32(0).i32(0).i16(1).u8(0).i32(~8).i16(5); }, 1, LeseStatus::Teilweise},
-        {"out of order", [](Bytes& b) { b.u8(1).i32(3).u8(0).i32(~64).i16(5).u8(0).i32(~0).i16(5).u8(0).i32(~64).i16(5); }, 2, LeseStatus::Teilweise},
-        {"equal neighbours", [](Bytes& b) { b.u8(1).i32(2).u8(0).i32(~64).i16(5).u8(0).i32(~64).i16(5); }, 1, LeseStatus::Vollstaendig},
+    const Corruption cases[] = {
+        {"negative count", [](Bytes& b) { b.u8(1).i32(-1); }, 0, ReadStatus::Partial},
+        {"row 0 and past the table", [](Bytes& b) { b.u8(1).i32(3).u8(0).i32(~0).i16(0).u8(3).i32(~8).i16(30000).u8(0).i32(~16).i16(5); }, 1, ReadStatus::Partial},
+        {"long position past the last bar", [](Bytes& b) { b.u8(1).i32(2).u8(0).i32(127880).i16(5).i32(0).i32(0).i16(1).u8(0).i32(~8).i16(5); }, 1, ReadStatus::Partial},
+        {"out of order", [](Bytes& b) { b.u8(1).i32(3).u8(0).i32(~64).i16(5).u8(0).i32(~0).i16(5).u8(0).i32(~64).i16(5); }, 2, ReadStatus::Partial},
+        {"equal neighbours", [](Bytes& b) { b.u8(1).i32(2).u8(0).i32(~64).i16(5).u8(0).i32(~64).i16(5); }, 1, ReadStatus::Complete},
         {"more than 2500", [](Bytes& b) {
              b.u8(1).i32(2600);
              for (int i = 0; i < 2600; ++i) b.u8(0).i32(~(i * 8)).i16(5);
-         }, 2500, LeseStatus::Teilweise},
+         }, 2500, ReadStatus::Partial},
     };
     for (const auto& f : cases) {
         SCOPED_TRACE(f.name);
-        Bytes spur;
-        f.spur0(spur);
-        std::vector<uint8_t> fileText = vorne;
-        uint32_t b = static_cast<uint32_t>(4 + spur.b.size() + 32 * 5 + 12);
+        Bytes trk;
+        f.track0(trk);
+        std::vector<uint8_t> fileText = head;
+        uint32_t b = static_cast<uint32_t>(4 + trk.b.size() + 32 * 5 + 12);
         for (int i = 0; i < 4; ++i) fileText.push_back(static_cast<uint8_t>(b >> (8 * i)));
-        fileText.insert(fileText.end(), spur.b.begin(), spur.b.end());
-        fileText.insert(fileText.end(), hinten.begin(), hinten.end());
-        env = Umgebung{};
-        auto ctx = kontext(EditionArt::Rilo3);
-        LeseErgebnis r = testing::ausSpeicher(*ctx, fileText);
+        fileText.insert(fileText.end(), trk.b.begin(), trk.b.end());
+        fileText.insert(fileText.end(), tail.begin(), tail.end());
+        env = Environment{};
+        auto ctx = ctxRef(EditionArt::Rilo3);
+        ReadResult r = testing::fromStore(*ctx, fileText);
         EXPECT_EQ(r.status, f.status);
         EXPECT_EQ(ctx->Spuren[0].Anzahl, f.anzahl);
         for (int32_t i = 1; i < ctx->Spuren[0].Anzahl; ++i)
             EXPECT_LT(ctx->Spuren[0].Slots[i - 1].Pos, ctx->Spuren[0].Slots[i].Pos);
-        if (f.anzahl >= 0 && r.ergebnis == -1) {
+        if (f.anzahl >= 0 && r.outcome == -1) {
             ASSERT_EQ(ctx->Spuren[1].Anzahl, 1);
             EXPECT_EQ(ctx->Spuren[1].Slots[0].Pos, 64);
         }
@@ -415,25 +415,25 @@ TEST_F(MixFormatTest, CraftedTrackValuesAreValidated) {
 // --- class 2 ------------------------------------------------------------------------------
 
 TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
-    auto a = kontext(EditionArt::Rilo3);
-    zeileSetzen(*a, 7200, 10, 1, "Beat", "One");
+    auto a = ctxRef(EditionArt::Rilo3);
+    setRow(*a, 7200, 10, 1, "Beat", "One");
     a->GrooveZellen[0] = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 9};
     a->PlatzierungEinfuegen(32, 0, 7200);
-    auto bytes = testing::inSpeicher(*a);
+    auto bytes = testing::inStore(*a);
 
     // An equal groove (names without case) keeps its number.
-    auto b = kontext(EditionArt::Rilo3);
-    zeileSetzen(*b, 7400, 10, 1, "BEAT", "one");
+    auto b = ctxRef(EditionArt::Rilo3);
+    setRow(*b, 7400, 10, 1, "BEAT", "one");
     b->GrooveZellen[200] = a->GrooveZellen[0];
-    EXPECT_EQ(testing::ausSpeicher(*b, bytes).status, LeseStatus::Vollstaendig);
+    EXPECT_EQ(testing::fromStore(*b, bytes).status, ReadStatus::Complete);
     EXPECT_EQ(b->Spuren[32].Slots[0].SampleNr, 7400);
     EXPECT_EQ(b->BibliothekGeaendert, 0);
 
     // Different cells: the first free entry is filled.
-    auto c = kontext(EditionArt::Rilo3);
-    zeileSetzen(*c, 7200, 10, 1, "Beat", "One");
+    auto c = ctxRef(EditionArt::Rilo3);
+    setRow(*c, 7200, 10, 1, "Beat", "One");
     c->GrooveZellen[0][15] = 0;
-    EXPECT_EQ(testing::ausSpeicher(*c, bytes).status, LeseStatus::Vollstaendig);
+    EXPECT_EQ(testing::fromStore(*c, bytes).status, ReadStatus::Complete);
     EXPECT_EQ(c->Spuren[32].Slots[0].SampleNr, 7201);
     EXPECT_EQ(c->Bib.zustand(7201), 10);
     EXPECT_EQ(c->Bib.Gruppe[7201], 11);
@@ -443,13 +443,13 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
     EXPECT_EQ(c->BibliothekGeaendert, -1);
 
     // Every entry in use: the placement is dropped and nothing changes.
-    auto d = kontext(EditionArt::Rilo3);
-    for (int32_t n = kDrumVon; n < kDrumBis; ++n) zeileSetzen(*d, n, 2, 1, "x");
-    LeseErgebnis r = testing::ausSpeicher(*d, bytes);
-    EXPECT_EQ(r.ergebnis, -1);
-    EXPECT_EQ(r.status, LeseStatus::Teilweise);
+    auto d = ctxRef(EditionArt::Rilo3);
+    for (int32_t n = kDrumFrom; n < kDrumTo; ++n) setRow(*d, n, 2, 1, "x");
+    ReadResult r = testing::fromStore(*d, bytes);
+    EXPECT_EQ(r.outcome, -1);
+    EXPECT_EQ(r.status, ReadStatus::Partial);
     EXPECT_EQ(d->Spuren[32].Anzahl, 0);
-    EXPECT_EQ(d->Bib.zustand(kDrumBis), 0);
+    EXPECT_EQ(d->Bib.zustand(kDrumTo), 0);
     EXPECT_EQ(d->Bib.Name[7200], "x");
     EXPECT_EQ(d->MixGeaendert, -1);
 }
@@ -457,7 +457,7 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
 // --- info readers ------------------------------------------------------------------------
 
 TEST_F(MixFormatTest, InfoReadersWorkOnTheFirst516Bytes) {
-    auto ctx = kontext(EditionArt::Rilo3);
+    auto ctx = ctxRef(EditionArt::Rilo3);
     ctx->Header.Titel = "My Song";
     ctx->Header.Autor = "Me";
     MixDateiSchreiben(*ctx, "c:\\a.mix", 0);
@@ -476,23 +476,23 @@ TEST_F(MixFormatTest, InfoReadersWorkOnTheFirst516Bytes) {
     // Window: 500 bytes from 16; the title string ends at 16 + 300 + 21 + 2, the composer begins 2 later.
     EXPECT_EQ(MixAutorLesen("c:\\c.mix"), std::string(500 - (300 + 20 + 2 + 2), 'c'));
 
-    struct IdFall {
+    struct IdCase {
         uint16_t id;
         const char* name;
     };
-    for (IdFall f : {IdFall{2185, "Murla/Vimsa Yaxo2"}, IdFall{2566, "Rilo Yaxo1"}, IdFall{2581, "Yaxo SE 1"},
-                     IdFall{9587, "Kolbo Style/Pelmo Yaxo"}, IdFall{10586, "Yaxo SE 2"}, IdFall{11585, "Rilo Yaxo4"},
-                     IdFall{1, ""}}) {
-        SpeicherQuelle q(Bytes{}.i16(f.id).b);
+    for (IdCase f : {IdCase{2185, "Murla/Vimsa Yaxo2"}, IdCase{2566, "Rilo Yaxo1"}, IdCase{2581, "Yaxo SE 1"},
+                     IdCase{9587, "Kolbo Style/Pelmo Yaxo"}, IdCase{10586, "Yaxo SE 2"}, IdCase{11585, "Rilo Yaxo4"},
+                     IdCase{1, ""}}) {
+        StoreSource q(Bytes{}.i16(f.id).b);
         EXPECT_EQ(MixFormatName(q), f.name);
     }
     EXPECT_EQ(MixFormatName("c:\\missing.mix"), "");
-    LeseErgebnis absentValue = MixDateiLesen(*ctx, "c:\\missing.mix", "");
-    EXPECT_EQ(absentValue.ergebnis, 0);
-    EXPECT_EQ(absentValue.status, LeseStatus::Fehlt);
+    ReadResult absentValue = MixDateiLesen(*ctx, "c:\\missing.mix", "");
+    EXPECT_EQ(absentValue.outcome, 0);
+    EXPECT_EQ(absentValue.status, ReadStatus::Missing);
 
-    testing::dateiSchreiben("c:\\old.mix", ersteGenerationBauen(2568, 2568, "Hidden"));
-    MixDialogInfo info = MixInfoFuerDialog("c:\\old.mix");
+    testing::writeFile("c:\\old.mix", buildFirstGeneration(2568, 2568, "Hidden"));
+    MixDialogInfo info = MixInfoForDialog("c:\\old.mix");
     EXPECT_EQ(info.format, "Kolbo Yaxo1");
     EXPECT_EQ(info.titel, "-");
     EXPECT_EQ(info.autor, "-");
@@ -500,72 +500,72 @@ TEST_F(MixFormatTest, InfoReadersWorkOnTheFirst516Bytes) {
 
 // --- save failures -----------------------------------------------------------------------
 
-class NteSchreibungScheitert : public ByteSenke {
+class NthWriteFails : public ByteSink {
   public:
-    NteSchreibungScheitert(sys::FileHandle h, int n) : datei_(h), rest_(n) {}
-    bool schreiben(const void* p, size_t n) override { return --rest_ > 0 && datei_.schreiben(p, n); }
+    NthWriteFails(sys::FileHandle h, int n) : file_(h), rest_(n) {}
+    bool writeOut(const void* p, size_t n) override { return --rest_ > 0 && file_.writeOut(p, n); }
 
   private:
-    DateiSenke datei_;
+    FileSink file_;
     int rest_;
 };
 
 // Passes writes through; after the given write, runs a side effect (a sample file shrinking).
-class NachSchreibung : public ByteSenke {
+class AfterWriting : public ByteSink {
   public:
-    NachSchreibung(sys::FileHandle h, int n, std::function<void()> f) : datei_(h), rest_(n), f_(std::move(f)) {}
-    bool schreiben(const void* p, size_t n) override {
-        bool ok = datei_.schreiben(p, n);
+    AfterWriting(sys::FileHandle h, int n, std::function<void()> f) : file_(h), rest_(n), f_(std::move(f)) {}
+    bool writeOut(const void* p, size_t n) override {
+        bool ok = file_.writeOut(p, n);
         if (--rest_ == 0) f_();
         return ok;
     }
 
   private:
-    DateiSenke datei_;
+    FileSink file_;
     int rest_;
     std::function<void()> f_;
 };
 
 TEST_F(MixFormatTest, FailedSavesLeaveTheOldFileAndNoTempFile) {
-    auto ctx = kontext(EditionArt::Rilo3);
+    auto ctx = ctxRef(EditionArt::Rilo3);
     std::string sample = "c:\\s\\one.wav";
-    testing::dateiSchreiben(sample, std::string(40000, 's'));
+    testing::writeFile(sample, std::string(40000, 's'));
     ctx->PlatzierungEinfuegen(1, 0, SampleImportieren(*ctx, sample, "one", "", 0, 12));
-    testing::dateiSchreiben("c:\\songs\\keep.mix", std::string("old contents"));
-    auto alt = testing::dateiLesen("c:\\songs\\keep.mix");
-    auto nurAlteDatei = [&] {
+    testing::writeFile("c:\\songs\\keep.mix", std::string("old contents"));
+    auto alt = testing::readFile("c:\\songs\\keep.mix");
+    auto onlyOldFile = [&] {
         auto liste = sys::listFolder("c:\\songs\\*");
-        return liste.size() == 1 && testing::dateiLesen("c:\\songs\\keep.mix") == alt;
+        return liste.size() == 1 && testing::readFile("c:\\songs\\keep.mix") == alt;
     };
     for (int n = 1; n <= 4; ++n) {
         SCOPED_TRACE(n);
-        ctx->dienste.dateiSenke = [n](int32_t h) { return std::make_unique<NteSchreibungScheitert>(h, n); };
+        ctx->svc.fileSink = [n](int32_t h) { return std::make_unique<NthWriteFails>(h, n); };
         EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1), 0);
-        EXPECT_TRUE(nurAlteDatei());
+        EXPECT_TRUE(onlyOldFile());
     }
     // The sample file shrinks while it is copied: the save fails instead of writing a short copy.
-    ctx->dienste.dateiSenke = [&](int32_t h) {
-        return std::make_unique<NachSchreibung>(h, 3, [&] {
+    ctx->svc.fileSink = [&](int32_t h) {
+        return std::make_unique<AfterWriting>(h, 3, [&] {
             std::filesystem::resize_file(*sys::toNative(sample), 10);
         });
     };
     EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1), 0);
-    EXPECT_TRUE(nurAlteDatei());
-    testing::dateiSchreiben(sample, std::string(40000, 's'));
-    ctx->dienste.dateiSenke = nullptr;
+    EXPECT_TRUE(onlyOldFile());
+    testing::writeFile(sample, std::string(40000, 's'));
+    ctx->svc.fileSink = nullptr;
 
     // A title too long to read back is refused instead of shifting the rest of the file.
     ctx->Header.Titel = std::string(16540, 'x');
     EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", 0), 0);
-    EXPECT_TRUE(nurAlteDatei());
+    EXPECT_TRUE(onlyOldFile());
     ctx->Header.Titel = "ok";
 
     // A folder that cannot hold files (here: a file in its place).
-    testing::dateiSchreiben("c:\\blocked", std::string("x"));
+    testing::writeFile("c:\\blocked", std::string("x"));
     EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\blocked\\keep.mix", 0), 0);
 
     EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1), -1);
-    EXPECT_NE(testing::dateiLesen("c:\\songs\\keep.mix"), alt);
+    EXPECT_NE(testing::readFile("c:\\songs\\keep.mix"), alt);
 }
 
 }  // namespace

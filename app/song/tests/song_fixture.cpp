@@ -5,19 +5,19 @@
 
 namespace yx::song::testing {
 
-std::unique_ptr<SongContext> neuerKontext(const Edition& ed, Umgebung& env) {
+std::unique_ptr<SongContext> newContext(const Edition& ed, Environment& env) {
     auto ctx = std::make_unique<SongContext>(ed);
-    ctx->dienste.textSlot = [](int slot) { return "<" + std::to_string(slot) + ">"; };
-    ctx->dienste.meldung = [&env](const Meldung& m) { env.messageLog.push_back(m); };
-    ctx->dienste.waveDauer = [](const std::string& path) { return DateiLaenge(path); };
-    ctx->dienste.freieBytes = [&env](const std::string&) { return std::optional<uint64_t>(env.freieBytes); };
-    ctx->dienste.mixloeschen = [&env] { ++env.mixloeschenAufrufe; };
-    ctx->dienste.schoepferText = "Made here";
+    ctx->svc.textSlot = [](int slot) { return "<" + std::to_string(slot) + ">"; };
+    ctx->svc.messageBox = [&env](const Message& m) { env.messageLog.push_back(m); };
+    ctx->svc.waveDauer = [](const std::string& path) { return DateiLaenge(path); };
+    ctx->svc.freeBytes = [&env](const std::string&) { return std::optional<uint64_t>(env.freeBytes); };
+    ctx->svc.mixDelete = [&env] { ++env.mixDeleteCalls; };
+    ctx->svc.creatorText = "Made here";
     ctx->TaktBreite = 40;
     return ctx;
 }
 
-void zeileSetzen(SongContext& ctx, int32_t nr, int16_t zustand, int32_t takte, std::string name, std::string name2) {
+void setRow(SongContext& ctx, int32_t nr, int16_t zustand, int32_t takte, std::string name, std::string name2) {
     ctx.Bib.Takte[nr] = takte;
     ctx.Bib.Breite[nr] = takte * ctx.TaktBreite;
     ctx.Bib.Name[nr] = std::move(name);
@@ -26,31 +26,31 @@ void zeileSetzen(SongContext& ctx, int32_t nr, int16_t zustand, int32_t takte, s
     ctx.Bib.setZustand(nr, zustand);
 }
 
-std::vector<uint8_t> dateiLesen(const std::string& path) {
+std::vector<uint8_t> readFile(const std::string& path) {
     return sys::readWholeFile(path).value_or(std::vector<uint8_t>{});
 }
 
-void dateiSchreiben(const std::string& path, const std::vector<uint8_t>& bytes) {
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     sys::createFolderTree(sys::folderOf(path));
     ASSERT_TRUE(sys::writeFileAtomic(path, bytes.data(), bytes.size())) << path;
 }
 
-void dateiSchreiben(const std::string& path, const std::string& bytes) {
-    dateiSchreiben(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+void writeFile(const std::string& path, const std::string& bytes) {
+    writeFile(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-std::vector<uint8_t> inSpeicher(SongContext& ctx, int16_t mitSamples) {
-    SpeicherSenke s;
-    EXPECT_TRUE(mixSchreibenNach(ctx, s, mitSamples));
+std::vector<uint8_t> inStore(SongContext& ctx, int16_t mitSamples) {
+    StoreSink s;
+    EXPECT_TRUE(writeMixTo(ctx, s, mitSamples));
     return s.dataBytes;
 }
 
-LeseErgebnis ausSpeicher(SongContext& ctx, const std::vector<uint8_t>& bytes, std::string ordner) {
-    SpeicherQuelle q(bytes);
+ReadResult fromStore(SongContext& ctx, const std::vector<uint8_t>& bytes, std::string ordner) {
+    StoreSource q(bytes);
     return MixDateiLesen(ctx, q, ordner);
 }
 
-::testing::AssertionResult gleicheSongs(const SongContext& a, const SongContext& b) {
+::testing::AssertionResult equalSongs(const SongContext& a, const SongContext& b) {
     const Edition& ed = a.ed();
     for (int32_t t = 0; t <= ed.LetzteSpur; ++t) {
         const Spur& x = a.Spuren[t];
@@ -77,11 +77,11 @@ LeseErgebnis ausSpeicher(SongContext& ctx, const std::vector<uint8_t>& bytes, st
     if (!(a.Drums == b.Drums)) return ::testing::AssertionFailure() << "drum settings";
     for (int i = 0; i < 18; ++i) {
         Pad p = a.PadTabelle[i], q = b.PadTabelle[i];
-        p.RenderPfad = q.RenderPfad = p.Zweiter = q.Zweiter = "";
+        p.RenderPath = q.RenderPath = p.Second = q.Second = "";
         if (i >= 1 && i <= 16) p.Gerendert = q.Gerendert = 0;
         if (!(p == q)) return ::testing::AssertionFailure() << "pad " << i;
     }
-    if (a.Store->ganzerText() != b.Store->ganzerText()) return ::testing::AssertionFailure() << "store text";
+    if (a.Store->wholeText() != b.Store->wholeText()) return ::testing::AssertionFailure() << "store text";
     return ::testing::AssertionSuccess();
 }
 

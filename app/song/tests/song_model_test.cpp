@@ -9,19 +9,19 @@
 namespace yx::song {
 namespace {
 
-using testing::Umgebung;
-using testing::zeileSetzen;
+using testing::Environment;
+using testing::setRow;
 
 class SongModelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ctx = testing::neuerKontext(BuildEdition(EditionArt::Rilo3), env);
-        zeileSetzen(*ctx, 5, 2, 1);
-        zeileSetzen(*ctx, 6, 2, 4);
-        zeileSetzen(*ctx, 7200, 10, 1);
+        ctx = testing::newContext(BuildEdition(EditionArt::Rilo3), env);
+        setRow(*ctx, 5, 2, 1);
+        setRow(*ctx, 6, 2, 4);
+        setRow(*ctx, 7200, 10, 1);
     }
     // Fills a track directly with n placements at irregular multiples of 8.
-    void spurFuellen(int32_t t, int32_t n) {
+    void fillTrack(int32_t t, int32_t n) {
         Spur& s = ctx->Spuren[t];
         int32_t pos = 0;
         for (int32_t i = 0; i < n; ++i) {
@@ -32,22 +32,22 @@ class SongModelTest : public ::testing::Test {
         s.Slots[n] = Platzierung{};
     }
     sys::testing::ScopedTestRoot root_;
-    Umgebung env;
+    Environment env;
     std::unique_ptr<SongContext> ctx;
 };
 
-struct EinfuegeFall {
+struct InsertCase {
     const char* name;
-    int32_t spur;  // -2 = the drum track, -3 = one past the last track
+    int32_t trk;  // -2 = the drum track, -3 = one past the last track
     int32_t tick;
     int32_t sample;
-    int32_t ergebnis;
+    int32_t outcome;
     int32_t pos;
     int16_t drumWarnung;
 };
 
 TEST_F(SongModelTest, InsertRulesFromTable) {
-    const EinfuegeFall cases[] = {
+    const InsertCase cases[] = {
         {"past the last bar", 0, 127873, 5, -1, 0, 0},
         {"last bar start", 0, 127872, 5, 0, 127872, 0},
         {"tick 5 rounds up", 0, 5, 5, 0, 8, 0},
@@ -63,14 +63,14 @@ TEST_F(SongModelTest, InsertRulesFromTable) {
         SCOPED_TRACE(f.name);
         SetUp();
         const Edition& ed = ctx->ed();
-        int32_t t = f.spur == -2 ? ed.DrumSpur : f.spur == -3 ? ed.LetzteSpur + 1 : f.spur;
-        EXPECT_EQ(ctx->PlatzierungEinfuegen(t, f.tick, f.sample), f.ergebnis);
+        int32_t t = f.trk == -2 ? ed.DrumSpur : f.trk == -3 ? ed.LetzteSpur + 1 : f.trk;
+        EXPECT_EQ(ctx->PlatzierungEinfuegen(t, f.tick, f.sample), f.outcome);
         EXPECT_EQ(ctx->DrumWarnung, f.drumWarnung);
-        if (f.ergebnis < 0) {
+        if (f.outcome < 0) {
             EXPECT_EQ(ctx->MixGeaendert, 0);
             continue;
         }
-        EXPECT_EQ(ctx->Spuren[t].Slots[f.ergebnis].Pos, f.pos);
+        EXPECT_EQ(ctx->Spuren[t].Slots[f.outcome].Pos, f.pos);
         EXPECT_EQ(ctx->Spuren[t].Slots[1].Pos, -1);
         EXPECT_EQ(ctx->SpurNeu[t], -1);
         EXPECT_EQ(ctx->MixGeaendert, -1);
@@ -102,7 +102,7 @@ TEST_F(SongModelTest, TheTwoThousandFiveHundredFirstInsertIsRefused) {
 
 TEST_F(SongModelTest, ExactSearchAgreesWithALinearScanForEveryCount) {
     // Slots past the count keep stale placements, as after deletes: the search must not see them.
-    spurFuellen(1, kMaxPlatzierungen);
+    fillTrack(1, kMaxPlatzierungen);
     Spur& s = ctx->Spuren[1];
     std::vector<int32_t> pos;
     for (int32_t i = 0; i < kMaxPlatzierungen; ++i) pos.push_back(s.Slots[i].Pos);
@@ -127,14 +127,14 @@ TEST_F(SongModelTest, ExactSearchAgreesWithALinearScanForEveryCount) {
 
 TEST_F(SongModelTest, ScanStartIsNeverPastTheFirstPlacementStillToSound) {
     for (int32_t n : {0, 1, 2, 3, 17, 18, 33, 50, 77, 1000, 2499, 2500}) {
-        spurFuellen(2, n);
+        fillTrack(2, n);
         const Spur& s = ctx->Spuren[2];
         int32_t lastOne = n > 0 ? s.Slots[n - 1].Pos : 0;
         for (int32_t tick = -8; tick <= lastOne + 16; tick += 4) {
             int32_t r = ctx->PlatzierungAbZeit(2, tick);
-            int32_t ersterAb = 0;
-            while (ersterAb < n && s.Slots[ersterAb].Pos < tick) ++ersterAb;
-            if (ersterAb < n) ASSERT_LE(r, ersterAb) << n << " " << tick;
+            int32_t firstFrom = 0;
+            while (firstFrom < n && s.Slots[firstFrom].Pos < tick) ++firstFrom;
+            if (firstFrom < n) ASSERT_LE(r, firstFrom) << n << " " << tick;
             int32_t expected = 0;
             for (int32_t i = 0; i < n; ++i)
                 if (s.Slots[i].Pos <= tick) expected = i;
@@ -156,7 +156,7 @@ TEST_F(SongModelTest, PlacementAtTickCoversTheAudibleExtent) {
     EXPECT_EQ(ctx->PlatzierungAn(1, 192), 1);
     EXPECT_EQ(ctx->PlatzierungAn(1, 300), -1);  // the first no longer reaches past 64
 
-    zeileSetzen(*ctx, 9, 2, 4);
+    setRow(*ctx, 9, 2, 4);
     ctx->Bib.Breite[9] = 0;  // hidden in the sample list, still four bars long
     ctx->PlatzierungEinfuegen(2, 0, 9);
     EXPECT_EQ(ctx->PlatzierungAn(2, 512), 0);
@@ -176,34 +176,34 @@ TEST_F(SongModelTest, DeleteFromEmptyAndFullTracks) {
 
     // The last track lies at the end of the table, so a read past its last slot is caught.
     int32_t t = ctx->ed().SpurenMax;
-    spurFuellen(t, kMaxPlatzierungen);
-    int32_t zweite = ctx->Spuren[t].Slots[1].Pos;
+    fillTrack(t, kMaxPlatzierungen);
+    int32_t second = ctx->Spuren[t].Slots[1].Pos;
     EXPECT_EQ(ctx->PlatzierungLoeschen(t, 0), -1);
     EXPECT_EQ(ctx->Spuren[t].Anzahl, kMaxPlatzierungen - 1);
-    EXPECT_EQ(ctx->Spuren[t].Slots[0].Pos, zweite);
+    EXPECT_EQ(ctx->Spuren[t].Slots[0].Pos, second);
     EXPECT_EQ(ctx->Spuren[t].Slots[kMaxPlatzierungen - 1].Pos, -1);
     EXPECT_EQ(ctx->DrumSpurGeaendert, -1);
-    spurFuellen(t, kMaxPlatzierungen);
+    fillTrack(t, kMaxPlatzierungen);
     EXPECT_EQ(ctx->PlatzierungLoeschen(t, kMaxPlatzierungen - 1), -1);
     EXPECT_EQ(ctx->Spuren[t].Slots[kMaxPlatzierungen - 1].Pos, -1);
 }
 
-struct LaengenFall {
+struct LengthCase {
     EditionArt art;
     int32_t tempo;
-    int32_t sekunden;
+    int32_t seconds;
 };
 
 TEST(SongLengthTest, SecondsFollowTempoAndBaseTempo) {
-    const LaengenFall cases[] = {
+    const LengthCase cases[] = {
         {EditionArt::Rilo3, 140, 7}, {EditionArt::Rilo3, 120, 8}, {EditionArt::Rilo3, 0, 0}, {EditionArt::Kolbo, 90, 11}};
     for (const auto& f : cases) {
-        Umgebung env;
-        auto ctx = testing::neuerKontext(BuildEdition(f.art), env);
-        zeileSetzen(*ctx, 6, 2, 4);
+        Environment env;
+        auto ctx = testing::newContext(BuildEdition(f.art), env);
+        setRow(*ctx, 6, 2, 4);
         ctx->PlatzierungEinfuegen(0, 0, 6);
         ctx->Header.Tempo = f.tempo;
-        EXPECT_EQ(ctx->MixLaengeSekunden(), f.sekunden) << f.tempo;
+        EXPECT_EQ(ctx->MixLaengeSekunden(), f.seconds) << f.tempo;
     }
 }
 
@@ -211,7 +211,7 @@ TEST_F(SongModelTest, ScrollEndFromTheLastSoundingBar) {
     ctx->PlatzierungEinfuegen(0, 0, 6);
     ctx->MixEndeBerechnen();
     EXPECT_EQ(ctx->MixEnde, 0);
-    zeileSetzen(*ctx, 8, 2, 16);
+    setRow(*ctx, 8, 2, 16);
     ctx->PlatzierungEinfuegen(1, 1536, 8);
     ctx->MixEndeBerechnen();
     EXPECT_EQ(ctx->MixEnde, 16);
@@ -236,22 +236,22 @@ TEST_F(SongModelTest, ClearingTracksAndFolders) {
 
 TEST_F(SongModelTest, RangesAndKits) {
     EXPECT_EQ(ctx->SampleBereiche[4].Bis, 21500);
-    EXPECT_EQ(ctx->kitVon(2005), 10);
-    EXPECT_EQ(ctx->kitVon(5750), -1);
-    EXPECT_EQ(ctx->kitVon(7199), 16);
+    EXPECT_EQ(ctx->kitFrom(2005), 10);
+    EXPECT_EQ(ctx->kitFrom(5750), -1);
+    EXPECT_EQ(ctx->kitFrom(7199), 16);
     EXPECT_EQ(ctx->SampleBereiche[17].Von, 0);
 }
 
 TEST(LibraryTest, StateCellIsAStableAlignedAddress) {
     Bibliothek b(24600);
-    int16_t* a = b.zustandAdresse(24600);
+    int16_t* a = b.zustandAddress(24600);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % alignof(int16_t), 0u);
     b.setZustand(24600, 99);
     EXPECT_EQ(*a, 99);
     b.Name[3] = "x";
     b.setZustand(3, 2);
     b.Datei[3] = "k";
-    b.zeileLoeschen(3);
+    b.deleteRow(3);
     EXPECT_EQ(b.zustand(3), 0);
     EXPECT_EQ(b.Name[3], "");
     EXPECT_EQ(b.Datei[3], "k");

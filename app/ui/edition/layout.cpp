@@ -42,37 +42,37 @@ bool GrosseSchriftAus(int32_t twipsProPixel) {
     return twipsProPixel <= 0 || twipsProPixel < 14;
 }
 
-Layout LayoutWaehlen(const BildschirmDaten& schirm, std::string_view programmPfad, const OrdnerPruefung& ordnerDa) {
-    auto da = [&](const char* name) { return ordnerDa && ordnerDa(name); };
-    const int32_t w = schirm.BildschirmBreite, h = schirm.BildschirmHoehe;
+Layout LayoutWaehlen(const BildschirmDaten& screenRef, std::string_view programmPfad, const OrdnerPruefung& folderThere) {
+    auto da = [&](const char* name) { return folderThere && folderThere(name); };
+    const int32_t w = screenRef.BildschirmBreite, h = screenRef.BildschirmHoehe;
 
     // The largest class allowed: 1280 (1600 is never chosen), smaller when the screen is
     // too small for it or neither of its picture folders exists.
-    int32_t erlaubt = 1280;
+    int32_t permitted = 1280;
     for (size_t i = 1; i + 1 < kKlassen.size(); ++i) {
         const Klasse& k = kKlassen[i];
-        if (erlaubt != k.breite) continue;
-        if (w < k.breite - 30 || h < k.hoehe - 20) erlaubt = kKlassen[i + 1].breite;
-        if (erlaubt == k.breite && !da(k.ordner1) && !da(k.ordner2)) erlaubt = kKlassen[i + 1].breite;
+        if (permitted != k.breite) continue;
+        if (w < k.breite - 30 || h < k.hoehe - 20) permitted = kKlassen[i + 1].breite;
+        if (permitted == k.breite && !da(k.ordner1) && !da(k.ordner2)) permitted = kKlassen[i + 1].breite;
     }
 
     Layout l;
     l.Nur800 = !da("grafika") && !da("grafikb");
-    l.FarbKlasse = schirm.FarbKlasse;
-    l.GrosseSchrift = GrosseSchriftAus(schirm.TwipsProPixelX);
+    l.FarbKlasse = screenRef.FarbKlasse;
+    l.GrosseSchrift = GrosseSchriftAus(screenRef.TwipsProPixelX);
 
-    const Klasse* gewaehlt = &kKlassen.back();
+    const Klasse* picked = &kKlassen.back();
     for (const Klasse& k : kKlassen) {
         // Without the smallest picture folders the 800 layout is the last one that can show.
-        bool passt = k.breite <= erlaubt && w >= k.minBreite && h >= k.minHoehe;
+        bool passt = k.breite <= permitted && w >= k.minBreite && h >= k.minHoehe;
         if (k.breite == 800 && l.Nur800) passt = true;
         if (passt) {
-            gewaehlt = &k;
+            picked = &k;
             break;
         }
     }
-    const Klasse& k = *gewaehlt;
-    const bool palette = schirm.FarbKlasse < 301;
+    const Klasse& k = *picked;
+    const bool palette = screenRef.FarbKlasse < 301;
     const bool ersterOrdner = (palette && da(k.ordner1)) || !da(k.ordner2);
     l.LayoutBreite = k.breite;
     l.LayoutHoehe = k.hoehe;

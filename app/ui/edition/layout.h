@@ -45,6 +45,6 @@ int32_t FarbKlasseAus(double farben);
 // Large fonts: fewer than 14 twips per pixel (or an unknown value).
 bool GrosseSchriftAus(int32_t twipsProPixel);
 
-Layout LayoutWaehlen(const BildschirmDaten& schirm, std::string_view programmPfad, const OrdnerPruefung& ordnerDa);
+Layout LayoutWaehlen(const BildschirmDaten& screenRef, std::string_view programmPfad, const OrdnerPruefung& folderThere);
 
 }  // namespace yx::ui

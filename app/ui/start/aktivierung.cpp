@@ -5,21 +5,21 @@
 namespace yx::ui {
 
 void FindDrive(StartKontext& k) {
-    auto& p = k.dienste->plattform();
+    auto& p = k.svc->platformSvc();
     for (;;) {
         // Any mapped drive counts: the install root (c:) and the configured library root.
         for (char l = 'c'; l <= 'z'; ++l) {
-            const sys::DriveType typ = p.laufwerkTyp(l);
+            const sys::DriveType typ = p.driveKind(l);
             if (typ == sys::DriveType::NoRootDir || typ == sys::DriveType::Unknown) continue;
-            const std::string wurzel = std::string(1, static_cast<char>(l - 'a' + 'A')) + ":\\";
-            if (p.dateiDa(wurzel + "Yaxo\\zul\\" + k.ed.DatenWort)) {
-                k.BibliothekWurzel = wurzel;
+            const std::string rootFolder = std::string(1, static_cast<char>(l - 'a' + 'A')) + ":\\";
+            if (p.fileThere(rootFolder + "Yaxo\\zul\\" + k.ed.DatenWort)) {
+                k.BibliothekWurzel = rootFolder;
                 return;
             }
         }
         // Retry/Cancel with Cancel as the default, so an unattended run ends instead of looping.
-        const int antwort = k.mainWindow->systemMeldung(k.seiten->textSlot(122), k.seiten->textSlot(123), 5 | 0x30 | 0x100);
-        if (antwort != 4) {
+        const int reply = k.mainWindow->systemMeldung(k.seiten->textSlot(122), k.seiten->textSlot(123), 5 | 0x30 | 0x100);
+        if (reply != 4) {
             k.endTick = 2;
             return;
         }

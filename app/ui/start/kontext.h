@@ -12,7 +12,7 @@
 
 #include "app/playback/parameter_store.h"
 #include "app/playback/playback_services.h"
-#include "app/song/services/dienste.h"
+#include "app/song/services/song_services.h"
 #include "app/ui/edition/edition.h"
 #include "app/ui/edition/layout.h"
 #include "app/ui/start/naehte.h"
@@ -36,7 +36,7 @@ struct StartKontext {
 
     // ---- edition, screen and layout ----
     Edition ed;
-    BildschirmDaten schirm;
+    BildschirmDaten screenRef;
     Layout layout;
 
     // ---- paths ----
@@ -65,7 +65,7 @@ struct StartKontext {
     std::optional<int> endTick;                   // set when the process is to end with this code
 
     playback::ParameterStores speicher;
-    playback::PlaybackState wiedergabe;
+    playback::PlaybackState playbackState;
 
     // ---- seams ----
     std::unique_ptr<EngineDienste> engine;
@@ -74,11 +74,11 @@ struct StartKontext {
     std::unique_ptr<BibliotheksDienste> bibliothek;
     std::unique_ptr<InstallationsDienste> installation;
     std::unique_ptr<TonDienste> soundSvc;
-    std::unique_ptr<UhrDienste> uhr;
+    std::unique_ptr<UhrDienste> clockSvc;
     std::unique_ptr<InstanzDienste> instanz;
     std::unique_ptr<TabellenDienste> tabellen;
     std::unique_ptr<playback::PlaybackServices> wiedergabeDienste;
-    std::unique_ptr<song::Dienste> dienste;
+    std::unique_ptr<song::Services> svc;
 };
 
 // ---- start-up ----

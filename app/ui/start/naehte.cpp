@@ -14,7 +14,7 @@ void SeitenDienste::setTextSlot(int slot, const std::string& text) {
     slots_[slot] = text;
 }
 
-int64_t UhrDienste::jetzt() {
+int64_t UhrDienste::now() {
     return sys::nowMs();
 }
 

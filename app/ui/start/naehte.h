@@ -28,7 +28,7 @@ class EngineDienste : public Seam {
     virtual int32_t ASetPfad(const std::string& ordner) { invocation("ASetPfad", ordner); return 0; }
     virtual int32_t AStop() { invocation("AStop"); return 0; }
     virtual int32_t ADSoff() { invocation("ADSoff"); return 0; }
-    virtual int32_t AMitte(int32_t spur, int32_t pan) { invocation("AMitte", std::to_string(spur) + "," + std::to_string(pan)); return 0; }
+    virtual int32_t AMitte(int32_t trk, int32_t pan) { invocation("AMitte", std::to_string(trk) + "," + std::to_string(pan)); return 0; }
     virtual int32_t RWaveParam(int32_t id, int32_t wert) { invocation("RWaveParam", std::to_string(id) + "," + std::to_string(wert)); return 0; }
     virtual int32_t ASetFader(int32_t, int32_t levelValue) { invocation("ASetFader"); return 0; }
     virtual int32_t ALautGet() { invocation("ALautGet"); return 32767; }
@@ -141,7 +141,7 @@ class TonDienste : public Seam {
 class UhrDienste {
   public:
     virtual ~UhrDienste() = default;
-    virtual int64_t jetzt();
+    virtual int64_t now();
     virtual void pauses(int64_t ms);
 };
 

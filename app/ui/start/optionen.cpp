@@ -26,7 +26,7 @@ Optionen OptionenLesen(const std::vector<std::string>& a) {
             return a[++i];
         };
         if (s == "--root") {
-            o.wurzel = wert();
+            o.rootFolder = wert();
         } else if (s == "--title") {
             o.titel = wert();
         } else if (s == "--library-root") {
@@ -45,7 +45,7 @@ Optionen OptionenLesen(const std::vector<std::string>& a) {
         }
         if (!o.fehler.empty()) break;
     }
-    if ((o.wurzel && o.wurzel->empty()) || (o.bibliothekWurzel && o.bibliothekWurzel->empty()))
+    if ((o.rootFolder && o.rootFolder->empty()) || (o.bibliothekWurzel && o.bibliothekWurzel->empty()))
         o.fehler = "an empty folder was given";
     o.kommandozeile = kit::join(rest, " ");
     return o;
@@ -63,9 +63,9 @@ std::optional<std::string> WurzelAusProgrammOrdner(const std::string& ordner) {
     return p;
 }
 
-std::string InstanzNameFuer(const std::string& wurzel) {
+std::string InstanzNameFuer(const std::string& rootFolder) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (unsigned char c : wurzel) {
+    for (unsigned char c : rootFolder) {
         h ^= c;
         h *= 1099511628211ull;
     }

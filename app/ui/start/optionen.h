@@ -16,7 +16,7 @@
 namespace yx::ui {
 
 struct Optionen {
-    std::optional<std::string> wurzel, titel, bibliothekWurzel;
+    std::optional<std::string> rootFolder, titel, bibliothekWurzel;
     bool headless = false;
     int64_t beendenNachMs = 0;
     std::string kommandozeile;
@@ -27,7 +27,7 @@ Optionen OptionenLesen(const std::vector<std::string>& argumente);
 // The root implied by the executable's folder: <X>/Yaxo/Yaxo (any case) gives X.
 std::optional<std::string> WurzelAusProgrammOrdner(const std::string& nativeOrdner);
 // The single-instance lock's name for a root.
-std::string InstanzNameFuer(const std::string& wurzel);
+std::string InstanzNameFuer(const std::string& rootFolder);
 const char* Aufruf();
 
 }  // namespace yx::ui

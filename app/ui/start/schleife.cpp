@@ -1,6 +1,6 @@
 // The main loop, its tick and the shut-down.
 #include "app/playback/playback_services.h"
-#include "app/song/services/pfade.h"
+#include "app/song/services/paths.h"
 #include "app/ui/start/kontext.h"
 #include "platform/kit/text.h"
 #include "platform/sys/paths.h"
@@ -13,7 +13,7 @@ void Schleife(StartKontext& k) {
     k.seiten->ClearTasten();
     k.WarnungAufgeschoben = false;
     k.mainWindow->zeiger(Zeiger::Sanduhr);
-    k.SchleifenStart = k.uhr->jetzt();
+    k.SchleifenStart = k.clockSvc->now();
     for (;;) {
         if (k.SchleifenZaehler < 100) {
             ++k.SchleifenZaehler;
@@ -22,12 +22,12 @@ void Schleife(StartKontext& k) {
         }
         if (k.EndeAngefordert) break;
         k.mainWindow->tooltipNachOben();
-        if (k.wiedergabe.NachrichtenPause < 1) {
+        if (k.playbackState.NachrichtenPause < 1) {
             k.mainWindow->nachrichten();
             if (k.instanz->nachVorneGebeten()) k.mainWindow->nachVorne();
         } else {
-            --k.wiedergabe.NachrichtenPause;
-            k.uhr->pauses(0);
+            --k.playbackState.NachrichtenPause;
+            k.clockSvc->pauses(0);
         }
         if (k.EndeAngefordert) break;
         SchleifenDurchlauf(k);
@@ -37,10 +37,10 @@ void Schleife(StartKontext& k) {
 void SchleifenDurchlauf(StartKontext& k) {
     if (!k.AudioBereit) return;
     auto& w = *k.wiedergabeDienste;
-    auto& z = k.wiedergabe;
+    auto& z = k.playbackState;
     if (k.tabellen->DrumSpurGeaendert()) w.ReadDrumSpur();
     w.TastenAbfrage();
-    if (z.Spielt != -1) k.uhr->pauses(4);
+    if (z.Spielt != -1) k.clockSvc->pauses(4);
     w.PlayBufferUpdate();
     k.engine->DPlayUpdate();
     w.TimerUpdate();
@@ -61,7 +61,7 @@ void SchleifenDurchlauf(StartKontext& k) {
 }
 
 void ProgrammEnde(StartKontext& k) {
-    if (k.LogAn) k.dienste->LogSchreiben("Programmende Exit");
+    if (k.LogAn) k.svc->LogSchreiben("Programmende Exit");
     k.EndeAngefordert = true;
 }
 
@@ -77,7 +77,7 @@ void Schluss(StartKontext& k) {
     w.PlaybackStop();
     e.AStop();
     e.ADSoff();
-    if (k.wiedergabe.AnimatorAn != 0) w.WerkzeugBefehl("animator off");
+    if (k.playbackState.AnimatorAn != 0) w.WerkzeugBefehl("animator off");
     if (k.AudioBereit) {
         w.AllStop("Normal");
         e.ADSoff();
@@ -87,14 +87,14 @@ void Schluss(StartKontext& k) {
         if (k.tabellen->BibliothekGeaendert() != 0) k.bibliothek->BibliothekSpeichern(k.WindowsOrdner + k.ed.IndexDatei);
         e.AExit();
         for (Tool t : {Tool::Scratch, Tool::Vocoder, Tool::Hyper, Tool::Robot})
-            if (k.wiedergabe.obj(t) != 0) w.QuitTool(t);
+            if (k.playbackState.obj(t) != 0) w.QuitTool(t);
         KillTemps(k);
         // The engine stops its thread cooperatively; nothing is killed here.
         e.AEnd();
         for (Tool t : {Tool::Scratch, Tool::Hyper, Tool::Robot, Tool::Vocoder}) {
-            if (k.wiedergabe.obj(t) != 0) {
+            if (k.playbackState.obj(t) != 0) {
                 w.ReleaseTool(t);
-                k.wiedergabe.obj(t) = 0;
+                k.playbackState.obj(t) = 0;
             }
         }
         k.mainWindow->entladen();
@@ -116,9 +116,9 @@ bool inTempOrdnern(const StartKontext& k, const std::string& pfad) {
         if (!engineName->empty()) ordner.push_back(song::PfadVon(*engineName));
     for (const std::string& o : ordner) {
         if (o.empty()) continue;
-        auto basis = sys::absoluteWindowsPath(sys::withTrailingBackslash(o));
-        if (!basis) continue;
-        const std::string b = sys::withTrailingBackslash(*basis);
+        auto base = sys::absoluteWindowsPath(sys::withTrailingBackslash(o));
+        if (!base) continue;
+        const std::string b = sys::withTrailingBackslash(*base);
         if (absolut->size() > b.size() && kit::equalText(absolut->substr(0, b.size()), b)) return true;
     }
     return false;
@@ -127,23 +127,23 @@ bool inTempOrdnern(const StartKontext& k, const std::string& pfad) {
 }  // namespace
 
 void KillTemps(StartKontext& k) {
-    auto& d = *k.dienste;
-    auto& p = d.plattform();
+    auto& d = *k.svc;
+    auto& p = d.platformSvc();
     for (const std::string& n : k.TempNamen) d.DateiLoeschen(n);
     d.DateiLoeschen(k.ProgrammPfad + "temp.flo");
-    if (!k.AufnahmeTemp.empty() && p.dateiDa(k.AufnahmeTemp)) d.DateiLoeschen(k.AufnahmeTemp);
+    if (!k.AufnahmeTemp.empty() && p.fileThere(k.AufnahmeTemp)) d.DateiLoeschen(k.AufnahmeTemp);
     for (const std::string* n : {&k.SpielerTemp, &k.WerkdateiNeu, &k.WerkdateiAlt, &k.DritteTemp})
-        if (!n->empty() && p.dateiDa(*n)) p.loeschen(*n);
+        if (!n->empty() && p.fileThere(*n)) p.remove(*n);
     for (int pad = 1; pad <= 16; ++pad) {
         const std::string pfad = k.tabellen->padTempPfad(pad);
-        if (pfad.empty() || !p.dateiDa(pfad)) continue;
+        if (pfad.empty() || !p.fileThere(pfad)) continue;
         if (inTempOrdnern(k, pfad)) {
-            p.loeschen(pfad);
+            p.remove(pfad);
         } else if (p.warnung) {
             p.warnung("KillTemps: pad file outside the temporary folders left alone: " + pfad);
         }
     }
-    if (!k.TempOrdner.empty() && p.dateiDa(k.TempOrdner + "R3JUNDO.TMP")) p.loeschen(k.TempOrdner + "R3JUNDO.TMP");
+    if (!k.TempOrdner.empty() && p.fileThere(k.TempOrdner + "R3JUNDO.TMP")) p.remove(k.TempOrdner + "R3JUNDO.TMP");
 }
 
 void EndeMeldung(StartKontext& k, int knopf) {

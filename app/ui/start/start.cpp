@@ -14,8 +14,8 @@ enum : int { kVkLButton = 0x01, kVkReturn = 0x0D, kVkShift = 0x10, kVkEscape = 0
 // The end sequence of the start procedure.
 int EndeFolge(StartKontext& k) {
     k.mainWindow->entladen();
-    k.uhr->pauses(40);
-    if (k.LogAn) k.dienste->LogSchreiben("Programmende Normal");
+    k.clockSvc->pauses(40);
+    if (k.LogAn) k.svc->LogSchreiben("Programmende Normal");
     k.instanz->freigeben();
     return 0;
 }
@@ -35,11 +35,11 @@ StartKontext::StartKontext()
       bibliothek(std::make_unique<BibliotheksDienste>()),
       installation(std::make_unique<InstallationsDienste>()),
       soundSvc(std::make_unique<TonDienste>()),
-      uhr(std::make_unique<UhrDienste>()),
+      clockSvc(std::make_unique<UhrDienste>()),
       instanz(std::make_unique<InstanzDienste>()),
       tabellen(std::make_unique<TabellenDienste>()),
       wiedergabeDienste(std::make_unique<playback::PlaybackServices>()),
-      dienste(std::make_unique<song::Dienste>()) {
+      svc(std::make_unique<song::Services>()) {
     // Any change of the settings store marks the library state for saving at shut-down.
     speicher.Einstellungen.onSet = [this] { tabellen->BibliothekGeaendert() = -1; };
 }
@@ -145,8 +145,8 @@ bool SplashAbfrage(StartKontext& k) {
     k.SplashAktiv = false;
     k.soundSvc->stoppen();
     f.zeiger(Zeiger::Normal);
-    const int antwort = k.seiten->MeldungsBox(k.seiten->textSlot(61), 260, k.seiten->textSlot(2));
-    if (antwort == 6) {
+    const int reply = k.seiten->MeldungsBox(k.seiten->textSlot(61), 260, k.seiten->textSlot(2));
+    if (reply == 6) {
         f.zeiger(Zeiger::Sanduhr);
         f.persistent(false);
         f.schwarzSichtbar();
@@ -163,8 +163,8 @@ void FLoad1(StartKontext& k) {
     k.seiten->setTextSlot(2, "Yaxo");
     PfadeSetzen(k);
 
-    auto& p = k.dienste->plattform();
-    if (p.dateiDa(k.ProgrammPfad + "r2inf")) k.seiten->r2infLesen(k.ProgrammPfad + "r2inf", false);
+    auto& p = k.svc->platformSvc();
+    if (p.fileThere(k.ProgrammPfad + "r2inf")) k.seiten->r2infLesen(k.ProgrammPfad + "r2inf", false);
     k.seiten->texteLesen(k.ProgrammPfad + k.ed.TextDatei, 1);
 
     // One instance per root: a later start asks the first to come forward and ends.
@@ -174,15 +174,15 @@ void FLoad1(StartKontext& k) {
         return;
     }
 
-    k.schirm = k.mainWindow->bildschirm();
-    k.layout = LayoutWaehlen(k.schirm, k.ProgrammPfad,
-                             [&](std::string_view name) { return p.ordnerDa(k.ProgrammPfad + std::string(name)); });
+    k.screenRef = k.mainWindow->bildschirm();
+    k.layout = LayoutWaehlen(k.screenRef, k.ProgrammPfad,
+                             [&](std::string_view name) { return p.folderThere(k.ProgrammPfad + std::string(name)); });
     BildVorgaben(k);
     k.seiten->downloadFensterLaden();
     k.Arbeitsordner.clear();
     for (const std::string& name : ArbeitsordnerNamen(k.ed)) {
         k.Arbeitsordner.push_back(k.InstallWurzel + name + "\\");
-        p.ordnerAnlegen(k.Arbeitsordner.back());
+        p.makeFolder(k.Arbeitsordner.back());
     }
 }
 
@@ -195,45 +195,45 @@ void FLoad2(StartKontext& k) {
 
 void Laden(StartKontext& k) {
     static const int16_t kTempNummern[6] = {1, 2, 3, 5, 4, 6};
-    for (size_t i = 0; i < 6; ++i) k.TempNamen[i] = k.dienste->TempDateiName(kTempNummern[i]);
+    for (size_t i = 0; i < 6; ++i) k.TempNamen[i] = k.svc->TempDateiName(kTempNummern[i]);
     static const char* const kSchritte[16] = {
         "   1/16 (1/4)", "   2/16        ", "   3/16 (2/8)", "   4/16        ", "   5/16 (2/4)", "   6/16        ",
         "   7/16 (4/8)", "   8/16        ", "   9/16 (3/4)", " 10/16        ", " 11/16 (6/8)", " 12/16        ",
         " 13/16 (4/4)", " 14/16        ", " 15/16 (8/8)", " 16/16        "};
     for (size_t i = 0; i < 16; ++i) k.Schrittnamen[i] = kSchritte[i];
 
-    auto& p = k.dienste->plattform();
-    k.TempOrdner = sys::withTrailingBackslash(p.tempOrdner());
+    auto& p = k.svc->platformSvc();
+    k.TempOrdner = sys::withTrailingBackslash(p.tempFolderOf());
     k.tabellen->tempOrdnerSetzen(k.TempOrdner);
     k.seiten->elementStarts(k.ed.Rilo3);
 
-    k.dienste->ZusatzDllsPruefen();
+    k.svc->ZusatzDllsPruefen();
     k.tabellen->mixStart(k.ed.BasisTempo, k.ed.LetzteSpur);
-    k.wiedergabe.ScratchLevel1 = 1000;
-    k.wiedergabe.ScratchLevel2 = 1000;
-    k.wiedergabe.ScratchPosition = 6300;
+    k.playbackState.ScratchLevel1 = 1000;
+    k.playbackState.ScratchLevel2 = 1000;
+    k.playbackState.ScratchPosition = 6300;
     k.ErsteAktivierung = true;
 
     k.seiten->CursorLaden();
     k.mainWindow->zeiger(Zeiger::Sanduhr);
     k.seiten->seitenDateienLesen();
     if (k.ed.Special) k.seiten->specialBilderLaden();
-    if (p.dateiDa(k.ProgrammPfad + "r2inf")) k.seiten->r2infLesen(k.ProgrammPfad + "r2inf", true);
+    if (p.fileThere(k.ProgrammPfad + "r2inf")) k.seiten->r2infLesen(k.ProgrammPfad + "r2inf", true);
     k.seiten->texteLesen(k.ProgrammPfad + k.ed.TextDatei, 2);
 
     FindDrive(k);
     if (k.endTick) return;
 
-    if (p.dateiDa(k.ProgrammPfad + sys::kDebugLogMarker)) {
+    if (p.fileThere(k.ProgrammPfad + sys::kDebugLogMarker)) {
         k.LogAn = true;
         sys::setDebugLog(true);
-        k.dienste->LogSchreiben("Programmstart");
+        k.svc->LogSchreiben("Programmstart");
     }
-    if (!k.ed.Rilo3 && p.dateiDa(k.ProgrammPfad + "yxdebug")) k.seiten->debugFenster();
+    if (!k.ed.Rilo3 && p.fileThere(k.ProgrammPfad + "yxdebug")) k.seiten->debugFenster();
 
     k.seiten->koordinatenLesen();
     k.seiten->layoutKonstanten();
-    for (int32_t spur = 0; spur <= k.ed.LetzteSpur; ++spur) k.engine->AMitte(spur, 128);
+    for (int32_t trk = 0; trk <= k.ed.LetzteSpur; ++trk) k.engine->AMitte(trk, 128);
     k.mainWindow->titel(k.seiten->textSlot(2));
     k.mainWindow->tooltipAusserhalb();
     k.seiten->hilfeTextAnhaengen(9, k.ed.VersionsZusatz);
@@ -250,17 +250,17 @@ int Main(StartKontext& k) {
     k.SplashAktiv = true;
     for (int vk : {kVkLButton, kVkReturn, kVkSpace, kVkEscape}) f.tasteAsync(vk);
     WindowsPfad(k);
-    k.dienste->SystemPfadHolen();
+    k.svc->SystemPfadHolen();
 
     // 5: the Rilo4 edition registers its module libraries itself.
     if (k.ed.Rilo4)
         for (const char* modul : {"Yaxo_m01", "Yaxo_m02", "Yaxo_m03"}) k.installation->DllRegisterServer(modul);
 
     // 6-7: the main window, with the installation passes around it.
-    k.uhr->pauses(1);
+    k.clockSvc->pauses(1);
     f.laden();
     k.installation->KomponentenInstallieren("register");
-    k.uhr->pauses(200);
+    k.clockSvc->pauses(200);
     if (!f.laden()) {
         k.installation->KomponentenInstallieren("unregister");
         k.installation->KomponentenInstallieren("register");

@@ -105,7 +105,7 @@ TEST(DemoIndex, HeaderAndLayout) {
     const StageLibrary& ix = stageLibrary();
     ASSERT_TRUE(ix.ok);
     EXPECT_EQ(ix.load.lineList, int32_t(ix.rows.size()));
-    const song::BibliothekKopf& k = ix.ctx->BibKopf;
+    const song::LibraryHeader& k = ix.ctx->LibHeader;
     EXPECT_FALSE(k.SchnellHilfe);
     EXPECT_EQ(k.KitArchivPfad1, "C:\\Yaxo\\zul\\rilo30sk1");
     EXPECT_NE(ix.ctx->Archive.KitArchiv1, 0) << "the kit archive named in the header opens";
@@ -180,7 +180,7 @@ TEST(DemoIndex, RowsFollowTheCatalogueAndTheRanges) {
 TEST(DemoArchives, EntriesAreContiguousAndNamedByKey) {
     const StageLibrary& ix = stageLibrary();
     ASSERT_TRUE(ix.ok);
-    const song::ArchivTabelle& a = ix.ctx->Archive;
+    const song::ArchiveTable& a = ix.ctx->Archive;
     for (int zustand : {int(demo::kMainArchive), int(demo::kKitArchive1)}) {
         SCOPED_TRACE("archive of state " + std::to_string(zustand));
         const sys::FileHandle h = zustand == demo::kKitArchive1 ? a.KitArchiv1 : a.HauptArchiv;
@@ -309,19 +309,19 @@ class DemoMixes : public sys::testing::TestRootFixture {
   protected:
     std::unique_ptr<song::SongContext> context(song::EditionArt art) {
         auto ctx = std::make_unique<song::SongContext>(demo::editionFor(art));
-        ctx->dienste.waveDauer = [](const std::string& path) {
+        ctx->svc.waveDauer = [](const std::string& path) {
             const auto b = sys::readWholeFile(path).value_or(std::vector<uint8_t>{});
             return engine::waveLengthFromHead(std::span<const uint8_t>(b).first(std::min<size_t>(b.size(), 270)),
                                               int64_t(b.size()));
         };
-        ctx->dienste.freieBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
-        ctx->dienste.meldung = [this](const song::Meldung& m) { messages_.push_back(m.text); };
+        ctx->svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+        ctx->svc.messageBox = [this](const song::Message& m) { messages_.push_back(m.text); };
         ctx->MixWavesOrdner = "c:\\MIXWAVES\\";
         sys::createFolderTree("c:\\MIXWAVES");
         // The generated index, read by the program's library loader.
         const auto inf = readBytes(kStage / "Yaxo/zul/rilo30.inf");
-        EXPECT_EQ(song::BibliothekAusText(*ctx, std::string(inf.begin(), inf.end())).status,
-                  song::LadeStatus::Vollstaendig);
+        EXPECT_EQ(song::LibraryFromText(*ctx, std::string(inf.begin(), inf.end())).status,
+                  song::LoadStatus::Complete);
         return ctx;
     }
     std::string copyMix(const std::string& file) {
@@ -349,9 +349,9 @@ TEST_F(DemoMixes, EachReadsCompleteWithItsPlacementsAndInfo) {
         SCOPED_TRACE(s.file);
         const std::string path = copyMix(s.file);
         auto ctx = context(song::EditionArt::Rilo3);
-        const song::LeseErgebnis r = song::MixDateiLesen(*ctx, path, "");
-        EXPECT_EQ(r.ergebnis, -1);
-        EXPECT_EQ(r.status, song::LeseStatus::Vollstaendig);
+        const song::ReadResult r = song::MixDateiLesen(*ctx, path, "");
+        EXPECT_EQ(r.outcome, -1);
+        EXPECT_EQ(r.status, song::ReadStatus::Complete);
         EXPECT_TRUE(messages_.empty()) << messages_.front();
         EXPECT_EQ(song::MixTitelLesen(path), s.title);
         EXPECT_EQ(song::MixAutorLesen(path), "Demo");
@@ -372,7 +372,7 @@ TEST_F(DemoMixes, EachReadsCompleteWithItsPlacementsAndInfo) {
                 EXPECT_EQ(g.Rechts, w.Rechts);
                 EXPECT_EQ(g.Volume, w.Volume);
                 EXPECT_GE(ctx->Bib.zustand(g.SampleNr), 1) << "sample " << g.SampleNr << " is present";
-                if (w.SampleNr != song::kUserVon) {
+                if (w.SampleNr != song::kUserFrom) {
                     EXPECT_EQ(g.SampleNr, w.SampleNr);
                 }
             }
@@ -399,13 +399,13 @@ TEST_F(DemoMixes, NightDriveUsesKitOneAndLongEntries) {
 TEST_F(DemoMixes, SundayGrooveExtractsItsUserSample) {
     const std::string path = copyMix("SundayGroove.mix");
     auto ctx = context(song::EditionArt::Rilo3);
-    ASSERT_EQ(song::MixDateiLesen(*ctx, path, "").ergebnis, -1);
+    ASSERT_EQ(song::MixDateiLesen(*ctx, path, "").outcome, -1);
     EXPECT_TRUE(root_.existsNative("MIXWAVES/SundayKeys.wav"));
     int userRows = 0;
     for (const auto& sp : ctx->Spuren)
         for (int i = 0; i < sp.Anzahl; ++i) {
             const int nr = sp.Slots[size_t(i)].SampleNr;
-            if (nr < song::kUserVon || nr > song::kUserBis) continue;
+            if (nr < song::kUserFrom || nr > song::kUserTo) continue;
             ++userRows;
             EXPECT_EQ(ctx->Bib.zustand(nr), 99);
             EXPECT_EQ(ctx->Bib.Gruppe[size_t(nr)], 12);
@@ -417,7 +417,7 @@ TEST_F(DemoMixes, SundayGrooveExtractsItsUserSample) {
 TEST_F(DemoMixes, Rilo4ReadsTheStartMixWithItsDrumTrackOn48) {
     const std::string path = copyMix("Start.mix");
     auto ctx = context(song::EditionArt::Rilo4);
-    ASSERT_EQ(song::MixDateiLesen(*ctx, path, "").ergebnis, -1);
+    ASSERT_EQ(song::MixDateiLesen(*ctx, path, "").outcome, -1);
     const auto s = scripted(demo::editionFor(song::EditionArt::Rilo3));
     EXPECT_EQ(ctx->Spuren[48].Anzahl, s[0].song->Spuren[32].Anzahl);
     EXPECT_EQ(ctx->Spuren[32].Anzahl, 0);
@@ -428,11 +428,11 @@ TEST_F(DemoMixes, OfflineRenderIsNeitherSilentNorSaturated) {
     for (const char* file : {"Start.mix", "NightDrive.mix", "SundayGroove.mix"}) {
         SCOPED_TRACE(file);
         auto ctx = context(song::EditionArt::Rilo3);
-        ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix(file), "").ergebnis, -1);
+        ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix(file), "").outcome, -1);
         std::map<int32_t, std::vector<int16_t>> own;
         const auto rr = demo::renderOffline(*ctx, demo::frameForTempo(140), [&](int32_t nr) -> const std::vector<int16_t>* {
             if (auto it = decoded.find(nr); it != decoded.end()) return &it->second.pcm;
-            if (ctx->Bib.gueltig(nr) && ctx->Bib.zustand(nr) == 99) {
+            if (ctx->Bib.valid(nr) && ctx->Bib.zustand(nr) == 99) {
                 // An extracted user WAV: 16-bit mono after its 44-byte header.
                 const auto b = sys::readWholeFile(ctx->Bib.Pfad[size_t(nr)]).value_or(std::vector<uint8_t>{});
                 auto& v = own[nr];
@@ -456,7 +456,7 @@ TEST(DemoKolbo, NinetyBeatsPerMinuteTree) {
     const fs::path k = kKolboStage;
     const StageLibrary ix = openStage(k, song::EditionArt::Kolbo);
     ASSERT_TRUE(ix.ok);
-    EXPECT_EQ(ix.ctx->BibKopf.KitArchivPfad1, "C:\\Yaxo\\zul\\kolbo30sk1");
+    EXPECT_EQ(ix.ctx->LibHeader.KitArchivPfad1, "C:\\Yaxo\\zul\\kolbo30sk1");
     const auto inf = readBytes(k / "Yaxo/zul/kolbo30.inf");
     EXPECT_EQ(std::string(inf.begin(), inf.end()).rfind(shippedHeader("kolbo30"), 0), 0u);
     const auto cat = catalogue(90);
@@ -513,7 +513,7 @@ TEST(DemoIndexWriter, WritesWhatTheProgramWritesForTheSameTable) {
     const std::string text = demo::indexText(lib, ed);
 
     song::SongContext byHand(ed);
-    byHand.BibKopf.KitArchivPfad1 = "C:\\Yaxo\\zul\\rilo30sk1";
+    byHand.LibHeader.KitArchivPfad1 = "C:\\Yaxo\\zul\\rilo30sk1";
     for (const demo::LibraryRow& r : lib.rows) {
         const size_t n = size_t(r.entry.nr);
         byHand.Bib.Datei[n] = r.entry.key;
@@ -526,18 +526,18 @@ TEST(DemoIndexWriter, WritesWhatTheProgramWritesForTheSameTable) {
         byHand.Bib.setZustand(r.entry.nr, r.entry.zustand);
     }
     byHand.GrooveZellen[0] = {0x1111, 0, 0, -1};
-    EXPECT_EQ(text, song::BibliothekText(byHand));
+    EXPECT_EQ(text, song::LibraryText(byHand));
     EXPECT_EQ(text.rfind(shippedHeader("rilo30"), 0), 0u);
     EXPECT_NE(text.find("\r\n4369,0,0,-1,0,0,0,0,0,0,0,0,0,0,0,0\r\n"), std::string::npos) << "the groove's cells";
 
     song::SongContext back(ed);
-    const song::LadeErgebnis r = song::BibliothekAusText(back, text);
-    EXPECT_EQ(r.status, song::LadeStatus::Vollstaendig);
+    const song::LoadResult r = song::LibraryFromText(back, text);
+    EXPECT_EQ(r.status, song::LoadStatus::Complete);
     EXPECT_EQ(r.lineList, 3);
     EXPECT_EQ(back.Bib.zustand(3400), demo::kKitArchive1);
     EXPECT_EQ(back.Bib.Offset[200], 1234);
     EXPECT_EQ(back.GrooveZellen[0][3], -1);
-    EXPECT_EQ(back.BibKopf.KitArchivPfad1, "C:\\Yaxo\\zul\\rilo30sk1");
+    EXPECT_EQ(back.LibHeader.KitArchivPfad1, "C:\\Yaxo\\zul\\rilo30sk1");
 
     // A number outside the table is refused rather than dropped from the index.
     demo::Library tooHigh = lib;

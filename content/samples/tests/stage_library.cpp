@@ -31,8 +31,8 @@ StageLibrary openStage(const fs::path& stage, song::EditionArt art) {
     const std::string before = sys::configuredRoot();
     if (!sys::configureRoot(stage.string())) return s;
     // No state file on the stage: the start-up load takes the shipped index.
-    EXPECT_FALSE(sys::fileExists(song::ZustandsDateiPfad(ctx)));
-    s.load = song::BibliothekLaden(ctx, song::IndexDateiPfad(ctx));
+    EXPECT_FALSE(sys::fileExists(song::StateFilePath(ctx)));
+    s.load = song::BibliothekLaden(ctx, song::IndexDateiPath(ctx));
     song::ArchiveOeffnen(ctx, "", ctx.YaxoOrdner + "zul\\" + ctx.ed().DatenWort);
     sys::configureRoot(before);
     const song::Bibliothek& b = ctx.Bib;
@@ -43,10 +43,10 @@ StageLibrary openStage(const fs::path& stage, song::EditionArt art) {
         r.nr = i, r.zustand = b.zustand(i), r.takte = b.Takte[n], r.gruppe = b.Gruppe[n], r.herkunft = b.Herkunft[n];
         r.fileText = b.Datei[n], r.name = b.Name[n], r.name2 = b.Name2[n], r.pfad = b.Pfad[n];
         r.offset = b.Offset[n], r.byteSize = b.Groesse[n];
-        if (i >= song::kDrumVon && i <= song::kDrumBis) r.cells = ctx.GrooveZellen[size_t(i - song::kDrumVon)];
+        if (i >= song::kDrumFrom && i <= song::kDrumTo) r.cells = ctx.GrooveZellen[size_t(i - song::kDrumFrom)];
         s.rows.push_back(r);
     }
-    s.ok = s.load.status == song::LadeStatus::Vollstaendig;
+    s.ok = s.load.status == song::LoadStatus::Complete;
     return s;
 }
 

@@ -26,7 +26,7 @@ struct Row {
 
 struct StageLibrary {
     std::unique_ptr<song::SongContext> ctx;
-    song::LadeErgebnis load;
+    song::LoadResult load;
     std::vector<Row> rows;  // ascending numbers
     bool ok = false;        // the index read whole
 };

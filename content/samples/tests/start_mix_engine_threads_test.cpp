@@ -78,10 +78,10 @@ TEST_F(StartMixOnTheEngine, EightBarsInThePlayRingAreNeitherSilentNorSaturated) 
     song::SongContext& ctx = *lib_.ctx;
     const auto mix = demo::testing::readBytes(fs::path(YX_DEMO_STAGE) / "mix/Start.mix");
     root_.writeNative("mix/Start.mix", std::string(mix.begin(), mix.end()));
-    ctx.dienste.freieBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+    ctx.svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
     std::vector<std::string> messages;
-    ctx.dienste.meldung = [&](const song::Meldung& m) { messages.push_back(m.text); };
-    ASSERT_EQ(song::MixDateiLesen(ctx, "c:\\mix\\Start.mix", "").ergebnis, -1);
+    ctx.svc.messageBox = [&](const song::Message& m) { messages.push_back(m.text); };
+    ASSERT_EQ(song::MixDateiLesen(ctx, "c:\\mix\\Start.mix", "").outcome, -1);
     EXPECT_TRUE(messages.empty());
 
     const int32_t eightBars = 8 * ctx.ed().TaktBytes;

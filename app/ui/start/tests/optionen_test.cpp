@@ -12,7 +12,7 @@ TEST(Optionen, OwnOptionsAreRemovedTheRestIsTheCommandLine) {
 
     o = OptionenLesen({"a", "--root", "/r", "b", "--title", "Kolbo Style", "--library-root", "/cd", "--exit-after",
                        "1500", "c"});
-    EXPECT_EQ(*o.wurzel, "/r");
+    EXPECT_EQ(*o.rootFolder, "/r");
     EXPECT_EQ(*o.titel, "Kolbo Style");
     EXPECT_EQ(*o.bibliothekWurzel, "/cd");
     EXPECT_EQ(o.beendenNachMs, 1500);

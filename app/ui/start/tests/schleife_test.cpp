@@ -37,13 +37,13 @@ class FakeWiedergabe : public yx::playback::PlaybackServices {
 
 struct Schleifenaufbau : Aufbau {
     FakeEngine* engine;
-    FakeWiedergabe* wiedergabe;
+    FakeWiedergabe* playbackState;
     Schleifenaufbau() {
         auto e = std::make_unique<FakeEngine>();
         engine = e.get();
         k.engine = std::move(e);
         auto w = std::make_unique<FakeWiedergabe>();
-        wiedergabe = w.get();
+        playbackState = w.get();
         k.wiedergabeDienste = std::move(w);
         k.aufzeichnen(&log);
     }
@@ -62,34 +62,34 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
         {"no audio", [](Schleifenaufbau& a) { a.k.AudioBereit = false; }, {}},
         {"idle", [](Schleifenaufbau&) {}, quiet},
         {"playing",
-         [](Schleifenaufbau& a) { a.k.wiedergabe.Spielt = -1; },
+         [](Schleifenaufbau& a) { a.k.playbackState.Spielt = -1; },
          {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
         {"playing flag 1 sleeps and steps",
-         [](Schleifenaufbau& a) { a.k.wiedergabe.Spielt = 1; },
+         [](Schleifenaufbau& a) { a.k.playbackState.Spielt = 1; },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
         {"drum track changed",
          [](Schleifenaufbau& a) { a.k.tabellen->DrumSpurGeaendert() = -1; },
          {"ReadDrumSpur", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender"}},
         {"audio lost in the timer update",
          [](Schleifenaufbau& a) {
-             a.k.wiedergabe.Spielt = -1;
-             a.wiedergabe->beiTimer = [&a] { a.k.AudioBereit = false; };
+             a.k.playbackState.Spielt = -1;
+             a.playbackState->beiTimer = [&a] { a.k.AudioBereit = false; };
          },
          {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate"}},
         {"recording",
-         [](Schleifenaufbau& a) { a.k.wiedergabe.Aufnahme = -1; },
+         [](Schleifenaufbau& a) { a.k.playbackState.Aufnahme = -1; },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer", "Blender"}},
         {"shutting down",
          [](Schleifenaufbau& a) {
              a.k.Herunterfahren = true;
-             a.k.wiedergabe.Aufnahme = -1;
-             a.k.wiedergabe.HyperActive = -1;
+             a.k.playbackState.Aufnahme = -1;
+             a.k.playbackState.HyperActive = -1;
          },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer"}},
         {"all tools",
          [](Schleifenaufbau& a) {
              for (Tool w : {Tool::Vocoder, Tool::Scratch, Tool::Robot, Tool::Hyper})
-                 a.k.wiedergabe.active(w) = -1;
+                 a.k.playbackState.active(w) = -1;
          },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender", "HyperMainLoop",
           "RobotMainLoop", "ScratchMainLoop", "VocoderMainLoop"}},
@@ -106,13 +106,13 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
 TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
     Schleifenaufbau a;
     a.k.AudioBereit = true;
-    a.k.wiedergabe.Aufnahme = -1;
-    a.k.wiedergabe.Spielt = -1;
+    a.k.playbackState.Aufnahme = -1;
+    a.k.playbackState.Spielt = -1;
     a.engine->recStatus = 0x10 | 0x2;
     SchleifenDurchlauf(a.k);
     EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)",
                                  "ARecTimer", "AllStop(Normal)", "MeldungsBox(T14/48/T15)", "Blender"}));
-    EXPECT_EQ(a.k.wiedergabe.RecMeldung, 14);
+    EXPECT_EQ(a.k.playbackState.RecMeldung, 14);
     EXPECT_EQ(a.k.LetzterRecStatus, 0x12);
 }
 
@@ -139,15 +139,15 @@ TEST(Schleife, QuitDuringMessagesSkipsThatTickAndPointerTurnsNormalAtPass100) {
 
 TEST(Schleife, MessagePauseSkips24PassesOfMessageProcessing) {
     Schleifenaufbau a;
-    a.k.wiedergabe.NachrichtenPause = 24;
+    a.k.playbackState.NachrichtenPause = 24;
     int passe = 0;
     a.mainWindow->beiNachrichten = [&](int) { a.k.EndeAngefordert = true; };
-    a.wiedergabe->beiTimer = [&] { ++passe; };
+    a.playbackState->beiTimer = [&] { ++passe; };
     a.k.AudioBereit = true;
     Schleife(a.k);
     EXPECT_EQ(passe, 24);
     EXPECT_EQ(a.mainWindow->durchlaeufe, 1);
-    EXPECT_EQ(a.k.wiedergabe.NachrichtenPause, 0);
+    EXPECT_EQ(a.k.playbackState.NachrichtenPause, 0);
 }
 
 TEST(Schluss, RunsOnceInItsOrder) {
@@ -155,9 +155,9 @@ TEST(Schluss, RunsOnceInItsOrder) {
     a.k.ed = EditionWaehlen("Vimsa");
     a.k.WindowsOrdner = "C:\\WINDOWS\\";
     a.k.AudioBereit = true;
-    a.k.wiedergabe.AnimatorAn = -1;
+    a.k.playbackState.AnimatorAn = -1;
     for (Tool w : {Tool::Hyper, Tool::Robot, Tool::Scratch, Tool::Vocoder})
-        a.k.wiedergabe.obj(w) = -1;
+        a.k.playbackState.obj(w) = -1;
     a.k.tabellen->BibliothekGeaendert() = -1;
     Schluss(a.k);
     Schluss(a.k);

@@ -20,7 +20,7 @@ using playback::CallLog;
 class FakeUhr : public UhrDienste {
   public:
     explicit FakeUhr(CallLog& log) : log_(log) {}
-    int64_t jetzt() override { return zeit; }
+    int64_t now() override { return zeit; }
     void pauses(int64_t ms) override {
         if (ms > 0) log_.enter("Sleep(" + std::to_string(ms) + ")");
         zeit += ms;
@@ -60,7 +60,7 @@ class FakeFenster : public FensterDienste {
         if (beiMeldung) beiMeldung();
         return a;
     }
-    BildschirmDaten bildschirm() override { return schirm; }
+    BildschirmDaten bildschirm() override { return screenRef; }
     void zeiger(Zeiger z) override {
         static const char* const kNamen[] = {"Normal", "Sanduhr", "Radierer", "Unsichtbar"};
         invocation("Zeiger", kNamen[static_cast<int>(z)]);
@@ -73,7 +73,7 @@ class FakeFenster : public FensterDienste {
     std::function<void()> beiMeldung;
     std::function<void(int)> beiNachrichten;
     int durchlaeufe = 0;
-    BildschirmDaten schirm;
+    BildschirmDaten screenRef;
     std::vector<Zeiger> zeigerVerlauf;
 };
 
@@ -141,7 +141,7 @@ struct Aufbau {
     StartKontext k;
     FakeFenster* mainWindow;
     FakeSeiten* seiten;
-    FakeUhr* uhr;
+    FakeUhr* clockSvc;
     FakeTabellen* tabellen;
     LockTabelle eigeneLocks;
 
@@ -153,24 +153,24 @@ struct Aufbau {
         seiten = s.get();
         k.seiten = std::move(s);
         auto u = std::make_unique<FakeUhr>(log);
-        uhr = u.get();
-        k.uhr = std::move(u);
+        clockSvc = u.get();
+        k.clockSvc = std::move(u);
         auto t = std::make_unique<FakeTabellen>();
         tabellen = t.get();
         k.tabellen = std::move(t);
         k.instanz = std::make_unique<FakeInstanz>(locks ? *locks : eigeneLocks, id);
-        auto p = song::DienstPlattform::system();
-        p.jetzt = [this] { return uhr->zeit; };
-        p.pauses = [this](int64_t ms) { uhr->pauses(ms); };
+        auto p = song::ServicePlatform::system();
+        p.now = [this] { return clockSvc->zeit; };
+        p.pauses = [this](int64_t ms) { clockSvc->pauses(ms); };
         p.probe = [](std::string_view, std::string_view) { return false; };
-        k.dienste = std::make_unique<song::Dienste>(p);
+        k.svc = std::make_unique<song::Services>(p);
         k.aufzeichnen(&log);
         k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
         k.InstanzName = "test";
     }
 
     // The recorded calls, without the lines that repeat per track or per pass.
-    std::vector<std::string> ohne(const std::set<std::string>& weg) const {
+    std::vector<std::string> bare(const std::set<std::string>& weg) const {
         std::vector<std::string> v;
         for (const auto& z : log.lineList()) {
             const std::string name = z.substr(0, z.find('('));

@@ -172,7 +172,7 @@ TEST(StartAblauf, Rilo4RegistersItsThreeModulesAfterTheSystemFolder) {
     EXPECT_EQ(std::count(z.begin(), z.end(), "ATyp(220)"), 1);
     EXPECT_EQ(std::count(z.begin(), z.end(), "AMitte(48,128)"), 1);
     EXPECT_EQ(a.k.ed.SpurenMax, 48);
-    EXPECT_FALSE(a.k.dienste->SystemOrdner.empty());
+    EXPECT_FALSE(a.k.svc->SystemOrdner.empty());
 }
 
 TEST(StartAblauf, WindowThatNeverLoadsEndsWithCodeOne) {
@@ -180,7 +180,7 @@ TEST(StartAblauf, WindowThatNeverLoadsEndsWithCodeOne) {
     Aufbau a;
     a.mainWindow->ladenVersuche = 3;
     EXPECT_EQ(Main(a.k), 1);
-    EXPECT_EQ(a.ohne({"Sleep"}), (std::vector<std::string>{"TabellenAnlegen", "FensterLaden",
+    EXPECT_EQ(a.bare({"Sleep"}), (std::vector<std::string>{"TabellenAnlegen", "FensterLaden",
                                                             "KomponentenInstallieren(register)", "FensterLaden",
                                                             "KomponentenInstallieren(unregister)",
                                                             "KomponentenInstallieren(register)", "FensterLaden"}));
@@ -224,7 +224,7 @@ TEST(Splash, EscapeYesEndsWithoutWritingEscapeNoHidesThePointer) {
         a.mainWindow->tasten[0x01] = {1};
         EXPECT_FALSE(SplashAbfrage(a.k));
         EXPECT_FALSE(a.k.SplashAktiv);
-        EXPECT_EQ(a.ohne({}), (std::vector<std::string>{"TonStopp", "Zeiger(Sanduhr)"}));
+        EXPECT_EQ(a.bare({}), (std::vector<std::string>{"TonStopp", "Zeiger(Sanduhr)"}));
     }
 }
 
@@ -248,11 +248,11 @@ TEST(Instanz, SecondStartOnOneRootAsksTheFirstAndEnds) {
     ScopedTestRoot r;
     bibliothekAnlegen(r);
     LockTabelle locks;
-    Aufbau erster(&locks, 1);
-    erster.k.Kommandozeile = "d";
+    Aufbau firstOne(&locks, 1);
+    firstOne.k.Kommandozeile = "d";
     int zweiterCode = -1;
     int nachVorne = 0;
-    erster.mainWindow->beiNachrichten = [&](int pass) {
+    firstOne.mainWindow->beiNachrichten = [&](int pass) {
         if (pass == 1) {
             Aufbau zweiter(&locks, 2);
             zweiterCode = Main(zweiter.k);
@@ -267,11 +267,11 @@ TEST(Instanz, SecondStartOnOneRootAsksTheFirstAndEnds) {
             EXPECT_EQ(Main(dritter.k), 0);
             EXPECT_EQ(std::count(dritter.log.lineList().begin(), dritter.log.lineList().end(), "AInit"), 1);
         }
-        if (pass == 3) EntladenHandler(erster.k);
+        if (pass == 3) EntladenHandler(firstOne.k);
     };
-    EXPECT_EQ(Main(erster.k), 0);
+    EXPECT_EQ(Main(firstOne.k), 0);
     EXPECT_EQ(zweiterCode, 0);
-    for (const auto& z : erster.log.lineList()) nachVorne += z == "NachVorne";
+    for (const auto& z : firstOne.log.lineList()) nachVorne += z == "NachVorne";
     EXPECT_EQ(nachVorne, 1);
     // After the first has ended, a new start works.
     Aufbau neu(&locks, 4);
@@ -305,9 +305,9 @@ TEST(FindDrive, InstallRootThenLibraryRootThenRetryOrCancel) {
     FindDrive(c.k);
     EXPECT_EQ(c.k.BibliothekWurzel, "C:\\");
     EXPECT_FALSE(c.k.endTick);
-    EXPECT_EQ(c.ohne({}), (std::vector<std::string>{"SystemMeldung(T122)"}));
+    EXPECT_EQ(c.bare({}), (std::vector<std::string>{"SystemMeldung(T122)"}));
 
-    ScopedTestRoot nichts;
+    ScopedTestRoot nothing;
     Aufbau d;
     d.k.ed = a.k.ed;
     FindDrive(d.k);  // unattended: Cancel is the default

@@ -1,4 +1,4 @@
-#include "app/song/services/pfade.h"
+#include "app/song/services/paths.h"
 
 #include <array>
 #include <cstdint>
@@ -8,11 +8,11 @@
 namespace yx::song {
 namespace {
 
-bool endetOhneFall(std::string_view text, std::string_view endTick) {
+bool endsWithoutCase(std::string_view text, std::string_view endTick) {
     return text.size() >= endTick.size() && kit::equalText(text.substr(text.size() - endTick.size()), endTick);
 }
 
-size_t findeOhneFall(std::string_view text, std::string_view was, size_t ab) {
+size_t findWithoutCase(std::string_view text, std::string_view was, size_t ab) {
     for (size_t i = ab; i + was.size() <= text.size(); ++i)
         if (kit::equalText(text.substr(i, was.size()), was)) return i;
     return std::string_view::npos;
@@ -40,7 +40,7 @@ std::string Ersetzen(std::string_view text, std::string_view alt, std::string_vi
     if (alt.empty()) return std::string(text);
     std::string outText;
     size_t pos = 0;
-    for (size_t p = findeOhneFall(text, alt, 0); p != std::string_view::npos; p = findeOhneFall(text, alt, pos)) {
+    for (size_t p = findWithoutCase(text, alt, 0); p != std::string_view::npos; p = findWithoutCase(text, alt, pos)) {
         outText.append(text.substr(pos, p - pos));
         outText.append(neu);
         pos = p + alt.size();
@@ -49,26 +49,26 @@ std::string Ersetzen(std::string_view text, std::string_view alt, std::string_vi
     return outText;
 }
 
-std::string ExportNameUndRate(std::string_view pfad, bool mp3Verfuegbar, int32_t& rate) {
-    static constexpr std::array<std::pair<std::string_view, int32_t>, 4> kRaten{
+std::string ExportNameUndRate(std::string_view pfad, bool mp3Available, int32_t& rate) {
+    static constexpr std::array<std::pair<std::string_view, int32_t>, 4> kRates{
         {{".ma3", 256}, {".mb3", 128}, {".mc3", 64}, {".md3", 32}}};
     rate = 0;
-    if (mp3Verfuegbar) {
-        for (const auto& [endung, r] : kRaten) {
-            if (findeOhneFall(pfad, endung, 0) != std::string_view::npos) {
+    if (mp3Available) {
+        for (const auto& [endung, r] : kRates) {
+            if (findWithoutCase(pfad, endung, 0) != std::string_view::npos) {
                 rate = r;
                 break;
             }
         }
     }
     std::string name(pfad);
-    for (const auto& [endung, r] : kRaten) {
-        if (endetOhneFall(name, endung)) {
+    for (const auto& [endung, r] : kRates) {
+        if (endsWithoutCase(name, endung)) {
             name.resize(name.size() - 4);
             break;
         }
     }
-    if (name.size() > 4 && (endetOhneFall(name, ".wav") || name[name.size() - 4] == '.')) name.resize(name.size() - 4);
+    if (name.size() > 4 && (endsWithoutCase(name, ".wav") || name[name.size() - 4] == '.')) name.resize(name.size() - 4);
     return name;
 }
 

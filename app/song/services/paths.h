@@ -18,6 +18,6 @@ std::string Ersetzen(std::string_view text, std::string_view alt, std::string_vi
 
 // The export base name of pfad; rate receives the MP3 bit rate the name asks for (0 for a
 // WAV export or when the MP3 libraries are missing).
-std::string ExportNameUndRate(std::string_view pfad, bool mp3Verfuegbar, int32_t& rate);
+std::string ExportNameUndRate(std::string_view pfad, bool mp3Available, int32_t& rate);
 
 }  // namespace yx::song

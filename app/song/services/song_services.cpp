@@ -1,10 +1,10 @@
-#include "app/song/services/dienste.h"
+#include "app/song/services/song_services.h"
 
 #include <cctype>
 #include <climits>
 #include <cmath>
 
-#include "app/song/services/pfade.h"
+#include "app/song/services/paths.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/text.h"
 #include "platform/sys/clock.h"
@@ -15,21 +15,21 @@
 
 namespace yx::song {
 
-DienstPlattform DienstPlattform::system() {
-    DienstPlattform p;
-    p.jetzt = [] { return sys::nowMs(); };
+ServicePlatform ServicePlatform::system() {
+    ServicePlatform p;
+    p.now = [] { return sys::nowMs(); };
     p.pauses = [](int64_t ms) { sys::sleepMs(ms); };
-    p.dateiDa = [](std::string_view f) { return sys::fileExists(f); };
-    p.loeschen = [](std::string_view f) {
+    p.fileThere = [](std::string_view f) { return sys::fileExists(f); };
+    p.remove = [](std::string_view f) {
         sys::setFileAttributes(f, sys::kAttrNormal);
         return sys::deleteFile(f);
     };
-    p.ordnerDa = [](std::string_view f) { return sys::folderExists(f); };
-    p.ordnerAnlegen = [](std::string_view f) { return sys::createFolder(f); };
-    p.laufwerkTyp = [](char l) { return sys::driveType(l); };
-    p.freieBytes = [](char l) { return sys::driveFreeBytes(l); };
-    p.tempOrdner = [] { return sys::tempFolder(); };
-    p.systemOrdner = [] { return sys::systemFolder(); };
+    p.folderThere = [](std::string_view f) { return sys::folderExists(f); };
+    p.makeFolder = [](std::string_view f) { return sys::createFolder(f); };
+    p.driveKind = [](char l) { return sys::driveType(l); };
+    p.freeBytes = [](char l) { return sys::driveFreeBytes(l); };
+    p.tempFolderOf = [] { return sys::tempFolder(); };
+    p.systemFolderOf = [] { return sys::systemFolder(); };
     p.starten = [](const std::vector<std::string>& argv) {
         // The desktop opener takes the address as one argument; nothing goes through a shell.
         if (argv.size() == 2 && argv[0] == "xdg-open") return sys::openWithDesktop(argv[1]);
@@ -43,45 +43,45 @@ DienstPlattform DienstPlattform::system() {
         fn();
         return true;
     };
-    p.logDatei = [](std::string_view line) { sys::appendFixedLog(sys::kDebugLogName, line); };
+    p.logFile = [](std::string_view line) { sys::appendFixedLog(sys::kDebugLogName, line); };
     p.warnung = [](std::string_view line) { sys::debugLog(line); };
     return p;
 }
 
-Dienste::Dienste(DienstPlattform p) : p_(std::move(p)) {}
+Services::Services(ServicePlatform p) : p_(std::move(p)) {}
 
-void Dienste::LogSchreiben(std::string_view text) {
-    if (p_.logDatei) p_.logDatei(text);
+void Services::LogSchreiben(std::string_view text) {
+    if (p_.logFile) p_.logFile(text);
 }
 
-void Dienste::DateiLoeschen(std::string_view pfad) {
+void Services::DateiLoeschen(std::string_view pfad) {
     if (pfad.empty()) return;
-    const int64_t start = p_.jetzt();
+    const int64_t start = p_.now();
     for (;;) {
-        if (!p_.dateiDa(pfad)) return;
-        p_.loeschen(pfad);
-        if (!p_.dateiDa(pfad)) return;
-        if (p_.jetzt() - start > 800) return;
+        if (!p_.fileThere(pfad)) return;
+        p_.remove(pfad);
+        if (!p_.fileThere(pfad)) return;
+        if (p_.now() - start > 800) return;
         // A short pause lets whoever holds the file let go, without spinning a core.
         p_.pauses(10);
     }
 }
 
-int32_t Dienste::FreierPlatzMB(std::string_view pfad) {
+int32_t Services::FreierPlatzMB(std::string_view pfad) {
     if (pfad.size() < 2 || pfad[1] != ':') return 0;
     const char laufwerk = pfad[0];
-    if (p_.laufwerkTyp(laufwerk) != sys::DriveType::Fixed) return 0;
-    const std::optional<uint64_t> freeSpace = p_.freieBytes(laufwerk);
+    if (p_.driveKind(laufwerk) != sys::DriveType::Fixed) return 0;
+    const std::optional<uint64_t> freeSpace = p_.freeBytes(laufwerk);
     if (!freeSpace) return 0;
     const double mb = kit::vbRound(static_cast<double>(*freeSpace) / 1024.0 / 1024.0);
     if (mb <= 0) return 0;
     return mb >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(mb);
 }
 
-std::string Dienste::TempDateiName(int16_t n) {
+std::string Services::TempDateiName(int16_t n) {
     // Always the private temp folder: a shared drive root would let others place or read
     // the program's temporary files.
-    std::string ordner = sys::withTrailingBackslash(p_.tempOrdner());
+    std::string ordner = sys::withTrailingBackslash(p_.tempFolderOf());
     if (FreierPlatzMB(ordner) <= 21 && p_.warnung)
         p_.warnung("TempDateiName: little free space in the temporary folder " + ordner);
     std::string name = ordner + "_s_mall" + std::to_string(n) + ".tmp";
@@ -89,9 +89,9 @@ std::string Dienste::TempDateiName(int16_t n) {
     return name;
 }
 
-void Dienste::SystemPfadHolen() {
+void Services::SystemPfadHolen() {
     if (!SystemOrdner.empty()) return;
-    std::string s = p_.systemOrdner ? p_.systemOrdner() : std::string();
+    std::string s = p_.systemFolderOf ? p_.systemFolderOf() : std::string();
     if (s.empty()) s = "c:\\windows\\system\\";
     const size_t nul = s.find('\0');
     if (nul != std::string::npos) s.resize(nul);
@@ -99,26 +99,26 @@ void Dienste::SystemPfadHolen() {
     SystemOrdner = kit::ucase(sys::withTrailingBackslash(s));
 }
 
-bool WebAdresseGueltig(std::string_view a) {
+bool WebAddressValid(std::string_view a) {
     if (a.empty() || !std::isalnum(static_cast<unsigned char>(a[0]))) return false;
-    static constexpr std::string_view kErlaubt = ".-_~/%?=&:#";
+    static constexpr std::string_view kAllowed = ".-_~/%?=&:#";
     for (char c : a) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (u >= 0x80) return false;
-        if (!std::isalnum(u) && kErlaubt.find(c) == std::string_view::npos) return false;
+        if (!std::isalnum(u) && kAllowed.find(c) == std::string_view::npos) return false;
     }
     return true;
 }
 
-bool Dienste::WebSeiteOeffnen(std::string_view adresse) {
-    if (!WebAdresseGueltig(adresse)) {
+bool Services::WebSeiteOeffnen(std::string_view adresse) {
+    if (!WebAddressValid(adresse)) {
         if (p_.warnung) p_.warnung("WebSeiteOeffnen: address refused");
         return false;
     }
     return p_.starten && p_.starten({"xdg-open", "http://" + std::string(adresse)});
 }
 
-int16_t Dienste::ZusatzDllsPruefen() {
+int16_t Services::ZusatzDllsPruefen() {
     if (!p_.probe) return 0;
     if (!p_.probe("zulmp3enc", "mp3encStop")) return 0;
     if (!p_.probe("zul_kom", "SoundGetError")) return 0;
@@ -127,7 +127,7 @@ int16_t Dienste::ZusatzDllsPruefen() {
     return -1;
 }
 
-std::string Dienste::ExportNameUndRate(std::string_view pfad) {
+std::string Services::ExportNameUndRate(std::string_view pfad) {
     return song::ExportNameUndRate(pfad, Mp3Verfuegbar != 0, Mp3Rate);
 }
 

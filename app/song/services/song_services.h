@@ -1,7 +1,7 @@
 // The main program's shared system services: the debug log, deleting a file with retries,
 // the numbered temporary file names, free space, the system folder, opening a web page and
 // the probe for the optional MP3 and decoder libraries. Every service absorbs its own
-// failures. The system parts they use come through DienstPlattform, so tests run them on a
+// failures. The system parts they use come through ServicePlatform, so tests run them on a
 // fake clock and a fake file system.
 #pragma once
 
@@ -16,31 +16,31 @@
 
 namespace yx::song {
 
-struct DienstPlattform {
-    std::function<int64_t()> jetzt;                               // milliseconds
+struct ServicePlatform {
+    std::function<int64_t()> now;                               // milliseconds
     std::function<void(int64_t)> pauses;
-    std::function<bool(std::string_view)> dateiDa;
-    std::function<bool(std::string_view)> loeschen;               // clears the attributes, deletes
-    std::function<bool(std::string_view)> ordnerDa;
-    std::function<bool(std::string_view)> ordnerAnlegen;
-    std::function<sys::DriveType(char)> laufwerkTyp;
-    std::function<std::optional<uint64_t>(char)> freieBytes;
-    std::function<std::string()> tempOrdner;                      // private temp folder, ends in "\"
-    std::function<std::string()> systemOrdner;                    // "" when unknown
+    std::function<bool(std::string_view)> fileThere;
+    std::function<bool(std::string_view)> remove;               // clears the attributes, deletes
+    std::function<bool(std::string_view)> folderThere;
+    std::function<bool(std::string_view)> makeFolder;
+    std::function<sys::DriveType(char)> driveKind;
+    std::function<std::optional<uint64_t>(char)> freeBytes;
+    std::function<std::string()> tempFolderOf;                      // private temp folder, ends in "\"
+    std::function<std::string()> systemFolderOf;                    // "" when unknown
     std::function<bool(const std::vector<std::string>&)> starten; // argv, never a shell string
     // Loads lib by absolute path from the program folder and calls its parameterless entry;
     // false when the library or the entry is missing.
     std::function<bool(std::string_view lib, std::string_view entry)> probe;
-    std::function<void(std::string_view)> logDatei;               // appends a line to the debug log file
+    std::function<void(std::string_view)> logFile;               // appends a line to the debug log file
     std::function<void(std::string_view)> warnung;                // debug log, when logging is on
 
     // Bound to the platform layer.
-    static DienstPlattform system();
+    static ServicePlatform system();
 };
 
-class Dienste {
+class Services {
   public:
-    explicit Dienste(DienstPlattform p = DienstPlattform::system());
+    explicit Services(ServicePlatform p = ServicePlatform::system());
 
     // Appends text to the debug log in the root's log folder (callers test whether logging is on).
     void LogSchreiben(std::string_view text);
@@ -63,13 +63,13 @@ class Dienste {
     int16_t Mp3Verfuegbar = 0;
     int32_t Mp3Rate = 0;
 
-    DienstPlattform& plattform() { return p_; }
+    ServicePlatform& platformSvc() { return p_; }
 
   private:
-    DienstPlattform p_;
+    ServicePlatform p_;
 };
 
 // Whether adresse may follow "http://" on its way to the desktop's opener.
-bool WebAdresseGueltig(std::string_view adresse);
+bool WebAddressValid(std::string_view adresse);
 
 }  // namespace yx::song

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/song/services/pfade.h"
+#include "app/song/services/paths.h"
 
 using namespace yx::song;
 
-TEST(Pfade, Splitting) {
+TEST(Paths, Splitting) {
     EXPECT_EQ(NameAusPfad("x"), "x");
     EXPECT_EQ(NameAusPfad("a\\"), "");
     EXPECT_EQ(NameAusPfad("c:\\a\\b.wav"), "b.wav");
@@ -17,7 +17,7 @@ TEST(Pfade, Splitting) {
 }
 
 TEST(Ersetzen, CaseInsensitiveReplaceAll) {
-    struct Case { const char* text; const char* alt; const char* neu; const char* ergebnis; };
+    struct Case { const char* text; const char* alt; const char* neu; const char* outcome; };
     const Case cases[] = {
         {"abcabc", "b", "x", "axcaxc"},
         {"ABCabc", "b", "x", "AxCaxc"},
@@ -30,5 +30,5 @@ TEST(Ersetzen, CaseInsensitiveReplaceAll) {
         {"", "a", "b", ""},
         {"\xC4pfel", "\xC4", "Ae", "Aepfel"},
     };
-    for (const auto& f : cases) EXPECT_EQ(Ersetzen(f.text, f.alt, f.neu), f.ergebnis) << f.text;
+    for (const auto& f : cases) EXPECT_EQ(Ersetzen(f.text, f.alt, f.neu), f.outcome) << f.text;
 }

@@ -7,27 +7,27 @@
 
 namespace yx::song {
 
-struct Steuerelement {
+struct Control {
     std::optional<double> Left, Top, Width, Height, FontSize;
     std::optional<bool> AutoSize;
 };
 
-struct Schirm {
-    double BreitePixel = 1280, HoehePixel = 1024;
+struct Screen {
+    double WidthPixel = 1280, HeightPixel = 1024;
     double TwipsX = 15, TwipsY = 15;
 };
 
 // Centres a form (sizes in twips) 8 pixels above the middle of the screen, never past the
 // top or left edge.
-void FormZentrieren(Steuerelement& form, const Schirm& schirm);
+void FormZentrieren(Control& form, const Screen& screenRef);
 // Sizes ctl as fractions of its parent's size in pixels (parent sizes given in twips).
-void GroesseRelativ(Steuerelement& ctl, double parentBreiteTwips, double parentHoeheTwips, const Schirm& schirm,
+void GroesseRelativ(Control& ctl, double parentWidthTwips, double parentHeightTwips, const Screen& screenRef,
                     double breite, double hoehe);
 // Places ctl at fractions of its parent's free space (parent sizes in pixels).
-void PositionRelativ(Steuerelement& ctl, double parentBreitePixel, double parentHoehePixel, double x, double y);
+void PositionRelativ(Control& ctl, double parentWidthPixel, double parentHeightPixel, double x, double y);
 // The progress bar: balken.Width = round(anteil x rahmen.Width).
-void BalkenSetzen(Steuerelement& balken, const Steuerelement& rahmen, double anteil);
+void BalkenSetzen(Control& balken, const Control& rahmen, double anteil);
 // Scales every control of a form laid out at 12 twips per pixel to the screen's twips.
-void FormSkalieren(std::vector<Steuerelement>& controls, const Schirm& schirm);
+void FormSkalieren(std::vector<Control>& controls, const Screen& screenRef);
 
 }  // namespace yx::song
