@@ -15,9 +15,9 @@
 #include "app/main/installation_bindung.h"
 #include "app/main/song_tabellen.h"
 #include "app/main/wiedergabe_bindung.h"
-#include "app/ui/start/gui_fenster.h"
-#include "app/ui/start/kontext.h"
-#include "app/ui/start/optionen.h"
+#include "app/ui/start/gui_window.h"
+#include "app/ui/start/start_context.h"
+#include "app/ui/start/options.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
 #include "platform/sound/device.h"
@@ -43,15 +43,15 @@ std::string programmOrdner() {
 int programm(int argc, char** argv) {
     using namespace yx;
     std::vector<std::string> args(argv + 1, argv + argc);
-    const ui::Optionen o = ui::OptionenLesen(args);
-    if (!o.fehler.empty()) {
-        std::fprintf(stderr, "r_yaxo3d: %s\n%s", o.fehler.c_str(), ui::Aufruf());
+    const ui::Options o = ui::ReadOptions(args);
+    if (!o.error.empty()) {
+        std::fprintf(stderr, "r_yaxo3d: %s\n%s", o.error.c_str(), ui::Call());
         return 2;
     }
-    std::optional<std::string> rootFolder = o.rootFolder ? o.rootFolder : ui::WurzelAusProgrammOrdner(programmOrdner());
+    std::optional<std::string> rootFolder = o.rootFolder ? o.rootFolder : ui::RootFromProgramFolder(programmOrdner());
     if (!rootFolder) {
         std::fprintf(stderr, "r_yaxo3d: the program is not in <root>/Yaxo/Yaxo/ and no --root was given\n%s",
-                     ui::Aufruf());
+                     ui::Call());
         return 2;
     }
     // Libraries loaded later carry their own path service and backend choice: they read
@@ -59,11 +59,11 @@ int programm(int argc, char** argv) {
     setenv("YX_ROOT", rootFolder->c_str(), 1);
     if (o.headless) setenv("YX_HEADLESS", "1", 1);
     if (!sys::configureRoot(*rootFolder)) {
-        std::fprintf(stderr, "r_yaxo3d: cannot use %s as the root\n%s", rootFolder->c_str(), ui::Aufruf());
+        std::fprintf(stderr, "r_yaxo3d: cannot use %s as the root\n%s", rootFolder->c_str(), ui::Call());
         return 2;
     }
-    if (o.bibliothekWurzel && !sys::mapDrive('d', *o.bibliothekWurzel, sys::DriveType::CdRom)) {
-        std::fprintf(stderr, "r_yaxo3d: cannot use %s as the library root\n", o.bibliothekWurzel->c_str());
+    if (o.libraryRoot && !sys::mapDrive('d', *o.libraryRoot, sys::DriveType::CdRom)) {
+        std::fprintf(stderr, "r_yaxo3d: cannot use %s as the library root\n", o.libraryRoot->c_str());
         return 2;
     }
     if (o.headless) {
@@ -78,18 +78,18 @@ int programm(int argc, char** argv) {
 
     int rc = 0;
     {
-        ui::StartKontext k;
-        k.AnwendungsTitel = o.titel ? *o.titel : YAXO_APP_TITLE;
+        ui::StartContext k;
+        k.ApplicationTitle = o.titel ? *o.titel : YAXO_APP_TITLE;
         k.Kommandozeile = o.kommandozeile;
-        k.BeendenNachMs = o.beendenNachMs;
-        k.InstanzName = ui::InstanzNameFuer(sys::configuredRoot());
+        k.QuitAfterMs = o.quitAfterMs;
+        k.InstanceName = ui::InstanceNameFor(sys::configuredRoot());
         k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
-        k.mainWindow = std::make_unique<ui::GuiFenster>([&k] { ui::EntladenHandler(k); });
-        k.soundSvc = std::make_unique<ui::SystemTon>();
-        k.engine = app::engineBindung([&k] { app::nachAInit(k.wiedergabeDienste.get()); });
-        k.tabellen = app::songTabellen();
-        k.wiedergabeDienste = app::wiedergabeBindung(k);
-        k.bibliothek = app::bibliothekBindung(k);
+        k.mainWindow = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); });
+        k.soundSvc = std::make_unique<ui::SystemSound>();
+        k.engine = app::engineBindung([&k] { app::nachAInit(k.playbackServices.get()); });
+        k.tableSet = app::songTabellen();
+        k.playbackServices = app::wiedergabeBindung(k);
+        k.librarySvc = app::bibliothekBindung(k);
         k.installation = app::installationBindung();
         rc = ui::Main(k);
     }

@@ -16,9 +16,9 @@ namespace yx::app {
 #ifdef YX_MIT_SONG
 namespace {
 
-class BibliothekBindung : public ui::BibliotheksDienste {
+class BibliothekBindung : public ui::LibraryServices {
   public:
-    explicit BibliothekBindung(ui::StartKontext& k) : k_(k) {}
+    explicit BibliothekBindung(ui::StartContext& k) : k_(k) {}
 
     std::string DatenPfadSetzen() override {
         std::string datenOrdner = "c:\\d_yaxo3\\";
@@ -44,17 +44,17 @@ class BibliothekBindung : public ui::BibliotheksDienste {
         if (!ctx) return;
         ctx->SpurenLeeren();
         ctx->SampleBereicheSetzen();
-        ctx->LibHeader.Einstellungen = k_.speicher.Einstellungen.text();
+        ctx->LibHeader.Einstellungen = k_.parameterStores.Einstellungen.text();
         const song::LoadResult r = song::LoadZULs(*ctx, modus);
         if (r.status != song::LoadStatus::Complete)
             sys::debugLog("library: start-up load " + std::string(r.status == song::LoadStatus::Damaged ? "stopped early" : "found no file"));
-        k_.speicher.Einstellungen.setText(ctx->LibHeader.Einstellungen);
+        k_.parameterStores.Einstellungen.setText(ctx->LibHeader.Einstellungen);
         // The start counter; setting it marks the library changed, so every run saves.
-        const double starts = kit::val(k_.speicher.GetEinstellung("sts"));
-        k_.speicher.SetEinstellung("sts", std::to_string(static_cast<int64_t>(starts) + 1));
+        const double starts = kit::val(k_.parameterStores.GetEinstellung("sts"));
+        k_.parameterStores.SetEinstellung("sts", std::to_string(static_cast<int64_t>(starts) + 1));
         song::RecomputeWidths(*ctx, ctx->TaktBreite);
-        const ui::ArchivPfade pathSet = ui::ArchivPfadeVon(k_);
-        song::ArchiveOeffnen(*ctx, pathSet.entfernt, pathSet.lokal);
+        const ui::ArchivePaths pathSet = ui::ArchivePathsOf(k_);
+        song::ArchiveOeffnen(*ctx, pathSet.removed, pathSet.localTime);
         ctx->SampleBereicheSetzen();
     }
 
@@ -65,14 +65,14 @@ class BibliothekBindung : public ui::BibliotheksDienste {
     void BibliothekSpeichern(const std::string& pfad) override {
         song::SongContext* ctx = ctxRef();
         if (!ctx) return;
-        ctx->LibHeader.Einstellungen = k_.speicher.Einstellungen.text();
+        ctx->LibHeader.Einstellungen = k_.parameterStores.Einstellungen.text();
         if (const kit::Status s = song::BibliothekSpeichern(*ctx, pfad); !s)
             sys::debugLog("shut-down: " + std::string(s.reason()));
     }
 
   private:
     song::SongContext* ctxRef() {
-        song::SongContext* ctx = songKontext(k_.tabellen.get());
+        song::SongContext* ctx = songKontext(k_.tableSet.get());
         if (ctx) {
             ctx->WindowsOrdner = k_.WindowsOrdner;
             ctx->YaxoOrdner = k_.YaxoOrdner;
@@ -80,17 +80,17 @@ class BibliothekBindung : public ui::BibliotheksDienste {
         return ctx;
     }
 
-    ui::StartKontext& k_;
+    ui::StartContext& k_;
 };
 
 }  // namespace
 
-std::unique_ptr<ui::BibliotheksDienste> bibliothekBindung(ui::StartKontext& k) {
+std::unique_ptr<ui::LibraryServices> bibliothekBindung(ui::StartContext& k) {
     return std::make_unique<BibliothekBindung>(k);
 }
 #else
-std::unique_ptr<ui::BibliotheksDienste> bibliothekBindung(ui::StartKontext&) {
-    return std::make_unique<ui::BibliotheksDienste>();
+std::unique_ptr<ui::LibraryServices> bibliothekBindung(ui::StartContext&) {
+    return std::make_unique<ui::LibraryServices>();
 }
 #endif
 

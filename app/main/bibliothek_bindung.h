@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "app/ui/start/kontext.h"
+#include "app/ui/start/start_context.h"
 
 namespace yx::app {
 
-// Library services over the song context behind k.tabellen (the seam's defaults when the
+// Library services over the song context behind k.tableSet (the seam's defaults when the
 // song model is not built). k must outlive the result.
-std::unique_ptr<ui::BibliotheksDienste> bibliothekBindung(ui::StartKontext& k);
+std::unique_ptr<ui::LibraryServices> bibliothekBindung(ui::StartContext& k);
 
 }  // namespace yx::app

@@ -9,7 +9,7 @@ namespace yx::app {
 #ifdef YX_MIT_ENGINE
 namespace {
 
-class Zul32d5 : public ui::EngineDienste {
+class Zul32d5 : public ui::EngineServices {
   public:
     explicit Zul32d5(std::function<void()> nachAInit) : nachAInit_(std::move(nachAInit)) {}
     int32_t ATyp(int32_t code) override { return ::ATyp(code); }
@@ -19,9 +19,9 @@ class Zul32d5 : public ui::EngineDienste {
         if (nachAInit_) nachAInit_();
         return status;
     }
-    std::string AGetString(int32_t welcher) override {
+    std::string AGetString(int32_t which) override {
         char buf[240] = {};
-        ::AGetString(buf, welcher);
+        ::AGetString(buf, which);
         return std::string(buf);
     }
     int32_t ASelectMic() override { return ::ASelectMic(); }
@@ -44,12 +44,12 @@ class Zul32d5 : public ui::EngineDienste {
 
 }  // namespace
 
-std::unique_ptr<ui::EngineDienste> engineBindung(std::function<void()> nachAInit) {
+std::unique_ptr<ui::EngineServices> engineBindung(std::function<void()> nachAInit) {
     return std::make_unique<Zul32d5>(std::move(nachAInit));
 }
 #else
-std::unique_ptr<ui::EngineDienste> engineBindung(std::function<void()>) {
-    return std::make_unique<ui::EngineDienste>();
+std::unique_ptr<ui::EngineServices> engineBindung(std::function<void()>) {
+    return std::make_unique<ui::EngineServices>();
 }
 #endif
 

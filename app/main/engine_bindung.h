@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
-#include "app/ui/start/naehte.h"
+#include "app/ui/start/seams.h"
 
 namespace yx::app {
 
 // nachAInit runs right after each AInit (the player hands the engine its loop table there).
-std::unique_ptr<ui::EngineDienste> engineBindung(std::function<void()> nachAInit = {});
+std::unique_ptr<ui::EngineServices> engineBindung(std::function<void()> nachAInit = {});
 
 }  // namespace yx::app

@@ -11,18 +11,18 @@
 namespace yx::app {
 namespace {
 
-class ModulRegistrierung : public ui::InstallationsDienste {
+class ModulRegistrierung : public ui::InstallationServices {
   public:
-    void DllRegisterServer(const std::string& modul) override {
+    void DllRegisterServer(const std::string& moduleHandle) override {
         // Never through the loader's search: only the copy in the program folder counts. A
         // missing library is absorbed.
-        const std::string pfad = sys::programFolder() + modul + ".dll";
+        const std::string pfad = sys::programFolder() + moduleHandle + ".dll";
         if (!sys::resolveLibraryPath(pfad)) {
-            sys::debugLog("DllRegisterServer: " + modul + " is not in the program folder");
+            sys::debugLog("DllRegisterServer: " + moduleHandle + " is not in the program folder");
             return;
         }
 #ifdef YX_MIT_COM
-        if (!com::callRegisterEntry(pfad, false)) sys::debugLog("DllRegisterServer: " + modul + " failed");
+        if (!com::callRegisterEntry(pfad, false)) sys::debugLog("DllRegisterServer: " + moduleHandle + " failed");
 #else
         sys::SharedLibrary lib;
         if (!lib.load(pfad)) return;
@@ -33,7 +33,7 @@ class ModulRegistrierung : public ui::InstallationsDienste {
 
 }  // namespace
 
-std::unique_ptr<ui::InstallationsDienste> installationBindung() {
+std::unique_ptr<ui::InstallationServices> installationBindung() {
     return std::make_unique<ModulRegistrierung>();
 }
 

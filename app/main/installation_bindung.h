@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "app/ui/start/naehte.h"
+#include "app/ui/start/seams.h"
 
 namespace yx::app {
 
-std::unique_ptr<ui::InstallationsDienste> installationBindung();
+std::unique_ptr<ui::InstallationServices> installationBindung();
 
 }  // namespace yx::app

@@ -9,23 +9,23 @@ namespace yx::app {
 #ifdef YX_MIT_SONG
 namespace {
 
-class SongTabellen : public ui::TabellenDienste {
+class SongTabellen : public ui::TableServices {
   public:
-    void anlegen(const ui::Edition& ed) override {
+    void create(const ui::Edition& ed) override {
         ctx_ = std::make_unique<song::SongContext>(ed);
     }
-    int16_t& MixGeaendert() override { return ctx_ ? ctx_->MixGeaendert : TabellenDienste::MixGeaendert(); }
+    int16_t& MixGeaendert() override { return ctx_ ? ctx_->MixGeaendert : TableServices::MixGeaendert(); }
     int16_t& DrumSpurGeaendert() override {
-        return ctx_ ? ctx_->DrumSpurGeaendert : TabellenDienste::DrumSpurGeaendert();
+        return ctx_ ? ctx_->DrumSpurGeaendert : TableServices::DrumSpurGeaendert();
     }
     int16_t& BibliothekGeaendert() override {
-        return ctx_ ? ctx_->BibliothekGeaendert : TabellenDienste::BibliothekGeaendert();
+        return ctx_ ? ctx_->BibliothekGeaendert : TableServices::BibliothekGeaendert();
     }
-    std::string padTempPfad(int pad) override {
+    std::string padTempPath(int pad) override {
         if (!ctx_ || pad < 0 || pad >= static_cast<int>(ctx_->PadTabelle.size())) return {};
         return ctx_->PadTabelle[static_cast<size_t>(pad)].RenderPath;
     }
-    void tempOrdnerSetzen(const std::string& ordner) override {
+    void setTempFolder(const std::string& ordner) override {
         if (ctx_) ctx_->TempPfadSetzen(ordner);
     }
     void mixStart(int32_t tempo, int32_t lastTrack) override {
@@ -46,20 +46,20 @@ class SongTabellen : public ui::TabellenDienste {
 
 }  // namespace
 
-std::unique_ptr<ui::TabellenDienste> songTabellen() {
+std::unique_ptr<ui::TableServices> songTabellen() {
     return std::make_unique<SongTabellen>();
 }
 
-song::SongContext* songKontext(ui::TabellenDienste* t) {
+song::SongContext* songKontext(ui::TableServices* t) {
     auto* s = dynamic_cast<SongTabellen*>(t);
     return s ? s->ctxRef() : nullptr;
 }
 #else
-std::unique_ptr<ui::TabellenDienste> songTabellen() {
-    return std::make_unique<ui::TabellenDienste>();
+std::unique_ptr<ui::TableServices> songTabellen() {
+    return std::make_unique<ui::TableServices>();
 }
 
-song::SongContext* songKontext(ui::TabellenDienste*) {
+song::SongContext* songKontext(ui::TableServices*) {
     return nullptr;
 }
 #endif

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/ui/start/naehte.h"
+#include "app/ui/start/seams.h"
 
 namespace yx::song {
 class SongContext;
@@ -13,9 +13,9 @@ class SongContext;
 namespace yx::app {
 
 // The song-backed tables, or the seam's defaults when the song model is not built.
-std::unique_ptr<ui::TabellenDienste> songTabellen();
+std::unique_ptr<ui::TableServices> songTabellen();
 // The song context behind tables made by songTabellen(); nullptr before the tables are
 // sized, for other tables, or without the song model.
-song::SongContext* songKontext(ui::TabellenDienste* t);
+song::SongContext* songKontext(ui::TableServices* t);
 
 }  // namespace yx::app

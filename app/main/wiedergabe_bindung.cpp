@@ -67,7 +67,7 @@ class SongPage : public playback::SongPort {
 // seams; the element table and the neighbouring routines are not bound yet.
 class Surface : public playback::SurfacePort {
   public:
-    explicit Surface(ui::StartKontext& k) : k_(k) {}
+    explicit Surface(ui::StartContext& k) : k_(k) {}
 
     int16_t elementZustand(int32_t) override {
         reportFirstUse("elements", "elementZustand");
@@ -82,7 +82,7 @@ class Surface : public playback::SurfacePort {
     int32_t MeldungsBox(int textPrompt, int buttons, int textTitle) override {
         return k_.seiten->MeldungsBox(k_.seiten->textSlot(textPrompt), buttons, k_.seiten->textSlot(textTitle));
     }
-    void hourglass(bool an) override { k_.mainWindow->zeiger(an ? ui::Zeiger::Sanduhr : ui::Zeiger::Unsichtbar); }
+    void hourglass(bool an) override { k_.mainWindow->ptr(an ? ui::Pointer::Hourglass : ui::Pointer::Invisible); }
     void pauses(int32_t ms) override { k_.clockSvc->pauses(ms); }
     void log(std::string_view rowIndex) override {
         if (k_.LogAn) k_.svc->LogSchreiben(rowIndex);
@@ -90,19 +90,19 @@ class Surface : public playback::SurfacePort {
     void routine(std::string_view name) override { reportFirstUse("playback", name); }
 
   private:
-    ui::StartKontext& k_;
+    ui::StartContext& k_;
 };
 
 class WiedergabeBindung : public playback::PlaybackServices {
   public:
-    WiedergabeBindung(ui::StartKontext& k, PortFabrik ports) : k_(k), fabrik_(std::move(ports)), ui_(k) {}
+    WiedergabeBindung(ui::StartContext& k, PortFabrik ports) : k_(k), fabrik_(std::move(ports)), ui_(k) {}
 
     ~WiedergabeBindung() override {
         if (ab_) ctx_->Archive.engineStopped = nullptr;  // the song context outlives the player
     }
 
     void nachAInit() {
-        if (ab_ == nullptr && fabrik_) anlegen();
+        if (ab_ == nullptr && fabrik_) create();
         if (ab_) ab_->handLoopTable();
     }
     playback::SongPlayer* songPlayer() const { return ab_.get(); }
@@ -125,8 +125,8 @@ class WiedergabeBindung : public playback::PlaybackServices {
     }
 
   private:
-    void anlegen() {
-        ctx_ = songKontext(k_.tabellen.get());
+    void create() {
+        ctx_ = songKontext(k_.tableSet.get());
         if (ctx_ == nullptr) return;
         ports_ = fabrik_();
         fabrik_ = nullptr;
@@ -141,7 +141,7 @@ class WiedergabeBindung : public playback::PlaybackServices {
         };
     }
 
-    ui::StartKontext& k_;
+    ui::StartContext& k_;
     PortFabrik fabrik_;
     song::SongContext* ctx_ = nullptr;
     WiedergabePorts ports_;
@@ -163,7 +163,7 @@ WiedergabePorts echtePorts() {
     return p;
 }
 
-std::unique_ptr<playback::PlaybackServices> wiedergabeBindung(ui::StartKontext& k, PortFabrik ports) {
+std::unique_ptr<playback::PlaybackServices> wiedergabeBindung(ui::StartContext& k, PortFabrik ports) {
     return std::make_unique<WiedergabeBindung>(k, std::move(ports));
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/playback/ports.h"
-#include "app/ui/start/kontext.h"
+#include "app/ui/start/start_context.h"
 
 namespace yx::playback {
 class SongPlayer;
@@ -30,12 +30,12 @@ inline constexpr const char* kEndstufeProgId = "YX_ENDSTUFELib.Yx_Endstufe";
 // The real engine and output stage; empty ports when the program is built without them.
 WiedergabePorts echtePorts();
 
-// The seam for k.wiedergabeDienste (k must outlive it). ports is called once, at the
+// The seam for k.playbackServices (k must outlive it). ports is called once, at the
 // first AInit.
-std::unique_ptr<playback::PlaybackServices> wiedergabeBindung(ui::StartKontext& k, PortFabrik ports = echtePorts);
+std::unique_ptr<playback::PlaybackServices> wiedergabeBindung(ui::StartContext& k, PortFabrik ports = echtePorts);
 
 // For the engine seam's AInit hook: makes the player behind w once (over the song context
-// of k.tabellen) and hands the engine its loop table. Does nothing for another seam.
+// of k.tableSet) and hands the engine its loop table. Does nothing for another seam.
 void nachAInit(playback::PlaybackServices* w);
 
 // The player behind w; nullptr before the first AInit, for another seam, or without the

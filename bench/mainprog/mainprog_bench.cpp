@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/ui/start/gui_fenster.h"
-#include "app/ui/start/kontext.h"
+#include "app/ui/start/gui_window.h"
+#include "app/ui/start/start_context.h"
 #include "platform/gui/gui.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/paths.h"
@@ -20,7 +20,7 @@ namespace {
 using namespace yx;
 
 // Time passes without sleeping: the benchmarks measure work, not waiting.
-class OhneSchlaf : public ui::UhrDienste {
+class OhneSchlaf : public ui::ClockServices {
   public:
     void pauses(int64_t) override {}
 };
@@ -31,7 +31,7 @@ class Endstelle : public playback::PlaybackServices {
         if (--rest <= 0 && k) k->EndeAngefordert = true;
     }
     int64_t rest = 0;
-    ui::StartKontext* k = nullptr;
+    ui::StartContext* k = nullptr;
 };
 
 double sekundenVon(const std::function<void()>& f, int n) {
@@ -41,7 +41,7 @@ double sekundenVon(const std::function<void()>& f, int n) {
 }
 
 void BM_IdleTickAgainstItsSleep(benchmark::State& state) {
-    ui::StartKontext k;
+    ui::StartContext k;
     k.clockSvc = std::make_unique<OhneSchlaf>();
     k.AudioBereit = true;
     const double schlaf = sekundenVon([] { sys::sleepMs(4); }, 20);
@@ -64,34 +64,34 @@ struct EmptyBase {
 };
 
 void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
-    const int64_t passe = 100000;
-    double schleife = 0, expected = 0;
+    const int64_t fit = 100000;
+    double loopRun = 0, expected = 0;
     for (auto _ : state) {
-        ui::StartKontext k;
+        ui::StartContext k;
         k.clockSvc = std::make_unique<OhneSchlaf>();
         auto w = std::make_unique<Endstelle>();
-        w->rest = passe;
+        w->rest = fit;
         w->k = &k;
-        k.wiedergabeDienste = std::move(w);
+        k.playbackServices = std::move(w);
         k.AudioBereit = true;
         k.playbackState.Spielt = -1;
         k.SchleifenZaehler = 100;
         auto t0 = std::chrono::steady_clock::now();
-        ui::Schleife(k);
-        schleife += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ui::Loop(k);
+        loopRun += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
         std::unique_ptr<EmptyBase> leer = std::make_unique<EmptyBase>();
         benchmark::DoNotOptimize(leer.get());
         t0 = std::chrono::steady_clock::now();
-        for (int64_t i = 0; i < passe; ++i) {
+        for (int64_t i = 0; i < fit; ++i) {
             leer->step();
             benchmark::ClobberMemory();
         }
         expected += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     const double runCount = static_cast<double>(state.iterations());
-    state.counters["passes_per_s"] = passe * runCount / schleife;
-    state.counters["cost_vs_plain_loop"] = schleife / std::max(expected, 1e-12);
+    state.counters["passes_per_s"] = fit * runCount / loopRun;
+    state.counters["cost_vs_plain_loop"] = loopRun / std::max(expected, 1e-12);
 }
 BENCHMARK(BM_PlayingLoopPassesPerSecond)->Unit(benchmark::kMillisecond);
 
@@ -105,14 +105,14 @@ void BM_HeadlessStartToFirstTick(benchmark::State& state) {
     gui::initialize(gui::BackendKind::Headless);
     double start = 0, mainWindow = 0;
     for (auto _ : state) {
-        ui::StartKontext k;
+        ui::StartContext k;
         k.Kommandozeile = "d";
         k.clockSvc = std::make_unique<OhneSchlaf>();
-        k.mainWindow = std::make_unique<ui::GuiFenster>([&k] { ui::EntladenHandler(k); });
+        k.mainWindow = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); });
         auto w = std::make_unique<Endstelle>();
         w->rest = 1;
         w->k = &k;
-        k.wiedergabeDienste = std::move(w);
+        k.playbackServices = std::move(w);
         auto t0 = std::chrono::steady_clock::now();
         ui::Main(k);
         start += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -18,10 +18,10 @@ class BibliothekBindungTest : public sys::testing::TestRootFixture {
         k.WindowsOrdner = "c:\\WINDOWS\\";
         k.YaxoOrdner = "c:\\Yaxo\\";
         k.BibliothekWurzel = "c:\\";
-        k.tabellen = songTabellen();
-        k.tabellen->anlegen(k.ed);
-        k.bibliothek = bibliothekBindung(k);
-        ctx = songKontext(k.tabellen.get());
+        k.tableSet = songTabellen();
+        k.tableSet->create(k.ed);
+        k.librarySvc = bibliothekBindung(k);
+        ctx = songKontext(k.tableSet.get());
         ASSERT_NE(ctx, nullptr);
         ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));
         ASSERT_TRUE(sys::createFolderTree("c:\\WINDOWS\\"));
@@ -37,38 +37,38 @@ class BibliothekBindungTest : public sys::testing::TestRootFixture {
         quelle.Bib.setZustand(2000, 2);
         ASSERT_TRUE(song::BibliothekSpeichern(quelle, "c:\\WINDOWS\\d_Yaxo3.inf"));
     }
-    ui::StartKontext k;
+    ui::StartContext k;
     song::SongContext* ctx = nullptr;
 };
 
 TEST_F(BibliothekBindungTest, DataFolderAndStartMixFromTheStateFile) {
-    EXPECT_EQ(k.bibliothek->DatenPfadSetzen(), "c:\\d_yaxo3\\");  // no state file yet
+    EXPECT_EQ(k.librarySvc->DatenPfadSetzen(), "c:\\d_yaxo3\\");  // no state file yet
     zustandsDatei("c:/mixes/a.mix", "");
-    EXPECT_EQ(k.bibliothek->DatenPfadSetzen(), "c:\\data\\");
+    EXPECT_EQ(k.librarySvc->DatenPfadSetzen(), "c:\\data\\");
     EXPECT_EQ(ctx->LibHeader.LetzterMix, "c:\\mixes/a.mix");
     EXPECT_EQ(ctx->LibHeader.KitStempel2, "stamp2");
 }
 
 TEST_F(BibliothekBindungTest, StartLoadsOpensAndShutDownSaves) {
     zustandsDatei("", "sts#\xB0_#4%\xB0_%keep#\xB0_#me%\xB0_%");
-    k.speicher.Einstellungen.setText("default#\xB0_#1%\xB0_%");
+    k.parameterStores.Einstellungen.setText("default#\xB0_#1%\xB0_%");
     ctx->TaktBreite = 40;
-    k.bibliothek->StartBibliothek("aktiviere");
+    k.librarySvc->StartBibliothek("aktiviere");
     EXPECT_EQ(ctx->Bib.Name[2000], "from the state file");
     EXPECT_EQ(ctx->Bib.Breite[2000], 120);
-    EXPECT_EQ(k.speicher.GetEinstellung("keep"), "me");
-    EXPECT_EQ(k.speicher.GetEinstellung("sts"), "5");
+    EXPECT_EQ(k.parameterStores.GetEinstellung("keep"), "me");
+    EXPECT_EQ(k.parameterStores.GetEinstellung("sts"), "5");
     EXPECT_NE(ctx->Archive.HauptArchiv, 0);
     EXPECT_EQ(ctx->Archive.ZweitArchivPfad, "");
     EXPECT_TRUE(sys::fileExists("c:\\Yaxo\\zul\\rilo30"));
 
-    k.speicher.SetEinstellung("late", "1");
-    k.bibliothek->ArchiveSchliessen();
+    k.parameterStores.SetEinstellung("late", "1");
+    k.librarySvc->ArchiveSchliessen();
     EXPECT_EQ(ctx->Archive.HauptArchiv, 0);
-    k.bibliothek->BibliothekSpeichern("c:\\WINDOWS\\d_Yaxo3.inf");
+    k.librarySvc->BibliothekSpeichern("c:\\WINDOWS\\d_Yaxo3.inf");
     song::SongContext wieder(k.ed);
     song::BibliothekLaden(wieder, "c:\\WINDOWS\\d_Yaxo3.inf");
-    EXPECT_EQ(wieder.LibHeader.Einstellungen, k.speicher.Einstellungen.text());
+    EXPECT_EQ(wieder.LibHeader.Einstellungen, k.parameterStores.Einstellungen.text());
     EXPECT_EQ(wieder.Bib.Name[2000], "from the state file");
 }
 

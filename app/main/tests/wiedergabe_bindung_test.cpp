@@ -80,41 +80,41 @@ class WiedergabeBindungTest : public com::testing::ComRoot {
         k.WindowsOrdner = "c:\\WINDOWS\\";
         k.YaxoOrdner = "c:\\Yaxo\\";
         k.BibliothekWurzel = "c:\\";
-        k.tabellen = songTabellen();
-        k.tabellen->anlegen(k.ed);
-        k.bibliothek = bibliothekBindung(k);
-        k.wiedergabeDienste = wiedergabeBindung(k, [this] {
+        k.tableSet = songTabellen();
+        k.tableSet->create(k.ed);
+        k.librarySvc = bibliothekBindung(k);
+        k.playbackServices = wiedergabeBindung(k, [this] {
             return WiedergabePorts{std::make_unique<ZaehlendeMaschine>(zaehler),
                                    std::make_unique<ZaehlendeEndstufe>(zaehler)};
         });
-        k.engine = engineBindung([this] { nachAInit(k.wiedergabeDienste.get()); });
-        ctx = songKontext(k.tabellen.get());
+        k.engine = engineBindung([this] { nachAInit(k.playbackServices.get()); });
+        ctx = songKontext(k.tableSet.get());
         ASSERT_NE(ctx, nullptr);
     }
     void TearDown() override {
         if (k.AudioBereit) {
-            k.wiedergabeDienste->AllStop("Normal");
-            k.bibliothek->ArchiveSchliessen();
+            k.playbackServices->AllStop("Normal");
+            k.librarySvc->ArchiveSchliessen();
             k.engine->AStop();
             k.engine->AExit();
             k.engine->AEnd();
         }
-        k.wiedergabeDienste.reset();
+        k.playbackServices.reset();
         ComRoot::TearDown();
     }
     // The program's start: data folder, engine, library and the start mix.
     void starten() {
-        k.DatenOrdner = k.bibliothek->DatenPfadSetzen();
+        k.DatenOrdner = k.librarySvc->DatenPfadSetzen();
         ui::AudioInit(k);
         ASSERT_TRUE(k.AudioBereit);
-        ab = songPlayer(k.wiedergabeDienste.get());
+        ab = songPlayer(k.playbackServices.get());
         ASSERT_NE(ab, nullptr);
-        k.bibliothek->StartBibliothek("aktiviere");
+        k.librarySvc->StartBibliothek("aktiviere");
         ASSERT_NE(ctx->Archive.HauptArchiv, 0);
         ASSERT_EQ(song::MixDateiLesen(*ctx, "c:\\mix\\Start.mix", k.DatenOrdner).outcome, -1);
     }
 
-    ui::StartKontext k;
+    ui::StartContext k;
     song::SongContext* ctx = nullptr;
     playback::SongPlayer* ab = nullptr;
     Zaehler zaehler;
@@ -141,7 +141,7 @@ TEST_F(WiedergabeBindungTest, StartMixPlaysThroughTheTickIntoTheOutputStage) {
     const std::vector<int16_t> gehoert = snd::virtualBackend().takeRecorded();
     EXPECT_TRUE(std::any_of(gehoert.begin(), gehoert.end(), [](int16_t v) { return v != 0; }));
 
-    k.wiedergabeDienste->AllStop("Normal");
+    k.playbackServices->AllStop("Normal");
     EXPECT_EQ(k.playbackState.Spielt, 0);
     EXPECT_FALSE(ab->FeedAktiv);
     EXPECT_TRUE(ctx->Archive.engineStopped());

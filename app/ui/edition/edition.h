@@ -40,13 +40,13 @@ struct Edition {
     int32_t AnimatorTastenVersatz = 0;
     int16_t StilNummer = 0;               // special edition: the chosen style
     std::string UpdateAdresse;            // path on the update host (the host is a setting)
-    std::string VersionsZusatz;           // appended to the help text of element 9
+    std::string VersionSuffix;           // appended to the help text of element 9
     int32_t Vorgabe16a = 16, Vorgabe16b = 16;
 };
 
 // Chooses the edition from the application title: compared without regard to case, in
 // table order, first match wins; anything else is Rilo3.
-Edition EditionWaehlen(std::string_view titel);
+Edition ChooseEdition(std::string_view titel);
 Edition BuildEdition(EditionArt art);
 
 // Sets BasisTempo and its byte constants: TaktBytes = round(42336000 / tempo),

@@ -10,15 +10,15 @@
 
 namespace yx::ui {
 
-struct BildschirmDaten {
+struct ScreenData {
     int32_t BildschirmBreite = 1280;   // pixels
     int32_t BildschirmHoehe = 1024;
-    int32_t TwipsProPixelX = 15;       // below 14 means large system fonts
+    int32_t TwipsPerPixelX = 15;       // below 14 means large system fonts
     int32_t FarbKlasse = 32000;        // 256 = palette mode
 };
 
 // Answers whether a picture folder (a name such as "grafikj") exists in the program folder.
-using OrdnerPruefung = std::function<bool(std::string_view name)>;
+using FolderCheck = std::function<bool(std::string_view name)>;
 
 struct Layout {
     int32_t LayoutBreite = 640, LayoutHoehe = 480;
@@ -33,18 +33,18 @@ struct Layout {
     bool Nur800 = false;
 
     // The same values under the names the playback side uses.
-    struct Versatz { int32_t x, y; };
+    struct Offset { int32_t x, y; };
     struct Groesse { int32_t breite, hoehe; };
-    Versatz Seitenversatz() const { return {LayoutX, LayoutY}; }
+    Offset Seitenversatz() const { return {LayoutX, LayoutY}; }
     Groesse LayoutGroesse() const { return {LayoutBreite, LayoutHoehe}; }
 };
 
 // FarbKlasse from a colour count (planes x 2 ^ bits per pixel); a failed query (0) counts
 // as many colours.
-int32_t FarbKlasseAus(double farben);
+int32_t FarbKlasseFromDepth(double colourTable);
 // Large fonts: fewer than 14 twips per pixel (or an unknown value).
-bool GrosseSchriftAus(int32_t twipsProPixel);
+bool GrosseSchriftFrom(int32_t twipsPerPixel);
 
-Layout LayoutWaehlen(const BildschirmDaten& screenRef, std::string_view programmPfad, const OrdnerPruefung& folderThere);
+Layout ChooseLayout(const ScreenData& screenRef, std::string_view programPath, const FolderCheck& folderThere);
 
 }  // namespace yx::ui

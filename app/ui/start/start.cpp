@@ -1,7 +1,7 @@
 // The start procedure and the first two loading steps of the main window.
 #include <cstdio>
 
-#include "app/ui/start/kontext.h"
+#include "app/ui/start/start_context.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
@@ -12,53 +12,53 @@ namespace {
 enum : int { kVkLButton = 0x01, kVkReturn = 0x0D, kVkShift = 0x10, kVkEscape = 0x1B, kVkSpace = 0x20 };
 
 // The end sequence of the start procedure.
-int EndeFolge(StartKontext& k) {
-    k.mainWindow->entladen();
+int EndSequence(StartContext& k) {
+    k.mainWindow->unloaded();
     k.clockSvc->pauses(40);
     if (k.LogAn) k.svc->LogSchreiben("Programmende Normal");
-    k.instanz->freigeben();
+    k.instanceSvc->release();
     return 0;
 }
 
-int Abbruch(StartKontext& k) {
-    k.mainWindow->entladen();
-    k.instanz->freigeben();
+int Abort(StartContext& k) {
+    k.mainWindow->unloaded();
+    k.instanceSvc->release();
     return *k.endTick;
 }
 
 }  // namespace
 
-StartKontext::StartKontext()
-    : engine(std::make_unique<EngineDienste>()),
-      mainWindow(std::make_unique<FensterDienste>()),
-      seiten(std::make_unique<SeitenDienste>()),
-      bibliothek(std::make_unique<BibliotheksDienste>()),
-      installation(std::make_unique<InstallationsDienste>()),
-      soundSvc(std::make_unique<TonDienste>()),
-      clockSvc(std::make_unique<UhrDienste>()),
-      instanz(std::make_unique<InstanzDienste>()),
-      tabellen(std::make_unique<TabellenDienste>()),
-      wiedergabeDienste(std::make_unique<playback::PlaybackServices>()),
+StartContext::StartContext()
+    : engine(std::make_unique<EngineServices>()),
+      mainWindow(std::make_unique<WindowServices>()),
+      seiten(std::make_unique<PageServices>()),
+      librarySvc(std::make_unique<LibraryServices>()),
+      installation(std::make_unique<InstallationServices>()),
+      soundSvc(std::make_unique<SoundServices>()),
+      clockSvc(std::make_unique<ClockServices>()),
+      instanceSvc(std::make_unique<InstanceServices>()),
+      tableSet(std::make_unique<TableServices>()),
+      playbackServices(std::make_unique<playback::PlaybackServices>()),
       svc(std::make_unique<song::Services>()) {
     // Any change of the settings store marks the library state for saving at shut-down.
-    speicher.Einstellungen.onSet = [this] { tabellen->BibliothekGeaendert() = -1; };
+    parameterStores.Einstellungen.onSet = [this] { tableSet->BibliothekGeaendert() = -1; };
 }
 
-StartKontext::~StartKontext() = default;
+StartContext::~StartContext() = default;
 
-void StartKontext::aufzeichnen(playback::CallLog* a) {
-    for (Seam* n : std::initializer_list<Seam*>{engine.get(), mainWindow.get(), seiten.get(), bibliothek.get(),
-                                               installation.get(), soundSvc.get(), tabellen.get(),
-                                               wiedergabeDienste.get()})
+void StartContext::logCall(playback::CallLog* a) {
+    for (Seam* n : std::initializer_list<Seam*>{engine.get(), mainWindow.get(), seiten.get(), librarySvc.get(),
+                                               installation.get(), soundSvc.get(), tableSet.get(),
+                                               playbackServices.get()})
         n->setRecording(a);
 }
 
-bool SplashUeberspringen(const std::string& kommandozeile) {
+bool SkipSplash(const std::string& kommandozeile) {
     return !kommandozeile.empty() && (kommandozeile.back() == 'd' || kommandozeile.back() == 'D');
 }
 
-void SpeicherVorgaben(StartKontext& k) {
-    auto& s = k.speicher;
+void StoreDefaults(StartContext& k) {
+    auto& s = k.parameterStores;
     s.SetEinstellung("FXU", "1");
     s.SetEinstellung("DRUMU", "1");
     s.SetMixParameter("BOOU", "1");
@@ -73,36 +73,36 @@ void SpeicherVorgaben(StartKontext& k) {
     }
 }
 
-void BildVorgaben(StartKontext& k) {
+void PictureDefaults(StartContext& k) {
     if (k.ed.Special) {
-        static const char* const kStile[] = {"mix\\Dance.mix", "mix\\HipHop.mix", "mix\\Techno.mix",
+        static const char* const kStyles[] = {"mix\\Dance.mix", "mix\\HipHop.mix", "mix\\Techno.mix",
                                              "mix\\House.mix", "mix\\Drum'N'Bass.mix"};
         for (int i = 0; i < 5; ++i)
-            k.speicher.NeueEinstellung("MixStyle" + std::to_string(i + 1), k.InstallWurzel + kStile[i]);
-        k.speicher.NeuerMixParameter("Style", "1");
+            k.parameterStores.NeueEinstellung("MixStyle" + std::to_string(i + 1), k.InstallWurzel + kStyles[i]);
+        k.parameterStores.NeuerMixParameter("Style", "1");
         return;
     }
-    std::vector<const char*> bilder;
+    std::vector<const char*> pictures;
     switch (k.ed.Art) {
         case EditionArt::Kolbo:
-            bilder = {"graffiti", "star", "bass", "funkmaster", "Yaxo", "turntables", "kolbo", "homie"};
+            pictures = {"graffiti", "star", "bass", "funkmaster", "Yaxo", "turntables", "kolbo", "homie"};
             break;
         case EditionArt::Rilo4:
-            bilder = {"icon", "graf", "robo", "pumpmaster", "Yaxo", "planet", "rilo4", "twis"};
+            pictures = {"icon", "graf", "robo", "pumpmaster", "Yaxo", "planet", "rilo4", "twis"};
             break;
         case EditionArt::Vimsa:
-            bilder = {"vimsa", "hai", "matrix", "palme", "Yaxo", "sonne", "trance", "wheel"};
+            pictures = {"vimsa", "hai", "matrix", "palme", "Yaxo", "sonne", "trance", "wheel"};
             break;
         default:
-            bilder = {"gold", "dancefloor", "orbit", "sunflower", "Yaxo"};
+            pictures = {"gold", "dancefloor", "orbit", "sunflower", "Yaxo"};
             break;
     }
-    for (size_t i = 0; i < bilder.size(); ++i)
-        k.speicher.SetEinstellung("Bild" + std::to_string(i + 1),
-                                  k.ProgrammPfad + "animator\\" + bilder[i] + ".bmp");
+    for (size_t i = 0; i < pictures.size(); ++i)
+        k.parameterStores.SetEinstellung("Bild" + std::to_string(i + 1),
+                                  k.ProgrammPfad + "animator\\" + pictures[i] + ".bmp");
 }
 
-std::vector<std::string> ArbeitsordnerNamen(const Edition& ed) {
+std::vector<std::string> WorkFolderNames(const Edition& ed) {
     std::vector<std::string> o = {"EFFECSAV", "TIMESAV", "RECSAV", "MIXWAVES"};
     if (!ed.Special) {
         o.push_back("WEBWAVES");
@@ -117,7 +117,7 @@ std::vector<std::string> ArbeitsordnerNamen(const Edition& ed) {
     return o;
 }
 
-void PfadeSetzen(StartKontext& k) {
+void SetPaths(StartContext& k) {
     // The program lies in "Yaxo\Yaxo\" below the install root.
     const std::string& p = k.ProgrammPfad;
     k.InstallWurzel = p.size() >= 10 ? p.substr(0, p.size() - 10) : p;
@@ -125,101 +125,101 @@ void PfadeSetzen(StartKontext& k) {
     k.MixOrdner = k.InstallWurzel + "mix";
 }
 
-void WindowsPfad(StartKontext& k) {
+void WindowsPfad(StartContext& k) {
     std::string w = sys::windowsFolder();
     k.WindowsOrdner = w.empty() ? std::string("c:\\windows\\") : kit::ucase(sys::withTrailingBackslash(w));
 }
 
-void ZeigeWindow(StartKontext& k) {
-    k.mainWindow->zeigen();
+void ZeigeWindow(StartContext& k) {
+    k.mainWindow->reveal();
 }
 
-bool SplashAbfrage(StartKontext& k) {
-    FensterDienste& f = *k.mainWindow;
-    if (f.tasteAsync(kVkLButton) != 0 || f.tasteAsync(kVkReturn) != 0 || f.tasteAsync(kVkSpace) != 0) {
-        k.soundSvc->stoppen();
-        f.zeiger(Zeiger::Sanduhr);
+bool SplashAbfrage(StartContext& k) {
+    WindowServices& f = *k.mainWindow;
+    if (f.keyAsync(kVkLButton) != 0 || f.keyAsync(kVkReturn) != 0 || f.keyAsync(kVkSpace) != 0) {
+        k.soundSvc->stopAll();
+        f.ptr(Pointer::Hourglass);
         k.SplashAktiv = false;
     }
-    if (f.tasteAsync(kVkEscape) == 0) return false;
+    if (f.keyAsync(kVkEscape) == 0) return false;
     k.SplashAktiv = false;
-    k.soundSvc->stoppen();
-    f.zeiger(Zeiger::Normal);
+    k.soundSvc->stopAll();
+    f.ptr(Pointer::Normal);
     const int reply = k.seiten->MeldungsBox(k.seiten->textSlot(61), 260, k.seiten->textSlot(2));
     if (reply == 6) {
-        f.zeiger(Zeiger::Sanduhr);
+        f.ptr(Pointer::Hourglass);
         f.persistent(false);
-        f.schwarzSichtbar();
+        f.blackVisible();
         return true;
     }
-    f.zeiger(Zeiger::Unsichtbar);
+    f.ptr(Pointer::Invisible);
     return false;
 }
 
-void FLoad1(StartKontext& k) {
+void FLoad1(StartContext& k) {
     if (k.ProgrammPfad.empty()) k.ProgrammPfad = sys::programFolder();
     k.ProgrammPfad = sys::withTrailingBackslash(k.ProgrammPfad);
     if (!k.ProgrammPfad.empty()) k.ProgrammPfad[0] = kit::upperChar(k.ProgrammPfad[0]);
     k.seiten->setTextSlot(2, "Yaxo");
-    PfadeSetzen(k);
+    SetPaths(k);
 
     auto& p = k.svc->platformSvc();
-    if (p.fileThere(k.ProgrammPfad + "r2inf")) k.seiten->r2infLesen(k.ProgrammPfad + "r2inf", false);
-    k.seiten->texteLesen(k.ProgrammPfad + k.ed.TextDatei, 1);
+    if (p.fileThere(k.ProgrammPfad + "r2inf")) k.seiten->readR2Inf(k.ProgrammPfad + "r2inf", false);
+    k.seiten->readTexts(k.ProgrammPfad + k.ed.TextDatei, 1);
 
     // One instance per root: a later start asks the first to come forward and ends.
-    if (!k.InstanzName.empty() && k.instanz->sperren(k.InstanzName) == Instanz::LaeuftSchon) {
-        k.instanz->nachVorneBitten(k.InstanzName);
+    if (!k.InstanceName.empty() && k.instanceSvc->lockGuard(k.InstanceName) == InstanceLock::RunningAlready) {
+        k.instanceSvc->askBringToFront(k.InstanceName);
         k.endTick = 0;
         return;
     }
 
-    k.screenRef = k.mainWindow->bildschirm();
-    k.layout = LayoutWaehlen(k.screenRef, k.ProgrammPfad,
+    k.screenRef = k.mainWindow->screenData();
+    k.layout = ChooseLayout(k.screenRef, k.ProgrammPfad,
                              [&](std::string_view name) { return p.folderThere(k.ProgrammPfad + std::string(name)); });
-    BildVorgaben(k);
-    k.seiten->downloadFensterLaden();
-    k.Arbeitsordner.clear();
-    for (const std::string& name : ArbeitsordnerNamen(k.ed)) {
-        k.Arbeitsordner.push_back(k.InstallWurzel + name + "\\");
-        p.makeFolder(k.Arbeitsordner.back());
+    PictureDefaults(k);
+    k.seiten->loadDownloadWindow();
+    k.WorkFolder.clear();
+    for (const std::string& name : WorkFolderNames(k.ed)) {
+        k.WorkFolder.push_back(k.InstallWurzel + name + "\\");
+        p.makeFolder(k.WorkFolder.back());
     }
 }
 
-void FLoad2(StartKontext& k) {
+void FLoad2(StartContext& k) {
     k.mainWindow->persistent(false);
     k.seiten->GFX_SetActiveWindow(k.mainWindow->handle());
     k.mainWindow->persistent(false);
     Laden(k);
 }
 
-void Laden(StartKontext& k) {
-    static const int16_t kTempNummern[6] = {1, 2, 3, 5, 4, 6};
-    for (size_t i = 0; i < 6; ++i) k.TempNamen[i] = k.svc->TempDateiName(kTempNummern[i]);
-    static const char* const kSchritte[16] = {
+void Laden(StartContext& k) {
+    static const int16_t kTempNumbers[6] = {1, 2, 3, 5, 4, 6};
+    for (size_t i = 0; i < 6; ++i) k.TempNames[i] = k.svc->TempDateiName(kTempNumbers[i]);
+    static const char* const kSteps[16] = {
         "   1/16 (1/4)", "   2/16        ", "   3/16 (2/8)", "   4/16        ", "   5/16 (2/4)", "   6/16        ",
         "   7/16 (4/8)", "   8/16        ", "   9/16 (3/4)", " 10/16        ", " 11/16 (6/8)", " 12/16        ",
         " 13/16 (4/4)", " 14/16        ", " 15/16 (8/8)", " 16/16        "};
-    for (size_t i = 0; i < 16; ++i) k.Schrittnamen[i] = kSchritte[i];
+    for (size_t i = 0; i < 16; ++i) k.StepNames[i] = kSteps[i];
 
     auto& p = k.svc->platformSvc();
     k.TempOrdner = sys::withTrailingBackslash(p.tempFolderOf());
-    k.tabellen->tempOrdnerSetzen(k.TempOrdner);
+    k.tableSet->setTempFolder(k.TempOrdner);
     k.seiten->elementStarts(k.ed.Rilo3);
 
     k.svc->ZusatzDllsPruefen();
-    k.tabellen->mixStart(k.ed.BasisTempo, k.ed.LetzteSpur);
+    k.tableSet->mixStart(k.ed.BasisTempo, k.ed.LetzteSpur);
     k.playbackState.ScratchLevel1 = 1000;
     k.playbackState.ScratchLevel2 = 1000;
     k.playbackState.ScratchPosition = 6300;
     k.ErsteAktivierung = true;
 
     k.seiten->CursorLaden();
-    k.mainWindow->zeiger(Zeiger::Sanduhr);
-    k.seiten->seitenDateienLesen();
-    if (k.ed.Special) k.seiten->specialBilderLaden();
-    if (p.fileThere(k.ProgrammPfad + "r2inf")) k.seiten->r2infLesen(k.ProgrammPfad + "r2inf", true);
-    k.seiten->texteLesen(k.ProgrammPfad + k.ed.TextDatei, 2);
+    k.mainWindow->ptr(Pointer::Hourglass);
+    k.seiten->readPageFiles();
+    if (k.ed.Special) k.seiten->loadSpecialPictures();
+    if (p.fileThere(k.ProgrammPfad + "r2inf")) k.seiten->readR2Inf(k.ProgrammPfad + "r2inf", true);
+    k.seiten->readTexts(k.ProgrammPfad + k.ed.TextDatei, 2);
 
     FindDrive(k);
     if (k.endTick) return;
@@ -229,32 +229,32 @@ void Laden(StartKontext& k) {
         sys::setDebugLog(true);
         k.svc->LogSchreiben("Programmstart");
     }
-    if (!k.ed.Rilo3 && p.fileThere(k.ProgrammPfad + "yxdebug")) k.seiten->debugFenster();
+    if (!k.ed.Rilo3 && p.fileThere(k.ProgrammPfad + "yxdebug")) k.seiten->debugWindow();
 
-    k.seiten->koordinatenLesen();
-    k.seiten->layoutKonstanten();
+    k.seiten->readCoordinates();
+    k.seiten->layoutConstants();
     for (int32_t trk = 0; trk <= k.ed.LetzteSpur; ++trk) k.engine->AMitte(trk, 128);
     k.mainWindow->titel(k.seiten->textSlot(2));
-    k.mainWindow->tooltipAusserhalb();
-    k.seiten->hilfeTextAnhaengen(9, k.ed.VersionsZusatz);
+    k.mainWindow->tooltipOutside();
+    k.seiten->appendHelpText(9, k.ed.VersionSuffix);
 }
 
-int Main(StartKontext& k) {
-    FensterDienste& f = *k.mainWindow;
+int Main(StartContext& k) {
+    WindowServices& f = *k.mainWindow;
     // 1-3: edition, tables, store defaults.
-    k.ed = EditionWaehlen(k.AnwendungsTitel);
-    k.tabellen->anlegen(k.ed);
-    SpeicherVorgaben(k);
+    k.ed = ChooseEdition(k.ApplicationTitle);
+    k.tableSet->create(k.ed);
+    StoreDefaults(k);
 
     // 4: presses made before the start do not count.
     k.SplashAktiv = true;
-    for (int vk : {kVkLButton, kVkReturn, kVkSpace, kVkEscape}) f.tasteAsync(vk);
+    for (int vk : {kVkLButton, kVkReturn, kVkSpace, kVkEscape}) f.keyAsync(vk);
     WindowsPfad(k);
     k.svc->SystemPfadHolen();
 
     // 5: the Rilo4 edition registers its module libraries itself.
     if (k.ed.Rilo4)
-        for (const char* modul : {"Yaxo_m01", "Yaxo_m02", "Yaxo_m03"}) k.installation->DllRegisterServer(modul);
+        for (const char* moduleHandle : {"Yaxo_m01", "Yaxo_m02", "Yaxo_m03"}) k.installation->DllRegisterServer(moduleHandle);
 
     // 6-7: the main window, with the installation passes around it.
     k.clockSvc->pauses(1);
@@ -266,49 +266,49 @@ int Main(StartKontext& k) {
         k.installation->KomponentenInstallieren("register");
         if (!f.laden()) {
             // Nothing can be shown without the window: say why and stop here.
-            const char* grund = "r_yaxo3d: the main window cannot be opened";
-            std::fprintf(stderr, "%s\n", grund);
-            sys::debugLog(grund);
-            k.instanz->freigeben();
+            const char* reason = "r_yaxo3d: the main window cannot be opened";
+            std::fprintf(stderr, "%s\n", reason);
+            sys::debugLog(reason);
+            k.instanceSvc->release();
             return 1;
         }
     }
-    if (k.BeendenNachMs > 0) f.schliessenNach(k.BeendenNachMs);
+    if (k.QuitAfterMs > 0) f.closeAfter(k.QuitAfterMs);
 
     // 8: paths, texts, single instance, layout.
     FLoad1(k);
-    if (k.endTick) return Abbruch(k);
+    if (k.endTick) return Abort(k);
 
     // 9-13: with or without the splash.
-    if (SplashAbfrage(k)) return EndeFolge(k);
-    if (SplashUeberspringen(k.Kommandozeile) || f.tasteAsync(kVkShift) < 0) {
+    if (SplashAbfrage(k)) return EndSequence(k);
+    if (SkipSplash(k.Kommandozeile) || f.keyAsync(kVkShift) < 0) {
         f.persistent(true);
-        f.schwarzSichtbar();
+        f.blackVisible();
         FLoad2(k);
-        if (k.endTick) return Abbruch(k);
-        if (SplashAbfrage(k)) return EndeFolge(k);
+        if (k.endTick) return Abort(k);
+        if (SplashAbfrage(k)) return EndSequence(k);
     } else {
         // The desktop cannot be darkened here: the window is darkened and drawn instead.
-        f.maximiert();
-        if (SplashAbfrage(k)) return EndeFolge(k);
+        f.maximised();
+        if (SplashAbfrage(k)) return EndSequence(k);
         const std::string& g = k.layout.GrafikPfad;
-        f.splashZeichnen(g + "yaxo35" + k.layout.LayoutBuchstabe, g + "yaxo34" + k.layout.LayoutBuchstabe);
+        f.drawSplash(g + "yaxo35" + k.layout.LayoutBuchstabe, g + "yaxo34" + k.layout.LayoutBuchstabe);
         if (k.SplashAktiv) k.soundSvc->startPlay(k.ProgrammPfad + "logo.wav");
         f.persistent(true);
-        if (SplashAbfrage(k)) return EndeFolge(k);
-        f.schwarzSichtbar();
+        if (SplashAbfrage(k)) return EndSequence(k);
+        f.blackVisible();
         ZeigeWindow(k);
         f.persistent(false);
-        if (SplashAbfrage(k)) return EndeFolge(k);
+        if (SplashAbfrage(k)) return EndSequence(k);
         FLoad2(k);
-        if (k.endTick) return Abbruch(k);
-        if (SplashAbfrage(k)) return EndeFolge(k);
+        if (k.endTick) return Abort(k);
+        if (SplashAbfrage(k)) return EndSequence(k);
         ZeigeWindow(k);
     }
     FActivate(k);
-    if (k.endTick) return Abbruch(k);
-    Schleife(k);
-    return EndeFolge(k);
+    if (k.endTick) return Abort(k);
+    Loop(k);
+    return EndSequence(k);
 }
 
 }  // namespace yx::ui

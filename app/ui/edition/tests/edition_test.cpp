@@ -4,14 +4,14 @@
 
 using namespace yx::ui;
 
-struct TitelFall {
+struct TitleCase {
     const char* titel;
     EditionArt art;
-    int32_t mixFormat, lastTrack, spurenMax, sampleMax, panBilder, maxTakte, tempo;
+    int32_t mixFormat, lastTrack, tracksMax, sampleMax, panPictures, maxTakte, tempo;
 };
 
 TEST(Edition, TitleChoosesEditionCaseInsensitivelyFirstMatchWins) {
-    const TitelFall cases[] = {
+    const TitleCase cases[] = {
         {"Vimsa Yaxo", EditionArt::Vimsa, 9586, 31, 32, 21500, 121, 16, 140},
         {"vimsa", EditionArt::Vimsa, 9586, 31, 32, 21500, 121, 16, 140},
         {"Rilo Yaxo4", EditionArt::Rilo4, 11585, 48, 48, 24600, 181, 16, 140},
@@ -25,14 +25,14 @@ TEST(Edition, TitleChoosesEditionCaseInsensitivelyFirstMatchWins) {
     };
     for (const auto& f : cases) {
         SCOPED_TRACE(f.titel);
-        Edition e = EditionWaehlen(f.titel);
+        Edition e = ChooseEdition(f.titel);
         EXPECT_EQ(e.Art, f.art);
         EXPECT_EQ(e.MixFormatId, f.mixFormat);
         EXPECT_EQ(e.LetzteSpur, f.lastTrack);
-        EXPECT_EQ(e.SpurenMax, f.spurenMax);
-        EXPECT_EQ(e.DrumSpur, f.spurenMax);
+        EXPECT_EQ(e.SpurenMax, f.tracksMax);
+        EXPECT_EQ(e.DrumSpur, f.tracksMax);
         EXPECT_EQ(e.SampleTabelleMax, f.sampleMax);
-        EXPECT_EQ(e.PanBilder, f.panBilder);
+        EXPECT_EQ(e.PanBilder, f.panPictures);
         EXPECT_EQ(e.MaxSampleTakte, f.maxTakte);
         EXPECT_EQ(e.BasisTempo, f.tempo);
         int flags = e.Rilo3 + e.Rilo4 + e.Vimsa + e.Kolbo + e.Special;
@@ -41,27 +41,27 @@ TEST(Edition, TitleChoosesEditionCaseInsensitivelyFirstMatchWins) {
 }
 
 TEST(Edition, FilesAndPerEditionSettings) {
-    Edition v = EditionWaehlen("Vimsa");
+    Edition v = ChooseEdition("Vimsa");
     EXPECT_EQ(v.TextDatei, "r_Yaxo3");
     EXPECT_EQ(v.DatenWort, "vimsa30");
     EXPECT_EQ(v.IndexDatei, "r_Yaxo3.inf");
-    EXPECT_EQ(v.VersionsZusatz, "  v. 1.1a");
-    Edition k = EditionWaehlen("Kolbo");
+    EXPECT_EQ(v.VersionSuffix, "  v. 1.1a");
+    Edition k = ChooseEdition("Kolbo");
     EXPECT_TRUE(k.PadEffekte);
     EXPECT_EQ(k.AnimatorTastenVersatz, 1);
     EXPECT_EQ(k.HilfeDatei, "KolboStyle.hlp");
-    Edition s = EditionWaehlen("Yaxo Special Edition2");
+    Edition s = ChooseEdition("Yaxo Special Edition2");
     EXPECT_EQ(s.StilNummer, 1);
     EXPECT_EQ(s.UpdateAdresse, "/kolbostyle/kolbostyle_update2.exe");
     EXPECT_FALSE(s.PadEffekte);
-    Edition r = EditionWaehlen("x");
+    Edition r = ChooseEdition("x");
     EXPECT_EQ(r.DatenWort, "rilo30");
     EXPECT_EQ(r.UpdateAdresse, "/rilo3/rilo3update3.exe");
     EXPECT_EQ(r.AnimatorTastenVersatz, 0);
 }
 
 TEST(Edition, TempoConstants) {
-    struct Case { int32_t tempo, taktBytes, taktMs, schlag, schlag25; };
+    struct Case { int32_t tempo, barBytes, barMs, beat, beat25; };
     const Case cases[] = {
         {140, 302400, 1715, 75600, 3024},
         {90, 470400, 2667, 117600, 4704},
@@ -73,22 +73,22 @@ TEST(Edition, TempoConstants) {
         Edition e;
         TempoSetzen(e, f.tempo);
         EXPECT_EQ(e.BasisTempo, f.tempo);
-        EXPECT_EQ(e.TaktBytes, f.taktBytes);
-        EXPECT_EQ(e.TaktMs, f.taktMs);
-        EXPECT_EQ(e.SchlagBytes, f.schlag);
-        EXPECT_EQ(e.SchlagBytes25, f.schlag25);
+        EXPECT_EQ(e.TaktBytes, f.barBytes);
+        EXPECT_EQ(e.TaktMs, f.barMs);
+        EXPECT_EQ(e.SchlagBytes, f.beat);
+        EXPECT_EQ(e.SchlagBytes25, f.beat25);
     }
 }
 
 TEST(Edition, SetSpeedFollowsStyleInSpecialEditionOnly) {
     const int32_t expected[] = {140, 140, 90, 140, 125, 90, 140};  // styles 0..6
-    for (int16_t stil = 0; stil <= 6; ++stil) {
-        Edition e = EditionWaehlen("Yaxo Special Edition2");
-        e.StilNummer = stil;
+    for (int16_t styleValue = 0; styleValue <= 6; ++styleValue) {
+        Edition e = ChooseEdition("Yaxo Special Edition2");
+        e.StilNummer = styleValue;
         SetSpeed(e);
-        EXPECT_EQ(e.BasisTempo, expected[stil]) << "style " << stil;
+        EXPECT_EQ(e.BasisTempo, expected[styleValue]) << "style " << styleValue;
     }
-    Edition k = EditionWaehlen("Kolbo");
+    Edition k = ChooseEdition("Kolbo");
     k.StilNummer = 4;
     SetSpeed(k);
     EXPECT_EQ(k.BasisTempo, 90);

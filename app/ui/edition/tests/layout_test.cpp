@@ -9,11 +9,11 @@ using namespace yx::ui;
 
 namespace {
 
-OrdnerPruefung ordner(std::set<std::string> namen) {
+FolderCheck ordner(std::set<std::string> namen) {
     return [namen](std::string_view n) { return namen.count(std::string(n)) > 0; };
 }
 
-const std::set<std::string> kAlle = {"grafika", "grafikb", "grafikc", "grafikd", "grafike", "grafikf",
+const std::set<std::string> kAll = {"grafika", "grafikb", "grafikc", "grafikd", "grafike", "grafikf",
                                      "grafikg", "grafikh", "grafiki", "grafikj", "grafikk", "grafikl"};
 
 }  // namespace
@@ -23,54 +23,54 @@ TEST(Layout, ClassFromScreenAndFolders) {
         int32_t w, h;
         std::set<std::string> ordner;
         int32_t breite, x, y;
-        const char* buchstabe;
+        const char* letter;
     };
-    std::set<std::string> ohne1280 = kAlle;
-    ohne1280.erase("grafikj");
-    ohne1280.erase("grafiki");
+    std::set<std::string> without1280 = kAll;
+    without1280.erase("grafikj");
+    without1280.erase("grafiki");
     const Case cases[] = {
-        {1600, 1200, kAlle, 1280, 160, 120, "I"},
-        {1280, 1024, kAlle, 1280, 0, 32, "I"},
-        {1280, 1024, ohne1280, 1152, 64, 80, "G"},
-        {2560, 1024, kAlle, 1280, 0, 32, "I"},
-        {1366, 768, kAlle, 1024, 171, 0, "E"},
-        {800, 600, kAlle, 800, 0, 0, "C"},
-        {640, 480, kAlle, 640, 0, 0, "A"},
+        {1600, 1200, kAll, 1280, 160, 120, "I"},
+        {1280, 1024, kAll, 1280, 0, 32, "I"},
+        {1280, 1024, without1280, 1152, 64, 80, "G"},
+        {2560, 1024, kAll, 1280, 0, 32, "I"},
+        {1366, 768, kAll, 1024, 171, 0, "E"},
+        {800, 600, kAll, 800, 0, 0, "C"},
+        {640, 480, kAll, 640, 0, 0, "A"},
         // Without the 640 folders the 800 layout is taken even on a small screen.
         {640, 480, {"grafikc"}, 800, 0, 0, "C"},
     };
     for (const auto& f : cases) {
         SCOPED_TRACE(std::to_string(f.w) + "x" + std::to_string(f.h));
-        Layout l = LayoutWaehlen({f.w, f.h, 15, 32000}, "c:\\Yaxo\\Yaxo\\", ordner(f.ordner));
+        Layout l = ChooseLayout({f.w, f.h, 15, 32000}, "c:\\Yaxo\\Yaxo\\", ordner(f.ordner));
         EXPECT_EQ(l.LayoutBreite, f.breite);
         EXPECT_EQ(l.LayoutX, f.x);
         EXPECT_EQ(l.LayoutY, f.y);
-        EXPECT_EQ(l.LayoutBuchstabe, f.buchstabe);
+        EXPECT_EQ(l.LayoutBuchstabe, f.letter);
         EXPECT_EQ(l.Seitenversatz().x, l.LayoutX);
         EXPECT_EQ(l.LayoutGroesse().breite, l.LayoutBreite);
     }
 }
 
 TEST(Layout, PaletteModePrefersFirstFolderOnlyWhenItExists) {
-    Layout farbe = LayoutWaehlen({1280, 1024, 15, 32000}, "c:\\P\\", ordner(kAlle));
+    Layout farbe = ChooseLayout({1280, 1024, 15, 32000}, "c:\\P\\", ordner(kAll));
     EXPECT_EQ(farbe.GrafikPfad, "c:\\P\\grafiki\\");
-    Layout palette = LayoutWaehlen({1280, 1024, 15, 256}, "c:\\P\\", ordner(kAlle));
+    Layout palette = ChooseLayout({1280, 1024, 15, 256}, "c:\\P\\", ordner(kAll));
     EXPECT_EQ(palette.GrafikPfad, "c:\\P\\grafikj\\");
     EXPECT_EQ(palette.LayoutBuchstabe, "J");
-    Layout nurZweiter = LayoutWaehlen({1280, 1024, 15, 256}, "c:\\P\\", ordner({"grafiki", "grafika"}));
-    EXPECT_EQ(nurZweiter.GrafikPfad, "c:\\P\\grafiki\\");
-    EXPECT_EQ(nurZweiter.Umrechnungsfaktor, 40);
-    EXPECT_EQ(nurZweiter.MassstabWort, "100");
+    Layout onlySecond = ChooseLayout({1280, 1024, 15, 256}, "c:\\P\\", ordner({"grafiki", "grafika"}));
+    EXPECT_EQ(onlySecond.GrafikPfad, "c:\\P\\grafiki\\");
+    EXPECT_EQ(onlySecond.Umrechnungsfaktor, 40);
+    EXPECT_EQ(onlySecond.MassstabWort, "100");
 }
 
 TEST(Layout, FontColumnEvenForNormalOddForLargeFonts) {
-    Layout normal = LayoutWaehlen({1280, 1024, 15, 32000}, "", ordner(kAlle));
-    Layout gross = LayoutWaehlen({1280, 1024, 12, 32000}, "", ordner(kAlle));
+    Layout normal = ChooseLayout({1280, 1024, 15, 32000}, "", ordner(kAll));
+    Layout large = ChooseLayout({1280, 1024, 12, 32000}, "", ordner(kAll));
     EXPECT_EQ(normal.SchriftIndex, 8);
-    EXPECT_EQ(gross.SchriftIndex, 9);
+    EXPECT_EQ(large.SchriftIndex, 9);
     EXPECT_FALSE(normal.GrosseSchrift);
-    EXPECT_TRUE(gross.GrosseSchrift);
-    EXPECT_EQ(FarbKlasseAus(16777216.0), 32000);
-    EXPECT_EQ(FarbKlasseAus(256.0), 256);
-    EXPECT_EQ(FarbKlasseAus(0), 32000);
+    EXPECT_TRUE(large.GrosseSchrift);
+    EXPECT_EQ(FarbKlasseFromDepth(16777216.0), 32000);
+    EXPECT_EQ(FarbKlasseFromDepth(256.0), 256);
+    EXPECT_EQ(FarbKlasseFromDepth(0), 32000);
 }

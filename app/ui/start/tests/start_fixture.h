@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/start/kontext.h"
+#include "app/ui/start/start_context.h"
 #include "platform/sys/tests/testroot_support.h"
 
 namespace yx::ui::testing {
 
 using playback::CallLog;
 
-class FakeUhr : public UhrDienste {
+class FakeClock : public ClockServices {
   public:
-    explicit FakeUhr(CallLog& log) : log_(log) {}
+    explicit FakeClock(CallLog& log) : log_(log) {}
     int64_t now() override { return zeit; }
     void pauses(int64_t ms) override {
         if (ms > 0) log_.enter("Sleep(" + std::to_string(ms) + ")");
@@ -31,70 +31,70 @@ class FakeUhr : public UhrDienste {
     CallLog& log_;
 };
 
-class FakeFenster : public FensterDienste {
+class FakeWindow : public WindowServices {
   public:
     bool laden() override {
         invocation("FensterLaden");
-        if (ladenVersuche > 0) {
-            --ladenVersuche;
+        if (loadTries > 0) {
+            --loadTries;
             return false;
         }
         return true;
     }
-    int16_t tasteAsync(int vk) override {
-        auto it = tasten.find(vk);
-        if (it == tasten.end() || it->second.empty()) return 0;
+    int16_t keyAsync(int vk) override {
+        auto it = keyStates.find(vk);
+        if (it == keyStates.end() || it->second.empty()) return 0;
         int16_t v = it->second.front();
         it->second.pop_front();
         return v;
     }
-    void nachrichten() override {
+    void messageQueue() override {
         invocation("Nachrichten");
-        ++durchlaeufe;
-        if (beiNachrichten) beiNachrichten(durchlaeufe);
+        ++passes;
+        if (onMessages) onMessages(passes);
     }
-    int systemMeldung(const std::string& text, const std::string& titel, uint32_t typ) override {
+    int systemMessage(const std::string& text, const std::string& titel, uint32_t typ) override {
         invocation("SystemMeldung", text);
-        int a = antworten.empty() ? ((typ & 0x100) ? 2 : 4) : antworten.front();
-        if (!antworten.empty()) antworten.pop_front();
-        if (beiMeldung) beiMeldung();
+        int a = replies.empty() ? ((typ & 0x100) ? 2 : 4) : replies.front();
+        if (!replies.empty()) replies.pop_front();
+        if (onMessage) onMessage();
         return a;
     }
-    BildschirmDaten bildschirm() override { return screenRef; }
-    void zeiger(Zeiger z) override {
-        static const char* const kNamen[] = {"Normal", "Sanduhr", "Radierer", "Unsichtbar"};
-        invocation("Zeiger", kNamen[static_cast<int>(z)]);
-        zeigerVerlauf.push_back(z);
+    ScreenData screenData() override { return screenRef; }
+    void ptr(Pointer z) override {
+        static const char* const kNames[] = {"Normal", "Sanduhr", "Radierer", "Unsichtbar"};
+        invocation("Zeiger", kNames[static_cast<int>(z)]);
+        pointerTrail.push_back(z);
     }
 
-    int ladenVersuche = 0;  // how many loads fail
-    std::map<int, std::deque<int16_t>> tasten;
-    std::deque<int> antworten;
-    std::function<void()> beiMeldung;
-    std::function<void(int)> beiNachrichten;
-    int durchlaeufe = 0;
-    BildschirmDaten screenRef;
-    std::vector<Zeiger> zeigerVerlauf;
+    int loadTries = 0;  // how many loads fail
+    std::map<int, std::deque<int16_t>> keyStates;
+    std::deque<int> replies;
+    std::function<void()> onMessage;
+    std::function<void(int)> onMessages;
+    int passes = 0;
+    ScreenData screenRef;
+    std::vector<Pointer> pointerTrail;
 };
 
-class FakeSeiten : public SeitenDienste {
+class FakePages : public PageServices {
   public:
-    int MeldungsBox(const std::string& prompt, int knoepfe, const std::string& titel) override {
-        invocation("MeldungsBox", prompt + "/" + std::to_string(knoepfe) + "/" + titel);
-        if (beiMeldung) beiMeldung();
-        if (antworten.empty()) return 1;
-        int a = antworten.front();
-        antworten.pop_front();
+    int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override {
+        invocation("MeldungsBox", prompt + "/" + std::to_string(buttons) + "/" + titel);
+        if (onMessage) onMessage();
+        if (replies.empty()) return 1;
+        int a = replies.front();
+        replies.pop_front();
         return a;
     }
     std::string textSlot(int slot) override { return "T" + std::to_string(slot); }
-    std::deque<int> antworten;
-    std::function<void()> beiMeldung;
+    std::deque<int> replies;
+    std::function<void()> onMessage;
 };
 
-class FakeTabellen : public TabellenDienste {
+class FakeTables : public TableServices {
   public:
-    std::string padTempPfad(int pad) override {
+    std::string padTempPath(int pad) override {
         auto it = pads.find(pad);
         return it == pads.end() ? std::string() : it->second;
     }
@@ -102,79 +102,79 @@ class FakeTabellen : public TabellenDienste {
 };
 
 // A lock table shared by several contexts, as the lock file is shared by processes.
-struct LockTabelle {
-    std::map<std::string, int> besitzer;  // name -> context id
-    std::map<std::string, int> anfragen;  // name -> pending raise requests
+struct LockTable {
+    std::map<std::string, int> owner;  // name -> context id
+    std::map<std::string, int> raiseRequests;  // name -> pending raise requests
 };
 
-class FakeInstanz : public InstanzDienste {
+class FakeInstance : public InstanceServices {
   public:
-    FakeInstanz(LockTabelle& t, int id) : t_(t), id_(id) {}
-    Instanz sperren(const std::string& name) override {
-        if (t_.besitzer.count(name) && t_.besitzer[name] != id_) return Instanz::LaeuftSchon;
-        t_.besitzer[name] = id_;
+    FakeInstance(LockTable& t, int id) : t_(t), id_(id) {}
+    InstanceLock lockGuard(const std::string& name) override {
+        if (t_.owner.count(name) && t_.owner[name] != id_) return InstanceLock::RunningAlready;
+        t_.owner[name] = id_;
         name_ = name;
-        return Instanz::Erste;
+        return InstanceLock::FirstOne;
     }
-    bool nachVorneBitten(const std::string& name) override {
-        ++t_.anfragen[name];
+    bool askBringToFront(const std::string& name) override {
+        ++t_.raiseRequests[name];
         return true;
     }
-    bool nachVorneGebeten() override {
-        if (name_.empty() || t_.anfragen[name_] == 0) return false;
-        t_.anfragen[name_] = 0;
+    bool bringToFrontAsked() override {
+        if (name_.empty() || t_.raiseRequests[name_] == 0) return false;
+        t_.raiseRequests[name_] = 0;
         return true;
     }
-    void freigeben() override {
-        if (!name_.empty() && t_.besitzer[name_] == id_) t_.besitzer.erase(name_);
+    void release() override {
+        if (!name_.empty() && t_.owner[name_] == id_) t_.owner.erase(name_);
         name_.clear();
     }
 
   private:
-    LockTabelle& t_;
+    LockTable& t_;
     int id_;
     std::string name_;
 };
 
-struct Aufbau {
+struct StartSetup {
     CallLog log;
-    StartKontext k;
-    FakeFenster* mainWindow;
-    FakeSeiten* seiten;
-    FakeUhr* clockSvc;
-    FakeTabellen* tabellen;
-    LockTabelle eigeneLocks;
+    StartContext k;
+    FakeWindow* mainWindow;
+    FakePages* seiten;
+    FakeClock* clockSvc;
+    FakeTables* tableSet;
+    LockTable ownLocks;
 
-    explicit Aufbau(LockTabelle* locks = nullptr, int id = 1) {
-        auto f = std::make_unique<FakeFenster>();
+    explicit StartSetup(LockTable* locks = nullptr, int id = 1) {
+        auto f = std::make_unique<FakeWindow>();
         mainWindow = f.get();
         k.mainWindow = std::move(f);
-        auto s = std::make_unique<FakeSeiten>();
+        auto s = std::make_unique<FakePages>();
         seiten = s.get();
         k.seiten = std::move(s);
-        auto u = std::make_unique<FakeUhr>(log);
+        auto u = std::make_unique<FakeClock>(log);
         clockSvc = u.get();
         k.clockSvc = std::move(u);
-        auto t = std::make_unique<FakeTabellen>();
-        tabellen = t.get();
-        k.tabellen = std::move(t);
-        k.instanz = std::make_unique<FakeInstanz>(locks ? *locks : eigeneLocks, id);
+        auto t = std::make_unique<FakeTables>();
+        tableSet = t.get();
+        k.tableSet = std::move(t);
+        k.instanceSvc = std::make_unique<FakeInstance>(locks ? *locks : ownLocks, id);
         auto p = song::ServicePlatform::system();
         p.now = [this] { return clockSvc->zeit; };
         p.pauses = [this](int64_t ms) { clockSvc->pauses(ms); };
         p.probe = [](std::string_view, std::string_view) { return false; };
         k.svc = std::make_unique<song::Services>(p);
-        k.aufzeichnen(&log);
+        k.logCall(&log);
         k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
-        k.InstanzName = "test";
+        k.InstanceName = "test";
     }
 
     // The recorded calls, without the lines that repeat per track or per pass.
-    std::vector<std::string> bare(const std::set<std::string>& weg) const {
+    std::vector<std::string> bare(const std::set<std::string>& gone) const {
         std::vector<std::string> v;
         for (const auto& z : log.lineList()) {
             const std::string name = z.substr(0, z.find('('));
-            if (!weg.count(name)) v.push_back(z);
+            if (!gone.count(name)) v.push_back(z);
         }
         return v;
     }

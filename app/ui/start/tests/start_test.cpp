@@ -14,71 +14,71 @@ std::string e(const std::string& k, const std::string& v) {
 }
 
 // Ends the loop through the window's close path after n passes.
-void schliessenNach(Aufbau& a, int n) {
-    a.mainWindow->beiNachrichten = [&a, n](int pass) {
-        if (pass == n) EntladenHandler(a.k);
+void closeAfter(StartSetup& a, int n) {
+    a.mainWindow->onMessages = [&a, n](int pass) {
+        if (pass == n) UnloadHandler(a.k);
     };
 }
 
-void bibliothekAnlegen(const ScopedTestRoot& r, const std::string& wort = "rilo30") {
+void createLibrary(const ScopedTestRoot& r, const std::string& wort = "rilo30") {
     r.writeNative("Yaxo/zul/" + wort, "");
 }
 
 }  // namespace
 
-TEST(StartVorgaben, StoresAfterStepThreeInExactBytes) {
-    Aufbau a;
-    SpeicherVorgaben(a.k);
-    const std::string& A = a.k.speicher.Einstellungen.text();
-    const std::string& B = a.k.speicher.MixParameter.text();
+TEST(StartDefaults, StoresAfterStepThreeInExactBytes) {
+    StartSetup a;
+    StoreDefaults(a.k);
+    const std::string& A = a.k.parameterStores.Einstellungen.text();
+    const std::string& B = a.k.parameterStores.MixParameter.text();
     EXPECT_EQ(A.substr(0, 64),
               std::string("FXU#\xB0_#1%\xB0_%DRUMU#\xB0_#1%\xB0_%FXU1_0#\xB0_#50%\xB0_%FXU2_0#\xB0_#50%\xB0_%DRUMU1_0#\xB0_#50%\xB0_%")
                   .substr(0, 64));
     EXPECT_EQ(A.rfind(e("FXU", "1") + e("DRUMU", "1") + e("FXU1_0", "50") + e("FXU2_0", "50") + e("DRUMU1_0", "50"), 0), 0u);
     EXPECT_EQ(B.rfind(e("BOOU", "1") + e("BOOU1_0", "50") + e("BOOU2_0", "50"), 0), 0u);
-    EXPECT_EQ(a.k.speicher.Einstellungen.anzahl(), 42u);
-    EXPECT_EQ(a.k.speicher.MixParameter.anzahl(), 21u);
+    EXPECT_EQ(a.k.parameterStores.Einstellungen.anzahl(), 42u);
+    EXPECT_EQ(a.k.parameterStores.MixParameter.anzahl(), 21u);
     EXPECT_NE(A.find(e("DRUMU2_9", "50")), std::string::npos);
     // Setting the defaults marks the library state for saving.
-    EXPECT_EQ(a.k.tabellen->BibliothekGeaendert(), -1);
+    EXPECT_EQ(a.k.tableSet->BibliothekGeaendert(), -1);
 }
 
-TEST(StartVorgaben, PicturesPerEditionAndSpecialStylesOnlyWhenAbsent) {
-    Aufbau a;
-    a.k.ed = EditionWaehlen("");
+TEST(StartDefaults, PicturesPerEditionAndSpecialStylesOnlyWhenAbsent) {
+    StartSetup a;
+    a.k.ed = ChooseEdition("");
     a.k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
-    PfadeSetzen(a.k);
-    BildVorgaben(a.k);
-    EXPECT_EQ(a.k.speicher.GetEinstellung("Bild1"), "C:\\Yaxo\\Yaxo\\animator\\gold.bmp");
-    EXPECT_EQ(a.k.speicher.GetEinstellung("Bild5"), "C:\\Yaxo\\Yaxo\\animator\\Yaxo.bmp");
-    EXPECT_EQ(a.k.speicher.GetEinstellung("Bild6"), "");
+    SetPaths(a.k);
+    PictureDefaults(a.k);
+    EXPECT_EQ(a.k.parameterStores.GetEinstellung("Bild1"), "C:\\Yaxo\\Yaxo\\animator\\gold.bmp");
+    EXPECT_EQ(a.k.parameterStores.GetEinstellung("Bild5"), "C:\\Yaxo\\Yaxo\\animator\\Yaxo.bmp");
+    EXPECT_EQ(a.k.parameterStores.GetEinstellung("Bild6"), "");
 
-    Aufbau k;
-    k.k.ed = EditionWaehlen("Kolbo");
+    StartSetup k;
+    k.k.ed = ChooseEdition("Kolbo");
     k.k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
-    BildVorgaben(k.k);
-    EXPECT_EQ(k.k.speicher.GetEinstellung("Bild7"), "C:\\Yaxo\\Yaxo\\animator\\kolbo.bmp");
-    EXPECT_EQ(k.k.speicher.GetEinstellung("Bild8"), "C:\\Yaxo\\Yaxo\\animator\\homie.bmp");
+    PictureDefaults(k.k);
+    EXPECT_EQ(k.k.parameterStores.GetEinstellung("Bild7"), "C:\\Yaxo\\Yaxo\\animator\\kolbo.bmp");
+    EXPECT_EQ(k.k.parameterStores.GetEinstellung("Bild8"), "C:\\Yaxo\\Yaxo\\animator\\homie.bmp");
 
-    Aufbau s;
-    s.k.ed = EditionWaehlen("Yaxo Special Edition2");
+    StartSetup s;
+    s.k.ed = ChooseEdition("Yaxo Special Edition2");
     s.k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
-    PfadeSetzen(s.k);
-    s.k.speicher.SetEinstellung("MixStyle2", "eigen");
-    s.k.speicher.SetMixParameter("Style", "3");
-    BildVorgaben(s.k);
-    EXPECT_EQ(s.k.speicher.GetEinstellung("MixStyle1"), "C:\\mix\\Dance.mix");
-    EXPECT_EQ(s.k.speicher.GetEinstellung("MixStyle2"), "eigen");
-    EXPECT_EQ(s.k.speicher.GetEinstellung("MixStyle5"), "C:\\mix\\Drum'N'Bass.mix");
-    EXPECT_EQ(s.k.speicher.GetMixParameter("Style"), "3");
-    EXPECT_EQ(s.k.speicher.GetEinstellung("Bild1"), "");
+    SetPaths(s.k);
+    s.k.parameterStores.SetEinstellung("MixStyle2", "eigen");
+    s.k.parameterStores.SetMixParameter("Style", "3");
+    PictureDefaults(s.k);
+    EXPECT_EQ(s.k.parameterStores.GetEinstellung("MixStyle1"), "C:\\mix\\Dance.mix");
+    EXPECT_EQ(s.k.parameterStores.GetEinstellung("MixStyle2"), "eigen");
+    EXPECT_EQ(s.k.parameterStores.GetEinstellung("MixStyle5"), "C:\\mix\\Drum'N'Bass.mix");
+    EXPECT_EQ(s.k.parameterStores.GetMixParameter("Style"), "3");
+    EXPECT_EQ(s.k.parameterStores.GetEinstellung("Bild1"), "");
 }
 
-TEST(StartPfade, RootGivesProgramInstallYaxoAndMixFolders) {
+TEST(StartPaths, RootGivesProgramInstallYaxoAndMixFolders) {
     ScopedTestRoot r;
-    Aufbau a;
+    StartSetup a;
     a.k.ProgrammPfad.clear();  // from the path service
-    a.k.ed = EditionWaehlen("");
+    a.k.ed = ChooseEdition("");
     WindowsPfad(a.k);
     FLoad1(a.k);
     EXPECT_EQ(a.k.ProgrammPfad, "C:\\Yaxo\\Yaxo\\");
@@ -91,28 +91,28 @@ TEST(StartPfade, RootGivesProgramInstallYaxoAndMixFolders) {
     EXPECT_FALSE(r.existsNative("HYPER"));
 }
 
-TEST(StartPfade, WorkFoldersPerEdition) {
+TEST(StartPaths, WorkFoldersPerEdition) {
     using V = std::vector<std::string>;
     const V vier = {"EFFECSAV", "TIMESAV", "RECSAV", "MIXWAVES"};
-    auto mit = [&](V extra) {
+    auto with = [&](V extra) {
         V v = vier;
         v.insert(v.end(), extra.begin(), extra.end());
         return v;
     };
-    EXPECT_EQ(ArbeitsordnerNamen(EditionWaehlen("")), mit({"WEBWAVES", "ANIMATOR"}));
-    EXPECT_EQ(ArbeitsordnerNamen(EditionWaehlen("Vimsa")), mit({"WEBWAVES", "ANIMATOR", "HYPER"}));
-    EXPECT_EQ(ArbeitsordnerNamen(EditionWaehlen("Rilo Yaxo4")),
-              mit({"WEBWAVES", "ANIMATOR", "HYPER", "VOCODERSAV", "VOICESAV"}));
-    EXPECT_EQ(ArbeitsordnerNamen(EditionWaehlen("Kolbo")), mit({"WEBWAVES", "ANIMATOR", "SCRATCH"}));
-    EXPECT_EQ(ArbeitsordnerNamen(EditionWaehlen("Yaxo Special Edition2")), vier);
+    EXPECT_EQ(WorkFolderNames(ChooseEdition("")), with({"WEBWAVES", "ANIMATOR"}));
+    EXPECT_EQ(WorkFolderNames(ChooseEdition("Vimsa")), with({"WEBWAVES", "ANIMATOR", "HYPER"}));
+    EXPECT_EQ(WorkFolderNames(ChooseEdition("Rilo Yaxo4")),
+              with({"WEBWAVES", "ANIMATOR", "HYPER", "VOCODERSAV", "VOICESAV"}));
+    EXPECT_EQ(WorkFolderNames(ChooseEdition("Kolbo")), with({"WEBWAVES", "ANIMATOR", "SCRATCH"}));
+    EXPECT_EQ(WorkFolderNames(ChooseEdition("Yaxo Special Edition2")), vier);
 }
 
-TEST(StartAblauf, Rilo3StartInOrderThroughActivationAndLoop) {
+TEST(StartSequence, Rilo3StartInOrderThroughActivationAndLoop) {
     ScopedTestRoot r;
-    bibliothekAnlegen(r);
-    Aufbau a;
+    createLibrary(r);
+    StartSetup a;
     a.k.Kommandozeile = "d";
-    schliessenNach(a, 2);
+    closeAfter(a, 2);
     EXPECT_EQ(Main(a.k), 0);
     const std::vector<std::string> expected = {
         "TabellenAnlegen", "Sleep(1)", "FensterLaden", "KomponentenInstallieren(register)", "Sleep(200)",
@@ -139,30 +139,30 @@ TEST(StartAblauf, Rilo3StartInOrderThroughActivationAndLoop) {
         "AExit", "AEnd", "FensterEntladen",
         // end sequence
         "FensterEntladen", "Sleep(40)"};
-    std::vector<std::string> ist;
+    std::vector<std::string> actual;
     for (const auto& z : a.log.lineList())
-        if (z.rfind("AMitte(", 0) != 0 || z == "AMitte(0,128)") ist.push_back(z);
-    EXPECT_EQ(ist, expected);
+        if (z.rfind("AMitte(", 0) != 0 || z == "AMitte(0,128)") actual.push_back(z);
+    EXPECT_EQ(actual, expected);
     EXPECT_EQ(a.k.BibliothekWurzel, "C:\\");
     // The store defaults, then FLoad1's pictures after them.
-    const std::string& A = a.k.speicher.Einstellungen.text();
-    EXPECT_EQ(a.k.speicher.Einstellungen.anzahl(), 47u);
+    const std::string& A = a.k.parameterStores.Einstellungen.text();
+    EXPECT_EQ(a.k.parameterStores.Einstellungen.anzahl(), 47u);
     EXPECT_EQ(A.find("FXU#\xB0_#1%\xB0_%"), 0u);
     const size_t picture1 = A.find("Bild1#\xB0_#C:\\Yaxo\\Yaxo\\animator\\gold.bmp%\xB0_%");
     ASSERT_NE(picture1, std::string::npos);
     EXPECT_GT(picture1, A.find("DRUMU2_9"));
-    EXPECT_EQ(a.k.speicher.MixParameter.anzahl(), 21u);
+    EXPECT_EQ(a.k.parameterStores.MixParameter.anzahl(), 21u);
     EXPECT_TRUE(a.k.Herunterfahren);
     EXPECT_FALSE(a.k.AudioBereit);
 }
 
-TEST(StartAblauf, Rilo4RegistersItsThreeModulesAfterTheSystemFolder) {
+TEST(StartSequence, Rilo4RegistersItsThreeModulesAfterTheSystemFolder) {
     ScopedTestRoot r;
-    bibliothekAnlegen(r, "rilo40");
-    Aufbau a;
-    a.k.AnwendungsTitel = "Rilo Yaxo4";
+    createLibrary(r, "rilo40");
+    StartSetup a;
+    a.k.ApplicationTitle = "Rilo Yaxo4";
     a.k.Kommandozeile = "D";
-    schliessenNach(a, 1);
+    closeAfter(a, 1);
     EXPECT_EQ(Main(a.k), 0);
     const auto& z = a.log.lineList();
     ASSERT_GE(z.size(), 6u);
@@ -175,53 +175,53 @@ TEST(StartAblauf, Rilo4RegistersItsThreeModulesAfterTheSystemFolder) {
     EXPECT_FALSE(a.k.svc->SystemOrdner.empty());
 }
 
-TEST(StartAblauf, WindowThatNeverLoadsEndsWithCodeOne) {
+TEST(StartSequence, WindowThatNeverLoadsEndsWithCodeOne) {
     ScopedTestRoot r;
-    Aufbau a;
-    a.mainWindow->ladenVersuche = 3;
+    StartSetup a;
+    a.mainWindow->loadTries = 3;
     EXPECT_EQ(Main(a.k), 1);
     EXPECT_EQ(a.bare({"Sleep"}), (std::vector<std::string>{"TabellenAnlegen", "FensterLaden",
                                                             "KomponentenInstallieren(register)", "FensterLaden",
                                                             "KomponentenInstallieren(unregister)",
                                                             "KomponentenInstallieren(register)", "FensterLaden"}));
     // A window that loads on the second pass lets the start go on.
-    Aufbau b;
-    b.mainWindow->ladenVersuche = 2;
-    bibliothekAnlegen(r);
+    StartSetup b;
+    b.mainWindow->loadTries = 2;
+    createLibrary(r);
     b.k.Kommandozeile = "d";
-    schliessenNach(b, 1);
+    closeAfter(b, 1);
     EXPECT_EQ(Main(b.k), 0);
 }
 
 TEST(Splash, EscapeYesEndsWithoutWritingEscapeNoHidesThePointer) {
     ScopedTestRoot r;
-    bibliothekAnlegen(r);
+    createLibrary(r);
     {
-        Aufbau a;
-        a.mainWindow->tasten[0x1B] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        a.mainWindow->tasten[0x1B].push_front(0);  // the discard read of step 4
-        a.mainWindow->tasten[0x1B][1] = -32767;    // Escape at the first splash poll
-        a.seiten->antworten = {6};
+        StartSetup a;
+        a.mainWindow->keyStates[0x1B] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        a.mainWindow->keyStates[0x1B].push_front(0);  // the discard read of step 4
+        a.mainWindow->keyStates[0x1B][1] = -32767;    // Escape at the first splash poll
+        a.seiten->replies = {6};
         EXPECT_EQ(Main(a.k), 0);
         EXPECT_EQ(std::count(a.log.lineList().begin(), a.log.lineList().end(), "MeldungsBox(T61/260/T2)"), 1);
-        for (const char* nie : {"SeitenDateienLesen", "AInit", "BibliothekSpeichern", "KomponentenInstallieren(unregister)"})
-            EXPECT_EQ(std::count(a.log.lineList().begin(), a.log.lineList().end(), nie), 0) << nie;
+        for (const char* never : {"SeitenDateienLesen", "AInit", "BibliothekSpeichern", "KomponentenInstallieren(unregister)"})
+            EXPECT_EQ(std::count(a.log.lineList().begin(), a.log.lineList().end(), never), 0) << never;
         EXPECT_FALSE(r.existsNative("log/vdebug.txt"));
         EXPECT_EQ(a.log.lineList().back(), "Sleep(40)");
     }
     {
-        Aufbau a;
+        StartSetup a;
         a.k.SplashAktiv = true;
-        a.mainWindow->tasten[0x1B] = {-32767};
-        a.seiten->antworten = {7};
+        a.mainWindow->keyStates[0x1B] = {-32767};
+        a.seiten->replies = {7};
         EXPECT_FALSE(SplashAbfrage(a.k));
-        EXPECT_EQ(a.mainWindow->zeigerVerlauf.back(), Zeiger::Unsichtbar);
+        EXPECT_EQ(a.mainWindow->pointerTrail.back(), Pointer::Invisible);
         EXPECT_FALSE(a.k.SplashAktiv);
     }
     {
-        Aufbau a;
+        StartSetup a;
         a.k.SplashAktiv = true;
-        a.mainWindow->tasten[0x01] = {1};
+        a.mainWindow->keyStates[0x01] = {1};
         EXPECT_FALSE(SplashAbfrage(a.k));
         EXPECT_FALSE(a.k.SplashAktiv);
         EXPECT_EQ(a.bare({}), (std::vector<std::string>{"TonStopp", "Zeiger(Sanduhr)"}));
@@ -229,62 +229,62 @@ TEST(Splash, EscapeYesEndsWithoutWritingEscapeNoHidesThePointer) {
 }
 
 TEST(Splash, LastCharacterDSkipsIt) {
-    EXPECT_TRUE(SplashUeberspringen("d"));
-    EXPECT_TRUE(SplashUeberspringen("abc D"));
-    EXPECT_FALSE(SplashUeberspringen(""));
-    EXPECT_FALSE(SplashUeberspringen("d "));
+    EXPECT_TRUE(SkipSplash("d"));
+    EXPECT_TRUE(SkipSplash("abc D"));
+    EXPECT_FALSE(SkipSplash(""));
+    EXPECT_FALSE(SkipSplash("d "));
     ScopedTestRoot r;
-    bibliothekAnlegen(r);
-    Aufbau a;
+    createLibrary(r);
+    StartSetup a;
     a.k.Kommandozeile = "x";
-    schliessenNach(a, 1);
+    closeAfter(a, 1);
     EXPECT_EQ(Main(a.k), 0);
     const auto& z = a.log.lineList();
     EXPECT_EQ(std::count(z.begin(), z.end(), "SplashZeichnen"), 1);
     EXPECT_EQ(std::count(z.begin(), z.end(), "TonSpielen"), 1);
 }
 
-TEST(Instanz, SecondStartOnOneRootAsksTheFirstAndEnds) {
+TEST(InstanceLock, SecondStartOnOneRootAsksTheFirstAndEnds) {
     ScopedTestRoot r;
-    bibliothekAnlegen(r);
-    LockTabelle locks;
-    Aufbau firstOne(&locks, 1);
+    createLibrary(r);
+    LockTable locks;
+    StartSetup firstOne(&locks, 1);
     firstOne.k.Kommandozeile = "d";
-    int zweiterCode = -1;
-    int nachVorne = 0;
-    firstOne.mainWindow->beiNachrichten = [&](int pass) {
+    int secondCode = -1;
+    int bringToFront = 0;
+    firstOne.mainWindow->onMessages = [&](int pass) {
         if (pass == 1) {
-            Aufbau zweiter(&locks, 2);
-            zweiterCode = Main(zweiter.k);
-            EXPECT_EQ(std::count(zweiter.log.lineList().begin(), zweiter.log.lineList().end(), "AInit"), 0);
+            StartSetup secondOne(&locks, 2);
+            secondCode = Main(secondOne.k);
+            EXPECT_EQ(std::count(secondOne.log.lineList().begin(), secondOne.log.lineList().end(), "AInit"), 0);
             // Another root does not collide.
-            Aufbau dritter(&locks, 3);
-            dritter.k.InstanzName = "anders";
-            dritter.k.Kommandozeile = "d";
-            dritter.mainWindow->beiNachrichten = [&](int p) {
-                if (p == 1) EntladenHandler(dritter.k);
+            StartSetup third(&locks, 3);
+            third.k.InstanceName = "anders";
+            third.k.Kommandozeile = "d";
+            third.mainWindow->onMessages = [&](int p) {
+                if (p == 1) UnloadHandler(third.k);
             };
-            EXPECT_EQ(Main(dritter.k), 0);
-            EXPECT_EQ(std::count(dritter.log.lineList().begin(), dritter.log.lineList().end(), "AInit"), 1);
+            EXPECT_EQ(Main(third.k), 0);
+            EXPECT_EQ(std::count(third.log.lineList().begin(), third.log.lineList().end(), "AInit"), 1);
         }
-        if (pass == 3) EntladenHandler(firstOne.k);
+        if (pass == 3) UnloadHandler(firstOne.k);
     };
     EXPECT_EQ(Main(firstOne.k), 0);
-    EXPECT_EQ(zweiterCode, 0);
-    for (const auto& z : firstOne.log.lineList()) nachVorne += z == "NachVorne";
-    EXPECT_EQ(nachVorne, 1);
+    EXPECT_EQ(secondCode, 0);
+    for (const auto& z : firstOne.log.lineList()) bringToFront += z == "NachVorne";
+    EXPECT_EQ(bringToFront, 1);
     // After the first has ended, a new start works.
-    Aufbau neu(&locks, 4);
+    StartSetup neu(&locks, 4);
     neu.k.Kommandozeile = "d";
-    schliessenNach(neu, 1);
+    closeAfter(neu, 1);
     EXPECT_EQ(Main(neu.k), 0);
     EXPECT_EQ(std::count(neu.log.lineList().begin(), neu.log.lineList().end(), "AInit"), 1);
 }
 
 TEST(FindDrive, InstallRootThenLibraryRootThenRetryOrCancel) {
     ScopedTestRoot r;
-    Aufbau a;
-    a.k.ed = EditionWaehlen("");
+    StartSetup a;
+    a.k.ed = ChooseEdition("");
     r.writeNative("yaxo/ZUL/rilo30", "");
     FindDrive(a.k);
     EXPECT_EQ(a.k.BibliothekWurzel, "C:\\");
@@ -292,23 +292,23 @@ TEST(FindDrive, InstallRootThenLibraryRootThenRetryOrCancel) {
     ScopedTestRoot leer;
     leer.writeNative("cdrom/YAXO/zul/RILO30", "");
     ASSERT_TRUE(yx::sys::mapDrive('d', leer.native("cdrom"), yx::sys::DriveType::CdRom));
-    Aufbau b;
+    StartSetup b;
     b.k.ed = a.k.ed;
     FindDrive(b.k);
     EXPECT_EQ(b.k.BibliothekWurzel, "D:\\");
     yx::sys::unmapDrive('d');
 
-    Aufbau c;
+    StartSetup c;
     c.k.ed = a.k.ed;
-    c.mainWindow->antworten = {4};
-    c.mainWindow->beiMeldung = [&] { leer.writeNative("Yaxo/zul/rilo30", ""); };
+    c.mainWindow->replies = {4};
+    c.mainWindow->onMessage = [&] { leer.writeNative("Yaxo/zul/rilo30", ""); };
     FindDrive(c.k);
     EXPECT_EQ(c.k.BibliothekWurzel, "C:\\");
     EXPECT_FALSE(c.k.endTick);
     EXPECT_EQ(c.bare({}), (std::vector<std::string>{"SystemMeldung(T122)"}));
 
     ScopedTestRoot nothing;
-    Aufbau d;
+    StartSetup d;
     d.k.ed = a.k.ed;
     FindDrive(d.k);  // unattended: Cancel is the default
     ASSERT_TRUE(d.k.endTick);
@@ -317,14 +317,14 @@ TEST(FindDrive, InstallRootThenLibraryRootThenRetryOrCancel) {
 }
 
 TEST(FindDrive, ArchivePathsCompareTheYaxoFolderWithoutCase) {
-    Aufbau a;
-    a.k.ed = EditionWaehlen("");
+    StartSetup a;
+    a.k.ed = ChooseEdition("");
     a.k.YaxoOrdner = "C:\\Yaxo\\";
     a.k.BibliothekWurzel = "c:\\";
-    ArchivPfade p = ArchivPfadeVon(a.k);
-    EXPECT_EQ(p.entfernt, "");
-    EXPECT_EQ(p.lokal, "C:\\Yaxo\\zul\\rilo30");
+    ArchivePaths p = ArchivePathsOf(a.k);
+    EXPECT_EQ(p.removed, "");
+    EXPECT_EQ(p.localTime, "C:\\Yaxo\\zul\\rilo30");
     a.k.BibliothekWurzel = "D:\\";
-    p = ArchivPfadeVon(a.k);
-    EXPECT_EQ(p.entfernt, "D:\\Yaxo\\zul\\rilo30");
+    p = ArchivePathsOf(a.k);
+    EXPECT_EQ(p.removed, "D:\\Yaxo\\zul\\rilo30");
 }

@@ -15,19 +15,19 @@
 
 namespace yx::ui {
 
-struct Optionen {
-    std::optional<std::string> rootFolder, titel, bibliothekWurzel;
+struct Options {
+    std::optional<std::string> rootFolder, titel, libraryRoot;
     bool headless = false;
-    int64_t beendenNachMs = 0;
+    int64_t quitAfterMs = 0;
     std::string kommandozeile;
-    std::string fehler;  // not empty: the options cannot be used
+    std::string error;  // not empty: the options cannot be used
 };
 
-Optionen OptionenLesen(const std::vector<std::string>& argumente);
+Options ReadOptions(const std::vector<std::string>& arguments);
 // The root implied by the executable's folder: <X>/Yaxo/Yaxo (any case) gives X.
-std::optional<std::string> WurzelAusProgrammOrdner(const std::string& nativeOrdner);
+std::optional<std::string> RootFromProgramFolder(const std::string& nativeFolder);
 // The single-instance lock's name for a root.
-std::string InstanzNameFuer(const std::string& rootFolder);
-const char* Aufruf();
+std::string InstanceNameFor(const std::string& rootFolder);
+const char* Call();
 
 }  // namespace yx::ui

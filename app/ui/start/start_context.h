@@ -15,35 +15,35 @@
 #include "app/song/services/song_services.h"
 #include "app/ui/edition/edition.h"
 #include "app/ui/edition/layout.h"
-#include "app/ui/start/naehte.h"
+#include "app/ui/start/seams.h"
 
 namespace yx::ui {
 
-struct StartKontext {
-    StartKontext();
-    ~StartKontext();
-    StartKontext(const StartKontext&) = delete;
-    StartKontext& operator=(const StartKontext&) = delete;
+struct StartContext {
+    StartContext();
+    ~StartContext();
+    StartContext(const StartContext&) = delete;
+    StartContext& operator=(const StartContext&) = delete;
 
     // Sends every seam's no-op calls to one recorder (tests).
-    void aufzeichnen(playback::CallLog* a);
+    void logCall(playback::CallLog* a);
 
     // ---- what the command line and the build decide ----
-    std::string AnwendungsTitel = "Rilo Yaxo3";
+    std::string ApplicationTitle = "Rilo Yaxo3";
     std::string Kommandozeile;
-    int64_t BeendenNachMs = 0;   // smoke runs: close after this many ms (0 = never)
-    std::string InstanzName;     // single-instance lock name, derived from the root
+    int64_t QuitAfterMs = 0;   // smoke runs: close after this many ms (0 = never)
+    std::string InstanceName;     // single-instance lock name, derived from the root
 
     // ---- edition, screen and layout ----
     Edition ed;
-    BildschirmDaten screenRef;
+    ScreenData screenRef;
     Layout layout;
 
     // ---- paths ----
     std::string ProgrammPfad, InstallWurzel, YaxoOrdner, MixOrdner, WindowsOrdner;
     std::string TempOrdner, BibliothekWurzel, DatenOrdner;
-    std::vector<std::string> Arbeitsordner;   // the work folders created by FLoad1
-    std::array<std::string, 6> TempNamen;     // "_s_mall" numbers 1, 2, 3, 5, 4, 6
+    std::vector<std::string> WorkFolder;   // the work folders created by FLoad1
+    std::array<std::string, 6> TempNames;     // "_s_mall" numbers 1, 2, 3, 5, 4, 6
     std::string AufnahmeTemp, SpielerTemp, DritteTemp, WerkdateiNeu, WerkdateiAlt;
 
     // ---- flags ----
@@ -54,74 +54,74 @@ struct StartKontext {
     bool Herunterfahren = false;
     bool FrageLaeuft = false;
     bool LogAn = false;
-    bool WarnungAufgeschoben = false;
+    bool WarningDeferred = false;
     int16_t SchlussZustand = 0;
     int16_t SchleifenZaehler = 0;
     int32_t LetzterRecStatus = 0;
     int32_t EngineStatus = 0;
-    int32_t MasterLautstaerke = 0;
-    int64_t SchleifenStart = 0;
-    std::array<std::string, 16> Schrittnamen;  // labels of the swing/step display
+    int32_t MasterVolume = 0;
+    int64_t LoopStart = 0;
+    std::array<std::string, 16> StepNames;  // labels of the swing/step display
     std::optional<int> endTick;                   // set when the process is to end with this code
 
-    playback::ParameterStores speicher;
+    playback::ParameterStores parameterStores;
     playback::PlaybackState playbackState;
 
     // ---- seams ----
-    std::unique_ptr<EngineDienste> engine;
-    std::unique_ptr<FensterDienste> mainWindow;
-    std::unique_ptr<SeitenDienste> seiten;
-    std::unique_ptr<BibliotheksDienste> bibliothek;
-    std::unique_ptr<InstallationsDienste> installation;
-    std::unique_ptr<TonDienste> soundSvc;
-    std::unique_ptr<UhrDienste> clockSvc;
-    std::unique_ptr<InstanzDienste> instanz;
-    std::unique_ptr<TabellenDienste> tabellen;
-    std::unique_ptr<playback::PlaybackServices> wiedergabeDienste;
+    std::unique_ptr<EngineServices> engine;
+    std::unique_ptr<WindowServices> mainWindow;
+    std::unique_ptr<PageServices> seiten;
+    std::unique_ptr<LibraryServices> librarySvc;
+    std::unique_ptr<InstallationServices> installation;
+    std::unique_ptr<SoundServices> soundSvc;
+    std::unique_ptr<ClockServices> clockSvc;
+    std::unique_ptr<InstanceServices> instanceSvc;
+    std::unique_ptr<TableServices> tableSet;
+    std::unique_ptr<playback::PlaybackServices> playbackServices;
     std::unique_ptr<song::Services> svc;
 };
 
 // ---- start-up ----
 // The start procedure: returns the exit code instead of ending the process.
-int Main(StartKontext& k);
-void FLoad1(StartKontext& k);
-void FLoad2(StartKontext& k);
-void Laden(StartKontext& k);
-bool SplashAbfrage(StartKontext& k);
-void ZeigeWindow(StartKontext& k);
-void WindowsPfad(StartKontext& k);
+int Main(StartContext& k);
+void FLoad1(StartContext& k);
+void FLoad2(StartContext& k);
+void Laden(StartContext& k);
+bool SplashAbfrage(StartContext& k);
+void ZeigeWindow(StartContext& k);
+void WindowsPfad(StartContext& k);
 // Writes the parameter-store defaults (start-up step 3).
-void SpeicherVorgaben(StartKontext& k);
+void StoreDefaults(StartContext& k);
 // Picture defaults and the special edition's styles.
-void BildVorgaben(StartKontext& k);
+void PictureDefaults(StartContext& k);
 // Work folders of the edition under the install root (names only).
-std::vector<std::string> ArbeitsordnerNamen(const Edition& ed);
+std::vector<std::string> WorkFolderNames(const Edition& ed);
 // Derives the install root, Yaxo and mix folders from ProgrammPfad.
-void PfadeSetzen(StartKontext& k);
+void SetPaths(StartContext& k);
 // A last character "d" or "D" asks to skip the splash.
-bool SplashUeberspringen(const std::string& kommandozeile);
+bool SkipSplash(const std::string& kommandozeile);
 
 // ---- first activation ----
-void FindDrive(StartKontext& k);
+void FindDrive(StartContext& k);
 // The archive paths for opening the sample archives: the found library's main archive
 // (empty when the library lies in the program's own Yaxo folder, compared without regard
 // to case) and the local one under YaxoOrdner.
-struct ArchivPfade {
-    std::string entfernt, lokal;
+struct ArchivePaths {
+    std::string removed, localTime;
 };
-ArchivPfade ArchivPfadeVon(const StartKontext& k);
-void FActivate(StartKontext& k);
-void AudioStart(StartKontext& k);
-void AudioInit(StartKontext& k);
+ArchivePaths ArchivePathsOf(const StartContext& k);
+void FActivate(StartContext& k);
+void AudioStart(StartContext& k);
+void AudioInit(StartContext& k);
 
 // ---- main loop and shut-down ----
-void Schleife(StartKontext& k);
-void SchleifenDurchlauf(StartKontext& k);
-void ProgrammEnde(StartKontext& k);
-void Schluss(StartKontext& k);
-void KillTemps(StartKontext& k);
-void EndeMeldung(StartKontext& k, int knopf);
+void Loop(StartContext& k);
+void SchleifenDurchlauf(StartContext& k);
+void ProgrammEnde(StartContext& k);
+void Schluss(StartContext& k);
+void KillTemps(StartContext& k);
+void EndeMeldung(StartContext& k, int button);
 // The main window's unload handler (the close path).
-void EntladenHandler(StartKontext& k);
+void UnloadHandler(StartContext& k);
 
 }  // namespace yx::ui

@@ -1,4 +1,4 @@
-#include "app/ui/start/optionen.h"
+#include "app/ui/start/options.h"
 
 #include <charconv>
 #include <cstdio>
@@ -7,20 +7,20 @@
 
 namespace yx::ui {
 
-const char* Aufruf() {
+const char* Call() {
     return "usage: r_yaxo3d [--root DIR] [--title TEXT] [--library-root DIR] [--headless] [--exit-after MS] "
            "[command line]\n"
            "  without --root the program must lie in <root>/Yaxo/Yaxo/\n";
 }
 
-Optionen OptionenLesen(const std::vector<std::string>& a) {
-    Optionen o;
+Options ReadOptions(const std::vector<std::string>& a) {
+    Options o;
     std::vector<std::string> rest;
     for (size_t i = 0; i < a.size(); ++i) {
         const std::string& s = a[i];
         auto wert = [&]() -> std::optional<std::string> {
             if (i + 1 >= a.size()) {
-                o.fehler = s + " needs a value";
+                o.error = s + " needs a value";
                 return std::nullopt;
             }
             return a[++i];
@@ -30,7 +30,7 @@ Optionen OptionenLesen(const std::vector<std::string>& a) {
         } else if (s == "--title") {
             o.titel = wert();
         } else if (s == "--library-root") {
-            o.bibliothekWurzel = wert();
+            o.libraryRoot = wert();
         } else if (s == "--headless") {
             o.headless = true;
         } else if (s == "--exit-after") {
@@ -38,20 +38,20 @@ Optionen OptionenLesen(const std::vector<std::string>& a) {
             if (!v) break;
             int64_t ms = 0;
             auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), ms);
-            if (ec != std::errc() || p != v->data() + v->size() || ms < 0) o.fehler = "--exit-after needs milliseconds";
-            o.beendenNachMs = ms;
+            if (ec != std::errc() || p != v->data() + v->size() || ms < 0) o.error = "--exit-after needs milliseconds";
+            o.quitAfterMs = ms;
         } else {
             rest.push_back(s);
         }
-        if (!o.fehler.empty()) break;
+        if (!o.error.empty()) break;
     }
-    if ((o.rootFolder && o.rootFolder->empty()) || (o.bibliothekWurzel && o.bibliothekWurzel->empty()))
-        o.fehler = "an empty folder was given";
+    if ((o.rootFolder && o.rootFolder->empty()) || (o.libraryRoot && o.libraryRoot->empty()))
+        o.error = "an empty folder was given";
     o.kommandozeile = kit::join(rest, " ");
     return o;
 }
 
-std::optional<std::string> WurzelAusProgrammOrdner(const std::string& ordner) {
+std::optional<std::string> RootFromProgramFolder(const std::string& ordner) {
     std::string p = ordner;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     for (int i = 0; i < 2; ++i) {
@@ -63,7 +63,7 @@ std::optional<std::string> WurzelAusProgrammOrdner(const std::string& ordner) {
     return p;
 }
 
-std::string InstanzNameFuer(const std::string& rootFolder) {
+std::string InstanceNameFor(const std::string& rootFolder) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
     for (unsigned char c : rootFolder) {
         h ^= c;

@@ -1,7 +1,7 @@
 // The main loop, its tick and the shut-down.
 #include "app/playback/playback_services.h"
 #include "app/song/services/paths.h"
-#include "app/ui/start/kontext.h"
+#include "app/ui/start/start_context.h"
 #include "platform/kit/text.h"
 #include "platform/sys/paths.h"
 
@@ -9,22 +9,22 @@ namespace yx::ui {
 
 using playback::Tool;
 
-void Schleife(StartKontext& k) {
+void Loop(StartContext& k) {
     k.seiten->ClearTasten();
-    k.WarnungAufgeschoben = false;
-    k.mainWindow->zeiger(Zeiger::Sanduhr);
-    k.SchleifenStart = k.clockSvc->now();
+    k.WarningDeferred = false;
+    k.mainWindow->ptr(Pointer::Hourglass);
+    k.LoopStart = k.clockSvc->now();
     for (;;) {
         if (k.SchleifenZaehler < 100) {
             ++k.SchleifenZaehler;
             // The hourglass stays for the first 99 passes.
-            if (k.SchleifenZaehler == 100) k.mainWindow->zeiger(Zeiger::Normal);
+            if (k.SchleifenZaehler == 100) k.mainWindow->ptr(Pointer::Normal);
         }
         if (k.EndeAngefordert) break;
-        k.mainWindow->tooltipNachOben();
+        k.mainWindow->raiseTooltip();
         if (k.playbackState.NachrichtenPause < 1) {
-            k.mainWindow->nachrichten();
-            if (k.instanz->nachVorneGebeten()) k.mainWindow->nachVorne();
+            k.mainWindow->messageQueue();
+            if (k.instanceSvc->bringToFrontAsked()) k.mainWindow->bringToFront();
         } else {
             --k.playbackState.NachrichtenPause;
             k.clockSvc->pauses(0);
@@ -34,11 +34,11 @@ void Schleife(StartKontext& k) {
     }
 }
 
-void SchleifenDurchlauf(StartKontext& k) {
+void SchleifenDurchlauf(StartContext& k) {
     if (!k.AudioBereit) return;
-    auto& w = *k.wiedergabeDienste;
+    auto& w = *k.playbackServices;
     auto& z = k.playbackState;
-    if (k.tabellen->DrumSpurGeaendert()) w.ReadDrumSpur();
+    if (k.tableSet->DrumSpurGeaendert()) w.ReadDrumSpur();
     w.TastenAbfrage();
     if (z.Spielt != -1) k.clockSvc->pauses(4);
     w.PlayBufferUpdate();
@@ -60,18 +60,18 @@ void SchleifenDurchlauf(StartKontext& k) {
         if (z.active(t) != 0) w.MainLoop(t);
 }
 
-void ProgrammEnde(StartKontext& k) {
+void ProgrammEnde(StartContext& k) {
     if (k.LogAn) k.svc->LogSchreiben("Programmende Exit");
     k.EndeAngefordert = true;
 }
 
-void Schluss(StartKontext& k) {
-    k.mainWindow->zeiger(Zeiger::Sanduhr);
+void Schluss(StartContext& k) {
+    k.mainWindow->ptr(Pointer::Hourglass);
     if (k.EndeAngefordert) return;
     k.SchlussZustand = 1;
     k.EndeAngefordert = true;
 
-    auto& w = *k.wiedergabeDienste;
+    auto& w = *k.playbackServices;
     auto& e = *k.engine;
     w.AllStop("Normal");
     w.PlaybackStop();
@@ -81,10 +81,10 @@ void Schluss(StartKontext& k) {
     if (k.AudioBereit) {
         w.AllStop("Normal");
         e.ADSoff();
-        k.bibliothek->GFX_SampleClose();
-        k.bibliothek->GFX_VolBarClose();
-        k.bibliothek->ArchiveSchliessen();
-        if (k.tabellen->BibliothekGeaendert() != 0) k.bibliothek->BibliothekSpeichern(k.WindowsOrdner + k.ed.IndexDatei);
+        k.librarySvc->GFX_SampleClose();
+        k.librarySvc->GFX_VolBarClose();
+        k.librarySvc->ArchiveSchliessen();
+        if (k.tableSet->BibliothekGeaendert() != 0) k.librarySvc->BibliothekSpeichern(k.WindowsOrdner + k.ed.IndexDatei);
         e.AExit();
         for (Tool t : {Tool::Scratch, Tool::Vocoder, Tool::Hyper, Tool::Robot})
             if (k.playbackState.obj(t) != 0) w.QuitTool(t);
@@ -97,7 +97,7 @@ void Schluss(StartKontext& k) {
                 k.playbackState.obj(t) = 0;
             }
         }
-        k.mainWindow->entladen();
+        k.mainWindow->unloaded();
         k.AudioBereit = false;
     }
     if (k.ed.Vimsa) w.DeAktiviereHyper();
@@ -108,9 +108,9 @@ void Schluss(StartKontext& k) {
 namespace {
 
 // Pad paths come from mix files: only files inside the temporary folders are deleted.
-bool inTempOrdnern(const StartKontext& k, const std::string& pfad) {
-    auto absolut = sys::absoluteWindowsPath(pfad);
-    if (!absolut) return false;
+bool inTempFolders(const StartContext& k, const std::string& pfad) {
+    auto absolute = sys::absoluteWindowsPath(pfad);
+    if (!absolute) return false;
     std::vector<std::string> ordner = {k.TempOrdner};
     for (const std::string* engineName : {&k.AufnahmeTemp, &k.SpielerTemp, &k.DritteTemp})
         if (!engineName->empty()) ordner.push_back(song::PfadVon(*engineName));
@@ -119,25 +119,25 @@ bool inTempOrdnern(const StartKontext& k, const std::string& pfad) {
         auto base = sys::absoluteWindowsPath(sys::withTrailingBackslash(o));
         if (!base) continue;
         const std::string b = sys::withTrailingBackslash(*base);
-        if (absolut->size() > b.size() && kit::equalText(absolut->substr(0, b.size()), b)) return true;
+        if (absolute->size() > b.size() && kit::equalText(absolute->substr(0, b.size()), b)) return true;
     }
     return false;
 }
 
 }  // namespace
 
-void KillTemps(StartKontext& k) {
+void KillTemps(StartContext& k) {
     auto& d = *k.svc;
     auto& p = d.platformSvc();
-    for (const std::string& n : k.TempNamen) d.DateiLoeschen(n);
+    for (const std::string& n : k.TempNames) d.DateiLoeschen(n);
     d.DateiLoeschen(k.ProgrammPfad + "temp.flo");
     if (!k.AufnahmeTemp.empty() && p.fileThere(k.AufnahmeTemp)) d.DateiLoeschen(k.AufnahmeTemp);
     for (const std::string* n : {&k.SpielerTemp, &k.WerkdateiNeu, &k.WerkdateiAlt, &k.DritteTemp})
         if (!n->empty() && p.fileThere(*n)) p.remove(*n);
     for (int pad = 1; pad <= 16; ++pad) {
-        const std::string pfad = k.tabellen->padTempPfad(pad);
+        const std::string pfad = k.tableSet->padTempPath(pad);
         if (pfad.empty() || !p.fileThere(pfad)) continue;
-        if (inTempOrdnern(k, pfad)) {
+        if (inTempFolders(k, pfad)) {
             p.remove(pfad);
         } else if (p.warnung) {
             p.warnung("KillTemps: pad file outside the temporary folders left alone: " + pfad);
@@ -146,17 +146,17 @@ void KillTemps(StartKontext& k) {
     if (!k.TempOrdner.empty() && p.fileThere(k.TempOrdner + "R3JUNDO.TMP")) p.remove(k.TempOrdner + "R3JUNDO.TMP");
 }
 
-void EndeMeldung(StartKontext& k, int knopf) {
+void EndeMeldung(StartContext& k, int button) {
     if (k.FrageLaeuft) return;
     k.FrageLaeuft = true;
-    k.wiedergabeDienste->AllStop("Normal");
+    k.playbackServices->AllStop("Normal");
     auto& s = *k.seiten;
-    bool beenden = s.MeldungsBox(s.textSlot(61), 4, s.textSlot(2)) == 6;
-    if (beenden && k.tabellen->MixGeaendert() != 0) beenden = s.MeldungsBox(s.textSlot(1), 4, s.textSlot(2)) == 6;
-    if (!beenden) {
-        if (knopf > 0) {
-            s.Plotpassiv(knopf);
-            s.setWert(knopf, 0);
+    bool quit = s.MeldungsBox(s.textSlot(61), 4, s.textSlot(2)) == 6;
+    if (quit && k.tableSet->MixGeaendert() != 0) quit = s.MeldungsBox(s.textSlot(1), 4, s.textSlot(2)) == 6;
+    if (!quit) {
+        if (button > 0) {
+            s.Plotpassiv(button);
+            s.setValue(button, 0);
         }
     } else {
         Schluss(k);
@@ -164,7 +164,7 @@ void EndeMeldung(StartKontext& k, int knopf) {
     k.FrageLaeuft = false;
 }
 
-void EntladenHandler(StartKontext& k) {
+void UnloadHandler(StartContext& k) {
     if (!k.EndeAngefordert) Schluss(k);
     k.EndeAngefordert = true;
 }

@@ -12,7 +12,7 @@ using V = std::vector<std::string>;
 
 namespace {
 
-class FakeEngine : public EngineDienste {
+class FakeEngine : public EngineServices {
   public:
     int32_t ARecTimer() override {
         invocation("ARecTimer");
@@ -26,26 +26,26 @@ class FakeEngine : public EngineDienste {
     std::vector<std::string> namen;
 };
 
-class FakeWiedergabe : public yx::playback::PlaybackServices {
+class FakePlayback : public yx::playback::PlaybackServices {
   public:
     void TimerUpdate() override {
         invocation("TimerUpdate");
-        if (beiTimer) beiTimer();
+        if (onTimer) onTimer();
     }
-    std::function<void()> beiTimer;
+    std::function<void()> onTimer;
 };
 
-struct Schleifenaufbau : Aufbau {
+struct LoopSetup : StartSetup {
     FakeEngine* engine;
-    FakeWiedergabe* playbackState;
-    Schleifenaufbau() {
+    FakePlayback* playbackState;
+    LoopSetup() {
         auto e = std::make_unique<FakeEngine>();
         engine = e.get();
         k.engine = std::move(e);
-        auto w = std::make_unique<FakeWiedergabe>();
+        auto w = std::make_unique<FakePlayback>();
         playbackState = w.get();
-        k.wiedergabeDienste = std::move(w);
-        k.aufzeichnen(&log);
+        k.playbackServices = std::move(w);
+        k.logCall(&log);
     }
 };
 
@@ -54,40 +54,40 @@ struct Schleifenaufbau : Aufbau {
 TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
     struct Case {
         const char* name;
-        std::function<void(Schleifenaufbau&)> setzen;
+        std::function<void(LoopSetup&)> setzen;
         V expected;
     };
     const V quiet = {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender"};
     const Case cases[] = {
-        {"no audio", [](Schleifenaufbau& a) { a.k.AudioBereit = false; }, {}},
-        {"idle", [](Schleifenaufbau&) {}, quiet},
+        {"no audio", [](LoopSetup& a) { a.k.AudioBereit = false; }, {}},
+        {"idle", [](LoopSetup&) {}, quiet},
         {"playing",
-         [](Schleifenaufbau& a) { a.k.playbackState.Spielt = -1; },
+         [](LoopSetup& a) { a.k.playbackState.Spielt = -1; },
          {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
         {"playing flag 1 sleeps and steps",
-         [](Schleifenaufbau& a) { a.k.playbackState.Spielt = 1; },
+         [](LoopSetup& a) { a.k.playbackState.Spielt = 1; },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
         {"drum track changed",
-         [](Schleifenaufbau& a) { a.k.tabellen->DrumSpurGeaendert() = -1; },
+         [](LoopSetup& a) { a.k.tableSet->DrumSpurGeaendert() = -1; },
          {"ReadDrumSpur", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender"}},
         {"audio lost in the timer update",
-         [](Schleifenaufbau& a) {
+         [](LoopSetup& a) {
              a.k.playbackState.Spielt = -1;
-             a.playbackState->beiTimer = [&a] { a.k.AudioBereit = false; };
+             a.playbackState->onTimer = [&a] { a.k.AudioBereit = false; };
          },
          {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate"}},
         {"recording",
-         [](Schleifenaufbau& a) { a.k.playbackState.Aufnahme = -1; },
+         [](LoopSetup& a) { a.k.playbackState.Aufnahme = -1; },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer", "Blender"}},
         {"shutting down",
-         [](Schleifenaufbau& a) {
+         [](LoopSetup& a) {
              a.k.Herunterfahren = true;
              a.k.playbackState.Aufnahme = -1;
              a.k.playbackState.HyperActive = -1;
          },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer"}},
         {"all tools",
-         [](Schleifenaufbau& a) {
+         [](LoopSetup& a) {
              for (Tool w : {Tool::Vocoder, Tool::Scratch, Tool::Robot, Tool::Hyper})
                  a.k.playbackState.active(w) = -1;
          },
@@ -95,7 +95,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
           "RobotMainLoop", "ScratchMainLoop", "VocoderMainLoop"}},
     };
     for (const auto& f : cases) {
-        Schleifenaufbau a;
+        LoopSetup a;
         a.k.AudioBereit = true;
         f.setzen(a);
         SchleifenDurchlauf(a.k);
@@ -104,7 +104,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
 }
 
 TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
-    Schleifenaufbau a;
+    LoopSetup a;
     a.k.AudioBereit = true;
     a.k.playbackState.Aufnahme = -1;
     a.k.playbackState.Spielt = -1;
@@ -116,20 +116,20 @@ TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
     EXPECT_EQ(a.k.LetzterRecStatus, 0x12);
 }
 
-TEST(Schleife, QuitDuringMessagesSkipsThatTickAndPointerTurnsNormalAtPass100) {
-    Schleifenaufbau a;
+TEST(Loop, QuitDuringMessagesSkipsThatTickAndPointerTurnsNormalAtPass100) {
+    LoopSetup a;
     a.k.AudioBereit = true;
-    a.mainWindow->beiNachrichten = [&](int pass) {
+    a.mainWindow->onMessages = [&](int pass) {
         if (pass == 150) a.k.EndeAngefordert = true;
     };
-    Schleife(a.k);
-    EXPECT_EQ(a.mainWindow->durchlaeufe, 150);
+    Loop(a.k);
+    EXPECT_EQ(a.mainWindow->passes, 150);
     // One tick per pass except the last.
     EXPECT_EQ(std::count(a.log.lineList().begin(), a.log.lineList().end(), "TastenAbfrage"), 149);
     EXPECT_EQ(a.log.lineList().back(), "Nachrichten");
-    ASSERT_EQ(a.mainWindow->zeigerVerlauf.size(), 2u);
-    EXPECT_EQ(a.mainWindow->zeigerVerlauf[0], Zeiger::Sanduhr);
-    EXPECT_EQ(a.mainWindow->zeigerVerlauf[1], Zeiger::Normal);
+    ASSERT_EQ(a.mainWindow->pointerTrail.size(), 2u);
+    EXPECT_EQ(a.mainWindow->pointerTrail[0], Pointer::Hourglass);
+    EXPECT_EQ(a.mainWindow->pointerTrail[1], Pointer::Normal);
     // The default pointer came in the 100th pass: after 99 ticks.
     const auto& z = a.log.lineList();
     auto normal = std::find(z.begin(), z.end(), "Zeiger(Normal)");
@@ -137,31 +137,31 @@ TEST(Schleife, QuitDuringMessagesSkipsThatTickAndPointerTurnsNormalAtPass100) {
     EXPECT_EQ(a.k.SchleifenZaehler, 100);
 }
 
-TEST(Schleife, MessagePauseSkips24PassesOfMessageProcessing) {
-    Schleifenaufbau a;
+TEST(Loop, MessagePauseSkips24PassesOfMessageProcessing) {
+    LoopSetup a;
     a.k.playbackState.NachrichtenPause = 24;
-    int passe = 0;
-    a.mainWindow->beiNachrichten = [&](int) { a.k.EndeAngefordert = true; };
-    a.playbackState->beiTimer = [&] { ++passe; };
+    int fit = 0;
+    a.mainWindow->onMessages = [&](int) { a.k.EndeAngefordert = true; };
+    a.playbackState->onTimer = [&] { ++fit; };
     a.k.AudioBereit = true;
-    Schleife(a.k);
-    EXPECT_EQ(passe, 24);
-    EXPECT_EQ(a.mainWindow->durchlaeufe, 1);
+    Loop(a.k);
+    EXPECT_EQ(fit, 24);
+    EXPECT_EQ(a.mainWindow->passes, 1);
     EXPECT_EQ(a.k.playbackState.NachrichtenPause, 0);
 }
 
 TEST(Schluss, RunsOnceInItsOrder) {
-    Schleifenaufbau a;
-    a.k.ed = EditionWaehlen("Vimsa");
+    LoopSetup a;
+    a.k.ed = ChooseEdition("Vimsa");
     a.k.WindowsOrdner = "C:\\WINDOWS\\";
     a.k.AudioBereit = true;
     a.k.playbackState.AnimatorAn = -1;
     for (Tool w : {Tool::Hyper, Tool::Robot, Tool::Scratch, Tool::Vocoder})
         a.k.playbackState.obj(w) = -1;
-    a.k.tabellen->BibliothekGeaendert() = -1;
+    a.k.tableSet->BibliothekGeaendert() = -1;
     Schluss(a.k);
     Schluss(a.k);
-    EntladenHandler(a.k);
+    UnloadHandler(a.k);
     EXPECT_EQ(a.log.lineList(),
               (V{"Zeiger(Sanduhr)", "AllStop(Normal)", "PlaybackStop", "AStop", "ADSoff", "WerkzeugBefehl(animator off)",
                  "AllStop(Normal)", "ADSoff", "GFX_SampleClose", "GFX_VolBarClose", "ArchiveSchliessen",
@@ -176,56 +176,56 @@ TEST(Schluss, RunsOnceInItsOrder) {
     EXPECT_EQ(a.k.SchlussZustand, 1);
 
     // Without audio and with an unchanged library only the first steps run.
-    Schleifenaufbau b;
+    LoopSetup b;
     Schluss(b.k);
     EXPECT_EQ(b.log.lineList(), (V{"Zeiger(Sanduhr)", "AllStop(Normal)", "PlaybackStop", "AStop", "ADSoff"}));
 }
 
 TEST(KillTemps, RemovesTheTemporaryFilesAndLeavesPadPathsOutsideThem) {
     ScopedTestRoot r;
-    Schleifenaufbau a;
+    LoopSetup a;
     a.k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
     const std::string temp = yx::sys::tempFolder();
     a.k.TempOrdner = temp;
-    for (int i = 0; i < 6; ++i) a.k.TempNamen[static_cast<size_t>(i)] = temp + "_s_mall" + std::to_string(i + 1) + ".tmp";
+    for (int i = 0; i < 6; ++i) a.k.TempNames[static_cast<size_t>(i)] = temp + "_s_mall" + std::to_string(i + 1) + ".tmp";
     a.k.AufnahmeTemp = temp + "zul32pa.tmp";
     a.k.SpielerTemp = temp + "zul32pb.tmp";
     a.k.WerkdateiNeu = temp + "zul33pb.tmp";
     a.k.WerkdateiAlt = temp + "zul34pb.tmp";
     a.k.DritteTemp = temp + "zul32pc.tmp";
-    std::vector<std::string> alle(a.k.TempNamen.begin(), a.k.TempNamen.end());
+    std::vector<std::string> everyOne(a.k.TempNames.begin(), a.k.TempNames.end());
     for (const auto* n : {&a.k.AufnahmeTemp, &a.k.SpielerTemp, &a.k.WerkdateiNeu, &a.k.WerkdateiAlt, &a.k.DritteTemp})
-        alle.push_back(*n);
-    alle.push_back("C:\\Yaxo\\Yaxo\\temp.flo");
-    alle.push_back(temp + "R3JUNDO.TMP");
-    alle.push_back(temp + "pad3.wav");
+        everyOne.push_back(*n);
+    everyOne.push_back("C:\\Yaxo\\Yaxo\\temp.flo");
+    everyOne.push_back(temp + "R3JUNDO.TMP");
+    everyOne.push_back(temp + "pad3.wav");
     ASSERT_TRUE(yx::sys::createFolderTree("C:\\Yaxo\\Yaxo"));
-    for (const auto& n : alle) ASSERT_TRUE(yx::sys::writeFileAtomic(n, "x", 1)) << n;
+    for (const auto& n : everyOne) ASSERT_TRUE(yx::sys::writeFileAtomic(n, "x", 1)) << n;
     ASSERT_TRUE(yx::sys::writeFileAtomic("C:\\wichtig.doc", "x", 1));
     ASSERT_TRUE(yx::sys::writeFileAtomic("C:\\Yaxo\\Yaxo\\r_yaxo3d", "x", 1));
-    a.tabellen->pads = {{3, temp + "pad3.wav"},
+    a.tableSet->pads = {{3, temp + "pad3.wav"},
                         {4, "C:\\wichtig.doc"},
                         {5, temp + "..\\Yaxo\\Yaxo\\r_yaxo3d"},
                         {6, temp + "fehlt.wav"}};
     KillTemps(a.k);
-    for (const auto& n : alle) EXPECT_FALSE(yx::sys::fileExists(n)) << n;
+    for (const auto& n : everyOne) EXPECT_FALSE(yx::sys::fileExists(n)) << n;
     EXPECT_TRUE(yx::sys::fileExists("C:\\wichtig.doc"));
     EXPECT_TRUE(yx::sys::fileExists("C:\\Yaxo\\Yaxo\\r_yaxo3d"));
 }
 
 TEST(EndeMeldung, YesThenNoOnAChangedSongKeepsRunningAndReentryIsIgnored) {
-    Schleifenaufbau a;
-    a.k.tabellen->MixGeaendert() = -1;
-    a.seiten->antworten = {6, 7};
-    a.seiten->beiMeldung = [&] { EndeMeldung(a.k, 99); };  // a second press while asking
+    LoopSetup a;
+    a.k.tableSet->MixGeaendert() = -1;
+    a.seiten->replies = {6, 7};
+    a.seiten->onMessage = [&] { EndeMeldung(a.k, 99); };  // a second press while asking
     EndeMeldung(a.k, 12);
     EXPECT_EQ(a.log.lineList(), (V{"AllStop(Normal)", "MeldungsBox(T61/4/T2)", "MeldungsBox(T1/4/T2)", "Plotpassiv(12)",
                                  "Wert(12=0)"}));
     EXPECT_FALSE(a.k.EndeAngefordert);
     EXPECT_FALSE(a.k.FrageLaeuft);
 
-    Schleifenaufbau b;
-    b.seiten->antworten = {6};
+    LoopSetup b;
+    b.seiten->replies = {6};
     EndeMeldung(b.k, 12);
     EXPECT_TRUE(b.k.EndeAngefordert);
     EXPECT_TRUE(b.k.Herunterfahren);

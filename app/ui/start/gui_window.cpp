@@ -1,4 +1,4 @@
-#include "app/ui/start/gui_fenster.h"
+#include "app/ui/start/gui_window.h"
 
 #include <cmath>
 
@@ -8,32 +8,32 @@
 
 namespace yx::ui {
 namespace {
-constexpr uintptr_t kSchliessTimer = 0x5901;
+constexpr uintptr_t kCloseTimer = 0x5901;
 }
 
-GuiFenster::GuiFenster(std::function<void()> beimSchliessen) : FensterDienste(), beimSchliessen_(std::move(beimSchliessen)) {}
+GuiWindow::GuiWindow(std::function<void()> closeOn) : WindowServices(), closeOn_(std::move(closeOn)) {}
 
-GuiFenster::~GuiFenster() {
+GuiWindow::~GuiWindow() {
     if (tooltip_ && gui::isWindow(tooltip_)) gui::destroyWindow(tooltip_);
     if (hwnd_ && gui::isWindow(hwnd_)) gui::destroyWindow(hwnd_);
 }
 
-bool GuiFenster::laden() {
+bool GuiWindow::laden() {
     if (hwnd_ && gui::isWindow(hwnd_)) return true;
     if (!gui::initialized()) return false;
     const gdi::Size s = gui::screenSize();
     gui::CreateParams p;
     p.rect = {0, 0, s.cx, s.cy};
     p.style = gui::WS_POPUP;  // shown by the start-up once it has something to show
-    p.caption = titel_;
+    p.caption = title_;
     p.className = "xYaxo";
     p.proc = [this](gui::HWND w, uint32_t msg, intptr_t wp, intptr_t lp) -> intptr_t {
         if (msg == gui::WM_CLOSE) {
-            if (beimSchliessen_) beimSchliessen_();
+            if (closeOn_) closeOn_();
             return 0;
         }
-        if (msg == gui::WM_TIMER && static_cast<uintptr_t>(wp) == kSchliessTimer) {
-            gui::killTimer(w, kSchliessTimer);
+        if (msg == gui::WM_TIMER && static_cast<uintptr_t>(wp) == kCloseTimer) {
+            gui::killTimer(w, kCloseTimer);
             gui::postMessage(w, gui::WM_CLOSE, 0, 0);
             return 0;
         }
@@ -52,69 +52,69 @@ bool GuiFenster::laden() {
     return true;
 }
 
-void GuiFenster::entladen() {
+void GuiWindow::unloaded() {
     // Hidden now, destroyed with this object: the close path may run inside the window's
     // own message handler.
     if (hwnd_ && gui::isWindow(hwnd_)) gui::showWindow(hwnd_, gui::SW_HIDE);
     if (tooltip_ && gui::isWindow(tooltip_)) gui::showWindow(tooltip_, gui::SW_HIDE);
 }
 
-void GuiFenster::nachrichten() {
+void GuiWindow::messageQueue() {
     gui::pumpOnce();
 }
 
-void GuiFenster::tooltipNachOben() {
+void GuiWindow::raiseTooltip() {
     if (tooltip_)
         gui::setWindowPos(tooltip_, gui::HWND_TOPMOST, 0, 0, 0, 0, gui::SWP_NOMOVE | gui::SWP_NOSIZE | gui::SWP_NOACTIVATE);
 }
 
-int16_t GuiFenster::tasteAsync(int vk) {
+int16_t GuiWindow::keyAsync(int vk) {
     return gui::getAsyncKeyState(vk);
 }
 
-void GuiFenster::zeiger(Zeiger z) {
-    if (z == Zeiger::Unsichtbar) {
-        if (!versteckt_) gui::showCursor(false);
-        versteckt_ = true;
+void GuiWindow::ptr(Pointer z) {
+    if (z == Pointer::Invisible) {
+        if (!hidden_) gui::showCursor(false);
+        hidden_ = true;
         return;
     }
-    if (versteckt_) gui::showCursor(true);
-    versteckt_ = false;
-    gui::setCursor(gui::loadCursor(z == Zeiger::Sanduhr ? gui::IDC_WAIT : gui::IDC_ARROW));
+    if (hidden_) gui::showCursor(true);
+    hidden_ = false;
+    gui::setCursor(gui::loadCursor(z == Pointer::Hourglass ? gui::IDC_WAIT : gui::IDC_ARROW));
 }
 
-int GuiFenster::systemMeldung(const std::string& text, const std::string& titel, uint32_t typ) {
+int GuiWindow::systemMessage(const std::string& text, const std::string& titel, uint32_t typ) {
     return gui::messageBox(hwnd_, text, titel, typ);
 }
 
-BildschirmDaten GuiFenster::bildschirm() {
-    BildschirmDaten d;
+ScreenData GuiWindow::screenData() {
+    ScreenData d;
     const gdi::Size s = gui::screenSize();
     d.BildschirmBreite = s.cx;
     d.BildschirmHoehe = s.cy;
-    d.TwipsProPixelX = gui::kTwipsPerPixel;
-    d.FarbKlasse = FarbKlasseAus(std::pow(2.0, gui::colorDepth()));
+    d.TwipsPerPixelX = gui::kTwipsPerPixel;
+    d.FarbKlasse = FarbKlasseFromDepth(std::pow(2.0, gui::colorDepth()));
     return d;
 }
 
-void GuiFenster::persistent(bool an) {
+void GuiWindow::persistent(bool an) {
     if (hwnd_) gui::setPersistent(hwnd_, an);
 }
 
-void GuiFenster::schwarzSichtbar() {
+void GuiWindow::blackVisible() {
     if (!hwnd_) return;
     gui::setBackColor(hwnd_, 0);
     gui::showWindow(hwnd_, gui::SW_SHOW);
 }
 
-void GuiFenster::maximiert() {
+void GuiWindow::maximised() {
     if (!hwnd_) return;
     const gdi::Size s = gui::screenSize();
     gui::moveWindow(hwnd_, 0, 0, s.cx, s.cy);
     gui::setBackColor(hwnd_, 0);
 }
 
-void GuiFenster::zeigen() {
+void GuiWindow::reveal() {
     if (!hwnd_) return;
     gui::showWindow(hwnd_, gui::SW_SHOW);
     gui::setForegroundWindow(hwnd_);
@@ -122,12 +122,12 @@ void GuiFenster::zeigen() {
     gui::updateWindow(hwnd_);
 }
 
-void GuiFenster::titel(const std::string& text) {
-    titel_ = text;
+void GuiWindow::titel(const std::string& text) {
+    title_ = text;
     if (hwnd_) gui::setCaption(hwnd_, text);
 }
 
-void GuiFenster::splashZeichnen(const std::string&, const std::string&) {
+void GuiWindow::drawSplash(const std::string&, const std::string&) {
     // The desktop cannot be darkened on this platform: the window shows the darkened
     // background instead; the pictures come with the page engine.
     if (!hwnd_) return;
@@ -135,28 +135,28 @@ void GuiFenster::splashZeichnen(const std::string&, const std::string&) {
     gui::refresh(hwnd_);
 }
 
-void GuiFenster::tooltipAusserhalb() {
+void GuiWindow::tooltipOutside() {
     if (tooltip_) gui::showWindow(tooltip_, gui::SW_SHOW);
 }
 
-void GuiFenster::nachVorne() {
-    ++nachVorne_;
+void GuiWindow::bringToFront() {
+    ++bringToFront_;
     sys::debugLog("raise request from a second start");
     if (!hwnd_) return;
     gui::showWindow(hwnd_, gui::SW_SHOW);
     gui::setForegroundWindow(hwnd_);
 }
 
-void GuiFenster::schliessenNach(int64_t ms) {
-    if (hwnd_ && ms > 0) gui::setTimer(hwnd_, kSchliessTimer, static_cast<uint32_t>(ms));
+void GuiWindow::closeAfter(int64_t ms) {
+    if (hwnd_ && ms > 0) gui::setTimer(hwnd_, kCloseTimer, static_cast<uint32_t>(ms));
 }
 
-void SystemTon::startPlay(const std::string& fileText) {
+void SystemSound::startPlay(const std::string& fileText) {
     // A missing file or device is absorbed: the splash stays silent.
     snd::playSystemSoundFile(fileText);
 }
 
-void SystemTon::stoppen() {
+void SystemSound::stopAll() {
     snd::stopSystemSound();
 }
 

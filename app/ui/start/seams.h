@@ -17,13 +17,13 @@ namespace yx::ui {
 using playback::Seam;
 
 // The engine exports the start-up, the tick and the shut-down call.
-class EngineDienste : public Seam {
+class EngineServices : public Seam {
   public:
-    EngineDienste() : Seam("engine") {}
+    EngineServices() : Seam("engine") {}
     virtual int32_t ATyp(int32_t code) { invocation("ATyp", std::to_string(code)); return 0; }
     virtual int32_t ADevice(int32_t) { invocation("ADevice"); return 0; }
     virtual int32_t AInit(int32_t mainWindow) { invocation("AInit"); return 0; }
-    virtual std::string AGetString(int32_t welcher) { invocation("AGetString", std::to_string(welcher)); return {}; }
+    virtual std::string AGetString(int32_t which) { invocation("AGetString", std::to_string(which)); return {}; }
     virtual int32_t ASelectMic() { invocation("ASelectMic"); return 0; }
     virtual int32_t ASetPfad(const std::string& ordner) { invocation("ASetPfad", ordner); return 0; }
     virtual int32_t AStop() { invocation("AStop"); return 0; }
@@ -39,68 +39,68 @@ class EngineDienste : public Seam {
     virtual int32_t ARecTimer() { invocation("ARecTimer"); return 0; }
 };
 
-enum class Zeiger { Normal, Sanduhr, Radierer, Unsichtbar };
+enum class Pointer { Normal, Hourglass, Eraser, Invisible };
 
 // The main window and the screen (the windows layer).
-class FensterDienste : public Seam {
+class WindowServices : public Seam {
   public:
-    FensterDienste() : Seam("window") {}
+    WindowServices() : Seam("window") {}
     // Loads the main window (idempotent); true when it has a handle.
     virtual bool laden() { invocation("FensterLaden"); return true; }
     virtual int32_t handle() { return 1; }
-    virtual void entladen() { invocation("FensterEntladen"); }
+    virtual void unloaded() { invocation("FensterEntladen"); }
     // Processes pending window messages once.
-    virtual void nachrichten() { invocation("Nachrichten"); }
-    virtual void tooltipNachOben() {}
-    virtual int16_t tasteAsync(int vk) { return 0; }
-    virtual void zeiger(Zeiger z) { invocation("Zeiger", std::to_string(static_cast<int>(z))); }
-    virtual int systemMeldung(const std::string& text, const std::string& titel, uint32_t typ) {
+    virtual void messageQueue() { invocation("Nachrichten"); }
+    virtual void raiseTooltip() {}
+    virtual int16_t keyAsync(int vk) { return 0; }
+    virtual void ptr(Pointer z) { invocation("Zeiger", std::to_string(static_cast<int>(z))); }
+    virtual int systemMessage(const std::string& text, const std::string& titel, uint32_t typ) {
         invocation("SystemMeldung", text);
         return 2;  // Cancel
     }
-    virtual BildschirmDaten bildschirm() { return {}; }
+    virtual ScreenData screenData() { return {}; }
     virtual void persistent(bool an) { invocation("Persistent", an ? "an" : "aus"); }
-    virtual void schwarzSichtbar() { invocation("SchwarzSichtbar"); }
-    virtual void maximiert() { invocation("Maximiert"); }
+    virtual void blackVisible() { invocation("SchwarzSichtbar"); }
+    virtual void maximised() { invocation("Maximiert"); }
     // ZeigeWindow: activate, foreground, topmost, update.
-    virtual void zeigen() { invocation("ZeigeWindow"); }
+    virtual void reveal() { invocation("ZeigeWindow"); }
     virtual void titel(const std::string& text) { invocation("Titel", text); }
     // The splash: darken the window and draw mask and picture centred (AND, then OR).
-    virtual void splashZeichnen(const std::string& maske, const std::string& bild) { invocation("SplashZeichnen"); }
-    virtual void tooltipAusserhalb() {}
+    virtual void drawSplash(const std::string& maske, const std::string& bild) { invocation("SplashZeichnen"); }
+    virtual void tooltipOutside() {}
     // Brings the window forward when another start asked for it.
-    virtual void nachVorne() { invocation("NachVorne"); }
+    virtual void bringToFront() { invocation("NachVorne"); }
     // Runs the close path after ms on the program clock (smoke runs); 0 = never.
-    virtual void schliessenNach(int64_t ms) {}
+    virtual void closeAfter(int64_t ms) {}
 };
 
 // Language texts, page files, element table, message boxes and drawing of the page engine.
-class SeitenDienste : public Seam {
+class PageServices : public Seam {
   public:
-    SeitenDienste() : Seam("pages") {}
-    virtual void r2infLesen(const std::string& pfad, bool vorhandeneBehalten) { invocation("r2infLesen"); }
-    virtual void texteLesen(const std::string& pfad, int durchgang) { invocation("TexteLesen", std::to_string(durchgang)); }
+    PageServices() : Seam("pages") {}
+    virtual void readR2Inf(const std::string& pfad, bool keepExisting) { invocation("r2infLesen"); }
+    virtual void readTexts(const std::string& pfad, int pass) { invocation("TexteLesen", std::to_string(pass)); }
     virtual std::string textSlot(int slot);
     virtual void setTextSlot(int slot, const std::string& text);
     virtual std::string text(const std::string& key) { return {}; }
     // The program's message box; returns the answer (6 Yes, 7 No, 1 OK).
-    virtual int MeldungsBox(const std::string& prompt, int knoepfe, const std::string& titel) {
+    virtual int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) {
         invocation("MeldungsBox", prompt);
-        return (knoepfe & 0xF) == 4 ? 7 : 1;
+        return (buttons & 0xF) == 4 ? 7 : 1;
     }
     virtual void CursorLaden() { invocation("CursorLaden"); }
-    virtual void seitenDateienLesen() { invocation("SeitenDateienLesen"); }  // "fonts", "pkonst", "seiten"
-    virtual void specialBilderLaden() { invocation("SpecialBilderLaden"); }
-    virtual void debugFenster() { invocation("DebugFenster"); }
-    virtual void koordinatenLesen() { invocation("KoordinatenLesen"); }
-    virtual void layoutKonstanten() { invocation("LayoutKonstanten"); }
+    virtual void readPageFiles() { invocation("SeitenDateienLesen"); }  // "fonts", "pkonst", "seiten"
+    virtual void loadSpecialPictures() { invocation("SpecialBilderLaden"); }
+    virtual void debugWindow() { invocation("DebugFenster"); }
+    virtual void readCoordinates() { invocation("KoordinatenLesen"); }
+    virtual void layoutConstants() { invocation("LayoutKonstanten"); }
     virtual void elementStarts(bool rilo3) { invocation("ElementStarts"); }
-    virtual void hilfeTextAnhaengen(int onr, const std::string& zusatz) { invocation("HilfeTextAnhaengen", zusatz); }
+    virtual void appendHelpText(int onr, const std::string& suffix) { invocation("HilfeTextAnhaengen", suffix); }
     virtual void Blender() { invocation("Blender"); }
     virtual void ClearTasten() { invocation("ClearTasten"); }
     virtual void Plotpassiv(int onr) { invocation("Plotpassiv", std::to_string(onr)); }
-    virtual void setWert(int onr, int wert) { invocation("Wert", std::to_string(onr) + "=" + std::to_string(wert)); }
-    virtual void downloadFensterLaden() { invocation("Yx_http"); }
+    virtual void setValue(int onr, int wert) { invocation("Wert", std::to_string(onr) + "=" + std::to_string(wert)); }
+    virtual void loadDownloadWindow() { invocation("Yx_http"); }
     virtual void GFX_SetActiveWindow(int32_t mainWindow) { invocation("GFX_SetActiveWindow"); }
 
   private:
@@ -108,66 +108,66 @@ class SeitenDienste : public Seam {
 };
 
 // Sample library, archives, drawing library and the rest of the first activation.
-class BibliotheksDienste : public Seam {
+class LibraryServices : public Seam {
   public:
-    BibliotheksDienste() : Seam("library") {}
+    LibraryServices() : Seam("library") {}
     virtual void StartBibliothek(const std::string& modus) { invocation("StartBibliothek", modus); }
-    virtual void nachAudioInit() { invocation("NachAudioInit"); }  // callback, drawing contexts, textures
+    virtual void afterAudioInit() { invocation("NachAudioInit"); }  // callback, drawing contexts, textures
     virtual std::string DatenPfadSetzen() { invocation("DatenPfadSetzen"); return "c:\\d_yaxo3\\"; }
     virtual void GFX_SampleClose() { invocation("GFX_SampleClose"); }
     virtual void GFX_VolBarClose() { invocation("GFX_VolBarClose"); }
     virtual void ArchiveSchliessen() { invocation("ArchiveSchliessen"); }
     virtual void BibliothekSpeichern(const std::string& pfad) { invocation("BibliothekSpeichern", pfad); }
-    virtual void startFertig() { invocation("StartSeite"); }
+    virtual void startDone() { invocation("StartSeite"); }
 };
 
 // Self-installation of the components and the module libraries' registration.
-class InstallationsDienste : public Seam {
+class InstallationServices : public Seam {
   public:
-    InstallationsDienste() : Seam("install") {}
-    virtual void KomponentenInstallieren(const std::string& durchgang) { invocation("KomponentenInstallieren", durchgang); }
-    virtual void DllRegisterServer(const std::string& modul) { invocation("DllRegisterServer", modul); }
+    InstallationServices() : Seam("install") {}
+    virtual void KomponentenInstallieren(const std::string& pass) { invocation("KomponentenInstallieren", pass); }
+    virtual void DllRegisterServer(const std::string& moduleHandle) { invocation("DllRegisterServer", moduleHandle); }
 };
 
 // The splash sound.
-class TonDienste : public Seam {
+class SoundServices : public Seam {
   public:
-    TonDienste() : Seam("sound") {}
+    SoundServices() : Seam("sound") {}
     virtual void startPlay(const std::string& fileText) { invocation("TonSpielen"); }
-    virtual void stoppen() { invocation("TonStopp"); }
+    virtual void stopAll() { invocation("TonStopp"); }
 };
 
 // The program clock.
-class UhrDienste {
+class ClockServices {
   public:
-    virtual ~UhrDienste() = default;
+    virtual ~ClockServices() = default;
     virtual int64_t now();
     virtual void pauses(int64_t ms);
 };
 
 // The single-instance lock keyed by the root, with the "come forward" request.
-enum class Instanz { Erste, LaeuftSchon, Fehler };
-class InstanzDienste {
+enum class InstanceLock { FirstOne, RunningAlready, Fehler };
+class InstanceServices {
   public:
-    virtual ~InstanzDienste() = default;
-    virtual Instanz sperren(const std::string& name);
-    virtual bool nachVorneBitten(const std::string& name);
-    virtual bool nachVorneGebeten();
-    virtual void freigeben();
+    virtual ~InstanceServices() = default;
+    virtual InstanceLock lockGuard(const std::string& name);
+    virtual bool askBringToFront(const std::string& name);
+    virtual bool bringToFrontAsked();
+    virtual void release();
 };
 
 // The song and library tables (track table, library columns, change flags, pad paths).
-class TabellenDienste : public Seam {
+class TableServices : public Seam {
   public:
-    TabellenDienste() : Seam("tables") {}
-    virtual void anlegen(const Edition& ed) { invocation("TabellenAnlegen"); }
+    TableServices() : Seam("tables") {}
+    virtual void create(const Edition& ed) { invocation("TabellenAnlegen"); }
     virtual int16_t& MixGeaendert() { return mix_; }
     virtual int16_t& DrumSpurGeaendert() { return drum_; }
     virtual int16_t& BibliothekGeaendert() { return bib_; }
     // Rendered-wave temp path of pad 1..16 ("" when none).
-    virtual std::string padTempPfad(int pad) { return {}; }
-    virtual void padTempPfadLoeschen(int pad) {}
-    virtual void tempOrdnerSetzen(const std::string& ordner) {}
+    virtual std::string padTempPath(int pad) { return {}; }
+    virtual void deletePadTempPath(int pad) {}
+    virtual void setTempFolder(const std::string& ordner) {}
     virtual void mixStart(int32_t tempo, int32_t lastTrack) {}
 
   private:

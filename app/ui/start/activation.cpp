@@ -1,10 +1,10 @@
 // The first activation (audio start) and the search for the sample library's drive.
-#include "app/ui/start/kontext.h"
+#include "app/ui/start/start_context.h"
 #include "platform/kit/text.h"
 
 namespace yx::ui {
 
-void FindDrive(StartKontext& k) {
+void FindDrive(StartContext& k) {
     auto& p = k.svc->platformSvc();
     for (;;) {
         // Any mapped drive counts: the install root (c:) and the configured library root.
@@ -18,7 +18,7 @@ void FindDrive(StartKontext& k) {
             }
         }
         // Retry/Cancel with Cancel as the default, so an unattended run ends instead of looping.
-        const int reply = k.mainWindow->systemMeldung(k.seiten->textSlot(122), k.seiten->textSlot(123), 5 | 0x30 | 0x100);
+        const int reply = k.mainWindow->systemMessage(k.seiten->textSlot(122), k.seiten->textSlot(123), 5 | 0x30 | 0x100);
         if (reply != 4) {
             k.endTick = 2;
             return;
@@ -26,15 +26,15 @@ void FindDrive(StartKontext& k) {
     }
 }
 
-ArchivPfade ArchivPfadeVon(const StartKontext& k) {
-    ArchivPfade a;
-    a.lokal = k.YaxoOrdner + "zul\\" + k.ed.DatenWort;
+ArchivePaths ArchivePathsOf(const StartContext& k) {
+    ArchivePaths a;
+    a.localTime = k.YaxoOrdner + "zul\\" + k.ed.DatenWort;
     if (!kit::equalText(k.BibliothekWurzel + "Yaxo\\", k.YaxoOrdner))
-        a.entfernt = k.BibliothekWurzel + "Yaxo\\zul\\" + k.ed.DatenWort;
+        a.removed = k.BibliothekWurzel + "Yaxo\\zul\\" + k.ed.DatenWort;
     return a;
 }
 
-void AudioInit(StartKontext& k) {
+void AudioInit(StartContext& k) {
     if (k.AudioBereit) return;
     auto& e = *k.engine;
     if (k.ed.Kolbo) e.ATyp(210);
@@ -59,49 +59,49 @@ void AudioInit(StartKontext& k) {
         }
     }
     if (k.EngineStatus & 0x20) {
-        k.mainWindow->zeiger(Zeiger::Normal);
+        k.mainWindow->ptr(Pointer::Normal);
         s.MeldungsBox(s.textSlot(150), 48, s.textSlot(151));
-        k.mainWindow->zeiger(Zeiger::Sanduhr);
+        k.mainWindow->ptr(Pointer::Hourglass);
     }
-    k.bibliothek->nachAudioInit();
+    k.librarySvc->afterAudioInit();
     e.ASetPfad(k.DatenOrdner);
     e.AStop();
     e.ADSoff();
-    k.wiedergabeDienste->PlaybackStop();
+    k.playbackServices->PlaybackStop();
     e.AMitte(0, 128);
     e.RWaveParam(60, 26214);
     e.ASetFader(0, 0);
     k.AudioBereit = true;
 }
 
-void AudioStart(StartKontext& k) {
-    k.mainWindow->zeiger(Zeiger::Sanduhr);
+void AudioStart(StartContext& k) {
+    k.mainWindow->ptr(Pointer::Hourglass);
     AudioInit(k);
     if (k.endTick) return;
-    k.mainWindow->zeiger(Zeiger::Unsichtbar);
+    k.mainWindow->ptr(Pointer::Invisible);
     int32_t v = k.engine->ALautGet();
     if (v > 32767) v = 32767;
     if (v < 6000) {
         v = 6000;
         k.engine->ALautSet(6000);
     }
-    k.MasterLautstaerke = v;
+    k.MasterVolume = v;
 }
 
-void FActivate(StartKontext& k) {
+void FActivate(StartContext& k) {
     if (!k.ErsteAktivierung) return;
     k.ErsteAktivierung = false;
-    k.mainWindow->zeiger(Zeiger::Sanduhr);
-    k.DatenOrdner = k.bibliothek->DatenPfadSetzen();
+    k.mainWindow->ptr(Pointer::Hourglass);
+    k.DatenOrdner = k.librarySvc->DatenPfadSetzen();
     AudioStart(k);
     if (k.endTick) return;
     k.mainWindow->persistent(true);
     if (k.AudioBereit) {
         k.SplashAktiv = false;
-        k.mainWindow->zeiger(Zeiger::Sanduhr);
-        k.bibliothek->StartBibliothek("aktiviere");
-        k.mainWindow->zeiger(Zeiger::Sanduhr);
-        k.bibliothek->startFertig();
+        k.mainWindow->ptr(Pointer::Hourglass);
+        k.librarySvc->StartBibliothek("aktiviere");
+        k.mainWindow->ptr(Pointer::Hourglass);
+        k.librarySvc->startDone();
         ZeigeWindow(k);
     }
 }

@@ -1,0 +1,53 @@
+// The real seams of the composition root: the main window on the windows layer (SDL2 or
+// the headless screen) and the splash sound on the sound layer.
+#pragma once
+
+#include <functional>
+
+#include "app/ui/start/seams.h"
+
+namespace yx::ui {
+
+class GuiWindow : public WindowServices {
+  public:
+    // closeOn runs when the window is closed (the unload handler).
+    explicit GuiWindow(std::function<void()> closeOn);
+    ~GuiWindow() override;
+
+    bool laden() override;
+    int32_t handle() override { return hwnd_; }
+    void unloaded() override;
+    void messageQueue() override;
+    void raiseTooltip() override;
+    int16_t keyAsync(int vk) override;
+    void ptr(Pointer z) override;
+    int systemMessage(const std::string& text, const std::string& titel, uint32_t typ) override;
+    ScreenData screenData() override;
+    void persistent(bool an) override;
+    void blackVisible() override;
+    void maximised() override;
+    void reveal() override;
+    void titel(const std::string& text) override;
+    void drawSplash(const std::string& maske, const std::string& bild) override;
+    void tooltipOutside() override;
+    void bringToFront() override;
+    void closeAfter(int64_t ms) override;
+
+    int bringToFrontCount() const { return bringToFront_; }
+
+  private:
+    std::function<void()> closeOn_;
+    int32_t hwnd_ = 0;
+    int32_t tooltip_ = 0;
+    bool hidden_ = false;
+    int bringToFront_ = 0;
+    std::string title_;
+};
+
+class SystemSound : public SoundServices {
+  public:
+    void startPlay(const std::string& fileText) override;
+    void stopAll() override;
+};
+
+}  // namespace yx::ui

@@ -1,0 +1,46 @@
+#include "app/ui/start/seams.h"
+
+#include "platform/sys/clock.h"
+#include "platform/sys/process.h"
+
+namespace yx::ui {
+
+std::string PageServices::textSlot(int slot) {
+    auto it = slots_.find(slot);
+    return it == slots_.end() ? std::string() : it->second;
+}
+
+void PageServices::setTextSlot(int slot, const std::string& text) {
+    slots_[slot] = text;
+}
+
+int64_t ClockServices::now() {
+    return sys::nowMs();
+}
+
+void ClockServices::pauses(int64_t ms) {
+    sys::sleepMs(ms);
+}
+
+InstanceLock InstanceServices::lockGuard(const std::string& name) {
+    switch (sys::acquireSingleInstance(name)) {
+        case sys::InstanceState::First: return InstanceLock::FirstOne;
+        case sys::InstanceState::AlreadyRunning: return InstanceLock::RunningAlready;
+        case sys::InstanceState::Failed: break;
+    }
+    return InstanceLock::Fehler;
+}
+
+bool InstanceServices::askBringToFront(const std::string& name) {
+    return sys::requestRaise(name);
+}
+
+bool InstanceServices::bringToFrontAsked() {
+    return sys::pollRaiseRequest();
+}
+
+void InstanceServices::release() {
+    sys::releaseSingleInstance();
+}
+
+}  // namespace yx::ui
