@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/main/bibliothek_bindung.h"
-#include "app/main/engine_bindung.h"
-#include "app/main/installation_bindung.h"
-#include "app/main/song_tabellen.h"
-#include "app/main/wiedergabe_bindung.h"
+#include "app/main/library_binding.h"
+#include "app/main/engine_binding.h"
+#include "app/main/installation_binding.h"
+#include "app/main/song_tables.h"
+#include "app/main/playback_binding.h"
 #include "app/ui/start/gui_window.h"
 #include "app/ui/start/start_context.h"
 #include "app/ui/start/options.h"
@@ -31,7 +31,7 @@
 
 namespace {
 
-std::string programmOrdner() {
+std::string programFolder() {
     char buf[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return {};
@@ -40,7 +40,7 @@ std::string programmOrdner() {
     return s == std::string::npos ? std::string() : p.substr(0, s);
 }
 
-int programm(int argc, char** argv) {
+int programName(int argc, char** argv) {
     using namespace yx;
     std::vector<std::string> args(argv + 1, argv + argc);
     const ui::Options o = ui::ReadOptions(args);
@@ -48,7 +48,7 @@ int programm(int argc, char** argv) {
         std::fprintf(stderr, "r_yaxo3d: %s\n%s", o.error.c_str(), ui::Call());
         return 2;
     }
-    std::optional<std::string> rootFolder = o.rootFolder ? o.rootFolder : ui::RootFromProgramFolder(programmOrdner());
+    std::optional<std::string> rootFolder = o.rootFolder ? o.rootFolder : ui::RootFromProgramFolder(programFolder());
     if (!rootFolder) {
         std::fprintf(stderr, "r_yaxo3d: the program is not in <root>/Yaxo/Yaxo/ and no --root was given\n%s",
                      ui::Call());
@@ -86,11 +86,11 @@ int programm(int argc, char** argv) {
         k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
         k.mainWindow = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); });
         k.soundSvc = std::make_unique<ui::SystemSound>();
-        k.engine = app::engineBindung([&k] { app::nachAInit(k.playbackServices.get()); });
-        k.tableSet = app::songTabellen();
-        k.playbackServices = app::wiedergabeBindung(k);
-        k.librarySvc = app::bibliothekBindung(k);
-        k.installation = app::installationBindung();
+        k.engine = app::engineBinding([&k] { app::afterAInit(k.playbackServices.get()); });
+        k.tableSet = app::songTables();
+        k.playbackServices = app::playbackBinding(k);
+        k.librarySvc = app::libraryBinding(k);
+        k.installation = app::installationBinding();
         rc = ui::Main(k);
     }
     gui::shutdown();
@@ -100,5 +100,5 @@ int programm(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return programm(argc, argv);
+    return programName(argc, argv);
 }

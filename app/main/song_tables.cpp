@@ -1,15 +1,15 @@
-#include "app/main/song_tabellen.h"
+#include "app/main/song_tables.h"
 
-#ifdef YX_MIT_SONG
+#ifdef YX_WITH_SONG
 #include "app/song/song_model.h"
 #endif
 
 namespace yx::app {
 
-#ifdef YX_MIT_SONG
+#ifdef YX_WITH_SONG
 namespace {
 
-class SongTabellen : public ui::TableServices {
+class SongTables : public ui::TableServices {
   public:
     void create(const ui::Edition& ed) override {
         ctx_ = std::make_unique<song::SongContext>(ed);
@@ -46,20 +46,20 @@ class SongTabellen : public ui::TableServices {
 
 }  // namespace
 
-std::unique_ptr<ui::TableServices> songTabellen() {
-    return std::make_unique<SongTabellen>();
+std::unique_ptr<ui::TableServices> songTables() {
+    return std::make_unique<SongTables>();
 }
 
-song::SongContext* songKontext(ui::TableServices* t) {
-    auto* s = dynamic_cast<SongTabellen*>(t);
+song::SongContext* songContext(ui::TableServices* t) {
+    auto* s = dynamic_cast<SongTables*>(t);
     return s ? s->ctxRef() : nullptr;
 }
 #else
-std::unique_ptr<ui::TableServices> songTabellen() {
+std::unique_ptr<ui::TableServices> songTables() {
     return std::make_unique<ui::TableServices>();
 }
 
-song::SongContext* songKontext(ui::TableServices*) {
+song::SongContext* songContext(ui::TableServices*) {
     return nullptr;
 }
 #endif

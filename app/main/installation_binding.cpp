@@ -1,17 +1,17 @@
-#include "app/main/installation_bindung.h"
+#include "app/main/installation_binding.h"
 
 #include "platform/sys/library.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 
-#ifdef YX_MIT_COM
+#ifdef YX_WITH_COM
 #include "platform/com/classes.h"
 #endif
 
 namespace yx::app {
 namespace {
 
-class ModulRegistrierung : public ui::InstallationServices {
+class ModuleRegistration : public ui::InstallationServices {
   public:
     void DllRegisterServer(const std::string& moduleHandle) override {
         // Never through the loader's search: only the copy in the program folder counts. A
@@ -21,7 +21,7 @@ class ModulRegistrierung : public ui::InstallationServices {
             sys::debugLog("DllRegisterServer: " + moduleHandle + " is not in the program folder");
             return;
         }
-#ifdef YX_MIT_COM
+#ifdef YX_WITH_COM
         if (!com::callRegisterEntry(pfad, false)) sys::debugLog("DllRegisterServer: " + moduleHandle + " failed");
 #else
         sys::SharedLibrary lib;
@@ -33,8 +33,8 @@ class ModulRegistrierung : public ui::InstallationServices {
 
 }  // namespace
 
-std::unique_ptr<ui::InstallationServices> installationBindung() {
-    return std::make_unique<ModulRegistrierung>();
+std::unique_ptr<ui::InstallationServices> installationBinding() {
+    return std::make_unique<ModuleRegistration>();
 }
 
 }  // namespace yx::app

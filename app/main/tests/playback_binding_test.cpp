@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/main/bibliothek_bindung.h"
-#include "app/main/engine_bindung.h"
-#include "app/main/song_tabellen.h"
-#include "app/main/wiedergabe_bindung.h"
+#include "app/main/library_binding.h"
+#include "app/main/engine_binding.h"
+#include "app/main/song_tables.h"
+#include "app/main/playback_binding.h"
 #include "app/playback/song_player.h"
 #include "app/playback/ports_real.h"
 #include "app/song/mix_file.h"
@@ -28,13 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Zaehler {
-    std::atomic<int32_t> events{0}, parts{0}, lauteTeile{0};
+struct Counter {
+    std::atomic<int32_t> events{0}, parts{0}, loudParts{0};
 };
 
-class ZaehlendeMaschine : public playback::Zul32d5Engine {
+class CountingEngine : public playback::Zul32d5Engine {
   public:
-    explicit ZaehlendeMaschine(Zaehler& z) : z_(z) {}
+    explicit CountingEngine(Counter& z) : z_(z) {}
     int32_t APlay(int32_t sampleId, int32_t handle, int32_t handle2, int32_t dataLength, int32_t dataOffset,
                   int16_t* stateWord, char* fileName, int32_t track, int32_t start, int32_t length, int32_t skip,
                   int32_t volume) override {
@@ -44,26 +44,26 @@ class ZaehlendeMaschine : public playback::Zul32d5Engine {
     }
 
   private:
-    Zaehler& z_;
+    Counter& z_;
 };
 
 // Runs on the stage's worker: looks at the ring part before the stage copies it.
-class ZaehlendeEndstufe : public playback::EndstufeControl {
+class CountingEndstufe : public playback::EndstufeControl {
   public:
-    explicit ZaehlendeEndstufe(Zaehler& z) : EndstufeControl(kEndstufeProgId), z_(z) {}
+    explicit CountingEndstufe(Counter& z) : EndstufeControl(kEndstufeProgId), z_(z) {}
     void AddPlaybackBuffer(intptr_t address) override {
         const auto* p = reinterpret_cast<const int16_t*>(address);
         if (p != nullptr && std::any_of(p, p + playback::kRingTeilBytes / 2, [](int16_t v) { return v != 0; }))
-            z_.lauteTeile.fetch_add(1, std::memory_order_relaxed);
+            z_.loudParts.fetch_add(1, std::memory_order_relaxed);
         z_.parts.fetch_add(1, std::memory_order_relaxed);
         EndstufeControl::AddPlaybackBuffer(address);
     }
 
   private:
-    Zaehler& z_;
+    Counter& z_;
 };
 
-class WiedergabeBindungTest : public com::testing::ComRoot {
+class PlaybackBindingTest : public com::testing::ComRoot {
   protected:
     void SetUp() override {
         ComRoot::SetUp();
@@ -80,15 +80,15 @@ class WiedergabeBindungTest : public com::testing::ComRoot {
         k.WindowsOrdner = "c:\\WINDOWS\\";
         k.YaxoOrdner = "c:\\Yaxo\\";
         k.BibliothekWurzel = "c:\\";
-        k.tableSet = songTabellen();
+        k.tableSet = songTables();
         k.tableSet->create(k.ed);
-        k.librarySvc = bibliothekBindung(k);
-        k.playbackServices = wiedergabeBindung(k, [this] {
-            return WiedergabePorts{std::make_unique<ZaehlendeMaschine>(zaehler),
-                                   std::make_unique<ZaehlendeEndstufe>(zaehler)};
+        k.librarySvc = libraryBinding(k);
+        k.playbackServices = playbackBinding(k, [this] {
+            return PlaybackPorts{std::make_unique<CountingEngine>(counter),
+                                   std::make_unique<CountingEndstufe>(counter)};
         });
-        k.engine = engineBindung([this] { nachAInit(k.playbackServices.get()); });
-        ctx = songKontext(k.tableSet.get());
+        k.engine = engineBinding([this] { afterAInit(k.playbackServices.get()); });
+        ctx = songContext(k.tableSet.get());
         ASSERT_NE(ctx, nullptr);
     }
     void TearDown() override {
@@ -117,29 +117,29 @@ class WiedergabeBindungTest : public com::testing::ComRoot {
     ui::StartContext k;
     song::SongContext* ctx = nullptr;
     playback::SongPlayer* ab = nullptr;
-    Zaehler zaehler;
+    Counter counter;
 };
 
-TEST_F(WiedergabeBindungTest, StartMixPlaysThroughTheTickIntoTheOutputStage) {
+TEST_F(PlaybackBindingTest, StartMixPlaysThroughTheTickIntoTheOutputStage) {
     starten();
     ASSERT_TRUE(ctx->Archive.engineStopped && ctx->Archive.engineStopped());
     ab->PlayInit("Normal");
     ASSERT_EQ(k.playbackState.Spielt, -1);
-    EXPECT_GT(zaehler.events.load(), 0);
+    EXPECT_GT(counter.events.load(), 0);
     EXPECT_FALSE(ctx->Archive.engineStopped());  // reopening the archives now would pull them from under the engine
 
     // The main loop's tick; the virtual device hears 50 ms per tick, and the stage's worker
     // gets a moment to take what was heard (nothing here measures time).
-    for (int tick = 0; tick < 20000 && k.playbackState.Spielt != 0 && zaehler.parts.load() < 5; ++tick) {
+    for (int tick = 0; tick < 20000 && k.playbackState.Spielt != 0 && counter.parts.load() < 5; ++tick) {
         ui::SchleifenDurchlauf(k);
         snd::virtualBackend().advanceFrames(2205);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(k.playbackState.Spielt, -1);
-    EXPECT_GE(zaehler.parts.load(), 5);  // both halves at the start, then one per half heard
-    EXPECT_GT(zaehler.lauteTeile.load(), 0);
-    const std::vector<int16_t> gehoert = snd::virtualBackend().takeRecorded();
-    EXPECT_TRUE(std::any_of(gehoert.begin(), gehoert.end(), [](int16_t v) { return v != 0; }));
+    EXPECT_GE(counter.parts.load(), 5);  // both halves at the start, then one per half heard
+    EXPECT_GT(counter.loudParts.load(), 0);
+    const std::vector<int16_t> heardCount = snd::virtualBackend().takeRecorded();
+    EXPECT_TRUE(std::any_of(heardCount.begin(), heardCount.end(), [](int16_t v) { return v != 0; }));
 
     k.playbackServices->AllStop("Normal");
     EXPECT_EQ(k.playbackState.Spielt, 0);

@@ -1,14 +1,14 @@
-#include "app/main/wiedergabe_bindung.h"
+#include "app/main/playback_binding.h"
 
 #include <string>
 
-#include "app/main/song_tabellen.h"
+#include "app/main/song_tables.h"
 #include "app/playback/song_player.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 #include "platform/sys/log.h"
 
-#ifdef YX_MIT_PLAYBACK
+#ifdef YX_WITH_PLAYBACK
 #include "app/playback/ports_real.h"
 #endif
 
@@ -18,14 +18,14 @@ namespace {
 using playback::reportFirstUse;
 
 // Neighbours that are not part of the program yet: silent, inactive.
-class OhneVisualiser : public playback::VisualiserPort {
+class WithoutVisualiser : public playback::VisualiserPort {
   public:
     bool active() override { return false; }
     void SetSongInfo(const std::string&) override { reportFirstUse("visualiser", "SetSongInfo"); }
     void SetPlayTime(int32_t) override {}
 };
 
-class OhneEffektStudio : public playback::EffectStudioPort {
+class WithoutEffectStudio : public playback::EffectStudioPort {
   public:
     void PlaybackStop() override { reportFirstUse("effect studio", "PlaybackStop"); }
 };
@@ -93,16 +93,16 @@ class Surface : public playback::SurfacePort {
     ui::StartContext& k_;
 };
 
-class WiedergabeBindung : public playback::PlaybackServices {
+class PlaybackBinding : public playback::PlaybackServices {
   public:
-    WiedergabeBindung(ui::StartContext& k, PortFabrik ports) : k_(k), fabrik_(std::move(ports)), ui_(k) {}
+    PlaybackBinding(ui::StartContext& k, PortFactory ports) : k_(k), factory_(std::move(ports)), ui_(k) {}
 
-    ~WiedergabeBindung() override {
+    ~PlaybackBinding() override {
         if (ab_) ctx_->Archive.engineStopped = nullptr;  // the song context outlives the player
     }
 
-    void nachAInit() {
-        if (ab_ == nullptr && fabrik_) create();
+    void afterAInit() {
+        if (ab_ == nullptr && factory_) create();
         if (ab_) ab_->handLoopTable();
     }
     playback::SongPlayer* songPlayer() const { return ab_.get(); }
@@ -126,15 +126,15 @@ class WiedergabeBindung : public playback::PlaybackServices {
 
   private:
     void create() {
-        ctx_ = songKontext(k_.tableSet.get());
+        ctx_ = songContext(k_.tableSet.get());
         if (ctx_ == nullptr) return;
-        ports_ = fabrik_();
-        fabrik_ = nullptr;
+        ports_ = factory_();
+        factory_ = nullptr;
         if (!ports_.engine || !ports_.endstufe) return;
         song_ = std::make_unique<SongPage>(*ctx_, ab_);
         ab_ = std::make_unique<playback::SongPlayer>(
             *ctx_, k_.playbackState,
-            playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, visualiser_, effektStudio_, *song_, ui_});
+            playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, visualiser_, effectStudio_, *song_, ui_});
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
         ctx_->Archive.engineStopped = [this] {
             return k_.playbackState.Spielt == 0 && !ab_->EffektVorhoeren && !ab_->EffektPlayerLaeuft;
@@ -142,11 +142,11 @@ class WiedergabeBindung : public playback::PlaybackServices {
     }
 
     ui::StartContext& k_;
-    PortFabrik fabrik_;
+    PortFactory factory_;
     song::SongContext* ctx_ = nullptr;
-    WiedergabePorts ports_;
-    OhneVisualiser visualiser_;
-    OhneEffektStudio effektStudio_;
+    PlaybackPorts ports_;
+    WithoutVisualiser visualiser_;
+    WithoutEffectStudio effectStudio_;
     Surface ui_;
     std::unique_ptr<SongPage> song_;
     std::unique_ptr<playback::SongPlayer> ab_;  // last: it goes before the ports it drives
@@ -154,25 +154,25 @@ class WiedergabeBindung : public playback::PlaybackServices {
 
 }  // namespace
 
-WiedergabePorts echtePorts() {
-    WiedergabePorts p;
-#ifdef YX_MIT_PLAYBACK
+PlaybackPorts realPorts() {
+    PlaybackPorts p;
+#ifdef YX_WITH_PLAYBACK
     p.engine = std::make_unique<playback::Zul32d5Engine>();
     p.endstufe = std::make_unique<playback::EndstufeControl>(kEndstufeProgId);
 #endif
     return p;
 }
 
-std::unique_ptr<playback::PlaybackServices> wiedergabeBindung(ui::StartContext& k, PortFabrik ports) {
-    return std::make_unique<WiedergabeBindung>(k, std::move(ports));
+std::unique_ptr<playback::PlaybackServices> playbackBinding(ui::StartContext& k, PortFactory ports) {
+    return std::make_unique<PlaybackBinding>(k, std::move(ports));
 }
 
-void nachAInit(playback::PlaybackServices* w) {
-    if (auto* b = dynamic_cast<WiedergabeBindung*>(w)) b->nachAInit();
+void afterAInit(playback::PlaybackServices* w) {
+    if (auto* b = dynamic_cast<PlaybackBinding*>(w)) b->afterAInit();
 }
 
 playback::SongPlayer* songPlayer(playback::PlaybackServices* w) {
-    auto* b = dynamic_cast<WiedergabeBindung*>(w);
+    auto* b = dynamic_cast<PlaybackBinding*>(w);
     return b ? b->songPlayer() : nullptr;
 }
 

@@ -1,22 +1,22 @@
-#include "app/main/engine_bindung.h"
+#include "app/main/engine_binding.h"
 
-#ifdef YX_MIT_ENGINE
+#ifdef YX_WITH_ENGINE
 #include "engine/zul32d5.h"
 #endif
 
 namespace yx::app {
 
-#ifdef YX_MIT_ENGINE
+#ifdef YX_WITH_ENGINE
 namespace {
 
 class Zul32d5 : public ui::EngineServices {
   public:
-    explicit Zul32d5(std::function<void()> nachAInit) : nachAInit_(std::move(nachAInit)) {}
+    explicit Zul32d5(std::function<void()> afterAInit) : afterAInit_(std::move(afterAInit)) {}
     int32_t ATyp(int32_t code) override { return ::ATyp(code); }
     int32_t ADevice(int32_t v) override { return ::ADevice(v); }
     int32_t AInit(int32_t mainWindow) override {
         const int32_t status = ::AInit(mainWindow);
-        if (nachAInit_) nachAInit_();
+        if (afterAInit_) afterAInit_();
         return status;
     }
     std::string AGetString(int32_t which) override {
@@ -39,16 +39,16 @@ class Zul32d5 : public ui::EngineServices {
     int32_t ARecTimer() override { return ::ARecTimer(); }
 
   private:
-    std::function<void()> nachAInit_;
+    std::function<void()> afterAInit_;
 };
 
 }  // namespace
 
-std::unique_ptr<ui::EngineServices> engineBindung(std::function<void()> nachAInit) {
-    return std::make_unique<Zul32d5>(std::move(nachAInit));
+std::unique_ptr<ui::EngineServices> engineBinding(std::function<void()> afterAInit) {
+    return std::make_unique<Zul32d5>(std::move(afterAInit));
 }
 #else
-std::unique_ptr<ui::EngineServices> engineBindung(std::function<void()>) {
+std::unique_ptr<ui::EngineServices> engineBinding(std::function<void()>) {
     return std::make_unique<ui::EngineServices>();
 }
 #endif

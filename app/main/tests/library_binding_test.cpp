@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/main/bibliothek_bindung.h"
-#include "app/main/song_tabellen.h"
+#include "app/main/library_binding.h"
+#include "app/main/song_tables.h"
 #include "app/song/library_state.h"
 #include "app/song/song_model.h"
 #include "platform/sys/files.h"
@@ -12,21 +12,21 @@
 namespace yx::app {
 namespace {
 
-class BibliothekBindungTest : public sys::testing::TestRootFixture {
+class LibraryBindingTest : public sys::testing::TestRootFixture {
   protected:
     void SetUp() override {
         k.WindowsOrdner = "c:\\WINDOWS\\";
         k.YaxoOrdner = "c:\\Yaxo\\";
         k.BibliothekWurzel = "c:\\";
-        k.tableSet = songTabellen();
+        k.tableSet = songTables();
         k.tableSet->create(k.ed);
-        k.librarySvc = bibliothekBindung(k);
-        ctx = songKontext(k.tableSet.get());
+        k.librarySvc = libraryBinding(k);
+        ctx = songContext(k.tableSet.get());
         ASSERT_NE(ctx, nullptr);
         ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));
         ASSERT_TRUE(sys::createFolderTree("c:\\WINDOWS\\"));
     }
-    void zustandsDatei(const std::string& mix, const std::string& einstellungen) {
+    void stateFile(const std::string& mix, const std::string& einstellungen) {
         song::SongContext quelle(k.ed);
         quelle.LibHeader.DatenOrdner = "c:\\data\\";
         quelle.LibHeader.LetzterMix = mix;
@@ -41,16 +41,16 @@ class BibliothekBindungTest : public sys::testing::TestRootFixture {
     song::SongContext* ctx = nullptr;
 };
 
-TEST_F(BibliothekBindungTest, DataFolderAndStartMixFromTheStateFile) {
+TEST_F(LibraryBindingTest, DataFolderAndStartMixFromTheStateFile) {
     EXPECT_EQ(k.librarySvc->DatenPfadSetzen(), "c:\\d_yaxo3\\");  // no state file yet
-    zustandsDatei("c:/mixes/a.mix", "");
+    stateFile("c:/mixes/a.mix", "");
     EXPECT_EQ(k.librarySvc->DatenPfadSetzen(), "c:\\data\\");
     EXPECT_EQ(ctx->LibHeader.LetzterMix, "c:\\mixes/a.mix");
     EXPECT_EQ(ctx->LibHeader.KitStempel2, "stamp2");
 }
 
-TEST_F(BibliothekBindungTest, StartLoadsOpensAndShutDownSaves) {
-    zustandsDatei("", "sts#\xB0_#4%\xB0_%keep#\xB0_#me%\xB0_%");
+TEST_F(LibraryBindingTest, StartLoadsOpensAndShutDownSaves) {
+    stateFile("", "sts#\xB0_#4%\xB0_%keep#\xB0_#me%\xB0_%");
     k.parameterStores.Einstellungen.setText("default#\xB0_#1%\xB0_%");
     ctx->TaktBreite = 40;
     k.librarySvc->StartBibliothek("aktiviere");

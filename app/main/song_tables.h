@@ -13,9 +13,9 @@ class SongContext;
 namespace yx::app {
 
 // The song-backed tables, or the seam's defaults when the song model is not built.
-std::unique_ptr<ui::TableServices> songTabellen();
-// The song context behind tables made by songTabellen(); nullptr before the tables are
+std::unique_ptr<ui::TableServices> songTables();
+// The song context behind tables made by songTables(); nullptr before the tables are
 // sized, for other tables, or without the song model.
-song::SongContext* songKontext(ui::TableServices* t);
+song::SongContext* songContext(ui::TableServices* t);
 
 }  // namespace yx::app

@@ -18,25 +18,25 @@ class SongPlayer;
 namespace yx::app {
 
 // The engine and output stage the player drives; tests wrap the real ones.
-struct WiedergabePorts {
+struct PlaybackPorts {
     std::unique_ptr<playback::EnginePort> engine;
     std::unique_ptr<playback::EndstufePort> endstufe;
 };
-using PortFabrik = std::function<WiedergabePorts()>;
+using PortFactory = std::function<PlaybackPorts()>;
 
 // The ProgID of the output stage the main window hosts.
 inline constexpr const char* kEndstufeProgId = "YX_ENDSTUFELib.Yx_Endstufe";
 
 // The real engine and output stage; empty ports when the program is built without them.
-WiedergabePorts echtePorts();
+PlaybackPorts realPorts();
 
 // The seam for k.playbackServices (k must outlive it). ports is called once, at the
 // first AInit.
-std::unique_ptr<playback::PlaybackServices> wiedergabeBindung(ui::StartContext& k, PortFabrik ports = echtePorts);
+std::unique_ptr<playback::PlaybackServices> playbackBinding(ui::StartContext& k, PortFactory ports = realPorts);
 
 // For the engine seam's AInit hook: makes the player behind w once (over the song context
 // of k.tableSet) and hands the engine its loop table. Does nothing for another seam.
-void nachAInit(playback::PlaybackServices* w);
+void afterAInit(playback::PlaybackServices* w);
 
 // The player behind w; nullptr before the first AInit, for another seam, or without the
 // song model.

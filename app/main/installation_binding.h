@@ -9,6 +9,6 @@
 
 namespace yx::app {
 
-std::unique_ptr<ui::InstallationServices> installationBindung();
+std::unique_ptr<ui::InstallationServices> installationBinding();
 
 }  // namespace yx::app

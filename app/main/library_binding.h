@@ -10,6 +10,6 @@ namespace yx::app {
 
 // Library services over the song context behind k.tableSet (the seam's defaults when the
 // song model is not built). k must outlive the result.
-std::unique_ptr<ui::LibraryServices> bibliothekBindung(ui::StartContext& k);
+std::unique_ptr<ui::LibraryServices> libraryBinding(ui::StartContext& k);
 
 }  // namespace yx::app

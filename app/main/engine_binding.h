@@ -9,7 +9,7 @@
 
 namespace yx::app {
 
-// nachAInit runs right after each AInit (the player hands the engine its loop table there).
-std::unique_ptr<ui::EngineServices> engineBindung(std::function<void()> nachAInit = {});
+// afterAInit runs right after each AInit (the player hands the engine its loop table there).
+std::unique_ptr<ui::EngineServices> engineBinding(std::function<void()> afterAInit = {});
 
 }  // namespace yx::app

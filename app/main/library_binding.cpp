@@ -1,7 +1,7 @@
-#include "app/main/bibliothek_bindung.h"
+#include "app/main/library_binding.h"
 
-#ifdef YX_MIT_SONG
-#include "app/main/song_tabellen.h"
+#ifdef YX_WITH_SONG
+#include "app/main/song_tables.h"
 #include "app/song/archives.h"
 #include "app/song/library_state.h"
 #include "app/song/library_table.h"
@@ -13,21 +13,21 @@
 
 namespace yx::app {
 
-#ifdef YX_MIT_SONG
+#ifdef YX_WITH_SONG
 namespace {
 
-class BibliothekBindung : public ui::LibraryServices {
+class LibraryBinding : public ui::LibraryServices {
   public:
-    explicit BibliothekBindung(ui::StartContext& k) : k_(k) {}
+    explicit LibraryBinding(ui::StartContext& k) : k_(k) {}
 
     std::string DatenPfadSetzen() override {
-        std::string datenOrdner = "c:\\d_yaxo3\\";
+        std::string dataFolder = "c:\\d_yaxo3\\";
         song::SongContext* ctx = ctxRef();
-        if (!ctx) return datenOrdner;
+        if (!ctx) return dataFolder;
         const std::string zustand = song::StateFilePath(*ctx);
         if (sys::fileExists(zustand)) {
             const auto e = song::FirstEntries(zustand, 2);
-            if (!e.empty() && !e[0].empty()) datenOrdner = e[0];
+            if (!e.empty() && !e[0].empty()) dataFolder = e[0];
             if (e.size() > 1) {
                 std::string mix = e[1];
                 if (mix.size() > 3) mix[2] = '\\';
@@ -35,8 +35,8 @@ class BibliothekBindung : public ui::LibraryServices {
             }
             song::KitStempelLesen(*ctx, zustand);
         }
-        ctx->LibHeader.DatenOrdner = datenOrdner;
-        return datenOrdner;
+        ctx->LibHeader.DatenOrdner = dataFolder;
+        return dataFolder;
     }
 
     void StartBibliothek(const std::string& modus) override {
@@ -72,7 +72,7 @@ class BibliothekBindung : public ui::LibraryServices {
 
   private:
     song::SongContext* ctxRef() {
-        song::SongContext* ctx = songKontext(k_.tableSet.get());
+        song::SongContext* ctx = songContext(k_.tableSet.get());
         if (ctx) {
             ctx->WindowsOrdner = k_.WindowsOrdner;
             ctx->YaxoOrdner = k_.YaxoOrdner;
@@ -85,11 +85,11 @@ class BibliothekBindung : public ui::LibraryServices {
 
 }  // namespace
 
-std::unique_ptr<ui::LibraryServices> bibliothekBindung(ui::StartContext& k) {
-    return std::make_unique<BibliothekBindung>(k);
+std::unique_ptr<ui::LibraryServices> libraryBinding(ui::StartContext& k) {
+    return std::make_unique<LibraryBinding>(k);
 }
 #else
-std::unique_ptr<ui::LibraryServices> bibliothekBindung(ui::StartContext&) {
+std::unique_ptr<ui::LibraryServices> libraryBinding(ui::StartContext&) {
     return std::make_unique<ui::LibraryServices>();
 }
 #endif
