@@ -20,34 +20,34 @@
 namespace {
 
 using namespace yx::song;
-using Uhr = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-std::string wurzelPfad;
+std::string rootPath;
 
-void wurzelLoeschen() {
+void deleteRoot() {
     std::error_code ec;
-    if (!wurzelPfad.empty()) std::filesystem::remove_all(wurzelPfad, ec);
+    if (!rootPath.empty()) std::filesystem::remove_all(rootPath, ec);
 }
 
 void rootFolder() {
-    if (!wurzelPfad.empty()) return;
+    if (!rootPath.empty()) return;
     std::string v = std::filesystem::temp_directory_path().string() + "/yx-libbench-XXXXXX";
     if (!mkdtemp(v.data())) return;
-    wurzelPfad = v;
-    yx::sys::configureRoot(wurzelPfad);
+    rootPath = v;
+    yx::sys::configureRoot(rootPath);
     yx::sys::createFolderTree("c:\\WINDOWS\\");
-    std::atexit(wurzelLoeschen);
+    std::atexit(deleteRoot);
 }
 
 template <class F>
 double seconds(F&& f) {
-    auto t0 = Uhr::now();
+    auto t0 = Clock::now();
     f();
-    return std::chrono::duration<double>(Uhr::now() - t0).count();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
 // Every row of a Rilo4 library in use, the drum range with cells.
-std::unique_ptr<SongContext> volleBibliothek() {
+std::unique_ptr<SongContext> fullLibrary() {
     rootFolder();
     auto ctx = std::make_unique<SongContext>(BuildEdition(EditionArt::Rilo4));
     Bibliothek& b = ctx->Bib;
@@ -70,10 +70,10 @@ std::unique_ptr<SongContext> volleBibliothek() {
 }
 
 void BM_BibliothekSpeichern(benchmark::State& state) {
-    auto ctx = volleBibliothek();
+    auto ctx = fullLibrary();
     const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
     const std::string text = LibraryText(*ctx);
-    const std::string native = wurzelPfad + "/WINDOWS/plain.inf";
+    const std::string native = rootPath + "/WINDOWS/plain.inf";
     double produkt = 0, expected = 0;
     for (auto _ : state) {
         produkt += seconds([&] { benchmark::DoNotOptimize(BibliothekSpeichern(*ctx, pfad).isOk()); });
@@ -88,7 +88,7 @@ void BM_BibliothekSpeichern(benchmark::State& state) {
 BENCHMARK(BM_BibliothekSpeichern)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_BibliothekLaden(benchmark::State& state) {
-    auto quelle = volleBibliothek();
+    auto quelle = fullLibrary();
     const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
     BibliothekSpeichern(*quelle, pfad);
     const std::string native = *yx::sys::toNative(pfad);
@@ -108,8 +108,8 @@ void BM_BibliothekLaden(benchmark::State& state) {
 }
 BENCHMARK(BM_BibliothekLaden)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_ArchivFuerZeile(benchmark::State& state) {
-    auto ctx = volleBibliothek();
+void BM_ArchiveForRow(benchmark::State& state) {
+    auto ctx = fullLibrary();
     ArchiveTable& a = ctx->Archive;
     a.AltArchiv = 3, a.HauptArchiv = 4, a.KitArchiv1 = 5, a.ZweitArchiv = 6, a.ExtraArchiv = 7;
     const int32_t max = ctx->Bib.max();
@@ -131,7 +131,7 @@ void BM_ArchivFuerZeile(benchmark::State& state) {
     state.counters["ns_per_call"] = produkt * 1e9 / static_cast<double>(invocations);
     state.counters["vs_plain_load"] = produkt / expected;
 }
-BENCHMARK(BM_ArchivFuerZeile)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_ArchiveForRow)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
 

@@ -20,7 +20,7 @@ namespace {
 using namespace yx;
 
 // Time passes without sleeping: the benchmarks measure work, not waiting.
-class OhneSchlaf : public ui::ClockServices {
+class WithoutSleep : public ui::ClockServices {
   public:
     void pauses(int64_t) override {}
 };
@@ -34,7 +34,7 @@ class Endstelle : public playback::PlaybackServices {
     ui::StartContext* k = nullptr;
 };
 
-double sekundenVon(const std::function<void()>& f, int n) {
+double secondsOf(const std::function<void()>& f, int n) {
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
@@ -42,9 +42,9 @@ double sekundenVon(const std::function<void()>& f, int n) {
 
 void BM_IdleTickAgainstItsSleep(benchmark::State& state) {
     ui::StartContext k;
-    k.clockSvc = std::make_unique<OhneSchlaf>();
+    k.clockSvc = std::make_unique<WithoutSleep>();
     k.AudioBereit = true;
-    const double schlaf = sekundenVon([] { sys::sleepMs(4); }, 20);
+    const double pause = secondsOf([] { sys::sleepMs(4); }, 20);
     double summe = 0;
     int64_t n = 0;
     for (auto _ : state) {
@@ -54,7 +54,7 @@ void BM_IdleTickAgainstItsSleep(benchmark::State& state) {
         ++n;
     }
     state.counters["tick_us"] = summe / n * 1e6;
-    state.counters["tick_per_sleep_pct"] = summe / n / schlaf * 100.0;  // target: at most 1
+    state.counters["tick_per_sleep_pct"] = summe / n / pause * 100.0;  // target: at most 1
 }
 BENCHMARK(BM_IdleTickAgainstItsSleep);
 
@@ -68,7 +68,7 @@ void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
     double loopRun = 0, expected = 0;
     for (auto _ : state) {
         ui::StartContext k;
-        k.clockSvc = std::make_unique<OhneSchlaf>();
+        k.clockSvc = std::make_unique<WithoutSleep>();
         auto w = std::make_unique<Endstelle>();
         w->rest = fit;
         w->k = &k;
@@ -107,7 +107,7 @@ void BM_HeadlessStartToFirstTick(benchmark::State& state) {
     for (auto _ : state) {
         ui::StartContext k;
         k.Kommandozeile = "d";
-        k.clockSvc = std::make_unique<OhneSchlaf>();
+        k.clockSvc = std::make_unique<WithoutSleep>();
         k.mainWindow = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); });
         auto w = std::make_unique<Endstelle>();
         w->rest = 1;

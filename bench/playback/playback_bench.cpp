@@ -13,7 +13,7 @@
 namespace yx::playback {
 namespace {
 
-class LeereMaschine : public EnginePort {
+class EmptyEngine : public EnginePort {
   public:
     int32_t APlay(int32_t, int32_t, int32_t, int32_t, int32_t, int16_t*, char*, int32_t, int32_t, int32_t, int32_t,
                   int32_t) override {
@@ -40,7 +40,7 @@ class LeereMaschine : public EnginePort {
     int32_t RpDrum(std::string_view, void*, int32_t) override { return 1; }
 };
 
-class LeereEndstufe : public EndstufePort {
+class EmptyEndstufe : public EndstufePort {
   public:
     void SetPlaybackBufferlen(int32_t) override {}
     void PlaybackStart() override {}
@@ -56,7 +56,7 @@ class LeereEndstufe : public EndstufePort {
     int32_t zeit = 0;
 };
 
-class LeereUmgebung : public VisualiserPort, public EffectStudioPort, public SongPort, public SurfacePort {
+class EmptyEnvironment : public VisualiserPort, public EffectStudioPort, public SongPort, public SurfacePort {
   public:
     bool active() override { return false; }
     void SetSongInfo(const std::string&) override {}
@@ -85,23 +85,23 @@ class LeereUmgebung : public VisualiserPort, public EffectStudioPort, public Son
     void routine(std::string_view) override {}
 };
 
-// 48 tracks, each with `proSpur` placements spread over the song, played one 4 ms tick
+// 48 tracks, each with `perTrack` placements spread over the song, played one 4 ms tick
 // (706 output bytes) per iteration.
 struct PlaybackRun {
-    explicit PlaybackRun(int proSpur) : song(song::BuildEdition(song::EditionArt::Rilo4)) {
-        ab = std::make_unique<SongPlayer>(song, zustand, PlayerNeighbours{engine, stageRef, umgebung, umgebung, umgebung, umgebung});
+    explicit PlaybackRun(int perTrack) : song(song::BuildEdition(song::EditionArt::Rilo4)) {
+        ab = std::make_unique<SongPlayer>(song, zustand, PlayerNeighbours{engine, stageRef, environment, environment, environment, environment});
         song.Bib.Takte[10200] = 1;
         song.Bib.setZustand(10200, 99);
         song.Bib.Pfad[10200] = "c:\\waves\\s.wav";
-        const int abstand = 120000 / proSpur;
+        const int abstand = 120000 / perTrack;
         for (int t = 0; t < 48; ++t) {
             auto& s = song.Spuren[static_cast<size_t>(t)];
-            for (int i = 0; i < proSpur; ++i) {
+            for (int i = 0; i < perTrack; ++i) {
                 auto& p = s.Slots[static_cast<size_t>(i)];
                 p.Pos = i * abstand + t;
                 p.SampleNr = 10200;
             }
-            s.Anzahl = proSpur;
+            s.Anzahl = perTrack;
         }
         start();
     }
@@ -116,9 +116,9 @@ struct PlaybackRun {
         ab->PlayBufferUpdate();
         if (zustand.Spielt == 0) start();
     }
-    LeereMaschine engine;
-    LeereEndstufe stageRef;
-    LeereUmgebung umgebung;
+    EmptyEngine engine;
+    EmptyEndstufe stageRef;
+    EmptyEnvironment environment;
     song::SongContext song;
     PlaybackState zustand;
     std::unique_ptr<SongPlayer> ab;
@@ -134,7 +134,7 @@ BENCHMARK(BM_Tick)->Arg(100)->Arg(2500);
 
 // Reference: one plain pass over every placement position of the 48 tracks (what a tick
 // would cost without narrowing the search).
-void BM_TickReferenzVollerDurchlauf(benchmark::State& state) {
+void BM_TickReferenceFullPass(benchmark::State& state) {
     PlaybackRun runOnce(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         int64_t summe = 0;
@@ -145,25 +145,25 @@ void BM_TickReferenzVollerDurchlauf(benchmark::State& state) {
         benchmark::DoNotOptimize(summe);
     }
 }
-BENCHMARK(BM_TickReferenzVollerDurchlauf)->Arg(100)->Arg(2500);
+BENCHMARK(BM_TickReferenceFullPass)->Arg(100)->Arg(2500);
 
-void BM_PufferFertig(benchmark::State& state) {
+void BM_BufferFinished(benchmark::State& state) {
     PlaybackRun runOnce(100);
     for (auto _ : state) runOnce.ab->BufferFinished();
 }
-BENCHMARK(BM_PufferFertig);
+BENCHMARK(BM_BufferFinished);
 
 // Reference: an indirect call and an atomic increment, the least a handler can do.
-void BM_PufferFertigReferenz(benchmark::State& state) {
-    std::atomic<int32_t> zaehler{0};
-    LeereEndstufe stageRef;
+void BM_BufferFinishedReference(benchmark::State& state) {
+    std::atomic<int32_t> counter{0};
+    EmptyEndstufe stageRef;
     EndstufePort* p = &stageRef;
     for (auto _ : state) {
-        const int32_t k = zaehler.fetch_add(1, std::memory_order_acq_rel);
+        const int32_t k = counter.fetch_add(1, std::memory_order_acq_rel);
         p->AddPlaybackBuffer(0x100000 + static_cast<intptr_t>(k % 4) * 226800);
     }
 }
-BENCHMARK(BM_PufferFertigReferenz);
+BENCHMARK(BM_BufferFinishedReference);
 
 std::string zehnKilobyte() {
     ParameterStore s;
@@ -172,7 +172,7 @@ std::string zehnKilobyte() {
 }
 
 // The effect page's set-up: 60 reads and writes on a 10 KB store.
-void BM_Speicher60(benchmark::State& state) {
+void BM_Store60(benchmark::State& state) {
     const std::string text = zehnKilobyte();
     ParameterStore s;
     s.setText(text);
@@ -186,10 +186,10 @@ void BM_Speicher60(benchmark::State& state) {
         ++n;
     }
 }
-BENCHMARK(BM_Speicher60);
+BENCHMARK(BM_Store60);
 
 // Reference: 60 plain byte searches for the same keys over the same text.
-void BM_Speicher60Referenz(benchmark::State& state) {
+void BM_Store60Reference(benchmark::State& state) {
     const std::string text = zehnKilobyte();
     int n = 0;
     for (auto _ : state) {
@@ -200,7 +200,7 @@ void BM_Speicher60Referenz(benchmark::State& state) {
         ++n;
     }
 }
-BENCHMARK(BM_Speicher60Referenz);
+BENCHMARK(BM_Store60Reference);
 
 }  // namespace
 }  // namespace yx::playback

@@ -17,26 +17,26 @@
 namespace {
 
 using namespace yx::song;
-using Uhr = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-char wurzelPfad[4096];
+char rootPath[4096];
 
-void wurzelLoeschen() {
+void deleteRoot() {
     std::error_code ec;
-    if (wurzelPfad[0] != 0) std::filesystem::remove_all(wurzelPfad, ec);
+    if (rootPath[0] != 0) std::filesystem::remove_all(rootPath, ec);
 }
 
 // A temporary root that "c:" maps to, removed when the run ends.
 const char* rootFolder() {
-    if (wurzelPfad[0] == 0) {
+    if (rootPath[0] == 0) {
         std::string v = std::filesystem::temp_directory_path().string() + "/yx-songbench-XXXXXX";
-        if (v.size() < sizeof wurzelPfad && mkdtemp(v.data())) {
-            std::snprintf(wurzelPfad, sizeof wurzelPfad, "%s", v.c_str());
-            yx::sys::configureRoot(wurzelPfad);
-            std::atexit(wurzelLoeschen);
+        if (v.size() < sizeof rootPath && mkdtemp(v.data())) {
+            std::snprintf(rootPath, sizeof rootPath, "%s", v.c_str());
+            yx::sys::configureRoot(rootPath);
+            std::atexit(deleteRoot);
         }
     }
-    return wurzelPfad;
+    return rootPath;
 }
 
 std::unique_ptr<SongContext> ctxRef() {
@@ -53,7 +53,7 @@ std::unique_ptr<SongContext> ctxRef() {
 
 // n placements on track t, every 48 ticks or (ungleich) crowded towards the end; long
 // entries when lang.
-void fuellen(SongContext& ctx, int32_t t, int32_t n, bool lang, bool ungleich = false) {
+void fill(SongContext& ctx, int32_t t, int32_t n, bool lang, bool ungleich = false) {
     Spur& s = ctx.Spuren[t];
     for (int32_t i = 0; i < n; ++i) {
         int32_t pos = ungleich ? 8 * (i + static_cast<int32_t>(int64_t{i} * i * i / (2500LL * 2500 / 12))) : i * 48;
@@ -69,7 +69,7 @@ int32_t linearGenau(const Spur& s, int32_t tick) {
     return -1;
 }
 
-int32_t linearAbZeit(const Spur& s, int32_t tick) {
+int32_t linearFromTime(const Spur& s, int32_t tick) {
     int32_t r = 0;
     for (int32_t i = 0; i < s.Anzahl && s.Slots[i].Pos <= tick; ++i) r = i;
     return r;
@@ -77,14 +77,14 @@ int32_t linearAbZeit(const Spur& s, int32_t tick) {
 
 template <class F>
 double seconds(F&& f) {
-    auto t0 = Uhr::now();
+    auto t0 = Clock::now();
     f();
-    return std::chrono::duration<double>(Uhr::now() - t0).count();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-void suche(benchmark::State& state, bool abZeit, bool ungleich) {
+void suche(benchmark::State& state, bool fromTime, bool ungleich) {
     auto ctx = ctxRef();
-    fuellen(*ctx, 0, kMaxPlatzierungen, false, ungleich);
+    fill(*ctx, 0, kMaxPlatzierungen, false, ungleich);
     const Spur& s = ctx->Spuren[0];
     std::vector<int32_t> ticks;
     int32_t endTick = s.Slots[kMaxPlatzierungen - 1].Pos + 8;
@@ -93,10 +93,10 @@ void suche(benchmark::State& state, bool abZeit, bool ungleich) {
     for (auto _ : state) {
         int64_t summe = 0;
         produkt += seconds([&] {
-            for (int32_t t : ticks) summe += abZeit ? ctx->PlatzierungAbZeit(0, t) : ctx->PlatzierungGenau(0, t);
+            for (int32_t t : ticks) summe += fromTime ? ctx->PlatzierungAbZeit(0, t) : ctx->PlatzierungGenau(0, t);
         });
         expected += seconds([&] {
-            for (int32_t t : ticks) summe += abZeit ? linearAbZeit(s, t) : linearGenau(s, t);
+            for (int32_t t : ticks) summe += fromTime ? linearFromTime(s, t) : linearGenau(s, t);
         });
         benchmark::DoNotOptimize(summe);
     }
@@ -114,24 +114,24 @@ BENCHMARK(BM_ScanStart2500Uneven);
 // Writing and reading a maximal song against a buffered write and read of the same bytes.
 void BM_MaximalSongFile(benchmark::State& state) {
     auto ctx = ctxRef();
-    for (int32_t t = 0; t <= ctx->ed().LetzteSpur; ++t) fuellen(*ctx, t, kMaxPlatzierungen, true);
+    for (int32_t t = 0; t <= ctx->ed().LetzteSpur; ++t) fill(*ctx, t, kMaxPlatzierungen, true);
     StoreSink bild;
     writeMixTo(*ctx, bild, 0);
     auto lesen = ctxRef();
     std::string mix = "c:\\max.mix";
     std::string native = *yx::sys::toNative("c:\\plain.bin");
-    double writeOut = 0, lesenZeit = 0, refSchreiben = 0, refLesen = 0;
+    double writeOut = 0, readTime = 0, writeRef = 0, readRef = 0;
     for (auto _ : state) {
         writeOut += seconds([&] { MixDateiSchreiben(*ctx, mix, 0); });
-        lesenZeit += seconds([&] { MixDateiLesen(*lesen, mix, ""); });
-        refSchreiben += seconds([&] {
+        readTime += seconds([&] { MixDateiLesen(*lesen, mix, ""); });
+        writeRef += seconds([&] {
             std::FILE* f = std::fopen(native.c_str(), "wb");
             std::fwrite(bild.dataBytes.data(), 1, bild.dataBytes.size(), f);
             std::fflush(f);
             fsync(fileno(f));
             std::fclose(f);
         });
-        refLesen += seconds([&] {
+        readRef += seconds([&] {
             std::vector<uint8_t> b(bild.dataBytes.size());
             std::FILE* f = std::fopen(native.c_str(), "rb");
             benchmark::DoNotOptimize(std::fread(b.data(), 1, b.size(), f));
@@ -139,15 +139,15 @@ void BM_MaximalSongFile(benchmark::State& state) {
         });
     }
     state.counters["bytes"] = static_cast<double>(bild.dataBytes.size());
-    state.counters["write_vs_plain"] = writeOut / refSchreiben;
-    state.counters["read_vs_plain"] = lesenZeit / refLesen;
+    state.counters["write_vs_plain"] = writeOut / writeRef;
+    state.counters["read_vs_plain"] = readTime / readRef;
 }
 BENCHMARK(BM_MaximalSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A plain user-space copy: read and write in 1 MiB pieces (no in-kernel copy, no reflink).
-void plainKopie(const std::string& von, const std::string& nach) {
+void plainCopy(const std::string& von, const std::string& after) {
     std::FILE* a = std::fopen(von.c_str(), "rb");
-    std::FILE* b = std::fopen(nach.c_str(), "wb");
+    std::FILE* b = std::fopen(after.c_str(), "wb");
     std::vector<char> puffer(1 << 20);
     for (size_t n; (n = std::fread(puffer.data(), 1, puffer.size(), a)) > 0;) std::fwrite(puffer.data(), 1, n, b);
     std::fclose(a);
@@ -157,27 +157,27 @@ void plainKopie(const std::string& von, const std::string& nach) {
 // Extracting 50 MB of embedded samples against a plain copy of the same bytes.
 void BM_Extract50MB(benchmark::State& state) {
     auto ctx = ctxRef();
-    const int kDateien = 10;
-    const size_t kGroesse = 5 * 1024 * 1024;
-    for (int i = 0; i < kDateien; ++i) {
+    const int kFiles = 10;
+    const size_t kSize = 5 * 1024 * 1024;
+    for (int i = 0; i < kFiles; ++i) {
         std::string p = "c:\\src\\s" + std::to_string(i) + ".wav";
         yx::sys::createFolderTree("c:\\src\\");
-        std::vector<uint8_t> d(kGroesse, static_cast<uint8_t>(i));
+        std::vector<uint8_t> d(kSize, static_cast<uint8_t>(i));
         yx::sys::writeFileAtomic(p, d.data(), d.size());
         int16_t nr = SampleImportieren(*ctx, p, "s" + std::to_string(i), "", 0, 12);
         ctx->PlatzierungEinfuegen(0, i * 128, nr);
     }
     MixDateiSchreiben(*ctx, "c:\\big.mix", -1);
     std::string quelle = *yx::sys::toNative("c:\\big.mix");
-    std::string kopie = *yx::sys::toNative("c:\\copy.bin");
+    std::string copied = *yx::sys::toNative("c:\\copy.bin");
     // The best of the runs on each side: the disk is shared with other work.
     double produkt = 1e9, expected = 1e9;
     for (auto _ : state) {
         auto reader = ctxRef();
         std::filesystem::remove_all(*yx::sys::toNative("c:\\MIXWAVES"));
         produkt = std::min(produkt, seconds([&] { MixDateiLesen(*reader, "c:\\big.mix", ""); }));
-        std::filesystem::remove(kopie);
-        expected = std::min(expected, seconds([&] { plainKopie(quelle, kopie); }));
+        std::filesystem::remove(copied);
+        expected = std::min(expected, seconds([&] { plainCopy(quelle, copied); }));
     }
     state.counters["speed_vs_copy"] = expected / produkt;
 }
