@@ -1,31 +1,20 @@
 #include "app/playback/parameter_store.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/text.h"
 #include "platform/sys/log.h"
 
 namespace yx::playback {
 namespace {
 
-// ASCII letters folded to lower case; other bytes stay (as the C locale's tolower).
-struct SmallTable {
-    unsigned char t[256];
-    constexpr SmallTable() : t{} {
-        for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + 32 : i);
-    }
-};
-constexpr SmallTable kSmall;
-
-inline unsigned char small(char c) { return kSmall.t[static_cast<unsigned char>(c)]; }
-
 bool equalFrom(std::string_view text, size_t i, std::string_view was, bool withoutCase) {
     if (i + was.size() > text.size()) return false;
     for (size_t k = 0; k < was.size(); ++k) {
         const char a = text[i + k], b = was[k];
-        if (withoutCase ? small(a) != small(b) : a != b) return false;
+        if (withoutCase ? kit::lowerChar(a) != kit::lowerChar(b) : a != b) return false;
     }
     return true;
 }
@@ -36,10 +25,6 @@ size_t findFrom(std::string_view text, std::string_view was, size_t ab, bool wit
     for (size_t i = ab; i + was.size() <= text.size(); ++i)
         if (equalFrom(text, i, was, withoutCase)) return i;
     return std::string_view::npos;
-}
-
-bool equalWithoutCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && equalFrom(a, 0, b, true);
 }
 
 bool keepsSeparator(std::string_view s) {
@@ -96,7 +81,7 @@ bool ParameterStore::Set(std::string_view key, std::string_view value) {
     if (rejected(key, value)) return false;
     if (onSet) onSet();
     const size_t start = locate(key);
-    if (equalWithoutCase(valueFrom(start, key), value)) return true;
+    if (kit::equalText(valueFrom(start, key), value)) return true;
     if (start != std::string::npos) {
         const size_t endTick = text_.find(kEnd, start + key.size() + kSeparator.size());
         text_.erase(start, endTick == std::string::npos ? std::string::npos : endTick + kEnd.size() - start);

@@ -1,12 +1,12 @@
 #include "app/playback/song_player.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "app/song/archives.h"
 #include "app/song/library_table.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/text.h"
 #include "platform/sys/log.h"
 
 namespace yx::playback {
@@ -28,19 +28,6 @@ int32_t rnd(double v) {
     return l;
 }
 
-bool equalWithoutCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
-bool containsWithoutCase(std::string_view text, std::string_view was) {
-    if (was.size() > text.size()) return false;
-    for (size_t i = 0; i + was.size() <= text.size(); ++i)
-        if (equalWithoutCase(text.substr(i, was.size()), was)) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -107,7 +94,7 @@ void SongPlayer::PlayInit(std::string_view mode) {
     auto& e = n_.engine;
     auto& ui = n_.ui;
     const auto& ed = song_.ed();
-    e.REffekt("RecMode", equalWithoutCase(mode, "RecMode") ? 1 : 0);
+    e.REffekt("RecMode", kit::equalText(mode, "RecMode") ? 1 : 0);
     e.REffekt("DrumMute", ui.elementZustand(kObjDrumMute));
     if (n_.visualiser.active()) n_.visualiser.SetSongInfo(AnimatorDatei);
     if (AnimatorAufnahme) ui.routine("AnimatorAufnahmeStart");
@@ -262,7 +249,7 @@ void SongPlayer::recordingEnd(std::string_view mode) {
     if (AufnahmeSpur != 16) {
         if (s.DateiLaenge(AufnahmeDatei) >= 8001) {
             int16_t gruppe = 10;
-            if (containsWithoutCase(AufnahmeDatei, "recsav")) gruppe = song_.ed().Special ? 6 : 12;
+            if (kit::inStr(AufnahmeDatei, "recsav", kit::Compare::Text) > 0) gruppe = song_.ed().Special ? 6 : 12;
             const int32_t nr = s.SampleImportieren(AufnahmeDatei, AufnahmeName, AufnahmeName2, gruppe);
             if (nr > 0) {
                 s.PlatzierungEinfuegen(AufnahmeSpur + s.trackOffset(), AufnahmeTakt * 128, nr);
@@ -321,7 +308,7 @@ void SongPlayer::TaktAufNull() {
 void SongPlayer::SofortAus(std::string_view mode) {
     n_.ui.routine("ReglerClose");
     n_.ui.routine("SEClose");
-    if (!equalWithoutCase(mode, "quickregler") && AufnahmeAktiv == 1) AllStop("Normal");
+    if (!kit::equalText(mode, "quickregler") && AufnahmeAktiv == 1) AllStop("Normal");
 }
 
 // ---------------------------------------------------------------- sequencer

@@ -85,6 +85,34 @@ TEST(ParameterStore, RulesTable) {
     }
 }
 
+// Keys and values compare with the program's Windows-1252 folding, so "\xDC" (U umlaut) and
+// "\xFC" (u umlaut) are one letter; an ASCII-only fold would treat them as two.
+TEST(ParameterStore, KeysAndValuesFoldWindows1252Letters) {
+    struct Case {
+        const char* what;
+        std::string before;
+        void (*step)(ParameterStore&);
+        std::string after;
+        std::string key, value;
+    };
+    const std::vector<Case> cases = {
+        {"Set finds the key whatever the case of its umlaut", e("Gr\xFCn", "1"),
+         [](ParameterStore& s) { s.Set("GR\xDCN", "2"); }, e("GR\xDCN", "2"), "gr\xFCn", "2"},
+        {"a value differing only in the case of an umlaut changes nothing", e("A", "\xFC") + e("B", "2"),
+         [](ParameterStore& s) { s.Set("A", "\xDC"); }, e("A", "\xFC") + e("B", "2"), "a", "\xFC"},
+        {"New does not add a key that differs only in the case of an umlaut", e("\xC4rger", "1"),
+         [](ParameterStore& s) { s.New("\xE4RGER", "2"); }, e("\xC4rger", "1"), "\xE4rger", "1"},
+        {"accented letters fold too", e("Caf\xE9", "x"), [](ParameterStore&) {}, e("Caf\xE9", "x"), "CAF\xC9", "x"},
+    };
+    for (const auto& c : cases) {
+        ParameterStore s;
+        s.setText(c.before);
+        c.step(s);
+        EXPECT_EQ(s.text(), c.after) << c.what;
+        EXPECT_EQ(s.Get(c.key), c.value) << c.what;
+    }
+}
+
 TEST(ParameterStore, EqAndDrumEqReadIndependently) {
     ParameterStore s;
     s.Set("DrumEQ", "5");

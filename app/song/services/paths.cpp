@@ -8,14 +8,8 @@
 namespace yx::song {
 namespace {
 
-bool endsWithoutCase(std::string_view text, std::string_view endTick) {
-    return text.size() >= endTick.size() && kit::equalText(text.substr(text.size() - endTick.size()), endTick);
-}
-
-size_t findWithoutCase(std::string_view text, std::string_view was, size_t ab) {
-    for (size_t i = ab; i + was.size() <= text.size(); ++i)
-        if (kit::equalText(text.substr(i, was.size()), was)) return i;
-    return std::string_view::npos;
+bool endsWithoutCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && kit::equalText(text.substr(text.size() - suffix.size()), suffix);
 }
 
 }  // namespace
@@ -37,16 +31,7 @@ std::string DateiNameVon(std::string_view pfad) {
 }
 
 std::string Ersetzen(std::string_view text, std::string_view alt, std::string_view neu) {
-    if (alt.empty()) return std::string(text);
-    std::string outText;
-    size_t pos = 0;
-    for (size_t p = findWithoutCase(text, alt, 0); p != std::string_view::npos; p = findWithoutCase(text, alt, pos)) {
-        outText.append(text.substr(pos, p - pos));
-        outText.append(neu);
-        pos = p + alt.size();
-    }
-    outText.append(text.substr(pos));
-    return outText;
+    return kit::replace(text, alt, neu, 1, -1, kit::Compare::Text);
 }
 
 std::string ExportNameUndRate(std::string_view pfad, bool mp3Available, int32_t& rate) {
@@ -55,7 +40,7 @@ std::string ExportNameUndRate(std::string_view pfad, bool mp3Available, int32_t&
     rate = 0;
     if (mp3Available) {
         for (const auto& [endung, r] : kRates) {
-            if (findWithoutCase(pfad, endung, 0) != std::string_view::npos) {
+            if (kit::inStr(pfad, endung, kit::Compare::Text) > 0) {
                 rate = r;
                 break;
             }

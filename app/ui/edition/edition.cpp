@@ -1,29 +1,20 @@
 #include "app/ui/edition/edition.h"
 
-#include <cctype>
 #include <cmath>
+
+#include "platform/kit/numbers.h"
+#include "platform/kit/text.h"
 
 namespace yx::ui {
 namespace {
 
-char lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 bool beginsNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && kit::equalText(text.substr(0, prefix.size()), prefix);
 }
 
 // Halves to even, as every Long conversion of the program rounds.
 int32_t roundLong(double x) {
-    return static_cast<int32_t>(std::nearbyint(x));
+    return static_cast<int32_t>(kit::vbRound(x));
 }
 
 }  // namespace
@@ -78,9 +69,9 @@ Edition BuildEdition(EditionArt art) {
 
 Edition ChooseEdition(std::string_view titel) {
     if (beginsNoCase(titel, "Vimsa")) return BuildEdition(EditionArt::Vimsa);
-    if (equalNoCase(titel, "Rilo Yaxo4")) return BuildEdition(EditionArt::Rilo4);
+    if (kit::equalText(titel, "Rilo Yaxo4")) return BuildEdition(EditionArt::Rilo4);
     if (beginsNoCase(titel, "Kolbo")) return BuildEdition(EditionArt::Kolbo);
-    if (equalNoCase(titel, "Yaxo Special Edition2")) return BuildEdition(EditionArt::Special);
+    if (kit::equalText(titel, "Yaxo Special Edition2")) return BuildEdition(EditionArt::Special);
     return BuildEdition(EditionArt::Rilo3);
 }
 

@@ -29,6 +29,9 @@ TEST(Ersetzen, CaseInsensitiveReplaceAll) {
         {"abc", "", "x", "abc"},
         {"", "a", "b", ""},
         {"\xC4pfel", "\xC4", "Ae", "Aepfel"},
+        // Windows-1252 folding: "\xE4" and "\xC4" are one letter, as are "\xFC" and "\xDC".
+        {"\xE4pfel", "\xC4", "Ae", "Aepfel"},
+        {"C:\\M\xFCll\\a.wav", "\\M\xDCLL\\", "\\", "C:\\a.wav"},
     };
     for (const auto& f : cases) EXPECT_EQ(Ersetzen(f.text, f.alt, f.neu), f.outcome) << f.text;
 }
