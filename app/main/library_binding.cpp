@@ -9,6 +9,7 @@
 #include "platform/kit/number_text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
+#include "platform/sys/paths.h"
 #endif
 
 namespace yx::app {
@@ -27,7 +28,14 @@ class LibraryBinding : public ui::LibraryServices {
         const std::string zustand = song::StateFilePath(*ctx);
         if (sys::fileExists(zustand)) {
             const auto e = song::FirstEntries(zustand, 2);
-            if (!e.empty() && !e[0].empty()) dataFolder = e[0];
+            // The data folder is taken only where the path service can map it.
+            if (!e.empty() && !e[0].empty()) {
+                if (sys::toNative(e[0]))
+                    dataFolder = e[0];
+                else
+                    sys::debugLog("library: the data folder " + e[0] + " of the state file cannot be mapped; keeping " +
+                                  dataFolder);
+            }
             if (e.size() > 1) {
                 std::string mix = e[1];
                 if (mix.size() > 3) mix[2] = '\\';

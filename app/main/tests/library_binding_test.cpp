@@ -7,6 +7,7 @@
 #include "app/song/library_state.h"
 #include "app/song/song_model.h"
 #include "platform/sys/files.h"
+#include "platform/sys/log.h"
 #include "platform/sys/tests/testroot_support.h"
 
 namespace yx::app {
@@ -26,9 +27,10 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));
         ASSERT_TRUE(sys::createFolderTree("c:\\WINDOWS\\"));
     }
-    void stateFile(const std::string& mix, const std::string& einstellungen) {
+    void stateFile(const std::string& mix, const std::string& einstellungen,
+                   const std::string& dataFolder = "c:\\data\\") {
         song::SongContext quelle(k.ed);
-        quelle.LibHeader.DatenOrdner = "c:\\data\\";
+        quelle.LibHeader.DatenOrdner = dataFolder;
         quelle.LibHeader.LetzterMix = mix;
         quelle.LibHeader.KitStempel2 = "stamp2";
         quelle.LibHeader.Einstellungen = einstellungen;
@@ -47,6 +49,23 @@ TEST_F(LibraryBindingTest, DataFolderAndStartMixFromTheStateFile) {
     EXPECT_EQ(k.librarySvc->DatenPfadSetzen(), "c:\\data\\");
     EXPECT_EQ(ctx->LibHeader.LetzterMix, "c:\\mixes/a.mix");
     EXPECT_EQ(ctx->LibHeader.KitStempel2, "stamp2");
+}
+
+// A data folder the path service cannot map (an unknown drive) is not taken: the default
+// stays, the rest of the state file is still read, and one debug-log line says why.
+TEST_F(LibraryBindingTest, DataFolderThePathServiceCannotMapKeepsTheDefault) {
+    sys::setDebugLog(true);
+    stateFile("c:/mixes/a.mix", "", "q:\\data\\");
+    EXPECT_EQ(k.librarySvc->DatenPfadSetzen(), "c:\\d_yaxo3\\");
+    EXPECT_EQ(ctx->LibHeader.DatenOrdner, "c:\\d_yaxo3\\");
+    EXPECT_EQ(ctx->LibHeader.LetzterMix, "c:\\mixes/a.mix");
+    sys::setDebugLog(false);
+    const auto bytes = sys::readWholeFile("c:\\log\\vdebug.txt");
+    ASSERT_TRUE(bytes);
+    const std::string log(bytes->begin(), bytes->end());
+    EXPECT_NE(log.find("library: the data folder q:\\data\\ of the state file cannot be mapped; keeping c:\\d_yaxo3\\"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(LibraryBindingTest, StartLoadsOpensAndShutDownSaves) {

@@ -1,5 +1,6 @@
 // The start procedure and the first two loading steps of the main window.
 #include <cstdio>
+#include <optional>
 
 #include "app/ui/start/start_context.h"
 #include "platform/kit/text.h"
@@ -118,9 +119,19 @@ std::vector<std::string> WorkFolderNames(const Edition& ed) {
 }
 
 void SetPaths(StartContext& k) {
-    // The program lies in "Yaxo\Yaxo\" below the install root.
-    const std::string& p = k.ProgrammPfad;
-    k.InstallWurzel = p.size() >= 10 ? p.substr(0, p.size() - 10) : p;
+    // The program lies two folders below the install root ("<root>Yaxo\Yaxo\"); the path
+    // service resolves the two levels up, whatever the folders are called. The drive letter
+    // keeps the spelling of the program path.
+    const std::string p = sys::withTrailingBackslash(k.ProgrammPfad);
+    std::optional<std::string> root = sys::absoluteWindowsPath(p + "..\\..\\");
+    if (root) {
+        k.InstallWurzel = sys::withTrailingBackslash(*root);
+        if (p.size() >= 2 && p[1] == ':' && kit::lowerChar(p[0]) == kit::lowerChar(k.InstallWurzel[0]))
+            k.InstallWurzel[0] = p[0];
+    } else {
+        k.InstallWurzel = p;
+        sys::debugLog("start: the path service cannot resolve the program folder " + p + "; the install root stays there");
+    }
     k.YaxoOrdner = k.InstallWurzel + "Yaxo\\";
     k.MixOrdner = k.InstallWurzel + "mix";
 }

@@ -91,6 +91,29 @@ TEST(StartPaths, RootGivesProgramInstallYaxoAndMixFolders) {
     EXPECT_FALSE(r.existsNative("HYPER"));
 }
 
+// The install root is the folder two levels above the program folder as the path service
+// resolves it, whatever those folders are called (cutting a fixed count of characters
+// gave "c:\\Apps\\Y" for the third row).
+TEST(StartPaths, InstallRootIsTwoFoldersAboveTheProgramFolder) {
+    ScopedTestRoot r;
+    struct Case { const char* program; const char* root; };
+    const Case cases[] = {
+        {"C:\\Yaxo\\Yaxo\\", "C:\\"},
+        {"c:\\Programs\\Yaxo\\Yaxo\\", "c:\\Programs\\"},
+        {"c:\\Apps\\Yx\\Bin\\", "c:\\Apps\\"},
+        {"c:\\Yaxo\\Yaxo", "c:\\"},
+        {"c:\\a\\b\\..\\Yaxo\\Yaxo\\", "c:\\a\\"},
+    };
+    for (const auto& c : cases) {
+        StartSetup a;
+        a.k.ProgrammPfad = c.program;
+        SetPaths(a.k);
+        EXPECT_EQ(a.k.InstallWurzel, c.root) << c.program;
+        EXPECT_EQ(a.k.YaxoOrdner, std::string(c.root) + "Yaxo\\") << c.program;
+        EXPECT_EQ(a.k.MixOrdner, std::string(c.root) + "mix") << c.program;
+    }
+}
+
 TEST(StartPaths, WorkFoldersPerEdition) {
     using V = std::vector<std::string>;
     const V vier = {"EFFECSAV", "TIMESAV", "RECSAV", "MIXWAVES"};
