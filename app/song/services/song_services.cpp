@@ -100,6 +100,7 @@ void Services::SystemPfadHolen() {
 }
 
 bool WebAddressValid(std::string_view a) {
+    // ASCII only on purpose: a web address carries no Windows-1252 letters.
     if (a.empty() || !std::isalnum(static_cast<unsigned char>(a[0]))) return false;
     static constexpr std::string_view kAllowed = ".-_~/%?=&:#";
     for (char c : a) {
