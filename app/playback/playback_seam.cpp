@@ -7,11 +7,11 @@
 
 namespace yx::playback {
 
-void reportFirstUse(std::string_view range, std::string_view name) {
+void reportFirstUse(std::string_view area, std::string_view name) {
     static std::mutex m;
     static std::set<std::string> reported;
     if (!sys::debugLogEnabled()) return;
-    std::string keyName = std::string(range) + ": " + std::string(name);
+    std::string keyName = std::string(area) + ": " + std::string(name);
     {
         std::lock_guard g(m);
         if (!reported.insert(keyName).second) return;
@@ -25,7 +25,7 @@ void Seam::invocation(std::string_view name, std::string_view detail) const {
         if (!detail.empty()) rowIndex += "(" + std::string(detail) + ")";
         callLog_->enter(std::move(rowIndex));
     }
-    reportFirstUse(range_, name);
+    reportFirstUse(area_, name);
 }
 
 }  // namespace yx::playback

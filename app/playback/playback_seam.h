@@ -23,9 +23,9 @@ class CallLog {
 
 class Seam {
   public:
-    explicit Seam(std::string_view range) : range_(range) {}
+    explicit Seam(std::string_view area) : area_(area) {}
     virtual ~Seam() = default;
-    void setRecording(CallLog* a) { callLog_ = a; }
+    void setCallLog(CallLog* a) { callLog_ = a; }
     CallLog* callLog() const { return callLog_; }
 
   protected:
@@ -33,11 +33,11 @@ class Seam {
     void invocation(std::string_view name, std::string_view detail = {}) const;
 
   private:
-    std::string range_;
+    std::string area_;
     CallLog* callLog_ = nullptr;
 };
 
-// Logs "<range>: <name> not connected" once per process and name, when logging is on.
-void reportFirstUse(std::string_view range, std::string_view name);
+// Logs "<area>: <name> not connected" once per process and name, when logging is on.
+void reportFirstUse(std::string_view area, std::string_view name);
 
 }  // namespace yx::playback

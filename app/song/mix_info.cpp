@@ -41,8 +41,8 @@ std::string MixAutorLesen(ByteSource& q) {
     if (pairs == std::string::npos) return "-";
     size_t start = pairs + 4;  // behind the pair and the next string's length
     if (start >= f.size()) return "";
-    size_t endTick = f.find('\0', start);
-    return f.substr(start, endTick == std::string::npos ? std::string::npos : endTick - start);
+    size_t endPos = f.find('\0', start);
+    return f.substr(start, endPos == std::string::npos ? std::string::npos : endPos - start);
 }
 
 std::string MixFormatName(ByteSource& q) {

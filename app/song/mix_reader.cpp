@@ -150,9 +150,9 @@ struct Reading {
                              [](const Platzierung& a, const Platzierung& b) { return a.Pos < b.Pos; });
             partialOnes = true;
         }
-        auto endTick = std::unique(kept.begin(), kept.end(),
+        auto newEnd = std::unique(kept.begin(), kept.end(),
                                 [](const Platzierung& a, const Platzierung& b) { return a.Pos == b.Pos; });
-        kept.erase(endTick, kept.end());
+        kept.erase(newEnd, kept.end());
         Spur& s = ctx.Spuren[t];
         std::copy(kept.begin(), kept.end(), s.Slots.begin());
         s.Anzahl = static_cast<int32_t>(kept.size());

@@ -7,7 +7,7 @@ using namespace yx::playback;
 TEST(PlaybackSeam, NoOpCallsAreRecordedInOrder) {
     CallLog a;
     PlaybackServices d;
-    d.setRecording(&a);
+    d.setCallLog(&a);
     d.AllStop("Normal");
     d.PlaybackStop();
     d.MainLoop(Tool::Vocoder);

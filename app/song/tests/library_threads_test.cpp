@@ -17,9 +17,9 @@ namespace {
 TEST(LibraryThreadsTest, StateCellReadByAddressWhileRowsChange) {
     Bibliothek b(21500);
     int16_t* zelle = b.zustandAddress(10200);
-    std::atomic<bool> endTick{false};
+    std::atomic<bool> finished{false};
     std::thread engine([&] {
-        while (!endTick.load(std::memory_order_acquire)) {
+        while (!finished.load(std::memory_order_acquire)) {
             int16_t v = std::atomic_ref<int16_t>(*zelle).load(std::memory_order_acquire);
             ASSERT_TRUE(v == 0 || v == 99) << v;
         }
@@ -29,7 +29,7 @@ TEST(LibraryThreadsTest, StateCellReadByAddressWhileRowsChange) {
         b.setZustand(10200, 99);
         b.deleteRow(10200);
     }
-    endTick.store(true, std::memory_order_release);
+    finished.store(true, std::memory_order_release);
     engine.join();
     EXPECT_EQ(b.zustand(10200), 0);
 }
@@ -57,10 +57,10 @@ TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
     int16_t* cellList[std::size(kRows)];
     for (size_t z = 0; z < std::size(kRows); ++z) cellList[z] = ZustandCell(ctx, kRows[z]);
 
-    std::atomic<bool> endTick{false};
+    std::atomic<bool> finished{false};
     std::atomic<int> wrong{0};
     std::thread engine([&] {
-        while (!endTick.load(std::memory_order_acquire)) {
+        while (!finished.load(std::memory_order_acquire)) {
             for (int16_t* zelle : cellList) {
                 const int16_t v = std::atomic_ref<int16_t>(*zelle).load(std::memory_order_acquire);
                 if (v != 0 && v != 2 && v != 10 && v != 99) wrong.fetch_add(1, std::memory_order_relaxed);
@@ -75,7 +75,7 @@ TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
         ctx.Bib.setZustand(10, 2);
         LoadZULs(ctx);
     }
-    endTick.store(true, std::memory_order_release);
+    finished.store(true, std::memory_order_release);
     engine.join();
     EXPECT_EQ(wrong.load(), 0);
     for (size_t z = 0; z < std::size(kRows); ++z) EXPECT_EQ(ZustandCell(ctx, kRows[z]), cellList[z]);

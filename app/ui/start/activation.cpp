@@ -20,7 +20,7 @@ void FindDrive(StartContext& k) {
         // Retry/Cancel with Cancel as the default, so an unattended run ends instead of looping.
         const int reply = k.mainWindow->systemMessage(k.seiten->textSlot(122), k.seiten->textSlot(123), 5 | 0x30 | 0x100);
         if (reply != 4) {
-            k.endTick = 2;
+            k.exitCode = 2;
             return;
         }
     }
@@ -54,7 +54,7 @@ void AudioInit(StartContext& k) {
     auto& s = *k.seiten;
     if (k.EngineStatus & 0x01) {
         if (s.MeldungsBox(s.textSlot(24), 52, s.textSlot(25)) != 7) {
-            k.endTick = 0;
+            k.exitCode = 0;
             return;
         }
     }
@@ -77,7 +77,7 @@ void AudioInit(StartContext& k) {
 void AudioStart(StartContext& k) {
     k.mainWindow->ptr(Pointer::Hourglass);
     AudioInit(k);
-    if (k.endTick) return;
+    if (k.exitCode) return;
     k.mainWindow->ptr(Pointer::Invisible);
     int32_t v = k.engine->ALautGet();
     if (v > 32767) v = 32767;
@@ -94,7 +94,7 @@ void FActivate(StartContext& k) {
     k.mainWindow->ptr(Pointer::Hourglass);
     k.DatenOrdner = k.librarySvc->DatenPfadSetzen();
     AudioStart(k);
-    if (k.endTick) return;
+    if (k.exitCode) return;
     k.mainWindow->persistent(true);
     if (k.AudioBereit) {
         k.SplashAktiv = false;

@@ -24,7 +24,7 @@ int EndSequence(StartContext& k) {
 int Abort(StartContext& k) {
     k.mainWindow->unloaded();
     k.instanceSvc->release();
-    return *k.endTick;
+    return *k.exitCode;
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ void StartContext::logCall(playback::CallLog* a) {
     for (Seam* n : std::initializer_list<Seam*>{engine.get(), mainWindow.get(), seiten.get(), librarySvc.get(),
                                                installation.get(), soundSvc.get(), tableSet.get(),
                                                playbackServices.get()})
-        n->setRecording(a);
+        n->setCallLog(a);
 }
 
 bool SkipSplash(const std::string& kommandozeile) {
@@ -181,7 +181,7 @@ void FLoad1(StartContext& k) {
     // One instance per root: a later start asks the first to come forward and ends.
     if (!k.InstanceName.empty() && k.instanceSvc->lockGuard(k.InstanceName) == InstanceLock::RunningAlready) {
         k.instanceSvc->askBringToFront(k.InstanceName);
-        k.endTick = 0;
+        k.exitCode = 0;
         return;
     }
 
@@ -233,7 +233,7 @@ void Laden(StartContext& k) {
     k.seiten->readTexts(k.ProgrammPfad + k.ed.TextDatei, 2);
 
     FindDrive(k);
-    if (k.endTick) return;
+    if (k.exitCode) return;
 
     if (p.fileThere(k.ProgrammPfad + sys::kDebugLogMarker)) {
         k.LogAn = true;
@@ -288,7 +288,7 @@ int Main(StartContext& k) {
 
     // 8: paths, texts, single instance, layout.
     FLoad1(k);
-    if (k.endTick) return Abort(k);
+    if (k.exitCode) return Abort(k);
 
     // 9-13: with or without the splash.
     if (SplashAbfrage(k)) return EndSequence(k);
@@ -296,7 +296,7 @@ int Main(StartContext& k) {
         f.persistent(true);
         f.blackVisible();
         FLoad2(k);
-        if (k.endTick) return Abort(k);
+        if (k.exitCode) return Abort(k);
         if (SplashAbfrage(k)) return EndSequence(k);
     } else {
         // The desktop cannot be darkened here: the window is darkened and drawn instead.
@@ -312,12 +312,12 @@ int Main(StartContext& k) {
         f.persistent(false);
         if (SplashAbfrage(k)) return EndSequence(k);
         FLoad2(k);
-        if (k.endTick) return Abort(k);
+        if (k.exitCode) return Abort(k);
         if (SplashAbfrage(k)) return EndSequence(k);
         ZeigeWindow(k);
     }
     FActivate(k);
-    if (k.endTick) return Abort(k);
+    if (k.exitCode) return Abort(k);
     Loop(k);
     return EndSequence(k);
 }

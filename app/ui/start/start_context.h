@@ -62,7 +62,7 @@ struct StartContext {
     int32_t MasterVolume = 0;
     int64_t LoopStart = 0;
     std::array<std::string, 16> StepNames;  // labels of the swing/step display
-    std::optional<int> endTick;                   // set when the process is to end with this code
+    std::optional<int> exitCode;                   // set when the process is to end with this code
 
     playback::ParameterStores parameterStores;
     playback::PlaybackState playbackState;

@@ -327,15 +327,15 @@ TEST(FindDrive, InstallRootThenLibraryRootThenRetryOrCancel) {
     c.mainWindow->onMessage = [&] { leer.writeNative("Yaxo/zul/rilo30", ""); };
     FindDrive(c.k);
     EXPECT_EQ(c.k.BibliothekWurzel, "C:\\");
-    EXPECT_FALSE(c.k.endTick);
+    EXPECT_FALSE(c.k.exitCode);
     EXPECT_EQ(c.bare({}), (std::vector<std::string>{"SystemMeldung(T122)"}));
 
     ScopedTestRoot nothing;
     StartSetup d;
     d.k.ed = a.k.ed;
     FindDrive(d.k);  // unattended: Cancel is the default
-    ASSERT_TRUE(d.k.endTick);
-    EXPECT_EQ(*d.k.endTick, 2);
+    ASSERT_TRUE(d.k.exitCode);
+    EXPECT_EQ(*d.k.exitCode, 2);
     EXPECT_TRUE(d.k.BibliothekWurzel.empty());
 }
 
