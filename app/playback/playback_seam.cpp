@@ -21,9 +21,9 @@ void reportFirstUse(std::string_view area, std::string_view name) {
 
 void Seam::invocation(std::string_view name, std::string_view detail) const {
     if (callLog_) {
-        std::string rowIndex(name);
-        if (!detail.empty()) rowIndex += "(" + std::string(detail) + ")";
-        callLog_->enter(std::move(rowIndex));
+        std::string entry(name);
+        if (!detail.empty()) entry += "(" + std::string(detail) + ")";
+        callLog_->enter(std::move(entry));
     }
     reportFirstUse(area_, name);
 }
