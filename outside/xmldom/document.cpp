@@ -1,0 +1,165 @@
+#include "outside/xmldom/document.h"
+
+#include <cstring>
+
+#include "outside/xmldom/xmldom_ids.h"
+#include "platform/kit/encoding.h"
+#include "platform/kit/text.h"
+#include "platform/sys/files.h"
+
+namespace yx::xmldom {
+namespace {
+
+// The encoding named in the XML declaration, lower case; empty when none is declared.
+std::string declaredEncoding(const std::string& bytes) {
+    if (bytes.compare(0, 5, "<?xml") != 0) return {};
+    std::size_t end = bytes.find("?>");
+    if (end == std::string::npos) return {};
+    std::string decl = kit::lcase(std::string_view(bytes).substr(0, end));
+    std::size_t at = decl.find("encoding");
+    if (at == std::string::npos) return {};
+    std::size_t open = decl.find_first_of("\"'", at);
+    if (open == std::string::npos) return {};
+    std::size_t close = decl.find(decl[open], open + 1);
+    if (close == std::string::npos) return {};
+    return decl.substr(open + 1, close - open - 1);
+}
+
+bool isWindowsCodePage(const std::string& enc) {
+    return enc == "windows-1252" || enc == "cp1252" || enc == "iso-8859-1" || enc == "latin1" ||
+           enc == "iso-8859-15";
+}
+
+}  // namespace
+
+std::string toWindowsText(const char* utf8) { return kit::utf8ToCp1252(utf8 ? utf8 : ""); }
+
+std::vector<pugi::xml_node> elementsByTagName(const pugi::xml_node& root, const std::string& name) {
+    std::string child = kit::cp1252ToUtf8(name);
+    std::string parent;
+    if (std::size_t slash = child.find('/'); slash != std::string::npos) {
+        parent = child.substr(0, slash);
+        child = child.substr(slash + 1);
+    }
+    std::vector<pugi::xml_node> out;
+    // Pre-order walk without recursion: first child, else next sibling, else climb.
+    pugi::xml_node n = root.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element && child == n.name() &&
+            (parent.empty() || (n.parent().type() == pugi::node_element && parent == n.parent().name())))
+            out.push_back(n);
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && n != root && !n.next_sibling()) n = n.parent();
+        if (!n || n == root) break;
+        n = n.next_sibling();
+    }
+    return out;
+}
+
+NodeList::NodeList(std::shared_ptr<const Tree> tree, std::vector<pugi::xml_node> elements,
+                   std::vector<pugi::xml_attribute> attributes)
+    : tree_(std::move(tree)), elements_(std::move(elements)), attributes_(std::move(attributes)) {}
+
+void NodeList::describe(com::ClassBuilder<NodeList>& c) {
+    c.names("IXMLDOMNodeList");
+    c.getter<&NodeList::length>(kIdLength, "Length");
+    c.method<&NodeList::item>(kIdItem, "item", {"index"});
+}
+
+int32_t NodeList::length() { return static_cast<int32_t>(elements_.empty() ? attributes_.size() : elements_.size()); }
+
+com::Ref<com::Object> NodeList::item(int32_t index) {
+    if (index < 0) return nullptr;
+    auto i = static_cast<std::size_t>(index);
+    if (i < elements_.size()) return com::Ref<com::Object>(com::makeRef<Node>(tree_, elements_[i]));
+    if (elements_.empty() && i < attributes_.size())
+        return com::Ref<com::Object>(com::makeRef<Node>(tree_, attributes_[i]));
+    return nullptr;
+}
+
+Node::Node(std::shared_ptr<const Tree> tree, pugi::xml_node element) : tree_(std::move(tree)), element_(element) {}
+Node::Node(std::shared_ptr<const Tree> tree, pugi::xml_attribute attribute)
+    : tree_(std::move(tree)), attribute_(attribute) {}
+
+void Node::describe(com::ClassBuilder<Node>& c) {
+    c.names("IXMLDOMNode");
+    c.getter<&Node::childNodes>(kIdChildNodes, "childNodes");
+    c.getter<&Node::baseName>(kIdBaseName, "baseName");
+    c.method<&Node::getAttribute>(kIdGetAttribute, "getAttribute", {"name"});
+    c.getter<&Node::attributes>(kIdAttributes, "Attributes");
+    c.getter<&Node::nodeValue>(kIdNodeValue, "nodeValue");
+}
+
+com::Ref<com::Object> Node::childNodes() {
+    std::vector<pugi::xml_node> kids;
+    for (pugi::xml_node k = element_.first_child(); k; k = k.next_sibling())
+        if (k.type() == pugi::node_element) kids.push_back(k);
+    return com::Ref<com::Object>(com::makeRef<NodeList>(tree_, std::move(kids)));
+}
+
+std::string Node::baseName() {
+    const char* name = attribute_ ? attribute_.name() : element_.name();
+    // The name without a namespace prefix.
+    const char* colon = std::strrchr(name, ':');
+    return toWindowsText(colon ? colon + 1 : name);
+}
+
+kit::Variant Node::getAttribute(const std::string& name) {
+    if (!element_) return {};
+    pugi::xml_attribute a = element_.attribute(kit::cp1252ToUtf8(name).c_str());
+    if (!a) return {};
+    return kit::Variant::string(toWindowsText(a.value()));
+}
+
+com::Ref<com::Object> Node::attributes() {
+    std::vector<pugi::xml_attribute> list;
+    for (pugi::xml_attribute a = element_.first_attribute(); a; a = a.next_attribute()) list.push_back(a);
+    return com::Ref<com::Object>(com::makeRef<NodeList>(tree_, std::vector<pugi::xml_node>{}, std::move(list)));
+}
+
+kit::Variant Node::nodeValue() {
+    if (!attribute_) return {};
+    return kit::Variant::string(toWindowsText(attribute_.value()));
+}
+
+Document::Document() : tree_(std::make_shared<Tree>()) {}
+
+void Document::describe(com::ClassBuilder<Document>& c) {
+    c.names("IXMLDOMDocument");
+    c.property<&Document::async_>(kIdAsync, "async");
+    c.method<&Document::load>(kIdLoad, "load", {"xmlSource"});
+    c.method<&Document::getElementsByTagName>(kIdGetElementsByTagName, "getElementsByTagName", {"tagName"});
+}
+
+bool Document::loadBytes(const std::string& bytes) {
+    // A new tree each time: lists handed out earlier keep the old one.
+    auto tree = std::make_shared<Tree>();
+    pugi::xml_parse_result r;
+    if (isWindowsCodePage(declaredEncoding(bytes))) {
+        std::string utf8 = kit::cp1252ToUtf8(bytes);
+        r = tree->doc.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
+    } else {
+        r = tree->doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    }
+    if (!r) tree = std::make_shared<Tree>();
+    tree_ = std::move(tree);
+    return static_cast<bool>(r);
+}
+
+com::VBool Document::load(const std::string& path) {
+    auto bytes = sys::readWholeFile(path);
+    if (!bytes) {
+        tree_ = std::make_shared<Tree>();
+        return false;
+    }
+    return loadBytes(std::string(bytes->begin(), bytes->end()));
+}
+
+com::Ref<com::Object> Document::getElementsByTagName(const std::string& name) {
+    return com::Ref<com::Object>(com::makeRef<NodeList>(tree_, elementsByTagName(tree_->doc, name)));
+}
+
+}  // namespace yx::xmldom

@@ -1,0 +1,82 @@
+// The XML document stand-in over pugixml. A document loads a file synchronously (a failed
+// load leaves it empty) and hands out node lists and nodes; every list and node keeps the
+// parsed tree alive, so they stay valid after the document itself is released.
+//
+// Text leaves the stand-in as Windows-1252 bytes: files in UTF-8 (or UTF-16 with a byte
+// order mark) are converted, a file that declares windows-1252 or iso-8859-1 is taken as
+// Windows-1252; characters without a Windows-1252 byte become "?".
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "platform/com/dispatch.h"
+
+namespace yx::xmldom {
+
+struct Tree {
+    pugi::xml_document doc;
+};
+
+class NodeList : public com::Dispatchable<NodeList> {
+  public:
+    NodeList(std::shared_ptr<const Tree> tree, std::vector<pugi::xml_node> elements,
+             std::vector<pugi::xml_attribute> attributes = {});
+    static void describe(com::ClassBuilder<NodeList>& c);
+
+    int32_t length();
+    com::Ref<com::Object> item(int32_t index);
+
+  private:
+    std::shared_ptr<const Tree> tree_;
+    std::vector<pugi::xml_node> elements_;
+    std::vector<pugi::xml_attribute> attributes_;
+};
+
+// An element node or an attribute node.
+class Node : public com::Dispatchable<Node> {
+  public:
+    Node(std::shared_ptr<const Tree> tree, pugi::xml_node element);
+    Node(std::shared_ptr<const Tree> tree, pugi::xml_attribute attribute);
+    static void describe(com::ClassBuilder<Node>& c);
+
+    com::Ref<com::Object> childNodes();
+    std::string baseName();
+    kit::Variant getAttribute(const std::string& name);
+    com::Ref<com::Object> attributes();
+    kit::Variant nodeValue();
+
+  private:
+    std::shared_ptr<const Tree> tree_;
+    pugi::xml_node element_;
+    pugi::xml_attribute attribute_;
+};
+
+class Document : public com::Dispatchable<Document> {
+  public:
+    Document();
+    static void describe(com::ClassBuilder<Document>& c);
+
+    com::VBool load(const std::string& path);
+    com::Ref<com::Object> getElementsByTagName(const std::string& name);
+
+    com::VBool async_ = true;
+
+    // Parses bytes as the file loader does; false leaves the document empty.
+    bool loadBytes(const std::string& bytes);
+
+  private:
+    std::shared_ptr<Tree> tree_;
+};
+
+// The descendants of `root` named `name` in document order; "PARENT/CHILD" selects CHILD
+// elements whose parent element is PARENT. Names compare exactly. The walk is iterative,
+// so deep nesting cannot exhaust the stack.
+std::vector<pugi::xml_node> elementsByTagName(const pugi::xml_node& root, const std::string& name);
+
+// Windows-1252 from the parser's UTF-8.
+std::string toWindowsText(const char* utf8);
+
+}  // namespace yx::xmldom
