@@ -1,0 +1,112 @@
+// The skin file set, the resolution choice and the shared small routines.
+#include <algorithm>
+
+#include "modules/skin/skin_store.h"
+#include "platform/gui/gui.h"
+#include "platform/kit/text.h"
+#include "platform/sys/files.h"
+#include "platform/sys/log.h"
+#include "platform/sys/paths.h"
+
+namespace yx::skin {
+
+const std::vector<ResolutionClass>& resolutionClasses() {
+    static const std::vector<ResolutionClass> table = {
+        {1, 640, 480, "640.xml", "grafika\\", "Grafika\\yaxo.bmp", 20, 640},
+        {2, 800, 600, "800.xml", "grafikc\\", "Grafikc\\yaxo.bmp", 25, 800},
+        {3, 1024, 768, "1024.xml", "grafike\\", "Grafike\\yaxo.bmp", 32, 1024},
+        {4, 1152, 864, "1152.xml", "grafikg\\", "Grafikg\\yaxo.bmp", 36, 1152},
+        {5, 1280, 960, "1280.xml", "grafiki\\", "Grafiki\\yaxo.bmp", 40, 1280},
+        {6, 1600, 1200, "1600.xml", "grafikk\\", "Grafikk\\yaxo.bmp", 50, 1600},
+    };
+    return table;
+}
+
+kit::Status scaleSkinValue(Long einheit, Long& v) {
+    Long product = 0, sum = 0, result = 0;
+    if (kit::Status st = kit::mulChecked(v, einheit, product); st.isFailed()) return st;
+    if (kit::Status st = kit::addChecked(product, 18, sum); st.isFailed()) return st;
+    if (kit::Status st = kit::intDiv(sum, Long{40}, result); st.isFailed()) return st;
+    v = result;
+    return kit::Status::ok();
+}
+
+SkinStore::SkinStore() : SkinStore(nullptr, nullptr) {}
+
+SkinStore::SkinStore(HostEvents* events, SceneHooks* hooks)
+    : events_(events ? events : &defaultEvents_), hooks_(hooks ? hooks : &defaultHooks_) {
+    SkinApp[0] = SkinApp[1] = SkinApplikation{};
+}
+
+void SkinStore::setHostEvents(HostEvents* events) { events_ = events ? events : &defaultEvents_; }
+void SkinStore::setSceneHooks(SceneHooks* hooks) { hooks_ = hooks ? hooks : &defaultHooks_; }
+
+void SkinStore::SetzeAppPfad(std::string_view libraryFile) {
+    std::string folder = sys::folderOf(libraryFile);
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    AppPfad = folder;
+}
+
+void SkinStore::WaehleGrafikAufloesung(std::string& grafikPfad) {
+    if (grafikPfad.empty() || grafikPfad.back() != '\\') grafikPfad += '\\';
+    // The screen in twips over twips per pixel is the screen in pixels.
+    gdi::Size screen = gui::screenSize();
+    int width = std::min(screen.cx, 1600);
+    int height = std::min(screen.cy, 1200);
+    const auto& classes = resolutionClasses();
+    auto classOf = [&](int v, bool horizontal) {
+        for (const ResolutionClass& c : classes)
+            if ((horizontal ? c.maxWidth : c.maxHeight) >= v) return c.number;
+        return classes.back().number;
+    };
+    int screenClass = std::min(classOf(width, true), classOf(height, false));
+    int folderClass = 0;
+    for (const ResolutionClass& c : classes)
+        if (sys::fileExists(grafikPfad + c.presenceFile)) folderClass = c.number;
+    if (folderClass == 0) folderClass = screenClass;
+    const ResolutionClass& chosen = classes[static_cast<std::size_t>(std::min(screenClass, folderClass) - 1)];
+    DatenPfad = DatenPfad + SkinPraefix + chosen.skinFile;
+    SkinEinheit = chosen.einheit;
+    SkinBreite = chosen.breite;
+    GrafikOrdner = chosen.graphicsFolder;
+    sys::debugLog("WaehleGrafikAufloesung: " + DatenPfad);
+}
+
+Long SkinStore::SzenenIndex(std::string_view name) const {
+    const Long* i = SzenenCollection.item(name);
+    return i ? *i : 0;
+}
+
+Long SkinStore::LetztePosition(std::string_view text, std::string_view teil) {
+    if (teil.empty()) return 0;
+    Long last = 0;
+    Long start = 1;
+    const auto n = static_cast<Long>(text.size());
+    while (start <= n) {
+        Long p = kit::inStr(start, text, teil, kit::Compare::Text);
+        if (p == 0) break;
+        last = p;
+        if (p >= n) break;  // an occurrence at the last character ends the search
+        start = p + 1;
+    }
+    return last;
+}
+
+std::string SkinStore::DateiNameAusPfad(std::string_view pfad) { return sys::fileNameOf(pfad); }
+
+void SkinStore::LoescheDatei(std::string_view pfad) {
+    // 81 tries 10 ms apart: the same 800 ms as the original busy loop, without spinning.
+    sys::deleteFileRetry(pfad, 81, 10);
+}
+
+std::string SkinStore::confinedToApp(std::string_view value, std::string_view what) const {
+    if (value.empty()) return {};
+    auto joined = sys::confinedJoin(AppPfad, value, true);
+    if (!joined) {
+        sys::debugLog("skin: " + std::string(what) + " refused: " + std::string(value));
+        return {};
+    }
+    return *joined;
+}
+
+}  // namespace yx::skin

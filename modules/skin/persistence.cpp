@@ -1,0 +1,124 @@
+// Persistence strings (entries name + "#°_#" + value + "%°_%") and the scene ini files.
+#include "modules/skin/skin_store.h"
+#include "platform/kit/text.h"
+#include "platform/kit/text_input.h"
+#include "platform/kit/text_output.h"
+#include "platform/sys/files.h"
+#include "platform/sys/log.h"
+
+namespace yx::skin {
+namespace {
+
+// The start of the entry of `name`: the name must begin the string or follow a closing
+// separator, so "vol" never matches the tail of "mastervol". npos when there is none.
+std::size_t findEntry(std::string_view kategorie, std::string_view name) {
+    std::string hay = kit::lcase(kategorie);
+    std::string needle = kit::lcase(name) + std::string(kWertAnfang);
+    for (std::size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) {
+        if (at == 0) return at;
+        if (at >= kWertEnde.size() && std::string_view(hay).substr(at - kWertEnde.size(), kWertEnde.size()) == kWertEnde)
+            return at;
+    }
+    return std::string::npos;
+}
+
+// Texts that would not survive the entry format or the ini file's line and field reader.
+bool unsafeForEntry(std::string_view s) {
+    return s.find_first_of(",\"\r\n") != std::string_view::npos || s.find(kWertAnfang) != std::string_view::npos ||
+           s.find(kWertEnde) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string SkinStore::GetEintrag(std::string_view kategorie, std::string_view name) {
+    std::size_t at = findEntry(kategorie, name);
+    if (at == std::string::npos) return {};
+    std::size_t valueStart = at + name.size() + kWertAnfang.size();
+    std::size_t end = kategorie.find(kWertEnde, at);
+    if (end == std::string_view::npos || end < valueStart) return {};
+    return std::string(kategorie.substr(valueStart, end - valueStart));
+}
+
+void SkinStore::SetEintrag(std::string& kategorie, const std::string& name, const std::string& wert) {
+    std::string current = GetPersistenz(name);
+    if (kit::equalText(wert, current)) return;
+    if (unsafeForEntry(name) || unsafeForEntry(wert)) {
+        sys::debugLog("SetEintrag: value of " + name + " refused, the old entry stays");
+        return;
+    }
+    std::size_t at = findEntry(kategorie, name);
+    if (at != std::string::npos) {
+        std::size_t end = kategorie.find(kWertEnde, at);
+        std::size_t stop = end == std::string::npos ? kategorie.size() : end + kWertEnde.size();
+        kategorie.erase(at, stop - at);
+    }
+    kategorie += name;
+    kategorie += kWertAnfang;
+    kategorie += wert;
+    kategorie += kWertEnde;
+}
+
+std::string* SkinStore::categoryString(std::string_view kategorie) {
+    struct Row {
+        std::string_view name;
+        std::string SkinStore::*field;
+    };
+    static const Row rows[] = {
+        {"Global", &SkinStore::PersistenzGlobal},   {"Mix", &SkinStore::PersistenzMix},
+        {"Preset", &SkinStore::PersistenzPreset},   {"presetSpecial", &SkinStore::PersistenzPresetSpecial},
+        {"Gruppe1", &SkinStore::PersistenzGruppe1}, {"Gruppe2", &SkinStore::PersistenzGruppe2},
+        {"Gruppe3", &SkinStore::PersistenzGruppe3}, {"Hyper", &SkinStore::PersistenzHyper},
+    };
+    for (const Row& r : rows)
+        if (kit::equalText(kategorie, r.name)) return &(this->*r.field);
+    return nullptr;
+}
+
+std::string SkinStore::categoryOf(const std::string& name) const {
+    const Long* i = ButtonCollection.item(name);
+    if (!i || *i < 1 || *i >= static_cast<Long>(Buttons.size())) return {};
+    return Buttons[static_cast<std::size_t>(*i)].persistent;
+}
+
+std::string SkinStore::GetPersistenz(const std::string& name) {
+    const std::string* s = categoryString(categoryOf(name));
+    std::string wert = s ? GetEintrag(*s, name) : std::string();
+    events_->raise("get", name, wert);
+    return wert;
+}
+
+void SkinStore::SetPersistenz(const std::string& name, const std::string& wert) {
+    std::string kategorie = categoryOf(name);
+    std::string* s = categoryString(kategorie);
+    if (!s) return;
+    if (kit::equalText(kategorie, "Preset")) events_->raise(name, wert, "");
+    SetEintrag(*s, name, wert);
+}
+
+void SkinStore::ReadIniFile(std::string_view pfad) {
+    if (pfad.empty()) return;
+    auto bytes = sys::readWholeFile(pfad);
+    if (!bytes) return;
+    kit::TextInput in(std::string(bytes->begin(), bytes->end()));
+    std::string* targets[] = {&PersistenzGlobal,  &PersistenzMix,     &PersistenzPreset,        &PersistenzGruppe1,
+                              &PersistenzGruppe2, &PersistenzGruppe3, &PersistenzPresetSpecial, &PersistenzEQ1,
+                              &PersistenzEQ2,     &PersistenzHyper};
+    for (std::string* t : targets)
+        if (in.input(*t).isFailed()) break;
+}
+
+void SkinStore::WriteIniFile(std::string_view pfad) {
+    if (pfad.empty()) return;
+    kit::TextOutput out;
+    for (const std::string* s : {&PersistenzGlobal, &PersistenzMix, &PersistenzPreset, &PersistenzGruppe1,
+                                 &PersistenzGruppe2, &PersistenzGruppe3, &PersistenzPresetSpecial, &PersistenzEQ1,
+                                 &PersistenzEQ2, &PersistenzHyper})
+        out.print(*s);
+    const std::string& bytes = out.bytes();
+    bool ok = sys::atomicReplace(pfad, [&](sys::FileHandle h) {
+        return sys::fileWrite(h, bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size());
+    });
+    if (!ok) sys::debugLog("WriteIniFile: could not write " + std::string(pfad));
+}
+
+}  // namespace yx::skin

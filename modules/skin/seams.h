@@ -1,0 +1,47 @@
+// What the skin store calls in the code around it: the host's event sink and the scene
+// routines. Each default does nothing, so the store runs before the scenes and the
+// automation class exist; testing/recording_seams.h records every call for tests.
+#pragma once
+#include <string>
+
+#include "platform/kit/numbers.h"
+
+namespace yx::skin {
+
+using kit::Long;
+
+// The automation class's report to its host (EventAuslösen): a command word and two values.
+class HostEvents {
+  public:
+    virtual ~HostEvents() = default;
+    virtual void raise(const std::string& befehl, const std::string& wert1, const std::string& wert2) {}
+};
+
+// A special control of a scene (the sample list), reached through an element's specialindex.
+class SpecialControl {
+  public:
+    virtual ~SpecialControl() = default;
+    virtual void SetListEntryActive(Long& entry) = 0;
+};
+
+// The scene routines the element completion and the persistence transfer call.
+class SceneHooks {
+  public:
+    virtual ~SceneHooks() = default;
+    // Sets a slider's or knob's pointer position from its value.
+    virtual void SetzeReglerZeiger(Long index) {}
+    // Fills the step matrix from its persistence string.
+    virtual void MatrixAusString(const std::string& hyper) {}
+    // Prepares the matrix display for the named matrix element.
+    virtual void LeseMatrixGeometrie(const std::string& matrixElement) {}
+    // Shows the step matrix's current view.
+    virtual void ZeigeMatrixView() {}
+    // The equaliser element's ten band values joined by "$%$".
+    virtual std::string EQWerteZuString(Long index) { return {}; }
+    // Applies stored band values: the values, "$%$" and the element's name.
+    virtual void SetzeEQWerte(const std::string& werte) {}
+    // The special control of a scene by its number; null when there is none.
+    virtual SpecialControl* specialControl(Long specialindex) { return nullptr; }
+};
+
+}  // namespace yx::skin

@@ -1,0 +1,147 @@
+// The skin store of the module library: the skin file set and resolution choice, the
+// persistence strings and scene ini files, the skin reader with its application, scene,
+// bitmap and element records, the skin texts, element values by key and the persistence
+// transfer. One SkinStore holds all skin state of one loaded library (never globals), and
+// runs on the host's user-interface thread only.
+//
+// The tables keep the skin's numbering: record 0 of Szenen, Bitmaps and Buttons stays
+// empty and the first record is 1. Member names follow the skin's own procedure and
+// variable names so that each one can be traced to the rule it implements.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modules/skin/records.h"
+#include "modules/skin/seams.h"
+#include "modules/skin/xml_document.h"
+#include "platform/kit/collection.h"
+#include "platform/kit/variant.h"
+
+namespace yx::skin {
+
+using IndexCollection = kit::KeyedCollection<Long>;
+using TextCollection = kit::KeyedCollection<std::string>;
+
+// The separators of a persistence entry: name + kWertAnfang + value + kWertEnde.
+inline constexpr std::string_view kWertAnfang = "#\xB0_#";
+inline constexpr std::string_view kWertEnde = "%\xB0_%";
+
+// One resolution class of the skin.
+struct ResolutionClass {
+    int number;
+    int maxWidth, maxHeight;
+    const char* skinFile;
+    const char* graphicsFolder;
+    const char* presenceFile;
+    Long einheit, breite;
+};
+const std::vector<ResolutionClass>& resolutionClasses();
+
+// The skin scale rule: (v x einheit + 18) \ 40. Fails (leaving `v`) on 32-bit overflow.
+kit::Status scaleSkinValue(Long einheit, Long& v);
+
+class SkinStore {
+  public:
+    SkinStore();
+    explicit SkinStore(HostEvents* events, SceneHooks* hooks = nullptr);
+
+    // ---- seams ----
+    void setHostEvents(HostEvents* events);
+    void setSceneHooks(SceneHooks* hooks);
+    // How XML documents are created (default: "microsoft.xmldom" through the component model).
+    void setDocumentFactory(DocumentFactory factory) { documentFactory_ = std::move(factory); }
+
+    // ---- skin file set and common routines ----
+    // AppPfad = the folder of the module library file (Windows path), without the trailing
+    // backslash.
+    void SetzeAppPfad(std::string_view libraryFile);
+    // Chooses the resolution class for the primary screen and the installed graphics
+    // folders; appends a backslash to grafikPfad when it lacks one.
+    void WaehleGrafikAufloesung(std::string& grafikPfad);
+    Long SzenenIndex(std::string_view name) const;
+    static Long LetztePosition(std::string_view text, std::string_view teil);
+    static std::string DateiNameAusPfad(std::string_view pfad);
+    // Deletes a file, retrying with 10 ms sleeps on the process clock for up to 800 ms.
+    static void LoescheDatei(std::string_view pfad);
+    template <class T>
+    static bool KeyExists(const kit::KeyedCollection<T>& coll, std::string_view key) {
+        return coll.exists(key);
+    }
+
+    // ---- persistence strings and scene ini files ----
+    static std::string GetEintrag(std::string_view kategorie, std::string_view name);
+    void SetEintrag(std::string& kategorie, const std::string& name, const std::string& wert);
+    std::string GetPersistenz(const std::string& name);
+    void SetPersistenz(const std::string& name, const std::string& wert);
+    void ReadIniFile(std::string_view pfad);
+    void WriteIniFile(std::string_view pfad);
+
+    // ---- skin reader ----
+    void ReadXmlApplicationFile(std::string_view pfad);
+    // Reads the bitmaps and elements of every scene of Szenen; each scene file is parsed once.
+    void ReadXmlFile();
+    void ReadBitmaps(const XmlDocument& doc, const std::string& szene, std::vector<SkinBitmap>& tabelle,
+                     IndexCollection& namen, Long& anzahl, std::string_view abschnitt);
+    void ReadButtons(const XmlDocument& doc, const std::string& szene, std::vector<SkinElement>& tabelle,
+                     IndexCollection& namen, Long& anzahl, std::string_view abschnitt);
+    // The element completion (persistence, volume-slider list, scroller geometry, slider
+    // pointer), shared by the description path and the element cache's InitButtons.
+    void CompleteElement(Long index);
+    static void fillBitmapCollection(IndexCollection& coll, const std::vector<SkinBitmap>& tabelle);
+    static void fillButtonCollection(IndexCollection& coll, const std::vector<SkinElement>& tabelle);
+    void FillUpBitmapColl();
+
+    // ---- skin texts ----
+    void ReadDBTexte();
+    static void ReadTexte(std::string_view pfad, TextCollection& texte);
+
+    // ---- element values and persistence transfer ----
+    kit::Variant GetWert(const std::string& name, const std::string& key) const;
+    void SetWert(const std::string& name, const std::string& key, const kit::Variant& value);
+    void UebertragePersistenz(std::string_view kategorie, std::string_view kategorieText, Long index);
+
+    // ---- state ----
+    std::string AppPfad;
+    std::string GrafikPfad;
+    std::string DatenPfad;
+    std::string SkinPraefix;
+    Long SkinBreite = 0;
+    Long SkinEinheit = 40;
+    std::string GrafikOrdner;
+
+    std::string PersistenzGlobal, PersistenzMix, PersistenzPreset, PersistenzGruppe1, PersistenzGruppe2,
+        PersistenzGruppe3, PersistenzPresetSpecial, PersistenzEQ1, PersistenzEQ2, PersistenzHyper;
+
+    SkinApplikation SkinApp[2];  // index 1 is used
+    std::vector<SkinSzene> Szenen{1};
+    std::vector<SkinBitmap> Bitmaps{1};
+    std::vector<SkinBitmap> DefaultBitmaps{1};
+    std::vector<SkinElement> Buttons{1};
+    std::vector<SkinElement> DefaultButtons{1};
+    std::vector<SkinBitmap> TargetBitmaps{1};
+    IndexCollection SzenenCollection, BitmapCollection, ButtonCollection, TargetCollection, DefaultCollection;
+    IndexCollection VolumeSliderCollection;
+    TextCollection Texte;
+    bool CacheVeraltet = true;
+
+    // The element cache reader (a later part); while unset the scenes are read from XML.
+    std::function<void(SkinStore&)> readCaches;
+
+  private:
+    std::string* categoryString(std::string_view kategorie);
+    std::string categoryOf(const std::string& name) const;
+    bool openDocument(std::string_view path, XmlDocument& doc);
+    // AppPfad + "\" + value, refused (empty, with a log line) when it would leave the folder.
+    std::string confinedToApp(std::string_view value, std::string_view what) const;
+    void addToPaintList(const SkinElement& e);
+
+    HostEvents defaultEvents_;
+    SceneHooks defaultHooks_;
+    HostEvents* events_;
+    SceneHooks* hooks_;
+    DocumentFactory documentFactory_;
+};
+
+}  // namespace yx::skin
