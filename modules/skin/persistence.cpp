@@ -11,13 +11,23 @@ namespace {
 
 // The start of the entry of `name`: the name must begin the string or follow a closing
 // separator, so "vol" never matches the tail of "mastervol". npos when there is none.
+bool equalFrom(std::string_view hay, std::size_t at, std::string_view needle) {
+    if (hay.size() - at < needle.size()) return false;
+    for (std::size_t i = 0; i < needle.size(); ++i)
+        if (kit::lowerChar(hay[at + i]) != kit::lowerChar(needle[i])) return false;
+    return true;
+}
+
+// The start of the entry of `name`: the name must begin the string or follow a closing
+// separator, so "vol" never matches the tail of "mastervol". npos when there is none.
+// Letter case is ignored without copying the string, which may hold hundreds of entries.
 std::size_t findEntry(std::string_view kategorie, std::string_view name) {
-    std::string hay = kit::lcase(kategorie);
-    std::string needle = kit::lcase(name) + std::string(kWertAnfang);
-    for (std::size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) {
-        if (at == 0) return at;
-        if (at >= kWertEnde.size() && std::string_view(hay).substr(at - kWertEnde.size(), kWertEnde.size()) == kWertEnde)
-            return at;
+    if (name.empty()) return equalFrom(kategorie, 0, kWertAnfang) ? 0 : std::string::npos;
+    if (equalFrom(kategorie, 0, name) && equalFrom(kategorie, name.size(), kWertAnfang)) return 0;
+    for (std::size_t at = kategorie.find(kWertEnde); at != std::string_view::npos;
+         at = kategorie.find(kWertEnde, at + 1)) {
+        std::size_t start = at + kWertEnde.size();
+        if (equalFrom(kategorie, start, name) && equalFrom(kategorie, start + name.size(), kWertAnfang)) return start;
     }
     return std::string::npos;
 }

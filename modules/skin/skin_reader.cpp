@@ -36,9 +36,15 @@ bool readLong(const XmlNode& n, std::string_view attr, Long& field) {
 
 bool containsDefault(std::string_view tag) { return kit::inStr(1, tag, "default", kit::Compare::Text) > 0; }
 
+// Makes record `index` exist. Room grows by at least 500 records (and at least doubles, so
+// a huge section is not copied over and over); only the records in use are constructed,
+// so cutting the table back at the end of a section costs nothing.
 template <class Record>
 void growFor(std::vector<Record>& table, Long index) {
-    if (static_cast<std::size_t>(index) >= table.size()) table.resize(static_cast<std::size_t>(index) + kGrowth);
+    auto need = static_cast<std::size_t>(index) + 1;
+    if (need <= table.size()) return;
+    if (need > table.capacity()) table.reserve(std::max(need - 1 + kGrowth, 2 * table.capacity()));
+    table.resize(need);
 }
 
 bool isWord(std::string_view a, std::string_view b) { return kit::equalText(a, b); }

@@ -8,9 +8,15 @@
 namespace yx::skin {
 namespace {
 
-com::Value call(const com::Ref<com::Object>& o, int32_t id, std::vector<com::Value> args = {}) {
+com::Value call(const com::Ref<com::Object>& o, int32_t id) {
     com::Value r;
-    if (o) (void)o->invoke(id, com::Method | com::PropertyGet, args, &r);
+    if (o) (void)o->invoke(id, com::Method | com::PropertyGet, {}, &r);
+    return r;
+}
+
+com::Value call(const com::Ref<com::Object>& o, int32_t id, com::Value arg) {
+    com::Value r;
+    if (o) (void)o->invoke(id, com::Method | com::PropertyGet, std::span<com::Value>(&arg, 1), &r);
     return r;
 }
 
@@ -21,7 +27,7 @@ kit::Status createRegisteredDocument(com::Ref<com::Object>& out) { return com::c
 std::string XmlNode::baseName() const { return call(o_, xmldom::kIdBaseName).variant().textOr(""); }
 
 std::optional<std::string> XmlNode::attribute(std::string_view name) const {
-    com::Value v = call(o_, xmldom::kIdGetAttribute, {std::string(name)});
+    com::Value v = call(o_, xmldom::kIdGetAttribute, std::string(name));
     if (!v.variant().isString()) return std::nullopt;
     return v.variant().stringRef();
 }
@@ -41,7 +47,7 @@ XmlNodeList::XmlNodeList(com::Ref<com::Object> o) : o_(std::move(o)) {
     if (length_ < 0) length_ = 0;
 }
 
-XmlNode XmlNodeList::item(int32_t i) const { return XmlNode(call(o_, xmldom::kIdItem, {i}).object()); }
+XmlNode XmlNodeList::item(int32_t i) const { return XmlNode(call(o_, xmldom::kIdItem, com::Value(i)).object()); }
 
 kit::Status XmlDocument::create(const DocumentFactory& factory, XmlDocument& out) {
     com::Ref<com::Object> o;
@@ -57,12 +63,12 @@ kit::Status XmlDocument::create(const DocumentFactory& factory, XmlDocument& out
 }
 
 bool XmlDocument::load(std::string_view path) {
-    com::Value r = call(o_, xmldom::kIdLoad, {std::string(path)});
+    com::Value r = call(o_, xmldom::kIdLoad, std::string(path));
     return r.variant().longOr(0) != 0;
 }
 
 XmlNodeList XmlDocument::elementsByTagName(std::string_view name) const {
-    return XmlNodeList(call(o_, xmldom::kIdGetElementsByTagName, {std::string(name)}).object());
+    return XmlNodeList(call(o_, xmldom::kIdGetElementsByTagName, std::string(name)).object());
 }
 
 }  // namespace yx::skin

@@ -32,10 +32,22 @@ bool isWindowsCodePage(const std::string& enc) {
 
 }  // namespace
 
-std::string toWindowsText(const char* utf8) { return kit::utf8ToCp1252(utf8 ? utf8 : ""); }
+static bool isAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Names the skin reader asks for are ASCII: those need no conversion.
+static std::string toUtf8(const std::string& cp1252) { return isAscii(cp1252) ? cp1252 : kit::cp1252ToUtf8(cp1252); }
+
+std::string toWindowsText(const char* utf8) {
+    std::string_view s(utf8 ? utf8 : "");
+    return isAscii(s) ? std::string(s) : kit::utf8ToCp1252(s);
+}
 
 std::vector<pugi::xml_node> elementsByTagName(const pugi::xml_node& root, const std::string& name) {
-    std::string child = kit::cp1252ToUtf8(name);
+    std::string child = toUtf8(name);
     std::string parent;
     if (std::size_t slash = child.find('/'); slash != std::string::npos) {
         parent = child.substr(0, slash);
@@ -45,7 +57,7 @@ std::vector<pugi::xml_node> elementsByTagName(const pugi::xml_node& root, const 
     // Pre-order walk without recursion: first child, else next sibling, else climb.
     pugi::xml_node n = root.first_child();
     while (n) {
-        if (n.type() == pugi::node_element && child == n.name() &&
+        if (n.type() == pugi::node_element && (child == "*" || child == n.name()) &&
             (parent.empty() || (n.parent().type() == pugi::node_element && parent == n.parent().name())))
             out.push_back(n);
         if (n.first_child()) {
@@ -109,7 +121,7 @@ std::string Node::baseName() {
 
 kit::Variant Node::getAttribute(const std::string& name) {
     if (!element_) return {};
-    pugi::xml_attribute a = element_.attribute(kit::cp1252ToUtf8(name).c_str());
+    pugi::xml_attribute a = element_.attribute(toUtf8(name).c_str());
     if (!a) return {};
     return kit::Variant::string(toWindowsText(a.value()));
 }
@@ -146,6 +158,7 @@ bool Document::loadBytes(const std::string& bytes) {
     }
     if (!r) tree = std::make_shared<Tree>();
     tree_ = std::move(tree);
+    index_ = TagIndex{};
     return static_cast<bool>(r);
 }
 
@@ -153,13 +166,34 @@ com::VBool Document::load(const std::string& path) {
     auto bytes = sys::readWholeFile(path);
     if (!bytes) {
         tree_ = std::make_shared<Tree>();
+        index_ = TagIndex{};
         return false;
     }
     return loadBytes(std::string(bytes->begin(), bytes->end()));
 }
 
 com::Ref<com::Object> Document::getElementsByTagName(const std::string& name) {
-    return com::Ref<com::Object>(com::makeRef<NodeList>(tree_, elementsByTagName(tree_->doc, name)));
+    if (!index_.built) {
+        // One walk in document order files every element under its name.
+        for (pugi::xml_node n : elementsByTagName(tree_->doc, "*")) index_.byName[n.name()].push_back(n);
+        index_.built = true;
+    }
+    std::string child = toUtf8(name);
+    std::string parent;
+    if (std::size_t slash = child.find('/'); slash != std::string::npos) {
+        parent = child.substr(0, slash);
+        child = child.substr(slash + 1);
+    }
+    std::vector<pugi::xml_node> out;
+    if (auto it = index_.byName.find(child); it != index_.byName.end()) {
+        if (parent.empty()) {
+            out = it->second;
+        } else {
+            for (pugi::xml_node n : it->second)
+                if (n.parent().type() == pugi::node_element && parent == n.parent().name()) out.push_back(n);
+        }
+    }
+    return com::Ref<com::Object>(com::makeRef<NodeList>(tree_, std::move(out)));
 }
 
 }  // namespace yx::xmldom

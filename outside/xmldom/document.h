@@ -8,6 +8,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -18,6 +19,13 @@ namespace yx::xmldom {
 
 struct Tree {
     pugi::xml_document doc;
+};
+
+// The document's elements by name, built by one walk on the first tag query: the skin
+// reader asks one document for sixteen section tags.
+struct TagIndex {
+    bool built = false;
+    std::unordered_map<std::string, std::vector<pugi::xml_node>> byName;
 };
 
 class NodeList : public com::Dispatchable<NodeList> {
@@ -69,10 +77,12 @@ class Document : public com::Dispatchable<Document> {
 
   private:
     std::shared_ptr<Tree> tree_;
+    TagIndex index_;
 };
 
 // The descendants of `root` named `name` in document order; "PARENT/CHILD" selects CHILD
-// elements whose parent element is PARENT. Names compare exactly. The walk is iterative,
+// elements whose parent element is PARENT; "*" selects every element. Names compare exactly.
+// The walk is iterative,
 // so deep nesting cannot exhaust the stack.
 std::vector<pugi::xml_node> elementsByTagName(const pugi::xml_node& root, const std::string& name);
 
