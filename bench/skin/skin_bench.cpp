@@ -1,19 +1,19 @@
-// Ratios measured back to back in one run:
-//   read_over_pugixml   the skin reader over a synthetic skin of 5 scenes x (300 bitmaps +
+// Each reports ratio_to_reference (bench/gui/bench_ratio.h):
+//   BM_ReadSkinRatio    the skin reader over a synthetic skin of 5 scenes x (300 bitmaps +
 //                       200 elements), against pugixml parsing the same files and reading
 //                       every attribute once through its own API (target <= 3);
-//   free_over_fixed     GetWert of a free key on an element with 20 free keys, against a
+//   BM_GetWertRatio     GetWert of a free key on an element with 20 free keys, against a
 //                       fixed key of the same element (target <= 3);
-//   seteintrag_over_plain  SetEintrag on a string of 500 entries, against std::string::find
+//   BM_SetEintragRatio  SetEintrag on a string of 500 entries, against std::string::find
 //                       of the same anchored key, one erase and one append (target <= 2).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include <pugixml.hpp>
 
+#include "bench/gui/bench_ratio.h"
 #include "modules/skin/skin_store.h"
 #include "outside/xmldom/document.h"
 #include "platform/sys/files.h"
@@ -22,8 +22,6 @@
 namespace {
 
 using namespace yx;
-using Clock = std::chrono::steady_clock;
-double secs(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 void ensureRoot() {
     static bool done = [] {
@@ -102,20 +100,9 @@ void readWithPugixml() {
 void BM_ReadSkinRatio(benchmark::State& state) {
     ensureRoot();
     writeSkin();
-    double mine = 0, reference = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        readWithStore();
-        auto t1 = Clock::now();
-        readWithPugixml();
-        auto t2 = Clock::now();
-        mine += secs(t0, t1);
-        reference += secs(t1, t2);
-    }
-    state.counters["store_ms"] = mine / static_cast<double>(state.iterations()) * 1e3;
-    state.counters["read_over_pugixml"] = reference > 0 ? mine / reference : 0;
+    yx::bench::runWithReference(state, readWithStore, readWithPugixml);
 }
-BENCHMARK(BM_ReadSkinRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSkinRatio)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_GetWertRatio(benchmark::State& state) {
     skin::SkinStore store;
@@ -132,19 +119,11 @@ void BM_GetWertRatio(benchmark::State& state) {
     (void)store.ButtonCollection.add(1, "eq");
     const std::string name = "eq", freeKey = "value10", fixedKey = "startwert";
     constexpr int kBlock = 1000;
-    double freeT = 0, fixedT = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        for (int i = 0; i < kBlock; ++i) benchmark::DoNotOptimize(store.GetWert(name, freeKey));
-        auto t1 = Clock::now();
-        for (int i = 0; i < kBlock; ++i) benchmark::DoNotOptimize(store.GetWert(name, fixedKey));
-        auto t2 = Clock::now();
-        freeT += secs(t0, t1);
-        fixedT += secs(t1, t2);
-    }
-    state.counters["free_over_fixed"] = fixedT > 0 ? freeT / fixedT : 0;
+    yx::bench::runWithReference(
+        state, [&] { for (int i = 0; i < kBlock; ++i) benchmark::DoNotOptimize(store.GetWert(name, freeKey)); },
+        [&] { for (int i = 0; i < kBlock; ++i) benchmark::DoNotOptimize(store.GetWert(name, fixedKey)); });
 }
-BENCHMARK(BM_GetWertRatio);
+BENCHMARK(BM_GetWertRatio)->UseManualTime();
 
 void BM_SetEintragRatio(benchmark::State& state) {
     skin::SkinStore store;
@@ -152,27 +131,25 @@ void BM_SetEintragRatio(benchmark::State& state) {
     for (int i = 0; i < 500; ++i) base += "knob" + std::to_string(i) + "#\xB0_#" + std::to_string(i) + "%\xB0_%";
     std::string mine = base, plain = base;
     const std::string name = "knob250";
-    double mineT = 0, plainT = 0;
     int v = 0;
-    for (auto _ : state) {
-        std::string value = std::to_string(++v);
-        auto t0 = Clock::now();
-        store.SetEintrag(mine, name, value);
-        auto t1 = Clock::now();
-        std::size_t at = plain.find("%\xB0_%" + name + "#\xB0_#");
-        if (at != std::string::npos) {
-            at += 4;
-            std::size_t end = plain.find("%\xB0_%", at);
-            plain.erase(at, end + 4 - at);
-        }
-        plain += name + "#\xB0_#" + value + "%\xB0_%";
-        auto t2 = Clock::now();
-        mineT += secs(t0, t1);
-        plainT += secs(t1, t2);
-    }
+    std::string value;
+    yx::bench::runWithReference(
+        state,
+        [&] {
+            value = std::to_string(++v);
+            store.SetEintrag(mine, name, value);
+        },
+        [&] {
+            std::size_t at = plain.find("%\xB0_%" + name + "#\xB0_#");
+            if (at != std::string::npos) {
+                at += 4;
+                std::size_t end = plain.find("%\xB0_%", at);
+                plain.erase(at, end + 4 - at);
+            }
+            plain += name + "#\xB0_#" + value + "%\xB0_%";
+        });
     benchmark::DoNotOptimize(plain);
-    state.counters["seteintrag_over_plain"] = plainT > 0 ? mineT / plainT : 0;
 }
-BENCHMARK(BM_SetEintragRatio);
+BENCHMARK(BM_SetEintragRatio)->UseManualTime();
 
 }  // namespace

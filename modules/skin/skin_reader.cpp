@@ -49,6 +49,24 @@ void growFor(std::vector<Record>& table, Long index) {
 
 bool isWord(std::string_view a, std::string_view b) { return kit::equalText(a, b); }
 
+// Calls f(node, name) for every record node of a section: each child of each element the
+// tag selects, in document order. Outside the DEFAULT sections a child named DEFAULT is the
+// section's own template and is skipped.
+template <class F>
+void forEachRecordNode(const XmlDocument& doc, std::string_view abschnitt, F&& f) {
+    const bool scratch = containsDefault(abschnitt);
+    XmlNodeList sectionList = doc.elementsByTagName(abschnitt);
+    for (int32_t s = 0; s < sectionList.length(); ++s) {
+        XmlNodeList kids = sectionList.item(s).childNodes();
+        for (int32_t k = 0; k < kids.length(); ++k) {
+            XmlNode c = kids.item(k);
+            std::string name = c.baseName();
+            if (!scratch && isWord(name, "DEFAULT")) continue;
+            f(c, name);
+        }
+    }
+}
+
 }  // namespace
 
 bool SkinStore::openDocument(std::string_view path, XmlDocument& doc) {
@@ -168,165 +186,150 @@ void SkinStore::ReadXmlFile() {
 
 void SkinStore::ReadBitmaps(const XmlDocument& doc, const std::string& szene, std::vector<SkinBitmap>& tabelle,
                             IndexCollection& namen, Long& anzahl, std::string_view abschnitt) {
-    const bool scratch = containsDefault(abschnitt);
-    XmlNodeList sectionList = doc.elementsByTagName(abschnitt);
-    for (int32_t s = 0; s < sectionList.length(); ++s) {
-        XmlNodeList kids = sectionList.item(s).childNodes();
-        for (int32_t k = 0; k < kids.length(); ++k) {
-            XmlNode c = kids.item(k);
-            std::string name = c.baseName();
-            if (!scratch && isWord(name, "DEFAULT")) continue;
-            ++anzahl;
-            growFor(tabelle, anzahl);
-            SkinBitmap b = DefaultBitmaps.size() > 1 ? DefaultBitmaps[1] : tabelle[static_cast<std::size_t>(anzahl)];
-            (void)namen.add(anzahl, name);
-            b.name = name;
-            b.scene = szene;
-            b.loaded = 0;
-            readText(c, "SUBTYP", b.subtyp);
-            XmlNodeList parts = c.childNodes();
-            for (int32_t g = 0; g < parts.length(); ++g) {
-                XmlNode part = parts.item(g);
-                std::string kind = part.baseName();
-                if (isWord(kind, "SOURCEPOSITION")) {
-                    // Only a value read in this pass is scaled: an inherited one already is.
-                    for (auto [attr, field] : {std::pair{"LEFT", &b.left}, std::pair{"TOP", &b.top},
-                                               std::pair{"WIDTH", &b.width}, std::pair{"HEIGHT", &b.height}}) {
-                        Long v = *field;
-                        if (readLong(part, attr, v) && scaleSkinValue(SkinEinheit, v).isOk()) *field = v;
-                    }
-                    if (auto p = part.nonEmpty("PATH")) {
-                        if (!sys::confinedJoin(GrafikPfad.empty() ? std::string("c:\\") : GrafikPfad, *p, true)) {
-                            sys::debugLog("skin: picture PATH refused: " + *p);
-                            b.path.clear();
-                        } else {
-                            Long at = LetztePosition(*p, "\\");
-                            b.path = at > 0 ? p->substr(0, static_cast<std::size_t>(at)) + GrafikOrdner +
-                                                  p->substr(static_cast<std::size_t>(at))
-                                            : GrafikOrdner + *p;
-                        }
-                    }
-                } else if (isWord(kind, "TEXT")) {
-                    readText(part, "FONT", b.font);
-                    Long size = b.size;
-                    if (readLong(part, "SIZE", size) && scaleSkinValue(SkinEinheit, size).isOk()) b.size = size;
-                    readText(part, "COLOR", b.color);
-                    readText(part, "ALIGNMENT", b.alignment);
-                    readText(part, "STYLE", b.style);
-                    readText(part, "ORIENTATION", b.orientation);
-                    readText(part, "TEXT", b.text);
+    forEachRecordNode(doc, abschnitt, [&](const XmlNode& c, const std::string& name) {
+        ++anzahl;
+        growFor(tabelle, anzahl);
+        SkinBitmap b = DefaultBitmaps.size() > 1 ? DefaultBitmaps[1] : tabelle[static_cast<std::size_t>(anzahl)];
+        (void)namen.add(anzahl, name);
+        b.name = name;
+        b.scene = szene;
+        b.loaded = 0;
+        readText(c, "SUBTYP", b.subtyp);
+        XmlNodeList parts = c.childNodes();
+        for (int32_t g = 0; g < parts.length(); ++g) {
+            XmlNode part = parts.item(g);
+            std::string kind = part.baseName();
+            if (isWord(kind, "SOURCEPOSITION")) {
+                // Only a value read in this pass is scaled: an inherited one already is.
+                for (auto [attr, field] : {std::pair{"LEFT", &b.left}, std::pair{"TOP", &b.top},
+                                           std::pair{"WIDTH", &b.width}, std::pair{"HEIGHT", &b.height}}) {
+                    Long v = *field;
+                    if (readLong(part, attr, v) && scaleSkinValue(SkinEinheit, v).isOk()) *field = v;
                 }
+                if (auto p = part.nonEmpty("PATH")) {
+                    if (!sys::confinedJoin(GrafikPfad.empty() ? std::string("c:\\") : GrafikPfad, *p, true)) {
+                        sys::debugLog("skin: picture PATH refused: " + *p);
+                        b.path.clear();
+                    } else {
+                        Long at = LetztePosition(*p, "\\");
+                        b.path = at > 0 ? p->substr(0, static_cast<std::size_t>(at)) + GrafikOrdner +
+                                              p->substr(static_cast<std::size_t>(at))
+                                        : GrafikOrdner + *p;
+                    }
+                }
+            } else if (isWord(kind, "TEXT")) {
+                readText(part, "FONT", b.font);
+                Long size = b.size;
+                if (readLong(part, "SIZE", size) && scaleSkinValue(SkinEinheit, size).isOk()) b.size = size;
+                readText(part, "COLOR", b.color);
+                readText(part, "ALIGNMENT", b.alignment);
+                readText(part, "STYLE", b.style);
+                readText(part, "ORIENTATION", b.orientation);
+                readText(part, "TEXT", b.text);
             }
-            tabelle[static_cast<std::size_t>(anzahl)] = std::move(b);
         }
-    }
+        tabelle[static_cast<std::size_t>(anzahl)] = std::move(b);
+    });
     tabelle.resize(static_cast<std::size_t>(anzahl) + 1);
 }
 
 void SkinStore::ReadButtons(const XmlDocument& doc, const std::string& szene, std::vector<SkinElement>& tabelle,
                             IndexCollection& namen, Long& anzahl, std::string_view abschnitt) {
     const bool scratch = containsDefault(abschnitt);
-    XmlNodeList sectionList = doc.elementsByTagName(abschnitt);
-    for (int32_t s = 0; s < sectionList.length(); ++s) {
-        XmlNodeList kids = sectionList.item(s).childNodes();
-        for (int32_t k = 0; k < kids.length(); ++k) {
-            XmlNode c = kids.item(k);
-            std::string name = c.baseName();
-            if (!scratch && isWord(name, "DEFAULT")) continue;
-            ++anzahl;
-            growFor(tabelle, anzahl);
-            SkinElement e;
-            e.values.reset();
-            e.shortcuts.reset();
-            (void)namen.add(anzahl, name);
-            e.name = name;
-            e.scene = szene;
-            readText(c, "SUBTYP", e.subtyp);
-            readText(c, "QUICKTIP", e.quicktip);
-            if (auto w = c.nonEmpty("QUICKTIPWAIT"))
-                parseLong(*w, e.quicktipwait);
-            else
-                e.quicktipwait = 600;
-            readText(c, "CURSOR", e.cursor);
-            readText(c, "STATE", e.state);
-            readText(c, "RADIOGROUP", e.radiogroup);
-            readText(c, "PERSISTENT", e.persistent);
-            readText(c, "ORDER", e.order);
-            if (e.state.empty()) e.state = "passive";
-            if (e.order.empty()) e.order = "last";
-            // The scratch pass of the DEFAULT sections leaves the paint lists and the
-            // completion alone: nothing reads its records.
-            if (!scratch) addToPaintList(e);
-            auto scaled = [&](const XmlNode& n, std::string_view attr, Long& field) {
-                Long v = field;
-                if (readLong(n, attr, v) && scaleSkinValue(SkinEinheit, v).isOk()) field = v;
-            };
-            XmlNodeList parts = c.childNodes();
-            for (int32_t g = 0; g < parts.length(); ++g) {
-                XmlNode p = parts.item(g);
-                std::string kind = p.baseName();
-                if (isWord(kind, "SHORTCUT")) {
-                    Long col = e.shortcuts.addColumn();
-                    if (p.nonEmpty("KEY")) readText(p, "KEY1", e.shortcuts.cell(1, col));
-                    if (p.nonEmpty("CHANGE")) readText(p, "CHANGE1", e.shortcuts.cell(2, col));
-                } else if (isWord(kind, "RESIZE")) {
-                    scaled(p, "LEFT", e.resizeleft);
-                    scaled(p, "TOP", e.resizetop);
-                    scaled(p, "PATTERN_X", e.patternx);
-                    scaled(p, "PATTERN_Y", e.patterny);
-                } else if (isWord(kind, "SOURCE")) {
-                    readText(p, "CLICKMASK", e.clickmask);
-                    readText(p, "ACTIVE", e.active);
-                    readText(p, "PASSIVE", e.passive);
-                    readText(p, "PASSIVEROLLOVER", e.passiverollover);
-                    readText(p, "ACTIVEROLLOVER", e.activerollover);
-                    readText(p, "SCROLLERCORNERLT", e.scrollercornerlt);
-                    readText(p, "SCROLLERCORNERRB", e.scrollercornerrb);
-                    readText(p, "SCROLLERBACKGROUND", e.scrollerbackground);
-                    readText(p, "SCROLLERHEAD", e.scrollerhead);
-                    readText(p, "SCROLLERHEADLT", e.scrollerheadlt);
-                    readText(p, "SCROLLERHEADRB", e.scrollerheadrb);
-                } else if (isWord(kind, "POSITION")) {
-                    scaled(p, "LEFT", e.left);
-                    scaled(p, "TOP", e.top);
-                    scaled(p, "WIDTH", e.width);
-                    scaled(p, "HEIGHT", e.height);
-                } else if (isWord(kind, "FUNCTION")) {
-                    readText(p, "FUNCTIONNAME", e.functionname);
-                    readText(p, "FUNCTIONVALUE", e.functionvalue);
-                } else if (isWord(kind, "VALUES")) {
-                    readLong(p, "PHASES", e.phases);
-                    readLong(p, "MIN", e.min);
-                    readLong(p, "MAX", e.max);
-                    readLong(p, "MED", e.med);
-                    scaled(p, "POINTERMIN", e.pointermin);
-                    scaled(p, "POINTERMAX", e.pointermax);
-                    scaled(p, "POINTERMED", e.pointermed);
-                    readText(p, "ORIENTATION", e.orientation);
-                    scaled(p, "POINTERWIDTH", e.pointerwidth);
-                    scaled(p, "POINTERHEIGHT", e.pointerheight);
-                    readLong(p, "DEFAULTPHASE", e.defaultphase);
-                    readText(p, "UPPERCURVE", e.uppercurve);
-                    readText(p, "LOWERCURVE", e.lowercurve);
-                    readText(p, "DIRECTION", e.direction);
-                    readLong(p, "STARTWERT", e.startwert);
-                    readText(p, "BEHAVE", e.behave);
-                    scaled(p, "SCROLLHEADMINSIZE", e.scrollheadminsize);
-                } else if (isWord(kind, "SPECIAL")) {
-                    XmlNodeList attrs = p.attributes();
-                    for (int32_t a = 0; a < attrs.length(); ++a) {
-                        XmlNode at = attrs.item(a);
-                        Long col = e.values.addColumn();
-                        e.values.cell(1, col) = at.baseName();
-                        std::string v = at.nodeValue();
-                        if (!v.empty()) e.values.cell(2, col) = std::move(v);
-                    }
+    forEachRecordNode(doc, abschnitt, [&](const XmlNode& c, const std::string& name) {
+        ++anzahl;
+        growFor(tabelle, anzahl);
+        SkinElement e;
+        e.values.reset();
+        e.shortcuts.reset();
+        (void)namen.add(anzahl, name);
+        e.name = name;
+        e.scene = szene;
+        readText(c, "SUBTYP", e.subtyp);
+        readText(c, "QUICKTIP", e.quicktip);
+        if (auto w = c.nonEmpty("QUICKTIPWAIT"))
+            parseLong(*w, e.quicktipwait);
+        else
+            e.quicktipwait = 600;
+        readText(c, "CURSOR", e.cursor);
+        readText(c, "STATE", e.state);
+        readText(c, "RADIOGROUP", e.radiogroup);
+        readText(c, "PERSISTENT", e.persistent);
+        readText(c, "ORDER", e.order);
+        if (e.state.empty()) e.state = "passive";
+        if (e.order.empty()) e.order = "last";
+        // The scratch pass of the DEFAULT sections leaves the paint lists and the
+        // completion alone: nothing reads its records.
+        if (!scratch) addToPaintList(e);
+        auto scaled = [&](const XmlNode& n, std::string_view attr, Long& field) {
+            Long v = field;
+            if (readLong(n, attr, v) && scaleSkinValue(SkinEinheit, v).isOk()) field = v;
+        };
+        XmlNodeList parts = c.childNodes();
+        for (int32_t g = 0; g < parts.length(); ++g) {
+            XmlNode p = parts.item(g);
+            std::string kind = p.baseName();
+            if (isWord(kind, "SHORTCUT")) {
+                Long col = e.shortcuts.addColumn();
+                if (p.nonEmpty("KEY")) readText(p, "KEY1", e.shortcuts.cell(1, col));
+                if (p.nonEmpty("CHANGE")) readText(p, "CHANGE1", e.shortcuts.cell(2, col));
+            } else if (isWord(kind, "RESIZE")) {
+                scaled(p, "LEFT", e.resizeleft);
+                scaled(p, "TOP", e.resizetop);
+                scaled(p, "PATTERN_X", e.patternx);
+                scaled(p, "PATTERN_Y", e.patterny);
+            } else if (isWord(kind, "SOURCE")) {
+                readText(p, "CLICKMASK", e.clickmask);
+                readText(p, "ACTIVE", e.active);
+                readText(p, "PASSIVE", e.passive);
+                readText(p, "PASSIVEROLLOVER", e.passiverollover);
+                readText(p, "ACTIVEROLLOVER", e.activerollover);
+                readText(p, "SCROLLERCORNERLT", e.scrollercornerlt);
+                readText(p, "SCROLLERCORNERRB", e.scrollercornerrb);
+                readText(p, "SCROLLERBACKGROUND", e.scrollerbackground);
+                readText(p, "SCROLLERHEAD", e.scrollerhead);
+                readText(p, "SCROLLERHEADLT", e.scrollerheadlt);
+                readText(p, "SCROLLERHEADRB", e.scrollerheadrb);
+            } else if (isWord(kind, "POSITION")) {
+                scaled(p, "LEFT", e.left);
+                scaled(p, "TOP", e.top);
+                scaled(p, "WIDTH", e.width);
+                scaled(p, "HEIGHT", e.height);
+            } else if (isWord(kind, "FUNCTION")) {
+                readText(p, "FUNCTIONNAME", e.functionname);
+                readText(p, "FUNCTIONVALUE", e.functionvalue);
+            } else if (isWord(kind, "VALUES")) {
+                readLong(p, "PHASES", e.phases);
+                readLong(p, "MIN", e.min);
+                readLong(p, "MAX", e.max);
+                readLong(p, "MED", e.med);
+                scaled(p, "POINTERMIN", e.pointermin);
+                scaled(p, "POINTERMAX", e.pointermax);
+                scaled(p, "POINTERMED", e.pointermed);
+                readText(p, "ORIENTATION", e.orientation);
+                scaled(p, "POINTERWIDTH", e.pointerwidth);
+                scaled(p, "POINTERHEIGHT", e.pointerheight);
+                readLong(p, "DEFAULTPHASE", e.defaultphase);
+                readText(p, "UPPERCURVE", e.uppercurve);
+                readText(p, "LOWERCURVE", e.lowercurve);
+                readText(p, "DIRECTION", e.direction);
+                readLong(p, "STARTWERT", e.startwert);
+                readText(p, "BEHAVE", e.behave);
+                scaled(p, "SCROLLHEADMINSIZE", e.scrollheadminsize);
+            } else if (isWord(kind, "SPECIAL")) {
+                XmlNodeList attrs = p.attributes();
+                for (int32_t a = 0; a < attrs.length(); ++a) {
+                    XmlNode at = attrs.item(a);
+                    Long col = e.values.addColumn();
+                    e.values.cell(1, col) = at.baseName();
+                    std::string v = at.nodeValue();
+                    if (!v.empty()) e.values.cell(2, col) = std::move(v);
                 }
             }
-            tabelle[static_cast<std::size_t>(anzahl)] = std::move(e);
-            if (!scratch) CompleteElement(anzahl);
         }
-    }
+        tabelle[static_cast<std::size_t>(anzahl)] = std::move(e);
+        if (!scratch) CompleteElement(anzahl);
+    });
     tabelle.resize(static_cast<std::size_t>(anzahl) + 1);
 }
 
