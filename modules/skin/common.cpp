@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "modules/skin/skin_store.h"
+#include "platform/com/component.h"
 #include "platform/gui/gui.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
@@ -40,6 +41,11 @@ SkinStore::SkinStore(HostEvents* events, SceneHooks* hooks)
 
 void SkinStore::setHostEvents(HostEvents* events) { events_ = events ? events : &defaultEvents_; }
 void SkinStore::setSceneHooks(SceneHooks* hooks) { hooks_ = hooks ? hooks : &defaultHooks_; }
+
+void SkinStore::SetzeAppPfad() {
+    com::ComHost* host = com::attachedHost();
+    SetzeAppPfad(host ? host->libraryPath() : std::string());
+}
 
 void SkinStore::SetzeAppPfad(std::string_view libraryFile) {
     std::string folder = sys::folderOf(libraryFile);

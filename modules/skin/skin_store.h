@@ -54,8 +54,10 @@ class SkinStore {
     void setDocumentFactory(DocumentFactory factory) { documentFactory_ = std::move(factory); }
 
     // ---- skin file set and common routines ----
-    // AppPfad = the folder of the module library file (Windows path), without the trailing
-    // backslash.
+    // AppPfad = the folder of the module library file, without the trailing backslash: the
+    // Windows path the component model attached the library with (empty when no host
+    // attached it), or the file given.
+    void SetzeAppPfad();
     void SetzeAppPfad(std::string_view libraryFile);
     // Chooses the resolution class for the primary screen and the installed graphics
     // folders; appends a backslash to grafikPfad when it lacks one.

@@ -116,6 +116,8 @@ bool removeClassKeys(ComHost& host, const ClassInfo& info) {
     return found;
 }
 
+ComHost* attachedHost() { return g_host; }
+
 namespace entry {
 
 int32_t attachHost(ComHost* host) {

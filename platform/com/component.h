@@ -80,6 +80,10 @@ ClassInfo classInfoFor(ClassInfo info) {
 bool writeClassKeys(ComHost& host, const ClassInfo& info, std::string_view libraryPath);
 bool removeClassKeys(ComHost& host, const ClassInfo& info);
 
+// The host that attached this component library (yx_DllAttachHost); null in the program
+// itself and before attachment. Its libraryPath() is the library's own Windows path.
+ComHost* attachedHost();
+
 namespace entry {
 int32_t attachHost(ComHost* host);
 int32_t registerServer();

@@ -66,6 +66,8 @@ TEST_F(SkinFixture, SmallCommonRoutines) {
     EXPECT_EQ(store_.AppPfad, "C:\\Prog\\Module");
     store_.SetzeAppPfad("C:\\yaxo_m01.dll");
     EXPECT_EQ(store_.AppPfad, "C:");
+    store_.SetzeAppPfad();
+    EXPECT_EQ(store_.AppPfad, "") << "no host attached this code as a library";
     EXPECT_EQ(SkinStore::LetztePosition("a\\b\\c", "\\"), 4);
     EXPECT_EQ(SkinStore::LetztePosition("abc", "\\"), 0);
     EXPECT_EQ(SkinStore::LetztePosition("aXbx", "x"), 4) << "case-insensitive, an occurrence at the end counts";
