@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <pugixml.hpp>
@@ -25,8 +26,8 @@ using namespace yx;
 
 void ensureRoot() {
     static bool done = [] {
-        char pattern[] = "/tmp/yx_skin_bench_XXXXXX";
-        const char* dir = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "yx_skin_bench_XXXXXX").string();
+        const char* dir = mkdtemp(pattern.data());
         return dir && sys::configureRoot(dir);
     }();
     (void)done;

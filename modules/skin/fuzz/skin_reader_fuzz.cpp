@@ -3,6 +3,7 @@
 // text database. Whatever the bytes, reading ends with consistent tables and no fault.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "modules/skin/skin_store.h"
@@ -14,8 +15,8 @@ namespace {
 
 void ensureRoot() {
     static bool done = [] {
-        char pattern[] = "/tmp/yx_skin_fuzz_XXXXXX";
-        const char* dir = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "yx_skin_fuzz_XXXXXX").string();
+        const char* dir = mkdtemp(pattern.data());
         return dir && yx::sys::configureRoot(dir);
     }();
     (void)done;
