@@ -3,7 +3,7 @@
 # Runs apt-get as root (or through sudo); does nothing when every package is present.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config clang
+  build-essential cmake ninja-build ccache pkg-config clang lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev fonts-liberation fonts-dejavu-core
   libjpeg-dev libmpg123-dev libmp3lame-dev libpugixml-dev

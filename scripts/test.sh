@@ -8,29 +8,35 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 JOBS=$(nproc)
-# Cache hits across checkouts in different folders.
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# Cache hits across checkouts in different folders; the test programs' precompiled header
+# is cacheable too.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 export CTEST_OUTPUT_ON_FAILURE=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# CI's builds fail on any new warning (a user's build only warns).
+WERROR=-DYX_WERROR=ON
+# Seconds since the start, printed after each phase (docs/design.md records them).
+SECONDS=0
+phase() { echo "== $1 (at ${SECONDS}s)"; }
 
-echo "== sanitizer build (address, undefined)"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYX_SANITIZE=address,undefined >/dev/null
+phase "sanitizer build (address, undefined)"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYX_SANITIZE=address,undefined $WERROR >/dev/null
 cmake --build build/asan -j "$JOBS"
 
-echo "== thread sanitizer build (tests labelled threads)"
+phase "thread sanitizer build (tests labelled threads)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1" -DYX_SANITIZE=thread >/dev/null
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1" -DYX_SANITIZE=thread $WERROR >/dev/null
 cmake --build build/tsan -j "$JOBS" --target yx_threads_tests
 
-echo "== fuzz build (clang, libFuzzer)"
+phase "fuzz build (clang, libFuzzer)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1" \
-  -DYX_FUZZ=ON -DYX_TESTS=OFF -DYX_SANITIZE=address,undefined >/dev/null
+  -DYX_FUZZ=ON -DYX_TESTS=OFF -DYX_SANITIZE=address,undefined $WERROR >/dev/null
 cmake --build build/fuzz -j "$JOBS" --target yx_fuzz_targets
 
-echo "== fuzz runs (a fixed number of inputs each, on a copy of the corpus)"
+phase "fuzz runs (a fixed number of inputs each, on a copy of the corpus)"
 while read -r target corpus; do
   [ -n "$target" ] || continue
   work=$(mktemp -d)
@@ -40,9 +46,9 @@ while read -r target corpus; do
   rm -rf "$work" "$work.log"
 done < build/fuzz/fuzz_targets.txt
 
-echo "== thread sanitizer tests"
+phase "thread sanitizer tests"
 (cd build/tsan && ctest -L threads -j "$JOBS" --timeout 600) || { echo "thread sanitizer tests failed"; exit 1; }
 
-echo "== all tests (address, undefined)"
-cd build/asan
-ctest -j "$JOBS" --timeout 600
+phase "all tests (address, undefined)"
+(cd build/asan && ctest -j "$JOBS" --timeout 600) || { echo "tests failed"; exit 1; }
+phase "done"

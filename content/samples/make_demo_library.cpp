@@ -46,7 +46,6 @@ bool writeFile(const fs::path& path, const void* data, size_t n) {
     return !ec;
 }
 bool writeFile(const fs::path& path, const std::vector<uint8_t>& b) { return writeFile(path, b.data(), b.size()); }
-bool writeFile(const fs::path& path, const std::string& b) { return writeFile(path, b.data(), b.size()); }
 
 }  // namespace
 

@@ -1,0 +1,1 @@
+// Anchor of the precompiled test framework headers every test program reuses.

@@ -1,0 +1,86 @@
+#!/bin/bash
+# The stage stands alone: a copy of it in a fresh folder runs with the build tree out of
+# reach. Every program and library of the copy resolves its libraries inside the copy (or
+# from the system), never from the build tree, and the program starts there headless and
+# ends normally, in the default edition and in the Rilo4 edition.
+#   stage_alone_test.sh STAGE BUILD_TREE
+set -u
+stage=$1
+build=$(realpath "$2")
+
+copy=$(mktemp -d)
+trap 'rm -rf "$copy"' EXIT
+cp -a "$stage"/. "$copy"/ || { echo "cannot copy the stage"; exit 1; }
+program="$copy/Yaxo/Yaxo/r_yaxo3d"
+unset LD_LIBRARY_PATH LD_PRELOAD
+
+fail=0
+# 1. The run path of every staged file is $ORIGIN only, and ldd resolves nothing into the
+#    build tree and leaves nothing unresolved.
+for f in "$copy"/Yaxo/Yaxo/*; do
+    [ -f "$f" ] && head -c 4 "$f" | grep -q ELF || continue
+    paths=$(readelf -d "$f" | sed -n 's/.*\(RUNPATH\|RPATH\).*\[\(.*\)\]/\2/p')
+    if [ -n "$paths" ] && [ "$paths" != '$ORIGIN' ]; then
+        echo "$(basename "$f"): run path $paths"
+        fail=1
+    fi
+    deps=$(ldd "$f" 2>&1)
+    if grep -q "not found" <<<"$deps"; then
+        echo "$(basename "$f"): unresolved libraries"; grep "not found" <<<"$deps"
+        fail=1
+    fi
+    if grep -qF "$build/" <<<"$deps"; then
+        echo "$(basename "$f"): resolves into the build tree"; grep -F "$build/" <<<"$deps"
+        fail=1
+    fi
+done
+[ $fail -eq 0 ] || exit 1
+
+# 2. The program runs from the copy, and while it runs no file of the build tree is mapped
+#    into it (the components it loads at start included).
+run() {
+    local title=$1 log="$copy/log/vdebug.txt"
+    rm -f "$log"
+    "$program" --headless --exit-after 1500 --root "$copy" ${title:+--title "$title"} &
+    local pid=$! maps="" now n=0
+    # Sample the mappings until the program ends (components are loaded after the start;
+    # an ended program, not yet waited for, has none).
+    while now=$(cat "/proc/$pid/maps" 2>/dev/null) && [ -n "$now" ]; do
+        maps+=$now$'\n'
+        n=$((n + 1))
+        if [ $n -gt 600 ]; then
+            echo "${title:-default edition}: the program did not end"
+            kill $pid
+            break
+        fi
+        sleep 0.1
+    done
+    wait $pid
+    local rc=$?
+    if [ $rc -ne 0 ]; then
+        echo "${title:-default edition}: the program ended with $rc"
+        [ -f "$log" ] && cat "$log"
+        return 1
+    fi
+    if [ -z "$maps" ]; then
+        echo "${title:-default edition}: the program's mappings could not be read"
+        return 1
+    fi
+    if grep -qF "$build/" <<<"$maps"; then
+        echo "${title:-default edition}: files of the build tree are mapped:"
+        grep -F "$build/" <<<"$maps" | awk '{print $6}' | sort -u
+        return 1
+    fi
+    if ! grep -qF "$copy/Yaxo/Yaxo/" <<<"$maps"; then
+        echo "${title:-default edition}: no library of the copy is mapped"
+        return 1
+    fi
+    if ! tr -d '\r' < "$log" | grep -qx "Programmende Normal"; then
+        echo "${title:-default edition}: no normal end in the log"
+        cat "$log"
+        return 1
+    fi
+}
+run "" || exit 1
+run "Rilo Yaxo4" || exit 1
+echo "the stage copy ran on its own"
