@@ -33,7 +33,6 @@ constexpr std::array<int32_t, 25> kPitchSteps = {32768, 31097, 29188, 27553, 260
                                                  19479, 18393, 17357, 16384, 15548, 14594, 13777, 13010, 12270,
                                                  11581, 10931, 10320, 9739,  9196,  8678,  8192};
 constexpr int32_t kLookAheads[] = {150000, 350000, 550000, 800000};
-constexpr int32_t kMixMargin = 16384;
 
 bool reached(uint32_t done, uint32_t wanted) { return int32_t(done - wanted) >= 0; }
 

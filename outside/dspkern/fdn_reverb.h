@@ -35,7 +35,7 @@ class FdnReverb {
     int32_t colour_ = 0, time_ = -1;
     std::array<std::vector<float>, kLines> lines_;
     std::array<int32_t, kLines> length_{}, pos_{};
-    std::array<float, kLines> gain_{}, damp_{}, lp_{};
+    std::array<float, kLines> gain_{}, lp_{};
     float dampCoef_ = 0;
     std::vector<float> pre_ = std::vector<float>(kMaxPredelay + 1, 0.0f);
     int32_t prePos_ = 0;

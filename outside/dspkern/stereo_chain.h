@@ -62,7 +62,6 @@ class StereoChain {
     // Snapshot of one render.
     bool eqOn_ = false, compOn_ = false, wideOn_ = false;
     float threshold_ = 1, attack_ = 0, release_ = 0, makeupGain_ = 1, side_ = 1, master_ = 1;
-    int32_t driveRaw_ = 0;
 };
 
 }  // namespace yx::dsp
