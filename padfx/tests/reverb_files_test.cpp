@@ -141,7 +141,8 @@ std::vector<std::pair<std::string, std::string>> brokenFixtures() {
 }
 
 TEST_F(ReverbTest, BrokenFilesFailInitAndLeaveASafeLibrary) {
-    for (const auto& [name, text] : brokenFixtures()) {
+    for (const auto& [fixtureName, text] : brokenFixtures()) {
+        const std::string& name = fixtureName;  // a lambda may capture a reference, not a binding
         writeConstants(text);
         EXPECT_FALSE(pattern::parseAndValidate(text).constants.has_value()) << name;
         inFreshThread([&] {

@@ -176,7 +176,7 @@ TEST_F(FrontTest, DetectAnswersMapToStartCodes) {
 
 TEST_F(FrontTest, ConfigurationSequenceAndQuality) {
     writeFile(path("in.wav"), wavBytes({}));
-    auto run = [this](Rig& rig, const std::function<void(Front&)>& setup) {
+    auto run = [](Rig& rig, const std::function<void(Front&)>& setup) {
         rig.gogo = std::make_shared<FakeGogo>();
         Front f(rig.env());
         EXPECT_EQ(f.loadEncoder(), 1);
@@ -306,7 +306,7 @@ TEST_F(FrontTest, MonoWavGivesAMonoConfigurationRecord) {
 
 TEST_F(FrontTest, UnitLogFollowsTheLogSwitch) {
     writeFile(path("in.wav"), wavBytes({}));
-    auto job = [this](const std::optional<uint32_t>& flags) {
+    auto job = [](const std::optional<uint32_t>& flags) {
         Rig rig;
         rig.gogo = std::make_shared<FakeGogo>();
         rig.gogo->unitFlags = flags;
