@@ -71,7 +71,7 @@ __attribute__((always_inline)) inline void lagBlocksBody(const float* win, int32
         const float* other = win + lag;
         V acc[kVectors] = {};
         for (int32_t i = 0; i < count; ++i) {
-            V wv;
+            V wv{};
             const float w = win[i];
 #pragma GCC unroll 8
             for (int k = 0; k < W; ++k) wv[k] = w;
