@@ -12,6 +12,8 @@ copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
 cp -a "$stage"/. "$copy"/ || { echo "cannot copy the stage"; exit 1; }
 program="$copy/Yaxo/Yaxo/r_yaxo3d"
+# The debug log is written while this file exists.
+: > "$copy/Yaxo/Yaxo/yxlog"
 unset LD_LIBRARY_PATH LD_PRELOAD
 
 fail=0
