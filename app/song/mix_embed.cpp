@@ -86,7 +86,9 @@ bool MixSamplesAuspacken(SongContext& ctx, ByteSource& q, uint64_t position, std
     nameMap.entryList.clear();
     std::string ordner = sys::withTrailingBackslash(folderIn);
     if (!sys::folderExists(ordner)) sys::createFolderTree(ordner);
-    int32_t freeSpace = FreierPlatz(ctx, ordner);
+    // -1: the free space could not be found out. Then nothing is refused for room; a write
+    // that runs out of room still fails on its own, and the atomic replace keeps what was there.
+    const int32_t freeSpace = FreierPlatz(ctx, ordner);
     MixReader r(q, position == 0 ? 0 : position - 1);
     int32_t n = r.i32();
     bool intact = !r.broken() && n >= 0;
@@ -97,7 +99,7 @@ bool MixSamplesAuspacken(SongContext& ctx, ByteSource& q, uint64_t position, std
             intact = false;
             break;
         }
-        if (byteSize > freeSpace) {
+        if (freeSpace >= 0 && byteSize > freeSpace) {
             Message m;
             m.slots = {217};
             m.text = ctx.svc.textSlot ? ctx.svc.textSlot(217) : "";

@@ -183,8 +183,7 @@ int32_t FreierPlatz(const SongContext& ctx, std::string_view path) {
     } else {
         std::string p(path);
         if (p.size() == 1) p += ":\\";
-        auto abs = sys::absoluteWindowsPath(p);
-        if (abs && !abs->empty()) freeSpace = sys::driveFreeBytes((*abs)[0]);
+        freeSpace = sys::driveFreeBytes(std::string_view(p));
     }
     if (!freeSpace) return -1;
     uint64_t usable = *freeSpace > 16777216u ? *freeSpace - 16777216u : 0;

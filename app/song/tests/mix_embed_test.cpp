@@ -168,6 +168,15 @@ TEST_F(EmbedTest, FreeSpaceIs64BitMinusAReserve) {
     }
     ctx->svc.freeBytes = nullptr;
     EXPECT_GE(FreierPlatz(*ctx, "c"), 0);
+    EXPECT_GE(FreierPlatz(*ctx, "c:\\"), 0);
+}
+
+TEST_F(EmbedTest, AnUnknownFreeSpaceRefusesNothing) {
+    ctx->svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(); };
+    testing::fromStore(*ctx, withList({{"c:\\big.wav", std::string(101, 'b')}, {"c:\\small.wav", "s"}}));
+    EXPECT_TRUE(env.messageLog.empty());
+    EXPECT_EQ(root_.readNative("MIXWAVES/big.wav"), std::string(101, 'b'));
+    EXPECT_EQ(root_.readNative("MIXWAVES/small.wav"), "s");
 }
 
 TEST_F(EmbedTest, ImportCoreReusesRowsAndTakesOnlyRegularFiles) {
