@@ -47,7 +47,9 @@ struct Reading {
             const auto& z = ctx.GrooveZellen[n - kDrumFrom];
             if (std::equal(z.begin(), z.begin() + compare, cellList.begin())) return n;
         }
-        for (int32_t n = kDrumFrom; n < kDrumTo; ++n) {
+        // A new groove may take any row of the drum range, the last one too: the search above
+        // finds it there, and a full range below it must not drop a groove while a row is free.
+        for (int32_t n = kDrumFrom; n <= kDrumTo; ++n) {
             if (b.zustand(n) != 0) continue;
             b.Breite[n] = ctx.TaktBreite;
             b.Takte[n] = 1;

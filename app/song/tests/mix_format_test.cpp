@@ -442,15 +442,24 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
     EXPECT_EQ(c->GrooveZellen[1][15], 9);
     EXPECT_EQ(c->BibliothekGeaendert, -1);
 
+    // Only the last row free: it takes the groove (the search reaches it, so must the fill).
+    auto e = ctxRef(EditionArt::Rilo3);
+    for (int32_t n = kDrumFrom; n < kDrumTo; ++n) setRow(*e, n, 2, 1, "x");
+    EXPECT_EQ(testing::fromStore(*e, bytes).status, ReadStatus::Complete);
+    EXPECT_EQ(e->Spuren[32].Slots[0].SampleNr, kDrumTo);
+    EXPECT_EQ(e->Bib.zustand(kDrumTo), 10);
+    EXPECT_EQ(e->GrooveZellen[kDrumTo - kDrumFrom][15], 9);
+
     // Every entry in use: the placement is dropped and nothing changes.
     auto d = ctxRef(EditionArt::Rilo3);
-    for (int32_t n = kDrumFrom; n < kDrumTo; ++n) setRow(*d, n, 2, 1, "x");
+    for (int32_t n = kDrumFrom; n <= kDrumTo; ++n) setRow(*d, n, 2, 1, "x");
     ReadResult r = testing::fromStore(*d, bytes);
     EXPECT_EQ(r.outcome, -1);
     EXPECT_EQ(r.status, ReadStatus::Partial);
     EXPECT_EQ(d->Spuren[32].Anzahl, 0);
-    EXPECT_EQ(d->Bib.zustand(kDrumTo), 0);
+    EXPECT_EQ(d->Bib.zustand(kDrumTo), 2);
     EXPECT_EQ(d->Bib.Name[7200], "x");
+    EXPECT_EQ(d->Bib.Name[kDrumTo], "x");
     EXPECT_EQ(d->MixGeaendert, -1);
 }
 
