@@ -8,10 +8,12 @@
 
 #include "engine/devices/devices.h"
 #include "engine/drums/drums.h"
+#include "engine/effects/effect_kernels.h"
 #include "engine/player/player.h"
 #include "engine/recorder/recorder.h"
 #include "engine/render/render.h"
 #include "engine/voices/voices.h"
+#include "engine/zul32d5.h"
 
 namespace yx::engine {
 
@@ -45,25 +47,14 @@ std::unique_ptr<uint8_t[]> EnginePlatform::allocate(size_t bytes) {
 Engine::Engine(EnginePlatform& platform) : platform_(platform), requests_(std::make_unique<Requests>()) {
     for (size_t i = 0; i < locks_.size(); ++i) locks_[i] = std::make_unique<EngineLock>(LockId(i));
     voices_ = std::make_unique<Voices>(*this);
-    hooks_.fillVoiceTable = [this] { voices_->fillTable(); };
-    hooks_.voiceUpdate = [this] { voices_->update(); };
-    hooks_.stopRingVoice = [this] { voices_->stopVoice(kRingVoice); };
     VoiceSeams& voiceSeams = voices_->seams();
     voiceSeams.exportMode = [this] { return exportMode_.load(std::memory_order_acquire); };
     voiceSeams.playPosition = [this] { return playPosition_.load(std::memory_order_acquire); };
     voiceSeams.takeMeasuredPosition = [this](int32_t bytes) { playPosition_.store(bytes, std::memory_order_release); };
     renderer_ = std::make_unique<Renderer>(*this);
-    hooks_.eventScheduler = [this] { return renderer_->eventScheduler(); };
-    hooks_.streamRefill = [this] { renderer_->streamRefill(0); };
-    hooks_.renderWorker = [this] { renderer_->renderWorker(); };
-    hooks_.drumMix = [this] { renderer_->mixDrumsExport(); };
-    hooks_.closeTrackFiles = [this] { renderer_->closeTrackFiles(); };
     player_ = std::make_unique<Player>(*this);
     player_->install();
-    hooks_.closePlayerFile = [this] { player_->closeFile(); };
-    hooks_.finishVoiceRecording = [this] { player_->finishRecording(); };
     devices_ = std::make_unique<Devices>(*this);
-    devices_->install();
     recorder_ = std::make_unique<Recorder>(*this);
     recorder_->install();
     drums_ = std::make_unique<DrumMachine>(*this);
@@ -156,7 +147,7 @@ int32_t Engine::init(int32_t windowHandle, bool startThread) {
     physicalMemory_ = platform_.physicalMemoryBytes();
     devices_->memory();
     pitchTable_ = kPitchSteps;
-    hooks_.buildPadEffectTables();
+    (void)GrainWindow();  // the pad effect tables: the shaper is computed per sample
     player_->resetForInit();
     recorder_->resetForInit();
     recordBufferCount_ = 40;
@@ -168,7 +159,7 @@ int32_t Engine::init(int32_t windowHandle, bool startThread) {
         renderer_->fixRing(buffers_.ring(), sizes_.ringSize());
         startEngine(startThread);
         (void)zulDeltaTable();  // the encoder's tables are built once, here
-        hooks_.fillVoiceTable();
+        voices_->fillTable();
     }
     return status();
 }
@@ -248,7 +239,7 @@ void Engine::resetTracks() {
 
 void Engine::startEngine(bool startThread) {
     locksExist_.store(true, std::memory_order_release);
-    hooks_.openMixer();
+    devices_->openMixer();
     wake_.store(false, std::memory_order_release);
     quit_.store(false, std::memory_order_release);
     if (startThread) {
@@ -265,14 +256,17 @@ void Engine::threadBody() {
 
 void Engine::runPass() {
     refillPass();
-    if (initialised() && param(kParamSelfRender) == 1) hooks_.renderWorker();
-    if (initialised()) hooks_.voiceUpdate();
+    if (initialised() && param(kParamSelfRender) == 1) {
+        if (PassObserver* o = observer_.load(std::memory_order_acquire)) o->renderWorkerRan();
+        renderer_->renderWorker();
+    }
+    if (initialised()) voices_->update();
     takeRequests();
 }
 
 void Engine::streamRefill() {
-    if (hooks_.streamRefill) hooks_.streamRefill();
-    else platform_.sleepMs(8);  // no track needs data
+    if (PassObserver* o = observer_.load(std::memory_order_acquire)) o->streamRefilled();
+    renderer_->streamRefill(0);  // waits 8 ms when no track needs data
 }
 
 void Engine::refillPass() {
@@ -286,11 +280,11 @@ void Engine::refillPass() {
     }
     {
         EngineLockGuard g(lock(LockId::Refill));
-        if (!hooks_.eventScheduler()) streamRefill();
+        if (!renderer_->eventScheduler()) streamRefill();
     }
     const bool playing = playing_.load(std::memory_order_acquire);
     if (exportMode_.load(std::memory_order_acquire) && playing) {
-        hooks_.drumMix();
+        renderer_->mixDrumsExport();
         return;
     }
     if (!playing) return;
@@ -369,6 +363,7 @@ void Engine::takeRequests() {
 
 void Engine::startTransport(int32_t limit) {
     if (!initialised()) return;
+    if (PassObserver* o = observer_.load(std::memory_order_acquire)) o->transportStarted(limit);
     if (renderLimit_.load(std::memory_order_acquire) < 1 && limit >= 1) {
         latenessCount_.store(0, std::memory_order_relaxed);
         clearStatusBits(kStatusLate);
@@ -387,14 +382,15 @@ void Engine::startTransport(int32_t limit) {
     // Open every track's first event before the start returns; bounded by the number of
     // events the tracks can hold.
     EngineLockGuard g(lock(LockId::Refill));
-    for (int i = 0; i < kMaxTracks * 30 && hooks_.eventScheduler(); ++i) {
+    for (int i = 0; i < kMaxTracks * 30 && renderer_->eventScheduler(); ++i) {
     }
     streaming_.store(true, std::memory_order_release);
 }
 
 void Engine::stopTransport() {
     if (!initialised()) return;
-    hooks_.finishVoiceRecording();
+    if (PassObserver* o = observer_.load(std::memory_order_acquire)) o->transportStopped();
+    player_->finishRecording();
     setParam(kParamSelfRender, 0);
     streaming_.store(false, std::memory_order_release);
     playing_.store(false, std::memory_order_release);
@@ -405,7 +401,7 @@ void Engine::stopTransport() {
     playPosition_.store(0, std::memory_order_release);
     {
         EngineLockGuard refill(lock(LockId::Refill));
-        hooks_.closeTrackFiles();
+        renderer_->closeTrackFiles();
         EngineLockGuard mix(lock(LockId::Mix));
         for (int t = 0; t < trackCount_; ++t) {
             TrackRecord& r = tracks_[size_t(t)];
@@ -416,7 +412,7 @@ void Engine::stopTransport() {
         }
         if (uint8_t* ring = buffers_.ring()) std::memset(ring, 0, size_t(sizes_.ringSize()));
         drumPosition_ = 0;
-        hooks_.stopRingVoice();
+        voices_->stopVoice(kRingVoice);
         resetTracks();
     }
 }
@@ -446,9 +442,9 @@ void Engine::endEngine() {
 }
 
 void Engine::freeBuffers() {
-    hooks_.freePictures();
+    ACloseAll();
     if (!initialised()) return;
-    hooks_.closePlayerFile();
+    player_->closeFile();
     for (int t = 0; t < kMaxTracks; ++t) tracks_[size_t(t)].zul = nullptr;
     initMarker_.store(0, std::memory_order_release);
     renderer_->fixRing(nullptr, 0);
@@ -469,13 +465,14 @@ int32_t Engine::end() {
     }
     endEngine();
     freeBuffers();
-    hooks_.freePadEffectTables();
+    // The pad effect tables stay: the grain window is built once per process and never
+    // changes, so a later AInit finds it ready.
     for (auto slot : {EngineTempFiles::kRecord, EngineTempFiles::kPlayer, EngineTempFiles::kMetronome,
                       EngineTempFiles::kLast}) {
         const std::string& n = temp_.name(slot);
         if (!n.empty()) platform_.deleteFile(n);
     }
-    hooks_.closeMixer();
+    devices_->closeMixer();
     return status();
 }
 

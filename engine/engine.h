@@ -57,23 +57,16 @@ enum StatusBit : int16_t {
     kStatusNoDirect44 = 32,  // bit 5: no output offered 44100 Hz 16-bit stereo
 };
 
-// Calls into the parts of later areas. Each has a harmless default until its area lands.
-struct EngineHooks {
-    std::function<bool()> eventScheduler = [] { return false; };  // true: started an event
-    std::function<void()> streamRefill;                             // default: sleep 8 ms
-    std::function<void()> renderWorker = [] {};                      // RTimer
-    std::function<void()> drumMix = [] {};
-    std::function<void()> voiceUpdate = [] {};                       // DPlayUpdate
-    std::function<void()> finishVoiceRecording = [] {};
-    std::function<void()> stopRingVoice = [] {};
-    std::function<void()> closeTrackFiles = [] {};
-    std::function<void()> buildPadEffectTables = [] {};
-    std::function<void()> freePadEffectTables = [] {};
-    std::function<void()> fillVoiceTable = [] {};
-    std::function<void()> closePlayerFile = [] {};
-    std::function<void()> freePictures = [] {};
-    std::function<void()> openMixer = [] {};
-    std::function<void()> closeMixer = [] {};
+// Tells a test which transport and refill steps the engine thread's pass took, in order.
+// Only tests set one; the engine calls it on the thread that runs the step (the engine
+// thread, or the caller of runPass and end), and it must not call back into the engine.
+class PassObserver {
+public:
+    virtual ~PassObserver() = default;
+    virtual void transportStopped() {}
+    virtual void transportStarted(int32_t renderLimit) { (void)renderLimit; }
+    virtual void streamRefilled() {}
+    virtual void renderWorkerRan() {}
 };
 
 // One track's record (the fields the frame sets; the stream and mix areas use the rest).
@@ -135,7 +128,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     EnginePlatform& platform() { return platform_; }
-    EngineHooks& hooks() { return hooks_; }
+    // Tests only: an observer of the pass (nullptr: none); it must outlive its setting.
+    void setPassObserver(PassObserver* observer) { observer_.store(observer, std::memory_order_release); }
 
     // --- frame ---
     int32_t typ(int32_t code);
@@ -235,7 +229,6 @@ private:
     void threadBody();
 
     EnginePlatform& platform_;
-    EngineHooks hooks_;
     EngineSizes sizes_;
     int trackCount_ = 32;
 
@@ -244,6 +237,7 @@ private:
     std::atomic<int16_t> status_{0};
     std::array<std::unique_ptr<EngineLock>, size_t(LockId::Count)> locks_;
     std::atomic<bool> locksExist_{false};
+    std::atomic<PassObserver*> observer_{nullptr};
     std::unique_ptr<PlatformThread> thread_;
     std::atomic<bool> quit_{false};
     std::atomic<bool> wake_{false};  // the wake-up "event": private to this object

@@ -31,11 +31,6 @@ snd::WaveFormat formatOf(uint32_t flag) {
 Devices::Devices(Engine& engine) : e_(engine) {}
 Devices::~Devices() { closeMixer(); }
 
-void Devices::install() {
-    e_.hooks().openMixer = [this] { openMixer(); };
-    e_.hooks().closeMixer = [this] { closeMixer(); };
-}
-
 void Devices::openMixer() {
     std::lock_guard<std::mutex> g(m_);
     if (mixer_) return;

@@ -25,8 +25,7 @@ public:
     Devices(const Devices&) = delete;
     Devices& operator=(const Devices&) = delete;
 
-    // Installs the mixer open and close of the engine's start and end.
-    void install();
+    // The sound-card mixer, opened by the engine's start and closed by its end.
     void openMixer();
     void closeMixer();
     bool hasMixer() const;

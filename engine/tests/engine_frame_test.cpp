@@ -11,11 +11,21 @@ namespace {
 
 using testing::FakePlatform;
 
+// The transport steps and refills of the passes, in the order they ran.
+struct StepLog : PassObserver {
+    void transportStopped() override { steps.push_back("stop"); }
+    void transportStarted(int32_t limit) override { steps.push_back("start " + std::to_string(limit)); }
+    void streamRefilled() override { ++refills; }
+    void renderWorkerRan() override { ++renders; }
+    std::vector<std::string> steps;
+    int refills = 0;
+    int renders = 0;
+};
+
 class EngineFrame : public ::testing::Test {
 protected:
-    // Hooks capture the test's locals: drop them before the engine ends in its destructor.
-    void TearDown() override { engine.hooks() = EngineHooks{}; }
     FakePlatform platform;
+    StepLog log;  // outlives the engine, which ends in its destructor
     Engine engine{platform};
 };
 
@@ -173,12 +183,7 @@ TEST_F(EngineFrame, TempFolderThatTakesNoFileIsLogged) {
 
 TEST_F(EngineFrame, HandshakeWithoutThreadGivesUpAfterItsPollsAndRunsLaterStopFirst) {
     engine.init(0);  // the fake starts no thread: runPass stands in for it
-    std::vector<std::string> order;
-    engine.hooks().finishVoiceRecording = [&] { order.push_back("stop"); };
-    engine.hooks().eventScheduler = [&] {
-        order.push_back("start");
-        return false;
-    };
+    engine.setPassObserver(&log);
     int before = platform.sleeps.load();
     EXPECT_EQ(engine.stop(), 1);
     EXPECT_EQ(platform.sleeps.load() - before, 21);
@@ -187,10 +192,10 @@ TEST_F(EngineFrame, HandshakeWithoutThreadGivesUpAfterItsPollsAndRunsLaterStopFi
     EXPECT_EQ(platform.sleeps.load() - before, 51);
     EXPECT_TRUE(engine.stopPending());
     EXPECT_TRUE(engine.startPending());
-    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(log.steps.empty());
 
     engine.runPass();
-    EXPECT_EQ(order, (std::vector<std::string>{"stop", "start"}));
+    EXPECT_EQ(log.steps, (std::vector<std::string>{"stop", "start 5000"}));
     EXPECT_FALSE(engine.stopPending());
     EXPECT_FALSE(engine.startPending());
     EXPECT_EQ(engine.renderLimit(), 5000);
@@ -199,13 +204,8 @@ TEST_F(EngineFrame, HandshakeWithoutThreadGivesUpAfterItsPollsAndRunsLaterStopFi
 
 TEST_F(EngineFrame, RequestsAreNeverLostOrReordered) {
     engine.init(0);
-    std::vector<std::string> order;
-    engine.hooks().finishVoiceRecording = [&] { order.push_back("stop"); };
-    engine.hooks().eventScheduler = [&] {
-        // The scheduler also runs in every streaming pass; count only the starts.
-        if (!engine.streamingActive()) order.push_back("start " + std::to_string(engine.renderLimit()));
-        return false;
-    };
+    engine.setPassObserver(&log);
+    std::vector<std::string>& order = log.steps;
     // A start, then a stop: the stop cancels the earlier start.
     engine.start(100);
     engine.stop();
@@ -253,22 +253,22 @@ TEST_F(EngineFrame, FreshStartClearsLatenessAndSetsTheRecordingBudget) {
 
 TEST_F(EngineFrame, PassRefillsOnlyWhileStreaming) {
     engine.init(0);
-    int refills = 0;
-    engine.hooks().streamRefill = [&] { ++refills; };
+    engine.setPassObserver(&log);
     int before = platform.sleeps.load();
     engine.runPass();
     EXPECT_EQ(platform.sleeps.load() - before, 1);  // 6 ms idle sleep
     EXPECT_EQ(platform.clockMs.load() % 1000, 6);
-    EXPECT_EQ(refills, 0);
+    EXPECT_EQ(log.refills, 0);
     engine.start(1);
     engine.runPass();  // the start itself
+    const int64_t clock = platform.clockMs.load();
     engine.runPass();
-    EXPECT_EQ(refills, 1);
-    int renders = 0;
-    engine.hooks().renderWorker = [&] { ++renders; };
+    EXPECT_EQ(log.refills, 1);
+    EXPECT_EQ(platform.clockMs.load() - clock, 8);  // no track needs data: the refill waits 8 ms
+    EXPECT_EQ(log.renders, 0);
     engine.setParam(kParamSelfRender, 1);
     engine.runPass();
-    EXPECT_EQ(renders, 1);
+    EXPECT_EQ(log.renders, 1);
 }
 
 TEST_F(EngineFrame, ExitStopsThePassesAndEndFinishesWithoutThread) {

@@ -23,26 +23,26 @@ using testing::FakePlatform;
 
 using yx::testing::eventually;
 
+// Counts the engine thread's starts and refills.
+struct PassCounter : PassObserver {
+    void transportStarted(int32_t) override { starts.fetch_add(1, std::memory_order_relaxed); }
+    void streamRefilled() override { refills.fetch_add(1, std::memory_order_relaxed); }
+    std::atomic<int> starts{0};
+    std::atomic<int> refills{0};
+};
+
 TEST(EngineThread, StartStopExitEndCycles) {
     for (int cycle = 0; cycle < 5; ++cycle) {
         FakePlatform p;
         p.realThreads = true;
+        PassCounter passes;
         Engine e(p);
-        std::atomic<int> scheduled{0};
-        std::atomic<int> refills{0};
-        e.hooks().eventScheduler = [&] {
-            scheduled.fetch_add(1, std::memory_order_relaxed);
-            return false;
-        };
-        e.hooks().streamRefill = [&] {
-            refills.fetch_add(1, std::memory_order_relaxed);
-            p.sleepMs(8);
-        };
+        e.setPassObserver(&passes);
         ASSERT_EQ(e.init(0), 0);
         ASSERT_EQ(p.threadsStarted.load(), 1);
         e.start(44100 * 4);
         ASSERT_TRUE(eventually([&] { return !e.startPending() && e.streamingActive(); }));
-        ASSERT_TRUE(eventually([&] { return refills.load() > 3; }));
+        ASSERT_TRUE(eventually([&] { return passes.refills.load() > 3; }));
         for (int i = 0; i < 50; ++i) e.setRenderLimit(44100 * 4 + i * 4);  // APos while the thread reads it
         e.stop();
         ASSERT_TRUE(eventually([&] { return !e.stopPending(); }));
@@ -51,8 +51,7 @@ TEST(EngineThread, StartStopExitEndCycles) {
         EXPECT_EQ(e.end(), e.status());
         EXPECT_FALSE(e.threadRunning());
         EXPECT_FALSE(e.initialised());
-        EXPECT_GT(scheduled.load(), 0);
-        e.hooks() = EngineHooks{};
+        EXPECT_EQ(passes.starts.load(), 1);
     }
 }
 

@@ -109,6 +109,19 @@ TEST_F(DevicesTest, InitSetsBitFiveFromTheDeviceClass) {
     }
 }
 
+TEST_F(DevicesTest, TheEngineOpensTheMixerAtItsStartAndClosesItAtItsEnd) {
+    for (bool present : {true, false}) {
+        snd::VirtualConfig cfg;
+        cfg.hasMixer = present;
+        ASSERT_TRUE(snd::virtualBackend().reset(cfg));
+        engine.devices().closeMixer();
+        engine.init(1, false);
+        EXPECT_EQ(engine.devices().hasMixer(), present);
+        engine.end();
+        EXPECT_FALSE(engine.devices().hasMixer());
+    }
+}
+
 TEST_F(DevicesTest, MasterVolumeWithoutMixerSetsTheWaveOutputOnBothChannels) {
     snd::VirtualConfig cfg;
     cfg.hasMixer = false;

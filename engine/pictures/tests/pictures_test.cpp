@@ -5,7 +5,9 @@
 #include <random>
 #include <unistd.h>
 
+#include "engine/engine.h"
 #include "engine/pictures/pictures.h"
+#include "engine/tests/fake_platform.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/draw/lz.h"
 #include "platform/gui/draw/tests/bmp_fixture.h"
@@ -96,6 +98,29 @@ TEST_F(Pictures, TwoHundredSlotsThenZeroUntilOneIsClosed) {
     ALoad(&extra);
     EXPECT_NE(extra.hdc, 0);
     EXPECT_EQ(ACloseAll(), 1);
+    PictureSlotRecord again = record(path);
+    ALoad(&again);
+    EXPECT_NE(again.hdc, 0);
+}
+
+TEST_F(Pictures, TheEnginesEndFreesEverySlot) {
+    std::string path = write("small.bmp", makeBmp(BmpLayout{}));
+    PictureSlotRecord a = record(path), b = record(path);
+    ALoad(&a);
+    ALoad(&b);
+    ASSERT_NE(a.hdc, 0);
+    ASSERT_NE(b.hdc, 0);
+    const size_t live = yx::gdi::liveDCCount();
+    yx::engine::testing::FakePlatform platform;
+    yx::engine::Engine engine(platform);
+    engine.end();
+    EXPECT_EQ(yx::gdi::liveDCCount(), live) << "an engine that never started ends without freeing";
+    engine.init(0, false);
+    ASSERT_TRUE(engine.initialised());
+    engine.end();
+    EXPECT_EQ(yx::gdi::liveDCCount(), live - 2);
+    EXPECT_EQ(yx::gdi::getPixel(a.hdc, 0, 0), 0xFFFFFFFFu) << "device context released";
+    EXPECT_EQ(AClose(a.hdc), 1) << "closing a freed slot changes nothing";
     PictureSlotRecord again = record(path);
     ALoad(&again);
     EXPECT_NE(again.hdc, 0);

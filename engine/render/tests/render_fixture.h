@@ -210,10 +210,7 @@ inline RefMix referenceMix(const std::vector<RefEvent>& events, size_t frames) {
 class RenderTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (engine) {
-            engine->hooks().renderWorker = [] {};
-            engine->end();
-        }
+        if (engine) engine->end();
     }
 
     // An engine with the given type codes, initialised without its thread.

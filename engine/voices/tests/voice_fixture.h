@@ -63,7 +63,6 @@ protected:
     }
     void TearDown() override {
         engine.end();
-        engine.hooks() = EngineHooks{};
     }
     virtual snd::VirtualConfig config() { return quietSound(); }
 

@@ -85,7 +85,6 @@ TEST(VoicesThreads, EngineAndHostRefillAllVoicesWhileTheHostRestartsPads) {
         EXPECT_TRUE(voicePlayed);
         engine.end();
         EXPECT_FALSE(v.running());
-        engine.hooks() = EngineHooks{};
     }
     EXPECT_EQ(snd::virtualBackend().buffersAlive(), 0);
 }
