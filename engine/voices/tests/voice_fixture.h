@@ -61,9 +61,7 @@ protected:
         voices().seams().mapFile = [this](std::string_view name) { return files.map(name); };
         ASSERT_EQ(engine.init(1, false) & kStatusNoBuffers, 0);
     }
-    void TearDown() override {
-        engine.end();
-    }
+    void TearDown() override { engine.end(); }
     virtual snd::VirtualConfig config() { return quietSound(); }
 
     Voices& voices() { return engine.voices(); }
