@@ -147,7 +147,7 @@ int32_t Engine::init(int32_t windowHandle, bool startThread) {
     physicalMemory_ = platform_.physicalMemoryBytes();
     devices_->memory();
     pitchTable_ = kPitchSteps;
-    (void)GrainWindow();  // the pad effect tables: the shaper is computed per sample
+    (void)GrainWindow();  // the pad effect tables (the XOR shaper needs no table)
     player_->resetForInit();
     recorder_->resetForInit();
     recordBufferCount_ = 40;
