@@ -1,0 +1,135 @@
+// AnimatorEngine: the visualiser's state behind the exports, and its render thread.
+//
+// Threads. The exports run on the host's user-interface thread. The render thread renders
+// a frame every 40 ms and reads the visual state, which is made of atomics; the key maps,
+// the picture name, the blend mask and background and the window facts lie behind one
+// state mutex, which the render thread holds only for its per-frame snapshot. Window calls
+// belong to the user-interface thread: the engine makes a message window there at start-up,
+// and each frame the render thread posts it a request (never a send, which a stop on the
+// user-interface thread would wait for) whose handler records the window facts the next
+// frame uses. While the thread runs, window updates and background changes are requests it
+// serves within one frame.
+//
+// Stops: flag, event, a join bounded at 5000 ms, and on a time-out the thread is abandoned,
+// never killed. The thread co-owns the engine state and its scene, so nothing is freed
+// under it; a start while an abandoned thread still runs fails with "internal error".
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "visualiser/core/scene.h"
+#include "visualiser/include/animation_exports.h"
+
+namespace yx::vis {
+
+inline constexpr int64_t kStopWaitMs = 5000;
+inline constexpr int64_t kFramePeriodMs = 40;
+inline constexpr int64_t kMinFrameWaitMs = 3;
+inline constexpr int64_t kPausedWaitMs = 50;
+inline constexpr int32_t kExportFinished = 1000;
+
+// The last-error texts.
+inline constexpr const char* kErrorNotStarted = "animation not started";
+inline constexpr const char* kErrorInternal = "internal error";
+inline constexpr const char* kErrorNoOpenFile = "no open file";
+inline constexpr const char* kErrorCantMerge = "can't merge";
+
+// Host units (0..1000) and the engine's internal fade and pace.
+int32_t internalFade(int32_t host);   // integer part of log10(10 v) x 1050; v <= 0 gives 0
+int32_t hostFade(int32_t internal);   // round(e^(f x 0.0021929...) x 0.1), 0..1000
+double internalPace(int32_t host);    // (v - 500) x 0.016
+int32_t hostPace(double pace);        // integer part of (p x 62.5 + 500.5), 0..1000
+
+class AnimatorEngine {
+  public:
+    explicit AnimatorEngine(uint32_t seed = 1);
+    ~AnimatorEngine();  // stops the render thread (bounded) and destroys the message window
+    AnimatorEngine(const AnimatorEngine&) = delete;
+    AnimatorEngine& operator=(const AnimatorEngine&) = delete;
+
+    const char* lastError() const;
+    void setSoundPointerCallback(AnimationSoundPointerCallback fn);
+    void setSoundSizeCallback(AnimationSoundSizeCallback fn);
+    void setPlayTimeCallback(AnimationPlayTimeCallback fn);
+    void setNextSoundDataCallback(AnimationNextSoundDataCallback fn);
+
+    int32_t startup();
+    int32_t start();
+    int32_t stop();
+    int32_t setPause(int32_t pause);
+    int32_t kill();
+    int32_t updateWindow();
+    int32_t setWindow(int32_t window);
+    int32_t setDimension(int32_t x, int32_t y, int32_t width, int32_t height);
+    int32_t setBackground(const uint8_t* pixels, int32_t width, int32_t x, int32_t y);
+    int32_t setBlendMap(const char* fileName);
+    int32_t fullscreen();
+    int32_t quitFullscreen();
+    int32_t mouse(int32_t on);
+    int32_t keys(int32_t on);
+
+    int32_t clearPictures();
+    int32_t newPicture(const char* fileName, int32_t key);
+    int32_t clearColorTable();
+    int32_t addColorTable(const char* baseName, int32_t key);
+    int32_t setKey(int32_t key);
+    int32_t setPace(int32_t value);
+    int32_t setFade(int32_t value);
+    int32_t setDimmer(int32_t value);
+    int32_t setLightPace(int32_t value);
+
+    int32_t startExport(const char* fileName, int32_t width, int32_t height, int32_t fps, int32_t withSound);
+    int32_t startWavExport(const char* aviName, int32_t width, int32_t height, int32_t fps, int32_t withSound,
+                           const char* wavName);
+    int32_t cancelExport();
+    int32_t exportStatus() const;
+
+    int32_t setSongInfo(const char* baseName);
+    int32_t checkForSongInfo(const char* baseName);
+    int32_t startRecord(const char* baseName);
+    int32_t stopRecord();
+    int32_t deleteRecord();
+    int32_t mergeRecordFiles(const char* early, const char* late, const char* dest);
+
+    enum class Changed { State, Motion, Color, Style, Auto, Grid, Stereoscope, Fade, Pace, Light, Dimmer, LightPace, Fullscreen, VolumeRight, VolumeLeft, Count };
+    int32_t isRunning() const;
+    int32_t isFullscreen();
+    int32_t autoState();
+    // Reads and clears a changed flag: the state's value, -1 when it was clear, -1 with
+    // "animation not started" while not running.
+    int32_t changed(Changed which);
+
+    // ---- for the frame's later steps and for tests ----
+    // Called on the render thread in each rendered frame after the feedback step; set only
+    // while no render thread runs.
+    using FrameHook = std::function<void(Scene&)>;
+    void setFrameHook(FrameHook hook);
+    bool renderThreadRunning() const;
+    int64_t framesRendered() const;
+    int32_t fade() const;
+    double pace() const;
+    int motion() const;
+    bool keysEnabled() const;
+    bool windowHidden() const;
+    // The scene of the last set-up (null before one); touch it only while stopped.
+    std::shared_ptr<Scene> scene() const;
+    // The message window on the user-interface thread (0 without a window layer).
+    int32_t messageWindow() const;
+
+    struct State;
+
+  private:
+    bool setUpScene();
+    void stopRenderThread();
+    bool abandonedThreadRunning();
+    void ensureMessageWindow();
+    int32_t notStarted();
+
+    std::shared_ptr<State> s_;
+};
+
+}  // namespace yx::vis

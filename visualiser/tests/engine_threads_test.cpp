@@ -1,0 +1,254 @@
+// The render thread: one per start, its pacing on the virtual clock, bounded stops, the
+// window facts from the user-interface thread, and the host calling in while it renders.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gui/gui.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/tests/eventually.h"
+#include "platform/sys/tests/testroot_support.h"
+#include "visualiser/core/engine.h"
+#include "visualiser/tests/ring_fixture.h"
+
+namespace yx::vis {
+namespace {
+
+using yx::testing::eventually;
+using Changed = AnimatorEngine::Changed;
+
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    return -1;
+}
+
+// The ring the callbacks hand out (callbacks are plain functions).
+testing::FakeRing* gRing = nullptr;
+intptr_t ringPointer() { return gRing ? reinterpret_cast<intptr_t>(gRing->data()) : 0; }
+int32_t ringSize() { return gRing ? gRing->bytes() : 0; }
+
+class RenderThread : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ring_.fillSine(120.0, 12000.0);
+        ring_.setPosition(4000);
+        gRing = &ring_;
+        engine_.setSoundPointerCallback(ringPointer);
+        engine_.setSoundSizeCallback(ringSize);
+        engine_.setDimension(0, 0, 64, 48);
+    }
+    void TearDown() override {
+        engine_.stop();
+        gRing = nullptr;
+    }
+    // Advances the clock in 1 ms steps, each once the render thread sleeps, until done().
+    template <class Done>
+    void driveUntil(sys::VirtualClock& clock, Done done) {
+        while (!done()) {
+            ASSERT_TRUE(clock.waitForSleepers(1, 30000));
+            if (done()) break;
+            clock.advance(1);
+        }
+    }
+
+    testing::FakeRing ring_;
+    AnimatorEngine engine_{42};
+};
+
+TEST_F(RenderThread, StartTwiceRunsOneThreadAndStopEndsIt) {
+    sys::VirtualClock clock(1000);
+    const int before = threadCount();
+    ASSERT_EQ(engine_.start(), 0);
+    ASSERT_EQ(engine_.start(), 0);
+    EXPECT_EQ(threadCount(), before + 1);
+    ASSERT_TRUE(clock.waitForSleepers(1, 30000));
+    EXPECT_EQ(engine_.framesRendered(), 1);
+    EXPECT_EQ(engine_.isRunning(), 1);
+    EXPECT_EQ(engine_.changed(Changed::VolumeLeft), engine_.changed(Changed::VolumeRight));
+    ASSERT_EQ(engine_.stop(), 0);
+    EXPECT_FALSE(engine_.renderThreadRunning());
+    EXPECT_TRUE(eventually([&] { return threadCount() == before; }));
+    for (int c = 0; c < int(Changed::Count); ++c) {
+        EXPECT_EQ(engine_.changed(Changed(c)), -1) << c;
+        EXPECT_STREQ(engine_.lastError(), kErrorNotStarted);
+    }
+    // A new start needs no new set-up and renders again.
+    auto scene = engine_.scene();
+    ASSERT_EQ(engine_.start(), 0);
+    EXPECT_EQ(engine_.scene(), scene);
+    ASSERT_TRUE(clock.waitForSleepers(1, 30000));
+    EXPECT_EQ(engine_.framesRendered(), 2);
+}
+
+TEST_F(RenderThread, FramesArePacedToFortyMillisecondsAndPausedWaitsFifty) {
+    sys::VirtualClock clock(1000);
+    std::mutex m;
+    std::vector<int64_t> starts;
+    auto frames = [&] {
+        std::lock_guard lock(m);
+        return starts.size();
+    };
+    engine_.setFrameHook([&](Scene&) {
+        size_t n;
+        {
+            std::lock_guard lock(m);
+            starts.push_back(sys::nowMs());
+            n = starts.size();
+        }
+        if (n == 1) clock.advance(50);  // a 50 ms frame: then a 3 ms wait
+        if (n == 2) clock.advance(20);  // a 20 ms frame: then 20 ms
+        if (n == 3) engine_.setPause(0);  // animate off after this frame
+    });
+    ASSERT_EQ(engine_.start(), 0);
+    driveUntil(clock, [&] { return frames() >= 3; });
+    // The paused thread waits 50 ms at a time: animating again from within such a wait
+    // takes effect when it ends.
+    int64_t third;
+    {
+        std::lock_guard lock(m);
+        third = starts[2];
+    }
+    driveUntil(clock, [&] { return clock.now() >= third + 41; });
+    engine_.setPause(1);
+    driveUntil(clock, [&] { return frames() >= 4; });
+    std::lock_guard lock(m);
+    EXPECT_EQ(starts[1] - starts[0], 53);
+    EXPECT_EQ(starts[2] - starts[1], 40);
+    EXPECT_EQ(starts[3] - starts[2], 40 + 50);
+}
+
+TEST_F(RenderThread, AStuckFrameIsAbandonedAfterItsBoundAndStartsFailUntilItEnds) {
+    sys::VirtualClock clock(1000);
+    std::atomic<bool> entered{false}, release{false};
+    engine_.setFrameHook([&](Scene& scene) {
+        entered.store(true);
+        while (!release.load()) std::this_thread::yield();
+        scene.bufferA()[0] = 0x123456;  // the scene is still alive after the stop gave up
+    });
+    ASSERT_EQ(engine_.start(), 0);
+    ASSERT_TRUE(eventually([&] { return entered.load(); }));
+    std::thread driver([&] {
+        if (clock.waitForSleepers(1, 30000)) clock.advance(kStopWaitMs);
+    });
+    EXPECT_EQ(engine_.stop(), 0);  // returns once the bound has passed on the clock
+    driver.join();
+    EXPECT_FALSE(engine_.renderThreadRunning());
+    EXPECT_EQ(engine_.start(), -1);
+    EXPECT_STREQ(engine_.lastError(), kErrorInternal);
+    EXPECT_EQ(engine_.kill(), 0);  // frees nothing under the old thread
+    release.store(true);
+    engine_.setFrameHook({});
+    ASSERT_TRUE(eventually([&] { return engine_.start() == 0; }));
+    EXPECT_TRUE(engine_.scene()->ready());  // the start after a kill set the scene up again
+    ASSERT_TRUE(clock.waitForSleepers(1, 30000));
+    EXPECT_EQ(engine_.stop(), 0);
+}
+
+TEST_F(RenderThread, TheHostCallsInWhileHundredsOfFramesRender) {
+    sys::VirtualClock clock(1000);
+    std::vector<uint8_t> background(64 * 48 * 3, 77);
+    engine_.setBlendMap("c:\\masks\\mask.bmp");
+    ASSERT_EQ(engine_.start(), 0);
+    std::atomic<bool> done{false};
+    std::thread driver([&] {
+        while (engine_.framesRendered() < 300)
+            if (clock.waitForSleepers(1, 100)) clock.advance(40);
+        done.store(true);
+    });
+    const char keys[] = "0123456789YQWS";
+    int32_t volume = -1;
+    for (int i = 0; !done.load(); ++i) {
+        engine_.setKey(keys[i % 14]);
+        engine_.addColorTable("c:\\colours\\set", 'X' + i % 3);
+        engine_.newPicture("c:\\pictures\\one.bmp", '1' + i % 3);
+        engine_.setPace(i % 1001);
+        engine_.setFade(i % 1001);
+        engine_.setBackground(i % 2 ? background.data() : nullptr, 64, 0, 0);
+        engine_.updateWindow();
+        engine_.changed(Changed::Motion);
+        engine_.changed(Changed::State);
+        volume = std::max(volume, engine_.changed(Changed::VolumeLeft));
+        engine_.isRunning();
+        if (i % 50 == 0) engine_.clearPictures();
+    }
+    driver.join();
+    EXPECT_EQ(engine_.stop(), 0);
+    EXPECT_GE(engine_.framesRendered(), 300);
+    EXPECT_GT(volume, kSilenceLevel / 10);  // the sine is louder than silence
+}
+
+TEST_F(RenderThread, MotionKeysRebuildTheMapsOnTheRenderThread) {
+    sys::VirtualClock clock(1000);
+    ASSERT_EQ(engine_.start(), 0);
+    ASSERT_TRUE(clock.waitForSleepers(1, 30000));
+    engine_.setKey('Y');
+    driveUntil(clock, [&] { return engine_.framesRendered() >= 4; });
+    ASSERT_EQ(engine_.stop(), 0);
+    EXPECT_EQ(engine_.motion(), 10);
+    const auto scene = engine_.scene();
+    for (int32_t v : scene->maps.xMotion) ASSERT_EQ(v, 0);
+    EXPECT_EQ(scene->rebuildCounter, 0);
+    EXPECT_EQ(scene->maps.index[size_t(10 * 64 + 10)], 10 * 64 + 10);  // the index map followed
+}
+
+class WindowFacts : public RenderThread {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+        RenderThread::SetUp();
+    }
+    void TearDown() override {
+        RenderThread::TearDown();
+        gui::shutdown();
+    }
+};
+
+TEST_F(WindowFacts, AHiddenTargetStopsDrawingAndStopNeedsNoMessagePump) {
+    sys::VirtualClock clock(1000);
+    gui::CreateParams p;
+    p.rect = {10, 10, 210, 160};
+    p.style = gui::WS_VISIBLE | gui::WS_CAPTION;
+    const gui::HWND target = gui::createWindow(p);
+    engine_.startup();
+    ASSERT_NE(engine_.messageWindow(), 0);
+    engine_.setWindow(target);
+    engine_.setDimension(8, 8, 64, 48);
+    ASSERT_EQ(engine_.start(), 0);
+    auto frame = [&] {
+        gui::pumpOnce();
+        if (clock.waitForSleepers(1, 10)) clock.advance(40);
+    };
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        return engine_.framesRendered() >= 3;
+    }));
+    EXPECT_EQ(engine_.isRunning(), 1);
+    gui::showWindow(target, gui::SW_HIDE);
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        return engine_.windowHidden();
+    }));
+    EXPECT_EQ(engine_.isRunning(), 0);
+    const int64_t hiddenFrames = engine_.framesRendered();
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(engine_.framesRendered(), hiddenFrames);
+    gui::showWindow(target, gui::SW_SHOW);
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        return engine_.isRunning() == 1 && engine_.framesRendered() > hiddenFrames;
+    }));
+    // The stop never waits on this thread's message queue.
+    EXPECT_EQ(engine_.stop(), 0);
+    EXPECT_FALSE(engine_.renderThreadRunning());
+}
+
+}  // namespace
+}  // namespace yx::vis
