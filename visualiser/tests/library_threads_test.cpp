@@ -1,0 +1,166 @@
+// The built library as the visualiser front uses it: loaded by path, its exports bound by
+// name, fed by a real output stage playing a sine on the virtual sound device, drawing into
+// a headless window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "controls/endstufe/output_stage.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/headless.h"
+#include "platform/sound/device.h"
+#include "platform/sound/virtual_backend.h"
+#include "platform/sys/library.h"
+#include "platform/sys/tests/eventually.h"
+#include "visualiser/include/animation_exports.h"
+
+namespace {
+
+using yx::testing::eventually;
+
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    return -1;
+}
+
+// The front's callbacks read what the host last handed over; here the stage itself.
+std::atomic<yx::ctl::OutputStage*> gStage{nullptr};
+intptr_t soundPointer() {
+    auto* s = gStage.load();
+    return s ? s->animatorBuffer() : 0;
+}
+int32_t soundSize() { return gStage.load() ? yx::ctl::OutputStage::kRingBytes : 0; }
+int32_t playTime() {
+    auto* s = gStage.load();
+    return s ? s->playTime() / 176 : 0;
+}
+int32_t nextSoundData() { return 0; }
+
+constexpr int32_t kPartFrames = 8820;
+
+const char* const kAllExports[] = {
+    "animationGetLastError", "animationSetSoundPointerCallback", "animationSetSoundSizeCallback",
+    "animationSetGetPlayTimeCallback", "animationSetNextSoundDataCallback", "animationStartup", "animationStart",
+    "animationStop", "animationSetPause", "animationKill", "animationUpdateWindow", "animationSetWindow",
+    "animationSetDimension", "animationSetBackground", "animationSetBlendMap", "animationFullscreen",
+    "animationQuitFullscreen", "animationMouse", "animationKeys", "animationClearPictures", "animationNewPicture",
+    "animationClearColorTable", "animationAddColorTable", "animationSetKey", "animationSetPace", "animationSetFade",
+    "animationSetDimmer", "animationSetLightPace", "animationStartExport", "animationStartWavExport",
+    "animationCancelExport", "animationGetExportStatus", "animationSetSongInfo", "animationCheckForSonginfo",
+    "animationStartRecord", "animationStopRecord", "animationDeleteRecord", "animationMergeRecordFiles",
+    "animationIsRunning", "animationIsFullscreen", "animationIsStateChanged", "animationIsMotionChanged",
+    "animationIsColorChanged", "animationIsStyleChanged", "animationIsAutoChanged", "animationGetAutoState",
+    "animationIsGridChanged", "animationIsStereoscopeChanged", "animationIsFadeChanged", "animationIsPaceChanged",
+    "animationIsLightChanged", "animationIsDimmerChanged", "animationIsLightPaceChanged",
+    "animationIsFullscreenChanged", "animationIsVolumeRightChanged", "animationIsVolumeLeftChanged"};
+
+TEST(Animation2Library, ExportsAllFiftySixNames) {
+    yx::sys::SharedLibrary lib;
+    ASSERT_TRUE(lib.load(ANIMATION2_PATH)) << lib.error();
+    EXPECT_EQ(std::size(kAllExports), 56u);
+    for (const char* name : kAllExports) EXPECT_NE(lib.symbol(name), nullptr) << name;
+    auto lastError = lib.function<decltype(&animationGetLastError)>("animationGetLastError");
+    EXPECT_STREQ(lastError(), "");
+}
+
+TEST(Animation2Library, AnimatesTheOutputStagesSoundIntoAWindowAndLeavesNoThread) {
+    namespace gui = yx::gui;
+    ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+    yx::snd::selectBackend(yx::snd::BackendKind::Virtual);
+    auto& device = yx::snd::virtualBackend();
+    ASSERT_TRUE(device.reset());
+    const int before = threadCount();
+
+    // The host's play ring: a 441 Hz sine, handed over half by half.
+    std::vector<int16_t> part(size_t(kPartFrames) * 2);
+    for (int32_t f = 0; f < kPartFrames; ++f) {
+        const auto v = static_cast<int16_t>(12000.0 * std::sin(2.0 * M_PI * f / 100.0));
+        part[size_t(2 * f)] = part[size_t(2 * f + 1)] = v;
+    }
+    auto stage = std::make_unique<yx::ctl::OutputStage>();
+    stage->setBufferFinishedHandler([&] { stage->addPlaybackBuffer(reinterpret_cast<intptr_t>(part.data())); });
+    ASSERT_EQ(stage->setPlaybackBufferlen(kPartFrames), 1);
+    ASSERT_EQ(stage->playbackStart(), 1);
+    gStage.store(stage.get());
+
+    gui::CreateParams p;
+    p.rect = {0, 0, 200, 150};
+    p.style = gui::WS_VISIBLE | gui::WS_CAPTION;
+    const gui::HWND target = gui::createWindow(p);
+    gui::setBackColor(target, 0x0000FF);
+    gui::updateWindow(target);
+
+    {
+        yx::sys::SharedLibrary lib;
+        ASSERT_TRUE(lib.load(ANIMATION2_PATH)) << lib.error();
+#define BIND(name) auto name = lib.function<decltype(&::name)>(#name); ASSERT_NE(name, nullptr)
+        BIND(animationSetSoundPointerCallback);
+        BIND(animationSetSoundSizeCallback);
+        BIND(animationSetGetPlayTimeCallback);
+        BIND(animationSetNextSoundDataCallback);
+        BIND(animationSetWindow);
+        BIND(animationSetDimension);
+        BIND(animationStartup);
+        BIND(animationStart);
+        BIND(animationStop);
+        BIND(animationKill);
+        BIND(animationIsVolumeLeftChanged);
+        BIND(animationIsRunning);
+#undef BIND
+        // As the front binds the library.
+        animationSetSoundPointerCallback(soundPointer);
+        animationSetSoundSizeCallback(soundSize);
+        animationSetGetPlayTimeCallback(playTime);
+        animationSetNextSoundDataCallback(nextSoundData);
+        animationSetWindow(0);
+        animationSetDimension(0, 0, 1, 2);
+        ASSERT_EQ(animationStartup(), 0);
+        // As the front starts the animation.
+        animationSetWindow(target);
+        animationSetDimension(20, 10, 120, 90);
+        ASSERT_EQ(animationStart(), 0);
+
+        auto play = [&] {
+            gui::pumpOnce();
+            if (stage->queuedBytes() > 4 * 4410) device.advanceFrames(441);
+        };
+        auto shown = [&](int32_t x, int32_t y) {
+            gui::composeFrame(target);
+            gui::pumpOnce();
+            auto f = gui::headless::presentedFrame(target);
+            return f && f->contains(x, y) ? f->getColor(x, y) : 0xFFFFFFFFu;
+        };
+        EXPECT_TRUE(eventually([&] { return shown(5, 5) == 0x0000FFu; }));
+        // The frames replace the window's own picture inside the output rectangle only.
+        EXPECT_TRUE(eventually([&] {
+            play();
+            return shown(40, 40) == 0u;
+        }));
+        EXPECT_EQ(shown(5, 5), 0x0000FFu);
+        EXPECT_EQ(animationIsRunning(), 1);
+        int32_t level = -1;
+        EXPECT_TRUE(eventually([&] {
+            play();
+            level = std::max(level, animationIsVolumeLeftChanged());
+            return level > -1100 + 300;
+        })) << level;
+        EXPECT_EQ(animationStop(), 0);
+        EXPECT_EQ(animationKill(), 0);
+    }
+    gStage.store(nullptr);
+    stage->playbackStop();
+    stage.reset();
+    EXPECT_TRUE(eventually([&] { return threadCount() == before; })) << threadCount() << " vs " << before;
+    gui::shutdown();
+    device.reset();
+}
+
+}  // namespace
