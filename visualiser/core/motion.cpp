@@ -1,17 +1,24 @@
 #include "visualiser/core/motion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include <immintrin.h>
 
 namespace yx::vis {
 
 namespace {
 
-// Truncates toward zero; a value that is not finite counts 0, and the result stays far
-// inside 32 bits so the pace product cannot overflow either.
+// Motion values stay within +-2^20 (1/256 pixel), far beyond any frame, so the pace
+// product m x value (|m| <= 1536) fits in 32 bits.
+constexpr int32_t kMotionLimit = 1 << 20;
+int32_t bounded(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kMotionLimit, kMotionLimit)); }
+
+// Truncates toward zero; a value that is not finite counts 0.
 int32_t toInt(double v) {
     if (!std::isfinite(v)) return 0;
-    return static_cast<int32_t>(std::clamp(v, -1.0e8, 1.0e8));
+    return static_cast<int32_t>(std::clamp(v, -double(kMotionLimit), double(kMotionLimit)));
 }
 // a / b, or 0 where b is 0 (the term counts 0, as at the centre).
 double over(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
@@ -91,8 +98,8 @@ void fill(MotionMaps& maps, const MotionState& s) {
                 break;
             }
             const size_t i = size_t(y) * size_t(w) + size_t(x);
-            maps.xMotion[i] = vx;
-            maps.yMotion[i] = vy;
+            maps.xMotion[i] = bounded(vx);
+            maps.yMotion[i] = bounded(vy);
         }
     }
 }
@@ -120,8 +127,8 @@ void addClickSwirl(MotionMaps& maps, const MotionState& state, int direction) {
             const int32_t X = x - cx, Y = y - cy;
             const double r = std::sqrt(double(X) * X + double(Y) * Y);
             const size_t i = size_t(y) * size_t(w) + size_t(x);
-            maps.xMotion[i] += toInt(over(double(direction) * 512.0 * Y, r));
-            maps.yMotion[i] += toInt(over(-double(direction) * 512.0 * X, r));
+            maps.xMotion[i] = bounded(int64_t(maps.xMotion[i]) + toInt(over(double(direction) * 512.0 * Y, r)));
+            maps.yMotion[i] = bounded(int64_t(maps.yMotion[i]) + toInt(over(-double(direction) * 512.0 * X, r)));
         }
     }
 }
@@ -152,42 +159,45 @@ void buildMotionMap(MotionMaps& maps, MotionState& state, std::mt19937& random) 
     state.request = MotionRequest::None;
 }
 
-void buildIndexMap(MotionMaps& maps, double pace) {
+// Built for AVX2 as well, chosen at load: the row loop vectorises.
+__attribute__((target_clones("avx2", "default"))) void buildIndexMap(MotionMaps& maps, double pace) {
     if (!maps.ready()) return;
-    const int64_t m = std::isfinite(pace) ? static_cast<int64_t>(std::clamp(pace, -100.0, 100.0) * 192.0) : 0;
-    const int w = maps.width, h = maps.height;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            const int64_t vx = m * maps.xMotion[i], vy = m * maps.yMotion[i];
-            const int64_t sx = x + (vx >> 16), sy = y + (vy >> 16);
-            if (sx < 0 || sx > w - 2 || sy < 0 || sy > h - 2) {
-                maps.index[i] = -1;
-                maps.weights[i] = 0;
-                continue;
-            }
+    // The host's range is -8..8; beyond it the pace product could leave 32 bits.
+    const int32_t m = std::isfinite(pace) ? static_cast<int32_t>(std::clamp(pace, -kMaxPace, kMaxPace) * 192.0) : 0;
+    const int32_t w = maps.width, h = maps.height, bw = maps.bufferWidth;
+    for (int32_t y = 0; y < h; ++y) {
+        const size_t row = size_t(y) * size_t(w);
+        const int32_t* xs = maps.xMotion.data() + row;
+        const int32_t* ys = maps.yMotion.data() + row;
+        int32_t* index = maps.index.data() + row;
+        uint32_t* weights = maps.weights.data() + row;
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t vx = m * xs[x], vy = m * ys[x];
+            const int32_t sx = x + (vx >> 16), sy = y + (vy >> 16);
             const uint32_t fx = uint32_t(vx >> 8) & 255u, fy = uint32_t(vy >> 8) & 255u;
-            uint32_t w0 = (((256 - fy) * (256 - fx) + 127) / 256) & 255u;
-            const uint32_t w1 = ((fx * (256 - fy) + 127) / 256) & 255u;
-            const uint32_t w2 = ((fy * (256 - fx) + 127) / 256) & 255u;
-            const uint32_t w3 = ((fx * fy + 127) / 256) & 255u;
-            if ((w0 | w1 | w2 | w3) == 0) w0 = 255;
-            maps.index[i] = static_cast<int32_t>(sx + sy * maps.bufferWidth);
-            maps.weights[i] = w0 | (w1 << 8) | (w2 << 16) | (w3 << 24);
+            const uint32_t w0 = (((256 - fy) * (256 - fx) + 127) >> 8) & 255u;
+            const uint32_t w1 = ((fx * (256 - fy) + 127) >> 8) & 255u;
+            const uint32_t w2 = ((fy * (256 - fx) + 127) >> 8) & 255u;
+            const uint32_t w3 = ((fx * fy + 127) >> 8) & 255u;
+            const uint32_t packed = w0 | (w1 << 8) | (w2 << 16) | (w3 << 24);
+            const bool inside = (sx >= 0) & (sx <= w - 2) & (sy >= 0) & (sy <= h - 2);
+            index[x] = inside ? sx + sy * bw : -1;
+            weights[x] = inside ? (packed == 0 ? 255u : packed) : 0u;
         }
     }
 }
 
-void feedbackStep(const MotionMaps& maps, const uint32_t* a, uint32_t* b, int32_t fade) {
-    // Four times the brightness per frame at most keeps the weighted sums inside 32 bits.
-    const uint32_t f = uint32_t(std::clamp(fade, 0, 4 * kFadeUnity - 1));
-    const int w = maps.width, h = maps.height, bw = maps.bufferWidth;
-    for (int y = 0; y < h; ++y) {
+namespace {
+
+// One row of the feedback step from column x0 on, one pixel at a time.
+void feedbackRow(const MotionMaps& maps, const uint32_t* a, uint32_t* b, uint32_t f, int y, int x0) {
+    const int w = maps.width, bw = maps.bufferWidth;
+    {
         const int32_t* index = maps.index.data() + size_t(y) * size_t(w);
         const uint32_t* weights = maps.weights.data() + size_t(y) * size_t(w);
         const uint32_t* srcRow = a + size_t(y) * size_t(bw);
         uint32_t* dst = b + size_t(y) * size_t(bw);
-        for (int x = 0; x < w; ++x) {
+        for (int x = x0; x < w; ++x) {
             const int32_t at = index[x];
             if (at < 0) {
                 const uint32_t p = srcRow[x];
@@ -207,6 +217,114 @@ void feedbackStep(const MotionMaps& maps, const uint32_t* a, uint32_t* b, int32_
                 out |= std::min<uint32_t>(255u, (sum * f) >> 20) << shift;
             }
             dst[x] = out;
+        }
+    }
+}
+
+// Byte shuffles that put channel c of each 32-bit lane into the low (first) or high
+// (second) 16 bits of that lane, zero-extended.
+constexpr std::array<int8_t, 32> pairShuffle(int c, bool second) {
+    std::array<int8_t, 32> t{};
+    for (int i = 0; i < 32; ++i) {
+        const int lane = (i % 16) / 4, byte = i % 4;
+        t[size_t(i)] = byte == (second ? 2 : 0) ? int8_t(4 * lane + c) : int8_t(-1);
+    }
+    return t;
+}
+constexpr std::array<int8_t, 32> kPairShuffles[3][2] = {{pairShuffle(0, false), pairShuffle(0, true)},
+                                                        {pairShuffle(1, false), pairShuffle(1, true)},
+                                                        {pairShuffle(2, false), pairShuffle(2, true)}};
+
+// The first (evens) or second (odds) pixels of the 64-bit pairs of two registers, in order.
+__attribute__((target("avx2"))) inline __m256i evens(__m256i lo, __m256i hi) {
+    const __m256 e = _mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(e), 0xD8);
+}
+__attribute__((target("avx2"))) inline __m256i odds(__m256i lo, __m256i hi) {
+    const __m256 o = _mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(3, 1, 3, 1));
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(o), 0xD8);
+}
+
+// Eight pixels at a time: masked gathers of the four sources (lanes without a source load
+// nothing), 16-bit pair products per channel, the same arithmetic as feedbackRow.
+__attribute__((target("avx2"))) void feedbackRowAvx2(const MotionMaps& maps, const uint32_t* a, uint32_t* b, uint32_t f,
+                                                    int y) {
+    const int w = maps.width, bw = maps.bufferWidth;
+    const int32_t* index = maps.index.data() + size_t(y) * size_t(w);
+    const uint32_t* weights = maps.weights.data() + size_t(y) * size_t(w);
+    const uint32_t* srcRow = a + size_t(y) * size_t(bw);
+    uint32_t* dst = b + size_t(y) * size_t(bw);
+    __m256i firstOfPair[3], secondOfPair[3];
+    for (int c = 0; c < 3; ++c) {
+        firstOfPair[c] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kPairShuffles[c][0].data()));
+        secondOfPair[c] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kPairShuffles[c][1].data()));
+    }
+    const __m256i pairLow = _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1,
+                                              0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1);
+    const __m256i pairHigh = _mm256_setr_epi8(2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1,
+                                               2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1);
+    const __m256i fade = _mm256_set1_epi32(int32_t(f)), max = _mm256_set1_epi32(255);
+    const __m256i rbMask = _mm256_set1_epi32(0xFF00FF), gMask = _mm256_set1_epi32(0x00FF00), k235 = _mm256_set1_epi32(235);
+    const int* base = reinterpret_cast<const int*>(a);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + x));
+        const __m256i valid = _mm256_cmpgt_epi32(idx, _mm256_set1_epi32(-1));
+        const __m256i zero = _mm256_setzero_si256();
+        // Each source pair lies side by side: one 64-bit gather fetches both pixels.
+        const __m128i idxLow = _mm256_castsi256_si128(idx), idxHigh = _mm256_extracti128_si256(idx, 1);
+        const __m256i validLow = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(valid));
+        const __m256i validHigh = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(valid, 1));
+        const auto* pairs = reinterpret_cast<const long long*>(base);
+        const auto* lowerPairs = reinterpret_cast<const long long*>(base + bw);
+        const __m256i top0 = _mm256_mask_i32gather_epi64(zero, pairs, idxLow, validLow, 4);
+        const __m256i top1 = _mm256_mask_i32gather_epi64(zero, pairs, idxHigh, validHigh, 4);
+        const __m256i bottom0 = _mm256_mask_i32gather_epi64(zero, lowerPairs, idxLow, validLow, 4);
+        const __m256i bottom1 = _mm256_mask_i32gather_epi64(zero, lowerPairs, idxHigh, validHigh, 4);
+        const __m256i p0 = evens(top0, top1), p1 = odds(top0, top1);
+        const __m256i p2 = evens(bottom0, bottom1), p3 = odds(bottom0, bottom1);
+        const __m256i wt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + x));
+        const __m256i w01 = _mm256_shuffle_epi8(wt, pairLow), w23 = _mm256_shuffle_epi8(wt, pairHigh);
+        __m256i out = zero;
+        for (int c = 0; c < 3; ++c) {
+            // Per lane the 16-bit pair (channel of the first source, channel of the second).
+            const __m256i c01 = _mm256_or_si256(_mm256_shuffle_epi8(p0, firstOfPair[c]), _mm256_shuffle_epi8(p1, secondOfPair[c]));
+            const __m256i c23 = _mm256_or_si256(_mm256_shuffle_epi8(p2, firstOfPair[c]), _mm256_shuffle_epi8(p3, secondOfPair[c]));
+            const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(c01, w01), _mm256_madd_epi16(c23, w23));
+            const __m256i v = _mm256_min_epu32(_mm256_srli_epi32(_mm256_mullo_epi32(sum, fade), 20), max);
+            out = _mm256_or_si256(out, _mm256_sll_epi32(v, _mm_cvtsi32_si128(8 * c)));
+        }
+        if (_mm256_testc_si256(valid, _mm256_set1_epi32(-1))) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), out);
+            continue;
+        }
+        const __m256i self = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(srcRow + x));
+        const __m256i rb = _mm256_and_si256(_mm256_srli_epi32(_mm256_mullo_epi32(_mm256_and_si256(self, rbMask), k235), 8), rbMask);
+        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(_mm256_mullo_epi32(_mm256_and_si256(self, gMask), k235), 8), gMask);
+        const __m256i faded = _mm256_or_si256(rb, g);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_blendv_epi8(faded, out, valid));
+    }
+    feedbackRow(maps, a, b, f, y, x);
+}
+
+const bool kFeedbackAvx2 = __builtin_cpu_supports("avx2") != 0;
+
+// Four times the brightness per frame at most keeps the weighted sums inside 32 bits.
+uint32_t boundedFade(int32_t fade) { return uint32_t(std::clamp(fade, 0, 4 * kFadeUnity - 1)); }
+
+}  // namespace
+
+void feedbackStepReference(const MotionMaps& maps, const uint32_t* a, uint32_t* b, int32_t fade) {
+    for (int y = 0; y < maps.height; ++y) feedbackRow(maps, a, b, boundedFade(fade), y, 0);
+}
+
+void feedbackStep(const MotionMaps& maps, const uint32_t* a, uint32_t* b, int32_t fade) {
+    const uint32_t f = boundedFade(fade);
+    for (int y = 0; y < maps.height; ++y) {
+        if (kFeedbackAvx2) {
+            feedbackRowAvx2(maps, a, b, f, y);
+        } else {
+            feedbackRow(maps, a, b, f, y, 0);
         }
     }
 }

@@ -16,6 +16,7 @@ namespace yx::vis {
 
 inline constexpr int kMotionCount = 11;
 inline constexpr int kFadeUnity = 4096;
+inline constexpr double kMaxPace = 8.0;  // internal pace of host value 1000
 
 enum class MotionRequest : int32_t { None = 0, NewMotion = 1, MouseCentre = 2, ReplayedLeft = 3, ReplayedRight = 4 };
 
@@ -48,6 +49,8 @@ void addClickSwirl(MotionMaps& maps, const MotionState& state, int direction);
 void buildIndexMap(MotionMaps& maps, double pace);
 // Buffer B from buffer A (rows of maps.bufferWidth pixels): moved, weighted and faded.
 void feedbackStep(const MotionMaps& maps, const uint32_t* a, uint32_t* b, int32_t fade);
+// The same one pixel at a time; the fast path is held to it.
+void feedbackStepReference(const MotionMaps& maps, const uint32_t* a, uint32_t* b, int32_t fade);
 
 // A left click at frame pixel (x, y): centre there, swirl in a random direction.
 void leftClick(MotionMaps& maps, MotionState& state, int x, int y, std::mt19937& random);

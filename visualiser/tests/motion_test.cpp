@@ -203,3 +203,37 @@ TEST_F(Maps, TinyAndOddFramesBuildEveryMotionSafely) {
 
 }  // namespace
 }  // namespace yx::vis
+
+namespace yx::vis {
+namespace {
+
+TEST(Feedback, FastPathEqualsThePixelByPixelStepOnEveryMotionPaceAndFade) {
+    std::mt19937 rng(11);
+    struct Size {
+        int w, h;
+    } sizes[] = {{1, 1}, {7, 5}, {8, 8}, {61, 37}, {64, 48}};
+    for (const Size& s : sizes) {
+        for (int motion = 0; motion < kMotionCount; ++motion) {
+            MotionMaps maps;
+            maps.allocate(s.w, s.h, s.w);
+            MotionState st;
+            st.motion = motion;
+            st.request = MotionRequest::NewMotion;
+            buildMotionMap(maps, st, rng);
+            for (double pace : {-8.0, -1.3, 0.0, 2.7, 8.0}) {
+                buildIndexMap(maps, pace);
+                std::vector<uint32_t> a(maps.pixels());
+                for (auto& p : a) p = rng() & 0xFFFFFF;
+                for (int32_t fade : {-5, 0, 3883, 4096, 9000, 70000}) {
+                    std::vector<uint32_t> fast(a.size(), 1), slow(a.size(), 2);
+                    feedbackStep(maps, a.data(), fast.data(), fade);
+                    feedbackStepReference(maps, a.data(), slow.data(), fade);
+                    ASSERT_EQ(fast, slow) << s.w << "x" << s.h << " motion " << motion << " pace " << pace << " fade " << fade;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace yx::vis
