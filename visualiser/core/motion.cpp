@@ -159,30 +159,53 @@ void buildMotionMap(MotionMaps& maps, MotionState& state, std::mt19937& random) 
     state.request = MotionRequest::None;
 }
 
-// Built for AVX2 as well, chosen at load: the row loop vectorises.
-__attribute__((target_clones("avx2", "default"))) void buildIndexMap(MotionMaps& maps, double pace) {
+namespace {
+
+bool hasAvx2() {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+
+// One row of the index and weight maps; branch-free, so it vectorises.
+__attribute__((always_inline)) inline void indexRow(MotionMaps& maps, int32_t m, int32_t y) {
+    const int32_t w = maps.width, h = maps.height, bw = maps.bufferWidth;
+    const size_t row = size_t(y) * size_t(w);
+    const int32_t* xs = maps.xMotion.data() + row;
+    const int32_t* ys = maps.yMotion.data() + row;
+    int32_t* index = maps.index.data() + row;
+    uint32_t* weights = maps.weights.data() + row;
+    for (int32_t x = 0; x < w; ++x) {
+        const int32_t vx = m * xs[x], vy = m * ys[x];
+        const int32_t sx = x + (vx >> 16), sy = y + (vy >> 16);
+        const uint32_t fx = uint32_t(vx >> 8) & 255u, fy = uint32_t(vy >> 8) & 255u;
+        const uint32_t w0 = (((256 - fy) * (256 - fx) + 127) >> 8) & 255u;
+        const uint32_t w1 = ((fx * (256 - fy) + 127) >> 8) & 255u;
+        const uint32_t w2 = ((fy * (256 - fx) + 127) >> 8) & 255u;
+        const uint32_t w3 = ((fx * fy + 127) >> 8) & 255u;
+        const uint32_t packed = w0 | (w1 << 8) | (w2 << 16) | (w3 << 24);
+        const bool inside = (sx >= 0) & (sx <= w - 2) & (sy >= 0) & (sy <= h - 2);
+        index[x] = inside ? sx + sy * bw : -1;
+        weights[x] = inside ? (packed == 0 ? 255u : packed) : 0u;
+    }
+}
+void indexRowPlain(MotionMaps& maps, int32_t m, int32_t y) { indexRow(maps, m, y); }
+__attribute__((target("avx2"))) void indexRowAvx2(MotionMaps& maps, int32_t m, int32_t y) { indexRow(maps, m, y); }
+
+}  // namespace
+
+void buildIndexMap(MotionMaps& maps, double pace) {
     if (!maps.ready()) return;
     // The host's range is -8..8; beyond it the pace product could leave 32 bits.
     const int32_t m = std::isfinite(pace) ? static_cast<int32_t>(std::clamp(pace, -kMaxPace, kMaxPace) * 192.0) : 0;
-    const int32_t w = maps.width, h = maps.height, bw = maps.bufferWidth;
-    for (int32_t y = 0; y < h; ++y) {
-        const size_t row = size_t(y) * size_t(w);
-        const int32_t* xs = maps.xMotion.data() + row;
-        const int32_t* ys = maps.yMotion.data() + row;
-        int32_t* index = maps.index.data() + row;
-        uint32_t* weights = maps.weights.data() + row;
-        for (int32_t x = 0; x < w; ++x) {
-            const int32_t vx = m * xs[x], vy = m * ys[x];
-            const int32_t sx = x + (vx >> 16), sy = y + (vy >> 16);
-            const uint32_t fx = uint32_t(vx >> 8) & 255u, fy = uint32_t(vy >> 8) & 255u;
-            const uint32_t w0 = (((256 - fy) * (256 - fx) + 127) >> 8) & 255u;
-            const uint32_t w1 = ((fx * (256 - fy) + 127) >> 8) & 255u;
-            const uint32_t w2 = ((fy * (256 - fx) + 127) >> 8) & 255u;
-            const uint32_t w3 = ((fx * fy + 127) >> 8) & 255u;
-            const uint32_t packed = w0 | (w1 << 8) | (w2 << 16) | (w3 << 24);
-            const bool inside = (sx >= 0) & (sx <= w - 2) & (sy >= 0) & (sy <= h - 2);
-            index[x] = inside ? sx + sy * bw : -1;
-            weights[x] = inside ? (packed == 0 ? 255u : packed) : 0u;
+    const bool avx2 = hasAvx2();
+    for (int32_t y = 0; y < maps.height; ++y) {
+        if (avx2) {
+            indexRowAvx2(maps, m, y);
+        } else {
+            indexRowPlain(maps, m, y);
         }
     }
 }
@@ -307,8 +330,6 @@ __attribute__((target("avx2"))) void feedbackRowAvx2(const MotionMaps& maps, con
     feedbackRow(maps, a, b, f, y, x);
 }
 
-const bool kFeedbackAvx2 = __builtin_cpu_supports("avx2") != 0;
-
 // Four times the brightness per frame at most keeps the weighted sums inside 32 bits.
 uint32_t boundedFade(int32_t fade) { return uint32_t(std::clamp(fade, 0, 4 * kFadeUnity - 1)); }
 
@@ -320,8 +341,9 @@ void feedbackStepReference(const MotionMaps& maps, const uint32_t* a, uint32_t* 
 
 void feedbackStep(const MotionMaps& maps, const uint32_t* a, uint32_t* b, int32_t fade) {
     const uint32_t f = boundedFade(fade);
+    const bool avx2 = hasAvx2();
     for (int y = 0; y < maps.height; ++y) {
-        if (kFeedbackAvx2) {
+        if (avx2) {
             feedbackRowAvx2(maps, a, b, f, y);
         } else {
             feedbackRow(maps, a, b, f, y, 0);

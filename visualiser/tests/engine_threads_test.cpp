@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,23 +11,16 @@
 #include "platform/gui/gui.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/tests/eventually.h"
-#include "platform/sys/tests/testroot_support.h"
 #include "visualiser/core/engine.h"
+#include "visualiser/tests/process_threads.h"
 #include "visualiser/tests/ring_fixture.h"
 
 namespace yx::vis {
 namespace {
 
 using yx::testing::eventually;
+using testing::renderThreads;
 using Changed = AnimatorEngine::Changed;
-
-int threadCount() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-    return -1;
-}
 
 // The ring the callbacks hand out (callbacks are plain functions).
 testing::FakeRing* gRing = nullptr;
@@ -65,17 +57,16 @@ class RenderThread : public ::testing::Test {
 
 TEST_F(RenderThread, StartTwiceRunsOneThreadAndStopEndsIt) {
     sys::VirtualClock clock(1000);
-    const int before = threadCount();
     ASSERT_EQ(engine_.start(), 0);
     ASSERT_EQ(engine_.start(), 0);
-    EXPECT_EQ(threadCount(), before + 1);
+    EXPECT_EQ(renderThreads(), 1);
     ASSERT_TRUE(clock.waitForSleepers(1, 30000));
     EXPECT_EQ(engine_.framesRendered(), 1);
     EXPECT_EQ(engine_.isRunning(), 1);
     EXPECT_EQ(engine_.changed(Changed::VolumeLeft), engine_.changed(Changed::VolumeRight));
     ASSERT_EQ(engine_.stop(), 0);
     EXPECT_FALSE(engine_.renderThreadRunning());
-    EXPECT_TRUE(eventually([&] { return threadCount() == before; }));
+    EXPECT_TRUE(eventually([&] { return renderThreads() == 0; }));
     for (int c = 0; c < int(Changed::Count); ++c) {
         EXPECT_EQ(engine_.changed(Changed(c)), -1) << c;
         EXPECT_STREQ(engine_.lastError(), kErrorNotStarted);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,18 +17,12 @@
 #include "platform/sys/library.h"
 #include "platform/sys/tests/eventually.h"
 #include "visualiser/include/animation_exports.h"
+#include "visualiser/tests/process_threads.h"
 
 namespace {
 
 using yx::testing::eventually;
-
-int threadCount() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-    return -1;
-}
+using yx::vis::testing::renderThreads;
 
 // The front's callbacks read what the host last handed over; here the stage itself.
 std::atomic<yx::ctl::OutputStage*> gStage{nullptr};
@@ -77,7 +70,6 @@ TEST(Animation2Library, AnimatesTheOutputStagesSoundIntoAWindowAndLeavesNoThread
     yx::snd::selectBackend(yx::snd::BackendKind::Virtual);
     auto& device = yx::snd::virtualBackend();
     ASSERT_TRUE(device.reset());
-    const int before = threadCount();
 
     // The host's play ring: a 441 Hz sine, handed over half by half.
     std::vector<int16_t> part(size_t(kPartFrames) * 2);
@@ -146,6 +138,7 @@ TEST(Animation2Library, AnimatesTheOutputStagesSoundIntoAWindowAndLeavesNoThread
         }));
         EXPECT_EQ(shown(5, 5), 0x0000FFu);
         EXPECT_EQ(animationIsRunning(), 1);
+        EXPECT_EQ(renderThreads(), 1);
         int32_t level = -1;
         EXPECT_TRUE(eventually([&] {
             play();
@@ -158,7 +151,7 @@ TEST(Animation2Library, AnimatesTheOutputStagesSoundIntoAWindowAndLeavesNoThread
     gStage.store(nullptr);
     stage->playbackStop();
     stage.reset();
-    EXPECT_TRUE(eventually([&] { return threadCount() == before; })) << threadCount() << " vs " << before;
+    EXPECT_EQ(renderThreads(), 0);
     gui::shutdown();
     device.reset();
 }
