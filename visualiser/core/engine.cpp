@@ -271,7 +271,10 @@ bool AnimatorEngine::setUpScene() {
     auto scene = std::make_shared<Scene>(st.seed);
     const bool ok = scene->setUp({st.window, st.x, st.y, st.width, st.height}, st.motion.load());
     st.scene = std::move(scene);
+    // The set-up starts the pace, dimmer and light pace afresh.
     st.pace.store(1.0);
+    st.dimmer.store(500);
+    st.lightPace.store(500);
     {
         std::lock_guard lock(st.mutex);
         st.facts = WindowFacts{};

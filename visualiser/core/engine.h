@@ -8,7 +8,8 @@
 // and each frame the render thread posts it a request (never a send, which a stop on the
 // user-interface thread would wait for) whose handler records the window facts the next
 // frame uses. While the thread runs, window updates and background changes are requests it
-// serves within one frame.
+// serves within one frame. The state mutex is innermost: no window-layer call, event wait
+// or callback runs while it is held.
 //
 // Stops: flag, event, a join bounded at 5000 ms, and on a time-out the thread is abandoned,
 // never killed. The thread co-owns the engine state and its scene, so nothing is freed

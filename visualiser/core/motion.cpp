@@ -169,6 +169,14 @@ bool hasAvx2() {
     return avx2;
 }
 
+bool hasAvx512() {
+    static const bool avx512 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    }();
+    return avx512;
+}
+
 // One row of the index and weight maps; branch-free, so it vectorises.
 __attribute__((always_inline)) inline void indexRow(MotionMaps& maps, int32_t m, int32_t y) {
     const int32_t w = maps.width, h = maps.height, bw = maps.bufferWidth;
@@ -254,6 +262,17 @@ constexpr std::array<int8_t, 32> pairShuffle(int c, bool second) {
     }
     return t;
 }
+// Byte shuffles that put weight bytes 0 and 1 (or 2 and 3) of each 32-bit lane into its two
+// 16-bit halves.
+constexpr std::array<int8_t, 32> weightShuffle(bool upper) {
+    std::array<int8_t, 32> t{};
+    for (int i = 0; i < 32; ++i) {
+        const int lane = (i % 16) / 4, byte = i % 4;
+        t[size_t(i)] = byte % 2 == 0 ? int8_t(4 * lane + byte / 2 + (upper ? 2 : 0)) : int8_t(-1);
+    }
+    return t;
+}
+constexpr std::array<int8_t, 32> kWeightShuffles[2] = {weightShuffle(false), weightShuffle(true)};
 constexpr std::array<int8_t, 32> kPairShuffles[3][2] = {{pairShuffle(0, false), pairShuffle(0, true)},
                                                         {pairShuffle(1, false), pairShuffle(1, true)},
                                                         {pairShuffle(2, false), pairShuffle(2, true)}};
@@ -282,10 +301,8 @@ __attribute__((target("avx2"))) void feedbackRowAvx2(const MotionMaps& maps, con
         firstOfPair[c] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kPairShuffles[c][0].data()));
         secondOfPair[c] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kPairShuffles[c][1].data()));
     }
-    const __m256i pairLow = _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1,
-                                              0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1);
-    const __m256i pairHigh = _mm256_setr_epi8(2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1,
-                                               2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1);
+    const __m256i pairLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWeightShuffles[0].data()));
+    const __m256i pairHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWeightShuffles[1].data()));
     const __m256i fade = _mm256_set1_epi32(int32_t(f)), max = _mm256_set1_epi32(255);
     const __m256i rbMask = _mm256_set1_epi32(0xFF00FF), gMask = _mm256_set1_epi32(0x00FF00), k235 = _mm256_set1_epi32(235);
     const int* base = reinterpret_cast<const int*>(a);
@@ -330,25 +347,96 @@ __attribute__((target("avx2"))) void feedbackRowAvx2(const MotionMaps& maps, con
     feedbackRow(maps, a, b, f, y, x);
 }
 
+// Sixteen pixels at a time, the same steps as feedbackRowAvx2 on 512-bit registers. (GCC 12
+// reports the undefined upper halves its own 512-bit intrinsics start from as uninitialised.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f,avx512bw"))) void feedbackRowAvx512(const MotionMaps& maps, const uint32_t* a, uint32_t* b,
+                                                                  uint32_t f, int y) {
+    const int w = maps.width, bw = maps.bufferWidth;
+    const int32_t* index = maps.index.data() + size_t(y) * size_t(w);
+    const uint32_t* weights = maps.weights.data() + size_t(y) * size_t(w);
+    const uint32_t* srcRow = a + size_t(y) * size_t(bw);
+    uint32_t* dst = b + size_t(y) * size_t(bw);
+    auto pattern = [](const std::array<int8_t, 32>& t) { return t.data(); };
+    __m512i firstOfPair[3], secondOfPair[3];
+    for (int c = 0; c < 3; ++c) {
+        firstOfPair[c] = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern(kPairShuffles[c][0]))));
+        secondOfPair[c] = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern(kPairShuffles[c][1]))));
+    }
+    const __m512i pairLow = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern(kWeightShuffles[0]))));
+    const __m512i pairHigh = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern(kWeightShuffles[1]))));
+    const __m512i evenWords = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i oddWords = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    const __m512i fade = _mm512_set1_epi32(int32_t(f)), max = _mm512_set1_epi32(255), zero = _mm512_setzero_si512();
+    const __m512i rbMask = _mm512_set1_epi32(0xFF00FF), gMask = _mm512_set1_epi32(0x00FF00), k235 = _mm512_set1_epi32(235);
+    const auto* pairs = reinterpret_cast<const long long*>(a);
+    const auto* lowerPairs = reinterpret_cast<const long long*>(a + bw);
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const __m512i idx = _mm512_loadu_si512(index + x);
+        const __mmask16 valid = _mm512_cmpgt_epi32_mask(idx, _mm512_set1_epi32(-1));
+        const __m256i idxLow = _mm512_castsi512_si256(idx), idxHigh = _mm512_extracti64x4_epi64(idx, 1);
+        const auto validLow = __mmask8(valid & 0xFF), validHigh = __mmask8(valid >> 8);
+        const __m512i top0 = _mm512_mask_i32gather_epi64(zero, validLow, idxLow, pairs, 4);
+        const __m512i top1 = _mm512_mask_i32gather_epi64(zero, validHigh, idxHigh, pairs, 4);
+        const __m512i bottom0 = _mm512_mask_i32gather_epi64(zero, validLow, idxLow, lowerPairs, 4);
+        const __m512i bottom1 = _mm512_mask_i32gather_epi64(zero, validHigh, idxHigh, lowerPairs, 4);
+        const __m512i p0 = _mm512_permutex2var_epi32(top0, evenWords, top1), p1 = _mm512_permutex2var_epi32(top0, oddWords, top1);
+        const __m512i p2 = _mm512_permutex2var_epi32(bottom0, evenWords, bottom1);
+        const __m512i p3 = _mm512_permutex2var_epi32(bottom0, oddWords, bottom1);
+        const __m512i wt = _mm512_loadu_si512(weights + x);
+        const __m512i w01 = _mm512_shuffle_epi8(wt, pairLow), w23 = _mm512_shuffle_epi8(wt, pairHigh);
+        __m512i out = zero;
+        for (int c = 0; c < 3; ++c) {
+            const __m512i c01 = _mm512_or_si512(_mm512_shuffle_epi8(p0, firstOfPair[c]), _mm512_shuffle_epi8(p1, secondOfPair[c]));
+            const __m512i c23 = _mm512_or_si512(_mm512_shuffle_epi8(p2, firstOfPair[c]), _mm512_shuffle_epi8(p3, secondOfPair[c]));
+            const __m512i sum = _mm512_add_epi32(_mm512_madd_epi16(c01, w01), _mm512_madd_epi16(c23, w23));
+            const __m512i v = _mm512_min_epu32(_mm512_srli_epi32(_mm512_mullo_epi32(sum, fade), 20), max);
+            out = _mm512_or_si512(out, _mm512_sll_epi32(v, _mm_cvtsi32_si128(8 * c)));
+        }
+        if (valid != 0xFFFF) {
+            const __m512i self = _mm512_loadu_si512(srcRow + x);
+            const __m512i rb = _mm512_and_si512(_mm512_srli_epi32(_mm512_mullo_epi32(_mm512_and_si512(self, rbMask), k235), 8), rbMask);
+            const __m512i g = _mm512_and_si512(_mm512_srli_epi32(_mm512_mullo_epi32(_mm512_and_si512(self, gMask), k235), 8), gMask);
+            out = _mm512_mask_blend_epi32(valid, _mm512_or_si512(rb, g), out);
+        }
+        _mm512_storeu_si512(dst + x, out);
+    }
+    feedbackRow(maps, a, b, f, y, x);
+}
+#pragma GCC diagnostic pop
+
 // Four times the brightness per frame at most keeps the weighted sums inside 32 bits.
 uint32_t boundedFade(int32_t fade) { return uint32_t(std::clamp(fade, 0, 4 * kFadeUnity - 1)); }
 
 }  // namespace
 
-void feedbackStepReference(const MotionMaps& maps, const uint32_t* a, uint32_t* b, int32_t fade) {
-    for (int y = 0; y < maps.height; ++y) feedbackRow(maps, a, b, boundedFade(fade), y, 0);
+bool feedbackPathAvailable(FeedbackPath path) {
+    switch (path) {
+    case FeedbackPath::Pixel: return true;
+    case FeedbackPath::Avx2: return hasAvx2();
+    case FeedbackPath::Avx512: return hasAvx512();
+    }
+    return false;
+}
+
+void feedbackStepOn(FeedbackPath path, const MotionMaps& maps, const uint32_t* a, uint32_t* b, int32_t fade) {
+    if (!feedbackPathAvailable(path)) path = FeedbackPath::Pixel;
+    const uint32_t f = boundedFade(fade);
+    for (int y = 0; y < maps.height; ++y) {
+        switch (path) {
+        case FeedbackPath::Avx512: feedbackRowAvx512(maps, a, b, f, y); break;
+        case FeedbackPath::Avx2: feedbackRowAvx2(maps, a, b, f, y); break;
+        case FeedbackPath::Pixel: feedbackRow(maps, a, b, f, y, 0); break;
+        }
+    }
 }
 
 void feedbackStep(const MotionMaps& maps, const uint32_t* a, uint32_t* b, int32_t fade) {
-    const uint32_t f = boundedFade(fade);
-    const bool avx2 = hasAvx2();
-    for (int y = 0; y < maps.height; ++y) {
-        if (avx2) {
-            feedbackRowAvx2(maps, a, b, f, y);
-        } else {
-            feedbackRow(maps, a, b, f, y, 0);
-        }
-    }
+    static const FeedbackPath best = hasAvx512() ? FeedbackPath::Avx512 : hasAvx2() ? FeedbackPath::Avx2 : FeedbackPath::Pixel;
+    feedbackStepOn(best, maps, a, b, fade);
 }
 
 void leftClick(MotionMaps& maps, MotionState& state, int x, int y, std::mt19937& random) {

@@ -49,8 +49,11 @@ void addClickSwirl(MotionMaps& maps, const MotionState& state, int direction);
 void buildIndexMap(MotionMaps& maps, double pace);
 // Buffer B from buffer A (rows of maps.bufferWidth pixels): moved, weighted and faded.
 void feedbackStep(const MotionMaps& maps, const uint32_t* a, uint32_t* b, int32_t fade);
-// The same one pixel at a time; the fast path is held to it.
-void feedbackStepReference(const MotionMaps& maps, const uint32_t* a, uint32_t* b, int32_t fade);
+// The step on a chosen path (the best one the processor has is feedbackStep's); the vector
+// paths are held to the pixel loop. An unavailable path runs the pixel loop.
+enum class FeedbackPath { Pixel, Avx2, Avx512 };
+bool feedbackPathAvailable(FeedbackPath path);
+void feedbackStepOn(FeedbackPath path, const MotionMaps& maps, const uint32_t* a, uint32_t* b, int32_t fade);
 
 // A left click at frame pixel (x, y): centre there, swirl in a random direction.
 void leftClick(MotionMaps& maps, MotionState& state, int x, int y, std::mt19937& random);

@@ -59,8 +59,10 @@ TEST_F(RenderThread, StartTwiceRunsOneThreadAndStopEndsIt) {
     sys::VirtualClock clock(1000);
     ASSERT_EQ(engine_.start(), 0);
     ASSERT_EQ(engine_.start(), 0);
-    EXPECT_EQ(renderThreads(), 1);
     ASSERT_TRUE(clock.waitForSleepers(1, 30000));
+    // The thread names itself before its first frame.
+    EXPECT_EQ(renderThreads(), 1);
+    EXPECT_EQ(clock.sleepers(), 1);
     EXPECT_EQ(engine_.framesRendered(), 1);
     EXPECT_EQ(engine_.isRunning(), 1);
     EXPECT_EQ(engine_.changed(Changed::VolumeLeft), engine_.changed(Changed::VolumeRight));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <random>
 #include <vector>
 
@@ -207,11 +208,13 @@ TEST_F(Maps, TinyAndOddFramesBuildEveryMotionSafely) {
 namespace yx::vis {
 namespace {
 
-TEST(Feedback, FastPathEqualsThePixelByPixelStepOnEveryMotionPaceAndFade) {
+TEST(Feedback, VectorPathsEqualThePixelByPixelStepOnEveryMotionPaceAndFade) {
+    for (FeedbackPath path : {FeedbackPath::Avx2, FeedbackPath::Avx512})
+        if (!feedbackPathAvailable(path)) std::cout << "path " << int(path) << " not on this processor\n";
     std::mt19937 rng(11);
     struct Size {
         int w, h;
-    } sizes[] = {{1, 1}, {7, 5}, {8, 8}, {61, 37}, {64, 48}};
+    } sizes[] = {{1, 1}, {7, 5}, {8, 8}, {61, 37}, {64, 48}, {100, 20}};
     for (const Size& s : sizes) {
         for (int motion = 0; motion < kMotionCount; ++motion) {
             MotionMaps maps;
@@ -225,10 +228,17 @@ TEST(Feedback, FastPathEqualsThePixelByPixelStepOnEveryMotionPaceAndFade) {
                 std::vector<uint32_t> a(maps.pixels());
                 for (auto& p : a) p = rng() & 0xFFFFFF;
                 for (int32_t fade : {-5, 0, 3883, 4096, 9000, 70000}) {
-                    std::vector<uint32_t> fast(a.size(), 1), slow(a.size(), 2);
-                    feedbackStep(maps, a.data(), fast.data(), fade);
-                    feedbackStepReference(maps, a.data(), slow.data(), fade);
-                    ASSERT_EQ(fast, slow) << s.w << "x" << s.h << " motion " << motion << " pace " << pace << " fade " << fade;
+                    std::vector<uint32_t> slow(a.size(), 2);
+                    feedbackStepOn(FeedbackPath::Pixel, maps, a.data(), slow.data(), fade);
+                    for (FeedbackPath path : {FeedbackPath::Avx2, FeedbackPath::Avx512}) {
+                        std::vector<uint32_t> fast(a.size(), 1);
+                        feedbackStepOn(path, maps, a.data(), fast.data(), fade);
+                        ASSERT_EQ(fast, slow) << s.w << "x" << s.h << " motion " << motion << " pace " << pace
+                                              << " fade " << fade << " path " << int(path);
+                    }
+                    std::vector<uint32_t> best(a.size(), 3);
+                    feedbackStep(maps, a.data(), best.data(), fade);
+                    ASSERT_EQ(best, slow);
                 }
             }
         }
