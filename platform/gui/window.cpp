@@ -158,9 +158,11 @@ void presentDirty() {
     if (!backend()) return;
     for (HWND t : topLevels()) {
         auto w = window(t);
-        if (!w || !w->dirty.load(std::memory_order_acquire) || !w->visible || w->queue != currentQueue()) continue;
+        if (!w || !w->visible || w->queue != currentQueue()) continue;
+        // Cleared before composing: a render thread's blit that lands while the frame is
+        // composed marks the window again, so the next pass presents it too.
+        if (!w->dirty.exchange(false, std::memory_order_acq_rel)) continue;
         auto f = composeFrame(t);
-        w->dirty.store(false, std::memory_order_release);
         if (f) backend()->present(t, *f);
     }
 }

@@ -100,9 +100,8 @@ TEST_F(UiThread, RenderThreadBlitsIntoTheWindowWhileTheUiComposes) {
         composeFrame(w);
     }
     render.join();
+    // Whatever the loop composed last, the render thread's last blit marked the window again.
     pumpOnce();
-    // The loop may have composed its last frame before the render thread's last blit.
-    composeFrame(w);
     auto f = headless::presentedFrame(w);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->getColor(20, 30), gdi::rgb(199, 80, 160));
