@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "bench/engine/bench_clock.h"
 #include "content/samplegen/signals.h"
@@ -61,12 +62,13 @@ const Material& material(bool zul) {
 struct Rig {
     FakePlatform platform;
     std::unique_ptr<Engine> engine;
-    Rig(int tracks, bool zul) {
+    Rig(int tracks, bool zul, yx::engine::MixPath path = yx::engine::MixPath::Block) {
         engine = std::make_unique<Engine>(platform);
         if (tracks == 48) engine->typ(220);
         engine->typ(4);
         engine->init(0, false);
         engine->renderer().seams() = yx::engine::RenderSeams{};
+        engine->renderer().setMixPath(path);
         const Material& m = material(zul);
         for (size_t i = 0; i < m.files.size(); ++i) platform.putFile("c:\\b" + std::to_string(i), m.files[i]);
         static const int16_t state = yx::engine::kStandaloneState;
@@ -129,14 +131,69 @@ double plainMix(int tracks, bool) {
         3);
 }
 
+// The fair plain loops: written with the same care as the engine's kernels (both samples of a
+// frame in one loop, so the compiler vectorises it) and compiled for the instruction set the
+// kernels pick at run time. True stereo: an interleaved 16-bit stereo source, a gain per
+// channel. Centre mono: a 16-bit mono source into the left channel (the right one rewritten
+// unchanged, as the kernels do). 16.16 gains, saturation.
+template <bool Stereo>
+inline void fairMixLoop(int16_t* out, const int16_t* s, size_t frames, int32_t gl, int32_t gr) {
+    for (size_t f = 0; f < frames; ++f) {
+        const int32_t l = out[2 * f] + ((int32_t(s[Stereo ? 2 * f : f]) * gl) >> 16);
+        const int32_t r = out[2 * f + 1] + (Stereo ? ((int32_t(s[2 * f + 1]) * gr) >> 16) : 0);
+        out[2 * f] = int16_t(std::clamp(l, -32768, 32767));
+        out[2 * f + 1] = int16_t(std::clamp(r, -32768, 32767));
+    }
+}
+template <bool Stereo>
+__attribute__((target("avx2"))) void fairMixLoopAvx2(int16_t* out, const int16_t* s, size_t frames, int32_t gl,
+                                                     int32_t gr) {
+    fairMixLoop<Stereo>(out, s, frames, gl, gr);
+}
+const bool kHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+double fairMix(int tracks, bool stereo) {
+    const Material& m = material(false);
+    static std::vector<std::vector<int16_t>> sources;
+    if (sources.empty()) {
+        for (const auto& p : m.plain) sources.push_back(sg::interleave(p, p));
+    }
+    static std::vector<int16_t> out;
+    out.assign(size_t(kOutBytes / 2), 0);
+    const size_t frames = size_t(kOutBytes / 4);
+    return yx::bench::bestSeconds(
+        [&] {
+            std::fill(out.begin(), out.end(), int16_t(0));
+            for (int t = 0; t < tracks; ++t) {
+                const size_t k = size_t(t) % m.plain.size();
+                const int16_t* s = stereo ? sources[k].data() : m.plain[k].data();
+                if (stereo && kHaveAvx2) fairMixLoopAvx2<true>(out.data(), s, frames, 51200, 40000);
+                else if (stereo) fairMixLoop<true>(out.data(), s, frames, 51200, 40000);
+                else if (kHaveAvx2) fairMixLoopAvx2<false>(out.data(), s, frames, 51200, 0);
+                else fairMixLoop<false>(out.data(), s, frames, 51200, 0);
+            }
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        },
+        3);
+}
+
 void BM_Render(benchmark::State& state) {
     const int tracks = int(state.range(0));
     const bool zul = state.range(1) != 0;
+    // Third argument 1: the block loops limited to the vectors every x86-64 has (the WAV
+    // path as it was before its AVX2 loop), for the before/after comparison in one run.
+    const auto path = state.range(2) != 0 ? yx::engine::MixPath::BlockBaseline : yx::engine::MixPath::Block;
     const double ref = plainMix(tracks, zul);
+    const double fairStereo = fairMix(tracks, true);
+    const double fairMono = fairMix(tracks, false);
     double best = 1e30, worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Rig rig(tracks, zul);
+        Rig rig(tracks, zul, path);
         state.ResumeTiming();
         const auto t0 = Clock::now();
         worst = std::max(worst, rig.run());
@@ -145,11 +202,25 @@ void BM_Render(benchmark::State& state) {
         state.counters["steps"] = rig.steps;
     }
     state.counters["x_realtime"] = kSeconds / best;
+    // Kept for continuity: the engine's time over the old plain loop's (baseline instruction
+    // set, every other sample), lower is faster.
     state.counters["ratio_vs_plain_loop"] = best / ref;
+    // Speed against the fair loops (above 1: the engine is faster).
+    state.counters["speed_vs_fair_stereo_loop"] = fairStereo / best;
+    state.counters["speed_vs_fair_centre_mono_loop"] = fairMono / best;
+    state.SetLabel(std::string(kHaveAvx2 ? "fair loops AVX2" : "fair loops SSE2") +
+                   "; engine: a centred track mixes the first channel of a stereo file");
     state.counters["plain_x_realtime"] = kSeconds / ref;
     state.counters["worst_rtimer_share_of_frame"] = worst / 0.0167;
 }
-BENCHMARK(BM_Render)->Args({32, 1})->Args({48, 1})->Args({32, 0})->Args({48, 0})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Render)
+    ->Args({32, 1, 0})
+    ->Args({48, 1, 0})
+    ->Args({32, 0, 0})
+    ->Args({48, 0, 0})
+    ->Args({32, 0, 1})
+    ->Args({48, 0, 1})
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The .zul inner loops alone over the render benchmark's material: one track's codes in
 // slices of 40960 values into a ring-sized buffer, decoded only and decoded and mixed, by the

@@ -490,8 +490,94 @@ void wavBlock(WavPass& w, int32_t g) {
     w.dst = d;
 }
 
+#if defined(YX_MIX_AVX2)
+// The first channel of sixteen source frames as WAV values (16-bit values halved, 8-bit ones
+// centred and scaled), in frame order.
+template <bool EightBit, bool Stereo>
+__attribute__((target("avx2"))) inline __m256i wavValues16(const uint8_t* s) {
+    if constexpr (EightBit && !Stereo) {
+        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+        return _mm256_slli_epi16(_mm256_sub_epi16(b, _mm256_set1_epi16(128)), 7);
+    } else if constexpr (EightBit) {
+        const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), _mm256_set1_epi16(0xFF));
+        return _mm256_slli_epi16(_mm256_sub_epi16(b, _mm256_set1_epi16(128)), 7);
+    } else if constexpr (!Stereo) {
+        return _mm256_srai_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), 1);
+    } else {
+        // The low word of each 32-bit frame, sign-extended and halved, then packed back.
+        const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), 16), 17);
+        const __m256i b =
+            _mm256_srai_epi32(_mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32)), 16), 17);
+        return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    }
+}
+
+__attribute__((target("avx2"))) inline void addInto(int16_t* p, __m256i c) {
+    __m256i* q = reinterpret_cast<__m256i*>(p);
+    _mm256_storeu_si256(q, _mm256_adds_epi16(_mm256_loadu_si256(q), c));
+}
+
+// The WAV block loop for processors with AVX2: sixteen source frames a step, read, scaled,
+// repeated and added to the channel in registers (the other channel's samples are rewritten
+// unchanged); the last source frame goes to the reference loop so that nothing past the
+// pass's own frames is touched. Only for gains that cannot overflow.
+template <int Rep, bool EightBit, bool Stereo>
+__attribute__((target("avx2"))) void wavWideAvx2(WavPass& w, int32_t g) {
+    constexpr int kBytes = kFrameBytes<Rep, EightBit, Stereo>;
+    const int64_t n = wavFrames<Rep, EightBit, Stereo>(w);
+    const uint8_t* s = w.src;
+    int16_t* d = w.dst;
+    const __m256i gainHi = _mm256_set1_epi16(int16_t(g >> 16));
+    const __m256i gainLo = _mm256_set1_epi16(int16_t(uint16_t(uint32_t(g))));
+    const __m256i zero = _mm256_setzero_si256();
+    int64_t i = 0;
+    for (; i + 16 < n; i += 16) {
+        const __m256i v = wavValues16<EightBit, Stereo>(s + i * kBytes);
+        const __m256i whole = _mm256_mullo_epi16(v, gainHi);
+        const __m256i high = _mm256_mulhi_epu16(v, gainLo);
+        const __m256i fix = _mm256_and_si256(_mm256_srai_epi16(v, 15), gainLo);
+        const __m256i c = _mm256_add_epi16(whole, _mm256_sub_epi16(high, fix));
+        const __m256i lo = _mm256_unpacklo_epi16(c, zero);  // frames 0-3 and 8-11, one per 32 bits
+        const __m256i hi = _mm256_unpackhi_epi16(c, zero);  // frames 4-7 and 12-15
+        int16_t* p = d + i * Rep * 2;
+        if constexpr (Rep == 1) {
+            addInto(p, _mm256_permute2x128_si256(lo, hi, 0x20));
+            addInto(p + 16, _mm256_permute2x128_si256(lo, hi, 0x31));
+        } else {
+            const __m256i ll = _mm256_unpacklo_epi32(lo, lo);  // 0 0 1 1 | 8 8 9 9
+            const __m256i lh = _mm256_unpackhi_epi32(lo, lo);  // 2 2 3 3 | 10 10 11 11
+            const __m256i hl = _mm256_unpacklo_epi32(hi, hi);  // 4 4 5 5 | 12 12 13 13
+            const __m256i hh = _mm256_unpackhi_epi32(hi, hi);  // 6 6 7 7 | 14 14 15 15
+            const __m256i pairs[4] = {_mm256_permute2x128_si256(ll, lh, 0x20), _mm256_permute2x128_si256(hl, hh, 0x20),
+                                      _mm256_permute2x128_si256(ll, lh, 0x31), _mm256_permute2x128_si256(hl, hh, 0x31)};
+            for (int k = 0; k < 4; ++k) {
+                if constexpr (Rep == 2) {
+                    addInto(p + 16 * k, pairs[k]);
+                } else {
+                    // Each frame four times: 0 0 0 0 1 1 1 1 | 2 2 2 2 3 3 3 3 from 0 0 1 1 | 2 2 3 3.
+                    const __m256i x = _mm256_permute4x64_epi64(pairs[k], 0xD8);  // 0 0 2 2 | 1 1 3 3
+                    const __m256i a = _mm256_unpacklo_epi64(x, x);               // 0 0 0 0 | 1 1 1 1
+                    const __m256i b = _mm256_unpackhi_epi64(x, x);               // 2 2 2 2 | 3 3 3 3
+                    addInto(p + 32 * k, a);
+                    addInto(p + 32 * k + 16, b);
+                }
+            }
+        }
+    }
+    w.src = s + i * kBytes;
+    w.dst = d + i * Rep * 2;
+    wavReference<Rep, EightBit, Stereo, false>(w, g);
+}
+#endif
+
 template <int Rep, bool EightBit, bool Stereo>
 void wavFormat(WavPass& w, int32_t g, MixPath path) {
+#if defined(YX_MIX_AVX2)
+    if (path == MixPath::Block && kHaveAvx2 && !wavGainNeedsCheck(g)) {
+        wavWideAvx2<Rep, EightBit, Stereo>(w, g);
+        return;
+    }
+#endif
     if (path != MixPath::Reference) wavBlock<Rep, EightBit, Stereo>(w, g);
     else if (wavGainNeedsCheck(g)) wavReference<Rep, EightBit, Stereo, true>(w, g);
     else wavReference<Rep, EightBit, Stereo, false>(w, g);

@@ -16,7 +16,7 @@ namespace sg = samplegen;
 const int32_t kGains[] = {65536, 51200, 0, 1, -1, -65535, -65536, -65537, 65537, 131071, 131072, -131071,
                           -131072, 154182, 400000, -900000, INT32_MAX, INT32_MIN};
 // Lengths around the vector width and the scratch block.
-const int64_t kLengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 1023, 1024, 1025, 2049, 3001};
+const int64_t kLengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 1023, 1024, 1025, 2049, 3001};
 
 // A ring with guard samples on both sides, filled with values that often sit at the limits.
 struct TestRing {
@@ -55,9 +55,11 @@ TEST(MixKernels, WavBlockLoopsMatchTheReference) {
                         const uint32_t seed = uint32_t(cases * 7919 + 17);
                         // A trailing partial frame that neither loop may read.
                         const std::vector<uint8_t> src = randomBytes(size_t(sourceFrames) * frameBytes + 1, seed);
-                        TestRing rings[2] = {TestRing(size_t(frames) + 8, seed), TestRing(size_t(frames) + 8, seed)};
-                        WavPass out[2];
-                        for (int path = 0; path < 2; ++path) {
+                        constexpr MixPath kPaths[] = {MixPath::Reference, MixPath::Block, MixPath::BlockBaseline};
+                        TestRing rings[3] = {TestRing(size_t(frames) + 8, seed), TestRing(size_t(frames) + 8, seed),
+                                             TestRing(size_t(frames) + 8, seed)};
+                        WavPass out[3];
+                        for (int path = 0; path < 3; ++path) {
                             WavPass& w = out[path];
                             w.src = src.data();
                             w.srcEnd = src.data() + src.size();
@@ -66,14 +68,17 @@ TEST(MixKernels, WavBlockLoopsMatchTheReference) {
                             w.repeat = repeat;
                             w.eightBit = eightBit;
                             w.stereo = stereo;
-                            mixWavPass(w, gain, path == 0 ? MixPath::Block : MixPath::Reference);
+                            mixWavPass(w, gain, kPaths[path]);
                         }
                         SCOPED_TRACE(::testing::Message() << "repeat " << repeat << " 8-bit " << eightBit << " stereo "
                                                           << stereo << " gain " << gain << " frames " << frames
                                                           << " channel " << channel);
-                        ASSERT_EQ(out[0].src - src.data(), out[1].src - src.data());
-                        ASSERT_EQ(out[0].dst - rings[0].at(0, channel), out[1].dst - rings[1].at(0, channel));
-                        ASSERT_EQ(rings[0].samples, rings[1].samples);
+                        for (int path = 1; path < 3; ++path) {
+                            SCOPED_TRACE(::testing::Message() << "block path " << path);
+                            ASSERT_EQ(out[path].src - src.data(), out[0].src - src.data());
+                            ASSERT_EQ(out[path].dst - rings[path].at(0, channel), out[0].dst - rings[0].at(0, channel));
+                            ASSERT_EQ(rings[path].samples, rings[0].samples);
+                        }
                         ++cases;
                     }
                 }
