@@ -107,24 +107,47 @@ void computeBand(int band) {
     gTable.c[band] = {toFloat(b0), toFloat(b1), toFloat(b2), toFloat(a1), toFloat(a2)};
 }
 
-void filterBand(int band, int index, float* s, int32_t count) {
-    const EqBandCoefficients c = gTable.c[band];
-    const long double b0 = c.b0, b1 = c.b1, b2 = c.b2, a1 = c.a1, a2 = c.a2;
-    float x1 = gTable.x1[index], x2 = gTable.x2[index], y1 = gTable.y1[index], y2 = gTable.y2[index];
-    for (int32_t n = 0; n < count; ++n) {
-        const float x = s[n];
-        const long double acc = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        const float y = toFloat(acc);
-        s[n] = y;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
+// Every band that is not flat, in series, in double precision, a sample at a time through
+// the whole cascade: the bands' recurrences overlap in the processor instead of each band
+// waiting for its own previous output over the whole block. Outputs and histories are floats.
+void filterBands(int channel, float* s, int32_t count) {
+    struct Stage {
+        double b0, b1, b2, a1, a2;
+        float x1, x2, y1, y2;
+    };
+    Stage st[cEqualizer::kBandsInUse];
+    int bands[cEqualizer::kBandsInUse];
+    int n = 0;
+    for (int band = 0; band < cEqualizer::kBandsInUse; ++band) {
+        if (gTable.gain[band] == kFlat) continue;
+        const EqBandCoefficients& c = gTable.c[band];
+        const int i = 2 * band + channel;
+        st[n] = {c.b0, c.b1, c.b2, c.a1, c.a2, gTable.x1[i], gTable.x2[i], gTable.y1[i], gTable.y2[i]};
+        bands[n++] = band;
     }
-    gTable.x1[index] = x1;
-    gTable.x2[index] = x2;
-    gTable.y1[index] = y1;
-    gTable.y2[index] = y2;
+    if (n == 0) return;
+    for (int32_t k = 0; k < count; ++k) {
+        float x = s[k];
+        for (int j = 0; j < n; ++j) {
+            Stage& f = st[j];
+            // The feedback of the last output goes in last, so that it waits for one add only.
+            const double acc = (f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a2 * f.y2) - f.a1 * f.y1;
+            const float y = toFloat(acc);
+            f.x2 = f.x1;
+            f.x1 = x;
+            f.y2 = f.y1;
+            f.y1 = y;
+            x = y;
+        }
+        s[k] = x;
+    }
+    for (int j = 0; j < n; ++j) {
+        const int i = 2 * bands[j] + channel;
+        gTable.x1[i] = st[j].x1;
+        gTable.x2[i] = st[j].x2;
+        gTable.y1[i] = st[j].y1;
+        gTable.y2[i] = st[j].y2;
+    }
 }
 
 }  // namespace
@@ -160,11 +183,8 @@ void cEqualizer::reset() {
 }
 
 void cEqualizer::process(float* first, float* second, int32_t count) {
-    for (int band = 0; band < kBandsInUse; ++band) {
-        if (gTable.gain[band] == kFlat) continue;
-        filterBand(band, 2 * band, first, count);
-        if (second) filterBand(band, 2 * band + 1, second, count);
-    }
+    filterBands(0, first, count);
+    if (second) filterBands(1, second, count);
 }
 
 }  // namespace yx::padfx

@@ -93,6 +93,69 @@ TEST_F(StageTest, EqualiserHistoriesClearOnlyWhenABandLeavesFlat) {
     });
 }
 
+// The cascade as it was first written: band after band over the block, each band's sum in
+// extended precision. The double cascade must keep its response.
+void extendedPrecisionCascade(std::vector<float>& s) {
+    for (int band = 0; band < cEqualizer::kBandsInUse; ++band) {
+        if (cEqualizer::gain(band) == 0.5f) continue;
+        const EqBandCoefficients c = cEqualizer::coefficients(band);
+        const long double b0 = c.b0, b1 = c.b1, b2 = c.b2, a1 = c.a1, a2 = c.a2;
+        float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (float& v : s) {
+            const float x = v;
+            const float y = static_cast<float>(b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2);
+            v = y;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+        }
+    }
+}
+
+double rmsDb(const std::vector<float>& s, size_t from) {
+    double sum = 0;
+    for (size_t i = from; i < s.size(); ++i) sum += double(s[i]) * s[i];
+    return 10.0 * std::log10(sum / double(s.size() - from) + 1e-30);
+}
+
+// Sines at the third-octave points from 20 Hz to 20 kHz through both channels, for cut,
+// boost, alternating and single-band settings: the level after settling is within 0.01 dB
+// of the extended-precision cascade's, both channels alike; silence stays exactly silent.
+TEST_F(StageTest, EqualiserResponseMatchesTheExtendedPrecisionCascade) {
+    inFreshThread([&] {
+        ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+        cEqualizer* eq = equalizer();
+        const std::vector<std::vector<int32_t>> settings = {
+            {300, 700, 300, 700, 300, 700, 300, 700, 300, 700},
+            {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000},
+            {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {500, 500, 500, 500, 500, 1000, 500, 500, 500, 500},
+            {1000, 500, 500, 500, 500, 500, 500, 500, 500, 0},
+        };
+        constexpr size_t kLength = 16384, kSettled = 8192;
+        for (size_t k = 0; k < settings.size(); ++k) {
+            for (int b = 0; b < 10; ++b) DPFX_EQ_SetBand(b, settings[k][size_t(b)]);
+            for (int p = 0; p <= 30; ++p) {
+                const double hz = 20.0 * std::pow(2.0, p / 3.0);
+                std::vector<float> left(kLength);
+                for (size_t i = 0; i < kLength; ++i) left[i] = float(8000.0 * std::sin(2 * M_PI * hz * double(i) / 44100.0));
+                std::vector<float> right = left, expected = left;
+                eq->reset();
+                eq->process(left.data(), right.data(), int32_t(kLength));
+                extendedPrecisionCascade(expected);
+                SCOPED_TRACE(::testing::Message() << "setting " << k << " at " << hz << " Hz");
+                EXPECT_NEAR(rmsDb(left, kSettled), rmsDb(expected, kSettled), 0.01);
+                EXPECT_EQ(left, right);
+            }
+            std::vector<float> silence(4096, 0.0f);
+            eq->reset();
+            eq->process(silence.data(), silence.data() + 2048, 2048);
+            EXPECT_EQ(silence, std::vector<float>(4096, 0.0f));
+        }
+    });
+}
+
 TEST_F(StageTest, EqualiserGainsSurviveASecondInit) {
     DPFX_EQ_SetBand(4, 900);
     ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
