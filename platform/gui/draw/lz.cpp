@@ -38,7 +38,7 @@ bool SzddReader::open() {
     return true;
 }
 
-size_t SzddReader::read(void* outv, size_t n) {
+size_t SzddReader::readBytewise(void* outv, size_t n) {
     auto* out = static_cast<uint8_t*>(outv);
     size_t got = 0;
     while (got < n && produced_ < length_) {
@@ -74,6 +74,90 @@ size_t SzddReader::read(void* outv, size_t n) {
             copyPos_ = static_cast<uint32_t>(a | ((b & 0xF0) << 4));
             copyLeft_ = static_cast<uint32_t>((b & 0x0F) + 3);
         }
+    }
+    return got;
+}
+
+// Moves the unread input to the buffer's front and reads behind it until `want` bytes are
+// buffered or the source ends; true when they are.
+bool SzddReader::topUp(size_t want) {
+    if (inLen_ - inPos_ >= want) return true;
+    if (eof_ || !src_) return false;
+    std::memmove(inBuf_, inBuf_ + inPos_, inLen_ - inPos_);
+    inLen_ -= inPos_;
+    inPos_ = 0;
+    while (inLen_ < want) {
+        const size_t k = src_(inBuf_ + inLen_, sizeof inBuf_ - inLen_);
+        if (k == 0) {
+            eof_ = true;
+            return false;
+        }
+        inLen_ += k;
+    }
+    return true;
+}
+
+// One flag byte and its eight items, all of the group's input (17 bytes at most) buffered
+// and room for 144 bytes of output plus 16 of slack. Literal runs and back references move
+// as words; a reference that reads what it writes itself (a run) goes a byte at a time.
+size_t SzddReader::expandGroup(uint8_t* out) {
+    const uint8_t* in = inBuf_ + inPos_;
+    unsigned flags = *in++;
+    uint8_t* o = out;
+    if (flags == 0xFF) {
+        std::memcpy(o, in, 8);
+        if (pos_ <= 4096 - 8) std::memcpy(window_ + pos_, in, 8);
+        else
+            for (int i = 0; i < 8; ++i) window_[(pos_ + uint32_t(i)) & 4095] = in[i];
+        pos_ = (pos_ + 8) & 4095;
+        inPos_ += 9;
+        return 8;
+    }
+    for (int item = 0; item < 8; ++item, flags >>= 1) {
+        if (flags & 1) {
+            window_[pos_] = *in;
+            *o++ = *in++;
+            pos_ = (pos_ + 1) & 4095;
+            continue;
+        }
+        const uint32_t from = uint32_t(in[0] | ((in[1] & 0xF0) << 4));
+        const uint32_t len = uint32_t((in[1] & 0x0F) + 3);
+        in += 2;
+        const uint32_t distance = (pos_ - from) & 4095;
+        if ((distance == 0 || distance >= len) && from <= 4096 - 18 && pos_ <= 4096 - 18) {
+            // No byte read is one this reference writes: the old bytes, copied whole.
+            uint8_t run[18];
+            std::memcpy(run, window_ + from, 18);
+            std::memcpy(o, run, 18);
+            std::memcpy(window_ + pos_, run, len);
+            o += len;
+            pos_ = (pos_ + len) & 4095;
+        } else {
+            for (uint32_t i = 0; i < len; ++i) {
+                const uint8_t b = window_[(from + i) & 4095];
+                window_[pos_] = b;
+                *o++ = b;
+                pos_ = (pos_ + 1) & 4095;
+            }
+        }
+    }
+    inPos_ = size_t(in - inBuf_);
+    return size_t(o - out);
+}
+
+size_t SzddReader::read(void* outv, size_t n) {
+    auto* out = static_cast<uint8_t*>(outv);
+    size_t got = 0;
+    while (got < n && produced_ < length_) {
+        if (copyLeft_ == 0 && flagBits_ == 0 && n - got >= 160 && length_ - produced_ >= 144 && topUp(17)) {
+            const size_t k = expandGroup(out + got);
+            got += k;
+            produced_ += uint32_t(k);
+            continue;
+        }
+        const size_t k = readBytewise(out + got, 1);
+        if (k == 0) break;
+        got += k;
     }
     return got;
 }

@@ -26,10 +26,15 @@ public:
     bool open();
     uint32_t expandedLength() const { return length_; }
     // Reads up to n expanded bytes; fewer at the end of the stream (or of the stated length).
+    // Whole flag groups at a time where input and room allow.
     size_t read(void* out, size_t n);
+    // The same a byte at a time: the reference the group loop is held to.
+    size_t readBytewise(void* out, size_t n);
 
 private:
     int nextByte();
+    bool topUp(size_t want);
+    size_t expandGroup(uint8_t* out);
     Source src_;
     uint8_t window_[4096];
     uint32_t pos_ = 4096 - 16;

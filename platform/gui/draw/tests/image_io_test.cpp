@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <jpeglib.h>
 
 #include "platform/gui/draw/image_io.h"
@@ -194,6 +197,64 @@ TEST(Szdd, LiteralWriterRoundTripsAndBackReferencesExpand) {
     auto partial = szddExpand(shortBody.data(), shortBody.size());
     ASSERT_TRUE(partial);
     EXPECT_LT(partial->size(), data.size());
+}
+
+// Random streams (literal groups, references into the spaces, runs that read what they
+// write, references across the window's end, stated lengths shorter and longer than the
+// body, bodies cut anywhere) expand to the same bytes through the group loop as through
+// the byte-at-a-time loop, whatever the read and input chunk sizes.
+TEST(Szdd, GroupLoopExpandsLikeTheByteLoop) {
+    std::mt19937 rng(11);
+    int cases = 0;
+    for (int k = 0; k < 120; ++k) {
+        std::vector<uint8_t> s = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33, 'A', 0, 0, 0, 0, 0};
+        const int groups = 1 + int(rng() % 2000);
+        const int literalShare = int(rng() % 101);
+        size_t expanded = 0;
+        for (int g = 0; g < groups; ++g) {
+            uint8_t flags = 0;
+            const size_t at = s.size();
+            s.push_back(0);
+            for (int i = 0; i < 8; ++i) {
+                if (int(rng() % 100) < literalShare) {
+                    flags = uint8_t(flags | (1u << i));
+                    s.push_back(uint8_t(rng()));
+                    expanded += 1;
+                } else {
+                    s.push_back(uint8_t(rng()));
+                    s.push_back(uint8_t(rng()));
+                    expanded += (s.back() & 0x0F) + 3;
+                }
+            }
+            s[at] = flags;
+        }
+        const uint32_t stated = k % 3 == 0 ? uint32_t(expanded) : k % 3 == 1 ? uint32_t(expanded / 2) : uint32_t(expanded + 100);
+        for (int i = 0; i < 4; ++i) s[10 + size_t(i)] = uint8_t(stated >> (8 * i));
+        if (k % 4 == 3) s.resize(14 + rng() % (s.size() - 14));
+        const size_t readChunk = k % 5 == 0 ? 1 : k % 5 == 1 ? 159 : k % 5 == 2 ? 160 : 8192;
+        const size_t inputChunk = k % 7 == 0 ? 1 : k % 7 == 1 ? 17 : 4096;
+        std::vector<uint8_t> outs[2];
+        for (int path = 0; path < 2; ++path) {
+            size_t at = 0;
+            SzddReader r([&](uint8_t* buf, size_t want) {
+                const size_t n = std::min({want, inputChunk, s.size() - at});
+                std::memcpy(buf, s.data() + at, n);
+                at += n;
+                return n;
+            });
+            ASSERT_TRUE(r.open());
+            std::vector<uint8_t> chunk(readChunk);
+            for (;;) {
+                const size_t n = path == 0 ? r.read(chunk.data(), readChunk) : r.readBytewise(chunk.data(), readChunk);
+                if (n == 0) break;
+                outs[path].insert(outs[path].end(), chunk.begin(), chunk.begin() + long(n));
+            }
+        }
+        SCOPED_TRACE(::testing::Message() << "case " << k);
+        ASSERT_EQ(outs[0], outs[1]);
+        ++cases;
+    }
+    EXPECT_EQ(cases, 120);
 }
 
 TEST(PictureReader, SzddWrappedBmpReadsLikeThePlainFile) {
