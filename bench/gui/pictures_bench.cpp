@@ -1,6 +1,16 @@
-// ALoad of a 1024x768 24-bit picture, plain and SZDD, against reading the file's bytes.
+// ALoad of a 1024x768 24-bit picture, plain and SZDD, and the SZDD expansion alone, each
+// against one read() of the whole file into a buffer of its size (the plain reference). The
+// old reference (the file service's whole-file read) is kept beside it for continuity.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -31,6 +41,31 @@ std::vector<uint8_t> bigBmp() {
     return f;
 }
 
+// The plain reference: open, one read() of the file's size, close.
+std::vector<uint8_t> oneRead(const std::string& file) {
+    std::vector<uint8_t> out;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        out.resize(size_t(st.st_size));
+        const ssize_t k = ::read(fd, out.data(), out.size());
+        out.resize(k > 0 ? size_t(k) : 0);
+    }
+    ::close(fd);
+    return out;
+}
+
+double bestOf(int n, const std::function<void()>& f) {
+    double best = 1e30;
+    for (int i = 0; i < n; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
 void load(benchmark::State& state, bool szdd) {
     auto root = std::filesystem::temp_directory_path() / ("yx_pictures_bench_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(root);
@@ -42,19 +77,73 @@ void load(benchmark::State& state, bool szdd) {
     PictureSlotRecord r{};
     std::memset(r.fileName, 0, sizeof r.fileName);
     std::memcpy(r.fileName, path.data(), path.size());
+    const std::string native = yx::sys::toNative(path).value_or(std::string());
     yx::bench::runWithReference(
         state,
         [&] {
             ALoad(&r);
             AClose(r.hdc);
         },
-        [&] { benchmark::DoNotOptimize(yx::sys::readWholeFile(path)); });
+        [&] { benchmark::DoNotOptimize(oneRead(native)); });
+    // Continuity: the old reference, the file service's whole-file read.
+    const double oldRef = bestOf(5, [&] { benchmark::DoNotOptimize(yx::sys::readWholeFile(path)); });
+    const double oneReadBest = bestOf(5, [&] { benchmark::DoNotOptimize(oneRead(native)); });
+    state.counters["old_ref_whole_file_read_over_one_read"] = oldRef / oneReadBest;
+    state.SetLabel("reference: one read() of the file");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }
 
 void BM_ALoadPlain(benchmark::State& state) { load(state, false); }
 void BM_ALoadSzdd(benchmark::State& state) { load(state, true); }
+// The SZDD expansion alone (literal groups, what the picture writer makes, and a stream of
+// back references) against one read() of the compressed file.
+void BM_SzddExpand(benchmark::State& state) {
+    auto root = std::filesystem::temp_directory_path() / ("yx_szdd_bench_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(root);
+    const auto plain = bigBmp();
+    std::vector<uint8_t> bytes;
+    if (state.range(0) == 0) {
+        bytes = yx::gdi::szddCompressLiteral(plain.data(), plain.size());
+    } else {
+        // Every group: two literals and six references of 3 to 18 bytes.
+        bytes = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33, 'A', 0, 0, 0, 0, 0};
+        std::mt19937 rng(3);
+        uint32_t expanded = 0;
+        while (expanded < plain.size()) {
+            bytes.push_back(0x03);
+            bytes.push_back(uint8_t(rng()));
+            bytes.push_back(uint8_t(rng()));
+            expanded += 2;
+            for (int i = 0; i < 6; ++i) {
+                const uint8_t lengthCode = uint8_t(rng() % 16);
+                bytes.push_back(uint8_t(rng()));
+                bytes.push_back(uint8_t((rng() & 0xF0) | lengthCode));
+                expanded += lengthCode + 3u;
+            }
+        }
+        for (int i = 0; i < 4; ++i) bytes[10 + size_t(i)] = uint8_t(expanded >> (8 * i));
+    }
+    const std::string file = (root / "packed.bin").string();
+    {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    yx::bench::runWithReference(
+        state,
+        [&] {
+            const auto packed = oneRead(file);
+            benchmark::DoNotOptimize(yx::gdi::szddExpand(packed.data(), packed.size()));
+        },
+        [&] { benchmark::DoNotOptimize(oneRead(file)); });
+    state.SetLabel(state.range(0) == 0 ? "literal groups; reference: one read() of the compressed file"
+                                       : "back references; reference: one read() of the compressed file");
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+BENCHMARK(BM_SzddExpand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ALoadPlain)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ALoadSzdd)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -150,7 +150,33 @@ size_t SzddReader::read(void* outv, size_t n) {
     size_t got = 0;
     while (got < n && produced_ < length_) {
         if (copyLeft_ == 0 && flagBits_ == 0 && n - got >= 160 && length_ - produced_ >= 144 && topUp(17)) {
-            const size_t k = expandGroup(out + got);
+            // As many whole groups as the buffered input and the room surely hold.
+            size_t groups = std::min({(inLen_ - inPos_) / 17, (n - got - 16) / 144, size_t(length_ - produced_) / 144});
+            uint8_t* o = out + got;
+            while (groups > 0) {
+                // Runs of literal groups (what the writer makes) in locals: the stores
+                // through byte pointers would otherwise reload the members each time.
+                const uint8_t* in = inBuf_ + inPos_;
+                uint32_t pos = pos_;
+                size_t run = 0;
+                for (; run < groups && in[0] == 0xFF; ++run, in += 9, o += 8) {
+                    uint64_t word;
+                    std::memcpy(&word, in + 1, 8);
+                    std::memcpy(o, &word, 8);
+                    if (pos <= 4096 - 8) std::memcpy(window_ + pos, &word, 8);
+                    else
+                        for (uint32_t i = 0; i < 8; ++i) window_[(pos + i) & 4095] = in[1 + i];
+                    pos = (pos + 8) & 4095;
+                }
+                pos_ = pos;
+                inPos_ = size_t(in - inBuf_);
+                groups -= run;
+                if (groups > 0) {
+                    o += expandGroup(o);
+                    --groups;
+                }
+            }
+            const size_t k = size_t(o - (out + got));
             got += k;
             produced_ += uint32_t(k);
             continue;
@@ -171,14 +197,17 @@ std::optional<std::vector<uint8_t>> szddExpand(const uint8_t* data, size_t n) {
         return k;
     });
     if (!r.open()) return std::nullopt;
-    // The stated length is only a claim: grow as bytes really arrive.
-    std::vector<uint8_t> out;
-    uint8_t chunk[8192];
+    // The stated length is only a claim: room for what the body can give at most (a group
+    // of 17 bytes gives 144), grown as bytes really arrive.
+    std::vector<uint8_t> out(std::min<size_t>(r.expandedLength(), (n / 17 + 1) * 144) + 256);
+    size_t used = 0;
     for (;;) {
-        size_t k = r.read(chunk, sizeof chunk);
+        if (out.size() - used < 4096) out.resize(out.size() * 2);
+        const size_t k = r.read(out.data() + used, out.size() - used);
         if (k == 0) break;
-        out.insert(out.end(), chunk, chunk + k);
+        used += k;
     }
+    out.resize(used);
     return out;
 }
 
