@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -11,11 +12,15 @@
 #include "platform/sound/backend.h"
 #include "platform/sound/line_table.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/log.h"
 
 namespace yx::snd::detail {
 namespace {
 
-constexpr uint16_t kCallbackFrames = 512;  // 11.6 ms: pads and previews start promptly
+// What the open output got from the device (0: none open).
+std::atomic<uint32_t> gCallbackFrames{0};
+
+uint16_t wantedCallbackFrames() { return uint16_t(callbackFramesSetting(std::getenv("YX_AUDIO_FRAMES"))); }
 
 // SDL's audio subsystem, initialised while anything of this backend is open.
 class SdlAudio {
@@ -77,7 +82,10 @@ class SdlOutput final : public Output {
 public:
     SdlOutput() : Output(kDeviceRate) {}
     ~SdlOutput() override {
-        if (dev_) SDL_CloseAudioDevice(dev_);  // waits for a running callback
+        if (dev_) {
+            SDL_CloseAudioDevice(dev_);  // waits for a running callback
+            gCallbackFrames.store(0, std::memory_order_relaxed);
+        }
         if (sdl_) SdlAudio::release();
     }
 
@@ -88,11 +96,15 @@ public:
         want.freq = kDeviceRate;
         want.format = AUDIO_S16LSB;
         want.channels = 2;
-        want.samples = kCallbackFrames;
+        want.samples = wantedCallbackFrames();
         want.callback = &SdlOutput::callback;
         want.userdata = this;
-        dev_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        // The device may choose its own callback size (its smallest above the wish).
+        dev_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
         if (!dev_) return false;
+        gCallbackFrames.store(have.samples, std::memory_order_relaxed);
+        sys::debugLog("sound output: " + std::to_string(have.samples) + " frames per callback (asked for " +
+                      std::to_string(want.samples) + ")");
         mixer_.setMasterGain(gMasterL.load(), gMasterR.load());
         SDL_PauseAudioDevice(dev_, 0);
         return true;
@@ -272,7 +284,7 @@ public:
         want.freq = static_cast<int>(f.samplesPerSec);
         want.format = sdlFormatOf(f);
         want.channels = static_cast<Uint8>(f.channels);
-        want.samples = kCallbackFrames;
+        want.samples = wantedCallbackFrames();
         want.callback = [](void*, Uint8* s, int len) { SDL_memset(s, 0, static_cast<size_t>(len)); };
         const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(useDefault ? nullptr : name.c_str(), 0, &want, &have, 0);
         if (!dev) return Result::Unsupported;
@@ -312,3 +324,9 @@ Backend& realBackendInstance() {
 }
 
 }  // namespace yx::snd::detail
+
+namespace yx::snd {
+
+uint32_t outputCallbackFrames() { return detail::gCallbackFrames.load(std::memory_order_relaxed); }
+
+}  // namespace yx::snd

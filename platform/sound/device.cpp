@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,18 @@ void selectBackend(BackendKind kind) { gBackend.store(static_cast<int>(kind), st
 BackendKind selectedBackend() {
     const int k = gBackend.load(std::memory_order_acquire);
     return k < 0 ? defaultBackend() : static_cast<BackendKind>(k);
+}
+
+uint32_t callbackFramesSetting(const char* text) {
+    if (!text || !*text) return kDefaultCallbackFrames;
+    const char* end = text + std::strlen(text);
+    uint32_t v = 0;
+    const auto r = std::from_chars(text, end, v);
+    if (r.ec != std::errc() || r.ptr != end) return kDefaultCallbackFrames;
+    v = std::clamp<uint32_t>(v, 64, 4096);
+    uint32_t frames = 64;
+    while (frames < v) frames *= 2;
+    return frames;
 }
 
 namespace detail {

@@ -42,6 +42,14 @@ void selectBackend(BackendKind kind);
 // The chosen backend; before any selectBackend(): Virtual when YX_HEADLESS=1, else Real.
 BackendKind selectedBackend();
 
+// Frames per callback the real output asks for: YX_AUDIO_FRAMES when it holds a whole
+// number, else 256 (5.8 ms at 44.1 kHz); limited to 64..4096 and rounded up to a power of
+// two, as the device layer wants.
+inline constexpr uint32_t kDefaultCallbackFrames = 256;
+uint32_t callbackFramesSetting(const char* text);
+// Frames per callback of the open real output as the device gave them; 0 while none is open.
+uint32_t outputCallbackFrames();
+
 namespace detail {
 class Output;
 struct BufferCore;

@@ -27,6 +27,35 @@ protected:
     void TearDown() override { selectBackend(BackendKind::Virtual); }
 };
 
+TEST(CallbackFrames, SettingIsAWholeNumberLimitedAndRoundedToAPowerOfTwo) {
+    const struct {
+        const char* text;
+        uint32_t frames;
+    } cases[] = {{nullptr, 256}, {"", 256},     {"abc", 256},  {"256x", 256}, {"-5", 256},    {"256", 256},
+                 {"128", 128},   {"200", 256},  {"257", 512},  {"1", 64},     {"64", 64},     {"4096", 4096},
+                 {"5000", 4096}, {"99999999999", 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(unset)");
+        EXPECT_EQ(callbackFramesSetting(c.text), c.frames);
+    }
+}
+
+// The output asks for YX_AUDIO_FRAMES frames per callback (256 when unset) and reports what
+// the device gave; nothing is reported once it is closed.
+TEST_F(SdlSound, OutputReportsItsCallbackFrames) {
+    for (const char* setting : {static_cast<const char*>(nullptr), "128"}) {
+        if (setting) setenv("YX_AUDIO_FRAMES", setting, 1);
+        else unsetenv("YX_AUDIO_FRAMES");
+        {
+            std::unique_ptr<Device> dev;
+            ASSERT_EQ(createDevice(dev), Result::Ok);
+            EXPECT_EQ(outputCallbackFrames(), setting ? 128u : 256u);
+        }
+        EXPECT_EQ(outputCallbackFrames(), 0u);
+    }
+    unsetenv("YX_AUDIO_FRAMES");
+}
+
 TEST_F(SdlSound, OpensAndPlaysABuffer) {
     std::unique_ptr<Device> dev;
     ASSERT_EQ(createDevice(dev), Result::Ok);
