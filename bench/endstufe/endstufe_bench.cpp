@@ -3,7 +3,10 @@
 //     81120-byte refill of an empty stage), as a share of the worker's 20 ms period;
 //   - each stereo effect, all of them, the pitch resampler and the mono chain, as x real time.
 // Every figure is also a ratio against a plain reference over the same data in the same
-// run: a scalar int16 -> float -> gain -> int16 loop (the least any effect does per sample).
+// run: a plain int16 -> float -> gain -> int16 loop (the least any effect does per sample)
+// that rounds to nearest inline, so the compiler vectorises it. The old reference (the same
+// loop converting with std::lrintf, a library call without -fno-math-errno) is kept beside
+// it for continuity.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,8 +34,20 @@ std::vector<int16_t> music(size_t values) {
     return v;
 }
 
-// The plain reference: what any effect must at least do to each value.
+// The plain reference: what any effect must at least do to each value. Adding and taking
+// away 1.5 x 2^23 rounds a float below 2^22 to the nearest whole number (halves to even, as
+// lrintf does) without a library call.
 void reference(const int16_t* in, int16_t* out, size_t n) {
+    constexpr float kRound = 12582912.0f;
+    for (size_t i = 0; i < n; ++i) {
+        const float v = static_cast<float>(in[i]) * 0.999f;
+        out[i] = static_cast<int16_t>(static_cast<int32_t>((v + kRound) - kRound));
+    }
+    benchmark::DoNotOptimize(out);
+}
+
+// The old reference, for continuity.
+void referenceLrintf(const int16_t* in, int16_t* out, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         const float v = static_cast<float>(in[i]) * 0.999f;
         out[i] = static_cast<int16_t>(std::lrintf(v));
@@ -76,6 +91,7 @@ void measure(benchmark::State& state, int32_t values, const std::function<void(c
     const std::vector<int16_t> in = music(static_cast<size_t>(values));
     std::vector<int16_t> out(static_cast<size_t>(values) * 3);
     const double ref = secondsPerCall([&] { reference(in.data(), out.data(), in.size()); }, 200);
+    const double oldRef = secondsPerCall([&] { referenceLrintf(in.data(), out.data(), in.size()); }, 200);
     const auto t0 = Clock::now();
     int64_t n = 0;
     for (auto _ : state) {
@@ -87,6 +103,7 @@ void measure(benchmark::State& state, int32_t values, const std::function<void(c
     const double audioSeconds = values / double(channels) / 44100.0;
     state.counters["x_realtime"] = audioSeconds / per;
     state.counters["ratio_to_reference"] = per / ref;
+    state.counters["ratio_to_old_lrintf_reference"] = per / oldRef;
 }
 
 void stereoRender(const int16_t* in, int16_t* out) {
@@ -153,6 +170,7 @@ void BM_WorkerFeed(benchmark::State& state) {
     stage.addPlaybackBuffer(reinterpret_cast<std::intptr_t>(part.data()));
     std::vector<int16_t> copy(bytes / 2);
     const double ref = secondsPerCall([&] { reference(part.data(), copy.data(), copy.size()); }, 200);
+    const double oldRef = secondsPerCall([&] { referenceLrintf(part.data(), copy.data(), copy.size()); }, 200);
     int64_t offset = 0, n = 0;
     const auto t0 = Clock::now();
     for (auto _ : state) {
@@ -164,6 +182,7 @@ void BM_WorkerFeed(benchmark::State& state) {
     const double per = std::chrono::duration<double>(Clock::now() - t0).count() / std::max<int64_t>(n, 1);
     state.counters["share_of_20ms"] = per / 0.020;
     state.counters["ratio_to_reference"] = per / ref;
+    state.counters["ratio_to_old_lrintf_reference"] = per / oldRef;
     allStereoOff();
 }
 BENCHMARK(BM_WorkerFeed)->Arg(8820)->Arg(81120);
