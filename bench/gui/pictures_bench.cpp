@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -103,7 +104,7 @@ void BM_SzddExpand(benchmark::State& state) {
     std::filesystem::create_directories(root);
     const auto plain = bigBmp();
     std::vector<uint8_t> bytes;
-    if (state.range(0) == 0) {
+    if (state.range(0) != 1) {
         bytes = yx::gdi::szddCompressLiteral(plain.data(), plain.size());
     } else {
         // Every group: two literals and six references of 3 to 18 bytes.
@@ -134,15 +135,32 @@ void BM_SzddExpand(benchmark::State& state) {
         state,
         [&] {
             const auto packed = oneRead(file);
-            benchmark::DoNotOptimize(yx::gdi::szddExpand(packed.data(), packed.size()));
+            if (state.range(0) != 2) {
+                benchmark::DoNotOptimize(yx::gdi::szddExpand(packed.data(), packed.size()));
+                return;
+            }
+            // The byte-at-a-time loop into a buffer of the stated size: the expansion as it
+            // was, for the before/after comparison in one run.
+            size_t at = 0;
+            yx::gdi::SzddReader r([&](uint8_t* buf, size_t want) {
+                const size_t k = std::min(want, packed.size() - at);
+                std::memcpy(buf, packed.data() + at, k);
+                at += k;
+                return k;
+            });
+            if (!r.open()) return;
+            std::vector<uint8_t> out(r.expandedLength());
+            benchmark::DoNotOptimize(r.readBytewise(out.data(), out.size()));
         },
         [&] { benchmark::DoNotOptimize(oneRead(file)); });
-    state.SetLabel(state.range(0) == 0 ? "literal groups; reference: one read() of the compressed file"
-                                       : "back references; reference: one read() of the compressed file");
+    const char* labels[] = {"literal groups; reference: one read() of the compressed file",
+                            "back references; reference: one read() of the compressed file",
+                            "literal groups, byte loop; reference: one read() of the compressed file"};
+    state.SetLabel(labels[state.range(0)]);
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }
-BENCHMARK(BM_SzddExpand)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SzddExpand)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ALoadPlain)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ALoadSzdd)->UseManualTime()->Unit(benchmark::kMillisecond);
