@@ -112,6 +112,8 @@ TEST_F(RenderThread, FramesArePacedToFortyMillisecondsAndPausedWaitsFifty) {
     driveUntil(clock, [&] { return clock.now() >= third + 41; });
     engine_.setPause(1);
     driveUntil(clock, [&] { return frames() >= 4; });
+    // The hook writes into this test's locals: the thread ends before they do.
+    EXPECT_EQ(engine_.stop(), 0);
     std::lock_guard lock(m);
     EXPECT_EQ(starts[1] - starts[0], 53);
     EXPECT_EQ(starts[2] - starts[1], 40);
