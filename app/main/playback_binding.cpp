@@ -15,7 +15,7 @@
 namespace yx::app {
 namespace {
 
-using playback::reportFirstUse;
+using core::reportFirstUse;
 
 // Neighbours that are not part of the program yet: silent, inactive.
 class WithoutVisualiser : public playback::VisualiserPort {

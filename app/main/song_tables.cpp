@@ -11,7 +11,7 @@ namespace {
 
 class SongTables : public ui::TableServices {
   public:
-    void create(const ui::Edition& ed) override {
+    void create(const core::Edition& ed) override {
         ctx_ = std::make_unique<song::SongContext>(ed);
     }
     int16_t& MixGeaendert() override { return ctx_ ? ctx_->MixGeaendert : TableServices::MixGeaendert(); }

@@ -7,9 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/playback/playback_seam.h"
+#include "app/core/seam.h"
 
 namespace yx::playback {
+
+using core::CallLog;
+using core::Seam;
+using core::reportFirstUse;
 
 enum class Tool { Hyper, Robot, Scratch, Vocoder };
 const char* toolName(Tool w);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/core/endstufe_dispatch.h"
 #include "engine/zul32d5.h"
 #include "platform/com/classes.h"
 #include "platform/com/events.h"
@@ -9,6 +10,8 @@
 #include "platform/sys/log.h"
 
 namespace yx::playback {
+
+namespace D = core::endstufe;
 
 // ---------------------------------------------------------------- engine
 
@@ -79,29 +82,29 @@ EndstufeControl::EndstufeControl(std::string_view progId) : i_(std::make_unique<
 
 EndstufeControl::~EndstufeControl() {
     if (!i_->ctrl) return;
-    i_->invoke(15);
+    i_->invoke(D::PlaybackStop);
     if (i_->cookie != 0 && i_->ctrl->connectionPoint() != nullptr) i_->ctrl->connectionPoint()->unadvise(i_->cookie);
 }
 
 bool EndstufeControl::present() const { return i_->ctrl != nullptr; }
-void EndstufeControl::SetPlaybackBufferlen(int32_t frames) { i_->invoke(13, frames); }
-void EndstufeControl::PlaybackStart() { i_->invoke(14); }
-void EndstufeControl::PlaybackStop() { i_->invoke(15); }
-void EndstufeControl::SetPlaybackPitch(int32_t permille) { i_->invoke(18, permille); }
-int32_t EndstufeControl::GetPlayTime() { return i_->lesen(24); }
-void EndstufeControl::AddPlaybackBuffer(intptr_t address) { i_->invoke(25, kit::Variant::pointer(address)); }
+void EndstufeControl::SetPlaybackBufferlen(int32_t frames) { i_->invoke(D::SetPlaybackBufferlen, frames); }
+void EndstufeControl::PlaybackStart() { i_->invoke(D::PlaybackStart); }
+void EndstufeControl::PlaybackStop() { i_->invoke(D::PlaybackStop); }
+void EndstufeControl::SetPlaybackPitch(int32_t permille) { i_->invoke(D::SetPlaybackPitch, permille); }
+int32_t EndstufeControl::GetPlayTime() { return i_->lesen(D::GetPlayTime); }
+void EndstufeControl::AddPlaybackBuffer(intptr_t address) { i_->invoke(D::AddPlaybackBuffer, kit::Variant::pointer(address)); }
 void EndstufeControl::ExportFileNext(intptr_t address, int32_t values) {
-    i_->invoke(27, kit::Variant::pointer(address), values);
+    i_->invoke(D::ExportFileNext, kit::Variant::pointer(address), values);
 }
 int32_t EndstufeControl::ExportFileStart(const std::string& windowsPath, bool header) {
     if (!i_->ctrl) return 0;
     com::Value r;
-    if (!com::call(*i_->ctrl, 26, &r, windowsPath, kit::Variant::boolean(header)).isOk()) return 0;
+    if (!com::call(*i_->ctrl, D::ExportFileStart, &r, windowsPath, kit::Variant::boolean(header)).isOk()) return 0;
     return r.variant().longOr(0);
 }
-void EndstufeControl::AktualizePeeks() { i_->invoke(23); }
-int32_t EndstufeControl::GetPeekLeft() { return i_->lesen(21); }
-int32_t EndstufeControl::GetPeekRight() { return i_->lesen(22); }
+void EndstufeControl::AktualizePeeks() { i_->invoke(D::AktualizePeeks); }
+int32_t EndstufeControl::GetPeekLeft() { return i_->lesen(D::GetPeekLeft); }
+int32_t EndstufeControl::GetPeekRight() { return i_->lesen(D::GetPeekRight); }
 void EndstufeControl::onBufferFinished(std::function<void()> handler) {
     std::lock_guard<std::mutex> l(i_->m);
     i_->handler = std::move(handler);

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "app/song/archives.h"
-#include "app/ui/edition/edition.h"
+#include "app/core/edition.h"
 
 namespace yx::song {
 
-using ui::Edition;
-using ui::EditionArt;
-using ui::BuildEdition;
+using core::Edition;
+using core::EditionArt;
+using core::BuildEdition;
 
 class ByteSink;
 

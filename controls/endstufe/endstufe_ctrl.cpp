@@ -1,5 +1,7 @@
 #include "controls/endstufe/endstufe_ctrl.h"
 
+#include "app/core/endstufe_dispatch.h"
+
 #include "outside/dspkern/dspkern.h"
 #include "platform/com/component.h"
 
@@ -18,40 +20,41 @@ std::string NoticeBoard::take() {
 
 void EndstufeCtrl::describe(com::ClassBuilder<EndstufeCtrl>& c) {
     using T = EndstufeCtrl;
+    namespace D = core::endstufe;
     c.names("_DYx_Endstufe", "_DYx_EndstufeEvents");
-    c.method<&T::enableEqualizer>(1, "EnableEqualizer", {"bEnable"});
-    c.method<&T::setEqualizerGain>(2, "SetEqualizerGain", {"band", "gain"});
-    c.method<&T::enableCompressor>(3, "EnableCompressor", {"bEnable"});
-    c.method<&T::setCompressorDrive>(4, "SetCompressorDrive", {"promille"});
-    c.method<&T::setCompressorSpeed>(5, "SetCompressorSpeed", {"promille"});
-    c.method<&T::setCompressorGain>(6, "SetCompressorGain", {"promille"});
-    c.method<&T::enableStereoWide>(7, "EnableStereoWide", {"bEnable"});
-    c.method<&T::setStereoWide>(8, "SetStereoWide", {"promille"});
-    c.method<&T::setBufferLen>(9, "SetBufferLen", {"bufferLen"});
-    c.method<&T::restartSound>(10, "RestartSound");
-    c.method<&T::renderBuffer>(11, "RenderBuffer", {"pSourceBuffer", "pDestBuffer"});
-    c.method<&T::getDestBufferLen>(12, "GetDestBufferLen");
-    c.method<&T::setPlaybackBufferlen>(13, "SetPlaybackBufferlen", {"bufferLen"});
-    c.method<&T::playbackStart>(14, "PlaybackStart");
-    c.method<&T::playbackStop>(15, "PlaybackStop");
-    c.method<&T::getAnimatorBuffer>(16, "GetAnimatorBuffer");
-    c.method<&T::addPlaybackNull>(17, "AddPlaybackNull");
-    c.method<&T::setPlaybackPitch>(18, "SetPlaybackPitch", {"promille"});
-    c.method<&T::getAnimatorBufferLen>(19, "GetAnimatorBufferLen");
-    c.method<&T::setMasterVolume>(20, "SetMasterVolume", {"promille"});
-    c.method<&T::getPeekLeft>(21, "GetPeekLeft");
-    c.method<&T::getPeekRight>(22, "GetPeekRight");
-    c.method<&T::aktualizePeeks>(23, "AktualizePeeks");
-    c.method<&T::getPlayTime>(24, "GetPlayTime");
-    c.method<&T::addPlaybackBuffer>(25, "AddPlaybackBuffer", {"buffer"});
-    c.method<&T::exportFileStart>(26, "ExportFileStart", {"fileName", "bFileHeader"});
-    c.method<&T::exportFileNext>(27, "ExportFileNext", {"buffer", "bufferLen"});
-    c.method<&T::getExportError>(28, "GetExportError");
-    c.event(1, "PlaybackBufferFinished");
+    c.method<&T::enableEqualizer>(D::EnableEqualizer, "EnableEqualizer", {"bEnable"});
+    c.method<&T::setEqualizerGain>(D::SetEqualizerGain, "SetEqualizerGain", {"band", "gain"});
+    c.method<&T::enableCompressor>(D::EnableCompressor, "EnableCompressor", {"bEnable"});
+    c.method<&T::setCompressorDrive>(D::SetCompressorDrive, "SetCompressorDrive", {"promille"});
+    c.method<&T::setCompressorSpeed>(D::SetCompressorSpeed, "SetCompressorSpeed", {"promille"});
+    c.method<&T::setCompressorGain>(D::SetCompressorGain, "SetCompressorGain", {"promille"});
+    c.method<&T::enableStereoWide>(D::EnableStereoWide, "EnableStereoWide", {"bEnable"});
+    c.method<&T::setStereoWide>(D::SetStereoWide, "SetStereoWide", {"promille"});
+    c.method<&T::setBufferLen>(D::SetBufferLen, "SetBufferLen", {"bufferLen"});
+    c.method<&T::restartSound>(D::RestartSound, "RestartSound");
+    c.method<&T::renderBuffer>(D::RenderBuffer, "RenderBuffer", {"pSourceBuffer", "pDestBuffer"});
+    c.method<&T::getDestBufferLen>(D::GetDestBufferLen, "GetDestBufferLen");
+    c.method<&T::setPlaybackBufferlen>(D::SetPlaybackBufferlen, "SetPlaybackBufferlen", {"bufferLen"});
+    c.method<&T::playbackStart>(D::PlaybackStart, "PlaybackStart");
+    c.method<&T::playbackStop>(D::PlaybackStop, "PlaybackStop");
+    c.method<&T::getAnimatorBuffer>(D::GetAnimatorBuffer, "GetAnimatorBuffer");
+    c.method<&T::addPlaybackNull>(D::AddPlaybackNull, "AddPlaybackNull");
+    c.method<&T::setPlaybackPitch>(D::SetPlaybackPitch, "SetPlaybackPitch", {"promille"});
+    c.method<&T::getAnimatorBufferLen>(D::GetAnimatorBufferLen, "GetAnimatorBufferLen");
+    c.method<&T::setMasterVolume>(D::SetMasterVolume, "SetMasterVolume", {"promille"});
+    c.method<&T::getPeekLeft>(D::GetPeekLeft, "GetPeekLeft");
+    c.method<&T::getPeekRight>(D::GetPeekRight, "GetPeekRight");
+    c.method<&T::aktualizePeeks>(D::AktualizePeeks, "AktualizePeeks");
+    c.method<&T::getPlayTime>(D::GetPlayTime, "GetPlayTime");
+    c.method<&T::addPlaybackBuffer>(D::AddPlaybackBuffer, "AddPlaybackBuffer", {"buffer"});
+    c.method<&T::exportFileStart>(D::ExportFileStart, "ExportFileStart", {"fileName", "bFileHeader"});
+    c.method<&T::exportFileNext>(D::ExportFileNext, "ExportFileNext", {"buffer", "bufferLen"});
+    c.method<&T::getExportError>(D::GetExportError, "GetExportError");
+    c.event(D::PlaybackBufferFinished, "PlaybackBufferFinished");
 }
 
 EndstufeCtrl::EndstufeCtrl() {
-    stage_.setBufferFinishedHandler([this] { raise(1); });
+    stage_.setBufferFinishedHandler([this] { raise(core::endstufe::PlaybackBufferFinished); });
     // The worker never waits for the notice: it is shown on the user-interface thread.
     stage_.setDeviceErrorHandler([this] { notices_.post(kDeviceErrorNotice); });
 }

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/playback/playback_seam.h"
+#include "app/core/seam.h"
 #include "app/playback/ports.h"
 
 namespace yx::playback::fake {
+
+using core::CallLog;
 
 struct PlayEvent {
     int32_t sample, track, start, length, skip, gain;

@@ -10,8 +10,8 @@
 
 namespace {
 
-yx::ui::Edition smallEdition() {
-    yx::ui::Edition ed = yx::ui::BuildEdition(yx::ui::EditionArt::Rilo3);
+yx::core::Edition smallEdition() {
+    yx::core::Edition ed = yx::core::BuildEdition(yx::core::EditionArt::Rilo3);
     ed.SampleTabelleMax = 10300;  // past the drum range, small enough to build per input
     return ed;
 }
@@ -19,7 +19,7 @@ yx::ui::Edition smallEdition() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const yx::ui::Edition ed = smallEdition();
+    static const yx::core::Edition ed = smallEdition();
     yx::song::SongContext a(ed);
     yx::song::LibraryFromText(a, std::string(reinterpret_cast<const char*>(data), size));
     // A drum row named "[r2]" keeps the cells it held, so the first write may differ from the

@@ -18,8 +18,10 @@ void FindDrive(StartContext& k) {
             }
         }
         // Retry/Cancel with Cancel as the default, so an unattended run ends instead of looping.
-        const int reply = k.mainWindow->systemMessage(k.seiten->textSlot(122), k.seiten->textSlot(123), 5 | 0x30 | 0x100);
-        if (reply != 4) {
+        const int reply = k.mainWindow->systemMessage(k.seiten->slotText(core::TextSlot::LibraryNotFound),
+                                                      k.seiten->slotText(core::TextSlot::LibraryNotFoundTitle),
+                                                      core::kRetryCancelWarning);
+        if (reply != core::answerNumber(core::Answer::Retry)) {
             k.exitCode = 2;
             return;
         }
@@ -53,14 +55,15 @@ void AudioInit(StartContext& k) {
     e.ASelectMic();
     auto& s = *k.seiten;
     if (k.EngineStatus & 0x01) {
-        if (s.MeldungsBox(s.textSlot(24), 52, s.textSlot(25)) != 7) {
+        if (s.ask(core::TextSlot::EngineBuffersFailed, core::kYesNoExclamation, core::TextSlot::EngineBuffersFailedTitle) !=
+            core::Answer::No) {
             k.exitCode = 0;
             return;
         }
     }
     if (k.EngineStatus & 0x20) {
         k.mainWindow->ptr(Pointer::Normal);
-        s.MeldungsBox(s.textSlot(150), 48, s.textSlot(151));
+        s.ask(core::TextSlot::EngineNotice, core::kExclamationOk, core::TextSlot::EngineNoticeTitle);
         k.mainWindow->ptr(Pointer::Hourglass);
     }
     k.librarySvc->afterAudioInit();

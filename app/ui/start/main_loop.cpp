@@ -50,8 +50,8 @@ void SchleifenDurchlauf(StartContext& k) {
         k.LetzterRecStatus = k.engine->ARecTimer();
         if (k.LetzterRecStatus & 0x10) {
             w.AllStop("Normal");
-            k.seiten->MeldungsBox(k.seiten->textSlot(14), 48, k.seiten->textSlot(15));
-            z.RecMeldung = 14;
+            k.seiten->ask(core::TextSlot::RecordingEnded, core::kExclamationOk, core::TextSlot::RecordingEndedTitle);
+            z.RecMeldung = core::slotNumber(core::TextSlot::RecordingEnded);
         }
     }
     if (k.Herunterfahren) return;
@@ -151,8 +151,11 @@ void EndeMeldung(StartContext& k, int button) {
     k.FrageLaeuft = true;
     k.playbackServices->AllStop("Normal");
     auto& s = *k.seiten;
-    bool quit = s.MeldungsBox(s.textSlot(61), 4, s.textSlot(2)) == 6;
-    if (quit && k.tableSet->MixGeaendert() != 0) quit = s.MeldungsBox(s.textSlot(1), 4, s.textSlot(2)) == 6;
+    using core::Answer;
+    using core::TextSlot;
+    bool quit = s.ask(TextSlot::QuitQuestion, core::kYesNoQuestion, TextSlot::ProgramTitle) == Answer::Yes;
+    if (quit && k.tableSet->MixGeaendert() != 0)
+        quit = s.ask(TextSlot::SongChangedQuestion, core::kYesNoQuestion, TextSlot::ProgramTitle) == Answer::Yes;
     if (!quit) {
         if (button > 0) {
             s.Plotpassiv(button);

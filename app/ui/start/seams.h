@@ -1,5 +1,5 @@
 // The seams of the start-up, the main loop and the shut-down. Each later subsystem fills
-// one of them; the defaults here are logged no-ops (see app/playback/seamRef.h), except where
+// one of them; the defaults here are logged no-ops (see app/core/seam.h), except where
 // the platform layer already offers the real thing (window, sound, clock, instance lock).
 #pragma once
 
@@ -8,13 +8,26 @@
 #include <string>
 #include <string_view>
 
-#include "app/playback/playback_seam.h"
-#include "app/ui/edition/edition.h"
-#include "app/ui/edition/layout.h"
+#include "app/core/seam.h"
+#include "app/core/edition.h"
+#include "app/core/layout.h"
+#include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 
 namespace yx::ui {
 
-using playback::Seam;
+using core::Seam;
+using core::Edition;
+using core::EditionArt;
+using core::Layout;
+using core::ScreenData;
+using core::BuildEdition;
+using core::ChooseEdition;
+using core::ChooseLayout;
+using core::FarbKlasseFromDepth;
+using core::GrosseSchriftFrom;
+using core::SetSpeed;
+using core::TempoSetzen;
 
 // The engine exports the start-up, the tick and the shut-down call.
 class EngineServices : public Seam {
@@ -56,7 +69,7 @@ class WindowServices : public Seam {
     virtual void ptr(Pointer z) { invocation("Zeiger", std::to_string(static_cast<int>(z))); }
     virtual int systemMessage(const std::string& text, const std::string& titel, uint32_t typ) {
         invocation("SystemMeldung", text);
-        return 2;  // Cancel
+        return core::answerNumber(core::Answer::Cancel);
     }
     virtual ScreenData screenData() { return {}; }
     virtual void persistent(bool an) { invocation("Persistent", an ? "an" : "aus"); }
@@ -83,10 +96,17 @@ class PageServices : public Seam {
     virtual std::string textSlot(int slot);
     virtual void setTextSlot(int slot, const std::string& text);
     virtual std::string text(const std::string& key) { return {}; }
+    std::string slotText(core::TextSlot slot) { return textSlot(core::slotNumber(slot)); }
     // The program's message box; returns the answer (6 Yes, 7 No, 1 OK).
     virtual int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) {
         invocation("MeldungsBox", prompt);
-        return (buttons & 0xF) == 4 ? 7 : 1;
+        return (static_cast<uint32_t>(buttons) & core::box::ButtonsMask) == core::box::YesNo
+                   ? core::answerNumber(core::Answer::No)
+                   : core::answerNumber(core::Answer::Ok);
+    }
+    // The message box with its prompt and title from numbered text slots.
+    core::Answer ask(core::TextSlot prompt, uint32_t kind, core::TextSlot title) {
+        return static_cast<core::Answer>(MeldungsBox(slotText(prompt), static_cast<int>(kind), slotText(title)));
     }
     virtual void CursorLaden() { invocation("CursorLaden"); }
     virtual void readPageFiles() { invocation("SeitenDateienLesen"); }  // "fonts", "pkonst", "seiten"

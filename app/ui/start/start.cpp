@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/core/element_ids.h"
 #include "app/ui/start/start_context.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
@@ -47,7 +48,7 @@ StartContext::StartContext()
 
 StartContext::~StartContext() = default;
 
-void StartContext::logCall(playback::CallLog* a) {
+void StartContext::logCall(core::CallLog* a) {
     for (Seam* n : std::initializer_list<Seam*>{engine.get(), mainWindow.get(), seiten.get(), librarySvc.get(),
                                                installation.get(), soundSvc.get(), tableSet.get(),
                                                playbackServices.get()})
@@ -156,8 +157,8 @@ bool SplashAbfrage(StartContext& k) {
     k.SplashAktiv = false;
     k.soundSvc->stopAll();
     f.ptr(Pointer::Normal);
-    const int reply = k.seiten->MeldungsBox(k.seiten->textSlot(61), 260, k.seiten->textSlot(2));
-    if (reply == 6) {
+    const core::Answer reply = k.seiten->ask(core::TextSlot::QuitQuestion, core::kYesNoSecondDefault, core::TextSlot::ProgramTitle);
+    if (reply == core::Answer::Yes) {
         f.ptr(Pointer::Hourglass);
         f.persistent(false);
         f.blackVisible();
@@ -245,9 +246,9 @@ void Laden(StartContext& k) {
     k.seiten->readCoordinates();
     k.seiten->layoutConstants();
     for (int32_t trk = 0; trk <= k.ed.LetzteSpur; ++trk) k.engine->AMitte(trk, 128);
-    k.mainWindow->titel(k.seiten->textSlot(2));
+    k.mainWindow->titel(k.seiten->slotText(core::TextSlot::ProgramTitle));
     k.mainWindow->tooltipOutside();
-    k.seiten->appendHelpText(9, k.ed.VersionSuffix);
+    k.seiten->appendHelpText(core::elementNumber(core::Element::HelpVersion), k.ed.VersionSuffix);
 }
 
 int Main(StartContext& k) {

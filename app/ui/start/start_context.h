@@ -13,8 +13,8 @@
 #include "app/playback/parameter_store.h"
 #include "app/playback/playback_services.h"
 #include "app/song/services/song_services.h"
-#include "app/ui/edition/edition.h"
-#include "app/ui/edition/layout.h"
+#include "app/core/edition.h"
+#include "app/core/layout.h"
 #include "app/ui/start/seams.h"
 
 namespace yx::ui {
@@ -26,7 +26,7 @@ struct StartContext {
     StartContext& operator=(const StartContext&) = delete;
 
     // Sends every seam's no-op calls to one recorder (tests).
-    void logCall(playback::CallLog* a);
+    void logCall(core::CallLog* a);
 
     // ---- what the command line and the build decide ----
     std::string ApplicationTitle = "Rilo Yaxo3";

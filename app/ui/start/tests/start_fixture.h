@@ -15,7 +15,7 @@
 
 namespace yx::ui::testing {
 
-using playback::CallLog;
+using core::CallLog;
 
 class FakeClock : public ClockServices {
   public:

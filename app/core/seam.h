@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace yx::playback {
+namespace yx::core {
 
 class CallLog {
   public:
@@ -40,4 +40,4 @@ class Seam {
 // Logs "<area>: <name> not connected" once per process and name, when logging is on.
 void reportFirstUse(std::string_view area, std::string_view name);
 
-}  // namespace yx::playback
+}  // namespace yx::core

@@ -1,9 +1,9 @@
-#include "app/ui/edition/layout.h"
+#include "app/core/layout.h"
 
 #include <array>
 #include <cmath>
 
-namespace yx::ui {
+namespace yx::core {
 namespace {
 
 struct Class {
@@ -88,4 +88,4 @@ Layout ChooseLayout(const ScreenData& screenRef, std::string_view programPath, c
     return l;
 }
 
-}  // namespace yx::ui
+}  // namespace yx::core

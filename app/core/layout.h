@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace yx::ui {
+namespace yx::core {
 
 struct ScreenData {
     int32_t BildschirmBreite = 1280;   // pixels
@@ -47,4 +47,4 @@ bool GrosseSchriftFrom(int32_t twipsPerPixel);
 
 Layout ChooseLayout(const ScreenData& screenRef, std::string_view programPath, const FolderCheck& folderThere);
 
-}  // namespace yx::ui
+}  // namespace yx::core

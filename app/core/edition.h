@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace yx::ui {
+namespace yx::core {
 
 enum class EditionArt { Vimsa, Rilo4, Kolbo, Special, Rilo3 };
 
@@ -58,4 +58,4 @@ void TempoSetzen(Edition& ed, int32_t tempo);
 // 90 for 2 and 5, 125 for 4). Other editions keep theirs.
 void SetSpeed(Edition& ed);
 
-}  // namespace yx::ui
+}  // namespace yx::core

@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "app/ui/edition/layout.h"
+#include "app/core/layout.h"
 
-using namespace yx::ui;
+using namespace yx::core;
 
 namespace {
 

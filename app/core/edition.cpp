@@ -1,11 +1,11 @@
-#include "app/ui/edition/edition.h"
+#include "app/core/edition.h"
 
 #include <cmath>
 
 #include "platform/kit/numbers.h"
 #include "platform/kit/text.h"
 
-namespace yx::ui {
+namespace yx::core {
 namespace {
 
 bool beginsNoCase(std::string_view text, std::string_view prefix) {
@@ -92,4 +92,4 @@ void SetSpeed(Edition& ed) {
     TempoSetzen(ed, tempo);
 }
 
-}  // namespace yx::ui
+}  // namespace yx::core

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/ui/edition/edition.h"
+#include "app/core/edition.h"
 
-using namespace yx::ui;
+using namespace yx::core;
 
 struct TitleCase {
     const char* titel;

@@ -1,11 +1,11 @@
-#include "app/playback/playback_seam.h"
+#include "app/core/seam.h"
 
 #include <mutex>
 #include <set>
 
 #include "platform/sys/log.h"
 
-namespace yx::playback {
+namespace yx::core {
 
 void reportFirstUse(std::string_view area, std::string_view name) {
     static std::mutex m;
@@ -28,4 +28,4 @@ void Seam::invocation(std::string_view name, std::string_view detail) const {
     reportFirstUse(area_, name);
 }
 
-}  // namespace yx::playback
+}  // namespace yx::core

@@ -1,0 +1,44 @@
+// The element numbers, page bits and VU pictures the program's code refers to by number.
+// The page files and the element table number the elements; the code names the ones it
+// touches here, so a reader can grep for a button instead of a bare number.
+#pragma once
+
+#include <cstdint>
+
+namespace yx::core {
+
+// Element numbers of the page engine's element table.
+enum class Element : int32_t {
+    HelpVersion = 9,          // the help text that carries the edition's version suffix
+    LoopButton = 53,          // transport: loop play
+    RecordButton = 67,        // transport: record
+    PlayButton = 61,          // transport: play
+    DrumMute = 276,           // the drum channel's mute switch
+    EffectPlay = 377,         // effect page: play the effect sample
+    EffectLoop = 379,         // effect page: the effect preview loops
+    StretchLoop = 927,        // time-stretch page: play / loop button
+    MatrixLoopPlay = 675,     // matrix page: loop play
+    LeftSpeakerFirst = 970,   // special edition: left speaker button of track 0 (970 + track)
+    RightSpeakerFirst = 987,  // special edition: right speaker button of track 0 (987 + track)
+};
+
+constexpr int32_t elementNumber(Element e) { return static_cast<int32_t>(e); }
+// The speaker buttons of a track (special edition, tracks 0..15).
+constexpr int32_t leftSpeakerOf(int32_t track) { return elementNumber(Element::LeftSpeakerFirst) + track; }
+constexpr int32_t rightSpeakerOf(int32_t track) { return elementNumber(Element::RightSpeakerFirst) + track; }
+
+// Page bits: the pages an element is listed under, and the page shown.
+enum class PageBit : int32_t {
+    Main = 1,
+    TimeStretch = 16,
+    Matrix = 32,
+    Effect = 64,
+};
+
+// VU pictures of the level display.
+enum class VuPicture : int32_t {
+    OutputLeft = 44,
+    OutputRight = 45,
+};
+
+}  // namespace yx::core
