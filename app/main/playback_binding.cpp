@@ -74,23 +74,44 @@ class Surface : public playback::SurfacePort {
         return 0;
     }
     void elementSetzen(int32_t, int16_t) override { reportFirstUse("elements", "elementSetzen"); }
-    bool pageActive(int32_t) override { return false; }
+    bool pageActive(core::PageBit) override { return false; }
     void Textanzeige(std::string_view fieldText, std::string_view) override {
         reportFirstUse("elements", "Textanzeige " + std::string(fieldText));
     }
-    void ZeigeVU(int32_t, double) override { reportFirstUse("elements", "ZeigeVU"); }
-    int32_t MeldungsBox(int textPrompt, int buttons, int textTitle) override {
-        return k_.seiten->MeldungsBox(k_.seiten->textSlot(textPrompt), buttons, k_.seiten->textSlot(textTitle));
+    void ZeigeVU(core::VuPicture, double) override { reportFirstUse("elements", "ZeigeVU"); }
+    core::Answer MeldungsBox(core::TextSlot prompt, uint32_t kind, core::TextSlot title) override {
+        return k_.seiten->ask(prompt, kind, title);
     }
     void hourglass(bool an) override { k_.mainWindow->ptr(an ? ui::Pointer::Hourglass : ui::Pointer::Invisible); }
     void pauses(int32_t ms) override { k_.clockSvc->pauses(ms); }
     void log(std::string_view rowIndex) override {
         if (k_.LogAn) k_.svc->LogSchreiben(rowIndex);
     }
-    void routine(std::string_view name) override { reportFirstUse("playback", name); }
 
   private:
     ui::StartContext& k_;
+};
+
+// The neighbouring routines whose subsystems have not landed: logged no-ops.
+class UnboundRoutines : public playback::DrumPort,
+                        public playback::EffectRackPort,
+                        public playback::VisualiserRecordingPort,
+                        public playback::ToolHostPort,
+                        public playback::WidgetPort {
+  public:
+    void DrumStop() override { reportFirstUse("playback", "DrumStop"); }
+    void DrumPreload() override { reportFirstUse("playback", "DrumPreload"); }
+    void DrumPlay() override { reportFirstUse("playback", "DrumPlay"); }
+    void DrumRec() override { reportFirstUse("playback", "DrumRec"); }
+    void Effektstop() override { reportFirstUse("playback", "Effektstop"); }
+    void fxOff() override { reportFirstUse("playback", "fx off"); }
+    void AnimatorAufnahmeStart() override { reportFirstUse("playback", "AnimatorAufnahmeStart"); }
+    void AnimatorAufnahmeStop() override { reportFirstUse("playback", "AnimatorAufnahmeStop"); }
+    void StopVocoderPlay() override { reportFirstUse("playback", "StopVocoderPlay"); }
+    void PlayAnzeige() override { reportFirstUse("playback", "PlayAnzeige"); }
+    void ScratchMainLoop() override { reportFirstUse("playback", "ScratchMainLoop"); }
+    void ReglerClose() override { reportFirstUse("playback", "ReglerClose"); }
+    void SEClose() override { reportFirstUse("playback", "SEClose"); }
 };
 
 class PlaybackBinding : public playback::PlaybackServices {
@@ -134,7 +155,8 @@ class PlaybackBinding : public playback::PlaybackServices {
         song_ = std::make_unique<SongPage>(*ctx_, ab_);
         ab_ = std::make_unique<playback::SongPlayer>(
             *ctx_, k_.playbackState,
-            playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, visualiser_, effectStudio_, *song_, ui_});
+            playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, visualiser_, effectStudio_, *song_, ui_, routines_,
+                                       routines_, routines_, routines_, routines_});
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
         ctx_->Archive.engineStopped = [this] {
             return k_.playbackState.Spielt == 0 && !ab_->EffektVorhoeren && !ab_->EffektPlayerLaeuft;
@@ -148,6 +170,7 @@ class PlaybackBinding : public playback::PlaybackServices {
     WithoutVisualiser visualiser_;
     WithoutEffectStudio effectStudio_;
     Surface ui_;
+    UnboundRoutines routines_;
     std::unique_ptr<SongPage> song_;
     std::unique_ptr<playback::SongPlayer> ab_;  // last: it goes before the ports it drives
 };

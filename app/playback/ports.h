@@ -1,5 +1,6 @@
 // What the playback side asks of its neighbours: the audio engine, the output stage, the
-// visualiser front, the effect studio, the library and arranger, and the main window.
+// visualiser front, the effect studio, the library and arranger, the main window and the
+// neighbouring routines (drums, effect rack, visualiser recording, tool hosts, widgets).
 // Each port has a real adapter (ports_real.h) and a recording fake for tests (fakes.h).
 #pragma once
 
@@ -7,6 +8,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "app/core/element_ids.h"
+#include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 
 namespace yx::playback {
 
@@ -86,24 +91,67 @@ class SongPort {
     virtual void redBarShown(int32_t alt, int32_t neu) = 0;  // ruler numbers and bar LEDs
 };
 
-// The main window and the routines of the neighbouring playback Parts (drums, effect rack,
-// visualiser recording); sleeps go through here so tests run on no clock at all.
+// The main window: its elements, displays and message box; sleeps go through here so tests
+// run on no clock at all.
 class SurfacePort {
   public:
     virtual ~SurfacePort() = default;
     virtual int16_t elementZustand(int32_t onr) = 0;
     virtual void elementSetzen(int32_t onr, int16_t zustand) = 0;  // drawn at once
-    virtual bool pageActive(int32_t bit) = 0;
+    virtual bool pageActive(core::PageBit page) = 0;
     virtual void Textanzeige(std::string_view fieldText, std::string_view text) = 0;
-    virtual void ZeigeVU(int32_t index, double wert) = 0;
-    virtual int32_t MeldungsBox(int textPrompt, int buttons, int textTitle) = 0;
+    virtual void ZeigeVU(core::VuPicture picture, double wert) = 0;
+    virtual core::Answer MeldungsBox(core::TextSlot prompt, uint32_t kind, core::TextSlot title) = 0;
     virtual void hourglass(bool an) = 0;
     virtual void pauses(int32_t ms) = 0;
     virtual void log(std::string_view rowIndex) = 0;
-    // Neighbouring routines by name: "DrumStop", "DrumPreload", "DrumPlay", "Effektstop",
-    // "AnimatorAufnahmeStart", "AnimatorAufnahmeStop", "DrumRec", "StopVocoderPlay",
-    // "PlayAnzeige", "fx off", "ReglerClose", "SEClose".
-    virtual void routine(std::string_view name) = 0;
+};
+
+// The neighbouring routines the transport calls. Each neighbour gets its own port; until its
+// subsystem lands the composition root binds a logged no-op.
+
+// The drum machine.
+class DrumPort {
+  public:
+    virtual ~DrumPort() = default;
+    virtual void DrumStop() = 0;
+    virtual void DrumPreload() = 0;
+    virtual void DrumPlay() = 0;
+    virtual void DrumRec() = 0;
+};
+
+// The effect rack of the effect page and its preview.
+class EffectRackPort {
+  public:
+    virtual ~EffectRackPort() = default;
+    virtual void Effektstop() = 0;
+    // The tool command "fx off".
+    virtual void fxOff() = 0;
+};
+
+// The visualiser's recording of a song.
+class VisualiserRecordingPort {
+  public:
+    virtual ~VisualiserRecordingPort() = default;
+    virtual void AnimatorAufnahmeStart() = 0;
+    virtual void AnimatorAufnahmeStop() = 0;
+};
+
+// The tool modules' host windows (vocoder, scratch).
+class ToolHostPort {
+  public:
+    virtual ~ToolHostPort() = default;
+    virtual void StopVocoderPlay() = 0;
+    virtual void PlayAnzeige() = 0;     // the scratch tool's play display
+    virtual void ScratchMainLoop() = 0;
+};
+
+// The main window's widget object: the quick slider and the sample edit view.
+class WidgetPort {
+  public:
+    virtual ~WidgetPort() = default;
+    virtual void ReglerClose() = 0;
+    virtual void SEClose() = 0;
 };
 
 }  // namespace yx::playback

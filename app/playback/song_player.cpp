@@ -12,6 +12,8 @@
 namespace yx::playback {
 namespace {
 
+constexpr int32_t kMatrixLoopPlay = core::elementNumber(core::Element::MatrixLoopPlay);
+
 static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t), "the engine reads LoopTabelle as 32-bit words");
 
 Currency cur(double v) {
@@ -95,9 +97,9 @@ void SongPlayer::PlayInit(std::string_view mode) {
     auto& ui = n_.ui;
     const auto& ed = song_.ed();
     e.REffekt("RecMode", kit::equalText(mode, "RecMode") ? 1 : 0);
-    e.REffekt("DrumMute", ui.elementZustand(kObjDrumMute));
+    e.REffekt("DrumMute", ui.elementZustand(core::elementNumber(core::Element::DrumMute)));
     if (n_.visualiser.active()) n_.visualiser.SetSongInfo(AnimatorDatei);
-    if (AnimatorAufnahme) ui.routine("AnimatorAufnahmeStart");
+    if (AnimatorAufnahme) n_.visualiserRecording.AnimatorAufnahmeStart();
     ZeitWechselZaehler = 0;
 
     bool somethingThere = false;
@@ -122,10 +124,10 @@ void SongPlayer::PlayInit(std::string_view mode) {
     e.ADSoff();
     n_.endstufe.PlaybackStop();
     EngineStatus = 0;
-    ui.routine("Effektstop");
+    n_.effectRack.Effektstop();
     if (DrumRunning) {
         DrumNeustart = true;
-        ui.routine("DrumStop");
+        n_.drums.DrumStop();
         DrumRunning = false;
     }
     SpielPosition = Currency();
@@ -172,9 +174,9 @@ void SongPlayer::PlayInit(std::string_view mode) {
     LoopIndex = 1;
     for (int i = 0; i < kTableLength; ++i) loopEntry(i, 0);
     FadenTabelle.fill(0);
-    if (!(AufnahmeSpur == 16 && AufnahmeAktiv == 1)) ui.routine("DrumPreload");
-    if (ui.pageActive(1)) ui.elementSetzen(kObjLoopPlay, 0);
-    if (ui.pageActive(32) && ui.elementZustand(kObjLoopPlay) == 1) ui.elementSetzen(kObjLoopPlay, 0);
+    if (!(AufnahmeSpur == 16 && AufnahmeAktiv == 1)) n_.drums.DrumPreload();
+    if (ui.pageActive(core::PageBit::Main)) ui.elementSetzen(kMatrixLoopPlay, 0);
+    if (ui.pageActive(core::PageBit::Matrix) && ui.elementZustand(kMatrixLoopPlay) == 1) ui.elementSetzen(kMatrixLoopPlay, 0);
 
     PlayUpdate(1);
     if (NeustartZaehler < 1) ui.Textanzeige("Status", "0:00");
@@ -191,7 +193,7 @@ void SongPlayer::PlayInit(std::string_view mode) {
 void SongPlayer::AllStop(std::string_view mode) {
     auto& e = n_.engine;
     auto& ui = n_.ui;
-    if (VocoderActive) ui.routine("StopVocoderPlay");
+    if (VocoderActive) n_.toolHosts.StopVocoderPlay();
     ui.log("StopStart");
     if (EffektPlayerLaeuft) {
         n_.effectStudio.PlaybackStop();
@@ -202,35 +204,35 @@ void SongPlayer::AllStop(std::string_view mode) {
     n_.endstufe.PlaybackStop();
     ui.log("boost");
     ui.log("PlayStop");
-    ui.routine("DrumStop");
+    n_.drums.DrumStop();
     DrumRunning = false;
     ui.pauses(0);
     e.AStop();
     ui.pauses(0);
     e.RWaveParam(50, 0);
     ui.pauses(0);
-    if (z_.ScratchActive) ui.routine("PlayAnzeige");
+    if (z_.ScratchActive) n_.toolHosts.PlayAnzeige();
     BytesVersatz = Currency();
-    if (EffektVorhoeren) ui.routine("fx off");
+    if (EffektVorhoeren) n_.effectRack.fxOff();
     HyperPlayerLaeuft = false;
     e.REffekt("SetPlayTime", 0);
     ui.log("reffekt");
     if (NeustartZaehler < 1000) NeustartZaehler = 0;
     e.RWaveParam(50, 0);
-    ui.ZeigeVU(44, 0);
-    ui.ZeigeVU(45, 0);
+    ui.ZeigeVU(core::VuPicture::OutputLeft, 0);
+    ui.ZeigeVU(core::VuPicture::OutputRight, 0);
     n_.songPage.StopUndExport(mode);
-    ui.routine("DrumStop");
-    ui.routine("Effektstop");
+    n_.drums.DrumStop();
+    n_.effectRack.Effektstop();
     e.REffekt("SetPlayTime", 0);
-    if (AnimatorAufnahme) ui.routine("AnimatorAufnahmeStop");
+    if (AnimatorAufnahme) n_.visualiserRecording.AnimatorAufnahmeStop();
     if (AufnahmeAktiv == 1) recordingEnd(mode);
-    if (ui.pageActive(16)) ui.elementSetzen(927, 0);
-    if (ui.pageActive(64)) {
-        ui.elementSetzen(379, 0);
-        ui.elementSetzen(377, 0);
+    if (ui.pageActive(core::PageBit::TimeStretch)) ui.elementSetzen(core::elementNumber(core::Element::StretchLoop), 0);
+    if (ui.pageActive(core::PageBit::Effect)) {
+        ui.elementSetzen(core::elementNumber(core::Element::EffectLoop), 0);
+        ui.elementSetzen(core::elementNumber(core::Element::EffectPlay), 0);
     }
-    if (ui.pageActive(32)) ui.elementSetzen(kObjLoopPlay, 0);
+    if (ui.pageActive(core::PageBit::Matrix)) ui.elementSetzen(kMatrixLoopPlay, 0);
     e.REffekt("SetPlayTime", 0);
     z_.RecMeldung = 0;
     ui.log("StopEnde");
@@ -242,10 +244,10 @@ void SongPlayer::recordingEnd(std::string_view mode) {
     ui.hourglass(true);
     const int32_t status = n_.engine.ARecStop();
     if ((status & 0x10) != 0 && z_.RecMeldung == 0 && AufnahmeSpur != 16) {
-        ui.MeldungsBox(14, 48, 15);
-        z_.RecMeldung = 14;
+        ui.MeldungsBox(core::TextSlot::RecordingEnded, core::kExclamationOk, core::TextSlot::RecordingEndedTitle);
+        z_.RecMeldung = core::slotNumber(core::TextSlot::RecordingEnded);
     }
-    ui.elementSetzen(kObjAufnahme, 0);
+    ui.elementSetzen(core::elementNumber(core::Element::RecordButton), 0);
     if (AufnahmeSpur != 16) {
         if (s.DateiLaenge(AufnahmeDatei) >= 8001) {
             int16_t gruppe = 10;
@@ -258,14 +260,14 @@ void SongPlayer::recordingEnd(std::string_view mode) {
             }
         }
     } else {
-        ui.routine("DrumRec");
+        n_.drums.DrumRec();
     }
     AufnahmeAktiv = 0;
     s.arrangerNew();
     n_.engine.REffekt("RecMode", 0);
     s.StopUndExport(mode);
-    ui.routine("DrumStop");
-    ui.routine("Effektstop");
+    n_.drums.DrumStop();
+    n_.effectRack.Effektstop();
     ui.hourglass(false);
 }
 
@@ -277,8 +279,8 @@ void SongPlayer::SetRot(int32_t num) {
         RotPlayRestart();
         n_.songPage.redBarShown(alt, RotTakt);
     }
-    if (n_.ui.pageActive(32) && !DrumRunning && n_.ui.elementZustand(kObjLoopPlay) == 1) {
-        n_.ui.routine("DrumPlay");
+    if (n_.ui.pageActive(core::PageBit::Matrix) && !DrumRunning && n_.ui.elementZustand(kMatrixLoopPlay) == 1) {
+        n_.drums.DrumPlay();
         DrumRunning = true;
     }
 }
@@ -292,8 +294,8 @@ void SongPlayer::RotPlayRestart() {
     NeustartZaehler = 1000;
     AllStop("Normal");
     NeustartZaehler = 1;
-    n_.ui.elementSetzen(kObjPlay61, 2);
-    if (LoopSchalter) n_.ui.elementSetzen(kObjPlay53, 2);
+    n_.ui.elementSetzen(core::elementNumber(core::Element::PlayButton), 2);
+    if (LoopSchalter) n_.ui.elementSetzen(core::elementNumber(core::Element::LoopButton), 2);
 }
 
 void SongPlayer::TaktAufNull() {
@@ -306,8 +308,8 @@ void SongPlayer::TaktAufNull() {
 }
 
 void SongPlayer::SofortAus(std::string_view mode) {
-    n_.ui.routine("ReglerClose");
-    n_.ui.routine("SEClose");
+    n_.widgets.ReglerClose();
+    n_.widgets.SEClose();
     if (!kit::equalText(mode, "quickregler") && AufnahmeAktiv == 1) AllStop("Normal");
 }
 
@@ -377,7 +379,7 @@ void SongPlayer::PlayUpdate(int startphase) {
     auto& e = n_.engine;
     if (startphase == 2 && z_.Spielt == 0) return;
     if (z_.Spielt != 0) {
-        if (z_.ScratchActive) n_.ui.routine("ScratchMainLoop");
+        if (z_.ScratchActive) n_.toolHosts.ScratchMainLoop();
         EngineStatus = e.RTimer();
         if (startphase == 2)
             e.DPlayUpdate();
@@ -389,7 +391,7 @@ void SongPlayer::PlayUpdate(int startphase) {
     SoloAktiv = false;
     for (int32_t t = 0; t <= lastTrack(); ++t) SoloAktiv = SoloAktiv || trackSolo(t);
     // The drum channel's solo is the drum track's own flag.
-    e.REffekt("DrumMute", (SoloAktiv && !trackSolo(ed.DrumSpur)) ? 1 : n_.ui.elementZustand(kObjDrumMute));
+    e.REffekt("DrumMute", (SoloAktiv && !trackSolo(ed.DrumSpur)) ? 1 : n_.ui.elementZustand(core::elementNumber(core::Element::DrumMute)));
 
     if (passDone() && startphase != 1) closePass();
 
@@ -442,7 +444,7 @@ void SongPlayer::PlaySampleMute(int32_t sample, int32_t track, int32_t zeitpos, 
     const auto& ed = song_.ed();
     if (ed.Special && track <= 15) {
         // Tracks 0..15 have two speaker buttons; the track is silent when both are off.
-        if (n_.ui.elementZustand(970 + track) == 0 && n_.ui.elementZustand(987 + track) == 0) return;
+        if (n_.ui.elementZustand(core::leftSpeakerOf(track)) == 0 && n_.ui.elementZustand(core::rightSpeakerOf(track)) == 0) return;
     } else {
         const auto& mute = song_.Header.Mute;
         if (track >= 0 && static_cast<size_t>(track) < mute.size() && mute[static_cast<size_t>(track)] == 1) return;
@@ -533,8 +535,8 @@ void SongPlayer::PlayBufferUpdate() {
     if (n_.visualiser.active())
         n_.visualiser.SetPlayTime(rnd(AusgabeZeit / 176.4) + rnd(dbl(BytesVersatz) / 176.4));
     st.AktualizePeeks();
-    n_.ui.ZeigeVU(44, st.GetPeekLeft() / 1000.0);
-    n_.ui.ZeigeVU(45, st.GetPeekRight() / 1000.0);
+    n_.ui.ZeigeVU(core::VuPicture::OutputLeft, st.GetPeekLeft() / 1000.0);
+    n_.ui.ZeigeVU(core::VuPicture::OutputRight, st.GetPeekRight() / 1000.0);
 }
 
 void SongPlayer::BufferFinished() {
@@ -573,7 +575,7 @@ void SongPlayer::PlotFaden() {
     if (pos < 32) return;
     if (DrumNeustart) {
         DrumNeustart = false;
-        n_.ui.routine("DrumPlay");
+        n_.drums.DrumPlay();
         DrumRunning = true;
     }
     if (MausNachStart) {

@@ -23,8 +23,6 @@ using kit::Currency;
 
 inline constexpr int kTableLength = 103;
 inline constexpr int32_t kRingTeilBytes = 226800, kRingTeilBytesKolbo = 235200;
-inline constexpr int32_t kObjDrumMute = 276, kObjAufnahme = 67, kObjLoopPlay = 675;
-inline constexpr int32_t kObjPlay53 = 53, kObjPlay61 = 61;
 
 struct PlayerNeighbours {
     EnginePort& engine;
@@ -33,6 +31,11 @@ struct PlayerNeighbours {
     EffectStudioPort& effectStudio;
     SongPort& songPage;
     SurfacePort& ui;
+    DrumPort& drums;
+    EffectRackPort& effectRack;
+    VisualiserRecordingPort& visualiserRecording;
+    ToolHostPort& toolHosts;
+    WidgetPort& widgets;
 };
 
 class SongPlayer : public PlaybackServices {

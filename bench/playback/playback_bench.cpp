@@ -56,7 +56,15 @@ class EmptyEndstufe : public EndstufePort {
     int32_t zeit = 0;
 };
 
-class EmptyEnvironment : public VisualiserPort, public EffectStudioPort, public SongPort, public SurfacePort {
+class EmptyEnvironment : public VisualiserPort,
+                         public EffectStudioPort,
+                         public SongPort,
+                         public SurfacePort,
+                         public DrumPort,
+                         public EffectRackPort,
+                         public VisualiserRecordingPort,
+                         public ToolHostPort,
+                         public WidgetPort {
   public:
     bool active() override { return false; }
     void SetSongInfo(const std::string&) override {}
@@ -75,21 +83,34 @@ class EmptyEnvironment : public VisualiserPort, public EffectStudioPort, public 
     void redBarShown(int32_t, int32_t) override {}
     int16_t elementZustand(int32_t) override { return 0; }
     void elementSetzen(int32_t, int16_t) override {}
-    bool pageActive(int32_t) override { return false; }
+    bool pageActive(core::PageBit) override { return false; }
     void Textanzeige(std::string_view, std::string_view) override {}
-    void ZeigeVU(int32_t, double) override {}
-    int32_t MeldungsBox(int, int, int) override { return 0; }
+    void ZeigeVU(core::VuPicture, double) override {}
+    core::Answer MeldungsBox(core::TextSlot, uint32_t, core::TextSlot) override { return core::Answer::Ok; }
     void hourglass(bool) override {}
     void pauses(int32_t) override {}
     void log(std::string_view) override {}
-    void routine(std::string_view) override {}
+    void DrumStop() override {}
+    void DrumPreload() override {}
+    void DrumPlay() override {}
+    void DrumRec() override {}
+    void Effektstop() override {}
+    void fxOff() override {}
+    void AnimatorAufnahmeStart() override {}
+    void AnimatorAufnahmeStop() override {}
+    void StopVocoderPlay() override {}
+    void PlayAnzeige() override {}
+    void ScratchMainLoop() override {}
+    void ReglerClose() override {}
+    void SEClose() override {}
 };
 
 // 48 tracks, each with `perTrack` placements spread over the song, played one 4 ms tick
 // (706 output bytes) per iteration.
 struct PlaybackRun {
     explicit PlaybackRun(int perTrack) : song(song::BuildEdition(song::EditionArt::Rilo4)) {
-        ab = std::make_unique<SongPlayer>(song, zustand, PlayerNeighbours{engine, stageRef, environment, environment, environment, environment});
+        ab = std::make_unique<SongPlayer>(song, zustand, PlayerNeighbours{engine, stageRef, environment, environment, environment, environment,
+                                                                            environment, environment, environment, environment, environment});
         song.Bib.Takte[10200] = 1;
         song.Bib.setZustand(10200, 99);
         song.Bib.Pfad[10200] = "c:\\waves\\s.wav";

@@ -178,13 +178,13 @@ void Surface::elementSetzen(int32_t onr, int16_t zustand) {
 void Surface::Textanzeige(std::string_view fieldText, std::string_view text) {
     rec("Textanzeige(" + std::string(fieldText) + "," + std::string(text) + ")");
 }
-void Surface::ZeigeVU(int32_t index, double wert) {
-    if (recordVu) rec("ZeigeVU(" + std::to_string(index) + "," + std::to_string(wert) + ")");
+void Surface::ZeigeVU(core::VuPicture picture, double wert) {
+    if (recordVu) rec("ZeigeVU(" + std::to_string(static_cast<int32_t>(picture)) + "," + std::to_string(wert) + ")");
 }
-int32_t Surface::MeldungsBox(int textPrompt, int buttons, int textTitle) {
+core::Answer Surface::MeldungsBox(core::TextSlot prompt, uint32_t kind, core::TextSlot title) {
     ++messageLog;
-    rec(arg("MeldungsBox", {textPrompt, buttons, textTitle}));
-    return 1;
+    rec(arg("MeldungsBox", {core::slotNumber(prompt), static_cast<int32_t>(kind), core::slotNumber(title)}));
+    return core::Answer::Ok;
 }
 void Surface::hourglass(bool an) { rec(an ? "sanduhr(an)" : "sanduhr(aus)"); }
 void Surface::pauses(int32_t ms) {
@@ -193,6 +193,5 @@ void Surface::pauses(int32_t ms) {
 void Surface::log(std::string_view rowIndex) {
     if (recordLog) rec("log(" + std::string(rowIndex) + ")");
 }
-void Surface::routine(std::string_view name) { rec(std::string(name)); }
 
 }  // namespace yx::playback::fake

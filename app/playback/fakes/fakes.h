@@ -164,14 +164,13 @@ class Surface : public SurfacePort {
     explicit Surface(CallLog* a = nullptr) : a_(a) {}
     int16_t elementZustand(int32_t onr) override;
     void elementSetzen(int32_t onr, int16_t zustand) override;
-    bool pageActive(int32_t bit) override { return (seiten & bit) != 0; }
+    bool pageActive(core::PageBit page) override { return (seiten & static_cast<int32_t>(page)) != 0; }
     void Textanzeige(std::string_view fieldText, std::string_view text) override;
-    void ZeigeVU(int32_t index, double wert) override;
-    int32_t MeldungsBox(int textPrompt, int buttons, int textTitle) override;
+    void ZeigeVU(core::VuPicture picture, double wert) override;
+    core::Answer MeldungsBox(core::TextSlot prompt, uint32_t kind, core::TextSlot title) override;
     void hourglass(bool an) override;
     void pauses(int32_t ms) override;
     void log(std::string_view rowIndex) override;
-    void routine(std::string_view name) override;
 
     std::map<int32_t, int16_t> elements;
     int32_t seiten = 1;
@@ -185,6 +184,35 @@ class Surface : public SurfacePort {
     CallLog* a_;
 };
 
+// The neighbouring routines: each call is recorded under its routine's name.
+class Routines : public DrumPort,
+                 public EffectRackPort,
+                 public VisualiserRecordingPort,
+                 public ToolHostPort,
+                 public WidgetPort {
+  public:
+    explicit Routines(CallLog* a = nullptr) : a_(a) {}
+    void DrumStop() override { rec("DrumStop"); }
+    void DrumPreload() override { rec("DrumPreload"); }
+    void DrumPlay() override { rec("DrumPlay"); }
+    void DrumRec() override { rec("DrumRec"); }
+    void Effektstop() override { rec("Effektstop"); }
+    void fxOff() override { rec("fx off"); }
+    void AnimatorAufnahmeStart() override { rec("AnimatorAufnahmeStart"); }
+    void AnimatorAufnahmeStop() override { rec("AnimatorAufnahmeStop"); }
+    void StopVocoderPlay() override { rec("StopVocoderPlay"); }
+    void PlayAnzeige() override { rec("PlayAnzeige"); }
+    void ScratchMainLoop() override { rec("ScratchMainLoop"); }
+    void ReglerClose() override { rec("ReglerClose"); }
+    void SEClose() override { rec("SEClose"); }
+
+  private:
+    void rec(const char* name) {
+        if (a_) a_->enter(name);
+    }
+    CallLog* a_;
+};
+
 // All fakes together on one recording.
 struct AllCalls {
     CallLog callLog;
@@ -194,6 +222,7 @@ struct AllCalls {
     EffectStudio effectStudio{&callLog};
     SongPage songPage{&callLog};
     Surface ui{&callLog};
+    Routines routines{&callLog};
 };
 
 }  // namespace yx::playback::fake

@@ -65,7 +65,7 @@ class Capture : public fake::Endstufe {
 class PlaybackRun {
   public:
     PlaybackRun() : song(song::BuildEdition(song::EditionArt::Rilo3)) {
-        ab = std::make_unique<SongPlayer>(song, z, PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui});
+        ab = std::make_unique<SongPlayer>(song, z, PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines, f.routines, f.routines, f.routines});
         f.songPage.onStop = [this](std::string_view) {
             ab->stopAndExportCore();
             ab->ExportAktiv = false;  // the export's own stop finishes the file

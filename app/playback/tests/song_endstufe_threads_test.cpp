@@ -153,7 +153,7 @@ class SongEndstufe : public com::testing::ComRoot {
 class PlaybackRun {
   public:
     explicit PlaybackRun(Metronome& t) : takt(t), engine(t), song(song::BuildEdition(song::EditionArt::Rilo3)) {
-        ab = std::make_unique<SongPlayer>(song, z, PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui});
+        ab = std::make_unique<SongPlayer>(song, z, PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines, f.routines, f.routines, f.routines});
         f.songPage.onStop = [this](std::string_view) { ab->stopAndExportCore(); };
         ab->handLoopTable();
         test::createSong(song);

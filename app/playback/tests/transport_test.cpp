@@ -72,7 +72,7 @@ TEST(Transport, PlayInitCallsInOrder) {
     PlayerFixture s;
     s.sample(20, 1);
     s.space(0, 0, 20);
-    s.f.ui.elements[kObjDrumMute] = 1;
+    s.f.ui.elements[yx::core::elementNumber(yx::core::Element::DrumMute)] = 1;
     s.f.visualiser.isActive = true;
     s.ab.AnimatorDatei = "song";
     s.ab.DrumRunning = true;
@@ -161,7 +161,7 @@ TEST(Transport, RecordingEndImportsLongEnoughFiles) {
                       std::vector<std::string>{"PlatzierungEinfuegen(7,640,10200)"});
         }
         EXPECT_EQ(s.ab.AufnahmeAktiv, 0);
-        EXPECT_EQ(s.f.ui.elements[kObjAufnahme], 0);
+        EXPECT_EQ(s.f.ui.elements[yx::core::elementNumber(yx::core::Element::RecordButton)], 0);
         EXPECT_FALSE(s.rowsWith("REffekt(RecMode,0)").empty());
     }
 }
