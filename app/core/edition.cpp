@@ -22,11 +22,6 @@ int32_t roundLong(double x) {
 Edition BuildEdition(EditionArt art) {
     Edition e;
     e.Art = art;
-    e.Rilo3 = art == EditionArt::Rilo3;
-    e.Rilo4 = art == EditionArt::Rilo4;
-    e.Vimsa = art == EditionArt::Vimsa;
-    e.Kolbo = art == EditionArt::Kolbo;
-    e.Special = art == EditionArt::Special;
     switch (art) {
         case EditionArt::Vimsa:
             e.Name = "Vimsa";
@@ -85,7 +80,7 @@ void TempoSetzen(Edition& ed, int32_t tempo) {
 }
 
 void SetSpeed(Edition& ed) {
-    if (!ed.Special) return;
+    if (!ed.Special()) return;
     int32_t tempo = 140;
     if (ed.StilNummer == 2 || ed.StilNummer == 5) tempo = 90;
     if (ed.StilNummer == 4) tempo = 125;

@@ -34,8 +34,12 @@ struct Edition {
     int32_t SchlagBytes = 75600;
     int32_t SchlagBytes25 = 3024;
 
-    // Exactly one edition flag is true.
-    bool Rilo3 = true, Rilo4 = false, Vimsa = false, Kolbo = false, Special = false;
+    // Which edition this is: the one representation, asked under the edition's name.
+    bool Rilo3() const { return Art == EditionArt::Rilo3; }
+    bool Rilo4() const { return Art == EditionArt::Rilo4; }
+    bool Vimsa() const { return Art == EditionArt::Vimsa; }
+    bool Kolbo() const { return Art == EditionArt::Kolbo; }
+    bool Special() const { return Art == EditionArt::Special; }
     bool PadEffekte = false;              // the drum page has the pad effect rack
     int32_t AnimatorTastenVersatz = 0;
     int16_t StilNummer = 0;               // special edition: the chosen style

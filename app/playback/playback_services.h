@@ -18,12 +18,17 @@ using core::reportFirstUse;
 enum class Tool { Hyper, Robot, Scratch, Vocoder };
 const char* toolName(Tool w);
 
-// Flags of the playback side read by the tick and the shut-down; Integer flags with
-// -1 = true, as the rest of the program tests them.
+// Spielt: whether a song plays. PlayInit sets Playing at its end, the stop core and the
+// song end set Stopped; nothing else writes it. (The word the original tested was -1 or 0;
+// the tick's tests "not -1" and "non-zero" are the two sides of this one state.)
+enum class PlayState { Stopped, Playing };
+
+// Flags of the playback side read by the tick and the shut-down.
 struct PlaybackState {
-    int16_t Spielt = 0;            // -1 while a song plays
-    int16_t Aufnahme = 0;          // sound-card recording armed
-    int16_t AnimatorAn = 0;
+    PlayState Spielt = PlayState::Stopped;
+    bool Aufnahme = false;         // sound-card recording armed
+    bool AnimatorAn = false;       // the visualiser is on
+    bool playing() const { return Spielt == PlayState::Playing; }
     int16_t HyperActive = 0, RobotActive = 0, ScratchActive = 0, VocoderActive = 0;
     int16_t HyperObject = 0, RobotObject = 0, ScratchObject = 0, VocoderObject = 0;  // automation object exists
     int32_t NachrichtenPause = 0;  // passes left without message processing

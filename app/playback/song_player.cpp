@@ -38,7 +38,7 @@ SongPlayer::SongPlayer(song::SongContext& song, PlaybackState& zustand, PlayerNe
     GeplantBis.assign(static_cast<size_t>(song_.ed().SpurenMax) + 1, -1);
     TaktBytes = song_.ed().TaktBytes;
     TaktHundertstel = TaktBytes / 100;
-    RingTeilBytes.store(song_.ed().Kolbo ? kRingTeilBytesKolbo : kRingTeilBytes, std::memory_order_relaxed);
+    RingTeilBytes.store(song_.ed().Kolbo() ? kRingTeilBytesKolbo : kRingTeilBytes, std::memory_order_relaxed);
     n_.endstufe.onBufferFinished([this] { BufferFinished(); });
 }
 
@@ -87,7 +87,7 @@ void SongPlayer::stopAndExportCore() {
     n_.engine.ADSoff();
     n_.engine.ASetFader(0, 0);
     if (!ExportAktiv) n_.endstufe.PlaybackStop();
-    z_.Spielt = 0;
+    z_.Spielt = PlayState::Stopped;
 }
 
 // ---------------------------------------------------------------- transport
@@ -113,7 +113,7 @@ void SongPlayer::PlayInit(std::string_view mode) {
             somethingThere = !(LoopLinks * 128.0 - 128 >= p.Pos + lengthTicks(p) - p.Links - p.Rechts);
         }
     }
-    if (!somethingThere && AufnahmeAktiv != 1) {
+    if (!somethingThere && !AufnahmeAktiv) {
         n_.songPage.StopUndExport("Leer");
         ui.hourglass(false);
         return;
@@ -147,7 +147,7 @@ void SongPlayer::PlayInit(std::string_view mode) {
 
     auto& arr = n_.songPage;
     const int32_t endTick = songEnd();
-    if (static_cast<int64_t>(RotTakt) * 128 >= endTick && AufnahmeAktiv != 1) {
+    if (static_cast<int64_t>(RotTakt) * 128 >= endTick && !AufnahmeAktiv) {
         arr.setLeftBar(0);
         RotTakt = 0;
         arr.arrangerNew();
@@ -174,7 +174,7 @@ void SongPlayer::PlayInit(std::string_view mode) {
     LoopIndex = 1;
     for (int i = 0; i < kTableLength; ++i) loopEntry(i, 0);
     FadenTabelle.fill(0);
-    if (!(AufnahmeSpur == 16 && AufnahmeAktiv == 1)) n_.drums.DrumPreload();
+    if (!(AufnahmeSpur == 16 && AufnahmeAktiv)) n_.drums.DrumPreload();
     if (ui.pageActive(core::PageBit::Main)) ui.elementSetzen(kMatrixLoopPlay, 0);
     if (ui.pageActive(core::PageBit::Matrix) && ui.elementZustand(kMatrixLoopPlay) == 1) ui.elementSetzen(kMatrixLoopPlay, 0);
 
@@ -187,7 +187,7 @@ void SongPlayer::PlayInit(std::string_view mode) {
     e.AStart(StartGrenze);
     RenderGrenze = 0;
     MausNachStart = true;
-    z_.Spielt = -1;
+    z_.Spielt = PlayState::Playing;
 }
 
 void SongPlayer::AllStop(std::string_view mode) {
@@ -226,7 +226,7 @@ void SongPlayer::AllStop(std::string_view mode) {
     n_.effectRack.Effektstop();
     e.REffekt("SetPlayTime", 0);
     if (AnimatorAufnahme) n_.visualiserRecording.AnimatorAufnahmeStop();
-    if (AufnahmeAktiv == 1) recordingEnd(mode);
+    if (AufnahmeAktiv) recordingEnd(mode);
     if (ui.pageActive(core::PageBit::TimeStretch)) ui.elementSetzen(core::elementNumber(core::Element::StretchLoop), 0);
     if (ui.pageActive(core::PageBit::Effect)) {
         ui.elementSetzen(core::elementNumber(core::Element::EffectLoop), 0);
@@ -251,7 +251,7 @@ void SongPlayer::recordingEnd(std::string_view mode) {
     if (AufnahmeSpur != 16) {
         if (s.DateiLaenge(AufnahmeDatei) >= 8001) {
             int16_t gruppe = 10;
-            if (kit::inStr(AufnahmeDatei, "recsav", kit::Compare::Text) > 0) gruppe = song_.ed().Special ? 6 : 12;
+            if (kit::inStr(AufnahmeDatei, "recsav", kit::Compare::Text) > 0) gruppe = song_.ed().Special() ? 6 : 12;
             const int32_t nr = s.SampleImportieren(AufnahmeDatei, AufnahmeName, AufnahmeName2, gruppe);
             if (nr > 0) {
                 s.PlatzierungEinfuegen(AufnahmeSpur + s.trackOffset(), AufnahmeTakt * 128, nr);
@@ -262,7 +262,7 @@ void SongPlayer::recordingEnd(std::string_view mode) {
     } else {
         n_.drums.DrumRec();
     }
-    AufnahmeAktiv = 0;
+    AufnahmeAktiv = false;
     s.arrangerNew();
     n_.engine.REffekt("RecMode", 0);
     s.StopUndExport(mode);
@@ -286,7 +286,7 @@ void SongPlayer::SetRot(int32_t num) {
 }
 
 void SongPlayer::RotPlayRestart() {
-    if (z_.Spielt == 0 || RotTakt == SpielTakt) return;
+    if (z_.Spielt == PlayState::Stopped || RotTakt == SpielTakt) return;
     if (ExportAktiv) {
         AllStop("Normal");
         return;
@@ -310,7 +310,7 @@ void SongPlayer::TaktAufNull() {
 void SongPlayer::SofortAus(std::string_view mode) {
     n_.widgets.ReglerClose();
     n_.widgets.SEClose();
-    if (!kit::equalText(mode, "quickregler") && AufnahmeAktiv == 1) AllStop("Normal");
+    if (!kit::equalText(mode, "quickregler") && AufnahmeAktiv) AllStop("Normal");
 }
 
 // ---------------------------------------------------------------- sequencer
@@ -377,15 +377,15 @@ void SongPlayer::closePass() {
 
 void SongPlayer::PlayUpdate(int startphase) {
     auto& e = n_.engine;
-    if (startphase == 2 && z_.Spielt == 0) return;
-    if (z_.Spielt != 0) {
+    if (startphase == 2 && z_.Spielt == PlayState::Stopped) return;
+    if (z_.Spielt == PlayState::Playing) {
         if (z_.ScratchActive) n_.toolHosts.ScratchMainLoop();
         EngineStatus = e.RTimer();
         if (startphase == 2)
             e.DPlayUpdate();
         else
             PlotFaden();
-        if (z_.Spielt == 0) return;
+        if (z_.Spielt == PlayState::Stopped) return;
     }
     const auto& ed = song_.ed();
     SoloAktiv = false;
@@ -442,7 +442,7 @@ void SongPlayer::PlaySampleMute(int32_t sample, int32_t track, int32_t zeitpos, 
                                int32_t vol) {
     if (SoloAktiv && !trackSolo(track)) return;
     const auto& ed = song_.ed();
-    if (ed.Special && track <= 15) {
+    if (ed.Special() && track <= 15) {
         // Tracks 0..15 have two speaker buttons; the track is silent when both are off.
         if (n_.ui.elementZustand(core::leftSpeakerOf(track)) == 0 && n_.ui.elementZustand(core::rightSpeakerOf(track)) == 0) return;
     } else {
@@ -475,7 +475,7 @@ void SongPlayer::PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int3
 void SongPlayer::PlayBufferUpdate() {
     auto& e = n_.engine;
     auto& st = n_.endstufe;
-    const bool kolbo = song_.ed().Kolbo;
+    const bool kolbo = song_.ed().Kolbo();
     e.RTimer();
     e.RTimer();
     if (e.REffekt("GetPlayStatus", 0) == 1) {
@@ -586,13 +586,13 @@ void SongPlayer::PlotFaden() {
     int64_t d = static_cast<int64_t>(pos) + rnd(start);
     while (true) {
         const int c = (FadenIndex + 1) % 100;
-        if (AufnahmeAktiv == 1 || d < FadenTabelle[static_cast<size_t>(c)] || (LoopSchalter && LoopLinks != 0) ||
+        if (AufnahmeAktiv || d < FadenTabelle[static_cast<size_t>(c)] || (LoopSchalter && LoopLinks != 0) ||
             FadenTabelle[static_cast<size_t>(FadenIndex)] >= FadenTabelle[static_cast<size_t>(c)])
             break;
         FadenIndex = static_cast<int16_t>(c);
         if (LoopSchalter) continue;
         // Song end.
-        z_.Spielt = 0;
+        z_.Spielt = PlayState::Stopped;
         SongEndeErreicht = true;
         SpielTakt = rnd(static_cast<double>(d) / TaktBytes);
         if (RotTakt != SpielTakt) {

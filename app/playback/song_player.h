@@ -66,7 +66,7 @@ class SongPlayer : public PlaybackServices {
     void PlotFaden();
 
     // Transport state.
-    int16_t AufnahmeAktiv = 0;
+    int16_t AufnahmeAktiv = false;
     bool ExportAktiv = false;  // a WAV export through the output stage runs (owned by the export)
     int32_t RotTakt = 0, SpielTakt = 0;
     int16_t LoopLinks = 0, LoopRechts = 0;

@@ -46,8 +46,8 @@ sys::FileHandle readOnly(ArchiveFiles& d, std::string_view pfad, bool sequential
 
 OldOutput OldOutputFor(const SongContext& ctx) {
     const Edition& ed = ctx.ed();
-    if (ed.Vimsa) return {{"r_yaxo2.inf", "t_yaxo2.inf", "t_yaxo.inf"}, "vimsa20"};
-    if (ed.Kolbo) return {{"h_yaxo2.inf"}, "kolbo20"};
+    if (ed.Vimsa()) return {{"r_yaxo2.inf", "t_yaxo2.inf", "t_yaxo.inf"}, "vimsa20"};
+    if (ed.Kolbo()) return {{"h_yaxo2.inf"}, "kolbo20"};
     return {{"d_yaxo2.inf"}, "rilo20"};
 }
 

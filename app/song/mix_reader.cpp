@@ -215,7 +215,7 @@ struct Reading {
 
     void kitMessage() {
         if (std::none_of(kitMissing.begin(), kitMissing.end(), [](bool b) { return b; })) return;
-        if (alt && ctx.ed().Kolbo) return;
+        if (alt && ctx.ed().Kolbo()) return;
         std::string text = slotText(ctx, 246) + "\r\n";
         for (int k = 0; k < 7; ++k)
             if (kitMissing[k]) text += ctx.SampleBereiche[10 + k].Name + "\r\n";
@@ -319,7 +319,7 @@ ReadResult readCurrent(SongContext& ctx, MixReader& r, bool rilo3InRilo4) {
 }
 
 bool oldId(const Edition& ed, uint32_t id) {
-    return (ed.Vimsa && id == 2185) || (ed.Kolbo && id == 4585) || ((ed.Rilo3 || ed.Rilo4) && id == 2585);
+    return (ed.Vimsa() && id == 2185) || (ed.Kolbo() && id == 4585) || ((ed.Rilo3() || ed.Rilo4()) && id == 2585);
 }
 
 ReadResult readOld(SongContext& ctx, MixReader& r, std::string_view folderIn) {
@@ -367,7 +367,7 @@ ReadResult readOld(SongContext& ctx, MixReader& r, std::string_view folderIn) {
     }
     if (!l.readDrums() || !l.embeddingAndBlocks(flag)) return l.finish(false);
     for (int32_t ft = 0; ft <= 16; ++ft) {
-        int32_t t = ft == 16 && !ed.Vimsa ? ed.DrumSpur : ft;
+        int32_t t = ft == 16 && !ed.Vimsa() ? ed.DrumSpur : ft;
         if (!l.readTrack(t)) return l.finish(false);
     }
     return l.finish(true);
@@ -381,7 +381,7 @@ ReadResult MixDateiLesen(SongContext& ctx, ByteSource& q, std::string_view ordne
     uint16_t id = r.u16();
     uint16_t up = r.u16();
     bool own = !r.broken() && up == 0 && id == ed.MixFormatId;
-    bool rilo3InRilo4 = !r.broken() && up == 0 && ed.Rilo4 && id == 9585;
+    bool rilo3InRilo4 = !r.broken() && up == 0 && ed.Rilo4() && id == 9585;
     if (own || rilo3InRilo4) return readCurrent(ctx, r, rilo3InRilo4);
     if (!r.broken() && up == 0 && oldId(ed, id)) return AlteMixDateiLesen(ctx, q, ordner);
     if (id >= 2567 && id <= 2570 && q.byteSize() >= 2) {

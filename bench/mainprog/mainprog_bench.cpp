@@ -74,7 +74,7 @@ void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
         w->k = &k;
         k.playbackServices = std::move(w);
         k.AudioBereit = true;
-        k.playbackState.Spielt = -1;
+        k.playbackState.Spielt = playback::PlayState::Playing;
         k.SchleifenZaehler = 100;
         auto t0 = std::chrono::steady_clock::now();
         ui::Loop(k);

@@ -135,7 +135,7 @@ struct PlaybackRun {
         stageRef.zeit += 706;
         ab->PlayUpdate(0);
         ab->PlayBufferUpdate();
-        if (zustand.Spielt == 0) start();
+        if (zustand.Spielt == PlayState::Stopped) start();
     }
     EmptyEngine engine;
     EmptyEndstufe stageRef;

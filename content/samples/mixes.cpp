@@ -172,7 +172,7 @@ void sundayGroove(Script& s, song::SongContext& ctx, const std::string& userWav)
 std::vector<DemoMix> buildDemoMixes(const Library& lib, const song::Edition& ed, const std::string& userWavPath,
                                     std::string& error) {
     std::vector<DemoMix> out;
-    const bool kolbo = ed.Kolbo;
+    const bool kolbo = ed.Kolbo();
     {
         DemoMix m{"Start.mix", "Start", 0, newSong(lib, ed, "Start", kolbo ? ed.BasisTempo : 140)};
         Script s(lib, *m.song, error);

@@ -35,7 +35,7 @@ TEST(Edition, TitleChoosesEditionCaseInsensitivelyFirstMatchWins) {
         EXPECT_EQ(e.PanBilder, f.panPictures);
         EXPECT_EQ(e.MaxSampleTakte, f.maxTakte);
         EXPECT_EQ(e.BasisTempo, f.tempo);
-        int flags = e.Rilo3 + e.Rilo4 + e.Vimsa + e.Kolbo + e.Special;
+        int flags = e.Rilo3() + e.Rilo4() + e.Vimsa() + e.Kolbo() + e.Special();
         EXPECT_EQ(flags, 1);
     }
 }

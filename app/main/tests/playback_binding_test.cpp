@@ -124,25 +124,25 @@ TEST_F(PlaybackBindingTest, StartMixPlaysThroughTheTickIntoTheOutputStage) {
     starten();
     ASSERT_TRUE(ctx->Archive.engineStopped && ctx->Archive.engineStopped());
     ab->PlayInit("Normal");
-    ASSERT_EQ(k.playbackState.Spielt, -1);
+    ASSERT_EQ(k.playbackState.Spielt, playback::PlayState::Playing);
     EXPECT_GT(counter.events.load(), 0);
     EXPECT_FALSE(ctx->Archive.engineStopped());  // reopening the archives now would pull them from under the engine
 
     // The main loop's tick; the virtual device hears 50 ms per tick, and the stage's worker
     // gets a moment to take what was heard (nothing here measures time).
-    for (int tick = 0; tick < 20000 && k.playbackState.Spielt != 0 && counter.parts.load() < 5; ++tick) {
+    for (int tick = 0; tick < 20000 && k.playbackState.Spielt == playback::PlayState::Playing && counter.parts.load() < 5; ++tick) {
         ui::SchleifenDurchlauf(k);
         snd::virtualBackend().advanceFrames(2205);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(k.playbackState.Spielt, -1);
+    EXPECT_EQ(k.playbackState.Spielt, playback::PlayState::Playing);
     EXPECT_GE(counter.parts.load(), 5);  // both halves at the start, then one per half heard
     EXPECT_GT(counter.loudParts.load(), 0);
     const std::vector<int16_t> heardCount = snd::virtualBackend().takeRecorded();
     EXPECT_TRUE(std::any_of(heardCount.begin(), heardCount.end(), [](int16_t v) { return v != 0; }));
 
     k.playbackServices->AllStop("Normal");
-    EXPECT_EQ(k.playbackState.Spielt, 0);
+    EXPECT_EQ(k.playbackState.Spielt, playback::PlayState::Stopped);
     EXPECT_FALSE(ab->FeedAktiv);
     EXPECT_TRUE(ctx->Archive.engineStopped());
 }

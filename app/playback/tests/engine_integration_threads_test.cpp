@@ -78,9 +78,9 @@ class PlaybackRun {
     // 2940 bytes per tick of what it holds. Returns the ticks played after the song end.
     int startPlay(size_t toBytes = 0) {
         ab->PlayInit("Normal");
-        EXPECT_EQ(z.Spielt, -1);
+        EXPECT_EQ(z.Spielt, PlayState::Playing);
         int afterEnd = 0;
-        for (int tick = 0; z.Spielt != 0 && tick < 200000; ++tick) {
+        for (int tick = 0; z.Spielt == PlayState::Playing && tick < 200000; ++tick) {
             ab->PlayBufferUpdate();
             engine.DPlayUpdate();
             const int32_t k = ab->RingTeilZaehler.load();
@@ -91,13 +91,13 @@ class PlaybackRun {
             }
             const int32_t playedFrames = ab->ExportAktiv ? ab->ExportBytes : stageRef.playTimeNow.load();
             if (playedFrames >= kSongEnd - int32_t(ab->StartBytes.units() / 10000)) ++afterEnd;
-            if (z.Spielt != 0) ab->PlayUpdate(0);
+            if (z.Spielt == PlayState::Playing) ab->PlayUpdate(0);
             if (toBytes > 0 && stageRef.recordingFlag.size() >= toBytes) ab->AllStop("Normal");
             // The engine thread refills the file streams between ticks, as it has a whole
             // tick to do so in the program; give it a moment (nothing here measures time).
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
-        EXPECT_EQ(z.Spielt, 0);
+        EXPECT_EQ(z.Spielt, PlayState::Stopped);
         return afterEnd;
     }
 

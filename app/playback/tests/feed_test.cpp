@@ -123,11 +123,11 @@ TEST(CursorCore, SongEndStopsWithinOneTickAndLoopPassesAreWalked) {
     EXPECT_EQ(s.ab.FadenTabelle[1], 604800);
     s.playTimeNow(604799);
     s.ab.PlayUpdate(0);
-    EXPECT_EQ(s.zustand.Spielt, -1);
+    EXPECT_EQ(s.zustand.Spielt, PlayState::Playing);
     EXPECT_EQ(s.ab.SongPositionBytes, 604799);
     s.playTimeNow(604800);
     s.ab.PlayUpdate(0);
-    EXPECT_EQ(s.zustand.Spielt, 0);
+    EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
     EXPECT_TRUE(s.ab.SongEndeErreicht);
     EXPECT_EQ(s.ab.RotTakt, 2);
 
@@ -139,7 +139,7 @@ TEST(CursorCore, SongEndStopsWithinOneTickAndLoopPassesAreWalked) {
     for (int32_t zeit : {300000, 700000, 1300000}) {
         w.playTimeNow(zeit);
         w.ab.PlayUpdate(0);
-        EXPECT_EQ(w.zustand.Spielt, -1);
+        EXPECT_EQ(w.zustand.Spielt, PlayState::Playing);
         EXPECT_EQ(w.ab.SongPositionBytes, zeit % 604800) << zeit;
     }
 }
@@ -163,9 +163,9 @@ TEST(CursorCore, BelowThirtyTwoBytesNothingMovesAndTheMouseIsRestoredOnce) {
 
 TEST(CursorCore, AnEngineTimeBeyondTheLimitRequestsARestart) {
     PlayerFixture s;
-    s.zustand.Spielt = -1;
+    s.zustand.Spielt = PlayState::Playing;
     s.f.engine.agetTime = 1073741825;
     s.ab.PlotFaden();
     EXPECT_TRUE(s.ab.NeustartAnfrage);
-    EXPECT_EQ(s.zustand.Spielt, 0);
+    EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
 }

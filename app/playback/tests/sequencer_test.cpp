@@ -279,7 +279,7 @@ TEST(Sequencer, StartLimitIsFourThousandBarsOnlyWhenTheSongFitsTheFirstWindow) {
         s.ab.PlayInit("Normal");
         EXPECT_EQ(s.rowsWith("AStart"), std::vector<std::string>{"AStart(0)"});
         // The first run of a start never closes a pass, however often it runs.
-        s.zustand.Spielt = 0;
+        s.zustand.Spielt = PlayState::Stopped;
         for (int i = 0; i < 3; ++i) s.ab.PlayUpdate(1);
         EXPECT_EQ(s.ab.FadenTabelle[1], 0);
         EXPECT_EQ(s.ab.StartGrenze, 0);

@@ -166,15 +166,15 @@ class PlaybackRun {
     void startPlay(int32_t stopOn = 0) {
         (void)snd::virtualBackend().takeRecorded();
         ab->PlayInit("Normal");
-        ASSERT_EQ(z.Spielt, -1);
+        ASSERT_EQ(z.Spielt, PlayState::Playing);
         const int32_t endTick = kSongEnd - static_cast<int32_t>(ab->StartBytes.units() / 10000);
-        for (int tick = 0; z.Spielt != 0; ++tick) {
+        for (int tick = 0; z.Spielt == PlayState::Playing; ++tick) {
             ASSERT_LT(tick, kMaxTicks);
             if (ab->FeedAktiv && stageRef.GetPlayTime() >= endTick) ++ticksAfterEnd;
             ab->PlayBufferUpdate();
             engine.DPlayUpdate();
-            if (z.Spielt != 0) ab->PlayUpdate(0);
-            if (stopOn > 0 && z.Spielt != 0 && stageRef.GetPlayTime() >= stopOn) ab->AllStop("Normal");
+            if (z.Spielt == PlayState::Playing) ab->PlayUpdate(0);
+            if (stopOn > 0 && z.Spielt == PlayState::Playing && stageRef.GetPlayTime() >= stopOn) ab->AllStop("Normal");
             // The engine thread, and while the stage plays its worker and refill thread.
             const int threads = ab->FeedAktiv ? 3 : 1;
             ASSERT_TRUE(takt.quiet(threads)) << "tick " << tick;
@@ -205,12 +205,12 @@ class PlaybackRun {
     // stage's export writer; nothing plays, so only the engine thread takes part.
     void exportieren() {
         ab->PlayInit("Normal");
-        ASSERT_EQ(z.Spielt, -1);
-        for (int tick = 0; z.Spielt != 0; ++tick) {
+        ASSERT_EQ(z.Spielt, PlayState::Playing);
+        for (int tick = 0; z.Spielt == PlayState::Playing; ++tick) {
             ASSERT_LT(tick, kMaxTicks);
             ab->PlayBufferUpdate();
             engine.DPlayUpdate();
-            if (z.Spielt != 0) ab->PlayUpdate(0);
+            if (z.Spielt == PlayState::Playing) ab->PlayUpdate(0);
             ASSERT_TRUE(takt.quiet(1)) << "tick " << tick;
             takt.further(kTickMs);
             ASSERT_TRUE(takt.quiet(1)) << "tick " << tick;
@@ -237,7 +237,7 @@ TEST_F(SongEndstufe, SongFromBarZeroToItsEndSoundsLikeTheReferenceMixAndStopsWit
     PlaybackRun l(*bar_);
     ASSERT_TRUE(l.stageRef.present());
     l.startPlay();
-    EXPECT_EQ(l.z.Spielt, 0);
+    EXPECT_EQ(l.z.Spielt, PlayState::Stopped);
     EXPECT_TRUE(l.ab->SongEndeErreicht);
     EXPECT_LE(l.ticksAfterEnd, 1);
     EXPECT_EQ(l.ab->Underruns.load(), 0);

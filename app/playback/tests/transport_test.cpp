@@ -11,13 +11,13 @@ TEST(Transport, EmptyArrangementStartsNothing) {
     s.ab.PlayInit("Normal");
     EXPECT_EQ(s.rowsWith("StopUndExport"), std::vector<std::string>{"StopUndExport(Leer)"});
     EXPECT_TRUE(s.rowsWith("AStart").empty());
-    EXPECT_EQ(s.zustand.Spielt, 0);
+    EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
 }
 
 TEST(Transport, CursorAtOrAfterTheSongEndStartsAtBarZeroExceptWhileRecording) {
     struct F {
         int32_t rot;
-        int16_t recordingFlag;
+        bool recordingFlag;
         int32_t expected;
     };
     for (const F f : {F{1, 0, 1}, F{2, 0, 0}, F{5, 0, 0}, F{2, 1, 2}}) {
@@ -28,7 +28,7 @@ TEST(Transport, CursorAtOrAfterTheSongEndStartsAtBarZeroExceptWhileRecording) {
         s.ab.AufnahmeAktiv = f.recordingFlag;
         s.ab.PlayInit("Normal");
         EXPECT_EQ(s.ab.RotTakt, f.expected) << f.rot << "/" << f.recordingFlag;
-        EXPECT_EQ(s.zustand.Spielt, -1);
+        EXPECT_EQ(s.zustand.Spielt, PlayState::Playing);
     }
 }
 
@@ -47,7 +47,7 @@ TEST(Transport, RestartWhilePlayingCountsThroughThousandToOne) {
         counterOnStop.push_back(s.ab.NeustartZaehler);
         s.ab.stopAndExportCore();
     };
-    s.zustand.Spielt = -1;
+    s.zustand.Spielt = PlayState::Playing;
     s.ab.SpielTakt = 0;
     s.ab.LoopSchalter = true;
     s.ab.SetRot(3);
@@ -55,12 +55,12 @@ TEST(Transport, RestartWhilePlayingCountsThroughThousandToOne) {
     EXPECT_EQ(s.ab.NeustartZaehler, 1);
     EXPECT_EQ(s.f.ui.elements[61], 2);
     EXPECT_EQ(s.f.ui.elements[53], 2);
-    EXPECT_EQ(s.zustand.Spielt, 0);
+    EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
 }
 
 TEST(Transport, RestartDuringAWavExportOnlyStops) {
     PlayerFixture s;
-    s.zustand.Spielt = -1;
+    s.zustand.Spielt = PlayState::Playing;
     s.ab.ExportAktiv = true;
     s.ab.SetRot(3);
     EXPECT_EQ(s.ab.NeustartZaehler, 0);
@@ -94,7 +94,7 @@ TEST(Transport, PlayInitCallsInOrder) {
         ab = static_cast<size_t>(it - z.begin()) + 1;
     }
     EXPECT_TRUE(s.ab.DrumNeustart);
-    EXPECT_EQ(s.zustand.Spielt, -1);
+    EXPECT_EQ(s.zustand.Spielt, PlayState::Playing);
     EXPECT_TRUE(s.ab.MausNachStart);
 }
 
@@ -114,10 +114,10 @@ TEST(Transport, AllStopGoesOnPastAFailingEngineStop) {
     PlayerFixture s;
     s.f.engine.astopResult = -1;
     s.f.ui.recordLog = true;
-    s.zustand.Spielt = -1;
+    s.zustand.Spielt = PlayState::Playing;
     s.ab.FeedAktiv = true;
     s.ab.AllStop("Normal");
-    EXPECT_EQ(s.zustand.Spielt, 0);
+    EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
     EXPECT_FALSE(s.ab.FeedAktiv);
     EXPECT_LT(s.index("AStop"), s.index("StopUndExport(Normal)"));
     EXPECT_LT(s.index("StopUndExport(Normal)"), s.index("log(StopEnde)"));
@@ -141,7 +141,7 @@ TEST(Transport, RecordingEndImportsLongEnoughFiles) {
     };
     for (const auto& f : tabelle) {
         PlayerFixture s(f.art);
-        s.ab.AufnahmeAktiv = 1;
+        s.ab.AufnahmeAktiv = true;
         s.ab.AufnahmeSpur = 3;
         s.ab.AufnahmeTakt = 5;
         s.ab.AufnahmeDatei = f.fileText;
@@ -160,7 +160,7 @@ TEST(Transport, RecordingEndImportsLongEnoughFiles) {
             EXPECT_EQ(s.rowsWith("PlatzierungEinfuegen"),
                       std::vector<std::string>{"PlatzierungEinfuegen(7,640,10200)"});
         }
-        EXPECT_EQ(s.ab.AufnahmeAktiv, 0);
+        EXPECT_FALSE(s.ab.AufnahmeAktiv);
         EXPECT_EQ(s.f.ui.elements[yx::core::elementNumber(yx::core::Element::RecordButton)], 0);
         EXPECT_FALSE(s.rowsWith("REffekt(RecMode,0)").empty());
     }
@@ -170,7 +170,7 @@ TEST(Transport, OutOfRoomIsReportedOnce) {
     PlayerFixture s;
     s.f.engine.recStopStatus = 0x10;
     s.f.songPage.len = [](const std::string&) { return -1; };
-    s.ab.AufnahmeAktiv = 1;
+    s.ab.AufnahmeAktiv = true;
     s.ab.AufnahmeSpur = 2;
     s.ab.AllStop("Normal");
     EXPECT_EQ(s.rowsWith("MeldungsBox"), std::vector<std::string>{"MeldungsBox(14,48,15)"});
@@ -178,7 +178,7 @@ TEST(Transport, OutOfRoomIsReportedOnce) {
     PlayerFixture m;
     m.f.engine.recStopStatus = 0x10;
     m.zustand.RecMeldung = 14;
-    m.ab.AufnahmeAktiv = 1;
+    m.ab.AufnahmeAktiv = true;
     m.ab.AufnahmeSpur = 2;
     m.ab.AllStop("Normal");
     EXPECT_TRUE(m.rowsWith("MeldungsBox").empty());
@@ -186,7 +186,7 @@ TEST(Transport, OutOfRoomIsReportedOnce) {
     // Pads being recorded are not reported.
     PlayerFixture p;
     p.f.engine.recStopStatus = 0x10;
-    p.ab.AufnahmeAktiv = 1;
+    p.ab.AufnahmeAktiv = true;
     p.ab.AufnahmeSpur = 16;
     p.ab.AllStop("Normal");
     EXPECT_TRUE(p.rowsWith("MeldungsBox").empty());
@@ -195,7 +195,7 @@ TEST(Transport, OutOfRoomIsReportedOnce) {
 
 TEST(Transport, SofortAusStopsOnlyARecording) {
     PlayerFixture s;
-    s.ab.AufnahmeAktiv = 1;
+    s.ab.AufnahmeAktiv = true;
     s.ab.SofortAus("QuickRegler");
     EXPECT_TRUE(s.rowsWith("StopUndExport").empty());
     s.ab.SofortAus("Normal");

@@ -198,7 +198,7 @@ TEST_F(MixFormatTest, PreviousGenerationReader) {
         EXPECT_EQ(ctx->PadTabelle[4].Volume, 3);
         EXPECT_EQ(ctx->PadTabelle[4].Pan, 4);
         EXPECT_EQ(ctx->Spuren[0].Anzahl, 1);  // the missing kit sample is dropped
-        int32_t grooveTrack = ed.Vimsa ? 16 : ed.DrumSpur;
+        int32_t grooveTrack = ed.Vimsa() ? 16 : ed.DrumSpur;
         ASSERT_EQ(ctx->Spuren[grooveTrack].Anzahl, 1);
         int32_t g = ctx->Spuren[grooveTrack].Slots[0].SampleNr;
         EXPECT_EQ(g, 7200);

@@ -39,8 +39,8 @@ ArchivePaths ArchivePathsOf(const StartContext& k) {
 void AudioInit(StartContext& k) {
     if (k.AudioBereit) return;
     auto& e = *k.engine;
-    if (k.ed.Kolbo) e.ATyp(210);
-    if (k.ed.Rilo4) e.ATyp(220);
+    if (k.ed.Kolbo()) e.ATyp(210);
+    if (k.ed.Rilo4()) e.ATyp(220);
     e.ATyp(4);
     e.ADevice(0);
     k.EngineStatus = e.AInit(k.mainWindow->handle());

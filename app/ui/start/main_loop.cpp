@@ -7,6 +7,7 @@
 
 namespace yx::ui {
 
+using playback::PlayState;
 using playback::Tool;
 
 void Loop(StartContext& k) {
@@ -40,13 +41,13 @@ void SchleifenDurchlauf(StartContext& k) {
     auto& z = k.playbackState;
     if (k.tableSet->DrumSpurGeaendert()) w.ReadDrumSpur();
     w.TastenAbfrage();
-    if (z.Spielt != -1) k.clockSvc->pauses(4);
+    if (z.Spielt != PlayState::Playing) k.clockSvc->pauses(4);
     w.PlayBufferUpdate();
     k.engine->DPlayUpdate();
     w.TimerUpdate();
     if (!k.AudioBereit) return;
-    if (z.Spielt != 0) w.PlayUpdate(0);
-    if (z.Aufnahme != 0) {
+    if (z.Spielt == PlayState::Playing) w.PlayUpdate(0);
+    if (z.Aufnahme) {
         k.LetzterRecStatus = k.engine->ARecTimer();
         if (k.LetzterRecStatus & 0x10) {
             w.AllStop("Normal");
@@ -77,7 +78,7 @@ void Schluss(StartContext& k) {
     w.PlaybackStop();
     e.AStop();
     e.ADSoff();
-    if (k.playbackState.AnimatorAn != 0) w.WerkzeugBefehl("animator off");
+    if (k.playbackState.AnimatorAn) w.WerkzeugBefehl("animator off");
     if (k.AudioBereit) {
         w.AllStop("Normal");
         e.ADSoff();
@@ -100,7 +101,7 @@ void Schluss(StartContext& k) {
         k.mainWindow->unloaded();
         k.AudioBereit = false;
     }
-    if (k.ed.Vimsa) w.DeAktiviereHyper();
+    if (k.ed.Vimsa()) w.DeAktiviereHyper();
     k.Herunterfahren = true;
     ProgrammEnde(k);
 }

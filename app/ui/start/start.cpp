@@ -76,7 +76,7 @@ void StoreDefaults(StartContext& k) {
 }
 
 void PictureDefaults(StartContext& k) {
-    if (k.ed.Special) {
+    if (k.ed.Special()) {
         static const char* const kStyles[] = {"mix\\Dance.mix", "mix\\HipHop.mix", "mix\\Techno.mix",
                                              "mix\\House.mix", "mix\\Drum'N'Bass.mix"};
         for (int i = 0; i < 5; ++i)
@@ -106,13 +106,13 @@ void PictureDefaults(StartContext& k) {
 
 std::vector<std::string> WorkFolderNames(const Edition& ed) {
     std::vector<std::string> o = {"EFFECSAV", "TIMESAV", "RECSAV", "MIXWAVES"};
-    if (!ed.Special) {
+    if (!ed.Special()) {
         o.push_back("WEBWAVES");
         o.push_back("ANIMATOR");
     }
-    if (ed.Vimsa || ed.Rilo4) o.push_back("HYPER");
-    if (ed.Kolbo) o.push_back("SCRATCH");
-    if (ed.Rilo4) {
+    if (ed.Vimsa() || ed.Rilo4()) o.push_back("HYPER");
+    if (ed.Kolbo()) o.push_back("SCRATCH");
+    if (ed.Rilo4()) {
         o.push_back("VOCODERSAV");
         o.push_back("VOICESAV");
     }
@@ -217,7 +217,7 @@ void Laden(StartContext& k) {
     auto& p = k.svc->platformSvc();
     k.TempOrdner = sys::withTrailingBackslash(p.tempFolderOf());
     k.tableSet->setTempFolder(k.TempOrdner);
-    k.seiten->elementStarts(k.ed.Rilo3);
+    k.seiten->elementStarts(k.ed.Rilo3());
 
     k.svc->ZusatzDllsPruefen();
     k.tableSet->mixStart(k.ed.BasisTempo, k.ed.LetzteSpur);
@@ -229,7 +229,7 @@ void Laden(StartContext& k) {
     k.seiten->CursorLaden();
     k.mainWindow->ptr(Pointer::Hourglass);
     k.seiten->readPageFiles();
-    if (k.ed.Special) k.seiten->loadSpecialPictures();
+    if (k.ed.Special()) k.seiten->loadSpecialPictures();
     if (p.fileThere(k.ProgrammPfad + "r2inf")) k.seiten->readR2Inf(k.ProgrammPfad + "r2inf", true);
     k.seiten->readTexts(k.ProgrammPfad + k.ed.TextDatei, 2);
 
@@ -241,7 +241,7 @@ void Laden(StartContext& k) {
         sys::setDebugLog(true);
         k.svc->LogSchreiben("Programmstart");
     }
-    if (!k.ed.Rilo3 && p.fileThere(k.ProgrammPfad + "yxdebug")) k.seiten->debugWindow();
+    if (!k.ed.Rilo3() && p.fileThere(k.ProgrammPfad + "yxdebug")) k.seiten->debugWindow();
 
     k.seiten->readCoordinates();
     k.seiten->layoutConstants();
@@ -265,7 +265,7 @@ int Main(StartContext& k) {
     k.svc->SystemPfadHolen();
 
     // 5: the Rilo4 edition registers its module libraries itself.
-    if (k.ed.Rilo4)
+    if (k.ed.Rilo4())
         for (const char* moduleHandle : {"Yaxo_m01", "Yaxo_m02", "Yaxo_m03"}) k.installation->DllRegisterServer(moduleHandle);
 
     // 6-7: the main window, with the installation passes around it.

@@ -6,6 +6,7 @@
 
 using namespace yx::ui;
 using namespace yx::ui::testing;
+using yx::playback::PlayState;
 using yx::playback::Tool;
 using yx::sys::testing::ScopedTestRoot;
 using V = std::vector<std::string>;
@@ -62,27 +63,24 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
         {"no audio", [](LoopSetup& a) { a.k.AudioBereit = false; }, {}},
         {"idle", [](LoopSetup&) {}, quiet},
         {"playing",
-         [](LoopSetup& a) { a.k.playbackState.Spielt = -1; },
+         [](LoopSetup& a) { a.k.playbackState.Spielt = PlayState::Playing; },
          {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
-        {"playing flag 1 sleeps and steps",
-         [](LoopSetup& a) { a.k.playbackState.Spielt = 1; },
-         {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
         {"drum track changed",
          [](LoopSetup& a) { a.k.tableSet->DrumSpurGeaendert() = -1; },
          {"ReadDrumSpur", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender"}},
         {"audio lost in the timer update",
          [](LoopSetup& a) {
-             a.k.playbackState.Spielt = -1;
+             a.k.playbackState.Spielt = PlayState::Playing;
              a.playbackState->onTimer = [&a] { a.k.AudioBereit = false; };
          },
          {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate"}},
         {"recording",
-         [](LoopSetup& a) { a.k.playbackState.Aufnahme = -1; },
+         [](LoopSetup& a) { a.k.playbackState.Aufnahme = true; },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer", "Blender"}},
         {"shutting down",
          [](LoopSetup& a) {
              a.k.Herunterfahren = true;
-             a.k.playbackState.Aufnahme = -1;
+             a.k.playbackState.Aufnahme = true;
              a.k.playbackState.HyperActive = -1;
          },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer"}},
@@ -106,8 +104,8 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
 TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
     LoopSetup a;
     a.k.AudioBereit = true;
-    a.k.playbackState.Aufnahme = -1;
-    a.k.playbackState.Spielt = -1;
+    a.k.playbackState.Aufnahme = true;
+    a.k.playbackState.Spielt = PlayState::Playing;
     a.engine->recStatus = 0x10 | 0x2;
     SchleifenDurchlauf(a.k);
     EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)",
@@ -155,7 +153,7 @@ TEST(Schluss, RunsOnceInItsOrder) {
     a.k.ed = ChooseEdition("Vimsa");
     a.k.WindowsOrdner = "C:\\WINDOWS\\";
     a.k.AudioBereit = true;
-    a.k.playbackState.AnimatorAn = -1;
+    a.k.playbackState.AnimatorAn = true;
     for (Tool w : {Tool::Hyper, Tool::Robot, Tool::Scratch, Tool::Vocoder})
         a.k.playbackState.obj(w) = -1;
     a.k.tableSet->BibliothekGeaendert() = -1;
