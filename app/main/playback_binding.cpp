@@ -159,7 +159,7 @@ class PlaybackBinding : public playback::PlaybackServices {
                                        routines_, routines_, routines_, routines_});
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
         ctx_->Archive.engineStopped = [this] {
-            return k_.playbackState.Spielt == playback::PlayState::Stopped && !ab_->EffektVorhoeren && !ab_->EffektPlayerLaeuft;
+            return k_.playbackState.Spielt == playback::PlayState::Stopped && !ab_->state().EffektVorhoeren && !ab_->state().EffektPlayerLaeuft;
         };
     }
 

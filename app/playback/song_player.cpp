@@ -271,6 +271,15 @@ void SongPlayer::recordingEnd(std::string_view mode) {
     ui.hourglass(false);
 }
 
+void SongPlayer::armRecording(const RecordingTake& take) {
+    AufnahmeAktiv = true;
+    AufnahmeSpur = take.track;
+    AufnahmeTakt = take.bar;
+    AufnahmeDatei = take.file;
+    AufnahmeName = take.name;
+    AufnahmeName2 = take.name2;
+}
+
 void SongPlayer::SetRot(int32_t num) {
     if (num < 0) num = 0;
     if (num != RotTakt) {

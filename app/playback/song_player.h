@@ -38,35 +38,11 @@ struct PlayerNeighbours {
     WidgetPort& widgets;
 };
 
-class SongPlayer : public PlaybackServices {
-  public:
-    SongPlayer(song::SongContext& song, PlaybackState& zustand, PlayerNeighbours n);
-    ~SongPlayer() override;
-
-    // ---- transport ----
-    void PlayInit(std::string_view mode);
-    void AllStop(std::string_view mode) override;
-    void SetRot(int32_t num);
-    void RotPlayRestart();
-    void TaktAufNull();
-    void SofortAus(std::string_view mode);
-
-    // ---- sequencer ----
-    void PlayUpdate(int startphase) override;
-    void PlaySampleMute(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung, int32_t vol);
-    void PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung, int32_t vol);
-
-    // ---- output feed ----
-    void PlayBufferUpdate() override;
-    void PlaybackStop() override { n_.endstufe.PlaybackStop(); }
-    // PlaybackBufferFinished: engine query, one dispatch call, the count.
-    void BufferFinished();
-
-    // ---- cursor position core ----
-    void PlotFaden();
-
+// The song player's state. Only the player writes it; everyone else reads it through
+// SongPlayer::state() and changes it through the player's commands.
+struct TransportState {
     // Transport state.
-    int16_t AufnahmeAktiv = false;
+    bool AufnahmeAktiv = false;  // a recording started by the record button runs
     bool ExportAktiv = false;  // a WAV export through the output stage runs (owned by the export)
     int32_t RotTakt = 0, SpielTakt = 0;
     int16_t LoopLinks = 0, LoopRechts = 0;
@@ -107,6 +83,44 @@ class SongPlayer : public PlaybackServices {
     bool SongEndeErreicht = false;
     int32_t TaktHundertstel = 3024;
 
+    // Song position in bytes as the cursor core last computed it (for the cursor drawing).
+    int32_t SongPositionBytes = 0;
+};
+
+class SongPlayer;
+
+// Tests reach the player's internal counters through this one door.
+struct PlayerInternals {
+    static TransportState& of(SongPlayer& player);
+};
+
+class SongPlayer : public PlaybackServices, private TransportState {
+  public:
+    SongPlayer(song::SongContext& song, PlaybackState& zustand, PlayerNeighbours n);
+    ~SongPlayer() override;
+
+    // ---- transport ----
+    void PlayInit(std::string_view mode);
+    void AllStop(std::string_view mode) override;
+    void SetRot(int32_t num);
+    void RotPlayRestart();
+    void TaktAufNull();
+    void SofortAus(std::string_view mode);
+
+    // ---- sequencer ----
+    void PlayUpdate(int startphase) override;
+    void PlaySampleMute(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung, int32_t vol);
+    void PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung, int32_t vol);
+
+    // ---- output feed ----
+    void PlayBufferUpdate() override;
+    void PlaybackStop() override { n_.endstufe.PlaybackStop(); }
+    // PlaybackBufferFinished: engine query, one dispatch call, the count.
+    void BufferFinished();
+
+    // ---- cursor position core ----
+    void PlotFaden();
+
     bool loopMode() const { return LoopSchalter && LoopLinks > 0; }
     // Song end in ticks: largest Pos + length of the last placement of any track (no trims).
     int32_t songEnd() const;
@@ -116,10 +130,40 @@ class SongPlayer : public PlaybackServices {
     void stopAndExportCore();
     // Hands the engine the address of LoopTabelle (after the engine is initialised).
     void handLoopTable();
-    // Song position in bytes as the cursor core last computed it (for the cursor drawing).
-    int32_t SongPositionBytes = 0;
+
+    // ---- commands of the arranger, the export and the recorder ----
+    // The start bar as the arranger places it, without SetRot's restart and redraw.
+    void placeRedBar(int32_t bar) { RotTakt = bar; }
+    void setLoopSwitch(bool on) { LoopSchalter = on; }
+    void setLoopRange(int16_t left, int16_t right) {
+        LoopLinks = left;
+        LoopRechts = right;
+    }
+    void setPitch(int32_t wert) { PitchWert = wert; }
+    void setSongLevel(int32_t level) { SongPegel = level; }
+    // A WAV export through the output stage of lengthBytes song bytes; the export ends it.
+    void beginExport(int32_t lengthBytes) {
+        ExportAktiv = true;
+        ExportLaenge = lengthBytes;
+    }
+    void endExport() { ExportAktiv = false; }
+    // A recording started by the record button: the take it writes.
+    struct RecordingTake {
+        int16_t track = 0;
+        int32_t bar = 0;
+        std::string file, name, name2;
+    };
+    void armRecording(const RecordingTake& take);
+    void setAnimatorDatei(std::string file) { AnimatorDatei = std::move(file); }
+    void setDrumRunning(bool running) { DrumRunning = running; }
+    void requestDrumRestart() { DrumNeustart = true; }
+
+    // ---- the state, read-only: the fields keep the names the transport's rules use ----
+    const TransportState& state() const { return *this; }
 
   private:
+    friend struct PlayerInternals;  // tests set up internal counters through it
+
     int32_t lastTrack() const { return song_.ed().LetzteSpur; }
     bool trackSolo(int32_t t) const;
     double lengthTicks(const song::Platzierung& p) const;
@@ -135,5 +179,7 @@ class SongPlayer : public PlaybackServices {
     PlaybackState& z_;
     PlayerNeighbours n_;
 };
+
+inline TransportState& PlayerInternals::of(SongPlayer& player) { return player; }
 
 }  // namespace yx::playback

@@ -128,7 +128,7 @@ struct PlaybackRun {
     }
     void start() {
         ab->PlayInit("Normal");
-        ab->ZeitWechselZaehler = 3;
+        PlayerInternals::of(*ab).ZeitWechselZaehler = 3;
         stageRef.zeit = 0;
     }
     void tick() {

@@ -143,7 +143,7 @@ TEST_F(PlaybackBindingTest, StartMixPlaysThroughTheTickIntoTheOutputStage) {
 
     k.playbackServices->AllStop("Normal");
     EXPECT_EQ(k.playbackState.Spielt, playback::PlayState::Stopped);
-    EXPECT_FALSE(ab->FeedAktiv);
+    EXPECT_FALSE(ab->state().FeedAktiv);
     EXPECT_TRUE(ctx->Archive.engineStopped());
 }
 

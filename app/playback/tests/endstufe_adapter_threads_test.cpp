@@ -29,10 +29,10 @@ TEST_F(EndstufeAdapter, FeedSetUpStartsTheStageAndTheWorkerTakesPartsInRingOrder
     f.engine.ringAddress = reinterpret_cast<intptr_t>(ring.data());
     f.engine.playStatus = 1;
     ab.PlayBufferUpdate();
-    EXPECT_TRUE(ab.FeedAktiv);
-    for (long i = 0; i < 20000000 && ab.RingTeilZaehler.load() < 2; ++i) std::this_thread::yield();
+    EXPECT_TRUE(ab.state().FeedAktiv);
+    for (long i = 0; i < 20000000 && ab.state().RingTeilZaehler.load() < 2; ++i) std::this_thread::yield();
     stageRef.PlaybackStop();
-    EXPECT_EQ(ab.RingTeilZaehler.load(), 2);  // the silent virtual device consumes no half
+    EXPECT_EQ(ab.state().RingTeilZaehler.load(), 2);  // the silent virtual device consumes no half
     EXPECT_EQ(stageRef.GetPlayTime(), 0);
 }
 

@@ -68,7 +68,7 @@ class PlaybackRun {
         ab = std::make_unique<SongPlayer>(song, z, PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines, f.routines, f.routines, f.routines});
         f.songPage.onStop = [this](std::string_view) {
             ab->stopAndExportCore();
-            ab->ExportAktiv = false;  // the export's own stop finishes the file
+            ab->endExport();  // the export's own stop finishes the file
         };
         ab->handLoopTable();
         test::createSong(song);
@@ -83,14 +83,14 @@ class PlaybackRun {
         for (int tick = 0; z.Spielt == PlayState::Playing && tick < 200000; ++tick) {
             ab->PlayBufferUpdate();
             engine.DPlayUpdate();
-            const int32_t k = ab->RingTeilZaehler.load();
-            if (!ab->ExportAktiv && ab->FeedAktiv) {
+            const int32_t k = ab->state().RingTeilZaehler.load();
+            if (!ab->state().ExportAktiv && ab->state().FeedAktiv) {
                 if (engine.REffekt("GetPlayFertig", 0) >= int64_t(k + 1) * 226800 && k < 2 + stageRef.playTimeNow / 226800)
                     stageRef.fireOnWorker(1);
                 if (k >= 2) stageRef.playTimeNow = std::min<int32_t>(stageRef.playTimeNow + 2940, k * 226800);
             }
-            const int32_t playedFrames = ab->ExportAktiv ? ab->ExportBytes : stageRef.playTimeNow.load();
-            if (playedFrames >= kSongEnd - int32_t(ab->StartBytes.units() / 10000)) ++afterEnd;
+            const int32_t playedFrames = ab->state().ExportAktiv ? ab->state().ExportBytes : stageRef.playTimeNow.load();
+            if (playedFrames >= kSongEnd - int32_t(ab->state().StartBytes.units() / 10000)) ++afterEnd;
             if (z.Spielt == PlayState::Playing) ab->PlayUpdate(0);
             if (toBytes > 0 && stageRef.recordingFlag.size() >= toBytes) ab->AllStop("Normal");
             // The engine thread refills the file streams between ticks, as it has a whole
@@ -113,8 +113,8 @@ TEST_F(EngineIntegration, SongPlaysFromBarZeroToItsEndAndEqualsTheReferenceMix) 
     const Reference ref = expected();
     PlaybackRun l;
     EXPECT_LE(l.startPlay(), 1);  // stopped within one tick of the song end
-    EXPECT_TRUE(l.ab->SongEndeErreicht);
-    EXPECT_EQ(l.ab->Underruns.load(), 0);
+    EXPECT_TRUE(l.ab->state().SongEndeErreicht);
+    EXPECT_EQ(l.ab->state().Underruns.load(), 0);
     compare(l.stageRef.recordingFlag, 0, ref, 0, ref.leftCh.size(), "from bar 0");
     size_t loud = 0;
     for (int16_t v : ref.leftCh) loud += v != 0;
@@ -125,7 +125,7 @@ TEST_F(EngineIntegration, SongPlaysFromBarZeroToItsEndAndEqualsTheReferenceMix) 
 TEST_F(EngineIntegration, StartAtBarTwoPlaysAPlacementFromItsMiddle) {
     const Reference ref = expected();
     PlaybackRun l;
-    l.ab->RotTakt = 2;
+    l.ab->placeRedBar(2);
     EXPECT_LE(l.startPlay(), 1);
     compare(l.stageRef.recordingFlag, 0, ref, 2 * kBar / 4, ref.leftCh.size() - 2 * kBar / 4, "from bar 2");
 }
@@ -133,11 +133,10 @@ TEST_F(EngineIntegration, StartAtBarTwoPlaysAPlacementFromItsMiddle) {
 TEST_F(EngineIntegration, TwoBarLoopRangeRepeatsThreeTimes) {
     const Reference ref = expected();
     PlaybackRun l;
-    l.ab->LoopSchalter = true;
-    l.ab->LoopLinks = 3;
-    l.ab->LoopRechts = 4;
+    l.ab->setLoopSwitch(true);
+    l.ab->setLoopRange(3, 4);
     l.startPlay(size_t(6 * kBar));
-    EXPECT_EQ(l.ab->Underruns.load(), 0);
+    EXPECT_EQ(l.ab->state().Underruns.load(), 0);
     for (int pass = 0; pass < 3; ++pass)
         compare(l.stageRef.recordingFlag, size_t(pass) * 2 * kBar, ref, 2 * kBar / 4, 2 * kBar / 4, ("loop pass " + std::to_string(pass)).c_str());
 }
@@ -145,10 +144,9 @@ TEST_F(EngineIntegration, TwoBarLoopRangeRepeatsThreeTimes) {
 TEST_F(EngineIntegration, WavExportIsWrittenTickByTick) {
     const Reference ref = expected();
     PlaybackRun l;
-    l.ab->ExportAktiv = true;
-    l.ab->ExportLaenge = kSongEnd;
+    l.ab->beginExport(kSongEnd);
     l.startPlay();
-    EXPECT_TRUE(l.ab->SongEndeErreicht);
+    EXPECT_TRUE(l.ab->state().SongEndeErreicht);
     EXPECT_EQ(l.stageRef.exportData.size(), size_t(kSongEnd));
     compare(l.stageRef.exportData, 0, ref, 0, ref.leftCh.size(), "export");
     EXPECT_TRUE(l.stageRef.recordingFlag.empty());  // nothing went to the stage's player

@@ -23,11 +23,11 @@ TEST(Feed, SetUpOncePerStartWithPartSizesByEdition) {
         PlayerFixture s(art);
         gestartet(s);
         s.f.callLog.clearAll();
-        s.ab.RingTeilZaehler = 7;
+        PlayerInternals::of(s.ab).RingTeilZaehler = 7;
         s.ab.PlayBufferUpdate();
-        EXPECT_TRUE(s.ab.FeedAktiv);
-        EXPECT_EQ(s.ab.RingTeilBytes.load(), teil);
-        EXPECT_EQ(s.ab.RingTeilZaehler.load(), 0);
+        EXPECT_TRUE(s.ab.state().FeedAktiv);
+        EXPECT_EQ(s.ab.state().RingTeilBytes.load(), teil);
+        EXPECT_EQ(s.ab.state().RingTeilZaehler.load(), 0);
         EXPECT_EQ(s.rowsWith("SetPlaybackBufferlen"),
                   std::vector<std::string>{"SetPlaybackBufferlen(" + std::to_string(rahmen) + ")"});
         // The stage restarts after the start is acknowledged, between two pitch nudges.
@@ -72,8 +72,8 @@ TEST(Feed, HandlerHandsOnRingPartsInOrderAndCountsUnderruns) {
     for (int i = 0; i < 5; ++i) s.ab.BufferFinished();
     const std::vector<intptr_t> expected = {ring, ring + 226800, ring + 2 * 226800, ring + 3 * 226800, ring};
     EXPECT_EQ(s.f.endstufe.puffer(), expected);
-    EXPECT_EQ(s.ab.RingTeilZaehler.load(), 5);
-    EXPECT_EQ(s.ab.Underruns.load(), 2);
+    EXPECT_EQ(s.ab.state().RingTeilZaehler.load(), 5);
+    EXPECT_EQ(s.ab.state().Underruns.load(), 2);
 }
 
 TEST(Feed, WavExportWritesPartsAndAShorterLastPart) {
@@ -89,8 +89,7 @@ TEST(Feed, WavExportWritesPartsAndAShorterLastPart) {
     for (const auto& f : tabelle) {
         PlayerFixture s;
         gestartet(s);
-        s.ab.ExportAktiv = true;
-        s.ab.ExportLaenge = f.len;
+        s.ab.beginExport(f.len);
         std::vector<intptr_t> playTimes;
         for (int i = 0; i < 5; ++i) {
             s.f.engine.playDone = (i + 1) * 226800;
@@ -110,7 +109,7 @@ TEST(Feed, IdleFeedKeepsThePlayTimeAtZero) {
     PlayerFixture s;
     s.f.endstufe.playTimeNow = 5000;
     s.ab.PlayBufferUpdate();
-    EXPECT_FALSE(s.ab.FeedAktiv);
+    EXPECT_FALSE(s.ab.state().FeedAktiv);
     EXPECT_EQ(s.f.engine.lastPlayTime, 0);
     EXPECT_EQ(s.f.engine.rtimerCalls, 2);
 }
@@ -120,27 +119,27 @@ TEST(CursorCore, SongEndStopsWithinOneTickAndLoopPassesAreWalked) {
     s.sample(20, 2);
     s.space(0, 0, 20);
     s.ab.PlayInit("Normal");
-    EXPECT_EQ(s.ab.FadenTabelle[1], 604800);
+    EXPECT_EQ(s.ab.state().FadenTabelle[1], 604800);
     s.playTimeNow(604799);
     s.ab.PlayUpdate(0);
     EXPECT_EQ(s.zustand.Spielt, PlayState::Playing);
-    EXPECT_EQ(s.ab.SongPositionBytes, 604799);
+    EXPECT_EQ(s.ab.state().SongPositionBytes, 604799);
     s.playTimeNow(604800);
     s.ab.PlayUpdate(0);
     EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
-    EXPECT_TRUE(s.ab.SongEndeErreicht);
-    EXPECT_EQ(s.ab.RotTakt, 2);
+    EXPECT_TRUE(s.ab.state().SongEndeErreicht);
+    EXPECT_EQ(s.ab.state().RotTakt, 2);
 
     PlayerFixture w;  // whole-song loop: the position starts over after each pass
     w.sample(20, 2);
     w.space(0, 0, 20);
-    w.ab.LoopSchalter = true;
+    w.ab.setLoopSwitch(true);
     w.ab.PlayInit("Normal");
     for (int32_t zeit : {300000, 700000, 1300000}) {
         w.playTimeNow(zeit);
         w.ab.PlayUpdate(0);
         EXPECT_EQ(w.zustand.Spielt, PlayState::Playing);
-        EXPECT_EQ(w.ab.SongPositionBytes, zeit % 604800) << zeit;
+        EXPECT_EQ(w.ab.state().SongPositionBytes, zeit % 604800) << zeit;
     }
 }
 
@@ -149,7 +148,7 @@ TEST(CursorCore, BelowThirtyTwoBytesNothingMovesAndTheMouseIsRestoredOnce) {
     s.sample(20, 2);
     s.space(0, 0, 20);
     s.ab.PlayInit("Normal");
-    s.ab.DrumNeustart = true;
+    s.ab.requestDrumRestart();
     s.f.callLog.clearAll();
     s.playTimeNow(31);
     s.ab.PlotFaden();
@@ -166,6 +165,6 @@ TEST(CursorCore, AnEngineTimeBeyondTheLimitRequestsARestart) {
     s.zustand.Spielt = PlayState::Playing;
     s.f.engine.agetTime = 1073741825;
     s.ab.PlotFaden();
-    EXPECT_TRUE(s.ab.NeustartAnfrage);
+    EXPECT_TRUE(s.ab.state().NeustartAnfrage);
     EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
 }

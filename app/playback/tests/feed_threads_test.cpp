@@ -23,5 +23,5 @@ TEST(FeedThreads, WorkerHandsOnPartsInRingOrder) {
     const auto puffer = s.f.endstufe.puffer();
     ASSERT_EQ(puffer.size(), 10u);
     for (size_t i = 0; i < puffer.size(); ++i) EXPECT_EQ(puffer[i], ring + static_cast<intptr_t>(i % 4) * 226800) << i;
-    EXPECT_EQ(s.ab.RingTeilZaehler.load(), 10);
+    EXPECT_EQ(s.ab.state().RingTeilZaehler.load(), 10);
 }

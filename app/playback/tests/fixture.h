@@ -37,7 +37,7 @@ struct PlayerFixture {
     }
     // Output stage position, past the first play-time changes.
     void playTimeNow(int32_t bytes) {
-        ab.ZeitWechselZaehler = 3;
+        PlayerInternals::of(ab).ZeitWechselZaehler = 3;
         f.endstufe.playTimeNow = bytes;
     }
     std::vector<std::string> rowsWith(std::string_view teil) const {

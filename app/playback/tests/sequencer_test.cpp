@@ -38,7 +38,7 @@ TEST(Sequencer, ArrangementBecomesPlayEvents) {
          [](PlayerFixture& s) {
              s.sample(20, 4);
              s.space(0, 200, 20);
-             s.ab.RotTakt = 2;
+             s.ab.placeRedBar(2);
          },
          {ev(20, 0, 0, 1077300, 132300, 256)}},
         {"a shorter gap cuts the sample at the next placement",
@@ -87,7 +87,7 @@ TEST(Sequencer, GainFromVolumeAndSongLevelRoundsHalvesToEven) {
         PlayerFixture s;
         s.sample(20, 1);
         s.space(0, 0, 20, 0, 0, g.volume);
-        s.ab.SongPegel = g.levelValue;
+        s.ab.setSongLevel(g.levelValue);
         s.ab.PlayInit("Normal");
         ASSERT_EQ(s.f.engine.events.size(), 1u);
         EXPECT_EQ(s.f.engine.events[0].gain, g.gain) << g.volume << " at " << g.levelValue;
@@ -145,10 +145,9 @@ TEST(Sequencer, LoopModeCutsAtTheLoopEndAndReplaysFromTheLoopStart) {
     s.sample(20, 2);
     s.space(0, 0, 20);    // begins before the loop start (bar 2)
     s.space(1, 256, 20);  // runs past the loop end (bar 3)
-    s.ab.LoopSchalter = true;
-    s.ab.LoopLinks = 2;
-    s.ab.LoopRechts = 3;
-    s.ab.RotTakt = 1;
+    s.ab.setLoopSwitch(true);
+    s.ab.setLoopRange(2, 3);
+    s.ab.placeRedBar(1);
     s.ab.PlayInit("Normal");
     const std::vector<PlayEvent> expected = {
         ev(20, 0, 0, 302400, 302400, 256),        // from the loop start on
@@ -159,7 +158,7 @@ TEST(Sequencer, LoopModeCutsAtTheLoopEndAndReplaysFromTheLoopStart) {
         ev(20, 1, 1512000, 302400, 0, 256),
     };
     EXPECT_EQ(s.f.engine.events, expected) << show(s.f.engine.events);
-    EXPECT_EQ(s.ab.LoopTabelle[1].load(), 604800);
+    EXPECT_EQ(s.ab.state().LoopTabelle[1].load(), 604800);
 }
 
 TEST(Sequencer, WholeSongLoopRestartsFromTickZeroNotFromTheCursor) {
@@ -167,8 +166,8 @@ TEST(Sequencer, WholeSongLoopRestartsFromTickZeroNotFromTheCursor) {
     s.sample(20, 1);
     s.space(0, 0, 20);
     s.space(0, 256, 20);
-    s.ab.LoopSchalter = true;
-    s.ab.RotTakt = 2;
+    s.ab.setLoopSwitch(true);
+    s.ab.placeRedBar(2);
     s.ab.PlayInit("Normal");
     const std::vector<PlayEvent> expected = {
         ev(20, 0, 0, 302400, 0, 256),
@@ -177,7 +176,7 @@ TEST(Sequencer, WholeSongLoopRestartsFromTickZeroNotFromTheCursor) {
         ev(20, 0, 1209600, 302400, 0, 256),  // the third pass
     };
     EXPECT_EQ(s.f.engine.events, expected) << show(s.f.engine.events);
-    EXPECT_EQ(s.ab.LoopTabelle[1].load(), 302400);
+    EXPECT_EQ(s.ab.state().LoopTabelle[1].load(), 302400);
 }
 
 TEST(Sequencer, LoopRangeMovesACursorOutsideItToTheLoopStart) {
@@ -185,13 +184,12 @@ TEST(Sequencer, LoopRangeMovesACursorOutsideItToTheLoopStart) {
     s.sample(20, 3);
     s.space(0, 256, 20);
     s.space(1, 1280, 20);
-    s.ab.LoopSchalter = true;
-    s.ab.LoopLinks = 3;
-    s.ab.LoopRechts = 5;
-    s.ab.RotTakt = 7;
+    s.ab.setLoopSwitch(true);
+    s.ab.setLoopRange(3, 5);
+    s.ab.placeRedBar(7);
     s.ab.PlayInit("Normal");
-    EXPECT_EQ(s.ab.RotTakt, 2);
-    EXPECT_EQ(s.ab.LoopTabelle[1].load(), 907200);
+    EXPECT_EQ(s.ab.state().RotTakt, 2);
+    EXPECT_EQ(s.ab.state().LoopTabelle[1].load(), 907200);
     ASSERT_FALSE(s.f.engine.events.empty());
     EXPECT_EQ(s.f.engine.events[0], ev(20, 0, 0, 907200, 0, 256));
 }
@@ -200,18 +198,18 @@ TEST(Sequencer, PassHundredWrapsTheIndexAndWritesEntryZero) {
     PlayerFixture s;
     s.sample(20, 1);
     s.space(0, 0, 20);
-    s.ab.LoopSchalter = true;
+    s.ab.setLoopSwitch(true);
     s.ab.PlayInit("Normal");
     int runCount = 0;
-    while (s.ab.LoopIndex != 1 && runCount < 500) {
+    while (s.ab.state().LoopIndex != 1 && runCount < 500) {
         ++runCount;
         s.playTimeNow(runCount * 302400);
         s.ab.PlayUpdate(0);
     }
-    EXPECT_EQ(s.ab.LoopIndex, 1);
-    EXPECT_EQ(s.ab.LoopTabelle[0].load(), 100 * 302400);
-    EXPECT_EQ(s.ab.FadenTabelle[0], 100 * 302400);
-    EXPECT_EQ(s.ab.LoopTabelle[99].load(), 99 * 302400);
+    EXPECT_EQ(s.ab.state().LoopIndex, 1);
+    EXPECT_EQ(s.ab.state().LoopTabelle[0].load(), 100 * 302400);
+    EXPECT_EQ(s.ab.state().FadenTabelle[0], 100 * 302400);
+    EXPECT_EQ(s.ab.state().LoopTabelle[99].load(), 99 * 302400);
 }
 
 TEST(Sequencer, DrumTrackAdvancesButMakesNoEvents) {
@@ -221,7 +219,7 @@ TEST(Sequencer, DrumTrackAdvancesButMakesNoEvents) {
     s.space(32, 128, 7300);
     s.ab.PlayInit("Normal");
     EXPECT_TRUE(s.f.engine.events.empty());
-    EXPECT_EQ(s.ab.GeplantBis[32], 255);
+    EXPECT_EQ(s.ab.state().GeplantBis[32], 255);
 }
 
 TEST(Sequencer, SoloMuteAndTheDrumChannel) {
@@ -281,8 +279,8 @@ TEST(Sequencer, StartLimitIsFourThousandBarsOnlyWhenTheSongFitsTheFirstWindow) {
         // The first run of a start never closes a pass, however often it runs.
         s.zustand.Spielt = PlayState::Stopped;
         for (int i = 0; i < 3; ++i) s.ab.PlayUpdate(1);
-        EXPECT_EQ(s.ab.FadenTabelle[1], 0);
-        EXPECT_EQ(s.ab.StartGrenze, 0);
+        EXPECT_EQ(s.ab.state().FadenTabelle[1], 0);
+        EXPECT_EQ(s.ab.state().StartGrenze, 0);
     }
 }
 

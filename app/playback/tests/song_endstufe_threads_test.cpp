@@ -167,24 +167,24 @@ class PlaybackRun {
         (void)snd::virtualBackend().takeRecorded();
         ab->PlayInit("Normal");
         ASSERT_EQ(z.Spielt, PlayState::Playing);
-        const int32_t endTick = kSongEnd - static_cast<int32_t>(ab->StartBytes.units() / 10000);
+        const int32_t endTick = kSongEnd - static_cast<int32_t>(ab->state().StartBytes.units() / 10000);
         for (int tick = 0; z.Spielt == PlayState::Playing; ++tick) {
             ASSERT_LT(tick, kMaxTicks);
-            if (ab->FeedAktiv && stageRef.GetPlayTime() >= endTick) ++ticksAfterEnd;
+            if (ab->state().FeedAktiv && stageRef.GetPlayTime() >= endTick) ++ticksAfterEnd;
             ab->PlayBufferUpdate();
             engine.DPlayUpdate();
             if (z.Spielt == PlayState::Playing) ab->PlayUpdate(0);
             if (stopOn > 0 && z.Spielt == PlayState::Playing && stageRef.GetPlayTime() >= stopOn) ab->AllStop("Normal");
             // The engine thread, and while the stage plays its worker and refill thread.
-            const int threads = ab->FeedAktiv ? 3 : 1;
+            const int threads = ab->state().FeedAktiv ? 3 : 1;
             ASSERT_TRUE(takt.quiet(threads)) << "tick " << tick;
-            if (ab->FeedAktiv) {
+            if (ab->state().FeedAktiv) {
                 snd::virtualBackend().advanceFrames(kTickFrames);
                 frames += kTickFrames;
             }
             takt.further(kTickMs);
             ASSERT_TRUE(takt.quiet(threads)) << "tick " << tick;
-            if (!ab->FeedAktiv) continue;
+            if (!ab->state().FeedAktiv) continue;
             // The stage's play time is the device's: the stream's first frame is where the
             // device was that many frames ago, and it stays in step from then on.
             const int32_t playedFrames = stageRef.GetPlayTime();
@@ -238,9 +238,9 @@ TEST_F(SongEndstufe, SongFromBarZeroToItsEndSoundsLikeTheReferenceMixAndStopsWit
     ASSERT_TRUE(l.stageRef.present());
     l.startPlay();
     EXPECT_EQ(l.z.Spielt, PlayState::Stopped);
-    EXPECT_TRUE(l.ab->SongEndeErreicht);
+    EXPECT_TRUE(l.ab->state().SongEndeErreicht);
     EXPECT_LE(l.ticksAfterEnd, 1);
-    EXPECT_EQ(l.ab->Underruns.load(), 0);
+    EXPECT_EQ(l.ab->state().Underruns.load(), 0);
     compare(l.soundSvc, 0, ref, 0, ref.leftCh.size(), "from bar 0");
     // Beyond the song end the device hears nothing of the song.
     for (size_t i = ref.leftCh.size() * 4; i < l.soundSvc.size(); ++i) ASSERT_EQ(l.soundSvc[i], 0) << "byte " << i;
@@ -249,11 +249,11 @@ TEST_F(SongEndstufe, SongFromBarZeroToItsEndSoundsLikeTheReferenceMixAndStopsWit
 TEST_F(SongEndstufe, StartAtBarTwoPlaysAPlacementFromItsMiddle) {
     const Reference ref = expected();
     PlaybackRun l(*bar_);
-    l.ab->RotTakt = 2;
+    l.ab->placeRedBar(2);
     l.startPlay();
-    EXPECT_TRUE(l.ab->SongEndeErreicht);
+    EXPECT_TRUE(l.ab->state().SongEndeErreicht);
     EXPECT_LE(l.ticksAfterEnd, 1);
-    EXPECT_EQ(l.ab->Underruns.load(), 0);
+    EXPECT_EQ(l.ab->state().Underruns.load(), 0);
     // Track 1's first placement began at bar 1; from bar 2 on the device hears its middle.
     compare(l.soundSvc, 0, ref, 2 * kBar / 4, ref.leftCh.size() - 2 * kBar / 4, "from bar 2");
 }
@@ -261,12 +261,11 @@ TEST_F(SongEndstufe, StartAtBarTwoPlaysAPlacementFromItsMiddle) {
 TEST_F(SongEndstufe, TwoBarLoopRangePlaysThreePassesAlike) {
     const Reference ref = expected();
     PlaybackRun l(*bar_);
-    l.ab->LoopSchalter = true;
-    l.ab->LoopLinks = 3;
-    l.ab->LoopRechts = 4;
+    l.ab->setLoopSwitch(true);
+    l.ab->setLoopRange(3, 4);
     l.startPlay(6 * kBar);
-    EXPECT_FALSE(l.ab->SongEndeErreicht);
-    EXPECT_EQ(l.ab->Underruns.load(), 0);
+    EXPECT_FALSE(l.ab->state().SongEndeErreicht);
+    EXPECT_EQ(l.ab->state().Underruns.load(), 0);
     for (int pass = 0; pass < 3; ++pass)
         compare(l.soundSvc, size_t(pass) * 2 * kBar, ref, 2 * kBar / 4, 2 * kBar / 4,
                     ("loop pass " + std::to_string(pass)).c_str());
@@ -278,12 +277,11 @@ TEST_F(SongEndstufe, WavExportTickByTickWritesTheReferenceMixWithItsSizes) {
     ASSERT_EQ(l.stageRef.ExportFileStart("c:\\song.wav", true), 1);
     l.f.songPage.onStop = [&l](std::string_view) {
         l.ab->stopAndExportCore();
-        l.ab->ExportAktiv = false;  // the export's own stop finishes the file
+        l.ab->endExport();  // the export's own stop finishes the file
     };
-    l.ab->ExportAktiv = true;
-    l.ab->ExportLaenge = kSongEnd;
+    l.ab->beginExport(kSongEnd);
     l.exportieren();
-    EXPECT_TRUE(l.ab->SongEndeErreicht);
+    EXPECT_TRUE(l.ab->state().SongEndeErreicht);
     const std::vector<int16_t> heard = snd::virtualBackend().takeRecorded();
     EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](int16_t v) { return v == 0; }));  // nothing played
 

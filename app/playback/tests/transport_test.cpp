@@ -6,6 +6,16 @@ using namespace yx::playback;
 using yx::playback::test::PlayerFixture;
 using yx::song::EditionArt;
 
+namespace {
+
+SongPlayer::RecordingTake takeOn(int16_t track) {
+    SongPlayer::RecordingTake take;
+    take.track = track;
+    return take;
+}
+
+}  // namespace
+
 TEST(Transport, EmptyArrangementStartsNothing) {
     PlayerFixture s;
     s.ab.PlayInit("Normal");
@@ -24,19 +34,19 @@ TEST(Transport, CursorAtOrAfterTheSongEndStartsAtBarZeroExceptWhileRecording) {
         PlayerFixture s;
         s.sample(20, 2);
         s.space(0, 0, 20);  // song end: bar 2
-        s.ab.RotTakt = f.rot;
-        s.ab.AufnahmeAktiv = f.recordingFlag;
+        s.ab.placeRedBar(f.rot);
+        if (f.recordingFlag) s.ab.armRecording({});
         s.ab.PlayInit("Normal");
-        EXPECT_EQ(s.ab.RotTakt, f.expected) << f.rot << "/" << f.recordingFlag;
+        EXPECT_EQ(s.ab.state().RotTakt, f.expected) << f.rot << "/" << f.recordingFlag;
         EXPECT_EQ(s.zustand.Spielt, PlayState::Playing);
     }
 }
 
 TEST(Transport, SetRotClampsNegativeBars) {
     PlayerFixture s;
-    s.ab.RotTakt = 4;
+    s.ab.placeRedBar(4);
     s.ab.SetRot(-5);
-    EXPECT_EQ(s.ab.RotTakt, 0);
+    EXPECT_EQ(s.ab.state().RotTakt, 0);
     EXPECT_EQ(s.rowsWith("rotTaktGezeigt"), std::vector<std::string>{"rotTaktGezeigt(4,0)"});
 }
 
@@ -44,15 +54,15 @@ TEST(Transport, RestartWhilePlayingCountsThroughThousandToOne) {
     PlayerFixture s;
     std::vector<int16_t> counterOnStop;
     s.f.songPage.onStop = [&](std::string_view) {
-        counterOnStop.push_back(s.ab.NeustartZaehler);
+        counterOnStop.push_back(s.ab.state().NeustartZaehler);
         s.ab.stopAndExportCore();
     };
     s.zustand.Spielt = PlayState::Playing;
-    s.ab.SpielTakt = 0;
-    s.ab.LoopSchalter = true;
+    PlayerInternals::of(s.ab).SpielTakt = 0;
+    s.ab.setLoopSwitch(true);
     s.ab.SetRot(3);
     EXPECT_EQ(counterOnStop, std::vector<int16_t>{1000});
-    EXPECT_EQ(s.ab.NeustartZaehler, 1);
+    EXPECT_EQ(s.ab.state().NeustartZaehler, 1);
     EXPECT_EQ(s.f.ui.elements[61], 2);
     EXPECT_EQ(s.f.ui.elements[53], 2);
     EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
@@ -61,9 +71,9 @@ TEST(Transport, RestartWhilePlayingCountsThroughThousandToOne) {
 TEST(Transport, RestartDuringAWavExportOnlyStops) {
     PlayerFixture s;
     s.zustand.Spielt = PlayState::Playing;
-    s.ab.ExportAktiv = true;
+    s.ab.beginExport(0);
     s.ab.SetRot(3);
-    EXPECT_EQ(s.ab.NeustartZaehler, 0);
+    EXPECT_EQ(s.ab.state().NeustartZaehler, 0);
     EXPECT_EQ(s.rowsWith("StopUndExport").size(), 1u);
     EXPECT_EQ(s.f.ui.elements.count(61), 0u);
 }
@@ -74,8 +84,8 @@ TEST(Transport, PlayInitCallsInOrder) {
     s.space(0, 0, 20);
     s.f.ui.elements[yx::core::elementNumber(yx::core::Element::DrumMute)] = 1;
     s.f.visualiser.isActive = true;
-    s.ab.AnimatorDatei = "song";
-    s.ab.DrumRunning = true;
+    s.ab.setAnimatorDatei("song");
+    s.ab.setDrumRunning(true);
     s.f.ui.recordLog = false;
     s.song.Header.Pan[0] = 64;
     s.song.Header.Lautstaerke[0] = 26214;
@@ -93,9 +103,9 @@ TEST(Transport, PlayInitCallsInOrder) {
         ASSERT_NE(it, z.end()) << rowIndex << " missing or out of order";
         ab = static_cast<size_t>(it - z.begin()) + 1;
     }
-    EXPECT_TRUE(s.ab.DrumNeustart);
+    EXPECT_TRUE(s.ab.state().DrumNeustart);
     EXPECT_EQ(s.zustand.Spielt, PlayState::Playing);
-    EXPECT_TRUE(s.ab.MausNachStart);
+    EXPECT_TRUE(s.ab.state().MausNachStart);
 }
 
 TEST(Transport, StartPitchFollowsPitchWert) {
@@ -103,7 +113,7 @@ TEST(Transport, StartPitchFollowsPitchWert) {
         PlayerFixture s;
         s.sample(20, 1);
         s.space(0, 0, 20);
-        s.ab.PitchWert = wert;
+        s.ab.setPitch(wert);
         s.ab.PlayInit("Normal");
         EXPECT_EQ(s.f.endstufe.pitches, std::vector<int32_t>{pitch}) << wert;
         EXPECT_EQ(s.rowsWith("ASetPitch"), std::vector<std::string>{"ASetPitch(" + std::to_string(wert) + ")"});
@@ -115,10 +125,10 @@ TEST(Transport, AllStopGoesOnPastAFailingEngineStop) {
     s.f.engine.astopResult = -1;
     s.f.ui.recordLog = true;
     s.zustand.Spielt = PlayState::Playing;
-    s.ab.FeedAktiv = true;
+    PlayerInternals::of(s.ab).FeedAktiv = true;
     s.ab.AllStop("Normal");
     EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
-    EXPECT_FALSE(s.ab.FeedAktiv);
+    EXPECT_FALSE(s.ab.state().FeedAktiv);
     EXPECT_LT(s.index("AStop"), s.index("StopUndExport(Normal)"));
     EXPECT_LT(s.index("StopUndExport(Normal)"), s.index("log(StopEnde)"));
     EXPECT_NE(s.index("log(StopEnde)"), s.f.callLog.lineList().size());
@@ -141,12 +151,12 @@ TEST(Transport, RecordingEndImportsLongEnoughFiles) {
     };
     for (const auto& f : tabelle) {
         PlayerFixture s(f.art);
-        s.ab.AufnahmeAktiv = true;
-        s.ab.AufnahmeSpur = 3;
-        s.ab.AufnahmeTakt = 5;
-        s.ab.AufnahmeDatei = f.fileText;
-        s.ab.AufnahmeName = "Take";
-        s.ab.AufnahmeName2 = "Take2";
+        SongPlayer::RecordingTake take = takeOn(3);
+        take.bar = 5;
+        take.file = f.fileText;
+        take.name = "Take";
+        take.name2 = "Take2";
+        s.ab.armRecording(take);
         s.f.songPage.versatz = 4;
         s.f.songPage.len = [&](const std::string&) { return f.len; };
         s.ab.AllStop("Normal");
@@ -160,7 +170,7 @@ TEST(Transport, RecordingEndImportsLongEnoughFiles) {
             EXPECT_EQ(s.rowsWith("PlatzierungEinfuegen"),
                       std::vector<std::string>{"PlatzierungEinfuegen(7,640,10200)"});
         }
-        EXPECT_FALSE(s.ab.AufnahmeAktiv);
+        EXPECT_FALSE(s.ab.state().AufnahmeAktiv);
         EXPECT_EQ(s.f.ui.elements[yx::core::elementNumber(yx::core::Element::RecordButton)], 0);
         EXPECT_FALSE(s.rowsWith("REffekt(RecMode,0)").empty());
     }
@@ -170,24 +180,21 @@ TEST(Transport, OutOfRoomIsReportedOnce) {
     PlayerFixture s;
     s.f.engine.recStopStatus = 0x10;
     s.f.songPage.len = [](const std::string&) { return -1; };
-    s.ab.AufnahmeAktiv = true;
-    s.ab.AufnahmeSpur = 2;
+    s.ab.armRecording(takeOn(2));
     s.ab.AllStop("Normal");
     EXPECT_EQ(s.rowsWith("MeldungsBox"), std::vector<std::string>{"MeldungsBox(14,48,15)"});
     // Already reported by the main loop: no second message.
     PlayerFixture m;
     m.f.engine.recStopStatus = 0x10;
     m.zustand.RecMeldung = 14;
-    m.ab.AufnahmeAktiv = true;
-    m.ab.AufnahmeSpur = 2;
+    m.ab.armRecording(takeOn(2));
     m.ab.AllStop("Normal");
     EXPECT_TRUE(m.rowsWith("MeldungsBox").empty());
     EXPECT_EQ(m.zustand.RecMeldung, 0);
     // Pads being recorded are not reported.
     PlayerFixture p;
     p.f.engine.recStopStatus = 0x10;
-    p.ab.AufnahmeAktiv = true;
-    p.ab.AufnahmeSpur = 16;
+    p.ab.armRecording(takeOn(16));
     p.ab.AllStop("Normal");
     EXPECT_TRUE(p.rowsWith("MeldungsBox").empty());
     EXPECT_FALSE(p.rowsWith("DrumRec").empty());
@@ -195,7 +202,7 @@ TEST(Transport, OutOfRoomIsReportedOnce) {
 
 TEST(Transport, SofortAusStopsOnlyARecording) {
     PlayerFixture s;
-    s.ab.AufnahmeAktiv = true;
+    s.ab.armRecording({});
     s.ab.SofortAus("QuickRegler");
     EXPECT_TRUE(s.rowsWith("StopUndExport").empty());
     s.ab.SofortAus("Normal");
