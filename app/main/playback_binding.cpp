@@ -99,6 +99,8 @@ class UnboundRoutines : public playback::DrumPort,
                         public playback::ToolHostPort,
                         public playback::WidgetPort {
   public:
+    explicit UnboundRoutines(const playback::ToolSet& tools) : tools_(tools) {}
+    bool scratchActive() override { return tools_.active(playback::Tool::Scratch); }
     void DrumStop() override { reportFirstUse("playback", "DrumStop"); }
     void DrumPreload() override { reportFirstUse("playback", "DrumPreload"); }
     void DrumPlay() override { reportFirstUse("playback", "DrumPlay"); }
@@ -112,11 +114,15 @@ class UnboundRoutines : public playback::DrumPort,
     void ScratchMainLoop() override { reportFirstUse("playback", "ScratchMainLoop"); }
     void ReglerClose() override { reportFirstUse("playback", "ReglerClose"); }
     void SEClose() override { reportFirstUse("playback", "SEClose"); }
+
+  private:
+    const playback::ToolSet& tools_;
 };
 
 class PlaybackBinding : public playback::PlaybackServices {
   public:
-    PlaybackBinding(ui::StartContext& k, PortFactory ports) : k_(k), factory_(std::move(ports)), ui_(k) {}
+    PlaybackBinding(ui::StartContext& k, PortFactory ports)
+        : k_(k), factory_(std::move(ports)), ui_(k), routines_(k.tools) {}
 
     ~PlaybackBinding() override {
         if (ab_) ctx_->Archive.engineStopped = nullptr;  // the song context outlives the player

@@ -23,22 +23,18 @@ const char* toolName(Tool w);
 // the tick's tests "not -1" and "non-zero" are the two sides of this one state.)
 enum class PlayState { Stopped, Playing };
 
-// Flags of the playback side read by the tick and the shut-down.
+// Flags of the playback side read by the tick and the shut-down. The tool modules' flags
+// live in their features (tools.h).
 struct PlaybackState {
     PlayState Spielt = PlayState::Stopped;
     bool Aufnahme = false;         // sound-card recording armed
     bool AnimatorAn = false;       // the visualiser is on
     bool playing() const { return Spielt == PlayState::Playing; }
-    int16_t HyperActive = 0, RobotActive = 0, ScratchActive = 0, VocoderActive = 0;
-    int16_t HyperObject = 0, RobotObject = 0, ScratchObject = 0, VocoderObject = 0;  // automation object exists
     int32_t NachrichtenPause = 0;  // passes left without message processing
     int16_t NeustartMarke = 0;
     int16_t RecMeldung = 0;        // 14 once the recording-end message was shown
     // Start values of the scratch tool written by the start-up.
     int32_t ScratchLevel1 = 0, ScratchLevel2 = 0, ScratchPosition = 0;
-
-    int16_t& active(Tool w);
-    int16_t& obj(Tool w);
 };
 
 class PlaybackServices : public Seam {

@@ -211,7 +211,7 @@ void SongPlayer::AllStop(std::string_view mode) {
     ui.pauses(0);
     e.RWaveParam(50, 0);
     ui.pauses(0);
-    if (z_.ScratchActive) n_.toolHosts.PlayAnzeige();
+    if (n_.toolHosts.scratchActive()) n_.toolHosts.PlayAnzeige();
     BytesVersatz = Currency();
     if (EffektVorhoeren) n_.effectRack.fxOff();
     HyperPlayerLaeuft = false;
@@ -388,7 +388,7 @@ void SongPlayer::PlayUpdate(int startphase) {
     auto& e = n_.engine;
     if (startphase == 2 && z_.Spielt == PlayState::Stopped) return;
     if (z_.Spielt == PlayState::Playing) {
-        if (z_.ScratchActive) n_.toolHosts.ScratchMainLoop();
+        if (n_.toolHosts.scratchActive()) n_.toolHosts.ScratchMainLoop();
         EngineStatus = e.RTimer();
         if (startphase == 2)
             e.DPlayUpdate();

@@ -98,6 +98,7 @@ class EmptyEnvironment : public VisualiserPort,
     void fxOff() override {}
     void AnimatorAufnahmeStart() override {}
     void AnimatorAufnahmeStop() override {}
+    bool scratchActive() override { return false; }
     void StopVocoderPlay() override {}
     void PlayAnzeige() override {}
     void ScratchMainLoop() override {}

@@ -200,11 +200,14 @@ class Routines : public DrumPort,
     void fxOff() override { rec("fx off"); }
     void AnimatorAufnahmeStart() override { rec("AnimatorAufnahmeStart"); }
     void AnimatorAufnahmeStop() override { rec("AnimatorAufnahmeStop"); }
+    bool scratchActive() override { return scratchOn; }
     void StopVocoderPlay() override { rec("StopVocoderPlay"); }
     void PlayAnzeige() override { rec("PlayAnzeige"); }
     void ScratchMainLoop() override { rec("ScratchMainLoop"); }
     void ReglerClose() override { rec("ReglerClose"); }
     void SEClose() override { rec("SEClose"); }
+
+    bool scratchOn = false;
 
   private:
     void rec(const char* name) {

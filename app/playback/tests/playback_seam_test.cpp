@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/playback/playback_services.h"
+#include "app/playback/tools.h"
 
 using namespace yx::playback;
 
@@ -14,9 +15,12 @@ TEST(PlaybackSeam, NoOpCallsAreRecordedInOrder) {
     d.QuitTool(Tool::Scratch);
     EXPECT_EQ(a.lineList(), (std::vector<std::string>{"AllStop(Normal)", "PlaybackStop", "VocoderMainLoop",
                                                     "WerkzeugBeenden(Scratch)"}));
-    PlaybackState z;
-    z.active(Tool::Robot) = -1;
-    z.obj(Tool::Hyper) = -1;
-    EXPECT_EQ(z.RobotActive, -1);
-    EXPECT_EQ(z.HyperObject, -1);
+    yx::core::FeatureRegistry registry;
+    ToolSet tools(registry, [&d]() -> PlaybackServices& { return d; });
+    tools.activate(Tool::Robot);
+    tools[Tool::Hyper].markObjectCreated();
+    EXPECT_TRUE(tools.active(Tool::Robot));
+    EXPECT_FALSE(tools.active(Tool::Hyper));
+    EXPECT_TRUE(tools[Tool::Hyper].objectCreated());
+    EXPECT_FALSE(tools[Tool::Robot].objectCreated());
 }

@@ -8,7 +8,6 @@
 namespace yx::ui {
 
 using playback::PlayState;
-using playback::Tool;
 
 void Loop(StartContext& k) {
     k.seiten->ClearTasten();
@@ -57,8 +56,7 @@ void SchleifenDurchlauf(StartContext& k) {
     }
     if (k.Herunterfahren) return;
     k.seiten->Blender();
-    for (Tool t : {Tool::Hyper, Tool::Robot, Tool::Scratch, Tool::Vocoder})
-        if (z.active(t) != 0) w.MainLoop(t);
+    k.features.tick();
 }
 
 void ProgrammEnde(StartContext& k) {
@@ -87,17 +85,11 @@ void Schluss(StartContext& k) {
         k.librarySvc->ArchiveSchliessen();
         if (k.tableSet->BibliothekGeaendert() != 0) k.librarySvc->BibliothekSpeichern(k.WindowsOrdner + k.ed.IndexDatei);
         e.AExit();
-        for (Tool t : {Tool::Scratch, Tool::Vocoder, Tool::Hyper, Tool::Robot})
-            if (k.playbackState.obj(t) != 0) w.QuitTool(t);
+        k.features.shutDown();
         KillTemps(k);
         // The engine stops its thread cooperatively; nothing is killed here.
         e.AEnd();
-        for (Tool t : {Tool::Scratch, Tool::Hyper, Tool::Robot, Tool::Vocoder}) {
-            if (k.playbackState.obj(t) != 0) {
-                w.ReleaseTool(t);
-                k.playbackState.obj(t) = 0;
-            }
-        }
+        k.features.release();
         k.mainWindow->unloaded();
         k.AudioBereit = false;
     }
@@ -166,6 +158,14 @@ void EndeMeldung(StartContext& k, int button) {
         Schluss(k);
     }
     k.FrageLaeuft = false;
+}
+
+bool KeyDown(StartContext& k, const core::KeyEvent& e) {
+    return k.features.routeKey(e);
+}
+
+bool MouseDown(StartContext& k, const core::MouseEvent& e) {
+    return k.features.routeMouse(e);
 }
 
 void UnloadHandler(StartContext& k) {

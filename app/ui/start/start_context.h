@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/playback/parameter_store.h"
+#include "app/core/feature.h"
 #include "app/playback/playback_services.h"
+#include "app/playback/tools.h"
 #include "app/song/services/song_services.h"
 #include "app/core/edition.h"
 #include "app/core/layout.h"
@@ -66,6 +68,10 @@ struct StartContext {
 
     playback::ParameterStores parameterStores;
     playback::PlaybackState playbackState;
+
+    // ---- features: the loop, the input routing and the shut-down iterate them ----
+    core::FeatureRegistry features;
+    playback::ToolSet tools{features, [this]() -> playback::PlaybackServices& { return *playbackServices; }};
 
     // ---- seams ----
     std::unique_ptr<EngineServices> engine;
@@ -123,5 +129,8 @@ void KillTemps(StartContext& k);
 void EndeMeldung(StartContext& k, int button);
 // The main window's unload handler (the close path).
 void UnloadHandler(StartContext& k);
+// Input routing: the active features in their input order; true when one took it.
+bool KeyDown(StartContext& k, const core::KeyEvent& e);
+bool MouseDown(StartContext& k, const core::MouseEvent& e);
 
 }  // namespace yx::ui

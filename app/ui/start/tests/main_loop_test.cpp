@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/ui/start/tests/start_fixture.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -81,13 +83,13 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
          [](LoopSetup& a) {
              a.k.Herunterfahren = true;
              a.k.playbackState.Aufnahme = true;
-             a.k.playbackState.HyperActive = -1;
+             a.k.tools.activate(Tool::Hyper);
          },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer"}},
         {"all tools",
          [](LoopSetup& a) {
              for (Tool w : {Tool::Vocoder, Tool::Scratch, Tool::Robot, Tool::Hyper})
-                 a.k.playbackState.active(w) = -1;
+                 a.k.tools.activate(w);
          },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender", "HyperMainLoop",
           "RobotMainLoop", "ScratchMainLoop", "VocoderMainLoop"}},
@@ -155,7 +157,7 @@ TEST(Schluss, RunsOnceInItsOrder) {
     a.k.AudioBereit = true;
     a.k.playbackState.AnimatorAn = true;
     for (Tool w : {Tool::Hyper, Tool::Robot, Tool::Scratch, Tool::Vocoder})
-        a.k.playbackState.obj(w) = -1;
+        a.k.tools[w].markObjectCreated();
     a.k.tableSet->BibliothekGeaendert() = -1;
     Schluss(a.k);
     Schluss(a.k);
@@ -227,4 +229,68 @@ TEST(EndeMeldung, YesThenNoOnAChangedSongKeepsRunningAndReentryIsIgnored) {
     EndeMeldung(b.k, 12);
     EXPECT_TRUE(b.k.EndeAngefordert);
     EXPECT_TRUE(b.k.Herunterfahren);
+}
+
+namespace {
+
+// A page written in a test: it records what the loop, the routing and the shut-down hand it.
+class FakePage : public yx::core::Feature {
+  public:
+    explicit FakePage(CallLog& log) : log_(log) {}
+    std::string_view name() const override { return "FakePage"; }
+    void tick() override { log_.enter("page tick"); }
+    bool key(const yx::core::KeyEvent& e) override {
+        log_.enter("page key(" + std::to_string(e.vk) + ")");
+        return true;
+    }
+    void shutDown() override { log_.enter("page shutDown"); }
+    void release() override { log_.enter("page release"); }
+
+  private:
+    CallLog& log_;
+};
+
+}  // namespace
+
+TEST(Features, TheProgramsOrderForTheTickAndTheShutDown) {
+    StartContext k;
+    EXPECT_EQ(k.features.tickOrder(), (V{"Hyper", "Robot", "Scratch", "Vocoder"}));
+    EXPECT_EQ(k.features.shutDownOrder(), (V{"Scratch", "Vocoder", "Hyper", "Robot"}));
+    EXPECT_EQ(k.features.releaseOrder(), (V{"Scratch", "Hyper", "Robot", "Vocoder"}));
+}
+
+TEST(Features, APageAddedInATestGetsItsTickItsKeyAndItsShutDown) {
+    LoopSetup a;
+    a.k.AudioBereit = true;
+    FakePage page(a.log);
+    // Between the robot voice and scratch in the tick; first to end, last to release.
+    a.k.features.add(page, {.tick = 25, .input = 10, .shutDown = 5, .release = 200});
+    a.k.tools.activate(Tool::Hyper);
+    a.k.tools.activate(Tool::Scratch);
+    a.k.tools[Tool::Scratch].markObjectCreated();
+
+    // Not active yet: no tick, no key.
+    SchleifenDurchlauf(a.k);
+    EXPECT_FALSE(KeyDown(a.k, {.vk = 65}));
+    EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate",
+                                   "Blender", "HyperMainLoop", "ScratchMainLoop"}));
+
+    a.log.clearAll();
+    a.k.features.activate(page);
+    SchleifenDurchlauf(a.k);
+    EXPECT_TRUE(KeyDown(a.k, {.vk = 65}));
+    EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate",
+                                   "Blender", "HyperMainLoop", "page tick", "ScratchMainLoop", "page key(65)"}));
+
+    a.log.clearAll();
+    Schluss(a.k);
+    const auto& rows = a.log.lineList();
+    auto at = [&rows](const std::string& row) { return std::find(rows.begin(), rows.end(), row) - rows.begin(); };
+    ASSERT_LT(at("page shutDown"), static_cast<long>(rows.size()));
+    ASSERT_LT(at("page release"), static_cast<long>(rows.size()));
+    EXPECT_LT(at("AExit"), at("page shutDown"));
+    EXPECT_LT(at("page shutDown"), at("WerkzeugBeenden(Scratch)"));
+    EXPECT_LT(at("AEnd"), at("WerkzeugFreigeben(Scratch)"));
+    EXPECT_LT(at("WerkzeugFreigeben(Scratch)"), at("page release"));
+    EXPECT_LT(at("page release"), at("FensterEntladen"));
 }

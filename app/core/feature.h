@@ -1,0 +1,101 @@
+// A feature of the main program (a page, a tool host, the visualiser host, the editor host,
+// the effect rack...) and the registry the main loop, the input routing and the shut-down
+// iterate. A feature registers itself with its place in each of those orders; nothing in
+// the loop names it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yx::core {
+
+// A key as the windows layer reports it.
+struct KeyEvent {
+    int32_t vk = 0;
+    bool down = true;
+    bool shift = false, control = false;
+};
+
+// A mouse button or move over the main window, in window pixels.
+struct MouseEvent {
+    int32_t x = 0, y = 0;
+    int32_t button = 0;  // 1 left, 2 right, 4 middle; 0 for a move
+    bool down = true;
+};
+
+class Feature {
+  public:
+    virtual ~Feature() = default;
+    virtual std::string_view name() const = 0;
+    // Called by the registry when the feature is switched on or off.
+    virtual void activated() {}
+    virtual void deactivated() {}
+    // One pass of the main loop's tick (only while active).
+    virtual void tick() {}
+    // Input routed while active; true when the feature took it (routing stops there).
+    virtual bool key(const KeyEvent&) { return false; }
+    virtual bool mouse(const MouseEvent&) { return false; }
+    // A command word for the feature; true when it knew the word.
+    virtual bool command(std::string_view) { return false; }
+    // Shut-down: first every feature ends what it started (its modules, its files), the engine
+    // stops, then every feature releases its objects.
+    virtual void shutDown() {}
+    virtual void release() {}
+};
+
+// Where a feature stands in each order; lower runs first, equal ranks keep the order of
+// registration.
+struct FeatureOrder {
+    int tick = 100;
+    int input = 100;
+    int shutDown = 100;
+    int release = 100;
+};
+
+class FeatureRegistry {
+  public:
+    // The registry does not own the feature; its owner outlives the registry's use.
+    void add(Feature& f, FeatureOrder order = {});
+    void remove(Feature& f);
+
+    void activate(Feature& f);
+    void deactivate(Feature& f);
+    bool active(const Feature& f) const;
+
+    // The loop's tick: every active feature in tick order. By index: a tick may switch
+    // features on or off.
+    void tick() {
+        for (size_t i = 0; i < ticking_.size(); ++i) ticking_[i]->tick();
+    }
+    bool routeKey(const KeyEvent& e);
+    bool routeMouse(const MouseEvent& e);
+    bool routeCommand(std::string_view word);
+    void shutDown();
+    void release();
+
+    Feature* find(std::string_view name) const;
+    // The names in each order (for tests and the log).
+    std::vector<std::string> tickOrder() const;
+    std::vector<std::string> inputOrder() const;
+    std::vector<std::string> shutDownOrder() const;
+    std::vector<std::string> releaseOrder() const;
+
+  private:
+    struct Entry {
+        Feature* feature;
+        FeatureOrder order;
+        bool active = false;
+    };
+    std::vector<Entry*> sortedBy(int FeatureOrder::*rank);
+    std::vector<const Entry*> sortedBy(int FeatureOrder::*rank) const;
+    Entry* entryOf(const Feature& f);
+    const Entry* entryOf(const Feature& f) const;
+    void rebuildTicking();
+
+    std::vector<Entry> entries_;
+    std::vector<Feature*> ticking_;  // the active features in tick order
+};
+
+}  // namespace yx::core

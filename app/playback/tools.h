@@ -1,0 +1,61 @@
+// The tool modules (Hyper, the robot voice, scratch, the vocoder) as features of the main
+// loop: each ticks its module loop while active, ends its module and releases its object at
+// shut-down. Their places in the tick and shut-down orders are the table in tools.cpp.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string_view>
+
+#include "app/core/feature.h"
+#include "app/playback/playback_services.h"
+
+namespace yx::playback {
+
+class ToolFeature : public core::Feature {
+  public:
+    // The seam is looked up at each call: the composition root may replace it.
+    ToolFeature(Tool tool, std::function<PlaybackServices&()> seam) : tool_(tool), seam_(std::move(seam)) {}
+
+    std::string_view name() const override { return toolName(tool_); }
+    Tool tool() const { return tool_; }
+    void tick() override { seam_().MainLoop(tool_); }
+    // Ends the module when its automation object exists ("HyperEnd" / YaxoEnd).
+    void shutDown() override {
+        if (objectCreated_) seam_().QuitTool(tool_);
+    }
+    // Drops the module object and unloads its host window.
+    void release() override {
+        if (!objectCreated_) return;
+        seam_().ReleaseTool(tool_);
+        objectCreated_ = false;
+    }
+
+    bool objectCreated() const { return objectCreated_; }
+    void markObjectCreated() { objectCreated_ = true; }
+
+  private:
+    Tool tool_;
+    std::function<PlaybackServices&()> seam_;
+    bool objectCreated_ = false;
+};
+
+// The four tool features, registered in their orders.
+class ToolSet {
+  public:
+    ToolSet(core::FeatureRegistry& registry, std::function<PlaybackServices&()> seam);
+    ToolFeature& operator[](Tool t) { return tools_[static_cast<size_t>(t)]; }
+    const ToolFeature& operator[](Tool t) const { return tools_[static_cast<size_t>(t)]; }
+    bool active(Tool t) const { return registry_.active((*this)[t]); }
+    void activate(Tool t) { registry_.activate((*this)[t]); }
+    void deactivate(Tool t) { registry_.deactivate((*this)[t]); }
+
+  private:
+    core::FeatureRegistry& registry_;
+    std::array<ToolFeature, 4> tools_;
+};
+
+// The tools' places in the loop and shut-down orders.
+core::FeatureOrder toolOrder(Tool t);
+
+}  // namespace yx::playback
