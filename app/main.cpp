@@ -54,8 +54,10 @@ int programName(int argc, char** argv) {
                      ui::Call());
         return 2;
     }
-    // Libraries loaded later carry their own path service and backend choice: they read
-    // the same root and mode from the environment.
+    // The platform layers are shared libraries, one per process, so the libraries loaded
+    // later share this path service and backend choice. Programs this one starts (the
+    // language chooser, regsvr32) are other processes: they read the root and the mode from
+    // the environment.
     setenv("YX_ROOT", rootFolder->c_str(), 1);
     if (o.headless) setenv("YX_HEADLESS", "1", 1);
     if (!sys::configureRoot(*rootFolder)) {
@@ -86,10 +88,16 @@ int programName(int argc, char** argv) {
         k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
         k.mainWindow = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); });
         k.soundSvc = std::make_unique<ui::SystemSound>();
-        k.engine = app::engineBinding([&k] { app::afterAInit(k.playbackServices.get()); });
-        k.tableSet = app::songTables();
-        k.playbackServices = app::playbackBinding(k);
-        k.librarySvc = app::libraryBinding(k);
+        // The composition root owns the song tables (and through them the song context) and
+        // the playback binding (and through it the player); the bindings get references.
+        auto tables = std::make_unique<app::SongTables>();
+        app::SongTables& songTables = *tables;
+        k.tableSet = std::move(tables);
+        auto playback = app::playbackBinding(k, songTables);
+        app::PlaybackBinding& player = *playback;
+        k.playbackServices = std::move(playback);
+        k.engine = app::engineBinding([&player] { player.afterAInit(); });
+        k.librarySvc = app::libraryBinding(k, songTables);
         k.installation = app::installationBinding();
         rc = ui::Main(k);
     }

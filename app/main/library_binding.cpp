@@ -19,7 +19,7 @@ namespace {
 
 class LibraryBinding : public ui::LibraryServices {
   public:
-    explicit LibraryBinding(ui::StartContext& k) : k_(k) {}
+    LibraryBinding(ui::StartContext& k, SongTables& tables) : k_(k), tables_(tables) {}
 
     std::string DatenPfadSetzen() override {
         std::string dataFolder = "c:\\d_yaxo3\\";
@@ -80,7 +80,7 @@ class LibraryBinding : public ui::LibraryServices {
 
   private:
     song::SongContext* ctxRef() {
-        song::SongContext* ctx = songContext(k_.tableSet.get());
+        song::SongContext* ctx = tables_.context();
         if (ctx) {
             ctx->WindowsOrdner = k_.WindowsOrdner;
             ctx->YaxoOrdner = k_.YaxoOrdner;
@@ -89,15 +89,16 @@ class LibraryBinding : public ui::LibraryServices {
     }
 
     ui::StartContext& k_;
+    SongTables& tables_;
 };
 
 }  // namespace
 
-std::unique_ptr<ui::LibraryServices> libraryBinding(ui::StartContext& k) {
-    return std::make_unique<LibraryBinding>(k);
+std::unique_ptr<ui::LibraryServices> libraryBinding(ui::StartContext& k, SongTables& tables) {
+    return std::make_unique<LibraryBinding>(k, tables);
 }
 #else
-std::unique_ptr<ui::LibraryServices> libraryBinding(ui::StartContext&) {
+std::unique_ptr<ui::LibraryServices> libraryBinding(ui::StartContext&, SongTables&) {
     return std::make_unique<ui::LibraryServices>();
 }
 #endif

@@ -119,20 +119,20 @@ class UnboundRoutines : public playback::DrumPort,
     const playback::ToolSet& tools_;
 };
 
-class PlaybackBinding : public playback::PlaybackServices {
+class SongPlayerBinding : public PlaybackBinding {
   public:
-    PlaybackBinding(ui::StartContext& k, PortFactory ports)
-        : k_(k), factory_(std::move(ports)), ui_(k), routines_(k.tools) {}
+    SongPlayerBinding(ui::StartContext& k, SongTables& tables, PortFactory ports)
+        : k_(k), tables_(tables), factory_(std::move(ports)), ui_(k), routines_(k.tools) {}
 
-    ~PlaybackBinding() override {
+    ~SongPlayerBinding() override {
         if (ab_) ctx_->Archive.engineStopped = nullptr;  // the song context outlives the player
     }
 
-    void afterAInit() {
+    void afterAInit() override {
         if (ab_ == nullptr && factory_) create();
         if (ab_) ab_->handLoopTable();
     }
-    playback::SongPlayer* songPlayer() const { return ab_.get(); }
+    playback::SongPlayer* songPlayer() const override { return ab_.get(); }
 
     void PlayBufferUpdate() override {
         if (ab_) ab_->PlayBufferUpdate();
@@ -153,7 +153,7 @@ class PlaybackBinding : public playback::PlaybackServices {
 
   private:
     void create() {
-        ctx_ = songContext(k_.tableSet.get());
+        ctx_ = tables_.context();
         if (ctx_ == nullptr) return;
         ports_ = factory_();
         factory_ = nullptr;
@@ -170,6 +170,7 @@ class PlaybackBinding : public playback::PlaybackServices {
     }
 
     ui::StartContext& k_;
+    SongTables& tables_;
     PortFactory factory_;
     song::SongContext* ctx_ = nullptr;
     PlaybackPorts ports_;
@@ -192,17 +193,8 @@ PlaybackPorts realPorts() {
     return p;
 }
 
-std::unique_ptr<playback::PlaybackServices> playbackBinding(ui::StartContext& k, PortFactory ports) {
-    return std::make_unique<PlaybackBinding>(k, std::move(ports));
-}
-
-void afterAInit(playback::PlaybackServices* w) {
-    if (auto* b = dynamic_cast<PlaybackBinding*>(w)) b->afterAInit();
-}
-
-playback::SongPlayer* songPlayer(playback::PlaybackServices* w) {
-    auto* b = dynamic_cast<PlaybackBinding*>(w);
-    return b ? b->songPlayer() : nullptr;
+std::unique_ptr<PlaybackBinding> playbackBinding(ui::StartContext& k, SongTables& tables, PortFactory ports) {
+    return std::make_unique<SongPlayerBinding>(k, tables, std::move(ports));
 }
 
 }  // namespace yx::app

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/main/song_tables.h"
 #include "app/playback/ports.h"
 #include "app/ui/start/start_context.h"
 
@@ -30,16 +31,19 @@ inline constexpr const char* kEndstufeProgId = "YX_ENDSTUFELib.Yx_Endstufe";
 // The real engine and output stage; empty ports when the program is built without them.
 PlaybackPorts realPorts();
 
-// The seam for k.playbackServices (k must outlive it). ports is called once, at the
-// first AInit.
-std::unique_ptr<playback::PlaybackServices> playbackBinding(ui::StartContext& k, PortFactory ports = realPorts);
+// The playback seam as the composition root holds it.
+class PlaybackBinding : public playback::PlaybackServices {
+  public:
+    // For the engine seam's AInit hook: makes the player once (over the song context of the
+    // tables) and hands the engine its loop table.
+    virtual void afterAInit() = 0;
+    // The player; nullptr before the first AInit or without the song model.
+    virtual playback::SongPlayer* songPlayer() const = 0;
+};
 
-// For the engine seam's AInit hook: makes the player behind w once (over the song context
-// of k.tableSet) and hands the engine its loop table. Does nothing for another seam.
-void afterAInit(playback::PlaybackServices* w);
-
-// The player behind w; nullptr before the first AInit, for another seam, or without the
-// song model.
-playback::SongPlayer* songPlayer(playback::PlaybackServices* w);
+// The seam for k.playbackServices (k and tables must outlive it). ports is called once, at
+// the first AInit.
+std::unique_ptr<PlaybackBinding> playbackBinding(ui::StartContext& k, SongTables& tables,
+                                                 PortFactory ports = realPorts);
 
 }  // namespace yx::app

@@ -6,62 +6,60 @@
 
 namespace yx::app {
 
+SongTables::SongTables() = default;
+SongTables::~SongTables() = default;
+
 #ifdef YX_WITH_SONG
-namespace {
-
-class SongTables : public ui::TableServices {
-  public:
-    void create(const core::Edition& ed) override {
-        ctx_ = std::make_unique<song::SongContext>(ed);
-    }
-    int16_t& MixGeaendert() override { return ctx_ ? ctx_->MixGeaendert : TableServices::MixGeaendert(); }
-    int16_t& DrumSpurGeaendert() override {
-        return ctx_ ? ctx_->DrumSpurGeaendert : TableServices::DrumSpurGeaendert();
-    }
-    int16_t& BibliothekGeaendert() override {
-        return ctx_ ? ctx_->BibliothekGeaendert : TableServices::BibliothekGeaendert();
-    }
-    std::string padTempPath(int pad) override {
-        if (!ctx_ || pad < 0 || pad >= static_cast<int>(ctx_->PadTabelle.size())) return {};
-        return ctx_->PadTabelle[static_cast<size_t>(pad)].RenderPath;
-    }
-    void setTempFolder(const std::string& ordner) override {
-        if (ctx_) ctx_->TempPfadSetzen(ordner);
-    }
-    void mixStart(int32_t tempo, int32_t lastTrack) override {
-        if (!ctx_) return;
-        ctx_->Header.Tempo = tempo;
-        for (int32_t t = 0; t <= lastTrack; ++t) {
-            const auto i = static_cast<size_t>(t);
-            if (i < ctx_->Header.Pan.size()) ctx_->Header.Pan[i] = 128;
-            if (i < ctx_->Header.Lautstaerke.size()) ctx_->Header.Lautstaerke[i] = 20000;
-        }
-    }
-
-    song::SongContext* ctxRef() { return ctx_.get(); }
-
-  private:
-    std::unique_ptr<song::SongContext> ctx_;
-};
-
-}  // namespace
-
-std::unique_ptr<ui::TableServices> songTables() {
-    return std::make_unique<SongTables>();
+// The song model keeps its change flags as the Integer words its file code shares (-1 set).
+void SongTables::create(const core::Edition& ed) {
+    ctx_ = std::make_shared<song::SongContext>(ed);
 }
-
-song::SongContext* songContext(ui::TableServices* t) {
-    auto* s = dynamic_cast<SongTables*>(t);
-    return s ? s->ctxRef() : nullptr;
+bool SongTables::mixChanged() { return ctx_ ? ctx_->MixGeaendert != 0 : TableServices::mixChanged(); }
+bool SongTables::drumTrackChanged() {
+    return ctx_ ? ctx_->DrumSpurGeaendert != 0 : TableServices::drumTrackChanged();
+}
+bool SongTables::libraryChanged() {
+    return ctx_ ? ctx_->BibliothekGeaendert != 0 : TableServices::libraryChanged();
+}
+void SongTables::markMixChanged() {
+    if (ctx_) ctx_->MixGeaendert = -1;
+    else TableServices::markMixChanged();
+}
+void SongTables::markDrumTrackChanged() {
+    if (ctx_) ctx_->DrumSpurGeaendert = -1;
+    else TableServices::markDrumTrackChanged();
+}
+void SongTables::markLibraryChanged() {
+    if (ctx_) ctx_->BibliothekGeaendert = -1;
+    else TableServices::markLibraryChanged();
+}
+std::string SongTables::padTempPath(int pad) {
+    if (!ctx_ || pad < 0 || pad >= static_cast<int>(ctx_->PadTabelle.size())) return {};
+    return ctx_->PadTabelle[static_cast<size_t>(pad)].RenderPath;
+}
+void SongTables::setTempFolder(const std::string& ordner) {
+    if (ctx_) ctx_->TempPfadSetzen(ordner);
+}
+void SongTables::mixStart(int32_t tempo, int32_t lastTrack) {
+    if (!ctx_) return;
+    ctx_->Header.Tempo = tempo;
+    for (int32_t t = 0; t <= lastTrack; ++t) {
+        const auto i = static_cast<size_t>(t);
+        if (i < ctx_->Header.Pan.size()) ctx_->Header.Pan[i] = 128;
+        if (i < ctx_->Header.Lautstaerke.size()) ctx_->Header.Lautstaerke[i] = 20000;
+    }
 }
 #else
-std::unique_ptr<ui::TableServices> songTables() {
-    return std::make_unique<ui::TableServices>();
-}
-
-song::SongContext* songContext(ui::TableServices*) {
-    return nullptr;
-}
+void SongTables::create(const core::Edition& ed) { TableServices::create(ed); }
+bool SongTables::mixChanged() { return TableServices::mixChanged(); }
+bool SongTables::drumTrackChanged() { return TableServices::drumTrackChanged(); }
+bool SongTables::libraryChanged() { return TableServices::libraryChanged(); }
+void SongTables::markMixChanged() { TableServices::markMixChanged(); }
+void SongTables::markDrumTrackChanged() { TableServices::markDrumTrackChanged(); }
+void SongTables::markLibraryChanged() { TableServices::markLibraryChanged(); }
+std::string SongTables::padTempPath(int pad) { return TableServices::padTempPath(pad); }
+void SongTables::setTempFolder(const std::string& ordner) { TableServices::setTempFolder(ordner); }
+void SongTables::mixStart(int32_t tempo, int32_t lastTrack) { TableServices::mixStart(tempo, lastTrack); }
 #endif
 
 }  // namespace yx::app

@@ -1,5 +1,6 @@
 // The tables seam bound to the song model: Main sizes the track table, the library columns
-// and the song header by edition through the song model's own types.
+// and the song header by edition through the song model's own types. The composition root
+// owns these tables and hands the song context to the bindings that need it.
 #pragma once
 
 #include <memory>
@@ -12,10 +13,28 @@ class SongContext;
 
 namespace yx::app {
 
-// The song-backed tables, or the seam's defaults when the song model is not built.
-std::unique_ptr<ui::TableServices> songTables();
-// The song context behind tables made by songTables(); nullptr before the tables are
-// sized, for other tables, or without the song model.
-song::SongContext* songContext(ui::TableServices* t);
+class SongTables : public ui::TableServices {
+  public:
+    SongTables();
+    ~SongTables() override;
+
+    void create(const core::Edition& ed) override;
+    bool mixChanged() override;
+    bool drumTrackChanged() override;
+    bool libraryChanged() override;
+    void markMixChanged() override;
+    void markDrumTrackChanged() override;
+    void markLibraryChanged() override;
+    std::string padTempPath(int pad) override;
+    void setTempFolder(const std::string& ordner) override;
+    void mixStart(int32_t tempo, int32_t lastTrack) override;
+
+    // The song context; nullptr before create() or when the program is built without the
+    // song model.
+    song::SongContext* context() const { return ctx_.get(); }
+
+  private:
+    std::shared_ptr<song::SongContext> ctx_;  // shared_ptr: the type may stay incomplete here
+};
 
 }  // namespace yx::app

@@ -19,10 +19,12 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         k.WindowsOrdner = "c:\\WINDOWS\\";
         k.YaxoOrdner = "c:\\Yaxo\\";
         k.BibliothekWurzel = "c:\\";
-        k.tableSet = songTables();
+        auto tables = std::make_unique<SongTables>();
+        SongTables& songTables = *tables;
+        k.tableSet = std::move(tables);
         k.tableSet->create(k.ed);
-        k.librarySvc = libraryBinding(k);
-        ctx = songContext(k.tableSet.get());
+        k.librarySvc = libraryBinding(k, songTables);
+        ctx = songTables.context();
         ASSERT_NE(ctx, nullptr);
         ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));
         ASSERT_TRUE(sys::createFolderTree("c:\\WINDOWS\\"));

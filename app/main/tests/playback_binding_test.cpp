@@ -80,15 +80,19 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         k.WindowsOrdner = "c:\\WINDOWS\\";
         k.YaxoOrdner = "c:\\Yaxo\\";
         k.BibliothekWurzel = "c:\\";
-        k.tableSet = songTables();
+        auto tables = std::make_unique<SongTables>();
+        SongTables& songTables = *tables;
+        k.tableSet = std::move(tables);
         k.tableSet->create(k.ed);
-        k.librarySvc = libraryBinding(k);
-        k.playbackServices = playbackBinding(k, [this] {
+        k.librarySvc = libraryBinding(k, songTables);
+        auto playback = playbackBinding(k, songTables, [this] {
             return PlaybackPorts{std::make_unique<CountingEngine>(counter),
                                    std::make_unique<CountingEndstufe>(counter)};
         });
-        k.engine = engineBinding([this] { afterAInit(k.playbackServices.get()); });
-        ctx = songContext(k.tableSet.get());
+        binding = playback.get();
+        k.playbackServices = std::move(playback);
+        k.engine = engineBinding([this] { binding->afterAInit(); });
+        ctx = songTables.context();
         ASSERT_NE(ctx, nullptr);
     }
     void TearDown() override {
@@ -107,7 +111,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         k.DatenOrdner = k.librarySvc->DatenPfadSetzen();
         ui::AudioInit(k);
         ASSERT_TRUE(k.AudioBereit);
-        ab = songPlayer(k.playbackServices.get());
+        ab = binding->songPlayer();
         ASSERT_NE(ab, nullptr);
         k.librarySvc->StartBibliothek("aktiviere");
         ASSERT_NE(ctx->Archive.HauptArchiv, 0);
@@ -115,6 +119,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     }
 
     ui::StartContext k;
+    PlaybackBinding* binding = nullptr;
     song::SongContext* ctx = nullptr;
     playback::SongPlayer* ab = nullptr;
     Counter counter;

@@ -38,7 +38,7 @@ void SchleifenDurchlauf(StartContext& k) {
     if (!k.AudioBereit) return;
     auto& w = *k.playbackServices;
     auto& z = k.playbackState;
-    if (k.tableSet->DrumSpurGeaendert()) w.ReadDrumSpur();
+    if (k.tableSet->drumTrackChanged()) w.ReadDrumSpur();
     w.TastenAbfrage();
     if (z.Spielt != PlayState::Playing) k.clockSvc->pauses(4);
     w.PlayBufferUpdate();
@@ -83,7 +83,7 @@ void Schluss(StartContext& k) {
         k.librarySvc->GFX_SampleClose();
         k.librarySvc->GFX_VolBarClose();
         k.librarySvc->ArchiveSchliessen();
-        if (k.tableSet->BibliothekGeaendert() != 0) k.librarySvc->BibliothekSpeichern(k.WindowsOrdner + k.ed.IndexDatei);
+        if (k.tableSet->libraryChanged()) k.librarySvc->BibliothekSpeichern(k.WindowsOrdner + k.ed.IndexDatei);
         e.AExit();
         k.features.shutDown();
         KillTemps(k);
@@ -147,7 +147,7 @@ void EndeMeldung(StartContext& k, int button) {
     using core::Answer;
     using core::TextSlot;
     bool quit = s.ask(TextSlot::QuitQuestion, core::kYesNoQuestion, TextSlot::ProgramTitle) == Answer::Yes;
-    if (quit && k.tableSet->MixGeaendert() != 0)
+    if (quit && k.tableSet->mixChanged())
         quit = s.ask(TextSlot::SongChangedQuestion, core::kYesNoQuestion, TextSlot::ProgramTitle) == Answer::Yes;
     if (!quit) {
         if (button > 0) {

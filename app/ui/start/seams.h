@@ -181,9 +181,13 @@ class TableServices : public Seam {
   public:
     TableServices() : Seam("tables") {}
     virtual void create(const Edition& ed) { invocation("TabellenAnlegen"); }
-    virtual int16_t& MixGeaendert() { return mix_; }
-    virtual int16_t& DrumSpurGeaendert() { return drum_; }
-    virtual int16_t& BibliothekGeaendert() { return bib_; }
+    // The change flags MixGeaendert, DrumSpurGeaendert and BibliothekGeaendert.
+    virtual bool mixChanged() { return mix_; }
+    virtual bool drumTrackChanged() { return drum_; }
+    virtual bool libraryChanged() { return library_; }
+    virtual void markMixChanged() { mix_ = true; }
+    virtual void markDrumTrackChanged() { drum_ = true; }
+    virtual void markLibraryChanged() { library_ = true; }
     // Rendered-wave temp path of pad 1..16 ("" when none).
     virtual std::string padTempPath(int pad) { return {}; }
     virtual void deletePadTempPath(int pad) {}
@@ -191,7 +195,7 @@ class TableServices : public Seam {
     virtual void mixStart(int32_t tempo, int32_t lastTrack) {}
 
   private:
-    int16_t mix_ = 0, drum_ = 0, bib_ = 0;
+    bool mix_ = false, drum_ = false, library_ = false;
 };
 
 }  // namespace yx::ui

@@ -43,7 +43,7 @@ StartContext::StartContext()
       playbackServices(std::make_unique<playback::PlaybackServices>()),
       svc(std::make_unique<song::Services>()) {
     // Any change of the settings store marks the library state for saving at shut-down.
-    parameterStores.Einstellungen.onSet = [this] { tableSet->BibliothekGeaendert() = -1; };
+    parameterStores.Einstellungen.onSet = [this] { tableSet->markLibraryChanged(); };
 }
 
 StartContext::~StartContext() = default;

@@ -68,7 +68,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
          [](LoopSetup& a) { a.k.playbackState.Spielt = PlayState::Playing; },
          {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
         {"drum track changed",
-         [](LoopSetup& a) { a.k.tableSet->DrumSpurGeaendert() = -1; },
+         [](LoopSetup& a) { a.k.tableSet->markDrumTrackChanged(); },
          {"ReadDrumSpur", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender"}},
         {"audio lost in the timer update",
          [](LoopSetup& a) {
@@ -158,7 +158,7 @@ TEST(Schluss, RunsOnceInItsOrder) {
     a.k.playbackState.AnimatorAn = true;
     for (Tool w : {Tool::Hyper, Tool::Robot, Tool::Scratch, Tool::Vocoder})
         a.k.tools[w].markObjectCreated();
-    a.k.tableSet->BibliothekGeaendert() = -1;
+    a.k.tableSet->markLibraryChanged();
     Schluss(a.k);
     Schluss(a.k);
     UnloadHandler(a.k);
@@ -215,7 +215,7 @@ TEST(KillTemps, RemovesTheTemporaryFilesAndLeavesPadPathsOutsideThem) {
 
 TEST(EndeMeldung, YesThenNoOnAChangedSongKeepsRunningAndReentryIsIgnored) {
     LoopSetup a;
-    a.k.tableSet->MixGeaendert() = -1;
+    a.k.tableSet->markMixChanged();
     a.seiten->replies = {6, 7};
     a.seiten->onMessage = [&] { EndeMeldung(a.k, 99); };  // a second press while asking
     EndeMeldung(a.k, 12);

@@ -40,7 +40,7 @@ TEST(StartDefaults, StoresAfterStepThreeInExactBytes) {
     EXPECT_EQ(a.k.parameterStores.MixParameter.anzahl(), 21u);
     EXPECT_NE(A.find(e("DRUMU2_9", "50")), std::string::npos);
     // Setting the defaults marks the library state for saving.
-    EXPECT_EQ(a.k.tableSet->BibliothekGeaendert(), -1);
+    EXPECT_TRUE(a.k.tableSet->libraryChanged());
 }
 
 TEST(StartDefaults, PicturesPerEditionAndSpecialStylesOnlyWhenAbsent) {
