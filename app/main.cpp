@@ -81,11 +81,11 @@ int programName(int argc, char** argv) {
     int rc = 0;
     {
         ui::StartContext k;
-        k.ApplicationTitle = o.titel ? *o.titel : YAXO_APP_TITLE;
-        k.Kommandozeile = o.kommandozeile;
-        k.QuitAfterMs = o.quitAfterMs;
-        k.InstanceName = ui::InstanceNameFor(sys::configuredRoot());
-        k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+        k.config.ApplicationTitle = o.titel ? *o.titel : YAXO_APP_TITLE;
+        k.config.Kommandozeile = o.kommandozeile;
+        k.config.QuitAfterMs = o.quitAfterMs;
+        k.config.InstanceName = ui::InstanceNameFor(sys::configuredRoot());
+        k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
         k.mainWindow = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); });
         k.soundSvc = std::make_unique<ui::SystemSound>();
         // The composition root owns the song tables (and through them the song context) and

@@ -61,7 +61,7 @@ class LibraryBinding : public ui::LibraryServices {
         const double starts = kit::val(k_.parameterStores.GetEinstellung("sts"));
         k_.parameterStores.SetEinstellung("sts", std::to_string(static_cast<int64_t>(starts) + 1));
         song::RecomputeWidths(*ctx, ctx->TaktBreite);
-        const ui::ArchivePaths pathSet = ui::ArchivePathsOf(k_);
+        const ui::ArchivePaths pathSet = ui::ArchivePathsOf(k_.config);
         song::ArchiveOeffnen(*ctx, pathSet.removed, pathSet.localTime);
         ctx->SampleBereicheSetzen();
     }
@@ -82,8 +82,8 @@ class LibraryBinding : public ui::LibraryServices {
     song::SongContext* ctxRef() {
         song::SongContext* ctx = tables_.context();
         if (ctx) {
-            ctx->WindowsOrdner = k_.WindowsOrdner;
-            ctx->YaxoOrdner = k_.YaxoOrdner;
+            ctx->WindowsOrdner = k_.config.WindowsOrdner;
+            ctx->YaxoOrdner = k_.config.YaxoOrdner;
         }
         return ctx;
     }

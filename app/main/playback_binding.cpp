@@ -85,7 +85,7 @@ class Surface : public playback::SurfacePort {
     void hourglass(bool an) override { k_.mainWindow->ptr(an ? ui::Pointer::Hourglass : ui::Pointer::Invisible); }
     void pauses(int32_t ms) override { k_.clockSvc->pauses(ms); }
     void log(std::string_view rowIndex) override {
-        if (k_.LogAn) k_.svc->LogSchreiben(rowIndex);
+        if (k_.startup.LogAn) k_.svc->LogSchreiben(rowIndex);
     }
 
   private:

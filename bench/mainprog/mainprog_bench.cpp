@@ -28,7 +28,7 @@ class WithoutSleep : public ui::ClockServices {
 class Endstelle : public playback::PlaybackServices {
   public:
     void TastenAbfrage() override {
-        if (--rest <= 0 && k) k->EndeAngefordert = true;
+        if (--rest <= 0 && k) k->loop.EndeAngefordert = true;
     }
     int64_t rest = 0;
     ui::StartContext* k = nullptr;
@@ -43,7 +43,7 @@ double secondsOf(const std::function<void()>& f, int n) {
 void BM_IdleTickAgainstItsSleep(benchmark::State& state) {
     ui::StartContext k;
     k.clockSvc = std::make_unique<WithoutSleep>();
-    k.AudioBereit = true;
+    k.audio.AudioBereit = true;
     const double pause = secondsOf([] { sys::sleepMs(4); }, 20);
     double summe = 0;
     int64_t n = 0;
@@ -73,9 +73,9 @@ void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
         w->rest = fit;
         w->k = &k;
         k.playbackServices = std::move(w);
-        k.AudioBereit = true;
+        k.audio.AudioBereit = true;
         k.playbackState.Spielt = playback::PlayState::Playing;
-        k.SchleifenZaehler = 100;
+        k.loop.SchleifenZaehler = 100;
         auto t0 = std::chrono::steady_clock::now();
         ui::Loop(k);
         loopRun += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -106,7 +106,7 @@ void BM_HeadlessStartToFirstTick(benchmark::State& state) {
     double start = 0, mainWindow = 0;
     for (auto _ : state) {
         ui::StartContext k;
-        k.Kommandozeile = "d";
+        k.config.Kommandozeile = "d";
         k.clockSvc = std::make_unique<WithoutSleep>();
         k.mainWindow = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); });
         auto w = std::make_unique<Endstelle>();

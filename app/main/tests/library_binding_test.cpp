@@ -16,13 +16,13 @@ namespace {
 class LibraryBindingTest : public sys::testing::TestRootFixture {
   protected:
     void SetUp() override {
-        k.WindowsOrdner = "c:\\WINDOWS\\";
-        k.YaxoOrdner = "c:\\Yaxo\\";
-        k.BibliothekWurzel = "c:\\";
+        k.config.WindowsOrdner = "c:\\WINDOWS\\";
+        k.config.YaxoOrdner = "c:\\Yaxo\\";
+        k.config.BibliothekWurzel = "c:\\";
         auto tables = std::make_unique<SongTables>();
         SongTables& songTables = *tables;
         k.tableSet = std::move(tables);
-        k.tableSet->create(k.ed);
+        k.tableSet->create(k.config.ed);
         k.librarySvc = libraryBinding(k, songTables);
         ctx = songTables.context();
         ASSERT_NE(ctx, nullptr);
@@ -31,7 +31,7 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
     }
     void stateFile(const std::string& mix, const std::string& einstellungen,
                    const std::string& dataFolder = "c:\\data\\") {
-        song::SongContext quelle(k.ed);
+        song::SongContext quelle(k.config.ed);
         quelle.LibHeader.DatenOrdner = dataFolder;
         quelle.LibHeader.LetzterMix = mix;
         quelle.LibHeader.KitStempel2 = "stamp2";
@@ -87,7 +87,7 @@ TEST_F(LibraryBindingTest, StartLoadsOpensAndShutDownSaves) {
     k.librarySvc->ArchiveSchliessen();
     EXPECT_EQ(ctx->Archive.HauptArchiv, 0);
     k.librarySvc->BibliothekSpeichern("c:\\WINDOWS\\d_Yaxo3.inf");
-    song::SongContext wieder(k.ed);
+    song::SongContext wieder(k.config.ed);
     song::BibliothekLaden(wieder, "c:\\WINDOWS\\d_Yaxo3.inf");
     EXPECT_EQ(wieder.LibHeader.Einstellungen, k.parameterStores.Einstellungen.text());
     EXPECT_EQ(wieder.Bib.Name[2000], "from the state file");

@@ -77,13 +77,13 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         snd::selectBackend(snd::BackendKind::Virtual);
         ASSERT_TRUE(snd::virtualBackend().reset());
 
-        k.WindowsOrdner = "c:\\WINDOWS\\";
-        k.YaxoOrdner = "c:\\Yaxo\\";
-        k.BibliothekWurzel = "c:\\";
+        k.config.WindowsOrdner = "c:\\WINDOWS\\";
+        k.config.YaxoOrdner = "c:\\Yaxo\\";
+        k.config.BibliothekWurzel = "c:\\";
         auto tables = std::make_unique<SongTables>();
         SongTables& songTables = *tables;
         k.tableSet = std::move(tables);
-        k.tableSet->create(k.ed);
+        k.tableSet->create(k.config.ed);
         k.librarySvc = libraryBinding(k, songTables);
         auto playback = playbackBinding(k, songTables, [this] {
             return PlaybackPorts{std::make_unique<CountingEngine>(counter),
@@ -96,7 +96,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         ASSERT_NE(ctx, nullptr);
     }
     void TearDown() override {
-        if (k.AudioBereit) {
+        if (k.audio.AudioBereit) {
             k.playbackServices->AllStop("Normal");
             k.librarySvc->ArchiveSchliessen();
             k.engine->AStop();
@@ -108,14 +108,14 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     }
     // The program's start: data folder, engine, library and the start mix.
     void starten() {
-        k.DatenOrdner = k.librarySvc->DatenPfadSetzen();
+        k.config.DatenOrdner = k.librarySvc->DatenPfadSetzen();
         ui::AudioInit(k);
-        ASSERT_TRUE(k.AudioBereit);
+        ASSERT_TRUE(k.audio.AudioBereit);
         ab = binding->songPlayer();
         ASSERT_NE(ab, nullptr);
         k.librarySvc->StartBibliothek("aktiviere");
         ASSERT_NE(ctx->Archive.HauptArchiv, 0);
-        ASSERT_EQ(song::MixDateiLesen(*ctx, "c:\\mix\\Start.mix", k.DatenOrdner).outcome, -1);
+        ASSERT_EQ(song::MixDateiLesen(*ctx, "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome, -1);
     }
 
     ui::StartContext k;

@@ -11,16 +11,16 @@ using playback::PlayState;
 
 void Loop(StartContext& k) {
     k.seiten->ClearTasten();
-    k.WarningDeferred = false;
+    k.loop.WarningDeferred = false;
     k.mainWindow->ptr(Pointer::Hourglass);
-    k.LoopStart = k.clockSvc->now();
+    k.loop.LoopStart = k.clockSvc->now();
     for (;;) {
-        if (k.SchleifenZaehler < 100) {
-            ++k.SchleifenZaehler;
+        if (k.loop.SchleifenZaehler < 100) {
+            ++k.loop.SchleifenZaehler;
             // The hourglass stays for the first 99 passes.
-            if (k.SchleifenZaehler == 100) k.mainWindow->ptr(Pointer::Normal);
+            if (k.loop.SchleifenZaehler == 100) k.mainWindow->ptr(Pointer::Normal);
         }
-        if (k.EndeAngefordert) break;
+        if (k.loop.EndeAngefordert) break;
         k.mainWindow->raiseTooltip();
         if (k.playbackState.NachrichtenPause < 1) {
             k.mainWindow->messageQueue();
@@ -29,13 +29,13 @@ void Loop(StartContext& k) {
             --k.playbackState.NachrichtenPause;
             k.clockSvc->pauses(0);
         }
-        if (k.EndeAngefordert) break;
+        if (k.loop.EndeAngefordert) break;
         SchleifenDurchlauf(k);
     }
 }
 
 void SchleifenDurchlauf(StartContext& k) {
-    if (!k.AudioBereit) return;
+    if (!k.audio.AudioBereit) return;
     auto& w = *k.playbackServices;
     auto& z = k.playbackState;
     if (k.tableSet->drumTrackChanged()) w.ReadDrumSpur();
@@ -44,31 +44,31 @@ void SchleifenDurchlauf(StartContext& k) {
     w.PlayBufferUpdate();
     k.engine->DPlayUpdate();
     w.TimerUpdate();
-    if (!k.AudioBereit) return;
+    if (!k.audio.AudioBereit) return;
     if (z.Spielt == PlayState::Playing) w.PlayUpdate(0);
     if (z.Aufnahme) {
-        k.LetzterRecStatus = k.engine->ARecTimer();
-        if (k.LetzterRecStatus & 0x10) {
+        k.audio.LetzterRecStatus = k.engine->ARecTimer();
+        if (k.audio.LetzterRecStatus & 0x10) {
             w.AllStop("Normal");
             k.seiten->ask(core::TextSlot::RecordingEnded, core::kExclamationOk, core::TextSlot::RecordingEndedTitle);
             z.RecMeldung = core::slotNumber(core::TextSlot::RecordingEnded);
         }
     }
-    if (k.Herunterfahren) return;
+    if (k.loop.Herunterfahren) return;
     k.seiten->Blender();
     k.features.tick();
 }
 
 void ProgrammEnde(StartContext& k) {
-    if (k.LogAn) k.svc->LogSchreiben("Programmende Exit");
-    k.EndeAngefordert = true;
+    if (k.startup.LogAn) k.svc->LogSchreiben("Programmende Exit");
+    k.loop.EndeAngefordert = true;
 }
 
 void Schluss(StartContext& k) {
     k.mainWindow->ptr(Pointer::Hourglass);
-    if (k.EndeAngefordert) return;
-    k.SchlussZustand = 1;
-    k.EndeAngefordert = true;
+    if (k.loop.EndeAngefordert) return;
+    k.loop.SchlussZustand = 1;
+    k.loop.EndeAngefordert = true;
 
     auto& w = *k.playbackServices;
     auto& e = *k.engine;
@@ -77,35 +77,35 @@ void Schluss(StartContext& k) {
     e.AStop();
     e.ADSoff();
     if (k.playbackState.AnimatorAn) w.WerkzeugBefehl("animator off");
-    if (k.AudioBereit) {
+    if (k.audio.AudioBereit) {
         w.AllStop("Normal");
         e.ADSoff();
         k.librarySvc->GFX_SampleClose();
         k.librarySvc->GFX_VolBarClose();
         k.librarySvc->ArchiveSchliessen();
-        if (k.tableSet->libraryChanged()) k.librarySvc->BibliothekSpeichern(k.WindowsOrdner + k.ed.IndexDatei);
+        if (k.tableSet->libraryChanged()) k.librarySvc->BibliothekSpeichern(k.config.WindowsOrdner + k.config.ed.IndexDatei);
         e.AExit();
         k.features.shutDown();
-        KillTemps(k);
+        KillTemps(k.config, k.audio, *k.svc, *k.tableSet);
         // The engine stops its thread cooperatively; nothing is killed here.
         e.AEnd();
         k.features.release();
         k.mainWindow->unloaded();
-        k.AudioBereit = false;
+        k.audio.AudioBereit = false;
     }
-    if (k.ed.Vimsa()) w.DeAktiviereHyper();
-    k.Herunterfahren = true;
+    if (k.config.ed.Vimsa()) w.DeAktiviereHyper();
+    k.loop.Herunterfahren = true;
     ProgrammEnde(k);
 }
 
 namespace {
 
 // Pad paths come from mix files: only files inside the temporary folders are deleted.
-bool inTempFolders(const StartContext& k, const std::string& pfad) {
+bool inTempFolders(const StartConfig& config, const AudioState& audio, const std::string& pfad) {
     auto absolute = sys::absoluteWindowsPath(pfad);
     if (!absolute) return false;
-    std::vector<std::string> ordner = {k.TempOrdner};
-    for (const std::string* engineName : {&k.AufnahmeTemp, &k.SpielerTemp, &k.DritteTemp})
+    std::vector<std::string> ordner = {config.TempOrdner};
+    for (const std::string* engineName : {&audio.AufnahmeTemp, &audio.SpielerTemp, &audio.DritteTemp})
         if (!engineName->empty()) ordner.push_back(song::PfadVon(*engineName));
     for (const std::string& o : ordner) {
         if (o.empty()) continue;
@@ -119,29 +119,28 @@ bool inTempFolders(const StartContext& k, const std::string& pfad) {
 
 }  // namespace
 
-void KillTemps(StartContext& k) {
-    auto& d = *k.svc;
+void KillTemps(const StartConfig& config, const AudioState& audio, song::Services& d, TableServices& tables) {
     auto& p = d.platformSvc();
-    for (const std::string& n : k.TempNames) d.DateiLoeschen(n);
-    d.DateiLoeschen(k.ProgrammPfad + "temp.flo");
-    if (!k.AufnahmeTemp.empty() && p.fileThere(k.AufnahmeTemp)) d.DateiLoeschen(k.AufnahmeTemp);
-    for (const std::string* n : {&k.SpielerTemp, &k.WerkdateiNeu, &k.WerkdateiAlt, &k.DritteTemp})
+    for (const std::string& n : config.TempNames) d.DateiLoeschen(n);
+    d.DateiLoeschen(config.ProgrammPfad + "temp.flo");
+    if (!audio.AufnahmeTemp.empty() && p.fileThere(audio.AufnahmeTemp)) d.DateiLoeschen(audio.AufnahmeTemp);
+    for (const std::string* n : {&audio.SpielerTemp, &audio.WerkdateiNeu, &audio.WerkdateiAlt, &audio.DritteTemp})
         if (!n->empty() && p.fileThere(*n)) p.remove(*n);
     for (int pad = 1; pad <= 16; ++pad) {
-        const std::string pfad = k.tableSet->padTempPath(pad);
+        const std::string pfad = tables.padTempPath(pad);
         if (pfad.empty() || !p.fileThere(pfad)) continue;
-        if (inTempFolders(k, pfad)) {
+        if (inTempFolders(config, audio, pfad)) {
             p.remove(pfad);
         } else if (p.warnung) {
             p.warnung("KillTemps: pad file outside the temporary folders left alone: " + pfad);
         }
     }
-    if (!k.TempOrdner.empty() && p.fileThere(k.TempOrdner + "R3JUNDO.TMP")) p.remove(k.TempOrdner + "R3JUNDO.TMP");
+    if (!config.TempOrdner.empty() && p.fileThere(config.TempOrdner + "R3JUNDO.TMP")) p.remove(config.TempOrdner + "R3JUNDO.TMP");
 }
 
 void EndeMeldung(StartContext& k, int button) {
-    if (k.FrageLaeuft) return;
-    k.FrageLaeuft = true;
+    if (k.loop.FrageLaeuft) return;
+    k.loop.FrageLaeuft = true;
     k.playbackServices->AllStop("Normal");
     auto& s = *k.seiten;
     using core::Answer;
@@ -157,7 +156,7 @@ void EndeMeldung(StartContext& k, int button) {
     } else {
         Schluss(k);
     }
-    k.FrageLaeuft = false;
+    k.loop.FrageLaeuft = false;
 }
 
 bool KeyDown(StartContext& k, const core::KeyEvent& e) {
@@ -169,8 +168,8 @@ bool MouseDown(StartContext& k, const core::MouseEvent& e) {
 }
 
 void UnloadHandler(StartContext& k) {
-    if (!k.EndeAngefordert) Schluss(k);
-    k.EndeAngefordert = true;
+    if (!k.loop.EndeAngefordert) Schluss(k);
+    k.loop.EndeAngefordert = true;
 }
 
 }  // namespace yx::ui

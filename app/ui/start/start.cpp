@@ -17,7 +17,7 @@ enum : int { kVkLButton = 0x01, kVkReturn = 0x0D, kVkShift = 0x10, kVkEscape = 0
 int EndSequence(StartContext& k) {
     k.mainWindow->unloaded();
     k.clockSvc->pauses(40);
-    if (k.LogAn) k.svc->LogSchreiben("Programmende Normal");
+    if (k.startup.LogAn) k.svc->LogSchreiben("Programmende Normal");
     k.instanceSvc->release();
     return 0;
 }
@@ -25,7 +25,7 @@ int EndSequence(StartContext& k) {
 int Abort(StartContext& k) {
     k.mainWindow->unloaded();
     k.instanceSvc->release();
-    return *k.exitCode;
+    return *k.startup.exitCode;
 }
 
 }  // namespace
@@ -76,16 +76,16 @@ void StoreDefaults(StartContext& k) {
 }
 
 void PictureDefaults(StartContext& k) {
-    if (k.ed.Special()) {
+    if (k.config.ed.Special()) {
         static const char* const kStyles[] = {"mix\\Dance.mix", "mix\\HipHop.mix", "mix\\Techno.mix",
                                              "mix\\House.mix", "mix\\Drum'N'Bass.mix"};
         for (int i = 0; i < 5; ++i)
-            k.parameterStores.NeueEinstellung("MixStyle" + std::to_string(i + 1), k.InstallWurzel + kStyles[i]);
+            k.parameterStores.NeueEinstellung("MixStyle" + std::to_string(i + 1), k.config.InstallWurzel + kStyles[i]);
         k.parameterStores.NeuerMixParameter("Style", "1");
         return;
     }
     std::vector<const char*> pictures;
-    switch (k.ed.Art) {
+    switch (k.config.ed.Art) {
         case EditionArt::Kolbo:
             pictures = {"graffiti", "star", "bass", "funkmaster", "Yaxo", "turntables", "kolbo", "homie"};
             break;
@@ -101,7 +101,7 @@ void PictureDefaults(StartContext& k) {
     }
     for (size_t i = 0; i < pictures.size(); ++i)
         k.parameterStores.SetEinstellung("Bild" + std::to_string(i + 1),
-                                  k.ProgrammPfad + "animator\\" + pictures[i] + ".bmp");
+                                  k.config.ProgrammPfad + "animator\\" + pictures[i] + ".bmp");
 }
 
 std::vector<std::string> WorkFolderNames(const Edition& ed) {
@@ -123,23 +123,23 @@ void SetPaths(StartContext& k) {
     // The program lies two folders below the install root ("<root>Yaxo\Yaxo\"); the path
     // service resolves the two levels up, whatever the folders are called. The drive letter
     // keeps the spelling of the program path.
-    const std::string p = sys::withTrailingBackslash(k.ProgrammPfad);
+    const std::string p = sys::withTrailingBackslash(k.config.ProgrammPfad);
     std::optional<std::string> root = sys::absoluteWindowsPath(p + "..\\..\\");
     if (root) {
-        k.InstallWurzel = sys::withTrailingBackslash(*root);
-        if (p.size() >= 2 && p[1] == ':' && kit::lowerChar(p[0]) == kit::lowerChar(k.InstallWurzel[0]))
-            k.InstallWurzel[0] = p[0];
+        k.config.InstallWurzel = sys::withTrailingBackslash(*root);
+        if (p.size() >= 2 && p[1] == ':' && kit::lowerChar(p[0]) == kit::lowerChar(k.config.InstallWurzel[0]))
+            k.config.InstallWurzel[0] = p[0];
     } else {
-        k.InstallWurzel = p;
+        k.config.InstallWurzel = p;
         sys::debugLog("start: the path service cannot resolve the program folder " + p + "; the install root stays there");
     }
-    k.YaxoOrdner = k.InstallWurzel + "Yaxo\\";
-    k.MixOrdner = k.InstallWurzel + "mix";
+    k.config.YaxoOrdner = k.config.InstallWurzel + "Yaxo\\";
+    k.config.MixOrdner = k.config.InstallWurzel + "mix";
 }
 
 void WindowsPfad(StartContext& k) {
     std::string w = sys::windowsFolder();
-    k.WindowsOrdner = w.empty() ? std::string("c:\\windows\\") : kit::ucase(sys::withTrailingBackslash(w));
+    k.config.WindowsOrdner = w.empty() ? std::string("c:\\windows\\") : kit::ucase(sys::withTrailingBackslash(w));
 }
 
 void ZeigeWindow(StartContext& k) {
@@ -151,10 +151,10 @@ bool SplashAbfrage(StartContext& k) {
     if (f.keyAsync(kVkLButton) != 0 || f.keyAsync(kVkReturn) != 0 || f.keyAsync(kVkSpace) != 0) {
         k.soundSvc->stopAll();
         f.ptr(Pointer::Hourglass);
-        k.SplashAktiv = false;
+        k.startup.SplashAktiv = false;
     }
     if (f.keyAsync(kVkEscape) == 0) return false;
-    k.SplashAktiv = false;
+    k.startup.SplashAktiv = false;
     k.soundSvc->stopAll();
     f.ptr(Pointer::Normal);
     const core::Answer reply = k.seiten->ask(core::TextSlot::QuitQuestion, core::kYesNoSecondDefault, core::TextSlot::ProgramTitle);
@@ -169,32 +169,32 @@ bool SplashAbfrage(StartContext& k) {
 }
 
 void FLoad1(StartContext& k) {
-    if (k.ProgrammPfad.empty()) k.ProgrammPfad = sys::programFolder();
-    k.ProgrammPfad = sys::withTrailingBackslash(k.ProgrammPfad);
-    if (!k.ProgrammPfad.empty()) k.ProgrammPfad[0] = kit::upperChar(k.ProgrammPfad[0]);
+    if (k.config.ProgrammPfad.empty()) k.config.ProgrammPfad = sys::programFolder();
+    k.config.ProgrammPfad = sys::withTrailingBackslash(k.config.ProgrammPfad);
+    if (!k.config.ProgrammPfad.empty()) k.config.ProgrammPfad[0] = kit::upperChar(k.config.ProgrammPfad[0]);
     k.seiten->setTextSlot(2, "Yaxo");
     SetPaths(k);
 
     auto& p = k.svc->platformSvc();
-    if (p.fileThere(k.ProgrammPfad + "r2inf")) k.seiten->readR2Inf(k.ProgrammPfad + "r2inf", false);
-    k.seiten->readTexts(k.ProgrammPfad + k.ed.TextDatei, 1);
+    if (p.fileThere(k.config.ProgrammPfad + "r2inf")) k.seiten->readR2Inf(k.config.ProgrammPfad + "r2inf", false);
+    k.seiten->readTexts(k.config.ProgrammPfad + k.config.ed.TextDatei, 1);
 
     // One instance per root: a later start asks the first to come forward and ends.
-    if (!k.InstanceName.empty() && k.instanceSvc->lockGuard(k.InstanceName) == InstanceLock::RunningAlready) {
-        k.instanceSvc->askBringToFront(k.InstanceName);
-        k.exitCode = 0;
+    if (!k.config.InstanceName.empty() && k.instanceSvc->lockGuard(k.config.InstanceName) == InstanceLock::RunningAlready) {
+        k.instanceSvc->askBringToFront(k.config.InstanceName);
+        k.startup.exitCode = 0;
         return;
     }
 
-    k.screenRef = k.mainWindow->screenData();
-    k.layout = ChooseLayout(k.screenRef, k.ProgrammPfad,
-                             [&](std::string_view name) { return p.folderThere(k.ProgrammPfad + std::string(name)); });
+    k.config.screenRef = k.mainWindow->screenData();
+    k.config.layout = ChooseLayout(k.config.screenRef, k.config.ProgrammPfad,
+                             [&](std::string_view name) { return p.folderThere(k.config.ProgrammPfad + std::string(name)); });
     PictureDefaults(k);
     k.seiten->loadDownloadWindow();
-    k.WorkFolder.clear();
-    for (const std::string& name : WorkFolderNames(k.ed)) {
-        k.WorkFolder.push_back(k.InstallWurzel + name + "\\");
-        p.makeFolder(k.WorkFolder.back());
+    k.config.WorkFolder.clear();
+    for (const std::string& name : WorkFolderNames(k.config.ed)) {
+        k.config.WorkFolder.push_back(k.config.InstallWurzel + name + "\\");
+        p.makeFolder(k.config.WorkFolder.back());
     }
 }
 
@@ -207,65 +207,65 @@ void FLoad2(StartContext& k) {
 
 void Laden(StartContext& k) {
     static const int16_t kTempNumbers[6] = {1, 2, 3, 5, 4, 6};
-    for (size_t i = 0; i < 6; ++i) k.TempNames[i] = k.svc->TempDateiName(kTempNumbers[i]);
+    for (size_t i = 0; i < 6; ++i) k.config.TempNames[i] = k.svc->TempDateiName(kTempNumbers[i]);
     static const char* const kSteps[16] = {
         "   1/16 (1/4)", "   2/16        ", "   3/16 (2/8)", "   4/16        ", "   5/16 (2/4)", "   6/16        ",
         "   7/16 (4/8)", "   8/16        ", "   9/16 (3/4)", " 10/16        ", " 11/16 (6/8)", " 12/16        ",
         " 13/16 (4/4)", " 14/16        ", " 15/16 (8/8)", " 16/16        "};
-    for (size_t i = 0; i < 16; ++i) k.StepNames[i] = kSteps[i];
+    for (size_t i = 0; i < 16; ++i) k.startup.StepNames[i] = kSteps[i];
 
     auto& p = k.svc->platformSvc();
-    k.TempOrdner = sys::withTrailingBackslash(p.tempFolderOf());
-    k.tableSet->setTempFolder(k.TempOrdner);
-    k.seiten->elementStarts(k.ed.Rilo3());
+    k.config.TempOrdner = sys::withTrailingBackslash(p.tempFolderOf());
+    k.tableSet->setTempFolder(k.config.TempOrdner);
+    k.seiten->elementStarts(k.config.ed.Rilo3());
 
     k.svc->ZusatzDllsPruefen();
-    k.tableSet->mixStart(k.ed.BasisTempo, k.ed.LetzteSpur);
+    k.tableSet->mixStart(k.config.ed.BasisTempo, k.config.ed.LetzteSpur);
     k.playbackState.ScratchLevel1 = 1000;
     k.playbackState.ScratchLevel2 = 1000;
     k.playbackState.ScratchPosition = 6300;
-    k.ErsteAktivierung = true;
+    k.startup.ErsteAktivierung = true;
 
     k.seiten->CursorLaden();
     k.mainWindow->ptr(Pointer::Hourglass);
     k.seiten->readPageFiles();
-    if (k.ed.Special()) k.seiten->loadSpecialPictures();
-    if (p.fileThere(k.ProgrammPfad + "r2inf")) k.seiten->readR2Inf(k.ProgrammPfad + "r2inf", true);
-    k.seiten->readTexts(k.ProgrammPfad + k.ed.TextDatei, 2);
+    if (k.config.ed.Special()) k.seiten->loadSpecialPictures();
+    if (p.fileThere(k.config.ProgrammPfad + "r2inf")) k.seiten->readR2Inf(k.config.ProgrammPfad + "r2inf", true);
+    k.seiten->readTexts(k.config.ProgrammPfad + k.config.ed.TextDatei, 2);
 
     FindDrive(k);
-    if (k.exitCode) return;
+    if (k.startup.exitCode) return;
 
-    if (p.fileThere(k.ProgrammPfad + sys::kDebugLogMarker)) {
-        k.LogAn = true;
+    if (p.fileThere(k.config.ProgrammPfad + sys::kDebugLogMarker)) {
+        k.startup.LogAn = true;
         sys::setDebugLog(true);
         k.svc->LogSchreiben("Programmstart");
     }
-    if (!k.ed.Rilo3() && p.fileThere(k.ProgrammPfad + "yxdebug")) k.seiten->debugWindow();
+    if (!k.config.ed.Rilo3() && p.fileThere(k.config.ProgrammPfad + "yxdebug")) k.seiten->debugWindow();
 
     k.seiten->readCoordinates();
     k.seiten->layoutConstants();
-    for (int32_t trk = 0; trk <= k.ed.LetzteSpur; ++trk) k.engine->AMitte(trk, 128);
+    for (int32_t trk = 0; trk <= k.config.ed.LetzteSpur; ++trk) k.engine->AMitte(trk, 128);
     k.mainWindow->titel(k.seiten->slotText(core::TextSlot::ProgramTitle));
     k.mainWindow->tooltipOutside();
-    k.seiten->appendHelpText(core::elementNumber(core::Element::HelpVersion), k.ed.VersionSuffix);
+    k.seiten->appendHelpText(core::elementNumber(core::Element::HelpVersion), k.config.ed.VersionSuffix);
 }
 
 int Main(StartContext& k) {
     WindowServices& f = *k.mainWindow;
     // 1-3: edition, tables, store defaults.
-    k.ed = ChooseEdition(k.ApplicationTitle);
-    k.tableSet->create(k.ed);
+    k.config.ed = ChooseEdition(k.config.ApplicationTitle);
+    k.tableSet->create(k.config.ed);
     StoreDefaults(k);
 
     // 4: presses made before the start do not count.
-    k.SplashAktiv = true;
+    k.startup.SplashAktiv = true;
     for (int vk : {kVkLButton, kVkReturn, kVkSpace, kVkEscape}) f.keyAsync(vk);
     WindowsPfad(k);
     k.svc->SystemPfadHolen();
 
     // 5: the Rilo4 edition registers its module libraries itself.
-    if (k.ed.Rilo4())
+    if (k.config.ed.Rilo4())
         for (const char* moduleHandle : {"Yaxo_m01", "Yaxo_m02", "Yaxo_m03"}) k.installation->DllRegisterServer(moduleHandle);
 
     // 6-7: the main window, with the installation passes around it.
@@ -285,27 +285,27 @@ int Main(StartContext& k) {
             return 1;
         }
     }
-    if (k.QuitAfterMs > 0) f.closeAfter(k.QuitAfterMs);
+    if (k.config.QuitAfterMs > 0) f.closeAfter(k.config.QuitAfterMs);
 
     // 8: paths, texts, single instance, layout.
     FLoad1(k);
-    if (k.exitCode) return Abort(k);
+    if (k.startup.exitCode) return Abort(k);
 
     // 9-13: with or without the splash.
     if (SplashAbfrage(k)) return EndSequence(k);
-    if (SkipSplash(k.Kommandozeile) || f.keyAsync(kVkShift) < 0) {
+    if (SkipSplash(k.config.Kommandozeile) || f.keyAsync(kVkShift) < 0) {
         f.persistent(true);
         f.blackVisible();
         FLoad2(k);
-        if (k.exitCode) return Abort(k);
+        if (k.startup.exitCode) return Abort(k);
         if (SplashAbfrage(k)) return EndSequence(k);
     } else {
         // The desktop cannot be darkened here: the window is darkened and drawn instead.
         f.maximised();
         if (SplashAbfrage(k)) return EndSequence(k);
-        const std::string& g = k.layout.GrafikPfad;
-        f.drawSplash(g + "yaxo35" + k.layout.LayoutBuchstabe, g + "yaxo34" + k.layout.LayoutBuchstabe);
-        if (k.SplashAktiv) k.soundSvc->startPlay(k.ProgrammPfad + "logo.wav");
+        const std::string& g = k.config.layout.GrafikPfad;
+        f.drawSplash(g + "yaxo35" + k.config.layout.LayoutBuchstabe, g + "yaxo34" + k.config.layout.LayoutBuchstabe);
+        if (k.startup.SplashAktiv) k.soundSvc->startPlay(k.config.ProgrammPfad + "logo.wav");
         f.persistent(true);
         if (SplashAbfrage(k)) return EndSequence(k);
         f.blackVisible();
@@ -313,12 +313,12 @@ int Main(StartContext& k) {
         f.persistent(false);
         if (SplashAbfrage(k)) return EndSequence(k);
         FLoad2(k);
-        if (k.exitCode) return Abort(k);
+        if (k.startup.exitCode) return Abort(k);
         if (SplashAbfrage(k)) return EndSequence(k);
         ZeigeWindow(k);
     }
     FActivate(k);
-    if (k.exitCode) return Abort(k);
+    if (k.startup.exitCode) return Abort(k);
     Loop(k);
     return EndSequence(k);
 }

@@ -1,6 +1,8 @@
-// Everything the start-up, the main loop and the shut-down share: the edition, the layout,
-// the paths, the flags, the parameter stores and the seams. The composition root owns one
-// context; tests build their own with fakes.
+// What the start-up, the main loop and the shut-down share, split by owner: the
+// configuration the start-up fixes (command line, edition, screen and layout, paths), the
+// small state records of the activation, the loop and the start-up, the parameter stores,
+// the features and the seams. The composition root owns one context; tests build their own
+// with fakes. Routines that need only part of it take that part.
 #pragma once
 
 #include <array>
@@ -10,31 +12,24 @@
 #include <string>
 #include <vector>
 
-#include "app/playback/parameter_store.h"
+#include "app/core/edition.h"
 #include "app/core/feature.h"
+#include "app/core/layout.h"
+#include "app/playback/parameter_store.h"
 #include "app/playback/playback_services.h"
 #include "app/playback/tools.h"
 #include "app/song/services/song_services.h"
-#include "app/core/edition.h"
-#include "app/core/layout.h"
 #include "app/ui/start/seams.h"
 
 namespace yx::ui {
 
-struct StartContext {
-    StartContext();
-    ~StartContext();
-    StartContext(const StartContext&) = delete;
-    StartContext& operator=(const StartContext&) = delete;
-
-    // Sends every seam's no-op calls to one recorder (tests).
-    void logCall(core::CallLog* a);
-
+// Chosen by the command line, the build and the start-up, then only read.
+struct StartConfig {
     // ---- what the command line and the build decide ----
     std::string ApplicationTitle = "Rilo Yaxo3";
     std::string Kommandozeile;
     int64_t QuitAfterMs = 0;   // smoke runs: close after this many ms (0 = never)
-    std::string InstanceName;     // single-instance lock name, derived from the root
+    std::string InstanceName;  // single-instance lock name, derived from the root
 
     // ---- edition, screen and layout ----
     Edition ed;
@@ -45,26 +40,52 @@ struct StartContext {
     std::string ProgrammPfad, InstallWurzel, YaxoOrdner, MixOrdner, WindowsOrdner;
     std::string TempOrdner, BibliothekWurzel, DatenOrdner;
     std::vector<std::string> WorkFolder;   // the work folders created by FLoad1
-    std::array<std::string, 6> TempNames;     // "_s_mall" numbers 1, 2, 3, 5, 4, 6
-    std::string AufnahmeTemp, SpielerTemp, DritteTemp, WerkdateiNeu, WerkdateiAlt;
+    std::array<std::string, 6> TempNames;  // "_s_mall" numbers 1, 2, 3, 5, 4, 6
+};
 
-    // ---- flags ----
-    bool SplashAktiv = false;
-    bool EndeAngefordert = false;
-    bool ErsteAktivierung = false;
+// Written by the audio activation (AudioInit) and the shut-down.
+struct AudioState {
     bool AudioBereit = false;
+    int32_t EngineStatus = 0;
+    int32_t LetzterRecStatus = 0;
+    int32_t MasterVolume = 0;
+    // The engine's temporary files (AGetString 0..2) and the work files derived from them.
+    std::string AufnahmeTemp, SpielerTemp, DritteTemp, WerkdateiNeu, WerkdateiAlt;
+};
+
+// Written by the main loop, the quit question and the shut-down.
+struct LoopState {
+    bool EndeAngefordert = false;
     bool Herunterfahren = false;
     bool FrageLaeuft = false;
-    bool LogAn = false;
     bool WarningDeferred = false;
     int16_t SchlussZustand = 0;
     int16_t SchleifenZaehler = 0;
-    int32_t LetzterRecStatus = 0;
-    int32_t EngineStatus = 0;
-    int32_t MasterVolume = 0;
     int64_t LoopStart = 0;
+};
+
+// Written by the start sequence.
+struct StartupState {
+    bool SplashAktiv = false;
+    bool ErsteAktivierung = false;
+    bool LogAn = false;
     std::array<std::string, 16> StepNames;  // labels of the swing/step display
-    std::optional<int> exitCode;                   // set when the process is to end with this code
+    std::optional<int> exitCode;            // set when the process is to end with this code
+};
+
+struct StartContext {
+    StartContext();
+    ~StartContext();
+    StartContext(const StartContext&) = delete;
+    StartContext& operator=(const StartContext&) = delete;
+
+    // Sends every seam's no-op calls to one recorder (tests).
+    void logCall(core::CallLog* a);
+
+    StartConfig config;
+    AudioState audio;
+    LoopState loop;
+    StartupState startup;
 
     playback::ParameterStores parameterStores;
     playback::PlaybackState playbackState;
@@ -115,7 +136,7 @@ void FindDrive(StartContext& k);
 struct ArchivePaths {
     std::string removed, localTime;
 };
-ArchivePaths ArchivePathsOf(const StartContext& k);
+ArchivePaths ArchivePathsOf(const StartConfig& config);
 void FActivate(StartContext& k);
 void AudioStart(StartContext& k);
 void AudioInit(StartContext& k);
@@ -125,7 +146,9 @@ void Loop(StartContext& k);
 void SchleifenDurchlauf(StartContext& k);
 void ProgrammEnde(StartContext& k);
 void Schluss(StartContext& k);
-void KillTemps(StartContext& k);
+// Deletes the temporary files: the numbered ones, the engine's, the pads' rendered waves
+// inside the temporary folders and the undo file.
+void KillTemps(const StartConfig& config, const AudioState& audio, song::Services& files, TableServices& tables);
 void EndeMeldung(StartContext& k, int button);
 // The main window's unload handler (the close path).
 void UnloadHandler(StartContext& k);

@@ -62,7 +62,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
     };
     const V quiet = {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender"};
     const Case cases[] = {
-        {"no audio", [](LoopSetup& a) { a.k.AudioBereit = false; }, {}},
+        {"no audio", [](LoopSetup& a) { a.k.audio.AudioBereit = false; }, {}},
         {"idle", [](LoopSetup&) {}, quiet},
         {"playing",
          [](LoopSetup& a) { a.k.playbackState.Spielt = PlayState::Playing; },
@@ -73,7 +73,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
         {"audio lost in the timer update",
          [](LoopSetup& a) {
              a.k.playbackState.Spielt = PlayState::Playing;
-             a.playbackState->onTimer = [&a] { a.k.AudioBereit = false; };
+             a.playbackState->onTimer = [&a] { a.k.audio.AudioBereit = false; };
          },
          {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate"}},
         {"recording",
@@ -81,7 +81,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer", "Blender"}},
         {"shutting down",
          [](LoopSetup& a) {
-             a.k.Herunterfahren = true;
+             a.k.loop.Herunterfahren = true;
              a.k.playbackState.Aufnahme = true;
              a.k.tools.activate(Tool::Hyper);
          },
@@ -96,7 +96,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
     };
     for (const auto& f : cases) {
         LoopSetup a;
-        a.k.AudioBereit = true;
+        a.k.audio.AudioBereit = true;
         f.setzen(a);
         SchleifenDurchlauf(a.k);
         EXPECT_EQ(a.log.lineList(), f.expected) << f.name;
@@ -105,7 +105,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
 
 TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
     LoopSetup a;
-    a.k.AudioBereit = true;
+    a.k.audio.AudioBereit = true;
     a.k.playbackState.Aufnahme = true;
     a.k.playbackState.Spielt = PlayState::Playing;
     a.engine->recStatus = 0x10 | 0x2;
@@ -113,14 +113,14 @@ TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
     EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)",
                                  "ARecTimer", "AllStop(Normal)", "MeldungsBox(T14/48/T15)", "Blender"}));
     EXPECT_EQ(a.k.playbackState.RecMeldung, 14);
-    EXPECT_EQ(a.k.LetzterRecStatus, 0x12);
+    EXPECT_EQ(a.k.audio.LetzterRecStatus, 0x12);
 }
 
 TEST(Loop, QuitDuringMessagesSkipsThatTickAndPointerTurnsNormalAtPass100) {
     LoopSetup a;
-    a.k.AudioBereit = true;
+    a.k.audio.AudioBereit = true;
     a.mainWindow->onMessages = [&](int pass) {
-        if (pass == 150) a.k.EndeAngefordert = true;
+        if (pass == 150) a.k.loop.EndeAngefordert = true;
     };
     Loop(a.k);
     EXPECT_EQ(a.mainWindow->passes, 150);
@@ -134,16 +134,16 @@ TEST(Loop, QuitDuringMessagesSkipsThatTickAndPointerTurnsNormalAtPass100) {
     const auto& z = a.log.lineList();
     auto normal = std::find(z.begin(), z.end(), "Zeiger(Normal)");
     EXPECT_EQ(std::count(z.begin(), normal, "TastenAbfrage"), 99);
-    EXPECT_EQ(a.k.SchleifenZaehler, 100);
+    EXPECT_EQ(a.k.loop.SchleifenZaehler, 100);
 }
 
 TEST(Loop, MessagePauseSkips24PassesOfMessageProcessing) {
     LoopSetup a;
     a.k.playbackState.NachrichtenPause = 24;
     int fit = 0;
-    a.mainWindow->onMessages = [&](int) { a.k.EndeAngefordert = true; };
+    a.mainWindow->onMessages = [&](int) { a.k.loop.EndeAngefordert = true; };
     a.playbackState->onTimer = [&] { ++fit; };
-    a.k.AudioBereit = true;
+    a.k.audio.AudioBereit = true;
     Loop(a.k);
     EXPECT_EQ(fit, 24);
     EXPECT_EQ(a.mainWindow->passes, 1);
@@ -152,9 +152,9 @@ TEST(Loop, MessagePauseSkips24PassesOfMessageProcessing) {
 
 TEST(Schluss, RunsOnceInItsOrder) {
     LoopSetup a;
-    a.k.ed = ChooseEdition("Vimsa");
-    a.k.WindowsOrdner = "C:\\WINDOWS\\";
-    a.k.AudioBereit = true;
+    a.k.config.ed = ChooseEdition("Vimsa");
+    a.k.config.WindowsOrdner = "C:\\WINDOWS\\";
+    a.k.audio.AudioBereit = true;
     a.k.playbackState.AnimatorAn = true;
     for (Tool w : {Tool::Hyper, Tool::Robot, Tool::Scratch, Tool::Vocoder})
         a.k.tools[w].markObjectCreated();
@@ -171,9 +171,9 @@ TEST(Schluss, RunsOnceInItsOrder) {
                  "WerkzeugFreigeben(Vocoder)", "FensterEntladen", "DeAktiviereHyper",
                  // the second call only shows the hourglass; the unload handler does nothing
                  "Zeiger(Sanduhr)"}));
-    EXPECT_TRUE(a.k.Herunterfahren);
-    EXPECT_TRUE(a.k.EndeAngefordert);
-    EXPECT_EQ(a.k.SchlussZustand, 1);
+    EXPECT_TRUE(a.k.loop.Herunterfahren);
+    EXPECT_TRUE(a.k.loop.EndeAngefordert);
+    EXPECT_EQ(a.k.loop.SchlussZustand, 1);
 
     // Without audio and with an unchanged library only the first steps run.
     LoopSetup b;
@@ -184,17 +184,17 @@ TEST(Schluss, RunsOnceInItsOrder) {
 TEST(KillTemps, RemovesTheTemporaryFilesAndLeavesPadPathsOutsideThem) {
     ScopedTestRoot r;
     LoopSetup a;
-    a.k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+    a.k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
     const std::string temp = yx::sys::tempFolder();
-    a.k.TempOrdner = temp;
-    for (int i = 0; i < 6; ++i) a.k.TempNames[static_cast<size_t>(i)] = temp + "_s_mall" + std::to_string(i + 1) + ".tmp";
-    a.k.AufnahmeTemp = temp + "zul32pa.tmp";
-    a.k.SpielerTemp = temp + "zul32pb.tmp";
-    a.k.WerkdateiNeu = temp + "zul33pb.tmp";
-    a.k.WerkdateiAlt = temp + "zul34pb.tmp";
-    a.k.DritteTemp = temp + "zul32pc.tmp";
-    std::vector<std::string> everyOne(a.k.TempNames.begin(), a.k.TempNames.end());
-    for (const auto* n : {&a.k.AufnahmeTemp, &a.k.SpielerTemp, &a.k.WerkdateiNeu, &a.k.WerkdateiAlt, &a.k.DritteTemp})
+    a.k.config.TempOrdner = temp;
+    for (int i = 0; i < 6; ++i) a.k.config.TempNames[static_cast<size_t>(i)] = temp + "_s_mall" + std::to_string(i + 1) + ".tmp";
+    a.k.audio.AufnahmeTemp = temp + "zul32pa.tmp";
+    a.k.audio.SpielerTemp = temp + "zul32pb.tmp";
+    a.k.audio.WerkdateiNeu = temp + "zul33pb.tmp";
+    a.k.audio.WerkdateiAlt = temp + "zul34pb.tmp";
+    a.k.audio.DritteTemp = temp + "zul32pc.tmp";
+    std::vector<std::string> everyOne(a.k.config.TempNames.begin(), a.k.config.TempNames.end());
+    for (const auto* n : {&a.k.audio.AufnahmeTemp, &a.k.audio.SpielerTemp, &a.k.audio.WerkdateiNeu, &a.k.audio.WerkdateiAlt, &a.k.audio.DritteTemp})
         everyOne.push_back(*n);
     everyOne.push_back("C:\\Yaxo\\Yaxo\\temp.flo");
     everyOne.push_back(temp + "R3JUNDO.TMP");
@@ -207,7 +207,7 @@ TEST(KillTemps, RemovesTheTemporaryFilesAndLeavesPadPathsOutsideThem) {
                         {4, "C:\\wichtig.doc"},
                         {5, temp + "..\\Yaxo\\Yaxo\\r_yaxo3d"},
                         {6, temp + "fehlt.wav"}};
-    KillTemps(a.k);
+    KillTemps(a.k.config, a.k.audio, *a.k.svc, *a.k.tableSet);
     for (const auto& n : everyOne) EXPECT_FALSE(yx::sys::fileExists(n)) << n;
     EXPECT_TRUE(yx::sys::fileExists("C:\\wichtig.doc"));
     EXPECT_TRUE(yx::sys::fileExists("C:\\Yaxo\\Yaxo\\r_yaxo3d"));
@@ -221,14 +221,14 @@ TEST(EndeMeldung, YesThenNoOnAChangedSongKeepsRunningAndReentryIsIgnored) {
     EndeMeldung(a.k, 12);
     EXPECT_EQ(a.log.lineList(), (V{"AllStop(Normal)", "MeldungsBox(T61/4/T2)", "MeldungsBox(T1/4/T2)", "Plotpassiv(12)",
                                  "Wert(12=0)"}));
-    EXPECT_FALSE(a.k.EndeAngefordert);
-    EXPECT_FALSE(a.k.FrageLaeuft);
+    EXPECT_FALSE(a.k.loop.EndeAngefordert);
+    EXPECT_FALSE(a.k.loop.FrageLaeuft);
 
     LoopSetup b;
     b.seiten->replies = {6};
     EndeMeldung(b.k, 12);
-    EXPECT_TRUE(b.k.EndeAngefordert);
-    EXPECT_TRUE(b.k.Herunterfahren);
+    EXPECT_TRUE(b.k.loop.EndeAngefordert);
+    EXPECT_TRUE(b.k.loop.Herunterfahren);
 }
 
 namespace {
@@ -261,7 +261,7 @@ TEST(Features, TheProgramsOrderForTheTickAndTheShutDown) {
 
 TEST(Features, APageAddedInATestGetsItsTickItsKeyAndItsShutDown) {
     LoopSetup a;
-    a.k.AudioBereit = true;
+    a.k.audio.AudioBereit = true;
     FakePage page(a.log);
     // Between the robot voice and scratch in the tick; first to end, last to release.
     a.k.features.add(page, {.tick = 25, .input = 10, .shutDown = 5, .release = 200});

@@ -165,8 +165,8 @@ struct StartSetup {
         p.probe = [](std::string_view, std::string_view) { return false; };
         k.svc = std::make_unique<song::Services>(p);
         k.logCall(&log);
-        k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
-        k.InstanceName = "test";
+        k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+        k.config.InstanceName = "test";
     }
 
     // The recorded calls, without the lines that repeat per track or per pass.

@@ -45,8 +45,8 @@ TEST(StartDefaults, StoresAfterStepThreeInExactBytes) {
 
 TEST(StartDefaults, PicturesPerEditionAndSpecialStylesOnlyWhenAbsent) {
     StartSetup a;
-    a.k.ed = ChooseEdition("");
-    a.k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+    a.k.config.ed = ChooseEdition("");
+    a.k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
     SetPaths(a.k);
     PictureDefaults(a.k);
     EXPECT_EQ(a.k.parameterStores.GetEinstellung("Bild1"), "C:\\Yaxo\\Yaxo\\animator\\gold.bmp");
@@ -54,15 +54,15 @@ TEST(StartDefaults, PicturesPerEditionAndSpecialStylesOnlyWhenAbsent) {
     EXPECT_EQ(a.k.parameterStores.GetEinstellung("Bild6"), "");
 
     StartSetup k;
-    k.k.ed = ChooseEdition("Kolbo");
-    k.k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+    k.k.config.ed = ChooseEdition("Kolbo");
+    k.k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
     PictureDefaults(k.k);
     EXPECT_EQ(k.k.parameterStores.GetEinstellung("Bild7"), "C:\\Yaxo\\Yaxo\\animator\\kolbo.bmp");
     EXPECT_EQ(k.k.parameterStores.GetEinstellung("Bild8"), "C:\\Yaxo\\Yaxo\\animator\\homie.bmp");
 
     StartSetup s;
-    s.k.ed = ChooseEdition("Yaxo Special Edition2");
-    s.k.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+    s.k.config.ed = ChooseEdition("Yaxo Special Edition2");
+    s.k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
     SetPaths(s.k);
     s.k.parameterStores.SetEinstellung("MixStyle2", "eigen");
     s.k.parameterStores.SetMixParameter("Style", "3");
@@ -77,15 +77,15 @@ TEST(StartDefaults, PicturesPerEditionAndSpecialStylesOnlyWhenAbsent) {
 TEST(StartPaths, RootGivesProgramInstallYaxoAndMixFolders) {
     ScopedTestRoot r;
     StartSetup a;
-    a.k.ProgrammPfad.clear();  // from the path service
-    a.k.ed = ChooseEdition("");
+    a.k.config.ProgrammPfad.clear();  // from the path service
+    a.k.config.ed = ChooseEdition("");
     WindowsPfad(a.k);
     FLoad1(a.k);
-    EXPECT_EQ(a.k.ProgrammPfad, "C:\\Yaxo\\Yaxo\\");
-    EXPECT_EQ(a.k.InstallWurzel, "C:\\");
-    EXPECT_EQ(a.k.YaxoOrdner, "C:\\Yaxo\\");
-    EXPECT_EQ(a.k.MixOrdner, "C:\\mix");
-    EXPECT_EQ(a.k.WindowsOrdner, "C:\\WINDOWS\\");
+    EXPECT_EQ(a.k.config.ProgrammPfad, "C:\\Yaxo\\Yaxo\\");
+    EXPECT_EQ(a.k.config.InstallWurzel, "C:\\");
+    EXPECT_EQ(a.k.config.YaxoOrdner, "C:\\Yaxo\\");
+    EXPECT_EQ(a.k.config.MixOrdner, "C:\\mix");
+    EXPECT_EQ(a.k.config.WindowsOrdner, "C:\\WINDOWS\\");
     EXPECT_TRUE(r.existsNative("EFFECSAV"));
     EXPECT_TRUE(r.existsNative("ANIMATOR"));
     EXPECT_FALSE(r.existsNative("HYPER"));
@@ -106,11 +106,11 @@ TEST(StartPaths, InstallRootIsTwoFoldersAboveTheProgramFolder) {
     };
     for (const auto& c : cases) {
         StartSetup a;
-        a.k.ProgrammPfad = c.program;
+        a.k.config.ProgrammPfad = c.program;
         SetPaths(a.k);
-        EXPECT_EQ(a.k.InstallWurzel, c.root) << c.program;
-        EXPECT_EQ(a.k.YaxoOrdner, std::string(c.root) + "Yaxo\\") << c.program;
-        EXPECT_EQ(a.k.MixOrdner, std::string(c.root) + "mix") << c.program;
+        EXPECT_EQ(a.k.config.InstallWurzel, c.root) << c.program;
+        EXPECT_EQ(a.k.config.YaxoOrdner, std::string(c.root) + "Yaxo\\") << c.program;
+        EXPECT_EQ(a.k.config.MixOrdner, std::string(c.root) + "mix") << c.program;
     }
 }
 
@@ -134,7 +134,7 @@ TEST(StartSequence, Rilo3StartInOrderThroughActivationAndLoop) {
     ScopedTestRoot r;
     createLibrary(r);
     StartSetup a;
-    a.k.Kommandozeile = "d";
+    a.k.config.Kommandozeile = "d";
     closeAfter(a, 2);
     EXPECT_EQ(Main(a.k), 0);
     const std::vector<std::string> expected = {
@@ -166,7 +166,7 @@ TEST(StartSequence, Rilo3StartInOrderThroughActivationAndLoop) {
     for (const auto& z : a.log.lineList())
         if (z.rfind("AMitte(", 0) != 0 || z == "AMitte(0,128)") actual.push_back(z);
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(a.k.BibliothekWurzel, "C:\\");
+    EXPECT_EQ(a.k.config.BibliothekWurzel, "C:\\");
     // The store defaults, then FLoad1's pictures after them.
     const std::string& A = a.k.parameterStores.Einstellungen.text();
     EXPECT_EQ(a.k.parameterStores.Einstellungen.anzahl(), 47u);
@@ -175,16 +175,16 @@ TEST(StartSequence, Rilo3StartInOrderThroughActivationAndLoop) {
     ASSERT_NE(picture1, std::string::npos);
     EXPECT_GT(picture1, A.find("DRUMU2_9"));
     EXPECT_EQ(a.k.parameterStores.MixParameter.anzahl(), 21u);
-    EXPECT_TRUE(a.k.Herunterfahren);
-    EXPECT_FALSE(a.k.AudioBereit);
+    EXPECT_TRUE(a.k.loop.Herunterfahren);
+    EXPECT_FALSE(a.k.audio.AudioBereit);
 }
 
 TEST(StartSequence, Rilo4RegistersItsThreeModulesAfterTheSystemFolder) {
     ScopedTestRoot r;
     createLibrary(r, "rilo40");
     StartSetup a;
-    a.k.ApplicationTitle = "Rilo Yaxo4";
-    a.k.Kommandozeile = "D";
+    a.k.config.ApplicationTitle = "Rilo Yaxo4";
+    a.k.config.Kommandozeile = "D";
     closeAfter(a, 1);
     EXPECT_EQ(Main(a.k), 0);
     const auto& z = a.log.lineList();
@@ -194,7 +194,7 @@ TEST(StartSequence, Rilo4RegistersItsThreeModulesAfterTheSystemFolder) {
                                         "DllRegisterServer(Yaxo_m03)", "Sleep(1)"}));
     EXPECT_EQ(std::count(z.begin(), z.end(), "ATyp(220)"), 1);
     EXPECT_EQ(std::count(z.begin(), z.end(), "AMitte(48,128)"), 1);
-    EXPECT_EQ(a.k.ed.SpurenMax, 48);
+    EXPECT_EQ(a.k.config.ed.SpurenMax, 48);
     EXPECT_FALSE(a.k.svc->SystemOrdner.empty());
 }
 
@@ -211,7 +211,7 @@ TEST(StartSequence, WindowThatNeverLoadsEndsWithCodeOne) {
     StartSetup b;
     b.mainWindow->loadTries = 2;
     createLibrary(r);
-    b.k.Kommandozeile = "d";
+    b.k.config.Kommandozeile = "d";
     closeAfter(b, 1);
     EXPECT_EQ(Main(b.k), 0);
 }
@@ -234,19 +234,19 @@ TEST(Splash, EscapeYesEndsWithoutWritingEscapeNoHidesThePointer) {
     }
     {
         StartSetup a;
-        a.k.SplashAktiv = true;
+        a.k.startup.SplashAktiv = true;
         a.mainWindow->keyStates[0x1B] = {-32767};
         a.seiten->replies = {7};
         EXPECT_FALSE(SplashAbfrage(a.k));
         EXPECT_EQ(a.mainWindow->pointerTrail.back(), Pointer::Invisible);
-        EXPECT_FALSE(a.k.SplashAktiv);
+        EXPECT_FALSE(a.k.startup.SplashAktiv);
     }
     {
         StartSetup a;
-        a.k.SplashAktiv = true;
+        a.k.startup.SplashAktiv = true;
         a.mainWindow->keyStates[0x01] = {1};
         EXPECT_FALSE(SplashAbfrage(a.k));
-        EXPECT_FALSE(a.k.SplashAktiv);
+        EXPECT_FALSE(a.k.startup.SplashAktiv);
         EXPECT_EQ(a.bare({}), (std::vector<std::string>{"TonStopp", "Zeiger(Sanduhr)"}));
     }
 }
@@ -259,7 +259,7 @@ TEST(Splash, LastCharacterDSkipsIt) {
     ScopedTestRoot r;
     createLibrary(r);
     StartSetup a;
-    a.k.Kommandozeile = "x";
+    a.k.config.Kommandozeile = "x";
     closeAfter(a, 1);
     EXPECT_EQ(Main(a.k), 0);
     const auto& z = a.log.lineList();
@@ -272,7 +272,7 @@ TEST(InstanceLock, SecondStartOnOneRootAsksTheFirstAndEnds) {
     createLibrary(r);
     LockTable locks;
     StartSetup firstOne(&locks, 1);
-    firstOne.k.Kommandozeile = "d";
+    firstOne.k.config.Kommandozeile = "d";
     int secondCode = -1;
     int bringToFront = 0;
     firstOne.mainWindow->onMessages = [&](int pass) {
@@ -282,8 +282,8 @@ TEST(InstanceLock, SecondStartOnOneRootAsksTheFirstAndEnds) {
             EXPECT_EQ(std::count(secondOne.log.lineList().begin(), secondOne.log.lineList().end(), "AInit"), 0);
             // Another root does not collide.
             StartSetup third(&locks, 3);
-            third.k.InstanceName = "anders";
-            third.k.Kommandozeile = "d";
+            third.k.config.InstanceName = "anders";
+            third.k.config.Kommandozeile = "d";
             third.mainWindow->onMessages = [&](int p) {
                 if (p == 1) UnloadHandler(third.k);
             };
@@ -298,7 +298,7 @@ TEST(InstanceLock, SecondStartOnOneRootAsksTheFirstAndEnds) {
     EXPECT_EQ(bringToFront, 1);
     // After the first has ended, a new start works.
     StartSetup neu(&locks, 4);
-    neu.k.Kommandozeile = "d";
+    neu.k.config.Kommandozeile = "d";
     closeAfter(neu, 1);
     EXPECT_EQ(Main(neu.k), 0);
     EXPECT_EQ(std::count(neu.log.lineList().begin(), neu.log.lineList().end(), "AInit"), 1);
@@ -307,47 +307,47 @@ TEST(InstanceLock, SecondStartOnOneRootAsksTheFirstAndEnds) {
 TEST(FindDrive, InstallRootThenLibraryRootThenRetryOrCancel) {
     ScopedTestRoot r;
     StartSetup a;
-    a.k.ed = ChooseEdition("");
+    a.k.config.ed = ChooseEdition("");
     r.writeNative("yaxo/ZUL/rilo30", "");
     FindDrive(a.k);
-    EXPECT_EQ(a.k.BibliothekWurzel, "C:\\");
+    EXPECT_EQ(a.k.config.BibliothekWurzel, "C:\\");
 
     ScopedTestRoot leer;
     leer.writeNative("cdrom/YAXO/zul/RILO30", "");
     ASSERT_TRUE(yx::sys::mapDrive('d', leer.native("cdrom"), yx::sys::DriveType::CdRom));
     StartSetup b;
-    b.k.ed = a.k.ed;
+    b.k.config.ed = a.k.config.ed;
     FindDrive(b.k);
-    EXPECT_EQ(b.k.BibliothekWurzel, "D:\\");
+    EXPECT_EQ(b.k.config.BibliothekWurzel, "D:\\");
     yx::sys::unmapDrive('d');
 
     StartSetup c;
-    c.k.ed = a.k.ed;
+    c.k.config.ed = a.k.config.ed;
     c.mainWindow->replies = {4};
     c.mainWindow->onMessage = [&] { leer.writeNative("Yaxo/zul/rilo30", ""); };
     FindDrive(c.k);
-    EXPECT_EQ(c.k.BibliothekWurzel, "C:\\");
-    EXPECT_FALSE(c.k.exitCode);
+    EXPECT_EQ(c.k.config.BibliothekWurzel, "C:\\");
+    EXPECT_FALSE(c.k.startup.exitCode);
     EXPECT_EQ(c.bare({}), (std::vector<std::string>{"SystemMeldung(T122)"}));
 
     ScopedTestRoot nothing;
     StartSetup d;
-    d.k.ed = a.k.ed;
+    d.k.config.ed = a.k.config.ed;
     FindDrive(d.k);  // unattended: Cancel is the default
-    ASSERT_TRUE(d.k.exitCode);
-    EXPECT_EQ(*d.k.exitCode, 2);
-    EXPECT_TRUE(d.k.BibliothekWurzel.empty());
+    ASSERT_TRUE(d.k.startup.exitCode);
+    EXPECT_EQ(*d.k.startup.exitCode, 2);
+    EXPECT_TRUE(d.k.config.BibliothekWurzel.empty());
 }
 
 TEST(FindDrive, ArchivePathsCompareTheYaxoFolderWithoutCase) {
     StartSetup a;
-    a.k.ed = ChooseEdition("");
-    a.k.YaxoOrdner = "C:\\Yaxo\\";
-    a.k.BibliothekWurzel = "c:\\";
-    ArchivePaths p = ArchivePathsOf(a.k);
+    a.k.config.ed = ChooseEdition("");
+    a.k.config.YaxoOrdner = "C:\\Yaxo\\";
+    a.k.config.BibliothekWurzel = "c:\\";
+    ArchivePaths p = ArchivePathsOf(a.k.config);
     EXPECT_EQ(p.removed, "");
     EXPECT_EQ(p.localTime, "C:\\Yaxo\\zul\\rilo30");
-    a.k.BibliothekWurzel = "D:\\";
-    p = ArchivePathsOf(a.k);
+    a.k.config.BibliothekWurzel = "D:\\";
+    p = ArchivePathsOf(a.k.config);
     EXPECT_EQ(p.removed, "D:\\Yaxo\\zul\\rilo30");
 }
