@@ -54,10 +54,9 @@ int programName(int argc, char** argv) {
                      ui::Call());
         return 2;
     }
-    // The platform layers are shared libraries, one per process, so the libraries loaded
-    // later share this path service and backend choice. Programs this one starts (the
-    // language chooser, regsvr32) are other processes: they read the root and the mode from
-    // the environment.
+    // The platform layers are shared libraries, one per process: every library loaded later
+    // uses this path service and this backend choice. Only programs started from here are
+    // other processes; they inherit the root and the mode through the environment.
     setenv("YX_ROOT", rootFolder->c_str(), 1);
     if (o.headless) setenv("YX_HEADLESS", "1", 1);
     if (!sys::configureRoot(*rootFolder)) {
