@@ -89,9 +89,7 @@ int programName(int argc, char** argv) {
         k.soundSvc = std::make_unique<ui::SystemSound>();
         // The composition root owns the song tables (and through them the song context) and
         // the playback binding (and through it the player); the bindings get references.
-        auto tables = std::make_unique<app::SongTables>();
-        app::SongTables& songTables = *tables;
-        k.tableSet = std::move(tables);
+        app::SongTables& songTables = app::installSongTables(k);
         auto playback = app::playbackBinding(k, songTables);
         app::PlaybackBinding& player = *playback;
         k.playbackServices = std::move(playback);

@@ -22,10 +22,16 @@ enum class Element : int32_t {
     RightSpeakerFirst = 987,  // special edition: right speaker button of track 0 (987 + track)
 };
 
-constexpr int32_t elementNumber(Element e) { return static_cast<int32_t>(e); }
+constexpr int32_t elementNumber(Element e) {
+    return static_cast<int32_t>(e);
+}
 // The speaker buttons of a track (special edition, tracks 0..15).
-constexpr int32_t leftSpeakerOf(int32_t track) { return elementNumber(Element::LeftSpeakerFirst) + track; }
-constexpr int32_t rightSpeakerOf(int32_t track) { return elementNumber(Element::RightSpeakerFirst) + track; }
+constexpr int32_t leftSpeakerOf(int32_t track) {
+    return elementNumber(Element::LeftSpeakerFirst) + track;
+}
+constexpr int32_t rightSpeakerOf(int32_t track) {
+    return elementNumber(Element::RightSpeakerFirst) + track;
+}
 
 // Page bits: the pages an element is listed under, and the page shown.
 enum class PageBit : int32_t {

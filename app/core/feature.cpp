@@ -78,22 +78,32 @@ std::vector<std::string> namesOf(const std::vector<E*>& list) {
 
 }  // namespace
 
-std::vector<std::string> FeatureRegistry::tickOrder() const { return namesOf(sortedBy(&FeatureOrder::tick)); }
-std::vector<std::string> FeatureRegistry::inputOrder() const { return namesOf(sortedBy(&FeatureOrder::input)); }
-std::vector<std::string> FeatureRegistry::shutDownOrder() const { return namesOf(sortedBy(&FeatureOrder::shutDown)); }
-std::vector<std::string> FeatureRegistry::releaseOrder() const { return namesOf(sortedBy(&FeatureOrder::release)); }
+std::vector<std::string> FeatureRegistry::tickOrder() const {
+    return namesOf(sortedBy(&FeatureOrder::tick));
+}
+std::vector<std::string> FeatureRegistry::inputOrder() const {
+    return namesOf(sortedBy(&FeatureOrder::input));
+}
+std::vector<std::string> FeatureRegistry::shutDownOrder() const {
+    return namesOf(sortedBy(&FeatureOrder::shutDown));
+}
+std::vector<std::string> FeatureRegistry::releaseOrder() const {
+    return namesOf(sortedBy(&FeatureOrder::release));
+}
 
 std::vector<FeatureRegistry::Entry*> FeatureRegistry::sortedBy(int FeatureOrder::*rank) {
     std::vector<Entry*> list;
     for (Entry& e : entries_) list.push_back(&e);
-    std::stable_sort(list.begin(), list.end(), [rank](const Entry* a, const Entry* b) { return a->order.*rank < b->order.*rank; });
+    std::stable_sort(list.begin(), list.end(),
+                     [rank](const Entry* a, const Entry* b) { return a->order.*rank < b->order.*rank; });
     return list;
 }
 
 std::vector<const FeatureRegistry::Entry*> FeatureRegistry::sortedBy(int FeatureOrder::*rank) const {
     std::vector<const Entry*> list;
     for (const Entry& e : entries_) list.push_back(&e);
-    std::stable_sort(list.begin(), list.end(), [rank](const Entry* a, const Entry* b) { return a->order.*rank < b->order.*rank; });
+    std::stable_sort(list.begin(), list.end(),
+                     [rank](const Entry* a, const Entry* b) { return a->order.*rank < b->order.*rank; });
     return list;
 }
 

@@ -22,11 +22,20 @@ inline constexpr uint32_t kExclamationOk = box::Ok | box::IconExclamation;      
 inline constexpr uint32_t kYesNoQuestion = box::YesNo;                                  // 4
 inline constexpr uint32_t kYesNoExclamation = box::YesNo | box::IconExclamation;        // 52
 inline constexpr uint32_t kYesNoSecondDefault = box::YesNo | box::SecondButtonDefault;  // 260
-inline constexpr uint32_t kRetryCancelWarning = box::RetryCancel | box::IconExclamation | box::SecondButtonDefault;
+inline constexpr uint32_t kRetryCancelWarning =
+    box::RetryCancel | box::IconExclamation | box::SecondButtonDefault;
 
 // The answers.
-enum class Answer : int { Ok = gui::IDOK, Cancel = gui::IDCANCEL, Retry = gui::IDRETRY, Yes = gui::IDYES, No = gui::IDNO };
+enum class Answer : int {
+    Ok = gui::IDOK,
+    Cancel = gui::IDCANCEL,
+    Retry = gui::IDRETRY,
+    Yes = gui::IDYES,
+    No = gui::IDNO
+};
 
-constexpr int answerNumber(Answer a) { return static_cast<int>(a); }
+constexpr int answerNumber(Answer a) {
+    return static_cast<int>(a);
+}
 
 }  // namespace yx::core

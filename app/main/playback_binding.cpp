@@ -161,11 +161,12 @@ class SongPlayerBinding : public PlaybackBinding {
         song_ = std::make_unique<SongPage>(*ctx_, ab_);
         ab_ = std::make_unique<playback::SongPlayer>(
             *ctx_, k_.playbackState,
-            playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, visualiser_, effectStudio_, *song_, ui_, routines_,
-                                       routines_, routines_, routines_, routines_});
+            playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, visualiser_, effectStudio_, *song_,
+                                       ui_, routines_, routines_, routines_, routines_, routines_});
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
         ctx_->Archive.engineStopped = [this] {
-            return k_.playbackState.Spielt == playback::PlayState::Stopped && !ab_->state().EffektVorhoeren && !ab_->state().EffektPlayerLaeuft;
+            return k_.playbackState.Spielt == playback::PlayState::Stopped && !ab_->state().EffektVorhoeren &&
+                   !ab_->state().EffektPlayerLaeuft;
         };
     }
 

@@ -6,6 +6,13 @@
 
 namespace yx::app {
 
+SongTables& installSongTables(ui::StartContext& k) {
+    auto tables = std::make_unique<SongTables>();
+    SongTables& ref = *tables;
+    k.tableSet = std::move(tables);
+    return ref;
+}
+
 SongTables::SongTables() = default;
 SongTables::~SongTables() = default;
 
@@ -14,7 +21,9 @@ SongTables::~SongTables() = default;
 void SongTables::create(const core::Edition& ed) {
     ctx_ = std::make_shared<song::SongContext>(ed);
 }
-bool SongTables::mixChanged() { return ctx_ ? ctx_->MixGeaendert != 0 : TableServices::mixChanged(); }
+bool SongTables::mixChanged() {
+    return ctx_ ? ctx_->MixGeaendert != 0 : TableServices::mixChanged();
+}
 bool SongTables::drumTrackChanged() {
     return ctx_ ? ctx_->DrumSpurGeaendert != 0 : TableServices::drumTrackChanged();
 }
@@ -22,16 +31,22 @@ bool SongTables::libraryChanged() {
     return ctx_ ? ctx_->BibliothekGeaendert != 0 : TableServices::libraryChanged();
 }
 void SongTables::markMixChanged() {
-    if (ctx_) ctx_->MixGeaendert = -1;
-    else TableServices::markMixChanged();
+    if (ctx_)
+        ctx_->MixGeaendert = -1;
+    else
+        TableServices::markMixChanged();
 }
 void SongTables::markDrumTrackChanged() {
-    if (ctx_) ctx_->DrumSpurGeaendert = -1;
-    else TableServices::markDrumTrackChanged();
+    if (ctx_)
+        ctx_->DrumSpurGeaendert = -1;
+    else
+        TableServices::markDrumTrackChanged();
 }
 void SongTables::markLibraryChanged() {
-    if (ctx_) ctx_->BibliothekGeaendert = -1;
-    else TableServices::markLibraryChanged();
+    if (ctx_)
+        ctx_->BibliothekGeaendert = -1;
+    else
+        TableServices::markLibraryChanged();
 }
 std::string SongTables::padTempPath(int pad) {
     if (!ctx_ || pad < 0 || pad >= static_cast<int>(ctx_->PadTabelle.size())) return {};
@@ -50,16 +65,36 @@ void SongTables::mixStart(int32_t tempo, int32_t lastTrack) {
     }
 }
 #else
-void SongTables::create(const core::Edition& ed) { TableServices::create(ed); }
-bool SongTables::mixChanged() { return TableServices::mixChanged(); }
-bool SongTables::drumTrackChanged() { return TableServices::drumTrackChanged(); }
-bool SongTables::libraryChanged() { return TableServices::libraryChanged(); }
-void SongTables::markMixChanged() { TableServices::markMixChanged(); }
-void SongTables::markDrumTrackChanged() { TableServices::markDrumTrackChanged(); }
-void SongTables::markLibraryChanged() { TableServices::markLibraryChanged(); }
-std::string SongTables::padTempPath(int pad) { return TableServices::padTempPath(pad); }
-void SongTables::setTempFolder(const std::string& ordner) { TableServices::setTempFolder(ordner); }
-void SongTables::mixStart(int32_t tempo, int32_t lastTrack) { TableServices::mixStart(tempo, lastTrack); }
+void SongTables::create(const core::Edition& ed) {
+    TableServices::create(ed);
+}
+bool SongTables::mixChanged() {
+    return TableServices::mixChanged();
+}
+bool SongTables::drumTrackChanged() {
+    return TableServices::drumTrackChanged();
+}
+bool SongTables::libraryChanged() {
+    return TableServices::libraryChanged();
+}
+void SongTables::markMixChanged() {
+    TableServices::markMixChanged();
+}
+void SongTables::markDrumTrackChanged() {
+    TableServices::markDrumTrackChanged();
+}
+void SongTables::markLibraryChanged() {
+    TableServices::markLibraryChanged();
+}
+std::string SongTables::padTempPath(int pad) {
+    return TableServices::padTempPath(pad);
+}
+void SongTables::setTempFolder(const std::string& ordner) {
+    TableServices::setTempFolder(ordner);
+}
+void SongTables::mixStart(int32_t tempo, int32_t lastTrack) {
+    TableServices::mixStart(tempo, lastTrack);
+}
 #endif
 
 }  // namespace yx::app

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/ui/start/seams.h"
+#include "app/ui/start/start_context.h"
 
 namespace yx::song {
 class SongContext;
@@ -36,5 +36,8 @@ class SongTables : public ui::TableServices {
   private:
     std::shared_ptr<song::SongContext> ctx_;  // shared_ptr: the type may stay incomplete here
 };
+
+// Makes the song tables k.tableSet and returns them (k owns them).
+SongTables& installSongTables(ui::StartContext& k);
 
 }  // namespace yx::app

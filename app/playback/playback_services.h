@@ -12,8 +12,8 @@
 namespace yx::playback {
 
 using core::CallLog;
-using core::Seam;
 using core::reportFirstUse;
+using core::Seam;
 
 enum class Tool { Hyper, Robot, Scratch, Vocoder };
 const char* toolName(Tool w);
@@ -27,8 +27,8 @@ enum class PlayState { Stopped, Playing };
 // live in their features (tools.h).
 struct PlaybackState {
     PlayState Spielt = PlayState::Stopped;
-    bool Aufnahme = false;         // sound-card recording armed
-    bool AnimatorAn = false;       // the visualiser is on
+    bool Aufnahme = false;    // sound-card recording armed
+    bool AnimatorAn = false;  // the visualiser is on
     bool playing() const { return Spielt == PlayState::Playing; }
     int32_t NachrichtenPause = 0;  // passes left without message processing
     int16_t NeustartMarke = 0;

@@ -141,9 +141,9 @@ class VisualiserRecordingPort {
 class ToolHostPort {
   public:
     virtual ~ToolHostPort() = default;
-    virtual bool scratchActive() = 0;   // the scratch tool is on
+    virtual bool scratchActive() = 0;  // the scratch tool is on
     virtual void StopVocoderPlay() = 0;
-    virtual void PlayAnzeige() = 0;     // the scratch tool's play display
+    virtual void PlayAnzeige() = 0;  // the scratch tool's play display
     virtual void ScratchMainLoop() = 0;
 };
 

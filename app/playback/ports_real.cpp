@@ -87,24 +87,43 @@ EndstufeControl::~EndstufeControl() {
 }
 
 bool EndstufeControl::present() const { return i_->ctrl != nullptr; }
-void EndstufeControl::SetPlaybackBufferlen(int32_t frames) { i_->invoke(D::SetPlaybackBufferlen, frames); }
-void EndstufeControl::PlaybackStart() { i_->invoke(D::PlaybackStart); }
-void EndstufeControl::PlaybackStop() { i_->invoke(D::PlaybackStop); }
-void EndstufeControl::SetPlaybackPitch(int32_t permille) { i_->invoke(D::SetPlaybackPitch, permille); }
-int32_t EndstufeControl::GetPlayTime() { return i_->lesen(D::GetPlayTime); }
-void EndstufeControl::AddPlaybackBuffer(intptr_t address) { i_->invoke(D::AddPlaybackBuffer, kit::Variant::pointer(address)); }
+void EndstufeControl::SetPlaybackBufferlen(int32_t frames) {
+    i_->invoke(D::SetPlaybackBufferlen, frames);
+}
+void EndstufeControl::PlaybackStart() {
+    i_->invoke(D::PlaybackStart);
+}
+void EndstufeControl::PlaybackStop() {
+    i_->invoke(D::PlaybackStop);
+}
+void EndstufeControl::SetPlaybackPitch(int32_t permille) {
+    i_->invoke(D::SetPlaybackPitch, permille);
+}
+int32_t EndstufeControl::GetPlayTime() {
+    return i_->lesen(D::GetPlayTime);
+}
+void EndstufeControl::AddPlaybackBuffer(intptr_t address) {
+    i_->invoke(D::AddPlaybackBuffer, kit::Variant::pointer(address));
+}
 void EndstufeControl::ExportFileNext(intptr_t address, int32_t values) {
     i_->invoke(D::ExportFileNext, kit::Variant::pointer(address), values);
 }
 int32_t EndstufeControl::ExportFileStart(const std::string& windowsPath, bool header) {
     if (!i_->ctrl) return 0;
     com::Value r;
-    if (!com::call(*i_->ctrl, D::ExportFileStart, &r, windowsPath, kit::Variant::boolean(header)).isOk()) return 0;
+    if (!com::call(*i_->ctrl, D::ExportFileStart, &r, windowsPath, kit::Variant::boolean(header)).isOk())
+        return 0;
     return r.variant().longOr(0);
 }
-void EndstufeControl::AktualizePeeks() { i_->invoke(D::AktualizePeeks); }
-int32_t EndstufeControl::GetPeekLeft() { return i_->lesen(D::GetPeekLeft); }
-int32_t EndstufeControl::GetPeekRight() { return i_->lesen(D::GetPeekRight); }
+void EndstufeControl::AktualizePeeks() {
+    i_->invoke(D::AktualizePeeks);
+}
+int32_t EndstufeControl::GetPeekLeft() {
+    return i_->lesen(D::GetPeekLeft);
+}
+int32_t EndstufeControl::GetPeekRight() {
+    return i_->lesen(D::GetPeekRight);
+}
 void EndstufeControl::onBufferFinished(std::function<void()> handler) {
     std::lock_guard<std::mutex> l(i_->m);
     i_->handler = std::move(handler);

@@ -176,7 +176,8 @@ void SongPlayer::PlayInit(std::string_view mode) {
     FadenTabelle.fill(0);
     if (!(AufnahmeSpur == 16 && AufnahmeAktiv)) n_.drums.DrumPreload();
     if (ui.pageActive(core::PageBit::Main)) ui.elementSetzen(kMatrixLoopPlay, 0);
-    if (ui.pageActive(core::PageBit::Matrix) && ui.elementZustand(kMatrixLoopPlay) == 1) ui.elementSetzen(kMatrixLoopPlay, 0);
+    if (ui.pageActive(core::PageBit::Matrix) && ui.elementZustand(kMatrixLoopPlay) == 1)
+        ui.elementSetzen(kMatrixLoopPlay, 0);
 
     PlayUpdate(1);
     if (NeustartZaehler < 1) ui.Textanzeige("Status", "0:00");
@@ -227,7 +228,8 @@ void SongPlayer::AllStop(std::string_view mode) {
     e.REffekt("SetPlayTime", 0);
     if (AnimatorAufnahme) n_.visualiserRecording.AnimatorAufnahmeStop();
     if (AufnahmeAktiv) recordingEnd(mode);
-    if (ui.pageActive(core::PageBit::TimeStretch)) ui.elementSetzen(core::elementNumber(core::Element::StretchLoop), 0);
+    if (ui.pageActive(core::PageBit::TimeStretch))
+        ui.elementSetzen(core::elementNumber(core::Element::StretchLoop), 0);
     if (ui.pageActive(core::PageBit::Effect)) {
         ui.elementSetzen(core::elementNumber(core::Element::EffectLoop), 0);
         ui.elementSetzen(core::elementNumber(core::Element::EffectPlay), 0);
@@ -244,14 +246,16 @@ void SongPlayer::recordingEnd(std::string_view mode) {
     ui.hourglass(true);
     const int32_t status = n_.engine.ARecStop();
     if ((status & 0x10) != 0 && z_.RecMeldung == 0 && AufnahmeSpur != 16) {
-        ui.MeldungsBox(core::TextSlot::RecordingEnded, core::kExclamationOk, core::TextSlot::RecordingEndedTitle);
+        ui.MeldungsBox(core::TextSlot::RecordingEnded, core::kExclamationOk,
+                       core::TextSlot::RecordingEndedTitle);
         z_.RecMeldung = core::slotNumber(core::TextSlot::RecordingEnded);
     }
     ui.elementSetzen(core::elementNumber(core::Element::RecordButton), 0);
     if (AufnahmeSpur != 16) {
         if (s.DateiLaenge(AufnahmeDatei) >= 8001) {
             int16_t gruppe = 10;
-            if (kit::inStr(AufnahmeDatei, "recsav", kit::Compare::Text) > 0) gruppe = song_.ed().Special() ? 6 : 12;
+            if (kit::inStr(AufnahmeDatei, "recsav", kit::Compare::Text) > 0)
+                gruppe = song_.ed().Special() ? 6 : 12;
             const int32_t nr = s.SampleImportieren(AufnahmeDatei, AufnahmeName, AufnahmeName2, gruppe);
             if (nr > 0) {
                 s.PlatzierungEinfuegen(AufnahmeSpur + s.trackOffset(), AufnahmeTakt * 128, nr);
@@ -288,7 +292,8 @@ void SongPlayer::SetRot(int32_t num) {
         RotPlayRestart();
         n_.songPage.redBarShown(alt, RotTakt);
     }
-    if (n_.ui.pageActive(core::PageBit::Matrix) && !DrumRunning && n_.ui.elementZustand(kMatrixLoopPlay) == 1) {
+    if (n_.ui.pageActive(core::PageBit::Matrix) && !DrumRunning &&
+        n_.ui.elementZustand(kMatrixLoopPlay) == 1) {
         n_.drums.DrumPlay();
         DrumRunning = true;
     }
@@ -400,7 +405,9 @@ void SongPlayer::PlayUpdate(int startphase) {
     SoloAktiv = false;
     for (int32_t t = 0; t <= lastTrack(); ++t) SoloAktiv = SoloAktiv || trackSolo(t);
     // The drum channel's solo is the drum track's own flag.
-    e.REffekt("DrumMute", (SoloAktiv && !trackSolo(ed.DrumSpur)) ? 1 : n_.ui.elementZustand(core::elementNumber(core::Element::DrumMute)));
+    e.REffekt("DrumMute", (SoloAktiv && !trackSolo(ed.DrumSpur))
+                              ? 1
+                              : n_.ui.elementZustand(core::elementNumber(core::Element::DrumMute)));
 
     if (passDone() && startphase != 1) closePass();
 
@@ -453,7 +460,9 @@ void SongPlayer::PlaySampleMute(int32_t sample, int32_t track, int32_t zeitpos, 
     const auto& ed = song_.ed();
     if (ed.Special() && track <= 15) {
         // Tracks 0..15 have two speaker buttons; the track is silent when both are off.
-        if (n_.ui.elementZustand(core::leftSpeakerOf(track)) == 0 && n_.ui.elementZustand(core::rightSpeakerOf(track)) == 0) return;
+        if (n_.ui.elementZustand(core::leftSpeakerOf(track)) == 0 &&
+            n_.ui.elementZustand(core::rightSpeakerOf(track)) == 0)
+            return;
     } else {
         const auto& mute = song_.Header.Mute;
         if (track >= 0 && static_cast<size_t>(track) < mute.size() && mute[static_cast<size_t>(track)] == 1) return;

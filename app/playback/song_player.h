@@ -109,8 +109,10 @@ class SongPlayer : public PlaybackServices, private TransportState {
 
     // ---- sequencer ----
     void PlayUpdate(int startphase) override;
-    void PlaySampleMute(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung, int32_t vol);
-    void PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung, int32_t vol);
+    void PlaySampleMute(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung,
+                        int32_t vol);
+    void PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung,
+                    int32_t vol);
 
     // ---- output feed ----
     void PlayBufferUpdate() override;
@@ -180,6 +182,8 @@ class SongPlayer : public PlaybackServices, private TransportState {
     PlayerNeighbours n_;
 };
 
-inline TransportState& PlayerInternals::of(SongPlayer& player) { return player; }
+inline TransportState& PlayerInternals::of(SongPlayer& player) {
+    return player;
+}
 
 }  // namespace yx::playback

@@ -14,14 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/song/archives.h"
 #include "app/core/edition.h"
+#include "app/song/archives.h"
 
 namespace yx::song {
 
+using core::BuildEdition;
 using core::Edition;
 using core::EditionArt;
-using core::BuildEdition;
 
 class ByteSink;
 

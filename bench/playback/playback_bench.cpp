@@ -110,8 +110,10 @@ class EmptyEnvironment : public VisualiserPort,
 // (706 output bytes) per iteration.
 struct PlaybackRun {
     explicit PlaybackRun(int perTrack) : song(song::BuildEdition(song::EditionArt::Rilo4)) {
-        ab = std::make_unique<SongPlayer>(song, zustand, PlayerNeighbours{engine, stageRef, environment, environment, environment, environment,
-                                                                            environment, environment, environment, environment, environment});
+        ab = std::make_unique<SongPlayer>(
+            song, zustand,
+            PlayerNeighbours{engine, stageRef, environment, environment, environment, environment,
+                             environment, environment, environment, environment, environment});
         song.Bib.Takte[10200] = 1;
         song.Bib.setZustand(10200, 99);
         song.Bib.Pfad[10200] = "c:\\waves\\s.wav";

@@ -19,9 +19,7 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         k.config.WindowsOrdner = "c:\\WINDOWS\\";
         k.config.YaxoOrdner = "c:\\Yaxo\\";
         k.config.BibliothekWurzel = "c:\\";
-        auto tables = std::make_unique<SongTables>();
-        SongTables& songTables = *tables;
-        k.tableSet = std::move(tables);
+        SongTables& songTables = installSongTables(k);
         k.tableSet->create(k.config.ed);
         k.librarySvc = libraryBinding(k, songTables);
         ctx = songTables.context();

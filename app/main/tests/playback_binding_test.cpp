@@ -80,9 +80,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         k.config.WindowsOrdner = "c:\\WINDOWS\\";
         k.config.YaxoOrdner = "c:\\Yaxo\\";
         k.config.BibliothekWurzel = "c:\\";
-        auto tables = std::make_unique<SongTables>();
-        SongTables& songTables = *tables;
-        k.tableSet = std::move(tables);
+        SongTables& songTables = installSongTables(k);
         k.tableSet->create(k.config.ed);
         k.librarySvc = libraryBinding(k, songTables);
         auto playback = playbackBinding(k, songTables, [this] {
@@ -135,7 +133,9 @@ TEST_F(PlaybackBindingTest, StartMixPlaysThroughTheTickIntoTheOutputStage) {
 
     // The main loop's tick; the virtual device hears 50 ms per tick, and the stage's worker
     // gets a moment to take what was heard (nothing here measures time).
-    for (int tick = 0; tick < 20000 && k.playbackState.Spielt == playback::PlayState::Playing && counter.parts.load() < 5; ++tick) {
+    for (int tick = 0;
+         tick < 20000 && k.playbackState.Spielt == playback::PlayState::Playing && counter.parts.load() < 5;
+         ++tick) {
         ui::SchleifenDurchlauf(k);
         snd::virtualBackend().advanceFrames(2205);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -179,7 +179,8 @@ void Surface::Textanzeige(std::string_view fieldText, std::string_view text) {
     rec("Textanzeige(" + std::string(fieldText) + "," + std::string(text) + ")");
 }
 void Surface::ZeigeVU(core::VuPicture picture, double wert) {
-    if (recordVu) rec("ZeigeVU(" + std::to_string(static_cast<int32_t>(picture)) + "," + std::to_string(wert) + ")");
+    if (recordVu)
+        rec("ZeigeVU(" + std::to_string(static_cast<int32_t>(picture)) + "," + std::to_string(wert) + ")");
 }
 core::Answer Surface::MeldungsBox(core::TextSlot prompt, uint32_t kind, core::TextSlot title) {
     ++messageLog;

@@ -23,8 +23,9 @@ TEST_F(EndstufeAdapter, FeedSetUpStartsTheStageAndTheWorkerTakesPartsInRingOrder
     fake::AllCalls f;
     song::SongContext song(song::BuildEdition(song::EditionArt::Rilo3));
     PlaybackState z;
-    SongPlayer ab(song, z, {f.engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
-                           f.routines, f.routines, f.routines});
+    SongPlayer ab(song, z,
+                  {f.engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
+                   f.routines, f.routines, f.routines});
     std::vector<int16_t> ring(4 * 226800 / 2, 321);
     f.engine.ringAddress = reinterpret_cast<intptr_t>(ring.data());
     f.engine.playStatus = 1;

@@ -65,7 +65,10 @@ class Capture : public fake::Endstufe {
 class PlaybackRun {
   public:
     PlaybackRun() : song(song::BuildEdition(song::EditionArt::Rilo3)) {
-        ab = std::make_unique<SongPlayer>(song, z, PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines, f.routines, f.routines, f.routines});
+        ab = std::make_unique<SongPlayer>(
+            song, z,
+            PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines,
+                             f.routines, f.routines, f.routines, f.routines});
         f.songPage.onStop = [this](std::string_view) {
             ab->stopAndExportCore();
             ab->endExport();  // the export's own stop finishes the file
@@ -89,7 +92,8 @@ class PlaybackRun {
                     stageRef.fireOnWorker(1);
                 if (k >= 2) stageRef.playTimeNow = std::min<int32_t>(stageRef.playTimeNow + 2940, k * 226800);
             }
-            const int32_t playedFrames = ab->state().ExportAktiv ? ab->state().ExportBytes : stageRef.playTimeNow.load();
+            const int32_t playedFrames =
+                ab->state().ExportAktiv ? ab->state().ExportBytes : stageRef.playTimeNow.load();
             if (playedFrames >= kSongEnd - int32_t(ab->state().StartBytes.units() / 10000)) ++afterEnd;
             if (z.Spielt == PlayState::Playing) ab->PlayUpdate(0);
             if (toBytes > 0 && stageRef.recordingFlag.size() >= toBytes) ab->AllStop("Normal");

@@ -13,8 +13,9 @@ namespace yx::playback::test {
 struct PlayerFixture {
     explicit PlayerFixture(song::EditionArt art = song::EditionArt::Rilo3)
         : song(song::BuildEdition(art)),
-          ab(song, zustand, {f.engine, f.endstufe, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
-               f.routines, f.routines, f.routines}) {
+          ab(song, zustand,
+             {f.engine, f.endstufe, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
+              f.routines, f.routines, f.routines}) {
         f.songPage.onStop = [this](std::string_view) { ab.stopAndExportCore(); };
         f.engine.recordFrequent = false;
     }

@@ -153,7 +153,10 @@ class SongEndstufe : public com::testing::ComRoot {
 class PlaybackRun {
   public:
     explicit PlaybackRun(Metronome& t) : takt(t), engine(t), song(song::BuildEdition(song::EditionArt::Rilo3)) {
-        ab = std::make_unique<SongPlayer>(song, z, PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines, f.routines, f.routines, f.routines});
+        ab = std::make_unique<SongPlayer>(
+            song, z,
+            PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines,
+                             f.routines, f.routines, f.routines, f.routines});
         f.songPage.onStop = [this](std::string_view) { ab->stopAndExportCore(); };
         ab->handLoopTable();
         test::createSong(song);
@@ -174,7 +177,8 @@ class PlaybackRun {
             ab->PlayBufferUpdate();
             engine.DPlayUpdate();
             if (z.Spielt == PlayState::Playing) ab->PlayUpdate(0);
-            if (stopOn > 0 && z.Spielt == PlayState::Playing && stageRef.GetPlayTime() >= stopOn) ab->AllStop("Normal");
+            if (stopOn > 0 && z.Spielt == PlayState::Playing && stageRef.GetPlayTime() >= stopOn)
+                ab->AllStop("Normal");
             // The engine thread, and while the stage plays its worker and refill thread.
             const int threads = ab->state().FeedAktiv ? 3 : 1;
             ASSERT_TRUE(takt.quiet(threads)) << "tick " << tick;

@@ -144,7 +144,9 @@ TEST_F(MixFormatTest, RoundTripInEveryEdition) {
         EXPECT_EQ(b->PadTabelle[17].Gerendert, -1);
         EXPECT_EQ(b->PadTabelle[5].Reserved, 0x12345678 + 5);
         EXPECT_EQ(b->Bib.Pfad[kUserFrom], fileText);
-        if (ed.LetzteSpur == ed.DrumSpur) { EXPECT_EQ(b->Bib.zustand(7200), 10); }
+        if (ed.LetzteSpur == ed.DrumSpur) {
+            EXPECT_EQ(b->Bib.zustand(7200), 10);
+        }
         EXPECT_TRUE(env.messageLog.empty());
     }
 }
@@ -208,7 +210,9 @@ TEST_F(MixFormatTest, PreviousGenerationReader) {
         bool kit = false;
         for (const Message& m : env.messageLog) kit = kit || m.titleSlot == 248;
         EXPECT_EQ(kit, oneCase.kitMessage);
-        if (kit) { EXPECT_NE(env.messageLog[0].text.find("\r\nRilo Yaxo\r\n"), std::string::npos); }
+        if (kit) {
+            EXPECT_NE(env.messageLog[0].text.find("\r\nRilo Yaxo\r\n"), std::string::npos);
+        }
     }
 }
 
@@ -265,7 +269,9 @@ TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {
         ASSERT_EQ(env.messageLog.size(), 1u);
         EXPECT_EQ(env.messageLog[0].slots.front(), f.reportSlot);
         EXPECT_EQ(env.messageLog[0].titleSlot, f.reportSlot == 7 ? 2 : 153);
-        if (f.reportSlot == 170) { EXPECT_EQ(env.messageLog[0].text, "<170>Hello<171>"); }
+        if (f.reportSlot == 170) {
+            EXPECT_EQ(env.messageLog[0].text, "<170>Hello<171>");
+        }
         EXPECT_EQ(ctx->Spuren[5].Anzahl, 1);  // untouched
         EXPECT_EQ(ctx->Header.Titel, "mine");
     }

@@ -134,7 +134,9 @@ TEST_F(SongModelTest, ScanStartIsNeverPastTheFirstPlacementStillToSound) {
             int32_t r = ctx->PlatzierungAbZeit(2, tick);
             int32_t firstFrom = 0;
             while (firstFrom < n && s.Slots[firstFrom].Pos < tick) ++firstFrom;
-            if (firstFrom < n) { ASSERT_LE(r, firstFrom) << n << " " << tick; }
+            if (firstFrom < n) {
+                ASSERT_LE(r, firstFrom) << n << " " << tick;
+            }
             int32_t expected = 0;
             for (int32_t i = 0; i < n; ++i)
                 if (s.Slots[i].Pos <= tick) expected = i;

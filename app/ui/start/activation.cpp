@@ -18,9 +18,9 @@ void FindDrive(StartContext& k) {
             }
         }
         // Retry/Cancel with Cancel as the default, so an unattended run ends instead of looping.
-        const int reply = k.mainWindow->systemMessage(k.seiten->slotText(core::TextSlot::LibraryNotFound),
-                                                      k.seiten->slotText(core::TextSlot::LibraryNotFoundTitle),
-                                                      core::kRetryCancelWarning);
+        const int reply = k.mainWindow->systemMessage(
+            k.seiten->slotText(core::TextSlot::LibraryNotFound),
+            k.seiten->slotText(core::TextSlot::LibraryNotFoundTitle), core::kRetryCancelWarning);
         if (reply != core::answerNumber(core::Answer::Retry)) {
             k.startup.exitCode = 2;
             return;
@@ -55,8 +55,8 @@ void AudioInit(StartContext& k) {
     e.ASelectMic();
     auto& s = *k.seiten;
     if (k.audio.EngineStatus & 0x01) {
-        if (s.ask(core::TextSlot::EngineBuffersFailed, core::kYesNoExclamation, core::TextSlot::EngineBuffersFailedTitle) !=
-            core::Answer::No) {
+        if (s.ask(core::TextSlot::EngineBuffersFailed, core::kYesNoExclamation,
+                  core::TextSlot::EngineBuffersFailedTitle) != core::Answer::No) {
             k.startup.exitCode = 0;
             return;
         }

@@ -50,7 +50,8 @@ void SchleifenDurchlauf(StartContext& k) {
         k.audio.LetzterRecStatus = k.engine->ARecTimer();
         if (k.audio.LetzterRecStatus & 0x10) {
             w.AllStop("Normal");
-            k.seiten->ask(core::TextSlot::RecordingEnded, core::kExclamationOk, core::TextSlot::RecordingEndedTitle);
+            k.seiten->ask(core::TextSlot::RecordingEnded, core::kExclamationOk,
+                          core::TextSlot::RecordingEndedTitle);
             z.RecMeldung = core::slotNumber(core::TextSlot::RecordingEnded);
         }
     }
@@ -83,7 +84,8 @@ void Schluss(StartContext& k) {
         k.librarySvc->GFX_SampleClose();
         k.librarySvc->GFX_VolBarClose();
         k.librarySvc->ArchiveSchliessen();
-        if (k.tableSet->libraryChanged()) k.librarySvc->BibliothekSpeichern(k.config.WindowsOrdner + k.config.ed.IndexDatei);
+        if (k.tableSet->libraryChanged())
+            k.librarySvc->BibliothekSpeichern(k.config.WindowsOrdner + k.config.ed.IndexDatei);
         e.AExit();
         k.features.shutDown();
         KillTemps(k.config, k.audio, *k.svc, *k.tableSet);
@@ -124,7 +126,8 @@ void KillTemps(const StartConfig& config, const AudioState& audio, song::Service
     for (const std::string& n : config.TempNames) d.DateiLoeschen(n);
     d.DateiLoeschen(config.ProgrammPfad + "temp.flo");
     if (!audio.AufnahmeTemp.empty() && p.fileThere(audio.AufnahmeTemp)) d.DateiLoeschen(audio.AufnahmeTemp);
-    for (const std::string* n : {&audio.SpielerTemp, &audio.WerkdateiNeu, &audio.WerkdateiAlt, &audio.DritteTemp})
+    for (const std::string* n :
+         {&audio.SpielerTemp, &audio.WerkdateiNeu, &audio.WerkdateiAlt, &audio.DritteTemp})
         if (!n->empty() && p.fileThere(*n)) p.remove(*n);
     for (int pad = 1; pad <= 16; ++pad) {
         const std::string pfad = tables.padTempPath(pad);
@@ -135,7 +138,8 @@ void KillTemps(const StartConfig& config, const AudioState& audio, song::Service
             p.warnung("KillTemps: pad file outside the temporary folders left alone: " + pfad);
         }
     }
-    if (!config.TempOrdner.empty() && p.fileThere(config.TempOrdner + "R3JUNDO.TMP")) p.remove(config.TempOrdner + "R3JUNDO.TMP");
+    if (!config.TempOrdner.empty() && p.fileThere(config.TempOrdner + "R3JUNDO.TMP"))
+        p.remove(config.TempOrdner + "R3JUNDO.TMP");
 }
 
 void EndeMeldung(StartContext& k, int button) {
@@ -147,7 +151,8 @@ void EndeMeldung(StartContext& k, int button) {
     using core::TextSlot;
     bool quit = s.ask(TextSlot::QuitQuestion, core::kYesNoQuestion, TextSlot::ProgramTitle) == Answer::Yes;
     if (quit && k.tableSet->mixChanged())
-        quit = s.ask(TextSlot::SongChangedQuestion, core::kYesNoQuestion, TextSlot::ProgramTitle) == Answer::Yes;
+        quit =
+            s.ask(TextSlot::SongChangedQuestion, core::kYesNoQuestion, TextSlot::ProgramTitle) == Answer::Yes;
     if (!quit) {
         if (button > 0) {
             s.Plotpassiv(button);

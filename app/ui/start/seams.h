@@ -8,24 +8,24 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/seam.h"
 #include "app/core/edition.h"
 #include "app/core/layout.h"
 #include "app/core/message_box.h"
+#include "app/core/seam.h"
 #include "app/core/text_slots.h"
 
 namespace yx::ui {
 
-using core::Seam;
-using core::Edition;
-using core::EditionArt;
-using core::Layout;
-using core::ScreenData;
 using core::BuildEdition;
 using core::ChooseEdition;
 using core::ChooseLayout;
+using core::Edition;
+using core::EditionArt;
 using core::FarbKlasseFromDepth;
 using core::GrosseSchriftFrom;
+using core::Layout;
+using core::ScreenData;
+using core::Seam;
 using core::SetSpeed;
 using core::TempoSetzen;
 
@@ -106,7 +106,8 @@ class PageServices : public Seam {
     }
     // The message box with its prompt and title from numbered text slots.
     core::Answer ask(core::TextSlot prompt, uint32_t kind, core::TextSlot title) {
-        return static_cast<core::Answer>(MeldungsBox(slotText(prompt), static_cast<int>(kind), slotText(title)));
+        return static_cast<core::Answer>(
+            MeldungsBox(slotText(prompt), static_cast<int>(kind), slotText(title)));
     }
     virtual void CursorLaden() { invocation("CursorLaden"); }
     virtual void readPageFiles() { invocation("SeitenDateienLesen"); }  // "fonts", "pkonst", "seiten"

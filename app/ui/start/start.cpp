@@ -80,7 +80,8 @@ void PictureDefaults(StartContext& k) {
         static const char* const kStyles[] = {"mix\\Dance.mix", "mix\\HipHop.mix", "mix\\Techno.mix",
                                              "mix\\House.mix", "mix\\Drum'N'Bass.mix"};
         for (int i = 0; i < 5; ++i)
-            k.parameterStores.NeueEinstellung("MixStyle" + std::to_string(i + 1), k.config.InstallWurzel + kStyles[i]);
+            k.parameterStores.NeueEinstellung("MixStyle" + std::to_string(i + 1),
+                                              k.config.InstallWurzel + kStyles[i]);
         k.parameterStores.NeuerMixParameter("Style", "1");
         return;
     }
@@ -101,7 +102,7 @@ void PictureDefaults(StartContext& k) {
     }
     for (size_t i = 0; i < pictures.size(); ++i)
         k.parameterStores.SetEinstellung("Bild" + std::to_string(i + 1),
-                                  k.config.ProgrammPfad + "animator\\" + pictures[i] + ".bmp");
+                                         k.config.ProgrammPfad + "animator\\" + pictures[i] + ".bmp");
 }
 
 std::vector<std::string> WorkFolderNames(const Edition& ed) {
@@ -139,7 +140,8 @@ void SetPaths(StartContext& k) {
 
 void WindowsPfad(StartContext& k) {
     std::string w = sys::windowsFolder();
-    k.config.WindowsOrdner = w.empty() ? std::string("c:\\windows\\") : kit::ucase(sys::withTrailingBackslash(w));
+    k.config.WindowsOrdner =
+        w.empty() ? std::string("c:\\windows\\") : kit::ucase(sys::withTrailingBackslash(w));
 }
 
 void ZeigeWindow(StartContext& k) {
@@ -157,7 +159,8 @@ bool SplashAbfrage(StartContext& k) {
     k.startup.SplashAktiv = false;
     k.soundSvc->stopAll();
     f.ptr(Pointer::Normal);
-    const core::Answer reply = k.seiten->ask(core::TextSlot::QuitQuestion, core::kYesNoSecondDefault, core::TextSlot::ProgramTitle);
+    const core::Answer reply =
+        k.seiten->ask(core::TextSlot::QuitQuestion, core::kYesNoSecondDefault, core::TextSlot::ProgramTitle);
     if (reply == core::Answer::Yes) {
         f.ptr(Pointer::Hourglass);
         f.persistent(false);
@@ -176,19 +179,22 @@ void FLoad1(StartContext& k) {
     SetPaths(k);
 
     auto& p = k.svc->platformSvc();
-    if (p.fileThere(k.config.ProgrammPfad + "r2inf")) k.seiten->readR2Inf(k.config.ProgrammPfad + "r2inf", false);
+    if (p.fileThere(k.config.ProgrammPfad + "r2inf"))
+        k.seiten->readR2Inf(k.config.ProgrammPfad + "r2inf", false);
     k.seiten->readTexts(k.config.ProgrammPfad + k.config.ed.TextDatei, 1);
 
     // One instance per root: a later start asks the first to come forward and ends.
-    if (!k.config.InstanceName.empty() && k.instanceSvc->lockGuard(k.config.InstanceName) == InstanceLock::RunningAlready) {
+    if (!k.config.InstanceName.empty() &&
+        k.instanceSvc->lockGuard(k.config.InstanceName) == InstanceLock::RunningAlready) {
         k.instanceSvc->askBringToFront(k.config.InstanceName);
         k.startup.exitCode = 0;
         return;
     }
 
     k.config.screenRef = k.mainWindow->screenData();
-    k.config.layout = ChooseLayout(k.config.screenRef, k.config.ProgrammPfad,
-                             [&](std::string_view name) { return p.folderThere(k.config.ProgrammPfad + std::string(name)); });
+    k.config.layout = ChooseLayout(k.config.screenRef, k.config.ProgrammPfad, [&](std::string_view name) {
+        return p.folderThere(k.config.ProgrammPfad + std::string(name));
+    });
     PictureDefaults(k);
     k.seiten->loadDownloadWindow();
     k.config.WorkFolder.clear();
@@ -230,7 +236,8 @@ void Laden(StartContext& k) {
     k.mainWindow->ptr(Pointer::Hourglass);
     k.seiten->readPageFiles();
     if (k.config.ed.Special()) k.seiten->loadSpecialPictures();
-    if (p.fileThere(k.config.ProgrammPfad + "r2inf")) k.seiten->readR2Inf(k.config.ProgrammPfad + "r2inf", true);
+    if (p.fileThere(k.config.ProgrammPfad + "r2inf"))
+        k.seiten->readR2Inf(k.config.ProgrammPfad + "r2inf", true);
     k.seiten->readTexts(k.config.ProgrammPfad + k.config.ed.TextDatei, 2);
 
     FindDrive(k);
@@ -304,7 +311,8 @@ int Main(StartContext& k) {
         f.maximised();
         if (SplashAbfrage(k)) return EndSequence(k);
         const std::string& g = k.config.layout.GrafikPfad;
-        f.drawSplash(g + "yaxo35" + k.config.layout.LayoutBuchstabe, g + "yaxo34" + k.config.layout.LayoutBuchstabe);
+        f.drawSplash(g + "yaxo35" + k.config.layout.LayoutBuchstabe,
+                     g + "yaxo34" + k.config.layout.LayoutBuchstabe);
         if (k.startup.SplashAktiv) k.soundSvc->startPlay(k.config.ProgrammPfad + "logo.wav");
         f.persistent(true);
         if (SplashAbfrage(k)) return EndSequence(k);

@@ -148,7 +148,8 @@ void ProgrammEnde(StartContext& k);
 void Schluss(StartContext& k);
 // Deletes the temporary files: the numbered ones, the engine's, the pads' rendered waves
 // inside the temporary folders and the undo file.
-void KillTemps(const StartConfig& config, const AudioState& audio, song::Services& files, TableServices& tables);
+void KillTemps(const StartConfig& config, const AudioState& audio, song::Services& files,
+               TableServices& tables);
 void EndeMeldung(StartContext& k, int button);
 // The main window's unload handler (the close path).
 void UnloadHandler(StartContext& k);

@@ -69,7 +69,8 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
          {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
         {"drum track changed",
          [](LoopSetup& a) { a.k.tableSet->markDrumTrackChanged(); },
-         {"ReadDrumSpur", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender"}},
+         {"ReadDrumSpur", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate",
+          "Blender"}},
         {"audio lost in the timer update",
          [](LoopSetup& a) {
              a.k.playbackState.Spielt = PlayState::Playing;
@@ -78,7 +79,8 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
          {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate"}},
         {"recording",
          [](LoopSetup& a) { a.k.playbackState.Aufnahme = true; },
-         {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer", "Blender"}},
+         {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer",
+          "Blender"}},
         {"shutting down",
          [](LoopSetup& a) {
              a.k.loop.Herunterfahren = true;
@@ -88,11 +90,10 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer"}},
         {"all tools",
          [](LoopSetup& a) {
-             for (Tool w : {Tool::Vocoder, Tool::Scratch, Tool::Robot, Tool::Hyper})
-                 a.k.tools.activate(w);
+             for (Tool w : {Tool::Vocoder, Tool::Scratch, Tool::Robot, Tool::Hyper}) a.k.tools.activate(w);
          },
-         {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender", "HyperMainLoop",
-          "RobotMainLoop", "ScratchMainLoop", "VocoderMainLoop"}},
+         {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender",
+          "HyperMainLoop", "RobotMainLoop", "ScratchMainLoop", "VocoderMainLoop"}},
     };
     for (const auto& f : cases) {
         LoopSetup a;
@@ -156,8 +157,7 @@ TEST(Schluss, RunsOnceInItsOrder) {
     a.k.config.WindowsOrdner = "C:\\WINDOWS\\";
     a.k.audio.AudioBereit = true;
     a.k.playbackState.AnimatorAn = true;
-    for (Tool w : {Tool::Hyper, Tool::Robot, Tool::Scratch, Tool::Vocoder})
-        a.k.tools[w].markObjectCreated();
+    for (Tool w : {Tool::Hyper, Tool::Robot, Tool::Scratch, Tool::Vocoder}) a.k.tools[w].markObjectCreated();
     a.k.tableSet->markLibraryChanged();
     Schluss(a.k);
     Schluss(a.k);
@@ -187,14 +187,16 @@ TEST(KillTemps, RemovesTheTemporaryFilesAndLeavesPadPathsOutsideThem) {
     a.k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
     const std::string temp = yx::sys::tempFolder();
     a.k.config.TempOrdner = temp;
-    for (int i = 0; i < 6; ++i) a.k.config.TempNames[static_cast<size_t>(i)] = temp + "_s_mall" + std::to_string(i + 1) + ".tmp";
+    for (int i = 0; i < 6; ++i)
+        a.k.config.TempNames[static_cast<size_t>(i)] = temp + "_s_mall" + std::to_string(i + 1) + ".tmp";
     a.k.audio.AufnahmeTemp = temp + "zul32pa.tmp";
     a.k.audio.SpielerTemp = temp + "zul32pb.tmp";
     a.k.audio.WerkdateiNeu = temp + "zul33pb.tmp";
     a.k.audio.WerkdateiAlt = temp + "zul34pb.tmp";
     a.k.audio.DritteTemp = temp + "zul32pc.tmp";
     std::vector<std::string> everyOne(a.k.config.TempNames.begin(), a.k.config.TempNames.end());
-    for (const auto* n : {&a.k.audio.AufnahmeTemp, &a.k.audio.SpielerTemp, &a.k.audio.WerkdateiNeu, &a.k.audio.WerkdateiAlt, &a.k.audio.DritteTemp})
+    for (const auto* n : {&a.k.audio.AufnahmeTemp, &a.k.audio.SpielerTemp, &a.k.audio.WerkdateiNeu,
+                          &a.k.audio.WerkdateiAlt, &a.k.audio.DritteTemp})
         everyOne.push_back(*n);
     everyOne.push_back("C:\\Yaxo\\Yaxo\\temp.flo");
     everyOne.push_back(temp + "R3JUNDO.TMP");
@@ -272,20 +274,23 @@ TEST(Features, APageAddedInATestGetsItsTickItsKeyAndItsShutDown) {
     // Not active yet: no tick, no key.
     SchleifenDurchlauf(a.k);
     EXPECT_FALSE(KeyDown(a.k, {.vk = 65}));
-    EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate",
-                                   "Blender", "HyperMainLoop", "ScratchMainLoop"}));
+    EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate",
+                                   "TimerUpdate", "Blender", "HyperMainLoop", "ScratchMainLoop"}));
 
     a.log.clearAll();
     a.k.features.activate(page);
     SchleifenDurchlauf(a.k);
     EXPECT_TRUE(KeyDown(a.k, {.vk = 65}));
-    EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate",
-                                   "Blender", "HyperMainLoop", "page tick", "ScratchMainLoop", "page key(65)"}));
+    EXPECT_EQ(a.log.lineList(),
+              (V{"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender",
+                 "HyperMainLoop", "page tick", "ScratchMainLoop", "page key(65)"}));
 
     a.log.clearAll();
     Schluss(a.k);
     const auto& rows = a.log.lineList();
-    auto at = [&rows](const std::string& row) { return std::find(rows.begin(), rows.end(), row) - rows.begin(); };
+    auto at = [&rows](const std::string& row) {
+        return std::find(rows.begin(), rows.end(), row) - rows.begin();
+    };
     ASSERT_LT(at("page shutDown"), static_cast<long>(rows.size()));
     ASSERT_LT(at("page release"), static_cast<long>(rows.size()));
     EXPECT_LT(at("AExit"), at("page shutDown"));
