@@ -85,7 +85,10 @@ int programName(int argc, char** argv) {
         k.config.QuitAfterMs = o.quitAfterMs;
         k.config.InstanceName = ui::InstanceNameFor(sys::configuredRoot());
         k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
-        k.mainWindow = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); });
+        auto window = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); });
+        window->routeInput([&k](const core::KeyEvent& e) { return ui::KeyDown(k, e); },
+                           [&k](const core::MouseEvent& e) { return ui::MouseDown(k, e); });
+        k.mainWindow = std::move(window);
         k.soundSvc = std::make_unique<ui::SystemSound>();
         // The composition root owns the song tables (and through them the song context) and
         // the playback binding (and through it the player); the bindings get references.

@@ -37,6 +37,7 @@ bool GuiWindow::laden() {
             gui::postMessage(w, gui::WM_CLOSE, 0, 0);
             return 0;
         }
+        if (routeMessage(msg, wp, lp)) return 0;
         return gui::defaultProc(w, msg, wp, lp);
     };
     hwnd_ = gui::createWindow(p);
@@ -50,6 +51,40 @@ bool GuiWindow::laden() {
     t.className = "xYaxoTip";
     tooltip_ = gui::createWindow(t);
     return true;
+}
+
+bool GuiWindow::routeMessage(uint32_t msg, intptr_t wp, intptr_t lp) {
+    switch (msg) {
+        case gui::WM_KEYDOWN:
+        case gui::WM_KEYUP: {
+            if (!keys_) return false;
+            core::KeyEvent e;
+            e.vk = static_cast<int32_t>(wp);
+            e.down = msg == gui::WM_KEYDOWN;
+            e.shift = gui::getAsyncKeyState(gui::VK_SHIFT) < 0;
+            e.control = gui::getAsyncKeyState(gui::VK_CONTROL) < 0;
+            return keys_(e);
+        }
+        case gui::WM_LBUTTONDOWN:
+        case gui::WM_LBUTTONUP:
+        case gui::WM_RBUTTONDOWN:
+        case gui::WM_RBUTTONUP:
+        case gui::WM_MBUTTONDOWN:
+        case gui::WM_MBUTTONUP: {
+            if (!mouse_) return false;
+            const gui::Point at = gui::pointFromParam(lp);
+            core::MouseEvent e;
+            e.x = at.x;
+            e.y = at.y;
+            e.down = msg == gui::WM_LBUTTONDOWN || msg == gui::WM_RBUTTONDOWN || msg == gui::WM_MBUTTONDOWN;
+            e.button = (msg == gui::WM_LBUTTONDOWN || msg == gui::WM_LBUTTONUP)   ? 1
+                       : (msg == gui::WM_RBUTTONDOWN || msg == gui::WM_RBUTTONUP) ? 2
+                                                                                  : 4;
+            return mouse_(e);
+        }
+        default:
+            return false;
+    }
 }
 
 void GuiWindow::unloaded() {

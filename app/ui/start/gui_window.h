@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "app/core/feature.h"
 #include "app/ui/start/seams.h"
 
 namespace yx::ui {
@@ -35,8 +36,21 @@ class GuiWindow : public WindowServices {
 
     int bringToFrontCount() const { return bringToFront_; }
 
+    // Keys and mouse buttons on the main window go to these first (the features' routing);
+    // what they do not take goes on to the window's default handling.
+    using KeyRoute = std::function<bool(const core::KeyEvent&)>;
+    using MouseRoute = std::function<bool(const core::MouseEvent&)>;
+    void routeInput(KeyRoute keys, MouseRoute mouse) {
+        keys_ = std::move(keys);
+        mouse_ = std::move(mouse);
+    }
+
   private:
+    bool routeMessage(uint32_t msg, intptr_t wp, intptr_t lp);
+
     std::function<void()> closeOn_;
+    KeyRoute keys_;
+    MouseRoute mouse_;
     int32_t hwnd_ = 0;
     int32_t tooltip_ = 0;
     bool hidden_ = false;

@@ -1,0 +1,61 @@
+// The main window hands keys and mouse buttons to the features' routing before its own
+// handling: a page registered in a test gets them from scripted input on the headless screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ui/start/gui_window.h"
+#include "app/ui/start/start_context.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/headless.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::ui {
+namespace {
+
+class InputPage : public core::Feature {
+  public:
+    std::string_view name() const override { return "InputPage"; }
+    bool key(const core::KeyEvent& e) override {
+        rows.push_back(std::string(e.down ? "key down " : "key up ") + std::to_string(e.vk));
+        return true;
+    }
+    bool mouse(const core::MouseEvent& e) override {
+        rows.push_back("mouse " + std::to_string(e.button) + (e.down ? " down " : " up ") +
+                       std::to_string(e.x) + "," + std::to_string(e.y));
+        return true;
+    }
+    std::vector<std::string> rows;
+};
+
+TEST(MainWindowInput, KeysAndButtonsReachTheActiveFeatures) {
+    sys::testing::ScopedTestRoot root;
+    ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+    {
+        StartContext k;
+        InputPage page;
+        k.features.add(page);
+        auto window = std::make_unique<GuiWindow>([] {});
+        window->routeInput([&k](const core::KeyEvent& e) { return KeyDown(k, e); },
+                           [&k](const core::MouseEvent& e) { return MouseDown(k, e); });
+        ASSERT_TRUE(window->laden());
+        window->reveal();
+
+        // Not active: nothing reaches the page.
+        gui::headless::pressKey('A');
+        for (int i = 0; i < 20; ++i) window->messageQueue();
+        EXPECT_TRUE(page.rows.empty());
+
+        k.features.activate(page);
+        gui::headless::pressKey('B');
+        gui::headless::click(30, 40);
+        for (int i = 0; i < 200 && page.rows.size() < 4; ++i) window->messageQueue();
+        EXPECT_EQ(page.rows, (std::vector<std::string>{"key down 66", "key up 66", "mouse 1 down 30,40",
+                                                       "mouse 1 up 30,40"}));
+    }
+    gui::shutdown();
+}
+
+}  // namespace
+}  // namespace yx::ui
