@@ -14,6 +14,7 @@ void Loop(StartContext& k) {
     k.loop.WarningDeferred = false;
     k.mainWindow->ptr(Pointer::Hourglass);
     k.loop.LoopStart = k.clockSvc->now();
+    const TickServices tick = tickServices(k);
     for (;;) {
         if (k.loop.SchleifenZaehler < 100) {
             ++k.loop.SchleifenZaehler;
@@ -30,34 +31,42 @@ void Loop(StartContext& k) {
             k.clockSvc->pauses(0);
         }
         if (k.loop.EndeAngefordert) break;
-        SchleifenDurchlauf(k);
+        SchleifenDurchlauf(tick);
     }
 }
 
+TickServices tickServices(StartContext& k) {
+    return {*k.engine,  *k.playbackServices, *k.seiten,      *k.tableSet, *k.clockSvc,
+            k.features, k.playbackState,     k.audio,        k.loop};
+}
+
 void SchleifenDurchlauf(StartContext& k) {
-    if (!k.audio.AudioBereit) return;
-    auto& w = *k.playbackServices;
-    auto& z = k.playbackState;
-    if (k.tableSet->drumTrackChanged()) w.ReadDrumSpur();
+    SchleifenDurchlauf(tickServices(k));
+}
+
+void SchleifenDurchlauf(const TickServices& s) {
+    if (!s.audio.AudioBereit) return;
+    auto& w = s.playback;
+    auto& z = s.state;
+    if (s.tables.drumTrackChanged()) w.ReadDrumSpur();
     w.TastenAbfrage();
-    if (z.Spielt != PlayState::Playing) k.clockSvc->pauses(4);
+    if (z.Spielt != PlayState::Playing) s.clock.pauses(4);
     w.PlayBufferUpdate();
-    k.engine->DPlayUpdate();
+    s.engine.DPlayUpdate();
     w.TimerUpdate();
-    if (!k.audio.AudioBereit) return;
+    if (!s.audio.AudioBereit) return;
     if (z.Spielt == PlayState::Playing) w.PlayUpdate(0);
     if (z.Aufnahme) {
-        k.audio.LetzterRecStatus = k.engine->ARecTimer();
-        if (k.audio.LetzterRecStatus & 0x10) {
+        s.audio.LetzterRecStatus = s.engine.ARecTimer();
+        if (s.audio.LetzterRecStatus & 0x10) {
             w.AllStop("Normal");
-            k.seiten->ask(core::TextSlot::RecordingEnded, core::kExclamationOk,
-                          core::TextSlot::RecordingEndedTitle);
+            s.pages.ask(core::TextSlot::RecordingEnded, core::kExclamationOk, core::TextSlot::RecordingEndedTitle);
             z.RecMeldung = core::slotNumber(core::TextSlot::RecordingEnded);
         }
     }
-    if (k.loop.Herunterfahren) return;
-    k.seiten->Blender();
-    k.features.tick();
+    if (s.loop.Herunterfahren) return;
+    s.pages.Blender();
+    s.features.tick();
 }
 
 void ProgrammEnde(StartContext& k) {

@@ -143,6 +143,20 @@ void AudioInit(StartContext& k);
 
 // ---- main loop and shut-down ----
 void Loop(StartContext& k);
+// What one tick uses: its seams, the features and the state records it reads and writes.
+struct TickServices {
+    EngineServices& engine;
+    playback::PlaybackServices& playback;
+    PageServices& pages;
+    TableServices& tables;
+    ClockServices& clock;
+    core::FeatureRegistry& features;
+    playback::PlaybackState& state;
+    AudioState& audio;
+    const LoopState& loop;
+};
+TickServices tickServices(StartContext& k);
+void SchleifenDurchlauf(const TickServices& s);
 void SchleifenDurchlauf(StartContext& k);
 void ProgrammEnde(StartContext& k);
 void Schluss(StartContext& k);
