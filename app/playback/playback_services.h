@@ -32,7 +32,7 @@ struct PlaybackState {
     bool playing() const { return Spielt == PlayState::Playing; }
     int32_t NachrichtenPause = 0;  // passes left without message processing
     int16_t NeustartMarke = 0;
-    int16_t RecMeldung = 0;        // 14 once the recording-end message was shown
+    bool RecMeldung = false;       // the recording-end message (text slot 14) was shown
     // Start values of the scratch tool written by the start-up.
     int32_t ScratchLevel1 = 0, ScratchLevel2 = 0, ScratchPosition = 0;
 };

@@ -236,7 +236,7 @@ void SongPlayer::AllStop(std::string_view mode) {
     }
     if (ui.pageActive(core::PageBit::Matrix)) ui.elementSetzen(kMatrixLoopPlay, 0);
     e.REffekt("SetPlayTime", 0);
-    z_.RecMeldung = 0;
+    z_.RecMeldung = false;
     ui.log("StopEnde");
 }
 
@@ -245,10 +245,10 @@ void SongPlayer::recordingEnd(std::string_view mode) {
     auto& s = n_.songPage;
     ui.hourglass(true);
     const int32_t status = n_.engine.ARecStop();
-    if ((status & 0x10) != 0 && z_.RecMeldung == 0 && AufnahmeSpur != 16) {
+    if ((status & 0x10) != 0 && !z_.RecMeldung && AufnahmeSpur != 16) {
         ui.MeldungsBox(core::TextSlot::RecordingEnded, core::kExclamationOk,
                        core::TextSlot::RecordingEndedTitle);
-        z_.RecMeldung = core::slotNumber(core::TextSlot::RecordingEnded);
+        z_.RecMeldung = true;
     }
     ui.elementSetzen(core::elementNumber(core::Element::RecordButton), 0);
     if (AufnahmeSpur != 16) {

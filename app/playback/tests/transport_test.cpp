@@ -186,11 +186,11 @@ TEST(Transport, OutOfRoomIsReportedOnce) {
     // Already reported by the main loop: no second message.
     PlayerFixture m;
     m.f.engine.recStopStatus = 0x10;
-    m.zustand.RecMeldung = 14;
+    m.zustand.RecMeldung = true;
     m.ab.armRecording(takeOn(2));
     m.ab.AllStop("Normal");
     EXPECT_TRUE(m.rowsWith("MeldungsBox").empty());
-    EXPECT_EQ(m.zustand.RecMeldung, 0);
+    EXPECT_FALSE(m.zustand.RecMeldung);
     // Pads being recorded are not reported.
     PlayerFixture p;
     p.f.engine.recStopStatus = 0x10;

@@ -61,7 +61,7 @@ void SchleifenDurchlauf(const TickServices& s) {
         if (s.audio.LetzterRecStatus & 0x10) {
             w.AllStop("Normal");
             s.pages.ask(core::TextSlot::RecordingEnded, core::kExclamationOk, core::TextSlot::RecordingEndedTitle);
-            z.RecMeldung = core::slotNumber(core::TextSlot::RecordingEnded);
+            z.RecMeldung = true;
         }
     }
     if (s.loop.Herunterfahren) return;
@@ -77,7 +77,7 @@ void ProgrammEnde(StartContext& k) {
 void Schluss(StartContext& k) {
     k.mainWindow->ptr(Pointer::Hourglass);
     if (k.loop.EndeAngefordert) return;
-    k.loop.SchlussZustand = 1;
+    k.loop.SchlussZustand = ShutDownState::Begun;
     k.loop.EndeAngefordert = true;
 
     auto& w = *k.playbackServices;

@@ -53,13 +53,17 @@ struct AudioState {
     std::string AufnahmeTemp, SpielerTemp, DritteTemp, WerkdateiNeu, WerkdateiAlt;
 };
 
+// SchlussZustand: Schluss sets Begun; the input routing turns it into InputSeen at the next
+// press or key.
+enum class ShutDownState { Running, Begun, InputSeen };
+
 // Written by the main loop, the quit question and the shut-down.
 struct LoopState {
     bool EndeAngefordert = false;
     bool Herunterfahren = false;
     bool FrageLaeuft = false;
     bool WarningDeferred = false;
-    int16_t SchlussZustand = 0;
+    ShutDownState SchlussZustand = ShutDownState::Running;
     int16_t SchleifenZaehler = 0;
     int64_t LoopStart = 0;
 };

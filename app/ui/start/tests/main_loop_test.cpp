@@ -113,7 +113,7 @@ TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
     SchleifenDurchlauf(a.k);
     EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)",
                                  "ARecTimer", "AllStop(Normal)", "MeldungsBox(T14/48/T15)", "Blender"}));
-    EXPECT_EQ(a.k.playbackState.RecMeldung, 14);
+    EXPECT_TRUE(a.k.playbackState.RecMeldung);
     EXPECT_EQ(a.k.audio.LetzterRecStatus, 0x12);
 }
 
@@ -173,7 +173,7 @@ TEST(Schluss, RunsOnceInItsOrder) {
                  "Zeiger(Sanduhr)"}));
     EXPECT_TRUE(a.k.loop.Herunterfahren);
     EXPECT_TRUE(a.k.loop.EndeAngefordert);
-    EXPECT_EQ(a.k.loop.SchlussZustand, 1);
+    EXPECT_EQ(a.k.loop.SchlussZustand, ShutDownState::Begun);
 
     // Without audio and with an unchanged library only the first steps run.
     LoopSetup b;
