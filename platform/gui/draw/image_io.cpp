@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -193,6 +194,53 @@ SurfacePtr readJpeg(const uint8_t* data, size_t n) {
     jpeg_finish_decompress(cinfo);
     jpeg_destroy_decompress(cinfo);
     return std::move(st->out);
+}
+
+std::vector<uint8_t> writeJpeg(const Surface& s, int quality) {
+    if (s.width <= 0 || s.height <= 0 || !s.bits) return {};
+    struct State {
+        jpeg_compress_struct cinfo;
+        JpegError err;
+        unsigned char* mem = nullptr;
+        unsigned long size = 0;
+        std::vector<uint8_t> line;
+    };
+    auto st = std::make_unique<State>();
+    jpeg_compress_struct* c = &st->cinfo;
+    c->err = jpeg_std_error(&st->err.mgr);
+    st->err.mgr.error_exit = jpegFail;
+    st->err.mgr.emit_message = jpegQuiet;
+    if (setjmp(st->err.jump)) {
+        jpeg_destroy_compress(c);
+        free(st->mem);
+        return {};
+    }
+    jpeg_create_compress(c);
+    jpeg_mem_dest(c, &st->mem, &st->size);
+    c->image_width = static_cast<JDIMENSION>(s.width);
+    c->image_height = static_cast<JDIMENSION>(s.height);
+    c->input_components = 3;
+    c->in_color_space = JCS_RGB;
+    jpeg_set_defaults(c);
+    jpeg_set_quality(c, std::clamp(quality, 1, 100), TRUE);
+    jpeg_start_compress(c, TRUE);
+    st->line.resize(static_cast<size_t>(s.width) * 3);
+    while (c->next_scanline < c->image_height) {
+        auto y = static_cast<int32_t>(c->next_scanline);
+        for (int32_t x = 0; x < s.width; ++x) {
+            ColorRef col = s.getColor(x, y);
+            st->line[3 * static_cast<size_t>(x)] = static_cast<uint8_t>(redOf(col));
+            st->line[3 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(greenOf(col));
+            st->line[3 * static_cast<size_t>(x) + 2] = static_cast<uint8_t>(blueOf(col));
+        }
+        JSAMPROW r = st->line.data();
+        jpeg_write_scanlines(c, &r, 1);
+    }
+    jpeg_finish_compress(c);
+    std::vector<uint8_t> out(st->mem, st->mem + st->size);
+    jpeg_destroy_compress(c);
+    free(st->mem);
+    return out;
 }
 
 SurfacePtr readPicture(const uint8_t* data, size_t n) {

@@ -39,6 +39,9 @@ SurfacePtr loadPictureFile(std::string_view windowsPath);
 
 // A 24-bit BMP file of a surface (bottom-up rows), for tests and screenshots.
 std::vector<uint8_t> writeBmp24(const Surface& s);
+// A baseline JPEG file of a surface (quality 1..100), for tests and generated content;
+// empty when the surface is empty.
+std::vector<uint8_t> writeJpeg(const Surface& s, int quality = 95);
 
 // A cursor from a ".cur" file: the first image, as 32-bit pixels with alpha in the top byte.
 struct CursorImage {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <jpeglib.h>
 
 #include "platform/gui/draw/image_io.h"
 #include "platform/gui/draw/lz.h"
@@ -121,36 +120,11 @@ TEST(BmpReader, BrokenHeadersAndTruncationFailCleanly) {
 }
 
 std::vector<uint8_t> encodeJpeg(int w, int h) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = static_cast<JDIMENSION>(w);
-    c.image_height = static_cast<JDIMENSION>(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < w; ++x) {
-            bool left = x < w / 2;
-            row[3 * x] = left ? 220 : 20;
-            row[3 * x + 1] = 30;
-            row[3 * x + 2] = left ? 20 : 220;
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<uint8_t> out(mem, mem + size);
-    jpeg_destroy_compress(&c);
-    free(mem);
-    return out;
+    Surface s;
+    EXPECT_TRUE(s.allocate(w, h, 24, true));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) s.setColor(x, y, x < w / 2 ? rgb(220, 30, 20) : rgb(20, 30, 220));
+    return writeJpeg(s);
 }
 
 TEST(JpegReader, DecodesIntoTwentyFourBitsAndRejectsDamage) {
