@@ -2,6 +2,7 @@
 // routines. Each default does nothing, so the store runs before the scenes and the
 // automation class exist; testing/recording_seams.h records every call for tests.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/kit/numbers.h"
@@ -42,6 +43,19 @@ class SceneHooks {
     virtual void SetzeEQWerte(const std::string& werte) {}
     // The special control of a scene by its number; null when there is none.
     virtual SpecialControl* specialControl(Long specialindex) { return nullptr; }
+};
+
+// The picture loader (the outside library loadimage): decodes a BMP or JPEG file into
+// 24-bit top-down rows and hands out a handle to free it with. A failure leaves every
+// output 0. The default is the linked library; tests record the calls instead.
+class PictureLoader {
+  public:
+    virtual ~PictureLoader() = default;
+    virtual void LoadRGBBitmap(const std::string& datei, Long& breite, Long& hoehe, Long& zeilenBytes,
+                               std::intptr_t& pixel, std::intptr_t& handle);
+    virtual void LoadRGBJPEG(const std::string& datei, Long& breite, Long& hoehe, Long& zeilenBytes,
+                             std::intptr_t& pixel, std::intptr_t& handle);
+    virtual void CloseRGB(std::intptr_t handle);
 };
 
 }  // namespace yx::skin

@@ -133,26 +133,36 @@ void SkinStore::ReadXmlApplicationFile(std::string_view pfad) {
             sz.started = 0;
         }
     }
-    // The cache freshness check belongs to the cache files; without them the scenes are
-    // always read from their descriptions.
-    CacheVeraltet = true;
+    CacheVeraltet = !CheckDbFiles(pfad, Szenen);
 }
 
 void SkinStore::ReadXmlFile() {
-    Bitmaps.assign(1, SkinBitmap{});
-    Buttons.assign(1, SkinElement{});
-    TargetBitmaps.assign(1, SkinBitmap{});
-    DefaultBitmaps.assign(1, SkinBitmap{});
-    DefaultButtons.assign(1, SkinElement{});
-    BitmapCollection.clear();
-    ButtonCollection.clear();
+    // Pictures of the tables being replaced are freed first, through the counted release.
+    unloadAllPictures();
+    auto emptyTables = [this] {
+        Bitmaps.assign(1, SkinBitmap{});
+        Buttons.assign(1, SkinElement{});
+        TargetBitmaps.assign(1, SkinBitmap{});
+        DefaultBitmaps.assign(1, SkinBitmap{});
+        DefaultButtons.assign(1, SkinElement{});
+        BitmapCollection.clear();
+        ButtonCollection.clear();
+    };
+    emptyTables();
     Long bitmapCount = 0, elementCount = 0;
     sys::debugLog(std::string("dblesen: ") + (CacheVeraltet ? "Wahr" : "Falsch"));
     for (std::size_t i = 1; i < Szenen.size(); ++i) ReadIniFile(Szenen[i].inifile);
-    if (!CacheVeraltet && readCaches) {
-        readCaches(*this);
-        return;
+    if (!CacheVeraltet) {
+        if (ReadBinToBitmaps(bitmapCachePath(), Bitmaps) && ReadBinToButtons(elementCachePath(), Buttons)) {
+            sys::debugLog("ReadXmlFile: tables from the caches");
+            return;
+        }
+        // A cache that fails its checks is stale: the descriptions are read and the caches rewritten.
+        sys::debugLog("ReadXmlFile: caches unusable, reading the descriptions");
+        emptyTables();
+        CacheVeraltet = true;
     }
+    sys::debugLog("ReadXmlFile: tables from the descriptions");
     struct Section {
         const char* tag;
         bool bitmap;
@@ -181,7 +191,15 @@ void SkinStore::ReadXmlFile() {
                 ReadButtons(doc, name, scratch ? DefaultButtons : Buttons, scratch ? DefaultCollection : ButtonCollection,
                             scratch ? defaultCount : elementCount, s.tag);
         }
+        WriteFileTimeFileTime(DatenPfad, path);
     }
+    // The table caches carry the skin file's time; the application cache is written last
+    // and stamped at the next start's source choice.
+    if (DatenPfad.empty()) return;
+    const std::string bitmaps = bitmapCachePath(), elements = elementCachePath();
+    if (WriteBitmapsToBin(bitmaps, Bitmaps)) WriteFileTimeFileTime(DatenPfad, bitmaps);
+    if (WriteButtonsToBin(elements, Buttons)) WriteFileTimeFileTime(DatenPfad, elements);
+    (void)WriteApplicationToBin(applicationCachePath(), SkinApp, Szenen);
 }
 
 void SkinStore::ReadBitmaps(const XmlDocument& doc, const std::string& szene, std::vector<SkinBitmap>& tabelle,

@@ -8,7 +8,9 @@
 // empty and the first record is 1. Member names follow the skin's own procedure and
 // variable names so that each one can be traced to the rule it implements.
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +54,8 @@ class SkinStore {
     void setSceneHooks(SceneHooks* hooks);
     // How XML documents are created (default: "microsoft.xmldom" through the component model).
     void setDocumentFactory(DocumentFactory factory) { documentFactory_ = std::move(factory); }
+    // How pictures are decoded (default: the linked picture loader); null restores the default.
+    void setPictureLoader(PictureLoader* loader) { loader_ = loader ? loader : &defaultLoader_; }
 
     // ---- skin file set and common routines ----
     // AppPfad = the folder of the module library file, without the trailing backslash: the
@@ -95,6 +99,51 @@ class SkinStore {
     static void fillButtonCollection(IndexCollection& coll, const std::vector<SkinElement>& tabelle);
     void FillUpBitmapColl();
 
+    // ---- bitmap store (pictures of the shown scenes) ----
+    // Pictures are loaded once per path and shared; each picture is freed when the last
+    // record holding it unloads.
+    void LoadAllBitmaps(const std::string& szene, std::vector<SkinBitmap>& tabelle);
+    void LoadBitmaps(const std::string& szene, std::vector<SkinBitmap>& tabelle);
+    void LoadSource(SkinBitmap& bitmap);
+    void UnLoadAllBitmaps(const std::string& szene, std::vector<SkinBitmap>& tabelle);
+    void UnLoadBitmaps(const std::string& szene, std::vector<SkinBitmap>& tabelle);
+    void UnLoadSource(SkinBitmap& bitmap);
+    // Replaces the scene's earlier targets by new ones and loads them.
+    void LoadAllTargetBitmaps(const std::string& szene, std::vector<SkinBitmap>& ziele);
+    void MakeTargetBitmaps(const std::string& szene);
+    void LoadTargetBitmaps(const std::string& szene, std::vector<SkinBitmap>& ziele);
+    void LoadTargetSource(SkinBitmap& bitmap);
+    // How many records hold the picture behind a handle (0 when none).
+    int pictureHolders(std::intptr_t handle) const;
+
+    // ---- skin cache files ----
+    // The application source choice: the application cache when it carries the skin file's
+    // time (to the second), else the skin file after stamping the cache with its time.
+    void LadeApplikation(std::string_view skinPfad);
+    // The cache of a file: its last three characters replaced by "raw".
+    static std::string rawPathOf(std::string_view pfad);
+    // The table caches beside DatenPfad: "hyper1024.xml" gives "hyperbi1024.raw" and
+    // "hyperbu1024.raw".
+    std::string bitmapCachePath() const;
+    std::string elementCachePath() const;
+    // Each writer replaces its file atomically; false when it could not be written. Each
+    // reader checks the whole file before it touches the tables: false (tables unchanged)
+    // for a missing, truncated or foreign file.
+    bool WriteApplicationToBin(std::string_view pfad, const SkinApplikation (&anwendung)[2],
+                               const std::vector<SkinSzene>& szenen);
+    bool ReadRawApplicationFile(std::string_view pfad, SkinApplikation (&anwendung)[2], std::vector<SkinSzene>& szenen);
+    bool WriteBitmapsToBin(std::string_view pfad, const std::vector<SkinBitmap>& tabelle);
+    bool ReadBinToBitmaps(std::string_view pfad, std::vector<SkinBitmap>& tabelle);
+    bool WriteButtonsToBin(std::string_view pfad, const std::vector<SkinElement>& tabelle);
+    bool ReadBinToButtons(std::string_view pfad, std::vector<SkinElement>& tabelle);
+    void InitButtons(std::vector<SkinElement>& tabelle);
+    // True when the scene tables may come from the caches.
+    bool CheckDbFiles(std::string_view anwendungsDatei, const std::vector<SkinSzene>& szenen) const;
+    // Same last-write time, in UTC to the second; false when either file has none.
+    static bool CompareFileTimeFileTime(std::string_view datei1, std::string_view datei2);
+    // Gives `ziel` the last-write time of `quelle`; nothing when either cannot be reached.
+    static void WriteFileTimeFileTime(std::string_view quelle, std::string_view ziel);
+
     // ---- skin texts ----
     void ReadDBTexte();
     static void ReadTexte(std::string_view pfad, TextCollection& texte);
@@ -125,11 +174,9 @@ class SkinStore {
     std::vector<SkinBitmap> TargetBitmaps{1};
     IndexCollection SzenenCollection, BitmapCollection, ButtonCollection, TargetCollection, DefaultCollection;
     IndexCollection VolumeSliderCollection;
+    IndexCollection SourcePathCollection, TargetPathCollection;
     TextCollection Texte;
     bool CacheVeraltet = true;
-
-    // The element cache reader (a later part); while unset the scenes are read from XML.
-    std::function<void(SkinStore&)> readCaches;
 
   private:
     std::string* categoryString(std::string_view kategorie);
@@ -138,12 +185,22 @@ class SkinStore {
     // AppPfad + "\" + value, refused (empty, with a log line) when it would leave the folder.
     std::string confinedToApp(std::string_view value, std::string_view what) const;
     void addToPaintList(const SkinElement& e);
+    std::string applicationCachePath() const;
+    void holdPicture(std::intptr_t handle);
+    void releasePicture(std::intptr_t handle);
+    // Frees every picture of the source and target tables (before they are replaced).
+    void unloadAllPictures();
+    // Rebuilds TargetPathCollection over the loaded targets.
+    void indexTargetPaths();
 
     HostEvents defaultEvents_;
     SceneHooks defaultHooks_;
     HostEvents* events_;
     SceneHooks* hooks_;
     DocumentFactory documentFactory_;
+    PictureLoader defaultLoader_;
+    PictureLoader* loader_ = &defaultLoader_;
+    std::map<std::intptr_t, int> pictureHolders_;  // handle -> records holding it
 };
 
 }  // namespace yx::skin
