@@ -30,6 +30,7 @@ struct TextTable {
     }
     std::string& cell(int row, Long column) { return columns[static_cast<std::size_t>(column)][row]; }
     const std::string& cell(int row, Long column) const { return columns[static_cast<std::size_t>(column)][row]; }
+    bool operator==(const TextTable&) const = default;
 };
 
 struct SkinApplikation {
@@ -40,6 +41,8 @@ struct SkinApplikation {
     Long quicktipfontsize = 0;
     std::string quicktipbackcolor;
     std::string quicktipforecolor;
+
+    bool operator==(const SkinApplikation&) const = default;
 };
 
 // Element-name lists keep the empty entry 0; an empty vector is a list never dimensioned.
@@ -59,6 +62,8 @@ struct SkinSzene {
     Long height = 0;
     Long left = 0;
     std::string inifile;
+
+    bool operator==(const SkinSzene&) const = default;
 };
 
 struct SkinBitmap {
@@ -81,6 +86,8 @@ struct SkinBitmap {
     std::intptr_t handle = 0;  // picture handle from the picture loader
     std::intptr_t pixels = 0;  // address of the pixel rows, 3 bytes a pixel
     Long rowbytes = 0;
+
+    bool operator==(const SkinBitmap&) const = default;
 };
 
 struct SkinElement {
@@ -141,6 +148,8 @@ struct SkinElement {
     Long grabposition = 0;
     Long scrollheadminsize = 0;
     Long specialindex = 0;
+
+    bool operator==(const SkinElement&) const = default;
 };
 
 }  // namespace yx::skin

@@ -328,7 +328,12 @@ bool SkinStore::ReadRawApplicationFile(std::string_view pfad, SkinApplikation (&
 bool SkinStore::WriteBitmapsToBin(std::string_view pfad, const std::vector<SkinBitmap>& tabelle) {
     if (pfad.empty() || tabelle.empty()) return false;
     CacheWriter out(CacheKind::Bitmaps, tabelle.size() - 1);
-    for (const SkinBitmap& b : tabelle) visitBitmap(out, b);
+    for (const SkinBitmap& b : tabelle) {
+        // A picture never outlives the process: every record is written as not loaded.
+        SkinBitmap unloaded = b;
+        unloaded.loaded = 0;
+        visitBitmap(out, unloaded);
+    }
     return out.save(pfad);
 }
 
