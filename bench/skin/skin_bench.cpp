@@ -5,7 +5,12 @@
 //   BM_GetWertRatio     GetWert of a free key on an element with 20 free keys, against a
 //                       fixed key of the same element (target <= 3);
 //   BM_SetEintragRatio  SetEintrag on a string of 500 entries, against std::string::find
-//                       of the same anchored key, one erase and one append (target <= 2).
+//                       of the same anchored key, one erase and one append (target <= 2);
+//   BM_SkinFromCachesRatio  the same skin from its current caches (application choice and
+//                       tables), against reading it from the XML (target <= 0.2);
+//   BM_ScenePicturesRatio  loading and freeing the 40 pictures of one scene through the
+//                       bitmap store and the picture loader, against reading and decoding
+//                       the same files with the drawing layer's readers (target <= 1.1).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,6 +22,7 @@
 #include "bench/gui/bench_ratio.h"
 #include "modules/skin/skin_store.h"
 #include "outside/xmldom/document.h"
+#include "platform/gui/draw/image_io.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
@@ -104,6 +110,98 @@ void BM_ReadSkinRatio(benchmark::State& state) {
     yx::bench::runWithReference(state, readWithStore, readWithPugixml);
 }
 BENCHMARK(BM_ReadSkinRatio)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+skin::SkinStore* configured(skin::SkinStore& store, bool withCaches) {
+    store.setDocumentFactory(inProcess());
+    store.AppPfad = "c:\\bench";
+    store.SkinEinheit = 32;
+    store.SkinBreite = 1024;
+    // Without DatenPfad the store neither finds nor writes caches: a pure XML load.
+    store.DatenPfad = withCaches ? "c:\\bench\\app.xml" : "";
+    return &store;
+}
+
+void BM_SkinFromCachesRatio(benchmark::State& state) {
+    ensureRoot();
+    writeSkin();
+    for (const char* f : {"c:\\bench\\app.raw", "c:\\bench\\appbi1024.raw", "c:\\bench\\appbu1024.raw"})
+        sys::deleteFileRetry(f, 1, 0);
+    // Two starts make every cache current: the first writes them, the second stamps the
+    // application cache.
+    for (int i = 0; i < 2; ++i) {
+        skin::SkinStore warm;
+        configured(warm, true)->LadeApplikation("c:\\bench\\app.xml");
+        warm.ReadXmlFile();
+    }
+    yx::bench::runWithReference(
+        state,
+        [] {
+            skin::SkinStore store;
+            configured(store, true)->LadeApplikation("c:\\bench\\app.xml");
+            store.ReadXmlFile();
+            if (store.CacheVeraltet) std::abort();  // the comparison would be meaningless
+            benchmark::DoNotOptimize(store.Buttons.size());
+        },
+        [] {
+            skin::SkinStore store;
+            configured(store, false)->ReadXmlApplicationFile("c:\\bench\\app.xml");
+            store.ReadXmlFile();
+            benchmark::DoNotOptimize(store.Buttons.size());
+        });
+}
+BENCHMARK(BM_SkinFromCachesRatio)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+constexpr int kPictures = 40;
+
+void writePictures() {
+    sys::createFolderTree("c:\\bench\\pics\\");
+    gdi::Surface s;
+    s.allocate(320, 200, 24, true);
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = 0; x < 320; ++x) s.setColor(x, y, gdi::rgb(x & 255, y & 255, (x ^ y) & 255));
+    auto bmp = gdi::writeBmp24(s);
+    auto jpg = gdi::writeJpeg(s);
+    for (int i = 0; i < kPictures; ++i) {
+        const auto& bytes = i % 4 == 3 ? jpg : bmp;
+        std::string name = "c:\\bench\\pics\\p" + std::to_string(i) + (i % 4 == 3 ? ".jpg" : ".bmp");
+        sys::writeFileAtomic(name, bytes.data(), bytes.size());
+    }
+}
+
+void BM_ScenePicturesRatio(benchmark::State& state) {
+    ensureRoot();
+    writePictures();
+    skin::SkinStore store;
+    store.GrafikPfad = "c:\\bench\\";
+    for (int i = 0; i < kPictures; ++i) {
+        skin::SkinBitmap b;
+        b.name = "p" + std::to_string(i);
+        b.scene = "Main";
+        b.path = "pics\\p" + std::to_string(i) + (i % 4 == 3 ? ".jpg" : ".bmp");
+        store.Bitmaps.push_back(b);
+    }
+    skin::SkinStore::fillBitmapCollection(store.BitmapCollection, store.Bitmaps);
+    yx::bench::runWithReference(
+        state,
+        [&] {
+            store.FillUpBitmapColl();
+            store.LoadAllBitmaps("Main", store.Bitmaps);
+            benchmark::DoNotOptimize(store.Bitmaps[1].pixels);
+            store.UnLoadAllBitmaps("Main", store.Bitmaps);
+        },
+        [&] {
+            // A scene holds all its pictures at once; so does the reference.
+            std::vector<gdi::SurfacePtr> pictures;
+            for (std::size_t i = 1; i < store.Bitmaps.size(); ++i) {
+                auto bytes = sys::readWholeFile(store.GrafikPfad + store.Bitmaps[i].path);
+                bool jpeg = store.Bitmaps[i].path.back() == 'g';
+                pictures.push_back(jpeg ? gdi::readJpeg(bytes->data(), bytes->size())
+                                        : gdi::readBmp(bytes->data(), bytes->size()));
+            }
+            benchmark::DoNotOptimize(pictures.back().get());
+        });
+}
+BENCHMARK(BM_ScenePicturesRatio)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_GetWertRatio(benchmark::State& state) {
     skin::SkinStore store;
