@@ -67,6 +67,30 @@ void SkinStore::releasePicture(std::intptr_t handle) {
     loader_->CloseRGB(handle);
 }
 
+const SkinBitmap* SkinStore::sharePicture(SkinBitmap& b, const std::vector<SkinBitmap>& table, Long n) {
+    if (n < 0 || n >= static_cast<Long>(table.size())) return nullptr;
+    const SkinBitmap& first = table[static_cast<std::size_t>(n)];
+    if (&first == &b) return nullptr;
+    if (b.loaded == 1 && b.handle == first.handle) return nullptr;  // already shares it
+    if (b.loaded == 1) releasePicture(b.handle);
+    b.handle = first.handle;
+    b.pixels = first.pixels;
+    b.rowbytes = first.rowbytes;
+    b.loaded = 1;
+    holdPicture(b.handle);
+    return &first;
+}
+
+void SkinStore::loadPictureFile(SkinBitmap& b, Long& w, Long& h) {
+    const std::string datei = GrafikPfad + b.path;
+    switch (kindOf(b.path)) {
+        case PictureKind::Bmp: loader_->LoadRGBBitmap(datei, w, h, b.rowbytes, b.pixels, b.handle); break;
+        case PictureKind::Jpeg: loader_->LoadRGBJPEG(datei, w, h, b.rowbytes, b.pixels, b.handle); break;
+        case PictureKind::Other: break;  // nothing is loaded, yet the record counts as loaded
+    }
+    holdPicture(b.handle);
+}
+
 void SkinStore::LoadAllBitmaps(const std::string& szene, std::vector<SkinBitmap>& tabelle) { LoadBitmaps(szene, tabelle); }
 
 void SkinStore::LoadBitmaps(const std::string& szene, std::vector<SkinBitmap>& tabelle) {
@@ -76,31 +100,17 @@ void SkinStore::LoadBitmaps(const std::string& szene, std::vector<SkinBitmap>& t
 
 void SkinStore::LoadSource(SkinBitmap& b) {
     if (const Long* n = SourcePathCollection.item(b.path)) {
-        if (*n < 0 || *n >= static_cast<Long>(Bitmaps.size())) return;
-        const SkinBitmap& first = Bitmaps[static_cast<std::size_t>(*n)];
-        if (&first == &b) return;
-        if (b.loaded == 1 && b.handle == first.handle) return;  // already shares it
-        if (b.loaded == 1) releasePicture(b.handle);
-        b.handle = first.handle;
-        b.pixels = first.pixels;
-        b.rowbytes = first.rowbytes;
-        if (b.height == 0) b.height = first.height;
-        if (b.width == 0) b.width = first.width;
-        b.loaded = 1;
-        holdPicture(b.handle);
+        if (const SkinBitmap* first = sharePicture(b, Bitmaps, *n)) {
+            if (b.height == 0) b.height = first->height;
+            if (b.width == 0) b.width = first->width;
+        }
         return;
     }
     if (b.loaded != 0 || b.path.empty()) return;
     Long w = 0, h = 0;
-    const std::string datei = GrafikPfad + b.path;
-    switch (kindOf(b.path)) {
-        case PictureKind::Bmp: loader_->LoadRGBBitmap(datei, w, h, b.rowbytes, b.pixels, b.handle); break;
-        case PictureKind::Jpeg: loader_->LoadRGBJPEG(datei, w, h, b.rowbytes, b.pixels, b.handle); break;
-        case PictureKind::Other: break;
-    }
+    loadPictureFile(b, w, h);
     if (b.height == 0) b.height = h;
     if (b.width == 0) b.width = w;
-    holdPicture(b.handle);
     // The record's own number: a name can stand in several scenes, a record only once.
     Long n = numberIn(Bitmaps, b);
     if (n == 0)
@@ -186,29 +196,14 @@ void SkinStore::LoadTargetBitmaps(const std::string& szene, std::vector<SkinBitm
 
 void SkinStore::LoadTargetSource(SkinBitmap& b) {
     if (const Long* n = TargetPathCollection.item(b.path)) {
-        if (*n < 0 || *n >= static_cast<Long>(TargetBitmaps.size())) return;
-        const SkinBitmap& first = TargetBitmaps[static_cast<std::size_t>(*n)];
-        if (&first == &b) return;
-        if (b.loaded == 1 && b.handle == first.handle) return;
-        if (b.loaded == 1) releasePicture(b.handle);
-        b.handle = first.handle;
-        b.pixels = first.pixels;
-        b.rowbytes = first.rowbytes;
-        b.loaded = 1;
-        holdPicture(b.handle);
+        (void)sharePicture(b, TargetBitmaps, *n);
         return;
     }
     if (b.loaded != 0 || b.path.empty()) return;
     Long w = 0, h = 0;
-    const std::string datei = GrafikPfad + b.path;
-    switch (kindOf(b.path)) {
-        case PictureKind::Bmp: loader_->LoadRGBBitmap(datei, w, h, b.rowbytes, b.pixels, b.handle); break;
-        case PictureKind::Jpeg: loader_->LoadRGBJPEG(datei, w, h, b.rowbytes, b.pixels, b.handle); break;
-        case PictureKind::Other: break;
-    }
+    loadPictureFile(b, w, h);
     b.width = w;
     b.height = h;
-    holdPicture(b.handle);
     Long n = numberIn(TargetBitmaps, b);
     if (n == 0)
         if (const Long* byName = TargetCollection.item(b.name)) n = *byName;

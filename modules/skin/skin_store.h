@@ -188,6 +188,10 @@ class SkinStore {
     std::string applicationCachePath() const;
     void holdPicture(std::intptr_t handle);
     void releasePicture(std::intptr_t handle);
+    // Gives `b` the picture of record n of `table`; the record shared, or null when nothing changed.
+    const SkinBitmap* sharePicture(SkinBitmap& b, const std::vector<SkinBitmap>& table, Long n);
+    // Loads b's file by its extension into b's picture fields; w and h get the picture's size.
+    void loadPictureFile(SkinBitmap& b, Long& w, Long& h);
     // Frees every picture of the source and target tables (before they are replaced).
     void unloadAllPictures();
     // Rebuilds TargetPathCollection over the loaded targets.
