@@ -37,6 +37,14 @@ Picture load(const std::string& file, bool jpeg) {
 // Eight colours with every channel 0 or 255, so every depth stores them exactly.
 gdi::ColorRef colourNumber(uint32_t i) { return gdi::rgb(i & 1 ? 255 : 0, i & 2 ? 255 : 0, i & 4 ? 255 : 0); }
 
+// A 24-bit picture in two colours: `first` where inFirst(x, y) holds, else `second`.
+template <class Split>
+void twoColours(gdi::Surface& s, int32_t w, int32_t h, Split inFirst, gdi::ColorRef first, gdi::ColorRef second) {
+    EXPECT_TRUE(s.allocate(w, h, 24, true));
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) s.setColor(x, y, inFirst(x, y) ? first : second);
+}
+
 class Loader : public gui::testing::HeadlessGui {
   protected:
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -89,9 +97,7 @@ TEST_F(Loader, EveryBmpDepthAndRowOrderGivesTopDownBlueGreenRed) {
 
 TEST_F(Loader, RowsArePaddedToFourBytesAndJpegKeepsItsColours) {
     gdi::Surface s;
-    ASSERT_TRUE(s.allocate(101, 8, 24, true));
-    for (int32_t y = 0; y < 8; ++y)
-        for (int32_t x = 0; x < 101; ++x) s.setColor(x, y, x < 50 ? gdi::rgb(200, 40, 10) : gdi::rgb(10, 90, 210));
+    twoColours(s, 101, 8, [](int32_t x, int32_t) { return x < 50; }, gdi::rgb(200, 40, 10), gdi::rgb(10, 90, 210));
     Picture bmp = load(write("wide.bmp", gdi::writeBmp24(s)), false);
     EXPECT_EQ(bmp.width, 101);
     EXPECT_EQ(bmp.rowBytes, 304);
@@ -136,9 +142,7 @@ TEST_F(Loader, BrokenOrForeignFilesLeaveEveryOutputZero) {
 
 TEST_F(Loader, HandleIsABitBltSourceIntoAWindow) {
     gdi::Surface s;
-    ASSERT_TRUE(s.allocate(20, 10, 24, true));
-    for (int32_t y = 0; y < 10; ++y)
-        for (int32_t x = 0; x < 20; ++x) s.setColor(x, y, y < 5 ? gdi::rgb(255, 0, 0) : gdi::rgb(0, 0, 255));
+    twoColours(s, 20, 10, [](int32_t, int32_t y) { return y < 5; }, gdi::rgb(255, 0, 0), gdi::rgb(0, 0, 255));
     Picture p = load(write("blit.bmp", gdi::writeBmp24(s)), false);
     ASSERT_NE(p.handle, 0);
     gui::HWND w = topLevel({0, 0, 100, 100});
