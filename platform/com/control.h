@@ -10,7 +10,8 @@
 // Threads: a control's methods and its window messages run on the user-interface thread.
 // fire() raises an event on the calling thread (a worker thread's events run their sinks
 // on that worker); fireOnUi() carries the event to the user-interface thread through the
-// site's send-and-wait and returns when the sinks have run.
+// site's send-and-wait and returns when the sinks have run. A worker that must not block
+// on the user-interface thread posts a message to its control's window instead.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +63,10 @@ class ControlSite {
     // Runs fn on the user-interface thread and waits until it returned (at once when
     // called there). False when the user-interface thread is gone.
     virtual bool sendToUi(const std::function<void()>& fn) = 0;
+    // Queues a message for window w and returns at once (from any thread); the window's
+    // handler sees it on the user-interface thread when that thread next pumps its queue.
+    // False when the window is gone.
+    virtual bool postMessage(WindowId w, uint32_t msg, intptr_t wp, intptr_t lp) = 0;
 
   protected:
     ~ControlSite() = default;

@@ -76,4 +76,8 @@ bool GuiControlSite::sendToUi(const std::function<void()>& fn) {
     return gui::sendMessage(messageWindow_, kRunOnUi, reinterpret_cast<intptr_t>(&fn), 0) == 1;
 }
 
+bool GuiControlSite::postMessage(WindowId w, uint32_t msg, intptr_t wp, intptr_t lp) {
+    return w != 0 && gui::postMessage(w, msg, wp, lp);
+}
+
 }  // namespace yx::com

@@ -31,6 +31,7 @@ class GuiControlSite final : public ControlSite {
     int shiftState() override;
     void messageBox(std::string_view text, std::string_view caption) override;
     bool sendToUi(const std::function<void()>& fn) override;
+    bool postMessage(WindowId w, uint32_t msg, intptr_t wp, intptr_t lp) override;
 
   private:
     gui::HWND messageWindow_ = 0;

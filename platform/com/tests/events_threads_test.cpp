@@ -83,5 +83,37 @@ TEST(EventThreads, SendAndWaitRunsTheSinkOnTheUserInterfaceThreadWhileTheWorkerW
     gui::shutdown();
 }
 
+TEST(EventThreads, APostedMessageReachesTheControlsWindowOnTheUserInterfaceThreadInOrder) {
+    ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+    {
+        GuiControlSite site;
+        gui::CreateParams p;
+        p.rect = {0, 0, 200, 100};
+        gui::HWND form = gui::createWindow(p);
+        ControlHost host(site, form);
+        auto ctrl = makeRef<TestCtrl>();
+        ASSERT_TRUE(host.host(ctrl, {0, 0, 50, 50}).isOk());
+        const WindowId w = ctrl->window();
+        ASSERT_NE(w, 0);
+
+        // The user-interface thread pumps nothing while the worker posts: every post must
+        // return without waiting for its handler.
+        std::thread worker([&] {
+            for (intptr_t i = 0; i < 3; ++i) EXPECT_TRUE(site.postMessage(w, gui::WM_USER + 1, 0, i));
+        });
+        worker.join();
+        EXPECT_TRUE(ctrl->posted_.empty());
+
+        EXPECT_TRUE(gui::runModal([&] { return ctrl->posted_.size() >= 3; }));
+        EXPECT_EQ(ctrl->posted_, (std::vector<intptr_t>{0, 1, 2}));
+        for (std::thread::id t : ctrl->postedOn_) EXPECT_EQ(t, std::this_thread::get_id());
+
+        host.destroy();
+        EXPECT_FALSE(site.postMessage(w, gui::WM_USER + 1, 0, 9));
+        EXPECT_FALSE(site.postMessage(0, gui::WM_USER + 1, 0, 9));
+    }
+    gui::shutdown();
+}
+
 }  // namespace
 }  // namespace yx::com

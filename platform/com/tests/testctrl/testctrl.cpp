@@ -46,6 +46,14 @@ int32_t TestCtrl::version() {
 #endif
 }
 
+bool TestCtrl::onMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& result) {
+    if (msg != 0x401) return false;  // WM_USER + 1
+    posted_.push_back(lp);
+    postedOn_.push_back(std::this_thread::get_id());
+    result = 1;
+    return true;
+}
+
 Bool32 TestCtrl::fill(int32_t quad) {
     if (!site() || window() == 0 || bounds().width <= 0 || bounds().height <= 0) return false;
     std::vector<uint32_t> pixels(static_cast<size_t>(bounds().width) * bounds().height, static_cast<uint32_t>(quad));

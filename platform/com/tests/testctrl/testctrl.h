@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/com/control.h"
@@ -49,12 +50,17 @@ class TestCtrl : public Dispatchable<TestCtrl, Control> {
     int32_t keys_ = 0;
     int32_t ticks_ = 0;
     int32_t moves_ = 0;
+    // Second parameters of the WM_USER + 1 messages its window received, in order, and
+    // the thread each arrived on.
+    std::vector<intptr_t> posted_;
+    std::vector<std::thread::id> postedOn_;
 
   protected:
     void onMouseDown(int button, int shift, int32_t x, int32_t y) override { ++clicks_; }
     void onKeyDown(int16_t keyCode, int shift) override { ++keys_; }
     void onTimer(uintptr_t id) override { ticks_ += id == 1 ? 1 : 0; }
     void onMouseMove(int buttons, int shift, int32_t x, int32_t y) override { ++moves_; }
+    bool onMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& result) override;
 };
 
 // A host form of the program: modules answer it by calling EventFunction by name.
