@@ -1,0 +1,277 @@
+#include "controls/dspkern/studio_playback.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "outside/dspkern/dspkern.h"
+#include "platform/sys/files.h"
+#include "platform/sys/log.h"
+#include "platform/wav/wav_header.h"
+
+namespace yx::effectstudio {
+
+struct StudioPlayback::Core {
+    Core(std::shared_ptr<EffectStudio> s, const ctl::StreamOutputFactory& output)
+        : studio(std::move(s)), player(ctl::StreamPlayer::Options{ctl::Channels::Mono, true}, output),
+          ring(kRingBytes / 2), scratch(kRingBytes / 2) {}
+
+    void work();
+    void pass(bool& started);
+    // Renders n bytes into the ring at byte offset `at`.
+    void piece(int32_t at, int32_t n);
+    void blockEnd();
+    void openRecording();
+    void closeRecording();
+    void appendRecording(const int16_t* s, int32_t bytes);
+
+    std::shared_ptr<EffectStudio> studio;
+    ctl::StreamPlayer player;
+    std::vector<int16_t> ring;
+    std::vector<int16_t> scratch;
+
+    std::atomic<bool> run{false};
+    std::atomic<bool> prepareRestart{false};
+    std::atomic<bool> prepareStop{false};
+    std::atomic<bool> blockMode{false};
+    std::atomic<int32_t> blockSize{4096};
+    std::atomic<int16_t> peak{0};
+    std::atomic<int32_t> position{0};
+    std::atomic<int64_t> written{0};
+    std::atomic<bool> playerStarted{false};
+    sys::Event wake{false};
+
+    // Block-end hand-over.
+    std::mutex postMutex;
+    std::function<bool(int32_t)> post;
+    std::atomic<int32_t> pending{-1};
+    std::atomic<bool> answered{false};
+    sys::Event answer{false};
+
+    // Worker only.
+    int32_t blockPosition = 0;
+    int32_t blockCounter = 0;
+    std::string recordName;  // set while no worker runs
+    sys::FileHandle record{};
+    bool recordOpen = false;
+    bool recording = false;
+    int64_t recordedBytes = 0;
+};
+
+void StudioPlayback::Core::openRecording() {
+    recordOpen = recording = false;
+    recordedBytes = 0;
+    if (recordName.empty()) return;
+    record = sys::fileOpen(recordName, sys::kReadWrite, sys::kShareRead, sys::Disposition::CreateAlways);
+    if (!record) return;
+    const auto h = wav::canonicalHeader(wav::pcmFormat(44100, 1, 16), 0);
+    if (sys::fileWrite(record, h.data(), h.size()) != static_cast<int64_t>(h.size())) {
+        sys::fileClose(record);
+        sys::debugLog("effect studio: the recording could not be started");
+        return;
+    }
+    recordOpen = recording = true;
+}
+
+void StudioPlayback::Core::appendRecording(const int16_t* s, int32_t bytes) {
+    if (!recordOpen || bytes <= 0) return;
+    if (recordedBytes + bytes > wav::kMaxCanonicalData ||
+        sys::fileWrite(record, s, static_cast<size_t>(bytes)) != bytes) {
+        // A failed write ends the recording; what was written keeps a complete header.
+        sys::debugLog("effect studio: recording ended, the file could not be written");
+        closeRecording();
+        return;
+    }
+    recordedBytes += bytes;
+}
+
+void StudioPlayback::Core::closeRecording() {
+    if (!recordOpen) return;
+    const auto h = wav::canonicalHeader(wav::pcmFormat(44100, 1, 16), static_cast<uint32_t>(recordedBytes));
+    sys::fileWriteAt(record, 0, h.data(), h.size());
+    sys::fileClose(record);
+    recordOpen = recording = false;
+}
+
+void StudioPlayback::Core::blockEnd() {
+    if (prepareRestart.load(std::memory_order_acquire)) {
+        studio->stretcher().Rewind();
+        prepareRestart.store(false, std::memory_order_release);
+    }
+    if (prepareStop.load(std::memory_order_acquire)) recording = false;
+    if (run.load(std::memory_order_acquire)) {
+        const int32_t n = blockCounter++;
+        answered.store(false, std::memory_order_release);
+        pending.store(n, std::memory_order_release);
+        bool posted = false;
+        {
+            std::lock_guard<std::mutex> lock(postMutex);
+            posted = post && post(n);
+        }
+        while (posted && run.load(std::memory_order_acquire) && !answered.load(std::memory_order_acquire))
+            answer.wait(kPassMs);
+        pending.store(-1, std::memory_order_release);
+    }
+    blockPosition = 0;
+}
+
+void StudioPlayback::Core::piece(int32_t at, int32_t n) {
+    int16_t* const start = scratch.data();
+    int32_t m = n / 2;
+    int16_t* b = start;
+    int32_t recorded = 0;
+    bool failed = false;
+    while (m > 0) {
+        int32_t chunk = m;
+        const bool blocks = blockMode.load(std::memory_order_acquire);
+        const int32_t size = blockSize.load(std::memory_order_acquire);
+        if (blocks && blockPosition + m > size) chunk = size - blockPosition;
+        if (studio->stretcher().Generate(b, chunk) < 0 || FX_RenderInto(b, chunk, b, chunk) != chunk) {
+            // The piece ends here; what was not rendered plays as silence, not as old sound.
+            std::fill(b, start + n / 2, int16_t{0});
+            failed = true;
+            break;
+        }
+        m -= chunk;
+        blockPosition += chunk;
+        if (recording) recorded += 2 * chunk;
+        if (blocks && prepareRestart.load(std::memory_order_acquire) && blockPosition > size - kBlockFade) {
+            // The block ends in a linear fade: sample x (size - q) \ 128 for q in the last 128.
+            for (int32_t i = 0; i < chunk; ++i) {
+                const int32_t q = blockPosition - chunk + i;
+                if (q >= size - kBlockFade) b[i] = static_cast<int16_t>(b[i] * (size - q) / kBlockFade);
+            }
+        }
+        b += chunk;
+        if (blocks && blockPosition >= size) blockEnd();
+    }
+    std::memcpy(ring.data() + at / 2, start, static_cast<size_t>(n));
+    if (failed) return;
+    peak.store(peakOf(start, static_cast<size_t>(n / 2)), std::memory_order_release);
+    appendRecording(start, recorded);
+}
+
+void StudioPlayback::Core::pass(bool& started) {
+    const int64_t p = player.position();
+    position.store(static_cast<int32_t>(p / 2), std::memory_order_release);
+    const int64_t w = written.load(std::memory_order_acquire);
+    const int64_t a = std::min<int64_t>((kRingBytes - (w - p) - kLookAhead) & ~int64_t{3}, kRingBytes);
+    if (a > kMinPiece) {
+        const int64_t o = w % kRingBytes;
+        const int64_t first = std::min(a, kRingBytes - o);
+        piece(static_cast<int32_t>(o), static_cast<int32_t>(first));
+        written.store(w + first, std::memory_order_release);
+        if (a > first && run.load(std::memory_order_acquire)) {
+            piece(0, static_cast<int32_t>(a - first));
+            written.store(w + a, std::memory_order_release);
+        }
+    }
+    if (!started && written.load(std::memory_order_acquire) > kLookAhead) {
+        player.start(kLookAhead);
+        started = true;
+        playerStarted.store(true, std::memory_order_release);
+    }
+}
+
+void StudioPlayback::Core::work() {
+    studio->stretcher().Rewind();
+    prepareStop.store(false, std::memory_order_release);
+    position.store(0, std::memory_order_release);
+    FX_Clear();
+    blockPosition = 0;
+    blockCounter = 0;
+    std::fill(ring.begin(), ring.end(), int16_t{0});
+    written.store(0, std::memory_order_release);
+    player.open(reinterpret_cast<uint8_t*>(ring.data()), kRingBytes, kLookAhead, &written);
+    openRecording();
+    bool started = false;
+    while (run.load(std::memory_order_acquire)) {
+        pass(started);
+        if (!run.load(std::memory_order_acquire)) break;
+        wake.wait(kPassMs);
+    }
+    closeRecording();
+    player.close();
+    playerStarted.store(false, std::memory_order_release);
+}
+
+StudioPlayback::StudioPlayback(std::shared_ptr<EffectStudio> studio, ctl::StreamOutputFactory output)
+    : core_(std::make_shared<Core>(std::move(studio), output)), output_(std::move(output)) {}
+
+StudioPlayback::~StudioPlayback() {
+    setBlockEndPoster(nullptr);
+    stop();
+}
+
+void StudioPlayback::setBlockEndPoster(std::function<bool(int32_t)> post) {
+    std::lock_guard<std::mutex> lock(core_->postMutex);
+    core_->post = std::move(post);
+}
+
+bool StudioPlayback::takeBlockEnd(int32_t block) {
+    return block >= 0 && core_->pending.load(std::memory_order_acquire) == block &&
+           !core_->answered.load(std::memory_order_acquire);
+}
+
+void StudioPlayback::answerBlockEnd() {
+    core_->answered.store(true, std::memory_order_release);
+    core_->answer.set();
+}
+
+int32_t StudioPlayback::start() {
+    stop();
+    auto core = core_;
+    core->run.store(true, std::memory_order_release);
+    if (!worker_.start([core] { core->work(); }, sys::ThreadPriority::AboveNormal, "effect studio")) {
+        core->run.store(false, std::memory_order_release);
+        return 0;
+    }
+    return 1;
+}
+
+void StudioPlayback::stop() {
+    core_->run.store(false, std::memory_order_release);
+    core_->wake.set();
+    core_->answer.set();  // a pending block end is cancelled; its message fires nothing
+    if (worker_.running() && !worker_.join(kStopWaitMs)) {
+        sys::debugLog("effect studio: the worker did not end within 2000 ms and was left to finish");
+        worker_.abandon();
+        // The old worker keeps its core; the next start gets a new one with the same settings.
+        auto fresh = std::make_shared<Core>(core_->studio, output_);
+        fresh->recordName = core_->recordName;
+        fresh->blockMode.store(core_->blockMode.load(std::memory_order_acquire));
+        fresh->blockSize.store(core_->blockSize.load(std::memory_order_acquire));
+        {
+            std::lock_guard<std::mutex> lock(core_->postMutex);
+            fresh->post = core_->post;
+            core_->post = nullptr;
+        }
+        core_ = std::move(fresh);
+    }
+    core_->wake.reset();
+    core_->answer.reset();
+    core_->peak.store(0, std::memory_order_release);
+}
+
+void StudioPlayback::setBlockMode(bool on, int32_t blockSize) {
+    stop();
+    core_->blockMode.store(on, std::memory_order_release);
+    if (blockSize > 0) core_->blockSize.store(blockSize, std::memory_order_release);
+}
+
+void StudioPlayback::setRecordFile(std::string windowsPath) {
+    stop();
+    core_->recordName = std::move(windowsPath);
+}
+
+void StudioPlayback::prepareRestart(bool on) { core_->prepareRestart.store(on, std::memory_order_release); }
+void StudioPlayback::prepareStop() { core_->prepareStop.store(true, std::memory_order_release); }
+int16_t StudioPlayback::peak() const { return core_->peak.load(std::memory_order_acquire); }
+int32_t StudioPlayback::position() const { return core_->position.load(std::memory_order_acquire); }
+void StudioPlayback::setVolume(int32_t hundredthsDb) { core_->player.setVolume(hundredthsDb); }
+void StudioPlayback::setFrequency(uint32_t hz) { core_->player.setFrequency(hz); }
+void StudioPlayback::setPan(int32_t pan) { core_->player.setPan(pan); }
+int64_t StudioPlayback::rendered() const { return core_->written.load(std::memory_order_acquire); }
+bool StudioPlayback::playerStarted() const { return core_->playerStarted.load(std::memory_order_acquire); }
+
+}  // namespace yx::effectstudio

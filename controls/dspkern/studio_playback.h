@@ -1,0 +1,76 @@
+// The effect studio's playback: a worker renders the stretcher through the mono effects into
+// a 141120-byte ring that a mono stream player plays, in block mode reports each block end
+// to the user-interface thread and waits for its answer, and can record what it plays into a
+// mono WAV file.
+//
+// Threads. The members run on the user-interface thread; the worker runs on its own thread
+// with the above-normal hint. Everything the worker touches lives in a core it co-owns, so a
+// stop that gives up waiting frees nothing under it. Flags the user-interface thread sets
+// (run, prepare restart, prepare stop) and values it reads (peak, position) are atomics; the
+// stretcher's factor, loop and rewind are requests it applies at its next pull.
+//
+// Block end: the worker calls the poster with the block number (the control posts a message
+// to its own window) and waits until the user-interface thread answered (takeBlockEnd, then
+// answerBlockEnd) or the playback was stopped; a request that stop cancelled fires nothing.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controls/dspkern/effect_studio.h"
+#include "controls/streamplayer/stream_player.h"
+#include "platform/sys/sync.h"
+
+namespace yx::effectstudio {
+
+class StudioPlayback {
+  public:
+    static constexpr int32_t kRingBytes = 141120;
+    static constexpr int32_t kLookAhead = 60000;
+    static constexpr int32_t kMinPiece = 8000;
+    static constexpr int64_t kPassMs = 20;
+    static constexpr int32_t kBlockFade = 128;
+    static constexpr int64_t kStopWaitMs = 2000;
+
+    explicit StudioPlayback(std::shared_ptr<EffectStudio> studio, ctl::StreamOutputFactory output = ctl::deviceOutput());
+    ~StudioPlayback();
+    StudioPlayback(const StudioPlayback&) = delete;
+    StudioPlayback& operator=(const StudioPlayback&) = delete;
+
+    // Called on the worker with the block number; true when the answer will come.
+    void setBlockEndPoster(std::function<bool(int32_t)> post);
+    // On the user-interface thread, for a posted block end: true when the worker waits for
+    // this block (the caller fires BlockEnd, then calls answerBlockEnd).
+    bool takeBlockEnd(int32_t block);
+    void answerBlockEnd();
+
+    // Starts a worker (a previous one is stopped first). 1, or 0 when no thread could start.
+    int32_t start();
+    void stop();
+    bool workerRunning() const { return worker_.running(); }
+
+    void setBlockMode(bool on, int32_t blockSize);  // stops first
+    void setRecordFile(std::string windowsPath);     // stops first; empty = no recording
+    void prepareRestart(bool on);
+    void prepareStop();
+    int16_t peak() const;
+    int32_t position() const;
+    void setVolume(int32_t hundredthsDb);
+    void setFrequency(uint32_t hz);
+    void setPan(int32_t pan);
+
+    // What the ring received since the start, for tests: bytes rendered.
+    int64_t rendered() const;
+    bool playerStarted() const;
+
+  private:
+    struct Core;
+    std::shared_ptr<Core> core_;
+    ctl::StreamOutputFactory output_;
+    sys::Thread worker_;
+};
+
+}  // namespace yx::effectstudio
