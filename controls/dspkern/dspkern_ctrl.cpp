@@ -1,0 +1,190 @@
+#include "controls/dspkern/dspkern_ctrl.h"
+
+#include "outside/dspkern/dspkern.h"
+#include "platform/com/component.h"
+
+namespace yx::ctl {
+namespace {
+void enable(void (*set)(const int32_t*), com::Bool32 on) {
+    const int32_t v = on.value ? 1 : 0;
+    set(&v);
+}
+}  // namespace
+
+void DspkernCtrl::describe(com::ClassBuilder<DspkernCtrl>& c) {
+    using T = DspkernCtrl;
+    c.names("_DYx_dspkern", "_DYx_dspkernEvents");
+    c.method<&T::enableEqualizer>(1, "EnableEqualizer", {"bEnable"});
+    c.method<&T::setEqualizerGain>(2, "SetEqualizerGain", {"band", "gain"});
+    c.method<&T::enableOverdrive>(3, "EnableOverdrive", {"bEnable"});
+    c.method<&T::setOverdriveFilter>(4, "SetOverdriveFilter", {"lValue"});
+    c.method<&T::setOverdriveDrive>(5, "SetOverdriveDrive", {"lDrive"});
+    c.method<&T::enableEcho>(6, "EnableEcho", {"bEnable"});
+    c.method<&T::setEchoType>(7, "SetEchoType", {"nType"});
+    c.method<&T::setEchoTimeTakt>(8, "SetEchoTimeTakt", {"beatsPerMinute", "taktNenner"});
+    c.method<&T::setEchoTimeMSec>(9, "SetEchoTimeMSec", {"lDelay"});
+    c.method<&T::setEchoFeedback>(10, "SetEchoFeedback", {"promille"});
+    c.method<&T::setEchoVolume>(11, "SetEchoVolume", {"nPromille"});
+    c.method<&T::enableReverb>(12, "EnableReverb", {"bEnable"});
+    c.method<&T::setReverbPredelay>(13, "SetReverbPredelay", {"lSamples"});
+    c.method<&T::setReverbTime>(14, "SetReverbTime", {"nTime"});
+    c.method<&T::setReverbVolume>(15, "SetReverbVolume", {"nVolume"});
+    c.method<&T::enableMidsweep>(16, "EnableMidsweep", {"bEnable"});
+    c.method<&T::setMidsweepSpeed>(17, "SetMidsweepSpeed", {"nSpeed"});
+    c.method<&T::setChorusSpeed>(18, "SetChorusSpeed", {"promille"});
+    c.method<&T::setChorusVolume>(19, "SetChorusVolume", {"promille"});
+    c.method<&T::setChorusVoices>(20, "SetChorusVoices", {"count"});
+    c.method<&T::enableChorus>(21, "EnableChorus", {"bEnable"});
+    c.method<&T::setMidsweepDepth>(22, "SetMidsweepDepth", {"promille"});
+    c.method<&T::setMidsweepResonance>(23, "SetMidsweepResonance", {"promille"});
+    c.method<&T::midsweepSync>(24, "MidsweepSync");
+    c.method<&T::setMasterVolume>(25, "SetMasterVolume", {"promille"});
+    c.method<&T::clearFXBuffer>(26, "ClearFXBuffer");
+    c.method<&T::setBufferLen>(27, "SetBufferLen", {"bufferLen"});
+    c.method<&T::loadPattern>(28, "LoadPattern", {"fileName"});
+    c.method<&T::renderBuffer>(29, "RenderBuffer", {"pSourceBuffer", "pDestBuffer"});
+    c.method<&T::getDestBufferlen>(30, "GetDestBufferlen");
+    c.method<&T::setPitch>(31, "SetPitch", {"promille"});
+    c.method<&T::playbackStart>(32, "PlaybackStart");
+    c.method<&T::playbackStop>(33, "PlaybackStop");
+    c.method<&T::playbackLoop>(34, "PlaybackLoop", {"bLoop"});
+    c.method<&T::openFile>(35, "OpenFile", {"fileName"});
+    c.method<&T::render>(36, "Render");
+    c.method<&T::playbackPitch>(37, "PlaybackPitch", {"pitch"});
+    c.method<&T::playbackPan>(38, "PlaybackPan", {"pan"});
+    c.method<&T::playbackVolume>(39, "PlaybackVolume", {"volume"});
+    c.method<&T::setReverbType>(40, "SetReverbType", {"value"});
+    c.method<&T::setTimeFactor>(41, "SetTimeFactor", {"promille"});
+    c.method<&T::setTimeStretching>(42, "SetTimeStretching", {"state"});
+    c.method<&T::renderFile>(43, "RenderFile", {"sourceFile", "destFile", "bWaveHeader", "nLeerTakte"});
+    c.method<&T::writeFile>(44, "WriteFile", {"fileName", "bWaveHeader"});
+    c.method<&T::apendEmpty>(45, "ApendEmpty", {"nLeerTakte"});
+    c.method<&T::setFractionalMode>(46, "SetFractionalMode", {"bEnable", "lBlockSize"});
+    c.method<&T::recordPlay>(47, "RecordPlay", {"lpszFileName"});
+    c.method<&T::cancelRenderFile>(48, "CancelRenderFile");
+    c.method<&T::playbackRestart>(49, "PlaybackRestart");
+    c.method<&T::playbackPeek>(50, "PlaybackPeek");
+    c.method<&T::playbackPosition>(51, "PlaybackPosition");
+    c.method<&T::playbackPrepareRestart>(52, "PlaybackPrepareRestart", {"bPrepare"});
+    c.method<&T::setPitchTone>(53, "SetPitchTone", {"halftone"});
+    c.method<&T::playbackPrepareStop>(54, "PlaybackPrepareStop");
+    c.method<&T::setTaktSamples>(55, "SetTaktSamples", {"samples"});
+    c.event(1, "BlockEnd", {{"lPosition", com::VarType::I4}}).raisedOn(com::EventThread::UserInterface);
+}
+
+DspkernCtrl::DspkernCtrl() {
+    // The worker never waits on a send: it posts to the control's window and waits for the
+    // answer, which PlaybackStop can cancel.
+    playback_.setBlockEndPoster([this](int32_t block) {
+        com::ControlSite* s = site();
+        return s && window() != 0 && s->postMessage(window(), kBlockEndMessage, 0, block);
+    });
+}
+
+DspkernCtrl::~DspkernCtrl() {
+    playback_.setBlockEndPoster(nullptr);
+    playback_.stop();
+}
+
+bool DspkernCtrl::onMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& result) {
+    if (msg != kBlockEndMessage) return false;
+    const int32_t block = static_cast<int32_t>(lp);
+    if (playback_.takeBlockEnd(block)) {
+        raise(1, block);
+        playback_.answerBlockEnd();
+    }
+    result = 1;
+    return true;
+}
+
+bool DspkernCtrl::stopForSampleChange() {
+    playback_.stop();
+    return !playback_.workerRunning();
+}
+
+void DspkernCtrl::applyFactor(std::optional<float> f) {
+    if (f)
+        studio_->stretcher().SetFactor(*f);
+    else
+        studio_->stretcher().ResetFactor();
+}
+
+void DspkernCtrl::enableEqualizer(com::Bool32 on) { enable(Equalizer_Enable, on); }
+void DspkernCtrl::setEqualizerGain(int16_t band, float gain) { Equalizer_SetGain(band, gain); }
+void DspkernCtrl::enableOverdrive(com::Bool32 on) { enable(Exciter_Enable, on); }
+void DspkernCtrl::setOverdriveFilter(int32_t v) { Exciter_SetFilter(v); }
+void DspkernCtrl::setOverdriveDrive(int32_t v) { Exciter_SetDrive(v); }
+void DspkernCtrl::enableEcho(com::Bool32 on) { enable(MultiTap_Enable, on); }
+void DspkernCtrl::setEchoType(int16_t type) { MultiTap_SetPattern(type); }
+void DspkernCtrl::setEchoTimeTakt(int16_t bpm, int16_t nenner) {
+    if (auto d = effectstudio::echoDelayFromTakt(bpm, nenner)) MultiTap_SetDelayTime(*d);
+}
+void DspkernCtrl::setEchoTimeMSec(int32_t ms) { MultiTap_SetDelayTime(effectstudio::echoDelayFromMSec(ms)); }
+void DspkernCtrl::setEchoFeedback(int16_t v) { MultiTap_SetFeedback(v); }
+void DspkernCtrl::setEchoVolume(int16_t v) { MultiTap_SetFXVolume(v); }
+void DspkernCtrl::enableReverb(com::Bool32 on) { enable(MasterVerb_Enable, on); }
+void DspkernCtrl::setReverbPredelay(int32_t samples) { MasterVerb_SetPredelay(samples); }
+void DspkernCtrl::setReverbTime(int16_t v) { MasterVerb_SetTime(v); }
+void DspkernCtrl::setReverbVolume(int16_t v) { MasterVerb_SetFXVolume(v); }
+void DspkernCtrl::enableMidsweep(com::Bool32 on) { enable(Sweep_Enable, on); }
+void DspkernCtrl::setMidsweepSpeed(int16_t v) { Sweep_SetSpeed(v); }
+void DspkernCtrl::setChorusSpeed(int16_t v) { Chorus_SetSpeed(v); }
+void DspkernCtrl::setChorusVolume(int16_t v) { Chorus_SetVolume(v); }
+void DspkernCtrl::setChorusVoices(int16_t v) { Chorus_SetVoices(v); }
+void DspkernCtrl::enableChorus(com::Bool32 on) { enable(Chorus_Enable, on); }
+void DspkernCtrl::setMidsweepDepth(int16_t v) { Sweep_SetDepth(v); }
+void DspkernCtrl::setMidsweepResonance(int16_t v) { Sweep_SetResonance(v); }
+void DspkernCtrl::midsweepSync() { Sweep_Sync(); }
+void DspkernCtrl::setMasterVolume(int16_t v) { Master_SetVolume(v); }
+void DspkernCtrl::clearFXBuffer() { FX_Clear(); }
+com::Bool32 DspkernCtrl::setBufferLen(int32_t bufferLen) { return FX_SetBufferLen(&bufferLen) != 0; }
+com::Bool32 DspkernCtrl::loadPattern(const std::string& fileName) { return FX_LoadPattern(fileName.c_str()) != 0; }
+void DspkernCtrl::renderBuffer(std::intptr_t source, std::intptr_t destination) {
+    // Raw addresses without lengths, kept for hosts; the control itself renders with counts.
+    if (source && destination) FX_Render(reinterpret_cast<const int16_t*>(source), reinterpret_cast<int16_t*>(destination));
+}
+int32_t DspkernCtrl::getDestBufferlen() { return FX_GetNewBufferLen(); }
+void DspkernCtrl::setPitch(int16_t promille) { applyFactor(effectstudio::pitchFactorFromPromille(promille)); }
+void DspkernCtrl::playbackStart() { playback_.start(); }
+void DspkernCtrl::playbackStop() { playback_.stop(); }
+void DspkernCtrl::playbackLoop(com::Bool32 on) { studio_->stretcher().SetLoop(on.value); }
+com::Bool32 DspkernCtrl::openFile(const std::string& fileName) {
+    return stopForSampleChange() && studio_->OpenFile(fileName) != 0;
+}
+void DspkernCtrl::render() {
+    if (stopForSampleChange()) studio_->Render();
+}
+void DspkernCtrl::playbackPitch(int32_t pitch) { playback_.setFrequency(effectstudio::playerFrequencyFromPitch(pitch)); }
+void DspkernCtrl::playbackPan(int32_t pan) { playback_.setPan(pan * 10); }
+void DspkernCtrl::playbackVolume(int32_t volume) { playback_.setVolume(effectstudio::playerVolumeFromPromille(volume)); }
+com::Bool32 DspkernCtrl::setReverbType(int16_t value) { return MasterVerb_SetColor(value) != 0; }
+void DspkernCtrl::setTimeFactor(int16_t promille) { applyFactor(effectstudio::timeFactorFromPromille(promille)); }
+com::Bool32 DspkernCtrl::renderFile(const std::string& source, const std::string& dest, com::Bool32 waveHeader, int16_t bars) {
+    if (!stopForSampleChange()) return false;
+    return studio_->RenderFile(source, dest, waveHeader.value, bars, [this](int32_t block) { raise(1, block); }) != 0;
+}
+com::Bool32 DspkernCtrl::writeFile(const std::string& fileName, com::Bool32 waveHeader) {
+    playback_.stop();
+    return studio_->WriteFile(fileName, waveHeader.value) != 0;
+}
+com::Bool32 DspkernCtrl::apendEmpty(int16_t bars) { return stopForSampleChange() && studio_->ApendEmpty(bars) != 0; }
+void DspkernCtrl::setFractionalMode(com::Bool32 on, int32_t blockSize) {
+    playback_.setBlockMode(on.value, blockSize);
+    studio_->setBlockMode(on.value, blockSize);
+}
+void DspkernCtrl::recordPlay(const std::string& fileName) { playback_.setRecordFile(fileName); }
+void DspkernCtrl::cancelRenderFile() { studio_->CancelRenderFile(); }
+void DspkernCtrl::playbackRestart() { studio_->stretcher().Rewind(); }
+int16_t DspkernCtrl::playbackPeek() { return playback_.peak(); }
+int32_t DspkernCtrl::playbackPosition() { return playback_.position(); }
+void DspkernCtrl::playbackPrepareRestart(com::Bool32 on) { playback_.prepareRestart(on.value); }
+void DspkernCtrl::setPitchTone(int16_t halftone) { applyFactor(effectstudio::pitchFactorFromTone(halftone)); }
+void DspkernCtrl::playbackPrepareStop() { playback_.prepareStop(); }
+void DspkernCtrl::setTaktSamples(int32_t samples) { studio_->SetTaktSamples(samples); }
+
+}  // namespace yx::ctl
+
+YX_COM_CLASS(yx::ctl::DspkernCtrl, {.progId = yx::ctl::kDspkernProgId,
+                                    .name = "Yx_dspkern",
+                                    .description = "Yx_dspkern Control",
+                                    .typeLibName = "YX_DSPKERNLib"});

@@ -1,0 +1,130 @@
+// The effect studio control hosted on the headless windows layer: block ends reach the
+// host's handler on the user-interface thread through the control's window.
+#include "controls/dspkern/dspkern_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "outside/dspkern/dspkern.h"
+#include "platform/com/host/gui_site.h"
+#include "platform/gui/gui.h"
+#include "platform/sound/virtual_backend.h"
+#include "platform/sys/tests/eventually.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::ctl {
+namespace {
+
+using yx::testing::eventually;
+
+int32_t asLong(const com::Value& v) {
+    int32_t n = -99999;
+    EXPECT_TRUE(com::detail::fromValue(v, n).isOk());
+    return n;
+}
+
+class DspkernCtrlHosted : public sys::testing::TestRootFixture {
+  protected:
+    void SetUp() override {
+        snd::selectBackend(snd::BackendKind::Virtual);
+        ASSERT_TRUE(snd::virtualBackend().reset());
+        ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+        site_ = std::make_unique<com::GuiControlSite>();
+        gui::CreateParams p;
+        p.rect = {0, 0, 200, 100};
+        form_ = gui::createWindow(p);
+        host_ = std::make_unique<com::ControlHost>(*site_, form_);
+        ctrl_ = com::makeRef<DspkernCtrl>();
+        ASSERT_TRUE(host_->host(ctrl_, {0, 0, 10, 10}).isOk());
+        const std::vector<int16_t> flat(20000, 12800);
+        root_.writeNative("flat.pcm", std::string(reinterpret_cast<const char*>(flat.data()), flat.size() * 2));
+        com::Value ok;
+        ASSERT_TRUE(host_->call(35, &ok, std::string("c:\\flat.pcm")).isOk());
+        ASSERT_TRUE(host_->call(34, nullptr, com::Value::boolean(true)).isOk());
+    }
+    void TearDown() override {
+        host_.reset();
+        ctrl_.reset();
+        site_.reset();
+        gui::shutdown();
+        snd::virtualBackend().reset();
+    }
+    std::unique_ptr<com::GuiControlSite> site_;
+    gui::HWND form_ = 0;
+    std::unique_ptr<com::ControlHost> host_;
+    com::Ref<DspkernCtrl> ctrl_;
+};
+
+TEST_F(DspkernCtrlHosted, BlockEndsReachTheHandlerOnTheUserInterfaceThreadInOrder) {
+    const std::thread::id ui = std::this_thread::get_id();
+    std::vector<int32_t> blocks;
+    bool allOnUi = true;
+    host_->on("BlockEnd", [&](std::span<com::Value> a) {
+        int32_t n = -1;
+        EXPECT_TRUE(com::detail::fromValue(a[0], n).isOk());
+        blocks.push_back(n);
+        allOnUi = allOnUi && std::this_thread::get_id() == ui;
+        if (n == 1) {
+            EXPECT_TRUE(host_->call(53, nullptr, int16_t{-12}).isOk());  // SetPitchTone
+        }
+    });
+    ASSERT_TRUE(host_->call(46, nullptr, com::Value::boolean(true), int32_t{4725}).isOk());
+    ASSERT_TRUE(host_->call(32, nullptr).isOk());
+    EXPECT_TRUE(gui::runModal([&] { return blocks.size() >= 3; }));
+    ASSERT_TRUE(host_->call(33, nullptr).isOk());
+    EXPECT_FALSE(ctrl_->playback().workerRunning());
+    ASSERT_GE(blocks.size(), 3u);
+    EXPECT_EQ(std::vector<int32_t>(blocks.begin(), blocks.begin() + 3), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_TRUE(allOnUi);
+    EXPECT_EQ(ctrl_->studio().stretcher().factor(), 0.5f);
+}
+
+TEST_F(DspkernCtrlHosted, StopReturnsWhileTheUserInterfaceNeverServesTheBlockEnd) {
+    int fired = 0;
+    host_->on("BlockEnd", [&](std::span<com::Value>) { ++fired; });
+    ASSERT_TRUE(host_->call(46, nullptr, com::Value::boolean(true), int32_t{4725}).isOk());
+    ASSERT_TRUE(host_->call(32, nullptr).isOk());
+    ASSERT_TRUE(eventually([&] { return ctrl_->playback().takeBlockEnd(0); }));  // the worker waits
+    ASSERT_TRUE(host_->call(33, nullptr).isOk());
+    EXPECT_FALSE(ctrl_->playback().workerRunning());
+    // The stale message, served now, fires nothing.
+    gui::Msg m;
+    while (gui::peekMessage(m)) gui::dispatchMessage(m);
+    EXPECT_EQ(fired, 0);
+    ASSERT_TRUE(host_->call(46, nullptr, com::Value::boolean(false), int32_t{0}).isOk());
+    ASSERT_TRUE(host_->call(32, nullptr).isOk());
+    EXPECT_TRUE(eventually([&] { return ctrl_->playback().playerStarted(); }));
+    com::Value peak;
+    EXPECT_TRUE(eventually([&] {
+        return host_->call(50, &peak).isOk() && asLong(peak) == 12800;
+    }));
+    ASSERT_TRUE(host_->call(33, nullptr).isOk());
+    ASSERT_TRUE(host_->call(50, &peak).isOk());
+    EXPECT_EQ(asLong(peak), 0);
+}
+
+TEST_F(DspkernCtrlHosted, SettersReachTheStretcherAndNegativeBarsAreRefused) {
+    struct Step {
+        com::DispId id;
+        int16_t value;
+        float factor;
+    };
+    for (const Step s : {Step{31, 125, std::pow(2.0f, -9.0f / 12.0f)}, Step{31, 500, 1.0f}, Step{53, -12, 0.5f},
+                         Step{41, 20000, 0.5f}, Step{41, 1000, 1.0f}}) {
+        ASSERT_TRUE(host_->call(s.id, nullptr, s.value).isOk());
+        EXPECT_FLOAT_EQ(ctrl_->studio().stretcher().factor(), s.factor) << s.id << " " << s.value;
+    }
+    com::Value r;
+    ASSERT_TRUE(host_->call(45, &r, int16_t{-1}).isOk());
+    EXPECT_EQ(asLong(r), 0);
+    ASSERT_TRUE(host_->call(55, nullptr, int32_t{117600}).isOk());
+    ASSERT_TRUE(host_->call(45, &r, int16_t{1}).isOk());
+    EXPECT_EQ(ctrl_->studio().sample().size(), 20000u + 117600);
+}
+
+}  // namespace
+}  // namespace yx::ctl
