@@ -126,5 +126,26 @@ TEST_F(DspkernCtrlHosted, SettersReachTheStretcherAndNegativeBarsAreRefused) {
     EXPECT_EQ(ctrl_->studio().sample().size(), 20000u + 117600);
 }
 
+TEST_F(DspkernCtrlHosted, TheUserInterfaceChangesEverythingWhileTheWorkerPlays) {
+    int fired = 0;
+    host_->on("BlockEnd", [&](std::span<com::Value>) { ++fired; });
+    ASSERT_TRUE(host_->call(46, nullptr, com::Value::boolean(true), int32_t{2000}).isOk());
+    ASSERT_TRUE(host_->call(32, nullptr).isOk());
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(host_->call(53, nullptr, static_cast<int16_t>(i % 25 - 12)).isOk());  // SetPitchTone
+        ASSERT_TRUE(host_->call(49, nullptr).isOk());                                       // PlaybackRestart
+        ASSERT_TRUE(host_->call(52, nullptr, com::Value::boolean(i % 2 == 0)).isOk());      // PlaybackPrepareRestart
+        ASSERT_TRUE(host_->call(34, nullptr, com::Value::boolean(i % 3 != 0)).isOk());      // PlaybackLoop
+        ASSERT_TRUE(host_->call(21, nullptr, com::Value::boolean(i % 2 == 1)).isOk());      // EnableChorus
+        ASSERT_TRUE(host_->call(25, nullptr, static_cast<int16_t>(300 + i)).isOk());        // SetMasterVolume
+        gui::Msg m;
+        while (gui::peekMessage(m)) gui::dispatchMessage(m);
+    }
+    // The worker kept going through block ends the whole time.
+    EXPECT_TRUE(gui::runModal([&] { return fired >= 3; }));
+    ASSERT_TRUE(host_->call(33, nullptr).isOk());
+    EXPECT_FALSE(ctrl_->playback().workerRunning());
+}
+
 }  // namespace
 }  // namespace yx::ctl
