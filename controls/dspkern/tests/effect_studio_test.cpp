@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "outside/dspkern/dspkern.h"
+#include "controls/dspkern/tests/mono_effects_off.h"
 #include "platform/sys/tests/testroot_support.h"
 
 namespace yx::effectstudio {
@@ -63,17 +63,7 @@ TEST(EffectStudioSetters, PeakCountsTheMostNegativeSample) {
     EXPECT_EQ(peakOf(b, 0), 0);
 }
 
-void monoEffectsOff() {
-    const int32_t off = 0;
-    Equalizer_Enable(&off);
-    Exciter_Enable(&off);
-    MultiTap_Enable(&off);
-    MasterVerb_Enable(&off);
-    Sweep_Enable(&off);
-    Chorus_Enable(&off);
-    Master_SetVolume(500);
-    FX_Clear();
-}
+using testing::monoEffectsOff;
 
 std::string bytesOf(const std::vector<int16_t>& v) { return std::string(reinterpret_cast<const char*>(v.data()), v.size() * 2); }
 

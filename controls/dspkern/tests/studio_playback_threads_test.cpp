@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "outside/dspkern/dspkern.h"
+#include "controls/dspkern/tests/mono_effects_off.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sys/tests/eventually.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -20,17 +20,7 @@ namespace {
 
 using yx::testing::eventually;
 
-void monoEffectsOff() {
-    const int32_t off = 0;
-    Equalizer_Enable(&off);
-    Exciter_Enable(&off);
-    MultiTap_Enable(&off);
-    MasterVerb_Enable(&off);
-    Sweep_Enable(&off);
-    Chorus_Enable(&off);
-    Master_SetVolume(500);
-    FX_Clear();
-}
+using testing::monoEffectsOff;
 
 std::vector<int16_t> samplesOf(const std::string& s, size_t from) {
     std::vector<int16_t> v((s.size() - from) / 2);
