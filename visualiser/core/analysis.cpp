@@ -148,7 +148,8 @@ void SoundAnalysis::readSlice(const uint8_t* ringData, int64_t ringBytes) {
     } while (steps < kTriggerSearch && (positive ? monoOf(frameAt(ringData, pos)) > 0 : monoOf(frameAt(ringData, pos)) < 0));
     if (steps < 512) t = pos;
 
-    const int64_t sliceStart = wrap(t - c);
+    // A whole frame: at odd widths t - c would start between a frame's two values.
+    const int64_t sliceStart = wrap(t - c) & ~int64_t(1);
     int64_t at = sliceStart;
     const int64_t stride = 2 * int64_t(samplesPerColumn);
     for (int j = 0; j < width; ++j) {

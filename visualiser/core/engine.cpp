@@ -10,6 +10,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/log.h"
 #include "platform/sys/sync.h"
+#include "visualiser/core/frame.h"
 
 namespace yx::vis {
 
@@ -92,7 +93,7 @@ struct AnimatorEngine::State {
     std::atomic<bool> stereoscopeToggle{false}, autoToggle{false}, fullscreenToggle{false};
 
     // Requests the render thread serves while it runs.
-    std::atomic<bool> updateRequest{false}, blendRequest{false}, snapshotPending{false};
+    std::atomic<bool> updateRequest{false}, blendRequest{false}, maskRequest{false}, snapshotPending{false};
     std::atomic<int32_t> messageWindow{0};
 
     // Stored inputs of the record and export exports.
@@ -145,29 +146,96 @@ void recordWindowFacts(State& st) {
 // What one frame reads under the state mutex.
 struct FrameSnapshot {
     WindowFacts facts;
+    bool blendOn = false;
+    const uint8_t* background = nullptr;
+    int32_t backgroundRowBytes = 0;
 };
 
-void readRing(State& st, Scene& scene) {
-    const AnimationSoundPointerCallback pointer = st.soundPointer.load(std::memory_order_acquire);
-    if (!pointer) return;
-    const intptr_t address = pointer();
-    const AnimationSoundSizeCallback size = st.soundSize.load(std::memory_order_acquire);
-    const int64_t bytes = size ? size() : 0;
-    scene.sound.readSlice(reinterpret_cast<const uint8_t*>(address), bytes);
-}
+bool keyHeld(int vk) { return gui::initialized() && gui::isKeyDown(vk); }
 
-void renderFrame(State& st, Scene& scene, const AnimatorEngine::FrameHook& hook) {
-    scene.sound.measureFrameRate(sys::nowMs());
-    readRing(st, scene);
-    scene.sound.analyse();
+void renderFrame(State& st, Scene& scene, const FrameSnapshot& snap, const AnimatorEngine::FrameHook& hook) {
+    FrameInputs in;
+    if (const AnimationSoundPointerCallback pointer = st.soundPointer.load(std::memory_order_acquire)) {
+        in.ringData = reinterpret_cast<const uint8_t*>(pointer());
+        const AnimationSoundSizeCallback size = st.soundSize.load(std::memory_order_acquire);
+        in.ringBytes = size ? size() : 0;
+    }
+    in.nowMs = sys::nowMs();
+    in.autoMode = st.autoMode.load(std::memory_order_relaxed);
+    in.fade = st.fade.load(std::memory_order_relaxed);
+    if (st.keysEnabled.load(std::memory_order_relaxed) && keyHeld(gui::VK_F1 + 4)) {
+        in.f5 = true;
+        in.f1 = keyHeld(gui::VK_F1);
+        in.f2 = keyHeld(gui::VK_F1 + 1);
+        in.f3 = keyHeld(gui::VK_F1 + 2);
+        in.f4 = keyHeld(gui::VK_F1 + 3);
+    }
+    in.blendOn = snap.blendOn;
+    in.background = snap.background;
+    in.backgroundRowBytes = snap.backgroundRowBytes;
+    in.display = blitDisplayed;
+    DrawingState& d = scene.drawing;
+    d.style = st.style.load(std::memory_order_relaxed);
+    d.stereoscope = st.stereoscope.load(std::memory_order_relaxed);
+    d.lightMask = st.lightMask.load(std::memory_order_relaxed);
+    d.dimmer = st.dimmer.load(std::memory_order_relaxed);
+    renderSceneFrame(scene, in);
     st.latestLeft.store(scene.sound.latestLeftLevel(), std::memory_order_relaxed);
     st.latestRight.store(scene.sound.latestRightLevel(), std::memory_order_relaxed);
     st.flag(AnimatorEngine::Changed::VolumeLeft);
     st.flag(AnimatorEngine::Changed::VolumeRight);
-    feedbackStep(scene.maps, scene.bufferA(), scene.bufferB(), st.fade.load(std::memory_order_relaxed));
-    scene.swapBuffers();
     if (hook) hook(scene);
+    afterDisplay(scene);
     st.frames.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The style, colour, picture, light and stereoscope requests of key commands.
+void drawingKeys(State& st, Scene& scene) {
+    static constexpr char kStyleLetters[] = "ZQWERFSD";
+    if (const int32_t k = st.styleRequest.exchange(0, std::memory_order_acq_rel)) {
+        const char* at = std::char_traits<char>::find(kStyleLetters, 8, char(k));
+        if (at) {
+            st.style.store(int32_t(at - kStyleLetters), std::memory_order_relaxed);
+            st.flag(AnimatorEngine::Changed::Style);
+        }
+    }
+    if (st.stereoscopeToggle.exchange(false, std::memory_order_acq_rel)) {
+        st.stereoscope.store(!st.stereoscope.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        st.flag(AnimatorEngine::Changed::Stereoscope);
+    }
+    if (const int32_t toggled = st.lightToggle.exchange(0, std::memory_order_acq_rel)) {
+        st.lightMask.fetch_xor(toggled, std::memory_order_relaxed);
+        st.flag(AnimatorEngine::Changed::Light);
+    }
+    std::string colourBase, pictureName;
+    bool colour = false;
+    const int32_t ck = st.colourRequest.exchange(0, std::memory_order_acq_rel);
+    const int32_t pk = st.pictureRequest.exchange(0, std::memory_order_acq_rel);
+    if (ck || pk) {
+        std::lock_guard lock(st.mutex);
+        if (ck) {
+            colour = true;
+            auto it = st.colours.find(char(ck));
+            if (it != st.colours.end()) colourBase = it->second;
+        }
+        if (pk) {
+            auto it = st.pictures.find(char(pk));
+            if (it != st.pictures.end()) pictureName = it->second;
+        }
+    }
+    if (colour) {
+        st.colourKey.store(ck, std::memory_order_relaxed);
+        if (!colourBase.empty()) loadColourSet(colourBase, true, scene.colours, scene.message);
+        st.flag(AnimatorEngine::Changed::Color);
+    }
+    if (pk) {
+        scene.picture.pending = pictureName;
+        scene.picture.countdown = 2;
+    }
+    if (!scene.picture.pending.empty()) {
+        loadPicture(scene.picture.pending, viewOf(scene, scene.frames[2].pixels), scene.picture, scene.message);
+        scene.picture.pending.clear();
+    }
 }
 
 // The part of the key step that moves the maps: a motion command, a pace change.
@@ -182,9 +250,25 @@ void keyStep(State& st, Scene& scene) {
     if (st.paceChanged.exchange(false, std::memory_order_acq_rel)) scene.rebuildCounter = 1;
     if (scene.motion.request != MotionRequest::None) scene.rebuildCounter = 2;
     scene.stepRebuild(st.pace.load(std::memory_order_relaxed));
+    drawingKeys(st, scene);
+}
+
+// Loads the blend mask named last into the scene; a mask that fails switches blend off.
+void loadMaskInto(State& st, Scene& scene) {
+    std::string name;
+    {
+        std::lock_guard lock(st.mutex);
+        if (!st.blendOn) return;
+        name = st.blendName;
+    }
+    if (scene.ready() && loadBlendMask(name, scene.width, scene.height, scene.blendMask, scene.message)) return;
+    scene.blendMask.clear();
+    std::lock_guard lock(st.mutex);
+    st.blendOn = false;
 }
 
 void serveRequests(State& st, Scene& scene) {
+    if (st.maskRequest.exchange(false, std::memory_order_acq_rel)) loadMaskInto(st, scene);
     const bool blend = st.blendRequest.exchange(false, std::memory_order_acq_rel);
     if (st.updateRequest.exchange(false, std::memory_order_acq_rel) || blend) blitDisplayed(scene);
 }
@@ -198,6 +282,9 @@ void runFrame(State& st, Scene& scene, const AnimatorEngine::FrameHook& hook) {
     {
         std::lock_guard lock(st.mutex);
         snap.facts = st.facts;
+        snap.blendOn = st.blendOn;
+        snap.background = st.background;
+        snap.backgroundRowBytes = st.backgroundRowBytes;
     }
     if (scene.geometry.window && snap.facts.hidden() && !st.fullscreen.load(std::memory_order_relaxed)) {
         st.windowHidden.store(true, std::memory_order_relaxed);
@@ -205,8 +292,11 @@ void runFrame(State& st, Scene& scene, const AnimatorEngine::FrameHook& hook) {
     }
     st.windowHidden.store(false, std::memory_order_relaxed);
     if (!scene.ready()) return;
-    if (st.animate.load(std::memory_order_relaxed)) renderFrame(st, scene, hook);
-    blitDisplayed(scene);
+    if (st.animate.load(std::memory_order_relaxed)) {
+        renderFrame(st, scene, snap, hook);
+    } else {
+        blitDisplayed(scene);
+    }
     if (st.commandArrived.load(std::memory_order_acquire) || !st.keysEnabled.load(std::memory_order_relaxed))
         st.flag(AnimatorEngine::Changed::State);
     st.commandArrived.store(false, std::memory_order_release);
@@ -270,6 +360,7 @@ bool AnimatorEngine::setUpScene() {
     State& st = *s_;
     auto scene = std::make_shared<Scene>(st.seed);
     const bool ok = scene->setUp({st.window, st.x, st.y, st.width, st.height}, st.motion.load());
+    if (ok) loadMaskInto(st, *scene);
     st.scene = std::move(scene);
     // The set-up starts the pace, dimmer and light pace afresh.
     st.pace.store(1.0);
@@ -426,12 +517,20 @@ int32_t AnimatorEngine::setBackground(const uint8_t* pixels, int32_t width, int3
 }
 
 int32_t AnimatorEngine::setBlendMap(const char* fileName) {
-    std::lock_guard lock(s_->mutex);
-    if (fileName && *fileName) {
-        s_->blendName = fileName;
-        s_->blendOn = true;
-    } else {
-        s_->blendOn = false;
+    State& st = *s_;
+    {
+        std::lock_guard lock(st.mutex);
+        if (fileName && *fileName) {
+            st.blendName = fileName;
+            st.blendOn = true;
+        } else {
+            st.blendOn = false;
+        }
+    }
+    if (st.run) {
+        st.maskRequest.store(true, std::memory_order_release);
+    } else if (st.scene) {
+        loadMaskInto(st, *st.scene);  // no thread shares the scene
     }
     return 0;
 }

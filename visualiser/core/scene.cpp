@@ -85,6 +85,8 @@ bool Scene::setUp(const SceneGeometry& g, int motionNumber) {
     motion.request = MotionRequest::NewMotion;
     buildMotionMap(maps, motion, random);
     buildIndexMap(maps, 1.0);  // the set-up's pace
+    drawing.setUp(bufferWidth);
+    picture.width = picture.height = 0;
     ready_ = true;
     return true;
 }

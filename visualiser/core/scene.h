@@ -11,7 +11,9 @@
 
 #include "platform/gui/draw/gdi.h"
 #include "visualiser/core/analysis.h"
+#include "visualiser/core/drawing.h"
 #include "visualiser/core/motion.h"
+#include "visualiser/core/pictures.h"
 
 namespace yx::vis {
 
@@ -81,6 +83,13 @@ class Scene {
     int32_t lightSizes[4] = {50, 50, 50, 50};
     std::mt19937 random;
     std::string message;
+
+    // What the frame draws with (the tables and the picture survive a new set-up).
+    DrawingState drawing;
+    ColourTables colours;
+    PictureLayer picture;
+    std::vector<uint8_t> blendMask;
+    int64_t frameCounter = 0;
 
   private:
     bool ready_ = false;

@@ -33,6 +33,9 @@ ANIMATION_API int32_t animationKill();
 ANIMATION_API int32_t animationUpdateWindow();
 ANIMATION_API int32_t animationSetWindow(int32_t window);
 ANIMATION_API int32_t animationSetDimension(int32_t x, int32_t y, int32_t width, int32_t height);
+// The blend background: 24-bit rows (blue, green, red) of a picture `width` pixels wide, the
+// frame's top-left at (x, y). The host owns that memory and keeps it, at least the frame's
+// width x height pixels from (x, y), until it sets another background or null.
 ANIMATION_API int32_t animationSetBackground(const uint8_t* pixels, int32_t width, int32_t x, int32_t y);
 ANIMATION_API int32_t animationSetBlendMap(const char* fileName);
 ANIMATION_API int32_t animationFullscreen();

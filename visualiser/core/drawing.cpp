@@ -1,0 +1,458 @@
+#include "visualiser/core/drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "visualiser/core/analysis.h"
+
+namespace yx::vis {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+int64_t wrapIndex(int64_t index, int count) {
+    if (count <= 0) return 0;
+    const int64_t r = index % count;
+    return r < 0 ? r + count : r;
+}
+
+// (c x wc + p x (65535 - wc)) / 65536 per channel.
+uint32_t mixWeighted(uint32_t c, uint32_t p, uint32_t wc) {
+    const uint32_t wp = 65535 - wc;
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t a = (c >> shift) & 255, b = (p >> shift) & 255;
+        out |= ((a * wc + b * wp) >> 16) << shift;
+    }
+    return out;
+}
+
+uint32_t scaleChannels(uint32_t c, double factor) {
+    const auto ch = [&](int v) { return std::min(255, static_cast<int>(v * factor)); };
+    return pixelOf(ch(redOfPixel(c)), ch(greenOfPixel(c)), ch(blueOfPixel(c)));
+}
+
+// The pair line with a colour per step (distance from the start in steps, the step count).
+template <class ColourAt>
+void pairLine(const FrameView& f, double x0, double y0, double x1, double y1, ColourAt colourAt) {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+    if (f.width <= 0 || f.height <= 0) return;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const bool rows = std::fabs(dy) >= std::fabs(dx);
+    const double a0 = rows ? y0 : x0, a1 = rows ? y1 : x1;  // major axis
+    const double b0 = rows ? x0 : y0, db = rows ? dx : dy;
+    const double da = a1 - a0;
+    const int majorSide = rows ? f.height : f.width, minorSide = rows ? f.width : f.height;
+    const double m0 = std::round(a0), m1 = std::round(a1);
+    const int dir = m1 >= m0 ? 1 : -1;
+    const int64_t length = static_cast<int64_t>(std::fabs(m1 - m0));
+    // Only the steps that can land in the frame are visited.
+    for (int64_t k = 0; k <= length; ++k) {
+        const double major = m0 + double(dir) * double(k);
+        if (major < 0 || major >= majorSide) continue;
+        const double t = da != 0.0 ? (major - a0) / da : 0.0;
+        const double minor = b0 + t * db;
+        if (!(minor >= -1.0 && minor < minorSide)) continue;
+        const int64_t fixed = static_cast<int64_t>(std::floor(minor * 65536.0));
+        const int64_t mi = fixed >> 16;
+        const uint32_t frac = uint32_t(fixed & 0xFFFF);
+        if (mi < 0 || mi + 1 >= minorSide) continue;
+        const uint32_t colour = colourAt(k, length);
+        const int mj = static_cast<int>(major), n = static_cast<int>(mi);
+        uint32_t& p0 = rows ? f.at(n, mj) : f.at(mj, n);
+        uint32_t& p1 = rows ? f.at(n + 1, mj) : f.at(mj, n + 1);
+        p0 = mixWeighted(colour, p0, 65535 - frac);
+        p1 = mixWeighted(colour, p1, frac);
+    }
+}
+
+int clampInt(double v, int lo, int hi) {
+    if (!(v >= lo)) return lo;  // NaN too
+    if (v > hi) return hi;
+    return static_cast<int>(v);
+}
+
+// The spectrum at a frequency position (bins, fraction in 1/4096) with the peak hold.
+int32_t heldSpectrum(const SoundAnalysis& s, double position, int16_t& peak) {
+    const int bin = std::clamp(static_cast<int>(position), 0, kFftLength / 2 - 1);
+    const int32_t frac = std::clamp(static_cast<int32_t>((position - bin) * 4096.0), 0, 4095);
+    int32_t u = (int32_t(s.spectrum[size_t(bin)]) * (4096 - frac) + int32_t(s.spectrum[size_t(bin + 1)]) * frac) / 4096;
+    u = std::max<int32_t>(u, peak);
+    peak = static_cast<int16_t>(std::clamp<int32_t>(u - 256, 0, INT16_MAX));
+    return u;
+}
+
+void styleSpectrum(const FrameView& a, DrawingState& st, const ColourTables& t, const SoundAnalysis& s) {
+    const int w = a.width, h = a.height;
+    if (w < 2) return;  // the frequency scale divides by width - 1
+    const int64_t baseline = h - h / 8;
+    const double scale = std::log(512.0) / double(w - 1);
+    int64_t prevTop = 0;
+    int prevIndex = 0;
+    for (int i = 0; i < w; ++i) {
+        const int32_t u = heldSpectrum(s, std::exp(i * scale) - 1.0, st.peaks[size_t(i)]);
+        const int64_t bar = std::clamp<int64_t>(((int64_t(u) * h / 1024) * 11500) / 131072, 0, baseline);
+        const int64_t top = baseline - bar;
+        const int index = std::min(255, u / 16);
+        if (i > 0) drawGradientLine(a, i - 1, double(prevTop), i, double(top), t.spectrum, prevIndex, index);
+        prevTop = top;
+        prevIndex = index;
+    }
+}
+
+void styleStar(const FrameView& a, DrawingState& st, const ColourTables& t, const SoundAnalysis& s) {
+    const int w = a.width, h = a.height;
+    st.rotation += 0.1;
+    if (st.rotation > 2 * kPi) st.rotation -= 2 * kPi;
+    const int count = w / 16;
+    if (count < 2) return;  // the ray angle divides by count - 1
+    const double scale = std::log(512.0) / double(count - 1);
+    const double cx = w / 2, cy = h / 2, r = h / 64;
+    for (int i = 0; i < count; ++i) {
+        const int32_t u = heldSpectrum(s, std::exp(i * scale) - 1.0, st.peaks[size_t(i)]);
+        const int64_t v = std::clamp<int64_t>(((int64_t(u) * h / 1024) * 8192) / 131072, 0, h / 2);
+        const double angle = i * kPi / (count - 1) + st.rotation;
+        const double c = std::cos(angle), sn = std::sin(angle);
+        const double x0 = clampInt(cx + (double(v) + r) * c * 12288 / 4096, 0, w - 1);
+        const double y0 = clampInt(cy + (double(v) + r) * sn * 8192 / 4096, 0, h - 1);
+        const double x1 = clampInt(cx + r * c * 12288 / 4096, 0, w - 1);
+        const double y1 = clampInt(cy + r * sn * 8192 / 4096, 0, h - 1);
+        drawGradientLine(a, x0, y0, x1, y1, t.spectrum);
+    }
+}
+
+void styleRing(const FrameView& a, const DrawingState& st, const SoundAnalysis& s) {
+    const int w = a.width, h = a.height;
+    if (w < 2) return;  // the angle step divides by width - 1
+    const int64_t r0 = int64_t(s.latestRightLevel()) * h * 9 / 8 / 10000;
+    const auto point = [&](int i, double angle) {
+        const double radius = double(r0 + s.rightShaped[size_t(i)]);
+        return std::pair<double, double>{clampInt(w / 2 + std::cos(angle) * 1200 * radius / 4096, 0, w - 1),
+                                         clampInt(h / 2 + std::sin(angle) * 500 * radius / 4096, 0, h - 1)};
+    };
+    const std::pair<double, double> first{clampInt(w / 2 + double(r0 + s.rightShaped[0]) * 1200 / 4096, 0, w - 1),
+                                          clampInt(h / 2, 0, h - 1)};
+    std::pair<double, double> prev{};
+    for (int i = 0; i <= w - 2; ++i) {
+        const auto p = point(i + 1, 2 * kPi * i / (w - 1));
+        if (i > 0) drawPairLine(a, prev.first, prev.second, p.first, p.second, st.drawingColour);
+        prev = p;
+    }
+    drawPairLine(a, prev.first, prev.second, first.first, first.second, st.drawingColour);
+}
+
+void styleTiles(const FrameView& a, DrawingState& st, const ColourTables& t, const SoundAnalysis& s) {
+    const int w = a.width, h = a.height;
+    const int columns = w / 20, rows = h / 20;
+    const int ox = (w - columns * 20) / 2, oy = (h - rows * 20) / 2;
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < columns; ++col) {
+            const int sum = row + col;
+            const int64_t number = int64_t(sum) * (sum + 1) / 2 + (sum % 2 == 0 ? row : col) + 1;
+            const int tx = ox + col * 20, ty = oy + row * 20;
+            for (int k = 0; k <= 24; ++k) {
+                const double dx = double(s.rightShaped[size_t(wrapIndex(k + w / 2 + number, w))]) * 40 / h;
+                const double dy = double(s.leftShaped[size_t(wrapIndex(k + number, w))]) * 40 / h;
+                const int px = clampInt(tx + dx, 0, w - 1), py = clampInt(ty + dy, 0, h - 1);
+                const int64_t d = static_cast<int64_t>(std::sqrt(double(px - tx) * (px - tx) + double(py - ty) * (py - ty)));
+                const uint32_t c = t.oscilloscope.entry(d + st.colourIndex);
+                const int weight = 13 - std::abs(k - 13);
+                uint32_t& p = a.at(px, py);
+                const auto mix = [&](int cc, int pp) { return (cc * weight + pp * (13 - weight)) / 13; };
+                p = pixelOf(mix(redOfPixel(c), redOfPixel(p)), mix(greenOfPixel(c), greenOfPixel(p)),
+                            mix(blueOfPixel(c), blueOfPixel(p)));
+            }
+        }
+    }
+    st.phase = (st.phase + 64) & 8191;
+}
+
+void styleDiscs(const FrameView& a, DrawingState& st, const ColourTables& t, const DrawingInputs& in,
+                std::mt19937& random) {
+    const SoundAnalysis& s = *in.sound;
+    if (!s.beat && in.nowMs % 7 != 0) return;
+    const int w = a.width, h = a.height;
+    const int cx = static_cast<int>(randomIn(random, 0.375 * w, 0.625 * w));
+    const int cy = static_cast<int>(randomIn(random, 0.375 * h, 0.625 * h));
+    const int64_t r = (int64_t(s.latestLeftLevel()) + s.latestRightLevel() - 8000) * 25 / 12000;
+    if (r <= 0) return;
+    const int64_t r2 = r * r, inner = r2 / 5, span = std::max<int64_t>(1, 4 * r2 / 5);
+    for (int64_t y = std::max<int64_t>(0, cy - r); y <= std::min<int64_t>(h - 1, cy + r); ++y) {
+        for (int64_t x = std::max<int64_t>(0, cx - r); x <= std::min<int64_t>(w - 1, cx + r); ++x) {
+            const int64_t m = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            if (m >= r2) continue;
+            const uint32_t c = t.oscilloscope.entry(m + st.colourIndex);
+            uint32_t& p = a.at(int(x), int(y));
+            if (m < inner) {
+                p = c;
+                continue;
+            }
+            const auto mix = [&](int cc, int pp) { return int((cc * (r2 - m) + pp * (m - inner)) / span); };
+            p = pixelOf(std::min(255, mix(redOfPixel(c), redOfPixel(p))), std::min(255, mix(greenOfPixel(c), greenOfPixel(p))),
+                        std::min(255, mix(blueOfPixel(c), blueOfPixel(p))));
+        }
+    }
+}
+
+void styleFan(const FrameView& a, DrawingState& st, const ColourTables& t, const SoundAnalysis& s) {
+    const int w = a.width, h = a.height;
+    const double h1 = std::cos(1.1), l1 = std::sin(1.1), t2 = std::cos(0.1), f2 = std::sin(0.1), m3 = std::cos(0.1),
+                 g3 = std::sin(0.1);
+    const double scale = std::min(w, h) * 0.08;
+    const auto project = [&](double X, double Y, double Z) {
+        const double u = Y * (f2 * g3 * h1 - l1 * m3) + X * (g3 * l1 + h1 * f2 * m3) + Z * h1 * t2;
+        const double v = t2 * (m3 * X + g3 * Y) - f2 * Z;
+        const double ww = X * (l1 * f2 * m3 - g3 * h1) + Y * (h1 * m3 + f2 * g3 * l1) + Z * l1 * t2;
+        const double den = 30.1 * u + 500;
+        return std::pair<double, double>{clampInt(w / 2 + scale * 500 * 30.1 * v / den, 0, w - 1),
+                                         clampInt(h / 2 + scale * 500 * 30.1 * ww / den, 0, h - 1)};
+    };
+    const double oldRad = st.angle * kPi / 180;
+    st.angle += 4.0f;
+    if (st.angle >= 360.0f) st.angle -= 360.0f;
+    const double newRad = st.angle * kPi / 180;
+    const double co = std::cos(oldRad), so = std::sin(oldRad), cn = std::cos(newRad), sn = std::sin(newRad);
+    const uint32_t grey = pixelOf(80, 80, 80);
+    const auto line = [&](std::pair<double, double> p, std::pair<double, double> q, uint32_t c) {
+        drawPairLine(a, p.first, p.second, q.first, q.second, c);
+    };
+    const double wd = w;
+    line(project(0, 0, 0), project((w - 1) * cn / (3 * wd), (w - 1) * sn / (3 * wd), 0), grey);
+    for (int r = 0; r < w / 3; r += 3) line(project(r * co / wd, r * so / wd, 0), project(r * cn / wd, r * sn / wd, 0), grey);
+    std::pair<double, double> prev{};
+    for (int i = 0; i < w / 3; i += 3) {
+        const int16_t level = s.rightShaped[size_t(w / 3 - i)];
+        const double z = std::min(0.0, double(level) * 8000 / wd / 32768);
+        const auto p = project(i * cn / wd, i * sn / wd, z);
+        const uint32_t c = t.oscilloscope.entry(int64_t(level) + st.colourIndex);
+        if (i > 0) line(prev, p, c);
+        int16_t* stored = &st.peaks[size_t(2 * i)];
+        line(p, {clampInt(stored[0], 0, w - 1), clampInt(stored[1], 0, h - 1)}, c);
+        stored[0] = static_cast<int16_t>(p.first);
+        stored[1] = static_cast<int16_t>(p.second);
+        prev = p;
+    }
+}
+
+}  // namespace
+
+uint32_t ColourTable::entry(int64_t index) const {
+    if (entries.empty()) return 0;
+    return entries[size_t(wrapIndex(index, count))];
+}
+
+void ColourTables::setDefaults() {
+    spectrum.entries.resize(kSpectrumEntries);
+    for (int i = 0; i < kSpectrumEntries; ++i) spectrum.entries[size_t(i)] = pixelOf(255 - i, 255 - i, 255 - i);
+    spectrum.count = kSpectrumEntries;
+    oscilloscope.entries.resize(kTableEntries);
+    for (int i = 0; i < kTableEntries; ++i) oscilloscope.entries[size_t(i)] = pixelOf(255 - i / 16, 255 - i / 16, 255 - i / 16);
+    oscilloscope.count = kTableEntries;
+    for (ColourTable& l : lights) {
+        l.entries.assign(kTableEntries, pixelOf(200, 200, 200));
+        l.count = kTableEntries;
+    }
+}
+
+void DrawingState::setUp(int width) {
+    peaks.assign(size_t(std::max(width, 2)) + 2, 0);
+    rotation = 0.0;
+    angle = 0.0f;
+    colourIndex = 0;
+}
+
+double randomIn(std::mt19937& random, double lo, double hi) {
+    return lo + (hi - lo) * std::uniform_real_distribution<double>(0.0, 1.0)(random);
+}
+
+void drawPairLine(const FrameView& f, double x0, double y0, double x1, double y1, uint32_t colour) {
+    pairLine(f, x0, y0, x1, y1, [colour](int64_t, int64_t) { return colour; });
+}
+
+void drawGradientLine(const FrameView& f, double x0, double y0, double x1, double y1, const ColourTable& table, int first,
+                      int last) {
+    pairLine(f, x0, y0, x1, y1, [&](int64_t k, int64_t length) {
+        if (last < 0) return table.entry(k);
+        return table.entry(length > 0 ? first + (int64_t(last) - first) * k / length : first);
+    });
+}
+
+void drawOscilloscopeLines(const FrameView& a, const SoundAnalysis& s, uint32_t colour) {
+    const int w = a.width, h = a.height;
+    const auto y = [&](const std::vector<int16_t>& wave, int i, int row) {
+        return double(clampInt(row + double(wave[size_t(i)]) * 1024 / 4096, 0, h - 1));
+    };
+    for (int i = 0; i + 1 < w; ++i) {
+        drawPairLine(a, i, y(s.leftShaped, i, 3 * h / 8), i + 1, y(s.leftShaped, i + 1, 3 * h / 8), colour);
+        drawPairLine(a, i, y(s.rightShaped, i, 5 * h / 8), i + 1, y(s.rightShaped, i + 1, 5 * h / 8), colour);
+    }
+}
+
+void drawStyle(const FrameView& a, DrawingState& st, const ColourTables& t, const DrawingInputs& in, std::mt19937& random) {
+    if (!in.sound || !in.sound->ready() || a.width < 1 || a.height < 1) return;
+    const SoundAnalysis& s = *in.sound;
+    switch (st.style) {
+    case 1: drawOscilloscopeLines(a, s, scaleChannels(st.drawingColour, 2 * std::sqrt(std::max(0.0, st.brightness)))); break;
+    case 2: styleSpectrum(a, st, t, s); break;
+    case 3: styleStar(a, st, t, s); break;
+    case 4: styleRing(a, st, s); break;
+    case 5: styleTiles(a, st, t, s); break;
+    case 6: styleDiscs(a, st, t, in, random); break;
+    case 7: styleFan(a, st, t, s); break;
+    default: break;  // 0: feedback, overlays and lights only
+    }
+}
+
+void drawStereoscope(const FrameView& a, const SoundAnalysis& s, const ColourTable& table) {
+    const int w = a.width, h = a.height;
+    const double norm = std::sqrt((double(w) * w + double(h) * h) * 1800 / 16384);
+    for (int i = 0; i < w; ++i) {
+        const int64_t x = w / 2 + int64_t(s.rightShaped[size_t((i + w / 2) % w)]) * 1800 / 4096;
+        const int64_t y = h / 2 + int64_t(s.leftShaped[size_t(i)]) * 1800 / 4096;
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        const double d = std::sqrt(double(x - w / 2) * double(x - w / 2) + double(y - h / 2) * double(y - h / 2));
+        const int64_t index = std::min<int64_t>(std::max(0, table.count - 1), static_cast<int64_t>(d / norm * table.count));
+        a.at(int(x), int(y)) = table.entry(index);
+    }
+}
+
+void drawRandomDiscs(const FrameView& a, std::mt19937& random) {
+    const int w = a.width, h = a.height;
+    const int cx = static_cast<int>(randomIn(random, 0.4375 * w, 0.5625 * w));
+    const int cy = static_cast<int>(randomIn(random, 0.4375 * h, 0.5625 * h));
+    for (int y = std::max(0, cy - 15); y <= std::min(h - 1, cy + 15); ++y) {
+        for (int x = std::max(0, cx - 15); x <= std::min(w - 1, cx + 15); ++x) {
+            const int d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            if (d > 225) continue;
+            uint32_t& p = a.at(x, y);
+            p = pixelOf(redOfPixel(p), std::min(255, greenOfPixel(p) + d / 8), (d + 100) & 255);
+        }
+    }
+}
+
+int shadeBorder(const FrameView& a) {
+    const int w = a.width, h = a.height;
+    const int border = std::min(10, std::min(w, h) / 10);
+    if (border <= 0) return 0;  // no rows to shade, and the step would divide by zero
+    const auto shade = [](uint32_t& p, int factor) {
+        p = pixelOf(redOfPixel(p) * factor / 4096, greenOfPixel(p) * factor / 4096, blueOfPixel(p) * factor / 4096);
+    };
+    for (int k = 0; k < border; ++k) {
+        const int factor = 512 + k * (3584 / border);
+        for (int x = 0; x < w; ++x) {
+            shade(a.at(x, k), factor);
+            shade(a.at(x, h - 1 - k), factor);
+        }
+    }
+    for (int k = 0; k < border; ++k) {
+        const int factor = 512 + k * (3584 / border);
+        for (int y = 0; y < h; ++y) {
+            shade(a.at(k, y), factor);
+            shade(a.at(w - 1 - k, y), factor);
+        }
+    }
+    return border;
+}
+
+void applyLights(const FrameView& a, DrawingState& st, const ColourTables& t, std::mt19937& random) {
+    const int w = a.width, h = a.height;
+    st.lightClock += 0.03;
+    const double c = st.lightClock;
+    struct Light {
+        bool on;
+        double x, y, size;
+        int r, g, b;
+    } lights[4];
+    const double xs[3] = {std::sin(c), std::sin(3 * c), std::sin(1.7 * c)};
+    const double ys[3] = {std::sin(1.58 * c), std::sin(5 * c), std::sin(7.2 * c)};
+    const double ss[3] = {std::sin(2.3 * c), std::sin(0.1 * c), std::sin(3.2 * c)};
+    for (int j = 0; j < 4; ++j) {
+        Light& l = lights[j];
+        l.on = (st.lightMask >> j) & 1;
+        const ColourTable& table = t.lights[j];
+        st.lightIndex[j] = table.count > 0 ? (st.lightIndex[j] + 1) % table.count : 0;
+        const uint32_t colour = table.entry(st.lightIndex[j]);
+        const auto dim = [&](int ch) { return std::clamp(static_cast<int>(int64_t(ch) * st.dimmer / 256), 0, 255); };
+        l.r = dim(redOfPixel(colour));
+        l.g = dim(greenOfPixel(colour));
+        l.b = dim(blueOfPixel(colour));
+        if (j < 3) {
+            l.x = 140 + 140 * xs[j];
+            l.y = 100 + 100 * ys[j];
+            l.size = 24 + 12 * ss[j];
+        } else {
+            l.x = randomIn(random, 40, 40 + w);
+            l.y = randomIn(random, 20, 180);
+            l.size = randomIn(random, 1, 41);
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int64_t sr = 0, sg = 0, sb = 0;
+            for (const Light& l : lights) {
+                if (!l.on) continue;
+                const double s2 = l.size * l.size;
+                const int64_t intensity =
+                    static_cast<int64_t>(s2 * 256 / ((l.x - x) * (l.x - x) + s2 + (l.y - y) * (l.y - y))) * 4;
+                sr += l.r * intensity / 256;
+                sg += l.g * intensity / 256;
+                sb += l.b * intensity / 256;
+            }
+            uint32_t& p = a.at(x, y);
+            p = pixelOf(int(std::min<int64_t>(255, redOfPixel(p) * sr / 256)), int(std::min<int64_t>(255, greenOfPixel(p) * sg / 256)),
+                        int(std::min<int64_t>(255, blueOfPixel(p) * sb / 256)));
+        }
+    }
+}
+
+namespace {
+
+void copyFrame(const FrameView& a, const FrameView& b) {
+    for (int y = 0; y < a.height; ++y) std::copy_n(&a.at(0, y), a.width, &b.at(0, y));
+}
+
+template <size_t N>
+uint32_t weightedSum(const uint32_t (&p)[N]) {
+    // p[0] counts twice; the sum of eight values over 8 per channel.
+    int r = 2 * redOfPixel(p[0]), g = 2 * greenOfPixel(p[0]), b = 2 * blueOfPixel(p[0]);
+    for (size_t i = 1; i < N; ++i) {
+        r += redOfPixel(p[i]);
+        g += greenOfPixel(p[i]);
+        b += blueOfPixel(p[i]);
+    }
+    return pixelOf(r / 8, g / 8, b / 8);
+}
+
+}  // namespace
+
+void smoothing1(const FrameView& a, const FrameView& b) {
+    copyFrame(a, b);  // the outer rows and columns stay as they are
+    for (int y = 1; y + 1 < a.height; ++y)
+        for (int x = 1; x + 1 < a.width; ++x) {
+            const uint32_t p[7] = {a.at(x, y), a.at(x + 1, y), a.at(x - 1, y), a.at(x, y - 1), a.at(x - 1, y - 1),
+                                   a.at(x, y + 1), a.at(x + 1, y + 1)};
+            b.at(x, y) = weightedSum(p);
+        }
+}
+
+void smoothing2(const FrameView& a, const FrameView& b) {
+    copyFrame(a, b);  // the two outer rows and columns stay as they are
+    const int w = a.width, h = a.height;
+    if (w < 5 || h < 4) return;
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 2; x < w - 2; ++x) {
+            const uint32_t p[7] = {a.at(x, y),         a.at(x - 1, y + 1), a.at(x, y + 1),    a.at(x + 1, y + 1),
+                                   a.at(x - 2, y + 2), a.at(x, y + 2),     a.at(x + 2, y + 2)};
+            b.at(x, y) = weightedSum(p);
+        }
+    const int lowerRows = h / 2 - 2 + (h & 1);
+    for (int y = h / 2; y < h / 2 + lowerRows; ++y)
+        for (int x = 2; x < w - 2; ++x) {
+            const uint32_t p[7] = {a.at(x, y),         a.at(x - 1, y - 1), a.at(x, y - 1),    a.at(x + 1, y - 1),
+                                   a.at(x - 2, y - 2), a.at(x, y - 2),     a.at(x + 2, y - 2)};
+            b.at(x, y) = weightedSum(p);
+        }
+}
+
+}  // namespace yx::vis

@@ -1,0 +1,35 @@
+// One rendered frame of a scene, in its fixed order of fourteen steps, and the second
+// oscilloscope pass after the frame is shown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "visualiser/core/scene.h"
+
+namespace yx::vis {
+
+struct FrameInputs {
+    const uint8_t* ringData = nullptr;  // null: no ring this frame
+    int64_t ringBytes = 0;
+    int64_t nowMs = 0;
+    bool autoMode = false;
+    int32_t fade = 4000;
+    // Function keys held this frame: F1..F5.
+    bool f1 = false, f2 = false, f3 = false, f4 = false, f5 = false;
+    bool blendOn = false;
+    const uint8_t* background = nullptr;  // the host's 24-bit rows at the frame's top-left
+    int32_t backgroundRowBytes = 0;
+    // Shows buffer B (step 13); null shows nothing.
+    std::function<void(Scene&)> display;
+    // Sees each step's number (1..14) as it begins; for tests.
+    std::function<void(int)> stepSeen;
+};
+
+void renderSceneFrame(Scene& scene, const FrameInputs& in);
+// After the frame is shown: style 1 draws its lines again into buffer A.
+void afterDisplay(Scene& scene);
+
+FrameView viewOf(Scene& scene, uint32_t* pixels);
+
+}  // namespace yx::vis

@@ -1,0 +1,218 @@
+// What a frame draws: pair lines, border, styles and overlays, colour sets, pictures, blend
+// masks and the order of a frame's steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sys/tests/testroot_support.h"
+#include "visualiser/core/frame.h"
+#include "visualiser/tests/ring_fixture.h"
+
+namespace yx::vis {
+namespace {
+
+struct Pixels {
+    Pixels(int w, int h, uint32_t fill = 0) : data(size_t(w) * size_t(h), fill), view{data.data(), w, h, w} {}
+    std::vector<uint32_t> data;
+    FrameView view;
+};
+
+TEST(PairLine, HorizontalLineHalfwayBetweenRowsSplitsEachColumnHalfAndHalf) {
+    Pixels p(20, 10);
+    drawPairLine(p.view, 2, 4.5, 15, 4.5, pixelOf(255, 255, 255));
+    for (int x = 2; x <= 15; ++x) {
+        EXPECT_EQ(p.view.at(x, 4), pixelOf(127, 127, 127)) << x;
+        EXPECT_EQ(p.view.at(x, 5), pixelOf(127, 127, 127)) << x;
+        EXPECT_EQ(p.view.at(x, 3), 0u);
+        EXPECT_EQ(p.view.at(x, 6), 0u);
+    }
+    EXPECT_EQ(p.view.at(1, 4), 0u);
+    EXPECT_EQ(p.view.at(16, 4), 0u);
+}
+
+TEST(PairLine, PairsReachingOutsideTheFrameAreSkipped) {
+    Pixels p(8, 8);
+    drawPairLine(p.view, -100, -50, 100, 300, pixelOf(255, 0, 0));  // steep, crossing the frame
+    drawPairLine(p.view, 7.5, 0, 7.5, 7, pixelOf(255, 0, 0));        // pairs (7, 8): outside
+    drawPairLine(p.view, 0, 0, 1e300, 1e300 * 10, pixelOf(0, 255, 0));
+    drawPairLine(p.view, 0, 0, std::nan(""), 3, pixelOf(0, 255, 0));
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(p.view.at(7, y) & 0xFF00, 0u);
+}
+
+TEST(Border, RowCountIsATenthOfTheShorterSideAtMostTenAndNoneBelowTen) {
+    struct Case {
+        int w, h, rows;
+    } cases[] = {{200, 100, 10}, {200, 60, 6}, {300, 300, 10}, {5, 5, 0}, {9, 40, 0}};
+    for (const Case& c : cases) {
+        Pixels p(c.w, c.h, pixelOf(200, 200, 200));
+        EXPECT_EQ(shadeBorder(p.view), c.rows) << c.w << "x" << c.h;
+        if (c.rows == 0) {
+            EXPECT_EQ(p.view.at(0, 0), pixelOf(200, 200, 200));
+            continue;
+        }
+        // Row 0 away from the columns: 200 x 512 / 4096 = 25; the row below the border is untouched.
+        EXPECT_EQ(p.view.at(c.w / 2, 0), pixelOf(25, 25, 25));
+        EXPECT_EQ(p.view.at(c.w / 2, c.h - 1), pixelOf(25, 25, 25));
+        EXPECT_EQ(p.view.at(c.w / 2, c.rows), pixelOf(200, 200, 200));
+        const int last = 200 * (512 + (c.rows - 1) * (3584 / c.rows)) / 4096;
+        EXPECT_EQ(p.view.at(c.w / 2, c.rows - 1), pixelOf(last, last, last));
+    }
+}
+
+// A scene of w x h with a fixed sound ring.
+class SceneFixture : public sys::testing::TestRootFixture {
+  protected:
+    void make(int w, int h, int motion = 1) {
+        scene = std::make_unique<Scene>(11);
+        ASSERT_TRUE(scene->setUp({0, 0, 0, w, h}, motion));
+        ring.fillSine(96.0, 9000.0);
+        ring.setPosition(20000);
+    }
+    FrameInputs inputs(int64_t now = 1000) {
+        FrameInputs in;
+        in.ringData = ring.data();
+        in.ringBytes = ring.bytes();
+        in.nowMs = now;
+        return in;
+    }
+    void frames(int n, int64_t start = 1000) {
+        for (int i = 0; i < n; ++i) renderSceneFrame(*scene, inputs(start + 40 * i));
+    }
+    FrameView a() { return viewOf(*scene, scene->bufferA()); }
+    uint64_t checksum() {
+        uint64_t sum = 1469598103934665603ull;
+        const FrameView v = a();
+        for (int y = 0; y < v.height; ++y)
+            for (int x = 0; x < v.width; ++x) sum = (sum ^ v.at(x, y)) * 1099511628211ull;
+        return sum;
+    }
+    std::unique_ptr<Scene> scene;
+    testing::FakeRing ring;
+};
+
+TEST_F(SceneFixture, FrameRunsItsFourteenStepsInOrder) {
+    make(64, 48);
+    std::vector<int> seen;
+    FrameInputs in = inputs();
+    in.stepSeen = [&](int n) { seen.push_back(n); };
+    int displayedAt = 0;
+    in.display = [&](Scene&) { displayedAt = int(seen.size()); };
+    renderSceneFrame(*scene, in);
+    ASSERT_EQ(seen.size(), 14u);
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(seen[size_t(i)], i + 1);
+    EXPECT_EQ(displayedAt, 13);
+}
+
+TEST_F(SceneFixture, HeldF5WithFunctionKeysTogglesInEveryFrame) {
+    make(32, 24);
+    FrameInputs in = inputs();
+    in.f5 = in.f1 = in.f2 = in.f4 = true;
+    renderSceneFrame(*scene, in);
+    EXPECT_TRUE(scene->drawing.smoothing1 && scene->drawing.smoothing2 && scene->drawing.randomDiscs);
+    renderSceneFrame(*scene, in);
+    EXPECT_FALSE(scene->drawing.smoothing1 || scene->drawing.smoothing2 || scene->drawing.randomDiscs);
+    in.f5 = false;  // without F5 the others do nothing
+    renderSceneFrame(*scene, in);
+    EXPECT_FALSE(scene->drawing.smoothing1);
+}
+
+TEST_F(SceneFixture, StyleZeroWithStillMotionOnlyFadesThePicture) {
+    make(40, 30, 10);
+    scene->drawing.style = 0;
+    const FrameView v = a();
+    for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x) v.at(x, y) = pixelOf(200, 100, 50);
+    FrameInputs in = inputs();
+    in.fade = 4000;
+    renderSceneFrame(*scene, in);
+    const FrameView after = a();
+    const uint32_t centre = after.at(20, 15);
+    EXPECT_LT(redOfPixel(centre), 200);
+    EXPECT_GT(redOfPixel(centre), 150);
+    for (int y = 5; y < 25; ++y)
+        for (int x = 5; x < 35; ++x) EXPECT_EQ(after.at(x, y), centre);
+}
+
+TEST_F(SceneFixture, StyleSixDrawsNothingWhileTheLevelsSumToAtMost8000) {
+    make(64, 48, 10);
+    scene->drawing.style = 6;
+    ring.fillSine(96.0, 60.0);  // quiet: levels well below 4000 each
+    FrameInputs in = inputs(7000);  // a multiple of 7 asks for a disc
+    renderSceneFrame(*scene, in);
+    ASSERT_LE(scene->sound.latestLeftLevel() + scene->sound.latestRightLevel(), 8000);
+    const FrameView v = a();
+    for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x) ASSERT_EQ(v.at(x, y), 0u);
+}
+
+TEST_F(SceneFixture, EmptyOscilloscopeTableDrawsEntryZero) {
+    const uint32_t first = pixelOf(1, 2, 250);
+    for (int style : {1, 5, 6, 7, -1}) {
+        make(64, 48, 10);
+        scene->colours.oscilloscope.entries[0] = first;
+        scene->colours.oscilloscope.count = 0;
+        scene->drawing.style = style < 0 ? 0 : style;
+        scene->drawing.stereoscope = style < 0;
+        scene->drawing.brightness = 0.25;  // style 1 at factor 1
+        ring.fillSine(48.0, 30000.0);
+        frames(3, 7000);
+        bool found = false;
+        const FrameView v = a();
+        for (int y = 0; y < v.height; ++y)
+            for (int x = 0; x < v.width; ++x) {
+                const uint32_t p = v.at(x, y);
+                found = found || blueOfPixel(p) > 2 * redOfPixel(p) + 20;
+                // Every drawn pixel is entry 0 or a share of it (style 7 adds its grey fan).
+                if (style == 7) continue;
+                EXPECT_LE(redOfPixel(p), 1);
+                EXPECT_LE(greenOfPixel(p), 2);
+            }
+        EXPECT_TRUE(found) << "style " << style;
+    }
+}
+
+// Every style, the stereoscope, lights and both smoothings at small and odd sizes.
+TEST_F(SceneFixture, EveryDrawingRunsAtTinyAndOddSizes) {
+    const int sizes[][2] = {{1, 1}, {1, 2}, {2, 1}, {9, 9}, {16, 16}, {31, 8}, {32, 32}};
+    for (const auto& s : sizes)
+        for (int style = 0; style < 8; ++style) {
+            make(s[0], s[1]);
+            DrawingState& d = scene->drawing;
+            d.style = style;
+            d.stereoscope = d.smoothing1 = d.smoothing2 = d.randomDiscs = true;
+            d.lightMask = 15;
+            scene->colours.oscilloscope.count = style % 2 ? 0 : 3;
+            scene->picture.countdown = 5;
+            frames(3, 7000);
+            afterDisplay(*scene);
+        }
+}
+
+// Fixed ring and seed: each style's 64 x 48 frame after 8 frames. A change in any drawing
+// changes these; they were reviewed once as pictures.
+TEST_F(SceneFixture, FramesAreDeterministicForAFixedRingAndSeed) {
+    std::vector<uint64_t> first;
+    for (int run = 0; run < 2; ++run) {
+        std::vector<uint64_t> sums;
+        for (int style = 0; style < 8; ++style) {
+            make(64, 48);
+            scene->drawing.style = style;
+            scene->drawing.lightMask = style == 0 ? 15 : 0;
+            scene->drawing.smoothing1 = style == 3;
+            scene->drawing.smoothing2 = style == 4;
+            frames(8, 7000);
+            sums.push_back(checksum());
+        }
+        if (run == 0) first = sums;
+        else EXPECT_EQ(sums, first);
+    }
+    // Styles that draw give different frames.
+    for (int s = 1; s < 8; ++s) EXPECT_NE(first[size_t(s)], first[0]) << s;
+}
+
+}  // namespace
+}  // namespace yx::vis
