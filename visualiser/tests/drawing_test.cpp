@@ -192,27 +192,27 @@ TEST_F(SceneFixture, EveryDrawingRunsAtTinyAndOddSizes) {
         }
 }
 
-// Fixed ring and seed: each style's 64 x 48 frame after 8 frames. A change in any drawing
-// changes these; they were reviewed once as pictures.
-TEST_F(SceneFixture, FramesAreDeterministicForAFixedRingAndSeed) {
-    std::vector<uint64_t> first;
-    for (int run = 0; run < 2; ++run) {
-        std::vector<uint64_t> sums;
-        for (int style = 0; style < 8; ++style) {
-            make(64, 48);
-            scene->drawing.style = style;
-            scene->drawing.lightMask = style == 0 ? 15 : 0;
-            scene->drawing.smoothing1 = style == 3;
-            scene->drawing.smoothing2 = style == 4;
-            frames(8, 7000);
-            sums.push_back(checksum());
-        }
-        if (run == 0) first = sums;
-        else EXPECT_EQ(sums, first);
+// Fixed ring and seed, eight 64 x 48 frames: styles 0-7 alone, then style 1 with the
+// stereoscope, with all four lights, with smoothing 1 and with smoothing 2. Reviewed once as
+// pictures; any change to a drawing changes its sum.
+TEST_F(SceneFixture, FramesMatchTheirReviewedChecksums) {
+    const uint64_t expected[12] = {9991944601179100035ull,  5448750176187408675ull, 7616096406107704609ull,
+                                   11867608391034173532ull, 3969158882330485185ull, 18333496867660655843ull,
+                                   7452669509206970006ull,  14705099871087148207ull, 7709498315400699955ull,
+                                   7954154075190823214ull,  6583097759360417505ull, 88286411539800706ull};
+    for (int k = 0; k < 12; ++k) {
+        make(64, 48);
+        DrawingState& d = scene->drawing;
+        d.style = k < 8 ? k : 1;
+        d.stereoscope = k == 8;
+        d.lightMask = k == 9 ? 15 : 0;
+        d.smoothing1 = k == 10;
+        d.smoothing2 = k == 11;
+        frames(8, 7000);
+        EXPECT_EQ(checksum(), expected[k]) << "case " << k;
     }
-    // Styles that draw give different frames.
-    for (int s = 1; s < 8; ++s) EXPECT_NE(first[size_t(s)], first[0]) << s;
 }
 
 }  // namespace
 }  // namespace yx::vis
+

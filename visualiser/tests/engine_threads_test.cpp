@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "platform/gui/gui.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/tests/eventually.h"
+#include "platform/sys/tests/testroot_support.h"
 #include "visualiser/core/engine.h"
 #include "visualiser/tests/process_threads.h"
 #include "visualiser/tests/ring_fixture.h"
@@ -243,6 +245,44 @@ TEST_F(WindowFacts, AHiddenTargetStopsDrawingAndStopNeedsNoMessagePump) {
     // The stop never waits on this thread's message queue.
     EXPECT_EQ(engine_.stop(), 0);
     EXPECT_FALSE(engine_.renderThreadRunning());
+}
+
+// Keys the host registers reach the drawing: a style letter, a colour key with its set, a
+// picture key with its picture; a mask that is not 24-bit switches blend off with its message.
+TEST_F(RenderThread, KeysSwitchStyleColourSetAndPictureAndABadMaskSwitchesBlendOff) {
+    sys::testing::ScopedTestRoot root;
+    root.writeNative("anim/set_oszi.act", std::string(30, '\x40'));
+    for (const char* light : {"anim/set_l0.act", "anim/set_l1.act", "anim/set_l2.act", "anim/set_l3.act"})
+        root.writeNative(light, std::string(9, '\x10'));
+    std::string picture(54 + 4 * 4 * 3, '\0');
+    const auto put = [&](std::string& f, size_t at, uint32_t v) { std::memcpy(&f[at], &v, 4); };
+    picture[0] = 'B', picture[1] = 'M';
+    put(picture, 10, 54), put(picture, 14, 40), put(picture, 18, 4), put(picture, 22, 4);
+    picture[26] = 1, picture[28] = 24;
+    std::fill(picture.begin() + 54, picture.end(), '\xC0');
+    root.writeNative("anim/pic.bmp", picture);
+    std::string mask = picture;
+    mask[28] = 8;
+    root.writeNative("anim/mask.bmp", mask);
+
+    sys::VirtualClock clock(1000);
+    engine_.addColorTable("c:\\anim\\set", 'X');
+    engine_.newPicture("c:\\anim\\pic.bmp", 'U');
+    ASSERT_EQ(engine_.start(), 0);
+    engine_.setKey('W');
+    engine_.setKey('X');
+    engine_.setKey('U');
+    engine_.setBlendMap("c:\\anim\\mask.bmp");
+    driveUntil(clock, [&] { return engine_.framesRendered() >= 3; });
+    EXPECT_EQ(engine_.changed(Changed::Style), 2);
+    EXPECT_EQ(engine_.changed(Changed::Color), 'X');
+    ASSERT_EQ(engine_.stop(), 0);
+    const auto scene = engine_.scene();
+    EXPECT_EQ(scene->colours.oscilloscope.count, 10);
+    EXPECT_EQ(scene->colours.oscilloscope.entries[0], pixelOf(0x40, 0x40, 0x40));
+    EXPECT_GT(scene->picture.width, 0);
+    EXPECT_EQ(scene->message, kMessageMaskDepth);
+    EXPECT_TRUE(scene->blendMask.empty());
 }
 
 }  // namespace
