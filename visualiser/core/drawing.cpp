@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "visualiser/core/analysis.h"
+#include "visualiser/core/motion.h"
 
 namespace yx::vis {
 
@@ -355,8 +356,46 @@ int shadeBorder(const FrameView& a) {
     return border;
 }
 
+namespace {
+
+// One light's share of one row: its intensity at each column added, per channel, to the sums.
+struct LightRow {
+    const double* dx2;
+    double s2, dy2;
+    int32_t r, g, b;
+};
+// Intensities reach 1024 at most (the size squared over at least itself), so the 32-bit sums
+// cannot overflow. The division dominates the frame with lights: the wider vector paths run
+// where the processor has them, each with the same arithmetic.
+__attribute__((always_inline)) inline void lightRowBody(const LightRow& l, int32_t* sr, int32_t* sg, int32_t* sb, int w) {
+    const double top = l.s2 * 256;
+    for (int x = 0; x < w; ++x) {
+        const int32_t intensity = static_cast<int32_t>(top / (l.dx2[x] + l.s2 + l.dy2)) * 4;
+        sr[x] += l.r * intensity / 256;
+        sg[x] += l.g * intensity / 256;
+        sb[x] += l.b * intensity / 256;
+    }
+}
+void lightRowPlain(const LightRow& l, int32_t* sr, int32_t* sg, int32_t* sb, int w) { lightRowBody(l, sr, sg, sb, w); }
+__attribute__((target("avx2"))) void lightRowAvx2(const LightRow& l, int32_t* sr, int32_t* sg, int32_t* sb, int w) {
+    lightRowBody(l, sr, sg, sb, w);
+}
+__attribute__((target("avx512f,avx512bw"))) void lightRowAvx512(const LightRow& l, int32_t* sr, int32_t* sg, int32_t* sb,
+                                                                  int w) {
+    lightRowBody(l, sr, sg, sb, w);
+}
+void lightRow(const LightRow& l, int32_t* sr, int32_t* sg, int32_t* sb, int w) {
+    static const auto chosen = feedbackPathAvailable(FeedbackPath::Avx512) ? lightRowAvx512
+                               : feedbackPathAvailable(FeedbackPath::Avx2) ? lightRowAvx2
+                                                                            : lightRowPlain;
+    chosen(l, sr, sg, sb, w);
+}
+
+}  // namespace
+
 void applyLights(const FrameView& a, DrawingState& st, const ColourTables& t, std::mt19937& random) {
     const int w = a.width, h = a.height;
+    if (w < 1 || h < 1) return;
     st.lightClock += 0.03;
     const double c = st.lightClock;
     struct Light {
@@ -387,21 +426,28 @@ void applyLights(const FrameView& a, DrawingState& st, const ColourTables& t, st
             l.size = randomIn(random, 1, 41);
         }
     }
+    // Row by row and light by light, so the loops over x vectorise; the arithmetic per pixel
+    // is the formula's, in its order.
+    std::vector<double> dx2(size_t(w) * 4);
+    for (int j = 0; j < 4; ++j)
+        for (int x = 0; x < w; ++x) dx2[size_t(j) * size_t(w) + size_t(x)] = (lights[j].x - x) * (lights[j].x - x);
+    std::vector<int32_t> sums(size_t(w) * 3);
     for (int y = 0; y < h; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        int32_t* sr = sums.data();
+        int32_t* sg = sr + w;
+        int32_t* sb = sg + w;
+        for (int j = 0; j < 4; ++j) {
+            const Light& l = lights[j];
+            if (!l.on) continue;
+            const LightRow row{dx2.data() + size_t(j) * size_t(w), l.size * l.size, (l.y - y) * (l.y - y), l.r, l.g, l.b};
+            lightRow(row, sr, sg, sb, w);
+        }
+        uint32_t* row = &a.at(0, y);
         for (int x = 0; x < w; ++x) {
-            int64_t sr = 0, sg = 0, sb = 0;
-            for (const Light& l : lights) {
-                if (!l.on) continue;
-                const double s2 = l.size * l.size;
-                const int64_t intensity =
-                    static_cast<int64_t>(s2 * 256 / ((l.x - x) * (l.x - x) + s2 + (l.y - y) * (l.y - y))) * 4;
-                sr += l.r * intensity / 256;
-                sg += l.g * intensity / 256;
-                sb += l.b * intensity / 256;
-            }
-            uint32_t& p = a.at(x, y);
-            p = pixelOf(int(std::min<int64_t>(255, redOfPixel(p) * sr / 256)), int(std::min<int64_t>(255, greenOfPixel(p) * sg / 256)),
-                        int(std::min<int64_t>(255, blueOfPixel(p) * sb / 256)));
+            const uint32_t p = row[x];
+            row[x] = pixelOf(std::min(255, redOfPixel(p) * sr[x] / 256), std::min(255, greenOfPixel(p) * sg[x] / 256),
+                             std::min(255, blueOfPixel(p) * sb[x] / 256));
         }
     }
 }
@@ -412,47 +458,43 @@ void copyFrame(const FrameView& a, const FrameView& b) {
     for (int y = 0; y < a.height; ++y) std::copy_n(&a.at(0, y), a.width, &b.at(0, y));
 }
 
-template <size_t N>
-uint32_t weightedSum(const uint32_t (&p)[N]) {
-    // p[0] counts twice; the sum of eight values over 8 per channel.
-    int r = 2 * redOfPixel(p[0]), g = 2 * greenOfPixel(p[0]), b = 2 * blueOfPixel(p[0]);
-    for (size_t i = 1; i < N; ++i) {
-        r += redOfPixel(p[i]);
-        g += greenOfPixel(p[i]);
-        b += blueOfPixel(p[i]);
-    }
-    return pixelOf(r / 8, g / 8, b / 8);
+// (2 p0 + p1 + .. + p6) / 8 per channel: red and blue summed side by side in one word, green
+// in another (each sum is at most 2040, so the channels never carry into each other).
+inline uint32_t weightedSum(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4, uint32_t p5, uint32_t p6) {
+    constexpr uint32_t kRedBlue = 0xFF00FF, kGreen = 0xFF00;
+    const uint32_t rb = 2 * (p0 & kRedBlue) + (p1 & kRedBlue) + (p2 & kRedBlue) + (p3 & kRedBlue) + (p4 & kRedBlue) +
+                        (p5 & kRedBlue) + (p6 & kRedBlue);
+    const uint32_t g = 2 * (p0 & kGreen) + (p1 & kGreen) + (p2 & kGreen) + (p3 & kGreen) + (p4 & kGreen) + (p5 & kGreen) +
+                       (p6 & kGreen);
+    return ((rb >> 3) & kRedBlue) | ((g >> 3) & kGreen);
 }
 
 }  // namespace
 
+// One row of a smoothing: the pixel twice and its six neighbours from rows n1 (one away, at
+// x - 1, x, x + 1 or the smoothing-1 pattern) and n2; row pointers, so the loop vectorises.
+void smoothRow1(const uint32_t* __restrict up, const uint32_t* __restrict row, const uint32_t* __restrict down,
+                uint32_t* __restrict out, int w) {
+    for (int x = 1; x + 1 < w; ++x)
+        out[x] = weightedSum(row[x], row[x + 1], row[x - 1], up[x], up[x - 1], down[x], down[x + 1]);
+}
+void smoothRow2(const uint32_t* __restrict row, const uint32_t* __restrict n1, const uint32_t* __restrict n2,
+                uint32_t* __restrict out, int w) {
+    for (int x = 2; x < w - 2; ++x) out[x] = weightedSum(row[x], n1[x - 1], n1[x], n1[x + 1], n2[x - 2], n2[x], n2[x + 2]);
+}
+
 void smoothing1(const FrameView& a, const FrameView& b) {
     copyFrame(a, b);  // the outer rows and columns stay as they are
-    for (int y = 1; y + 1 < a.height; ++y)
-        for (int x = 1; x + 1 < a.width; ++x) {
-            const uint32_t p[7] = {a.at(x, y), a.at(x + 1, y), a.at(x - 1, y), a.at(x, y - 1), a.at(x - 1, y - 1),
-                                   a.at(x, y + 1), a.at(x + 1, y + 1)};
-            b.at(x, y) = weightedSum(p);
-        }
+    for (int y = 1; y + 1 < a.height; ++y) smoothRow1(&a.at(0, y - 1), &a.at(0, y), &a.at(0, y + 1), &b.at(0, y), a.width);
 }
 
 void smoothing2(const FrameView& a, const FrameView& b) {
     copyFrame(a, b);  // the two outer rows and columns stay as they are
     const int w = a.width, h = a.height;
     if (w < 5 || h < 4) return;
-    for (int y = 0; y < h / 2; ++y)
-        for (int x = 2; x < w - 2; ++x) {
-            const uint32_t p[7] = {a.at(x, y),         a.at(x - 1, y + 1), a.at(x, y + 1),    a.at(x + 1, y + 1),
-                                   a.at(x - 2, y + 2), a.at(x, y + 2),     a.at(x + 2, y + 2)};
-            b.at(x, y) = weightedSum(p);
-        }
+    for (int y = 0; y < h / 2; ++y) smoothRow2(&a.at(0, y), &a.at(0, y + 1), &a.at(0, y + 2), &b.at(0, y), w);
     const int lowerRows = h / 2 - 2 + (h & 1);
-    for (int y = h / 2; y < h / 2 + lowerRows; ++y)
-        for (int x = 2; x < w - 2; ++x) {
-            const uint32_t p[7] = {a.at(x, y),         a.at(x - 1, y - 1), a.at(x, y - 1),    a.at(x + 1, y - 1),
-                                   a.at(x - 2, y - 2), a.at(x, y - 2),     a.at(x + 2, y - 2)};
-            b.at(x, y) = weightedSum(p);
-        }
+    for (int y = h / 2; y < h / 2 + lowerRows; ++y) smoothRow2(&a.at(0, y), &a.at(0, y - 1), &a.at(0, y - 2), &b.at(0, y), w);
 }
 
 }  // namespace yx::vis
