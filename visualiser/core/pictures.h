@@ -15,7 +15,8 @@ inline constexpr const char* kMessageColourOpen = "Kann Farbtabelle nicht \xF6" 
 inline constexpr const char* kMessageColourRead = "Fehler beim Einlesen der Farbtabelle";
 inline constexpr const char* kMessageMaskDepth = "Maske nicht 24Bit";
 inline constexpr const char* kMessageMaskSize = "Aufl\xF6sung der Stanzmaske pa\xDFt nicht";
-inline constexpr const char* kMessagePicture = "Bild kann nicht gelesen werden";
+// Our own text for a picture the reader refuses (the file is not a picture it can read).
+inline constexpr const char* kMessagePicture = "picture file could not be read";
 
 inline constexpr int kSpectrumFileBytes = 768;
 inline constexpr int kTableFileBytes = 12288;

@@ -135,11 +135,15 @@ TEST_F(Pictures, RefusedFilesChangeNothing) {
     const std::string cases[] = {truncated, huge, bmp(10, 10, 8, 0, 300), bmp(10, 10, 8, 1), "BMxx"};
     int i = 0;
     for (const std::string& file : cases) {
+        message.clear();
         EXPECT_FALSE(load("bad" + std::to_string(i++) + ".bmp", file));
         EXPECT_EQ(layer.width, 0);
         EXPECT_EQ(c[0], 0xABCDEFu);
+        EXPECT_EQ(message, kMessagePicture);
     }
+    message.clear();
     EXPECT_FALSE(loadPicture("c:\\pics\\missing.bmp", view, layer, message));
+    EXPECT_EQ(message, "");  // a file that cannot be opened changes nothing, silently
 }
 
 TEST_F(Pictures, LayOverTakesTheLargerChannelInTheMiddle) {
