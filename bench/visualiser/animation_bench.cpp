@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/engine/bench_clock.h"
+#include "bench/visualiser/box_filter.h"
 #include "visualiser/core/analysis.h"
 #include "visualiser/core/motion.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using namespace yx::vis;
 using yx::bench::bestSeconds;
+using yx::bench::boxFilter;
 
 struct Size {
     int w, h;
@@ -34,21 +36,6 @@ std::vector<uint32_t> noiseFrame(size_t n) {
     std::vector<uint32_t> v(n);
     for (auto& p : v) p = rng() & 0xFFFFFF;
     return v;
-}
-
-// Plain 2 x 2 box filter: each channel the mean of the pixel, its right and lower neighbours.
-void boxFilter(const uint32_t* a, uint32_t* b, int w, int h) {
-    for (int y = 0; y < h - 1; ++y)
-        for (int x = 0; x < w - 1; ++x) {
-            const uint32_t* s = a + size_t(y) * size_t(w) + size_t(x);
-            uint32_t out = 0;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const uint32_t sum = ((s[0] >> shift) & 255u) + ((s[1] >> shift) & 255u) + ((s[w] >> shift) & 255u) +
-                                     ((s[w + 1] >> shift) & 255u);
-                out |= (sum >> 2) << shift;
-            }
-            b[size_t(y) * size_t(w) + size_t(x)] = out;
-        }
 }
 
 // Plain loop: r and one cosine per pixel into two 32-bit maps.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/engine/bench_clock.h"
+#include "bench/visualiser/box_filter.h"
 #include "platform/sys/paths.h"
 #include "visualiser/core/frame.h"
 
@@ -22,25 +23,12 @@ namespace {
 
 using namespace yx::vis;
 using yx::bench::bestSeconds;
+using yx::bench::boxFilter;
 
 struct Size {
     int w, h;
 };
 constexpr Size kSizes[] = {{640, 360}, {640, 480}};
-
-void boxFilter(const uint32_t* a, uint32_t* b, int w, int h) {
-    for (int y = 0; y < h - 1; ++y)
-        for (int x = 0; x < w - 1; ++x) {
-            const uint32_t* s = a + size_t(y) * size_t(w) + size_t(x);
-            uint32_t out = 0;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const uint32_t sum = ((s[0] >> shift) & 255u) + ((s[1] >> shift) & 255u) + ((s[w] >> shift) & 255u) +
-                                     ((s[w + 1] >> shift) & 255u);
-                out |= (sum >> 2) << shift;
-            }
-            b[size_t(y) * size_t(w) + size_t(x)] = out;
-        }
-}
 
 struct Ring {
     static constexpr int32_t kBytes = 141120;
