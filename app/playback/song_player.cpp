@@ -42,7 +42,12 @@ SongPlayer::SongPlayer(song::SongContext& song, PlaybackState& zustand, PlayerNe
     n_.endstufe.onBufferFinished([this] { BufferFinished(); });
 }
 
-SongPlayer::~SongPlayer() { n_.endstufe.onBufferFinished(nullptr); }
+SongPlayer::~SongPlayer() {
+    n_.endstufe.onBufferFinished(nullptr);
+    // The engine thread reads the loop table at the address it was handed: withdraw it, so an
+    // engine that outlives the player (a start-up that ended before AEnd) reads no freed memory.
+    n_.engine.RpDrum("Ldrum", nullptr, 0);
+}
 
 void SongPlayer::handLoopTable() { n_.engine.RpDrum("Ldrum", LoopTabelle.data(), 0); }
 
@@ -526,14 +531,14 @@ void SongPlayer::PlayBufferUpdate() {
         if (done < 0) done = engineTime;
         n_.ui.pauses(5);
         if (done >= static_cast<intptr_t>(ExportBytes) + teil) {
-            const int32_t k = RingTeilZaehler.load(std::memory_order_relaxed);
+            const PartCounterWriter writer(partWriters_);
+            const int32_t k = RingTeilZaehler.fetch_add(1, std::memory_order_acq_rel);
             const intptr_t adresse = e.REffekt("GetPlayBuffer", 0) + static_cast<intptr_t>(k % 4) * teil;
             if (static_cast<int64_t>(ExportBytes) + teil < ExportLaenge) {
                 st.ExportFileNext(adresse, rnd(teil / 2.0));
             } else if (ExportLaenge - ExportBytes > 64) {
                 st.ExportFileNext(adresse, rnd((ExportLaenge - ExportBytes) / 2.0));
             }
-            RingTeilZaehler.store(k + 1, std::memory_order_relaxed);
             if (ExportBytes > 400000) e.REffekt("SetPlayTime", ExportBytes - 40000);
             ExportBytes += teil;
         }
@@ -560,11 +565,10 @@ void SongPlayer::PlayBufferUpdate() {
 void SongPlayer::BufferFinished() {
     const intptr_t ring = n_.engine.REffekt("GetPlayBuffer", 0);
     const int32_t teil = RingTeilBytes.load(std::memory_order_acquire);
-    // Only this handler advances the count while the stage plays; it counts a part once the
-    // stage holds it.
-    const int32_t k = RingTeilZaehler.load(std::memory_order_acquire);
+    // The part is claimed with one fetch_add, as the export path claims its parts.
+    const PartCounterWriter writer(partWriters_);
+    const int32_t k = RingTeilZaehler.fetch_add(1, std::memory_order_acq_rel);
     n_.endstufe.AddPlaybackBuffer(ring + static_cast<intptr_t>(k % 4) * teil);
-    RingTeilZaehler.fetch_add(1, std::memory_order_acq_rel);
     // A part handed on before the engine rendered all of it is played as it stands; count it.
     const intptr_t done = n_.engine.REffekt("GetPlayFertig", 0);
     if (done >= 0 && done < (static_cast<intptr_t>(k) + 1) * teil) {

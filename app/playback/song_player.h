@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -175,6 +176,20 @@ class SongPlayer : public PlaybackServices, private TransportState {
     void closePass();
     void pitchNudge();
     void recordingEnd(std::string_view mode);
+    // The ring-part count has two writers, the stage's handler and the export: never at once
+    // (an export does not play through the stage). Debug builds assert it.
+    struct PartCounterWriter {
+        explicit PartCounterWriter(std::atomic<int>& inside) : inside_(inside) {
+            [[maybe_unused]] const int before = inside_.fetch_add(1, std::memory_order_acq_rel);
+            assert(before == 0 && "the stage's handler and the export both advance the ring-part count");
+        }
+        ~PartCounterWriter() { inside_.fetch_sub(1, std::memory_order_acq_rel); }
+        PartCounterWriter(const PartCounterWriter&) = delete;
+        PartCounterWriter& operator=(const PartCounterWriter&) = delete;
+        std::atomic<int>& inside_;
+    };
+    std::atomic<int> partWriters_{0};
+
     void loopEntry(int idx, int32_t wert) { LoopTabelle[static_cast<size_t>(idx)].store(wert, std::memory_order_release); }
 
     song::SongContext& song_;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/kit/text.h"
+
 namespace yx::playback::fake {
 namespace {
 std::string arg(std::string_view name, std::initializer_list<intptr_t> valueList) {
@@ -95,7 +97,8 @@ int32_t Engine::RDrum(std::string_view word, intptr_t value, int32_t index) {
     rec("RDrum(" + std::string(word) + "," + std::to_string(value) + "," + std::to_string(index) + ")");
     return 1;
 }
-int32_t Engine::RpDrum(std::string_view word, void*, int32_t) {
+int32_t Engine::RpDrum(std::string_view word, void* address, int32_t) {
+    if (kit::equalText(word, "Ldrum")) loopTable = address;
     rec("RpDrum(" + std::string(word) + ")");
     return 1;
 }

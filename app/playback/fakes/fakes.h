@@ -65,6 +65,7 @@ class Engine : public EnginePort {
     intptr_t playTime = 0;
     intptr_t lastPlayTime = -1;
     int32_t rtimerCalls = 0;
+    void* loopTable = nullptr;  // the loop table's address as last handed over ("Ldrum")
     // Optional: each APlay may rewrite the name buffer (as an engine may).
     std::function<void(char*)> writeName;
 

@@ -76,6 +76,20 @@ TEST(Feed, HandlerHandsOnRingPartsInOrderAndCountsUnderruns) {
     EXPECT_EQ(s.ab.state().Underruns.load(), 2);
 }
 
+TEST(Feed, ThePlayerWithdrawsItsLoopTableFromTheEngineWhenItGoes) {
+    fake::AllCalls f;
+    yx::song::SongContext model(yx::song::BuildEdition(EditionArt::Rilo3));
+    PlaybackState zustand;
+    {
+        SongPlayer ab(model, zustand,
+                      {f.engine, f.endstufe, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
+                       f.routines, f.routines, f.routines});
+        ab.handLoopTable();
+        EXPECT_EQ(f.engine.loopTable, static_cast<const void*>(ab.state().LoopTabelle.data()));
+    }
+    EXPECT_EQ(f.engine.loopTable, nullptr);
+}
+
 TEST(Feed, WavExportWritesPartsAndAShorterLastPart) {
     struct F {
         int32_t len;
