@@ -76,7 +76,8 @@ std::size_t leastBytes(Visit visit) {
 class CacheWriter {
   public:
     explicit CacheWriter(CacheKind kind, std::size_t lastIndex) {
-        out_.insert(out_.end(), kMagic, kMagic + 4);
+        // Byte by byte: GCC 12 at -O1 misreads a range insert into the empty vector as an overflow.
+        for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(kMagic[i]));
         u32(kVersion);
         u32(static_cast<uint32_t>(kind));
         u32(static_cast<uint32_t>(lastIndex));
