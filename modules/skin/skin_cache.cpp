@@ -341,7 +341,10 @@ bool SkinStore::WriteBitmapsToBin(std::string_view pfad, const std::vector<SkinB
 bool SkinStore::ReadBinToBitmaps(std::string_view pfad, std::vector<SkinBitmap>& tabelle) {
     CacheReader in;
     if (!in.open(pfad, CacheKind::Bitmaps, kBitmapBytes, 0) ||
-        !readTable(in, tabelle, [](CacheReader& io, SkinBitmap& b) { visitBitmap(io, b); }))
+        !readTable(in, tabelle, [](CacheReader& io, SkinBitmap& b) {
+            visitBitmap(io, b);
+            b.loaded = 0;  // no picture outlives the process, whatever a damaged cache says
+        }))
         return false;
     fillBitmapCollection(BitmapCollection, Bitmaps);
     return true;
