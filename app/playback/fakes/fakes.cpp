@@ -165,7 +165,7 @@ int32_t SongPage::PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t samp
     return insert ? insert(track, tick, sample) : 0;
 }
 void SongPage::setLeftBar(int32_t takt) {
-    leftCh = takt;
+    leftBarNow = takt;
     rec(arg("linkerTaktSetzen", {takt}));
 }
 void SongPage::redBarShown(int32_t alt, int32_t neu) { rec(arg("rotTaktGezeigt", {alt, neu})); }

@@ -140,9 +140,9 @@ class SongPage : public SongPort {
                               int16_t gruppe) override;
     int32_t PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) override;
     void NewSampleListe() override { rec("SampleListeNeu"); }
-    int32_t leftBar() override { return leftCh; }
-    int32_t sichtbareTakte() override { return sichtbar; }
-    int32_t trackOffset() override { return versatz; }
+    int32_t leftBar() override { return leftBarNow; }
+    int32_t sichtbareTakte() override { return visibleBars; }
+    int32_t trackOffset() override { return trackOffsetNow; }
     void setLeftBar(int32_t takt) override;
     void arrangerNew() override { rec("arrangerNeu"); }
     void redBarShown(int32_t alt, int32_t neu) override;
@@ -151,7 +151,7 @@ class SongPage : public SongPort {
     std::function<int32_t(const std::string&)> len;
     std::function<int32_t(int32_t, int32_t, int32_t)> insert;
     int32_t importResult = 10200;
-    int32_t leftCh = 0, sichtbar = 22, versatz = 0;
+    int32_t leftBarNow = 0, visibleBars = 22, trackOffsetNow = 0;  // the arranger view as the fake shows it
 
   private:
     void rec(std::string z) {

@@ -27,13 +27,13 @@ struct PlayerFixture {
         song.Bib.setZustand(n, 99);
     }
     // Appends a placement (callers add them in position order).
-    void space(int32_t t, int32_t pos, int32_t n, int32_t leftCh = 0, int32_t rightCh = 0, int16_t vol = 0) {
+    void space(int32_t t, int32_t pos, int32_t n, int32_t links = 0, int32_t rechts = 0, int16_t vol = 0) {
         song::Spur& s = song.Spuren[static_cast<size_t>(t)];
         song::Platzierung& p = s.Slots[static_cast<size_t>(s.Anzahl++)];
         p.Pos = pos;
         p.SampleNr = static_cast<int16_t>(n);
-        p.Links = leftCh;
-        p.Rechts = rightCh;
+        p.Links = links;
+        p.Rechts = rechts;
         p.Volume = vol;
     }
     // Output stage position, past the first play-time changes.

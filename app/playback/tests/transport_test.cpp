@@ -157,7 +157,7 @@ TEST(Transport, RecordingEndImportsLongEnoughFiles) {
         take.name = "Take";
         take.name2 = "Take2";
         s.ab.armRecording(take);
-        s.f.songPage.versatz = 4;
+        s.f.songPage.trackOffsetNow = 4;
         s.f.songPage.len = [&](const std::string&) { return f.len; };
         s.ab.AllStop("Normal");
         const auto imp = s.rowsWith("SampleImportieren");
