@@ -3,6 +3,8 @@
 // the source from either thread do not deadlock.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -45,16 +47,36 @@ TEST(EventThreads, AWorkersEventRunsItsSinkOnTheWorker) {
     EXPECT_EQ(obj->counter_.load(), 100);
 }
 
-TEST(EventThreads, SendAndWaitRunsTheSinkOnTheUserInterfaceThreadWhileTheWorkerWaits) {
-    ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
-    {
-        GuiControlSite site;
+// A test control hosted on a form of the headless screen, through the user-interface
+// thread's control site.
+class HostedControl : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+        site = std::make_unique<GuiControlSite>();
         gui::CreateParams p;
         p.rect = {0, 0, 200, 100};
-        gui::HWND form = gui::createWindow(p);
-        ControlHost host(site, form);
-        auto ctrl = makeRef<TestCtrl>();
-        ASSERT_TRUE(host.host(ctrl, {0, 0, 50, 50}).isOk());
+        form = gui::createWindow(p);
+        host = std::make_unique<ControlHost>(*site, form);
+        ctrl = makeRef<TestCtrl>();
+        ASSERT_TRUE(host->host(ctrl, {0, 0, 50, 50}).isOk());
+    }
+    void TearDown() override {
+        host.reset();
+        ctrl = {};
+        site.reset();
+        gui::shutdown();
+    }
+
+    std::unique_ptr<GuiControlSite> site;
+    gui::HWND form = 0;
+    std::unique_ptr<ControlHost> host;
+    decltype(makeRef<TestCtrl>()) ctrl;
+};
+
+TEST_F(HostedControl, SendAndWaitRunsTheSinkOnTheUserInterfaceThreadWhileTheWorkerWaits) {
+    {
+        ControlHost& host = *this->host;
 
         const std::thread::id ui = std::this_thread::get_id();
         std::atomic<bool> workerReturned{false};
@@ -80,19 +102,12 @@ TEST(EventThreads, SendAndWaitRunsTheSinkOnTheUserInterfaceThreadWhileTheWorkerW
         EXPECT_TRUE(sinkSawWorkerWaiting.load());
         EXPECT_EQ(ctrl->counter_.load(), 1);
     }
-    gui::shutdown();
 }
 
-TEST(EventThreads, APostedMessageReachesTheControlsWindowOnTheUserInterfaceThreadInOrder) {
-    ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+TEST_F(HostedControl, APostedMessageReachesTheControlsWindowOnTheUserInterfaceThreadInOrder) {
     {
-        GuiControlSite site;
-        gui::CreateParams p;
-        p.rect = {0, 0, 200, 100};
-        gui::HWND form = gui::createWindow(p);
-        ControlHost host(site, form);
-        auto ctrl = makeRef<TestCtrl>();
-        ASSERT_TRUE(host.host(ctrl, {0, 0, 50, 50}).isOk());
+        GuiControlSite& site = *this->site;
+        ControlHost& host = *this->host;
         const WindowId w = ctrl->window();
         ASSERT_NE(w, 0);
 
@@ -112,7 +127,6 @@ TEST(EventThreads, APostedMessageReachesTheControlsWindowOnTheUserInterfaceThrea
         EXPECT_FALSE(site.postMessage(w, gui::WM_USER + 1, 0, 9));
         EXPECT_FALSE(site.postMessage(0, gui::WM_USER + 1, 0, 9));
     }
-    gui::shutdown();
 }
 
 }  // namespace
