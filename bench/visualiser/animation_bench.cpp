@@ -26,10 +26,8 @@ using namespace yx::vis;
 using yx::bench::bestSeconds;
 using yx::bench::boxFilter;
 
-struct Size {
-    int w, h;
-};
-constexpr Size kSizes[] = {{640, 360}, {640, 480}};
+using Size = yx::bench::FrameSize;
+constexpr const auto& kSizes = yx::bench::kFrameSizes;
 
 std::vector<uint32_t> noiseFrame(size_t n) {
     std::mt19937 rng(3);

@@ -1,10 +1,16 @@
-// The plain reference the visualiser's benchmarks measure against.
+// What the visualiser's benchmarks share: the frame sizes they run at and the plain reference
+// they measure against.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace yx::bench {
+
+struct FrameSize {
+    int w, h;
+};
+inline constexpr FrameSize kFrameSizes[] = {{640, 360}, {640, 480}};
 
 // Plain 2 x 2 box filter: each channel the mean of the pixel, its right and lower neighbours.
 inline void boxFilter(const uint32_t* a, uint32_t* b, int w, int h) {

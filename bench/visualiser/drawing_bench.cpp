@@ -25,10 +25,8 @@ using namespace yx::vis;
 using yx::bench::bestSeconds;
 using yx::bench::boxFilter;
 
-struct Size {
-    int w, h;
-};
-constexpr Size kSizes[] = {{640, 360}, {640, 480}};
+using Size = yx::bench::FrameSize;
+constexpr const auto& kSizes = yx::bench::kFrameSizes;
 
 struct Ring {
     static constexpr int32_t kBytes = 141120;
