@@ -1,6 +1,7 @@
 #include "outside/xmldom/document.h"
 
 #include <cstring>
+#include <utility>
 
 #include "outside/xmldom/xmldom_ids.h"
 #include "platform/kit/encoding.h"
@@ -46,13 +47,19 @@ std::string toWindowsText(const char* utf8) {
     return isAscii(s) ? std::string(s) : kit::utf8ToCp1252(s);
 }
 
-std::vector<pugi::xml_node> elementsByTagName(const pugi::xml_node& root, const std::string& name) {
+// A tag query "CHILD" or "PARENT/CHILD" as (parent, child) in UTF-8; parent empty when none.
+std::pair<std::string, std::string> splitTagQuery(const std::string& name) {
     std::string child = toUtf8(name);
     std::string parent;
     if (std::size_t slash = child.find('/'); slash != std::string::npos) {
         parent = child.substr(0, slash);
         child = child.substr(slash + 1);
     }
+    return {parent, child};
+}
+
+std::vector<pugi::xml_node> elementsByTagName(const pugi::xml_node& root, const std::string& name) {
+    const auto [parent, child] = splitTagQuery(name);
     std::vector<pugi::xml_node> out;
     // Pre-order walk without recursion: first child, else next sibling, else climb.
     pugi::xml_node n = root.first_child();
@@ -178,12 +185,7 @@ com::Ref<com::Object> Document::getElementsByTagName(const std::string& name) {
         for (pugi::xml_node n : elementsByTagName(tree_->doc, "*")) index_.byName[n.name()].push_back(n);
         index_.built = true;
     }
-    std::string child = toUtf8(name);
-    std::string parent;
-    if (std::size_t slash = child.find('/'); slash != std::string::npos) {
-        parent = child.substr(0, slash);
-        child = child.substr(slash + 1);
-    }
+    const auto [parent, child] = splitTagQuery(name);
     std::vector<pugi::xml_node> out;
     if (auto it = index_.byName.find(child); it != index_.byName.end()) {
         if (parent.empty()) {
