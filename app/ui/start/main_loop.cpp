@@ -32,6 +32,7 @@ void Loop(StartContext& k) {
         }
         if (k.loop.EndeAngefordert) break;
         SchleifenDurchlauf(tick);
+        if (k.onLoopPass) k.onLoopPass(k);
     }
 }
 

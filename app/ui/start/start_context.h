@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,6 +111,9 @@ struct StartContext {
     std::unique_ptr<TableServices> tableSet;
     std::unique_ptr<playback::PlaybackServices> playbackServices;
     std::unique_ptr<song::Services> svc;
+
+    // The program harness's hook (app/main/program.h): once per main-loop pass, after the tick.
+    std::function<void(StartContext&)> onLoopPass;
 };
 
 // ---- start-up ----

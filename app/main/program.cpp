@@ -1,0 +1,113 @@
+// The composition root: reads the program's own options, maps the root, picks the windows
+// and sound backends, binds the seams that have landed and runs the start procedure.
+#include "app/main/program.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main/engine_binding.h"
+#include "app/main/installation_binding.h"
+#include "app/main/library_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/main/song_tables.h"
+#include "app/ui/start/gui_window.h"
+#include "app/ui/start/options.h"
+#include "app/ui/start/start_context.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/headless.h"
+#include "platform/sound/device.h"
+#include "platform/sys/log.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/process.h"
+
+#ifndef YAXO_APP_TITLE
+#define YAXO_APP_TITLE "Rilo Yaxo3"
+#endif
+
+namespace yx::app {
+namespace {
+
+std::string programFolder() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string p(buf, static_cast<size_t>(n));
+    const size_t s = p.rfind('/');
+    return s == std::string::npos ? std::string() : p.substr(0, s);
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& hooks) {
+    const ui::Options o = ui::ReadOptions(arguments);
+    if (!o.error.empty()) {
+        std::fprintf(stderr, "r_yaxo3d: %s\n%s", o.error.c_str(), ui::Call());
+        return 2;
+    }
+    std::optional<std::string> rootFolder = o.rootFolder ? o.rootFolder : ui::RootFromProgramFolder(programFolder());
+    if (!rootFolder) {
+        std::fprintf(stderr, "r_yaxo3d: the program is not in <root>/Yaxo/Yaxo/ and no --root was given\n%s",
+                     ui::Call());
+        return 2;
+    }
+    // The platform layers are shared libraries, one per process: every library loaded later
+    // uses this path service and this backend choice. Only programs started from here are
+    // other processes; they inherit the root and the mode through the environment.
+    setenv("YX_ROOT", rootFolder->c_str(), 1);
+    if (o.headless) setenv("YX_HEADLESS", "1", 1);
+    if (!sys::configureRoot(*rootFolder)) {
+        std::fprintf(stderr, "r_yaxo3d: cannot use %s as the root\n%s", rootFolder->c_str(), ui::Call());
+        return 2;
+    }
+    if (o.libraryRoot && !sys::mapDrive('d', *o.libraryRoot, sys::DriveType::CdRom)) {
+        std::fprintf(stderr, "r_yaxo3d: cannot use %s as the library root\n", o.libraryRoot->c_str());
+        return 2;
+    }
+    if (o.headless) {
+        sys::setHeadless(true);
+        snd::selectBackend(snd::BackendKind::Virtual);
+    }
+    if (!gui::initialize(o.headless ? gui::BackendKind::Headless : gui::BackendKind::Auto)) {
+        std::fprintf(stderr, "r_yaxo3d: no window can be opened\n");
+        return 1;
+    }
+    if (gui::isHeadless()) gui::headless::setScreenSize(1280, 1024);
+
+    int rc = 0;
+    {
+        ui::StartContext k;
+        k.config.ApplicationTitle = o.titel ? *o.titel : YAXO_APP_TITLE;
+        k.config.Kommandozeile = o.kommandozeile;
+        k.config.QuitAfterMs = o.quitAfterMs;
+        k.config.InstanceName = ui::InstanceNameFor(sys::configuredRoot());
+        k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+        auto window = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); });
+        window->routeInput([&k](const core::KeyEvent& e) { return ui::KeyDown(k, e); },
+                           [&k](const core::MouseEvent& e) { return ui::MouseDown(k, e); });
+        k.mainWindow = std::move(window);
+        k.soundSvc = std::make_unique<ui::SystemSound>();
+        // The composition root owns the song tables (and through them the song context) and
+        // the playback binding (and through it the player); the bindings get references.
+        app::SongTables& songTables = app::installSongTables(k);
+        auto playback = app::playbackBinding(k, songTables);
+        app::PlaybackBinding& player = *playback;
+        k.playbackServices = std::move(playback);
+        k.engine = app::engineBinding([&player] { player.afterAInit(); });
+        k.librarySvc = app::libraryBinding(k, songTables);
+        k.installation = app::installationBinding();
+        k.onLoopPass = hooks.everyPass;
+        if (hooks.beforeStart) hooks.beforeStart(k);
+        rc = ui::Main(k);
+    }
+    gui::shutdown();
+    return rc;
+}
+
+}  // namespace yx::app

@@ -1,0 +1,32 @@
+// The program as a function: main() runs it with the process's arguments, and the
+// in-process integration tests run it the same way on a copy of the stage, headless, with
+// a hook that sees every pass of the main loop.
+//
+// A test scripts input from a second thread through gui::headless (its input calls may
+// come from any thread); the hook runs on the program's own thread, once per main-loop
+// pass, where it may read the context, wait for a state or advance the virtual sound
+// device.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace yx::ui {
+struct StartContext;
+}
+
+namespace yx::app {
+
+struct ProgramHooks {
+    // Called once the composition root has bound every seam, before the start procedure.
+    std::function<void(ui::StartContext&)> beforeStart;
+    // Called once per main-loop pass, after the tick.
+    std::function<void(ui::StartContext&)> everyPass;
+};
+
+// The program's options as r_yaxo3d takes them (without the program name); returns the
+// process exit code. The executable's own folder is used only when no --root is given.
+int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& hooks = {});
+
+}  // namespace yx::app

@@ -1,0 +1,73 @@
+#include "app/main/tests/program_harness.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace yx::app::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isElf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    return in.gcount() == 4 && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+}
+
+// Folders are made, programs and libraries linked (the program only reads them), every
+// other file copied, so what the program writes never reaches the build's stage.
+bool copyTree(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    if (ec) return false;
+    for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path target = to / it->path().lexically_relative(from);
+        if (it->is_symlink()) {
+            fs::copy_symlink(it->path(), target, ec);
+        } else if (it->is_directory()) {
+            fs::create_directories(target, ec);
+        } else if (it->is_regular_file() && isElf(it->path())) {
+            fs::create_symlink(fs::absolute(it->path()), target, ec);
+        } else if (it->is_regular_file()) {
+            fs::copy_file(it->path(), target, ec);
+        }
+        if (ec) {
+            std::fprintf(stderr, "stage copy: %s: %s\n", target.c_str(), ec.message().c_str());
+            return false;
+        }
+    }
+    if (ec) std::fprintf(stderr, "stage copy: %s: %s\n", from.c_str(), ec.message().c_str());
+    return !ec;
+}
+
+}  // namespace
+
+StageCopy::StageCopy() {
+    const fs::path stage = YX_STAGE_DIR;
+    if (!fs::exists(stage / "Yaxo" / "Yaxo")) return;
+    staged_ = true;
+    std::string pattern = (fs::temp_directory_path() / "yx-program-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    root_ = pattern;
+    copied_ = copyTree(stage, pattern);
+}
+
+StageCopy::~StageCopy() {
+    if (root_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+int StageCopy::run(const ProgramHooks& hooks, const std::vector<std::string>& extraOptions) const {
+    std::vector<std::string> options = {"--root", root_, "--headless"};
+    options.insert(options.end(), extraOptions.begin(), extraOptions.end());
+    return runProgram(options, hooks);
+}
+
+}  // namespace yx::app::testing

@@ -1,0 +1,35 @@
+// In-process runs of the whole program for integration tests: a fresh copy of the stage
+// (the demo content, the registry and the component libraries, which are linked rather than
+// copied) and r_yaxo3d's own runProgram on it, headless.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/main/program.h"
+
+namespace yx::app::testing {
+
+class StageCopy {
+  public:
+    // Copies the build's stage into a new temporary folder.
+    StageCopy();
+    ~StageCopy();
+    StageCopy(const StageCopy&) = delete;
+    StageCopy& operator=(const StageCopy&) = delete;
+
+    // The build has a stage (the program and its content are laid out).
+    bool staged() const { return staged_; }
+    // The copy is complete.
+    bool copied() const { return copied_; }
+    // The native root folder of the copy (the program lies in <root>/Yaxo/Yaxo).
+    const std::string& root() const { return root_; }
+    // The program run headless on this copy, with the extra options after the root's.
+    int run(const ProgramHooks& hooks, const std::vector<std::string>& extraOptions = {}) const;
+
+  private:
+    std::string root_;
+    bool staged_ = false, copied_ = false;
+};
+
+}  // namespace yx::app::testing
