@@ -6,6 +6,7 @@ namespace yx::core {
 enum class TextSlot : int {
     SongChangedQuestion = 1,  // the song changed: quit anyway?
     ProgramTitle = 2,         // window caption and the title of the quit questions
+    MixUnreadable = 7,        // the mix is damaged or of an unknown kind
     RecordingEnded = 14,      // the engine ended the recording
     RecordingEndedTitle = 15,
     EngineBuffersFailed = 24,  // the engine could not allocate its buffers: quit?
@@ -15,6 +16,14 @@ enum class TextSlot : int {
     LibraryNotFoundTitle = 123,
     EngineNotice = 150,  // the engine's information at start-up (status bit 0x20)
     EngineNoticeTitle = 151,
+    OldMixTitle = 153,      // title of the note on a first-generation mix
+    OldMixBefore = 170,     // first-generation mix: the text before its title ...
+    OldMixAfter = 171,      // ... and after it
+    NoRoomForSamples = 217,  // no room on the drive for the mix's embedded samples
+    NoRoomForSamplesTitle = 218,
+    MissingKitsBefore = 246,  // the mix uses kits that are not installed: before the list ...
+    MissingKitsAfter = 247,   // ... and after it
+    MissingKitsTitle = 248,
 };
 
 constexpr int slotNumber(TextSlot s) {

@@ -22,29 +22,29 @@ void SongTables::create(const core::Edition& ed) {
     ctx_ = std::make_shared<song::SongContext>(ed);
 }
 bool SongTables::mixChanged() {
-    return ctx_ ? ctx_->MixGeaendert != 0 : TableServices::mixChanged();
+    return ctx_ ? ctx_->MixGeaendert : TableServices::mixChanged();
 }
 bool SongTables::drumTrackChanged() {
-    return ctx_ ? ctx_->DrumSpurGeaendert != 0 : TableServices::drumTrackChanged();
+    return ctx_ ? ctx_->DrumSpurGeaendert : TableServices::drumTrackChanged();
 }
 bool SongTables::libraryChanged() {
-    return ctx_ ? ctx_->BibliothekGeaendert != 0 : TableServices::libraryChanged();
+    return ctx_ ? ctx_->BibliothekGeaendert : TableServices::libraryChanged();
 }
 void SongTables::markMixChanged() {
     if (ctx_)
-        ctx_->MixGeaendert = -1;
+        ctx_->MixGeaendert = true;
     else
         TableServices::markMixChanged();
 }
 void SongTables::markDrumTrackChanged() {
     if (ctx_)
-        ctx_->DrumSpurGeaendert = -1;
+        ctx_->DrumSpurGeaendert = true;
     else
         TableServices::markDrumTrackChanged();
 }
 void SongTables::markLibraryChanged() {
     if (ctx_)
-        ctx_->BibliothekGeaendert = -1;
+        ctx_->BibliothekGeaendert = true;
     else
         TableServices::markLibraryChanged();
 }

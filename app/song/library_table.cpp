@@ -35,20 +35,20 @@ int16_t* ZustandCell(SongContext& ctx, int32_t nr) {
 void DeleteRow(SongContext& ctx, int32_t nr) {
     if (nr < 1 || nr > ctx.Bib.max()) return;
     ctx.Bib.deleteRow(nr);
-    ctx.BibliothekGeaendert = -1;
+    ctx.BibliothekGeaendert = true;
 }
 
 void RenameRow(SongContext& ctx, int32_t nr, std::string name, std::string name2) {
     if (nr < 1 || nr > ctx.Bib.max()) return;
     ctx.Bib.Name[nr] = std::move(name);
     ctx.Bib.Name2[nr] = std::move(name2);
-    ctx.BibliothekGeaendert = -1;
+    ctx.BibliothekGeaendert = true;
 }
 
 void SetSchnellHilfe(SongContext& ctx, bool an) {
     if (ctx.LibHeader.SchnellHilfe == an) return;
     ctx.LibHeader.SchnellHilfe = an;
-    ctx.BibliothekGeaendert = -1;
+    ctx.BibliothekGeaendert = true;
 }
 
 }  // namespace yx::song

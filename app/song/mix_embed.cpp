@@ -2,6 +2,7 @@
 // reduced to a bare file name and confined to the extraction folder.
 #include <algorithm>
 
+#include "app/core/text_slots.h"
 #include "app/song/mix_file.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
@@ -101,9 +102,9 @@ bool MixSamplesAuspacken(SongContext& ctx, ByteSource& q, uint64_t position, std
         }
         if (freeSpace >= 0 && byteSize > freeSpace) {
             Message m;
-            m.slots = {217};
-            m.text = ctx.svc.textSlot ? ctx.svc.textSlot(217) : "";
-            m.titleSlot = 218;
+            m.slots = {core::slotNumber(core::TextSlot::NoRoomForSamples)};
+            m.text = ctx.svc.textSlot ? ctx.svc.textSlot(m.slots[0]) : "";
+            m.titleSlot = core::slotNumber(core::TextSlot::NoRoomForSamplesTitle);
             sendMessage(ctx, m);
             break;
         }

@@ -2,12 +2,16 @@
 // or truncated file stops the read with what was read so far and a partial status.
 #include <algorithm>
 
+#include "app/core/text_slots.h"
 #include "app/song/mix_file.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 
 namespace yx::song {
+
+using core::slotNumber;
+using core::TextSlot;
 
 namespace {
 
@@ -26,7 +30,10 @@ std::string slotText(const SongContext& ctx, int slot) {
     return ctx.svc.textSlot ? ctx.svc.textSlot(slot) : std::string();
 }
 
-void reportDamaged(SongContext& ctx) { messageBox(ctx, {7}, slotText(ctx, 7), 2, kIconExclamation); }
+void reportDamaged(SongContext& ctx) {
+    messageBox(ctx, {slotNumber(TextSlot::MixUnreadable)}, slotText(ctx, slotNumber(TextSlot::MixUnreadable)),
+               slotNumber(TextSlot::ProgramTitle), kIconExclamation);
+}
 
 struct Reading {
     Reading(SongContext& c, MixReader& reader, bool oldGeneration) : ctx(c), r(reader), alt(oldGeneration) {}
@@ -60,7 +67,7 @@ struct Reading {
             b.Gruppe[n] = 11;
             ctx.GrooveZellen[n - kDrumFrom] = cellList;
             b.setZustand(n, 10);
-            ctx.BibliothekGeaendert = -1;
+            ctx.BibliothekGeaendert = true;
             return n;
         }
         return 0;  // every groove entry is in use: nothing is overwritten
@@ -160,7 +167,7 @@ struct Reading {
         s.Anzahl = static_cast<int32_t>(kept.size());
         s.Slots[s.Anzahl] = Platzierung{};
         ctx.SpurNeu[t] = -1;
-        if (t == ctx.ed().DrumSpur) ctx.DrumSpurGeaendert = -1;
+        if (t == ctx.ed().DrumSpur) ctx.DrumSpurGeaendert = true;
         return !r.broken();
     }
 
@@ -216,11 +223,12 @@ struct Reading {
     void kitMessage() {
         if (std::none_of(kitMissing.begin(), kitMissing.end(), [](bool b) { return b; })) return;
         if (alt && ctx.ed().Kolbo()) return;
-        std::string text = slotText(ctx, 246) + "\r\n";
+        std::string text = slotText(ctx, slotNumber(TextSlot::MissingKitsBefore)) + "\r\n";
         for (int k = 0; k < 7; ++k)
             if (kitMissing[k]) text += ctx.SampleBereiche[10 + k].Name + "\r\n";
-        text += "\r\n" + slotText(ctx, 247);
-        messageBox(ctx, {246, 247}, text, 248, kIconExclamation);
+        text += "\r\n" + slotText(ctx, slotNumber(TextSlot::MissingKitsAfter));
+        messageBox(ctx, {slotNumber(TextSlot::MissingKitsBefore), slotNumber(TextSlot::MissingKitsAfter)}, text,
+                   slotNumber(TextSlot::MissingKitsTitle), kIconExclamation);
     }
 
     ReadResult finish(bool toEnd) {
@@ -231,7 +239,7 @@ struct Reading {
             partialOnes = true;
         }
         // A partly read song is not the file: it stays marked changed.
-        if (partialOnes) ctx.MixGeaendert = -1;
+        if (partialOnes) ctx.MixGeaendert = true;
         return {static_cast<int16_t>(marker ? -1 : 0), partialOnes ? ReadStatus::Partial : ReadStatus::Complete};
     }
 };
@@ -386,7 +394,10 @@ ReadResult MixDateiLesen(SongContext& ctx, ByteSource& q, std::string_view ordne
     if (!r.broken() && up == 0 && oldId(ed, id)) return AlteMixDateiLesen(ctx, q, ordner);
     if (id >= 2567 && id <= 2570 && q.byteSize() >= 2) {
         std::string titel(kit::trim(firstGenerationTitle(q)));
-        messageBox(ctx, {170, 171}, slotText(ctx, 170) + titel + slotText(ctx, 171), 153, kIconExclamation);
+        messageBox(ctx, {slotNumber(TextSlot::OldMixBefore), slotNumber(TextSlot::OldMixAfter)},
+                   slotText(ctx, slotNumber(TextSlot::OldMixBefore)) + titel +
+                       slotText(ctx, slotNumber(TextSlot::OldMixAfter)),
+                   slotNumber(TextSlot::OldMixTitle), kIconExclamation);
         return {0, ReadStatus::Refused};
     }
     reportDamaged(ctx);

@@ -12,7 +12,7 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
                           int16_t herkunft, int16_t gruppe, bool* tooShort) {
     if (tooShort) *tooShort = false;
     Bibliothek& b = ctx.Bib;
-    ctx.BibliothekGeaendert = -1;
+    ctx.BibliothekGeaendert = true;
     int32_t rowIndex = 0;
     if (isRegularFile(pfad)) {
         for (int32_t n = kUserFrom; n <= kUserTo && n <= b.max(); ++n) {

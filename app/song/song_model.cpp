@@ -236,13 +236,13 @@ int32_t SongContext::PlatzierungEinfuegen(int32_t t, int32_t tick, int32_t sampl
         ++s.Anzahl;
     }
     SpurNeu[t] = -1;
-    MixGeaendert = -1;
-    if (t == ed_.DrumSpur) DrumSpurGeaendert = -1;
+    MixGeaendert = true;
+    if (t == ed_.DrumSpur) DrumSpurGeaendert = true;
     return n;
 }
 
 int16_t SongContext::PlatzierungLoeschen(int32_t t, int32_t n) {
-    MixGeaendert = -1;
+    MixGeaendert = true;
     if (!trackValid(t)) return 0;
     Spur& s = Spuren[t];
     // An index past the last placement would only shorten the count and strand the sentinel.
@@ -251,7 +251,7 @@ int16_t SongContext::PlatzierungLoeschen(int32_t t, int32_t n) {
     --s.Anzahl;
     s.Slots[s.Anzahl].Pos = -1;
     SpurNeu[t] = -1;
-    if (t == ed_.DrumSpur) DrumSpurGeaendert = -1;
+    if (t == ed_.DrumSpur) DrumSpurGeaendert = true;
     return -1;
 }
 
@@ -276,8 +276,8 @@ void SongContext::SpurenLeeren() {
         s.Anzahl = 0;
         SpurNeu[t] = -1;
     }
-    MixGeaendert = 0;
-    DrumSpurGeaendert = -1;
+    MixGeaendert = false;
+    DrumSpurGeaendert = true;
 }
 
 void SongContext::AlleSpurenNeu() {

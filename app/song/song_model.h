@@ -187,8 +187,8 @@ class SongContext {
     std::vector<Spur> Spuren;
     std::vector<int16_t> SpurNeu;
     std::vector<int32_t> NextEvent;   // the sequencer's next-event tick per track
-    int16_t MixGeaendert = 0;
-    int16_t DrumSpurGeaendert = 0;
+    bool MixGeaendert = false;
+    bool DrumSpurGeaendert = false;
     int16_t DrumWarnung = 0;
     int32_t MixEnde = 0;
     MixKopf Header;
@@ -198,7 +198,7 @@ class SongContext {
     std::vector<std::array<int16_t, 16>> GrooveZellen;
     std::string TempOrdner;
     Bibliothek Bib;
-    int16_t BibliothekGeaendert = 0;
+    bool BibliothekGeaendert = false;
     LibraryHeader LibHeader;
     ArchiveTable Archive;
     std::string WindowsOrdner = "c:\\WINDOWS\\";   // holds the state file

@@ -49,7 +49,7 @@ SongContext& reused(EditionArt art, int slot) {
         s.Slots[0] = Platzierung{};
     }
     k->LetzterImportOrdner.clear();
-    k->BibliothekGeaendert = 0;
+    k->BibliothekGeaendert = false;
     return *k;
 }
 

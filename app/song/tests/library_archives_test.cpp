@@ -58,7 +58,7 @@ TEST_F(SampleLibraryTest, LoadChoosesStateFileOnlyAbove149Bytes) {
         EXPECT_EQ(ctx->LibHeader.Einstellungen, zustand ? x : f.einstellungen);
         EXPECT_EQ(ctx->LibHeader.KitArchivPfad1, f.kit1);
         EXPECT_EQ(ctx->Bib.zustand(2000), zustand ? 0 : 2);
-        EXPECT_EQ(ctx->BibliothekGeaendert, 0);
+        EXPECT_FALSE(ctx->BibliothekGeaendert);
     }
 }
 
@@ -68,7 +68,7 @@ TEST_F(SampleLibraryTest, AChangeSavedAtShutDownIsReadAtTheNextStart) {
         auto ctx = ctxRef();
         LoadZULs(*ctx);
         RenameRow(*ctx, 2000, "renamed", "");
-        EXPECT_EQ(ctx->BibliothekGeaendert, -1);
+        EXPECT_TRUE(ctx->BibliothekGeaendert);
         ASSERT_TRUE(BibliothekSpeichern(*ctx, StateFilePath(*ctx)));
     }
     auto ctx = ctxRef();
@@ -96,10 +96,10 @@ TEST_F(SampleLibraryTest, RowRulesAndWidths) {
     EXPECT_EQ(b.Breite[6], 0);  // does not fit: hidden
 
     DeleteRow(*ctx, 0);  // the scratch row is not the user's
-    EXPECT_EQ(ctx->BibliothekGeaendert, 0);
+    EXPECT_FALSE(ctx->BibliothekGeaendert);
     EXPECT_EQ(b.zustand(0), 2);
     DeleteRow(*ctx, 5);
-    EXPECT_EQ(ctx->BibliothekGeaendert, -1);
+    EXPECT_TRUE(ctx->BibliothekGeaendert);
     EXPECT_EQ(b.zustand(5), 0);
     EXPECT_EQ(b.Breite[5] + b.Takte[5] + b.Gruppe[5] + b.Herkunft[5], 0);
     EXPECT_EQ(b.Name[5] + b.Name2[5] + b.Pfad[5], "");
@@ -107,11 +107,11 @@ TEST_F(SampleLibraryTest, RowRulesAndWidths) {
     EXPECT_EQ(b.Offset[5], 11);
     EXPECT_EQ(b.Groesse[5], 12);
 
-    ctx->BibliothekGeaendert = 0;
+    ctx->BibliothekGeaendert = false;
     SetSchnellHilfe(*ctx, false);
-    EXPECT_EQ(ctx->BibliothekGeaendert, 0);
+    EXPECT_FALSE(ctx->BibliothekGeaendert);
     SetSchnellHilfe(*ctx, true);
-    EXPECT_EQ(ctx->BibliothekGeaendert, -1);
+    EXPECT_TRUE(ctx->BibliothekGeaendert);
 
     EXPECT_EQ(ZustandCell(*ctx, 5), b.zustandAddress(5));
     EXPECT_EQ(ZustandCell(*ctx, -1), nullptr);

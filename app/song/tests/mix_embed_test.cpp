@@ -186,7 +186,7 @@ TEST_F(EmbedTest, ImportCoreReusesRowsAndTakesOnlyRegularFiles) {
     EXPECT_EQ(ctx->Bib.Takte[a], 2);
     EXPECT_EQ(ctx->Bib.Breite[a], 2 * ctx->TaktBreite);
     EXPECT_EQ(ctx->Bib.zustand(a), 99);
-    EXPECT_EQ(ctx->BibliothekGeaendert, -1);
+    EXPECT_TRUE(ctx->BibliothekGeaendert);
     EXPECT_EQ(SampleImportieren(*ctx, "C:\\IN\\ONE.WAV", "other", "", 0, 3), a);  // by path
     EXPECT_EQ(ctx->Bib.Name[a], "One");
     EXPECT_EQ(SampleImportieren(*ctx, "c:\\moved\\x.wav", "one", "", 0, 3), a);  // by names

@@ -313,7 +313,7 @@ TEST_F(MixFormatTest, MissingEndMarkerKeepsPlacementsAndReportsPartial) {
     EXPECT_EQ(r.outcome, 0);
     EXPECT_EQ(r.status, ReadStatus::Partial);
     EXPECT_EQ(b->Spuren[3].Anzahl, 1);
-    EXPECT_EQ(b->MixGeaendert, -1);
+    EXPECT_TRUE(b->MixGeaendert);
     ASSERT_EQ(env.messageLog.size(), 1u);
     EXPECT_EQ(env.messageLog[0].slots, std::vector<int>{7});
 }
@@ -433,7 +433,7 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
     b->GrooveZellen[200] = a->GrooveZellen[0];
     EXPECT_EQ(testing::fromStore(*b, bytes).status, ReadStatus::Complete);
     EXPECT_EQ(b->Spuren[32].Slots[0].SampleNr, 7400);
-    EXPECT_EQ(b->BibliothekGeaendert, 0);
+    EXPECT_FALSE(b->BibliothekGeaendert);
 
     // Different cells: the first free entry is filled.
     auto c = ctxRef(EditionArt::Rilo3);
@@ -446,7 +446,7 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
     EXPECT_EQ(c->Bib.Takte[7201], 1);
     EXPECT_EQ(c->Bib.Breite[7201], c->TaktBreite);
     EXPECT_EQ(c->GrooveZellen[1][15], 9);
-    EXPECT_EQ(c->BibliothekGeaendert, -1);
+    EXPECT_TRUE(c->BibliothekGeaendert);
 
     // Only the last row free: it takes the groove (the search reaches it, so must the fill).
     auto e = ctxRef(EditionArt::Rilo3);
@@ -466,7 +466,7 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
     EXPECT_EQ(d->Bib.zustand(kDrumTo), 2);
     EXPECT_EQ(d->Bib.Name[7200], "x");
     EXPECT_EQ(d->Bib.Name[kDrumTo], "x");
-    EXPECT_EQ(d->MixGeaendert, -1);
+    EXPECT_TRUE(d->MixGeaendert);
 }
 
 // --- info readers ------------------------------------------------------------------------

@@ -67,14 +67,14 @@ TEST_F(SongModelTest, InsertRulesFromTable) {
         EXPECT_EQ(ctx->PlatzierungEinfuegen(t, f.tick, f.sample), f.outcome);
         EXPECT_EQ(ctx->DrumWarnung, f.drumWarnung);
         if (f.outcome < 0) {
-            EXPECT_EQ(ctx->MixGeaendert, 0);
+            EXPECT_FALSE(ctx->MixGeaendert);
             continue;
         }
         EXPECT_EQ(ctx->Spuren[t].Slots[f.outcome].Pos, f.pos);
         EXPECT_EQ(ctx->Spuren[t].Slots[1].Pos, -1);
         EXPECT_EQ(ctx->SpurNeu[t], -1);
-        EXPECT_EQ(ctx->MixGeaendert, -1);
-        EXPECT_EQ(ctx->DrumSpurGeaendert, t == ed.DrumSpur ? -1 : 0);
+        EXPECT_TRUE(ctx->MixGeaendert);
+        EXPECT_EQ(ctx->DrumSpurGeaendert, t == ed.DrumSpur);
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(SongModelTest, PlacementAtTickCoversTheAudibleExtent) {
 
 TEST_F(SongModelTest, DeleteFromEmptyAndFullTracks) {
     EXPECT_EQ(ctx->PlatzierungLoeschen(0, 0), 0);
-    EXPECT_EQ(ctx->MixGeaendert, -1);
+    EXPECT_TRUE(ctx->MixGeaendert);
 
     ctx->PlatzierungEinfuegen(0, 0, 5);
     EXPECT_EQ(ctx->PlatzierungLoeschen(0, 1), 0);  // past the last placement
@@ -184,7 +184,7 @@ TEST_F(SongModelTest, DeleteFromEmptyAndFullTracks) {
     EXPECT_EQ(ctx->Spuren[t].Anzahl, kMaxPlatzierungen - 1);
     EXPECT_EQ(ctx->Spuren[t].Slots[0].Pos, second);
     EXPECT_EQ(ctx->Spuren[t].Slots[kMaxPlatzierungen - 1].Pos, -1);
-    EXPECT_EQ(ctx->DrumSpurGeaendert, -1);
+    EXPECT_TRUE(ctx->DrumSpurGeaendert);
     fillTrack(t, kMaxPlatzierungen);
     EXPECT_EQ(ctx->PlatzierungLoeschen(t, kMaxPlatzierungen - 1), -1);
     EXPECT_EQ(ctx->Spuren[t].Slots[kMaxPlatzierungen - 1].Pos, -1);
@@ -227,8 +227,8 @@ TEST_F(SongModelTest, ClearingTracksAndFolders) {
     ctx->SpurenLeeren();
     EXPECT_EQ(ctx->Spuren[0].Anzahl, 0);
     EXPECT_EQ(ctx->Spuren[0].Slots[0].Pos, -1);
-    EXPECT_EQ(ctx->MixGeaendert, 0);
-    EXPECT_EQ(ctx->DrumSpurGeaendert, -1);
+    EXPECT_FALSE(ctx->MixGeaendert);
+    EXPECT_TRUE(ctx->DrumSpurGeaendert);
 
     ctx->TempPfadSetzen("d:\\x\\");
     EXPECT_EQ(ctx->TempOrdner, "d:\\x\\");
