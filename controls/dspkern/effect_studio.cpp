@@ -65,10 +65,10 @@ void EffectStudio::replaceSample(std::vector<int16_t> s) {
     setFxLength(static_cast<int32_t>(sample_.size()));
 }
 
-int32_t EffectStudio::OpenFile(std::string_view windowsPath) {
+std::optional<std::vector<int16_t>> EffectStudio::readSampleFile(std::string_view windowsPath) {
     FX_Clear();
     const sys::FileHandle f = sys::fileOpen(windowsPath, sys::kRead, sys::kShareRead, sys::Disposition::OpenExisting);
-    if (!f) return 0;
+    if (!f) return std::nullopt;
     const std::optional<uint64_t> size = sys::fileSize(f);
     uint64_t offset = 0, bytes = size.value_or(0);
     bool ok = size.has_value();
@@ -95,23 +95,38 @@ int32_t EffectStudio::OpenFile(std::string_view windowsPath) {
     }
     if (ok && count > 0) ok = sys::fileReadAt(f, offset, s.data(), count * 2) == static_cast<int64_t>(count * 2);
     sys::fileClose(f);
-    if (!ok) return 0;
-    replaceSample(std::move(s));
+    if (!ok) return std::nullopt;
+    return s;
+}
+
+bool EffectStudio::appendBars(std::vector<int16_t>& s, int16_t bars) const {
+    if (bars < 0) return false;
+    const int64_t total = static_cast<int64_t>(s.size()) + static_cast<int64_t>(bars) * taktSamples_;
+    if (total > std::numeric_limits<int32_t>::max()) return false;
+    try {
+        s.resize(static_cast<size_t>(total), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+int32_t EffectStudio::OpenFile(std::string_view windowsPath) {
+    std::optional<std::vector<int16_t>> s = readSampleFile(windowsPath);
+    if (!s) return 0;
+    replaceSample(std::move(*s));
     return 1;
 }
 
 int32_t EffectStudio::ApendEmpty(int16_t bars) {
     if (!hasSample_ || bars < 0) return 0;
-    const int64_t total = static_cast<int64_t>(sample_.size()) + static_cast<int64_t>(bars) * taktSamples_;
-    if (total > std::numeric_limits<int32_t>::max()) return 0;
     std::vector<int16_t> s;
     try {
-        s.reserve(static_cast<size_t>(total));
+        s = sample_;
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    s = sample_;
-    s.resize(static_cast<size_t>(total), 0);
+    if (!appendBars(s, bars)) return 0;
     replaceSample(std::move(s));
     return 1;
 }
@@ -149,10 +164,13 @@ int32_t EffectStudio::WriteFile(std::string_view windowsPath, bool waveHeader) {
     return ok ? 1 : 0;
 }
 
-int32_t EffectStudio::RenderFile(std::string_view source, std::string_view dest, bool waveHeader, int16_t bars,
+int32_t EffectStudio::RenderFile(std::string_view sourcePath, std::string_view dest, bool waveHeader, int16_t bars,
                                  const std::function<void(int32_t)>& blockEnd) {
     cancel_.store(false, std::memory_order_release);
-    if (!OpenFile(source) || !ApendEmpty(bars)) return 0;
+    // The source and its empty bars become the sample in one step: one analysis, not two.
+    std::optional<std::vector<int16_t>> source = readSampleFile(sourcePath);
+    if (!source || !appendBars(*source, bars)) return 0;
+    replaceSample(std::move(*source));
     FX_Clear();
     const int32_t count = static_cast<int32_t>(sample_.size());
     std::vector<int16_t> out;

@@ -69,6 +69,10 @@ class EffectStudio {
   private:
     // Replaces the sample and has the stretcher analyse it.
     void replaceSample(std::vector<int16_t> s);
+    // The samples of a file as OpenFile takes them (a 16-bit mono wave's data, or raw).
+    std::optional<std::vector<int16_t>> readSampleFile(std::string_view windowsPath);
+    // Appends `bars` empty bars; false when refused (negative, too long, no memory).
+    bool appendBars(std::vector<int16_t>& s, int16_t bars) const;
 
     std::vector<int16_t> sample_;
     bool hasSample_ = false;

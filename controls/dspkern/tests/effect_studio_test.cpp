@@ -228,5 +228,18 @@ TEST_F(EffectStudioFiles, RenderFileReportsBlocksAndACancelWritesNothing) {
     EXPECT_EQ(studio_.sample()[0], 500);
 }
 
+TEST_F(EffectStudioFiles, ARefusedRenderFileKeepsTheSampleAndTheTarget) {
+    const std::vector<int16_t> mine(100, 77), source(200, 5);
+    root_.writeNative("mine.pcm", bytesOf(mine));
+    root_.writeNative("src.pcm", bytesOf(source));
+    root_.writeNative("dest.wav", "previous take");
+    ASSERT_EQ(studio_.OpenFile("c:\\mine.pcm"), 1);
+    // Negative bars and a missing source are refused before anything is loaded or written.
+    EXPECT_EQ(studio_.RenderFile("c:\\src.pcm", "c:\\dest.wav", true, -1), 0);
+    EXPECT_EQ(studio_.RenderFile("c:\\missing.pcm", "c:\\dest.wav", true, 0), 0);
+    EXPECT_EQ(studio_.sample(), mine);
+    EXPECT_EQ(root_.readNative("dest.wav"), "previous take");
+}
+
 }  // namespace
 }  // namespace yx::effectstudio
