@@ -1,6 +1,5 @@
-// Speech through the espeak-ng library: the catalogue's fixed phrases only, synthesised at
-// the library's own rate and resampled to 44100 Hz. The library is not thread-safe, so
-// every call is serialised behind one mutex.
+// The catalogue's fixed phrases spoken through the project's espeak-ng wrapper
+// (outside/speech), trimmed and resampled to 44100 Hz.
 #pragma once
 
 #include <string>
