@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstring>
 
 #include "platform/dsp/fft.h"
-#include "platform/dsp/resample.h"
 #include "platform/sound/device.h"
-#include "platform/sound/system_sound.h"
+#include "platform/sound/wave_decode.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/wav/wav_header.h"
@@ -67,32 +65,7 @@ Settings clamped(const Settings& s) {
     return c;
 }
 
-std::optional<std::vector<float>> decodeWave(std::span<const uint8_t> file) {
-    snd::WaveFormat format;
-    std::span<const uint8_t> data;
-    if (snd::parseWav(file, format, data) != snd::Result::Ok) return std::nullopt;
-    const size_t frames = data.size() / format.blockAlign;
-    if (frames == 0) return std::nullopt;
-    std::vector<float> mono(frames);
-    const bool eight = format.bitsPerSample == 8;
-    for (size_t i = 0; i < frames; ++i) {
-        float sum = 0;
-        for (uint16_t c = 0; c < format.channels; ++c) {
-            if (eight) {
-                sum += (float(data[i * format.blockAlign + c]) - 128.0f) / 128.0f;
-            } else {
-                int16_t v;
-                std::memcpy(&v, data.data() + i * format.blockAlign + 2u * c, 2);
-                sum += float(v) / 32768.0f;
-            }
-        }
-        mono[i] = sum / float(format.channels);
-    }
-    if (format.samplesPerSec == uint32_t(kRate)) return mono;
-    std::vector<float> out = dsp::resample(mono, double(format.samplesPerSec), double(kRate));
-    if (out.empty()) return std::nullopt;
-    return out;
-}
+std::optional<std::vector<float>> decodeWave(std::span<const uint8_t> file) { return snd::decodeMono(file, kRate); }
 
 std::vector<float> vocode(const std::vector<float>& carrier, const std::vector<float>& modulator,
                           const Settings& settings, const std::atomic<bool>* cancel) {
