@@ -16,13 +16,15 @@ LiveVoice::LiveVoice(std::vector<float> wave, int32_t startBytes, int32_t speed,
     lastIn_ = sampleAt(pos_);
 }
 
-void LiveVoice::setTarget(int32_t x, int32_t rampSamples) {
-    target_ = startSamples_ + double(x) * samplesPerX_;
+void LiveVoice::setTarget(double x, int32_t rampSamples) {
+    target_ = startSamples_ + x * samplesPerX_;
     remaining_ = std::max(rampSamples, 1);
     step_ = (target_ - pos_) / double(remaining_);
 }
 
 float LiveVoice::sampleAt(double p) const {
+    // Far outside the wave (or not a number): silence, before any integer conversion.
+    if (!(p > -4.0 && p < double(wave_.size()) + 4.0)) return 0.0f;
     const double f = std::floor(p);
     const int64_t i = int64_t(f);
     const float t = float(p - f);

@@ -18,7 +18,7 @@ class LiveVoice {
     LiveVoice(std::vector<float> wave, int32_t startBytes, int32_t speed, int32_t attenuation);
 
     // A new target for the accumulated mouse X, reached after rampSamples output samples.
-    void setTarget(int32_t x, int32_t rampSamples);
+    void setTarget(double x, int32_t rampSamples);
     void render(int16_t* out, int32_t n);
     double position() const { return pos_; }  // in samples
 

@@ -18,6 +18,8 @@ void mouseMove(int32_t x, int32_t y);     // screen pixels
 void mouseButton(int button, bool down, int32_t x, int32_t y, int clicks = 1);  // 1 left, 2 right, 3 middle
 void click(int32_t x, int32_t y);
 void wheel(int32_t x, int32_t y, int delta);
+// Pointer motion while relative mode is on (what takeRelativeMotion collects).
+void relativeMotion(int32_t dx, int32_t dy);
 void drop(int32_t x, int32_t y, const std::vector<std::string>& nativeFiles, const std::string& text = {});
 
 // Answers for the next message boxes and popup menus (first in, first out); without an
