@@ -1,0 +1,197 @@
+#include "app/ui/pages/page_context.h"
+
+
+#include "platform/kit/numbers.h"
+#include "platform/kit/text.h"
+#include "platform/sys/files.h"
+#include "platform/sys/log.h"
+#include "platform/sys/paths.h"
+
+namespace yx::ui::pages {
+
+namespace {
+
+// Elements with a start state other than passive.
+constexpr int32_t kFirstWaveStyle = 685;        // visualiser wave styles 685..691
+constexpr int32_t kFirstColourTable = 694;      // visualiser colour tables 694..700
+constexpr int32_t kFirstVisualiserEffect = 702; // visualiser effects 702..711
+constexpr int32_t kFirstPictureButton = 741;    // visualiser picture buttons 741..745 (Rilo3)
+constexpr int32_t kOtherEditionsStartOn[] = {1524, 1525};
+
+// The arranger's elements.
+constexpr int32_t kFirstTrackRow = 3;
+constexpr int32_t kArrangerBoxSecond = 99;
+constexpr int32_t kArrangerLooksFirst = 97;
+constexpr int32_t kArrangerLooksSecond = 1;
+constexpr int32_t kVisibleBars = 22;
+
+// A page file larger than this is no page description: it is left unread.
+constexpr uint64_t kMaxPageFileBytes = 16u << 20;
+constexpr size_t kMaxNotes = 200;
+
+std::optional<std::string> readPageFile(const std::string& path, std::vector<std::string>& tooLarge) {
+    const std::optional<uint64_t> size = sys::fileSizeOf(path);
+    if (!size) return std::nullopt;
+    if (*size > kMaxPageFileBytes) {
+        tooLarge.push_back(sys::fileNameOf(path));
+        return std::nullopt;
+    }
+    auto bytes = sys::readWholeFile(path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+}  // namespace
+
+std::string coordinateFileName(int32_t layoutBreite) {
+    switch (layoutBreite) {
+        case 640:
+        case 800:
+        case 1024:
+        case 1152:
+        case 1280:
+            return "k_" + std::to_string(layoutBreite);
+        default:
+            return "k_1280";
+    }
+}
+
+std::string QuellPfad(std::string_view pfad) {
+    return std::string(pfad);
+}
+
+int32_t QAbstandOf(int32_t umrechnungsfaktor) {
+    kit::Long q = 0;
+    (void)kit::clng(kit::vbRound(umrechnungsfaktor * 8.0) / 40.0, q);
+    return q;
+}
+
+PageContext::PageContext(MessageBoxPort& box, PictureLoaderPort& pictures, TooltipFontSeam& tooltip)
+    : box_(box), loader_(pictures), tooltip_(tooltip) {}
+
+void PageContext::elementStarts(bool rilo3) {
+    for (int32_t onr : {kFirstWaveStyle, kFirstVisualiserEffect, kFirstColourTable}) table_.at(onr)->Wert = 2;
+    if (rilo3) {
+        table_.at(kFirstPictureButton)->Wert = 1;
+    } else {
+        for (int32_t onr : kOtherEditionsStartOn) table_.at(onr)->Wert = 1;
+    }
+}
+
+void PageContext::readPageFiles(std::string_view programFolder, const core::Layout& layout) {
+    const std::string folder(programFolder);
+    std::vector<std::string> tooLarge;
+    if (auto text = readPageFile(QuellPfad(folder + "fonts"), tooLarge)) readFonts(*text, layout);
+    if (auto text = readPageFile(QuellPfad(folder + "pkonst"), tooLarge)) readPkonst(*text);
+    if (auto text = readPageFile(QuellPfad(folder + "seiten"), tooLarge)) SzenenEinlesen(*text, layout);
+    for (const auto& name : tooLarge) note(name + ": larger than a page description, not read");
+}
+
+void PageContext::loadSpecialPictures(const core::Layout& layout) {
+    LadepublicBild("yaxo22", layout);
+    LadepublicBild("yaxo23", layout);
+}
+
+void PageContext::readCoordinates(std::string_view programFolder, const core::Layout& layout) {
+    coordinateFile_ = coordinateFileName(layout.LayoutBreite);
+    std::vector<std::string> tooLarge;
+    const auto text = readPageFile(QuellPfad(std::string(programFolder) + coordinateFile_), tooLarge);
+    if (text) readCoordinateText(*text, layout);
+    for (const auto& name : tooLarge) note(name + ": larger than a page description, not read");
+    writeSummary();
+}
+
+const ArrangerLayout& PageContext::layoutConstants(const core::Layout& layout) {
+    const ElementEintrag& rows = *table_.at(kFirstTrackRow);
+    arranger_.TaktBreite = rows.Breite();
+    arranger_.ZeilenHoehe = rows.Hoehe();
+    auto box = [&](int32_t onr) {
+        const ElementEintrag& e = *table_.at(onr);
+        return ArrangerLayout::Box{e.ZielX(), e.ZielY(), e.Breite(), e.Hoehe()};
+    };
+    auto lookBox = [&](int32_t onr) {
+        const ElementEintrag& e = *table_.at(onr);
+        return ArrangerLayout::LookBox{e.ZielX(), e.ZielY(), e.AusschnittPassivX(), e.AusschnittPassivY(), e.Breite(),
+                                       e.Hoehe()};
+    };
+    arranger_.element3 = box(kFirstTrackRow);
+    arranger_.element99 = box(kArrangerBoxSecond);
+    arranger_.element97 = lookBox(kArrangerLooksFirst);
+    arranger_.element1 = lookBox(kArrangerLooksSecond);
+    arranger_.viewWidth = kVisibleBars * arranger_.TaktBreite;
+    arranger_.QAbstand = QAbstandOf(layout.Umrechnungsfaktor);
+    return arranger_;
+}
+
+void PageContext::appendHelpText(int32_t onr, std::string_view suffix) {
+    if (ElementEintrag* e = table_.at(onr)) e->Hilfe += suffix;
+}
+
+std::optional<PageRect> PageContext::pageRect(int32_t onr) const {
+    const ElementEintrag* e = table_.at(onr);
+    if (!e) return std::nullopt;
+    return PageRect{e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe()};
+}
+
+std::optional<PageRect> PageContext::windowRect(int32_t onr, const core::Layout& layout) const {
+    auto r = pageRect(onr);
+    if (r) {
+        r->x += layout.LayoutX;
+        r->y += layout.LayoutY;
+    }
+    return r;
+}
+
+bool PageContext::onShownPage(int32_t onr, int32_t seitenMaske) const {
+    const ElementEintrag* e = table_.at(onr);
+    return e && (e->Seiten & seitenMaske) != 0;
+}
+
+std::optional<LookPositions> PageContext::looks(int32_t onr) const {
+    const ElementEintrag* e = table_.at(onr);
+    if (!e) return std::nullopt;
+    return LookPositions{{e->AusschnittPassivX(), e->AusschnittPassivY()},
+                         {e->AusschnittAktivX(), e->AusschnittAktivY()},
+                         {e->AusschnittAktiv2X(), e->AusschnittAktiv2Y()}};
+}
+
+std::optional<std::string> PageContext::nameOf(std::string_view numberText) const {
+    const std::string* n = names_.NummerZuName.item(numberText);
+    return n ? std::optional<std::string>(*n) : std::nullopt;
+}
+
+std::optional<int16_t> PageContext::elementNamed(std::string_view name) const {
+    if (name.empty()) return std::nullopt;
+    for (int32_t onr = 0; onr < kHighestObject; ++onr)
+        if (kit::equalText(table_.at(onr)->Name, name)) return static_cast<int16_t>(onr);
+    return std::nullopt;
+}
+
+std::string PageContext::pageLine(int pageIndex, int line) const {
+    if (pageIndex < 0 || pageIndex >= kPageIndexes || line < 0 || line >= kPageLines) return {};
+    return seitenDaten_[static_cast<size_t>(pageIndex)][static_cast<size_t>(line)];
+}
+
+void PageContext::releasePictures() {
+    bildListe_.closeAll(loader_);
+}
+
+void PageContext::note(std::string line) {
+    if (notes_.size() < kMaxNotes)
+        notes_.push_back(std::move(line));
+    else
+        ++notesDropped_;
+}
+
+void PageContext::writeSummary() {
+    if (!sys::debugLogEnabled()) return;
+    for (const auto& n : notes_) sys::debugLog("pages: " + n);
+    if (notesDropped_ > 0) sys::debugLog("pages: " + std::to_string(notesDropped_) + " further records skipped");
+    int named = 0;
+    for (int32_t onr = 0; onr <= kHighestObject; ++onr)
+        if (!table_.at(onr)->Name.empty()) ++named;
+    sys::debugLog("pages: " + std::to_string(named) + " elements, " + std::to_string(fonts_.fontsRead()) +
+                  " fonts, " + coordinateFile_);
+}
+
+}  // namespace yx::ui::pages

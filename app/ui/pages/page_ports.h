@@ -1,0 +1,47 @@
+// What the page tables need of their neighbours: the program's message box, the engine's
+// picture loader and the tooltip box. The composition root binds them; tests use fakes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/core/seam.h"
+
+namespace yx::ui::pages {
+
+// The program's message box (MeldungsBox): prompt, buttons code, title; the answer.
+class MessageBoxPort {
+  public:
+    virtual ~MessageBoxPort() = default;
+    virtual int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) = 0;
+};
+
+// What a picture load gives back; hdc 0 when the picture did not load.
+struct LoadedPicture {
+    int32_t hdc = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    intptr_t bits = 0;
+    intptr_t colors = 0;
+};
+
+// The engine's picture loader (ALoad / AClose).
+class PictureLoaderPort {
+  public:
+    virtual ~PictureLoaderPort() = default;
+    virtual LoadedPicture ALoad(const std::string& path) = 0;
+    virtual void AClose(int32_t hdc) = 0;
+};
+
+// The tooltip box's font. Until the drawing side binds it, each call is a logged no-op.
+class TooltipFontSeam : public core::Seam {
+  public:
+    TooltipFontSeam() : Seam("tooltip") {}
+    // The face, and the size when the font table gives one (2 or more).
+    virtual void setTooltipFont(const std::string& face, std::optional<int16_t> size) {
+        invocation("TooltipFont", face + (size ? "/" + std::to_string(*size) : std::string()));
+    }
+};
+
+}  // namespace yx::ui::pages

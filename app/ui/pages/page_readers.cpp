@@ -1,0 +1,292 @@
+// The readers of the page description files. Every file comes from a folder the user can
+// write to: any byte, any line length and a file that ends inside a record are read without
+// overrun, and an object number outside the table is never used.
+#include <cmath>
+#include <utility>
+
+#include "app/core/message_box.h"
+#include "app/ui/pages/page_context.h"
+#include "platform/kit/number_text.h"
+#include "platform/kit/numbers.h"
+#include "platform/kit/text.h"
+
+namespace yx::ui::pages {
+
+namespace {
+
+// The text before a line's first "(", trimmed of blanks.
+std::string_view namePart(std::string_view line) {
+    return kit::trim(line.substr(0, line.find('(')));
+}
+
+bool elementLine(std::string_view line) {
+    return line.size() > 1 && line[1] == '_';
+}
+
+// A 16-bit store of the line's rounded numeric value; on overflow the old value stays.
+void storeRounded(std::string_view line, int16_t& field) {
+    kit::Integer v;
+    if (kit::cint(kit::val(line), v)) field = v;
+}
+
+// The number of a "pkonst" number line: a number (blanks around it allowed) that rounds to
+// an object number of the table.
+std::optional<int16_t> objectNumber(std::string_view text) {
+    double v = 0;
+    if (!kit::parseNumber(text, v) || !std::isfinite(v)) return std::nullopt;
+    const double r = kit::vbRound(v);
+    if (r < 0 || r > kHighestObject) return std::nullopt;
+    return static_cast<int16_t>(r);
+}
+
+// A text from a file, shortened for one log line.
+std::string shown(std::string_view text) {
+    constexpr size_t kMax = 80;
+    return text.size() <= kMax ? std::string(text) : std::string(text.substr(0, kMax)) + "...";
+}
+
+constexpr int kPageErrorsBeforeStop = 4;
+
+}  // namespace
+
+std::string PageContext::ReadLine(kit::TextInput& in, int16_t& nummer) {
+    std::string line;
+    while (!in.atEnd()) {
+        if (!in.lineInput(line)) break;
+        const std::string name(namePart(line));
+        if (name.empty()) continue;  // an empty line or a comment
+        if (auto n = names_.numberOf(name)) {
+            nummer = *n;
+        } else if (line.find('[') != std::string::npos && line.find(']') != std::string::npos) {
+            box_.MeldungsBox("Eintrag in Seitendatei: " + name + " kann nicht in pkonst gefunden werden", 0, "");
+        }
+        return name;
+    }
+    return {};
+}
+
+void PageContext::readFonts(std::string_view bytes, const core::Layout& layout) {
+    kit::TextInput in{std::string(bytes)};
+    int16_t nummer = 0;
+    int f = 0, c = 0;
+    while (!in.atEnd()) {
+        const std::string name = ReadLine(in, nummer);
+        if (name.empty()) break;  // only comments were left
+        SchriftEintrag* s = fonts_.slot(f, c);
+        if (!s) {
+            note("fonts: records past font " + std::to_string(SchriftTabelle::kMaxFonts - 1) + " ignored");
+            break;
+        }
+        s->SchriftName = name;
+        // A record cut by the end of the file keeps the values it read.
+        const std::string bold = ReadLine(in, nummer);
+        if (bold.empty()) break;
+        if (kit::equalText(bold, "bold")) s->SchriftFett = true;
+        bool cut = false;
+        for (int16_t* field : {&s->SchriftGroesse, &s->SchriftX, &s->SchriftY, &s->SchriftWert6}) {
+            const std::string v = ReadLine(in, nummer);
+            if (v.empty()) {
+                cut = true;
+                break;
+            }
+            storeRounded(v, *field);
+        }
+        if (cut) break;
+        if (++c == kFontColumns) {
+            c = 0;
+            ++f;
+        }
+    }
+    // The tooltip box takes font 2 of the layout's column, its size only from 2 on.
+    if (const SchriftEintrag* t = fonts_.at(2, layout.SchriftIndex))
+        tooltip_.setTooltipFont(t->SchriftName,
+                                t->SchriftGroesse >= 2 ? std::optional<int16_t>(t->SchriftGroesse) : std::nullopt);
+}
+
+void PageContext::readPkonst(std::string_view bytes) {
+    kit::TextInput in{std::string(bytes)};
+    std::string previousNumber;
+    std::string raw, number;
+    while (!in.atEnd()) {
+        if (!in.lineInput(raw)) break;
+        const std::string name(kit::trim(raw));
+        // A number where a name belongs: the pairs are out of step.
+        if (kit::val(name) > 10) box_.MeldungsBox("Fehler in pkonst: " + name + " " + previousNumber, 0, "");
+        if (!in.lineInput(number)) {
+            note("pkonst: name '" + shown(name) + "' without a number line skipped");
+            break;
+        }
+        previousNumber = number;
+        const std::optional<int16_t> onr = objectNumber(number);
+        if (!onr) {
+            note("pkonst: '" + shown(name) + "' with number '" + shown(number) + "' outside 0..2000 skipped");
+            continue;
+        }
+        // A key met before keeps its first entry.
+        (void)names_.NameZuNummer.add(NumberEntry{number, *onr}, name);
+        (void)names_.NummerZuName.add(name, number);
+        table_.raiseHighest(*onr);
+        table_.at(*onr)->Name = name;
+    }
+}
+
+void PageContext::SzenenEinlesen(std::string_view bytes, const core::Layout& layout) {
+    kit::TextInput in{std::string(bytes)};
+    int16_t nummer = 0;
+    int p = 0;      // page index
+    int16_t b = 0;  // page bit
+    int errors = 0;
+    std::optional<std::string> pending;
+    // The end of the file is tested before a pending line is taken.
+    while (!in.atEnd()) {
+        std::string line;
+        if (pending) {
+            line = std::move(*pending);
+            pending.reset();
+        } else {
+            line = ReadLine(in, nummer);
+        }
+        const int16_t d = nummer;
+        table_.raiseHighest(d);
+        if (line.empty()) continue;  // only comments were left
+
+        if (line[0] == ':') {
+            if (auto page = pageOfHeader(line)) {
+                p = page->index;
+                b = page->bit;
+            } else {
+                box_.MeldungsBox("Fehler im Text ''seiten'' bei " + line, static_cast<int>(core::kExclamationOk),
+                                 "Unbekannte Seitenbezeichnung");
+                // The block of an unknown page is kept apart from every real page.
+                p = 0;
+                b = 0;
+            }
+            int j = 0;
+            while (!in.atEnd()) {
+                std::string data = ReadLine(in, nummer);
+                if (data.empty()) break;
+                if (elementLine(data) || data[0] == ':') {
+                    pending = std::move(data);
+                    break;
+                }
+                if (j < kPageLines) seitenDaten_[static_cast<size_t>(p)][static_cast<size_t>(j)] = data;
+                ++j;
+            }
+            continue;
+        }
+
+        if (elementLine(line)) {
+            ElementEintrag& el = *table_.at(d);
+            if (!names_.numberOf(line))
+                note("seiten: '" + shown(line) + "' is not in pkonst; its lines apply to object " + std::to_string(d));
+            el.Name = line;
+            el.Seiten = static_cast<int16_t>(el.Seiten | b);
+            const std::string word = ReadLine(in, nummer);
+            if (word.empty()) break;  // the file ends inside the record
+            auto slider = [&](ElementTyp typ) {
+                el.Typ = static_cast<int16_t>(typ);
+                const std::string value = ReadLine(in, nummer);
+                if (value.empty()) return false;
+                kit::Long w;
+                if (kit::clng(kit::val(value), w)) el.Wert = w;
+                const std::string picture = ReadLine(in, nummer);
+                if (picture.empty()) return false;
+                el.Bild = LadepublicBild(picture, layout);
+                return true;
+            };
+            static constexpr std::pair<std::string_view, ElementTyp> kPlainTypes[] = {
+                {"Special", ElementTyp::Special},
+                {"Help", ElementTyp::Help},
+                {"RollOverButton", ElementTyp::RollOverButton},
+                {"OnOffRollOverButton", ElementTyp::OnOffRollOverButton},
+                {"OnOffButton", ElementTyp::OnOffButton},
+                {"Animation", ElementTyp::Animation},
+                {"Button", ElementTyp::Button},
+            };
+            bool known = false;
+            for (const auto& [typeWord, typ] : kPlainTypes)
+                if (kit::equalText(word, typeWord)) {
+                    el.Typ = static_cast<int16_t>(typ);
+                    known = true;
+                }
+            if (known || kit::equalText(word, "Platzhalter")) continue;
+            if (kit::equalText(word, "Regler") || kit::equalText(word, "QRegler")) {
+                if (!slider(kit::equalText(word, "Regler") ? ElementTyp::Regler : ElementTyp::QRegler)) break;
+                continue;
+            }
+            if (kit::equalText(word, "RadioButton")) {
+                el.Typ = static_cast<int16_t>(ElementTyp::RadioButton);
+                const std::string group = ReadLine(in, nummer);
+                if (group.empty()) break;
+                if (kit::equalText(group, "Aufnahmegruppe")) {
+                    el.GruppenArt = static_cast<int16_t>(GruppenArt::Aufnahmegruppe);
+                } else if (kit::equalText(group, "Drumgruppe") || kit::equalText(group, "Soundgruppe")) {
+                    el.GruppenArt = static_cast<int16_t>(kit::equalText(group, "Drumgruppe") ? GruppenArt::Drumgruppe
+                                                                                             : GruppenArt::Soundgruppe);
+                    const std::string groupName = ReadLine(in, nummer);
+                    if (groupName.empty()) break;
+                    el.Hilfe = groupName;
+                }
+                continue;
+            }
+            box_.MeldungsBox("Fehler im Text ''seiten'' bei : " + word, static_cast<int>(core::kExclamationOk),
+                             "Unbekannter Konstantentyp");
+            if (errors >= kPageErrorsBeforeStop) {
+                note("seiten: reading stopped after the fifth error");
+                break;
+            }
+            ++errors;
+            continue;
+        }
+
+        note("seiten: line '" + shown(line) + "' skipped");
+        ++errors;
+    }
+    JustageObjekte();
+}
+
+void PageContext::JustageObjekte() {
+    constexpr int16_t kSoundGroups = 2, kMixer = 8, kTimeStretch = 16, kOutputStage = 512;
+    for (int32_t onr = 1; onr <= table_.HoechsteObjektNummer(); ++onr) {
+        ElementEintrag& el = *table_.at(onr);
+        const int16_t s = el.Seiten;
+        const bool besideTheList = (s & kSoundGroups) == 0;
+        const bool overlay =
+            (s & kMixer) != 0 || ((s & kOutputStage) != 0 && besideTheList) || ((s & kTimeStretch) != 0 && besideTheList);
+        el.BildSatz = onr == 1 ? 0 : (overlay ? 1 : 0);
+    }
+}
+
+void PageContext::readCoordinateText(std::string_view bytes, const core::Layout& layout) {
+    kit::TextInput in{std::string(bytes)};
+    std::string raw, value;
+    while (!in.atEnd()) {
+        if (!in.lineInput(raw)) break;
+        const std::string name(namePart(raw));
+        // A number where a name belongs.
+        if (kit::val(name) > 10) box_.MeldungsBox("Fehler in k_xxxx:     " + name, 0, "");
+        const std::optional<int16_t> n = names_.numberOf(name);
+        const int16_t d = n.value_or(0);
+        if (!n) note("coordinates: '" + shown(name) + "' is not in pkonst; its values go to object 0");
+        table_.raiseHighest(d);
+        ElementEintrag& el = *table_.at(d);
+        for (int k = 0; k < kKoordInUse && !in.atEnd(); ++k) {
+            if (!in.lineInput(value)) break;
+            // (v x factor + 18) \ 40, each step checked; a failed step keeps the old value.
+            kit::Long v, scaled, sum, q;
+            kit::Integer stored;
+            if (kit::clng(kit::val(value), v) && kit::mulChecked(v, layout.Umrechnungsfaktor, scaled) &&
+                kit::addChecked(scaled, kit::Long{18}, sum) && kit::intDiv(sum, kit::Long{40}, q) &&
+                kit::toInteger(q, stored))
+                el.Koord[static_cast<size_t>(k)] = stored;
+        }
+    }
+}
+
+int16_t PageContext::LadepublicBild(std::string_view name, const core::Layout& layout) {
+    const int16_t i = bildListe_.LadepublicBild(name, layout, loader_);
+    if (i < 0) note("pictures: list full, '" + shown(name) + "' not loaded");
+    return i;
+}
+
+}  // namespace yx::ui::pages

@@ -1,0 +1,27 @@
+#include "app/ui/pages/picture_list.h"
+
+#include "platform/kit/text.h"
+
+namespace yx::ui::pages {
+
+int16_t BildListe::LadepublicBild(std::string_view name, const core::Layout& layout, PictureLoaderPort& loader) {
+    // The trailing "." tells the path service the name has no extension.
+    std::string path = kit::lcase(layout.GrafikPfad + std::string(name) + layout.LayoutBuchstabe + ".");
+    // Only the entries in use are searched; the compare ignores case and padding blanks.
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (kit::equalText(kit::trim(entries_[i].fileName), path)) return static_cast<int16_t>(i);
+    if (static_cast<int32_t>(entries_.size()) >= kMaxEntries) return -1;
+    PictureEntry e;
+    e.fileName = path;
+    e.picture = loader.ALoad(path);
+    entries_.push_back(std::move(e));
+    return static_cast<int16_t>(entries_.size() - 1);
+}
+
+void BildListe::closeAll(PictureLoaderPort& loader) {
+    for (const PictureEntry& e : entries_)
+        if (e.picture.hdc != 0) loader.AClose(e.picture.hdc);
+    entries_.clear();
+}
+
+}  // namespace yx::ui::pages

@@ -1,0 +1,119 @@
+// The start-up's Laden with the page context bound to its page steps, on the start fixture
+// and the fixture files in the program folder of a fresh root.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/ui/pages/tests/page_fakes.h"
+#include "app/ui/start/tests/start_fixture.h"
+
+using namespace yx::ui;
+using namespace yx::ui::pages;
+using namespace yx::ui::pages::testing;
+using yx::sys::testing::ScopedTestRoot;
+
+namespace {
+
+// The program's message box as the page context's port.
+class PageServicesBox : public MessageBoxPort {
+  public:
+    explicit PageServicesBox(PageServices*& pages) : pages_(pages) {}
+    int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override {
+        return pages_->MeldungsBox(prompt, buttons, titel);
+    }
+
+  private:
+    PageServices*& pages_;
+};
+
+// The page steps of Laden over the page context, the rest of the page seam from the fake.
+class PagesBinding : public yx::ui::testing::FakePages {
+  public:
+    PagesBinding(PageContext& pages, const StartConfig& config) : pages_(pages), config_(config) {}
+    void elementStarts(bool rilo3) override { pages_.elementStarts(rilo3); }
+    void readPageFiles() override { pages_.readPageFiles(config_.ProgrammPfad, config_.layout); }
+    void loadSpecialPictures() override { pages_.loadSpecialPictures(config_.layout); }
+    void readCoordinates() override { pages_.readCoordinates(config_.ProgrammPfad, config_.layout); }
+    void layoutConstants() override { pages_.layoutConstants(config_.layout); }
+    void appendHelpText(int onr, const std::string& suffix) override { pages_.appendHelpText(onr, suffix); }
+
+  private:
+    PageContext& pages_;
+    const StartConfig& config_;
+};
+
+struct LadenSetup {
+    explicit LadenSetup(yx::core::EditionArt art, int32_t breite) {
+        start.k.config.ed = yx::core::BuildEdition(art);
+        start.k.config.layout = layoutOf(breite);
+        auto binding = std::make_unique<PagesBinding>(pages, start.k.config);
+        seam = binding.get();
+        start.k.seiten = std::move(binding);
+        start.k.logCall(&start.log);
+    }
+    yx::ui::testing::StartSetup start;
+    PageServices* seam = nullptr;
+    PageServicesBox box{seam};
+    CountingPictures pictures;
+    RecordingTooltip tooltip;
+    PageContext pages{box, pictures, tooltip};
+};
+
+void writeProgramFolder(const ScopedTestRoot& r, int32_t breite, const std::string& archive) {
+    r.writeNative("Yaxo/zul/" + archive, "");
+    r.writeNative("Yaxo/Yaxo/fonts", fixtureFonts());
+    r.writeNative("Yaxo/Yaxo/pkonst", fixturePkonst());
+    r.writeNative("Yaxo/Yaxo/seiten", fixtureSeiten());
+    r.writeNative("Yaxo/Yaxo/" + coordinateFileName(breite), fixtureCoordinates());
+}
+
+}  // namespace
+
+TEST(LadenPages, EachLayoutClassGetsItsArrangerConstantsAndTheStartStatesSurvive) {
+    struct Case {
+        int32_t breite;
+        int32_t taktBreite, zeilenHoehe, qAbstand;
+    };
+    for (const Case& c : {Case{640, 200, 100, 4}, Case{800, 250, 125, 5}, Case{1024, 320, 160, 6},
+                          Case{1152, 360, 180, 7}, Case{1280, 400, 200, 8}}) {
+        ScopedTestRoot r;
+        writeProgramFolder(r, c.breite, "rilo30");
+        LadenSetup a(yx::core::EditionArt::Rilo3, c.breite);
+        Laden(a.start.k);
+        ASSERT_FALSE(a.start.k.startup.exitCode) << c.breite;
+        EXPECT_EQ(a.pages.arranger().TaktBreite, c.taktBreite) << c.breite;
+        EXPECT_EQ(a.pages.arranger().ZeilenHoehe, c.zeilenHoehe) << c.breite;
+        EXPECT_EQ(a.pages.QAbstand(), c.qAbstand) << c.breite;
+        EXPECT_EQ(a.pages.element(9)->Hilfe, "  v. 1.2");
+        // The start states of the visualiser's groups outlive the reading of their records.
+        EXPECT_EQ(a.pages.element(685)->Typ, 7);
+        for (int32_t onr : {685, 702, 694}) EXPECT_EQ(a.pages.element(onr)->Wert, 2) << onr;
+        EXPECT_EQ(a.pages.element(741)->Wert, 1);
+        EXPECT_EQ(a.pages.element(1524)->Wert, 0);
+        EXPECT_EQ(a.pages.element(104)->Wert, 16384);
+        const auto& calls = a.start.log.lineList();
+        EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
+                                 [](const std::string& z) { return z.rfind("MeldungsBox", 0) == 0; }));
+        // The page steps ran on the context, not on the fake.
+        for (const char* step : {"ElementStarts", "SeitenDateienLesen", "KoordinatenLesen", "LayoutKonstanten"})
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), step), 0) << step;
+    }
+}
+
+TEST(LadenPages, SpecialEditionLoadsItsTwoPicturesAndReportsThroughTheProgramsBox) {
+    ScopedTestRoot r;
+    writeProgramFolder(r, 800, "syaxo20");
+    r.writeNative("Yaxo/Yaxo/k_800", fixtureCoordinates() + crlf({"12345"}));
+    LadenSetup a(yx::core::EditionArt::Special, 800);
+    Laden(a.start.k);
+    EXPECT_EQ(a.pages.element(9)->Hilfe, "  v. 1.0");
+    EXPECT_EQ(a.pages.element(741)->Wert, 0);
+    EXPECT_EQ(a.pages.element(1524)->Wert, 1);
+    EXPECT_EQ(a.pages.element(1525)->Wert, 1);
+    // The sliders' two knobs, then the two pictures of the edition.
+    EXPECT_EQ(a.pages.pictures().BildAnzahl(), 4);
+    EXPECT_EQ(a.pages.pictures().at(2)->fileName, "c:\\yaxo\\yaxo\\grafikd\\yaxo22d.");
+    EXPECT_EQ(a.pages.pictures().at(3)->fileName, "c:\\yaxo\\yaxo\\grafikd\\yaxo23d.");
+    const auto& calls = a.start.log.lineList();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "MeldungsBox(Fehler in k_xxxx:     12345/0/)"), 1);
+}

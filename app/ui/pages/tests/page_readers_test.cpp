@@ -1,0 +1,312 @@
+// The readers over file bytes: line reading, "pkonst", "seiten", the picture sets, the
+// coordinate file, "fonts" and the loaded-picture list.
+#include <gtest/gtest.h>
+
+#include "app/ui/pages/tests/page_fakes.h"
+
+using namespace yx::ui::pages;
+using namespace yx::ui::pages::testing;
+
+namespace {
+
+const yx::core::Layout kLayout1280 = layoutOf(1280);
+
+}  // namespace
+
+TEST(ReadLine, NamePartsCommentsLookUpsAndTheBracketMessage) {
+    PagesSetup s;
+    s.pages.readPkonst(crlf({"B_PLAY", "61", "[B_KNOWN]", "62"}));
+    struct Step {
+        std::string name;
+        int16_t nummer;
+    };
+    yx::kit::TextInput in{crlf({"B_PLAY (remark)", "(comment", "", "   ", "NOT_KNOWN", "[X_NONE] (x)", "[B_KNOWN]",
+                                "  spaced  name  "})};
+    const std::vector<Step> expected = {{"B_PLAY", 61},    {"NOT_KNOWN", 61},        {"[X_NONE]", 61},
+                                        {"[B_KNOWN]", 62}, {"spaced  name", 62}, {"", 62}};
+    int16_t nummer = 0;
+    for (const Step& step : expected) {
+        EXPECT_EQ(s.pages.ReadLine(in, nummer), step.name);
+        EXPECT_EQ(nummer, step.nummer) << step.name;
+    }
+    EXPECT_EQ(s.box.shown, (std::vector<ShownMessage>{
+                               {"Eintrag in Seitendatei: [X_NONE] kann nicht in pkonst gefunden werden", 0, ""}}));
+}
+
+TEST(Pkonst, PairsFillBothTablesAndNamesFirstKeyWinsBadNumbersAreSkipped) {
+    PagesSetup s;
+    s.pages.readPkonst(crlf({"B_PLAY", "61", "b_play", "70", "B_STOP", "-1", "B_REC", "2001", "B_LOOP", "abc",
+                             "B_HIGH", "2000", "B_FRACT", " 12.5 ", "25", "26", "B_LAST"}));
+    EXPECT_EQ(s.pages.numberOf("B_PLAY"), 61);
+    EXPECT_EQ(s.pages.numberOf("B_Play"), 61);  // the first entry of a key wins, any case
+    EXPECT_EQ(s.pages.nameOf("61"), "B_PLAY");
+    EXPECT_EQ(s.pages.nameOf("70"), "b_play");
+    EXPECT_EQ(s.pages.element(61)->Name, "B_PLAY");
+    EXPECT_EQ(s.pages.element(70)->Name, "b_play");
+    // Numbers outside the table or no number at all: nothing is added anywhere.
+    for (const char* skipped : {"B_STOP", "B_REC", "B_LOOP", "B_LAST"}) EXPECT_FALSE(s.pages.numberOf(skipped));
+    EXPECT_FALSE(s.pages.nameOf("abc"));
+    EXPECT_EQ(s.pages.element(0)->Name, "");
+    EXPECT_EQ(s.pages.element(2000)->Name, "B_HIGH");
+    EXPECT_EQ(s.pages.numberOf("B_FRACT"), 12);  // halves to even
+    EXPECT_EQ(s.pages.elements().HoechsteObjektNummer(), 2000);
+    // A number where a name belongs, with the number line before it.
+    EXPECT_EQ(s.box.shown, (std::vector<ShownMessage>{{"Fehler in pkonst: 25  12.5 ", 0, ""}}));
+    EXPECT_EQ(s.pages.notes().size(), 4u);
+}
+
+TEST(Pkonst, HighestNumberIsTheLargestAccepted) {
+    PagesSetup s;
+    s.pages.readPkonst(crlf({"A", "40", "B", "5000", "C", "12"}));
+    EXPECT_EQ(s.pages.elements().HoechsteObjektNummer(), 40);
+}
+
+namespace {
+
+PagesSetup& withFixture(PagesSetup& s) {
+    s.pages.readPkonst(fixturePkonst());
+    s.pages.SzenenEinlesen(fixtureSeiten(), kLayout1280);
+    return s;
+}
+
+}  // namespace
+
+TEST(Seiten, FixtureGivesPagesTypesGroupsSlidersAndPageLines) {
+    PagesSetup s;
+    withFixture(s);
+    EXPECT_TRUE(s.box.shown.empty());
+    struct Row {
+        int onr;
+        int16_t seiten, typ, gruppe;
+        std::string hilfe;
+    };
+    const std::vector<Row> rows = {
+        {1, 1, 1, 0, ""},    {3, 1, 3, 0, ""},         {61, 1, 6, 0, ""},         {104, 9, 2, 0, ""},
+        {105, 1, 10, 0, ""}, {71, 1, 7, 3, "Loops"},   {22, 8, 9, 0, ""},         {746, 8, 4, 0, ""},
+        {417, 2, 7, 2, "Kicks"}, {420, 2, 7, 1, ""}, {685, 1, 7, 0, ""}};
+    for (const Row& r : rows) {
+        const ElementEintrag& e = *s.pages.element(r.onr);
+        EXPECT_EQ(e.Seiten, r.seiten) << r.onr;
+        EXPECT_EQ(e.Typ, r.typ) << r.onr;
+        EXPECT_EQ(e.GruppenArt, r.gruppe) << r.onr;
+        EXPECT_EQ(e.Hilfe, r.hilfe) << r.onr;
+    }
+    // "Regler" with 16383.5: the value rounds to even; its picture is the first loaded.
+    EXPECT_EQ(s.pages.element(104)->Wert, 16384);
+    EXPECT_EQ(s.pages.element(104)->Bild, 0);
+    EXPECT_EQ(s.pages.element(105)->Wert, 100);
+    EXPECT_EQ(s.pages.element(105)->Bild, 1);
+    EXPECT_EQ(s.pages.element(104)->Name, "S_VOLUME");
+    EXPECT_EQ(s.pages.pageLine(1, 0), "yaxo01");
+    EXPECT_EQ(s.pages.pageLine(1, 1), "yaxo02");
+    EXPECT_EQ(s.pages.pageLine(4, 0), "yaxo10");
+    EXPECT_EQ(s.pages.pageLine(2, 1), "yaxo21");
+    EXPECT_EQ(s.pages.elements().HoechsteObjektNummer(), 746);
+}
+
+TEST(Seiten, PageBlocksEndAtElementAndHeaderLinesAndKeepEightLines) {
+    PagesSetup s;
+    s.pages.readPkonst(crlf({"B_ONE", "5", "B_TWO", "6"}));
+    std::vector<std::string> lines{":MIXER"};  // headers compare without regard to case
+    for (int j = 0; j < 9; ++j) lines.push_back("line" + std::to_string(j));
+    lines.insert(lines.end(), {"B_ONE", "button", ":Matrix", "m0", ":Effect", "e0", "B_TWO", "BUTTON", "x"});
+    s.pages.SzenenEinlesen(crlf(lines), kLayout1280);
+    for (int j = 0; j < kPageLines; ++j) EXPECT_EQ(s.pages.pageLine(4, j), "line" + std::to_string(j));
+    EXPECT_EQ(s.pages.pageLine(6, 0), "m0");
+    EXPECT_EQ(s.pages.pageLine(6, 1), "");  // ":Effect" ended the matrix block
+    EXPECT_EQ(s.pages.pageLine(7, 0), "e0");
+    EXPECT_EQ(s.pages.element(5)->Seiten, 8);
+    EXPECT_EQ(s.pages.element(5)->Typ, 9);
+    EXPECT_EQ(s.pages.element(6)->Seiten, 64);
+    // The ninth page line was dropped silently; the stray last line counts as an error only.
+    EXPECT_TRUE(s.box.shown.empty());
+}
+
+TEST(Seiten, UnknownHeaderAndTypeWordsAreReportedAndTheFifthErrorStops) {
+    PagesSetup s;
+    s.pages.readPkonst(crlf({"B_A", "5", "B_B", "6", "B_C", "7"}));
+    s.pages.SzenenEinlesen(crlf({":Hauptbild", "main0", ":Nirgends", "lost0", "B_A", "Knopf", "stray", "B_A", "Knopf",
+                                 "B_B", "Knopf", "B_C", "Knopf", "B_C", "Button"}),
+                           kLayout1280);
+    const ShownMessage header{"Fehler im Text ''seiten'' bei :Nirgends", 48, "Unbekannte Seitenbezeichnung"};
+    const ShownMessage type{"Fehler im Text ''seiten'' bei : Knopf", 48, "Unbekannter Konstantentyp"};
+    EXPECT_EQ(s.box.shown, (std::vector<ShownMessage>{header, type, type, type, type}));
+    // An unknown page's lines go to no real page, its elements get no page bit.
+    EXPECT_EQ(s.pages.pageLine(1, 0), "main0");
+    EXPECT_EQ(s.pages.pageLine(1, 1), "");
+    EXPECT_EQ(s.pages.element(5)->Seiten, 0);
+    EXPECT_EQ(s.pages.element(6)->Name, "B_B");
+    EXPECT_EQ(s.pages.element(6)->Typ, 0);
+    // Reading stopped at the fifth error: the last element was never read.
+    EXPECT_EQ(s.pages.element(7)->Typ, 0);
+    EXPECT_EQ(s.pages.element(7)->Name, "B_C");
+}
+
+TEST(Seiten, FileEndingInsideARecordKeepsWhatWasRead) {
+    for (const auto& [lines, wert, bild] : std::vector<std::tuple<std::vector<std::string>, int32_t, int32_t>>{
+             {{":Hauptbild", "S_X", "Regler"}, 0, 0},
+             {{":Hauptbild", "S_X", "Regler", "77"}, 77, 0},
+             {{":Hauptbild", "S_X", "Regler", "77", "(no picture)"}, 77, 0},
+         }) {
+        PagesSetup s;
+        s.pages.readPkonst(crlf({"S_X", "8"}));
+        s.pages.SzenenEinlesen(crlf(lines), kLayout1280);
+        EXPECT_EQ(s.pages.element(8)->Typ, 2);
+        EXPECT_EQ(s.pages.element(8)->Wert, wert);
+        EXPECT_EQ(s.pages.element(8)->Bild, bild);
+        EXPECT_EQ(s.pictures.total, 0);
+        EXPECT_TRUE(s.box.shown.empty());
+    }
+}
+
+TEST(Seiten, ElementLinesOfUnknownNamesApplyToTheCurrentNumber) {
+    PagesSetup s;
+    s.pages.readPkonst(crlf({"B_A", "5"}));
+    s.pages.SzenenEinlesen(crlf({":Mixer", "B_A", "Button", "B_UNKNOWN", "OnOffButton"}), kLayout1280);
+    EXPECT_EQ(s.pages.element(5)->Name, "B_UNKNOWN");
+    EXPECT_EQ(s.pages.element(5)->Typ, 6);
+    ASSERT_EQ(s.pages.notes().size(), 1u);
+}
+
+TEST(JustageObjekte, PictureSetFollowsTheOverlayPages) {
+    struct Case {
+        int16_t seiten;
+        int16_t bildSatz;
+    };
+    const std::vector<Case> cases = {{8, 1},  {8 | 1, 1},   {512, 1}, {512 | 2, 0}, {16, 1},
+                                     {16 | 2, 0}, {1, 0},   {2, 0},   {8 | 2, 1},   {0, 0}};
+    PagesSetup s;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        ElementEintrag& e = *s.pages.elements().at(static_cast<int32_t>(i) + 10);
+        e.Seiten = cases[i].seiten;
+        e.BildSatz = 7;
+    }
+    s.pages.elements().at(1)->Seiten = 8 | 512 | 16;
+    s.pages.elements().raiseHighest(static_cast<int32_t>(cases.size()) + 9);
+    s.pages.JustageObjekte();
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(s.pages.element(static_cast<int32_t>(i) + 10)->BildSatz, cases[i].bildSatz) << cases[i].seiten;
+    EXPECT_EQ(s.pages.element(1)->BildSatz, 0);
+}
+
+TEST(JustageObjekte, RunsAtTheEndOfSeiten) {
+    PagesSetup s;
+    withFixture(s);
+    EXPECT_EQ(s.pages.element(104)->BildSatz, 1);  // main page and mixer
+    EXPECT_EQ(s.pages.element(61)->BildSatz, 0);
+    EXPECT_EQ(s.pages.element(746)->BildSatz, 1);
+}
+
+TEST(Coordinates, ScaledByTheLayoutClass) {
+    struct Case {
+        int32_t breite;
+        int16_t scaled;
+    };
+    for (const Case& c : {Case{640, 200}, Case{800, 250}, Case{1024, 320}, Case{1152, 360}, Case{1280, 400},
+                          Case{1600, 500}}) {
+        PagesSetup s;
+        s.pages.readPkonst(crlf({"B_A", "5"}));
+        s.pages.readCoordinateText(crlf({"B_A", "400", "-400", "1", "0"}), layoutOf(c.breite));
+        EXPECT_EQ(s.pages.element(5)->ZielX(), c.scaled) << c.breite;
+        EXPECT_EQ(s.pages.element(5)->ZielY(), 1 - c.scaled) << c.breite;  // truncated toward zero
+    }
+}
+
+TEST(Coordinates, UnknownNamesOverflowAndShortRecords) {
+    PagesSetup s;
+    s.pages.readPkonst(crlf({"B_A", "5", "B_B", "6"}));
+    s.pages.elements().at(6)->Koord[1] = 11;
+    std::vector<std::string> lines{"B_A (first)"};
+    for (int k = 0; k < 10; ++k) lines.push_back(std::to_string(k + 1));
+    lines.insert(lines.end(), {"1234", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",     // object 0
+                               "UNKNOWN", "7", "8", "3", "4", "5", "6", "7", "8", "9", "10",  // object 0 again
+                               "B_B", "99999", "-99999", "1e300", "12"});                     // then the end
+    s.pages.readCoordinateText(crlf(lines), kLayout1280);
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(s.pages.element(5)->Koord[static_cast<size_t>(k)], k + 1);
+    EXPECT_EQ(s.pages.element(0)->ZielX(), 7);
+    EXPECT_EQ(s.pages.element(6)->Koord[0], 0);   // 99999 does not fit: the old value stays
+    EXPECT_EQ(s.pages.element(6)->Koord[1], 11);  // likewise
+    EXPECT_EQ(s.pages.element(6)->Koord[2], 0);   // not a Long
+    EXPECT_EQ(s.pages.element(6)->Koord[3], 12);  // read before the end of the file
+    // "1234" stood where a name belongs.
+    EXPECT_EQ(s.box.shown, (std::vector<ShownMessage>{{"Fehler in k_xxxx:     1234", 0, ""}}));
+    EXPECT_EQ(s.pages.elements().HoechsteObjektNummer(), 6);
+}
+
+TEST(Fonts, RecordsFillColumnsThenTheNextFontAndTheTooltipTakesFontTwo) {
+    std::vector<std::string> lines;
+    for (int r = 0; r < 25; ++r)
+        lines.insert(lines.end(), {"Face" + std::to_string(r), r == 21 ? "bold" : "thin", std::to_string(r % 3),
+                                   "1.5", "-2", "70000"});
+    PagesSetup s;
+    s.pages.readFonts(crlf(lines), layoutOf(800));  // column 2
+    EXPECT_EQ(s.pages.font(0, 0)->SchriftName, "Face0");
+    EXPECT_EQ(s.pages.font(0, 9)->SchriftName, "Face9");
+    EXPECT_EQ(s.pages.font(1, 9)->SchriftName, "Face19");
+    EXPECT_EQ(s.pages.font(2, 4)->SchriftName, "Face24");
+    EXPECT_EQ(s.pages.font(2, 5)->SchriftName, "");
+    EXPECT_TRUE(s.pages.font(2, 1)->SchriftFett);
+    EXPECT_FALSE(s.pages.font(2, 0)->SchriftFett);
+    EXPECT_EQ(s.pages.font(0, 0)->SchriftX, 2);   // 1.5 rounds to even
+    EXPECT_EQ(s.pages.font(0, 0)->SchriftY, -2);
+    EXPECT_EQ(s.pages.font(0, 0)->SchriftWert6, 0);  // 70000 is no Integer
+    EXPECT_EQ(s.pages.fonts().fontsRead(), 3);
+    EXPECT_EQ(s.pages.fonts().count(), SchriftTabelle::kAlwaysPresent);
+    // Font 2, column 2 is record 22 with size 1: the face only.
+    EXPECT_EQ(s.tooltip.calls, (std::vector<std::string>{"Face22/-"}));
+
+    PagesSetup t;
+    t.pages.readFonts(crlf(lines), layoutOf(1280));  // column 8: none read, size 0
+    PagesSetup u;
+    u.pages.readFonts(crlf(lines), layoutOf(1024));  // column 4: record 24, size 0
+    lines[6 * 20 + 2] = "2";                         // record 20: font 2 column 0
+    PagesSetup v;
+    v.pages.readFonts(crlf(lines), layoutOf(640));
+    EXPECT_EQ(t.tooltip.calls, (std::vector<std::string>{"/-"}));
+    EXPECT_EQ(u.tooltip.calls, (std::vector<std::string>{"Face24/-"}));
+    EXPECT_EQ(v.tooltip.calls, (std::vector<std::string>{"Face20/2"}));
+}
+
+TEST(Fonts, TableGrowsToSixtyFourFontsAndIgnoresTheRest) {
+    std::vector<std::string> lines;
+    for (int r = 0; r < 700; ++r)
+        lines.insert(lines.end(), {"F" + std::to_string(r), "x", "9", "0", "0", "0"});
+    lines.resize(lines.size() - 2);  // the last record ends early
+    PagesSetup s;
+    s.pages.readFonts(crlf(lines), kLayout1280);
+    EXPECT_EQ(s.pages.fonts().count(), SchriftTabelle::kMaxFonts);
+    EXPECT_EQ(s.pages.font(63, 9)->SchriftName, "F639");
+    EXPECT_EQ(s.pages.font(64, 0), nullptr);
+    EXPECT_EQ(s.pages.notes(), (std::vector<std::string>{"fonts: records past font 63 ignored"}));
+}
+
+TEST(Fonts, FileEndingInsideARecordKeepsItsFirstValues) {
+    PagesSetup s;
+    s.pages.readFonts(crlf({"Alpha", "bold", "12", "3", "(end)"}), kLayout1280);
+    EXPECT_EQ(s.pages.font(0, 0)->SchriftName, "Alpha");
+    EXPECT_TRUE(s.pages.font(0, 0)->SchriftFett);
+    EXPECT_EQ(s.pages.font(0, 0)->SchriftGroesse, 12);
+    EXPECT_EQ(s.pages.font(0, 0)->SchriftX, 3);
+    EXPECT_EQ(s.pages.font(0, 0)->SchriftY, 0);
+}
+
+TEST(PictureList, FirstIndexZeroSameNameAnyCaseLoadsOnceFailedLoadsKeepTheirEntry) {
+    PagesSetup s;
+    const auto layout = layoutOf(1024);
+    s.pictures.failing["c:\\yaxo\\yaxo\\grafikf\\brokenf."] = true;
+    EXPECT_EQ(s.pages.LadepublicBild("Knob", layout), 0);
+    EXPECT_EQ(s.pages.LadepublicBild("KNOB", layout), 0);
+    EXPECT_EQ(s.pages.LadepublicBild("broken", layout), 1);
+    EXPECT_EQ(s.pages.LadepublicBild("other", layout), 2);
+    EXPECT_EQ(s.pages.LadepublicBild("Broken", layout), 1);
+    EXPECT_EQ(s.pictures.loads, (std::map<std::string, int>{{"c:\\yaxo\\yaxo\\grafikf\\knobf.", 1},
+                                                            {"c:\\yaxo\\yaxo\\grafikf\\brokenf.", 1},
+                                                            {"c:\\yaxo\\yaxo\\grafikf\\otherf.", 1}}));
+    EXPECT_EQ(s.pages.pictures().BildAnzahl(), 3);
+    EXPECT_EQ(s.pages.pictures().at(1)->picture.hdc, 0);
+    EXPECT_NE(s.pages.pictures().at(0)->picture.hdc, 0);
+    EXPECT_EQ(s.pages.pictures().at(3), nullptr);
+    s.pages.releasePictures();
+    EXPECT_EQ(s.pictures.closed.size(), 2u);
+    EXPECT_EQ(s.pages.pictures().BildAnzahl(), 0);
+}
