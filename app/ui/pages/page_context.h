@@ -121,6 +121,8 @@ class PageContext {
     void releasePictures();
 
   private:
+    // ReadLine, also telling whether the name was found in NameZuNummer.
+    std::string readLine(kit::TextInput& in, int16_t& nummer, bool& known);
     void note(std::string line);
     void writeSummary();
 

@@ -1,6 +1,7 @@
 // The readers of the page description files. Every file comes from a folder the user can
 // write to: any byte, any line length and a file that ends inside a record are read without
 // overrun, and an object number outside the table is never used.
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -45,18 +46,36 @@ std::string shown(std::string_view text) {
     return text.size() <= kMax ? std::string(text) : std::string(text.substr(0, kMax)) + "...";
 }
 
+// (v x factor + 18) \ 40 in Long arithmetic, stored as an Integer: a product or sum outside
+// the Long range, or a result outside the Integer range, is a failed step (no value).
+std::optional<int16_t> scaledCoordinate(kit::Long v, kit::Long factor) {
+    const int64_t product = int64_t{v} * factor;
+    const int64_t sum = product + 18;
+    if (product < INT32_MIN || product > INT32_MAX || sum > INT32_MAX) return std::nullopt;
+    const int64_t q = sum / 40;  // truncates toward zero like "\"
+    if (q < INT16_MIN || q > INT16_MAX) return std::nullopt;
+    return static_cast<int16_t>(q);
+}
+
 constexpr int kPageErrorsBeforeStop = 4;
 
 }  // namespace
 
 std::string PageContext::ReadLine(kit::TextInput& in, int16_t& nummer) {
+    bool known = false;
+    return readLine(in, nummer, known);
+}
+
+std::string PageContext::readLine(kit::TextInput& in, int16_t& nummer, bool& known) {
     std::string line;
+    known = false;
     while (!in.atEnd()) {
         if (!in.lineInput(line)) break;
         const std::string name(namePart(line));
         if (name.empty()) continue;  // an empty line or a comment
         if (auto n = names_.numberOf(name)) {
             nummer = *n;
+            known = true;
         } else if (line.find('[') != std::string::npos && line.find(']') != std::string::npos) {
             box_.MeldungsBox("Eintrag in Seitendatei: " + name + " kann nicht in pkonst gefunden werden", 0, "");
         }
@@ -137,14 +156,16 @@ void PageContext::SzenenEinlesen(std::string_view bytes, const core::Layout& lay
     int16_t b = 0;  // page bit
     int errors = 0;
     std::optional<std::string> pending;
+    bool known = false, pendingKnown = false;
     // The end of the file is tested before a pending line is taken.
     while (!in.atEnd()) {
         std::string line;
         if (pending) {
             line = std::move(*pending);
             pending.reset();
+            known = pendingKnown;
         } else {
-            line = ReadLine(in, nummer);
+            line = readLine(in, nummer, known);
         }
         const int16_t d = nummer;
         table_.raiseHighest(d);
@@ -163,7 +184,7 @@ void PageContext::SzenenEinlesen(std::string_view bytes, const core::Layout& lay
             }
             int j = 0;
             while (!in.atEnd()) {
-                std::string data = ReadLine(in, nummer);
+                std::string data = readLine(in, nummer, pendingKnown);
                 if (data.empty()) break;
                 if (elementLine(data) || data[0] == ':') {
                     pending = std::move(data);
@@ -177,7 +198,7 @@ void PageContext::SzenenEinlesen(std::string_view bytes, const core::Layout& lay
 
         if (elementLine(line)) {
             ElementEintrag& el = *table_.at(d);
-            if (!names_.numberOf(line))
+            if (!known)
                 note("seiten: '" + shown(line) + "' is not in pkonst; its lines apply to object " + std::to_string(d));
             el.Name = line;
             el.Seiten = static_cast<int16_t>(el.Seiten | b);
@@ -272,13 +293,9 @@ void PageContext::readCoordinateText(std::string_view bytes, const core::Layout&
         ElementEintrag& el = *table_.at(d);
         for (int k = 0; k < kKoordInUse && !in.atEnd(); ++k) {
             if (!in.lineInput(value)) break;
-            // (v x factor + 18) \ 40, each step checked; a failed step keeps the old value.
-            kit::Long v, scaled, sum, q;
-            kit::Integer stored;
-            if (kit::clng(kit::val(value), v) && kit::mulChecked(v, layout.Umrechnungsfaktor, scaled) &&
-                kit::addChecked(scaled, kit::Long{18}, sum) && kit::intDiv(sum, kit::Long{40}, q) &&
-                kit::toInteger(q, stored))
-                el.Koord[static_cast<size_t>(k)] = stored;
+            kit::Long v;
+            if (!kit::clng(kit::val(value), v)) continue;
+            if (auto scaled = scaledCoordinate(v, layout.Umrechnungsfaktor)) el.Koord[static_cast<size_t>(k)] = *scaled;
         }
     }
 }
