@@ -4,7 +4,7 @@
 // service and splitting them into lines.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,7 +19,6 @@
 namespace {
 
 using namespace yx::ui::pages;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kElements = 800;
 const std::string kProgram = "c:\\Yaxo\\Yaxo\\";
@@ -97,11 +96,18 @@ class QuietTooltip : public TooltipFontSeam {
     void setTooltipFont(const std::string&, std::optional<int16_t>) override {}
 };
 
+// Thread CPU time: on a shared machine the wall clock counts other processes' turns.
+double cpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <class F>
 double seconds(F&& f) {
-    auto t0 = Clock::now();
+    const double t0 = cpuNow();
     f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return cpuNow() - t0;
 }
 
 void BM_ReadPageDescription(benchmark::State& state) {
