@@ -29,15 +29,17 @@ constexpr int32_t kVisibleBars = 22;
 constexpr uint64_t kMaxPageFileBytes = 16u << 20;
 constexpr size_t kMaxNotes = 200;
 
-std::optional<std::string> readPageFile(const std::string& path, std::vector<std::string>& tooLarge) {
+// The file's bytes; a file that is missing, unreadable or too large is named in `unread`.
+std::optional<std::string> readPageFile(const std::string& path, std::vector<std::string>& unread) {
     const std::optional<uint64_t> size = sys::fileSizeOf(path);
-    if (!size) return std::nullopt;
-    if (*size > kMaxPageFileBytes) {
-        tooLarge.push_back(sys::fileNameOf(path));
+    std::optional<std::vector<uint8_t>> bytes;
+    if (size && *size <= kMaxPageFileBytes) bytes = sys::readWholeFile(path);
+    if (!bytes) {
+        unread.push_back(sys::fileNameOf(path) + (size && *size > kMaxPageFileBytes
+                                                      ? ": larger than a page description, not read"
+                                                      : ": missing or unreadable"));
         return std::nullopt;
     }
-    auto bytes = sys::readWholeFile(path);
-    if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }
 
@@ -80,11 +82,11 @@ void PageContext::elementStarts(bool rilo3) {
 
 void PageContext::readPageFiles(std::string_view programFolder, const core::Layout& layout) {
     const std::string folder(programFolder);
-    std::vector<std::string> tooLarge;
-    if (auto text = readPageFile(QuellPfad(folder + "fonts"), tooLarge)) readFonts(*text, layout);
-    if (auto text = readPageFile(QuellPfad(folder + "pkonst"), tooLarge)) readPkonst(*text);
-    if (auto text = readPageFile(QuellPfad(folder + "seiten"), tooLarge)) SzenenEinlesen(*text, layout);
-    for (const auto& name : tooLarge) note(name + ": larger than a page description, not read");
+    std::vector<std::string> unread;
+    if (auto text = readPageFile(QuellPfad(folder + "fonts"), unread)) readFonts(*text, layout);
+    if (auto text = readPageFile(QuellPfad(folder + "pkonst"), unread)) readPkonst(*text);
+    if (auto text = readPageFile(QuellPfad(folder + "seiten"), unread)) SzenenEinlesen(*text, layout);
+    for (auto& line : unread) note(std::move(line));
 }
 
 void PageContext::loadSpecialPictures(const core::Layout& layout) {
@@ -94,10 +96,10 @@ void PageContext::loadSpecialPictures(const core::Layout& layout) {
 
 void PageContext::readCoordinates(std::string_view programFolder, const core::Layout& layout) {
     coordinateFile_ = coordinateFileName(layout.LayoutBreite);
-    std::vector<std::string> tooLarge;
-    const auto text = readPageFile(QuellPfad(std::string(programFolder) + coordinateFile_), tooLarge);
+    std::vector<std::string> unread;
+    const auto text = readPageFile(QuellPfad(std::string(programFolder) + coordinateFile_), unread);
     if (text) readCoordinateText(*text, layout);
-    for (const auto& name : tooLarge) note(name + ": larger than a page description, not read");
+    for (auto& line : unread) note(std::move(line));
     writeSummary();
 }
 

@@ -64,6 +64,19 @@ TEST(PageFiles, MissingFilesLeaveEachTableEmptyWithoutAMessage) {
     EXPECT_EQ(s.pages.pageLine(1, 0), "");
     EXPECT_EQ(s.pages.pictures().BildAnzahl(), 0);
     EXPECT_EQ(s.pages.element(0)->ZielX(), 0);
+    EXPECT_EQ(s.pages.notes(), (std::vector<std::string>{"fonts: missing or unreadable", "pkonst: missing or unreadable",
+                                                         "seiten: missing or unreadable", "k_1024: missing or unreadable"}));
+}
+
+TEST(PageFiles, FileLargerThanAnyPageDescriptionIsLeftUnread) {
+    ScopedTestRoot r;
+    writeFixture(r);
+    r.writeNative("Yaxo/Yaxo/seiten", std::string((16u << 20) + 1, 'x'));
+    PagesSetup s;
+    s.pages.readPageFiles(kProgram, layoutOf(1280));
+    EXPECT_EQ(s.pages.numberOf("B_PLAY"), 61);
+    EXPECT_EQ(s.pages.element(61)->Typ, 0);
+    EXPECT_EQ(s.pages.notes(), (std::vector<std::string>{"seiten: larger than a page description, not read"}));
 }
 
 TEST(PageFiles, CoordinateFileOfEachLayoutWidth) {
