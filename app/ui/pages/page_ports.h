@@ -34,6 +34,13 @@ class PictureLoaderPort {
     virtual void AClose(int32_t hdc) = 0;
 };
 
+// For a program built without the engine: no picture loads (device context 0).
+class NoPictureLoader : public PictureLoaderPort {
+  public:
+    LoadedPicture ALoad(const std::string&) override { return {}; }
+    void AClose(int32_t) override {}
+};
+
 // The tooltip box's font. Until the drawing side binds it, each call is a logged no-op.
 class TooltipFontSeam : public core::Seam {
   public:

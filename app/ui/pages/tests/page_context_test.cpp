@@ -23,6 +23,12 @@ void writeFixture(const ScopedTestRoot& r, const std::string& coordinateFile = "
     r.writeNative("Yaxo/Yaxo/" + coordinateFile, fixtureCoordinates());
 }
 
+// Reads the four files of the program folder, as the start-up does.
+void readProgramFolder(PagesSetup& s, const yx::core::Layout& layout) {
+    s.pages.readPageFiles(kProgram, layout);
+    s.pages.readCoordinates(kProgram, layout);
+}
+
 std::string debugLogText() {
     const auto bytes = yx::sys::readWholeFile("c:\\log\\vdebug.txt");
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
@@ -34,9 +40,7 @@ TEST(PageFiles, ProgramFolderFilesAreReadInAnyLetterCase) {
     ScopedTestRoot r;
     writeFixture(r);
     PagesSetup s;
-    const auto layout = layoutOf(1280);
-    s.pages.readPageFiles(kProgram, layout);
-    s.pages.readCoordinates(kProgram, layout);
+    readProgramFolder(s, layoutOf(1280));
     EXPECT_TRUE(s.box.shown.empty());
     EXPECT_EQ(s.pages.font(1, 9)->SchriftName, "Face1_9");
     EXPECT_TRUE(s.pages.font(1, 9)->SchriftFett);
@@ -53,9 +57,7 @@ TEST(PageFiles, ProgramFolderFilesAreReadInAnyLetterCase) {
 TEST(PageFiles, MissingFilesLeaveEachTableEmptyWithoutAMessage) {
     ScopedTestRoot r;
     PagesSetup s;
-    const auto layout = layoutOf(1024);
-    s.pages.readPageFiles(kProgram, layout);
-    s.pages.readCoordinates(kProgram, layout);
+    readProgramFolder(s, layoutOf(1024));
     EXPECT_TRUE(s.box.shown.empty());
     EXPECT_TRUE(s.tooltip.calls.empty());
     EXPECT_EQ(s.pages.names().NameZuNummer.count(), 0);
@@ -89,9 +91,7 @@ TEST(PageFiles, CoordinateFileOfEachLayoutWidth) {
     ScopedTestRoot r;
     writeFixture(r);
     PagesSetup s;
-    const auto layout = layoutOf(1600);
-    s.pages.readPageFiles(kProgram, layout);
-    s.pages.readCoordinates(kProgram, layout);
+    readProgramFolder(s, layoutOf(1600));
     EXPECT_EQ(s.pages.element(3)->Breite(), 500);
 }
 
@@ -107,8 +107,7 @@ TEST(LayoutConstants, BarWidthRowHeightArrangerCopiesAndQAbstandPerClass) {
         writeFixture(r, yx::ui::pages::coordinateFileName(c.breite));
         PagesSetup s;
         const auto layout = layoutOf(c.breite);
-        s.pages.readPageFiles(kProgram, layout);
-        s.pages.readCoordinates(kProgram, layout);
+        readProgramFolder(s, layout);
         const ArrangerLayout& a = s.pages.layoutConstants(layout);
         EXPECT_EQ(a.TaktBreite, c.taktBreite) << c.breite;
         EXPECT_EQ(a.ZeilenHoehe, c.zeilenHoehe) << c.breite;
@@ -183,9 +182,7 @@ TEST(DebugLog, SkippedRecordsThenOneSummaryLine) {
     r.writeNative("Yaxo/Yaxo/pkonst", fixturePkonst() + crlf({"B_BAD", "-1"}));
     yx::sys::setDebugLog(true);
     PagesSetup s;
-    const auto layout = layoutOf(1280);
-    s.pages.readPageFiles(kProgram, layout);
-    s.pages.readCoordinates(kProgram, layout);
+    readProgramFolder(s, layoutOf(1280));
     yx::sys::setDebugLog(false);
     const std::string log = debugLogText();
     const size_t skipped = log.find("pages: pkonst: 'B_BAD' with number '-1' outside 0..2000 skipped");
