@@ -13,6 +13,11 @@ bool isSzdd(const uint8_t* data, size_t n) { return n >= 8 && std::memcmp(data, 
 
 SzddReader::SzddReader(Source src) : src_(std::move(src)) { std::memset(window_, ' ', sizeof window_); }
 
+SzddReader::SzddReader(const uint8_t* data, size_t n) : in_(data), inLen_(n) {
+    std::memset(window_, ' ', sizeof window_);
+    eof_ = true;
+}
+
 int SzddReader::nextByte() {
     if (inPos_ == inLen_) {
         if (eof_) return -1;
@@ -23,7 +28,7 @@ int SzddReader::nextByte() {
             return -1;
         }
     }
-    return inBuf_[inPos_++];
+    return in_[inPos_++];
 }
 
 bool SzddReader::open() {
@@ -82,7 +87,7 @@ size_t SzddReader::readBytewise(void* outv, size_t n) {
 // buffered or the source ends; true when they are.
 bool SzddReader::topUp(size_t want) {
     if (inLen_ - inPos_ >= want) return true;
-    if (eof_ || !src_) return false;
+    if (eof_ || !src_) return false;  // a memory block is whole from the start
     std::memmove(inBuf_, inBuf_ + inPos_, inLen_ - inPos_);
     inLen_ -= inPos_;
     inPos_ = 0;
@@ -101,7 +106,7 @@ bool SzddReader::topUp(size_t want) {
 // and room for 144 bytes of output plus 16 of slack. Literal runs and back references move
 // as words; a reference that reads what it writes itself (a run) goes a byte at a time.
 size_t SzddReader::expandGroup(uint8_t* out) {
-    const uint8_t* in = inBuf_ + inPos_;
+    const uint8_t* in = in_ + inPos_;
     unsigned flags = *in++;
     uint8_t* o = out;
     if (flags == 0xFF) {
@@ -141,8 +146,20 @@ size_t SzddReader::expandGroup(uint8_t* out) {
             }
         }
     }
-    inPos_ = size_t(in - inBuf_);
+    inPos_ = size_t(in - in_);
     return size_t(o - out);
+}
+
+// `total` bytes just written to the output before `end` enter the window as if one at a
+// time from the write position on: only the last 4096 of them stay.
+void SzddReader::keepTail(const uint8_t* end, size_t total) {
+    const size_t count = std::min(total, sizeof window_);
+    const size_t start = (pos_ + total - count) & 4095;
+    const uint8_t* from = end - count;
+    const size_t first = std::min(count, sizeof window_ - start);
+    std::memcpy(window_ + start, from, first);
+    std::memcpy(window_, from + first, count - first);
+    pos_ = uint32_t((pos_ + total) & 4095);
 }
 
 size_t SzddReader::read(void* outv, size_t n) {
@@ -154,22 +171,14 @@ size_t SzddReader::read(void* outv, size_t n) {
             size_t groups = std::min({(inLen_ - inPos_) / 17, (n - got - 16) / 144, size_t(length_ - produced_) / 144});
             uint8_t* o = out + got;
             while (groups > 0) {
-                // Runs of literal groups (what the writer makes) in locals: the stores
-                // through byte pointers would otherwise reload the members each time.
-                const uint8_t* in = inBuf_ + inPos_;
-                uint32_t pos = pos_;
+                // Runs of literal groups (what the writer makes) go to the output alone; the
+                // window takes the run's last 4096 bytes from there once the run ends.
+                const uint8_t* in = in_ + inPos_;
+                const uint8_t* const runStart = o;
                 size_t run = 0;
-                for (; run < groups && in[0] == 0xFF; ++run, in += 9, o += 8) {
-                    uint64_t word;
-                    std::memcpy(&word, in + 1, 8);
-                    std::memcpy(o, &word, 8);
-                    if (pos <= 4096 - 8) std::memcpy(window_ + pos, &word, 8);
-                    else
-                        for (uint32_t i = 0; i < 8; ++i) window_[(pos + i) & 4095] = in[1 + i];
-                    pos = (pos + 8) & 4095;
-                }
-                pos_ = pos;
-                inPos_ = size_t(in - inBuf_);
+                for (; run < groups && in[0] == 0xFF; ++run, in += 9, o += 8) std::memcpy(o, in + 1, 8);
+                if (run > 0) keepTail(o, size_t(o - runStart));
+                inPos_ = size_t(in - in_);
                 groups -= run;
                 if (groups > 0) {
                     o += expandGroup(o);
@@ -189,20 +198,14 @@ size_t SzddReader::read(void* outv, size_t n) {
 }
 
 std::optional<std::vector<uint8_t>> szddExpand(const uint8_t* data, size_t n) {
-    size_t at = 0;
-    SzddReader r([&](uint8_t* buf, size_t want) {
-        size_t k = std::min(want, n - at);
-        if (k) std::memcpy(buf, data + at, k);
-        at += k;
-        return k;
-    });
+    SzddReader r(data, n);
     if (!r.open()) return std::nullopt;
     // The stated length is only a claim: room for what the body can give at most (a group
     // of 17 bytes gives 144), grown as bytes really arrive.
     std::vector<uint8_t> out(std::min<size_t>(r.expandedLength(), (n / 17 + 1) * 144) + 256);
     size_t used = 0;
     for (;;) {
-        if (out.size() - used < 4096) out.resize(out.size() * 2);
+        if (used == out.size()) out.resize(out.size() * 2);
         const size_t k = r.read(out.data() + used, out.size() - used);
         if (k == 0) break;
         used += k;

@@ -22,6 +22,10 @@ class SzddReader {
 public:
     using Source = std::function<size_t(uint8_t*, size_t)>;
     explicit SzddReader(Source src);
+    // Reads straight from a memory block the caller keeps alive while the reader is used.
+    SzddReader(const uint8_t* data, size_t n);
+    SzddReader(const SzddReader&) = delete;
+    SzddReader& operator=(const SzddReader&) = delete;
     // Reads and checks the header; false when it is not an SZDD stream.
     bool open();
     uint32_t expandedLength() const { return length_; }
@@ -35,12 +39,14 @@ private:
     int nextByte();
     bool topUp(size_t want);
     size_t expandGroup(uint8_t* out);
+    void keepTail(const uint8_t* end, size_t total);
     Source src_;
     uint8_t window_[4096];
     uint32_t pos_ = 4096 - 16;
     uint32_t length_ = 0;
     uint32_t produced_ = 0;
     uint8_t inBuf_[4096];
+    const uint8_t* in_ = inBuf_;  // inBuf_, or the caller's block (no source then)
     size_t inLen_ = 0, inPos_ = 0;
     int flags_ = 0, flagBits_ = 0;
     uint32_t copyPos_ = 0, copyLeft_ = 0;

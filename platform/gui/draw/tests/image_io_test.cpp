@@ -174,9 +174,10 @@ TEST(Szdd, LiteralWriterRoundTripsAndBackReferencesExpand) {
 }
 
 // Random streams (literal groups, references into the spaces, runs that read what they
-// write, references across the window's end, stated lengths shorter and longer than the
-// body, bodies cut anywhere) expand to the same bytes through the group loop as through
-// the byte-at-a-time loop, whatever the read and input chunk sizes.
+// write, references across the window's end, long literal runs followed by references into
+// them, stated lengths shorter and longer than the body, bodies cut anywhere) expand to the
+// same bytes through the group loop as through the byte-at-a-time loop, whatever the read
+// and input chunk sizes, and the whole-block expansion from memory gives the same bytes.
 TEST(Szdd, GroupLoopExpandsLikeTheByteLoop) {
     std::mt19937 rng(11);
     int cases = 0;
@@ -184,13 +185,16 @@ TEST(Szdd, GroupLoopExpandsLikeTheByteLoop) {
         std::vector<uint8_t> s = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33, 'A', 0, 0, 0, 0, 0};
         const int groups = 1 + int(rng() % 2000);
         const int literalShare = int(rng() % 101);
+        // Every sixth stream opens with a literal run longer than the window (and ends
+        // another one past it), then references back into it.
+        const int longRun = k % 6 == 5 ? 520 + int(rng() % 300) : 0;
         size_t expanded = 0;
-        for (int g = 0; g < groups; ++g) {
+        for (int g = 0; g < groups + longRun; ++g) {
             uint8_t flags = 0;
             const size_t at = s.size();
             s.push_back(0);
             for (int i = 0; i < 8; ++i) {
-                if (int(rng() % 100) < literalShare) {
+                if (g < longRun || int(rng() % 100) < literalShare) {
                     flags = uint8_t(flags | (1u << i));
                     s.push_back(uint8_t(rng()));
                     expanded += 1;
@@ -226,6 +230,9 @@ TEST(Szdd, GroupLoopExpandsLikeTheByteLoop) {
         }
         SCOPED_TRACE(::testing::Message() << "case " << k);
         ASSERT_EQ(outs[0], outs[1]);
+        const auto whole = szddExpand(s.data(), s.size());
+        ASSERT_TRUE(whole);
+        ASSERT_EQ(*whole, outs[1]);
         ++cases;
     }
     EXPECT_EQ(cases, 120);
