@@ -373,19 +373,37 @@ __attribute__((target("avx512f,avx512bw"))) void feedbackRowAvx512(const MotionM
     const __m512i rbMask = _mm512_set1_epi32(0xFF00FF), gMask = _mm512_set1_epi32(0x00FF00), k235 = _mm512_set1_epi32(235);
     const auto* pairs = reinterpret_cast<const long long*>(a);
     const auto* lowerPairs = reinterpret_cast<const long long*>(a + bw);
+    // Where the sixteen sources of a block lie within 32 pixels of each other (most motions
+    // move neighbours together) two plain loads per source row and a permute replace the
+    // gathers; the loads stay inside buffer A's rows.
+    const int64_t windowEnd = int64_t(bw) * int64_t(maps.height) - int64_t(bw) - 32;
+    const __m512i one = _mm512_set1_epi32(1), widest = _mm512_set1_epi32(30);
     int x = 0;
     for (; x + 16 <= w; x += 16) {
         const __m512i idx = _mm512_loadu_si512(index + x);
         const __mmask16 valid = _mm512_cmpgt_epi32_mask(idx, _mm512_set1_epi32(-1));
-        const __m256i idxLow = _mm512_castsi512_si256(idx), idxHigh = _mm512_extracti64x4_epi64(idx, 1);
-        const auto validLow = __mmask8(valid & 0xFF), validHigh = __mmask8(valid >> 8);
-        const __m512i top0 = _mm512_mask_i32gather_epi64(zero, validLow, idxLow, pairs, 4);
-        const __m512i top1 = _mm512_mask_i32gather_epi64(zero, validHigh, idxHigh, pairs, 4);
-        const __m512i bottom0 = _mm512_mask_i32gather_epi64(zero, validLow, idxLow, lowerPairs, 4);
-        const __m512i bottom1 = _mm512_mask_i32gather_epi64(zero, validHigh, idxHigh, lowerPairs, 4);
-        const __m512i p0 = _mm512_permutex2var_epi32(top0, evenWords, top1), p1 = _mm512_permutex2var_epi32(top0, oddWords, top1);
-        const __m512i p2 = _mm512_permutex2var_epi32(bottom0, evenWords, bottom1);
-        const __m512i p3 = _mm512_permutex2var_epi32(bottom0, oddWords, bottom1);
+        __m512i p0, p1, p2, p3;
+        const int32_t first = _mm512_mask_reduce_min_epi32(valid, idx);
+        const __m512i offset = _mm512_sub_epi32(idx, _mm512_set1_epi32(first));
+        if (valid != 0 && first <= windowEnd && _mm512_mask_cmpgt_epu32_mask(valid, offset, widest) == 0) {
+            const uint32_t* top = a + first;
+            const uint32_t* bottom = top + bw;
+            const __m512i t0 = _mm512_loadu_si512(top), t1 = _mm512_loadu_si512(top + 16);
+            const __m512i b0 = _mm512_loadu_si512(bottom), b1 = _mm512_loadu_si512(bottom + 16);
+            const __m512i next = _mm512_add_epi32(offset, one);
+            p0 = _mm512_permutex2var_epi32(t0, offset, t1), p1 = _mm512_permutex2var_epi32(t0, next, t1);
+            p2 = _mm512_permutex2var_epi32(b0, offset, b1), p3 = _mm512_permutex2var_epi32(b0, next, b1);
+        } else {
+            const __m256i idxLow = _mm512_castsi512_si256(idx), idxHigh = _mm512_extracti64x4_epi64(idx, 1);
+            const auto validLow = __mmask8(valid & 0xFF), validHigh = __mmask8(valid >> 8);
+            const __m512i top0 = _mm512_mask_i32gather_epi64(zero, validLow, idxLow, pairs, 4);
+            const __m512i top1 = _mm512_mask_i32gather_epi64(zero, validHigh, idxHigh, pairs, 4);
+            const __m512i bottom0 = _mm512_mask_i32gather_epi64(zero, validLow, idxLow, lowerPairs, 4);
+            const __m512i bottom1 = _mm512_mask_i32gather_epi64(zero, validHigh, idxHigh, lowerPairs, 4);
+            p0 = _mm512_permutex2var_epi32(top0, evenWords, top1), p1 = _mm512_permutex2var_epi32(top0, oddWords, top1);
+            p2 = _mm512_permutex2var_epi32(bottom0, evenWords, bottom1);
+            p3 = _mm512_permutex2var_epi32(bottom0, oddWords, bottom1);
+        }
         const __m512i wt = _mm512_loadu_si512(weights + x);
         const __m512i w01 = _mm512_shuffle_epi8(wt, pairLow), w23 = _mm512_shuffle_epi8(wt, pairHigh);
         __m512i out = zero;
