@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <immintrin.h>
+
 #include "visualiser/core/analysis.h"
 #include "visualiser/core/motion.h"
 
@@ -34,6 +36,13 @@ uint32_t scaleChannels(uint32_t c, double factor) {
     return pixelOf(ch(redOfPixel(c)), ch(greenOfPixel(c)), ch(blueOfPixel(c)));
 }
 
+// std::floor for values well inside the 64-bit range, without the library call the
+// baseline instruction set needs.
+inline int64_t floorToInt(double v) {
+    const auto i = static_cast<int64_t>(v);
+    return double(i) > v ? i - 1 : i;
+}
+
 // The pair line with a colour per step (distance from the start in steps, the step count).
 template <class ColourAt>
 void pairLine(const FrameView& f, double x0, double y0, double x1, double y1, ColourAt colourAt) {
@@ -55,7 +64,7 @@ void pairLine(const FrameView& f, double x0, double y0, double x1, double y1, Co
         const double t = da != 0.0 ? (major - a0) / da : 0.0;
         const double minor = b0 + t * db;
         if (!(minor >= -1.0 && minor < minorSide)) continue;
-        const int64_t fixed = static_cast<int64_t>(std::floor(minor * 65536.0));
+        const int64_t fixed = floorToInt(minor * 65536.0);
         const int64_t mi = fixed >> 16;
         const uint32_t frac = uint32_t(fixed & 0xFFFF);
         if (mi < 0 || mi + 1 >= minorSide) continue;
@@ -346,11 +355,15 @@ int shadeBorder(const FrameView& a) {
             shade(a.at(x, h - 1 - k), factor);
         }
     }
-    for (int k = 0; k < border; ++k) {
-        const int factor = 512 + k * (3584 / border);
-        for (int y = 0; y < h; ++y) {
-            shade(a.at(k, y), factor);
-            shade(a.at(w - 1 - k, y), factor);
+    // The columns after the rows (corners take both factors in that order), row by row:
+    // the left and right columns never meet, as the frame is at least ten borders wide.
+    int factors[10];
+    for (int k = 0; k < border; ++k) factors[k] = 512 + k * (3584 / border);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = &a.at(0, y);
+        for (int k = 0; k < border; ++k) {
+            shade(row[k], factors[k]);
+            shade(row[w - 1 - k], factors[k]);
         }
     }
     return border;
@@ -358,42 +371,121 @@ int shadeBorder(const FrameView& a) {
 
 namespace {
 
-// One light's share of one row: its intensity at each column added, per channel, to the sums.
+// One light's share of one row.
 struct LightRow {
+    bool on;
     const double* dx2;
     double s2, dy2;
     int32_t r, g, b;
 };
-// Intensities reach 1024 at most (the size squared over at least itself), so the 32-bit sums
-// cannot overflow. The division dominates the frame with lights: the wider vector paths run
-// where the processor has them, each with the same arithmetic.
-__attribute__((always_inline)) inline void lightRowBody(const LightRow& l, int32_t* sr, int32_t* sg, int32_t* sb, int w) {
-    const double top = l.s2 * 256;
-    for (int x = 0; x < w; ++x) {
-        const int32_t intensity = static_cast<int32_t>(top / (l.dx2[x] + l.s2 + l.dy2)) * 4;
-        sr[x] += l.r * intensity / 256;
-        sg[x] += l.g * intensity / 256;
-        sb[x] += l.b * intensity / 256;
+// One row under the four lights: each light's intensity at each column added, per channel,
+// to the sums, then the row's pixels scaled by them. Intensities reach 1024 at most (the
+// size squared over at least itself), so the 32-bit sums cannot overflow. The division
+// dominates the frame with lights: the wider vector paths run where the processor has them,
+// each with the same arithmetic.
+__attribute__((always_inline)) inline void lightRowBody(const LightRow (&lights)[4], int32_t* __restrict sr,
+                                                         int32_t* __restrict sg, int32_t* __restrict sb,
+                                                         uint32_t* __restrict row, int x0, int w) {
+    for (int x = x0; x < w; ++x) sr[x] = sg[x] = sb[x] = 0;
+    for (const LightRow& l : lights) {
+        if (!l.on) continue;
+        const double top = l.s2 * 256;
+        for (int x = x0; x < w; ++x) {
+            const int32_t intensity = static_cast<int32_t>(top / (l.dx2[x] + l.s2 + l.dy2)) * 4;
+            sr[x] += l.r * intensity / 256;
+            sg[x] += l.g * intensity / 256;
+            sb[x] += l.b * intensity / 256;
+        }
+    }
+    for (int x = x0; x < w; ++x) {
+        const uint32_t p = row[x];
+        row[x] = pixelOf(std::min(255, redOfPixel(p) * sr[x] / 256), std::min(255, greenOfPixel(p) * sg[x] / 256),
+                         std::min(255, blueOfPixel(p) * sb[x] / 256));
     }
 }
-void lightRowPlain(const LightRow& l, int32_t* sr, int32_t* sg, int32_t* sb, int w) { lightRowBody(l, sr, sg, sb, w); }
-__attribute__((target("avx2"))) void lightRowAvx2(const LightRow& l, int32_t* sr, int32_t* sg, int32_t* sb, int w) {
-    lightRowBody(l, sr, sg, sb, w);
+using LightRowFn = void (*)(const LightRow (&)[4], int32_t*, int32_t*, int32_t*, uint32_t*, int);
+void lightRowPlain(const LightRow (&l)[4], int32_t* sr, int32_t* sg, int32_t* sb, uint32_t* row, int w) {
+    lightRowBody(l, sr, sg, sb, row, 0, w);
 }
-__attribute__((target("avx512f,avx512bw"))) void lightRowAvx512(const LightRow& l, int32_t* sr, int32_t* sg, int32_t* sb,
-                                                                  int w) {
-    lightRowBody(l, sr, sg, sb, w);
+__attribute__((target("avx2"))) void lightRowAvx2(const LightRow (&l)[4], int32_t* sr, int32_t* sg, int32_t* sb,
+                                                  uint32_t* row, int w) {
+    lightRowBody(l, sr, sg, sb, row, 0, w);
 }
-void lightRow(const LightRow& l, int32_t* sr, int32_t* sg, int32_t* sb, int w) {
-    static const auto chosen = feedbackPathAvailable(FeedbackPath::Avx512) ? lightRowAvx512
-                               : feedbackPathAvailable(FeedbackPath::Avx2) ? lightRowAvx2
-                                                                            : lightRowPlain;
-    chosen(l, sr, sg, sb, w);
+// (GCC 12 reports the undefined upper halves its own 512-bit intrinsics start from as
+// uninitialised.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Sixteen pixels at a time with the sums in registers. The quotient is first estimated in
+// single precision from a reciprocal (relative error below 2^-20, so less than 1/4096 off
+// at its largest, 256); where the estimate is within 1/512 of a whole number above 1/2 the
+// whole block takes the double division, so the whole part is always the one above.
+__attribute__((target("avx512f,avx512bw"))) void lightRowAvx512(const LightRow (&lights)[4], int32_t* sr, int32_t* sg,
+                                                                  int32_t* sb, uint32_t* row, int w) {
+    const __m512 one = _mm512_set1_ps(1.0f), half = _mm512_set1_ps(0.5f), close = _mm512_set1_ps(1.0f / 512);
+    const __m512i channel = _mm512_set1_epi32(255), most = _mm512_set1_epi32(255);
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        __m512i accR = _mm512_setzero_si512(), accG = accR, accB = accR;
+        for (const LightRow& l : lights) {
+            if (!l.on) continue;
+            const __m512d s2 = _mm512_set1_pd(l.s2), dy2 = _mm512_set1_pd(l.dy2), top = _mm512_set1_pd(l.s2 * 256);
+            const __m512d den0 = _mm512_add_pd(_mm512_add_pd(_mm512_loadu_pd(l.dx2 + x), s2), dy2);
+            const __m512d den1 = _mm512_add_pd(_mm512_add_pd(_mm512_loadu_pd(l.dx2 + x + 8), s2), dy2);
+            const __m512 den = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(den0))),
+                                                                   _mm256_castps_pd(_mm512_cvtpd_ps(den1)), 1));
+            const __m512 r0 = _mm512_rcp14_ps(den);
+            const __m512 reciprocal = _mm512_fmadd_ps(r0, _mm512_fnmadd_ps(den, r0, one), r0);
+            const __m512 estimate = _mm512_mul_ps(_mm512_set1_ps(float(l.s2 * 256)), reciprocal);
+            const __m512 off = _mm512_abs_ps(_mm512_sub_ps(estimate, _mm512_roundscale_ps(estimate, _MM_FROUND_TO_NEAREST_INT |
+                                                                                                        _MM_FROUND_NO_EXC)));
+            const __mmask16 doubtful =
+                _mm512_cmp_ps_mask(off, close, _CMP_LT_OQ) & _mm512_cmp_ps_mask(estimate, half, _CMP_GT_OQ);
+            __m512i whole;
+            if (doubtful == 0) {
+                whole = _mm512_cvttps_epi32(estimate);
+            } else {
+                whole = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(_mm512_div_pd(top, den0))),
+                                           _mm512_cvttpd_epi32(_mm512_div_pd(top, den1)), 1);
+            }
+            const __m512i intensity = _mm512_slli_epi32(whole, 2);
+            // Intensities and colours are never negative: dividing by 256 is the shift.
+            accR = _mm512_add_epi32(accR, _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_set1_epi32(l.r), intensity), 8));
+            accG = _mm512_add_epi32(accG, _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_set1_epi32(l.g), intensity), 8));
+            accB = _mm512_add_epi32(accB, _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_set1_epi32(l.b), intensity), 8));
+        }
+        const __m512i p = _mm512_loadu_si512(row + x);
+        const __m512i red = _mm512_and_si512(_mm512_srli_epi32(p, 16), channel);
+        const __m512i green = _mm512_and_si512(_mm512_srli_epi32(p, 8), channel);
+        const __m512i blue = _mm512_and_si512(p, channel);
+        const __m512i r = _mm512_min_epi32(_mm512_srli_epi32(_mm512_mullo_epi32(red, accR), 8), most);
+        const __m512i g = _mm512_min_epi32(_mm512_srli_epi32(_mm512_mullo_epi32(green, accG), 8), most);
+        const __m512i b = _mm512_min_epi32(_mm512_srli_epi32(_mm512_mullo_epi32(blue, accB), 8), most);
+        _mm512_storeu_si512(row + x, _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(r, 16), _mm512_slli_epi32(g, 8)), b));
+    }
+    lightRowBody(lights, sr, sg, sb, row, x, w);
+}
+#pragma GCC diagnostic pop
+LightRowFn lightRow(FeedbackPath path) {
+    if (!feedbackPathAvailable(path)) path = FeedbackPath::Pixel;
+    switch (path) {
+    case FeedbackPath::Avx512: return lightRowAvx512;
+    case FeedbackPath::Avx2: return lightRowAvx2;
+    case FeedbackPath::Pixel: break;
+    }
+    return lightRowPlain;
 }
 
 }  // namespace
 
 void applyLights(const FrameView& a, DrawingState& st, const ColourTables& t, std::mt19937& random) {
+    static const FeedbackPath best = feedbackPathAvailable(FeedbackPath::Avx512) ? FeedbackPath::Avx512
+                                     : feedbackPathAvailable(FeedbackPath::Avx2) ? FeedbackPath::Avx2
+                                                                                  : FeedbackPath::Pixel;
+    applyLightsOn(best, a, st, t, random);
+}
+
+void applyLightsOn(FeedbackPath path, const FrameView& a, DrawingState& st, const ColourTables& t, std::mt19937& random) {
     const int w = a.width, h = a.height;
     if (w < 1 || h < 1) return;
     st.lightClock += 0.03;
@@ -432,35 +524,27 @@ void applyLights(const FrameView& a, DrawingState& st, const ColourTables& t, st
     for (int j = 0; j < 4; ++j)
         for (int x = 0; x < w; ++x) dx2[size_t(j) * size_t(w) + size_t(x)] = (lights[j].x - x) * (lights[j].x - x);
     std::vector<int32_t> sums(size_t(w) * 3);
+    const LightRowFn lightRowOn = lightRow(path);
     for (int y = 0; y < h; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
-        int32_t* sr = sums.data();
-        int32_t* sg = sr + w;
-        int32_t* sb = sg + w;
+        LightRow rows[4];
         for (int j = 0; j < 4; ++j) {
             const Light& l = lights[j];
-            if (!l.on) continue;
-            const LightRow row{dx2.data() + size_t(j) * size_t(w), l.size * l.size, (l.y - y) * (l.y - y), l.r, l.g, l.b};
-            lightRow(row, sr, sg, sb, w);
+            rows[j] = {l.on, dx2.data() + size_t(j) * size_t(w), l.size * l.size, (l.y - y) * (l.y - y), l.r, l.g, l.b};
         }
-        uint32_t* row = &a.at(0, y);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = row[x];
-            row[x] = pixelOf(std::min(255, redOfPixel(p) * sr[x] / 256), std::min(255, greenOfPixel(p) * sg[x] / 256),
-                             std::min(255, blueOfPixel(p) * sb[x] / 256));
-        }
+        lightRowOn(rows, sums.data(), sums.data() + w, sums.data() + 2 * size_t(w), &a.at(0, y), w);
     }
 }
 
 namespace {
 
-void copyFrame(const FrameView& a, const FrameView& b) {
-    for (int y = 0; y < a.height; ++y) std::copy_n(&a.at(0, y), a.width, &b.at(0, y));
+void copyRows(const FrameView& a, const FrameView& b, int from, int to) {
+    for (int y = std::max(0, from); y < std::min(to, a.height); ++y) std::copy_n(&a.at(0, y), a.width, &b.at(0, y));
 }
 
 // (2 p0 + p1 + .. + p6) / 8 per channel: red and blue summed side by side in one word, green
 // in another (each sum is at most 2040, so the channels never carry into each other).
-inline uint32_t weightedSum(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4, uint32_t p5, uint32_t p6) {
+__attribute__((always_inline)) inline uint32_t weightedSum(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4,
+                                                          uint32_t p5, uint32_t p6) {
     constexpr uint32_t kRedBlue = 0xFF00FF, kGreen = 0xFF00;
     const uint32_t rb = 2 * (p0 & kRedBlue) + (p1 & kRedBlue) + (p2 & kRedBlue) + (p3 & kRedBlue) + (p4 & kRedBlue) +
                         (p5 & kRedBlue) + (p6 & kRedBlue);
@@ -469,32 +553,72 @@ inline uint32_t weightedSum(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3, 
     return ((rb >> 3) & kRedBlue) | ((g >> 3) & kGreen);
 }
 
-}  // namespace
-
 // One row of a smoothing: the pixel twice and its six neighbours from rows n1 (one away, at
 // x - 1, x, x + 1 or the smoothing-1 pattern) and n2; row pointers, so the loop vectorises.
-void smoothRow1(const uint32_t* __restrict up, const uint32_t* __restrict row, const uint32_t* __restrict down,
-                uint32_t* __restrict out, int w) {
+// The pixels the weighted sum does not reach (one or two at each end) are copied.
+__attribute__((always_inline)) inline void smoothRow1Body(const uint32_t* __restrict up, const uint32_t* __restrict row,
+                                                         const uint32_t* __restrict down, uint32_t* __restrict out,
+                                                         int w) {
+    out[0] = row[0];
+    out[w - 1] = row[w - 1];
     for (int x = 1; x + 1 < w; ++x)
         out[x] = weightedSum(row[x], row[x + 1], row[x - 1], up[x], up[x - 1], down[x], down[x + 1]);
 }
-void smoothRow2(const uint32_t* __restrict row, const uint32_t* __restrict n1, const uint32_t* __restrict n2,
-                uint32_t* __restrict out, int w) {
+__attribute__((always_inline)) inline void smoothRow2Body(const uint32_t* __restrict row, const uint32_t* __restrict n1,
+                                                         const uint32_t* __restrict n2, uint32_t* __restrict out, int w) {
+    out[0] = row[0], out[1] = row[1], out[w - 2] = row[w - 2], out[w - 1] = row[w - 1];
     for (int x = 2; x < w - 2; ++x) out[x] = weightedSum(row[x], n1[x - 1], n1[x], n1[x + 1], n2[x - 2], n2[x], n2[x + 2]);
 }
+using SmoothRowFn = void (*)(const uint32_t*, const uint32_t*, const uint32_t*, uint32_t*, int);
+struct SmoothRows {
+    SmoothRowFn first, second;
+};
+void smoothRow1Plain(const uint32_t* a, const uint32_t* b, const uint32_t* c, uint32_t* out, int w) { smoothRow1Body(a, b, c, out, w); }
+void smoothRow2Plain(const uint32_t* a, const uint32_t* b, const uint32_t* c, uint32_t* out, int w) { smoothRow2Body(a, b, c, out, w); }
+__attribute__((target("avx2"))) void smoothRow1Avx2(const uint32_t* a, const uint32_t* b, const uint32_t* c, uint32_t* out, int w) {
+    smoothRow1Body(a, b, c, out, w);
+}
+__attribute__((target("avx2"))) void smoothRow2Avx2(const uint32_t* a, const uint32_t* b, const uint32_t* c, uint32_t* out, int w) {
+    smoothRow2Body(a, b, c, out, w);
+}
+__attribute__((target("avx512f,avx512bw"))) void smoothRow1Avx512(const uint32_t* a, const uint32_t* b, const uint32_t* c,
+                                                                  uint32_t* out, int w) {
+    smoothRow1Body(a, b, c, out, w);
+}
+__attribute__((target("avx512f,avx512bw"))) void smoothRow2Avx512(const uint32_t* a, const uint32_t* b, const uint32_t* c,
+                                                                  uint32_t* out, int w) {
+    smoothRow2Body(a, b, c, out, w);
+}
+const SmoothRows& smoothRows() {
+    static const SmoothRows chosen = feedbackPathAvailable(FeedbackPath::Avx512) ? SmoothRows{smoothRow1Avx512, smoothRow2Avx512}
+                                     : feedbackPathAvailable(FeedbackPath::Avx2) ? SmoothRows{smoothRow1Avx2, smoothRow2Avx2}
+                                                                                  : SmoothRows{smoothRow1Plain, smoothRow2Plain};
+    return chosen;
+}
+
+}  // namespace
 
 void smoothing1(const FrameView& a, const FrameView& b) {
-    copyFrame(a, b);  // the outer rows and columns stay as they are
-    for (int y = 1; y + 1 < a.height; ++y) smoothRow1(&a.at(0, y - 1), &a.at(0, y), &a.at(0, y + 1), &b.at(0, y), a.width);
+    // The outer rows and columns stay as they are.
+    const int h = a.height;
+    const SmoothRowFn row = smoothRows().first;
+    copyRows(a, b, 0, 1);
+    for (int y = 1; y + 1 < h; ++y) row(&a.at(0, y - 1), &a.at(0, y), &a.at(0, y + 1), &b.at(0, y), a.width);
+    copyRows(a, b, std::max(1, h - 1), h);
 }
 
 void smoothing2(const FrameView& a, const FrameView& b) {
-    copyFrame(a, b);  // the two outer rows and columns stay as they are
+    // The two outer columns and the two lowest rows stay as they are.
     const int w = a.width, h = a.height;
-    if (w < 5 || h < 4) return;
-    for (int y = 0; y < h / 2; ++y) smoothRow2(&a.at(0, y), &a.at(0, y + 1), &a.at(0, y + 2), &b.at(0, y), w);
+    if (w < 5 || h < 4) {
+        copyRows(a, b, 0, h);
+        return;
+    }
+    const SmoothRowFn row = smoothRows().second;
+    for (int y = 0; y < h / 2; ++y) row(&a.at(0, y), &a.at(0, y + 1), &a.at(0, y + 2), &b.at(0, y), w);
     const int lowerRows = h / 2 - 2 + (h & 1);
-    for (int y = h / 2; y < h / 2 + lowerRows; ++y) smoothRow2(&a.at(0, y), &a.at(0, y - 1), &a.at(0, y - 2), &b.at(0, y), w);
+    for (int y = h / 2; y < h / 2 + lowerRows; ++y) row(&a.at(0, y), &a.at(0, y - 1), &a.at(0, y - 2), &b.at(0, y), w);
+    copyRows(a, b, h / 2 + lowerRows, h);
 }
 
 }  // namespace yx::vis

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include "visualiser/core/motion.h"
+
 namespace yx::vis {
 
 struct SoundAnalysis;
@@ -82,6 +84,9 @@ void drawRandomDiscs(const FrameView& a, std::mt19937& random);
 // Rows (then columns) darkened towards the edges; the number of rows it shades.
 int shadeBorder(const FrameView& a);
 void applyLights(const FrameView& a, DrawingState& st, const ColourTables& tables, std::mt19937& random);
+// The lights on a chosen path of the feedback's kinds (applyLights takes the best the
+// processor has); the vector paths are held to the pixel loop.
+void applyLightsOn(FeedbackPath path, const FrameView& a, DrawingState& st, const ColourTables& tables, std::mt19937& random);
 // Smoothing from a into b (same geometry); the caller swaps the roles.
 void smoothing1(const FrameView& a, const FrameView& b);
 void smoothing2(const FrameView& a, const FrameView& b);

@@ -63,6 +63,44 @@ TEST(Border, RowCountIsATenthOfTheShorterSideAtMostTenAndNoneBelowTen) {
     }
 }
 
+// The lights' vector paths estimate each quotient in single precision and fall back to the
+// double division near whole numbers: over many frames, sizes (with and without a tail of
+// fewer than sixteen columns), colours and dimmers they light every pixel as the pixel loop.
+TEST(Lights, VectorPathsLightLikeThePixelLoop) {
+    std::mt19937 rng(5);
+    struct Size {
+        int w, h;
+    } sizes[] = {{1, 1}, {15, 3}, {16, 16}, {61, 37}, {320, 200}};
+    ColourTables tables;
+    tables.setDefaults();
+    for (ColourTable& l : tables.lights)
+        for (uint32_t& e : l.entries) e = rng() & 0xFFFFFF;
+    int frames = 0;
+    for (const Size& s : sizes) {
+        for (int mask : {1, 8, 15}) {
+            for (int32_t dimmer : {256, 700}) {
+                DrawingState st[3];
+                std::mt19937 random[3] = {std::mt19937(3), std::mt19937(3), std::mt19937(3)};
+                for (int f = 0; f < 12; ++f, ++frames) {
+                    std::vector<uint32_t> image(size_t(s.w) * size_t(s.h));
+                    for (auto& p : image) p = rng() & 0xFFFFFF;
+                    std::vector<uint32_t> out[3];
+                    const FeedbackPath paths[3] = {FeedbackPath::Pixel, FeedbackPath::Avx2, FeedbackPath::Avx512};
+                    for (int k = 0; k < 3; ++k) {
+                        out[k] = image;
+                        st[k].lightMask = mask;
+                        st[k].dimmer = dimmer;
+                        applyLightsOn(paths[k], FrameView{out[k].data(), s.w, s.h, s.w}, st[k], tables, random[k]);
+                    }
+                    ASSERT_EQ(out[1], out[0]) << s.w << "x" << s.h << " mask " << mask << " frame " << f;
+                    ASSERT_EQ(out[2], out[0]) << s.w << "x" << s.h << " mask " << mask << " frame " << f;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(frames, 5 * 3 * 2 * 12);
+}
+
 // A scene of w x h with a fixed sound ring.
 class SceneFixture : public sys::testing::TestRootFixture {
   protected:
