@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <immintrin.h>
+
 #include "padfx/arith.h"
 #include "padfx/random.h"
 
@@ -34,20 +36,134 @@ int32_t cChorus::tap(int32_t delayFixed) const {
     return wrapAdd(a, b) / 4096;
 }
 
-void cChorus::process(const int32_t* in, int32_t* out, int32_t count) {
-    for (int32_t n = 0; n < count; ++n) {
-        for (Voice& v : voices_) {
-            if (v.countdown <= 0) {
-                v.countdown = nextRandom() % 40000 + 20000;
-                v.velocity = wrapAdd(v.velocity, (nextRandom() & 3) - 1);
-            }
-            const int32_t magnitude = v.velocity < 0 ? wrapSub(0, v.velocity) : v.velocity;
-            if (v.position >= kMaxPosition) v.velocity = wrapSub(0, magnitude);
-            if (v.position <= kMinPosition) v.velocity = magnitude;
-            v.position += static_cast<uint32_t>(wrapMul(speed_, v.velocity) / 64);
-            v.smoothed = (static_cast<int64_t>(v.position) * 4096 + v.smoothed * 4095) / 4096;
-            v.countdown -= 1;
+// One sample's step of every voice, in voice order (the random draws keep their order).
+void cChorus::moveVoices() {
+    for (Voice& v : voices_) {
+        if (v.countdown <= 0) {
+            v.countdown = nextRandom() % 40000 + 20000;
+            v.velocity = wrapAdd(v.velocity, (nextRandom() & 3) - 1);
         }
+        const int32_t magnitude = v.velocity < 0 ? wrapSub(0, v.velocity) : v.velocity;
+        if (v.position >= kMaxPosition) v.velocity = wrapSub(0, magnitude);
+        if (v.position <= kMinPosition) v.velocity = magnitude;
+        v.position += static_cast<uint32_t>(wrapMul(speed_, v.velocity) / 64);
+        v.smoothed = (static_cast<int64_t>(v.position) * 4096 + v.smoothed * 4095) / 4096;
+        v.countdown -= 1;
+    }
+}
+
+namespace {
+
+bool hasAvx512() {
+    static const bool avx512 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+    }();
+    return avx512;
+}
+
+}  // namespace
+
+void cChorus::process(const int32_t* in, int32_t* out, int32_t count) {
+    if (hasAvx512()) {
+        processWide(in, out, count);
+    } else {
+        processOneByOne(in, out, count);
+    }
+}
+
+// (GCC 12 reports the undefined upper halves its own 512-bit intrinsics start from as
+// uninitialised.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The voices in eight lanes (positions, velocities and countdowns in 32 bits, the smoothed
+// positions in 64), the sixteen taps in sixteen lanes read with two gathers. A sample where
+// a voice's countdown runs out takes the plain voice step, which draws the random values.
+// Every lane does the plain loop's arithmetic: wrapping 32-bit products and sums (whose
+// order does not matter), divisions truncating toward zero.
+__attribute__((target("avx512f,avx512vl"))) void cChorus::processWide(const int32_t* in, int32_t* out, int32_t count) {
+    alignas(64) uint32_t position[kVoices];
+    alignas(64) int32_t velocity[kVoices], countdown[kVoices];
+    alignas(64) int64_t smoothed[kVoices];
+    const auto load = [&]() {
+        for (int k = 0; k < kVoices; ++k) {
+            position[k] = voices_[k].position, velocity[k] = voices_[k].velocity;
+            countdown[k] = voices_[k].countdown, smoothed[k] = voices_[k].smoothed;
+        }
+    };
+    const auto store = [&]() {
+        for (int k = 0; k < kVoices; ++k) {
+            voices_[k].position = position[k], voices_[k].velocity = velocity[k];
+            voices_[k].countdown = countdown[k], voices_[k].smoothed = smoothed[k];
+        }
+    };
+    load();
+    __m256i pos = _mm256_load_si256(reinterpret_cast<const __m256i*>(position));
+    __m256i vel = _mm256_load_si256(reinterpret_cast<const __m256i*>(velocity));
+    __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i*>(countdown));
+    __m512i smooth = _mm512_load_si512(smoothed);
+    const __m256i maxPosition = _mm256_set1_epi32(int32_t(kMaxPosition - 1)), minPosition = _mm256_set1_epi32(int32_t(kMinPosition));
+    const __m256i speed = _mm256_set1_epi32(speed_), one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
+    const __m512i fraction = _mm512_set1_epi32(0xFFF), unity = _mm512_set1_epi32(4096), ringMask = _mm512_set1_epi32(kRingMask);
+    const __m512i mirror = _mm512_set1_epi32(6291456), round4096 = _mm512_set1_epi32(4095);
+    const __mmask16 heard = __mmask16(((1u << heard_) - 1u) * 0x101u);
+    const int* ring = ring_;
+    for (int32_t n = 0; n < count; ++n) {
+        const __mmask8 expired = _mm256_cmpgt_epi32_mask(one, down);
+        if (expired != 0) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(position), pos);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(velocity), vel);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(countdown), down);
+            _mm512_store_si512(smoothed, smooth);
+            store();
+            moveVoices();
+            load();
+            pos = _mm256_load_si256(reinterpret_cast<const __m256i*>(position));
+            vel = _mm256_load_si256(reinterpret_cast<const __m256i*>(velocity));
+            down = _mm256_load_si256(reinterpret_cast<const __m256i*>(countdown));
+            smooth = _mm512_load_si512(smoothed);
+        } else {
+            const __m256i magnitude = _mm256_abs_epi32(vel);  // wraps at the most negative, as wrapSub(0, v)
+            vel = _mm256_mask_sub_epi32(vel, _mm256_cmpgt_epu32_mask(pos, maxPosition), zero, magnitude);
+            vel = _mm256_mask_mov_epi32(vel, _mm256_cmple_epu32_mask(pos, minPosition), magnitude);
+            const __m256i step = _mm256_mullo_epi32(speed, vel);
+            pos = _mm256_add_epi32(pos, _mm256_srai_epi32(_mm256_add_epi32(step, _mm256_srli_epi32(_mm256_srai_epi32(step, 31), 26)), 6));
+            const __m512i total = _mm512_add_epi64(_mm512_slli_epi64(_mm512_cvtepu32_epi64(pos), 12),
+                                                   _mm512_sub_epi64(_mm512_slli_epi64(smooth, 12), smooth));
+            smooth = _mm512_srai_epi64(_mm512_add_epi64(total, _mm512_srli_epi64(_mm512_srai_epi64(total, 63), 52)), 12);
+            down = _mm256_sub_epi32(down, one);
+        }
+        // The delays: each voice's, then each mirrored around 1536 samples.
+        const __m256i delay = _mm512_cvtepi64_epi32(_mm512_srai_epi64(smooth, 12));
+        const __m512i d = _mm512_inserti64x4(_mm512_castsi256_si512(delay), _mm256_setzero_si256(), 1);
+        const __m512i d16 = _mm512_mask_sub_epi32(d, 0xFF00, mirror, _mm512_permutexvar_epi32(_mm512_set_epi32(7, 6, 5, 4, 3, 2, 1, 0, 7, 6, 5, 4, 3, 2, 1, 0), d));
+        const __m512i whole = _mm512_srai_epi32(_mm512_slli_epi32(_mm512_srai_epi32(_mm512_add_epi32(d16, _mm512_srli_epi32(_mm512_srai_epi32(d16, 31), 20)), 12), 16), 16);
+        const __m512i f = _mm512_and_si512(d16, fraction);
+        const __m512i e = _mm512_sub_epi32(_mm512_set1_epi32(int32_t(write_)), whole);
+        const __m512i first = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), heard, _mm512_and_si512(e, ringMask), ring, 4);
+        const __m512i second = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), heard,
+                                                           _mm512_and_si512(_mm512_sub_epi32(e, _mm512_set1_epi32(1)), ringMask), ring, 4);
+        const __m512i mixed = _mm512_add_epi32(_mm512_mullo_epi32(first, _mm512_sub_epi32(unity, f)), _mm512_mullo_epi32(second, f));
+        const __m512i taps = _mm512_srai_epi32(_mm512_add_epi32(mixed, _mm512_and_si512(_mm512_srai_epi32(mixed, 31), round4096)), 12);
+        const int32_t sum = _mm512_mask_reduce_add_epi32(heard, taps);
+        const int32_t x = in[n];
+        ring_[write_] = x;
+        out[n] = wrapAdd(wrapMul(x, 256), wrapMul(smoothedLevel_ >> 7, sum)) >> 8;
+        write_ = (write_ + 1) & kRingMask;
+        smoothedLevel_ = narrow16((level_ * 128 + smoothedLevel_ * 255) >> 8);
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(position), pos);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(velocity), vel);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(countdown), down);
+    _mm512_store_si512(smoothed, smooth);
+    store();
+}
+#pragma GCC diagnostic pop
+
+void cChorus::processOneByOne(const int32_t* in, int32_t* out, int32_t count) {
+    for (int32_t n = 0; n < count; ++n) {
+        moveVoices();
         int32_t sum = 0;
         for (int k = 0; k < heard_; ++k) {
             const int32_t d = static_cast<int32_t>(static_cast<uint64_t>(voices_[k].smoothed >> 12));

@@ -27,7 +27,11 @@ public:
     void setSpeed(int32_t value);
     void setVoices(int32_t count);
     void reset() {}  // the ring, the voices and the levels survive a reset
+    // Mixes the voices onto `count` samples (in and out may be the same buffer). Where the
+    // processor has 512-bit vectors all voices move and all taps are read side by side;
+    // processOneByOne is the plain loop that path is held to, sample for sample.
     void process(const int32_t* in, int32_t* out, int32_t count);
+    void processOneByOne(const int32_t* in, int32_t* out, int32_t count);
 
     const Voice& voice(int k) const { return voices_[k]; }
     int16_t level() const { return level_; }
@@ -36,6 +40,8 @@ public:
 
 private:
     int32_t tap(int32_t delayFixed) const;
+    void moveVoices();
+    void processWide(const int32_t* in, int32_t* out, int32_t count);
 
     int32_t ring_[kRingSize] = {};
     uint32_t write_ = 0;

@@ -1,5 +1,8 @@
 // Equaliser, overdrive, echo, chorus and sweep filter, each isolated through the exports.
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <random>
 
 #include "padfx/beatfx.h"
 #include "padfx/chain.h"
@@ -383,6 +386,54 @@ TEST_F(StageTest, ChorusSecondRenderContinuesTheRing) {
     joined = renderFresh(constantsPath(), joined, setup);
     EXPECT_EQ(std::vector<int16_t>(second.begin(), second.end() - 32),
               std::vector<int16_t>(joined.begin() + 4000, joined.end() - 32));
+}
+
+// The wide path (all voices and taps side by side) against the plain loop: the same output
+// and the same voices after every block, over speeds (with bounces off both ends and steps
+// far past them), voice counts, levels, block sizes, countdowns that run out and draw new
+// velocities, and inputs that overflow the 32-bit products.
+TEST_F(StageTest, ChorusWidePathMovesAndMixesLikeThePlainLoop) {
+    struct Case {
+        int32_t speed, volume, voices;
+    } cases[] = {{1000, 1000, 8}, {700, 800, 8}, {-1000, 500, 3}, {400, 1000, 1}, {0, 900, 5}, {32767, 1000, 8}, {-32768, 300, 7}};
+    std::mt19937 rng(21);
+    std::vector<int32_t> in(130000);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = i % 9973 == 0 ? int32_t(rng()) : int32_t(rng() % 80001) - 40000;  // now and then any 32-bit value
+    const int32_t blocks[] = {1, 7, 256, 4096, 333};
+    for (const Case& c : cases) {
+        std::vector<int32_t> out[2];
+        std::vector<cChorus::Voice> voices[2];
+        for (int path = 0; path < 2; ++path) {
+            inFreshThread([&] {  // the same random sequence for both
+                auto chorus = std::make_unique<cChorus>();
+                chorus->setSpeed(c.speed);
+                chorus->setVolume(c.volume);
+                chorus->setVoices(c.voices);
+                out[path].resize(in.size());
+                size_t at = 0;
+                for (int b = 0; at < in.size(); ++b) {
+                    const int32_t n = std::min<int32_t>(blocks[b % 5], int32_t(in.size() - at));
+                    if (path == 0) {
+                        chorus->processOneByOne(in.data() + at, out[path].data() + at, n);
+                    } else {
+                        chorus->process(in.data() + at, out[path].data() + at, n);
+                    }
+                    at += size_t(n);
+                    for (int k = 0; k < cChorus::kVoices; ++k) voices[path].push_back(chorus->voice(k));
+                }
+            });
+        }
+        SCOPED_TRACE(::testing::Message() << "speed " << c.speed << " voices " << c.voices);
+        ASSERT_EQ(out[1], out[0]);
+        ASSERT_EQ(voices[1].size(), voices[0].size());
+        for (size_t i = 0; i < voices[0].size(); ++i) {
+            ASSERT_EQ(voices[1][i].position, voices[0][i].position) << i;
+            ASSERT_EQ(voices[1][i].velocity, voices[0][i].velocity) << i;
+            ASSERT_EQ(voices[1][i].countdown, voices[0][i].countdown) << i;
+            ASSERT_EQ(voices[1][i].smoothed, voices[0][i].smoothed) << i;
+        }
+    }
 }
 
 // ---- Sweep filter
