@@ -1,5 +1,6 @@
 #include "padfx/equalizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -107,9 +108,9 @@ void computeBand(int band) {
     gTable.c[band] = {toFloat(b0), toFloat(b1), toFloat(b2), toFloat(a1), toFloat(a2)};
 }
 
-// Every band that is not flat, in series, in double precision, a sample at a time through
-// the whole cascade: the bands' recurrences overlap in the processor instead of each band
-// waiting for its own previous output over the whole block. Outputs and histories are floats.
+// Every band that is not flat, in series, in double precision, the bands side by side on
+// successive samples (below), so their recurrences overlap in the processor instead of each
+// band waiting for its own previous output. Outputs and histories are floats.
 void filterBands(int channel, float* s, int32_t count) {
     struct Stage {
         double b0, b1, b2, a1, a2;
@@ -126,21 +127,38 @@ void filterBands(int channel, float* s, int32_t count) {
         bands[n++] = band;
     }
     if (n == 0) return;
-    for (int32_t k = 0; k < count; ++k) {
-        float x = s[k];
-        for (int j = 0; j < n; ++j) {
-            Stage& f = st[j];
-            // The feedback of the last output goes in last, so that it waits for one add only.
-            const double acc = (f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a2 * f.y2) - f.a1 * f.y1;
-            const float y = toFloat(acc);
-            f.x2 = f.x1;
-            f.x1 = x;
-            f.y2 = f.y1;
-            f.y1 = y;
-            x = y;
+    const auto step = [](Stage& f, float x) {
+        // The feedback of the last output goes in last, so that it waits for one add only.
+        const double acc = (f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a2 * f.y2) - f.a1 * f.y1;
+        const float y = toFloat(acc);
+        f.x2 = f.x1;
+        f.x1 = x;
+        f.y2 = f.y1;
+        f.y1 = y;
+        return y;
+    };
+    // Skewed: at step t band j filters sample t - j, taking what band j - 1 gave one step
+    // before (from the highest band down, so each takes it before it is replaced). The bands
+    // of one step do not wait for each other; each band sees its samples in order, so every
+    // output is the plain cascade's.
+    float carried[cEqualizer::kBandsInUse + 1];
+    const auto skewedStep = [&](int32_t t, int lowest, int highest) {
+        for (int j = highest; j >= lowest; --j) {
+            const float y = step(st[j], j == 0 ? s[t] : carried[j]);
+            if (j == n - 1) {
+                s[t - j] = y;
+            } else {
+                carried[j + 1] = y;
+            }
         }
-        s[k] = x;
-    }
+    };
+    // Step t runs the bands j with 0 <= t - j < count: the first n - 1 steps fill the
+    // cascade, the last n - 1 empty it.
+    const int32_t steps = count + n - 1;
+    const int32_t filled = std::min<int32_t>(n - 1, steps);
+    for (int32_t t = 0; t < filled; ++t) skewedStep(t, int(std::max<int32_t>(0, t - count + 1)), int(t));
+    for (int32_t t = n - 1; t < count; ++t) skewedStep(t, 0, n - 1);
+    for (int32_t t = std::max<int32_t>(count, n - 1); t < steps; ++t) skewedStep(t, int(t - count + 1), n - 1);
     for (int j = 0; j < n; ++j) {
         const int i = 2 * bands[j] + channel;
         gTable.x1[i] = st[j].x1;

@@ -70,6 +70,54 @@ TEST_F(StageTest, EqualiserSetBandClampsBandAndGain) {
     EXPECT_EQ(cEqualizer::gain(3), 0.0f);
 }
 
+// The cascade filters all its bands side by side, each on a later sample; blocks of any size
+// (shorter and longer than the cascade), with one to ten bands on and both channels, give
+// what one band after another gives a sample at a time.
+TEST_F(StageTest, EqualiserCascadeEqualsBandAfterBandSampleBySample) {
+    const int32_t blocks[] = {1, 2, 3, 0, 5, 9, 10, 11, 17, 64, 4, 700};
+    for (int bandsOn : {1, 2, 3, 9, 10}) {
+        inFreshThread([&] {
+            ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
+            for (int b = 0; b < 10; ++b) DPFX_EQ_SetBand(b, b < bandsOn ? 150 + 85 * b : 500);
+            cEqualizer* eq = equalizer();
+            std::mt19937 rng{unsigned(bandsOn)};
+            std::vector<float> in[2];
+            for (auto& channel : in) {
+                channel.resize(3000);
+                for (float& v : channel) v = float(int32_t(rng() % 60001) - 30000);
+            }
+            struct History {
+                float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+            };
+            std::vector<float> expected[2];
+            for (int c = 0; c < 2; ++c) {
+                History h[10];
+                for (float x : in[c]) {
+                    for (int b = 0; b < bandsOn; ++b) {
+                        const EqBandCoefficients k = cEqualizer::coefficients(b);
+                        const double acc = (double(k.b0) * x + double(k.b1) * h[b].x1 + double(k.b2) * h[b].x2 -
+                                            double(k.a2) * h[b].y2) -
+                                           double(k.a1) * h[b].y1;
+                        const float y = static_cast<float>(acc);
+                        h[b] = {x, h[b].x1, y, h[b].y1};
+                        x = y;
+                    }
+                    expected[c].push_back(x);
+                }
+            }
+            std::vector<float> got[2] = {in[0], in[1]};
+            size_t at = 0;
+            for (int k = 0; at < got[0].size(); ++k) {
+                const int32_t n = std::min<int32_t>(blocks[k % 12], int32_t(got[0].size() - at));
+                eq->process(got[0].data() + at, got[1].data() + at, n);
+                at += size_t(n);
+            }
+            EXPECT_EQ(got[0], expected[0]) << bandsOn << " bands";
+            EXPECT_EQ(got[1], expected[1]) << bandsOn << " bands";
+        });
+    }
+}
+
 TEST_F(StageTest, EqualiserHistoriesClearOnlyWhenABandLeavesFlat) {
     inFreshThread([&] {
         ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
