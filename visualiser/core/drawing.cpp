@@ -418,11 +418,11 @@ __attribute__((target("avx2"))) void lightRowAvx2(const LightRow (&l)[4], int32_
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 // Sixteen pixels at a time with the sums in registers. The quotient is first estimated in
 // single precision from a reciprocal (relative error below 2^-20, so less than 1/4096 off
-// at its largest, 256); where the estimate is within 1/512 of a whole number above 1/2 the
+// at its largest, 256); where the estimate is within 1/2048 of a whole number above 1/2 the
 // whole block takes the double division, so the whole part is always the one above.
 __attribute__((target("avx512f,avx512bw"))) void lightRowAvx512(const LightRow (&lights)[4], int32_t* sr, int32_t* sg,
                                                                   int32_t* sb, uint32_t* row, int w) {
-    const __m512 one = _mm512_set1_ps(1.0f), half = _mm512_set1_ps(0.5f), close = _mm512_set1_ps(1.0f / 512);
+    const __m512 one = _mm512_set1_ps(1.0f), half = _mm512_set1_ps(0.5f), close = _mm512_set1_ps(1.0f / 2048);
     const __m512i channel = _mm512_set1_epi32(255), most = _mm512_set1_epi32(255);
     int x = 0;
     for (; x + 16 <= w; x += 16) {
