@@ -15,6 +15,7 @@
 #include "controls/dspkern/effect_studio.h"
 #include "controls/dspkern/stretcher/period_stretcher.h"
 #include "engine/stretch/stretch_core.h"
+#include "engine/stretch/tests/bench_material.h"
 #include "engine/stretch/tests/signals.h"
 #include "engine/stretch/tests/wav_files.h"
 #include "outside/dspkern/dspkern.h"
@@ -33,26 +34,13 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kRate = 44100;
-constexpr int32_t kPart = 20 * kRate;
 constexpr int32_t kPass = 40560;  // one worker pass
 // The effect studio's float view of a sample (see PeriodStretcher).
 constexpr double kEpsilon = 1e-14;
 constexpr int32_t kZeroFloats = 4096;
 
-struct Material {
-    Samples samples;
-    std::string root;
-    Material() {
-        samples = st::test::pulseTrain(kPart, 150, 400);
-        const Samples tone = st::test::harmonicTone(kPart, 441);
-        const Samples drums = st::test::drumLoop(kPart);
-        samples.insert(samples.end(), tone.begin(), tone.end());
-        samples.insert(samples.end(), drums.begin(), drums.end());
-        root = st::test::makeTempRoot("yx-effectstudio-bench");
-        yx::sys::configureRoot(root);
-        st::test::writeFile(root + "/in.wav", st::test::wavBytes(samples));
-    }
-    ~Material() { fs::remove_all(root); }
+struct Material : st::test::SixtySeconds {
+    Material() : SixtySeconds("yx-effectstudio-bench", "in.wav") {}
 };
 
 Material& material() {

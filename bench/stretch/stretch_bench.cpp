@@ -16,6 +16,7 @@
 
 #include "engine/stretch/stretch_core.h"
 #include "engine/stretch/stretcher.h"
+#include "engine/stretch/tests/bench_material.h"
 #include "engine/stretch/tests/signals.h"
 #include "engine/stretch/tests/wav_files.h"
 #include "platform/sys/paths.h"
@@ -36,20 +37,8 @@ constexpr int32_t kTotal = 3 * kPart;
 constexpr int32_t kDrumStep = 11025;
 constexpr double kSeconds = static_cast<double>(kTotal) / kRate;
 
-struct Material {
-    Samples samples;
-    std::string root;
-    Material() {
-        samples = st::test::pulseTrain(kPart, 150, 400);
-        const Samples tone = st::test::harmonicTone(kPart, 441);
-        const Samples drums = st::test::drumLoop(kPart, kDrumStep);
-        samples.insert(samples.end(), tone.begin(), tone.end());
-        samples.insert(samples.end(), drums.begin(), drums.end());
-        root = st::test::makeTempRoot("yx-stretch-bench");
-        yx::sys::configureRoot(root);
-        st::test::writeFile(root + "/bench.wav", st::test::wavBytes(samples));
-    }
-    ~Material() { fs::remove_all(root); }
+struct Material : st::test::SixtySeconds {
+    Material() : SixtySeconds("yx-stretch-bench", "bench.wav", kDrumStep) {}
 };
 
 Material& material() {

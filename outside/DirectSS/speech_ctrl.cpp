@@ -11,10 +11,10 @@
 #include "outside/speech/speech.h"
 #include "platform/com/component.h"
 #include "platform/sound/device.h"
+#include "platform/sound/wave_file.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
-#include "platform/wav/wav_header.h"
 
 namespace yx::ctl {
 
@@ -27,16 +27,6 @@ std::vector<int16_t> stereo16(const std::vector<float>& mono) {
     for (size_t i = 0; i < mono.size(); ++i)
         out[2 * i] = out[2 * i + 1] = int16_t(std::lrint(std::clamp(mono[i] * 32767.0f, -32768.0f, 32767.0f)));
     return out;
-}
-
-bool writeWave(const std::string& path, const std::vector<int16_t>& pcm) {
-    const uint64_t bytes = uint64_t(pcm.size()) * 2;
-    if (bytes > wav::kMaxCanonicalData) return false;
-    return sys::atomicReplace(path, [&](sys::FileHandle f) {
-        const wav::CanonicalHeader h = wav::canonicalHeader(wav::pcmFormat(44100, 2, 16), uint32_t(bytes));
-        if (sys::fileWrite(f, h.data(), h.size()) != int64_t(h.size())) return false;
-        return bytes == 0 || sys::fileWrite(f, pcm.data(), bytes) == int64_t(bytes);
-    });
 }
 
 // Plays the sound once on the device; returns when it has been played or cancel was set.
@@ -189,7 +179,7 @@ void SpeechCtrl::speak(const std::string& text) {
         const std::vector<int16_t> pcm = stereo16(speech::speak44100(text, voice));
         if (!cancel_.load(std::memory_order_acquire)) {
             if (toFile) {
-                if (!writeWave(file, pcm)) sys::debugLog("DirectSS: the output file could not be written: " + file);
+                if (!snd::saveWave(file, pcm, 44100, 2)) sys::debugLog("DirectSS: the output file could not be written: " + file);
             } else {
                 playOnDevice(pcm, cancel_);
             }

@@ -13,7 +13,7 @@
 
 #include "controls/streamplayer/stream_player.h"
 #include "outside/ScratchDLL/live_voice.h"
-#include "platform/sound/wave_decode.h"
+#include "platform/sound/wave_file.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"

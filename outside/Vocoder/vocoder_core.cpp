@@ -6,10 +6,9 @@
 
 #include "platform/dsp/fft.h"
 #include "platform/sound/device.h"
-#include "platform/sound/wave_decode.h"
+#include "platform/sound/wave_file.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
-#include "platform/wav/wav_header.h"
 
 namespace yx::vocoder {
 
@@ -299,13 +298,7 @@ bool Vocoder::writeToFile(const std::string& windowsPath) {
         settings = settings_;
     }
     const std::vector<int16_t> pcm = stereo16(vocode(carrier, modulator, settings), clamped(settings).volume);
-    const uint64_t dataBytes = uint64_t(pcm.size()) * 2;
-    if (dataBytes > wav::kMaxCanonicalData) return false;
-    return sys::atomicReplace(windowsPath, [&](sys::FileHandle f) {
-        const wav::CanonicalHeader h = wav::canonicalHeader(wav::pcmFormat(kRate, 2, 16), uint32_t(dataBytes));
-        if (sys::fileWrite(f, h.data(), h.size()) != int64_t(h.size())) return false;
-        return dataBytes == 0 || sys::fileWrite(f, pcm.data(), dataBytes) == int64_t(dataBytes);
-    });
+    return snd::saveWave(windowsPath, pcm, kRate, 2);
 }
 
 bool Vocoder::playing() const {

@@ -16,12 +16,11 @@
 #include "outside/scratch/flow.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/gui.h"
-#include "platform/sound/wave_decode.h"
+#include "platform/sound/wave_file.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/sync.h"
-#include "platform/wav/wav_header.h"
 
 namespace {
 
@@ -407,13 +406,5 @@ SCRATCH_API int32_t scratchSaveAudioStreamWithVolume(const char* wavePath, const
         return 0;
     }
     const std::vector<int16_t> pcm = scratch::renderScratch(*wave, *flow, start, speed, volume);
-    const uint64_t dataBytes = uint64_t(pcm.size()) * 2;
-    if (dataBytes > wav::kMaxCanonicalData) return 0;
-    return sys::atomicReplace(outPath, [&](sys::FileHandle f) {
-               const wav::CanonicalHeader h = wav::canonicalHeader(wav::pcmFormat(44100, 2, 16), uint32_t(dataBytes));
-               if (sys::fileWrite(f, h.data(), h.size()) != int64_t(h.size())) return false;
-               return dataBytes == 0 || sys::fileWrite(f, pcm.data(), dataBytes) == int64_t(dataBytes);
-           })
-               ? 1
-               : 0;
+    return snd::saveWave(outPath, pcm, 44100, 2) ? 1 : 0;
 }

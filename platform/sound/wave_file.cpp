@@ -1,9 +1,11 @@
-#include "platform/sound/wave_decode.h"
+#include "platform/sound/wave_file.h"
 
 #include <cstring>
 
 #include "platform/dsp/resample.h"
 #include "platform/sound/system_sound.h"
+#include "platform/sys/files.h"
+#include "platform/wav/wav_header.h"
 
 namespace yx::snd {
 
@@ -32,6 +34,16 @@ std::optional<std::vector<float>> decodeMono(std::span<const uint8_t> file, uint
     std::vector<float> out = dsp::resample(mono, double(format.samplesPerSec), double(rate));
     if (out.empty()) return std::nullopt;
     return out;
+}
+
+bool saveWave(std::string_view windowsPath, std::span<const int16_t> samples, uint32_t rate, uint16_t channels) {
+    const uint64_t bytes = uint64_t(samples.size()) * 2;
+    if (bytes > wav::kMaxCanonicalData || channels == 0) return false;
+    return sys::atomicReplace(windowsPath, [&](sys::FileHandle f) {
+        const wav::CanonicalHeader h = wav::canonicalHeader(wav::pcmFormat(rate, channels, 16), uint32_t(bytes));
+        if (sys::fileWrite(f, h.data(), h.size()) != int64_t(h.size())) return false;
+        return bytes == 0 || sys::fileWrite(f, samples.data(), bytes) == int64_t(bytes);
+    });
 }
 
 }  // namespace yx::snd

@@ -1,0 +1,22 @@
+// Wave files as the stand-ins read and write them. Reading: a PCM wave image (8 or 16 bits,
+// mono or stereo, any rate the device layer accepts) as mono float samples (-1..1) at a
+// chosen rate, the channels averaged, the rate converted with the windowed-sinc resampler.
+// Writing: 16-bit samples behind the canonical header, through the atomic replace.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace yx::snd {
+
+// None when the bytes are not such a wave or hold no sample.
+std::optional<std::vector<float>> decodeMono(std::span<const uint8_t> file, uint32_t rate);
+
+// Interleaved 16-bit samples as a wave of the rate and channels at a Windows path; false
+// (and the old file kept) when it cannot be written or is too large for the header.
+bool saveWave(std::string_view windowsPath, std::span<const int16_t> samples, uint32_t rate, uint16_t channels);
+
+}  // namespace yx::snd
