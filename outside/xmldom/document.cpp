@@ -1,5 +1,6 @@
 #include "outside/xmldom/document.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -29,6 +30,14 @@ std::string declaredEncoding(const std::string& bytes) {
 bool isWindowsCodePage(const std::string& enc) {
     return enc == "windows-1252" || enc == "cp1252" || enc == "iso-8859-1" || enc == "latin1" ||
            enc == "iso-8859-15";
+}
+
+// Gives a call's result a plain value, as assigning a whole new Value would.
+void setResult(com::Value& result, kit::Variant v) {
+    if (result.isObject() || result.isMissing())
+        result = com::Value(std::move(v));
+    else
+        result.variant() = std::move(v);
 }
 
 }  // namespace
@@ -90,6 +99,20 @@ void NodeList::describe(com::ClassBuilder<NodeList>& c) {
 
 int32_t NodeList::length() { return static_cast<int32_t>(elements_.empty() ? attributes_.size() : elements_.size()); }
 
+com::Status NodeList::invoke(com::DispId id, unsigned kind, std::span<com::Value> args, com::Value* result) {
+    if (id == kIdLength && (kind & com::PropertyGet) && args.empty()) {
+        if (result) setResult(*result, kit::Variant::fromLong(length()));
+        return com::Status::ok();
+    }
+    if (id == kIdItem && (kind & com::Method) && args.size() == 1 && !args[0].isMissing() && !args[0].isObject() &&
+        args[0].variant().kind() == kit::Variant::Kind::Long) {
+        com::Ref<com::Object> node = item(args[0].variant().longOr(0));
+        if (result) *result = com::Value(std::move(node));
+        return com::Status::ok();
+    }
+    return Dispatchable::invoke(id, kind, args, result);
+}
+
 com::Ref<com::Object> NodeList::item(int32_t index) {
     if (index < 0) return nullptr;
     auto i = static_cast<std::size_t>(index);
@@ -126,12 +149,64 @@ std::string Node::baseName() {
     return toWindowsText(colon ? colon + 1 : name);
 }
 
-kit::Variant Node::getAttribute(const std::string& name) {
-    if (!element_) return {};
-    pugi::xml_attribute a = element_.attribute(toUtf8(name).c_str());
-    if (!a) return {};
-    return kit::Variant::string(toWindowsText(a.value()));
+com::Status Node::invoke(com::DispId id, unsigned kind, std::span<com::Value> args, com::Value* result) {
+    if (id == kIdGetAttribute) {
+        // A text argument is read in place; any other argument takes the table's coercions.
+        if ((kind & com::Method) && args.size() == 1 && !args[0].isMissing() && !args[0].isObject() &&
+            args[0].variant().isString()) {
+            kit::Variant text = attributeText(args[0].variant().stringRef());
+            if (result) setResult(*result, std::move(text));
+            return com::Status::ok();
+        }
+    } else if ((kind & com::PropertyGet) && args.empty()) {
+        switch (id) {
+            case kIdBaseName:
+                if (result) setResult(*result, kit::Variant::string(baseName()));
+                return com::Status::ok();
+            case kIdChildNodes:
+                if (result) *result = com::Value(childNodes());
+                return com::Status::ok();
+            case kIdAttributes:
+                if (result) *result = com::Value(attributes());
+                return com::Status::ok();
+            case kIdNodeValue:
+                if (result) setResult(*result, nodeValue());
+                return com::Status::ok();
+            default: break;
+        }
+    }
+    return Dispatchable::invoke(id, kind, args, result);
 }
+
+const std::vector<Node::AttributeText>& Node::attributeTexts() const {
+    if (!attributeTextsRead_) {
+        attributeTexts_.reserve(8);
+        for (pugi::xml_attribute a = element_.first_attribute(); a; a = a.next_attribute())
+            attributeTexts_.push_back({a.name(), a.value()});
+        attributeTextsRead_ = true;
+    }
+    return attributeTexts_;
+}
+
+kit::Variant Node::attributeText(std::string_view name) const {
+    if (!element_) return {};
+    // The name ends at its first NUL, as a C string does; names the skin reader asks for
+    // are ASCII and are compared as they are.
+    std::size_t length = 0;
+    bool ascii = true;
+    for (; length < name.size() && name[length] != '\0'; ++length)
+        ascii = ascii && static_cast<unsigned char>(name[length]) < 0x80;
+    name = name.substr(0, length);
+    const std::string utf8 = ascii ? std::string() : kit::cp1252ToUtf8(name);
+    const std::string_view wanted = ascii ? name : std::string_view(utf8);
+    // The first attribute of that exact name, as the parser's own lookup finds it.
+    for (const AttributeText& a : attributeTexts())
+        if (a.name.size() == wanted.size() && std::memcmp(a.name.data(), wanted.data(), wanted.size()) == 0)
+            return kit::Variant::string(toWindowsText(a.value));
+    return {};
+}
+
+kit::Variant Node::getAttribute(const std::string& name) { return attributeText(name); }
 
 com::Ref<com::Object> Node::attributes() {
     std::vector<pugi::xml_attribute> list;
@@ -182,7 +257,7 @@ com::VBool Document::load(const std::string& path) {
 com::Ref<com::Object> Document::getElementsByTagName(const std::string& name) {
     if (!index_.built) {
         // One walk in document order files every element under its name.
-        for (pugi::xml_node n : elementsByTagName(tree_->doc, "*")) index_.byName[n.name()].push_back(n);
+        for (pugi::xml_node n : elementsByTagName(tree_->doc, "*")) index_.byName[std::string_view(n.name())].push_back(n);
         index_.built = true;
     }
     const auto [parent, child] = splitTagQuery(name);

@@ -22,10 +22,11 @@ struct Tree {
 };
 
 // The document's elements by name, built by one walk on the first tag query: the skin
-// reader asks one document for sixteen section tags.
+// reader asks one document for sixteen section tags. The names point into the tree the
+// index was built from, and the index is dropped with it.
 struct TagIndex {
     bool built = false;
-    std::unordered_map<std::string, std::vector<pugi::xml_node>> byName;
+    std::unordered_map<std::string_view, std::vector<pugi::xml_node>> byName;
 };
 
 class NodeList : public com::Dispatchable<NodeList> {
@@ -33,6 +34,9 @@ class NodeList : public com::Dispatchable<NodeList> {
     NodeList(std::shared_ptr<const Tree> tree, std::vector<pugi::xml_node> elements,
              std::vector<pugi::xml_attribute> attributes = {});
     static void describe(com::ClassBuilder<NodeList>& c);
+    // Length and item with a Long index answered directly; every other call goes through
+    // the generated table, which gives the same answers.
+    com::Status invoke(com::DispId id, unsigned kind, std::span<com::Value> args, com::Value* result) override;
 
     int32_t length();
     com::Ref<com::Object> item(int32_t index);
@@ -49,17 +53,34 @@ class Node : public com::Dispatchable<Node> {
     Node(std::shared_ptr<const Tree> tree, pugi::xml_node element);
     Node(std::shared_ptr<const Tree> tree, pugi::xml_attribute attribute);
     static void describe(com::ClassBuilder<Node>& c);
+    // The members the skin reader calls per node (getAttribute with a text argument, the
+    // getters without arguments) answered directly, without copying the argument or the
+    // answer; every other call goes through the generated table, which gives the same answers.
+    com::Status invoke(com::DispId id, unsigned kind, std::span<com::Value> args, com::Value* result) override;
 
     com::Ref<com::Object> childNodes();
     std::string baseName();
     kit::Variant getAttribute(const std::string& name);
+    // The attribute's text in Windows-1252, or Empty when the element has no such attribute.
+    kit::Variant attributeText(std::string_view name) const;
     com::Ref<com::Object> attributes();
     kit::Variant nodeValue();
 
   private:
+    // An attribute of the element as the parsed tree holds it (valid while tree_ lives).
+    struct AttributeText {
+        std::string_view name;
+        const char* value;
+    };
+    // The element's attributes in document order, gathered on the first lookup: a reader
+    // asks one element for many names, most of them absent.
+    const std::vector<AttributeText>& attributeTexts() const;
+
     std::shared_ptr<const Tree> tree_;
     pugi::xml_node element_;
     pugi::xml_attribute attribute_;
+    mutable std::vector<AttributeText> attributeTexts_;
+    mutable bool attributeTextsRead_ = false;
 };
 
 class Document : public com::Dispatchable<Document> {

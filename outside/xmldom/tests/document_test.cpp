@@ -50,6 +50,8 @@ TEST_F(XmlDocument, AttributesAreAbsentOrTextInOrder) {
     EXPECT_EQ(call(*e, kIdGetAttribute, {"a"}).variant(), kit::Variant::string("1"));
     EXPECT_EQ(call(*e, kIdGetAttribute, {"empty"}).variant(), kit::Variant::string(""));
     EXPECT_TRUE(call(*e, kIdGetAttribute, {"missing"}).variant().isEmpty());
+    EXPECT_EQ(call(*e, kIdGetAttribute, {std::string("a\0b", 3)}).variant(), kit::Variant::string("1"))
+        << "a name ends at its first NUL";
     auto attrs = obj(*e, kIdAttributes);
     EXPECT_EQ(names(*attrs), (std::vector<std::string>{"b", "a", "empty"}));
     EXPECT_EQ(call(*obj(*attrs, kIdItem, {1}), kIdNodeValue).variant(), kit::Variant::string("1"));
@@ -82,6 +84,91 @@ TEST_F(XmlDocument, FailedLoadsLeaveAnEmptyDocument) {
     EXPECT_EQ(call(*kept, kIdLength).variant().longOr(-1), 1) << "a list keeps its own tree";
     root_.writeNative("Skin/Main.xml", "<a><b/></a>");
     EXPECT_TRUE(call(*doc, kIdLoad, {"C:\\skin\\main.XML"}).variant().longOr(0));
+}
+
+// What a call answers: its status and its result, with an object result shown by its name.
+struct Answer {
+    std::string status;
+    kit::Variant value;
+    bool object = false;
+    std::string objectName;
+    bool operator==(const Answer&) const = default;
+};
+
+template <class T>
+Answer answer(T& target, bool throughTable, int32_t id, unsigned kind, std::vector<Value> args) {
+    Value r = Value::missing();  // a result slot the call must overwrite
+    kit::Status st = throughTable
+                         ? com::invokeTable(com::typeInfoOf<T>().dispatch, &target, id, kind, args, &r)
+                         : target.invoke(id, kind, args, &r);
+    Answer a{std::string(st.reason()), r.variant(), r.isObject(), {}};
+    if (r.isObject()) {
+        Value name;
+        if (r.object()->invoke(kIdBaseName, com::PropertyGet, {}, &name).isOk()) a.objectName = name.variant().textOr("");
+        else if (r.object()->invoke(kIdLength, com::PropertyGet, {}, &name).isOk())
+            a.objectName = "list of " + name.variant().textOr("");
+    }
+    return a;
+}
+
+TEST_F(XmlDocument, DirectAnswersEqualTheGeneratedTable) {
+    auto doc = com::makeRef<Document>();
+    ASSERT_TRUE(doc->loadBytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                               "<A><e a=\"1\" x:a=\"p\" empty=\"\" n\xC3\xA9=\"\xC2\xB0\"><k/>t<m/></e></A>"));
+    auto e = obj(*obj(*doc, kIdGetElementsByTagName, {"e"}), kIdItem, {0});
+    auto attrs = obj(*e, kIdAttributes);
+    auto attr = obj(*attrs, kIdItem, {1});
+    auto& element = static_cast<Node&>(*e);
+    auto& attribute = static_cast<Node&>(*attr);
+    auto& list = static_cast<NodeList&>(*attrs);
+    const unsigned get = com::PropertyGet, method = com::Method, both = com::Method | com::PropertyGet;
+    struct Case {
+        const char* what;
+        int32_t id;
+        unsigned kind;
+        std::vector<Value> args;
+    };
+    const std::vector<Case> nodeCases = {
+        {"present", kIdGetAttribute, both, {"a"}},
+        {"prefixed names are whole names", kIdGetAttribute, both, {"x:a"}},
+        {"empty", kIdGetAttribute, both, {"empty"}},
+        {"absent", kIdGetAttribute, both, {"b"}},
+        {"Windows-1252 name", kIdGetAttribute, both, {"n\xE9"}},
+        {"a NUL ends the name", kIdGetAttribute, both, {std::string("a\0zz", 4)}},
+        {"a number argument becomes text", kIdGetAttribute, method, {int32_t{12}}},
+        {"no argument", kIdGetAttribute, method, {}},
+        {"a left-out argument", kIdGetAttribute, method, {Value::missing()}},
+        {"an object argument", kIdGetAttribute, method, {Value(e)}},
+        {"two arguments", kIdGetAttribute, method, {"a", "b"}},
+        {"not a property", kIdGetAttribute, get, {"a"}},
+        {"baseName", kIdBaseName, get, {}},
+        {"baseName with an argument", kIdBaseName, get, {"a"}},
+        {"childNodes", kIdChildNodes, both, {}},
+        {"Attributes", kIdAttributes, get, {}},
+        {"nodeValue of an element", kIdNodeValue, get, {}},
+        {"a getter called as a method only", kIdChildNodes, method, {}},
+        {"an unknown id", 99, both, {}},
+    };
+    for (const Case& c : nodeCases) {
+        for (Node* n : {&element, &attribute}) {
+            EXPECT_EQ(answer(*n, false, c.id, c.kind, c.args), answer(*n, true, c.id, c.kind, c.args))
+                << c.what << (n == &attribute ? " (attribute node)" : "");
+        }
+    }
+    const std::vector<Case> listCases = {
+        {"Length", kIdLength, get, {}},
+        {"Length with an argument", kIdLength, get, {int32_t{1}}},
+        {"first", kIdItem, both, {int32_t{0}}},
+        {"an Integer index", kIdItem, method, {int16_t{2}}},
+        {"a text index", kIdItem, method, {"3"}},
+        {"a bad text index", kIdItem, method, {"x"}},
+        {"past the end", kIdItem, method, {int32_t{99}}},
+        {"negative", kIdItem, method, {int32_t{-1}}},
+        {"no index", kIdItem, method, {}},
+        {"not a property", kIdItem, get, {int32_t{0}}},
+    };
+    for (const Case& c : listCases)
+        EXPECT_EQ(answer(list, false, c.id, c.kind, c.args), answer(list, true, c.id, c.kind, c.args)) << c.what;
 }
 
 TEST_F(XmlDocument, DeepNestingIsWalkedWithoutRecursion) {
