@@ -72,7 +72,7 @@ void writeSkin() {
     sys::writeFileAtomic("c:\\bench\\app.xml", app.data(), app.size());
 }
 
-void readWithStore() {
+[[gnu::noinline]] void readWithStore() {
     skin::SkinStore store;
     store.setDocumentFactory(inProcess());
     store.AppPfad = "c:\\bench";
@@ -82,7 +82,7 @@ void readWithStore() {
     benchmark::DoNotOptimize(store.Buttons.size());
 }
 
-void readWithPugixml() {
+[[gnu::noinline]] void readWithPugixml() {
     std::size_t sum = 0;
     for (const char* file : {"c:\\bench\\app.xml"}) {
         pugi::xml_document d;
@@ -121,6 +121,21 @@ skin::SkinStore* configured(skin::SkinStore& store, bool withCaches) {
     return &store;
 }
 
+[[gnu::noinline]] void loadFromCaches() {
+    skin::SkinStore store;
+    configured(store, true)->LadeApplikation("c:\\bench\\app.xml");
+    store.ReadXmlFile();
+    if (store.CacheVeraltet) std::abort();  // the comparison would be meaningless
+    benchmark::DoNotOptimize(store.Buttons.size());
+}
+
+[[gnu::noinline]] void loadFromXml() {
+    skin::SkinStore store;
+    configured(store, false)->ReadXmlApplicationFile("c:\\bench\\app.xml");
+    store.ReadXmlFile();
+    benchmark::DoNotOptimize(store.Buttons.size());
+}
+
 void BM_SkinFromCachesRatio(benchmark::State& state) {
     ensureRoot();
     writeSkin();
@@ -133,21 +148,7 @@ void BM_SkinFromCachesRatio(benchmark::State& state) {
         configured(warm, true)->LadeApplikation("c:\\bench\\app.xml");
         warm.ReadXmlFile();
     }
-    yx::bench::runWithReference(
-        state,
-        [] {
-            skin::SkinStore store;
-            configured(store, true)->LadeApplikation("c:\\bench\\app.xml");
-            store.ReadXmlFile();
-            if (store.CacheVeraltet) std::abort();  // the comparison would be meaningless
-            benchmark::DoNotOptimize(store.Buttons.size());
-        },
-        [] {
-            skin::SkinStore store;
-            configured(store, false)->ReadXmlApplicationFile("c:\\bench\\app.xml");
-            store.ReadXmlFile();
-            benchmark::DoNotOptimize(store.Buttons.size());
-        });
+    yx::bench::runWithReference(state, loadFromCaches, loadFromXml);
 }
 BENCHMARK(BM_SkinFromCachesRatio)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -1,6 +1,7 @@
 // The skin reader: the application file, the scene table, and every scene's bitmap and
 // element sections, with the element completion.
 #include <algorithm>
+#include <array>
 
 #include "modules/skin/skin_store.h"
 #include "platform/kit/number_text.h"
@@ -23,14 +24,22 @@ bool parseLong(const std::string& text, Long& out) {
     return true;
 }
 
+// The text of a present, non-empty attribute; null otherwise. Points into `answer`.
+const std::string* nonEmptyText(const com::Value& answer) {
+    const kit::Variant& v = answer.variant();
+    return v.isString() && !v.stringRef().empty() ? &v.stringRef() : nullptr;
+}
+
 // Reads a present, non-empty text attribute into `field`.
 void readText(const XmlNode& n, std::string_view attr, std::string& field) {
-    if (auto v = n.nonEmpty(attr)) field = std::move(*v);
+    const com::Value answer = n.attributeValue(attr);
+    if (const std::string* v = nonEmptyText(answer)) field = *v;
 }
 
 // Reads a present, non-empty number attribute into `field`; true when it was taken.
 bool readLong(const XmlNode& n, std::string_view attr, Long& field) {
-    auto v = n.nonEmpty(attr);
+    const com::Value answer = n.attributeValue(attr);
+    const std::string* v = nonEmptyText(answer);
     return v && parseLong(*v, field);
 }
 
@@ -48,6 +57,24 @@ void growFor(std::vector<Record>& table, Long index) {
 }
 
 bool isWord(std::string_view a, std::string_view b) { return kit::equalText(a, b); }
+
+// The kit's letter fold as a table, for cheap rejections before a full comparison.
+char foldedByte(char c) {
+    static const auto table = [] {
+        std::array<char, 256> t{};
+        for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = kit::lowerChar(static_cast<char>(i));
+        return t;
+    }();
+    return table[static_cast<unsigned char>(c)];
+}
+
+// isWord for many comparisons in a row: names of another length or last letter are
+// rejected without the full comparison.
+bool isSameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.empty()) return true;
+    return foldedByte(a.back()) == foldedByte(b.back()) && isWord(a, b);
+}
 
 // Calls f(node, name) for every record node of a section: each child of each element the
 // tag selects, in document order. Outside the DEFAULT sections a child named DEFAULT is the
@@ -362,7 +389,8 @@ void SkinStore::addToPaintList(const SkinElement& e) {
     if (!list) return;
     if (list->empty()) list->emplace_back();
     // A name appears once per list, however often the skin is read.
-    bool present = std::any_of(list->begin() + 1, list->end(), [&](const std::string& n) { return isWord(n, e.name); });
+    bool present =
+        std::any_of(list->begin() + 1, list->end(), [&](const std::string& n) { return isSameName(n, e.name); });
     if (!present) list->push_back(e.name);
 }
 

@@ -26,8 +26,12 @@ kit::Status createRegisteredDocument(com::Ref<com::Object>& out) { return com::c
 
 std::string XmlNode::baseName() const { return call(o_, xmldom::kIdBaseName).variant().textOr(""); }
 
+com::Value XmlNode::attributeValue(std::string_view name) const {
+    return call(o_, xmldom::kIdGetAttribute, kit::Variant::string(std::string(name)));
+}
+
 std::optional<std::string> XmlNode::attribute(std::string_view name) const {
-    com::Value v = call(o_, xmldom::kIdGetAttribute, std::string(name));
+    com::Value v = attributeValue(name);
     if (!v.variant().isString()) return std::nullopt;
     return v.variant().stringRef();
 }

@@ -27,6 +27,9 @@ class XmlNode {
     std::optional<std::string> attribute(std::string_view name) const;
     // The attribute's text when it is present and not empty.
     std::optional<std::string> nonEmpty(std::string_view name) const;
+    // The document's answer itself: a text, or Empty when the attribute is absent. Readers
+    // that only look at the text take it from here without a copy.
+    com::Value attributeValue(std::string_view name) const;
     XmlNodeList childNodes() const;
     XmlNodeList attributes() const;
     std::string nodeValue() const;
