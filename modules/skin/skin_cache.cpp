@@ -110,13 +110,41 @@ class CacheWriter {
     std::vector<uint8_t> out_;
 };
 
+// A whole file in a buffer of its own size: a cache is large and read once, straight
+// through, so it is not grown piece by piece.
+std::optional<std::vector<uint8_t>> readCacheFile(std::string_view path) {
+    sys::FileHandle f = sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+    if (!f) return std::nullopt;
+    std::optional<std::vector<uint8_t>> out;
+    auto size = sys::fileSize(f);
+    if (!size || *size > (uint64_t{1} << 30)) {
+        // Not sized up front: the platform's growing read decides.
+        sys::fileClose(f);
+        return sys::readWholeFile(path);
+    }
+    {
+        std::vector<uint8_t> bytes(static_cast<std::size_t>(*size));
+        std::size_t got = 0;
+        int64_t r = 0;
+        while (got < bytes.size() && (r = sys::fileRead(f, bytes.data() + got, bytes.size() - got)) > 0)
+            got += static_cast<std::size_t>(r);
+        bytes.resize(got);
+        // Whatever the file gained since its size was taken is read too, as a whole-file read would.
+        uint8_t more[1 << 12];
+        while (r >= 0 && (r = sys::fileRead(f, more, sizeof more)) > 0) bytes.insert(bytes.end(), more, more + r);
+        if (r >= 0) out = std::move(bytes);
+    }
+    sys::fileClose(f);
+    return out;
+}
+
 // Reads a whole cache file; every count and length is checked against the bytes left
 // before anything is sized from it, and the first fault stops the reading.
 class CacheReader {
   public:
     // Loads the file and checks the header; lastIndex is the table's checked last index.
     bool open(std::string_view path, CacheKind kind, std::size_t leastRecordBytes, std::size_t extraBytes) {
-        auto bytes = sys::readWholeFile(path);
+        auto bytes = readCacheFile(path);
         if (!bytes) return false;
         data_ = std::move(*bytes);
         return header(data_.data(), data_.size(), kind, leastRecordBytes, extraBytes, lastIndex);

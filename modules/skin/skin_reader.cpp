@@ -94,6 +94,25 @@ void forEachRecordNode(const XmlDocument& doc, std::string_view abschnitt, F&& f
     }
 }
 
+// The record nodes a section tag selects (at most: a skipped DEFAULT child is counted too).
+std::size_t countRecordNodes(const XmlDocument& doc, std::string_view abschnitt) {
+    std::size_t n = 0;
+    XmlNodeList sectionList = doc.elementsByTagName(abschnitt);
+    for (int32_t s = 0; s < sectionList.length(); ++s)
+        n += static_cast<std::size_t>(sectionList.item(s).childNodes().length());
+    return n;
+}
+
+// Room for a scene's records and, while the table is short, as many again for each scene
+// still to come: the scenes of a skin are alike in size, so the table is rarely moved.
+template <class Record>
+void reserveForScene(std::vector<Record>& table, std::size_t sceneRecords, std::size_t scenesLeft) {
+    constexpr std::size_t kMostAhead = 1 << 16;  // records reserved beyond this scene's
+    const std::size_t need = table.size() + sceneRecords;
+    if (need <= table.capacity()) return;
+    table.reserve(need + std::min(sceneRecords * (scenesLeft - 1), kMostAhead));
+}
+
 }  // namespace
 
 bool SkinStore::openDocument(std::string_view path, XmlDocument& doc) {
@@ -208,6 +227,11 @@ void SkinStore::ReadXmlFile() {
         const std::string name = Szenen[i].name;
         XmlDocument doc;
         if (!openDocument(path, doc)) continue;
+        std::size_t bitmapRecords = 0, elementRecords = 0;
+        for (const Section& s : sections)
+            if (!containsDefault(s.tag)) (s.bitmap ? bitmapRecords : elementRecords) += countRecordNodes(doc, s.tag);
+        reserveForScene(Bitmaps, bitmapRecords, Szenen.size() - i);
+        reserveForScene(Buttons, elementRecords, Szenen.size() - i);
         for (const Section& s : sections) {
             bool scratch = containsDefault(s.tag);
             Long defaultCount = 0;
