@@ -1,6 +1,7 @@
 // The skin file set, the resolution choice and the shared small routines.
 #include <algorithm>
 
+#include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
 #include "platform/com/component.h"
 #include "platform/gui/gui.h"
@@ -48,12 +49,14 @@ void SkinStore::SetzeAppPfad() {
 }
 
 void SkinStore::SetzeAppPfad(std::string_view libraryFile) {
+    const ProcedureTrace trace("SetzeAppPfad");
     std::string folder = sys::folderOf(libraryFile);
     if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     AppPfad = folder;
 }
 
 void SkinStore::WaehleGrafikAufloesung(std::string& grafikPfad) {
+    const ProcedureTrace trace("WaehleGrafikAufloesung");
     if (grafikPfad.empty() || grafikPfad.back() != '\\') grafikPfad += '\\';
     // The screen in twips over twips per pixel is the screen in pixels.
     gdi::Size screen = gui::screenSize();
@@ -79,11 +82,13 @@ void SkinStore::WaehleGrafikAufloesung(std::string& grafikPfad) {
 }
 
 Long SkinStore::SzenenIndex(std::string_view name) const {
+    const ProcedureTrace trace("SzenenIndex");
     const Long* i = SzenenCollection.item(name);
     return i ? *i : 0;
 }
 
 Long SkinStore::LetztePosition(std::string_view text, std::string_view teil) {
+    const ProcedureTrace trace("LetztePosition");
     if (teil.empty()) return 0;
     Long last = 0;
     Long start = 1;
@@ -98,9 +103,13 @@ Long SkinStore::LetztePosition(std::string_view text, std::string_view teil) {
     return last;
 }
 
-std::string SkinStore::DateiNameAusPfad(std::string_view pfad) { return sys::fileNameOf(pfad); }
+std::string SkinStore::DateiNameAusPfad(std::string_view pfad) {
+    const ProcedureTrace trace("DateiNameAusPfad");
+    return sys::fileNameOf(pfad);
+}
 
 void SkinStore::LoescheDatei(std::string_view pfad) {
+    const ProcedureTrace trace("LoescheDatei");
     // 81 tries 10 ms apart: the same 800 ms as the original busy loop, without spinning.
     sys::deleteFileRetry(pfad, 81, 10);
 }

@@ -1,5 +1,6 @@
 // Element values by key (free keys first, then the fixed fields) and the persistence
 // transfer of one element.
+#include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/text.h"
@@ -55,6 +56,7 @@ bool isButtonKind(std::string_view subtyp) {
 }  // namespace
 
 kit::Variant SkinStore::GetWert(const std::string& name, const std::string& key) const {
+    const ProcedureTrace trace("GetWert");
     const Long* i = ButtonCollection.item(name);
     if (!i || *i < 1 || *i >= static_cast<Long>(Buttons.size())) return {};
     const SkinElement& e = Buttons[static_cast<std::size_t>(*i)];
@@ -69,6 +71,7 @@ kit::Variant SkinStore::GetWert(const std::string& name, const std::string& key)
 }
 
 void SkinStore::SetWert(const std::string& name, const std::string& key, const kit::Variant& value) {
+    const ProcedureTrace trace("SetWert");
     const Long* i = ButtonCollection.item(name);
     if (!i || *i < 1 || *i >= static_cast<Long>(Buttons.size())) return;
     SkinElement& e = Buttons[static_cast<std::size_t>(*i)];
@@ -93,6 +96,7 @@ void SkinStore::SetWert(const std::string& name, const std::string& key, const k
 }
 
 void SkinStore::UebertragePersistenz(std::string_view kategorie, std::string_view kategorieText, Long index) {
+    const ProcedureTrace trace("UebertragePersistenz");
     // The category arguments are the callers' and are not consulted: the element's own
     // category selects the string inside GetPersistenz and SetPersistenz.
     auto valid = [&] { return index >= 1 && index < static_cast<Long>(Buttons.size()); };

@@ -1,4 +1,5 @@
 // Persistence strings (entries name + "#°_#" + value + "%°_%") and the scene ini files.
+#include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
 #include "platform/kit/text.h"
 #include "platform/kit/text_input.h"
@@ -41,6 +42,7 @@ bool unsafeForEntry(std::string_view s) {
 }  // namespace
 
 std::string SkinStore::GetEintrag(std::string_view kategorie, std::string_view name) {
+    const ProcedureTrace trace("GetEintrag");
     std::size_t at = findEntry(kategorie, name);
     if (at == std::string::npos) return {};
     std::size_t valueStart = at + name.size() + kWertAnfang.size();
@@ -50,6 +52,7 @@ std::string SkinStore::GetEintrag(std::string_view kategorie, std::string_view n
 }
 
 void SkinStore::SetEintrag(std::string& kategorie, const std::string& name, const std::string& wert) {
+    const ProcedureTrace trace("SetEintrag");
     std::string current = GetPersistenz(name);
     if (kit::equalText(wert, current)) return;
     if (unsafeForEntry(name) || unsafeForEntry(wert)) {
@@ -91,6 +94,7 @@ std::string SkinStore::categoryOf(const std::string& name) const {
 }
 
 std::string SkinStore::GetPersistenz(const std::string& name) {
+    const ProcedureTrace trace("GetPersistenz");
     const std::string* s = categoryString(categoryOf(name));
     std::string wert = s ? GetEintrag(*s, name) : std::string();
     events_->raise("get", name, wert);
@@ -98,6 +102,7 @@ std::string SkinStore::GetPersistenz(const std::string& name) {
 }
 
 void SkinStore::SetPersistenz(const std::string& name, const std::string& wert) {
+    const ProcedureTrace trace("SetPersistenz");
     std::string kategorie = categoryOf(name);
     std::string* s = categoryString(kategorie);
     if (!s) return;
@@ -106,6 +111,7 @@ void SkinStore::SetPersistenz(const std::string& name, const std::string& wert) 
 }
 
 void SkinStore::ReadIniFile(std::string_view pfad) {
+    const ProcedureTrace trace("ReadIniFile");
     if (pfad.empty()) return;
     auto bytes = sys::readWholeFile(pfad);
     if (!bytes) return;
@@ -118,6 +124,7 @@ void SkinStore::ReadIniFile(std::string_view pfad) {
 }
 
 void SkinStore::WriteIniFile(std::string_view pfad) {
+    const ProcedureTrace trace("WriteIniFile");
     if (pfad.empty()) return;
     kit::TextOutput out;
     for (const std::string* s : {&PersistenzGlobal, &PersistenzMix, &PersistenzPreset, &PersistenzGruppe1,

@@ -3,6 +3,7 @@
 // into. Each picture is counted by the records holding it and freed with the last.
 #include <algorithm>
 
+#include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
 #include "outside/loadimage/loadimage.h"
 #include "platform/kit/text.h"
@@ -91,14 +92,19 @@ void SkinStore::loadPictureFile(SkinBitmap& b, Long& w, Long& h) {
     holdPicture(b.handle);
 }
 
-void SkinStore::LoadAllBitmaps(const std::string& szene, std::vector<SkinBitmap>& tabelle) { LoadBitmaps(szene, tabelle); }
+void SkinStore::LoadAllBitmaps(const std::string& szene, std::vector<SkinBitmap>& tabelle) {
+    const ProcedureTrace trace("LoadAllBitmaps");
+    LoadBitmaps(szene, tabelle);
+}
 
 void SkinStore::LoadBitmaps(const std::string& szene, std::vector<SkinBitmap>& tabelle) {
+    const ProcedureTrace trace("LoadBitmaps");
     for (std::size_t i = 1; i < tabelle.size(); ++i)
         if (sameScene(tabelle[i], szene)) LoadSource(tabelle[i]);
 }
 
 void SkinStore::LoadSource(SkinBitmap& b) {
+    const ProcedureTrace trace("LoadSource");
     if (const Long* n = SourcePathCollection.item(b.path)) {
         if (const SkinBitmap* first = sharePicture(b, Bitmaps, *n)) {
             if (b.height == 0) b.height = first->height;
@@ -120,15 +126,18 @@ void SkinStore::LoadSource(SkinBitmap& b) {
 }
 
 void SkinStore::UnLoadAllBitmaps(const std::string& szene, std::vector<SkinBitmap>& tabelle) {
+    const ProcedureTrace trace("UnLoadAllBitmaps");
     UnLoadBitmaps(szene, tabelle);
 }
 
 void SkinStore::UnLoadBitmaps(const std::string& szene, std::vector<SkinBitmap>& tabelle) {
+    const ProcedureTrace trace("UnLoadBitmaps");
     for (std::size_t i = 1; i < tabelle.size(); ++i)
         if (sameScene(tabelle[i], szene)) UnLoadSource(tabelle[i]);
 }
 
 void SkinStore::UnLoadSource(SkinBitmap& b) {
+    const ProcedureTrace trace("UnLoadSource");
     if (b.loaded != 1) return;
     releasePicture(b.handle);
     b.loaded = 0;
@@ -142,6 +151,7 @@ void SkinStore::UnLoadSource(SkinBitmap& b) {
 }
 
 void SkinStore::MakeTargetBitmaps(const std::string& szene) {
+    const ProcedureTrace trace("MakeTargetBitmaps");
     for (std::size_t i = 1; i < Buttons.size(); ++i) {
         const std::string& q = Buttons[i].passiverollover;
         if (q.empty()) continue;
@@ -170,6 +180,7 @@ void SkinStore::indexTargetPaths() {
 }
 
 void SkinStore::LoadAllTargetBitmaps(const std::string& szene, std::vector<SkinBitmap>& ziele) {
+    const ProcedureTrace trace("LoadAllTargetBitmaps");
     if (&ziele == &TargetBitmaps) {
         // The scene's earlier targets go first, so the name index finds the new ones.
         std::size_t kept = 1;
@@ -190,11 +201,13 @@ void SkinStore::LoadAllTargetBitmaps(const std::string& szene, std::vector<SkinB
 }
 
 void SkinStore::LoadTargetBitmaps(const std::string& szene, std::vector<SkinBitmap>& ziele) {
+    const ProcedureTrace trace("LoadTargetBitmaps");
     for (std::size_t i = 1; i < ziele.size(); ++i)
         if (sameScene(ziele[i], szene)) LoadTargetSource(ziele[i]);
 }
 
 void SkinStore::LoadTargetSource(SkinBitmap& b) {
+    const ProcedureTrace trace("LoadTargetSource");
     if (const Long* n = TargetPathCollection.item(b.path)) {
         (void)sharePicture(b, TargetBitmaps, *n);
         return;

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstring>
 
+#include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
@@ -288,16 +289,19 @@ std::string SkinStore::bitmapCachePath() const { return tableCachePath(DatenPfad
 std::string SkinStore::elementCachePath() const { return tableCachePath(DatenPfad, SkinBreite, "bu"); }
 
 bool SkinStore::CompareFileTimeFileTime(std::string_view datei1, std::string_view datei2) {
+    const ProcedureTrace trace("CompareFileTimeFileTime");
     auto a = sys::fileWriteTime(datei1), b = sys::fileWriteTime(datei2);
     constexpr uint64_t kTicksPerSecond = 10'000'000;  // FILETIME counts 100 ns in UTC
     return a && b && *a / kTicksPerSecond == *b / kTicksPerSecond;
 }
 
 void SkinStore::WriteFileTimeFileTime(std::string_view quelle, std::string_view ziel) {
+    const ProcedureTrace trace("WriteFileTimeFileTime");
     if (auto t = sys::fileWriteTime(quelle)) (void)sys::setFileWriteTime(ziel, *t);
 }
 
 bool SkinStore::CheckDbFiles(std::string_view anwendungsDatei, const std::vector<SkinSzene>& szenen) const {
+    const ProcedureTrace trace("CheckDbFiles");
     const std::string elements = elementCachePath(), bitmaps = bitmapCachePath();
     auto cachesUsable = [&] {
         return headerOk(elements, CacheKind::Elements, kElementBytes, 0) &&
@@ -317,6 +321,7 @@ bool SkinStore::CheckDbFiles(std::string_view anwendungsDatei, const std::vector
 
 bool SkinStore::WriteApplicationToBin(std::string_view pfad, const SkinApplikation (&anwendung)[2],
                                       const std::vector<SkinSzene>& szenen) {
+    const ProcedureTrace trace("WriteApplicationToBin");
     if (pfad.empty() || szenen.empty()) return false;
     CacheWriter out(CacheKind::Application, szenen.size() - 1);
     visitApplication(out, anwendung[0]);
@@ -329,6 +334,7 @@ bool SkinStore::WriteApplicationToBin(std::string_view pfad, const SkinApplikati
 
 bool SkinStore::ReadRawApplicationFile(std::string_view pfad, SkinApplikation (&anwendung)[2],
                                        std::vector<SkinSzene>& szenen) {
+    const ProcedureTrace trace("ReadRawApplicationFile");
     CacheReader in;
     SkinApplikation apps[2];
     std::vector<SkinSzene> scenes;
@@ -355,6 +361,7 @@ bool SkinStore::ReadRawApplicationFile(std::string_view pfad, SkinApplikation (&
 }
 
 bool SkinStore::WriteBitmapsToBin(std::string_view pfad, const std::vector<SkinBitmap>& tabelle) {
+    const ProcedureTrace trace("WriteBitmapsToBin");
     if (pfad.empty() || tabelle.empty()) return false;
     CacheWriter out(CacheKind::Bitmaps, tabelle.size() - 1);
     for (const SkinBitmap& b : tabelle) {
@@ -367,6 +374,7 @@ bool SkinStore::WriteBitmapsToBin(std::string_view pfad, const std::vector<SkinB
 }
 
 bool SkinStore::ReadBinToBitmaps(std::string_view pfad, std::vector<SkinBitmap>& tabelle) {
+    const ProcedureTrace trace("ReadBinToBitmaps");
     CacheReader in;
     if (!in.open(pfad, CacheKind::Bitmaps, kBitmapBytes, 0) ||
         !readTable(in, tabelle, [](CacheReader& io, SkinBitmap& b) {
@@ -379,6 +387,7 @@ bool SkinStore::ReadBinToBitmaps(std::string_view pfad, std::vector<SkinBitmap>&
 }
 
 bool SkinStore::WriteButtonsToBin(std::string_view pfad, const std::vector<SkinElement>& tabelle) {
+    const ProcedureTrace trace("WriteButtonsToBin");
     if (pfad.empty() || tabelle.empty()) return false;
     sys::debugLog("WriteButtonsToBin: " + std::string(pfad));
     CacheWriter out(CacheKind::Elements, tabelle.size() - 1);
@@ -387,6 +396,7 @@ bool SkinStore::WriteButtonsToBin(std::string_view pfad, const std::vector<SkinE
 }
 
 bool SkinStore::ReadBinToButtons(std::string_view pfad, std::vector<SkinElement>& tabelle) {
+    const ProcedureTrace trace("ReadBinToButtons");
     sys::debugLog("ReadBinToButtons: " + std::string(pfad));
     CacheReader in;
     if (!in.open(pfad, CacheKind::Elements, kElementBytes, 0) ||
@@ -400,13 +410,14 @@ bool SkinStore::ReadBinToButtons(std::string_view pfad, std::vector<SkinElement>
 }
 
 void SkinStore::InitButtons(std::vector<SkinElement>& tabelle) {
-    sys::debugLog("InitButtons");
+    const ProcedureTrace trace("InitButtons");
     // The completion works on Buttons, which is the table in practice.
     const std::size_t n = tabelle.size();
     for (std::size_t i = 1; i < n && i < tabelle.size(); ++i) CompleteElement(static_cast<Long>(i));
 }
 
 void SkinStore::LadeApplikation(std::string_view skinPfad) {
+    const ProcedureTrace trace("LadeApplikation");
     const std::string skin(skinPfad);
     const std::string cache = rawPathOf(skinPfad);
     const bool cacheThere = sys::fileExists(cache), skinThere = sys::fileExists(skin);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/text.h"
@@ -125,6 +126,7 @@ bool SkinStore::openDocument(std::string_view path, XmlDocument& doc) {
 }
 
 void SkinStore::ReadXmlApplicationFile(std::string_view pfad) {
+    const ProcedureTrace trace("ReadXmlApplicationFile");
     sys::debugLog("ReadXmlApplicationFile: " + std::string(pfad));
     XmlDocument doc;
     if (!openDocument(pfad, doc)) return;
@@ -183,6 +185,7 @@ void SkinStore::ReadXmlApplicationFile(std::string_view pfad) {
 }
 
 void SkinStore::ReadXmlFile() {
+    const ProcedureTrace trace("ReadXmlFile");
     // Pictures of the tables being replaced are freed first, through the counted release.
     unloadAllPictures();
     auto emptyTables = [this] {
@@ -255,6 +258,7 @@ void SkinStore::ReadXmlFile() {
 
 void SkinStore::ReadBitmaps(const XmlDocument& doc, const std::string& szene, std::vector<SkinBitmap>& tabelle,
                             IndexCollection& namen, Long& anzahl, std::string_view abschnitt) {
+    const ProcedureTrace trace("ReadBitmaps");
     forEachRecordNode(doc, abschnitt, [&](const XmlNode& c, const std::string& name) {
         ++anzahl;
         growFor(tabelle, anzahl);
@@ -304,6 +308,7 @@ void SkinStore::ReadBitmaps(const XmlDocument& doc, const std::string& szene, st
 
 void SkinStore::ReadButtons(const XmlDocument& doc, const std::string& szene, std::vector<SkinElement>& tabelle,
                             IndexCollection& namen, Long& anzahl, std::string_view abschnitt) {
+    const ProcedureTrace trace("ReadButtons");
     const bool scratch = containsDefault(abschnitt);
     forEachRecordNode(doc, abschnitt, [&](const XmlNode& c, const std::string& name) {
         ++anzahl;
@@ -463,6 +468,7 @@ void SkinStore::fillButtonCollection(IndexCollection& coll, const std::vector<Sk
 }
 
 void SkinStore::FillUpBitmapColl() {
+    const ProcedureTrace trace("FillUpBitmapColl");
     for (std::size_t i = 1; i < Bitmaps.size(); ++i)
         if (!KeyExists(BitmapCollection, Bitmaps[i].name)) (void)BitmapCollection.add(static_cast<Long>(i), Bitmaps[i].name);
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "modules/skin/procedure_trace.h"
 #include "modules/skin/records.h"
 #include "modules/skin/seams.h"
 #include "modules/skin/xml_document.h"
@@ -73,6 +74,7 @@ class SkinStore {
     static void LoescheDatei(std::string_view pfad);
     template <class T>
     static bool KeyExists(const kit::KeyedCollection<T>& coll, std::string_view key) {
+        const ProcedureTrace trace("KeyExists");
         return coll.exists(key);
     }
 

@@ -1,4 +1,5 @@
 // The skin's text database: key lines (second character "_") each followed by their text.
+#include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
 #include "platform/kit/text_input.h"
 #include "platform/sys/files.h"
@@ -6,6 +7,7 @@
 namespace yx::skin {
 
 void SkinStore::ReadDBTexte() {
+    const ProcedureTrace trace("ReadDBTexte");
     const std::string& textpath = SkinApp[1].textpath;
     if (textpath.empty()) return;
     std::string path = confinedToApp(textpath, "TEXTPATH");
@@ -13,6 +15,7 @@ void SkinStore::ReadDBTexte() {
 }
 
 void SkinStore::ReadTexte(std::string_view pfad, TextCollection& texte) {
+    const ProcedureTrace trace("ReadTexte");
     auto bytes = sys::readWholeFile(pfad);
     if (!bytes) return;
     kit::TextInput in(std::string(bytes->begin(), bytes->end()));
