@@ -60,21 +60,13 @@ void growFor(std::vector<Record>& table, Long index) {
 bool isWord(std::string_view a, std::string_view b) { return kit::equalText(a, b); }
 
 // The kit's letter fold as a table, for cheap rejections before a full comparison.
-char foldedByte(char c) {
+const std::array<char, 256>& foldTable() {
     static const auto table = [] {
         std::array<char, 256> t{};
         for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = kit::lowerChar(static_cast<char>(i));
         return t;
     }();
-    return table[static_cast<unsigned char>(c)];
-}
-
-// isWord for many comparisons in a row: names of another length or last letter are
-// rejected without the full comparison.
-bool isSameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (a.empty()) return true;
-    return foldedByte(a.back()) == foldedByte(b.back()) && isWord(a, b);
+    return table;
 }
 
 // Calls f(node, name) for every record node of a section: each child of each element the
@@ -418,8 +410,13 @@ void SkinStore::addToPaintList(const SkinElement& e) {
     if (!list) return;
     if (list->empty()) list->emplace_back();
     // A name appears once per list, however often the skin is read.
-    bool present =
-        std::any_of(list->begin() + 1, list->end(), [&](const std::string& n) { return isSameName(n, e.name); });
+    // Names of another length or last letter are passed over without the full comparison.
+    const std::array<char, 256>& fold = foldTable();
+    auto folded = [&](const std::string& n) { return n.empty() ? '\0' : fold[static_cast<unsigned char>(n.back())]; };
+    const char last = folded(e.name);
+    bool present = std::any_of(list->begin() + 1, list->end(), [&](const std::string& n) {
+        return n.size() == e.name.size() && folded(n) == last && isWord(n, e.name);
+    });
     if (!present) list->push_back(e.name);
 }
 
