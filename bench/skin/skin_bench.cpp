@@ -11,7 +11,14 @@
 //   BM_ScenePicturesRatio  loading and freeing the 40 pictures of one scene through the
 //                       bitmap store and the picture loader, against reading and decoding
 //                       the same files with the drawing layer's readers (target <= 1.1).
+// The first two also report faults_per_op, the minor page faults of subject and reference
+// per iteration. With glibc's default thresholds a table as large as the largest block freed
+// before is mapped afresh on every iteration, and on a virtual machine those first touches
+// can cost more than the reading itself; GLIBC_TUNABLES (see docs/design.md) keeps freed
+// memory for a measurement of the work alone.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -104,10 +111,26 @@ void writeSkin() {
     benchmark::DoNotOptimize(sum);
 }
 
+long minorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// runWithReference, also reporting the page faults of subject and reference together per
+// iteration: on a virtual machine a first touch of fresh memory can cost more than the work.
+template <class Subject, class Reference>
+void runCountingFaults(benchmark::State& state, Subject subject, Reference reference) {
+    const long before = minorFaults();
+    yx::bench::runWithReference(state, subject, reference);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["faults_per_op"] = n > 0 ? static_cast<double>(minorFaults() - before) / n : 0;
+}
+
 void BM_ReadSkinRatio(benchmark::State& state) {
     ensureRoot();
     writeSkin();
-    yx::bench::runWithReference(state, readWithStore, readWithPugixml);
+    runCountingFaults(state, readWithStore, readWithPugixml);
 }
 BENCHMARK(BM_ReadSkinRatio)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -148,7 +171,7 @@ void BM_SkinFromCachesRatio(benchmark::State& state) {
         configured(warm, true)->LadeApplikation("c:\\bench\\app.xml");
         warm.ReadXmlFile();
     }
-    yx::bench::runWithReference(state, loadFromCaches, loadFromXml);
+    runCountingFaults(state, loadFromCaches, loadFromXml);
 }
 BENCHMARK(BM_SkinFromCachesRatio)->Unit(benchmark::kMillisecond)->UseManualTime();
 
