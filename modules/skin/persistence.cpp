@@ -1,6 +1,7 @@
 // Persistence strings (entries name + "#°_#" + value + "%°_%") and the scene ini files.
 #include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
+#include "modules/skin/text_fold.h"
 #include "platform/kit/text.h"
 #include "platform/kit/text_input.h"
 #include "platform/kit/text_output.h"
@@ -10,12 +11,13 @@
 namespace yx::skin {
 namespace {
 
-// The start of the entry of `name`: the name must begin the string or follow a closing
-// separator, so "vol" never matches the tail of "mastervol". npos when there is none.
+// Whether `needle` stands in `hay` at `at`, letter case ignored.
 bool equalFrom(std::string_view hay, std::size_t at, std::string_view needle) {
     if (hay.size() - at < needle.size()) return false;
+    const std::array<char, 256>& fold = foldTable();
+    auto folded = [&](char c) { return fold[static_cast<unsigned char>(c)]; };
     for (std::size_t i = 0; i < needle.size(); ++i)
-        if (kit::lowerChar(hay[at + i]) != kit::lowerChar(needle[i])) return false;
+        if (folded(hay[at + i]) != folded(needle[i])) return false;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
+#include "modules/skin/text_fold.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
@@ -58,16 +59,6 @@ void growFor(std::vector<Record>& table, Long index) {
 }
 
 bool isWord(std::string_view a, std::string_view b) { return kit::equalText(a, b); }
-
-// The kit's letter fold as a table, for cheap rejections before a full comparison.
-const std::array<char, 256>& foldTable() {
-    static const auto table = [] {
-        std::array<char, 256> t{};
-        for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = kit::lowerChar(static_cast<char>(i));
-        return t;
-    }();
-    return table;
-}
 
 // Calls f(node, name) for every record node of a section: each child of each element the
 // tag selects, in document order. Outside the DEFAULT sections a child named DEFAULT is the
