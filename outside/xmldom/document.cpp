@@ -122,7 +122,12 @@ com::Ref<com::Object> NodeList::item(int32_t index) {
     return nullptr;
 }
 
-Node::Node(std::shared_ptr<const Tree> tree, pugi::xml_node element) : tree_(std::move(tree)), element_(element) {}
+Node::Node(std::shared_ptr<const Tree> tree, pugi::xml_node element) : tree_(std::move(tree)), element_(element) {
+    pugi::xml_attribute first = element_.first_attribute();
+    if (first) attributeTexts_.reserve(8);  // one allocation for the usual element
+    for (pugi::xml_attribute a = first; a; a = a.next_attribute())
+        attributeTexts_.push_back({a.name(), a.value()});
+}
 Node::Node(std::shared_ptr<const Tree> tree, pugi::xml_attribute attribute)
     : tree_(std::move(tree)), attribute_(attribute) {}
 
@@ -178,16 +183,6 @@ com::Status Node::invoke(com::DispId id, unsigned kind, std::span<com::Value> ar
     return Dispatchable::invoke(id, kind, args, result);
 }
 
-const std::vector<Node::AttributeText>& Node::attributeTexts() const {
-    if (!attributeTextsRead_) {
-        attributeTexts_.reserve(8);
-        for (pugi::xml_attribute a = element_.first_attribute(); a; a = a.next_attribute())
-            attributeTexts_.push_back({a.name(), a.value()});
-        attributeTextsRead_ = true;
-    }
-    return attributeTexts_;
-}
-
 kit::Variant Node::attributeText(std::string_view name) const {
     if (!element_) return {};
     // The name ends at its first NUL, as a C string does; names the skin reader asks for
@@ -200,7 +195,7 @@ kit::Variant Node::attributeText(std::string_view name) const {
     const std::string utf8 = ascii ? std::string() : kit::cp1252ToUtf8(name);
     const std::string_view wanted = ascii ? name : std::string_view(utf8);
     // The first attribute of that exact name, as the parser's own lookup finds it.
-    for (const AttributeText& a : attributeTexts())
+    for (const AttributeText& a : attributeTexts_)
         if (a.name.size() == wanted.size() && std::memcmp(a.name.data(), wanted.data(), wanted.size()) == 0)
             return kit::Variant::string(toWindowsText(a.value));
     return {};

@@ -72,15 +72,13 @@ class Node : public com::Dispatchable<Node> {
         std::string_view name;
         const char* value;
     };
-    // The element's attributes in document order, gathered on the first lookup: a reader
-    // asks one element for many names, most of them absent.
-    const std::vector<AttributeText>& attributeTexts() const;
 
     std::shared_ptr<const Tree> tree_;
     pugi::xml_node element_;
     pugi::xml_attribute attribute_;
-    mutable std::vector<AttributeText> attributeTexts_;
-    mutable bool attributeTextsRead_ = false;
+    // The element's attributes in document order, gathered when the node is made (it never
+    // changes afterwards): a reader asks one element for many names, most of them absent.
+    std::vector<AttributeText> attributeTexts_;
 };
 
 class Document : public com::Dispatchable<Document> {
