@@ -27,7 +27,7 @@ kit::Status createRegisteredDocument(com::Ref<com::Object>& out) { return com::c
 std::string XmlNode::baseName() const { return call(o_, xmldom::kIdBaseName).variant().textOr(""); }
 
 com::Value XmlNode::attributeValue(std::string_view name) const {
-    return call(o_, xmldom::kIdGetAttribute, kit::Variant::string(std::string(name)));
+    return call(o_, xmldom::kIdGetAttribute, com::Value(std::string(name)));
 }
 
 std::optional<std::string> XmlNode::attribute(std::string_view name) const {

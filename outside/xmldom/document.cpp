@@ -184,16 +184,16 @@ com::Status Node::invoke(com::DispId id, unsigned kind, std::span<com::Value> ar
 }
 
 kit::Variant Node::attributeText(std::string_view name) const {
-    if (!element_) return {};
-    // The name ends at its first NUL, as a C string does; names the skin reader asks for
-    // are ASCII and are compared as they are.
-    std::size_t length = 0;
-    bool ascii = true;
-    for (; length < name.size() && name[length] != '\0'; ++length)
-        ascii = ascii && static_cast<unsigned char>(name[length]) < 0x80;
-    name = name.substr(0, length);
-    const std::string utf8 = ascii ? std::string() : kit::cp1252ToUtf8(name);
-    const std::string_view wanted = ascii ? name : std::string_view(utf8);
+    // An attribute node, or an element without attributes, has none to give.
+    if (attributeTexts_.empty()) return {};
+    // The name ends at its first NUL, as a C string does.
+    if (const void* nul = std::memchr(name.data(), '\0', name.size()))
+        name = name.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - name.data()));
+    // Names the skin reader asks for are ASCII and are compared as they are.
+    unsigned char bits = 0;
+    for (char c : name) bits |= static_cast<unsigned char>(c);
+    const std::string utf8 = bits < 0x80 ? std::string() : kit::cp1252ToUtf8(name);
+    const std::string_view wanted = bits < 0x80 ? name : std::string_view(utf8);
     // The first attribute of that exact name, as the parser's own lookup finds it.
     for (const AttributeText& a : attributeTexts_)
         if (a.name.size() == wanted.size() && std::memcmp(a.name.data(), wanted.data(), wanted.size()) == 0)
