@@ -34,6 +34,7 @@ bool isWindowsCodePage(const std::string& enc) {
 
 // Gives a call's result a plain value, as assigning a whole new Value would.
 void setResult(com::Value& result, kit::Variant v) {
+    if (v.isEmpty() && result.variant().isEmpty() && !result.isObject() && !result.isMissing()) return;
     if (result.isObject() || result.isMissing())
         result = com::Value(std::move(v));
     else
