@@ -7,19 +7,37 @@
 namespace yx::app {
 
 SongTables& installSongTables(ui::StartContext& k) {
-    auto tables = std::make_unique<SongTables>();
+    auto tables = std::make_unique<SongTables>(&k.parameterStores.MixParameter);
     SongTables& ref = *tables;
     k.tableSet = std::move(tables);
     return ref;
 }
 
-SongTables::SongTables() = default;
+SongTables::SongTables(playback::ParameterStore* mixStore) : mixStore_(mixStore) {}
 SongTables::~SongTables() = default;
 
 #ifdef YX_WITH_SONG
+namespace {
+
+// The song's view of store B: the mix reader resets and fills it, the mix writer saves its
+// text, and playback reads and sets the same entries through ParameterStores.
+class SharedMixStore final : public song::MixParameterStore {
+  public:
+    explicit SharedMixStore(playback::ParameterStore& store) : store_(store) {}
+    std::string wholeText() const override { return store_.text(); }
+    void setWholeText(std::string text) override { store_.setText(std::move(text)); }
+    void SetMixParameter(std::string_view key, std::string_view value) override { store_.Set(key, value); }
+
+  private:
+    playback::ParameterStore& store_;
+};
+
+}  // namespace
+
 // The song model keeps its change flags as the Integer words its file code shares (-1 set).
 void SongTables::create(const core::Edition& ed) {
-    ctx_ = std::make_shared<song::SongContext>(ed);
+    ctx_ = std::make_shared<song::SongContext>(
+        ed, mixStore_ ? std::make_shared<SharedMixStore>(*mixStore_) : nullptr);
 }
 bool SongTables::mixChanged() {
     return ctx_ ? ctx_->MixGeaendert : TableServices::mixChanged();

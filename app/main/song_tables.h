@@ -1,6 +1,8 @@
 // The tables seam bound to the song model: Main sizes the track table, the library columns
 // and the song header by edition through the song model's own types. The composition root
-// owns these tables and hands the song context to the bindings that need it.
+// owns these tables and hands the song context to the bindings that need it. The song's
+// parameter store is the program's store B: the mix files and playback read and write the
+// same entries.
 #pragma once
 
 #include <memory>
@@ -15,7 +17,9 @@ namespace yx::app {
 
 class SongTables : public ui::TableServices {
   public:
-    SongTables();
+    // mixStore: the program's store B, which the song context then uses as its own; without
+    // it the song keeps a store of its own.
+    explicit SongTables(playback::ParameterStore* mixStore = nullptr);
     ~SongTables() override;
 
     void create(const core::Edition& ed) override;
@@ -34,10 +38,11 @@ class SongTables : public ui::TableServices {
     song::SongContext* context() const { return ctx_.get(); }
 
   private:
+    [[maybe_unused]] playback::ParameterStore* mixStore_;  // read only with the song model
     std::shared_ptr<song::SongContext> ctx_;  // shared_ptr: the type may stay incomplete here
 };
 
-// Makes the song tables k.tableSet and returns them (k owns them).
+// Makes the song tables k.tableSet over k's store B and returns them (k owns them).
 SongTables& installSongTables(ui::StartContext& k);
 
 }  // namespace yx::app

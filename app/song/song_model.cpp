@@ -45,26 +45,37 @@ void Bibliothek::deleteRow(int32_t n) {
 
 // --- parameter store -------------------------------------------------------------------
 
+namespace {
+
+// Where key's entry begins in text, or npos. Only entry starts count (the text's start and
+// each place right after a terminator), so "EQ3" never matches inside "DrumEQ3".
+size_t entryStart(const std::string& text, std::string_view key) {
+    const std::string framed = kEnd + text;
+    const std::string wanted = kEnd + std::string(key) + kSeparator;
+    const long at = kit::inStr(1, framed, wanted, kit::Compare::Text);
+    return at > 0 ? static_cast<size_t>(at - 1) : std::string::npos;
+}
+
+}  // namespace
+
 void SimpleMixParameterStore::SetMixParameter(std::string_view key, std::string_view value) {
-    std::string k = std::string(key) + kSeparator;
-    long start = kit::inStr(1, text_, k, kit::Compare::Text);
-    if (start > 0) {
-        long stop = kit::inStr(start, text_, kEnd, kit::Compare::Binary);
-        size_t from = static_cast<size_t>(start - 1);
-        size_t to = stop > 0 ? static_cast<size_t>(stop - 1) + kEnd.size() : text_.size();
+    const size_t from = entryStart(text_, key);
+    if (from != std::string::npos) {
+        const size_t stop = text_.find(kEnd, from + key.size() + kSeparator.size());
+        const size_t to = stop != std::string::npos ? stop + kEnd.size() : text_.size();
         text_.erase(from, to - from);
     }
-    text_ += k;
+    text_ += key;
+    text_ += kSeparator;
     text_ += value;
     text_ += kEnd;
 }
 
 std::string SimpleMixParameterStore::get(std::string_view key) const {
-    std::string k = std::string(key) + kSeparator;
-    long start = kit::inStr(1, text_, k, kit::Compare::Text);
-    if (start <= 0) return "";
-    size_t from = static_cast<size_t>(start - 1) + k.size();
-    size_t stop = text_.find(kEnd, from);
+    const size_t start = entryStart(text_, key);
+    if (start == std::string::npos) return "";
+    const size_t from = start + key.size() + kSeparator.size();
+    const size_t stop = text_.find(kEnd, from);
     return text_.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
 }
 

@@ -5,6 +5,7 @@
 #include "app/main/library_binding.h"
 #include "app/main/song_tables.h"
 #include "app/song/library_state.h"
+#include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
@@ -89,6 +90,36 @@ TEST_F(LibraryBindingTest, StartLoadsOpensAndShutDownSaves) {
     song::BibliothekLaden(wieder, "c:\\WINDOWS\\d_Yaxo3.inf");
     EXPECT_EQ(wieder.LibHeader.Einstellungen, k.parameterStores.Einstellungen.text());
     EXPECT_EQ(wieder.Bib.Name[2000], "from the state file");
+}
+
+// The song's store is the program's store B: what a mix carries reaches playback, and what
+// playback sets goes out with the next saved mix.
+TEST_F(LibraryBindingTest, MixEntriesAndPlaybackShareOneStore) {
+    ASSERT_TRUE(sys::createFolderTree("c:\\mix\\"));
+    song::SongContext source(k.config.ed);
+    source.Store->SetMixParameter("DrumEQ3", "75");
+    source.Store->SetMixParameter("EQ3", "20");
+    ASSERT_EQ(song::MixDateiSchreiben(source, "c:\\mix\\in.mix", 0), -1);
+
+    k.parameterStores.SetMixParameter("DrumEQ3", "10");  // from before the load
+    ASSERT_EQ(song::MixDateiLesen(*ctx, "c:\\mix\\in.mix", "c:\\d_yaxo3\\").outcome, -1);
+    EXPECT_EQ(k.parameterStores.GetMixParameter("DrumEQ3"), "75");
+    EXPECT_EQ(k.parameterStores.GetMixParameter("EQ3"), "20");
+    int32_t slider = -1;
+    k.parameterStores.setSlider = [&slider](int32_t, int32_t value) { slider = value; };
+    k.parameterStores.ReglerAusMixParameter("DrumEQ3", 7);
+    EXPECT_EQ(slider, 75);
+
+    k.parameterStores.SetMixParameter("DrumEQ3", "40");
+    k.parameterStores.SetMixParameter("Style", "2");
+    ASSERT_EQ(song::MixDateiSchreiben(*ctx, "c:\\mix\\out.mix", 0), -1);
+    song::SongContext saved(k.config.ed);
+    ASSERT_EQ(song::MixDateiLesen(saved, "c:\\mix\\out.mix", "c:\\d_yaxo3\\").outcome, -1);
+    playback::ParameterStore store;
+    store.setText(saved.Store->wholeText());
+    EXPECT_EQ(store.Get("DrumEQ3"), "40");
+    EXPECT_EQ(store.Get("Style"), "2");
+    EXPECT_EQ(store.Get("EQ3"), "20");
 }
 
 }  // namespace

@@ -196,6 +196,21 @@ struct LengthCase {
     int32_t seconds;
 };
 
+// Keys are found only where an entry begins: "EQ3" is not the tail of "DrumEQ3", and a key
+// is compared without regard to case.
+TEST(MixStoreTest, KeysMatchWholeEntriesOnly) {
+    SimpleMixParameterStore store;
+    store.SetMixParameter("DrumEQ3", "75");
+    store.SetMixParameter("EQ3", "20");
+    EXPECT_EQ(store.get("DrumEQ3"), "75");
+    EXPECT_EQ(store.get("EQ3"), "20");
+    store.SetMixParameter("eq3", "30");
+    EXPECT_EQ(store.get("DrumEQ3"), "75");
+    EXPECT_EQ(store.get("Eq3"), "30");
+    EXPECT_EQ(store.get("Q3"), "");
+    EXPECT_EQ(store.wholeText(), "DrumEQ3#\xB0_#75%\xB0_%eq3#\xB0_#30%\xB0_%");
+}
+
 TEST(SongLengthTest, SecondsFollowTempoAndBaseTempo) {
     const LengthCase cases[] = {
         {EditionArt::Rilo3, 140, 7}, {EditionArt::Rilo3, 120, 8}, {EditionArt::Rilo3, 0, 0}, {EditionArt::Kolbo, 90, 11}};
