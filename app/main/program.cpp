@@ -23,6 +23,7 @@
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
 #include "platform/sound/device.h"
+#include "platform/sound/virtual_pacer.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
@@ -104,7 +105,13 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         k.installation = app::installationBinding();
         k.onLoopPass = hooks.everyPass;
         if (hooks.beforeStart) hooks.beforeStart(k);
+        // Without a sound card nothing else moves the virtual device: a started song would
+        // stand still. The pacer moves it in real time (a test's virtual clock moves it too).
+        snd::VirtualPacer ownPacer;
+        snd::VirtualPacer& pacer = hooks.pacer ? *hooks.pacer : ownPacer;
+        const bool paced = snd::selectedBackend() == snd::BackendKind::Virtual && pacer.start();
         rc = ui::Main(k);
+        if (paced) pacer.stop();
     }
     gui::shutdown();
     return rc;

@@ -15,6 +15,9 @@
 namespace yx::ui {
 struct StartContext;
 }
+namespace yx::snd {
+class VirtualPacer;
+}
 
 namespace yx::app {
 
@@ -23,6 +26,10 @@ struct ProgramHooks {
     std::function<void(ui::StartContext&)> beforeStart;
     // Called once per main-loop pass, after the tick.
     std::function<void(ui::StartContext&)> everyPass;
+    // Headless, the virtual sound device is moved along with the clock by a pacer the
+    // program starts before the start procedure and stops after the shut-down; a test may
+    // hand in its own to watch it.
+    snd::VirtualPacer* pacer = nullptr;
 };
 
 // The program's options as r_yaxo3d takes them (without the program name); returns the

@@ -20,7 +20,7 @@ bool isElf(const fs::path& p) {
     return in.gcount() == 4 && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
 }
 
-// Folders are made, programs and libraries linked (the program only reads them), every
+// Folders are made, programs and libraries hard-linked (the program only reads them), every
 // other file copied, so what the program writes never reaches the build's stage.
 bool copyTree(const fs::path& from, const fs::path& to) {
     std::error_code ec;
@@ -33,7 +33,13 @@ bool copyTree(const fs::path& from, const fs::path& to) {
         } else if (it->is_directory()) {
             fs::create_directories(target, ec);
         } else if (it->is_regular_file() && isElf(it->path())) {
-            fs::create_symlink(fs::absolute(it->path()), target, ec);
+            // A hard link, not a symbolic one: the program loads components only from its
+            // own folders, links resolved, so a library must lie inside the copy.
+            fs::create_hard_link(it->path(), target, ec);
+            if (ec) {
+                ec.clear();
+                fs::copy_file(it->path(), target, ec);
+            }
         } else if (it->is_regular_file()) {
             fs::copy_file(it->path(), target, ec);
         }

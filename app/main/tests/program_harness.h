@@ -1,6 +1,6 @@
 // In-process runs of the whole program for integration tests: a fresh copy of the stage
-// (the demo content, the registry and the component libraries, which are linked rather than
-// copied) and r_yaxo3d's own runProgram on it, headless.
+// (the demo content, the registry and the component libraries, which are hard-linked
+// rather than copied) and r_yaxo3d's own runProgram on it, headless.
 #pragma once
 
 #include <string>

@@ -1,0 +1,101 @@
+// The headless program's sound moves: on a copy of the stage, the start mix played through
+// the playback binding reaches the captured output of the virtual device, and what is
+// captured is as long as the time that passed while the program ran, neither less nor more.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/main/playback_binding.h"
+#include "app/main/song_tables.h"
+#include "app/main/tests/program_harness.h"
+#include "app/playback/song_player.h"
+#include "app/song/mix_file.h"
+#include "app/song/song_model.h"
+#include "app/ui/start/start_context.h"
+#include "platform/sound/device.h"
+#include "platform/sound/virtual_backend.h"
+#include "platform/sound/virtual_pacer.h"
+#include "platform/sys/clock.h"
+
+namespace yx::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How much of the song the test hears before it ends the program.
+constexpr int64_t kListenMs = 2000;
+// Only a program that never gets its sound going reaches this (sanitisers, a loaded machine).
+constexpr auto kPatience = std::chrono::seconds(120);
+
+TEST(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    if (!fs::exists(fs::path(stage.root()) / "mix" / "Start.mix")) GTEST_SKIP() << "the demo library is not generated";
+    snd::selectBackend(snd::BackendKind::Virtual);
+    ASSERT_TRUE(snd::virtualBackend().reset());
+
+    snd::VirtualPacer pacer;
+    ProgramHooks hooks;
+    hooks.pacer = &pacer;
+    std::string failure;
+    bool started = false, playedThrough = false;
+    int64_t pacedAtPlay = 0, clockAtPlay = 0, clockAtEnd = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            clockAtEnd = sys::nowMs();
+            k.playbackServices->AllStop("Normal");
+            ui::Schluss(k);
+        };
+        if (!started) {
+            started = true;
+            auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+            auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
+            if (binding == nullptr || tables == nullptr || binding->songPlayer() == nullptr || !tables->context())
+                return end("the program has no song player");
+            if (song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome != -1)
+                return end("the start mix does not load");
+            clockAtPlay = sys::nowMs();
+            pacedAtPlay = pacer.pacedMs();
+            binding->songPlayer()->PlayInit("Normal");
+            return;
+        }
+        if (k.playbackState.Spielt != playback::PlayState::Playing) return end("the song stopped by itself");
+        if (pacer.pacedMs() - pacedAtPlay >= kListenMs) {
+            playedThrough = true;
+            return end("");
+        }
+        if (std::chrono::steady_clock::now() > giveUp) return end("the device never moved far enough");
+    };
+    const int64_t before = sys::nowMs();
+    const int rc = stage.run(hooks);
+    const int64_t after = sys::nowMs();
+    EXPECT_EQ(rc, 0);
+    ASSERT_TRUE(playedThrough) << failure;
+
+    // The capture is as long as the paced time, which is the time the program ran: never
+    // ahead of the clock, never behind what the program itself saw pass.
+    EXPECT_FALSE(pacer.running());
+    const std::vector<int16_t> heard = snd::virtualBackend().takeRecorded();
+    EXPECT_EQ(static_cast<int64_t>(heard.size() / 2), pacer.framesAdvanced());
+    EXPECT_EQ(pacer.framesAdvanced(), pacer.pacedMs() * 441 / 10);
+    const int64_t passed = pacer.pacedMs() + pacer.droppedMs();
+    EXPECT_LE(passed, after - before);
+    EXPECT_GE(passed, clockAtEnd - clockAtPlay);
+    EXPECT_GE(pacer.pacedMs() - pacedAtPlay, kListenMs);
+
+    // And it is the song, not silence.
+    const size_t playFrom = static_cast<size_t>(pacedAtPlay * 441 / 10) * 2;
+    ASSERT_LT(playFrom, heard.size());
+    EXPECT_TRUE(std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(playFrom), heard.end(),
+                            [](int16_t v) { return v != 0; }));
+}
+
+}  // namespace
+}  // namespace yx::app
