@@ -28,6 +28,7 @@ class WithoutVisualiser : public playback::VisualiserPort {
 class WithoutEffectStudio : public playback::EffectStudioPort {
   public:
     void PlaybackStop() override { reportFirstUse("effect studio", "PlaybackStop"); }
+    void SetTaktSamples(int32_t) override { reportFirstUse("effect studio", "SetTaktSamples"); }
 };
 
 // The song side: the song model where it has the routine, the arranger view as a fixed
@@ -133,6 +134,7 @@ class SongPlayerBinding : public PlaybackBinding {
         if (ab_) ab_->handLoopTable();
     }
     playback::SongPlayer* songPlayer() const override { return ab_.get(); }
+    playback::EffectStudioPort* effectStudio() const override { return ports_.effectStudio.get(); }
 
     void PlayBufferUpdate() override {
         if (ab_) ab_->PlayBufferUpdate();
@@ -159,10 +161,13 @@ class SongPlayerBinding : public PlaybackBinding {
         factory_ = nullptr;
         if (!ports_.engine || !ports_.endstufe) return;
         song_ = std::make_unique<SongPage>(*ctx_, ab_);
+        playback::EffectStudioPort& studio = ports_.effectStudio ? *ports_.effectStudio : withoutEffectStudio_;
+        // An empty bar of the effect studio as long as a bar of this edition's material.
+        studio.SetTaktSamples(ctx_->ed().TaktBytes / 4);
         ab_ = std::make_unique<playback::SongPlayer>(
             *ctx_, k_.playbackState,
-            playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, visualiser_, effectStudio_, *song_,
-                                       ui_, routines_, routines_, routines_, routines_, routines_});
+            playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, visualiser_, studio, *song_, ui_,
+                                       routines_, routines_, routines_, routines_, routines_});
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
         ctx_->Archive.engineStopped = [this] {
             return k_.playbackState.Spielt == playback::PlayState::Stopped && !ab_->state().EffektVorhoeren &&
@@ -176,7 +181,7 @@ class SongPlayerBinding : public PlaybackBinding {
     song::SongContext* ctx_ = nullptr;
     PlaybackPorts ports_;
     WithoutVisualiser visualiser_;
-    WithoutEffectStudio effectStudio_;
+    WithoutEffectStudio withoutEffectStudio_;
     Surface ui_;
     UnboundRoutines routines_;
     std::unique_ptr<SongPage> song_;
@@ -190,6 +195,7 @@ PlaybackPorts realPorts() {
 #ifdef YX_WITH_PLAYBACK
     p.engine = std::make_unique<playback::Zul32d5Engine>();
     p.endstufe = std::make_unique<playback::EndstufeControl>(kEndstufeProgId);
+    p.effectStudio = std::make_unique<playback::EffectStudioControl>(kDspkernProgId);
 #endif
     return p;
 }

@@ -18,17 +18,22 @@ class SongPlayer;
 
 namespace yx::app {
 
-// The engine and output stage the player drives; tests wrap the real ones.
+// The engine, output stage and effect studio the player drives; tests wrap the real ones.
+// Without an effect studio the player gets a logged no-op in its place.
 struct PlaybackPorts {
     std::unique_ptr<playback::EnginePort> engine;
     std::unique_ptr<playback::EndstufePort> endstufe;
+    std::unique_ptr<playback::EffectStudioPort> effectStudio;
 };
 using PortFactory = std::function<PlaybackPorts()>;
 
 // The ProgID of the output stage the main window hosts.
 inline constexpr const char* kEndstufeProgId = "YX_ENDSTUFELib.Yx_Endstufe";
+// The ProgID of the effect studio the effect page and the Hyper player host.
+inline constexpr const char* kDspkernProgId = "YX_DSPKERNLib.Yx_dspkern";
 
-// The real engine and output stage; empty ports when the program is built without them.
+// The real engine, output stage and effect studio (made on the user-interface thread, after
+// the windows layer); empty ports when the program is built without them.
 PlaybackPorts realPorts();
 
 // The playback seam as the composition root holds it.
@@ -39,6 +44,9 @@ class PlaybackBinding : public playback::PlaybackServices {
     virtual void afterAInit() = 0;
     // The player; nullptr before the first AInit or without the song model.
     virtual playback::SongPlayer* songPlayer() const = 0;
+    // The one effect studio the player stops and the hosts share; nullptr before the first
+    // AInit or when the ports brought none.
+    virtual playback::EffectStudioPort* effectStudio() const = 0;
 };
 
 // The seam for k.playbackServices (k and tables must outlive it). ports is called once, at

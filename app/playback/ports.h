@@ -66,10 +66,14 @@ class VisualiserPort {
     virtual void SetPlayTime(int32_t ms) = 0;
 };
 
+// The effect studio control the effect page and the Hyper player host; the song player
+// stops it, and the program tells it the length of an empty bar.
 class EffectStudioPort {
   public:
     virtual ~EffectStudioPort() = default;
     virtual void PlaybackStop() = 0;
+    // The bar the control's ApendEmpty appends, in mono samples: TaktBytes / 4.
+    virtual void SetTaktSamples(int32_t samples) = 0;
 };
 
 // The song side's routines and the arranger view the transport moves.

@@ -5,8 +5,11 @@
 #include "app/core/endstufe_dispatch.h"
 #include "engine/zul32d5.h"
 #include "platform/com/classes.h"
+#include "platform/com/control.h"
 #include "platform/com/events.h"
+#include "platform/com/host/gui_site.h"
 #include "platform/com/object.h"
+#include "platform/gui/gui.h"
 #include "platform/sys/log.h"
 
 namespace yx::playback {
@@ -127,6 +130,74 @@ int32_t EndstufeControl::GetPeekRight() {
 void EndstufeControl::onBufferFinished(std::function<void()> handler) {
     std::lock_guard<std::mutex> l(i_->m);
     i_->handler = std::move(handler);
+}
+
+// ---------------------------------------------------------------- effect studio
+
+struct EffectStudioControl::Inside {
+    std::unique_ptr<com::GuiControlSite> site;
+    gui::HWND window = 0;
+    std::unique_ptr<com::ControlHost> host;
+    std::function<void(int32_t)> blockEnd;  // user-interface thread only
+};
+
+EffectStudioControl::EffectStudioControl(std::string_view progId) : i_(std::make_unique<Inside>()) {
+    auto refuse = [&](const std::string& why) {
+        i_->host.reset();
+        if (sys::debugLogEnabled())
+            sys::debugLog("effect studio could not be created: " + std::string(progId) + " (" + why + ")");
+    };
+    if (!gui::initialized()) {
+        refuse("no windows layer");
+        return;
+    }
+    i_->site = std::make_unique<com::GuiControlSite>();
+    gui::CreateParams p;
+    p.style = 0;  // hidden: the effect page's form takes the control over once it exists
+    p.rect = {0, 0, 1, 1};
+    p.caption = "Yx_FX";
+    i_->window = gui::createWindow(p);
+    if (i_->window == 0) {
+        refuse("no host window");
+        return;
+    }
+    i_->host = std::make_unique<com::ControlHost>(*i_->site, i_->window);
+    Inside* inside = i_.get();
+    i_->host->on("BlockEnd", [inside](std::span<com::Value> args) {
+        int32_t block = 0;
+        if (!args.empty()) (void)com::detail::fromValue(args[0], block);
+        if (inside->blockEnd) inside->blockEnd(block);
+    });
+    if (com::Status st = i_->host->create(progId, {0, 0, 1, 1}); st.isFailed()) refuse(std::string(st.reason()));
+}
+
+EffectStudioControl::~EffectStudioControl() {
+    if (i_->host) {
+        (void)i_->host->call(kPlaybackStop, nullptr);
+        i_->host->destroy();
+        i_->host.reset();
+    }
+    if (i_->window != 0) gui::destroyWindow(i_->window);
+}
+
+bool EffectStudioControl::present() const {
+    return i_->host && i_->host->object() != nullptr;
+}
+
+void EffectStudioControl::PlaybackStop() {
+    if (present()) (void)i_->host->call(kPlaybackStop, nullptr);
+}
+
+void EffectStudioControl::SetTaktSamples(int32_t samples) {
+    if (present()) (void)i_->host->call(kSetTaktSamples, nullptr, samples);
+}
+
+void EffectStudioControl::onBlockEnd(std::function<void(int32_t block)> handler) {
+    i_->blockEnd = std::move(handler);
+}
+
+com::ControlHost* EffectStudioControl::host() {
+    return present() ? i_->host.get() : nullptr;
 }
 
 }  // namespace yx::playback

@@ -1,6 +1,6 @@
-// Real adapters of the playback ports: the engine library's exports, and the output stage
+// Real adapters of the playback ports: the engine library's exports, the output stage
 // control created by its ProgID through the component model with its PlaybackBufferFinished
-// event connected.
+// event connected, and the effect studio control hosted on a window of its own.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,10 @@
 #include <string>
 
 #include "app/playback/ports.h"
+
+namespace yx::com {
+class ControlHost;
+}
 
 namespace yx::playback {
 
@@ -56,6 +60,34 @@ class EndstufeControl : public EndstufePort {
     int32_t GetPeekLeft() override;
     int32_t GetPeekRight() override;
     void onBufferFinished(std::function<void()> handler) override;
+
+  private:
+    struct Inside;
+    std::unique_ptr<Inside> i_;
+};
+
+// The effect studio control by ProgID. It is windowed (block mode posts its block ends to
+// its own window), so the adapter hosts it on a hidden window of the user-interface thread
+// until the effect page's form exists; construct it there, after the windows layer. Hosts
+// (the Hyper player, the effect page) share this one instance: calls by dispatch id through
+// host() and the BlockEnd handler. Without the control (not registered, no windows layer)
+// every member does nothing and one debug-log line says so.
+class EffectStudioControl : public EffectStudioPort {
+  public:
+    static constexpr int32_t kPlaybackStop = 33;
+    static constexpr int32_t kSetTaktSamples = 55;
+
+    explicit EffectStudioControl(std::string_view progId = "YX_DSPKERNLib.Yx_dspkern");
+    ~EffectStudioControl() override;
+    bool present() const;
+
+    void PlaybackStop() override;
+    void SetTaktSamples(int32_t samples) override;
+    // The handler of BlockEnd(lPosition), run on the user-interface thread while the
+    // control's worker waits for it; an empty handler answers at once.
+    void onBlockEnd(std::function<void(int32_t block)> handler);
+    // The hosted control for calls by dispatch id; nullptr without it.
+    com::ControlHost* host();
 
   private:
     struct Inside;

@@ -18,10 +18,14 @@
 #include "app/playback/ports_real.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
+#include "platform/com/control.h"
 #include "platform/com/tests/com_fixture.h"
+#include "platform/gui/gui.h"
 #include "platform/sound/device.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sys/files.h"
+#include "platform/sys/log.h"
+#include "platform/sys/tests/eventually.h"
 
 namespace yx::app {
 namespace {
@@ -74,6 +78,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30.inf", "Yaxo/zul/rilo30sk1", "mix/Start.mix"})
             fs::copy_file(stage / f, root_ / f);
         ASSERT_TRUE(com::registerLibrary(place(YX_ENDSTUFE_LIBRARY, sys::programFolder(), "Yx_Endstufe")).isOk());
+        ASSERT_TRUE(com::registerLibrary(place(YX_DSPKERN_LIBRARY, sys::programFolder(), "yx_dspkern")).isOk());
+        ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
         snd::selectBackend(snd::BackendKind::Virtual);
         ASSERT_TRUE(snd::virtualBackend().reset());
 
@@ -84,8 +90,10 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         k.tableSet->create(k.config.ed);
         k.librarySvc = libraryBinding(k, songTables);
         auto playback = playbackBinding(k, songTables, [this] {
-            return PlaybackPorts{std::make_unique<CountingEngine>(counter),
-                                   std::make_unique<CountingEndstufe>(counter)};
+            PlaybackPorts ports = realPorts();
+            ports.engine = std::make_unique<CountingEngine>(counter);
+            ports.endstufe = std::make_unique<CountingEndstufe>(counter);
+            return ports;
         });
         binding = playback.get();
         k.playbackServices = std::move(playback);
@@ -102,6 +110,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
             k.engine->AEnd();
         }
         k.playbackServices.reset();
+        gui::shutdown();
         ComRoot::TearDown();
     }
     // The program's start: data folder, engine, library and the start mix.
@@ -150,6 +159,58 @@ TEST_F(PlaybackBindingTest, StartMixPlaysThroughTheTickIntoTheOutputStage) {
     EXPECT_EQ(k.playbackState.Spielt, playback::PlayState::Stopped);
     EXPECT_FALSE(ab->state().FeedAktiv);
     EXPECT_TRUE(ctx->Archive.engineStopped());
+}
+
+int32_t asLong(const com::Value& v) {
+    return v.variant().longOr(-99999);
+}
+
+// The player's effect studio is the control created by its ProgID, hosted on its own window:
+// it plays a sample, the song's AllStop stops it, and no do-nothing stand-in is reached.
+TEST_F(PlaybackBindingTest, TheEffectStudioIsTheRealControlAndAllStopStopsIt) {
+    sys::setDebugLog(true);
+    starten();
+    auto* studio = dynamic_cast<playback::EffectStudioControl*>(binding->effectStudio());
+    ASSERT_NE(studio, nullptr);
+    ASSERT_TRUE(studio->present());
+    com::ControlHost* host = studio->host();
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(host->control(), nullptr) << "a windowed control, hosted";
+
+    // The empty bar is this edition's: ApendEmpty(1) on a 500-sample sample gives
+    // 500 + TaktBytes / 4 samples, as WriteFile without a header shows.
+    const std::vector<int16_t> flat(500, 12800);
+    ASSERT_TRUE(sys::writeFileAtomic("c:\\flat.pcm", flat.data(), flat.size() * 2));
+    com::Value r;
+    ASSERT_TRUE(host->call(35, &r, std::string("c:\\flat.pcm")).isOk());  // OpenFile
+    ASSERT_EQ(asLong(r), 1);
+    ASSERT_TRUE(host->call(45, &r, int16_t{1}).isOk());  // ApendEmpty
+    ASSERT_EQ(asLong(r), 1);
+    ASSERT_TRUE(host->call(44, &r, std::string("c:\\long.pcm"), com::Value::boolean(false)).isOk());  // WriteFile
+    const auto written = sys::readWholeFile("c:\\long.pcm");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->size(), 2u * (500 + static_cast<size_t>(k.config.ed.TaktBytes) / 4));
+
+    // The effect page's preview plays it; the song's stop ends it.
+    ASSERT_TRUE(host->call(35, &r, std::string("c:\\flat.pcm")).isOk());
+    ASSERT_TRUE(host->call(34, nullptr, com::Value::boolean(true)).isOk());  // PlaybackLoop
+    ASSERT_TRUE(host->call(32, nullptr).isOk());                           // PlaybackStart
+    ASSERT_TRUE(yx::testing::eventually([&] { return host->call(50, &r).isOk() && asLong(r) == 12800; }));
+    playback::PlayerInternals::of(*ab).EffektPlayerLaeuft = true;
+    k.playbackServices->AllStop("Normal");
+    EXPECT_FALSE(ab->state().EffektPlayerLaeuft);
+    ASSERT_TRUE(host->call(50, &r).isOk());  // PlaybackPeek: 0 once stopped
+    EXPECT_EQ(asLong(r), 0);
+    ASSERT_TRUE(host->call(51, &r).isOk());
+    const int32_t stoppedAt = asLong(r);
+    ASSERT_TRUE(host->call(51, &r).isOk());
+    EXPECT_EQ(asLong(r), stoppedAt) << "nothing plays on";
+
+    sys::setDebugLog(false);
+    const auto bytes = sys::readWholeFile("c:\\log\\vdebug.txt");
+    const std::string log = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    EXPECT_EQ(log.find("effect studio: PlaybackStop not connected"), std::string::npos) << log;
+    EXPECT_EQ(log.find("effect studio could not be created"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The headless program's sound moves: on a copy of the stage, the start mix played through
 // the playback binding reaches the captured output of the virtual device, and what is
 // captured is as long as the time that passed while the program ran, neither less nor more.
+// Every control the playback side needs (output stage, effect studio) is created.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,8 @@
 #include "platform/sound/virtual_backend.h"
 #include "platform/sound/virtual_pacer.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/files.h"
+#include "platform/sys/log.h"
 
 namespace yx::app {
 namespace {
@@ -42,13 +45,15 @@ TEST(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
     snd::VirtualPacer pacer;
     ProgramHooks hooks;
     hooks.pacer = &pacer;
-    std::string failure;
+    std::string failure, log;
     bool started = false, playedThrough = false;
     int64_t pacedAtPlay = 0, clockAtPlay = 0, clockAtEnd = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    hooks.beforeStart = [](ui::StartContext&) { sys::setDebugLog(true); };
     hooks.everyPass = [&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
+            if (auto bytes = sys::readWholeFile("c:\\log\\vdebug.txt")) log.assign(bytes->begin(), bytes->end());
             clockAtEnd = sys::nowMs();
             k.playbackServices->AllStop("Normal");
             ui::Schluss(k);
@@ -76,8 +81,11 @@ TEST(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
     const int64_t before = sys::nowMs();
     const int rc = stage.run(hooks);
     const int64_t after = sys::nowMs();
+    sys::setDebugLog(false);
     EXPECT_EQ(rc, 0);
     ASSERT_TRUE(playedThrough) << failure;
+    EXPECT_FALSE(log.empty()) << "the debug log was not written";
+    EXPECT_EQ(log.find("could not be created"), std::string::npos) << log;
 
     // The capture is as long as the paced time, which is the time the program ran: never
     // ahead of the clock, never behind what the program itself saw pass.

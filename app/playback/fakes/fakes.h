@@ -126,6 +126,9 @@ class EffectStudio : public EffectStudioPort {
     void PlaybackStop() override {
         if (a_) a_->enter("fx.PlaybackStop");
     }
+    void SetTaktSamples(int32_t samples) override {
+        if (a_) a_->enter("fx.SetTaktSamples " + std::to_string(samples));
+    }
 
   private:
     CallLog* a_;
