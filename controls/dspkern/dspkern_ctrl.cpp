@@ -72,21 +72,45 @@ void DspkernCtrl::describe(com::ClassBuilder<DspkernCtrl>& c) {
     c.event(1, "BlockEnd", {{"lPosition", com::VarType::I4}}).raisedOn(com::EventThread::UserInterface);
 }
 
-DspkernCtrl::DspkernCtrl() {
+DspkernCtrl::DspkernCtrl() : DspkernCtrl(ctl::deviceOutput()) {}
+
+DspkernCtrl::DspkernCtrl(ctl::StreamOutputFactory output) : playback_(studio_, std::move(output)) {
     // The worker never waits on a send: it posts to the control's window and waits for the
     // answer, which PlaybackStop can cancel.
     playback_.setBlockEndPoster([this](int32_t block) {
         com::ControlSite* s = site();
         return s && window() != 0 && s->postMessage(window(), kBlockEndMessage, 0, block);
     });
+    // Nor for a message box: the notice waits on the board and the window shows it.
+    playback_.setDeviceErrorHandler([this] {
+        notices_.post(kDeviceErrorNotice);
+        if (com::ControlSite* s = site(); s && window() != 0) s->postMessage(window(), kNoticeMessage, 0, 0);
+    });
 }
 
 DspkernCtrl::~DspkernCtrl() {
     playback_.setBlockEndPoster(nullptr);
+    playback_.setDeviceErrorHandler(nullptr);
     playback_.stop();
 }
 
+com::Status DspkernCtrl::invoke(com::DispId id, unsigned kind, std::span<com::Value> args, com::Value* result) {
+    showPendingNotice();
+    return Dispatchable::invoke(id, kind, args, result);
+}
+
+void DspkernCtrl::showPendingNotice() {
+    if (!site()) return;  // not hosted: the notice stays recorded
+    const std::string text = notices_.take();
+    if (!text.empty()) site()->messageBox(text, "Yx_dspkern");
+}
+
 bool DspkernCtrl::onMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& result) {
+    if (msg == kNoticeMessage) {
+        showPendingNotice();
+        result = 1;
+        return true;
+    }
     if (msg != kBlockEndMessage) return false;
     const int32_t block = static_cast<int32_t>(lp);
     if (playback_.takeBlockEnd(block)) {

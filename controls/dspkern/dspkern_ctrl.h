@@ -9,6 +9,7 @@
 #include <string>
 
 #include "controls/dspkern/studio_playback.h"
+#include "controls/streamplayer/notice_board.h"
 #include "platform/com/control.h"
 
 namespace yx::ctl {
@@ -16,13 +17,21 @@ namespace yx::ctl {
 inline constexpr const char* kDspkernProgId = "YX_DSPKERNLib.Yx_dspkern";
 // The message the worker posts to the control's window at each block end.
 inline constexpr uint32_t kBlockEndMessage = 0x401;  // WM_USER + 1
+// The message the worker posts when the sound buffer was refused: the notice is shown on
+// the user-interface thread.
+inline constexpr uint32_t kNoticeMessage = 0x402;  // WM_USER + 2
 
 class DspkernCtrl : public com::Dispatchable<DspkernCtrl, com::Control> {
   public:
     static void describe(com::ClassBuilder<DspkernCtrl>& c);
     DspkernCtrl();
+    // Tests give the stream player an output of their own.
+    explicit DspkernCtrl(ctl::StreamOutputFactory output);
     ~DspkernCtrl() override;
     std::string aboutText() const override { return "Yx_dspkern"; }
+    // Calls from the host run on the user-interface thread: a notice the worker raised is
+    // shown first.
+    com::Status invoke(com::DispId id, unsigned kind, std::span<com::Value> args, com::Value* result) override;
 
     void enableEqualizer(com::Bool32 on);
     void setEqualizerGain(int16_t band, float gain);
@@ -82,6 +91,7 @@ class DspkernCtrl : public com::Dispatchable<DspkernCtrl, com::Control> {
 
     effectstudio::EffectStudio& studio() { return *studio_; }
     effectstudio::StudioPlayback& playback() { return playback_; }
+    NoticeBoard& notices() { return notices_; }
 
   protected:
     bool onMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& result) override;
@@ -90,9 +100,11 @@ class DspkernCtrl : public com::Dispatchable<DspkernCtrl, com::Control> {
     // Sample operations replace the sample: never under a running worker.
     bool stopForSampleChange();
     void applyFactor(std::optional<float> f);
+    void showPendingNotice();
 
+    NoticeBoard notices_;
     std::shared_ptr<effectstudio::EffectStudio> studio_ = std::make_shared<effectstudio::EffectStudio>();
-    effectstudio::StudioPlayback playback_{studio_};
+    effectstudio::StudioPlayback playback_;
     int32_t timeStretching_ = 0;
 };
 

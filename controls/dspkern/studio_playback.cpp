@@ -44,6 +44,7 @@ struct StudioPlayback::Core {
     // Block-end hand-over.
     std::mutex postMutex;
     std::function<bool(int32_t)> post;
+    std::function<void()> onDeviceError;  // guarded by postMutex
     std::atomic<int32_t> pending{-1};
     std::atomic<bool> answered{false};
     sys::Event answer{false};
@@ -182,7 +183,12 @@ void StudioPlayback::Core::work() {
     blockCounter = 0;
     std::fill(ring.begin(), ring.end(), int16_t{0});
     written.store(0, std::memory_order_release);
+    const int32_t errorsBefore = player.deviceErrors();
     player.open(reinterpret_cast<uint8_t*>(ring.data()), kRingBytes, kLookAhead, &written);
+    if (player.deviceErrors() != errorsBefore) {
+        std::lock_guard<std::mutex> lock(postMutex);
+        if (onDeviceError) onDeviceError();
+    }
     openRecording();
     bool started = false;
     while (run.load(std::memory_order_acquire)) {
@@ -206,6 +212,11 @@ StudioPlayback::~StudioPlayback() {
 void StudioPlayback::setBlockEndPoster(std::function<bool(int32_t)> post) {
     std::lock_guard<std::mutex> lock(core_->postMutex);
     core_->post = std::move(post);
+}
+
+void StudioPlayback::setDeviceErrorHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> lock(core_->postMutex);
+    core_->onDeviceError = std::move(handler);
 }
 
 bool StudioPlayback::takeBlockEnd(int32_t block) {

@@ -42,6 +42,8 @@ class StudioPlayback {
 
     // Called on the worker with the block number; true when the answer will come.
     void setBlockEndPoster(std::function<bool(int32_t)> post);
+    // Called on the worker when the stream player's sound buffer was refused at a start.
+    void setDeviceErrorHandler(std::function<void()> handler);
     // On the user-interface thread, for a posted block end: true when the worker waits for
     // this block (the caller fires BlockEnd, then calls answerBlockEnd).
     bool takeBlockEnd(int32_t block);

@@ -3,33 +3,17 @@
 // PlaybackBufferFinished, raised on the worker thread.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "controls/endstufe/output_stage.h"
+#include "controls/streamplayer/notice_board.h"
 #include "platform/com/control.h"
 
 namespace yx::ctl {
 
 inline constexpr const char* kEndstufeProgId = "YX_ENDSTUFELib.Yx_Endstufe";
 inline constexpr const char* kEndstufe2ProgId = "YX_ENDSTUFE2Lib.Yx_Endstufe2";
-inline constexpr const char* kDeviceErrorNotice = "DirectX Error";
-
-// Notices raised on worker threads wait here until the user-interface thread shows them.
-class NoticeBoard {
-  public:
-    void post(std::string text);
-    // The oldest notice not yet shown, or empty.
-    std::string take();
-    int32_t posted() const { return posted_.load(std::memory_order_acquire); }
-
-  private:
-    std::mutex mutex_;
-    std::string pending_;
-    std::atomic<int32_t> posted_{0};
-};
 
 class EndstufeCtrl : public com::Dispatchable<EndstufeCtrl, com::Control> {
   public:

@@ -9,9 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "controls/streamplayer/tests/fake_output.h"
 #include "outside/dspkern/dspkern.h"
 #include "platform/com/host/gui_site.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/headless.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sys/tests/eventually.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -29,6 +31,8 @@ int32_t asLong(const com::Value& v) {
 
 class DspkernCtrlHosted : public sys::testing::TestRootFixture {
   protected:
+    // The control under test; a test may give it a stream output of its own first.
+    virtual com::Ref<DspkernCtrl> makeControl() { return com::makeRef<DspkernCtrl>(); }
     void SetUp() override {
         snd::selectBackend(snd::BackendKind::Virtual);
         ASSERT_TRUE(snd::virtualBackend().reset());
@@ -38,7 +42,7 @@ class DspkernCtrlHosted : public sys::testing::TestRootFixture {
         p.rect = {0, 0, 200, 100};
         form_ = gui::createWindow(p);
         host_ = std::make_unique<com::ControlHost>(*site_, form_);
-        ctrl_ = com::makeRef<DspkernCtrl>();
+        ctrl_ = makeControl();
         ASSERT_TRUE(host_->host(ctrl_, {0, 0, 10, 10}).isOk());
         const std::vector<int16_t> flat(20000, 12800);
         root_.writeNative("flat.pcm", std::string(reinterpret_cast<const char*>(flat.data()), flat.size() * 2));
@@ -145,6 +149,30 @@ TEST_F(DspkernCtrlHosted, TheUserInterfaceChangesEverythingWhileTheWorkerPlays) 
     EXPECT_TRUE(gui::runModal([&] { return fired >= 3; }));
     ASSERT_TRUE(host_->call(33, nullptr).isOk());
     EXPECT_FALSE(ctrl_->playback().workerRunning());
+}
+
+// A sound buffer the device refuses: the worker plays on in silence, and the notice comes up
+// once on the user-interface thread, never from the worker.
+class DspkernCtrlWithoutBuffer : public DspkernCtrlHosted {
+  protected:
+    com::Ref<DspkernCtrl> makeControl() override {
+        fake_->bufferAvailable = false;
+        return com::makeRef<DspkernCtrl>(ctl::testing::fakeFactory(fake_));
+    }
+    std::shared_ptr<ctl::testing::FakeState> fake_ = std::make_shared<ctl::testing::FakeState>();
+};
+
+TEST_F(DspkernCtrlWithoutBuffer, TheDeviceErrorNoticeIsShownOnTheUserInterfaceThread) {
+    gui::headless::clearRecords();
+    ASSERT_TRUE(host_->call(32, nullptr).isOk());  // PlaybackStart
+    EXPECT_TRUE(gui::runModal([&] { return !gui::headless::shownMessageBoxes().empty(); }));
+    ASSERT_TRUE(host_->call(33, nullptr).isOk());
+    EXPECT_FALSE(ctrl_->playback().workerRunning());
+    const auto boxes = gui::headless::shownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kDeviceErrorNotice);
+    EXPECT_EQ(boxes[0].caption, "Yx_dspkern");
+    EXPECT_EQ(ctrl_->notices().posted(), 1);
 }
 
 }  // namespace
