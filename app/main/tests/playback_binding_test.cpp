@@ -166,7 +166,8 @@ int32_t asLong(const com::Value& v) {
 }
 
 // The player's effect studio is the control created by its ProgID, hosted on its own window:
-// it plays a sample, the song's AllStop stops it, and no do-nothing stand-in is reached.
+// it plays a sample, the song's AllStop stops it, its block ends reach the hosts' handler,
+// and no do-nothing stand-in is reached.
 TEST_F(PlaybackBindingTest, TheEffectStudioIsTheRealControlAndAllStopStopsIt) {
     sys::setDebugLog(true);
     starten();
@@ -205,6 +206,17 @@ TEST_F(PlaybackBindingTest, TheEffectStudioIsTheRealControlAndAllStopStopsIt) {
     const int32_t stoppedAt = asLong(r);
     ASSERT_TRUE(host->call(51, &r).isOk());
     EXPECT_EQ(asLong(r), stoppedAt) << "nothing plays on";
+
+    // Hosts share the one instance: block ends reach the handler given to the adapter, in
+    // order, on this (the user-interface) thread.
+    std::vector<int32_t> blocks;
+    studio->onBlockEnd([&](int32_t block) { blocks.push_back(block); });
+    ASSERT_TRUE(host->call(46, nullptr, com::Value::boolean(true), int32_t{4725}).isOk());  // SetFractionalMode
+    ASSERT_TRUE(host->call(32, nullptr).isOk());
+    EXPECT_TRUE(gui::runModal([&] { return blocks.size() >= 3; }));
+    studio->PlaybackStop();
+    ASSERT_GE(blocks.size(), 3u);
+    EXPECT_EQ(std::vector<int32_t>(blocks.begin(), blocks.begin() + 3), (std::vector<int32_t>{0, 1, 2}));
 
     sys::setDebugLog(false);
     const auto bytes = sys::readWholeFile("c:\\log\\vdebug.txt");
