@@ -17,6 +17,7 @@ struct DialogScript {
     std::deque<int> boxAnswers, menuAnswers;
     std::vector<headless::ShownBox> boxes;
     std::vector<std::vector<MenuItem>> menus;
+    std::vector<MenuStyle> menuStyles;
     bool drawn = false;
 };
 DialogScript& script() {
@@ -138,6 +139,8 @@ int drawnMessageBox(HWND owner, BoxState& s) {
 
 struct MenuState {
     std::vector<MenuItem> items;
+    MenuStyle style;
+    gdi::HFONT font = 0;
     int hot = -1;
     int result = -2;  // -2 running, -1 cancelled
     int32_t itemH = 20;
@@ -154,9 +157,9 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
     switch (msg) {
         case WM_PAINT: {
             gdi::HDC dc = backingDC(w);
-            gdi::fillSolid(dc, all, kFace);
-            gdi::frameRect(dc, all, gdi::rgb(64, 64, 64));
-            gdi::selectObject(dc, uiFont());
+            gdi::fillSolid(dc, all, s.style.fill);
+            gdi::frameRect(dc, all, s.style.border);
+            gdi::HGDIOBJ oldFont = gdi::selectObject(dc, s.font);
             gdi::setBkMode(dc, gdi::TRANSPARENT);
             for (size_t i = 0; i < s.items.size(); ++i) {
                 Rect r{2, 2 + static_cast<int32_t>(i) * s.itemH, all.right - 2, 2 + static_cast<int32_t>(i + 1) * s.itemH};
@@ -166,8 +169,8 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
                     continue;
                 }
                 bool hot = static_cast<int>(i) == s.hot;
-                if (hot) gdi::fillSolid(dc, r, kHighlight);
-                gdi::setTextColor(dc, !it.enabled ? gdi::rgb(128, 128, 128) : hot ? 0xFFFFFF : 0);
+                if (hot) gdi::fillSolid(dc, r, s.style.highlight);
+                gdi::setTextColor(dc, !it.enabled ? gdi::rgb(128, 128, 128) : hot ? s.style.highlightText : s.style.text);
                 if (it.checked) {
                     Rect c{r.left, r.top, r.left + 18, r.bottom};
                     gdi::drawText(dc, "\xD7", c, 0x25);
@@ -175,6 +178,7 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
                 Rect t{r.left + 20, r.top, r.right, r.bottom};
                 gdi::drawText(dc, it.caption, t, gdi::DT_SINGLELINE | gdi::DT_VCENTER);
             }
+            gdi::selectObject(dc, oldFont);
             return defaultProc(w, msg, wp, lp);
         }
         case WM_MOUSEMOVE: {
@@ -218,11 +222,13 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
     }
 }
 
-int drawnMenu(const std::vector<MenuItem>& items, Point at) {
+int drawnMenu(const std::vector<MenuItem>& items, Point at, const MenuStyle& style) {
     MenuState s;
     s.items = items;
+    s.style = style;
+    s.font = gdi::createPointFont(style.fontPoints, style.bold ? gdi::FW_BOLD : gdi::FW_NORMAL, false, style.fontFace);
     gdi::HDC probe = gdi::createCompatibleDC();
-    gdi::selectObject(probe, uiFont());
+    gdi::selectObject(probe, s.font);
     int32_t w = 80;
     for (const auto& it : items) {
         Rect m{0, 0, 0, 0};
@@ -237,13 +243,17 @@ int drawnMenu(const std::vector<MenuItem>& items, Point at) {
     p.className = "#32768";
     p.proc = [&s](HWND h, uint32_t m, intptr_t wp, intptr_t lp) { return menuProc(s, h, m, wp, lp); };
     HWND h = createWindow(p);
-    if (!h) return -1;
+    if (!h) {
+        gdi::deleteObject(s.font);
+        return -1;
+    }
     HWND oldFocus = setFocus(h);
     HWND oldCapture = setCapture(h);
     runModal([&] { return s.result != -2 || !isWindow(h); });
     releaseCapture();
     if (isWindow(oldCapture)) setCapture(oldCapture);
     destroyWindow(h);
+    gdi::deleteObject(s.font);
     if (isWindow(oldFocus)) setFocus(oldFocus);
     return s.result < 0 ? -1 : s.result;
 }
@@ -256,6 +266,7 @@ void resetDialogs() {
     script().menuAnswers.clear();
     script().boxes.clear();
     script().menus.clear();
+    script().menuStyles.clear();
     script().drawn = false;
 }
 
@@ -296,11 +307,12 @@ int messageBox(HWND owner, std::string_view text, std::string_view caption, uint
     return r;
 }
 
-int popupMenu(HWND, const std::vector<MenuItem>& items, Point screen) {
+int popupMenu(HWND, const std::vector<MenuItem>& items, Point screen, const MenuStyle& style) {
     if (items.empty()) return -1;
     if (isHeadless()) {
         std::unique_lock<std::mutex> g(script().m);
         script().menus.push_back(items);
+        script().menuStyles.push_back(style);
         if (!script().menuAnswers.empty() || !script().drawn) {
             int r = -1;
             if (!script().menuAnswers.empty()) {
@@ -310,7 +322,7 @@ int popupMenu(HWND, const std::vector<MenuItem>& items, Point screen) {
             return r >= 0 && r < static_cast<int>(items.size()) ? r : -1;
         }
     }
-    return drawnMenu(items, screen);
+    return drawnMenu(items, screen, style);
 }
 
 namespace headless {
@@ -330,10 +342,15 @@ std::vector<std::vector<MenuItem>> shownMenus() {
     std::lock_guard<std::mutex> g(script().m);
     return script().menus;
 }
+std::vector<MenuStyle> shownMenuStyles() {
+    std::lock_guard<std::mutex> g(script().m);
+    return script().menuStyles;
+}
 void clearRecords() {
     std::lock_guard<std::mutex> g(script().m);
     script().boxes.clear();
     script().menus.clear();
+    script().menuStyles.clear();
 }
 void setDrawnDialogs(bool on) {
     std::lock_guard<std::mutex> g(script().m);

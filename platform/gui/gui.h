@@ -259,8 +259,22 @@ struct MenuItem {
     bool checked = false;
     bool enabled = true;
 };
-// Modal popup menu at a screen position; the chosen item's index, or -1.
-int popupMenu(HWND owner, const std::vector<MenuItem>& items, Point screen);
+// How a popup menu is drawn; the defaults are the layer's own look. A skinned menu passes
+// its skin's colours and font.
+struct MenuStyle {
+    gdi::ColorRef fill = 0xC8D0D4;
+    gdi::ColorRef text = 0;
+    gdi::ColorRef highlight = gdi::rgb(10, 36, 106);
+    gdi::ColorRef highlightText = 0xFFFFFF;
+    gdi::ColorRef border = gdi::rgb(64, 64, 64);
+    std::string fontFace = "MS Sans Serif";
+    double fontPoints = 8;
+    bool bold = false;
+    bool operator==(const MenuStyle&) const = default;
+};
+// Modal popup menu at a screen position, drawn in the given style; the chosen item's index,
+// or -1. Everything a menu shows travels in its items and its style.
+int popupMenu(HWND owner, const std::vector<MenuItem>& items, Point screen, const MenuStyle& style = {});
 enum : uint32_t { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4, MB_RETRYCANCEL = 5, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDRETRY = 4, IDYES = 6, IDNO = 7 };
 // The system message box, drawn by the layer; modal, keeps serving messages and timers.

@@ -33,6 +33,7 @@ struct ShownBox {
 };
 std::vector<ShownBox> shownMessageBoxes();
 std::vector<std::vector<MenuItem>> shownMenus();
+std::vector<MenuStyle> shownMenuStyles();  // the style of each menu in shownMenus()
 void clearRecords();
 // Shows the layer's drawn message box and menu (answered by queued input) instead of
 // answering from the script when no answer is queued.

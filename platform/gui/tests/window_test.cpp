@@ -215,6 +215,32 @@ TEST_F(Windows, DialogsAnswerFromTheScriptOrTheirDrawnButtons) {
     EXPECT_EQ(headless::shownMenus().size(), 5u);
 }
 
+TEST_F(Windows, ADrawnMenuTakesItsStylesColours) {
+    headless::setDrawnDialogs(true);
+    MenuStyle style;
+    style.fill = gdi::rgb(20, 30, 40);
+    style.highlight = gdi::rgb(200, 10, 10);
+    style.fontFace = "Courier New";
+    gdi::ColorRef seenFill = 0xFFFFFFFF;
+    HWND owner = 0;
+    owner = topLevel({0, 0, 400, 300}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
+        if (m != WM_TIMER) return defaultProc(h, m, wp, lp);
+        const HWND menu = getFocus();
+        gdi::SurfacePtr f = menu != owner ? headless::presentedFrame(menu) : nullptr;
+        if (f && f->width > 5) {
+            seenFill = f->getColor(f->width - 4, 3);
+            killTimer(owner, 1);
+            headless::pressKey(VK_ESCAPE);
+        }
+        return 0;
+    });
+    ASSERT_TRUE(setTimer(owner, 1, 10));
+    EXPECT_EQ(popupMenu(owner, {{"One", false, true}, {"Two", false, true}}, {10, 10}, style), -1);
+    EXPECT_EQ(seenFill, style.fill);
+    ASSERT_EQ(headless::shownMenuStyles().size(), 1u);
+    EXPECT_EQ(headless::shownMenuStyles()[0], style);
+}
+
 TEST_F(Windows, DropsClipboardCursorsAndFullScreen) {
     auto root = std::filesystem::temp_directory_path() / ("yx_gui_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(root);
