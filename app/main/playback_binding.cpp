@@ -81,7 +81,7 @@ class Surface : public playback::SurfacePort {
     }
     void ZeigeVU(core::VuPicture, double) override { reportFirstUse("elements", "ZeigeVU"); }
     core::Answer MeldungsBox(core::TextSlot prompt, uint32_t kind, core::TextSlot title) override {
-        return k_.seiten->ask(prompt, kind, title);
+        return k_.texts->ask(prompt, kind, title);
     }
     void hourglass(bool an) override { k_.mainWindow->ptr(an ? ui::Pointer::Hourglass : ui::Pointer::Invisible); }
     void pauses(int32_t ms) override { k_.clockSvc->pauses(ms); }

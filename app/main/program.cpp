@@ -17,6 +17,7 @@
 #include "app/main/library_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
+#include "app/main/text_binding.h"
 #include "app/ui/start/gui_window.h"
 #include "app/ui/start/options.h"
 #include "app/ui/start/start_context.h"
@@ -103,6 +104,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         k.engine = app::engineBinding([&player] { player.afterAInit(); });
         k.librarySvc = app::libraryBinding(k, songTables);
         k.installation = app::installationBinding();
+        k.texts = app::textBinding(k);
         k.onLoopPass = hooks.everyPass;
         if (hooks.beforeStart) hooks.beforeStart(k);
         // Without a sound card nothing else moves the virtual device: a started song would

@@ -19,8 +19,8 @@ void FindDrive(StartContext& k) {
         }
         // Retry/Cancel with Cancel as the default, so an unattended run ends instead of looping.
         const int reply = k.mainWindow->systemMessage(
-            k.seiten->slotText(core::TextSlot::LibraryNotFound),
-            k.seiten->slotText(core::TextSlot::LibraryNotFoundTitle), core::kRetryCancelWarning);
+            k.texts->slotText(core::TextSlot::LibraryNotFound),
+            k.texts->slotText(core::TextSlot::LibraryNotFoundTitle), core::kRetryCancelWarning);
         if (reply != core::answerNumber(core::Answer::Retry)) {
             k.startup.exitCode = 2;
             return;
@@ -53,7 +53,7 @@ void AudioInit(StartContext& k) {
         k.audio.WerkdateiAlt.replace(p, 5, "zul34");
     }
     e.ASelectMic();
-    auto& s = *k.seiten;
+    auto& s = *k.texts;
     if (k.audio.EngineStatus & 0x01) {
         if (s.ask(core::TextSlot::EngineBuffersFailed, core::kYesNoExclamation,
                   core::TextSlot::EngineBuffersFailedTitle) != core::Answer::No) {

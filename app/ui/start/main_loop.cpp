@@ -37,8 +37,8 @@ void Loop(StartContext& k) {
 }
 
 TickServices tickServices(StartContext& k) {
-    return {*k.engine,  *k.playbackServices, *k.seiten,      *k.tableSet, *k.clockSvc,
-            k.features, k.playbackState,     k.audio,        k.loop};
+    return {*k.engine,   *k.playbackServices, *k.seiten, *k.texts, *k.tableSet, *k.clockSvc,
+            k.features, k.playbackState,     k.audio,   k.loop};
 }
 
 void SchleifenDurchlauf(StartContext& k) {
@@ -61,7 +61,7 @@ void SchleifenDurchlauf(const TickServices& s) {
         s.audio.LetzterRecStatus = s.engine.ARecTimer();
         if (s.audio.LetzterRecStatus & 0x10) {
             w.AllStop("Normal");
-            s.pages.ask(core::TextSlot::RecordingEnded, core::kExclamationOk, core::TextSlot::RecordingEndedTitle);
+            s.texts.ask(core::TextSlot::RecordingEnded, core::kExclamationOk, core::TextSlot::RecordingEndedTitle);
             z.RecMeldung = true;
         }
     }
@@ -156,7 +156,8 @@ void EndeMeldung(StartContext& k, int button) {
     if (k.loop.FrageLaeuft) return;
     k.loop.FrageLaeuft = true;
     k.playbackServices->AllStop("Normal");
-    auto& s = *k.seiten;
+    auto& s = *k.texts;
+    auto& pages = *k.seiten;
     using core::Answer;
     using core::TextSlot;
     bool quit = s.ask(TextSlot::QuitQuestion, core::kYesNoQuestion, TextSlot::ProgramTitle) == Answer::Yes;
@@ -165,8 +166,8 @@ void EndeMeldung(StartContext& k, int button) {
             s.ask(TextSlot::SongChangedQuestion, core::kYesNoQuestion, TextSlot::ProgramTitle) == Answer::Yes;
     if (!quit) {
         if (button > 0) {
-            s.Plotpassiv(button);
-            s.setValue(button, 0);
+            pages.Plotpassiv(button);
+            pages.setValue(button, 0);
         }
     } else {
         Schluss(k);

@@ -5,12 +5,12 @@
 
 namespace yx::ui {
 
-std::string PageServices::textSlot(int slot) {
+std::string TextServices::textSlot(int slot) {
     auto it = slots_.find(slot);
     return it == slots_.end() ? std::string() : it->second;
 }
 
-void PageServices::setTextSlot(int slot, const std::string& text) {
+void TextServices::setTextSlot(int slot, const std::string& text) {
     slots_[slot] = text;
 }
 

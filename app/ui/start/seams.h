@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/edition.h"
 #include "app/core/layout.h"
@@ -87,10 +88,10 @@ class WindowServices : public Seam {
     virtual void closeAfter(int64_t ms) {}
 };
 
-// Language texts, page files, element table, message boxes and drawing of the page engine.
-class PageServices : public Seam {
+// Language texts, numbered text slots and the program's message box.
+class TextServices : public Seam {
   public:
-    PageServices() : Seam("pages") {}
+    TextServices() : Seam("texts") {}
     virtual void readR2Inf(const std::string& pfad, bool keepExisting) { invocation("r2infLesen"); }
     virtual void readTexts(const std::string& pfad, int pass) { invocation("TexteLesen", std::to_string(pass)); }
     virtual std::string textSlot(int slot);
@@ -109,6 +110,20 @@ class PageServices : public Seam {
         return static_cast<core::Answer>(
             MeldungsBox(slotText(prompt), static_cast<int>(kind), slotText(title)));
     }
+    // A popup menu in the message box skin's colours; the chosen index or -1.
+    virtual int MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at) {
+        invocation("MakeMenue");
+        return -1;
+    }
+
+  private:
+    std::map<int, std::string> slots_;
+};
+
+// Page files, element table and drawing of the page engine.
+class PageServices : public Seam {
+  public:
+    PageServices() : Seam("pages") {}
     virtual void CursorLaden() { invocation("CursorLaden"); }
     virtual void readPageFiles() { invocation("SeitenDateienLesen"); }  // "fonts", "pkonst", "seiten"
     virtual void loadSpecialPictures() { invocation("SpecialBilderLaden"); }
@@ -123,9 +138,6 @@ class PageServices : public Seam {
     virtual void setValue(int onr, int wert) { invocation("Wert", std::to_string(onr) + "=" + std::to_string(wert)); }
     virtual void loadDownloadWindow() { invocation("Yx_http"); }
     virtual void GFX_SetActiveWindow(int32_t mainWindow) { invocation("GFX_SetActiveWindow"); }
-
-  private:
-    std::map<int, std::string> slots_;
 };
 
 // Sample library, archives, drawing library and the rest of the first activation.

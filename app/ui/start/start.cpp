@@ -34,6 +34,7 @@ StartContext::StartContext()
     : engine(std::make_unique<EngineServices>()),
       mainWindow(std::make_unique<WindowServices>()),
       seiten(std::make_unique<PageServices>()),
+      texts(std::make_unique<TextServices>()),
       librarySvc(std::make_unique<LibraryServices>()),
       installation(std::make_unique<InstallationServices>()),
       soundSvc(std::make_unique<SoundServices>()),
@@ -49,7 +50,7 @@ StartContext::StartContext()
 StartContext::~StartContext() = default;
 
 void StartContext::logCall(core::CallLog* a) {
-    for (Seam* n : std::initializer_list<Seam*>{engine.get(), mainWindow.get(), seiten.get(), librarySvc.get(),
+    for (Seam* n : std::initializer_list<Seam*>{engine.get(), mainWindow.get(), seiten.get(), texts.get(), librarySvc.get(),
                                                installation.get(), soundSvc.get(), tableSet.get(),
                                                playbackServices.get()})
         n->setCallLog(a);
@@ -160,7 +161,7 @@ bool SplashAbfrage(StartContext& k) {
     k.soundSvc->stopAll();
     f.ptr(Pointer::Normal);
     const core::Answer reply =
-        k.seiten->ask(core::TextSlot::QuitQuestion, core::kYesNoSecondDefault, core::TextSlot::ProgramTitle);
+        k.texts->ask(core::TextSlot::QuitQuestion, core::kYesNoSecondDefault, core::TextSlot::ProgramTitle);
     if (reply == core::Answer::Yes) {
         f.ptr(Pointer::Hourglass);
         f.persistent(false);
@@ -175,13 +176,13 @@ void FLoad1(StartContext& k) {
     if (k.config.ProgrammPfad.empty()) k.config.ProgrammPfad = sys::programFolder();
     k.config.ProgrammPfad = sys::withTrailingBackslash(k.config.ProgrammPfad);
     if (!k.config.ProgrammPfad.empty()) k.config.ProgrammPfad[0] = kit::upperChar(k.config.ProgrammPfad[0]);
-    k.seiten->setTextSlot(2, "Yaxo");
+    k.texts->setTextSlot(2, "Yaxo");
     SetPaths(k);
 
     auto& p = k.svc->platformSvc();
     if (p.fileThere(k.config.ProgrammPfad + "r2inf"))
-        k.seiten->readR2Inf(k.config.ProgrammPfad + "r2inf", false);
-    k.seiten->readTexts(k.config.ProgrammPfad + k.config.ed.TextDatei, 1);
+        k.texts->readR2Inf(k.config.ProgrammPfad + "r2inf", false);
+    k.texts->readTexts(k.config.ProgrammPfad + k.config.ed.TextDatei, 1);
 
     // One instance per root: a later start asks the first to come forward and ends.
     if (!k.config.InstanceName.empty() &&
@@ -237,8 +238,8 @@ void Laden(StartContext& k) {
     k.seiten->readPageFiles();
     if (k.config.ed.Special()) k.seiten->loadSpecialPictures();
     if (p.fileThere(k.config.ProgrammPfad + "r2inf"))
-        k.seiten->readR2Inf(k.config.ProgrammPfad + "r2inf", true);
-    k.seiten->readTexts(k.config.ProgrammPfad + k.config.ed.TextDatei, 2);
+        k.texts->readR2Inf(k.config.ProgrammPfad + "r2inf", true);
+    k.texts->readTexts(k.config.ProgrammPfad + k.config.ed.TextDatei, 2);
 
     FindDrive(k);
     if (k.startup.exitCode) return;
@@ -253,7 +254,7 @@ void Laden(StartContext& k) {
     k.seiten->readCoordinates();
     k.seiten->layoutConstants();
     for (int32_t trk = 0; trk <= k.config.ed.LetzteSpur; ++trk) k.engine->AMitte(trk, 128);
-    k.mainWindow->titel(k.seiten->slotText(core::TextSlot::ProgramTitle));
+    k.mainWindow->titel(k.texts->slotText(core::TextSlot::ProgramTitle));
     k.mainWindow->tooltipOutside();
     k.seiten->appendHelpText(core::elementNumber(core::Element::HelpVersion), k.config.ed.VersionSuffix);
 }

@@ -103,6 +103,7 @@ struct StartContext {
     std::unique_ptr<EngineServices> engine;
     std::unique_ptr<WindowServices> mainWindow;
     std::unique_ptr<PageServices> seiten;
+    std::unique_ptr<TextServices> texts;
     std::unique_ptr<LibraryServices> librarySvc;
     std::unique_ptr<InstallationServices> installation;
     std::unique_ptr<SoundServices> soundSvc;
@@ -156,6 +157,7 @@ struct TickServices {
     EngineServices& engine;
     playback::PlaybackServices& playback;
     PageServices& pages;
+    TextServices& texts;
     TableServices& tables;
     ClockServices& clock;
     core::FeatureRegistry& features;

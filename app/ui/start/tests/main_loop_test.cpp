@@ -218,8 +218,8 @@ TEST(KillTemps, RemovesTheTemporaryFilesAndLeavesPadPathsOutsideThem) {
 TEST(EndeMeldung, YesThenNoOnAChangedSongKeepsRunningAndReentryIsIgnored) {
     LoopSetup a;
     a.k.tableSet->markMixChanged();
-    a.seiten->replies = {6, 7};
-    a.seiten->onMessage = [&] { EndeMeldung(a.k, 99); };  // a second press while asking
+    a.texts->replies = {6, 7};
+    a.texts->onMessage = [&] { EndeMeldung(a.k, 99); };  // a second press while asking
     EndeMeldung(a.k, 12);
     EXPECT_EQ(a.log.lineList(), (V{"AllStop(Normal)", "MeldungsBox(T61/4/T2)", "MeldungsBox(T1/4/T2)", "Plotpassiv(12)",
                                  "Wert(12=0)"}));
@@ -227,7 +227,7 @@ TEST(EndeMeldung, YesThenNoOnAChangedSongKeepsRunningAndReentryIsIgnored) {
     EXPECT_FALSE(a.k.loop.FrageLaeuft);
 
     LoopSetup b;
-    b.seiten->replies = {6};
+    b.texts->replies = {6};
     EndeMeldung(b.k, 12);
     EXPECT_TRUE(b.k.loop.EndeAngefordert);
     EXPECT_TRUE(b.k.loop.Herunterfahren);

@@ -77,7 +77,7 @@ class FakeWindow : public WindowServices {
     std::vector<Pointer> pointerTrail;
 };
 
-class FakePages : public PageServices {
+class FakeTexts : public TextServices {
   public:
     int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override {
         invocation("MeldungsBox", prompt + "/" + std::to_string(buttons) + "/" + titel);
@@ -140,7 +140,8 @@ struct StartSetup {
     CallLog log;
     StartContext k;
     FakeWindow* mainWindow;
-    FakePages* seiten;
+    PageServices* seiten;
+    FakeTexts* texts;
     FakeClock* clockSvc;
     FakeTables* tableSet;
     LockTable ownLocks;
@@ -149,9 +150,10 @@ struct StartSetup {
         auto f = std::make_unique<FakeWindow>();
         mainWindow = f.get();
         k.mainWindow = std::move(f);
-        auto s = std::make_unique<FakePages>();
-        seiten = s.get();
-        k.seiten = std::move(s);
+        seiten = k.seiten.get();
+        auto s = std::make_unique<FakeTexts>();
+        texts = s.get();
+        k.texts = std::move(s);
         auto u = std::make_unique<FakeClock>(log);
         clockSvc = u.get();
         k.clockSvc = std::move(u);

@@ -224,7 +224,7 @@ TEST(Splash, EscapeYesEndsWithoutWritingEscapeNoHidesThePointer) {
         a.mainWindow->keyStates[0x1B] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         a.mainWindow->keyStates[0x1B].push_front(0);  // the discard read of step 4
         a.mainWindow->keyStates[0x1B][1] = -32767;    // Escape at the first splash poll
-        a.seiten->replies = {6};
+        a.texts->replies = {6};
         EXPECT_EQ(Main(a.k), 0);
         EXPECT_EQ(std::count(a.log.lineList().begin(), a.log.lineList().end(), "MeldungsBox(T61/260/T2)"), 1);
         for (const char* never : {"SeitenDateienLesen", "AInit", "BibliothekSpeichern", "KomponentenInstallieren(unregister)"})
@@ -236,7 +236,7 @@ TEST(Splash, EscapeYesEndsWithoutWritingEscapeNoHidesThePointer) {
         StartSetup a;
         a.k.startup.SplashAktiv = true;
         a.mainWindow->keyStates[0x1B] = {-32767};
-        a.seiten->replies = {7};
+        a.texts->replies = {7};
         EXPECT_FALSE(SplashAbfrage(a.k));
         EXPECT_EQ(a.mainWindow->pointerTrail.back(), Pointer::Invisible);
         EXPECT_FALSE(a.k.startup.SplashAktiv);

@@ -1,0 +1,54 @@
+#include "app/main/text_binding.h"
+
+#include "app/core/seam.h"
+
+namespace yx::app {
+
+void KeptDialogTexts::DLG_SetKey(std::string_view key, std::string_view text) {
+    core::reportFirstUse("dialogs", "DLG_SetKey");
+    texts_.emplace_back(key, text);
+}
+
+TextBinding::TextBinding(ui::StartContext& k) : k_(k), boxes_(ui::msgbox::BoxEnvironment{}) {
+    ui::msgbox::BoxEnvironment& env = boxes_.environment();
+    env.texts = &table_;
+    env.systemBox = [this](const std::string& text, const std::string& titel, uint32_t buttons) {
+        return k_.mainWindow->systemMessage(text, titel, buttons);
+    };
+    env.pointer = [this](bool busy) { k_.mainWindow->ptr(busy ? ui::Pointer::Hourglass : ui::Pointer::Normal); };
+}
+
+void TextBinding::readR2Inf(const std::string& pfad, bool) {
+    ui::text::LanguageFileReader(table_).readR2InfFile(pfad);
+}
+
+void TextBinding::readTexts(const std::string& pfad, int pass) {
+    ui::text::LanguageFileReader reader(table_);
+    if (pass == 1) {
+        reader.firstPassFile(pfad);
+        return;
+    }
+    reader.secondPassFile(pfad, {elements_, dialogs_, k_.svc->Mp3Verfuegbar != 0});
+}
+
+ui::msgbox::MessageBoxes& TextBinding::boxes() {
+    ui::msgbox::BoxEnvironment& env = boxes_.environment();
+    env.programFolder = k_.config.ProgrammPfad;
+    env.kolbo = k_.config.ed.Kolbo();
+    env.mainWindow = k_.mainWindow->handle();
+    return boxes_;
+}
+
+int TextBinding::MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) {
+    return boxes().MeldungsBox(prompt, buttons, titel);
+}
+
+int TextBinding::MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at) {
+    return boxes().MakeMenue(owner, items, at);
+}
+
+std::unique_ptr<TextBinding> textBinding(ui::StartContext& k) {
+    return std::make_unique<TextBinding>(k);
+}
+
+}  // namespace yx::app

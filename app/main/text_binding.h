@@ -1,0 +1,60 @@
+// The text seam of the composition root: the language texts and slots (ui_text) and the
+// program's message box (ui_msgbox). The page engine hands its element table to the second
+// pass for the "H_" help texts; until the dialog library lands, its dialog texts are kept
+// here.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/ui/msgbox/yx_box.h"
+#include "app/ui/start/start_context.h"
+#include "app/ui/text/language_texts.h"
+
+namespace yx::app {
+
+// The dialog library's text table until it lands: the texts handed to it, in order.
+class KeptDialogTexts : public ui::text::DialogTexts {
+  public:
+    void DLG_SetKey(std::string_view key, std::string_view text) override;
+    const std::vector<std::pair<std::string, std::string>>& texts() const { return texts_; }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> texts_;
+};
+
+class TextBinding : public ui::TextServices {
+  public:
+    explicit TextBinding(ui::StartContext& k);
+
+    void readR2Inf(const std::string& pfad, bool keepExisting) override;
+    void readTexts(const std::string& pfad, int pass) override;
+    std::string textSlot(int slot) override { return table_.Slot(slot); }
+    void setTextSlot(int slot, const std::string& text) override { table_.setSlot(slot, text); }
+    std::string text(const std::string& key) override { return table_.Text(key); }
+    int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override;
+    int MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at) override;
+
+    // The element table the second pass gives help texts to (the page engine's).
+    void setElements(ui::text::ElementNames* elements) { elements_ = elements; }
+    void setDialogTexts(ui::text::DialogTexts* dialogs) { dialogs_ = dialogs; }
+    ui::text::TextTabelle& table() { return table_; }
+    const KeptDialogTexts& keptDialogTexts() const { return kept_; }
+
+  private:
+    // The box takes the program folder and edition as the start-up fixed them.
+    ui::msgbox::MessageBoxes& boxes();
+
+    ui::StartContext& k_;
+    ui::text::TextTabelle table_;
+    ui::msgbox::MessageBoxes boxes_;
+    KeptDialogTexts kept_;
+    ui::text::ElementNames* elements_ = nullptr;
+    ui::text::DialogTexts* dialogs_ = &kept_;
+};
+
+std::unique_ptr<TextBinding> textBinding(ui::StartContext& k);
+
+}  // namespace yx::app
