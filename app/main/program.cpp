@@ -114,6 +114,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         const bool paced = snd::selectedBackend() == snd::BackendKind::Virtual && pacer.start();
         rc = ui::Main(k);
         if (paced) pacer.stop();
+        if (hooks.afterRun) hooks.afterRun(k);
     }
     gui::shutdown();
     return rc;

@@ -30,6 +30,8 @@ struct ProgramHooks {
     // program starts before the start procedure and stops after the shut-down; a test may
     // hand in its own to watch it.
     snd::VirtualPacer* pacer = nullptr;
+    // Called once the start procedure has returned, before the windows layer shuts down.
+    std::function<void(ui::StartContext&)> afterRun;
 };
 
 // The program's options as r_yaxo3d takes them (without the program name); returns the
