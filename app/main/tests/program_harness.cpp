@@ -8,8 +8,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/com/classes.h"
-
 namespace yx::app::testing {
 namespace {
 
@@ -75,14 +73,7 @@ StageCopy::~StageCopy() {
 int StageCopy::run(const ProgramHooks& hooks, const std::vector<std::string>& extraOptions) const {
     std::vector<std::string> options = {"--root", root_, "--headless"};
     options.insert(options.end(), extraOptions.begin(), extraOptions.end());
-    // The copy's component libraries are links into the build's stage, which is where the
-    // class registry's loader finds them once the links are resolved.
-    ProgramHooks withStage = hooks;
-    withStage.beforeStart = [&hooks](ui::StartContext& k) {
-        com::addComponentFolder((fs::path(YX_STAGE_DIR) / "Yaxo" / "Yaxo").string());
-        if (hooks.beforeStart) hooks.beforeStart(k);
-    };
-    return runProgram(options, withStage);
+    return runProgram(options, hooks);
 }
 
 }  // namespace yx::app::testing

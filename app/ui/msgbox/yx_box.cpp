@@ -200,6 +200,7 @@ void addCaptionDefaults(text::TextTabelle& texts) {
 }
 
 int YxBox::MsgBox2(const std::string& prompt, int buttons, const std::string& titel) {
+    if (!loaded() || !env_.texts) return 0;
     text::TextTabelle& t = *env_.texts;
     addCaptionDefaults(t);
     const std::array<std::string, 4> c =
@@ -228,6 +229,7 @@ void YxBox::resize(int32_t width) {
 }
 
 int YxBox::ZeigeMeldung(const std::string& text, const std::string& titel) {
+    if (!loaded()) return 0;
     gui::setCaption(i_->window, titel);
     {
         Measure m(env_.fontFace, env_.fontPoints);
@@ -317,7 +319,7 @@ void YxBox::press(int button) {
 }
 
 void YxBox::onKey(int16_t key) {
-    if (!i_->open) return;
+    if (!i_->open || !env_.texts) return;
     const text::TextTabelle& t = *env_.texts;
     std::string first, second;
     if (key == kVkReturn || key == kVkSpace) {
@@ -346,7 +348,7 @@ void YxBox::unload() {
 
 int YxBox::MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at) {
     gui::MenuStyle style;
-    com::Ref<com::Object> m = get(i_->form.get(), form::MenuSkin).object();
+    com::Ref<com::Object> m = loaded() ? get(i_->form.get(), form::MenuSkin).object() : nullptr;
     if (m) {
         style.fill = static_cast<gdi::ColorRef>(getLong(m.get(), menu::Fill));
         style.text = static_cast<gdi::ColorRef>(getLong(m.get(), menu::TextColour));

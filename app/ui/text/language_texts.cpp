@@ -1,5 +1,6 @@
 #include "app/ui/text/language_texts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -45,8 +46,9 @@ std::string TextTabelle::Text(std::string_view key) const {
     return t ? *t : std::string();
 }
 
-bool TextTabelle::offer(std::string_view key, std::string_view text) {
-    return keys_.add(std::string(text), key).isOk();
+bool TextTabelle::offer(std::string_view key, std::string text) {
+    if (keys_.exists(key)) return false;
+    return keys_.add(std::move(text), key).isOk();
 }
 
 std::string TextTabelle::Slot(int n) const {
@@ -78,28 +80,36 @@ bool isKeyLine(std::string_view line) {
 void collectEntries(std::string_view bytes, int pass, const std::function<void(LanguageEntry&)>& each) {
     kit::TextInput in{std::string(bytes)};
     std::optional<LanguageEntry> current;
-    std::string line;
+    // The value is built in one buffer that keeps its capacity and copied out once per entry.
+    std::string line, value;
+    auto finish = [&] {
+        if (!current) return;
+        current->value.assign(value);
+        each(*current);
+    };
     while (!in.atEnd()) {
         if (!in.lineInput(line).isOk()) break;
         // The second pass trims its lines before it looks at them.
         const std::string_view seen = pass == 2 ? kit::trim(line) : std::string_view(line);
         if (isKeyLine(seen)) {
-            if (current) each(*current);
+            finish();
             current = LanguageEntry{pass == 2 ? secondPassKey(seen) : line, {}};
+            value.clear();
             continue;
         }
         if (!current) continue;  // text before the first key belongs to no entry
-        std::string& value = current->value;
-        if (value.empty()) {
-            value = line;
-        } else {
-            value += kCrLf;
-            value += line;
+        const bool first = value.empty();
+        if (!first) value += kCrLf;
+        value += line;
+        if (pass == 2) {
+            // Trimmed at both ends after each line; only a fresh value can start with blanks.
+            const size_t end = value.find_last_not_of(' ');
+            value.erase(end == std::string::npos ? 0 : end + 1);
+            if (first) value.erase(0, std::min(value.size(), value.find_first_not_of(' ')));
         }
-        if (pass == 2) value = std::string(kit::trim(value));
     }
     // The entry whose value runs to the end of the file counts like every other.
-    if (current) each(*current);
+    finish();
 }
 
 // ---------------------------------------------------------------- LanguageFileReader
@@ -163,11 +173,11 @@ void LanguageFileReader::fillSlots(std::string_view key, std::string_view value)
 
 void LanguageFileReader::firstPass(std::string_view bytes) {
     collectEntries(bytes, 1, [&](LanguageEntry& e) {
+        fillSlots(e.key, e.value);
         if (table_.offered() < kFirstPassLimit) {
-            table_.offer(e.key, e.value);
+            table_.offer(e.key, std::move(e.value));
             table_.countOffer();
         }
-        fillSlots(e.key, e.value);
     });
 }
 
@@ -192,12 +202,12 @@ void LanguageFileReader::secondPass(std::string_view bytes, const SecondPassTarg
             const std::optional<int> element = targets.elements->elementNamed(e.key);
             if (element && *element >= 0 && *element <= kLastHelpElement) targets.elements->setHilfe(*element, e.value);
         }
-        if (table_.offered() < kSecondPassLimit) {
-            table_.offer(e.key, e.value);
-            table_.countOffer();
-        }
         if (startsWith(e.key, "DLG") && targets.dialogs)
             targets.dialogs->DLG_SetKey(e.key, adjustDialogText(e.key, e.value, targets.mp3Present));
+        if (table_.offered() < kSecondPassLimit) {
+            table_.offer(e.key, std::move(e.value));
+            table_.countOffer();
+        }
     });
 }
 

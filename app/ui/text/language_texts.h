@@ -37,7 +37,7 @@ class TextTabelle {
     std::string Text(std::string_view key) const;
     bool hasKey(std::string_view key) const { return keys_.exists(key); }
     // Adds key -> text unless the key is present (the first entry wins); true when added.
-    bool offer(std::string_view key, std::string_view text);
+    bool offer(std::string_view key, std::string text);
     long keyCount() const { return keys_.count(); }
 
     // The slot's text; empty outside 0..300.
