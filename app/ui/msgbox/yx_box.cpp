@@ -24,7 +24,7 @@ namespace parts {
 constexpr com::DispId GetSkinObject = 1;
 }
 namespace part {
-constexpr com::DispId Text = 1, Left = 2, Top = 3, Width = 4, Height = 5, FontColor = 6, Redraw = 7;
+constexpr com::DispId Text = 1, Left = 2, Top = 3, Width = 4, Height = 5, Redraw = 7;
 }
 namespace control {
 constexpr com::DispId ApplySkin = 3, Text = -517, Left = 10, Top = 11, Width = 12, Height = 13, FontName = 14,
@@ -171,7 +171,7 @@ bool YxBox::load() {
     });
 
     put(i_->form.get(), form::SkinPath, env_.programFolder + "yxskn.skn");
-    if (!get(i_->form.get(), form::Loaded).variant().longOr(0) != 0) {
+    if (get(i_->form.get(), form::Loaded).variant().longOr(0) == 0) {
         if (sys::debugLogEnabled()) sys::debugLog("Yx_Box: the skin cannot be loaded: " + env_.programFolder + "yxskn.skn");
         return false;
     }
