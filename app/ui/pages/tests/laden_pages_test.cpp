@@ -17,17 +17,17 @@ namespace {
 // The program's message box as the page context's port.
 class PageServicesBox : public MessageBoxPort {
   public:
-    explicit PageServicesBox(PageServices*& pages) : pages_(pages) {}
+    explicit PageServicesBox(TextServices*& texts) : texts_(texts) {}
     int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override {
-        return pages_->MeldungsBox(prompt, buttons, titel);
+        return texts_->MeldungsBox(prompt, buttons, titel);
     }
 
   private:
-    PageServices*& pages_;
+    TextServices*& texts_;
 };
 
 // The page steps of Laden over the page context, the rest of the page seam from the fake.
-class PagesBinding : public yx::ui::testing::FakePages {
+class PagesBinding : public PageServices {
   public:
     PagesBinding(PageContext& pages, const StartConfig& config) : pages_(pages), config_(config) {}
     void elementStarts(bool rilo3) override { pages_.elementStarts(rilo3); }
@@ -46,14 +46,13 @@ struct LadenSetup {
     explicit LadenSetup(yx::core::EditionArt art, int32_t breite) {
         start.k.config.ed = yx::core::BuildEdition(art);
         start.k.config.layout = layoutOf(breite);
-        auto binding = std::make_unique<PagesBinding>(pages, start.k.config);
-        seam = binding.get();
-        start.k.seiten = std::move(binding);
+        start.k.seiten = std::make_unique<PagesBinding>(pages, start.k.config);
+        texts = start.k.texts.get();
         start.k.logCall(&start.log);
     }
     yx::ui::testing::StartSetup start;
-    PageServices* seam = nullptr;
-    PageServicesBox box{seam};
+    TextServices* texts = nullptr;
+    PageServicesBox box{texts};
     CountingPictures pictures;
     RecordingTooltip tooltip;
     PageContext pages{box, pictures, tooltip};
