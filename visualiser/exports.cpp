@@ -15,9 +15,10 @@ using Changed = AnimatorEngine::Changed;
 struct ProcessEngine {
     AnimatorEngine engine{static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&engine))};
     ~ProcessEngine() {
+        const bool exportEnded = engine.endExports();
         engine.stop();
         engine.kill();
-        if (engine.renderThreadRunning()) pinLibrary();
+        if (engine.renderThreadRunning() || !exportEnded) pinLibrary();
     }
     static void pinLibrary() {
         Dl_info info{};
@@ -92,6 +93,7 @@ ANIMATION_API int32_t animationStartWavExport(const char* aviName, int32_t width
 }
 ANIMATION_API int32_t animationCancelExport() { return engine().cancelExport(); }
 ANIMATION_API int32_t animationGetExportStatus() { return engine().exportStatus(); }
+ANIMATION_API int32_t animationGetExportResult() { return engine().exportResult(); }
 
 ANIMATION_API int32_t animationSetSongInfo(const char* baseName) { return engine().setSongInfo(baseName); }
 ANIMATION_API int32_t animationCheckForSonginfo(const char* baseName) { return engine().checkForSongInfo(baseName); }

@@ -97,7 +97,7 @@ struct AnimatorEngine::State {
     std::atomic<int32_t> messageWindow{0};
 
     // Stored inputs of the record and export exports.
-    std::atomic<bool> recording{false}, exportCancel{false};
+    std::atomic<bool> recording{false};
 
     // Behind the state mutex.
     std::mutex mutex;
@@ -153,7 +153,8 @@ struct FrameSnapshot {
 
 bool keyHeld(int vk) { return gui::initialized() && gui::isKeyDown(vk); }
 
-void renderFrame(State& st, Scene& scene, const FrameSnapshot& snap, const AnimatorEngine::FrameHook& hook) {
+void renderFrame(State& st, Scene& scene, const FrameSnapshot& snap, const AnimatorEngine::FrameHook& hook,
+                 bool show = true) {
     FrameInputs in;
     if (const AnimationSoundPointerCallback pointer = st.soundPointer.load(std::memory_order_acquire)) {
         in.ringData = reinterpret_cast<const uint8_t*>(pointer());
@@ -173,7 +174,7 @@ void renderFrame(State& st, Scene& scene, const FrameSnapshot& snap, const Anima
     in.blendOn = snap.blendOn;
     in.background = snap.background;
     in.backgroundRowBytes = snap.backgroundRowBytes;
-    in.display = blitDisplayed;
+    if (show) in.display = blitDisplayed;
     DrawingState& d = scene.drawing;
     d.style = st.style.load(std::memory_order_relaxed);
     d.stereoscope = st.stereoscope.load(std::memory_order_relaxed);
@@ -324,9 +325,10 @@ void renderLoop(State& st, Run& run, Scene& scene, const AnimatorEngine::FrameHo
 
 }  // namespace
 
-AnimatorEngine::AnimatorEngine(uint32_t seed) : s_(std::make_shared<State>(seed)) {}
+AnimatorEngine::AnimatorEngine(uint32_t seed) : s_(std::make_shared<State>(seed)), export_(newExportState()) {}
 
 AnimatorEngine::~AnimatorEngine() {
+    endExports();
     s_->running.store(false);
     s_->animate.store(false);
     stopRenderThread();
@@ -392,7 +394,7 @@ bool AnimatorEngine::abandonedThreadRunning() {
 int32_t AnimatorEngine::start() {
     State& st = *s_;
     if (st.running.load()) return 0;
-    if (abandonedThreadRunning()) {
+    if (abandonedThreadRunning() || exportThreadRunning()) {
         st.fail(kErrorInternal);
         return -1;
     }
@@ -663,13 +665,36 @@ int32_t AnimatorEngine::setLightPace(int32_t value) {
     return 0;
 }
 
-int32_t AnimatorEngine::startExport(const char*, int32_t, int32_t, int32_t, int32_t) { return 0; }
-int32_t AnimatorEngine::startWavExport(const char*, int32_t, int32_t, int32_t, int32_t, const char*) { return 0; }
-int32_t AnimatorEngine::cancelExport() {
-    s_->exportCancel.store(true);
-    return 0;
+// ---- the AVI export's steps (the export itself is in avi_export.cpp) ----
+
+AnimatorEngine::Callbacks AnimatorEngine::callbacks() const {
+    return {s_->soundPointer.load(), s_->soundSize.load(), s_->playTime.load(), s_->nextSoundData.load()};
 }
-int32_t AnimatorEngine::exportStatus() const { return kExportFinished; }
+
+void AnimatorEngine::setLastError(const char* literal) { s_->fail(literal); }
+
+AnimatorEngine::Rectangle AnimatorEngine::rectangle() const { return {s_->window, s_->x, s_->y, s_->width, s_->height}; }
+
+std::shared_ptr<Scene> AnimatorEngine::beginOffscreen(int32_t width, int32_t height) {
+    stop();
+    setDimension(0, 0, width, height);
+    const bool ok = setUpScene();
+    s_->setupNeeded = true;
+    return ok ? s_->scene : nullptr;
+}
+
+void AnimatorEngine::renderOffscreenFrame(Scene& scene) {
+    State& st = *s_;
+    FrameSnapshot snap;
+    {
+        std::lock_guard lock(st.mutex);
+        snap.blendOn = st.blendOn;
+        snap.background = st.background;
+        snap.backgroundRowBytes = st.backgroundRowBytes;
+    }
+    renderFrame(st, scene, snap, st.hook, false);
+    keyStep(st, scene);
+}
 
 int32_t AnimatorEngine::setSongInfo(const char* baseName) {
     std::lock_guard lock(s_->mutex);

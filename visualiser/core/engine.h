@@ -20,7 +20,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "visualiser/core/scene.h"
 #include "visualiser/include/animation_exports.h"
@@ -88,6 +90,14 @@ class AnimatorEngine {
                            const char* wavName);
     int32_t cancelExport();
     int32_t exportStatus() const;
+    int32_t exportResult() const;  // 0 succeeded, -1 failed or cancelled, 1 running
+    // The free-space query the export asks for the target's folder (tests fake it; null
+    // restores the platform's).
+    using FreeSpaceQuery = std::function<std::optional<uint64_t>(std::string_view windowsFolder)>;
+    void setFreeSpaceQuery(FreeSpaceQuery query);
+    // Cancels a running export and waits for its thread (bounded); false when the thread
+    // had to be left running.
+    bool endExports();
 
     int32_t setSongInfo(const char* baseName);
     int32_t checkForSongInfo(const char* baseName);
@@ -118,12 +128,37 @@ class AnimatorEngine {
     bool windowHidden() const;
     // The scene of the last set-up (null before one); touch it only while stopped.
     std::shared_ptr<Scene> scene() const;
+    // The host's callbacks as set now (a WAV export swaps two of them while it runs).
+    struct Callbacks {
+        AnimationSoundPointerCallback soundPointer;
+        AnimationSoundSizeCallback soundSize;
+        AnimationPlayTimeCallback playTime;
+        AnimationNextSoundDataCallback nextSoundData;
+    };
+    Callbacks callbacks() const;
     // The message window on the user-interface thread (0 without a window layer).
     int32_t messageWindow() const;
 
     struct State;
+    struct ExportState;
 
   private:
+    // The AVI export's steps on the engine (visualiser/core/avi_export.cpp).
+    void setLastError(const char* literal);
+    struct Rectangle {
+        int32_t window, x, y, width, height;
+    };
+    Rectangle rectangle() const;
+    // Stops the animation and sets up a scene of width x height for frames rendered without
+    // display; null when the set-up fails. The next start sets up again.
+    std::shared_ptr<Scene> beginOffscreen(int32_t width, int32_t height);
+    // One frame without display: the frame with its second pass, then the key step.
+    void renderOffscreenFrame(Scene& scene);
+    int32_t runExport(const char* fileName, int32_t width, int32_t height, int32_t fps, int32_t withSound,
+                      int codecChoice);
+    bool exportThreadRunning() const;
+    static std::shared_ptr<ExportState> newExportState();
+
     bool setUpScene();
     void stopRenderThread();
     bool abandonedThreadRunning();
@@ -131,6 +166,7 @@ class AnimatorEngine {
     int32_t notStarted();
 
     std::shared_ptr<State> s_;
+    std::shared_ptr<ExportState> export_;
 };
 
 }  // namespace yx::vis

@@ -60,7 +60,11 @@ ANIMATION_API int32_t animationStartExport(const char* fileName, int32_t width, 
 ANIMATION_API int32_t animationStartWavExport(const char* aviName, int32_t width, int32_t height,
                                               int32_t framesPerSecond, int32_t withSound, const char* wavName);
 ANIMATION_API int32_t animationCancelExport();
+// 1000 when no export runs, else the share of the WAV read so far in per mille (at most 999).
 ANIMATION_API int32_t animationGetExportStatus();
+// How the last export ended: 0 succeeded, -1 failed or was cancelled (animationGetLastError
+// says why), 1 while it runs.
+ANIMATION_API int32_t animationGetExportResult();
 
 // Record files.
 ANIMATION_API int32_t animationSetSongInfo(const char* baseName);
