@@ -15,7 +15,11 @@
 #include "platform/sound/device.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sys/library.h"
+#include "platform/sys/files.h"
 #include "platform/sys/tests/eventually.h"
+#include "platform/sys/tests/testroot_support.h"
+#include "visualiser/avi/avi_reader.h"
+#include "visualiser/avi/tests/ffprobe_support.h"
 #include "visualiser/include/animation_exports.h"
 #include "visualiser/tests/process_threads.h"
 
@@ -47,7 +51,7 @@ const char* const kAllExports[] = {
     "animationQuitFullscreen", "animationMouse", "animationKeys", "animationClearPictures", "animationNewPicture",
     "animationClearColorTable", "animationAddColorTable", "animationSetKey", "animationSetPace", "animationSetFade",
     "animationSetDimmer", "animationSetLightPace", "animationStartExport", "animationStartWavExport",
-    "animationCancelExport", "animationGetExportStatus", "animationSetSongInfo", "animationCheckForSonginfo",
+    "animationCancelExport", "animationGetExportStatus", "animationGetExportResult", "animationSetSongInfo", "animationCheckForSonginfo",
     "animationStartRecord", "animationStopRecord", "animationDeleteRecord", "animationMergeRecordFiles",
     "animationIsRunning", "animationIsFullscreen", "animationIsStateChanged", "animationIsMotionChanged",
     "animationIsColorChanged", "animationIsStyleChanged", "animationIsAutoChanged", "animationGetAutoState",
@@ -55,10 +59,10 @@ const char* const kAllExports[] = {
     "animationIsLightChanged", "animationIsDimmerChanged", "animationIsLightPaceChanged",
     "animationIsFullscreenChanged", "animationIsVolumeRightChanged", "animationIsVolumeLeftChanged"};
 
-TEST(Animation2Library, ExportsAllFiftySixNames) {
+TEST(Animation2Library, ExportsAllFiftySevenNames) {
     yx::sys::SharedLibrary lib;
     ASSERT_TRUE(lib.load(ANIMATION2_PATH)) << lib.error();
-    EXPECT_EQ(std::size(kAllExports), 56u);
+    EXPECT_EQ(std::size(kAllExports), 57u);
     for (const char* name : kAllExports) EXPECT_NE(lib.symbol(name), nullptr) << name;
     auto lastError = lib.function<decltype(&animationGetLastError)>("animationGetLastError");
     EXPECT_STREQ(lastError(), "");
@@ -152,6 +156,77 @@ TEST(Animation2Library, AnimatesTheOutputStagesSoundIntoAWindowAndLeavesNoThread
     stage->playbackStop();
     stage.reset();
     EXPECT_EQ(renderThreads(), 0);
+    gui::shutdown();
+    device.reset();
+}
+
+// The song's sound as the host exports it: the output stage writes the WAV, then the library
+// turns it into an AVI on its export thread while the host polls.
+TEST(Animation2Library, ExportsTheOutputStagesWavAsAnAvi) {
+    namespace gui = yx::gui;
+    yx::sys::testing::ScopedTestRoot root;
+    ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+    gui::headless::clearRecords();
+    yx::snd::selectBackend(yx::snd::BackendKind::Virtual);
+    auto& device = yx::snd::virtualBackend();
+    ASSERT_TRUE(device.reset());
+
+    auto stage = std::make_unique<yx::ctl::OutputStage>();
+    ASSERT_EQ(stage->exportFileStart("c:\\song.wav", true), 1);
+    std::vector<int16_t> piece(size_t(4410) * 2);
+    for (int n = 0; n < 30; ++n) {  // 3 s
+        for (size_t f = 0; f < 4410; ++f) {
+            const auto v = static_cast<int16_t>(9000.0 * std::sin(2.0 * M_PI * double(size_t(n) * 4410 + f) / 150.0));
+            piece[2 * f] = v;
+            piece[2 * f + 1] = static_cast<int16_t>(-v);
+        }
+        ASSERT_EQ(stage->exportFileNext(reinterpret_cast<intptr_t>(piece.data()), int32_t(piece.size())), 1);
+    }
+    const auto wav = yx::sys::readWholeFile("c:\\song.wav");
+    ASSERT_TRUE(wav);
+    ASSERT_EQ(wav->size(), 44u + 3 * 176400);
+    gStage.store(stage.get());
+    {
+        yx::sys::SharedLibrary lib;
+        ASSERT_TRUE(lib.load(ANIMATION2_PATH)) << lib.error();
+#define BIND(name) auto name = lib.function<decltype(&::name)>(#name); ASSERT_NE(name, nullptr)
+        BIND(animationSetSoundPointerCallback);
+        BIND(animationSetSoundSizeCallback);
+        BIND(animationSetGetPlayTimeCallback);
+        BIND(animationSetNextSoundDataCallback);
+        BIND(animationStartWavExport);
+        BIND(animationGetExportStatus);
+        BIND(animationGetExportResult);
+        BIND(animationGetLastError);
+#undef BIND
+        animationSetSoundPointerCallback(soundPointer);
+        animationSetSoundSizeCallback(soundSize);
+        animationSetGetPlayTimeCallback(playTime);
+        animationSetNextSoundDataCallback(nextSoundData);
+        EXPECT_EQ(animationGetExportStatus(), 1000);
+        gui::headless::answerMenu(0);
+        ASSERT_EQ(animationStartWavExport("c:\\song.avi", 64, 48, 25, 1, "c:\\song.wav"), 0);
+        EXPECT_TRUE(eventually([&] { return animationGetExportStatus() == 1000; }, std::chrono::milliseconds(120000)));
+        EXPECT_EQ(animationGetExportResult(), 0) << animationGetLastError();
+    }
+    gStage.store(nullptr);
+    stage.reset();
+
+    const auto avi = yx::sys::readWholeFile("c:\\song.avi");
+    ASSERT_TRUE(avi);
+    yx::avi::AviContents contents;
+    ASSERT_EQ(yx::avi::readAvi(*avi, contents), "");
+    EXPECT_NEAR(double(contents.frames.size()), 75.0, 1.0);
+    ASSERT_GE(contents.audio.size(), wav->size() - 44 - 7056);
+    const size_t common = std::min(contents.audio.size(), wav->size() - 44);
+    EXPECT_TRUE(std::equal(contents.audio.begin(), contents.audio.begin() + long(common), wav->begin() + 44));
+    if (const auto ffprobe = yx::avi::testing::findFfprobe()) {
+        auto info = yx::avi::testing::probe(*ffprobe, root.native("song.avi"), root.native("probe.txt"));
+        EXPECT_EQ(info["streams.stream.0.codec_name"], "rawvideo");
+        EXPECT_EQ(info["streams.stream.0.nb_read_frames"], std::to_string(contents.frames.size()));
+        EXPECT_EQ(info["streams.stream.1.codec_name"], "pcm_s16le");
+        EXPECT_NEAR(std::stod(info["format.duration"].empty() ? "0" : info["format.duration"]), 3.0, 0.05);
+    }
     gui::shutdown();
     device.reset();
 }
