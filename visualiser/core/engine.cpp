@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/gui.h"
@@ -678,7 +679,11 @@ AnimatorEngine::Rectangle AnimatorEngine::rectangle() const { return {s_->window
 std::shared_ptr<Scene> AnimatorEngine::beginOffscreen(int32_t width, int32_t height) {
     stop();
     setDimension(0, 0, width, height);
+    // No window: the frames are never shown, and the window's device context belongs to
+    // the user-interface thread.
+    const int32_t window = std::exchange(s_->window, 0);
     const bool ok = setUpScene();
+    s_->window = window;
     s_->setupNeeded = true;
     return ok ? s_->scene : nullptr;
 }
