@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <jpeglib.h>
 
@@ -97,9 +98,10 @@ kit::Status AviWriter::create(std::string_view windowsPath, const VideoFormat& f
     const sys::FileHandle h = sys::fileOpen(windowsPath, sys::kWrite, sys::kShareRead, sys::Disposition::CreateAlways);
     if (!h) return kit::Status::failed(kCantCreate);
     file_ = h;
-    const kit::Status st = start([h](uint64_t offset, const void* data, size_t n) {
-        return sys::fileWriteAt(h, offset, data, n) == int64_t(n);
-    }, format, limits);
+    const kit::Status st = start(
+        [h](uint64_t offset, const void* data, size_t n) { return sys::fileWriteAt(h, offset, data, n) == int64_t(n); },
+        [h](uint64_t size) { return sys::fileSeek(h, int64_t(size), sys::SeekFrom::Begin) && sys::fileSetEnd(h); },
+        format, limits);
     if (st.isFailed() && !open_) {
         sys::fileClose(file_);
         file_ = 0;
@@ -107,16 +109,18 @@ kit::Status AviWriter::create(std::string_view windowsPath, const VideoFormat& f
     return st;
 }
 
-kit::Status AviWriter::start(WriteAt sink, const VideoFormat& format, const WriterLimits& limits) {
+kit::Status AviWriter::start(WriteAt sink, CutAt cut, const VideoFormat& format, const WriterLimits& limits) {
     if (open_) close();
     if (format.width < kMinSide || format.width > kMaxSide || format.height < kMinSide || format.height > kMaxSide ||
         format.fps < kMinFps || format.fps > kMaxFps || limits.maxSegments < 1)
         return kit::Status::failed(kBadFormat);
     sink_ = std::move(sink);
+    cut_ = std::move(cut);
     format_ = format;
     limits_ = limits;
     failure_ = kit::Status::ok();
     end_ = 0;
+    segmentOpen_ = false;
     segmentStarts_.clear();
     for (int s = 0; s < 2; ++s) {
         segmentIndex_[s].clear();
@@ -127,7 +131,13 @@ kit::Status AviWriter::start(WriteAt sink, const VideoFormat& format, const Writ
     frames_ = firstSegmentFrames_ = 0;
     audioBytes_ = 0;
     open_ = true;
-    return beginSegment();
+    if (auto st = beginSegment(); st.isFailed()) {
+        open_ = false;  // not even the headers are there: nothing to finish
+        sink_ = nullptr;
+        cut_ = nullptr;
+        return st;
+    }
+    return kit::Status::ok();
 }
 
 // The header list, rebuilt whole from the current counts each time it is written.
@@ -205,8 +215,12 @@ kit::Status AviWriter::beginSegment() {
     }
     moviStart_ = end_ + b.size();
     b.id("LIST").u32(4).id("movi");
-    if (auto st = put(end_, b.data(), b.size()); st.isFailed()) return st;
+    if (auto st = put(end_, b.data(), b.size()); st.isFailed()) {
+        segmentStarts_.pop_back();  // the file ends with the segment before
+        return st;
+    }
     end_ += b.size();
+    segmentOpen_ = true;
     return kit::Status::ok();
 }
 
@@ -225,7 +239,9 @@ uint64_t AviWriter::segmentClosingBytes(int extraStream) const {
 }
 
 kit::Status AviWriter::endSegment() {
+    if (!segmentOpen_) return kit::Status::ok();
     ByteWriter b;
+    std::vector<std::pair<int, SuperEntry>> written;  // entered once the indexes are on disk
     for (int s = 0; s < 2; ++s) {
         const auto& entries = segmentIndex_[s];
         if (entries.empty()) continue;
@@ -240,12 +256,14 @@ kit::Status AviWriter::endSegment() {
             b.u32(uint32_t(e.offset - moviStart_)).u32(e.size);  // every chunk is a key frame
             duration += s == 0 ? 1 : e.size / kAudioBlockBytes;
         }
-        superIndex_[s].push_back({at, bytes + 8, uint32_t(duration)});
+        written.push_back({s, {at, bytes + 8, uint32_t(duration)}});
     }
     if (b.size()) {
         if (auto st = put(end_, b.data(), b.size()); st.isFailed()) return st;
         end_ += b.size();
     }
+    for (const auto& [s, e] : written) superIndex_[s].push_back(e);
+    for (auto& entries : segmentIndex_) entries.clear();
     uint8_t size[4];
     store32(size, uint32_t(end_ - moviStart_ - 8));
     if (auto st = put(moviStart_ + 4, size, 4); st.isFailed()) return st;
@@ -260,7 +278,7 @@ kit::Status AviWriter::endSegment() {
     }
     store32(size, uint32_t(end_ - riffStart_ - 8));
     if (auto st = put(riffStart_ + 4, size, 4); st.isFailed()) return st;
-    for (auto& entries : segmentIndex_) entries.clear();
+    segmentOpen_ = false;
     return writeHeaders();
 }
 
@@ -335,12 +353,14 @@ kit::Status AviWriter::close() {
     const kit::Status earlier = failure_;
     failure_ = kit::Status::ok();
     kit::Status st = endSegment();
+    if (st.isOk() && earlier.isFailed() && cut_ && !cut_(end_)) st = kit::Status::failed(kWriteFailed);
     if (file_) {
         if (!sys::fileClose(file_) && st.isOk()) st = kit::Status::failed(kWriteFailed);
         file_ = 0;
     }
     open_ = false;
     sink_ = nullptr;
+    cut_ = nullptr;
     failure_ = earlier.isFailed() ? earlier : st;
     return failure_;
 }

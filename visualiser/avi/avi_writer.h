@@ -61,6 +61,8 @@ uint32_t uncompressedImageBytes(int32_t width, int32_t height);
 
 // Writes `n` bytes at `offset`; false on failure.
 using WriteAt = std::function<bool(uint64_t offset, const void* data, size_t n)>;
+// Cuts the file to `size` bytes (what a failed chunk left behind the last whole one goes).
+using CutAt = std::function<bool(uint64_t size)>;
 
 class AviWriter {
   public:
@@ -72,7 +74,7 @@ class AviWriter {
     // Creates (or truncates) the file at a Windows path and writes the headers.
     kit::Status create(std::string_view windowsPath, const VideoFormat& format, const WriterLimits& limits = {});
     // The same over any byte sink (tests).
-    kit::Status start(WriteAt sink, const VideoFormat& format, const WriterLimits& limits = {});
+    kit::Status start(WriteAt sink, CutAt cut, const VideoFormat& format, const WriterLimits& limits = {});
 
     // One video frame, always a key frame: `pixels` are top-down rows of 0x00RRGGBB words,
     // `rowPixels` words apart.
@@ -109,10 +111,12 @@ class AviWriter {
     kit::Status fail(kit::Status st);
 
     WriteAt sink_;
+    CutAt cut_;
     sys::FileHandle file_ = 0;
     VideoFormat format_;
     WriterLimits limits_;
     bool open_ = false;
+    bool segmentOpen_ = false;  // its "movi" list header is written and its end is not
     kit::Status failure_;
 
     uint64_t end_ = 0;            // next byte to write

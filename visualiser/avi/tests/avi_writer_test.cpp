@@ -25,6 +25,12 @@ struct MemoryFile {
             return true;
         };
     }
+    CutAt cut() {
+        return [this](uint64_t size) {
+            bytes.resize(size);
+            return true;
+        };
+    }
 };
 
 // A frame whose every pixel differs from its neighbours and from the same pixel of other frames.
@@ -60,7 +66,7 @@ std::string read(const MemoryFile& f, AviContents& out) { return readAvi(f.bytes
 TEST(AviWriter, UncompressedFramesCarryTheirHeadersAndReadBackByteEqual) {
     MemoryFile file;
     AviWriter w;
-    ASSERT_TRUE(w.start(file.sink(), {64, 48, 25, VideoCodec::Uncompressed}).isOk());
+    ASSERT_TRUE(w.start(file.sink(), file.cut(), {64, 48, 25, VideoCodec::Uncompressed}).isOk());
     std::vector<std::vector<uint32_t>> frames;
     std::vector<uint8_t> sound;
     for (int n = 0; n < 3; ++n) {
@@ -124,7 +130,7 @@ TEST(AviWriter, UncompressedFramesCarryTheirHeadersAndReadBackByteEqual) {
 TEST(AviWriter, OddWidthsPadRowsToFourBytes) {
     MemoryFile file;
     AviWriter w;
-    ASSERT_TRUE(w.start(file.sink(), {5, 3, 10, VideoCodec::Uncompressed}).isOk());
+    ASSERT_TRUE(w.start(file.sink(), file.cut(), {5, 3, 10, VideoCodec::Uncompressed}).isOk());
     const auto px = patternFrame(5, 3, 1);
     ASSERT_TRUE(w.writeFrame(px.data(), 5).isOk());
     ASSERT_TRUE(w.close().isOk());
@@ -137,7 +143,7 @@ TEST(AviWriter, OddWidthsPadRowsToFourBytes) {
 TEST(AviWriter, MotionJpegFramesDecodeCloseToTheirSource) {
     MemoryFile file;
     AviWriter w;
-    ASSERT_TRUE(w.start(file.sink(), {160, 120, 25, VideoCodec::MotionJpeg}).isOk());
+    ASSERT_TRUE(w.start(file.sink(), file.cut(), {160, 120, 25, VideoCodec::MotionJpeg}).isOk());
     const auto px = smoothFrame(160, 120);
     for (int n = 0; n < 2; ++n) ASSERT_TRUE(w.writeFrame(px.data(), 160).isOk());
     ASSERT_TRUE(w.close().isOk());
@@ -163,7 +169,7 @@ TEST(AviWriter, LongFilesSpanSegmentsWhoseIndexesAgree) {
     MemoryFile file;
     AviWriter w;
     const uint64_t limit = 1u << 20;
-    ASSERT_TRUE(w.start(file.sink(), {320, 240, 25, VideoCodec::Uncompressed}, {limit, 64}).isOk());
+    ASSERT_TRUE(w.start(file.sink(), file.cut(), {320, 240, 25, VideoCodec::Uncompressed}, {limit, 64}).isOk());
     std::vector<uint8_t> sound;
     for (int n = 0; n < 40; ++n) {
         const auto px = patternFrame(320, 240, n);
@@ -195,7 +201,7 @@ TEST(AviWriter, ClosingAtAnyPointLeavesAValidFile) {
     for (int frames = 0; frames <= 12; ++frames) {
         MemoryFile file;
         AviWriter w;
-        ASSERT_TRUE(w.start(file.sink(), {64, 48, 24, VideoCodec::Uncompressed}, {40000, 32}).isOk());
+        ASSERT_TRUE(w.start(file.sink(), file.cut(), {64, 48, 24, VideoCodec::Uncompressed}, {40000, 32}).isOk());
         for (int n = 0; n < frames; ++n) {
             const auto px = patternFrame(64, 48, n);
             ASSERT_TRUE(w.writeFrame(px.data(), 64).isOk());
@@ -218,11 +224,14 @@ TEST(AviWriter, AFailedWriteIsReportedAndLaterCallsFail) {
         uint64_t failAt;
         bool startFails;
     };
-    for (const Case c : {Case{100, true}, Case{5000, false}, Case{20000, false}, Case{60000, false}}) {
+    std::vector<Case> cases = {{100, true}, {5000, false}, {20000, false}, {60000, false}};
+    // And a sweep across chunk headers, chunk data, indexes and segment headers.
+    for (uint64_t at = 9000; at < 90000; at += 1733) cases.push_back({at, false});
+    for (const Case c : cases) {
         MemoryFile file;
         file.failAt = c.failAt;
         AviWriter w;
-        const kit::Status started = w.start(file.sink(), {64, 48, 25, VideoCodec::Uncompressed}, {40000, 32});
+        const kit::Status started = w.start(file.sink(), file.cut(), {64, 48, 25, VideoCodec::Uncompressed}, {40000, 32});
         EXPECT_EQ(started.isFailed(), c.startFails) << c.failAt;
         kit::Status st = started;
         for (int n = 0; n < 10 && st.isOk(); ++n) {
@@ -232,10 +241,21 @@ TEST(AviWriter, AFailedWriteIsReportedAndLaterCallsFail) {
             if (st.isOk()) st = w.writeAudio(s.data(), s.size());
         }
         EXPECT_EQ(st.reason(), kWriteFailed) << c.failAt;
-        EXPECT_EQ(w.failure().reason(), kWriteFailed);
         const auto px = patternFrame(64, 48, 0);
+        if (c.startFails) {
+            // Without its headers the writer holds nothing to finish.
+            EXPECT_FALSE(w.isOpen());
+            EXPECT_EQ(w.writeFrame(px.data(), 64).reason(), kNotOpen);
+            continue;
+        }
+        EXPECT_EQ(w.failure().reason(), kWriteFailed);
         EXPECT_EQ(w.writeFrame(px.data(), 64).reason(), kWriteFailed);
+        // Once the sink takes bytes again, the close still leaves a valid file up to the
+        // last whole chunk.
+        file.failAt.reset();
         EXPECT_EQ(w.close().reason(), kWriteFailed);
+        AviContents avi;
+        EXPECT_EQ(read(file, avi), "") << c.failAt;
     }
 }
 
@@ -244,7 +264,7 @@ TEST(AviWriter, RefusesSizesAndRatesOutsideItsRange) {
                                 VideoFormat{64, 48, 121}}) {
         MemoryFile file;
         AviWriter w;
-        EXPECT_EQ(w.start(file.sink(), f).reason(), kBadFormat);
+        EXPECT_EQ(w.start(file.sink(), file.cut(), f).reason(), kBadFormat);
         EXPECT_TRUE(file.bytes.empty());
     }
 }
