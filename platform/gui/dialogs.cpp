@@ -95,6 +95,14 @@ intptr_t boxProc(BoxState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) {
     }
 }
 
+// The answer of a box that quit closed: Cancel where the box has it, else No, else OK.
+int cancelledAnswer(const BoxState& s) {
+    if (s.cancelResult) return s.cancelResult;
+    for (const auto& b : s.buttons)
+        if (b.second == IDNO) return IDNO;
+    return s.buttons.back().second;
+}
+
 int drawnMessageBox(HWND owner, BoxState& s) {
     gdi::HDC probe = gdi::createCompatibleDC();
     gdi::selectObject(probe, uiFont());
@@ -130,8 +138,8 @@ int drawnMessageBox(HWND owner, BoxState& s) {
     HWND w = createWindow(p);
     if (!w) return s.buttons[s.current].second;
     HWND oldFocus = setFocus(w);
-    runModal([&] { return s.result != 0 || !isWindow(w); });
-    if (!s.result) s.result = s.cancelResult ? s.cancelResult : s.buttons[s.current].second;
+    const bool answered = runModal([&] { return s.result != 0 || !isWindow(w); });
+    if (!s.result) s.result = !answered ? cancelledAnswer(s) : s.cancelResult ? s.cancelResult : s.buttons[s.current].second;
     destroyWindow(w);
     if (isWindow(oldFocus)) setFocus(oldFocus);
     return s.result;
@@ -287,6 +295,7 @@ int messageBox(HWND owner, std::string_view text, std::string_view caption, uint
     }
     size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
     s.current = std::min(def, s.buttons.size() - 1);
+    if (quitRequested()) return cancelledAnswer(s);
     if (isHeadless()) {
         std::unique_lock<std::mutex> g(script().m);
         if (!script().boxAnswers.empty() || !script().drawn) {
@@ -308,7 +317,7 @@ int messageBox(HWND owner, std::string_view text, std::string_view caption, uint
 }
 
 int popupMenu(HWND, const std::vector<MenuItem>& items, Point screen, const MenuStyle& style) {
-    if (items.empty()) return -1;
+    if (items.empty() || quitRequested()) return -1;
     if (isHeadless()) {
         std::unique_lock<std::mutex> g(script().m);
         script().menus.push_back(items);

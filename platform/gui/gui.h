@@ -208,6 +208,10 @@ int pumpOnce();
 // Pumps (waiting when idle) until done() is true or quit was requested. Sent messages and
 // timers keep being served. Returns false when quit ended the loop.
 bool runModal(const std::function<bool()>& done);
+// Quit: the program is asked to end (WM_QUIT, the system's quit request SDL_QUIT, or a
+// session end the program forwards here). It ends every modal loop; message boxes and
+// popup menus open while it is set answer as cancelled. Any thread may post it;
+// shutdown() clears it.
 void postQuitMessage(int code);
 bool quitRequested();
 int quitCode();

@@ -21,9 +21,12 @@ void wheel(int32_t x, int32_t y, int delta);
 // Pointer motion while relative mode is on (what takeRelativeMotion collects).
 void relativeMotion(int32_t dx, int32_t dy);
 void drop(int32_t x, int32_t y, const std::vector<std::string>& nativeFiles, const std::string& text = {});
+// The window manager's close button on a top-level window: WM_CLOSE to it, in input order.
+void closeWindow(HWND topLevel);
 
 // Answers for the next message boxes and popup menus (first in, first out); without an
-// answer a message box takes its default button and a menu is cancelled.
+// answer a message box takes its default button and a menu is cancelled. Once quit was
+// requested, boxes and menus answer as cancelled without taking a scripted answer.
 void answerMessageBox(int result);
 void answerMenu(int index);
 struct ShownBox {

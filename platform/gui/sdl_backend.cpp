@@ -87,6 +87,14 @@ public:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     bool start() {
+        // Closing the last window is the window's own close (its WM_CLOSE), never a quit.
+#ifdef SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+#endif
+        // Frames are composed in memory: the window surface is the display's own framebuffer,
+        // not a texture of a GL renderer (a software GL costs seconds per frame under a
+        // sanitizer and makes shut-down and redraws slow on a virtual display).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         SDL_StartTextInput();
         return true;
@@ -272,6 +280,12 @@ private:
                 }
                 break;
             }
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING:
+                // The system asks the program to end (SDL makes SDL_QUIT from SIGINT and
+                // SIGTERM when nobody else handles them).
+                postQuitMessage(0);
+                break;
             case SDL_WINDOWEVENT: {
                 HWND h = hwndOf(e.window.windowID);
                 if (!h) break;

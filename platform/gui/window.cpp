@@ -215,6 +215,7 @@ void shutdown() {
     resetDialogs();
     backendSlot().reset();
     setUiQueue(nullptr);
+    clearQuit();
 }
 
 bool initialized() { return backend() != nullptr; }

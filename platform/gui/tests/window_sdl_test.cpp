@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 
 #include "platform/gui/gui.h"
@@ -52,6 +54,17 @@ TEST_F(SdlScreen, PresentsAComposedFrameThatTheScreenshotShows) {
     setCursor(loadCursor(IDC_WAIT));
     setClipboardText("text");
     EXPECT_GT(screenSize().cx, 0);
+}
+
+TEST_F(SdlScreen, TheSystemsQuitRequestBecomesTheLayersQuit) {
+    clearQuit();
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    pumpOnce();
+    EXPECT_TRUE(quitRequested());
+    EXPECT_FALSE(runModal([] { return false; })) << "the quit ends modal loops";
+    clearQuit();
 }
 
 TEST_F(SdlScreen, FullScreenSurfaceOpensAndPresents) {

@@ -241,6 +241,72 @@ TEST_F(Windows, ADrawnMenuTakesItsStylesColours) {
     EXPECT_EQ(headless::shownMenuStyles()[0], style);
 }
 
+TEST_F(Windows, QuitClosesAnOpenBoxAsCancelledAndLaterBoxesAndMenusAnswerCancelled) {
+    // The quit arrives while the box is open: a timer of another window posts it.
+    HWND owner = topLevel({0, 0, 400, 300}, [](HWND w, uint32_t msg, intptr_t wp, intptr_t lp) -> intptr_t {
+        if (msg == WM_TIMER) {
+            killTimer(w, static_cast<uintptr_t>(wp));
+            postQuitMessage(0);
+            return 0;
+        }
+        return defaultProc(w, msg, wp, lp);
+    });
+    headless::setDrawnDialogs(true);
+    struct Case {
+        uint32_t type;
+        int answer;
+    };
+    // A Yes/No box has no Cancel and Yes as its default button: it answers No.
+    for (const Case c : {Case{MB_YESNO, IDNO}, Case{MB_YESNOCANCEL, IDCANCEL}, Case{MB_OKCANCEL, IDCANCEL},
+                         Case{MB_OK, IDOK}}) {
+        SCOPED_TRACE(c.type);
+        clearQuit();
+        ASSERT_TRUE(setTimer(owner, 7, 1));
+        EXPECT_EQ(messageBox(owner, "Quit?", "Yx", c.type), c.answer);
+        EXPECT_TRUE(quitRequested());
+        ASSERT_FALSE(headless::shownMessageBoxes().empty()) << "the box was open when the quit came";
+        EXPECT_EQ(headless::shownMessageBoxes().back().result, c.answer);
+    }
+    // Asked while quit stands: nothing opens, a scripted answer waits for later.
+    headless::setDrawnDialogs(false);
+    headless::clearRecords();
+    headless::answerMessageBox(IDYES);
+    headless::answerMenu(0);
+    const std::vector<MenuItem> items = {{"Copy", false, true}};
+    EXPECT_EQ(messageBox(owner, "Quit?", "Yx", MB_YESNO), IDNO);
+    EXPECT_EQ(popupMenu(owner, items, {10, 10}), -1);
+    EXPECT_TRUE(headless::shownMessageBoxes().empty());
+    EXPECT_TRUE(headless::shownMenus().empty());
+    clearQuit();
+    EXPECT_EQ(messageBox(owner, "Quit?", "Yx", MB_YESNO), IDYES);
+    EXPECT_EQ(popupMenu(owner, items, {10, 10}), 0);
+}
+
+TEST_F(Windows, TheScriptedCloseButtonSendsCloseToTheWindowInInputOrder) {
+    std::vector<std::string> seen;
+    HWND top = topLevel({0, 0, 200, 100}, [&](HWND w, uint32_t msg, intptr_t wp, intptr_t lp) -> intptr_t {
+        if (msg == WM_CLOSE) seen.push_back("close");
+        if (msg == WM_KEYDOWN) seen.push_back("key");
+        if (msg == WM_CLOSE) return 0;  // the window decides; it stays
+        return defaultProc(w, msg, wp, lp);
+    });
+    setFocus(top);
+    headless::keyDown('A');
+    headless::closeWindow(top);
+    EXPECT_TRUE(seen.empty()) << "nothing before the queue is pumped";
+    pumpOnce();
+    EXPECT_EQ(seen, (std::vector<std::string>{"key", "close"}));
+    EXPECT_TRUE(isWindow(top));
+    EXPECT_FALSE(quitRequested()) << "a close is no quit";
+}
+
+TEST_F(Windows, ShutdownClearsTheQuit) {
+    postQuitMessage(0);
+    shutdown();
+    EXPECT_FALSE(quitRequested());
+    ASSERT_TRUE(initialize(BackendKind::Headless));
+}
+
 TEST_F(Windows, DropsClipboardCursorsAndFullScreen) {
     auto root = std::filesystem::temp_directory_path() / ("yx_gui_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(root);
