@@ -28,6 +28,7 @@
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
+#include "platform/sys/session_end.h"
 
 #ifndef YAXO_APP_TITLE
 #define YAXO_APP_TITLE "Rilo Yaxo3"
@@ -59,6 +60,9 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
                      ui::Call());
         return 2;
     }
+    // SIGTERM, SIGHUP and SIGINT end the session: the windows layer's quit closes open boxes
+    // and the main loop runs the shut-down without a question. Taken before SDL starts.
+    sys::SessionEndSignals sessionEnd([](int) { gui::postQuitMessage(0); }, {.exitAtOnce = hooks.exitAtOnce});
     // The platform layers are shared libraries, one per process: every library loaded later
     // uses this path service and this backend choice. Only programs started from here are
     // other processes; they inherit the root and the mode through the environment.
@@ -90,7 +94,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         k.config.QuitAfterMs = o.quitAfterMs;
         k.config.InstanceName = ui::InstanceNameFor(sys::configuredRoot());
         k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
-        auto window = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); });
+        auto window = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); }, [&k] { ui::EndeMeldung(k, 0); });
         window->routeInput([&k](const core::KeyEvent& e) { return ui::KeyDown(k, e); },
                            [&k](const core::MouseEvent& e) { return ui::MouseDown(k, e); });
         k.mainWindow = std::move(window);

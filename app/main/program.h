@@ -32,6 +32,9 @@ struct ProgramHooks {
     snd::VirtualPacer* pacer = nullptr;
     // Called once the start procedure has returned, before the windows layer shuts down.
     std::function<void(ui::StartContext&)> afterRun;
+    // Takes the place of the process's immediate end (exit code 128 + signal) when a second
+    // signal comes during the shut-down or the shut-down overruns its grace period.
+    std::function<void(int exitCode)> exitAtOnce;
 };
 
 // The program's options as r_yaxo3d takes them (without the program name); returns the

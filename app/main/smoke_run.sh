@@ -1,6 +1,8 @@
 #!/bin/bash
 # Smoke run of the staged program: start on a fresh root, close after 1.5 s, check the exit
-# code, the debug log and that the temporary files are gone.
+# code, the debug log and that the temporary files are gone. Then, each on a fresh root of its
+# own, SIGINT (Ctrl-C), SIGTERM (the session ends) and SIGHUP once the main loop runs: the
+# program ends through its own shut-down with exit code 0.
 #   smoke_run.sh PROGRAM PARENT headless|xvfb
 # Every run works in a fresh folder of its own below PARENT, so runs of several copies of the
 # suite at once never share one; it is removed when the run passes and kept when it fails.
@@ -15,21 +17,38 @@ if [ "$mode" = xvfb ] && ! command -v xvfb-run >/dev/null 2>&1; then
 fi
 
 mkdir -p "$parent"
-work=$(mktemp -d "$parent/run.XXXXXX") || { echo "no work folder below $parent"; exit 1; }
-mkdir -p "$work/Yaxo/Yaxo" "$work/Yaxo/zul"
-: > "$work/Yaxo/zul/rilo30"
-: > "$work/Yaxo/Yaxo/yxlog"
-temp="$work/tmp-$(id -u)"
-mkdir -p "$temp"
-chmod 700 "$temp"
 leftovers=(_s_mall1.tmp _s_mall2.tmp _s_mall3.tmp _s_mall4.tmp _s_mall5.tmp _s_mall6.tmp R3JUNDO.TMP
            zul32pa.tmp zul32pb.tmp zul32pc.tmp zul32pz.tmp)
-for f in "${leftovers[@]}"; do echo x > "$temp/$f"; done
+
+# A fresh root with the debug log on and the temporary files a killed run left behind.
+fresh_root() {
+    local root
+    root=$(mktemp -d "$parent/run.XXXXXX") || { echo "no work folder below $parent" >&2; return 1; }
+    mkdir -p "$root/Yaxo/Yaxo" "$root/Yaxo/zul" "$root/tmp-$(id -u)"
+    : > "$root/Yaxo/zul/rilo30"
+    : > "$root/Yaxo/Yaxo/yxlog"
+    chmod 700 "$root/tmp-$(id -u)"
+    for f in "${leftovers[@]}"; do echo x > "$root/tmp-$(id -u)/$f"; done
+    echo "$root"
+}
+
+# The temporary files of the root $1 that are still there.
+left_behind() {
+    local f
+    for f in "${leftovers[@]}"; do
+        if [ -e "$1/tmp-$(id -u)/$f" ]; then echo "$f"; fi
+    done
+}
 
 if [ "$mode" = xvfb ]; then
     # The X11 and desktop-bus libraries under SDL keep buffers until exit; our own leaks
     # are caught by the headless run.
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+fi
+
+work=$(fresh_root) || exit 1
+
+if [ "$mode" = xvfb ]; then
     env -u YX_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
         timeout 60 xvfb-run -a "$program" --root "$work" --exit-after 1500
 else
@@ -52,12 +71,10 @@ if [ "$order" != "Programmstart|Programmende Exit|Programmende Normal|" ]; then
     cat "$log"
     exit 1
 fi
-for f in "${leftovers[@]}"; do
-    if [ -e "$temp/$f" ]; then
-        echo "$f was left behind"
-        exit 1
-    fi
-done
+if [ -n "$(left_behind "$work")" ]; then
+    echo "left behind: $(left_behind "$work")"
+    exit 1
+fi
 if [ "$mode" = headless ]; then
     # A second start on the same root asks the running one to come forward and ends with 0;
     # once the first has ended, a new start works again.
@@ -86,4 +103,62 @@ if [ "$mode" = headless ]; then
     timeout 60 "$program" --root "$work" --headless --exit-after 500 || { echo "restart failed"; exit 1; }
 fi
 rm -rf "$work"
+
+# With job control on, background jobs keep SIGINT (without it a shell makes them ignore it,
+# and the program keeps an inherited ignore, as nohup expects).
+set -m
+for sig in INT TERM HUP; do
+    root=$(fresh_root) || exit 1
+    log="$root/log/vdebug.txt"
+    pidfile="$root/program.pid"
+    if [ "$mode" = xvfb ]; then
+        # The signal goes to the program itself, not to xvfb-run: the shell writes its own
+        # process id and becomes the program.
+        env -u YX_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+            xvfb-run -a sh -c 'echo $$ > "$0"; exec "$@"' "$pidfile" "$program" --root "$root" &
+    else
+        sh -c 'echo $$ > "$0"; exec "$@"' "$pidfile" "$program" --root "$root" --headless &
+    fi
+    job=$!
+    for _ in $(seq 600); do
+        grep -q "main loop: running" "$log" 2>/dev/null && break
+        kill -0 $job 2>/dev/null || break
+        sleep 0.1
+    done
+    if ! grep -q "main loop: running" "$log" 2>/dev/null; then
+        echo "SIG$sig: the program did not reach its main loop"
+        kill -KILL "$(cat "$pidfile" 2>/dev/null)" 2>/dev/null
+        exit 1
+    fi
+    kill -"$sig" "$(cat "$pidfile")"
+    # The program ends by itself within 5 s of the signal (or with 128 + the signal after
+    # them); the bound only stops one that never ends.
+    for _ in $(seq 600); do
+        kill -0 $job 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 $job 2>/dev/null; then
+        echo "SIG$sig: the program is still running"
+        kill -KILL "$(cat "$pidfile")" 2>/dev/null
+        exit 1
+    fi
+    wait $job
+    rc=$?
+    if [ $rc -ne 0 ]; then
+        echo "SIG$sig: the program ended with $rc"
+        cat "$log"
+        exit 1
+    fi
+    order=$(tr -d '\r' < "$log" | grep -E "^(session end: SIG$sig; the program shuts down|Programmende Exit|Programmende Normal)$" | tr '\n' '|')
+    if [ "$order" != "session end: SIG$sig; the program shuts down|Programmende Exit|Programmende Normal|" ]; then
+        echo "SIG$sig: unexpected log lines: $order"
+        cat "$log"
+        exit 1
+    fi
+    if [ -n "$(left_behind "$root")" ]; then
+        echo "SIG$sig: left behind: $(left_behind "$root")"
+        exit 1
+    fi
+    rm -rf "$root"
+done
 echo "smoke run ($mode) passed"

@@ -11,7 +11,8 @@ namespace {
 constexpr uintptr_t kCloseTimer = 0x5901;
 }
 
-GuiWindow::GuiWindow(std::function<void()> closeOn) : WindowServices(), closeOn_(std::move(closeOn)) {}
+GuiWindow::GuiWindow(std::function<void()> closeOn, std::function<void()> closeAsked)
+    : WindowServices(), closeOn_(std::move(closeOn)), closeAsked_(std::move(closeAsked)) {}
 
 GuiWindow::~GuiWindow() {
     if (tooltip_ && gui::isWindow(tooltip_)) gui::destroyWindow(tooltip_);
@@ -29,12 +30,16 @@ bool GuiWindow::laden() {
     p.className = "xYaxo";
     p.proc = [this](gui::HWND w, uint32_t msg, intptr_t wp, intptr_t lp) -> intptr_t {
         if (msg == gui::WM_CLOSE) {
-            if (closeOn_) closeOn_();
+            if (closeAsked_) {
+                closeAsked_();
+            } else if (closeOn_) {
+                closeOn_();
+            }
             return 0;
         }
         if (msg == gui::WM_TIMER && static_cast<uintptr_t>(wp) == kCloseTimer) {
             gui::killTimer(w, kCloseTimer);
-            gui::postMessage(w, gui::WM_CLOSE, 0, 0);
+            if (closeOn_) closeOn_();
             return 0;
         }
         if (routeMessage(msg, wp, lp)) return 0;
@@ -184,6 +189,10 @@ void GuiWindow::bringToFront() {
 
 void GuiWindow::closeAfter(int64_t ms) {
     if (hwnd_ && ms > 0) gui::setTimer(hwnd_, kCloseTimer, static_cast<uint32_t>(ms));
+}
+
+bool GuiWindow::sessionEnds() {
+    return gui::quitRequested();
 }
 
 void SystemSound::startPlay(const std::string& fileText) {

@@ -11,8 +11,10 @@ namespace yx::ui {
 
 class GuiWindow : public WindowServices {
   public:
-    // closeOn runs when the window is closed (the unload handler).
-    explicit GuiWindow(std::function<void()> closeOn);
+    // closeOn runs when the window is closed without a question (the unload handler: the
+    // smoke runs' timed close); closeAsked runs for the window manager's close button (the
+    // quit question). Without closeAsked the close button takes closeOn too.
+    explicit GuiWindow(std::function<void()> closeOn, std::function<void()> closeAsked = {});
     ~GuiWindow() override;
 
     bool laden() override;
@@ -33,6 +35,8 @@ class GuiWindow : public WindowServices {
     void tooltipOutside() override;
     void bringToFront() override;
     void closeAfter(int64_t ms) override;
+    // The windows layer's quit: a session end or the system's quit request.
+    bool sessionEnds() override;
 
     int bringToFrontCount() const { return bringToFront_; }
 
@@ -48,7 +52,7 @@ class GuiWindow : public WindowServices {
   private:
     bool routeMessage(uint32_t msg, intptr_t wp, intptr_t lp);
 
-    std::function<void()> closeOn_;
+    std::function<void()> closeOn_, closeAsked_;
     KeyRoute keys_;
     MouseRoute mouse_;
     int32_t hwnd_ = 0;

@@ -3,11 +3,26 @@
 #include "app/song/services/paths.h"
 #include "app/ui/start/start_context.h"
 #include "platform/kit/text.h"
+#include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 
 namespace yx::ui {
 
 using playback::PlayState;
+
+namespace {
+
+// The quit flag, after a session end has run the shut-down: a signal or the system's quit
+// request ends the program without a question (nobody is there to answer it).
+bool endRequested(StartContext& k) {
+    if (!k.loop.EndeAngefordert && k.mainWindow->sessionEnds()) {
+        sys::debugLog("main loop: the session ends; shutting down without a question");
+        Schluss(k);
+    }
+    return k.loop.EndeAngefordert;
+}
+
+}  // namespace
 
 void Loop(StartContext& k) {
     k.seiten->ClearTasten();
@@ -15,13 +30,14 @@ void Loop(StartContext& k) {
     k.mainWindow->ptr(Pointer::Hourglass);
     k.loop.LoopStart = k.clockSvc->now();
     const TickServices tick = tickServices(k);
+    sys::debugLog("main loop: running");
     for (;;) {
         if (k.loop.SchleifenZaehler < 100) {
             ++k.loop.SchleifenZaehler;
             // The hourglass stays for the first 99 passes.
             if (k.loop.SchleifenZaehler == 100) k.mainWindow->ptr(Pointer::Normal);
         }
-        if (k.loop.EndeAngefordert) break;
+        if (endRequested(k)) break;
         k.mainWindow->raiseTooltip();
         if (k.playbackState.NachrichtenPause < 1) {
             k.mainWindow->messageQueue();
@@ -30,7 +46,7 @@ void Loop(StartContext& k) {
             --k.playbackState.NachrichtenPause;
             k.clockSvc->pauses(0);
         }
-        if (k.loop.EndeAngefordert) break;
+        if (endRequested(k)) break;
         SchleifenDurchlauf(tick);
         if (k.onLoopPass) k.onLoopPass(k);
     }

@@ -86,6 +86,9 @@ class WindowServices : public Seam {
     virtual void bringToFront() { invocation("NachVorne"); }
     // Runs the close path after ms on the program clock (smoke runs); 0 = never.
     virtual void closeAfter(int64_t ms) {}
+    // The session ends: a signal or the system asks the program to end, and no question
+    // can wait for an answer.
+    virtual bool sessionEnds() { return false; }
 };
 
 // Language texts, numbered text slots and the program's message box.

@@ -9,6 +9,7 @@
 #include "app/ui/start/start_context.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
+#include "platform/sys/tests/eventually.h"
 #include "platform/sys/tests/testroot_support.h"
 
 namespace yx::ui {
@@ -53,6 +54,33 @@ TEST(MainWindowInput, KeysAndButtonsReachTheActiveFeatures) {
         for (int i = 0; i < 200 && page.rows.size() < 4; ++i) window->messageQueue();
         EXPECT_EQ(page.rows, (std::vector<std::string>{"key down 66", "key up 66", "mouse 1 down 30,40",
                                                        "mouse 1 up 30,40"}));
+    }
+    gui::shutdown();
+}
+
+TEST(MainWindowClose, TheCloseButtonAsksTheTimedCloseUnloadsAndTheLayersQuitEndsTheSession) {
+    sys::testing::ScopedTestRoot root;
+    ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+    {
+        std::vector<std::string> rows;
+        GuiWindow window([&] { rows.push_back("unload"); }, [&] { rows.push_back("ask"); });
+        ASSERT_TRUE(window.laden());
+        window.reveal();
+        gui::headless::closeWindow(window.handle());
+        for (int i = 0; i < 200 && rows.empty(); ++i) window.messageQueue();
+        EXPECT_EQ(rows, std::vector<std::string>{"ask"});
+        EXPECT_TRUE(gui::isWindow(window.handle())) << "the question decides; the window stays";
+
+        window.closeAfter(1);
+        EXPECT_TRUE(yx::testing::eventually([&] {
+            window.messageQueue();
+            return rows.size() >= 2;
+        }));
+        EXPECT_EQ(rows, (std::vector<std::string>{"ask", "unload"})) << "the timed close asks nothing";
+
+        EXPECT_FALSE(window.sessionEnds());
+        gui::postQuitMessage(0);
+        EXPECT_TRUE(window.sessionEnds());
     }
     gui::shutdown();
 }

@@ -138,6 +138,41 @@ TEST(Loop, QuitDuringMessagesSkipsThatTickAndPointerTurnsNormalAtPass100) {
     EXPECT_EQ(a.k.loop.SchleifenZaehler, 100);
 }
 
+TEST(Loop, ASessionEndRunsTheShutDownWithoutAQuestionAndEndsTheLoopInThatPass) {
+    struct Case {
+        const char* when;
+        bool duringMessages;  // else during the tick, seen at the next pass's first test
+        int passes, ticks;
+    };
+    for (const Case c : {Case{"during the messages of pass 5", true, 5, 4},
+                         Case{"during the tick of pass 5", false, 5, 5}}) {
+        SCOPED_TRACE(c.when);
+        LoopSetup a;
+        a.k.audio.AudioBereit = true;
+        a.k.tableSet->markMixChanged();  // a changed song asks nothing either
+        a.mainWindow->onMessages = [&](int pass) {
+            if (c.duringMessages && pass == 5) a.mainWindow->sessionEnding = true;
+        };
+        a.playbackState->onTimer = [&] {
+            if (!c.duringMessages && a.mainWindow->passes == 5) a.mainWindow->sessionEnding = true;
+        };
+        Loop(a.k);
+        EXPECT_EQ(a.mainWindow->passes, c.passes);
+        const auto& z = a.log.lineList();
+        EXPECT_EQ(std::count(z.begin(), z.end(), "TastenAbfrage"), c.ticks);
+        EXPECT_EQ(std::count_if(z.begin(), z.end(), [](const std::string& l) { return l.rfind("MeldungsBox", 0) == 0; }), 0);
+        // The shut-down in its order, after the last messages.
+        const auto start = std::find(z.begin(), z.end(), "PlaybackStop");
+        ASSERT_NE(start, z.end());
+        EXPECT_EQ(std::count(z.begin(), start, "Nachrichten"), c.passes);
+        EXPECT_EQ(std::vector<std::string>(start, start + 4), (V{"PlaybackStop", "AStop", "ADSoff", "AllStop(Normal)"}));
+        EXPECT_NE(std::find(start, z.end(), "AEnd"), z.end());
+        EXPECT_EQ(z.back(), "FensterEntladen");
+        EXPECT_TRUE(a.k.loop.Herunterfahren);
+        EXPECT_EQ(a.k.loop.SchlussZustand, ShutDownState::Begun);
+    }
+}
+
 TEST(Loop, MessagePauseSkips24PassesOfMessageProcessing) {
     LoopSetup a;
     a.k.playbackState.NachrichtenPause = 24;

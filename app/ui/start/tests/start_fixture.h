@@ -61,6 +61,7 @@ class FakeWindow : public WindowServices {
         return a;
     }
     ScreenData screenData() override { return screenRef; }
+    bool sessionEnds() override { return sessionEnding; }
     void ptr(Pointer z) override {
         static const char* const kNames[] = {"Normal", "Sanduhr", "Radierer", "Unsichtbar"};
         invocation("Zeiger", kNames[static_cast<int>(z)]);
@@ -73,6 +74,7 @@ class FakeWindow : public WindowServices {
     std::function<void()> onMessage;
     std::function<void(int)> onMessages;
     int passes = 0;
+    bool sessionEnding = false;
     ScreenData screenRef;
     std::vector<Pointer> pointerTrail;
 };

@@ -1,0 +1,396 @@
+// The program ends through its own shut-down when the session ends (SIGTERM, SIGHUP,
+// SIGINT), also with a box open, and ends at once with 128 + the signal when a second signal
+// comes during a shut-down that is held up; the window's close button asks first.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/main/tests/program_harness.h"
+#include "app/ui/start/start_context.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/headless.h"
+#include "platform/sys/tests/eventually.h"
+
+namespace yx::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Passes after start-up before a test acts, and the passes it waits at most for the program
+// to react (the loop sleeps 4 ms a pass; a program that never reacts is ended by the test).
+constexpr int kActAtPass = 20;
+constexpr int kPassBound = 5000;
+
+const std::vector<std::string> kLeftovers = {"_s_mall1.tmp", "_s_mall4.tmp", "R3JUNDO.TMP"};
+
+// A fresh stage copy with the debug log on and temporary files a killed run left behind.
+struct ProgramRun {
+    testing::StageCopy stage;
+    fs::path temp;
+
+    bool ready() {
+        if (!stage.copied()) return false;
+        std::ofstream(fs::path(stage.root()) / "Yaxo" / "Yaxo" / "yxlog") << "";
+        temp = fs::path(stage.root()) / ("tmp-" + std::to_string(getuid()));
+        fs::create_directories(temp);
+        fs::permissions(temp, fs::perms::owner_all, fs::perm_options::replace);
+        for (const std::string& name : kLeftovers) std::ofstream(temp / name) << "x";
+        return true;
+    }
+    std::vector<std::string> leftoversThere() const {
+        std::vector<std::string> there;
+        for (const std::string& name : kLeftovers)
+            if (fs::exists(temp / name)) there.push_back(name);
+        return there;
+    }
+    std::vector<std::string> logLines() const {
+        std::ifstream in(fs::path(stage.root()) / "log" / "vdebug.txt", std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+};
+
+// Each of `wanted` is part of a line of `lines`, in this order.
+bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
+    size_t at = 0;
+    for (const std::string& w : wanted) {
+        while (at < lines.size() && lines[at].find(w) == std::string::npos) ++at;
+        if (at == lines.size()) return false;
+        ++at;
+    }
+    return true;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::ostringstream o;
+    for (const auto& l : lines) o << l << "\n";
+    return o.str();
+}
+
+void (*handlerOf(int signal))(int) {
+    struct sigaction a {};
+    sigaction(signal, nullptr, &a);
+    return a.sa_handler;
+}
+
+// The program's message box on the system message box, so scripted answers reach it.
+class SystemBoxPages : public ui::PageServices {
+  public:
+    explicit SystemBoxPages(ui::WindowServices& window) : window_(window) {}
+    int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override {
+        if (beforeAsking) beforeAsking();
+        const int answer = window_.systemMessage(prompt, titel, static_cast<uint32_t>(buttons));
+        answers->push_back(answer);
+        return answer;
+    }
+    std::function<void()> beforeAsking;
+    // Outlives the program's seams.
+    std::shared_ptr<std::vector<int>> answers = std::make_shared<std::vector<int>>();
+
+  private:
+    ui::WindowServices& window_;
+};
+
+// The engine and library seams of the program, recording the shut-down's calls in one
+// shared list (it outlives the seams) and passing every call on to the real bindings.
+using Steps = std::shared_ptr<std::vector<std::string>>;
+
+class RecordingEngine : public ui::EngineServices {
+  public:
+    RecordingEngine(std::unique_ptr<ui::EngineServices> real, Steps steps)
+        : real_(std::move(real)), steps_(std::move(steps)) {}
+    int32_t ATyp(int32_t code) override { return real_->ATyp(code); }
+    int32_t ADevice(int32_t v) override { return real_->ADevice(v); }
+    int32_t AInit(int32_t mainWindow) override { return real_->AInit(mainWindow); }
+    std::string AGetString(int32_t which) override { return real_->AGetString(which); }
+    int32_t ASelectMic() override { return real_->ASelectMic(); }
+    int32_t ASetPfad(const std::string& ordner) override { return real_->ASetPfad(ordner); }
+    int32_t AStop() override {
+        return step("AStop", [&] { return real_->AStop(); });
+    }
+    int32_t ADSoff() override {
+        return step("ADSoff", [&] { return real_->ADSoff(); });
+    }
+    int32_t AMitte(int32_t trk, int32_t pan) override { return real_->AMitte(trk, pan); }
+    int32_t RWaveParam(int32_t id, int32_t wert) override { return real_->RWaveParam(id, wert); }
+    int32_t ASetFader(int32_t a, int32_t levelValue) override { return real_->ASetFader(a, levelValue); }
+    int32_t ALautGet() override { return real_->ALautGet(); }
+    int32_t ALautSet(int32_t v) override { return real_->ALautSet(v); }
+    int32_t AExit() override {
+        return step("AExit", [&] { return real_->AExit(); });
+    }
+    int32_t AEnd() override {
+        return step("AEnd", [&] { return real_->AEnd(); });
+    }
+    int32_t DPlayUpdate() override { return real_->DPlayUpdate(); }
+    int32_t ARecTimer() override { return real_->ARecTimer(); }
+
+  private:
+    template <class Call>
+    int32_t step(const char* name, Call call) {
+        steps_->push_back(name);
+        return call();
+    }
+    std::unique_ptr<ui::EngineServices> real_;
+    Steps steps_;
+};
+
+class RecordingLibrary : public ui::LibraryServices {
+  public:
+    RecordingLibrary(std::unique_ptr<ui::LibraryServices> real, Steps steps)
+        : real_(std::move(real)), steps_(std::move(steps)) {}
+    void StartBibliothek(const std::string& modus) override { real_->StartBibliothek(modus); }
+    void afterAudioInit() override { real_->afterAudioInit(); }
+    std::string DatenPfadSetzen() override { return real_->DatenPfadSetzen(); }
+    void GFX_SampleClose() override {
+        steps_->push_back("GFX_SampleClose");
+        if (duringSampleClose) duringSampleClose();
+        real_->GFX_SampleClose();
+    }
+    void GFX_VolBarClose() override {
+        steps_->push_back("GFX_VolBarClose");
+        real_->GFX_VolBarClose();
+    }
+    void ArchiveSchliessen() override {
+        steps_->push_back("ArchiveSchliessen");
+        real_->ArchiveSchliessen();
+    }
+    void BibliothekSpeichern(const std::string& pfad) override {
+        steps_->push_back("BibliothekSpeichern");
+        real_->BibliothekSpeichern(pfad);
+    }
+    void startDone() override { real_->startDone(); }
+    // Holds up the shut-down in its first library step (tests).
+    std::function<void()> duringSampleClose;
+
+  private:
+    std::unique_ptr<ui::LibraryServices> real_;
+    Steps steps_;
+};
+
+// Puts the recorders between the program and its engine and library bindings.
+RecordingLibrary& recordShutDown(ui::StartContext& k, const Steps& steps) {
+    k.engine = std::make_unique<RecordingEngine>(std::move(k.engine), steps);
+    auto library = std::make_unique<RecordingLibrary>(std::move(k.librarySvc), steps);
+    RecordingLibrary& l = *library;
+    k.librarySvc = std::move(library);
+    return l;
+}
+
+// What the test reads after a run: passes, the pass the session end was first seen in, the
+// exit codes asked for at once, and whether the test had to end a program that never reacted.
+struct Watch {
+    int passes = 0;
+    int seenAtPass = 0;
+    int passesAfterSeen = 0;
+    std::atomic<int> exitAtOnce{0};
+    bool endedByTest = false;
+
+    void pass(ui::StartContext& k) {
+        ++passes;
+        if (seenAtPass) ++passesAfterSeen;
+        if (!seenAtPass && k.mainWindow->sessionEnds()) seenAtPass = passes;
+        if ((exitAtOnce != 0 || passes > kActAtPass + kPassBound) && !k.loop.EndeAngefordert) {
+            endedByTest = true;
+            ui::Schluss(k);
+        }
+    }
+    void hook(ProgramHooks& hooks) {
+        hooks.exitAtOnce = [this](int code) { exitAtOnce = code; };
+    }
+};
+
+TEST(SessionEnd, EachSignalAfterStartUpEndsTheProgramThroughItsShutDownWithoutAQuestion) {
+    for (const auto& [signal, name] : std::vector<std::pair<int, std::string>>{
+             {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(name);
+        ProgramRun run;
+        if (!run.stage.staged()) GTEST_SKIP() << "no stage in this build";
+        ASSERT_TRUE(run.ready()) << run.stage.root();
+        const auto before = handlerOf(signal);
+        Watch watch;
+        core::CallLog calls;
+        ProgramHooks hooks;
+        watch.hook(hooks);
+        const Steps steps = std::make_shared<std::vector<std::string>>();
+        hooks.beforeStart = [&](ui::StartContext& k) {
+            k.logCall(&calls);
+            recordShutDown(k, steps);
+        };
+        hooks.everyPass = [&](ui::StartContext& k) {
+            watch.pass(k);
+            if (watch.passes == kActAtPass) kill(getpid(), signal);
+        };
+        EXPECT_EQ(run.stage.run(hooks), 0);
+        EXPECT_FALSE(watch.endedByTest) << "the program never noticed the signal";
+        EXPECT_EQ(watch.exitAtOnce, 0) << "the shut-down finished within its grace period";
+        EXPECT_EQ(watch.passesAfterSeen, 0) << "the loop ends in the pass that saw the session end";
+        EXPECT_EQ(handlerOf(signal), before) << "the handlers go back when the program returns";
+        EXPECT_TRUE(run.leftoversThere().empty()) << joined(run.leftoversThere());
+        for (const std::string& row : calls.lineList())
+            EXPECT_EQ(row.find("MeldungsBox"), std::string::npos) << row;
+        // The shut-down's steps in their order (after those of the start-up): the engine
+        // stopped, the sample views and the archives closed, the library state saved, the
+        // engine's thread ended.
+        const auto last = std::find(steps->rbegin(), steps->rend(), "AStop");
+        ASSERT_NE(last, steps->rend()) << joined(*steps);
+        EXPECT_EQ(std::vector<std::string>(std::prev(last.base()), steps->end()),
+                  (std::vector<std::string>{"AStop", "ADSoff", "ADSoff", "GFX_SampleClose", "GFX_VolBarClose",
+                                            "ArchiveSchliessen", "BibliothekSpeichern", "AExit", "AEnd"}))
+            << joined(*steps);
+        EXPECT_TRUE(fs::exists(fs::path(run.stage.root()) / "WINDOWS" / "d_Yaxo3.inf"))
+            << "the library state is saved";
+        const auto lines = run.logLines();
+        EXPECT_TRUE(inOrder(
+            lines,
+            {"Programmstart", "main loop: running", "session end: " + name + "; the program shuts down",
+             "main loop: the session ends", "Programmende Exit", "Programmende Normal"}))
+            << joined(lines);
+    }
+}
+
+TEST(SessionEnd, ABoxOpenWhenTheSignalComesClosesAsCancelledAndTheShutDownRuns) {
+    ProgramRun run;
+    if (!run.stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(run.ready()) << run.stage.root();
+    gui::headless::setDrawnDialogs(true);
+    Watch watch;
+    ProgramHooks hooks;
+    watch.hook(hooks);
+    gui::HWND signalWindow = 0;
+    std::shared_ptr<std::vector<int>> answers;
+    hooks.beforeStart = [&](ui::StartContext& k) {
+        auto pages = std::make_unique<SystemBoxPages>(*k.mainWindow);
+        answers = pages->answers;
+        // The signal comes from a timer that only the box's own modal loop serves.
+        pages->beforeAsking = [&] {
+            gui::CreateParams p;
+            p.style = 0;
+            p.proc = [](gui::HWND w, uint32_t msg, intptr_t wp, intptr_t lp) -> intptr_t {
+                if (msg == gui::WM_TIMER) {
+                    gui::killTimer(w, static_cast<uintptr_t>(wp));
+                    kill(getpid(), SIGTERM);
+                    return 0;
+                }
+                return gui::defaultProc(w, msg, wp, lp);
+            };
+            signalWindow = gui::createWindow(p);
+            gui::setTimer(signalWindow, 1, 1);
+        };
+        k.seiten = std::move(pages);
+    };
+    hooks.everyPass = [&](ui::StartContext& k) {
+        watch.pass(k);
+        if (watch.passes == kActAtPass) gui::headless::closeWindow(k.mainWindow->handle());
+    };
+    EXPECT_EQ(run.stage.run(hooks), 0);
+    EXPECT_NE(signalWindow, 0) << "the close button asked the quit question";
+    ASSERT_TRUE(answers);
+    EXPECT_EQ(*answers, std::vector<int>{gui::IDNO}) << "the open box closed as cancelled: No";
+    EXPECT_FALSE(watch.endedByTest);
+    EXPECT_EQ(watch.exitAtOnce, 0);
+    EXPECT_EQ(watch.passesAfterSeen, 0);
+    EXPECT_TRUE(run.leftoversThere().empty()) << joined(run.leftoversThere());
+    EXPECT_TRUE(inOrder(run.logLines(), {"session end: SIGTERM", "main loop: the session ends",
+                                         "Programmende Exit", "Programmende Normal"}))
+        << joined(run.logLines());
+}
+
+TEST(SessionEnd, TheCloseButtonAsksNoKeepsTheProgramRunningYesEndsItWithZero) {
+    ProgramRun run;
+    if (!run.stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(run.ready()) << run.stage.root();
+    Watch watch;
+    ProgramHooks hooks;
+    watch.hook(hooks);
+    std::shared_ptr<std::vector<int>> answers;
+    hooks.beforeStart = [&](ui::StartContext& k) {
+        auto pages = std::make_unique<SystemBoxPages>(*k.mainWindow);
+        answers = pages->answers;
+        k.seiten = std::move(pages);
+    };
+    int firstAnswered = 0, passesAfterNo = 0;
+    size_t boxesBefore = 0;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        watch.pass(k);
+        if (watch.passes == kActAtPass) {
+            boxesBefore = gui::headless::shownMessageBoxes().size();
+            gui::headless::answerMessageBox(gui::IDNO);
+            gui::headless::closeWindow(k.mainWindow->handle());
+        }
+        if (watch.passes >= kActAtPass && !firstAnswered) {
+            const auto shown = gui::headless::shownMessageBoxes();
+            if (shown.size() > boxesBefore) {
+                firstAnswered = watch.passes;
+                EXPECT_EQ(shown[boxesBefore].caption, "Yaxo") << "the quit question, titled with text slot 2";
+                EXPECT_EQ(shown[boxesBefore].type, static_cast<uint32_t>(gui::MB_YESNO));
+            }
+        }
+        if (firstAnswered && !k.loop.EndeAngefordert) ++passesAfterNo;
+        if (firstAnswered && watch.passes == firstAnswered + 10) {
+            // Yes to the quit question, and Yes should the song have changed.
+            gui::headless::answerMessageBox(gui::IDYES);
+            gui::headless::answerMessageBox(gui::IDYES);
+            gui::headless::closeWindow(k.mainWindow->handle());
+        }
+    };
+    EXPECT_EQ(run.stage.run(hooks), 0);
+    EXPECT_FALSE(watch.endedByTest);
+    EXPECT_GE(passesAfterNo, 10) << "No keeps the program running";
+    ASSERT_TRUE(answers);
+    ASSERT_GE(answers->size(), 2u);
+    EXPECT_EQ((*answers)[0], gui::IDNO);
+    EXPECT_EQ((*answers)[1], gui::IDYES);
+    EXPECT_EQ(watch.seenAtPass, 0) << "a close button is no session end";
+    EXPECT_TRUE(run.leftoversThere().empty()) << joined(run.leftoversThere());
+    EXPECT_TRUE(inOrder(run.logLines(), {"Programmende Exit", "Programmende Normal"}))
+        << joined(run.logLines());
+}
+
+TEST(SessionEnd, ASecondSignalDuringAHeldUpShutDownEndsAtOnceWith143) {
+    ProgramRun run;
+    if (!run.stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(run.ready()) << run.stage.root();
+    Watch watch;
+    ProgramHooks hooks;
+    watch.hook(hooks);
+    bool heldUntilExit = false;
+    const Steps steps = std::make_shared<std::vector<std::string>>();
+    hooks.beforeStart = [&](ui::StartContext& k) {
+        // The second SIGTERM comes while the shut-down closes the sample view, which waits
+        // until the process was told to end at once.
+        recordShutDown(k, steps).duringSampleClose = [&] {
+            kill(getpid(), SIGTERM);
+            heldUntilExit = yx::testing::eventually([&] { return watch.exitAtOnce.load() != 0; });
+        };
+    };
+    hooks.everyPass = [&](ui::StartContext& k) {
+        watch.pass(k);
+        if (watch.passes == kActAtPass) kill(getpid(), SIGTERM);
+    };
+    run.stage.run(hooks);
+    EXPECT_TRUE(heldUntilExit) << "the second signal ended the process while the shut-down was held up";
+    EXPECT_EQ(watch.exitAtOnce, 143);
+    const auto lines = run.logLines();
+    EXPECT_TRUE(inOrder(
+        lines, {"session end: SIGTERM; the program shuts down",
+                "session end: SIGTERM arrived during the shut-down; the process ends at once with 143"}))
+        << joined(lines);
+}
+
+}  // namespace
+}  // namespace yx::app
