@@ -40,6 +40,26 @@ left_behind() {
     done
 }
 
+# The run on root $1 ($2 names it) wrote the debug-log line $3, then "Programmende Exit" and
+# "Programmende Normal", in this order, and left no temporary file behind.
+check_ended() {
+    local log="$1/log/vdebug.txt" order
+    if [ ! -f "$log" ]; then
+        echo "$2: no debug log at $log"
+        return 1
+    fi
+    order=$(tr -d '\r' < "$log" | grep -E "^($3|Programmende Exit|Programmende Normal)\$" | tr '\n' '|')
+    if [ "$order" != "$3|Programmende Exit|Programmende Normal|" ]; then
+        echo "$2: unexpected log lines: $order"
+        cat "$log"
+        return 1
+    fi
+    if [ -n "$(left_behind "$1")" ]; then
+        echo "$2: left behind: $(left_behind "$1")"
+        return 1
+    fi
+}
+
 if [ "$mode" = xvfb ]; then
     # The X11 and desktop-bus libraries under SDL keep buffers until exit; our own leaks
     # are caught by the headless run.
@@ -60,21 +80,8 @@ if [ $rc -ne 0 ]; then
     exit 1
 fi
 
+check_ended "$work" "timed close" Programmstart || exit 1
 log="$work/log/vdebug.txt"
-if [ ! -f "$log" ]; then
-    echo "no debug log at $log"
-    exit 1
-fi
-order=$(tr -d '\r' < "$log" | grep -E '^(Programmstart|Programmende Exit|Programmende Normal)$' | tr '\n' '|')
-if [ "$order" != "Programmstart|Programmende Exit|Programmende Normal|" ]; then
-    echo "unexpected log lines: $order"
-    cat "$log"
-    exit 1
-fi
-if [ -n "$(left_behind "$work")" ]; then
-    echo "left behind: $(left_behind "$work")"
-    exit 1
-fi
 if [ "$mode" = headless ]; then
     # A second start on the same root asks the running one to come forward and ends with 0;
     # once the first has ended, a new start works again.
@@ -149,16 +156,7 @@ for sig in INT TERM HUP; do
         cat "$log"
         exit 1
     fi
-    order=$(tr -d '\r' < "$log" | grep -E "^(session end: SIG$sig; the program shuts down|Programmende Exit|Programmende Normal)$" | tr '\n' '|')
-    if [ "$order" != "session end: SIG$sig; the program shuts down|Programmende Exit|Programmende Normal|" ]; then
-        echo "SIG$sig: unexpected log lines: $order"
-        cat "$log"
-        exit 1
-    fi
-    if [ -n "$(left_behind "$root")" ]; then
-        echo "SIG$sig: left behind: $(left_behind "$root")"
-        exit 1
-    fi
+    check_ended "$root" "SIG$sig" "session end: SIG$sig; the program shuts down" || exit 1
     rm -rf "$root"
 done
 echo "smoke run ($mode) passed"

@@ -214,18 +214,28 @@ struct Watch {
     }
 };
 
-TEST(SessionEnd, EachSignalAfterStartUpEndsTheProgramThroughItsShutDownWithoutAQuestion) {
-    for (const auto& [signal, name] : std::vector<std::pair<int, std::string>>{
-             {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
-        SCOPED_TRACE(name);
-        ProgramRun run;
+// Each test on a fresh stage copy, with the watch hooked into the program's hooks.
+class SessionEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
         if (!run.stage.staged()) GTEST_SKIP() << "no stage in this build";
         ASSERT_TRUE(run.ready()) << run.stage.root();
-        const auto before = handlerOf(signal);
-        Watch watch;
-        core::CallLog calls;
-        ProgramHooks hooks;
         watch.hook(hooks);
+    }
+    ProgramRun run;
+    Watch watch;
+    ProgramHooks hooks;
+};
+
+class SessionEndBySignal : public SessionEnd,
+                           public ::testing::WithParamInterface<std::pair<int, const char*>> {};
+
+TEST_P(SessionEndBySignal, AfterStartUpTheProgramEndsThroughItsShutDownWithoutAQuestion) {
+    const int signal = GetParam().first;
+    const std::string name = GetParam().second;
+    {
+        const auto before = handlerOf(signal);
+        core::CallLog calls;
         const Steps steps = std::make_shared<std::vector<std::string>>();
         hooks.beforeStart = [&](ui::StartContext& k) {
             k.logCall(&calls);
@@ -263,14 +273,13 @@ TEST(SessionEnd, EachSignalAfterStartUpEndsTheProgramThroughItsShutDownWithoutAQ
     }
 }
 
-TEST(SessionEnd, ABoxOpenWhenTheSignalComesClosesAsCancelledAndTheShutDownRuns) {
-    ProgramRun run;
-    if (!run.stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(run.ready()) << run.stage.root();
+INSTANTIATE_TEST_SUITE_P(Signals, SessionEndBySignal,
+                         ::testing::Values(std::pair<int, const char*>{SIGTERM, "SIGTERM"},
+                                           std::pair<int, const char*>{SIGINT, "SIGINT"},
+                                           std::pair<int, const char*>{SIGHUP, "SIGHUP"}));
+
+TEST_F(SessionEnd, ABoxOpenWhenTheSignalComesClosesAsCancelledAndTheShutDownRuns) {
     gui::headless::setDrawnDialogs(true);
-    Watch watch;
-    ProgramHooks hooks;
-    watch.hook(hooks);
     gui::HWND signalWindow = 0;
     std::shared_ptr<std::vector<int>> answers;
     hooks.beforeStart = [&](ui::StartContext& k) {
@@ -310,13 +319,7 @@ TEST(SessionEnd, ABoxOpenWhenTheSignalComesClosesAsCancelledAndTheShutDownRuns) 
         << joined(run.logLines());
 }
 
-TEST(SessionEnd, TheCloseButtonAsksNoKeepsTheProgramRunningYesEndsItWithZero) {
-    ProgramRun run;
-    if (!run.stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(run.ready()) << run.stage.root();
-    Watch watch;
-    ProgramHooks hooks;
-    watch.hook(hooks);
+TEST_F(SessionEnd, TheCloseButtonAsksNoKeepsTheProgramRunningYesEndsItWithZero) {
     std::shared_ptr<std::vector<int>> answers;
     hooks.beforeStart = [&](ui::StartContext& k) {
         auto pages = std::make_unique<SystemBoxPages>(*k.mainWindow);
@@ -361,13 +364,7 @@ TEST(SessionEnd, TheCloseButtonAsksNoKeepsTheProgramRunningYesEndsItWithZero) {
         << joined(run.logLines());
 }
 
-TEST(SessionEnd, ASecondSignalDuringAHeldUpShutDownEndsAtOnceWith143) {
-    ProgramRun run;
-    if (!run.stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(run.ready()) << run.stage.root();
-    Watch watch;
-    ProgramHooks hooks;
-    watch.hook(hooks);
+TEST_F(SessionEnd, ASecondSignalDuringAHeldUpShutDownEndsAtOnceWith143) {
     bool heldUntilExit = false;
     const Steps steps = std::make_shared<std::vector<std::string>>();
     hooks.beforeStart = [&](ui::StartContext& k) {
