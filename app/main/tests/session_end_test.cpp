@@ -88,7 +88,7 @@ void (*handlerOf(int signal))(int) {
 }
 
 // The program's message box on the system message box, so scripted answers reach it.
-class SystemBoxPages : public ui::PageServices {
+class SystemBoxPages : public ui::TextServices {
   public:
     explicit SystemBoxPages(ui::WindowServices& window) : window_(window) {}
     int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override {
@@ -300,7 +300,7 @@ TEST_F(SessionEnd, ABoxOpenWhenTheSignalComesClosesAsCancelledAndTheShutDownRuns
             signalWindow = gui::createWindow(p);
             gui::setTimer(signalWindow, 1, 1);
         };
-        k.seiten = std::move(pages);
+        k.texts = std::move(pages);
     };
     hooks.everyPass = [&](ui::StartContext& k) {
         watch.pass(k);
@@ -324,7 +324,7 @@ TEST_F(SessionEnd, TheCloseButtonAsksNoKeepsTheProgramRunningYesEndsItWithZero) 
     hooks.beforeStart = [&](ui::StartContext& k) {
         auto pages = std::make_unique<SystemBoxPages>(*k.mainWindow);
         answers = pages->answers;
-        k.seiten = std::move(pages);
+        k.texts = std::move(pages);
     };
     int firstAnswered = 0, passesAfterNo = 0;
     size_t boxesBefore = 0;
