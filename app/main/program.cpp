@@ -15,6 +15,7 @@
 #include "app/main/engine_binding.h"
 #include "app/main/installation_binding.h"
 #include "app/main/library_binding.h"
+#include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/text_binding.h"
@@ -108,7 +109,13 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         k.engine = app::engineBinding([&player] { player.afterAInit(); });
         k.librarySvc = app::libraryBinding(k, songTables);
         k.installation = app::installationBinding();
-        k.texts = app::textBinding(k);
+        // The page tables: the start-up reads them, the language texts give them help texts.
+        auto pages = app::pageBinding(k, songTables);
+        app::PageBinding& pageTables = *pages;
+        k.seiten = std::move(pages);
+        auto texts = app::textBinding(k);
+        texts->setElements(&pageTables);
+        k.texts = std::move(texts);
         k.onLoopPass = hooks.everyPass;
         if (hooks.beforeStart) hooks.beforeStart(k);
         // Without a sound card nothing else moves the virtual device: a started song would

@@ -1,0 +1,58 @@
+// The page seam of the composition root: the page tables (ui_pages) that the start-up reads
+// from the program folder's page description files, the arranger's constants they give the
+// song, and the element names the language texts' help keys go to.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/main/song_tables.h"
+#include "app/ui/pages/page_context.h"
+#include "app/ui/start/start_context.h"
+#include "app/ui/text/language_texts.h"
+
+namespace yx::app {
+
+class PageBinding : public ui::PageServices, public ui::text::ElementNames {
+  public:
+    PageBinding(ui::StartContext& k, SongTables& songTables);
+
+    void elementStarts(bool rilo3) override { context_.elementStarts(rilo3); }
+    void readPageFiles() override { context_.readPageFiles(k_.config.ProgrammPfad, k_.config.layout); }
+    void loadSpecialPictures() override { context_.loadSpecialPictures(k_.config.layout); }
+    void readCoordinates() override { context_.readCoordinates(k_.config.ProgrammPfad, k_.config.layout); }
+    void layoutConstants() override;
+    void appendHelpText(int onr, const std::string& suffix) override { context_.appendHelpText(onr, suffix); }
+
+    // The language texts' "H_" keys: the element whose Name equals the key takes the text.
+    std::optional<int> elementNamed(std::string_view name) const override;
+    void setHilfe(int element, std::string_view text) override;
+
+    ui::pages::PageContext& pages() { return context_; }
+
+  private:
+    // The page tables' messages go through the program's message box.
+    class Box : public ui::pages::MessageBoxPort {
+      public:
+        explicit Box(ui::StartContext& k) : k_(k) {}
+        int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override {
+            return k_.texts ? k_.texts->MeldungsBox(prompt, buttons, titel) : 0;
+        }
+
+      private:
+        ui::StartContext& k_;
+    };
+
+    ui::StartContext& k_;
+    SongTables& songTables_;
+    Box box_;
+    std::unique_ptr<ui::pages::PictureLoaderPort> pictures_;
+    ui::pages::TooltipFontSeam tooltip_;
+    ui::pages::PageContext context_;
+};
+
+std::unique_ptr<PageBinding> pageBinding(ui::StartContext& k, SongTables& songTables);
+
+}  // namespace yx::app
