@@ -133,13 +133,17 @@ SkinResult parseSkin(std::string_view bytes, std::string_view skinFolder) {
         }
         if (block == Block::Menu) {
             MenuLook& m = skin.menu;
-            const std::optional<gdi::ColorRef> c = w.size() >= 2 ? colour(w[1]) : std::nullopt;
-            if (key == "fill" && c) m.fill = *c;
-            else if (key == "text" && c) m.text = *c;
-            else if (key == "highlight" && c) m.highlight = *c;
-            else if (key == "highlighttext" && c) m.highlightText = *c;
-            else if (key == "border" && c) m.border = *c;
-            else if (key == "font") {
+            // The colour keys: which field a key names, then its value when it is a colour.
+            gdi::ColorRef* field = key == "fill"            ? &m.fill
+                                   : key == "text"          ? &m.text
+                                   : key == "highlight"     ? &m.highlight
+                                   : key == "highlighttext" ? &m.highlightText
+                                   : key == "border"        ? &m.border
+                                                            : nullptr;
+            if (field) {
+                if (w.size() >= 2)
+                    if (const std::optional<gdi::ColorRef> c = colour(w[1])) *field = c.value();
+            } else if (key == "font") {
                 if (std::optional<FontSpec> f = font(line, w)) {
                     m.fontPoints = f->points;
                     m.bold = f->bold;
