@@ -73,6 +73,14 @@ function(yx_test name)
   if(YX_TEST_PCH)
     target_precompile_headers(${name} REUSE_FROM yx_gtest_pch)
   endif()
+  # A test program's sources are compiled a few at a time as one unit: the headers they share
+  # are parsed, and their inline functions generated, once per unit instead of once per file.
+  if(YX_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${YX_UNITY_BATCH_SIZE})
+    # Inside a unit every source but the first counts as an included file, so GCC would warn
+    # about each test deriving from a fixture of its file's anonymous namespace.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

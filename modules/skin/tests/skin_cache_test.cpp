@@ -16,7 +16,7 @@ constexpr uint64_t kOldTime = 132'223'104'000'000'000;  // 2020-01-01 00:00:00 U
 
 // A skin of two scenes in an install: volume sliders (one name twice), persistent values,
 // text tables, paint lists of every order.
-constexpr const char* kApp =
+constexpr const char* kTwoSceneApp =
     "<SKIN><APPLICATION TITLE=\"xml\" TEXTPATH=\"data\\texts.txt\" QUICKTIPFONTSIZE=\"8\"/><SCENES>"
     "<mixer PATH=\"data\\mixer.xml\" INIFILE=\"mixer.ini\"><WINDOW WIDTH=\"400\" HEIGHT=\"300\"/></mixer>"
     "<tool PATH=\"data\\tool.xml\"/></SCENES></SKIN>";
@@ -45,7 +45,7 @@ class SkinCache : public SkinFixture {
   protected:
     void install() {
         for (const std::string& f : {kAppCache, kBitmapCache, kElementCache}) (void)sys::deleteFileRetry(f, 1, 0);
-        writeFile(kAppFile, kApp);
+        writeFile(kAppFile, kTwoSceneApp);
         writeFile(kMixerFile, kMixer);
         writeFile(kToolFile, kTool);
         writeFile("C:\\Yaxo\\Yaxo\\data\\texts.txt", "T\r\nText\r\n");
@@ -239,7 +239,7 @@ TEST_F(SkinCache, ApplicationSourceFollowsTheFileTimes) {
             ASSERT_TRUE(sys::setFileWriteTime(kAppCache, base + static_cast<uint64_t>(c.cacheOffset)));
         }
         if (c.xml) {
-            writeFile(kAppFile, kApp);
+            writeFile(kAppFile, kTwoSceneApp);
             ASSERT_TRUE(sys::setFileWriteTime(kAppFile, base));
         }
         SkinStore s;
