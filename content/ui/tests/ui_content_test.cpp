@@ -1,0 +1,394 @@
+// The generated page description, coordinate and language files, read back through the
+// program's own page readers for every layout class.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "app/ui/pages/tests/page_fakes.h"
+#include "content/ui/ui_files.h"
+#include "platform/kit/encoding.h"
+#include "platform/kit/text.h"
+
+namespace yx::content::ui {
+namespace {
+
+namespace pages = yx::ui::pages;
+using pages::ElementTyp;
+using pages::GruppenArt;
+
+const Table& masterTable() {
+    static const Table table = [] {
+        std::string error;
+        auto t = readTable(YX_UI_TABLE_DIR, error);
+        EXPECT_TRUE(t.has_value()) << error;
+        return t.value_or(Table{});
+    }();
+    return table;
+}
+
+core::Layout layoutOf(const LayoutClass& k, bool largeFonts = false) {
+    core::Layout l;
+    l.LayoutBreite = k.width;
+    l.Umrechnungsfaktor = k.factor;
+    l.SchriftIndex = k.fontColumn + (largeFonts ? 1 : 0);
+    l.GrafikPfad = "c:\\Yaxo\\Yaxo\\grafikj\\";
+    l.LayoutBuchstabe = "J";
+    return l;
+}
+
+std::vector<std::string> linesOf(const std::string& bytes) {
+    std::vector<std::string> out;
+    size_t a = 0;
+    while (a < bytes.size()) {
+        const size_t b = bytes.find("\r\n", a);
+        if (b == std::string::npos) {
+            out.push_back(bytes.substr(a));
+            break;
+        }
+        out.push_back(bytes.substr(a, b - a));
+        a = b + 2;
+    }
+    return out;
+}
+
+int16_t typeOf(const std::string& word) {
+    static const std::map<std::string, ElementTyp> kTypes = {
+        {"Special", ElementTyp::Special},     {"Regler", ElementTyp::Regler},
+        {"Help", ElementTyp::Help},           {"RollOverButton", ElementTyp::RollOverButton},
+        {"OnOffButton", ElementTyp::OnOffButton}, {"RadioButton", ElementTyp::RadioButton},
+        {"Animation", ElementTyp::Animation}, {"Button", ElementTyp::Button},
+        {"QRegler", ElementTyp::QRegler}};
+    auto it = kTypes.find(word);
+    return it == kTypes.end() ? 0 : static_cast<int16_t>(it->second);
+}
+
+int16_t scaledOf(int32_t v, int32_t factor) { return static_cast<int16_t>((v * factor + 18) / 40); }
+
+bool clickable(const Element& e) {
+    const int16_t t = typeOf(e.typeWord);
+    return t != 0 && t != static_cast<int16_t>(ElementTyp::Help) && t != static_cast<int16_t>(ElementTyp::Animation) &&
+           e.rect.w > 0 && e.rect.h > 0;
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The start-up's order: fonts, names, pages, then the class's coordinate file.
+struct ReadBack : pages::testing::PagesSetup {
+    ReadBack(const Table& t, const LayoutClass& k) {
+        const core::Layout l = layoutOf(k);
+        this->pages.readFonts(fontsFile(t), l);
+        this->pages.readPkonst(pkonstFile(t));
+        this->pages.SzenenEinlesen(seitenFile(t), l);
+        this->pages.readCoordinateText(coordinateFile(t, k.width), l);
+    }
+};
+
+TEST(UiContentTable, ReadsAndExpandsRangesAndHelpCompanions) {
+    const Table& t = masterTable();
+    ASSERT_FALSE(t.elements.empty());
+    EXPECT_EQ(t.fonts.size(), 11u);
+    // A grid range: the mixer strips stand side by side, one per track.
+    const Element* first = t.element(813);
+    const Element* last = t.element(844);
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(last->rect.x - first->rect.x, 31 * 36);
+    EXPECT_EQ(last->rect.y, first->rect.y);
+    EXPECT_EQ(last->name, "M_Volume32");
+    // Each help text has one companion of the same rectangle in the kept range.
+    int companions = 0;
+    for (const Element& e : t.elements) {
+        const bool kept = std::any_of(std::begin(kCompanionRanges), std::end(kCompanionRanges),
+                                      [&](auto r) { return e.number >= r.first && e.number <= r.second; });
+        EXPECT_EQ(kept, e.companionOf != 0) << e.number;
+        if (e.companionOf == 0) continue;
+        ++companions;
+        const Element* owner = t.element(e.companionOf);
+        ASSERT_TRUE(owner);
+        EXPECT_EQ(e.name, "H_" + owner->name);
+        EXPECT_EQ(e.typeWord, "Help");
+        EXPECT_EQ(e.pages, owner->pages);
+        EXPECT_TRUE(e.rect.x == owner->rect.x && e.rect.y == owner->rect.y && e.rect.w == owner->rect.w &&
+                    e.rect.h == owner->rect.h);
+    }
+    EXPECT_GT(companions, 0);
+}
+
+TEST(UiContentTable, RejectsFaultyRows) {
+    const std::string pages = "arranger | :Hauptbild | 1 | a | b | 1 2 3\n";
+    struct Case {
+        const char* elements;
+        const char* fault;
+    } cases[] = {
+        {"5 | A_One | arranger | Button | 1 2 3 4\n5 | A_Two | arranger | Button | 1 2 3 4\n", "listed twice"},
+        {"5 | A_One | nowhere | Button | 1 2 3 4\n", "unknown page"},
+        {"5 | A_One | arranger | Button | 1 2 3\n", "rectangle"},
+        {"7..5 | A_One | arranger | Button | 1 2 3 4\n", "bad range"},
+        {"1400 | A_One | arranger | Button | 1 2 3 4\n", "kept for help"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseTable(pages, c.elements, "", "", "", error)) << c.elements;
+        EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+    }
+}
+
+TEST(UiContentFiles, EveryClassReadsBackWithoutMessagesAndEqualsTheTable) {
+    const Table& t = masterTable();
+    const auto classes = layoutClasses();
+    ASSERT_EQ(classes.size(), 5u);
+    for (const LayoutClass& k : classes) {
+        SCOPED_TRACE("class " + std::to_string(k.width));
+        ReadBack r(t, k);
+        EXPECT_TRUE(r.box.shown.empty()) << r.box.shown.front().prompt;
+        EXPECT_TRUE(r.pages.notes().empty()) << r.pages.notes().front();
+        std::set<int32_t> listed;
+        for (const Element& e : t.elements) {
+            listed.insert(e.number);
+            const pages::ElementEintrag* el = r.pages.element(e.number);
+            ASSERT_TRUE(el);
+            EXPECT_EQ(el->Name, e.name);
+            EXPECT_EQ(el->Seiten, e.pages) << e.name;
+            EXPECT_EQ(el->Typ, typeOf(e.typeWord)) << e.name;
+            if (e.typeWord == "RadioButton") {
+                const std::string kind = e.typeLines.empty() ? "" : e.typeLines[0];
+                const int16_t expected = kind == "Aufnahmegruppe" ? 1 : kind == "Drumgruppe" ? 2 : kind == "Soundgruppe" ? 3 : 0;
+                EXPECT_EQ(el->GruppenArt, expected) << e.name;
+            }
+            if (e.typeWord == "Regler" || e.typeWord == "QRegler") { EXPECT_EQ(el->Wert, std::stoi(e.typeLines.at(0))); }
+            const bool raised = k.width == 1280 && (e.number == 44 || e.number == 45 || e.number == 1252);
+            const int32_t values[10] = {e.rect.x, e.rect.y + (raised ? kMeterRaise : 0), e.rect.x, e.rect.y,
+                                        e.rect.x, e.rect.y + kActiveBand, e.rect.x, e.rect.y + kActive2Band,
+                                        e.rect.w, e.rect.h};
+            for (int i = 0; i < 10; ++i) EXPECT_EQ(el->Koord[static_cast<size_t>(i)], scaledOf(values[i], k.factor)) << e.name << " " << i;
+        }
+        // No element beyond the table's.
+        for (int32_t n = 0; n <= pages::kHighestObject; ++n)
+            if (!listed.count(n)) { EXPECT_TRUE(r.pages.element(n)->Name.empty()) << n; }
+        EXPECT_EQ(r.pages.elements().HoechsteObjektNummer(), t.elements.back().number);
+        // The page data: background and looks sheet of every page.
+        for (const Page& p : t.pages) {
+            const auto header = pages::pageOfHeader(p.header);
+            ASSERT_TRUE(header) << p.header;
+            EXPECT_EQ(r.pages.pageLine(header->index, 0), p.background);
+            EXPECT_EQ(r.pages.pageLine(header->index, 1), p.sheet);
+        }
+    }
+}
+
+TEST(UiContentFiles, FontsFillElevenFontsInEveryColumn) {
+    const Table& t = masterTable();
+    for (const LayoutClass& k : layoutClasses()) {
+        for (bool large : {false, true}) {
+            pages::testing::PagesSetup s;
+            s.pages.readFonts(fontsFile(t), layoutOf(k, large));
+            EXPECT_EQ(s.pages.fonts().fontsRead(), 11);
+            for (const Font& f : t.fonts) {
+                const pages::SchriftEintrag* e = s.pages.font(f.number, k.fontColumn + (large ? 1 : 0));
+                ASSERT_TRUE(e);
+                EXPECT_EQ(e->SchriftName, f.face);
+                EXPECT_EQ(e->SchriftFett, f.bold);
+                const double expected = f.size * k.factor / 40.0 * (large ? 0.8 : 1.0);
+                EXPECT_NEAR(e->SchriftGroesse, std::max(1.0, expected), 0.5) << f.number;
+            }
+            // The tooltip box takes font 2 of the class's column.
+            ASSERT_FALSE(s.tooltip.calls.empty());
+            EXPECT_EQ(s.tooltip.calls.back().substr(0, t.fonts[2].face.size()), t.fonts[2].face);
+        }
+    }
+}
+
+TEST(UiContentFiles, NoLineFallsIntoTheReadersTraps) {
+    const Table& t = masterTable();
+    std::set<std::string> names;
+    for (const Element& e : t.elements) {
+        ASSERT_GE(e.name.size(), 2u);
+        EXPECT_EQ(e.name[1], '_') << e.name;
+        EXPECT_TRUE(names.insert(kit::lcase(e.name)).second) << "duplicate " << e.name;
+        EXPECT_TRUE(e.number >= 0 && e.number <= pages::kHighestObject);
+    }
+    // In "seiten", element names appear only as element lines, each followed by its type.
+    const std::vector<std::string> seiten = linesOf(seitenFile(t));
+    bool inPageData = false;
+    for (size_t i = 0; i < seiten.size(); ++i) {
+        const std::string name(kit::trim(seiten[i].substr(0, seiten[i].find('('))));
+        if (name.empty()) continue;
+        if (name[0] == ':') {
+            inPageData = true;
+            continue;
+        }
+        if (names.count(kit::lcase(name))) {
+            inPageData = false;
+            ASSERT_LT(i + 1, seiten.size());
+            EXPECT_EQ(names.count(kit::lcase(seiten[i + 1])), 0u) << "type line after " << name;
+            ++i;
+            continue;
+        }
+        EXPECT_FALSE(name.size() > 1 && name[1] == '_') << name;
+        if (inPageData) { EXPECT_FALSE(name.find('[') != std::string::npos && name.find(']') != std::string::npos); }
+    }
+    // Everything is Windows-1252: nothing the table holds is lost in the conversion.
+    auto encodable = [](const std::string& utf8) { return kit::cp1252ToUtf8(kit::utf8ToCp1252(utf8)) == utf8; };
+    for (const Text& x : t.texts) EXPECT_TRUE(encodable(x.text)) << x.key;
+    for (const Element& e : t.elements) EXPECT_TRUE(encodable(e.name + e.caption + e.help)) << e.name;
+    for (const Page& p : t.pages) EXPECT_TRUE(encodable(p.header + p.background + p.sheet)) << p.name;
+    for (const OutputFile& f : generate(t)) {
+        // CR LF line ends only.
+        for (size_t i = 0; i < f.bytes.size(); ++i)
+            if (f.bytes[i] == '\n') { EXPECT_TRUE(i > 0 && f.bytes[i - 1] == '\r') << f.name; }
+    }
+}
+
+// The language file's key-line rule.
+bool keyLine(std::string_view line) {
+    for (const char* p : {"M_", "DLG_", "H_", "A_", "S_", "DISK_"})
+        if (kit::left(line, static_cast<long>(std::string_view(p).size())) == p) return true;
+    return line.size() > 1 && line[1] == '_';
+}
+
+TEST(UiContentFiles, LanguageFileHoldsEveryTextUnderItsKey) {
+    const Table& t = masterTable();
+    const std::vector<std::string> lines = linesOf(languageFile(t));
+    std::map<std::string, std::string> values;
+    std::string key;
+    int entries = 0;
+    for (const std::string& l : lines) {
+        if (keyLine(l)) {
+            key = l;
+            EXPECT_EQ(values.count(key), 0u) << "key twice: " << key;
+            values[key];
+            ++entries;
+            continue;
+        }
+        ASSERT_FALSE(key.empty()) << "a text before the first key: " << l;
+        std::string& v = values[key];
+        if (v.empty()) v = l;
+        else v += "\r\n" + l;
+    }
+    EXPECT_LT(entries, 1200);
+    for (const Text& x : t.texts) {
+        std::string expected = kit::utf8ToCp1252(x.text);
+        expected = kit::replace(expected, "\n", "\r\n");
+        EXPECT_EQ(values[x.key], expected) << x.key;
+        // No blank after a "##" marker.
+        for (size_t p = x.text.find("##"); p != std::string::npos; p = x.text.find("##", p + 2))
+            EXPECT_FALSE(p + 2 < x.text.size() && x.text[p + 2] == ' ') << x.key;
+    }
+    for (const Element& e : t.elements)
+        if (e.companionOf) { EXPECT_EQ(values[e.name], e.help) << e.name; }
+}
+
+TEST(UiContentFiles, SlotsAndSettings) {
+    const Table& t = masterTable();
+    std::map<int32_t, std::string> slots;
+    // The slots a text fills: its own, and the next ones for each further pair of markers.
+    for (const Text& x : t.texts) {
+        if (x.slot == 0) continue;
+        std::string v = x.text;
+        if (v.rfind("##PRODUCT##", 0) == 0) {
+            slots[x.slot] = v.substr(11);
+            continue;
+        }
+        std::vector<std::string> parts;
+        size_t a = 0;
+        for (size_t p; (p = v.find("##", a)) != std::string::npos;) {
+            parts.push_back(v.substr(a, p - a));
+            const size_t q = v.find("##", p + 2);
+            ASSERT_NE(q, std::string::npos) << x.key;
+            a = q + 2;
+        }
+        parts.push_back(v.substr(a));
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(slots.count(x.slot + static_cast<int32_t>(i)), 0u) << "slot filled twice: " << x.slot + i;
+            slots[x.slot + static_cast<int32_t>(i)] = parts[i];
+        }
+    }
+    const int used[] = {1, 2, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 17, 18, 24, 25, 35, 36, 37, 38, 48, 49, 50,
+                        51, 52, 54, 55, 56, 61, 66, 67, 70, 78, 94, 95, 111, 112, 113, 114, 115, 122, 123, 150,
+                        151, 153, 160, 161, 162, 163, 170, 171, 177, 185, 186, 187, 188, 189, 190, 191, 192, 193,
+                        194, 195, 196, 197, 198, 199, 212, 213, 216, 217, 218, 246, 247, 248, 249, 250, 251, 252,
+                        253, 254, 255, 256, 257, 258, 259, 260, 261, 262};
+    for (int n : used) EXPECT_FALSE(kit::trim(slots[n]).empty()) << "slot " << n;
+    EXPECT_EQ(slots[2], "Yaxo");
+    EXPECT_EQ(slots[78], "mix\\Start.mix");
+    EXPECT_EQ(slots[177], " BPM");
+    for (int n : {191, 192}) {
+        const std::string& s = slots[n];
+        const size_t p = s.find("140");
+        EXPECT_TRUE(p != std::string::npos && s.find("140", p + 1) == std::string::npos) << s;
+    }
+    // "P_DOWNLOAD" names slot 12 (the no-input message) and is no language text.
+    const auto download = std::find_if(t.settings.begin(), t.settings.end(), [](auto& s) { return s.key == "P_DOWNLOAD"; });
+    ASSERT_NE(download, t.settings.end());
+    EXPECT_EQ(download->number, 12);
+    EXPECT_NE(slots[12].find("input"), std::string::npos);
+    for (const Text& x : t.texts) EXPECT_NE(x.key, "P_DOWNLOAD");
+    // "r2inf" holds each pair once, as written by Write #.
+    const std::string r2inf = r2infFile(t);
+    EXPECT_NE(r2inf.find("\"P_DOWNLOAD\",12\r\n"), std::string::npos);
+    EXPECT_NE(r2inf.find("\"X_QUIT\",61\r\n"), std::string::npos);
+}
+
+TEST(UiContentFiles, GeometryFitsTheLayout) {
+    const Table& t = masterTable();
+    const int32_t overlayBits = 2 | 8 | 16 | 512;
+    for (const Element& e : t.elements) {
+        SCOPED_TRACE(e.name);
+        EXPECT_TRUE(e.rect.x >= 0 && e.rect.y >= 0 && e.rect.x + e.rect.w <= kLayoutWidth &&
+                    e.rect.y + e.rect.h <= kLayoutHeight);
+        const int16_t typ = typeOf(e.typeWord);
+        if ((typ >= 4 && typ <= 10) || e.look == "field") { EXPECT_TRUE(e.rect.w <= 400 && e.rect.h <= 400); }
+        if (e.look == "knob") { EXPECT_TRUE(e.rect.w == 32 && e.rect.h == 32); }
+        // Overlay elements stay in the band; main-page elements never enter it.
+        if ((e.pages & ~overlayBits) == 0) {
+            EXPECT_GE(e.rect.y, 720);
+        } else if ((e.pages & overlayBits) == 0) {
+            EXPECT_LE(e.rect.y + e.rect.h, 720);
+        }
+    }
+    const Element* left = t.element(44);
+    const Element* right = t.element(45);
+    ASSERT_TRUE(left && right);
+    EXPECT_TRUE(left->rect.w == right->rect.w && left->rect.h == right->rect.h);
+    // No two clickable elements shown together overlap.
+    for (int32_t main : {1, 4, 32, 64, 1024, 2048})
+        for (int32_t overlay : {0, 2, 8, 16, 512}) {
+            const int32_t mask = main | overlay;
+            std::vector<const Element*> shown;
+            for (const Element& e : t.elements)
+                if ((e.pages & mask) != 0 && clickable(e)) shown.push_back(&e);
+            for (size_t i = 0; i < shown.size(); ++i)
+                for (size_t j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(overlap(shown[i]->rect, shown[j]->rect))
+                        << shown[i]->name << " and " << shown[j]->name << " on pages " << mask;
+        }
+}
+
+TEST(UiContentFiles, StageHoldsTheSameBytesAndRunsAreDeterministic) {
+    const Table& t = masterTable();
+    const auto once = generate(t), twice = generate(t);
+    ASSERT_EQ(once.size(), twice.size());
+    const std::filesystem::path folder = std::filesystem::path(YX_UI_STAGE) / "Yaxo" / "Yaxo";
+    for (size_t i = 0; i < once.size(); ++i) {
+        EXPECT_EQ(once[i].name, twice[i].name);
+        EXPECT_EQ(once[i].bytes, twice[i].bytes) << once[i].name;
+        std::ifstream in(folder / once[i].name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        EXPECT_EQ(s.str(), once[i].bytes) << once[i].name;
+    }
+    std::set<std::string> names;
+    for (const OutputFile& f : once) names.insert(f.name);
+    for (const char* n : {"fonts", "pkonst", "seiten", "k_640", "k_800", "k_1024", "k_1152", "k_1280", "r2inf",
+                          "d_Yaxo3", "d_Yaxo4", "r_Yaxo3", "h_Yaxo3", "s_Yaxo2", "r_yaxo3_en"})
+        EXPECT_EQ(names.count(n), 1u) << n;
+}
+
+}  // namespace
+}  // namespace yx::content::ui

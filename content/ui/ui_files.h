@@ -1,0 +1,45 @@
+// The program's page description, coordinate and language files, written from the master
+// table: "fonts", "pkonst", "seiten", the five coordinate files, "r2inf" and the English
+// language file under every edition's text file name. Every file is Windows-1252 with CR LF
+// line ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "content/ui/ui_table.h"
+
+namespace yx::content::ui {
+
+struct OutputFile {
+    std::string name;   // file name in the program folder
+    std::string bytes;  // Windows-1252, CR LF
+};
+
+// The layout classes the coordinate files and font columns are written for.
+struct LayoutClass {
+    int32_t width = 0;       // "k_" + width
+    int32_t factor = 0;      // Umrechnungsfaktor
+    int32_t fontColumn = 0;  // SchriftIndex with normal system fonts; large fonts use + 1
+};
+std::vector<LayoutClass> layoutClasses();
+
+// The meters drawn 32 pixels above their element at the 1280 class.
+inline constexpr int32_t kRaisedMeters[] = {44, 45, 1252};
+inline constexpr int32_t kMeterRaise = 32;
+
+// The language file's name for each edition, and the chooser's English copies.
+std::vector<std::string> languageFileNames();
+
+std::string fontsFile(const Table& t);
+std::string pkonstFile(const Table& t);
+std::string seitenFile(const Table& t);
+std::string coordinateFile(const Table& t, int32_t width);
+std::string r2infFile(const Table& t);
+std::string languageFile(const Table& t);
+
+// Every file, in a fixed order.
+std::vector<OutputFile> generate(const Table& t);
+
+}  // namespace yx::content::ui
