@@ -139,7 +139,7 @@ std::string languageFile(const Table& t) {
     };
     for (const Text& x : t.texts) entry(x.key, x.text);
     for (const Element& e : t.elements)
-        if (e.companionOf != 0) entry(e.name, e.help);
+        if (e.typeWord == "Help" && !e.help.empty()) entry(e.name, e.help);
     return out.take();
 }
 

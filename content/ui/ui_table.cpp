@@ -186,7 +186,7 @@ class Reader {
         size_t next = 0;
         std::vector<Element> added;
         for (const Element& e : t.elements) {
-            if (e.help.empty()) continue;
+            if (e.help.empty() || e.typeWord == "Help") continue;
             if (next == free.size()) return fail("elements", 0, "more help texts than help objects");
             Element h;
             h.number = free[next++];

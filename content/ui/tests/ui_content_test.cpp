@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/core/element_ids.h"
 #include "app/ui/pages/tests/page_fakes.h"
 #include "content/ui/ui_files.h"
 #include "platform/kit/encoding.h"
@@ -281,7 +282,7 @@ TEST(UiContentFiles, LanguageFileHoldsEveryTextUnderItsKey) {
             EXPECT_FALSE(p + 2 < x.text.size() && x.text[p + 2] == ' ') << x.key;
     }
     for (const Element& e : t.elements)
-        if (e.companionOf) { EXPECT_EQ(values[e.name], e.help) << e.name; }
+        if (e.typeWord == "Help") { EXPECT_EQ(values[e.name], e.help) << e.name; }
 }
 
 TEST(UiContentFiles, SlotsAndSettings) {
@@ -368,6 +369,55 @@ TEST(UiContentFiles, GeometryFitsTheLayout) {
                     EXPECT_FALSE(overlap(shown[i]->rect, shown[j]->rect))
                         << shown[i]->name << " and " << shown[j]->name << " on pages " << mask;
         }
+}
+
+// The object commands of the system, page, transport and track elements (until the
+// dispatcher exports its list): each needs an element a click reaches.
+std::vector<int32_t> commandObjects() {
+    std::vector<int32_t> out = {1930, 36, 1194, 1195, 1196, 1197, 4, 174, 242, 383, 637, 682, 737,
+                                916, 933, 955, 959, 961, 1239, 927, 675, 377, 379};
+    auto range = [&](int32_t first, int32_t last, int32_t step) {
+        for (int32_t n = first; n <= last; n += step) out.push_back(n);
+    };
+    range(8, 34, 2);
+    range(53, 67, 2);
+    range(142, 172, 2);
+    range(210, 240, 2);
+    range(244, 274, 2);
+    range(846, 877, 1);
+    range(879, 910, 1);
+    range(1051, 1082, 1);
+    for (int32_t k = 0; k < 16; ++k) {
+        out.push_back(core::leftSpeakerOf(k));
+        out.push_back(core::rightSpeakerOf(k));
+    }
+    for (core::Element e : {core::Element::LoopButton, core::Element::RecordButton, core::Element::PlayButton,
+                            core::Element::DrumMute, core::Element::EffectPlay, core::Element::EffectLoop,
+                            core::Element::StretchLoop, core::Element::MatrixLoopPlay})
+        out.push_back(core::elementNumber(e));
+    return out;
+}
+
+TEST(UiContentFiles, EveryCommandHasAClickableElement) {
+    const Table& t = masterTable();
+    for (int32_t n : commandObjects()) {
+        const Element* e = t.element(n);
+        ASSERT_TRUE(e) << n;
+        const int16_t typ = typeOf(e->typeWord);
+        EXPECT_TRUE(typ == 1 || (typ >= 4 && typ <= 7) || typ == 9) << e->name;
+        EXPECT_TRUE(e->rect.w > 0 && e->rect.h > 0 && e->pages != 0) << e->name;
+    }
+    // The help text that carries the edition's version suffix is a help element.
+    const Element* version = t.element(core::elementNumber(core::Element::HelpVersion));
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->typeWord, "Help");
+    EXPECT_FALSE(version->help.empty());
+    // The meters the level display draws are the two of the top bar.
+    for (core::VuPicture v : {core::VuPicture::OutputLeft, core::VuPicture::OutputRight}) {
+        const Element* meter = t.element(static_cast<int32_t>(v));
+        ASSERT_TRUE(meter);
+        EXPECT_EQ(meter->look, "meter");
+    }
 }
 
 TEST(UiContentFiles, StageHoldsTheSameBytesAndRunsAreDeterministic) {
