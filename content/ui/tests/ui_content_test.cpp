@@ -11,6 +11,7 @@
 
 #include "app/core/element_ids.h"
 #include "app/ui/pages/tests/page_fakes.h"
+#include "app/ui/text/language_texts.h"
 #include "content/ui/ui_files.h"
 #include "platform/kit/encoding.h"
 #include "platform/kit/text.h"
@@ -19,6 +20,7 @@ namespace yx::content::ui {
 namespace {
 
 namespace pages = yx::ui::pages;
+namespace text = yx::ui::text;
 using pages::ElementTyp;
 using pages::GruppenArt;
 
@@ -246,21 +248,14 @@ TEST(UiContentFiles, NoLineFallsIntoTheReadersTraps) {
     }
 }
 
-// The language file's key-line rule.
-bool keyLine(std::string_view line) {
-    for (const char* p : {"M_", "DLG_", "H_", "A_", "S_", "DISK_"})
-        if (kit::left(line, static_cast<long>(std::string_view(p).size())) == p) return true;
-    return line.size() > 1 && line[1] == '_';
-}
-
-TEST(UiContentFiles, LanguageFileHoldsEveryTextUnderItsKey) {
+TEST(UiContentFiles, NoLanguageValueLineIsAKeyLine) {
     const Table& t = masterTable();
     const std::vector<std::string> lines = linesOf(languageFile(t));
     std::map<std::string, std::string> values;
     std::string key;
     int entries = 0;
     for (const std::string& l : lines) {
-        if (keyLine(l)) {
+        if (text::isKeyLine(l)) {
             key = l;
             EXPECT_EQ(values.count(key), 0u) << "key twice: " << key;
             values[key];
@@ -285,30 +280,80 @@ TEST(UiContentFiles, LanguageFileHoldsEveryTextUnderItsKey) {
         if (e.typeWord == "Help") { EXPECT_EQ(values[e.name], e.help) << e.name; }
 }
 
+// The element table as the language reader's second pass sees it.
+class TableHelp : public text::ElementNames {
+  public:
+    explicit TableHelp(pages::PageContext& p) : pages_(p) {}
+    std::optional<int> elementNamed(std::string_view name) const override {
+        const auto n = pages_.elementNamed(name);
+        return n ? std::optional<int>(*n) : std::nullopt;
+    }
+    void setHilfe(int element, std::string_view help) override { pages_.elements().at(element)->Hilfe = help; }
+
+  private:
+    pages::PageContext& pages_;
+};
+
+class RecordedDialogTexts : public text::DialogTexts {
+  public:
+    void DLG_SetKey(std::string_view key, std::string_view value) override { keys[std::string(key)] = value; }
+    std::map<std::string, std::string> keys;
+};
+
+// "r2inf" and both passes over the language file, after the page files, as at start-up.
+struct LanguageReadBack : ReadBack {
+    text::TextTabelle texts;
+    RecordedDialogTexts dialogs;
+    explicit LanguageReadBack(const Table& t) : ReadBack(t, layoutClasses().back()) {
+        text::LanguageFileReader reader(texts);
+        const std::string language = languageFile(t);
+        reader.readR2Inf(r2infFile(t));
+        reader.firstPass(language);
+        reader.readR2Inf(r2infFile(t));
+        TableHelp help(this->pages);
+        reader.secondPass(language, text::SecondPassTargets{&help, &dialogs, false});
+    }
+};
+
+TEST(UiContentFiles, LanguageTextsReadBackThroughTheProgramsReader) {
+    const Table& t = masterTable();
+    LanguageReadBack r(t);
+    EXPECT_LT(r.texts.offered(), text::kFirstPassLimit);
+    for (const Text& x : t.texts) {
+        // The second pass trims values; the first pass's entry wins.
+        const std::string expected = kit::replace(kit::utf8ToCp1252(x.text), "\n", "\r\n");
+        EXPECT_EQ(r.texts.Text(x.key), expected) << x.key;
+    }
+    // Each help element's text reaches it by its name.
+    for (const Element& e : t.elements)
+        if (e.typeWord == "Help") { EXPECT_EQ(r.pages.element(e.number)->Hilfe, e.help) << e.name; }
+    EXPECT_EQ(r.texts.Text("P_ECARD"), "en");
+    EXPECT_EQ(r.texts.Text("S_WWWYAXO"), "www.example.org");
+    // The equaliser presets: ten fields of four characters, the first three a number 0..100.
+    for (const char* key : {"S_EQ1", "S_EQ2", "S_EQ3"}) {
+        const std::string v = r.texts.Text(key);
+        ASSERT_GE(v.size(), 39u) << key;
+        for (size_t i = 0; i < 10; ++i) {
+            const int g = std::stoi(v.substr(4 * i, 3));
+            EXPECT_TRUE(g >= 0 && g <= 100) << key;
+        }
+    }
+}
+
 TEST(UiContentFiles, SlotsAndSettings) {
     const Table& t = masterTable();
+    LanguageReadBack r(t);
     std::map<int32_t, std::string> slots;
-    // The slots a text fills: its own, and the next ones for each further pair of markers.
+    for (int n = 0; n <= text::kLastSlot; ++n) slots[n] = r.texts.Slot(n);
+    // No slot is filled by two texts: the reader would keep the last one silently.
+    std::map<int32_t, std::string> owner;
     for (const Text& x : t.texts) {
         if (x.slot == 0) continue;
-        std::string v = x.text;
-        if (v.rfind("##PRODUCT##", 0) == 0) {
-            slots[x.slot] = v.substr(11);
-            continue;
-        }
-        std::vector<std::string> parts;
-        size_t a = 0;
-        for (size_t p; (p = v.find("##", a)) != std::string::npos;) {
-            parts.push_back(v.substr(a, p - a));
-            const size_t q = v.find("##", p + 2);
-            ASSERT_NE(q, std::string::npos) << x.key;
-            a = q + 2;
-        }
-        parts.push_back(v.substr(a));
-        for (size_t i = 0; i < parts.size(); ++i) {
-            EXPECT_EQ(slots.count(x.slot + static_cast<int32_t>(i)), 0u) << "slot filled twice: " << x.slot + i;
-            slots[x.slot + static_cast<int32_t>(i)] = parts[i];
-        }
+        const bool product = x.text.rfind("##PRODUCT##", 0) == 0;
+        size_t markers = 0;
+        for (size_t p = x.text.find("##"); !product && p != std::string::npos; p = x.text.find("##", p + 2)) ++markers;
+        for (int32_t i = 0; i <= static_cast<int32_t>(markers / 2); ++i)
+            EXPECT_TRUE(owner.emplace(x.slot + i, x.key).second) << "slot " << x.slot + i << " of " << x.key;
     }
     const int used[] = {1, 2, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 17, 18, 24, 25, 35, 36, 37, 38, 48, 49, 50,
                         51, 52, 54, 55, 56, 61, 66, 67, 70, 78, 94, 95, 111, 112, 113, 114, 115, 122, 123, 150,
