@@ -1,0 +1,19 @@
+// The library entries of one build of the module library: its class under the build's
+// ProgID, and its version record. The ProgID and the library name are build parameters.
+#include "modules/automation/yaxo_main.h"
+#include "platform/com/component.h"
+#include "platform/sys/version.h"
+
+#ifndef YX_MODULE_NAME
+#error "YX_MODULE_NAME names the build (for example Yaxo_m01)"
+#endif
+
+YX_COM_CLASS(yx::module::Yaxo_main, {.progId = YX_MODULE_NAME ".Yaxo_main",
+                                     .name = "Yaxo_main",
+                                     .description = YX_MODULE_NAME ".Yaxo_main",
+                                     .typeLibName = YX_MODULE_NAME});
+YX_COM_LIBRARY();
+YX_VERSION_RECORD(yx::module::kVersionMajor, yx::module::kVersionMinor, 0, yx::module::kVersionRevision);
+
+// Message boxes of this build carry its name as their title.
+[[maybe_unused]] static const bool yx_module_titled = (yx::module::libraryContext().title = YX_MODULE_NAME, true);

@@ -1,0 +1,170 @@
+// The module library's state and seams. One ModuleContext holds everything the library
+// keeps at module level (the stored class object, the module folder, the mode, the flags of
+// the life cycle and the dispatcher, the skin store); each loaded library has its own
+// (libraryContext()), so several builds of the library run side by side in one process.
+//
+// What later parts of the library add (scenes, sliders, matrix, special windows, tools)
+// reaches the core in two ways: ModuleHooks, the scene and tool routines the life cycle and
+// the owned command rows call (each default does nothing or the least that keeps the module
+// usable), and CommandRegistry, where a part registers the handler of a command row or of a
+// class member it carries out. Everything runs on the host's user-interface thread.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modules/skin/skin_store.h"
+#include "platform/com/object.h"
+#include "platform/kit/numbers.h"
+#include "platform/kit/variant.h"
+
+namespace yx::module {
+
+using kit::Long;
+class Yaxo_main;
+struct ModuleContext;
+
+// The scene, window and tool routines the core calls. Defaults: SetButtonState writes the
+// element's state into the store, the key state and the message box come from the windows
+// layer, everything else does nothing.
+class ModuleHooks {
+  public:
+    virtual ~ModuleHooks() = default;
+    // ---- scenes ----
+    virtual void LadeSkin(ModuleContext& ctx, const std::string& skinordner) {}
+    virtual void StarteSzenen(ModuleContext& ctx, const std::string& gruppe) {}
+    virtual void BeendeSzenen(ModuleContext& ctx, const std::string& gruppe) {}
+    virtual void SzenenTick(ModuleContext& ctx) {}
+    virtual Long SzenenBreite(ModuleContext& ctx, const std::string& szene) { return 0; }
+    virtual Long SzenenHoehe(ModuleContext& ctx, const std::string& szene) { return 0; }
+    virtual Long GetSzenenHwnd(ModuleContext& ctx) { return 0; }
+    virtual void SetButtonState(ModuleContext& ctx, const std::string& element, const std::string& state);
+    virtual void PaintElement(ModuleContext& ctx, const std::string& element) {}
+    // The step matrix: the lit row of every step and view set to -1; view and active views read.
+    virtual void clearMatrixRows(ModuleContext& ctx) {}
+    virtual void LeseMatrixView(ModuleContext& ctx) {}
+    virtual void LeseMatrixAktiv(ModuleContext& ctx) {}
+    // ---- windows ----
+    // Closes the special windows, the current form and the application's scene window left
+    // by an earlier object of this library.
+    virtual void closeLeftoverWindows(ModuleContext& ctx) {}
+    // The application's scene window at (0, 0) as a child of `hwnd`, then `hwnd` updated.
+    virtual void attachSceneWindow(ModuleContext& ctx, Long hwnd) {}
+    virtual void showCurrentForm(ModuleContext& ctx) {}
+    // The keyboard focus to the special window that shows the element.
+    virtual void focusElementWindow(ModuleContext& ctx, const std::string& element) {}
+    virtual void minimizeCurrentForm(ModuleContext& ctx) {}
+    // BewegeFenster with the current form's window and the command's position.
+    virtual void BewegeFenster(ModuleContext& ctx, Long x, Long y) {}
+    // The screen's pointer: 0 default, 11 hourglass, 99 the empty custom cursor.
+    virtual void setMousePointer(ModuleContext& ctx, int pointer) {}
+    virtual void messageBox(ModuleContext& ctx, const std::string& text);
+    // GetAsyncKeyState of the windows layer.
+    virtual int16_t keyState(int virtualKey);
+    // ---- tools ----
+    virtual void vocoderStart(ModuleContext& ctx) {}
+    virtual void vocoderEnd(ModuleContext& ctx) {}
+    virtual void vocoderStopPlayback(ModuleContext& ctx) {}
+    virtual void vocoderReinitialise(ModuleContext& ctx) {}
+    virtual void speechOutputEnd(ModuleContext& ctx) {}
+    virtual void robotVoiceEnd(ModuleContext& ctx) {}
+    virtual void scratchWindowEnd(ModuleContext& ctx) {}
+    // The scratch window's SetMouseSpeedScratch(ScratchMausSpeed), then PaintTempFadenFlow.
+    virtual void scratchMouseSpeedFollows(ModuleContext& ctx) {}
+};
+
+// A command row's work: the value (the dispatcher's own copy) and the command's position.
+using CommandHandler = std::function<void(ModuleContext& ctx, const std::string& wert, Long x, Long y)>;
+// A class member's work: its arguments in declaration order (by reference: a handler may
+// change the caller's variables) and its result.
+using MemberHandler = std::function<kit::Variant(ModuleContext& ctx, std::span<kit::Variant> args)>;
+
+class CommandRegistry {
+  public:
+    // A row of the command table that the core does not carry out itself. False for a word
+    // the table does not know and for a row the core owns.
+    bool registerCommand(std::string_view word, CommandHandler handler);
+    // A class member that hands over to a later part. False for a name that is not a
+    // delegated member.
+    bool registerMember(std::string_view name, MemberHandler handler);
+    const CommandHandler* command(int row) const;
+    const MemberHandler* member(std::string_view name) const;
+
+  private:
+    std::vector<CommandHandler> commands_;
+    std::vector<std::pair<std::string, MemberHandler>> members_;
+};
+
+// The mode words.
+enum class Mode { None, Vimsa, Hyper, Kolbo, Scratch, Vocoder, RobotVoice };
+Mode modeOf(std::string_view modusWort);
+// The scene group of a mode: "hyper", "scratch", "vocoder", "robotvoice", or "" for none.
+const char* sceneGroupOf(Mode m);
+
+struct ModuleContext {
+    ModuleContext();
+    ~ModuleContext();
+    ModuleContext(const ModuleContext&) = delete;
+    ModuleContext& operator=(const ModuleContext&) = delete;
+
+    void setHooks(ModuleHooks* hooks) { hooks_ = hooks ? hooks : &defaultHooks_; }
+    ModuleHooks& hooks() { return *hooks_; }
+    Mode mode() const { return modeOf(ModusWort); }
+
+    skin::SkinStore store;  // AppPfad is ModulOrdner, GrafikPfad Grafikordner, DatenPfad Skinordner
+    CommandRegistry registry;
+
+    com::Ref<Yaxo_main> ModulInstanz;
+    std::string ModusWort;
+    std::string SkinordnerRoh;
+    bool ErsterDurchlauf = false;
+    bool SchliessenAngefordert = false;
+    bool QuicktipsAn = false;
+    bool PresetWirdGeladen = false;
+    double Spielzeit = 0, VorigeSpielzeit = 0;
+    double Pegelwert = 0;
+    bool TaktleisteLaeuft = false, TaktleisteGestartet = false, MusterEnde = false;
+    Long DropX = 0, DropY = 0;
+    std::string DropPfad, DropName, AktuellerMixname;
+    // Scratch state, written by the scratch window and the turntables.
+    int16_t LiveScratchLaeuft = 0, RecScratchLaeuft = 0;
+    Long FaderBeiStart = 50;
+    // The default title of the library's message boxes.
+    std::string title = "Yaxo_m01";
+
+  private:
+    class StoreEvents;
+    ModuleHooks defaultHooks_;
+    ModuleHooks* hooks_ = &defaultHooks_;
+    std::unique_ptr<StoreEvents> storeEvents_;
+};
+
+// The context of this loaded library, shared by all its objects.
+ModuleContext& libraryContext();
+
+// ---- life cycle ----
+void MainInit(ModuleContext& ctx, std::string& iniPath);
+void ReadApllicationIni(ModuleContext& ctx, const std::string& iniPath);
+void MainStart(ModuleContext& ctx, const std::string& gruppe);
+void MainEnd(ModuleContext& ctx);
+bool MainLoop(ModuleContext& ctx);
+
+// ---- commands ----
+void SplitBefehle(ModuleContext& ctx, const std::string& befehle, const std::string& werte, Long x, Long y);
+void BefehlAusfuehren(ModuleContext& ctx, std::string& befehl, std::string wert, Long x = 0, Long y = 0);
+void DeaktiviereRadioGruppe(ModuleContext& ctx, const std::string& gruppe);
+// The command table's words in lookup order, and the row of a word (case-insensitive), -1 if none.
+std::span<const std::string_view> commandWords();
+int commandRow(std::string_view word);
+// The fields of a value cut at each "$%$" (case-insensitive).
+std::vector<std::string> splitFields(std::string_view value, std::string_view separator);
+
+// ---- events ----
+// ModulInstanz.EventAuslösen; nothing without a stored object.
+void raiseEvent(ModuleContext& ctx, std::string befehl, std::string value1, std::string value2);
+
+}  // namespace yx::module
