@@ -12,6 +12,7 @@
 #include "platform/kit/number_text.h"
 #include "platform/kit/status.h"
 #include "platform/kit/text.h"
+#include "platform/sys/log.h"
 
 namespace yx::module {
 
@@ -218,6 +219,19 @@ void SplitBefehle(ModuleContext& ctx, const std::string& befehle, const std::str
 }
 
 void BefehlAusfuehren(ModuleContext& ctx, std::string& befehl, std::string wert, Long x, Long y) {
+    // An element whose command list presses itself again would nest without end: commands
+    // nested deeper, or more of them inside one outer command, than any skin needs are
+    // refused with a log line.
+    if (ctx.commandDepth == 0) ctx.nestedCommands = 0;
+    if (ctx.commandDepth >= kMaxCommandDepth || ++ctx.nestedCommands > kMaxNestedCommands) {
+        sys::debugLog("BefehlAusf\xFChren: nested too deep, refused " + befehl);
+        return;
+    }
+    struct Depth {
+        int& d;
+        explicit Depth(int& depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } depth(ctx.commandDepth);
     const int row = commandRow(befehl);
     if (row != kActivateButton && !ctx.PresetWirdGeladen) {
         raiseEvent(ctx, "YaxoBefehl", befehl, wert);

@@ -133,6 +133,9 @@ struct ModuleContext {
     // Scratch state, written by the scratch window and the turntables.
     int16_t LiveScratchLaeuft = 0, RecScratchLaeuft = 0;
     Long FaderBeiStart = 50;
+    // How deeply commands run inside commands at the moment.
+    int commandDepth = 0;
+    int nestedCommands = 0;  // commands run inside the present outermost one
     // The default title of the library's message boxes.
     std::string title = "Yaxo_m01";
 
@@ -154,6 +157,9 @@ void MainEnd(ModuleContext& ctx);
 bool MainLoop(ModuleContext& ctx);
 
 // ---- commands ----
+// Commands nested deeper than this, or more than that many inside one outer command, are refused.
+inline constexpr int kMaxCommandDepth = 32;
+inline constexpr int kMaxNestedCommands = 4096;
 void SplitBefehle(ModuleContext& ctx, const std::string& befehle, const std::string& werte, Long x, Long y);
 void BefehlAusfuehren(ModuleContext& ctx, std::string& befehl, std::string wert, Long x = 0, Long y = 0);
 void DeaktiviereRadioGruppe(ModuleContext& ctx, const std::string& gruppe);

@@ -183,3 +183,24 @@ TEST_F(Dispatcher, RegisteredRowsRunOnceAndCaseTwinsAreOneWord) {
 
 }  // namespace
 }  // namespace yx::module::testing
+
+namespace yx::module::testing {
+namespace {
+
+TEST_F(Dispatcher, AnElementThatPressesItselfAgainEndsWithTheNestingBound) {
+    Long e = addElement("loop", "active");
+    auto& el = ctx_.store.Buttons[static_cast<std::size_t>(e)];
+    el.functionname = "activatebutton%&%pushactivebutton%&%activatebutton%&%pushactivebutton";
+    el.functionvalue = "loop%&%loop%&%loop%&%loop";
+    command("pushactivebutton", "loop");
+    EXPECT_LE(form_->events.size(), static_cast<std::size_t>(kMaxNestedCommands));
+    EXPECT_GT(form_->events.size(), 2u);
+    EXPECT_EQ(ctx_.commandDepth, 0);
+    // The next command from the host runs as usual.
+    form_->events.clear();
+    command("xpos", "3");
+    EXPECT_EQ(form_->events, (std::vector<std::string>{"YaxoBefehl|xpos|3"}));
+}
+
+}  // namespace
+}  // namespace yx::module::testing
