@@ -58,9 +58,16 @@ enum Row : int {
     kDropName = 62,
 };
 
-const std::unordered_map<std::string, int>& rowIndex() {
-    static const std::unordered_map<std::string, int> index = [] {
-        std::unordered_map<std::string, int> m;
+// Rows by folded word; looked up with a folded view, without building a string.
+struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using RowIndex = std::unordered_map<std::string, int, WordHash, std::equal_to<>>;
+
+const RowIndex& rowIndex() {
+    static const RowIndex index = [] {
+        RowIndex m;
         for (std::size_t i = 0; i < kWords.size(); ++i) m.emplace(kit::lcase(kWords[i]), static_cast<int>(i));
         return m;
     }();
@@ -101,10 +108,10 @@ const skin::SkinElement* elementOf(ModuleContext& ctx, const std::string& name) 
 
 void carryOut(ModuleContext& ctx, int row, const std::string& wert, Long x, Long y) {
     ModuleHooks& h = ctx.hooks();
-    const Mode mode = ctx.mode();
+    auto mode = [&ctx] { return ctx.mode(); };  // read only by the rows that depend on it
     switch (row) {
         case kClose:
-            if (mode == Mode::RobotVoice) h.speechOutputEnd(ctx);
+            if (mode() == Mode::RobotVoice) h.speechOutputEnd(ctx);
             h.SetButtonState(ctx, "close", "passive");
             ctx.SchliessenAngefordert = true;
             return;
@@ -147,23 +154,23 @@ void carryOut(ModuleContext& ctx, int row, const std::string& wert, Long x, Long
         case kMeldung: h.messageBox(ctx, wert); return;
         case kMoveWindow: h.BewegeFenster(ctx, x, y); return;
         case kInvisible:
-            if (mode == Mode::Vocoder) {
+            if (mode() == Mode::Vocoder) {
                 h.vocoderStopPlayback(ctx);
                 h.vocoderEnd(ctx);
                 if (!kit::equalText(wert, "fake")) {
                     h.SetButtonState(ctx, "VOCODER_LOOP", "passive");
                     h.SetButtonState(ctx, "VOCODER_PLAY", "passive");
                 }
-            } else if (mode == Mode::RobotVoice) {
+            } else if (mode() == Mode::RobotVoice) {
                 h.speechOutputEnd(ctx);
             }
             if (ctx.ModulInstanz) ctx.ModulInstanz->sendEvents = false;
             return;
         case kVisible:
-            if (mode == Mode::Hyper) {
+            if (mode() == Mode::Hyper) {
                 h.SetButtonState(ctx, "rec", "passive");
                 h.SetButtonState(ctx, "wave", "passive");
-            } else if (mode == Mode::Vocoder) {
+            } else if (mode() == Mode::Vocoder) {
                 h.vocoderReinitialise(ctx);
             }
             if (ctx.ModulInstanz) ctx.ModulInstanz->sendEvents = true;
@@ -173,7 +180,7 @@ void carryOut(ModuleContext& ctx, int row, const std::string& wert, Long x, Long
             if (wert.size() > 3 && kit::equalText(kit::right(wert, 4), ".mix"))
                 ctx.AktuellerMixname = kit::left(wert, static_cast<long>(wert.size()) - 4);
             // The robot voice's name display comes with its registered handler.
-            if (mode == Mode::RobotVoice)
+            if (mode() == Mode::RobotVoice)
                 if (const CommandHandler* f = ctx.registry.command(row)) (*f)(ctx, ctx.AktuellerMixname, x, y);
             return;
         case kXPos:
@@ -182,7 +189,7 @@ void carryOut(ModuleContext& ctx, int row, const std::string& wert, Long x, Long
             return;
         case kYPos: (void)kit::Variant(wert).toLong(ctx.DropY); return;
         case kDropName:
-            if (mode == Mode::Vocoder)
+            if (mode() == Mode::Vocoder)
                 if (const CommandHandler* f = ctx.registry.command(row)) (*f)(ctx, wert, x, y);
             ctx.DropName = wert;
             return;
@@ -197,8 +204,11 @@ void carryOut(ModuleContext& ctx, int row, const std::string& wert, Long x, Long
 std::span<const std::string_view> commandWords() { return kWords; }
 
 int commandRow(std::string_view word) {
-    const auto& index = rowIndex();
-    auto it = index.find(kit::lcase(word));
+    char folded[32];  // longer than every word of the table
+    if (word.size() > sizeof folded) return -1;
+    for (std::size_t i = 0; i < word.size(); ++i) folded[i] = kit::lowerChar(word[i]);
+    const RowIndex& index = rowIndex();
+    auto it = index.find(std::string_view(folded, word.size()));
     return it == index.end() ? -1 : it->second;
 }
 
@@ -232,15 +242,19 @@ void BefehlAusfuehren(ModuleContext& ctx, std::string& befehl, std::string wert,
         explicit Depth(int& depth) : d(depth) { ++d; }
         ~Depth() { --d; }
     } depth(ctx.commandDepth);
-    const int row = commandRow(befehl);
+    int row = commandRow(befehl);
     if (row != kActivateButton && !ctx.PresetWirdGeladen) {
-        raiseEvent(ctx, "YaxoBefehl", befehl, wert);
+        // The report takes the command and this procedure's copy of the value by reference:
+        // a scroller's index comes back as its name, and the host may change either.
+        const std::string received = row == kScrollerChanged ? wert : std::string();
+        std::string report = "YaxoBefehl";
+        raiseEvent(ctx, report, befehl, wert);
+        row = commandRow(befehl);
         // The scratch speed follows the mouse-speed scroller: read before the command moves it.
         bool mouseSpeed = false;
         if (row == kScrollerChanged) {
-            double v = kit::val(wert);
             Long i = indexOf(ctx, "MOUSESPEED_SCROLLER");
-            mouseSpeed = i > 0 && !wert.empty() && v == static_cast<double>(i);
+            mouseSpeed = i > 0 && !received.empty() && kit::val(received) == static_cast<double>(i);
         } else if (row == kIncreaseScroller || row == kDecreaseScroller) {
             mouseSpeed = kit::equalText(wert, "MOUSESPEED_SCROLLER");
         }

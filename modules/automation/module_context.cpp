@@ -90,13 +90,11 @@ const MemberHandler* CommandRegistry::member(std::string_view name) const {
 // ---- modes ----
 
 Mode modeOf(std::string_view modusWort) {
-    std::string w = kit::ucase(modusWort);
-    if (w == "VIMSA") return Mode::Vimsa;
-    if (w == "HYPER") return Mode::Hyper;
-    if (w == "KOLBO") return Mode::Kolbo;
-    if (w == "SCRATCH") return Mode::Scratch;
-    if (w == "VOCODER") return Mode::Vocoder;
-    if (w == "ROBOTVOICE") return Mode::RobotVoice;
+    static constexpr std::pair<std::string_view, Mode> words[] = {
+        {"VIMSA", Mode::Vimsa},     {"HYPER", Mode::Hyper},     {"KOLBO", Mode::Kolbo},
+        {"SCRATCH", Mode::Scratch}, {"VOCODER", Mode::Vocoder}, {"ROBOTVOICE", Mode::RobotVoice}};
+    for (const auto& [w, m] : words)
+        if (kit::equalText(modusWort, w)) return m;
     return Mode::None;
 }
 
@@ -120,7 +118,8 @@ class ModuleContext::StoreEvents : public skin::HostEvents {
   public:
     explicit StoreEvents(ModuleContext& ctx) : ctx_(ctx) {}
     void raise(const std::string& befehl, const std::string& wert1, const std::string& wert2) override {
-        raiseEvent(ctx_, befehl, wert1, wert2);
+        std::string b = befehl, v1 = wert1, v2 = wert2;
+        raiseEvent(ctx_, b, v1, v2);
     }
 
   private:

@@ -170,7 +170,7 @@ int commandRow(std::string_view word);
 std::vector<std::string> splitFields(std::string_view value, std::string_view separator);
 
 // ---- events ----
-// ModulInstanz.EventAuslösen; nothing without a stored object.
-void raiseEvent(ModuleContext& ctx, std::string befehl, std::string value1, std::string value2);
+// ModulInstanz.EventAuslösen; nothing without a stored object. The strings may come back changed.
+void raiseEvent(ModuleContext& ctx, std::string& befehl, std::string& value1, std::string& value2);
 
 }  // namespace yx::module

@@ -37,22 +37,11 @@ constexpr std::array<std::string_view, 63> kMemberNames = {
     "GetHwnd",        "GetSliderValue",  "ModulBefehl"};
 
 constexpr com::DispId kFirstMethodId = 0x60030000;
+constexpr com::DispId kEventAusloesenId = kFirstMethodId + 13;
 constexpr com::DispId kSendEventsId = 0x68030000;
 
 void assignBack(const kit::Variant& v, int32_t& out) { (void)v.toLong(out); }
 void assignBack(const kit::Variant& v, std::string& out) { (void)v.toText(out); }
-
-// The host form's event function, late-bound; a form without it is skipped. The handler may
-// change the three strings.
-void callHostForm(const com::Ref<com::Object>& form, std::string& befehl, std::string& value1, std::string& value2) {
-    if (!form) return;
-    com::Ref<com::Object> keep = form;  // the handler may replace the form while it runs
-    com::Value args[3] = {befehl, value1, value2};
-    if (com::callByName(*keep, "eventfunction", args).isFailed()) return;
-    (void)args[0].variant().toText(befehl);
-    (void)args[1].variant().toText(value1);
-    (void)args[2].variant().toText(value2);
-}
 
 void command(ModuleContext& ctx, std::string befehl, std::string wert) { BefehlAusfuehren(ctx, befehl, std::move(wert)); }
 
@@ -92,7 +81,7 @@ bool mouseSpeedKey(ModuleContext& ctx, Long k) {
 
 std::span<const std::string_view> memberNames() { return kMemberNames; }
 
-void raiseEvent(ModuleContext& ctx, std::string befehl, std::string value1, std::string value2) {
+void raiseEvent(ModuleContext& ctx, std::string& befehl, std::string& value1, std::string& value2) {
     if (com::Ref<Yaxo_main> obj = ctx.ModulInstanz) obj->EventAusloesen(befehl, value1, value2);
 }
 
@@ -171,6 +160,11 @@ void Yaxo_main::describe(com::ClassBuilder<Yaxo_main>& c) {
     c.event(kCommandEvent, "CommandEvent",
             {{"befehl", com::VarType::Bstr, true}, {"value1", com::VarType::Bstr, true},
              {"value2", com::VarType::Bstr, true}});
+}
+
+com::Status Yaxo_main::invoke(com::DispId id, unsigned kind, std::span<com::Value> args, com::Value* result) {
+    if (id == kEventAusloesenId && (kind & com::Method) && !sendEvents) return com::Status::ok();
+    return Dispatchable::invoke(id, kind, args, result);
 }
 
 // ---- creation and destruction ----
@@ -305,28 +299,44 @@ void Yaxo_main::InstanzUebergabe(com::Ref<com::Object>& Instanz) {
 void Yaxo_main::SetComForm(com::Ref<com::Object>& form) {
     const ProcedureTrace trace("ComForm");
     ComForm = form;
+    // The name is bound once per form (case-insensitively); a form without the method
+    // leaves every later call skipped, as a failing late-bound call is.
+    eventFunctionId_ = com::kDispIdUnknown;
+    if (ComForm && ComForm->idOfName("eventfunction", eventFunctionId_).isFailed()) eventFunctionId_ = com::kDispIdUnknown;
+}
+
+void Yaxo_main::callHostForm(std::string& befehl, std::string& value1, std::string& value2) {
+    if (!ComForm || eventFunctionId_ == com::kDispIdUnknown) return;
+    com::Ref<com::Object> keep = ComForm;  // the handler may replace the form while it runs
+    com::Value args[3] = {befehl, value1, value2};
+    if (keep->invoke(eventFunctionId_, com::Method, args, nullptr).isFailed()) return;
+    // The handler's changes to its by-reference strings come back to the caller.
+    (void)args[0].variant().toText(befehl);
+    (void)args[1].variant().toText(value1);
+    (void)args[2].variant().toText(value2);
 }
 
 void Yaxo_main::EventAusloesen(std::string& befehl, std::string& value1, std::string& value2) {
     if (!sendEvents) return;
     const ProcedureTrace trace("EventAusl\xF6sen");
     com::Ref<Yaxo_main> self(this);  // a host handler may release the object while it runs
-    raise(kCommandEvent, befehl, value1, value2);
+    if (events_.sinkCount() > 0) raise(kCommandEvent, befehl, value1, value2);
     if (kit::equalText(value1, "scrollerchanged")) {
         Long index = 0;
         if (kit::Variant(value2).toLong(index).isOk() && index > 0 &&
             static_cast<std::size_t>(index) < ctx_.store.Buttons.size())
             value2 = ctx_.store.Buttons[static_cast<std::size_t>(index)].name;
     }
-    callHostForm(ComForm, befehl, value1, value2);
+    callHostForm(befehl, value1, value2);
 
+    if (!kit::equalText(befehl, "YaxoKeyCode")) return;
     Long k = 0;
     const Mode mode = ctx_.mode();
-    if (!kit::equalText(befehl, "YaxoKeyCode") || (mode != Mode::Kolbo && mode != Mode::Scratch)) return;
+    if (mode != Mode::Kolbo && mode != Mode::Scratch) return;
     if (kit::Variant(value1).toLong(k).isFailed() || k < 27 || k > 189) return;
     auto tellFader = [&] {
         std::string b = "Yaxobefehl", v1 = "scrollerchanged", v2 = "FADER_SCROLLER";
-        callHostForm(ComForm, b, v1, v2);
+        callHostForm(b, v1, v2);
     };
     switch (k) {
         case 27:

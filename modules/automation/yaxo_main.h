@@ -23,6 +23,8 @@ class Yaxo_main : public com::Dispatchable<Yaxo_main> {
     explicit Yaxo_main(ModuleContext& ctx);
     ~Yaxo_main() override;
     static void describe(com::ClassBuilder<Yaxo_main>& c);
+    // EventAuslösen while events are off returns before its arguments are even converted.
+    com::Status invoke(com::DispId id, unsigned kind, std::span<com::Value> args, com::Value* result) override;
 
     ModuleContext& context() { return ctx_; }
     // Raises CommandEvent only (the dispatch id of the source interface).
@@ -103,7 +105,11 @@ class Yaxo_main : public com::Dispatchable<Yaxo_main> {
     template <class... A>
     kit::Variant delegateRef(std::string_view name, A&... a);
 
+    // The host form's event function, resolved by name once per form.
+    void callHostForm(std::string& befehl, std::string& value1, std::string& value2);
+
     ModuleContext& ctx_;
+    com::DispId eventFunctionId_ = com::kDispIdUnknown;
 };
 
 // The names of the 63 members in interface order.
