@@ -51,7 +51,7 @@ constexpr std::string_view kDelegatedMembers[] = {
     "SetRight",          "SetFadenPos",          "CloseScratchRestart", "InitScratch",     "SetFlowFile",
     "SetTempFile",       "ScratchStart",         "ScratchStop",     "SetSaveFile",         "PaintScratch",
     "LoadShowWave",      "SetVocoderSampleName", "InitRobotVoice",  "LoadSpeachFile",      "SaveSpeachFile",
-    "SetVoiceSampleName", "StopVocoderPlay",     "SetNullCursor"};
+    "SetVoiceSampleName", "StopVocoderPlay"};
 }  // namespace
 
 bool CommandRegistry::registerCommand(std::string_view word, CommandHandler handler) {

@@ -4,6 +4,7 @@
 
 #include "modules/automation/tests/module_fixture.h"
 #include "platform/com/events.h"
+#include "platform/sys/log.h"
 
 namespace yx::module::testing {
 namespace {
@@ -69,6 +70,18 @@ TEST_F(Events, GateStopsEverythingUntilVisible) {
     command("visible");
     key(49);
     EXPECT_FALSE(form_->events.empty());
+}
+
+TEST_F(Events, NothingIsTracedWhileEventsAreOff) {
+    obj_->sendEvents = false;
+    sys::setDebugLog(true);
+    key(49);
+    obj_->sendEvents = true;
+    std::string b = "Ping", v1, v2;
+    obj_->EventAusloesen(b, v1, v2);
+    sys::setDebugLog(false);
+    std::string text = root_.readNative("log/vdebug.txt");
+    EXPECT_EQ(text, "EventAusl\xF6sen\r\nLeaving EventAusl\xF6sen\r\n");
 }
 
 TEST_F(Events, ScratchKeyMap) {
