@@ -76,7 +76,9 @@ void cChorus::process(const int32_t* in, int32_t* out, int32_t count) {
 // uninitialised.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // The voices in eight lanes (positions, velocities and countdowns in 32 bits, the smoothed
 // positions in 64), the sixteen taps in sixteen lanes read with two gathers. A sample where
 // a voice's countdown runs out takes the plain voice step, which draws the random values.
