@@ -69,6 +69,8 @@ class SpeechCtrl : public com::Dispatchable<SpeechCtrl, com::Control> {
 
   protected:
     bool onMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& result) override;
+    // The worker posts through the site and window: it ends before they go.
+    void onDetach() override { stopOutput(); }
 
   private:
     void stopOutput();

@@ -37,6 +37,7 @@ Status Control::attach(ControlSite* site, WindowId parent, const Bounds& b) {
 }
 
 void Control::detach() {
+    if (site_) onDetach();
     if (site_ && window_ != 0) site_->destroyWindow(window_);
     window_ = 0;
     site_ = nullptr;

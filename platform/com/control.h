@@ -125,6 +125,9 @@ class Control : public ObjectBase, private WindowHandler {
     virtual void onPaint() {}
     // Any other message; true when handled.
     virtual bool onMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& result) { return false; }
+    // The host is about to take the control off its site: site() and window() are still
+    // valid. A control whose own threads use them stops those threads here.
+    virtual void onDetach() {}
 
   private:
     bool onWindowMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& result) override;
