@@ -11,7 +11,7 @@
 
 #include "controls/streamplayer/tests/fake_output.h"
 #include "outside/dspkern/dspkern.h"
-#include "platform/com/host/gui_site.h"
+#include "platform/com/tests/hosted_control.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
 #include "platform/sound/virtual_backend.h"
@@ -36,14 +36,7 @@ class DspkernCtrlHosted : public sys::testing::TestRootFixture {
     void SetUp() override {
         snd::selectBackend(snd::BackendKind::Virtual);
         ASSERT_TRUE(snd::virtualBackend().reset());
-        ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
-        site_ = std::make_unique<com::GuiControlSite>();
-        gui::CreateParams p;
-        p.rect = {0, 0, 200, 100};
-        form_ = gui::createWindow(p);
-        host_ = std::make_unique<com::ControlHost>(*site_, form_);
-        ctrl_ = makeControl();
-        ASSERT_TRUE(host_->host(ctrl_, {0, 0, 10, 10}).isOk());
+        ASSERT_TRUE(hosted_.start(makeControl()));
         const std::vector<int16_t> flat(20000, 12800);
         root_.writeNative("flat.pcm", std::string(reinterpret_cast<const char*>(flat.data()), flat.size() * 2));
         com::Value ok;
@@ -51,16 +44,12 @@ class DspkernCtrlHosted : public sys::testing::TestRootFixture {
         ASSERT_TRUE(host_->call(34, nullptr, com::Value::boolean(true)).isOk());
     }
     void TearDown() override {
-        host_.reset();
-        ctrl_.reset();
-        site_.reset();
-        gui::shutdown();
+        hosted_.stop();
         snd::virtualBackend().reset();
     }
-    std::unique_ptr<com::GuiControlSite> site_;
-    gui::HWND form_ = 0;
-    std::unique_ptr<com::ControlHost> host_;
-    com::Ref<DspkernCtrl> ctrl_;
+    com::testing::HostedControl<DspkernCtrl> hosted_;
+    std::unique_ptr<com::ControlHost>& host_ = hosted_.host;
+    com::Ref<DspkernCtrl>& ctrl_ = hosted_.ctrl;
 };
 
 TEST_F(DspkernCtrlHosted, BlockEndsReachTheHandlerOnTheUserInterfaceThreadInOrder) {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "outside/speech/speech.h"
-#include "platform/com/host/gui_site.h"
+#include "platform/com/tests/hosted_control.h"
 #include "platform/gui/gui.h"
 #include "platform/sound/device.h"
 #include "platform/sound/virtual_backend.h"
@@ -25,24 +25,14 @@ class SpeechCtrlHosted : public sys::testing::TestRootFixture {
         if (!speech::ready()) GTEST_SKIP() << "espeak-ng is not available";
         snd::selectBackend(snd::BackendKind::Virtual);
         ASSERT_TRUE(snd::virtualBackend().reset());
-        ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
-        site_ = std::make_unique<com::GuiControlSite>();
-        gui::CreateParams p;
-        p.rect = {0, 0, 200, 100};
-        form_ = gui::createWindow(p);
-        host_ = std::make_unique<com::ControlHost>(*site_, form_);
-        ctrl_ = com::makeRef<SpeechCtrl>();
-        ASSERT_TRUE(host_->host(ctrl_, {0, 0, 10, 10}).isOk());
+        ASSERT_TRUE(hosted_.start(com::makeRef<SpeechCtrl>()));
         host_->on("AudioStop", [this](std::span<com::Value>) {
             ++stops_;
             allOnUi_ = allOnUi_ && std::this_thread::get_id() == ui_;
         });
     }
     void TearDown() override {
-        host_.reset();
-        ctrl_.reset();
-        site_.reset();
-        gui::shutdown();
+        hosted_.stop();
         snd::virtualBackend().reset();
     }
     com::Status put(com::DispId id, com::Value v) {
@@ -55,10 +45,9 @@ class SpeechCtrlHosted : public sys::testing::TestRootFixture {
         EXPECT_TRUE(com::detail::fromValue(r, n).isOk());
         return n;
     }
-    std::unique_ptr<com::GuiControlSite> site_;
-    gui::HWND form_ = 0;
-    std::unique_ptr<com::ControlHost> host_;
-    com::Ref<SpeechCtrl> ctrl_;
+    com::testing::HostedControl<SpeechCtrl> hosted_;
+    std::unique_ptr<com::ControlHost>& host_ = hosted_.host;
+    com::Ref<SpeechCtrl>& ctrl_ = hosted_.ctrl;
     int stops_ = 0;
     bool allOnUi_ = true;
     std::thread::id ui_ = std::this_thread::get_id();
