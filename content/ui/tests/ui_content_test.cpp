@@ -432,6 +432,11 @@ std::vector<int32_t> commandObjects() {
     range(846, 877, 1);
     range(879, 910, 1);
     range(1051, 1082, 1);
+    // The effect rack's presets, effect choices and switches.
+    range(279, 283, 1);
+    range(297, 301, 1);
+    range(315, 319, 1);
+    for (int32_t n : {289, 295, 313, 331, 345, 355}) out.push_back(n);
     for (int32_t k = 0; k < 16; ++k) {
         out.push_back(core::leftSpeakerOf(k));
         out.push_back(core::rightSpeakerOf(k));
