@@ -36,18 +36,6 @@
 #endif
 
 namespace yx::app {
-namespace {
-
-std::string programFolder() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    std::string p(buf, static_cast<size_t>(n));
-    const size_t s = p.rfind('/');
-    return s == std::string::npos ? std::string() : p.substr(0, s);
-}
-
-}  // namespace
 
 int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& hooks) {
     const ui::Options o = ui::ReadOptions(arguments);
@@ -55,7 +43,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         std::fprintf(stderr, "r_yaxo3d: %s\n%s", o.error.c_str(), ui::Call());
         return 2;
     }
-    std::optional<std::string> rootFolder = o.rootFolder ? o.rootFolder : ui::RootFromProgramFolder(programFolder());
+    std::optional<std::string> rootFolder = o.rootFolder ? o.rootFolder : ui::RootFromProgramFolder(ui::ExecutableFolder());
     if (!rootFolder) {
         std::fprintf(stderr, "r_yaxo3d: the program is not in <root>/Yaxo/Yaxo/ and no --root was given\n%s",
                      ui::Call());

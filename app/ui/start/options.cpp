@@ -1,6 +1,9 @@
 #include "app/ui/start/options.h"
 
+#include <unistd.h>
+
 #include <charconv>
+#include <climits>
 #include <cstdio>
 
 #include "platform/kit/text.h"
@@ -49,6 +52,15 @@ Options ReadOptions(const std::vector<std::string>& a) {
         o.error = "an empty folder was given";
     o.kommandozeile = kit::join(rest, " ");
     return o;
+}
+
+std::string ExecutableFolder() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string p(buf, static_cast<size_t>(n));
+    const size_t s = p.rfind('/');
+    return s == std::string::npos ? std::string() : p.substr(0, s);
 }
 
 std::optional<std::string> RootFromProgramFolder(const std::string& ordner) {

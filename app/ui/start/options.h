@@ -24,6 +24,9 @@ struct Options {
 };
 
 Options ReadOptions(const std::vector<std::string>& arguments);
+// The real folder of the running executable (links resolved), native, without trailing "/";
+// empty when the system cannot tell.
+std::string ExecutableFolder();
 // The root implied by the executable's folder: <X>/Yaxo/Yaxo (any case) gives X.
 std::optional<std::string> RootFromProgramFolder(const std::string& nativeFolder);
 // The single-instance lock's name for a root.
