@@ -1,0 +1,105 @@
+#include "language/chooser.h"
+
+#include <cstdio>
+
+#include "app/ui/start/options.h"
+#include "language/language_window.h"
+#include "platform/gui/headless.h"
+#include "platform/sys/files.h"
+#include "platform/sys/log.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/process.h"
+
+namespace yx::language {
+namespace {
+
+const char* usage() {
+    return "usage: language [--root DIR] [--title TEXT] [--library-root DIR] [--headless] [--exit-after MS] "
+           "[s | c | command line]\n"
+           "  s shows the language menu and puts the chosen language in place, c only shows it;\n"
+           "  the options and the command line go on to r_yaxo3d unchanged.\n"
+           "  Without --root the chooser must lie in <root>/Yaxo/Yaxo/.\n";
+}
+
+}  // namespace
+
+std::optional<LangInfoResult> loadLangInfo(const ChooserFolders& folders) {
+    const std::optional<std::string> path = sys::confinedJoin(folders.program, kLangInfoFile);
+    if (!path) return std::nullopt;
+    const sys::FileHandle h = sys::fileOpen(*path, sys::kRead, sys::kShareRead, sys::Disposition::OpenExisting);
+    if (!h) return std::nullopt;
+    std::string bytes;
+    char buf[1 << 14];
+    bool failed = false;
+    while (bytes.size() <= kMaxLangInfoBytes) {
+        const int64_t n = sys::fileRead(h, buf, sizeof buf);
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        bytes.append(buf, static_cast<size_t>(n));
+    }
+    sys::fileClose(h);
+    if (failed) return std::nullopt;
+    return readLangInfo(bytes);
+}
+
+void LangInfoCorrupt(gui::HWND owner) {
+    gui::messageBox(owner, kCorruptText, kProgramTitle, gui::MB_OK);
+}
+
+int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& hooks) {
+    const ui::Options o = ui::ReadOptions(arguments);
+    if (!o.error.empty()) {
+        std::fprintf(stderr, "language: %s\n%s", o.error.c_str(), usage());
+        return kExitUsage;
+    }
+    const std::optional<std::string> root =
+        o.rootFolder ? o.rootFolder : ui::RootFromProgramFolder(ui::ExecutableFolder());
+    if (!root) {
+        std::fprintf(stderr, "language: the chooser is not in <root>/Yaxo/Yaxo/ and no --root was given\n%s", usage());
+        return kExitUsage;
+    }
+    if (!sys::configureRoot(*root)) {
+        std::fprintf(stderr, "language: cannot use %s as the root\n%s", root->c_str(), usage());
+        return kExitUsage;
+    }
+    if (o.headless) sys::setHeadless(true);
+    const ChooserFolders folders = chooserFolders();
+    sys::enableDebugLogIfMarker(folders.program);
+    const Mode mode = modeOf(o.kommandozeile);
+
+    const std::optional<LangInfoResult> langInfo = loadLangInfo(folders);
+    if (langInfo)
+        for (const std::string& note : langInfo->notes) sys::debugLog(note);
+    // Without the menu a missing file is no fault: the main program starts as it is.
+    const bool corrupt = langInfo ? langInfo->corrupt : mode != Mode::Direct;
+    if (corrupt) sys::debugLog("language: langinfo: " + (langInfo ? langInfo->reason : std::string("missing")));
+    if (!corrupt && mode == Mode::Direct)
+        return StartMainProgram(mode, {}, arguments, folders) == MainStart::Failed ? kExitNoMainStart : kExitDone;
+
+    if (!gui::initialize(o.headless ? gui::BackendKind::Headless : gui::BackendKind::Auto)) {
+        std::fprintf(stderr, "language: no window can be opened\n");
+        if (corrupt) std::fprintf(stderr, "language: %.*s\n", int(kCorruptText.size()), kCorruptText.data());
+        return corrupt ? kExitCorrupt : kExitNoWindow;
+    }
+    int rc = kExitDone;
+    if (corrupt) {
+        LangInfoCorrupt(0);
+        rc = kExitCorrupt;
+    } else {
+        LanguageWindow window(langInfo->info, folders.program);
+        if (!window.open()) {
+            rc = kExitNoWindow;
+        } else {
+            window.closeAfter(o.quitAfterMs);
+            if (hooks.shown) hooks.shown(window.hwnd());
+            gui::runModal([&window] { return window.state() != LanguageWindow::State::Open; });
+            if (window.state() == LanguageWindow::State::Chosen &&
+                StartMainProgram(mode, window.chosen(), arguments, folders) == MainStart::Failed)
+                rc = kExitNoMainStart;
+        }
+    }
+    gui::shutdown();
+    return rc;
+}
+
+}  // namespace yx::language
