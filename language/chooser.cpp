@@ -98,6 +98,7 @@ int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& ho
                 rc = kExitNoMainStart;
         }
     }
+    if (hooks.beforeShutdown) hooks.beforeShutdown();
     gui::shutdown();
     return rc;
 }

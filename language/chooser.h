@@ -42,6 +42,9 @@ void LangInfoCorrupt(gui::HWND owner);
 struct ChooserHooks {
     // Called on the chooser's thread once the window shows.
     std::function<void(gui::HWND)> shown;
+    // Called on the chooser's thread before the windows layer shuts down (its records of
+    // message boxes and frames are still there).
+    std::function<void()> beforeShutdown;
 };
 
 int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& hooks = {});
