@@ -73,8 +73,12 @@ int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& ho
     // Without the menu a missing file is no fault: the main program starts as it is.
     const bool corrupt = langInfo ? langInfo->corrupt : mode != Mode::Direct;
     if (corrupt) sys::debugLog("language: langinfo: " + (langInfo ? langInfo->reason : std::string("missing")));
-    if (!corrupt && mode == Mode::Direct)
-        return StartMainProgram(mode, {}, arguments, folders) == MainStart::Failed ? kExitNoMainStart : kExitDone;
+    auto startMain = [&](std::string_view languageId) {
+        const MainStart started = StartMainProgram(mode, languageId, arguments, folders);
+        if (hooks.mainStart) hooks.mainStart(started);
+        return started == MainStart::Failed ? kExitNoMainStart : kExitDone;
+    };
+    if (!corrupt && mode == Mode::Direct) return startMain({});
 
     if (!gui::initialize(o.headless ? gui::BackendKind::Headless : gui::BackendKind::Auto)) {
         std::fprintf(stderr, "language: no window can be opened\n");
@@ -93,9 +97,7 @@ int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& ho
             window.closeAfter(o.quitAfterMs);
             if (hooks.shown) hooks.shown(window.hwnd());
             gui::runModal([&window] { return window.state() != LanguageWindow::State::Open; });
-            if (window.state() == LanguageWindow::State::Chosen &&
-                StartMainProgram(mode, window.chosen(), arguments, folders) == MainStart::Failed)
-                rc = kExitNoMainStart;
+            if (window.state() == LanguageWindow::State::Chosen) rc = startMain(window.chosen());
         }
     }
     if (hooks.beforeShutdown) hooks.beforeShutdown();

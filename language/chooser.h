@@ -45,6 +45,8 @@ struct ChooserHooks {
     // Called on the chooser's thread before the windows layer shuts down (its records of
     // message boxes and frames are still there).
     std::function<void()> beforeShutdown;
+    // Called with the result of each StartMainProgram the run makes.
+    std::function<void(MainStart)> mainStart;
 };
 
 int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& hooks = {});
