@@ -71,7 +71,7 @@ std::optional<std::string> RootFromProgramFolder(const std::string& ordner) {
         if (s == std::string::npos || !kit::equalText(p.substr(s + 1), "Yaxo")) return std::nullopt;
         p.resize(s);
     }
-    if (p.empty()) p = "/";
+    if (p.empty()) return std::string(1, '/');
     return p;
 }
 
