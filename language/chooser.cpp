@@ -1,6 +1,8 @@
 #include "language/chooser.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "app/ui/start/options.h"
 #include "language/language_window.h"
@@ -42,6 +44,21 @@ std::optional<LangInfoResult> loadLangInfo(const ChooserFolders& folders) {
     return readLangInfo(bytes);
 }
 
+std::vector<std::string> forwardedArguments(const std::vector<std::string>& arguments) {
+    std::vector<std::string> out = arguments;
+    for (size_t i = 0; i + 1 < out.size(); ++i) {
+        const std::string& option = out[i];
+        if (option != "--root" && option != "--library-root" && option != "--title" && option != "--exit-after")
+            continue;
+        std::string& value = out[++i];
+        if (option == "--title" || option == "--exit-after" || value.empty() || value[0] == '/') continue;
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(value, ec);
+        if (!ec) value = absolute.lexically_normal().string();
+    }
+    return out;
+}
+
 void LangInfoCorrupt(gui::HWND owner) {
     gui::messageBox(owner, kCorruptText, kProgramTitle, gui::MB_OK);
 }
@@ -74,7 +91,7 @@ int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& ho
     const bool corrupt = langInfo ? langInfo->corrupt : mode != Mode::Direct;
     if (corrupt) sys::debugLog("language: langinfo: " + (langInfo ? langInfo->reason : std::string("missing")));
     auto startMain = [&](std::string_view languageId) {
-        const MainStart started = StartMainProgram(mode, languageId, arguments, folders);
+        const MainStart started = StartMainProgram(mode, languageId, forwardedArguments(arguments), folders);
         if (hooks.mainStart) hooks.mainStart(started);
         return started == MainStart::Failed ? kExitNoMainStart : kExitDone;
     };

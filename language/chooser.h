@@ -49,6 +49,11 @@ struct ChooserHooks {
     std::function<void(MainStart)> mainStart;
 };
 
+// The arguments r_yaxo3d gets: the chooser's own, in order, with a relative --root or
+// --library-root made absolute (r_yaxo3d runs in the program folder, so the same folder must
+// be named from there).
+std::vector<std::string> forwardedArguments(const std::vector<std::string>& arguments);
+
 int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& hooks = {});
 
 }  // namespace yx::language

@@ -175,6 +175,30 @@ TEST_F(ChooserRun, ACorruptLangInfoEndsBeforeAnyWindow) {
     }
 }
 
+TEST_F(ChooserRun, TheMainProgramGetsTheSameFoldersFromItsOwnWorkingFolder) {
+    const std::string cwd = fs::current_path().string();
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(forwardedArguments({"--root", "/r", "--library-root", "rel/cd", "--title", "a b", "s"}),
+              (Args{"--root", "/r", "--library-root", cwd + "/rel/cd", "--title", "a b", "s"}));
+    EXPECT_EQ(forwardedArguments({"--title", "--root", "x", "--exit-after", "5", "c"}),
+              (Args{"--title", "--root", "x", "--exit-after", "5", "c"}));
+    EXPECT_EQ(forwardedArguments({"x", "--root"}), (Args{"x", "--root"}));
+
+    // A root named relative to the chooser's working folder reaches r_yaxo3d as the same folder.
+    const std::string relative = fs::relative(root_.root()).string();
+    ASSERT_FALSE(relative.empty());
+    ASSERT_NE(relative[0], '/');
+    std::vector<std::string> args = {"--root", relative, "x"};
+    ChooserHooks none;
+    EXPECT_EQ(runChooser(args, none), kExitDone);
+    const std::vector<std::string> got = recorded();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[1], "--root");
+    EXPECT_EQ(got[2].front(), '/');
+    EXPECT_TRUE(fs::equivalent(got[2], root_.root()));
+    EXPECT_EQ(got[3], "x");
+}
+
 TEST_F(ChooserRun, BadOptionsOrNoRoot) {
     EXPECT_EQ(runChooser({"--root"}), kExitUsage);
     EXPECT_EQ(runChooser({"--exit-after", "soon", "s"}), kExitUsage);
