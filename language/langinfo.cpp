@@ -131,29 +131,27 @@ class Reader {
         return result_;
     }
 
+    // A capped number: a value that converts to a number outside lo..hi makes the file corrupt.
+    template <class T>
+    bool setCapped(const std::string& line, const std::string& value, double lo, double hi, T& setting) {
+        const std::optional<double> v = roundedNumber(value);
+        if (v && (*v < lo || *v > hi)) {
+            corrupt(line + " is outside " + kit::cstr(kit::Long(lo)) + ".." + kit::cstr(kit::Long(hi)));
+            return false;
+        }
+        setNumber(value, setting);
+        return true;
+    }
+
     bool apply(Key key, const std::string& line, const std::string& value) {
         LangInfo& i = result_.info;
         switch (key) {
             case Key::FormWidth:
-            case Key::FormHeight: {
-                const std::optional<double> v = roundedNumber(value);
-                if (v && (*v < 0 || *v > kMaxWindowSide)) {
-                    corrupt(line + " is outside 0..4096");
-                    return false;
-                }
-                setNumber(value, key == Key::FormWidth ? i.formWidth : i.formHeight);
-                return true;
-            }
+            case Key::FormHeight:
+                return setCapped(line, value, 0, kMaxWindowSide, key == Key::FormWidth ? i.formWidth : i.formHeight);
             case Key::Columns:
-            case Key::Rows: {
-                const std::optional<double> v = roundedNumber(value);
-                if (v && (*v < 1 || *v > kMaxGridSide)) {
-                    corrupt(line + " is outside 1..32");
-                    return false;
-                }
-                setNumber(value, key == Key::Columns ? i.columns : i.rows);
-                return true;
-            }
+            case Key::Rows:
+                return setCapped(line, value, 1, kMaxGridSide, key == Key::Columns ? i.columns : i.rows);
             case Key::Background: i.background = value; return true;
             case Key::Picture: i.picture = value; return true;
             case Key::WindowTitle: i.windowTitle = value; return true;
