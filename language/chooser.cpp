@@ -6,7 +6,6 @@
 
 #include "app/ui/start/options.h"
 #include "language/language_window.h"
-#include "platform/gui/headless.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
