@@ -9,6 +9,7 @@
 #include "platform/sys/log.h"
 
 #ifdef YX_WITH_PLAYBACK
+#include "app/core/animator_dispatch.h"
 #include "app/playback/ports_real.h"
 #endif
 
@@ -17,7 +18,7 @@ namespace {
 
 using core::reportFirstUse;
 
-// Neighbours that are not part of the program yet: silent, inactive.
+// Neighbours missing from this build: silent, inactive.
 class WithoutVisualiser : public playback::VisualiserPort {
   public:
     bool active() override { return false; }
@@ -135,6 +136,7 @@ class SongPlayerBinding : public PlaybackBinding {
     }
     playback::SongPlayer* songPlayer() const override { return ab_.get(); }
     playback::EffectStudioPort* effectStudio() const override { return ports_.effectStudio.get(); }
+    playback::VisualiserPort* visualiser() const override { return ports_.visualiser.get(); }
 
     void PlayBufferUpdate() override {
         if (ab_) ab_->PlayBufferUpdate();
@@ -162,11 +164,12 @@ class SongPlayerBinding : public PlaybackBinding {
         if (!ports_.engine || !ports_.endstufe) return;
         song_ = std::make_unique<SongPage>(*ctx_, ab_);
         playback::EffectStudioPort& studio = ports_.effectStudio ? *ports_.effectStudio : withoutEffectStudio_;
+        playback::VisualiserPort& visualiser = ports_.visualiser ? *ports_.visualiser : withoutVisualiser_;
         // An empty bar of the effect studio as long as a bar of this edition's material.
         studio.SetTaktSamples(ctx_->ed().TaktBytes / 4);
         ab_ = std::make_unique<playback::SongPlayer>(
             *ctx_, k_.playbackState,
-            playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, visualiser_, studio, *song_, ui_,
+            playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, visualiser, studio, *song_, ui_,
                                        routines_, routines_, routines_, routines_, routines_});
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
         ctx_->Archive.engineStopped = [this] {
@@ -180,7 +183,7 @@ class SongPlayerBinding : public PlaybackBinding {
     PortFactory factory_;
     song::SongContext* ctx_ = nullptr;
     PlaybackPorts ports_;
-    WithoutVisualiser visualiser_;
+    WithoutVisualiser withoutVisualiser_;
     WithoutEffectStudio withoutEffectStudio_;
     Surface ui_;
     UnboundRoutines routines_;
@@ -196,6 +199,7 @@ PlaybackPorts realPorts() {
     p.engine = std::make_unique<playback::Zul32d5Engine>();
     p.endstufe = std::make_unique<playback::EndstufeControl>(kEndstufeProgId);
     p.effectStudio = std::make_unique<playback::EffectStudioControl>(kDspkernProgId);
+    p.visualiser = std::make_unique<playback::VisualiserFrontControl>(core::animator::kHostProgId);
 #endif
     return p;
 }

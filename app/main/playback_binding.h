@@ -24,6 +24,8 @@ struct PlaybackPorts {
     std::unique_ptr<playback::EnginePort> engine;
     std::unique_ptr<playback::EndstufePort> endstufe;
     std::unique_ptr<playback::EffectStudioPort> effectStudio;
+    // The visualiser front; without it the player gets an inactive no-op.
+    std::unique_ptr<playback::VisualiserPort> visualiser;
 };
 using PortFactory = std::function<PlaybackPorts()>;
 
@@ -47,6 +49,9 @@ class PlaybackBinding : public playback::PlaybackServices {
     // The one effect studio the player stops and the hosts share; nullptr before the first
     // AInit or when the ports brought none.
     virtual playback::EffectStudioPort* effectStudio() const = 0;
+    // The one visualiser front the player feeds and the visualiser host shows; nullptr
+    // before the first AInit or when the ports brought none.
+    virtual playback::VisualiserPort* visualiser() const = 0;
 };
 
 // The seam for k.playbackServices (k and tables must outlive it). ports is called once, at

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/core/animator_dispatch.h"
 #include "app/core/endstufe_dispatch.h"
 #include "engine/zul32d5.h"
 #include "platform/com/classes.h"
@@ -131,6 +132,17 @@ void EndstufeControl::onBufferFinished(std::function<void()> handler) {
     std::lock_guard<std::mutex> l(i_->m);
     i_->handler = std::move(handler);
 }
+intptr_t EndstufeControl::GetAnimatorBuffer() {
+    if (!i_->ctrl) return 0;
+    com::Value r;
+    std::intptr_t address = 0;
+    if (!com::call(*i_->ctrl, D::GetAnimatorBuffer, &r).isOk() || com::detail::fromValue(r, address).isFailed())
+        return 0;
+    return address;
+}
+int32_t EndstufeControl::GetAnimatorBufferLen() {
+    return i_->lesen(D::GetAnimatorBufferLen);
+}
 
 // ---------------------------------------------------------------- effect studio
 
@@ -198,6 +210,99 @@ void EffectStudioControl::onBlockEnd(std::function<void(int32_t block)> handler)
 
 com::ControlHost* EffectStudioControl::host() {
     return present() ? i_->host.get() : nullptr;
+}
+
+// ---------------------------------------------------------------- visualiser front
+
+namespace A = core::animator;
+
+struct VisualiserFrontControl::Inside {
+    std::unique_ptr<com::GuiControlSite> site;
+    gui::HWND window = 0;
+    std::unique_ptr<com::ControlHost> host;
+    bool running = false;
+
+    bool isTrue(com::DispId id, com::Value* args, size_t n) {
+        if (!host || !host->object()) return false;
+        com::Value r;
+        return host->invoke(id, std::span<com::Value>(args, n), &r).isOk() && r.variant().longOr(0) != 0;
+    }
+};
+
+VisualiserFrontControl::VisualiserFrontControl(std::string_view progId) : i_(std::make_unique<Inside>()) {
+    auto refuse = [&](const std::string& why) {
+        i_->host.reset();
+        if (sys::debugLogEnabled())
+            sys::debugLog("visualiser front could not be created: " + std::string(progId) + " (" + why + ")");
+    };
+    if (!gui::initialized()) {
+        refuse("no windows layer");
+        return;
+    }
+    i_->site = std::make_unique<com::GuiControlSite>();
+    gui::CreateParams p;
+    p.style = 0;  // hidden: the visualiser host's form takes the control over once it exists
+    p.rect = {0, 0, 1, 1};
+    p.caption = "Yx_Animator";
+    i_->window = gui::createWindow(p);
+    if (i_->window == 0) {
+        refuse("no host window");
+        return;
+    }
+    i_->host = std::make_unique<com::ControlHost>(*i_->site, i_->window);
+    if (com::Status st = i_->host->create(progId, {0, 0, 1, 1}); st.isFailed()) refuse(std::string(st.reason()));
+}
+
+VisualiserFrontControl::~VisualiserFrontControl() {
+    if (i_->host) {
+        StopAnimation();
+        i_->host->destroy();  // the control stops the library and frees it
+        i_->host.reset();
+    }
+    if (i_->window != 0) gui::destroyWindow(i_->window);
+}
+
+bool VisualiserFrontControl::present() const { return i_->host && i_->host->object() != nullptr; }
+
+bool VisualiserFrontControl::active() { return i_->running; }
+
+void VisualiserFrontControl::SetSongInfo(const std::string& baseName) {
+    com::Value args[1] = {baseName};
+    (void)i_->isTrue(A::SetSongInfo, args, 1);
+}
+
+void VisualiserFrontControl::SetPlayTime(int32_t ms) {
+    if (present()) (void)i_->host->call(A::SetPlayTime, nullptr, ms);
+}
+
+bool VisualiserFrontControl::LoadAnimatorDll(const std::string& windowsPath) {
+    // A new library starts stopped; the control stops the old one before freeing it.
+    i_->running = false;
+    com::Value args[2] = {windowsPath, std::string()};
+    return i_->isTrue(A::LoadAnimatorDll, args, 2);
+}
+
+bool VisualiserFrontControl::StartAnimation() {
+    if (!i_->isTrue(A::StartAnimation, nullptr, 0)) return false;
+    i_->running = true;
+    return true;
+}
+
+bool VisualiserFrontControl::StopAnimation() {
+    if (!i_->isTrue(A::StopAnimation, nullptr, 0)) return false;
+    i_->running = false;
+    return true;
+}
+
+void VisualiserFrontControl::SetSoundPointer(intptr_t address, int32_t bytes) {
+    if (present()) (void)i_->host->call(A::SetSoundPointer, nullptr, kit::Variant::pointer(address), bytes);
+}
+
+com::ControlHost* VisualiserFrontControl::host() { return present() ? i_->host.get() : nullptr; }
+
+int32_t VisualiserFrontControl::window() const {
+    com::Control* c = present() ? i_->host->control() : nullptr;
+    return c ? c->window() : 0;
 }
 
 }  // namespace yx::playback

@@ -60,6 +60,9 @@ class EndstufeControl : public EndstufePort {
     int32_t GetPeekLeft() override;
     int32_t GetPeekRight() override;
     void onBufferFinished(std::function<void()> handler) override;
+    // The animator ring the visualiser reads: its address and length in bytes (0 without).
+    intptr_t GetAnimatorBuffer();
+    int32_t GetAnimatorBufferLen();
 
   private:
     struct Inside;
@@ -88,6 +91,38 @@ class EffectStudioControl : public EffectStudioPort {
     void onBlockEnd(std::function<void(int32_t block)> handler);
     // The hosted control for calls by dispatch id; nullptr without it.
     com::ControlHost* host();
+
+  private:
+    struct Inside;
+    std::unique_ptr<Inside> i_;
+};
+
+// The visualiser front by ProgID, hosted like the effect studio on a hidden window of the
+// user-interface thread until the visualiser host's form takes it over; construct it there,
+// after the windows layer. It is the song player's visualiser port, and the visualiser host
+// loads, starts and stops the animation through it (so active() follows the animation) and
+// calls its other members by dispatch id through host(). Without the control every member
+// does nothing, active() is false, and one debug-log line says so.
+class VisualiserFrontControl : public VisualiserPort {
+  public:
+    explicit VisualiserFrontControl(std::string_view progId = "YX_ANIMOCX2Lib.Yx_AnimOcx2");
+    ~VisualiserFrontControl() override;
+    bool present() const;
+
+    // True while the animation runs (started and not stopped through this adapter).
+    bool active() override;
+    void SetSongInfo(const std::string& baseName) override;
+    void SetPlayTime(int32_t ms) override;
+
+    // The library by its Windows path ("...\animation2.dll"); true when it loaded.
+    bool LoadAnimatorDll(const std::string& windowsPath);
+    bool StartAnimation();
+    bool StopAnimation();
+    // The sound the visualiser reads: the output stage's animator ring.
+    void SetSoundPointer(intptr_t address, int32_t bytes);
+    // The hosted control for calls by dispatch id, and its window; nullptr / 0 without it.
+    com::ControlHost* host();
+    int32_t window() const;
 
   private:
     struct Inside;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "app/playback/ports_real.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
+#ifdef YX_ANIMOCX_LIBRARY
+#include "controls/animocx/tests/fake_animation_handle.h"
+#endif
 #include "platform/com/control.h"
 #include "platform/com/tests/com_fixture.h"
 #include "platform/gui/gui.h"
@@ -79,6 +83,9 @@ class PlaybackBindingTest : public com::testing::ComRoot {
             fs::copy_file(stage / f, root_ / f);
         ASSERT_TRUE(com::registerLibrary(place(YX_ENDSTUFE_LIBRARY, sys::programFolder(), "Yx_Endstufe")).isOk());
         ASSERT_TRUE(com::registerLibrary(place(YX_DSPKERN_LIBRARY, sys::programFolder(), "yx_dspkern")).isOk());
+#ifdef YX_ANIMOCX_LIBRARY
+        ASSERT_TRUE(com::registerLibrary(place(YX_ANIMOCX_LIBRARY, sys::programFolder(), "Yx_AnimOcx2")).isOk());
+#endif
         ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
         snd::selectBackend(snd::BackendKind::Virtual);
         ASSERT_TRUE(snd::virtualBackend().reset());
@@ -92,7 +99,9 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         auto playback = playbackBinding(k, songTables, [this] {
             PlaybackPorts ports = realPorts();
             ports.engine = std::make_unique<CountingEngine>(counter);
-            ports.endstufe = std::make_unique<CountingEndstufe>(counter);
+            auto stage = std::make_unique<CountingEndstufe>(counter);
+            outputStage = stage.get();
+            ports.endstufe = std::move(stage);
             return ports;
         });
         binding = playback.get();
@@ -129,6 +138,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     PlaybackBinding* binding = nullptr;
     song::SongContext* ctx = nullptr;
     playback::SongPlayer* ab = nullptr;
+    playback::EndstufeControl* outputStage = nullptr;
     Counter counter;
 };
 
@@ -224,6 +234,72 @@ TEST_F(PlaybackBindingTest, TheEffectStudioIsTheRealControlAndAllStopStopsIt) {
     EXPECT_EQ(log.find("effect studio: PlaybackStop not connected"), std::string::npos) << log;
     EXPECT_EQ(log.find("effect studio could not be created"), std::string::npos) << log;
 }
+
+#ifdef YX_ANIMOCX_LIBRARY
+// The player's visualiser port is the front control created by its ProgID, with the fake
+// visualiser library loaded from the system folder as the visualiser host loads it. Not
+// started, it stays inactive and hears nothing; started through the adapter, the library's
+// thread reads the output stage's animator ring and rising play times of the song.
+TEST_F(PlaybackBindingTest, TheVisualiserFrontFollowsTheSongOnceStarted) {
+    starten();
+    auto* front = dynamic_cast<playback::VisualiserFrontControl*>(binding->visualiser());
+    ASSERT_NE(front, nullptr);
+    ASSERT_TRUE(front->present());
+    EXPECT_NE(front->window(), 0) << "a windowed control, hosted";
+    const std::string ocx = place(YX_FAKE_ANIMATION, sys::systemFolder(), "animation2");
+    const std::string library = ocx.substr(0, ocx.size() - 4) + ".dll";
+    ctl::testing::FakeAnimation fake;
+    ASSERT_TRUE(fake.open(library));
+    ASSERT_TRUE(front->LoadAnimatorDll(library));
+    ASSERT_NE(outputStage, nullptr);
+    const intptr_t ring = outputStage->GetAnimatorBuffer();
+    ASSERT_NE(ring, 0);
+    front->SetSoundPointer(ring, outputStage->GetAnimatorBufferLen());
+    ASSERT_TRUE(fake.startReader());
+    auto play = [&](const std::function<bool()>& enough) {
+        ab->PlayInit("Normal");
+        for (int tick = 0; tick < 20000 && k.playbackState.Spielt == playback::PlayState::Playing && !enough(); ++tick) {
+            ui::SchleifenDurchlauf(k);
+            snd::virtualBackend().advanceFrames(2205);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        k.playbackServices->AllStop("Normal");
+    };
+    auto songInfoCalls = [&] {
+        const auto calls = fake.calls();
+        return std::count_if(calls.begin(), calls.end(),
+                             [](const std::string& c) { return c.starts_with("animationSetSongInfo("); });
+    };
+
+    const int32_t before = fake.seen().time;
+    EXPECT_FALSE(front->active());
+    counter.parts = 0;
+    play([&] { return counter.parts.load() >= 5; });
+    EXPECT_GE(counter.parts.load(), 5);
+    EXPECT_EQ(fake.seen().time, before) << "nothing forwarded while not started";
+    EXPECT_EQ(songInfoCalls(), 0);
+
+    ASSERT_TRUE(front->StartAnimation());
+    EXPECT_TRUE(front->active());
+    std::vector<int32_t> times;
+    play([&] {
+        const int32_t t = fake.seen().time;
+        if (t != before && (times.empty() || t != times.back())) times.push_back(t);
+        return times.size() >= 4;
+    });
+    EXPECT_EQ(songInfoCalls(), 1) << "once, at the play start";
+    ASSERT_GE(times.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_LT(times.front(), times.back());
+    const auto seen = fake.seen();
+    EXPECT_EQ(seen.pointer, ring);
+    EXPECT_EQ(seen.size, 141120);
+
+    ASSERT_TRUE(front->StopAnimation());
+    EXPECT_FALSE(front->active());
+    fake.close();
+}
+#endif
 
 }  // namespace
 }  // namespace yx::app
