@@ -85,7 +85,10 @@ bool writeKnobStrip(const std::string& nativePath, int frames, int frameSize) {
     const std::vector<uint8_t> bytes = knobStripFile(frames, frameSize);
     if (bytes.empty()) return false;
     const std::filesystem::path target(nativePath);
-    const std::filesystem::path sibling = target.parent_path() / ("." + target.filename().string() + ".new");
+    std::string siblingName = target.filename().string();
+    siblingName.insert(0, 1, '.');
+    siblingName.append(".new");
+    const std::filesystem::path sibling = target.parent_path() / siblingName;
     {
         std::ofstream out(sibling, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
