@@ -144,125 +144,124 @@ int32_t EndstufeControl::GetAnimatorBufferLen() {
     return i_->lesen(D::GetAnimatorBufferLen);
 }
 
-// ---------------------------------------------------------------- effect studio
+// ---------------------------------------------------------------- hidden hosts
 
-struct EffectStudioControl::Inside {
+namespace {
+
+// A windowed control created by ProgID on a hidden window of the user-interface thread,
+// until the form of the page that shows it takes it over. Without the windows layer or the
+// control, host stays empty and one debug-log line says what was missing.
+struct HiddenHost {
     std::unique_ptr<com::GuiControlSite> site;
     gui::HWND window = 0;
     std::unique_ptr<com::ControlHost> host;
+
+    // beforeCreate connects the event handlers before the control exists.
+    void open(std::string_view progId, const char* caption, std::string_view what,
+              const std::function<void(com::ControlHost&)>& beforeCreate = {}) {
+        auto refuse = [&](const std::string& why) {
+            host.reset();
+            if (sys::debugLogEnabled())
+                sys::debugLog(std::string(what) + " could not be created: " + std::string(progId) + " (" + why + ")");
+        };
+        if (!gui::initialized()) {
+            refuse("no windows layer");
+            return;
+        }
+        site = std::make_unique<com::GuiControlSite>();
+        gui::CreateParams p;
+        p.style = 0;  // hidden
+        p.rect = {0, 0, 1, 1};
+        p.caption = caption;
+        window = gui::createWindow(p);
+        if (window == 0) {
+            refuse("no host window");
+            return;
+        }
+        host = std::make_unique<com::ControlHost>(*site, window);
+        if (beforeCreate) beforeCreate(*host);
+        if (com::Status st = host->create(progId, {0, 0, 1, 1}); st.isFailed()) refuse(std::string(st.reason()));
+    }
+    bool present() const { return host && host->object() != nullptr; }
+    // Takes the control off its window and closes the window.
+    void close() {
+        if (host) {
+            host->destroy();
+            host.reset();
+        }
+        if (window != 0) gui::destroyWindow(window);
+        window = 0;
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- effect studio
+
+struct EffectStudioControl::Inside {
+    HiddenHost hidden;
     std::function<void(int32_t)> blockEnd;  // user-interface thread only
 };
 
 EffectStudioControl::EffectStudioControl(std::string_view progId) : i_(std::make_unique<Inside>()) {
-    auto refuse = [&](const std::string& why) {
-        i_->host.reset();
-        if (sys::debugLogEnabled())
-            sys::debugLog("effect studio could not be created: " + std::string(progId) + " (" + why + ")");
-    };
-    if (!gui::initialized()) {
-        refuse("no windows layer");
-        return;
-    }
-    i_->site = std::make_unique<com::GuiControlSite>();
-    gui::CreateParams p;
-    p.style = 0;  // hidden: the effect page's form takes the control over once it exists
-    p.rect = {0, 0, 1, 1};
-    p.caption = "Yx_FX";
-    i_->window = gui::createWindow(p);
-    if (i_->window == 0) {
-        refuse("no host window");
-        return;
-    }
-    i_->host = std::make_unique<com::ControlHost>(*i_->site, i_->window);
     Inside* inside = i_.get();
-    i_->host->on("BlockEnd", [inside](std::span<com::Value> args) {
-        int32_t block = 0;
-        if (!args.empty()) (void)com::detail::fromValue(args[0], block);
-        if (inside->blockEnd) inside->blockEnd(block);
+    // The effect page's form "Yx_FX" takes the control over once it exists.
+    i_->hidden.open(progId, "Yx_FX", "effect studio", [inside](com::ControlHost& host) {
+        host.on("BlockEnd", [inside](std::span<com::Value> args) {
+            int32_t block = 0;
+            if (!args.empty()) (void)com::detail::fromValue(args[0], block);
+            if (inside->blockEnd) inside->blockEnd(block);
+        });
     });
-    if (com::Status st = i_->host->create(progId, {0, 0, 1, 1}); st.isFailed()) refuse(std::string(st.reason()));
 }
 
 EffectStudioControl::~EffectStudioControl() {
-    if (i_->host) {
-        (void)i_->host->call(kPlaybackStop, nullptr);
-        i_->host->destroy();
-        i_->host.reset();
-    }
-    if (i_->window != 0) gui::destroyWindow(i_->window);
+    if (i_->hidden.host) (void)i_->hidden.host->call(kPlaybackStop, nullptr);
+    i_->hidden.close();
 }
 
-bool EffectStudioControl::present() const {
-    return i_->host && i_->host->object() != nullptr;
-}
+bool EffectStudioControl::present() const { return i_->hidden.present(); }
 
 void EffectStudioControl::PlaybackStop() {
-    if (present()) (void)i_->host->call(kPlaybackStop, nullptr);
+    if (present()) (void)i_->hidden.host->call(kPlaybackStop, nullptr);
 }
 
 void EffectStudioControl::SetTaktSamples(int32_t samples) {
-    if (present()) (void)i_->host->call(kSetTaktSamples, nullptr, samples);
+    if (present()) (void)i_->hidden.host->call(kSetTaktSamples, nullptr, samples);
 }
 
 void EffectStudioControl::onBlockEnd(std::function<void(int32_t block)> handler) {
     i_->blockEnd = std::move(handler);
 }
 
-com::ControlHost* EffectStudioControl::host() {
-    return present() ? i_->host.get() : nullptr;
-}
+com::ControlHost* EffectStudioControl::host() { return present() ? i_->hidden.host.get() : nullptr; }
 
 // ---------------------------------------------------------------- visualiser front
 
 namespace A = core::animator;
 
 struct VisualiserFrontControl::Inside {
-    std::unique_ptr<com::GuiControlSite> site;
-    gui::HWND window = 0;
-    std::unique_ptr<com::ControlHost> host;
+    HiddenHost hidden;
     bool running = false;
 
     bool isTrue(com::DispId id, com::Value* args, size_t n) {
-        if (!host || !host->object()) return false;
+        if (!hidden.present()) return false;
         com::Value r;
-        return host->invoke(id, std::span<com::Value>(args, n), &r).isOk() && r.variant().longOr(0) != 0;
+        return hidden.host->invoke(id, std::span<com::Value>(args, n), &r).isOk() && r.variant().longOr(0) != 0;
     }
 };
 
 VisualiserFrontControl::VisualiserFrontControl(std::string_view progId) : i_(std::make_unique<Inside>()) {
-    auto refuse = [&](const std::string& why) {
-        i_->host.reset();
-        if (sys::debugLogEnabled())
-            sys::debugLog("visualiser front could not be created: " + std::string(progId) + " (" + why + ")");
-    };
-    if (!gui::initialized()) {
-        refuse("no windows layer");
-        return;
-    }
-    i_->site = std::make_unique<com::GuiControlSite>();
-    gui::CreateParams p;
-    p.style = 0;  // hidden: the visualiser host's form takes the control over once it exists
-    p.rect = {0, 0, 1, 1};
-    p.caption = "Yx_Animator";
-    i_->window = gui::createWindow(p);
-    if (i_->window == 0) {
-        refuse("no host window");
-        return;
-    }
-    i_->host = std::make_unique<com::ControlHost>(*i_->site, i_->window);
-    if (com::Status st = i_->host->create(progId, {0, 0, 1, 1}); st.isFailed()) refuse(std::string(st.reason()));
+    // The visualiser host's form "Yx_Animator" takes the control over once it exists.
+    i_->hidden.open(progId, "Yx_Animator", "visualiser front");
 }
 
 VisualiserFrontControl::~VisualiserFrontControl() {
-    if (i_->host) {
-        StopAnimation();
-        i_->host->destroy();  // the control stops the library and frees it
-        i_->host.reset();
-    }
-    if (i_->window != 0) gui::destroyWindow(i_->window);
+    StopAnimation();
+    i_->hidden.close();  // the control stops the library and frees it
 }
 
-bool VisualiserFrontControl::present() const { return i_->host && i_->host->object() != nullptr; }
+bool VisualiserFrontControl::present() const { return i_->hidden.present(); }
 
 bool VisualiserFrontControl::active() { return i_->running; }
 
@@ -272,7 +271,7 @@ void VisualiserFrontControl::SetSongInfo(const std::string& baseName) {
 }
 
 void VisualiserFrontControl::SetPlayTime(int32_t ms) {
-    if (present()) (void)i_->host->call(A::SetPlayTime, nullptr, ms);
+    if (present()) (void)i_->hidden.host->call(A::SetPlayTime, nullptr, ms);
 }
 
 bool VisualiserFrontControl::LoadAnimatorDll(const std::string& windowsPath) {
@@ -295,13 +294,13 @@ bool VisualiserFrontControl::StopAnimation() {
 }
 
 void VisualiserFrontControl::SetSoundPointer(intptr_t address, int32_t bytes) {
-    if (present()) (void)i_->host->call(A::SetSoundPointer, nullptr, kit::Variant::pointer(address), bytes);
+    if (present()) (void)i_->hidden.host->call(A::SetSoundPointer, nullptr, kit::Variant::pointer(address), bytes);
 }
 
-com::ControlHost* VisualiserFrontControl::host() { return present() ? i_->host.get() : nullptr; }
+com::ControlHost* VisualiserFrontControl::host() { return present() ? i_->hidden.host.get() : nullptr; }
 
 int32_t VisualiserFrontControl::window() const {
-    com::Control* c = present() ? i_->host->control() : nullptr;
+    com::Control* c = present() ? i_->hidden.host->control() : nullptr;
     return c ? c->window() : 0;
 }
 

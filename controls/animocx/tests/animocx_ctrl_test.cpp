@@ -151,6 +151,9 @@ TEST_F(AnimatorFront, LifeCycleCallsTheLibraryInItsOrder) {
     EXPECT_TRUE(callsInOrder(fake_.calls(), {"animationStop()", "animationSetDimension(0,0,300,200)", "animationStart()"}));
     EXPECT_TRUE(front_->running());
 
+    // The export event is declared for hosts to connect, though nothing raises it.
+    EXPECT_TRUE(hosted_.host->on("ExportAVINextData", [](std::span<com::Value>) {}));
+
     // The window goes: the library stops.
     fake_.clear();
     hosted_.host->destroy();
