@@ -1,0 +1,437 @@
+#include "editorctrl/view/editor_view.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace yx::editor {
+
+namespace {
+
+std::array<uint8_t, 3> bgrOf(int32_t c) {
+    return {uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF)};
+}
+
+// A sample value times its clip's gain, kept well inside 32 bits for the row arithmetic.
+int64_t scaled(double v, double gain) {
+    const double x = std::clamp(v * gain, -8388608.0, 8388607.0);
+    return std::isnan(x) ? 0 : std::llround(x);
+}
+
+// The lane row of a value: the centre row minus (v >> 8) x amplitude / 128.
+int64_t rowOf(int64_t v, int32_t n, int64_t amplitude) { return n / 2 - (v >> 8) * amplitude / 128; }
+
+}  // namespace
+
+int64_t lengthForZoom(float zoom, int64_t total) {
+    if (total <= kMinViewFrames) return std::max<int64_t>(total, 0);
+    const double zc = std::isnan(zoom) ? 0.0 : std::clamp(double(zoom), 0.0, double(kMaxZoom));
+    const double z = double(kMaxZoom) - zc;
+    const double len = std::nearbyint(20.0 * std::pow(double(total) / 20.0, z / double(kMaxZoom)));
+    return std::clamp<int64_t>(int64_t(std::min(len, double(total))), kMinViewFrames, total);
+}
+
+EditorView::EditorView(EditorEngine& engine) : engine_(engine) {}
+
+void EditorView::render(const PixelBuffer& buffer, const Area& area, float zoom, float rowZoom, double layoutKey,
+                        ViewFields& fields) {
+    pass(buffer, area, zoom, rowZoom, layoutKey, fields);
+    engineSetZoom_ = false;
+}
+
+void EditorView::release() {
+    buffer_ = PixelBuffer{};
+    cursorX_ = -1;
+    band_.drawn = false;
+}
+
+void EditorView::forceRender() {
+    force_ = true;
+    if (buffer_.empty() || drawing_) return;
+    ViewFields f = own_;
+    pass(buffer_, area_, zoom_, rowZoom_, layoutKey_ + 1, f);
+}
+
+ViewRange EditorView::range() const { return {start_, start_ + length_, total_, zoom_}; }
+
+void EditorView::setRange(const ViewRange& r) {
+    start_ = std::max<int64_t>(r.start, 0);
+    length_ = std::max<int64_t>(r.end - start_, 0);
+    total_ = r.total;
+    zoom_ = r.zoom;
+    centre_ = start_ + length_ / 2;
+    engineSetZoom_ = true;
+    own_.viewStart = start_;
+    own_.viewEnd = start_ + length_;
+    own_.total = total_;
+}
+
+void EditorView::pass(const PixelBuffer& buffer, const Area& area, float zoom, float rowZoom, double layoutKey,
+                      ViewFields& fields) {
+    if (buffer.empty()) return;
+    // The area, clipped to the buffer; an empty one draws nothing.
+    Area a;
+    a.x = std::max(area.x, 0);
+    a.y = std::max(area.y, 0);
+    a.width = std::min(area.x + area.width, buffer.width) - a.x;
+    a.height = std::min(area.y + area.height, buffer.height) - a.y;
+    if (a.width <= 0 || a.height <= 0) return;
+
+    Change kind = Change::None;
+    const bool first = firstPass_;
+    if (first) {
+        firstPass_ = false;
+        engine_.clearSelection();
+        engine_.setCursor(0, true);
+        engine_.cursor().lastDrawn = -1;
+    }
+    if (first || buffer.bits != buffer_.bits || buffer.width != buffer_.width || buffer.height != buffer_.height ||
+        a.width != area_.width || a.height != area_.height)
+        kind = Change::Layout;
+    if (zoom != zoom_) {
+        // A zoom the engine chose itself (zoom to fit, load) keeps the start it set.
+        kind = engineSetZoom_ ? Change::Jump : Change::Zoom;
+        zoom_ = zoom;
+    }
+    if (fields.viewStart != start_) {
+        kind = Change::Jump;
+        if (engine_.loaded() && 3 * int64_t(a.width) < engine_.totals().frames) {
+            if (fields.viewStart == start_ - 1) kind = Change::StepLeft;
+            if (fields.viewStart == start_ + 1) kind = Change::StepRight;
+        }
+    }
+    if (fields.firstRow != firstRow_) kind = Change::Row;
+    if (layoutKey != layoutKey_) kind = Change::Layout;
+    if (rowZoom != rowZoom_) kind = Change::RowZoom;
+    if (kind == Change::None && !force_) return;
+    force_ = false;
+    buffer_ = buffer;
+    area_ = a;
+    layoutKey_ = layoutKey;
+    rowZoom_ = rowZoom;
+
+    // One row is visible: the wave row of track 0 fills the area.
+    firstRow_ = 0;
+    fields.firstRow = 0;
+    fields.rowsEnd = 1;
+    fields.rowsTotal = 2 * int64_t(engine_.tracks().size());
+    computeRange(kind, fields);
+
+    drawing_ = true;
+    band_.drawn = false;
+    cursorX_ = -1;
+    engine_.cursor().lastDrawn = -1;
+    drawBackground();
+    if (length_ > 0) {
+        const int32_t h = a.height;
+        if (!engine_.totals().stereo) {
+            drawLane(a.y + int32_t(0.05 * h), int32_t(0.9 * h), 0);
+        } else {
+            drawLane(a.y + int32_t(0.05 * h), int32_t(0.45 * h), 0);
+            drawLane(a.y + int32_t(0.5 * h), int32_t(0.45 * h), 1);
+        }
+        const Selection& sel = engine_.selection();
+        if (sel.hasTrackRange() && sel.firstTrack <= 0 && 0 <= sel.lastTrack) drawBand();
+        drawCursor();
+    }
+    gradientBuilt_ = true;
+    drawing_ = false;
+}
+
+void EditorView::computeRange(Change kind, ViewFields& fields) {
+    const int64_t total = engine_.loaded() ? engine_.totals().frames : 0;
+    total_ = total;
+    if (total <= 0) {
+        start_ = 0;
+        length_ = 0;
+    } else if (!rangeComputed_) {
+        rangeComputed_ = true;
+        start_ = 0;
+        length_ = total;
+        centre_ = total / 2;
+    } else {
+        int64_t len = lengthForZoom(zoom_, total);
+        if (parity_ != Parity::Any && len < total && ((len % 2 == 0) != (parity_ == Parity::Even))) ++len;
+        int64_t s = fields.viewStart;
+        if (kind == Change::StepLeft) s = fields.viewStart - int64_t(0.1 * double(length_));
+        if (kind == Change::StepRight) s = fields.viewStart + int64_t(0.1 * double(length_));
+        if (kind == Change::Zoom) s = centre_ - len / 2;
+        if (s < 0) s = 0;
+        if (s + len > total) s = total - len;
+        start_ = s;
+        length_ = len;
+        if (kind != Change::Zoom) centre_ = s + len / 2;
+    }
+    fields.viewStart = start_;
+    fields.viewEnd = start_ + length_;
+    fields.total = total;
+    own_ = fields;
+}
+
+void EditorView::paint(int32_t x, int32_t y, const uint8_t* bgr) const {
+    uint8_t* p = buffer_.pixel(x, y);
+    p[0] = bgr[0];
+    p[1] = bgr[1];
+    p[2] = bgr[2];
+}
+
+void EditorView::drawBackground() {
+    // Every third line (counted from the area top) light, the others dark: two prepared lines.
+    const size_t bytes = size_t(area_.width) * 3;
+    std::vector<uint8_t> dark(bytes), light(bytes);
+    const auto d = bgrOf(colors_.backDark), l = bgrOf(colors_.backLight);
+    for (size_t i = 0; i < bytes; i += 3) {
+        std::memcpy(&dark[i], d.data(), 3);
+        std::memcpy(&light[i], l.data(), 3);
+    }
+    for (int32_t k = 0; k < area_.height; ++k)
+        std::memcpy(buffer_.pixel(area_.x, area_.y + k), k % 3 == 0 ? light.data() : dark.data(), bytes);
+}
+
+void EditorView::buildGradient(int32_t n) {
+    gradient_.assign(size_t(n), {});
+    const auto top = bgrOf(colors_.waveTop), mid = bgrOf(colors_.waveMiddle), bot = bgrOf(colors_.waveBottom);
+    const double half = n / 2.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const bool upper = i < half;
+        const double d = upper ? std::pow(i / half, 5) : std::min(std::pow((n - i) / half, 5), 1.0);
+        const auto& edge = upper ? top : bot;
+        for (int b = 0; b < 3; ++b)
+            gradient_[size_t(i)][size_t(b)] = uint8_t(std::nearbyint(edge[size_t(b)] + d * (mid[size_t(b)] - edge[size_t(b)])));
+    }
+}
+
+void EditorView::drawLane(int32_t top, int32_t n, int channel) {
+    if (n <= 0) return;
+    if (!gradientBuilt_ || int32_t(gradient_.size()) != n) buildGradient(n);
+    // The centre line in the middle row's colour at half intensity.
+    const auto& m = gradient_[size_t(n / 2)];
+    const uint8_t half[3] = {uint8_t(m[0] / 2), uint8_t(m[1] / 2), uint8_t(m[2] / 2)};
+    for (int32_t x = 0; x < area_.width; ++x) paint(area_.x + x, top + n / 2, half);
+    if (length_ < area_.width) drawInterpolated(top, n, channel);
+    else drawColumns(top, n, channel);
+}
+
+void EditorView::drawColumns(int32_t top, int32_t n, int channel) {
+    const int32_t w = area_.width;
+    const int64_t s = start_, len = length_;
+    engine_.setRawScanning(len <= std::max<int64_t>(200 * int64_t(w), kRawScanLimit));
+    const double m = double(len) / w;
+    const int64_t o = int64_t(double(s) / m);
+    const int64_t amplitude = int64_t(0.45 * n);
+    const auto& clips = engine_.tracks().at(0).clips;
+    size_t ci = 0;
+    bool havePrev = false;
+    int64_t prevTop = 0, prevBottom = 0;
+    for (int32_t i = 0; i < w; ++i) {
+        const int64_t a = int64_t(m * double(o + i));
+        int64_t b = std::min(int64_t(m * double(o + i + 1)), s + len);
+        b = std::max(b, a + 1);
+        int64_t lo = INT64_MAX, hi = INT64_MIN;
+        while (ci < clips.size() && clips[ci].end() <= a) ++ci;
+        for (size_t k = ci; k < clips.size() && clips[k].start < b; ++k) {
+            const Clip& c = clips[k];
+            const int64_t from = std::max(a, c.start), to = std::min(b, c.end());
+            if (from >= to) continue;
+            const SampleRecord* sample = engine_.findOrLoadSample(c.name);
+            if (sample == nullptr || sample->frames <= 0) continue;
+            const int64_t first = std::max<int64_t>(from - c.start + c.offset, 0);
+            const int64_t last = std::min<int64_t>(to - 1 - c.start + c.offset, sample->frames - 1);
+            if (first > last) continue;
+            const MinMax mm = engine_.sampleMinMax(*sample, std::min(channel, sample->channels - 1), first, last);
+            if (mm.min > mm.max) continue;
+            const int64_t v1 = scaled(mm.min, c.gain), v2 = scaled(mm.max, c.gain);
+            lo = std::min({lo, v1, v2});
+            hi = std::max({hi, v1, v2});
+        }
+        if (lo > hi) continue;  // nothing under this column
+        int64_t rowTop = rowOf(hi, n, amplitude), rowBottom = rowOf(lo, n, amplitude);
+        // Joined to the previous column, so steep edges draw without gaps.
+        if (havePrev) {
+            if (prevBottom < rowTop) rowTop = prevBottom + 1;
+            else if (rowBottom < prevTop) rowBottom = prevTop - 1;
+        }
+        havePrev = true;
+        prevTop = rowTop;
+        prevBottom = rowBottom;
+        if (rowBottom < 0 || rowTop > n - 1) continue;
+        for (int64_t r = std::max<int64_t>(rowTop, 0); r <= std::min<int64_t>(rowBottom, n - 1); ++r)
+            paint(area_.x + i, top + int32_t(r), gradient_[size_t(r)].data());
+    }
+    engine_.setRawScanning(true);
+}
+
+void EditorView::drawInterpolated(int32_t top, int32_t n, int channel) {
+    const int32_t w = area_.width;
+    const int64_t s = start_, len = length_;
+    const int64_t half = kSincTaps / 2;
+    // Sample x gain over [s - 10, s + len + 10); zero where no clip lies.
+    std::vector<double> data(size_t(len + 2 * half), 0.0);
+    const int64_t from = s - half, to = s + len + half;
+    for (const Clip& c : engine_.tracks().at(0).clips) {
+        const int64_t a = std::max(from, c.start), b = std::min(to, c.end());
+        if (a >= b) continue;
+        const SampleRecord* sample = engine_.findOrLoadSample(c.name);
+        if (sample == nullptr) continue;
+        const int ch = std::min(channel, sample->channels - 1);
+        for (int64_t f = a; f < b; ++f) {
+            const int64_t sf = f - c.start + c.offset;
+            if (sf < 0 || sf >= sample->frames) continue;
+            data[size_t(f - from)] = double(sample->data[size_t(sf * sample->channels + ch)]) * c.gain;
+        }
+    }
+    const int64_t amplitude = int64_t(0.45 * n);
+    int64_t prevRow = 0;
+    for (int32_t i = 0; i < w; ++i) {
+        const double t = -0.5 + double(i) * double(len) / w;
+        const int64_t j0 = int64_t(std::ceil(t - half));
+        double sum = 0;
+        for (int64_t j = j0; j < j0 + kSincTaps; ++j) {
+            const double d = t - double(j);
+            const double weight = d == 0 ? 1.0 : std::sin(std::numbers::pi * d) / (std::numbers::pi * d);
+            sum += data[size_t(j + half)] * weight;
+        }
+        const int64_t row = rowOf(scaled(sum, 1.0), n, amplitude);
+        const int64_t from = i == 0 ? row : prevRow;
+        prevRow = row;
+        for (int64_t r = std::max<int64_t>(std::min(from, row), 0); r <= std::min<int64_t>(std::max(from, row), n - 1); ++r)
+            paint(area_.x + i, top + int32_t(r), gradient_[size_t(r)].data());
+    }
+}
+
+void EditorView::toggleColumns(int32_t x0, int32_t x1) {
+    if (buffer_.empty()) return;
+    x0 = std::max(x0, area_.x);
+    x1 = std::min(x1, area_.x + area_.width - 1);
+    if (x0 > x1) return;
+    for (int32_t y = area_.y; y < area_.y + area_.height; ++y) {
+        uint8_t* p = buffer_.pixel(x0, y);
+        for (int32_t x = x0; x <= x1; ++x, p += 3) *p = uint8_t(*p - 128);
+    }
+}
+
+void EditorView::drawBand() {
+    const Selection& sel = engine_.selection();
+    const int32_t x0 = frameToPixel(barsToFrames(sel.selStart));
+    const int32_t x1 = frameToPixel(barsToFrames(sel.selEnd));
+    const int32_t last = x0 + std::max(x1 - x0, 1) - 1;
+    toggleColumns(x0, last);
+    band_ = {true, std::max(x0, area_.x), std::min(last, area_.x + area_.width - 1)};
+}
+
+void EditorView::drawCursor() {
+    const Cursor& c = engine_.cursor();
+    if (!c.visible || c.position < 0) return;
+    const int32_t x = barsToPixel(c.position);
+    if (x < area_.x || x >= area_.x + area_.width) return;
+    const int32_t h = area_.height;
+    cursorSaved_.resize(size_t(h) * 3);
+    const auto col = bgrOf(colors_.cursor);
+    // Soft ends: the first and last 16 lines blend from the old pixels, at most half the area each.
+    const int32_t blend = std::min(16, h / 2);
+    for (int32_t k = 0; k < h; ++k) {
+        uint8_t* p = buffer_.pixel(x, area_.y + k);
+        std::memcpy(&cursorSaved_[size_t(k) * 3], p, 3);
+        for (int b = 0; b < 3; ++b) {
+            const int old = p[b], cc = col[size_t(b)];
+            if (k < blend) {
+                p[b] = uint8_t(((16 - k) * old + k * cc) / 16);
+            } else if (k >= h - blend) {
+                const int kk = k - (h - 16);
+                p[b] = uint8_t((kk * old + (16 - kk) * cc) / 16);
+            } else {
+                p[b] = uint8_t(cc);
+            }
+        }
+    }
+    cursorX_ = x;
+    engine_.cursor().lastDrawn = c.position;
+}
+
+void EditorView::eraseCursor() {
+    if (cursorX_ >= 0 && !buffer_.empty() && cursorSaved_.size() >= size_t(area_.height) * 3)
+        for (int32_t k = 0; k < area_.height; ++k) std::memcpy(buffer_.pixel(cursorX_, area_.y + k), &cursorSaved_[size_t(k) * 3], 3);
+    cursorX_ = -1;
+    engine_.cursor().lastDrawn = -1;
+}
+
+// --- mappings ---
+
+int32_t EditorView::frameToPixel(int64_t frame) const {
+    const int32_t w = area_.width;
+    const int64_t len = length_, s = start_;
+    if (w <= 0 || len <= 0) return area_.x - 1000;
+    if (len < w) {
+        const double x = area_.x + std::nearbyint(double(frame - s) * w / double(len));
+        return int32_t(std::clamp(x, -32768.0, 32767.0));
+    }
+    const double r = double(len) / w;
+    const int64_t o = int64_t(double(s) / r);
+    const auto columnStart = [&](int64_t k) { return int64_t(r * double(o + k)); };
+    if (frame < columnStart(0)) return area_.x - 1000;
+    if (frame >= columnStart(w)) return area_.x + w + 1000;
+    int64_t k = std::clamp<int64_t>(int64_t(std::floor(double(frame) / r)) - o, 0, w - 1);
+    while (k > 0 && columnStart(k) > frame) --k;
+    while (k < w - 1 && columnStart(k + 1) <= frame) ++k;
+    return area_.x + int32_t(k);
+}
+
+int64_t EditorView::pixelToFrame(int32_t x) const {
+    const int32_t w = area_.width;
+    const int64_t len = length_, s = start_;
+    if (w <= 0 || len <= 0) return s;
+    if (len < w) return int64_t(std::floor(double(x - area_.x) / w * double(len) + double(s) + 0.5));
+    const double r = double(len) / w;
+    return int64_t(double(x - area_.x + int64_t(double(s) / r)) * r);
+}
+
+double EditorView::pixelToBars(int32_t x) const {
+    if (area_.width <= 0) return framesToBars(start_);
+    return framesToBars(start_) + double(x - area_.x) * framesToBars(length_) / area_.width;
+}
+
+int32_t EditorView::barsToPixel(double bars) const {
+    const double span = framesToBars(length_);
+    if (area_.width <= 0 || span <= 0) return area_.x - 1000;
+    const double x = std::nearbyint((bars - framesToBars(start_)) / span * area_.width + area_.x);
+    return int32_t(std::clamp(x, -1e9, 1e9));
+}
+
+// --- zoom ---
+
+EditorView::Fit EditorView::zoomToFit() {
+    Fit f;
+    const int64_t total = engine_.loaded() ? engine_.totals().frames : 0;
+    f.total = total;
+    f.end = total;
+    const Selection& sel = engine_.selection();
+    // A document of 20 frames or less, or a range covering it, is shown whole at zoom 0
+    // (the logarithms below would be 0/0 or negative).
+    if (total > kMinViewFrames && sel.hasTrackRange()) {
+        int64_t a = barsToFrames(sel.selStart), b = barsToFrames(sel.selEnd);
+        if (b < a) std::swap(a, b);
+        const int64_t d = b - a;
+        int64_t c = std::max<int64_t>(int64_t(double(d) * 0.015), 1);
+        if (d + 2 * c < d % 2 + 20) c = int64_t(double(20 + d % 2 - d) * 0.5);
+        const int64_t lo = std::max<int64_t>(a - c, 0), hi = std::min(b + c, total);
+        if (hi > lo && hi - lo < total) {
+            const double z = 399.0 - 399.0 * std::log(double(hi - lo) / 20.0) / std::log(double(total) / 20.0);
+            f.zoom = float(std::clamp(z, 0.0, double(kMaxZoom)));
+            f.start = lo;
+            f.end = hi;
+            parity_ = d % 2 == 0 ? Parity::Even : Parity::Odd;
+        }
+    }
+    zoom_ = f.zoom;
+    start_ = f.start;
+    length_ = f.end - f.start;
+    total_ = total;
+    centre_ = start_ + length_ / 2;
+    engineSetZoom_ = true;
+    force_ = true;
+    return f;
+}
+
+}  // namespace yx::editor

@@ -1,0 +1,357 @@
+// The view: zoom lengths and zoom to fit, the frame/pixel mappings, and what a render pass
+// draws (background, lanes, both renderers, band, cursor) into a memory buffer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "editorctrl/view/tests/view_test_support.h"
+
+namespace yx::editor::testing {
+namespace {
+
+using View = ViewFixture;
+
+TEST(ZoomLength, FollowsTheLogarithmicScaleWithinTwentyFramesAndTheDocument) {
+    EXPECT_EQ(lengthForZoom(0, 441000), 441000);
+    EXPECT_EQ(lengthForZoom(399, 441000), 20);
+    EXPECT_EQ(lengthForZoom(200, 441000), int64_t(std::nearbyint(20 * std::pow(22050.0, 199.0 / 399.0))));
+    EXPECT_EQ(lengthForZoom(401, 441000), 20);   // beyond the scale: clamped
+    EXPECT_EQ(lengthForZoom(-5, 441000), 441000);
+    EXPECT_EQ(lengthForZoom(std::nanf(""), 441000), 441000);
+    for (int64_t total : {20, 10, 1, 0}) EXPECT_EQ(lengthForZoom(200, total), total) << total;
+    EXPECT_EQ(zoomIn(400), 401);
+    EXPECT_EQ(zoomIn(401), 401);
+    EXPECT_EQ(zoomOut(3), 0);
+    EXPECT_EQ(zoomOut(100), 95);
+}
+
+TEST_F(View, ZoomSetsTheVisibleLengthAndKeepsTheCentre) {
+    showMono(441000, 400, 100);
+    EXPECT_EQ(fields.viewStart, 0);
+    EXPECT_EQ(fields.viewEnd, 441000);
+    EXPECT_EQ(fields.total, 441000);
+    zoom = 200;
+    draw();
+    const int64_t len = int64_t(std::nearbyint(20 * std::pow(22050.0, 199.0 / 399.0)));
+    EXPECT_EQ(fields.viewEnd - fields.viewStart, len);
+    EXPECT_EQ(fields.viewStart, 220500 - len / 2);  // the centre of the whole document stays
+    zoom = 399;
+    draw();
+    EXPECT_EQ(fields.viewEnd - fields.viewStart, 20);
+    EXPECT_EQ(fields.viewStart, 220490);
+    // A start asked for past the end moves the range back inside the document.
+    fields.viewStart = 500000;
+    draw();
+    EXPECT_EQ(fields.viewStart, 441000 - 20);
+    EXPECT_EQ(fields.viewEnd, 441000);
+}
+
+TEST_F(View, ZoomToFitFramesTheSelectionWithAMargin) {
+    showMono(441000, 400, 100);
+    engine.selection() = Selection{framesToBars(1000), framesToBars(1010), 0, 0, 0, -1, 0};
+    const EditorView::Fit f = view.zoomToFit();
+    EXPECT_EQ(f.start, 995);
+    EXPECT_EQ(f.end, 1015);
+    EXPECT_EQ(f.total, 441000);
+    EXPECT_FLOAT_EQ(f.zoom, 399);
+    // The caller's next pass with the fit's values shows exactly that range.
+    zoom = f.zoom;
+    fields.viewStart = f.start;
+    fields.viewEnd = f.end;
+    draw();
+    EXPECT_EQ(fields.viewStart, 995);
+    EXPECT_EQ(fields.viewEnd, 1015);
+
+    // Without a selection: everything at zoom 0.
+    engine.selection().lastTrack = -1;
+    const EditorView::Fit all = view.zoomToFit();
+    EXPECT_EQ(all.zoom, 0);
+    EXPECT_EQ(all.start, 0);
+    EXPECT_EQ(all.end, 441000);
+}
+
+TEST_F(View, ZoomToFitOfTinyDocumentsShowsThemWhole) {
+    for (int64_t total : {20, 10, 0}) {
+        SCOPED_TRACE(total);
+        resize(100, 50);
+        draw();
+        loadBytes(wavOf(std::vector<int16_t>(size_t(total), 1000), 1), "tiny.wav");
+        draw();
+        engine.selection() = Selection{0, framesToBars(std::max<int64_t>(total - 2, 0)), 0, 0, 0, -1, 0};
+        const EditorView::Fit f = view.zoomToFit();
+        EXPECT_EQ(f.zoom, 0);
+        EXPECT_FALSE(std::isnan(f.zoom));
+        EXPECT_EQ(f.start, 0);
+        EXPECT_EQ(f.end, total);
+        zoom = f.zoom;
+        fields.viewStart = f.start;
+        draw();
+        EXPECT_EQ(fields.viewEnd - fields.viewStart, total);
+    }
+}
+
+// A view of `length` frames from `start` on `width` columns.
+struct MappingCase {
+    int32_t width;
+    int64_t start, length;
+};
+
+TEST_F(View, FramesMapToPixelsAndBack) {
+    const MappingCase cases[] = {
+        {400, 0, 100}, {400, 37, 399}, {333, 5, 20}, {400, 1000, 400}, {400, 5, 1000}, {333, 12345, 400000}, {7, 3, 441000 - 3},
+    };
+    for (const MappingCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " columns, " << c.length << " frames from " << c.start);
+        resize(c.width, 20);
+        draw();
+        loadMono(std::vector<int16_t>(441000, 0));
+        draw();
+        view.setRange({c.start, c.start + c.length, 441000, 0});
+        const int64_t step = std::max<int64_t>(c.length / 997, 1);
+        // Long views lay their columns on a grid of whole multiples of frames per column:
+        // the frames past the last column's start of that grid are off screen.
+        const int64_t end = c.length < c.width ? c.start + c.length : view.pixelToFrame(c.width);
+        for (int64_t f = c.start; f < end; f += step) {
+            const int32_t x = view.frameToPixel(f);
+            ASSERT_GE(x, 0) << f;
+            ASSERT_LT(x, c.width) << f;
+            const int64_t back = view.pixelToFrame(x);
+            if (c.length < c.width) {
+                ASSERT_EQ(back, f);
+            } else {
+                // The first frame of the frame's column.
+                ASSERT_LE(back, f);
+                ASSERT_EQ(view.frameToPixel(back), x) << f;
+                if (back > c.start) {
+                    ASSERT_EQ(view.frameToPixel(back - 1), x - 1) << f;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(View, ShortViewsUseTheSincRendererAndMatchADirectEvaluation) {
+    distinctColors();
+    resize(400, 100);
+    draw();
+    std::vector<int16_t> impulse(100, 0);
+    impulse[50] = 20000;
+    loadMono(impulse);
+    engine.cursor().visible = false;
+    draw();
+    ASSERT_EQ(fields.viewEnd - fields.viewStart, 100);
+    // The lane: from 5 lines below the top, 90 lines high.
+    const int32_t top = 5, n = 90, amplitude = int32_t(0.45 * n);
+    int64_t prev = 0;
+    for (int32_t i = 0; i < 400; ++i) {
+        const double t = -0.5 + i * 100.0 / 400.0;
+        double v = 0;
+        if (50 >= t - 10 && 50 < t + 10) {
+            const double d = t - 50;
+            v = 20000 * (d == 0 ? 1.0 : std::sin(std::numbers::pi * d) / (std::numbers::pi * d));
+        }
+        const int64_t row = n / 2 - (std::llround(v) >> 8) * amplitude / 128;
+        const int64_t from = i == 0 ? row : prev;
+        prev = row;
+        for (int32_t r = 0; r < n; ++r) {
+            const bool run = r >= std::min(from, row) && r <= std::max(from, row);
+            if (run) {
+                ASSERT_FALSE(isBackground(i, top + r)) << "column " << i << " row " << r;
+            } else if (r != n / 2) {
+                ASSERT_TRUE(isBackground(i, top + r)) << "column " << i << " row " << r;
+            }
+        }
+    }
+}
+
+TEST_F(View, StereoDrawsTwoLanesTheSecondFromHalfTheHeight) {
+    distinctColors();
+    resize(50, 100);
+    draw();
+    std::vector<int16_t> frames;
+    for (int i = 0; i < 1000; ++i) {
+        frames.push_back(30000);
+        frames.push_back(-30000);
+    }
+    loadStereo(frames);
+    draw();
+    // Lanes of 45 lines from line 5 and from line 50; a constant level draws one row each.
+    const int32_t n = 45, amplitude = int32_t(0.45 * n);
+    const int32_t up = n / 2 - (30000 >> 8) * amplitude / 128;
+    const int32_t down = n / 2 - (-30000 >> 8) * amplitude / 128;
+    for (int32_t x = 1; x < 50; ++x) {  // the cursor stands in column 0
+        EXPECT_FALSE(isBackground(x, 5 + up)) << x;
+        EXPECT_TRUE(isBackground(x, 5 + up - 1)) << x;
+        EXPECT_FALSE(isBackground(x, 50 + down)) << x;
+        EXPECT_TRUE(isBackground(x, 50 + down + 1)) << x;
+    }
+}
+
+TEST_F(View, BackgroundStripesAndGradientEdgesCarryTheirColours) {
+    distinctColors();
+    resize(40, 100);
+    draw();
+    std::vector<int16_t> square(4000);
+    for (size_t i = 0; i < square.size(); ++i) square[i] = i % 2 ? 32767 : -32768;
+    loadMono(square);
+    // A gain of 4 drives every column across the whole lane.
+    engine.tracks()[0].clips[0].gain = 4;
+    view.forceRender();
+    for (int32_t y = 0; y < 5; ++y) EXPECT_EQ(at(3, y), bgr(y % 3 == 0 ? 0x202020 : 0x101010)) << y;
+    const int32_t top = 5, n = 90;
+    EXPECT_EQ(at(3, top), bgr(0xF00000));
+    EXPECT_EQ(at(3, top + n - 1), bgr(0x0000F0));
+    EXPECT_EQ(at(3, top + n / 2), bgr(0x00F000));
+    EXPECT_EQ(view.gradientRows(), n);
+}
+
+TEST_F(View, TallLanesGetAGradientRowForEveryLine) {
+    resize(4, 2400);
+    draw();
+    loadMono(ramp(1000));
+    draw();
+    EXPECT_EQ(view.gradientRows(), int(0.9 * 2400));
+}
+
+TEST_F(View, TheCursorBlendsItsEndsAndWritesItsColourAsBlueGreenRed) {
+    distinctColors();
+    view.colors().cursor = 0x0000FF;
+    showMono(4000, 100, 100);
+    // After a load the cursor stands visible at frame 0, in column 0.
+    EXPECT_EQ(at(0, 50), (std::array<uint8_t, 3>{255, 0, 0}));
+    EXPECT_TRUE(isBackground(0, 0));  // the first line keeps the old pixel
+    const auto old = bgr(0x101010);
+    const auto line5 = at(0, 5);
+    EXPECT_EQ(line5[0], (11 * old[0] + 5 * 255) / 16);
+    EXPECT_EQ(line5[2], (11 * old[2] + 5 * 0) / 16);
+    // The bottom blend: line 84 is the colour, the last line nearly the old pixel.
+    EXPECT_EQ(at(0, 84)[0], 255);
+    EXPECT_EQ(at(0, 99)[0], (15 * bgr(0x202020)[0] + 255) / 16);
+}
+
+TEST_F(View, CursorsDrawInsideSmallTallAndOffsetAreas) {
+    distinctColors();
+    for (int32_t h : {1, 2, 20, 31, 2000}) {
+        SCOPED_TRACE(h);
+        resize(30, h);
+        draw();
+        loadMono(ramp(3000));
+        draw();
+        const std::vector<uint8_t> drawn = pixels;
+        view.eraseCursor();
+        const std::vector<uint8_t> erased = pixels;
+        engine.cursor().visible = false;
+        view.forceRender();
+        EXPECT_EQ(erased, pixels);  // erasing restores exactly what lay under it
+        EXPECT_NE(drawn, pixels);
+    }
+    // An area lower in the buffer: the blend starts at the area's first line.
+    resize(30, 100);
+    area = {0, 40, 30, 60};
+    draw();
+    engine.setCursor(0, true);
+    view.forceRender();
+    EXPECT_EQ(at(0, 39), (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_TRUE(isBackground(0, 40));
+    EXPECT_EQ(at(0, 40 + 30), bgr(0x808080));
+}
+
+TEST_F(View, TogglingTheBandTwiceRestoresEveryByte) {
+    showMono(50000, 200, 60);
+    engine.selection() = Selection{framesToBars(10000), framesToBars(20000), 0, 0, 0, -1, 0};
+    view.forceRender();
+    const std::vector<uint8_t> banded = pixels;
+    EXPECT_TRUE(view.band().drawn);
+    view.toggleColumns(-5, 500);
+    EXPECT_NE(banded, pixels);
+    view.toggleColumns(-5, 500);
+    EXPECT_EQ(banded, pixels);
+    // The band is the selection's columns, every line of the area, blue byte only.
+    engine.selection().lastTrack = -1;
+    view.forceRender();
+    for (int32_t x = 0; x < 200; ++x)
+        for (int32_t y = 0; y < 60; y += 7) {
+            const uint8_t* a = banded.data() + buffer.stride * size_t(59 - y) + size_t(x) * 3;
+            const auto b = at(x, y);
+            const bool in = x >= 40 && x < 80;
+            ASSERT_EQ(a[0], uint8_t(in ? b[0] ^ 0x80 : b[0])) << x << "," << y;
+            ASSERT_EQ(a[1], b[1]);
+            ASSERT_EQ(a[2], b[2]);
+        }
+}
+
+TEST_F(View, DegenerateBuffersAndDocumentsDrawSafely) {
+    // No buffer, or an empty area: nothing is drawn, nothing divides by zero.
+    view.render(PixelBuffer{}, {0, 0, 0, 0}, 0, 0, 120.0, fields);
+    resize(10, 10);
+    view.render(buffer, {0, 0, 0, 10}, 0, 0, 120.0, fields);
+    EXPECT_EQ(pixels, std::vector<uint8_t>(pixels.size(), 0));
+    EXPECT_EQ(view.frameToPixel(5), -1000);
+    EXPECT_EQ(view.pixelToFrame(5), 0);
+    // A document of 0 frames: the background only.
+    distinctColors();
+    draw();
+    loadBytes(wavOf({}, 1), "empty.wav");
+    draw();
+    for (int32_t x = 0; x < 10; ++x)
+        for (int32_t y = 0; y < 10; ++y) ASSERT_TRUE(isBackground(x, y));
+    view.release();
+    view.forceRender();  // no buffer: nothing to draw on
+}
+
+TEST_F(View, UnchangedPassesDrawNothing) {
+    showMono(5000, 50, 20);
+    std::fill(pixels.begin(), pixels.end(), 7);
+    draw();
+    EXPECT_EQ(pixels, std::vector<uint8_t>(pixels.size(), 7));
+    view.forceRender();
+    EXPECT_NE(pixels, std::vector<uint8_t>(pixels.size(), 7));
+}
+
+// Golden images of small renders, as hashes (gdi::writeBmp24 shows one for a look).
+TEST_F(View, SmallRendersMatchTheirGoldenHashes) {
+    struct Golden {
+        const char* name;
+        uint64_t hash;
+    };
+    std::vector<std::pair<std::string, uint64_t>> got;
+    auto record = [&](const char* name) { got.emplace_back(name, hashOf(pixels)); };
+
+    std::vector<int16_t> wave(3000);
+    for (size_t i = 0; i < wave.size(); ++i) wave[i] = int16_t(20000 * std::sin(double(i) * 0.01) + 5000 * std::sin(double(i) * 0.3));
+    resize(64, 40);
+    draw();
+    loadMono(wave);
+    draw();
+    record("mono columns with cursor");
+    zoom = 399;
+    draw();
+    record("mono sinc");
+    zoom = 0;
+    draw();
+    engine.selection() = Selection{framesToBars(700), framesToBars(1900), 0, 0, 0, -1, 0};
+    engine.cursor().visible = false;
+    view.forceRender();
+    record("mono band");
+    std::vector<int16_t> stereo;
+    for (size_t i = 0; i < wave.size(); ++i) {
+        stereo.push_back(wave[i]);
+        stereo.push_back(int16_t(-wave[i] / 2));
+    }
+    loadStereo(stereo);
+    draw();
+    record("stereo with cursor");
+
+    const Golden golden[] = {
+        {"mono columns with cursor", 0xc46c51a1c95fed90},
+        {"mono sinc", 0x1c13cd1eb9450552},
+        {"mono band", 0x1a45fd598512bac1},
+        {"stereo with cursor", 0xe8034bf4eadd794b},
+    };
+    ASSERT_EQ(got.size(), std::size(golden));
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].second, golden[i].hash) << got[i].first << std::hex << " 0x" << got[i].second;
+}
+
+}  // namespace
+}  // namespace yx::editor::testing
