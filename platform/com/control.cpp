@@ -141,6 +141,7 @@ bool Control::onWindowMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& 
         }
         case gui::WM_LBUTTONDBLCLK:
             fireStock(kDispIdDblClick, {});
+            onDoubleClick();
             return true;
         case gui::WM_MOUSEMOVE: {
             int buttons = (wp & gui::MK_LBUTTON ? 1 : 0) | (wp & gui::MK_RBUTTON ? 2 : 0) | (wp & gui::MK_MBUTTON ? 4 : 0);

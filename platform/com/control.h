@@ -120,6 +120,8 @@ class Control : public ObjectBase, private WindowHandler {
     virtual void onMouseUp(int button, int shift, int32_t x, int32_t y) {}
     virtual void onMouseMove(int buttons, int shift, int32_t x, int32_t y) {}
     virtual void onKeyDown(int16_t keyCode, int shift) {}
+    // A left double click, after the stock DblClick event.
+    virtual void onDoubleClick() {}
     virtual void onTimer(uintptr_t id) {}
     virtual void onSize(int32_t width, int32_t height) {}
     virtual void onPaint() {}

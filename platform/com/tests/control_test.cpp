@@ -103,6 +103,19 @@ TEST_F(HostedControl, KeyDownCarriesTheKeyCodeByReference) {
     EXPECT_EQ(read(host, "Keys"), 1) << "a key code set to 0 cancels the control's key handling";
 }
 
+TEST_F(HostedControl, DoubleClicksRaiseTheStockEventThenReachTheControl) {
+    ControlHost host(*site_, form_);
+    std::vector<std::string> order;
+    host.on("DblClick", [&](std::span<Value>) { order.push_back("event " + std::to_string(read(host, "DoubleClicks"))); });
+    ASSERT_TRUE(host.host(makeRef<test::TestCtrl>(), {10, 10, 50, 50}).isOk());
+    const gui::Point p = gui::clientToScreen(host.control()->window(), {5, 5});
+    gui::headless::mouseButton(1, true, p.x, p.y, 2);
+    gui::headless::mouseButton(1, false, p.x, p.y, 2);
+    pump();
+    EXPECT_EQ(order, (std::vector<std::string>{"event 0"}));
+    EXPECT_EQ(read(host, "DoubleClicks"), 1);
+}
+
 TEST_F(HostedControl, TimersAndMouseCaptureGoThroughTheWindowsLayer) {
     sys::VirtualClock clock(1000);
     ControlHost host(*site_, form_);

@@ -29,6 +29,7 @@ void TestCtrl::describe(ClassBuilder<TestCtrl>& c) {
     c.method<&TestCtrl::startTimer>(18, "StartTimer", {"ms"});
     c.method<&TestCtrl::capture>(19, "Capture", {"on"});
     c.method<&TestCtrl::fill>(20, "Fill", {"colour"});
+    c.property<&TestCtrl::doubleClicks_>(21, "DoubleClicks");
     addStockProperties(c);
     c.event(1, "CommandEvent", {{"befehl", VarType::Bstr}, {"value1", VarType::Bstr}, {"value2", VarType::Bstr}});
     c.event(2, "BlockEnd").raisedOn(EventThread::UserInterface);
@@ -36,6 +37,7 @@ void TestCtrl::describe(ClassBuilder<TestCtrl>& c) {
     c.stockEvent(kDispIdKeyUp);
     c.stockEvent(kDispIdMouseDown);
     c.stockEvent(kDispIdClick);
+    c.stockEvent(kDispIdDblClick);
 }
 
 int32_t TestCtrl::version() {

@@ -50,6 +50,7 @@ class TestCtrl : public Dispatchable<TestCtrl, Control> {
     int32_t keys_ = 0;
     int32_t ticks_ = 0;
     int32_t moves_ = 0;
+    int32_t doubleClicks_ = 0;
     // Second parameters of the WM_USER + 1 messages its window received, in order, and
     // the thread each arrived on.
     std::vector<intptr_t> posted_;
@@ -60,6 +61,7 @@ class TestCtrl : public Dispatchable<TestCtrl, Control> {
     void onKeyDown(int16_t keyCode, int shift) override { ++keys_; }
     void onTimer(uintptr_t id) override { ticks_ += id == 1 ? 1 : 0; }
     void onMouseMove(int buttons, int shift, int32_t x, int32_t y) override { ++moves_; }
+    void onDoubleClick() override { ++doubleClicks_; }
     bool onMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& result) override;
 };
 
