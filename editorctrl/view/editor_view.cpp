@@ -170,6 +170,17 @@ void EditorView::computeRange(Change kind, ViewFields& fields) {
     own_ = fields;
 }
 
+void EditorView::paintRun(int32_t x, int32_t laneTop, int64_t from, int64_t to) const {
+    // Visual lines run downwards, memory rows of a bottom-up buffer upwards.
+    uint8_t* p = buffer_.pixel(x, laneTop + int32_t(from));
+    for (int64_t r = from; r <= to; ++r, p -= buffer_.stride) {
+        const auto& c = gradient_[size_t(r)];
+        p[0] = c[0];
+        p[1] = c[1];
+        p[2] = c[2];
+    }
+}
+
 void EditorView::paint(int32_t x, int32_t y, const uint8_t* bgr) const {
     uint8_t* p = buffer_.pixel(x, y);
     p[0] = bgr[0];
@@ -217,12 +228,16 @@ void EditorView::drawLane(int32_t top, int32_t n, int channel) {
 void EditorView::drawColumns(int32_t top, int32_t n, int channel) {
     const int32_t w = area_.width;
     const int64_t s = start_, len = length_;
-    engine_.setRawScanning(len <= std::max<int64_t>(200 * int64_t(w), kRawScanLimit));
     const double m = double(len) / w;
     const int64_t o = int64_t(double(s) / m);
     const int64_t amplitude = int64_t(0.45 * n);
     const auto& clips = engine_.tracks().at(0).clips;
+    const bool raw = len <= std::max<int64_t>(200 * int64_t(w), kRawScanLimit);
     size_t ci = 0;
+    // The sample and peak levels of the last clip looked up.
+    const Clip* cachedClip = nullptr;
+    const SampleRecord* sample = nullptr;
+    const PeakLevels* levels = nullptr;
     bool havePrev = false;
     int64_t prevTop = 0, prevBottom = 0;
     for (int32_t i = 0; i < w; ++i) {
@@ -235,12 +250,17 @@ void EditorView::drawColumns(int32_t top, int32_t n, int channel) {
             const Clip& c = clips[k];
             const int64_t from = std::max(a, c.start), to = std::min(b, c.end());
             if (from >= to) continue;
-            const SampleRecord* sample = engine_.findOrLoadSample(c.name);
-            if (sample == nullptr || sample->frames <= 0) continue;
+            if (cachedClip != &c) {
+                cachedClip = &c;
+                sample = engine_.findOrLoadSample(c.name);
+                levels = sample ? engine_.peakLevels(c.name) : nullptr;
+            }
+            if (sample == nullptr || levels == nullptr || sample->frames <= 0) continue;
             const int64_t first = std::max<int64_t>(from - c.start + c.offset, 0);
             const int64_t last = std::min<int64_t>(to - 1 - c.start + c.offset, sample->frames - 1);
             if (first > last) continue;
-            const MinMax mm = engine_.sampleMinMax(*sample, std::min(channel, sample->channels - 1), first, last);
+            MinMax mm;
+            peakMinMax(*sample, *levels, std::min(channel, sample->channels - 1), first, last, raw, mm);
             if (mm.min > mm.max) continue;
             const int64_t v1 = scaled(mm.min, c.gain), v2 = scaled(mm.max, c.gain);
             lo = std::min({lo, v1, v2});
@@ -257,10 +277,8 @@ void EditorView::drawColumns(int32_t top, int32_t n, int channel) {
         prevTop = rowTop;
         prevBottom = rowBottom;
         if (rowBottom < 0 || rowTop > n - 1) continue;
-        for (int64_t r = std::max<int64_t>(rowTop, 0); r <= std::min<int64_t>(rowBottom, n - 1); ++r)
-            paint(area_.x + i, top + int32_t(r), gradient_[size_t(r)].data());
+        paintRun(area_.x + i, top, std::max<int64_t>(rowTop, 0), std::min<int64_t>(rowBottom, n - 1));
     }
-    engine_.setRawScanning(true);
 }
 
 void EditorView::drawInterpolated(int32_t top, int32_t n, int channel) {
@@ -287,17 +305,19 @@ void EditorView::drawInterpolated(int32_t top, int32_t n, int channel) {
     for (int32_t i = 0; i < w; ++i) {
         const double t = -0.5 + double(i) * double(len) / w;
         const int64_t j0 = int64_t(std::ceil(t - half));
-        double sum = 0;
-        for (int64_t j = j0; j < j0 + kSincTaps; ++j) {
+        // sin(pi (t - j)) = (-1)^(j - j0) sin(pi (t - j0)): one sine per column.
+        const double base = std::sin(std::numbers::pi * (t - double(j0)));
+        double sum = 0, sign = 1;
+        for (int64_t j = j0; j < j0 + kSincTaps; ++j, sign = -sign) {
             const double d = t - double(j);
-            const double weight = d == 0 ? 1.0 : std::sin(std::numbers::pi * d) / (std::numbers::pi * d);
+            const double weight = d == 0 ? 1.0 : sign * base / (std::numbers::pi * d);
             sum += data[size_t(j + half)] * weight;
         }
         const int64_t row = rowOf(scaled(sum, 1.0), n, amplitude);
         const int64_t from = i == 0 ? row : prevRow;
         prevRow = row;
-        for (int64_t r = std::max<int64_t>(std::min(from, row), 0); r <= std::min<int64_t>(std::max(from, row), n - 1); ++r)
-            paint(area_.x + i, top + int32_t(r), gradient_[size_t(r)].data());
+        const int64_t r0 = std::max<int64_t>(std::min(from, row), 0), r1 = std::min<int64_t>(std::max(from, row), n - 1);
+        if (r0 <= r1) paintRun(area_.x + i, top, r0, r1);
     }
 }
 

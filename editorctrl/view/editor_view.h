@@ -145,6 +145,8 @@ private:
     void drawBand();
     void drawCursor();
     void paint(int32_t x, int32_t y, const uint8_t* bgr) const;
+    // Lane rows from..to of column x in their gradient colours.
+    void paintRun(int32_t x, int32_t laneTop, int64_t from, int64_t to) const;
 
     EditorEngine& engine_;
     ViewColors colors_;
