@@ -135,6 +135,12 @@ TEST_F(EditorControl, ScrollPositionsAreOrderedAndClampedAndTheEndFollowsTheZoom
     EXPECT_EQ(scrollPos().start, 100);
     EXPECT_EQ(scrollPos().end, 100 + len);
     EXPECT_EQ(scrollPos().total, 441000);
+    // GetScrollPosX answers through its three by-reference parameters.
+    Value out[3] = {Value(int32_t{-1}), Value(int32_t{-1}), Value(int32_t{-1})};
+    ASSERT_TRUE(hosted.host->invoke(D::GetScrollPosX, out).isOk());
+    EXPECT_EQ(out[0].variant().longOr(0), 100);
+    EXPECT_EQ(out[1].variant().longOr(0), 100 + len);
+    EXPECT_EQ(out[2].variant().longOr(0), 441000);
     call(D::SetScrollPosX, -20, 300);
     EXPECT_EQ(scrollPos().start, 0);
     EXPECT_TRUE(events.empty()) << "SetScrollPosX raises no event";
