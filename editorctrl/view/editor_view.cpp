@@ -170,14 +170,41 @@ void EditorView::computeRange(Change kind, ViewFields& fields) {
     own_ = fields;
 }
 
-void EditorView::paintRun(int32_t x, int32_t laneTop, int64_t from, int64_t to) const {
-    // Visual lines run downwards, memory rows of a bottom-up buffer upwards.
-    uint8_t* p = buffer_.pixel(x, laneTop + int32_t(from));
-    for (int64_t r = from; r <= to; ++r, p -= buffer_.stride) {
-        const auto& c = gradient_[size_t(r)];
-        p[0] = c[0];
-        p[1] = c[1];
-        p[2] = c[2];
+void EditorView::paintSpans(int32_t laneTop, int32_t n) {
+    const int32_t w = area_.width;
+    int32_t first = n, last = -1;
+    int64_t pixels = 0;
+    for (int32_t i = 0; i < w; ++i)
+        if (spanTop_[size_t(i)] <= spanBottom_[size_t(i)]) {
+            first = std::min(first, spanTop_[size_t(i)]);
+            last = std::max(last, spanBottom_[size_t(i)]);
+            pixels += spanBottom_[size_t(i)] - spanTop_[size_t(i)] + 1;
+        }
+    if (pixels * 4 < int64_t(last - first + 1) * w) {
+        // A thin line: column by column, down each span.
+        for (int32_t i = 0; i < w; ++i) {
+            uint8_t* p = buffer_.pixel(area_.x + i, laneTop + spanTop_[size_t(i)]);
+            for (int32_t r = spanTop_[size_t(i)]; r <= spanBottom_[size_t(i)]; ++r, p -= buffer_.stride) {
+                p[0] = gradient_[size_t(r)][0];
+                p[1] = gradient_[size_t(r)][1];
+                p[2] = gradient_[size_t(r)][2];
+            }
+        }
+        return;
+    }
+    // A filled band: line by line, so the writes run along memory like the background fill.
+    const int32_t* tops = spanTop_.data();
+    const int32_t* bottoms = spanBottom_.data();
+    for (int32_t r = first; r <= last; ++r) {
+        uint8_t* p = buffer_.pixel(area_.x, laneTop + r);
+        const uint8_t b = gradient_[size_t(r)][0], g = gradient_[size_t(r)][1], red = gradient_[size_t(r)][2];
+        for (int32_t i = 0; i < w; ++i, p += 3) {
+            if (tops[i] <= r && r <= bottoms[i]) {
+                p[0] = b;
+                p[1] = g;
+                p[2] = red;
+            }
+        }
     }
 }
 
@@ -231,6 +258,8 @@ void EditorView::drawColumns(int32_t top, int32_t n, int channel) {
     const double m = double(len) / w;
     const int64_t o = int64_t(double(s) / m);
     const int64_t amplitude = int64_t(0.45 * n);
+    spanTop_.assign(size_t(w), 0);
+    spanBottom_.assign(size_t(w), -1);
     const auto& clips = engine_.tracks().at(0).clips;
     const bool raw = len <= std::max<int64_t>(200 * int64_t(w), kRawScanLimit);
     size_t ci = 0;
@@ -277,8 +306,10 @@ void EditorView::drawColumns(int32_t top, int32_t n, int channel) {
         prevTop = rowTop;
         prevBottom = rowBottom;
         if (rowBottom < 0 || rowTop > n - 1) continue;
-        paintRun(area_.x + i, top, std::max<int64_t>(rowTop, 0), std::min<int64_t>(rowBottom, n - 1));
+        spanTop_[size_t(i)] = int32_t(std::max<int64_t>(rowTop, 0));
+        spanBottom_[size_t(i)] = int32_t(std::min<int64_t>(rowBottom, n - 1));
     }
+    paintSpans(top, n);
 }
 
 void EditorView::drawInterpolated(int32_t top, int32_t n, int channel) {
@@ -301,6 +332,8 @@ void EditorView::drawInterpolated(int32_t top, int32_t n, int channel) {
         }
     }
     const int64_t amplitude = int64_t(0.45 * n);
+    spanTop_.assign(size_t(w), 0);
+    spanBottom_.assign(size_t(w), -1);
     int64_t prevRow = 0;
     for (int32_t i = 0; i < w; ++i) {
         const double t = -0.5 + double(i) * double(len) / w;
@@ -317,8 +350,12 @@ void EditorView::drawInterpolated(int32_t top, int32_t n, int channel) {
         const int64_t from = i == 0 ? row : prevRow;
         prevRow = row;
         const int64_t r0 = std::max<int64_t>(std::min(from, row), 0), r1 = std::min<int64_t>(std::max(from, row), n - 1);
-        if (r0 <= r1) paintRun(area_.x + i, top, r0, r1);
+        if (r0 <= r1) {
+            spanTop_[size_t(i)] = int32_t(r0);
+            spanBottom_[size_t(i)] = int32_t(r1);
+        }
     }
+    paintSpans(top, n);
 }
 
 void EditorView::toggleColumns(int32_t x0, int32_t x1) {

@@ -145,8 +145,8 @@ private:
     void drawBand();
     void drawCursor();
     void paint(int32_t x, int32_t y, const uint8_t* bgr) const;
-    // Lane rows from..to of column x in their gradient colours.
-    void paintRun(int32_t x, int32_t laneTop, int64_t from, int64_t to) const;
+    // Paints each column's span of lane rows (spanTop_..spanBottom_) in the gradient colours.
+    void paintSpans(int32_t laneTop, int32_t n);
 
     EditorEngine& engine_;
     ViewColors colors_;
@@ -170,6 +170,7 @@ private:
     // The gradient's colours per lane row: blue, green, red.
     std::vector<std::array<uint8_t, 3>> gradient_;
     bool gradientBuilt_ = false;
+    std::vector<int32_t> spanTop_, spanBottom_;  // per column, empty when top > bottom
     Band band_;
     int32_t cursorX_ = -1;            // column the cursor is drawn in, -1 = none
     std::vector<uint8_t> cursorSaved_;  // the pixels under it, 3 bytes per area line
