@@ -39,6 +39,9 @@ struct Widget {
     bool vertical = false;
     int min = 0, max = 100, value = 0, small = 1, large = 10;
     bool dragging = false;
+    // options
+    bool sunken = false, digitsOnly = false, editBar = false, extended = false;
+    int rangeAnchor = -1;
 };
 
 std::mutex g_lock;
@@ -88,6 +91,7 @@ void bevel(gdi::HDC dc, const Rect& r, bool sunken) {
 }
 
 // ---- edit helpers ----
+constexpr int32_t kEditBar = 16;
 std::vector<std::pair<int, int>> editLines(const std::string& t) {
     std::vector<std::pair<int, int>> lines;  // start, length (without the line break)
     int start = 0;
@@ -112,6 +116,7 @@ void replaceSelection(HWND w, Widget& s, std::string_view with) {
     int a = std::min(s.caret, s.anchor), b = std::max(s.caret, s.anchor);
     std::string ins(with);
     if (!s.multiLine) ins.erase(std::remove_if(ins.begin(), ins.end(), [](char c) { return c == '\r' || c == '\n'; }), ins.end());
+    if (s.digitsOnly) ins.erase(std::remove_if(ins.begin(), ins.end(), [](char c) { return c < '0' || c > '9'; }), ins.end());
     int room = s.maxLength - (static_cast<int>(s.text.size()) - (b - a));
     if (room < static_cast<int>(ins.size())) ins.resize(static_cast<size_t>(std::max(room, 0)));
     if (a == b && ins.empty()) return;
@@ -143,7 +148,8 @@ void paintEdit(HWND w, Widget& s) {
         if (caretX - s.scrollX > inner) s.scrollX = caretX - inner;
         if (caretX < s.scrollX) s.scrollX = caretX;
     }
-    gdi::setClipRect(dc, Rect{2, 2, all.right - 2, all.bottom - 2});
+    const int32_t textRight = s.editBar && s.multiLine ? all.right - kEditBar - 1 : all.right - 2;
+    gdi::setClipRect(dc, Rect{2, 2, textRight, all.bottom - 2});
     for (size_t i = static_cast<size_t>(s.multiLine ? s.scrollLine : 0); i < lines.size(); ++i) {
         int32_t y = 2 + (static_cast<int32_t>(i) - (s.multiLine ? s.scrollLine : 0)) * lh;
         if (!s.multiLine) y = (all.height() - lh) / 2;
@@ -173,6 +179,44 @@ void paintEdit(HWND w, Widget& s) {
             gdi::fillSolid(dc, {3 - s.scrollX + caretX, y, 4 - s.scrollX + caretX, y + lh}, s.fg);
     }
     gdi::setClipRect(dc, std::nullopt);
+    if (s.editBar && s.multiLine) {
+        int visible = std::max((all.height() - 4) / lh, 1);
+        int n = static_cast<int>(lines.size());
+        Rect track{textRight, 1, all.right - 1, all.bottom - 1};
+        gdi::fillSolid(dc, track, gdi::rgb(224, 224, 224));
+        int32_t len = std::max(track.height() - 2 * kEditBar, 1);
+        int32_t thumb = n > visible ? std::max<int32_t>(len * visible / n, 8) : len;
+        int32_t at = track.top + kEditBar + (n > visible ? (len - thumb) * s.scrollLine / (n - visible) : 0);
+        for (const Rect& r : {Rect{track.left, track.top, track.right, track.top + kEditBar},
+                              Rect{track.left, track.bottom - kEditBar, track.right, track.bottom}, Rect{track.left, at, track.right, at + thumb}}) {
+            gdi::fillSolid(dc, r, kFace);
+            bevel(dc, r, false);
+        }
+    }
+}
+
+// Scrolls a multi-line edit box to a top line: the caret goes to that line's start so the
+// caret-follow of the next paint keeps the view.
+void scrollEditTo(HWND w, Widget& s, int top) {
+    auto lines = editLines(s.text);
+    int visible = std::max((clientRect(w).height() - 4) / lineHeight(w, s), 1);
+    int n = static_cast<int>(lines.size());
+    top = std::clamp(top, 0, std::max(n - visible, 0));
+    int caretLine = lineOf(lines, s.caret);
+    s.scrollLine = top;
+    if (caretLine < top || caretLine >= top + visible) s.caret = s.anchor = lines[static_cast<size_t>(top)].first;
+    invalidateRect(w);
+}
+
+// A click on a multi-line edit box's scroll bar; false when the click is elsewhere.
+bool editBarClick(HWND w, Widget& s, Point p) {
+    Rect all = clientRect(w);
+    if (!s.editBar || !s.multiLine || p.x < all.right - kEditBar - 1) return false;
+    int visible = std::max((all.height() - 4) / lineHeight(w, s), 1);
+    if (p.y < 1 + kEditBar) scrollEditTo(w, s, s.scrollLine - 1);
+    else if (p.y >= all.bottom - 1 - kEditBar) scrollEditTo(w, s, s.scrollLine + 1);
+    else scrollEditTo(w, s, s.scrollLine + (p.y < all.height() / 2 ? -visible : visible));
+    return true;
 }
 
 void editKey(HWND w, Widget& s, int vk, bool shift) {
@@ -310,7 +354,36 @@ void selectIndex(HWND w, Widget& s, int i, bool toggle) {
     if (changed) notify(w, s, LBN_SELCHANGE);
 }
 
+// A click on an item of a list with extended selection.
+void extendedClick(HWND w, Widget& s, int i, bool ctrl, bool shift) {
+    if (shift && s.rangeAnchor >= 0) {
+        if (!ctrl)
+            for (Item& it : s.items) it.selected = false;
+        int a = std::min(s.rangeAnchor, i), b = std::max(s.rangeAnchor, i);
+        for (int k = a; k <= b; ++k) s.items[static_cast<size_t>(k)].selected = true;
+    } else if (ctrl) {
+        s.items[static_cast<size_t>(i)].selected = !s.items[static_cast<size_t>(i)].selected;
+        s.rangeAnchor = i;
+    } else {
+        for (Item& it : s.items) it.selected = false;
+        s.items[static_cast<size_t>(i)].selected = true;
+        s.rangeAnchor = i;
+    }
+    s.cur = i;
+    ensureVisible(w, s);
+    invalidateRect(w);
+    notify(w, s, LBN_SELCHANGE);
+}
+
 void listKey(HWND w, Widget& s, int vk) {
+    if (s.multi && s.extended && s.cur >= -1 && vk != VK_SPACE) {
+        int n = static_cast<int>(s.items.size());
+        int rows = listRows(w, s), c = s.cur;
+        int to = vk == VK_UP ? c - 1 : vk == VK_DOWN ? c + 1 : vk == VK_HOME ? 0 : vk == VK_END ? n - 1 : vk == VK_PRIOR ? c - rows : vk == VK_NEXT ? c + rows : -2;
+        if (to == -2 || n == 0) return;
+        extendedClick(w, s, std::clamp(to, 0, n - 1), false, false);
+        return;
+    }
     int rows = listRows(w, s);
     int c = s.cur < 0 ? -1 : s.cur;
     switch (vk) {
@@ -423,6 +496,12 @@ void paintStatic(HWND w, Widget& s) {
     gdi::HDC dc = prepare(w, s);
     Rect all = clientRect(w);
     gdi::fillSolid(dc, all, s.bg);
+    if (s.sunken) {
+        Rect inner{all.left + 2, all.top + 1, all.right - 2, all.bottom - 1};
+        gdi::drawText(dc, s.text, inner, s.align | gdi::DT_WORDBREAK);
+        bevel(dc, all, true);
+        return;
+    }
     gdi::drawText(dc, s.text, all, s.align | gdi::DT_WORDBREAK);
 }
 
@@ -509,7 +588,10 @@ intptr_t proc(HWND w, uint32_t msg, intptr_t wp, intptr_t lp) {
                 case Kind::List: {
                     if (listBarClick(w, s, p)) break;
                     int i = s.top + (p.y - 1) / s.itemHeight;
-                    if (i < static_cast<int>(s.items.size())) {
+                    if (i < static_cast<int>(s.items.size()) && s.multi && s.extended) {
+                        extendedClick(w, s, i, (wp & MK_CONTROL) != 0, (wp & MK_SHIFT) != 0);
+                        if (msg == WM_LBUTTONDBLCLK) notify(w, s, LBN_DBLCLK);
+                    } else if (i < static_cast<int>(s.items.size())) {
                         selectIndex(w, s, i, s.multi);
                         if (msg == WM_LBUTTONDBLCLK) notify(w, s, LBN_DBLCLK);
                     }
@@ -525,6 +607,7 @@ intptr_t proc(HWND w, uint32_t msg, intptr_t wp, intptr_t lp) {
                 }
                 case Kind::Scroll: barMouse(w, s, msg == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : msg, p); break;
                 case Kind::Edit: {
+                    if (editBarClick(w, s, p)) break;
                     gdi::HDC dc = prepare(w, s);
                     auto lines = editLines(s.text);
                     int line = s.multiLine ? std::clamp(s.scrollLine + (p.y - 2) / lineHeight(w, s), 0, static_cast<int>(lines.size()) - 1) : 0;
@@ -558,6 +641,7 @@ intptr_t proc(HWND w, uint32_t msg, intptr_t wp, intptr_t lp) {
             }
             return 0;
         case WM_MOUSEWHEEL:
+            if (s.kind == Kind::Edit && s.editBar && s.multiLine) scrollEditTo(w, s, s.scrollLine - 3 * (static_cast<int16_t>((wp >> 16) & 0xFFFF) / 120));
             if (s.kind == Kind::List) {
                 int steps = static_cast<int16_t>((wp >> 16) & 0xFFFF) / 120;
                 s.top = std::max(s.top - 3 * steps, 0);
@@ -594,6 +678,11 @@ intptr_t proc(HWND w, uint32_t msg, intptr_t wp, intptr_t lp) {
                 return 0;
             }
             if (s.kind == Kind::Edit) editChar(w, s, ch);
+            if (s.kind == Kind::List && s.multi && s.extended && ch == 1 && !s.items.empty()) {
+                for (Item& it : s.items) it.selected = true;
+                invalidateRect(w);
+                notify(w, s, LBN_SELCHANGE);
+            }
             return 0;
         }
         default: return defaultProc(w, msg, wp, lp);
@@ -799,6 +888,14 @@ int topIndex(HWND w) {
     auto s = get(w);
     return s ? s->top : 0;
 }
+Rect itemRect(HWND w, int i) {
+    auto s = get(w);
+    if (!s || s->kind != Kind::List || i < s->top || i >= static_cast<int>(s->items.size())) return {};
+    int32_t y = 1 + (i - s->top) * s->itemHeight;
+    Rect all = clientRect(w);
+    if (y >= all.bottom) return {};
+    return {1, y, (listHasBar(w, *s) ? all.right - kListBar - 1 : all.right - 1), y + s->itemHeight};
+}
 void setOwnerDraw(HWND w, std::function<void(const DrawItem&)> draw, int itemHeight) {
     if (auto s = get(w)) {
         s->ownerDraw = std::move(draw);
@@ -842,6 +939,25 @@ void setPage(HWND w, int sm, int lg) {
         s->large = std::max(lg, 1);
         invalidateRect(w);
     }
+}
+
+void setSunken(HWND w, bool on) {
+    if (auto s = get(w); s && s->kind == Kind::Static) {
+        s->sunken = on;
+        invalidateRect(w);
+    }
+}
+void setDigitsOnly(HWND w, bool on) {
+    if (auto s = get(w); s && s->kind == Kind::Edit) s->digitsOnly = on;
+}
+void setVerticalScrollBar(HWND w, bool on) {
+    if (auto s = get(w); s && s->kind == Kind::Edit) {
+        s->editBar = on;
+        invalidateRect(w);
+    }
+}
+void setExtendedSelection(HWND w, bool on) {
+    if (auto s = get(w); s && s->kind == Kind::List) s->extended = on;
 }
 
 HWND nextTabStop(HWND from, bool backwards) {

@@ -55,6 +55,8 @@ int curSel(HWND list);
 bool setSelected(HWND list, int index, bool on);  // multi-selection lists
 bool isSelected(HWND list, int index);
 int topIndex(HWND list);
+// An item's rectangle in the list's client coordinates (empty when it is not shown).
+Rect itemRect(HWND list, int index);
 struct DrawItem {
     gdi::HDC dc;
     Rect rect;
@@ -74,6 +76,17 @@ void setRange(HWND bar, int min, int max);
 void setPos(HWND bar, int pos);
 int pos(HWND bar);
 void setPage(HWND scroll, int smallChange, int largeChange);
+
+// Options.
+void setSunken(HWND staticControl, bool on);    // a sunken frame around a static's text
+void setDigitsOnly(HWND edit, bool on);         // typed and pasted characters other than 0-9 are dropped
+// A multi-line edit box with a vertical scroll bar along its right edge: the arrows move
+// one line, the track a page, the wheel three lines.
+void setVerticalScrollBar(HWND edit, bool on);
+// A multi-selection list selecting as file lists do: a click selects only its item,
+// Ctrl+click toggles one, Shift+click selects the range from the last clicked item,
+// Ctrl+A selects all, the arrow keys move a single selection.
+void setExtendedSelection(HWND list, bool on);
 
 // Focus order.
 HWND nextTabStop(HWND from, bool backwards = false);
