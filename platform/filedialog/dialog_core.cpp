@@ -243,7 +243,10 @@ std::string DialogCore::initialNameShown() const {
 bool DialogCore::changeFolder(std::string_view f) {
     auto abs = sys::absoluteWindowsPath(f);
     if (!abs || !sys::folderExists(*abs)) return false;
-    folder_ = sys::withTrailingBackslash(*abs);
+    // The folder as the disk spells it, whatever case was typed.
+    auto native = sys::toNative(*abs);
+    auto spelled = native ? sys::fromNative(*native) : std::nullopt;
+    folder_ = sys::withTrailingBackslash(spelled ? *spelled : *abs);
     listing_ = listShown(folder_, pattern());
     selected_.clear();
     selectedFolder_.clear();
@@ -288,9 +291,11 @@ void DialogCore::selectFolder(std::string_view name) {
 }
 
 void DialogCore::confirm(std::string_view typed) {
-    const std::string& title = request_.title;
-    (void)title;
     std::vector<std::string> names = splitNames(typed);
+    if (names.empty() && !kit::trim(typed).empty()) {
+        ask(std::string(typed) + "\nThe file name is not valid.", gui::MB_OK);
+        return;
+    }
     if (names.empty()) {
         if (!selectedFolder_.empty()) {
             std::string target = folder_ + selectedFolder_;

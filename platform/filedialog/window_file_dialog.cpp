@@ -32,13 +32,13 @@ class WindowSession final : public detail::DialogCore {
         detail::registerOpen(dlg_, this);
         showListing();
         w::setText(nameBox_, initialNameShown());
+        HWND owner = request_.owner;
+        bool ownerWasEnabled = owner && gui::isWindow(owner) && gui::isEnabled(owner);
+        if (ownerWasEnabled) gui::enableWindow(owner, false);
         deliver({.kind = EventKind::PanelInit});
         gui::setFocus(nameBox_);
         deliver({.kind = EventKind::InitDone});
         deliver({.kind = EventKind::FolderChange});
-        HWND owner = request_.owner;
-        bool ownerWasEnabled = owner && gui::isWindow(owner) && gui::isEnabled(owner);
-        if (ownerWasEnabled) gui::enableWindow(owner, false);
         if (!gui::runModal([this] { return ended(); })) DialogCore::end(false);
         deliver({.kind = EventKind::Destroyed});
         detail::unregisterOpen(dlg_);
