@@ -312,6 +312,19 @@ void DialogCore::confirm(std::string_view typed) {
     std::string ext = defaultExtensionFor(pattern(), request_.defaultExtension);
     const uint32_t opt = request_.options;
     std::vector<std::string> paths;
+    if (names.size() == 1 && names.front().find_first_of("\\/:") == std::string::npos) {
+        // A typed name of the list selects it first, so the observer hears of it as of a
+        // click.
+        const std::vector<std::string>& files = listing_.files;
+        auto it = std::find_if(files.begin(), files.end(), [&](const std::string& f) { return kit::equalText(f, names.front()); });
+        int index = it == files.end() ? -1 : static_cast<int>(it - files.begin());
+        if (index >= 0 && selected_ != std::vector<int>{index}) {
+            showSelection({index});
+            selectFiles({index});
+            if (ended_) return;
+            names.front() = *it;
+        }
+    }
     if (names.size() == 1) {
         const std::string& n = names.front();
         bool absolute = (n.size() >= 2 && n[1] == ':') || n.front() == '\\';

@@ -147,6 +147,15 @@ class WindowSession final : public detail::DialogCore {
         filling_ = false;
     }
     void setNameText(std::string_view t) override { w::setText(nameBox_, t); }
+    void showSelection(const std::vector<int>& files) override {
+        filling_ = true;
+        if (request_.options & kMultiSelect) {
+            for (int i = 0; i < w::itemCount(fileList_); ++i) w::setSelected(fileList_, i, std::find(files.begin(), files.end(), i) != files.end());
+        } else {
+            w::setCurSel(fileList_, files.empty() ? -1 : files.front());
+        }
+        filling_ = false;
+    }
     int ask(std::string_view t, uint32_t type) override {
         std::string caption = request_.title.empty() ? defaultTitle() : request_.title;
         return gui::messageBox(dlg_, t, caption, type);

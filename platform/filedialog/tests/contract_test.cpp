@@ -73,6 +73,30 @@ TEST_P(Contract, EventsArriveInTheOrderHostsRelyOn) {
     EXPECT_TRUE(openDialogs().empty());
 }
 
+TEST_P(Contract, ATypedNameOfTheListIsSelectedBeforeItIsAccepted) {
+    std::vector<std::string> seen;
+    Request r;
+    r.filter = {{"Sound", "*.wav"}};
+    r.initialFolder = folder();
+    r.observer = [&](Dialog& d, const Event& e) {
+        if (e.kind == EventKind::SelChange) seen.push_back("SelChange " + d.selectedPaths().at(0));
+        if (e.kind == EventKind::FileOk) seen.push_back("FileOk");
+        if (e.kind == EventKind::InitDone && GetParam() == Which::Window) {
+            gui::headless::typeText("A.WAV");
+            gui::headless::pressKey(gui::VK_RETURN);
+        }
+        return Answer::Default;
+    };
+    if (GetParam() == Which::Scripted) {
+        auto scripted = std::make_shared<ScriptedFileDialog>();
+        scripted->expect({Step::type("A.WAV"), Step::ok()});
+        setBackend(scripted);
+    }
+    Result res = show(r);
+    EXPECT_EQ(res.path, "c:\\dlg\\a.wav") << "spelled as listed";
+    EXPECT_EQ(seen, (std::vector<std::string>{"SelChange c:\\dlg\\a.wav", "FileOk"}));
+}
+
 TEST_P(Contract, RefusedRequestsShowNothing) {
     if (GetParam() == Which::Scripted) setBackend(std::make_shared<ScriptedFileDialog>());
     int events = 0;
