@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#ifdef YX_WITH_DIALOGS
+#include "app/main/dialog_binding.h"
+#endif
 #include "app/main/engine_binding.h"
 #include "app/main/installation_binding.h"
 #include "app/main/library_binding.h"
@@ -104,6 +107,10 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         auto texts = app::textBinding(k);
         texts->setElements(&pageTables);
         k.texts = std::move(texts);
+#ifdef YX_WITH_DIALOGS
+        // The one dialog control of the program, for the song side's open command.
+        auto dialogControl = app::dialogBinding();
+#endif
         k.onLoopPass = hooks.everyPass;
         if (hooks.beforeStart) hooks.beforeStart(k);
         // Without a sound card nothing else moves the virtual device: a started song would
