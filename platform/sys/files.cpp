@@ -643,10 +643,10 @@ std::vector<DirEntry> listFolder(std::string_view pattern) {
         if (name == "." || name == "..") continue;
         std::string w = kit::utf8ToCp1252(name);
         if (!wildcardMatch(mask, w)) continue;
-        const std::string full = n + "/" + std::string(name);
         struct stat st {};
-        // A link is described by what it names; a dangling one by itself.
-        if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;  // gone meanwhile
+        // A link is described by what it names; a dangling one by itself. Asked relative to
+        // the open folder, so the folder's path is not walked again for every entry.
+        if (fstatat(dirfd(d), e->d_name, &st, 0) != 0 && fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
         DirEntry de;
         de.name = std::move(w);
         de.kind = kindOf(st);
@@ -656,11 +656,17 @@ std::vector<DirEntry> listFolder(std::string_view pattern) {
         out.push_back(std::move(de));
     }
     closedir(d);
-    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
-        std::string fa = kit::lcase(a.name), fb = kit::lcase(b.name);
-        return fa != fb ? fa < fb : a.name < b.name;
+    // Each name is folded once, not at every comparison (large folders sort often).
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(out.size());
+    for (size_t i = 0; i < out.size(); ++i) keys.emplace_back(kit::lcase(out[i].name), i);
+    std::sort(keys.begin(), keys.end(), [&out](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : out[a.second].name < out[b.second].name;
     });
-    return out;
+    std::vector<DirEntry> sorted;
+    sorted.reserve(out.size());
+    for (const auto& k : keys) sorted.push_back(std::move(out[k.second]));
+    return sorted;
 }
 
 // ---------------------------------------------------------------------------------------
