@@ -40,10 +40,6 @@ bool matchesAny(const std::vector<std::string>& globs, std::string_view name) {
     return false;
 }
 
-void sortNoCase(std::vector<std::string>& v) {
-    std::stable_sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return kit::compareText(a, b) < 0; });
-}
-
 Rect atSize(int32_t l, int32_t t, int32_t r, int32_t b) { return Rect{l, t, r, b}; }
 
 bool validKind(ControlKind k) { return static_cast<int>(k) >= 0 && static_cast<int>(k) <= static_cast<int>(ControlKind::Placeholder); }
@@ -105,8 +101,7 @@ Listing listShown(std::string_view folder, std::string_view pattern) {
         if (e.kind == sys::EntryKind::Folder) out.folders.push_back(e.name);
         else if (e.kind == sys::EntryKind::File && matchesAny(globs, e.name)) out.files.push_back(e.name);
     }
-    sortNoCase(out.folders);
-    sortNoCase(out.files);
+    // listFolder gives the names sorted ignoring case already.
     return out;
 }
 
@@ -276,7 +271,7 @@ void DialogCore::selectFiles(const std::vector<int>& indices) {
     selected_.clear();
     for (int i : indices)
         if (i >= 0 && i < static_cast<int>(listing_.files.size())) selected_.push_back(i);
-    if (!(request_.options & kMultiSelect) && selected_.size() > 1) selected_.resize(1);
+    if (!(request_.options & kMultiSelect) && selected_.size() > 1) selected_.erase(selected_.begin() + 1, selected_.end());
     selectedFolder_.clear();
     std::vector<std::string> names;
     for (int i : selected_) names.push_back(listing_.files[static_cast<size_t>(i)]);
