@@ -10,6 +10,7 @@
 #include "platform/com/component.h"
 #include "platform/com/tests/hosted_control.h"
 #include "platform/filedialog/scripted_file_dialog.h"
+#include "platform/gui/headless.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -236,6 +237,29 @@ TEST_F(AviExportDlg, AlignmentContextMenuAndTheSaveDialogsAsk) {
     script->expect({Step::type("missing.mix"), Step::ok(), Step::cancel()});
     EXPECT_FALSE(start(disp::StartLoadDialog));
     EXPECT_EQ(script->last().prompts.size(), 1u);
+}
+
+// The real dialog on the headless screen: the panels are laid out, aligned at their
+// paints (which must settle), and the typed name is read back on OK.
+TEST_F(AviExportDlg, MixDialogsOnTheRealDialog) {
+    fd::setBackend(nullptr);
+    call(disp::SetTitel, "Title:", "Old");
+    call(disp::SetAutor, "Author:", "Ann");
+    call(disp::SetDefFilter, "Mixes|*.mix||");
+    call(disp::SetDefExtension, "mix");
+    gui::headless::typeText("night");
+    gui::headless::pressKey(gui::VK_RETURN);
+    EXPECT_TRUE(start(disp::StartMixSaveDialog));
+    EXPECT_EQ(call(disp::GetSelectedFileName).variant().textOr(""), "c:\\dlg\\night.mix");
+    EXPECT_EQ(call(disp::GetTitel).variant().textOr(""), "Old");
+    EXPECT_EQ(call(disp::GetAutor).variant().textOr(""), "Ann");
+
+    answerMix = true;
+    gui::headless::typeText("SONG.MIX");
+    gui::headless::pressKey(gui::VK_RETURN);
+    EXPECT_TRUE(start(disp::StartMixLoadDialog));
+    EXPECT_EQ(mixEvents, (std::vector<std::string>{"c:\\dlg\\song.MiX"}));
+    EXPECT_EQ(call(disp::GetSelectedFileName).variant().textOr(""), "c:\\dlg\\song.MiX");
 }
 
 }  // namespace
