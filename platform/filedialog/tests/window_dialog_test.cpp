@@ -1,4 +1,6 @@
 // The real dialog on the headless screen, driven by scripted input.
+#include <unistd.h>
+
 #include "platform/filedialog/tests/dialog_fixture.h"
 #include "platform/gui/widgets.h"
 
@@ -52,6 +54,45 @@ TEST_F(WindowDialog, ListsMatchingFilesOnlySortedIgnoringCase) {
     r.options = kMultiSelect;
     EXPECT_EQ(show(r).outcome, Outcome::Cancelled);
     EXPECT_EQ(listed, (std::vector<std::string>{"c:\\dlg\\a.wav", "c:\\dlg\\B.WAV"})) << "no hidden name, no name with a quote, no folder";
+}
+
+TEST_F(WindowDialog, LinksAreListedAsThemselvesAndDoubleClicksOpenOrConfirm) {
+    ASSERT_EQ(symlink(root_.native("dlg/a.wav").c_str(), root_.native("dlg/link.wav").c_str()), 0);
+    ASSERT_EQ(symlink(root_.native("dlg/none.wav").c_str(), root_.native("dlg/dangling.wav").c_str()), 0);
+    std::vector<std::string> listed;
+    Request r = request(Kind::Open, {{"Sound", "*.wav"}}, [&](Dialog& d) {
+        d.selectAllFiles();
+        listed = d.selectedPaths();
+        // A double click on the folder list's "sub\" (after "..") opens it.
+        HWND folders = 0;
+        for (HWND c : gui::children(d.handle()))
+            if (gui::widgets::controlId(c) == kIdFolderList) folders = c;
+        Rect row = gui::widgets::itemRect(folders, 1);
+        gui::Point p = gui::clientToScreen(folders, {row.left + 4, (row.top + row.bottom) / 2});
+        h::mouseButton(1, true, p.x, p.y, 1);
+        h::mouseButton(1, false, p.x, p.y, 1);
+        h::mouseButton(1, true, p.x, p.y, 2);
+        h::mouseButton(1, false, p.x, p.y, 1);
+    });
+    r.options = kMultiSelect;
+    r.observer = [&, inner = r.observer](Dialog& d, const Event& e) {
+        inner(d, e);
+        if (e.kind == EventKind::FolderChange && folders.size() == 2) {
+            Rect row = gui::widgets::itemRect(fileList(d), 0);
+            gui::Point p = gui::clientToScreen(fileList(d), {row.left + 4, (row.top + row.bottom) / 2});
+            h::mouseButton(1, true, p.x, p.y, 1);
+            h::mouseButton(1, false, p.x, p.y, 1);
+            h::mouseButton(1, true, p.x, p.y, 2);
+            h::mouseButton(1, false, p.x, p.y, 1);
+        }
+        return Answer::Default;
+    };
+    Result res = show(r);
+    EXPECT_EQ(listed, (std::vector<std::string>{"c:\\dlg\\a.wav", "c:\\dlg\\B.WAV", "c:\\dlg\\link.wav"}))
+        << "the link as its own name, the dangling one left out";
+    EXPECT_EQ(folders, (std::vector<std::string>{"c:\\dlg\\", "c:\\dlg\\sub\\"}));
+    ASSERT_TRUE(res.ok());
+    EXPECT_EQ(res.path, "c:\\dlg\\sub\\inner.wav");
 }
 
 TEST_F(WindowDialog, CtrlClickGivesTheFolderAndTheNamesOneFileAFullPath) {
