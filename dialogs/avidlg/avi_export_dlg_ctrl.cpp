@@ -164,6 +164,13 @@ fd::Request AviExportDlgCtrl::baseRequest(fd::Kind kind, uint32_t options, size_
     return r;
 }
 
+bool AviExportDlgCtrl::showKeepingName(const fd::Request& r) {
+    fd::Result res = fd::show(r);
+    if (!res.ok()) return false;
+    s_.selectedFileName = res.path;
+    return true;
+}
+
 com::VBool AviExportDlgCtrl::startAviExportDialog() {
     fd::Request r = baseRequest(fd::Kind::Save, kCommon | fd::kPromptOverwrite, kPathCapacity);
     r.panel = aviExportTemplate();
@@ -189,9 +196,7 @@ com::VBool AviExportDlgCtrl::startAviExportDialog() {
         }
         return fd::Answer::Default;
     };
-    fd::Result res = fd::show(r);
-    if (!res.ok()) return false;
-    s_.selectedFileName = res.path;
+    if (!showKeepingName(r)) return false;
     setFieldValue(w, h, f);
     return true;
 }
@@ -225,9 +230,7 @@ com::VBool AviExportDlgCtrl::startMixSaveDialog() {
         }
         return fd::Answer::Default;
     };
-    fd::Result res = fd::show(r);
-    if (!res.ok()) return false;
-    s_.selectedFileName = res.path;
+    if (!showKeepingName(r)) return false;
     s_.title = title;
     s_.author = author;
     s_.importSamples = samples;
@@ -267,11 +270,9 @@ com::VBool AviExportDlgCtrl::startMixLoadDialog() {
         }
         return fd::Answer::Default;
     };
-    fd::Result res = fd::show(r);
+    bool ok = showKeepingName(r);
     openMixLoad_ = nullptr;
-    if (!res.ok()) return false;
-    s_.selectedFileName = res.path;
-    return true;
+    return ok;
 }
 
 com::VBool AviExportDlgCtrl::startExportWavDialog() {
@@ -294,10 +295,7 @@ com::VBool AviExportDlgCtrl::startExportWavDialog() {
         }
         return fd::Answer::Default;
     };
-    fd::Result res = fd::show(r);
-    if (!res.ok()) return false;
-    s_.selectedFileName = res.path;
-    return true;
+    return showKeepingName(r);
 }
 
 com::VBool AviExportDlgCtrl::startSampleImportDialog() {
@@ -345,17 +343,11 @@ com::VBool AviExportDlgCtrl::startSampleImportDialog() {
 
 com::VBool AviExportDlgCtrl::startLoadDialog() {
     // The plain open dialog promises an existing file.
-    fd::Result res = fd::show(baseRequest(fd::Kind::Open, kCommon | fd::kFileMustExist, kPathCapacity));
-    if (!res.ok()) return false;
-    s_.selectedFileName = res.path;
-    return true;
+    return showKeepingName(baseRequest(fd::Kind::Open, kCommon | fd::kFileMustExist, kPathCapacity));
 }
 
 com::VBool AviExportDlgCtrl::startSimpleSaveDialog(const std::string&) {
-    fd::Result res = fd::show(baseRequest(fd::Kind::Save, kCommon | fd::kPromptOverwrite, kPathCapacity));
-    if (!res.ok()) return false;
-    s_.selectedFileName = res.path;
-    return true;
+    return showKeepingName(baseRequest(fd::Kind::Save, kCommon | fd::kPromptOverwrite, kPathCapacity));
 }
 
 }  // namespace yx::dialogs

@@ -96,6 +96,8 @@ class AviExportDlgCtrl : public com::Dispatchable<AviExportDlgCtrl, com::Control
   private:
     // The request every dialog starts from.
     filedialog::Request baseRequest(filedialog::Kind kind, uint32_t options, size_t nameCapacity) const;
+    // Shows the dialog; on OK keeps its path as the selected file name.
+    bool showKeepingName(const filedialog::Request& r);
 
     DialogState s_;
     filedialog::Dialog* openMixLoad_ = nullptr;  // set only while StartMixLoadDialog runs
