@@ -149,6 +149,7 @@ Failure layout(const Request& r, Geometry& g) {
     s[kIdFileTypeCaption] = atSize(a.left + 8, a.bottom - 40, a.left + 96, a.bottom - 18);
     s[kIdFileTypeList] = atSize(a.left + 100, a.bottom - 40, a.right - 96, a.bottom - 18);
     s[kIdCancel] = atSize(a.right - 88, a.bottom - 40, a.right - 8, a.bottom - 18);
+    s[kIdPlaceholder] = a;  // the placeholder as grown for the standard controls
     return Failure::None;
 }
 

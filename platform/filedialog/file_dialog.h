@@ -152,7 +152,8 @@ class Dialog {
     // Delivered as a Private event after the event being handled returns.
     virtual bool postPrivate(uint32_t message, intptr_t wParam, intptr_t lParam) = 0;
     virtual void end(bool ok) = 0;
-    // Panel and standard controls (by the ids above; the file list as kIdFileView).
+    // Panel and standard controls (by the ids above; the file list as kIdFileView; the
+    // placeholder kIdPlaceholder as the area the standard controls fill).
     virtual std::optional<Rect> controlRect(int id) = 0;
     virtual bool moveControl(int id, const Rect& r) = 0;  // panel controls only
     virtual bool setText(int id, std::string_view text) = 0;  // cut to 255 characters

@@ -78,6 +78,7 @@ class WindowSession final : public detail::DialogCore {
     }
     void end(bool ok) override { DialogCore::end(ok); }
     std::optional<Rect> controlRect(int id) override {
+        if (id == kIdPlaceholder) return geometry_.standardRects.at(kIdPlaceholder);
         HWND c = find(id);
         if (!c) return std::nullopt;
         Rect s = gui::windowRect(c);

@@ -199,6 +199,8 @@ TEST_F(WindowDialog, PanelControlsLandOnThePanelFontsPixels) {
         if (e.kind != EventKind::InitDone) return Answer::Default;
         edit = d.controlRect(1027);
         box = d.controlRect(kIdFileNameBox);
+        std::optional<Rect> area = d.controlRect(kIdPlaceholder);
+        EXPECT_TRUE(area && area->left <= box->left && area->right >= box->right && area->bottom >= box->bottom);
         stats = d.controlRect(1038);
         EXPECT_EQ(d.text(1038), "stats");
         EXPECT_TRUE(d.moveControl(1027, {10, 10, 50, 30}));
