@@ -1,6 +1,7 @@
 // The library entries of one build of the module library: its class under the build's
 // ProgID, and its version record. The ProgID and the library name are build parameters.
 #include "modules/automation/yaxo_main.h"
+#include "modules/scenes/scene_module.h"
 #include "platform/com/component.h"
 #include "platform/sys/version.h"
 
@@ -17,3 +18,6 @@ YX_VERSION_RECORD(yx::module::kVersionMajor, yx::module::kVersionMinor, 0, yx::m
 
 // Message boxes of this build carry its name as their title.
 [[maybe_unused]] static const bool yx_module_titled = (yx::module::libraryContext().title = YX_MODULE_NAME, true);
+
+// This build's scenes serve its context from the start.
+[[maybe_unused]] static const bool yx_module_scenes = (yx::scenes::libraryScenes(), true);

@@ -1,0 +1,106 @@
+// Scene sizes, the scene window's geometry, the start and end of a scene, and the keys.
+#include "modules/scenes/tests/scene_fixture.h"
+
+namespace yx::scenes::testing {
+namespace {
+
+class SceneManagement : public SceneFixture {};
+
+TEST_F(SceneManagement, SizesAreTheConvertedSkinLengths) {
+    struct Case {
+        Long einheit, width, expected;
+    } cases[] = {{25, 800, 500}, {40, 800, 800}, {50, 800, 1000}, {20, 100, 50}, {20, 101, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.einheit * 1000 + c.width);
+        ctx_.store.Szenen.assign(2, skin::SkinSzene{});
+        ctx_.store.Szenen[1].name = "one";
+        ctx_.store.Szenen[1].width = c.width;
+        ctx_.store.Szenen[1].height = c.width;
+        ctx_.store.SzenenCollection.clear();
+        (void)ctx_.store.SzenenCollection.add(1, "one");
+        ctx_.store.SkinEinheit = c.einheit;
+        std::string name = "ONE";
+        EXPECT_EQ(obj_->GetSizeX(name), c.expected);
+        EXPECT_EQ(obj_->GetSizeY(name), c.expected);
+        std::string unknown = "two";
+        EXPECT_EQ(obj_->GetSizeX(unknown), 0);
+    }
+}
+
+TEST_F(SceneManagement, StartShowsTheSceneAsAChildOfTheHostAndEndTakesItDown) {
+    startScene();
+    ASSERT_NE(sceneHwnd(), 0);
+    EXPECT_EQ(obj_->GetHwnd(), sceneHwnd());
+    EXPECT_EQ(gui::getParent(sceneHwnd()), host_);
+    EXPECT_EQ(gui::windowRect(sceneHwnd()), (gui::Rect{0, 0, 400, 200}));
+    EXPECT_EQ(ctx_.store.Szenen[1].started, 1);
+    EXPECT_TRUE(scenes_.FensterListe.exists("Fixture"));
+    EXPECT_TRUE(scenes_.FensterListe.exists("ToolFenster"));
+    EXPECT_EQ(shown(20, 20), kOff);
+    EXPECT_EQ(shown(5, 150), kBack);
+
+    obj_->YaxoEnd();
+    EXPECT_EQ(ctx_.store.Szenen[1].started, 0);
+    EXPECT_FALSE(scenes_.FensterListe.exists("Fixture"));
+    EXPECT_FALSE(scenes_.FensterListe.exists("ToolFenster"));
+    EXPECT_EQ(scenes_.AktuelleForm, nullptr);
+    EXPECT_TRUE(sys::fileExists(std::string(kSceneModuleFolder) + "\\hyper.ini"));
+    for (std::size_t i = 1; i < ctx_.store.Bitmaps.size(); ++i) EXPECT_EQ(ctx_.store.Bitmaps[i].loaded, 0) << i;
+    for (std::size_t i = 1; i < ctx_.store.TargetBitmaps.size(); ++i)
+        EXPECT_EQ(ctx_.store.TargetBitmaps[i].loaded, 0) << i;
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "close Yx_TextFeld"), 2);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "close Yx_Samplelist"), 1);
+
+    // A second start succeeds.
+    obj_->YaxoStart();
+    int32_t hwnd = host_;
+    obj_->SetYaxoWindow(hwnd);
+    obj_->FormVisible();
+    ASSERT_NE(sceneHwnd(), 0);
+    EXPECT_EQ(ctx_.store.Szenen[1].started, 1);
+    EXPECT_EQ(shown(20, 20), kOff);
+}
+
+TEST_F(SceneManagement, AnUnknownSceneStartsEmptyAndEndsWithoutAnIniFile) {
+    std::string ini;
+    obj_->YaxoInit(ini);
+    scenes_.StarteSzenen(ctx_, "nothere");
+    ASSERT_NE(sceneHwnd(), 0);
+    EXPECT_EQ(gui::windowRect(sceneHwnd()).width(), 0);
+    scenes_.BeendeSzenen(ctx_, "nothere");
+    EXPECT_FALSE(sys::fileExists(std::string(kSceneModuleFolder) + "\\hyper.ini"));
+    EXPECT_FALSE(scenes_.FensterListe.exists("Fixture"));
+}
+
+TEST_F(SceneManagement, KeysAreReportedAndAltF4AsksToCloseOnce) {
+    startScene();
+    gui::setFocus(sceneHwnd());
+    gui::headless::pressKey(gui::VK_F1 + 3);
+    pump();
+    EXPECT_FALSE(ctx_.SchliessenAngefordert);
+    gui::headless::keyDown(gui::VK_MENU);
+    gui::headless::pressKey(gui::VK_F1 + 3);
+    gui::headless::keyUp(gui::VK_MENU);
+    pump();
+    EXPECT_EQ(events(), (std::vector<std::string>{"YaxoKeyCode|115|0", "YaxoKeyCode|18|4", "YaxoKeyCode|115|4"}));
+    EXPECT_TRUE(obj_->YaxoLoop());
+    EXPECT_FALSE(obj_->YaxoLoop());
+}
+
+class SceneAt800 : public SceneFixture {
+  protected:
+    SceneAt800() : SceneFixture({800, 600}) {}
+};
+
+TEST_F(SceneAt800, TheWindowHasTheSizeTheHostIsTold) {
+    startScene();
+    std::string name = "hyper";
+    EXPECT_EQ(obj_->GetSizeX(name), 250);
+    EXPECT_EQ(obj_->GetSizeY(name), 125);
+    EXPECT_EQ(gui::windowRect(sceneHwnd()), (gui::Rect{0, 0, 250, 125}));
+    // The toggle at skin (10, 10) lies at (6, 6) here.
+    EXPECT_EQ(shown(10, 10), kOff);
+}
+
+}  // namespace
+}  // namespace yx::scenes::testing
