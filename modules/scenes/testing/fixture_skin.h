@@ -13,7 +13,7 @@
 //   push        "push" at 210,10, commands "pushbutton" of itself
 //   roll        "offrollover" at 10,50 with its rollover picture, command "meldung"
 //   onroll      "onrollover" at 60,50, starts active, with its active rollover picture
-//   label       the text picture at 110,50, 80x20
+//   label       the text picture at 110,50, 40x20
 //   strip       at 10,90, 25x20, shows "tile"
 //   closer      starts active, commands "close", at 360,10 30x20
 //   mover       at 300,150, 90x40, command "movewindow"
@@ -78,7 +78,7 @@ inline std::string fixtureScene() {
          pos(10, 50, 40, 20) + "<FUNCTION FUNCTIONNAME=\"mixname\" FUNCTIONVALUE=\"rolled\"/></roll>";
     s += "<onroll SUBTYP=\"onrollover\" STATE=\"active\"><SOURCE PASSIVE=\"off\" ACTIVE=\"on\" "
          "ACTIVEROLLOVER=\"actroll\"/>" + pos(60, 50, 40, 20) + "</onroll>";
-    s += "<label><SOURCE PASSIVE=\"label\"/>" + pos(110, 50, 80, 20) + "</label>";
+    s += "<label><SOURCE PASSIVE=\"label\"/>" + pos(110, 50, 40, 20) + "</label>";
     s += "<strip><SOURCE PASSIVE=\"tile\"/>" + pos(10, 90, 25, 20) + "</strip>";
     s += "<closer STATE=\"active\"><SOURCE PASSIVE=\"off\" ACTIVE=\"on\"/>" + pos(360, 10, 30, 20) +
          "<FUNCTION FUNCTIONNAME=\"close\"/></closer>";

@@ -135,12 +135,12 @@ TEST_F(SceneMouse, DragsStartOnTheirHandleOnlyAndAnyReleaseEndsThem) {
 TEST_F(SceneMouse, AMatrixPressJoinsItsListAndCallsTheMatrix) {
     startScene();
     element("label").subtyp = "matrix";
-    scenes_.ElementMouseDown(window(), 1, 0, 150, 60);
+    scenes_.ElementMouseDown(window(), 1, 0, 130, 60);
     EXPECT_TRUE(scenes_.MatrixListe.exists("label"));
     EXPECT_NE(std::find(log_.begin(), log_.end(), "MatrixKlick " + std::to_string(indexOf("label"))), log_.end());
     tick();
     EXPECT_NE(std::find(log_.begin(), log_.end(), "MatrixZiehen " + std::to_string(indexOf("label"))), log_.end());
-    scenes_.ElementMouseUp(window(), 1, 0, 150, 60);
+    scenes_.ElementMouseUp(window(), 1, 0, 130, 60);
     EXPECT_EQ(scenes_.MatrixListe.count(), 0);
 }
 
