@@ -111,6 +111,25 @@ bool fastRows(Surface& dst, const Rect& dr, const Surface& src, int32_t sx, int3
     return true;
 }
 
+// A plain copy from 24-bit pixels (B, G, R) into 32-bit ones (B, G, R, 0): skin pictures into
+// window images. False when the surfaces are not that pair.
+bool fastWidenRows(Surface& dst, const Rect& dr, const Surface& src, int32_t sx, int32_t sy, uint8_t r) {
+    if (r != 0xCC || &dst == &src || src.bitCount != 24 || dst.bitCount != 32 || src.monoDdb || dst.monoDdb)
+        return false;
+    const auto w = static_cast<size_t>(dr.width());
+    for (int32_t i = 0; i < dr.height(); ++i) {
+        uint8_t* d = dst.row(dr.top + i) + static_cast<size_t>(dr.left) * 4;
+        const uint8_t* s = src.row(sy + i) + static_cast<size_t>(sx) * 3;
+        for (size_t k = 0; k < w; ++k, d += 4, s += 3) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            d[3] = 0;
+        }
+    }
+    return true;
+}
+
 // The pixel work of a blit on locked surfaces; returns the rectangle it touched.
 Rect blitPixels(DC& d, Surface& dst, const DC* s, const Surface* srcp, int32_t x, int32_t y, int32_t w, int32_t h,
                 int32_t sx, int32_t sy, uint8_t r) {
@@ -123,6 +142,7 @@ Rect blitPixels(DC& d, Surface& dst, const DC* s, const Surface* srcp, int32_t x
     if (dr.empty()) return {};
     int32_t srcX = sx + (dr.left - x), srcY = sy + (dr.top - y);
     if (srcp && fastRows(dst, dr, *srcp, srcX, srcY, r)) return dr;
+    if (srcp && fastWidenRows(dst, dr, *srcp, srcX, srcY, r)) return dr;
     Pattern pat = usesPattern(r) ? makePattern(d, d.brush, dst) : Pattern{};
     uint32_t mask = dst.rawMask();
     if (srcp) {

@@ -75,6 +75,27 @@ TEST(BitBlt, SourceOperationsCombineEveryByte) {
     }
 }
 
+TEST(BitBlt, TwentyFourBitPicturesCopyIntoThirtyTwoBitImagesPixelForPixel) {
+    Canvas src(5, -4, 24), up(5, 4, 24), dst(8, -6, 32);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 5; ++x) {
+            src.s().setColor(x, y, rgb(10 * x, 20 * y, 7 + x + y));
+            up.s().setColor(x, y, rgb(10 * x, 20 * y, 7 + x + y));
+        }
+    for (Canvas* from : {&src, &up}) {
+        fillSolid(dst.dc, {0, 0, 8, 6}, rgb(1, 2, 3));
+        // Clipped on the right and at the bottom; the source's first column is skipped.
+        ASSERT_TRUE(bitBlt(dst.dc, 4, 3, 5, 5, from->dc, 1, 0, SRCCOPY));
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 8; ++x) {
+                const bool inside = x >= 4 && y >= 3;
+                EXPECT_EQ(dst.s().getColor(x, y), inside ? rgb(10 * (x - 3), 20 * (y - 3), 7 + x - 3 + y - 3) : rgb(1, 2, 3))
+                    << x << "," << y;
+                EXPECT_EQ(dst.s().getRaw(x, y) >> 24, 0u);
+            }
+    }
+}
+
 TEST(BitBlt, MaskAndPictureComposeASprite) {
     // The splash technique: mask (white outside, black inside) with AND, picture with OR.
     Canvas screen(4, 1, 24), mask(4, 1, 24), pic(4, 1, 24);
