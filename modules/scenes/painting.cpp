@@ -79,12 +79,25 @@ void SceneModule::BlitElementOhneUpdate(SceneWindow& w, const SkinBitmap& p, con
 
 // ---- element text ----
 
+gdi::HFONT SceneModule::textFont(const std::string& face, double points, bool bold) {
+    FontKey key{face, points, bold};
+    auto it = fonts_.find(key);
+    if (it == fonts_.end())
+        it = fonts_.emplace(std::move(key), gdi::createPointFont(points, bold ? gdi::FW_BOLD : gdi::FW_NORMAL, false, face)).first;
+    return it->second;
+}
+
 double SceneModule::elementTextPoints(const std::string& face, Long points, bool bold) const {
-    gdi::HFONT f = gdi::createPointFont(static_cast<double>(points), bold ? gdi::FW_BOLD : gdi::FW_NORMAL, false, face);
-    double realised = static_cast<double>(points);
-    if (auto info = gdi::fontInfo(f)) realised = info->points;
-    gdi::deleteObject(f);
-    return std::trunc(realised * twipsPerPixel / 15.0);
+    FontKey key{face, static_cast<double>(points), bold};
+    auto it = realisedPoints_.find(key);
+    if (it == realisedPoints_.end()) {
+        gdi::HFONT f = gdi::createPointFont(static_cast<double>(points), bold ? gdi::FW_BOLD : gdi::FW_NORMAL, false, face);
+        double realised = static_cast<double>(points);
+        if (auto info = gdi::fontInfo(f)) realised = info->points;
+        gdi::deleteObject(f);
+        it = realisedPoints_.emplace(std::move(key), realised).first;
+    }
+    return std::trunc(it->second * twipsPerPixel / 15.0);
 }
 
 std::string SceneModule::fittedText(gdi::HDC dc, const SkinBitmap& picture, const SkinElement& element) {
@@ -120,7 +133,7 @@ void SceneModule::ZeichneElementText(SceneWindow& window, const SkinBitmap& pict
     if (!h) return;
     const bool bold = kit::inStr(picture.style, "bold", kit::Compare::Text) > 0;
     const double points = elementTextPoints(picture.font, picture.size, bold);
-    gdi::HFONT font = gdi::createPointFont(points, bold ? gdi::FW_BOLD : gdi::FW_NORMAL, false, picture.font);
+    gdi::HFONT font = textFont(picture.font, points, bold);
     std::string_view digits = picture.color;
     const module::Mode mode = ctx_.mode();
     if (mode == module::Mode::Vimsa || mode == module::Mode::Kolbo) digits = digits.size() > 2 ? digits.substr(2) : std::string_view();
@@ -133,7 +146,6 @@ void SceneModule::ZeichneElementText(SceneWindow& window, const SkinBitmap& pict
     gdi::Rect r{element.left, element.top, element.left + element.width, element.top + element.height};
     gdi::drawText(dc, text, r, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
     if (old) gdi::selectObject(dc, old);
-    gdi::deleteObject(font);
     gui::invalidateRect(h, &r);
 }
 

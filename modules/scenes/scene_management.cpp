@@ -20,6 +20,7 @@ SceneModule::~SceneModule() {
     for (long i = 1; i <= FensterListe.count(); ++i)
         if (auto* f = FensterListe.item(i); f && *f && (*f)->AForm) (*f)->AForm->unload();
     if (&ctx_.hooks() == this) ctx_.setHooks(nullptr);
+    for (auto& [key, font] : fonts_) gdi::deleteObject(font);
 }
 
 SceneModule& libraryScenes() {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "modules/automation/module_context.h"
@@ -272,6 +273,20 @@ class SceneModule : public module::ModuleHooks {
     void closeSpecialWindows();
     void endFade(Long index, const std::string& name);
     Long convertedSize(Long v) const;
+
+    // Fonts of element texts, made once per face, size and weight and kept for the module's
+    // life; the realised size of each requested one.
+    gdi::HFONT textFont(const std::string& face, double points, bool bold);
+    struct FontKey {
+        std::string face;
+        double points;
+        bool bold;
+        bool operator<(const FontKey& o) const {
+            return std::tie(face, points, bold) < std::tie(o.face, o.points, o.bold);
+        }
+    };
+    std::map<FontKey, gdi::HFONT> fonts_;
+    mutable std::map<FontKey, double> realisedPoints_;
 
     struct MoveState {
         bool hasGrab = false;

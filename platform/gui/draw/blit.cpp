@@ -120,7 +120,15 @@ bool fastWidenRows(Surface& dst, const Rect& dr, const Surface& src, int32_t sx,
     for (int32_t i = 0; i < dr.height(); ++i) {
         uint8_t* d = dst.row(dr.top + i) + static_cast<size_t>(dr.left) * 4;
         const uint8_t* s = src.row(sy + i) + static_cast<size_t>(sx) * 3;
-        for (size_t k = 0; k < w; ++k, d += 4, s += 3) {
+        // Four-byte loads for all but the last pixel, which may end the source's memory.
+        size_t k = 0;
+        for (; k + 1 < w; ++k, d += 4, s += 3) {
+            uint32_t v;
+            std::memcpy(&v, s, 4);
+            v &= 0xFFFFFFu;
+            std::memcpy(d, &v, 4);
+        }
+        if (k < w) {
             d[0] = s[0];
             d[1] = s[1];
             d[2] = s[2];
