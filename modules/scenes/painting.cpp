@@ -142,7 +142,13 @@ void SceneModule::ZeichneElementText(SceneWindow& window, const SkinBitmap& pict
     const gdi::HGDIOBJ old = gdi::selectObject(dc, font);
     gdi::setTextColor(dc, window.textColor);
     gdi::setBkMode(dc, gdi::TRANSPARENT);
-    std::string text = fittedText(dc, picture, element);
+    FitKey key{picture.text, font, element.width};
+    auto it = fitted_.find(key);
+    if (it == fitted_.end()) {
+        if (fitted_.size() >= kMaxFittedTexts) fitted_.clear();
+        it = fitted_.emplace(std::move(key), fittedText(dc, picture, element)).first;
+    }
+    const std::string& text = it->second;
     gdi::Rect r{element.left, element.top, element.left + element.width, element.top + element.height};
     gdi::drawText(dc, text, r, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
     if (old) gdi::selectObject(dc, old);

@@ -72,6 +72,7 @@ void SceneModule::LadeSkin(ModuleContext&, const std::string& skinordner) {
     const ProcedureTrace trace("LadeSkin");
     LadeApplikation(skinordner);
     store().ReadDBTexte();
+    fitted_.clear();
 }
 
 void SceneModule::LadeApplikation(const std::string& skinPfad) {

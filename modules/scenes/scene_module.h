@@ -287,6 +287,15 @@ class SceneModule : public module::ModuleHooks {
     };
     std::map<FontKey, gdi::HFONT> fonts_;
     mutable std::map<FontKey, double> realisedPoints_;
+    // Texts already fitted, by text key, font and width (the texts are read once per skin).
+    struct FitKey {
+        std::string text;
+        gdi::HFONT font;
+        Long width;
+        bool operator<(const FitKey& o) const { return std::tie(font, width, text) < std::tie(o.font, o.width, o.text); }
+    };
+    std::map<FitKey, std::string> fitted_;
+    static constexpr std::size_t kMaxFittedTexts = 4096;
 
     struct MoveState {
         bool hasGrab = false;

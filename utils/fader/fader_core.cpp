@@ -95,6 +95,7 @@ uint8_t mapByte(const Params& p, float x, float y, Random& random) {
 void buildMap(const Params& p, int32_t columns, int32_t rows, uint32_t seed, std::vector<uint8_t>& map) {
     map.assign(static_cast<size_t>(std::max(columns, 0)) * static_cast<size_t>(std::max(rows, 0)), 0);
     if (columns <= 0 || rows <= 0) return;
+    if (p.mode >= kModeUniform) return;  // the uniform pattern is all zeros
     Random random{seed};
     const float dx = 1.0f / static_cast<float>(columns);
     const float dy = 1.0f / static_cast<float>(rows);
@@ -124,6 +125,20 @@ void blendRows(const uint8_t* map, int32_t columns, int32_t rows, int32_t rowByt
     const int32_t rest = rowBytes - full * 12;
     const uint8_t* a = s0.bits;
     const uint8_t* b = s1.bits;
+    // A map of one weight (the uniform cross-fade) blends whole rows with one weight.
+    if (columns > 0 && rows > 0 && std::all_of(map, map + static_cast<size_t>(columns) * static_cast<size_t>(rows),
+                                               [&](uint8_t v) { return v == map[0]; })) {
+        const uint16_t w = static_cast<uint16_t>(std::clamp(map[0] + c - 128, 0, 128));
+        const uint16_t v = static_cast<uint16_t>(128 - w);
+        for (int32_t r = 0; r < rows; ++r) {
+            for (int32_t o = 0; o < rowBytes; ++o)
+                dst[o] = static_cast<uint8_t>(static_cast<uint16_t>(b[o] * w + a[o] * v) >> 7);
+            a += s0.stride & ~int64_t{3};
+            b += s1.stride & ~int64_t{3};
+            dst += dstStride & ~int64_t{3};
+        }
+        return;
+    }
     for (int32_t r = 0; r < rows; ++r) {
         const uint8_t* m = map + static_cast<size_t>(r) * static_cast<size_t>(columns);
         for (int32_t g = 0; g < full; ++g) {

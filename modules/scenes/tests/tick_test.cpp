@@ -103,7 +103,22 @@ TEST_F(SceneTick, TipTextsComeFromTheTableOrTheKeyItself) {
     moveTo(130, 20);  // radio2: "NoKey", 100 ms
     tick(101);
     ASSERT_TRUE(tipShown());
-    EXPECT_GT(tip().width(), 8);
+    // The tip is the key's own text in the tip's font, 8 pixels wider.
+    for (const char* text : {"NoKey", "Toggle me"}) {
+        gdi::HFONT f = gdi::createPointFont(8, gdi::FW_NORMAL, false, "Arial");
+        gdi::HDC dc = gdi::createCompatibleDC(0);
+        gdi::selectObject(dc, f);
+        gdi::Rect r{0, 0, 0, 0};
+        gdi::drawText(dc, text, r, gdi::DT_CALCRECT | gdi::DT_NOPREFIX);
+        gdi::deleteDC(dc);
+        gdi::deleteObject(f);
+        if (text == std::string("NoKey")) {
+            EXPECT_EQ(tip().width(), r.width() + 8);
+        } else {
+            window().ShowQuicktip(indexOf("toggle"));
+            EXPECT_EQ(tip().width(), r.width() + 8);
+        }
+    }
     moveTo(20, 60);  // roll: no tip at all
     tick();
     tick(5000);
