@@ -120,15 +120,18 @@ bool fastWidenRows(Surface& dst, const Rect& dr, const Surface& src, int32_t sx,
     for (int32_t i = 0; i < dr.height(); ++i) {
         uint8_t* d = dst.row(dr.top + i) + static_cast<size_t>(dr.left) * 4;
         const uint8_t* s = src.row(sy + i) + static_cast<size_t>(sx) * 3;
-        // Four-byte loads for all but the last pixel, which may end the source's memory.
+        // Four pixels (twelve bytes) at a time through three word loads, the rest byte-wise.
         size_t k = 0;
-        for (; k + 1 < w; ++k, d += 4, s += 3) {
-            uint32_t v;
-            std::memcpy(&v, s, 4);
-            v &= 0xFFFFFFu;
-            std::memcpy(d, &v, 4);
+        for (; k + 4 <= w; k += 4, d += 16, s += 12) {
+            uint32_t w0, w1, w2;
+            std::memcpy(&w0, s, 4);
+            std::memcpy(&w1, s + 4, 4);
+            std::memcpy(&w2, s + 8, 4);
+            const uint32_t out[4] = {w0 & 0xFFFFFFu, (w0 >> 24) | ((w1 & 0xFFFFu) << 8), (w1 >> 16) | ((w2 & 0xFFu) << 16),
+                                     w2 >> 8};
+            std::memcpy(d, out, 16);
         }
-        if (k < w) {
+        for (; k < w; ++k, d += 4, s += 3) {
             d[0] = s[0];
             d[1] = s[1];
             d[2] = s[2];

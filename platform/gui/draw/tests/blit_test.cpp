@@ -93,6 +93,11 @@ TEST(BitBlt, TwentyFourBitPicturesCopyIntoThirtyTwoBitImagesPixelForPixel) {
                     << x << "," << y;
                 EXPECT_EQ(dst.s().getRaw(x, y) >> 24, 0u);
             }
+        // Whole rows of five: four pixels at once and one alone.
+        ASSERT_TRUE(bitBlt(dst.dc, 0, 0, 5, 4, from->dc, 0, 0, SRCCOPY));
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(dst.s().getColor(x, y), rgb(10 * x, 20 * y, 7 + x + y)) << x << "," << y;
+        EXPECT_EQ(dst.s().getColor(5, 0), rgb(1, 2, 3));
     }
 }
 
