@@ -217,42 +217,37 @@ void SceneModule::BlitElementAusschnitt(SceneWindow& window, const std::string& 
 // ---- tiling ----
 
 namespace {
-template <class Place>
-void tile(SceneModule& m, const SkinBitmap* p, const SkinElement* e, Long tileSize, Long length, Place place) {
-    if (!p || !e || tileSize <= 0 || length <= 0 || !m.AktuelleForm) return;
-    const Long count = length / tileSize + (length % tileSize != 0 ? 1 : 0);
+// Repeats a picture along a length of the scene on show, horizontally or vertically: the
+// tiles at the picture's size along the length, the element's across it, the last one flush
+// with the end of the length; none is shown.
+void tile(SceneModule& m, Long pictureIndex, Long elementIndex, Long start, Long length, bool horizontal) {
+    const auto& pics = m.store().Bitmaps;
+    if (pictureIndex < 1 || static_cast<std::size_t>(pictureIndex) >= pics.size()) return;
+    const SkinBitmap& p = pics[static_cast<std::size_t>(pictureIndex)];
+    const auto& elements = m.store().Buttons;
+    if (elementIndex < 1 || static_cast<std::size_t>(elementIndex) >= elements.size() || !m.AktuelleForm) return;
+    const Long size = horizontal ? p.width : p.height;
+    if (size <= 0 || length <= 0) return;
+    SkinElement copy = elements[static_cast<std::size_t>(elementIndex)];
+    (horizontal ? copy.width : copy.height) = size;
+    Long& at = horizontal ? copy.left : copy.top;
     std::shared_ptr<SceneWindow> w = m.AktuelleForm;
-    for (Long i = 1; i <= count - 1; ++i) m.BlitElementOhneUpdate(*w, *p, place((i - 1) * tileSize), 0, 0);
-    m.BlitElementOhneUpdate(*w, *p, place(length - tileSize), 0, 0);
+    const Long count = length / size + (length % size != 0 ? 1 : 0);
+    for (Long i = 1; i <= count - 1; ++i) {
+        at = start + (i - 1) * size;
+        m.BlitElementOhneUpdate(*w, p, copy, 0, 0);
+    }
+    at = start + length - size;
+    m.BlitElementOhneUpdate(*w, p, copy, 0, 0);
 }
 }  // namespace
 
 void SceneModule::KachelnHorizontal(Long pictureIndex, Long elementIndex, Long start, Long length) {
-    const auto& pics = store().Bitmaps;
-    const SkinBitmap* p = pictureIndex > 0 && static_cast<std::size_t>(pictureIndex) < pics.size() ? &pics[static_cast<std::size_t>(pictureIndex)] : nullptr;
-    const SkinElement* e = element(elementIndex);
-    if (!p || !e) return;
-    const SkinElement base = *e;
-    tile(*this, p, &base, p->width, length, [&](Long at) {
-        SkinElement copy = base;
-        copy.left = start + at;
-        copy.width = p->width;
-        return copy;
-    });
+    tile(*this, pictureIndex, elementIndex, start, length, true);
 }
 
 void SceneModule::KachelnVertikal(Long pictureIndex, Long elementIndex, Long start, Long length) {
-    const auto& pics = store().Bitmaps;
-    const SkinBitmap* p = pictureIndex > 0 && static_cast<std::size_t>(pictureIndex) < pics.size() ? &pics[static_cast<std::size_t>(pictureIndex)] : nullptr;
-    const SkinElement* e = element(elementIndex);
-    if (!p || !e) return;
-    const SkinElement base = *e;
-    tile(*this, p, &base, p->height, length, [&](Long at) {
-        SkinElement copy = base;
-        copy.top = start + at;
-        copy.height = p->height;
-        return copy;
-    });
+    tile(*this, pictureIndex, elementIndex, start, length, false);
 }
 
 // ---- the whole scene ----

@@ -23,16 +23,7 @@ class ScenePainting : public SceneFixture {
         gdi::deleteObject(f);
         return r;
     }
-    int32_t textWidth(const std::string& text) {
-        gdi::HFONT f = gdi::createPointFont(10, gdi::FW_NORMAL, false, "Arial");
-        gdi::HDC dc = gdi::createCompatibleDC(0);
-        gdi::selectObject(dc, f);
-        gdi::Rect r{0, 0, 0, 0};
-        gdi::drawText(dc, text, r, gdi::DT_CALCRECT | gdi::DT_SINGLELINE);
-        gdi::deleteDC(dc);
-        gdi::deleteObject(f);
-        return r.width();
-    }
+    int32_t textWidth(const std::string& text) { return measured(text, 10, gdi::DT_SINGLELINE).width(); }
 };
 
 TEST_F(ScenePainting, TheThreeCopiesDifferInWhatTheyShow) {

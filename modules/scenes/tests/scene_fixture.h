@@ -109,6 +109,17 @@ class SceneFixture : public sys::testing::TestRootFixture {
         scenes_.SzenenTick();
     }
     std::vector<std::string> events() const { return form_->events; }
+    // The rectangle DrawText measures for a text in Arial of the given size.
+    static gdi::Rect measured(const std::string& text, double points, uint32_t flags) {
+        gdi::HFONT f = gdi::createPointFont(points, gdi::FW_NORMAL, false, "Arial");
+        gdi::HDC dc = gdi::createCompatibleDC(0);
+        gdi::selectObject(dc, f);
+        gdi::Rect r{0, 0, 0, 0};
+        gdi::drawText(dc, text, r, gdi::DT_CALCRECT | flags);
+        gdi::deleteDC(dc);
+        gdi::deleteObject(f);
+        return r;
+    }
 
     gui::Point hostOrigin_{0, 0};
     sys::VirtualClock clock_{100000};

@@ -104,21 +104,9 @@ TEST_F(SceneTick, TipTextsComeFromTheTableOrTheKeyItself) {
     tick(101);
     ASSERT_TRUE(tipShown());
     // The tip is the key's own text in the tip's font, 8 pixels wider.
-    for (const char* text : {"NoKey", "Toggle me"}) {
-        gdi::HFONT f = gdi::createPointFont(8, gdi::FW_NORMAL, false, "Arial");
-        gdi::HDC dc = gdi::createCompatibleDC(0);
-        gdi::selectObject(dc, f);
-        gdi::Rect r{0, 0, 0, 0};
-        gdi::drawText(dc, text, r, gdi::DT_CALCRECT | gdi::DT_NOPREFIX);
-        gdi::deleteDC(dc);
-        gdi::deleteObject(f);
-        if (text == std::string("NoKey")) {
-            EXPECT_EQ(tip().width(), r.width() + 8);
-        } else {
-            window().ShowQuicktip(indexOf("toggle"));
-            EXPECT_EQ(tip().width(), r.width() + 8);
-        }
-    }
+    EXPECT_EQ(tip().width(), measured("NoKey", 8, gdi::DT_NOPREFIX).width() + 8);
+    window().ShowQuicktip(indexOf("toggle"));
+    EXPECT_EQ(tip().width(), measured("Toggle me", 8, gdi::DT_NOPREFIX).width() + 8);
     moveTo(20, 60);  // roll: no tip at all
     tick();
     tick(5000);
