@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "modules/automation/module_context.h"
+#include "modules/automation/yaxo_main.h"
 #include "platform/com/dispatch.h"
 #include "platform/kit/number_text.h"
 
@@ -94,5 +95,18 @@ class FakeHostForm : public com::Dispatchable<FakeHostForm> {
     std::vector<std::string> events;
     std::function<void(std::string&, std::string&, std::string&)> onEvent;
 };
+
+// A class object of the context with its module folder, stored as ModulInstanz and
+// reporting to `form` with events on, as the host sets it up.
+inline com::Ref<Yaxo_main> hostedObject(ModuleContext& ctx, std::string folder, const com::Ref<FakeHostForm>& form) {
+    auto obj = com::makeRef<Yaxo_main>(ctx);
+    obj->SetPath(folder);
+    com::Ref<com::Object> self(obj);
+    obj->InstanzUebergabe(self);
+    com::Ref<com::Object> f(form);
+    obj->SetComForm(f);
+    obj->sendEvents = true;
+    return obj;
+}
 
 }  // namespace yx::module::testing

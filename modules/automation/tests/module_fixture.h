@@ -22,14 +22,7 @@ class ModuleFixture : public sys::testing::TestRootFixture {
     ModuleFixture() {
         sys::createFolderTree(kModuleFolder);
         ctx_.setHooks(&hooks_);
-        obj_ = com::makeRef<Yaxo_main>(ctx_);
-        std::string path = kModuleFolder;
-        obj_->SetPath(path);
-        com::Ref<com::Object> self(obj_);
-        obj_->InstanzUebergabe(self);
-        com::Ref<com::Object> form(form_);
-        obj_->SetComForm(form);
-        obj_->sendEvents = true;
+        obj_ = hostedObject(ctx_, kModuleFolder, form_);
         log_.clear();
     }
     ~ModuleFixture() override { ctx_.ModulInstanz.reset(); }

@@ -31,14 +31,7 @@ class SceneFixture : public sys::testing::TestRootFixture {
         scenes_.setSpecialWindowFactory(specials_.factory());
         scenes_.setElementParts(&parts_);
         ctx_.setHooks(&scenes_);
-        obj_ = com::makeRef<module::Yaxo_main>(ctx_);
-        std::string path = kSceneModuleFolder;
-        obj_->SetPath(path);
-        com::Ref<com::Object> self(obj_);
-        obj_->InstanzUebergabe(self);
-        com::Ref<com::Object> form(form_);
-        obj_->SetComForm(form);
-        obj_->sendEvents = true;
+        obj_ = module::testing::hostedObject(ctx_, kSceneModuleFolder, form_);
         gui::CreateParams p;
         p.rect = {hostOrigin_.x, hostOrigin_.y, hostOrigin_.x + 800, hostOrigin_.y + 600};
         p.style = gui::WS_VISIBLE;
