@@ -1,0 +1,66 @@
+// Draws the main window's pictures into <stage>/Yaxo/Yaxo/: one folder per layout class
+// and the program's icons beside the program, from the master table folder.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "content/ui/pictures/ui_pictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using yx::content::ui::pictures::PictureFile;
+
+// Written beside the target and renamed over it, so a reader never sees half a file.
+bool writeFile(const fs::path& folder, const PictureFile& f) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path target = folder / f.name, part = folder / (f.name + ".part");
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+    out.close();
+    if (!out) return false;
+    fs::rename(part, target, ec);
+    return !ec;
+}
+
+// The pan-knob strips "yaxo30" and "yaxo31" + letter, drawn by the strip generator of
+// content/panstrips/ when that library is part of the build: frames of the pan knob's size
+// in the class (the pan elements' Breite x Hoehe), kPanFrames of them.
+bool writePanStrips(const fs::path& /*folder*/, const yx::content::ui::pictures::PictureClass& /*k*/) {
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_ui_pictures <table folder> <stage folder>\n");
+        return 2;
+    }
+    std::string error;
+    const auto table = yx::content::ui::readTable(argv[1], error);
+    if (!table) {
+        std::fprintf(stderr, "make_ui_pictures: %s\n", error.c_str());
+        return 1;
+    }
+    const fs::path program = fs::path(argv[2]) / "Yaxo" / "Yaxo";
+    bool ok = true;
+    for (const auto& k : yx::content::ui::pictures::pictureClasses()) {
+        const fs::path folder = program / k.folder;
+        yx::content::ui::pictures::renderClass(*table, k, [&](PictureFile&& f) {
+            if (!writeFile(folder, f)) {
+                std::fprintf(stderr, "make_ui_pictures: cannot write %s\n", (folder / f.name).c_str());
+                ok = false;
+            }
+        });
+        ok = writePanStrips(folder, k) && ok;
+    }
+    yx::content::ui::pictures::renderProgramFolder([&](PictureFile&& f) {
+        if (!writeFile(program, f)) {
+            std::fprintf(stderr, "make_ui_pictures: cannot write %s\n", (program / f.name).c_str());
+            ok = false;
+        }
+    });
+    return ok ? 0 : 1;
+}

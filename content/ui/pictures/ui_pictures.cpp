@@ -1,0 +1,776 @@
+#include "content/ui/pictures/ui_pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "app/core/layout.h"
+#include "content/ui/pictures/canvas.h"
+#include "content/ui/raster/bmp16.h"
+#include "content/ui/raster/icon_file.h"
+#include "content/ui/ui_files.h"
+#include "platform/gui/draw/image_io.h"
+#include "platform/kit/numbers.h"
+
+namespace yx::content::ui::pictures {
+
+namespace {
+
+constexpr int32_t kSoundGroups = 2, kMixer = 8, kTimeStretch = 16, kOutputStage = 512;
+constexpr int32_t kOverlayBits = kSoundGroups | kMixer | kTimeStretch | kOutputStage;
+// The engine's picture loader reads at most this many pixel bytes.
+constexpr uint64_t kLoaderPixelBytes = 9000000;
+// Elements the generator reads sizes from.
+constexpr int32_t kBarTile = 3, kMatrix = 1086, kMatrixLed = 1256, kMeterPair = 44, kInputMeter = 1252;
+constexpr int32_t kInfoText = 1193, kWebArchive = 1278;
+constexpr int32_t kFirstGroup = 71, kLastGroup = 83;
+constexpr int32_t kFirstArm = 142, kLastArm = 174;
+
+int32_t vbRound(double v) { return static_cast<int32_t>(kit::vbRound(v)); }
+
+bool overlayPage(const Page& p) { return (p.bit & kOverlayBits) != 0; }
+
+// A best ink for a fill, and a fill made darker until one ink reads well on it.
+Rgb inkOn(Rgb fill) {
+    return contrast(style::kInkBright, fill) >= contrast(style::kInkDark, fill) ? style::kInkBright : style::kInkDark;
+}
+Rgb legible(Rgb fill) {
+    for (int i = 0; i < 20 && contrast(inkOn(fill), fill) < 4.6; ++i) fill = mix(fill, style::kControl, 0.15);
+    return fill;
+}
+
+// The program's logo: a rounded tile in the five page accents with the mark in white.
+void logoTile(cairo_t* cr, Box b) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(b.x, b.y, b.x + b.w, b.y + b.h);
+    const Rgb stops[] = {hex(0x2EC4B6), hex(0x3FA9F5), hex(0x9B7BFF), hex(0xFF5CA8)};
+    for (int i = 0; i < 4; ++i) cairo_pattern_add_color_stop_rgb(g, i / 3.0, stops[i].r, stops[i].g, stops[i].b);
+    roundedRect(cr, b, b.w * 0.22);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    drawIcon(cr, "logo", b.inset(b.w * 0.16), style::kInkBright);
+}
+
+// A canvas's pixels as an icon or cursor image (straight alpha).
+raster::IconImage iconImageOf(const Canvas& c) {
+    cairo_surface_flush(c.surface());
+    raster::IconImage img;
+    img.width = c.width();
+    img.height = c.height();
+    const uint8_t* data = cairo_image_surface_get_data(c.surface());
+    const int stride = cairo_image_surface_get_stride(c.surface());
+    for (int32_t y = 0; y < img.height; ++y)
+        for (int32_t x = 0; x < img.width; ++x) {
+            const uint32_t p = *reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride + x * 4);
+            const uint32_t a = p >> 24;
+            auto straight = [a](uint32_t v) { return a == 0 ? 0u : std::min(255u, (v * 255 + a / 2) / a); };
+            img.argb.push_back(a == 0 ? 0u
+                                      : (a << 24) | (straight((p >> 16) & 255) << 16) | (straight((p >> 8) & 255) << 8) |
+                                            straight(p & 255));
+        }
+    return img;
+}
+
+// The drawing of one class.
+class Painter {
+  public:
+    Painter(const Table& t, const PictureClass& k) : t_(t), k_(k), f_(k.factor) {}
+
+    void run(const PictureSink& sink);
+
+  private:
+    double px(double v) const { return v * f_ / 40.0; }
+    int32_t sc(int32_t v) const { return scaled(v, f_); }
+    Box boxAt(int32_t x, int32_t y, int32_t w, int32_t h) const { return {double(x), double(y), double(w), double(h)}; }
+
+    std::vector<const Element*> sheetElements(const Page& p) const;
+    Rgb accentFor(const Element& e, Rgb page) const;
+
+    void ground(Canvas& c, Box b) const;
+    void panel(Canvas& c, Box b, double radius) const;
+    void well(Canvas& c, Box b, double radius) const;
+    void barLines(Canvas& c, Box b, bool rowsOnly) const;
+    void staticLook(Canvas& c, const Element& e, Box r, Rgb accent) const;
+    void stateLookAt(Canvas& c, const Element& e, Box r, int state, Rgb accent) const;
+    void control(Canvas& c, const Element& e, Box r, int state, Rgb accent, double inset, double radius) const;
+    void caption(Canvas& c, const Element& e, Box r, Rgb ink) const;
+    void led(Canvas& c, Box b, int state, Rgb accent, bool round) const;
+    void meter(Canvas& c, Box r, bool lit) const;
+    void matrix(Canvas& c, Box origin, int state, Rgb accent) const;
+    void knobCap(Canvas& c, Box b, bool horizontalTravel) const;
+
+    void sheet(const Page& p, const PictureSink& sink);
+    void knobs(const PictureSink& sink);
+    void meters(const PictureSink& sink);
+    void quickSlider(const PictureSink& sink);
+    void infoPicture(const PictureSink& sink);
+    void splash(const PictureSink& sink);
+    void cursors(const PictureSink& sink);
+
+    void emit(const PictureSink& sink, const std::string& name, gdi::Surface& s) const;
+
+    const Table& t_;
+    const PictureClass& k_;
+    int32_t f_;
+    mutable Fonts fonts_;
+};
+
+void Painter::emit(const PictureSink& sink, const std::string& name, gdi::Surface& s) const {
+    PictureFile f;
+    f.name = name + k_.letter;
+    if (k_.depth == 16) {
+        raster::roundTo555(s);
+        f.bytes = raster::writeBmp16(s);
+    } else {
+        f.bytes = gdi::writeBmp24(s);
+    }
+    sink(std::move(f));
+}
+
+std::vector<const Element*> Painter::sheetElements(const Page& p) const {
+    std::vector<const Element*> out;
+    for (const Element& e : t_.elements) {
+        if (e.typeWord == "Help" || e.look.empty() || e.look == "none") continue;
+        const bool listed = overlayPage(p) ? (e.pages & p.bit) != 0
+                                           : ((e.pages & (p.bit | kSoundGroups)) != 0 && pictureSetOf(e) == 0);
+        if (listed) out.push_back(&e);
+    }
+    // Page elements first, the overlay band's after them, each band's resting area first.
+    std::stable_sort(out.begin(), out.end(), [](const Element* a, const Element* b) {
+        auto rank = [](const Element* e) { return ((e->pages & ~kOverlayBits) == 0 ? 2 : 0) + (e->look == "overlay" ? 0 : 1); };
+        return rank(a) < rank(b);
+    });
+    return out;
+}
+
+Rgb Painter::accentFor(const Element& e, Rgb page) const {
+    if (e.number >= kFirstGroup && e.number <= kLastGroup) return style::kGroupHues[static_cast<size_t>(e.number - kFirstGroup)];
+    return page;
+}
+
+void Painter::ground(Canvas& c, Box b) const {
+    cairo_t* cr = c.cr();
+    cairo_save(cr);
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    setVerticalGradient(cr, {0, 0, double(k_.width), double(k_.height)}, style::kGroundTop, style::kGroundBottom);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void Painter::panel(Canvas& c, Box b, double radius) const {
+    softShape(c, b, radius, {0, 0, 0}, style::kShadowAlpha, std::max(1, vbRound(px(style::kShadowBlur))),
+              std::max(1.0, px(style::kShadowDrop)), {0, 0, double(c.width()), double(c.height())});
+    cairo_t* cr = c.cr();
+    roundedRect(cr, b, radius);
+    setColour(cr, style::kPanel);
+    cairo_fill(cr);
+    // The one-pixel highlight along the top edge.
+    cairo_save(cr);
+    roundedRect(cr, b, radius);
+    cairo_clip(cr);
+    roundedRect(cr, {b.x, b.y + 1, b.w, b.h}, radius);
+    roundedRect(cr, {b.x - 1, b.y - 1, b.w + 2, b.h + 2}, radius);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    setColour(cr, style::kPanelHighlight);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void Painter::well(Canvas& c, Box b, double radius) const {
+    cairo_t* cr = c.cr();
+    roundedRect(cr, b, radius);
+    setColour(cr, style::kWellLight);
+    cairo_fill(cr);
+    roundedRect(cr, {b.x, b.y, b.w, b.h - 1}, radius);
+    setColour(cr, style::kWellEdge);
+    cairo_fill(cr);
+    roundedRect(cr, {b.x, b.y + 1, b.w, b.h - 2}, radius);
+    setColour(cr, style::kWell);
+    cairo_fill(cr);
+}
+
+// Bar lines over a box: one per bar (the bar tile's width), a stronger one every 4 bars.
+void Painter::barLines(Canvas& c, Box b, bool ruler) const {
+    const Element* tile = t_.element(kBarTile);
+    const int32_t bar = tile ? sc(tile->rect.w) : sc(48);
+    if (bar <= 0) return;
+    cairo_t* cr = c.cr();
+    cairo_save(cr);
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    cairo_clip(cr);
+    for (int32_t i = 0; b.x + i * bar < b.x + b.w; ++i) {
+        const double x = b.x + i * bar + 0.5;
+        const bool strong = i % 4 == 0;
+        const double top = ruler ? b.y + (strong ? b.h * 0.35 : b.h * 0.65) : b.y;
+        cairo_move_to(cr, x, top);
+        cairo_line_to(cr, x, b.y + b.h);
+        setColour(cr, strong ? style::kBarLineStrong : style::kBarLine);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+void Painter::staticLook(Canvas& c, const Element& e, Box r, Rgb accent) const {
+    cairo_t* cr = c.cr();
+    cairo_save(cr);
+    const std::string& look = e.look;
+    if (look == "overlay") {
+        ground(c, r);
+        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+        cairo_clip(cr);
+        panel(c, r.inset(std::max(1.0, px(4))), px(style::kRadius));
+    } else if (look == "panel") {
+        panel(c, r, px(style::kRadius));
+    } else if (look == "well") {
+        well(c, r, px(6));
+    } else if (look == "field") {
+        well(c, r.inset(std::max(0.0, px(1))), px(4));
+    } else if (look == "knob") {
+        const double rad = std::min(r.w, r.h) / 2 - std::max(1.0, px(1));
+        cairo_arc(cr, r.cx(), r.cy(), rad, 0, 2 * M_PI);
+        setColour(cr, style::kWell);
+        cairo_fill_preserve(cr);
+        setColour(cr, style::kControlEdge);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    } else if (look == "fader" || look == "scroll") {
+        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+        cairo_clip(cr);
+        const bool horizontal = r.w >= r.h;
+        const double groove = std::max(2.0, px(look == "scroll" ? 10 : 4));
+        const Box g = horizontal ? Box{r.x + px(2), r.cy() - groove / 2, r.w - 2 * px(2), groove}
+                                 : Box{r.cx() - groove / 2, r.y + px(2), groove, r.h - 2 * px(2)};
+        if (look == "fader") {
+            // Ticks at every tenth of the travel, on both sides of the groove.
+            setColour(cr, style::kTick);
+            cairo_set_line_width(cr, 1);
+            for (int i = 0; i <= 10; ++i) {
+                if (horizontal) {
+                    const double x = std::floor(g.x + (g.w - 1) * i / 10.0) + 0.5;
+                    const double len = (i % 5 == 0 ? 0.42 : 0.3) * r.h;
+                    cairo_move_to(cr, x, r.cy() - len);
+                    cairo_line_to(cr, x, r.cy() + len);
+                } else {
+                    const double y = std::floor(g.y + (g.h - 1) * i / 10.0) + 0.5;
+                    const double len = (i % 5 == 0 ? 0.42 : 0.3) * r.w;
+                    cairo_move_to(cr, r.cx() - len, y);
+                    cairo_line_to(cr, r.cx() + len, y);
+                }
+            }
+            cairo_stroke(cr);
+        }
+        roundedRect(cr, g, groove / 2);
+        setColour(cr, style::kGroove);
+        cairo_fill(cr);
+    } else if (look == "ruler") {
+        roundedRect(cr, r, px(3));
+        setColour(cr, style::kRowB);
+        cairo_fill(cr);
+        barLines(c, r, true);
+    } else if (look == "tracks" || look == "drumrow") {
+        // The rows: the track number fields give each row's place and height.
+        std::vector<Box> rows;
+        if (look == "drumrow") {
+            rows.push_back(r);
+        } else {
+            for (const Element& x : t_.elements)
+                if (x.name.rfind("A_SpurNum", 0) == 0 && x.name != "A_SpurNumDrum") {
+                    const Placement p = placementOf(x, f_);
+                    const Placement self = placementOf(e, f_);
+                    rows.push_back({r.x, r.y + (p.y - self.y), r.w, double(p.h)});
+                }
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            cairo_rectangle(cr, rows[i].x, rows[i].y, rows[i].w, rows[i].h);
+            setColour(cr, look == "drumrow" ? mix(style::kRowB, accent, 0.14) : (i % 2 ? style::kRowB : style::kRowA));
+            cairo_fill(cr);
+            barLines(c, rows[i], false);
+        }
+    }
+    cairo_restore(cr);
+}
+
+void Painter::caption(Canvas& c, const Element& e, Box r, Rgb ink) const {
+    std::string icon = e.caption;
+    if (icon.empty() && e.number >= kFirstArm && e.number <= kLastArm) icon = "arm";
+    if (!icon.empty() && hasIcon(icon)) {
+        const double side = std::min(r.w, r.h) * 0.64;
+        drawIcon(c.cr(), icon, {r.cx() - side / 2, r.cy() - side / 2, side, side}, ink);
+        return;
+    }
+    if (e.caption.empty()) return;
+    const double size = captionSize(e, f_, textWidth(c.cr(), fonts_.face(style::kLabelFace, true), 1.0, e.caption));
+    centredText(c.cr(), fonts_.face(style::kLabelFace, true), size, e.caption, r, ink);
+}
+
+void Painter::control(Canvas& c, const Element& e, Box r, int state, Rgb accent, double inset, double radius) const {
+    cairo_t* cr = c.cr();
+    const LookColours lc = lookColours(e.look, state, accent);
+    const Box b = r.inset(inset);
+    if (state == 2 && e.look != "tab")
+        softShape(c, b, radius, accent, 0.6, std::max(1, vbRound(std::min(inset, px(style::kGlowBlur)))), 0, r);
+    roundedRect(cr, b, radius);
+    setVerticalGradient(cr, b, mix(lc.fill, style::kInkBright, 0.06), lc.fill);
+    cairo_fill(cr);
+    // The edge: quiet at rest, in the accent when lit.
+    roundedRect(cr, b.inset(0.5), radius);
+    const Rgb edge = state == 0 ? (e.look == "pad" ? mix(style::kControlEdge, accent, 0.35) : style::kControlEdge)
+                                : mix(accent, style::kInkBright, state == 2 ? 0.35 : 0.0);
+    setColour(cr, edge, state == 1 ? 0.75 : 1.0);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    if (e.look == "tab") {
+        // A hue mark at rest for the sound groups; the chosen one is underlined.
+        if (e.number >= kFirstGroup && e.number <= kLastGroup) {
+            roundedRect(cr, {b.x + px(3), b.y + b.h * 0.25, std::max(2.0, px(3)), b.h * 0.5}, 1);
+            setColour(cr, accent);
+            cairo_fill(cr);
+        }
+        if (state == 2) {
+            const double line = std::max(2.0, px(3));
+            cairo_rectangle(cr, b.x + 1, b.y + b.h - line - 1, b.w - 2, line);
+            setColour(cr, mix(accent, style::kInkBright, 0.45));
+            cairo_fill(cr);
+        }
+    }
+    caption(c, e, b, lc.ink);
+}
+
+void Painter::led(Canvas& c, Box b, int state, Rgb accent, bool round) const {
+    cairo_t* cr = c.cr();
+    auto shape = [&](Box s) {
+        if (round) {
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, s.cx(), s.cy(), std::min(s.w, s.h) / 2, 0, 2 * M_PI);
+        } else {
+            roundedRect(cr, s, std::min(s.w, s.h) * 0.3);
+        }
+    };
+    if (state == 2 && b.w >= 4 && b.h >= 4) softShape(c, b, std::min(b.w, b.h) / 2, accent, 0.8, std::max(1, vbRound(px(4))), 0, b.inset(-px(6)));
+    shape(b);
+    const Rgb fill = state == 0 ? style::kLedOff : state == 1 ? mix(style::kLedOff, accent, 0.55) : mix(accent, style::kInkBright, 0.25);
+    setColour(cr, fill);
+    cairo_fill(cr);
+    if (state == 0 && b.w >= 4 && b.h >= 4) {
+        shape(b.inset(0.5));
+        setColour(cr, style::kLedRing);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
+}
+
+void Painter::meter(Canvas& c, Box r, bool lit) const {
+    cairo_t* cr = c.cr();
+    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    setColour(cr, style::kWell);
+    cairo_fill(cr);
+    // Segments stacked from the bottom, two pixels and a gap each (scaled).
+    const double seg = std::max(1.0, std::round(px(2))), gap = std::max(1.0, std::round(px(1)));
+    for (double y = r.y + r.h - seg; y >= r.y - 0.01; y -= seg + gap) {
+        const double level = 1.0 - (y - r.y) / std::max(1.0, r.h);
+        Rgb colour = level < 0.6 ? style::kMeterLow : level < 0.85 ? style::kMeterMid : style::kMeterHigh;
+        if (!lit) colour = mix(style::kMeterUnlit, colour, 0.12);
+        cairo_rectangle(cr, r.x + 1, y, std::max(1.0, r.w - 2), seg);
+        setColour(cr, colour);
+        cairo_fill(cr);
+    }
+}
+
+void Painter::matrix(Canvas& c, Box origin, int state, Rgb accent) const {
+    const MatrixCells m = matrixCellsOf(t_, f_);
+    const Rgb on = state == 2 ? style::kStepHighlight : accent;
+    for (int row = 0; row < 16; ++row)
+        for (int col = 0; col < 16; ++col) {
+            // Where the widget's rounding may land on either side of a half, the LED covers both.
+            const double dx = col * m.stepX, dy = row * m.stepY;
+            const double x0 = std::floor(dx), x1 = std::ceil(dx), y0 = std::floor(dy), y1 = std::ceil(dy);
+            const Box cell{origin.x + x0, origin.y + y0, x1 - x0 + m.ledW, y1 - y0 + m.ledH};
+            if (cell.w <= 0 || cell.h <= 0) continue;
+            cairo_t* cr = c.cr();
+            roundedRect(cr, cell, std::min(cell.w, cell.h) * 0.25);
+            setColour(cr, state == 0 ? mix(style::kLedOff, accent, 0.10) : on);
+            cairo_fill(cr);
+            if (state != 0 && cell.w >= 4 && cell.h >= 4) {
+                roundedRect(cr, {cell.x + 1, cell.y + 1, cell.w - 2, std::max(1.0, cell.h / 3)}, 1);
+                setColour(cr, style::kInkBright, 0.35);
+                cairo_fill(cr);
+            }
+        }
+}
+
+void Painter::stateLookAt(Canvas& c, const Element& e, Box r, int state, Rgb accent) const {
+    cairo_t* cr = c.cr();
+    cairo_save(cr);
+    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    cairo_clip(cr);
+    const std::string& look = e.look;
+    const double small = std::max(1.0, std::round(px(2)));
+    if (look == "button" || look == "toggle") {
+        control(c, e, r, state, accent, small, std::max(2.0, px(6)));
+    } else if (look == "tab") {
+        control(c, e, r, state, accent, std::max(1.0, std::round(px(1))), std::max(2.0, px(4)));
+    } else if (look == "pad") {
+        control(c, e, r, state, accent, std::max(2.0, std::round(px(5))), px(style::kRadius));
+    } else if (look == "led") {
+        const double d = std::min(r.w, r.h) * 0.5;
+        led(c, {r.cx() - d / 2, r.cy() - d / 2, d, d}, state, accent, true);
+    } else if (look == "meter") {
+        meter(c, r, state != 0);
+    } else if (look == "matrix") {
+        matrix(c, r, state, accent);
+    }
+    cairo_restore(cr);
+}
+
+void Painter::sheet(const Page& p, const PictureSink& sink) {
+    const int32_t W = k_.width, H = k_.height;
+    const Rgb accent = accentOf(p);
+    const std::vector<const Element*> elements = sheetElements(p);
+    // The ground and every look that does not change with the state.
+    Canvas bare(W, H);
+    ground(bare, {0, 0, double(W), double(H)});
+    if (!overlayPage(p)) {
+        panel(bare, {px(2), px(2), W - 2 * px(2), px(78) - px(2)}, px(style::kRadius));
+        if (p.bit != 2048) panel(bare, {px(2), double(sc(80)), W - 2 * px(2), double(sc(718) - sc(80))}, px(style::kRadius));
+    }
+    for (const Element* e : elements) {
+        const Placement pl = placementOf(*e, f_);
+        // The matrix's LEDs sit in a well of their own.
+        if (e->look == "matrix") well(bare, boxAt(pl.passiveX, pl.passiveY, pl.w, pl.h).inset(-px(8)), px(6));
+        if (stateLook(e->look)) continue;
+        staticLook(bare, *e, boxAt(pl.passiveX, pl.passiveY, pl.w, pl.h), accentFor(*e, accent));
+    }
+    Canvas sheet(W, 3 * H);
+    for (int band = 0; band < 3; ++band) sheet.paste(bare, 0, band * H);
+    for (const Element* e : elements) {
+        if (!stateLook(e->look)) continue;
+        const Placement pl = placementOf(*e, f_);
+        const int32_t xs[3] = {pl.passiveX, pl.activeX, pl.active2X}, ys[3] = {pl.passiveY, pl.activeY, pl.active2Y};
+        for (int state = 0; state < 3; ++state)
+            stateLookAt(sheet, *e, boxAt(xs[state], ys[state], pl.w, pl.h), state, accentFor(*e, accent));
+    }
+    if (overlayPage(p)) {
+        gdi::SurfacePtr s = sheet.toSurface();
+        emit(sink, p.background, *s);
+        if (p.sheet != p.background) emit(sink, p.sheet, *s);
+        return;
+    }
+    gdi::SurfacePtr background = sheet.toSurface(0, 0, W, H);
+    emit(sink, p.background, *background);
+    background.reset();
+    gdi::SurfacePtr s = sheet.toSurface();
+    emit(sink, p.sheet, *s);
+}
+
+void Painter::knobCap(Canvas& c, Box b, bool horizontalTravel) const {
+    cairo_t* cr = c.cr();
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    setColour(cr, style::kGroove);
+    cairo_fill(cr);
+    const double radius = std::min(b.w, b.h) * 0.3;
+    roundedRect(cr, b.inset(0.5), radius);
+    setVerticalGradient(cr, b, style::kCapTop, style::kCapBottom);
+    cairo_fill_preserve(cr);
+    setColour(cr, style::kCapLine);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    // The indicator line across the travel.
+    const double w = std::max(1.0, std::round(px(2)));
+    if (horizontalTravel)
+        cairo_rectangle(cr, std::floor(b.cx() - w / 2), b.y + b.h * 0.2, w, b.h * 0.6);
+    else
+        cairo_rectangle(cr, b.x + b.w * 0.2, std::floor(b.cy() - w / 2), b.w * 0.6, w);
+    setColour(cr, style::kCapLine);
+    cairo_fill(cr);
+}
+
+void Painter::knobs(const PictureSink& sink) {
+    for (const Knob& k : knobsOf(t_, f_)) {
+        Canvas c(k.w, k.h);
+        knobCap(c, {0, 0, double(k.w), double(k.h)}, k.w <= k.h);
+        emit(sink, k.name, *c.toSurface());
+    }
+}
+
+void Painter::meters(const PictureSink& sink) {
+    for (const auto& [number, lit, unlit] : {std::tuple{kMeterPair, "yaxo40", "yaxo41"}, {kInputMeter, "yaxo42", "yaxo43"}}) {
+        const Element* e = t_.element(number);
+        const Placement pl = e ? placementOf(*e, f_) : Placement{0, 0, sc(100), sc(12)};
+        for (bool on : {true, false}) {
+            Canvas c(pl.w, pl.h);
+            meter(c, {0, 0, double(pl.w), double(pl.h)}, on);
+            emit(sink, on ? lit : unlit, *c.toSurface());
+        }
+    }
+}
+
+void Painter::quickSlider(const PictureSink& sink) {
+    const Size s = quickTrackSize(f_);
+    const int32_t q = quickSliderMargin(f_);
+    Canvas track(s.w, s.h);
+    cairo_t* cr = track.cr();
+    cairo_rectangle(cr, 0, 0, s.w, s.h);
+    setColour(cr, style::kPanel);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 0.5, 0.5, s.w - 1, s.h - 1);
+    setColour(cr, style::kControlEdge);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    const double groove = std::max(2.0, px(4));
+    setColour(cr, style::kTick);
+    for (int i = 0; i <= 8; ++i) {
+        const double y = std::floor(q + (s.h - 2 * q - 1) * i / 8.0) + 0.5;
+        cairo_move_to(cr, s.w * 0.2, y);
+        cairo_line_to(cr, s.w * 0.8, y);
+    }
+    cairo_stroke(cr);
+    roundedRect(cr, {s.w / 2.0 - groove / 2, double(q), groove, double(s.h - 2 * q)}, groove / 2);
+    setColour(cr, style::kGroove);
+    cairo_fill(cr);
+    emit(sink, "yaxo22", *track.toSurface());
+    // The quick slider's cap.
+    Canvas cap(s.w, std::max(4, sc(12)));
+    knobCap(cap, {0, 0, double(cap.width()), double(cap.height())}, false);
+    emit(sink, "yaxo23", *cap.toSurface());
+}
+
+void Painter::infoPicture(const PictureSink& sink) {
+    const Size s = infoPictureSize(f_);
+    Canvas c(s.w, s.h);
+    cairo_rectangle(c.cr(), 0, 0, s.w, s.h);
+    setColour(c.cr(), style::kGroundTop);
+    cairo_fill(c.cr());
+    const Box card{double(sc(320)), double(sc(30)), double(sc(640)), double(sc(670))};
+    panel(c, card, px(style::kRadius) * 1.5);
+    logoTile(c.cr(), {double(sc(340)), double(sc(60)), double(sc(100)), double(sc(100))});
+    const Box word{double(sc(460)), double(sc(60)), double(sc(300)), double(sc(100))};
+    cairo_save(c.cr());
+    centredText(c.cr(), fonts_.face(style::kLabelFace, true), px(56), "Yaxo", word, style::kInkBright);
+    cairo_restore(c.cr());
+    // The text areas stay a plain panel: the program writes into them.
+    for (int32_t n : {kInfoText, kWebArchive})
+        if (const Element* e = t_.element(n)) {
+            const Placement pl = placementOf(*e, f_);
+            cairo_rectangle(c.cr(), pl.x, pl.y, pl.w, pl.h);
+            setColour(c.cr(), style::kPanel);
+            cairo_fill(c.cr());
+        }
+    emit(sink, "yaxo50", *c.toSurface());
+}
+
+void Painter::splash(const PictureSink& sink) {
+    const Size s = splashSize(f_);
+    Canvas c(s.w, s.h);
+    cairo_rectangle(c.cr(), 0, 0, s.w, s.h);
+    setColour(c.cr(), {0, 0, 0});
+    cairo_fill(c.cr());
+    const double tile = s.h * 0.62;
+    logoTile(c.cr(), {s.h * 0.19, s.h * 0.19, tile, tile});
+    const Box word{s.h * 0.19 + tile + s.h * 0.08, s.h * 0.19, s.w - tile - s.h * 0.46, tile * 0.72};
+    centredText(c.cr(), fonts_.face(style::kLabelFace, true), s.h * 0.36, "Yaxo", word, style::kInkBright);
+    cairo_rectangle(c.cr(), word.x + word.w * 0.12, word.y + tile * 0.8, word.w * 0.76, std::max(2.0, px(4)));
+    setVerticalGradient(c.cr(), word, hex(0x2EC4B6), hex(0x2EC4B6));
+    cairo_fill(c.cr());
+    gdi::SurfacePtr picture = c.toSurface();
+    if (k_.depth == 16) raster::roundTo555(*picture);
+    // The mask: black wherever the picture draws, white elsewhere; so the mask's AND then
+    // the picture's OR put the logo over anything.
+    gdi::SurfacePtr mask = gdi::makeSurface(s.w, s.h, 24, true);
+    for (int32_t y = 0; y < s.h; ++y)
+        for (int32_t x = 0; x < s.w; ++x)
+            mask->setColor(x, y, picture->getColor(x, y) == 0 ? gdi::rgb(255, 255, 255) : gdi::rgb(0, 0, 0));
+    emit(sink, "yaxo34", *picture);
+    emit(sink, "yaxo35", *mask);
+}
+
+void Painter::cursors(const PictureSink& sink) {
+    constexpr int32_t kSide = 32;
+    // The eraser, tilted, its tip at the lower left: the hotspot.
+    Canvas erase(kSide, kSide);
+    cairo_t* cr = erase.cr();
+    cairo_translate(cr, 4, 28);
+    cairo_rotate(cr, -M_PI / 4);
+    roundedRect(cr, {0, -6, 30, 12}, 3);
+    setColour(cr, hex(0xF2F4F7));
+    cairo_fill_preserve(cr);
+    setColour(cr, hex(0x101318));
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    roundedRect(cr, {0.75, -5.25, 10, 10.5}, 2.5);
+    setColour(cr, hex(0xFF5CA8));
+    cairo_fill(cr);
+    raster::IconImage img = iconImageOf(erase);
+    img.hotX = 4;
+    img.hotY = 27;
+    sink({"erase.cur", raster::writeCursorFile(img)});
+    raster::IconImage none;
+    none.width = none.height = kSide;
+    none.argb.assign(kSide * kSide, 0);
+    sink({"null.cur", raster::writeCursorFile(none)});
+}
+
+void Painter::run(const PictureSink& sink) {
+    for (const Page& p : t_.pages) sheet(p, sink);
+    knobs(sink);
+    quickSlider(sink);
+    meters(sink);
+    infoPicture(sink);
+    splash(sink);
+    cursors(sink);
+}
+
+}  // namespace
+
+std::vector<PictureClass> pictureClasses() {
+    std::vector<PictureClass> out;
+    for (const LayoutClass& l : layoutClasses()) {
+        core::ScreenData screen;
+        screen.BildschirmBreite = l.width;
+        screen.BildschirmHoehe = l.width * 3 / 4;
+        const core::Layout layout = core::ChooseLayout(screen, "", [](std::string_view) { return true; });
+        PictureClass k;
+        k.width = layout.LayoutBreite;
+        k.height = layout.LayoutHoehe;
+        k.factor = layout.Umrechnungsfaktor;
+        k.folder = layout.GrafikPfad.substr(0, layout.GrafikPfad.size() - 1);
+        k.letter = layout.LayoutBuchstabe;
+        const uint64_t sheetBytes = gdi::dibStride(k.width, 24) * static_cast<uint64_t>(3 * k.height);
+        k.depth = sheetBytes > kLoaderPixelBytes ? 16 : 24;
+        out.push_back(k);
+    }
+    return out;
+}
+
+int32_t scaled(int32_t v, int32_t factor) { return (v * factor + 18) / 40; }
+
+Placement placementOf(const Element& e, int32_t factor) {
+    const bool raised = factor == 40 && std::find(std::begin(kRaisedMeters), std::end(kRaisedMeters), e.number) != std::end(kRaisedMeters);
+    Placement p;
+    p.x = scaled(e.rect.x, factor);
+    p.y = scaled(e.rect.y + (raised ? kMeterRaise : 0), factor);
+    p.w = scaled(e.rect.w, factor);
+    p.h = scaled(e.rect.h, factor);
+    p.passiveX = p.activeX = p.active2X = p.x;
+    p.passiveY = scaled(e.rect.y, factor);
+    p.activeY = scaled(e.rect.y + kActiveBand, factor);
+    p.active2Y = scaled(e.rect.y + kActive2Band, factor);
+    return p;
+}
+
+int32_t pictureSetOf(const Element& e) {
+    const int32_t s = e.pages;
+    if (e.number == 1) return 0;
+    const bool besideTheList = (s & kSoundGroups) == 0;
+    return (s & kMixer) != 0 || ((s & kOutputStage) != 0 && besideTheList) || ((s & kTimeStretch) != 0 && besideTheList) ? 1 : 0;
+}
+
+bool stateLook(std::string_view look) {
+    return look == "button" || look == "toggle" || look == "tab" || look == "led" || look == "pad" || look == "matrix" ||
+           look == "meter";
+}
+
+LookColours lookColours(std::string_view look, int state, Rgb accent) {
+    const Rgb rest = look == "tab" ? mix(style::kPanel, style::kControl, 0.5) : style::kControl;
+    Rgb fill = rest;
+    if (state == 1) fill = mix(rest, accent, style::kActiveTint);
+    if (state == 2) fill = look == "tab" ? mix(rest, accent, 0.6) : accent;
+    if (state == 0) return {fill, style::kInkPassive};
+    fill = legible(fill);
+    return {fill, inkOn(fill)};
+}
+
+Rgb accentOf(const Page& p) {
+    std::istringstream in(p.accent);
+    int r = 128, g = 128, b = 128;
+    in >> r >> g >> b;
+    return {std::clamp(r, 0, 255) / 255.0, std::clamp(g, 0, 255) / 255.0, std::clamp(b, 0, 255) / 255.0};
+}
+
+double captionSize(const Element& e, int32_t factor, double measuredAtOne) {
+    const double w = scaled(e.rect.w, factor), h = scaled(e.rect.h, factor);
+    double size = std::min(style::kLabelSize * factor / 40.0, h * 0.62);
+    const double room = w - 2 * std::max(1.0, 3.0 * factor / 40.0) - 2;
+    if (measuredAtOne > 0 && size * measuredAtOne > room) size = std::max(1.0, room / measuredAtOne * 0.98);
+    return size;
+}
+
+std::vector<Knob> knobsOf(const Table& t, int32_t factor) {
+    struct Use {
+        int32_t minW = 1 << 30, minH = 1 << 30;
+        bool horizontal = false, vertical = false;
+    };
+    std::map<std::string, Use> uses;
+    std::vector<std::string> order;
+    for (const Element& e : t.elements) {
+        if ((e.typeWord != "Regler" && e.typeWord != "QRegler") || e.typeLines.size() < 2) continue;
+        const std::string& name = e.typeLines[1];
+        if (!uses.count(name)) order.push_back(name);
+        Use& u = uses[name];
+        const int32_t w = scaled(e.rect.w, factor), h = scaled(e.rect.h, factor);
+        u.minW = std::min(u.minW, w);
+        u.minH = std::min(u.minH, h);
+        (w >= h ? u.horizontal : u.vertical) = true;
+    }
+    std::vector<Knob> out;
+    for (const std::string& name : order) {
+        const Use& u = uses[name];
+        Knob k{name, 0, 0};
+        if (u.horizontal && !u.vertical) {
+            k.h = u.minH;
+            k.w = std::min(u.minW, std::max(3, static_cast<int32_t>(std::lround(u.minH * 0.6))));
+        } else if (u.vertical && !u.horizontal) {
+            k.w = u.minW;
+            k.h = std::min(u.minH, std::max(3, static_cast<int32_t>(std::lround(u.minW * 0.6))));
+        } else {
+            k.w = k.h = std::min(u.minW, u.minH);
+        }
+        k.w = std::max(1, k.w);
+        k.h = std::max(1, k.h);
+        out.push_back(k);
+    }
+    return out;
+}
+
+Size splashSize(int32_t factor) { return {scaled(600, factor), scaled(240, factor)}; }
+Size quickTrackSize(int32_t factor) { return {scaled(24, factor), scaled(136, factor)}; }
+Size infoPictureSize(int32_t factor) { return {scaled(1280, factor), scaled(720, factor)}; }
+
+int32_t quickSliderMargin(int32_t factor) {
+    kit::Long q = 0;
+    (void)kit::clng(kit::vbRound(factor * 8.0) / 40.0, q);
+    return q;
+}
+
+MatrixCells matrixCellsOf(const Table& t, int32_t factor) {
+    MatrixCells m;
+    if (const Element* led = t.element(kMatrixLed)) {
+        // The LED element's size is scaled once by the coordinate file and once more by the widget.
+        m.ledW = vbRound(scaled(led->rect.w, factor) * factor / 40.0);
+        m.ledH = vbRound(scaled(led->rect.h, factor) * factor / 40.0);
+    }
+    if (const Element* e = t.element(kMatrix)) {
+        m.stepX = scaled(e->rect.w, factor) / 16.0;
+        m.stepY = scaled(e->rect.h, factor) / 16.0;
+    }
+    return m;
+}
+
+void renderClass(const Table& t, const PictureClass& k, const PictureSink& sink) {
+    Painter(t, k).run(sink);
+}
+
+void renderProgramFolder(const PictureSink& sink) {
+    std::vector<raster::IconImage> images;
+    for (int32_t side : {48, 32, 16}) {
+        Canvas c(side, side);
+        logoTile(c.cr(), {0, 0, double(side), double(side)});
+        images.push_back(iconImageOf(c));
+    }
+    const std::vector<uint8_t> ico = raster::writeIconFile(images);
+    sink({"icon.ico", ico});
+    sink({"yx_ico", ico});
+}
+
+}  // namespace yx::content::ui::pictures
