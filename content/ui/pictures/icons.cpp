@@ -152,6 +152,8 @@ const std::map<std::string_view, Path>& icons() {
              cairo_line_to(cr, 17, 7);
              cairo_stroke(cr);
          }},
+        {"left", [](cairo_t* cr) { triangle(cr, 16, 5, 16, 19, 7, 12); }},
+        {"right", [](cairo_t* cr) { triangle(cr, 8, 5, 8, 19, 17, 12); }},
         {"up", [](cairo_t* cr) { triangle(cr, 5, 16, 19, 16, 12, 7); }},
         {"down", [](cairo_t* cr) { triangle(cr, 5, 8, 19, 8, 12, 17); }},
         {"mixer",

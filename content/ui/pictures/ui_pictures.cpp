@@ -388,15 +388,11 @@ void Painter::matrix(Canvas& c, Box origin, int state, Rgb accent) const {
             const double x0 = std::floor(dx), x1 = std::ceil(dx), y0 = std::floor(dy), y1 = std::ceil(dy);
             const Box cell{origin.x + x0, origin.y + y0, x1 - x0 + m.ledW, y1 - y0 + m.ledH};
             if (cell.w <= 0 || cell.h <= 0) continue;
+            // Flat, so every part of the LED the widget copies looks the same.
             cairo_t* cr = c.cr();
-            roundedRect(cr, cell, std::min(cell.w, cell.h) * 0.25);
-            setColour(cr, state == 0 ? mix(style::kLedOff, accent, 0.10) : on);
+            cairo_rectangle(cr, cell.x, cell.y, cell.w, cell.h);
+            setColour(cr, state == 0 ? mix(style::kLedOff, accent, 0.18) : on);
             cairo_fill(cr);
-            if (state != 0 && cell.w >= 4 && cell.h >= 4) {
-                roundedRect(cr, {cell.x + 1, cell.y + 1, cell.w - 2, std::max(1.0, cell.h / 3)}, 1);
-                setColour(cr, style::kInkBright, 0.35);
-                cairo_fill(cr);
-            }
         }
 }
 
@@ -414,8 +410,14 @@ void Painter::stateLookAt(Canvas& c, const Element& e, Box r, int state, Rgb acc
     } else if (look == "pad") {
         control(c, e, r, state, accent, std::max(2.0, std::round(px(5))), px(style::kRadius));
     } else if (look == "led") {
+        // A wide LED element is a switch with its LED at the left; a small one is the LED.
         const double d = std::min(r.w, r.h) * 0.5;
-        led(c, {r.cx() - d / 2, r.cy() - d / 2, d, d}, state, accent, true);
+        if (r.w > 1.8 * r.h) {
+            control(c, e, r, state, accent, small, std::max(2.0, px(6)));
+            led(c, {r.x + r.h / 2 - d / 2, r.cy() - d / 2, d, d}, state, accent, true);
+        } else {
+            led(c, {r.cx() - d / 2, r.cy() - d / 2, d, d}, state, accent, true);
+        }
     } else if (look == "meter") {
         meter(c, r, state != 0);
     } else if (look == "matrix") {
@@ -691,7 +693,7 @@ Rgb accentOf(const Page& p) {
 double captionSize(const Element& e, int32_t factor, double measuredAtOne) {
     const double w = scaled(e.rect.w, factor), h = scaled(e.rect.h, factor);
     double size = std::min(style::kLabelSize * factor / 40.0, h * 0.62);
-    const double room = w - 2 * std::max(1.0, 3.0 * factor / 40.0) - 2;
+    const double room = w - 2 * std::max(1.0, 2.0 * factor / 40.0);
     if (measuredAtOne > 0 && size * measuredAtOne > room) size = std::max(1.0, room / measuredAtOne * 0.98);
     return size;
 }

@@ -1,0 +1,430 @@
+// The generated pictures on the built stage, read back the way the program reads them: the
+// page files through the page readers, each picture through the layer's picture reader
+// (and the engine's loader where the engine is built), for every layout class.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "app/ui/pages/tests/page_fakes.h"
+#include "content/ui/pictures/canvas.h"
+#include "content/ui/pictures/ui_pictures.h"
+#include "content/ui/ui_files.h"
+#include "platform/gui/draw/image_io.h"
+#include "platform/gui/gui.h"
+#include "platform/kit/numbers.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/tests/testroot_support.h"
+#ifdef YX_WITH_ENGINE_LOADER
+#include "app/ui/pages/engine_pictures.h"
+#endif
+
+namespace yx::content::ui::pictures {
+namespace {
+
+namespace pages = yx::ui::pages;
+
+const Table& masterTable() {
+    static const Table table = [] {
+        std::string error;
+        auto t = readTable(YX_UI_TABLE_DIR, error);
+        EXPECT_TRUE(t.has_value()) << error;
+        return t.value_or(Table{});
+    }();
+    return table;
+}
+
+const std::string kProgram = "d:\\Yaxo\\Yaxo\\";
+
+std::string folderOf(const PictureClass& k) { return kProgram + k.folder + "\\"; }
+
+core::Layout layoutOf(const PictureClass& k) {
+    core::Layout l;
+    l.LayoutBreite = k.width;
+    l.LayoutHoehe = k.height;
+    l.Umrechnungsfaktor = k.factor;
+    l.GrafikPfad = folderOf(k);
+    l.LayoutBuchstabe = k.letter;
+    return l;
+}
+
+// A staged picture through the layer's reader, read once for all tests (the sheets are large).
+gdi::SurfacePtr stagePicture(const std::string& path) {
+    static std::map<std::string, gdi::SurfacePtr> cache;
+    auto it = cache.find(path);
+    if (it == cache.end()) it = cache.emplace(path, gdi::loadPictureFile(path)).first;
+    return it->second;
+}
+
+// Loads every picture the page readers ask for with the layer's reader.
+class LayerPictures : public pages::PictureLoaderPort {
+  public:
+    pages::LoadedPicture ALoad(const std::string& path) override {
+        gdi::SurfacePtr s = gdi::loadPictureFile(path);
+        loaded[path] = s;
+        if (!s) return {};
+        return {static_cast<int32_t>(loaded.size()), s->width, s->height, 0, 0};
+    }
+    void AClose(int32_t) override {}
+    std::map<std::string, gdi::SurfacePtr> loaded;
+};
+
+// The program's start-up reading of the staged page files for a class.
+struct ReadBack {
+    explicit ReadBack(const PictureClass& k) : layout(layoutOf(k)) {
+        pages.readPageFiles(kProgram, layout);
+        pages.readCoordinates(kProgram, layout);
+        pages.loadSpecialPictures(layout);
+    }
+    pages::testing::RecordingMessageBox box;
+    LayerPictures pictures;
+    pages::testing::RecordingTooltip tooltip;
+    core::Layout layout;
+    pages::PageContext pages{box, pictures, tooltip};
+
+    gdi::SurfacePtr load(const std::string& name) const { return stagePicture(layout.GrafikPfad + name + layout.LayoutBuchstabe); }
+    pages::ElementEintrag el(int32_t onr) const { return *pages.element(onr); }
+};
+
+// The built stage mapped as drive d: for the time of a test.
+class StagePictures : public sys::testing::TestRootFixture {
+  protected:
+    void SetUp() override { ASSERT_TRUE(sys::mapDrive('d', YX_UI_STAGE)); }
+    void TearDown() override { sys::unmapDrive('d'); }
+};
+
+struct Area {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+bool inside(const gdi::Surface& s, Area a) { return a.x >= 0 && a.y >= 0 && a.w > 0 && a.h > 0 && a.x + a.w <= s.width && a.y + a.h <= s.height; }
+
+// Both surfaces as the layer reads pictures: 24-bit, three bytes a pixel.
+bool samePixels(const gdi::Surface& a, Area ra, const gdi::Surface& b, Area rb) {
+    if (a.bitCount != 24 || b.bitCount != 24 || !inside(a, ra) || !inside(b, rb)) return false;
+    for (int32_t y = 0; y < ra.h; ++y)
+        if (!std::equal(a.row(ra.y + y) + 3 * ra.x, a.row(ra.y + y) + 3 * (ra.x + ra.w), b.row(rb.y + y) + 3 * rb.x)) return false;
+    return true;
+}
+
+// Mean absolute difference per channel of two equal-sized areas.
+double meanDifference(const gdi::Surface& s, Area a, Area b) {
+    double sum = 0;
+    for (int32_t y = 0; y < a.h; ++y)
+        for (int32_t x = 0; x < a.w; ++x) {
+            const gdi::ColorRef p = s.getColor(a.x + x, a.y + y), q = s.getColor(b.x + x, b.y + y);
+            sum += std::abs(gdi::redOf(p) - gdi::redOf(q)) + std::abs(gdi::greenOf(p) - gdi::greenOf(q)) +
+                   std::abs(gdi::blueOf(p) - gdi::blueOf(q));
+        }
+    return sum / (3.0 * a.w * a.h);
+}
+
+double brightness(gdi::ColorRef c) { return 0.2126 * gdi::redOf(c) + 0.7152 * gdi::greenOf(c) + 0.0722 * gdi::blueOf(c); }
+
+bool clickable(const pages::ElementEintrag& e) { return e.Typ >= 4 && e.Typ <= 9 && e.Typ != 8; }
+
+TEST_F(StagePictures, EveryPictureThePageFilesNameLoadsAtItsSize) {
+    const Table& t = masterTable();
+    for (const PictureClass& k : pictureClasses()) {
+        SCOPED_TRACE(k.folder);
+        ReadBack rb(k);
+        EXPECT_TRUE(rb.box.shown.empty());
+        // Line 0 and 1 of every page: backgrounds of layout size, sheets of three bands.
+        for (const Page& p : t.pages) {
+            const auto header = pages::pageOfHeader(p.header);
+            ASSERT_TRUE(header);
+            const bool overlay = (p.bit & (2 | 8 | 16 | 512)) != 0;
+            for (int line : {0, 1}) {
+                const std::string name = rb.pages.pageLine(header->index, line);
+                gdi::SurfacePtr s = rb.load(name);
+                ASSERT_TRUE(s) << name;
+                EXPECT_EQ(s->width, k.width) << name;
+                EXPECT_EQ(s->height, (line == 1 || overlay ? 3 : 1) * k.height) << name;
+            }
+        }
+        // The knobs the slider lines name (and the special edition's two pictures): loaded,
+        // and no larger than any track that uses them.
+        EXPECT_GE(rb.pictures.loaded.size(), 7u);
+        for (const auto& [path, s] : rb.pictures.loaded) EXPECT_TRUE(s) << path;
+        const pages::BildListe& list = rb.pages.pictures();
+        for (const Element& e : t.elements) {
+            if (e.typeWord != "Regler") continue;
+            const pages::ElementEintrag el = rb.el(e.number);
+            const pages::PictureEntry* knob = list.at(el.Bild);
+            ASSERT_TRUE(knob) << e.name;
+            const gdi::SurfacePtr s = rb.pictures.loaded[knob->fileName];
+            ASSERT_TRUE(s) << knob->fileName;
+            EXPECT_LE(s->width, el.Breite()) << e.name;
+            EXPECT_LE(s->height, el.Hoehe()) << e.name;
+        }
+        // The quick-slider track keeps its margins; the meters are their elements' size.
+        gdi::SurfacePtr track = rb.load("yaxo22");
+        ASSERT_TRUE(track && rb.load("yaxo23"));
+        EXPECT_GT(track->height, 2 * pages::QAbstandOf(k.factor) + 8);
+        for (const auto& [onr, names] : {std::pair{44, std::pair{"yaxo40", "yaxo41"}}, {1252, {"yaxo42", "yaxo43"}}})
+            for (const char* name : {names.first, names.second}) {
+                gdi::SurfacePtr m = rb.load(name);
+                ASSERT_TRUE(m) << name;
+                EXPECT_EQ(m->width, rb.el(onr).Breite()) << name;
+                EXPECT_EQ(m->height, rb.el(onr).Hoehe()) << name;
+            }
+        // The info picture holds the text slot's area.
+        gdi::SurfacePtr info = rb.load("yaxo50");
+        ASSERT_TRUE(info);
+        const pages::ElementEintrag text = rb.el(1193);
+        EXPECT_TRUE(inside(*info, {text.ZielX(), text.ZielY(), text.Breite(), text.Hoehe()}));
+        // The cursors load as the program loads them; the invisible one has no opaque pixel.
+        EXPECT_NE(gui::loadCursorFromFile(folderOf(k) + "erase.cur"), 0);
+        EXPECT_NE(gui::loadCursorFromFile(folderOf(k) + "null.cur"), 0);
+        const auto none = sys::readWholeFile(folderOf(k) + "null.cur");
+        gdi::CursorImage img;
+        ASSERT_TRUE(none && gdi::readCursorFile(none->data(), none->size(), img));
+        EXPECT_TRUE(std::all_of(img.argb.begin(), img.argb.end(), [](uint32_t p) { return (p >> 24) == 0; }));
+        const auto eraser = sys::readWholeFile(folderOf(k) + "erase.cur");
+        ASSERT_TRUE(eraser && gdi::readCursorFile(eraser->data(), eraser->size(), img));
+        EXPECT_NE(img.argb[static_cast<size_t>(img.hotY * img.width + img.hotX)] >> 24, 0u) << "the tip is the hotspot";
+    }
+    for (const char* icon : {"icon.ico", "yx_ico"}) {
+        const auto bytes = sys::readWholeFile(kProgram + icon);
+        ASSERT_TRUE(bytes && bytes->size() > 22) << icon;
+        EXPECT_EQ((*bytes)[2], 1) << icon;
+    }
+}
+
+#ifdef YX_WITH_ENGINE_LOADER
+TEST_F(StagePictures, TheEngineLoaderReadsEveryPictureWhole) {
+    auto loader = pages::enginePictureLoader();
+    // The two largest classes: their sheets come closest to the loader's limit.
+    for (const PictureClass& k : pictureClasses()) {
+        if (k.width < 1152) continue;
+        const std::filesystem::path folder = std::filesystem::path(YX_UI_STAGE) / "Yaxo" / "Yaxo" / k.folder;
+        int pictures = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find('.') != std::string::npos) continue;  // the cursors
+            const pages::LoadedPicture p = loader->ALoad(folderOf(k) + name + ".");
+            ASSERT_NE(p.hdc, 0) << name;
+            // The size the file states, and the loader's limit of 9000000 pixel bytes.
+            const auto bytes = sys::readWholeFile(folderOf(k) + name);
+            gdi::BmpHeader h;
+            ASSERT_TRUE(bytes && bytes->size() > 54 && gdi::parseBmpInfoHeader(bytes->data() + 14, bytes->size() - 14, h)) << name;
+            EXPECT_EQ(p.width, h.width) << name;
+            EXPECT_EQ(p.height, h.height) << name;
+            EXPECT_EQ(h.bitCount, k.depth) << name;
+            EXPECT_LE(gdi::dibStride(h.width, h.bitCount) * static_cast<size_t>(h.height), 9000000u) << name;
+            loader->AClose(p.hdc);
+            ++pictures;
+        }
+        EXPECT_GE(pictures, 28) << k.folder;
+    }
+}
+#endif
+
+// For every sheet: the looks of its elements lie inside it, the passive band is the page's
+// background and the looks of clickable elements differ from each other.
+TEST_F(StagePictures, LooksLineUpWithTheComputedRectangles) {
+    const Table& t = masterTable();
+    for (const PictureClass& k : pictureClasses()) {
+        SCOPED_TRACE(k.folder);
+        ReadBack rb(k);
+        const gdi::SurfacePtr list = rb.load("soundlist");
+        const gdi::SurfacePtr stretch = rb.load("stretch");
+        ASSERT_TRUE(list && stretch);
+        const pages::ElementEintrag listArea = rb.el(917);
+        const Area band{listArea.AusschnittPassivX(), listArea.AusschnittPassivY(), listArea.Breite(), listArea.Hoehe()};
+        for (const Page& p : t.pages) {
+            SCOPED_TRACE(p.name);
+            const bool overlay = (p.bit & (2 | 8 | 16 | 512)) != 0;
+            const gdi::SurfacePtr sheet = rb.load(p.sheet);
+            ASSERT_TRUE(sheet);
+            if (!overlay) {
+                const gdi::SurfacePtr background = rb.load(p.background);
+                ASSERT_TRUE(background);
+                EXPECT_TRUE(samePixels(*sheet, {0, 0, k.width, band.y}, *background, {0, 0, k.width, band.y}));
+                // The sound-group overlay at rest, the same as its own picture shows it.
+                EXPECT_TRUE(samePixels(*sheet, band, *list, band));
+                // The group buttons at rest, the same on the time-stretch overlay.
+                for (int32_t onr = 71; onr <= 83; ++onr) {
+                    const pages::ElementEintrag g = rb.el(onr);
+                    const Area a{g.AusschnittPassivX(), g.AusschnittPassivY(), g.Breite(), g.Hoehe()};
+                    EXPECT_TRUE(samePixels(*sheet, a, *stretch, a)) << onr;
+                }
+            }
+            int checked = 0;
+            for (const Element& e : t.elements) {
+                const pages::ElementEintrag el = rb.el(e.number);
+                const bool onSheet = overlay ? (el.Seiten & p.bit) != 0 && el.BildSatz == 1
+                                             : (el.Seiten & (p.bit | 2)) != 0 && el.BildSatz == 0;
+                if (!onSheet || el.Typ == static_cast<int16_t>(pages::ElementTyp::Help)) continue;
+                const Area looks[3] = {{el.AusschnittPassivX(), el.AusschnittPassivY(), el.Breite(), el.Hoehe()},
+                                       {el.AusschnittAktivX(), el.AusschnittAktivY(), el.Breite(), el.Hoehe()},
+                                       {el.AusschnittAktiv2X(), el.AusschnittAktiv2Y(), el.Breite(), el.Hoehe()}};
+                for (const Area& a : looks) EXPECT_TRUE(inside(*sheet, a)) << e.name;
+                if (!clickable(el) || !stateLook(e.look)) continue;
+                EXPECT_GT(meanDifference(*sheet, looks[0], looks[1]), 6.0) << e.name << " active";
+                EXPECT_GT(meanDifference(*sheet, looks[0], looks[2]), 6.0) << e.name << " second active";
+                EXPECT_GT(meanDifference(*sheet, looks[1], looks[2]), 6.0) << e.name << " active against second";
+                ++checked;
+            }
+            if (p.name != "soundgroups") { EXPECT_GT(checked, 0); }
+        }
+    }
+}
+
+// The matrix widget copies each LED from the same offset in each band as the cell lies from
+// the matrix's origin; wherever it copies, the sheet holds a whole LED.
+TEST_F(StagePictures, MatrixCellsCopyWholeLeds) {
+    for (const PictureClass& k : pictureClasses()) {
+        SCOPED_TRACE(k.folder);
+        ReadBack rb(k);
+        const gdi::SurfacePtr sheet = rb.load("matrixlooks");
+        ASSERT_TRUE(sheet);
+        const pages::ElementEintrag m = rb.el(1086), led = rb.el(1256);
+        const int32_t ledW = static_cast<int32_t>(kit::vbRound(led.Breite() * k.factor / 40.0));
+        const int32_t ledH = static_cast<int32_t>(kit::vbRound(led.Hoehe() * k.factor / 40.0));
+        ASSERT_GT(ledW, 0);
+        ASSERT_GT(ledH, 0);
+        // Where the layout sits at an even or an odd offset, halves round either way.
+        for (int32_t layoutX : {0, 1, 171})
+            for (int32_t layoutY : {0, 1, 48})
+                for (int row = 0; row < 16; ++row)
+                    for (int col = 0; col < 16; ++col) {
+                        const int32_t zx = m.ZielX() + layoutX, zy = m.ZielY() + layoutY;
+                        const int32_t dx = static_cast<int32_t>(kit::vbRound(zx + col * (m.Breite() / 16.0))) - zx;
+                        const int32_t dy = static_cast<int32_t>(kit::vbRound(zy + row * (m.Hoehe() / 16.0))) - zy;
+                        const Area off{m.AusschnittPassivX() + dx, m.AusschnittPassivY() + dy, ledW, ledH};
+                        const Area on{m.AusschnittAktivX() + dx, m.AusschnittAktivY() + dy, ledW, ledH};
+                        const Area lit{m.AusschnittAktiv2X() + dx, m.AusschnittAktiv2Y() + dy, ledW, ledH};
+                        ASSERT_TRUE(inside(*sheet, off) && inside(*sheet, on) && inside(*sheet, lit)) << row << "," << col;
+                        // Every pixel of the copied cell is LED, not the well around it.
+                        for (const Area& a : {off, on, lit})
+                            for (int32_t y = 0; y < a.h; ++y)
+                                for (int32_t x = 0; x < a.w; ++x)
+                                    ASSERT_EQ(sheet->getColor(a.x + x, a.y + y), sheet->getColor(a.x, a.y)) << row << "," << col;
+                        const gdi::ColorRef centreOff = sheet->getColor(off.x + ledW / 2, off.y + ledH / 2);
+                        EXPECT_GT(brightness(sheet->getColor(on.x + ledW / 2, on.y + ledH / 2)), brightness(centreOff) + 20);
+                        EXPECT_GT(brightness(sheet->getColor(lit.x + ledW / 2, lit.y + ledH / 2)), brightness(centreOff) + 20);
+                    }
+    }
+}
+
+TEST_F(StagePictures, SplashMaskIsBlackExactlyWhereTheLogoDraws) {
+    for (const PictureClass& k : pictureClasses()) {
+        SCOPED_TRACE(k.folder);
+        ReadBack rb(k);
+        const gdi::SurfacePtr picture = rb.load("yaxo34"), mask = rb.load("yaxo35");
+        ASSERT_TRUE(picture && mask);
+        ASSERT_EQ(picture->width, mask->width);
+        ASSERT_EQ(picture->height, mask->height);
+        EXPECT_LE(picture->width, k.width);
+        int64_t drawn = 0;
+        for (int32_t y = 0; y < picture->height; ++y)
+            for (int32_t x = 0; x < picture->width; ++x) {
+                const bool black = picture->getColor(x, y) == 0;
+                drawn += black ? 0 : 1;
+                ASSERT_EQ(mask->getColor(x, y), black ? gdi::rgb(255, 255, 255) : gdi::rgb(0, 0, 0)) << x << "," << y;
+            }
+        EXPECT_GT(drawn, int64_t{picture->width} * picture->height / 10);
+        EXPECT_EQ(picture->getColor(0, 0), 0u);
+    }
+}
+
+TEST_F(StagePictures, InfoPictureLeavesTheTextAreaPlain) {
+    for (const PictureClass& k : pictureClasses()) {
+        ReadBack rb(k);
+        const gdi::SurfacePtr info = rb.load("yaxo50");
+        ASSERT_TRUE(info);
+        const pages::ElementEintrag e = rb.el(1193);
+        const gdi::ColorRef plain = info->getColor(e.ZielX(), e.ZielY());
+        for (int32_t y = e.ZielY(); y < e.ZielY() + e.Hoehe(); ++y)
+            for (int32_t x = e.ZielX(); x < e.ZielX() + e.Breite(); ++x) ASSERT_EQ(info->getColor(x, y), plain) << k.folder;
+        // White text reads on it.
+        const Rgb fill{gdi::redOf(plain) / 255.0, gdi::greenOf(plain) / 255.0, gdi::blueOf(plain) / 255.0};
+        EXPECT_GE(contrast(fill, style::kInkBright), 4.5);
+    }
+}
+
+TEST(UiPictures, LabelsReadAgainstTheirFillInEveryStateAndAccent) {
+    std::vector<Rgb> accents(style::kGroupHues.begin(), style::kGroupHues.end());
+    for (const Page& p : masterTable().pages) accents.push_back(accentOf(p));
+    for (const char* look : {"button", "toggle", "tab", "pad"})
+        for (int state = 0; state < 3; ++state)
+            for (const Rgb& a : accents) {
+                const LookColours c = lookColours(look, state, a);
+                EXPECT_GE(contrast(c.fill, c.ink), 4.5) << look << " " << state << " " << a.r << " " << a.g << " " << a.b;
+            }
+    // The three states of a look are told apart by their fill.
+    const LookColours rest = lookColours("button", 0, hex(0x2EC4B6)), on = lookColours("button", 1, hex(0x2EC4B6)),
+                      held = lookColours("button", 2, hex(0x2EC4B6));
+    EXPECT_GT(contrast(rest.fill, held.fill), 1.5);
+    EXPECT_GT(contrast(on.fill, held.fill), 1.5);
+}
+
+TEST(UiPictures, CaptionsAndTheLanguageFilesFieldTextsFitTheirElements) {
+    const Table& t = masterTable();
+    Canvas scratch(8, 8);
+    Fonts fonts;
+    cairo_font_face_t* label = fonts.face(style::kLabelFace, true);
+    ASSERT_TRUE(label);
+    int captions = 0;
+    for (const PictureClass& k : pictureClasses())
+        for (const Element& e : t.elements) {
+            if (e.caption.empty() || hasIcon(e.caption) || !stateLook(e.look)) continue;
+            const double size = captionSize(e, k.factor, textWidth(scratch.cr(), label, 1.0, e.caption));
+            EXPECT_LE(textWidth(scratch.cr(), label, size, e.caption), scaled(e.rect.w, k.factor)) << e.name << " " << k.folder;
+            if (k.factor == 40) { EXPECT_GE(size, style::kLabelMinimum) << e.name; }
+            ++captions;
+        }
+    EXPECT_GT(captions, 100);
+    // Texts the program writes into fields from the language file, at 1280 with the field's
+    // font: (element, font, text slot).
+    auto slotText = [&](int32_t slot) {
+        for (const Text& x : t.texts)
+            if (x.slot == slot) return x.text;
+        return std::string();
+    };
+    for (const auto& [onr, font, text] : {std::tuple{38, 0, "140" + slotText(177)}, {1111, 4, slotText(199)},
+                                          {919, 9, slotText(191)}, {921, 9, slotText(192)}}) {
+        const Element* e = t.element(onr);
+        ASSERT_TRUE(e && !text.empty());
+        const Font& f = t.fonts.at(static_cast<size_t>(font));
+        const double width = textWidth(scratch.cr(), fonts.face(f.face, f.bold), f.size, text);
+        EXPECT_LE(width + f.x, e->rect.w) << e->name << ": " << text;
+    }
+}
+
+TEST_F(StagePictures, TwoRunsWriteTheSameBytes) {
+    const Table& t = masterTable();
+    const std::filesystem::path program = std::filesystem::path(YX_UI_STAGE) / "Yaxo" / "Yaxo";
+    auto staged = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        const std::string b = s.str();
+        return std::vector<uint8_t>(b.begin(), b.end());
+    };
+    // The smallest class: every kind of picture (the 16-bit writer of the 1280 class is
+    // covered by the raster tests).
+    for (const PictureClass& k : pictureClasses()) {
+        if (k.width > 640) continue;
+        std::vector<PictureFile> first, second;
+        renderClass(t, k, [&](PictureFile&& f) { first.push_back(std::move(f)); });
+        renderClass(t, k, [&](PictureFile&& f) { second.push_back(std::move(f)); });
+        ASSERT_EQ(first.size(), second.size());
+        for (size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(first[i].name, second[i].name);
+            EXPECT_TRUE(first[i].bytes == second[i].bytes) << first[i].name;
+            EXPECT_TRUE(first[i].bytes == staged(program / k.folder / first[i].name)) << first[i].name;
+        }
+    }
+    renderProgramFolder([&](PictureFile&& f) { EXPECT_TRUE(f.bytes == staged(program / f.name)) << f.name; });
+}
+
+}  // namespace
+}  // namespace yx::content::ui::pictures
