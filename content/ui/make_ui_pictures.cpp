@@ -1,8 +1,9 @@
-// Draws the main window's pictures into <stage>/Yaxo/Yaxo/: one folder per layout class
-// and the program's icons beside the program, from the master table folder.
+// Draws the main window's pictures into <stage>/Yaxo/Yaxo/ of each stage given: one folder
+// per layout class and the program's icons beside the program, from the master table folder.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "content/ui/pictures/ui_pictures.h"
 
@@ -34,8 +35,8 @@ bool writePanStrips(const fs::path& /*folder*/, const yx::content::ui::pictures:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_ui_pictures <table folder> <stage folder>\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: make_ui_pictures <table folder> <stage folder>...\n");
         return 2;
     }
     std::string error;
@@ -44,23 +45,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_ui_pictures: %s\n", error.c_str());
         return 1;
     }
-    const fs::path program = fs::path(argv[2]) / "Yaxo" / "Yaxo";
+    std::vector<fs::path> programs;
+    for (int i = 2; i < argc; ++i) programs.push_back(fs::path(argv[i]) / "Yaxo" / "Yaxo");
     bool ok = true;
-    for (const auto& k : yx::content::ui::pictures::pictureClasses()) {
-        const fs::path folder = program / k.folder;
-        yx::content::ui::pictures::renderClass(*table, k, [&](PictureFile&& f) {
+    auto writeAll = [&](const std::string& sub, const PictureFile& f) {
+        for (const fs::path& program : programs) {
+            const fs::path folder = sub.empty() ? program : program / sub;
             if (!writeFile(folder, f)) {
                 std::fprintf(stderr, "make_ui_pictures: cannot write %s\n", (folder / f.name).c_str());
                 ok = false;
             }
-        });
-        ok = writePanStrips(folder, k) && ok;
-    }
-    yx::content::ui::pictures::renderProgramFolder([&](PictureFile&& f) {
-        if (!writeFile(program, f)) {
-            std::fprintf(stderr, "make_ui_pictures: cannot write %s\n", (program / f.name).c_str());
-            ok = false;
         }
-    });
+    };
+    for (const auto& k : yx::content::ui::pictures::pictureClasses()) {
+        yx::content::ui::pictures::renderClass(*table, k, [&](PictureFile&& f) { writeAll(k.folder, f); });
+        for (const fs::path& program : programs) ok = writePanStrips(program / k.folder, k) && ok;
+    }
+    yx::content::ui::pictures::renderProgramFolder([&](PictureFile&& f) { writeAll("", f); });
     return ok ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "content/ui/raster/bmp16.h"
 
+#include "content/ui/raster/little_endian.h"
+
 namespace yx::content::ui::raster {
 
 namespace {
@@ -7,15 +9,6 @@ namespace {
 int expand5(int c) {
     const int q = c >> 3;
     return (q << 3) | (q >> 2);
-}
-
-void put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
 }
 
 }  // namespace

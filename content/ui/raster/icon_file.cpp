@@ -2,20 +2,13 @@
 
 #include <cstddef>
 
+#include "content/ui/raster/little_endian.h"
+
 namespace yx::content::ui::raster {
 
 namespace {
 
 constexpr uint32_t kInfoHeaderSize = 40;
-
-void put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
 
 bool wellFormed(const IconImage& i) {
     return i.width >= 1 && i.width <= 256 && i.height >= 1 && i.height <= 256 &&

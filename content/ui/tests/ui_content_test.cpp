@@ -12,6 +12,7 @@
 #include "app/core/element_ids.h"
 #include "app/ui/pages/tests/page_fakes.h"
 #include "app/ui/text/language_texts.h"
+#include "content/ui/tests/master_table.h"
 #include "content/ui/ui_files.h"
 #include "platform/kit/encoding.h"
 #include "platform/kit/text.h"
@@ -24,15 +25,6 @@ namespace text = yx::ui::text;
 using pages::ElementTyp;
 using pages::GruppenArt;
 
-const Table& masterTable() {
-    static const Table table = [] {
-        std::string error;
-        auto t = readTable(YX_UI_TABLE_DIR, error);
-        EXPECT_TRUE(t.has_value()) << error;
-        return t.value_or(Table{});
-    }();
-    return table;
-}
 
 core::Layout layoutOf(const LayoutClass& k, bool largeFonts = false) {
     core::Layout l;

@@ -14,6 +14,7 @@
 #include "app/ui/pages/tests/page_fakes.h"
 #include "content/ui/pictures/canvas.h"
 #include "content/ui/pictures/ui_pictures.h"
+#include "content/ui/tests/master_table.h"
 #include "content/ui/ui_files.h"
 #include "platform/gui/draw/image_io.h"
 #include "platform/gui/gui.h"
@@ -30,15 +31,6 @@ namespace {
 
 namespace pages = yx::ui::pages;
 
-const Table& masterTable() {
-    static const Table table = [] {
-        std::string error;
-        auto t = readTable(YX_UI_TABLE_DIR, error);
-        EXPECT_TRUE(t.has_value()) << error;
-        return t.value_or(Table{});
-    }();
-    return table;
-}
 
 const std::string kProgram = "d:\\Yaxo\\Yaxo\\";
 
@@ -413,15 +405,13 @@ TEST_F(StagePictures, TwoRunsWriteTheSameBytes) {
     // covered by the raster tests).
     for (const PictureClass& k : pictureClasses()) {
         if (k.width > 640) continue;
-        std::vector<PictureFile> first, second;
-        renderClass(t, k, [&](PictureFile&& f) { first.push_back(std::move(f)); });
-        renderClass(t, k, [&](PictureFile&& f) { second.push_back(std::move(f)); });
-        ASSERT_EQ(first.size(), second.size());
-        for (size_t i = 0; i < first.size(); ++i) {
-            EXPECT_EQ(first[i].name, second[i].name);
-            EXPECT_TRUE(first[i].bytes == second[i].bytes) << first[i].name;
-            EXPECT_TRUE(first[i].bytes == staged(program / k.folder / first[i].name)) << first[i].name;
-        }
+        // The build's run wrote the stage; this is the second run.
+        int files = 0;
+        renderClass(t, k, [&](PictureFile&& f) {
+            EXPECT_TRUE(f.bytes == staged(program / k.folder / f.name)) << f.name;
+            ++files;
+        });
+        EXPECT_EQ(files, 32);
     }
     renderProgramFolder([&](PictureFile&& f) { EXPECT_TRUE(f.bytes == staged(program / f.name)) << f.name; });
 }
