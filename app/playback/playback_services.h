@@ -33,6 +33,9 @@ struct PlaybackState {
     int32_t NachrichtenPause = 0;  // passes left without message processing
     int16_t NeustartMarke = 0;
     bool RecMeldung = false;       // the recording-end message (text slot 14) was shown
+    // SpielStart: the play buttons are running PlayInit; the stop inside it keeps the
+    // visualiser's recording flag.
+    bool SpielStart = false;
     // Start values of the scratch tool written by the start-up.
     int32_t ScratchLevel1 = 0, ScratchLevel2 = 0, ScratchPosition = 0;
 };
@@ -47,6 +50,10 @@ class PlaybackServices : public Seam {
     virtual void TimerUpdate() { invocation("TimerUpdate"); }
     virtual void PlayUpdate(int startphase) { invocation("PlayUpdate", std::to_string(startphase)); }
     virtual void AllStop(std::string_view modus) { invocation("AllStop", modus); }
+    virtual void PlayInit(std::string_view modus) { invocation("PlayInit", modus); }
+    virtual void SofortAus(std::string_view modus) { invocation("SofortAus", modus); }
+    virtual void RotPlayRestart() { invocation("RotPlayRestart"); }
+    virtual void TaktAufNull() { invocation("TaktAufNull"); }
     virtual void WerkzeugBefehl(std::string_view befehl) { invocation("WerkzeugBefehl", befehl); }
     virtual void MainLoop(Tool w) { invocation(std::string(toolName(w)) + "MainLoop"); }
     // Ends a created tool module: the scratch server's "HyperEnd", the modules' YaxoEnd.

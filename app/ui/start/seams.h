@@ -51,6 +51,10 @@ class EngineServices : public Seam {
     virtual int32_t AEnd() { invocation("AEnd"); return 0; }
     virtual int32_t DPlayUpdate() { invocation("DPlayUpdate"); return 0; }
     virtual int32_t ARecTimer() { invocation("ARecTimer"); return 0; }
+    virtual int32_t ASetCur(int32_t restore) { invocation("ASetCur", std::to_string(restore)); return 0; }
+    virtual int32_t ARecDuplex() { invocation("ARecDuplex"); return 0; }
+    virtual int32_t ARecTest(const std::string& file) { invocation("ARecTest", file); return 0; }
+    virtual int32_t ARecStop() { invocation("ARecStop"); return 0; }
 };
 
 enum class Pointer { Normal, Hourglass, Eraser, Invisible };

@@ -1,0 +1,120 @@
+// OKlick, the main window's object-command dispatcher: every press on a page element, every
+// key that stands for a button and several program steps end here with the element's object
+// number. The dispatcher is a table of numbers and ranges; the commands of the system, page,
+// transport, track and sound-group elements are registered here, the effect, drum, editor,
+// time-stretch, visualiser and tool commands plug into the same table.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/core/edition.h"
+#include "app/core/layout.h"
+#include "app/playback/playback_services.h"
+#include "app/song/song_model.h"
+#include "app/ui/commands/command_ports.h"
+#include "app/ui/pages/element_table.h"
+#include "app/ui/start/seams.h"
+
+namespace yx::ui::commands {
+
+// Where a press happened: the button (1 left, 2 right, 4 middle), the shift keys (1 Shift,
+// 2 Ctrl, 4 Alt) and page coordinates; all 0 when no mouse is involved.
+struct Press {
+    int32_t Button = 0, Shift = 0, x = 0, y = 0;
+};
+
+using Command = std::function<void(int32_t onr, const Press& p)>;
+
+// Numbers and ranges to commands, tested in the order they were added.
+class CommandTable {
+  public:
+    void add(int32_t first, int32_t last, int32_t step, Command c);
+    void add(int32_t onr, Command c) { add(onr, onr, 1, std::move(c)); }
+    // The command of a number, or null.
+    const Command* find(int32_t onr) const;
+    // Every number the table handles, ascending, each once.
+    std::vector<int32_t> numbers() const;
+
+  private:
+    struct Row {
+        int32_t first, last, step;
+        Command command;
+    };
+    std::vector<Row> rows_;
+};
+
+// The command state of the main window (none of it is saved).
+struct CommandState {
+    int32_t GehaltenesObjekt = 0;  // the transport or pad element acting while held
+    bool Radiermodus = false;      // erase mode of the arranger
+    bool LoopSpielen = false;      // the song plays in loop mode
+    bool TaktWiederholung = false; // the next bar step arms its auto-repeat
+    int32_t AufnahmeZeile = 0;     // armed row: 0..15 visible rows, 16 the drum row
+    int32_t AufnahmeKnopf = 0;     // armed record button - 141, 0 = none
+    bool RecWarnungGezeigt = false;
+    int32_t AufnahmeStartTakt = 0;
+    bool ExplorerGruppe = false;
+    int32_t GruppenKnopf = 0, DrumGruppenKnopf = 0;
+    bool ExternerDialogOffen = false;  // a dialog of the dialog library is open
+    int32_t RulerCell = -1;            // the bar-ruler cell chosen last
+    int64_t WarteCursorBis = 0;        // busy cursor deadline in ms, 0 = none
+};
+
+// What the dispatcher works on; all owned elsewhere and outliving it.
+struct CommandContext {
+    pages::ElementTabelle& elements;
+    const core::Edition& edition;
+    const core::Layout& layout;
+    song::SongContext& song;
+    playback::PlaybackState& playback;
+    playback::PlaybackServices& play;
+    EngineServices& engine;
+    LooksPort& looks;
+    WindowPort& window;
+    SongViewPort& view;
+    SoundPort& sound;
+};
+
+class ObjectCommands {
+  public:
+    explicit ObjectCommands(CommandContext c);
+
+    void OKlick(int32_t onr, const Press& p = {});
+    // Ends the erase mode when it is on.
+    void LoeschenAus();
+    // While a song plays, keeps the busy cursor up until now + zeit ms (the later deadline wins).
+    void TriggerMaus(int32_t zeit);
+
+    CommandContext& context() { return c_; }
+    CommandTable& table() { return table_; }
+    const CommandTable& table() const { return table_; }
+    CommandState state;
+
+  private:
+    void registerSystemAndPages();
+    void registerTransport();
+    void registerTracks();
+
+    int32_t& wert(int32_t onr);
+    bool on(int32_t onr) { return wert(onr) == 1; }
+    void passive(int32_t onr);
+    void valuesOff(std::initializer_list<int32_t> onrs);
+    int32_t mask() { return c_.looks.SeitenMaske(); }
+    void open(const char* page) { c_.looks.SzeneAktivieren(page, 0); }
+    void close(const char* page) { c_.looks.SzeneAktivieren(page, 2); }
+    void scratchOff();
+    void startSong(bool loop);
+    void record();
+    void barRuler(const Press& p);
+    void soloOrMute(int32_t onr, bool solo, bool fromMixer);
+    void speaker(int32_t onr, bool fromMixer);
+
+    CommandContext c_;
+    CommandTable table_;
+    bool eraseBeforeCall_ = false;
+};
+
+}  // namespace yx::ui::commands

@@ -1,0 +1,184 @@
+// A dispatcher over recording neighbours and a small element table built in code, for the
+// command and routing tests. Every no-op call lands in one ordered call log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/ui/commands/object_commands.h"
+
+namespace yx::ui::commands::testing {
+
+class FakeLooks : public LooksPort {
+  public:
+    int32_t mask = 1;
+    bool rec = false;
+    int32_t schriftX = 0;
+    int32_t SeitenMaske() override { return mask; }
+    bool recModus() override { return rec; }
+    void setRecModus(bool on) override {
+        rec = on;
+        LooksPort::setRecModus(on);
+    }
+    int32_t SchriftX(int32_t) override { return schriftX; }
+};
+
+class FakeWindow : public WindowPort {
+  public:
+    int32_t answer = 1;
+    int64_t now = 1000;
+    std::vector<std::string> existing;
+    int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) override {
+        WindowPort::MeldungsBox(slot, buttons, titleSlot);
+        return answer;
+    }
+    std::string text(std::string_view key) override { return key == "S_WWWYAXO" ? "www.example.org" : ""; }
+    int64_t nowMs() override { return now; }
+    bool fileExists(const std::string& p) override {
+        return std::find(existing.begin(), existing.end(), p) != existing.end();
+    }
+};
+
+class FakeView : public SongViewPort {
+  public:
+    int32_t cursor = 0, first = 0, visible = 16, maxBars = 999, firstTrack = 0, barWidth = 40, endBar = 0;
+    bool selected = false, sampi = false, dragging = false;
+    int32_t clickedCell = 0, sampleKlick = 0, kontextKlick = 0;
+    int32_t CursorTakt() override { return cursor; }
+    void setCursorTakt(int32_t b) override {
+        cursor = b;
+        SongViewPort::setCursorTakt(b);
+    }
+    int32_t ErsterTakt() override { return first; }
+    void setErsterTakt(int32_t b) override {
+        first = b;
+        SongViewPort::setErsterTakt(b);
+    }
+    int32_t SichtbareTakte() override { return visible; }
+    int32_t MaxTakte() override { return maxBars; }
+    int32_t ErsteSpur() override { return firstTrack; }
+    int32_t TaktBreite() override { return barWidth; }
+    int32_t MixEndeBerechnen() override {
+        SongViewPort::MixEndeBerechnen();
+        return endBar;
+    }
+    bool samplesSelected() override { return selected; }
+    bool sampiVisible() override { return sampi; }
+    bool IsDragging() override { return dragging; }
+    int32_t GeklickteTaktZelle() override { return clickedCell; }
+    int32_t SampleKlick(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        SongViewPort::SampleKlick(b, s, x, y);
+        return sampleKlick;
+    }
+    int32_t KontextKlick(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        SongViewPort::KontextKlick(b, s, x, y);
+        return kontextKlick;
+    }
+};
+
+class FakeSound : public SoundPort {
+  public:
+    int32_t scroll = 0, drumText = 0;
+    bool scratch = false, pending = false;
+    std::string effectSample;
+    int32_t mixerScroll() override { return scroll; }
+    bool scratchOn() override { return scratch; }
+    std::string EffektSampleName() override { return effectSample; }
+    std::string recordTarget() override { return "c:\\takes\\take1.wav"; }
+    std::string AufnahmeTemp() override { return "c:\\tmp\\rec.tmp"; }
+    bool conversionPending() override { return pending; }
+    bool KonvertFrage() override {
+        invocation("KonvertFrage");
+        return pending;
+    }
+    int32_t DrumTextKlick(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        SoundPort::DrumTextKlick(b, s, x, y);
+        return drumText;
+    }
+};
+
+// Play starts and stops the song as the song player would; TaktAufNull asks a running song
+// to restart (as RotPlayRestart does), and a stop that is part of a restart keeps it running.
+class FakePlay : public playback::PlaybackServices {
+  public:
+    playback::PlaybackState* state = nullptr;
+    bool spielStartDuringPlayInit = false;
+    void PlayInit(std::string_view modus) override {
+        spielStartDuringPlayInit = state->SpielStart;
+        state->Spielt = playback::PlayState::Playing;
+        PlaybackServices::PlayInit(modus);
+    }
+    void AllStop(std::string_view modus) override {
+        if (state->NeustartMarke != 1000) state->Spielt = playback::PlayState::Stopped;
+        PlaybackServices::AllStop(modus);
+    }
+    void TaktAufNull() override {
+        if (state->playing()) state->NeustartMarke = 1;
+        PlaybackServices::TaktAufNull();
+    }
+};
+
+class FakeEngine : public EngineServices {
+  public:
+    int32_t recTest = 2;
+    int32_t ARecTest(const std::string& file) override {
+        EngineServices::ARecTest(file);
+        return recTest;
+    }
+};
+
+struct CommandFixture : ::testing::Test {
+    core::CallLog log;
+    pages::ElementTabelle elements;
+    core::Edition edition;
+    core::Layout layout;
+    song::SongContext song{song::BuildEdition(song::EditionArt::Rilo3)};
+    playback::PlaybackState playback;
+    FakePlay play;
+    FakeEngine engine;
+    FakeLooks looks;
+    FakeWindow window;
+    FakeView view;
+    FakeSound sound;
+    std::unique_ptr<ObjectCommands> commands;
+
+    CommandFixture() {
+        for (core::Seam* s : std::initializer_list<core::Seam*>{&play, &engine, &looks, &window, &view, &sound})
+            s->setCallLog(&log);
+        play.state = &playback;
+        song.Header.Pan.assign(33, 128);
+        song.Header.Mute.assign(33, 0);
+        song.Header.Solo.assign(33, 0);
+        commands = std::make_unique<ObjectCommands>(
+            CommandContext{elements, edition, layout, song, playback, play, engine, looks, window, view, sound});
+    }
+
+    // Places an element (page coordinates) on pages with a type.
+    pages::ElementEintrag& place(int32_t onr, pages::ElementTyp typ, int16_t x, int16_t y, int16_t w, int16_t h,
+                                 int16_t seiten = 1) {
+        pages::ElementEintrag& e = *elements.at(onr);
+        e.Koord[0] = x;
+        e.Koord[1] = y;
+        e.Koord[8] = w;
+        e.Koord[9] = h;
+        e.Typ = static_cast<int16_t>(typ);
+        e.Seiten = seiten;
+        elements.raiseHighest(onr);
+        return e;
+    }
+    int32_t& wert(int32_t onr) { return elements.at(onr)->Wert; }
+    const std::vector<std::string>& calls() const { return log.lineList(); }
+    bool called(const std::string& line) const {
+        return std::find(calls().begin(), calls().end(), line) != calls().end();
+    }
+    // The position of a call in the log, or -1.
+    long at(const std::string& line) const {
+        auto it = std::find(calls().begin(), calls().end(), line);
+        return it == calls().end() ? -1 : it - calls().begin();
+    }
+};
+
+}  // namespace yx::ui::commands::testing

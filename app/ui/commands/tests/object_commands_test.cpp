@@ -1,0 +1,328 @@
+// The object commands of the system, page, transport, track and sound-group elements.
+#include "app/ui/commands/tests/command_fixture.h"
+
+namespace yx::ui::commands::testing {
+namespace {
+
+using Commands = CommandFixture;
+
+TEST_F(Commands, EraseModeTogglesAndEveryCommandEndsItFirst) {
+    wert(36) = 1;  // the routing has toggled the button on
+    commands->OKlick(36);
+    EXPECT_TRUE(commands->state.Radiermodus);
+    EXPECT_TRUE(called("UndoSpeichern"));
+    EXPECT_TRUE(called("MausRadierer"));
+    EXPECT_EQ(wert(36), 1);
+
+    log.clearAll();
+    commands->OKlick(36);  // the second press leaves it
+    EXPECT_FALSE(commands->state.Radiermodus);
+    EXPECT_FALSE(called("UndoSpeichern"));
+    EXPECT_EQ(wert(36), 0);
+
+    commands->OKlick(36);
+    ASSERT_TRUE(commands->state.Radiermodus);
+    log.clearAll();
+    commands->OKlick(61);  // play ends the erase mode before it starts the song
+    EXPECT_FALSE(commands->state.Radiermodus);
+    EXPECT_LT(at("Plotpassiv(36)"), at("PlayInit(Normal)"));
+
+    // Off the main page the erase mode does not stay on.
+    looks.mask = 4;
+    commands->OKlick(36);
+    EXPECT_FALSE(commands->state.Radiermodus);
+    EXPECT_EQ(wert(36), 0);
+}
+
+TEST_F(Commands, PlayAndLoopPlayStartAndStopWithSpielStartAroundPlayInit) {
+    commands->OKlick(61);
+    EXPECT_TRUE(playback.playing());
+    EXPECT_TRUE(play.spielStartDuringPlayInit);
+    EXPECT_FALSE(playback.SpielStart);
+    EXPECT_EQ(wert(61), 1);
+    EXPECT_FALSE(commands->state.LoopSpielen);
+
+    commands->OKlick(61);
+    EXPECT_FALSE(playback.playing());
+    EXPECT_EQ(wert(61), 0);
+    EXPECT_TRUE(called("PlotpassivSchnell(61)"));
+
+    commands->OKlick(53);
+    EXPECT_TRUE(playback.playing());
+    EXPECT_TRUE(commands->state.LoopSpielen);
+    EXPECT_EQ(wert(61), 1);
+    EXPECT_EQ(wert(53), 1);
+
+    wert(53) = 0;  // the routing toggled it off
+    commands->OKlick(53);
+    EXPECT_FALSE(playback.playing());
+    EXPECT_EQ(wert(61), 0);
+}
+
+TEST_F(Commands, RewindRestartsARunningSongAndOnlyMovesTheCursorWhenStopped) {
+    commands->OKlick(53);
+    log.clearAll();
+    commands->OKlick(55);
+    EXPECT_EQ(playback.NeustartMarke, 1);
+    EXPECT_TRUE(playback.playing());
+    EXPECT_TRUE(called("Plotaktiv2Schnell(61)"));
+    EXPECT_TRUE(called("Plotaktiv2Schnell(53)"));
+    EXPECT_EQ(commands->state.GehaltenesObjekt, 55);
+
+    playback.NeustartMarke = 0;
+    commands->OKlick(59);
+    ASSERT_FALSE(playback.playing());
+    EXPECT_TRUE(called("ADSoff"));
+    log.clearAll();
+    commands->OKlick(55);
+    EXPECT_TRUE(called("TaktAufNull"));
+    EXPECT_EQ(playback.NeustartMarke, 0);
+    EXPECT_FALSE(called("Plotaktiv2Schnell(61)"));
+}
+
+TEST_F(Commands, RecordOnTheMatrixPageArmsTheDrumRowAndRecordsDrums) {
+    looks.mask = 32;
+    commands->state.AufnahmeKnopf = 3;  // row 1 (144) was armed
+    commands->state.AufnahmeZeile = 1;
+    wert(144) = 1;
+    wert(67) = 1;
+    commands->OKlick(67);
+    EXPECT_EQ(commands->state.AufnahmeZeile, 16);
+    EXPECT_EQ(commands->state.AufnahmeKnopf, 174 - 141);
+    EXPECT_EQ(wert(174), 1);
+    EXPECT_EQ(wert(144), 0);
+    EXPECT_TRUE(called("PlayInit(RecMode)"));
+    EXPECT_TRUE(called("DrumRec(0)"));
+    EXPECT_FALSE(called("ARecTest(c:\\takes\\take1.wav)"));
+}
+
+TEST_F(Commands, RecordingATrackFollowsTheInputProbe) {
+    struct Case {
+        int32_t probe;
+        bool aufnahme, recModus, warning, noInput;
+    } cases[] = {{2, true, true, false, false}, {1, true, true, true, false}, {0, false, false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.probe);
+        commands->state = {};
+        commands->state.AufnahmeZeile = 2;
+        playback = {};
+        looks.rec = false;
+        log.clearAll();
+        engine.recTest = c.probe;
+        wert(67) = 1;
+        window.existing = {"c:\\noduplex.zul", "c:\\tmp\\rec.tmp"};
+        view.cursor = 7;
+        commands->OKlick(67);
+        EXPECT_LT(at("ARecDuplex"), at("ARecTest(c:\\takes\\take1.wav)"));
+        EXPECT_LT(at("TimeEffektSave(record)"), at("ARecTest(c:\\takes\\take1.wav)"));
+        EXPECT_EQ(playback.Aufnahme, c.aufnahme);
+        EXPECT_EQ(looks.rec, c.recModus);
+        EXPECT_EQ(called("MeldungsBox(255,48,256)"), c.warning);
+        EXPECT_EQ(called("MeldungsBox(12,48,13)"), c.noInput);
+        EXPECT_EQ(called("ARecStop"), c.noInput);
+        EXPECT_EQ(called("DateiLoeschen(c:\\tmp\\rec.tmp)"), !c.noInput);
+        if (c.aufnahme) {
+            EXPECT_EQ(commands->state.AufnahmeStartTakt, 7);
+        }
+    }
+    // The input-level warning shows once per run.
+    log.clearAll();
+    engine.recTest = 1;
+    commands->OKlick(67);
+    EXPECT_TRUE(called("MeldungsBox(255,48,256)"));
+    log.clearAll();
+    commands->OKlick(67);
+    EXPECT_FALSE(called("MeldungsBox(255,48,256)"));
+}
+
+TEST_F(Commands, RecordRowsActAsARadio) {
+    commands->OKlick(146);
+    EXPECT_EQ(commands->state.AufnahmeZeile, 2);
+    EXPECT_EQ(commands->state.AufnahmeKnopf, 5);
+    wert(146) = 1;
+    commands->OKlick(174);
+    EXPECT_EQ(commands->state.AufnahmeZeile, 16);
+    EXPECT_EQ(wert(146), 0);
+    EXPECT_TRUE(called("Plotpassiv(146)"));
+    log.clearAll();
+    commands->OKlick(174);  // the armed one again: nothing more
+    EXPECT_FALSE(called("Plotpassiv(174)"));
+}
+
+TEST_F(Commands, SoloAndMuteMirrorsStayInsideTheirColumnsAndRows) {
+    struct Case {
+        core::EditionArt art;
+        int32_t firstTrack, scroll, onr, track, mirror;  // mirror 0 = none touched
+    } cases[] = {
+        {core::EditionArt::Rilo3, 0, 0, 210, 0, 846},     // row 0 -> mixer column 0
+        {core::EditionArt::Rilo3, 4, 2, 214, 6, 850},     // row 2 of track 6, mixer from 2
+        {core::EditionArt::Rilo3, 0, 5, 214, 2, 0},       // left of the mixer's scroll: untouched
+        {core::EditionArt::Rilo3, 0, 0, 244, 0, 879},     // mute row 0
+        {core::EditionArt::Rilo4, 16, 0, 226, 24, 0},     // Rilo4 has 24 columns
+        {core::EditionArt::Rilo3, 16, 0, 240, 31, 877},   // the last column
+        {core::EditionArt::Rilo3, 0, 0, 850, 4, 218},     // mixer column 4 -> row 4
+        {core::EditionArt::Rilo3, 10, 0, 850, 4, 0},      // above the visible rows: untouched
+        {core::EditionArt::Rilo3, 0, 20, 846, 20, 0},     // below them
+        {core::EditionArt::Rilo3, 0, 0, 879 + 15, 15, 244 + 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onr);
+        edition.Art = c.art;
+        view.firstTrack = c.firstTrack;
+        sound.scroll = c.scroll;
+        for (int32_t n = 200; n <= 920; ++n) wert(n) = 0;
+        song.Header.Solo.assign(33, 0);
+        song.Header.Mute.assign(33, 0);
+        wert(c.onr) = 1;
+        commands->OKlick(c.onr);
+        const bool solo = (c.onr >= 210 && c.onr <= 240) || (c.onr >= 846 && c.onr <= 877);
+        EXPECT_EQ((solo ? song.Header.Solo : song.Header.Mute)[c.track], 1);
+        int32_t touched = 0;
+        for (int32_t n = 200; n <= 920; ++n)
+            if (n != c.onr && wert(n) != 0) touched = n;
+        EXPECT_EQ(touched, c.mirror);
+    }
+}
+
+TEST_F(Commands, SpeakerPairsSetThePan) {
+    struct Case {
+        int32_t left, right, pan;
+    } cases[] = {{1, 1, 128}, {0, 0, 128}, {1, 0, 0}, {0, 1, 255}};
+    for (const Case& c : cases) {
+        wert(970 + 3) = c.left;
+        wert(987 + 3) = c.right;
+        log.clearAll();
+        commands->OKlick(970 + 3);
+        EXPECT_EQ(song.Header.Pan[3], c.pan);
+        EXPECT_TRUE(called("AMitte(3," + std::to_string(c.pan) + ")"));
+        EXPECT_EQ(wert(1051 + 3), c.left);  // the mixer's copy
+    }
+    EXPECT_TRUE(song.MixGeaendert);
+
+    // The busy cursor is kept only for the main page's pair, and only while a song plays.
+    playback.Spielt = playback::PlayState::Playing;
+    commands->OKlick(1067 + 3);
+    EXPECT_EQ(commands->state.WarteCursorBis, 0);
+    commands->OKlick(987 + 3);
+    EXPECT_EQ(commands->state.WarteCursorBis, window.now + 7000);
+    window.now -= 5000;  // an earlier deadline does not shorten it
+    commands->TriggerMaus(7000);
+    EXPECT_EQ(commands->state.WarteCursorBis, 1000 + 7000);
+}
+
+TEST_F(Commands, TheBarRulerChoosesTheCellUnderThePress) {
+    place(4, pages::ElementTyp::Special, 100, 20, 640, 20);
+    view.barWidth = 40;
+    view.first = 10;
+    looks.schriftX = 2;
+    // Cell k covers 102 + 40k .. 102 + 40k + 37.
+    struct Case {
+        int32_t x, cursor;
+    } cases[] = {{102, 10}, {139, 10}, {140, -1}, {142, 11}, {101, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        view.cursor = -1;
+        commands->OKlick(4, {1, 0, c.x, 25});
+        EXPECT_EQ(view.cursor, c.cursor);
+    }
+    EXPECT_TRUE(called("TaktNummerZeichnen(1,-1)"));  // the old cell drawn normally again
+    EXPECT_TRUE(called("TaktNummerZeichnen(2,0)"));
+}
+
+TEST_F(Commands, PageButtons) {
+    struct Case {
+        int32_t onr;
+        core::EditionArt art;
+        int32_t mask;
+        std::vector<std::string> expected;  // in this order
+    } cases[] = {
+        {22, core::EditionArt::Rilo3, 1, {"BlendFertig", "WerkzeugBefehl(archiv off)", "SzeneAktivieren(Mixerbild,0)"}},
+        {30, core::EditionArt::Vimsa, 1,
+         {"WerkzeugBefehl(Hyper on)", "SzeneAktivieren(Matrixbild,0)", "SetVimsaSample", "SMinus(2)"}},
+        {1930, core::EditionArt::Rilo4, 1, {"WerkzeugBefehl(Hyper on)", "SetVimsaSample", "SMinus(2)"}},
+        {30, core::EditionArt::Rilo3, 1 | 512,
+         {"SzeneAktivieren(Boostbild,2)", "WerkzeugBefehl(archiv off)", "WerkzeugBefehl(rilo4 off)",
+          "SzeneAktivieren(Matrixbild,0)"}},
+        {16, core::EditionArt::Special, 1, {"BlendFertig", "WebSeiteOeffnen(www.example.org)"}},
+        {16, core::EditionArt::Rilo3, 1, {"BlendFertig", "DiskMenueZeigen(2,15,27)"}},
+        {18, core::EditionArt::Rilo3, 1, {"AllStop(Normal)", "DiskMenueZeigen(1,15,27)", "Plotpassiv(18)", "ZeigeWindow"}},
+        {20, core::EditionArt::Rilo3, 1, {"SzeneAktivieren(Hauptbild,0)", "mixloesch(1)", "Plotpassiv(20)"}},
+        {24, core::EditionArt::Rilo3, 1 | 8 | 16,
+         {"WerkzeugBefehl(rilo4 switch)", "ZeichenTiefe(1)", "WerkzeugBefehl(rilo4 off)", "SzeneAktivieren(Effektbild,0)",
+          "SzeneAktivieren(Mixerbild,2)", "SzeneAktivieren(TimeStretchbild,2)", "ZeichenTiefe(-1)"}},
+        {26, core::EditionArt::Rilo3, 4, {"SzeneAktivieren(Hauptbild,2)", "SzeneAktivieren(Boostbild,0)"}},
+        {32, core::EditionArt::Rilo3, 1, {"StapelAus", "AllStop(Normal)", "SzeneAktivieren(TimeStretchbild,0)"}},
+        {933, core::EditionArt::Rilo3, 1, {"Effektstop(immer)", "SzeneAktivieren(TimeStretchbild,2)"}},
+        {637, core::EditionArt::Rilo3, 32, {"BlendFertig", "SzeneAktivieren(Hauptbild,0)"}},
+        {12, core::EditionArt::Rilo3, 1, {"EndeMeldung(12)"}},
+        {961, core::EditionArt::Rilo3, 1, {"EndeMeldung(961)"}},
+        {83, core::EditionArt::Rilo3, 2, {"WerkzeugBefehl(ex on)", "SampleAuswahlLeeren", "AktiviereGruppe(83,-1,)"}},
+        {418, core::EditionArt::Rilo3, 4, {"WerkzeugBefehl(ex off)", "AktiviereGruppe(418,-1,)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onr);
+        edition.Art = c.art;
+        looks.mask = c.mask;
+        for (int32_t n : {22, 24, 26, 28, 30, 32, 1930}) wert(n) = 1;
+        log.clearAll();
+        commands->OKlick(c.onr, {1, 0, 5, 7});
+        layout.LayoutX = 10;
+        layout.LayoutY = 20;
+        long last = -1;
+        for (const std::string& line : c.expected) {
+            const long pos = std::find(calls().begin() + (last + 1), calls().end(), line) - calls().begin();
+            EXPECT_LT(pos, static_cast<long>(calls().size())) << line;
+            last = pos;
+        }
+    }
+    EXPECT_EQ(commands->state.DrumGruppenKnopf, 418);
+    EXPECT_EQ(commands->state.GruppenKnopf, 83);
+}
+
+TEST_F(Commands, InfoShowsThePictureAndHidesItAgain) {
+    commands->OKlick(8);
+    EXPECT_TRUE(called("InfoBildZeigen"));
+    EXPECT_EQ(wert(8), 12);
+    view.sampi = true;
+    log.clearAll();
+    commands->OKlick(8);
+    EXPECT_TRUE(called("SampiAus"));
+    EXPECT_FALSE(called("InfoBildZeigen"));
+}
+
+TEST_F(Commands, DeleteAsksOnTheArrangerAndDeletesListEntriesOnTheListPage) {
+    looks.mask = 1;
+    window.answer = 7;
+    commands->OKlick(959);
+    EXPECT_TRUE(called("MeldungsBox(66,52,67)"));
+    EXPECT_FALSE(called("AuswahlLoeschen"));
+    window.answer = 6;
+    log.clearAll();
+    commands->OKlick(959);
+    EXPECT_LT(at("UndoSpeichern"), at("AuswahlLoeschen"));
+    EXPECT_TRUE(called("ZSpuren"));
+
+    looks.mask = 2;
+    view.selected = true;
+    log.clearAll();
+    commands->OKlick(959);
+    EXPECT_TRUE(called("imloe"));
+    EXPECT_FALSE(called("MeldungsBox(66,52,67)"));
+    EXPECT_TRUE(called("Plotpassiv(959)"));
+}
+
+TEST_F(Commands, TheTableListsItsNumbersAndUnknownNumbersDoNothing) {
+    const std::vector<int32_t> n = commands->table().numbers();
+    for (int32_t want : {4, 8, 36, 53, 61, 67, 71, 83, 142, 174, 242, 417, 846, 910, 970, 1002, 1051, 1082, 1194, 1197,
+                         1239, 1930})
+        EXPECT_TRUE(std::binary_search(n.begin(), n.end(), want)) << want;
+    EXPECT_FALSE(std::binary_search(n.begin(), n.end(), 143));
+    EXPECT_FALSE(std::binary_search(n.begin(), n.end(), 429));  // the pad effect switches plug in later
+    commands->OKlick(143);
+    commands->OKlick(-5);
+    commands->OKlick(5000);
+    EXPECT_EQ(commands->state.GehaltenesObjekt, 0);
+}
+
+}  // namespace
+}  // namespace yx::ui::commands::testing
