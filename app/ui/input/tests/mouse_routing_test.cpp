@@ -1,0 +1,422 @@
+// The main window's mouse routing over recording neighbours and an element table built in
+// code: hit rules, the order of precedence, looks on press and release, rollover, the busy
+// cursor, double clicks and drags from outside.
+#include "app/ui/input/mouse_routing.h"
+
+#include "app/ui/commands/tests/command_fixture.h"
+
+namespace yx::ui::input {
+namespace {
+
+using commands::testing::CommandFixture;
+using pages::ElementTyp;
+
+class FakeWidgets : public commands::WidgetInput {
+  public:
+    int16_t slider = -1, sliderUp = -1, se = 0, seUp = 0, matrix = -1, matrixMove = -1;
+    int16_t MouseDown(int32_t b, int32_t, int32_t, int32_t) override { return b == 1 ? slider : -1; }
+    int16_t MouseMove(int32_t, int32_t, int32_t, int32_t) override { return slider; }
+    int16_t MouseUp(int32_t, int32_t, int32_t, int32_t) override { return sliderUp; }
+    int16_t SEMouseDown(int32_t, int32_t, int32_t, int32_t) override { return se; }
+    int16_t SEMouseMove(int32_t, int32_t, int32_t, int32_t) override { return se; }
+    int16_t SEMouseUp(int32_t, int32_t, int32_t, int32_t) override { return seUp; }
+    int32_t SEGetLinks() override { return 11; }
+    int32_t SEGetRechts() override { return 22; }
+    int32_t SEGetVolume() override { return 33; }
+    int16_t MatrixMouseDown(int32_t, int32_t, int32_t, int32_t) override { return matrix; }
+    int16_t MatrixMouseMove(int32_t, int32_t, int32_t, int32_t) override { return matrixMove; }
+};
+
+struct Routing : CommandFixture {
+    FakeWidgets widgets;
+    bool splash = false, firstActivation = false, startFertig = true;
+    std::vector<int32_t> releases;
+    std::unique_ptr<MouseRouting> routing;
+
+    Routing() {
+        widgets.setCallLog(&log);
+        routing = std::make_unique<MouseRouting>(RoutingContext{
+            *commands, widgets, StartFlags{&splash, &firstActivation, &startFertig, {}, {}},
+            [this](int32_t onr, const commands::Press&) {
+                releases.push_back(onr);
+                return 0;
+            }});
+    }
+    void click(double x, double y, int32_t button = 1, int32_t shift = 0) {
+        routing->press(button, shift, x, y);
+        routing->release(button, shift, x, y);
+    }
+};
+
+TEST_F(Routing, HitRuleRightEdgeExclusiveBottomEdgeInclusive) {
+    place(1239, ElementTyp::Button, 100, 50, 10, 10);  // 1239: a command that does nothing
+    struct Case {
+        int32_t x, y;
+        bool hit;
+    } cases[] = {{100, 50, true}, {109, 50, true}, {110, 50, false}, {99, 50, false},
+                 {100, 60, true}, {100, 61, false}, {105, 49, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(routing->MausDownObj(1, 0, c.x, c.y), c.hit);
+        wert(1239) = 0;
+    }
+    // The four arrow areas hit on all four edges, on any page and of any type.
+    place(1196, ElementTyp::Help, 300, 300, 10, 10, 0);
+    for (auto [x, y] : {std::pair{300, 300}, {310, 300}, {300, 310}, {310, 310}}) {
+        log.clearAll();
+        EXPECT_TRUE(routing->MausDownObj(1, 0, x, y));
+        EXPECT_TRUE(called("ListeHoch"));
+    }
+}
+
+TEST_F(Routing, PressesGoThroughTheOrderOfPrecedence) {
+    looks.mask = 1 | 32;
+    layout.LayoutHoehe = 960;
+    place(1239, ElementTyp::Button, 100, 100, 50, 50, 1);
+
+    // A slider handle ends the press (and the erase mode).
+    widgets.slider = 3;
+    commands->state.Radiermodus = true;
+    routing->press(1, 0, 5, 5);
+    EXPECT_TRUE(called("SetRegler(3)"));
+    EXPECT_FALSE(commands->state.Radiermodus);
+    EXPECT_FALSE(called("SofortAus(quickRegler)"));
+
+    // The right button never reaches a slider.
+    log.clearAll();
+    routing->press(2, 0, 5, 5);
+    EXPECT_FALSE(called("SetRegler(3)"));
+    widgets.slider = -1;
+
+    // A marker of the sample edit view (main page only).
+    widgets.se = 1;
+    log.clearAll();
+    routing->press(1, 0, 5, 5);
+    EXPECT_FALSE(called("SofortAus(quickRegler)"));
+    widgets.se = 0;
+
+    // A matrix cell stores the bar and plays the matrix.
+    widgets.matrix = 4;
+    log.clearAll();
+    routing->press(1, 0, 5, 5);
+    EXPECT_LT(at("SofortAus(quickRegler)"), at("GetTaktLeds(0)"));
+    EXPECT_TRUE(called("PlayMatrix"));
+    EXPECT_FALSE(called("SpurenMausDown(5,5)"));
+    widgets.matrix = -1;
+
+    // An element ends the press before the list and the arranger.
+    log.clearAll();
+    routing->press(1, 0, 120, 120);
+    EXPECT_FALSE(called("SampleKlick"));
+    EXPECT_FALSE(called("SpurenMausDown(120,120)"));
+
+    // Nothing hit: list, context click, ruler, drum names, then the arranger.
+    log.clearAll();
+    routing->press(1, 0, 500, 500);
+    EXPECT_LT(at("SampleKlick"), at("KontextKlick"));
+    EXPECT_LT(at("KontextKlick"), at("TaktKlick"));
+    EXPECT_LT(at("TaktKlick"), at("DrumTextKlick"));
+    EXPECT_LT(at("DrumTextKlick"), at("SpurenMausDown(500,500)"));
+
+    // The list taking the press ends it.
+    view.sampleKlick = -1;
+    log.clearAll();
+    routing->press(1, 0, 500, 500);
+    EXPECT_FALSE(called("KontextKlick"));
+    view.sampleKlick = 0;
+
+    // Shift other than Shift alone clears a list selection.
+    view.selected = true;
+    log.clearAll();
+    routing->press(1, 2, 500, 500);
+    EXPECT_TRUE(called("SampleAuswahlLeeren"));
+    log.clearAll();
+    routing->press(1, 1, 500, 500);
+    EXPECT_FALSE(called("SampleAuswahlLeeren"));
+}
+
+TEST_F(Routing, ArrangerPressesByPage) {
+    layout.LayoutHoehe = 960;
+    struct Case {
+        int32_t mask, y;
+        bool erase;
+        std::string expected;  // "" = none
+    } cases[] = {{1, 100, false, "SpurenMausDown(50,100)"},       {32, 200, false, ""},
+                 {32, 400, false, "SpurenMausDown(50,400,drum)"}, {2, 400, false, ""},
+                 {2, 500, false, "SpurenMausDown(50,500,drum)"},  {1, 100, true, "RadiererMausDown(50,100)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask * 1000 + c.y);
+        looks.mask = c.mask;
+        commands->state.Radiermodus = c.erase;
+        log.clearAll();
+        routing->FMouseDown(1, 0, 50, c.y);
+        const bool any = std::any_of(calls().begin(), calls().end(), [](const std::string& s) {
+            return s.rfind("SpurenMausDown", 0) == 0 || s.rfind("RadiererMausDown", 0) == 0;
+        });
+        if (c.expected.empty())
+            EXPECT_FALSE(any);
+        else
+            EXPECT_TRUE(called(c.expected));
+    }
+}
+
+TEST_F(Routing, PressEntryRules) {
+    // (0, 0) does only the first steps.
+    routing->press(1, 0, 0, 0);
+    EXPECT_TRUE(called("SampiAus"));
+    EXPECT_FALSE(called("SofortAus(quickRegler)"));
+
+    // The splash swallows one press.
+    splash = true;
+    log.clearAll();
+    routing->press(1, 0, 40, 40);
+    EXPECT_FALSE(splash);
+    EXPECT_FALSE(called("SampiAus"));
+    routing->press(1, 0, 40, 40);
+    EXPECT_TRUE(called("SofortAus(quickRegler)"));
+
+    // An open dialog of the dialog library is closed by the next press.
+    commands->state.ExternerDialogOffen = true;
+    log.clearAll();
+    routing->press(1, 0, 40, 40);
+    EXPECT_TRUE(called("DLG_CloseExternal"));
+    EXPECT_FALSE(commands->state.ExternerDialogOffen);
+
+    // A pending tempo conversion stops every press (and release).
+    sound.pending = true;
+    log.clearAll();
+    click(40, 40);
+    EXPECT_TRUE(called("KonvertFrage"));
+    EXPECT_FALSE(called("SampiAus"));
+    EXPECT_FALSE(called("SampleDrop"));
+    sound.pending = false;
+
+    // Nothing routes during the first activation.
+    firstActivation = true;
+    log.clearAll();
+    routing->press(1, 0, 40, 40);
+    EXPECT_FALSE(called("SofortAus(quickRegler)"));
+}
+
+TEST_F(Routing, ElementLooksOnPress) {
+    place(100, ElementTyp::OnOffRollOverButton, 0, 0, 10, 10);
+    place(101, ElementTyp::RollOverButton, 20, 0, 10, 10);
+    place(961, ElementTyp::RollOverButton, 40, 0, 10, 10);
+    place(102, ElementTyp::OnOffButton, 60, 0, 10, 10);
+    place(103, ElementTyp::RadioButton, 80, 0, 10, 10);
+    place(104, ElementTyp::Button, 100, 0, 10, 10);
+
+    wert(100) = 1;
+    routing->MausDownObj(1, 0, 5, 5);
+    EXPECT_TRUE(called("Plotpassiv(100)"));
+    EXPECT_EQ(wert(100), 0);
+    EXPECT_EQ(routing->GedruecktesObjekt, 0);
+    routing->MausDownObj(1, 0, 5, 5);
+    EXPECT_TRUE(called("Plotaktiv2(100)"));
+    EXPECT_EQ(wert(100), 1);
+    EXPECT_EQ(routing->GedruecktesObjekt, 100);
+
+    log.clearAll();
+    routing->MausDownObj(1, 0, 45, 5);  // 961 keeps its look
+    EXPECT_FALSE(called("Plotaktiv2(961)"));
+    EXPECT_EQ(wert(961), 1);
+
+    routing->MausDownObj(1, 0, 65, 5);
+    EXPECT_EQ(wert(102), 1);
+    EXPECT_TRUE(called("Plotaktiv(102)"));
+    routing->MausDownObj(1, 0, 65, 5);
+    EXPECT_EQ(wert(102), 0);
+    EXPECT_TRUE(called("Plotpassiv(102)"));
+
+    for (int32_t onr : {103, 104}) {
+        routing->MausDownObj(1, 0, (onr - 103) * 20 + 85, 5);
+        EXPECT_EQ(wert(onr), 1);
+        EXPECT_TRUE(called("Plotaktiv(" + std::to_string(onr) + ")"));
+        EXPECT_EQ(routing->GedruecktesObjekt, onr);
+    }
+}
+
+TEST_F(Routing, OverlappingSpecialsAllFireAndTheButtonBehindThemToo) {
+    view.barWidth = 40;
+    place(4, ElementTyp::Special, 0, 0, 400, 20);  // the bar ruler
+    place(8, ElementTyp::Special, 0, 0, 100, 20);
+    place(1239, ElementTyp::Button, 0, 0, 50, 20);
+    EXPECT_TRUE(routing->MausDownObj(1, 0, 10, 10));
+    EXPECT_EQ(view.cursor, 0);       // the ruler chose cell 0
+    EXPECT_EQ(wert(8), 12);          // the info command ran
+    EXPECT_EQ(wert(1239), 1);        // and the button behind them was pressed
+    // The ruler alone leaves the press to the arranger.
+    log.clearAll();
+    EXPECT_FALSE(routing->MausDownObj(1, 0, 200, 10));
+    EXPECT_TRUE(called("TaktNeu"));
+}
+
+TEST_F(Routing, RolloverMovesBetweenElementsAndNeverOntoAHeldOne) {
+    place(100, ElementTyp::RollOverButton, 0, 0, 10, 10);
+    place(101, ElementTyp::OnOffRollOverButton, 20, 0, 10, 10);
+    place(102, ElementTyp::Button, 40, 0, 10, 10);  // no rollover for plain buttons
+    routing->move(0, 0, 5, 5);
+    EXPECT_EQ(routing->RollOverObjekt, 100);
+    EXPECT_TRUE(called("Plotaktiv(100)"));
+    routing->move(0, 0, 25, 5);
+    EXPECT_EQ(routing->RollOverObjekt, 101);
+    EXPECT_LT(at("WiederherstelleFeld(100)"), at("Plotaktiv(101)"));
+    routing->move(0, 0, 45, 5);
+    EXPECT_EQ(routing->RollOverObjekt, 0);
+    EXPECT_TRUE(called("WiederherstelleFeld(101)"));
+    wert(100) = 1;
+    log.clearAll();
+    routing->move(0, 0, 5, 5);
+    EXPECT_EQ(routing->RollOverObjekt, 0);
+    EXPECT_FALSE(called("Plotaktiv(100)"));
+    // Nothing before the start has finished.
+    wert(100) = 0;
+    startFertig = false;
+    routing->move(0, 0, 5, 5);
+    EXPECT_EQ(routing->RollOverObjekt, 0);
+}
+
+TEST_F(Routing, MovesDragSlidersAndPaintTheMatrix) {
+    widgets.slider = 2;
+    routing->move(1, 0, 300, 300);
+    EXPECT_TRUE(called("SetRegler(2)"));
+    EXPECT_FALSE(called("SampiBewegen"));
+    looks.mask = 32;
+    widgets.matrixMove = 5;
+    log.clearAll();
+    routing->move(1, 0, 300, 300);
+    EXPECT_TRUE(called("GetTaktLeds(0)"));
+    EXPECT_FALSE(called("SetRegler(2)"));
+    // A held element is let go when a move comes with no button.
+    routing->GedruecktesObjekt = 7;
+    routing->move(0, 0, 1, 1);
+    EXPECT_EQ(routing->GedruecktesObjekt, 0);
+}
+
+TEST_F(Routing, TheBusyCursorStaysUntilItsDeadline) {
+    playback.Spielt = playback::PlayState::Playing;
+    commands->TriggerMaus(7000);
+    ASSERT_EQ(commands->state.WarteCursorBis, 8000);
+    window.now = 5000;
+    routing->move(0, 0, 1, 1);
+    EXPECT_LT(at("ASetCur(1)"), at("ASetCur(0)"));
+    window.now = 8000;
+    log.clearAll();
+    routing->move(0, 0, 1, 1);
+    EXPECT_TRUE(called("ASetCur(1)"));
+    EXPECT_FALSE(called("ASetCur(0)"));
+    EXPECT_EQ(commands->state.WarteCursorBis, 0);
+    log.clearAll();
+    routing->move(0, 0, 1, 1);
+    EXPECT_FALSE(called("ASetCur(1)"));
+    // Stopped, nothing is kept.
+    playback.Spielt = playback::PlayState::Stopped;
+    commands->TriggerMaus(7000);
+    EXPECT_EQ(commands->state.WarteCursorBis, 0);
+}
+
+TEST_F(Routing, AButtonPressedAndReleasedElsewhereIsReleased) {
+    place(1239, ElementTyp::Button, 100, 100, 20, 20);
+    routing->press(1, 0, 110, 110);
+    ASSERT_EQ(wert(1239), 1);
+    routing->release(1, 0, 400, 400);
+    EXPECT_EQ(wert(1239), 0);
+    EXPECT_TRUE(called("Plotpassiv(1239)"));
+    EXPECT_EQ(releases, std::vector<int32_t>{1239});
+    EXPECT_EQ(routing->GedruecktesObjekt, 0);
+    // A release over nothing tells the release commands so.
+    releases.clear();
+    routing->release(1, 0, 400, 400);
+    EXPECT_EQ(releases, std::vector<int32_t>{0});
+}
+
+TEST_F(Routing, ReleasesOfSlidersAndTheSampleEditView) {
+    widgets.sliderUp = 4;
+    routing->QuickRegler = 5;
+    routing->release(1, 0, 300, 300);
+    EXPECT_LT(at("ReglerClose(4)"), at("SEDraw(2)"));
+    EXPECT_EQ(routing->QuickRegler, 0);
+    EXPECT_TRUE(releases.empty());
+    widgets.sliderUp = -1;
+
+    widgets.seUp = 1;
+    log.clearAll();
+    routing->release(1, 0, 300, 300);
+    EXPECT_TRUE(called("PlatzierungNeu(11,22,33)"));
+    EXPECT_TRUE(called("ZSpuren"));
+    EXPECT_FALSE(called("SpurenMausUp"));
+    widgets.seUp = 0;
+    log.clearAll();
+    routing->release(1, 0, 300, 300);
+    EXPECT_TRUE(called("SpurenMausUp"));
+    EXPECT_TRUE(called("SampleDrop"));
+}
+
+TEST_F(Routing, APressAndReleaseWithinOnePixelPreviews) {
+    struct Case {
+        double dx, dy;
+        bool preview;
+    } cases[] = {{0, 0, true}, {1, 1, true}, {1.9, 0, true}, {2, 0, false}, {0, 2, false}, {-2, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dx * 10 + c.dy);
+        log.clearAll();
+        routing->press(1, 0, 500, 500);
+        routing->VorhoerSample = 42;
+        routing->VorhoerAnfrage = true;
+        routing->release(1, 0, 500 + c.dx, 500 + c.dy);
+        EXPECT_EQ(called("SampleVorhoeren"), c.preview);
+    }
+}
+
+TEST_F(Routing, DoubleClicksOnTheRulerScrollTheArranger) {
+    view.visible = 8;
+    view.maxBars = 100;
+    struct Case {
+        int32_t first, cell, newFirst, newCursor;
+    } cases[] = {{20, 1, 11, 11}, {5, 1, 0, 0}, {20, 3, 22, 24}, {90, 5, 92, 96}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first * 10 + c.cell);
+        view.first = c.first;
+        view.clickedCell = c.cell;
+        routing->doubleClick();
+        EXPECT_EQ(view.first, c.newFirst);
+        EXPECT_EQ(view.cursor, c.newCursor);
+    }
+    // With a preview sample, the double click previews instead.
+    routing->VorhoerSample = 3;
+    log.clearAll();
+    routing->doubleClick();
+    EXPECT_TRUE(called("SampleVorhoeren"));
+    EXPECT_FALSE(called("HPositionBegrenzen"));
+}
+
+TEST_F(Routing, DragsFromOutsideStartTheSampleDragOnTheMainPage) {
+    EXPECT_TRUE(routing->dragOver({{"a.w", "c:\\x\\loop.wav"}, "ignored"}));
+    EXPECT_TRUE(called("StarteSampleDrag(c:\\x\\loop.wav)"));
+    log.clearAll();
+    EXPECT_TRUE(routing->dragOver({{}, "http://host/a.wav"}));
+    EXPECT_TRUE(called("StarteSampleDrag(http://host/a.wav)"));
+    EXPECT_FALSE(routing->dragOver({{"abc"}, ""}));
+    looks.mask = 4;
+    EXPECT_FALSE(routing->dragOver({{"c:\\x\\loop.wav"}, ""}));
+    looks.mask = 1;
+    view.dragging = true;
+    EXPECT_FALSE(routing->dragOver({{"c:\\x\\loop.wav"}, ""}));
+    view.dragging = false;
+    // A drop that no drag-over announced runs the handler once, then the drop.
+    log.clearAll();
+    routing->dropWithoutDragOver({{"c:\\x\\loop.wav"}, ""}, 30, 40);
+    EXPECT_LT(at("StarteSampleDrag(c:\\x\\loop.wav)"), at("DropEreignis"));
+}
+
+TEST(EventPixel, RoundsHalvesToEvenAndClampsTo16Bits) {
+    EXPECT_EQ(eventPixel(2.5), 2);
+    EXPECT_EQ(eventPixel(3.5), 4);
+    EXPECT_EQ(eventPixel(-0.5), 0);
+    EXPECT_EQ(eventPixel(1e9), 32767);
+    EXPECT_EQ(eventPixel(-1e9), -32768);
+    EXPECT_EQ(eventPixel(std::nan("")), 0);
+}
+
+}  // namespace
+}  // namespace yx::ui::input
