@@ -23,6 +23,9 @@ struct MouseEvent {
     int32_t x = 0, y = 0;
     int32_t button = 0;  // 1 left, 2 right, 4 middle; 0 for a move
     bool down = true;
+    int32_t shift = 0;         // 1 Shift, 2 Ctrl, 4 Alt
+    int32_t held = 0;          // buttons held: 1 left, 2 right, 4 middle
+    bool doubleClick = false;  // the second press of a double click (no press of its own)
 };
 
 class Feature {

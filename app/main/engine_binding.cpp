@@ -37,6 +37,10 @@ class Zul32d5 : public ui::EngineServices {
     int32_t AEnd() override { return ::AEnd(); }
     int32_t DPlayUpdate() override { return ::DPlayUpdate(); }
     int32_t ARecTimer() override { return ::ARecTimer(); }
+    int32_t ASetCur(int32_t restore) override { return ::ASetCur(restore); }
+    int32_t ARecDuplex() override { return ::ARecDuplex(0); }
+    int32_t ARecTest(const std::string& file) override { return ::ARecTest(file.c_str()); }
+    int32_t ARecStop() override { return ::ARecStop(); }
 
   private:
     std::function<void()> afterAInit_;

@@ -154,6 +154,22 @@ class SongPlayerBinding : public PlaybackBinding {
         if (ab_) ab_->PlaybackStop();
         else PlaybackServices::PlaybackStop();
     }
+    void PlayInit(std::string_view modus) override {
+        if (ab_) ab_->PlayInit(modus);
+        else PlaybackServices::PlayInit(modus);
+    }
+    void SofortAus(std::string_view modus) override {
+        if (ab_) ab_->SofortAus(modus);
+        else PlaybackServices::SofortAus(modus);
+    }
+    void RotPlayRestart() override {
+        if (ab_) ab_->RotPlayRestart();
+        else PlaybackServices::RotPlayRestart();
+    }
+    void TaktAufNull() override {
+        if (ab_) ab_->TaktAufNull();
+        else PlaybackServices::TaktAufNull();
+    }
 
   private:
     void create() {

@@ -55,7 +55,9 @@ void inputMouseMove(int32_t x, int32_t y);
 void inputMouseButton(int button, bool down, int32_t x, int32_t y, int clicks);
 void inputWheel(int32_t x, int32_t y, int delta);
 void inputRelativeMotion(int32_t dx, int32_t dy);
-void inputDrop(int32_t x, int32_t y, const std::vector<std::string>& nativeFiles, const std::string& text);
+// A drop, or (dragOver) a drag over the window that has not been dropped yet.
+void inputDrop(int32_t x, int32_t y, const std::vector<std::string>& nativeFiles, const std::string& text,
+               bool dragOver = false);
 void inputClose(HWND topLevel);
 void inputNativeMoved(HWND topLevel, int32_t x, int32_t y, int32_t w, int32_t h);
 // Wakes the user-interface queue (input arrived from another thread).

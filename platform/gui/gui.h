@@ -68,6 +68,10 @@ enum : uint32_t {
     // swallows the key. lParam holds the shift mask (1 Shift, 2 Ctrl, 4 Alt).
     WM_YX_PREVIEW_KEYDOWN = 0xBF01,
     WM_YX_PREVIEW_CHAR = 0xBF02,
+    // Our own: files or text dragged over a drop target (scripted on the headless screen
+    // only; SDL reports drops alone). lParam points to the DropData; the handler sets its
+    // effect to 0 to refuse the drag.
+    WM_YX_DRAGOVER = 0xBF03,
 };
 // Mouse message wParam bits.
 enum : uint32_t { MK_LBUTTON = 1, MK_RBUTTON = 2, MK_SHIFT = 4, MK_CONTROL = 8, MK_MBUTTON = 0x10 };
@@ -289,6 +293,7 @@ struct DropData {
     std::vector<std::string> files;  // Windows paths
     std::string text;
     Point screen;
+    int32_t effect = 1;  // a drag-over's answer: 0 none, 1 accepted
 };
 // Drops on a window arrive as WM_DROPFILES with lParam = const DropData*.
 bool setDropTarget(HWND w, bool accept);

@@ -21,6 +21,9 @@ void wheel(int32_t x, int32_t y, int delta);
 // Pointer motion while relative mode is on (what takeRelativeMotion collects).
 void relativeMotion(int32_t dx, int32_t dy);
 void drop(int32_t x, int32_t y, const std::vector<std::string>& nativeFiles, const std::string& text = {});
+// Files or text dragged over the window under (x, y), not dropped: WM_YX_DRAGOVER to the drop
+// target (SDL2 reports only drops, so only the headless screen scripts this).
+void dragOver(int32_t x, int32_t y, const std::vector<std::string>& nativeFiles, const std::string& text = {});
 // The window manager's close button on a top-level window: WM_CLOSE to it, in input order.
 void closeWindow(HWND topLevel);
 

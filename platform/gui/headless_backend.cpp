@@ -108,6 +108,9 @@ void click(int32_t x, int32_t y) {
 void wheel(int32_t x, int32_t y, int delta) { inputWheel(x, y, delta); }
 void relativeMotion(int32_t dx, int32_t dy) { inputRelativeMotion(dx, dy); }
 void drop(int32_t x, int32_t y, const std::vector<std::string>& files, const std::string& text) { inputDrop(x, y, files, text); }
+void dragOver(int32_t x, int32_t y, const std::vector<std::string>& files, const std::string& text) {
+    inputDrop(x, y, files, text, true);
+}
 void closeWindow(HWND topLevel) { inputClose(topLevel); }
 
 void setScreenSize(int32_t width, int32_t height) {

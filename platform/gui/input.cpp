@@ -136,7 +136,8 @@ void routeInput(InputEvent& e) {
             callProc(t, WM_MOUSEWHEEL, wp, makePointParam(e.x, e.y));
             return;
         }
-        case InputEvent::Drop: {
+        case InputEvent::Drop:
+        case InputEvent::DragOver: {
             HWND t = windowFromPoint({e.x, e.y});
             while (t) {
                 auto w = window(t);
@@ -144,7 +145,7 @@ void routeInput(InputEvent& e) {
                 t = getParent(t);
             }
             if (!t) return;
-            callProc(t, WM_DROPFILES, 0, reinterpret_cast<intptr_t>(&e.drop));
+            callProc(t, e.kind == InputEvent::Drop ? WM_DROPFILES : WM_YX_DRAGOVER, 0, reinterpret_cast<intptr_t>(&e.drop));
             return;
         }
         case InputEvent::Close: callProc(e.hwnd, WM_CLOSE, 0, 0); return;
@@ -226,9 +227,10 @@ void inputRelativeMotion(int32_t dx, int32_t dy) {
     g_relY.fetch_add(dy, std::memory_order_relaxed);
 }
 
-void inputDrop(int32_t x, int32_t y, const std::vector<std::string>& nativeFiles, const std::string& text) {
+void inputDrop(int32_t x, int32_t y, const std::vector<std::string>& nativeFiles, const std::string& text,
+               bool dragOver) {
     InputEvent e;
-    e.kind = InputEvent::Drop;
+    e.kind = dragOver ? InputEvent::DragOver : InputEvent::Drop;
     e.x = x;
     e.y = y;
     e.drop.screen = {x, y};

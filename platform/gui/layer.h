@@ -27,7 +27,7 @@ struct Sent {
 
 // Device input waiting to be routed on the user-interface thread.
 struct InputEvent {
-    enum Kind { Key, Char, MouseMove, MouseButton, Wheel, Drop, Close, Moved } kind = Key;
+    enum Kind { Key, Char, MouseMove, MouseButton, Wheel, Drop, DragOver, Close, Moved } kind = Key;
     int a = 0, b = 0;  // vk/down, char, button/down, clicks
     int32_t x = 0, y = 0, w = 0, h = 0;
     int clicks = 1;

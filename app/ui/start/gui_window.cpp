@@ -47,6 +47,7 @@ bool GuiWindow::laden() {
     };
     hwnd_ = gui::createWindow(p);
     if (!hwnd_) return false;
+    if (drops_) gui::setDropTarget(hwnd_, true);
     gui::setBackColor(hwnd_, 0);
     // The tooltip picture box: a small top-most window kept off screen until needed.
     gui::CreateParams t;
@@ -70,6 +71,8 @@ bool GuiWindow::routeMessage(uint32_t msg, intptr_t wp, intptr_t lp) {
             e.control = gui::getAsyncKeyState(gui::VK_CONTROL) < 0;
             return keys_(e);
         }
+        case gui::WM_MOUSEMOVE:
+        case gui::WM_LBUTTONDBLCLK:
         case gui::WM_LBUTTONDOWN:
         case gui::WM_LBUTTONUP:
         case gui::WM_RBUTTONDOWN:
@@ -81,15 +84,35 @@ bool GuiWindow::routeMessage(uint32_t msg, intptr_t wp, intptr_t lp) {
             core::MouseEvent e;
             e.x = at.x;
             e.y = at.y;
-            e.down = msg == gui::WM_LBUTTONDOWN || msg == gui::WM_RBUTTONDOWN || msg == gui::WM_MBUTTONDOWN;
-            e.button = (msg == gui::WM_LBUTTONDOWN || msg == gui::WM_LBUTTONUP)   ? 1
-                       : (msg == gui::WM_RBUTTONDOWN || msg == gui::WM_RBUTTONUP) ? 2
-                                                                                  : 4;
+            e.down = msg == gui::WM_LBUTTONDOWN || msg == gui::WM_RBUTTONDOWN || msg == gui::WM_MBUTTONDOWN ||
+                     msg == gui::WM_LBUTTONDBLCLK;
+            e.doubleClick = msg == gui::WM_LBUTTONDBLCLK;
+            e.button = msg == gui::WM_MOUSEMOVE                                               ? 0
+                       : (msg == gui::WM_LBUTTONDOWN || msg == gui::WM_LBUTTONUP || e.doubleClick) ? 1
+                       : (msg == gui::WM_RBUTTONDOWN || msg == gui::WM_RBUTTONUP)                  ? 2
+                                                                                                   : 4;
+            const uint32_t keys = static_cast<uint32_t>(wp);
+            e.held = ((keys & gui::MK_LBUTTON) ? 1 : 0) | ((keys & gui::MK_RBUTTON) ? 2 : 0) |
+                     ((keys & gui::MK_MBUTTON) ? 4 : 0);
+            e.shift = gui::shiftMask();
             return mouse_(e);
+        }
+        case gui::WM_DROPFILES:
+        case gui::WM_YX_DRAGOVER: {
+            if (!drops_ || lp == 0) return false;
+            auto* data = reinterpret_cast<gui::DropData*>(lp);
+            const bool accepted = drops_(*data, msg == gui::WM_YX_DRAGOVER);
+            data->effect = accepted ? 1 : 0;
+            return true;
         }
         default:
             return false;
     }
+}
+
+void GuiWindow::routeDrops(DropRoute drops) {
+    drops_ = std::move(drops);
+    if (hwnd_ && gui::isWindow(hwnd_)) gui::setDropTarget(hwnd_, static_cast<bool>(drops_));
 }
 
 void GuiWindow::unloaded() {

@@ -6,6 +6,7 @@
 
 #include "app/core/feature.h"
 #include "app/ui/start/seams.h"
+#include "platform/gui/gui.h"
 
 namespace yx::ui {
 
@@ -48,6 +49,11 @@ class GuiWindow : public WindowServices {
         keys_ = std::move(keys);
         mouse_ = std::move(mouse);
     }
+    // Files or text dropped on the window (dragOver false) or dragged over it (true, the
+    // headless screen's scripted drag); the answer is the drop effect (false: none). Setting
+    // it makes the window a drop target.
+    using DropRoute = std::function<bool(const gui::DropData&, bool dragOver)>;
+    void routeDrops(DropRoute drops);
 
   private:
     bool routeMessage(uint32_t msg, intptr_t wp, intptr_t lp);
@@ -55,6 +61,7 @@ class GuiWindow : public WindowServices {
     std::function<void()> closeOn_, closeAsked_;
     KeyRoute keys_;
     MouseRoute mouse_;
+    DropRoute drops_;
     int32_t hwnd_ = 0;
     int32_t tooltip_ = 0;
     bool hidden_ = false;

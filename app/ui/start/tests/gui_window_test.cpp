@@ -23,8 +23,9 @@ class InputPage : public core::Feature {
         return true;
     }
     bool mouse(const core::MouseEvent& e) override {
-        rows.push_back("mouse " + std::to_string(e.button) + (e.down ? " down " : " up ") +
-                       std::to_string(e.x) + "," + std::to_string(e.y));
+        rows.push_back("mouse " + (e.button == 0 ? std::string("move ") : std::to_string(e.button) + (e.down ? " down " : " up ")) +
+                       std::to_string(e.x) + "," + std::to_string(e.y) + (e.doubleClick ? " double" : "") +
+                       (e.held ? " held " + std::to_string(e.held) : ""));
         return true;
     }
     std::vector<std::string> rows;
@@ -51,9 +52,16 @@ TEST(MainWindowInput, KeysAndButtonsReachTheActiveFeatures) {
         k.features.activate(page);
         gui::headless::pressKey('B');
         gui::headless::click(30, 40);
-        for (int i = 0; i < 200 && page.rows.size() < 4; ++i) window->messageQueue();
-        EXPECT_EQ(page.rows, (std::vector<std::string>{"key down 66", "key up 66", "mouse 1 down 30,40",
-                                                       "mouse 1 up 30,40"}));
+        gui::headless::mouseButton(1, true, 31, 41);
+        gui::headless::mouseMove(35, 45);
+        gui::headless::mouseButton(1, false, 35, 45);
+        gui::headless::mouseButton(1, true, 35, 45, 2);
+        for (int i = 0; i < 200 && page.rows.size() < 9; ++i) window->messageQueue();
+        // Moves and double clicks reach the features too, with the buttons held.
+        EXPECT_EQ(page.rows, (std::vector<std::string>{"key down 66", "key up 66", "mouse move 30,40",
+                                                       "mouse 1 down 30,40 held 1", "mouse 1 up 30,40",
+                                                       "mouse 1 down 31,41 held 1", "mouse move 35,45 held 1",
+                                                       "mouse 1 up 35,45", "mouse 1 down 35,45 double held 1"}));
     }
     gui::shutdown();
 }
