@@ -312,9 +312,17 @@ TEST_F(Windows, DropsClipboardCursorsAndFullScreen) {
     std::filesystem::create_directories(root);
     ASSERT_TRUE(sys::configureRoot(root.string()));
     std::vector<std::string> files;
+    std::vector<std::string> dragged;
+    std::string draggedText;
     HWND top = topLevel({0, 0, 100, 100});
     HWND target = child(top, {0, 0, 50, 50}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
         if (m == WM_DROPFILES) files = reinterpret_cast<const DropData*>(lp)->files;
+        if (m == WM_YX_DRAGOVER) {
+            auto* d = reinterpret_cast<DropData*>(lp);
+            dragged = d->files;
+            draggedText = d->text;
+            d->effect = 0;
+        }
         return defaultProc(h, m, wp, lp);
     });
     HWND inner = child(target, {0, 0, 20, 20});
@@ -323,6 +331,13 @@ TEST_F(Windows, DropsClipboardCursorsAndFullScreen) {
     pumpAll();
     ASSERT_EQ(files.size(), 1u) << "dropped on a child of the drop target";
     EXPECT_EQ(files[0], "c:\\Loop.wav");
+    // A scripted drag-over reaches the drop target as our own message, not as a drop.
+    files.clear();
+    headless::dragOver(5, 5, {(root / "Other.wav").string()}, "text");
+    pumpAll();
+    EXPECT_TRUE(files.empty());
+    EXPECT_EQ(dragged, std::vector<std::string>{"c:\\Other.wav"});
+    EXPECT_EQ(draggedText, "text");
     EXPECT_TRUE(isWindow(inner));
     setClipboardText("Tempo \xB0");
     EXPECT_EQ(clipboardText(), "Tempo \xB0");
