@@ -35,8 +35,6 @@ const core::Layout& MouseRouting::layout() const { return c_.commands.context().
 
 int32_t MouseRouting::mask() const { return c_.commands.context().looks.SeitenMaske(); }
 
-bool MouseRouting::shown(const ElementEintrag& e) const { return (e.Seiten & mask()) != 0; }
-
 bool MouseRouting::hit(const ElementEintrag& e, int32_t x, int32_t y) const {
     // Right edge exclusive, bottom edge inclusive.
     return x >= e.ZielX() && y >= e.ZielY() && x < e.ZielX() + e.Breite() && y <= e.ZielY() + e.Hoehe();
@@ -130,10 +128,11 @@ bool MouseRouting::MausDownObj(int32_t Button, int32_t Shift, int32_t x, int32_t
     const Press p{Button, Shift, x, y};
     bool result = false;
     bool buttonHit = false;
+    int32_t pages = mask();
     const int32_t highest = k.elements.HoechsteObjektNummer();
     for (int32_t onr = 1; onr <= highest; ++onr) {
         ElementEintrag* e = k.elements.at(onr);
-        if (!e || !shown(*e)) continue;
+        if (!e || (e->Seiten & pages) == 0) continue;
         if (!typeIs(*e, {ElementTyp::Special, ElementTyp::RollOverButton, ElementTyp::OnOffRollOverButton,
                          ElementTyp::OnOffButton, ElementTyp::RadioButton, ElementTyp::Button}))
             continue;
@@ -141,6 +140,7 @@ bool MouseRouting::MausDownObj(int32_t Button, int32_t Shift, int32_t x, int32_t
         if (onr != kRuler) result = true;
         if (e->Typ == static_cast<int16_t>(ElementTyp::Special)) {
             c_.commands.OKlick(onr, p);
+            pages = mask();  // the command may have switched pages
             continue;
         }
         buttonHit = true;
@@ -244,10 +244,13 @@ void MouseRouting::FMouseMove(int32_t Button, int32_t Shift, int32_t x, int32_t 
 void MouseRouting::MausMoveObj(int32_t, int32_t, int32_t x, int32_t y) {
     commands::CommandContext& k = c_.commands.context();
     bool counted = false;
+    const int32_t pages = mask();
     const int32_t highest = k.elements.HoechsteObjektNummer();
     for (int32_t onr = 1; onr <= highest; ++onr) {
         ElementEintrag* e = k.elements.at(onr);
-        if (!e || !shown(*e) || !typeIs(*e, {ElementTyp::RollOverButton, ElementTyp::OnOffRollOverButton})) continue;
+        if (!e || (e->Seiten & pages) == 0 ||
+            !typeIs(*e, {ElementTyp::RollOverButton, ElementTyp::OnOffRollOverButton}))
+            continue;
         if (!hit(*e, x, y)) continue;
         counted = true;
         if (onr == RollOverObjekt) break;
@@ -326,10 +329,11 @@ bool MouseRouting::MausUpObj(int32_t Button, int32_t Shift, int32_t x, int32_t y
     bool result = false;
     bool released = false;
     const bool dragPicture = k.view.sampiVisible();
+    const int32_t pages = mask();
     const int32_t highest = k.elements.HoechsteObjektNummer();
     for (int32_t onr = 1; onr <= highest; ++onr) {
         ElementEintrag* e = k.elements.at(onr);
-        if (!e || !shown(*e)) continue;
+        if (!e || (e->Seiten & pages) == 0) continue;
         if (!typeIs(*e, {ElementTyp::RollOverButton, ElementTyp::OnOffRollOverButton, ElementTyp::OnOffButton,
                          ElementTyp::Button}))
             continue;

@@ -75,7 +75,6 @@ class MouseRouting {
 
   private:
     bool hit(const pages::ElementEintrag& e, int32_t x, int32_t y) const;
-    bool shown(const pages::ElementEintrag& e) const;
     int32_t mask() const;
     bool flag(bool* f) const { return f && *f; }
     const core::Layout& layout() const;

@@ -1,0 +1,135 @@
+// The main window's mouse routing over 2000 elements, each against a plain reference over
+// the same data in the same run (ratio_to_reference):
+//   BM_RolloverMoveRatio   one rollover walk (MausMoveObj) over 2000 elements on a page, the
+//                          pointer over none of them, against a plain loop over an array of
+//                          the same 2000 rectangles (target <= 2);
+//   BM_PressReleaseRatio   a press and a release of a Button element (its two looks blitted
+//                          from a picture), against two plain loops over the same 2000
+//                          rectangles plus the same two blits (target <= 3). Its share of
+//                          one 4 ms tick is reported as tick_share.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "app/ui/input/mouse_routing.h"
+#include "bench/gui/bench_ratio.h"
+#include "platform/gui/draw/gdi.h"
+#include "platform/gui/draw/surface.h"
+
+namespace {
+
+using namespace yx;
+
+constexpr int kElements = 2000;
+constexpr int kButton = 1239;  // a command without its own action
+
+struct Rect {
+    int16_t x, y, w, h, pages, type;
+};
+
+// Looks blitted from a picture into the window image, as the page engine draws them.
+class BlittingLooks : public ui::commands::LooksPort {
+  public:
+    BlittingLooks() {
+        picture = gdi::createSurfaceDC(gdi::makeSurface(200, 200, 24));
+        window = gdi::createSurfaceDC(gdi::makeSurface(1280, 960, 24));
+    }
+    int32_t SeitenMaske() override { return 1; }
+    void Plotaktiv(int32_t) override { blit(); }
+    void Plotpassiv(int32_t) override { blit(); }
+    void blit() { gdi::bitBlt(window, 100, 100, 120, 40, picture, 0, 0, gdi::SRCCOPY); }
+    gdi::HDC picture = 0, window = 0;
+};
+
+struct Fixture {
+    core::Edition edition;
+    core::Layout layout;
+    song::SongContext song{song::BuildEdition(song::EditionArt::Rilo3)};
+    playback::PlaybackState playback;
+    playback::PlaybackServices play;
+    ui::EngineServices engine;
+    BlittingLooks looks;
+    ui::commands::WindowPort window;
+    ui::commands::SongViewPort view;
+    ui::commands::SoundPort sound;
+    ui::commands::WidgetInput widgets;
+    ui::pages::ElementTabelle elements;
+    std::vector<Rect> plain;
+    std::unique_ptr<ui::commands::ObjectCommands> commands;
+    std::unique_ptr<ui::input::MouseRouting> routing;
+
+    Fixture() {
+        // 2000 elements in a grid of 20 x 20 pixel cells with gaps, all on page 1; every
+        // fifth a rollover button, the rest buttons.
+        for (int onr = 1; onr <= kElements; ++onr) {
+            ui::pages::ElementEintrag& e = *elements.at(onr);
+            const int col = (onr - 1) % 50, row = (onr - 1) / 50;
+            e.Koord[0] = static_cast<int16_t>(col * 24);
+            e.Koord[1] = static_cast<int16_t>(row * 24);
+            e.Koord[8] = 20;
+            e.Koord[9] = 20;
+            e.Seiten = 1;
+            e.Typ = static_cast<int16_t>(onr % 5 == 0 ? ui::pages::ElementTyp::RollOverButton : ui::pages::ElementTyp::Button);
+            elements.raiseHighest(onr);
+            plain.push_back({e.Koord[0], e.Koord[1], 20, 20, 1, e.Typ});
+        }
+        commands = std::make_unique<ui::commands::ObjectCommands>(ui::commands::CommandContext{
+            elements, edition, layout, song, playback, play, engine, looks, window, view, sound});
+        routing = std::make_unique<ui::input::MouseRouting>(
+            ui::input::RoutingContext{*commands, widgets, {}, [](int32_t, const ui::commands::Press&) { return 0; }});
+    }
+};
+
+// The index of the first rectangle of a type set on page 1 under (x, y), or -1.
+[[gnu::noinline]] int plainWalk(const std::vector<Rect>& rects, int x, int y, bool rolloverOnly) {
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const Rect& r = rects[i];
+        if (!(r.pages & 1)) continue;
+        if (rolloverOnly && r.type != 4 && r.type != 5) continue;
+        if (x >= r.x && y >= r.y && x < r.x + r.w && y <= r.y + r.h) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void BM_RolloverMoveRatio(benchmark::State& state) {
+    Fixture f;
+    int sink = 0;
+    bench::runWithReference(
+        state, [&] { f.routing->MausMoveObj(0, 0, 1250, 1000); },
+        [&] { sink += plainWalk(f.plain, 1250, 1000, true); });
+    benchmark::DoNotOptimize(sink);
+}
+
+void BM_PressReleaseRatio(benchmark::State& state) {
+    Fixture f;
+    // The button at the end of the walk: the last element becomes the command without action.
+    ui::pages::ElementEintrag& last = *f.elements.at(kElements);
+    ui::pages::ElementEintrag& button = *f.elements.at(kButton);
+    button = last;
+    button.Typ = static_cast<int16_t>(ui::pages::ElementTyp::Button);
+    last.Seiten = 0;
+    f.elements.raiseHighest(kButton);
+    const int x = button.ZielX() + 5, y = button.ZielY() + 5;
+    int sink = 0;
+    bench::runWithReference(
+        state,
+        [&] {
+            f.routing->MausDownObj(1, 0, x, y);
+            f.routing->MausUpObj(1, 0, x, y);
+        },
+        [&] {
+            sink += plainWalk(f.plain, x, y, false);
+            f.looks.blit();
+            sink += plainWalk(f.plain, x, y, false);
+            f.looks.blit();
+        });
+    benchmark::DoNotOptimize(sink);
+    state.counters["tick_share"] = state.counters["ms_per_op"] / 4.0;
+}
+
+BENCHMARK(BM_RolloverMoveRatio)->UseManualTime();
+BENCHMARK(BM_PressReleaseRatio)->UseManualTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
