@@ -166,6 +166,13 @@ TEST_F(StagePictures, EveryPictureThePageFilesNameLoadsAtItsSize) {
                 EXPECT_EQ(m->width, rb.el(onr).Breite()) << name;
                 EXPECT_EQ(m->height, rb.el(onr).Hoehe()) << name;
             }
+        // The pan-knob strips: the frames of the default edition, each as large as a pan knob.
+        for (const char* name : {"yaxo30", "yaxo31"}) {
+            gdi::SurfacePtr strip = rb.load(name);
+            ASSERT_TRUE(strip) << name;
+            EXPECT_EQ(strip->width, rb.el(780).Breite()) << name;
+            EXPECT_EQ(strip->height, rb.el(780).Breite() * 61) << name;
+        }
         // The info picture holds the text slot's area.
         gdi::SurfacePtr info = rb.load("yaxo50");
         ASSERT_TRUE(info);
