@@ -56,8 +56,7 @@ struct Reading {
         }
         // A new groove may take any row of the drum range, the last one too: the search above
         // finds it there, and a full range below it must not drop a groove while a row is free.
-        for (int32_t n = kDrumFrom; n <= kDrumTo; ++n) {
-            if (b.zustand(n) != 0) continue;
+        if (const int32_t n = freeGrooveEntry(ctx); n != 0) {
             b.Breite[n] = ctx.TaktBreite;
             b.Takte[n] = 1;
             b.Pfad[n].clear();
@@ -407,7 +406,9 @@ ReadResult MixDateiLesen(SongContext& ctx, ByteSource& q, std::string_view ordne
 ReadResult MixDateiLesen(SongContext& ctx, std::string_view path, std::string_view ordner) {
     FileSource q(path);
     if (!q.isOpen()) return {0, ReadStatus::Missing};
-    return MixDateiLesen(ctx, q, ordner);
+    ReadResult r = MixDateiLesen(ctx, q, ordner);
+    if (r.outcome == -1) ctx.MixDatei = std::string(path);
+    return r;
 }
 
 ReadResult AlteMixDateiLesen(SongContext& ctx, ByteSource& q, std::string_view ordner) {

@@ -113,6 +113,12 @@ void SongContext::SampleBereicheSetzen() {
     SampleBereiche[16] = {"Rilo Yaxo SK6", 6500, 7199};
 }
 
+int32_t freeGrooveEntry(const SongContext& ctx) {
+    for (int32_t n = kDrumFrom; n <= kDrumTo; ++n)
+        if (ctx.Bib.zustand(n) == 0) return n;
+    return 0;
+}
+
 void SongContext::TempPfadSetzen(std::string_view path) {
     if (!path.empty()) {
         TempOrdner = std::string(path);

@@ -197,6 +197,7 @@ class SongContext {
     std::array<SampleRange, 21> SampleBereiche{};
     std::vector<std::array<int16_t, 16>> GrooveZellen;
     std::string TempOrdner;
+    std::string MixDatei;  // the current mix file, with its folder and extension (empty: none)
     Bibliothek Bib;
     bool BibliothekGeaendert = false;
     LibraryHeader LibHeader;
@@ -209,6 +210,9 @@ class SongContext {
     std::shared_ptr<MixParameterStore> Store;
     SongServices svc;
 };
+
+// The first empty entry of the drum and groove range, or 0 when every entry is taken.
+int32_t freeGrooveEntry(const SongContext& ctx);
 
 // Sends a message through the context's sink (text slots composed with extra pieces).
 void sendMessage(SongContext& ctx, const Message& m);

@@ -237,7 +237,7 @@ intptr_t DrumMachine::word(const char* command, intptr_t value, int32_t index) {
     auto set = [](std::atomic<int32_t>& a, int32_t x) { a.store(x, std::memory_order_relaxed); };
     if (is("ADrum")) {
         std::lock_guard<std::mutex> g(drumLock_);
-        matrix_.store(reinterpret_cast<const uint16_t*>(value), std::memory_order_release);
+        matrix_.store(reinterpret_cast<const int16_t*>(value), std::memory_order_release);
     } else if (is("LDrum")) {
         std::lock_guard<std::mutex> g(drumLock_);
         loopTable_.store(reinterpret_cast<const int32_t*>(value), std::memory_order_release);
@@ -312,10 +312,10 @@ intptr_t DrumMachine::word(const char* command, intptr_t value, int32_t index) {
 // ---------------------------------------------------------------- the render
 
 uint16_t DrumMachine::cell(int row, int pad) const {
-    const uint16_t* m = matrix_.load(std::memory_order_acquire);
+    const int16_t* m = matrix_.load(std::memory_order_acquire);
     if (!m || row < 0 || row >= kMatrixRows) return 0;
-    auto& c = const_cast<uint16_t&>(m[size_t(row) * kMatrixColumns + size_t(pad)]);
-    return std::atomic_ref<uint16_t>(c).load(std::memory_order_relaxed);
+    auto& c = const_cast<int16_t&>(m[size_t(row) * kMatrixColumns + size_t(pad)]);
+    return static_cast<uint16_t>(std::atomic_ref<int16_t>(c).load(std::memory_order_relaxed));
 }
 
 int32_t DrumMachine::loopEntry(int i) const {

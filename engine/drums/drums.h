@@ -122,7 +122,7 @@ private:
     std::array<Pad, kPads> pads_;
 
     // host arrays (changed under the drum lock)
-    std::atomic<const uint16_t*> matrix_{nullptr};
+    std::atomic<const int16_t*> matrix_{nullptr};  // the host's signed cells; masks read as their bits
     std::atomic<const int32_t*> loopTable_{nullptr};
 
     std::atomic<int32_t> loop_{0}, firstBar_{0}, loopLeft_{0}, startBar_{0}, currentBar_{0};
