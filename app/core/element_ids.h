@@ -18,6 +18,7 @@ enum class Element : int32_t {
     EffectLoop = 379,         // effect page: the effect preview loops
     StretchLoop = 927,        // time-stretch page: play / loop button
     MatrixLoopPlay = 675,     // matrix page: loop play
+    Metronome = 677,          // matrix page: the metronome switch
     LeftSpeakerFirst = 970,   // special edition: left speaker button of track 0 (970 + track)
     RightSpeakerFirst = 987,  // special edition: right speaker button of track 0 (987 + track)
 };
@@ -36,6 +37,8 @@ constexpr int32_t rightSpeakerOf(int32_t track) {
 // Page bits: the pages an element is listed under, and the page shown.
 enum class PageBit : int32_t {
     Main = 1,
+    Pads = 4,
+    Mixer = 8,
     TimeStretch = 16,
     Matrix = 32,
     Effect = 64,

@@ -4,6 +4,7 @@
 // Each port has a real adapter (ports_real.h) and a recording fake for tests (fakes.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +39,13 @@ class EnginePort {
     virtual intptr_t REffekt(std::string_view word, intptr_t value) = 0;
     virtual int32_t RDrum(std::string_view word, intptr_t value, int32_t index) = 0;
     virtual int32_t RpDrum(std::string_view word, void* address, int32_t index) = 0;
+    // The drum side's exports: temp names, the pad conversion and the pad voices.
+    // AGetString copies a name, zero-terminated, into a buffer of at least 220 bytes.
+    virtual int32_t AGetString(char* buffer, int32_t which) = 0;
+    virtual int32_t RWavToTemp(const std::string& srcName, const std::string& dstName, int32_t pad, int32_t handle,
+                               int32_t offset, int32_t length, int32_t mode) = 0;
+    virtual int32_t DPlayFile(const std::string& fileName, int32_t mode, int32_t voice) = 0;
+    virtual int32_t DPlayFileClose(int32_t voice) = 0;
 };
 
 // The output stage control on its host form.
@@ -157,6 +165,27 @@ class WidgetPort {
     virtual ~WidgetPort() = default;
     virtual void ReglerClose() = 0;
     virtual void SEClose() = 0;
+};
+
+// The drum pages' widgets of the main window: the 16 x 16 LED matrix of the matrix page
+// (one 16-bit step mask per pad column, bit s = sixteenth s), the pad page's sliders and
+// knobs, the mixer's pan knobs and the numbered display fields.
+class DrumWidgetPort {
+  public:
+    virtual ~DrumWidgetPort() = default;
+    virtual std::array<int16_t, 16> MatrixGetLeds() = 0;
+    virtual void MatrixSetLeds(const std::array<int16_t, 16>& columns) = 0;
+    virtual void MatrixDrawRotToGruen(int32_t column) = 0;
+    // A slider's value (ReglerSetWert and the element's state).
+    virtual void setSlider(int32_t onr, int32_t value) = 0;
+    // A knob slider: its state and its drawn position.
+    virtual void setKnob(int32_t onr, int32_t state, int32_t position) = 0;
+    // A pan knob of the mixer (Yxpc(index)), 0..1.
+    virtual void setPanKnob(int32_t index, double value) = 0;
+    // Textanzeige with a slot: "PadPitch", "PadNamen", "MatrixNamen".
+    virtual void showText(std::string_view field, int32_t slot, std::string_view text) = 0;
+    // Whether element onr's rectangle holds the point (x, y).
+    virtual bool elementHolds(int32_t onr, int32_t x, int32_t y) = 0;
 };
 
 }  // namespace yx::playback

@@ -46,6 +46,15 @@ int32_t Zul32d5Engine::RDrum(std::string_view word, intptr_t value, int32_t inde
 int32_t Zul32d5Engine::RpDrum(std::string_view word, void* address, int32_t index) {
     return ::RpDrum(std::string(word).c_str(), address, index);
 }
+int32_t Zul32d5Engine::AGetString(char* buffer, int32_t which) { return ::AGetString(buffer, which); }
+int32_t Zul32d5Engine::RWavToTemp(const std::string& srcName, const std::string& dstName, int32_t pad,
+                                  int32_t handle, int32_t offset, int32_t length, int32_t mode) {
+    return ::RWavToTemp(srcName.c_str(), dstName.c_str(), pad, handle, offset, length, mode);
+}
+int32_t Zul32d5Engine::DPlayFile(const std::string& fileName, int32_t mode, int32_t voice) {
+    return ::DPlayFile(fileName.c_str(), mode, voice);
+}
+int32_t Zul32d5Engine::DPlayFileClose(int32_t voice) { return ::DPlayFileClose(voice); }
 
 // ---------------------------------------------------------------- output stage
 

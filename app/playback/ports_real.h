@@ -36,6 +36,11 @@ class Zul32d5Engine : public EnginePort {
     intptr_t REffekt(std::string_view word, intptr_t value) override;
     int32_t RDrum(std::string_view word, intptr_t value, int32_t index) override;
     int32_t RpDrum(std::string_view word, void* address, int32_t index) override;
+    int32_t AGetString(char* buffer, int32_t which) override;
+    int32_t RWavToTemp(const std::string& srcName, const std::string& dstName, int32_t pad, int32_t handle,
+                       int32_t offset, int32_t length, int32_t mode) override;
+    int32_t DPlayFile(const std::string& fileName, int32_t mode, int32_t voice) override;
+    int32_t DPlayFileClose(int32_t voice) override;
 };
 
 // The output stage by ProgID ("YX_ENDSTUFE2Lib.Yx_Endstufe2" as the boost form hosts it).

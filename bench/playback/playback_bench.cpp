@@ -38,6 +38,15 @@ class EmptyEngine : public EnginePort {
     }
     int32_t RDrum(std::string_view, intptr_t, int32_t) override { return 1; }
     int32_t RpDrum(std::string_view, void*, int32_t) override { return 1; }
+    int32_t AGetString(char* buffer, int32_t) override {
+        buffer[0] = 0;
+        return 0;
+    }
+    int32_t RWavToTemp(const std::string&, const std::string&, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+        return 1;
+    }
+    int32_t DPlayFile(const std::string&, int32_t, int32_t) override { return 0; }
+    int32_t DPlayFileClose(int32_t) override { return 0; }
 };
 
 class EmptyEndstufe : public EndstufePort {

@@ -1,9 +1,11 @@
 #include "app/playback/fakes/fakes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
 #include "platform/kit/text.h"
+#include "platform/sys/files.h"
 
 namespace yx::playback::fake {
 namespace {
@@ -85,6 +87,7 @@ intptr_t Engine::REffekt(std::string_view word, intptr_t value) {
     if (word == "GetPlayStatus") return playStatus.load();
     if (word == "GetPlayTime") return playTime;
     if (word == "PlaySimmulation") playStatus.store(0);
+    if (word == "DrumMute") drums.mute = value;
     if (word == "SetPlayTime") {
         lastPlayTime = value;
         playTime = value;
@@ -95,12 +98,108 @@ intptr_t Engine::REffekt(std::string_view word, intptr_t value) {
 }
 int32_t Engine::RDrum(std::string_view word, intptr_t value, int32_t index) {
     rec("RDrum(" + std::string(word) + "," + std::to_string(value) + "," + std::to_string(index) + ")");
+    auto is = [word](const char* w) { return kit::equalText(word, w); };
+    DrumState& d = drums;
+    const bool padOk = index >= 0 && index < 16;
+    if (is("DrumPlayStart") || is("DrumDoppel") || is("DrumPreload")) {
+        d.running = true;
+        d.preview = is("DrumDoppel");
+        d.preloaded = is("DrumPreload");
+    } else if (is("DrumPlayStop")) {
+        d.running = d.preview = d.preloaded = d.metronome = false;
+    } else if (is("MetroStart")) {
+        d.metronome = true;
+    } else if (is("Loop")) {
+        d.loop = value;
+    } else if (is("AnfangsTakt")) {
+        d.firstBar = value;
+    } else if (is("LoopLinks")) {
+        d.loopLeft = value;
+    } else if (is("StartTakt")) {
+        d.startBar = value;
+    } else if (is("DVolume")) {
+        d.busVolume = value;
+    } else if (is("DrumPan")) {
+        d.pan = value;
+    } else if (is("LautSprecher") && padOk) {
+        d.pads[size_t(index)].speaker = value;
+    } else if (is("DrumPitch") && padOk) {
+        d.pads[size_t(index)].pitch = value;
+    } else if (is("Reverse") && padOk) {
+        d.pads[size_t(index)].reverse = value;
+    } else if (is("DrumVolume") && padOk) {
+        d.pads[size_t(index)].volume = value;
+    }
     return 1;
 }
 int32_t Engine::RpDrum(std::string_view word, void* address, int32_t) {
     if (kit::equalText(word, "Ldrum")) loopTable = address;
+    if (kit::equalText(word, "Adrum")) drums.matrix = address;
     rec("RpDrum(" + std::string(word) + ")");
     return 1;
+}
+int32_t Engine::AGetString(char* buffer, int32_t which) {
+    auto it = tempNames.find(which);
+    const std::string name = it != tempNames.end() ? it->second : "c:\\temp\\zul32p" + std::to_string(which) + ".tmp";
+    const size_t n = std::min<size_t>(name.size(), 219);
+    std::memcpy(buffer, name.data(), n);
+    buffer[n] = 0;
+    return 0;
+}
+int32_t Engine::RWavToTemp(const std::string& srcName, const std::string& dstName, int32_t pad, int32_t handle,
+                           int32_t offset, int32_t length, int32_t mode) {
+    rec("RWavToTemp(" + srcName + "," + dstName + "," + std::to_string(pad) + "," + std::to_string(handle) + "," +
+        std::to_string(offset) + "," + std::to_string(length) + "," + std::to_string(mode) + ")");
+    if (convert) return convert(srcName, dstName, pad, handle, offset, length);
+    if (convertResult != 0) return convertResult;
+    if (handle != 0) return 1;
+    auto bytes = sys::readWholeFile(srcName);
+    if (!bytes || !sys::writeFileAtomic(dstName, bytes->data(), bytes->size())) return 1;
+    return 0;
+}
+int32_t Engine::DPlayFile(const std::string& fileName, int32_t mode, int32_t voice) {
+    rec("DPlayFile(" + fileName + "," + std::to_string(mode) + "," + std::to_string(voice) + ")");
+    return 0;
+}
+int32_t Engine::DPlayFileClose(int32_t voice) {
+    rec(arg("DPlayFileClose", {voice}));
+    return 0;
+}
+
+void PadEffects::rec(std::string z) {
+    calls.push_back(z);
+    if (a_) a_->enter(std::move(z));
+}
+int32_t PadEffects::DPFX_init(const std::string& constantsPath) {
+    rec("DPFX_init(" + constantsPath + ")");
+    initialised_ = initResult != -1;
+    return initResult;
+}
+void PadEffects::DPFX_EQ_SetBand(int32_t band, int32_t value) { rec(arg("DPFX_EQ_SetBand", {band, value})); }
+void PadEffects::set(PadEffect setter, int32_t value) { rec(arg(padEffectExport(setter), {value})); }
+int32_t PadEffects::DPFX_render(int16_t* samples, int32_t count) {
+    rec(arg("DPFX_render", {count}));
+    renderCounts.push_back(count);
+    if (!initialised_) return -1;
+    for (int32_t i = 0; i < count; ++i) samples[i] = int16_t(samples[i] + add);
+    return 0;
+}
+
+void DrumWidgets::MatrixSetLeds(const std::array<int16_t, 16>& columns) {
+    leds = columns;
+    if (a_) a_->enter("MatrixSetLeds");
+}
+void DrumWidgets::MatrixDrawRotToGruen(int32_t column) {
+    if (a_) a_->enter(arg("MatrixDrawRotToGruen", {column}));
+}
+void DrumWidgets::showText(std::string_view field, int32_t slot, std::string_view text) {
+    texts[std::string(field) + "/" + std::to_string(slot)] = std::string(text);
+}
+bool DrumWidgets::elementHolds(int32_t onr, int32_t x, int32_t y) {
+    auto it = rects.find(onr);
+    if (it == rects.end()) return false;
+    const Rect& r = it->second;
+    return x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height;
 }
 
 void Endstufe::rec(std::string z) {

@@ -2,6 +2,7 @@
 // CallLog, so a test reads the order of calls across engine, output stage and window.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/core/seam.h"
+#include "app/playback/pad_effects.h"
 #include "app/playback/ports.h"
 
 namespace yx::playback::fake {
@@ -57,6 +59,30 @@ class Engine : public EnginePort {
     intptr_t REffekt(std::string_view word, intptr_t value) override;
     int32_t RDrum(std::string_view word, intptr_t value, int32_t index) override;
     int32_t RpDrum(std::string_view word, void* address, int32_t index) override;
+    int32_t AGetString(char* buffer, int32_t which) override;
+    int32_t RWavToTemp(const std::string& srcName, const std::string& dstName, int32_t pad, int32_t handle,
+                       int32_t offset, int32_t length, int32_t mode) override;
+    int32_t DPlayFile(const std::string& fileName, int32_t mode, int32_t voice) override;
+    int32_t DPlayFileClose(int32_t voice) override;
+
+    // The drum machine as the words left it.
+    struct PadVoice {
+        intptr_t speaker = 0, pitch = 0, reverse = 0, volume = 0;
+    };
+    struct DrumState {
+        bool running = false, preloaded = false, preview = false, metronome = false;
+        intptr_t mute = 0, loop = 0, firstBar = 0, loopLeft = 0, startBar = 0, busVolume = 0, pan = 0;
+        void* matrix = nullptr;
+        std::array<PadVoice, 16> pads{};
+    } drums;
+    // Temp names by index (AGetString); unset indices read "c:\temp\zul32p<n>.tmp".
+    std::map<int32_t, std::string> tempNames;
+    // The conversion: by default a copy of the source file (no container); the result of
+    // each call is convertResult.
+    std::function<int32_t(const std::string& src, const std::string& dst, int32_t pad, int32_t handle, int32_t offset,
+                          int32_t length)>
+        convert;
+    int32_t convertResult = 0;
 
     std::vector<PlayEvent> events;
     std::vector<int32_t> aposValues;
@@ -220,6 +246,58 @@ class Routines : public DrumPort,
     CallLog* a_;
 };
 
+// The pad effect chain: every call recorded as "DPFX_..(args)"; the render adds `add` to
+// every sample unless initResult was -1.
+class PadEffects : public PadEffectsPort {
+  public:
+    explicit PadEffects(CallLog* a = nullptr) : a_(a) {}
+    int32_t DPFX_init(const std::string& constantsPath) override;
+    void DPFX_EQ_SetBand(int32_t band, int32_t value) override;
+    void set(PadEffect setter, int32_t value) override;
+    int32_t DPFX_render(int16_t* samples, int32_t count) override;
+
+    int32_t initResult = 0;
+    int16_t add = 100;
+    std::vector<std::string> calls;
+    std::vector<int32_t> renderCounts;
+
+  private:
+    void rec(std::string z);
+    bool initialised_ = false;
+    CallLog* a_;
+};
+
+// The drum pages' widgets: a 16 x 16 LED matrix (one mask per column), the sliders, knobs
+// and texts as last set, and element rectangles by number.
+class DrumWidgets : public DrumWidgetPort {
+  public:
+    explicit DrumWidgets(CallLog* a = nullptr) : a_(a) {}
+    std::array<int16_t, 16> MatrixGetLeds() override { return leds; }
+    void MatrixSetLeds(const std::array<int16_t, 16>& columns) override;
+    void MatrixDrawRotToGruen(int32_t column) override;
+    void setSlider(int32_t onr, int32_t value) override { sliders[onr] = value; }
+    void setKnob(int32_t onr, int32_t state, int32_t position) override { knobs[onr] = {state, position}; }
+    void setPanKnob(int32_t index, double value) override { panKnobs[index] = value; }
+    void showText(std::string_view field, int32_t slot, std::string_view text) override;
+    bool elementHolds(int32_t onr, int32_t x, int32_t y) override;
+
+    // Lights LED (column, step) of the matrix.
+    void light(int column, int step) { leds[size_t(column)] = int16_t(uint16_t(leds[size_t(column)]) | (1u << step)); }
+
+    std::array<int16_t, 16> leds{};
+    std::map<int32_t, int32_t> sliders;
+    std::map<int32_t, std::pair<int32_t, int32_t>> knobs;
+    std::map<int32_t, double> panKnobs;
+    std::map<std::string, std::string> texts;  // "field/slot" -> text
+    struct Rect {
+        int32_t left, top, width, height;
+    };
+    std::map<int32_t, Rect> rects;
+
+  private:
+    CallLog* a_;
+};
+
 // All fakes together on one recording.
 struct AllCalls {
     CallLog callLog;
@@ -230,6 +308,8 @@ struct AllCalls {
     SongPage songPage{&callLog};
     Surface ui{&callLog};
     Routines routines{&callLog};
+    PadEffects padEffects{&callLog};
+    DrumWidgets drumWidgets{&callLog};
 };
 
 }  // namespace yx::playback::fake

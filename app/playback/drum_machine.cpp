@@ -1,0 +1,130 @@
+// The drum machine's start, preload and stop, and the pad voice and drum-bus settings the
+// engine gets. The engine's own drum-bus effects stay off: pad effects come from the pad
+// rendering.
+#include "app/playback/drums.h"
+#include "app/playback/song_player.h"
+#include "platform/kit/text.h"
+
+namespace yx::playback {
+
+namespace E = drum_elements;
+
+Drums::Drums(song::SongContext& song, ParameterStores& stores, PlaybackState& state, DrumNeighbours n)
+    : song_(song), stores_(stores), state_(state), n_(n) {}
+
+void Drums::attachPlayer(SongPlayer* player) { player_ = player; }
+
+int32_t Drums::rotTakt() const { return player_ ? player_->state().RotTakt : 0; }
+int32_t Drums::loopLinks() const { return player_ ? player_->state().LoopLinks : 0; }
+
+void Drums::closePadVoices() {
+    for (int32_t v = 10; v <= 25; ++v) n_.engine.DPlayFileClose(v);
+}
+
+void Drums::renderStale() {
+    for (int pad = 1; pad <= 16; ++pad) {
+        const song::Pad& p = song_.PadTabelle[size_t(pad)];
+        if (p.Geaendert != 0 || p.Gerendert != -1) CalcDrum(pad);
+    }
+}
+
+void Drums::handOver() {
+    n_.engine.RpDrum("Adrum", matrix_.address(), 0);
+    void* loops = player_ ? const_cast<std::atomic<int32_t>*>(player_->state().LoopTabelle.data()) : nullptr;
+    n_.engine.RpDrum("Ldrum", loops, 0);
+}
+
+void Drums::DrumPlay(std::string_view mode) {
+    auto& e = n_.engine;
+    const auto& ed = song_.ed();
+    if (ed.Vimsa() || ed.Special()) {
+        e.REffekt("DrumMute", 1);
+        e.RDrum("DrumPlayStop", 0, 0);
+        handOver();
+        e.RDrum("AnfangsTakt", 0, 0);
+        e.RDrum("LoopLinks", 0, 0);
+        return;
+    }
+    const bool preview = kit::equalText(mode, "doppel");
+    SetDrumRegler();
+    if (running_ || preview_) e.RDrum("DrumPlayStop", 0, 0);
+    closePadVoices();
+    renderStale();
+    handOver();
+    e.RDrum("AnfangsTakt", rotTakt(), 0);
+    e.RDrum("LoopLinks", loopLinks(), 0);
+    const size_t ds = size_t(drumTrack());
+    const int32_t trackPan = ds < song_.Header.Pan.size() ? song_.Header.Pan[ds] : 128;
+    e.RDrum("DrumPan", n_.ui.pageActive(core::PageBit::Matrix) || preview ? 128 : trackPan, 0);
+    if (loopRequest_) {
+        loopRequest_ = false;
+        n_.ui.elementSetzen(E::kLoopPlay, 1);
+    }
+    e.RDrum("Loop", n_.ui.elementZustand(E::kLoopPlay), 0);
+    e.RDrum("StartTakt", rotTakt(), 0);
+    if (!preview) {
+        e.RDrum("DVolume", song_.Drums.DrumVolume, 0);
+        e.RDrum("DrumPlayStart", 0, 0);
+        if (n_.ui.elementZustand(E::kMetronome) == 1) e.RDrum("MetroStart", 0, 0);
+        running_ = true;
+        preview_ = false;
+    } else {
+        e.RDrum("DVolume", 16383, 0);
+        e.RDrum("DrumDoppel", 0, 0);
+        preview_ = true;
+        running_ = false;
+    }
+}
+
+void Drums::DrumPreload() {
+    const auto& ed = song_.ed();
+    if (ed.Vimsa() || ed.Special()) return;
+    auto& e = n_.engine;
+    e.RDrum("DrumPlayStop", 0, 0);
+    closePadVoices();
+    renderStale();
+    handOver();
+    e.RDrum("Loop", 0, 0);
+    e.RDrum("AnfangsTakt", rotTakt(), 0);
+    e.RDrum("LoopLinks", loopLinks(), 0);
+    e.RDrum("DrumPreload", 0, 0);
+    running_ = true;
+}
+
+void Drums::DrumStop() {
+    const auto& ed = song_.ed();
+    if (!ed.Vimsa() && !ed.Special()) {
+        if (running_ || preview_) {
+            n_.engine.RDrum("DrumPlayStop", 0, 0);
+            preview_ = false;
+        }
+        if (n_.ui.pageActive(core::PageBit::Matrix) && LitStep >= 0) {
+            n_.ui.elementSetzen(E::kFirstStepLed + LitStep, 0);
+            n_.widgets.MatrixDrawRotToGruen(LitStep);
+            LitStep = -1;
+        }
+    }
+    running_ = false;
+}
+
+// Pad hits are recorded by the drum recording, which plugs in through onPadHit.
+void Drums::DrumRec() { reportFirstUse("playback", "DrumRec"); }
+
+void Drums::SetDrumRegler() {
+    if (song_.ed().Special()) return;
+    auto& e = n_.engine;
+    for (int pad = 1; pad <= 16; ++pad) {
+        const song::Pad& p = song_.PadTabelle[size_t(pad)];
+        const int32_t speaker = p.Pan >= -2 && p.Pan <= 2 ? 0 : p.Pan;
+        e.RDrum("LautSprecher", speaker, pad - 1);
+        e.RDrum("DrumPitch", p.Pitch, pad - 1);
+        e.RDrum("Reverse", p.Reverse, pad - 1);
+        e.RDrum("DrumVolume", p.Volume, pad - 1);
+    }
+    for (const char* w : {"DCutOff", "DResonance", "DEchoTime", "DFeedback", "DDistortion", "DFilterLed", "DEchoLed",
+                          "DDistortionLed"})
+        e.RDrum(w, 0, 0);
+    e.RDrum("DVolume", song_.Drums.DrumVolume, 0);
+}
+
+}  // namespace yx::playback

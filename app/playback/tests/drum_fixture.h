@@ -1,0 +1,48 @@
+// The drums over a song player and recording fakes, in a fresh root with a temp folder and
+// small pad sounds written as own-file samples.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/playback/drums.h"
+#include "app/playback/tests/fixture.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::playback::test {
+
+struct DrumFixture : PlayerFixture {
+    explicit DrumFixture(song::EditionArt art = song::EditionArt::Rilo3) : PlayerFixture(art) {
+        root.writeNative("temp/keep", "");
+        root.writeNative("waves/keep", "");
+        drums.attachPlayer(&ab);
+        drums.readTempNames();
+    }
+
+    // Pad `pad` plays library sample `n`, an own file holding `bytes`.
+    void padSound(int pad, int32_t n, const std::string& bytes) {
+        const std::string name = "waves/s" + std::to_string(n) + ".raw";
+        root.writeNative(name, bytes);
+        sample(n, 1);
+        song.Bib.Pfad[size_t(n)] = "c:\\waves\\s" + std::to_string(n) + ".raw";
+        song.PadTabelle[size_t(pad)].Sample = int16_t(n);
+    }
+    // The rendered file of pad `pad`, as bytes.
+    std::string padFile(int pad) const {
+        return root.readNative("temp/zul32p" + std::to_string(pad + 2) + ".tmp");
+    }
+    void effectSwitch(int pad, bool on) { stores.SetMixParameter("FX_" + std::to_string(pad - 1), on ? "1" : "0"); }
+
+    sys::testing::ScopedTestRoot root;
+    ParameterStores stores;
+    Drums drums{song, stores, zustand, {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets}};
+};
+
+// n bytes of a decaying pattern (an odd n leaves a last half sample).
+inline std::string padBytes(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = char((i * 37 + 11) & 0x7f);
+    return s;
+}
+
+}  // namespace yx::playback::test
