@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/main/song_tables.h"
+#include "app/playback/drums.h"
 #include "app/playback/song_player.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
@@ -11,6 +12,9 @@
 #ifdef YX_WITH_PLAYBACK
 #include "app/core/animator_dispatch.h"
 #include "app/playback/ports_real.h"
+#endif
+#ifdef YX_WITH_BEATFX
+#include "app/playback/pad_effects_real.h"
 #endif
 
 namespace yx::app {
@@ -121,6 +125,46 @@ class UnboundRoutines : public playback::DrumPort,
     const playback::ToolSet& tools_;
 };
 
+// The pad effect chain when the program is built without it: pads play their dry conversions.
+class WithoutPadEffects : public playback::PadEffectsPort {
+  public:
+    int32_t DPFX_init(const std::string&) override {
+        reportFirstUse("pad effects", "DPFX_init");
+        return -1;
+    }
+    void DPFX_EQ_SetBand(int32_t, int32_t) override {}
+    void set(playback::PadEffect, int32_t) override {}
+    int32_t DPFX_render(int16_t*, int32_t) override { return -1; }
+};
+
+// The drum pages' widgets until the widget kit's LED matrix and sliders are bound: the 16
+// LED columns are held here, so an edited bar reads back what was shown; the rest is a
+// logged no-op.
+class HeldDrumWidgets : public playback::DrumWidgetPort {
+  public:
+    std::array<int16_t, 16> MatrixGetLeds() override { return leds_; }
+    void MatrixSetLeds(const std::array<int16_t, 16>& columns) override { leds_ = columns; }
+    void MatrixDrawRotToGruen(int32_t) override { reportFirstUse("widgets", "MatrixDrawRotToGruen"); }
+    void setSlider(int32_t, int32_t) override { reportFirstUse("widgets", "ReglerSetWert"); }
+    void setKnob(int32_t, int32_t, int32_t) override { reportFirstUse("widgets", "ReglerSetWert"); }
+    void setPanKnob(int32_t, double) override { reportFirstUse("widgets", "Yxpc"); }
+    void showText(std::string_view field, int32_t, std::string_view) override {
+        reportFirstUse("elements", "Textanzeige " + std::string(field));
+    }
+    bool elementHolds(int32_t, int32_t, int32_t) override { return false; }
+
+  private:
+    std::array<int16_t, 16> leds_{};
+};
+
+std::unique_ptr<playback::PadEffectsPort> realPadEffects() {
+#ifdef YX_WITH_BEATFX
+    return std::make_unique<playback::BeatfxPadEffects>();
+#else
+    return std::make_unique<WithoutPadEffects>();
+#endif
+}
+
 class SongPlayerBinding : public PlaybackBinding {
   public:
     SongPlayerBinding(ui::StartContext& k, SongTables& tables, PortFactory ports)
@@ -128,11 +172,27 @@ class SongPlayerBinding : public PlaybackBinding {
 
     ~SongPlayerBinding() override {
         if (ab_) ctx_->Archive.engineStopped = nullptr;  // the song context outlives the player
+        // The engine may outlive the drums: it reads no freed matrix.
+        if (drums_) ports_.engine->RpDrum("Adrum", nullptr, 0);
     }
 
     void afterAInit() override {
         if (ab_ == nullptr && factory_) create();
         if (ab_) ab_->handLoopTable();
+        if (drums_) {
+            drums_->readTempNames();
+            k_.audio.clickPreviewTemp = drums_->tempNames().clickPreview;
+            k_.audio.spokenPreviewTemp = drums_->tempNames().spokenPreview;
+            if (k_.svc && !k_.svc->SystemOrdner.empty()) drums_->SystemOrdner = k_.svc->SystemOrdner;
+            drums_->ProgrammOrdner = k_.config.ProgrammPfad;
+            ports_.engine->RpDrum("Adrum", drums_->matrix().address(), 0);
+        }
+    }
+    playback::Drums* drums() const override { return drums_.get(); }
+
+    void ReadDrumSpur() override {
+        if (drums_) drums_->ReadDrumSpur();
+        else PlaybackServices::ReadDrumSpur();
     }
     playback::SongPlayer* songPlayer() const override { return ab_.get(); }
     playback::EffectStudioPort* effectStudio() const override { return ports_.effectStudio.get(); }
@@ -181,12 +241,20 @@ class SongPlayerBinding : public PlaybackBinding {
         song_ = std::make_unique<SongPage>(*ctx_, ab_);
         playback::EffectStudioPort& studio = ports_.effectStudio ? *ports_.effectStudio : withoutEffectStudio_;
         playback::VisualiserPort& visualiser = ports_.visualiser ? *ports_.visualiser : withoutVisualiser_;
+        if (!ports_.padEffects) ports_.padEffects = std::make_unique<WithoutPadEffects>();
+        drums_ = std::make_unique<playback::Drums>(
+            *ctx_, k_.parameterStores, k_.playbackState,
+            playback::DrumNeighbours{*ports_.engine, *ports_.padEffects, ui_, *song_, drumWidgets_});
+        drums_->languageText = [this](std::string_view key) {
+            return k_.texts ? k_.texts->text(std::string(key)) : std::string();
+        };
         // An empty bar of the effect studio as long as a bar of this edition's material.
         studio.SetTaktSamples(ctx_->ed().TaktBytes / 4);
         ab_ = std::make_unique<playback::SongPlayer>(
             *ctx_, k_.playbackState,
             playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, visualiser, studio, *song_, ui_,
-                                       routines_, routines_, routines_, routines_, routines_});
+                                       *drums_, routines_, routines_, routines_, routines_});
+        drums_->attachPlayer(ab_.get());
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
         ctx_->Archive.engineStopped = [this] {
             return k_.playbackState.Spielt == playback::PlayState::Stopped && !ab_->state().EffektVorhoeren &&
@@ -203,7 +271,9 @@ class SongPlayerBinding : public PlaybackBinding {
     WithoutEffectStudio withoutEffectStudio_;
     Surface ui_;
     UnboundRoutines routines_;
+    HeldDrumWidgets drumWidgets_;
     std::unique_ptr<SongPage> song_;
+    std::unique_ptr<playback::Drums> drums_;
     std::unique_ptr<playback::SongPlayer> ab_;  // last: it goes before the ports it drives
 };
 
@@ -217,6 +287,7 @@ PlaybackPorts realPorts() {
     p.effectStudio = std::make_unique<playback::EffectStudioControl>(kDspkernProgId);
     p.visualiser = std::make_unique<playback::VisualiserFrontControl>(core::animator::kHostProgId);
 #endif
+    p.padEffects = realPadEffects();
     return p;
 }
 

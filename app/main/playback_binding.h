@@ -9,11 +9,14 @@
 #include <memory>
 
 #include "app/main/song_tables.h"
+#include "app/playback/pad_effects.h"
 #include "app/playback/ports.h"
 #include "app/ui/start/start_context.h"
 
 namespace yx::playback {
 class SongPlayer;
+class Drums;
+class PadEffectsPort;
 }
 
 namespace yx::app {
@@ -26,6 +29,8 @@ struct PlaybackPorts {
     std::unique_ptr<playback::EffectStudioPort> effectStudio;
     // The visualiser front; without it the player gets an inactive no-op.
     std::unique_ptr<playback::VisualiserPort> visualiser;
+    // The pad effect chain; without it pads play their dry conversions.
+    std::unique_ptr<playback::PadEffectsPort> padEffects;
 };
 using PortFactory = std::function<PlaybackPorts()>;
 
@@ -52,6 +57,8 @@ class PlaybackBinding : public playback::PlaybackServices {
     // The one visualiser front the player feeds and the visualiser host shows; nullptr
     // before the first AInit or when the ports brought none.
     virtual playback::VisualiserPort* visualiser() const = 0;
+    // The drums (pad rendering, drum machine, groove matrix); nullptr before the first AInit.
+    virtual playback::Drums* drums() const = 0;
 };
 
 // The seam for k.playbackServices (k and tables must outlive it). ports is called once, at

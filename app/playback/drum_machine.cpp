@@ -80,6 +80,9 @@ void Drums::DrumPreload() {
     const auto& ed = song_.ed();
     if (ed.Vimsa() || ed.Special()) return;
     auto& e = n_.engine;
+    // The pad voices and the drum bus as the song has them: until the mixer's drum slider is
+    // bound nothing else hands the engine the song's drum volume before a song starts.
+    SetDrumRegler();
     e.RDrum("DrumPlayStop", 0, 0);
     closePadVoices();
     renderStale();

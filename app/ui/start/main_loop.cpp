@@ -153,7 +153,8 @@ void KillTemps(const StartConfig& config, const AudioState& audio, song::Service
     d.DateiLoeschen(config.ProgrammPfad + "temp.flo");
     if (!audio.AufnahmeTemp.empty() && p.fileThere(audio.AufnahmeTemp)) d.DateiLoeschen(audio.AufnahmeTemp);
     for (const std::string* n :
-         {&audio.SpielerTemp, &audio.WerkdateiNeu, &audio.WerkdateiAlt, &audio.DritteTemp})
+         {&audio.SpielerTemp, &audio.WerkdateiNeu, &audio.WerkdateiAlt, &audio.DritteTemp, &audio.clickPreviewTemp,
+          &audio.spokenPreviewTemp})
         if (!n->empty() && p.fileThere(*n)) p.remove(*n);
     for (int pad = 1; pad <= 16; ++pad) {
         const std::string pfad = tables.padTempPath(pad);

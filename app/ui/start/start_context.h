@@ -52,6 +52,8 @@ struct AudioState {
     int32_t MasterVolume = 0;
     // The engine's temporary files (AGetString 0..2) and the work files derived from them.
     std::string AufnahmeTemp, SpielerTemp, DritteTemp, WerkdateiNeu, WerkdateiAlt;
+    // The click and spoken-word previews' files (engine temp names 21 and 22, read after AInit).
+    std::string clickPreviewTemp, spokenPreviewTemp;
 };
 
 // SchlussZustand: Schluss sets Begun; the input routing turns it into InputSeen at the next

@@ -229,9 +229,12 @@ TEST(KillTemps, RemovesTheTemporaryFilesAndLeavesPadPathsOutsideThem) {
     a.k.audio.WerkdateiNeu = temp + "zul33pb.tmp";
     a.k.audio.WerkdateiAlt = temp + "zul34pb.tmp";
     a.k.audio.DritteTemp = temp + "zul32pc.tmp";
+    a.k.audio.clickPreviewTemp = temp + "zul32pv.tmp";
+    a.k.audio.spokenPreviewTemp = temp + "zul32pw.tmp";
     std::vector<std::string> everyOne(a.k.config.TempNames.begin(), a.k.config.TempNames.end());
     for (const auto* n : {&a.k.audio.AufnahmeTemp, &a.k.audio.SpielerTemp, &a.k.audio.WerkdateiNeu,
-                          &a.k.audio.WerkdateiAlt, &a.k.audio.DritteTemp})
+                          &a.k.audio.WerkdateiAlt, &a.k.audio.DritteTemp, &a.k.audio.clickPreviewTemp,
+                          &a.k.audio.spokenPreviewTemp})
         everyOne.push_back(*n);
     everyOne.push_back("C:\\Yaxo\\Yaxo\\temp.flo");
     everyOne.push_back(temp + "R3JUNDO.TMP");

@@ -1,0 +1,132 @@
+// The headless program plays a demo mix's drum track: the tick rebuilds the groove matrix
+// from the drum track, the drum machine's preload renders the pads through the engine and
+// the pad effect chain (pad 1 with its echo on, from the song's store), and the captured
+// output of the virtual device holds the drums, the only track left audible (every other
+// track plays at gain 0; with the matrix cleared the same run is silent).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/main/playback_binding.h"
+#include "app/main/song_tables.h"
+#include "app/main/tests/program_harness.h"
+#include "app/playback/drums.h"
+#include "app/playback/song_player.h"
+#include "app/song/mix_file.h"
+#include "app/song/song_model.h"
+#include "app/ui/start/start_context.h"
+#include "platform/sound/device.h"
+#include "platform/sound/virtual_backend.h"
+#include "platform/sound/virtual_pacer.h"
+#include "platform/sys/files.h"
+#include "platform/sys/log.h"
+
+namespace yx::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kDrumListenMs = 2000;
+constexpr auto kDrumPatience = std::chrono::seconds(120);
+
+TEST(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    if (!fs::exists(fs::path(stage.root()) / "mix" / "Start.mix")) GTEST_SKIP() << "the demo library is not generated";
+    snd::selectBackend(snd::BackendKind::Virtual);
+    ASSERT_TRUE(snd::virtualBackend().reset());
+
+    snd::VirtualPacer pacer;
+    ProgramHooks hooks;
+    hooks.pacer = &pacer;
+    std::string failure, diagnosis, log;
+    int pass = 0;
+    bool playedThrough = false, matrixFilled = false, padOneProcessed = false;
+    int64_t pacedAtPlay = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + kDrumPatience;
+    hooks.beforeStart = [](ui::StartContext&) { sys::setDebugLog(true); };
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            if (auto bytes = sys::readWholeFile("c:\\log\\vdebug.txt")) log.assign(bytes->begin(), bytes->end());
+            k.playbackServices->AllStop("Normal");
+            ui::Schluss(k);
+        };
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
+        if (binding == nullptr || tables == nullptr || binding->drums() == nullptr || !tables->context())
+            return end("the program has no drums");
+        song::SongContext& song = *tables->context();
+        playback::Drums& drums = *binding->drums();
+        ++pass;
+        if (pass == 1) {
+            if (song::MixDateiLesen(song, "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome != -1)
+                return end("the start mix does not load");
+            // Only the drum track is heard: every other track plays at gain 0.
+            for (int32_t t = 0; t <= song.ed().LetzteSpur; ++t)
+                if (t != song.ed().DrumSpur && size_t(t) < song.Header.Lautstaerke.size())
+                    song.Header.Lautstaerke[size_t(t)] = 0;
+            if (song.Spuren[size_t(song.ed().DrumSpur)].Anzahl == 0) return end("the start mix has no drum track");
+            song.DrumSpurGeaendert = true;
+            auto& storeB = k.parameterStores;
+            storeB.SetMixParameter("FX_0", "0");
+            storeB.SetMixParameter("DrumEcho", "1");
+            storeB.SetMixParameter("DrumK_SFX_ECHOTIME", "8000");
+            storeB.SetMixParameter("DrumK_SFX_ECHOFEEDBACK", "16000");
+            storeB.SetMixParameter("DrumK_SFX_ECHOVOLUME", "20000");
+            return;
+        }
+        if (pass == 2) {
+            // The tick has rebuilt the matrix from the drum track.
+            int firstDrumBar = 0;
+            for (int r = 0; r < playback::kSongBars && !matrixFilled; ++r) {
+                matrixFilled = drums.matrix().groove(r) >= song::kDrumFrom;
+                firstDrumBar = r;
+            }
+            if (!matrixFilled) return end("the tick did not fill the matrix");
+            // Play from the first bar the drums play in.
+            binding->songPlayer()->placeRedBar(firstDrumBar);
+            diagnosis += ", drums from bar " + std::to_string(firstDrumBar);
+            // Pad 1's dry conversion, then its echo on: the preload renders it again.
+            drums.CalcDrum(1);
+            const auto dry = sys::readWholeFile(song.PadTabelle[1].RenderPath);
+            k.parameterStores.SetMixParameter("FX_0", "1");
+            song.PadTabelle[1].Gerendert = 0;
+            pacedAtPlay = pacer.pacedMs();
+            binding->songPlayer()->PlayInit("Normal");
+            const auto wet = sys::readWholeFile(song.PadTabelle[1].RenderPath);
+            if (!dry || !wet || dry->size() < 10) return end("pad 1 was not rendered");
+            padOneProcessed = *dry != *wet && dry->size() == wet->size() && !drums.padEffectsOff();
+            const auto& p1 = song.PadTabelle[1];
+            diagnosis += "; pad 1: sample " + std::to_string(p1.Sample) + ", file " + p1.RenderPath + ", effects off " +
+                        std::to_string(drums.padEffectsOff());
+            return;
+        }
+        if (k.playbackState.Spielt != playback::PlayState::Playing) return end("the song stopped by itself");
+        if (pacer.pacedMs() - pacedAtPlay >= kDrumListenMs) {
+            playedThrough = true;
+            return end("");
+        }
+        if (std::chrono::steady_clock::now() > giveUp) return end("the device never moved far enough");
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    sys::setDebugLog(false);
+    ASSERT_TRUE(playedThrough) << failure;
+    EXPECT_TRUE(matrixFilled);
+    EXPECT_TRUE(padOneProcessed) << "pad 1's file is not its conversion through the echo; " << diagnosis << "\n" << log;
+
+    const std::vector<int16_t> heard = snd::virtualBackend().takeRecorded();
+    const size_t playFrom = static_cast<size_t>(pacedAtPlay * 441 / 10) * 2;
+    ASSERT_LT(playFrom, heard.size());
+    EXPECT_TRUE(std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(playFrom), heard.end(),
+                            [](int16_t v) { return v != 0; }))
+        << "the drum track is silent; " << diagnosis;
+}
+
+}  // namespace
+}  // namespace yx::app
