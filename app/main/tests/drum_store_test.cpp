@@ -1,0 +1,56 @@
+// Store B is one store: the mix reader fills the store the pad rendering reads, and a key
+// set through the playback side is saved with the mix.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/main/song_tables.h"
+#include "app/playback/drums.h"
+#include "app/playback/fakes/fakes.h"
+#include "app/song/mix_file.h"
+#include "app/song/song_model.h"
+#include "platform/sys/files.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::app {
+namespace {
+
+TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSaved) {
+    sys::testing::ScopedTestRoot root;
+    ui::StartContext k;
+    SongTables& tables = installSongTables(k);
+    k.tableSet->create(k.config.ed);
+    song::SongContext& song = *tables.context();
+    auto& storeB = k.parameterStores;
+    ASSERT_TRUE(sys::createFolderTree("c:\\mix\\"));
+    root.writeNative("temp/keep", "");
+    root.writeNative("waves/kick.raw", std::string(40, '\x11'));
+
+    storeB.SetMixParameter("DrumEQ3", "75");
+    storeB.SetMixParameter("FX_0", "1");
+    ASSERT_EQ(song::MixDateiSchreiben(song, "c:\\mix\\a.mix", 0), -1);
+    storeB.MixParameter.setText("");  // another song in between
+    ASSERT_EQ(song::MixDateiLesen(song, "c:\\mix\\a.mix", "c:\\data\\").outcome, -1);
+
+    playback::fake::AllCalls f;
+    playback::Drums drums(song, storeB, k.playbackState,
+                          {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets});
+    drums.readTempNames();
+    song.Bib.Pfad[2000] = "c:\\waves\\kick.raw";
+    song.Bib.setZustand(2000, 99);
+    song.PadTabelle[1].Sample = 2000;
+    drums.CalcDrum(1);
+    const auto& calls = f.padEffects.calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "DPFX_EQ_SetBand(3,750)"), calls.end());
+
+    storeB.SetMixParameter("DrumEQ4", "60");
+    ASSERT_EQ(song::MixDateiSchreiben(song, "c:\\mix\\a.mix", 0), -1);
+    storeB.MixParameter.setText("");
+    ASSERT_EQ(song::MixDateiLesen(song, "c:\\mix\\a.mix", "c:\\data\\").outcome, -1);
+    EXPECT_EQ(storeB.GetMixParameter("DrumEQ4"), "60");
+    EXPECT_EQ(storeB.GetMixParameter("DrumEQ3"), "75");
+}
+
+}  // namespace
+}  // namespace yx::app
