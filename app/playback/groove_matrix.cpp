@@ -2,7 +2,6 @@
 // matrix page (an edited bar becomes a groove entry of the library and a placement on the
 // drum track), previewed through row 1002; and the pad page's display.
 #include <algorithm>
-#include <cmath>
 
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
@@ -28,7 +27,8 @@ bool emptyRow(const StepRow& r) {
 
 // A placement at tick 104 plays in bar 1: bars are rounded up from three quarters.
 int32_t barOf(int32_t pos) {
-    return int32_t(std::floor((double(pos) + 32) / song::kTicksPerBar));
+    const int64_t p = int64_t(pos) + 32;
+    return int32_t(p >= 0 ? p / song::kTicksPerBar : -((-p + song::kTicksPerBar - 1) / song::kTicksPerBar));
 }
 
 }  // namespace
@@ -116,9 +116,10 @@ void Drums::GetTaktLeds(int32_t t, int imode) {
     }
     const int16_t groove = matrix_.groove(t);
     const bool hasGroove = groove >= song::kDrumFrom && groove <= song::kDrumTo;
+    // Only "used by more than one bar" matters: the count stops at two.
     int32_t uses = 0;
     if (!empty && hasGroove)
-        for (int32_t r = 0; r < kSongBars; ++r) uses += matrix_.groove(r) == groove ? 1 : 0;
+        for (int32_t r = 0; r < kSongBars && uses < 2; ++r) uses += matrix_.groove(r) == groove ? 1 : 0;
     auto& lib = song_.Bib;
     if (!empty && (!hasGroove || (changed && uses > 1))) {
         const int32_t n = song::freeGrooveEntry(song_);
@@ -148,9 +149,10 @@ void Drums::GetTaktLeds(int32_t t, int imode) {
     } else if (!empty && hasGroove) {
         song_.BibliothekGeaendert = true;
         song_.GrooveZellen[size_t(groove - song::kDrumFrom)] = working_;
-        // Every bar of that groove changes with it.
-        for (int32_t r = 0; r < kSongBars; ++r)
-            if (matrix_.groove(r) == groove) matrix_.setSteps(r, working_);
+        // Every bar of that groove changes with it (row t already holds the cells).
+        if (uses > 1)
+            for (int32_t r = 0; r < kSongBars; ++r)
+                if (r != t && matrix_.groove(r) == groove) matrix_.setSteps(r, working_);
     } else if (empty && matrix_.groove(t) != 0) {
         matrix_.setCell(t, kGrooveCell, 0);
         if (const int32_t idx = placementOfBar(t); idx >= 0) song_.PlatzierungLoeschen(drumTrack(), idx);
