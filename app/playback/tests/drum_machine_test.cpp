@@ -32,7 +32,7 @@ TEST(DrumMachineTest, StartPreloadAndStopByEditionModeAndPage) {
         {"no metronome", song::EditionArt::Rilo3, Call::Normal, "normal", 1, 0, true, false, false, false, false, true, 1, 4, v, trackPan},
         {"matrix page", song::EditionArt::Rilo3, Call::Normal, "normal", 32, 0, true, false, false, false, false, true, 1, 4, v, 128},
         {"preview", song::EditionArt::Rilo3, Call::Preview, "DoPPel", 1, 1, true, true, false, false, false, true, 1, 4, 16383, 128},
-        {"preload", song::EditionArt::Rilo3, Call::Preload, "", 1, 1, true, false, true, false, false, true, 0, 4, 0, 0},
+        {"preload", song::EditionArt::Rilo3, Call::Preload, "", 1, 1, true, false, true, false, false, true, 0, 4, v, 0},
         {"preload Vimsa", song::EditionArt::Vimsa, Call::Preload, "", 1, 1, false, false, false, false, false, false, 0, 0, 0, 0},
     };
     for (const MachineCase& c : cases) {
