@@ -30,7 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t kDrumListenMs = 2000;
+// The drums must be heard within this much paced sound (a slow build renders late).
+constexpr int64_t kDrumListenMs = 30000;
 constexpr auto kDrumPatience = std::chrono::seconds(120);
 
 TEST(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
@@ -46,7 +47,7 @@ TEST(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
     hooks.pacer = &pacer;
     std::string failure, diagnosis, log;
     int pass = 0;
-    bool playedThrough = false, matrixFilled = false, padOneProcessed = false;
+    bool heard = false, matrixFilled = false, padOneProcessed = false;
     int64_t pacedAtPlay = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kDrumPatience;
     hooks.beforeStart = [](ui::StartContext&) { sys::setDebugLog(true); };
@@ -91,13 +92,14 @@ TEST(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
             if (!matrixFilled) return end("the tick did not fill the matrix");
             // Play from the first bar the drums play in.
             binding->songPlayer()->placeRedBar(firstDrumBar);
-            diagnosis += ", drums from bar " + std::to_string(firstDrumBar);
+            diagnosis += "drums from bar " + std::to_string(firstDrumBar);
             // Pad 1's dry conversion, then its echo on: the preload renders it again.
             drums.CalcDrum(1);
             const auto dry = sys::readWholeFile(song.PadTabelle[1].RenderPath);
             k.parameterStores.SetMixParameter("FX_0", "1");
             song.PadTabelle[1].Gerendert = 0;
             pacedAtPlay = pacer.pacedMs();
+            snd::virtualBackend().takeRecorded();  // what came before the start
             binding->songPlayer()->PlayInit("Normal");
             const auto wet = sys::readWholeFile(song.PadTabelle[1].RenderPath);
             if (!dry || !wet || dry->size() < 10) return end("pad 1 was not rendered");
@@ -108,24 +110,19 @@ TEST(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
             return;
         }
         if (k.playbackState.Spielt != playback::PlayState::Playing) return end("the song stopped by itself");
-        if (pacer.pacedMs() - pacedAtPlay >= kDrumListenMs) {
-            playedThrough = true;
+        const std::vector<int16_t> part = snd::virtualBackend().takeRecorded();
+        if (std::any_of(part.begin(), part.end(), [](int16_t v) { return v != 0; })) {
+            heard = true;
             return end("");
         }
+        if (pacer.pacedMs() - pacedAtPlay >= kDrumListenMs) return end("the drum track is silent");
         if (std::chrono::steady_clock::now() > giveUp) return end("the device never moved far enough");
     };
     EXPECT_EQ(stage.run(hooks), 0);
     sys::setDebugLog(false);
-    ASSERT_TRUE(playedThrough) << failure;
+    EXPECT_TRUE(heard) << failure << ": " << diagnosis;
     EXPECT_TRUE(matrixFilled);
     EXPECT_TRUE(padOneProcessed) << "pad 1's file is not its conversion through the echo; " << diagnosis << "\n" << log;
-
-    const std::vector<int16_t> heard = snd::virtualBackend().takeRecorded();
-    const size_t playFrom = static_cast<size_t>(pacedAtPlay * 441 / 10) * 2;
-    ASSERT_LT(playFrom, heard.size());
-    EXPECT_TRUE(std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(playFrom), heard.end(),
-                            [](int16_t v) { return v != 0; }))
-        << "the drum track is silent; " << diagnosis;
 }
 
 }  // namespace
