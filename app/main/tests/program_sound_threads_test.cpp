@@ -67,8 +67,9 @@ TEST(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
             if (song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome != -1)
                 return end("the start mix does not load");
             clockAtPlay = sys::nowMs();
-            pacedAtPlay = pacer.pacedMs();
             binding->songPlayer()->PlayInit("Normal");
+            // The song starts when PlayInit returns (its start renders the pads first).
+            pacedAtPlay = pacer.pacedMs();
             return;
         }
         if (k.playbackState.Spielt != playback::PlayState::Playing) return end("the song stopped by itself");
