@@ -73,7 +73,7 @@ TEST(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
                 if (t != song.ed().DrumSpur && size_t(t) < song.Header.Lautstaerke.size())
                     song.Header.Lautstaerke[size_t(t)] = 0;
             if (song.Spuren[size_t(song.ed().DrumSpur)].Anzahl == 0) return end("the start mix has no drum track");
-            song.DrumSpurGeaendert = true;
+            if (!song.DrumSpurGeaendert) return end("loading the mix did not mark the drum track changed");
             auto& storeB = k.parameterStores;
             storeB.SetMixParameter("FX_0", "0");
             storeB.SetMixParameter("DrumEcho", "1");
