@@ -1,0 +1,88 @@
+#include <algorithm>
+#include <mutex>
+
+#include "app/ui/draw/blend_port.h"
+#include "platform/gui/draw/gdi.h"
+
+namespace yx::ui::draw {
+namespace {
+
+class LayerBlend : public BlendPort {
+  public:
+    ~LayerBlend() override { release(); }
+
+    int32_t GFX_AnimationSwapInit(int32_t width, int32_t height) override {
+        release();
+        if (width <= 0 || height <= 0) return 0;
+        dc_ = gdi::createCompatibleDC();
+        gdi::DibInfo info;
+        info.width = width;
+        info.height = -height;  // top-down
+        info.bitCount = 32;
+        bitmap_ = gdi::createDibSection(info);
+        if (!dc_ || !bitmap_) {
+            release();
+            return 0;
+        }
+        old_ = gdi::selectObject(dc_, bitmap_);
+        surface_ = gdi::dcSurface(dc_);
+        return dc_;
+    }
+
+    void GFX_AnimationPhase(const PictureSet& picture, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t cw,
+                            int32_t ch, int32_t percent) override {
+        if (cw <= 0 || ch <= 0 || picture.hdc == 0) return;
+        if (!surface_ || cw > surface_->width || ch > surface_->height) {
+            const int32_t w = std::max(cw, surface_ ? surface_->width : 0);
+            const int32_t h = std::max(ch, surface_ ? surface_->height : 0);
+            if (!GFX_AnimationSwapInit(w, h)) return;
+        }
+        percent = std::clamp(percent, 0, 100);
+        if (percent == 0 || percent == 100) {
+            const bool first = percent == 0;
+            gdi::bitBlt(dc_, 0, 0, cw, ch, picture.hdc, first ? x1 : x2, first ? y1 : y2, gdi::SRCCOPY);
+            return;
+        }
+        const gdi::SurfacePtr src = gdi::dcSurface(picture.hdc);
+        if (!src || src.get() == surface_.get()) return;
+        std::scoped_lock lock(src->guard, surface_->guard);
+        const uint32_t a = static_cast<uint32_t>(100 - percent), b = static_cast<uint32_t>(percent);
+        for (int32_t y = 0; y < ch; ++y) {
+            auto* out = reinterpret_cast<uint32_t*>(surface_->row(y));
+            for (int32_t x = 0; x < cw; ++x) {
+                const gdi::ColorRef c1 = src->contains(x1 + x, y1 + y) ? src->getColor(x1 + x, y1 + y) : 0;
+                const gdi::ColorRef c2 = src->contains(x2 + x, y2 + y) ? src->getColor(x2 + x, y2 + y) : 0;
+                const uint32_t r = (gdi::redOf(c1) * a + gdi::redOf(c2) * b + 50) / 100;
+                const uint32_t g = (gdi::greenOf(c1) * a + gdi::greenOf(c2) * b + 50) / 100;
+                const uint32_t bl = (gdi::blueOf(c1) * a + gdi::blueOf(c2) * b + 50) / 100;
+                out[x] = (r << 16) | (g << 8) | bl;
+            }
+        }
+    }
+
+    int32_t bufferDC() const override { return dc_; }
+
+  private:
+    void release() {
+        surface_.reset();
+        if (dc_) {
+            if (old_) gdi::selectObject(dc_, old_);
+            gdi::deleteDC(dc_);
+        }
+        if (bitmap_) gdi::deleteObject(bitmap_);
+        dc_ = bitmap_ = old_ = 0;
+    }
+
+    gdi::HDC dc_ = 0;
+    gdi::HBITMAP bitmap_ = 0;
+    gdi::HGDIOBJ old_ = 0;
+    gdi::SurfacePtr surface_;
+};
+
+}  // namespace
+
+std::unique_ptr<BlendPort> layerBlend() {
+    return std::make_unique<LayerBlend>();
+}
+
+}  // namespace yx::ui::draw

@@ -1,0 +1,91 @@
+#include "app/ui/draw/layout_rules.h"
+
+#include "platform/kit/text.h"
+
+namespace yx::ui::draw {
+
+std::string fitText(std::string text, int32_t breite, const std::function<int32_t(std::string_view)>& measure) {
+    static constexpr std::string_view kDots = "...";
+    while (text.size() > 4 && measure(text) > breite) {
+        const bool dotted = text.size() >= kDots.size() && text.compare(text.size() - 3, 3, kDots) == 0;
+        text.resize(text.size() - (dotted ? 4 : 1));
+        text += kDots;
+    }
+    return text;
+}
+
+TooltipPlace tooltipPlace(int32_t x, int32_t y, int32_t boxBreite, int32_t boxHoehe, int32_t layoutBreite) {
+    TooltipPlace p;
+    p.top = y - boxHoehe - 18;
+    if (p.top < 0) p.top = 2;
+    if (boxHoehe + 4 >= y) p.top = y + 28;  // below the pointer
+    // Floor division: a half box to the left of the pointer.
+    const int32_t half = boxBreite >= 0 ? boxBreite / 2 : -((-boxBreite + 1) / 2);
+    p.left = x - half;
+    if (p.left + boxBreite > layoutBreite) p.left = layoutBreite - boxBreite - 4;
+    if (p.left < 0) p.left = 2;
+    return p;
+}
+
+gdi::ColorRef colourOfWord(std::string_view word, bool vimsa) {
+    if (kit::equalText(word, "rot")) return gdi::rgb(255, 0, 0);
+    if (kit::equalText(word, "schwarz")) return gdi::rgb(0, 0, 0);
+    if (kit::equalText(word, "gr\xFCn")) return gdi::rgb(0, 255, 0);
+    return vimsa ? gdi::rgb(255, 216, 0) : gdi::rgb(255, 255, 255);
+}
+
+std::string withTempo(std::string slot, int32_t basisTempo, int32_t tempo) {
+    std::string digits = std::to_string(basisTempo);
+    long at = kit::inStr(slot, digits, kit::Compare::Text);
+    if (at == 0) {
+        digits = "140";
+        at = kit::inStr(slot, digits, kit::Compare::Text);
+    }
+    if (at > 0) slot.replace(static_cast<size_t>(at - 1), digits.size(), std::to_string(tempo));
+    return slot;
+}
+
+namespace {
+
+std::string firstChars(std::string_view text, size_t n) {
+    return std::string(text.substr(0, n));
+}
+
+std::string padName(std::string_view text) {
+    // Names above 8 characters keep 8 and get "...".
+    return text.size() > 8 ? std::string(text.substr(0, 8)) + "..." : std::string(text);
+}
+
+}  // namespace
+
+std::optional<FieldDraw> fieldFor(std::string_view ziel, std::string_view text, int32_t num, const FieldInputs& in) {
+    const auto is = [&](std::string_view name) { return kit::equalText(ziel, name); };
+    const std::string weiss = "weiss";
+    const std::string redOrWhite = in.NamenRot ? "rot" : weiss;
+    if (is("Mix")) return FieldDraw{69, 0, weiss, firstChars(text, 27)};
+    if (is("Status")) return FieldDraw{38, 0, weiss, firstChars(text, 27)};
+    if (is("EffektSample")) return FieldDraw{1111, 4, weiss, firstChars(text, 40)};
+    if (is("PadPitch")) return FieldDraw{525 + num, 5, weiss, std::string(text)};
+    if (is("SpurNum")) return FieldDraw{108 + 2 * num, 7, weiss, std::string(text)};
+    if (is("SpurNumMixer")) return FieldDraw{747 + num, 7, weiss, std::string(text)};
+    if (is("BildNamen")) {
+        if (num <= 4) return FieldDraw{731 + num, 7, weiss, std::string(text)};
+        const core::Edition* ed = in.edition;
+        if (ed && (ed->Vimsa() || ed->Kolbo() || ed->Rilo4())) return FieldDraw{1313 + num, 7, weiss, std::string(text)};
+        return std::nullopt;
+    }
+    if (is("Ton\xF6he") || is("TonH\xF6he")) return FieldDraw{1247 + num, 8, weiss, std::string(text)};
+    if (is("PadNamen")) return FieldDraw{605 + num, 6, redOrWhite, padName(text)};
+    if (is("MatrixNamen")) return FieldDraw{641 + num, 6, redOrWhite, padName(text)};
+    const int32_t basis = in.edition ? in.edition->BasisTempo : 140;
+    if (is("TimeStretchOrginal")) {
+        std::string t = withTempo(in.slot191, basis, in.QuellTempo);
+        if (!in.stretchSample.empty()) t += "  [" + in.stretchSample + "]";
+        if (t.size() > 58) t = t.substr(0, 58) + "...";
+        return FieldDraw{919, 9, weiss, t};
+    }
+    if (is("TimeStretchZiel")) return FieldDraw{921, 9, weiss, withTempo(in.slot192, basis, in.ZielTempo)};
+    return std::nullopt;
+}
+
+}  // namespace yx::ui::draw

@@ -1,0 +1,51 @@
+// The pure rules of the element drawing: fitting a text into a box, placing the tooltip,
+// the shaping of the named text fields and the colour words.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/core/edition.h"
+#include "platform/gui/draw/surface.h"
+
+namespace yx::ui::draw {
+
+// Shortens text with "..." until measure(text) fits breite; 4 characters or fewer are never
+// cut; a text ending in "..." loses 4 characters at a time and gets "..." again.
+std::string fitText(std::string text, int32_t breite, const std::function<int32_t(std::string_view)>& measure);
+
+// The tooltip's top-left inside the layout for a pointer at (x, y) in page coordinates.
+struct TooltipPlace {
+    int32_t left = 0, top = 0;
+};
+TooltipPlace tooltipPlace(int32_t x, int32_t y, int32_t boxBreite, int32_t boxHoehe, int32_t layoutBreite);
+
+// A colour word: "rot", "schwarz", "grün" (either case); anything else white, orange-yellow
+// in the Vimsa edition.
+gdi::ColorRef colourOfWord(std::string_view word, bool vimsa);
+
+// The element, font and text of a named text field; nullopt for an unknown field or a row
+// the edition does not show.
+struct FieldDraw {
+    int32_t element = 0;
+    int16_t schrift = 0;
+    std::string farbe;
+    std::string text;
+};
+struct FieldInputs {
+    const core::Edition* edition = nullptr;
+    bool NamenRot = false;
+    int32_t QuellTempo = 0, ZielTempo = 0;
+    std::string stretchSample;  // name of the sample under time-stretch ("" = none)
+    std::string slot191, slot192;
+};
+std::optional<FieldDraw> fieldFor(std::string_view ziel, std::string_view text, int32_t num, const FieldInputs& in);
+
+// The first occurrence of the base tempo's digits ("140" when absent), without regard to
+// case, replaced by tempo.
+std::string withTempo(std::string slot, int32_t basisTempo, int32_t tempo);
+
+}  // namespace yx::ui::draw

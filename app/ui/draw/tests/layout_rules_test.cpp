@@ -1,0 +1,99 @@
+// Text fitting, tooltip placement, colour words and the named text fields.
+#include <gtest/gtest.h>
+
+#include "app/ui/draw/layout_rules.h"
+
+namespace yx::ui::draw {
+namespace {
+
+int32_t fiveEach(std::string_view s) {
+    return static_cast<int32_t>(s.size()) * 5;
+}
+
+TEST(TextFitting, LongTextsGetDotsAndFitShortOnesStay) {
+    const std::string thirty(30, 'x');
+    const std::string fitted = fitText(thirty, 100, fiveEach);
+    EXPECT_LE(fiveEach(fitted), 100);
+    EXPECT_EQ(fitted, std::string(17, 'x') + "...");
+    EXPECT_EQ(fitText("abcd", 1, fiveEach), "abcd") << "4 characters are never cut";
+    EXPECT_EQ(fitText("abcdef", 1, fiveEach), "a...");
+    // A text ending in "..." loses 4 at a time.
+    EXPECT_EQ(fitText("abcdefgh...", 50, fiveEach), "abcdefg...");
+    EXPECT_EQ(fitText("short", 100, fiveEach), "short");
+}
+
+TEST(TooltipPlacement, AboveThePointerBelowNearTheTopInsideTheLayout) {
+    struct Row {
+        int32_t x, y, w, h, left, top;
+    };
+    for (const Row& r : {Row{300, 10, 40, 16, 280, 38},  // near the top: 28 below the pointer
+                         Row{300, 200, 40, 16, 280, 166}, Row{630, 200, 40, 16, 596, 166},  // 4 before the edge
+                         Row{5, 200, 40, 16, 2, 166},     // negative left: 2
+                         Row{300, 30, 40, 16, 280, 2}}) {  // negative top: 2
+        const TooltipPlace p = tooltipPlace(r.x, r.y, r.w, r.h, 640);
+        EXPECT_EQ(p.left, r.left) << r.x << "," << r.y;
+        EXPECT_EQ(p.top, r.top) << r.x << "," << r.y;
+    }
+}
+
+TEST(ColourWords, KnownWordsAndTheEditionsWhite) {
+    EXPECT_EQ(colourOfWord("ROT", false), gdi::rgb(255, 0, 0));
+    EXPECT_EQ(colourOfWord("gr\xDCN", false), gdi::rgb(0, 255, 0));
+    EXPECT_EQ(colourOfWord("schwarz", true), gdi::rgb(0, 0, 0));
+    EXPECT_EQ(colourOfWord("weiss", false), gdi::rgb(255, 255, 255));
+    EXPECT_EQ(colourOfWord("weiss", true), gdi::rgb(255, 216, 0));
+}
+
+TEST(TextFields, EachFieldItsElementFontAndShaping) {
+    const core::Edition rilo3 = core::BuildEdition(core::EditionArt::Rilo3);
+    const core::Edition vimsa = core::BuildEdition(core::EditionArt::Vimsa);
+    FieldInputs in;
+    in.edition = &rilo3;
+    in.slot191 = "Source tempo 140 BPM";
+    in.slot192 = "Target tempo 140 BPM";
+    in.QuellTempo = 120;
+    in.ZielTempo = 95;
+    struct Row {
+        const char* ziel;
+        std::string text;
+        int32_t num;
+        int32_t element;
+        int16_t schrift;
+        std::string shown;
+    };
+    const std::string name10 = "Kick drums";
+    const Row rows[] = {
+        {"Mix", std::string(30, 'm'), 0, 69, 0, std::string(27, 'm')},
+        {"status", "120 BPM", 0, 38, 0, "120 BPM"},
+        {"EffektSample", std::string(45, 'e'), 0, 1111, 4, std::string(40, 'e')},
+        {"PadNamen", name10, 3, 608, 6, "Kick dru..."},
+        {"MatrixNamen", "Snare", 15, 656, 6, "Snare"},
+        {"SpurNum", "7", 2, 112, 7, "7"},
+        {"BildNamen", "sky", 4, 735, 7, "sky"},
+        {"TimeStretchZiel", "", 0, 921, 9, "Target tempo 95 BPM"},
+        {"TimeStretchOrginal", "", 0, 919, 9, "Source tempo 120 BPM"},
+    };
+    for (const Row& r : rows) {
+        const auto f = fieldFor(r.ziel, r.text, r.num, in);
+        ASSERT_TRUE(f) << r.ziel;
+        EXPECT_EQ(f->element, r.element) << r.ziel;
+        EXPECT_EQ(f->schrift, r.schrift) << r.ziel;
+        EXPECT_EQ(f->text, r.shown) << r.ziel;
+        EXPECT_EQ(f->farbe, "weiss") << r.ziel;
+    }
+    EXPECT_FALSE(fieldFor("BildNamen", "x", 5, in)) << "Rilo3 shows no sixth picture name";
+    EXPECT_FALSE(fieldFor("Nirgends", "x", 0, in));
+    in.NamenRot = true;
+    EXPECT_EQ(fieldFor("PadNamen", "a", 0, in)->farbe, "rot");
+    in.edition = &vimsa;
+    EXPECT_EQ(fieldFor("BildNamen", "x", 5, in)->element, 1318);
+    in.stretchSample = std::string(60, 's');
+    const auto orig = fieldFor("TimeStretchOrginal", "", 0, in);
+    EXPECT_EQ(orig->text.size(), 61u);
+    EXPECT_EQ(orig->text.substr(58), "...");
+    EXPECT_EQ(withTempo("no number", 140, 95), "no number");
+    EXPECT_EQ(withTempo("at 90 bpm, 90", 90, 45), "at 45 bpm, 90");
+}
+
+}  // namespace
+}  // namespace yx::ui::draw

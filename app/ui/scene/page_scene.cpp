@@ -1,0 +1,641 @@
+#include "app/ui/scene/page_scene.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "platform/kit/numbers.h"
+#include "platform/kit/text.h"
+#include "platform/sys/log.h"
+
+namespace yx::ui::scene {
+namespace {
+
+// Page buttons and the elements the steps name.
+enum : int32_t {
+    kButtonMixer = 22,
+    kButtonEffect = 24,
+    kButtonOutput = 26,
+    kButtonPads = 28,
+    kButtonMatrix = 30,
+    kButtonStretch = 32,
+    kButtonVisualiser = 34,
+    kButtonMatrixRilo4 = 1930,
+    kPlayButton = 61,
+    kLoopButton = 53,
+    kMatrixLoopButton = 675,
+    kMatrixArea = 1086,
+    kMatrixLed = 1256,
+    kSourceTempo = 923,
+    kTargetTempo = 925,
+    kScrollSlider = 104,
+    kSongInfoButton = 739,
+    kFirstPad = 385,
+    kLastPad = 400,
+    kDrumRow = 101,
+};
+constexpr int16_t kSliderTypes[] = {2, 10};
+constexpr int kStatusSlot = 177;
+constexpr int kEffectSampleSlot = 199;
+
+bool isSlider(int16_t typ) {
+    return typ == kSliderTypes[0] || typ == kSliderTypes[1];
+}
+
+// The file-name part of a path ("\" or "/" separated).
+std::string fileNamePart(const std::string& path) {
+    const size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+int32_t tempoSliderWert(int32_t b, int32_t t) {
+    if (b <= 0) return 16383;
+    double w;
+    if (b < t) {
+        w = 16384.0 - (t - b) * 16384.0 / b;
+    } else {
+        const double half = b / 2.0;
+        w = 32767.0 - (t - half) * 16384.0 / half;
+    }
+    return static_cast<int32_t>(std::clamp(kit::vbRound(w), 0.0, 32767.0));
+}
+
+PageScene::PageScene(const SceneSetup& s)
+    : pages_(s.pages),
+      drawing_(s.drawing),
+      widgets_(s.widgets),
+      pictures_(s.pictures),
+      services_(s.services),
+      layout_(s.layout),
+      edition_(s.edition),
+      screenBreite_(s.BildschirmBreite),
+      screenHoehe_(s.BildschirmHoehe) {}
+
+int32_t PageScene::wert(int32_t onr) const {
+    const pages::ElementEintrag* e = pages_.element(onr);
+    return e ? e->Wert : 0;
+}
+
+void PageScene::setWert(int32_t onr, int32_t w) {
+    if (pages::ElementEintrag* e = pages_.elements().at(onr)) e->Wert = w;
+}
+
+void PageScene::G_AInit(const std::string& pfad) {
+    draw::PictureSet& set0 = drawing_.state().BildSaetze[0];
+    if (set0.hdc != 0) pictures_.AClose(set0.hdc);
+    set0 = pictures_.ALoad(pfad);
+}
+
+void PageScene::releasePictures() {
+    draw::PictureSet& set0 = drawing_.state().BildSaetze[0];
+    if (set0.hdc != 0) pictures_.AClose(set0.hdc);
+    set0 = {};
+    if (state_.ZusatzBild.hdc != 0) pictures_.AClose(state_.ZusatzBild.hdc);
+    state_.ZusatzBild = {};
+    state_.ZusatzBildDatei.clear();
+    drawing_.state().BildSaetze[1] = {};
+}
+
+// ---- SzeneAktivieren ----
+
+void PageScene::mainPageStep(std::string_view befehl, int32_t button, int32_t altButton, const int32_t (&others)[4],
+                             std::string_view effektstop) {
+    services_.SofortAus("");
+    const bool animator = button == kButtonVisualiser;
+    if (!animator) {
+        if (services_.RecModus()) {
+            services_.AllStop("Normal");
+        } else {
+            services_.Effektstop(effektstop);
+        }
+    }
+    const int32_t bit = button == kButtonMatrix ? kMatrix
+                        : button == kButtonPads ? kPads
+                        : button == kButtonEffect ? kEffect
+                                                  : kVisualiser;
+    const bool on = wert(button) != 0 || (altButton != 0 && wert(altButton) != 0);
+    if (on) {
+        for (int32_t other : others) SMinus(other);
+        SPlus(bit);
+        for (int32_t b : {kButtonEffect, kButtonPads, kButtonMatrix, kButtonVisualiser})
+            if (b != button) setWert(b, 0);
+    } else {
+        SMinus(bit);
+        SPlus(kMainPage);
+    }
+}
+
+void PageScene::overlayStep(int32_t button, int32_t bit, int32_t NeuerZustand, int32_t closeA, int32_t bitA,
+                            int32_t closeB, int32_t bitB) {
+    if (wert(button) != 0 && NeuerZustand != 2) {
+        SPlus(bit);
+        for (auto [b, pageBit] : {std::pair{closeA, bitA}, std::pair{closeB, bitB}}) {
+            if (wert(b) != 0 || SeiteAktiv(pageBit)) {
+                drawing_.Plotpassiv(b);
+                setWert(b, 0);
+                SMinus(pageBit);
+            }
+        }
+    } else {
+        SMinus(bit);
+        if (NeuerZustand == 2) {
+            drawing_.Plotpassiv(button);
+            setWert(button, 0);
+        }
+    }
+}
+
+bool PageScene::showMainPicture(int32_t c) {
+    const std::string line = pages_.pageLine(c, 0);
+    const std::string file = pages::QuellPfad(layout_.GrafikPfad + line + layout_.LayoutBuchstabe);
+    services_.PlayUpdate(2);
+    const draw::PictureSet pic = line.empty() ? draw::PictureSet{} : pictures_.ALoad(file);
+    services_.PlayUpdate(2);
+    if (services_.StartFertig()) {
+        if (!line.empty()) drawing_.Male(0, 0, pic.width, pic.height, pic.hdc, 0, 0);
+    } else {
+        // Centred with black bands, drawn twice around a refresh.
+        for (int pass = 0; pass < 2; ++pass) {
+            drawing_.Male(0, 0, pic.width, pic.height, pic.hdc, 0, 0);
+            const int32_t lx = layout_.LayoutX, ly = layout_.LayoutY;
+            if (ly > 0) {
+                drawing_.fillBlack(0, 0, screenBreite_, ly);
+                drawing_.fillBlack(0, screenHoehe_ - ly, screenBreite_, ly);
+            }
+            if (lx > 0) {
+                drawing_.fillBlack(screenBreite_ - lx, 0, lx, screenHoehe_);
+                drawing_.fillBlack(0, 0, lx, screenHoehe_);
+            }
+            if (pass == 0) drawing_.updateWindow();
+        }
+    }
+    services_.PlayUpdate(2);
+    if (pic.hdc != 0) pictures_.AClose(pic.hdc);
+    return true;
+}
+
+void PageScene::overlayChange(bool mainChanged, bool& listToRedraw) {
+    int32_t b = 0, area = 0;
+    struct Overlay {
+        int32_t bit, button, index, area;
+    };
+    static constexpr Overlay kOverlays[] = {{kMixer, kButtonMixer, 4, 746},
+                                            {kOutputStage, kButtonOutput, 10, 934},
+                                            {kTimeStretch, kButtonStretch, 5, 918},
+                                            {kSoundList, 0, 2, 917}};
+    for (const Overlay& o : kOverlays) {
+        if (SeiteAktiv(o.bit) && o.bit != state_.ZusatzSeite) {
+            state_.ZusatzSeite = static_cast<int16_t>(o.bit);
+            if (o.button) drawing_.Plotaktiv2(o.button);
+            b = o.index;
+            area = o.area;
+        }
+    }
+    if (b == 0) {
+        listToRedraw = mainChanged;
+        return;
+    }
+    const std::string line = pages_.pageLine(b, 0);
+    const std::string file = pages::QuellPfad(layout_.GrafikPfad + line + layout_.LayoutBuchstabe);
+    if (!kit::equalText(file, state_.ZusatzBildDatei) || state_.ZusatzBild.hdc == 0) {
+        if (state_.ZusatzBild.hdc != 0) pictures_.AClose(state_.ZusatzBild.hdc);
+        state_.ZusatzBild = line.empty() ? draw::PictureSet{} : pictures_.ALoad(file);
+        state_.ZusatzBildDatei = file;
+    }
+    drawing_.state().BildSaetze[1] = state_.ZusatzBild;
+    services_.PlayUpdate(2);
+    if (const pages::ElementEintrag* e = pages_.element(area))
+        drawing_.Male(e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe(), state_.ZusatzBild.hdc, e->AusschnittPassivX(),
+                      e->AusschnittPassivY());
+    services_.PlayUpdate(2);
+    AktiviereElemente(state_.ZusatzSeite);
+    listToRedraw = mainChanged || b == 2;
+}
+
+void PageScene::setStatusText() {
+    const int32_t tempo = services_.songTempo();
+    // Formatted "###": no digits for 0.
+    drawing_.Textanzeige("Status", (tempo != 0 ? std::to_string(tempo) : std::string()) + services_.textSlot(kStatusSlot),
+                         0);
+}
+
+SpurenAnsicht PageScene::arrangerView() const {
+    const pages::ArrangerLayout& a = pages_.arranger();
+    SpurenAnsicht v;
+    v.sampi = drawing_.Sampi();
+    v.ersteZeileX = a.element3.x + layout_.LayoutX;
+    v.ersteZeileY = a.element3.y + layout_.LayoutY;
+    v.windowDC = drawing_.window() ? gui::backingDC(drawing_.window()) : 0;
+    v.backgroundDC = drawing_.state().BildSaetze[0].hdc;
+    v.bildX = a.element3.x;
+    v.bildY = a.element3.y;
+    v.zeilenHoehe = a.ZeilenHoehe;
+    v.taktBreite = a.TaktBreite;
+    if (const pages::ElementEintrag* d = pages_.element(kDrumRow)) {
+        v.drumX = d->ZielX() + layout_.LayoutX;
+        v.drumY = d->ZielY() + layout_.LayoutY;
+        v.drumPassivX = d->AusschnittPassivX();
+        v.drumPassivY = d->AusschnittPassivY();
+    }
+    return v;
+}
+
+void PageScene::tempoSliders(bool stretchCall) {
+    const draw::DrawState& d = drawing_.state();
+    const int32_t b = edition_.BasisTempo;
+    if (stretchCall) {
+        setWert(kSourceTempo, tempoSliderWert(b, d.QuellTempo));
+        setWert(kTargetTempo, tempoSliderWert(b, d.ZielTempo));
+    }
+    for (int32_t onr : {kSourceTempo, kTargetTempo}) {
+        const pages::ElementEintrag* e = pages_.element(onr);
+        if (e && e->ReglerNr > 0) widgets_.ReglerSetWert(e->ReglerNr - 1, 32767 - e->Wert);
+    }
+    if (!stretchCall) return;
+    if (d.ZielTempo <= 0) {
+        // A target tempo of 0 would divide by zero: no stretch factor is sent.
+        if (!zeroTempoLogged_) sys::debugLog("pages: time-stretch target tempo " + std::to_string(d.ZielTempo) + " ignored");
+        zeroTempoLogged_ = true;
+        return;
+    }
+    services_.REffekt("StretchRegler",
+                      static_cast<intptr_t>(kit::vbRound(static_cast<double>(d.QuellTempo) * 16384.0 / d.ZielTempo)));
+}
+
+void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
+    const auto is = [&](std::string_view name) { return kit::equalText(befehl, name); };
+    draw::DrawState& d = drawing_.state();
+    // 1.
+    state_.visualiserFullScreenGuard = false;
+    services_.pointer(true);
+    ++d.ZeichenTiefe;
+    drawing_.BlendFertig();
+    // 2. Main pages.
+    if (is("Matrixbild"))
+        mainPageStep(befehl, kButtonMatrix, kButtonMatrixRilo4, {kEffect, kPads, kVisualiser, kMainPage}, "effekt");
+    if (is("Padbild")) mainPageStep(befehl, kButtonPads, 0, {kEffect, kMatrix, kVisualiser, kMainPage}, "immer");
+    if (is("Effektbild")) mainPageStep(befehl, kButtonEffect, 0, {kPads, kMatrix, kVisualiser, kMainPage}, "immer");
+    if (is("Animatorbild"))
+        mainPageStep(befehl, kButtonVisualiser, 0, {kPads, kMatrix, kMainPage, kEffect}, "");
+    if (is("Hauptbild")) {
+        services_.SofortAus("");
+        if (services_.RecModus()) {
+            services_.AllStop("Normal");
+        } else {
+            services_.Effektstop("effekt");
+        }
+        SPlus(kMainPage);
+        for (int32_t bit : {kPads, kMatrix, kVisualiser, kEffect}) SMinus(bit);
+        for (int32_t b : {kButtonMatrix, kButtonPads, kButtonEffect, kButtonVisualiser}) setWert(b, 0);
+    }
+    // 3-5. Overlays.
+    if (is("Mixerbild")) {
+        overlayStep(kButtonMixer, kMixer, NeuerZustand, kButtonStretch, kTimeStretch, kButtonOutput, kOutputStage);
+        if (wert(kButtonMixer) != 0 && NeuerZustand != 2)
+            for (int32_t bit : {kSoundList, kOutputStage, kTimeStretch}) SMinus(bit);
+    }
+    if (is("Boostbild")) {
+        overlayStep(kButtonOutput, kOutputStage, NeuerZustand, kButtonStretch, kTimeStretch, kButtonMixer, kMixer);
+        if (wert(kButtonOutput) != 0 && NeuerZustand != 2)
+            for (int32_t bit : {kMixer, kSoundList}) SMinus(bit);
+    }
+    if (is("TimeStretchbild")) {
+        services_.SofortAus("");
+        overlayStep(kButtonStretch, kTimeStretch, NeuerZustand, kButtonMixer, kMixer, kButtonOutput, kOutputStage);
+        if (wert(kButtonStretch) != 0 && NeuerZustand != 2)
+            for (int32_t bit : {kSoundList, kOutputStage}) SMinus(bit);
+    }
+    // 6.
+    if (!SeiteAktiv(kMixer) && !SeiteAktiv(kTimeStretch) && !SeiteAktiv(kOutputStage) && !SeiteAktiv(kSoundList))
+        SPlus(kSoundList);
+    // 7.
+    int32_t c = 0;
+    static constexpr std::pair<int32_t, int32_t> kMainPages[] = {
+        {kMainPage, 1}, {kPads, 3}, {kMatrix, 6}, {kEffect, 7}, {kVisualiser, 11}};
+    for (auto [bit, index] : kMainPages) {
+        if (SeiteAktiv(bit) && bit != state_.HauptSeite) {
+            state_.HauptSeite = static_cast<int16_t>(bit);
+            c = index;
+        }
+    }
+    // 8.
+    const bool mainChanged = c != 0;
+    if (mainChanged) {
+        showMainPicture(c);
+        const std::string looks = pages_.pageLine(c, 1);
+        if (!looks.empty()) G_AInit(layout_.GrafikPfad + looks + layout_.LayoutBuchstabe);
+        state_.ZusatzSeite = 0;
+        if (SeiteAktiv(kPads))
+            for (int32_t pad = kFirstPad; pad <= kLastPad; ++pad) setWert(pad, 0);
+        if (SeiteAktiv(kMatrix) && !services_.Spielt()) state_.MatrixLoop = true;
+        if (SeiteAktiv(kEffect)) state_.EffektLoop = true;
+        AktiviereElemente(state_.HauptSeite);
+        services_.PlayUpdate(2);
+        if (SeiteAktiv(kMatrix)) drawing_.Plotaktiv2(kButtonMatrix);
+        if (SeiteAktiv(kPads)) drawing_.Plotaktiv2(kButtonPads);
+        if (SeiteAktiv(kEffect)) drawing_.Plotaktiv2(kButtonEffect);
+        if (SeiteAktiv(kVisualiser)) drawing_.Plotaktiv2(kButtonVisualiser);
+    }
+    // 9.
+    bool listToRedraw = false;
+    overlayChange(mainChanged, listToRedraw);
+    // 10.
+    if (!SeiteAktiv(kEffect)) services_.Effektstop("effekt");
+    if (!SeiteAktiv(kTimeStretch) && services_.stretchPreview()) {
+        services_.Effektstop("immer");
+        services_.REffekt("StretchMode", 0);
+        services_.endStretchPreview();
+    }
+    if (!SeiteAktiv(kMatrix) && !services_.Spielt()) services_.DrumStop();
+    // 11. The special edition's style buttons.
+    if (edition_.Special()) {
+        const int32_t stil = services_.StilNummer() + 1869;
+        setWert(stil, 0);
+        drawing_.Plotpassiv(stil);
+        RadioGruppeSetzen(stil, 1870, 1874);
+        setWert(stil, 1);
+        drawing_.Plotaktiv(stil);
+        drawing_.BlendFertig();
+    }
+    // 12.
+    if (SeiteAktiv(kSoundList) && listToRedraw && services_.StartFertig()) {
+        state_.BlinkGruppe = 0;
+        services_.SButt(services_.currentGroup());
+    }
+    // 13. Tool windows.
+    if (!SeiteAktiv(kEffect)) services_.WerkzeugBefehl("Editor off");
+    if (!SeiteAktiv(kPads) && !SeiteAktiv(kEffect) && !SeiteAktiv(kOutputStage)) services_.WerkzeugBefehl("Eq off");
+    if (!SeiteAktiv(kVisualiser)) services_.WerkzeugBefehl("Animator off");
+    // 14. Pan controls.
+    services_.PanReglerAufbauen(SeiteAktiv(kMainPage) ? "main ja" : "main nein");
+    services_.PanReglerAufbauen(SeiteAktiv(kMixer) ? "mixer ja" : "mixer nein");
+    services_.PanReglerAufbauen(SeiteAktiv(kPads) ? "drum ja" : "drum nein");
+    // 15-16. The arranger's rows.
+    if (mainChanged && SeiteAktiv(kMainPage)) {
+        services_.SpurenAnsichtInit(arrangerView());
+        if (services_.Spielt()) {
+            const int32_t bar = services_.playBar();
+            services_.setFirstBar(std::max(bar - 8, 0));
+            services_.setCursorBar(bar);
+            services_.HPositionBegrenzen();
+            services_.AlleSpurenNeu();
+            services_.ZSpuren();
+        }
+        services_.RDrum("DrumPan", services_.drumPan(), 0);
+        services_.SpurNummernZeigen();
+    }
+    if (mainChanged && SeiteAktiv(kMatrix) && !edition_.Vimsa()) services_.SpurenAnsichtInit(arrangerView());
+    // 17.
+    if (mainChanged && SeiteAktiv(kMainPage) && services_.StartFertig()) {
+        services_.AlleSpurenNeu();
+        services_.ZSpuren();
+        setStatusText();
+    }
+    // 18.
+    if (mainChanged) {
+        services_.setMatrixBarShown(services_.cursorBar());
+        services_.HPositionBegrenzen();
+        drawing_.Textanzeige("Mix", kit::ucase(services_.MixName()), 0);
+    }
+    // 19.
+    if (services_.Spielt() && !SeiteAktiv(kPads)) {
+        drawing_.PlotaktivSchnell(kPlayButton);
+        if (services_.LoopSpielen()) drawing_.Plotaktiv2Schnell(kLoopButton);
+    }
+    // 20.
+    if (mainChanged && SeiteAktiv(kEffect)) {
+        const std::string name = services_.EffektSampleName();
+        drawing_.Textanzeige("EffektSample", name.empty() ? services_.textSlot(kEffectSampleSlot) : name, 0);
+        setStatusText();
+        services_.EffektStudioInit();
+    }
+    // 21.
+    if (mainChanged && SeiteAktiv(kPads)) {
+        widgets_.setQAbstand(static_cast<int16_t>(pages_.QAbstand()));
+        services_.ZeigeDrums();
+        if (services_.currentGroup() < 12) AktiviereGruppe(state_.DrumGruppenKnopf, 0, "");
+        setStatusText();
+        services_.DrumEffekteAnzeigen();
+    }
+    // 22.
+    if (mainChanged && SeiteAktiv(kMatrix) && !edition_.Vimsa()) {
+        services_.SetDrumRegler();
+        services_.RDrum("DrumPan", 0, 0);
+        for (int32_t pad = 1; pad <= 16; ++pad) drawing_.Textanzeige("MatrixNamen", services_.padName(pad), pad - 1);
+        setStatusText();
+        if (const pages::ElementEintrag* m = pages_.element(kMatrixArea)) {
+            widgets::MatrixArea a;
+            a.ZielX = static_cast<int16_t>(m->ZielX() + layout_.LayoutX);
+            a.ZielY = static_cast<int16_t>(m->ZielY() + layout_.LayoutY);
+            a.AusschnittPassivX = m->AusschnittPassivX();
+            a.AusschnittPassivY = m->AusschnittPassivY();
+            a.AusschnittAktivX = m->AusschnittAktivX();
+            a.AusschnittAktivY = m->AusschnittAktivY();
+            a.AusschnittAktiv2X = m->AusschnittAktiv2X();
+            a.AusschnittAktiv2Y = m->AusschnittAktiv2Y();
+            a.Umrechnungsfaktor = static_cast<int16_t>(layout_.Umrechnungsfaktor);
+            a.AusschnittHDC = d.BildSaetze[m->BildSatz == 1 ? 1 : 0].hdc;
+            a.Ziel1HDC = a.Ziel2HDC = drawing_.window() ? gui::backingDC(drawing_.window()) : 0;
+            a.ZielHWND = drawing_.window();
+            if (const pages::ElementEintrag* led = pages_.element(kMatrixLed)) {
+                a.LedBreite = led->Breite();
+                a.LedHoehe = led->Hoehe();
+            }
+            widgets_.MatrixInit(a);
+        }
+        services_.setMatrixBarShown(-1);
+        services_.TaktNeu();
+        services_.CalcDrum();
+        if (!services_.Spielt() && (wert(kMatrixLoopButton) != 0 || state_.MatrixLoop)) services_.DrumPlay("normal");
+        services_.AlleSpurenNeu();
+        services_.ZSpuren();
+    }
+    // 23.
+    if (SeiteAktiv(kTimeStretch)) tempoSliders(true);
+    // 24.
+    services_.PlayUpdate(2);
+    ReglerAktivieren();
+    // 25.
+    if (SeiteAktiv(kTimeStretch)) {
+        drawing_.Textanzeige("TimeStretchOrginal", "", 0);
+        drawing_.Textanzeige("TimeStretchZiel", "", 0);
+        tempoSliders(false);
+    }
+    // 26.
+    services_.SpurNummernZeigen();
+    // 27.
+    if (mainChanged && (SeiteAktiv(kPads) || SeiteAktiv(kEffect))) services_.WerkzeugBefehl("Eq on");
+    // 28.
+    services_.WerkzeugBefehl(SeiteAktiv(kSoundList) && services_.ExplorerGruppe() ? "ex on" : "ex off");
+    // 29.
+    if (SeiteAktiv(kEffect)) drawing_.updateWindow();
+    services_.WerkzeugBefehl("fx off");
+    if (SeiteAktiv(kEffect)) services_.WerkzeugBefehl("Editor on");
+    // 30.
+    if (mainChanged && SeiteAktiv(kVisualiser)) {
+        for (int32_t i = 1; i <= 8; ++i)
+            drawing_.Textanzeige("BildNamen", fileNamePart(services_.GetEinstellung("bild" + std::to_string(i))), i - 1);
+        if (edition_.Rilo3() || edition_.Special())
+            for (int32_t b = 741; b <= 745; ++b) drawing_.Plotaktiv2(b);
+        drawing_.BlendFertig();
+        setStatusText();
+        drawing_.updateWindow();
+        services_.WerkzeugBefehl("Animator on");
+        if (services_.CheckForSongInfo(services_.AnimatorDatei()) == 1) {
+            setWert(kSongInfoButton, 2);
+            drawing_.Plotaktiv2(kSongInfoButton);
+        } else {
+            setWert(kSongInfoButton, 0);
+        }
+        drawing_.BlendFertig();
+    }
+    // 31.
+    if (mainChanged && SeiteAktiv(kMainPage)) {
+        if (const pages::ElementEintrag* e = pages_.element(kScrollSlider)) widgets_.ReglerSetAdder(e->ReglerNr - 1, 667);
+    }
+    if (SeiteAktiv(kOutputStage)) services_.WerkzeugBefehl("Eq on");
+    --d.ZeichenTiefe;
+    services_.pointer(false);
+    if (services_.Spielt()) services_.RWaveParam(50, 0);
+}
+
+// ---- elements and groups ----
+
+void PageScene::AktiviereElemente(int32_t szene) {
+    const pages::ElementTabelle& t = pages_.elements();
+    for (int32_t onr = 1; onr <= t.HoechsteObjektNummer(); ++onr) {
+        const pages::ElementEintrag* e = t.at(onr);
+        if ((e->Seiten & szene) <= 0) continue;
+        switch (e->Typ) {
+            case 4:
+            case 5:
+                if (e->Wert != 0) drawing_.Plotaktiv2(onr);
+                break;
+            case 6:
+            case 7:
+            case 9:
+                if (e->Wert == 1) drawing_.PlotaktivSchnell(onr);
+                if (e->Wert == 2) drawing_.Plotaktiv2(onr);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void PageScene::RadioGruppeSetzen(int32_t onr, int32_t von, int32_t bis) {
+    for (int32_t i = von; i <= bis; ++i) {
+        if (i == onr) {
+            if (wert(i) != 2) {
+                setWert(i, 2);
+                drawing_.Plotaktiv2Schnell(i);
+            }
+        } else if (wert(i) != 0) {
+            setWert(i, 0);
+            drawing_.Plotpassiv(i);
+        }
+    }
+}
+
+void PageScene::AktiviereGruppe(int32_t onr, int16_t umschalt, std::string_view modus) {
+    draw::DrawState& d = drawing_.state();
+    state_.BlinkGruppe = static_cast<int16_t>(onr);
+    ++d.ZeichenTiefe;
+    state_.BlinkStart = services_.now();
+    if (!edition_.Rilo3()) drawing_.Plotaktiv2(onr);
+    const bool drum = onr >= 417 && onr <= 422;
+    const int32_t von = drum ? 417 : 71, bis = drum ? 422 : 83;
+    const bool shown = drum ? SeiteAktiv(kPads) : (SeiteAktiv(kSoundList) || SeiteAktiv(kTimeStretch));
+    for (int32_t i = von; i <= bis; ++i) {
+        if (wert(i) == 1 && i != onr && shown) drawing_.Plotpassiv(i);
+        setWert(i, 0);
+    }
+    setWert(onr, 1);
+    if (umschalt != 0) {
+        if (SeiteAktiv(kTimeStretch)) SzeneAktivieren("TimeStretchbild", 2);
+        if (SeiteAktiv(kMixer)) SzeneAktivieren("Mixerbild", 2);
+        if (SeiteAktiv(kOutputStage)) SzeneAktivieren("Boostbild", 2);
+    }
+    const int32_t gruppe = drum ? onr - 405 : onr - 71;
+    const bool keep = kit::equalText(modus, "save") && gruppe == services_.currentGroup();
+    if (!keep) services_.SampleAuswahlLeeren();
+    services_.SButt(gruppe);
+    --d.ZeichenTiefe;
+}
+
+bool PageScene::InGruppe(int32_t num, int32_t gruppe) const {
+    // SampleBereiche: library, user samples, drum grooves, sound kits, extended library.
+    static constexpr std::pair<int32_t, int32_t> kBereiche[] = {
+        {1, 1999}, {10200, 12999}, {7200, 10199}, {2000, 7199}, {13000, INT32_MAX}};
+    if (gruppe < 0 || gruppe > 4) return false;
+    return num >= kBereiche[gruppe].first && num <= kBereiche[gruppe].second;
+}
+
+// ---- page sliders ----
+
+void PageScene::ReglerAktivieren() {
+    if (state_.ReglerAktiv) ReglerCloseAll();
+    state_.ReglerAktiv = true;
+    widgets_.setsampi(drawing_.Sampi());
+    const gui::HWND window = drawing_.window();
+    const int32_t windowDC = window ? gui::backingDC(window) : 0;
+    pages::ElementTabelle& t = pages_.elements();
+    for (int32_t onr = 1; onr <= t.HoechsteObjektNummer(); ++onr) {
+        pages::ElementEintrag* e = t.at(onr);
+        if ((e->Seiten & state_.SeitenMaske) == 0 || !isSlider(e->Typ)) continue;
+        const bool quick = e->Typ == 10;
+        widgets::ReglerStruct r;
+        r.AusgabeHDC = r.ZielHDC = windowDC;
+        r.FixFlag = quick ? 0 : -1;
+        if (quick) {
+            r.RHintergrundHDC = state_.QReglerBild.hdc;
+            r.RHintergrundBreite = state_.QReglerBild.width;
+            r.RHintergrundHoehe = state_.QReglerBild.height;
+        } else {
+            r.RHintergrundHDC = drawing_.state().BildSaetze[e->BildSatz == 1 ? 1 : 0].hdc;
+            r.RHintergrundBreite = e->Breite();
+            r.RHintergrundHoehe = e->Hoehe();
+            r.RHintergrundXPos = e->AusschnittPassivX();
+            r.RHintergrundYPos = e->AusschnittPassivY();
+        }
+        r.ZielBreite = r.ClickPosBreite = e->Breite();
+        r.ZielHoehe = r.ClickPosHoehe = e->Hoehe();
+        r.ZielXPos = r.XClickPos = e->ZielX() + layout_.LayoutX;
+        r.ZielYPos = r.YClickPos = e->ZielY() + layout_.LayoutY;
+        if (const pages::PictureEntry* knob = pages_.pictures().at(e->Bild)) {
+            r.RKopfHDC = knob->picture.hdc;
+            r.RKopfBreite = knob->picture.width;
+            r.RKopfHoehe = knob->picture.height;
+        }
+        r.RHintergrundBreite = std::max(r.RHintergrundBreite, r.RKopfBreite);
+        r.RHintergrundHoehe = std::max(r.RHintergrundHoehe, r.RKopfHoehe);
+        r.RAktWert = e->Wert;
+        if (quick) {
+            r.ReglerDX = state_.QReglerBild.width;
+            r.ReglerDY = state_.QReglerBild.height - 2 * pages_.QAbstand();
+        } else {
+            r.ReglerDX = e->Breite();
+            r.ReglerDY = e->Hoehe();
+        }
+        r.RAddWert = 5000;
+        r.MainHWND = window;
+        const int16_t handle = widgets_.ReglerInit(r);
+        e->ReglerNr = handle + 1 > 0 ? handle + 1 : 0;
+        if (handle >= 0 && handle < static_cast<int16_t>(state_.ReglerObjekt.size()))
+            state_.ReglerObjekt[static_cast<size_t>(handle)] = static_cast<int16_t>(onr);
+    }
+}
+
+void PageScene::ReglerCloseAll() {
+    pages::ElementTabelle& t = pages_.elements();
+    for (int32_t onr = 1; onr <= t.HoechsteObjektNummer(); ++onr) {
+        pages::ElementEintrag* e = t.at(onr);
+        if (!isSlider(e->Typ) || e->ReglerNr <= 0) continue;
+        widgets_.ReglerClose(e->ReglerNr - 1);
+        e->ReglerNr = 0;
+    }
+}
+
+}  // namespace yx::ui::scene

@@ -1,0 +1,121 @@
+// Page switching: the page mask, SzeneAktivieren with its steps in order, the loaded look
+// pictures of the main page and the overlay, the element states of radio groups and sound
+// groups, and the page sliders. User-interface thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/core/edition.h"
+#include "app/core/layout.h"
+#include "app/ui/draw/element_drawing.h"
+#include "app/ui/pages/page_context.h"
+#include "app/ui/scene/scene_services.h"
+#include "app/ui/widgets_api/grafik_fx.h"
+
+namespace yx::ui::scene {
+
+// Page bits.
+enum : int32_t {
+    kMainPage = 1,
+    kSoundList = 2,
+    kPads = 4,
+    kMixer = 8,
+    kTimeStretch = 16,
+    kMatrix = 32,
+    kEffect = 64,
+    kOutputStage = 512,
+    kVisualiser = 1024,
+    kScratch = 2048,
+};
+
+// The tempo slider rule: the Wert for tempo t at base tempo b (clamped to 0..32767); the
+// slider shows 32767 - Wert.
+int32_t tempoSliderWert(int32_t basisTempo, int32_t tempo);
+
+// The page state of the main window.
+struct SceneState {
+    int32_t SeitenMaske = 0;
+    int16_t HauptSeite = 0;
+    int16_t ZusatzSeite = 0;
+    draw::PictureSet ZusatzBild{};
+    std::string ZusatzBildDatei;
+    bool MatrixLoop = false, EffektLoop = false, StretchLoop = false;
+    bool ReglerAktiv = false;
+    std::array<int16_t, 97> ReglerObjekt{};
+    int16_t GruppenKnopf = 71, DrumGruppenKnopf = 417;
+    int16_t BlinkGruppe = 0;
+    int64_t BlinkStart = 0;
+    // The visualiser's full-screen guard (the Esc guard of the key routing).
+    bool visualiserFullScreenGuard = false;
+    // The quick-slider picture (loaded by the start page).
+    draw::PictureSet QReglerBild{};
+};
+
+struct SceneSetup {
+    pages::PageContext& pages;
+    draw::ElementDrawing& drawing;
+    widgets::Grafik_FX& widgets;
+    pages::PictureLoaderPort& pictures;
+    SceneServices& services;
+    const core::Layout& layout;
+    const core::Edition& edition;
+    // The screen's size in pixels (BildschirmBreite, BildschirmHoehe).
+    int32_t BildschirmBreite = 0, BildschirmHoehe = 0;
+};
+
+class PageScene {
+  public:
+    explicit PageScene(const SceneSetup& setup);
+
+    // ---- page mask ----
+    void SPlus(int32_t bild) { state_.SeitenMaske |= bild; }
+    void SMinus(int32_t bild) {
+        if (SeiteAktiv(bild)) state_.SeitenMaske -= bild;
+    }
+    bool SeiteAktiv(int32_t bild) const { return (state_.SeitenMaske & bild) > 0; }
+
+    void SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand);
+    void G_AInit(const std::string& pfad);
+    void AktiviereElemente(int32_t szene);
+    void RadioGruppeSetzen(int32_t onr, int32_t von, int32_t bis);
+    void AktiviereGruppe(int32_t onr, int16_t umschalt, std::string_view modus);
+    bool InGruppe(int32_t num, int32_t gruppe) const;
+    void ReglerAktivieren();
+    void ReglerCloseAll();
+
+    // Frees the loaded look pictures (the end of the run).
+    void releasePictures();
+
+    SceneState& state() { return state_; }
+    const SceneState& state() const { return state_; }
+    // The element's Wert (0 outside the table) and setting it.
+    int32_t wert(int32_t onr) const;
+    void setWert(int32_t onr, int32_t w);
+
+  private:
+    void mainPageStep(std::string_view befehl, int32_t button, int32_t altButton, const int32_t (&others)[4],
+                      std::string_view effektstop);
+    void overlayStep(int32_t button, int32_t bit, int32_t NeuerZustand, int32_t closeA, int32_t bitA, int32_t closeB,
+                     int32_t bitB);
+    bool showMainPicture(int32_t pageIndex);
+    void overlayChange(bool mainChanged, bool& listToRedraw);
+    void tempoSliders(bool stretchCall);
+    void setStatusText();
+    SpurenAnsicht arrangerView() const;
+
+    pages::PageContext& pages_;
+    draw::ElementDrawing& drawing_;
+    widgets::Grafik_FX& widgets_;
+    pages::PictureLoaderPort& pictures_;
+    SceneServices& services_;
+    const core::Layout& layout_;
+    const core::Edition& edition_;
+    int32_t screenBreite_, screenHoehe_;
+    SceneState state_;
+    bool zeroTempoLogged_ = false;
+};
+
+}  // namespace yx::ui::scene

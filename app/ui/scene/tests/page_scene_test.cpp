@@ -1,0 +1,382 @@
+// Page switching on a headless window with generated sheets: the page mask, the order of a
+// main-page switch, the centred first page, the tempo sliders, groups and page sliders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/edition.h"
+#include "app/ui/draw/testing/sheet_pictures.h"
+#include "app/ui/pages/tests/page_fakes.h"
+#include "app/ui/scene/page_scene.h"
+#include "app/ui/widgets_api/testing/recording_widgets.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/headless.h"
+
+namespace yx::ui::scene {
+namespace {
+
+using draw::testing::SheetPictures;
+using draw::testing::stackedSheet;
+using draw::testing::flatPicture;
+
+constexpr gdi::ColorRef kBack = gdi::rgb(90, 90, 90);
+constexpr gdi::ColorRef kPassive = gdi::rgb(0, 0, 200), kActive = gdi::rgb(0, 200, 0), kActive2 = gdi::rgb(200, 0, 0);
+constexpr gdi::ColorRef kListPassive = gdi::rgb(200, 200, 0);
+
+class RecordingScene : public SceneServices {
+  public:
+    bool Spielt() override { return playing; }
+    bool StartFertig() override { return startFertig; }
+    int32_t currentGroup() override { return group; }
+    int32_t CheckForSongInfo(const std::string& f) override {
+        SceneServices::CheckForSongInfo(f);
+        return songInfo;
+    }
+    bool playing = false, startFertig = true;
+    int32_t group = 0, songInfo = 0;
+};
+
+struct ElementRow {
+    int32_t onr, seiten, typ, x, y, b, h, lookX;
+};
+
+class PageSceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+        gui::headless::setScreenSize(kScreenW, kScreenH);
+        layout.GrafikPfad = "C:\\g\\";
+        layout.LayoutBuchstabe = "J";
+        layout.LayoutBreite = 64;
+        layout.LayoutHoehe = 48;
+        ed = core::BuildEdition(core::EditionArt::Rilo3);
+        pages.pages.SzenenEinlesen(pages::testing::crlf({":Hauptbild", "main", "mainlooks", ":Soundgruppen", "list", "",
+                                                         ":Mixer", "mixer", "", ":Timestretch", "stretch", "",
+                                                         ":Booster", "boost", "", ":Beatfxs", "pads", "padlooks",
+                                                         ":Matrix", "matrix", "matrixlooks", ":Animator", "vis", "vislooks"}),
+                                   layout);
+        const int top = 1 | 4 | 32 | 64 | 1024;
+        const ElementRow rows[] = {
+            {22, top, 6, 0, 0, 8, 8, 0},       {24, top, 6, 8, 0, 8, 8, 8},      {26, top, 6, 16, 0, 8, 8, 16},
+            {28, top, 6, 24, 0, 8, 8, 24},     {30, top, 6, 32, 0, 8, 8, 32},    {32, top, 6, 40, 0, 8, 8, 40},
+            {34, top, 6, 48, 0, 8, 8, 48},     {5, 1, 6, 40, 16, 10, 10, 40},    {61, 1, 6, 0, 16, 8, 8, 0},
+            {917, 2, 8, 0, 32, 64, 16, 0},     {746, 8, 8, 0, 32, 64, 16, 0},    {918, 16, 8, 0, 32, 64, 16, 0},
+            {934, 512, 8, 0, 32, 64, 16, 0},   {104, 1, 2, 50, 10, 10, 20, 50}, {105, 1, 10, 20, 16, 6, 6, 20},
+            {923, 16, 2, 0, 34, 30, 4, 0},     {925, 16, 2, 32, 34, 30, 4, 32}, {739, 1024, 6, 0, 20, 8, 8, 0},
+        };
+        for (const ElementRow& r : rows) define(r);
+        for (int32_t pad = 385; pad <= 400; ++pad) define({pad, 4, 6, (pad - 385) * 4, 20, 4, 4, 0});
+        for (int32_t g = 71; g <= 83; ++g) define({g, 2, 7, (g - 71) * 4, 44, 4, 4, 0});
+        for (int32_t g = 417; g <= 422; ++g) define({g, 4, 7, (g - 417) * 4, 44, 4, 4, 0});
+        pages.pages.JustageObjekte();
+        element(104)->Bild = pages.pages.LadepublicBild("knob", layout);  // 16 x 16 in the fake
+        element(105)->Bild = element(104)->Bild;
+
+        const std::string g = layout.GrafikPfad;
+        sheets.add(g + "mainJ", flatPicture(64, 48, kBack));
+        sheets.add(g + "mainlooksJ", stackedSheet(64, 48, kPassive, kActive, kActive2));
+        sheets.add(g + "listJ", stackedSheet(64, 48, kListPassive, kActive, kActive2));
+        sheets.add(g + "mixerJ", stackedSheet(64, 48, kPassive, kActive, kActive2));
+        sheets.add(g + "padsJ", flatPicture(64, 48, kBack));
+        sheets.add(g + "padlooksJ", stackedSheet(64, 48, kPassive, kActive, kActive2));
+        make();
+    }
+    void TearDown() override {
+        scene.reset();
+        drawing.reset();
+        gui::shutdown();
+    }
+    void make() {
+        scene.reset();
+        drawing.reset();
+        if (win) gui::destroyWindow(win);
+        gui::CreateParams p;
+        p.rect = {0, 0, kScreenW, kScreenH};
+        p.style = gui::WS_POPUP | gui::WS_VISIBLE;
+        win = gui::createWindow(p);
+        drawing = std::make_unique<draw::ElementDrawing>(
+            draw::DrawSetup{pages.pages, layout, ed, *blend, sheets, widgets, drawServices});
+        drawing->attachWindow(win, 0);
+        drawing->makeBlendBuffer();
+        scene = std::make_unique<PageScene>(
+            SceneSetup{pages.pages, *drawing, widgets, sheets, services, layout, ed, kScreenW, kScreenH});
+        services.setCallLog(&log);
+    }
+    void define(const ElementRow& r) {
+        pages::ElementEintrag* e = element(r.onr);
+        e->Seiten = static_cast<int16_t>(r.seiten);
+        e->Typ = static_cast<int16_t>(r.typ);
+        using K = pages::KoordIndex;
+        auto set = [&](K k, int v) { e->Koord[static_cast<size_t>(k)] = static_cast<int16_t>(v); };
+        set(K::ZielX, r.x), set(K::ZielY, r.y), set(K::Breite, r.b), set(K::Hoehe, r.h);
+        set(K::AusschnittPassivX, r.lookX), set(K::AusschnittPassivY, r.y);
+        set(K::AusschnittAktivX, r.lookX), set(K::AusschnittAktivY, 48 + r.y);
+        set(K::AusschnittAktiv2X, r.lookX), set(K::AusschnittAktiv2Y, 96 + r.y);
+        pages.pages.elements().raiseHighest(r.onr);
+    }
+    pages::ElementEintrag* element(int32_t onr) { return pages.pages.elements().at(onr); }
+    int32_t& wert(int32_t onr) { return element(onr)->Wert; }
+    gdi::ColorRef frameAt(int32_t x, int32_t y) {
+        gui::updateWindow(win);
+        gui::pumpOnce();
+        const gdi::SurfacePtr f = gui::headless::presentedFrame(win);
+        return f && f->contains(x, y) ? f->getColor(x, y) : 0xFFFFFFFF;
+    }
+    bool queuedPassive(int32_t onr) const {
+        const auto& q = drawing->queue().BlendWarteschlange();
+        return std::count(q.begin(), q.end(), onr) == 1 && drawing->queue().auftrag(onr)->richtung == draw::kIntoPassive;
+    }
+    // The log's entries, in order, contain these as a subsequence.
+    ::testing::AssertionResult inOrder(const std::vector<std::string>& want) const {
+        size_t at = 0;
+        for (const std::string& s : log.lineList())
+            if (at < want.size() && s == want[at]) ++at;
+        if (at == want.size()) return ::testing::AssertionSuccess();
+        std::string all;
+        for (const std::string& s : log.lineList()) all += s + "\n";
+        return ::testing::AssertionFailure() << "missing \"" << want[at] << "\" in order; log:\n" << all;
+    }
+    bool logged(const std::string& s) const {
+        const auto& l = log.lineList();
+        return std::find(l.begin(), l.end(), s) != l.end();
+    }
+
+    static constexpr int32_t kScreenW = 64, kScreenH = 48;
+    core::CallLog log;
+    core::Layout layout;
+    core::Edition ed;
+    pages::testing::PagesSetup pages;
+    SheetPictures sheets{&log};
+    std::unique_ptr<draw::BlendPort> blend = draw::layerBlend();
+    widgets::testing::RecordingWidgets widgets{&log};
+    draw::testing::TestDrawServices drawServices;
+    RecordingScene services;
+    std::unique_ptr<draw::ElementDrawing> drawing;
+    std::unique_ptr<PageScene> scene;
+    gui::HWND win = 0;
+};
+
+TEST_F(PageSceneTest, PageMaskFollowsTheButtonsAndTheOverlayRules) {
+    struct Row {
+        const char* name;
+        int32_t maskBefore;
+        std::map<int32_t, int32_t> werte;
+        const char* call;
+        int32_t neuerZustand;
+        int32_t maskAfter;
+        std::map<int32_t, int32_t> werteAfter;
+        std::vector<int32_t> passive;
+    };
+    const Row rows[] = {
+        {"mixer over time-stretch", 1 | 16, {{22, 1}, {32, 1}}, "Mixerbild", 0, 1 | 8, {{32, 0}, {22, 1}}, {32}},
+        {"mixer closed last", 1 | 8, {{22, 1}}, "mixerbild", 2, 1 | 2, {{22, 0}}, {22}},
+        {"output stage over mixer", 1 | 8, {{26, 1}, {22, 1}}, "Boostbild", 0, 1 | 512, {{22, 0}}, {22}},
+        {"time-stretch over output", 1 | 512, {{32, 1}, {26, 1}}, "TimeStretchbild", 0, 1 | 16, {{26, 0}}, {26}},
+        {"pads with their button off", 4 | 2, {{28, 0}}, "Padbild", 0, 1 | 2, {}, {}},
+        {"pads with their button on", 1 | 2, {{28, 1}}, "Padbild", 0, 4 | 2, {}, {}},
+        {"unknown name", 1 | 2, {}, "Nirgendbild", 0, 1 | 2, {}, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        make();
+        scene->SzeneAktivieren("Hauptbild", 0);
+        scene->state().SeitenMaske = r.maskBefore;
+        for (auto [onr, w] : r.werte) wert(onr) = w;
+        log.clearAll();
+        scene->SzeneAktivieren(r.call, r.neuerZustand);
+        EXPECT_EQ(scene->state().SeitenMaske, r.maskAfter);
+        for (auto [onr, w] : r.werteAfter) EXPECT_EQ(wert(onr), w) << onr;
+        for (int32_t onr : r.passive) EXPECT_TRUE(queuedPassive(onr)) << onr;
+        // Steps 6 to 31 run for every name.
+        EXPECT_TRUE(inOrder({"WerkzeugBefehl(fx off)"}));
+        EXPECT_TRUE(logged(r.maskAfter & 1 ? "PanReglerAufbauen(main ja)" : "PanReglerAufbauen(main nein)"));
+    }
+}
+
+TEST_F(PageSceneTest, OverlaysDrawTheirAreaFromTheirOwnPictureAlsoAfterAMainPageSwitch) {
+    scene->SzeneAktivieren("Hauptbild", 0);
+    EXPECT_EQ(frameAt(10, 40), kListPassive) << "the sample list's area from set 1";
+    EXPECT_EQ(scene->state().ZusatzSeite, 2);
+    // Overdraw the area, switch the main page: the unchanged overlay is drawn again.
+    drawing->fillBlack(0, 32, 64, 16);
+    ASSERT_EQ(frameAt(10, 40), gdi::rgb(0, 0, 0));
+    const int loads = sheets.loads;
+    wert(28) = 1;
+    scene->SzeneAktivieren("Padbild", 0);
+    EXPECT_EQ(frameAt(10, 40), kListPassive);
+    EXPECT_EQ(sheets.loads - loads, 2) << "pads background and looks; the list's picture stays loaded";
+    // Closing the mixer as the last overlay brings the list back from its own picture.
+    wert(22) = 1;
+    scene->SzeneAktivieren("Mixerbild", 0);
+    drawing->fillBlack(0, 32, 64, 16);
+    scene->SzeneAktivieren("Mixerbild", 2);
+    EXPECT_EQ(frameAt(10, 40), kListPassive);
+}
+
+TEST_F(PageSceneTest, AMainPageSwitchFeedsPlaybackAroundItsSlowSteps) {
+    services.playing = true;
+    wert(5) = 1;
+    scene->SzeneAktivieren("Hauptbild", 0);
+    EXPECT_TRUE(inOrder({"PlayUpdate(2)", "ALoad(C:\\g\\mainJ)", "PlayUpdate(2)", "PlayUpdate(2)", "AClose",
+                         "ALoad(C:\\g\\mainlooksJ)", "PlayUpdate(2)", "ALoad(C:\\g\\listJ)", "PlayUpdate(2)",
+                         "PlayUpdate(2)", "SpurenAnsichtInit", "PlayUpdate(2)", "widgets.setsampi",
+                         "widgets.ReglerInit", "WerkzeugBefehl(fx off)", "widgets.ReglerSetAdder(0,667)",
+                         "RWaveParam(50,0)"}));
+    EXPECT_EQ(frameAt(45, 20), kActive) << "element 5 is lit";
+    EXPECT_EQ(frameAt(4, 20), kActive) << "play lights while a song plays";
+
+    // The pad page resets the pads; the matrix page starts the drum loop when no song plays.
+    for (int32_t pad = 385; pad <= 400; ++pad) wert(pad) = 1;
+    wert(28) = 1;
+    scene->SzeneAktivieren("Padbild", 0);
+    EXPECT_EQ(wert(385), 0);
+    EXPECT_EQ(wert(400), 0);
+    services.playing = false;
+    wert(30) = 1;
+    log.clearAll();
+    scene->SzeneAktivieren("Matrixbild", 0);
+    EXPECT_TRUE(scene->state().MatrixLoop);
+    EXPECT_TRUE(inOrder({"SetDrumRegler", "RDrum(DrumPan,0,0)", "widgets.MatrixInit", "TaktNeu", "CalcDrum",
+                         "DrumPlay(normal)"}));
+    // The visualiser page lights 739 when the song carries visualiser information.
+    services.songInfo = 1;
+    wert(34) = 1;
+    scene->SzeneAktivieren("Animatorbild", 0);
+    EXPECT_EQ(wert(739), 2);
+    EXPECT_TRUE(logged("WerkzeugBefehl(Animator on)"));
+}
+
+TEST_F(PageSceneTest, BeforeTheStartIsDoneThePageIsCentredWithBlackBands) {
+    services.startFertig = false;
+    gui::shutdown();
+    ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+    win = 0;
+    layout.LayoutX = 171;
+    gui::headless::setScreenSize(406, 48);
+    drawing.reset();
+    gui::CreateParams p;
+    p.rect = {0, 0, 406, 48};
+    p.style = gui::WS_POPUP | gui::WS_VISIBLE;
+    win = gui::createWindow(p);
+    gui::setBackColor(win, gdi::rgb(255, 255, 255));
+    drawing = std::make_unique<draw::ElementDrawing>(
+        draw::DrawSetup{pages.pages, layout, ed, *blend, sheets, widgets, drawServices});
+    drawing->attachWindow(win, 0);
+    drawing->makeBlendBuffer();
+    scene = std::make_unique<PageScene>(SceneSetup{pages.pages, *drawing, widgets, sheets, services, layout, ed, 406, 48});
+    scene->SzeneAktivieren("Hauptbild", 0);
+    EXPECT_EQ(frameAt(171 + 30, 12), kBack);
+    EXPECT_EQ(frameAt(170, 12), gdi::rgb(0, 0, 0));
+    EXPECT_EQ(frameAt(5, 40), gdi::rgb(0, 0, 0));
+    EXPECT_EQ(frameAt(171 + 64, 12), gdi::rgb(0, 0, 0));
+    EXPECT_EQ(frameAt(400, 5), gdi::rgb(0, 0, 0));
+}
+
+TEST_F(PageSceneTest, TempoSlidersFollowTheBaseTempo) {
+    struct Row {
+        int32_t b, t, wert, slider;
+    };
+    for (const Row& r : {Row{140, 70, 32767, 0}, Row{140, 140, 16383, 16384}, Row{140, 280, 0, 32767},
+                         Row{90, 45, 32767, 0}, Row{90, 90, 16383, 16384}, Row{90, 180, 0, 32767}}) {
+        EXPECT_EQ(tempoSliderWert(r.b, r.t), r.wert) << r.b << "/" << r.t;
+        EXPECT_EQ(32767 - tempoSliderWert(r.b, r.t), r.slider);
+    }
+    // On the time-stretch overlay the engine gets the stretch factor; a target of 0 none.
+    scene->SzeneAktivieren("Hauptbild", 0);
+    drawing->state().QuellTempo = 140;
+    drawing->state().ZielTempo = 95;
+    wert(32) = 1;
+    log.clearAll();
+    scene->SzeneAktivieren("TimeStretchbild", 0);
+    EXPECT_TRUE(logged("REffekt(StretchRegler,24145)"));
+    EXPECT_EQ(wert(923), 16383);
+    EXPECT_GT(element(925)->ReglerNr, 0);
+    EXPECT_TRUE(logged("widgets.ReglerSetWert(" + std::to_string(element(925)->ReglerNr - 1) + "," +
+                       std::to_string(32767 - wert(925)) + ")"));
+    drawing->state().ZielTempo = 0;
+    log.clearAll();
+    scene->SzeneAktivieren("TimeStretchbild", 0);
+    for (const std::string& s : log.lineList()) EXPECT_EQ(s.find("StretchRegler"), std::string::npos) << s;
+    EXPECT_EQ(wert(925), 32767) << "the sliders are still placed";
+}
+
+TEST_F(PageSceneTest, RadioAndSoundGroups) {
+    scene->SzeneAktivieren("Hauptbild", 0);
+    drawing->BlendFertig();
+    wert(71) = 2;
+    wert(72) = 1;
+    scene->RadioGruppeSetzen(71, 71, 73);
+    EXPECT_TRUE(drawing->queue().BlendWarteschlange() == std::vector<int32_t>{72});
+    EXPECT_EQ(wert(71), 2);
+    EXPECT_EQ(wert(72), 0);
+
+    // The drum page's groups: the lit one goes passive, the list shows group 14.
+    drawing->BlendFertig();
+    scene->state().SeitenMaske = 4 | 2;
+    wert(417) = 1;
+    log.clearAll();
+    scene->AktiviereGruppe(419, 0, "");
+    EXPECT_TRUE(queuedPassive(417));
+    EXPECT_EQ(wert(419), 1);
+    EXPECT_EQ(wert(417), 0);
+    EXPECT_TRUE(inOrder({"SampleAuswahlLeeren", "SButt(14)"}));
+    const auto& q = drawing->queue().BlendWarteschlange();
+    EXPECT_EQ(std::count(q.begin(), q.end(), 419), 0) << "Rilo3 draws no second look";
+
+    // "save" on the current group keeps the selection.
+    services.group = 3;
+    log.clearAll();
+    scene->AktiviereGruppe(74, 0, "SAVE");
+    EXPECT_FALSE(logged("SampleAuswahlLeeren"));
+    EXPECT_TRUE(logged("SButt(3)"));
+
+    // Switching closes the open overlay through its page switch.
+    scene->state().SeitenMaske = 1 | 16;
+    wert(32) = 1;
+    scene->AktiviereGruppe(72, 1, "");
+    EXPECT_EQ(scene->state().SeitenMaske, 1 | 2);
+    EXPECT_EQ(wert(32), 0);
+
+    EXPECT_TRUE(scene->InGruppe(1999, 0));
+    EXPECT_FALSE(scene->InGruppe(2000, 0));
+    EXPECT_TRUE(scene->InGruppe(7200, 2));
+    EXPECT_FALSE(scene->InGruppe(5, 7));
+}
+
+TEST_F(PageSceneTest, PageSlidersAreMadeFromTheirElements) {
+    layout.LayoutX = 3;
+    layout.LayoutY = 2;
+    scene->state().QReglerBild = {77, 40, 60, 0, 0};
+    pages.pages.layoutConstants(layout);
+    scene->SzeneAktivieren("Hauptbild", 0);
+    ASSERT_EQ(widgets.sliders.size(), 2u);
+    const widgets::ReglerStruct& fixed = widgets.sliders.at(element(104)->ReglerNr - 1);
+    EXPECT_EQ(fixed.FixFlag, -1);
+    EXPECT_EQ(fixed.ReglerDX, 10);
+    EXPECT_EQ(fixed.ReglerDY, 20);
+    EXPECT_EQ(fixed.RAddWert, 5000);
+    EXPECT_EQ(fixed.ZielXPos, 53);
+    EXPECT_EQ(fixed.ZielYPos, 12);
+    EXPECT_EQ(fixed.RKopfBreite, 16);
+    EXPECT_EQ(fixed.RHintergrundBreite, 16) << "widened to the knob";
+    EXPECT_EQ(fixed.RHintergrundXPos, 50);
+    const widgets::ReglerStruct& quick = widgets.sliders.at(element(105)->ReglerNr - 1);
+    EXPECT_EQ(quick.FixFlag, 0);
+    EXPECT_EQ(quick.RHintergrundHDC, 77);
+    EXPECT_EQ(quick.ReglerDX, 40);
+    EXPECT_EQ(quick.ReglerDY, 60 - 2 * pages.pages.QAbstand());
+    EXPECT_EQ(widgets.sampi, drawing->Sampi());
+
+    // A second switch closes them first; a failed init leaves ReglerNr 0.
+    widgets.failInit = true;
+    scene->SzeneAktivieren("Hauptbild", 0);
+    EXPECT_EQ(widgets.closed.size(), 2u);
+    EXPECT_EQ(element(104)->ReglerNr, 0);
+}
+
+}  // namespace
+}  // namespace yx::ui::scene
