@@ -1,1 +1,190 @@
+// Element drawing on a headless window: looks and fades into the window's image, the font
+// memory and fitting of text fields, the tooltip, the info picture and the user background.
 #include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/ui/draw/element_drawing.h"
+#include "app/ui/draw/testing/sheet_pictures.h"
+#include "app/ui/pages/tests/page_fakes.h"
+#include "app/ui/widgets_api/testing/recording_widgets.h"
+#include "platform/gui/draw/image_io.h"
+#include "platform/gui/headless.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::ui::draw {
+namespace {
+
+constexpr gdi::ColorRef kP = gdi::rgb(0, 0, 200), kA = gdi::rgb(0, 200, 0), kA2 = gdi::rgb(200, 0, 0);
+
+class ElementDrawingTest : public sys::testing::TestRootFixture {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+        gui::headless::setScreenSize(640, 480);
+        layout.LayoutBreite = 640;
+        layout.GrafikPfad = "C:\\g\\";
+        layout.LayoutBuchstabe = "J";
+        gui::CreateParams p;
+        p.rect = {0, 0, 640, 480};
+        p.style = gui::WS_POPUP | gui::WS_VISIBLE;
+        win = gui::createWindow(p);
+        gui::CreateParams t;
+        t.rect = {-3300, 0, -3100, 20};
+        t.style = gui::WS_POPUP;
+        tip = gui::createWindow(t);
+        looks = testing::stackedSheet(64, 48, kP, kA, kA2);
+        sheets.add("looks", looks);
+        sheets.add("C:\\g\\yaxo50J", testing::flatPicture(100, 60, gdi::rgb(10, 10, 10)));
+        drawing = std::make_unique<ElementDrawing>(DrawSetup{pages.pages, layout, ed, *blend, sheets, widgets, services});
+        drawing->attachWindow(win, tip);
+        drawing->makeBlendBuffer();
+        drawing->state().BildSaetze[0] = sheets.ALoad("looks");
+        define(5, 10, 10, 20, 12);
+        define(69, 100, 100, 200, 20);
+        define(1193, 5, 5, 90, 20);
+    }
+    void TearDown() override {
+        drawing.reset();
+        gui::shutdown();
+    }
+    void define(int32_t onr, int x, int y, int b, int h) {
+        pages::ElementEintrag* e = pages.pages.elements().at(onr);
+        using K = pages::KoordIndex;
+        auto set = [&](K k, int v) { e->Koord[static_cast<size_t>(k)] = static_cast<int16_t>(v); };
+        set(K::ZielX, x), set(K::ZielY, y), set(K::Breite, b), set(K::Hoehe, h);
+        set(K::AusschnittPassivX, 2), set(K::AusschnittPassivY, 2), set(K::AusschnittAktivX, 2);
+        set(K::AusschnittAktivY, 50), set(K::AusschnittAktiv2X, 2), set(K::AusschnittAktiv2Y, 98);
+        pages.pages.elements().raiseHighest(onr);
+    }
+    gdi::ColorRef at(int32_t x, int32_t y) { return gdi::getPixel(gui::backingDC(win), x, y); }
+
+    core::Layout layout;
+    core::Edition ed = core::BuildEdition(core::EditionArt::Rilo3);
+    pages::testing::PagesSetup pages;
+    testing::SheetPictures sheets;
+    gdi::SurfacePtr looks;
+    std::unique_ptr<BlendPort> blend = layerBlend();
+    widgets::testing::RecordingWidgets widgets;
+    testing::TestDrawServices services;
+    std::unique_ptr<ElementDrawing> drawing;
+    gui::HWND win = 0, tip = 0;
+};
+
+TEST_F(ElementDrawingTest, LooksAndFadesEndInTheirLook) {
+    drawing->PlotaktivSchnell(5);
+    EXPECT_EQ(at(15, 15), kA);
+    drawing->Plotaktiv2Schnell(5);
+    EXPECT_EQ(at(15, 15), kA2);
+    // A passive fade starts from the active look even after the second active look.
+    drawing->Plotaktiv2(5);
+    drawing->Plotpassiv(5);
+    services.clock += 200;
+    drawing->Blender();
+    EXPECT_EQ(at(15, 15), gdi::rgb(0, 100, 100)) << "half of active, half of passive";
+    services.clock += 400;
+    drawing->Blender();
+    EXPECT_EQ(at(15, 15), kP);
+    EXPECT_TRUE(drawing->queue().BlendWarteschlange().empty());
+    // Nothing for item 0 or a negative percent.
+    drawing->PlotaktivSchnell(5);
+    drawing->BlendZeichne(0, 50, 0);
+    drawing->BlendZeichne(5, -1, 0);
+    EXPECT_EQ(at(15, 15), kA);
+    // Superschnell is final at the next tick; BlendFertig ends all and shows them at depth 0.
+    drawing->Plotaktiv2superschnell(5);
+    drawing->Blender();
+    EXPECT_EQ(at(15, 15), kA2);
+    drawing->Plotpassiv(5);
+    drawing->state().ZeichenTiefe = 1;
+    drawing->BlendFertig();
+    EXPECT_EQ(at(15, 15), kP);
+    EXPECT_TRUE(gui::invalidArea(win)) << "no update inside a drawing sequence";
+    drawing->state().ZeichenTiefe = 0;
+    drawing->Plotaktiv(5);
+    drawing->BlendFertig();
+    EXPECT_FALSE(gui::invalidArea(win)) << "painted at once";
+    // An empty picture record draws nothing.
+    drawing->state().BildSaetze[0] = {};
+    drawing->PlotpassivSchnell(5);
+    EXPECT_EQ(at(15, 15), kA);
+}
+
+TEST_F(ElementDrawingTest, TextFieldsFitTheirBoxAndSetTheFontOnlyOnChange) {
+    const std::string thirty = "A rather long name of a mix 30";
+    drawing->TextZeichnen(0, 69, 100, 100, 60, 20, "weiss", 1, thirty);
+    const std::string& shown = drawing->lastText();
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    EXPECT_LE(gdi::textExtent(gui::backingDC(win), shown).cx, 60);
+    drawing->TextZeichnen(0, 69, 100, 100, 5, 20, "weiss", 1, "abcd");
+    EXPECT_EQ(drawing->lastText(), "abcd");
+    EXPECT_EQ(drawing->fontChanges(), 1);
+    drawing->Textanzeige("Mix", thirty, 0);
+    drawing->Textanzeige("Mix", "again", 0);
+    EXPECT_EQ(drawing->fontChanges(), 2) << "font 0 once";
+    drawing->Textanzeige("Unbekannt", "x", 0);
+    EXPECT_EQ(drawing->lastText(), "again");
+}
+
+TEST_F(ElementDrawingTest, TheTooltipShowsNearThePointerAndHidesOnce) {
+    layout.LayoutX = 20;
+    layout.LayoutY = 10;
+    drawing->HilfeTextZeigen(300, 10, "Plays the song");
+    ASSERT_TRUE(drawing->tooltipShown());
+    EXPECT_EQ(gui::windowRect(tip).top, 10 + 38) << "28 below the pointer";
+    drawing->HilfeTextZeigen(639, 200, "Plays the song");
+    EXPECT_EQ(gui::windowRect(tip).right, 20 + 640 - 4);
+    drawing->HilfeTextVerstecken();
+    drawing->HilfeTextVerstecken();
+    EXPECT_FALSE(drawing->tooltipShown());
+    EXPECT_EQ(widgets.vu.size(), 0u);
+    // Inside the vocoder's window in Rilo4 nothing shows.
+    ed = core::BuildEdition(core::EditionArt::Rilo4);
+    drawing->state().ModulFensterRechteck = {100, 100, 50, 50};
+    drawing->HilfeTextZeigen(120, 120, "hidden");
+    EXPECT_FALSE(drawing->tooltipShown());
+}
+
+TEST_F(ElementDrawingTest, TheInfoPictureIsCentred) {
+    services.slots[193] = "Version";
+    drawing->InfoBildZeigen();
+    EXPECT_TRUE(drawing->state().InfoBildAn);
+    EXPECT_TRUE(gui::isVisible(drawing->Sampi()));
+    const gdi::Rect r = gui::windowRect(drawing->Sampi());
+    EXPECT_EQ(r.left, 270);
+    EXPECT_EQ(r.top, 210);
+    EXPECT_EQ(sheets.openCount(), 1u) << "the picture was freed again";
+}
+
+TEST_F(ElementDrawingTest, TheUserBackgroundNeedsRilo4AndAPictureTheLayerAccepts) {
+    const auto bmp = [&](int32_t w, int32_t h) {
+        const std::vector<uint8_t> b = gdi::writeBmp24(*testing::flatPicture(w, h, kP));
+        return std::string(b.begin(), b.end());
+    };
+    root_.writeNative("ok.bmp", bmp(200, 100));
+    root_.writeNative("huge.bmp", bmp(20000, 10));
+    pages.pages.layoutConstants(layout);
+    drawing->SetzeHintergrund();
+    EXPECT_FALSE(drawing->state().HintergrundGesetzt);
+    ed = core::BuildEdition(core::EditionArt::Rilo4);
+    struct Row {
+        const char* file;
+        bool gesetzt;
+    };
+    for (const Row& r : {Row{"c:\\ok.bmp", true}, Row{"c:\\missing.bmp", false}, Row{"c:\\huge.bmp", false}}) {
+        services.settings["Hintergrundbild"] = r.file;
+        drawing->SetzeHintergrund();
+        EXPECT_EQ(drawing->state().HintergrundGesetzt, r.gesetzt) << r.file;
+    }
+    services.settings["Hintergrundbild"] = "c:\\ok.bmp";
+    core::CallLog log;
+    services.setCallLog(&log);
+    drawing->SetzeHintergrund();
+    ASSERT_GE(log.lineList().size(), 5u);
+    EXPECT_EQ(log.lineList()[3], "ATempPic(200,100,0)");
+    EXPECT_EQ(drawing->state().HintergrundBreite, 22 * pages.pages.arranger().TaktBreite);
+    EXPECT_EQ(log.lineList().back(), "ATempPic(0,0,0)");
+}
+
+}  // namespace
+}  // namespace yx::ui::draw
