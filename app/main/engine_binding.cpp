@@ -41,6 +41,10 @@ class Zul32d5 : public ui::EngineServices {
     int32_t ARecDuplex() override { return ::ARecDuplex(0); }
     int32_t ARecTest(const std::string& file) override { return ::ARecTest(file.c_str()); }
     int32_t ARecStop() override { return ::ARecStop(); }
+    intptr_t REffekt(std::string_view word, intptr_t value) override { return ::REffekt(std::string(word).c_str(), value); }
+    int32_t RDrum(std::string_view word, intptr_t value, int32_t index) override {
+        return ::RDrum(std::string(word).c_str(), value, index);
+    }
 
   private:
     std::function<void()> afterAInit_;

@@ -5,6 +5,7 @@
 #include "app/song/archives.h"
 #include "app/song/library_state.h"
 #include "app/song/library_table.h"
+#include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 #include "platform/kit/number_text.h"
 #include "platform/sys/files.h"
@@ -64,6 +65,23 @@ class LibraryBinding : public ui::LibraryServices {
         const ui::ArchivePaths pathSet = ui::ArchivePathsOf(k_.config);
         song::ArchiveOeffnen(*ctx, pathSet.removed, pathSet.localTime);
         ctx->SampleBereicheSetzen();
+    }
+
+    // The start page until the first activation's own start page and start mix land: the
+    // arranger page, the start mix (the state file's last mix, else the install root's
+    // demo mix of text slot 78) read into the song context, then the start is done.
+    void startDone() override {
+        k_.seiten->SzeneAktivieren("Hauptbild", 0);
+        if (song::SongContext* ctx = ctxRef()) {
+            std::string mix = ctx->LibHeader.LetzterMix;
+            if (mix.size() <= 3 || !sys::fileExists(mix)) mix = k_.config.InstallWurzel + k_.texts->textSlot(78);
+            const size_t cut = mix.rfind('\\');
+            const song::ReadResult r =
+                song::MixDateiLesen(*ctx, mix, cut == std::string::npos ? std::string() : mix.substr(0, cut + 1));
+            if (r.status != song::ReadStatus::Complete) sys::debugLog("start: the start mix " + mix + " did not read completely");
+        }
+        k_.seiten->BlendFertig();
+        k_.startup.StartFertig = true;
     }
 
     void ArchiveSchliessen() override {

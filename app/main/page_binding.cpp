@@ -1,5 +1,7 @@
 #include "app/main/page_binding.h"
 
+#include "platform/gui/gui.h"
+
 #ifdef YX_WITH_PAGE_PICTURES
 #include "app/ui/pages/engine_pictures.h"
 #endif
@@ -21,8 +23,81 @@ std::unique_ptr<ui::pages::PictureLoaderPort> pictureLoader() {
 
 }  // namespace
 
+// ---- the page engine's neighbours ----
+
+namespace {
+
+class ProgramDrawServices : public ui::draw::DrawServices {
+  public:
+    explicit ProgramDrawServices(ui::StartContext& k) : k_(k) {}
+    int64_t now() override { return k_.clockSvc ? k_.clockSvc->now() : 0; }
+    std::string textSlot(int slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
+    void pointer(bool hourglass) override {
+        if (k_.mainWindow) k_.mainWindow->ptr(hourglass ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+    }
+    std::string GetEinstellung(const std::string& key) override { return k_.parameterStores.GetEinstellung(key); }
+
+  private:
+    ui::StartContext& k_;
+};
+
+// The playback side, the engine's words and the facts of the running program; the arranger,
+// the sample list, the drums, the tool windows and the visualiser front stay logged no-ops
+// until they land.
+class ProgramSceneServices : public ui::scene::SceneServices {
+  public:
+    ProgramSceneServices(ui::StartContext& k, SongTables& songTables) : k_(k), songTables_(songTables) {}
+    void AllStop(std::string_view modus) override {
+        if (k_.playbackServices) k_.playbackServices->AllStop(modus);
+    }
+    void PlayUpdate(int phase) override {
+        if (k_.playbackServices) k_.playbackServices->PlayUpdate(phase);
+    }
+    void WerkzeugBefehl(std::string_view befehl) override {
+        if (k_.playbackServices) k_.playbackServices->WerkzeugBefehl(befehl);
+    }
+    intptr_t REffekt(std::string_view word, intptr_t value) override {
+        return k_.engine ? k_.engine->REffekt(word, value) : 0;
+    }
+    int32_t RDrum(std::string_view word, intptr_t value, int32_t index) override {
+        return k_.engine ? k_.engine->RDrum(word, value, index) : 0;
+    }
+    int32_t RWaveParam(int32_t id, int32_t value) override { return k_.engine ? k_.engine->RWaveParam(id, value) : 0; }
+    void pointer(bool hourglass) override {
+        if (k_.mainWindow) k_.mainWindow->ptr(hourglass ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+    }
+    int64_t now() override { return k_.clockSvc ? k_.clockSvc->now() : 0; }
+    bool Spielt() override { return k_.playbackState.playing(); }
+    bool StartFertig() override { return k_.startup.StartFertig; }
+    std::string GetEinstellung(const std::string& key) override { return k_.parameterStores.GetEinstellung(key); }
+    std::string textSlot(int slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
+    int32_t songTempo() override {
+#ifdef YX_WITH_SONG
+        if (song::SongContext* song = songTables_.context()) return song->Header.Tempo;
+#endif
+        return 140;
+    }
+
+  private:
+    ui::StartContext& k_;
+    SongTables& songTables_;
+};
+
+}  // namespace
+
+
 PageBinding::PageBinding(ui::StartContext& k, SongTables& songTables)
-    : k_(k), songTables_(songTables), box_(k), pictures_(pictureLoader()), context_(box_, *pictures_, tooltip_) {}
+    : k_(k),
+      songTables_(songTables),
+      box_(k),
+      pictures_(pictureLoader()),
+      context_(box_, *pictures_, tooltip_),
+      widgets_(std::make_unique<ui::widgets::NoWidgets>()),
+      blend_(ui::draw::layerBlend()),
+      drawServices_(std::make_unique<ProgramDrawServices>(k)),
+      sceneServices_(std::make_unique<ProgramSceneServices>(k, songTables)),
+      drawing_({context_, k.config.layout, k.config.ed, *blend_, *pictures_, *widgets_, *drawServices_}),
+      scene_({context_, drawing_, *widgets_, *pictures_, *sceneServices_, k.config.layout, k.config.ed, 0, 0}) {}
 
 void PageBinding::layoutConstants() {
     const ui::pages::ArrangerLayout& arranger = context_.layoutConstants(k_.config.layout);
@@ -40,6 +115,72 @@ std::optional<int> PageBinding::elementNamed(std::string_view name) const {
 
 void PageBinding::setHilfe(int element, std::string_view text) {
     if (ui::pages::ElementEintrag* e = context_.elements().at(element)) e->Hilfe = std::string(text);
+}
+
+bool PageBinding::attach() {
+    if (attached_) return true;
+    if (!gui::initialized() || !k_.mainWindow) return false;
+    const gui::HWND window = k_.mainWindow->handle();
+    if (!gui::isWindow(window)) return false;
+    drawing_.attachWindow(window, k_.mainWindow->tooltipHandle());
+    drawing_.makeBlendBuffer();
+    scene_.setScreen(k_.config.screenRef.BildschirmBreite, k_.config.screenRef.BildschirmHoehe);
+    // The quick-slider picture, as the start page loads it.
+    const core::Layout& l = k_.config.layout;
+    scene_.state().QReglerBild = pictures_->ALoad(l.GrafikPfad + "yaxo22" + l.LayoutBuchstabe + ".");
+    attached_ = true;
+    return true;
+}
+
+void PageBinding::Blender() {
+    if (attached_) drawing_.Blender();
+}
+
+void PageBinding::Plotpassiv(int onr) {
+    if (attach()) drawing_.Plotpassiv(onr);
+}
+
+void PageBinding::setValue(int onr, int wert) {
+    if (ui::pages::ElementEintrag* e = context_.elements().at(onr)) e->Wert = wert;
+}
+
+void PageBinding::SzeneAktivieren(const std::string& befehl, int neuerZustand) {
+    attach();
+    scene_.SzeneAktivieren(befehl, neuerZustand);
+}
+
+void PageBinding::BlendFertig() {
+    if (attach()) drawing_.BlendFertig();
+}
+
+int PageBinding::elementValue(int onr) {
+    return scene_.wert(onr);
+}
+
+void PageBinding::setElementNow(int onr, int wert) {
+    setValue(onr, wert);
+    if (attach()) drawing_.drawLookNow(onr, wert);
+}
+
+void PageBinding::Textanzeige(const std::string& ziel, const std::string& text, int num) {
+    if (attach()) drawing_.Textanzeige(ziel, text, num);
+}
+
+void PageBinding::splashPictures(const std::string& maske, const std::string& bild) {
+    if (!attach()) return;
+    const gui::HWND window = drawing_.window();
+    const gdi::Rect client = gui::clientRect(window);
+    const gdi::HDC dc = gui::backingDC(window);
+    // Mask with AND, picture with OR, each centred; a picture that does not load draws nothing.
+    for (auto [path, rop] : {std::pair{maske, gdi::SRCAND}, std::pair{bild, gdi::SRCPAINT}}) {
+        const ui::pages::LoadedPicture p = pictures_->ALoad(path);
+        if (p.hdc == 0) continue;
+        gdi::bitBlt(dc, (client.width() - p.width) / 2, (client.height() - p.height) / 2, p.width, p.height, p.hdc, 0,
+                    0, rop);
+        pictures_->AClose(p.hdc);
+    }
+    gui::invalidateRect(window);
+    gui::updateWindow(window);
 }
 
 std::unique_ptr<PageBinding> pageBinding(ui::StartContext& k, SongTables& songTables) {

@@ -1,6 +1,7 @@
 // The page seam of the composition root: the page tables (ui_pages) that the start-up reads
 // from the program folder's page description files, the arranger's constants they give the
-// song, and the element names the language texts' help keys go to.
+// song, and the element names the language texts' help keys go to; and the page engine
+// (ui_scene, ui_draw) that switches pages and draws the elements into the main window.
 #pragma once
 
 #include <memory>
@@ -9,7 +10,9 @@
 #include <string_view>
 
 #include "app/main/song_tables.h"
+#include "app/ui/draw/element_drawing.h"
 #include "app/ui/pages/page_context.h"
+#include "app/ui/scene/page_scene.h"
 #include "app/ui/start/start_context.h"
 #include "app/ui/text/language_texts.h"
 
@@ -30,9 +33,26 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     std::optional<int> elementNamed(std::string_view name) const override;
     void setHilfe(int element, std::string_view text) override;
 
+    // ---- the page engine ----
+    void Blender() override;
+    void Plotpassiv(int onr) override;
+    void setValue(int onr, int wert) override;
+    void SzeneAktivieren(const std::string& befehl, int neuerZustand) override;
+    void BlendFertig() override;
+    int elementValue(int onr) override;
+    void setElementNow(int onr, int wert) override;
+    bool SeiteAktiv(int bit) override { return scene_.SeiteAktiv(bit); }
+    void Textanzeige(const std::string& ziel, const std::string& text, int num) override;
+    ui::widgets::Grafik_FX* widgetObject() override { return widgets_.get(); }
+    void splashPictures(const std::string& maske, const std::string& bild) override;
+
     ui::pages::PageContext& pages() { return context_; }
+    ui::scene::PageScene& scene() { return scene_; }
+    ui::draw::ElementDrawing& drawing() { return drawing_; }
 
   private:
+    // Binds the drawing to the main window once it exists (and the blend buffer with it).
+    bool attach();
     // The page tables' messages go through the program's message box.
     class Box : public ui::pages::MessageBoxPort {
       public:
@@ -51,6 +71,14 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     std::unique_ptr<ui::pages::PictureLoaderPort> pictures_;
     ui::pages::TooltipFontSeam tooltip_;
     ui::pages::PageContext context_;
+    // The page engine and what it is bound to.
+    std::unique_ptr<ui::widgets::Grafik_FX> widgets_;
+    std::unique_ptr<ui::draw::BlendPort> blend_;
+    std::unique_ptr<ui::draw::DrawServices> drawServices_;
+    std::unique_ptr<ui::scene::SceneServices> sceneServices_;
+    ui::draw::ElementDrawing drawing_;
+    ui::scene::PageScene scene_;
+    bool attached_ = false;
 };
 
 std::unique_ptr<PageBinding> pageBinding(ui::StartContext& k, SongTables& songTables);

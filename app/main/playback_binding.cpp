@@ -7,6 +7,7 @@
 #include "app/playback/song_player.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
+#include "app/ui/widgets_api/grafik_fx.h"
 #include "platform/sys/log.h"
 
 #ifdef YX_WITH_PLAYBACK
@@ -69,22 +70,21 @@ class SongPage : public playback::SongPort {
     const std::unique_ptr<playback::SongPlayer>& ab_;
 };
 
-// The main window: message boxes, pointer, sleeps and the program log through the start
-// seams; the element table and the neighbouring routines are not bound yet.
+// The main window: the page engine's elements, page mask, text fields and widget object,
+// and message boxes, pointer, sleeps and the program log through the start seams.
 class Surface : public playback::SurfacePort {
   public:
     explicit Surface(ui::StartContext& k) : k_(k) {}
 
-    int16_t elementZustand(int32_t) override {
-        reportFirstUse("elements", "elementZustand");
-        return 0;
+    int16_t elementZustand(int32_t onr) override { return static_cast<int16_t>(k_.seiten->elementValue(onr)); }
+    void elementSetzen(int32_t onr, int16_t zustand) override { k_.seiten->setElementNow(onr, zustand); }
+    bool pageActive(core::PageBit page) override { return k_.seiten->SeiteAktiv(static_cast<int>(page)); }
+    void Textanzeige(std::string_view fieldText, std::string_view text) override {
+        k_.seiten->Textanzeige(std::string(fieldText), std::string(text), 0);
     }
-    void elementSetzen(int32_t, int16_t) override { reportFirstUse("elements", "elementSetzen"); }
-    bool pageActive(core::PageBit) override { return false; }
-    void Textanzeige(std::string_view fieldText, std::string_view) override {
-        reportFirstUse("elements", "Textanzeige " + std::string(fieldText));
+    void ZeigeVU(core::VuPicture picture, double wert) override {
+        if (ui::widgets::Grafik_FX* w = k_.seiten->widgetObject()) w->ZeigeVU(static_cast<int32_t>(picture), wert);
     }
-    void ZeigeVU(core::VuPicture, double) override { reportFirstUse("elements", "ZeigeVU"); }
     core::Answer MeldungsBox(core::TextSlot prompt, uint32_t kind, core::TextSlot title) override {
         return k_.texts->ask(prompt, kind, title);
     }
@@ -105,7 +105,7 @@ class UnboundRoutines : public playback::DrumPort,
                         public playback::ToolHostPort,
                         public playback::WidgetPort {
   public:
-    explicit UnboundRoutines(const playback::ToolSet& tools) : tools_(tools) {}
+    UnboundRoutines(const playback::ToolSet& tools, ui::StartContext& k) : tools_(tools), k_(k) {}
     bool scratchActive() override { return tools_.active(playback::Tool::Scratch); }
     void DrumStop() override { reportFirstUse("playback", "DrumStop"); }
     void DrumPreload() override { reportFirstUse("playback", "DrumPreload"); }
@@ -118,11 +118,18 @@ class UnboundRoutines : public playback::DrumPort,
     void StopVocoderPlay() override { reportFirstUse("playback", "StopVocoderPlay"); }
     void PlayAnzeige() override { reportFirstUse("playback", "PlayAnzeige"); }
     void ScratchMainLoop() override { reportFirstUse("playback", "ScratchMainLoop"); }
-    void ReglerClose() override { reportFirstUse("playback", "ReglerClose"); }
-    void SEClose() override { reportFirstUse("playback", "SEClose"); }
+    // The quick slider and the sample edit view belong to the widget object. No quick slider
+    // is open until the mouse routing opens one (its handle is then QuickRegler - 1).
+    void ReglerClose() override {
+        if (ui::widgets::Grafik_FX* w = k_.seiten->widgetObject()) w->ReglerClose(-1);
+    }
+    void SEClose() override {
+        if (ui::widgets::Grafik_FX* w = k_.seiten->widgetObject()) w->SEClose();
+    }
 
   private:
     const playback::ToolSet& tools_;
+    ui::StartContext& k_;
 };
 
 // The pad effect chain when the program is built without it: pads play their dry conversions.
@@ -168,7 +175,7 @@ std::unique_ptr<playback::PadEffectsPort> realPadEffects() {
 class SongPlayerBinding : public PlaybackBinding {
   public:
     SongPlayerBinding(ui::StartContext& k, SongTables& tables, PortFactory ports)
-        : k_(k), tables_(tables), factory_(std::move(ports)), ui_(k), routines_(k.tools) {}
+        : k_(k), tables_(tables), factory_(std::move(ports)), ui_(k), routines_(k.tools, k) {}
 
     ~SongPlayerBinding() override {
         if (ab_) ctx_->Archive.engineStopped = nullptr;  // the song context outlives the player

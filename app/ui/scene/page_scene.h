@@ -86,6 +86,11 @@ class PageScene {
     void ReglerAktivieren();
     void ReglerCloseAll();
 
+    // The screen's size, once the start-up knows it.
+    void setScreen(int32_t breite, int32_t hoehe) {
+        screenBreite_ = breite;
+        screenHoehe_ = hoehe;
+    }
     // Frees the loaded look pictures (the end of the run).
     void releasePictures();
 

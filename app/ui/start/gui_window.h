@@ -23,6 +23,7 @@ class GuiWindow : public WindowServices {
     void unloaded() override;
     void messageQueue() override;
     void raiseTooltip() override;
+    int32_t tooltipHandle() override { return tooltip_; }
     int16_t keyAsync(int vk) override;
     void ptr(Pointer z) override;
     int systemMessage(const std::string& text, const std::string& titel, uint32_t typ) override;

@@ -15,6 +15,10 @@
 #include "app/core/seam.h"
 #include "app/core/text_slots.h"
 
+namespace yx::ui::widgets {
+class Grafik_FX;
+}
+
 namespace yx::ui {
 
 using core::BuildEdition;
@@ -55,6 +59,9 @@ class EngineServices : public Seam {
     virtual int32_t ARecDuplex() { invocation("ARecDuplex"); return 0; }
     virtual int32_t ARecTest(const std::string& file) { invocation("ARecTest", file); return 0; }
     virtual int32_t ARecStop() { invocation("ARecStop"); return 0; }
+    // The engine's word commands (effects and drums).
+    virtual intptr_t REffekt(std::string_view word, intptr_t value) { invocation("REffekt", word); return 0; }
+    virtual int32_t RDrum(std::string_view word, intptr_t value, int32_t index) { invocation("RDrum", word); return 0; }
 };
 
 enum class Pointer { Normal, Hourglass, Eraser, Invisible };
@@ -70,6 +77,8 @@ class WindowServices : public Seam {
     // Processes pending window messages once.
     virtual void messageQueue() { invocation("Nachrichten"); }
     virtual void raiseTooltip() {}
+    // The tooltip picture box the page engine draws into (0 = none).
+    virtual int32_t tooltipHandle() { return 0; }
     virtual int16_t keyAsync(int vk) { return 0; }
     virtual void ptr(Pointer z) { invocation("Zeiger", std::to_string(static_cast<int>(z))); }
     virtual int systemMessage(const std::string& text, const std::string& titel, uint32_t typ) {
@@ -145,6 +154,18 @@ class PageServices : public Seam {
     virtual void setValue(int onr, int wert) { invocation("Wert", std::to_string(onr) + "=" + std::to_string(wert)); }
     virtual void loadDownloadWindow() { invocation("Yx_http"); }
     virtual void GFX_SetActiveWindow(int32_t mainWindow) { invocation("GFX_SetActiveWindow"); }
+    // ---- the page engine ----
+    virtual void SzeneAktivieren(const std::string& befehl, int neuerZustand) { invocation("SzeneAktivieren", befehl); }
+    virtual void BlendFertig() { invocation("BlendFertig"); }
+    // An element's Wert, and setting it with its look drawn at once.
+    virtual int elementValue(int onr) { return 0; }
+    virtual void setElementNow(int onr, int wert) { invocation("ElementSetzen", std::to_string(onr) + "=" + std::to_string(wert)); }
+    virtual bool SeiteAktiv(int bit) { return false; }
+    virtual void Textanzeige(const std::string& ziel, const std::string& text, int num) { invocation("Textanzeige", ziel); }
+    // The main window's widget object (null until the page engine is bound).
+    virtual widgets::Grafik_FX* widgetObject() { return nullptr; }
+    // The splash's mask (AND) and picture (OR), centred in the window.
+    virtual void splashPictures(const std::string& maske, const std::string& bild) { invocation("SplashBilder"); }
 };
 
 // Sample library, archives, drawing library and the rest of the first activation.

@@ -312,8 +312,10 @@ int Main(StartContext& k) {
         f.maximised();
         if (SplashAbfrage(k)) return EndSequence(k);
         const std::string& g = k.config.layout.GrafikPfad;
-        f.drawSplash(g + "yaxo35" + k.config.layout.LayoutBuchstabe,
-                     g + "yaxo34" + k.config.layout.LayoutBuchstabe);
+        const std::string maske = g + "yaxo35" + k.config.layout.LayoutBuchstabe;
+        const std::string bild = g + "yaxo34" + k.config.layout.LayoutBuchstabe;
+        f.drawSplash(maske, bild);
+        k.seiten->splashPictures(maske, bild);
         if (k.startup.SplashAktiv) k.soundSvc->startPlay(k.config.ProgrammPfad + "logo.wav");
         f.persistent(true);
         if (SplashAbfrage(k)) return EndSequence(k);

@@ -76,6 +76,8 @@ struct StartupState {
     bool SplashAktiv = false;
     bool ErsteAktivierung = false;
     bool LogAn = false;
+    // The start-up has finished with the start mix loaded; rollover and keys work from then on.
+    bool StartFertig = false;
     std::array<std::string, 16> StepNames;  // labels of the swing/step display
     std::optional<int> exitCode;            // set when the process is to end with this code
 };

@@ -1,0 +1,188 @@
+// The running program shows its pages: after the start the arranger page, centred with its
+// lit elements in their looks, and the mixer over it once switched; every element of the
+// pages shown is checked in the presented frame against the look its Wert asks for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/main/page_binding.h"
+#include "app/main/tests/program_harness.h"
+#include "app/ui/draw/testing/sheet_pictures.h"
+#include "app/ui/pages/tests/page_fakes.h"
+#include "app/ui/start/start_context.h"
+#include "platform/gui/draw/image_io.h"
+#include "platform/gui/headless.h"
+
+namespace yx::app {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::pages::testing::crlf;
+
+constexpr gdi::ColorRef kGrey = gdi::rgb(90, 90, 90), kGreen = gdi::rgb(0, 200, 0), kRed = gdi::rgb(200, 0, 0);
+constexpr gdi::ColorRef kYellow = gdi::rgb(200, 200, 0), kCyan = gdi::rgb(0, 200, 200);
+
+void writePicture(const fs::path& file, const gdi::SurfacePtr& s) {
+    const std::vector<uint8_t> b = gdi::writeBmp24(*s);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// The mismatches between the frame and the looks of the elements of the shown pages: a
+// lit button shows its active or second active look (the second for roll-over buttons and
+// the page buttons of open pages), a passive one the passive look of its
+// picture set (which the page's background shows too). Types drawn by other parts (areas,
+// sliders, help rectangles) are not looked at.
+std::vector<std::string> elementsNotInTheirLooks(PageBinding& pages, const ui::StartContext& k, const gdi::Surface& frame) {
+    std::vector<std::string> wrong;
+    const ui::pages::ElementTabelle& t = pages.pages().elements();
+    const int32_t mask = pages.scene().state().SeitenMaske;
+    const core::Layout& l = k.config.layout;
+    for (int32_t onr = 1; onr <= t.HoechsteObjektNummer(); ++onr) {
+        const ui::pages::ElementEintrag* e = t.at(onr);
+        const bool button = e->Typ == 4 || e->Typ == 5 || e->Typ == 6 || e->Typ == 7 || e->Typ == 9;
+        if (!button || (e->Seiten & mask) == 0 || e->Breite() <= 2 || e->Hoehe() <= 2) continue;
+        // Main-page elements under the overlay band are covered by the overlay.
+        if (e->BildSatz == 0 && (e->Seiten & (2 | 8 | 16 | 512)) == 0 && (mask & ~(1 | 4 | 32 | 64 | 1024)) != 0) {
+            bool underOverlay = false;
+            for (int32_t area : {917, 746, 918, 934}) {
+                const ui::pages::ElementEintrag* a = t.at(area);
+                if (a && (a->Seiten & mask) && e->ZielY() + e->Hoehe() > a->ZielY() && e->ZielY() < a->ZielY() + a->Hoehe() &&
+                    e->ZielX() + e->Breite() > a->ZielX() && e->ZielX() < a->ZielX() + a->Breite())
+                    underOverlay = true;
+            }
+            if (underOverlay) continue;
+        }
+        const ui::draw::PictureSet& set = pages.drawing().state().BildSaetze[e->BildSatz == 1 ? 1 : 0];
+        if (set.hdc == 0) continue;
+        // Roll-over buttons and the page buttons of open pages show their second look.
+        const bool rollOver = e->Typ == 4 || e->Typ == 5;
+        const bool pageButton = onr == 22 || onr == 24 || onr == 26 || onr == 28 || onr == 30 || onr == 32 || onr == 34;
+        int32_t lx = e->AusschnittPassivX(), ly = e->AusschnittPassivY();
+        if (((rollOver || pageButton) && e->Wert != 0) || e->Wert == 2) {
+            lx = e->AusschnittAktiv2X(), ly = e->AusschnittAktiv2Y();
+        } else if (e->Wert == 1) {
+            lx = e->AusschnittAktivX(), ly = e->AusschnittAktivY();
+        } else if (e->Wert != 0) {
+            continue;
+        }
+        const int32_t dx = e->Breite() / 2, dy = e->Hoehe() / 2;
+        const gdi::ColorRef want = gdi::getPixel(set.hdc, lx + dx, ly + dy);
+        const int32_t fx = l.LayoutX + e->ZielX() + dx, fy = l.LayoutY + e->ZielY() + dy;
+        const gdi::ColorRef got = frame.contains(fx, fy) ? frame.getColor(fx, fy) : 0xFFFFFFFF;
+        if (got != want)
+            wrong.push_back("element " + std::to_string(onr) + " Wert " + std::to_string(e->Wert) + ": frame " +
+                            std::to_string(got) + ", look " + std::to_string(want));
+    }
+    return wrong;
+}
+
+// Runs the program until the start is done and the fades have ended, then calls check once
+// per step (with the frame presented after the fades of the step before ended), then ends.
+struct PageRun {
+    std::vector<std::function<void(ui::StartContext&, PageBinding&)>> steps;
+    std::vector<std::function<void(ui::StartContext&, PageBinding&, const gdi::Surface&)>> checks;
+    int checked = 0;
+    int settled = 0;
+
+    ProgramHooks hooks() {
+        ProgramHooks h;
+        h.everyPass = [this](ui::StartContext& k) {
+            auto& pages = static_cast<PageBinding&>(*k.seiten);
+            if (!k.startup.StartFertig || !pages.drawing().queue().BlendWarteschlange().empty()) {
+                settled = 0;
+                return;
+            }
+            // Two quiet passes: the last fade's step was painted and presented.
+            if (++settled < 3) return;
+            settled = 0;
+            const gdi::SurfacePtr frame = gui::headless::presentedFrame(k.mainWindow->handle());
+            if (frame && checked < static_cast<int>(checks.size())) checks[static_cast<size_t>(checked)](k, pages, *frame);
+            if (checked < static_cast<int>(steps.size())) steps[static_cast<size_t>(checked)](k, pages);
+            if (++checked >= static_cast<int>(checks.size())) ui::Schluss(k);
+        };
+        return h;
+    }
+};
+
+class PageEngineProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+        ASSERT_TRUE(stage.copied());
+        program = fs::path(stage.root()) / "Yaxo" / "Yaxo";
+    }
+    // Small page files over generated sheets in the 1280 layout's picture folder.
+    void writeTestPages() {
+        std::ofstream(program / "pkonst", std::ios::binary)
+            << crlf({"B_MIXER", "22", "B_PLAY", "61", "B_LIT", "685", "L_AREA", "917", "M_AREA", "746", "M_LIT", "702"});
+        std::ofstream(program / "seiten", std::ios::binary)
+            << crlf({"(test pages)", ":Hauptbild", "tmain", "tlooks", ":Soundgruppen", "tlist", "", ":Mixer", "tmixer", "",
+                     ":Hauptbild", "B_MIXER", "OnOffButton", "B_PLAY", "OnOffButton", "B_LIT", "OnOffButton",
+                     ":Soundgruppen", "L_AREA", "Animation", ":Mixer", "M_AREA", "Animation", "M_LIT", "OnOffButton"});
+        struct Coord {
+            const char* name;
+            int x, y, b, h;
+        };
+        std::vector<std::string> lines;
+        for (const Coord& c : {Coord{"B_MIXER", 0, 0, 8, 8}, Coord{"B_PLAY", 8, 0, 8, 8}, Coord{"B_LIT", 16, 0, 8, 8},
+                               Coord{"L_AREA", 0, 24, 64, 24}, Coord{"M_AREA", 0, 24, 64, 24}, Coord{"M_LIT", 8, 30, 8, 8}}) {
+            lines.push_back(c.name);
+            for (int v : {c.x, c.y, c.x, c.y, c.x, c.y + 48, c.x, c.y + 96, c.b, c.h}) lines.push_back(std::to_string(v));
+        }
+        for (int32_t width : {640, 800, 1024, 1152, 1280})
+            std::ofstream(program / ui::pages::coordinateFileName(width), std::ios::binary) << crlf(lines);
+        const fs::path g = program / "grafikj";
+        fs::create_directories(g);
+        using ui::draw::testing::flatPicture;
+        using ui::draw::testing::stackedSheet;
+        writePicture(g / "tmainJ", flatPicture(64, 48, kGrey));
+        writePicture(g / "tlooksJ", stackedSheet(64, 48, kGrey, kGreen, kRed));
+        writePicture(g / "tlistJ", stackedSheet(64, 48, kYellow, kGreen, kRed));
+        writePicture(g / "tmixerJ", stackedSheet(64, 48, kCyan, kGreen, kRed));
+    }
+
+    testing::StageCopy stage;
+    fs::path program;
+};
+
+TEST_F(PageEngineProgram, TheArrangerShowsAtStartAndTheMixerOverIt) {
+    writeTestPages();
+    PageRun run;
+    core::Layout layout;
+    std::vector<std::string> atStart, withMixer;
+    gdi::ColorRef litAtStart = 0, listArea = 0, mixerLit = 0, mixerArea = 0, mixerButton = 0;
+    run.checks.push_back([&](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
+        layout = k.config.layout;
+        atStart = elementsNotInTheirLooks(p, k, f);
+        litAtStart = f.getColor(layout.LayoutX + 20, layout.LayoutY + 4);
+        listArea = f.getColor(layout.LayoutX + 40, layout.LayoutY + 44);
+    });
+    run.steps.push_back([](ui::StartContext& k, PageBinding& p) {
+        // What the mouse routing does for the mixer button.
+        p.setValue(22, 1);
+        k.seiten->SzeneAktivieren("Mixerbild", 0);
+    });
+    run.checks.push_back([&](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
+        withMixer = elementsNotInTheirLooks(p, k, f);
+        mixerLit = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
+        mixerArea = f.getColor(layout.LayoutX + 40, layout.LayoutY + 44);
+        mixerButton = f.getColor(layout.LayoutX + 4, layout.LayoutY + 4);
+    });
+    EXPECT_EQ(stage.run(run.hooks()), 0);
+    ASSERT_EQ(run.checked, 2);
+    EXPECT_EQ(layout.LayoutBuchstabe, "J");
+    EXPECT_TRUE(atStart.empty()) << atStart.front();
+    EXPECT_TRUE(withMixer.empty()) << withMixer.front();
+    EXPECT_EQ(litAtStart, kRed) << "685 starts in its second look";
+    EXPECT_EQ(listArea, kYellow) << "the sample list's area";
+    EXPECT_EQ(mixerLit, kRed);
+    EXPECT_EQ(mixerArea, kCyan);
+    EXPECT_EQ(mixerButton, kRed) << "the mixer button in its second look";
+}
+
+}  // namespace
+}  // namespace yx::app
