@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/main/page_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/playback/song_player.h"
 #include "app/main/tests/program_harness.h"
 #include "app/ui/draw/testing/sheet_pictures.h"
 #include "app/ui/pages/tests/page_fakes.h"
@@ -25,6 +27,7 @@ using ui::pages::testing::crlf;
 
 constexpr gdi::ColorRef kGrey = gdi::rgb(90, 90, 90), kGreen = gdi::rgb(0, 200, 0), kRed = gdi::rgb(200, 0, 0);
 constexpr gdi::ColorRef kYellow = gdi::rgb(200, 200, 0), kCyan = gdi::rgb(0, 200, 200);
+constexpr gdi::ColorRef kMagenta = gdi::rgb(200, 0, 200);
 
 void writePicture(const fs::path& file, const gdi::SurfacePtr& s) {
     const std::vector<uint8_t> b = gdi::writeBmp24(*s);
@@ -143,6 +146,9 @@ class PageEngineProgram : public ::testing::Test {
         writePicture(g / "tlooksJ", stackedSheet(64, 48, kGrey, kGreen, kRed));
         writePicture(g / "tlistJ", stackedSheet(64, 48, kYellow, kGreen, kRed));
         writePicture(g / "tmixerJ", stackedSheet(64, 48, kCyan, kGreen, kRed));
+        // The splash: a mask (AND) and a picture (OR), both 40 x 20.
+        writePicture(g / "yaxo35J", flatPicture(40, 20, gdi::rgb(255, 255, 255)));
+        writePicture(g / "yaxo34J", flatPicture(40, 20, kMagenta));
     }
 
     testing::StageCopy stage;
@@ -155,8 +161,12 @@ TEST_F(PageEngineProgram, TheArrangerShowsAtStartAndTheMixerOverIt) {
     core::Layout layout;
     std::vector<std::string> atStart, withMixer;
     gdi::ColorRef litAtStart = 0, listArea = 0, mixerLit = 0, mixerArea = 0, mixerButton = 0;
+    gdi::ColorRef splashCentre = 0, besideSplash = 0;
     run.checks.push_back([&](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
         layout = k.config.layout;
+        // The page covers only its 64 x 48 corner: the splash stays visible in the middle.
+        splashCentre = f.getColor(f.width / 2, f.height / 2);
+        besideSplash = f.getColor(f.width / 2 - 25, f.height / 2);
         atStart = elementsNotInTheirLooks(p, k, f);
         litAtStart = f.getColor(layout.LayoutX + 20, layout.LayoutY + 4);
         listArea = f.getColor(layout.LayoutX + 40, layout.LayoutY + 44);
@@ -182,6 +192,44 @@ TEST_F(PageEngineProgram, TheArrangerShowsAtStartAndTheMixerOverIt) {
     EXPECT_EQ(mixerLit, kRed);
     EXPECT_EQ(mixerArea, kCyan);
     EXPECT_EQ(mixerButton, kRed) << "the mixer button in its second look";
+    EXPECT_EQ(splashCentre, kMagenta) << "the splash picture, centred";
+    EXPECT_EQ(besideSplash, gdi::rgb(0, 0, 0));
+}
+
+TEST_F(PageEngineProgram, ThePlayButtonLightsThroughTheSongPlayersSurface) {
+    if (!fs::exists(fs::path(stage.root()) / "mix" / "Start.mix")) GTEST_SKIP() << "the demo library is not generated";
+    writeTestPages();
+    PageRun run;
+    core::Layout layout;
+    gdi::ColorRef before = 0, restarted = 0;
+    bool played = false, pageActive = false;
+    int wert61 = -1;
+    const auto player = [](ui::StartContext& k) { return dynamic_cast<PlaybackBinding&>(*k.playbackServices).songPlayer(); };
+    run.checks.push_back([&](ui::StartContext& k, PageBinding&, const gdi::Surface& f) {
+        layout = k.config.layout;
+        before = f.getColor(layout.LayoutX + 12, layout.LayoutY + 4);
+    });
+    run.steps.push_back([&](ui::StartContext& k, PageBinding&) {
+        if (player(k)) player(k)->PlayInit("Normal");
+    });
+    run.checks.push_back([&](ui::StartContext& k, PageBinding&, const gdi::Surface&) { played = k.playbackState.playing(); });
+    // A jump of the red bar while the song plays restarts it and lights play in its second look.
+    run.steps.push_back([&](ui::StartContext& k, PageBinding&) {
+        if (player(k)) player(k)->SetRot(player(k)->state().RotTakt + 1);
+    });
+    run.checks.push_back([&](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
+        restarted = f.getColor(layout.LayoutX + 12, layout.LayoutY + 4);
+        wert61 = p.elementValue(61);
+        pageActive = k.seiten->SeiteAktiv(1) && !k.seiten->SeiteAktiv(4);
+        k.playbackServices->AllStop("Normal");
+    });
+    EXPECT_EQ(stage.run(run.hooks()), 0);
+    ASSERT_EQ(run.checked, 3);
+    EXPECT_EQ(before, kGrey);
+    EXPECT_TRUE(played);
+    EXPECT_EQ(wert61, 2);
+    EXPECT_EQ(restarted, kRed) << "61 in its second look";
+    EXPECT_TRUE(pageActive);
 }
 
 }  // namespace

@@ -315,11 +315,12 @@ int Main(StartContext& k) {
         const std::string maske = g + "yaxo35" + k.config.layout.LayoutBuchstabe;
         const std::string bild = g + "yaxo34" + k.config.layout.LayoutBuchstabe;
         f.drawSplash(maske, bild);
-        k.seiten->splashPictures(maske, bild);
         if (k.startup.SplashAktiv) k.soundSvc->startPlay(k.config.ProgrammPfad + "logo.wav");
         f.persistent(true);
         if (SplashAbfrage(k)) return EndSequence(k);
         f.blackVisible();
+        // The mask (AND) and the picture (OR) centred in the window.
+        k.seiten->splashPictures(maske, bild);
         ZeigeWindow(k);
         f.persistent(false);
         if (SplashAbfrage(k)) return EndSequence(k);
