@@ -123,6 +123,13 @@ bool PageBinding::attach() {
     const gui::HWND window = k_.mainWindow->handle();
     if (!gui::isWindow(window)) return false;
     drawing_.attachWindow(window, k_.mainWindow->tooltipHandle());
+    // The tooltip box's font and the edition's colours, as the start page sets them.
+    ui::draw::DrawState& d = drawing_.state();
+    if (!tooltip_.face.empty()) d.tooltipFace = tooltip_.face;
+    if (tooltip_.size > 0) d.tooltipSize = tooltip_.size;
+    const ui::draw::TooltipColours colours = ui::draw::tooltipColours(k_.config.ed);
+    d.tooltipBack = colours.back;
+    d.tooltipText = colours.text;
     drawing_.makeBlendBuffer();
     scene_.setScreen(k_.config.screenRef.BildschirmBreite, k_.config.screenRef.BildschirmHoehe);
     // The quick-slider picture, as the start page loads it.

@@ -69,7 +69,17 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     SongTables& songTables_;
     Box box_;
     std::unique_ptr<ui::pages::PictureLoaderPort> pictures_;
-    ui::pages::TooltipFontSeam tooltip_;
+    // The tooltip font the font table gives, kept for the tooltip box.
+    class TooltipFont : public ui::pages::TooltipFontSeam {
+      public:
+        void setTooltipFont(const std::string& face, std::optional<int16_t> size) override {
+            this->face = face;
+            if (size) this->size = *size;
+        }
+        std::string face;
+        int16_t size = 0;
+    };
+    TooltipFont tooltip_;
     ui::pages::PageContext context_;
     // The page engine and what it is bound to.
     std::unique_ptr<ui::widgets::Grafik_FX> widgets_;

@@ -47,15 +47,28 @@ class LayerBlend : public BlendPort {
         if (!src || src.get() == surface_.get()) return;
         std::scoped_lock lock(src->guard, surface_->guard);
         const uint32_t a = static_cast<uint32_t>(100 - percent), b = static_cast<uint32_t>(percent);
+        const auto mix = [a, b](uint32_t c1, uint32_t c2) { return (c1 * a + c2 * b + 50) / 100; };
+        // Straight from the rows when both areas lie inside a 24- or 32-bit picture.
+        const bool inside = x1 >= 0 && y1 >= 0 && x2 >= 0 && y2 >= 0 && x1 + cw <= src->width &&
+                            x2 + cw <= src->width && y1 + ch <= src->height && y2 + ch <= src->height;
+        if (inside && (src->bitCount == 24 || src->bitCount == 32)) {
+            const size_t px = static_cast<size_t>(src->bitCount / 8);
+            for (int32_t y = 0; y < ch; ++y) {
+                const uint8_t* p1 = src->row(y1 + y) + static_cast<size_t>(x1) * px;
+                const uint8_t* p2 = src->row(y2 + y) + static_cast<size_t>(x2) * px;
+                auto* out = reinterpret_cast<uint32_t*>(surface_->row(y));
+                for (int32_t x = 0; x < cw; ++x, p1 += px, p2 += px)
+                    out[x] = (mix(p1[2], p2[2]) << 16) | (mix(p1[1], p2[1]) << 8) | mix(p1[0], p2[0]);
+            }
+            return;
+        }
         for (int32_t y = 0; y < ch; ++y) {
             auto* out = reinterpret_cast<uint32_t*>(surface_->row(y));
             for (int32_t x = 0; x < cw; ++x) {
                 const gdi::ColorRef c1 = src->contains(x1 + x, y1 + y) ? src->getColor(x1 + x, y1 + y) : 0;
                 const gdi::ColorRef c2 = src->contains(x2 + x, y2 + y) ? src->getColor(x2 + x, y2 + y) : 0;
-                const uint32_t r = (gdi::redOf(c1) * a + gdi::redOf(c2) * b + 50) / 100;
-                const uint32_t g = (gdi::greenOf(c1) * a + gdi::greenOf(c2) * b + 50) / 100;
-                const uint32_t bl = (gdi::blueOf(c1) * a + gdi::blueOf(c2) * b + 50) / 100;
-                out[x] = (r << 16) | (g << 8) | bl;
+                out[x] = (mix(gdi::redOf(c1), gdi::redOf(c2)) << 16) | (mix(gdi::greenOf(c1), gdi::greenOf(c2)) << 8) |
+                         mix(gdi::blueOf(c1), gdi::blueOf(c2));
             }
         }
     }

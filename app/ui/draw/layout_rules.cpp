@@ -8,8 +8,8 @@ std::string fitText(std::string text, int32_t breite, const std::function<int32_
     static constexpr std::string_view kDots = "...";
     while (text.size() > 4 && measure(text) > breite) {
         const bool dotted = text.size() >= kDots.size() && text.compare(text.size() - 3, 3, kDots) == 0;
-        text.resize(text.size() - (dotted ? 4 : 1));
-        text += kDots;
+        const std::string_view kept = std::string_view(text).substr(0, text.size() - (dotted ? 4 : 1));
+        text = std::string(kept) + std::string(kDots);
     }
     return text;
 }
@@ -32,6 +32,14 @@ gdi::ColorRef colourOfWord(std::string_view word, bool vimsa) {
     if (kit::equalText(word, "schwarz")) return gdi::rgb(0, 0, 0);
     if (kit::equalText(word, "gr\xFCn")) return gdi::rgb(0, 255, 0);
     return vimsa ? gdi::rgb(255, 216, 0) : gdi::rgb(255, 255, 255);
+}
+
+TooltipColours tooltipColours(const core::Edition& ed) {
+    TooltipColours c;
+    if (ed.Vimsa()) c.back = gdi::rgb(0xFF, 0xDC, 0x00);
+    if (ed.Kolbo()) c = {gdi::rgb(0xEA, 0x6F, 0x24), gdi::rgb(255, 255, 255)};
+    if (ed.Rilo4()) c = {gdi::rgb(0x1C, 0x5B, 0xFE), gdi::rgb(0x47, 0xDE, 0xC8)};
+    return c;
 }
 
 std::string withTempo(std::string slot, int32_t basisTempo, int32_t tempo) {

@@ -27,6 +27,13 @@ TooltipPlace tooltipPlace(int32_t x, int32_t y, int32_t boxBreite, int32_t boxHo
 // in the Vimsa edition.
 gdi::ColorRef colourOfWord(std::string_view word, bool vimsa);
 
+// The tooltip box's colours by edition, as plain RGB (the palette-relative byte some of the
+// edition colours carry has no meaning here): Vimsa, Kolbo and Rilo4 have their own.
+struct TooltipColours {
+    gdi::ColorRef back = gdi::rgb(255, 255, 225), text = gdi::rgb(0, 0, 0);
+};
+TooltipColours tooltipColours(const core::Edition& ed);
+
 // The element, font and text of a named text field; nullopt for an unknown field or a row
 // the edition does not show.
 struct FieldDraw {

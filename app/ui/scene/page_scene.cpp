@@ -325,7 +325,11 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     if (mainChanged) {
         showMainPicture(c);
         const std::string looks = pages_.pageLine(c, 1);
-        if (!looks.empty()) G_AInit(layout_.GrafikPfad + looks + layout_.LayoutBuchstabe);
+        if (!looks.empty()) {
+            G_AInit(layout_.GrafikPfad + looks + layout_.LayoutBuchstabe);
+            // Fed once more: the look picture is the largest load of the switch.
+            services_.PlayUpdate(2);
+        }
         state_.ZusatzSeite = 0;
         if (SeiteAktiv(kPads))
             for (int32_t pad = kFirstPad; pad <= kLastPad; ++pad) setWert(pad, 0);

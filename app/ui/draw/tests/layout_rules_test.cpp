@@ -44,6 +44,14 @@ TEST(ColourWords, KnownWordsAndTheEditionsWhite) {
     EXPECT_EQ(colourOfWord("weiss", true), gdi::rgb(255, 216, 0));
 }
 
+TEST(TooltipColours, PlainRgbByEdition) {
+    EXPECT_EQ(tooltipColours(core::BuildEdition(core::EditionArt::Vimsa)).back, gdi::rgb(255, 220, 0));
+    const TooltipColours rilo4 = tooltipColours(core::BuildEdition(core::EditionArt::Rilo4));
+    EXPECT_EQ(rilo4.back, gdi::rgb(0x1C, 0x5B, 0xFE));
+    EXPECT_EQ(rilo4.text, gdi::rgb(0x47, 0xDE, 0xC8));
+    EXPECT_EQ(tooltipColours(core::BuildEdition(core::EditionArt::Kolbo)).text, gdi::rgb(255, 255, 255));
+}
+
 TEST(TextFields, EachFieldItsElementFontAndShaping) {
     const core::Edition rilo3 = core::BuildEdition(core::EditionArt::Rilo3);
     const core::Edition vimsa = core::BuildEdition(core::EditionArt::Vimsa);
