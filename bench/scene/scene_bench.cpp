@@ -96,7 +96,7 @@ struct Engine {
         layout.LayoutBreite = 1280;
         layout.LayoutHoehe = 960;
         layout.GrafikPfad = "c:\\g\\";
-        layout.LayoutBuchstabe = "J";
+        layout.LayoutBuchstabe.assign(1, 'J');
         gui::CreateParams p;
         p.rect = {0, 0, 1280, 960};
         p.style = gui::WS_POPUP | gui::WS_VISIBLE;
@@ -139,8 +139,10 @@ void setUp() {
         std::error_code ec;
         std::filesystem::remove_all(rootPath, ec);
     });
+    // Look pictures as stacked sheets (three looks, 2880 rows) and as single-height ones.
     for (auto [name, s] : {std::pair{"mainJ", sheet(1280, 960, 1)}, std::pair{"padsJ", sheet(1280, 960, 2)},
-                           std::pair{"mainlooksJ", sheet(1280, 960 * 3, 3)}, std::pair{"padlooksJ", sheet(1280, 960 * 3, 4)}}) {
+                           std::pair{"mainlooksJ", sheet(1280, 960 * 3, 3)}, std::pair{"padlooksJ", sheet(1280, 960 * 3, 4)},
+                           std::pair{"mainlooks1J", sheet(1280, 960, 5)}, std::pair{"padlooks1J", sheet(1280, 960, 6)}}) {
         const std::vector<uint8_t> b = gdi::writeBmp24(*s);
         sys::writeFileAtomic(std::string("c:\\g\\") + name, b.data(), b.size());
     }
@@ -189,8 +191,9 @@ BENCHMARK(BM_BlenderStep)->Args({20, 20})->Args({100, 40})->Args({400, 400})->Us
 void BM_MainPageSwitch(benchmark::State& state) {
     setUp();
     Engine eng;
-    eng.pages.SzenenEinlesen(
-        std::string(":Hauptbild\r\nmain\r\nmainlooks\r\n:Beatfxs\r\npads\r\npadlooks\r\n"), eng.layout);
+    eng.pages.SzenenEinlesen(state.range(0) == 1 ? ":Hauptbild\r\nmain\r\nmainlooks1\r\n:Beatfxs\r\npads\r\npadlooks1\r\n"
+                                                 : ":Hauptbild\r\nmain\r\nmainlooks\r\n:Beatfxs\r\npads\r\npadlooks\r\n",
+                             eng.layout);
     // 2000 elements on both pages, one in a hundred lit.
     for (int32_t onr = 1; onr <= 2000; ++onr) {
         eng.element(onr, 1 | 4, 6, (onr * 37) % 1240, (onr * 53) % 920, 30, 20, (onr * 37) % 1240, (onr * 53) % 920, 960);
@@ -227,7 +230,8 @@ void BM_MainPageSwitch(benchmark::State& state) {
     state.counters["longest_feed_gap_ms"] = maxGap * 1000;
     state.counters["feed_gap_to_plain_load"] = n > 0 && loadSeconds > 0 ? maxGap / (loadSeconds / n) : 0;
 }
-BENCHMARK(BM_MainPageSwitch)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The argument: the look picture's height in screens (3 = a stacked sheet).
+BENCHMARK(BM_MainPageSwitch)->Arg(3)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_TextFitting(benchmark::State& state) {
     setUp();
@@ -241,8 +245,8 @@ void BM_TextFitting(benchmark::State& state) {
         [&] {
             std::string s = text;
             while (s.size() > 4 && gdi::textExtent(dc, s).cx > 100) {
-                s.resize(s.size() - (s.size() >= 3 && s.compare(s.size() - 3, 3, "...") == 0 ? 4 : 1));
-                s += "...";
+                const size_t cut = s.compare(s.size() - 3, 3, "...") == 0 ? 4 : 1;
+                s = std::string(std::string_view(s).substr(0, s.size() - cut)) + "...";
             }
             gdi::Rect r{100, 100, 200, 120};
             gdi::drawText(dc, s, r, gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_NOPREFIX);

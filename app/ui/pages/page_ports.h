@@ -47,7 +47,9 @@ class TooltipFontSeam : public core::Seam {
     TooltipFontSeam() : Seam("tooltip") {}
     // The face, and the size when the font table gives one (2 or more).
     virtual void setTooltipFont(const std::string& face, std::optional<int16_t> size) {
-        invocation("TooltipFont", face + (size ? "/" + std::to_string(*size) : std::string()));
+        std::string detail = face;
+        if (size) detail.append(1, '/').append(std::to_string(*size));
+        invocation("TooltipFont", detail);
     }
 };
 
