@@ -232,5 +232,22 @@ TEST_F(PageEngineProgram, ThePlayButtonLightsThroughTheSongPlayersSurface) {
     EXPECT_TRUE(pageActive);
 }
 
+// The demo stage's own pages and sheets: the arranger page shows at the start with every
+// element in its look. Skipped until the stage carries the picture sheets.
+TEST_F(PageEngineProgram, TheDemoStageShowsTheArrangerPage) {
+    if (!fs::exists(program / "grafikj" / "arrangerJ")) GTEST_SKIP() << "the demo stage has no picture sheets yet";
+    PageRun run;
+    std::vector<std::string> atStart;
+    int32_t mask = 0;
+    run.checks.push_back([&](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
+        mask = p.scene().state().SeitenMaske;
+        atStart = elementsNotInTheirLooks(p, k, f);
+    });
+    EXPECT_EQ(stage.run(run.hooks()), 0);
+    ASSERT_EQ(run.checked, 1);
+    EXPECT_EQ(mask, 1 | 2) << "the arranger with the sample list";
+    EXPECT_TRUE(atStart.empty()) << atStart.size() << " elements, the first: " << atStart.front();
+}
+
 }  // namespace
 }  // namespace yx::app

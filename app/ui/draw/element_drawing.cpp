@@ -128,13 +128,13 @@ void ElementDrawing::Plotpassiv(int32_t item) {
     queue_.BlendPassivVormerken(item, services_.now(), kPassivDauer, kLookPassive);
 }
 void ElementDrawing::PlotaktivSchnell(int32_t item) {
-    BlendZeichne(item, 0, kLookPassive);
+    BlendZeichne(item, 0, kLookActive);  // 0 %: the first look, the active one
 }
 void ElementDrawing::Plotaktiv2Schnell(int32_t item) {
     BlendZeichne(item, 0, kLookActive2);
 }
 void ElementDrawing::PlotpassivSchnell(int32_t item) {
-    BlendZeichne(item, 100, kLookPassive);
+    BlendZeichne(item, 100, kLookActive);  // 100 %: the second look, the passive one
 }
 void ElementDrawing::WiederherstelleFeld(int32_t fnum) {
     if (fnum > 0) Plotpassiv(fnum);
