@@ -134,10 +134,13 @@ TEST_F(ElementDrawingTest, TheTooltipShowsNearThePointerAndHidesOnce) {
     EXPECT_EQ(gui::windowRect(tip).top, 10 + 38) << "28 below the pointer";
     drawing->HilfeTextZeigen(639, 200, "Plays the song");
     EXPECT_EQ(gui::windowRect(tip).right, 20 + 640 - 4);
+    core::CallLog log;
+    widgets.setCallLog(&log);
     drawing->HilfeTextVerstecken();
     drawing->HilfeTextVerstecken();
     EXPECT_FALSE(drawing->tooltipShown());
-    EXPECT_EQ(widgets.vu.size(), 0u);
+    EXPECT_EQ(gui::windowRect(tip).left, -3300);
+    EXPECT_EQ(log.lineList(), std::vector<std::string>{"widgets.SEDraw(0)"}) << "hidden once, then the edit view redrawn";
     // Inside the vocoder's window in Rilo4 nothing shows.
     ed = core::BuildEdition(core::EditionArt::Rilo4);
     drawing->state().ModulFensterRechteck = {100, 100, 50, 50};
@@ -154,6 +157,12 @@ TEST_F(ElementDrawingTest, TheInfoPictureIsCentred) {
     EXPECT_EQ(r.left, 270);
     EXPECT_EQ(r.top, 210);
     EXPECT_EQ(sheets.openCount(), 1u) << "the picture was freed again";
+    // Slot 193 in white inside element 1193's rectangle of the box.
+    bool white = false;
+    const gdi::HDC box = gui::backingDC(drawing->Sampi());
+    for (int32_t y = 5; y < 25 && !white; ++y)
+        for (int32_t x = 5; x < 95 && !white; ++x) white = gdi::getPixel(box, x, y) == gdi::rgb(255, 255, 255);
+    EXPECT_TRUE(white);
 }
 
 TEST_F(ElementDrawingTest, TheUserBackgroundNeedsRilo4AndAPictureTheLayerAccepts) {
