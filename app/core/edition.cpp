@@ -87,4 +87,9 @@ void SetSpeed(Edition& ed) {
     TempoSetzen(ed, tempo);
 }
 
+std::vector<std::string> stylePrefixes(int16_t stil) {
+    if (stil < 1 || stil > 5) return {};
+    return {"S" + std::to_string(stil)};
+}
+
 }  // namespace yx::core

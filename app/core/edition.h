@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace yx::core {
 
@@ -61,5 +62,9 @@ void TempoSetzen(Edition& ed, int32_t tempo);
 // Special edition: the base tempo follows StilNummer (140 for styles 1 and 3 and by default,
 // 90 for 2 and 5, 125 for 4). Other editions keep theirs.
 void SetSpeed(Edition& ed);
+
+// Special edition: the file-name prefixes of the library's sounds that belong to a style
+// (1..5); empty for any other style number.
+std::vector<std::string> stylePrefixes(int16_t stil);
 
 }  // namespace yx::core

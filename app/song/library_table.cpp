@@ -40,6 +40,7 @@ void DeleteRow(SongContext& ctx, int32_t nr) {
 
 void RenameRow(SongContext& ctx, int32_t nr, std::string name, std::string name2) {
     if (nr < 1 || nr > ctx.Bib.max()) return;
+    ++ctx.Bib.rowWrites;
     ctx.Bib.Name[nr] = std::move(name);
     ctx.Bib.Name2[nr] = std::move(name2);
     ctx.BibliothekGeaendert = true;

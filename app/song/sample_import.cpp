@@ -60,6 +60,7 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
     b.Name2[rowIndex] = name2;
     b.Takte[rowIndex] = static_cast<int32_t>(takte);
     b.Breite[rowIndex] = static_cast<int32_t>(takte) * ctx.TaktBreite;
+    ++b.rowWrites;
     b.Gruppe[rowIndex] = gruppe;
     b.Herkunft[rowIndex] = herkunft;
     b.setZustand(rowIndex, 99);

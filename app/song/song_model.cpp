@@ -33,6 +33,7 @@ void Bibliothek::setZustand(int32_t n, int16_t v) {
 
 void Bibliothek::deleteRow(int32_t n) {
     if (!valid(n)) return;
+    ++rowWrites;
     setZustand(n, 0);
     Breite[n] = 0;
     Takte[n] = 0;

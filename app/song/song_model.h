@@ -99,6 +99,9 @@ class Bibliothek {
     std::vector<std::string> Datei, Name, Name2, Pfad;
     std::vector<int32_t> Takte, Offset, Groesse, Breite;
     std::vector<int16_t> Gruppe, Herkunft;
+    // Counts row writes that change how a sample's tile looks (rename, delete, group change,
+    // import); drawing caches keyed by sample number compare it to stay fresh.
+    uint64_t rowWrites = 0;
 
   private:
     int32_t max_;

@@ -1,0 +1,638 @@
+#include "app/song/ui/sample_list.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/core/message_box.h"
+#include "app/song/library_table.h"
+#include "engine/sorter.h"
+#include "platform/kit/numbers.h"
+#include "platform/kit/text.h"
+#include "platform/sys/log.h"
+
+namespace yx::song::ui {
+namespace {
+
+constexpr size_t kMaxKeyBytes = 127;
+constexpr int kButtonRight = 2;
+constexpr int32_t kRepeatFirstMs = 500;
+
+// A number with at least `digits` digits, leading zeros, a leading minus when negative.
+std::string padded(int64_t v, int digits) {
+    char buf[32];
+    if (v < 0) std::snprintf(buf, sizeof buf, "-%0*lld", digits, static_cast<long long>(-v));
+    else std::snprintf(buf, sizeof buf, "%0*lld", digits, static_cast<long long>(v));
+    return buf;
+}
+
+std::string cutKey(std::string key) {
+    if (key.size() > kMaxKeyBytes) key.resize(kMaxKeyBytes);
+    return key;
+}
+
+int32_t roundHalfEven(double v) { return static_cast<int32_t>(kit::vbRound(v)); }
+
+// The work folders whose files are the program's own takes.
+constexpr std::string_view kWorkFolders[] = {"EFFECSAV", "TIMESAV", "RECSAV",  "MIXWAVES",
+                                             "HYPER",    "SCRATCH", "VOCODERSAV", "VOICESAV"};
+
+// Path components, "\" or "/" separated, without empty and "." parts; false on "..".
+bool components(std::string_view path, std::vector<std::string>& out) {
+    out.clear();
+    std::string part;
+    auto flush = [&] {
+        if (part == "..") return false;
+        if (!part.empty() && part != ".") out.push_back(part);
+        part.clear();
+        return true;
+    };
+    for (char c : path) {
+        if (c == '\\' || c == '/') {
+            if (!flush()) return false;
+        } else {
+            part += c;
+        }
+    }
+    return flush();
+}
+
+bool beginsNoCase(std::string_view s, std::string_view prefix) {
+    return !prefix.empty() && s.size() >= prefix.size() && kit::equalText(s.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+int slotOfPage(int page) {
+    if (page >= 0 && page <= 9) return page + 1;
+    if (page == 10) return 18;
+    if (page >= 11 && page <= 17) return page;
+    return 0;
+}
+
+int16_t groupOfSlot(int slot) {
+    if (slot >= 1 && slot <= 10) return static_cast<int16_t>(slot);
+    if (slot >= 11 && slot <= 17) return static_cast<int16_t>(slot + 1);
+    if (slot == 18) return 11;
+    return 0;
+}
+
+bool isTakePath(std::string_view pfad, std::string_view installWurzel) {
+    std::vector<std::string> path, root;
+    if (!components(pfad, path) || !components(installWurzel, root)) return false;
+    if (path.size() != root.size() + 2) return false;
+    for (size_t i = 0; i < root.size(); ++i)
+        if (!kit::equalText(path[i], root[i])) return false;
+    const std::string& folder = path[root.size()];
+    return std::any_of(std::begin(kWorkFolders), std::end(kWorkFolders),
+                       [&](std::string_view f) { return kit::equalText(folder, f); });
+}
+
+std::string HyperPraefix(const Edition& ed) { return ed.Rilo4() ? "DAH" : "HYP"; }
+
+SampleList::SampleList(SongContext& ctx, SampleListPorts ports)
+    : ctx_(ctx), ports_(ports), damageLogged_(static_cast<size_t>(ctx.Bib.max()) + 1, false) {
+    SampleListeRoh.assign(static_cast<size_t>(ctx.Bib.max()) + 1, 0);
+    SampleListe = SampleListeRoh;
+}
+
+void SampleList::setTaktBreite(int32_t taktBreite) {
+    if (taktBreite == ctx_.TaktBreite) return;
+    ctx_.TaktBreite = taktBreite;
+    RecomputeWidths(ctx_, taktBreite);
+    ++ctx_.Bib.rowWrites;
+}
+
+// ---- order -------------------------------------------------------------------------------
+
+void SampleList::SampleListeAufbauen(int16_t) {
+    const Bibliothek& b = ctx_.Bib;
+    const int32_t max = b.max();
+    const int32_t E = ctx_.ed().Rilo4() ? 18300 : ctx_.ed().Vimsa() ? 17250 : 13000;
+    struct Candidate {
+        std::string key;
+        int16_t sample;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<int16_t> built(1, 0);
+    SlotEnde[0] = 0;
+    for (int j = 1; j <= kSlots; ++j) {
+        const int16_t g = groupOfSlot(j);
+        candidates.clear();
+        enum Range { A, B, C };
+        auto visit = [&](int32_t i, Range range) {
+            const int32_t o = b.Herkunft[static_cast<size_t>(i)];
+            const bool originInGroup = o >= 1 && o <= max && b.Gruppe[static_cast<size_t>(o)] == g;
+            int64_t k1 = 0, k2 = 0;
+            if (!originInGroup) {
+                if (b.Gruppe[static_cast<size_t>(i)] != g) return;
+                if (range == A) k1 = i - 10200, k2 = 13000 - i;
+                else if (range == B && (o < 1 || o >= E)) k1 = i - 10000, k2 = i;
+                else k1 = i + 14000, k2 = i;
+            } else {
+                const int32_t takeTop = range == B ? E - 1 : 12999;
+                const int32_t extended = range == B ? E : 13000;
+                if (o >= 10201 && o <= takeTop) k1 = o - 10200, k2 = 13000 - i;
+                else if (o >= extended) k1 = o - 10000, k2 = i;
+                else if (range == C && o == 10200) k1 = 0, k2 = i;
+                else k1 = o + 14000, k2 = i;
+            }
+            candidates.push_back({padded(k1, 5) + padded(k2, 5), static_cast<int16_t>(i)});
+        };
+        for (int32_t i = kUserFrom; i <= std::min(kUserTo, max); ++i) visit(i, A);
+        for (int32_t i = E; i <= max; ++i) visit(i, B);
+        for (int32_t i = 1; i <= std::min(E - 1, max); ++i)
+            if (i < kUserFrom || i > kUserTo) visit(i, C);
+        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+            return engine::compareFolded(x.key, y.key) < 0;
+        });
+        for (const Candidate& c : candidates) built.push_back(c.sample);
+        SlotEnde[static_cast<size_t>(j)] = static_cast<int32_t>(built.size()) - 1;
+        SlotZaehler[static_cast<size_t>(j)] = static_cast<int16_t>(std::min<size_t>(candidates.size() + 1, 32767));
+    }
+    if (built.size() < SampleListeRoh.size()) built.resize(SampleListeRoh.size(), 0);
+    SampleListeRoh = std::move(built);
+    if (SampleListe.size() < SampleListeRoh.size()) SampleListe.resize(SampleListeRoh.size(), 0);
+}
+
+void SampleList::sortSlot(int slot, int16_t art) {
+    const size_t from = static_cast<size_t>(SlotEnde[static_cast<size_t>(slot - 1)]) + 1;
+    const size_t to = static_cast<size_t>(SlotEnde[static_cast<size_t>(slot)]);
+    if (art == 1) {
+        for (size_t p = from; p <= to; ++p) SampleListe[p] = SampleListeRoh[p];
+        return;
+    }
+    if (art != 2 && art != 4 && art != 8) return;
+    struct Entry {
+        std::string key;
+        int16_t sample;
+    };
+    std::vector<Entry> entries;
+    const Bibliothek& b = ctx_.Bib;
+    for (size_t p = from; p <= to; ++p) {
+        const int16_t s = SampleListeRoh[p];
+        const auto n = static_cast<size_t>(s);
+        std::string key = art == 8 ? padded(b.Takte[n], 4) + b.Name[n] + b.Name2[n] : b.Name[n] + b.Name2[n];
+        entries.push_back({cutKey(std::move(key)), s});
+    }
+    if (art == 4)
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& x, const Entry& y) { return engine::starOrderLess(x.key, y.key); });
+    else
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& x, const Entry& y) { return engine::compareFolded(x.key, y.key) < 0; });
+    for (size_t i = 0; i < entries.size(); ++i) SampleListe[from + i] = entries[i].sample;
+}
+
+void SampleList::AlleListenSortieren(int16_t art) {
+    for (int j = 1; j <= kSlots; ++j) sortSlot(j, art);
+}
+
+void SampleList::ListeSortieren(int16_t art) { sortSlot(kSlots, art); }
+
+void SampleList::GrooveListeAktualisieren() {
+    const SampleRange& drums = ctx_.SampleBereiche[2];
+    const int32_t from = drums.Bis > 0 ? drums.Von : kDrumFrom;
+    const int32_t to = std::min(drums.Bis > 0 ? drums.Bis : kDrumTo, ctx_.Bib.max());
+    std::vector<int16_t> grooves;
+    for (int32_t i = std::max(from, 1); i <= to; ++i)
+        if (ctx_.Bib.Gruppe[static_cast<size_t>(i)] == 11) grooves.push_back(static_cast<int16_t>(i));
+    const size_t start = static_cast<size_t>(SlotEnde[17]) + 1;
+    if (SampleListeRoh.size() < start + grooves.size()) SampleListeRoh.resize(start + grooves.size(), 0);
+    if (SampleListe.size() < SampleListeRoh.size()) SampleListe.resize(SampleListeRoh.size(), 0);
+    std::copy(grooves.begin(), grooves.end(), SampleListeRoh.begin() + static_cast<std::ptrdiff_t>(start));
+    SlotEnde[18] = SlotEnde[17] + static_cast<int32_t>(grooves.size());
+    SlotZaehler[18] = static_cast<int16_t>(std::min<size_t>(grooves.size() + 1, 32767));
+}
+
+void SampleList::sorting(int16_t modus) {
+    if (ports_.window) ports_.window->hourglass(true);
+    AlleListenSortieren(SortierModus);
+    if (modus != 0) {
+        ListeGedruecktSample = 0;
+        ListeNachOben();
+        SButt(AktuelleSeite);
+    }
+    if (ports_.window) ports_.window->hourglass(false);
+}
+
+// ---- layout and drawing ------------------------------------------------------------------
+
+int32_t SampleList::drawnWidth(int32_t sample) const {
+    if (!ctx_.Bib.valid(sample)) return 0;
+    const int64_t cap = int64_t{ctx_.ed().MaxSampleTakte} * ctx_.TaktBreite;
+    return static_cast<int32_t>(std::min<int64_t>(ctx_.Bib.Breite[static_cast<size_t>(sample)], cap));
+}
+
+bool SampleList::shownOnPage(int32_t x, int page, bool logDamage) {
+    const Bibliothek& b = ctx_.Bib;
+    if (x < 1 || x > b.max()) return false;
+    const auto n = static_cast<size_t>(x);
+    const int16_t zustand = b.zustand(x);
+    if (zustand < 0 || zustand > 100) {
+        // Hidden and left as it is: writing it would delete the row at the next save.
+        if (logDamage && !damageLogged_[n]) {
+            damageLogged_[n] = true;
+            sys::debugLog("sample list: row " + std::to_string(x) + " has a damaged state " + std::to_string(zustand) +
+                          " and is not shown");
+        }
+        return false;
+    }
+    if (b.Breite[n] <= 0) return false;
+    if (page == 10 && beginsNoCase(b.Datei[n], HyperPraefix(ctx_.ed()))) return false;
+    const Edition& ed = ctx_.ed();
+    if (ed.Special() && ed.StilNummer > 0 && page != 5 && page != 11 && !(zustand == 99 && b.Herkunft[n] == 0)) {
+        const auto prefixes = core::stylePrefixes(ed.StilNummer);
+        if (std::none_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return beginsNoCase(b.Datei[n], p); }))
+            return false;
+    }
+    return true;
+}
+
+void SampleList::SButt(int n) {
+    if (n >= 20) return;
+    if (ports_.window && ports_.window->soundGroupPageShown()) ports_.window->copyListBackground();
+    SampleListeZeichnen(n);
+}
+
+void SampleList::SampleListeZeichnen(int n) {
+    AktuelleSeite = n;
+    if (!ports_.window || !ports_.window->soundGroupPageShown()) return;
+    if (AuswahlVorhanden && ErsteZeile != AuswahlZeile) SampleAuswahlLeeren();
+    const int slot = slotOfPage(n);
+    if (slot == 0) return;
+
+    // The entries shown, in visiting order.
+    std::vector<int32_t> shown;
+    const int32_t first = SlotEnde[static_cast<size_t>(slot - 1)] + 1;
+    const int32_t last = SlotEnde[static_cast<size_t>(slot)];
+    const bool newestFirst = SortierModus == 1 && n == 11;
+    for (int32_t i = 0; i <= last - first; ++i) {
+        const int32_t pos = newestFirst ? last - i : first + i;
+        const int32_t x = SampleListe[static_cast<size_t>(pos)];
+        if (shownOnPage(x, n, true)) shown.push_back(x);
+    }
+
+    // Layout pass: the row of each entry and each row's indent.
+    const int64_t L = geo_.areaX, right = int64_t{geo_.areaX} + geo_.areaWidth, gap = geo_.gap;
+    std::vector<int32_t> rowOf(shown.size());
+    std::vector<int32_t> indent;
+    int64_t x = L;
+    bool rowHasTile = false;
+    auto closeRow = [&] { indent.push_back(std::max<int32_t>(0, roundHalfEven(static_cast<double>(right - x - gap) / 2))); };
+    for (size_t e = 0; e < shown.size(); ++e) {
+        const int64_t w = ctx_.Bib.Breite[static_cast<size_t>(shown[e])];
+        if (rowHasTile && x + w > right) {
+            closeRow();
+            x = L;
+        }
+        rowOf[e] = static_cast<int32_t>(indent.size());
+        x += drawnWidth(shown[e]) + gap;
+        rowHasTile = true;
+    }
+    closeRow();
+    const auto lastRow = static_cast<int32_t>(indent.size()) - 1;
+    ZeilenAnzahl = static_cast<int16_t>(std::clamp<int32_t>(lastRow, 1, 32767));
+    if (ports_.sliders) {
+        ports_.sliders->ReglerSetAdder(kListSlider, roundHalfEven(131068.0 / ZeilenAnzahl));
+        if (ports_.window->mainPageShown()) ports_.sliders->ReglerSetAdder(kMainPageSlider, 667);
+    }
+
+    // Drawing pass.
+    WeitereZeilen = false;
+    int32_t k = 0;
+    int32_t row = -1;
+    int64_t tx = 0;
+    for (size_t e = 0; e < shown.size(); ++e) {
+        if (rowOf[e] != row) {
+            row = rowOf[e];
+            tx = L + indent[static_cast<size_t>(row)];
+        }
+        if (row > ErsteZeile + kShownRows - 1) {
+            WeitereZeilen = true;
+            break;
+        }
+        const int32_t d = drawnWidth(shown[e]);
+        if (row >= ErsteZeile && k < kMaxTiles) {
+            const int64_t ty = geo_.areaY + int64_t{row - ErsteZeile} * (geo_.tileHeight + gap);
+            const auto ku = static_cast<size_t>(k);
+            KachelSample[ku] = static_cast<int16_t>(shown[e]);
+            KachelX[ku] = static_cast<int16_t>(tx);
+            KachelY[ku] = static_cast<int16_t>(ty);
+            KachelBreite[ku] = d;
+            SampleEintragZeichnen(shown[e], static_cast<int32_t>(tx), static_cast<int32_t>(ty), KachelAuswahl[ku] != 0, d);
+            cachedSample_ = -1;
+            ++k;
+        }
+        tx += d + gap;
+    }
+    KachelAnzahl = k;
+    if (ErsteZeile > lastRow) ErsteZeile = ZielZeile = std::max(lastRow, 0);
+    ports_.window->invalidateListArea();
+}
+
+void SampleList::SampleToHdc(int32_t snum, int sel) {
+    if (snum == cachedSample_ && sel == cachedSel_ && ctx_.Bib.rowWrites == cachedWrites_) return;
+    cachedSample_ = snum;
+    cachedSel_ = sel;
+    cachedWrites_ = ctx_.Bib.rowWrites;
+    if (!ports_.tiles || !ctx_.Bib.valid(snum) || snum == 0) return;
+    const auto n = static_cast<size_t>(snum);
+    const Bibliothek& b = ctx_.Bib;
+    if (snum >= kDrumFrom && snum <= kDrumTo) {
+        ports_.tiles->drawTile(sets_.drums, 0, ctx_.TaktBreite, b.Name[n], b.Name2[n], sel != 0);
+        return;
+    }
+    const int16_t g = b.Gruppe[n];
+    if (g >= 1 && g <= 12) ports_.tiles->drawTile(sets_.groups, g - 1, b.Breite[n], b.Name[n], b.Name2[n], sel != 0);
+    else if (g >= 13) ports_.tiles->drawTile(sets_.extended, g - 13, b.Breite[n], b.Name[n], b.Name2[n], false);
+}
+
+void SampleList::SampleEintragZeichnen(int32_t sample, int32_t x, int32_t y, bool markiert, int32_t d) {
+    const bool selected = markiert || (sample == VorhoerSample && highlightCurrent);
+    SampleToHdc(sample, selected ? 1 : 0);
+    if (d < 0) d = drawnWidth(sample);
+    if (ports_.window) ports_.window->copyTile(x + geo_.layoutX, y + geo_.layoutY, d, geo_.tileHeight);
+}
+
+bool SampleList::SampleEintragTreffer(int32_t x, int32_t y, int32_t ex, int32_t ey, int32_t sample) const {
+    const int32_t width = drawnWidth(sample);
+    return ex <= x && x <= ex + width && ey <= y && y <= ey + geo_.tileHeight;
+}
+
+// ---- scrolling ---------------------------------------------------------------------------
+
+void SampleList::ListeNachOben() {
+    ErsteZeile = ZielZeile = 0;
+    if (ports_.sliders) ports_.sliders->ReglerSetWert(kListSlider, 32767);
+}
+
+void SampleList::ScrollRepeatUp() {
+    if (ErsteZeile > 0) {
+        --ErsteZeile;
+        SetVScroll();
+    }
+}
+
+void SampleList::ScrollRepeatDown() {
+    if (ErsteZeile < ZeilenAnzahl - 3) {
+        ++ErsteZeile;
+        if (ZeilenAnzahl < 5) ErsteZeile = 0;
+        SetVScroll();
+    }
+}
+
+void SampleList::ListeHoch() {
+    ScrollRepeatUp();
+    if (ports_.session) ports_.session->armRepeat(3, kRepeatFirstMs);
+}
+
+void SampleList::ListeRunter() {
+    ScrollRepeatDown();
+    if (ports_.session) ports_.session->armRepeat(4, kRepeatFirstMs);
+}
+
+void SampleList::SetVScroll() {
+    ZielZeile = ErsteZeile;
+    const int32_t b = ZeilenAnzahl <= 3 ? 0 : roundHalfEven(static_cast<double>(ErsteZeile) * 32768.0 / (ZeilenAnzahl - 3));
+    if (ports_.sliders) ports_.sliders->ReglerSetWert(kListSlider, std::clamp(32767 - b, 0, 32767));
+    SButt(AktuelleSeite);
+}
+
+void SampleList::sliderMoved(int32_t value) {
+    value = std::clamp(value, 0, 32767);
+    ZielZeile = ZeilenAnzahl < 5 ? 0 : roundHalfEven(static_cast<double>(ZeilenAnzahl - 3) * (32767 - value) / 32767.0);
+}
+
+void SampleList::timerTick() {
+    if (ZielZeile == ErsteZeile) return;
+    ErsteZeile = ZielZeile;
+    SButt(AktuelleSeite);
+}
+
+// ---- selection, clicks and the menu ------------------------------------------------------
+
+void SampleList::SampleAuswahlLeeren() {
+    KachelAuswahl.fill(0);
+    AuswahlVorhanden = false;
+}
+
+int16_t SampleList::SampleKlick(int Button, int, int32_t x, int32_t y) {
+    if (!ports_.window || !ports_.window->soundGroupPageShown()) return 0;
+    int32_t k = 0;
+    while (k < KachelAnzahl && !SampleEintragTreffer(x, y, KachelX[static_cast<size_t>(k)], KachelY[static_cast<size_t>(k)],
+                                                     KachelSample[static_cast<size_t>(k)]))
+        ++k;
+    if (k >= KachelAnzahl) return 0;
+    const auto ku = static_cast<size_t>(k);
+    VorhoerAnfrage = true;
+    VorhoerSample = ListeGedruecktSample = KachelSample[ku];
+    if (ports_.session) ports_.session->clearPreviewCompanions();
+    if (ports_.session && ports_.session->Radiermodus()) {
+        if (VorhoerSample >= kUserFrom && VorhoerSample <= kUserTo) {
+            highlightCurrent = true;
+            SampleListeZeichnen(AktuelleSeite);
+            imloe();
+            ports_.window->erasePointer();
+            return -1;
+        }
+        ports_.session->LoeschenAus();
+    }
+    if (Button == kButtonRight) {
+        highlightCurrent = true;
+        if (ports_.session) ports_.session->AllStop();
+        SampleKontextMenue(x + geo_.layoutX, y + geo_.layoutY);
+        return -1;
+    }
+    if (KachelAuswahl[ku]) {
+        int64_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+        for (size_t i = 0; i < static_cast<size_t>(KachelAnzahl); ++i) {
+            if (!KachelAuswahl[i]) continue;
+            left = std::min<int64_t>(left, KachelX[i]);
+            top = std::min<int64_t>(top, KachelY[i]);
+            right = std::max<int64_t>(right, int64_t{KachelX[i]} + KachelBreite[i]);
+            bottom = std::max<int64_t>(bottom, int64_t{KachelY[i]} + geo_.tileHeight);
+        }
+        RahmenX = static_cast<int32_t>(left - 2);
+        RahmenY = static_cast<int32_t>(top - 2);
+        RahmenBreite = static_cast<int32_t>(right - left + 4);
+        RahmenHoehe = static_cast<int32_t>(bottom - top + 4);
+        ZiehMehrfach = true;
+    }
+    if (ports_.session) ports_.session->SampiStarten(k);
+    return -1;
+}
+
+void SampleList::SampleKontextMenue(int32_t x, int32_t y) {
+    SampleListeZeichnen(AktuelleSeite);
+    auto text = [&](int slot) { return ports_.dialogs ? ports_.dialogs->textSlot(slot) : std::string(); };
+    std::vector<ListMenuItem> items = {
+        {"hyper", text(149), false},          {"hyperweg", "-", false},
+        {"sortimport", text(106), true},      {"sortalpha", text(107), true},
+        {"sortharm", text(108), false},       {"sortlang", text(121), true},
+        {"sortweg", "-", false},              {"samplename", text(109), false},
+        {"sampleloesch", text(110), false}};
+    const int16_t modes[] = {0, 0, 1, 2, 4, 8, 0, 0, 0};
+    for (size_t i = 0; i < items.size(); ++i) items[i].checked = modes[i] != 0 && modes[i] == SortierModus;
+    const int32_t s = VorhoerSample;
+    const bool own = (s >= kUserFrom && s <= kUserTo) || (s >= kDrumFrom && s <= kDrumTo);
+    if (own && ctx_.Bib.valid(s)) {
+        items[6].visible = items[7].visible = items[8].visible = true;
+        const auto n = static_cast<size_t>(s);
+        std::vector<std::string> path;
+        const bool recording = isTakePath(ctx_.Bib.Pfad[n], installWurzel_) && components(ctx_.Bib.Pfad[n], path) &&
+                               path.size() >= 2 && kit::equalText(path[path.size() - 2], "RECSAV");
+        if (ctx_.Bib.Name2[n].size() >= 251 || recording) items[8].caption = text(163);
+    }
+    if (!ports_.menus) return;
+    const std::string chosen = ports_.menus->popup(x, y, items);
+    if (!chosen.empty()) menuItem(chosen);
+}
+
+void SampleList::menuItem(std::string_view name) {
+    const struct {
+        std::string_view item;
+        int16_t mode;
+    } modes[] = {{"sortimport", 1}, {"sortalpha", 2}, {"sortharm", 4}, {"sortlang", 8}};
+    for (const auto& m : modes)
+        if (name == m.item) {
+            SortierModus = m.mode;
+            sorting(-1);
+            return;
+        }
+    if (name == "samplename") msgname();
+    else if (name == "sampleloesch") imloe();
+}
+
+void SampleList::SelSa(int shift, int32_t sx, int32_t sy, int32_t sb, int32_t sh) {
+    if (!ports_.window || !ports_.window->soundGroupPageShown()) return;
+    if (!shift) SampleAuswahlLeeren();
+    const double a = static_cast<double>(sx) + sb, b = static_cast<double>(sy) + sh, h = geo_.tileHeight;
+    auto inBand = [&](double px, double py) { return px >= sx && px <= a && py >= sy && py < b; };
+    for (size_t k = 0; k < static_cast<size_t>(KachelAnzahl); ++k) {
+        const double ex = KachelX[k], ey = KachelY[k], w = KachelBreite[k];
+        const bool hit = inBand(ex, ey) || inBand(ex, ey + h) || inBand(ex, ey + h / 2) || inBand(ex + w, ey + h / 2) ||
+                         inBand(ex + w, ey + h) || inBand(ex + w, ey) ||
+                         (ex < sx && sx < ex + w && ((ey + h >= sy && ey + h < b) || (ey >= sy && ey < b)));
+        if (!hit) continue;
+        KachelAuswahl[k] = 1;
+        AuswahlVorhanden = true;
+        AuswahlZeile = static_cast<int16_t>(ErsteZeile);
+    }
+    SampleListeZeichnen(AktuelleSeite);
+    if (ports_.session) {
+        ports_.session->AuswahlAufheben();
+        ports_.session->ZSpuren();
+    }
+}
+
+// ---- rename and delete -------------------------------------------------------------------
+
+void SampleList::msgname() {
+    if (ports_.session) ports_.session->AllStop();
+    const int32_t s = VorhoerSample;
+    if (ctx_.Bib.valid(s) && s > 0) {
+        const auto n = static_cast<size_t>(s);
+        const std::string text1(kit::trim(ctx_.Bib.Name[n])), text2(kit::trim(ctx_.Bib.Name2[n]));
+        SampleAuswahlLeeren();
+        SampleListeZeichnen(AktuelleSeite);
+        if (ports_.menus) {
+            if (auto texts = ports_.menus->rename(text1, text2, kit::lcase(ctx_.Bib.Pfad[n])))
+                msgok(texts->first, texts->second);
+        }
+    }
+    ctx_.BibliothekGeaendert = true;
+    VorhoerSample = ListeGedruecktSample = 0;
+    if (ports_.session) {
+        ports_.session->clearPreviewCompanions();
+        ports_.session->AlleSpurenNeu();
+        ports_.session->ZSpuren();
+    }
+    SButt(AktuelleSeite);
+}
+
+void SampleList::msgok(std::string_view text1, std::string_view text2) {
+    if (!ctx_.Bib.valid(VorhoerSample) || VorhoerSample == 0) return;
+    RenameRow(ctx_, VorhoerSample, std::string(kit::trim(text1.substr(0, std::min<size_t>(text1.size(), 250)))),
+              std::string(kit::trim(text2.substr(0, std::min<size_t>(text2.size(), 250)))));
+}
+
+bool SampleList::deletable(int32_t s) const { return (s >= kUserFrom && s <= kUserTo) || (s >= kDrumFrom && s <= kDrumTo); }
+
+bool SampleList::isTake(int32_t s) const {
+    return ctx_.Bib.valid(s) && isTakePath(ctx_.Bib.Pfad[static_cast<size_t>(s)], installWurzel_);
+}
+
+bool SampleList::pathInUseElsewhere(int32_t s) const {
+    const Bibliothek& b = ctx_.Bib;
+    const std::string& path = b.Pfad[static_cast<size_t>(s)];
+    for (int32_t n = 1; n <= b.max(); ++n)
+        if (n != s && b.zustand(n) != 0 && kit::equalText(b.Pfad[static_cast<size_t>(n)], path)) return true;
+    return false;
+}
+
+int32_t SampleList::removePlacements(int32_t sample) {
+    int32_t removed = 0;
+    for (int32_t t = 0; t <= ctx_.ed().SpurenMax && t < static_cast<int32_t>(ctx_.Spuren.size()); ++t) {
+        for (int32_t n = ctx_.Spuren[static_cast<size_t>(t)].Anzahl - 1; n >= 0; --n)
+            if (ctx_.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(n)].SampleNr == sample &&
+                ctx_.PlatzierungLoeschen(t, n))
+                ++removed;
+    }
+    return removed;
+}
+
+void SampleList::clearRow(int32_t sample) {
+    // A take's file goes with its row, unless another row in use names the same file.
+    const bool take = sample >= kUserFrom && sample <= kUserTo && isTake(sample);
+    const std::string file = take && !pathInUseElsewhere(sample) ? ctx_.Bib.Pfad[static_cast<size_t>(sample)] : "";
+    DeleteRow(ctx_, sample);
+    if (!file.empty() && ports_.session) ports_.session->deleteFile(file);
+}
+
+void SampleList::imloe() {
+    auto text = [&](int slot) { return ports_.dialogs ? ports_.dialogs->textSlot(slot) : std::string(); };
+    auto ask = [&](const std::string& prompt, int titleSlot, uint32_t kind) {
+        return ports_.dialogs && ports_.dialogs->askYesNo(prompt, text(titleSlot), kind);
+    };
+    int32_t removed = 0;
+    bool singleDeleted = false;
+    bool anySelected = false;
+    for (size_t k = 0; k < static_cast<size_t>(KachelAnzahl); ++k) anySelected = anySelected || KachelAuswahl[k] != 0;
+    if (anySelected) {
+        if (ask(text(66), 67, core::kYesNoExclamation)) {
+            for (size_t k = 0; k < static_cast<size_t>(KachelAnzahl); ++k) {
+                const int32_t s = KachelSample[k];
+                if (!KachelAuswahl[k] || !deletable(s)) continue;
+                clearRow(s);
+                removed += removePlacements(s);
+            }
+        }
+    } else if (ctx_.Bib.valid(VorhoerSample) && VorhoerSample > 0) {
+        const int32_t s = VorhoerSample;
+        const auto n = static_cast<size_t>(s);
+        const Bibliothek& b = ctx_.Bib;
+        const bool user = s >= kUserFrom && s <= kUserTo, drum = s >= kDrumFrom && s <= kDrumTo;
+        const std::string names = b.Name[n] + " - " + b.Name2[n];
+        bool yes = false;
+        if (user && isTake(s)) yes = ask(text(252) + names + " (" + b.Pfad[n] + ")" + text(253), 254, core::kYesNoQuestion);
+        else if (drum && isTake(s)) yes = false;
+        else if (user) yes = ask(text(160) + names + " (" + b.Pfad[n] + ")" + text(161), 162, core::kYesNoQuestion);
+        else if (drum) yes = ask(text(249) + names + " " + text(250), 251, core::kYesNoQuestion);
+        if (yes) {
+            clearRow(s);
+            SampleListeAufbauen(0);
+            sorting(-1);
+            removed += removePlacements(s);
+            singleDeleted = true;
+        }
+    }
+    SampleAuswahlLeeren();
+    if (removed > 0 && ports_.session) {
+        ports_.session->AlleSpurenNeu();
+        ports_.session->ZSpuren();
+    }
+    SButt(AktuelleSeite);
+    if (!singleDeleted) highlightCurrent = false;
+}
+
+}  // namespace yx::song::ui

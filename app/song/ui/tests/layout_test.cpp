@@ -1,0 +1,220 @@
+// Tile layout, the rows hidden from a page, drawing into the tile context and the scrolling
+// of the sound-group page.
+#include "app/song/library_table.h"
+#include "app/song/ui/tests/list_fixture.h"
+
+namespace yx::song::ui::testing {
+namespace {
+
+using Layout = ListTest;
+
+TEST_F(Layout, ATileThatFitsOnlyAtItsDrawnWidthStartsTheNextRow) {
+    row(1, 1, 48, "first");
+    row(2, 1, 60, "second");
+    build();
+    list_->SampleListeZeichnen(0);
+    ASSERT_EQ(drawnSamples(), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(list_->KachelX[0], 28);
+    EXPECT_EQ(list_->KachelY[0], 100);
+    EXPECT_EQ(list_->KachelX[1], 28);
+    EXPECT_EQ(list_->KachelY[1], 122);
+    EXPECT_EQ(list_->ZeilenAnzahl, 1);
+    // Both copied at their drawn width, at the page position plus the layout offset.
+    ASSERT_EQ(fake_.copies.size(), 2u);
+    EXPECT_EQ(fake_.copies[0].x, 33);
+    EXPECT_EQ(fake_.copies[0].y, 107);
+    EXPECT_EQ(fake_.copies[0].w, 40);
+    EXPECT_EQ(fake_.copies[1].w, 40);
+    EXPECT_EQ(fake_.copies[1].h, 20);
+    EXPECT_EQ(fake_.adders[kListSlider], 131068);
+    EXPECT_EQ(fake_.tiles[0].name, "first");
+    EXPECT_EQ(fake_.tiles[0].width, 48);  // the whole tile is drawn, only its first 40 px copied
+}
+
+TEST_F(Layout, AnEmptyPageDrawsNothingAndAllowsNoScrolling) {
+    build();
+    list_->SampleListeZeichnen(3);
+    EXPECT_EQ(list_->KachelAnzahl, 0);
+    EXPECT_EQ(list_->ZeilenAnzahl, 1);
+    EXPECT_TRUE(fake_.copies.empty());
+    list_->ListeRunter();
+    EXPECT_EQ(list_->ErsteZeile, 0);
+    // Nothing is drawn while another page is shown, and a group page past 17 draws nothing.
+    row(1, 1, 40);
+    build();
+    fake_.soundPage = false;
+    list_->SampleListeZeichnen(0);
+    EXPECT_EQ(list_->KachelAnzahl, 0);
+    fake_.soundPage = true;
+    list_->SButt(25);
+    EXPECT_TRUE(fake_.copies.empty());
+}
+
+TEST_F(Layout, TilesAreChosenFromTheirGroupsTextureSet) {
+    list_->setTextureSets({11, 12, 13});
+    row(1, 4, 30, "lib");
+    row(13005, 14, 30, "ext");
+    row(7201, 11, 30, "drum");
+    ctx_->TaktBreite = 10;
+    list_->SampleToHdc(1, 1);
+    list_->SampleToHdc(13005, 1);
+    list_->SampleToHdc(7201, 0);
+    list_->SampleToHdc(7201, 0);  // unchanged: not drawn again
+    ASSERT_EQ(fake_.tiles.size(), 3u);
+    EXPECT_EQ(fake_.tiles[0].set, 11);
+    EXPECT_EQ(fake_.tiles[0].index, 3);
+    EXPECT_TRUE(fake_.tiles[0].selected);
+    EXPECT_EQ(fake_.tiles[1].set, 12);
+    EXPECT_EQ(fake_.tiles[1].index, 1);
+    EXPECT_FALSE(fake_.tiles[1].selected);  // the extended set has one look
+    EXPECT_EQ(fake_.tiles[2].set, 13);
+    EXPECT_EQ(fake_.tiles[2].width, 10);  // one bar
+    // A row write in between (a rename) makes the same tile draw again.
+    RenameRow(*ctx_, 7201, "new", "");
+    list_->SampleToHdc(7201, 0);
+    ASSERT_EQ(fake_.tiles.size(), 4u);
+    EXPECT_EQ(fake_.tiles[3].name, "new");
+}
+
+TEST_F(Layout, NewestOwnSampleComesFirstInBuiltOrder) {
+    row(10201, 12, 40);
+    row(10202, 12, 40);
+    row(10203, 12, 40);
+    build();
+    list_->SampleListeZeichnen(11);
+    EXPECT_EQ(drawnSamples(), (std::vector<int32_t>{10203, 10202, 10201}));
+    list_->SortierModus = 2;
+    list_->sorting(0);
+    list_->SampleListeZeichnen(11);
+    EXPECT_EQ(drawnSamples(), (std::vector<int32_t>{10201, 10202, 10203}));
+}
+
+TEST_F(Layout, HiddenRowsKeepTheirWidthAndState) {
+    row(7201, 11, 40);
+    ctx_->Bib.Datei[7201] = "HYP01";
+    row(7202, 11, 40);
+    ctx_->Bib.Datei[7202] = "GRV01";
+    row(7203, 11, 40, "", 0, 250);  // damaged state
+    build();
+    list_->SampleListeZeichnen(10);
+    EXPECT_EQ(drawnSamples(), (std::vector<int32_t>{7202}));
+    EXPECT_EQ(ctx_->Bib.Breite[7201], 40);
+    EXPECT_EQ(ctx_->Bib.Breite[7203], 40);
+    EXPECT_EQ(ctx_->Bib.zustand(7203), 250);
+    EXPECT_FALSE(ctx_->BibliothekGeaendert);
+    // On another page the Hyper prefix does not hide.
+    ctx_->Bib.Gruppe[7201] = 1;
+    build();
+    list_->SampleListeZeichnen(0);
+    EXPECT_EQ(drawnSamples(), (std::vector<int32_t>{7201}));
+}
+
+class StyleFilter : public ListTest {
+  protected:
+    StyleFilter() : ListTest(core::BuildEdition(core::EditionArt::Special)) {
+        ctx_->ed_.StilNummer = 2;
+        ctx_->ed_.MaxSampleTakte = 4;
+    }
+};
+
+TEST_F(StyleFilter, OnlyTheStylesFilesAndOwnFilesWithoutOriginShow) {
+    const auto prefix = core::stylePrefixes(2).front();
+    row(1, 3, 40);
+    ctx_->Bib.Datei[1] = prefix + "x";
+    row(2, 3, 40);
+    ctx_->Bib.Datei[2] = "ZZx";
+    row(10201, 3, 40, "", 0, 99);  // own file, no origin
+    row(10202, 3, 40, "", 1, 99);  // own file made from a library sample
+    build();
+    list_->SampleListeZeichnen(2);
+    EXPECT_EQ(drawnSamples(), (std::vector<int32_t>{10201, 1}));
+    EXPECT_EQ(ctx_->Bib.Breite[2], 40);
+    // Pages 5 and 11 are not filtered.
+    ctx_->Bib.Gruppe[2] = 6;
+    build();
+    list_->SampleListeZeichnen(5);
+    EXPECT_EQ(drawnSamples(), (std::vector<int32_t>{2}));
+}
+
+// One tile per row: each is as wide as the area (drawn 40, but its full width never fits
+// beside another).
+class Scrolling : public ListTest {
+  protected:
+    void rows(int count) {
+        for (int32_t i = 1; i <= 20; ++i) ctx_->Bib.deleteRow(i);
+        for (int32_t i = 1; i <= count; ++i) row(i, 1, 100);
+        build();
+        list_->SampleListeZeichnen(0);
+    }
+};
+
+TEST_F(Scrolling, ListeRunterStopsThreeRowsBeforeTheEndAndNotAtAllWithFewRows) {
+    rows(5);
+    EXPECT_EQ(list_->ZeilenAnzahl, 4);
+    list_->ListeRunter();
+    EXPECT_EQ(list_->ErsteZeile, 0);
+    EXPECT_TRUE(fake_.called("repeat4/500"));
+    for (int32_t i = 6; i <= 10; ++i) row(i, 1, 100);
+    build();
+    list_->SampleListeZeichnen(0);
+    ASSERT_EQ(list_->ZeilenAnzahl, 9);
+    EXPECT_TRUE(list_->WeitereZeilen);
+    EXPECT_EQ(list_->KachelAnzahl, 5);
+    for (int i = 0; i < 10; ++i) list_->ListeRunter();
+    EXPECT_EQ(list_->ErsteZeile, 6);
+    EXPECT_EQ(list_->ZielZeile, 6);
+    EXPECT_EQ(drawnSamples(), (std::vector<int32_t>{7, 8, 9, 10}));
+    EXPECT_EQ(list_->KachelY[0], 100);
+    list_->ListeHoch();
+    EXPECT_EQ(list_->ErsteZeile, 5);
+    EXPECT_TRUE(fake_.called("repeat3/500"));
+    list_->ListeNachOben();
+    EXPECT_EQ(list_->ErsteZeile, 0);
+}
+
+TEST_F(Scrolling, TheSliderValueFollowsTheFirstRowWithoutDividingByZero) {
+    rows(10);
+    list_->ErsteZeile = 2;
+    list_->SetVScroll();
+    EXPECT_EQ(fake_.values[kListSlider], 21844);
+    EXPECT_EQ(list_->ZielZeile, 2);
+    rows(4);  // ZeilenAnzahl 3; ErsteZeile stays within the rows there are
+    list_->SetVScroll();
+    EXPECT_EQ(list_->ZeilenAnzahl, 3);
+    EXPECT_EQ(fake_.values[kListSlider], 32767);
+    // A list shrunk under a deep first row brings the row back into range.
+    list_->ErsteZeile = 8;
+    list_->SampleListeZeichnen(0);
+    EXPECT_EQ(list_->ErsteZeile, 3);
+    EXPECT_EQ(list_->ZielZeile, 3);
+    list_->SetVScroll();
+    EXPECT_GE(fake_.values[kListSlider], 0);
+}
+
+TEST_F(Scrolling, TheSliderAsksForARowAndTheTimerScrollsThere) {
+    rows(10);
+    list_->sliderMoved(0);
+    EXPECT_EQ(list_->ZielZeile, 6);
+    EXPECT_EQ(list_->ErsteZeile, 0);
+    list_->timerTick();
+    EXPECT_EQ(list_->ErsteZeile, 6);
+    EXPECT_EQ(list_->KachelSample[0], 7);
+    list_->sliderMoved(32767);
+    list_->timerTick();
+    EXPECT_EQ(list_->ErsteZeile, 0);
+    rows(4);
+    list_->sliderMoved(0);
+    EXPECT_EQ(list_->ZielZeile, 0);
+}
+
+TEST_F(Scrolling, ScrollingAwayFromTheSelectionRowClearsItAtTheNextDraw) {
+    rows(10);
+    list_->SelSa(0, 0, 100, 100, 5);
+    ASSERT_TRUE(list_->AuswahlVorhanden);
+    list_->ListeRunter();
+    EXPECT_FALSE(list_->AuswahlVorhanden);
+    EXPECT_EQ(list_->KachelAuswahl[0], 0);
+}
+
+}  // namespace
+}  // namespace yx::song::ui::testing
