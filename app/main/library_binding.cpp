@@ -12,6 +12,9 @@
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 #endif
+#ifdef YX_WITH_ZUL32CL1
+#include "outside/zul32cl1/zul32cl1.h"
+#endif
 
 namespace yx::app {
 
@@ -87,6 +90,11 @@ class LibraryBinding : public ui::LibraryServices {
     void ArchiveSchliessen() override {
         if (song::SongContext* ctx = ctxRef()) song::ArchiveSchliessen(*ctx);
     }
+
+#ifdef YX_WITH_ZUL32CL1
+    void GFX_SampleClose() override { ::GFX_SampleClose(); }
+    void GFX_VolBarClose() override { ::GFX_VolBarClose(); }
+#endif
 
     void BibliothekSpeichern(const std::string& pfad) override {
         song::SongContext* ctx = ctxRef();

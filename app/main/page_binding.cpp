@@ -8,6 +8,9 @@
 #ifdef YX_WITH_SONG
 #include "app/song/song_model.h"
 #endif
+#ifdef YX_WITH_ZUL32CL1
+#include "outside/zul32cl1/zul32cl1.h"
+#endif
 
 namespace yx::app {
 
@@ -105,6 +108,14 @@ void PageBinding::layoutConstants() {
     if (song::SongContext* song = songTables_.context()) song->TaktBreite = arranger.TaktBreite;
 #else
     (void)arranger;
+#endif
+}
+
+void PageBinding::GFX_SetActiveWindow(int32_t mainWindow) {
+#ifdef YX_WITH_ZUL32CL1
+    ::GFX_SetActiveWindow(mainWindow);
+#else
+    ui::PageServices::GFX_SetActiveWindow(mainWindow);
 #endif
 }
 

@@ -28,6 +28,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     void readCoordinates() override { context_.readCoordinates(k_.config.ProgrammPfad, k_.config.layout); }
     void layoutConstants() override;
     void appendHelpText(int onr, const std::string& suffix) override { context_.appendHelpText(onr, suffix); }
+    void GFX_SetActiveWindow(int32_t mainWindow) override;
 
     // The language texts' "H_" keys: the element whose Name equals the key takes the text.
     std::optional<int> elementNamed(std::string_view name) const override;

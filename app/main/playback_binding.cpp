@@ -41,7 +41,9 @@ class WithoutEffectStudio : public playback::EffectStudioPort {
 // view at bar 0 until the arranger is bound.
 class SongPage : public playback::SongPort {
   public:
-    SongPage(song::SongContext& ctx, const std::unique_ptr<playback::SongPlayer>& ab) : ctx_(ctx), ab_(ab) {}
+    SongPage(song::SongContext& ctx, const std::unique_ptr<playback::SongPlayer>& ab,
+             const std::function<void()>& sampleListNew)
+        : ctx_(ctx), ab_(ab), sampleListNew_(sampleListNew) {}
 
     // The playback half first; the song side's own steps (export end, display) follow once
     // the export is bound.
@@ -57,7 +59,10 @@ class SongPage : public playback::SongPort {
     int32_t PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) override {
         return ctx_.PlatzierungEinfuegen(track, tick, sample);
     }
-    void NewSampleListe() override { reportFirstUse("song", "SampleListeNeu"); }
+    void NewSampleListe() override {
+        if (sampleListNew_) sampleListNew_();
+        else reportFirstUse("song", "SampleListeNeu");
+    }
     int32_t leftBar() override { return 0; }
     int32_t sichtbareTakte() override { return 22; }
     int32_t trackOffset() override { return 0; }
@@ -68,6 +73,7 @@ class SongPage : public playback::SongPort {
   private:
     song::SongContext& ctx_;
     const std::unique_ptr<playback::SongPlayer>& ab_;
+    const std::function<void()>& sampleListNew_;
 };
 
 // The main window: the page engine's elements, page mask, text fields and widget object,
@@ -245,7 +251,7 @@ class SongPlayerBinding : public PlaybackBinding {
         ports_ = factory_();
         factory_ = nullptr;
         if (!ports_.engine || !ports_.endstufe) return;
-        song_ = std::make_unique<SongPage>(*ctx_, ab_);
+        song_ = std::make_unique<SongPage>(*ctx_, ab_, sampleListNew_);
         playback::EffectStudioPort& studio = ports_.effectStudio ? *ports_.effectStudio : withoutEffectStudio_;
         playback::VisualiserPort& visualiser = ports_.visualiser ? *ports_.visualiser : withoutVisualiser_;
         if (!ports_.padEffects) ports_.padEffects = std::make_unique<WithoutPadEffects>();

@@ -59,6 +59,11 @@ class PlaybackBinding : public playback::PlaybackServices {
     virtual playback::VisualiserPort* visualiser() const = 0;
     // The drums (pad rendering, drum machine, groove matrix); nullptr before the first AInit.
     virtual playback::Drums* drums() const = 0;
+    // What SampleListeNeu runs (a recording's end calls it): the sample list's rebuild.
+    void bindSampleListNew(std::function<void()> run) { sampleListNew_ = std::move(run); }
+
+  protected:
+    std::function<void()> sampleListNew_;
 };
 
 // The seam for k.playbackServices (k and tables must outlive it). ports is called once, at

@@ -20,6 +20,7 @@
 #include "app/main/library_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/text_binding.h"
 #include "app/ui/start/gui_window.h"
@@ -99,6 +100,9 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         k.playbackServices = std::move(playback);
         k.engine = app::engineBinding([&player] { player.afterAInit(); });
         k.librarySvc = app::libraryBinding(k, songTables);
+        // The sample list: rebuilt, sorted and redrawn where the player asks for a new list.
+        app::SampleListBinding sampleList(k, songTables);
+        player.bindSampleListNew([&sampleList] { sampleList.SampleListeNeu(); });
         k.installation = app::installationBinding();
         // The page tables: the start-up reads them, the language texts give them help texts.
         auto pages = app::pageBinding(k, songTables);
@@ -121,6 +125,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         rc = ui::Main(k);
         if (paced) pacer.stop();
         if (hooks.afterRun) hooks.afterRun(k);
+        player.bindSampleListNew({});  // the list goes before the player
     }
     gui::shutdown();
     return rc;

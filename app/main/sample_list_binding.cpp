@@ -1,0 +1,137 @@
+#include "app/main/sample_list_binding.h"
+
+#ifdef YX_WITH_SONG_UI
+#include "app/core/seam.h"
+#include "app/song/song_model.h"
+#include "app/song/ui/sample_list.h"
+#include "app/song/ui/tile_library.h"
+#include "platform/gui/gui.h"
+#include "platform/sys/files.h"
+#endif
+
+namespace yx::app {
+
+#ifdef YX_WITH_SONG_UI
+namespace {
+
+using core::reportFirstUse;
+constexpr int32_t kSoundGroupPage = 2, kMainPage = 1;
+
+// The ports of the list over the start seams; what has no owner yet logs its first use.
+class ProgramPorts : public song::ui::ListWindow,
+                     public song::ui::ListSliders,
+                     public song::ui::ListDialogs,
+                     public song::ui::ListMenus,
+                     public song::ui::ListSession {
+  public:
+    ProgramPorts(ui::StartContext& k, const std::function<bool(int32_t)>& pageShown) : k_(k), pageShown_(pageShown) {}
+
+    gdi::HDC tileDc = 0;  // the drawing library's tile context, once the start made it
+    gui::Rect listArea{};
+
+    bool soundGroupPageShown() const override { return pageShown_ && pageShown_(kSoundGroupPage); }
+    bool mainPageShown() const override { return pageShown_ && pageShown_(kMainPage); }
+    void copyListBackground() override { reportFirstUse("pages", "list background"); }
+    void copyTile(int32_t x, int32_t y, int32_t w, int32_t h) override {
+        if (!tileDc || !k_.mainWindow) return;
+        gdi::bitBlt(gui::backingDC(k_.mainWindow->handle()), x, y, w, h, tileDc, 0, 0, gdi::SRCCOPY);
+    }
+    void invalidateListArea() override {
+        if (k_.mainWindow) gui::invalidateRect(k_.mainWindow->handle(), &listArea);
+    }
+    void hourglass(bool on) override {
+        if (k_.mainWindow) k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+    }
+    void erasePointer() override {
+        if (k_.mainWindow) k_.mainWindow->ptr(ui::Pointer::Eraser);
+    }
+
+    void ReglerSetAdder(int32_t, int32_t) override { reportFirstUse("sliders", "ReglerSetAdder"); }
+    void ReglerSetWert(int32_t, int32_t) override { reportFirstUse("sliders", "ReglerSetWert"); }
+
+    std::string textSlot(int slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
+    bool askYesNo(const std::string& prompt, const std::string& title, uint32_t kind) override {
+        return k_.texts && k_.texts->MeldungsBox(prompt, static_cast<int>(kind), title) == gui::IDYES;
+    }
+
+    std::string popup(int32_t x, int32_t y, const std::vector<song::ui::ListMenuItem>& items) override {
+        if (!k_.texts || !k_.mainWindow) return {};
+        std::vector<gui::MenuItem> shown;
+        std::vector<std::string> names;
+        for (const auto& i : items) {
+            if (!i.visible) continue;
+            shown.push_back(gui::MenuItem{i.caption, i.checked, true});
+            names.push_back(i.name);
+        }
+        const int chosen = k_.texts->MakeMenue(k_.mainWindow->handle(), shown, gui::Point{x, y});
+        return chosen >= 0 && chosen < static_cast<int>(names.size()) ? names[static_cast<size_t>(chosen)] : std::string();
+    }
+    std::optional<std::pair<std::string, std::string>> rename(const std::string&, const std::string&,
+                                                              const std::string&) override {
+        reportFirstUse("windows", "Msg");
+        return std::nullopt;
+    }
+
+    void AllStop() override {
+        if (k_.playbackServices) k_.playbackServices->AllStop("Normal");
+    }
+    bool Radiermodus() const override { return false; }
+    void LoeschenAus() override { reportFirstUse("commands", "LoeschenAus"); }
+    bool deleteFile(const std::string& path) override { return sys::deleteFile(path); }
+    void SampiStarten(int32_t) override { reportFirstUse("drag", "SampiStarten"); }
+    void clearPreviewCompanions() override {}
+    void AuswahlAufheben() override { reportFirstUse("arranger", "AuswahlAufheben"); }
+    void ZSpuren() override { reportFirstUse("arranger", "ZSpuren"); }
+    void AlleSpurenNeu() override { reportFirstUse("arranger", "AlleSpurenNeu"); }
+    void armRepeat(int16_t, int32_t) override { reportFirstUse("arranger", "ScrollWiederholen"); }
+
+  private:
+    ui::StartContext& k_;
+    const std::function<bool(int32_t)>& pageShown_;
+};
+
+}  // namespace
+
+struct SampleListBinding::Inside {
+    Inside(ui::StartContext& k, SongTables& t, const std::function<bool(int32_t)>& pageShown)
+        : k(k), tables(t), ports(k, pageShown) {}
+    ui::StartContext& k;
+    SongTables& tables;
+    ProgramPorts ports;
+    song::ui::LibraryTileDrawing tiles;
+    std::unique_ptr<song::ui::SampleList> list;
+};
+
+SampleListBinding::SampleListBinding(ui::StartContext& k, SongTables& tables)
+    : in_(std::make_unique<Inside>(k, tables, pageShown)) {}
+
+SampleListBinding::~SampleListBinding() = default;
+
+song::ui::SampleList* SampleListBinding::list() {
+    if (!in_->list) {
+        song::SongContext* ctx = in_->tables.context();
+        if (!ctx) return nullptr;
+        ProgramPorts& p = in_->ports;
+        in_->list = std::make_unique<song::ui::SampleList>(
+            *ctx, song::ui::SampleListPorts{&p, &in_->tiles, &p, &p, &p, &p});
+        in_->list->setInstallWurzel(in_->k.config.InstallWurzel);
+    }
+    return in_->list.get();
+}
+
+void SampleListBinding::SampleListeNeu() {
+    song::ui::SampleList* l = list();
+    if (!l) return;
+    l->SampleListeAufbauen(0);
+    l->sorting(-1);
+    l->SButt(l->AktuelleSeite);
+}
+#else
+struct SampleListBinding::Inside {};
+SampleListBinding::SampleListBinding(ui::StartContext&, SongTables&) {}
+SampleListBinding::~SampleListBinding() = default;
+song::ui::SampleList* SampleListBinding::list() { return nullptr; }
+void SampleListBinding::SampleListeNeu() {}
+#endif
+
+}  // namespace yx::app

@@ -1,0 +1,37 @@
+// The sample list of the composition root: the song context's list with its ports bound to
+// the main window, the message box and texts, the player and the file services. The page
+// mask and the element geometry come from the page engine through pageShown and
+// setGeometry; until it binds them the list builds and sorts but shows no page.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/main/song_tables.h"
+#include "app/ui/start/start_context.h"
+
+namespace yx::song::ui {
+class SampleList;
+}
+
+namespace yx::app {
+
+class SampleListBinding {
+  public:
+    SampleListBinding(ui::StartContext& k, SongTables& tables);
+    ~SampleListBinding();
+
+    // SampleListeNeu: rebuild, sort and redraw the current group page.
+    void SampleListeNeu();
+    // The list over the song context (made at first use); nullptr without the song model.
+    song::ui::SampleList* list();
+    // Whether a page (by its page bit) is shown; false for all until the page engine binds it.
+    std::function<bool(int32_t pageBit)> pageShown;
+
+  private:
+    struct Inside;
+    std::unique_ptr<Inside> in_;
+};
+
+}  // namespace yx::app
