@@ -89,7 +89,9 @@ void SetSpeed(Edition& ed) {
 
 std::vector<std::string> stylePrefixes(int16_t stil) {
     if (stil < 1 || stil > 5) return {};
-    return {"S" + std::to_string(stil)};
+    std::string prefix(2, 'S');
+    prefix[1] = static_cast<char>('0' + stil);
+    return {prefix};
 }
 
 }  // namespace yx::core

@@ -103,6 +103,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         // The sample list: rebuilt, sorted and redrawn where the player asks for a new list.
         app::SampleListBinding sampleList(k, songTables);
         player.bindSampleListNew([&sampleList] { sampleList.SampleListeNeu(); });
+        if (hooks.sampleList) hooks.sampleList(sampleList);
         k.installation = app::installationBinding();
         // The page tables: the start-up reads them, the language texts give them help texts.
         auto pages = app::pageBinding(k, songTables);

@@ -21,6 +21,8 @@ class VirtualPacer;
 
 namespace yx::app {
 
+class SampleListBinding;
+
 struct ProgramHooks {
     // Called once the composition root has bound every seam, before the start procedure.
     std::function<void(ui::StartContext&)> beforeStart;
@@ -35,6 +37,9 @@ struct ProgramHooks {
     // Takes the place of the process's immediate end (exit code 128 + signal) when a second
     // signal comes during the shut-down or the shut-down overruns its grace period.
     std::function<void(int exitCode)> exitAtOnce;
+    // Called with the program's sample list binding once it is made, before the start
+    // procedure (a test binds there what the page engine binds).
+    std::function<void(SampleListBinding&)> sampleList;
 };
 
 // The program's options as r_yaxo3d takes them (without the program name); returns the

@@ -27,7 +27,6 @@ class ProgramPorts : public song::ui::ListWindow,
     ProgramPorts(ui::StartContext& k, const std::function<bool(int32_t)>& pageShown) : k_(k), pageShown_(pageShown) {}
 
     gdi::HDC tileDc = 0;  // the drawing library's tile context, once the start made it
-    gui::Rect listArea{};
 
     bool soundGroupPageShown() const override { return pageShown_ && pageShown_(kSoundGroupPage); }
     bool mainPageShown() const override { return pageShown_ && pageShown_(kMainPage); }
@@ -37,7 +36,7 @@ class ProgramPorts : public song::ui::ListWindow,
         gdi::bitBlt(gui::backingDC(k_.mainWindow->handle()), x, y, w, h, tileDc, 0, 0, gdi::SRCCOPY);
     }
     void invalidateListArea() override {
-        if (k_.mainWindow) gui::invalidateRect(k_.mainWindow->handle(), &listArea);
+        if (k_.mainWindow) gui::invalidateRect(k_.mainWindow->handle());
     }
     void hourglass(bool on) override {
         if (k_.mainWindow) k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
@@ -119,6 +118,8 @@ song::ui::SampleList* SampleListBinding::list() {
     return in_->list.get();
 }
 
+void SampleListBinding::setTileContext(int32_t hdc) { in_->ports.tileDc = hdc; }
+
 void SampleListBinding::SampleListeNeu() {
     song::ui::SampleList* l = list();
     if (!l) return;
@@ -131,6 +132,7 @@ struct SampleListBinding::Inside {};
 SampleListBinding::SampleListBinding(ui::StartContext&, SongTables&) {}
 SampleListBinding::~SampleListBinding() = default;
 song::ui::SampleList* SampleListBinding::list() { return nullptr; }
+void SampleListBinding::setTileContext(int32_t) {}
 void SampleListBinding::SampleListeNeu() {}
 #endif
 

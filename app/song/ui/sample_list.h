@@ -66,6 +66,7 @@ class SampleList {
     void setInstallWurzel(std::string root) { installWurzel_ = std::move(root); }
     // The element table changed the bar width: widths of every row follow.
     void setTaktBreite(int32_t taktBreite);
+    SongContext& songContext() { return ctx_; }
 
     // Order and sort.
     void SampleListeAufbauen(int16_t n = 0);
