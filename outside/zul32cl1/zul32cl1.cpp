@@ -174,14 +174,22 @@ int32_t drawTile(bool selectedLook, int32_t set, int32_t index, int32_t width, c
             uint8_t* row = dst.row(y);
             const bool edge = y == 0 || y == h - 1;
             const int shade = (y == 1 || y == h - 2) ? t.shadePercent : 0;
-            for (int32_t x = 0; x < width; ++x) {
-                if (edge || x == 0 || x == width - 1) {
-                    putPixel(row, x, frame);
-                    continue;
-                }
-                const uint8_t* p = src + 3 * (x % strip.width);
-                for (int c = 0; c < 3; ++c) row[3 * x + c] = channelMix(p[c], 0, shade);
+            if (edge) {
+                for (int32_t x = 0; x < width; ++x) putPixel(row, x, frame);
+                continue;
             }
+            if (shade == 0) {
+                // The texture row repeated at its own width.
+                for (int32_t x = 0; x < width; x += strip.width)
+                    std::memcpy(row + 3 * x, src, 3 * static_cast<size_t>(std::min(strip.width, width - x)));
+            } else {
+                for (int32_t x = 0; x < width; ++x) {
+                    const uint8_t* p = src + 3 * (x % strip.width);
+                    for (int c = 0; c < 3; ++c) row[3 * x + c] = channelMix(p[c], 0, shade);
+                }
+            }
+            putPixel(row, 0, frame);
+            putPixel(row, width - 1, frame);
         }
     }
     const gdi::HDC dc = l.tiles.dc;
