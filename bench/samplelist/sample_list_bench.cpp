@@ -88,8 +88,9 @@ struct PageWindow : song::ui::ListWindow {
 
 void BM_FullPage(benchmark::State& state) {
     // The textures in a private root.
-    char folder[] = "/tmp/yx_bench_tilesXXXXXX";
-    if (!mkdtemp(folder) || !sys::configureRoot(folder)) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "yx_bench_tilesXXXXXX").string();
+    char* folder = mkdtemp(pattern.data());
+    if (!folder || !sys::configureRoot(folder)) {
         state.SkipWithError("no root folder");
         return;
     }
