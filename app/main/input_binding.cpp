@@ -1,7 +1,12 @@
 #include "app/main/input_binding.h"
 
 #include "app/core/text_slots.h"
+#include "app/ui/draw/element_drawing.h"
+#include "app/ui/scene/page_scene.h"
 #include "platform/sys/files.h"
+#ifdef YX_WITH_SONG_UI
+#include "app/song/ui/sample_list.h"
+#endif
 
 namespace yx::app {
 namespace {
@@ -38,6 +43,88 @@ class ProgramWindow : public ui::commands::WindowPort {
     ui::StartContext& k_;
 };
 
+// The page engine: the page mask, the element looks, page switching and groups.
+class PageLooks : public ui::commands::LooksPort {
+  public:
+    PageLooks(PageBinding& pages, const core::Layout& layout) : pages_(pages), layout_(layout) {}
+
+    int32_t SeitenMaske() override { return pages_.scene().state().SeitenMaske; }
+    void Plotaktiv(int32_t onr) override { pages_.drawing().Plotaktiv(onr); }
+    void Plotaktiv2(int32_t onr) override { pages_.drawing().Plotaktiv2(onr); }
+    void Plotaktiv2Schnell(int32_t onr) override { pages_.drawing().Plotaktiv2Schnell(onr); }
+    void PlotaktivSchnell(int32_t onr) override { pages_.drawing().PlotaktivSchnell(onr); }
+    void Plotpassiv(int32_t onr) override { pages_.drawing().Plotpassiv(onr); }
+    void PlotpassivSchnell(int32_t onr) override { pages_.drawing().PlotpassivSchnell(onr); }
+    void WiederherstelleFeld(int32_t onr) override { pages_.drawing().WiederherstelleFeld(onr); }
+    void BlendFertig() override { pages_.drawing().BlendFertig(); }
+    void SzeneAktivieren(std::string_view name, int32_t modus) override {
+        pages_.scene().SzeneAktivieren(name, modus);
+    }
+    void AktiviereGruppe(int32_t onr, int32_t wie, std::string_view modus) override {
+        pages_.scene().AktiviereGruppe(onr, static_cast<int16_t>(wie), modus);
+    }
+    void SMinus(int32_t bit) override { pages_.scene().SMinus(bit); }
+    void InfoBildZeigen() override { pages_.drawing().InfoBildZeigen(); }
+    void HilfeTextVerstecken() override { pages_.drawing().HilfeTextVerstecken(); }
+    bool tooltipShown() override { return pages_.drawing().tooltipShown(); }
+    void drawDepth(int32_t delta) override {
+        pages_.drawing().state().ZeichenTiefe = static_cast<int16_t>(pages_.drawing().state().ZeichenTiefe + delta);
+    }
+    int32_t SchriftX(int32_t font) override {
+        const ui::pages::SchriftEintrag* f = pages_.pages().fonts().at(font, layout_.SchriftIndex);
+        return f ? f->SchriftX : 0;
+    }
+
+  private:
+    PageBinding& pages_;
+    const core::Layout& layout_;
+};
+
+// The song view: the sample list where it exists; the arranger's parts stay logged no-ops.
+class SongView : public ui::commands::SongViewPort {
+  public:
+    explicit SongView(SampleListBinding& list) : list_(list) {}
+    ui::input::MouseRouting* routing = nullptr;
+
+#ifdef YX_WITH_SONG_UI
+    bool samplesSelected() override {
+        song::ui::SampleList* l = list_.list();
+        return l && l->AuswahlVorhanden;
+    }
+    void SampleAuswahlLeeren() override {
+        if (song::ui::SampleList* l = list_.list()) l->SampleAuswahlLeeren();
+    }
+    void SButtCurrent() override {
+        if (song::ui::SampleList* l = list_.list()) l->SButt(l->AktuelleSeite);
+    }
+    void imloe() override {
+        if (song::ui::SampleList* l = list_.list()) l->imloe();
+    }
+    void ListeHoch() override {
+        if (song::ui::SampleList* l = list_.list()) l->ListeHoch();
+    }
+    void ListeRunter() override {
+        if (song::ui::SampleList* l = list_.list()) l->ListeRunter();
+    }
+    int32_t SampleKlick(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        song::ui::SampleList* l = list_.list();
+        if (!l) return SongViewPort::SampleKlick(b, s, x, y);
+        l->VorhoerSample = 0;
+        l->VorhoerAnfrage = false;
+        const int32_t r = l->SampleKlick(b, s, x, y);
+        // The preview on release is the routing's: it takes what the list picked.
+        if (routing) {
+            routing->VorhoerSample = static_cast<int16_t>(l->VorhoerSample);
+            routing->VorhoerAnfrage = l->VorhoerAnfrage;
+        }
+        return r;
+    }
+#endif
+
+  private:
+    SampleListBinding& list_;
+};
+
 class ProgramSound : public ui::commands::SoundPort {
   public:
     explicit ProgramSound(ui::StartContext& k) : k_(k) {}
@@ -47,15 +134,18 @@ class ProgramSound : public ui::commands::SoundPort {
     ui::StartContext& k_;
 };
 
-class Binding : public InputBinding {
+class Binding {
   public:
-    Binding(ui::StartContext& k, song::SongContext& song, ui::pages::ElementTabelle& elements,
-            ui::commands::LooksPort& looks, const bool* startFertig)
+    Binding(ui::StartContext& k, song::SongContext& song, PageBinding& pages, SampleListBinding& list,
+            const bool* startFertig)
         : k_(k),
           window_(k),
+          looks_(pages, k.config.layout),
+          view_(list),
           sound_(k),
-          commands_(ui::commands::CommandContext{elements, k.config.ed, k.config.layout, song, k.playbackState,
-                                                 *k.playbackServices, *k.engine, looks, window_, view_, sound_}),
+          commands_(ui::commands::CommandContext{pages.pages().elements(), k.config.ed, k.config.layout, song,
+                                                 k.playbackState, *k.playbackServices, *k.engine, looks_, window_,
+                                                 view_, sound_}),
           startFertig_(startFertig),
           routing_(ui::input::RoutingContext{
               commands_, widgets_,
@@ -65,9 +155,11 @@ class Binding : public InputBinding {
                                             k.loop.SchlussZustand = ui::ShutDownState::InputSeen;
                                     },
                                     [&k] { return k.loop.Herunterfahren; }},
-              {}}) {}
+              {}}) {
+        view_.routing = &routing_;
+    }
 
-    bool mouse(const core::MouseEvent& e) override {
+    bool mouse(const core::MouseEvent& e) {
         startFertigCopy_ = startFertig_ && *startFertig_;
         if (e.doubleClick) {
             routing_.doubleClick();
@@ -81,7 +173,7 @@ class Binding : public InputBinding {
         return true;
     }
 
-    bool drop(const gui::DropData& d, bool dragOver) override {
+    bool drop(const gui::DropData& d, bool dragOver) {
         startFertigCopy_ = startFertig_ && *startFertig_;
         const ui::input::DragData data{d.files, d.text};
         if (dragOver) return routing_.dragOver(data);
@@ -90,13 +182,14 @@ class Binding : public InputBinding {
         return true;
     }
 
-    ui::commands::ObjectCommands& commands() override { return commands_; }
-    ui::input::MouseRouting& routing() override { return routing_; }
+    ui::commands::ObjectCommands& commands() { return commands_; }
+    ui::input::MouseRouting& routing() { return routing_; }
 
   private:
     ui::StartContext& k_;
     ProgramWindow window_;
-    ui::commands::SongViewPort view_;
+    PageLooks looks_;
+    SongView view_;
     ProgramSound sound_;
     ui::commands::WidgetInput widgets_;
     ui::commands::ObjectCommands commands_;
@@ -105,12 +198,38 @@ class Binding : public InputBinding {
     ui::input::MouseRouting routing_;
 };
 
+// Makes the binding once the song model exists.
+class LateBinding : public InputBinding {
+  public:
+    LateBinding(ui::StartContext& k, SongTables& tables, PageBinding& pages, SampleListBinding& list)
+        : k_(k), tables_(tables), pages_(pages), list_(list) {}
+
+    bool mouse(const core::MouseEvent& e) override { return ready() && b_->mouse(e); }
+    bool drop(const gui::DropData& d, bool dragOver) override { return ready() && b_->drop(d, dragOver); }
+    ui::commands::ObjectCommands* commands() override { return ready() ? &b_->commands() : nullptr; }
+    ui::input::MouseRouting* routing() override { return ready() ? &b_->routing() : nullptr; }
+
+  private:
+    bool ready() {
+        if (b_) return true;
+        song::SongContext* song = tables_.context();
+        if (!song || !k_.playbackServices || !k_.engine) return false;
+        b_ = std::make_unique<Binding>(k_, *song, pages_, list_, &k_.startup.StartFertig);
+        return true;
+    }
+
+    ui::StartContext& k_;
+    SongTables& tables_;
+    PageBinding& pages_;
+    SampleListBinding& list_;
+    std::unique_ptr<Binding> b_;
+};
+
 }  // namespace
 
-std::unique_ptr<InputBinding> inputBinding(ui::StartContext& k, song::SongContext& song,
-                                           ui::pages::ElementTabelle& elements, ui::commands::LooksPort& looks,
-                                           const bool* startFertig) {
-    return std::make_unique<Binding>(k, song, elements, looks, startFertig);
+std::unique_ptr<InputBinding> inputBinding(ui::StartContext& k, SongTables& songTables, PageBinding& pages,
+                                           SampleListBinding& sampleList) {
+    return std::make_unique<LateBinding>(k, songTables, pages, sampleList);
 }
 
 }  // namespace yx::app

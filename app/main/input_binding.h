@@ -5,6 +5,9 @@
 
 #include <memory>
 
+#include "app/main/page_binding.h"
+#include "app/main/sample_list_binding.h"
+#include "app/main/song_tables.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/ui/input/mouse_routing.h"
 #include "app/ui/start/start_context.h"
@@ -19,14 +22,15 @@ class InputBinding {
     virtual bool mouse(const core::MouseEvent& e) = 0;
     // A drop, or a drag over the window; false: the drop effect is none.
     virtual bool drop(const gui::DropData& d, bool dragOver) = 0;
-    virtual ui::commands::ObjectCommands& commands() = 0;
-    virtual ui::input::MouseRouting& routing() = 0;
+    // Null until the song model exists.
+    virtual ui::commands::ObjectCommands* commands() = 0;
+    virtual ui::input::MouseRouting* routing() = 0;
 };
 
-// `looks` is the page engine's side of the commands (page mask, looks, page switching); the
-// binding keeps a reference.
-std::unique_ptr<InputBinding> inputBinding(ui::StartContext& k, song::SongContext& song,
-                                           ui::pages::ElementTabelle& elements, ui::commands::LooksPort& looks,
-                                           const bool* startFertig);
+// The routing over the page engine (page mask, looks, page switching, the element table),
+// the sample list and the program's services; made when the song model exists (the first
+// event after the tables are created), so events before it go nowhere.
+std::unique_ptr<InputBinding> inputBinding(ui::StartContext& k, SongTables& songTables, PageBinding& pages,
+                                           SampleListBinding& sampleList);
 
 }  // namespace yx::app

@@ -16,6 +16,7 @@
 #include "app/main/dialog_binding.h"
 #endif
 #include "app/main/engine_binding.h"
+#include "app/main/input_binding.h"
 #include "app/main/installation_binding.h"
 #include "app/main/library_binding.h"
 #include "app/main/page_binding.h"
@@ -88,8 +89,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         k.config.InstanceName = ui::InstanceNameFor(sys::configuredRoot());
         k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
         auto window = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); }, [&k] { ui::EndeMeldung(k, 0); });
-        window->routeInput([&k](const core::KeyEvent& e) { return ui::KeyDown(k, e); },
-                           [&k](const core::MouseEvent& e) { return ui::MouseDown(k, e); });
+        ui::GuiWindow& mainWindow = *window;
         k.mainWindow = std::move(window);
         k.soundSvc = std::make_unique<ui::SystemSound>();
         // The composition root owns the song tables (and through them the song context) and
@@ -112,6 +112,14 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         auto texts = app::textBinding(k);
         texts->setElements(&pageTables);
         k.texts = std::move(texts);
+        // The main window's input: keys and mouse go to the features first; what they leave,
+        // and every drop, goes to the page routing and the object commands.
+        sampleList.pageShown = [&pageTables](int32_t bit) { return pageTables.scene().SeiteAktiv(bit); };
+        auto input = app::inputBinding(k, songTables, pageTables, sampleList);
+        mainWindow.routeInput([&k](const core::KeyEvent& e) { return ui::KeyDown(k, e); },
+                              [&k, &input](const core::MouseEvent& e) { return ui::MouseDown(k, e) || input->mouse(e); });
+        mainWindow.routeDrops([&input](const gui::DropData& d, bool dragOver) { return input->drop(d, dragOver); });
+        if (hooks.input) hooks.input(*input);
 #ifdef YX_WITH_DIALOGS
         // The one dialog control of the program, for the song side's open command.
         auto dialogControl = app::dialogBinding();
@@ -127,6 +135,8 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         if (paced) pacer.stop();
         if (hooks.afterRun) hooks.afterRun(k);
         player.bindSampleListNew({});  // the list goes before the player
+        mainWindow.routeInput({}, {});  // the routing goes before the window
+        mainWindow.routeDrops({});
     }
     gui::shutdown();
     return rc;

@@ -22,6 +22,7 @@ class VirtualPacer;
 namespace yx::app {
 
 class SampleListBinding;
+class InputBinding;
 
 struct ProgramHooks {
     // Called once the composition root has bound every seam, before the start procedure.
@@ -40,6 +41,8 @@ struct ProgramHooks {
     // Called with the program's sample list binding once it is made, before the start
     // procedure (a test binds there what the page engine binds).
     std::function<void(SampleListBinding&)> sampleList;
+    // Called with the main window's input routing once it is bound (tests drive it).
+    std::function<void(InputBinding&)> input;
 };
 
 // The program's options as r_yaxo3d takes them (without the program name); returns the

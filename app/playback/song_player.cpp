@@ -93,6 +93,9 @@ void SongPlayer::stopAndExportCore() {
     n_.engine.ASetFader(0, 0);
     if (!ExportAktiv) n_.endstufe.PlaybackStop();
     z_.Spielt = PlayState::Stopped;
+    // The play buttons go passive with the song.
+    n_.ui.elementSetzen(core::elementNumber(core::Element::PlayButton), 0);
+    n_.ui.elementSetzen(core::elementNumber(core::Element::LoopButton), 0);
 }
 
 // ---------------------------------------------------------------- transport

@@ -75,7 +75,7 @@ TEST(Transport, RestartDuringAWavExportOnlyStops) {
     s.ab.SetRot(3);
     EXPECT_EQ(s.ab.state().NeustartZaehler, 0);
     EXPECT_EQ(s.rowsWith("StopUndExport").size(), 1u);
-    EXPECT_EQ(s.f.ui.elements.count(61), 0u);
+    EXPECT_EQ(s.f.ui.elements[61], 0) << "stopped: play passive, not lit for a restart";
 }
 
 TEST(Transport, PlayInitCallsInOrder) {
