@@ -443,6 +443,8 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
             a.AusschnittHDC = d.BildSaetze[m->BildSatz == 1 ? 1 : 0].hdc;
             a.Ziel1HDC = a.Ziel2HDC = drawing_.window() ? gui::backingDC(drawing_.window()) : 0;
             a.ZielHWND = drawing_.window();
+            a.Breite = m->Breite();
+            a.Hoehe = m->Hoehe();
             if (const pages::ElementEintrag* led = pages_.element(kMatrixLed)) {
                 a.LedBreite = led->Breite();
                 a.LedHoehe = led->Hoehe();

@@ -4,6 +4,7 @@
 // interface; the widgets implement it. Window coordinates throughout; user-interface thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace yx::ui::widgets {
@@ -42,6 +43,23 @@ struct MatrixArea {
     int16_t Umrechnungsfaktor = 0;
     int32_t AusschnittHDC = 0, Ziel1HDC = 0, Ziel2HDC = 0, ZielHWND = 0;
     int32_t LedBreite = 0, LedHoehe = 0;
+    // The matrix element's own size (Breite and Hoehe of the matrix area element).
+    int32_t Breite = 0, Hoehe = 0;
+};
+
+// One row mask per pad: bit c is step column c (bit 15 the sign bit).
+using MatrixRows = std::array<int16_t, 16>;
+
+// What SEEditInit takes: the placement's strip, its trims and its volume, and where to draw.
+struct SampleEditArea {
+    int32_t SampleHDC = 0;
+    int32_t ZielX = 0, ZielY = 0;
+    int32_t SampleBreite = 0, SampleHoehe = 0;
+    int32_t PixelProTakt = 0;
+    int32_t AnfangsOffset = 0, EndOffset = 0;
+    int32_t Volume = 0;
+    int32_t BilschirmBreite = 0;
+    int32_t ZielHDC = 0, ZielHWND = 0;
 };
 
 class Grafik_FX {
@@ -66,11 +84,34 @@ class Grafik_FX {
 
     // ---- LED matrix ----
     virtual void MatrixInit(const MatrixArea& area) = 0;
+    // A cell's value (0 off, 1 on, 2 highlighted); -1 for a cell number outside 0..256.
+    virtual int16_t MatrixGetWert(int32_t cell) = 0;
+    virtual void MatrixSetWert(int32_t cell, int32_t wert) = 0;
+    virtual void MatrixGetLeds(MatrixRows& rows) = 0;
+    virtual void MatrixSetLeds(const MatrixRows& rows) = 0;
+    // The step highlight on and off for column spalte (1..16).
+    virtual void MatrixDrawGrünToRot(int32_t spalte) = 0;
+    virtual void MatrixDrawRotToGrün(int32_t spalte) = 0;
+    // The pressed cell or -1; a painting move answers 0, else -1.
+    virtual int16_t MatrixMouseDown(int32_t button, int32_t shift, int32_t x, int32_t y) = 0;
+    virtual int16_t MatrixMouseMove(int32_t button, int32_t shift, int32_t x, int32_t y) = 0;
 
     // ---- sample edit view and level bars ----
     // 1 erases the view, 0 redraws it, 2 redraws it and offers the volume handle again.
     virtual void SEDraw(int32_t iEnde) = 0;
     virtual void SEClose() = 0;
+    virtual void SEEditInit(const SampleEditArea& area) = 0;
+    virtual void SESetVolume(int32_t volume) = 0;
+    // The placement's volume (view volume - 16384), start trim and end trim in ticks.
+    virtual int32_t SEGetVolume() = 0;
+    virtual int32_t SEGetLinks() = 0;
+    virtual int32_t SEGetRechts() = 0;
+    // 0 nothing hit, 1 volume handle, 2 left marker, 3 right marker.
+    virtual int16_t SEMouseDown(int32_t button, int32_t shift, int32_t x, int32_t y) = 0;
+    // -1 when a marker moved, else 0.
+    virtual int16_t SEMouseMove(int32_t button, int32_t shift, int32_t x, int32_t y) = 0;
+    // -1 when the view is open, else 0.
+    virtual int16_t SEMouseUp(int32_t button, int32_t shift, int32_t x, int32_t y) = 0;
     // The level bar of element konstante at wert (0..1).
     virtual void ZeigeVU(int32_t konstante, double wert) = 0;
 };
@@ -91,8 +132,24 @@ class NoWidgets : public Grafik_FX {
     int16_t MouseMove(int32_t, int32_t, int32_t, int32_t) override { return -1; }
     int16_t MouseUp(int32_t, int32_t, int32_t, int32_t) override { return -1; }
     void MatrixInit(const MatrixArea&) override {}
+    int16_t MatrixGetWert(int32_t) override { return -1; }
+    void MatrixSetWert(int32_t, int32_t) override {}
+    void MatrixGetLeds(MatrixRows& rows) override { rows.fill(0); }
+    void MatrixSetLeds(const MatrixRows&) override {}
+    void MatrixDrawGrünToRot(int32_t) override {}
+    void MatrixDrawRotToGrün(int32_t) override {}
+    int16_t MatrixMouseDown(int32_t, int32_t, int32_t, int32_t) override { return -1; }
+    int16_t MatrixMouseMove(int32_t, int32_t, int32_t, int32_t) override { return -1; }
     void SEDraw(int32_t) override {}
     void SEClose() override {}
+    void SEEditInit(const SampleEditArea&) override {}
+    void SESetVolume(int32_t) override {}
+    int32_t SEGetVolume() override { return 0; }
+    int32_t SEGetLinks() override { return 0; }
+    int32_t SEGetRechts() override { return 0; }
+    int16_t SEMouseDown(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int16_t SEMouseMove(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int16_t SEMouseUp(int32_t, int32_t, int32_t, int32_t) override { return 0; }
     void ZeigeVU(int32_t, double) override {}
 
   private:

@@ -52,8 +52,24 @@ class RecordingWidgets : public Grafik_FX {
         matrix = a;
         note("MatrixInit");
     }
+    int16_t MatrixGetWert(int32_t) override { return -1; }
+    void MatrixSetWert(int32_t, int32_t) override {}
+    void MatrixGetLeds(MatrixRows& rows) override { rows.fill(0); }
+    void MatrixSetLeds(const MatrixRows&) override { note("MatrixSetLeds"); }
+    void MatrixDrawGrünToRot(int32_t) override {}
+    void MatrixDrawRotToGrün(int32_t) override {}
+    int16_t MatrixMouseDown(int32_t, int32_t, int32_t, int32_t) override { return -1; }
+    int16_t MatrixMouseMove(int32_t, int32_t, int32_t, int32_t) override { return -1; }
     void SEDraw(int32_t i) override { note("SEDraw(" + std::to_string(i) + ")"); }
     void SEClose() override { note("SEClose"); }
+    void SEEditInit(const SampleEditArea&) override { note("SEEditInit"); }
+    void SESetVolume(int32_t) override {}
+    int32_t SEGetVolume() override { return 0; }
+    int32_t SEGetLinks() override { return 0; }
+    int32_t SEGetRechts() override { return 0; }
+    int16_t SEMouseDown(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int16_t SEMouseMove(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int16_t SEMouseUp(int32_t, int32_t, int32_t, int32_t) override { return 0; }
     void ZeigeVU(int32_t k, double w) override {
         vu.emplace_back(k, w);
         note("ZeigeVU(" + std::to_string(k) + ")");

@@ -1,0 +1,49 @@
+// The level bars (output left 44, right 45, and 1252): the lit picture from the bottom up to
+// the level, the unlit one above it, painted on the main window's screen image only.
+#include <algorithm>
+#include <cmath>
+
+#include "app/ui/widgets/rounding.h"
+#include "app/ui/widgets/widget_object.h"
+
+namespace yx::ui::widgets {
+
+namespace {
+
+constexpr int32_t kThirdMeter = 1252;
+
+}  // namespace
+
+Yx_Grafik::Yx_Grafik(WidgetServices& services, const core::Layout& layout, const core::Edition& edition)
+    : services_(services), layout_(layout), edition_(edition) {}
+
+Yx_Grafik::~Yx_Grafik() = default;
+
+void Yx_Grafik::InitVU() {
+    if (loaded_) return;
+    loaded_ = true;
+    const bool sameBars = edition_.Vimsa() || edition_.Kolbo();
+    const char* names[4] = {"yaxo40", "yaxo41", sameBars ? "yaxo40" : "yaxo42", sameBars ? "yaxo41" : "yaxo43"};
+    for (size_t i = 0; i < 4; ++i) vu_[i] = services_.ALoad(layout_.GrafikPfad + names[i] + layout_.LayoutBuchstabe);
+}
+
+void Yx_Grafik::ZeigeVU(gui::HWND window, int32_t konstante, double wert) {
+    InitVU();
+    const std::optional<ElementBox> e = services_.elementBox(konstante);
+    if (!e || window == 0) return;
+    // Levels outside 0..1 would give negative sizes.
+    if (std::isnan(wert)) wert = 0;
+    wert = std::clamp(wert, 0.0, 1.0);
+    const int32_t w = e->Breite;
+    const int32_t lit = roundPixels(e->Hoehe * wert);
+    const int32_t unlit = e->Hoehe - lit;
+    const int32_t x = e->ZielX + layout_.LayoutX;
+    int32_t y = e->ZielY + layout_.LayoutY;
+    if (layout_.LayoutHoehe == 960 && !edition_.Special() && !edition_.Rilo4()) y -= 32;
+    const size_t first = konstante == kThirdMeter ? 2 : 0;
+    const gdi::HDC screen = gui::screenDC(window);
+    if (lit > 0) gdi::bitBlt(screen, x, y + unlit, w, lit, vu_[first].hdc, 0, unlit, gdi::SRCCOPY);
+    if (unlit > 0) gdi::bitBlt(screen, x, y, w, unlit, vu_[first + 1].hdc, 0, 0, gdi::SRCCOPY);
+}
+
+}  // namespace yx::ui::widgets
