@@ -81,7 +81,7 @@ class WidgetFixture : public sys::testing::TestRootFixture {
         widgets->setMainWindow(win);
         widgets->setsampi(sampi);
         gdi::fillSolid(gui::backingDC(win), {0, 0, 400, 400}, kPage);
-        gui::validateRect(win);
+        gui::refresh(win);  // the screen image shows the page
     }
     void TearDown() override {
         widgets.reset();
