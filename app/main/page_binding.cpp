@@ -86,6 +86,24 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     SongTables& songTables_;
 };
 
+// The widget object's neighbours: the page tables' geometry and the engine's picture loader;
+// the arranger's calls stay logged no-ops until it lands.
+class ProgramWidgetServices : public ui::widgets::WidgetServices {
+  public:
+    ProgramWidgetServices(const ui::pages::PageContext& pages, ui::pages::PictureLoaderPort& pictures)
+        : pages_(pages), pictures_(pictures) {}
+    std::optional<ui::widgets::ElementBox> elementBox(int32_t onr) override {
+        const ui::pages::ElementEintrag* e = pages_.element(onr);
+        if (!e) return std::nullopt;
+        return ui::widgets::ElementBox{e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe()};
+    }
+    ui::pages::LoadedPicture ALoad(const std::string& path) override { return pictures_.ALoad(path); }
+
+  private:
+    const ui::pages::PageContext& pages_;
+    ui::pages::PictureLoaderPort& pictures_;
+};
+
 }  // namespace
 
 
@@ -95,7 +113,8 @@ PageBinding::PageBinding(ui::StartContext& k, SongTables& songTables)
       box_(k),
       pictures_(pictureLoader()),
       context_(box_, *pictures_, tooltip_),
-      widgets_(std::make_unique<ui::widgets::NoWidgets>()),
+      widgetServices_(std::make_unique<ProgramWidgetServices>(context_, *pictures_)),
+      widgets_(std::make_unique<ui::widgets::WidgetObject>(*widgetServices_, k.config.layout, k.config.ed)),
       blend_(ui::draw::layerBlend()),
       drawServices_(std::make_unique<ProgramDrawServices>(k)),
       sceneServices_(std::make_unique<ProgramSceneServices>(k, songTables)),
@@ -134,6 +153,7 @@ bool PageBinding::attach() {
     const gui::HWND window = k_.mainWindow->handle();
     if (!gui::isWindow(window)) return false;
     drawing_.attachWindow(window, k_.mainWindow->tooltipHandle());
+    widgets_->setMainWindow(window);
     // The tooltip box's font and the edition's colours, as the start page sets them.
     ui::draw::DrawState& d = drawing_.state();
     if (!tooltip_.face.empty()) d.tooltipFace = tooltip_.face;

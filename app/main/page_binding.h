@@ -15,6 +15,7 @@
 #include "app/ui/scene/page_scene.h"
 #include "app/ui/start/start_context.h"
 #include "app/ui/text/language_texts.h"
+#include "app/ui/widgets/widget_object.h"
 
 namespace yx::app {
 
@@ -82,8 +83,9 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     };
     TooltipFont tooltip_;
     ui::pages::PageContext context_;
-    // The page engine and what it is bound to.
-    std::unique_ptr<ui::widgets::Grafik_FX> widgets_;
+    // The page engine and what it is bound to; the widget object reads the page tables.
+    std::unique_ptr<ui::widgets::WidgetServices> widgetServices_;
+    std::unique_ptr<ui::widgets::WidgetObject> widgets_;
     std::unique_ptr<ui::draw::BlendPort> blend_;
     std::unique_ptr<ui::draw::DrawServices> drawServices_;
     std::unique_ptr<ui::scene::SceneServices> sceneServices_;

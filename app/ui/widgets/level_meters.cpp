@@ -24,7 +24,8 @@ void Yx_Grafik::InitVU() {
     loaded_ = true;
     const bool sameBars = edition_.Vimsa() || edition_.Kolbo();
     const char* names[4] = {"yaxo40", "yaxo41", sameBars ? "yaxo40" : "yaxo42", sameBars ? "yaxo41" : "yaxo43"};
-    for (size_t i = 0; i < 4; ++i) vu_[i] = services_.ALoad(layout_.GrafikPfad + names[i] + layout_.LayoutBuchstabe);
+    // Layout pictures carry no extension; the trailing "." says so to the path service.
+    for (size_t i = 0; i < 4; ++i) vu_[i] = services_.ALoad(layout_.GrafikPfad + names[i] + layout_.LayoutBuchstabe + ".");
 }
 
 void Yx_Grafik::ZeigeVU(gui::HWND window, int32_t konstante, double wert) {

@@ -22,10 +22,10 @@ class LevelMetersTest : public testing::WidgetFixture {
         layout.LayoutY = 7;
         services.boxes[44] = {10, 60, 8, 40};
         services.boxes[1252] = {30, 60, 8, 40};
-        services.addPicture("C:\\g\\yaxo40J", testing::flatSurface(8, 40, kLitBar));
-        services.addPicture("C:\\g\\yaxo41J", testing::flatSurface(8, 40, kUnlitBar));
-        services.addPicture("C:\\g\\yaxo42J", testing::flatSurface(8, 40, kLitThird));
-        services.addPicture("C:\\g\\yaxo43J", testing::flatSurface(8, 40, kUnlitThird));
+        services.addPicture("C:\\g\\yaxo40J.", testing::flatSurface(8, 40, kLitBar));
+        services.addPicture("C:\\g\\yaxo41J.", testing::flatSurface(8, 40, kUnlitBar));
+        services.addPicture("C:\\g\\yaxo42J.", testing::flatSurface(8, 40, kLitThird));
+        services.addPicture("C:\\g\\yaxo43J.", testing::flatSurface(8, 40, kUnlitThird));
     }
     // The number of lit rows of the bar at window (x, y), from the bottom; -1 when a row
     // holds neither look.
@@ -68,8 +68,8 @@ TEST_F(LevelMetersTest, TheBarSplitsAtTheLevelAndLevelsOutsideAreClamped) {
 TEST_F(LevelMetersTest, TheThirdBarHasItsOwnPicturesExceptInTwoEditions) {
     widgets->ZeigeVU(1252, 1);
     EXPECT_EQ(screen(35, 67), kLitThird);
-    EXPECT_EQ(services.loads[2], "C:\\g\\yaxo42J");
-    EXPECT_EQ(services.loads[3], "C:\\g\\yaxo43J");
+    EXPECT_EQ(services.loads[2], "C:\\g\\yaxo42J.");
+    EXPECT_EQ(services.loads[3], "C:\\g\\yaxo43J.");
     for (core::EditionArt art : {core::EditionArt::Vimsa, core::EditionArt::Kolbo}) {
         const core::Edition ed = core::BuildEdition(art);
         WidgetObject other(services, layout, ed);
