@@ -15,12 +15,21 @@ bool validCell(int32_t n) {
 
 }  // namespace
 
+void WidgetObject::storeValue(int32_t n, int32_t wert) {
+    cells_[static_cast<size_t>(n)].AktuellerWert = wert;
+    if (n >= kMatrixCells) return;
+    const size_t r = static_cast<size_t>(n / 16);
+    const uint16_t bit = static_cast<uint16_t>(1u << (n % 16));
+    rowOn_[r] = static_cast<uint16_t>(wert == 1 ? rowOn_[r] | bit : rowOn_[r] & ~bit);
+    rowOther_[r] = static_cast<uint16_t>(wert != 0 && wert != 1 ? rowOther_[r] | bit : rowOther_[r] & ~bit);
+}
+
 void WidgetObject::MatrixInit(const MatrixArea& a) {
     const double faktor = a.Umrechnungsfaktor;
     for (int32_t r = 0; r < 16; ++r) {
         for (int32_t c = 0; c < 16; ++c) {
             MatrixStruct& m = cells_[static_cast<size_t>(c + 16 * r)];
-            m.AktuellerWert = 0;
+            storeValue(c + 16 * r, 0);
             m.MainHWND = a.ZielHWND;
             m.CutHDC = a.AusschnittHDC;
             m.TargetHDC = a.Ziel1HDC;
@@ -74,7 +83,7 @@ int16_t WidgetObject::MatrixGetWert(int32_t n) {
 
 void WidgetObject::MatrixSetWert(int32_t n, int32_t wert) {
     if (!validCell(n)) return;
-    cells_[static_cast<size_t>(n)].AktuellerWert = wert;
+    storeValue(n, wert);
     MatrixZelleZeichnen(n);
 }
 
@@ -92,11 +101,13 @@ void WidgetObject::MatrixSetLeds(const MatrixRows& rows) {
     auto set = [this](int32_t n, int32_t wert) {
         MatrixStruct& m = cells_[static_cast<size_t>(n)];
         if (m.AktuellerWert == wert) return;
-        m.AktuellerWert = wert;
+        storeValue(n, wert);
         MatrixZelleZeichnen(n);
     };
     for (int32_t r = 0; r < 16; ++r) {
         int32_t e = rows[static_cast<size_t>(r)];
+        // A row that already shows exactly this mask (no highlighted or odd values) is left.
+        if (rowOther_[static_cast<size_t>(r)] == 0 && rowOn_[static_cast<size_t>(r)] == static_cast<uint16_t>(e)) continue;
         if (e < 0) {
             set(15 + 16 * r, 1);
             e += 32768;
@@ -116,7 +127,7 @@ void WidgetObject::MatrixDrawGrünToRot(int32_t spalte) {
         // The screen shows the highlight; the stored value stays on.
         m.AktuellerWert = 2;
         MatrixZelleZeichnen(n);
-        m.AktuellerWert = 1;
+        storeValue(n, 1);
     }
 }
 
@@ -126,7 +137,7 @@ void WidgetObject::MatrixDrawRotToGrün(int32_t spalte) {
         const int32_t n = spalte - 1 + 16 * r;
         MatrixStruct& m = cells_[static_cast<size_t>(n)];
         if (m.AktuellerWert == 0) continue;
-        m.AktuellerWert = 1;
+        storeValue(n, 1);
         MatrixZelleZeichnen(n);
     }
 }
@@ -146,7 +157,7 @@ int16_t WidgetObject::MatrixMouseDown(int32_t, int32_t, int32_t x, int32_t y) {
     const int32_t n = matrixHit(x, y);
     if (n < 0) return -1;
     MatrixStruct& m = cells_[static_cast<size_t>(n)];
-    m.AktuellerWert = m.AktuellerWert == 0 ? 1 : 0;
+    storeValue(n, m.AktuellerWert == 0 ? 1 : 0);
     MatrixZelleZeichnen(n);
     lastCell_ = static_cast<int16_t>(n);
     return static_cast<int16_t>(n);
@@ -156,7 +167,7 @@ int16_t WidgetObject::MatrixMouseMove(int32_t button, int32_t, int32_t x, int32_
     if (button != 1) return -1;
     const int32_t n = matrixHit(x, y);
     if (n < 0) return -1;
-    cells_[static_cast<size_t>(n)].AktuellerWert = cells_[static_cast<size_t>(lastCell_)].AktuellerWert;
+    storeValue(n, cells_[static_cast<size_t>(lastCell_)].AktuellerWert);
     MatrixZelleZeichnen(n);
     return 0;
 }

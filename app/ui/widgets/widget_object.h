@@ -173,6 +173,8 @@ class WidgetObject final : public Grafik_FX {
     void ReglerKopfZeichnen(int32_t handle, int32_t x, int32_t y);
     void ReglerMausZeichnen(int32_t handle);
     void MatrixZelleZeichnen(int32_t cell);
+    // Every change of a cell's value goes through here, so the row summaries stay true.
+    void storeValue(int32_t cell, int32_t wert);
     int32_t matrixHit(int32_t x, int32_t y) const;
     void drawSampleView(int32_t iEnde);
 
@@ -184,6 +186,8 @@ class WidgetObject final : public Grafik_FX {
     std::array<ReglerStruct, kSliders> sliders_{};
     std::array<MatrixStruct, kCells> cells_{};
     int16_t lastCell_ = 0;
+    // Per row: the columns whose value is 1, and those whose value is neither 0 nor 1.
+    std::array<uint16_t, 16> rowOn_{}, rowOther_{};
     SampleStruct se_{};
     Yx_Grafik grafik_;
 };

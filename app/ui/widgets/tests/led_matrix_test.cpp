@@ -138,6 +138,11 @@ TEST_F(LedMatrixTest, TheStepHighlightShowsOnScreenWhileTheCellsStayOn) {
     widgets->MatrixSetLeds(rows);
     EXPECT_EQ(widgets->MatrixGetWert(5), 1);
     EXPECT_EQ(cellLook(5, 0), kOn);
+    // A row whose on cells already match still clears a highlighted cell without its bit.
+    widgets->MatrixSetWert(7, 2);
+    widgets->MatrixSetLeds(rows);
+    EXPECT_EQ(widgets->MatrixGetWert(7), 0);
+    EXPECT_EQ(cellLook(7, 0), kOff);
 }
 
 TEST_F(LedMatrixTest, TheLedSizeAndClickMarginsScaleWithTheLayout) {
