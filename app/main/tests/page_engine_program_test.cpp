@@ -12,6 +12,7 @@
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/playback/song_player.h"
+#include "app/main/tests/page_stage.h"
 #include "app/main/tests/program_harness.h"
 #include "app/ui/draw/testing/sheet_pictures.h"
 #include "app/ui/pages/tests/page_fakes.h"
@@ -29,10 +30,9 @@ constexpr gdi::ColorRef kGrey = gdi::rgb(90, 90, 90), kGreen = gdi::rgb(0, 200, 
 constexpr gdi::ColorRef kYellow = gdi::rgb(200, 200, 0), kCyan = gdi::rgb(0, 200, 200);
 constexpr gdi::ColorRef kMagenta = gdi::rgb(200, 0, 200);
 
-void writePicture(const fs::path& file, const gdi::SurfacePtr& s) {
-    const std::vector<uint8_t> b = gdi::writeBmp24(*s);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using testing::PageCoord;
+using testing::PageRun;
+using testing::writePicture;
 
 // The mismatches between the frame and the looks of the elements of the shown pages: a
 // lit button shows its active or second active look (the second for roll-over buttons and
@@ -83,34 +83,6 @@ std::vector<std::string> elementsNotInTheirLooks(PageBinding& pages, const ui::S
     return wrong;
 }
 
-// Runs the program until the start is done and the fades have ended, then calls check once
-// per step (with the frame presented after the fades of the step before ended), then ends.
-struct PageRun {
-    std::vector<std::function<void(ui::StartContext&, PageBinding&)>> steps;
-    std::vector<std::function<void(ui::StartContext&, PageBinding&, const gdi::Surface&)>> checks;
-    int checked = 0;
-    int settled = 0;
-
-    ProgramHooks hooks() {
-        ProgramHooks h;
-        h.everyPass = [this](ui::StartContext& k) {
-            auto& pages = static_cast<PageBinding&>(*k.seiten);
-            if (!k.startup.StartFertig || !pages.drawing().queue().BlendWarteschlange().empty()) {
-                settled = 0;
-                return;
-            }
-            // Two quiet passes: the last fade's step was painted and presented.
-            if (++settled < 3) return;
-            settled = 0;
-            const gdi::SurfacePtr frame = gui::headless::presentedFrame(k.mainWindow->handle());
-            if (frame && checked < static_cast<int>(checks.size())) checks[static_cast<size_t>(checked)](k, pages, *frame);
-            if (checked < static_cast<int>(steps.size())) steps[static_cast<size_t>(checked)](k, pages);
-            if (++checked >= static_cast<int>(checks.size())) ui::Schluss(k);
-        };
-        return h;
-    }
-};
-
 class PageEngineProgram : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -126,18 +98,9 @@ class PageEngineProgram : public ::testing::Test {
             << crlf({"(test pages)", ":Hauptbild", "tmain", "tlooks", ":Soundgruppen", "tlist", "", ":Mixer", "tmixer", "",
                      ":Hauptbild", "B_MIXER", "OnOffButton", "B_PLAY", "OnOffButton", "B_LIT", "OnOffButton",
                      ":Soundgruppen", "L_AREA", "Animation", ":Mixer", "M_AREA", "Animation", "M_LIT", "OnOffButton"});
-        struct Coord {
-            const char* name;
-            int x, y, b, h;
-        };
-        std::vector<std::string> lines;
-        for (const Coord& c : {Coord{"B_MIXER", 0, 0, 8, 8}, Coord{"B_PLAY", 8, 0, 8, 8}, Coord{"B_LIT", 16, 0, 8, 8},
-                               Coord{"L_AREA", 0, 24, 64, 24}, Coord{"M_AREA", 0, 24, 64, 24}, Coord{"M_LIT", 8, 30, 8, 8}}) {
-            lines.push_back(c.name);
-            for (int v : {c.x, c.y, c.x, c.y, c.x, c.y + 48, c.x, c.y + 96, c.b, c.h}) lines.push_back(std::to_string(v));
-        }
-        for (int32_t width : {640, 800, 1024, 1152, 1280})
-            std::ofstream(program / ui::pages::coordinateFileName(width), std::ios::binary) << crlf(lines);
+        testing::writeCoordinates(program, {PageCoord{"B_MIXER", 0, 0, 8, 8}, PageCoord{"B_PLAY", 8, 0, 8, 8},
+                                            PageCoord{"B_LIT", 16, 0, 8, 8}, PageCoord{"L_AREA", 0, 24, 64, 24},
+                                            PageCoord{"M_AREA", 0, 24, 64, 24}, PageCoord{"M_LIT", 8, 30, 8, 8}});
         // Only these sheets: the demo stage's own picture folders go from the copy.
         for (const auto& entry : fs::directory_iterator(program))
             if (entry.is_directory() && entry.path().filename().string().rfind("grafik", 0) == 0)

@@ -27,31 +27,7 @@ namespace fs = std::filesystem;
 
 using testing::kKnobYellow;
 
-// Runs the program to a settled page, then alternates a check of the presented frame and a
-// step, ending after the last check.
-struct SettledRun {
-    std::vector<std::function<void(ui::StartContext&, PageBinding&, const gdi::Surface&)>> checks;
-    std::vector<std::function<void(ui::StartContext&, PageBinding&)>> steps;
-    int checked = 0, settled = 0;
-
-    ProgramHooks hooks() {
-        ProgramHooks h;
-        h.everyPass = [this](ui::StartContext& k) {
-            auto& pages = static_cast<PageBinding&>(*k.seiten);
-            if (!k.startup.StartFertig || !pages.drawing().queue().BlendWarteschlange().empty()) {
-                settled = 0;
-                return;
-            }
-            if (++settled < 3) return;
-            settled = 0;
-            const gdi::SurfacePtr frame = gui::headless::presentedFrame(k.mainWindow->handle());
-            if (frame && checked < static_cast<int>(checks.size())) checks[static_cast<size_t>(checked)](k, pages, *frame);
-            if (checked < static_cast<int>(steps.size())) steps[static_cast<size_t>(checked)](k, pages);
-            if (++checked >= static_cast<int>(checks.size())) ui::Schluss(k);
-        };
-        return h;
-    }
-};
+using testing::PageRun;
 
 class WidgetsProgram : public ::testing::Test {
   protected:
@@ -73,7 +49,7 @@ class WidgetsProgram : public ::testing::Test {
 };
 
 TEST_F(WidgetsProgram, TheMasterSliderShowsAtItsValueAndFollowsADragOnItsKnob) {
-    SettledRun run;
+    PageRun run;
     core::Layout layout;
     int32_t handle = -1, rowAtStart = -1, rowAfterDrag = -1, valueAfterDrag = -1, pressed = -2;
     run.checks.push_back([&](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
