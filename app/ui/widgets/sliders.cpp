@@ -197,11 +197,14 @@ void WidgetObject::ReglerKopfZeichnen(int32_t handle, int32_t x, int32_t y) {
     gui::moveWindow(sampi_, left, boxTop, r.RHintergrundBreite, r.RHintergrundHoehe, false);
     gui::showWindow(sampi_, gui::SW_SHOW);
     gui::setWindowPos(sampi_, gui::HWND_TOP, 0, 0, 0, 0, gui::SWP_NOMOVE | gui::SWP_NOSIZE);
+    drawPopUp(r, kx - left, ky - top - qAbstand_ - 1);
+}
+
+void WidgetObject::drawPopUp(const ReglerStruct& r, int32_t knobX, int32_t knobY) {
     const gdi::HDC box = gui::backingDC(sampi_);
     gdi::bitBlt(box, 0, 0, r.RHintergrundBreite, r.RHintergrundHoehe, r.RHintergrundHDC, r.RHintergrundXPos,
                 r.RHintergrundYPos, gdi::SRCCOPY);
-    gdi::bitBlt(box, kx - left, ky - top - qAbstand_ - 1, r.RKopfBreite, r.RKopfHoehe, r.RKopfHDC, r.RKopfXPos,
-                r.RKopfYPos, gdi::SRCCOPY);
+    gdi::bitBlt(box, knobX, knobY, r.RKopfBreite, r.RKopfHoehe, r.RKopfHDC, r.RKopfXPos, r.RKopfYPos, gdi::SRCCOPY);
     gui::refresh(sampi_);
 }
 
@@ -220,12 +223,7 @@ void WidgetObject::ReglerMausZeichnen(int32_t handle) {
     if (r.ZielHDC != 0) {
         if (sampi_ == 0) return;
         gui::showWindow(sampi_, gui::SW_SHOW);
-        const gdi::HDC box = gui::backingDC(sampi_);
-        gdi::bitBlt(box, 0, 0, r.RHintergrundBreite, r.RHintergrundHoehe, r.RHintergrundHDC, r.RHintergrundXPos,
-                    r.RHintergrundYPos, gdi::SRCCOPY);
-        gdi::bitBlt(box, kx - left, knobY - top - qAbstand_ - 1, r.RKopfBreite, r.RKopfHoehe, r.RKopfHDC, r.RKopfXPos,
-                    r.RKopfYPos, gdi::SRCCOPY);
-        gui::refresh(sampi_);
+        drawPopUp(r, kx - left, knobY - top - qAbstand_ - 1);
         return;
     }
     gdi::bitBlt(r.AusgabeHDC, left, top, r.RHintergrundBreite, r.RHintergrundHoehe, r.RHintergrundHDC,

@@ -172,6 +172,8 @@ class WidgetObject final : public Grafik_FX {
     void ReglerZeichnen(int32_t handle);
     void ReglerKopfZeichnen(int32_t handle, int32_t x, int32_t y);
     void ReglerMausZeichnen(int32_t handle);
+    // The track and the knob at (knobX, knobY) into the pop-up box, shown at once.
+    void drawPopUp(const ReglerStruct& r, int32_t knobX, int32_t knobY);
     void MatrixZelleZeichnen(int32_t cell);
     // Every change of a cell's value goes through here, so the row summaries stay true.
     void storeValue(int32_t cell, int32_t wert);
