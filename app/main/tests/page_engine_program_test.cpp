@@ -101,10 +101,7 @@ class PageEngineProgram : public ::testing::Test {
         testing::writeCoordinates(program, {PageCoord{"B_MIXER", 0, 0, 8, 8}, PageCoord{"B_PLAY", 8, 0, 8, 8},
                                             PageCoord{"B_LIT", 16, 0, 8, 8}, PageCoord{"L_AREA", 0, 24, 64, 24},
                                             PageCoord{"M_AREA", 0, 24, 64, 24}, PageCoord{"M_LIT", 8, 30, 8, 8}});
-        // Only these sheets: the demo stage's own picture folders go from the copy.
-        for (const auto& entry : fs::directory_iterator(program))
-            if (entry.is_directory() && entry.path().filename().string().rfind("grafik", 0) == 0)
-                fs::remove_all(entry.path());
+        testing::removeStagedPictures(program);
         const fs::path g = program / "grafikj";
         fs::create_directories(g);
         using ui::draw::testing::flatPicture;

@@ -20,6 +20,14 @@
 
 namespace yx::app::testing {
 
+// Removes the stage copy's own picture folders, so a test's sheets are the only ones the
+// layout choice can find.
+inline void removeStagedPictures(const std::filesystem::path& program) {
+    for (const auto& entry : std::filesystem::directory_iterator(program))
+        if (entry.is_directory() && entry.path().filename().string().rfind("grafik", 0) == 0)
+            std::filesystem::remove_all(entry.path());
+}
+
 inline void writePicture(const std::filesystem::path& file, const gdi::SurfacePtr& s) {
     const std::vector<uint8_t> b = gdi::writeBmp24(*s);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));

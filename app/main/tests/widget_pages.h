@@ -29,6 +29,7 @@ inline void writeWidgetPages(const std::filesystem::path& program) {
                  "Regler", "16384", "wknob", "V_LEFT", "Special", "V_RIGHT", "Special"});
     writeCoordinates(program, {PageCoord{"B_PLAY", 0, 0, 8, 8}, PageCoord{"S_MASTER", 40, 8, 8, 32},
                                PageCoord{"V_LEFT", 24, 8, 4, 32}, PageCoord{"V_RIGHT", 30, 8, 4, 32}});
+    removeStagedPictures(program);
     const fs::path g = program / "grafikj";
     fs::create_directories(g);
     using ui::draw::testing::flatPicture;
