@@ -1,0 +1,451 @@
+// The shared dialog start, the alignment of the panels and the four dialogs.
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "dialogs/dlglib/dlglib.h"
+#include "platform/kit/text.h"
+#include "platform/sys/files.h"
+#include "platform/sys/log.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/process.h"
+
+namespace yx::dlglib {
+
+namespace fd = filedialog;
+
+namespace {
+
+constexpr uint32_t kCommonOptions = fd::kExplorer | fd::kLongNames | fd::kHideReadOnly | fd::kNoNetworkButton;
+// The result text leaves room for its two closing NULs.
+constexpr size_t kResultTextLimit = kResultSize - 2;
+constexpr size_t kPreviewLimit = 999;
+
+FreeSpaceQuery& freeSpaceQuery() {
+    static FreeSpaceQuery q;
+    return q;
+}
+
+fd::PanelTemplate panelOf(int width, int height, std::vector<fd::PanelControl> controls) {
+    fd::PanelTemplate t;
+    t.width = width;
+    t.height = height;
+    t.fontFace = "Arial";
+    t.fontPoints = 10;
+    t.controls = std::move(controls);
+    return t;
+}
+
+void clearResult() { state().DialogResult.fill(0); }
+
+// Puts a text into DialogResult, ended by two NULs (cut to fit).
+void putResult(std::string_view text) {
+    clearResult();
+    const size_t n = std::min(text.size(), kResultTextLimit);
+    std::memcpy(state().DialogResult.data(), text.data(), n);
+}
+
+std::string firstPattern(int slot) {
+    std::vector<fd::FilterEntry> f = filterEntries(slot);
+    return f.empty() ? std::string() : f.front().pattern;
+}
+
+// Fonts to every listed control, then the texts in table order.
+void applyTable(fd::Dialog& d, int slot) {
+    const ControlTextTable& t = state().tables[slot];
+    for (const ControlText& c : t) d.setFont(c.id, state().DialogFont);
+    for (const ControlText& c : t) d.setText(c.id, c.text);
+}
+
+}  // namespace
+
+int32_t platformErrorCode(fd::Failure f) {
+    switch (f) {
+        case fd::Failure::None: return 0;
+        case fd::Failure::PanelInvalid: return 0x0006;  // the child template was not usable
+        case fd::Failure::NameTooLong: return 0x3002;   // invalid file name
+        case fd::Failure::DoesNotFit: return 0x3003;    // buffer too small
+        case fd::Failure::NoDisplay: return 0xFFFF;     // the dialog could not be created
+    }
+    return 0xFFFF;
+}
+
+fd::PanelTemplate waveImportTemplate() {
+    using K = fd::ControlKind;
+    return panelOf(170, 73, {fd::panelControl(fd::kIdPlaceholder, K::Placeholder, 0, 0, 103, 73),
+                             fd::panelControl(kImportAll, K::PushButton, 105, 16, 60, 15),
+                             fd::panelControl(kPlay, K::PushButton, 105, 36, 60, 15),
+                             fd::panelControl(kAutoPlay, K::CheckBox, 105, 56, 60, 15)});
+}
+
+fd::PanelTemplate mixSaveTemplate() {
+    using K = fd::ControlKind;
+    return panelOf(195, 102, {fd::panelControl(fd::kIdPlaceholder, K::Placeholder, 0, 0, 195, 60),
+                              fd::panelControl(kTitleCaption, K::StaticRight, 5, 60, 70, 12),
+                              fd::panelControl(kTitle, K::Edit, 75, 60, 115, 12),
+                              fd::panelControl(kComposerCaption, K::Static, 5, 75, 70, 12),
+                              fd::panelControl(kComposer, K::Edit, 75, 75, 115, 12),
+                              fd::panelControl(kSavePlus, K::CheckBox, 5, 90, 70, 12)});
+}
+
+fd::PanelTemplate mixLoadTemplate() {
+    using K = fd::ControlKind;
+    return panelOf(195, 149, {fd::panelControl(fd::kIdPlaceholder, K::Placeholder, 0, 0, 195, 60),
+                              fd::panelControl(kTitleCaption, K::Static, 5, 60, 70, 10),
+                              fd::panelControl(kComposerCaption, K::Static, 5, 75, 70, 10),
+                              fd::panelControl(kTitle, K::StaticSunken, 75, 60, 115, 10),
+                              fd::panelControl(kComposer, K::StaticSunken, 75, 75, 115, 10),
+                              fd::panelControl(kListCaption, K::Static, 5, 91, 70, 8),
+                              fd::panelControl(kStats, K::MultiLineReadOnly, 74, 90, 115, 56)});
+}
+
+fd::PanelTemplate waveExportTemplate() {
+    using K = fd::ControlKind;
+    return panelOf(195, 90, {fd::panelControl(fd::kIdPlaceholder, K::Placeholder, 0, 0, 195, 60),
+                             fd::panelControl(kDiskCaption, K::Static, 5, 60, 70, 10),
+                             fd::panelControl(kDiskSpace, K::StaticSunken, 75, 60, 115, 10),
+                             fd::panelControl(kFileSpace, K::StaticSunken, 75, 75, 115, 10),
+                             fd::panelControl(kFileCaption, K::Static, 5, 75, 70, 10)});
+}
+
+const char* runDialog(const DialogSetup& setup) {
+    LibraryState& s = state();
+    s.OpenDialogKind = setup.kind;
+    s.openDialog = 0;
+    putResult(s.defaultFile);
+
+    fd::Request r;
+    r.kind = setup.platformKind;
+    r.owner = static_cast<gui::HWND>(setup.owner);
+    r.title = s.captions[setup.slot];
+    r.filter = filterEntries(setup.slot);
+    r.initialName = s.defaultFile;
+    r.nameCapacity = kResultTextLimit;
+    r.defaultExtension = setup.defaultExtension;
+    r.options = setup.options;
+    r.panel = setup.panel;
+    const int slot = setup.slot;
+    fd::Observer hook = setup.hook;
+    r.observer = [slot, hook](fd::Dialog& d, const fd::Event& e) {
+        if (e.kind == fd::EventKind::PanelInit) {
+            state().openDialog = d.handle();
+            applyTable(d, slot);
+        }
+        fd::Answer a = hook ? hook(d, e) : fd::Answer::Default;
+        if (e.kind == fd::EventKind::Destroyed) state().openDialog = 0;
+        return a;
+    };
+    fd::Result result = fd::show(r);
+    s.openDialog = 0;
+    if (result.outcome == fd::Outcome::Failed) {
+        const int32_t code = platformErrorCode(result.failure);
+        const int32_t reported = (code & 4095) + 100;
+        ERR_WriteNum(reported);
+        sys::debugLog("zul98db: dialog " + std::to_string(setup.kind) + " failed (" +
+                      std::string(fd::failureText(result.failure)) + "), error " + std::to_string(reported) +
+                      "; shown without its panel");
+        fd::Request plain = r;
+        plain.panel.reset();
+        plain.observer = nullptr;
+        plain.options = fd::kHideReadOnly | fd::kNoNetworkButton |
+                        (setup.platformKind == fd::Kind::Save ? uint32_t(fd::kPromptOverwrite) : 0u);
+        result = fd::show(plain);
+    }
+    s.OpenDialogKind = kNone;
+    if (result.ok()) {
+        clearResult();
+        if (fd::writeBufferForm(result, s.DialogResult.data(), kResultSize) == fd::Failure::None)
+            return s.DialogResult.data();
+        sys::debugLog("zul98db: the chosen files do not fit the result");
+    } else if (setup.kind == kWaveImport && s.importAllDone) {
+        return s.DialogResult.data();
+    }
+    clearResult();
+    return nullptr;
+}
+
+bool AlignDialogControls(fd::Dialog& d, const Alignment& a) {
+    if (d.focusRole() != fd::FocusRole::FileNameBox) return false;
+    std::optional<gui::Rect> box = d.controlRect(fd::kIdFileNameBox);
+    std::optional<gui::Rect> holder = d.controlRect(fd::kIdPlaceholder);
+    if (!box || !holder) return false;
+    const int32_t column = box->left + 6;
+    const int32_t valueRight = holder->right - 15;
+    for (int id : a.values)
+        if (std::optional<gui::Rect> r = d.controlRect(id)) d.moveControl(id, {column, r->top, valueRight, r->top + box->height()});
+    for (int id : a.multiLineValues)
+        if (std::optional<gui::Rect> r = d.controlRect(id)) d.moveControl(id, {column, r->top, valueRight, r->top + r->height()});
+    for (auto [caption, value] : a.captions) {
+        std::optional<gui::Rect> r = d.controlRect(caption);
+        std::optional<gui::Rect> v = d.controlRect(value);
+        if (r && v) d.moveControl(caption, {r->left, r->top, column, r->top + v->height()});
+    }
+    if (a.checkBox)
+        if (std::optional<gui::Rect> r = d.controlRect(a.checkBox))
+            d.moveControl(a.checkBox, {r->left, r->top, r->left + (holder->right - column - 14), r->top + box->height()});
+    return true;
+}
+
+// ---- mix save and mix load ----
+
+const char* mixSaveDialog(intptr_t owner) {
+    LibraryState& s = state();
+    if (s.composerName.empty()) s.composerName = std::string(sys::userName()).substr(0, kTextSize);
+    DialogSetup setup;
+    setup.kind = kMixSave;
+    setup.slot = kSaveSlot;
+    setup.platformKind = fd::Kind::Save;
+    setup.defaultExtension = "mix";
+    setup.options = kCommonOptions | fd::kPromptOverwrite | fd::kPathMustExist;
+    setup.panel = mixSaveTemplate();
+    setup.hook = [](fd::Dialog& d, const fd::Event& e) {
+        LibraryState& st = state();
+        switch (e.kind) {
+            case fd::EventKind::PanelInit:
+                if (!st.composerName.empty()) d.setText(kComposer, st.composerName);
+                if (!st.songName.empty()) d.setText(kTitle, st.songName);
+                if (st.savePlus) d.setChecked(kSavePlus, true);
+                break;
+            case fd::EventKind::Command:
+                if (e.id == kSavePlus) st.savePlus = st.savePlus ? 0 : 1;
+                break;
+            case fd::EventKind::FileOk:
+                st.songName = cutText(d.text(kTitle));
+                st.composerName = cutText(d.text(kComposer));
+                break;
+            case fd::EventKind::InitDone:
+                AlignDialogControls(d, {.values = {kTitle, kComposer}, .multiLineValues = {}, .captions = {}, .checkBox = kSavePlus});
+                break;
+            default: break;
+        }
+        return fd::Answer::Default;
+    };
+    setup.owner = owner;
+    return runDialog(setup);
+}
+
+namespace {
+
+// The statistics of a record, each line ended by CR LF.
+std::string statisticsText(const MixInfoRecord& r) {
+    const LibraryState& s = state();
+    std::string out;
+    auto line = [&out](const std::string& l) { out += l + "\r\n"; };
+    line(FormatStatsLine(s.statsHeader, r, 0));
+    line(FormatStatsLine(s.statsFooter, r, 0));
+    // Kept as the dialog has always shown it: the line also appears for a song without
+    // normal instruments whose seconds field is 0.
+    if (r.normalInstruments != 0 || r.seconds == 0) line(FormatStatsLine(s.normalLine, r, 0));
+    for (int k = 0; k < static_cast<int>(kKits); ++k)
+        if (r.kitCounts[k] != 0) line(FormatStatsLine(s.kitLine, r, k));
+    line("");
+    if (r.importedInstruments != 0) line(FormatStatsLine(s.importedLine, r, 0));
+    line("");
+    return out;
+}
+
+void putPath(std::string_view path) { putResult(path); }
+
+}  // namespace
+
+const char* mixLoadDialog(intptr_t owner) {
+    DialogSetup setup;
+    setup.kind = kMixLoad;
+    setup.owner = owner;
+    setup.slot = kLoadSlot;
+    setup.platformKind = fd::Kind::Open;
+    setup.defaultExtension = "mix";
+    setup.options = kCommonOptions | fd::kNoTestFileCreate;
+    setup.panel = mixLoadTemplate();
+    setup.hook = [](fd::Dialog& d, const fd::Event& e) {
+        LibraryState& st = state();
+        switch (e.kind) {
+            case fd::EventKind::SelChange: {
+                std::vector<std::string> paths = d.selectedPaths();
+                if (paths.empty()) break;
+                putPath(paths.front());
+                MixInfoRecord r = ReadMixInfo(paths.front());
+                d.setText(kStats, "  ");
+                if (!r.readable()) {
+                    d.setText(kTitle, "  ");
+                    d.setText(kComposer, "  ");
+                    d.enable(kStats, false);
+                } else {
+                    d.enable(kStats, true);
+                    d.setText(kStats, statisticsText(r));
+                    d.setText(kTitle, r.title);
+                    d.setText(kComposer, r.composer);
+                }
+                putPath(paths.front());
+                break;
+            }
+            case fd::EventKind::Command:
+                if (e.id == kSavePlus) st.savePlus = st.savePlus ? 0 : 1;
+                break;
+            case fd::EventKind::Destroyed:
+                st.songName = cutText(d.text(kTitle));
+                st.composerName = cutText(d.text(kComposer));
+                break;
+            case fd::EventKind::InitDone:
+                AlignDialogControls(d, {.values = {kTitle, kComposer}, .multiLineValues = {kStats},
+                                        .captions = {{kListCaption, kStats}}, .checkBox = 0});
+                break;
+            default: break;
+        }
+        return fd::Answer::Default;
+    };
+    return runDialog(setup);
+}
+
+// ---- wave import and wave export ----
+
+void setFreeSpaceQuery(FreeSpaceQuery q) { freeSpaceQuery() = std::move(q); }
+
+std::optional<std::string> importAllText(std::string_view folder, std::string_view pattern, size_t limit) {
+    std::string text(folder);
+    if (text.empty() || text.back() != '\\') text += '\\';
+    const std::string start = text + '"';
+    text = start;
+    std::set<std::string> listed;
+    bool full = false;
+    for (const std::string& part : kit::split(pattern, ";")) {
+        if (part.empty() || full) continue;
+        for (const sys::DirEntry& e : sys::listFolder(std::string(folder) + (folder.empty() || folder.back() != '\\' ? "\\" : "") + part)) {
+            if (!e.isFile() || e.name.empty() || e.name.front() == '.' || e.name.find('"') != std::string::npos) continue;
+            if (!listed.insert(kit::lcase(e.name)).second) continue;
+            if (text.size() + e.name.size() > limit) {
+                sys::debugLog("zul98db: import-all stops before " + e.name + ": the result is full");
+                full = true;
+                break;
+            }
+            text += e.name + '"';
+        }
+    }
+    if (listed.empty() || text == start) return std::nullopt;
+    text.pop_back();
+    return text;
+}
+
+namespace {
+
+void playSelected(fd::Dialog& d) {
+    LibraryState& st = state();
+    std::string name = d.fileNameText().substr(0, 255);
+    std::string folder = d.folder().substr(0, 259);
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    if (!name.empty() && !folder.empty()) {
+        if (name.front() == '"') {
+            const size_t close = name.find('"', 1);
+            name = name.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        }
+        const std::string path = folder + name;
+        if (!name.empty() && path.size() <= kPreviewLimit && sys::fileExists(path)) {
+            st.previewPath.fill(0);
+            std::memcpy(st.previewPath.data(), path.data(), path.size());
+            if (st.PlayCallback) st.PlayCallback(st.previewPath.data());
+        }
+    }
+    if (st.selectionSeen && st.listRemembered) d.giveFocus(fd::FocusRole::FileList);
+}
+
+}  // namespace
+
+const char* waveImportDialog(intptr_t owner, int32_t singleSelect) {
+    LibraryState& s = state();
+    s.importAllDone = false;
+    s.listRemembered = false;
+    s.selectionSeen = false;
+    s.singleSelect = singleSelect != 0;
+    s.currentPattern = firstPattern(kImportSlot);
+    DialogSetup setup;
+    setup.kind = kWaveImport;
+    setup.owner = owner;
+    setup.slot = kImportSlot;
+    setup.platformKind = fd::Kind::Open;
+    setup.options = kCommonOptions | fd::kPathMustExist | fd::kFileMustExist | fd::kShareAware |
+                    (singleSelect == 0 ? uint32_t(fd::kMultiSelect) : 0u);
+    setup.panel = waveImportTemplate();
+    setup.hook = [](fd::Dialog& d, const fd::Event& e) {
+        LibraryState& st = state();
+        switch (e.kind) {
+            case fd::EventKind::PanelInit:
+                if (st.autoPlay) d.setChecked(kAutoPlay, true);
+                if (st.singleSelect) d.enable(kImportAll, false);
+                break;
+            case fd::EventKind::TypeChange: {
+                std::vector<fd::FilterEntry> f = filterEntries(kImportSlot);
+                if (e.filterIndex >= 1 && e.filterIndex <= static_cast<int>(f.size()))
+                    st.currentPattern = f[e.filterIndex - 1].pattern;
+                break;
+            }
+            case fd::EventKind::FolderChange: putResult(d.folder()); break;
+            case fd::EventKind::SelChange: {
+                std::vector<std::string> paths = d.selectedPaths();
+                if (!paths.empty()) putResult(paths.front());
+                if (d.focusRole() == fd::FocusRole::FileList) st.listRemembered = true;
+                st.selectionSeen = true;
+                if (st.autoPlay) playSelected(d);
+                break;
+            }
+            case fd::EventKind::Command:
+                if (e.id == kAutoPlay) st.autoPlay = st.autoPlay ? 0 : 1;
+                if (e.id == kPlay) playSelected(d);
+                if (e.id == kImportAll) {
+                    std::optional<std::string> text = importAllText(d.folder(), st.currentPattern, kResultTextLimit);
+                    if (!text) break;
+                    putResult(*text);
+                    st.importAllDone = true;
+                    fd::endDialog(d.handle(), false);
+                }
+                break;
+            default: break;
+        }
+        return fd::Answer::Default;
+    };
+    return runDialog(setup);
+}
+
+const char* waveExportDialog(intptr_t owner) {
+    DialogSetup setup;
+    setup.kind = kWaveExport;
+    setup.owner = owner;
+    setup.slot = kExportSlot;
+    setup.platformKind = fd::Kind::Save;
+    setup.defaultExtension = "wav";
+    setup.options = kCommonOptions | fd::kPromptOverwrite | fd::kPathMustExist;
+    setup.panel = waveExportTemplate();
+    setup.hook = [](fd::Dialog& d, const fd::Event& e) {
+        LibraryState& st = state();
+        switch (e.kind) {
+            case fd::EventKind::PanelInit:
+                d.setText(kDiskSpace, FormatSpaceText(st.diskSpaceTemplate, 0));
+                d.setText(kFileSpace, FormatSpaceText(st.fileSpaceTemplate, st.waveExportSize));
+                break;
+            case fd::EventKind::FolderChange: {
+                std::string folder = d.folder().substr(0, 259);
+                int64_t megabytes = 0;
+                if (folder.rfind("\\\\", 0) != 0) {
+                    if (folder.size() > 2) {
+                        const size_t slash = folder.find('\\');
+                        if (slash != std::string::npos) folder.resize(slash + 1);
+                    }
+                    std::optional<uint64_t> free =
+                        freeSpaceQuery() ? freeSpaceQuery()(folder) : sys::driveFreeBytes(std::string_view(folder));
+                    if (!free) break;
+                    megabytes = static_cast<int64_t>(std::min<uint64_t>(*free / 1048576, INT32_MAX));
+                }
+                d.setText(kDiskSpace, FormatSpaceText(st.diskSpaceTemplate, static_cast<int32_t>(megabytes)));
+                break;
+            }
+            case fd::EventKind::InitDone:
+                AlignDialogControls(d, {.values = {kDiskSpace, kFileSpace}, .multiLineValues = {},
+                                        .captions = {{kDiskCaption, kDiskSpace}, {kFileCaption, kFileSpace}}, .checkBox = 0});
+                break;
+            default: break;
+        }
+        return fd::Answer::Default;
+    };
+    return runDialog(setup);
+}
+
+}  // namespace yx::dlglib

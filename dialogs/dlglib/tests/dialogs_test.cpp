@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dialogs/dlglib/dlglib.h"
+#include "dialogs/dlglib/tests/mix_fixtures.h"
+#include "platform/filedialog/scripted_file_dialog.h"
+#include "platform/sys/log.h"
+#include "platform/sys/process.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::dlglib {
+namespace {
+
+namespace fd = filedialog;
+using fd::Step;
+
+std::vector<std::string> played;
+void recordPlay(const char* path) { played.emplace_back(path); }
+
+class Dialogs : public sys::testing::TestRootFixture {
+  protected:
+    void SetUp() override {
+        resetState();
+        played.clear();
+        fd::setBackend(script);
+        const std::pair<const char*, const char*> keys[] = {
+            {"DLG_LM_CAPTION", "Load mix"},
+            {"DLG_SM_CAPTION", "Save mix"},
+            {"DLG_LI_CAPTION", "Import samples"},
+            {"DLG_SE_CAPTION", "Export"},
+            {"DLG_LM_FILEFILTER", "Mixes (*.mix)|*.mix"},
+            {"DLG_SM_FILEFILTER", "Mixes (*.mix)|*.mix"},
+            {"DLG_LI_FILEFILTER", "All|*.kit;*.wav;*.WAV|Kits|*.kit|Texts|*.txt"},
+            {"DLG_SE_FILEFILTER", "Wave file (*.wav)|*.wav"},
+            {"DLG_XM_EDITTITEL", "Song title"},
+            {"DLG_XM_EDITCOMPOSER", "Composer"},
+            {"DLG_SM_MIXSAVEPLUS", "Save my samples"},
+            {"DLG_LM_LISTHEADER", "Tempo: ##NUM_BPM## BPM, play time ##NUM_HOURS##:##NUM_MINUTES##:##NUM_SECONDS##"},
+            {"DLG_LM_LISTFOOTER", "Made on ##TXT_MACHINE##"},
+            {"DLG_LM_LISTNORMINS", "Normal: ##NUM_NORMAL_INS##"},
+            {"DLG_LM_LISTSKINS", "##TXT_SK_INS##: ##NUM_SK_INS##"},
+            {"DLG_LM_LISTIMPINS", "Imported: ##NUM_IMPORT_INS##"},
+            {"DLG_SE_DISKDISPLAY", "##NUM_DISKSPACE## MB"},
+            {"DLG_SE_FILEDISPLAY", "##NUM_FILESPACE## MB"},
+        };
+        for (auto [k, v] : keys) DLG_SetKey(k, v);
+    }
+    void TearDown() override {
+        fd::setBackend(nullptr);
+        setFreeSpaceQuery(nullptr);
+        resetState();
+    }
+    const std::vector<std::string>& actions() const { return script->last().actions; }
+    bool did(const std::string& action) const {
+        return std::find(actions().begin(), actions().end(), action) != actions().end();
+    }
+    static std::string result() {
+        char out[kResultSize];
+        DLG_GetResult(out);
+        return out;
+    }
+    static std::string songName() {
+        char out[256];
+        GetMixSongName(out);
+        return out;
+    }
+    static std::string composerName() {
+        char out[256];
+        GetMixComposerName(out);
+        return out;
+    }
+
+    std::shared_ptr<fd::ScriptedFileDialog> script = std::make_shared<fd::ScriptedFileDialog>();
+};
+
+TEST_F(Dialogs, MixSaveShowsTheUserAsComposerAndReturnsTheChosenPath) {
+    root_.writeNative("mix/old.mix", "x");
+    std::string shown;
+    script->expect({Step::changeFolder("c:\\mix\\"), Step::look([&](fd::Dialog& d) { shown = d.text(kComposer); }),
+                    Step::type("Song"), Step::ok()});
+    ASSERT_NE(DoMixSaveDlg(0), nullptr);
+    EXPECT_EQ(result(), "c:\\mix\\Song.mix");
+    EXPECT_FALSE(sys::userName().empty());
+    EXPECT_EQ(shown, sys::userName().substr(0, 255));
+    EXPECT_EQ(composerName(), shown);
+    EXPECT_EQ(script->last().request.title, "Save mix");
+    EXPECT_EQ(script->last().request.defaultExtension, "mix");
+    EXPECT_TRUE(script->last().request.options & fd::kPromptOverwrite);
+    EXPECT_EQ(state().OpenDialogKind, 0);
+}
+
+TEST_F(Dialogs, MixSaveKeepsNamesOnCancelAndShowsTheKeyTextWithoutASongName) {
+    SetMixSongName("Old");
+    script->expect({Step::look([](fd::Dialog& d) { d.setText(kTitle, "New"); }), Step::cancel()});
+    EXPECT_EQ(DoMixSaveDlg(0), nullptr);
+    EXPECT_EQ(songName(), "Old");
+    EXPECT_EQ(result(), "");
+    SetMixSongName("");
+    std::string title;
+    script->expect({Step::look([&](fd::Dialog& d) { title = d.text(kTitle); }), Step::type("a"), Step::ok()});
+    ASSERT_NE(DoMixSaveDlg(0), nullptr);
+    EXPECT_EQ(title, "Song title");
+    EXPECT_EQ(songName(), "Song title");
+}
+
+TEST_F(Dialogs, MixSaveCheckBoxTogglesTheSavePlusFlag) {
+    SetSavePlusSave(1);
+    script->expect({Step::click(kSavePlus), Step::cancel()});
+    DoMixSaveDlg(0);
+    EXPECT_TRUE(did("check 1026 1"));
+    EXPECT_EQ(GetSavePlusSave(), 0);
+    script->expect({Step::click(kSavePlus), Step::click(kSavePlus), Step::click(kSavePlus), Step::cancel()});
+    DoMixSaveDlg(0);
+    EXPECT_EQ(GetSavePlusSave(), 1);
+}
+
+TEST_F(Dialogs, PanelAlignsWithTheFileNameBoxOnlyWhenItHasTheFocus) {
+    gui::Rect box, holder, title, composer, check;
+    script->expect({Step::look([&](fd::Dialog& d) {
+        box = *d.controlRect(fd::kIdFileNameBox);
+        holder = *d.controlRect(fd::kIdPlaceholder);
+        title = *d.controlRect(kTitle);
+        composer = *d.controlRect(kComposer);
+        check = *d.controlRect(kSavePlus);
+    })});
+    DoMixSaveDlg(0);
+    const int32_t column = box.left + 6;
+    EXPECT_EQ(title.left, column);
+    EXPECT_EQ(title.width(), holder.right - column - 15);
+    EXPECT_EQ(title.height(), box.height());
+    EXPECT_EQ(composer.left, column);
+    EXPECT_EQ(composer.width(), holder.right - column - 15);
+    EXPECT_EQ(check.width(), holder.right - column - 14);
+    EXPECT_EQ(check.height(), box.height());
+    const auto moves = [this] {
+        return std::count_if(actions().begin(), actions().end(), [](const std::string& a) { return a.rfind("move ", 0) == 0; });
+    };
+    const long atStart = moves();
+    EXPECT_EQ(atStart, 3);
+    script->expect({Step::focus(fd::FocusRole::FileList), Step::initDone()});
+    DoMixSaveDlg(0);
+    EXPECT_EQ(moves(), atStart);
+    script->expect({Step::initDone()});
+    DoMixSaveDlg(0);
+    EXPECT_EQ(moves(), 2 * atStart);
+}
+
+TEST_F(Dialogs, MixLoadShowsTheStatisticsOfTheSelectedFile) {
+    std::vector<uint8_t> old = testing::firstGeneration(2566, {{0, 1000}, {8, 1001}, {16, 2100}, {24, 3050}, {32, 3150}},
+                                                        false, "Studio", {{3000, 3100, "Drums"}, {3100, 3200, "Bass"}});
+    root_.writeNative("mix/old.mix", std::string(old.begin(), old.end()));
+    testing::SecondGeneration second;
+    std::vector<uint8_t> nb = second.bytes();
+    root_.writeNative("mix/second.mix", std::string(nb.begin(), nb.end()));
+    std::vector<uint8_t> current = testing::firstGeneration(9585, {{0, 1000}}, false);
+    current[11234] = 0x71;
+    root_.writeNative("mix/current.mix", std::string(current.begin(), current.end()));
+    std::string stats;
+    bool enabled = false;
+    script->expect({Step::changeFolder("c:\\mix\\"), Step::select({"old.mix"}), Step::look([&](fd::Dialog& d) {
+                        stats = d.text(kStats);
+                        enabled = d.isEnabled(kStats);
+                    }),
+                    Step::ok()});
+    ASSERT_NE(DoMixLoadDlg(0), nullptr);
+    EXPECT_EQ(stats,
+              "Tempo: 140 BPM, play time 00:00:10\r\nMade on Studio\r\nNormal: 2\r\nDrums: 1\r\nBass: 1\r\n\r\n"
+              "Imported: 1\r\n\r\n");
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(result(), "c:\\mix\\old.mix");
+    EXPECT_EQ(script->last().request.title, "Load mix");
+
+    script->expect({Step::changeFolder("c:\\mix\\"), Step::select({"current.mix"}), Step::cancel()});
+    EXPECT_EQ(DoMixLoadDlg(0), nullptr);
+    EXPECT_TRUE(did("setText 1027   "));
+    EXPECT_TRUE(did("setText 1028   "));
+    EXPECT_TRUE(did("enable 1038 0"));
+
+    script->expect({Step::changeFolder("c:\\mix\\"), Step::select({"second.mix"}), Step::cancel()});
+    DoMixLoadDlg(0);
+    EXPECT_EQ(songName(), "Tune");
+    EXPECT_EQ(composerName(), "Ann");
+}
+
+TEST_F(Dialogs, WaveImportPlaysSelectionsAndTheFirstOfSeveralNames) {
+    for (const char* n : {"wav/a.wav", "wav/b.wav", "wav/c.wav"}) root_.writeNative(n, "x");
+    VB_CallBack(&recordPlay);
+    script->expect({Step::look([](fd::Dialog&) {})});
+    DoWaveImportDlg(0, 1);
+    EXPECT_TRUE(did("enable 1023 0"));
+    EXPECT_FALSE(script->last().request.options & fd::kMultiSelect);
+
+    SetLoadAutoPlay(1);
+    script->expect({Step::changeFolder("c:\\wav\\"), Step::select({"a.wav"}), Step::select({"b.wav"}), Step::cancel()});
+    DoWaveImportDlg(0, 0);
+    EXPECT_TRUE(did("check 1025 1"));
+    EXPECT_TRUE(script->last().request.options & fd::kMultiSelect);
+    EXPECT_EQ(played, (std::vector<std::string>{"c:\\wav\\a.wav", "c:\\wav\\b.wav"}));
+    EXPECT_EQ(std::count(actions().begin(), actions().end(), "focus list"), 2);
+
+    played.clear();
+    script->expect({Step::click(kAutoPlay), Step::changeFolder("c:\\wav\\"), Step::type("\"b.wav\" \"a.wav\" \"c.wav\""),
+                    Step::click(kPlay), Step::type("missing.wav"), Step::click(kPlay), Step::type(""), Step::click(kPlay),
+                    Step::cancel()});
+    DoWaveImportDlg(0, 0);
+    EXPECT_EQ(GetLoadAutoPlay(), 0);
+    EXPECT_EQ(played, (std::vector<std::string>{"c:\\wav\\b.wav"}));
+}
+
+TEST_F(Dialogs, WaveImportAllReturnsTheShownFolderFilesOfTheCurrentPattern) {
+    for (const char* n : {"imp/x.kit", "imp/y.wav", "imp/.h.wav", "imp/d.wav/inner.wav", "imp/note.doc"}) root_.writeNative(n, "x");
+    script->expect({Step::changeFolder("c:\\imp\\"), Step::click(kImportAll), Step::cancel()});
+    ASSERT_NE(DoWaveImportDlg(0, 0), nullptr);
+    EXPECT_EQ(result(), "c:\\imp\\\"x.kit\"y.wav");
+    EXPECT_TRUE(did("end cancel") || script->last().result.outcome == fd::Outcome::Cancelled);
+
+    script->expect({Step::changeFolder("c:\\imp\\"), Step::changeFilter(2), Step::click(kImportAll)});
+    ASSERT_NE(DoWaveImportDlg(0, 0), nullptr);
+    EXPECT_EQ(result(), "c:\\imp\\\"x.kit");
+
+    bool stillOpen = false;
+    script->expect({Step::changeFolder("c:\\imp\\"), Step::changeFilter(3), Step::click(kImportAll),
+                    Step::look([&](fd::Dialog&) { stillOpen = true; }), Step::cancel()});
+    EXPECT_EQ(DoWaveImportDlg(0, 0), nullptr);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(result(), "");
+}
+
+TEST_F(Dialogs, ImportAllStopsBeforeTheResultOverflows) {
+    for (int i = 0; i < 5; ++i) root_.writeNative("many/n" + std::to_string(i) + ".wav", "x");
+    // "c:\many\"" is 9 bytes; each name adds 6 and a separator.
+    EXPECT_EQ(importAllText("c:\\many\\", "*.wav", 9 + 6 + 1 + 6), "c:\\many\\\"n0.wav\"n1.wav");
+    EXPECT_EQ(importAllText("c:\\many\\", "*.wav", 10), std::nullopt);
+}
+
+TEST_F(Dialogs, WaveExportShowsFreeSpaceAndSizeAndAppendsTheWavExtension) {
+    root_.writeNative("out/keep.txt", "x");
+    std::vector<std::string> asked;
+    bool fail = false;
+    setFreeSpaceQuery([&](std::string_view root) -> std::optional<uint64_t> {
+        asked.emplace_back(root);
+        if (fail) return std::nullopt;
+        return uint64_t(3) << 30;
+    });
+    SetWaveExportSize(42);
+    std::string disk, size;
+    script->expect({Step::changeFolder("c:\\out\\"), Step::look([&](fd::Dialog& d) {
+                        disk = d.text(kDiskSpace);
+                        size = d.text(kFileSpace);
+                    }),
+                    Step::type("song"), Step::ok()});
+    ASSERT_NE(DoWaveExportDlg(0), nullptr);
+    EXPECT_EQ(disk, "3072 MB");
+    EXPECT_EQ(size, "42 MB");
+    EXPECT_EQ(asked.back(), "c:\\");
+    EXPECT_EQ(result(), "c:\\out\\song.wav");
+    EXPECT_EQ(script->last().request.defaultExtension, "wav");
+
+    fail = true;
+    script->expect({Step::look([&](fd::Dialog& d) { disk = d.text(kDiskSpace); })});
+    DoWaveExportDlg(0);
+    EXPECT_EQ(disk, "0 MB");
+}
+
+TEST_F(Dialogs, FailedDialogIsLoggedAndShownPlainOnceMore) {
+    sys::setDebugLog(true);
+    root_.writeNative("mix/old.mix", "x");
+    script->expect({Step::fail(fd::Failure::NameTooLong)});
+    script->expect({Step::changeFolder("c:\\mix\\"), Step::type("plain"), Step::ok()});
+    ASSERT_NE(DoMixSaveDlg(0), nullptr);
+    sys::setDebugLog(false);
+    EXPECT_EQ(result(), "c:\\mix\\plain.mix");
+    ASSERT_EQ(script->runs().size(), 2u);
+    const fd::Request& plain = script->runs()[1].request;
+    EXPECT_FALSE(plain.panel.has_value());
+    EXPECT_EQ(plain.options, uint32_t(fd::kHideReadOnly | fd::kNoNetworkButton | fd::kPromptOverwrite));
+    EXPECT_EQ(plain.title, "Save mix");
+    EXPECT_NE(root_.readNative("log/vdebug.txt").find("error 102"), std::string::npos);
+
+    script->expect({Step::cancel()});
+    EXPECT_EQ(DoWaveImportDlg(0, 0), nullptr);
+    EXPECT_EQ(script->runs().size(), 3u);
+}
+
+TEST_F(Dialogs, CloseExternalEndsTheOpenDialogAsCancelled) {
+    int32_t closed = -1, kindInside = -1, kindAfter = -1;
+    script->expect({Step::look([&](fd::Dialog&) {
+                        kindInside = state().OpenDialogKind;
+                        closed = DLG_CloseExternal();
+                        kindAfter = state().OpenDialogKind;
+                    }),
+                    Step::type("x"), Step::ok()});
+    EXPECT_EQ(DoWaveExportDlg(0), nullptr);
+    EXPECT_EQ(kindInside, kWaveExport);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(kindAfter, 0);
+    EXPECT_EQ(script->last().result.outcome, fd::Outcome::Cancelled);
+    EXPECT_EQ(DLG_CloseExternal(), 0);
+}
+
+TEST_F(Dialogs, ReadMixInfoOpensFilesByPath) {
+    std::vector<uint8_t> b = testing::firstGeneration(2566, {});
+    root_.writeNative("mix/grid.mix", std::string(b.begin(), b.end()));
+    DLG_SetKey("DLG_RILOMACHINE", "Our machine");
+    EXPECT_EQ(ReadMixInfo("c:\\mix\\grid.mix").machine, "Our machine");
+    EXPECT_FALSE(ReadMixInfo("c:\\mix\\none.mix").readable());
+}
+
+}  // namespace
+}  // namespace yx::dlglib
