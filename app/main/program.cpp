@@ -15,6 +15,9 @@
 #ifdef YX_WITH_DIALOGS
 #include "app/main/dialog_binding.h"
 #endif
+#ifdef YX_WITH_DIALOG_LIBRARY
+#include "app/main/dialog_library.h"
+#endif
 #include "app/main/engine_binding.h"
 #include "app/main/input_binding.h"
 #include "app/main/installation_binding.h"
@@ -111,6 +114,11 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         k.seiten = std::move(pages);
         auto texts = app::textBinding(k);
         texts->setElements(&pageTables);
+#ifdef YX_WITH_DIALOG_LIBRARY
+        // The dialog library for the song side; the language file's "DLG" keys go to it.
+        auto dialogLib = app::dialogLibrary();
+        texts->setDialogTexts(dialogLib.get());
+#endif
         k.texts = std::move(texts);
         // The main window's input: keys and mouse go to the features first; what they leave,
         // and every drop, goes to the page routing and the object commands.

@@ -1,13 +1,6 @@
 #include "app/main/text_binding.h"
 
-#include "app/core/seam.h"
-
 namespace yx::app {
-
-void KeptDialogTexts::DLG_SetKey(std::string_view key, std::string_view text) {
-    core::reportFirstUse("dialogs", "DLG_SetKey");
-    texts_.emplace_back(key, text);
-}
 
 TextBinding::TextBinding(ui::StartContext& k) : k_(k), boxes_(ui::msgbox::BoxEnvironment{}) {
     ui::msgbox::BoxEnvironment& env = boxes_.environment();

@@ -1,7 +1,6 @@
 // The text seam of the composition root: the language texts and slots (ui_text) and the
 // program's message box (ui_msgbox). The page engine hands its element table to the second
-// pass for the "H_" help texts; until the dialog library lands, its dialog texts are kept
-// here.
+// pass for the "H_" help texts and the dialog library its "DLG" texts.
 #pragma once
 
 #include <memory>
@@ -14,16 +13,6 @@
 #include "app/ui/text/language_texts.h"
 
 namespace yx::app {
-
-// The dialog library's text table until it lands: the texts handed to it, in order.
-class KeptDialogTexts : public ui::text::DialogTexts {
-  public:
-    void DLG_SetKey(std::string_view key, std::string_view text) override;
-    const std::vector<std::pair<std::string, std::string>>& texts() const { return texts_; }
-
-  private:
-    std::vector<std::pair<std::string, std::string>> texts_;
-};
 
 class TextBinding : public ui::TextServices {
   public:
@@ -41,7 +30,6 @@ class TextBinding : public ui::TextServices {
     void setElements(ui::text::ElementNames* elements) { elements_ = elements; }
     void setDialogTexts(ui::text::DialogTexts* dialogs) { dialogs_ = dialogs; }
     ui::text::TextTabelle& table() { return table_; }
-    const KeptDialogTexts& keptDialogTexts() const { return kept_; }
 
   private:
     // The box takes the program folder and edition as the start-up fixed them.
@@ -50,9 +38,8 @@ class TextBinding : public ui::TextServices {
     ui::StartContext& k_;
     ui::text::TextTabelle table_;
     ui::msgbox::MessageBoxes boxes_;
-    KeptDialogTexts kept_;
     ui::text::ElementNames* elements_ = nullptr;
-    ui::text::DialogTexts* dialogs_ = &kept_;
+    ui::text::DialogTexts* dialogs_ = nullptr;  // none: the "DLG" texts are dropped
 };
 
 std::unique_ptr<TextBinding> textBinding(ui::StartContext& k);

@@ -264,7 +264,8 @@ TEST(UiContentFiles, NoLanguageValueLineIsAKeyLine) {
         std::string expected = kit::utf8ToCp1252(x.text);
         expected = kit::replace(expected, "\n", "\r\n");
         EXPECT_EQ(values[x.key], expected) << x.key;
-        // No blank after a "##" marker.
+        // No blank after a "##" marker (the dialog library's "##NAME##" placeholders excepted).
+        if (x.key.rfind("DLG_", 0) == 0) continue;
         for (size_t p = x.text.find("##"); p != std::string::npos; p = x.text.find("##", p + 2))
             EXPECT_FALSE(p + 2 < x.text.size() && x.text[p + 2] == ' ') << x.key;
     }
