@@ -10,6 +10,9 @@
 #include "app/core/edition.h"
 #include "app/main/dialog_library.h"
 #include "app/main/tests/program_harness.h"
+#include "app/ui/start/start_context.h"
+#include "dialogs/dlglib/zul98db.h"
+#include "platform/filedialog/scripted_file_dialog.h"
 #include "platform/gui/headless.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
@@ -77,6 +80,36 @@ TEST(DialogLibraryProgram, TakesTheLanguageKeysAndRunsTheSaveAndImportDialogs) {
     }
     gui::shutdown();
     gui::clearQuit();
+}
+
+TEST(DialogLibraryProgram, TheRunningProgramHandsItsDialogTextsToTheLibrary) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied());
+    auto script = std::make_shared<filedialog::ScriptedFileDialog>();
+    ProgramHooks hooks;
+    bool asked = false;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (asked) return;
+        asked = true;
+        filedialog::setBackend(script);
+        script->expect({filedialog::Step::cancel()});
+        script->expect({filedialog::Step::cancel()});
+        EXPECT_EQ(DoMixSaveDlg(0), nullptr);
+        EXPECT_EQ(DoWaveImportDlg(0, 0), nullptr);
+        filedialog::setBackend(nullptr);
+        ui::Schluss(k);
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(script->runs().size(), 2u);
+    const filedialog::Request& save = script->runs()[0].request;
+    EXPECT_EQ(save.title, "Save mix");
+    EXPECT_EQ(save.filter, (std::vector<filedialog::FilterEntry>{{"Mixes (*.mix)", "*.mix"}}));
+    const filedialog::Request& import = script->runs()[1].request;
+    EXPECT_EQ(import.title, "Import samples");
+    // The start-up's rewrite of the import filter reached the library.
+    EXPECT_EQ(import.filter, (std::vector<filedialog::FilterEntry>{{"Samples (*.zul, *.wav, *.mp3)", "*.zul;*.wav;*.mp3"}}));
 }
 
 }  // namespace
