@@ -49,7 +49,14 @@ class ByteReader {
         pos_ += n;
         return t;
     }
-    void skipText() { (void)text(); }
+    void skipText() {
+        const size_t n = u16();
+        if (!ok_ || n > kTextLimit || n > b_.size() - pos_) {
+            ok_ = false;
+            return;
+        }
+        pos_ += n;
+    }
     std::span<const uint8_t> bytes(size_t n) {
         if (!ok_ || n > b_.size() - pos_) {
             ok_ = false;
@@ -66,10 +73,13 @@ class ByteReader {
             ok_ = false;
             return 0;
         }
-        uint64_t v = 0;
-        for (size_t i = 0; i < n; ++i) v |= uint64_t(b_[pos_ + i]) << (8 * i);
+        const uint8_t* p = b_.data() + pos_;
         pos_ += n;
-        return v;
+        switch (n) {
+            case 1: return p[0];
+            case 2: return uint64_t(p[0]) | uint64_t(p[1]) << 8;
+            default: return uint64_t(p[0]) | uint64_t(p[1]) << 8 | uint64_t(p[2]) << 16 | uint64_t(p[3]) << 24;
+        }
     }
     std::span<const uint8_t> b_;
     size_t pos_ = 0;
@@ -100,6 +110,16 @@ void gridStatistics(MixInfoRecord& r, const std::array<uint16_t, kGridCells>& ce
     r.hours = static_cast<int32_t>(total / 3600);
     r.minutes = static_cast<int32_t>((total / 60) % 60);
     r.seconds = static_cast<int32_t>(((total % 60) / 10 + 1) * 10);
+    // The kits that take part, in order.
+    std::array<uint8_t, kKits> kitOf{};
+    std::array<int64_t, kKits> lower{}, upper{};
+    size_t active = 0;
+    for (size_t k = 0; k < kKits; ++k)
+        if (g.U[k] != 0 && g.L[k] < g.U[k]) {
+            kitOf[active] = static_cast<uint8_t>(k);
+            lower[active] = g.L[k];
+            upper[active++] = g.U[k];
+        }
     // Each distinct instrument number counts once, in the first range that holds it.
     std::bitset<65536> seen;
     for (uint16_t c : cells) {
@@ -110,9 +130,9 @@ void gridStatistics(MixInfoRecord& r, const std::array<uint16_t, kGridCells>& ce
         } else if (g.I0 < c && c <= g.I1) {
             ++r.importedInstruments;
         } else {
-            for (size_t k = 0; k < kKits; ++k)
-                if (g.U[k] != 0 && g.L[k] < c && c <= g.U[k]) {
-                    ++r.kitCounts[k];
+            for (size_t i = 0; i < active; ++i)
+                if (lower[i] < c && c <= upper[i]) {
+                    ++r.kitCounts[kitOf[i]];
                     break;
                 }
         }
@@ -124,11 +144,12 @@ void gridStatistics(MixInfoRecord& r, const std::array<uint16_t, kGridCells>& ce
 MixInfoRecord ReadMixInfoOld(std::span<const uint8_t> bytes, std::string_view defaultMachine) {
     MixInfoRecord r;
     ByteReader in(bytes);
+    if (bytes.size() < kGridEnd) return notReadable();
     const uint32_t word = in.u16();
     std::array<uint16_t, kGridCells> cells{};
-    for (uint16_t& c : cells) c = static_cast<uint16_t>(in.u16());
+    std::span<const uint8_t> grid = in.bytes(2 * kGridCells);
+    for (size_t i = 0; i < kGridCells; ++i) cells[i] = static_cast<uint16_t>(grid[2 * i] | grid[2 * i + 1] << 8);
     in.skip(2 * kGridCells);
-    if (!in.ok()) return notReadable();
     r.formatWord = static_cast<int32_t>(word);
     Ranges g;
     if (word == 2567 || word == 2581) {
@@ -204,9 +225,12 @@ MixInfoRecord ReadMixInfoNew(std::span<const uint8_t> bytes) {
         if (t.u8() != track) return notReadable();
         const uint32_t count = t.u32();
         for (uint32_t p = 0; p < count && t.ok(); ++p) {
-            const uint32_t kind = t.u8();
-            const int32_t s = static_cast<int32_t>(t.u32());
-            const uint32_t instrument = t.u16();
+            std::span<const uint8_t> fixed = t.bytes(7);
+            if (!t.ok()) return notReadable();
+            const uint32_t kind = fixed[0];
+            const int32_t s = static_cast<int32_t>(fixed[1] | uint32_t(fixed[2]) << 8 | uint32_t(fixed[3]) << 16 |
+                                                   uint32_t(fixed[4]) << 24);
+            const uint32_t instrument = fixed[5] | uint32_t(fixed[6]) << 8;
             if (s >= 0) t.skip(10);
             if (kind == 1) {
                 t.skipText();

@@ -1,0 +1,132 @@
+// The dialog library's readers against plain references over the same data in the same
+// iteration: ReadMixInfo on a worst-case first-generation mix (2808 distinct instruments)
+// and on a second-generation mix of 17 tracks x 1000 placements, each against reading the
+// same file's bytes; the import-all listing of a folder of 10000 files with two patterns
+// against a bare opendir/readdir scan. "ratio_to_reference" is subject / reference.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/gui/bench_ratio.h"
+#include "dialogs/dlglib/dlglib.h"
+#include "dialogs/dlglib/tests/mix_fixtures.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace {
+
+namespace dl = yx::dlglib;
+
+struct BenchRoot {
+    std::string root;
+    BenchRoot() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "yx-dlglib-bench-XXXXXX").string();
+        root = mkdtemp(tmpl.data());
+        yx::sys::configureRoot(root);
+        root = yx::sys::configuredRoot();
+        std::filesystem::create_directories(root + "/mix");
+        std::filesystem::create_directories(root + "/many");
+        // First generation: every cell a different instrument, spread over all ranges.
+        std::vector<std::pair<size_t, uint16_t>> cells;
+        for (size_t i = 0; i < dl::testing::kCells; ++i) cells.emplace_back(i, static_cast<uint16_t>(730 + i * 3));
+        std::vector<dl::testing::KitRange> kits;
+        for (uint32_t k = 0; k < 32; ++k) kits.push_back({6000 + k * 100, 6100 + k * 100, "Kit " + std::to_string(k)});
+        write("/mix/first.mix", dl::testing::firstGeneration(2566, cells, false, "PC", kits));
+        dl::testing::SecondGeneration g;
+        g.kits = kits;
+        for (size_t t = 0; t < 17; ++t)
+            for (int p = 0; p < 1000; ++p)
+                g.tracks[t].push_back({static_cast<uint8_t>(p % 4), p % 5 == 0 ? -1 : p, static_cast<uint16_t>((t * 1000 + p) % 17200)});
+        write("/mix/second.mix", g.bytes());
+        for (int i = 0; i < 10000; ++i) {
+            char name[40];
+            std::snprintf(name, sizeof name, "/many/Take%05d.%s", (i * 7919) % 10000, i % 3 == 0 ? "WAV" : i % 3 == 1 ? "kit" : "txt");
+            std::ofstream(root + name);
+        }
+    }
+    void write(const std::string& rel, const std::vector<uint8_t>& b) {
+        std::ofstream(root + rel, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
+    }
+    ~BenchRoot() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+BenchRoot& benchRoot() {
+    static BenchRoot r;
+    return r;
+}
+
+void readAgainstBytes(benchmark::State& state, const char* path) {
+    benchRoot();
+    int32_t counted = 0;
+    yx::bench::runWithReference(
+        state,
+        [&] {
+            dl::MixInfoRecord r = dl::ReadMixInfo(path);
+            counted = r.normalInstruments + r.importedInstruments + r.thirdKindInstruments;
+            benchmark::DoNotOptimize(r);
+        },
+        [&] { benchmark::DoNotOptimize(yx::sys::readWholeFile(path)); });
+    state.counters["instruments"] = counted;
+}
+
+void BM_ReadMixInfoFirstGenerationWorstCase(benchmark::State& state) { readAgainstBytes(state, "c:\\mix\\first.mix"); }
+BENCHMARK(BM_ReadMixInfoFirstGenerationWorstCase)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ReadMixInfoSecondGeneration17x1000(benchmark::State& state) { readAgainstBytes(state, "c:\\mix\\second.mix"); }
+BENCHMARK(BM_ReadMixInfoSecondGeneration17x1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+size_t bareScan(const std::string& path) {
+    size_t n = 0;
+    if (DIR* d = opendir(path.c_str())) {
+        while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+// The same scan asking each entry what it is (one fstatat per entry), as any listing that
+// tells files from folders does.
+size_t scanWithKinds(const std::string& path) {
+    size_t n = 0;
+    if (DIR* d = opendir(path.c_str())) {
+        struct stat st {};
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.' && fstatat(dirfd(d), e->d_name, &st, 0) == 0) n += S_ISREG(st.st_mode);
+        closedir(d);
+    }
+    return n;
+}
+
+void BM_ImportAllTwoPatterns(benchmark::State& state) {
+    BenchRoot& r = benchRoot();
+    size_t length = 0;
+    yx::bench::runWithReference(
+        state,
+        [&] {
+            // No result bound here: every matching name is listed.
+            std::optional<std::string> t = dl::importAllText("c:\\many\\", "*.wav;*.kit", SIZE_MAX / 2);
+            length = t ? t->size() : 0;
+        },
+        [&] { benchmark::DoNotOptimize(bareScan(r.root + "/many")); });
+    state.counters["result_bytes"] = static_cast<double>(length);
+}
+BENCHMARK(BM_ImportAllTwoPatterns)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ImportAllTwoPatternsVsScanWithKinds(benchmark::State& state) {
+    BenchRoot& r = benchRoot();
+    yx::bench::runWithReference(
+        state, [&] { benchmark::DoNotOptimize(dl::importAllText("c:\\many\\", "*.wav;*.kit", SIZE_MAX / 2)); },
+        [&] { benchmark::DoNotOptimize(scanWithKinds(r.root + "/many")); });
+}
+BENCHMARK(BM_ImportAllTwoPatternsVsScanWithKinds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
