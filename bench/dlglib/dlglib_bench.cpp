@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/filedialog/folder_scans.h"
 #include "bench/gui/bench_ratio.h"
 #include "dialogs/dlglib/dlglib.h"
 #include "dialogs/dlglib/tests/mix_fixtures.h"
@@ -84,28 +85,6 @@ BENCHMARK(BM_ReadMixInfoFirstGenerationWorstCase)->UseManualTime()->Unit(benchma
 void BM_ReadMixInfoSecondGeneration17x1000(benchmark::State& state) { readAgainstBytes(state, "c:\\mix\\second.mix"); }
 BENCHMARK(BM_ReadMixInfoSecondGeneration17x1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-size_t bareScan(const std::string& path) {
-    size_t n = 0;
-    if (DIR* d = opendir(path.c_str())) {
-        while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
-}
-
-// The same scan asking each entry what it is (one fstatat per entry), as any listing that
-// tells files from folders does.
-size_t scanWithKinds(const std::string& path) {
-    size_t n = 0;
-    if (DIR* d = opendir(path.c_str())) {
-        struct stat st {};
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.' && fstatat(dirfd(d), e->d_name, &st, 0) == 0) n += S_ISREG(st.st_mode);
-        closedir(d);
-    }
-    return n;
-}
-
 void BM_ImportAllTwoPatterns(benchmark::State& state) {
     BenchRoot& r = benchRoot();
     size_t length = 0;
@@ -116,7 +95,7 @@ void BM_ImportAllTwoPatterns(benchmark::State& state) {
             std::optional<std::string> t = dl::importAllText("c:\\many\\", "*.wav;*.kit", SIZE_MAX / 2);
             length = t ? t->size() : 0;
         },
-        [&] { benchmark::DoNotOptimize(bareScan(r.root + "/many")); });
+        [&] { benchmark::DoNotOptimize(yx::bench::bareScan(r.root + "/many")); });
     state.counters["result_bytes"] = static_cast<double>(length);
 }
 BENCHMARK(BM_ImportAllTwoPatterns)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -125,7 +104,7 @@ void BM_ImportAllTwoPatternsVsScanWithKinds(benchmark::State& state) {
     BenchRoot& r = benchRoot();
     yx::bench::runWithReference(
         state, [&] { benchmark::DoNotOptimize(dl::importAllText("c:\\many\\", "*.wav;*.kit", SIZE_MAX / 2)); },
-        [&] { benchmark::DoNotOptimize(scanWithKinds(r.root + "/many")); });
+        [&] { benchmark::DoNotOptimize(yx::bench::scanWithKinds(r.root + "/many")); });
 }
 BENCHMARK(BM_ImportAllTwoPatternsVsScanWithKinds)->UseManualTime()->Unit(benchmark::kMillisecond);
 

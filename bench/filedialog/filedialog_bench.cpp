@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/filedialog/folder_scans.h"
 #include "bench/gui/bench_ratio.h"
 #include "platform/filedialog/dialog_core.h"
 #include "platform/filedialog/file_dialog.h"
@@ -51,34 +52,12 @@ BigFolder& folder() {
     return f;
 }
 
-// The scan that also says what each entry is (file, folder, link target): one fstatat per
-// entry, as any listing that tells files from folders needs.
-size_t scanWithKinds(const std::string& path) {
-    size_t n = 0;
-    if (DIR* d = opendir(path.c_str())) {
-        struct stat st {};
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.' && fstatat(dirfd(d), e->d_name, &st, 0) == 0) n += S_ISREG(st.st_mode);
-        closedir(d);
-    }
-    return n;
-}
-
-size_t bareScan(const std::string& path) {
-    size_t n = 0;
-    if (DIR* d = opendir(path.c_str())) {
-        while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
-}
-
 void BM_ListAndFilter(benchmark::State& state) {
     BigFolder& f = folder();
     size_t listed = 0;
     yx::bench::runWithReference(
         state, [&] { listed = yx::filedialog::detail::listShown("c:\\many\\", "*.wav;*.mix").files.size(); },
-        [&] { benchmark::DoNotOptimize(bareScan(f.native)); });
+        [&] { benchmark::DoNotOptimize(yx::bench::bareScan(f.native)); });
     state.counters["listed"] = static_cast<double>(listed);
 }
 BENCHMARK(BM_ListAndFilter)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -87,7 +66,7 @@ void BM_ListAndFilterVsScanWithKinds(benchmark::State& state) {
     BigFolder& f = folder();
     yx::bench::runWithReference(
         state, [&] { benchmark::DoNotOptimize(yx::filedialog::detail::listShown("c:\\many\\", "*.wav;*.mix")); },
-        [&] { benchmark::DoNotOptimize(scanWithKinds(f.native)); });
+        [&] { benchmark::DoNotOptimize(yx::bench::scanWithKinds(f.native)); });
 }
 BENCHMARK(BM_ListAndFilterVsScanWithKinds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -102,7 +81,7 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
         return yx::filedialog::Answer::Default;
     };
     yx::bench::runWithReference(
-        state, [&] { benchmark::DoNotOptimize(yx::filedialog::show(r)); }, [&] { benchmark::DoNotOptimize(scanWithKinds(f.native)); });
+        state, [&] { benchmark::DoNotOptimize(yx::filedialog::show(r)); }, [&] { benchmark::DoNotOptimize(yx::bench::scanWithKinds(f.native)); });
     yx::gui::shutdown();
 }
 BENCHMARK(BM_OpenToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
