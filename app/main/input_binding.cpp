@@ -80,6 +80,58 @@ class PageLooks : public ui::commands::LooksPort {
     const core::Layout& layout_;
 };
 
+// The main window's widget object (sliders, the sample edit view, the LED matrix).
+class PageWidgets : public ui::commands::WidgetInput {
+  public:
+    explicit PageWidgets(PageBinding& pages) : pages_(pages) {}
+
+    int16_t MouseDown(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        auto* w = pages_.widgetObject();
+        return w ? w->MouseDown(b, s, x, y) : WidgetInput::MouseDown(b, s, x, y);
+    }
+    int16_t MouseMove(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        auto* w = pages_.widgetObject();
+        return w ? w->MouseMove(b, s, x, y) : WidgetInput::MouseMove(b, s, x, y);
+    }
+    int16_t MouseUp(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        auto* w = pages_.widgetObject();
+        return w ? w->MouseUp(b, s, x, y) : WidgetInput::MouseUp(b, s, x, y);
+    }
+    int32_t ReglerClose(int32_t h) override {
+        auto* w = pages_.widgetObject();
+        return w ? w->ReglerClose(h) : WidgetInput::ReglerClose(h);
+    }
+    void SEDraw(int32_t mode) override {
+        if (auto* w = pages_.widgetObject()) w->SEDraw(mode);
+    }
+    int16_t SEMouseDown(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        auto* w = pages_.widgetObject();
+        return w ? w->SEMouseDown(b, s, x, y) : 0;
+    }
+    int16_t SEMouseMove(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        auto* w = pages_.widgetObject();
+        return w ? w->SEMouseMove(b, s, x, y) : 0;
+    }
+    int16_t SEMouseUp(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        auto* w = pages_.widgetObject();
+        return w ? w->SEMouseUp(b, s, x, y) : 0;
+    }
+    int32_t SEGetLinks() override { return pages_.widgetObject() ? pages_.widgetObject()->SEGetLinks() : 0; }
+    int32_t SEGetRechts() override { return pages_.widgetObject() ? pages_.widgetObject()->SEGetRechts() : 0; }
+    int32_t SEGetVolume() override { return pages_.widgetObject() ? pages_.widgetObject()->SEGetVolume() : 0; }
+    int16_t MatrixMouseDown(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        auto* w = pages_.widgetObject();
+        return w ? w->MatrixMouseDown(b, s, x, y) : -1;
+    }
+    int16_t MatrixMouseMove(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        auto* w = pages_.widgetObject();
+        return w ? w->MatrixMouseMove(b, s, x, y) : -1;
+    }
+
+  private:
+    PageBinding& pages_;
+};
+
 // The song view: the sample list where it exists; the arranger's parts stay logged no-ops.
 class SongView : public ui::commands::SongViewPort {
   public:
@@ -143,6 +195,7 @@ class Binding {
           looks_(pages, k.config.layout),
           view_(list),
           sound_(k),
+          widgets_(pages),
           commands_(ui::commands::CommandContext{pages.pages().elements(), k.config.ed, k.config.layout, song,
                                                  k.playbackState, *k.playbackServices, *k.engine, looks_, window_,
                                                  view_, sound_}),
@@ -191,7 +244,7 @@ class Binding {
     PageLooks looks_;
     SongView view_;
     ProgramSound sound_;
-    ui::commands::WidgetInput widgets_;
+    PageWidgets widgets_;
     ui::commands::ObjectCommands commands_;
     const bool* startFertig_;
     bool startFertigCopy_ = false;
