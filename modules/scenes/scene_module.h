@@ -84,6 +84,9 @@ class ElementParts {
     virtual void SetzeMauszeigerNormal() {}
     // The equaliser view is started: its stored band values go to it.
     virtual void equaliserStarted(Long index) {}
+    // ---- tool steps the module library's hooks reach ----
+    virtual void scratchWindowEnd() {}
+    virtual void scratchMouseSpeedFollows() {}
 };
 
 // The scene form YaxoForm1: never shown, it holds the visible scene window.
@@ -166,6 +169,8 @@ class SceneModule : public module::ModuleHooks {
     void minimizeCurrentForm(ModuleContext& ctx) override;
     void BewegeFenster(ModuleContext& ctx, Long x, Long y) override;
     void setMousePointer(ModuleContext& ctx, int pointer) override;
+    void scratchWindowEnd(ModuleContext&) override { parts().scratchWindowEnd(); }
+    void scratchMouseSpeedFollows(ModuleContext&) override { parts().scratchMouseSpeedFollows(); }
 
     // ---- scene management ----
     void LadeApplikation(const std::string& skinPfad);

@@ -1,0 +1,259 @@
+// The scratch tool of the module library: the scratch window yx_Scratch (wave, thread and
+// flow drawn by the scratch library into one memory picture, the thread drag, pen strokes,
+// live and recorded scratching, play and save), the Turntables module (platters, tone arms,
+// the crossfader, volume and mouse-speed scrollers, the sample name, the level meter, the
+// pointer and the live-scratch step) and ScratchTool, which joins them to a module context:
+// it registers the scratch members and command rows, makes the scenes' "Yx_Scratch" window
+// and takes the scratch steps of the scene tick and mouse.
+//
+// Everything runs on the host's user-interface thread; the live voice and the recorder run
+// their own threads inside the outside libraries. Procedure and variable names that mirror
+// the module's own keep those names, so each rule can be traced.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "modules/automation/module_context.h"
+#include "modules/scenes/scene_module.h"
+#include "modules/scratch/scratch_libraries.h"
+#include "outside/scratch/flow.h"
+
+namespace yx::scratchtool {
+
+using kit::Long;
+using module::ModuleContext;
+using scenes::SceneModule;
+using scenes::SceneWindow;
+
+// The value elements' steps the turntables use (the scrollers and the level meter). The
+// default does nothing.
+class ValueElements {
+  public:
+    virtual ~ValueElements() = default;
+    virtual void SetzeScrollerWert(const std::string& element, Long wert) {}
+    virtual void SetScrollerProzent(const std::string& element, Long wert) {}
+    virtual void ZeigePegel(Long index, Long promille) {}
+};
+
+class Turntables;
+
+// What the window and the turntables share.
+struct ScratchServices {
+    ModuleContext& ctx;
+    SceneModule& scenes;
+    ScratchLibraries& lib;
+    ValueElements* values;
+};
+
+// Flow smoothing: the records scaled in time by `factor`, resampled onto a 10 ms grid and
+// smoothed (start ramp, 14-value middle, end ramp). None when there are fewer than two
+// records, the time stamps fall, or the grid would be empty or too long.
+std::optional<std::vector<scratch::FlowRecord>> smoothFlow(std::vector<scratch::FlowRecord> a, double factor);
+using FlowWriter = std::function<bool(const std::string& path, const std::vector<scratch::FlowRecord>& records)>;
+// GlätteFlow's file step: reads, smooths and replaces the file through `write` (the atomic
+// replace by default), so a failure leaves the old take. False when nothing was written.
+bool smoothFlowFile(const std::string& path, double factor, const FlowWriter& write = {});
+
+// The scratch window.
+class yx_Scratch : public scenes::SpecialWindow, public std::enable_shared_from_this<yx_Scratch> {
+  public:
+    yx_Scratch(ScratchServices& s, Turntables& t) : s_(s), turntables_(t) {}
+    ~yx_Scratch() override;
+
+    // ---- special window ----
+    void init(SceneWindow& window, gui::HWND hwnd, const std::string& elementName) override;
+    void Start() override;
+    void close() override;  // Form_Unload
+    gui::HWND hwnd() const override { return hwnd_; }
+
+    // ---- public methods ----
+    void CloseScratchRestart();
+    void Ende();
+    void LadeSample();
+    void SetWavFile(const std::string& path);
+    void SetFloFile(const std::string& path) { FloFile = path; }
+    void SetSaveFile(const std::string& path) { SaveFile = path; }
+    void SetTmpFile(const std::string& path) { TmpFile = path; }
+    void SetScratchFadenPos(Long x) { FadenPos = x; }
+    void SetMouseSpeedScratch(Long speed) { MausSpeed = speed; }
+    void BildNeu(const std::string& flowPath) { PaintFadenFlow(flowPath); }
+    void PaintFaden();
+    void PaintFadenFlow(const std::string& flowPath);
+    void PaintTempFadenFlow() { PaintFadenFlow(TmpFile); }
+    void PaintActualFaden(Long x);
+    void ScratchControl() { PaintFadenFlow(TmpFile); }
+    void StartLiveScratch();
+    void StopLiveScratch();
+    void StartRecScratch();
+    void StopRecScratch();
+    void GlaetteFlow(const std::string& path, double factor);
+    void Play() { render("PlayWave"); }
+    void save() { render("SaveWave"); }
+
+    // ---- mouse and keys (window coordinates in pixels) ----
+    void Form_MouseDown(int button, int shift, float x, float y);
+    void Form_MouseMove(int button, int shift, float x, float y);
+    void Form_MouseUp(int button, int shift, float x, float y);
+    void Form_KeyDown(Long keyCode, Long shift);
+
+    // The window's own pointer: 0 normal, 99 the pen ("changecursor").
+    int MousePointer = 0;
+
+    // ---- fields ----
+    Long FaderBeiStart = 0;
+    std::string FloFile, SaveTempFile, WavFile, SaveFile, TmpFile;
+    Long Breite = 0, Hoehe = 0;
+    Long BildDC = 0;
+    Long WaveDauer = 0;
+    gui::HWND SzenenHwnd = 0;
+    std::weak_ptr<SceneWindow> SzenenForm;
+    std::string ElementName;
+    double StartAnteil = 0;
+    Long FadenPos = 0;
+    Long MausSpeed = 0;
+    bool FadenPositionierung = false;
+
+    // The wave's duration in ms (AWaveDauer / 176.4, cached per WavFile); none when unread.
+    std::optional<Long> waveMs();
+    // The StartLiveScratch/StartRecScratch start, the Play/save start and the volume rule.
+    std::optional<Long> liveStart(Long d) const;
+    std::optional<Long> renderStart(Long d) const;
+    static std::optional<Long> volumeOf(Long L, Long R, Long V);
+
+  private:
+    gui::HWND ensureWindow();
+    intptr_t handle(uint32_t msg, intptr_t wp, intptr_t lp);
+    void select();
+    void build();
+    void copyAndRefresh();
+    void copyAndInvalidate();
+    void SetzeZeichenfarbe();
+    void startScratch(bool record);
+    void render(const char* befehl);
+    std::optional<Long> waveBytes();
+    Long volume();
+
+    ScratchServices& s_;
+    Turntables& turntables_;
+    gui::HWND hwnd_ = 0;
+    // The AWaveDauer cache.
+    std::string durationOf_;
+    std::optional<Long> durationMs_;
+};
+
+class Turntables {
+  public:
+    explicit Turntables(ScratchServices& s) : s_(s) {}
+    void setWindow(yx_Scratch* w) { window_ = w; }
+
+    void DreheTurntableR(Long& winkel) { turn(winkel, "setturntable_r"); }
+    void DreheTurntableL(Long& winkel) { turn(winkel, "setturntable_l"); }
+    void TonarmLinksAn() { button("table_arm_L", "active"); }
+    void TonarmLinksAus() { button("table_arm_L", "passive"); }
+    void TonarmRechtsAn() { button("table_arm_R", "active"); }
+    void TonarmRechtsAus() { button("table_arm_R", "passive"); }
+    void StarteTurntableL(Long tempo);
+    void StoppeTurntableL();
+    void SetzeTurntableTempoL(Long neu);
+    void AnimiereTurntableL(Long eintrag);
+    std::optional<Long> FaderWertL();
+    std::optional<Long> FaderWertR();
+    std::optional<Long> SampleVolumen();
+    std::optional<Long> MausSpeedWert();
+    std::optional<Long> ScratchMausSpeed();
+    void SetzeFaderScroller(Long wert);
+    void SetzeSampleVolumenScroller(Long wert);
+    void SetzeMausSpeedScroller(Long wert);
+    // SetScratchMouseSpeed's inverse: the window gets m, m is clamped (written back), the
+    // scroller follows.
+    void SetScratchMouseSpeed(Long& m);
+    void ZeigeScratchSampleName(const std::string& name);
+    void ZeigeScratchPegel(Long promille);
+    void MauszeigerUnsichtbar();
+    void SetzeMauszeigerSichtbar(bool sichtbar);
+    void SetzeMauszeigerNormal();
+    void LiveCursorEin();
+    void LiveScratchTick();
+    void RufeScratchControl(Long index);
+    void LiveKnopfAus() { button("scratch_live", "passive"); }
+    void RecKnopfAus() { button("scratch_rec", "passive"); }
+    // "setturntable_r"/"setturntable_l": the platter's startwert, its pointer and its repaint.
+    void setPlatter(const std::string& element, const std::string& wert);
+
+    int32_t TurntableStartzeit = 0;
+    int32_t TurntableTempoL = 0;
+    int32_t LetzterWinkelL = 0;
+    bool TurntableLaeuft = false;
+
+  private:
+    void turn(Long& winkel, const char* befehl);
+    void button(const std::string& element, const std::string& state);
+    skin::SkinElement* element(const std::string& name);
+    Long indexOf(const std::string& name);
+    int32_t now() const;
+
+    ScratchServices& s_;
+    yx_Scratch* window_ = nullptr;
+};
+
+// The scratch tool of one module context: its window and turntables, its members and
+// command rows registered, its scene steps installed. The scene steps it does not own go
+// on to the parts that were installed before.
+class ScratchTool : public scenes::ElementParts {
+  public:
+    ScratchTool(ModuleContext& ctx, SceneModule& scenes, std::unique_ptr<ScratchLibraries> lib);
+    ~ScratchTool() override;
+    ScratchTool(const ScratchTool&) = delete;
+    ScratchTool& operator=(const ScratchTool&) = delete;
+
+    // Registers the members and command rows, takes the scene steps (keeping `next` for the
+    // others) and makes the "Yx_Scratch" window for the scenes (other sub-types go to
+    // `nextFactory`).
+    void install(scenes::ElementParts* next = nullptr, scenes::SpecialWindowFactory nextFactory = {});
+    void setValueElements(ValueElements* v) { services_.values = v ? v : &defaultValues_; }
+
+    yx_Scratch& window() { return *window_; }
+    Turntables& turntables() { return turntables_; }
+    ScratchLibraries& libraries() { return *lib_; }
+
+    // ---- scene steps ----
+    void LiveScratchTick() override { turntables_.LiveScratchTick(); }
+    void AnimiereTurntableL(Long item) override { turntables_.AnimiereTurntableL(item); }
+    void RufeScratchControl(Long index) override { turntables_.RufeScratchControl(index); }
+    void StopLiveScratch() override;
+    void StopRecScratch() override;
+    void SetzeMauszeigerNormal() override { turntables_.SetzeMauszeigerNormal(); }
+    void AktualisiereTaktleiste() override { next_->AktualisiereTaktleiste(); }
+    void MatrixZiehen(Long index) override { next_->MatrixZiehen(index); }
+    void ZieheRegler(Long index) override { next_->ZieheRegler(index); }
+    void ZieheScroller(Long index) override { next_->ZieheScroller(index); }
+    void RobotVoiceZuruecksetzen() override { next_->RobotVoiceZuruecksetzen(); }
+    void SetzeReglerZeiger(Long index) override { next_->SetzeReglerZeiger(index); }
+    void SetzeReglerPhase(Long index, skin::SkinBitmap& picture) override { next_->SetzeReglerPhase(index, picture); }
+    void ZeichneScroller(SceneWindow& window, Long index) override { next_->ZeichneScroller(window, index); }
+    void MatrixKlick(Long index) override { next_->MatrixKlick(index); }
+    void equaliserStarted(Long index) override { next_->equaliserStarted(index); }
+    void scratchWindowEnd() override;
+    void scratchMouseSpeedFollows() override;
+
+  private:
+    void registerMembers();
+    void registerCommands();
+
+    ModuleContext& ctx_;
+    SceneModule& scenes_;
+    std::unique_ptr<ScratchLibraries> lib_;
+    ValueElements defaultValues_;
+    ScratchServices services_;
+    Turntables turntables_;
+    std::shared_ptr<yx_Scratch> window_;
+    scenes::ElementParts noParts_;
+    scenes::ElementParts* next_ = &noParts_;
+};
+
+}  // namespace yx::scratchtool
