@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,11 @@ inline constexpr const char* kScratchModuleFolder = "c:\\Yaxo\\Module";
 
 class ScratchFixture : public sys::testing::TestRootFixture {
   protected:
-    explicit ScratchFixture(ScratchLibraries* next = nullptr) : lib_(new RecordingLibraries(log_, next)) {
+    // With `next`, the recording libraries hand every call on to it; without a virtual
+    // clock the system clock runs (for the outside libraries' own threads).
+    explicit ScratchFixture(ScratchLibraries* next = nullptr, bool virtualClock = true)
+        : lib_(new RecordingLibraries(log_, next)) {
+        if (virtualClock) clock_.emplace(10000);
         gui::initialize(gui::BackendKind::Headless);
         sys::createFolderTree(kScratchModuleFolder);
         ctx_.setHooks(&scenes_);
@@ -117,7 +122,7 @@ class ScratchFixture : public sys::testing::TestRootFixture {
     }
     std::vector<std::string> events() const { return form_->events; }
 
-    sys::VirtualClock clock_{10000};
+    std::optional<sys::VirtualClock> clock_;
     CallLog log_;
     RecordingValues values_{log_};
     module::ModuleContext ctx_;

@@ -74,13 +74,13 @@ TEST_F(TurntablesTest, LeftPlatterTurnsOnTheClockAndSendsOnlyChangedAngles) {
     };
     for (const Step& s : {Step{10150, {"setturntable_l|30"}}, Step{10153, {"setturntable_l|30"}}, Step{10154, {}}}) {
         SCOPED_TRACE(s.to);
-        clock_.advance(s.to - clock_.now());
+        clock_->advance(s.to - clock_->now());
         form_->events.clear();
         scenes_.SzenenTick();
         EXPECT_EQ(platterReports(), s.sent);
     }
     // A change of speed keeps the shown angle: 750 degrees at 1200, then 600.
-    clock_.advance(10000 + 3750 - clock_.now());
+    clock_->advance(10000 + 3750 - clock_->now());
     scenes_.SzenenTick();
     EXPECT_EQ(tables().LetzterWinkelL, 750);
     int32_t slower = 600;
@@ -93,10 +93,10 @@ TEST_F(TurntablesTest, LeftPlatterTurnsOnTheClockAndSendsOnlyChangedAngles) {
     // overflowed, it still turns.
     int32_t faster = 1200;
     obj_->SetSpeed(faster);
-    clock_.advance(40 * 60 * 1000);
+    clock_->advance(40 * 60 * 1000);
     form_->events.clear();
     scenes_.SzenenTick();
-    clock_.advance(50);  // 10 degrees at 1200
+    clock_->advance(50);  // 10 degrees at 1200
     scenes_.SzenenTick();
     EXPECT_EQ(platterReports().size(), 2u);
     EXPECT_EQ(platter("TURNTABLECENTER_L") % 2, 0);
@@ -108,7 +108,7 @@ TEST_F(TurntablesTest, PlayLeftKeepsASpeedSetWhileStandingAndStopLeftResets) {
     obj_->PlayLeft(speed);
     EXPECT_EQ(tables().TurntableTempoL, 500);
     EXPECT_TRUE(tables().TurntableLaeuft);
-    clock_.advance(120);  // 10 degrees at 500
+    clock_->advance(120);  // 10 degrees at 500
     scenes_.SzenenTick();
     EXPECT_EQ(platter("TURNTABLECENTER_L"), 10);
     obj_->StopLeft();
