@@ -2,6 +2,9 @@
 // ProgID, and its version record. The ProgID and the library name are build parameters.
 #include "modules/automation/yaxo_main.h"
 #include "modules/scenes/scene_module.h"
+#ifdef YX_WITH_SCRATCH_TOOL
+#include "modules/scratch/scratch_tool.h"
+#endif
 #include "platform/com/component.h"
 #include "platform/sys/version.h"
 
@@ -21,3 +24,8 @@ YX_VERSION_RECORD(yx::module::kVersionMajor, yx::module::kVersionMinor, 0, yx::m
 
 // This build's scenes serve its context from the start.
 [[maybe_unused]] static const bool yx_module_scenes = (yx::scenes::libraryScenes(), true);
+
+#ifdef YX_WITH_SCRATCH_TOOL
+// The scratch tool's members, command rows, window and scene steps, over the scenes.
+[[maybe_unused]] static const bool yx_module_scratch = (yx::scratchtool::libraryScratchTool(), true);
+#endif

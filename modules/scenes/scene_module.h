@@ -146,6 +146,7 @@ class SceneModule : public module::ModuleHooks {
     ModuleContext& context() { return ctx_; }
     skin::SkinStore& store() { return ctx_.store; }
     void setSpecialWindowFactory(SpecialWindowFactory f) { specialFactory_ = std::move(f); }
+    const SpecialWindowFactory& specialWindowFactory() const { return specialFactory_; }
     // Null restores the linked library.
     void setFadeLibrary(FadeLibrary* f) { fade_ = f ? f : &defaultFade_; }
     // Null restores the parts that do nothing.

@@ -42,6 +42,13 @@ void ScratchTool::install(scenes::ElementParts* next, scenes::SpecialWindowFacto
     registerCommands();
 }
 
+ScratchTool& libraryScratchTool() {
+    static ScratchTool tool(module::libraryContext(), scenes::libraryScenes(), nullptr);
+    [[maybe_unused]] static const bool installed =
+        (tool.install(&scenes::libraryScenes().parts(), scenes::libraryScenes().specialWindowFactory()), true);
+    return tool;
+}
+
 void ScratchTool::StopLiveScratch() { window_->StopLiveScratch(); }
 void ScratchTool::StopRecScratch() { window_->StopRecScratch(); }
 void ScratchTool::scratchWindowEnd() { window_->Ende(); }

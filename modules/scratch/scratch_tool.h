@@ -256,4 +256,7 @@ class ScratchTool : public scenes::ElementParts {
     scenes::ElementParts* next_ = &noParts_;
 };
 
+// The scratch tool of this loaded library, installed over its scenes.
+ScratchTool& libraryScratchTool();
+
 }  // namespace yx::scratchtool
