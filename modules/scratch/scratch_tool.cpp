@@ -25,6 +25,8 @@ ScratchTool::ScratchTool(ModuleContext& ctx, SceneModule& scenes, std::unique_pt
 }
 
 ScratchTool::~ScratchTool() {
+    // The scenes may still hold the window: it must not reach the services going now.
+    window_->detach();
     turntables_.setWindow(nullptr);
     if (&scenes_.parts() == this) scenes_.setElementParts(next_ == &noParts_ ? nullptr : next_);
 }

@@ -69,6 +69,8 @@ class yx_Scratch : public scenes::SpecialWindow, public std::enable_shared_from_
     void init(SceneWindow& window, gui::HWND hwnd, const std::string& elementName) override;
     void Start() override;
     void close() override;  // Form_Unload
+    // The tool is going: the window is taken down and later calls of the scenes do nothing.
+    void detach();
     gui::HWND hwnd() const override { return hwnd_; }
 
     // ---- public methods ----
@@ -140,6 +142,7 @@ class yx_Scratch : public scenes::SpecialWindow, public std::enable_shared_from_
 
     ScratchServices& s_;
     Turntables& turntables_;
+    bool attached_ = true;
     gui::HWND hwnd_ = 0;
     // The AWaveDauer cache.
     std::string durationOf_;

@@ -111,12 +111,14 @@ intptr_t yx_Scratch::handle(uint32_t msg, intptr_t wp, intptr_t lp) {
 }
 
 void yx_Scratch::init(SceneWindow& window, gui::HWND hwnd, const std::string& elementName) {
+    if (!attached_) return;
     SzenenForm = window.weak_from_this();
     SzenenHwnd = hwnd;
     ElementName = elementName;
 }
 
 void yx_Scratch::Start() {
+    if (!attached_) return;
     skin::SkinStore& store = s_.ctx.store;
     // 2.
     Long v = 0;
@@ -182,7 +184,14 @@ void yx_Scratch::copyAndInvalidate() {
     gui::invalidateRect(hwnd_, &rahmen);
 }
 
+void yx_Scratch::detach() {
+    if (!attached_) return;
+    close();
+    attached_ = false;
+}
+
 void yx_Scratch::close() {
+    if (!attached_) return;
     s_.lib.Sclose();
     if (hwnd_ && gui::isWindow(hwnd_)) {
         if (gui::getCapture() == hwnd_) gui::releaseCapture();

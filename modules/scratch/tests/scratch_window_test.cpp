@@ -323,6 +323,20 @@ TEST_F(ScratchWindowTest, RenderedFileSitsInTheModuleFolderAndAFailedRenderLeave
     }
 }
 
+TEST_F(ScratchWindowTest, TheScenesGetTheOneWindowAndMayOutliveTheTool) {
+    std::shared_ptr<scenes::SpecialWindow> w = scenes_.specialWindowFactory()("yx_scratch");
+    ASSERT_EQ(w.get(), &window());
+    EXPECT_EQ(scenes_.specialWindowFactory()("Yx_Equilizer"), nullptr);
+    w->init(*scenes_.AktuelleForm, scene(), "YX_SCRATCH");
+    w->Start();
+    ASSERT_NE(w->hwnd(), 0);
+    scenes_.SpezialFenster.push_back(w);
+    tool_.reset();  // the scenes close their special windows only when they end
+    EXPECT_EQ(w->hwnd(), 0);
+    w->Start();
+    EXPECT_EQ(w->hwnd(), 0);
+}
+
 TEST_F(ScratchWindowTest, MissingLibrariesLeaveTheWindowWithoutAPictureButWorking) {
     lib_->missing = true;
     startWindow();
