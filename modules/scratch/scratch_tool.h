@@ -42,6 +42,10 @@ class ValueElements {
 
 class Turntables;
 
+// The language's conversion to a whole number: nearest, halves to even; none when the value
+// is not finite or out of the 32-bit range (the statement fails).
+std::optional<Long> converted(double v);
+
 // What the window and the turntables share.
 struct ScratchServices {
     ModuleContext& ctx;

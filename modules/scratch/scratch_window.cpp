@@ -13,13 +13,13 @@
 
 namespace yx::scratchtool {
 
-namespace {
-// "Round to the nearest, halves to even" into a Long; none when out of range.
 std::optional<Long> converted(double v) {
     Long out = 0;
     if (!std::isfinite(v) || kit::roundToLong(v, out).isFailed()) return std::nullopt;
     return out;
 }
+
+namespace {
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;

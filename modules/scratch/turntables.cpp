@@ -12,14 +12,6 @@
 
 namespace yx::scratchtool {
 
-namespace {
-std::optional<Long> converted(double v) {
-    Long out = 0;
-    if (!std::isfinite(v) || kit::roundToLong(v, out).isFailed()) return std::nullopt;
-    return out;
-}
-}  // namespace
-
 int32_t Turntables::now() const { return static_cast<int32_t>(sys::tickCount()); }
 
 skin::SkinElement* Turntables::element(const std::string& name) {
