@@ -215,7 +215,9 @@ TEST_F(StagePictures, TheEngineLoaderReadsEveryPictureWhole) {
             ASSERT_TRUE(bytes && bytes->size() > 54 && gdi::parseBmpInfoHeader(bytes->data() + 14, bytes->size() - 14, h)) << name;
             EXPECT_EQ(p.width, h.width) << name;
             EXPECT_EQ(p.height, h.height) << name;
-            EXPECT_EQ(h.bitCount, k.depth) << name;
+            // The pan-knob strips stay 24-bit in every class: the strip control reads them so.
+            const bool strip = name.rfind("yaxo30", 0) == 0 || name.rfind("yaxo31", 0) == 0;
+            EXPECT_EQ(h.bitCount, strip ? 24 : k.depth) << name;
             EXPECT_LE(gdi::dibStride(h.width, h.bitCount) * static_cast<size_t>(h.height), 9000000u) << name;
             loader->AClose(p.hdc);
             ++pictures;
