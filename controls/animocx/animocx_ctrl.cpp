@@ -87,10 +87,11 @@ std::optional<std::string> admissibleLibrary(const std::string& name) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return std::nullopt;
-    std::string stem = kit::lcase(file.filename().string());
+    const std::string lowered = kit::lcase(file.filename().string());
+    std::string_view stem = lowered;
     for (std::string_view suffix : {".so", ".dll"})
-        if (stem.ends_with(suffix)) stem.resize(stem.size() - suffix.size());
-    if (stem.starts_with("lib")) stem.erase(0, 3);
+        if (stem.ends_with(suffix)) stem.remove_suffix(suffix.size());
+    if (stem.starts_with("lib")) stem.remove_prefix(3);
     if (stem != "animation2" && stem != "animation") return std::nullopt;
     if (!com::isInComponentFolder(file.string())) return std::nullopt;
     return file.string();
