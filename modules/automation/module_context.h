@@ -72,6 +72,10 @@ class ModuleHooks {
     virtual void vocoderReinitialise(ModuleContext& ctx) {}
     virtual void speechOutputEnd(ModuleContext& ctx) {}
     virtual void robotVoiceEnd(ModuleContext& ctx) {}
+    // The robot voice's reset after the scene tick noticed the end of an output.
+    virtual void robotVoiceReset(ModuleContext& ctx) {}
+    // The tools' timed steps, at the start of each scene tick.
+    virtual void toolTick(ModuleContext& ctx) {}
     virtual void scratchWindowEnd(ModuleContext& ctx) {}
     // The scratch window's SetMouseSpeedScratch(ScratchMausSpeed), then PaintTempFadenFlow.
     virtual void scratchMouseSpeedFollows(ModuleContext& ctx) {}

@@ -152,6 +152,9 @@ class SceneModule : public module::ModuleHooks {
     // Null restores the parts that do nothing.
     void setElementParts(ElementParts* p) { parts_ = p ? p : &defaultParts_; }
     ElementParts& parts() { return *parts_; }
+    // The vocoder's and the robot voice's routines go to `tools`; null: they do nothing.
+    void setToolHooks(module::ModuleHooks* tools) { tools_ = tools; }
+    const SpecialWindowFactory& specialWindowFactory() const { return specialFactory_; }
 
     // ---- hooks of the module library ----
     void LadeSkin(ModuleContext& ctx, const std::string& skinordner) override;
@@ -172,6 +175,12 @@ class SceneModule : public module::ModuleHooks {
     void setMousePointer(ModuleContext& ctx, int pointer) override;
     void scratchWindowEnd(ModuleContext&) override { parts().scratchWindowEnd(); }
     void scratchMouseSpeedFollows(ModuleContext&) override { parts().scratchMouseSpeedFollows(); }
+    void vocoderStart(ModuleContext& c) override { if (tools_) tools_->vocoderStart(c); }
+    void vocoderEnd(ModuleContext& c) override { if (tools_) tools_->vocoderEnd(c); }
+    void vocoderStopPlayback(ModuleContext& c) override { if (tools_) tools_->vocoderStopPlayback(c); }
+    void vocoderReinitialise(ModuleContext& c) override { if (tools_) tools_->vocoderReinitialise(c); }
+    void speechOutputEnd(ModuleContext& c) override { if (tools_) tools_->speechOutputEnd(c); }
+    void robotVoiceEnd(ModuleContext& c) override { if (tools_) tools_->robotVoiceEnd(c); }
 
     // ---- scene management ----
     void LadeApplikation(const std::string& skinPfad);
@@ -317,6 +326,7 @@ class SceneModule : public module::ModuleHooks {
     FadeLibrary* fade_ = &defaultFade_;
     ElementParts defaultParts_;
     ElementParts* parts_ = &defaultParts_;
+    module::ModuleHooks* tools_ = nullptr;
 };
 
 // The scenes of this loaded library, installed as the hooks of its context.

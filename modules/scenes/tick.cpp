@@ -12,6 +12,7 @@ void SceneModule::SzenenTick(ModuleContext&) { SzenenTick(); }
 void SceneModule::SzenenTick() {
     // 1.
     const Long t = now();
+    if (tools_) tools_->toolTick(ctx_);
     // 2. The end of a speech output, handled once.
     if (SprachausgabeLaeuft) {
         SpracheLief = true;
@@ -30,6 +31,7 @@ void SceneModule::SzenenTick() {
             module::raiseEvent(ctx_, b, v1, v2);
         }
         parts().RobotVoiceZuruecksetzen();
+        if (tools_) tools_->robotVoiceReset(ctx_);
         setMousePointer(ctx_, 0);
     }
     // 3. The quick-tip clock.
@@ -84,6 +86,7 @@ void SceneModule::SzenenTick() {
 
 void SceneModule::runSpringBacks() {
     const Long t = now();
+    if (tools_) tools_->toolTick(ctx_);
     std::vector<SpringBack> due;
     for (auto it = springBacks.begin(); it != springBacks.end();) {
         if (static_cast<int64_t>(t) - it->pressedAt >= kPushSpringBackMs) {

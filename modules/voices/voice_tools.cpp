@@ -1,0 +1,107 @@
+// The sound tools installed on a scene module: the wave-view factory, the tool routines and
+// the command rows and class members of the vocoder and the robot voice.
+#include "modules/voices/voice_tools.h"
+
+#include "modules/automation/yaxo_main.h"
+#include "platform/kit/text.h"
+
+namespace yx::voices {
+
+namespace {
+
+std::string text(std::span<kit::Variant> args, std::size_t i) {
+    std::string s;
+    if (i < args.size()) (void)args[i].toText(s);
+    return s;
+}
+
+}  // namespace
+
+VoiceTools::VoiceTools(scenes::SceneModule& scenes, VoiceToolParts parts)
+    : scenes_(scenes),
+      vocoder_(scenes, parts.vocoder ? *parts.vocoder : linkedVocoder(), std::move(parts.scrollerPercent)),
+      robot_(scenes, parts.robot.speechForm || parts.robot.dialogControl ? std::move(parts.robot) : hostedRobotVoiceParts()) {
+    scenes.setSpecialWindowFactory(
+        waveViewFactory(scenes, parts.drawing ? *parts.drawing : linkedWaveDrawing(), scenes.specialWindowFactory()));
+    scenes.setToolHooks(this);
+    registerRows();
+}
+
+VoiceTools::~VoiceTools() { scenes_.setToolHooks(nullptr); }
+
+void VoiceTools::registerRows() {
+    module::ModuleContext& ctx = scenes_.context();
+    module::CommandRegistry& r = ctx.registry;
+    using module::Mode;
+    auto rows = [&r](std::initializer_list<const char*> words, module::CommandHandler h) {
+        for (const char* w : words) r.registerCommand(w, h);
+    };
+    // ---- vocoder ----
+    rows({"playvocoder"}, [this](auto&, auto&, auto, auto) { vocoder_.playvocoder(false); });
+    rows({"loopvocoder"}, [this](auto&, auto&, auto, auto) { vocoder_.playvocoder(true); });
+    rows({"savevocoder"}, [this](auto&, auto&, auto, auto) { vocoder_.savevocoder(); });
+    rows({"stopvocoder"}, [this](auto&, auto&, auto, auto) { vocoder_.stopvocoder(); });
+    rows({"setvocodervolume", "setvocodertone", "setvocodercontour"},
+         [this](auto&, auto&, auto, auto) { vocoder_.SetzeVocoderWerte(); });
+    // The core runs this row only in the mode VOCODER, before it stores the name.
+    rows({"dropname"}, [this](auto&, auto&, auto, auto) { vocoder_.dropname(); });
+    rows({"drop"}, [this](module::ModuleContext& c, const std::string& wert, auto, auto) {
+        c.DropPfad = wert;
+        if (c.mode() == Mode::Vocoder) vocoder_.drop(wert);
+    });
+    // ---- robot voice ----
+    rows({"speak"}, [this](auto&, auto&, auto, auto) { robot_.speak(); });
+    rows({"savespeak"}, [this](auto&, auto&, auto, auto) { robot_.savespeak(); });
+    rows({"openfxscene"}, [this](auto&, auto&, auto, auto) { robot_.openfxscene(); });
+    rows({"loadvoicefile"}, [this](auto&, auto&, auto, auto) { (void)robot_.SprachDateiLadenDialog(); });
+    rows({"savevoicefile"}, [this](auto&, auto&, auto, auto) { (void)robot_.SprachDateiSpeichernDialog(); });
+    // The core runs this row only in the mode ROBOTVOICE, with the name without ".mix".
+    rows({"mixname"}, [this](auto&, const std::string& wert, auto, auto) { robot_.ZeigeRobotSampleName(wert); });
+    // The list rows serve other modes too: a handler registered before keeps them.
+    for (const char* w : {"Listclick", "Listdblclick"}) {
+        const module::CommandHandler* before = r.command(module::commandRow(w));
+        module::CommandHandler previous = before ? *before : module::CommandHandler();
+        r.registerCommand(w, [this, previous](module::ModuleContext& c, const std::string& wert, Long x, Long y) {
+            if (c.mode() == Mode::RobotVoice)
+                (void)robot_.WaehleStimme();
+            else if (previous)
+                previous(c, wert, x, y);
+        });
+    }
+    // ---- class members ----
+    r.registerMember("LoadShowWave", [this](auto&, std::span<kit::Variant> a) {
+        vocoder_.LadeVocoderWelle(text(a, 0), text(a, 1));
+        return kit::Variant();
+    });
+    r.registerMember("SetVocoderSampleName", [this](auto&, std::span<kit::Variant> a) {
+        vocoder_.ZeigeVocoderSampleName(text(a, 0), text(a, 1));
+        return kit::Variant();
+    });
+    r.registerMember("StopVocoderPlay", [this](auto&, std::span<kit::Variant>) {
+        vocoder_.VocoderStop();
+        return kit::Variant();
+    });
+    r.registerMember("InitRobotVoice", [this](auto&, std::span<kit::Variant>) {
+        (void)robot_.InitStimme("start.yxv");
+        return kit::Variant();
+    });
+    r.registerMember("LoadSpeachFile", [this](auto&, std::span<kit::Variant> a) {
+        (void)robot_.LadeSprachDatei(text(a, 0), true);
+        return kit::Variant();
+    });
+    r.registerMember("SaveSpeachFile", [this](auto&, std::span<kit::Variant> a) {
+        (void)robot_.SpeichereSprachDatei(text(a, 0));
+        return kit::Variant();
+    });
+    r.registerMember("SetVoiceSampleName", [this](auto&, std::span<kit::Variant> a) {
+        robot_.ZeigeRobotSampleName(text(a, 0));
+        return kit::Variant();
+    });
+}
+
+VoiceTools& libraryVoiceTools() {
+    static VoiceTools tools(scenes::libraryScenes());
+    return tools;
+}
+
+}  // namespace yx::voices
