@@ -35,6 +35,14 @@ class RobotFixture : public VoiceFixture {
             (void)s.Texte.add(std::string("text of ") + k, std::string(k));
         place("ROBOT_TEXTFELD", text_);
         place("ROBOT_VOICELIST", list_);
+        install(parts());
+    }
+    ~RobotFixture() override { tools_.reset(); }
+    // The tools with these parts, in place of the ones before.
+    void install(VoiceToolParts p) {
+        tools_.reset();
+        tools_ = std::make_unique<VoiceTools>(scenes_, std::move(p));
+        robot_ = &tools_->robot();
     }
     void place(const std::string& name, std::shared_ptr<scenes::SpecialWindow> w) {
         scenes_.SpezialFenster.push_back(std::move(w));
@@ -84,8 +92,8 @@ class RobotFixture : public VoiceFixture {
     CallLog dialogLog_;
     FakeControl* dialog_ = nullptr;
     std::map<int, kit::Variant> dialogAnswers_;
-    VoiceTools tools_{scenes_, parts()};
-    RobotVoice& robot_ = tools_.robot();
+    std::unique_ptr<VoiceTools> tools_;
+    RobotVoice* robot_ = nullptr;
 };
 
 }  // namespace yx::voices::testing

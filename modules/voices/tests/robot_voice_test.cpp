@@ -24,12 +24,12 @@ TEST_F(RobotVoiceModule, ScrollerHeadsBecomeValuesOfTheControlsRanges) {
         Long head;
         const char* expected;
     } cases[] = {{5, "put 7 300"}, {1005, "put 7 50"}, {672, "put 7 133"}, {-40, "put 7 300"}, {2000, "put 7 50"}};
-    ASSERT_TRUE(robot_.LeseStimmBereiche().isOk());  // the speech form is made at its first use
+    ASSERT_TRUE(robot_->LeseStimmBereiche().isOk());  // the speech form is made at its first use
     for (const auto& c : cases) {
         tune.startwert = c.head;
         log_.clear();
-        ASSERT_TRUE(robot_.LeseStimmBereiche().isOk());
-        ASSERT_TRUE(robot_.SetzeStimmParameter().isOk());
+        ASSERT_TRUE(robot_->LeseStimmBereiche().isOk());
+        ASSERT_TRUE(robot_->SetzeStimmParameter().isOk());
         ASSERT_EQ(log_.size(), 12u);
         EXPECT_EQ(log_.back(), c.expected) << c.head;
     }
@@ -38,7 +38,7 @@ TEST_F(RobotVoiceModule, ScrollerHeadsBecomeValuesOfTheControlsRanges) {
     // A scroller without a track ends the procedure before anything is written.
     element("ROBOT_VOLUME_SCROLLER").pointerheight = 110;
     log_.clear();
-    EXPECT_FALSE(robot_.SetzeStimmParameter().isOk());
+    EXPECT_FALSE(robot_->SetzeStimmParameter().isOk());
     EXPECT_TRUE(log_.empty());
 }
 
@@ -60,7 +60,7 @@ TEST_F(RobotVoiceModule, SpeakSendsTheSelectionAndTheChosenVoice) {
     // No selection in the list sends 0.
     list_->index = -1;
     log_.clear();
-    ASSERT_TRUE(robot_.WaehleStimme().isOk());
+    ASSERT_TRUE(robot_->WaehleStimme().isOk());
     EXPECT_EQ(log_, CallLog{"call 16 0"});
 }
 
@@ -107,7 +107,7 @@ TEST_F(RobotVoiceModule, OpenfxsceneSetsItsFlagEvenWhenTheButtonIsOffAndTheReset
     form_->onEvent = [&](std::string&, std::string& v1, std::string&) {
         if (v1 == "openfxscene") seen = true;
     };
-    ASSERT_TRUE(robot_.LeseStimmBereiche().isOk());
+    ASSERT_TRUE(robot_->LeseStimmBereiche().isOk());
     command("openfxscene");
     EXPECT_TRUE(seen);
     EXPECT_FALSE(scenes_.FxSzeneAngefordert);
@@ -143,13 +143,13 @@ TEST_F(SpeechFiles, ARoundTripKeepsHeadsRowAndTextWithItsLineBreaks) {
     element("ROBOT_VOLUME_SCROLLER").startwert = 5;
     list_->index = 2;
     text_->value = "one\r\ntwo\r\n";
-    ASSERT_TRUE(robot_.SpeichereSprachDatei(path("a.yxv")).isOk());
+    ASSERT_TRUE(robot_->SpeichereSprachDatei(path("a.yxv")).isOk());
     element("ROBOT_SPEED_SCROLLER").startwert = 50;
     element("ROBOT_TUNE_SCROLLER").startwert = 50;
     element("ROBOT_VOLUME_SCROLLER").startwert = 50;
     list_->index = 0;
     text_->value.clear();
-    ASSERT_TRUE(robot_.LadeSprachDatei(path("a.yxv"), true).isOk());
+    ASSERT_TRUE(robot_->LadeSprachDatei(path("a.yxv"), true).isOk());
     EXPECT_EQ(element("ROBOT_SPEED_SCROLLER").startwert, 17);
     EXPECT_EQ(element("ROBOT_TUNE_SCROLLER").startwert, 90);
     EXPECT_EQ(element("ROBOT_VOLUME_SCROLLER").startwert, 5);
@@ -162,33 +162,33 @@ TEST_F(SpeechFiles, ARoundTripKeepsHeadsRowAndTextWithItsLineBreaks) {
 
 TEST_F(SpeechFiles, ReadingClampsAndStopsAtTheFirstBadLine) {
     write("far.yxv", "500\r\n-3\r\n60\r\n1\r\nhi\r\n");
-    ASSERT_TRUE(robot_.LadeSprachDatei(path("far.yxv"), true).isOk());
+    ASSERT_TRUE(robot_->LadeSprachDatei(path("far.yxv"), true).isOk());
     EXPECT_EQ(element("ROBOT_SPEED_SCROLLER").startwert, 105);
     EXPECT_EQ(element("ROBOT_TUNE_SCROLLER").startwert, 5);
     EXPECT_EQ(text_->value, "hi");
 
     write("bad.yxv", "30\r\nloud\r\n40\r\n0\r\nnever\r\n");
     log_.clear();
-    EXPECT_FALSE(robot_.LadeSprachDatei(path("bad.yxv"), true).isOk());
+    EXPECT_FALSE(robot_->LadeSprachDatei(path("bad.yxv"), true).isOk());
     EXPECT_EQ(element("ROBOT_SPEED_SCROLLER").startwert, 30);  // line 1 applied
     EXPECT_EQ(element("ROBOT_TUNE_SCROLLER").startwert, 5);    // line 2 and after not
     EXPECT_EQ(text_->value, "hi");
     EXPECT_TRUE(log_.empty()) << "the final steps do not run";
 
-    for (const char* name : {"missing.yxv"}) EXPECT_FALSE(robot_.LadeSprachDatei(path(name), true).isOk());
+    for (const char* name : {"missing.yxv"}) EXPECT_FALSE(robot_->LadeSprachDatei(path(name), true).isOk());
     write("short.yxv", "1\r\n2\r\n3\r\n0\r\n");
-    EXPECT_FALSE(robot_.LadeSprachDatei(path("short.yxv"), true).isOk());
+    EXPECT_FALSE(robot_->LadeSprachDatei(path("short.yxv"), true).isOk());
 }
 
 TEST_F(SpeechFiles, AListAsLongAsItsWindowLessOneStillShowsTheText) {
     list_->entries = {"alpha"};  // one voice, two rows shown: steps = 0
     write("one.yxv", "20\r\n20\r\n20\r\n0\r\nstill shown\r\n");
-    ASSERT_TRUE(robot_.LadeSprachDatei(path("one.yxv"), true).isOk());
+    ASSERT_TRUE(robot_->LadeSprachDatei(path("one.yxv"), true).isOk());
     EXPECT_EQ(text_->value, "still shown");
     EXPECT_EQ(element("ROBOT_VOICE_SCROLLER").startwert, 5);  // pointerheight / 2
     // A longer list moves the head by its top row.
     list_->entries = {"a", "b", "c", "d", "e", "f"};
-    ASSERT_TRUE(robot_.SetzeStimmListe("ROBOT_VOICELIST", "ROBOT_VOICE_SCROLLER", 4).isOk());
+    ASSERT_TRUE(robot_->SetzeStimmListe("ROBOT_VOICELIST", "ROBOT_VOICE_SCROLLER", 4).isOk());
     EXPECT_EQ(list_->top, 4);
     EXPECT_EQ(element("ROBOT_VOICE_SCROLLER").startwert, 85);  // 100 / 5 * 4 + 5
 }
@@ -199,7 +199,7 @@ TEST_F(SpeechFiles, TheDialogsWorkInTheVoiceFolderWithTheSkinsTexts) {
     write("old.yxv", "20\r\n30\r\n40\r\n1\r\nloaded text\r\n");
     dialogAnswers_ = {{33, kit::Variant::boolean(true)}, {30, kit::Variant::boolean(true)},
                       {8, kit::Variant(path("old.yxv"))}};
-    robot_.ZeigeRobotSampleName("c:\\x\\shown.yxv");
+    robot_->ZeigeRobotSampleName("c:\\x\\shown.yxv");
     command("loadvoicefile");
     EXPECT_EQ(dialogLog_, (CallLog{"call 1 text of R_LOAD_TITLE", "call 6 text of R_LOAD_FILTER", "call 32 " + folder,
                                    "call 30", "call 8"}));
