@@ -1,77 +1,13 @@
 // The vocoder tool with a recording Vocoder library and scroller table: the order of its
 // calls, valid files, parameters, drops, names and the written take.
-#include "modules/voices/tests/voice_fixture.h"
-#include "modules/voices/voice_tools.h"
+#include "modules/voices/tests/vocoder_fixture.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 
 namespace yx::voices::testing {
 namespace {
 
-class VocoderModule : public VoiceFixture {
-  protected:
-    VocoderModule() {
-        ctx_.ModusWort = "VOCODER";
-        auto& s = ctx_.store;
-        addElement(s, "YX_WAVESHOW1", "Yx_WaveShow", 10, 20, 200, 60);
-        addElement(s, "YX_WAVESHOW2", "Yx_WaveShow", 10, 100, 200, 60);
-        for (const char* n : {"VOCODER_SAMPLENAME1", "VOCODER_SAMPLENAME2"}) {
-            addElement(s, n, "display", 0, 0, 10, 10).passive = std::string(n) + "_PIC";
-            addPicture(s, std::string(n) + "_PIC");
-        }
-        for (const char* n : {"VOCODER_PLAY", "VOCODER_LOOP", "VOCODER_SAVE"}) addElement(s, n, "onoff", 0, 0, 10, 10);
-        for (const char* n : {"VOCODER_VOLUME_SCROLLER", "VOCODER_TONE_SCROLLER", "VOCODER_CONTOUR_SCROLLER"}) {
-            skin::SkinElement& e = addElement(s, n, "scroller", 0, 0, 10, 110);
-            e.min = 0;
-            e.max = 100;
-            promille_[n] = 500;
-        }
-        showView("YX_WAVESHOW1", fake_);
-        showView("YX_WAVESHOW2", fake_);
-        writeTone(source("carrier source.wav"), 1.0, 220, 0.5);
-        writeTone(source("voice.wav"), 1.0, 1000, 0.5);
-        log_.clear();
-    }
-    VoiceToolParts parts() {
-        VoiceToolParts p;
-        p.drawing = &fake_;
-        p.vocoder = &vocoder_;
-        p.scrollerPercent = [this](const std::string& name, Long& v) {
-            v = promille_[name];
-            return Status::ok();
-        };
-        p.robot.speechForm = [](std::function<void()>) { return nullptr; };
-        return p;
-    }
-    static std::string source(const char* name) { return std::string("c:\\Yaxo\\") + name; }
-    static std::string inFolder(const char* name) { return std::string(kVoiceModuleFolder) + "\\" + name; }
-    void command(const std::string& word, const std::string& value = "") {
-        std::string w = word;
-        module::BefehlAusfuehren(ctx_, w, value);
-    }
-    // A drop as the host sends it.
-    void dropAt(Long y, const std::string& path, const std::string& name) {
-        command("YPos", kit::cstr(y));
-        command("XPos", "5");
-        command("DropName", name);
-        command("Drop", path);
-    }
-    void loadBoth() {
-        dropAt(20, source("carrier source.wav"), "carrier source.wav");
-        dropAt(200, source("voice.wav"), "voice.wav");
-        vlog_.clear();
-        log_.clear();
-    }
-    std::string shownText(const std::string& display) {
-        return ctx_.store.Bitmaps[static_cast<std::size_t>(*ctx_.store.BitmapCollection.item(display + "_PIC"))].text;
-    }
-
-    CallLog vlog_;
-    FakeVocoder vocoder_{vlog_};
-    std::map<std::string, Long> promille_;
-    VoiceTools tools_{scenes_, parts()};
-    VocoderTool& tool_ = tools_.vocoder();
-};
+using VocoderModule = VocoderFixture;
 
 TEST_F(VocoderModule, PlayReinitialisesLoadsBothFilesSetsTheValuesAndPlaysOnce) {
     loadBoth();
@@ -104,7 +40,7 @@ TEST_F(VocoderModule, OnlyFilesLongerThan200BytesAreHandedOnButEveryFileIsShown)
         ASSERT_TRUE(sys::writeFileAtomic(f, bytes.data(), bytes.size()));
         vlog_.clear();
         log_.clear();
-        tool_.CarrierDatei.clear();
+        tool_->CarrierDatei.clear();
         std::string view = "YX_WAVESHOW1", path = f;
         obj_->LoadShowWave(view, path);
         EXPECT_EQ(std::count(log_.begin(), log_.end(), "DrawWave " + std::to_string(waveViewOf(scenes_, view)->pictureDC())), 1)
@@ -138,7 +74,7 @@ TEST_F(VocoderModule, ScrollerHeadsBecomeParametersAndTheContourRoundsHalvesToEv
     element("VOCODER_TONE_SCROLLER").max = 2000000000;
     element("VOCODER_TONE_SCROLLER").min = -2000000000;
     vlog_.clear();
-    tool_.SetzeVocoderWerte();
+    tool_->SetzeVocoderWerte();
     EXPECT_EQ(vlog_[1], "SetHiBoost 0");
     EXPECT_EQ(vlog_.size(), 4u);
 }
@@ -146,10 +82,10 @@ TEST_F(VocoderModule, ScrollerHeadsBecomeParametersAndTheContourRoundsHalvesToEv
 TEST_F(VocoderModule, DropsGoByTheFirstViewsLowerEdgeAndOnlyFilesAreCopied) {
     dropAt(79, source("voice.wav"), "voice.wav");
     EXPECT_TRUE(sys::fileExists(inFolder("carrier.wav")));
-    EXPECT_EQ(tool_.CarrierDatei, inFolder("carrier.wav"));
+    EXPECT_EQ(tool_->CarrierDatei, inFolder("carrier.wav"));
     EXPECT_EQ(shownText("VOCODER_SAMPLENAME1"), "voice");
     dropAt(80, source("carrier source.wav"), "wave.aiff");  // top + height of YX_WAVESHOW1
-    EXPECT_EQ(tool_.ModulatorDatei, inFolder("modulator.wav"));
+    EXPECT_EQ(tool_->ModulatorDatei, inFolder("modulator.wav"));
     EXPECT_EQ(shownText("VOCODER_SAMPLENAME2"), "wave.aiff");
     EXPECT_EQ(*sys::fileSizeOf(inFolder("modulator.wav")), *sys::fileSizeOf(source("carrier source.wav")));
     EXPECT_EQ(ctx_.DropPfad, source("carrier source.wav"));
@@ -165,9 +101,9 @@ TEST_F(VocoderModule, DropsGoByTheFirstViewsLowerEdgeAndOnlyFilesAreCopied) {
     EXPECT_EQ(sys::fileSizeOf(inFolder("carrier.wav")), before);
 
     // Short names stay as they are.
-    tool_.ZeigeVocoderSampleName("VOCODER_SAMPLENAME1", "c:\\x\\ab");
+    tool_->ZeigeVocoderSampleName("VOCODER_SAMPLENAME1", "c:\\x\\ab");
     EXPECT_EQ(shownText("VOCODER_SAMPLENAME1"), "ab");
-    tool_.ZeigeVocoderSampleName("VOCODER_SAMPLENAME1", "c:\\x\\abc.wav");
+    tool_->ZeigeVocoderSampleName("VOCODER_SAMPLENAME1", "c:\\x\\abc.wav");
     EXPECT_EQ(shownText("VOCODER_SAMPLENAME1"), "abc");
 }
 
@@ -224,11 +160,11 @@ TEST_F(VocoderModule, TracingAsksThroughTheLayersMessageBox) {
     sys::setDebugLog(true);
     ctx_.setHooks(&hooks);
     log_.clear();
-    tool_.VocoderStop();
-    tool_.VocoderSpielen();
+    tool_->VocoderStop();
+    tool_->VocoderSpielen();
     sys::setDebugLog(false);
     ctx_.setHooks(&scenes_);
-    scenes_.setToolHooks(&tools_);
+    scenes_.setToolHooks(tools_.get());
     EXPECT_EQ(log_, (CallLog{"messageBox VOCO_StopPlayback", "messageBox VOCO_StartPlayback(0)"}));
 }
 
