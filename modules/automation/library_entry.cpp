@@ -5,7 +5,9 @@
 #ifdef YX_WITH_SCRATCH_TOOL
 #include "modules/scratch/scratch_tool.h"
 #endif
+#ifdef YX_MODULE_VOICES
 #include "modules/voices/voice_tools.h"
+#endif
 #include "platform/com/component.h"
 #include "platform/sys/version.h"
 
@@ -30,5 +32,7 @@ YX_VERSION_RECORD(yx::module::kVersionMajor, yx::module::kVersionMinor, 0, yx::m
 // The scratch tool's members, command rows, window and scene steps, over the scenes.
 [[maybe_unused]] static const bool yx_module_scratch = (yx::scratchtool::libraryScratchTool(), true);
 #endif
+#ifdef YX_MODULE_VOICES
 // The wave views, the vocoder and the robot voice serve this build's scenes.
 [[maybe_unused]] static const bool yx_module_voices = (yx::voices::libraryVoiceTools(), true);
+#endif
