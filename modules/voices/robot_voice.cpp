@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "modules/automation/yaxo_main.h"
+#include "modules/voices/elements.h"
+#include "modules/voices/vocoder_tool.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/text.h"
@@ -23,19 +25,8 @@ constexpr std::string_view kNoControl = "no speech control";
 constexpr std::string_view kNoWindow = "no special window";
 constexpr std::string_view kNoElement = "no such element";
 constexpr std::string_view kOverflow = "overflow";
-constexpr std::string_view kDivisionByZero = "division by zero";
 constexpr std::string_view kNotAWholeNumber = "not a whole number";
 constexpr std::string_view kShortFile = "speech file too short";
-
-// The window of an element's special slot as an interface of the robot voice.
-template <class T>
-T* specialWindowAs(scenes::SceneModule& scenes, const std::string& name) {
-    const Long* i = scenes.store().ButtonCollection.item(name);
-    if (!i || *i < 1 || static_cast<std::size_t>(*i) >= scenes.store().Buttons.size()) return nullptr;
-    const Long slot = scenes.store().Buttons[static_cast<std::size_t>(*i)].specialindex;
-    if (slot < 1 || static_cast<std::size_t>(slot) >= scenes.SpezialFenster.size()) return nullptr;
-    return dynamic_cast<T*>(scenes.SpezialFenster[static_cast<std::size_t>(slot)].get());
-}
 
 // Lines as Line Input reads them: ended by CR LF, CR or LF; no empty line after the last end.
 std::vector<std::string> linesOf(std::string_view s) {
@@ -72,12 +63,6 @@ bool confirmed(const kit::Variant& v) {
     return v.toBoolean(b).isOk() && b != kit::kFalse;
 }
 
-std::string shownName(const std::string& pfad) {
-    std::string name = skin::SkinStore::DateiNameAusPfad(pfad);
-    if (name.size() >= 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
-    return name;
-}
-
 }  // namespace
 
 RobotVoice::RobotVoice(scenes::SceneModule& scenes, RobotVoiceParts parts)
@@ -100,11 +85,7 @@ ControlCalls* RobotVoice::voice() {
 TextFieldWindow* RobotVoice::textField() { return specialWindowAs<TextFieldWindow>(scenes_, "ROBOT_TEXTFELD"); }
 ListWindow* RobotVoice::voiceList() { return specialWindowAs<ListWindow>(scenes_, "ROBOT_VOICELIST"); }
 
-skin::SkinElement* RobotVoice::element(const std::string& name) {
-    const Long* i = ctx_.store.ButtonCollection.item(name);
-    if (!i || *i < 1 || static_cast<std::size_t>(*i) >= ctx_.store.Buttons.size()) return nullptr;
-    return &ctx_.store.Buttons[static_cast<std::size_t>(*i)];
-}
+skin::SkinElement* RobotVoice::element(const std::string& name) { return elementOf(ctx_.store, name); }
 
 void RobotVoice::passive(const char* name) { ctx_.hooks().SetButtonState(ctx_, name, "passive"); }
 
@@ -122,11 +103,7 @@ Status RobotVoice::voiceNumber(int id, Long& out) {
 }
 
 void RobotVoice::showDisplay(const std::string& name, const std::string& text) {
-    skin::SkinElement* e = element(name);
-    if (!e) return;
-    if (const Long* b = ctx_.store.BitmapCollection.item(e->passive))
-        if (*b >= 1 && static_cast<std::size_t>(*b) < ctx_.store.Bitmaps.size())
-            ctx_.store.Bitmaps[static_cast<std::size_t>(*b)].text = text;
+    if (skin::SkinBitmap* picture = displayPicture(ctx_.store, name)) picture->text = text;
     ctx_.hooks().PaintElement(ctx_, name);
 }
 
@@ -171,12 +148,8 @@ Status RobotVoice::LeseStimmBereiche() {
 Status RobotVoice::scrollerValue(const std::string& name, Long lo, Long hi, Long& out) {
     const skin::SkinElement* s = element(name);
     if (!s) return Status::failed(kNoElement);
-    const double track = static_cast<double>(s->height) - s->pointerheight;
-    if (track == 0) return Status::failed(kDivisionByZero);
-    const double raw = 1000.0 - (s->startwert - s->pointerheight / 2.0) * 1000.0 / track;
     Long p = 0;
-    if (Status st = kit::roundToLong(raw, p); !st.isOk()) return st;
-    p = std::clamp<Long>(p, 0, 1000);
+    if (Status st = scrollerPromille(*s, p); !st.isOk()) return st;
     const int64_t range = static_cast<int64_t>(hi) - lo;
     const int64_t product = range * p;
     if (range < std::numeric_limits<Long>::min() || range > std::numeric_limits<Long>::max() ||
@@ -292,11 +265,8 @@ void RobotVoice::RobotVoiceZuruecksetzen() {
     const std::string temp = ctx_.store.AppPfad + "\\temp.yxv";
     (void)SpeichereSprachDatei(temp);
     // 4. The name shown.
-    std::string shown;
-    if (skin::SkinElement* e = element("ROBOT_SAMPLENAME"))
-        if (const Long* b = ctx_.store.BitmapCollection.item(e->passive))
-            if (*b >= 1 && static_cast<std::size_t>(*b) < ctx_.store.Bitmaps.size())
-                shown = ctx_.store.Bitmaps[static_cast<std::size_t>(*b)].text;
+    const skin::SkinBitmap* shownPicture = displayPicture(ctx_.store, "ROBOT_SAMPLENAME");
+    const std::string shown = shownPicture ? shownPicture->text : std::string();
     // 5. A fresh speech form: the old control's events are dropped from now on.
     generation_ = std::make_shared<int>(0);
     voice_.reset();
@@ -397,7 +367,7 @@ Status RobotVoice::SetzeScrollerBegrenzt(const std::string& name, Long wert) {
     return Status::ok();
 }
 
-void RobotVoice::ZeigeRobotSampleName(const std::string& pfad) { showDisplay("ROBOT_SAMPLENAME", shownName(pfad)); }
+void RobotVoice::ZeigeRobotSampleName(const std::string& pfad) { showDisplay("ROBOT_SAMPLENAME", shownFileName(pfad)); }
 
 // ---- dialogs ----
 
@@ -414,11 +384,8 @@ Status RobotVoice::SprachDateiSpeichernDialog() {
     if (d.empty()) return Status::failed("no install root");
     if (!dialog_ && parts_.dialogControl) dialog_ = parts_.dialogControl();
     if (!dialog_) return Status::failed("no dialog control");
-    std::string shown;
-    if (skin::SkinElement* e = element("ROBOT_SAMPLENAME"))
-        if (const Long* b = ctx_.store.BitmapCollection.item(e->passive))
-            if (*b >= 1 && static_cast<std::size_t>(*b) < ctx_.store.Bitmaps.size())
-                shown = ctx_.store.Bitmaps[static_cast<std::size_t>(*b)].text;
+    const skin::SkinBitmap* shownPicture = displayPicture(ctx_.store, "ROBOT_SAMPLENAME");
+    const std::string shown = shownPicture ? shownPicture->text : std::string();
     auto callWith = [this](int id, kit::Variant arg, kit::Variant* r = nullptr) {
         return dialog_->call(id, std::span<kit::Variant>(&arg, 1), r);
     };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "modules/automation/yaxo_main.h"
+#include "modules/voices/elements.h"
 #include "modules/voices/wave_view.h"
 #include "outside/Vocoder/vocoder.h"
 #include "platform/kit/numbers.h"
@@ -67,9 +68,8 @@ void VocoderTool::trace(const char* text) {
 }
 
 bool VocoderTool::active(const char* name) {
-    const Long* i = ctx_.store.ButtonCollection.item(name);
-    return i && *i >= 1 && static_cast<std::size_t>(*i) < ctx_.store.Buttons.size() &&
-           kit::equalText(ctx_.store.Buttons[static_cast<std::size_t>(*i)].state, "active");
+    const skin::SkinElement* e = elementOf(ctx_.store, name);
+    return e && kit::equalText(e->state, "active");
 }
 
 void VocoderTool::passive(const char* name) { ctx_.hooks().SetButtonState(ctx_, name, "passive"); }
@@ -130,9 +130,9 @@ bool VocoderTool::IsValidWaveFile(const std::string& pfad) const {
 }
 
 Status VocoderTool::parameter(const char* name, double& v) {
-    const Long* i = ctx_.store.ButtonCollection.item(name);
-    if (!i || *i < 1 || static_cast<std::size_t>(*i) >= ctx_.store.Buttons.size()) return Status::failed("no such element");
-    const skin::SkinElement& e = ctx_.store.Buttons[static_cast<std::size_t>(*i)];
+    const skin::SkinElement* found = elementOf(ctx_.store, name);
+    if (!found) return Status::failed("no such element");
+    const skin::SkinElement& e = *found;
     Long p = 0;
     if (Status st = percent_ ? percent_(name, p) : scrollerPromille(e, p); !st.isOk()) return st;
     // ((x - n) * p + n * 1000) in 32-bit integers: an overflow fails the step.
@@ -180,16 +180,13 @@ void VocoderTool::LadeVocoderWelle(const std::string& elementName, const std::st
 }
 
 void VocoderTool::ZeigeVocoderSampleName(const std::string& elementName, const std::string& pfad) {
-    std::string name = skin::SkinStore::DateiNameAusPfad(pfad);
-    if (name.size() >= 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
-    const Long* i = ctx_.store.ButtonCollection.item(elementName);
-    if (!i || *i < 1 || static_cast<std::size_t>(*i) >= ctx_.store.Buttons.size()) return;
-    const skin::SkinElement e = ctx_.store.Buttons[static_cast<std::size_t>(*i)];
-    const Long* b = ctx_.store.BitmapCollection.item(e.passive);
-    if (!b || *b < 1 || static_cast<std::size_t>(*b) >= ctx_.store.Bitmaps.size()) return;
-    skin::SkinBitmap& picture = ctx_.store.Bitmaps[static_cast<std::size_t>(*b)];
-    picture.text = name;
-    if (scenes_.AktuelleForm) scenes_.BlitElement(*scenes_.AktuelleForm, picture, e, 0, 0);
+    skin::SkinBitmap* picture = displayPicture(ctx_.store, elementName);
+    if (!picture) return;
+    picture->text = shownFileName(pfad);
+    // Copies: the blit may reach code that changes the tables.
+    const skin::SkinElement e = *elementOf(ctx_.store, elementName);
+    const skin::SkinBitmap shown = *picture;
+    if (scenes_.AktuelleForm) scenes_.BlitElement(*scenes_.AktuelleForm, shown, e, 0, 0);
 }
 
 void VocoderTool::VocoderSchliessen() {
@@ -252,12 +249,8 @@ void VocoderTool::drop(const std::string& pfad) {
         sys::debugLog("drop: not a file, ignored: " + pfad);
         return;
     }
-    const Long* i = ctx_.store.ButtonCollection.item("YX_WAVESHOW1");
     int64_t t = 0;
-    if (i && *i >= 1 && static_cast<std::size_t>(*i) < ctx_.store.Buttons.size()) {
-        const skin::SkinElement& e = ctx_.store.Buttons[static_cast<std::size_t>(*i)];
-        t = static_cast<int64_t>(e.top) + e.height;
-    }
+    if (const skin::SkinElement* e = elementOf(ctx_.store, "YX_WAVESHOW1")) t = static_cast<int64_t>(e->top) + e->height;
     const bool carrier = ctx_.DropY < t;
     const std::string f = ctx_.store.AppPfad + (carrier ? "\\carrier.wav" : "\\modulator.wav");
     const auto bytes = sys::readWholeFile(pfad);

@@ -3,6 +3,7 @@
 #include "modules/voices/wave_view.h"
 
 #include "modules/automation/yaxo_main.h"
+#include "modules/voices/elements.h"
 #include "outside/scratch/scratch.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/kit/number_text.h"
@@ -159,11 +160,7 @@ intptr_t WaveView::handle(uint32_t msg, intptr_t wp, intptr_t lp) {
 // ---- finding and making views ----
 
 WaveView* waveViewOf(scenes::SceneModule& scenes, const std::string& elementName) {
-    const Long* i = scenes.store().ButtonCollection.item(elementName);
-    if (!i || *i < 1 || static_cast<std::size_t>(*i) >= scenes.store().Buttons.size()) return nullptr;
-    const Long slot = scenes.store().Buttons[static_cast<std::size_t>(*i)].specialindex;
-    if (slot < 1 || static_cast<std::size_t>(slot) >= scenes.SpezialFenster.size()) return nullptr;
-    return dynamic_cast<WaveView*>(scenes.SpezialFenster[static_cast<std::size_t>(slot)].get());
+    return specialWindowAs<WaveView>(scenes, elementName);
 }
 
 scenes::SpecialWindowFactory waveViewFactory(scenes::SceneModule& scenes, WaveDrawing& drawing,
