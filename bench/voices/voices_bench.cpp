@@ -44,7 +44,7 @@ void BM_WaveViewRedrawRatio(benchmark::State& state) {
         const double t = static_cast<double>(i) / 44100;
         const auto v = static_cast<int16_t>(20000 * std::sin(2 * M_PI * 220 * t) * std::sin(M_PI * t / 60));
         samples[2 * i] = v;
-        samples[2 * i + 1] = static_cast<int16_t>(-v);
+        samples[2 * i + 1] = v;
     }
     const std::string path = "c:\\bench\\long.wav";
     sys::createFolderTree("c:\\bench\\");
