@@ -4,6 +4,9 @@
 #include <string>
 
 #include "modules/scenes/scene_module.h"
+#include "platform/kit/text.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 
 namespace yx::voices {
 
@@ -29,6 +32,16 @@ inline std::string shownFileName(const std::string& pfad) {
     std::string name = skin::SkinStore::DateiNameAusPfad(pfad);
     if (name.size() >= 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
     return name;
+}
+
+// A regular file (not a folder, pipe or device) at exactly this path: only such a file is
+// read or copied.
+inline bool isRegularFile(const std::string& pfad) {
+    if (pfad.empty() || pfad.find_first_of("*?") != std::string::npos || !sys::fileExists(pfad)) return false;
+    const std::string name = sys::fileNameOf(pfad);
+    for (const sys::DirEntry& e : sys::listFolder(pfad))
+        if (kit::equalText(e.name, name)) return e.isFile();
+    return false;
 }
 
 // The passive picture of a display element; null when none.

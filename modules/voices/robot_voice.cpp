@@ -304,7 +304,7 @@ Status RobotVoice::SpeichereSprachDatei(const std::string& pfad) {
 
 Status RobotVoice::LadeSprachDatei(const std::string& pfad, bool lesen) {
     if (lesen) {
-        const auto size = sys::fileSizeOf(pfad);
+        const auto size = isRegularFile(pfad) ? sys::fileSizeOf(pfad) : std::nullopt;
         if (!size || *size > kMaxSpeechText + 64) return Status::failed("speech file missing or too large");
         const auto bytes = sys::readWholeFile(pfad);
         if (!bytes) return Status::failed("speech file unreadable");

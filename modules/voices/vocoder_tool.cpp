@@ -46,16 +46,6 @@ Status scrollerPromille(const skin::SkinElement& s, Long& out) {
     return Status::ok();
 }
 
-namespace {
-// A regular file (not a folder, pipe or device) at exactly this path.
-bool isRegularFile(const std::string& pfad) {
-    if (pfad.empty() || pfad.find_first_of("*?") != std::string::npos || !sys::fileExists(pfad)) return false;
-    const std::string name = sys::fileNameOf(pfad);
-    for (const sys::DirEntry& e : sys::listFolder(pfad))
-        if (kit::equalText(e.name, name)) return e.isFile();
-    return false;
-}
-}  // namespace
 
 // ---- the tool ----
 

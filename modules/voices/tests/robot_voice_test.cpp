@@ -175,7 +175,8 @@ TEST_F(SpeechFiles, ReadingClampsAndStopsAtTheFirstBadLine) {
     EXPECT_EQ(text_->value, "hi");
     EXPECT_TRUE(log_.empty()) << "the final steps do not run";
 
-    for (const char* name : {"missing.yxv"}) EXPECT_FALSE(robot_->LadeSprachDatei(path(name), true).isOk());
+    sys::createFolderTree(path("folder.yxv"));
+    for (const char* name : {"missing.yxv", "folder.yxv"}) EXPECT_FALSE(robot_->LadeSprachDatei(path(name), true).isOk());
     write("short.yxv", "1\r\n2\r\n3\r\n0\r\n");
     EXPECT_FALSE(robot_->LadeSprachDatei(path("short.yxv"), true).isOk());
 }
