@@ -154,7 +154,6 @@ class SceneModule : public module::ModuleHooks {
     ElementParts& parts() { return *parts_; }
     // The vocoder's and the robot voice's routines go to `tools`; null: they do nothing.
     void setToolHooks(module::ModuleHooks* tools) { tools_ = tools; }
-    const SpecialWindowFactory& specialWindowFactory() const { return specialFactory_; }
 
     // ---- hooks of the module library ----
     void LadeSkin(ModuleContext& ctx, const std::string& skinordner) override;
