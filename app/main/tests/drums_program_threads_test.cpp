@@ -36,11 +36,9 @@ constexpr auto kDrumPatience = std::chrono::seconds(120);
 
 TEST(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
     testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
-    if (!fs::exists(fs::path(stage.root()) / "mix" / "Start.mix")) GTEST_SKIP() << "the demo library is not generated";
-    snd::selectBackend(snd::BackendKind::Virtual);
-    ASSERT_TRUE(snd::virtualBackend().reset());
+    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
+    if (check.skip) GTEST_SKIP() << check.why;
+    ASSERT_TRUE(check.ready) << check.why;
 
     snd::VirtualPacer pacer;
     ProgramHooks hooks;

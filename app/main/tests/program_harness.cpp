@@ -8,6 +8,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/sound/device.h"
+#include "platform/sound/virtual_backend.h"
+
 namespace yx::app::testing {
 namespace {
 
@@ -74,6 +77,15 @@ int StageCopy::run(const ProgramHooks& hooks, const std::vector<std::string>& ex
     std::vector<std::string> options = {"--root", root_, "--headless"};
     options.insert(options.end(), extraOptions.begin(), extraOptions.end());
     return runProgram(options, hooks);
+}
+
+SoundStageCheck prepareDemoSoundRun(const StageCopy& stage) {
+    if (!stage.staged()) return {true, false, "no stage in this build"};
+    if (!stage.copied()) return {false, false, "incomplete stage copy at " + stage.root()};
+    if (!fs::exists(fs::path(stage.root()) / "mix" / "Start.mix")) return {true, false, "the demo library is not generated"};
+    snd::selectBackend(snd::BackendKind::Virtual);
+    if (!snd::virtualBackend().reset()) return {false, false, "the virtual sound device cannot be reset"};
+    return {};
 }
 
 }  // namespace yx::app::testing

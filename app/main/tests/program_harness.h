@@ -32,4 +32,14 @@ class StageCopy {
     bool staged_ = false, copied_ = false;
 };
 
+// Whether a run of the demo stage with sound can go ahead: skip without a stage or without
+// the generated demo library, fail when the copy is incomplete or the virtual sound device
+// cannot be reset. When ready, the virtual device is selected with an empty capture.
+struct SoundStageCheck {
+    bool skip = false;
+    bool ready = true;
+    std::string why;
+};
+SoundStageCheck prepareDemoSoundRun(const StageCopy& stage);
+
 }  // namespace yx::app::testing

@@ -30,12 +30,10 @@ constexpr auto kMeterPatience = std::chrono::seconds(120);
 
 TEST(WidgetsSound, TheOutputLevelBarsMoveWithTheStartMixAndGoUnlitAtTheStop) {
     app::testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
-    if (!fs::exists(fs::path(stage.root()) / "mix" / "Start.mix")) GTEST_SKIP() << "the demo library is not generated";
+    const app::testing::SoundStageCheck check = app::testing::prepareDemoSoundRun(stage);
+    if (check.skip) GTEST_SKIP() << check.why;
+    ASSERT_TRUE(check.ready) << check.why;
     testing::writeWidgetPages(fs::path(stage.root()) / "Yaxo" / "Yaxo");
-    snd::selectBackend(snd::BackendKind::Virtual);
-    ASSERT_TRUE(snd::virtualBackend().reset());
 
     snd::VirtualPacer pacer;
     ProgramHooks hooks;
