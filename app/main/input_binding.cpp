@@ -188,8 +188,7 @@ class ProgramSound : public ui::commands::SoundPort {
 
 class Binding {
   public:
-    Binding(ui::StartContext& k, song::SongContext& song, PageBinding& pages, SampleListBinding& list,
-            const bool* startFertig)
+    Binding(ui::StartContext& k, song::SongContext& song, PageBinding& pages, SampleListBinding& list)
         : k_(k),
           window_(k),
           looks_(pages, k.config.layout),
@@ -199,10 +198,9 @@ class Binding {
           commands_(ui::commands::CommandContext{pages.pages().elements(), k.config.ed, k.config.layout, song,
                                                  k.playbackState, *k.playbackServices, *k.engine, looks_, window_,
                                                  view_, sound_}),
-          startFertig_(startFertig),
           routing_(ui::input::RoutingContext{
               commands_, widgets_,
-              ui::input::StartFlags{&k.startup.SplashAktiv, &k.startup.ErsteAktivierung, &startFertigCopy_,
+              ui::input::StartFlags{&k.startup.SplashAktiv, &k.startup.ErsteAktivierung, &k.startup.StartFertig,
                                     [&k] {
                                         if (k.loop.SchlussZustand == ui::ShutDownState::Begun)
                                             k.loop.SchlussZustand = ui::ShutDownState::InputSeen;
@@ -213,7 +211,6 @@ class Binding {
     }
 
     bool mouse(const core::MouseEvent& e) {
-        startFertigCopy_ = startFertig_ && *startFertig_;
         if (e.doubleClick) {
             routing_.doubleClick();
         } else if (e.button == 0) {
@@ -227,10 +224,9 @@ class Binding {
     }
 
     bool drop(const gui::DropData& d, bool dragOver) {
-        startFertigCopy_ = startFertig_ && *startFertig_;
         const ui::input::DragData data{d.files, d.text};
         if (dragOver) return routing_.dragOver(data);
-        if (!startFertigCopy_) return false;
+        if (!k_.startup.StartFertig) return false;
         routing_.dropWithoutDragOver(data, d.screen.x, d.screen.y);
         return true;
     }
@@ -246,8 +242,6 @@ class Binding {
     ProgramSound sound_;
     PageWidgets widgets_;
     ui::commands::ObjectCommands commands_;
-    const bool* startFertig_;
-    bool startFertigCopy_ = false;
     ui::input::MouseRouting routing_;
 };
 
@@ -267,7 +261,7 @@ class LateBinding : public InputBinding {
         if (b_) return true;
         song::SongContext* song = tables_.context();
         if (!song || !k_.playbackServices || !k_.engine) return false;
-        b_ = std::make_unique<Binding>(k_, *song, pages_, list_, &k_.startup.StartFertig);
+        b_ = std::make_unique<Binding>(k_, *song, pages_, list_);
         return true;
     }
 
