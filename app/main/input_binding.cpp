@@ -205,7 +205,8 @@ class Binding {
                                         if (k.loop.SchlussZustand == ui::ShutDownState::Begun)
                                             k.loop.SchlussZustand = ui::ShutDownState::InputSeen;
                                     },
-                                    [&k] { return k.loop.Herunterfahren; }},
+                                    [&k] { return k.loop.Herunterfahren; },
+                                    [&k] { return k.loop.SchlussZustand == ui::ShutDownState::Begun; }},
               {}}) {
         view_.routing = &routing_;
     }

@@ -27,6 +27,8 @@ struct StartFlags {
     // SchlussZustand: shut-down begun (1) becomes input seen (2) at the next press.
     std::function<void()> pressDuringShutDown;
     std::function<bool()> shuttingDown;
+    // SchlussZustand is 1: shut-down has begun and no input was seen since.
+    std::function<bool()> shutDownBegun;
 };
 
 struct RoutingContext {

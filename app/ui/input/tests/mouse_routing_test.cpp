@@ -36,7 +36,7 @@ struct Routing : CommandFixture {
     Routing() {
         widgets.setCallLog(&log);
         routing = std::make_unique<MouseRouting>(RoutingContext{
-            *commands, widgets, StartFlags{&splash, &firstActivation, &startFertig, {}, {}},
+            *commands, widgets, StartFlags{&splash, &firstActivation, &startFertig, {}, {}, {}},
             [this](int32_t onr, const commands::Press&) {
                 releases.push_back(onr);
                 return 0;

@@ -1,0 +1,283 @@
+#include "app/ui/input/key_routing.h"
+
+#include <algorithm>
+
+namespace yx::ui::input {
+namespace {
+
+constexpr int32_t kMainPage = 1, kSoundGroups = 2, kPadPage = 4, kMatrix = 32, kEffect = 64, kVisualiser = 1024;
+constexpr int32_t kYes = 6;
+constexpr int32_t kSkipPasses = 8;
+constexpr int32_t kTicksPerBar = 128;
+constexpr int32_t kPageStep = 19;
+constexpr int32_t kFedPartsBeforeStop = 4;
+
+}  // namespace
+
+void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
+    commands::CommandContext& k = c_.commands.context();
+    KeyPort& keys = c_.keys;
+    if (keys.logOn()) keys.logLine("taste start");
+    if (k.sound.scratchOn()) keys.keyevent(keyCode);
+    if (c_.flags.shutDownBegun && c_.flags.shutDownBegun()) {
+        if (c_.flags.pressDuringShutDown) c_.flags.pressDuringShutDown();
+        keyCode = 0;
+        return;
+    }
+    k.play.SofortAus("quickregler");
+    const bool questionPending = k.sound.KonvertFrage();
+    if (questionPending || (c_.flags.shuttingDown && c_.flags.shuttingDown())) return;
+    if (k.view.sampiVisible()) k.view.SampiAus();
+    if (flag(c_.flags.SplashAktiv)) {
+        *c_.flags.SplashAktiv = false;
+        return;
+    }
+    if (k.looks.tooltipShown()) k.looks.HilfeTextVerstecken();
+    LetzteTasteZeit = k.window.nowMs();
+
+    if (quit(keyCode, shift)) return;
+    if (keys.rubberBandVisible()) return;
+
+    const bool started = flag(c_.flags.StartFertig);
+    const int32_t pages = k.looks.SeitenMaske();
+    if (keyCode == kKeySpace && started && space(keyCode)) return;
+    if (keyCode == kKeyF1 && (!(k.edition.Vimsa() || k.edition.Kolbo()) ||
+                              (!(pages & kVisualiser) && !keys.visualiserRecording()))) {
+        k.looks.Plotaktiv(14);
+        k.looks.BlendFertig();
+        k.play.AllStop("Normal");
+        k.window.showHelp();
+        k.looks.Plotpassiv(14);
+        if (pages::ElementEintrag* e = k.elements.at(14)) e->Wert = 0;
+        return;
+    }
+    if (keyCode == kKeyI && (shift & 7) != 0) {
+        k.play.AllStop("Normal");
+        keys.WaveImport(1);
+        return;
+    }
+    if (!started) return;
+    switch (keyCode) {
+        case kKeyRight: return button(63, true);
+        case kKeyLeft: return button(57, true);
+        case kKeyHome: return button(55, false);
+        case kKeyEnd: return button(65, false);
+        case kKeyUp:
+            k.view.ListeHoch();
+            keys.refresh();
+            return;
+        case kKeyDown:
+            k.view.ListeRunter();
+            keys.refresh();
+            return;
+        case kKeyClear:
+            if (k.playback.playing()) {
+                const int32_t bar = keys.playBar();
+                k.view.setErsterTakt(std::max(0, bar - 8));
+                k.view.setCursorTakt(bar);
+                k.view.HPositionBegrenzen();
+                k.view.AlleSpurenNeu();
+                k.view.ZSpuren();
+            }
+            return;
+        case kKeyPageDown: return pageDown();
+        case kKeyPageUp: return pageUp();
+        case kKeyBack:
+        case kKeyDelete:
+            if (shift == 0) deleteKey();
+            return;
+        default: return;
+    }
+}
+
+bool KeyRouting::quit(int32_t keyCode, int32_t shift) {
+    commands::CommandContext& k = c_.commands.context();
+    const bool altF4 = keyCode == kKeyF4 && shift == 4;
+    const bool esc = keyCode == kKeyEscape;
+    if (altF4 || (esc && !EscSperre)) {
+        if (k.sound.scratchOn()) {
+            k.play.WerkzeugBefehl("Scratch off");
+        } else if (!c_.keys.hyperOn()) {
+            k.window.EndeMeldung(0);
+            return true;
+        } else {
+            k.play.WerkzeugBefehl("Hyper off");
+        }
+    }
+    if (esc) EscSperre = false;
+    return false;
+}
+
+bool KeyRouting::space(int32_t& keyCode) {
+    commands::CommandContext& k = c_.commands.context();
+    const bool padPage = (k.looks.SeitenMaske() & kPadPage) != 0;
+    const bool somethingPlays = c_.keys.previewPlays() || k.playback.NeustartMarke >= 1 || k.playback.Aufnahme ||
+                                (k.playback.playing() && c_.keys.RingTeilZaehler() >= kFedPartsBeforeStop);
+    if (somethingPlays) {
+        if (!padPage) k.looks.PlotaktivSchnell(59);
+        k.looks.BlendFertig();
+        c_.commands.OKlick(59);
+        if (!padPage) k.looks.Plotpassiv(59);
+        keyCode = 0;
+        if (c_.keys.logOn()) c_.keys.logLine("taste stop");
+        k.playback.NachrichtenPause = kSkipPasses;
+        return true;
+    }
+    if (k.playback.playing()) return false;  // too early to stop: ignored
+    if (k.edition.PadEffekte && padPage) return true;
+    k.looks.Plotaktiv(61);
+    c_.commands.OKlick(61);
+    keyCode = 0;
+    k.playback.NachrichtenPause = kSkipPasses;
+    return true;
+}
+
+void KeyRouting::button(int32_t onr, bool resetScroll) {
+    commands::CommandContext& k = c_.commands.context();
+    k.looks.Plotaktiv(onr);
+    c_.commands.OKlick(onr);
+    k.looks.Plotpassiv(onr);
+    if (resetScroll) c_.keys.resetAutoScroll();
+    c_.keys.refresh();
+}
+
+namespace {
+
+// Redraws the bar number under the cursor normally when its column is visible.
+void unmarkCursorBar(commands::SongViewPort& view) {
+    const int32_t column = view.CursorTakt() - view.ErsterTakt();
+    if (column >= 0 && column < view.SichtbareTakte()) view.TaktNummerZeichnen(column + 1, -1);
+}
+
+}  // namespace
+
+void KeyRouting::pageDown() {
+    commands::CommandContext& k = c_.commands.context();
+    commands::SongViewPort& view = k.view;
+    unmarkCursorBar(view);
+    const int32_t old = view.ErsterTakt();
+    int32_t first = old + kPageStep;
+    int32_t cursor = first;
+    const int32_t last = std::max(0, view.MaxTakte() - view.SichtbareTakte());
+    if (first > last) {
+        first = last;
+        cursor = view.MaxTakte() - 1;
+    }
+    cursor = std::min(cursor, view.MaxTakte() - 1);
+    view.setErsterTakt(first);
+    c_.keys.setViewStart(first * kTicksPerBar);
+    view.setCursorTakt(cursor);
+    view.HPositionBegrenzen();
+    if (first != old) view.ZSpuren();
+    k.play.RotPlayRestart();
+    c_.keys.refresh();
+}
+
+void KeyRouting::pageUp() {
+    commands::CommandContext& k = c_.commands.context();
+    commands::SongViewPort& view = k.view;
+    unmarkCursorBar(view);
+    const int32_t old = view.ErsterTakt();
+    const int32_t first = std::max(0, old - (view.SichtbareTakte() - 3));
+    view.setErsterTakt(first);
+    c_.keys.setViewStart(first * kTicksPerBar);
+    view.setCursorTakt(first);
+    view.HPositionBegrenzen();
+    if (first != old) view.ZSpuren();
+    k.play.RotPlayRestart();
+    c_.keys.refresh();
+}
+
+void KeyRouting::deleteKey() {
+    commands::CommandContext& k = c_.commands.context();
+    const int32_t pages = k.looks.SeitenMaske();
+    if (k.view.samplesSelected() && (pages & kSoundGroups)) {
+        k.sound.clearEditDelay();
+        k.view.imloe();
+        return;
+    }
+    if (!(pages & (kMainPage | kMatrix))) return;
+    k.sound.clearEditDelay();
+    k.play.AllStop("Normal");
+    if (k.window.MeldungsBox(66, 52, 67) != kYes) return;
+    k.view.UndoSpeichern();
+    k.view.AuswahlLoeschen();
+    k.view.AlleSpurenNeu();
+    k.view.ZSpuren();
+}
+
+void KeyRouting::keyPress(int32_t keyAscii) {
+    commands::CommandContext& k = c_.commands.context();
+    KeyPort& keys = c_.keys;
+    if (!flag(c_.flags.StartFertig) || keys.rubberBandVisible()) return;
+    auto redrawTracks = [&k] {
+        k.view.AlleSpurenNeu();
+        k.view.ZSpuren();
+    };
+    switch (keyAscii) {
+        case 14:  // Ctrl+N
+            k.play.AllStop("Normal");
+            k.view.mixloesch(1);
+            k.window.normalPointer();
+            return;
+        case 4:  // Ctrl+D
+            c_.commands.OKlick(36);
+            return;
+        case 19:  // Ctrl+S
+            k.play.AllStop("Normal");
+            keys.MixSpeichernUnter();
+            k.window.normalPointer();
+            return;
+        case 5:  // Ctrl+E
+            k.play.AllStop("Normal");
+            keys.WaveExportStarten();
+            return;
+        case 15:  // Ctrl+O
+            k.play.AllStop("Normal");
+            keys.MixOeffnen();
+            k.window.normalPointer();
+            return;
+        case 24:  // Ctrl+X
+            k.window.hourglass();
+            keys.AuswahlAusschneiden();
+            redrawTracks();
+            k.window.normalPointer();
+            return;
+        case 26:  // Ctrl+Z
+            k.window.hourglass();
+            keys.UndoLaden();
+            redrawTracks();
+            k.window.normalPointer();
+            return;
+        case 1:  // Ctrl+A
+            k.window.hourglass();
+            if (k.looks.SeitenMaske() & kEffect) {
+                keys.SelectAll();
+            } else {
+                keys.AllesMarkieren();
+                redrawTracks();
+            }
+            k.window.normalPointer();
+            return;
+        case 2:  // Ctrl+B
+            k.window.hourglass();
+            keys.AuswahlAufheben();
+            redrawTracks();
+            k.window.normalPointer();
+            return;
+        case 3:  // Ctrl+C
+            k.window.hourglass();
+            keys.AuswahlKopieren();
+            k.window.normalPointer();
+            return;
+        case 22:  // Ctrl+V
+            k.window.hourglass();
+            keys.AuswahlEinfuegen(keys.ErsteKopierteSpur(), k.view.CursorTakt() * kTicksPerBar);
+            redrawTracks();
+            k.window.normalPointer();
+            return;
+        default: return;
+    }
+}
+
+}  // namespace yx::ui::input

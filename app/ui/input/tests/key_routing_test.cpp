@@ -1,0 +1,359 @@
+// The key-down and key-press handlers over recording neighbours: the order of the steps,
+// the quit keys, Space for play and stop, navigation, the page keys, delete and the Ctrl
+// shortcuts.
+#include "app/ui/input/key_routing.h"
+
+#include "app/ui/commands/tests/command_fixture.h"
+
+namespace yx::ui::input {
+namespace {
+
+using commands::testing::CommandFixture;
+
+class FakeKeys : public KeyPort {
+  public:
+    bool log = false, hyper = false, band = false, preview = false, visRec = false;
+    int32_t parts = 0, bar = 0, copiedTrack = 5;
+    bool logOn() override { return log; }
+    bool hyperOn() override { return hyper; }
+    bool rubberBandVisible() override { return band; }
+    int32_t RingTeilZaehler() override { return parts; }
+    bool previewPlays() override { return preview; }
+    bool visualiserRecording() override { return visRec; }
+    int32_t playBar() override { return bar; }
+    int32_t ErsteKopierteSpur() override { return copiedTrack; }
+};
+
+struct Keys : CommandFixture {
+    FakeKeys keys;
+    bool splash = false, firstActivation = false, startFertig = true;
+    int shutDownState = 0;  // 0 running, 1 begun, 2 input seen
+    bool shuttingDown = false;
+    std::unique_ptr<KeyRouting> routing;
+
+    Keys() {
+        keys.setCallLog(&log);
+        routing = std::make_unique<KeyRouting>(KeyContext{
+            *commands, keys,
+            StartFlags{&splash, &firstActivation, &startFertig,
+                       [this] {
+                           if (shutDownState == 1) shutDownState = 2;
+                       },
+                       [this] { return shuttingDown; }, [this] { return shutDownState == 1; }}});
+    }
+    // The key code after the handler.
+    int32_t down(int32_t vk, int32_t shift = 0) {
+        int32_t code = vk;
+        routing->keyDown(code, shift);
+        return code;
+    }
+};
+
+TEST_F(Keys, EarlyStepsScratchFirstShutDownConversionQuestionAndSplash) {
+    sound.scratch = true;
+    keys.log = true;
+    down(kKeyRight);
+    ASSERT_GE(calls().size(), 2u);
+    EXPECT_EQ(calls()[0], "Log(taste start)");
+    EXPECT_EQ(calls()[1], "keyevent(39)");
+
+    sound.scratch = false;
+    keys.log = false;
+    shutDownState = 1;
+    log.clearAll();
+    EXPECT_EQ(down(kKeyRight), 0);
+    EXPECT_EQ(shutDownState, 2);
+    EXPECT_FALSE(called("SofortAus(quickregler)"));
+    shutDownState = 0;
+
+    sound.pending = true;  // the conversion question stays pending: the key stops
+    log.clearAll();
+    down(kKeyRight);
+    EXPECT_LT(at("SofortAus(quickregler)"), at("KonvertFrage"));
+    EXPECT_FALSE(called("TaktVor"));
+    sound.pending = false;
+
+    splash = true;
+    view.sampi = true;
+    log.clearAll();
+    down(kKeyRight);
+    EXPECT_FALSE(splash);
+    EXPECT_TRUE(called("SampiAus"));
+    EXPECT_FALSE(called("TaktVor"));  // the splash swallowed this one
+    window.now = 4242;
+    down(kKeyRight);
+    EXPECT_TRUE(called("TaktVor"));
+    EXPECT_EQ(routing->LetzteTasteZeit, 4242);
+}
+
+TEST_F(Keys, EscGuardAltF4AndTheToolsBeforeTheQuitQuestion) {
+    routing->EscSperre = true;
+    down(kKeyEscape);
+    EXPECT_FALSE(called("EndeMeldung(0)"));
+    EXPECT_FALSE(routing->EscSperre);
+    down(kKeyEscape);
+    EXPECT_TRUE(called("EndeMeldung(0)"));
+
+    struct Case {
+        const char* name;
+        int32_t vk, shift;
+        bool scratch, hyper;
+        const char* call;
+    } cases[] = {
+        {"Alt+F4 with Hyper", kKeyF4, 4, false, true, "WerkzeugBefehl(Hyper off)"},
+        {"Esc with scratch", kKeyEscape, 0, true, true, "WerkzeugBefehl(Scratch off)"},
+        {"Alt+F4", kKeyF4, 4, false, false, "EndeMeldung(0)"},
+        {"Alt+Shift+F4 is no quit key", kKeyF4, 5, false, false, nullptr},
+        {"F4 alone", kKeyF4, 0, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clearAll();
+        sound.scratch = c.scratch;
+        keys.hyper = c.hyper;
+        down(c.vk, c.shift);
+        for (const char* call : {"WerkzeugBefehl(Hyper off)", "WerkzeugBefehl(Scratch off)", "EndeMeldung(0)"})
+            EXPECT_EQ(called(call), c.call && std::string(c.call) == call) << call;
+    }
+}
+
+TEST_F(Keys, SpaceStopsOnlyAfterFourRingPartsAndOtherSourcesStopAtOnce) {
+    commands->OKlick(61);
+    ASSERT_TRUE(playback.playing());
+    keys.band = true;  // a visible rubber band stops every key
+    EXPECT_EQ(down(kKeySpace), kKeySpace);
+    keys.band = false;
+
+    keys.parts = 3;
+    log.clearAll();
+    EXPECT_EQ(down(kKeySpace), kKeySpace);
+    EXPECT_TRUE(playback.playing());
+    EXPECT_FALSE(called("OKlick"));
+
+    keys.parts = 4;
+    keys.log = true;
+    log.clearAll();
+    EXPECT_EQ(down(kKeySpace), 0);
+    EXPECT_FALSE(playback.playing());
+    EXPECT_EQ(playback.NachrichtenPause, 8);
+    EXPECT_LT(at("PlotaktivSchnell(59)"), at("BlendFertig"));
+    EXPECT_LT(at("BlendFertig"), at("AllStop(Normal)"));
+    EXPECT_LT(at("AllStop(Normal)"), at("Plotpassiv(59)"));
+    EXPECT_LT(at("Plotpassiv(59)"), at("Log(taste stop)"));
+
+    // Stopped, but a preview, a pending restart or a recording plays: stopped at once; on
+    // the pad page 59 is not drawn.
+    looks.mask = 4;
+    for (int source = 0; source < 3; ++source) {
+        SCOPED_TRACE(source);
+        keys.preview = source == 0;
+        playback.NeustartMarke = source == 1 ? 1 : 0;
+        playback.Aufnahme = source == 2;
+        playback.NachrichtenPause = 0;
+        log.clearAll();
+        EXPECT_EQ(down(kKeySpace), 0);
+        EXPECT_TRUE(called("ADSoff"));
+        EXPECT_FALSE(called("PlotaktivSchnell(59)"));
+        EXPECT_EQ(playback.NachrichtenPause, 8);
+    }
+}
+
+TEST_F(Keys, SpaceWhileStoppedPlaysExceptOnThePadPageOfPadEffectEditions) {
+    log.clearAll();
+    EXPECT_EQ(down(kKeySpace), 0);
+    EXPECT_TRUE(playback.playing());
+    EXPECT_LT(at("Plotaktiv(61)"), at("PlayInit(Normal)"));
+    EXPECT_EQ(playback.NachrichtenPause, 8);
+    commands->OKlick(61);
+    ASSERT_FALSE(playback.playing());
+
+    looks.mask = 4;
+    edition.PadEffekte = true;
+    EXPECT_EQ(down(kKeySpace), kKeySpace);
+    EXPECT_FALSE(playback.playing());
+    edition.PadEffekte = false;
+    down(kKeySpace);
+    EXPECT_TRUE(playback.playing());
+
+    commands->OKlick(61);
+    startFertig = false;  // nothing before the start is done
+    down(kKeySpace);
+    EXPECT_FALSE(playback.playing());
+}
+
+TEST_F(Keys, HelpImportAndNothingPastThemBeforeTheStartIsDone) {
+    wert(14) = 1;
+    down(kKeyF1);
+    EXPECT_LT(at("Plotaktiv(14)"), at("Hilfe"));
+    EXPECT_LT(at("AllStop(Normal)"), at("Hilfe"));
+    EXPECT_EQ(wert(14), 0);
+
+    struct Case {
+        core::EditionArt art;
+        int32_t mask;
+        bool recording, help;
+    } cases[] = {{core::EditionArt::Vimsa, 1024, false, false}, {core::EditionArt::Kolbo, 1, true, false},
+                 {core::EditionArt::Kolbo, 1, false, true},     {core::EditionArt::Rilo3, 1024, true, true}};
+    for (const Case& c : cases) {
+        edition.Art = c.art;
+        looks.mask = c.mask;
+        keys.visRec = c.recording;
+        log.clearAll();
+        down(kKeyF1);
+        EXPECT_EQ(called("Hilfe"), c.help) << static_cast<int>(c.art) << " " << c.mask;
+    }
+    looks.mask = 1;
+    for (int32_t shift : {0, 1, 2, 4}) {
+        log.clearAll();
+        down(kKeyI, shift);
+        EXPECT_EQ(called("WaveImport(1)"), shift != 0) << shift;
+    }
+    startFertig = false;
+    log.clearAll();
+    down(kKeyI, 2);
+    EXPECT_TRUE(called("WaveImport(1)"));
+    for (int32_t vk : {kKeyRight, kKeyHome, kKeyUp, kKeyPageDown, kKeyDelete}) down(vk);
+    EXPECT_FALSE(called("TaktVor"));
+    EXPECT_FALSE(called("ListeHoch"));
+    EXPECT_FALSE(called("RotPlayRestart"));
+    EXPECT_FALSE(called("MeldungsBox(66,52,67)"));
+}
+
+TEST_F(Keys, ArrowsHomeEndAndListKeys) {
+    struct Case {
+        int32_t vk;
+        const char* command;
+        bool scrollReset;
+    } cases[] = {{kKeyRight, "TaktVor", true}, {kKeyLeft, "TaktZurueck", true}, {kKeyHome, "TaktAufNull", false},
+                 {kKeyEnd, "MixEndeBerechnen", false}, {kKeyUp, "ListeHoch", false},
+                 {kKeyDown, "ListeRunter", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        log.clearAll();
+        down(c.vk);
+        EXPECT_TRUE(called(c.command));
+        EXPECT_EQ(called("AutoScrollAus"), c.scrollReset);
+        EXPECT_TRUE(called("Refresh"));
+    }
+    log.clearAll();
+    down(kKeyRight);
+    EXPECT_LT(at("Plotaktiv(63)"), at("TaktVor"));
+    EXPECT_LT(at("TaktVor"), at("Plotpassiv(63)"));
+    EXPECT_EQ(commands->state.GehaltenesObjekt, 63);
+}
+
+TEST_F(Keys, ClearWhilePlayingCentresTheArrangerOnThePlayBar) {
+    down(kKeyClear);  // stopped: nothing
+    EXPECT_FALSE(called("ErsterTakt(0)"));
+    commands->OKlick(61);
+    for (auto [bar, first] : {std::pair{20, 12}, std::pair{5, 0}}) {
+        keys.bar = bar;
+        down(kKeyClear);
+        EXPECT_EQ(view.first, first);
+        EXPECT_EQ(view.cursor, bar);
+    }
+    EXPECT_TRUE(called("AlleSpurenNeu"));
+}
+
+TEST_F(Keys, PageKeysMoveNineteenBarsAndClamp) {
+    view.visible = 22;
+    view.maxBars = 100;
+    struct Case {
+        int32_t vk, first, cursor, expectFirst, expectCursor;
+    } cases[] = {
+        {kKeyPageDown, 10, 12, 29, 29}, {kKeyPageDown, 70, 70, 78, 99}, {kKeyPageDown, 78, 99, 78, 99},
+        {kKeyPageUp, 40, 45, 21, 21},   {kKeyPageUp, 10, 12, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.vk) + " from " + std::to_string(c.first));
+        view.first = c.first;
+        view.cursor = c.cursor;
+        log.clearAll();
+        down(c.vk);
+        EXPECT_EQ(view.first, c.expectFirst);
+        EXPECT_EQ(view.cursor, c.expectCursor);
+        EXPECT_LT(view.cursor, view.maxBars);
+        EXPECT_TRUE(called("Ansicht(" + std::to_string(c.expectFirst * 128) + ")"));
+        EXPECT_EQ(called("ZSpuren"), c.first != c.expectFirst);
+        EXPECT_TRUE(called("RotPlayRestart"));
+        EXPECT_TRUE(called("TaktNummerZeichnen(" + std::to_string(c.cursor - c.first + 1) + ",-1)"));
+    }
+}
+
+TEST_F(Keys, DeleteAndBackspaceDeleteListEntriesOrAskForThePlacements) {
+    looks.mask = 2;
+    view.selected = true;
+    down(kKeyDelete);
+    EXPECT_TRUE(called("imloe"));
+    EXPECT_FALSE(called("MeldungsBox(66,52,67)"));
+
+    for (int32_t mask : {1, 32}) {
+        looks.mask = mask;
+        view.selected = false;
+        window.answer = 7;
+        log.clearAll();
+        down(kKeyBack);
+        EXPECT_TRUE(called("MeldungsBox(66,52,67)"));
+        EXPECT_FALSE(called("UndoSpeichern"));
+        window.answer = 6;
+        log.clearAll();
+        down(kKeyDelete);
+        EXPECT_LT(at("AllStop(Normal)"), at("MeldungsBox(66,52,67)"));
+        EXPECT_LT(at("MeldungsBox(66,52,67)"), at("UndoSpeichern"));
+        EXPECT_LT(at("UndoSpeichern"), at("AuswahlLoeschen"));
+        EXPECT_TRUE(called("ZSpuren"));
+    }
+    log.clearAll();
+    down(kKeyDelete, 1);  // with a shift key: nothing
+    looks.mask = 4;
+    down(kKeyDelete);  // the pad page: nothing
+    EXPECT_FALSE(called("MeldungsBox(66,52,67)"));
+}
+
+TEST_F(Keys, CtrlShortcutsCallTheirCommands) {
+    struct Case {
+        int32_t code;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {14, {"AllStop(Normal)", "mixloesch(1)", "MausNormal"}},
+        {4, {"UndoSpeichern", "MausRadierer"}},
+        {19, {"AllStop(Normal)", "MixSpeichernUnter", "MausNormal"}},
+        {5, {"AllStop(Normal)", "WaveExportStarten"}},
+        {15, {"AllStop(Normal)", "MixOeffnen", "MausNormal"}},
+        {24, {"MausSanduhr", "AuswahlAusschneiden", "AlleSpurenNeu", "ZSpuren", "MausNormal"}},
+        {26, {"MausSanduhr", "UndoLaden", "AlleSpurenNeu", "ZSpuren", "MausNormal"}},
+        {1, {"MausSanduhr", "AllesMarkieren", "AlleSpurenNeu", "ZSpuren", "MausNormal"}},
+        {2, {"MausSanduhr", "AuswahlAufheben", "AlleSpurenNeu", "ZSpuren", "MausNormal"}},
+        {3, {"MausSanduhr", "AuswahlKopieren", "MausNormal"}},
+        {22, {"MausSanduhr", "AuswahlEinfuegen(5,896)", "AlleSpurenNeu", "ZSpuren", "MausNormal"}},
+    };
+    view.cursor = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        log.clearAll();
+        routing->keyPress(c.code);
+        std::vector<std::string> seen;
+        for (const std::string& line : calls())
+            if (std::find(c.calls.begin(), c.calls.end(), line) != c.calls.end()) seen.push_back(line);
+        EXPECT_EQ(seen, c.calls);
+        if (c.code == 4) routing->keyPress(4);  // the erase mode off again
+    }
+    // Ctrl+A on the effect page selects in the wave editor only.
+    looks.mask = 64;
+    log.clearAll();
+    routing->keyPress(1);
+    EXPECT_TRUE(called("SelectAll"));
+    EXPECT_FALSE(called("AllesMarkieren"));
+    EXPECT_FALSE(called("AlleSpurenNeu"));
+    // Nothing before the start is done or while the rubber band shows.
+    for (int which = 0; which < 2; ++which) {
+        startFertig = which != 0;
+        keys.band = which != 0;
+        log.clearAll();
+        routing->keyPress(14);
+        EXPECT_TRUE(calls().empty());
+    }
+}
+
+}  // namespace
+}  // namespace yx::ui::input
