@@ -45,6 +45,26 @@ class LooksPort : public core::Seam {
     // RecModus of the page engine.
     virtual bool recModus() { return false; }
     virtual void setRecModus(bool on) { invocation("RecModus", on ? "1" : "0"); }
+    // A display field's text (index: the field's row, e.g. the pad).
+    virtual void Textanzeige(std::string_view field, const std::string& text, int32_t index = 0) {
+        invocation("Textanzeige", std::string(field) + "," + text + "," + std::to_string(index));
+    }
+    // NamenRot: the next name fields are drawn red.
+    virtual void setNamenRot(bool on) { invocation("NamenRot", on ? "1" : "0"); }
+    // Lights onr and darkens the rest of first..last.
+    virtual void RadioGruppeSetzen(int32_t onr, int32_t first, int32_t last) {
+        invocation("RadioGruppeSetzen", std::to_string(onr) + "," + std::to_string(first) + "," + std::to_string(last));
+    }
+    // Positions a slider element at a value by the page engine's slider rule.
+    virtual void positionSlider(int32_t onr, int32_t value) {
+        invocation("ReglerSetzen", std::to_string(onr) + "," + std::to_string(value));
+    }
+    // The window is updated at once.
+    virtual void refresh() { invocation("Refresh"); }
+    // The arranger's background picture is set again from the settings.
+    virtual void SetzeHintergrund() { invocation("SetzeHintergrund"); }
+    // A highlighted matrix name field is drawn normally again and forgotten.
+    virtual void matrixNameNormal() { invocation("MatrixNameNormal"); }
 };
 
 // The main window and the program's windows, menus and boxes.

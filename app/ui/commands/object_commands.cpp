@@ -13,6 +13,10 @@ void CommandTable::add(int32_t first, int32_t last, int32_t step, Command c) {
     rows_.push_back({first, last, std::max(step, 1), std::move(c)});
 }
 
+void CommandTable::addFirst(int32_t first, int32_t last, int32_t step, Command c) {
+    rows_.insert(rows_.begin(), Row{first, last, std::max(step, 1), std::move(c)});
+}
+
 const Command* CommandTable::find(int32_t onr) const {
     for (const Row& r : rows_)
         if (onr >= r.first && onr <= r.last && (onr - r.first) % r.step == 0) return &r.command;

@@ -33,6 +33,8 @@ class CommandTable {
   public:
     void add(int32_t first, int32_t last, int32_t step, Command c);
     void add(int32_t onr, Command c) { add(onr, onr, 1, std::move(c)); }
+    // A range tested before every row added so far.
+    void addFirst(int32_t first, int32_t last, int32_t step, Command c);
     // The command of a number, or null.
     const Command* find(int32_t onr) const;
     // Every number the table handles, ascending, each once.

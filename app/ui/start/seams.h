@@ -59,9 +59,20 @@ class EngineServices : public Seam {
     virtual int32_t ARecDuplex() { invocation("ARecDuplex"); return 0; }
     virtual int32_t ARecTest(const std::string& file) { invocation("ARecTest", file); return 0; }
     virtual int32_t ARecStop() { invocation("ARecStop"); return 0; }
-    // The engine's word commands (effects and drums).
-    virtual intptr_t REffekt(std::string_view word, intptr_t value) { invocation("REffekt", word); return 0; }
-    virtual int32_t RDrum(std::string_view word, intptr_t value, int32_t index) { invocation("RDrum", word); return 0; }
+    // The engine's word commands (effects and drums) and the direct voices the object commands call.
+    virtual intptr_t REffekt(std::string_view word, intptr_t value) {
+        invocation("REffekt", std::string(word) + "," + std::to_string(value));
+        return 0;
+    }
+    virtual int32_t RDrum(std::string_view word, intptr_t value, int32_t index) {
+        invocation("RDrum", std::string(word) + "," + std::to_string(value) + "," + std::to_string(index));
+        return 0;
+    }
+    virtual int32_t DPlayFile(const std::string& file, int32_t start, int32_t voice) {
+        invocation("DPlayFile", file + "," + std::to_string(start) + "," + std::to_string(voice));
+        return 0;
+    }
+    virtual int32_t RWaveStop() { invocation("RWaveStop"); return 0; }
 };
 
 enum class Pointer { Normal, Hourglass, Eraser, Invisible };

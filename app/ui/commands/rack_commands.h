@@ -1,0 +1,56 @@
+// The object commands of the effect racks and output stage, the drum pads and groove matrix,
+// the wave editor, the time-stretch page, the visualiser page, the tools and the special
+// edition's style buttons, registered into the dispatcher's table (the pad effect switches
+// ahead of every other row).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/ui/commands/object_commands.h"
+#include "app/ui/commands/rack_ports.h"
+
+namespace yx::ui::commands {
+
+// The loop flags that follow their buttons (page entry sets them again).
+struct LoopFlags {
+    int16_t MatrixLoop = 0, EffektLoop = 0, StretchLoop = 0;
+};
+
+class RackCommands {
+  public:
+    // Registers the commands into the table of `commands`; both outlive this object.
+    RackCommands(ObjectCommands& commands, RackPort& rack);
+    RackCommands(const RackCommands&) = delete;
+    RackCommands& operator=(const RackCommands&) = delete;
+
+    LoopFlags loops;
+
+  private:
+    void registerEffects();
+    void registerDrums();
+    void registerStretch();
+    void registerVisualiser();
+    void registerTools();
+
+    int32_t& wert(int32_t onr);
+    bool on(int32_t onr) { return wert(onr) == 1; }
+    void passive(int32_t onr);
+    int32_t mask() { return c_.looks.SeitenMaske(); }
+    void momentaryPause(int32_t onr);
+    void sendKey(int32_t key);
+    void picture(int32_t i, int32_t key);
+    void tool(int32_t onr, const char* name);
+    void style(int32_t onr);
+
+    ObjectCommands& commands_;
+    CommandContext& c_;
+    RackPort& rack_;
+    int32_t spare_ = 0;
+};
+
+// The transpose value of pair k (0..24): k / 3 x 4096 rounded halves to even, plus 80
+// above 10.
+int32_t transposeValue(int32_t k);
+
+}  // namespace yx::ui::commands

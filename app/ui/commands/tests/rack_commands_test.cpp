@@ -1,0 +1,450 @@
+// The commands of the effect racks, drum pads and groove matrix, wave editor, time-stretch
+// page, visualiser page, tools and style buttons.
+#include "app/ui/commands/rack_commands.h"
+
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "app/ui/commands/tests/command_fixture.h"
+
+namespace yx::ui::commands::testing {
+namespace {
+
+class FakeRack : public RackPort {
+  public:
+    bool drumRuns = false, poll = false, batch = false, archive = false, byButton = false;
+    int32_t style = 1, source = 120, target = 140;
+    std::map<std::string, std::string> settings;
+    song::SongContext* song = nullptr;
+    std::array<int16_t, 17> matrixBar{};
+    std::string GetEinstellung(const std::string& key) override {
+        auto it = settings.find(key);
+        return it == settings.end() ? "" : it->second;
+    }
+    void SetEinstellung(const std::string& key, const std::string& value) override {
+        settings[key] = value;
+        RackPort::SetEinstellung(key, value);
+    }
+    // Rendering gives the pad a playable file.
+    void CalcDrum(int32_t pad) override {
+        song->PadTabelle[static_cast<size_t>(pad)].Gerendert = 1;
+        song->PadTabelle[static_cast<size_t>(pad)].Geaendert = 0;
+        song->PadTabelle[static_cast<size_t>(pad)].RenderPath = "c:\\tmp\\pad" + std::to_string(pad) + ".wav";
+        RackPort::CalcDrum(pad);
+    }
+    void clearMatrixBar(int32_t bar) override {
+        matrixBar.fill(0);
+        RackPort::clearMatrixBar(bar);
+    }
+    bool drumMachineRuns() override { return drumRuns; }
+    bool visualiserPollRuns() override { return poll; }
+    bool stretchBatch() override { return batch; }
+    bool archiveOn() override { return archive; }
+    bool archiveByButton() override { return byButton; }
+    int32_t StilNummer() override { return style; }
+    void setStilNummer(int32_t s) override {
+        style = s;
+        RackPort::setStilNummer(s);
+    }
+    int32_t SourceBPM() override { return source; }
+    int32_t ZielBPM() override { return target; }
+};
+
+struct Rack : CommandFixture {
+    FakeRack rack;
+    std::unique_ptr<RackCommands> racks;
+    Rack() {
+        rack.setCallLog(&log);
+        rack.song = &song;
+        racks = std::make_unique<RackCommands>(*commands, rack);
+    }
+    // Calls in the log that are one of `names`, in order.
+    std::vector<std::string> only(std::initializer_list<std::string> names) const {
+        std::vector<std::string> out;
+        for (const std::string& line : calls())
+            for (const std::string& n : names)
+                if (line.rfind(n, 0) == 0) out.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(Rack, PadEffectSwitchesComeFirstAndMarkThePadForRendering) {
+    // A later row over the same numbers does not take them.
+    commands->table().add(400, 450, 1, [this](int32_t, const Press&) { log.enter("late row"); });
+    song.PadTabelle[4].Gerendert = 1;
+    wert(432) = 1;
+    commands->OKlick(432);
+    EXPECT_TRUE(called("SetMixParameter(FX_3,1)"));
+    EXPECT_EQ(song.PadTabelle[4].Gerendert, 0);
+    EXPECT_FALSE(called("late row"));
+    wert(444) = 0;
+    commands->OKlick(444);
+    EXPECT_TRUE(called("SetMixParameter(FX_15,0)"));
+}
+
+TEST_F(Rack, TransposePairsLightTogetherAndGiveTheirValue) {
+    struct Case {
+        int32_t k, value;
+    } cases[] = {{0, 0}, {1, 1445}, {2, 2811}, {3, 4176}, {22, 30117}, {23, 31483}, {24, 32848}};
+    for (const Case& c : cases) EXPECT_EQ(transposeValue(c.k), c.value) << c.k;
+
+    for (int32_t n : {1500, 1501, 1520, 1549}) wert(n) = 1;
+    commands->OKlick(1507);
+    for (int32_t n = 1500; n <= 1549; ++n) EXPECT_EQ(wert(n), (n == 1506 || n == 1507) ? 1 : 0) << n;
+    EXPECT_TRUE(called("PlotaktivSchnell(1506)"));
+    EXPECT_TRUE(called("PlotaktivSchnell(1507)"));
+    EXPECT_TRUE(called("PlotpassivSchnell(1549)"));
+    EXPECT_FALSE(called("PlotpassivSchnell(1502)"));  // already dark
+    EXPECT_EQ(wert(347), 4176);
+    EXPECT_EQ(rack.settings["K_EFFECTTRANSPOSE"], "4176");
+    EXPECT_LT(at("SetEinstellung(K_EFFECTTRANSPOSE,4176)"), at("EffektEinstellen(347)"));
+}
+
+TEST_F(Rack, PresetsPauseThenGoPassiveAndRenderPadsOnlyOnThePadPage) {
+    for (int32_t mask : {1, 4}) {
+        looks.mask = mask;
+        for (int32_t onr : {281, 1288}) {
+            log.clearAll();
+            wert(onr) = 1;
+            commands->OKlick(onr);
+            std::vector<std::string> expected = {"BlendFertig", "EffektEinstellen(" + std::to_string(onr) + ")",
+                                                 "Pause(200)", "Plotpassiv(" + std::to_string(onr) + ")"};
+            if (mask == 4) expected.push_back("DrumNeuberechnung2");
+            EXPECT_EQ(only({"BlendFertig", "EffektEinstellen", "Pause", "Plotpassiv", "DrumNeuberechnung2"}), expected)
+                << onr << " " << mask;
+            EXPECT_EQ(wert(onr), 0);
+        }
+    }
+    log.clearAll();
+    commands->OKlick(939);
+    EXPECT_EQ(only({"BlendFertig", "BoostEinstellen", "Pause", "Plotpassiv"}),
+              (std::vector<std::string>{"BlendFertig", "BoostEinstellen(939)", "Pause(200)", "Plotpassiv(939)"}));
+    for (auto [onr, first, last] : {std::tuple{299, 297, 301}, std::tuple{315, 315, 319},
+                                    std::tuple{1774, 1770, 1774}, std::tuple{1783, 1781, 1785}}) {
+        log.clearAll();
+        commands->OKlick(onr);
+        const std::string group = std::to_string(onr) + "," + std::to_string(first) + "," + std::to_string(last);
+        EXPECT_LT(at("RadioGruppeSetzen(" + group + ")"), at("EffektEinstellen(" + std::to_string(onr) + ")"));
+    }
+    wert(49) = 1;
+    commands->OKlick(49);
+    EXPECT_LT(at("Plotaktiv2(49)"), at("BoostEinstellen(49)"));
+}
+
+TEST_F(Rack, EffectPreviewOnceLoopAndKeep) {
+    wert(377) = 1;
+    wert(379) = 2;
+    commands->OKlick(377);
+    EXPECT_LT(at("AStop"), at("EffektPlay(alt)"));
+    EXPECT_EQ(wert(377), 0);
+    EXPECT_EQ(wert(379), 0);
+    EXPECT_TRUE(called("PlotpassivSchnell(377)"));
+
+    log.clearAll();
+    commands->OKlick(377);  // off: the preview stops
+    EXPECT_TRUE(called("Effektstop(immer)"));
+    EXPECT_TRUE(called("AllStop(Normal)"));
+    EXPECT_FALSE(called("EffektPlay(alt)"));
+
+    wert(379) = 1;
+    log.clearAll();
+    commands->OKlick(379);
+    EXPECT_EQ(racks->loops.EffektLoop, -1);
+    EXPECT_EQ(wert(379), 2);
+    EXPECT_LT(at("EffektPlay(alt)"), at("Plotaktiv2(379)"));
+    wert(379) = 0;
+    commands->OKlick(379);
+    EXPECT_EQ(racks->loops.EffektLoop, 0);
+
+    log.clearAll();
+    commands->OKlick(381);
+    EXPECT_EQ(commands->state.GehaltenesObjekt, 381);
+    EXPECT_LT(at("SampleAuswahlLeeren"), at("TimeEffektSave(effekt)"));
+    EXPECT_LT(at("TimeEffektSave(effekt)"), at("EffektWaveLeeren"));
+    EXPECT_TRUE(called("Plotpassiv(381)"));
+}
+
+TEST_F(Rack, PadStrikeRendersOnceThenOnlyPlaysOnItsVoice) {
+    song.PadTabelle[5].Name = "Kick";
+    song.PadTabelle[5].Gerendert = 0;
+    commands->OKlick(389);
+    EXPECT_EQ(only({"NamenRot", "Textanzeige", "CalcDrum", "DrumRec", "DPlayFile"}),
+              (std::vector<std::string>{"NamenRot(1)", "Textanzeige(PadNamen,Kick,4)", "NamenRot(0)", "CalcDrum(5)",
+                                        "DrumRec(5)", "DPlayFile(c:\\tmp\\pad5.wav,0,14)"}));
+    EXPECT_EQ(commands->state.GehaltenesObjekt, 389);
+    log.clearAll();
+    commands->OKlick(389);
+    EXPECT_FALSE(called("CalcDrum(5)"));
+    EXPECT_TRUE(called("DPlayFile(c:\\tmp\\pad5.wav,0,14)"));
+
+    // A pad without a playable file only shows its name.
+    rack.song = nullptr;
+    song.PadTabelle[6].Gerendert = 1;
+    log.clearAll();
+    commands->OKlick(390);
+    EXPECT_TRUE(called("Textanzeige(PadNamen,,5)"));
+    EXPECT_FALSE(called("DPlayFile"));
+
+    struct Output {
+        int32_t left, right, speaker;
+    } outputs[] = {{1, 1, 0}, {1, 0, 1}, {0, 1, 2}, {0, 0, 3}};
+    for (const Output& o : outputs) {
+        wert(1020) = o.left;   // pad 3
+        wert(1021) = o.right;
+        log.clearAll();
+        commands->OKlick(1021);
+        EXPECT_TRUE(called("RDrum(LautSprecher," + std::to_string(o.speaker) + ",2)"));
+    }
+    song.PadTabelle[2].Gerendert = 1;
+    wert(573 + 1) = 1;
+    commands->OKlick(574);
+    EXPECT_EQ(song.PadTabelle[2].Gerendert, 0);
+    EXPECT_TRUE(called("RDrum(Reverse,-1,1)"));
+
+    for (int32_t onr : {1041, 1042, 1043}) wert(onr) = 1;
+    log.clearAll();
+    for (int32_t onr : {1041, 1042, 1043}) commands->OKlick(onr);
+    EXPECT_EQ(only({"RDrum", "DrumNeuberechnung"}),
+              (std::vector<std::string>{"RDrum(DFilterLed,-1,0)", "DrumNeuberechnung", "RDrum(DEchoLed,-1,0)",
+                                        "DrumNeuberechnung", "RDrum(DDistortionLed,1,0)", "DrumNeuberechnung"}));
+    EXPECT_EQ(song.Drums.FilterLed, -1);
+    EXPECT_EQ(song.Drums.DistortionLed, 1);
+}
+
+TEST_F(Rack, DrumLoopMetronomeAndClearingABar) {
+    wert(675) = 1;
+    commands->OKlick(675);
+    EXPECT_TRUE(called("DrumPlay(normal)"));
+    EXPECT_EQ(racks->loops.MatrixLoop, -1);
+    rack.drumRuns = true;
+    log.clearAll();
+    commands->OKlick(675);
+    EXPECT_FALSE(called("DrumPlay(normal)"));
+
+    wert(675) = 0;
+    log.clearAll();
+    commands->OKlick(675);
+    EXPECT_LT(at("DrumStop"), at("AllStop(Normal)"));
+    EXPECT_EQ(racks->loops.MatrixLoop, 0);
+    commands->OKlick(61);  // a song plays: no stop of everything
+    log.clearAll();
+    commands->OKlick(675);
+    EXPECT_FALSE(called("AllStop(Normal)"));
+    commands->OKlick(61);
+
+    wert(675) = 1;
+    wert(677) = 1;
+    rack.drumRuns = false;
+    log.clearAll();
+    commands->OKlick(677);
+    EXPECT_LT(at("LadeMetro"), at("DrumPlay(normal)"));
+    rack.drumRuns = true;
+    log.clearAll();
+    commands->OKlick(677);
+    EXPECT_TRUE(called("RDrum(MetroStart,0,0)"));
+    wert(677) = 0;
+    commands->OKlick(677);
+    EXPECT_TRUE(called("RDrum(MetroStop,0,0)"));
+
+    rack.matrixBar.fill(3);
+    view.cursor = 6;
+    log.clearAll();
+    commands->OKlick(1087);
+    EXPECT_EQ(rack.matrixBar, (std::array<int16_t, 17>{}));
+    EXPECT_EQ(only({"DrumMatrixLeeren", "SetTaktLeds", "GetTaktLeds"}),
+              (std::vector<std::string>{"DrumMatrixLeeren(6)", "SetTaktLeds(6)", "GetTaktLeds(6)"}));
+}
+
+TEST_F(Rack, TimeStretchFieldsLoopMetronomeAndKeep) {
+    for (int32_t onr : {919, 921}) {
+        log.clearAll();
+        commands->OKlick(onr);
+        EXPECT_EQ(only({"AllStop", "TimeStretchFenster", "ClearTasten", "Textanzeige", "ReglerSetzen", "StretchPlay"}),
+                  (std::vector<std::string>{"AllStop(Normal)", "TimeStretchFenster", "ClearTasten",
+                                            "Textanzeige(TimeStretchOrginal,,0)", "Textanzeige(TimeStretchZiel,,0)",
+                                            "ReglerSetzen(923,120)", "ReglerSetzen(925,140)", "StretchPlay(alt)"}));
+    }
+    wert(927) = 1;
+    commands->OKlick(927);
+    EXPECT_EQ(racks->loops.StretchLoop, -1);
+    wert(927) = 0;
+    commands->OKlick(927);
+    EXPECT_TRUE(called("REffekt(LoopMode,0)"));
+    EXPECT_EQ(racks->loops.StretchLoop, 0);
+
+    for (bool batch : {true, false}) {
+        rack.batch = batch;
+        wert(931) = 1;
+        log.clearAll();
+        commands->OKlick(931);
+        EXPECT_LT(at("KonvertListe"), at("SampleAuswahlLeeren"));
+        EXPECT_EQ(called("StapelStart"), batch);
+        EXPECT_EQ(called("TimeEffektSave(time)"), !batch);
+        EXPECT_EQ(called("SzeneAktivieren(TimeStretchbild,2)"), !batch);
+        EXPECT_EQ(wert(931), 0);
+    }
+}
+
+TEST_F(Rack, VisualiserKeysAndPictures) {
+    commands->OKlick(687);
+    commands->OKlick(700);
+    commands->OKlick(711);
+    commands->OKlick(692);
+    EXPECT_EQ(only({"RadioGruppeSetzen", "SetKey"}),
+              (std::vector<std::string>{"RadioGruppeSetzen(687,685,691)", "SetKey(69)", "RadioGruppeSetzen(700,694,700)",
+                                        "SetKey(45)", "RadioGruppeSetzen(711,702,711)", "SetKey(48)", "SetKey(70)"}));
+    EXPECT_EQ(wert(711), 2);
+    rack.poll = true;  // the poll sets the buttons: no echo to the visualiser
+    log.clearAll();
+    commands->OKlick(686);
+    EXPECT_TRUE(called("RadioGruppeSetzen(686,685,691)"));
+    EXPECT_FALSE(called("SetKey(87)"));
+    rack.poll = false;
+
+    rack.settings["bild3"] = "c:\\pics\\three.jpg";
+    window.existing = {"c:\\pics\\three.jpg"};
+    struct Case {
+        core::EditionArt art;
+        int32_t shift, key;
+    } cases[] = {{core::EditionArt::Rilo3, 0, 'G'}, {core::EditionArt::Kolbo, 1, 115}, {core::EditionArt::Vimsa, 0, 114}};
+    for (const Case& c : cases) {
+        edition.Art = c.art;
+        edition.AnimatorTastenVersatz = c.shift;
+        log.clearAll();
+        commands->OKlick(743);
+        const std::string key = std::to_string(c.key);
+        EXPECT_EQ(only({"LoadPictureFile", "SetKey"}),
+                  (std::vector<std::string>{"LoadPictureFile(c:\\pics\\three.jpg," + key + ")", "SetKey(" + key + ")"}));
+    }
+    edition.AnimatorTastenVersatz = 1;
+    rack.settings["bild7"] = "c:\\pics\\seven.jpg";
+    window.existing.push_back("c:\\pics\\seven.jpg");
+    log.clearAll();
+    commands->OKlick(1319);
+    EXPECT_TRUE(called("SetKey(119)"));
+
+    // A setting that names no existing file sends nothing.
+    rack.settings["bild2"] = "c:\\pics\\missing.jpg";
+    rack.settings["bild8"] = "";
+    log.clearAll();
+    commands->OKlick(732);
+    commands->OKlick(1317);
+    EXPECT_TRUE(only({"LoadPictureFile", "SetKey"}).empty());
+
+    log.clearAll();
+    commands->OKlick(715);
+    commands->OKlick(1310);
+    EXPECT_LT(at("BlendFertig"), at("AnimatorBefehl(715)"));
+    EXPECT_TRUE(called("AnimatorBefehl(1310)"));
+}
+
+TEST_F(Rack, ToolsSwitchOnFromTheMainPageAndTheArchiveByButtonOrMenu) {
+    for (auto [onr, name] : {std::pair{1280, "Scratch"}, std::pair{1804, "Vocoder"}, std::pair{1806, "Robot"}}) {
+        looks.mask = 64;
+        wert(onr) = 0;
+        log.clearAll();
+        commands->OKlick(onr);
+        EXPECT_LT(at("SzeneAktivieren(Hauptbild,2)"), at(std::string("WerkzeugBefehl(") + name + " on)"));
+        looks.mask = 1;
+        log.clearAll();
+        commands->OKlick(onr);
+        EXPECT_FALSE(called("SzeneAktivieren(Hauptbild,2)"));
+        wert(onr) = 1;
+        log.clearAll();
+        commands->OKlick(onr);
+        EXPECT_TRUE(called(std::string("WerkzeugBefehl(") + name + " off)"));
+    }
+    struct Case {
+        bool on, byButton;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {false, false, {"ArchivModus(-1)", "WerkzeugBefehl(archiv on)"}},
+        {true, true, {"WerkzeugBefehl(archiv off)"}},
+        {true, false, {"WerkzeugBefehl(archiv off)", "ArchivModus(-1)", "WerkzeugBefehl(archiv on)"}},
+    };
+    for (const Case& c : cases) {
+        rack.archive = c.on;
+        rack.byButton = c.byButton;
+        log.clearAll();
+        commands->OKlick(1800);
+        EXPECT_EQ(only({"WerkzeugBefehl", "ArchivModus"}), c.calls);
+    }
+}
+
+TEST_F(Rack, StyleButtonsAskBeforeLeavingAChangedMix) {
+    song.Bib.Takte[7] = 2;
+    song.TaktBreite = 40;
+    log.clearAll();
+    commands->OKlick(1870);  // the current style only re-lights
+    EXPECT_EQ(calls(), (std::vector<std::string>{"MausNormal", "Plotaktiv(1870)"}));
+
+    song.MixGeaendert = true;
+    window.answer = 7;
+    log.clearAll();
+    commands->OKlick(1872);
+    EXPECT_EQ(rack.style, 1);
+    EXPECT_TRUE(called("MeldungsBox(1,4,2)"));
+    EXPECT_TRUE(called("RadioGruppeSetzen(1870,1870,1874)"));
+    EXPECT_EQ(wert(1870), 1);
+    EXPECT_FALSE(called("SetSpeed"));
+
+    window.answer = 6;
+    rack.settings["MixStyle3"] = "c:\\mixes\\style3.mix";
+    looks.mask = 1 | 16;
+    log.clearAll();
+    commands->OKlick(1872);
+    EXPECT_EQ(rack.style, 3);
+    EXPECT_EQ(only({"StilNummer", "SetMixParameter", "SetSpeed", "SzeneAktivieren", "SButt", "MixLaden"}),
+              (std::vector<std::string>{"StilNummer(3)", "SetMixParameter(Style,3)", "SetSpeed",
+                                        "SzeneAktivieren(TimeStretchbild,2)", "SButt", "MixLaden(c:\\mixes\\style3.mix)"}));
+    EXPECT_EQ(song.Bib.Breite[7], 80);
+    EXPECT_EQ(wert(1872), 1);
+    EXPECT_FALSE(song.MixGeaendert);
+}
+
+TEST_F(Rack, EveryNumberOfTheRacksIsInTheTable) {
+    const std::vector<int32_t> n = commands->table().numbers();
+    for (int32_t want : {47, 51, 276, 279, 283, 289, 297, 301, 315, 319, 331, 345, 355, 359, 375, 377, 379, 381,
+                         385, 400, 429, 444, 573, 588, 675, 677, 685, 692, 694, 702, 711, 713, 719, 725, 729, 731, 735,
+                         741, 745, 919, 921, 927, 929, 931, 937, 941, 1016, 1035, 1041, 1042, 1043, 1087, 1280, 1284,
+                         1292, 1294, 1302, 1309, 1311, 1315, 1320, 1338, 1344, 1352, 1362, 1500, 1549, 1761, 1770,
+                         1774, 1781, 1785, 1800, 1804, 1806, 1870, 1874})
+        EXPECT_TRUE(std::binary_search(n.begin(), n.end(), want)) << want;
+}
+
+}  // namespace
+}  // namespace yx::ui::commands::testing
+
+#ifdef YX_UI_TABLE_DIR
+#include "content/ui/ui_table.h"
+
+namespace yx::ui::commands::testing {
+namespace {
+
+// The racks' numbers with the others: each has an element of the demo pages a click reaches.
+TEST_F(Rack, EveryRackNumberHasAClickableElementOnTheDemoPages) {
+    std::string error;
+    const auto table = content::ui::readTable(YX_UI_TABLE_DIR, error);
+    ASSERT_TRUE(table) << error;
+    const std::set<std::string> clickable = {"Special",     "RollOverButton", "OnOffRollOverButton",
+                                             "OnOffButton", "RadioButton",    "Button"};
+    // Not on the demo pages yet: the visualiser page, the second effect rack (the pad effect
+    // editions' rack and its choices) and the wave editor's even numbers.
+    auto notYetOnThePages = [](int32_t n) {
+        return (n >= 360 && n <= 374 && n % 2 == 0) || (n >= 685 && n <= 745) || (n >= 1284 && n <= 1292) ||
+               n == 1294 || n == 1302 || n == 1338 || n == 1344 || n == 1352 || n == 1761 ||
+               (n >= 1770 && n <= 1785);
+    };
+    for (int32_t n : commands->table().numbers()) {
+        const content::ui::Element* e = table->element(n);
+        if (!e && notYetOnThePages(n)) continue;
+        ASSERT_TRUE(e) << n;
+        EXPECT_TRUE(clickable.count(e->typeWord)) << n << " " << e->typeWord;
+        EXPECT_TRUE(e->rect.w > 0 && e->rect.h > 0 && e->pages != 0) << n;
+    }
+}
+
+}  // namespace
+}  // namespace yx::ui::commands::testing
+#endif
