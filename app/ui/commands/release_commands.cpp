@@ -1,0 +1,353 @@
+#include "app/ui/commands/release_commands.h"
+
+#include <algorithm>
+
+namespace yx::ui::commands {
+namespace {
+
+constexpr int32_t kMainPage = 1, kSoundGroups = 2, kStretch = 16, kMatrix = 32, kEffect = 64, kOutputStage = 512;
+constexpr int32_t kGrooveGroup = 2;
+constexpr int32_t kTicksPerBar = 128;
+constexpr int64_t kTooltipQuietMs = 1000;
+
+std::string trimmed(const std::string& s) {
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::string upper(std::string s) {
+    for (char& ch : s)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return s;
+}
+
+// PunktInRechteck: edges included.
+bool PunktInRechteck(int32_t x, int32_t y, int32_t left, int32_t top, int32_t width, int32_t height) {
+    return x >= left && x <= left + width && y >= top && y <= top + height;
+}
+
+}  // namespace
+
+int32_t& ReleaseCommands::wert(int32_t onr) {
+    if (pages::ElementEintrag* e = c_.commands.context().elements.at(onr)) return e->Wert;
+    spare_ = 0;
+    return spare_;
+}
+
+bool ReleaseCommands::isGroove(int32_t sample) {
+    const song::SampleRange& grooves = c_.commands.context().song.SampleBereiche[kGrooveGroup];
+    return sample >= grooves.Von && sample <= grooves.Bis;
+}
+
+std::string ReleaseCommands::sampleName(int32_t sample) {
+    const song::Bibliothek& bib = c_.commands.context().song.Bib;
+    if (!bib.valid(sample)) return {};
+    const size_t i = static_cast<size_t>(sample);
+    return bib.Name[i] + " " + bib.Name2[i];
+}
+
+void ReleaseCommands::refuseGroove() {
+    CommandContext& k = c_.commands.context();
+    k.play.AllStop("Normal");
+    k.window.MeldungsBox(212, 0, 213);
+}
+
+int32_t ReleaseCommands::dragged() {
+    const int32_t z = c_.release.ZiehSample();
+    if (z != 0) return z;
+    return VorhoerSample ? *VorhoerSample : 0;
+}
+
+bool ReleaseCommands::endStep() {
+    c_.release.endDrag();
+    c_.commands.context().looks.Textanzeige("Mix", upper(c_.release.MixName()));
+    return true;
+}
+
+bool ReleaseCommands::OUpKlick(int32_t onr, const Press& p) {
+    CommandContext& k = c_.commands.context();
+    if (k.looks.tooltipShown()) k.looks.HilfeTextVerstecken();
+    if (LetzteTasteZeit) *LetzteTasteZeit = k.window.nowMs() + kTooltipQuietMs;
+    if (const int32_t held = c_.commands.state.GehaltenesObjekt; held != 0) {
+        if (held != onr) k.looks.Plotpassiv(held);
+        onr = held;
+        c_.commands.state.GehaltenesObjekt = 0;
+    }
+    if (onr == 0) return outside(p);
+    return released(onr, p);
+}
+
+void ReleaseCommands::takeForStretch(int32_t sample, bool mainPageTest) {
+    CommandContext& k = c_.commands.context();
+    c_.release.setStretchSample(sample, sampleName(sample));
+    c_.release.Wav2Bpm(sample);
+    if (mask() & kStretch) {
+        k.looks.Textanzeige("TimeStretchOrginal", "");
+    } else {
+        wert(32) = 1;
+        k.looks.SzeneAktivieren("TimeStretchbild", 0);
+        if (mainPageTest && on(32) && !(mask() & kMainPage)) k.looks.SzeneAktivieren("Hauptbild", 2);
+    }
+    k.looks.refresh();
+    c_.rack.StretchPlay("neu");
+}
+
+void ReleaseCommands::takeForEffect(int32_t sample) {
+    c_.rack.clearEffectWave();
+    c_.release.setEffectSample(sample);
+    EffektSampleName = trimmed(sampleName(sample));
+}
+
+bool ReleaseCommands::released(int32_t onr, const Press&) {
+    CommandContext& k = c_.commands.context();
+    const bool dragPicture = k.view.sampiVisible();
+    switch (onr) {
+        case 1280: {
+            k.play.SofortAus("");
+            rollOverOff();
+            if (!dragPicture) return false;
+            const int32_t sample = dragged();
+            k.play.AllStop("Normal");
+            k.view.SampiAus();
+            k.window.hourglass();
+            c_.release.setToolSample(sample);
+            k.engine.RWaveStop();
+            k.engine.REffekt("KonvertMode", 4);
+            c_.release.LadeEffekt(sample);
+            k.engine.REffekt("KonvertMode", 0);
+            k.engine.RWaveStop();
+            if (k.sound.scratchOn()) {
+                const std::string folder = c_.release.ProgrammPfad();
+                c_.release.InitScratch(c_.release.SpielerTemp(), folder + "test.flo", folder + "temp.flo", 0, 500);
+                c_.release.SetSample(sampleName(sample));
+            } else {
+                k.play.WerkzeugBefehl("Scratch on");
+            }
+            k.window.normalPointer();
+            return endStep();
+        }
+        case 32: {
+            if (c_.release.SampiAktiv() && k.view.samplesSelected()) c_.rack.setStretchBatch(true);
+            k.play.SofortAus("");
+            if (!dragPicture) return false;
+            const int32_t sample = dragged();
+            k.view.SampiAus();
+            k.play.AllStop("Normal");
+            if (isGroove(sample)) {
+                refuseGroove();
+                return endStep();
+            }
+            takeForStretch(sample, true);
+            return endStep();
+        }
+        case 30: {
+            k.play.SofortAus("");
+            k.play.WerkzeugBefehl("rilo4 off");
+            rollOverOff();
+            if (!dragPicture) return false;
+            const int32_t sample = dragged();
+            k.play.AllStop("Normal");
+            if (isGroove(sample) && sample > 0) {
+                k.song.DrumSpurGeaendert = true;
+                k.song.PlatzierungEinfuegen(k.edition.DrumSpur, k.view.CursorTakt() * kTicksPerBar, sample);
+            }
+            wert(30) = 1;
+            for (int32_t n : {28, 24, 34}) wert(n) = 0;
+            k.view.SampiAus();
+            if (k.edition.Vimsa() || k.edition.Rilo4()) {
+                k.window.hourglass();
+                k.play.WerkzeugBefehl("Hyper on");
+                k.looks.SzeneAktivieren("Matrixbild", 0);
+                c_.release.SetVimsaSample(sampleName(sample));
+                k.looks.SMinus(kSoundGroups);
+                k.window.normalPointer();
+            } else {
+                k.looks.SzeneAktivieren("Matrixbild", 0);
+            }
+            return endStep();
+        }
+        case 28:
+        case 34: {
+            k.play.SofortAus("");
+            k.play.WerkzeugBefehl("rilo4 off");
+            rollOverOff();
+            if (!dragPicture) return false;
+            k.view.SampiAus();
+            if (isGroove(dragged())) {
+                refuseGroove();
+                return endStep();
+            }
+            for (int32_t n : {28, 30, 1930, 24, 34}) wert(n) = n == onr ? 1 : 0;
+            k.looks.SzeneAktivieren(onr == 28 ? "Padbild" : "Animatorbild", 0);
+            return endStep();
+        }
+        case 24: {
+            rollOverOff();
+            k.play.SofortAus("");
+            // The robot's take is used once; the flag never outlives this release.
+            const bool robot = RoboterAnfrage;
+            RoboterAnfrage = false;
+            if (!dragPicture && !robot) return false;
+            if (robot) c_.release.setZiehSample(0);
+            const int32_t sample = robot ? (VorhoerSample ? *VorhoerSample : 0) : dragged();
+            k.view.SampiAus();
+            if (isGroove(sample)) {
+                refuseGroove();
+                return endStep();
+            }
+            k.window.hourglass();
+            for (int32_t n : {24, 30, 1930, 28, 34}) wert(n) = n == 24 ? 1 : 0;
+            k.looks.refresh();
+            takeForEffect(sample);
+            k.play.WerkzeugBefehl("rilo4 off");
+            if (mask() & kEffect) {
+                k.looks.Textanzeige("EffektSample", EffektSampleName);
+                k.window.hourglass();
+                c_.release.markNewEffectSample();
+                c_.rack.EffektPlay("neu");
+            } else {
+                c_.release.setEffectSample(0);
+                if (on(24) && (mask() & kOutputStage)) k.looks.SzeneAktivieren("Boostbild", 2);
+                k.play.WerkzeugBefehl("archiv off");
+                k.looks.SzeneAktivieren("Effektbild", 0);
+                c_.release.setEffectSample(sample);
+                c_.release.markNewEffectSample();
+                c_.rack.EffektPlay("neu");
+            }
+            k.window.hourglass();
+            k.looks.refresh();
+            rollOverOff();
+            k.window.normalPointer();
+            return endStep();
+        }
+        case 959:
+            c_.release.setAussenAbwurf();
+            return false;
+        case 8:
+            wert(8) = 3;
+            k.looks.Plotaktiv2(8);
+            return false;
+        default:
+            if (onr >= 385 && onr <= 400) {
+                const int32_t pad = onr - 384;
+                k.looks.setNamenRot(false);
+                k.looks.Textanzeige("PadNamen", k.song.PadTabelle[static_cast<size_t>(pad)].Name, pad - 1);
+            }
+            return false;
+    }
+}
+
+bool ReleaseCommands::outside(const Press& p) {
+    CommandContext& k = c_.commands.context();
+    pages::ElementTabelle& el = k.elements;
+    const pages::ElementEintrag* rowLine = el.at(3);
+    const int32_t rowHeight = rowLine ? rowLine->Hoehe() : 0;
+    const pages::ElementEintrag* drumRow = el.at(101);
+    const pages::ElementEintrag* groups = el.at(71);
+    const pages::ElementEintrag* lastGroup = el.at(77);
+    if (k.view.sampiVisible()) {
+        const ReleasePort::Rect r = c_.release.sampiRect();
+        const int32_t sample = dragged();
+        if ((mask() & kStretch) && drumRow && groups && lastGroup && r.top - 1.5 * r.height > drumRow->ZielY() &&
+            r.left > groups->ZielX() + groups->Breite() && r.left < lastGroup->ZielX()) {
+            k.view.SampiAus();
+            k.play.AllStop("Normal");
+            if (isGroove(sample))
+                k.window.MeldungsBox(212, 0, 213);
+            else
+                takeForStretch(sample, false);
+        }
+        if ((mask() & kEffect) && groups && p.y < groups->ZielY() - rowHeight) {
+            k.window.hourglass();
+            k.view.SampiAus();
+            if (isGroove(sample)) {
+                refuseGroove();
+            } else {
+                takeForEffect(sample);
+                k.looks.Textanzeige("EffektSample", EffektSampleName);
+                c_.release.markNewEffectSample();
+                c_.rack.EffektPlay("neu");
+            }
+            k.window.normalPointer();
+            return true;
+        }
+        if ((mask() & kMatrix) && drumRow && r.top < drumRow->ZielY() - rowHeight / 2.0) {
+            k.window.hourglass();
+            k.view.SampiAus();
+            if (isGroove(sample) && sample > 0) {
+                k.song.DrumSpurGeaendert = true;
+                k.song.PlatzierungEinfuegen(k.edition.DrumSpur, k.view.CursorTakt() * kTicksPerBar, sample);
+                k.view.ZSpuren();
+                k.sound.PlayMatrix();
+            }
+            k.window.normalPointer();
+            return true;
+        }
+    }
+    if (mask() & kMatrix) k.looks.matrixNameNormal();
+    return false;
+}
+
+bool ReleaseCommands::KontextKlick(int32_t Button, int32_t, int32_t x, int32_t y) {
+    CommandContext& k = c_.commands.context();
+    const pages::ElementEintrag* list = k.elements.at(1);
+    if (!(mask() & kSoundGroups) || !list || Button != 2 ||
+        !PunktInRechteck(x, y, list->ZielX(), list->ZielY(), list->Breite(), list->Hoehe()))
+        return false;
+    k.play.AllStop("Normal");
+    c_.release.SampleKontextMenue(x + k.layout.LayoutX, y + k.layout.LayoutY);
+    k.window.normalPointer();
+    c_.commands.LoeschenAus();
+    return true;
+}
+
+void ReleaseCommands::presetstart(int16_t Nummer) {
+    CommandContext& k = c_.commands.context();
+    c_.rack.ClearTasten();
+    auto webButtonOff = [&] {
+        wert(16) = 0;
+        k.looks.Plotpassiv(16);
+    };
+    if (c_.release.MenueArt() == 2) {
+        if (Nummer == 0) {
+            k.play.AllStop("Normal");
+            if (c_.rack.archiveOn()) k.play.WerkzeugBefehl("archiv off");
+            c_.rack.setArchiveMode(0);
+            k.play.WerkzeugBefehl("archiv on");
+            webButtonOff();
+        } else if (Nummer == 1) {
+            k.window.WebSeiteOeffnen(k.window.text("S_WWWYAXO"));
+            webButtonOff();
+        }
+        return;
+    }
+    switch (Nummer) {
+        case 0: c_.release.MixOeffnen(); return;
+        case 1: c_.release.MixSpeichernUnter(); return;
+        case 2: c_.release.WaveImport(1); return;
+        case 3: c_.release.WaveExportStarten(); return;
+        case 4: c_.rack.AnimatorBefehl(-2); return;
+        case 5: {
+            std::string file;
+            if (!c_.release.StartLoadDialog(k.window.text("A_LOAD_PICTURE_TITLE"), k.window.text("A_FILTER_PICTURE"),
+                                            file))
+                file.clear();
+            k.window.hourglass();
+            c_.rack.SetEinstellung("Hintergrundbild", file);
+            k.looks.SetzeHintergrund();
+            k.view.AlleSpurenNeu();
+            k.view.ZSpuren();
+            k.window.normalPointer();
+            return;
+        }
+        case 6:
+            k.play.AllStop("Normal");
+            k.view.mixloesch(1);
+            k.window.normalPointer();
+            return;
+        default: return;
+    }
+}
+
+}  // namespace yx::ui::commands

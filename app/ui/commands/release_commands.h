@@ -1,0 +1,126 @@
+// The release, context and popup commands of the main window: OUpKlick ends a held element
+// and turns a dragged library sample dropped on a page button (or a page area) into a page
+// action; KontextKlick opens the sample list's context menu; presetstart carries out the
+// chosen item of the disk or web menu. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/core/seam.h"
+#include "app/ui/commands/object_commands.h"
+#include "app/ui/commands/rack_ports.h"
+
+namespace yx::ui::commands {
+
+// The sample drag, the tool hosts and the menu actions the release commands call; each a
+// recorded no-op until its subsystem fills it.
+class ReleasePort : public core::Seam {
+  public:
+    ReleasePort() : Seam("release") {}
+
+    // The drag: the dragged library sample (0 none), whether it came from the sample list,
+    // and the drag picture's rectangle in page coordinates.
+    virtual int32_t ZiehSample() { return 0; }
+    virtual void setZiehSample(int32_t sample) { invocation("ZiehSample", std::to_string(sample)); }
+    virtual bool SampiAktiv() { return false; }
+    struct Rect {
+        int32_t left = 0, top = 0, width = 0, height = 0;
+    };
+    virtual Rect sampiRect() { return {}; }
+    // SampiAktiv, ZiehMehrfach, SampiBereit, the drag's frame flag and the arranger's
+    // auto-repeat interval are cleared.
+    virtual void endDrag() { invocation("ZiehEnde"); }
+    // AussenAbwurf: the drop that follows deletes the dragged list entries.
+    virtual void setAussenAbwurf() { invocation("AussenAbwurf"); }
+    virtual std::string MixName() { return {}; }
+
+    // The tools' sample and hosts.
+    virtual std::string ProgrammPfad() { return "c:\\Yaxo\\Yaxo\\"; }
+    virtual std::string SpielerTemp() { return {}; }
+    virtual void setToolSample(int32_t sample) { invocation("WerkzeugSample", std::to_string(sample)); }
+    virtual void LadeEffekt(int32_t sample) { invocation("LadeEffekt", std::to_string(sample)); }
+    virtual void InitScratch(const std::string& work, const std::string& a, const std::string& b, int32_t from,
+                             int32_t to) {
+        invocation("InitScratch", work + "," + a + "," + b + "," + std::to_string(from) + "," + std::to_string(to));
+    }
+    virtual void SetSample(const std::string& name) { invocation("SetSample", name); }
+    virtual void SetVimsaSample(const std::string& name) { invocation("SetVimsaSample", name); }
+
+    // The time-stretch page's sample: its number, measured tempo and name.
+    virtual void setStretchSample(int32_t sample, const std::string& name) {
+        invocation("StretchSample", std::to_string(sample) + "," + name);
+    }
+    virtual void Wav2Bpm(int32_t sample) { invocation("Wav2Bpm", std::to_string(sample)); }
+    // The effect page's sample (0 none) from the library; the new-sample flag.
+    virtual void setEffectSample(int32_t sample) { invocation("EffektSample", std::to_string(sample)); }
+    virtual void markNewEffectSample() { invocation("NeuesSample"); }
+
+    // The sample list's context menu (window coordinates).
+    virtual void SampleKontextMenue(int32_t x, int32_t y) {
+        invocation("SampleKontextMenue", std::to_string(x) + "," + std::to_string(y));
+    }
+
+    // The menus: MenueArt (1 disk, 2 web) and the disk menu's actions.
+    virtual int32_t MenueArt() { return 1; }
+    virtual void MixOeffnen() { invocation("MixOeffnen"); }
+    virtual void MixSpeichernUnter() { invocation("MixSpeichernUnter"); }
+    virtual void WaveImport(int32_t mode) { invocation("WaveImport", std::to_string(mode)); }
+    virtual void WaveExportStarten() { invocation("WaveExportStarten"); }
+    // The dialog control's load dialog: true with the chosen file.
+    virtual bool StartLoadDialog(const std::string& title, const std::string& filter, std::string& file) {
+        invocation("StartLoadDialog", title + "," + filter);
+        return false;
+    }
+};
+
+struct ReleaseContext {
+    ObjectCommands& commands;
+    RackPort& rack;
+    ReleasePort& release;
+};
+
+class ReleaseCommands {
+  public:
+    explicit ReleaseCommands(ReleaseContext c) : c_(c) {}
+
+    // OUpKlick: true when the release was handled as a drop or a command. onr 0: released
+    // outside every element; x, y page coordinates.
+    bool OUpKlick(int32_t onr, const Press& p);
+    // KontextKlick: true when it opened the sample list's context menu.
+    bool KontextKlick(int32_t Button, int32_t Shift, int32_t x, int32_t y);
+    // presetstart: the chosen item of the menu MenueArt shows.
+    void presetstart(int16_t Nummer);
+
+    // The routing's state the release reads and writes (set by whoever owns the routing).
+    int16_t* RollOverObjekt = nullptr;
+    int16_t* VorhoerSample = nullptr;
+    int64_t* LetzteTasteZeit = nullptr;
+
+    // The effect page's sample name ("Name Name2", trimmed); empty when none.
+    std::string EffektSampleName;
+    // Set by the robot voice's event when its take is ready; OUpKlick(24) then uses the take.
+    bool RoboterAnfrage = false;
+
+  private:
+    int32_t& wert(int32_t onr);
+    bool on(int32_t onr) { return wert(onr) == 1; }
+    int32_t mask() { return c_.commands.context().looks.SeitenMaske(); }
+    bool isGroove(int32_t sample);
+    std::string sampleName(int32_t sample);
+    void refuseGroove();
+    void rollOverOff() {
+        if (RollOverObjekt) *RollOverObjekt = 0;
+    }
+    int32_t dragged();
+    void takeForStretch(int32_t sample, bool mainPageTest);
+    void takeForEffect(int32_t sample);
+    bool endStep();
+    bool released(int32_t onr, const Press& p);
+    bool outside(const Press& p);
+
+    ReleaseContext c_;
+    int32_t spare_ = 0;
+};
+
+}  // namespace yx::ui::commands

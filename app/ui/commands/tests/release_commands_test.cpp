@@ -1,0 +1,297 @@
+// The release, context and popup commands: held elements, drops of library samples on page
+// buttons and areas, the groove rule, the robot's take, the context menu and the menu items.
+#include "app/ui/commands/release_commands.h"
+
+#include "app/ui/commands/tests/command_fixture.h"
+
+namespace yx::ui::commands::testing {
+namespace {
+
+class FakeRelease : public ReleasePort {
+  public:
+    int32_t dragSample = 0, menu = 1;
+    bool fromList = false, dialogOk = false;
+    Rect rect;
+    int32_t ZiehSample() override { return dragSample; }
+    void setZiehSample(int32_t s) override {
+        dragSample = s;
+        ReleasePort::setZiehSample(s);
+    }
+    bool SampiAktiv() override { return fromList; }
+    Rect sampiRect() override { return rect; }
+    std::string MixName() override { return "demo mix"; }
+    std::string SpielerTemp() override { return "c:\\tmp\\spieler.wav"; }
+    int32_t MenueArt() override { return menu; }
+    bool StartLoadDialog(const std::string& title, const std::string& filter, std::string& file) override {
+        ReleasePort::StartLoadDialog(title, filter, file);
+        if (dialogOk) file = "c:\\pics\\back.jpg";
+        return dialogOk;
+    }
+};
+
+class ArchiveRack : public RackPort {
+  public:
+    bool archive = false;
+    bool archiveOn() override { return archive; }
+};
+
+struct Release : CommandFixture {
+    ArchiveRack rack;
+    FakeRelease drag;
+    int16_t rollOver = 0, preview = 0;
+    int64_t lastKey = 0;
+    ReleaseCommands release{ReleaseContext{*commands, rack, drag}};
+    static constexpr int32_t kGroove = 7300, kSound = 2100, kUser = 10300;
+
+    Release() {
+        rack.setCallLog(&log);
+        drag.setCallLog(&log);
+        release.RollOverObjekt = &rollOver;
+        release.VorhoerSample = &preview;
+        release.LetzteTasteZeit = &lastKey;
+        song.SampleBereicheSetzen();
+        for (int32_t s : {kGroove, kSound, kUser}) {
+            song.Bib.Name[static_cast<size_t>(s)] = "Name" + std::to_string(s);
+            song.Bib.Name2[static_cast<size_t>(s)] = "Two ";
+        }
+    }
+    void dragging(int32_t sample) {
+        drag.dragSample = sample;
+        view.sampi = true;
+    }
+    bool up(int32_t onr, int32_t y = 0) { return release.OUpKlick(onr, Press{1, 0, 0, y}); }
+    int endSteps() const { return static_cast<int>(std::count(calls().begin(), calls().end(), "ZiehEnde")); }
+};
+
+TEST_F(Release, TheHeldElementOwnsTheReleaseAndQuietsTheTooltip) {
+    commands->OKlick(63);
+    ASSERT_EQ(commands->state.GehaltenesObjekt, 63);
+    window.now = 5000;
+    log.clearAll();
+    EXPECT_FALSE(up(57));
+    EXPECT_TRUE(called("Plotpassiv(63)"));
+    EXPECT_EQ(lastKey, 6000);
+    EXPECT_EQ(commands->state.GehaltenesObjekt, 0);
+    EXPECT_EQ(endSteps(), 0);
+
+    // A held pad gets its name drawn normally again, and the release is not handled.
+    commands->OKlick(389);
+    log.clearAll();
+    EXPECT_FALSE(up(389));
+    EXPECT_FALSE(called("Plotpassiv(389)"));
+    EXPECT_TRUE(called("NamenRot(0)"));
+    EXPECT_TRUE(called("Textanzeige(PadNamen,,4)"));
+
+    EXPECT_FALSE(up(959));
+    EXPECT_TRUE(called("AussenAbwurf"));
+    EXPECT_FALSE(up(8));
+    EXPECT_EQ(wert(8), 3);
+    EXPECT_TRUE(called("Plotaktiv2(8)"));
+}
+
+TEST_F(Release, GroovesGoOnlyToTheMatrixButton) {
+    view.cursor = 12;
+    dragging(kGroove);
+    EXPECT_TRUE(up(30));
+    ASSERT_EQ(song.Spuren[static_cast<size_t>(edition.DrumSpur)].Anzahl, 1);
+    EXPECT_EQ(song.Spuren[static_cast<size_t>(edition.DrumSpur)].Slots[0].Pos, 12 * 128);
+    EXPECT_TRUE(song.DrumSpurGeaendert);
+    EXPECT_EQ(wert(30), 1);
+    EXPECT_TRUE(called("SzeneAktivieren(Matrixbild,0)"));
+    EXPECT_EQ(endSteps(), 1);
+    EXPECT_TRUE(called("Textanzeige(Mix,DEMO MIX,0)"));
+
+    // A sound sample places nothing but still switches.
+    song.DrumSpurGeaendert = false;
+    dragging(kSound);
+    log.clearAll();
+    EXPECT_TRUE(up(30));
+    EXPECT_EQ(song.Spuren[static_cast<size_t>(edition.DrumSpur)].Anzahl, 1);
+    EXPECT_FALSE(song.DrumSpurGeaendert);
+    EXPECT_TRUE(called("SzeneAktivieren(Matrixbild,0)"));
+
+    for (int32_t onr : {28, 34, 24, 32}) {
+        SCOPED_TRACE(onr);
+        dragging(kGroove);
+        wert(onr) = 0;
+        log.clearAll();
+        EXPECT_TRUE(up(onr));
+        EXPECT_TRUE(called("MeldungsBox(212,0,213)"));
+        EXPECT_EQ(endSteps(), 1);
+        EXPECT_EQ(wert(onr), 0);
+        for (const char* page : {"Padbild", "Animatorbild", "Effektbild", "TimeStretchbild"})
+            EXPECT_FALSE(called(std::string("SzeneAktivieren(") + page + ",0)"));
+        EXPECT_FALSE(called("EffektPlay(neu)"));
+        EXPECT_FALSE(called("StretchPlay(neu)"));
+    }
+    // Without the drag picture a button release is no drop.
+    view.sampi = false;
+    log.clearAll();
+    EXPECT_FALSE(up(28));
+    EXPECT_EQ(endSteps(), 0);
+}
+
+TEST_F(Release, DropsOpenTheirPagesWithTheSample) {
+    looks.mask = 4;
+    dragging(kUser);
+    EXPECT_TRUE(up(32));
+    EXPECT_TRUE(called("StretchSample(10300,Name10300 Two )"));
+    EXPECT_LT(at("Wav2Bpm(10300)"), at("SzeneAktivieren(TimeStretchbild,0)"));
+    EXPECT_LT(at("SzeneAktivieren(TimeStretchbild,0)"), at("SzeneAktivieren(Hauptbild,2)"));
+    EXPECT_LT(at("SzeneAktivieren(Hauptbild,2)"), at("StretchPlay(neu)"));
+    EXPECT_EQ(wert(32), 1);
+
+    dragging(kSound);
+    log.clearAll();
+    EXPECT_TRUE(up(28));
+    EXPECT_EQ(wert(28), 1);
+    EXPECT_TRUE(called("SzeneAktivieren(Padbild,0)"));
+
+    looks.mask = 1;
+    log.clearAll();
+    EXPECT_TRUE(up(24));
+    EXPECT_EQ(release.EffektSampleName, "Name2100 Two");
+    EXPECT_LT(at("SzeneAktivieren(Effektbild,0)"), at("EffektPlay(neu)"));
+    EXPECT_TRUE(called("EffektWaveLeeren"));
+    looks.mask = 64;  // the effect page shows: the sample is loaded in place
+    log.clearAll();
+    EXPECT_TRUE(up(24));
+    EXPECT_TRUE(called("Textanzeige(EffektSample,Name2100 Two,0)"));
+    EXPECT_FALSE(called("SzeneAktivieren(Effektbild,0)"));
+
+    sound.scratch = true;
+    log.clearAll();
+    EXPECT_TRUE(up(1280));
+    EXPECT_LT(at("REffekt(KonvertMode,4)"), at("LadeEffekt(2100)"));
+    EXPECT_LT(at("LadeEffekt(2100)"), at("REffekt(KonvertMode,0)"));
+    EXPECT_TRUE(called("InitScratch(c:\\tmp\\spieler.wav,c:\\Yaxo\\Yaxo\\test.flo,c:\\Yaxo\\Yaxo\\temp.flo,0,500)"));
+    EXPECT_TRUE(called("SetSample(Name2100 Two )"));
+}
+
+TEST_F(Release, TheRobotsTakeIsUsedOnceAndItsFlagClearedOnEveryPath) {
+    preview = kUser;
+    drag.dragSample = kSound;
+    release.RoboterAnfrage = true;
+    EXPECT_TRUE(up(24));  // no drag picture: the take alone
+    EXPECT_EQ(drag.dragSample, 0);
+    EXPECT_EQ(release.EffektSampleName, "Name10300 Two");
+    EXPECT_FALSE(release.RoboterAnfrage);
+
+    // Refused as a groove: the flag is cleared all the same, so a later drop is not the take.
+    preview = kGroove;
+    release.RoboterAnfrage = true;
+    EXPECT_TRUE(up(24));
+    EXPECT_TRUE(called("MeldungsBox(212,0,213)"));
+    EXPECT_FALSE(release.RoboterAnfrage);
+    log.clearAll();
+    EXPECT_FALSE(up(24));  // nothing dragged, no take
+    EXPECT_FALSE(called("EffektPlay(neu)"));
+}
+
+TEST_F(Release, ReleasesOutsideFollowTheAreaGeometry) {
+    place(3, pages::ElementTyp::Button, 0, 0, 10, 20);     // row height 20
+    place(71, pages::ElementTyp::Button, 100, 400, 50, 20);
+    place(77, pages::ElementTyp::Button, 700, 400, 50, 20);
+    place(101, pages::ElementTyp::Button, 0, 300, 50, 20);
+    dragging(kUser);
+
+    // The time-stretch area, then (on the effect page) the effect area.
+    looks.mask = 16;
+    drag.rect = {200, 400, 40, 20};  // 400 - 30 > 300, 150 < 200 < 700
+    EXPECT_FALSE(up(0));
+    EXPECT_TRUE(called("StretchPlay(neu)"));
+    EXPECT_FALSE(called("SzeneAktivieren(Hauptbild,2)"));
+    drag.rect = {120, 400, 40, 20};  // left of the groups' right edge: no stretch drop
+    log.clearAll();
+    up(0);
+    EXPECT_FALSE(called("StretchPlay(neu)"));
+
+    looks.mask = 64;
+    log.clearAll();
+    EXPECT_FALSE(up(0, 380));  // not above the groups' row
+    EXPECT_FALSE(called("EffektPlay(neu)"));
+    EXPECT_TRUE(up(0, 379));
+    EXPECT_TRUE(called("EffektPlay(neu)"));
+    EXPECT_EQ(endSteps(), 0);
+
+    looks.mask = 32;
+    dragging(kGroove);
+    view.cursor = 3;
+    drag.rect = {0, 289, 40, 20};  // 289 < 300 - 10
+    log.clearAll();
+    EXPECT_TRUE(up(0));
+    EXPECT_EQ(song.Spuren[static_cast<size_t>(edition.DrumSpur)].Slots[0].Pos, 384);
+    EXPECT_LT(at("ZSpuren"), at("PlayMatrix"));
+    drag.rect = {0, 290, 40, 20};
+    log.clearAll();
+    EXPECT_FALSE(up(0));
+    EXPECT_TRUE(called("MatrixNameNormal"));
+
+    view.sampi = false;  // no drag picture: only the matrix name
+    drag.rect = {0, 0, 40, 20};
+    log.clearAll();
+    EXPECT_FALSE(up(0));
+    EXPECT_FALSE(called("PlayMatrix"));
+    EXPECT_TRUE(called("MatrixNameNormal"));
+}
+
+TEST_F(Release, ContextMenuOnlyOnTheListWithTheRightButton) {
+    place(1, pages::ElementTyp::Special, 10, 20, 100, 200, 2);
+    layout.LayoutX = 5;
+    layout.LayoutY = 7;
+    looks.mask = 2;
+    struct Case {
+        int32_t mask, button, x, y;
+        bool opens;
+    } cases[] = {{2, 2, 50, 50, true},  {2, 1, 50, 50, false},  {8, 2, 50, 50, false},
+                 {2, 2, 111, 50, false}, {2, 2, 110, 220, true}, {1 | 2, 2, 10, 20, true}};
+    for (const Case& c : cases) {
+        looks.mask = c.mask;
+        log.clearAll();
+        EXPECT_EQ(release.KontextKlick(c.button, 0, c.x, c.y), c.opens) << c.x << "," << c.y;
+        EXPECT_EQ(called("SampleKontextMenue(" + std::to_string(c.x + 5) + "," + std::to_string(c.y + 7) + ")"),
+                  c.opens);
+    }
+}
+
+TEST_F(Release, MenuItemsOfBothMenusReleaseThePadKeysFirst) {
+    struct Case {
+        int32_t menu, item;
+        std::string call;
+    } cases[] = {
+        {2, 0, "WerkzeugBefehl(archiv on)"}, {2, 1, "WebSeiteOeffnen(www.example.org)"}, {1, 0, "MixOeffnen"},
+        {1, 1, "MixSpeichernUnter"},         {1, 2, "WaveImport(1)"},                     {1, 3, "WaveExportStarten"},
+        {1, 4, "AnimatorBefehl(-2)"},        {1, 6, "mixloesch(1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        drag.menu = c.menu;
+        wert(16) = 1;
+        log.clearAll();
+        release.presetstart(static_cast<int16_t>(c.item));
+        ASSERT_FALSE(calls().empty());
+        EXPECT_EQ(calls()[0], "ClearTasten");
+        EXPECT_TRUE(called(c.call));
+        EXPECT_EQ(wert(16), c.menu == 2 ? 0 : 1);
+    }
+    drag.menu = 2;
+    rack.archive = true;
+    log.clearAll();
+    release.presetstart(0);
+    EXPECT_LT(at("WerkzeugBefehl(archiv off)"), at("ArchivModus(0)"));
+
+    drag.menu = 1;
+    for (bool chosen : {true, false}) {
+        drag.dialogOk = chosen;
+        log.clearAll();
+        release.presetstart(5);
+        EXPECT_TRUE(called(chosen ? "SetEinstellung(Hintergrundbild,c:\\pics\\back.jpg)" : "SetEinstellung(Hintergrundbild,)"));
+        EXPECT_LT(at("SetzeHintergrund"), at("ZSpuren"));
+    }
+    log.clearAll();
+    release.presetstart(9);
+    EXPECT_EQ(calls(), std::vector<std::string>{"ClearTasten"});
+}
+
+}  // namespace
+}  // namespace yx::ui::commands::testing
