@@ -18,6 +18,9 @@ using commands::Press;
 
 // Hands a release to the release commands (OUpKlick): non-zero when it handled the release.
 using ReleaseCommand = std::function<int32_t(int32_t onr, const Press& p)>;
+// Hands a press that no element took to the sample list's context menu (KontextKlick): true
+// when it opened the menu.
+using ContextCommand = std::function<bool(int32_t Button, int32_t Shift, int32_t x, int32_t y)>;
 
 // The start-up flags the routing reads (owned by the start-up).
 struct StartFlags {
@@ -36,6 +39,8 @@ struct RoutingContext {
     commands::WidgetInput& widgets;
     StartFlags flags;
     ReleaseCommand OUpKlick;
+    // Without it the song view's own KontextKlick answers.
+    ContextCommand KontextKlick = {};
 };
 
 // What a drag from another program carries.

@@ -1,0 +1,62 @@
+// The mouse routing with the release and context commands bound: a held transport element
+// owns the release wherever it ends, and a right press on the sample list opens its menu
+// before the ruler and the arranger see the press.
+#include "app/ui/commands/release_commands.h"
+#include "app/ui/commands/tests/command_fixture.h"
+#include "app/ui/input/mouse_routing.h"
+
+namespace yx::ui::input {
+namespace {
+
+using commands::testing::CommandFixture;
+using pages::ElementTyp;
+
+struct BoundRouting : CommandFixture {
+    commands::WidgetInput widgets;
+    commands::RackPort rack;
+    commands::ReleasePort drag;
+    commands::ReleaseCommands release{commands::ReleaseContext{*commands, rack, drag}};
+    bool splash = false, firstActivation = false, startFertig = true;
+    int64_t lastKey = 0;
+    std::unique_ptr<MouseRouting> routing;
+
+    BoundRouting() {
+        for (core::Seam* s : std::initializer_list<core::Seam*>{&widgets, &rack, &drag}) s->setCallLog(&log);
+        routing = std::make_unique<MouseRouting>(RoutingContext{
+            *commands, widgets, StartFlags{&splash, &firstActivation, &startFertig, {}, {}, {}},
+            [this](int32_t onr, const commands::Press& p) { return release.OUpKlick(onr, p) ? 1 : 0; },
+            [this](int32_t b, int32_t s, int32_t x, int32_t y) { return release.KontextKlick(b, s, x, y); }});
+        release.RollOverObjekt = &routing->RollOverObjekt;
+        release.VorhoerSample = &routing->VorhoerSample;
+        release.LetzteTasteZeit = &lastKey;
+    }
+};
+
+TEST_F(BoundRouting, ReleaseOverAnotherButtonBelongsToTheHeldOne) {
+    place(63, ElementTyp::RollOverButton, 100, 10, 20, 20);
+    place(57, ElementTyp::RollOverButton, 200, 10, 20, 20);
+    window.now = 2000;
+    routing->press(1, 0, 105, 15);
+    ASSERT_EQ(commands->state.GehaltenesObjekt, 63);
+    log.clearAll();
+    routing->release(1, 0, 205, 15);
+    EXPECT_TRUE(called("Plotpassiv(63)"));
+    EXPECT_FALSE(called("TaktZurueck"));
+    EXPECT_EQ(commands->state.GehaltenesObjekt, 0);
+    EXPECT_EQ(lastKey, 3000);
+}
+
+TEST_F(BoundRouting, RightPressOnTheListOpensTheContextMenuFirst) {
+    place(1, ElementTyp::Special, 400, 400, 200, 300, 2);
+    looks.mask = 2;
+    routing->press(2, 0, 450, 450);
+    EXPECT_TRUE(called("SampleKontextMenue(450,450)"));
+    EXPECT_FALSE(called("TaktKlick"));
+    log.clearAll();
+    routing->press(1, 0, 450, 450);  // the left button: on to the ruler
+    EXPECT_FALSE(called("SampleKontextMenue(450,450)"));
+    EXPECT_TRUE(called("TaktKlick"));
+}
+
+}  // namespace
+}  // namespace yx::ui::input
