@@ -11,11 +11,31 @@
 namespace yx::gui {
 namespace detail {
 
+constexpr int kVkClear = 0x0C;
+
 int vkFromSdl(const SDL_Keysym& k) {
     SDL_Keycode c = k.sym;
     if (c >= SDLK_a && c <= SDLK_z) return 'A' + (c - SDLK_a);
     if (c >= SDLK_0 && c <= SDLK_9) return '0' + (c - SDLK_0);
     if (c >= SDLK_F1 && c <= SDLK_F12) return VK_F1 + (c - SDLK_F1);
+    if (c == SDLK_CLEAR) return kVkClear;
+    // Without Num Lock the keypad is the navigation block, and its 5 is Clear.
+    if (!(k.mod & KMOD_NUM)) {
+        switch (k.scancode) {
+            case SDL_SCANCODE_KP_0: return VK_INSERT;
+            case SDL_SCANCODE_KP_1: return VK_END;
+            case SDL_SCANCODE_KP_2: return VK_DOWN;
+            case SDL_SCANCODE_KP_3: return VK_NEXT;
+            case SDL_SCANCODE_KP_4: return VK_LEFT;
+            case SDL_SCANCODE_KP_5: return kVkClear;
+            case SDL_SCANCODE_KP_6: return VK_RIGHT;
+            case SDL_SCANCODE_KP_7: return VK_HOME;
+            case SDL_SCANCODE_KP_8: return VK_UP;
+            case SDL_SCANCODE_KP_9: return VK_PRIOR;
+            case SDL_SCANCODE_KP_PERIOD: return VK_DELETE;
+            default: break;
+        }
+    }
     switch (k.scancode) {
         case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
         case SDL_SCANCODE_KP_1: return VK_NUMPAD0 + 1;

@@ -79,5 +79,38 @@ TEST_F(SdlScreen, FullScreenSurfaceOpensAndPresents) {
     closeFullScreen();
 }
 
+// The keypad without Num Lock is the navigation block, its 5 and the Clear key are Clear (12);
+// with Num Lock the keypad gives digits.
+TEST_F(SdlScreen, KeypadWithoutNumLockGivesNavigationKeysAndClear) {
+    struct Case {
+        SDL_Scancode scan;
+        SDL_Keycode sym;
+        Uint16 mod;
+        int vk;
+    } cases[] = {
+        {SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NONE, 12},       {SDL_SCANCODE_CLEAR, SDLK_CLEAR, KMOD_NONE, 12},
+        {SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NUM, 101},       {SDL_SCANCODE_KP_3, SDLK_KP_3, KMOD_NONE, VK_NEXT},
+        {SDL_SCANCODE_KP_9, SDLK_KP_9, KMOD_NONE, VK_PRIOR}, {SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NONE, VK_LEFT},
+        {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NONE, VK_DELETE},
+        {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, KMOD_NONE, VK_ADD},
+    };
+    for (const Case& c : cases) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.scancode = c.scan;
+        e.key.keysym.sym = c.sym;
+        e.key.keysym.mod = c.mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        pumpOnce();
+        EXPECT_TRUE(isKeyDown(c.vk)) << c.vk;
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        pumpOnce();
+        EXPECT_FALSE(isKeyDown(c.vk)) << c.vk;
+    }
+}
+
 }  // namespace
 }  // namespace yx::gui
