@@ -45,6 +45,10 @@ class Zul32d5 : public ui::EngineServices {
     int32_t RDrum(std::string_view word, intptr_t value, int32_t index) override {
         return ::RDrum(std::string(word).c_str(), value, index);
     }
+    int32_t DPlayFile(const std::string& file, int32_t start, int32_t voice) override {
+        return ::DPlayFile(file.c_str(), start, voice);
+    }
+    int32_t RWaveStop() override { return ::RWaveStop(); }
 
   private:
     std::function<void()> afterAInit_;

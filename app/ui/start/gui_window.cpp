@@ -48,6 +48,7 @@ bool GuiWindow::laden() {
     hwnd_ = gui::createWindow(p);
     if (!hwnd_) return false;
     if (drops_) gui::setDropTarget(hwnd_, true);
+    gui::setKeyPreview(hwnd_, true);
     gui::setBackColor(hwnd_, 0);
     // The tooltip picture box: a small top-most window kept off screen until needed.
     gui::CreateParams t;
@@ -96,6 +97,12 @@ bool GuiWindow::routeMessage(uint32_t msg, intptr_t wp, intptr_t lp) {
                      ((keys & gui::MK_MBUTTON) ? 4 : 0);
             e.shift = gui::shiftMask();
             return mouse_(e);
+        }
+        case gui::WM_YX_PREVIEW_KEYDOWN:
+        case gui::WM_YX_PREVIEW_CHAR: {
+            if (!preview_ || wp == 0) return false;
+            preview_(*reinterpret_cast<int32_t*>(wp), static_cast<int32_t>(lp), msg == gui::WM_YX_PREVIEW_CHAR);
+            return true;
         }
         case gui::WM_DROPFILES:
         case gui::WM_YX_DRAGOVER: {

@@ -55,6 +55,11 @@ class GuiWindow : public WindowServices {
     // it makes the window a drop target.
     using DropRoute = std::function<bool(const gui::DropData&, bool dragOver)>;
     void routeDrops(DropRoute drops);
+    // Key preview (on once the window is loaded): every key (character false) and every
+    // character (true; Ctrl+letter as 1..26) reaches this before any child; setting code to
+    // 0 swallows it. shift: 1 Shift, 2 Ctrl, 4 Alt.
+    using KeyPreviewRoute = std::function<void(int32_t& code, int32_t shift, bool character)>;
+    void routeKeyPreview(KeyPreviewRoute preview) { preview_ = std::move(preview); }
 
   private:
     bool routeMessage(uint32_t msg, intptr_t wp, intptr_t lp);
@@ -63,6 +68,7 @@ class GuiWindow : public WindowServices {
     KeyRoute keys_;
     MouseRoute mouse_;
     DropRoute drops_;
+    KeyPreviewRoute preview_;
     int32_t hwnd_ = 0;
     int32_t tooltip_ = 0;
     bool hidden_ = false;

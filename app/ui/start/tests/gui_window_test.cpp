@@ -2,6 +2,7 @@
 // handling: a page registered in a test gets them from scripted input on the headless screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,40 @@ TEST(MainWindowInput, KeysAndButtonsReachTheActiveFeatures) {
                                                        "mouse 1 down 30,40 held 1", "mouse 1 up 30,40",
                                                        "mouse 1 down 31,41 held 1", "mouse move 35,45 held 1",
                                                        "mouse 1 up 35,45", "mouse 1 down 35,45 double held 1"}));
+    }
+    gui::shutdown();
+}
+
+TEST(MainWindowInput, KeyPreviewSeesKeysAndCtrlLettersFirstAndMaySwallowThem) {
+    sys::testing::ScopedTestRoot root;
+    ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+    {
+        StartContext k;
+        InputPage page;
+        k.features.add(page);
+        k.features.activate(page);
+        std::vector<std::string> seen;
+        auto window = std::make_unique<GuiWindow>([] {});
+        window->routeInput([&k](const core::KeyEvent& e) { return KeyDown(k, e); },
+                           [&k](const core::MouseEvent& e) { return MouseDown(k, e); });
+        window->routeKeyPreview([&seen](int32_t& code, int32_t shift, bool character) {
+            seen.push_back((character ? "char " : "key ") + std::to_string(code) + " shift " + std::to_string(shift));
+            if (!character && code == gui::VK_SPACE) code = 0;  // swallowed
+        });
+        ASSERT_TRUE(window->laden());
+        window->reveal();
+        gui::headless::pressKey(gui::VK_SPACE);
+        gui::headless::pressKey(gui::VK_ESCAPE);
+        gui::headless::keyDown(gui::VK_LCONTROL);
+        gui::headless::pressKey('S');
+        gui::headless::keyUp(gui::VK_LCONTROL);
+        for (int i = 0; i < 200 && seen.size() < 5; ++i) window->messageQueue();
+        for (int i = 0; i < 20; ++i) window->messageQueue();
+        EXPECT_EQ(seen, (std::vector<std::string>{"key 32 shift 0", "key 27 shift 0", "char 27 shift 0",
+                                                  "key 17 shift 2", "key 83 shift 2", "char 19 shift 2"}));
+        // The swallowed Space never reached the features; the others did.
+        EXPECT_EQ(std::count(page.rows.begin(), page.rows.end(), "key down 32"), 0);
+        EXPECT_EQ(std::count(page.rows.begin(), page.rows.end(), "key down 27"), 1);
     }
     gui::shutdown();
 }
