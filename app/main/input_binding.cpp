@@ -2,8 +2,10 @@
 
 #include "app/core/text_slots.h"
 #include "app/ui/draw/element_drawing.h"
+#include "app/ui/input/key_mapper.h"
 #include "app/ui/scene/page_scene.h"
 #include "platform/sys/files.h"
+#include "platform/sys/log.h"
 #ifdef YX_WITH_SONG_UI
 #include "app/song/ui/sample_list.h"
 #endif
@@ -181,10 +183,40 @@ class ProgramSound : public ui::commands::SoundPort {
   public:
     explicit ProgramSound(ui::StartContext& k) : k_(k) {}
     std::string AufnahmeTemp() override { return k_.audio.AufnahmeTemp; }
+    std::string EffektSampleName() override { return effectName ? *effectName : std::string(); }
+
+    const std::string* effectName = nullptr;
 
   private:
     ui::StartContext& k_;
 };
+
+// The keyboard's neighbours: the debug log and the player's fed ring parts.
+class ProgramKeys : public ui::input::KeyPort {
+  public:
+    explicit ProgramKeys(ui::StartContext& k) : k_(k) {}
+    bool logOn() override { return k_.startup.LogAn; }
+    void logLine(const std::string& line) override { sys::debugLog(line); }
+    int32_t RingTeilZaehler() override { return k_.playbackServices ? k_.playbackServices->ringPartsFed() : 0; }
+
+  private:
+    ui::StartContext& k_;
+};
+
+class ProgramRack : public ui::commands::RackPort {
+  public:
+    void ClearTasten() override { ui::input::KeyMapper().ClearTasten(); }
+};
+
+ui::input::StartFlags startFlags(ui::StartContext& k) {
+    return ui::input::StartFlags{&k.startup.SplashAktiv, &k.startup.ErsteAktivierung, &k.startup.StartFertig,
+                                 [&k] {
+                                     if (k.loop.SchlussZustand == ui::ShutDownState::Begun)
+                                         k.loop.SchlussZustand = ui::ShutDownState::InputSeen;
+                                 },
+                                 [&k] { return k.loop.Herunterfahren; },
+                                 [&k] { return k.loop.SchlussZustand == ui::ShutDownState::Begun; }};
+}
 
 class Binding {
   public:
@@ -199,15 +231,17 @@ class Binding {
                                                  k.playbackState, *k.playbackServices, *k.engine, looks_, window_,
                                                  view_, sound_}),
           routing_(ui::input::RoutingContext{
-              commands_, widgets_,
-              ui::input::StartFlags{&k.startup.SplashAktiv, &k.startup.ErsteAktivierung, &k.startup.StartFertig,
-                                    [&k] {
-                                        if (k.loop.SchlussZustand == ui::ShutDownState::Begun)
-                                            k.loop.SchlussZustand = ui::ShutDownState::InputSeen;
-                                    },
-                                    [&k] { return k.loop.Herunterfahren; },
-                                    [&k] { return k.loop.SchlussZustand == ui::ShutDownState::Begun; }},
-              {}}) {
+              commands_, widgets_, startFlags(k),
+              [this](int32_t onr, const Press& p) { return releases_.OUpKlick(onr, p) ? 1 : 0; },
+              [this](int32_t b, int32_t s, int32_t x, int32_t y) { return releases_.KontextKlick(b, s, x, y); }}),
+          keys_(k),
+          racks_(commands_, rack_),
+          releases_(ui::commands::ReleaseContext{commands_, rack_, release_}),
+          keyRouting_(ui::input::KeyContext{commands_, keys_, startFlags(k)}) {
+        sound_.effectName = &releases_.EffektSampleName;
+        releases_.RollOverObjekt = &routing_.RollOverObjekt;
+        releases_.VorhoerSample = &routing_.VorhoerSample;
+        releases_.LetzteTasteZeit = &keyRouting_.LetzteTasteZeit;
         view_.routing = &routing_;
     }
 
@@ -232,8 +266,18 @@ class Binding {
         return true;
     }
 
+    void keyPreview(int32_t& code, int32_t shift, bool character) {
+        if (character)
+            keyRouting_.keyPress(code);
+        else
+            keyRouting_.keyDown(code, shift);
+    }
+
     ui::commands::ObjectCommands& commands() { return commands_; }
     ui::input::MouseRouting& routing() { return routing_; }
+    ui::input::KeyRouting& keys() { return keyRouting_; }
+    ui::commands::RackCommands& racks() { return racks_; }
+    ui::commands::ReleaseCommands& releases() { return releases_; }
 
   private:
     ui::StartContext& k_;
@@ -244,6 +288,12 @@ class Binding {
     PageWidgets widgets_;
     ui::commands::ObjectCommands commands_;
     ui::input::MouseRouting routing_;
+    ProgramKeys keys_;
+    ProgramRack rack_;
+    ui::commands::ReleasePort release_;
+    ui::commands::RackCommands racks_;
+    ui::commands::ReleaseCommands releases_;
+    ui::input::KeyRouting keyRouting_;
 };
 
 // Makes the binding once the song model exists.
@@ -256,6 +306,12 @@ class LateBinding : public InputBinding {
     bool drop(const gui::DropData& d, bool dragOver) override { return ready() && b_->drop(d, dragOver); }
     ui::commands::ObjectCommands* commands() override { return ready() ? &b_->commands() : nullptr; }
     ui::input::MouseRouting* routing() override { return ready() ? &b_->routing() : nullptr; }
+    void keyPreview(int32_t& code, int32_t shift, bool character) override {
+        if (ready()) b_->keyPreview(code, shift, character);
+    }
+    ui::input::KeyRouting* keys() override { return ready() ? &b_->keys() : nullptr; }
+    ui::commands::RackCommands* racks() override { return ready() ? &b_->racks() : nullptr; }
+    ui::commands::ReleaseCommands* releases() override { return ready() ? &b_->releases() : nullptr; }
 
   private:
     bool ready() {

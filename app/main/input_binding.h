@@ -9,6 +9,9 @@
 #include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
 #include "app/ui/commands/object_commands.h"
+#include "app/ui/commands/rack_commands.h"
+#include "app/ui/commands/release_commands.h"
+#include "app/ui/input/key_routing.h"
 #include "app/ui/input/mouse_routing.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/gui.h"
@@ -25,6 +28,12 @@ class InputBinding {
     // Null until the song model exists.
     virtual ui::commands::ObjectCommands* commands() = 0;
     virtual ui::input::MouseRouting* routing() = 0;
+    // A key (character false) or character (true) from the main window's key preview; the
+    // code is 0 afterwards when the key was swallowed.
+    virtual void keyPreview(int32_t& code, int32_t shift, bool character) = 0;
+    virtual ui::input::KeyRouting* keys() = 0;
+    virtual ui::commands::RackCommands* racks() = 0;
+    virtual ui::commands::ReleaseCommands* releases() = 0;
 };
 
 // The routing over the page engine (page mask, looks, page switching, the element table),

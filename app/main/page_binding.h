@@ -11,6 +11,7 @@
 
 #include "app/main/song_tables.h"
 #include "app/ui/draw/element_drawing.h"
+#include "app/ui/input/key_mapper.h"
 #include "app/ui/pages/page_context.h"
 #include "app/ui/scene/page_scene.h"
 #include "app/ui/start/start_context.h"
@@ -30,6 +31,8 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     void layoutConstants() override;
     void appendHelpText(int onr, const std::string& suffix) override { context_.appendHelpText(onr, suffix); }
     void GFX_SetActiveWindow(int32_t mainWindow) override;
+    // The pad keys' pressed-since memory is emptied (entry into the main loop).
+    void ClearTasten() override { ui::input::KeyMapper().ClearTasten(); }
 
     // The language texts' "H_" keys: the element whose Name equals the key takes the text.
     std::optional<int> elementNamed(std::string_view name) const override;

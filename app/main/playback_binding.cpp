@@ -243,6 +243,7 @@ class SongPlayerBinding : public PlaybackBinding {
         if (ab_) ab_->TaktAufNull();
         else PlaybackServices::TaktAufNull();
     }
+    int32_t ringPartsFed() override { return ab_ ? ab_->ringPartsFed() : 0; }
 
   private:
     void create() {

@@ -127,6 +127,10 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         mainWindow.routeInput([&k](const core::KeyEvent& e) { return ui::KeyDown(k, e); },
                               [&k, &input](const core::MouseEvent& e) { return ui::MouseDown(k, e) || input->mouse(e); });
         mainWindow.routeDrops([&input](const gui::DropData& d, bool dragOver) { return input->drop(d, dragOver); });
+        // The key preview: keys and characters reach the keyboard routing before the window's own steps.
+        mainWindow.routeKeyPreview([&input](int32_t& code, int32_t shift, bool character) {
+            input->keyPreview(code, shift, character);
+        });
         if (hooks.input) hooks.input(*input);
 #ifdef YX_WITH_DIALOGS
         // The one dialog control of the program, for the song side's open command.
@@ -145,6 +149,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         player.bindSampleListNew({});  // the list goes before the player
         mainWindow.routeInput({}, {});  // the routing goes before the window
         mainWindow.routeDrops({});
+        mainWindow.routeKeyPreview({});
     }
     gui::shutdown();
     return rc;

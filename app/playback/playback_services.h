@@ -63,6 +63,8 @@ class PlaybackServices : public Seam {
     virtual void DeAktiviereHyper() { invocation("DeAktiviereHyper"); }
     // The output stage on its host window: dispatch id 15.
     virtual void PlaybackStop() { invocation("PlaybackStop"); }
+    // RingTeilZaehler: the ring parts fed to the output since the song started.
+    virtual int32_t ringPartsFed() { return 0; }
 };
 
 }  // namespace yx::playback

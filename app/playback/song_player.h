@@ -99,6 +99,7 @@ class SongPlayer : public PlaybackServices, private TransportState {
   public:
     SongPlayer(song::SongContext& song, PlaybackState& zustand, PlayerNeighbours n);
     ~SongPlayer() override;
+    int32_t ringPartsFed() override { return RingTeilZaehler.load(std::memory_order_acquire); }
 
     // ---- transport ----
     void PlayInit(std::string_view mode);
