@@ -208,6 +208,7 @@ class ProgramRack : public ui::commands::RackPort {
     void ClearTasten() override { ui::input::KeyMapper().ClearTasten(); }
 };
 
+// The start-up's flags as the mouse and the keyboard read them.
 ui::input::StartFlags startFlags(ui::StartContext& k) {
     return ui::input::StartFlags{&k.startup.SplashAktiv, &k.startup.ErsteAktivierung, &k.startup.StartFertig,
                                  [&k] {

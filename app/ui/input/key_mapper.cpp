@@ -1,5 +1,8 @@
 #include "app/ui/input/key_mapper.h"
 
+#include <array>
+#include <iterator>
+
 #include "platform/gui/gui.h"
 
 namespace yx::ui::input {
@@ -26,18 +29,33 @@ bool reports(int16_t state) { return state < 0 || state == 1; }
 }  // namespace
 
 NamedKey namedKey(std::string_view name) {
+    if (name.size() == 1) {  // every name but "ENTER": one character, found by a table
+        static const std::array<int8_t, 256> byChar = [] {
+            std::array<int8_t, 256> t;
+            t.fill(-1);
+            for (size_t i = 0; i < std::size(kKeys); ++i)
+                t[static_cast<unsigned char>(kKeys[i].name[0])] = static_cast<int8_t>(i);
+            return t;
+        }();
+        const int8_t i = byChar[static_cast<unsigned char>(upper(name[0]))];
+        return i < 0 ? NamedKey{name, 0, 0} : kKeys[static_cast<size_t>(i)];
+    }
     for (const NamedKey& k : kKeys)
         if (sameName(k.name, name)) return k;
     return {name, 0, 0};
 }
 
-KeyMapper::KeyMapper() : state_([](int vk) { return gui::getAsyncKeyState(vk); }) {}
+KeyMapper::KeyMapper() = default;
+
+int16_t KeyMapper::ask(int vk) const {
+    return state_ ? state_(vk) : gui::getAsyncKeyState(vk);
+}
 
 bool KeyMapper::TasteGedrueckt(std::string_view name) const {
     const NamedKey k = namedKey(name);
     // Both keys are asked, so both pressed-since bits are consumed.
-    const bool main = k.mainKey != 0 && reports(state_(k.mainKey));
-    const bool keypad = k.keypadKey != 0 && reports(state_(k.keypadKey));
+    const bool main = k.mainKey != 0 && reports(ask(k.mainKey));
+    const bool keypad = k.keypadKey != 0 && reports(ask(k.keypadKey));
     return main || keypad;
 }
 

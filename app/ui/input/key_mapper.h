@@ -36,7 +36,9 @@ class KeyMapper {
     void ClearTasten() const;
 
   private:
-    AsyncKeyState state_;
+    int16_t ask(int vk) const;
+
+    AsyncKeyState state_;  // empty: the windows layer's key state, called directly
 };
 
 // The sixteen pad-key names in the order ClearTasten asks them.

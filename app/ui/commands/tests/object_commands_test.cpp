@@ -330,24 +330,14 @@ TEST_F(Commands, TheTableListsItsNumbersAndUnknownNumbersDoNothing) {
 }  // namespace yx::ui::commands::testing
 
 #ifdef YX_UI_TABLE_DIR
-#include "content/ui/ui_table.h"
+#include "app/ui/commands/tests/demo_pages_check.h"
 
 namespace yx::ui::commands::testing {
 namespace {
 
 // Every number the dispatcher handles has an element of the demo pages that a click reaches.
 TEST_F(Commands, EveryDispatchedNumberHasAClickableElementOnTheDemoPages) {
-    std::string error;
-    const auto table = content::ui::readTable(YX_UI_TABLE_DIR, error);
-    ASSERT_TRUE(table) << error;
-    const std::set<std::string> clickable = {"Special",     "RollOverButton", "OnOffRollOverButton",
-                                             "OnOffButton", "RadioButton",    "Button"};
-    for (int32_t n : commands->table().numbers()) {
-        const content::ui::Element* e = table->element(n);
-        ASSERT_TRUE(e) << n;
-        EXPECT_TRUE(clickable.count(e->typeWord)) << n << " " << e->typeWord;
-        EXPECT_TRUE(e->rect.w > 0 && e->rect.h > 0 && e->pages != 0) << n;
-    }
+    expectClickableOnDemoPages(YX_UI_TABLE_DIR, commands->table().numbers());
 }
 
 }  // namespace

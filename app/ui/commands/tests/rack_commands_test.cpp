@@ -417,32 +417,20 @@ TEST_F(Rack, EveryNumberOfTheRacksIsInTheTable) {
 }  // namespace yx::ui::commands::testing
 
 #ifdef YX_UI_TABLE_DIR
-#include "content/ui/ui_table.h"
+#include "app/ui/commands/tests/demo_pages_check.h"
 
 namespace yx::ui::commands::testing {
 namespace {
 
 // The racks' numbers with the others: each has an element of the demo pages a click reaches.
 TEST_F(Rack, EveryRackNumberHasAClickableElementOnTheDemoPages) {
-    std::string error;
-    const auto table = content::ui::readTable(YX_UI_TABLE_DIR, error);
-    ASSERT_TRUE(table) << error;
-    const std::set<std::string> clickable = {"Special",     "RollOverButton", "OnOffRollOverButton",
-                                             "OnOffButton", "RadioButton",    "Button"};
     // Not on the demo pages yet: the visualiser page, the second effect rack (the pad effect
     // editions' rack and its choices) and the wave editor's even numbers.
-    auto notYetOnThePages = [](int32_t n) {
+    expectClickableOnDemoPages(YX_UI_TABLE_DIR, commands->table().numbers(), [](int32_t n) {
         return (n >= 360 && n <= 374 && n % 2 == 0) || (n >= 685 && n <= 745) || (n >= 1284 && n <= 1292) ||
                n == 1294 || n == 1302 || n == 1338 || n == 1344 || n == 1352 || n == 1761 ||
                (n >= 1770 && n <= 1785);
-    };
-    for (int32_t n : commands->table().numbers()) {
-        const content::ui::Element* e = table->element(n);
-        if (!e && notYetOnThePages(n)) continue;
-        ASSERT_TRUE(e) << n;
-        EXPECT_TRUE(clickable.count(e->typeWord)) << n << " " << e->typeWord;
-        EXPECT_TRUE(e->rect.w > 0 && e->rect.h > 0 && e->pages != 0) << n;
-    }
+    });
 }
 
 }  // namespace
