@@ -47,6 +47,8 @@ struct Edition {
     std::string UpdateAdresse;            // path on the update host (the host is a setting)
     std::string VersionSuffix;           // appended to the help text of element 9
     int32_t Vorgabe16a = 16, Vorgabe16b = 16;
+    int16_t SichtbareTakte = 22;          // bars the arranger shows
+    int16_t MaxTakte = 999;               // bars a song can have
 };
 
 // Chooses the edition from the application title: compared without regard to case, in
