@@ -21,6 +21,7 @@ class ArrangerMouse : public ArrangerFixture {
 };
 
 TEST_F(ArrangerMouse, PressesOffAPlacementStartABand) {
+    place(16, 256, kSample);  // track 16 is not shown: the band under row 15 must not reach it
     struct Case {
         const char* what;
         int32_t x, y;
