@@ -10,6 +10,9 @@
 #include "app/ui/widgets_api/grafik_fx.h"
 #include "platform/sys/log.h"
 
+#ifdef YX_WITH_ARRANGER
+#include "app/main/arranger_binding.h"
+#endif
 #ifdef YX_WITH_PLAYBACK
 #include "app/core/animator_dispatch.h"
 #include "app/playback/ports_real.h"
@@ -63,17 +66,37 @@ class SongPage : public playback::SongPort {
         if (sampleListNew_) sampleListNew_();
         else reportFirstUse("song", "SampleListeNeu");
     }
+#ifdef YX_WITH_ARRANGER
+    // The arranger view.
+    void bindArranger(ArrangerBinding* arranger) { arranger_ = arranger; }
+    int32_t leftBar() override { return arranger_ ? arranger_->leftBar() : 0; }
+    int32_t sichtbareTakte() override { return arranger_ ? arranger_->sichtbareTakte() : 22; }
+    int32_t trackOffset() override { return arranger_ ? arranger_->trackOffset() : 0; }
+    void setLeftBar(int32_t takt) override {
+        if (arranger_) arranger_->setLeftBar(takt);
+    }
+    void arrangerNew() override {
+        if (arranger_) arranger_->arrangerNew();
+    }
+    void redBarShown(int32_t alt, int32_t neu) override {
+        if (arranger_) arranger_->redBarShown(alt, neu);
+    }
+#else
     int32_t leftBar() override { return 0; }
     int32_t sichtbareTakte() override { return 22; }
     int32_t trackOffset() override { return 0; }
     void setLeftBar(int32_t) override { reportFirstUse("arranger", "linkerTaktSetzen"); }
     void arrangerNew() override { reportFirstUse("arranger", "arrangerNeu"); }
     void redBarShown(int32_t, int32_t) override { reportFirstUse("arranger", "rotTaktGezeigt"); }
+#endif
 
   private:
     song::SongContext& ctx_;
     const std::unique_ptr<playback::SongPlayer>& ab_;
     const std::function<void()>& sampleListNew_;
+#ifdef YX_WITH_ARRANGER
+    ArrangerBinding* arranger_ = nullptr;
+#endif
 };
 
 // The main window: the page engine's elements, page mask, text fields and widget object,
@@ -210,6 +233,9 @@ class SongPlayerBinding : public PlaybackBinding {
     playback::SongPlayer* songPlayer() const override { return ab_.get(); }
     playback::EffectStudioPort* effectStudio() const override { return ports_.effectStudio.get(); }
     playback::VisualiserPort* visualiser() const override { return ports_.visualiser.get(); }
+#ifdef YX_WITH_ARRANGER
+    ArrangerBinding* arranger() const override { return arranger_.get(); }
+#endif
 
     void PlayBufferUpdate() override {
         if (ab_) ab_->PlayBufferUpdate();
@@ -253,6 +279,10 @@ class SongPlayerBinding : public PlaybackBinding {
         factory_ = nullptr;
         if (!ports_.engine || !ports_.endstufe) return;
         song_ = std::make_unique<SongPage>(*ctx_, ab_, sampleListNew_);
+#ifdef YX_WITH_ARRANGER
+        arranger_ = arrangerBinding(*ctx_, k_.playbackState, [this] { return ab_.get(); });
+        song_->bindArranger(arranger_.get());
+#endif
         playback::EffectStudioPort& studio = ports_.effectStudio ? *ports_.effectStudio : withoutEffectStudio_;
         playback::VisualiserPort& visualiser = ports_.visualiser ? *ports_.visualiser : withoutVisualiser_;
         if (!ports_.padEffects) ports_.padEffects = std::make_unique<WithoutPadEffects>();
@@ -286,6 +316,9 @@ class SongPlayerBinding : public PlaybackBinding {
     Surface ui_;
     UnboundRoutines routines_;
     HeldDrumWidgets drumWidgets_;
+#ifdef YX_WITH_ARRANGER
+    std::unique_ptr<ArrangerBinding> arranger_;  // before the page that forwards to it
+#endif
     std::unique_ptr<SongPage> song_;
     std::unique_ptr<playback::Drums> drums_;
     std::unique_ptr<playback::SongPlayer> ab_;  // last: it goes before the ports it drives

@@ -21,6 +21,8 @@ class PadEffectsPort;
 
 namespace yx::app {
 
+class ArrangerBinding;
+
 // The engine, output stage and effect studio the player drives; tests wrap the real ones.
 // Without an effect studio the player gets a logged no-op in its place.
 struct PlaybackPorts {
@@ -61,6 +63,10 @@ class PlaybackBinding : public playback::PlaybackServices {
     virtual playback::Drums* drums() const = 0;
     // What SampleListeNeu runs (a recording's end calls it): the sample list's rebuild.
     void bindSampleListNew(std::function<void()> run) { sampleListNew_ = std::move(run); }
+
+    // The arranger view the player's song port moves; nullptr before the first AInit or in a
+    // build without it.
+    virtual ArrangerBinding* arranger() const { return nullptr; }
 
   protected:
     std::function<void()> sampleListNew_;
