@@ -22,6 +22,15 @@ int32_t floorInt(double v) {
 gdi::Rect box(int32_t x, int32_t y, int32_t w, int32_t h) {
     return gdi::Rect{x, y, x + w, y + h};
 }
+// A tick count in whole bars, halves to even like every rounding here, in integers: the
+// redraw walks many placements.
+int32_t roundedBars(int64_t ticks) {
+    const int64_t q = ticks >= 0 ? ticks / kTicksPerBar : -((-ticks + kTicksPerBar - 1) / kTicksPerBar);
+    const int64_t rem = ticks - q * kTicksPerBar;
+    const int64_t r = rem > kTicksPerBar / 2 ? q + 1 : rem < kTicksPerBar / 2 ? q : q + (q & 1);
+    return static_cast<int32_t>(std::clamp<int64_t>(r, INT32_MIN, INT32_MAX));
+}
+int32_t rndTrim(double v) { return v == 0 ? 0 : rnd(v); }
 int32_t barOf(int32_t tick) {
     return floorInt(static_cast<double>(tick) / kTicksPerBar);
 }
@@ -433,6 +442,7 @@ void ArrangerView::SpurenZeichnen() {
 }
 
 void ArrangerView::drawTrack(int32_t t) {
+    if (!rowVisible(t)) return;  // nothing of it would reach the screen
     const Spur& s = song_.Spuren[static_cast<size_t>(t)];
     const int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
     if (anzahl == 0) {
@@ -441,13 +451,13 @@ void ArrangerView::drawTrack(int32_t t) {
     }
     GezeichneteFlaechen = 0;
     const int32_t a = ErsterTakt;
-    auto startBar = [&](int32_t i) { return rnd(s.Slots[static_cast<size_t>(i)].Pos / 128.0); };
+    auto startBar = [&](int32_t i) { return roundedBars(s.Slots[static_cast<size_t>(i)].Pos); };
     // Placements are in time order: begin at the last one starting more than two bars
     // before the view. Every earlier one is cut at its successor, so none reaches the view;
     // this one is drawn as the row's first so its gap restores the row up to its successor.
     const auto* begin = s.Slots.data();
     const auto* found = std::partition_point(begin, begin + anzahl, [&](const Platzierung& pl) {
-        return rnd(pl.Pos / 128.0) < a - 2;
+        return roundedBars(pl.Pos) < a - 2;
     });
     int32_t i = static_cast<int32_t>(found - begin);
     bool first = true;
@@ -464,7 +474,7 @@ void ArrangerView::drawTrack(int32_t t) {
         const Platzierung& pl = s.Slots[static_cast<size_t>(i)];
         const int32_t d = startBar(i);
         if (d > a + 24) break;
-        const int32_t c = rnd((static_cast<double>(pl.Pos) + song_.lengthTicks(pl.SampleNr)) / 128.0);
+        const int32_t c = roundedBars(static_cast<int64_t>(pl.Pos) + song_.lengthTicks(pl.SampleNr));
         const bool shown = (d < a - 2 && c > a - 2) || (d >= a - 2 && d < a + 24);
         if (!shown) continue;
         const Platzierung* next = i + 1 < anzahl ? &s.Slots[static_cast<size_t>(i + 1)] : nullptr;
@@ -488,7 +498,7 @@ void ArrangerView::PlatzierungZeichnen(int32_t t, const Platzierung& pl, const P
     const int32_t placeX = x;
 
     n_.list.SampleToHdc(pl.SampleNr, pl.Markiert != 0);
-    const int32_t m = rnd(pl.Links * px), r = rnd(pl.Rechts * px);
+    const int32_t m = rndTrim(pl.Links * px), r = rndTrim(pl.Rechts * px);
     int32_t d = sampleWidth(pl.SampleNr) - r - m;
 
     const int32_t b = (next != nullptr && next->Pos >= 0) ? next->Pos : kNoSuccessorTick;
