@@ -42,6 +42,7 @@ enum class PageBit : int32_t {
     TimeStretch = 16,
     Matrix = 32,
     Effect = 64,
+    Visualiser = 1024,
 };
 
 // VU pictures of the level display.

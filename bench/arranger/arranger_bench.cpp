@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/song/ui/arranger_view.h"
+#include "app/song/ui/tests/view_geometry.h"
 #include "platform/gui/draw/gdi.h"
 
 namespace {
@@ -97,24 +98,7 @@ struct Scene {
                 s.Slots[static_cast<size_t>(i)] = Platzierung{i * kSpacing, static_cast<int16_t>(kSample)};
             s.Anzahl = kMaxPlatzierungen;
         }
-        SpurenAnsicht a;
-        a.Sampi = &box;
-        a.Rahmen = &box;
-        a.UrsprungX = 100;
-        a.UrsprungY = 50;
-        a.SampleHDC = tile;
-        a.ZielHDC = target;
-        a.HintergrundHDC = background;
-        a.HintergrundX = 100;
-        a.HintergrundY = 50;
-        a.ZeilenAbstand = 4;
-        a.ZeilenHoehe = 20;
-        a.TaktBreite = 32;
-        a.DrumX = 100;
-        a.DrumY = 450;
-        a.DrumHintergrundX = 100;
-        a.DrumHintergrundY = 450;
-        view.SpurenAnsichtInit(a);
+        view.SpurenAnsichtInit(testing::testGeometry(&box, &box, tile, target, background));
     }
     ~Scene() {
         gdi::deleteDC(target);

@@ -7,19 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/element_ids.h"
 #include "platform/gui/draw/gdi.h"
 
 namespace yx::song::ui {
 
-// Page bits of the page mask the arranger asks about.
-enum PageBit : int32_t {
-    kMainPage = 1,
-    kPadPage = 4,
-    kTimeStretchPage = 16,
-    kMatrixPage = 32,
-    kEffectPage = 64,
-    kVisualiserPage = 1024,
-};
+// Page bits of the page mask the arranger asks about (masks of several are asked at once).
+constexpr int32_t pageBit(core::PageBit b) { return static_cast<int32_t>(b); }
+inline constexpr int32_t kMainPage = pageBit(core::PageBit::Main);
+inline constexpr int32_t kPadPage = pageBit(core::PageBit::Pads);
+inline constexpr int32_t kTimeStretchPage = pageBit(core::PageBit::TimeStretch);
+inline constexpr int32_t kMatrixPage = pageBit(core::PageBit::Matrix);
+inline constexpr int32_t kEffectPage = pageBit(core::PageBit::Effect);
+inline constexpr int32_t kVisualiserPage = pageBit(core::PageBit::Visualiser);
 
 // Element numbers the arranger touches.
 inline constexpr int32_t kRulerElement = 4;

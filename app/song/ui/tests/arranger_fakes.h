@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/song/ui/arranger_view.h"
+#include "app/song/ui/tests/view_geometry.h"
 #include "platform/gui/draw/gdi.h"
 
 namespace yx::song::ui::testing {
@@ -187,24 +188,7 @@ class ArrangerFixture : public ::testing::Test {
         // The page picture: a flat colour per row, row r from 50 + 24 r; the drum row colour 99.
         for (int32_t r = 0; r < 16; ++r) gdi::fillSolid(background, gdi::Rect{0, 50 + 24 * r, kScreenW, 74 + 24 * r}, rowColour(r));
         gdi::fillSolid(background, gdi::Rect{0, 450, kScreenW, 470}, rowColour(99));
-        SpurenAnsicht a;
-        a.Sampi = &sampi;
-        a.Rahmen = &rahmen;
-        a.UrsprungX = 100;
-        a.UrsprungY = 50;
-        a.SampleHDC = list.tile;
-        a.ZielHDC = target;
-        a.HintergrundHDC = background;
-        a.HintergrundX = 100;
-        a.HintergrundY = 50;
-        a.ZeilenAbstand = 4;
-        a.ZeilenHoehe = 20;
-        a.TaktBreite = 32;
-        a.DrumX = 100;
-        a.DrumY = 450;
-        a.DrumHintergrundX = 100;
-        a.DrumHintergrundY = 450;
-        view.SpurenAnsichtInit(a);
+        view.SpurenAnsichtInit(testGeometry(&sampi, &rahmen, list.tile, target, background));
         addSample(kSample, 1);
         addSample(kOtherSample, 1);
         place(2, 256, kSample);
