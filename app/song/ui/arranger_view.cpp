@@ -70,7 +70,9 @@ int32_t ArrangerView::tickAt(int32_t x) const {
 }
 
 int32_t ArrangerView::sampleWidth(int32_t sample) const {
-    return song_.Bib.valid(sample) ? song_.Bib.Breite[static_cast<size_t>(sample)] : 0;
+    // A width read from a file is kept within what any picture can be, so sums stay in range.
+    constexpr int32_t kMaxTileWidth = 1 << 24;
+    return song_.Bib.valid(sample) ? std::clamp(song_.Bib.Breite[static_cast<size_t>(sample)], 0, kMaxTileWidth) : 0;
 }
 
 int32_t ArrangerView::pressRow(int32_t y) const {
@@ -499,10 +501,11 @@ void ArrangerView::PlatzierungZeichnen(int32_t t, const Platzierung& pl, const P
 
     n_.list.SampleToHdc(pl.SampleNr, pl.Markiert != 0);
     const int32_t m = rndTrim(pl.Links * px), r = rndTrim(pl.Rechts * px);
-    int32_t d = sampleWidth(pl.SampleNr) - r - m;
+    constexpr int64_t kWidthBound = int64_t{1} << 30;  // trims read from a file stay in range
+    int32_t d = static_cast<int32_t>(std::clamp(int64_t{sampleWidth(pl.SampleNr)} - r - m, -kWidthBound, kWidthBound));
 
     const int32_t b = (next != nullptr && next->Pos >= 0) ? next->Pos : kNoSuccessorTick;
-    int32_t c = rnd(b * px - (e + d));
+    int32_t c = rnd(b * px - (static_cast<double>(e) + d));
     c = std::min(c, viewEnd - (placeX + d));  // the gap ends at the view's right end
     if (c < 0) d += c;                        // overlap with the successor (or the view's end)
 

@@ -145,6 +145,23 @@ TEST_F(ArrangerDrawing, MatrixPageDrawsOnlyTheDrumRowAndOtherPagesNothing) {
     EXPECT_EQ(pixel(110, 455), kCleared);
 }
 
+TEST_F(ArrangerDrawing, ExtremeWidthsAndTrimsFromAFileDrawNothingWrong) {
+    struct Case {
+        int32_t breite, links, rechts;
+    };
+    for (const Case& c : {Case{INT32_MAX, 0, 0}, Case{32, INT32_MAX, INT32_MAX}, Case{32, INT32_MIN, INT32_MIN},
+                          Case{-5000, 0, 0}}) {
+        SCOPED_TRACE(c.breite);
+        clearScreen();
+        song.Bib.Breite[kSample] = c.breite;
+        slot(2, 0).Links = c.links;
+        slot(2, 0).Rechts = c.rechts;
+        drawAll();
+        EXPECT_EQ(pixel(120, 108), rowColour(2));  // left of the placement: the page picture
+        EXPECT_EQ(pixel(804, 108), kCleared);      // nothing beyond the view
+    }
+}
+
 TEST_F(ArrangerDrawing, HiddenSampleIsStillDrawnFromItsWidth) {
     song.Bib.setZustand(kSample, 0);
     song.Bib.Gruppe[kSample] = 11;
