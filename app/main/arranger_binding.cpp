@@ -168,12 +168,14 @@ class Neighbours : public sui::ArrangerPage,
 class BoundArranger : public ArrangerBinding {
   public:
     BoundArranger(song::SongContext& ctx, playback::PlaybackState& state, std::function<playback::SongPlayer*()> player)
-        : transport_(state, std::move(player)),
+        : ctx_(ctx),
+          transport_(state, std::move(player)),
           view_(ctx, sui::ArrangerNeighbours{neighbours_, transport_, neighbours_, neighbours_, neighbours_, neighbours_}) {
         transport_.attach(&view_);
     }
 
     sui::ArrangerView& view() override { return view_; }
+    song::SongContext& song() override { return ctx_; }
     void setPage(sui::ArrangerPage* page) override { neighbours_.page = page; }
     void setEditing(sui::ArrangerEditing* editing) override { neighbours_.editing = editing; }
     void setSampleList(sui::SampleListPort* list) override { neighbours_.list = list; }
@@ -201,6 +203,7 @@ class BoundArranger : public ArrangerBinding {
     void redBarShown(int32_t alt, int32_t neu) override { view_.redBarShown(alt, neu); }
 
   private:
+    song::SongContext& ctx_;
     Neighbours neighbours_;
     PlayerTransport transport_;
     std::unique_ptr<sui::ChildPictureBox> sampi_;

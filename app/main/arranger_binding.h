@@ -25,6 +25,8 @@ class ArrangerBinding {
     virtual ~ArrangerBinding() = default;
 
     virtual song::ui::ArrangerView& view() = 0;
+    // The song the view shows.
+    virtual song::SongContext& song() = 0;
     // Owners plug in their adapters here as they land (nullptr goes back to the no-op).
     virtual void setPage(song::ui::ArrangerPage* page) = 0;
     virtual void setEditing(song::ui::ArrangerEditing* editing) = 0;

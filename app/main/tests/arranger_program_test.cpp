@@ -6,6 +6,7 @@
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/song_player.h"
+#include "app/song/mix_file.h"
 #include "app/ui/start/start_context.h"
 
 namespace yx::app {
@@ -26,6 +27,8 @@ TEST(ArrangerProgram, PlayStartMovesTheViewToTheCursorBar) {
         ArrangerBinding* arranger = binding->arranger();
         ASSERT_NE(arranger, nullptr);
         song::ui::ArrangerView& view = arranger->view();
+        // The start mix, as the start page will load it.
+        ASSERT_EQ(song::MixDateiLesen(arranger->song(), "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome, -1);
         view.setErsterTakt(10);
         binding->songPlayer()->placeRedBar(3);
         binding->songPlayer()->PlayInit("Normal");
