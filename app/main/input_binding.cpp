@@ -9,6 +9,10 @@
 #ifdef YX_WITH_SONG_UI
 #include "app/song/ui/sample_list.h"
 #endif
+#ifdef YX_WITH_ARRANGER
+#include "app/main/arranger_binding.h"
+#include "app/song/ui/arranger_view.h"
+#endif
 
 namespace yx::app {
 namespace {
@@ -134,11 +138,89 @@ class PageWidgets : public ui::commands::WidgetInput {
     PageBinding& pages_;
 };
 
-// The song view: the sample list where it exists; the arranger's parts stay logged no-ops.
+// The song view: the arranger view and the sample list where they exist; the editing, the
+// sample drag and the sample edit view stay logged no-ops until their owners bind them.
 class SongView : public ui::commands::SongViewPort {
   public:
-    explicit SongView(SampleListBinding& list) : list_(list) {}
+    SongView(SampleListBinding& list, ArrangerWiring* arranger, const core::Layout& layout)
+        : list_(list), arranger_(arranger), layout_(layout) {}
     ui::input::MouseRouting* routing = nullptr;
+
+#ifdef YX_WITH_ARRANGER
+    // ---- the arranger view ----
+    int32_t CursorTakt() override { return view() ? view()->CursorTakt() : SongViewPort::CursorTakt(); }
+    void setCursorTakt(int32_t bar) override {
+        if (auto* v = view()) v->setCursorTakt(bar);
+        else SongViewPort::setCursorTakt(bar);
+    }
+    int32_t ErsterTakt() override { return view() ? view()->ErsterTaktValue() : SongViewPort::ErsterTakt(); }
+    void setErsterTakt(int32_t bar) override {
+        if (auto* v = view()) v->setErsterTakt(bar);
+        else SongViewPort::setErsterTakt(bar);
+    }
+    int32_t SichtbareTakte() override { return view() ? view()->SichtbareTakte() : SongViewPort::SichtbareTakte(); }
+    int32_t MaxTakte() override { return view() ? view()->MaxTakte() : SongViewPort::MaxTakte(); }
+    int32_t ErsteSpur() override { return view() ? view()->ErsteSpur : SongViewPort::ErsteSpur(); }
+    int32_t TaktBreite() override { return view() ? view()->TaktBreite() : SongViewPort::TaktBreite(); }
+    // The rows' left edge inside the layout (the view keeps it in window coordinates).
+    int32_t arrangerLeft() override {
+        return view() ? view()->arrangerLeft() - layout_.LayoutX : SongViewPort::arrangerLeft();
+    }
+    void TaktVor() override {
+        if (auto* v = view()) v->TaktVor();
+        else SongViewPort::TaktVor();
+    }
+    void TaktZurueck() override {
+        if (auto* v = view()) v->TaktZurueck();
+        else SongViewPort::TaktZurueck();
+    }
+    int32_t MixEndeBerechnen() override {
+        return view() ? view()->MixEndeBerechnen() : SongViewPort::MixEndeBerechnen();
+    }
+    void HPositionBegrenzen() override {
+        if (auto* v = view()) v->HPositionBegrenzen();
+        else SongViewPort::HPositionBegrenzen();
+    }
+    void TaktNummerZeichnen(int32_t cell, int32_t mode) override {
+        if (auto* v = view()) v->TaktNummerZeichnen(cell, mode != 0);
+        else SongViewPort::TaktNummerZeichnen(cell, mode);
+    }
+    void TaktNeu() override {
+        if (auto* v = view()) v->TaktNeu();
+        else SongViewPort::TaktNeu();
+    }
+    void AlleSpurenNeu() override {
+        if (auto* v = view()) v->AlleSpurenNeu();
+        else SongViewPort::AlleSpurenNeu();
+    }
+    void ZSpuren() override {
+        if (auto* v = view()) v->ZSpuren();
+        else SongViewPort::ZSpuren();
+    }
+    int32_t TaktKlick(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        return view() ? view()->TaktKlick(b, s, x, y) : SongViewPort::TaktKlick(b, s, x, y);
+    }
+    void SpurenMausDown(int32_t b, int32_t s, int32_t x, int32_t y, bool nurDrumSpur) override {
+        if (auto* v = view()) v->SpurenMausDown(b, s, x, y, nurDrumSpur);
+        else SongViewPort::SpurenMausDown(b, s, x, y, nurDrumSpur);
+    }
+    void SpurenMausMove(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        if (auto* v = view()) v->SpurenMausMove(b, s, x, y);
+        else SongViewPort::SpurenMausMove(b, s, x, y);
+    }
+    void SpurenMausUp(int32_t b, int32_t s, int32_t x, int32_t y, bool nurDrumSpur) override {
+        if (auto* v = view()) v->SpurenMausUp(b, s, x, y, nurDrumSpur);
+        else SongViewPort::SpurenMausUp(b, s, x, y, nurDrumSpur);
+    }
+    void SpurModusZuruecksetzen() override {
+        if (auto* v = view()) v->SpurModusZuruecksetzen();
+        else SongViewPort::SpurModusZuruecksetzen();
+    }
+    int32_t GeklickteTaktZelle() override { return view() ? view()->GeklickteTaktZelle : 0; }
+    void clearGeklickteTaktZelle() override {
+        if (auto* v = view()) v->GeklickteTaktZelle = 0;
+    }
+#endif
 
 #ifdef YX_WITH_SONG_UI
     bool samplesSelected() override {
@@ -176,7 +258,16 @@ class SongView : public ui::commands::SongViewPort {
 #endif
 
   private:
+#ifdef YX_WITH_ARRANGER
+    song::ui::ArrangerView* view() {
+        ArrangerBinding* a = arranger_ ? arranger_->arranger() : nullptr;
+        return a ? &a->view() : nullptr;
+    }
+#endif
+
     SampleListBinding& list_;
+    ArrangerWiring* arranger_;
+    const core::Layout& layout_;
 };
 
 class ProgramSound : public ui::commands::SoundPort {
@@ -221,11 +312,12 @@ ui::input::StartFlags startFlags(ui::StartContext& k) {
 
 class Binding {
   public:
-    Binding(ui::StartContext& k, song::SongContext& song, PageBinding& pages, SampleListBinding& list)
+    Binding(ui::StartContext& k, song::SongContext& song, PageBinding& pages, SampleListBinding& list,
+            ArrangerWiring* arranger)
         : k_(k),
           window_(k),
           looks_(pages, k.config.layout),
-          view_(list),
+          view_(list, arranger, k.config.layout),
           sound_(k),
           widgets_(pages),
           commands_(ui::commands::CommandContext{pages.pages().elements(), k.config.ed, k.config.layout, song,
@@ -300,8 +392,9 @@ class Binding {
 // Makes the binding once the song model exists.
 class LateBinding : public InputBinding {
   public:
-    LateBinding(ui::StartContext& k, SongTables& tables, PageBinding& pages, SampleListBinding& list)
-        : k_(k), tables_(tables), pages_(pages), list_(list) {}
+    LateBinding(ui::StartContext& k, SongTables& tables, PageBinding& pages, SampleListBinding& list,
+                ArrangerWiring* arranger)
+        : k_(k), tables_(tables), pages_(pages), list_(list), arranger_(arranger) {}
 
     bool mouse(const core::MouseEvent& e) override { return ready() && b_->mouse(e); }
     bool drop(const gui::DropData& d, bool dragOver) override { return ready() && b_->drop(d, dragOver); }
@@ -319,7 +412,7 @@ class LateBinding : public InputBinding {
         if (b_) return true;
         song::SongContext* song = tables_.context();
         if (!song || !k_.playbackServices || !k_.engine) return false;
-        b_ = std::make_unique<Binding>(k_, *song, pages_, list_);
+        b_ = std::make_unique<Binding>(k_, *song, pages_, list_, arranger_);
         return true;
     }
 
@@ -327,14 +420,15 @@ class LateBinding : public InputBinding {
     SongTables& tables_;
     PageBinding& pages_;
     SampleListBinding& list_;
+    ArrangerWiring* arranger_;
     std::unique_ptr<Binding> b_;
 };
 
 }  // namespace
 
 std::unique_ptr<InputBinding> inputBinding(ui::StartContext& k, SongTables& songTables, PageBinding& pages,
-                                           SampleListBinding& sampleList) {
-    return std::make_unique<LateBinding>(k, songTables, pages, sampleList);
+                                           SampleListBinding& sampleList, ArrangerWiring* arranger) {
+    return std::make_unique<LateBinding>(k, songTables, pages, sampleList, arranger);
 }
 
 }  // namespace yx::app

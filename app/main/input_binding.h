@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/main/arranger_wiring.h"
 #include "app/main/page_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
@@ -39,7 +40,8 @@ class InputBinding {
 // The routing over the page engine (page mask, looks, page switching, the element table),
 // the sample list and the program's services; made when the song model exists (the first
 // event after the tables are created), so events before it go nowhere.
+// arranger may be nullptr (no arranger view: its calls stay logged no-ops).
 std::unique_ptr<InputBinding> inputBinding(ui::StartContext& k, SongTables& songTables, PageBinding& pages,
-                                           SampleListBinding& sampleList);
+                                           SampleListBinding& sampleList, ArrangerWiring* arranger = nullptr);
 
 }  // namespace yx::app

@@ -49,7 +49,8 @@ class ProgramDrawServices : public ui::draw::DrawServices {
 // until they land.
 class ProgramSceneServices : public ui::scene::SceneServices {
   public:
-    ProgramSceneServices(ui::StartContext& k, SongTables& songTables) : k_(k), songTables_(songTables) {}
+    ProgramSceneServices(ui::StartContext& k, SongTables& songTables, const ArrangerCalls& arranger)
+        : k_(k), songTables_(songTables), arranger_(arranger) {}
     void AllStop(std::string_view modus) override {
         if (k_.playbackServices) k_.playbackServices->AllStop(modus);
     }
@@ -81,9 +82,28 @@ class ProgramSceneServices : public ui::scene::SceneServices {
         return 140;
     }
 
+    // ---- the arranger ----
+    void SpurenAnsichtInit(const ui::scene::SpurenAnsicht& record) override {
+        if (arranger_.SpurenAnsichtInit) arranger_.SpurenAnsichtInit(record);
+        else SceneServices::SpurenAnsichtInit(record);
+    }
+    void AlleSpurenNeu() override { forward(arranger_.AlleSpurenNeu, [this] { SceneServices::AlleSpurenNeu(); }); }
+    void ZSpuren() override { forward(arranger_.ZSpuren, [this] { SceneServices::ZSpuren(); }); }
+    void HPositionBegrenzen() override {
+        forward(arranger_.HPositionBegrenzen, [this] { SceneServices::HPositionBegrenzen(); });
+    }
+    void TaktNeu() override { forward(arranger_.TaktNeu, [this] { SceneServices::TaktNeu(); }); }
+
   private:
+    template <class F>
+    static void forward(const std::function<void()>& bound, F unbound) {
+        if (bound) bound();
+        else unbound();
+    }
+
     ui::StartContext& k_;
     SongTables& songTables_;
+    const ArrangerCalls& arranger_;
 };
 
 // The widget object's neighbours: the page tables' geometry and the engine's picture loader;
@@ -117,7 +137,7 @@ PageBinding::PageBinding(ui::StartContext& k, SongTables& songTables)
       widgets_(std::make_unique<ui::widgets::WidgetObject>(*widgetServices_, k.config.layout, k.config.ed)),
       blend_(ui::draw::layerBlend()),
       drawServices_(std::make_unique<ProgramDrawServices>(k)),
-      sceneServices_(std::make_unique<ProgramSceneServices>(k, songTables)),
+      sceneServices_(std::make_unique<ProgramSceneServices>(k, songTables, arrangerCalls_)),
       drawing_({context_, k.config.layout, k.config.ed, *blend_, *pictures_, *widgets_, *drawServices_}),
       scene_({context_, drawing_, *widgets_, *pictures_, *sceneServices_, k.config.layout, k.config.ed, 0, 0}) {}
 

@@ -4,6 +4,7 @@
 // (ui_scene, ui_draw) that switches pages and draws the elements into the main window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,13 @@
 #include "app/ui/widgets/widget_object.h"
 
 namespace yx::app {
+
+// The arranger's side of page switching, bound by the composition root; unbound calls stay
+// the scene seam's logged no-ops.
+struct ArrangerCalls {
+    std::function<void(const ui::scene::SpurenAnsicht&)> SpurenAnsichtInit;
+    std::function<void()> AlleSpurenNeu, ZSpuren, HPositionBegrenzen, TaktNeu;
+};
 
 class PageBinding : public ui::PageServices, public ui::text::ElementNames {
   public:
@@ -54,6 +62,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     ui::pages::PageContext& pages() { return context_; }
     ui::scene::PageScene& scene() { return scene_; }
     ui::draw::ElementDrawing& drawing() { return drawing_; }
+    ArrangerCalls& arrangerCalls() { return arrangerCalls_; }
 
   private:
     // Binds the drawing to the main window once it exists (and the blend buffer with it).
@@ -91,6 +100,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     std::unique_ptr<ui::widgets::WidgetObject> widgets_;
     std::unique_ptr<ui::draw::BlendPort> blend_;
     std::unique_ptr<ui::draw::DrawServices> drawServices_;
+    ArrangerCalls arrangerCalls_;
     std::unique_ptr<ui::scene::SceneServices> sceneServices_;
     ui::draw::ElementDrawing drawing_;
     ui::scene::PageScene scene_;

@@ -19,6 +19,7 @@
 #include "app/main/dialog_library.h"
 #endif
 #include "app/main/engine_binding.h"
+#include "app/main/arranger_wiring.h"
 #include "app/main/input_binding.h"
 #include "app/main/installation_binding.h"
 #include "app/main/library_binding.h"
@@ -123,7 +124,9 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         // The main window's input: keys and mouse go to the features first; what they leave,
         // and every drop, goes to the page routing and the object commands.
         sampleList.pageShown = [&pageTables](int32_t bit) { return pageTables.scene().SeiteAktiv(bit); };
-        auto input = app::inputBinding(k, songTables, pageTables, sampleList);
+        // The arranger view (made by the player at the first AInit) on the page and the list.
+        auto arranger = app::arrangerWiring(k, pageTables, sampleList, [&player] { return player.arranger(); });
+        auto input = app::inputBinding(k, songTables, pageTables, sampleList, arranger.get());
         mainWindow.routeInput([&k](const core::KeyEvent& e) { return ui::KeyDown(k, e); },
                               [&k, &input](const core::MouseEvent& e) { return ui::MouseDown(k, e) || input->mouse(e); });
         mainWindow.routeDrops([&input](const gui::DropData& d, bool dragOver) { return input->drop(d, dragOver); });

@@ -119,6 +119,7 @@ song::ui::SampleList* SampleListBinding::list() {
 }
 
 void SampleListBinding::setTileContext(int32_t hdc) { in_->ports.tileDc = hdc; }
+int32_t SampleListBinding::tileContext() const { return in_->ports.tileDc; }
 
 void SampleListBinding::SampleListeNeu() {
     song::ui::SampleList* l = list();
@@ -133,6 +134,7 @@ SampleListBinding::SampleListBinding(ui::StartContext&, SongTables&) {}
 SampleListBinding::~SampleListBinding() = default;
 song::ui::SampleList* SampleListBinding::list() { return nullptr; }
 void SampleListBinding::setTileContext(int32_t) {}
+int32_t SampleListBinding::tileContext() const { return 0; }
 void SampleListBinding::SampleListeNeu() {}
 #endif
 

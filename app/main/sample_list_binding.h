@@ -30,6 +30,8 @@ class SampleListBinding {
     std::function<bool(int32_t pageBit)> pageShown;
     // The drawing library's tile context the list copies tiles from (made by the start).
     void setTileContext(int32_t hdc);
+    // That context; 0 until the start made it.
+    int32_t tileContext() const;
 
   private:
     struct Inside;

@@ -225,12 +225,15 @@ SpurenAnsicht PageScene::arrangerView() const {
     const pages::ArrangerLayout& a = pages_.arranger();
     SpurenAnsicht v;
     v.sampi = drawing_.Sampi();
-    v.ersteZeileX = a.element3.x + layout_.LayoutX;
-    v.ersteZeileY = a.element3.y + layout_.LayoutY;
+    // The rows start at the track area (element 99); element 3 is the tile template, whose
+    // ZielY is the gap between rows.
+    v.ersteZeileX = a.element99.x + layout_.LayoutX;
+    v.ersteZeileY = a.element99.y + layout_.LayoutY;
     v.windowDC = drawing_.window() ? gui::backingDC(drawing_.window()) : 0;
     v.backgroundDC = drawing_.state().BildSaetze[0].hdc;
-    v.bildX = a.element3.x;
-    v.bildY = a.element3.y;
+    v.bildX = a.element99.x;
+    v.bildY = a.element99.y;
+    v.zeilenAbstand = a.element3.y;
     v.zeilenHoehe = a.ZeilenHoehe;
     v.taktBreite = a.TaktBreite;
     if (const pages::ElementEintrag* d = pages_.element(kDrumRow)) {
