@@ -49,6 +49,11 @@ class Zul32d5 : public ui::EngineServices {
         return ::DPlayFile(file.c_str(), start, voice);
     }
     int32_t RWaveStop() override { return ::RWaveStop(); }
+    int32_t AGetInput() override { return ::AGetInput(); }
+    int32_t APlay(int16_t* stateWord, const std::string& file, int32_t volume) override {
+        return ::APlay(0, 0, 0, 0, 0, stateWord, file.c_str(), 0, 0, 0, 0, volume);
+    }
+    int32_t AStart(int32_t limit) override { return ::AStart(limit); }
 
   private:
     std::function<void()> afterAInit_;

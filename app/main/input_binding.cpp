@@ -426,6 +426,30 @@ class LateBinding : public InputBinding {
 
 }  // namespace
 
+namespace {
+
+class StartCommands : public ui::CommandServices {
+  public:
+    StartCommands(InputBinding& input, PageBinding& pages) : input_(input), pages_(pages) {}
+    void OKlick(int onr) override {
+        if (ui::commands::ObjectCommands* c = input_.commands())
+            c->OKlick(onr);
+        else
+            ui::CommandServices::OKlick(onr);
+    }
+    void PlotaktivSchnell(int onr) override { pages_.drawing().PlotaktivSchnell(onr); }
+
+  private:
+    InputBinding& input_;
+    PageBinding& pages_;
+};
+
+}  // namespace
+
+std::unique_ptr<ui::CommandServices> commandBinding(InputBinding& input, PageBinding& pages) {
+    return std::make_unique<StartCommands>(input, pages);
+}
+
 std::unique_ptr<InputBinding> inputBinding(ui::StartContext& k, SongTables& songTables, PageBinding& pages,
                                            SampleListBinding& sampleList, ArrangerWiring* arranger) {
     return std::make_unique<LateBinding>(k, songTables, pages, sampleList, arranger);

@@ -44,4 +44,8 @@ class InputBinding {
 std::unique_ptr<InputBinding> inputBinding(ui::StartContext& k, SongTables& songTables, PageBinding& pages,
                                            SampleListBinding& sampleList, ArrangerWiring* arranger = nullptr);
 
+// The dispatcher as the first activation reaches it: OKlick through the routing's object
+// commands (nothing before the song model exists), the fast look through the page engine.
+std::unique_ptr<ui::CommandServices> commandBinding(InputBinding& input, PageBinding& pages);
+
 }  // namespace yx::app

@@ -8,12 +8,17 @@
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 #include "platform/kit/number_text.h"
+#include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 #endif
 #ifdef YX_WITH_ZUL32CL1
 #include "outside/zul32cl1/zul32cl1.h"
+#include "platform/gui/draw/gdi.h"
+#endif
+#ifdef YX_WITH_SONG_UI
+#include "app/song/ui/sample_list.h"
 #endif
 
 namespace yx::app {
@@ -21,9 +26,9 @@ namespace yx::app {
 #ifdef YX_WITH_SONG
 namespace {
 
-class LibraryBinding : public ui::LibraryServices {
+class SongLibrary : public LibraryBinding {
   public:
-    LibraryBinding(ui::StartContext& k, SongTables& tables) : k_(k), tables_(tables) {}
+    SongLibrary(ui::StartContext& k, SongTables& tables) : k_(k), tables_(tables) {}
 
     std::string DatenPfadSetzen() override {
         std::string dataFolder = "c:\\d_yaxo3\\";
@@ -51,47 +56,112 @@ class LibraryBinding : public ui::LibraryServices {
         return dataFolder;
     }
 
-    void StartBibliothek(const std::string& modus) override {
+    // ---- the library steps of the start ----
+    void resetSampleList() override {
+#ifdef YX_WITH_SONG_UI
+        if (song::ui::SampleList* l = list()) l->AktuelleSeite = 0;
+#endif
+        ui::LibraryServices::resetSampleList();
+    }
+    void SpurenLeeren() override {
+        if (song::SongContext* ctx = ctxRef()) ctx->SpurenLeeren();
+    }
+    void SampleBereicheSetzen() override {
+        if (song::SongContext* ctx = ctxRef()) ctx->SampleBereicheSetzen();
+    }
+    void LoadZULs(const std::string& modus) override {
         song::SongContext* ctx = ctxRef();
         if (!ctx) return;
-        ctx->SpurenLeeren();
-        ctx->SampleBereicheSetzen();
         ctx->LibHeader.Einstellungen = k_.parameterStores.Einstellungen.text();
         const song::LoadResult r = song::LoadZULs(*ctx, modus);
         if (r.status != song::LoadStatus::Complete)
             sys::debugLog("library: start-up load " + std::string(r.status == song::LoadStatus::Damaged ? "stopped early" : "found no file"));
         k_.parameterStores.Einstellungen.setText(ctx->LibHeader.Einstellungen);
-        // The start counter; setting it marks the library changed, so every run saves.
-        const double starts = kit::val(k_.parameterStores.GetEinstellung("sts"));
-        k_.parameterStores.SetEinstellung("sts", std::to_string(static_cast<int64_t>(starts) + 1));
-        song::RecomputeWidths(*ctx, ctx->TaktBreite);
-        const ui::ArchivePaths pathSet = ui::ArchivePathsOf(k_.config);
-        song::ArchiveOeffnen(*ctx, pathSet.removed, pathSet.localTime);
-        ctx->SampleBereicheSetzen();
+    }
+#ifdef YX_WITH_SONG_UI
+    void SampleListeAufbauen(int n) override {
+        if (song::ui::SampleList* l = list()) l->SampleListeAufbauen(static_cast<int16_t>(n));
+    }
+    void sorting(int modus) override {
+        if (song::ui::SampleList* l = list()) l->sorting(static_cast<int16_t>(modus));
+    }
+    void textureSets(const std::vector<int32_t>& sets) override {
+        song::ui::SampleList* l = list();
+        if (!l || sets.size() != 3) return;
+        l->setTextureSets({sets[0], sets[1], sets[2]});
+    }
+#endif
+    void widthsFromBars() override {
+        if (song::SongContext* ctx = ctxRef()) song::RecomputeWidths(*ctx, ctx->TaktBreite);
+    }
+    void ArchiveOeffnen(const std::string& removed, const std::string& local) override {
+        if (song::SongContext* ctx = ctxRef()) song::ArchiveOeffnen(*ctx, removed, local);
+    }
+    std::string lastMixItem() override {
+        song::SongContext* ctx = ctxRef();
+        if (!ctx) return {};
+        const std::string zustand = song::StateFilePath(*ctx);
+        if (!sys::fileExists(zustand)) return {};
+        const auto e = song::FirstEntries(zustand, 2);
+        return e.size() > 1 ? e[1] : std::string();
+    }
+    void currentMix(const std::string& mix, const std::string& folder) override {
+        if (song::SongContext* ctx = ctxRef()) ctx->LibHeader.LetzterMix = mix;
+        mix_ = mix;
+        mixFolder_ = folder;
+    }
+    // MixLaden("start") until the arranger's mix commands land: the mix read into the song
+    // context, its name in "Mix", the mix unchanged.
+    void MixLaden(const std::string& wie) override {
+        ui::LibraryServices::MixLaden(wie);
+        song::SongContext* ctx = ctxRef();
+        if (!ctx || mix_.empty()) return;
+        const song::ReadResult r = song::MixDateiLesen(*ctx, mix_, mixFolder_);
+        if (r.status != song::ReadStatus::Complete) sys::debugLog("start: the start mix " + mix_ + " did not read completely");
+        ctx->MixGeaendert = false;
+        const size_t cut = mix_.rfind('\\');
+        k_.seiten->Textanzeige("Mix", kit::ucase(cut == std::string::npos ? mix_ : mix_.substr(cut + 1)), 0);
+    }
+    void setZustand(int32_t n, int16_t v) override {
+        song::SongContext* ctx = ctxRef();
+        if (ctx && ctx->Bib.valid(n)) ctx->Bib.setZustand(n, v);
+    }
+    int16_t* zustandAddress(int32_t n) override {
+        song::SongContext* ctx = ctxRef();
+        return ctx && ctx->Bib.valid(n) ? ctx->Bib.zustandAddress(n) : nullptr;
+    }
+    void VB_CallBack(void (*callback)(const char*)) override {
+        if (vbCallBack_)
+            vbCallBack_(reinterpret_cast<intptr_t>(callback));
+        else
+            ui::LibraryServices::VB_CallBack(callback);
     }
 
-    // The start page until the first activation's own start page and start mix land: the
-    // arranger page, the start mix (the state file's last mix, else the install root's
-    // demo mix of text slot 78) read into the song context, then the start is done.
-    void startDone() override {
-        k_.seiten->SzeneAktivieren("Hauptbild", 0);
-        if (song::SongContext* ctx = ctxRef()) {
-            std::string mix = ctx->LibHeader.LetzterMix;
-            if (mix.size() <= 3 || !sys::fileExists(mix)) mix = k_.config.InstallWurzel + k_.texts->textSlot(78);
-            const size_t cut = mix.rfind('\\');
-            const song::ReadResult r =
-                song::MixDateiLesen(*ctx, mix, cut == std::string::npos ? std::string() : mix.substr(0, cut + 1));
-            if (r.status != song::ReadStatus::Complete) sys::debugLog("start: the start mix " + mix + " did not read completely");
-        }
-        k_.seiten->BlendFertig();
-        k_.startup.StartFertig = true;
-    }
+    void setSampleList(SampleListBinding* list) override { sampleList_ = list; }
+    void setDialogCallback(std::function<int32_t(intptr_t)> vbCallBack) override { vbCallBack_ = std::move(vbCallBack); }
 
     void ArchiveSchliessen() override {
         if (song::SongContext* ctx = ctxRef()) song::ArchiveSchliessen(*ctx);
     }
 
 #ifdef YX_WITH_ZUL32CL1
+    // ---- the drawing library ----
+    int32_t GFX_AnimationSwapInit(int32_t w, int32_t h) override { return ::GFX_AnimationSwapInit(w, h); }
+    int32_t GFX_SampleInit(int32_t h, int32_t width, int32_t x, int32_t y, int32_t wert6, const std::string& font,
+                           int32_t size) override {
+        tileDc_ = ::GFX_SampleInit(h, width, x, y, wert6, font.c_str(), size);
+        if (sampleList_) sampleList_->setTileContext(tileDc_);
+        return tileDc_;
+    }
+    void sampleTextColour(uint32_t colour) override {
+        if (tileDc_) gdi::setTextColor(tileDc_, colour);
+    }
+    int32_t GFX_SampleAddTexturePair(const std::string& textur, const std::string& textur2, const std::string& palette,
+                                     int32_t n, int32_t a, int32_t period) override {
+        const std::string& second = textur2;
+        return ::GFX_SampleAddTexturePair(textur.c_str(), second.c_str(), palette.c_str(), n, a, period);
+    }
+    int32_t GFX_VolBarInit(int32_t x, int32_t y, int32_t w, int32_t h) override { return ::GFX_VolBarInit(x, y, w, h); }
     void GFX_SampleClose() override { ::GFX_SampleClose(); }
     void GFX_VolBarClose() override { ::GFX_VolBarClose(); }
 #endif
@@ -105,6 +175,9 @@ class LibraryBinding : public ui::LibraryServices {
     }
 
   private:
+#ifdef YX_WITH_SONG_UI
+    song::ui::SampleList* list() { return sampleList_ ? sampleList_->list() : nullptr; }
+#endif
     song::SongContext* ctxRef() {
         song::SongContext* ctx = tables_.context();
         if (ctx) {
@@ -116,16 +189,20 @@ class LibraryBinding : public ui::LibraryServices {
 
     ui::StartContext& k_;
     SongTables& tables_;
+    SampleListBinding* sampleList_ = nullptr;
+    std::function<int32_t(intptr_t)> vbCallBack_;
+    std::string mix_, mixFolder_;
+    int32_t tileDc_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<ui::LibraryServices> libraryBinding(ui::StartContext& k, SongTables& tables) {
-    return std::make_unique<LibraryBinding>(k, tables);
+std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& tables) {
+    return std::make_unique<SongLibrary>(k, tables);
 }
 #else
-std::unique_ptr<ui::LibraryServices> libraryBinding(ui::StartContext&, SongTables&) {
-    return std::make_unique<ui::LibraryServices>();
+std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext&, SongTables&) {
+    return std::make_unique<LibraryBinding>();
 }
 #endif
 

@@ -174,18 +174,12 @@ bool PageBinding::attach() {
     if (!gui::isWindow(window)) return false;
     drawing_.attachWindow(window, k_.mainWindow->tooltipHandle());
     widgets_->setMainWindow(window);
-    // The tooltip box's font and the edition's colours, as the start page sets them.
+    // The tooltip box's font (the start page sets its colours).
     ui::draw::DrawState& d = drawing_.state();
     if (!tooltip_.face.empty()) d.tooltipFace = tooltip_.face;
     if (tooltip_.size > 0) d.tooltipSize = tooltip_.size;
-    const ui::draw::TooltipColours colours = ui::draw::tooltipColours(k_.config.ed);
-    d.tooltipBack = colours.back;
-    d.tooltipText = colours.text;
     drawing_.makeBlendBuffer();
     scene_.setScreen(k_.config.screenRef.BildschirmBreite, k_.config.screenRef.BildschirmHoehe);
-    // The quick-slider picture, as the start page loads it.
-    const core::Layout& l = k_.config.layout;
-    scene_.state().QReglerBild = pictures_->ALoad(l.GrafikPfad + "yaxo22" + l.LayoutBuchstabe + ".");
     attached_ = true;
     return true;
 }
@@ -239,6 +233,43 @@ void PageBinding::splashPictures(const std::string& maske, const std::string& bi
     }
     gui::invalidateRect(window);
     gui::updateWindow(window);
+}
+
+void PageBinding::setSlider(int onr, int wert) {
+    ui::pages::ElementEintrag* e = context_.elements().at(onr);
+    if (!e) return;
+    e->Wert = wert;
+    if (e->ReglerNr > 0) widgets_->ReglerSetWert(e->ReglerNr - 1, wert);
+}
+
+void PageBinding::tooltipColours() {
+    const ui::draw::TooltipColours colours = ui::draw::tooltipColours(k_.config.ed);
+    ui::draw::DrawState& d = drawing_.state();
+    d.tooltipBack = colours.back;
+    d.tooltipText = colours.text;
+}
+
+ui::PageServices::ElementBox PageBinding::elementBox(int onr) {
+    const ui::pages::ElementEintrag* e = context_.elements().at(onr);
+    if (!e) return {};
+    return {true, e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe()};
+}
+
+ui::PageServices::Font PageBinding::font(int nr) {
+    const ui::pages::SchriftEintrag* f = context_.fonts().at(nr, k_.config.layout.SchriftIndex);
+    if (!f) return {};
+    return {f->SchriftName, f->SchriftGroesse, f->SchriftX, f->SchriftY, f->SchriftWert6};
+}
+
+bool PageBinding::loadSliderPicture(const std::string& pfad) {
+    ui::draw::PictureSet& q = scene_.state().QReglerBild;
+    if (q.hdc != 0) pictures_->AClose(q.hdc);
+    q = pictures_->ALoad(pfad);
+    return q.hdc != 0;
+}
+
+void PageBinding::update() {
+    if (attach()) gui::updateWindow(drawing_.window());
 }
 
 std::unique_ptr<PageBinding> pageBinding(ui::StartContext& k, SongTables& songTables) {

@@ -58,6 +58,14 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     void Textanzeige(const std::string& ziel, const std::string& text, int num) override;
     ui::widgets::Grafik_FX* widgetObject() override { return widgets_.get(); }
     void splashPictures(const std::string& maske, const std::string& bild) override;
+    // ---- the start page ----
+    void setSlider(int onr, int wert) override;
+    void tooltipColours() override;
+    ElementBox elementBox(int onr) override;
+    Font font(int nr) override;
+    int32_t rowHeight() override { return context_.arranger().ZeilenHoehe; }
+    bool loadSliderPicture(const std::string& pfad) override;
+    void update() override;
 
     ui::pages::PageContext& pages() { return context_; }
     ui::scene::PageScene& scene() { return scene_; }

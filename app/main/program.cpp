@@ -103,11 +103,14 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         app::PlaybackBinding& player = *playback;
         k.playbackServices = std::move(playback);
         k.engine = app::engineBinding([&player] { player.afterAInit(); });
-        k.librarySvc = app::libraryBinding(k, songTables);
+        auto library = app::libraryBinding(k, songTables);
+        app::LibraryBinding& libraryTables = *library;
+        k.librarySvc = std::move(library);
         // The sample list: rebuilt, sorted and redrawn where the player asks for a new list.
         app::SampleListBinding sampleList(k, songTables);
         player.bindSampleListNew([&sampleList] { sampleList.SampleListeNeu(); });
         if (hooks.sampleList) hooks.sampleList(sampleList);
+        libraryTables.setSampleList(&sampleList);
         k.installation = app::installationBinding();
         // The page tables: the start-up reads them, the language texts give them help texts.
         auto pages = app::pageBinding(k, songTables);
@@ -119,6 +122,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         // The dialog library for the song side; the language file's "DLG" keys go to it.
         auto dialogLib = app::dialogLibrary();
         texts->setDialogTexts(dialogLib.get());
+        libraryTables.setDialogCallback([&dialogLib](intptr_t routine) { return dialogLib->VB_CallBack(routine); });
 #endif
         k.texts = std::move(texts);
         // The main window's input: keys and mouse go to the features first; what they leave,
@@ -135,6 +139,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
             input->keyPreview(code, shift, character);
         });
         if (hooks.input) hooks.input(*input);
+        k.commandSvc = app::commandBinding(*input, pageTables);
 #ifdef YX_WITH_DIALOGS
         // The one dialog control of the program, for the song side's open command.
         auto dialogControl = app::dialogBinding();
@@ -153,6 +158,8 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         mainWindow.routeInput({}, {});  // the routing goes before the window
         mainWindow.routeDrops({});
         mainWindow.routeKeyPreview({});
+        libraryTables.setSampleList(nullptr);
+        libraryTables.setDialogCallback({});
     }
     gui::shutdown();
     return rc;

@@ -23,6 +23,7 @@ class TextBinding : public ui::TextServices {
     std::string textSlot(int slot) override { return table_.Slot(slot); }
     void setTextSlot(int slot, const std::string& text) override { table_.setSlot(slot, text); }
     std::string text(const std::string& key) override { return table_.Text(key); }
+    std::optional<double> slotNumber(const std::string& key) override { return table_.slotNumber(key); }
     int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override;
     int MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at) override;
 

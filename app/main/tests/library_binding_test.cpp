@@ -73,7 +73,7 @@ TEST_F(LibraryBindingTest, StartLoadsOpensAndShutDownSaves) {
     stateFile("", "sts#\xB0_#4%\xB0_%keep#\xB0_#me%\xB0_%");
     k.parameterStores.Einstellungen.setText("default#\xB0_#1%\xB0_%");
     ctx->TaktBreite = 40;
-    k.librarySvc->StartBibliothek("aktiviere");
+    ui::StartBibliothek(k, "aktiviere");
     EXPECT_EQ(ctx->Bib.Name[2000], "from the state file");
     EXPECT_EQ(ctx->Bib.Breite[2000], 120);
     EXPECT_EQ(k.parameterStores.GetEinstellung("keep"), "me");

@@ -129,7 +129,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         ASSERT_TRUE(k.audio.AudioBereit);
         ab = binding->songPlayer();
         ASSERT_NE(ab, nullptr);
-        k.librarySvc->StartBibliothek("aktiviere");
+        ui::StartBibliothek(k, "aktiviere");
         ASSERT_NE(ctx->Archive.HauptArchiv, 0);
         ASSERT_EQ(song::MixDateiLesen(*ctx, "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome, -1);
     }

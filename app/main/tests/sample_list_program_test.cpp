@@ -44,18 +44,13 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
         if (passes == 2) {
             list = binding->list();
             if (!list) return ui::Schluss(k);
-            // What the first activation does: the tile context and the three texture sets.
+            // The first activation made the tile context and the three texture sets; the
+            // test's tile height is asked of the same context.
             tileDc = GFX_SampleInit(kTileHeight, 2560, 3, 2, 0, "Arial", 8);
-            binding->setTileContext(tileDc);
-            const std::string p = k.config.ProgrammPfad;
-            const int32_t a = GFX_SampleAddTexturePair((p + "texture.bmp").c_str(), (p + "texture2.bmp").c_str(),
-                                                       (p + "rilo3.pal").c_str(), 12, 25, 112);
-            const int32_t b = GFX_SampleAddTexturePair((p + "texturea.bmp").c_str(), "", (p + "rilo3a.pal").c_str(), 6,
-                                                       15, 112);
-            const int32_t c = GFX_SampleAddTexturePair((p + "textureb.bmp").c_str(), (p + "texturb2.bmp").c_str(),
-                                                       (p + "rilo3b.pal").c_str(), 1, 15, 112);
-            sets = (a != 0) + (b != 0) + (c != 0);
-            list->setTextureSets({a, b, c});
+            EXPECT_EQ(tileDc, k.audio.SampleKontext);
+            const auto& t = k.audio.TexturSaetze;
+            sets = (t[0] != 0) + (t[1] != 0) + (t[2] != 0);
+            list->setTextureSets({t[0], t[1], t[2]});
             list->setGeometry({20, 400, 1100, 4, kTileHeight, 0, 0});
             // The element table's bar width (the page engine hands it over); widths follow.
             list->setTaktBreite(48);

@@ -153,9 +153,22 @@ class RecordingLibrary : public ui::LibraryServices {
   public:
     RecordingLibrary(std::unique_ptr<ui::LibraryServices> real, Steps steps)
         : real_(std::move(real)), steps_(std::move(steps)) {}
-    void StartBibliothek(const std::string& modus) override { real_->StartBibliothek(modus); }
-    void afterAudioInit() override { real_->afterAudioInit(); }
     std::string DatenPfadSetzen() override { return real_->DatenPfadSetzen(); }
+    void SpurenLeeren() override { real_->SpurenLeeren(); }
+    void SampleBereicheSetzen() override { real_->SampleBereicheSetzen(); }
+    void LoadZULs(const std::string& modus) override { real_->LoadZULs(modus); }
+    void SampleListeAufbauen(int n) override { real_->SampleListeAufbauen(n); }
+    void sorting(int modus) override { real_->sorting(modus); }
+    void widthsFromBars() override { real_->widthsFromBars(); }
+    void ArchiveOeffnen(const std::string& removed, const std::string& local) override {
+        real_->ArchiveOeffnen(removed, local);
+    }
+    std::string lastMixItem() override { return real_->lastMixItem(); }
+    void currentMix(const std::string& mix, const std::string& folder) override { real_->currentMix(mix, folder); }
+    void MixLaden(const std::string& wie) override { real_->MixLaden(wie); }
+    void setZustand(int32_t n, int16_t v) override { real_->setZustand(n, v); }
+    int16_t* zustandAddress(int32_t n) override { return real_->zustandAddress(n); }
+    int32_t GFX_AnimationSwapInit(int32_t w, int32_t h) override { return real_->GFX_AnimationSwapInit(w, h); }
     void GFX_SampleClose() override {
         steps_->push_back("GFX_SampleClose");
         if (duringSampleClose) duringSampleClose();
@@ -173,7 +186,6 @@ class RecordingLibrary : public ui::LibraryServices {
         steps_->push_back("BibliothekSpeichern");
         real_->BibliothekSpeichern(pfad);
     }
-    void startDone() override { real_->startDone(); }
     // Holds up the shut-down in its first library step (tests).
     std::function<void()> duringSampleClose;
 

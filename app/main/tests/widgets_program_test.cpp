@@ -58,22 +58,23 @@ TEST_F(WidgetsProgram, TheMasterSliderShowsAtItsValueAndFollowsADragOnItsKnob) {
         rowAtStart = knobRow(layout, f);
     });
     run.steps.push_back([&](ui::StartContext& k, PageBinding& p) {
-        // What the mouse routing hands on: a press on the knob, a move 6 pixels up, a release.
+        // What the mouse routing hands on: a press on the knob, a move 6 pixels down, a release.
         ui::widgets::Grafik_FX& w = *k.seiten->widgetObject();
-        const int32_t x = layout.LayoutX + 44, y = layout.LayoutY + 22;
+        const int32_t x = layout.LayoutX + 44, y = layout.LayoutY + 10;
         pressed = w.MouseDown(1, 0, x, y);
-        w.MouseMove(1, 0, x, y - 6);
-        w.MouseUp(1, 0, x, y - 6);
+        w.MouseMove(1, 0, x, y + 6);
+        w.MouseUp(1, 0, x, y + 6);
         valueAfterDrag = w.ReglerGetWert(handle);
     });
     run.checks.push_back([&](ui::StartContext&, PageBinding&, const gdi::Surface& f) { rowAfterDrag = knobRow(layout, f); });
     EXPECT_EQ(stage.run(run.hooks()), 0);
     ASSERT_EQ(run.checked, 2);
     EXPECT_GE(handle, 0) << "the page switch made the slider";
-    // 32767 / 24 per pixel: 16384 is 12 pixels above the bottom, so the knob's top is row 20.
-    EXPECT_EQ(rowAtStart, 20);
+    // The start page sets the slider to the master volume (the virtual device's 32767): the
+    // knob's top is row 8; 32767 / 24 per pixel, so 6 pixels down is 8192 less.
+    EXPECT_EQ(rowAtStart, 8);
     EXPECT_EQ(pressed, handle);
-    EXPECT_EQ(valueAfterDrag, 24576);
+    EXPECT_EQ(valueAfterDrag, 24575);
     EXPECT_EQ(rowAfterDrag, 14);
 }
 

@@ -44,6 +44,8 @@ void AudioInit(StartContext& k) {
     e.ATyp(4);
     e.ADevice(0);
     k.audio.EngineStatus = e.AInit(k.mainWindow->handle());
+    auto& lib = *k.librarySvc;
+    k.audio.BlendPuffer = lib.GFX_AnimationSwapInit(400, 400);
     k.audio.AufnahmeTemp = e.AGetString(0);
     k.audio.SpielerTemp = e.AGetString(1);
     k.audio.DritteTemp = e.AGetString(2);
@@ -66,7 +68,7 @@ void AudioInit(StartContext& k) {
         s.ask(core::TextSlot::EngineNotice, core::kExclamationOk, core::TextSlot::EngineNoticeTitle);
         k.mainWindow->ptr(Pointer::Hourglass);
     }
-    k.librarySvc->afterAudioInit();
+    CallbackAnmelden(k);
     e.ASetPfad(k.config.DatenOrdner);
     e.AStop();
     e.ADSoff();
@@ -74,6 +76,25 @@ void AudioInit(StartContext& k) {
     e.AMitte(0, 128);
     e.RWaveParam(60, 26214);
     e.ASetFader(0, 0);
+    // Entry 0 is the slot of single files played by name.
+    lib.setZustand(0, 99);
+    const PageServices::Font f = k.seiten->font(3);
+    k.audio.SampleKontext = lib.GFX_SampleInit(k.seiten->rowHeight(), 2560, f.x, f.y, f.wert6, f.name, f.size);
+    if (k.config.ed.Kolbo()) lib.sampleTextColour(0x00FFFFFF);
+    struct TexturePair {
+        const char *textur, *textur2, *palette;
+        int32_t n, a, period;
+    };
+    static constexpr TexturePair kPairs[] = {{"texture.bmp", "texture2.bmp", "rilo3.pal", 12, 25, 112},
+                                             {"texturea.bmp", "", "rilo3a.pal", 6, 15, 112},
+                                             {"textureb.bmp", "texturb2.bmp", "rilo3b.pal", 1, 15, 112}};
+    const std::string& p = k.config.ProgrammPfad;
+    for (size_t i = 0; i < 3; ++i) {
+        const TexturePair& t = kPairs[i];
+        k.audio.TexturSaetze[i] = lib.GFX_SampleAddTexturePair(
+            p + t.textur, *t.textur2 ? p + t.textur2 : std::string(), p + t.palette, t.n, t.a, t.period);
+    }
+    lib.textureSets({k.audio.TexturSaetze.begin(), k.audio.TexturSaetze.end()});
     k.audio.AudioBereit = true;
 }
 
@@ -102,10 +123,23 @@ void FActivate(StartContext& k) {
     if (k.audio.AudioBereit) {
         k.startup.SplashAktiv = false;
         k.mainWindow->ptr(Pointer::Hourglass);
-        k.librarySvc->StartBibliothek("aktiviere");
+        StartBibliothek(k, "aktiviere");
         k.mainWindow->ptr(Pointer::Hourglass);
-        k.librarySvc->startDone();
+        // The drum row armed, its record button lit.
+        CommandServices& c = *k.commandSvc;
+        c.OKlick(172);
+        c.groupSelection(15);
+        k.seiten->setValue(675, 0);
+        k.seiten->setValue(927, 0);
+        c.refreshPages();
+        c.PlotaktivSchnell(172);
+        k.seiten->setValue(172, 1);
         ZeigeWindow(k);
+    }
+    if (k.config.ed.Rilo4()) {
+        const std::string icon = k.config.ProgrammPfad + "icon.ico";
+        if (k.svc->platformSvc().fileThere(icon)) k.mainWindow->setIcon(icon);
+        k.mainWindow->FensterStil("max");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/gui/gui.h"
+#include "platform/kit/text.h"
 #include "platform/sound/system_sound.h"
 #include "platform/sys/log.h"
 
@@ -182,6 +183,10 @@ void GuiWindow::maximised() {
     const gdi::Size s = gui::screenSize();
     gui::moveWindow(hwnd_, 0, 0, s.cx, s.cy);
     gui::setBackColor(hwnd_, 0);
+}
+
+void GuiWindow::FensterStil(const std::string& stil) {
+    if (kit::equalText(stil, "max")) maximised();
 }
 
 void GuiWindow::reveal() {

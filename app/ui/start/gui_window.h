@@ -31,6 +31,8 @@ class GuiWindow : public WindowServices {
     void persistent(bool an) override;
     void blackVisible() override;
     void maximised() override;
+    // "max": the popup main window maximised over the screen.
+    void FensterStil(const std::string& stil) override;
     void reveal() override;
     void titel(const std::string& text) override;
     void drawSplash(const std::string& maske, const std::string& bild) override;

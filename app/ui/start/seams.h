@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,15 @@ class EngineServices : public Seam {
         return 0;
     }
     virtual int32_t RWaveStop() { invocation("RWaveStop"); return 0; }
+    // The first activation's exports: the input level, the single-file play of a preview
+    // (sample 0, no handles, track 0, whole file; stateWord is the library's entry-0 cell)
+    // and the engine's self-rendering start.
+    virtual int32_t AGetInput() { invocation("AGetInput"); return 0; }
+    virtual int32_t APlay(int16_t* stateWord, const std::string& file, int32_t volume) {
+        invocation("APlay", file + "," + std::to_string(volume));
+        return 0;
+    }
+    virtual int32_t AStart(int32_t limit) { invocation("AStart", std::to_string(limit)); return 0; }
 };
 
 enum class Pointer { Normal, Hourglass, Eraser, Invisible };
@@ -91,6 +101,9 @@ class WindowServices : public Seam {
     // The tooltip picture box the page engine draws into (0 = none).
     virtual int32_t tooltipHandle() { return 0; }
     virtual int16_t keyAsync(int vk) { return 0; }
+    // The window icon from an icon file, and a window style ("max": popup, maximised).
+    virtual void setIcon(const std::string& iconFile) { invocation("Icon", iconFile); }
+    virtual void FensterStil(const std::string& stil) { invocation("FensterStil", stil); }
     virtual void ptr(Pointer z) { invocation("Zeiger", std::to_string(static_cast<int>(z))); }
     virtual int systemMessage(const std::string& text, const std::string& titel, uint32_t typ) {
         invocation("SystemMeldung", text);
@@ -124,6 +137,8 @@ class TextServices : public Seam {
     virtual std::string textSlot(int slot);
     virtual void setTextSlot(int slot, const std::string& text);
     virtual std::string text(const std::string& key) { return {}; }
+    // The slot-number table of "r2inf" ("P_DOWNLOAD" -> 12); nothing when the key is absent.
+    virtual std::optional<double> slotNumber(const std::string& key) { return std::nullopt; }
     std::string slotText(core::TextSlot slot) { return textSlot(core::slotNumber(slot)); }
     // The program's message box; returns the answer (6 Yes, 7 No, 1 OK).
     virtual int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) {
@@ -177,20 +192,108 @@ class PageServices : public Seam {
     virtual widgets::Grafik_FX* widgetObject() { return nullptr; }
     // The splash's mask (AND) and picture (OR), centred in the window.
     virtual void splashPictures(const std::string& maske, const std::string& bild) { invocation("SplashBilder"); }
+    // ---- the start page ----
+    // A slider element's value: ReglerSetWert through the widget object and its Wert.
+    virtual void setSlider(int onr, int wert) { invocation("Regler", std::to_string(onr) + "=" + std::to_string(wert)); }
+    // The tooltip picture's colours of the edition.
+    virtual void tooltipColours() { invocation("TooltipFarben"); }
+    // An element's box in page coordinates (found false when the table has no such element).
+    struct ElementBox {
+        bool found = false;
+        int32_t x = 0, y = 0, breite = 0, hoehe = 0;
+    };
+    virtual ElementBox elementBox(int onr) { return {}; }
+    // Font nr of the font table's column SchriftIndex.
+    struct Font {
+        std::string name;
+        int32_t size = 0, x = 0, y = 0, wert6 = 0;
+    };
+    virtual Font font(int nr) { return {}; }
+    // The arranger's row height (the element table's element 3).
+    virtual int32_t rowHeight() { return 0; }
+    // Loads the quick-slider background picture QReglerBild; false when it did not load.
+    virtual bool loadSliderPicture(const std::string& pfad) { invocation("QReglerBild", pfad); return false; }
+    // Updates the window now.
+    virtual void update() { invocation("Update"); }
+};
+
+// The object-command dispatcher as the first activation reaches it.
+class CommandServices : public Seam {
+  public:
+    CommandServices() : Seam("commands") {}
+    virtual void OKlick(int onr) { invocation("OKlick", std::to_string(onr)); }
+    virtual void PlotaktivSchnell(int onr) { invocation("PlotaktivSchnell", std::to_string(onr)); }
+    // The dispatcher's group selection value and its page-refresh flags.
+    virtual void groupSelection(int wert) { invocation("Gruppenwahl", std::to_string(wert)); }
+    virtual void refreshPages() { invocation("SeitenAuffrischen"); }
 };
 
 // Sample library, archives, drawing library and the rest of the first activation.
 class LibraryServices : public Seam {
   public:
     LibraryServices() : Seam("library") {}
-    virtual void StartBibliothek(const std::string& modus) { invocation("StartBibliothek", modus); }
-    virtual void afterAudioInit() { invocation("NachAudioInit"); }  // callback, drawing contexts, textures
     virtual std::string DatenPfadSetzen() { invocation("DatenPfadSetzen"); return "c:\\d_yaxo3\\"; }
+    // ---- the library steps of StartBibliothek ----
+    // The sample list's state: change counters 0, group page 0, list mode 1, refresh pending.
+    virtual void resetSampleList() { invocation("SampleListeZuruecksetzen"); }
+    virtual void HPositionBegrenzen() { invocation("HPositionBegrenzen"); }
+    virtual void SpurenLeeren() { invocation("SpurenLeeren"); }
+    virtual void SampleBereicheSetzen() { invocation("SampleBereicheSetzen"); }
+    virtual void LoadZULs(const std::string& modus) { invocation("LoadZULs", modus); }
+    virtual void SampleListeAufbauen(int n) { invocation("SampleListeAufbauen", std::to_string(n)); }
+    virtual void sorting(int modus) { invocation("sorting", std::to_string(modus)); }
+    // Breite = Takte x TaktBreite for every sample.
+    virtual void widthsFromBars() { invocation("Breiten"); }
+    virtual void ArchiveOeffnen(const std::string& removed, const std::string& local) {
+        invocation("ArchiveOeffnen", removed + "," + local);
+    }
+    // The state file's second item (the last mix), "" when there is no state file.
+    virtual std::string lastMixItem() { return {}; }
+    // Remembers the last dialog folders and the current mix and its folder.
+    virtual void rememberFolders(const std::string& drive, const std::string& folder) {
+        invocation("DialogOrdner", drive + "," + folder);
+    }
+    virtual void currentMix(const std::string& mix, const std::string& folder) { invocation("AktuellerMix", mix); }
+    virtual void MixLaden(const std::string& wie) { invocation("MixLaden", wie); }
+    // The arranger's position values and the song-changed flag.
+    virtual void resetArrangerPositions(int which) { invocation("PositionenZuruecksetzen", std::to_string(which)); }
+    // Library entry n's Zustand cell (the engine reads it by address; null without the library).
+    virtual void setZustand(int32_t n, int16_t v) { invocation("Zustand", std::to_string(n) + "=" + std::to_string(v)); }
+    virtual int16_t* zustandAddress(int32_t n) { return nullptr; }
+    // ---- the drawing library zul32cl1 ----
+    virtual int32_t GFX_AnimationSwapInit(int32_t w, int32_t h) {
+        invocation("GFX_AnimationSwapInit", std::to_string(w) + "," + std::to_string(h));
+        return 0;
+    }
+    virtual int32_t GFX_SampleInit(int32_t h, int32_t width, int32_t x, int32_t y, int32_t wert6, const std::string& font,
+                                   int32_t size) {
+        invocation("GFX_SampleInit", std::to_string(h) + "," + std::to_string(width) + "," + std::to_string(x) + "," +
+                                         std::to_string(y) + "," + std::to_string(wert6) + "," + font + "," +
+                                         std::to_string(size));
+        return 0;
+    }
+    // The tile text colour (0x00BBGGRR) of the sample drawing context.
+    virtual void sampleTextColour(uint32_t colour) { invocation("KachelTextFarbe", std::to_string(colour)); }
+    virtual int32_t GFX_SampleAddTexturePair(const std::string& textur, const std::string& textur2,
+                                             const std::string& palette, int32_t n, int32_t a, int32_t period) {
+        invocation("GFX_SampleAddTexturePair", textur + "," + textur2 + "," + palette + "," + std::to_string(n) + "," +
+                                                   std::to_string(a) + "," + std::to_string(period));
+        return 0;
+    }
+    // The three texture sets' results, kept for the sample list.
+    virtual void textureSets(const std::vector<int32_t>& sets) {}
+    virtual int32_t GFX_VolBarInit(int32_t x, int32_t y, int32_t w, int32_t h) {
+        invocation("GFX_VolBarInit", std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+                                         std::to_string(h));
+        return 0;
+    }
+    // Registers DialogPreviewCallback with the dialog library (VB_CallBack).
+    // The callback gets the address of the dialog's 1000-byte path buffer.
+    virtual void VB_CallBack(void (*callback)(const char* buffer)) { invocation("VB_CallBack"); }
     virtual void GFX_SampleClose() { invocation("GFX_SampleClose"); }
     virtual void GFX_VolBarClose() { invocation("GFX_VolBarClose"); }
     virtual void ArchiveSchliessen() { invocation("ArchiveSchliessen"); }
     virtual void BibliothekSpeichern(const std::string& pfad) { invocation("BibliothekSpeichern", pfad); }
-    virtual void startDone() { invocation("StartSeite"); }
 };
 
 // Self-installation of the components and the module libraries' registration.

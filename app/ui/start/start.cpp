@@ -34,6 +34,7 @@ StartContext::StartContext()
     : engine(std::make_unique<EngineServices>()),
       mainWindow(std::make_unique<WindowServices>()),
       seiten(std::make_unique<PageServices>()),
+      commandSvc(std::make_unique<CommandServices>()),
       texts(std::make_unique<TextServices>()),
       librarySvc(std::make_unique<LibraryServices>()),
       installation(std::make_unique<InstallationServices>()),
@@ -47,10 +48,10 @@ StartContext::StartContext()
     parameterStores.Einstellungen.onSet = [this] { tableSet->markLibraryChanged(); };
 }
 
-StartContext::~StartContext() = default;
+StartContext::~StartContext() { CallbackAbmelden(*this); }
 
 void StartContext::logCall(core::CallLog* a) {
-    for (Seam* n : std::initializer_list<Seam*>{engine.get(), mainWindow.get(), seiten.get(), texts.get(), librarySvc.get(),
+    for (Seam* n : std::initializer_list<Seam*>{engine.get(), mainWindow.get(), seiten.get(), commandSvc.get(), texts.get(), librarySvc.get(),
                                                installation.get(), soundSvc.get(), tableSet.get(),
                                                playbackServices.get()})
         n->setCallLog(a);

@@ -54,6 +54,11 @@ struct AudioState {
     std::string AufnahmeTemp, SpielerTemp, DritteTemp, WerkdateiNeu, WerkdateiAlt;
     // The click and spoken-word previews' files (engine temp names 21 and 22, read after AInit).
     std::string clickPreviewTemp, spokenPreviewTemp;
+    // The drawing library's handles: the cross-fade buffer, the sample drawing context and
+    // the three texture sets.
+    int32_t BlendPuffer = 0;
+    int32_t SampleKontext = 0;
+    std::array<int32_t, 3> TexturSaetze{};
 };
 
 // SchlussZustand: Schluss sets Begun; the input routing turns it into InputSeen at the next
@@ -78,6 +83,12 @@ struct StartupState {
     bool LogAn = false;
     // The start-up has finished with the start mix loaded; rollover and keys work from then on.
     bool StartFertig = false;
+    // The start page's one-time steps have run.
+    bool StartSeiteGezeigt = false;
+    // The online update is offered on this start (read by the download window's timer).
+    bool UpdateAnbieten = false;
+    // The drawing library's three level bars.
+    std::array<int32_t, 3> VolBars{};
     std::array<std::string, 16> StepNames;  // labels of the swing/step display
     std::optional<int> exitCode;            // set when the process is to end with this code
 };
@@ -107,6 +118,7 @@ struct StartContext {
     std::unique_ptr<EngineServices> engine;
     std::unique_ptr<WindowServices> mainWindow;
     std::unique_ptr<PageServices> seiten;
+    std::unique_ptr<CommandServices> commandSvc;
     std::unique_ptr<TextServices> texts;
     std::unique_ptr<LibraryServices> librarySvc;
     std::unique_ptr<InstallationServices> installation;
@@ -153,6 +165,22 @@ ArchivePaths ArchivePathsOf(const StartConfig& config);
 void FActivate(StartContext& k);
 void AudioStart(StartContext& k);
 void AudioInit(StartContext& k);
+// The library, the start page and the start mix, in their order.
+void StartBibliothek(StartContext& k, const std::string& modus);
+void StartSeiteZeigen(StartContext& k);
+void StartMixLaden(StartContext& k);
+// The start counter "sts" counted up; sets UpdateAnbieten by the start's number.
+void StartZaehler(StartContext& k);
+// Whether the start after `startsBefore` earlier starts offers the update (before the
+// edition and slot-table checks).
+bool UpdateRule(int64_t startsBefore);
+// Registers DialogPreviewCallback with the dialog library for this context.
+void CallbackAnmelden(StartContext& k);
+// The preview routine stops reaching k (the context goes).
+void CallbackAbmelden(StartContext& k);
+// The dialog library's preview of a file: buffer holds at most 1000 bytes of an ANSI path,
+// zero-terminated or not.
+void DialogPreviewCallback(StartContext& k, const char* buffer);
 
 // ---- main loop and shut-down ----
 void Loop(StartContext& k);

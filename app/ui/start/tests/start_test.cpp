@@ -148,11 +148,26 @@ TEST(StartSequence, Rilo3StartInOrderThroughActivationAndLoop) {
         "ElementStarts", "CursorLaden", "Zeiger(Sanduhr)", "SeitenDateienLesen", "TexteLesen(2)",
         "KoordinatenLesen", "LayoutKonstanten", "AMitte(0,128)", "Titel(T2)", "HilfeTextAnhaengen(  v. 1.2)",
         // FActivate
-        "Zeiger(Sanduhr)", "DatenPfadSetzen", "Zeiger(Sanduhr)", "ATyp(4)", "ADevice", "AInit", "AGetString(0)",
-        "AGetString(1)", "AGetString(2)", "ASelectMic", "NachAudioInit", "ASetPfad(c:\\d_yaxo3\\)", "AStop", "ADSoff",
-        "PlaybackStop", "AMitte(0,128)", "RWaveParam(60,26214)", "ASetFader", "Zeiger(Unsichtbar)", "ALautGet",
-        "Persistent(an)", "Zeiger(Sanduhr)", "StartBibliothek(aktiviere)", "Zeiger(Sanduhr)", "StartSeite",
-        "ZeigeWindow",
+        "Zeiger(Sanduhr)", "DatenPfadSetzen", "Zeiger(Sanduhr)", "ATyp(4)", "ADevice", "AInit",
+        "GFX_AnimationSwapInit(400,400)", "AGetString(0)", "AGetString(1)", "AGetString(2)", "ASelectMic",
+        "VB_CallBack", "ASetPfad(c:\\d_yaxo3\\)", "AStop", "ADSoff", "PlaybackStop", "AMitte(0,128)",
+        "RWaveParam(60,26214)", "ASetFader", "Zustand(0=99)", "GFX_SampleInit(0,2560,0,0,0,,0)",
+        "GFX_SampleAddTexturePair(C:\\Yaxo\\Yaxo\\texture.bmp,C:\\Yaxo\\Yaxo\\texture2.bmp,C:\\Yaxo\\Yaxo\\rilo3.pal,12,25,112)",
+        "GFX_SampleAddTexturePair(C:\\Yaxo\\Yaxo\\texturea.bmp,,C:\\Yaxo\\Yaxo\\rilo3a.pal,6,15,112)",
+        "GFX_SampleAddTexturePair(C:\\Yaxo\\Yaxo\\textureb.bmp,C:\\Yaxo\\Yaxo\\texturb2.bmp,C:\\Yaxo\\Yaxo\\rilo3b.pal,1,15,112)",
+        "Zeiger(Unsichtbar)", "ALautGet", "Persistent(an)", "Zeiger(Sanduhr)",
+        // StartBibliothek with the start page
+        "Zeiger(Sanduhr)", "SampleListeZuruecksetzen", "Regler(6=32767)", "TooltipFarben", "Persistent(an)",
+        "SzeneAktivieren(Hauptbild)", "Regler(40=32767)", "AGetInput", "Regler(1250=0)", "Update",
+        "QReglerBild(C:\\Yaxo\\Yaxo\\grafikd\\yaxo22D.)", "Zeiger(Sanduhr)", "PositionenZuruecksetzen(2)",
+        "HPositionBegrenzen", "SpurenLeeren", "SampleBereicheSetzen", "LoadZULs(aktiviere)", "SampleListeAufbauen(0)",
+        "sorting(0)", "Breiten", "ArchiveOeffnen(,C:\\Yaxo\\zul\\rilo30)",
+        // StartMixLaden
+        "Zeiger(Sanduhr)", "DialogOrdner(c:\\,c:\\d_yaxo3\\)", "AktuellerMix(C:\\T78)", "MixLaden(start)",
+        "Zeiger(Sanduhr)", "SampleBereicheSetzen", "Zeiger(Normal)", "PositionenZuruecksetzen(1)",
+        // the drum row armed
+        "Zeiger(Sanduhr)", "OKlick(172)", "Gruppenwahl(15)", "Wert(675=0)", "Wert(927=0)", "SeitenAuffrischen",
+        "PlotaktivSchnell(172)", "Wert(172=1)", "ZeigeWindow",
         // loop: first pass ticks, the second closes the window
         "ClearTasten", "Zeiger(Sanduhr)", "Nachrichten", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate",
         "DPlayUpdate", "TimerUpdate", "Blender", "Nachrichten",
@@ -169,7 +184,7 @@ TEST(StartSequence, Rilo3StartInOrderThroughActivationAndLoop) {
     EXPECT_EQ(a.k.config.BibliothekWurzel, "C:\\");
     // The store defaults, then FLoad1's pictures after them.
     const std::string& A = a.k.parameterStores.Einstellungen.text();
-    EXPECT_EQ(a.k.parameterStores.Einstellungen.anzahl(), 47u);
+    EXPECT_EQ(a.k.parameterStores.Einstellungen.anzahl(), 48u);  // with the start counter "sts"
     EXPECT_EQ(A.find("FXU#\xB0_#1%\xB0_%"), 0u);
     const size_t picture1 = A.find("Bild1#\xB0_#C:\\Yaxo\\Yaxo\\animator\\gold.bmp%\xB0_%");
     ASSERT_NE(picture1, std::string::npos);

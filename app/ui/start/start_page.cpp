@@ -1,0 +1,143 @@
+// The rest of the first activation: the library start, the start page, the start mix, the
+// start counter and the dialog library's file preview.
+#include <atomic>
+#include <cstring>
+
+#include "app/core/text_slots.h"
+#include "app/song/services/paths.h"
+#include "app/ui/start/start_context.h"
+#include "platform/kit/number_text.h"
+#include "platform/kit/text.h"
+#include "platform/sys/log.h"
+
+namespace yx::ui {
+namespace {
+
+// The dialog library calls its preview routine without a context: the one context that
+// registered it (one main window per process).
+std::atomic<StartContext*> previewContext{nullptr};
+
+void previewTrampoline(const char* buffer) {
+    if (StartContext* k = previewContext.load(std::memory_order_acquire)) DialogPreviewCallback(*k, buffer);
+}
+
+constexpr int kMixSlot = 78;
+constexpr size_t kPreviewBuffer = 1000;
+
+}  // namespace
+
+bool UpdateRule(int64_t startsBefore) {
+    return (startsBefore >= 2 && startsBefore <= 6) || (startsBefore + 1) % 4 == 0;
+}
+
+void StartZaehler(StartContext& k) {
+    const auto a = static_cast<int64_t>(kit::val(k.parameterStores.GetEinstellung("sts")));
+    k.parameterStores.SetEinstellung("sts", std::to_string(a + 1));
+    const std::optional<double> download = k.texts->slotNumber("P_DOWNLOAD");
+    k.startup.UpdateAnbieten = UpdateRule(a) && !k.config.ed.Special() && !(download && *download == 12);
+}
+
+void StartBibliothek(StartContext& k, const std::string& modus) {
+    WindowServices& w = *k.mainWindow;
+    LibraryServices& lib = *k.librarySvc;
+    // 1. The sample list's state, the arranger's zoom slider at its top.
+    w.ptr(Pointer::Hourglass);
+    lib.resetSampleList();
+    k.seiten->setSlider(6, 32767);
+    // 2. The page, the arranger's position, the empty song.
+    StartSeiteZeigen(k);
+    lib.HPositionBegrenzen();
+    lib.SpurenLeeren();
+    lib.SampleBereicheSetzen();
+    // 3.-4. The library, then the start counter (the load brings the stored settings).
+    lib.LoadZULs(modus);
+    StartZaehler(k);
+    // 5.-6. The list of the first group and every sample's width.
+    lib.SampleListeAufbauen(0);
+    lib.sorting(0);
+    lib.widthsFromBars();
+    // 7. The archives.
+    const ArchivePaths paths = ArchivePathsOf(k.config);
+    lib.ArchiveOeffnen(paths.removed, paths.localTime);
+    // 8. The start mix.
+    w.ptr(Pointer::Hourglass);
+    StartMixLaden(k);
+    w.ptr(Pointer::Hourglass);
+    lib.SampleBereicheSetzen();
+    w.ptr(Pointer::Normal);
+    lib.resetArrangerPositions(1);
+}
+
+void StartSeiteZeigen(StartContext& k) {
+    PageServices& pages = *k.seiten;
+    pages.tooltipColours();
+    if (k.startup.StartSeiteGezeigt) return;
+    k.startup.StartSeiteGezeigt = true;
+    k.mainWindow->persistent(true);
+    pages.SzeneAktivieren("Hauptbild", 0);
+    pages.setSlider(40, k.audio.MasterVolume);
+    pages.setSlider(1250, k.engine->AGetInput());
+    pages.update();
+    // The level bars at their window positions.
+    const int32_t firstBar = k.config.ed.Vimsa() ? 1252 : 1084;
+    const int32_t bars[] = {firstBar, 1049, 1104};
+    for (size_t i = 0; i < 3; ++i) {
+        const PageServices::ElementBox b = pages.elementBox(bars[i]);
+        if (!b.found) continue;
+        k.startup.VolBars[i] = k.librarySvc->GFX_VolBarInit(b.x + k.config.layout.LayoutX, b.y + k.config.layout.LayoutY,
+                                                            b.breite, b.hoehe);
+    }
+    // Palette mode: the list, tooltip and cursor pictures realise the palette. Our screens are
+    // never palette screens; a missing "dfarben" is absorbed.
+    if (k.config.layout.FarbKlasse == 256 &&
+        !k.svc->platformSvc().fileThere(k.config.layout.GrafikPfad + "dfarben."))
+        sys::debugLog("start page: no palette pictures");
+    const core::Layout& l = k.config.layout;
+    if (!pages.loadSliderPicture(l.GrafikPfad + "yaxo22" + l.LayoutBuchstabe + "."))
+        sys::debugLog("start page: the quick-slider picture did not load");
+    k.mainWindow->ptr(Pointer::Hourglass);
+    k.librarySvc->resetArrangerPositions(2);
+}
+
+void StartMixLaden(StartContext& k) {
+    LibraryServices& lib = *k.librarySvc;
+    const std::string& daten = k.config.DatenOrdner;
+    lib.rememberFolders(daten.substr(0, 3), daten);
+    std::string item = lib.lastMixItem();
+    if (!item.empty() && !k.svc->platformSvc().fileThere(item)) item.clear();
+    const std::string letzterMix = item.size() > 3 ? item : k.config.InstallWurzel + k.texts->textSlot(kMixSlot);
+    lib.currentMix(letzterMix, song::PfadVon(letzterMix));
+    lib.MixLaden("start");
+    k.startup.StartFertig = true;
+}
+
+void CallbackAnmelden(StartContext& k) {
+    previewContext.store(&k, std::memory_order_release);
+    k.librarySvc->VB_CallBack(&previewTrampoline);
+}
+
+void CallbackAbmelden(StartContext& k) {
+    StartContext* expected = &k;
+    previewContext.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+}
+
+void DialogPreviewCallback(StartContext& k, const char* buffer) {
+    if (!buffer) return;
+    // At most the buffer's 1000 bytes, up to the first zero; the buffer stays as it is.
+    const std::string pfad(buffer, strnlen(buffer, kPreviewBuffer));
+    if (pfad.empty() || !k.svc->platformSvc().fileThere(pfad)) return;
+    EngineServices& e = *k.engine;
+    LibraryServices& lib = *k.librarySvc;
+    e.AStop();
+    e.REffekt("SetPlayTime", 0);
+    e.AMitte(0, 128);
+    e.RWaveParam(60, 26214);
+    lib.setZustand(0, 99);
+    // The engine takes the lower-cased name; the path service finds it in any case.
+    e.APlay(lib.zustandAddress(0), kit::lcase(pfad), 256);
+    e.ASetFader(0, 0);
+    e.AStart(176223600);
+    e.RWaveParam(50, 1);
+}
+
+}  // namespace yx::ui

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/ui/start/tests/start_fixture.h"
+
+using namespace yx::ui;
+using namespace yx::ui::testing;
+using yx::sys::testing::ScopedTestRoot;
+
+namespace {
+
+// The page tables as the start page reads them: font 3, the row height and element boxes.
+class StartPages : public PageServices {
+  public:
+    Font font(int nr) override {
+        invocation("Schrift", std::to_string(nr));
+        return {"Verdana", 8, 3, 2, 1};
+    }
+    int32_t rowHeight() override { return 24; }
+    ElementBox elementBox(int onr) override {
+        if (onr == 1049 || onr == 1104 || onr == 1084 || onr == 1252) return {true, onr % 100, 10, 30, 6};
+        return {};
+    }
+    bool loadSliderPicture(const std::string& pfad) override {
+        invocation("QReglerBild", pfad);
+        return true;
+    }
+};
+
+// The library steps with a state file's second item and the entry-0 cell.
+class StartLibrary : public LibraryServices {
+  public:
+    std::string lastMixItem() override { return item; }
+    void MixLaden(const std::string& wie) override {
+        invocation("MixLaden", wie);
+        finishedBefore = *startFertig;
+    }
+    int16_t* zustandAddress(int32_t n) override { return n == 0 ? &cell : nullptr; }
+    void setZustand(int32_t n, int16_t v) override {
+        invocation("Zustand", std::to_string(n) + "=" + std::to_string(v));
+        if (n == 0) cell = v;
+    }
+    std::string item;
+    bool* startFertig = nullptr;
+    bool finishedBefore = true;
+    int16_t cell = 0;
+};
+
+class StartTexts : public FakeTexts {
+  public:
+    std::optional<double> slotNumber(const std::string& key) override {
+        return key == "P_DOWNLOAD" && download ? std::optional<double>(*download) : std::nullopt;
+    }
+    std::optional<double> download;
+};
+
+// A start context with the page tables and library above, on a fresh root.
+struct Activation {
+    ScopedTestRoot root;
+    StartSetup a;
+    StartPages* pages;
+    StartLibrary* library;
+    StartTexts* texts;
+
+    explicit Activation(const std::string& edition = "") {
+        auto p = std::make_unique<StartPages>();
+        pages = p.get();
+        a.k.seiten = std::move(p);
+        auto l = std::make_unique<StartLibrary>();
+        library = l.get();
+        l->startFertig = &a.k.startup.StartFertig;
+        a.k.librarySvc = std::move(l);
+        auto t = std::make_unique<StartTexts>();
+        texts = t.get();
+        a.k.texts = std::move(t);
+        a.k.logCall(&a.log);
+        a.k.config.ed = ChooseEdition(edition);
+        a.k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+        SetPaths(a.k);
+    }
+    std::vector<std::string> calls(const std::string& prefix) const {
+        std::vector<std::string> v;
+        for (const auto& z : a.log.lineList())
+            if (z.rfind(prefix, 0) == 0) v.push_back(z);
+        return v;
+    }
+};
+
+TEST(AudioInitDrawing, SampleContextFromFontThreeAndWhiteTilesOnlyForKolbo) {
+    for (const char* edition : {"", "Kolbo"}) {
+        Activation t(edition);
+        AudioInit(t.a.k);
+        EXPECT_EQ(t.calls("GFX_SampleInit"), std::vector<std::string>{"GFX_SampleInit(24,2560,3,2,1,Verdana,8)"});
+        EXPECT_EQ(t.calls("Schrift"), std::vector<std::string>{"Schrift(3)"});
+        EXPECT_EQ(t.calls("KachelTextFarbe").size(), std::string(edition) == "Kolbo" ? 1u : 0u) << edition;
+        EXPECT_EQ(t.library->cell, 99);
+        // A second call does nothing.
+        const size_t n = t.a.log.lineList().size();
+        AudioInit(t.a.k);
+        EXPECT_EQ(t.a.log.lineList().size(), n);
+    }
+}
+
+TEST(FirstActivation, ArmsTheDrumRowOnceAndRilo4TakesItsIconAndStyle) {
+    Activation t;
+    t.a.k.startup.ErsteAktivierung = true;
+    FActivate(t.a.k);
+    EXPECT_TRUE(t.a.k.startup.StartFertig);
+    const auto lines = t.a.log.lineList();
+    const auto after = std::find(lines.begin(), lines.end(), "PositionenZuruecksetzen(1)");
+    ASSERT_NE(after, lines.end());
+    EXPECT_EQ(std::vector<std::string>(after + 1, lines.end()),
+              (std::vector<std::string>{"Zeiger(Sanduhr)", "OKlick(172)", "Gruppenwahl(15)", "Wert(675=0)",
+                                        "Wert(927=0)", "SeitenAuffrischen", "PlotaktivSchnell(172)", "Wert(172=1)",
+                                        "ZeigeWindow"}));
+    const size_t n = lines.size();
+    FActivate(t.a.k);
+    EXPECT_EQ(t.a.log.lineList().size(), n);
+    EXPECT_TRUE(t.calls("Icon").empty());
+    EXPECT_TRUE(t.calls("FensterStil").empty());
+
+    for (bool withIcon : {false, true}) {
+        Activation r("Rilo Yaxo4");
+        if (withIcon) r.root.writeNative("Yaxo/Yaxo/icon.ico", "x");
+        r.a.k.startup.ErsteAktivierung = true;
+        FActivate(r.a.k);
+        EXPECT_EQ(r.calls("Icon"), withIcon ? std::vector<std::string>{"Icon(C:\\Yaxo\\Yaxo\\icon.ico)"}
+                                             : std::vector<std::string>{});
+        EXPECT_EQ(r.calls("FensterStil"), std::vector<std::string>{"FensterStil(max)"});
+    }
+}
+
+TEST(StartCounter, OffersTheUpdateOnStartsThreeToEightAndEveryFourthExceptSpecialOrMapped) {
+    Activation t;
+    std::vector<int> offered;
+    for (int start = 1; start <= 16; ++start) {
+        StartZaehler(t.a.k);
+        EXPECT_EQ(t.a.k.parameterStores.GetEinstellung("sts"), std::to_string(start));
+        if (t.a.k.startup.UpdateAnbieten) offered.push_back(start);
+    }
+    EXPECT_EQ(offered, (std::vector<int>{3, 4, 5, 6, 7, 8, 12, 16}));
+
+    Activation special("Yaxo Special Edition2");
+    Activation mapped;
+    mapped.texts->download = 12;
+    Activation other;
+    other.texts->download = 11;
+    for (Activation* a : {&special, &mapped, &other}) a->a.k.parameterStores.SetEinstellung("sts", "3");
+    for (Activation* a : {&special, &mapped, &other}) StartZaehler(a->a.k);
+    EXPECT_FALSE(special.a.k.startup.UpdateAnbieten);
+    EXPECT_FALSE(mapped.a.k.startup.UpdateAnbieten);
+    EXPECT_TRUE(other.a.k.startup.UpdateAnbieten);
+}
+
+TEST(StartPage, ColoursEveryCallTheRestOnceWithBarsAtWindowPositions) {
+    for (const char* edition : {"", "Vimsa"}) {
+        Activation t(edition);
+        t.a.k.config.layout.LayoutX = 100;
+        t.a.k.config.layout.LayoutY = 50;
+        t.a.k.config.layout.LayoutBuchstabe = "B";
+        t.a.k.config.layout.GrafikPfad = "C:\\Yaxo\\Yaxo\\grafikb\\";
+        t.a.k.audio.MasterVolume = 20000;
+        StartSeiteZeigen(t.a.k);
+        StartSeiteZeigen(t.a.k);
+        EXPECT_EQ(t.calls("TooltipFarben").size(), 2u);
+        EXPECT_EQ(t.calls("SzeneAktivieren"), std::vector<std::string>{"SzeneAktivieren(Hauptbild)"});
+        EXPECT_EQ(t.calls("Regler"), (std::vector<std::string>{"Regler(40=20000)", "Regler(1250=0)"}));
+        const std::string first = std::string(edition) == "Vimsa" ? "GFX_VolBarInit(152,60,30,6)" : "GFX_VolBarInit(184,60,30,6)";
+        EXPECT_EQ(t.calls("GFX_VolBarInit"),
+                  (std::vector<std::string>{first, "GFX_VolBarInit(149,60,30,6)", "GFX_VolBarInit(104,60,30,6)"}));
+        EXPECT_EQ(t.calls("QReglerBild"), std::vector<std::string>{"QReglerBild(C:\\Yaxo\\Yaxo\\grafikb\\yaxo22B.)"});
+    }
+}
+
+TEST(StartMix, TheStateFilesMixWhenItExistsElseTheDemoMixThenStartFertig) {
+    struct Case {
+        const char* item;
+        bool create;
+        const char* mix;
+    } cases[] = {{"", false, "C:\\T78"},
+                 {"c:\\mix\\gone.mix", false, "C:\\T78"},
+                 {"c:\\mix\\a.mix", true, "c:\\mix\\a.mix"},
+                 {"c:\\", true, "C:\\T78"}};
+    for (const Case& c : cases) {
+        Activation t;
+        if (c.create) t.root.writeNative("mix/a.mix", "x");
+        t.library->item = c.item;
+        t.a.k.config.DatenOrdner = "c:\\d_yaxo3\\";
+        StartMixLaden(t.a.k);
+        EXPECT_EQ(t.calls("AktuellerMix"), std::vector<std::string>{"AktuellerMix(" + std::string(c.mix) + ")"}) << c.item;
+        EXPECT_EQ(t.calls("MixLaden"), std::vector<std::string>{"MixLaden(start)"});
+        EXPECT_FALSE(t.library->finishedBefore);
+        EXPECT_TRUE(t.a.k.startup.StartFertig);
+    }
+}
+
+TEST(DialogPreview, PlaysAnExistingFileOnlyAndReadsAtMostTheBuffer) {
+    Activation t;
+    t.root.writeNative("Waves/Loop.wav", "RIFF");
+    DialogPreviewCallback(t.a.k, "c:\\waves\\none.wav");
+    DialogPreviewCallback(t.a.k, "");
+    EXPECT_TRUE(t.a.log.lineList().empty());
+
+    DialogPreviewCallback(t.a.k, "C:\\Waves\\Loop.wav");
+    EXPECT_EQ(t.a.log.lineList(),
+              (std::vector<std::string>{"AStop", "REffekt(SetPlayTime,0)", "AMitte(0,128)", "RWaveParam(60,26214)",
+                                        "Zustand(0=99)", "APlay(c:\\waves\\loop.wav,256)", "ASetFader",
+                                        "AStart(176223600)", "RWaveParam(50,1)"}));
+
+    // A full buffer without a zero: exactly its 1000 bytes are read (the sanitizer guards the rest).
+    t.a.log.clearAll();
+    auto buffer = std::make_unique<char[]>(1000);
+    std::memset(buffer.get(), 'a', 1000);
+    DialogPreviewCallback(t.a.k, buffer.get());
+    EXPECT_TRUE(t.a.log.lineList().empty());
+}
+
+}  // namespace
