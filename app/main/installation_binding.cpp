@@ -1,5 +1,6 @@
 #include "app/main/installation_binding.h"
 
+#include "app/ui/install/component_install.h"
 #include "platform/sys/library.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
@@ -13,6 +14,15 @@ namespace {
 
 class ModuleRegistration : public ui::InstallationServices {
   public:
+    explicit ModuleRegistration(const core::Edition& ed) : ed_(ed) {}
+
+    // "register" or "unregister": one pass over the component list.
+    void KomponentenInstallieren(const std::string& pass) override {
+        ui::install::ComponentInstaller installer(sys::programFolder(), sys::systemFolder());
+        installer.KomponentenInstallieren(ed_, pass == "unregister");
+        for (const std::string& line : installer.log) sys::debugLog("install: " + line);
+    }
+
     void DllRegisterServer(const std::string& moduleHandle) override {
         // Never through the loader's search: only the copy in the program folder counts. A
         // missing library is absorbed.
@@ -29,12 +39,15 @@ class ModuleRegistration : public ui::InstallationServices {
         if (auto fn = lib.function<int32_t (*)()>("DllRegisterServer")) fn();
 #endif
     }
+
+  private:
+    const core::Edition& ed_;
 };
 
 }  // namespace
 
-std::unique_ptr<ui::InstallationServices> installationBinding() {
-    return std::make_unique<ModuleRegistration>();
+std::unique_ptr<ui::InstallationServices> installationBinding(const core::Edition& ed) {
+    return std::make_unique<ModuleRegistration>(ed);
 }
 
 }  // namespace yx::app

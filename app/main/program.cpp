@@ -111,7 +111,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         player.bindSampleListNew([&sampleList] { sampleList.SampleListeNeu(); });
         if (hooks.sampleList) hooks.sampleList(sampleList);
         libraryTables.setSampleList(&sampleList);
-        k.installation = app::installationBinding();
+        k.installation = app::installationBinding(k.config.ed);
         // The page tables: the start-up reads them, the language texts give them help texts.
         auto pages = app::pageBinding(k, songTables);
         app::PageBinding& pageTables = *pages;

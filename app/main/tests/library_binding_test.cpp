@@ -50,6 +50,14 @@ TEST_F(LibraryBindingTest, DataFolderAndStartMixFromTheStateFile) {
     EXPECT_EQ(k.librarySvc->DatenPfadSetzen(), "c:\\data\\");
     EXPECT_EQ(ctx->LibHeader.LetzterMix, "c:\\mixes/a.mix");
     EXPECT_EQ(ctx->LibHeader.KitStempel2, "stamp2");
+    // A mapped drive's folder is taken as it stands; only the mix's third character changes.
+    ASSERT_TRUE(sys::createFolderTree("c:\\drive_d\\"));
+    ASSERT_TRUE(sys::mapDrive('d', *sys::toNative("c:\\drive_d\\"), sys::DriveType::Fixed));
+    stateFile("c:/mix/a.mix", "", "d:\\data\\");
+    EXPECT_EQ(k.librarySvc->DatenPfadSetzen(), "d:\\data\\");
+    EXPECT_EQ(ctx->LibHeader.LetzterMix, "c:\\mix/a.mix");
+    EXPECT_EQ(ctx->LibHeader.DatenOrdner, "d:\\data\\");
+    sys::unmapDrive('d');
 }
 
 // A data folder the path service cannot map (an unknown drive) is not taken: the default

@@ -1,6 +1,9 @@
-// The play control in the running program: on a copy of the stage, headless, a scripted
-// click on the arranger page's Play button starts the start mix (its sound reaches the
-// virtual device), a click on Stop stops it, and Play shows its lit look while it plays.
+// The first start and the play control in the running program: on a copy of the stage,
+// headless, the first start copies the components into the system folder and registers
+// them there, and ends on the arranger page with the start mix loaded and the record button
+// 172 armed; a scripted click on Play starts the start mix (its sound reaches the virtual
+// device), a click on Stop (or on Play again, in the second run) stops it, and Play shows
+// its lit look while it plays. The second start copies nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +13,14 @@
 #include <vector>
 
 #include "app/main/page_binding.h"
+#include "app/main/sample_list_binding.h"
 #include "app/main/tests/program_harness.h"
+#include "app/song/ui/sample_list.h"
+#include "platform/com/classes.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/headless.h"
+#include "platform/kit/text.h"
+#include "platform/sys/registry.h"
 #include "platform/sound/device.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sound/virtual_pacer.h"
@@ -39,23 +47,31 @@ int32_t elementWert(ui::StartContext& k, int32_t onr) {
     return e ? e->Wert : -1;
 }
 
-TEST(ProgramInput, ClicksOnPlayAndStopPlayAndStopTheStartMix) {
-    testing::StageCopy stage;
-    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
-    if (check.skip) GTEST_SKIP() << check.why;
-    ASSERT_TRUE(check.ready) << check.why;
-
-    snd::VirtualPacer pacer;
-    ProgramHooks hooks;
-    hooks.pacer = &pacer;
-    enum class Step { WaitForStart, PlayClicked, Playing, StopClicked, Done } step = Step::WaitForStart;
+// What one run saw at the end of the start and around the clicks.
+struct StartAndPlay {
+    bool started = false, mainPage = false, armed = false;
+    std::string mixName;
+    int32_t placements = -1;
     std::string failure;
     int64_t pacedAtPlay = 0, pacedAtStop = 0;
     int32_t playLitWhilePlaying = -1, playAfterStop = -1;
+    bool done = false;
+};
+
+// Starts the program on the stage, waits for StartFertig, clicks Play, lets the song play,
+// then stops it with a click on Stop (or on Play when stopWithPlay).
+StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) {
+    snd::VirtualPacer pacer;
+    ProgramHooks hooks;
+    hooks.pacer = &pacer;
+    SampleListBinding* sampleList = nullptr;
+    hooks.sampleList = [&](SampleListBinding& b) { sampleList = &b; };
+    enum class Step { WaitForStart, PlayClicked, Playing, StopClicked, Done } step = Step::WaitForStart;
+    StartAndPlay r;
     const auto giveUp = std::chrono::steady_clock::now() + kClickPatience;
     hooks.everyPass = [&](ui::StartContext& k) {
         auto end = [&](std::string why) {
-            failure = std::move(why);
+            r.failure = std::move(why);
             k.playbackServices->AllStop("Normal");
             ui::Schluss(k);
         };
@@ -63,6 +79,16 @@ TEST(ProgramInput, ClicksOnPlayAndStopPlayAndStopTheStartMix) {
         switch (step) {
             case Step::WaitForStart: {
                 if (!k.startup.StartFertig) return;
+                r.started = true;
+                auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
+                r.mainPage = pages && (pages->scene().state().SeitenMaske & 1) != 0;
+                r.armed = elementWert(k, 172) == 1;
+                if (song::ui::SampleList* list = sampleList ? sampleList->list() : nullptr) {
+                    const song::SongContext& song = list->songContext();
+                    r.mixName = song.MixDatei;
+                    r.placements = 0;
+                    for (const song::Spur& t : song.Spuren) r.placements += t.Anzahl;
+                }
                 const gui::Point play = elementCentre(k, 61);
                 if (play.x < 0) return end("no play element");
                 gui::headless::click(play.x, play.y);
@@ -71,40 +97,87 @@ TEST(ProgramInput, ClicksOnPlayAndStopPlayAndStopTheStartMix) {
             }
             case Step::PlayClicked:
                 if (k.playbackState.Spielt != playback::PlayState::Playing) return;
-                pacedAtPlay = pacer.pacedMs();
+                r.pacedAtPlay = pacer.pacedMs();
                 step = Step::Playing;
                 return;
             case Step::Playing: {
                 if (k.playbackState.Spielt != playback::PlayState::Playing) return end("the song stopped by itself");
-                if (pacer.pacedMs() - pacedAtPlay < kPlayForMs) return;
-                playLitWhilePlaying = elementWert(k, 61);
-                const gui::Point stop = elementCentre(k, 59);
+                if (pacer.pacedMs() - r.pacedAtPlay < kPlayForMs) return;
+                r.playLitWhilePlaying = elementWert(k, 61);
+                const gui::Point stop = elementCentre(k, stopWithPlay ? 61 : 59);
                 gui::headless::click(stop.x, stop.y);
                 step = Step::StopClicked;
                 return;
             }
             case Step::StopClicked:
                 if (k.playbackState.Spielt != playback::PlayState::Stopped) return;
-                pacedAtStop = pacer.pacedMs();
-                playAfterStop = elementWert(k, 61);
+                r.pacedAtStop = pacer.pacedMs();
+                r.playAfterStop = elementWert(k, 61);
                 step = Step::Done;
+                r.done = true;
                 return end("");
             case Step::Done: return;
         }
     };
-    const int rc = stage.run(hooks);
-    EXPECT_EQ(rc, 0);
-    ASSERT_EQ(step, Step::Done) << failure;
-    EXPECT_NE(playLitWhilePlaying, 0) << "play is lit while the song plays";
-    EXPECT_EQ(playAfterStop, 0) << "play is passive after stop";
+    EXPECT_EQ(stage.run(hooks), 0);
+    return r;
+}
 
-    // What the device played between the two clicks is the song, not silence.
-    const std::vector<int16_t> heard = snd::virtualBackend().takeRecorded();
-    const size_t from = static_cast<size_t>(pacedAtPlay * 441 / 10) * 2;
-    const size_t to = std::min(heard.size(), static_cast<size_t>(pacedAtStop * 441 / 10) * 2);
-    ASSERT_LT(from, to);
-    EXPECT_TRUE(std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(from),
-                            heard.begin() + static_cast<std::ptrdiff_t>(to), [](int16_t v) { return v != 0; }));
+// The modification times of the system folder's files, by name.
+std::vector<std::pair<std::string, fs::file_time_type>> systemFolderFiles(const testing::StageCopy& stage) {
+    std::vector<std::pair<std::string, fs::file_time_type>> v;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(stage.root()) / "WINDOWS" / "SYSTEM", ec))
+        if (e.is_regular_file()) v.emplace_back(e.path().filename().string(), e.last_write_time());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST(ProgramInput, ClicksOnPlayAndStopPlayAndStopTheStartMix) {
+    testing::StageCopy stage;
+    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
+    if (check.skip) GTEST_SKIP() << check.why;
+    ASSERT_TRUE(check.ready) << check.why;
+
+    for (bool second : {false, true}) {
+        SCOPED_TRACE(second ? "second start, stopped with Play" : "first start, stopped with Stop");
+        const auto before = systemFolderFiles(stage);
+        (void)snd::virtualBackend().takeRecorded();
+        const StartAndPlay r = runPlayAndStop(stage, second);
+        ASSERT_TRUE(r.done) << r.failure;
+        EXPECT_TRUE(r.mainPage) << "the arranger page is shown";
+        EXPECT_TRUE(r.armed) << "172 is armed";
+        EXPECT_TRUE(r.mixName.size() >= 9 && kit::equalText(r.mixName.substr(r.mixName.size() - 9), "Start.mix"))
+            << r.mixName;
+        EXPECT_GT(r.placements, 0);
+        EXPECT_NE(r.playLitWhilePlaying, 0) << "play is lit while the song plays";
+        EXPECT_EQ(r.playAfterStop, 0) << "play is passive after stop";
+
+        // What the device played between the two clicks is the song, not silence.
+        const std::vector<int16_t> heard = snd::virtualBackend().takeRecorded();
+        const size_t from = static_cast<size_t>(r.pacedAtPlay * 441 / 10) * 2;
+        const size_t to = std::min(heard.size(), static_cast<size_t>(r.pacedAtStop * 441 / 10) * 2);
+        ASSERT_LT(from, to);
+        EXPECT_TRUE(std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(from),
+                                heard.begin() + static_cast<std::ptrdiff_t>(to), [](int16_t v) { return v != 0; }));
+
+        const auto after = systemFolderFiles(stage);
+        if (!second) {
+            // The first start copied the components, and the output stage is registered there.
+            const auto has = [&](const char* name) {
+                return std::any_of(after.begin(), after.end(), [&](const auto& f) { return f.first == name; });
+            };
+            EXPECT_TRUE(has("libYx_Endstufe.so"));
+            EXPECT_TRUE(has("libdspkern.so"));
+            EXPECT_TRUE(has("regsvr32"));
+            sys::regReload();
+            const auto endstufe = com::findClass("YX_ENDSTUFELib.Yx_Endstufe");
+            ASSERT_TRUE(endstufe);
+            EXPECT_NE(kit::lcase(endstufe->library).find("windows"), std::string::npos) << endstufe->library;
+        } else {
+            EXPECT_EQ(after, before) << "the second start copies nothing";
+        }
+    }
 }
 
 }  // namespace

@@ -29,8 +29,15 @@ const std::vector<Component>& ComponentList() {
         {"REGSVR32.EXE", "regsvr32", false, {}},
         {"yx_panBitmaps.ocx", "libyx_panBitmaps.so", true, {}},
         {"yx_panctrl.ocx", "libyx_panctrl.so", true, {}},
-        // The language's run-time library: nothing of ours stands behind it.
-        {"the run-time library", "", false, {}},
+        // The program's run-time library: our runtime kit and system, sound, drawing, window
+        // and file-dialog layers, so that the copies in the system folder find them beside
+        // themselves wherever they are loaded.
+        {"the program's run-time library", "libyx_kit.so", false, {}},
+        {"the program's run-time library", "libyx_sys.so", false, {}},
+        {"the program's run-time library", "libyx_sound.so", false, {}},
+        {"the program's run-time library", "libyx_draw.so", false, {}},
+        {"the program's run-time library", "libyx_gui.so", false, {}},
+        {"the program's run-time library", "libyx_filedialog.so", false, {}},
         {"fader.dll", "libfader.so", false, {}},
         {"dspkern.dll", "libdspkern.so", false, {}},
         {"zul_kom.dll", "libzul_kom.so", false, {}},
