@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gui/gui.h"
 
@@ -42,6 +43,8 @@ public:
     virtual void closeFullScreen() = 0;
     // Longest wait between polls while idle (-1: events wake the queue themselves).
     virtual int pollSliceMs() const = 0;
+    // The window's icon: top-down 0xAARRGGBB pixels (a backend without icons ignores it).
+    virtual void setIcon(HWND w, int32_t width, int32_t height, const std::vector<uint32_t>& argb) {}
 };
 
 std::unique_ptr<Backend> makeHeadlessBackend();

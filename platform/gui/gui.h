@@ -257,6 +257,9 @@ Point takeRelativeMotion();
 enum : int32_t { IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_APPSTARTING = 32650, IDC_HAND = 32649 };
 HCURSOR loadCursor(int32_t id);  // a stock cursor handle
 HCURSOR loadCursorFromFile(std::string_view windowsPath);  // ".cur"; 0 when unreadable
+// The top-level window's icon from an ".ico" file; false when the file is unreadable (the
+// icon stays as it was).
+bool setWindowIcon(HWND w, std::string_view windowsPath);
 HCURSOR setCursor(HCURSOR c);  // returns the previous cursor
 HCURSOR currentCursor();
 int showCursor(bool show);  // display counter; the pointer shows while it is >= 0

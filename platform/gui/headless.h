@@ -51,6 +51,8 @@ void setScreenSize(int32_t width, int32_t height);
 // The last frame presented for a top-level window, and how many were presented.
 gdi::SurfacePtr presentedFrame(HWND topLevel);
 int presentCount(HWND topLevel);
+// The size of the icon last set on a top-level window (0 x 0: none).
+gdi::Size windowIconSize(HWND topLevel);
 gdi::SurfacePtr presentedFullScreen();
 
 }  // namespace yx::gui::headless

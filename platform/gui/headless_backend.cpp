@@ -14,6 +14,7 @@ namespace {
 struct Records {
     std::mutex m;
     std::map<HWND, std::pair<gdi::SurfacePtr, int>> frames;
+    std::map<HWND, gdi::Size> icons;
     gdi::SurfacePtr fullScreen;
     std::optional<std::string> clipboard;
     gdi::Size screen{1024, 768};
@@ -32,6 +33,11 @@ public:
     void destroyNative(HWND w) override {
         std::lock_guard<std::mutex> g(records().m);
         records().frames.erase(w);
+        records().icons.erase(w);
+    }
+    void setIcon(HWND w, int32_t width, int32_t height, const std::vector<uint32_t>&) override {
+        std::lock_guard<std::mutex> g(records().m);
+        records().icons[w] = gdi::Size{width, height};
     }
     void present(HWND w, const gdi::Surface& frame) override {
         // Frames are fresh surfaces per composition: keep the one just made.
@@ -122,6 +128,12 @@ gdi::SurfacePtr presentedFrame(HWND top) {
     std::lock_guard<std::mutex> g(records().m);
     auto it = records().frames.find(top);
     return it == records().frames.end() ? nullptr : it->second.first;
+}
+
+gdi::Size windowIconSize(HWND top) {
+    std::lock_guard<std::mutex> g(records().m);
+    auto it = records().icons.find(top);
+    return it == records().icons.end() ? gdi::Size{0, 0} : it->second;
 }
 
 int presentCount(HWND top) {

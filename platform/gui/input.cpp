@@ -385,6 +385,17 @@ HCURSOR loadCursorFromFile(std::string_view path) {
     return cursors().add(c);
 }
 
+bool setWindowIcon(HWND w, std::string_view path) {
+    auto win = window(w);
+    if (!win || win->parent != 0) return false;
+    auto bytes = sys::readWholeFile(path);
+    if (!bytes) return false;
+    gdi::CursorImage img;
+    if (!gdi::readIconFile(bytes->data(), bytes->size(), img)) return false;
+    if (Backend* b = backend()) b->setIcon(w, img.width, img.height, img.argb);
+    return true;
+}
+
 HCURSOR setCursor(HCURSOR c) {
     HCURSOR old;
     bool show;

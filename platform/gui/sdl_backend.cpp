@@ -151,6 +151,18 @@ public:
         if (!s.minimized && old.minimized) SDL_RestoreWindow(w);
         old = s;
     }
+    void setIcon(HWND h, int32_t width, int32_t height, const std::vector<uint32_t>& argb) override {
+        auto it = windows_.find(h);
+        if (it == windows_.end() || width <= 0 || height <= 0 ||
+            argb.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+            return;
+        // SDL copies the pixels; the surface only borrows them for the call.
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb.data()), width, height, 32,
+                                                               width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!icon) return;
+        SDL_SetWindowIcon(it->second, icon);
+        SDL_FreeSurface(icon);
+    }
     void destroyNative(HWND h) override {
         auto it = windows_.find(h);
         if (it == windows_.end()) return;

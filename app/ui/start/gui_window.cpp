@@ -185,6 +185,10 @@ void GuiWindow::maximised() {
     gui::setBackColor(hwnd_, 0);
 }
 
+void GuiWindow::setIcon(const std::string& iconFile) {
+    if (hwnd_ && !gui::setWindowIcon(hwnd_, iconFile)) sys::debugLog("window: the icon " + iconFile + " is unreadable");
+}
+
 void GuiWindow::FensterStil(const std::string& stil) {
     if (kit::equalText(stil, "max")) maximised();
 }

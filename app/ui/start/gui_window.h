@@ -31,6 +31,7 @@ class GuiWindow : public WindowServices {
     void persistent(bool an) override;
     void blackVisible() override;
     void maximised() override;
+    void setIcon(const std::string& iconFile) override;
     // "max": the popup main window maximised over the screen.
     void FensterStil(const std::string& stil) override;
     void reveal() override;

@@ -287,8 +287,17 @@ std::vector<uint8_t> writeBmp24(const Surface& s) {
     return f;
 }
 
-bool readCursorFile(const uint8_t* data, size_t n, CursorImage& out) {
-    if (n < 6 + 16 || le16(data) != 0 || le16(data + 2) != 2 || le16(data + 4) == 0) return false;
+namespace {
+// Icons (type 1) and cursors (type 2) share one layout; only cursors carry a hot spot.
+bool readIconOrCursor(const uint8_t* data, size_t n, uint16_t type, CursorImage& out);
+}  // namespace
+
+bool readCursorFile(const uint8_t* data, size_t n, CursorImage& out) { return readIconOrCursor(data, n, 2, out); }
+bool readIconFile(const uint8_t* data, size_t n, CursorImage& out) { return readIconOrCursor(data, n, 1, out); }
+
+namespace {
+bool readIconOrCursor(const uint8_t* data, size_t n, uint16_t type, CursorImage& out) {
+    if (n < 6 + 16 || le16(data) != 0 || le16(data + 2) != type || le16(data + 4) == 0) return false;
     const uint8_t* e = data + 6;
     uint32_t bytes = le32(e + 8), offset = le32(e + 12);
     if (offset >= n || bytes > n - offset) return false;
@@ -316,8 +325,8 @@ bool readCursorFile(const uint8_t* data, size_t n, CursorImage& out) {
     av.bits = const_cast<uint8_t*>(andBits);
     out.width = w;
     out.height = ht;
-    out.hotX = std::min<int32_t>(le16(e + 4), w - 1);
-    out.hotY = std::min<int32_t>(le16(e + 6), ht - 1);
+    out.hotX = type == 2 ? std::min<int32_t>(le16(e + 4), w - 1) : 0;
+    out.hotY = type == 2 ? std::min<int32_t>(le16(e + 6), ht - 1) : 0;
     out.argb.assign(static_cast<size_t>(w) * static_cast<size_t>(ht), 0);
     for (int32_t y = 0; y < ht; ++y)
         for (int32_t x = 0; x < w; ++x) {
@@ -333,5 +342,6 @@ bool readCursorFile(const uint8_t* data, size_t n, CursorImage& out) {
         }
     return true;
 }
+}  // namespace
 
 }  // namespace yx::gdi

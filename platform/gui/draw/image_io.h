@@ -50,5 +50,7 @@ struct CursorImage {
     std::vector<uint32_t> argb;  // top-down, 0xAARRGGBB
 };
 bool readCursorFile(const uint8_t* data, size_t n, CursorImage& out);
+// An icon from a ".ico" file (the same layout with type 1): the first image, hot spot 0, 0.
+bool readIconFile(const uint8_t* data, size_t n, CursorImage& out);
 
 }  // namespace yx::gdi

@@ -130,3 +130,50 @@ TEST(MainWindowClose, TheCloseButtonAsksTheTimedCloseUnloadsAndTheLayersQuitEnds
 
 }  // namespace
 }  // namespace yx::ui
+
+namespace yx::ui {
+namespace {
+
+// A 2 x 2 32-bit icon file: header, one directory entry, the image and its AND mask.
+std::string tinyIcon() {
+    std::string f(6 + 16, '\0');
+    f[2] = 1;  // type 1: icon
+    f[4] = 1;  // one image
+    f[6] = 2;
+    f[7] = 2;
+    std::string dib(40, '\0');
+    dib[0] = 40;
+    dib[4] = 2;   // width
+    dib[8] = 4;   // height: image and mask
+    dib[12] = 1;  // planes
+    dib[14] = 32; // bits
+    dib += std::string(2 * 2 * 4, '\x7F');
+    dib += std::string(2 * 4, '\0');  // mask rows, 4 bytes each
+    const auto size = static_cast<uint32_t>(dib.size());
+    for (int i = 0; i < 4; ++i) f[14 + static_cast<size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    f[18] = 22;
+    return f + dib;
+}
+
+TEST(MainWindowLooks, TheIconFileBecomesTheWindowIconAndMaxFillsTheScreen) {
+    sys::testing::ScopedTestRoot root;
+    ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+    {
+        root.writeNative("icon.ico", tinyIcon());
+        root.writeNative("bad.ico", "not an icon");
+        GuiWindow window([] {});
+        ASSERT_TRUE(window.laden());
+        window.setIcon("c:\\bad.ico");
+        EXPECT_EQ(gui::headless::windowIconSize(window.handle()), (gdi::Size{0, 0}));
+        window.setIcon("c:\\icon.ico");
+        EXPECT_EQ(gui::headless::windowIconSize(window.handle()), (gdi::Size{2, 2}));
+        window.FensterStil("max");
+        const auto r = gui::windowRect(window.handle());
+        EXPECT_EQ(r.width(), gui::screenSize().cx);
+        EXPECT_EQ(r.height(), gui::screenSize().cy);
+    }
+    gui::shutdown();
+}
+
+}  // namespace
+}  // namespace yx::ui

@@ -280,6 +280,23 @@ std::vector<uint8_t> makeCursor(int32_t w, int32_t h, uint16_t hx, uint16_t hy) 
     return f;
 }
 
+TEST(IconFile, TypeOneReadsAsAnIconWithoutHotSpotAndEachReaderKeepsItsType) {
+    auto f = makeCursor(32, 32, 5, 7);
+    testing::put16(f, 2, 1);  // an icon
+    CursorImage c;
+    ASSERT_TRUE(readIconFile(f.data(), f.size(), c));
+    EXPECT_EQ(c.width, 32);
+    EXPECT_EQ(c.hotX, 0);
+    EXPECT_EQ(c.hotY, 0);
+    EXPECT_EQ(c.argb[1], 0xFFFFFFFFu);
+    EXPECT_EQ(c.argb[31 * 32 + 1] >> 24, 0u);
+    CursorImage d;
+    EXPECT_FALSE(readCursorFile(f.data(), f.size(), d));
+    EXPECT_FALSE(readIconFile(f.data(), f.size() - 1, d));
+    const auto cursor = makeCursor(32, 32, 5, 7);
+    EXPECT_FALSE(readIconFile(cursor.data(), cursor.size(), d));
+}
+
 TEST(CursorFile, ReadsImageMaskAndHotSpot) {
     auto f = makeCursor(32, 32, 5, 7);
     CursorImage c;
