@@ -146,6 +146,9 @@ class Wiring : public ArrangerWiring {
     }
 
     ArrangerBinding* arranger() override { return plugged(); }
+    void HPositionBegrenzen() override {
+        if (ArrangerBinding* a = plugged()) a->view().HPositionBegrenzen();
+    }
 
   private:
     // The view with this program's page, list and child windows plugged in (once).
@@ -178,6 +181,7 @@ class Wiring : public ArrangerWiring {
   public:
     Wiring(ui::StartContext&, PageBinding&, SampleListBinding&, std::function<ArrangerBinding*()>) {}
     ArrangerBinding* arranger() override { return nullptr; }
+    void HPositionBegrenzen() override {}
 };
 
 #endif

@@ -22,6 +22,8 @@ class ArrangerWiring {
     virtual ~ArrangerWiring() = default;
     // The view (nullptr before the first AInit or in a build without the arranger).
     virtual ArrangerBinding* arranger() = 0;
+    // The view's HPositionBegrenzen (nothing before the view exists).
+    virtual void HPositionBegrenzen() = 0;
     // The name shown in the "Mix" field after a drag's status label (the song's mix name).
     std::function<std::string()> mixName;
 };

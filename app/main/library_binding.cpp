@@ -138,6 +138,11 @@ class SongLibrary : public LibraryBinding {
     }
 
     void setSampleList(SampleListBinding* list) override { sampleList_ = list; }
+    void setArranger(ArrangerWiring* arranger) override { arranger_ = arranger; }
+    void HPositionBegrenzen() override {
+        if (arranger_) arranger_->HPositionBegrenzen();
+        else ui::LibraryServices::HPositionBegrenzen();
+    }
     void setDialogCallback(std::function<int32_t(intptr_t)> vbCallBack) override { vbCallBack_ = std::move(vbCallBack); }
 
     void ArchiveSchliessen() override {
@@ -190,6 +195,7 @@ class SongLibrary : public LibraryBinding {
     ui::StartContext& k_;
     SongTables& tables_;
     SampleListBinding* sampleList_ = nullptr;
+    ArrangerWiring* arranger_ = nullptr;
     std::function<int32_t(intptr_t)> vbCallBack_;
     std::string mix_, mixFolder_;
     int32_t tileDc_ = 0;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/main/arranger_wiring.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
 #include "app/ui/start/start_context.h"
@@ -18,6 +19,8 @@ class LibraryBinding : public ui::LibraryServices {
     // The sample list the start builds and hands the tile context and texture sets to
     // (null: none).
     virtual void setSampleList(SampleListBinding* list) {}
+    // The arranger view the start limits (null: the step is only logged).
+    virtual void setArranger(ArrangerWiring* arranger) {}
     // The dialog library's VB_CallBack (unset: the registration is only logged).
     virtual void setDialogCallback(std::function<int32_t(intptr_t)> vbCallBack) {}
 };

@@ -130,6 +130,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         sampleList.pageShown = [&pageTables](int32_t bit) { return pageTables.scene().SeiteAktiv(bit); };
         // The arranger view (made by the player at the first AInit) on the page and the list.
         auto arranger = app::arrangerWiring(k, pageTables, sampleList, [&player] { return player.arranger(); });
+        libraryTables.setArranger(arranger.get());
         auto input = app::inputBinding(k, songTables, pageTables, sampleList, arranger.get());
         mainWindow.routeInput([&k](const core::KeyEvent& e) { return ui::KeyDown(k, e); },
                               [&k, &input](const core::MouseEvent& e) { return ui::MouseDown(k, e) || input->mouse(e); });
@@ -159,6 +160,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         mainWindow.routeDrops({});
         mainWindow.routeKeyPreview({});
         libraryTables.setSampleList(nullptr);
+        libraryTables.setArranger(nullptr);
         libraryTables.setDialogCallback({});
     }
     gui::shutdown();
