@@ -1,0 +1,86 @@
+// A hidden form of the main program that hosts a tool module or a view: a top-level window
+// of its own, placed in twips, shown and hidden, attached to the main window as a child
+// and detached again. The form is also an automation object with the public procedure
+// EventFunction, which a module calls by name on the form handed to it with SetComForm.
+//
+// User-interface thread only. The window is made when the form first needs it (the form
+// "loads") and destroyed by unload(); geometry set before that is kept and applied.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/com/dispatch.h"
+#include "platform/gui/gui.h"
+
+namespace yx::playback {
+
+// An element's rectangle in pixels, as the page engine keeps it.
+struct PixelRect {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
+// Twips per pixel in both directions (the screen's TwipsProPixelX and Y).
+inline constexpr int32_t kTwipsPerPixel = gui::kTwipsPerPixel;
+
+class HostForm : public com::Dispatchable<HostForm> {
+  public:
+    using EventHandler =
+        std::function<void(const std::string& befehl, const std::string& value1, const std::string& value2)>;
+
+    explicit HostForm(std::string name) : name_(std::move(name)) {}
+    ~HostForm() override;
+    static void describe(com::ClassBuilder<HostForm>& c);
+
+    const std::string& name() const { return name_; }
+
+    // The module's way back: the handler runs synchronously, possibly from inside a call
+    // the host made into the module.
+    void EventFunction(std::string& befehl, std::string& value1, std::string& value2);
+    void setEventHandler(EventHandler h) { handler_ = std::move(h); }
+
+    // The form's window; loads the form (a hidden top-level window) on first use. 0 when
+    // the windows layer is not running.
+    gui::HWND hWnd();
+    bool loaded() const { return hwnd_ != 0; }
+    // Unload: the window is destroyed, the geometry and visibility reset.
+    void unload();
+
+    // Geometry in twips.
+    int32_t Left() const { return left_; }
+    int32_t Top() const { return top_; }
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    void move(int32_t left, int32_t top);
+    void resize(int32_t width, int32_t height);
+    int32_t widthPixels() const { return width_ / kTwipsPerPixel; }
+    int32_t heightPixels() const { return height_ / kTwipsPerPixel; }
+
+    bool Visible() const { return visible_; }
+    void setVisible(bool on);
+
+    // Over an element: Left = (left + offset.x) x twips per pixel, Top likewise, Width and
+    // Height from the element's size.
+    void placeOver(const PixelRect& element, gui::Point pageOffset);
+    // At the page offset: Left and Top only.
+    void placeAtOffset(gui::Point pageOffset);
+
+    // Attach: the form's window becomes a child of the main window, which is repainted.
+    // Detach: the window gets no parent.
+    void attach(gui::HWND mainWindow);
+    void detach();
+    gui::HWND parent() const { return hwnd_ ? gui::getParent(hwnd_) : 0; }
+
+  private:
+    void applyGeometry();
+
+    std::string name_;
+    EventHandler handler_;
+    gui::HWND hwnd_ = 0;
+    int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    bool visible_ = false;
+};
+
+}  // namespace yx::playback

@@ -1,0 +1,191 @@
+// Test support for the tool switch: a recording stand-in for any late-bound object (tool
+// modules and hosted controls), recording neighbours with settable answers, and a fixture
+// on the headless windows layer with a main window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/playback/tools/tool_switch.h"
+#include "platform/kit/text.h"
+
+namespace yx::playback::testing {
+
+// Records every call as "<name>.<Member>(a,b)" into a shared log; answers from `results`
+// by member name (lower case); `onCall` runs inside the call, after recording.
+class RecordingObject : public com::ObjectBase {
+  public:
+    RecordingObject(std::string name, core::CallLog& log) : name_(std::move(name)), log_(log) {}
+
+    kit::Status idOfName(std::string_view member, com::DispId& out) const override {
+        const std::string key = kit::lcase(member);
+        auto it = std::find(names_.begin(), names_.end(), key);
+        if (it == names_.end()) {
+            names_.push_back(key);
+            display_.push_back(std::string(member));
+            it = names_.end() - 1;
+        }
+        out = static_cast<com::DispId>(it - names_.begin()) + 1;
+        return kit::Status::ok();
+    }
+    kit::Status invoke(com::DispId id, unsigned, std::span<com::Value> args, com::Value* result) override {
+        const size_t i = static_cast<size_t>(id - 1);
+        if (i >= names_.size()) return kit::Status::failed(com::kMemberNotFound);
+        std::string line = name_ + "." + display_[i] + "(";
+        for (size_t a = 0; a < args.size(); ++a) {
+            std::string text;
+            if (args[a].isObject())
+                text = "<object>";
+            else
+                (void)args[a].variant().toText(text);
+            line += (a ? "," : "") + text;
+        }
+        log_.enter(line + ")");
+        calls.push_back(names_[i]);
+        if (auto r = results.find(names_[i]); r != results.end() && result) *result = r->second;
+        if (names_[i] == "setcomform" && !args.empty()) comForm = args[0].object();
+        if (onCall) onCall(names_[i], args);
+        return kit::Status::ok();
+    }
+    int count(std::string_view member) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), kit::lcase(member)));
+    }
+
+    std::map<std::string, com::Value> results;
+    std::function<void(const std::string&, std::span<com::Value>)> onCall;
+    std::vector<std::string> calls;
+    com::Ref<com::Object> comForm;
+
+  private:
+    std::string name_;
+    core::CallLog& log_;
+    mutable std::vector<std::string> names_, display_;
+};
+
+// Neighbours with settable answers; every operation records into the log.
+class RecordingNeighbours : public ToolNeighbours {
+  public:
+    explicit RecordingNeighbours(core::CallLog& log) : log_(log) { setCallLog(&log); }
+
+    core::EditionArt edition() override { return ed; }
+    std::string programFolder() override { return P; }
+    std::string systemFolder() override { return S; }
+    gui::HWND mainWindow() override { return main; }
+    gui::Point pageOffset() override { return offset; }
+    gui::Point layoutSize() override { return layout; }
+    std::string sizeCode() override { return size; }
+    PixelRect elementRect(int32_t onr) override { return rects.count(onr) ? rects[onr] : PixelRect{}; }
+    int16_t elementState(int32_t onr) override { return states.count(onr) ? states[onr] : 0; }
+    void setElementState(int32_t onr, int16_t s) override {
+        states[onr] = s;
+        ToolNeighbours::setElementState(onr, s);
+    }
+    bool pageShown(int32_t bit) override { return (pages & bit) != 0; }
+    void SPlus(int32_t bit) override {
+        pages |= bit;
+        ToolNeighbours::SPlus(bit);
+    }
+    void SMinus(int32_t bit) override {
+        pages &= ~bit;
+        ToolNeighbours::SMinus(bit);
+    }
+    std::string languageText(std::string_view key) override { return texts[std::string(key)]; }
+    std::string keyTableValue(std::string_view, std::string_view key) override {
+        return keys[std::string(key)];
+    }
+    std::string GetEinstellung(std::string_view key) override { return settings[kit::lcase(key)]; }
+    std::string workFile() override { return work; }
+    bool fileExists(const std::string& f) override { return kit::equalText(f, existing); }
+    int32_t EffektSampleNr() override { return effectSample; }
+    std::string archiveAddress() override { return address; }
+    std::string mixFileName() override { return mix; }
+    com::Ref<com::Object> control(ToolForm f) override {
+        auto& c = controls[f];
+        if (!c) c = com::makeRef<RecordingObject>(toolFormName(f), log_);
+        return c;
+    }
+    kit::Status createObject(std::string_view progId, com::Ref<com::Object>& out) override {
+        ToolNeighbours::createObject(progId, out);
+        if (createFailures > 0) {
+            --createFailures;
+            return kit::Status::failed(com::kClassNotRegistered);
+        }
+        auto m = com::makeRef<RecordingObject>(std::string(progId.substr(0, progId.find('.'))), log_);
+        if (onCreate) onCreate(*m);
+        modules.push_back(m);
+        out = m;
+        return kit::Status::ok();
+    }
+    int32_t fileVersion(const std::string&) override { return version; }
+    void toolShown(Tool t, bool on) override { shown[t] = on; }
+
+    core::EditionArt ed = core::EditionArt::Rilo4;
+    std::string P = "c:\\Yaxo Programs\\Yaxo\\", S = "c:\\WINDOWS\\SYSTEM\\";
+    gui::HWND main = 0;
+    gui::Point offset{10, 20}, layout{800, 600};
+    std::string size = "62";
+    std::map<int32_t, PixelRect> rects;
+    std::map<int32_t, int16_t> states;
+    int32_t pages = 1;
+    std::map<std::string, std::string> texts, keys, settings;
+    std::string work, existing, address, mix = "My Mix.MIX";
+    int32_t effectSample = 0;
+    std::map<ToolForm, com::Ref<RecordingObject>> controls;
+    std::vector<com::Ref<RecordingObject>> modules;
+    std::function<void(RecordingObject&)> onCreate;
+    int createFailures = 0;
+    int32_t version = 0;
+    std::map<Tool, bool> shown;
+
+  private:
+    core::CallLog& log_;
+};
+
+class ToolSwitchFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+        gui::CreateParams p;
+        p.rect = {0, 0, 800, 600};
+        n.main = gui::createWindow(p);
+        // Modules report the version of their file, so a normal start registers nothing.
+        n.onCreate = [](RecordingObject& m) { m.results["version"] = com::Value(kit::Long{1002391}); };
+        n.version = 1002391;
+    }
+    void TearDown() override {
+        sw.reset();
+        gui::shutdown();
+    }
+    ToolSwitch& s() {
+        if (!sw) sw = std::make_unique<ToolSwitch>(n);
+        return *sw;
+    }
+    const std::vector<std::string>& calls() const { return log.lineList(); }
+    bool called(std::string_view line) const {
+        return std::find(calls().begin(), calls().end(), line) != calls().end();
+    }
+    int countOf(std::string_view line) const {
+        return static_cast<int>(std::count(calls().begin(), calls().end(), line));
+    }
+    // True when the lines occur in this order (others may lie between).
+    bool inOrder(std::initializer_list<std::string_view> lines) const {
+        auto it = calls().begin();
+        for (std::string_view l : lines) {
+            it = std::find(it, calls().end(), l);
+            if (it == calls().end()) return false;
+            ++it;
+        }
+        return true;
+    }
+
+    core::CallLog log;
+    RecordingNeighbours n{log};
+    std::unique_ptr<ToolSwitch> sw;
+};
+
+}  // namespace yx::playback::testing

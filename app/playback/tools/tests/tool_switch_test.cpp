@@ -1,0 +1,272 @@
+// The tool and view switch: words, exclusivity, placing, and each word's effects.
+#include "app/playback/tools/tests/tool_fixture.h"
+
+namespace yx::playback::testing {
+namespace {
+
+using core::EditionArt;
+
+class ToolWords : public ToolSwitchFixture {};
+
+TEST_F(ToolWords, WordsMatchWithoutCaseAndRepeatsOrUnknownWordsDoNothing) {
+    s().WerkzeugBefehl("HYPER ON");
+    EXPECT_TRUE(s().state().hyperShown);
+    EXPECT_EQ(1u, n.modules.size());
+    const size_t after = calls().size();
+    s().WerkzeugBefehl("hyper on");   // already on
+    s().WerkzeugBefehl("robot off");  // already off
+    s().WerkzeugBefehl("hyper");      // no such word
+    s().WerkzeugBefehl("");
+    EXPECT_EQ(after, calls().size());
+    s().WerkzeugBefehl("Hyper Off");
+    EXPECT_FALSE(s().state().hyperShown);
+    EXPECT_FALSE(n.shown[Tool::Hyper]);
+}
+
+TEST_F(ToolWords, RiloFourWords) {
+    struct Case {
+        const char* name;
+        EditionArt ed;
+        const char* word;
+        bool vocoderShownAfter;
+        bool editorOff;
+    };
+    const Case cases[] = {
+        {"switch stops the vocoder's playback, shown stays", EditionArt::Rilo4, "rilo4 switch", true, false},
+        {"off in Rilo4 hides the vocoder", EditionArt::Rilo4, "rilo4 off", false, true},
+        {"off outside Rilo4 does nothing", EditionArt::Rilo3, "rilo4 off", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        log.clearAll();
+        n.modules.clear();
+        SetUp();
+        n.ed = c.ed;
+        s().WerkzeugBefehl("vocoder on");
+        s().WerkzeugBefehl("editor on");
+        ASSERT_TRUE(s().state().vocoderShown);
+        log.clearAll();
+        s().WerkzeugBefehl(c.word);
+        EXPECT_EQ(c.vocoderShownAfter, s().state().vocoderShown);
+        EXPECT_EQ(std::string(c.word) == "rilo4 switch",
+                  called("Yaxo_m03.StopVocoderPlay()") && c.vocoderShownAfter);
+        EXPECT_EQ(c.editorOff, !s().state().editorShown);
+    }
+}
+
+TEST_F(ToolWords, VocoderAndRobotHideEachOtherAndHyperHidesBothInRiloFour) {
+    s().WerkzeugBefehl("vocoder on");
+    s().WerkzeugBefehl("robot on");
+    EXPECT_TRUE(s().state().robotShown);
+    EXPECT_FALSE(s().state().vocoderShown);
+    EXPECT_TRUE(called("Yaxo_m03.ModulBefehl(InVisible)"));
+    EXPECT_EQ(0, gui::getParent(s().form(ToolForm::Vocoder).hWnd()));
+    s().WerkzeugBefehl("vocoder on");
+    EXPECT_TRUE(s().state().vocoderShown);
+    EXPECT_FALSE(s().state().robotShown);
+    s().WerkzeugBefehl("robot on");
+    s().WerkzeugBefehl("hyper on");
+    EXPECT_TRUE(s().state().hyperShown);
+    EXPECT_FALSE(s().state().robotShown);
+    EXPECT_FALSE(s().state().vocoderShown);
+    EXPECT_TRUE(called("ClearTasten"));
+    // The vocoder is created once, however often it is shown; its names are set once.
+    EXPECT_EQ(3u, n.modules.size());
+    EXPECT_EQ(2, n.modules[0]->count("SetVocoderSampleName"));
+    EXPECT_EQ(4, n.modules[0]->count("LoadShowWave"));
+    EXPECT_TRUE(
+        called("Yaxo_m03.SetVocoderSampleName(vocoder_samplename1,c:\\Yaxo Programs\\Yaxo\\carrier.wav)"));
+    EXPECT_TRUE(called("Yaxo_m02.ModulBefehl(MixName,my mix.mix)"));
+    EXPECT_EQ(1, n.modules[1]->count("InitRobotVoice"));
+}
+
+TEST_F(ToolWords, ViewFormIsPlacedOverItsElementInTwipsAndAttached) {
+    n.rects[1278] = {100, 50, 300, 200};
+    s().WerkzeugBefehl("ex on");
+    const HostForm& f = s().form(ToolForm::Ex);
+    EXPECT_EQ(1650, f.Left());
+    EXPECT_EQ(1050, f.Top());
+    EXPECT_EQ(4500, f.Width());
+    EXPECT_EQ(3000, f.Height());
+    EXPECT_EQ(n.main, s().form(ToolForm::Ex).parent());
+    EXPECT_TRUE(gui::isVisible(s().form(ToolForm::Ex).hWnd()));
+    EXPECT_EQ((gdi::Rect{110, 70, 410, 270}), gui::windowRect(s().form(ToolForm::Ex).hWnd()));
+    s().WerkzeugBefehl("ex off");
+    EXPECT_EQ(0, s().form(ToolForm::Ex).parent());
+    EXPECT_FALSE(s().form(ToolForm::Ex).Visible());
+}
+
+TEST_F(ToolWords, ScratchWithoutWorkFileConvertsItsSampleAndSwitchesPages) {
+    s().WerkzeugBefehl("scratch on");
+    EXPECT_TRUE(inOrder({"RWaveStop", "REffekt(KonvertMode,4)", "LadeEffekt(16029)", "REffekt(KonvertMode,0)",
+                         "RWaveStop", "AktiviereScratch"}));
+    EXPECT_EQ(16029, s().state().ScratchSample);
+    EXPECT_EQ(2048, n.pages);
+    s().WerkzeugBefehl("scratch off");
+    EXPECT_EQ(1, n.pages);
+    EXPECT_TRUE(inOrder({"SMinus(2048)", "SPlus(1)", "ALautSet(Hauptlautstaerke)"}));
+
+    log.clearAll();
+    n.work = n.existing = "c:\\Yaxo\\temp\\work.wav";
+    s().WerkzeugBefehl("scratch on");
+    EXPECT_FALSE(called("LadeEffekt(16029)"));
+}
+
+TEST_F(ToolWords, EffectStudioPlaysTheWorkFile) {
+    s().WerkzeugBefehl("fx play");  // no work file: the pattern, then nothing
+    EXPECT_TRUE(called("Yx_FX.LoadPattern(c:\\WINDOWS\\SYSTEM\\pattern.dat)"));
+    EXPECT_FALSE(called("Yx_FX.PlaybackStart()"));
+    EXPECT_FALSE(s().state().EffektPlayerLaeuft);
+
+    n.work = n.existing = "c:\\w.wav";
+    n.states[379] = 1;
+    s().WerkzeugBefehl("fx play");
+    s().WerkzeugBefehl("fx play");
+    EXPECT_EQ(1, countOf("Yx_FX.OpenFile(c:\\w.wav)"));
+    EXPECT_EQ(1, countOf("EffektStudioInit"));
+    EXPECT_EQ(2, countOf("Yx_FX.PlaybackStart()"));
+    EXPECT_TRUE(called("Yx_FX.PlaybackLoop(True)"));
+    EXPECT_TRUE(
+        inOrder({"Yx_FX.PlaybackStart()", "Yx_FX.PlaybackStop()", "Yx_FX.PlaybackStart()", "sleep(40)"}));
+    s().WerkzeugBefehl("fx off");
+    EXPECT_FALSE(s().state().EffektPlayerLaeuft);
+    log.clearAll();
+    s().WerkzeugBefehl("fx off");
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(ToolWords, ArchiveShowsTheECardOrTheOfflinePageAndUnloads) {
+    n.rects[1278] = {100, 50, 300, 200};
+    s().state().ECardModus = true;
+    s().WerkzeugBefehl("archiv on");
+    EXPECT_TRUE(called("Yx_Archiv.SetURL(c:\\Yaxo Programs\\Yaxo\\ec\\de\\card_62.html)"));
+    EXPECT_TRUE(called("Yx_Archiv.Width(500)"));
+    s().WerkzeugBefehl("archiv off");
+    EXPECT_FALSE(s().state().ECardModus);
+    EXPECT_FALSE(s().form(ToolForm::Archiv).loaded());
+    EXPECT_TRUE(called("drawPassive(1800)"));
+
+    // A language text that is not a plain code does not reach the path.
+    s().state().ECardModus = true;
+    n.texts["P_ECARD"] = "..\\..";
+    s().WerkzeugBefehl("archiv on");
+    EXPECT_TRUE(called("Yx_Archiv.SetURL(c:\\Yaxo Programs\\Yaxo\\ec\\de\\card_62.html)"));
+    s().WerkzeugBefehl("archiv off");
+
+    log.clearAll();
+    s().WerkzeugBefehl("archiv on");
+    EXPECT_TRUE(called("Yx_Archiv.SetURL(c:\\Yaxo Programs\\Yaxo\\offline.htm)"));
+    EXPECT_EQ(1, countOf("Yx_Archiv.SetURL(c:\\Yaxo Programs\\Yaxo\\offline.htm)"));
+    EXPECT_TRUE(s().state().archiveShown);
+    s().WerkzeugBefehl("archiv off");
+    n.address = "https://archive.example.org/software/int/soundarchive.hbs";
+    s().WerkzeugBefehl("archiv on");
+    EXPECT_TRUE(inOrder({"Yx_Archiv.SetURL(c:\\Yaxo Programs\\Yaxo\\offline.htm)", "sleep(200)",
+                         "Yx_Archiv.SetURL(https://archive.example.org/software/int/soundarchive.hbs)",
+                         "sleep(500)"}));
+}
+
+TEST_F(ToolWords, ExplorerIsSetUpOnce) {
+    auto filters = com::makeRef<RecordingObject>("filters", log);
+    n.control(ToolForm::Ex);
+    n.controls[ToolForm::Ex]->results["filters"] = com::Value(com::Ref<com::Object>(filters));
+    s().WerkzeugBefehl("ex on");
+    s().WerkzeugBefehl("ex off");
+    s().WerkzeugBefehl("ex on");
+    EXPECT_EQ(3u, filters->calls.size());
+    EXPECT_TRUE(inOrder({"filters.Add(*.mp3)", "filters.Add(*.wav)", "filters.Add(*.zul)"}));
+    EXPECT_EQ(1, countOf("Yx_Ex.SetPath()"));
+    EXPECT_EQ(1, countOf("Yx_Ex.BackColor(" + std::to_string(255 | 239 << 8 | 208 << 16) + ")"));
+}
+
+TEST_F(ToolWords, VisualiserLoadsUntilItWasShownOnce) {
+    struct Case {
+        EditionArt ed;
+        const char* library;
+        int firstKey;
+        int pictures;
+    };
+    const Case cases[] = {
+        {EditionArt::Vimsa, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation2.dll,vimsa)", 112, 8},
+        {EditionArt::Kolbo, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation2.dll,vimsa)", 113, 8},
+        {EditionArt::Rilo4, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation2.dll,vimsa)", 113, 8},
+        {EditionArt::Rilo3, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation.dll,rilo3)", 'U', 5},
+        {EditionArt::Special, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation.dll,rilo3)", 'U', 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.ed));
+        sw.reset();
+        log.clearAll();
+        n.controls.clear();
+        n.ed = c.ed;
+        n.settings["bild1"] = "c:\\pics\\one.jpg";
+        s().WerkzeugBefehl("Animator init");
+        s().WerkzeugBefehl("Animator init");
+        EXPECT_EQ(2, countOf(std::string("Yx_Animator.") + c.library));
+        EXPECT_TRUE(
+            called("Yx_Animator.LoadPictureFile(c:\\pics\\one.jpg," + std::to_string(c.firstKey) + ")"));
+        EXPECT_EQ(2 * c.pictures, n.controls[ToolForm::Animator]->count("LoadPictureFile"));
+        EXPECT_EQ(14, n.controls[ToolForm::Animator]->count("LoadColourTableFile"));
+        s().WerkzeugBefehl("animator on");
+        EXPECT_EQ(3, countOf(std::string("Yx_Animator.") + c.library));
+        s().WerkzeugBefehl("animator init");
+        s().WerkzeugBefehl("animator on");
+        EXPECT_EQ(3, countOf(std::string("Yx_Animator.") + c.library));
+        EXPECT_TRUE(s().state().visualiserShown);
+        s().WerkzeugBefehl("animator off");
+        EXPECT_FALSE(s().state().visualiserShown);
+    }
+}
+
+TEST_F(ToolWords, EditorOnlyWhereTheEditionHasItAndReloadsOnANewSample) {
+    for (EditionArt ed : {EditionArt::Vimsa, EditionArt::Kolbo, EditionArt::Special}) {
+        n.ed = ed;
+        s().WerkzeugBefehl("editor on");
+        EXPECT_FALSE(s().state().editorShown);
+    }
+    n.ed = EditionArt::Rilo3;
+    n.work = n.existing = "c:\\w.wav";
+    n.effectSample = 7;
+    s().WerkzeugBefehl("editor on");
+    EXPECT_TRUE(called("yx_WEditor.Width(80)"));
+    EXPECT_TRUE(called("yx_WEditor.Height(60)"));
+    s().WerkzeugBefehl("editor on");
+    EXPECT_EQ(1, countOf("yx_WEditor.LoadMix(c:\\w.wav)"));
+    n.effectSample = 8;
+    s().WerkzeugBefehl("editor on");
+    EXPECT_EQ(2, countOf("yx_WEditor.LoadMix(c:\\w.wav)"));
+    EXPECT_EQ(8, s().state().EditorSample);
+}
+
+TEST_F(ToolWords, EqualiserAreaByPageAndEdition) {
+    struct Case {
+        EditionArt ed;
+        int32_t pages;
+        int32_t area;
+        bool boost;
+    };
+    const Case cases[] = {
+        {EditionArt::Rilo4, 512 | 4, 935, true}, {EditionArt::Rilo4, 4, 1296, false},
+        {EditionArt::Kolbo, 4, 1296, false},     {EditionArt::Vimsa, 4, 277, false},
+        {EditionArt::Rilo3, 1, 277, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area);
+        sw.reset();
+        log.clearAll();
+        n.ed = c.ed;
+        n.pages = c.pages;
+        n.rects[c.area] = {5, 6, 70, 80};
+        s().WerkzeugBefehl("eq on");
+        EXPECT_EQ((5 + 10) * 15, s().form(ToolForm::Eq).Left());
+        EXPECT_EQ(70 * 15, s().form(ToolForm::Eq).Width());
+        EXPECT_EQ(c.boost, called("BoostEQSetzen"));
+        s().WerkzeugBefehl("eq on");  // shown: moved and recoloured only
+        EXPECT_EQ(c.boost ? 1 : 0, countOf("BoostEQSetzen"));
+        n.rects.erase(c.area);
+    }
+}
+
+}  // namespace
+}  // namespace yx::playback::testing

@@ -1,0 +1,676 @@
+#include "app/playback/tools/tool_switch.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "app/core/element_ids.h"
+#include "platform/kit/number_text.h"
+#include "platform/kit/text.h"
+#include "platform/sys/log.h"
+
+namespace yx::playback {
+
+namespace {
+
+// Elements the words place forms over or switch off.
+constexpr int32_t kViewArea = 1278;  // the archive's and the explorer's area
+constexpr int32_t kVisualiserArea = 684;
+constexpr int32_t kEditorArea = 333;
+constexpr int32_t kBoosterEqArea = 935;
+constexpr int32_t kPadEqArea = 1296;
+constexpr int32_t kEqArea = 277;
+constexpr int32_t kVocoderButton = 1804;
+constexpr int32_t kRobotButton = 1806;
+constexpr int32_t kHyperButton = 1930;
+constexpr int32_t kScratchButton = 1280;
+constexpr int32_t kECardButton = 1800;
+// The tool buttons' looks that every closing tool resets.
+constexpr int32_t kToolLook30 = 30, kToolLook28 = 28, kToolLook24 = 24;
+// The sample the scratch tool converts when it has no work file.
+constexpr int32_t kScratchStartSample = 16029;
+
+// Page bits.
+constexpr int32_t kMainPage = 1;
+constexpr int32_t kPadPage = 4;
+constexpr int32_t kMixerPage = 8;
+constexpr int32_t kBoosterPage = 512;
+constexpr int32_t kScratchPage = 2048;
+
+constexpr int32_t rgb(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
+constexpr int32_t kExplorerColour = rgb(255, 239, 208);
+
+constexpr const char* kFormNames[kToolFormCount] = {"Yx_Vocoder", "Yx_Robot",  "yx_Hyp", "Yx_Scratch",
+                                                    "Yx_FX",      "Yx_Archiv", "Yx_Ex",  "Yx_Animator",
+                                                    "yx_WEditor", "Yx_EQ"};
+
+int32_t asLong(const com::Value& v) {
+    kit::Long n = 0;
+    return v.variant().toLong(n).isOk() ? n : 0;
+}
+
+// A language code taken from a text into a path: letters only, else the default.
+std::string languageCode(const std::string& text) {
+    if (text.empty() || text.size() > 8) return "de";
+    for (char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return "de";
+    return text;
+}
+
+}  // namespace
+
+const char* toolFormName(ToolForm f) {
+    return kFormNames[static_cast<size_t>(f)];
+}
+
+ToolSwitch::ToolSwitch(ToolNeighbours& n) : n_(n) {
+    for (int i = 0; i < kToolFormCount; ++i) forms_[i] = com::makeRef<HostForm>(kFormNames[i]);
+    form(ToolForm::Hyper).setEventHandler([this](auto& b, auto& v1, auto& v2) { hyperEvent(b, v1, v2); });
+    form(ToolForm::Scratch).setEventHandler([this](auto& b, auto& v1, auto& v2) { scratchEvent(b, v1, v2); });
+    form(ToolForm::Robot).setEventHandler([this](auto& b, auto& v1, auto& v2) { robotEvent(b, v1, v2); });
+    form(ToolForm::Vocoder).setEventHandler([this](auto& b, auto& v1, auto& v2) { vocoderEvent(b, v1, v2); });
+}
+
+ToolSwitch::~ToolSwitch() {
+    // A module may keep its form past us: its events then reach nothing.
+    for (auto& f : forms_) {
+        f->setEventHandler(nullptr);
+        f->unload();
+    }
+}
+
+// ---- calls ----
+
+kit::Status ToolSwitch::call(const com::Ref<com::Object>& obj, std::string_view name,
+                             std::initializer_list<com::Value> args, com::Value* result) {
+    if (!obj) return kit::Status::failed(com::kNotAnObject);
+    std::vector<com::Value> a(args);
+    com::Ref<com::Object> keep = obj;  // the callee's events may replace the caller's handle
+    return com::callByName(*keep, name, a, result);
+}
+
+kit::Status ToolSwitch::ModulBefehl(Tool t, std::string_view befehl) {
+    return call(module(t), "ModulBefehl", {std::string(befehl)});
+}
+
+kit::Status ToolSwitch::ModulBefehl(Tool t, std::string_view befehl, std::string_view value) {
+    return call(module(t), "ModulBefehl", {std::string(befehl), std::string(value)});
+}
+
+com::Ref<com::Object>& ToolSwitch::control(ToolForm f) {
+    com::Ref<com::Object>& c = controls_[static_cast<size_t>(f)];
+    if (!c) c = n_.control(f);
+    return c;
+}
+
+void ToolSwitch::markCreated(Tool t) {
+    created_[static_cast<size_t>(t)] = true;
+    n_.toolCreated(t);
+}
+
+void ToolSwitch::setShown(Tool t, bool& flag, bool on) {
+    flag = on;
+    n_.toolShown(t, on);
+}
+
+void ToolSwitch::attach(ToolForm f) {
+    form(f).attach(n_.mainWindow());
+}
+void ToolSwitch::detach(ToolForm f) {
+    form(f).detach();
+}
+
+void ToolSwitch::mainToTop() {
+    if (gui::HWND m = n_.mainWindow())
+        gui::setWindowPos(m, gui::HWND_TOP, 0, 0, 0, 0, gui::SWP_NOMOVE | gui::SWP_NOSIZE);
+}
+
+void ToolSwitch::elementsOff(std::initializer_list<int32_t> elements) {
+    for (int32_t e : elements) n_.setElementState(e, 0);
+}
+
+void ToolSwitch::setScratchObject(com::Ref<com::Object> o) {
+    moduleRef(Tool::Scratch) = std::move(o);
+    markCreated(Tool::Scratch);
+}
+
+// ---- the dispatcher ----
+
+void ToolSwitch::WerkzeugBefehl(std::string_view text) {
+    const std::string w = kit::lcase(text);
+    if (w == "rilo4 switch" && st_.vocoderShown) call(module(Tool::Vocoder), "StopVocoderPlay");
+    if (w == "rilo4 off") {
+        if (edition(core::EditionArt::Rilo4)) rilo4Off();
+        return;
+    }
+    struct Word {
+        std::string_view text;
+        void (ToolSwitch::*run)();
+    };
+    static constexpr Word kWords[] = {
+        {"vocoder on", &ToolSwitch::vocoderOn},
+        {"vocoder off", &ToolSwitch::vocoderOff},
+        {"robot on", &ToolSwitch::robotOn},
+        {"robot off", &ToolSwitch::robotOff},
+        {"hyper off", &ToolSwitch::hyperOff},
+        {"hyper on", &ToolSwitch::hyperOn},
+        {"scratch off", &ToolSwitch::scratchOff},
+        {"scratch on", &ToolSwitch::scratchOn},
+        {"fx play", &ToolSwitch::fxPlay},
+        {"fx off", &ToolSwitch::fxOff},
+        {"archiv on", &ToolSwitch::archivOn},
+        {"archiv off", &ToolSwitch::archivOff},
+        {"ex on", &ToolSwitch::exOn},
+        {"ex off", &ToolSwitch::exOff},
+    };
+    for (const Word& word : kWords)
+        if (w == word.text) (this->*word.run)();
+    if (w == "animator init" || w == "animator on") {
+        const bool loadedBefore = st_.visualiserLoaded;
+        if (!loadedBefore) animatorLoad();
+        if (w == "animator on") {
+            animatorOn();
+            if (!loadedBefore) call(control(ToolForm::Animator), "SetKey", {int32_t{'X'}});
+            call(control(ToolForm::Animator), "SetSongInfo", {n_.AnimatorDatei()});
+            st_.visualiserShown = true;
+            st_.visualiserLoaded = true;
+        }
+    }
+    if (w == "animator off") animatorOff();
+    if (w == "editor on") editorOn();
+    if (w == "editor off") editorOff();
+    if (w == "eq on") eqOn();
+    if (w == "eq off") eqOff();
+}
+
+// ---- vocoder and robot voice ----
+
+void ToolSwitch::hideRobot() {
+    form(ToolForm::Robot).setVisible(false);
+    ModulBefehl(Tool::Robot, "InVisible");
+    detach(ToolForm::Robot);
+    setShown(Tool::Robot, st_.robotShown, false);
+    n_.setElementState(kRobotButton, 0);
+    n_.drawPassive(kRobotButton);
+}
+
+void ToolSwitch::hideVocoder() {
+    form(ToolForm::Vocoder).setVisible(false);
+    ModulBefehl(Tool::Vocoder, "InVisible");
+    detach(ToolForm::Vocoder);
+    setShown(Tool::Vocoder, st_.vocoderShown, false);
+    n_.setElementState(kVocoderButton, 0);
+    n_.drawPassive(kVocoderButton);
+}
+
+void ToolSwitch::rilo4Off() {
+    if (st_.robotShown) {
+        n_.ClearTasten();
+        hideRobot();
+    }
+    if (st_.vocoderShown) {
+        call(module(Tool::Vocoder), "StopVocoderPlay");
+        form(ToolForm::Vocoder).setVisible(false);
+        detach(ToolForm::Vocoder);
+        setShown(Tool::Vocoder, st_.vocoderShown, false);
+        n_.setElementState(kVocoderButton, 0);
+        n_.drawPassive(kVocoderButton);
+        ModulBefehl(Tool::Vocoder, "InVisible");
+    }
+    WerkzeugBefehl("Editor off");
+    st_.ModulFenster.width = 0;
+}
+
+void ToolSwitch::vocoderOn() {
+    if (st_.vocoderShown) return;
+    HostForm& f = form(ToolForm::Vocoder);
+    n_.AllStop("Normal");
+    f.placeAtOffset(n_.pageOffset());
+    if (gui::HWND m = n_.mainWindow()) gui::refresh(m);
+    AktiviereBild();
+    f.setVisible(true);
+    attach(ToolForm::Vocoder);
+    if (st_.robotShown) hideRobot();
+    const std::string P = n_.programFolder();
+    const com::Ref<com::Object>& voco = module(Tool::Vocoder);
+    if (!st_.vocoderNamesSet) {
+        call(voco, "SetVocoderSampleName", {std::string("vocoder_samplename1"), P + "carrier.wav"});
+        call(voco, "SetVocoderSampleName", {std::string("vocoder_samplename2"), P + "modulator.wav"});
+        st_.vocoderNamesSet = true;
+    }
+    call(voco, "LoadShowWave", {std::string("yx_waveshow1"), P + "carrier.wav"});
+    call(voco, "LoadShowWave", {std::string("yx_waveshow2"), P + "modulator.wav"});
+    st_.ModulFenster = {0, 0, f.widthPixels(), f.heightPixels()};
+    setShown(Tool::Vocoder, st_.vocoderShown, true);
+}
+
+void ToolSwitch::vocoderOff() {
+    if (!st_.vocoderShown) return;
+    n_.pointerBusy(true);
+    n_.AllStop("Normal");
+    form(ToolForm::Vocoder).setVisible(false);
+    ModulBefehl(Tool::Vocoder, "InVisible");
+    detach(ToolForm::Vocoder);
+    setShown(Tool::Vocoder, st_.vocoderShown, false);
+    n_.SzeneAktivieren("Hauptbild", 0);
+    mainToTop();
+    elementsOff({kVocoderButton, kRobotButton, kHyperButton});
+    n_.drawPassive(kVocoderButton);
+    st_.ModulFenster.width = 0;
+    elementsOff({kToolLook30, kHyperButton, kToolLook28, kToolLook24});
+    n_.pointerBusy(false);
+}
+
+void ToolSwitch::robotOn() {
+    if (st_.robotShown) return;
+    HostForm& f = form(ToolForm::Robot);
+    n_.AllStop("Normal");
+    n_.ADSoff();
+    f.placeAtOffset(n_.pageOffset());
+    if (gui::HWND m = n_.mainWindow()) gui::refresh(m);
+    AktiviereRobot();
+    ModulBefehl(Tool::Robot, "Visible");
+    ModulBefehl(Tool::Robot, "MixName", kit::lcase(n_.mixFileName()));
+    f.setVisible(true);
+    attach(ToolForm::Robot);
+    if (!st_.robotVoiceReady) {
+        call(module(Tool::Robot), "InitRobotVoice");
+        st_.robotVoiceReady = true;
+    }
+    if (st_.vocoderShown) hideVocoder();
+    st_.ModulFenster = {0, 0, f.widthPixels(), f.heightPixels()};
+    setShown(Tool::Robot, st_.robotShown, true);
+}
+
+void ToolSwitch::robotOff() {
+    if (!st_.robotShown) return;
+    n_.pointerBusy(true);
+    n_.AllStop("Normal");
+    form(ToolForm::Robot).setVisible(false);
+    ModulBefehl(Tool::Robot, "InVisible");
+    detach(ToolForm::Robot);
+    n_.ClearTasten();
+    setShown(Tool::Robot, st_.robotShown, false);
+    n_.SzeneAktivieren("Hauptbild", 0);
+    mainToTop();
+    elementsOff({kVocoderButton, kRobotButton, kHyperButton});
+    n_.drawPassive(kRobotButton);
+    elementsOff({kToolLook30, kHyperButton, kToolLook28, kToolLook24});
+    st_.ModulFenster.width = 0;
+    n_.pointerBusy(false);
+}
+
+// ---- Hyper ----
+
+void ToolSwitch::hyperOff() {
+    if (!st_.hyperShown) return;
+    n_.pointerBusy(true);
+    n_.AllStop("Normal");
+    form(ToolForm::Hyper).setVisible(false);
+    ModulBefehl(Tool::Hyper, "InVisible", "");
+    mainToTop();
+    call(module(Tool::Hyper), "SavePresets", {n_.programFolder() + "start.hyp"});
+    detach(ToolForm::Hyper);
+    setShown(Tool::Hyper, st_.hyperShown, false);
+    st_.HyperAufnahme = false;
+    elementsOff({kToolLook30, kHyperButton});
+    n_.SzeneAktivieren("Hauptbild", 0);
+    if (edition(core::EditionArt::Rilo4)) {
+        elementsOff({kVocoderButton, kRobotButton, kHyperButton});
+        n_.drawPassive(kHyperButton);
+    }
+    elementsOff({kToolLook30, kToolLook28, kToolLook24});
+    st_.ModulFenster.width = 0;
+    st_.HyperPlayerLaeuft = false;
+    n_.pointerBusy(false);
+}
+
+void ToolSwitch::hyperOn() {
+    if (st_.hyperShown) return;
+    HostForm& f = form(ToolForm::Hyper);
+    n_.AllStop("Normal");
+    const gui::Point layout = n_.layoutSize();
+    f.placeAtOffset(n_.pageOffset());
+    f.resize(layout.x * kTwipsPerPixel, layout.y * kTwipsPerPixel);
+    const bool rilo4 = edition(core::EditionArt::Rilo4);
+    if (rilo4) st_.ModulFenster = {0, 0, layout.x, layout.y};
+    const bool existed = created(Tool::Hyper);
+    AktiviereHyper();
+    f.setVisible(true);
+    com::Value h;
+    if (call(module(Tool::Hyper), "GetHwnd", {}, &h).isOk() && asLong(h) != 0 && gui::isWindow(asLong(h)))
+        gui::setParent(asLong(h), f.hWnd());
+    attach(ToolForm::Hyper);
+    if (!existed) call(module(Tool::Hyper), "LoadPresets", {n_.programFolder() + "start.hyp"});
+    WerkzeugBefehl("rilo4 off");
+    if (rilo4) st_.ModulFenster = {0, 0, f.widthPixels(), f.heightPixels()};
+    setShown(Tool::Hyper, st_.hyperShown, true);
+}
+
+// ---- scratch ----
+
+void ToolSwitch::scratchOff() {
+    if (!st_.scratchShown) return;
+    n_.pointerBusy(true);
+    form(ToolForm::Scratch).setVisible(false);
+    mainToTop();
+    detach(ToolForm::Scratch);
+    setShown(Tool::Scratch, st_.scratchShown, false);
+    n_.setElementState(kScratchButton, 0);
+    n_.drawPassive(kScratchButton);
+    st_.HyperPlayerLaeuft = false;
+    n_.SMinus(kScratchPage);
+    n_.SPlus(kMainPage);
+    n_.restoreMainVolume();
+    if (gui::HWND m = n_.mainWindow()) gui::setFocus(m);
+    n_.pointerBusy(false);
+}
+
+void ToolSwitch::scratchOn() {
+    if (st_.scratchShown) return;
+    n_.pointerBusy(true);
+    elementsOff({kToolLook30, kHyperButton, kToolLook28, kToolLook24});
+    form(ToolForm::Scratch).placeAtOffset(n_.pageOffset());
+    if (!n_.pageShown(kMainPage)) n_.SzeneAktivieren("Hauptbild", 2);
+    const std::string work = n_.workFile();
+    if (work.empty() || !n_.fileExists(work)) {
+        n_.RWaveStop();
+        n_.REffekt("KonvertMode", 4);
+        n_.LadeEffekt(kScratchStartSample);
+        st_.ScratchSample = kScratchStartSample;
+        n_.REffekt("KonvertMode", 0);
+        n_.RWaveStop();
+    }
+    n_.AktiviereScratch();
+    if (gui::HWND m = n_.mainWindow()) gui::refresh(m);
+    form(ToolForm::Scratch).setVisible(true);
+    attach(ToolForm::Scratch);
+    n_.SPlus(kScratchPage);
+    n_.SMinus(kMainPage);
+    n_.pointerBusy(false);
+    setShown(Tool::Scratch, st_.scratchShown, true);
+}
+
+// ---- effect studio ----
+
+void ToolSwitch::fxPlay() {
+    com::Ref<com::Object>& yxf = control(ToolForm::Fx);
+    call(yxf, "LoadPattern", {n_.systemFolder() + "pattern.dat"});
+    if (st_.EffektPlayerLaeuft) {
+        call(yxf, "PlaybackStop");
+        st_.EffektPlayerLaeuft = false;
+    }
+    const std::string work = n_.workFile();
+    if (work.empty() || !n_.fileExists(work)) return;
+    if (!kit::equalText(work, st_.GeoeffneteDatei)) {
+        call(yxf, "OpenFile", {work});
+        st_.GeoeffneteDatei = work;
+    }
+    call(yxf, "PlaybackLoop",
+         {com::Value::boolean(n_.elementState(core::elementNumber(core::Element::EffectLoop)) == 1)});
+    if (!st_.effectStudioReady) {
+        n_.EffektStudioInit();
+        st_.effectStudioReady = true;
+    }
+    call(yxf, "PlaybackStart");
+    st_.EffektPlayerLaeuft = true;
+    n_.sleepMs(40);
+}
+
+void ToolSwitch::fxOff() {
+    if (!st_.EffektPlayerLaeuft) return;
+    call(control(ToolForm::Fx), "PlaybackStop");
+    st_.EffektPlayerLaeuft = false;
+}
+
+// ---- web sound archive and e-card page ----
+
+void ToolSwitch::setBrowserSize() {
+    const PixelRect r = n_.elementRect(kViewArea);
+    com::Ref<com::Object>& yxi = control(ToolForm::Archiv);
+    if (yxi) {
+        com::putProperty(*yxi, "Width", r.width + 200);
+        com::putProperty(*yxi, "Height", r.height + 200);
+    }
+}
+
+void ToolSwitch::archivOn() {
+    if (st_.archiveShown) return;
+    if (!n_.pageShown(kMainPage)) n_.SzeneAktivieren("Hauptbild", 2);
+    if (n_.pageShown(kMixerPage)) n_.SzeneAktivieren("Mixerbild", 2);
+    HostForm& f = form(ToolForm::Archiv);
+    com::Ref<com::Object>& yxi = control(ToolForm::Archiv);
+    const PixelRect r = n_.elementRect(kViewArea);
+    call(yxi, "SetHeigth", {r.height});
+    call(yxi, "SetWidth", {r.width});
+    const gui::Point off = n_.pageOffset();
+    f.move((r.left + off.x) * kTwipsPerPixel, (r.top + off.y) * kTwipsPerPixel);
+    const std::string P = n_.programFolder();
+    if (st_.ECardModus) {
+        const std::string L = languageCode(n_.languageText("P_ECARD"));
+        call(yxi, "SetURL", {P + "ec\\" + L + "\\card_" + n_.sizeCode() + ".html"});
+        setBrowserSize();
+    } else {
+        call(yxi, "SetURL", {P + "offline.htm"});
+    }
+    const gui::HWND m = n_.mainWindow();
+    if (m) gui::refresh(m);
+    n_.sleepMs(200);
+    f.setVisible(true);
+    attach(ToolForm::Archiv);
+    if (gui::HWND w = f.hWnd()) {
+        gui::setWindowPos(w, gui::HWND_TOP, 0, 0, 0, 0, gui::SWP_NOMOVE | gui::SWP_NOSIZE);
+        gui::refresh(w);
+    }
+    if (m) gui::refresh(m);
+    if (!st_.ECardModus) {
+        const std::string address = n_.archiveAddress();
+        if (!address.empty()) call(yxi, "SetURL", {address});
+    }
+    n_.sleepMs(500);
+    if (st_.ECardModus) setBrowserSize();
+    st_.archiveShown = true;
+}
+
+void ToolSwitch::archivOff() {
+    if (!st_.archiveShown) return;
+    if (st_.ECardModus) {
+        n_.setElementState(kECardButton, 0);
+        n_.drawPassive(kECardButton);
+    }
+    detach(ToolForm::Archiv);
+    form(ToolForm::Archiv).unload();
+    controls_[static_cast<size_t>(ToolForm::Archiv)].reset();
+    st_.ECardModus = false;
+    st_.archiveShown = false;
+}
+
+// ---- explorer ----
+
+void ToolSwitch::exOn() {
+    if (st_.explorerShown) return;
+    if (!st_.explorerReady) {
+        com::Ref<com::Object>& yxe = control(ToolForm::Ex);
+        com::Value filters;
+        if (yxe && com::getProperty(*yxe, "Filters", filters).isOk() && filters.isObject())
+            for (const char* pattern : {"*.mp3", "*.wav", "*.zul"})
+                call(filters.object(), "Add", {std::string(pattern)});
+        const PixelRect r = n_.elementRect(kViewArea);
+        if (yxe) {
+            com::putProperty(*yxe, "Width", r.width);
+            com::putProperty(*yxe, "Height", r.height);
+            com::putProperty(*yxe, "BackColor", kExplorerColour);
+            com::putProperty(*yxe, "ListBackColor", kExplorerColour);
+        }
+        call(yxe, "SetPath", {std::string()});
+        form(ToolForm::Ex).placeOver(r, n_.pageOffset());
+        st_.explorerReady = true;
+    }
+    form(ToolForm::Ex).setVisible(true);
+    attach(ToolForm::Ex);
+    st_.explorerShown = true;
+}
+
+void ToolSwitch::exOff() {
+    if (!st_.explorerShown) return;
+    detach(ToolForm::Ex);
+    form(ToolForm::Ex).setVisible(false);
+    st_.explorerShown = false;
+}
+
+// ---- visualiser ----
+
+void ToolSwitch::animatorLoad() {
+    com::Ref<com::Object>& yxa = control(ToolForm::Animator);
+    const std::string P = n_.programFolder(), S = n_.systemFolder();
+    const core::EditionArt ed = n_.edition();
+    const bool newer =
+        ed == core::EditionArt::Vimsa || ed == core::EditionArt::Kolbo || ed == core::EditionArt::Rilo4;
+    if (newer)
+        call(yxa, "LoadAnimatorDll", {S + "animation2.dll", std::string("vimsa")});
+    else
+        call(yxa, "LoadAnimatorDll", {S + "animation.dll", std::string("rilo3")});
+    static constexpr std::pair<const char*, char> kColourTables[] = {
+        {"red_room", 'X'},    {"frozen_land", 'C'}, {"green_sea", 'V'},  {"high_noon", 'B'},
+        {"dark_forest", 'N'}, {"terra_nova", 'M'},  {"1coral_reef", '-'}};
+    for (const auto& [name, key] : kColourTables)
+        call(yxa, "LoadColourTableFile", {P + "animator\\" + name, int32_t{key}});
+    if (newer) {
+        const int32_t k = ed == core::EditionArt::Vimsa ? 0 : 1;
+        for (int32_t i = 1; i <= 8; ++i)
+            call(yxa, "LoadPictureFile", {n_.GetEinstellung("bild" + std::to_string(i)), 112 + k + i - 1});
+    } else {
+        static constexpr char kKeys[] = {'U', 'I', 'G', 'H', 'J'};
+        for (int32_t i = 1; i <= 5; ++i)
+            call(yxa, "LoadPictureFile",
+                 {n_.GetEinstellung("bild" + std::to_string(i)), int32_t{kKeys[i - 1]}});
+    }
+    call(yxa, "SetKey", {int32_t{'X'}});
+}
+
+void ToolSwitch::animatorOn() {
+    HostForm& f = form(ToolForm::Animator);
+    com::Ref<com::Object>& yxa = control(ToolForm::Animator);
+    f.setVisible(true);
+    const PixelRect r = n_.elementRect(kVisualiserArea);
+    if (yxa) {
+        com::putProperty(*yxa, "Left", 0);
+        com::putProperty(*yxa, "Top", 0);
+        com::putProperty(*yxa, "Width", r.width);
+        com::putProperty(*yxa, "Height", r.height);
+    }
+    f.placeOver(r, n_.pageOffset());
+    if (gui::HWND w = f.hWnd(); w && n_.mainWindow()) gui::setParent(w, n_.mainWindow());  // no repaint here
+    call(yxa, "StopAnimation");
+    const auto [buffer, length] = n_.animatorBuffer();
+    call(yxa, "SetSoundPointer", {com::Value(kit::Variant::pointer(buffer)), length});
+    call(yxa, "SetSongInfo", {n_.AnimatorDatei()});
+    call(yxa, "SetPlayTime", {0});
+    call(yxa, "StartAnimation");
+}
+
+void ToolSwitch::animatorOff() {
+    if (!st_.visualiserShown) return;
+    st_.visualiserShown = false;
+    call(control(ToolForm::Animator), "StopAnimation");
+    detach(ToolForm::Animator);
+    form(ToolForm::Animator).setVisible(false);
+}
+
+// ---- wave editor ----
+
+void ToolSwitch::editorOn() {
+    if (edition(core::EditionArt::Vimsa) || edition(core::EditionArt::Kolbo) ||
+        edition(core::EditionArt::Special))
+        return;
+    HostForm& f = form(ToolForm::Editor);
+    com::Ref<com::Object>& yxw = control(ToolForm::Editor);
+    if (!st_.editorShown) {
+        if (edition(core::EditionArt::Rilo4) && kit::val(n_.keyTableValue("r2inf", "ONOFF_FX_EDITOR")) == 1) {
+            auto key = [&](const char* name) {
+                return static_cast<int32_t>(kit::val(n_.keyTableValue("r2inf", name)));
+            };
+            call(yxw, "SetColorBack",
+                 {key("FARBE_FX_SetColorBack1"), key("FARBE_FX_SetColorBack2"), key("FARBE_FX_SetColorBack3"),
+                  key("FARBE_FX_SetColorBack4"), key("FARBE_FX_SetColorBack5")});
+            call(yxw, "SetColorWelle",
+                 {key("FARBE_FX_SetColorWelle1"), key("FARBE_FX_SetColorWelle2"),
+                  key("FARBE_FX_SetColorWelle3")});
+        }
+        f.setVisible(true);
+        const PixelRect r = n_.elementRect(kEditorArea);
+        f.placeOver(r, n_.pageOffset());
+        if (yxw) {
+            com::putProperty(*yxw, "Width", r.width == 0 ? 80 : r.width);
+            com::putProperty(*yxw, "Height", r.width == 0 ? 60 : r.height);
+        }
+    }
+    const std::string work = n_.workFile();
+    if (!work.empty() && n_.fileExists(work) && st_.EditorSample != n_.EffektSampleNr()) {
+        call(yxw, "LoadMix", {work});
+        st_.EditorSample = n_.EffektSampleNr();
+    }
+    f.setVisible(true);
+    attach(ToolForm::Editor);
+    st_.editorShown = true;
+}
+
+void ToolSwitch::editorOff() {
+    if (!st_.editorShown) return;
+    st_.editorShown = false;
+    detach(ToolForm::Editor);
+    form(ToolForm::Editor).setVisible(false);
+}
+
+// ---- equaliser ----
+
+void ToolSwitch::eqColours() {
+    com::Ref<com::Object>& yxq = control(ToolForm::Eq);
+    switch (n_.edition()) {
+        case core::EditionArt::Vimsa:
+            call(yxq, "SetDefaultColors");
+            break;
+        case core::EditionArt::Kolbo:
+            call(yxq, "SetColors", {rgb(0, 0, 0), rgb(179, 179, 179), rgb(255, 23, 59), rgb(127, 11, 29)});
+            break;
+        case core::EditionArt::Rilo4:
+            call(yxq, "SetColors", {rgb(78, 22, 13), rgb(198, 219, 70), rgb(250, 182, 109), rgb(78, 22, 13)});
+            break;
+        default:
+            break;
+    }
+}
+
+void ToolSwitch::eqOn() {
+    const bool booster = n_.pageShown(kBoosterPage);
+    int32_t area = kEqArea;
+    if (booster)
+        area = kBoosterEqArea;
+    else if (n_.pageShown(kPadPage) && (edition(core::EditionArt::Rilo4) || edition(core::EditionArt::Kolbo)))
+        area = kPadEqArea;
+    const PixelRect r = n_.elementRect(area);
+    com::Ref<com::Object>& yxq = control(ToolForm::Eq);
+    if (yxq) {
+        com::putProperty(*yxq, "Width", r.width);
+        com::putProperty(*yxq, "Height", r.height);
+    }
+    form(ToolForm::Eq).placeOver(r, n_.pageOffset());
+    eqColours();
+    if (!st_.equaliserShown) {
+        if (booster) n_.BoostEQSetzen();
+        form(ToolForm::Eq).setVisible(true);
+        eqColours();
+        attach(ToolForm::Eq);
+        st_.equaliserShown = true;
+    }
+}
+
+void ToolSwitch::eqOff() {
+    if (!st_.equaliserShown) return;
+    st_.equaliserShown = false;
+    detach(ToolForm::Eq);
+    form(ToolForm::Eq).setVisible(false);
+}
+
+}  // namespace yx::playback

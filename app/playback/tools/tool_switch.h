@@ -1,0 +1,138 @@
+// WerkzeugBefehl: the one entry point through which the program switches its tool windows
+// and hosted views on and off, with the switch state (WerkzeugZustand), the ten host forms,
+// the creation of the tool modules (ModulErzeugen), their ticks and ends, and the host side
+// of their protocol (the forms' EventFunction tables).
+//
+// User-interface thread only. A module may call EventFunction from inside any call the
+// switch makes into it, and the handler may call back into the module: the switch holds no
+// lock, and a module object lives until release() at shut-down.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "app/playback/tools/host_form.h"
+#include "app/playback/tools/tool_neighbours.h"
+
+namespace yx::playback {
+
+// WerkzeugZustand and the main-program variables the words read and write.
+struct ToolState {
+    bool vocoderShown = false, robotShown = false, hyperShown = false, scratchShown = false;
+    bool archiveShown = false, explorerShown = false, visualiserShown = false, editorShown = false,
+         equaliserShown = false;
+    bool vocoderNamesSet = false, robotVoiceReady = false, explorerReady = false, visualiserLoaded = false,
+         effectStudioReady = false;
+    bool ECardModus = false;          // the archive window shows the local e-card page
+    bool EffektPlayerLaeuft = false;  // the effect studio plays
+    bool HyperAufnahme = false, HyperPlayerLaeuft = false;
+    int32_t HyperZustand = 0;
+    PixelRect ModulFenster;       // the open tool window, pixels
+    std::string GeoeffneteDatei;  // the file the effect studio has open
+    int32_t EditorSample = 0, ScratchSample = 0;
+};
+
+// The version a module must report when its library file has no version record.
+inline constexpr int32_t kModuleVersionFloor = 1002280;
+// How long one run of the registration tool may take.
+inline constexpr int32_t kRegistrationTimeoutMs = 4000;
+
+class ToolSwitch {
+  public:
+    explicit ToolSwitch(ToolNeighbours& n);
+    ~ToolSwitch();
+    ToolSwitch(const ToolSwitch&) = delete;
+    ToolSwitch& operator=(const ToolSwitch&) = delete;
+
+    void WerkzeugBefehl(std::string_view text);
+
+    ToolState& state() { return st_; }
+    HostForm& form(ToolForm f) { return *forms_[static_cast<size_t>(f)]; }
+    // The module object of a tool (empty until created, or when creation failed).
+    const com::Ref<com::Object>& module(Tool t) const { return modules_[static_cast<size_t>(t)]; }
+    bool created(Tool t) const { return created_[static_cast<size_t>(t)]; }
+
+    // ModulErzeugen: creates module n ("Yaxo_m" + nn + ".Yaxo_main") for its form, checks it
+    // against its library's version, registers the library anew when needed, and starts it
+    // inside the form. An object that could not be created is an empty handle.
+    com::Ref<com::Object> ModulErzeugen(int32_t n, HostForm& form, const std::string& iniName,
+                                        const std::string& sceneName);
+
+    // The activation procedures: create the module on first use and show it.
+    void AktiviereHyper();
+    void AktiviereRobot();
+    void AktiviereBild();
+
+    // The tick of a shown tool: YaxoLoop, or the scratch server's HyperSchleife and SetFocus.
+    void mainLoop(Tool t);
+    // Shut-down: HyperEnd / YaxoEnd to a created object; then its release.
+    void quit(Tool t);
+    void release(Tool t);
+    // The module library's own unregistration (DllUnregisterServer of Yaxo_m01).
+    void DeAktiviereHyper();
+    // ModulBefehl to a tool's module; the value may be left out.
+    kit::Status ModulBefehl(Tool t, std::string_view befehl);
+    kit::Status ModulBefehl(Tool t, std::string_view befehl, std::string_view value);
+    // A late-bound call on any object; an empty handle fails without a call.
+    static kit::Status call(const com::Ref<com::Object>& obj, std::string_view name,
+                            std::initializer_list<com::Value> args = {}, com::Value* result = nullptr);
+
+    // The forms' EventFunction tables.
+    void hyperEvent(const std::string& befehl, const std::string& value1, const std::string& value2);
+    void scratchEvent(const std::string& befehl, const std::string& value1, const std::string& value2);
+    void robotEvent(const std::string& befehl, const std::string& value1, const std::string& value2);
+    void vocoderEvent(const std::string& befehl, const std::string& value1, const std::string& value2);
+
+    // The scratch host sets its server object here once created.
+    void setScratchObject(com::Ref<com::Object> o);
+
+  private:
+    com::Ref<com::Object>& moduleRef(Tool t) { return modules_[static_cast<size_t>(t)]; }
+    void markCreated(Tool t);
+    void setShown(Tool t, bool& flag, bool on);
+    com::Ref<com::Object>& control(ToolForm f);
+    void attach(ToolForm f);
+    void detach(ToolForm f);
+    void mainToTop();
+    void elementsOff(std::initializer_list<int32_t> elements);
+    bool edition(core::EditionArt a) { return n_.edition() == a; }
+
+    void hideRobot();
+    void hideVocoder();
+    void rilo4Off();
+    void vocoderOn();
+    void vocoderOff();
+    void robotOn();
+    void robotOff();
+    void hyperOn();
+    void hyperOff();
+    void scratchOn();
+    void scratchOff();
+    void fxPlay();
+    void fxOff();
+    void archivOn();
+    void archivOff();
+    void exOn();
+    void exOff();
+    void animatorLoad();
+    void animatorOn();
+    void animatorOff();
+    void editorOn();
+    void editorOff();
+    void eqOn();
+    void eqOff();
+    void setBrowserSize();
+    void eqColours();
+
+    ToolNeighbours& n_;
+    ToolState st_;
+    std::array<com::Ref<HostForm>, kToolFormCount> forms_;
+    std::array<com::Ref<com::Object>, kToolFormCount> controls_;
+    std::array<com::Ref<com::Object>, 4> modules_;
+    std::array<bool, 4> created_{};
+};
+
+}  // namespace yx::playback
