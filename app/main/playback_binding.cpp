@@ -141,12 +141,12 @@ class UnboundRoutines : public playback::DrumPort,
     void DrumPlay() override { reportFirstUse("playback", "DrumPlay"); }
     void DrumRec() override { reportFirstUse("playback", "DrumRec"); }
     void Effektstop() override { reportFirstUse("playback", "Effektstop"); }
-    void fxOff() override { reportFirstUse("playback", "fx off"); }
+    void fxOff() override { tools->WerkzeugBefehl("fx off"); }
     void AnimatorAufnahmeStart() override { reportFirstUse("playback", "AnimatorAufnahmeStart"); }
     void AnimatorAufnahmeStop() override { reportFirstUse("playback", "AnimatorAufnahmeStop"); }
-    void StopVocoderPlay() override { reportFirstUse("playback", "StopVocoderPlay"); }
+    void StopVocoderPlay() override { playback::ToolSwitch::call(tools->tools().module(playback::Tool::Vocoder), "StopVocoderPlay"); }
     void PlayAnzeige() override { reportFirstUse("playback", "PlayAnzeige"); }
-    void ScratchMainLoop() override { reportFirstUse("playback", "ScratchMainLoop"); }
+    void ScratchMainLoop() override { tools->tools().mainLoop(playback::Tool::Scratch); }
     // The quick slider and the sample edit view belong to the widget object. No quick slider
     // is open until the mouse routing opens one (its handle is then QuickRegler - 1).
     void ReglerClose() override {
@@ -155,6 +155,8 @@ class UnboundRoutines : public playback::DrumPort,
     void SEClose() override {
         if (ui::widgets::Grafik_FX* w = k_.seiten->widgetObject()) w->SEClose();
     }
+
+    ToolHost* tools = nullptr;  // the tool switch (set by the binding)
 
   private:
     const playback::ToolSet& tools_;
@@ -204,7 +206,10 @@ std::unique_ptr<playback::PadEffectsPort> realPadEffects() {
 class SongPlayerBinding : public PlaybackBinding {
   public:
     SongPlayerBinding(ui::StartContext& k, SongTables& tables, PortFactory ports)
-        : k_(k), tables_(tables), factory_(std::move(ports)), ui_(k), routines_(k.tools, k) {}
+        : k_(k), tables_(tables), factory_(std::move(ports)), ui_(k), routines_(k.tools, k),
+          toolHost_(toolHost(k, *this)) {
+        routines_.tools = toolHost_.get();
+    }
 
     ~SongPlayerBinding() override {
         if (ab_) ctx_->Archive.engineStopped = nullptr;  // the song context outlives the player
@@ -271,6 +276,14 @@ class SongPlayerBinding : public PlaybackBinding {
     }
     int32_t ringPartsFed() override { return ab_ ? ab_->ringPartsFed() : 0; }
 
+    // The tool and view switch, the tools' ticks and their ends.
+    void WerkzeugBefehl(std::string_view befehl) override { toolHost_->WerkzeugBefehl(befehl); }
+    void MainLoop(playback::Tool w) override { toolHost_->tools().mainLoop(w); }
+    void QuitTool(playback::Tool w) override { toolHost_->tools().quit(w); }
+    void ReleaseTool(playback::Tool w) override { toolHost_->tools().release(w); }
+    void DeAktiviereHyper() override { toolHost_->tools().DeAktiviereHyper(); }
+    ToolHost& tools() override { return *toolHost_; }
+
   private:
     void create() {
         ctx_ = tables_.context();
@@ -321,6 +334,7 @@ class SongPlayerBinding : public PlaybackBinding {
 #endif
     std::unique_ptr<SongPage> song_;
     std::unique_ptr<playback::Drums> drums_;
+    std::unique_ptr<ToolHost> toolHost_;
     std::unique_ptr<playback::SongPlayer> ab_;  // last: it goes before the ports it drives
 };
 

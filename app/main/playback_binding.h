@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/main/song_tables.h"
+#include "app/main/tool_binding.h"
 #include "app/playback/pad_effects.h"
 #include "app/playback/ports.h"
 #include "app/ui/start/start_context.h"
@@ -61,6 +62,8 @@ class PlaybackBinding : public playback::PlaybackServices {
     virtual playback::VisualiserPort* visualiser() const = 0;
     // The drums (pad rendering, drum machine, groove matrix); nullptr before the first AInit.
     virtual playback::Drums* drums() const = 0;
+    // The tool and view switch (WerkzeugBefehl, the host forms and the tool modules).
+    virtual ToolHost& tools() = 0;
     // What SampleListeNeu runs (a recording's end calls it): the sample list's rebuild.
     void bindSampleListNew(std::function<void()> run) { sampleListNew_ = std::move(run); }
 

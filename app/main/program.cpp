@@ -116,6 +116,16 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         auto pages = app::pageBinding(k, songTables);
         app::PageBinding& pageTables = *pages;
         k.seiten = std::move(pages);
+        // The tool switch places its forms over elements and switches the scratch page.
+        player.tools().bindPages({[&pageTables](int32_t onr) {
+                                      const ui::pages::ElementEintrag* e = pageTables.pages().element(onr);
+                                      return e ? playback::PixelRect{e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe()}
+                                               : playback::PixelRect{};
+                                  },
+                                  [&pageTables](int32_t bit, bool shown) {
+                                      if (shown) pageTables.scene().SPlus(bit);
+                                      else pageTables.scene().SMinus(bit);
+                                  }});
         auto texts = app::textBinding(k);
         texts->setElements(&pageTables);
 #ifdef YX_WITH_DIALOG_LIBRARY
@@ -156,6 +166,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         if (paced) pacer.stop();
         if (hooks.afterRun) hooks.afterRun(k);
         player.bindSampleListNew({});  // the list goes before the player
+        player.tools().bindPages({});  // the pages go before the player
         mainWindow.routeInput({}, {});  // the routing goes before the window
         mainWindow.routeDrops({});
         mainWindow.routeKeyPreview({});

@@ -1,0 +1,37 @@
+// The tool and view switch bound into the program: the page engine, the transport, the
+// engine seam, the component model and the main loop's tool features as its neighbours.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "app/playback/playback_services.h"
+#include "app/playback/tools/tool_switch.h"
+#include "app/ui/start/start_context.h"
+
+namespace yx::app {
+
+// The page engine as the switch needs it beyond the page seam: element rectangles and the
+// shown-page bits (SPlus / SMinus).
+struct ToolPageAccess {
+    std::function<playback::PixelRect(int32_t onr)> elementRect;
+    std::function<void(int32_t bit, bool shown)> setPageBit;
+};
+
+class ToolHost {
+  public:
+    virtual ~ToolHost() = default;
+    virtual void bindPages(ToolPageAccess pages) = 0;
+    virtual playback::ToolSwitch& tools() = 0;
+    // WerkzeugBefehl, with the visualiser's flag of the playback state kept in step.
+    virtual void WerkzeugBefehl(std::string_view befehl) = 0;
+};
+
+// k and playback (the seam that stops the transport) must outlive the host.
+std::unique_ptr<ToolHost> toolHost(ui::StartContext& k, playback::PlaybackServices& playback);
+
+// The web sound archive's address when it is a valid https address, else "".
+std::string validArchiveAddress(std::string_view address);
+
+}  // namespace yx::app
