@@ -9,6 +9,7 @@
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
+#include "platform/sys/process.h"
 
 #ifndef YX_ARCHIVE_ADDRESS
 #define YX_ARCHIVE_ADDRESS ""
@@ -36,12 +37,14 @@ kit::Status waitForRun(pid_t pid, int32_t timeoutMs) {
 
 class ProgramToolNeighbours : public playback::ToolNeighbours {
   public:
-    ProgramToolNeighbours(ui::StartContext& k, playback::PlaybackServices& playback) : k_(k), playback_(playback) {}
+    ProgramToolNeighbours(ui::StartContext& k, playback::PlaybackServices& playback)
+        : k_(k), playback_(playback) {}
 
     core::EditionArt edition() override { return k_.config.ed.Art; }
     std::string programFolder() override { return k_.config.ProgrammPfad; }
     std::string systemFolder() override {
-        std::string s = k_.svc && !k_.svc->SystemOrdner.empty() ? k_.svc->SystemOrdner : k_.config.WindowsOrdner + "SYSTEM\\";
+        std::string s = k_.svc && !k_.svc->SystemOrdner.empty() ? k_.svc->SystemOrdner
+                                                                : k_.config.WindowsOrdner + "SYSTEM\\";
         if (s.empty() || s.back() != '\\') s += '\\';
         return s;
     }
@@ -61,12 +64,16 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     void drawPassive(int32_t onr) override { k_.seiten->Plotpassiv(onr); }
     bool pageShown(int32_t bit) override { return k_.seiten->SeiteAktiv(bit); }
     void SPlus(int32_t bit) override {
-        if (pages.setPageBit) pages.setPageBit(bit, true);
-        else ToolNeighbours::SPlus(bit);
+        if (pages.setPageBit)
+            pages.setPageBit(bit, true);
+        else
+            ToolNeighbours::SPlus(bit);
     }
     void SMinus(int32_t bit) override {
-        if (pages.setPageBit) pages.setPageBit(bit, false);
-        else ToolNeighbours::SMinus(bit);
+        if (pages.setPageBit)
+            pages.setPageBit(bit, false);
+        else
+            ToolNeighbours::SMinus(bit);
     }
     void SzeneAktivieren(std::string_view name, int32_t mode) override {
         k_.seiten->SzeneAktivieren(std::string(name), mode);
@@ -95,8 +102,10 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         return v ? com::versionNumber(*v) : 0;
     }
     kit::Status runRegistration(const std::string& library, bool unregister, int32_t timeoutMs) override {
-        const sys::SpawnResult r =
-            com::runRegistrationTool(systemFolder() + "regsvr32.exe", library, unregister, true, false);
+        // The registration tool of the system folder; the stage lays ours out beside the program.
+        std::string tool = systemFolder() + "regsvr32.exe";
+        if (!sys::resolveProgram(tool)) tool = programFolder() + "regsvr32.exe";
+        const sys::SpawnResult r = com::runRegistrationTool(tool, library, unregister, true, false);
         if (!r.started) return kit::Status::failed("registration tool not started");
         return waitForRun(r.pid, timeoutMs);
     }
@@ -105,8 +114,10 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     }
 
     void toolShown(Tool t, bool shown) override {
-        if (shown) k_.tools.activate(t);
-        else k_.tools.deactivate(t);
+        if (shown)
+            k_.tools.activate(t);
+        else
+            k_.tools.deactivate(t);
     }
     void toolCreated(Tool t) override { k_.tools[t].markObjectCreated(); }
 

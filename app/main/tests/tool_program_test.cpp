@@ -1,0 +1,98 @@
+// The tool switch in the running program: "hyper on" creates the Hyper module of the staged
+// module library once, starts it inside its form on the main window, ticks it; a "close"
+// from the module switches it off; the shut-down ends and releases it.
+#include <gtest/gtest.h>
+
+#include "app/main/playback_binding.h"
+#include "app/main/tests/program_harness.h"
+#include "app/playback/tools/tool_switch.h"
+#include "app/ui/start/start_context.h"
+#include "platform/com/classes.h"
+
+namespace yx::app {
+namespace {
+
+using playback::Tool;
+using playback::ToolForm;
+
+struct HyperRun {
+    bool checked = false;
+    com::Ref<com::Object> first;
+    playback::ToolSwitch* tools = nullptr;
+};
+
+void driveHyper(ui::StartContext& k, HyperRun& run) {
+    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+    ASSERT_NE(binding, nullptr);
+    playback::ToolSwitch& sw = binding->tools().tools();
+    run.tools = &sw;
+    k.playbackServices->WerkzeugBefehl("hyper on");
+    ASSERT_TRUE(sw.module(Tool::Hyper)) << "the Hyper module was not created";
+    run.first = sw.module(Tool::Hyper);
+    EXPECT_TRUE(k.tools.active(Tool::Hyper));
+    EXPECT_TRUE(k.tools[Tool::Hyper].objectCreated());
+    EXPECT_EQ(k.mainWindow->handle(), sw.form(ToolForm::Hyper).parent());
+    com::Value h;
+    ASSERT_TRUE(playback::ToolSwitch::call(sw.module(Tool::Hyper), "GetHwnd", {}, &h).isOk());
+    kit::Long hwnd = 0;
+    (void)h.variant().toLong(hwnd);
+    if (hwnd != 0) {
+        EXPECT_EQ(sw.form(ToolForm::Hyper).hWnd(), gui::getParent(hwnd));
+    }
+    k.playbackServices->MainLoop(Tool::Hyper);  // the tick's call
+
+    // The module's way back: a "close" switches the Hyper off; the object stays.
+    std::string b = "YaxoBefehl", v1 = "close", v2;
+    ASSERT_TRUE(com::callName(sw.form(ToolForm::Hyper), "EventFunction", nullptr, b, v1, v2).isOk());
+    EXPECT_FALSE(sw.state().hyperShown);
+    EXPECT_FALSE(k.tools.active(Tool::Hyper));
+    EXPECT_EQ(0, sw.form(ToolForm::Hyper).parent());
+    k.playbackServices->WerkzeugBefehl("Hyper on");
+    EXPECT_TRUE(sw.module(Tool::Hyper) == run.first) << "a second object was created";
+    EXPECT_TRUE(sw.state().hyperShown);
+}
+
+TEST(ToolProgram, HyperIsCreatedOnceStartedClosedByItsModuleAndEndedAtShutDown) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    HyperRun run;
+    ProgramHooks hooks;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (run.checked || !k.startup.StartFertig) return;
+        run.checked = true;
+        driveHyper(k, run);
+        ui::Schluss(k);
+    };
+    hooks.afterRun = [&](ui::StartContext&) {
+        ASSERT_NE(run.tools, nullptr);
+        EXPECT_FALSE(run.tools->module(Tool::Hyper)) << "released after the engine's end";
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_TRUE(run.checked);
+}
+
+TEST(ToolProgram, AModuleWhoseClassIsNotRegisteredIsRegisteredAnewAndCreated) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    HyperRun run;
+    ProgramHooks hooks;
+    hooks.beforeStart = [](ui::StartContext&) {
+        ASSERT_TRUE(com::unregisterLibrary("c:\\Yaxo\\Yaxo\\Yaxo_m01.dll").isOk());
+        ASSERT_FALSE(com::findClass("Yaxo_m01.Yaxo_main"));
+    };
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (run.checked || !k.startup.StartFertig) return;
+        run.checked = true;
+        EXPECT_FALSE(com::findClass("Yaxo_m01.Yaxo_main")) << "the start-up registered it already";
+        driveHyper(k, run);
+        EXPECT_TRUE(com::findClass("Yaxo_m01.Yaxo_main"));
+        ui::Schluss(k);
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_TRUE(run.checked);
+}
+
+}  // namespace
+}  // namespace yx::app
