@@ -62,6 +62,14 @@ TEST(ToolProgram, HyperIsCreatedOnceStartedClosedByItsModuleAndEndedAtShutDown) 
         if (run.checked || !k.startup.StartFertig) return;
         run.checked = true;
         driveHyper(k, run);
+        // The other editions' route: the same class from its own build, as current as its file.
+        com::Ref<com::Object> other;
+        ASSERT_TRUE(com::createObject("Yaxo_m.Yaxo_main", other).isOk());
+        com::Value v;
+        ASSERT_TRUE(playback::ToolSwitch::call(other, "Version", {}, &v).isOk());
+        kit::Long version = 0;
+        (void)v.variant().toLong(version);
+        EXPECT_FALSE(com::fileIsNewer(version, "c:\\Yaxo\\Yaxo\\Yaxo_m.dll", playback::kModuleVersionFloor));
         ui::Schluss(k);
     };
     hooks.afterRun = [&](ui::StartContext&) {
