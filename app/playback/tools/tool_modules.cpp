@@ -120,12 +120,20 @@ void ToolSwitch::AktiviereBild() {
 
 void ToolSwitch::mainLoop(Tool t) {
     const com::Ref<com::Object> m = module(t);  // the tick's own handle: a handler may switch the tool off
-    if (t == Tool::Scratch) {
-        call(m, "HyperSchleife");
-        call(m, "SetFocus");
-    } else {
-        call(m, "YaxoLoop");
+    if (!m) return;
+    TickIds& ids = tickIds_[static_cast<size_t>(t)];
+    if (ids.object != m.get()) {
+        ids = {m.get(), com::kDispIdUnknown, com::kDispIdUnknown};
+        if (m->idOfName(t == Tool::Scratch ? "HyperSchleife" : "YaxoLoop", ids.loop).isFailed())
+            ids.loop = com::kDispIdUnknown;
+        if (t == Tool::Scratch && m->idOfName("SetFocus", ids.focus).isFailed())
+            ids.focus = com::kDispIdUnknown;
     }
+    // A member the object lacks fails as a late-bound call would: nothing happens.
+    if (ids.loop != com::kDispIdUnknown)
+        (void)m->invoke(ids.loop, com::Method | com::PropertyGet, {}, nullptr);
+    if (ids.focus != com::kDispIdUnknown)
+        (void)m->invoke(ids.focus, com::Method | com::PropertyGet, {}, nullptr);
 }
 
 void ToolSwitch::quit(Tool t) {
@@ -135,6 +143,7 @@ void ToolSwitch::quit(Tool t) {
 
 void ToolSwitch::release(Tool t) {
     moduleRef(t).reset();
+    tickIds_[static_cast<size_t>(t)] = {};
     form(t == Tool::Hyper     ? ToolForm::Hyper
          : t == Tool::Robot   ? ToolForm::Robot
          : t == Tool::Scratch ? ToolForm::Scratch

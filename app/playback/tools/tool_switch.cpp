@@ -132,6 +132,7 @@ void ToolSwitch::elementsOff(std::initializer_list<int32_t> elements) {
 
 void ToolSwitch::setScratchObject(com::Ref<com::Object> o) {
     moduleRef(Tool::Scratch) = std::move(o);
+    tickIds_[static_cast<size_t>(Tool::Scratch)] = {};
     markCreated(Tool::Scratch);
 }
 

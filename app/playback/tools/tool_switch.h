@@ -133,6 +133,12 @@ class ToolSwitch {
     std::array<com::Ref<com::Object>, kToolFormCount> controls_;
     std::array<com::Ref<com::Object>, 4> modules_;
     std::array<bool, 4> created_{};
+    // The tick's members, bound by name once per module object (the tick runs every pass).
+    struct TickIds {
+        const com::Object* object = nullptr;
+        com::DispId loop = com::kDispIdUnknown, focus = com::kDispIdUnknown;
+    };
+    std::array<TickIds, 4> tickIds_;
 };
 
 }  // namespace yx::playback

@@ -1,0 +1,185 @@
+#include "outside/Yx_Explorer/explorer_ctrl.h"
+
+#include <algorithm>
+
+#include "platform/com/component.h"
+#include "platform/gui/draw/gdi.h"
+#include "platform/kit/text.h"
+#include "platform/sys/files.h"
+
+namespace yx::ctl {
+
+namespace {
+
+constexpr com::DispId kItemDblClick = 1;
+
+std::string withBackslash(std::string p) {
+    if (p.empty() || p.back() != '\\') p += '\\';
+    return p;
+}
+
+// The folder's own path, ".." steps resolved; false when a step leaves the root.
+bool normalise(const std::string& path, std::string& out) {
+    std::vector<std::string> parts;
+    for (const std::string& part : kit::split(path, "\\")) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (parts.size() <= 1) return false;
+            parts.pop_back();
+        } else {
+            parts.push_back(part);
+        }
+    }
+    if (parts.empty()) return false;
+    out = withBackslash(kit::join(parts, "\\"));
+    return true;
+}
+
+bool below(const std::string& path, const std::string& root) {
+    return kit::equalText(kit::left(path, static_cast<long>(root.size())), root);
+}
+
+}  // namespace
+
+void ExplorerFilters::describe(com::ClassBuilder<ExplorerFilters>& c) {
+    c.names("IExplorerFilters");
+    c.method<&ExplorerFilters::Add>(1, "Add", {"pattern"});
+    c.getter<&ExplorerFilters::Count>(2, "Count");
+    c.method<&ExplorerFilters::Item>(0, "Item", {"index"});
+    c.method<&ExplorerFilters::Clear>(3, "Clear");
+}
+
+void ExplorerFilters::Add(const std::string& pattern) {
+    // A filter names files of one folder: no separators.
+    if (!pattern.empty() && pattern.find_first_of("\\/") == std::string::npos) patterns.push_back(pattern);
+}
+
+std::string ExplorerFilters::Item(int32_t index) {
+    return index >= 1 && index <= Count() ? patterns[static_cast<size_t>(index - 1)] : std::string();
+}
+
+void ExplorerCtrl::describe(com::ClassBuilder<ExplorerCtrl>& c) {
+    using T = ExplorerCtrl;
+    c.names("_DYxExplorer", "_DYxExplorerEvents");
+    com::addStockProperties(c);
+    c.getter<&T::filters>(1, "Filters");
+    c.getter<&T::width>(2, "Width");
+    c.setter<&T::setWidth>(2, "Width");
+    c.getter<&T::height>(3, "Height");
+    c.setter<&T::setHeight>(3, "Height");
+    c.getter<&T::listBackColor>(4, "ListBackColor");
+    c.setter<&T::setListBackColor>(4, "ListBackColor");
+    c.getter<&T::dataRoot>(5, "DataRoot");
+    c.setter<&T::setDataRoot>(5, "DataRoot");
+    c.method<&T::SetPath>(6, "SetPath", {"strPath"});
+    c.getter<&T::Path>(7, "Path");
+    c.getter<&T::ItemCount>(8, "ItemCount");
+    c.method<&T::Item>(9, "Item", {"index"});
+    c.method<&T::DblClickItem>(10, "DblClickItem", {"index"});
+    c.event(kItemDblClick, "ItemDblClick", {{"strFilename", com::VarType::Bstr}});
+}
+
+ExplorerCtrl::ExplorerCtrl() : filters_(com::makeRef<ExplorerFilters>()) {}
+
+void ExplorerCtrl::setWidth(int32_t w) {
+    width_ = std::max(0, w);
+    setBounds({bounds().x, bounds().y, width_, height_});
+}
+
+void ExplorerCtrl::setHeight(int32_t h) {
+    height_ = std::max(0, h);
+    setBounds({bounds().x, bounds().y, width_, height_});
+}
+
+void ExplorerCtrl::setListBackColor(int32_t c) {
+    listBackColor_ = c;
+    onPaint();
+}
+
+void ExplorerCtrl::setDataRoot(const std::string& root) {
+    std::string r;
+    if (normalise(root, r)) root_ = r;
+}
+
+com::VBool ExplorerCtrl::SetPath(const std::string& path) {
+    std::string p;
+    if (path.empty())
+        p = root_;
+    else if (!normalise(path, p) || !below(p, root_))
+        return com::VBool{false};
+    if (!sys::folderExists(p)) return com::VBool{false};
+    path_ = p;
+    list();
+    return com::VBool{true};
+}
+
+void ExplorerCtrl::list() {
+    std::vector<std::string> folders, files;
+    for (const sys::DirEntry& e : sys::listFolder(path_ + "*")) {
+        if (e.kind == sys::EntryKind::Folder) {
+            folders.push_back(e.name + "\\");
+        } else if (e.isFile()) {
+            const auto& pats = filters_->patterns;
+            if (pats.empty() || std::any_of(pats.begin(), pats.end(), [&](const std::string& f) {
+                    return sys::wildcardMatch(f, e.name);
+                }))
+                files.push_back(e.name);
+        }
+    }
+    auto byText = [](const std::string& a, const std::string& b) { return kit::compareText(a, b) < 0; };
+    std::sort(folders.begin(), folders.end(), byText);
+    std::sort(files.begin(), files.end(), byText);
+    items_.clear();
+    if (!kit::equalText(path_, root_)) items_.push_back("..\\");
+    items_.insert(items_.end(), folders.begin(), folders.end());
+    items_.insert(items_.end(), files.begin(), files.end());
+    onPaint();
+}
+
+std::string ExplorerCtrl::Item(int32_t index) {
+    return index >= 0 && index < ItemCount() ? items_[static_cast<size_t>(index)] : std::string();
+}
+
+void ExplorerCtrl::DblClickItem(int32_t index) {
+    const std::string item = Item(index);
+    if (item.empty()) return;
+    if (item.back() == '\\') {
+        SetPath(path_ + item);
+        return;
+    }
+    std::string file = path_ + item;
+    com::Ref<com::Object> self(this);  // a handler may release the control
+    raise(kItemDblClick, file);
+}
+
+void ExplorerCtrl::onMouseDown(int, int, int32_t, int32_t y) {
+    lastRow_ = y / kRowHeight;
+}
+
+void ExplorerCtrl::onDoubleClick() {
+    DblClickItem(lastRow_);
+}
+
+void ExplorerCtrl::onPaint() {
+    if (!site() || !window()) return;
+    const int32_t w = std::max(1, bounds().width), h = std::max(1, bounds().height);
+    gdi::SurfacePtr picture = gdi::makeSurface(w, h, 32);
+    if (!picture) return;
+    gdi::HDC dc = gdi::createSurfaceDC(picture);
+    gdi::HBRUSH brush = gdi::createSolidBrush(static_cast<gdi::ColorRef>(listBackColor_));
+    const gdi::Rect all{0, 0, w, h};
+    gdi::fillRect(dc, all, brush);
+    gdi::deleteObject(brush);
+    gdi::setBkMode(dc, gdi::TRANSPARENT);
+    for (size_t i = 0; i < items_.size() && static_cast<int32_t>(i) * kRowHeight < h; ++i)
+        gdi::textOut(dc, 2, static_cast<int32_t>(i) * kRowHeight, items_[i]);
+    gdi::deleteDC(dc);
+    site()->present(window(), *picture, 0, 0);
+}
+
+}  // namespace yx::ctl
+
+YX_COM_CLASS(yx::ctl::ExplorerCtrl, {.progId = yx::ctl::kExplorerProgId,
+                                     .name = "YxExplorer",
+                                     .description = "Yx_Explorer file explorer",
+                                     .typeLibName = "Yx_Explorer"});
