@@ -1,15 +1,25 @@
 #include "app/main/tool_binding.h"
 
 #include <poll.h>
+
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <array>
 
+#include "app/core/editor_dispatch.h"
+#include "app/main/playback_binding.h"
 #include "platform/com/classes.h"
+#include "platform/com/control.h"
+#include "platform/com/host/gui_site.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/process.h"
+
+#ifdef YX_WITH_PLAYBACK
+#include "app/playback/ports_real.h"
+#endif
 
 #ifndef YX_ARCHIVE_ADDRESS
 #define YX_ARCHIVE_ADDRESS ""
@@ -34,6 +44,35 @@ kit::Status waitForRun(pid_t pid, int32_t timeoutMs) {
         return kit::Status::failed("registration tool failed");
     return kit::Status::ok();
 }
+
+#ifdef YX_WITH_PLAYBACK
+// The visualiser front as the switch calls it: by name on the one control, except that the
+// animation is started and stopped through the player's adapter, whose active() follows it.
+class VisualiserCalls : public com::ObjectBase {
+  public:
+    VisualiserCalls(playback::VisualiserFrontControl& front, com::Ref<com::Object> control)
+        : front_(front), control_(std::move(control)) {
+        if (control_->idOfName("StartAnimation", start_).isFailed()) start_ = com::kDispIdUnknown;
+        if (control_->idOfName("StopAnimation", stop_).isFailed()) stop_ = com::kDispIdUnknown;
+    }
+    kit::Status idOfName(std::string_view name, com::DispId& out) const override {
+        return control_->idOfName(name, out);
+    }
+    kit::Status invoke(com::DispId id, unsigned kind, std::span<com::Value> args,
+                       com::Value* result) override {
+        if (id == start_ && start_ != com::kDispIdUnknown)
+            return front_.StartAnimation() ? kit::Status::ok() : kit::Status::failed("not started");
+        if (id == stop_ && stop_ != com::kDispIdUnknown)
+            return front_.StopAnimation() ? kit::Status::ok() : kit::Status::failed("not stopped");
+        return control_->invoke(id, kind, args, result);
+    }
+
+  private:
+    playback::VisualiserFrontControl& front_;
+    com::Ref<com::Object> control_;
+    com::DispId start_ = com::kDispIdUnknown, stop_ = com::kDispIdUnknown;
+};
+#endif
 
 class ProgramToolNeighbours : public playback::ToolNeighbours {
   public:
@@ -121,17 +160,80 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     }
     void toolCreated(Tool t) override { k_.tools[t].markObjectCreated(); }
 
+    // The views' controls: the effect studio and the visualiser front the player already
+    // holds (their windows move onto the forms), the others created on their forms.
+    com::Ref<com::Object> control(ToolForm f) override {
+        releaseControl(f);
+        playback::HostForm& form = tools->form(f);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&playback_);
+#ifdef YX_WITH_PLAYBACK
+        if (f == ToolForm::Fx && binding)
+            if (auto* studio = dynamic_cast<playback::EffectStudioControl*>(binding->effectStudio());
+                studio && studio->host())
+                return com::Ref<com::Object>(studio->host()->object());
+        if (f == ToolForm::Animator && binding)
+            if (auto* front = dynamic_cast<playback::VisualiserFrontControl*>(binding->visualiser());
+                front && front->host() && front->host()->object()) {
+                if (front->window() && form.hWnd()) {
+                    visualiserWindow_ = front->window();
+                    visualiserHome_ = gui::setParent(visualiserWindow_, form.hWnd());
+                }
+                return com::makeRef<VisualiserCalls>(*front, com::Ref<com::Object>(front->host()->object()));
+            }
+#endif
+        (void)binding;
+        const char* progId = f == ToolForm::Ex       ? "Yx_Explorer.YxExplorer"
+                             : f == ToolForm::Archiv ? "WebBrowser.WebView"
+                             : f == ToolForm::Eq     ? "YX_EQUALIZERLib.Yx_equalizer"
+                             : f == ToolForm::Editor ? core::editor::kProgId
+                                                     : nullptr;
+        if (progId == nullptr || form.hWnd() == 0) return {};
+        if (!site_) site_ = std::make_unique<com::GuiControlSite>();
+        auto host = std::make_unique<com::ControlHost>(*site_, form.hWnd());
+        if (kit::Status st = host->create(progId, {0, 0, form.widthPixels(), form.heightPixels()});
+            st.isFailed()) {
+            sys::debugLog(std::string("tools: ") + progId +
+                          " could not be created: " + std::string(st.reason()));
+            return {};
+        }
+        com::Ref<com::Object> obj(host->object());
+        // The explorer starts at the program's data root, the web view shows the program folder's pages.
+        if (f == ToolForm::Ex) com::putProperty(*obj, "DataRoot", k_.config.DatenOrdner);
+        if (f == ToolForm::Archiv) com::putProperty(*obj, "Folder", k_.config.ProgrammPfad);
+        hosts_[static_cast<size_t>(f)] = std::move(host);
+        return obj;
+    }
+    void releaseControl(ToolForm f) override {
+        hosts_[static_cast<size_t>(f)].reset();
+    }
+    // Takes every created control off its form (before the forms go).
+    void closeControls() {
+        for (auto& h : hosts_) h.reset();
+        site_.reset();
+        // The visualiser's window goes home to the adapter that owns it.
+        if (visualiserWindow_ && gui::isWindow(visualiserWindow_))
+            gui::setParent(visualiserWindow_, visualiserHome_);
+        visualiserWindow_ = 0;
+    }
+
     ToolPageAccess pages;
+    playback::ToolSwitch* tools = nullptr;
 
   private:
     ui::StartContext& k_;
     playback::PlaybackServices& playback_;
+    std::unique_ptr<com::GuiControlSite> site_;
+    std::array<std::unique_ptr<com::ControlHost>, playback::kToolFormCount> hosts_;
+    gui::HWND visualiserWindow_ = 0, visualiserHome_ = 0;
 };
 
 class ProgramToolHost : public ToolHost {
   public:
     ProgramToolHost(ui::StartContext& k, playback::PlaybackServices& playback)
-        : k_(k), neighbours_(k, playback), switch_(neighbours_) {}
+        : k_(k), neighbours_(k, playback), switch_(neighbours_) {
+        neighbours_.tools = &switch_;
+    }
+    ~ProgramToolHost() override { neighbours_.closeControls(); }
 
     playback::ToolSwitch& tools() override { return switch_; }
     void bindPages(ToolPageAccess pages) override { neighbours_.pages = std::move(pages); }

@@ -3,11 +3,15 @@
 // from the module switches it off; the shut-down ends and releases it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/ui/start/start_context.h"
 #include "platform/com/classes.h"
+#include "platform/kit/text.h"
 
 namespace yx::app {
 namespace {
@@ -100,6 +104,56 @@ TEST(ToolProgram, AModuleWhoseClassIsNotRegisteredIsRegisteredAnewAndCreated) {
     };
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(run.checked);
+}
+
+TEST(ToolProgram, ArchiveAndExplorerViewsShowTheirHostedControls) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    // The data root with a take of the user's and a file the filters leave out.
+    std::filesystem::create_directories(stage.root() + "/d_yaxo3");
+    std::ofstream(stage.root() + "/d_yaxo3/take.wav") << "x";
+    std::ofstream(stage.root() + "/d_yaxo3/notes.txt") << "x";
+    bool checked = false;
+    ProgramHooks hooks;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (checked || !k.startup.StartFertig) return;
+        checked = true;
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        ASSERT_NE(binding, nullptr);
+        playback::ToolSwitch& sw = binding->tools().tools();
+        k.playbackServices->WerkzeugBefehl("archiv on");
+        ASSERT_TRUE(sw.hostedControl(ToolForm::Archiv)) << "no web view";
+        com::Value text;
+        ASSERT_TRUE(com::getProperty(*sw.hostedControl(ToolForm::Archiv), "Text", text).isOk());
+        std::string shown;
+        (void)text.variant().toText(shown);
+        EXPECT_NE(std::string::npos, shown.find("not configured")) << shown;
+        EXPECT_EQ(k.mainWindow->handle(), sw.form(ToolForm::Archiv).parent());
+        k.playbackServices->WerkzeugBefehl("archiv off");
+        EXPECT_FALSE(sw.form(ToolForm::Archiv).loaded());
+
+        k.playbackServices->WerkzeugBefehl("ex on");
+        ASSERT_TRUE(sw.hostedControl(ToolForm::Ex)) << "no explorer";
+        com::Value path;
+        ASSERT_TRUE(com::getProperty(*sw.hostedControl(ToolForm::Ex), "Path", path).isOk());
+        std::string folder;
+        (void)path.variant().toText(folder);
+        EXPECT_TRUE(kit::equalText(folder, k.config.DatenOrdner)) << folder << " / " << k.config.DatenOrdner;
+        com::Value count, first;
+        ASSERT_TRUE(com::getProperty(*sw.hostedControl(ToolForm::Ex), "ItemCount", count).isOk());
+        kit::Long items = 0;
+        (void)count.variant().toLong(items);
+        EXPECT_EQ(1, items);
+        ASSERT_TRUE(com::callName(*sw.hostedControl(ToolForm::Ex), "Item", &first, 0).isOk());
+        std::string name;
+        (void)first.variant().toText(name);
+        EXPECT_EQ("take.wav", name);
+        k.playbackServices->WerkzeugBefehl("ex off");
+        ui::Schluss(k);
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_TRUE(checked);
 }
 
 }  // namespace

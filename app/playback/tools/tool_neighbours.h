@@ -105,6 +105,8 @@ class ToolNeighbours : public core::Seam {
     // The control a view form hosts (the effect studio, web view, explorer, visualiser,
     // wave editor, equaliser); the program's one instance, empty when it has none.
     virtual com::Ref<com::Object> control(ToolForm) { return {}; }
+    // The form's control is dropped with its form (the archive's, when it unloads).
+    virtual void releaseControl(ToolForm) {}
     // Creating a module object by ProgID.
     virtual kit::Status createObject(std::string_view progId, com::Ref<com::Object>&) {
         invocation("createObject", progId);

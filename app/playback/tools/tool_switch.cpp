@@ -481,8 +481,9 @@ void ToolSwitch::archivOff() {
         n_.drawPassive(kECardButton);
     }
     detach(ToolForm::Archiv);
-    form(ToolForm::Archiv).unload();
     controls_[static_cast<size_t>(ToolForm::Archiv)].reset();
+    n_.releaseControl(ToolForm::Archiv);
+    form(ToolForm::Archiv).unload();
     st_.ECardModus = false;
     st_.archiveShown = false;
 }

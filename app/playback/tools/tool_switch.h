@@ -54,6 +54,8 @@ class ToolSwitch {
     // The module object of a tool (empty until created, or when creation failed).
     const com::Ref<com::Object>& module(Tool t) const { return modules_[static_cast<size_t>(t)]; }
     bool created(Tool t) const { return created_[static_cast<size_t>(t)]; }
+    // The control a view form hosts (empty until first shown, or without one).
+    const com::Ref<com::Object>& hostedControl(ToolForm f) const { return controls_[static_cast<size_t>(f)]; }
 
     // ModulErzeugen: creates module n ("Yaxo_m" + nn + ".Yaxo_main") for its form, checks it
     // against its library's version, registers the library anew when needed, and starts it
