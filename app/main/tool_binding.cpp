@@ -126,7 +126,8 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         return k_.texts ? k_.texts->text(std::string(key)) : std::string();
     }
     bool fileExists(const std::string& path) override { return !path.empty() && sys::fileExists(path); }
-    std::string archiveAddress() override { return validArchiveAddress(YX_ARCHIVE_ADDRESS); }
+    // The web view takes https addresses only and refuses (and logs) anything else.
+    std::string archiveAddress() override { return YX_ARCHIVE_ADDRESS; }
 
     void AllStop(std::string_view mode) override { playback_.AllStop(mode); }
     void ADSoff() override { k_.engine->ADSoff(); }
@@ -249,13 +250,6 @@ class ProgramToolHost : public ToolHost {
 };
 
 }  // namespace
-
-std::string validArchiveAddress(std::string_view address) {
-    if (!kit::equalText(kit::left(address, 8), "https://") || address.size() <= 8) return {};
-    for (unsigned char c : address)
-        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\\' || c == '<' || c == '>') return {};
-    return std::string(address);
-}
 
 std::unique_ptr<ToolHost> toolHost(ui::StartContext& k, playback::PlaybackServices& playback) {
     return std::make_unique<ProgramToolHost>(k, playback);

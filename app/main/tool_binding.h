@@ -31,7 +31,4 @@ class ToolHost {
 // k and playback (the seam that stops the transport) must outlive the host.
 std::unique_ptr<ToolHost> toolHost(ui::StartContext& k, playback::PlaybackServices& playback);
 
-// The web sound archive's address when it is a valid https address, else "".
-std::string validArchiveAddress(std::string_view address);
-
 }  // namespace yx::app

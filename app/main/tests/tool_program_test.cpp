@@ -150,6 +150,25 @@ TEST(ToolProgram, ArchiveAndExplorerViewsShowTheirHostedControls) {
         (void)first.variant().toText(name);
         EXPECT_EQ("take.wav", name);
         k.playbackServices->WerkzeugBefehl("ex off");
+
+        // The visualiser library lies in the system folder under both names.
+        k.playbackServices->WerkzeugBefehl("animator init");
+        ASSERT_TRUE(sw.hostedControl(ToolForm::Animator)) << "no visualiser front";
+        for (const char* name : {"animation2.dll", "animation.dll"}) {
+            com::Value loaded;
+            ASSERT_TRUE(playback::ToolSwitch::call(sw.hostedControl(ToolForm::Animator), "LoadAnimatorDll",
+                                                   {k.svc->SystemOrdner + name, std::string("vimsa")},
+                                                   &loaded)
+                            .isOk());
+            kit::Long ok = 0;
+            (void)loaded.variant().toLong(ok);
+            EXPECT_NE(0, ok) << name;
+        }
+        k.playbackServices->WerkzeugBefehl("animator on");
+        EXPECT_TRUE(k.playbackState.AnimatorAn);
+        EXPECT_EQ(k.mainWindow->handle(), sw.form(ToolForm::Animator).parent());
+        k.playbackServices->WerkzeugBefehl("animator off");
+        EXPECT_FALSE(k.playbackState.AnimatorAn);
         ui::Schluss(k);
     };
     EXPECT_EQ(stage.run(hooks), 0);
