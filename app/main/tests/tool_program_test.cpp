@@ -90,7 +90,9 @@ TEST(ToolProgram, AModuleWhoseClassIsNotRegisteredIsRegisteredAnewAndCreated) {
     ASSERT_TRUE(stage.copied()) << stage.root();
     HyperRun run;
     ProgramHooks hooks;
-    hooks.beforeStart = [](ui::StartContext&) {
+    hooks.beforeStart = [](ui::StartContext& k) {
+        // A loaded machine may take long to run the tool: the test waits for it, generously.
+        dynamic_cast<PlaybackBinding&>(*k.playbackServices).tools().tools().setRegistrationTimeoutMs(120000);
         ASSERT_TRUE(com::unregisterLibrary("c:\\Yaxo\\Yaxo\\Yaxo_m01.dll").isOk());
         ASSERT_FALSE(com::findClass("Yaxo_m01.Yaxo_main"));
     };

@@ -57,7 +57,7 @@ com::Ref<com::Object> ToolSwitch::ModulErzeugen(int32_t n, HostForm& form, const
         // Each run of the registration tool is waited for (with a bound) before the next
         // step; a failed or late run is logged and creation is tried all the same.
         for (bool unregister : {true, false}) {
-            const kit::Status s = n_.runRegistration(library, unregister, kRegistrationTimeoutMs);
+            const kit::Status s = n_.runRegistration(library, unregister, registrationTimeoutMs_);
             if (s.isFailed())
                 sys::debugLog("tools: registration of " + library + " failed: " + std::string(s.reason()));
         }

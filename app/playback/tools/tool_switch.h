@@ -50,6 +50,8 @@ class ToolSwitch {
     void WerkzeugBefehl(std::string_view text);
 
     ToolState& state() { return st_; }
+    // The bound on one run of the registration tool (kRegistrationTimeoutMs unless set).
+    void setRegistrationTimeoutMs(int32_t ms) { registrationTimeoutMs_ = ms; }
     HostForm& form(ToolForm f) { return *forms_[static_cast<size_t>(f)]; }
     // The module object of a tool (empty until created, or when creation failed).
     const com::Ref<com::Object>& module(Tool t) const { return modules_[static_cast<size_t>(t)]; }
@@ -141,6 +143,7 @@ class ToolSwitch {
         com::DispId loop = com::kDispIdUnknown, focus = com::kDispIdUnknown;
     };
     std::array<TickIds, 4> tickIds_;
+    int32_t registrationTimeoutMs_ = kRegistrationTimeoutMs;
 };
 
 }  // namespace yx::playback
