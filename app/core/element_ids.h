@@ -49,6 +49,7 @@ enum class PageBit : int32_t {
 enum class VuPicture : int32_t {
     OutputLeft = 44,
     OutputRight = 45,
+    Input = 1252,  // the mixer page's recording input
 };
 
 }  // namespace yx::core

@@ -14,11 +14,13 @@ enum class TextSlot : int {
     QuitQuestion = 61,      // quit the program?
     LibraryNotFound = 122,  // the library archive is on no drive: retry?
     LibraryNotFoundTitle = 123,
+    TimeBar = 70,        // the word before the bar in the status field's time
     EngineNotice = 150,  // the engine's information at start-up (status bit 0x20)
     EngineNoticeTitle = 151,
     OldMixTitle = 153,      // title of the note on a first-generation mix
     OldMixBefore = 170,     // first-generation mix: the text before its title ...
     OldMixAfter = 171,      // ... and after it
+    TempoUnit = 177,        // after the tempo the tempo slider shows
     NoRoomForSamples = 217,  // no room on the drive for the mix's embedded samples
     NoRoomForSamplesTitle = 218,
     MissingKitsBefore = 246,  // the mix uses kits that are not installed: before the list ...

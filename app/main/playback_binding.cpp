@@ -117,7 +117,7 @@ class Surface : public playback::SurfacePort {
     core::Answer MeldungsBox(core::TextSlot prompt, uint32_t kind, core::TextSlot title) override {
         return k_.texts->ask(prompt, kind, title);
     }
-    void hourglass(bool an) override { k_.mainWindow->ptr(an ? ui::Pointer::Hourglass : ui::Pointer::Invisible); }
+    void hourglass(bool an) override { k_.mainWindow->ptr(an ? ui::Pointer::Hourglass : ui::Pointer::Normal); }
     void pauses(int32_t ms) override { k_.clockSvc->pauses(ms); }
     void log(std::string_view rowIndex) override {
         if (k_.startup.LogAn) k_.svc->LogSchreiben(rowIndex);
@@ -145,7 +145,7 @@ class UnboundRoutines : public playback::DrumPort,
     void AnimatorAufnahmeStart() override { reportFirstUse("playback", "AnimatorAufnahmeStart"); }
     void AnimatorAufnahmeStop() override { reportFirstUse("playback", "AnimatorAufnahmeStop"); }
     void StopVocoderPlay() override { playback::ToolSwitch::call(tools->tools().module(playback::Tool::Vocoder), "StopVocoderPlay"); }
-    void PlayAnzeige() override { reportFirstUse("playback", "PlayAnzeige"); }
+    void PlayAnzeige(bool) override { reportFirstUse("playback", "PlayAnzeige"); }
     void ScratchMainLoop() override { tools->tools().mainLoop(playback::Tool::Scratch); }
     // The quick slider and the sample edit view belong to the widget object. No quick slider
     // is open until the mouse routing opens one (its handle is then QuickRegler - 1).

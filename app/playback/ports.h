@@ -46,6 +46,11 @@ class EnginePort {
                                int32_t offset, int32_t length, int32_t mode) = 0;
     virtual int32_t DPlayFile(const std::string& fileName, int32_t mode, int32_t voice) = 0;
     virtual int32_t DPlayFileClose(int32_t voice) = 0;
+    // The recorder and the devices: the last peak (1 recording, 0 the sample player; may be
+    // negative), the recording input level, the master volume.
+    virtual int32_t ARecPegel(int32_t which) = 0;
+    virtual int32_t ARecInput(int32_t value) = 0;
+    virtual int32_t ALautSet(int32_t volume) = 0;
 };
 
 // The output stage control on its host form.
@@ -155,7 +160,7 @@ class ToolHostPort {
     virtual ~ToolHostPort() = default;
     virtual bool scratchActive() = 0;  // the scratch tool is on
     virtual void StopVocoderPlay() = 0;
-    virtual void PlayAnzeige() = 0;  // the scratch tool's play display
+    virtual void PlayAnzeige(bool aktiv) = 0;  // the scratch tool's play display on or off
     virtual void ScratchMainLoop() = 0;
 };
 

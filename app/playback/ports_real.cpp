@@ -55,6 +55,9 @@ int32_t Zul32d5Engine::DPlayFile(const std::string& fileName, int32_t mode, int3
     return ::DPlayFile(fileName.c_str(), mode, voice);
 }
 int32_t Zul32d5Engine::DPlayFileClose(int32_t voice) { return ::DPlayFileClose(voice); }
+int32_t Zul32d5Engine::ARecPegel(int32_t which) { return ::ARecPegel(which); }
+int32_t Zul32d5Engine::ARecInput(int32_t value) { return ::ARecInput(value); }
+int32_t Zul32d5Engine::ALautSet(int32_t volume) { return ::ALautSet(volume); }
 
 // ---------------------------------------------------------------- output stage
 

@@ -220,7 +220,7 @@ void SongPlayer::AllStop(std::string_view mode) {
     ui.pauses(0);
     e.RWaveParam(50, 0);
     ui.pauses(0);
-    if (n_.toolHosts.scratchActive()) n_.toolHosts.PlayAnzeige();
+    if (n_.toolHosts.scratchActive()) n_.toolHosts.PlayAnzeige(false);
     BytesVersatz = Currency();
     if (EffektVorhoeren) n_.effectRack.fxOff();
     HyperPlayerLaeuft = false;
@@ -597,6 +597,7 @@ void SongPlayer::PlotFaden() {
     else if (ZeitWechselZaehler < 3)
         pos = 0;
     SpielPosition = Currency(pos);
+    if (pos >= 250 && n_.toolHosts.scratchActive()) n_.toolHosts.PlayAnzeige(true);
     if (pos < 32) return;
     if (DrumNeustart) {
         DrumNeustart = false;
@@ -634,6 +635,7 @@ void SongPlayer::PlotFaden() {
         d -= FadenTabelle[static_cast<size_t>(FadenIndex)];
     }
     SongPositionBytes = static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
+    cursorSteps(SongPositionBytes);
 }
 
 }  // namespace yx::playback

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/playback/control_ports.h"
 #include "app/playback/ports.h"
 #include "app/playback/playback_services.h"
 #include "app/song/song_model.h"
@@ -86,6 +87,18 @@ struct TransportState {
 
     // Song position in bytes as the cursor core last computed it (for the cursor drawing).
     int32_t SongPositionBytes = 0;
+    // The cursor line and the status field.
+    int32_t FadenX = 0;            // x offset of the line as last drawn (0 = none)
+    int32_t SpielTaktVorher = 0;   // SpielTakt of the previous call
+    int64_t StatusHaltenBis = 0;   // clock time until which the status keeps another text (0 = none)
+    int32_t ZeitAnzeigeTakt = -1;  // RotTakt when the status was last written
+};
+
+// The main window as the cursor line and the status field use it (cursor.cpp).
+struct CursorNeighbours {
+    CursorViewPort& view;
+    CursorScreenPort& screen;
+    SliderWidgetPort& widgets;
 };
 
 class SongPlayer;
@@ -124,6 +137,11 @@ class SongPlayer : public PlaybackServices, private TransportState {
 
     // ---- cursor position core ----
     void PlotFaden();
+    // The cursor line, the status field and the view following; without them PlotFaden
+    // computes the song position only.
+    void attachCursor(const CursorNeighbours* cursor) { cursor_ = cursor; }
+    // The status field keeps another text until the clock reaches untilMs.
+    void holdStatus(int64_t untilMs) { StatusHaltenBis = untilMs; }
 
     bool loopMode() const { return LoopSchalter && LoopLinks > 0; }
     // Song end in ticks: largest Pos + length of the last placement of any track (no trims).
@@ -177,6 +195,8 @@ class SongPlayer : public PlaybackServices, private TransportState {
     void closePass();
     void pitchNudge();
     void recordingEnd(std::string_view mode);
+    // PlotFaden's derived values, status field, cursor line and view (cursor.cpp).
+    void cursorSteps(int64_t d);
     // The ring-part count has two writers, the stage's handler and the export: never at once
     // (an export does not play through the stage). Debug builds assert it.
     struct PartCounterWriter {
@@ -196,6 +216,7 @@ class SongPlayer : public PlaybackServices, private TransportState {
     song::SongContext& song_;
     PlaybackState& z_;
     PlayerNeighbours n_;
+    const CursorNeighbours* cursor_ = nullptr;
 };
 
 inline TransportState& PlayerInternals::of(SongPlayer& player) {

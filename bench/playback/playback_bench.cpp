@@ -47,6 +47,9 @@ class EmptyEngine : public EnginePort {
     }
     int32_t DPlayFile(const std::string&, int32_t, int32_t) override { return 0; }
     int32_t DPlayFileClose(int32_t) override { return 0; }
+    int32_t ARecPegel(int32_t) override { return 0; }
+    int32_t ARecInput(int32_t) override { return 0; }
+    int32_t ALautSet(int32_t) override { return 0; }
 };
 
 class EmptyEndstufe : public EndstufePort {
@@ -110,7 +113,7 @@ class EmptyEnvironment : public VisualiserPort,
     void AnimatorAufnahmeStop() override {}
     bool scratchActive() override { return false; }
     void StopVocoderPlay() override {}
-    void PlayAnzeige() override {}
+    void PlayAnzeige(bool) override {}
     void ScratchMainLoop() override {}
     void ReglerClose() override {}
     void SEClose() override {}

@@ -129,6 +129,8 @@ int32_t Engine::RDrum(std::string_view word, intptr_t value, int32_t index) {
         d.pads[size_t(index)].reverse = value;
     } else if (is("DrumVolume") && padOk) {
         d.pads[size_t(index)].volume = value;
+    } else if (is("GetAnzeige")) {
+        return padLevel;
     }
     return 1;
 }
@@ -163,6 +165,15 @@ int32_t Engine::DPlayFile(const std::string& fileName, int32_t mode, int32_t voi
 }
 int32_t Engine::DPlayFileClose(int32_t voice) {
     rec(arg("DPlayFileClose", {voice}));
+    return 0;
+}
+int32_t Engine::ARecPegel(int32_t which) { return which == 1 ? recordPeak : playerPeak; }
+int32_t Engine::ARecInput(int32_t value) {
+    rec(arg("ARecInput", {value}));
+    return 0;
+}
+int32_t Engine::ALautSet(int32_t volume) {
+    rec(arg("ALautSet", {volume}));
     return 0;
 }
 

@@ -7,11 +7,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/core/seam.h"
+#include "app/playback/control_ports.h"
 #include "app/playback/pad_effects.h"
 #include "app/playback/ports.h"
 
@@ -64,6 +66,11 @@ class Engine : public EnginePort {
                        int32_t offset, int32_t length, int32_t mode) override;
     int32_t DPlayFile(const std::string& fileName, int32_t mode, int32_t voice) override;
     int32_t DPlayFileClose(int32_t voice) override;
+    int32_t ARecPegel(int32_t which) override;
+    int32_t ARecInput(int32_t value) override;
+    int32_t ALautSet(int32_t volume) override;
+    // ARecPegel(1) and ARecPegel(0); RDrum("GetAnzeige").
+    int32_t recordPeak = 0, playerPeak = 0, padLevel = 0;
 
     // The drum machine as the words left it.
     struct PadVoice {
@@ -232,7 +239,7 @@ class Routines : public DrumPort,
     void AnimatorAufnahmeStop() override { rec("AnimatorAufnahmeStop"); }
     bool scratchActive() override { return scratchOn; }
     void StopVocoderPlay() override { rec("StopVocoderPlay"); }
-    void PlayAnzeige() override { rec("PlayAnzeige"); }
+    void PlayAnzeige(bool aktiv) override { rec(aktiv ? "PlayAnzeige(1)" : "PlayAnzeige(0)"); }
     void ScratchMainLoop() override { rec("ScratchMainLoop"); }
     void ReglerClose() override { rec("ReglerClose"); }
     void SEClose() override { rec("SEClose"); }
@@ -298,6 +305,218 @@ class DrumWidgets : public DrumWidgetPort {
     CallLog* a_;
 };
 
+// The arranger view the cursor follows: a geometry, a total bar count and the redraws.
+class CursorView : public CursorViewPort {
+  public:
+    explicit CursorView(CallLog* a = nullptr) : a_(a) {}
+    CursorGeometry geometry() override { return geo; }
+    int32_t totalBars() override { return total; }
+    int32_t cursorColumn() override { return column; }
+    void setCursorColumn(int32_t c) override { column = c; }
+    void HPositionBegrenzen() override { rec("HPositionBegrenzen"); }
+    void ZSpuren() override { rec("ZSpuren"); }
+    void TaktNummerZeichnen(int32_t c, bool normal) override {
+        rec("TaktNummerZeichnen(" + std::to_string(c) + "," + (normal ? "1" : "0") + ")");
+    }
+    void TaktNeu() override { rec("TaktNeu"); }
+    void RecZeichne(int32_t x, int32_t row) override {
+        rec("RecZeichne(" + std::to_string(x) + "," + std::to_string(row) + ")");
+    }
+
+    CursorGeometry geo{100, 50, 20, 16, 32, 400};
+    int32_t total = 999, column = -1;
+
+  private:
+    void rec(std::string z) {
+        if (a_) a_->enter(std::move(z));
+    }
+    CallLog* a_;
+};
+
+// The window's screen: columns drawn and restored, meters drawn, rectangles invalidated.
+class Screen : public CursorScreenPort {
+  public:
+    explicit Screen(CallLog* a = nullptr) : a_(a) {}
+    void drawColumn(int32_t x, int32_t top, int32_t height) override {
+        rec("column(" + std::to_string(x) + "," + std::to_string(top) + "," + std::to_string(height) + ")");
+    }
+    void restoreColumn(int32_t x, int32_t top, int32_t height) override {
+        rec("restore(" + std::to_string(x) + "," + std::to_string(top) + "," + std::to_string(height) + ")");
+    }
+    bool elementExists(int32_t onr) override { return existing.count(onr) != 0; }
+    void invalidateElement(int32_t onr) override { rec("invalidate(" + std::to_string(onr) + ")"); }
+    void volBarDraw(int32_t onr, int32_t level) override {
+        bars[onr] = level;
+        rec("GFX_VolBarDraw(" + std::to_string(onr) + "," + std::to_string(level) + ")");
+    }
+
+    std::set<int32_t> existing{1049, 1104, 1252};
+    std::map<int32_t, int32_t> bars;
+
+  private:
+    void rec(std::string z) {
+        if (a_) a_->enter(std::move(z));
+    }
+    CallLog* a_;
+};
+
+// The slider widgets: values by handle, handle to object, states, texts and rectangles.
+class SliderWidgets : public SliderWidgetPort {
+  public:
+    explicit SliderWidgets(CallLog* a = nullptr) : a_(a) {}
+    int32_t sliderObject(int32_t handle) override {
+        auto it = objects.find(handle);
+        return it == objects.end() ? 0 : it->second;
+    }
+    int32_t ReglerGetWert(int32_t handle) override { return values[handle]; }
+    void setSlider(int32_t onr, int32_t value) override {
+        sliders[onr] = value;
+        states[onr] = value;
+    }
+    void setElementState(int32_t onr, int32_t value) override { states[onr] = value; }
+    void showText(std::string_view field, int32_t slot, std::string_view text) override {
+        texts[std::string(field) + "/" + std::to_string(slot)] = std::string(text);
+        if (a_) a_->enter("Text(" + std::string(field) + "," + std::to_string(slot) + "," + std::string(text) + ")");
+    }
+    std::string textSlot(int32_t slot) override { return "<" + std::to_string(slot) + ">"; }
+    Rect elementRect(int32_t onr) override { return {onr, onr + 1, 10, 10}; }
+    std::string stripPath(std::string_view name) override { return folder + std::string(name) + "g."; }
+
+    // A slider handle for object onr at value v.
+    void slide(int32_t handle, int32_t onr, int32_t v) {
+        objects[handle] = onr;
+        values[handle] = v;
+    }
+    std::map<int32_t, int32_t> objects, values, sliders, states;
+    std::map<std::string, std::string> texts;
+    std::string folder = "c:\\pics\\";
+
+  private:
+    CallLog* a_;
+};
+
+// The knob array and its two strip controls.
+class PanKnobs : public PanKnobPort {
+  public:
+    explicit PanKnobs(CallLog* a = nullptr) : a_(a) { knobs[0]; }
+    struct Knob {
+        double value = 0;
+        bool visible = false;
+        int32_t left = 0, top = 0, width = 0, height = 0;
+        int32_t stripWidth = 0, stripHeight = 0, count = 0, rowsBottomUp = -1, bytesPerPixel = 0;
+        intptr_t pixels = 0;
+        std::vector<int> members;  // dispids in call order
+    };
+    bool create(int32_t index) override {
+        rec("create(" + std::to_string(index) + ")");
+        return knobs.emplace(index, Knob{}).second;
+    }
+    bool exists(int32_t index) override { return knobs.count(index) != 0; }
+    void setValue(int32_t index, double value) override {
+        if (auto* k = find(index)) {
+            k->value = value;
+            k->members.push_back(1);
+        }
+    }
+    void setFormat(int32_t index, int32_t rowsBottomUp, int32_t bytesPerPixel) override {
+        if (auto* k = find(index)) {
+            k->rowsBottomUp = rowsBottomUp;
+            k->bytesPerPixel = bytesPerPixel;
+            k->members.push_back(3);
+        }
+    }
+    void setStrip(int32_t index, int32_t width, int32_t height, int32_t count, intptr_t pixels) override {
+        if (auto* k = find(index)) {
+            k->stripWidth = width;
+            k->stripHeight = height;
+            k->count = count;
+            k->pixels = pixels;
+            k->members.push_back(5);
+        }
+    }
+    void place(int32_t index, int32_t left, int32_t top, int32_t width, int32_t height) override {
+        if (auto* k = find(index)) *k = Knob{k->value, k->visible, left, top, width, height, k->stripWidth,
+                                            k->stripHeight, k->count, k->rowsBottomUp, k->bytesPerPixel, k->pixels,
+                                            k->members};
+    }
+    void setVisible(int32_t index, bool on) override {
+        if (auto* k = find(index)) k->visible = on;
+    }
+    bool visible(int32_t index) override {
+        auto* k = find(index);
+        return k && k->visible;
+    }
+    bool LoadBitmap(int which, const std::string& fileName, int32_t frames) override {
+        rec("LoadBitmap(" + std::to_string(which) + "," + fileName + "," + std::to_string(frames) + ")");
+        return true;
+    }
+    Strip strip(int which) override { return strips[size_t(which & 1)]; }
+
+    std::map<int32_t, Knob> knobs;
+    std::array<Strip, 2> strips{Strip{32, 32, 1, 3, 0x1000}, Strip{40, 40, 0, 4, 0x2000}};
+
+  private:
+    Knob* find(int32_t index) {
+        auto it = knobs.find(index);
+        return it == knobs.end() ? nullptr : &it->second;
+    }
+    void rec(std::string z) {
+        if (a_) a_->enter(std::move(z));
+    }
+    CallLog* a_;
+};
+
+// The routines a slider reaches in other features.
+class SliderRoutines : public SliderRoutinesPort {
+  public:
+    explicit SliderRoutines(CallLog* a = nullptr) : a_(a) {}
+    int32_t sampleListLines() override { return listLines; }
+    void listScrollTarget(int32_t position) override { rec("listScroll(" + std::to_string(position) + ")"); }
+    int32_t totalBars() override { return total; }
+    void arrangerScrollTarget(int32_t bar) override { rec("arrangerScroll(" + std::to_string(bar) + ")"); }
+    void setTrackOffset(int32_t offset) override {
+        rec("trackOffset(" + std::to_string(offset) + ")");
+        if (onTrackOffset) onTrackOffset(offset);
+    }
+    bool quickSliderTakes(int32_t handle, int32_t value) override {
+        if (handle != quickSlider) return false;
+        rec("SESetVolume(" + std::to_string(value) + ")");
+        return true;
+    }
+    void EffektEinstellen(int32_t onr) override { rec("EffektEinstellen(" + std::to_string(onr) + ")"); }
+    void BoostEinstellen(std::string_view onr) override { rec("BoostEinstellen(" + std::string(onr) + ")"); }
+    void DrumNeuberechnung2() override { rec("DrumNeuberechnung2"); }
+    ScrollX GetScrollPosX() override { return scroll; }
+    void SetScrollPosX(int32_t start, int32_t end) override {
+        rec("SetScrollPosX(" + std::to_string(start) + "," + std::to_string(end) + ")");
+    }
+    void SetZoom(int32_t zoom) override { rec("SetZoom(" + std::to_string(zoom) + ")"); }
+    bool visualiserOn() override { return visualiser; }
+    void SetFade(int32_t permille) override { rec("SetFade(" + std::to_string(permille) + ")"); }
+    void SetPace(int32_t permille) override { rec("SetPace(" + std::to_string(permille) + ")"); }
+    bool stretchPlaying() override { return stretching; }
+    void StretchPlay(std::string_view mode) override { rec("StretchPlay(" + std::string(mode) + ")"); }
+    void SetPitchSpeed(int32_t permille) override { rec("SetPitchSpeed(" + std::to_string(permille) + ")"); }
+    void TriggerMaus(int32_t ms) override { rec("TriggerMaus(" + std::to_string(ms) + ")"); }
+    bool sampleEditPending() override { return editPending; }
+    std::string mixParameter(std::string_view key) override {
+        auto it = parameters.find(std::string(key));
+        return it == parameters.end() ? std::string() : it->second;
+    }
+
+    int32_t listLines = 40, total = 999, quickSlider = -1;
+    ScrollX scroll{0, 100, 1000};
+    bool visualiser = true, stretching = false, editPending = false;
+    std::map<std::string, std::string> parameters;
+    std::function<void(int32_t)> onTrackOffset;
+
+  private:
+    void rec(std::string z) {
+        if (a_) a_->enter(std::move(z));
+    }
+    CallLog* a_;
+};
+
 // All fakes together on one recording.
 struct AllCalls {
     CallLog callLog;
@@ -310,6 +529,11 @@ struct AllCalls {
     Routines routines{&callLog};
     PadEffects padEffects{&callLog};
     DrumWidgets drumWidgets{&callLog};
+    CursorView cursorView{&callLog};
+    Screen screen{&callLog};
+    SliderWidgets sliderWidgets{&callLog};
+    PanKnobs panKnobs{&callLog};
+    SliderRoutines sliderRoutines{&callLog};
 };
 
 }  // namespace yx::playback::fake

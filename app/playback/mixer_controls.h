@@ -1,0 +1,98 @@
+// The main window's sliders, mixer and pan knobs, and the meters and track numbers beside
+// them: SetRegler applies a slider by its object number (song tempo, master and channel
+// volumes, pad pitch and volume, drum bus, time-stretch tempos, scrolling, record level and
+// the sliders other features own), MixerReglerSetzen loads the mixer from the song,
+// PanReglerAufbauen shows and hides the knob groups of the array Yxpc and ValueChanged
+// takes a knob's move. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/playback/control_ports.h"
+#include "app/playback/ports.h"
+#include "app/song/song_model.h"
+
+namespace yx::playback {
+
+class SongPlayer;
+
+struct ControlNeighbours {
+    EnginePort& engine;
+    EndstufePort& endstufe;
+    SurfacePort& ui;
+    SongPort& songPage;
+    SliderWidgetPort& widgets;
+    PanKnobPort& knobs;
+    SliderRoutinesPort& routines;
+    ToolHostPort& toolHosts;
+    CursorScreenPort& screen;
+};
+
+// The mixer's drum slider (object 845) to the drum volume: the inverse of drumBusSlider,
+// one breakpoint 26214 <-> 16384, at most 32767.
+int32_t drumBusVolume(int32_t slider);
+
+// The song tempo of tempo slider value v at a base tempo: the engine offset PitchWert, the
+// whole-number tempo and the output stage's pitch.
+struct SongTempo {
+    int32_t PitchWert = 0, bpm = 0, stagePitch = 0;
+};
+SongTempo songTempo(int32_t v, int32_t baseTempo);
+
+// A time-stretch tempo (objects 923 and 925): 0 gives double the base, 16384 the base,
+// 32767 half of it.
+int32_t stretchTempo(int32_t v, int32_t baseTempo);
+
+// A pad's pitch in semitones for slider value v (-12..12).
+int32_t padSemitones(int32_t v);
+
+// Knob numbers of the array Yxpc.
+namespace knobs {
+inline constexpr int32_t kFirstMain = 0, kDrum = 16, kFirstMixer = 17, kLastMixer = 48, kLastMixerRilo4 = 40,
+                         kFirstPad = 49, kLast = 64;
+}  // namespace knobs
+
+class MixerControls {
+  public:
+    MixerControls(song::SongContext& song, SongPlayer& player, ControlNeighbours n);
+
+    // Applies slider handle num; false only for a negative handle.
+    bool SetRegler(int32_t num);
+    void MixerReglerSetzen();
+    void PanReglerAufbauen(std::string_view text);
+    // ValueChanged(index, newValue) of the knob array.
+    void ValueChanged(int32_t index, double newValue);
+    void VolBars();
+    void SpurNummernZeigen();
+    void SpurNummernAktualisieren() { SpurNummernZeigen(); }
+
+    // State, named as the rules name it.
+    int32_t ReglerWert = 0;         // the slider value last read
+    int32_t Hauptlautstaerke = 0;
+    int32_t MixerVersatz = 0;       // first channel of the mixer page
+    int32_t SourceBPM = 140, ZielBPM = 140;
+
+  private:
+    void songTempoSlider(int32_t v);
+    void drumBus(int32_t v);
+    void stretch(int32_t onr, int32_t v);
+    void padVolume(int pad, int32_t v);
+    void padPitch(int pad, int32_t v);
+    void channelVolume(int32_t channel, int32_t v);
+    void trackNumbers();
+    void mixerNumbers(int32_t slots);
+    void loadStrips();
+    void dressKnob(int32_t index, int which, double value, int32_t element);
+    bool channelValid(int32_t channel) const;
+    int32_t pan(int32_t channel) const;
+    int32_t lastMixerKnob() const;
+    int32_t baseTempo() const;
+
+    song::SongContext& song_;
+    SongPlayer& player_;
+    ControlNeighbours n_;
+    bool stripsLoaded_ = false, mainBuilt_ = false, mixerBuilt_ = false, drumBuilt_ = false;
+};
+
+}  // namespace yx::playback

@@ -1,0 +1,207 @@
+// The mixer loaded from the song, the pan knob groups of the array Yxpc and their moves.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/playback/mixer_controls.h"
+#include "app/playback/song_player.h"
+#include "platform/kit/numbers.h"
+
+namespace yx::playback {
+namespace {
+
+int32_t nearestPan(double v) {
+    kit::Long l = 0;
+    if (!kit::roundToLong(v, l)) return 0;
+    return std::clamp<int32_t>(l, 0, 255);
+}
+
+// Element numbers the knobs and the mixer's switches take their places and states from.
+constexpr int32_t kMainKnobElement = 176;   // + 2 x knob
+constexpr int32_t kMixerKnobElement = 763;  // + knob
+constexpr int32_t kPadKnobElement = 412;    // + knob
+constexpr int32_t kSoloLed = 210, kMuteLed = 244;              // + 2 x strip, main page
+constexpr int32_t kMixerSolo = 846, kMixerMute = 879, kChannelSlider = 813;  // + channel
+constexpr int32_t kMixerLeftSpeaker = 1051, kMixerRightSpeaker = 1067;       // special edition, + track
+constexpr int32_t kPadEffectLed = 429;                                       // + pad - 1
+constexpr int kStripMain = 0, kStripAlt = 1;  // YxpB, YxpB2
+
+}  // namespace
+
+int32_t MixerControls::pan(int32_t channel) const {
+    const auto& p = song_.Header.Pan;
+    return channel >= 0 && static_cast<size_t>(channel) < p.size() ? p[static_cast<size_t>(channel)] : 128;
+}
+
+int32_t MixerControls::lastMixerKnob() const {
+    return song_.ed().Rilo4() ? knobs::kLastMixerRilo4 : knobs::kLastMixer;
+}
+
+void MixerControls::MixerReglerSetzen() {
+    const auto& ed = song_.ed();
+    auto& h = song_.Header;
+    auto& ui = n_.ui;
+    auto& k = n_.knobs;
+    auto flag = [](const std::vector<int16_t>& v, int32_t i) {
+        return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : int16_t(0);
+    };
+    auto led = [&ui](int32_t onr, int16_t state) {
+        if (ui.elementZustand(onr) != state) ui.elementSetzen(onr, state);
+    };
+    if (ed.Special()) {
+        for (int32_t i = 0; i <= 16; ++i) {
+            const int32_t p = pan(i);
+            const int16_t left = (p == 0 || p == 128) ? 1 : 0;
+            const int16_t right = (p == 255 || p == 128) ? 1 : 0;
+            ui.elementSetzen(core::leftSpeakerOf(i), left);
+            ui.elementSetzen(core::rightSpeakerOf(i), right);
+            if (i < 16) {
+                ui.elementSetzen(kMixerLeftSpeaker + i, left);
+                ui.elementSetzen(kMixerRightSpeaker + i, right);
+                n_.engine.AMitte(i, p);
+            }
+        }
+    } else {
+        const int32_t offset = n_.songPage.trackOffset();
+        for (int32_t i = 0; i < 16; ++i) {
+            const int32_t track = i + offset;
+            k.setValue(i, pan(track) / 255.0);
+            led(kSoloLed + 2 * i, flag(h.Solo, track));
+            led(kMuteLed + 2 * i, flag(h.Mute, track));
+        }
+    }
+    k.setValue(knobs::kDrum, pan(ed.DrumSpur) / 255.0);
+
+    const bool mixerPage = ui.pageActive(core::PageBit::Mixer);
+    for (int32_t t = 0; t <= ed.LetzteSpur && channelValid(t); ++t) {
+        const int32_t volume = h.Lautstaerke[static_cast<size_t>(t)];
+        n_.engine.AMitte(t, pan(t));
+        n_.engine.RWaveParam(60 + t, volume);
+        if (t >= 32) continue;
+        n_.widgets.setElementState(kChannelSlider + t, volume);
+        if (mixerPage && !(ed.Rilo4() && t > 23)) {
+            k.setValue(knobs::kFirstMixer + t, pan(t) / 255.0);
+            led(kMixerMute + t, flag(h.Mute, t));
+            led(kMixerSolo + t, flag(h.Solo, t));
+            n_.widgets.setSlider(kChannelSlider + t, volume);
+        }
+    }
+
+    if (ed.Vimsa()) return;
+    const bool padPage = ui.pageActive(core::PageBit::Pads);
+    for (int pad = 1; pad <= 16; ++pad) {
+        song::Pad& p = song_.PadTabelle[static_cast<size_t>(pad)];
+        if (p.Pan < 2) p.Pan = 128;
+        if (mixerPage) k.setValue(knobs::kFirstPad + pad - 1, p.Pan / 255.0);
+        n_.engine.RDrum("LautSprecher", p.Pan, pad - 1);
+        const int16_t fx = n_.routines.mixParameter("FX_" + std::to_string(pad - 1)) == "1" ? 1 : 0;
+        if (padPage)
+            ui.elementSetzen(kPadEffectLed + pad - 1, fx);
+        else
+            n_.widgets.setElementState(kPadEffectLed + pad - 1, fx);
+    }
+}
+
+void MixerControls::loadStrips() {
+    if (stripsLoaded_) return;
+    stripsLoaded_ = true;
+    const int32_t frames = song_.ed().PanBilder;
+    n_.knobs.LoadBitmap(kStripMain, n_.widgets.stripPath("yaxo31"), frames);
+    n_.knobs.LoadBitmap(kStripAlt, n_.widgets.stripPath("yaxo30"), frames);
+}
+
+// A knob gets its strip (member 5, then member 3), its value and its place.
+void MixerControls::dressKnob(int32_t index, int which, double value, int32_t element) {
+    auto& k = n_.knobs;
+    const PanKnobPort::Strip s = k.strip(which);
+    const PanKnobPort::Strip size = k.strip(kStripMain);
+    k.setStrip(index, s.width, s.height, song_.ed().PanBilder, s.pixels);
+    k.setFormat(index, s.rowsBottomUp, s.bytesPerPixel);
+    k.setValue(index, value);
+    const SliderWidgetPort::Rect r = n_.widgets.elementRect(element);
+    k.place(index, r.left, r.top, size.width, size.height);
+}
+
+void MixerControls::PanReglerAufbauen(std::string_view text) {
+    const auto& ed = song_.ed();
+    auto& k = n_.knobs;
+    auto showRange = [&k](int32_t from, int32_t to, bool on) {
+        for (int32_t i = from; i <= to; ++i) k.setVisible(i, on);
+    };
+    if (text == "main nein") {
+        if (k.visible(knobs::kFirstMain)) showRange(knobs::kFirstMain, knobs::kDrum, false);
+    } else if (text == "mixer nein") {
+        if (!ed.Special() && mixerBuilt_ && k.visible(knobs::kFirstMixer))
+            showRange(knobs::kFirstMixer, lastMixerKnob(), false);
+    } else if (text == "drum nein") {
+        if (drumBuilt_ && k.visible(knobs::kFirstPad)) showRange(knobs::kFirstPad, knobs::kLast, false);
+    } else if (text == "main ja") {
+        if (ed.Special()) return;
+        if (!mainBuilt_) {
+            mainBuilt_ = true;
+            loadStrips();
+            for (int32_t i = knobs::kFirstMain + 1; i <= knobs::kDrum; ++i) k.create(i);
+            const int which = ed.Rilo3() ? kStripMain : kStripAlt;
+            for (int32_t i = knobs::kFirstMain; i <= knobs::kDrum; ++i) dressKnob(i, which, 0.5, kMainKnobElement + 2 * i);
+        }
+        showRange(knobs::kFirstMain, knobs::kDrum, true);
+    } else if (text == "mixer ja") {
+        if (!mixerBuilt_) {
+            mixerBuilt_ = true;
+            loadStrips();
+            for (int32_t i = knobs::kFirstMixer; i <= lastMixerKnob(); ++i) {
+                k.create(i);
+                dressKnob(i, kStripMain, 0.5, i + kMixerKnobElement);
+            }
+        }
+        for (int32_t i = knobs::kFirstMixer; i <= lastMixerKnob(); ++i) {
+            k.setValue(i, pan(i - knobs::kFirstMixer) / 255.0);
+            k.setVisible(i, true);
+        }
+    } else if (text == "drum ja") {
+        if (!drumBuilt_) {
+            drumBuilt_ = true;
+            loadStrips();
+            for (int32_t i = knobs::kFirstPad; i <= knobs::kLast; ++i) {
+                k.create(i);
+                const double speaker = song_.PadTabelle[static_cast<size_t>(i - 48)].Pan / 255.0;
+                dressKnob(i, kStripAlt, speaker, i + kPadKnobElement);
+            }
+        }
+        showRange(knobs::kFirstPad, knobs::kLast, true);
+    }
+}
+
+void MixerControls::ValueChanged(int32_t index, double value) {
+    const auto& ed = song_.ed();
+    if (ed.Special() || !std::isfinite(value)) return;
+    value = std::clamp(value, 2.0 / 255, 1.0);
+    const int32_t p = nearestPan(value * 255);
+    auto& h = song_.Header;
+    const int32_t trackOffset = n_.songPage.trackOffset();
+    if (index >= knobs::kFirstMain && index < knobs::kDrum) {
+        const int32_t track = index + trackOffset;
+        if (!channelValid(track)) return;
+        h.Pan[static_cast<size_t>(track)] = static_cast<int16_t>(p);
+        n_.engine.AMitte(track, p);
+        const int32_t twin = track - MixerVersatz + knobs::kFirstMixer;
+        const bool twinShown = twin >= knobs::kFirstMixer && twin <= lastMixerKnob();
+        if (n_.ui.pageActive(core::PageBit::Mixer) && twinShown && n_.knobs.visible(twin)) n_.knobs.setValue(twin, value);
+    } else if (index == knobs::kDrum) {
+        if (!channelValid(ed.DrumSpur)) return;
+        h.Pan[static_cast<size_t>(ed.DrumSpur)] = static_cast<int16_t>(p);
+        n_.engine.RDrum("DrumPan", p, 0);
+    } else if (index >= knobs::kFirstMixer && index <= knobs::kLastMixer) {
+        const int32_t channel = index - knobs::kFirstMixer + MixerVersatz;
+        if (!channelValid(channel)) return;
+        h.Pan[static_cast<size_t>(channel)] = static_cast<int16_t>(p);
+        n_.engine.AMitte(channel, p);
+        const int32_t twin = channel - trackOffset;
+        if (twin >= knobs::kFirstMain && twin < knobs::kDrum) n_.knobs.setValue(twin, value);
+    } else if (index >= knobs::kFirstPad && index <= knobs::kLast) {
+        song_.PadTabelle[static_cast<size_t>(index - 48)].Pan = static_cast<int16_t>(p);
+        n_.engine.RDrum("LautSprecher", p, index - knobs::kFirstPad);
+    }
+}
+
+}  // namespace yx::playback

@@ -1,0 +1,251 @@
+// SetRegler: every custom slider of the main window applied by its object number.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "app/core/text_slots.h"
+#include "app/playback/mixer_controls.h"
+#include "app/playback/song_player.h"
+#include "platform/kit/numbers.h"
+#include "platform/sys/clock.h"
+
+namespace yx::playback {
+namespace {
+
+// Round halves to even into a Long; a value out of range gives 0 (a failed statement).
+int32_t nearest(double v) {
+    kit::Long l = 0;
+    if (!kit::roundToLong(v, l)) return 0;
+    return l;
+}
+
+constexpr int32_t kSliderMax = 32767;
+constexpr int64_t kTempoShownMs = 1000;
+
+// The effect rack's sliders (the effect page, the pad page's drum bus effects).
+constexpr std::array<int32_t, 28> kRackSliders{291,  293,  307,  309,  311,  325,  327,  329,  341,  343,
+                                               347,  349,  351,  353,  357,  1298, 1300, 1332, 1334, 1336,
+                                               1340, 1342, 1346, 1348, 1350, 1755, 1757, 1759};
+
+namespace obj {
+inline constexpr int32_t kListScroll = 6, kMaster = 40, kTempo = 42, kArrangerScroll = 104, kTrackScroll = 106;
+inline constexpr int32_t kEditorScroll = 335, kEditorZoom = 337;
+inline constexpr int32_t kFirstPadVolume = 493, kLastPadVolume = 508, kFirstPadPitch = 557, kLastPadPitch = 572;
+inline constexpr int32_t kVisualiserFade = 721, kVisualiserPace = 723;
+inline constexpr int32_t kFirstChannel = 813, kLastChannel = 844, kDrumBus = 845;
+inline constexpr int32_t kStretchSource = 923, kStretchTarget = 925;
+inline constexpr int32_t kRecordInput = 1250, kMixerScroll = 1928, kPadDrumVolume = 1050;
+}  // namespace obj
+
+}  // namespace
+
+int32_t drumBusVolume(int32_t v) {
+    v = std::clamp(v, 0, kSliderMax);
+    if (v <= 26214) return nearest(v * 16384.0 / 26214);
+    return std::min(kSliderMax, nearest(16384 + (v - 26214) * 16384.0 / 6553));
+}
+
+SongTempo songTempo(int32_t v, int32_t base) {
+    if (base <= 0) base = 140;
+    SongTempo t;
+    t.PitchWert = nearest(v * 12600.0 / kSliderMax);
+    auto bpmOf = [base](int32_t pitch) { return nearest(240 / (44100.0 / (pitch + 37800) * 240 / base)); };
+    t.bpm = bpmOf(t.PitchWert);
+    if (base == 140) {
+        t.PitchWert = nearest((t.bpm * 12600.0 - 1512000) / 40);
+        t.bpm = bpmOf(t.PitchWert);
+    } else {
+        t.PitchWert = nearest(t.bpm * 44100.0 / base - 37800);
+    }
+    t.stagePitch = nearest(429 + t.PitchWert * 142.0 / 12600);
+    return t;
+}
+
+int32_t stretchTempo(int32_t v, int32_t base) {
+    const double a = (kSliderMax - v) / static_cast<double>(kSliderMax);
+    return v < 16384 ? nearest(base * 2 * a) : nearest(base / 2.0 + base * a);
+}
+
+int32_t padSemitones(int32_t v) { return std::clamp(nearest((v - 16384) / 1365.3333333333333), -12, 12); }
+
+MixerControls::MixerControls(song::SongContext& song, SongPlayer& player, ControlNeighbours n)
+    : song_(song), player_(player), n_(n) {
+    SourceBPM = ZielBPM = baseTempo();
+}
+
+int32_t MixerControls::baseTempo() const { return song_.ed().BasisTempo > 0 ? song_.ed().BasisTempo : 140; }
+
+bool MixerControls::channelValid(int32_t channel) const {
+    const auto& h = song_.Header;
+    return channel >= 0 && channel <= song_.ed().SpurenMax && static_cast<size_t>(channel) < h.Pan.size() &&
+           static_cast<size_t>(channel) < h.Lautstaerke.size();
+}
+
+bool MixerControls::SetRegler(int32_t num) {
+    if (num < 0) return false;
+    int32_t v = n_.widgets.ReglerGetWert(num);
+    ReglerWert = v;
+    if (n_.routines.quickSliderTakes(num, v)) return true;
+    player_.SofortAus("quickregler");
+    const int32_t onr = n_.widgets.sliderObject(num);
+    if (onr <= 0) return true;  // a slider with no action
+    n_.widgets.setElementState(onr, v);
+    v = std::clamp(v, 0, kSliderMax);
+
+    const auto& ed = song_.ed();
+    if (std::find(kRackSliders.begin(), kRackSliders.end(), onr) != kRackSliders.end()) {
+        n_.routines.EffektEinstellen(onr);
+        if (n_.ui.pageActive(core::PageBit::Pads)) n_.routines.DrumNeuberechnung2();
+        return true;
+    }
+    if (onr >= obj::kFirstPadVolume && onr <= obj::kLastPadVolume) {
+        padVolume(onr - 492, v);
+        return true;
+    }
+    if (onr >= obj::kFirstPadPitch && onr <= obj::kLastPadPitch) {
+        padPitch(onr - 556, v);
+        return true;
+    }
+    if (onr >= obj::kFirstChannel && onr <= obj::kLastChannel) {
+        channelVolume(onr - obj::kFirstChannel + MixerVersatz, v);
+        return true;
+    }
+    switch (onr) {
+        case obj::kListScroll: {
+            const int32_t lines = n_.routines.sampleListLines();
+            n_.routines.listScrollTarget(lines < 5 ? 0 : nearest((lines - 3) * static_cast<double>(kSliderMax - v) / kSliderMax));
+            break;
+        }
+        case obj::kMaster:
+            Hauptlautstaerke = v;
+            n_.engine.ALautSet(v);
+            break;
+        case obj::kTempo:
+            songTempoSlider(v);
+            break;
+        case obj::kArrangerScroll: {
+            const int32_t range = n_.routines.totalBars() - n_.songPage.sichtbareTakte();
+            n_.routines.arrangerScrollTarget(nearest(range * static_cast<double>(v) / kSliderMax));
+            break;
+        }
+        case obj::kTrackScroll: {
+            const int32_t rows = ed.Rilo4() ? 32 : 16;
+            const int32_t offset = rows - std::min(rows, nearest(v * static_cast<double>(rows) / kSliderMax));
+            if (offset != n_.songPage.trackOffset()) {
+                n_.routines.setTrackOffset(offset);
+                if (n_.ui.pageActive(core::PageBit::Main)) trackNumbers();
+            }
+            break;
+        }
+        case obj::kEditorScroll: {
+            const auto s = n_.routines.GetScrollPosX();
+            const int32_t start = nearest(v / static_cast<double>(kSliderMax) * (s.total - (s.end - s.start)));
+            n_.routines.SetScrollPosX(start, start + s.end - s.start);
+            break;
+        }
+        case obj::kEditorZoom:
+            n_.routines.SetZoom(nearest(v * 100.0 / kSliderMax));
+            break;
+        case obj::kVisualiserFade:
+            if (n_.routines.visualiserOn()) n_.routines.SetFade(nearest(v * 1000.0 / kSliderMax));
+            break;
+        case obj::kVisualiserPace:
+            n_.routines.SetPace(nearest(v * 1000.0 / kSliderMax));
+            break;
+        case obj::kDrumBus:
+            drumBus(v);
+            break;
+        case obj::kStretchSource:
+        case obj::kStretchTarget:
+            stretch(onr, v);
+            break;
+        case 947:
+        case 949:
+        case 951:
+        case 953:
+            n_.routines.BoostEinstellen(std::to_string(onr));
+            break;
+        case obj::kRecordInput:
+            n_.engine.ARecInput(v);
+            break;
+        case obj::kMixerScroll: {
+            int32_t offset = nearest(v * 24.0 / kSliderMax);
+            if (offset > 23) offset = 24;
+            if (offset != MixerVersatz) {
+                MixerVersatz = offset;
+                mixerNumbers(24);
+            }
+            break;
+        }
+        default:
+            break;  // a slider with no action is ignored
+    }
+    return true;
+}
+
+void MixerControls::songTempoSlider(int32_t v) {
+    const int32_t base = baseTempo();
+    const SongTempo t = songTempo(v, base);
+    n_.engine.ASetPitch(t.PitchWert);
+    n_.endstufe.SetPlaybackPitch(t.stagePitch);
+    player_.setPitch(t.PitchWert);
+    song_.Header.Tempo = t.bpm;
+    n_.ui.Textanzeige("Status", std::to_string(t.bpm) + n_.widgets.textSlot(core::slotNumber(core::TextSlot::TempoUnit)));
+    player_.holdStatus(sys::nowMs() + kTempoShownMs);
+    if (n_.toolHosts.scratchActive()) {
+        const int32_t tempo = song_.Header.Tempo > 0 ? song_.Header.Tempo : base;
+        n_.routines.SetPitchSpeed(nearest(tempo * 1000.0 / base));
+    }
+}
+
+void MixerControls::drumBus(int32_t v) {
+    const int32_t volume = drumBusVolume(v);
+    const int32_t padSlider = std::max(0, kSliderMax - volume);
+    n_.widgets.setSlider(obj::kPadDrumVolume, padSlider);
+    song_.Drums.DrumVolume = static_cast<int16_t>(kSliderMax - padSlider);
+    n_.engine.RDrum("DVolume", song_.Drums.DrumVolume, 0);
+}
+
+void MixerControls::stretch(int32_t onr, int32_t v) {
+    const int32_t tempo = stretchTempo(v, baseTempo());
+    if (onr == obj::kStretchSource) {
+        SourceBPM = tempo;
+        n_.ui.Textanzeige("TimeStretchOrginal", "");
+    } else {
+        ZielBPM = tempo;
+        n_.ui.Textanzeige("TimeStretchZiel", "");
+    }
+    if (!n_.routines.stretchPlaying()) n_.routines.StretchPlay("alt");
+    if (ZielBPM > 0) n_.engine.REffekt("StretchRegler", nearest(SourceBPM * 16384.0 / ZielBPM));
+}
+
+void MixerControls::padVolume(int pad, int32_t v) {
+    if (pad < 1 || pad > 16) return;
+    song::Pad& p = song_.PadTabelle[static_cast<size_t>(pad)];
+    if (p.Volume == v) return;
+    p.Volume = static_cast<int16_t>(v);
+    n_.engine.RDrum("DrumVolume", v, pad - 1);
+    p.Gerendert = 0;
+}
+
+void MixerControls::padPitch(int pad, int32_t v) {
+    if (pad < 1 || pad > 16) return;
+    const int32_t semis = padSemitones(v);
+    song::Pad& p = song_.PadTabelle[static_cast<size_t>(pad)];
+    if (p.Pitch == semis) return;
+    p.Pitch = static_cast<int16_t>(semis);
+    p.Gerendert = 0;
+    n_.engine.RDrum("DrumPitch", semis, pad - 1);
+    if (n_.ui.pageActive(core::PageBit::Pads)) n_.widgets.showText("PadPitch", pad - 1, std::to_string(semis));
+}
+
+void MixerControls::channelVolume(int32_t channel, int32_t v) {
+    // A channel beyond the edition's track table (a mixer offset of 24 over 32 tracks) is left alone.
+    if (!channelValid(channel)) return;
+    song_.Header.Lautstaerke[static_cast<size_t>(channel)] = static_cast<int16_t>(v);
+    n_.engine.RWaveParam(60 + channel, v);
+    n_.routines.TriggerMaus(8000);
+}
+
+}  // namespace yx::playback

@@ -1,0 +1,292 @@
+// The sliders, the pan knobs and the meters over recording fakes.
+#include <gtest/gtest.h>
+
+#include "app/playback/drums.h"
+#include "app/playback/mixer_controls.h"
+#include "app/playback/tests/fixture.h"
+#include "platform/sys/clock.h"
+
+namespace yx::playback::test {
+namespace {
+
+struct ControlsFixture : PlayerFixture {
+    explicit ControlsFixture(song::EditionArt art = song::EditionArt::Rilo3) : PlayerFixture(art) {
+        ab.attachCursor(&cursor);
+    }
+    // Slider handle 1 on object onr at value v, applied.
+    bool slide(int32_t onr, int32_t v) {
+        f.sliderWidgets.slide(1, onr, v);
+        return desk.SetRegler(1);
+    }
+    CursorNeighbours cursor{f.cursorView, f.screen, f.sliderWidgets};
+    MixerControls desk{song,
+                       ab,
+                       {f.engine, f.endstufe, f.ui, f.songPage, f.sliderWidgets, f.panKnobs, f.sliderRoutines,
+                        f.routines, f.screen}};
+};
+
+TEST(SongTempoSlider, Table) {
+    struct Case {
+        int32_t v, base, pitch, bpm, stage;
+    };
+    for (const Case c : {Case{0, 140, 0, 120, 429}, Case{16384, 140, 6300, 140, 500}, Case{20000, 140, 7560, 144, 514},
+                         Case{32767, 140, 12600, 160, 571}, Case{0, 90, -70, 77, 428}, Case{32767, 90, 12670, 103, 572}}) {
+        const SongTempo t = songTempo(c.v, c.base);
+        EXPECT_EQ(t.PitchWert, c.pitch) << c.v << " at " << c.base;
+        EXPECT_EQ(t.bpm, c.bpm) << c.v << " at " << c.base;
+        EXPECT_EQ(t.stagePitch, c.stage) << c.v << " at " << c.base;
+    }
+    for (int32_t v = 0; v <= 32767; v += 97) {  // every setting lands on a whole tempo's rate
+        const SongTempo t = songTempo(v, 140);
+        EXPECT_EQ(t.PitchWert, (t.bpm * 12600 - 1512000) / 40) << v;
+    }
+}
+
+TEST(SongTempoSlider, EngineThenStageThenSongAndTheStatusHoldsOneSecond) {
+    sys::VirtualClock clock(5000);
+    ControlsFixture s;
+    s.f.routines.scratchOn = true;
+    ASSERT_TRUE(s.slide(42, 20000));
+    const auto& z = s.f.callLog.lineList();
+    const size_t engine = s.index("ASetPitch(7560)"), stage = s.index("SetPlaybackPitch(514)");
+    ASSERT_LT(engine, z.size());
+    ASSERT_LT(stage, z.size());
+    EXPECT_LT(engine, stage);
+    EXPECT_EQ(s.song.Header.Tempo, 144);
+    EXPECT_EQ(s.ab.state().PitchWert, 7560);
+    EXPECT_EQ(s.rowsWith("Textanzeige(Status"), std::vector<std::string>{"Textanzeige(Status,144<177>)"});
+    EXPECT_EQ(s.ab.state().StatusHaltenBis, 6000);
+    EXPECT_EQ(s.rowsWith("SetPitchSpeed"), std::vector<std::string>{"SetPitchSpeed(1029)"});
+}
+
+TEST(TimeStretchSliders, SourceAndTargetTempos) {
+    EXPECT_EQ(stretchTempo(0, 140), 280);
+    EXPECT_EQ(stretchTempo(16384, 140), 140);
+    EXPECT_EQ(stretchTempo(32767, 140), 70);
+    EXPECT_EQ(stretchTempo(0, 90), 180);
+    ControlsFixture s;
+    s.slide(923, 0);
+    s.f.sliderRoutines.stretching = true;
+    s.slide(925, 32767);
+    EXPECT_EQ(s.desk.SourceBPM, 280);
+    EXPECT_EQ(s.desk.ZielBPM, 70);
+    EXPECT_EQ(s.rowsWith("StretchPlay"), std::vector<std::string>{"StretchPlay(alt)"});
+    EXPECT_EQ(s.rowsWith("StretchRegler").back(), "REffekt(StretchRegler,65536)");
+}
+
+TEST(PadSliders, PitchAndVolumeMarkThePadOnlyWhenTheyChange) {
+    EXPECT_EQ(padSemitones(0), -12);
+    EXPECT_EQ(padSemitones(17066), 0);
+    EXPECT_EQ(padSemitones(17067), 1);
+    EXPECT_EQ(padSemitones(32767), 12);
+    ControlsFixture s;
+    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Pads);
+    song::Pad& pad3 = s.song.PadTabelle[3];
+    pad3.Gerendert = -1;
+    s.slide(557 + 2, 32767);
+    EXPECT_EQ(pad3.Pitch, 12);
+    EXPECT_EQ(pad3.Gerendert, 0);
+    EXPECT_EQ(s.f.sliderWidgets.texts["PadPitch/2"], "12");
+    EXPECT_EQ(s.rowsWith("DrumPitch"), std::vector<std::string>{"RDrum(DrumPitch,12,2)"});
+
+    pad3.Gerendert = -1;
+    s.f.callLog.clearAll();
+    s.slide(557 + 2, 32767);  // unchanged
+    s.slide(493 + 2, pad3.Volume);
+    EXPECT_EQ(pad3.Gerendert, -1);
+    EXPECT_TRUE(s.rowsWith("RDrum").empty());
+    s.slide(493 + 2, 1234);
+    EXPECT_EQ(pad3.Volume, 1234);
+    EXPECT_EQ(pad3.Gerendert, 0);
+    EXPECT_EQ(s.rowsWith("RDrum"), std::vector<std::string>{"RDrum(DrumVolume,1234,2)"});
+}
+
+TEST(MixerSliders, ScrollOffsetAndChannelsStayInsideTheTrackTable) {
+    ControlsFixture s;
+    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Mixer);
+    s.slide(1928, 32767);
+    EXPECT_EQ(s.desk.MixerVersatz, 24);
+    EXPECT_EQ(s.f.sliderWidgets.texts["SpurNummixer/0"], "25");
+    s.f.callLog.clearAll();
+    for (int32_t onr = 813; onr <= 844; ++onr) s.slide(onr, 777);  // channels 24..55 of a 33-entry table
+    for (int32_t ch = 24; ch <= 32; ++ch) EXPECT_EQ(s.song.Header.Lautstaerke[size_t(ch)], 777) << ch;
+    EXPECT_EQ(s.rowsWith("RWaveParam").size(), 9u);
+    EXPECT_EQ(s.rowsWith("RWaveParam").back(), "RWaveParam(92,777)");
+
+    EXPECT_FALSE(s.desk.SetRegler(-1));
+    s.f.callLog.clearAll();
+    EXPECT_TRUE(s.slide(5, 100));  // no action
+    EXPECT_TRUE(s.desk.SetRegler(77));  // a handle naming no slider
+    EXPECT_EQ(s.rowsWith("RWaveParam").size() + s.rowsWith("RDrum").size(), 0u);
+}
+
+TEST(MixerSliders, MasterRecordInputAndTheQuickSlider) {
+    ControlsFixture s;
+    s.slide(40, 30000);
+    s.slide(1250, 1200);
+    EXPECT_EQ(s.desk.Hauptlautstaerke, 30000);
+    EXPECT_EQ(s.rowsWith("ALautSet"), std::vector<std::string>{"ALautSet(30000)"});
+    EXPECT_EQ(s.rowsWith("ARecInput"), std::vector<std::string>{"ARecInput(1200)"});
+    EXPECT_EQ(s.rowsWith("ReglerClose").size(), 2u);  // each closes the quick slider first
+    s.f.callLog.clearAll();
+    s.f.sliderRoutines.quickSlider = 1;
+    s.slide(40, 100);
+    EXPECT_EQ(s.rowsWith("SESetVolume"), std::vector<std::string>{"SESetVolume(100)"});
+    EXPECT_TRUE(s.rowsWith("ALautSet").empty());
+}
+
+TEST(DrumBus, ForwardIsTheInverseOfTheReverseMapping) {
+    EXPECT_EQ(drumBusVolume(26214), 16384);
+    EXPECT_EQ(drumBusVolume(0), 0);
+    EXPECT_EQ(drumBusVolume(32767), 32767);
+    EXPECT_EQ(drumBusSlider(16384), 26214);
+    EXPECT_EQ(drumBusSlider(32767), 32767);
+    // Showing the pad page writes the slider back from the volume; the volume must not drift.
+    for (int32_t v = 0; v <= 32767; ++v) {
+        const int32_t volume = drumBusVolume(v);
+        ASSERT_EQ(drumBusVolume(drumBusSlider(volume)), volume) << v;
+    }
+    ControlsFixture s;
+    s.slide(845, 26214);
+    EXPECT_EQ(s.song.Drums.DrumVolume, 16384);
+    EXPECT_EQ(s.f.sliderWidgets.sliders[1050], 16383);
+    EXPECT_EQ(s.rowsWith("DVolume"), std::vector<std::string>{"RDrum(DVolume,16384,0)"});
+}
+
+TEST(PanKnobs, MovesStoreThePanAndReachTheTwin) {
+    ControlsFixture s;
+    s.desk.ValueChanged(3, 0.0);
+    EXPECT_EQ(s.song.Header.Pan[3], 2);
+    EXPECT_EQ(s.rowsWith("AMitte"), std::vector<std::string>{"AMitte(3,2)"});
+    s.desk.ValueChanged(3, 1.0);
+    EXPECT_EQ(s.song.Header.Pan[3], 255);
+
+    // The mixer twin moves only while shown.
+    s.desk.PanReglerAufbauen("main ja");
+    s.desk.PanReglerAufbauen("mixer ja");
+    s.desk.ValueChanged(4, 0.25);
+    EXPECT_NE(s.f.panKnobs.knobs[21].value, 0.25);
+    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Mixer);
+    s.desk.ValueChanged(4, 0.25);
+    EXPECT_EQ(s.f.panKnobs.knobs[21].value, 0.25);
+    s.desk.ValueChanged(17 + 5, 0.75);  // and back
+    EXPECT_EQ(s.f.panKnobs.knobs[5].value, 0.75);
+    EXPECT_EQ(s.song.Header.Pan[5], 191);
+
+    s.f.callLog.clearAll();
+    s.desk.ValueChanged(16, 0.5);
+    s.desk.ValueChanged(49, 0.5);
+    s.desk.ValueChanged(64, 1.0);
+    s.desk.ValueChanged(65, 1.0);
+    s.desk.ValueChanged(-1, 1.0);
+    EXPECT_EQ(s.rowsWith("RDrum"), (std::vector<std::string>{"RDrum(DrumPan,128,0)", "RDrum(LautSprecher,128,0)",
+                                                            "RDrum(LautSprecher,255,15)"}));
+    EXPECT_EQ(s.song.PadTabelle[16].Pan, 255);
+
+    s.desk.MixerVersatz = 24;
+    s.f.callLog.clearAll();
+    s.desk.ValueChanged(48, 0.5);  // channel 55: beyond the table
+    EXPECT_TRUE(s.rowsWith("AMitte").empty());
+}
+
+TEST(PanKnobs, GroupsAreBuiltOnceThenShownAndHidden) {
+    ControlsFixture s;
+    s.desk.PanReglerAufbauen("mixer nein");  // before the mixer knobs exist: nothing
+    EXPECT_TRUE(s.f.callLog.lineList().empty());
+    s.desk.PanReglerAufbauen("main ja");
+    EXPECT_EQ(s.rowsWith("LoadBitmap"), (std::vector<std::string>{"LoadBitmap(0,c:\\pics\\yaxo31g.,61)",
+                                                                 "LoadBitmap(1,c:\\pics\\yaxo30g.,61)"}));
+    EXPECT_EQ(s.rowsWith("create(").size(), 16u);
+    for (int32_t i = 0; i <= 16; ++i) {
+        const auto& k = s.f.panKnobs.knobs[i];
+        EXPECT_EQ(k.members, (std::vector<int>{5, 3, 1})) << i;
+        EXPECT_EQ(k.value, 0.5);
+        EXPECT_TRUE(k.visible);
+        EXPECT_EQ(k.left, 176 + 2 * i);
+        EXPECT_EQ(k.width, 32);  // YxpB's frame
+        EXPECT_EQ(k.pixels, 0x1000);  // the default edition shows YxpB's pictures
+    }
+    s.desk.PanReglerAufbauen("main nein");
+    EXPECT_FALSE(s.f.panKnobs.knobs[16].visible);
+    s.f.callLog.clearAll();
+    s.desk.PanReglerAufbauen("main ja");
+    EXPECT_TRUE(s.f.callLog.lineList().empty());
+    EXPECT_TRUE(s.f.panKnobs.knobs[16].visible);
+
+    ControlsFixture sp(song::EditionArt::Special);
+    sp.desk.PanReglerAufbauen("main ja");
+    EXPECT_FALSE(sp.f.panKnobs.knobs[0].visible);
+    EXPECT_TRUE(sp.rowsWith("create(").empty());
+}
+
+TEST(MixerLoad, SpeakersPadsAndEffectLeds) {
+    ControlsFixture sp(song::EditionArt::Special);
+    sp.song.Header.Pan[0] = 0;
+    sp.song.Header.Pan[1] = 255;
+    sp.song.Header.Pan[2] = 128;
+    sp.desk.MixerReglerSetzen();
+    // Left and right speaker of a track: "lr".
+    const auto speakers = [&](int32_t left, int32_t right) {
+        return std::to_string(sp.f.ui.elementZustand(left)) + std::to_string(sp.f.ui.elementZustand(right));
+    };
+    EXPECT_EQ(speakers(970, 987), "10");
+    EXPECT_EQ(speakers(971, 988), "01");
+    EXPECT_EQ(speakers(972, 989), "11");
+    EXPECT_EQ(speakers(1051, 1067), "10");
+
+    ControlsFixture s;
+    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Mixer);
+    s.desk.PanReglerAufbauen("drum ja");
+    s.song.PadTabelle[1].Pan = 1;
+    s.song.PadTabelle[2].Pan = 40;
+    s.f.sliderRoutines.parameters["FX_1"] = "1";
+    s.desk.MixerReglerSetzen();
+    EXPECT_EQ(s.song.PadTabelle[1].Pan, 128);
+    EXPECT_EQ(s.f.panKnobs.knobs[49].value, 128 / 255.0);
+    EXPECT_FALSE(s.rowsWith("RDrum(LautSprecher,40,1)").empty());
+    EXPECT_EQ(s.f.sliderWidgets.states[430], 1);
+    EXPECT_EQ(s.f.sliderWidgets.states[429], 0);
+}
+
+TEST(Meters, PadMixerAndEffectLevels) {
+    ControlsFixture s;
+    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Pads) | static_cast<int32_t>(core::PageBit::Effect);
+    s.song.Drums.DrumVolume = 16384;
+    s.f.engine.padLevel = 40000;
+    s.f.engine.playerPeak = -32768;
+    s.desk.VolBars();
+    EXPECT_EQ(s.f.screen.bars[1049], 16380);
+    EXPECT_EQ(s.f.screen.bars[1104], 1);  // no effect preview
+    EXPECT_EQ(s.rowsWith("invalidate"), (std::vector<std::string>{"invalidate(1049)", "invalidate(1104)"}));
+    PlayerInternals::of(s.ab).EffektVorhoeren = true;
+    s.f.engine.padLevel = 0;
+    s.desk.VolBars();
+    EXPECT_EQ(s.f.screen.bars[1049], 1);
+    EXPECT_EQ(s.f.screen.bars[1104], 32767);
+
+    s.f.ui.recordVu = true;
+    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Mixer);
+    s.f.callLog.clearAll();
+    s.desk.VolBars();
+    EXPECT_EQ(s.rowsWith("ZeigeVU"), std::vector<std::string>{"ZeigeVU(1252," + std::to_string(1 / 32767.0) + ")"});
+}
+
+TEST(TrackNumbers, FollowTheOffsetsAndSkipTheRilo4MixerSlots) {
+    ControlsFixture s;
+    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Main) | static_cast<int32_t>(core::PageBit::Mixer);
+    s.f.songPage.trackOffsetNow = 5;
+    s.desk.MixerVersatz = 3;
+    s.desk.SpurNummernZeigen();
+    EXPECT_EQ(s.f.sliderWidgets.texts["SpurNum/0"], "6");
+    EXPECT_EQ(s.f.sliderWidgets.texts["SpurNum/15"], "21");
+    EXPECT_EQ(s.f.sliderWidgets.texts["SpurNummixer/31"], "35");
+
+    ControlsFixture r(song::EditionArt::Rilo4);
+    r.f.ui.seiten = static_cast<int32_t>(core::PageBit::Mixer);
+    r.desk.SpurNummernZeigen();
+    EXPECT_EQ(r.f.sliderWidgets.texts["SpurNummixer/23"], "24");
+    EXPECT_EQ(r.f.sliderWidgets.texts.count("SpurNummixer/24"), 0u);
+}
+
+}  // namespace
+}  // namespace yx::playback::test
