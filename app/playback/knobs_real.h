@@ -1,0 +1,39 @@
+// The knob array Yxpc of the main window: Yx_panctrl controls created at run time on the
+// window, each raising ValueChanged with its array index on the user-interface thread, and
+// the two hidden strip controls YxpB and YxpB2 (yx_panBitmaps) whose pixels the knobs read.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "app/playback/control_ports.h"
+
+namespace yx::playback {
+
+class PanKnobArray : public PanKnobPort {
+  public:
+    // Knob 0 is made at once (the window's own member); the others by create().
+    PanKnobArray(int32_t window, std::string_view knobProgId, std::string_view stripProgId);
+    ~PanKnobArray() override;
+
+    // ValueChanged(index, newValue) of any member.
+    void onValueChanged(std::function<void(int32_t, double)> handler);
+
+    bool create(int32_t index) override;
+    bool exists(int32_t index) override;
+    void setValue(int32_t index, double value) override;
+    void setFormat(int32_t index, int32_t rowsBottomUp, int32_t bytesPerPixel) override;
+    void setStrip(int32_t index, int32_t width, int32_t height, int32_t count, intptr_t pixels) override;
+    void place(int32_t index, int32_t left, int32_t top, int32_t width, int32_t height) override;
+    void setVisible(int32_t index, bool visible) override;
+    bool visible(int32_t index) override;
+    bool LoadBitmap(int which, const std::string& fileName, int32_t frames) override;
+    Strip strip(int which) override;
+
+  private:
+    struct Inside;
+    std::unique_ptr<Inside> i_;
+};
+
+}  // namespace yx::playback
