@@ -275,6 +275,10 @@ class ProgramSound : public ui::commands::SoundPort {
     explicit ProgramSound(ui::StartContext& k) : k_(k) {}
     std::string AufnahmeTemp() override { return k_.audio.AufnahmeTemp; }
     std::string EffektSampleName() override { return effectName ? *effectName : std::string(); }
+    // Slider presses and drags reach the playback side's SetRegler.
+    bool SetRegler(int32_t handle) override {
+        return k_.playbackServices ? k_.playbackServices->SetRegler(handle) : SoundPort::SetRegler(handle);
+    }
 
     const std::string* effectName = nullptr;
 

@@ -60,6 +60,12 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     void WerkzeugBefehl(std::string_view befehl) override {
         if (k_.playbackServices) k_.playbackServices->WerkzeugBefehl(befehl);
     }
+    void PanReglerAufbauen(std::string_view was) override {
+        if (k_.playbackServices) k_.playbackServices->PanReglerAufbauen(was);
+    }
+    void SpurNummernZeigen() override {
+        if (k_.playbackServices) k_.playbackServices->SpurNummernZeigen();
+    }
     intptr_t REffekt(std::string_view word, intptr_t value) override {
         return k_.engine ? k_.engine->REffekt(word, value) : 0;
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/main/controls_binding.h"
 #include "app/main/song_tables.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
@@ -275,6 +276,26 @@ class SongPlayerBinding : public PlaybackBinding {
         else PlaybackServices::TaktAufNull();
     }
     int32_t ringPartsFed() override { return ab_ ? ab_->ringPartsFed() : 0; }
+    bool SetRegler(int32_t handle) override {
+        if (controls_) return controls_->controls().SetRegler(handle);
+        return PlaybackServices::SetRegler(handle);
+    }
+    void MixerReglerSetzen() override {
+        if (controls_) controls_->controls().MixerReglerSetzen();
+        else PlaybackServices::MixerReglerSetzen();
+    }
+    void PanReglerAufbauen(std::string_view was) override {
+        if (controls_) controls_->controls().PanReglerAufbauen(was);
+        else PlaybackServices::PanReglerAufbauen(was);
+    }
+    void SpurNummernZeigen() override {
+        if (controls_) controls_->controls().SpurNummernZeigen();
+        else PlaybackServices::SpurNummernZeigen();
+    }
+    void VolBars() override {
+        if (controls_) controls_->controls().VolBars();
+        else PlaybackServices::VolBars();
+    }
 
     // The tool and view switch, the tools' ticks and their ends.
     void WerkzeugBefehl(std::string_view befehl) override { toolHost_->WerkzeugBefehl(befehl); }
@@ -312,6 +333,15 @@ class SongPlayerBinding : public PlaybackBinding {
             playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, visualiser, studio, *song_, ui_,
                                        *drums_, routines_, routines_, routines_, routines_});
         drums_->attachPlayer(ab_.get());
+        if (controlsFactory_) {
+            ArrangerBinding* arranger = nullptr;
+#ifdef YX_WITH_ARRANGER
+            arranger = arranger_.get();
+#endif
+            controls_ = controlsFactory_(ControlsParts{*ctx_, *ab_, *ports_.engine, *ports_.endstufe, ui_, *song_,
+                                                       routines_, arranger});
+            if (controls_) ab_->attachCursor(controls_->cursor());
+        }
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
         ctx_->Archive.engineStopped = [this] {
             return k_.playbackState.Spielt == playback::PlayState::Stopped && !ab_->state().EffektVorhoeren &&
@@ -336,6 +366,7 @@ class SongPlayerBinding : public PlaybackBinding {
     std::unique_ptr<playback::Drums> drums_;
     std::unique_ptr<ToolHost> toolHost_;
     std::unique_ptr<playback::SongPlayer> ab_;  // last: it goes before the ports it drives
+    std::unique_ptr<ControlsBinding> controls_;  // goes before the player it reads
 };
 
 }  // namespace

@@ -23,6 +23,10 @@ class PadEffectsPort;
 namespace yx::app {
 
 class ArrangerBinding;
+class ControlsBinding;
+struct ControlsParts;
+// Makes the cursor's drawing, the sliders, the meters and the knobs once the player exists.
+using ControlsFactory = std::function<std::unique_ptr<ControlsBinding>(ControlsParts)>;
 
 // The engine, output stage and effect studio the player drives; tests wrap the real ones.
 // Without an effect studio the player gets a logged no-op in its place.
@@ -66,6 +70,8 @@ class PlaybackBinding : public playback::PlaybackServices {
     virtual ToolHost& tools() = 0;
     // What SampleListeNeu runs (a recording's end calls it): the sample list's rebuild.
     void bindSampleListNew(std::function<void()> run) { sampleListNew_ = std::move(run); }
+    // What makes the sliders, meters, knobs and cursor drawing (called once, with the player).
+    void bindControls(ControlsFactory make) { controlsFactory_ = std::move(make); }
 
     // The arranger view the player's song port moves; nullptr before the first AInit or in a
     // build without it.
@@ -73,6 +79,7 @@ class PlaybackBinding : public playback::PlaybackServices {
 
   protected:
     std::function<void()> sampleListNew_;
+    ControlsFactory controlsFactory_;
 };
 
 // The seam for k.playbackServices (k and tables must outlive it). ports is called once, at

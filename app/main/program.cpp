@@ -18,6 +18,7 @@
 #ifdef YX_WITH_DIALOG_LIBRARY
 #include "app/main/dialog_library.h"
 #endif
+#include "app/main/controls_binding.h"
 #include "app/main/engine_binding.h"
 #include "app/main/arranger_wiring.h"
 #include "app/main/input_binding.h"
@@ -126,6 +127,12 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
                                       if (shown) pageTables.scene().SPlus(bit);
                                       else pageTables.scene().SMinus(bit);
                                   }});
+        // The sliders, meters, pan knobs and cursor line, made with the player at AInit.
+        player.bindControls([&k, &pageTables](app::ControlsParts parts) {
+            auto controls = app::controlsBinding(k, parts);
+            controls->bindPages(&pageTables);
+            return controls;
+        });
         auto texts = app::textBinding(k);
         texts->setElements(&pageTables);
 #ifdef YX_WITH_DIALOG_LIBRARY

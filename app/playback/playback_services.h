@@ -65,6 +65,18 @@ class PlaybackServices : public Seam {
     virtual void PlaybackStop() { invocation("PlaybackStop"); }
     // RingTeilZaehler: the ring parts fed to the output since the song started.
     virtual int32_t ringPartsFed() { return 0; }
+    // The sliders, the mixer, the pan knobs and the meters: a slider's value applied (false
+    // only for a negative handle), the mixer loaded from the song, a knob group shown or
+    // hidden, the track numbers rewritten, one meter update.
+    virtual bool SetRegler(int32_t handle) {
+        if (handle < 0) return false;
+        invocation("SetRegler", std::to_string(handle));
+        return true;
+    }
+    virtual void MixerReglerSetzen() { invocation("MixerReglerSetzen"); }
+    virtual void PanReglerAufbauen(std::string_view was) { invocation("PanReglerAufbauen", was); }
+    virtual void SpurNummernZeigen() { invocation("SpurNummernZeigen"); }
+    virtual void VolBars() { invocation("VolBars"); }
 };
 
 }  // namespace yx::playback

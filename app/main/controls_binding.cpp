@@ -1,0 +1,276 @@
+#include "app/main/controls_binding.h"
+
+#include <map>
+
+#include "app/main/page_binding.h"
+#include "app/ui/widgets_api/grafik_fx.h"
+#include "platform/gui/gui.h"
+#include "platform/sys/log.h"
+
+#ifdef YX_WITH_ARRANGER
+#include "app/main/arranger_binding.h"
+#endif
+#ifdef YX_WITH_PLAYBACK
+#include "app/core/panbitmaps_dispatch.h"
+#include "app/core/panctrl_dispatch.h"
+#include "app/playback/knobs_real.h"
+#endif
+#ifdef YX_WITH_ZUL32CL1
+#include "outside/zul32cl1/zul32cl1.h"
+#endif
+
+namespace yx::app {
+namespace {
+
+using core::reportFirstUse;
+
+// The page tables: sliders by handle, elements, display fields and texts.
+class PageWidgets : public playback::SliderWidgetPort {
+  public:
+    explicit PageWidgets(ui::StartContext& k) : k_(k) {}
+    void bindPages(PageBinding* pages) { pages_ = pages; }
+
+    int32_t sliderObject(int32_t handle) override {
+        if (!pages_ || handle < 0) return 0;
+        const auto& objects = pages_->scene().state().ReglerObjekt;
+        return static_cast<size_t>(handle) < objects.size() ? objects[static_cast<size_t>(handle)] : 0;
+    }
+    int32_t ReglerGetWert(int32_t handle) override {
+        ui::widgets::Grafik_FX* w = pages_ ? pages_->widgetObject() : nullptr;
+        return w ? w->ReglerGetWert(handle) : 0;
+    }
+    void setSlider(int32_t onr, int32_t value) override {
+        setElementState(onr, value);
+        const ui::pages::ElementEintrag* e = pages_ ? pages_->pages().element(onr) : nullptr;
+        ui::widgets::Grafik_FX* w = pages_ ? pages_->widgetObject() : nullptr;
+        if (e && w && e->ReglerNr > 0) setSliderValue(*w, e->ReglerNr - 1, value);
+    }
+    void setElementState(int32_t onr, int32_t value) override {
+        if (!pages_) return;
+        if (ui::pages::ElementEintrag* e = pages_->pages().elements().at(onr)) e->Wert = value;
+    }
+    void showText(std::string_view field, int32_t slot, std::string_view text) override {
+        if (k_.seiten) k_.seiten->Textanzeige(std::string(field), std::string(text), slot);
+    }
+    std::string textSlot(int32_t slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
+    Rect elementRect(int32_t onr) override {
+        const ui::pages::ElementEintrag* e = pages_ ? pages_->pages().element(onr) : nullptr;
+        if (!e) return {};
+        const auto& l = k_.config.layout;
+        return {e->ZielX() + l.LayoutX, e->ZielY() + l.LayoutY, e->Breite(), e->Hoehe()};
+    }
+    // The strips are written without an extension: picture folder + name + layout letter.
+    std::string stripPath(std::string_view name) override {
+        return k_.config.layout.GrafikPfad + std::string(name) + k_.config.layout.LayoutBuchstabe;
+    }
+
+  private:
+    ui::StartContext& k_;
+    PageBinding* pages_ = nullptr;
+};
+
+// The main window's screen and persistent picture, and the tile library's meter bars.
+class WindowScreen : public playback::CursorScreenPort {
+  public:
+    WindowScreen(ui::StartContext& k, PageWidgets& widgets) : k_(k), widgets_(widgets) {}
+    ~WindowScreen() override {
+#ifdef YX_WITH_ZUL32CL1
+        for (const auto& [onr, bar] : bars_) (void)onr, (void)bar;  // closed with all bars by GFX_VolBarClose
+#endif
+    }
+    gui::HWND window() const { return k_.mainWindow ? k_.mainWindow->handle() : 0; }
+
+    void drawColumn(int32_t x, int32_t top, int32_t height) override {
+        if (const gui::HWND w = window(); w != 0)
+            gdi::fillSolid(gui::screenDC(w), {x, top, x + 1, top + height}, gdi::rgb(255, 255, 255));
+    }
+    void restoreColumn(int32_t x, int32_t top, int32_t height) override {
+        if (const gui::HWND w = window(); w != 0)
+            gdi::bitBlt(gui::screenDC(w), x, top, 1, height, gui::backingDC(w), x, top, gdi::SRCCOPY);
+    }
+    bool elementExists(int32_t onr) override {
+        const auto r = widgets_.elementRect(onr);
+        return r.width > 0 && r.height > 0;
+    }
+    void invalidateElement(int32_t onr) override {
+        const auto r = widgets_.elementRect(onr);
+        const gui::Rect rect{r.left, r.top, r.left + r.width, r.top + r.height};
+        if (const gui::HWND w = window(); w != 0) gui::invalidateRect(w, &rect);
+    }
+    void volBarDraw(int32_t onr, int32_t level) override {
+#ifdef YX_WITH_ZUL32CL1
+        const gui::HWND w = window();
+        if (w == 0) return;
+        auto it = bars_.find(onr);
+        if (it == bars_.end()) {
+            const auto r = widgets_.elementRect(onr);
+            it = bars_.emplace(onr, GFX_VolBarInit(r.left, r.top, r.width, r.height)).first;
+        }
+        if (it->second != 0) GFX_VolBarDraw(it->second, level, gui::getDC(w));
+#else
+        (void)onr, (void)level;
+        reportFirstUse("tiles", "GFX_VolBarDraw");
+#endif
+    }
+
+  private:
+    ui::StartContext& k_;
+    PageWidgets& widgets_;
+    std::map<int32_t, int32_t> bars_;  // meter element -> bar handle
+};
+
+// The arranger view the cursor follows.
+class ArrangerCursor : public playback::CursorViewPort {
+  public:
+    explicit ArrangerCursor(ArrangerBinding* arranger) : arranger_(arranger) {}
+#ifdef YX_WITH_ARRANGER
+    playback::CursorGeometry geometry() override {
+        if (!arranger_) return {};
+        const auto& a = arranger_->view().ansicht();
+        return {a.UrsprungX, a.UrsprungY, a.ZeilenHoehe + a.ZeilenAbstand, a.ZeilenHoehe, a.TaktBreite, a.DrumY};
+    }
+    int32_t totalBars() override { return arranger_ ? arranger_->view().MaxTakte() : 999; }
+    int32_t cursorColumn() override { return arranger_ ? arranger_->view().RoterSlot : -1; }
+    void setCursorColumn(int32_t column) override {
+        if (arranger_) arranger_->view().RoterSlot = static_cast<int16_t>(column);
+    }
+    void HPositionBegrenzen() override {
+        if (arranger_) arranger_->view().HPositionBegrenzen();
+    }
+    void ZSpuren() override {
+        if (arranger_) arranger_->view().ZSpuren();
+    }
+    void TaktNummerZeichnen(int32_t column, bool normal) override {
+        if (arranger_) arranger_->view().TaktNummerZeichnen(column, normal);
+    }
+    void TaktNeu() override {
+        if (arranger_) arranger_->view().TaktNeu();
+    }
+#else
+    playback::CursorGeometry geometry() override { return {}; }
+    int32_t totalBars() override { return 999; }
+    int32_t cursorColumn() override { return column_; }
+    void setCursorColumn(int32_t column) override { column_ = column; }
+    void HPositionBegrenzen() override { reportFirstUse("arranger", "HPositionBegrenzen"); }
+    void ZSpuren() override { reportFirstUse("arranger", "ZSpuren"); }
+    void TaktNummerZeichnen(int32_t, bool) override { reportFirstUse("arranger", "TaktNummerZeichnen"); }
+    void TaktNeu() override { reportFirstUse("arranger", "TaktNeu"); }
+#endif
+    void RecZeichne(int32_t, int32_t) override { reportFirstUse("recording", "RecZeichne"); }
+
+  private:
+    ArrangerBinding* arranger_;
+    int32_t column_ = -1;
+};
+
+// The routines of features that have not landed, and the few that have.
+class SliderRoutines : public playback::SliderRoutinesPort {
+  public:
+    SliderRoutines(ui::StartContext& k, ArrangerBinding* arranger) : k_(k), arranger_(arranger) {}
+    int32_t sampleListLines() override { return 0; }
+    void listScrollTarget(int32_t) override { reportFirstUse("sample list", "scroll target"); }
+#ifdef YX_WITH_ARRANGER
+    int32_t totalBars() override { return arranger_ ? arranger_->view().MaxTakte() : 999; }
+    void setTrackOffset(int32_t offset) override {
+        if (!arranger_) return;
+        arranger_->view().ErsteSpur = static_cast<int16_t>(offset);
+        arranger_->arrangerNew();
+    }
+#else
+    int32_t totalBars() override { return 999; }
+    void setTrackOffset(int32_t) override { reportFirstUse("arranger", "track scroll"); }
+#endif
+    void arrangerScrollTarget(int32_t) override { reportFirstUse("arranger", "scroll target"); }
+    bool quickSliderTakes(int32_t, int32_t) override { return false; }
+    void EffektEinstellen(int32_t) override { reportFirstUse("effect rack", "EffektEinstellen"); }
+    void BoostEinstellen(std::string_view) override { reportFirstUse("output stage", "BoostEinstellen"); }
+    void DrumNeuberechnung2() override { reportFirstUse("drums", "DrumNeuberechnung2"); }
+    ScrollX GetScrollPosX() override { return {}; }
+    void SetScrollPosX(int32_t, int32_t) override { reportFirstUse("wave editor", "SetScrollPosX"); }
+    void SetZoom(int32_t) override { reportFirstUse("wave editor", "SetZoom"); }
+    bool visualiserOn() override { return k_.playbackState.AnimatorAn; }
+    void SetFade(int32_t) override { reportFirstUse("visualiser", "SetFade"); }
+    void SetPace(int32_t) override { reportFirstUse("visualiser", "SetPace"); }
+    bool stretchPlaying() override { return false; }
+    void StretchPlay(std::string_view) override { reportFirstUse("time stretch", "StretchPlay"); }
+    void SetPitchSpeed(int32_t) override { reportFirstUse("scratch", "SetPitchSpeed"); }
+    void TriggerMaus(int32_t) override { reportFirstUse("window", "TriggerMaus"); }
+    bool sampleEditPending() override { return false; }
+    std::string mixParameter(std::string_view key) override { return k_.parameterStores.GetMixParameter(key); }
+
+  private:
+    ui::StartContext& k_;
+    ArrangerBinding* arranger_;
+};
+
+// Without the knob control in this build: no knobs, no strips.
+class NoKnobs : public playback::PanKnobPort {
+  public:
+    bool create(int32_t) override { return false; }
+    bool exists(int32_t) override { return false; }
+    void setValue(int32_t, double) override {}
+    void setFormat(int32_t, int32_t, int32_t) override {}
+    void setStrip(int32_t, int32_t, int32_t, int32_t, intptr_t) override {}
+    void place(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void setVisible(int32_t, bool) override {}
+    bool visible(int32_t) override { return false; }
+    bool LoadBitmap(int, const std::string&, int32_t) override {
+        reportFirstUse("pan knobs", "LoadBitmap");
+        return false;
+    }
+    Strip strip(int) override { return {}; }
+};
+
+class Binding : public ControlsBinding {
+  public:
+    Binding(ui::StartContext& k, ControlsParts p)
+        : widgets_(k),
+          screen_(k, widgets_),
+          view_(p.arranger),
+          routines_(k, p.arranger),
+          knobs_(makeKnobs(k)),
+          cursor_{view_, screen_, widgets_},
+          controls_(p.song, p.player,
+                    {p.engine, p.endstufe, p.ui, p.songPage, widgets_, *knobs_, routines_, p.toolHosts, screen_}) {
+#ifdef YX_WITH_PLAYBACK
+        if (auto* array = dynamic_cast<playback::PanKnobArray*>(knobs_.get()))
+            array->onValueChanged([this](int32_t index, double v) { controls_.ValueChanged(index, v); });
+#endif
+    }
+    playback::MixerControls& controls() override { return controls_; }
+    const playback::CursorNeighbours* cursor() override { return &cursor_; }
+    void bindPages(PageBinding* pages) override { widgets_.bindPages(pages); }
+
+  private:
+    static std::unique_ptr<playback::PanKnobPort> makeKnobs(ui::StartContext& k) {
+#ifdef YX_WITH_PLAYBACK
+        const gui::HWND w = k.mainWindow ? k.mainWindow->handle() : 0;
+        if (w != 0 && gui::initialized())
+            return std::make_unique<playback::PanKnobArray>(w, core::panctrl::kProgId, core::panbitmaps::kProgId);
+#else
+        (void)k;
+#endif
+        return std::make_unique<NoKnobs>();
+    }
+
+    PageWidgets widgets_;
+    WindowScreen screen_;
+    ArrangerCursor view_;
+    SliderRoutines routines_;
+    std::unique_ptr<playback::PanKnobPort> knobs_;
+    playback::CursorNeighbours cursor_;
+    playback::MixerControls controls_;
+};
+
+}  // namespace
+
+void setSliderValue(ui::widgets::Grafik_FX& w, int32_t handle, int32_t value) {
+    w.ReglerSetWert(handle, value);
+    if (w.ReglerGetWert(handle) != value) w.ReglerSetWert(handle, 32767 - value);
+}
+
+std::unique_ptr<ControlsBinding> controlsBinding(ui::StartContext& k, ControlsParts parts) {
+    return std::make_unique<Binding>(k, parts);
+}
+
+}  // namespace yx::app
