@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/main/page_binding.h"
+#include "app/playback/window_screen.h"
 #include "app/ui/widgets_api/grafik_fx.h"
 #include "platform/gui/gui.h"
 #include "platform/sys/log.h"
@@ -67,56 +68,6 @@ class PageWidgets : public playback::SliderWidgetPort {
   private:
     ui::StartContext& k_;
     PageBinding* pages_ = nullptr;
-};
-
-// The main window's screen and persistent picture, and the tile library's meter bars.
-class WindowScreen : public playback::CursorScreenPort {
-  public:
-    WindowScreen(ui::StartContext& k, PageWidgets& widgets) : k_(k), widgets_(widgets) {}
-    ~WindowScreen() override {
-#ifdef YX_WITH_ZUL32CL1
-        for (const auto& [onr, bar] : bars_) (void)onr, (void)bar;  // closed with all bars by GFX_VolBarClose
-#endif
-    }
-    gui::HWND window() const { return k_.mainWindow ? k_.mainWindow->handle() : 0; }
-
-    void drawColumn(int32_t x, int32_t top, int32_t height) override {
-        if (const gui::HWND w = window(); w != 0)
-            gdi::fillSolid(gui::screenDC(w), {x, top, x + 1, top + height}, gdi::rgb(255, 255, 255));
-    }
-    void restoreColumn(int32_t x, int32_t top, int32_t height) override {
-        if (const gui::HWND w = window(); w != 0)
-            gdi::bitBlt(gui::screenDC(w), x, top, 1, height, gui::backingDC(w), x, top, gdi::SRCCOPY);
-    }
-    bool elementExists(int32_t onr) override {
-        const auto r = widgets_.elementRect(onr);
-        return r.width > 0 && r.height > 0;
-    }
-    void invalidateElement(int32_t onr) override {
-        const auto r = widgets_.elementRect(onr);
-        const gui::Rect rect{r.left, r.top, r.left + r.width, r.top + r.height};
-        if (const gui::HWND w = window(); w != 0) gui::invalidateRect(w, &rect);
-    }
-    void volBarDraw(int32_t onr, int32_t level) override {
-#ifdef YX_WITH_ZUL32CL1
-        const gui::HWND w = window();
-        if (w == 0) return;
-        auto it = bars_.find(onr);
-        if (it == bars_.end()) {
-            const auto r = widgets_.elementRect(onr);
-            it = bars_.emplace(onr, GFX_VolBarInit(r.left, r.top, r.width, r.height)).first;
-        }
-        if (it->second != 0) GFX_VolBarDraw(it->second, level, gui::getDC(w));
-#else
-        (void)onr, (void)level;
-        reportFirstUse("tiles", "GFX_VolBarDraw");
-#endif
-    }
-
-  private:
-    ui::StartContext& k_;
-    PageWidgets& widgets_;
-    std::map<int32_t, int32_t> bars_;  // meter element -> bar handle
 };
 
 // The arranger view the cursor follows.
@@ -225,7 +176,7 @@ class Binding : public ControlsBinding {
   public:
     Binding(ui::StartContext& k, ControlsParts p)
         : widgets_(k),
-          screen_(k, widgets_),
+          screen_([&k] { return k.mainWindow ? k.mainWindow->handle() : 0; }, widgets_, meterDraw()),
           view_(p.arranger),
           routines_(k, p.arranger),
           knobs_(makeKnobs(k)),
@@ -242,6 +193,20 @@ class Binding : public ControlsBinding {
     void bindPages(PageBinding* pages) override { widgets_.bindPages(pages); }
 
   private:
+    // The tile library's meter bars, made at the meter's element on first use.
+    playback::WindowScreen::MeterDraw meterDraw() {
+#ifdef YX_WITH_ZUL32CL1
+        return [this](int32_t onr, const playback::SliderWidgetPort::Rect& r, int32_t level, gdi::HDC hdc) {
+            auto it = meterBars_.find(onr);
+            if (it == meterBars_.end()) it = meterBars_.emplace(onr, GFX_VolBarInit(r.left, r.top, r.width, r.height)).first;
+            if (it->second != 0) GFX_VolBarDraw(it->second, level, hdc);
+        };
+#else
+        return [](int32_t, const playback::SliderWidgetPort::Rect&, int32_t, gdi::HDC) {
+            reportFirstUse("tiles", "GFX_VolBarDraw");
+        };
+#endif
+    }
     static std::unique_ptr<playback::PanKnobPort> makeKnobs(ui::StartContext& k) {
 #ifdef YX_WITH_PLAYBACK
         const gui::HWND w = k.mainWindow ? k.mainWindow->handle() : 0;
@@ -253,8 +218,10 @@ class Binding : public ControlsBinding {
         return std::make_unique<NoKnobs>();
     }
 
+    std::map<int32_t, int32_t> meterBars_;  // meter element -> bar handle (closed by GFX_VolBarClose)
     PageWidgets widgets_;
-    WindowScreen screen_;
+    playback::WindowScreen screen_;
+
     ArrangerCursor view_;
     SliderRoutines routines_;
     std::unique_ptr<playback::PanKnobPort> knobs_;

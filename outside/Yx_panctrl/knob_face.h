@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/gui/draw/surface.h"
 
@@ -31,11 +32,18 @@ class KnobFace {
     // round(value x (count - 1)), halves to even.
     int32_t frame() const;
     // Draws the frame centred into a 32-bit picture; false when there is nothing to draw.
+    // The frame is converted from the strip when it changed since the last draw; a new
+    // strip or format always converts again.
     bool draw(gdi::Surface& target) const;
 
   private:
+    void convert(int32_t frame) const;
+
     float value_ = 0;
     KnobStrip strip_;
+    // The last drawn frame as 0x00RRGGBB rows (-1: none).
+    mutable std::vector<uint32_t> converted_;
+    mutable int32_t convertedFrame_ = -1;
 };
 
 }  // namespace yx::ctl
