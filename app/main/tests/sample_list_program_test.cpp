@@ -44,6 +44,9 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
         if (passes == 2) {
             list = binding->list();
             if (!list) return ui::Schluss(k);
+            // The sound-group page is shown: the arranger's pan knobs are hidden, as a page
+            // switch hides them.
+            k.playbackServices->PanReglerAufbauen("main nein");
             // The first activation made the tile context and the three texture sets; the
             // test's tile height is asked of the same context.
             tileDc = GFX_SampleInit(kTileHeight, 2560, 3, 2, 0, "Arial", 8);
