@@ -163,8 +163,9 @@ bool isRegularFile(std::string_view path);
 
 // The library-row core of a sample import: reuse by path, then by names, then a free row
 // of the user range. Returns the row, 0 when nothing was imported (tooShort tells that the
-// file was too short to be a sample, which the caller reports).
+// file was too short to be a sample, rangeFull that no row of the user range was free; the
+// caller reports both). Every sample gets at least one bar.
 int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, std::string name2,
-                          int16_t herkunft, int16_t gruppe, bool* tooShort = nullptr);
+                          int16_t herkunft, int16_t gruppe, bool* tooShort = nullptr, bool* rangeFull = nullptr);
 
 }  // namespace yx::song

@@ -1,4 +1,5 @@
 // The library-row core of a sample import: the one way a user sample enters the library.
+#include <algorithm>
 #include <cmath>
 
 #include "app/song/mix_file.h"
@@ -9,8 +10,9 @@
 namespace yx::song {
 
 int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, std::string name2,
-                          int16_t herkunft, int16_t gruppe, bool* tooShort) {
+                          int16_t herkunft, int16_t gruppe, bool* tooShort, bool* rangeFull) {
     if (tooShort) *tooShort = false;
+    if (rangeFull) *rangeFull = false;
     Bibliothek& b = ctx.Bib;
     ctx.BibliothekGeaendert = true;
     int32_t rowIndex = 0;
@@ -46,14 +48,19 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
         if (tooShort) *tooShort = true;
         return 0;
     }
-    double takte = kit::vbRound(1 + std::floor((len - 800.0) / ctx.ed().TaktBytes));
+    // A sample shorter than 800 bytes still gets one bar: with none it has no width, so the
+    // sample list could neither show nor delete it.
+    double takte = std::max(1.0, kit::vbRound(1 + std::floor((len - 800.0) / ctx.ed().TaktBytes)));
     if (rowIndex == 0) {
         for (int32_t n = kUserFrom; n <= kUserTo && n <= b.max(); ++n)
             if (b.zustand(n) == 0) {
                 rowIndex = n;
                 break;
             }
-        if (rowIndex == 0) return 0;  // the user range is full
+        if (rowIndex == 0) {  // the user range is full
+            if (rangeFull) *rangeFull = true;
+            return 0;
+        }
     }
     b.Pfad[rowIndex] = pfad;
     b.Name[rowIndex] = name;

@@ -753,6 +753,14 @@ std::optional<std::string> createTempFile(std::string_view prefix, std::string_v
     if (openHandle) *openHandle = 0;
     std::string folder = tempFolder();
     if (folder.empty()) return std::nullopt;
+    return createFileIn(folder, prefix, ext, openHandle);
+}
+
+std::optional<std::string> createFileIn(std::string_view windowsFolder, std::string_view prefix,
+                                        std::string_view ext, FileHandle* openHandle) {
+    if (openHandle) *openHandle = 0;
+    if (windowsFolder.empty()) return std::nullopt;
+    const std::string folder = withTrailingBackslash(windowsFolder);
     // Names from callers stay names: no separators or drive letters in prefix or extension.
     for (char c : std::string(prefix) + std::string(ext))
         if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;

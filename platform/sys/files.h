@@ -110,6 +110,10 @@ std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path);
 // Creates a file exclusively in the private temp folder with the given prefix and
 // extension; returns its Windows path (and the open handle when wanted).
 std::optional<std::string> createTempFile(std::string_view prefix, std::string_view ext, FileHandle* openHandle = nullptr);
+// The same in any folder (a Windows path): prefix + random hex + ext, created exclusively
+// with owner-only permissions; nullopt when the folder is missing or unwritable.
+std::optional<std::string> createFileIn(std::string_view windowsFolder, std::string_view prefix,
+                                        std::string_view ext, FileHandle* openHandle = nullptr);
 
 // Memory mappings.
 struct Mapping {

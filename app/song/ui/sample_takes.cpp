@@ -1,0 +1,395 @@
+#include "app/song/ui/sample_takes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "app/song/archives.h"
+#include "app/song/mix_file.h"
+#include "platform/kit/numbers.h"
+#include "platform/kit/text.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace yx::song::ui {
+
+namespace {
+
+constexpr int16_t kOwnGroup = 12;
+constexpr int32_t kOwnGroupPage = 82;
+constexpr int32_t kGroupPageBase = 70;
+constexpr int32_t kMaxTake = 9999;
+constexpr int32_t kMaxDecodedSiblings = 9999;
+constexpr uint64_t kMinMp3Bytes = 100;
+
+bool endsWithNoCase(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && kit::equalText(s.substr(s.size() - tail.size()), tail);
+}
+
+// A file name from the import dialog's list: a plain name, never a path.
+bool plainFileName(std::string_view n) {
+    return !n.empty() && n.find('\\') == std::string_view::npos && n.find('/') == std::string_view::npos &&
+           n.find("..") == std::string_view::npos;
+}
+
+bool sameBytes(const std::string& a, const std::string& b) {
+    const auto x = sys::readWholeFile(a);
+    const auto y = sys::readWholeFile(b);
+    return x && y && *x == *y;
+}
+
+bool fileWithBytes(const std::string& path) {
+    const auto size = sys::fileSizeOf(path);
+    return size && *size > 0;
+}
+
+struct TakeKind {
+    std::string_view modus, folder, prefix;
+};
+constexpr std::array<TakeKind, 6> kTakeKinds{{{"effekt", "EFFECSAV\\", "effect"},
+                                              {"record", "RECSAV\\", "record"},
+                                              {"hyper", "HYPER\\", "RecHyper"},
+                                              {"voice", "VOICESAV\\", "SavVoice"},
+                                              {"vocoder", "VOCODERSAV\\", "SavVoice"},
+                                              {"scratch", "SCRATCH\\", "SavScrat"}}};
+constexpr TakeKind kTimeTake{"time", "TIMESAV\\", "time"};
+
+}  // namespace
+
+std::string Mp3WavName(std::string_view pfad) {
+    if (pfad.size() <= 4) return std::string(pfad);
+    const std::string stem(pfad.substr(0, pfad.size() - 4));
+    if (endsWithNoCase(pfad, ".mp3")) return sys::fileExists(pfad) ? stem + ".wav" : std::string(pfad);
+    return IstMp3Datei(pfad) ? stem + "!.wav" : std::string(pfad);
+}
+
+bool IstMp3Datei(std::string_view pfad) {
+    const auto size = sys::fileSizeOf(pfad);
+    if (!size || *size < kMinMp3Bytes) return false;
+    const sys::FileHandle h = sys::fileOpen(pfad, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+    if (h == 0) return false;
+    std::array<uint8_t, 80> head{};
+    const int64_t got = sys::fileReadAt(h, 0, head.data(), head.size());
+    sys::fileClose(h);
+    for (int64_t at = 0; at + 4 <= got; at += 4)
+        if (head[at] == 0xFF && head[at + 1] == 0xFB && head[at + 2] == 0x92 && head[at + 3] == 0x64) return true;
+    return false;
+}
+
+std::string takeNumber(int32_t n) {
+    std::string s = std::to_string(n);
+    if (s.size() < 3) s.insert(0, 3 - s.size(), '0');
+    return s;
+}
+
+int32_t tempoSliderValue(int32_t b, int32_t basisTempo) {
+    const double base = basisTempo;
+    if (b > basisTempo) return static_cast<int32_t>(kit::vbRound(16384 - (b - base) * 16384 / base));
+    return static_cast<int32_t>(kit::vbRound(32767 - (b - base / 2) * 16384 / (base / 2)));
+}
+
+SampleTakes::SampleTakes(SongContext& ctx, TakePort& port)
+    : SourceBPM(ctx.ed().BasisTempo), ZielBPM(ctx.ed().BasisTempo), ctx_(ctx), port_(port) {}
+
+// ---------------------------------------------------------------- import
+
+std::optional<std::string> SampleTakes::decodeMp3(const std::string& mp3, const std::string& wavName) {
+    const std::string folder = sys::folderOf(wavName);
+    const std::optional<std::string> part = sys::createFileIn(folder, "~dec", ".wav");
+    if (!part) {
+        port_.log("import: cannot write a decoded MP3 into " + folder);
+        return std::nullopt;
+    }
+    if (!port_.MP3Decode(mp3, *part) || !fileWithBytes(*part)) {
+        sys::deleteFile(*part);
+        return std::nullopt;
+    }
+    // The decoded file goes to wavName, or the first "-n" sibling that is free or already
+    // holds the same sound (a second import of the same MP3 then reuses its row).
+    const std::string stem = wavName.substr(0, wavName.size() - 4);
+    for (int32_t n = 0; n <= kMaxDecodedSiblings; ++n) {
+        const std::string candidate = n == 0 ? wavName : stem + "-" + std::to_string(n) + ".wav";
+        if (!sys::fileExists(candidate)) {
+            if (sys::renameFile(*part, candidate, false)) return candidate;
+            continue;
+        }
+        if (sameBytes(candidate, *part)) {
+            sys::deleteFile(*part);
+            return candidate;
+        }
+    }
+    sys::deleteFile(*part);
+    port_.log("import: no free name for the decoded " + mp3);
+    return std::nullopt;
+}
+
+int16_t SampleTakes::SampleImportieren(const std::string& pfad, const std::string& name, const std::string& name2,
+                                       int16_t herkunft, int16_t gruppe) {
+    using namespace take_slots;
+    std::string file = pfad;
+    const std::string wav = Mp3WavName(pfad);
+    if (wav != pfad) {
+        const std::optional<std::string> decoded = decodeMp3(pfad, wav);
+        if (!decoded) return -1;
+        file = *decoded;
+    }
+    bool tooShort = false, rangeFull = false;
+    const int16_t row = song::SampleImportieren(ctx_, file, name, name2, herkunft, gruppe, &tooShort, &rangeFull);
+    if (row > 0) return row;
+    if (!tooShort && !rangeFull) return 0;
+    const std::string prompt = port_.text(kUnreadableBefore) + " [" + kit::ucase(file) + "] " + port_.text(kUnreadableAfter);
+    if (rangeFull) {
+        port_.log("import: the user range is full, " + file + " not imported");
+        port_.messageBox(prompt, kUnreadableTitle, core::kExclamationOk);
+        return 0;
+    }
+    const core::Answer a =
+        port_.messageBox(prompt, kUnreadableTitle, gui::MB_OKCANCEL | core::box::IconExclamation);
+    return a == core::Answer::Cancel ? -1 : 0;
+}
+
+void SampleTakes::WaveImport() {
+    port_.hourglass(false);
+    if (!ImportOrdner.empty()) port_.setCurrentFolder(ImportOrdner);
+    const std::string result = port_.importDialog();
+    port_.stopPlayback();
+    port_.ZeigeWindow();
+    ImportOrdner = port_.currentFolder();
+    port_.readKeysOnce();
+    if (kit::trim(result).empty()) return;
+
+    std::vector<std::pair<std::string, std::string>> files;  // folder, name
+    const size_t quote = result.find('"');
+    if (quote != std::string::npos) {
+        std::string folder = result.substr(0, quote);
+        if (folder.size() >= 2 && folder.compare(folder.size() - 2, 2, "\\\\") == 0) folder.resize(folder.size() - 2);
+        folder = sys::withTrailingBackslash(folder);
+        const std::vector<std::string> parts = kit::split(result.substr(quote + 1) + "\"", "\"");
+        for (const std::string& part : parts)
+            if (!kit::trim(part).empty()) files.emplace_back(folder, part);
+    } else {
+        files.emplace_back(sys::folderOf(result), sys::fileNameOf(result));
+    }
+    for (const auto& [folder, n] : files) {
+        if (!plainFileName(n)) {
+            port_.log("import: skipped the name \"" + n + "\" from the dialog");
+            continue;
+        }
+        port_.hourglass(true);
+        const int16_t r = SampleImportieren(folder + n, n, folder, 0, kOwnGroup);
+        port_.hourglass(false);
+        if (r < 0) break;
+    }
+    port_.rebuildList(-1, true);
+    port_.AktiviereGruppe(kOwnGroupPage, -1, "");
+    port_.hourglass(false);
+}
+
+// ---------------------------------------------------------------- takes
+
+std::string SampleTakes::freeName2(const std::string& name, const std::string& stem, const std::string& prefix,
+                                   int16_t slot) const {
+    const Bibliothek& b = ctx_.Bib;
+    auto taken = [&](const std::string& name2) {
+        auto rowMatches = [&](int32_t r) {
+            return b.valid(r) && kit::equalText(b.Name[r], name) && kit::equalText(b.Name2[r], name2);
+        };
+        if (slot >= 0 && slot < static_cast<int16_t>(ctx_.SampleBereiche.size())) {
+            const SampleRange& range = ctx_.SampleBereiche[static_cast<size_t>(slot)];
+            for (int32_t r = range.Von; r <= range.Bis && r > 0; ++r)
+                if (rowMatches(r)) return true;
+        }
+        for (int32_t r = kUserFrom; r <= kUserTo && r <= b.max(); ++r)
+            if (b.Gruppe[r] == slot && rowMatches(r)) return true;
+        return false;
+    };
+    for (int32_t n = 1;; ++n) {
+        std::string name2 = stem + "-" + std::to_string(n) + "[" + prefix + "]";
+        if (!taken(name2)) return name2;
+    }
+}
+
+void SampleTakes::TimeEffektSave(std::string_view modus) {
+    port_.hourglass(true);
+    TakeKind kind = kTimeTake;
+    for (const TakeKind& k : kTakeKinds)
+        if (kit::equalText(modus, k.modus)) kind = k;
+    const bool effekt = kind.modus == "effekt";
+    const bool stretch = kind.modus == "time";
+    const bool toolTake = kind.modus == "hyper" || kind.modus == "scratch" || kind.modus == "voice" || kind.modus == "vocoder";
+    const Bibliothek& b = ctx_.Bib;
+
+    int32_t a = 0;
+    if (effekt) {
+        a = port_.EffektSampleNr();
+        if (a < 1 || !b.valid(a) || kit::trim(port_.effectSampleName()).empty()) return port_.hourglass(false);
+    } else if (stretch) {
+        port_.REffekt("StretchMode", 1);
+        a = ZeitQuelle;
+        if (a < 1 || !b.valid(a)) return port_.hourglass(false);
+    }
+
+    const std::string folder = port_.InstallWurzel() + std::string(kind.folder);
+    if (!sys::folderExists(folder)) sys::createFolderTree(folder);
+    const std::string base = MixName.size() > 2 && !toolTake ? kit::left(MixName, 5) : std::string(kind.prefix);
+
+    // The take's number is reserved by creating its file exclusively; the renderer or the
+    // copy writes into it, so an existing take is never overwritten.
+    std::string file, takeName;
+    for (int32_t n = 1; n <= kMaxTake && file.empty(); ++n) {
+        const std::string candidate = folder + base + takeNumber(n) + ".wav";
+        const sys::FileHandle h =
+            sys::fileOpen(candidate, sys::kWrite, sys::kShareReadWrite, sys::Disposition::CreateNew);
+        if (h == 0) {
+            if (!sys::fileExists(candidate)) break;  // the folder cannot be written
+            continue;
+        }
+        sys::fileClose(h);
+        file = candidate;
+        takeName = base + takeNumber(n);
+    }
+    if (file.empty()) {
+        port_.log("take: no free take name in " + folder);
+        return port_.hourglass(false);
+    }
+
+    std::string name, stem;
+    int16_t slot = kOwnGroup;
+    if (effekt || stretch) {
+        name = b.Name[a];
+        stem = b.Name2[a];
+        slot = b.Gruppe[a];
+    } else {
+        name = takeName;
+        stem = file;
+        if (kind.modus == "record" && ctx_.ed().Special()) slot = 6;
+    }
+    const std::string name2 = freeName2(name, stem, std::string(kind.prefix), slot);
+
+    if (kind.modus == "record") {
+        AufnahmeZiel = file;
+        AufnahmeName = name;
+        AufnahmeName2 = name2;
+        return port_.hourglass(false);
+    }
+
+    const int16_t origin = a > 0 ? (b.Herkunft[a] != 0 ? b.Herkunft[a] : static_cast<int16_t>(a)) : 0;
+    if (port_.pageActive(kEffectPageBit)) {
+        const bool tail = port_.elementValue(kEffectRenderTail1) == 1 || port_.elementValue(kEffectRenderTail2) == 1;
+        const RenderResult r = port_.RenderFile(port_.SpielerTemp(), file, true, tail ? 1 : 0);
+        // A cancelled render wrote nothing on purpose: no second try then.
+        if (tail && r != RenderResult::Cancelled && !fileWithBytes(file))
+            port_.RenderFile(port_.SpielerTemp(), file, true, 0);
+    } else if (effekt || stretch) {
+        port_.REffekt(file, -123);
+    } else if (kind.modus == "hyper") {
+        sys::copyFile(port_.WerkdateiNeu(), file, false);
+    } else {
+        sys::copyFile(port_.WerkzeugErgebnis(), file, false);
+    }
+    if (!fileWithBytes(file)) {
+        // Nothing was written: give the reserved name back.
+        sys::deleteFile(file);
+        port_.log("take: nothing was written to " + file);
+    }
+
+    int16_t r = 0;
+    if (effekt || stretch) {
+        r = SampleImportieren(file, name, name2, origin, b.Gruppe[a]);
+        if (r > 0 && ctx_.ed().Special()) ctx_.Bib.Datei[r] = ctx_.Bib.Datei[origin];
+    } else {
+        r = SampleImportieren(file, name, name2, 0, kOwnGroup);
+    }
+    VorhoerSample = r;
+    port_.highlightCurrent();
+    port_.rebuildList(0, false);
+    if (KonvertAktiv) {
+        KonvertSeite = kGroupPageBase + b.Gruppe[a];
+    } else if (effekt) {
+        port_.AktiviereGruppe(kGroupPageBase + b.Gruppe[a], -1, "save");
+    } else if (toolTake) {
+        port_.AktiviereGruppe(kOwnGroupPage, -1, "save");
+    }
+    port_.hourglass(false);
+}
+
+// ---------------------------------------------------------------- tempo
+
+int16_t SampleTakes::Wav2Bpm(int16_t sample) {
+    const Edition& ed = ctx_.ed();
+    int64_t f = 0;
+    if (ctx_.Bib.valid(sample)) {
+        if (const auto loc = ArchiveForRow(ctx_, sample, ArchivePurpose::Measure)) {
+            if (loc->handle == 0)
+                f = ctx_.svc.waveDauer ? ctx_.svc.waveDauer(std::string(loc->pfad)) : 0;
+            else
+                f = port_.BWaveDauer(loc->handle, loc->offset);
+        }
+    }
+    const int32_t base = ed.BasisTempo;
+    const int64_t u = ed.SchlagBytes;
+    int32_t bpm = base;
+    if (f >= 100) {
+        while (f > 2 * u + 1) f = static_cast<int64_t>(kit::vbRound(f / 2.0));
+        if (!(f < u || (2 * u - 600 < f && f < 2 * u + 600)))
+            bpm = static_cast<int32_t>(std::floor(0.2 + 44100.0 / static_cast<double>(f) * 240));
+    }
+    SourceBPM = std::clamp(bpm, static_cast<int32_t>(kit::vbRound(base / 2.0)), 2 * base);
+    // The stored value follows the sliders' own rule, so it reads back as the same tempo.
+    port_.setElementValue(kSourceTempoSlider, tempoSliderValue(SourceBPM, base));
+    if (port_.pageActive(kTimeStretchPageBit)) {
+        port_.Textanzeige("TimeStretchOrginal", std::to_string(SourceBPM));
+        port_.Textanzeige("TimeStretchZiel", std::to_string(ZielBPM));
+        port_.setSlider(kSourceTempoSlider, tempoSliderValue(SourceBPM, base));
+        port_.setSlider(kTargetTempoSlider, tempoSliderValue(ZielBPM, base));
+    }
+    return static_cast<int16_t>(bpm);
+}
+
+// ---------------------------------------------------------------- batch conversion
+
+void SampleTakes::startConversion(std::vector<int16_t> samples) {
+    KonvertListe = std::move(samples);
+    KonvertIndex = 0;
+    KonvertAktiv = true;
+}
+
+void SampleTakes::KonvertAbfrage() {
+    using namespace take_slots;
+    if (!KonvertAktiv) return;
+    const int32_t end = std::min<int32_t>(static_cast<int32_t>(KonvertListe.size()), std::max(port_.tilesDrawn(), 0));
+    int32_t i = std::max(KonvertIndex, 0);
+    while (i < end && KonvertListe[static_cast<size_t>(i)] == 0) ++i;
+    if (i >= end) {
+        KonvertAktiv = false;
+        port_.AktiviereGruppe(KonvertSeite, -1, "save");
+        port_.SzeneAktivieren("TimeStretchbild", 1);
+        port_.hourglass(false);
+        port_.messageBox(port_.text(kConvertDone), kConvertTitle, core::kExclamationOk);
+        return;
+    }
+    const int16_t s = KonvertListe[static_cast<size_t>(i)];
+    KonvertListe[static_cast<size_t>(i)] = 0;
+    KonvertIndex = i + 1;
+    ZeitQuelle = s;
+    if (ctx_.Bib.valid(s))
+        port_.Textanzeige("TimeStretchOrginal", ctx_.Bib.Name[s] + " " + ctx_.Bib.Name2[s]);
+    port_.hourglass(true);
+    port_.REffekt("KonvertMode", 3);
+    port_.StretchPlay("neu");
+    port_.REffekt("KonvertMode", 0);
+    port_.Effektstop("immer");
+    TimeEffektSave("time");
+    port_.repaint();
+    port_.hourglass(false);
+}
+
+void SampleTakes::KonvertFrage() {
+    using namespace take_slots;
+    if (port_.messageBox(port_.text(kConvertStop), kConvertTitle, core::kYesNoQuestion) == core::Answer::Yes) {
+        port_.SzeneAktivieren("TimeStretchbild", 2);
+        KonvertAktiv = false;
+    }
+}
+
+}  // namespace yx::song::ui

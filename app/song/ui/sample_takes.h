@@ -1,0 +1,170 @@
+// Everything that enters the library while the program runs: imported WAV and MP3 files,
+// recordings and the takes the effect studio, the time-stretch page and the tool modules
+// render; the tempo measurement of a sample; the batch tempo conversion of a selection.
+//
+// The library row itself is written by song::SampleImportieren; this adds the MP3 step,
+// the messages and the dialogs around it. Decoded MP3s and takes never overwrite a file:
+// each is written under a name reserved by an exclusive create.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/message_box.h"
+#include "app/core/seam.h"
+#include "app/song/song_model.h"
+
+namespace yx::song::ui {
+
+namespace take_slots {
+inline constexpr int kUnreadableBefore = 5, kUnreadableAfter = 6, kUnreadableTitle = 7;
+inline constexpr int kConvertTitle = 260, kConvertStop = 261, kConvertDone = 262;
+}  // namespace take_slots
+
+// The renderer's answer.
+enum class RenderResult { Done, Failed, Cancelled };
+
+// What imports and takes ask of their surroundings; recorded no-ops until bound.
+class TakePort : public core::Seam {
+  public:
+    TakePort() : Seam("takes") {}
+
+    virtual std::string text(int slot) { return "<" + std::to_string(slot) + ">"; }
+    virtual core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) {
+        invocation("MeldungsBox", prompt + "|" + std::to_string(titleSlot) + "|" + std::to_string(kind));
+        return core::Answer::Ok;
+    }
+    virtual void hourglass(bool on) { invocation("hourglass", on ? "1" : "0"); }
+    virtual void log(const std::string& line) { invocation("log", line); }
+
+    // The MP3 decoding window: decodes mp3 into wav; false on failure or cancel.
+    virtual bool MP3Decode(const std::string& mp3, const std::string& wav) {
+        invocation("MP3Decode", mp3 + "," + wav);
+        return false;
+    }
+    // BWaveDauer of an archive row.
+    virtual int32_t BWaveDauer(sys::FileHandle handle, int32_t offset) {
+        invocation("BWaveDauer", std::to_string(handle) + "," + std::to_string(offset));
+        return 0;
+    }
+
+    // ---- the import dialog ----
+    virtual void setCurrentFolder(const std::string& folder) { invocation("setCurrentFolder", folder); }
+    virtual std::string currentFolder() { return {}; }
+    // The import dialog with several files selectable (DialogModus 4); DLG_GetResult cut at
+    // its first NUL.
+    virtual std::string importDialog() {
+        invocation("importDialog");
+        return {};
+    }
+    // AStop, ADSoff and the output stage's PlaybackStop.
+    virtual void stopPlayback() { invocation("stopPlayback"); }
+    virtual void ZeigeWindow() { invocation("ZeigeWindow"); }
+    // Reads the left button, Return, Space and Escape once, dropping presses made in a dialog.
+    virtual void readKeysOnce() { invocation("readKeysOnce"); }
+
+    // ---- the sample list and the pages ----
+    // SampleListeAufbauen, sorting(order); toTop: ListeNachOben and ErsteZeile = 0.
+    virtual void rebuildList(int32_t order, bool toTop) {
+        invocation("rebuildList", std::to_string(order) + (toTop ? ",top" : ""));
+    }
+    virtual void highlightCurrent() { invocation("highlightCurrent"); }
+    virtual void AktiviereGruppe(int32_t onr, int32_t wie, std::string_view modus) {
+        invocation("AktiviereGruppe", std::to_string(onr) + "," + std::to_string(wie) + "," + std::string(modus));
+    }
+    virtual void SzeneAktivieren(std::string_view name, int32_t modus) {
+        invocation("SzeneAktivieren", std::string(name) + "," + std::to_string(modus));
+    }
+    virtual bool pageActive(int32_t bit) { return false; }
+    virtual int32_t elementValue(int32_t onr) { return 0; }
+    virtual void setElementValue(int32_t onr, int32_t value) {
+        invocation("Wert", std::to_string(onr) + "," + std::to_string(value));
+    }
+    virtual void setSlider(int32_t onr, int32_t value) {
+        invocation("setSlider", std::to_string(onr) + "," + std::to_string(value));
+    }
+    virtual void Textanzeige(std::string_view field, const std::string& text) {
+        invocation("Textanzeige", std::string(field) + "," + text);
+    }
+    virtual void repaint() { invocation("repaint"); }
+    // Tiles of the sample list drawn now.
+    virtual int32_t tilesDrawn() { return 0; }
+
+    // ---- the effect studio, engine and tools ----
+    virtual int32_t EffektSampleNr() { return 0; }
+    virtual std::string effectSampleName() { return {}; }
+    virtual RenderResult RenderFile(const std::string& source, const std::string& file, bool header,
+                                    int32_t emptyBars) {
+        invocation("RenderFile", source + "," + file + "," + (header ? "1" : "0") + "," + std::to_string(emptyBars));
+        return RenderResult::Failed;
+    }
+    virtual intptr_t REffekt(std::string_view word, intptr_t value) {
+        invocation("REffekt", std::string(word) + "," + std::to_string(value));
+        return 0;
+    }
+    virtual void StretchPlay(std::string_view mode) { invocation("StretchPlay", mode); }
+    virtual void Effektstop(std::string_view mode) { invocation("Effektstop", mode); }
+    virtual std::string SpielerTemp() { return {}; }
+    virtual std::string WerkdateiNeu() { return {}; }
+    virtual std::string WerkzeugErgebnis() { return {}; }
+    // The program's install root ("c:\Yaxo\"), holding the work folders.
+    virtual std::string InstallWurzel() { return "c:\\Yaxo\\"; }
+};
+
+// Page bits and elements the takes read.
+inline constexpr int32_t kEffectPageBit = 64, kTimeStretchPageBit = 16;
+inline constexpr int32_t kEffectRenderTail1 = 313, kEffectRenderTail2 = 331;
+inline constexpr int32_t kSourceTempoSlider = 923, kTargetTempoSlider = 925;
+
+// The MP3 rule: the WAV name an MP3 file is decoded to, or pfad itself.
+std::string Mp3WavName(std::string_view pfad);
+// True for an existing file of at least 100 bytes with an MPEG frame header FF FB 92 64 in
+// one of its first 20 four-byte groups.
+bool IstMp3Datei(std::string_view pfad);
+// A take's file name number: three digits up to 999, four beyond.
+std::string takeNumber(int32_t n);
+// The slider value of tempo b around the base tempo: 32767 half, 16384 base, 0 double.
+int32_t tempoSliderValue(int32_t b, int32_t basisTempo);
+
+class SampleTakes {
+  public:
+    SampleTakes(SongContext& ctx, TakePort& port);
+
+    // The sample number of the new or reused row; 0 nothing imported; -1 cancelled or an
+    // MP3 that could not be decoded (a batch stops on -1).
+    int16_t SampleImportieren(const std::string& pfad, const std::string& name, const std::string& name2,
+                              int16_t herkunft, int16_t gruppe);
+    void WaveImport();
+    void TimeEffektSave(std::string_view modus);
+    int16_t Wav2Bpm(int16_t sample);
+    // Fills the batch from the selected tiles' samples (0 for the others) and starts it.
+    void startConversion(std::vector<int16_t> samples);
+    void KonvertAbfrage();
+    void KonvertFrage();
+
+    std::string ImportOrdner;
+    std::string MixName;
+    int16_t ZeitQuelle = 0;
+    int32_t SourceBPM = 0, ZielBPM = 0;
+    bool KonvertAktiv = false;
+    std::vector<int16_t> KonvertListe;
+    int32_t KonvertIndex = 0;
+    int32_t KonvertSeite = 0;
+    std::string AufnahmeZiel, AufnahmeName, AufnahmeName2;
+    int32_t VorhoerSample = 0;
+
+  private:
+    // Decodes an MP3 into wavName (or the first free or identical "-n" sibling); the
+    // name used, or nullopt on failure.
+    std::optional<std::string> decodeMp3(const std::string& mp3, const std::string& wavName);
+    std::string freeName2(const std::string& name, const std::string& stem, const std::string& prefix,
+                          int16_t slot) const;
+
+    SongContext& ctx_;
+    TakePort& port_;
+};
+
+}  // namespace yx::song::ui

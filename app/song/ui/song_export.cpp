@@ -1,0 +1,256 @@
+#include "app/song/ui/song_export.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/kit/text.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace yx::song::ui {
+
+namespace {
+
+// The engine status bit of a stream that ran dry too often.
+constexpr int32_t kStreamDryBit = 8;
+constexpr int32_t kRestartRunning = 1000;
+constexpr int16_t kButtonPassive = 0, kButtonPressed = 2;
+// A finished AVI of this size or less holds no video.
+constexpr uint64_t kEmptyAviBytes = 10;
+
+bool hasDot(std::string_view fileName) {
+    return fileName.find('.') != std::string_view::npos;
+}
+
+}  // namespace
+
+int32_t songExportBars(const SongContext& ctx) {
+    int64_t endTicks = 0;
+    const int32_t last = std::min<int32_t>(ctx.ed().LetzteSpur, static_cast<int32_t>(ctx.Spuren.size()) - 1);
+    for (int32_t t = 0; t <= last; ++t) {
+        const Spur& s = ctx.Spuren[static_cast<size_t>(t)];
+        if (s.Anzahl <= 0 || s.Anzahl >= kTrackSlots) continue;
+        const Platzierung& p = s.Slots[static_cast<size_t>(s.Anzahl - 1)];
+        const int64_t end = static_cast<int64_t>(p.Pos) + ctx.lengthTicks(p.SampleNr) - p.Rechts;
+        endTicks = std::max(endTicks, end);
+    }
+    // Rounding to the nearest bar would drop up to half a bar of the song's end.
+    return static_cast<int32_t>((endTicks + kTicksPerBar - 1) / kTicksPerBar);
+}
+
+std::optional<std::string> exportIntermediateWav() {
+    return sys::createTempFile("export", ".wav");
+}
+
+std::string SongExport::numberText(int64_t n) const {
+    return (n < 0 ? "" : " ") + std::to_string(n);
+}
+
+void SongExport::WaveExportStarten() {
+    using namespace export_slots;
+    const int32_t bars = songExportBars(ctx_);
+    ExportLaenge = static_cast<int32_t>(std::min<int64_t>(int64_t{bars} * ctx_.ed().TaktBytes, INT32_MAX));
+    const int32_t mb = ExportLaenge / 1048576 + 1;
+    port_.SetWaveExportSize(mb);
+    if (!ExportOrdner.empty()) port_.setCurrentFolder(ExportOrdner);
+    const std::string chosen = port_.exportDialog();
+    if (kit::trim(chosen).empty()) {
+        port_.hourglass(false);
+        return;
+    }
+    ExportOrdner = sys::folderOf(chosen);
+    int32_t rate = 0;
+    std::string file = port_.ExportNameUndRate(chosen, rate);
+    if (!hasDot(sys::fileNameOf(file))) file += ".wav";
+    Mp3Rate = rate;
+
+    // The target drive, and for an MP3 the temp drive its WAV is written on.
+    std::string drives(1, kit::upperChar(file.empty() ? 'C' : file[0]));
+    if (Mp3Rate > 0) {
+        const std::string temp = sys::tempFolder();
+        const char t = kit::upperChar(temp.empty() ? 'C' : temp[0]);
+        if (t != drives[0]) drives.push_back(t);
+    }
+    for (const char d : drives) {
+        const int32_t free = port_.AGetFree(d - 'A');
+        if (free > 0 && free < mb) {
+            port_.hourglass(false);
+            port_.messageBox(port_.text(kSpaceBefore) + numberText(mb) + port_.text(kSpaceMiddle) + numberText(free) +
+                                 port_.text(kSpaceAfter),
+                             kSpaceTitle, core::kExclamationOk);
+            return;
+        }
+    }
+
+    AviExport = false;
+    if (Mp3Rate > 0) {
+        Mp3Ziel = file.size() > 4 ? file.substr(0, file.size() - 4) + ".mp3" : file + ".mp3";
+        const std::optional<std::string> wav = exportIntermediateWav();
+        if (!wav) {
+            port_.log("export: no intermediate WAV in the temp folder");
+            report(true);
+            return;
+        }
+        ExportDatei = *wav;
+    } else {
+        Mp3Ziel.clear();
+        ExportDatei = file;
+    }
+    startOutput(ExportDatei);
+}
+
+bool SongExport::startAviExport(const AviRequest& request) {
+    const std::optional<std::string> wav = exportIntermediateWav();
+    if (!wav) {
+        port_.log("export: no intermediate WAV in the temp folder");
+        report(true);
+        return false;
+    }
+    AviExport = true;
+    AviDatei = request.aviFile;
+    AviBreite = request.width;
+    AviHoehe = request.height;
+    AviBilder = request.fps;
+    Mp3Rate = 0;
+    Mp3Ziel.clear();
+    ExportDatei = *wav;
+    ExportLaenge = static_cast<int32_t>(std::min<int64_t>(int64_t{songExportBars(ctx_)} * ctx_.ed().TaktBytes, INT32_MAX));
+    return startOutput(ExportDatei);
+}
+
+bool SongExport::startOutput(const std::string& file) {
+    ExportAbgebrochen = false;
+    port_.beginExport(ExportLaenge);
+    port_.hourglass(true);
+    if (!port_.ExportFileStart(file, true)) {
+        // Nothing was started: no stop will come to finish it.
+        port_.endExport();
+        port_.hourglass(false);
+        port_.log("export: the output stage could not start " + file);
+        if (AviExport || Mp3Rate > 0) sys::deleteFile(file);
+        AviExport = false;
+        report(true);
+        return false;
+    }
+    port_.TaktAufNull();
+    port_.updateWindow();
+    port_.loopOff();
+    port_.PlayInit("Normal");
+    return true;
+}
+
+void SongExport::report(bool failed) {
+    using namespace export_slots;
+    port_.messageBox(port_.text(failed ? kFailed : kDone), failed ? kFailedTitle : kDoneTitle, core::kExclamationOk);
+}
+
+void SongExport::StopUndExport(std::string_view modus) {
+    using namespace export_slots;
+    if (StopLaeuft) return;
+    StopLaeuft = true;
+    port_.clearPassCounters();
+    const bool pad = port_.padPageShown();
+    if (port_.playing() && port_.restartMark() < kRestartRunning && !pad) port_.stopButton(kButtonPressed);
+    const int32_t status = port_.stopCore();
+    port_.invalidatePlayCursor();
+    port_.finishCrossFade();
+    if ((status & kStreamDryBit) != 0 && !AussetzerGemeldet) {
+        port_.messageBox(port_.text(kStreamDry), kStreamDryTitle, core::kExclamationOk);
+        AussetzerGemeldet = true;
+    }
+    if (port_.restartMark() < 1) port_.showMixName(kit::ucase(MixName));
+
+    if (port_.exportRunning()) {
+        bool fertig = port_.songEndReached();
+        // The output stage's own verdict: a file it failed to write is a failed export.
+        if (port_.GetExportError() != 0) {
+            port_.log("export: the output stage reported an error");
+            ExportAbgebrochen = true;
+            fertig = false;
+        }
+        if (AviExport) {
+            if (fertig) {
+                fertig = finishAvi();
+            } else {
+                // Stopped early: no video, and its sound has no use any more.
+                sys::deleteFile(ExportDatei);
+            }
+        }
+        port_.hourglass(false);
+        port_.finishCrossFade();
+        if (!pad) port_.stopButton(kButtonPassive);
+        if (!AviExport) {
+            if (Mp3Rate > 0) {
+                if (!ExportAbgebrochen && !encodeMp3()) ExportAbgebrochen = true;
+                sys::deleteFile(ExportDatei);
+            }
+            report(ExportAbgebrochen || !fertig);
+        } else {
+            ExportAbgebrochen = !fertig;
+            port_.AllStop("Normal");
+            port_.setRestartMark(0);
+            report(ExportAbgebrochen);
+        }
+    }
+
+    port_.endExport();
+    AviExport = false;
+    port_.clearSampleDrag();
+    port_.finishCrossFade();
+    if (!kit::equalText(modus, "Taste") && port_.restartMark() < kRestartRunning && !pad)
+        port_.stopButton(kButtonPassive);
+    StopLaeuft = false;
+}
+
+bool SongExport::finishAvi() {
+    const std::string stem = MixName.size() > 4 ? MixName.substr(0, MixName.size() - 4) : std::string();
+    const std::string info = port_.AnimatorOrdner() + stem;
+    port_.SetSongInfo(info);
+    port_.SetSoundPointer(port_.GetAnimatorBuffer(), port_.GetAnimatorBufferLen());
+    port_.SetSongInfo(info);
+    port_.WerkzeugBefehl("Animator init");
+    port_.progressStart("Export Avi...");
+    port_.progressSet(0);
+    int32_t last = -1;
+    bool result = false;
+    if (port_.progressVisible()) {
+        if (sys::fileExists(AviDatei)) sys::deleteFile(AviDatei);
+        port_.StartWavExport(AviDatei, AviBreite, AviHoehe, AviBilder, true, ExportDatei);
+        while (port_.progressVisible()) {
+            port_.pumpSleep(1);
+            last = port_.GetExportStatus();
+            if (last < 0 || last > 999) {
+                port_.progressHide();
+                break;
+            }
+            port_.progressSet(last / 1000.0);
+        }
+        result = last > 999 && port_.GetExportResult() != -1;
+    }
+    port_.CancelExport();
+    sys::deleteFile(ExportDatei);
+    port_.WerkzeugBefehl("Animator off");
+    port_.hourglass(false);
+    const std::optional<uint64_t> size = sys::fileSizeOf(AviDatei);
+    if (result && size && *size > kEmptyAviBytes) return true;
+    if (!size || *size <= kEmptyAviBytes) sys::deleteFile(AviDatei);
+    port_.log("export: the visualiser built no video (status " + std::to_string(last) + ")");
+    return false;
+}
+
+bool SongExport::encodeMp3() {
+    // Encoded beside the target under a name of its own, renamed over it only when done, so
+    // a failed or cancelled encode leaves an older MP3 as it was.
+    const std::optional<std::string> part = sys::createFileIn(sys::folderOf(Mp3Ziel), "~mp3", ".mp3");
+    if (!part) {
+        port_.log("export: cannot write into " + sys::folderOf(Mp3Ziel));
+        return false;
+    }
+    if (!port_.MP3Encode(ExportDatei, *part, Mp3Rate) || !sys::renameFile(*part, Mp3Ziel, true)) {
+        sys::deleteFile(*part);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace yx::song::ui

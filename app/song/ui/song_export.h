@@ -1,0 +1,197 @@
+// Song export: the song is played through the normal playback path while the output stage
+// writes the rendered parts into a WAV file. This starts a WAV or MP3 export (length, file
+// choice, free space, output file) and finishes every export, WAV, MP3 and AVI, in the one
+// stop routine the player calls.
+//
+// Files: the WAV of an MP3 or AVI export is a file of its own in the private temp folder
+// (never a name beside the user's target); an MP3 is encoded into an exclusive sibling of
+// the target and renamed over it only after a successful encode.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/core/message_box.h"
+#include "app/core/seam.h"
+#include "app/song/song_model.h"
+
+namespace yx::song::ui {
+
+// Text slots of the export messages.
+namespace export_slots {
+inline constexpr int kDone = 10, kDoneTitle = 11;
+inline constexpr int kStreamDry = 35, kStreamDryTitle = 36;
+inline constexpr int kFailed = 37, kFailedTitle = 38;
+inline constexpr int kSpaceBefore = 48, kSpaceMiddle = 49, kSpaceAfter = 50, kSpaceTitle = 51;
+}  // namespace export_slots
+
+// The song's length in bars for every export: the end of the last placement of each track
+// (position + length - right trim), the largest of them, rounded up to whole bars so the
+// song's end is never cut.
+int32_t songExportBars(const SongContext& ctx);
+
+// A new, empty WAV file created exclusively in the private temp folder for the sound of an
+// MP3 or AVI export; nullopt when it cannot be created.
+std::optional<std::string> exportIntermediateWav();
+
+// Everything the export asks of its surroundings. Every call is a recorded no-op until a
+// subsystem binds it (tests script the answers they need).
+class ExportPort : public core::Seam {
+  public:
+    ExportPort() : Seam("export") {}
+
+    // ---- the export dialog and the program's services ----
+    virtual void setCurrentFolder(const std::string& folder) { invocation("setCurrentFolder", folder); }
+    virtual void SetWaveExportSize(int32_t mb) { invocation("SetWaveExportSize", std::to_string(mb)); }
+    // Opens the WAV export dialog modally (the menu window with DialogModus 3) and returns
+    // DLG_GetResult cut at its first NUL; empty when cancelled.
+    virtual std::string exportDialog() {
+        invocation("exportDialog");
+        return {};
+    }
+    // ExportNameUndRate: the base name, and the MP3 bit rate it chose (0 = WAV).
+    virtual std::string ExportNameUndRate(const std::string& name, int32_t& rate) {
+        invocation("ExportNameUndRate", name);
+        rate = 0;
+        return name;
+    }
+    virtual int32_t AGetFree(int32_t drive) {
+        invocation("AGetFree", std::to_string(drive));
+        return 0;
+    }
+    virtual std::string text(int slot) { return "<" + std::to_string(slot) + ">"; }
+    virtual core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) {
+        invocation("MeldungsBox", prompt + "|" + std::to_string(titleSlot) + "|" + std::to_string(kind));
+        return core::Answer::Ok;
+    }
+    virtual void hourglass(bool on) { invocation("hourglass", on ? "1" : "0"); }
+    virtual void log(const std::string& line) { invocation("log", line); }
+
+    // ---- the output stage ----
+    virtual bool ExportFileStart(const std::string& file, bool header) {
+        invocation("ExportFileStart", file + "," + (header ? "1" : "0"));
+        return false;
+    }
+    virtual int32_t GetExportError() {
+        invocation("GetExportError");
+        return 0;
+    }
+    virtual intptr_t GetAnimatorBuffer() { return 0; }
+    virtual int32_t GetAnimatorBufferLen() { return 0; }
+
+    // ---- the player ----
+    // ExportAktiv on with the length in bytes, ExportBytes 0 and the song-end mark cleared.
+    virtual void beginExport(int32_t lengthBytes) { invocation("beginExport", std::to_string(lengthBytes)); }
+    virtual void endExport() { invocation("endExport"); }
+    virtual bool exportRunning() { return false; }   // ExportLaeuft
+    virtual bool songEndReached() { return false; }  // ExportFertig
+    virtual void TaktAufNull() { invocation("TaktAufNull"); }
+    virtual void updateWindow() { invocation("updateWindow"); }
+    virtual void loopOff() { invocation("loopOff"); }
+    virtual void PlayInit(std::string_view mode) { invocation("PlayInit", mode); }
+    virtual void AllStop(std::string_view mode) { invocation("AllStop", mode); }
+    // The playback half of the stop; returns AStop's status word.
+    virtual int32_t stopCore() {
+        invocation("stopCore");
+        return 0;
+    }
+    virtual bool playing() { return false; }
+    virtual int32_t restartMark() { return 0; }  // NeustartMarke
+    virtual void setRestartMark(int32_t v) { invocation("NeustartMarke", std::to_string(v)); }
+    // Clears the player's pass counters.
+    virtual void clearPassCounters() { invocation("clearPassCounters"); }
+
+    // ---- the main window ----
+    virtual bool padPageShown() { return false; }
+    virtual void stopButton(int16_t state) { invocation("stopButton", std::to_string(state)); }
+    virtual void showMixName(const std::string& text) { invocation("Mix", text); }
+    virtual void finishCrossFade() {}
+    virtual void invalidatePlayCursor() {}
+    // SampiAktiv and SampiBereit of the sample drag.
+    virtual void clearSampleDrag() { invocation("clearSampleDrag"); }
+
+    // ---- the visualiser front and its host ----
+    virtual void SetSongInfo(const std::string& info) { invocation("SetSongInfo", info); }
+    virtual void SetSoundPointer(intptr_t address, int32_t length) {
+        invocation("SetSoundPointer", std::to_string(address) + "," + std::to_string(length));
+    }
+    virtual void WerkzeugBefehl(const std::string& command) { invocation("WerkzeugBefehl", command); }
+    virtual void StartWavExport(const std::string& avi, int32_t w, int32_t h, int32_t fps, bool sound,
+                                const std::string& wav) {
+        invocation("StartWavExport", avi + "," + std::to_string(w) + "," + std::to_string(h) + "," +
+                                         std::to_string(fps) + "," + (sound ? "1" : "0") + "," + wav);
+    }
+    virtual int32_t GetExportStatus() {
+        invocation("GetExportStatus");
+        return -1;
+    }
+    virtual int32_t GetExportResult() {
+        invocation("GetExportResult");
+        return -1;
+    }
+    virtual void CancelExport() { invocation("CancelExport"); }
+    virtual std::string AnimatorOrdner() { return {}; }
+
+    // ---- the progress window ----
+    virtual void progressStart(const std::string& title) { invocation("progressStart", title); }
+    virtual bool progressVisible() { return false; }
+    virtual void progressSet(double fraction) { invocation("progressSet", std::to_string(fraction)); }
+    virtual void progressHide() { invocation("progressHide"); }
+    // Sleeps ms on the program clock, pumping window messages.
+    virtual void pumpSleep(int32_t ms) { invocation("pumpSleep", std::to_string(ms)); }
+
+    // ---- the MP3 encoding window ----
+    // Encodes wav into mp3 at rate kbit/s with its progress; false on failure or cancel.
+    virtual bool MP3Encode(const std::string& wav, const std::string& mp3, int32_t rate) {
+        invocation("MP3Encode", wav + "," + mp3 + "," + std::to_string(rate));
+        return false;
+    }
+};
+
+// An AVI export as the visualiser page asks for it.
+struct AviRequest {
+    std::string aviFile;
+    int32_t width = 0, height = 0, fps = 0;
+};
+
+class SongExport {
+  public:
+    SongExport(SongContext& ctx, ExportPort& port) : ctx_(ctx), port_(port) {}
+
+    // Asks for the file and starts a WAV or MP3 export.
+    void WaveExportStarten();
+    // Starts the sound of an AVI export: the song plays into exportIntermediateWav(); the
+    // stop builds the video. False when nothing started.
+    bool startAviExport(const AviRequest& request);
+    // Stops playback and finishes a running export; "Taste" skips the final redraw of the
+    // stop button.
+    void StopUndExport(std::string_view modus);
+
+    // Export state the routines share.
+    bool AviExport = false;
+    bool ExportAbgebrochen = false;
+    int32_t ExportLaenge = 0;
+    std::string ExportDatei;  // the WAV being written
+    std::string Mp3Ziel;      // the MP3 file of an MP3 export
+    int32_t Mp3Rate = 0;
+    std::string AviDatei;
+    int32_t AviBreite = 0, AviHoehe = 0, AviBilder = 0;
+    std::string ExportOrdner;
+    bool StopLaeuft = false;
+    bool AussetzerGemeldet = false;
+    std::string MixName;  // the current mix's file name
+
+  private:
+    bool startOutput(const std::string& file);
+    bool finishAvi();
+    bool encodeMp3();
+    void report(bool failed);
+    std::string numberText(int64_t n) const;
+
+    SongContext& ctx_;
+    ExportPort& port_;
+};
+
+}  // namespace yx::song::ui
