@@ -1,0 +1,406 @@
+// The song export over a recording port: length, start, the MP3 and AVI finishes, the
+// output stage's failures and the stop's guard and messages, on real files in a fresh root.
+#include "app/song/ui/song_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+#include "app/song/mix_file.h"
+#include "platform/kit/text.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::song::ui {
+namespace {
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    ASSERT_TRUE(sys::writeFileAtomic(path, bytes.data(), bytes.size())) << path;
+}
+
+std::string bytesOf(const std::string& path) {
+    const auto b = sys::readWholeFile(path);
+    return b ? std::string(b->begin(), b->end()) : std::string("<missing>");
+}
+
+// Plays the output stage, the player, the visualiser and the MP3 window: every call is
+// recorded in order, the answers are scripted.
+class ScriptedExport : public ExportPort {
+  public:
+    std::string dialogAnswer;
+    int32_t rate = 0;
+    int32_t freeMb = 0;
+    bool stageStarts = true;
+    int32_t stageError = 0;
+    bool running = false, songEnd = false, pad = false, isPlaying = true;
+    int32_t restart = 0;
+    int32_t stopStatus = 0;
+    std::deque<int32_t> statuses;
+    int32_t exportResult = 0;
+    std::string aviBytes;  // what the visualiser writes
+    bool encodeOk = true;
+    std::string encodedWav;  // the WAV the encoder was given
+    std::vector<std::string> messages;
+    bool progressShown = false;
+    std::vector<double> progress;
+
+    std::string exportDialog() override {
+        ExportPort::exportDialog();
+        return dialogAnswer;
+    }
+    std::string ExportNameUndRate(const std::string& name, int32_t& r) override {
+        ExportPort::ExportNameUndRate(name, r);
+        r = rate;
+        const size_t dot = name.rfind('.');
+        return dot != std::string::npos && dot > name.rfind('\\') ? name.substr(0, dot) : name;
+    }
+    int32_t AGetFree(int32_t drive) override {
+        ExportPort::AGetFree(drive);
+        return freeMb;
+    }
+    core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) override {
+        messages.push_back(prompt + "|" + std::to_string(titleSlot) + "|" + std::to_string(kind));
+        return ExportPort::messageBox(prompt, titleSlot, kind);
+    }
+    bool ExportFileStart(const std::string& file, bool header) override {
+        ExportPort::ExportFileStart(file, header);
+        if (!stageStarts) return false;
+        writeBytes(file, std::string(44, 'h'));
+        return true;
+    }
+    int32_t GetExportError() override { return stageError; }
+    void beginExport(int32_t len) override {
+        ExportPort::beginExport(len);
+        running = true;
+        songEnd = false;
+    }
+    void endExport() override {
+        ExportPort::endExport();
+        running = false;
+    }
+    bool exportRunning() override { return running; }
+    bool songEndReached() override { return songEnd; }
+    int32_t stopCore() override {
+        ExportPort::stopCore();
+        return stopStatus;
+    }
+    bool playing() override { return isPlaying; }
+    int32_t restartMark() override { return restart; }
+    bool padPageShown() override { return pad; }
+    std::string AnimatorOrdner() override { return "c:\\anim\\"; }
+    intptr_t GetAnimatorBuffer() override { return 4096; }
+    int32_t GetAnimatorBufferLen() override { return 512; }
+    void StartWavExport(const std::string& avi, int32_t w, int32_t h, int32_t fps, bool s,
+                        const std::string& wav) override {
+        ExportPort::StartWavExport(avi, w, h, fps, s, wav);
+        writeBytes(avi, aviBytes);
+    }
+    int32_t GetExportStatus() override {
+        ExportPort::GetExportStatus();
+        if (statuses.empty()) return 1000;
+        const int32_t s = statuses.front();
+        statuses.pop_front();
+        return s;
+    }
+    int32_t GetExportResult() override {
+        ExportPort::GetExportResult();
+        return exportResult;
+    }
+    void progressStart(const std::string& t) override {
+        ExportPort::progressStart(t);
+        progressShown = true;
+    }
+    bool progressVisible() override { return progressShown; }
+    void progressSet(double f) override { progress.push_back(f); }
+    void progressHide() override {
+        ExportPort::progressHide();
+        progressShown = false;
+    }
+    bool MP3Encode(const std::string& wav, const std::string& mp3, int32_t r) override {
+        ExportPort::MP3Encode(wav, mp3, r);
+        encodedWav = bytesOf(wav);
+        if (!encodeOk) return false;
+        writeBytes(mp3, "mp3:" + encodedWav);
+        return true;
+    }
+
+    const std::vector<std::string>& calls() { return log.lineList(); }
+    size_t at(std::string_view call) {
+        const auto& l = log.lineList();
+        return static_cast<size_t>(std::find(l.begin(), l.end(), call) - l.begin());
+    }
+    bool called(std::string_view call) { return at(call) < log.lineList().size(); }
+    bool calledStarting(std::string_view prefix) {
+        return std::any_of(log.lineList().begin(), log.lineList().end(),
+                           [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    }
+    core::CallLog log;
+};
+
+constexpr const char* kDone = "<10>|11|48";
+constexpr const char* kFailed = "<37>|38|48";
+
+class SongExportTest : public ::testing::Test {
+  protected:
+    SongExportTest() : ctx_(core::BuildEdition(core::EditionArt::Rilo3)), export_(ctx_, port_) {
+        port_.setCallLog(&port_.log);
+        sys::createFolderTree("c:\\out\\");
+    }
+
+    // A sample of bars bars placed on track t at tick.
+    void place(int32_t t, int32_t tick, int32_t bars, int32_t rechts = 0) {
+        const int32_t nr = kUserFrom + t;
+        ctx_.Bib.Takte[nr] = bars;
+        ctx_.Bib.setZustand(nr, 99);
+        Spur& s = ctx_.Spuren[static_cast<size_t>(t)];
+        s.Slots[static_cast<size_t>(s.Anzahl)] = Platzierung{tick, static_cast<int16_t>(nr), 0, rechts, 0, 0};
+        ++s.Anzahl;
+    }
+
+    // Starts an export to name and lets the song play to its end (or not).
+    void exportTo(const std::string& name, bool reachEnd = true) {
+        place(0, 0, 2);
+        port_.dialogAnswer = name;
+        export_.WaveExportStarten();
+        port_.songEnd = reachEnd;
+    }
+
+    sys::testing::ScopedTestRoot root_;
+    SongContext ctx_;
+    ScriptedExport port_;
+    SongExport export_;
+};
+
+TEST_F(SongExportTest, LengthIsTheLastPlacementEndRoundedUpToWholeBars) {
+    struct Case {
+        int32_t tick, bars, rechts;
+        int32_t expectBars;
+    };
+    EXPECT_EQ(songExportBars(ctx_), 0);
+    for (const Case c : {Case{0, 4, 0, 4}, Case{8, 1, 0, 2}, Case{0, 4, 64, 4}, Case{0, 4, 127, 4}}) {
+        for (auto& s : ctx_.Spuren) s.Anzahl = 0;
+        place(3, c.tick, c.bars, c.rechts);
+        EXPECT_EQ(songExportBars(ctx_), c.expectBars) << c.tick << " " << c.bars << " " << c.rechts;
+    }
+}
+
+TEST_F(SongExportTest, SizeShownIsWholeMegabytesPlusOne) {
+    port_.dialogAnswer = "";
+    export_.WaveExportStarten();
+    EXPECT_EQ(export_.ExportLaenge, 0);
+    EXPECT_TRUE(port_.called("SetWaveExportSize(1)"));
+    place(0, 0, 4);
+    export_.WaveExportStarten();
+    EXPECT_EQ(export_.ExportLaenge, 1209600);
+    EXPECT_TRUE(port_.called("SetWaveExportSize(2)"));
+    EXPECT_FALSE(port_.calledStarting("ExportFileStart")) << "a cancelled dialog starts nothing";
+}
+
+TEST_F(SongExportTest, StartWritesTheNamedWavAndPlaysFromBarZeroInOrder) {
+    place(0, 0, 2);
+    port_.dialogAnswer = "c:\\out\\song";
+    port_.songEnd = true;  // left over from an earlier export
+    export_.WaveExportStarten();
+    const std::string file = "c:\\out\\song.wav";
+    EXPECT_EQ(export_.ExportDatei, file);
+    EXPECT_EQ(export_.ExportOrdner, "c:\\out\\");
+    EXPECT_TRUE(port_.called("beginExport(604800)"));
+    EXPECT_FALSE(port_.songEnd) << "the song-end mark is cleared at every start";
+    const size_t start = port_.at("ExportFileStart(" + file + ",1)");
+    EXPECT_LT(port_.at("beginExport(604800)"), start);
+    EXPECT_LT(start, port_.at("TaktAufNull"));
+    EXPECT_LT(port_.at("TaktAufNull"), port_.at("updateWindow"));
+    EXPECT_LT(port_.at("updateWindow"), port_.at("loopOff"));
+    EXPECT_LT(port_.at("loopOff"), port_.at("PlayInit(Normal)"));
+    EXPECT_LT(port_.at("PlayInit(Normal)"), port_.calls().size());
+}
+
+TEST_F(SongExportTest, TooLittleFreeSpaceStartsNothingButZeroOrNegativeDoes) {
+    place(0, 0, 4);  // 2 MB
+    port_.dialogAnswer = "c:\\out\\song.wav";
+    port_.freeMb = 1;
+    export_.WaveExportStarten();
+    ASSERT_EQ(port_.messages.size(), 1u);
+    EXPECT_EQ(port_.messages[0], "<48> 2<49> 1<50>|51|48");
+    EXPECT_TRUE(port_.called("AGetFree(2)")) << "drive C is index 2";
+    EXPECT_FALSE(port_.calledStarting("ExportFileStart"));
+    for (const int32_t free : {0, -1}) {
+        port_.freeMb = free;
+        export_.WaveExportStarten();
+        EXPECT_TRUE(port_.running) << free;
+        port_.running = false;
+    }
+}
+
+TEST_F(SongExportTest, WavExportFinishesWithDoneOrKeepsItsPartialFileWhenStoppedEarly) {
+    for (const bool end : {true, false}) {
+        port_.messages.clear();
+        exportTo("c:\\out\\song.wav", end);
+        export_.StopUndExport("Normal");
+        EXPECT_TRUE(sys::fileExists("c:\\out\\song.wav"));
+        ASSERT_EQ(port_.messages.size(), 1u);
+        EXPECT_EQ(port_.messages[0], end ? kDone : kFailed);
+        EXPECT_FALSE(port_.running);
+    }
+}
+
+TEST_F(SongExportTest, Mp3ExportWritesItsWavInTheTempFolderAndLeavesTheUsersWavAlone) {
+    writeBytes("c:\\out\\Song.wav", "the user's own wav");
+    port_.rate = 128;
+    exportTo("c:\\out\\Song.MB3");
+    const std::string temp = export_.ExportDatei;
+    EXPECT_TRUE(kit::equalText(sys::folderOf(temp), sys::tempFolder())) << temp;
+    EXPECT_EQ(export_.Mp3Ziel, "c:\\out\\Song.mp3");
+    export_.StopUndExport("Normal");
+    EXPECT_EQ(bytesOf("c:\\out\\Song.wav"), "the user's own wav");
+    EXPECT_TRUE(port_.calledStarting("MP3Encode(" + temp + ","));
+    EXPECT_EQ(port_.encodedWav, std::string(44, 'h'));
+    EXPECT_EQ(bytesOf("c:\\out\\Song.mp3"), "mp3:" + std::string(44, 'h'));
+    EXPECT_FALSE(sys::fileExists(temp));
+    EXPECT_EQ(port_.messages.back(), kDone);
+    EXPECT_EQ(sys::listFolder("c:\\out\\*").size(), 2u) << "no part file is left beside the target";
+}
+
+TEST_F(SongExportTest, FailedOrStoppedMp3ExportsKeepAnOlderMp3AndReportFailure) {
+    struct Case {
+        bool encodeOk, reachEnd;
+        int32_t stageError;
+        bool encodes;
+    };
+    for (const Case c : {Case{false, true, 0, true}, Case{true, false, 0, true}, Case{true, true, 5, false}}) {
+        writeBytes("c:\\out\\Song.mp3", "older mp3");
+        port_.rate = 128;
+        port_.encodeOk = c.encodeOk;
+        port_.stageError = c.stageError;
+        port_.log.clearAll();
+        exportTo("c:\\out\\Song.MB3", c.reachEnd);
+        const std::string temp = export_.ExportDatei;
+        export_.StopUndExport("Normal");
+        EXPECT_EQ(port_.calledStarting("MP3Encode"), c.encodes);
+        if (!c.encodeOk || c.stageError != 0) {
+            EXPECT_EQ(bytesOf("c:\\out\\Song.mp3"), "older mp3");
+        }
+        EXPECT_FALSE(sys::fileExists(temp));
+        EXPECT_EQ(port_.messages.back(), kFailed);
+        EXPECT_EQ(sys::listFolder("c:\\out\\*").size(), 1u);
+    }
+}
+
+TEST_F(SongExportTest, FailingOutputStageStartsNothing) {
+    port_.stageStarts = false;
+    exportTo("c:\\out\\song.wav");
+    EXPECT_FALSE(port_.called("PlayInit(Normal)"));
+    EXPECT_FALSE(port_.running);
+    EXPECT_EQ(port_.messages.back(), kFailed);
+}
+
+class AviExportTest : public SongExportTest {
+  protected:
+    void startAvi() {
+        place(0, 0, 2);
+        export_.MixName = "demo.mix";
+        writeBytes("c:\\out\\clip.avi", "an older video");
+        ASSERT_TRUE(export_.startAviExport(AviRequest{"c:\\out\\clip.avi", 320, 240, 25}));
+        wav_ = export_.ExportDatei;
+        EXPECT_TRUE(kit::equalText(sys::folderOf(wav_), sys::tempFolder()));
+    }
+    std::string wav_;
+};
+
+TEST_F(AviExportTest, FinishBuildsTheVideoFromTheExportedSound) {
+    startAvi();
+    port_.songEnd = true;
+    port_.aviBytes = std::string(11, 'v');
+    port_.statuses = {0, 500, 1000};
+    export_.StopUndExport("Normal");
+    const std::vector<std::string> expect{"SetSongInfo(c:\\anim\\demo)", "SetSoundPointer(4096,512)",
+                                          "SetSongInfo(c:\\anim\\demo)", "WerkzeugBefehl(Animator init)",
+                                          "progressStart(Export Avi...)",
+                                          "StartWavExport(c:\\out\\clip.avi,320,240,25,1," + wav_ + ")"};
+    auto next = port_.calls().begin();
+    for (const std::string& c : expect) {
+        next = std::find(next, port_.calls().end(), c);
+        ASSERT_NE(next, port_.calls().end()) << c << " missing or out of order";
+        ++next;
+    }
+    EXPECT_EQ(port_.progress, (std::vector<double>{0, 0, 0.5}));
+    EXPECT_FALSE(port_.progressShown);
+    EXPECT_LT(port_.at("CancelExport"), port_.at("WerkzeugBefehl(Animator off)"));
+    EXPECT_FALSE(sys::fileExists(wav_));
+    EXPECT_EQ(bytesOf("c:\\out\\clip.avi"), std::string(11, 'v'));
+    EXPECT_TRUE(port_.called("AllStop(Normal)"));
+    EXPECT_EQ(port_.messages.back(), kDone);
+}
+
+TEST_F(AviExportTest, EmptyFailedOrStoppedVideosReportFailure) {
+    struct Case {
+        std::string bytes;
+        std::deque<int32_t> statuses;
+        int32_t result;
+        bool reachEnd;
+        bool aviKept;
+    };
+    const std::vector<Case> cases{{std::string(10, 'v'), {1000}, 0, true, false},
+                                  {std::string(50, 'v'), {200, -3}, 0, true, true},
+                                  {std::string(50, 'v'), {1000}, -1, true, true},
+                                  {std::string(50, 'v'), {1000}, 0, false, true}};
+    for (const Case& c : cases) {
+        port_.messages.clear();
+        port_.log.clearAll();
+        startAvi();
+        port_.songEnd = c.reachEnd;
+        port_.aviBytes = c.bytes;
+        port_.statuses = c.statuses;
+        port_.exportResult = c.result;
+        export_.StopUndExport("Normal");
+        EXPECT_EQ(port_.calledStarting("StartWavExport"), c.reachEnd);
+        EXPECT_FALSE(sys::fileExists(wav_)) << "the sound of a stopped AVI export is not left behind";
+        EXPECT_EQ(sys::fileExists("c:\\out\\clip.avi"), c.aviKept) << c.bytes.size();
+        ASSERT_FALSE(port_.messages.empty());
+        EXPECT_EQ(port_.messages.back(), kFailed) << c.bytes.size() << " " << c.result;
+    }
+}
+
+TEST_F(SongExportTest, StopWarnsOnceForADryStreamAndGuardsAgainstReentry) {
+    port_.stopStatus = 8;
+    export_.StopUndExport("Normal");
+    export_.StopUndExport("Normal");
+    EXPECT_EQ(std::count(port_.messages.begin(), port_.messages.end(), "<35>|36|48"), 1);
+
+    // Re-entered from inside the stop (the pumped loop): returns at once.
+    class Reentering : public ScriptedExport {
+      public:
+        SongExport* outer = nullptr;
+        int32_t stopCore() override {
+            outer->StopUndExport("Normal");
+            return ScriptedExport::stopCore();
+        }
+    } inner;
+    inner.setCallLog(&inner.log);
+    SongExport e(ctx_, inner);
+    inner.outer = &e;
+    e.StopUndExport("Normal");
+    EXPECT_EQ(std::count(inner.calls().begin(), inner.calls().end(), "stopCore"), 1);
+    EXPECT_FALSE(e.StopLaeuft);
+}
+
+TEST_F(SongExportTest, StopButtonIsNotDrawnOnThePadPageAndTasteSkipsTheLastRedraw) {
+    port_.pad = true;
+    export_.StopUndExport("Normal");
+    EXPECT_FALSE(port_.calledStarting("stopButton"));
+    port_.pad = false;
+    port_.log.clearAll();
+    export_.StopUndExport("Taste");
+    EXPECT_EQ(port_.calls().front(), "clearPassCounters");
+    EXPECT_TRUE(port_.called("stopButton(2)"));
+    EXPECT_FALSE(port_.called("stopButton(0)"));
+    port_.log.clearAll();
+    export_.StopUndExport("Normal");
+    EXPECT_TRUE(port_.called("stopButton(0)"));
+}
+
+}  // namespace
+}  // namespace yx::song::ui
