@@ -1,0 +1,339 @@
+// Imports, the MP3 rule, takes, the tempo measurement and the batch conversion over a
+// recording port, on real files in a fresh root.
+#include "app/song/ui/sample_takes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "app/song/mix_file.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::song::ui {
+namespace {
+
+void putFile(const std::string& path, const std::string& bytes) {
+    sys::createFolderTree(sys::folderOf(path));
+    ASSERT_TRUE(sys::writeFileAtomic(path, bytes.data(), bytes.size())) << path;
+}
+
+std::string contentOf(const std::string& path) {
+    const auto b = sys::readWholeFile(path);
+    return b ? std::string(b->begin(), b->end()) : std::string("<missing>");
+}
+
+// An MP3-looking file: the frame header at offset.
+std::string mp3Bytes(size_t size, size_t offset) {
+    std::string s(size, 'x');
+    if (offset + 4 <= size) s.replace(offset, 4, "\xFF\xFB\x92\x64");
+    return s;
+}
+
+class ScriptedTakes : public TakePort {
+  public:
+    std::string dialogAnswer, folderNow = "c:\\in\\";
+    core::Answer answer = core::Answer::Ok;
+    std::string decoded = std::string(2000, 'd');  // what the decoder writes; empty: it fails
+    bool effectPage = false, stretchPage = false;
+    std::map<int32_t, int32_t> values;
+    int32_t effectSample = 0;
+    std::string work = "c:\\tools\\work.wav";
+    std::vector<RenderResult> renders;  // what each RenderFile call answers and writes
+    std::vector<std::string> messages;
+    int32_t tiles = 0;
+
+    core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) override {
+        TakePort::messageBox(prompt, titleSlot, kind);
+        messages.push_back(prompt + "|" + std::to_string(titleSlot));
+        return answer;
+    }
+    bool MP3Decode(const std::string& mp3, const std::string& wav) override {
+        TakePort::MP3Decode(mp3, wav);
+        if (decoded.empty()) return false;
+        putFile(wav, decoded);
+        return true;
+    }
+    std::string importDialog() override {
+        TakePort::importDialog();
+        return dialogAnswer;
+    }
+    std::string currentFolder() override { return folderNow; }
+    bool pageActive(int32_t bit) override {
+        return (bit == kEffectPageBit && effectPage) || (bit == kTimeStretchPageBit && stretchPage);
+    }
+    int32_t elementValue(int32_t onr) override { return values[onr]; }
+    int32_t EffektSampleNr() override { return effectSample; }
+    std::string effectSampleName() override { return effectSample ? "kick" : ""; }
+    std::string SpielerTemp() override { return "c:\\tmp\\player.wav"; }
+    std::string WerkzeugErgebnis() override { return work; }
+    std::string WerkdateiNeu() override { return work; }
+    RenderResult RenderFile(const std::string& s, const std::string& f, bool h, int32_t bars) override {
+        TakePort::RenderFile(s, f, h, bars);
+        const RenderResult r = renders.empty() ? RenderResult::Done : renders.front();
+        if (!renders.empty()) renders.erase(renders.begin());
+        if (r == RenderResult::Done) putFile(f, std::string(4000, 'r'));
+        return r;
+    }
+    intptr_t REffekt(std::string_view word, intptr_t value) override {
+        TakePort::REffekt(word, value);
+        if (value == -123) putFile(std::string(word), std::string(4000, 'e'));
+        return 0;
+    }
+    int32_t tilesDrawn() override { return tiles; }
+
+    bool called(std::string_view c) {
+        return std::find(log.lineList().begin(), log.lineList().end(), c) != log.lineList().end();
+    }
+    size_t at(std::string_view c) {
+        return static_cast<size_t>(std::find(log.lineList().begin(), log.lineList().end(), c) - log.lineList().begin());
+    }
+    core::CallLog log;
+};
+
+class TakesTest : public ::testing::Test {
+  protected:
+    TakesTest() : ctx_(core::BuildEdition(core::EditionArt::Rilo3)), takes_(ctx_, port_) {
+        port_.setCallLog(&port_.log);
+        ctx_.svc.waveDauer = [](const std::string& p) { return DateiLaenge(p); };
+        ctx_.svc.textSlot = [](int s) { return "<" + std::to_string(s) + ">"; };
+    }
+    sys::testing::ScopedTestRoot root_;
+    SongContext ctx_;
+    ScriptedTakes port_;
+    SampleTakes takes_;
+};
+
+TEST_F(TakesTest, BarsFromTheLengthWithAtLeastOneAndUnreadableFilesAsk) {
+    const int32_t bar = 302400;
+    struct Case {
+        int32_t bytes, bars;
+    };
+    int n = 0;
+    for (const Case c : {Case{bar + 799, 1}, Case{bar + 800, 2}, Case{500, 1}}) {
+        const std::string f = "c:\\in\\s" + std::to_string(n++) + ".wav";
+        putFile(f, std::string(static_cast<size_t>(c.bytes), 's'));
+        const int16_t r = takes_.SampleImportieren(f, "n" + std::to_string(n), "m", 0, 12);
+        ASSERT_GT(r, 0) << c.bytes;
+        EXPECT_EQ(ctx_.Bib.Takte[r], c.bars) << c.bytes;
+        EXPECT_EQ(ctx_.Bib.Breite[r], c.bars * ctx_.TaktBreite) << c.bytes;
+    }
+    putFile("c:\\in\\tiny.wav", std::string(9, 's'));
+    EXPECT_EQ(takes_.SampleImportieren("c:\\in\\tiny.wav", "t", "u", 0, 12), 0);
+    EXPECT_EQ(port_.messages.back(), "<5> [C:\\IN\\TINY.WAV] <6>|7");
+    port_.answer = core::Answer::Cancel;
+    EXPECT_EQ(takes_.SampleImportieren("c:\\in\\tiny.wav", "t", "u", 0, 12), -1);
+    EXPECT_EQ(takes_.SampleImportieren("c:\\in\\missing.wav", "t", "u", 0, 12), 0);
+}
+
+TEST_F(TakesTest, FullUserRangeImportsNothingAndSaysSo) {
+    for (int32_t r = kUserFrom; r <= kUserTo; ++r) ctx_.Bib.setZustand(r, 99);
+    putFile("c:\\in\\a.wav", std::string(5000, 's'));
+    EXPECT_EQ(takes_.SampleImportieren("c:\\in\\a.wav", "a", "b", 0, 12), 0);
+    EXPECT_EQ(port_.messages.back(), "<5> [C:\\IN\\A.WAV] <6>|7");
+    EXPECT_FALSE(ctx_.Bib.valid(kUserTo + 1) && ctx_.Bib.Pfad[kUserTo + 1] == "c:\\in\\a.wav");
+}
+
+TEST_F(TakesTest, Mp3RuleAndFrameHeaderDetection) {
+    putFile("c:\\in\\a.mp3", mp3Bytes(200, 0));
+    putFile("c:\\in\\song.wav", mp3Bytes(200, 76));
+    putFile("c:\\in\\late.wav", mp3Bytes(200, 80));
+    putFile("c:\\in\\small.wav", mp3Bytes(99, 0));
+    EXPECT_EQ(Mp3WavName("c:\\in\\a.mp3"), "c:\\in\\a.wav");
+    EXPECT_EQ(Mp3WavName("c:\\in\\b.mp3"), "c:\\in\\b.mp3");
+    EXPECT_EQ(Mp3WavName("abc"), "abc");
+    EXPECT_EQ(Mp3WavName("c:\\in\\song.wav"), "c:\\in\\song!.wav");
+    EXPECT_EQ(Mp3WavName("c:\\in\\late.wav"), "c:\\in\\late.wav");
+    EXPECT_FALSE(IstMp3Datei("c:\\in\\small.wav"));
+}
+
+TEST_F(TakesTest, DecodedMp3NeverOverwritesAndIsReusedOnASecondImport) {
+    putFile("c:\\in\\song.mp3", mp3Bytes(300, 0));
+    putFile("c:\\in\\song.wav", "the user's other song");
+    const int16_t first = takes_.SampleImportieren("c:\\in\\song.mp3", "song.mp3", "c:\\in\\", 0, 12);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(contentOf("c:\\in\\song.wav"), "the user's other song");
+    EXPECT_EQ(ctx_.Bib.Pfad[first], "c:\\in\\song-1.wav");
+    EXPECT_EQ(contentOf("c:\\in\\song-1.wav"), port_.decoded);
+    EXPECT_EQ(takes_.SampleImportieren("c:\\in\\song.mp3", "song.mp3", "c:\\in\\", 0, 12), first);
+    EXPECT_EQ(sys::listFolder("c:\\in\\*").size(), 3u) << "no second copy, no part file";
+
+    port_.decoded.clear();
+    putFile("c:\\in\\bad.mp3", mp3Bytes(300, 0));
+    EXPECT_EQ(takes_.SampleImportieren("c:\\in\\bad.mp3", "bad", "", 0, 12), -1);
+    EXPECT_EQ(sys::listFolder("c:\\in\\*").size(), 4u);
+}
+
+TEST_F(TakesTest, ImportDialogTakesEachPlainNameAsAnOwnSample) {
+    putFile("c:\\in\\a.wav", std::string(5000, 'a'));
+    putFile("c:\\in\\b.wav", std::string(5000, 'b'));
+    port_.dialogAnswer = "c:\\in\\\"a.wav\"b.wav\"..\\x.wav";
+    takes_.WaveImport();
+    int found = 0;
+    for (int32_t r = kUserFrom; r <= kUserFrom + 5; ++r) {
+        if (ctx_.Bib.zustand(r) != 99) continue;
+        ++found;
+        EXPECT_EQ(ctx_.Bib.Gruppe[r], 12);
+        EXPECT_EQ(ctx_.Bib.Name2[r], "c:\\in\\");
+        EXPECT_EQ(ctx_.Bib.Pfad[r], "c:\\in\\" + ctx_.Bib.Name[r]);
+    }
+    EXPECT_EQ(found, 2);
+    EXPECT_EQ(std::count(port_.log.lineList().begin(), port_.log.lineList().end(), "readKeysOnce"), 1);
+    EXPECT_LT(port_.at("rebuildList(-1,top)"), port_.at("AktiviereGruppe(82,-1,)"));
+    EXPECT_TRUE(port_.called("AktiviereGruppe(82,-1,)"));
+    EXPECT_EQ(takes_.ImportOrdner, "c:\\in\\");
+
+    // One file; a trailing double backslash before the list; a cancelled import ends a batch.
+    port_.dialogAnswer = "c:\\in\\a.wav";
+    takes_.WaveImport();
+    putFile("c:\\in\\t.wav", std::string(5, 't'));
+    port_.answer = core::Answer::Cancel;
+    port_.dialogAnswer = "c:\\in\\\\\"t.wav\"a.wav";
+    port_.messages.clear();
+    takes_.WaveImport();
+    EXPECT_EQ(port_.messages.size(), 1u);
+}
+
+TEST_F(TakesTest, TakeNamesCountUpWithoutOverwritingAndFollowTheMix) {
+    putFile("c:\\in\\src.wav", std::string(5000, 's'));
+    const int16_t src = takes_.SampleImportieren("c:\\in\\src.wav", "src", "stem", 0, 3);
+    ASSERT_GT(src, 0);
+    port_.effectSample = src;
+    takes_.MixName = "ab.mix";
+    takes_.TimeEffektSave("effekt");
+    takes_.TimeEffektSave("effekt");
+    EXPECT_TRUE(sys::fileExists("c:\\Yaxo\\EFFECSAV\\ab.mi001.wav"));
+    EXPECT_TRUE(sys::fileExists("c:\\Yaxo\\EFFECSAV\\ab.mi002.wav"));
+    EXPECT_TRUE(port_.called("REffekt(c:\\Yaxo\\EFFECSAV\\ab.mi001.wav,-123)"));
+    const int16_t take = static_cast<int16_t>(takes_.VorhoerSample);
+    ASSERT_GT(take, 0);
+    EXPECT_EQ(ctx_.Bib.Herkunft[take], src);
+    EXPECT_EQ(ctx_.Bib.Name[take], "src");
+    EXPECT_EQ(ctx_.Bib.Name2[take], "stem-2[effect]");
+    EXPECT_TRUE(port_.called("AktiviereGruppe(73,-1,save)"));
+
+    takes_.MixName.clear();
+    for (int n : {1, 2, 3}) putFile("c:\\Yaxo\\EFFECSAV\\effect00" + std::to_string(n) + ".wav", "old");
+    takes_.TimeEffektSave("effekt");
+    EXPECT_TRUE(sys::fileExists("c:\\Yaxo\\EFFECSAV\\effect004.wav"));
+    EXPECT_EQ(contentOf("c:\\Yaxo\\EFFECSAV\\effect001.wav"), "old");
+    EXPECT_EQ(takeNumber(1000), "1000");
+    EXPECT_EQ(takeNumber(7), "007");
+}
+
+TEST_F(TakesTest, ToolTakesCopyTheirResultAndRecordOnlyPreparesNames) {
+    putFile(port_.work, std::string(6000, 'w'));
+    takes_.MixName = "ab.mix";
+    takes_.TimeEffektSave("hyper");
+    const std::string hyper = "c:\\Yaxo\\HYPER\\RecHyper001.wav";
+    EXPECT_EQ(contentOf(hyper), std::string(6000, 'w'));
+    const int16_t r = static_cast<int16_t>(takes_.VorhoerSample);
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(ctx_.Bib.Name[r], "RecHyper001");
+    EXPECT_EQ(ctx_.Bib.Name2[r], hyper + "-1[RecHyper]");
+    EXPECT_EQ(ctx_.Bib.Gruppe[r], 12);
+    EXPECT_TRUE(port_.called("AktiviereGruppe(82,-1,save)"));
+
+    takes_.TimeEffektSave("scratch");
+    EXPECT_EQ(contentOf("c:\\Yaxo\\SCRATCH\\SavScrat001.wav"), std::string(6000, 'w'));
+
+    const int32_t before = takes_.VorhoerSample;
+    takes_.TimeEffektSave("record");
+    EXPECT_EQ(takes_.AufnahmeZiel, "c:\\Yaxo\\RECSAV\\ab.mi001.wav");
+    EXPECT_EQ(takes_.AufnahmeName, "ab.mi001");
+    EXPECT_EQ(takes_.AufnahmeName2, "c:\\Yaxo\\RECSAV\\ab.mi001.wav-1[record]");
+    EXPECT_EQ(takes_.VorhoerSample, before);
+}
+
+TEST_F(TakesTest, EffectPageRendersWithTailAndRetriesOnlyWhenNothingCameOut) {
+    putFile("c:\\in\\src.wav", std::string(5000, 's'));
+    port_.effectSample = takes_.SampleImportieren("c:\\in\\src.wav", "src", "stem", 0, 3);
+    port_.effectPage = true;
+    port_.values[313] = 1;
+    struct Case {
+        std::vector<RenderResult> answers;
+        int renders;
+    };
+    int n = 0;
+    for (const Case& c : {Case{{RenderResult::Done}, 1}, Case{{RenderResult::Failed, RenderResult::Done}, 2},
+                          Case{{RenderResult::Cancelled}, 1}}) {
+        port_.log.clearAll();
+        port_.renders = c.answers;
+        takes_.TimeEffektSave("effekt");
+        const std::string file = "c:\\Yaxo\\EFFECSAV\\effect" + takeNumber(++n) + ".wav";
+        const auto& l = port_.log.lineList();
+        EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("RenderFile", 0) == 0; }),
+                  c.renders);
+        EXPECT_TRUE(port_.called("RenderFile(c:\\tmp\\player.wav," + file + ",1,1)"));
+        if (c.renders == 2) {
+            EXPECT_TRUE(port_.called("RenderFile(c:\\tmp\\player.wav," + file + ",1,0)"));
+        }
+        if (c.answers.back() == RenderResult::Cancelled) {
+            EXPECT_FALSE(sys::fileExists(file)) << "a cancelled render leaves no empty take";
+            --n;
+        }
+    }
+}
+
+TEST_F(TakesTest, TempoFromLengthAndSlidersByTheOneRule) {
+    struct Case {
+        int32_t bytes, bpm, slider;
+    };
+    ctx_.Bib.setZustand(kUserFrom, 99);
+    ctx_.Bib.Pfad[kUserFrom] = "c:\\in\\t.wav";
+    for (const Case c : {Case{50, 140, 16383}, Case{70000, 140, 16383}, Case{302400, 140, 16383},
+                         Case{352800, 120, 21064}, Case{100000, 106, 24341}, Case{150000, 70, 32767}}) {
+        putFile("c:\\in\\t.wav", std::string(static_cast<size_t>(c.bytes), 't'));
+        port_.log.clearAll();
+        EXPECT_EQ(takes_.Wav2Bpm(kUserFrom), c.bpm) << c.bytes;
+        EXPECT_TRUE(port_.called("Wert(923," + std::to_string(c.slider) + ")")) << c.bytes;
+        EXPECT_FALSE(port_.called("setSlider(923," + std::to_string(c.slider) + ")"));
+    }
+    // Another target tempo does not change how the source tempo is stored.
+    takes_.ZielBPM = 100;
+    port_.stretchPage = true;
+    putFile("c:\\in\\t.wav", std::string(352800, 't'));
+    takes_.Wav2Bpm(kUserFrom);
+    EXPECT_TRUE(port_.called("Wert(923,21064)"));
+    EXPECT_TRUE(port_.called("setSlider(923,21064)"));
+    EXPECT_TRUE(port_.called("setSlider(925," + std::to_string(tempoSliderValue(100, 140)) + ")"));
+}
+
+TEST_F(TakesTest, BatchConvertsOneTilePerTickThenReports) {
+    for (int i = 0; i < 3; ++i) {
+        const std::string f = "c:\\in\\b" + std::to_string(i) + ".wav";
+        putFile(f, std::string(5000, 'b'));
+        ASSERT_GT(takes_.SampleImportieren(f, "b" + std::to_string(i), "x", 0, 4), 0);
+    }
+    port_.tiles = 4;
+    takes_.startConversion({kUserFrom, 0, kUserFrom + 1, kUserFrom + 2});
+    for (int tick = 0; tick < 3; ++tick) {
+        port_.log.clearAll();
+        takes_.KonvertAbfrage();
+        EXPECT_LT(port_.at("REffekt(KonvertMode,3)"), port_.at("StretchPlay(neu)"));
+        EXPECT_LT(port_.at("StretchPlay(neu)"), port_.at("REffekt(KonvertMode,0)"));
+        EXPECT_LT(port_.at("REffekt(KonvertMode,0)"), port_.at("Effektstop(immer)"));
+        EXPECT_LT(port_.at("Effektstop(immer)"), port_.at("REffekt(StretchMode,1)"));
+        EXPECT_TRUE(sys::fileExists("c:\\Yaxo\\TIMESAV\\time" + takeNumber(tick + 1) + ".wav"));
+    }
+    EXPECT_TRUE(takes_.KonvertAktiv);
+    EXPECT_EQ(takes_.KonvertSeite, 74);
+    takes_.KonvertAbfrage();
+    EXPECT_FALSE(takes_.KonvertAktiv);
+    EXPECT_EQ(port_.messages.back(), "<262>|260");
+    EXPECT_TRUE(port_.called("AktiviereGruppe(74,-1,save)"));
+
+    takes_.startConversion({kUserFrom});
+    port_.answer = core::Answer::No;
+    takes_.KonvertFrage();
+    EXPECT_TRUE(takes_.KonvertAktiv);
+    port_.answer = core::Answer::Yes;
+    takes_.KonvertFrage();
+    EXPECT_FALSE(takes_.KonvertAktiv);
+    EXPECT_TRUE(port_.called("SzeneAktivieren(TimeStretchbild,2)"));
+}
+
+}  // namespace
+}  // namespace yx::song::ui
