@@ -7,6 +7,11 @@
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #ifdef YX_WITH_SONG_UI
+#include "app/main/playback_binding.h"
+#include "app/song/ui/sample_takes.h"
+#include "app/song/ui/song_export.h"
+#endif
+#ifdef YX_WITH_SONG_UI
 #include "app/song/ui/sample_list.h"
 #endif
 #ifdef YX_WITH_ARRANGER
@@ -270,9 +275,37 @@ class SongView : public ui::commands::SongViewPort {
     const core::Layout& layout_;
 };
 
+#ifdef YX_WITH_SONG_UI
+// The song export and the imports and takes, once the player exists.
+song::ui::SongExport* songExport(ui::StartContext& k) {
+    auto* p = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+    return p ? p->songExport() : nullptr;
+}
+song::ui::SampleTakes* sampleTakes(ui::StartContext& k) {
+    auto* p = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+    return p ? p->sampleTakes() : nullptr;
+}
+#endif
+
 class ProgramSound : public ui::commands::SoundPort {
   public:
     explicit ProgramSound(ui::StartContext& k) : k_(k) {}
+#ifdef YX_WITH_SONG_UI
+    void TimeEffektSave(std::string_view mode) override {
+        if (auto* t = sampleTakes(k_)) t->TimeEffektSave(mode);
+        else SoundPort::TimeEffektSave(mode);
+    }
+    bool KonvertFrage() override {
+        auto* t = sampleTakes(k_);
+        if (!t || !t->KonvertAktiv) return false;
+        t->KonvertFrage();
+        return t->KonvertAktiv;
+    }
+    bool conversionPending() override {
+        auto* t = sampleTakes(k_);
+        return t && t->KonvertAktiv;
+    }
+#endif
     std::string AufnahmeTemp() override { return k_.audio.AufnahmeTemp; }
     std::string EffektSampleName() override { return effectName ? *effectName : std::string(); }
     // Slider presses and drags reach the playback side's SetRegler.
@@ -293,9 +326,42 @@ class ProgramKeys : public ui::input::KeyPort {
     bool logOn() override { return k_.startup.LogAn; }
     void logLine(const std::string& line) override { sys::debugLog(line); }
     int32_t RingTeilZaehler() override { return k_.playbackServices ? k_.playbackServices->ringPartsFed() : 0; }
+#ifdef YX_WITH_SONG_UI
+    void WaveImport(int32_t mode) override {
+        if (auto* t = sampleTakes(k_)) t->WaveImport();
+        else KeyPort::WaveImport(mode);
+    }
+    void WaveExportStarten() override {
+        if (auto* e = songExport(k_)) e->WaveExportStarten();
+        else KeyPort::WaveExportStarten();
+    }
+#endif
 
   private:
     ui::StartContext& k_;
+};
+
+// The disk menu's import and export items and the tempo measurement.
+class ProgramRelease : public ui::commands::ReleasePort {
+  public:
+    explicit ProgramRelease(ui::StartContext& k) : k_(k) {}
+#ifdef YX_WITH_SONG_UI
+    void WaveImport(int32_t mode) override {
+        if (auto* t = sampleTakes(k_)) t->WaveImport();
+        else ReleasePort::WaveImport(mode);
+    }
+    void WaveExportStarten() override {
+        if (auto* e = songExport(k_)) e->WaveExportStarten();
+        else ReleasePort::WaveExportStarten();
+    }
+    void Wav2Bpm(int32_t sample) override {
+        if (auto* t = sampleTakes(k_)) t->Wav2Bpm(static_cast<int16_t>(sample));
+        else ReleasePort::Wav2Bpm(sample);
+    }
+#endif
+
+  private:
+    [[maybe_unused]] ui::StartContext& k_;
 };
 
 class ProgramRack : public ui::commands::RackPort {
@@ -332,6 +398,7 @@ class Binding {
               [this](int32_t onr, const Press& p) { return releases_.OUpKlick(onr, p) ? 1 : 0; },
               [this](int32_t b, int32_t s, int32_t x, int32_t y) { return releases_.KontextKlick(b, s, x, y); }}),
           keys_(k),
+          release_(k),
           racks_(commands_, rack_),
           releases_(ui::commands::ReleaseContext{commands_, rack_, release_}),
           keyRouting_(ui::input::KeyContext{commands_, keys_, startFlags(k)}) {
@@ -387,7 +454,7 @@ class Binding {
     ui::input::MouseRouting routing_;
     ProgramKeys keys_;
     ProgramRack rack_;
-    ui::commands::ReleasePort release_;
+    ProgramRelease release_;
     ui::commands::RackCommands racks_;
     ui::commands::ReleaseCommands releases_;
     ui::input::KeyRouting keyRouting_;

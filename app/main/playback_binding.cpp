@@ -21,6 +21,17 @@
 #ifdef YX_WITH_BEATFX
 #include "app/playback/pad_effects_real.h"
 #endif
+#ifdef YX_WITH_SONG_UI
+#include "app/song/file_dialogs.h"
+#include "app/song/services/song_services.h"
+#include "app/song/ui/sample_takes.h"
+#include "app/song/ui/song_export.h"
+#include "platform/kit/text.h"
+#include "platform/sys/paths.h"
+#endif
+#if defined(YX_WITH_SONG_UI) && defined(YX_WITH_PLAYBACK)
+#include "engine/zul32d5.h"
+#endif
 
 namespace yx::app {
 namespace {
@@ -49,17 +60,33 @@ class SongPage : public playback::SongPort {
              const std::function<void()>& sampleListNew)
         : ctx_(ctx), ab_(ab), sampleListNew_(sampleListNew) {}
 
+#ifdef YX_WITH_SONG_UI
+    // The export's stop runs the playback half inside its own steps.
+    void bindSongSide(song::ui::SongExport* exporter, song::ui::SampleTakes* takes) {
+        export_ = exporter;
+        takes_ = takes;
+    }
+    void StopUndExport(std::string_view mode) override {
+        if (export_) export_->StopUndExport(mode);
+        else if (ab_) ab_->stopAndExportCore();
+    }
+    int32_t SampleImportieren(const std::string& path, const std::string& name, const std::string& name2,
+                              int16_t gruppe) override {
+        return takes_ ? takes_->SampleImportieren(path, name, name2, 0, gruppe) : 0;
+    }
+#else
     // The playback half first; the song side's own steps (export end, display) follow once
     // the export is bound.
     void StopUndExport(std::string_view) override {
         if (ab_) ab_->stopAndExportCore();
         reportFirstUse("song", "StopUndExport");
     }
-    int32_t DateiLaenge(const std::string& path) override { return song::DateiLaenge(path); }
     int32_t SampleImportieren(const std::string&, const std::string&, const std::string&, int16_t) override {
         reportFirstUse("song", "SampleImportieren");
         return 0;
     }
+#endif
+    int32_t DateiLaenge(const std::string& path) override { return song::DateiLaenge(path); }
     int32_t PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) override {
         return ctx_.PlatzierungEinfuegen(track, tick, sample);
     }
@@ -95,6 +122,10 @@ class SongPage : public playback::SongPort {
     song::SongContext& ctx_;
     const std::unique_ptr<playback::SongPlayer>& ab_;
     const std::function<void()>& sampleListNew_;
+#ifdef YX_WITH_SONG_UI
+    song::ui::SongExport* export_ = nullptr;
+    song::ui::SampleTakes* takes_ = nullptr;
+#endif
 #ifdef YX_WITH_ARRANGER
     ArrangerBinding* arranger_ = nullptr;
 #endif
@@ -204,6 +235,153 @@ std::unique_ptr<playback::PadEffectsPort> realPadEffects() {
 #endif
 }
 
+#ifdef YX_WITH_SONG_UI
+constexpr int kStopButton = 59;  // the transport's stop button
+
+// The export over the player, the output stage, the dialog library and the program's
+// texts and services. The visualiser's AVI finish and the MP3 window stay recorded no-ops
+// until their hosts bind them (an MP3 export then reports failure).
+class ProgramExport : public song::ui::ExportPort {
+  public:
+    ProgramExport(ui::StartContext& k, const std::unique_ptr<playback::SongPlayer>& ab, playback::EndstufePort& stage,
+                  song::DialogLibrary*& dialogs)
+        : k_(k), ab_(ab), stage_(stage), dialogs_(dialogs) {}
+
+    void setCurrentFolder(const std::string& folder) override { sys::setCurrentFolder(folder); }
+    void SetWaveExportSize(int32_t mb) override {
+        if (dialogs_) dialogs_->SetWaveExportSize(mb);
+    }
+    std::string exportDialog() override {
+        if (!dialogs_) {
+            reportFirstUse("export", "DoWaveExportDlg");
+            return {};
+        }
+        dialogs_->DoWaveExportDlg(0);
+        std::string r = dialogs_->DLG_GetResult();
+        if (const size_t nul = r.find('\0'); nul != std::string::npos) r.resize(nul);
+        return r;
+    }
+    std::string ExportNameUndRate(const std::string& name, int32_t& rate) override {
+        if (!k_.svc) {
+            rate = 0;
+            return name;
+        }
+        std::string base = k_.svc->ExportNameUndRate(name);
+        rate = k_.svc->Mp3Rate;
+        return base;
+    }
+    int32_t AGetFree(int32_t drive) override {
+#ifdef YX_WITH_PLAYBACK
+        return ::AGetFree(drive);
+#else
+        (void)drive;
+        return 0;
+#endif
+    }
+    std::string text(int slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
+    core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) override {
+        if (!k_.texts) return core::Answer::Ok;
+        return static_cast<core::Answer>(k_.texts->MeldungsBox(prompt, static_cast<int>(kind), text(titleSlot)));
+    }
+    void hourglass(bool on) override { k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Invisible); }
+    void log(const std::string& line) override { sys::debugLog(line); }
+
+    bool ExportFileStart(const std::string& file, bool header) override {
+        return stage_.ExportFileStart(file, header) == 1;
+    }
+    int32_t GetExportError() override { return stage_.GetExportError(); }
+    intptr_t GetAnimatorBuffer() override { return stage_.GetAnimatorBuffer(); }
+    int32_t GetAnimatorBufferLen() override { return stage_.GetAnimatorBufferLen(); }
+
+    void beginExport(int32_t len) override {
+        if (ab_) ab_->beginExport(len);
+    }
+    void endExport() override {
+        if (ab_) ab_->endExport();
+    }
+    bool exportRunning() override { return ab_ && ab_->state().ExportAktiv; }
+    bool songEndReached() override { return ab_ && ab_->state().SongEndeErreicht; }
+    void TaktAufNull() override {
+        if (ab_) ab_->TaktAufNull();
+    }
+    void updateWindow() override { k_.mainWindow->messageQueue(); }
+    void loopOff() override {
+        if (ab_) ab_->setLoopSwitch(false);
+    }
+    void PlayInit(std::string_view mode) override {
+        if (ab_) ab_->PlayInit(mode);
+    }
+    void AllStop(std::string_view mode) override {
+        if (ab_) ab_->AllStop(mode);
+    }
+    int32_t stopCore() override { return ab_ ? ab_->stopAndExportCore() : 0; }
+    bool playing() override { return k_.playbackState.Spielt != playback::PlayState::Stopped; }
+    int32_t restartMark() override { return ab_ ? ab_->state().NeustartZaehler : 0; }
+    bool padPageShown() override { return k_.seiten->SeiteAktiv(static_cast<int>(core::PageBit::Pads)); }
+    void stopButton(int16_t state) override {
+        k_.seiten->setElementNow(kStopButton, state);
+    }
+    void showMixName(const std::string& t) override { k_.seiten->Textanzeige("Mix", t, 0); }
+
+  private:
+    ui::StartContext& k_;
+    const std::unique_ptr<playback::SongPlayer>& ab_;
+    playback::EndstufePort& stage_;
+    song::DialogLibrary*& dialogs_;
+};
+
+// Imports and takes over the dialog library, the engine and the program's texts. The MP3
+// window, the effect studio's render and the tool results stay recorded no-ops until their
+// hosts bind them.
+class ProgramTakes : public song::ui::TakePort {
+  public:
+    ProgramTakes(ui::StartContext& k, playback::EnginePort& engine, song::DialogLibrary*& dialogs,
+                 const std::function<void()>& sampleListNew)
+        : k_(k), engine_(engine), dialogs_(dialogs), sampleListNew_(sampleListNew) {}
+
+    std::string text(int slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
+    core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) override {
+        if (!k_.texts) return core::Answer::Ok;
+        return static_cast<core::Answer>(k_.texts->MeldungsBox(prompt, static_cast<int>(kind), text(titleSlot)));
+    }
+    void hourglass(bool on) override { k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Invisible); }
+    void log(const std::string& line) override { sys::debugLog(line); }
+    void setCurrentFolder(const std::string& folder) override { sys::setCurrentFolder(folder); }
+    std::string currentFolder() override { return sys::currentFolder(); }
+    std::string importDialog() override {
+        if (!dialogs_) {
+            reportFirstUse("import", "DoWaveImportDlg");
+            return {};
+        }
+        dialogs_->DoWaveImportDlg(0, 0);
+        std::string r = dialogs_->DLG_GetResult();
+        if (const size_t nul = r.find('\0'); nul != std::string::npos) r.resize(nul);
+        return r;
+    }
+    void stopPlayback() override {
+        engine_.AStop();
+        engine_.ADSoff();
+        if (k_.playbackServices) k_.playbackServices->PlaybackStop();
+    }
+    void rebuildList(int32_t, bool) override {
+        if (sampleListNew_) sampleListNew_();
+    }
+    bool pageActive(int32_t bit) override { return k_.seiten->SeiteAktiv(bit); }
+    int32_t elementValue(int32_t onr) override { return k_.seiten->elementValue(onr); }
+    void Textanzeige(std::string_view field, const std::string& t) override {
+        k_.seiten->Textanzeige(std::string(field), t, 0);
+    }
+    intptr_t REffekt(std::string_view word, intptr_t value) override { return engine_.REffekt(word, value); }
+    std::string InstallWurzel() override { return k_.config.InstallWurzel; }
+
+  private:
+    ui::StartContext& k_;
+    playback::EnginePort& engine_;
+    song::DialogLibrary*& dialogs_;
+    const std::function<void()>& sampleListNew_;
+};
+#endif
+
 class SongPlayerBinding : public PlaybackBinding {
   public:
     SongPlayerBinding(ui::StartContext& k, SongTables& tables, PortFactory ports)
@@ -304,6 +482,10 @@ class SongPlayerBinding : public PlaybackBinding {
     void ReleaseTool(playback::Tool w) override { toolHost_->tools().release(w); }
     void DeAktiviereHyper() override { toolHost_->tools().DeAktiviereHyper(); }
     ToolHost& tools() override { return *toolHost_; }
+#ifdef YX_WITH_SONG_UI
+    song::ui::SongExport* songExport() const override { return export_.get(); }
+    song::ui::SampleTakes* sampleTakes() const override { return takes_.get(); }
+#endif
 
   private:
     void create() {
@@ -342,6 +524,13 @@ class SongPlayerBinding : public PlaybackBinding {
                                                        routines_, arranger});
             if (controls_) ab_->attachCursor(controls_->cursor());
         }
+#ifdef YX_WITH_SONG_UI
+        exportPort_ = std::make_unique<ProgramExport>(k_, ab_, *ports_.endstufe, dialogs_);
+        export_ = std::make_unique<song::ui::SongExport>(*ctx_, *exportPort_);
+        takePort_ = std::make_unique<ProgramTakes>(k_, *ports_.engine, dialogs_, sampleListNew_);
+        takes_ = std::make_unique<song::ui::SampleTakes>(*ctx_, *takePort_);
+        song_->bindSongSide(export_.get(), takes_.get());
+#endif
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
         ctx_->Archive.engineStopped = [this] {
             return k_.playbackState.Spielt == playback::PlayState::Stopped && !ab_->state().EffektVorhoeren &&
@@ -363,6 +552,12 @@ class SongPlayerBinding : public PlaybackBinding {
     std::unique_ptr<ArrangerBinding> arranger_;  // before the page that forwards to it
 #endif
     std::unique_ptr<SongPage> song_;
+#ifdef YX_WITH_SONG_UI
+    std::unique_ptr<ProgramExport> exportPort_;
+    std::unique_ptr<song::ui::SongExport> export_;
+    std::unique_ptr<ProgramTakes> takePort_;
+    std::unique_ptr<song::ui::SampleTakes> takes_;
+#endif
     std::unique_ptr<playback::Drums> drums_;
     std::unique_ptr<ToolHost> toolHost_;
     std::unique_ptr<playback::SongPlayer> ab_;  // last: it goes before the ports it drives

@@ -20,6 +20,14 @@ class Drums;
 class PadEffectsPort;
 }
 
+namespace yx::song {
+class DialogLibrary;
+}
+namespace yx::song::ui {
+class SongExport;
+class SampleTakes;
+}
+
 namespace yx::app {
 
 class ArrangerBinding;
@@ -76,10 +84,17 @@ class PlaybackBinding : public playback::PlaybackServices {
     // The arranger view the player's song port moves; nullptr before the first AInit or in a
     // build without it.
     virtual ArrangerBinding* arranger() const { return nullptr; }
+    // The song export and the imports and takes; nullptr before the first AInit or in a
+    // build without the song's user interface.
+    virtual song::ui::SongExport* songExport() const { return nullptr; }
+    virtual song::ui::SampleTakes* sampleTakes() const { return nullptr; }
+    // The dialog library the export and import dialogs open (it outlives the binding's use).
+    void bindDialogLibrary(song::DialogLibrary* dialogs) { dialogs_ = dialogs; }
 
   protected:
     std::function<void()> sampleListNew_;
     ControlsFactory controlsFactory_;
+    song::DialogLibrary* dialogs_ = nullptr;
 };
 
 // The seam for k.playbackServices (k and tables must outlive it). ports is called once, at

@@ -140,6 +140,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         auto dialogLib = app::dialogLibrary();
         texts->setDialogTexts(dialogLib.get());
         libraryTables.setDialogCallback([&dialogLib](intptr_t routine) { return dialogLib->VB_CallBack(routine); });
+        player.bindDialogLibrary(dialogLib.get());
 #endif
         k.texts = std::move(texts);
         // The main window's input: keys and mouse go to the features first; what they leave,
@@ -174,6 +175,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         if (hooks.afterRun) hooks.afterRun(k);
         player.bindSampleListNew({});  // the list goes before the player
         player.tools().bindPages({});  // the pages go before the player
+        player.bindDialogLibrary(nullptr);
         mainWindow.routeInput({}, {});  // the routing goes before the window
         mainWindow.routeDrops({});
         mainWindow.routeKeyPreview({});

@@ -69,6 +69,12 @@ class EndstufePort {
     virtual int32_t GetPeekRight() = 0;
     // The handler of PlaybackBufferFinished; the stage calls it on its worker thread.
     virtual void onBufferFinished(std::function<void()> handler) = 0;
+    // The WAV export the ticks append to (with the 44-byte header when asked): 1 when it
+    // opened; the error of the export so far (0 none); the animator ring of the visualiser.
+    virtual int32_t ExportFileStart(const std::string&, bool) { return 0; }
+    virtual int32_t GetExportError() { return 0; }
+    virtual intptr_t GetAnimatorBuffer() { return 0; }
+    virtual int32_t GetAnimatorBufferLen() { return 0; }
 };
 
 class VisualiserPort {

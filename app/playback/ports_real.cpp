@@ -131,6 +131,9 @@ int32_t EndstufeControl::ExportFileStart(const std::string& windowsPath, bool he
         return 0;
     return r.variant().longOr(0);
 }
+int32_t EndstufeControl::GetExportError() {
+    return i_->lesen(D::GetExportError);
+}
 void EndstufeControl::AktualizePeeks() {
     i_->invoke(D::AktualizePeeks);
 }

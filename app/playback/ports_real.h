@@ -63,14 +63,15 @@ class EndstufeControl : public EndstufePort {
     void AddPlaybackBuffer(intptr_t address) override;
     void ExportFileNext(intptr_t address, int32_t values) override;
     // Opens the WAV export the ticks append to (with the 44-byte header when asked); 1 ok.
-    int32_t ExportFileStart(const std::string& windowsPath, bool header);
+    int32_t ExportFileStart(const std::string& windowsPath, bool header) override;
+    int32_t GetExportError() override;
     void AktualizePeeks() override;
     int32_t GetPeekLeft() override;
     int32_t GetPeekRight() override;
     void onBufferFinished(std::function<void()> handler) override;
     // The animator ring the visualiser reads: its address and length in bytes (0 without).
-    intptr_t GetAnimatorBuffer();
-    int32_t GetAnimatorBufferLen();
+    intptr_t GetAnimatorBuffer() override;
+    int32_t GetAnimatorBufferLen() override;
 
   private:
     struct Inside;

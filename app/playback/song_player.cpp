@@ -85,10 +85,10 @@ void SongPlayer::pitchNudge() {
     n_.endstufe.SetPlaybackPitch(rnd(429 + PitchWert * 142.0 / 12600));
 }
 
-void SongPlayer::stopAndExportCore() {
+int32_t SongPlayer::stopAndExportCore() {
     FeedAktiv = false;
     for (int i = 0; i <= 2; ++i) loopEntry(i, 0);
-    n_.engine.AStop();
+    const int32_t status = n_.engine.AStop();
     n_.engine.ADSoff();
     n_.engine.ASetFader(0, 0);
     if (!ExportAktiv) n_.endstufe.PlaybackStop();
@@ -96,6 +96,7 @@ void SongPlayer::stopAndExportCore() {
     // The play buttons go passive with the song.
     n_.ui.elementSetzen(core::elementNumber(core::Element::PlayButton), 0);
     n_.ui.elementSetzen(core::elementNumber(core::Element::LoopButton), 0);
+    return status;
 }
 
 // ---------------------------------------------------------------- transport

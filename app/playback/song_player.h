@@ -148,8 +148,9 @@ class SongPlayer : public PlaybackServices, private TransportState {
     int32_t songEnd() const;
     // The playback half of StopUndExport: clears FeedAktiv and LoopTabelle 0..2, stops the
     // engine and releases its devices, stops the output stage unless a WAV export runs,
-    // clears Spielt. The song side's StopUndExport calls it before its own steps.
-    void stopAndExportCore();
+    // clears Spielt. The song side's StopUndExport calls it before its own steps. Returns
+    // AStop's status word (the song side warns about a stream that ran dry).
+    int32_t stopAndExportCore();
     // Hands the engine the address of LoopTabelle (after the engine is initialised).
     void handLoopTable();
 
@@ -164,9 +165,12 @@ class SongPlayer : public PlaybackServices, private TransportState {
     void setPitch(int32_t wert) { PitchWert = wert; }
     void setSongLevel(int32_t level) { SongPegel = level; }
     // A WAV export through the output stage of lengthBytes song bytes; the export ends it.
+    // Each export starts with no bytes written and the song end not yet reached.
     void beginExport(int32_t lengthBytes) {
         ExportAktiv = true;
         ExportLaenge = lengthBytes;
+        ExportBytes = 0;
+        SongEndeErreicht = false;
     }
     void endExport() { ExportAktiv = false; }
     // A recording started by the record button: the take it writes.

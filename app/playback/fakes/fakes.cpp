@@ -233,6 +233,10 @@ void Endstufe::ExportFileNext(intptr_t, int32_t values) {
     exportValues.push_back(values);
     rec(arg("ExportFileNext", {values}));
 }
+int32_t Endstufe::ExportFileStart(const std::string& path, bool header) {
+    rec("ExportFileStart(" + path + "," + (header ? "1" : "0") + ")");
+    return exportStarts;
+}
 void Endstufe::AktualizePeeks() {}
 void Endstufe::onBufferFinished(std::function<void()> handler) {
     std::lock_guard<std::mutex> l(m_);

@@ -122,6 +122,10 @@ class Endstufe : public EndstufePort {
     int32_t GetPeekLeft() override { return peekLeft; }
     int32_t GetPeekRight() override { return peekRight; }
     void onBufferFinished(std::function<void()> handler) override;
+    int32_t ExportFileStart(const std::string& path, bool header) override;
+    int32_t GetExportError() override { return exportError; }
+    intptr_t GetAnimatorBuffer() override { return animatorBuffer; }
+    int32_t GetAnimatorBufferLen() override { return animatorBufferLen; }
 
     // Fires the handler n times on a thread of its own and waits for it.
     void fireOnWorker(int n);
@@ -130,6 +134,10 @@ class Endstufe : public EndstufePort {
     int32_t peekLeft = 0, peekRight = 0;
     std::vector<int32_t> pitches;
     std::vector<int32_t> exportValues;
+    int32_t exportStarts = 1;  // what ExportFileStart answers
+    int32_t exportError = 0;
+    intptr_t animatorBuffer = 0;
+    int32_t animatorBufferLen = 0;
     std::vector<intptr_t> puffer() const;  // AddPlaybackBuffer addresses, in order
 
   private:
