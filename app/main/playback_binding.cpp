@@ -372,6 +372,13 @@ class ProgramTakes : public song::ui::TakePort {
         k_.seiten->Textanzeige(std::string(field), t, 0);
     }
     intptr_t REffekt(std::string_view word, intptr_t value) override { return engine_.REffekt(word, value); }
+    int32_t BWaveDauer(sys::FileHandle handle, int32_t offset) override {
+#ifdef YX_WITH_PLAYBACK
+        return ::BWaveDauer(static_cast<int32_t>(handle), offset, 0);
+#else
+        return TakePort::BWaveDauer(handle, offset);
+#endif
+    }
     std::string InstallWurzel() override { return k_.config.InstallWurzel; }
 
   private:
@@ -530,6 +537,11 @@ class SongPlayerBinding : public PlaybackBinding {
         takePort_ = std::make_unique<ProgramTakes>(k_, *ports_.engine, dialogs_, sampleListNew_);
         takes_ = std::make_unique<song::ui::SampleTakes>(*ctx_, *takePort_);
         song_->bindSongSide(export_.get(), takes_.get());
+#ifdef YX_WITH_PLAYBACK
+        // A sample's length as the engine reads it (0 when unreadable).
+        if (!ctx_->svc.waveDauer)
+            ctx_->svc.waveDauer = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
+#endif
 #endif
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
         ctx_->Archive.engineStopped = [this] {

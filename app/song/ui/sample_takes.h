@@ -146,7 +146,6 @@ class SampleTakes {
     void KonvertFrage();
 
     std::string ImportOrdner;
-    std::string MixName;
     int16_t ZeitQuelle = 0;
     int32_t SourceBPM = 0, ZielBPM = 0;
     bool KonvertAktiv = false;

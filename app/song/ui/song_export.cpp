@@ -42,6 +42,10 @@ std::optional<std::string> exportIntermediateWav() {
     return sys::createTempFile("export", ".wav");
 }
 
+std::string SongExport::mixName() const {
+    return sys::fileNameOf(ctx_.MixDatei);
+}
+
 std::string SongExport::numberText(int64_t n) const {
     return (n < 0 ? "" : " ") + std::to_string(n);
 }
@@ -158,7 +162,7 @@ void SongExport::StopUndExport(std::string_view modus) {
         port_.messageBox(port_.text(kStreamDry), kStreamDryTitle, core::kExclamationOk);
         AussetzerGemeldet = true;
     }
-    if (port_.restartMark() < 1) port_.showMixName(kit::ucase(MixName));
+    if (port_.restartMark() < 1) port_.showMixName(kit::ucase(mixName()));
 
     if (port_.exportRunning()) {
         bool fertig = port_.songEndReached();
@@ -203,7 +207,8 @@ void SongExport::StopUndExport(std::string_view modus) {
 }
 
 bool SongExport::finishAvi() {
-    const std::string stem = MixName.size() > 4 ? MixName.substr(0, MixName.size() - 4) : std::string();
+    const std::string mix = mixName();
+    const std::string stem = mix.size() > 4 ? mix.substr(0, mix.size() - 4) : std::string();
     const std::string info = port_.AnimatorOrdner() + stem;
     port_.SetSongInfo(info);
     port_.SetSoundPointer(port_.GetAnimatorBuffer(), port_.GetAnimatorBufferLen());

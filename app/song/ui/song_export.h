@@ -181,7 +181,6 @@ class SongExport {
     std::string ExportOrdner;
     bool StopLaeuft = false;
     bool AussetzerGemeldet = false;
-    std::string MixName;  // the current mix's file name
 
   private:
     bool startOutput(const std::string& file);
@@ -189,6 +188,8 @@ class SongExport {
     bool encodeMp3();
     void report(bool failed);
     std::string numberText(int64_t n) const;
+    // MixName: the current mix's file name without its folder (empty for a new mix).
+    std::string mixName() const;
 
     SongContext& ctx_;
     ExportPort& port_;

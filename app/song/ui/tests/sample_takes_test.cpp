@@ -201,7 +201,7 @@ TEST_F(TakesTest, TakeNamesCountUpWithoutOverwritingAndFollowTheMix) {
     const int16_t src = takes_.SampleImportieren("c:\\in\\src.wav", "src", "stem", 0, 3);
     ASSERT_GT(src, 0);
     port_.effectSample = src;
-    takes_.MixName = "ab.mix";
+    ctx_.MixDatei = "c:\\mix\\ab.mix";
     takes_.TimeEffektSave("effekt");
     takes_.TimeEffektSave("effekt");
     EXPECT_TRUE(sys::fileExists("c:\\Yaxo\\EFFECSAV\\ab.mi001.wav"));
@@ -214,7 +214,7 @@ TEST_F(TakesTest, TakeNamesCountUpWithoutOverwritingAndFollowTheMix) {
     EXPECT_EQ(ctx_.Bib.Name2[take], "stem-2[effect]");
     EXPECT_TRUE(port_.called("AktiviereGruppe(73,-1,save)"));
 
-    takes_.MixName.clear();
+    ctx_.MixDatei.clear();
     for (int n : {1, 2, 3}) putFile("c:\\Yaxo\\EFFECSAV\\effect00" + std::to_string(n) + ".wav", "old");
     takes_.TimeEffektSave("effekt");
     EXPECT_TRUE(sys::fileExists("c:\\Yaxo\\EFFECSAV\\effect004.wav"));
@@ -225,7 +225,7 @@ TEST_F(TakesTest, TakeNamesCountUpWithoutOverwritingAndFollowTheMix) {
 
 TEST_F(TakesTest, ToolTakesCopyTheirResultAndRecordOnlyPreparesNames) {
     putFile(port_.work, std::string(6000, 'w'));
-    takes_.MixName = "ab.mix";
+    ctx_.MixDatei = "c:\\mix\\ab.mix";
     takes_.TimeEffektSave("hyper");
     const std::string hyper = "c:\\Yaxo\\HYPER\\RecHyper001.wav";
     EXPECT_EQ(contentOf(hyper), std::string(6000, 'w'));

@@ -301,7 +301,7 @@ class AviExportTest : public SongExportTest {
   protected:
     void startAvi() {
         place(0, 0, 2);
-        export_.MixName = "demo.mix";
+        ctx_.MixDatei = "c:\\mix\\demo.mix";
         writeBytes("c:\\out\\clip.avi", "an older video");
         ASSERT_TRUE(export_.startAviExport(AviRequest{"c:\\out\\clip.avi", 320, 240, 25}));
         wav_ = export_.ExportDatei;
@@ -389,8 +389,10 @@ TEST_F(SongExportTest, StopWarnsOnceForADryStreamAndGuardsAgainstReentry) {
 
 TEST_F(SongExportTest, StopButtonIsNotDrawnOnThePadPageAndTasteSkipsTheLastRedraw) {
     port_.pad = true;
+    ctx_.MixDatei = "c:\\mix\\demo.mix";
     export_.StopUndExport("Normal");
     EXPECT_FALSE(port_.calledStarting("stopButton"));
+    EXPECT_TRUE(port_.called("Mix(DEMO.MIX)"));
     port_.pad = false;
     port_.log.clearAll();
     export_.StopUndExport("Taste");

@@ -1,0 +1,86 @@
+// The sample import in the running program, on a copy of the stage: Ctrl+I opens the
+// import dialog (the scripted stand-in chooses a WAV file of two bars) and the file becomes
+// an own sample of two bars, measured by the engine.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main/input_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/main/song_tables.h"
+#include "app/main/tests/program_harness.h"
+#include "app/song/song_model.h"
+#include "app/song/ui/sample_takes.h"
+#include "app/ui/start/start_context.h"
+#include "platform/filedialog/scripted_file_dialog.h"
+#include "platform/kit/text.h"
+#include "platform/sound/wave_file.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace yx::app {
+namespace {
+
+TEST(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+
+    auto script = std::make_shared<filedialog::ScriptedFileDialog>();
+    InputBinding* input = nullptr;
+    ProgramHooks hooks;
+    hooks.input = [&](InputBinding& b) { input = &b; };
+    std::string failure;
+    int32_t row = 0, bars = 0, gruppe = 0;
+    std::string name, name2;
+    int passes = 0;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        ++passes;
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
+        if (passes == 1) {
+            if (!binding || !binding->sampleTakes() || !tables || !tables->context() || !input) {
+                failure = "the program has no imports";
+                return ui::Schluss(k);
+            }
+            // Two bars of 16-bit stereo at 44.1 kHz: 604,800 bytes of sound.
+            const std::vector<int16_t> sound(302400, 1000);
+            sys::createFolderTree("c:\\in\\");
+            if (!snd::saveWave("c:\\in\\two.wav", sound, 44100, 2)) {
+                failure = "no test file";
+                return ui::Schluss(k);
+            }
+            sys::setCurrentFolder("c:\\in\\");
+            filedialog::setBackend(script);
+            script->expect({filedialog::Step::changeFolder("c:\\in\\"), filedialog::Step::select({"two.wav"}),
+                            filedialog::Step::ok()});
+            int32_t code = 'I';
+            input->keyPreview(code, 2, false);
+            filedialog::setBackend(nullptr);
+            const song::Bibliothek& b = tables->context()->Bib;
+            for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r) {
+                if (b.zustand(r) == 99 && kit::equalText(b.Pfad[r], "c:\\in\\two.wav")) {
+                    row = r;
+                    bars = b.Takte[r];
+                    gruppe = b.Gruppe[r];
+                    name = b.Name[r];
+                    name2 = b.Name2[r];
+                    break;
+                }
+            }
+            return ui::Schluss(k);
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_EQ(script->runs().size(), 1u);
+    ASSERT_GT(row, 0) << "the chosen file is not in the library";
+    EXPECT_EQ(bars, 2);
+    EXPECT_EQ(gruppe, 12);
+    EXPECT_EQ(name, "two.wav");
+    EXPECT_TRUE(kit::equalText(name2, "c:\\in\\")) << name2;
+}
+
+}  // namespace
+}  // namespace yx::app
