@@ -117,17 +117,24 @@ class FakeEditing : public ArrangerEditing {
   public:
     bool removedMark = false;
     Log log;
+    // When set, every call goes on to the real editing after it is logged.
+    ArrangerEditing* forward = nullptr;
     bool AuswahlAufheben() override {
         log.push_back("AuswahlAufheben");
-        return removedMark;
+        return forward ? forward->AuswahlAufheben() : removedMark;
     }
     void MarkierenImRechteck(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clear) override {
         log.push_back(call("MarkierenImRechteck", {x1, y1, x2, y2, clear ? 1 : 0}));
+        if (forward) forward->MarkierenImRechteck(x1, y1, x2, y2, clear);
     }
     void PlatzierungenVerschieben(int32_t track, int32_t tick, bool copy) override {
         log.push_back(call(copy ? "copy" : "move", {track, tick}));
+        if (forward) forward->PlatzierungenVerschieben(track, tick, copy);
     }
-    void UndoSpeichern() override { log.push_back("UndoSpeichern"); }
+    void UndoSpeichern() override {
+        log.push_back("UndoSpeichern");
+        if (forward) forward->UndoSpeichern();
+    }
 };
 
 // The sample list: fills the tile context with the sample's colour (selected look brighter).

@@ -1,0 +1,54 @@
+#include "app/song/ui/arranger_editing_commands.h"
+
+namespace yx::song::ui {
+
+ArrangerEditingCommands::ArrangerEditingCommands(ArrangerEditor& editor, MixCommands& mix,
+                                                 std::function<bool(int32_t)> pageShown)
+    : editor_(editor), mix_(mix), pageShown_(std::move(pageShown)) {}
+
+ArrangerGeometry ArrangerEditingCommands::geometry() const {
+    ArrangerGeometry g;
+    if (!view_) return g;
+    const SpurenAnsicht& a = view_->ansicht();
+    g.UrsprungX = a.UrsprungX;
+    g.UrsprungY = a.UrsprungY;
+    g.ZeilenHoehe = a.ZeilenHoehe;
+    g.ZeilenAbstand = a.ZeilenAbstand;
+    g.p = view_->p();
+    g.T = a.LinkerTick;
+    g.ErsteSpur = view_->ErsteSpur;
+    return g;
+}
+
+void ArrangerEditingCommands::MarkierenImRechteck(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool vorherLeeren) {
+    editor_.MarkierenImRechteck(geometry(), x1, y1, x2, y2, vorherLeeren);
+}
+
+void ArrangerEditingCommands::PlatzierungenVerschieben(int32_t track, int32_t tick, bool copy) {
+    if (!view_) return;
+    const DragState drag{view_->BearbeiteteSpur, view_->BearbeitetePlatzierung, view_->BearbeitungsKopie};
+    editor_.PlatzierungenVerschieben(drag, track, tick, !copy);
+}
+
+void ArrangerEditingCommands::RadiererMausDown(int32_t button, int32_t shift, int32_t x, int32_t y) {
+    if (!view_) return;
+    view_->Modus = kErasing;
+    LoescheUnterMaus(button, shift, x, y);
+}
+
+void ArrangerEditingCommands::LoescheUnterMaus(int32_t, int32_t, int32_t x, int32_t y) {
+    if (!view_ || view_->Modus != kErasing) return;
+    if (!pageShown_ || !pageShown_(kMainPage | kMatrixPage)) return;
+    if (editor_.eraseAt(geometry(), x, y)) view_->SpurenZeichnen();
+}
+
+void ArrangerEditingCommands::SpurModusZuruecksetzen() {
+    if (view_) view_->SpurModusZuruecksetzen();
+}
+
+int32_t ArrangerEditingCommands::SampleAbwerfen(int32_t x, int32_t y, int32_t sample, int32_t raster) {
+    const bool matrix = pageShown_ && pageShown_(kMatrixPage);
+    return editor_.SampleAbwerfen(geometry(), x, y, sample, raster, matrix);
+}
+
+}  // namespace yx::song::ui

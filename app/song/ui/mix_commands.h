@@ -1,0 +1,154 @@
+// The commands on the whole song: new mix, open (with the dialog control's file-selected
+// handler), load, save, save as, and the single-step undo. They run on the user-interface
+// thread and reach the rest of the program through MixCommandPort; file choice goes through
+// the dialog library and the dialog control of app/song/file_dialogs.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/core/seam.h"
+#include "app/song/arranger_editing.h"
+#include "app/song/file_dialogs.h"
+#include "app/song/song_model.h"
+
+namespace yx::song::ui {
+
+// Message-box answers and styles as the message box takes them.
+inline constexpr int32_t kYesNo = 4, kAnswerYes = 6, kIconExclamation = 48;
+// Objects the commands set.
+inline constexpr int32_t kTempoSlider = 42, kTrackScrollSlider = 106, kFirstVolumeSlider = 813,
+                         kLastVolumeSlider = 844, kFirstStyleButton = 1870, kSwingSwitch = 1362;
+inline constexpr int32_t kMixerPage = 8;
+inline constexpr int32_t kLoadInPlaceFrom = 1500000;  // bytes: larger mixes are read in place
+
+// What the commands ask of the program; each a recorded no-op until its owner binds it.
+class MixCommandPort : public core::Seam {
+  public:
+    MixCommandPort() : Seam("mixcommands") {}
+
+    // Message box (text slot, buttons, title slot) -> the button pressed.
+    virtual int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) {
+        invocation("MeldungsBox", std::to_string(slot));
+        return 0;
+    }
+    virtual std::string text(std::string_view key) { return std::string(key); }
+    virtual void AllStop(std::string_view mode) { invocation("AllStop", mode); }
+    virtual void showField(std::string_view field, std::string_view text) {
+        invocation("Textanzeige", std::string(field) + "=" + std::string(text));
+    }
+    virtual void hourglass(bool on) { invocation(on ? "MausSanduhr" : "MausNormal"); }
+    virtual bool pageShown(int32_t bit) { return false; }
+
+    // The arranger: view back to the song's start, the first track row, the redraw.
+    virtual void resetView() { invocation("AnsichtZurueck"); }
+    virtual void setErsteSpur(int32_t t) { invocation("ErsteSpur", std::to_string(t)); }
+    virtual void HPositionBegrenzen() { invocation("HPositionBegrenzen"); }
+    virtual void AlleSpurenNeu() { invocation("AlleSpurenNeu"); }
+    virtual void ZSpuren() { invocation("ZSpuren"); }
+    virtual void SetzeHintergrund() { invocation("SetzeHintergrund"); }
+
+    // Elements: their `Wert`, their slider widget, and their active or passive look.
+    virtual void setWert(int32_t onr, int32_t value) {
+        invocation("Wert", std::to_string(onr) + "=" + std::to_string(value));
+    }
+    virtual void setSlider(int32_t onr, int32_t value) {
+        invocation("Regler", std::to_string(onr) + "=" + std::to_string(value));
+    }
+    virtual void setActive(int32_t onr, bool on) {
+        invocation(on ? "Plotaktiv" : "Plotpassiv", std::to_string(onr));
+    }
+    // The dispatcher's press of an object.
+    virtual void press(int32_t onr) { invocation("ObjektKlick", std::to_string(onr)); }
+
+    // The mixer, the engine and the output stage.
+    virtual void MixerReglerSetzen() { invocation("MixerReglerSetzen"); }
+    virtual void SpurNummernAktualisieren() { invocation("SpurNummernAktualisieren"); }
+    virtual void RWaveParam(int32_t param, int32_t value) {
+        invocation("RWaveParam", std::to_string(param) + "," + std::to_string(value));
+    }
+    virtual void RDrum(std::string_view name, int32_t a, int32_t b) {
+        invocation("RDrum", std::string(name) + "," + std::to_string(a) + "," + std::to_string(b));
+    }
+    virtual void ASetPitch(int32_t p) { invocation("ASetPitch", std::to_string(p)); }
+    virtual void SetPlaybackPitch(int32_t v) { invocation("SetPlaybackPitch", std::to_string(v)); }
+
+    // The drum machine, effect rack and sample list after a load.
+    virtual void ReadDrumSpur() { invocation("ReadDrumSpur"); }
+    virtual void SetDrumRegler() { invocation("SetDrumRegler"); }
+    virtual void ZeigeDrums() { invocation("ZeigeDrums"); }
+    virtual void DrumEffekteAnzeigen() { invocation("DrumEffekteAnzeigen"); }
+    virtual void SampleListeAufbauen() { invocation("SampleListeAufbauen"); }
+    virtual void AnimatorAufnahmeStop() { invocation("AnimatorAufnahmeStop"); }
+
+    // Store A (the program's settings) and the style buttons' current number.
+    virtual void SetEinstellung(std::string_view key, std::string_view value) {
+        invocation("SetEinstellung", std::string(key) + "=" + std::string(value));
+    }
+    virtual int32_t styleNumber() { return 0; }
+    // Store B (the song's parameters): an entry, and one set only when absent.
+    virtual std::string GetMixParameter(std::string_view key) { return {}; }
+    virtual void NeuerMixParameter(std::string_view key, std::string_view value) {
+        invocation("NeuerMixParameter", std::string(key) + "=" + std::string(value));
+    }
+
+    // The hidden host window of the dialog control (loaded off screen, then unloaded) and
+    // the owner window of the save dialog.
+    virtual void loadDialogHost() { invocation("Yx_OS laden"); }
+    virtual void unloadDialogHost() { invocation("Yx_OS entladen"); }
+    virtual intptr_t dialogOwner() { return 0; }
+};
+
+class MixCommands {
+  public:
+    // Takes the song's new-mix hook (the previous-generation reader calls it) for
+    // mixloesch(0) while the commands live.
+    MixCommands(SongContext& song, MixCommandPort& port, DialogLibrary& library, DialogControl& control);
+    ~MixCommands();
+    MixCommands(const MixCommands&) = delete;
+    MixCommands& operator=(const MixCommands&) = delete;
+
+    // New mix; ask 1 asks first.
+    void mixloesch(int32_t modus);
+    void MixOeffnen();
+    // The dialog control's file-selected event while the open dialog runs.
+    void mixFileSelected(const std::string& file);
+    // Loads LadeDatei; modus "start" or "laden". False when the file was refused or missing
+    // (nothing changed then).
+    bool MixLaden(std::string_view modus);
+    // Loads file as a user load (drops, the style buttons).
+    bool loadFile(const std::string& file);
+    // -1 written, 0 failed.
+    int16_t MixSchreiben(const std::string& path);
+    void MixSpeichernUnter();
+    void UndoSpeichern();
+    // Loads the undo copy when there is one and redraws.
+    void UndoLaden();
+
+    // ---- state, named as the rules name it ----
+    std::string LadeDatei, MixName, LetzterMixOrdner, SpeicherOrdner;
+    int16_t DialogModus = 0;
+    std::string OeffnenAktiv;
+    std::string AnimatorDatei, AnimatorDatei2;
+    std::string gewaehlteDatei;  // the remembered selection of the open dialog
+
+  private:
+    void showMixName();
+    void setVisualiserRecords();
+    bool saveProbe(const std::string& file);
+    void saveFailed(const std::string& file);
+    void applyTempo();
+    bool validStyle(int32_t style) const { return style >= 1 && style <= 5; }
+
+    SongContext& s_;
+    MixCommandPort& port_;
+    DialogLibrary& lib_;
+    DialogControl& control_;
+};
+
+// The file a load reads: in place for large ones and for ones nobody else holds, else a
+// copy in the temp folder (copyPath, deleted by the caller).
+std::string loadSource(const std::string& file, const std::string& copyPath, bool* copied);
+
+}  // namespace yx::song::ui

@@ -1,0 +1,452 @@
+// New mix, open, load, save as and undo over a recording port and the scripted dialogs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/song/mix_file.h"
+#include "app/song/tests/mix_bytes.h"
+#include "app/song/tests/song_fixture.h"
+#include "app/song/ui/mix_commands.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace yx::song::ui {
+namespace {
+
+using song::testing::Environment;
+using song::testing::setRow;
+
+// Records every call; answers the message box from a script; store B is the song's store.
+class RecordingPort : public MixCommandPort {
+  public:
+    explicit RecordingPort(SongContext*& song) : song_(song) { setCallLog(&calls); }
+    core::CallLog calls;
+    std::vector<int32_t> answers;  // message-box answers, in order (none left: No)
+    std::vector<int32_t> questions;
+    int32_t shownPages = 0;
+    int32_t style = 0;
+
+    int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) override {
+        MixCommandPort::MeldungsBox(slot, buttons, titleSlot);
+        questions.push_back(slot);
+        if (answers.empty()) return 7;
+        const int32_t a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    bool pageShown(int32_t bit) override { return (shownPages & bit) != 0; }
+    int32_t styleNumber() override { return style; }
+    std::string GetMixParameter(std::string_view key) override {
+        return static_cast<SimpleMixParameterStore&>(*song_->Store).get(key);
+    }
+    void NeuerMixParameter(std::string_view key, std::string_view value) override {
+        if (GetMixParameter(key).empty()) song_->Store->SetMixParameter(key, value);
+    }
+
+    bool saw(const std::string& line) const {
+        const auto& l = calls.lineList();
+        return std::find(l.begin(), l.end(), line) != l.end();
+    }
+    size_t count(const std::string& prefix) const {
+        const auto& l = calls.lineList();
+        return static_cast<size_t>(std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
+    }
+
+  private:
+    SongContext*& song_;
+};
+
+// The scripted save dialog, with what the user types into it while it is open.
+class TypingLibrary : public FakeDialogLibrary {
+  public:
+    std::function<void()> whileOpen;
+    std::optional<std::string> DoMixSaveDlg(intptr_t owner) override {
+        if (whileOpen) whileOpen();
+        return FakeDialogLibrary::DoMixSaveDlg(owner);
+    }
+};
+
+// A sink that refuses its n-th write.
+class FailingSink : public ByteSink {
+  public:
+    FailingSink(sys::FileHandle h, int failAt) : file_(h), failAt_(failAt) {}
+    bool writeOut(const void* p, size_t n) override { return ++writes_ != failAt_ && file_.writeOut(p, n); }
+
+  private:
+    FileSink file_;
+    int failAt_;
+    int writes_ = 0;
+};
+
+class MixCommandsTest : public ::testing::Test {
+  protected:
+    explicit MixCommandsTest(EditionArt art = EditionArt::Rilo3) { make(art); }
+
+    void make(EditionArt art) {
+        commands.reset();
+        ctx = song::testing::newContext(BuildEdition(art), env);
+        raw = ctx.get();
+        ctx->TempOrdner = "c:\\temp\\";
+        ctx->YaxoOrdner = "c:\\Yaxo\\";
+        sys::createFolderTree("c:\\temp\\");
+        sys::createFolderTree("c:\\mix\\");
+        setRow(*ctx, 5, 2, 1);
+        setRow(*ctx, 6, 2, 2);
+        commands = std::make_unique<MixCommands>(*ctx, port, library, control);
+    }
+    // A song written to path by the product writer: two placements, a title and composer.
+    void writeSong(const std::string& path, int32_t tempo = 140) {
+        ctx->SpurenLeeren();
+        ctx->PlatzierungEinfuegen(1, 128, 5);
+        ctx->PlatzierungEinfuegen(4, 512, 6);
+        ctx->Header.Titel = "Night";
+        ctx->Header.Autor = "Ann";
+        ctx->Header.Tempo = tempo;
+        ASSERT_EQ(MixDateiSchreiben(*ctx, path, 0), -1);
+        ctx->SpurenLeeren();
+        ctx->Header.Titel.clear();
+        ctx->Header.Autor.clear();
+    }
+    std::vector<int32_t> positions(int32_t t) const {
+        std::vector<int32_t> v;
+        for (int32_t i = 0; i < ctx->Spuren[t].Anzahl; ++i) v.push_back(ctx->Spuren[t].Slots[i].Pos);
+        return v;
+    }
+
+    sys::testing::ScopedTestRoot root_;
+    Environment env;
+    std::unique_ptr<SongContext> ctx;
+    SongContext* raw = nullptr;
+    RecordingPort port{raw};
+    TypingLibrary library;
+    FakeDialogControl control;
+    std::unique_ptr<MixCommands> commands;
+};
+
+// ---- new mix -----------------------------------------------------------------------------
+
+TEST_F(MixCommandsTest, NewMixAsksAndNoKeepsTheSong) {
+    ctx->PlatzierungEinfuegen(2, 0, 5);
+    commands->mixloesch(1);
+    EXPECT_TRUE(port.saw("AllStop(Normal)"));
+    EXPECT_EQ(port.questions, std::vector<int32_t>{1});
+    EXPECT_EQ(positions(2), std::vector<int32_t>{0});
+    EXPECT_FALSE(sys::fileExists(undoPath(*ctx)));
+}
+
+TEST_F(MixCommandsTest, NewMixOnYesTakesTheUndoCopyAndResetsTheMixer) {
+    ctx->PlatzierungEinfuegen(2, 0, 5);
+    ctx->Header.Titel = "T";
+    ctx->Header.Autor = "A";
+    ctx->Header.Tempo = 120;
+    ctx->Header.Pan[3] = 10;
+    ctx->Header.Mute[3] = -1;
+    ctx->Header.Lautstaerke[3] = 100;
+    ctx->Drums.DrumVolume = 5;
+    ctx->Store->SetMixParameter("Delay", "9");
+    commands->MixName = "old.mix";
+    port.answers = {kAnswerYes};
+    port.shownPages = kMixerPage;
+    commands->mixloesch(1);
+
+    EXPECT_TRUE(positions(2).empty());
+    EXPECT_FALSE(ctx->MixGeaendert);
+    EXPECT_EQ(commands->MixName, "");
+    EXPECT_TRUE(port.saw("Textanzeige(Mix=)"));
+    EXPECT_EQ(ctx->Header.Lautstaerke[3], 22800);
+    EXPECT_EQ(ctx->Header.Pan[3], 128);
+    EXPECT_EQ(ctx->Header.Mute[3], 0);
+    EXPECT_EQ(ctx->Drums.DrumVolume, 9967);
+    EXPECT_TRUE(port.saw("RWaveParam(60,22800)"));
+    EXPECT_TRUE(port.saw("RWaveParam(" + std::to_string(60 + ctx->ed().LetzteSpur) + ",22800)"));
+    EXPECT_EQ(port.count("RWaveParam("), static_cast<size_t>(ctx->ed().LetzteSpur + 1));
+    EXPECT_EQ(port.count("Wert(8"), 32u);
+    EXPECT_TRUE(port.saw("Regler(844=22800)"));
+    EXPECT_TRUE(port.saw("Regler(106=32767)"));
+    EXPECT_TRUE(port.saw("RDrum(DVolume,9967,0)"));
+    // Title, composer, tempo and store B stay.
+    EXPECT_EQ(ctx->Header.Titel, "T");
+    EXPECT_EQ(ctx->Header.Autor, "A");
+    EXPECT_EQ(ctx->Header.Tempo, 120);
+    EXPECT_NE(ctx->Store->wholeText().find("Delay"), std::string::npos);
+
+    // The undo copy holds the song from before.
+    commands->UndoLaden();
+    EXPECT_EQ(positions(2), std::vector<int32_t>{0});
+    EXPECT_TRUE(ctx->MixGeaendert);
+}
+
+TEST_F(MixCommandsTest, PreviousGenerationReaderReachesTheNewMix) {
+    song::testing::writeFile("c:\\mix\\old.mix", song::testing::buildOldMix({}));
+    ctx->PlatzierungEinfuegen(9, 0, 5);
+    EXPECT_TRUE(commands->loadFile("c:\\mix\\old.mix"));
+    EXPECT_TRUE(port.saw("RDrum(DVolume,9967,0)"));
+    EXPECT_TRUE(sys::fileExists(undoPath(*ctx)));
+    EXPECT_TRUE(positions(9).empty());
+}
+
+// ---- load --------------------------------------------------------------------------------
+
+TEST_F(MixCommandsTest, CompleteLoadNamesTheSongAndSetsTheTempo) {
+    writeSong("c:\\mix\\ab.mix", 200);
+    ctx->MixGeaendert = true;
+    EXPECT_TRUE(commands->loadFile("c:\\mix\\ab.mix"));
+    EXPECT_EQ(positions(1), std::vector<int32_t>{128});
+    EXPECT_FALSE(ctx->MixGeaendert);
+    EXPECT_EQ(commands->MixName, "ab.mix");
+    EXPECT_EQ(ctx->MixDatei, "c:\\mix\\ab.mix");
+    EXPECT_TRUE(port.saw("Textanzeige(Mix=AB.MIX)"));
+    EXPECT_EQ(commands->AnimatorDatei, "c:\\Yaxo\\ANIMATOR\\ab");
+    EXPECT_EQ(commands->AnimatorDatei2, "c:\\Yaxo\\ANIMATOR\\ab2");
+    EXPECT_TRUE(port.saw("Regler(42=32767)"));
+    EXPECT_TRUE(port.saw("ASetPitch(25200)"));
+    EXPECT_TRUE(port.saw("SetPlaybackPitch(712)"));
+    EXPECT_TRUE(port.saw("SetPlaybackPitch(713)"));
+    EXPECT_TRUE(port.saw("Textanzeige(Status=<177>200)"));
+    EXPECT_TRUE(port.saw("SampleListeAufbauen"));
+    EXPECT_TRUE(port.saw("SetzeHintergrund"));
+    EXPECT_EQ(static_cast<SimpleMixParameterStore&>(*ctx->Store).get("BoostEQ_9"), "50");
+    EXPECT_EQ(static_cast<SimpleMixParameterStore&>(*ctx->Store).get("BoostStereoWide"), "16384");
+
+    // The start mix: cut at a double quote, no background or list rebuild.
+    writeSong("c:\\mix\\a.mix");
+    port.calls.clearAll();
+    commands->LadeDatei = "c:\\mix\\a.mix\"junk";
+    EXPECT_TRUE(commands->MixLaden("start"));
+    EXPECT_EQ(commands->AnimatorDatei, "c:\\Yaxo\\ANIMATOR\\animtemp");
+    EXPECT_FALSE(port.saw("SampleListeAufbauen"));
+    EXPECT_FALSE(port.saw("SetzeHintergrund"));
+    EXPECT_TRUE(port.saw("ZSpuren"));
+}
+
+TEST_F(MixCommandsTest, TruncatedLoadShowsThePartialSongWithoutItsName) {
+    writeSong("c:\\mix\\cut.mix");
+    std::vector<uint8_t> bytes = song::testing::readFile("c:\\mix\\cut.mix");
+    bytes.resize(bytes.size() - 30);
+    song::testing::writeFile("c:\\mix\\cut.mix", bytes);
+    commands->MixName = "before.mix";
+    EXPECT_TRUE(commands->loadFile("c:\\mix\\cut.mix"));
+    EXPECT_TRUE(ctx->MixGeaendert);
+    EXPECT_EQ(commands->MixName, "");
+    EXPECT_EQ(positions(1), std::vector<int32_t>{128});
+    library.reply = std::nullopt;
+    commands->MixSpeichernUnter();
+    EXPECT_EQ(library.proposal, "");
+}
+
+TEST_F(MixCommandsTest, RefusedOrMissingLoadChangesNothing) {
+    {
+        auto rilo4 = song::testing::newContext(BuildEdition(EditionArt::Rilo4), env);
+        setRow(*rilo4, 5, 2, 1);
+        rilo4->PlatzierungEinfuegen(0, 0, 5);
+        ASSERT_EQ(MixDateiSchreiben(*rilo4, "c:\\mix\\r4.mix", 0), -1);
+    }
+    ctx->PlatzierungEinfuegen(3, 64, 5);
+    ctx->MixGeaendert = true;
+    commands->MixName = "mine.mix";
+    for (const char* file : {"c:\\mix\\r4.mix", "c:\\mix\\none.mix"}) {
+        SCOPED_TRACE(file);
+        port.calls.clearAll();
+        EXPECT_FALSE(commands->loadFile(file));
+        EXPECT_EQ(positions(3), std::vector<int32_t>{64});
+        EXPECT_TRUE(ctx->MixGeaendert);
+        EXPECT_EQ(commands->MixName, "mine.mix");
+        EXPECT_FALSE(port.saw("ASetPitch(6300)"));
+    }
+}
+
+TEST_F(MixCommandsTest, LoadOfAHeldFileGoesThroughATempCopy) {
+    writeSong("c:\\mix\\held.mix");
+    const sys::FileHandle holder =
+        sys::fileOpen("c:\\mix\\held.mix", sys::kWrite, sys::kShareRead, sys::Disposition::OpenExisting);
+    ASSERT_NE(holder, 0);
+    bool copied = false;
+    EXPECT_EQ(loadSource("c:\\mix\\held.mix", "c:\\temp\\YXLOAD16.TMP", &copied), "c:\\temp\\YXLOAD16.TMP");
+    EXPECT_TRUE(copied);
+    EXPECT_TRUE(commands->loadFile("c:\\mix\\held.mix"));
+    EXPECT_EQ(positions(4), std::vector<int32_t>{512});
+    EXPECT_EQ(ctx->MixDatei, "c:\\mix\\held.mix");
+    EXPECT_FALSE(sys::fileExists("c:\\temp\\YXLOAD16.TMP"));
+    sys::fileClose(holder);
+
+    // Not held, or too large to copy: read in place.
+    EXPECT_EQ(loadSource("c:\\mix\\held.mix", "c:\\temp\\YXLOAD16.TMP", &copied), "c:\\mix\\held.mix");
+    EXPECT_FALSE(copied);
+    song::testing::writeFile("c:\\mix\\big.mix", std::vector<uint8_t>(kLoadInPlaceFrom, 1));
+    const sys::FileHandle bigHolder =
+        sys::fileOpen("c:\\mix\\big.mix", sys::kWrite, sys::kShareRead, sys::Disposition::OpenExisting);
+    EXPECT_EQ(loadSource("c:\\mix\\big.mix", "c:\\temp\\YXLOAD16.TMP", &copied), "c:\\mix\\big.mix");
+    EXPECT_FALSE(copied);
+    sys::fileClose(bigHolder);
+}
+
+class SpecialEditionLoad : public MixCommandsTest {
+  protected:
+    SpecialEditionLoad() : MixCommandsTest(EditionArt::Special) {}
+};
+
+TEST_F(SpecialEditionLoad, OnlyTheFiveStyleButtonsArePressed) {
+    struct Case {
+        const char* stored;
+        const char* pressed;
+    };
+    for (const Case c : {Case{"3", "ObjektKlick(1872)"}, Case{"9", nullptr}, Case{"-1", nullptr},
+                         Case{"1872", nullptr}, Case{"2x", nullptr}}) {
+        SCOPED_TRACE(c.stored);
+        ctx->Store->setWholeText("");
+        ctx->Store->SetMixParameter("Style", c.stored);
+        ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\mix\\s.mix", 0), -1);
+        port.calls.clearAll();
+        EXPECT_TRUE(commands->loadFile("c:\\mix\\s.mix"));
+        EXPECT_EQ(port.count("ObjektKlick("), c.pressed ? 1u : 0u);
+        if (c.pressed) {
+            EXPECT_TRUE(port.saw(c.pressed));
+        }
+    }
+    // The style's setting names the opened file only for a style button's number.
+    control.chosenItem = {"c:\\mix\\s.mix"};
+    port.style = 7;
+    commands->MixOeffnen();
+    EXPECT_EQ(port.count("SetEinstellung("), 0u);
+    port.style = 2;
+    commands->MixOeffnen();
+    EXPECT_TRUE(port.saw("SetEinstellung(MixStyle2=c:\\mix\\s.mix)"));
+}
+
+class KolboLoad : public MixCommandsTest {
+  protected:
+    KolboLoad() : MixCommandsTest(EditionArt::Kolbo) {}
+};
+
+TEST_F(KolboLoad, SwingFollowsTheLoopByte) {
+    ctx->Drums.Loop = 1;
+    ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\mix\\k.mix", 0), -1);
+    EXPECT_TRUE(commands->loadFile("c:\\mix\\k.mix"));
+    EXPECT_TRUE(port.saw("Plotaktiv(1362)"));
+    EXPECT_TRUE(port.saw("RDrum(DSwing,1,0)"));
+    ctx->Drums.Loop = 0;
+    ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\mix\\k.mix", 0), -1);
+    EXPECT_TRUE(commands->loadFile("c:\\mix\\k.mix"));
+    EXPECT_TRUE(port.saw("Plotpassiv(1362)"));
+    EXPECT_TRUE(port.saw("RDrum(DSwing,0,0)"));
+}
+
+// ---- open --------------------------------------------------------------------------------
+
+TEST_F(MixCommandsTest, OpenAsksOnlyForAChangedSongAndShowsEachSelection) {
+    writeSong("c:\\mix\\one.mix");
+    song::testing::writeFile("c:\\mix\\first.mix", song::testing::buildFirstGeneration(2567, 2568, "Old"));
+    control.chosenItem = {"c:\\mix\\first.mix", "c:\\mix\\gone.mix", "c:\\mix\\one.mix"};
+    control.MixFileIsSelected = [this](const std::string& f) { commands->mixFileSelected(f); };
+    ctx->MixGeaendert = false;
+    commands->MixOeffnen();
+    EXPECT_TRUE(port.questions.empty());
+    ASSERT_EQ(control.infos.size(), 2u);
+    EXPECT_EQ(control.infos[0].titel, "-");
+    EXPECT_EQ(control.infos[0].autor, "-");
+    EXPECT_EQ(control.infos[1].titel, "Night");
+    EXPECT_EQ(control.infos[1].autor, "Ann");
+    EXPECT_EQ(positions(1), std::vector<int32_t>{128});
+    EXPECT_EQ(commands->LetzterMixOrdner, "c:\\mix\\");
+    EXPECT_EQ(commands->OeffnenAktiv, "");
+    EXPECT_TRUE(std::find(control.invocations.begin(), control.invocations.end(),
+                          std::pair<int32_t, std::string>{kDispSetDefFilter, "DLG_LM_FILEFILTER||"}) !=
+                control.invocations.end());
+
+    // Outside the open command the handler answers nothing.
+    control.infos.clear();
+    control.dialogRunning = true;
+    commands->mixFileSelected("c:\\mix\\one.mix");
+    EXPECT_TRUE(control.infos.empty());
+    control.dialogRunning = false;
+
+    // A changed song: No stops before the dialog, Yes goes on; Cancel changes nothing.
+    ctx->PlatzierungEinfuegen(7, 0, 5);
+    commands->MixOeffnen();
+    EXPECT_EQ(port.questions.size(), 1u);
+    EXPECT_EQ(positions(7), std::vector<int32_t>{0});
+    port.answers = {kAnswerYes};
+    control.okAtEnd = false;
+    commands->MixOeffnen();
+    EXPECT_EQ(port.questions.size(), 2u);
+    EXPECT_EQ(positions(7), std::vector<int32_t>{0});
+    port.answers = {kAnswerYes};
+    control.okAtEnd = true;
+    commands->MixOeffnen();
+    EXPECT_TRUE(positions(7).empty());
+}
+
+// ---- save as -----------------------------------------------------------------------------
+
+TEST_F(MixCommandsTest, SaveAsPassesTitleAndComposerUncrossed) {
+    ctx->Header.Titel = "My Title";
+    ctx->Header.Autor = "";
+    ctx->PlatzierungEinfuegen(2, 0, 5);
+    library.reply = "";
+    library.outcome = std::string("c:\\mix\\song") + '\0' + "junk";
+    library.mitSamples = 0;
+    library.songName = "unset";
+    commands->MixSpeichernUnter();
+    EXPECT_EQ(library.songName, "My Title");
+    EXPECT_EQ(library.composerName, "");
+    // What the user types goes back to the same fields.
+    library.whileOpen = [this] {
+        library.songName = " New Title ";
+        library.composerName = "Bob";
+    };
+    commands->MixSpeichernUnter();
+    library.whileOpen = nullptr;
+    EXPECT_EQ(ctx->Header.Titel, "New Title");
+    EXPECT_EQ(ctx->Header.Autor, "Bob");
+    ASSERT_TRUE(sys::fileExists("c:\\mix\\song.mix"));
+    EXPECT_EQ(commands->MixName, "song.mix");
+    EXPECT_EQ(ctx->LibHeader.LetzterMix, "c:\\mix\\song.mix");
+    EXPECT_EQ(commands->SpeicherOrdner, "c:\\mix\\");
+    EXPECT_FALSE(ctx->MixGeaendert);
+    EXPECT_TRUE(ctx->BibliothekGeaendert);
+    EXPECT_EQ(MixTitelLesen("c:\\mix\\song.mix"), "New Title");
+
+    // An empty title goes to the dialog as "-".
+    ctx->Header.Titel.clear();
+    library.outcome.clear();
+    commands->MixSpeichernUnter();
+    EXPECT_EQ(library.songName, "-");
+}
+
+TEST_F(MixCommandsTest, SaveToAFolderThatCannotBeWrittenLeavesEverything) {
+    writeSong("c:\\mix\\keep.mix");
+    const std::vector<uint8_t> before = song::testing::readFile("c:\\mix\\keep.mix");
+    ctx->PlatzierungEinfuegen(2, 0, 5);
+    commands->MixName = "keep.mix";
+    library.reply = "";
+    library.outcome = "c:\\nowhere\\x.mix";
+    commands->MixSpeichernUnter();
+    ASSERT_EQ(env.messageLog.size(), 1u);
+    EXPECT_EQ(env.messageLog[0].text, "<54> c:\\nowhere\\x.mix<55>");
+    EXPECT_EQ(env.messageLog[0].titleSlot, 56);
+    EXPECT_EQ(env.messageLog[0].icon, kIconExclamation);
+    EXPECT_FALSE(sys::fileExists("c:\\nowhere\\x.mix"));
+    EXPECT_TRUE(ctx->MixGeaendert);
+
+    // A writer that fails part-way: the old file stays byte-identical, nothing is renamed.
+    for (int failAt : {1, 2}) {
+        SCOPED_TRACE(failAt);
+        ctx->svc.fileSink = [failAt](sys::FileHandle h) { return std::make_unique<FailingSink>(h, failAt); };
+        library.outcome = "c:\\mix\\keep.mix";
+        library.mitSamples = -1;
+        commands->MixSpeichernUnter();
+        EXPECT_EQ(song::testing::readFile("c:\\mix\\keep.mix"), before);
+        EXPECT_TRUE(ctx->MixGeaendert);
+        EXPECT_EQ(commands->MixName, "keep.mix");
+        EXPECT_EQ(ctx->LibHeader.LetzterMix, "");
+        EXPECT_EQ(commands->SpeicherOrdner, "");
+    }
+    EXPECT_EQ(env.messageLog.size(), 3u);
+}
+
+}  // namespace
+}  // namespace yx::song::ui
