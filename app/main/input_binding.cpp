@@ -17,6 +17,10 @@
 #ifdef YX_WITH_ARRANGER
 #include "app/main/arranger_binding.h"
 #include "app/song/ui/arranger_view.h"
+#include "app/main/mix_commands_binding.h"
+#include "app/song/arranger_editing.h"
+#include "app/song/ui/arranger_editing_commands.h"
+#include "app/song/ui/mix_commands.h"
 #endif
 
 namespace yx::app {
@@ -262,6 +266,35 @@ class SongView : public ui::commands::SongViewPort {
     }
 #endif
 
+#ifdef YX_WITH_ARRANGER
+    // The mix commands and the eraser.
+    MixCommandsBinding* mixes = nullptr;
+    void UndoSpeichern() override {
+        if (song::ui::MixCommands* c = mixes ? mixes->commands() : nullptr) c->UndoSpeichern();
+        else SongViewPort::UndoSpeichern();
+    }
+    void mixloesch(int32_t ask) override {
+        if (song::ui::MixCommands* c = mixes ? mixes->commands() : nullptr) c->mixloesch(ask);
+        else SongViewPort::mixloesch(ask);
+    }
+    void AuswahlLoeschen() override {
+        if (song::ArrangerEditor* e = mixes ? mixes->editor() : nullptr) e->AuswahlLoeschen();
+        else SongViewPort::AuswahlLoeschen();
+    }
+    void RadiererMausDown(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        if (auto* e = mixes ? mixes->editing() : nullptr) e->RadiererMausDown(b, s, x, y);
+        else SongViewPort::RadiererMausDown(b, s, x, y);
+    }
+    void LoescheUnterMaus(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        if (auto* e = mixes ? mixes->editing() : nullptr) e->LoescheUnterMaus(b, s, x, y);
+        else SongViewPort::LoescheUnterMaus(b, s, x, y);
+    }
+    void SpurModusZuruecksetzen() override {
+        if (auto* e = mixes ? mixes->editing() : nullptr) e->SpurModusZuruecksetzen();
+        else SongViewPort::SpurModusZuruecksetzen();
+    }
+#endif
+
   private:
 #ifdef YX_WITH_ARRANGER
     song::ui::ArrangerView* view() {
@@ -335,6 +368,42 @@ class ProgramKeys : public ui::input::KeyPort {
         if (auto* e = songExport(k_)) e->WaveExportStarten();
         else KeyPort::WaveExportStarten();
     }
+#endif
+
+#ifdef YX_WITH_ARRANGER
+    // The file and edit commands of the Ctrl shortcuts.
+    MixCommandsBinding* mixes = nullptr;
+    void MixSpeichernUnter() override {
+        if (song::ui::MixCommands* c = mix()) c->MixSpeichernUnter();
+    }
+    void MixOeffnen() override {
+        if (song::ui::MixCommands* c = mix()) c->MixOeffnen();
+    }
+    void UndoLaden() override {
+        if (song::ui::MixCommands* c = mix()) c->UndoLaden();
+    }
+    void AuswahlAusschneiden() override {
+        if (song::ArrangerEditor* e = editor()) e->AuswahlAusschneiden(song::kClipboardName);
+    }
+    void AuswahlKopieren() override {
+        if (song::ArrangerEditor* e = editor()) e->AuswahlKopieren(song::kClipboardName);
+    }
+    void AuswahlEinfuegen(int32_t track, int32_t tick) override {
+        if (song::ArrangerEditor* e = editor()) e->AuswahlEinfuegen(song::kClipboardName, track, tick);
+    }
+    int32_t ErsteKopierteSpur() override { return editor() ? editor()->ErsteKopierteSpur : 0; }
+    void AllesMarkieren() override {
+        if (song::ArrangerEditor* e = editor()) e->AllesMarkieren();
+    }
+    void AuswahlAufheben() override {
+        if (song::ArrangerEditor* e = editor()) e->AuswahlAufheben();
+    }
+
+  private:
+    song::ui::MixCommands* mix() { return mixes ? mixes->commands() : nullptr; }
+    song::ArrangerEditor* editor() { return mixes ? mixes->editor() : nullptr; }
+
+  public:
 #endif
 
   private:
@@ -442,6 +511,12 @@ class Binding {
     ui::input::KeyRouting& keys() { return keyRouting_; }
     ui::commands::RackCommands& racks() { return racks_; }
     ui::commands::ReleaseCommands& releases() { return releases_; }
+#ifdef YX_WITH_ARRANGER
+    void setMixCommands(MixCommandsBinding* mixes) {
+        view_.mixes = mixes;
+        keys_.mixes = mixes;
+    }
+#endif
 
   private:
     ui::StartContext& k_;
@@ -477,6 +552,7 @@ class LateBinding : public InputBinding {
     ui::input::KeyRouting* keys() override { return ready() ? &b_->keys() : nullptr; }
     ui::commands::RackCommands* racks() override { return ready() ? &b_->racks() : nullptr; }
     ui::commands::ReleaseCommands* releases() override { return ready() ? &b_->releases() : nullptr; }
+    void setMixCommands(MixCommandsBinding* mixes) override { mixes_ = mixes; }
 
   private:
     bool ready() {
@@ -484,6 +560,9 @@ class LateBinding : public InputBinding {
         song::SongContext* song = tables_.context();
         if (!song || !k_.playbackServices || !k_.engine) return false;
         b_ = std::make_unique<Binding>(k_, *song, pages_, list_, arranger_);
+#ifdef YX_WITH_ARRANGER
+        b_->setMixCommands(mixes_);
+#endif
         return true;
     }
 
@@ -492,6 +571,7 @@ class LateBinding : public InputBinding {
     PageBinding& pages_;
     SampleListBinding& list_;
     ArrangerWiring* arranger_;
+    MixCommandsBinding* mixes_ = nullptr;
     std::unique_ptr<Binding> b_;
 };
 

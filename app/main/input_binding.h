@@ -19,6 +19,8 @@
 
 namespace yx::app {
 
+class MixCommandsBinding;
+
 class InputBinding {
   public:
     virtual ~InputBinding() = default;
@@ -35,6 +37,9 @@ class InputBinding {
     virtual ui::input::KeyRouting* keys() = 0;
     virtual ui::commands::RackCommands* racks() = 0;
     virtual ui::commands::ReleaseCommands* releases() = 0;
+    // The mix commands and the arranger's editing the keys and the song view reach (set
+    // once, before the first event; without them those calls stay the ports' no-ops).
+    virtual void setMixCommands(MixCommandsBinding* mixes) { (void)mixes; }
 };
 
 // The routing over the page engine (page mask, looks, page switching, the element table),

@@ -28,7 +28,8 @@ namespace {
 
 class SongLibrary : public LibraryBinding {
   public:
-    SongLibrary(ui::StartContext& k, SongTables& tables) : k_(k), tables_(tables) {}
+    SongLibrary(ui::StartContext& k, SongTables& tables, std::function<bool(const std::string&)> startMix)
+        : k_(k), tables_(tables), startMix_(std::move(startMix)) {}
 
     std::string DatenPfadSetzen() override {
         std::string dataFolder = "c:\\d_yaxo3\\";
@@ -110,12 +111,17 @@ class SongLibrary : public LibraryBinding {
         mix_ = mix;
         mixFolder_ = folder;
     }
-    // MixLaden("start") until the arranger's mix commands land: the mix read into the song
-    // context, its name in "Mix", the mix unchanged.
+    // MixLaden("start"): the mix commands' loader where the build has them; else the mix read
+    // into the song context, its name in "Mix", the mix unchanged.
     void MixLaden(const std::string& wie) override {
         ui::LibraryServices::MixLaden(wie);
+        if (mix_.empty()) return;
+        if (startMix_) {
+            if (!startMix_(mix_)) sys::debugLog("start: the start mix " + mix_ + " was not loaded");
+            return;
+        }
         song::SongContext* ctx = ctxRef();
-        if (!ctx || mix_.empty()) return;
+        if (!ctx) return;
         const song::ReadResult r = song::MixDateiLesen(*ctx, mix_, mixFolder_);
         if (r.status != song::ReadStatus::Complete) sys::debugLog("start: the start mix " + mix_ + " did not read completely");
         ctx->MixGeaendert = false;
@@ -198,16 +204,18 @@ class SongLibrary : public LibraryBinding {
     ArrangerWiring* arranger_ = nullptr;
     std::function<int32_t(intptr_t)> vbCallBack_;
     std::string mix_, mixFolder_;
+    std::function<bool(const std::string&)> startMix_;
     int32_t tileDc_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& tables) {
-    return std::make_unique<SongLibrary>(k, tables);
+std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& tables,
+                                               std::function<bool(const std::string&)> startMix) {
+    return std::make_unique<SongLibrary>(k, tables, std::move(startMix));
 }
 #else
-std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext&, SongTables&) {
+std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext&, SongTables&, std::function<bool(const std::string&)>) {
     return std::make_unique<LibraryBinding>();
 }
 #endif

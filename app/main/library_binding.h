@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string>
 
 #include "app/main/arranger_wiring.h"
 #include "app/main/sample_list_binding.h"
@@ -27,6 +29,9 @@ class LibraryBinding : public ui::LibraryServices {
 
 // Library services over the song context of tables (the seam's defaults when the song
 // model is not built). k and tables must outlive the result.
-std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& tables);
+// startMix, when set, loads the start mix (the mix commands' MixLaden("start")); without it
+// the start reads the file into the song context directly.
+std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& tables,
+                                               std::function<bool(const std::string&)> startMix = {});
 
 }  // namespace yx::app

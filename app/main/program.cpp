@@ -24,6 +24,7 @@
 #include "app/main/input_binding.h"
 #include "app/main/installation_binding.h"
 #include "app/main/library_binding.h"
+#include "app/main/mix_commands_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/sample_list_binding.h"
@@ -104,7 +105,14 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         app::PlaybackBinding& player = *playback;
         k.playbackServices = std::move(playback);
         k.engine = app::engineBinding([&player] { player.afterAInit(); });
+#ifdef YX_WITH_ARRANGER
+        // The mix commands and the arranger's editing; the start loads its start mix with them.
+        app::MixCommandsBinding mixCommands(k, songTables, player);
+        auto library = app::libraryBinding(k, songTables,
+                                           [&mixCommands](const std::string& file) { return mixCommands.loadStartMix(file); });
+#else
         auto library = app::libraryBinding(k, songTables);
+#endif
         app::LibraryBinding& libraryTables = *library;
         k.librarySvc = std::move(library);
         // The sample list: rebuilt, sorted and redrawn where the player asks for a new list.
@@ -112,6 +120,9 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         player.bindSampleListNew([&sampleList] { sampleList.SampleListeNeu(); });
         if (hooks.sampleList) hooks.sampleList(sampleList);
         libraryTables.setSampleList(&sampleList);
+#ifdef YX_WITH_ARRANGER
+        mixCommands.setSampleList(&sampleList);
+#endif
         k.installation = app::installationBinding(k.config.ed);
         // The page tables: the start-up reads them, the language texts give them help texts.
         auto pages = app::pageBinding(k, songTables);
@@ -157,11 +168,30 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         mainWindow.routeKeyPreview([&input](int32_t& code, int32_t shift, bool character) {
             input->keyPreview(code, shift, character);
         });
+#ifdef YX_WITH_ARRANGER
+        input->setMixCommands(&mixCommands);
+#endif
+#ifdef YX_WITH_ARRANGER
+        input->setMixCommands(&mixCommands);
+#endif
         if (hooks.input) hooks.input(*input);
         k.commandSvc = app::commandBinding(*input, pageTables);
 #ifdef YX_WITH_DIALOGS
         // The one dialog control of the program, for the song side's open command.
         auto dialogControl = app::dialogBinding();
+#endif
+#ifdef YX_WITH_ARRANGER
+        // The dialogs the open and save-as commands use (each may be missing from the build).
+        song::DialogLibrary* mixDialogLibrary = nullptr;
+        song::DialogControl* mixDialogControl = nullptr;
+#ifdef YX_WITH_DIALOG_LIBRARY
+        mixDialogLibrary = dialogLib.get();
+#endif
+#ifdef YX_WITH_DIALOGS
+        mixDialogControl = dialogControl.get();
+#endif
+        mixCommands.setDialogs(mixDialogLibrary, mixDialogControl);
+        if (hooks.mixCommands) hooks.mixCommands(mixCommands);
 #endif
         k.onLoopPass = hooks.everyPass;
         if (hooks.beforeStart) hooks.beforeStart(k);

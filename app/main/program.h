@@ -23,6 +23,7 @@ namespace yx::app {
 
 class SampleListBinding;
 class InputBinding;
+class MixCommandsBinding;
 
 struct ProgramHooks {
     // Called once the composition root has bound every seam, before the start procedure.
@@ -43,6 +44,9 @@ struct ProgramHooks {
     std::function<void(SampleListBinding&)> sampleList;
     // Called with the main window's input routing once it is bound (tests drive it).
     std::function<void(InputBinding&)> input;
+    // Called with the mix commands and the arranger's editing once their dialogs are bound
+    // (tests read the song's commands there).
+    std::function<void(MixCommandsBinding&)> mixCommands;
 };
 
 // The program's options as r_yaxo3d takes them (without the program name); returns the

@@ -1,0 +1,216 @@
+#include "app/main/mix_commands_binding.h"
+
+#include "app/main/arranger_binding.h"
+#include "app/playback/drums.h"
+#include "app/playback/song_player.h"
+#include "app/song/arranger_editing.h"
+#include "app/song/file_dialogs.h"
+#include "app/song/mix_file.h"
+#include "app/song/song_model.h"
+#include "app/song/ui/arranger_editing_commands.h"
+#include "app/song/ui/mix_commands.h"
+#include "platform/sys/log.h"
+#include "platform/sys/paths.h"
+
+#ifdef YX_WITH_ENGINE
+#include "engine/zul32d5.h"
+#endif
+
+namespace yx::app {
+namespace {
+
+namespace sui = song::ui;
+
+// The commands' neighbours in the running program. What has no owner here yet (the
+// background picture, the mixer sliders, the track numbers, the output stage's playback
+// pitch, the dispatcher's press, the dialog host window) stays the port's logged no-op.
+class ProgramMixPort final : public sui::MixCommandPort {
+  public:
+    ProgramMixPort(ui::StartContext& k, PlaybackBinding& player) : k_(k), player_(player) {}
+    SampleListBinding* list = nullptr;
+
+    int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) override {
+        if (!k_.texts) return MixCommandPort::MeldungsBox(slot, buttons, titleSlot);
+        return k_.texts->MeldungsBox(k_.texts->textSlot(slot), buttons, k_.texts->textSlot(titleSlot));
+    }
+    std::string text(std::string_view key) override { return k_.texts ? k_.texts->text(std::string(key)) : ""; }
+    void AllStop(std::string_view mode) override {
+        if (k_.playbackServices) k_.playbackServices->AllStop(mode);
+    }
+    void showField(std::string_view field, std::string_view text) override {
+        if (k_.seiten) k_.seiten->Textanzeige(std::string(field), std::string(text), 0);
+    }
+    void hourglass(bool on) override {
+        if (k_.mainWindow) k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+    }
+    bool pageShown(int32_t bit) override { return k_.seiten && k_.seiten->SeiteAktiv(bit); }
+
+    void resetView() override {
+        if (sui::ArrangerView* v = view()) {
+            v->setErsterTakt(0);
+            v->setCursorTakt(0);
+        }
+    }
+    void setErsteSpur(int32_t t) override {
+        if (sui::ArrangerView* v = view()) v->ErsteSpur = static_cast<int16_t>(t);
+    }
+    void HPositionBegrenzen() override {
+        if (sui::ArrangerView* v = view()) v->HPositionBegrenzen();
+    }
+    void AlleSpurenNeu() override {
+        if (sui::ArrangerView* v = view()) v->AlleSpurenNeu();
+    }
+    void ZSpuren() override {
+        if (sui::ArrangerView* v = view()) v->ZSpuren();
+    }
+    void setWert(int32_t onr, int32_t value) override {
+        if (k_.seiten) k_.seiten->setValue(onr, value);
+    }
+    void setSlider(int32_t onr, int32_t value) override {
+        if (k_.seiten) k_.seiten->setElementNow(onr, value);
+    }
+    void setActive(int32_t onr, bool on) override {
+        if (!on && k_.seiten) k_.seiten->Plotpassiv(onr);
+        else MixCommandPort::setActive(onr, on);
+    }
+    void RWaveParam(int32_t param, int32_t value) override {
+        if (k_.engine) k_.engine->RWaveParam(param, value);
+    }
+    void RDrum(std::string_view name, int32_t a, int32_t b) override {
+        if (k_.engine) k_.engine->RDrum(name, a, b);
+    }
+    // The song's pitch; the player hands it to the engine as it plays.
+    void ASetPitch(int32_t p) override {
+        if (playback::SongPlayer* s = player_.songPlayer()) s->setPitch(p);
+        else MixCommandPort::ASetPitch(p);
+    }
+    void ReadDrumSpur() override {
+        if (playback::Drums* d = player_.drums()) d->ReadDrumSpur();
+    }
+    void SetDrumRegler() override {
+        if (playback::Drums* d = player_.drums()) d->SetDrumRegler();
+    }
+    void ZeigeDrums() override {
+        if (playback::Drums* d = player_.drums()) d->ZeigeDrums();
+    }
+    void SampleListeAufbauen() override {
+        if (list) list->SampleListeNeu();
+    }
+    void SetEinstellung(std::string_view key, std::string_view value) override {
+        k_.parameterStores.SetEinstellung(key, value);
+    }
+    std::string GetMixParameter(std::string_view key) override { return k_.parameterStores.GetMixParameter(key); }
+    void NeuerMixParameter(std::string_view key, std::string_view value) override {
+        k_.parameterStores.NeuerMixParameter(key, value);
+    }
+    intptr_t dialogOwner() override { return k_.mainWindow ? k_.mainWindow->handle() : 0; }
+
+  private:
+    sui::ArrangerView* view() {
+        ArrangerBinding* a = player_.arranger();
+        return a ? &a->view() : nullptr;
+    }
+
+    ui::StartContext& k_;
+    PlaybackBinding& player_;
+};
+
+// The song context's services over the program's texts, message box, cursor and files.
+void bindSongServices(ui::StartContext& k, song::SongContext& ctx) {
+    ctx.svc.textSlot = [&k](int slot) { return k.texts ? k.texts->textSlot(slot) : std::string(); };
+    ctx.svc.messageBox = [&k](const song::Message& m) {
+        if (k.texts) k.texts->MeldungsBox(m.text, m.icon, k.texts->textSlot(m.titleSlot));
+    };
+    ctx.svc.hourglass = [&k](bool on) {
+        if (k.mainWindow) k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+    };
+    ctx.svc.freeBytes = [](const std::string& path) { return sys::driveFreeBytes(std::string_view(path)); };
+#ifdef YX_WITH_ENGINE
+    ctx.svc.waveDauer = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
+#endif
+}
+
+}  // namespace
+
+struct MixCommandsBinding::Inside {
+    Inside(ui::StartContext& k, SongTables& t, PlaybackBinding& p) : k(k), tables(t), player(p), port(k, p) {}
+
+    bool ready() {
+        if (commands) {
+            attachView();
+            return true;
+        }
+        song::SongContext* ctx = tables.context();
+        if (!ctx) return false;
+        bindSongServices(k, *ctx);
+        editor = std::make_unique<song::ArrangerEditor>(*ctx);
+        song::DialogLibrary& lib = library ? *library : noLibrary;
+        song::DialogControl& ctl = control ? *control : noControl;
+        commands = std::make_unique<sui::MixCommands>(*ctx, port, lib, ctl);
+        editing = std::make_unique<sui::ArrangerEditingCommands>(
+            *editor, *commands, [this](int32_t bits) {
+                // The page mask holds single bits; a mask is shown when any of its bits is.
+                for (int32_t bit = 1; bit != 0 && bit <= bits; bit <<= 1)
+                    if ((bits & bit) != 0 && k.seiten && k.seiten->SeiteAktiv(bit)) return true;
+                return false;
+            });
+        ctl.MixFileIsSelected = [this](const std::string& file) { commands->mixFileSelected(file); };
+        attachView();
+        return true;
+    }
+
+    void attachView() {
+        ArrangerBinding* a = player.arranger();
+        if (a == attached) return;
+        attached = a;
+        editing->attach(a ? &a->view() : nullptr);
+        if (a) a->setEditing(editing.get());
+    }
+
+    ui::StartContext& k;
+    SongTables& tables;
+    PlaybackBinding& player;
+    ProgramMixPort port;
+    song::DialogLibrary* library = nullptr;
+    song::DialogControl* control = nullptr;
+    // Without the dialogs in the build: a save dialog and an open dialog that cancel.
+    song::FakeDialogLibrary noLibrary;
+    song::FakeDialogControl noControl;
+    std::unique_ptr<song::ArrangerEditor> editor;
+    std::unique_ptr<sui::MixCommands> commands;
+    std::unique_ptr<sui::ArrangerEditingCommands> editing;
+    ArrangerBinding* attached = nullptr;
+};
+
+MixCommandsBinding::MixCommandsBinding(ui::StartContext& k, SongTables& tables, PlaybackBinding& player)
+    : in_(std::make_unique<Inside>(k, tables, player)) {}
+
+MixCommandsBinding::~MixCommandsBinding() {
+    if (in_->attached) in_->attached->setEditing(nullptr);
+}
+
+void MixCommandsBinding::setSampleList(SampleListBinding* list) { in_->port.list = list; }
+
+void MixCommandsBinding::setDialogs(song::DialogLibrary* library, song::DialogControl* control) {
+    if (in_->commands) {
+        sys::debugLog("mix commands: dialogs bound after first use are not taken");
+        return;
+    }
+    in_->library = library;
+    in_->control = control;
+}
+
+song::ui::MixCommands* MixCommandsBinding::commands() { return in_->ready() ? in_->commands.get() : nullptr; }
+song::ui::ArrangerEditingCommands* MixCommandsBinding::editing() {
+    return in_->ready() ? in_->editing.get() : nullptr;
+}
+song::ArrangerEditor* MixCommandsBinding::editor() { return in_->ready() ? in_->editor.get() : nullptr; }
+
+bool MixCommandsBinding::loadStartMix(const std::string& file) {
+    sui::MixCommands* c = commands();
+    if (!c) return false;
+    c->LadeDatei = file;
+    return c->MixLaden("start");
+}
+
+}  // namespace yx::app

@@ -1,0 +1,54 @@
+// The mix commands and the arranger's editing of the composition root: the song model's
+// editor, the new/open/load/save/undo commands and the editing interface the arranger view
+// calls, with their port bound to the program's texts, message box, page engine, engine,
+// drums, store B and sample list, and the song context's own services (texts, message box,
+// hourglass, free space, sample lengths). Made at first use once the song context exists;
+// the view's editing is plugged in as soon as the arranger exists.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/main/playback_binding.h"
+#include "app/main/sample_list_binding.h"
+#include "app/main/song_tables.h"
+#include "app/ui/start/start_context.h"
+
+namespace yx::song {
+class ArrangerEditor;
+class DialogLibrary;
+class DialogControl;
+namespace ui {
+class MixCommands;
+class ArrangerEditingCommands;
+}  // namespace ui
+}  // namespace yx::song
+
+namespace yx::app {
+
+class MixCommandsBinding {
+  public:
+    MixCommandsBinding(ui::StartContext& k, SongTables& tables, PlaybackBinding& player);
+    ~MixCommandsBinding();
+    MixCommandsBinding(const MixCommandsBinding&) = delete;
+    MixCommandsBinding& operator=(const MixCommandsBinding&) = delete;
+
+    // Neighbours made after this binding; each may stay unset (its calls then do nothing).
+    void setSampleList(SampleListBinding* list);
+    void setDialogs(song::DialogLibrary* library, song::DialogControl* control);
+
+    // nullptr until the song context exists.
+    song::ui::MixCommands* commands();
+    song::ui::ArrangerEditingCommands* editing();
+    song::ArrangerEditor* editor();
+
+    // The start's load of its start mix: LadeDatei = file, MixLaden("start"). False when
+    // the file was refused or missing, or there is no song yet.
+    bool loadStartMix(const std::string& file);
+
+  private:
+    struct Inside;
+    std::unique_ptr<Inside> in_;
+};
+
+}  // namespace yx::app
