@@ -1,0 +1,229 @@
+// The mix commands and the arranger's editing in the running program, on a copy of the
+// stage: the start mix comes in through MixLaden("start"); a band selection, Ctrl+C, Ctrl+V
+// at the cursor bar, Ctrl+S to a new name with samples, Ctrl+O of the saved file, a drag of
+// the selection and Ctrl+Z, through the program's own key routing and arranger view. The
+// save and open dialogs are the scripted stand-ins.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/main/arranger_binding.h"
+#include "app/main/input_binding.h"
+#include "app/main/mix_commands_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/main/song_tables.h"
+#include "app/main/tests/program_harness.h"
+#include "app/song/arranger_editing.h"
+#include "app/song/file_dialogs.h"
+#include "app/song/mix_file.h"
+#include "app/song/song_model.h"
+#include "app/song/ui/arranger_editing_commands.h"
+#include "app/song/ui/mix_commands.h"
+#include "app/ui/commands/object_commands.h"
+#include "app/ui/start/start_context.h"
+#include "platform/gui/draw/gdi.h"
+#include "platform/gui/headless.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace yx::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Layout = std::vector<std::vector<song::Platzierung>>;
+
+Layout layoutOf(const song::SongContext& s) {
+    Layout l(static_cast<size_t>(s.ed().LetzteSpur) + 1);
+    for (int32_t t = 0; t <= s.ed().LetzteSpur; ++t)
+        for (int32_t i = 0; i < s.Spuren[t].Anzahl; ++i) {
+            song::Platzierung p = s.Spuren[t].Slots[i];
+            p.Markiert = 0;
+            l[static_cast<size_t>(t)].push_back(p);
+        }
+    return l;
+}
+
+
+
+size_t placements(const song::SongContext& s) {
+    size_t n = 0;
+    for (int32_t t = 0; t <= s.ed().LetzteSpur; ++t) n += static_cast<size_t>(s.Spuren[t].Anzahl);
+    return n;
+}
+
+// The arranger's geometry as the page engine gives it: rows from (100, 50), 20 px high with
+// 4 px between, 32 px per bar, the drum row at y 450; the drawing goes to memory surfaces.
+struct Surfaces {
+    gdi::HDC target = gdi::createSurfaceDC(gdi::makeSurface(1280, 600, 32));
+    gdi::HDC background = gdi::createSurfaceDC(gdi::makeSurface(1280, 600, 32));
+    gdi::HDC tile = gdi::createSurfaceDC(gdi::makeSurface(4096, 64, 32));
+    ~Surfaces() {
+        gdi::deleteDC(target);
+        gdi::deleteDC(background);
+        gdi::deleteDC(tile);
+    }
+    song::ui::SpurenAnsicht record() const {
+        song::ui::SpurenAnsicht a;
+        a.UrsprungX = 100;
+        a.UrsprungY = 50;
+        a.SampleHDC = tile;
+        a.ZielHDC = target;
+        a.HintergrundHDC = background;
+        a.HintergrundX = 100;
+        a.HintergrundY = 50;
+        a.ZeilenAbstand = 4;
+        a.ZeilenHoehe = 20;
+        a.TaktBreite = 32;
+        a.DrumX = 100;
+        a.DrumY = 450;
+        a.DrumHintergrundX = 100;
+        a.DrumHintergrundY = 450;
+        return a;
+    }
+};
+
+TEST(MixCommandsProgram, EditSaveOpenDragAndUndo) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    if (!fs::exists(fs::path(stage.root()) / "mix" / "Start.mix")) GTEST_SKIP() << "the demo library is not generated";
+
+    song::FakeDialogLibrary saveDialog;
+    song::FakeDialogControl openDialog;
+    MixCommandsBinding* mixes = nullptr;
+    InputBinding* input = nullptr;
+    Surfaces surfaces;
+    std::string failure;
+    bool done = false;
+
+    ProgramHooks hooks;
+    hooks.beforeStart = [](ui::StartContext&) { gui::headless::clearRecords(); };
+    hooks.input = [&](InputBinding& in) { input = &in; };
+    hooks.mixCommands = [&](MixCommandsBinding& m) {
+        mixes = &m;
+        m.setDialogs(&saveDialog, &openDialog);
+    };
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (done || !k.startup.StartFertig) return;
+        done = true;
+        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
+        ArrangerBinding* arranger = player ? player->arranger() : nullptr;
+        song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
+        song::ArrangerEditor* editor = mixes ? mixes->editor() : nullptr;
+        song::ui::ArrangerEditingCommands* editing = mixes ? mixes->editing() : nullptr;
+        if (!arranger || !tables || !tables->context() || !commands || !editor || !editing || !input ||
+            !input->commands()) {
+            failure = "the program's arranger, song or commands are missing";
+            ui::Schluss(k);
+            return;
+        }
+        song::SongContext& s = *tables->context();
+        auto key = [&](int32_t code, bool character) {
+            int32_t c = code;
+            input->keyPreview(c, 0, character);
+        };
+        // The first failure ends the run (a later step could wait on a question nobody answers).
+        auto check = [&](bool ok, const std::string& what) {
+            if (!ok) throw std::runtime_error(what);
+        };
+        try {
+
+        // The song at start is the start mix: reading the file again changes nothing.
+        {
+            const std::string loaded = commands->LadeDatei;
+            check(commands->MixName == "Start.mix", "start mix name " + commands->MixName);
+            check(!s.MixGeaendert, "the start mix is marked changed");
+            const Layout atStart = layoutOf(s);
+            const song::ReadResult r = song::MixDateiLesen(s, loaded, sys::folderOf(loaded));
+            check(r.status == song::ReadStatus::Complete, "Start.mix does not read again");
+            check(layoutOf(s) == atStart, "the song at start is not " + loaded);
+            check(placements(s) >= 2, "the start mix has fewer than two placements");
+        }
+        // The view as the page engine sets it up.
+        if (arranger->view().ansicht().ZeilenHoehe == 0) {
+            arranger->createWindows(k.mainWindow->handle());
+            arranger->SpurenAnsichtInit(surfaces.record());
+        }
+        const song::ArrangerGeometry g = editing->geometry();
+
+        // A band over the first two placements of the first track that has two.
+        int32_t track = -1;
+        for (int32_t t = 0; t < 16 && track < 0; ++t)
+            if (s.Spuren[t].Anzahl >= 2) track = t;
+        check(track >= 0, "no track with two placements in the first rows");
+        const int32_t first = s.Spuren[track].Slots[0].Pos, second = s.Spuren[track].Slots[1].Pos;
+        const auto xOf = [&](int32_t tick) { return g.UrsprungX + static_cast<int32_t>((tick - g.T) * g.p); };
+        const int32_t rowY = g.UrsprungY + track * (g.ZeilenHoehe + g.ZeilenAbstand) + 5;
+        editor->AuswahlAufheben();
+        editing->MarkierenImRechteck(xOf(first), rowY, xOf(second), rowY + 5, true);
+        check(s.Spuren[track].Slots[0].Markiert != 0 && s.Spuren[track].Slots[1].Markiert != 0,
+              "the band did not mark both placements");
+
+        key(3, true);  // Ctrl+C
+        arranger->view().setCursorTakt(10);
+        const int32_t offset = input->commands()->context().view.CursorTakt() * song::kTicksPerBar;
+        key(22, true);  // Ctrl+V
+        check(s.PlatzierungGenau(track, ((offset + 4) & ~7)) >= 0, "the paste did not land at the cursor bar");
+        const Layout edited = layoutOf(s);
+
+        // Ctrl+S to a new name, with samples; store B goes into the file.
+        k.parameterStores.SetMixParameter("EditTest", "7");
+        saveDialog.reply = "";
+        saveDialog.outcome = "c:\\mix\\edited";
+        saveDialog.mitSamples = -1;
+        key(19, true);
+        check(sys::fileExists("c:\\mix\\edited.mix"), "Ctrl+S wrote nothing");
+        check(commands->MixName == "edited.mix", "the saved song's name " + commands->MixName);
+
+        // Ctrl+O of the saved file (the song is unchanged, so nothing is asked): the edited
+        // song and its store come back.
+        k.parameterStores.SetMixParameter("EditTest", "8");
+        openDialog.chosenItem = {"c:\\mix\\edited.mix"};
+        openDialog.MixFileIsSelected = [&](const std::string& f) { commands->mixFileSelected(f); };
+        check(!s.MixGeaendert, "the saved song is marked changed");
+        key(15, true);
+        check(layoutOf(s) == edited, "Ctrl+O did not bring back the edited song");
+        check(k.parameterStores.GetMixParameter("EditTest") == "7", "store B was not loaded with the song");
+        check(openDialog.infos.size() == 1 && openDialog.infos[0].typ != "", "the open dialog showed no mix info");
+
+        // A drag of a selection one row down and two bars right.
+        editor->AuswahlAufheben();
+        s.Spuren[track].Slots[0].Markiert = -1;
+        s.Spuren[track].Slots[1].Markiert = -1;
+        song::ui::ArrangerView& view = arranger->view();
+        view.setErsterTakt(first / song::kTicksPerBar);
+        const song::ArrangerGeometry v = editing->geometry();
+        const int32_t fromX = v.UrsprungX + static_cast<int32_t>((first + 8 - v.T) * v.p);
+        const int32_t toX = fromX + 2 * 32, toY = rowY + (v.ZeilenHoehe + v.ZeilenAbstand);
+        const int32_t below = track + 1;
+        const size_t belowBefore = static_cast<size_t>(s.Spuren[below].Anzahl);
+        view.SpurenMausDown(1, 0, fromX, rowY, false);
+        view.SpurenMausMove(1, 0, toX, toY);
+        view.followDrag(toX, toY);
+        view.SpurenMausMove(1, 0, toX, toY);
+        view.SpurenMausUp(1, 0, toX, toY, false);
+        check(static_cast<size_t>(s.Spuren[below].Anzahl) >= belowBefore + 1, "the drag moved nothing down");
+        check(s.PlatzierungGenau(track, first) < 0, "the dragged placement stayed");
+
+        // Ctrl+Z: the copy the drop took brings back the song from before the drag.
+        check(sys::fileExists(song::undoPath(s)), "the drag took no undo copy");
+        key(26, true);
+        check(layoutOf(s) == edited, "Ctrl+Z did not restore the song from before the drag");
+        check(s.MixGeaendert, "the song after undo is marked unchanged");
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        ui::Schluss(k);
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(failure.empty()) << failure;
+}
+
+}  // namespace
+}  // namespace yx::app
