@@ -221,10 +221,6 @@ class SongView : public ui::commands::SongViewPort {
         if (auto* v = view()) v->SpurenMausUp(b, s, x, y, nurDrumSpur);
         else SongViewPort::SpurenMausUp(b, s, x, y, nurDrumSpur);
     }
-    void SpurModusZuruecksetzen() override {
-        if (auto* v = view()) v->SpurModusZuruecksetzen();
-        else SongViewPort::SpurModusZuruecksetzen();
-    }
     int32_t GeklickteTaktZelle() override { return view() ? view()->GeklickteTaktZelle : 0; }
     void clearGeklickteTaktZelle() override {
         if (auto* v = view()) v->GeklickteTaktZelle = 0;
@@ -289,8 +285,10 @@ class SongView : public ui::commands::SongViewPort {
         if (auto* e = mixes ? mixes->editing() : nullptr) e->LoescheUnterMaus(b, s, x, y);
         else SongViewPort::LoescheUnterMaus(b, s, x, y);
     }
+    // The eraser's end and the rows' mouse mode (the editing resets the view's too).
     void SpurModusZuruecksetzen() override {
         if (auto* e = mixes ? mixes->editing() : nullptr) e->SpurModusZuruecksetzen();
+        else if (auto* v = view()) v->SpurModusZuruecksetzen();
         else SongViewPort::SpurModusZuruecksetzen();
     }
 #endif

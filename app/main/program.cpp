@@ -18,9 +18,9 @@
 #ifdef YX_WITH_DIALOG_LIBRARY
 #include "app/main/dialog_library.h"
 #endif
+#include "app/main/arranger_wiring.h"
 #include "app/main/controls_binding.h"
 #include "app/main/engine_binding.h"
-#include "app/main/arranger_wiring.h"
 #include "app/main/input_binding.h"
 #include "app/main/installation_binding.h"
 #include "app/main/library_binding.h"
@@ -30,6 +30,9 @@
 #include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/text_binding.h"
+#ifdef YX_WITH_ARRANGER
+#include "app/song/ui/mix_commands.h"
+#endif
 #include "app/ui/start/gui_window.h"
 #include "app/ui/start/options.h"
 #include "app/ui/start/start_context.h"
@@ -160,6 +163,12 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         // The arranger view (made by the player at the first AInit) on the page and the list.
         auto arranger = app::arrangerWiring(k, pageTables, sampleList, [&player] { return player.arranger(); });
         libraryTables.setArranger(arranger.get());
+#ifdef YX_WITH_ARRANGER
+        arranger->mixName = [&mixCommands] {
+            song::ui::MixCommands* c = mixCommands.commands();
+            return c ? c->MixName : std::string();
+        };
+#endif
         auto input = app::inputBinding(k, songTables, pageTables, sampleList, arranger.get());
         mainWindow.routeInput([&k](const core::KeyEvent& e) { return ui::KeyDown(k, e); },
                               [&k, &input](const core::MouseEvent& e) { return ui::MouseDown(k, e) || input->mouse(e); });
