@@ -87,6 +87,10 @@ class ElementParts {
     // ---- tool steps the module library's hooks reach ----
     virtual void scratchWindowEnd() {}
     virtual void scratchMouseSpeedFollows() {}
+    // ---- the step matrix at a mode start ----
+    virtual void clearMatrixRows() {}
+    virtual void LeseMatrixView() {}
+    virtual void LeseMatrixAktiv() {}
 };
 
 // The scene form YaxoForm1: never shown, it holds the visible scene window.
@@ -180,6 +184,9 @@ class SceneModule : public module::ModuleHooks {
     void vocoderReinitialise(ModuleContext& c) override { if (tools_) tools_->vocoderReinitialise(c); }
     void speechOutputEnd(ModuleContext& c) override { if (tools_) tools_->speechOutputEnd(c); }
     void robotVoiceEnd(ModuleContext& c) override { if (tools_) tools_->robotVoiceEnd(c); }
+    void clearMatrixRows(ModuleContext&) override { parts().clearMatrixRows(); }
+    void LeseMatrixView(ModuleContext&) override { parts().LeseMatrixView(); }
+    void LeseMatrixAktiv(ModuleContext&) override { parts().LeseMatrixAktiv(); }
 
     // ---- scene management ----
     void LadeApplikation(const std::string& skinPfad);

@@ -1,0 +1,163 @@
+// The value elements of the skinned scenes and the Hyper step matrix: sliders, turn knobs
+// and level meters (sliders.cpp), scrollers (scrollers.cpp), the step matrix with its step
+// display (step_matrix.cpp) and the preset files (preset_file.cpp).
+//
+// One ValueParts serves one SceneModule. It is installed over the element parts already
+// there (the steps it does not own go on to them), as the skin store's scene hooks (the
+// equaliser and special-control hooks go on to the ones set with setNextSceneHooks), and
+// on the context's registry (the command rows and class members it carries out). Procedure
+// and variable names keep the module's own names (ZieheRegler, HyperZellen,
+// AktualisiereTaktleiste) so each rule can be traced. Everything runs on the host's
+// user-interface thread.
+#pragma once
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "modules/scenes/scene_module.h"
+#include "modules/skin/seams.h"
+#include "platform/kit/number_text.h"
+#include "platform/kit/random.h"
+#include "platform/kit/status.h"
+
+namespace yx::scenes {
+
+using kit::Status;
+
+// The language's conversion to a whole number: nearest, halves to even; none when the
+// value is not finite or leaves the 32-bit range (the statement fails).
+std::optional<Long> roundedValue(double v);
+
+class ValueParts : public ElementParts, public skin::SceneHooks {
+  public:
+    ValueParts(ModuleContext& ctx, SceneModule& scenes);
+    ~ValueParts() override;
+    ValueParts(const ValueParts&) = delete;
+    ValueParts& operator=(const ValueParts&) = delete;
+
+    // Takes the scene steps (keeping `next` for the others), becomes the store's scene hooks
+    // and registers the command rows and members.
+    void install(ElementParts* next = nullptr);
+    void setNextSceneHooks(skin::SceneHooks* next) { nextHooks_ = next ? next : &noHooks_; }
+    // The sample list's part, until the sample list is built: the list a scroller drives
+    // (ScrolleListe) and the text of the list's chosen entry (for the preset load).
+    std::function<void(Long scrollerIndex)> scrolleListe;
+    std::function<std::optional<std::string>()> sampleListEntry;
+    // The level flicker's [0, 1) source is this sequence / 32768.
+    void seedRandom(uint32_t seed) { random_.seed(seed); }
+
+    // ---- sliders, knobs and level meters ----
+    void SetzeReglerZeiger(Long index) override;
+    void ZieheRegler(Long index) override;
+    void SetzeReglerPhase(Long index, SkinBitmap& picture) override;
+    void ZeigePegel(Long index, Long level);
+    void AktualisiereRegler(const std::string& category, const std::string& persistString, Long index);
+    bool AmAnschlag = false;
+
+    // ---- scrollers ----
+    void ZieheScroller(Long index) override;
+    void ZeichneScroller(SceneWindow& window, Long index) override;
+    void ZeichneScroller(Long index);
+    Status VerstelleScroller(const std::string& name, Long step);
+    Status SetzeScrollerWert(const std::string& name, Long percent);
+    Status SetScrollerProzent(const std::string& name, Long permille);
+    // Fails (leaving `permille`) for an unknown name or a head that fills the track.
+    Status GetScrollerProzent(const std::string& name, Long& permille);
+    Status VerstelleScrollerKopf(const std::string& name, Long step);
+
+    // ---- step matrix ----
+    using Cells = std::array<std::array<std::array<Long, 5>, 26>, 17>;  // (step, row, view)
+    using Table = std::array<std::array<std::array<Long, 5>, 8>, 17>;   // (step, field, view)
+    Cells HyperZellen{};
+    Table HyperMatrix{};
+    Long AktuelleAnsicht = 0;
+    std::array<Long, 5> AnsichtAktiv{};
+    Long Zeichenmodus = 0;
+    Long LetzterSchritt = 0;
+    Long AktuellerSchritt = 0;
+    double Schrittdauer = 0;
+    static constexpr double kSchrittdauer = 107.142857142857;
+
+    void LoescheMatrix();
+    void AktualisiereTaktleiste() override;
+    void ZeigeMatrixView(Long view);
+    void MatrixKlick(Long index) override;
+    void MatrixZiehen(Long index) override;
+    void ZeichneMatrixSchritt(Long step);
+    void LeseMatrixAktiv() override;
+    void LeseMatrixView() override;
+    static void MatrixZuString(const Cells& cells, std::string& target);
+    static void MatrixAusString(Cells& cells, const std::string& source);
+    void LeseMatrixGeometrie(Table& table, const Cells& cells, const std::string& name);
+    Long GetMatrixWert(Long pos);
+    // The grid of an element in scene pixels (mL, mT, mW, mH) and its own left and top.
+    struct Grid {
+        Long mL = 0, mT = 0, mW = 0, mH = 0, L = 0, T = 0;
+        double cw = 0, ch = 0;
+    };
+    std::optional<Grid> gridOf(const std::string& elementName) const;
+    // The cell rectangle (x, y, w, h) of a column and row; none when a value fails.
+    static std::optional<std::array<Long, 4>> cellRect(const Grid& g, Long column, Long row);
+    // The commands of the step matrix.
+    void StartTaktleiste();
+    void StopTaktleiste();
+    void SetViewMatrix(const std::string& value);
+    void SetActiveMatrix(const std::string& value);
+    void loadpreset();
+    void StarteWave();
+
+    // ---- preset files ----
+    // False when nothing was written (a string the reader would cut, or the write failed).
+    bool SpeicherePresetDatei(const std::string& path);
+    void LadePresetDatei(const std::string& path);
+    bool EQWirdGeladen = false;
+
+    // ---- the other scene steps go on ----
+    void LiveScratchTick() override { next_->LiveScratchTick(); }
+    void AnimiereTurntableL(Long item) override { next_->AnimiereTurntableL(item); }
+    void RufeScratchControl(Long index) override { next_->RufeScratchControl(index); }
+    void RobotVoiceZuruecksetzen() override { next_->RobotVoiceZuruecksetzen(); }
+    void StopLiveScratch() override { next_->StopLiveScratch(); }
+    void StopRecScratch() override { next_->StopRecScratch(); }
+    void SetzeMauszeigerNormal() override { next_->SetzeMauszeigerNormal(); }
+    void equaliserStarted(Long index) override { next_->equaliserStarted(index); }
+    void scratchWindowEnd() override { next_->scratchWindowEnd(); }
+    void scratchMouseSpeedFollows() override { next_->scratchMouseSpeedFollows(); }
+    void clearMatrixRows() override;
+
+    // ---- the skin store's scene hooks ----
+    void MatrixAusString(const std::string& hyper) override { MatrixAusString(HyperZellen, hyper); }
+    void LeseMatrixGeometrie(const std::string& name) override { LeseMatrixGeometrie(HyperMatrix, HyperZellen, name); }
+    void ZeigeMatrixView() override { ZeigeMatrixView(AktuelleAnsicht); }
+    std::string EQWerteZuString(Long index) override { return nextHooks_->EQWerteZuString(index); }
+    void SetzeEQWerte(const std::string& werte) override { nextHooks_->SetzeEQWerte(werte); }
+    skin::SpecialControl* specialControl(Long i) override { return nextHooks_->specialControl(i); }
+
+  private:
+    void registerRows();
+    SkinElement* element(Long index);
+    SkinElement* element(const std::string& name, Long* index = nullptr);
+    SkinBitmap* picture(const std::string& name);
+    Long pictureIndex(const std::string& name);
+    bool isActive(const std::string& elementName);
+    void command(const char* word, std::string value);
+    void blitCell(const std::string& elementName, const char* state, Long step, Long view);
+    void blitRect(const std::string& elementName, const char* state, const std::array<Long, 4>& r);
+    void paint(const std::string& elementName);
+    double random() { return random_.next() / 32768.0; }
+    Status drawHeadEnd(Long index, bool rightOrBottom);
+
+    ModuleContext& ctx_;
+    SceneModule& scenes_;
+    ElementParts noParts_;
+    ElementParts* next_ = &noParts_;
+    skin::SceneHooks noHooks_;
+    skin::SceneHooks* nextHooks_ = &noHooks_;
+    kit::RandSequence random_;
+};
+
+// The value parts of this loaded library, installed over its scenes.
+ValueParts& libraryValueParts();
+
+}  // namespace yx::scenes
