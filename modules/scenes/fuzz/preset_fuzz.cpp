@@ -1,0 +1,62 @@
+// Fuzzes the preset loader: the input is a preset file. Whatever the bytes, the load ends
+// without a fault, with the loading flag cleared and a matrix of single digits.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "modules/scenes/value_parts.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace {
+
+void ensureRoot() {
+    static bool done = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "yx_preset_fuzz_XXXXXX").string();
+        const char* dir = mkdtemp(pattern.data());
+        return dir && yx::sys::configureRoot(dir) && yx::sys::createFolderTree("c:\\m");
+    }();
+    (void)done;
+}
+
+void addElement(yx::module::ModuleContext& ctx, const char* name, const char* subtyp, const char* state,
+                const char* persistent, const char* fn = "") {
+    yx::skin::SkinElement e;
+    e.name = name;
+    e.subtyp = subtyp;
+    e.state = state;
+    e.persistent = persistent;
+    e.functionname = fn;
+    e.max = 100;
+    e.pointermax = 50;
+    e.phases = 10;
+    ctx.store.Buttons.push_back(e);
+    (void)ctx.store.ButtonCollection.add(static_cast<yx::kit::Long>(ctx.store.Buttons.size() - 1), std::string(name));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace yx;
+    ensureRoot();
+    const std::string path = "c:\\m\\p.hyp";
+    if (!sys::writeFileAtomic(path, data, size)) return 0;
+    module::ModuleContext ctx;
+    scenes::SceneModule scenes(ctx);
+    ctx.setHooks(&scenes);
+    scenes::ValueParts parts(ctx, scenes);
+    parts.install();
+    addElement(ctx, "s1", "slider", "", "Preset");
+    addElement(ctx, "dial", "turn", "", "Preset");
+    addElement(ctx, "view2", "onoff", "passive", "Preset", "SetViewMatrix");
+    addElement(ctx, "active1", "onoff", "active", "Preset", "SetActiveMatrix%&%resetMatrix");
+    parts.AktuelleAnsicht = 1;
+    parts.LadePresetDatei(path);
+    if (ctx.PresetWirdGeladen) __builtin_trap();
+    for (const auto& step : parts.HyperZellen)
+        for (const auto& row : step)
+            for (yx::kit::Long c : row)
+                if (c < 0 || c > 9) __builtin_trap();
+    return 0;
+}
