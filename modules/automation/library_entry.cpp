@@ -2,6 +2,7 @@
 // ProgID, and its version record. The ProgID and the library name are build parameters.
 #include "modules/automation/yaxo_main.h"
 #include "modules/scenes/scene_module.h"
+#include "modules/scenes/value_parts.h"
 #ifdef YX_WITH_SCRATCH_TOOL
 #include "modules/scratch/scratch_tool.h"
 #endif
@@ -35,4 +36,27 @@ YX_VERSION_RECORD(yx::module::kVersionMajor, yx::module::kVersionMinor, 0, yx::m
 #ifdef YX_MODULE_VOICES
 // The wave views, the vocoder and the robot voice serve this build's scenes.
 [[maybe_unused]] static const bool yx_module_voices = (yx::voices::libraryVoiceTools(), true);
+#endif
+
+// The sliders, scrollers, step matrix and preset files serve this build's scenes, over the
+// tools' scene steps; the scratch tool sets its scrollers and level meter through them.
+[[maybe_unused]] static const bool yx_module_values = (yx::scenes::libraryValueParts(), true);
+#ifdef YX_WITH_SCRATCH_TOOL
+namespace {
+class ScratchValues : public yx::scratchtool::ValueElements {
+  public:
+    void SetzeScrollerWert(const std::string& e, yx::kit::Long v) override {
+        (void)yx::scenes::libraryValueParts().SetzeScrollerWert(e, v);
+    }
+    void SetScrollerProzent(const std::string& e, yx::kit::Long v) override {
+        (void)yx::scenes::libraryValueParts().SetScrollerProzent(e, v);
+    }
+    void ZeigePegel(yx::kit::Long index, yx::kit::Long promille) override {
+        yx::scenes::libraryValueParts().ZeigePegel(index, promille);
+    }
+};
+ScratchValues scratchValues;
+[[maybe_unused]] const bool yx_module_scratch_values =
+    (yx::scratchtool::libraryScratchTool().setValueElements(&scratchValues), true);
+}  // namespace
 #endif
