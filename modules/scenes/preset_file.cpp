@@ -57,6 +57,7 @@ void ValueParts::LadePresetDatei(const std::string& path) {
         std::string field;
         if (in.input(field).isOk()) *target = std::move(field);
     }
+    mirrorValid_ = false;
     MatrixAusString(HyperZellen, st.PersistenzHyper);
     LeseMatrixGeometrie(HyperMatrix, HyperZellen, "Hyperfeld");
     ZeigeMatrixView(AktuelleAnsicht);

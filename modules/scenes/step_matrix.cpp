@@ -16,23 +16,46 @@ bool is(const std::string& s, const char* word) { return kit::equalText(s, word)
 constexpr Long kSteps = 16, kRows = 25;
 constexpr const char* kGrid = "Hyperfeld";
 
+// The persistence string of a grid holding a value of more than one digit (only a foreign
+// caller writes one): each cell's decimal text.
+std::string wideMatrixString(const ValueParts::Cells& cells) {
+    std::string out;
+    for (Long s = 0; s < kSteps; ++s)
+        for (Long r = 0; r < kRows; ++r)
+            for (Long v = 1; v <= 4; ++v) out += kit::cstr(cells[s][r][v]);
+    return out;
+}
+
 }  // namespace
 
 // ---- geometry ----
 
 std::optional<ValueParts::Grid> ValueParts::gridOf(const std::string& elementName) const {
+    // The element's record read directly (as GetWert would: free values first, a missing key
+    // or an element that is not there reads as 0), without a text copy per key: the drag
+    // reads the grid on every tick.
     const skin::SkinStore& st = ctx_.store;
+    const Long* index = st.ButtonCollection.item(elementName);
+    const SkinElement* e =
+        index && *index >= 1 && static_cast<std::size_t>(*index) < st.Buttons.size() ? &st.Buttons[static_cast<std::size_t>(*index)] : nullptr;
     Grid g;
     Long* fields[] = {&g.mL, &g.mT, &g.mW, &g.mH};
     const char* keys[] = {"matrixleft", "matrixtop", "matrixwidth", "matrixheight"};
     for (int k = 0; k < 4; ++k) {
         Long v = 0;
-        (void)st.GetWert(elementName, keys[k]).toLong(v);  // a missing key reads as 0
+        if (e)
+            for (std::size_t c = 1; c < e->values.columns.size(); ++c)
+                if (kit::equalText(e->values.columns[c][1], keys[k])) {
+                    (void)kit::roundToLong(kit::val(e->values.columns[c][2]), v);
+                    break;
+                }
         if (skin::scaleSkinValue(st.SkinEinheit, v).isFailed()) return std::nullopt;
         *fields[k] = v;
     }
-    (void)st.GetWert(elementName, "left").toLong(g.L);
-    (void)st.GetWert(elementName, "top").toLong(g.T);
+    if (e) {
+        g.L = e->left;
+        g.T = e->top;
+    }
     g.cw = g.mW / 16.0;
     g.ch = g.mH / 25.0;
     return g;
@@ -133,22 +156,39 @@ void ValueParts::MatrixZiehen(Long index) {
     const auto row = static_cast<Long>(std::floor((y - g->mT) / g->ch));
     const Long av = AktuelleAnsicht;
     const auto rect = cellRect(*g, column, row);
+    struct Cell {
+        Long step, row;
+    };
+    struct {
+        std::array<Cell, 2> items;
+        std::size_t n = 0;
+        void push_back(Cell c) { items[n++] = c; }  // a tick changes at most two cells
+        const Cell* begin() const { return items.data(); }
+        const Cell* end() const { return items.data() + n; }
+    } changed;
     // Only views 1 .. 4 are drawn in.
     if (rect && av >= 1 && av <= 4 && column >= 0 && column < kSteps && row >= 0 && row < kRows) {
         Long& cell = HyperZellen[column][row][av];
         auto& entry = HyperMatrix[column];
         if (cell != Zeichenmodus) {
             cell = Zeichenmodus;
+            changed.push_back({column, row});
             Long newRow = row;
             const Long recorded = entry[1][av];
             if (Zeichenmodus != 1) {
                 blitRect(name, "passive", *rect);
-                if (recorded >= 0 && recorded < kRows) HyperZellen[column][recorded][av] = 0;
+                if (recorded >= 0 && recorded < kRows) {
+                    HyperZellen[column][recorded][av] = 0;
+                    changed.push_back({column, recorded});
+                }
                 newRow = -1;
             } else {
                 if (recorded != row && recorded != -1) {
                     blitCell(name, "passive", column, av);
-                    if (recorded >= 0 && recorded < kRows) HyperZellen[column][recorded][av] = 0;
+                    if (recorded >= 0 && recorded < kRows) {
+                        HyperZellen[column][recorded][av] = 0;
+                        changed.push_back({column, recorded});
+                    }
                 }
                 blitRect(name, "active", *rect);
             }
@@ -157,11 +197,32 @@ void ValueParts::MatrixZiehen(Long index) {
             for (int f = 0; f < 6; ++f) entry[f + 2][av] = six[f];
         }
     }
-    MatrixZuString(HyperZellen, ctx_.store.PersistenzHyper);
+    // The string mirrors the cells after every tick inside the grid. While it still holds
+    // what this drag wrote last, only the changed cells' digits are written.
+    std::string& hyper = ctx_.store.PersistenzHyper;
+    if (mirrorValid_ && hyper.size() == 1600 && hyper == mirror_) {
+        for (const Cell& c : changed) {
+            const std::size_t k = static_cast<std::size_t>((c.step * kRows + c.row) * 4 + (av - 1));
+            const Long d = HyperZellen[c.step][c.row][av];
+            if (d < 0 || d > 9) {
+                mirrorValid_ = false;
+                break;
+            }
+            hyper[k] = mirror_[k] = static_cast<char>('0' + d);
+        }
+    } else {
+        mirrorValid_ = false;
+    }
+    if (!mirrorValid_) {
+        MatrixZuString(HyperZellen, hyper);
+        mirror_ = hyper;
+        mirrorValid_ = true;
+    }
     command("Matrix\xE4nderung", "");
 }
 
 void ValueParts::LoescheMatrix() {
+    mirrorValid_ = false;
     for (auto& step : HyperZellen)
         for (auto& row : step) row.fill(0);
     for (auto& step : HyperMatrix)
@@ -173,16 +234,19 @@ void ValueParts::LoescheMatrix() {
 // ---- persistence ----
 
 void ValueParts::MatrixZuString(const Cells& cells, std::string& target) {
-    std::string out;
-    out.reserve(1600);
+    // Written in place: the drag rewrites the string on every tick.
+    target.resize(1600);
+    std::size_t k = 0;
     for (Long s = 0; s < kSteps; ++s)
         for (Long r = 0; r < kRows; ++r)
             for (Long v = 1; v <= 4; ++v) {
                 const Long c = cells[s][r][v];
-                if (c >= 0 && c <= 9) out += static_cast<char>('0' + c);
-                else out += kit::cstr(c);
+                if (c < 0 || c > 9) {
+                    target = wideMatrixString(cells);
+                    return;
+                }
+                target[k++] = static_cast<char>('0' + c);
             }
-    target = std::move(out);
 }
 
 void ValueParts::MatrixAusString(Cells& cells, const std::string& source) {

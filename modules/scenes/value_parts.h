@@ -127,7 +127,10 @@ class ValueParts : public ElementParts, public skin::SceneHooks {
     void clearMatrixRows() override;
 
     // ---- the skin store's scene hooks ----
-    void MatrixAusString(const std::string& hyper) override { MatrixAusString(HyperZellen, hyper); }
+    void MatrixAusString(const std::string& hyper) override {
+        mirrorValid_ = false;
+        MatrixAusString(HyperZellen, hyper);
+    }
     void LeseMatrixGeometrie(const std::string& name) override { LeseMatrixGeometrie(HyperMatrix, HyperZellen, name); }
     void ZeigeMatrixView() override { ZeigeMatrixView(AktuelleAnsicht); }
     std::string EQWerteZuString(Long index) override { return nextHooks_->EQWerteZuString(index); }
@@ -155,6 +158,10 @@ class ValueParts : public ElementParts, public skin::SceneHooks {
     skin::SceneHooks noHooks_;
     skin::SceneHooks* nextHooks_ = &noHooks_;
     kit::RandSequence random_;
+    // The "Hyper" string as the last drag tick left it, while the cells have changed only
+    // through the drag since (false after any other change of the cells).
+    std::string mirror_;
+    bool mirrorValid_ = false;
 };
 
 // The value parts of this loaded library, installed over its scenes.

@@ -128,6 +128,33 @@ TEST_F(StepMatrix, DraggingDrawsOneCellPerColumnAndErasesFromALitCell) {
     EXPECT_EQ(ctx_.store.PersistenzHyper, before);
 }
 
+TEST_F(StepMatrix, EveryDragTickLeavesTheStringMirroringTheCells) {
+    auto mirrored = [&] {
+        std::string s;
+        ValueParts::MatrixZuString(parts_.HyperZellen, s);
+        return s;
+    };
+    parts_.AktuelleAnsicht = 1;
+    press(0, 5);
+    dragTo(0, 5);
+    dragTo(1, 6);
+    dragTo(1, 8);
+    EXPECT_EQ(ctx_.store.PersistenzHyper, mirrored());
+    const std::string drawn = ctx_.store.PersistenzHyper;
+    // A reset is stored with the next drag tick inside the grid.
+    command("resetMatrix");
+    EXPECT_EQ(ctx_.store.PersistenzHyper, drawn);
+    press(3, 3);
+    dragTo(3, 3);
+    EXPECT_EQ(ctx_.store.PersistenzHyper, mirrored());
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '1'), 2);
+    EXPECT_EQ(std::count(ctx_.store.PersistenzHyper.begin(), ctx_.store.PersistenzHyper.end(), '1'), 1);
+    // A string changed elsewhere is written whole again.
+    ctx_.store.PersistenzHyper = "junk";
+    dragTo(3, 3);
+    EXPECT_EQ(ctx_.store.PersistenzHyper, mirrored());
+}
+
 TEST_F(StepMatrix, GetMatrixWertReadsTheActiveViewsAndTheEnd) {
     draw(3, 4, 5);
     draw(1, 8, 0);
