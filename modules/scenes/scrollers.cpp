@@ -147,28 +147,29 @@ Status ValueParts::VerstelleScroller(const std::string& name, Long step) {
     return Status::ok();
 }
 
-Status ValueParts::SetzeScrollerWert(const std::string& name, Long percent) {
+// SetzeScrollerWert (scale 100, percent) and SetScrollerProzent (scale 1000, per mille): the
+// head from the track's left end, or its bottom end when vertical, both products in integers.
+Status ValueParts::placeHead(const std::string& name, Long amount, Long scale) {
     Long i = 0;
     SkinElement* e = element(name, &i);
     if (!e) return failed("no scroller");
+    const bool vertical = is(e->orientation, "vertical");
     Long v = 0, a = 0, b = 0, c = 0;
-    if (is(e->orientation, "vertical")) {
-        if (percent == 0) {
-            if (sub(e->height, e->pointerheight, a).isFailed() || rounded((e->pointerheight + 1.0) / 2 + a, v).isFailed())
-                return failed("overflow");
-        } else if (mul(percent, 100, a).isFailed() || sub(10000, a, a).isFailed() ||
-                   sub(e->height, e->pointerheight, b).isFailed() || mul(a, b, a).isFailed() ||
-                   mul(e->pointerheight, 100, c).isFailed() || rounded((a / 100.0 + c / 2.0) / 100, v).isFailed()) {
-            return failed("overflow");
+    if (vertical || is(e->orientation, "horizontal")) {
+        const Long length = vertical ? e->height : e->width, head = vertical ? e->pointerheight : e->pointerwidth;
+        const double s = static_cast<double>(scale);
+        bool ok = true;
+        if (amount == 0) {
+            ok = vertical ? sub(length, head, a).isOk() && rounded((head + 1.0) / 2 + a, v).isOk()
+                          : rounded(head / 2.0, v).isOk();
+        } else if (vertical) {
+            ok = mul(amount, scale, a).isOk() && sub(scale * scale, a, a).isOk() && sub(length, head, b).isOk() &&
+                 mul(a, b, a).isOk() && mul(head, scale, c).isOk() && rounded((a / s + c / 2.0) / s, v).isOk();
+        } else {
+            ok = sub(length, head, a).isOk() && mul(amount, scale, b).isOk() && mul(a, b, a).isOk() &&
+                 mul(head, scale, c).isOk() && rounded((a / s + c / 2.0) / s, v).isOk();
         }
-    } else if (is(e->orientation, "horizontal")) {
-        if (percent == 0) {
-            if (rounded(e->pointerwidth / 2.0, v).isFailed()) return failed("overflow");
-        } else if (sub(e->width, e->pointerwidth, a).isFailed() || mul(percent, 100, b).isFailed() ||
-                   mul(a, b, a).isFailed() || mul(e->pointerwidth, 100, c).isFailed() ||
-                   rounded((a / 100.0 + c / 2.0) / 100, v).isFailed()) {
-            return failed("overflow");
-        }
+        if (!ok) return failed("overflow");
     }
     e->startwert = v;
     clampHead(*e);
@@ -176,34 +177,9 @@ Status ValueParts::SetzeScrollerWert(const std::string& name, Long percent) {
     return Status::ok();
 }
 
-Status ValueParts::SetScrollerProzent(const std::string& name, Long permille) {
-    Long i = 0;
-    SkinElement* e = element(name, &i);
-    if (!e) return failed("no scroller");
-    Long v = 0, a = 0, b = 0, c = 0;
-    if (is(e->orientation, "vertical")) {
-        if (permille == 0) {
-            if (sub(e->height, e->pointerheight, a).isFailed() || rounded((e->pointerheight + 1.0) / 2 + a, v).isFailed())
-                return failed("overflow");
-        } else if (mul(permille, 1000, a).isFailed() || sub(1000000, a, a).isFailed() ||
-                   sub(e->height, e->pointerheight, b).isFailed() || mul(a, b, a).isFailed() ||
-                   mul(e->pointerheight, 1000, c).isFailed() || rounded((a / 1000.0 + c / 2.0) / 1000, v).isFailed()) {
-            return failed("overflow");
-        }
-    } else if (is(e->orientation, "horizontal")) {
-        if (permille == 0) {
-            if (rounded(e->pointerwidth / 2.0, v).isFailed()) return failed("overflow");
-        } else if (sub(e->width, e->pointerwidth, a).isFailed() || mul(permille, 1000, b).isFailed() ||
-                   mul(a, b, a).isFailed() || mul(e->pointerwidth, 1000, c).isFailed() ||
-                   rounded((a / 1000.0 + c / 2.0) / 1000, v).isFailed()) {
-            return failed("overflow");
-        }
-    }
-    e->startwert = v;
-    clampHead(*e);
-    ZeichneScroller(i);
-    return Status::ok();
-}
+Status ValueParts::SetzeScrollerWert(const std::string& name, Long percent) { return placeHead(name, percent, 100); }
+
+Status ValueParts::SetScrollerProzent(const std::string& name, Long permille) { return placeHead(name, permille, 1000); }
 
 Status ValueParts::GetScrollerProzent(const std::string& name, Long& permille) {
     const SkinElement* e = element(name);

@@ -305,7 +305,7 @@ void ValueParts::AktualisiereTaktleiste() {
         return;
     }
     Long pos = 0;
-    if (a > 0) {
+    if (a > 0 && std::isfinite(t)) {  // a play time that is no number shows no step
         const double steps = std::floor(t / Schrittdauer);
         pos = static_cast<Long>(std::fmod(steps, 16.0 * a)) + 1;
         if (pos < 1) pos += 16 * a;  // a play time before 0

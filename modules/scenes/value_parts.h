@@ -150,6 +150,7 @@ class ValueParts : public ElementParts, public skin::SceneHooks {
     void paint(const std::string& elementName);
     double random() { return random_.next() / 32768.0; }
     Status drawHeadEnd(Long index, bool rightOrBottom);
+    Status placeHead(const std::string& name, Long amount, Long scale);
 
     ModuleContext& ctx_;
     SceneModule& scenes_;

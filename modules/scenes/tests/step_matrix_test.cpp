@@ -1,5 +1,7 @@
 // The step matrix: the persistence string, the grid geometry, editing with the mouse,
 // GetMatrixWert and the step display with its commands.
+#include <cmath>
+
 #include "modules/scenes/tests/value_fixture.h"
 
 namespace yx::scenes::testing {
@@ -216,6 +218,20 @@ TEST_F(StepMatrix, StepDisplayFollowsThePlayTimeAndStopsAtTheEnd) {
     EXPECT_FALSE(ctx_.TaktleisteLaeuft);
     EXPECT_EQ(at(*ctx_.store.ButtonCollection.item("play")).state, "passive");
     EXPECT_EQ(reports("StopTaktleiste").size(), 1u);
+}
+
+TEST_F(StepMatrix, PlayTimeThatIsNoNumberShowsNoStep) {
+    views({1});
+    at(*ctx_.store.ButtonCollection.item("loop")).state = "active";
+    command("StartTaktleiste");
+    for (double t : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        ctx_.Spielzeit = t;
+        parts_.AktualisiereTaktleiste();
+        EXPECT_EQ(parts_.LetzterSchritt, 0) << t;
+    }
+    ctx_.Spielzeit = -1;  // just before 0: the last step of the pattern
+    parts_.AktualisiereTaktleiste();
+    EXPECT_EQ(parts_.LetzterSchritt, 16);
 }
 
 TEST_F(StepMatrix, StopRestoresTheCellOfTheStepJustLeft) {
