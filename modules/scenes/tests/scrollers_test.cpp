@@ -79,7 +79,7 @@ TEST_F(Scrollers, DragFollowsThePointerWithTheGrabOffsetAndLatchesAtTheEnds) {
     parts_.scrolleListe = [&](Long i) { listed.push_back(i); };
     at(h).functionname = "meldung";
     at(h).functionvalue = "moved";
-    // The press at 155 (Part of the mouse handling) leaves the grab offset 5.
+    // The press at 155 (done by the mouse handling) leaves the grab offset 5.
     at(h).pressposition = 155;
     at(h).grabposition = 5;
     mouse(205, 0);
