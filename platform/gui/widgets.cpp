@@ -33,7 +33,7 @@ struct Widget {
     // lists
     std::vector<Item> items;
     bool multi = false;
-    int cur = -1, top = 0, itemHeight = 16;
+    int cur = -1, top = 0, itemHeight = 16, fixedItemHeight = 0;
     std::function<void(const DrawItem&)> ownerDraw;
     // bars
     bool vertical = false;
@@ -42,6 +42,7 @@ struct Widget {
     // options
     bool sunken = false, digitsOnly = false, editBar = false, extended = false;
     int rangeAnchor = -1;
+    std::function<void(uint32_t, intptr_t, intptr_t)> inputHook;
 };
 
 std::mutex g_lock;
@@ -551,6 +552,11 @@ intptr_t proc(HWND w, uint32_t msg, intptr_t wp, intptr_t lp) {
     auto sp = get(w);
     if (!sp) return defaultProc(w, msg, wp, lp);
     Widget& s = *sp;
+    if (s.inputHook && ((msg >= WM_KEYDOWN && msg <= WM_CHAR) || (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONUP))) {
+        auto hook = s.inputHook;  // a copy: the hook may replace itself
+        hook(msg, wp, lp);
+        if (!get(w)) return 0;
+    }
     switch (msg) {
         case WM_PAINT:
             switch (s.kind) {
@@ -777,7 +783,7 @@ std::string text(HWND w) {
 void setFont(HWND w, gdi::HFONT f) {
     if (auto s = get(w)) {
         s->font = f;
-        if (s->kind == Kind::List && !s->ownerDraw) s->itemHeight = lineHeight(w, *s) + 2;
+        if (s->kind == Kind::List && !s->ownerDraw) s->itemHeight = s->fixedItemHeight > 0 ? s->fixedItemHeight : lineHeight(w, *s) + 2;
         invalidateRect(w);
     }
 }
@@ -887,6 +893,24 @@ bool isSelected(HWND w, int i) {
 int topIndex(HWND w) {
     auto s = get(w);
     return s ? s->top : 0;
+}
+bool setTopIndex(HWND w, int i) {
+    auto s = get(w);
+    if (!s || s->kind != Kind::List || i < 0 || i >= static_cast<int>(s->items.size())) return false;
+    s->top = std::clamp(i, 0, std::max(static_cast<int>(s->items.size()) - listRows(w, *s), 0));
+    invalidateRect(w);
+    return true;
+}
+void setItemHeight(HWND w, int pixels) {
+    auto s = get(w);
+    if (!s || s->kind != Kind::List) return;
+    s->fixedItemHeight = std::max(pixels, 0);
+    s->itemHeight = s->fixedItemHeight > 0 ? s->fixedItemHeight : lineHeight(w, *s) + 2;
+    s->top = std::clamp(s->top, 0, std::max(static_cast<int>(s->items.size()) - listRows(w, *s), 0));
+    invalidateRect(w);
+}
+void setInputHook(HWND w, std::function<void(uint32_t, intptr_t, intptr_t)> hook) {
+    if (auto s = get(w)) s->inputHook = std::move(hook);
 }
 Rect itemRect(HWND w, int i) {
     auto s = get(w);

@@ -55,6 +55,12 @@ int curSel(HWND list);
 bool setSelected(HWND list, int index, bool on);  // multi-selection lists
 bool isSelected(HWND list, int index);
 int topIndex(HWND list);
+// Makes `index` the first shown item, as far as the items below it fill the box (the top
+// stays within 0 .. count - rows); false for an index outside the list.
+bool setTopIndex(HWND list, int index);
+// A fixed row height in pixels for a list's items, kept when the font changes; 0 returns
+// to the font's line height.
+void setItemHeight(HWND list, int pixels);
 // An item's rectangle in the list's client coordinates (empty when it is not shown).
 Rect itemRect(HWND list, int index);
 struct DrawItem {
@@ -87,6 +93,10 @@ void setVerticalScrollBar(HWND edit, bool on);
 // Ctrl+click toggles one, Shift+click selects the range from the last clicked item,
 // Ctrl+A selects all, the arrow keys move a single selection.
 void setExtendedSelection(HWND list, bool on);
+
+// Sees the keyboard and mouse messages of a control (WM_KEYDOWN .. WM_CHAR, WM_MOUSEMOVE and
+// the button messages) before the control handles them; empty removes it.
+void setInputHook(HWND w, std::function<void(uint32_t msg, intptr_t wp, intptr_t lp)> hook);
 
 // Focus order.
 HWND nextTabStop(HWND from, bool backwards = false);

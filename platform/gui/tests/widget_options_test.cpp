@@ -115,5 +115,42 @@ TEST_F(WidgetOptions, ExtendedSelectionClicksAsFileListsDo) {
     EXPECT_EQ(selChanges, 7);
 }
 
+TEST_F(WidgetOptions, ListTopIndexRowHeightAndInputHook) {
+    HWND l = createListBox(form, 6, {10, 10, 200, 312});  // 302 high
+    for (int i = 0; i < 40; ++i) addItem(l, "item " + std::to_string(i));
+    setItemHeight(l, 20);
+    setFont(l, gdi::createPointFont(24, gdi::FW_NORMAL, false, "Arial"));
+    EXPECT_EQ(itemRect(l, 14).bottom, 301) << "the fixed row height outlives a font change: 15 rows";
+    EXPECT_TRUE(setTopIndex(l, 10));
+    EXPECT_EQ(topIndex(l), 10);
+    EXPECT_TRUE(setTopIndex(l, 39));
+    EXPECT_EQ(topIndex(l), 25) << "the last rows fill the box";
+    EXPECT_FALSE(setTopIndex(l, 40));
+    EXPECT_FALSE(setTopIndex(l, -1));
+    EXPECT_EQ(topIndex(l), 25);
+    EXPECT_EQ(selChanges, 0) << "scrolling selects nothing";
+
+    // The hook sees a press before the list selects: the selection is still the old one.
+    std::vector<std::pair<uint32_t, int>> seen;
+    setInputHook(l, [&](uint32_t m, intptr_t, intptr_t) { seen.emplace_back(m, curSel(l)); });
+    setTopIndex(l, 0);
+    clickAt(l, rowCentre(l, 3));
+    setFocus(l);
+    headless::pressKey(VK_DOWN);
+    pumpAll();
+    EXPECT_EQ(curSel(l), 4);
+    bool pressSeen = false, keySeen = false;
+    for (auto [m, sel] : seen) {
+        if (m == WM_LBUTTONDOWN) pressSeen = sel == -1;
+        if (m == WM_KEYDOWN) keySeen = sel == 3;
+    }
+    EXPECT_TRUE(pressSeen);
+    EXPECT_TRUE(keySeen);
+    setInputHook(l, {});
+    const std::size_t before = seen.size();
+    clickAt(l, rowCentre(l, 1));
+    EXPECT_EQ(seen.size(), before);
+}
+
 }  // namespace
 }  // namespace yx::gui
