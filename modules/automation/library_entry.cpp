@@ -9,6 +9,9 @@
 #ifdef YX_MODULE_VOICES
 #include "modules/voices/voice_tools.h"
 #endif
+#ifdef YX_MODULE_SPECIAL
+#include "modules/special/special_windows.h"
+#endif
 #include "platform/com/component.h"
 #include "platform/sys/version.h"
 
@@ -59,4 +62,8 @@ ScratchValues scratchValues;
 [[maybe_unused]] const bool yx_module_scratch_values =
     (yx::scratchtool::libraryScratchTool().setValueElements(&scratchValues), true);
 }  // namespace
+#endif
+#ifdef YX_MODULE_SPECIAL
+// The equaliser view, the text fields and the sample list serve this build's scenes.
+[[maybe_unused]] static const bool yx_module_special = (yx::special::librarySpecialWindows(), true);
 #endif

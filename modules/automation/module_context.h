@@ -129,6 +129,7 @@ struct ModuleContext {
     bool SchliessenAngefordert = false;
     bool QuicktipsAn = false;
     bool PresetWirdGeladen = false;
+    bool EQWirdGeladen = false;  // the preset loader is applying the equaliser element
     double Spielzeit = 0, VorigeSpielzeit = 0;
     double Pegelwert = 0;
     bool TaktleisteLaeuft = false, TaktleisteGestartet = false, MusterEnde = false;

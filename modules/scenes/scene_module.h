@@ -275,6 +275,8 @@ class SceneModule : public module::ModuleHooks {
     };
     std::vector<SpringBack> springBacks;
     static constexpr Long kPushSpringBackMs = 100;
+    // ScrolleListe of the sample list, for a scroller's drag step; empty: nothing happens.
+    std::function<void(Long scrollerIndex)> listScrolling;
 
   private:
     friend class SceneWindow;

@@ -53,6 +53,7 @@ class SkinStore {
     // ---- seams ----
     void setHostEvents(HostEvents* events);
     void setSceneHooks(SceneHooks* hooks);
+    SceneHooks* sceneHooks() const { return hooks_; }
     // How XML documents are created (default: "microsoft.xmldom" through the component model).
     void setDocumentFactory(DocumentFactory factory) { documentFactory_ = std::move(factory); }
     // How pictures are decoded (default: the linked picture loader); null restores the default.
