@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "modules/scenes/scene_module.h"
+#include "platform/kit/number_text.h"
 #include "platform/kit/text.h"
 
 namespace yx::scenes {
@@ -19,19 +20,6 @@ const std::string* pictureFieldFor(const SkinElement& e, const std::string& stat
     if (isState(state, "passiverollover")) return &e.passiverollover;
     if (isState(state, "activerollover")) return &e.activerollover;
     return nullptr;
-}
-
-// "&H" + hexadecimal digits as a colour; false when the digits are no number.
-bool hexColour(std::string_view digits, gdi::ColorRef& out) {
-    if (digits.empty() || digits.size() > 8) return false;
-    uint32_t v = 0;
-    for (char c : digits) {
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-        if (d < 0) return false;
-        v = (v << 4) | static_cast<uint32_t>(d);
-    }
-    out = v & 0xFFFFFF;
-    return true;
 }
 
 bool isSpecial(const std::string& subtyp) {
@@ -327,6 +315,13 @@ void SceneModule::ZeichneSzenenElemente(SceneWindow& window, Long szene) {
         store().Buttons[i].state = "passive";
         if (!first) module::SplitBefehle(ctx_, runWords, runValues, 0, 0);
     }
+}
+
+bool hexColour(std::string_view digits, gdi::ColorRef& out) {
+    uint32_t v = 0;
+    if (kit::parseHexDigits(digits, v).isFailed()) return false;
+    out = v & 0xFFFFFF;
+    return true;
 }
 
 }  // namespace yx::scenes

@@ -40,9 +40,9 @@ bool ValueParts::SpeicherePresetDatei(const std::string& path) {
 void ValueParts::LadePresetDatei(const std::string& path) {
     ctx_.PresetWirdGeladen = true;
     struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{ctx_.PresetWirdGeladen};
+        bool &loading, &equaliser;
+        ~Done() { loading = equaliser = false; }
+    } done{ctx_.PresetWirdGeladen, ctx_.EQWirdGeladen};
     // A file that cannot be read changes nothing.
     const std::optional<std::vector<uint8_t>> bytes = sys::readWholeFile(path);
     if (!bytes) {
@@ -64,7 +64,7 @@ void ValueParts::LadePresetDatei(const std::string& path) {
     // Values and states. By index with the bound read again: a host handler may change the table.
     for (std::size_t i = 1; i < st.Buttons.size(); ++i) {
         if (st.Buttons[i].persistent.empty()) continue;
-        EQWirdGeladen = kit::equalText(st.Buttons[i].name, "YX_EQUILIZER");
+        ctx_.EQWirdGeladen = kit::equalText(st.Buttons[i].name, "YX_EQUILIZER");
         const std::string preset = st.PersistenzPreset;
         AktualisiereRegler("preset", preset, static_cast<Long>(i));
         if (i < st.Buttons.size()) {
@@ -77,7 +77,7 @@ void ValueParts::LadePresetDatei(const std::string& path) {
                 module::raiseEvent(ctx_, name, passive, none);
             }
         }
-        EQWirdGeladen = false;
+        ctx_.EQWirdGeladen = false;
     }
     // The command lists of the active persistent elements, once each.
     for (std::size_t i = 1; i < st.Buttons.size(); ++i) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -45,6 +46,10 @@ class SpecialWindow {
 };
 // Makes a special window of a sub-type; null for a sub-type it does not know.
 using SpecialWindowFactory = std::function<std::shared_ptr<SpecialWindow>(const std::string& subtyp)>;
+
+// A skin colour: the hexadecimal digits after "&H", blue, green, red ("0000FF" is red);
+// false when they are empty or no number.
+bool hexColour(std::string_view digits, gdi::ColorRef& out);
 
 // The picture cross-fade's eight calls. The default is the linked fader library.
 class FadeLibrary {
@@ -275,8 +280,6 @@ class SceneModule : public module::ModuleHooks {
     };
     std::vector<SpringBack> springBacks;
     static constexpr Long kPushSpringBackMs = 100;
-    // ScrolleListe of the sample list, for a scroller's drag step; empty: nothing happens.
-    std::function<void(Long scrollerIndex)> listScrolling;
 
   private:
     friend class SceneWindow;

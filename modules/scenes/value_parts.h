@@ -40,8 +40,11 @@ class ValueParts : public ElementParts, public skin::SceneHooks {
     // and registers the command rows and members.
     void install(ElementParts* next = nullptr);
     void setNextSceneHooks(skin::SceneHooks* next) { nextHooks_ = next ? next : &noHooks_; }
-    // The sample list's part, until the sample list is built: the list a scroller drives
-    // (ScrolleListe) and the text of the list's chosen entry (for the preset load).
+    skin::SceneHooks* nextSceneHooks() const { return nextHooks_ == &noHooks_ ? nullptr : nextHooks_; }
+    SceneModule& scenes() { return scenes_; }
+    // The sample list's part, set by the special windows (modules/special): the list a
+    // scroller's drag step drives (ScrolleListe) and the text of the list's chosen entry,
+    // none when nothing is chosen (for the preset load). Empty: nothing happens.
     std::function<void(Long scrollerIndex)> scrolleListe;
     std::function<std::optional<std::string>()> sampleListEntry;
     // The level flicker's [0, 1) source is this sequence / 32768.
@@ -110,8 +113,9 @@ class ValueParts : public ElementParts, public skin::SceneHooks {
     // ---- preset files ----
     // False when nothing was written (a string the reader would cut, or the write failed).
     bool SpeicherePresetDatei(const std::string& path);
+    // Sets the context's PresetWirdGeladen throughout, and its EQWirdGeladen while the
+    // equaliser element is applied.
     void LadePresetDatei(const std::string& path);
-    bool EQWirdGeladen = false;
 
     // ---- the other scene steps go on ----
     void LiveScratchTick() override { next_->LiveScratchTick(); }

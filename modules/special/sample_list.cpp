@@ -89,12 +89,12 @@ void SampleList::init(SceneWindow&, HWND hwnd, const std::string& elementName) {
     w::setFont(list_, font_);
     if (!vimsa) {
         std::string back, fore;
-        int32_t b = 0xFFFFFF, f = 0;
+        gdi::ColorRef b = 0xFFFFFF, f = 0;
         (void)s.GetWert(elementName_, "backcolor").toText(back);
         (void)s.GetWert(elementName_, "forecolor").toText(fore);
         (void)hexColour(back.empty() ? "FFFFFF" : back, b);
         (void)hexColour(fore.empty() ? "000000" : fore, f);
-        w::setColors(list_, static_cast<gdi::ColorRef>(f), static_cast<gdi::ColorRef>(b));
+        w::setColors(list_, f, b);
     }
     std::string related;
     (void)s.GetWert(elementName_, "related").toText(related);

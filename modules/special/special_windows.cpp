@@ -66,21 +66,6 @@ std::string bandText(float value) {
     return buf;
 }
 
-bool hexColour(const std::string& digits, int32_t& out) {
-    if (digits.empty() || digits.size() > 8) return false;
-    uint32_t v = 0;
-    for (char c : digits) {
-        const int d = (c >= '0' && c <= '9')   ? c - '0'
-                      : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                      : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                               : -1;
-        if (d < 0) return false;
-        v = (v << 4) | static_cast<uint32_t>(d);
-    }
-    out = static_cast<int32_t>(v);
-    return true;
-}
-
 skin::SkinElement* elementNamed(skin::SkinStore& store, const std::string& name) {
     const Long* i = store.ButtonCollection.item(name);
     if (!i || *i < 1 || static_cast<std::size_t>(*i) >= store.Buttons.size()) return nullptr;
@@ -97,27 +82,31 @@ EqualiserFactory hostedEqualiser() {
 
 // ---- SpecialWindows ----
 
-SpecialWindows::SpecialWindows(SceneModule& scenes, EqualiserFactory equaliser)
-    : scenes_(scenes),
+SpecialWindows::SpecialWindows(scenes::ValueParts& values, EqualiserFactory equaliser)
+    : values_(values),
+      scenes_(values.scenes()),
       equaliserFactory_(equaliser ? std::move(equaliser) : hostedEqualiser()),
-      previous_(scenes.store().sceneHooks()),
       eq_(std::make_shared<EqualiserView>(*this)),
       list_(std::make_shared<SampleList>(*this)) {
-    scenes.store().setSceneHooks(this);
-    scenes.setSpecialWindowFactory(
-        [this, before = scenes.specialWindowFactory()](const std::string& subtyp) -> std::shared_ptr<scenes::SpecialWindow> {
+    values.setNextSceneHooks(this);
+    values.scrolleListe = [this](Long i) { ScrolleListe(i); };
+    values.sampleListEntry = [this] { return chosenEntry(); };
+    scenes_.setSpecialWindowFactory(
+        [this, before = scenes_.specialWindowFactory()](const std::string& subtyp) -> std::shared_ptr<scenes::SpecialWindow> {
             if (isSubtype(subtyp, "Yx_Equilizer")) return eq_;
             if (isSubtype(subtyp, "Yx_Samplelist")) return list_;
             if (isSubtype(subtyp, "Yx_TextFeld")) return std::make_shared<TextField>(*this);
             return before ? before(subtyp) : nullptr;
         });
-    scenes.listScrolling = [this](Long i) { ScrolleListe(i); };
     registerRows();
 }
 
 SpecialWindows::~SpecialWindows() {
-    if (scenes_.store().sceneHooks() == this) scenes_.store().setSceneHooks(previous_);
-    scenes_.listScrolling = nullptr;
+    if (values_.nextSceneHooks() == this) {
+        values_.setNextSceneHooks(nullptr);
+        values_.scrolleListe = nullptr;
+        values_.sampleListEntry = nullptr;
+    }
     eq_->close();
     list_->close();
 }
@@ -206,7 +195,7 @@ skin::SpecialControl* SpecialWindows::specialControl(Long specialindex) {
     if (specialindex < 1 || static_cast<std::size_t>(specialindex) >= scenes_.SpezialFenster.size()) return nullptr;
     if (auto* c = dynamic_cast<skin::SpecialControl*>(scenes_.SpezialFenster[static_cast<std::size_t>(specialindex)].get()))
         return c;
-    return previous_->specialControl(specialindex);
+    return nullptr;
 }
 
 void SpecialWindows::ScrolleListe(Long scrollerIndex) {
@@ -218,6 +207,12 @@ void SpecialWindows::ScrolleListe(Long scrollerIndex) {
     if (!e || e->specialindex < 1 || static_cast<std::size_t>(e->specialindex) >= scenes_.SpezialFenster.size()) return;
     if (auto* l = dynamic_cast<SampleList*>(scenes_.SpezialFenster[static_cast<std::size_t>(e->specialindex)].get()))
         l->ScrollList(scrollerIndex);
+}
+
+std::optional<std::string> SpecialWindows::chosenEntry() {
+    const Long i = list_->listIndex();
+    if (i < 0 || i >= list_->listCount()) return std::nullopt;
+    return list_->entry(i);
 }
 
 void SpecialWindows::FillList(const std::string& wert) {
@@ -268,7 +263,7 @@ void SpecialWindows::pointerMoved(const std::string& elementName, float x, float
 }
 
 SpecialWindows& librarySpecialWindows() {
-    static SpecialWindows windows(scenes::libraryScenes());
+    static SpecialWindows windows(scenes::libraryValueParts());
     return windows;
 }
 
@@ -304,9 +299,9 @@ void EqualiserView::Start() {
     if (control_ && owner_.scenes().context().mode() == module::Mode::Vimsa) {
         auto colour = [&](const char* key) {
             std::string digits;
-            int32_t c = 0;
+            gdi::ColorRef c = 0;
             (void)owner_.store().GetWert(elementName_, key).toText(digits);
-            return hexColour(digits, c) ? c : 0;
+            return hexColour(digits, c) ? static_cast<int32_t>(c) : 0;
         };
         control_->prepareColors();
         control_->setColors(colour("BACKCOLOR"), colour("FORECOLOR"), colour("LINECOLOR1"), colour("LINECOLOR2"));

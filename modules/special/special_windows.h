@@ -2,9 +2,10 @@
 // Yx_EQ with the Equilizer module, the text field Yx_TextFeld and the sample list Yx_List
 // with the List module, and the name display they share.
 //
-// One SpecialWindows serves one scene module: it makes the windows for the scene paint
-// (one equaliser view and one list per module, one text field per element), answers the
-// skin store's equaliser and list hooks, and carries out the command rows SetEQPreset,
+// One SpecialWindows serves one scene module through its value parts: it makes the windows
+// for the scene paint (one equaliser view and one list per module, one text field per
+// element), answers the equaliser and list hooks that the value parts (the skin store's
+// scene hooks) pass on, drives the list from a scroller's drag, and carries out the command rows SetEQPreset,
 // eqsliderchange, GetEQPersistenz, FillList, Listclick and Listdblclick. Everything runs on
 // the host's user-interface thread. Member names that are interfaces or name a rule
 // (AddEntry, ScrollList, SetListEntryActive, SetzeEQWerte, MeldungGesperrt) keep them.
@@ -12,10 +13,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "modules/scenes/scene_module.h"
+#include "modules/scenes/value_parts.h"
 #include "modules/voices/robot_voice.h"
 #include "platform/com/control.h"
 
@@ -25,6 +28,7 @@ using gui::HWND;
 using kit::Long;
 using scenes::SceneModule;
 using scenes::SceneWindow;
+using scenes::hexColour;
 
 class SpecialWindows;
 
@@ -39,8 +43,6 @@ struct NameDisplay {
 
 // A band value's text: value x 1000, rounded half to even, at least three digits.
 std::string bandText(float value);
-// "&H" + hexadecimal digits as a Windows colour; false when empty or not hexadecimal.
-bool hexColour(const std::string& digits, int32_t& out);
 
 // ---- the equaliser ----
 
@@ -184,10 +186,13 @@ class SampleList : public scenes::SpecialWindow, public voices::ListWindow, publ
 
 // ---- the module's special windows ----
 
+// The tail of the store's scene hook chain: the store calls the value parts, which pass the
+// equaliser and special-control hooks on to these windows.
 class SpecialWindows : public skin::SceneHooks {
   public:
-    // An empty factory uses the hosted control.
-    explicit SpecialWindows(SceneModule& scenes, EqualiserFactory equaliser = {});
+    // Joins `values` (its next scene hooks, its sample-list slots); an empty factory uses
+    // the hosted control.
+    explicit SpecialWindows(scenes::ValueParts& values, EqualiserFactory equaliser = {});
     ~SpecialWindows() override;
     SpecialWindows(const SpecialWindows&) = delete;
     SpecialWindows& operator=(const SpecialWindows&) = delete;
@@ -206,6 +211,8 @@ class SpecialWindows : public skin::SceneHooks {
     // ---- List ----
     void ScrolleListe(Long scrollerIndex);
     void FillList(const std::string& wert);
+    // The text of the list's chosen entry; none when nothing is chosen.
+    std::optional<std::string> chosenEntry();
     skin::SpecialControl* specialControl(Long specialindex) override;
     // ---- name display ----
     NameDisplay Namensanzeige;
@@ -215,17 +222,11 @@ class SpecialWindows : public skin::SceneHooks {
     void pointerMoved(const std::string& elementName, float x, float y);
     void inputNow();
 
-    // The other scene hooks go to those installed before.
-    void SetzeReglerZeiger(Long index) override { previous_->SetzeReglerZeiger(index); }
-    void MatrixAusString(const std::string& h) override { previous_->MatrixAusString(h); }
-    void LeseMatrixGeometrie(const std::string& m) override { previous_->LeseMatrixGeometrie(m); }
-    void ZeigeMatrixView() override { previous_->ZeigeMatrixView(); }
-
   private:
     void registerRows();
+    scenes::ValueParts& values_;
     SceneModule& scenes_;
     EqualiserFactory equaliserFactory_;
-    skin::SceneHooks* previous_;
     std::shared_ptr<EqualiserView> eq_;
     std::shared_ptr<SampleList> list_;
 };

@@ -60,8 +60,9 @@ void TextField::init(SceneWindow&, HWND hwnd, const std::string& elementName) {
     std::string back, fore;
     (void)s.GetWert(elementName_, "backcolor").toText(back);
     (void)s.GetWert(elementName_, "forecolor").toText(fore);
-    (void)hexColour(back.empty() ? "FFFFFF" : back, back_);
-    (void)hexColour(fore.empty() ? "000000" : fore, fore_);
+    gdi::ColorRef b = static_cast<gdi::ColorRef>(back_), f = static_cast<gdi::ColorRef>(fore_);
+    if (hexColour(back.empty() ? "FFFFFF" : back, b)) back_ = static_cast<int32_t>(b);
+    if (hexColour(fore.empty() ? "000000" : fore, f)) fore_ = static_cast<int32_t>(f);
     if (font_) gdi::deleteObject(font_);
     font_ = gdi::createPointFont(static_cast<double>(fontSize_), gdi::FW_NORMAL, false, fontName_);
     w::setFont(edit_, font_);

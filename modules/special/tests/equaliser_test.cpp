@@ -1,5 +1,7 @@
 // The Equilizer module and its view: band texts, EQ value strings, user slots, the three
 // commands, the colours in VIMSA and the view's events.
+#include <algorithm>
+
 #include "modules/special/tests/special_fixture.h"
 
 namespace yx::special::testing {
@@ -102,6 +104,40 @@ TEST_F(Equaliser, CommandsAndPresetLoads) {
     ctx_.EQWirdGeladen = false;
     command("eqsliderchange", kFlat + "$%$YX_EQUILIZER");
     EXPECT_FLOAT_EQ(control_->bands[0], 0.5f) << "eqsliderchange acts during a preset load";
+}
+
+TEST_F(Equaliser, PresetLoadReachesTheWindowsThroughTheValueParts) {
+    // The preset loader (value parts) applies the equaliser element through the store's
+    // scene hooks, which pass it on to these windows, and names the list's chosen entry.
+    element("YX_EQUILIZER").persistent = "preset";
+    show("YX_EQUILIZER");
+    addElement(ctx_.store, "YX_SAMPLELIST", "Yx_Samplelist", 300, 50, 100, 200);
+    auto* list = dynamic_cast<SampleList*>(&show("YX_SAMPLELIST"));
+    ASSERT_NE(list, nullptr);
+    for (const char* e : {"kick", "snare"}) list->AddEntry(e);
+    Long one = 1;
+    list->SetListEntryActive(one);
+    const std::string tenth = "100$%$100$%$100$%$100$%$100$%$100$%$100$%$100$%$100$%$100";
+    ctx_.store.SetPersistenz("YX_EQUILIZER", tenth);
+    const std::string file = std::string(kModuleFolder) + "\\chain.hyp";
+    ASSERT_TRUE(values_.SpeicherePresetDatei(file));
+    ctx_.store.SetPersistenz("YX_EQUILIZER", kFlat);
+    control_->bands.fill(0.5f);
+    std::vector<bool> equaliserLoading;
+    form_->onEvent = [&](std::string& befehl, std::string&, std::string&) {
+        if (befehl == "YX_EQUILIZER") equaliserLoading.push_back(ctx_.EQWirdGeladen);
+    };
+    form_->events.clear();
+    values_.LadePresetDatei(file);
+    form_->onEvent = nullptr;
+    EXPECT_FLOAT_EQ(control_->bands[0], 0.1f);
+    EXPECT_FLOAT_EQ(control_->bands[9], 0.1f);
+    // The context's flag is set whenever the equaliser's values reach the host during the load.
+    ASSERT_FALSE(equaliserLoading.empty());
+    EXPECT_EQ(std::count(equaliserLoading.begin(), equaliserLoading.end(), false), 0);
+    EXPECT_FALSE(ctx_.EQWirdGeladen);
+    EXPECT_FALSE(ctx_.PresetWirdGeladen);
+    EXPECT_EQ(eventsLike("YaxoBefehl|SetzeName"), std::vector<std::string>{"YaxoBefehl|SetzeName|snare"});
 }
 
 TEST_F(Equaliser, ColoursOnlyInVimsaAndTheViewsEvents) {

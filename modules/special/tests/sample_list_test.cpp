@@ -104,23 +104,53 @@ TEST_F(SampleListTest, ScrollerFollowsTheListAndTheListTheScroller) {
     const Long scroller = *ctx_.store.ButtonCollection.item("SCROLLER1");
     for (auto [start, top] : cases) {
         element("SCROLLER1").startwert = start;
-        scenes_.listScrolling(scroller);
+        values_.scrolleListe(scroller);
         EXPECT_EQ(list_->topIndex(), top) << start;
     }
     element("SCROLLER1").orientation = "horizontal";
     element("SCROLLER1").startwert = 10;
-    scenes_.listScrolling(scroller);
+    values_.scrolleListe(scroller);
     EXPECT_EQ(list_->topIndex(), 10) << "a horizontal scroller does not scroll the list";
     element("SCROLLER1").orientation = "vertical";
     element("SCROLLER1").pointerheight = 200;
     element("SCROLLER1").startwert = 150;
-    scenes_.listScrolling(scroller);
+    values_.scrolleListe(scroller);
     EXPECT_EQ(list_->topIndex(), 0) << "a head filling the track";
 
     Long thirty = 30;
     list_->SetListEntryActive(thirty);
     EXPECT_EQ(thirty, 19) << "lowered in the caller's variable";
     EXPECT_EQ(list_->listIndex(), 19);
+}
+
+TEST_F(SampleListTest, ScrollerDragInTheSceneScrollsTheList) {
+    // The store's scene hooks are the value parts, which pass the list's hooks on to these
+    // windows: one chain.
+    EXPECT_EQ(ctx_.store.sceneHooks(), &values_);
+    EXPECT_EQ(values_.nextSceneHooks(), windows_.get());
+    element("YX_SAMPLELIST").height = 200;
+    list_->Start();
+    ASSERT_EQ(list_->Zeilen, 10);
+    for (int i = 0; i < 20; ++i) list_->AddEntry("e" + std::to_string(i));
+    skin::SkinElement& s = element("SCROLLER1");
+    s.order = "first";
+    s.startwert = 10;
+    // The scene's own mouse path and tick: press the head, drag it down, let go.
+    auto window = std::make_shared<scenes::SceneWindow>(scenes_);
+    scenes_.ElementMouseDown(*window, 1, 0, 310, 10);
+    const std::pair<float, Long> steps[] = {{100, 5}, {185, 10}, {55, 2}};
+    for (auto [y, top] : steps) {
+        scenes_.ElementMouseMove(*window, 1, 0, 310, y);
+        scenes_.SzenenTick();
+        EXPECT_EQ(list_->topIndex(), top) << y;
+    }
+    EXPECT_EQ(element("SCROLLER1").startwert, 55);
+    EXPECT_EQ(eventsLike("YaxoBefehl|ScrollerChanged").size(), 3u);
+    scenes_.ElementMouseUp(*window, 1, 0, 310, 55);
+    scenes_.ElementMouseMove(*window, 0, 0, 310, 150);
+    scenes_.SzenenTick();
+    EXPECT_EQ(list_->topIndex(), 2) << "a released head moves nothing";
+    scenes_.AktuelleForm.reset();
 }
 
 TEST_F(SampleListTest, ScrollerStepAtAndBelowTheRowCount) {

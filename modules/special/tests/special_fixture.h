@@ -1,5 +1,6 @@
 // A fresh root, a headless screen, a module context with its scene module and the fake host
-// form, a plain window standing in for the scene window, the special windows over a
+// form, the value parts installed over the scenes (the store's scene hooks), a plain window
+// standing in for the scene window, the special windows joined to the value parts over a
 // recording equaliser control, and elements set directly in the store.
 #pragma once
 #include <gtest/gtest.h>
@@ -49,13 +50,14 @@ class SpecialFixture : public sys::testing::TestRootFixture {
         gui::headless::setScreenSize(1280, 960);
         sys::createFolderTree(kModuleFolder);
         ctx_.setHooks(&scenes_);
+        values_.install();
         obj_ = module::testing::hostedObject(ctx_, kModuleFolder, form_);
         ctx_.store.AppPfad = kModuleFolder;
         gui::CreateParams p;
         p.rect = {0, 0, 800, 600};
         p.style = gui::WS_VISIBLE;
         scene_ = gui::createWindow(p);
-        windows_ = std::make_unique<SpecialWindows>(scenes_, [this](HWND, EqualiserEvents ev) {
+        windows_ = std::make_unique<SpecialWindows>(values_, [this](HWND, EqualiserEvents ev) {
             auto c = std::make_unique<RecordingEqualiser>(log_);
             control_ = c.get();
             events_ = std::move(ev);
@@ -105,6 +107,7 @@ class SpecialFixture : public sys::testing::TestRootFixture {
     std::vector<std::string> log_;
     module::ModuleContext ctx_;
     scenes::SceneModule scenes_{ctx_};
+    scenes::ValueParts values_{ctx_, scenes_};
     scenes::SceneWindow sceneWindow_{scenes_};
     com::Ref<module::testing::FakeHostForm> form_ = com::makeRef<module::testing::FakeHostForm>();
     com::Ref<module::Yaxo_main> obj_;
