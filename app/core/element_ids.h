@@ -37,6 +37,7 @@ constexpr int32_t rightSpeakerOf(int32_t track) {
 // Page bits: the pages an element is listed under, and the page shown.
 enum class PageBit : int32_t {
     Main = 1,
+    SoundGroups = 2,
     Pads = 4,
     Mixer = 8,
     TimeStretch = 16,

@@ -93,6 +93,7 @@ class Drums : public DrumPort {
     void DrumNeuberechnung2();
     void LadeMetro();
     bool padEffectsOff() const { return fxDisabled_; }
+    bool metronomeReady() const { return metroDone_; }
 
     // ---- drum machine ----
     void DrumPlay(std::string_view mode);

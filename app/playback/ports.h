@@ -51,6 +51,14 @@ class EnginePort {
     virtual int32_t ARecPegel(int32_t which) = 0;
     virtual int32_t ARecInput(int32_t value) = 0;
     virtual int32_t ALautSet(int32_t volume) = 0;
+    // 1 while direct voice `voice` has not played its whole file.
+    virtual int32_t DPlayFileCheck(int32_t /*voice*/) { return 0; }
+    // The single-sample player: converts and maps a sample (mode 123 replays the prepared
+    // file); 1 on failure.
+    virtual int32_t RWaveLaden(const std::string& /*fileName*/, int32_t /*mode*/, int32_t /*handle*/,
+                               int32_t /*offset*/, int32_t /*length*/) {
+        return 1;
+    }
 };
 
 // The output stage control on its host form.
@@ -197,6 +205,51 @@ class DrumWidgetPort {
     virtual void showText(std::string_view field, int32_t slot, std::string_view text) = 0;
     // Whether element onr's rectangle holds the point (x, y).
     virtual bool elementHolds(int32_t onr, int32_t x, int32_t y) = 0;
+};
+
+struct ElementRect {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+};
+
+// The arranger's geometry in window pixels.
+struct ArrangerGeometry {
+    int32_t originX = 0, trackTop = 0, rowPitch = 0, rowHeight = 0, barWidth = 128;
+};
+
+struct WindowPoint {
+    int32_t x = 0, y = 0;
+    bool operator==(const WindowPoint&) const = default;
+};
+
+// The main window's keyboard, pointer, clock and direct drawing as the pad keys, the
+// recording bar, the previews and the housekeeping step use them.
+class DeskPort {
+  public:
+    virtual ~DeskPort() = default;
+    // A pad key by name ("0".."9", "E", ...): main or keypad key held, or pressed since the
+    // previous query (the query clears that latch, shared by all callers).
+    virtual bool padKeyDown(std::string_view name) = 0;
+    // A virtual key's asynchronous key state.
+    virtual int16_t keyState(int vk) = 0;
+    virtual bool minimised() = 0;
+    virtual void minimise() = 0;
+    virtual WindowPoint mousePosition() = 0;  // window coordinates
+    virtual void setMousePosition(WindowPoint p) = 0;
+    virtual bool leftButtonDown() = 0;
+    virtual int64_t nowMs() = 0;  // the process clock
+    virtual ElementRect elementRect(int32_t onr) = 0;
+    virtual ArrangerGeometry arranger() = 0;
+    // An element drawn in its active or passive look without changing its state.
+    virtual void drawLook(int32_t onr, bool active) = 0;
+    // A matrix column (1..16) highlighted (true) or back to normal.
+    virtual void matrixHighlight(int32_t column, bool on) = 0;
+    // Copies a piece of the recording-bar picture (source column 1 or 2) into the window and
+    // invalidates it.
+    virtual void recordingBarPiece(int32_t sourceColumn, int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+    virtual void invalidate(const ElementRect& r) = 0;
+    // A numbered language text, and a message box with a composed prompt.
+    virtual std::string numberedText(int32_t slot) = 0;
+    virtual void message(const std::string& prompt, int32_t buttons, const std::string& title) = 0;
 };
 
 }  // namespace yx::playback

@@ -58,6 +58,11 @@ int32_t Zul32d5Engine::DPlayFileClose(int32_t voice) { return ::DPlayFileClose(v
 int32_t Zul32d5Engine::ARecPegel(int32_t which) { return ::ARecPegel(which); }
 int32_t Zul32d5Engine::ARecInput(int32_t value) { return ::ARecInput(value); }
 int32_t Zul32d5Engine::ALautSet(int32_t volume) { return ::ALautSet(volume); }
+int32_t Zul32d5Engine::DPlayFileCheck(int32_t voice) { return ::DPlayFileCheck(voice); }
+int32_t Zul32d5Engine::RWaveLaden(const std::string& fileName, int32_t mode, int32_t handle, int32_t offset,
+                                  int32_t length) {
+    return ::RWaveLaden(fileName.c_str(), mode, handle, offset, length);
+}
 
 // ---------------------------------------------------------------- output stage
 

@@ -44,6 +44,9 @@ class Zul32d5Engine : public EnginePort {
     int32_t ARecPegel(int32_t which) override;
     int32_t ARecInput(int32_t value) override;
     int32_t ALautSet(int32_t volume) override;
+    int32_t DPlayFileCheck(int32_t voice) override;
+    int32_t RWaveLaden(const std::string& fileName, int32_t mode, int32_t handle, int32_t offset,
+                       int32_t length) override;
 };
 
 // The output stage by ProgID ("YX_ENDSTUFE2Lib.Yx_Endstufe2" as the boost form hosts it).

@@ -629,14 +629,35 @@ void SongPlayer::PlotFaden() {
         AllStop("Normal");
         return;
     }
-    if (loopMode()) {
-        const int64_t len = static_cast<int64_t>(LoopRechts - LoopLinks + 1) * TaktBytes;
-        d = (len > 0 ? (pos + rnd(start)) % len : 0) + static_cast<int64_t>(LoopLinks - 1) * TaktBytes;
-    } else {
-        d -= FadenTabelle[static_cast<size_t>(FadenIndex)];
-    }
+    d = songByteAt(pos, FadenIndex);
     SongPositionBytes = static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
     cursorSteps(SongPositionBytes);
+}
+
+int64_t SongPlayer::songByteAt(int64_t played, int16_t pass) const {
+    const int64_t d = played + rnd(dbl(StartBytes));
+    if (loopMode()) {
+        const int64_t len = static_cast<int64_t>(LoopRechts - LoopLinks + 1) * TaktBytes;
+        return (len > 0 ? d % len : 0) + static_cast<int64_t>(LoopLinks - 1) * TaktBytes;
+    }
+    return d - FadenTabelle[static_cast<size_t>(pass) % FadenTabelle.size()];
+}
+
+int16_t SongPlayer::passAt(int64_t played) const {
+    const int64_t d = played + rnd(dbl(StartBytes));
+    int16_t i = FadenIndex;
+    for (int steps = 0; steps < 100; ++steps) {
+        const int c = (i + 1) % 100;
+        const int32_t here = FadenTabelle[static_cast<size_t>(i)], next = FadenTabelle[static_cast<size_t>(c)];
+        if (d < next || here >= next) break;
+        i = static_cast<int16_t>(c);
+    }
+    return i;
+}
+
+int64_t SongPlayer::passLength(int16_t pass) const {
+    const size_t i = static_cast<size_t>(pass) % 100, c = (i + 1) % 100;
+    return FadenTabelle[c] > FadenTabelle[i] ? int64_t(FadenTabelle[c]) - FadenTabelle[i] : 0;
 }
 
 }  // namespace yx::playback

@@ -144,6 +144,15 @@ class SongPlayer : public PlaybackServices, private TransportState {
     void holdStatus(int64_t untilMs) { StatusHaltenBis = untilMs; }
 
     bool loopMode() const { return LoopSchalter && LoopLinks > 0; }
+    // The song byte that output position `played` (bytes since the start) plays: in a loop
+    // range by the modulo rule, otherwise relative to entry `pass` of the pass table. The
+    // cursor and the drum recording both map through it.
+    int64_t songByteAt(int64_t played, int16_t pass) const;
+    // The pass-table entry `played` lies in, walked from the cursor's current one without
+    // moving it (the cursor does not walk while a recording runs).
+    int16_t passAt(int64_t played) const;
+    // The length of pass `pass` in song bytes, 0 while it is still open.
+    int64_t passLength(int16_t pass) const;
     // Song end in ticks: largest Pos + length of the last placement of any track (no trims).
     int32_t songEnd() const;
     // The playback half of StopUndExport: clears FeedAktiv and LoopTabelle 0..2, stops the
@@ -183,6 +192,13 @@ class SongPlayer : public PlaybackServices, private TransportState {
     void setAnimatorDatei(std::string file) { AnimatorDatei = std::move(file); }
     void setDrumRunning(bool running) { DrumRunning = running; }
     void requestDrumRestart() { DrumNeustart = true; }
+    // The housekeeping step's restart duties.
+    bool takeRestartRequest() {
+        const bool asked = NeustartAnfrage;
+        NeustartAnfrage = false;
+        return asked;
+    }
+    void setRestartCounter(int16_t n) { NeustartZaehler = n; }
 
     // ---- the state, read-only: the fields keep the names the transport's rules use ----
     const TransportState& state() const { return *this; }

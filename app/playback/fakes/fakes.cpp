@@ -56,7 +56,10 @@ int32_t Engine::DPlayUpdate() {
     rec("DPlayUpdate");
     return 0;
 }
-int32_t Engine::AGetTime(int32_t) { return agetTime; }
+int32_t Engine::AGetTime(int32_t voice) {
+    const auto it = voiceTime.find(voice);
+    return it != voiceTime.end() ? it->second : agetTime;
+}
 int32_t Engine::AMitte(int32_t track, int32_t pan) {
     rec(arg("AMitte", {track, pan}));
     return 1;
@@ -165,6 +168,7 @@ int32_t Engine::DPlayFile(const std::string& fileName, int32_t mode, int32_t voi
 }
 int32_t Engine::DPlayFileClose(int32_t voice) {
     rec(arg("DPlayFileClose", {voice}));
+    voicePlaying.erase(voice);
     return 0;
 }
 int32_t Engine::ARecPegel(int32_t which) { return which == 1 ? recordPeak : playerPeak; }
@@ -175,6 +179,45 @@ int32_t Engine::ARecInput(int32_t value) {
 int32_t Engine::ALautSet(int32_t volume) {
     rec(arg("ALautSet", {volume}));
     return 0;
+}
+int32_t Engine::DPlayFileCheck(int32_t voice) {
+    const auto it = voicePlaying.find(voice);
+    return it != voicePlaying.end() && it->second ? 1 : 0;
+}
+int32_t Engine::RWaveLaden(const std::string& fileName, int32_t mode, int32_t handle, int32_t offset,
+                           int32_t length) {
+    rec("RWaveLaden(" + fileName + "," + std::to_string(mode) + "," + std::to_string(handle) + "," +
+        std::to_string(offset) + "," + std::to_string(length) + ")");
+    return 0;
+}
+
+bool Desk::padKeyDown(std::string_view name) {
+    const std::string n(name);
+    if (held.count(n) && held[n]) return true;
+    if (pressedOnce.count(n) && pressedOnce[n]) {
+        pressedOnce[n] = false;
+        return true;
+    }
+    return false;
+}
+void Desk::minimise() {
+    isMinimised = true;
+    rec("minimise");
+}
+void Desk::setMousePosition(WindowPoint p) {
+    mouse = p;
+    rec(arg("setCursorPos", {p.x, p.y}));
+}
+void Desk::drawLook(int32_t onr, bool active) { rec(std::string(active ? "active " : "passive ") + std::to_string(onr)); }
+void Desk::matrixHighlight(int32_t column, bool on) {
+    rec(std::string(on ? "MatrixDrawGruenToRot(" : "MatrixDrawRotToGruen(") + std::to_string(column) + ")");
+}
+void Desk::recordingBarPiece(int32_t sourceColumn, int32_t x, int32_t y, int32_t width, int32_t height) {
+    rec(arg("recBar", {sourceColumn, x, y, width, height}));
+}
+void Desk::invalidate(const ElementRect& r) { rec(arg("invalidate", {r.left, r.top, r.width, r.height})); }
+void Desk::message(const std::string& prompt, int32_t buttons, const std::string& title) {
+    rec("message(" + prompt + "," + std::to_string(buttons) + "," + title + ")");
 }
 
 void PadEffects::rec(std::string z) {

@@ -71,6 +71,13 @@ class Engine : public EnginePort {
     int32_t ALautSet(int32_t volume) override;
     // ARecPegel(1) and ARecPegel(0); RDrum("GetAnzeige").
     int32_t recordPeak = 0, playerPeak = 0, padLevel = 0;
+    int32_t DPlayFileCheck(int32_t voice) override;
+    int32_t RWaveLaden(const std::string& fileName, int32_t mode, int32_t handle, int32_t offset,
+                       int32_t length) override;
+    // Direct voices still playing (DPlayFileCheck answers 1 for them) and per-voice times
+    // (AGetTime of a voice not listed answers agetTime).
+    std::map<int32_t, bool> voicePlaying;
+    std::map<int32_t, int32_t> voiceTime;
 
     // The drum machine as the words left it.
     struct PadVoice {
@@ -542,6 +549,45 @@ struct AllCalls {
     SliderWidgets sliderWidgets{&callLog};
     PanKnobs panKnobs{&callLog};
     SliderRoutines sliderRoutines{&callLog};
+};
+
+// The main window's keyboard, pointer, clock and direct drawing: pad keys and virtual keys
+// scripted by the test, a settable clock, element rectangles by number; drawing recorded.
+class Desk : public DeskPort {
+  public:
+    explicit Desk(CallLog* a = nullptr) : a_(a) {}
+    bool padKeyDown(std::string_view name) override;
+    int16_t keyState(int vk) override { return keys.count(vk) ? keys[vk] : int16_t(0); }
+    bool minimised() override { return isMinimised; }
+    void minimise() override;
+    WindowPoint mousePosition() override { return mouse; }
+    void setMousePosition(WindowPoint p) override;
+    bool leftButtonDown() override { return leftDown; }
+    int64_t nowMs() override { return now; }
+    ElementRect elementRect(int32_t onr) override { return rects.count(onr) ? rects[onr] : ElementRect{}; }
+    ArrangerGeometry arranger() override { return geometry; }
+    void drawLook(int32_t onr, bool active) override;
+    void matrixHighlight(int32_t column, bool on) override;
+    void recordingBarPiece(int32_t sourceColumn, int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void invalidate(const ElementRect& r) override;
+    std::string numberedText(int32_t slot) override { return "T" + std::to_string(slot); }
+    void message(const std::string& prompt, int32_t buttons, const std::string& title) override;
+
+    // Pad keys held (by name); a name in `pressedOnce` reports once, then is cleared.
+    std::map<std::string, bool> held;
+    std::map<std::string, bool> pressedOnce;
+    std::map<int, int16_t> keys;
+    bool isMinimised = false, leftDown = false;
+    WindowPoint mouse;
+    int64_t now = 0;
+    std::map<int32_t, ElementRect> rects;
+    ArrangerGeometry geometry;
+
+  private:
+    void rec(std::string z) {
+        if (a_) a_->enter(std::move(z));
+    }
+    CallLog* a_;
 };
 
 }  // namespace yx::playback::fake

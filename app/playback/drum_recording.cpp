@@ -1,0 +1,185 @@
+#include "app/playback/drum_recording.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "app/playback/drums.h"
+#include "app/playback/song_player.h"
+#include "platform/kit/numbers.h"
+
+namespace yx::playback {
+
+namespace {
+
+constexpr int32_t kDrumRow = 101;        // the drum row of the arranger
+constexpr int32_t kListTop = 71;         // the sample list's first group button
+constexpr int32_t kFirstPadButton = 384;  // 384 + pad
+constexpr int32_t kStripBars = 22;        // the recording strip spans the visible bars
+
+}  // namespace
+
+DrumRecording::DrumRecording(Drums& drums, SongPlayer& player, RecordingNeighbours n)
+    : drums_(drums), player_(player), n_(n), rows_(kRecordedBars, StepRow{}) {}
+
+void DrumRecording::DrumRec(int32_t info) {
+    const TransportState& st = player_.state();
+    if (!st.AufnahmeAktiv) return;
+    if (info == 0) {
+        std::fill(rows_.begin(), rows_.end(), StepRow{});
+        return;
+    }
+    if (info == 17) return merge();
+    if (info < 1 || info > 16) return;
+
+    // The engine's milliseconds in steps of 5 ms, as output bytes; under 3 ms is no time yet.
+    const int64_t p = int64_t(kit::vbRound(n_.engine.AGetTime(0) / 5.0)) * 882;
+    if (p < 31) return;
+    const int64_t bar = st.TaktBytes;
+    if (bar < 16) return;
+    // The song byte through the cursor's own mapping: a loop range wraps by its length, the
+    // whole-song loop counts from the pass the time lies in.
+    const int16_t pass = player_.passAt(p);
+    const int64_t d = player_.songByteAt(p, pass);
+    const int64_t sixteenth = bar / 16;
+    int64_t e = (d + bar / 32) / sixteenth;
+    if (d + bar / 32 < 0) e = -1;
+    if (player_.loopMode()) {
+        // Rounding past the loop's last sixteenth lands on the bar heard next: the loop's first.
+        if (e >= int64_t(st.LoopRechts) * 16) e = int64_t(st.LoopLinks - 1) * 16;
+    } else if (st.LoopSchalter) {
+        const int64_t len = player_.passLength(pass);
+        if (len > 0 && e * sixteenth >= len) e = 0;
+    }
+    const int64_t b = e >= 0 ? e / 16 : -1;
+    if (b < 0 || b >= kSongBars) {
+        log("DrumRec: pad " + std::to_string(info) + " hit outside the song's bars (bar " + std::to_string(b) +
+            ") dropped");
+        return;
+    }
+    const int s = int(e & 15);
+    int16_t& mask = rows_[size_t(b)][size_t(info - 1)];
+    if (s < 15)
+        mask = int16_t(mask | (1 << s));
+    else if (mask >= 0)
+        mask = int16_t(int32_t(mask) - 32768);
+}
+
+void DrumRecording::merge() {
+    DrumMatrix& m = drums_.matrix();
+    const bool before = drums_.MergeLaeuft;
+    drums_.MergeLaeuft = true;  // no track redraw per bar
+    bool any = false;
+    for (int bar = 0; bar < kSongBars; ++bar) {
+        const StepRow& rec = rows_[size_t(bar)];
+        bool touched = false;
+        for (int pad = 0; pad < 16; ++pad) {
+            if (rec[size_t(pad)] == 0) continue;
+            m.setCell(bar, pad, int16_t(m.cell(bar, pad) | rec[size_t(pad)]));
+            touched = true;
+        }
+        if (!touched) continue;
+        drums_.GetTaktLeds(bar, 1);
+        any = true;
+    }
+    drums_.MergeLaeuft = before;
+    if (any) n_.songPage.arrangerNew();
+}
+
+void DrumRecording::RecZeichne(int32_t position, int32_t track) {
+    const ArrangerGeometry g = n_.desk.arranger();
+    int32_t x0 = g.originX, y0 = g.trackTop + track * g.rowPitch;
+    if (track == kPadTrack) {
+        const ElementRect r = n_.desk.elementRect(kDrumRow);
+        x0 = r.left;
+        y0 = r.top;
+    }
+    if (position < 1 || position < drawnX_) {
+        if (drawnX_ > 0) {
+            drawnX_ = 0;
+            n_.desk.invalidate({x0, y0, kStripBars * g.barWidth, g.rowHeight});
+            n_.songPage.arrangerNew();
+        }
+        drawnX_ = position == INT32_MIN ? INT32_MAX : std::abs(position);
+        return;
+    }
+    int32_t w = 0;
+    do {
+        w = std::min<int32_t>(12, position - drawnX_);
+        if (w <= 0) break;
+        n_.desk.recordingBarPiece((drawnX_ & 1) ? 1 : 2, x0 + drawnX_, y0, w, g.rowHeight);
+        drawnX_ += w;
+    } while (w == 12);
+}
+
+void DrumRecording::DropPadSuchen(int32_t x, int32_t y) {
+    dropPad_ = 99;
+    const int32_t limit = n_.desk.elementRect(kListTop).top - n_.desk.arranger().rowHeight;
+    if (y >= limit) return;
+    for (int pad = 1; pad <= 16; ++pad) {
+        const ElementRect r = n_.desk.elementRect(kFirstPadButton + pad);
+        if (x >= r.left && x <= r.left + r.width) {
+            dropPad_ = pad;
+            return;
+        }
+    }
+}
+
+// ---- pad keys ----
+
+int padOfKey(int index) {
+    if (index == 0) return 16;
+    if (index >= 1 && index <= 9) return index + 6;
+    if (index >= 10 && index <= 15) return index - 9;
+    return 0;
+}
+
+PadKeys::PadKeys(Drums& drums, DrumRecording& recording, RecordingNeighbours n, Conditions c)
+    : drums_(drums), recording_(recording), n_(n), c_(std::move(c)) {}
+
+void PadKeys::showName(int pad) {
+    const std::string& name = n_.song.PadTabelle[size_t(pad)].Name;
+    if (n_.ui.pageActive(core::PageBit::Matrix)) n_.widgets.showText("MatrixNamen", pad - 1, name);
+    if (n_.ui.pageActive(core::PageBit::Pads)) n_.widgets.showText("PadNamen", pad - 1, name);
+}
+
+void PadKeys::TastenAbfrage() {
+    if (n_.ui.pageActive(core::PageBit::Visualiser)) {
+        if (c_.visualiserPoll) c_.visualiserPoll();
+        return;
+    }
+    if (n_.song.ed().Vimsa() || (c_.robotActive && c_.robotActive())) return;
+    static constexpr std::string_view kNames[16] = {"0", "1", "2", "3", "4", "5", "6", "7",
+                                                    "8", "9", "E", "D", "C", "R", "F", "V"};
+    for (int i = 0; i < 16; ++i) {  // index 16 has no key
+        const bool down = n_.desk.padKeyDown(kNames[i]);
+        bool& held = held_[size_t(i)];
+        if (down == held) continue;  // held and handled, or up and not
+        held = down;
+        const int pad = padOfKey(i);
+        if (!down) {
+            if (n_.ui.pageActive(core::PageBit::Pads)) n_.desk.drawLook(kFirstPadButton + pad, false);
+            showName(pad);
+            return;
+        }
+        song::Pad& p = n_.song.PadTabelle[size_t(pad)];
+        if (p.Gerendert != -1 || p.Geaendert == -1) {
+            n_.ui.hourglass(true);
+            drums_.CalcDrum(pad);
+            n_.ui.hourglass(false);
+        }
+        if (n_.desk.minimised()) return;
+        if (!p.Second.empty() && p.Gerendert == -1) {
+            recording_.DrumRec(pad);
+            const bool started = !c_.passes || c_.passes() >= 100;
+            if (started && !(c_.scratchActive && c_.scratchActive())) n_.engine.DPlayFile(p.Second, 0, pad + 9);
+            drums_.AktuellesPad = pad;
+        }
+        if (n_.ui.pageActive(core::PageBit::Pads)) n_.desk.drawLook(kFirstPadButton + pad, true);
+        showName(pad);
+        return;
+    }
+}
+
+}  // namespace yx::playback

@@ -1,0 +1,90 @@
+// The drum recording and the pad keys of the main window. Pad hits during a recording on the
+// pad track are quantised to the nearest sixteenth of the song position and collected in
+// DrumAufnahme; the recording's end merges them bar by bar into the groove matrix. The pad
+// keys (the computer keyboard's digits and E D C R F V) are polled once per main-loop pass.
+// Also the growing recording bar and the pad under a dragged sample. User-interface thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "app/playback/drum_matrix.h"
+#include "app/playback/ports.h"
+#include "app/song/song_model.h"
+
+namespace yx::playback {
+
+class Drums;
+class SongPlayer;
+
+inline constexpr int kRecordedBars = 1001;
+// The drum recording's pad track.
+inline constexpr int16_t kPadTrack = 16;
+
+struct RecordingNeighbours {
+    song::SongContext& song;
+    EnginePort& engine;
+    SongPort& songPage;
+    SurfacePort& ui;
+    DeskPort& desk;
+    DrumWidgetPort& widgets;
+};
+
+class DrumRecording {
+  public:
+    DrumRecording(Drums& drums, SongPlayer& player, RecordingNeighbours n);
+
+    // 0 clears the recording, 17 merges it into the groove matrix, 1..16 records a hit of
+    // that pad; nothing unless a recording runs.
+    void DrumRec(int32_t info);
+    // The recording bar of track `track` drawn up to x offset `position`.
+    void RecZeichne(int32_t position, int32_t track);
+    // The pad whose column spans x (above the sample list), else 99.
+    void DropPadSuchen(int32_t x, int32_t y);
+    int32_t dropPad() const { return dropPad_; }
+
+    const StepRow& DrumAufnahme(int bar) const { return rows_[size_t(bar)]; }
+
+  private:
+    void merge();
+    void log(std::string_view line) { n_.ui.log(line); }
+
+    Drums& drums_;
+    SongPlayer& player_;
+    RecordingNeighbours n_;
+    std::vector<StepRow> rows_;
+    int32_t drawnX_ = 0;
+    int32_t dropPad_ = 99;
+};
+
+// The pad of a pad-key index: "0" -> 16, "1".."9" -> 7..15, E D C R F V -> 1..6.
+int padOfKey(int index);
+
+class PadKeys {
+  public:
+    struct Conditions {
+        std::function<int32_t()> passes;        // main-loop passes since start-up (up to 100)
+        std::function<bool()> scratchActive;    // the scratch tool is on
+        std::function<bool()> robotActive;      // the robot voice tool is on
+        std::function<void()> visualiserPoll;   // AnimatorZustandAbfragen
+    };
+    PadKeys(Drums& drums, DrumRecording& recording, RecordingNeighbours n, Conditions c);
+
+    // TastenAbfrage: at most one key change per call.
+    void TastenAbfrage();
+    bool held(int index) const { return held_[size_t(index)]; }
+
+  private:
+    void showName(int pad);
+
+    Drums& drums_;
+    DrumRecording& recording_;
+    RecordingNeighbours n_;
+    Conditions c_;
+    std::array<bool, 17> held_{};
+};
+
+}  // namespace yx::playback

@@ -1,0 +1,258 @@
+// The drum recording's quantisation over the song-position mapping, its merge into the
+// groove matrix, the pad-key poll, the recording bar and the drop-pad search.
+#include <gtest/gtest.h>
+
+#include "app/playback/drum_recording.h"
+#include "app/playback/tests/drum_fixture.h"
+
+namespace yx::playback::test {
+namespace {
+
+constexpr int32_t kBar = 302400, kSixteenth = 18900;
+
+struct RecordingFixture : DrumFixture {
+    explicit RecordingFixture(song::EditionArt art = song::EditionArt::Rilo3) : DrumFixture(art) {
+        ab.armRecording({kPadTrack, 0, "", "", ""});
+    }
+    // A hit of `pad` at the engine's play time of `bytes` output bytes.
+    void hitAtBytes(int pad, int64_t bytes) {
+        f.engine.agetTime = int32_t(bytes * 5 / 882);
+        rec.DrumRec(pad);
+    }
+    bool stepSet(int bar, int pad, int step) const {
+        return (uint16_t(rec.DrumAufnahme(bar)[size_t(pad - 1)]) >> step) & 1;
+    }
+    int barsWithHits() const {
+        int n = 0;
+        for (int b = 0; b < kRecordedBars; ++b)
+            for (int16_t m : rec.DrumAufnahme(b)) n += m != 0;
+        return n;
+    }
+    fake::Desk desk{&f.callLog};
+    RecordingNeighbours n{song, f.engine, f.songPage, f.ui, desk, f.drumWidgets};
+    DrumRecording rec{drums, ab, n};
+};
+
+TEST(DrumRecording, QuantisesEngineTimeToTheNearestSixteenth) {
+    RecordingFixture x;
+    struct Case {
+        int32_t ms;
+        int bar, step;  // bar -1: nothing stored
+    };
+    for (const Case c : {Case{2, -1, 0}, Case{3, 0, 0}, Case{1662, 0, 15}, Case{1663, 1, 0}}) {
+        x.rec.DrumRec(0);
+        x.f.engine.agetTime = c.ms;
+        x.rec.DrumRec(1);
+        SCOPED_TRACE(c.ms);
+        if (c.bar < 0) {
+            EXPECT_EQ(x.barsWithHits(), 0);
+            continue;
+        }
+        EXPECT_TRUE(x.stepSet(c.bar, 1, c.step));
+        EXPECT_EQ(x.barsWithHits(), 1);
+        if (c.step == 15) {
+            EXPECT_EQ(x.rec.DrumAufnahme(0)[0], -32768);
+        }
+    }
+    // A second hit on a set step changes nothing, step 15 included.
+    x.rec.DrumRec(1);
+    x.f.engine.agetTime = 1662;
+    x.rec.DrumRec(1);
+    x.rec.DrumRec(1);
+    EXPECT_EQ(x.rec.DrumAufnahme(0)[0], -32768);
+    EXPECT_TRUE(x.stepSet(1, 1, 0));
+}
+
+TEST(DrumRecording, RecordsOnlyWhileARecordingRunsAndClearsEveryRow) {
+    RecordingFixture x;
+    x.hitAtBytes(3, 999L * kBar + 5 * kSixteenth);
+    EXPECT_TRUE(x.stepSet(999, 3, 5));
+    x.rec.DrumRec(0);
+    EXPECT_EQ(x.barsWithHits(), 0);
+    PlayerInternals::of(x.ab).AufnahmeAktiv = false;
+    x.hitAtBytes(3, kBar);
+    EXPECT_EQ(x.barsWithHits(), 0);
+}
+
+TEST(DrumRecording, LoopRangeMapsEveryPassOntoTheLoopsBars) {
+    RecordingFixture x;
+    x.ab.setLoopSwitch(true);
+    x.ab.setLoopRange(3, 5);  // bars 2..4
+    const int64_t loop = 3L * kBar;
+    // Bar 3, sixteenth 6, in the fourth pass: as in the first.
+    x.hitAtBytes(2, 3 * loop + kBar + 6 * kSixteenth);
+    EXPECT_TRUE(x.stepSet(3, 2, 6));
+    x.hitAtBytes(4, kBar + 6 * kSixteenth);
+    EXPECT_TRUE(x.stepSet(3, 4, 6));
+    // Rounding past bar 4's end lands on the loop's first bar.
+    x.hitAtBytes(5, 2 * loop - 5 * 882);
+    EXPECT_TRUE(x.stepSet(2, 5, 0));
+    EXPECT_EQ(x.barsWithHits(), 3);
+}
+
+TEST(DrumRecording, WholeSongLoopCountsFromThePassTheTimeLiesIn) {
+    RecordingFixture x;
+    x.ab.setLoopSwitch(true);
+    auto& faden = PlayerInternals::of(x.ab).FadenTabelle;
+    const int32_t song = 4 * kBar;
+    for (int i = 1; i <= 5; ++i) faden[size_t(i)] = i * song;
+    x.hitAtBytes(1, 4L * song + 2 * kBar + 3 * kSixteenth);  // fifth pass
+    EXPECT_TRUE(x.stepSet(2, 1, 3));
+    x.hitAtBytes(2, 5L * song - 882 * 5);  // past the song's end: bar 0
+    EXPECT_TRUE(x.stepSet(0, 2, 0));
+    for (int b = 4; b < kRecordedBars; ++b) EXPECT_EQ(x.rec.DrumAufnahme(b), StepRow{}) << b;
+}
+
+TEST(DrumRecording, TimeBeyondTheLastBarWritesNothing) {
+    RecordingFixture x;
+    for (const int64_t bytes : {1000L * kBar, 1000L * kBar + 7 * kSixteenth, 1200L * kBar}) {
+        x.hitAtBytes(1, bytes);
+        EXPECT_EQ(x.barsWithHits(), 0) << bytes;
+    }
+    EXPECT_FALSE(x.rowsWith("outside the song's bars").empty());
+}
+
+TEST(DrumRecording, MergeMakesGroovesOfTheTouchedBarsAndRedrawsOnce) {
+    RecordingFixture x;
+    x.hitAtBytes(1, 0 * kBar + 4 * kSixteenth);
+    x.hitAtBytes(5, 7L * kBar + 8 * kSixteenth);
+    x.f.callLog.clearAll();
+    x.rec.DrumRec(17);
+    EXPECT_EQ(x.drums.matrix().cell(0, 0), 1 << 4);
+    EXPECT_EQ(x.drums.matrix().cell(7, 4), 1 << 8);
+    EXPECT_GE(x.drums.matrix().groove(0), song::kDrumFrom);
+    EXPECT_GE(x.drums.matrix().groove(7), song::kDrumFrom);
+    EXPECT_EQ(x.drums.matrix().groove(1), 0);
+    EXPECT_EQ(x.rowsWith("arrangerNeu").size(), 1u);
+    EXPECT_FALSE(x.drums.MergeLaeuft);
+    const auto& drumTrack = x.song.Spuren[size_t(x.song.ed().DrumSpur)];
+    EXPECT_EQ(drumTrack.Anzahl, 2);
+}
+
+TEST(PadKeys, KeyIndexesMapToPads) {
+    const int expected[17] = {16, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1, 2, 3, 4, 5, 6, 0};
+    for (int i = 0; i <= 16; ++i) EXPECT_EQ(padOfKey(i), expected[i]) << i;
+}
+
+struct KeysFixture : RecordingFixture {
+    explicit KeysFixture(song::EditionArt art = song::EditionArt::Rilo3) : RecordingFixture(art) {
+        for (int pad = 1; pad <= 16; ++pad) {
+            auto& p = song.PadTabelle[size_t(pad)];
+            p.Gerendert = -1;
+            p.Second = "c:\\temp\\pad" + std::to_string(pad);
+            p.Name = "pad " + std::to_string(pad);
+        }
+        f.ui.seiten = int32_t(core::PageBit::Pads);
+    }
+    std::vector<std::string> played() const { return rowsWith("DPlayFile("); }
+    int32_t passes = 100;
+    bool scratch = false, robot = false;
+    PadKeys keys{drums, rec, n,
+                 PadKeys::Conditions{[this] { return passes; }, [this] { return scratch; }, [this] { return robot; },
+                                     nullptr}};
+};
+
+TEST(PadKeys, OneChangePerPassLowerIndexFirstAndAHeldKeyPlaysOnce) {
+    KeysFixture x;
+    x.desk.held["E"] = true;
+    x.desk.held["1"] = true;
+    x.keys.TastenAbfrage();
+    EXPECT_EQ(x.played(), std::vector<std::string>{"DPlayFile(c:\\temp\\pad7,0,16)"});
+    x.keys.TastenAbfrage();
+    EXPECT_EQ(x.played().size(), 2u);
+    EXPECT_EQ(x.played()[1], "DPlayFile(c:\\temp\\pad1,0,10)");
+    x.keys.TastenAbfrage();
+    EXPECT_EQ(x.played().size(), 2u);
+    EXPECT_EQ(x.drums.AktuellesPad, 1);
+    x.desk.held["1"] = false;
+    x.keys.TastenAbfrage();
+    EXPECT_EQ(x.rowsWith("passive 391").size(), 1u);
+    EXPECT_FALSE(x.keys.held(1));
+    EXPECT_TRUE(x.keys.held(10));
+    // A press and release between two polls still plays once, then draws the pad passive.
+    x.desk.pressedOnce["0"] = true;
+    x.keys.TastenAbfrage();
+    x.keys.TastenAbfrage();
+    EXPECT_EQ(x.rowsWith("pad16,0,25").size(), 1u);
+    EXPECT_EQ(x.rowsWith("passive 400").size(), 1u);
+}
+
+TEST(PadKeys, ConditionsThatHoldThePlayBack) {
+    struct Case {
+        const char* what;
+        int32_t passes;
+        bool scratch, minimised;
+        bool recorded, played;
+    };
+    for (const Case c : {Case{"normal", 100, false, false, true, true}, Case{"start-up", 99, false, false, true, false},
+                         Case{"scratch", 100, true, false, true, false},
+                         Case{"minimised", 100, false, true, false, false}}) {
+        KeysFixture x;
+        x.passes = c.passes;
+        x.scratch = c.scratch;
+        x.desk.isMinimised = c.minimised;
+        x.f.engine.agetTime = 1000;
+        x.desk.held["D"] = true;
+        x.keys.TastenAbfrage();
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(x.barsWithHits() == 1, c.recorded);
+        EXPECT_EQ(x.played().size(), c.played ? 1u : 0u);
+    }
+    KeysFixture robot;
+    robot.robot = true;
+    robot.desk.held["D"] = true;
+    robot.keys.TastenAbfrage();
+    EXPECT_FALSE(robot.keys.held(11));
+    KeysFixture vimsa(song::EditionArt::Vimsa);
+    vimsa.desk.held["D"] = true;
+    vimsa.keys.TastenAbfrage();
+    EXPECT_FALSE(vimsa.keys.held(11));
+}
+
+TEST(PadKeys, AnUnrenderedPadIsRenderedBeforeItPlays) {
+    KeysFixture x;
+    x.padSound(2, 10001, padBytes(400));
+    x.song.PadTabelle[2].Gerendert = 0;
+    x.song.PadTabelle[2].Second.clear();
+    x.desk.held["D"] = true;
+    x.keys.TastenAbfrage();
+    EXPECT_EQ(x.song.PadTabelle[2].Gerendert, -1);
+    ASSERT_EQ(x.played().size(), 1u);
+    EXPECT_LT(x.index(x.rowsWith("RWavToTemp(")[0]), x.index(x.played()[0]));
+}
+
+TEST(RecordingBar, DrawsPiecesOfTwelveAndResetsOnASmallerPosition) {
+    RecordingFixture x;
+    x.desk.rects[101] = {40, 300, 10, 12};
+    x.desk.geometry = {100, 50, 14, 12, 128};
+    x.rec.RecZeichne(0, kPadTrack);
+    x.rec.RecZeichne(30, kPadTrack);
+    EXPECT_EQ(x.rowsWith("recBar"), (std::vector<std::string>{"recBar(2,40,300,12,12)", "recBar(2,52,300,12,12)",
+                                                             "recBar(2,64,300,6,12)"}));
+    x.rec.RecZeichne(37, kPadTrack);
+    EXPECT_EQ(x.rowsWith("recBar").back(), "recBar(2,70,300,7,12)");
+    x.rec.RecZeichne(41, 2);
+    EXPECT_EQ(x.rowsWith("recBar").back(), "recBar(1,137,78,4,12)");
+    x.rec.RecZeichne(5, 2);
+    EXPECT_EQ(x.rowsWith("invalidate").back(), "invalidate(100,78,2816,12)");
+    x.rec.RecZeichne(8, 2);
+    EXPECT_EQ(x.rowsWith("recBar").back(), "recBar(1,105,78,3,12)");
+}
+
+TEST(RecordingBar, DropPadSearchFindsTheColumnSpanningX) {
+    RecordingFixture x;
+    x.desk.geometry.rowHeight = 10;
+    x.desk.rects[71] = {0, 500, 20, 20};
+    for (int pad = 1; pad <= 16; ++pad) x.desk.rects[384 + pad] = {pad * 40, 100, 30, 30};
+    struct Case {
+        int32_t x, y, pad;
+    };
+    for (const Case c : {Case{40, 100, 1}, Case{70, 100, 1}, Case{71, 100, 99}, Case{655, 0, 16},
+                         Case{40, 489, 1}, Case{40, 490, 99}}) {
+        x.rec.DropPadSuchen(c.x, c.y);
+        EXPECT_EQ(x.rec.dropPad(), c.pad) << c.x << "," << c.y;
+    }
+}
+
+}  // namespace
+}  // namespace yx::playback::test

@@ -1,0 +1,220 @@
+#include "app/playback/tick_update.h"
+
+#include "app/playback/drums.h"
+#include "app/playback/song_player.h"
+#include "platform/kit/numbers.h"
+#include "platform/sys/files.h"
+
+namespace yx::playback {
+
+namespace {
+
+constexpr int32_t kFirstStepLed = 658;
+constexpr int32_t kPlayButton = 53, kPlayButton2 = 61, kEffectPreviewSwitch = 379;
+constexpr int kVkRightWindows = 0x5C, kVkM = 'M';
+constexpr int32_t kWrapAfter = 65525;
+
+int32_t rounded(double v) {
+    kit::Long l = 0;
+    return kit::roundToLong(v, l) ? l : 0;
+}
+
+}  // namespace
+
+bool fileToolTake(std::string_view mode, const std::string& file,
+                  const std::function<void(std::string_view mode)>& save,
+                  const std::function<void(std::string_view line)>& log) {
+    const auto size = file.empty() ? std::nullopt : sys::fileSizeOf(file);
+    if (!size || *size < 200) {
+        if (log)
+            log("take \"" + std::string(mode) + "\" not filed: " +
+                (size ? "only " + std::to_string(*size) + " bytes in " : std::string("no file ")) + file);
+        return false;
+    }
+    if (save) save(mode);
+    return static_cast<bool>(save);
+}
+
+TickUpdate::TickUpdate(Drums& drums, SongPlayer& player, PlaybackState& state, TickNeighbours n, TickHooks hooks)
+    : drums_(drums), player_(player), state_(state), n_(n), hooks_(std::move(hooks)) {}
+
+void TickUpdate::TimerUpdate() {
+    const int64_t now = n_.desk.nowMs();
+    blink(now);
+    hyperHandOver();
+    stepLeds();
+    if (now - lastFullPass_ < 20) {
+        if (state_.playing()) n_.ui.pauses(0);
+        return;
+    }
+    if (n_.desk.keyState(kVkRightWindows) < 0 && n_.desk.keyState(kVkM) < 0) n_.desk.minimise();
+    lastFullPass_ = now;
+    if (++PassZaehler > kWrapAfter) PassZaehler = 0;
+    restart(now);
+    if (PassZaehler % 100 == 99 && !drums_.metronomeReady()) drums_.LadeMetro();
+    if (PassZaehler % 2 == 0 && hooks_.VolBars) hooks_.VolBars();
+    if (hooks_.KonvertAbfrage) hooks_.KonvertAbfrage();
+    arrangerDuties(now);
+}
+
+void TickUpdate::blink(int64_t now) {
+    auto& ui = n_.ui;
+    const bool padPage = ui.pageActive(core::PageBit::Pads);
+    if (!padPage && !ui.pageActive(core::PageBit::SoundGroups) && !ui.pageActive(core::PageBit::TimeStretch)) return;
+    int32_t candidate = hooks_.draggedGroupButton ? hooks_.draggedGroupButton() : 0;
+    const bool dragged = candidate != 0;
+    if (!dragged) {
+        const int32_t from = padPage ? 417 : 71, to = padPage ? 422 : 83;
+        for (int32_t onr = from; onr <= to; ++onr)
+            if (ui.elementZustand(onr) > 0) candidate = onr;
+    }
+    if (candidate == 0) {
+        if (hooks_.activateGroup) hooks_.activateGroup();
+        return;
+    }
+    const int64_t since = now - (hooks_.groupActivatedAt ? hooks_.groupActivatedAt() : 0);
+    const int phase = (dragged || ((since % 1200) + 1200) % 1200 < 601) ? 1 : 0;
+    if (phase == blinkPhase_ && candidate == blinkCandidate_) return;  // only a change redraws
+    blinkPhase_ = phase;
+    blinkCandidate_ = candidate;
+    if (phase == 1) {
+        if (blinkLit_ != 0 && blinkLit_ != candidate) n_.desk.drawLook(blinkLit_, false);
+        n_.desk.drawLook(candidate, true);
+        blinkLit_ = candidate;
+    } else {
+        if (blinkLit_ != 0) n_.desk.drawLook(blinkLit_, false);
+        if (blinkLit_ != candidate) n_.desk.drawLook(candidate, false);
+        blinkLit_ = 0;
+    }
+}
+
+void TickUpdate::hyperHandOver() {
+    const auto& ed = n_.song.ed();
+    if ((!ed.Vimsa() && !ed.Rilo4()) || HyperZustand == 0) return;
+    if (HyperZustand >= 1) {
+        player_.AllStop("Normal");
+        if (hooks_.selectSample) hooks_.selectSample(HyperZustand);
+        if (hooks_.SampleVorhoeren) hooks_.SampleVorhoeren();
+        HyperZustand = 0;
+    } else if (HyperZustand == -2) {
+        player_.AllStop("Normal");
+        if (hooks_.StarteHyperPlayer) hooks_.StarteHyperPlayer();
+        HyperZustand = 0;
+    } else {
+        if (hooks_.PlaybackVolume) hooks_.PlaybackVolume(0);
+        HyperZustand -= 2;
+        if (HyperZustand >= -10) return;
+        player_.AllStop("Normal");  // also ends the Hyper player's run
+        if (HyperAufnahme) {
+            if (hooks_.WerkzeugBefehl) hooks_.WerkzeugBefehl("Hyper off");
+            fileToolTake("hyper", hooks_.hyperTakeFile ? hooks_.hyperTakeFile() : std::string(), hooks_.TimeEffektSave,
+                         [this](std::string_view line) { log(line); });
+            HyperAufnahme = false;
+        }
+        HyperZustand = 0;
+    }
+}
+
+void TickUpdate::stepLeds() {
+    if (!n_.ui.pageActive(core::PageBit::Matrix) || !(state_.playing() || drums_.running())) return;
+    double t = n_.engine.AGetTime(3);
+    if (t == 0) t = n_.engine.AGetTime(0);
+    int32_t step = 0;
+    if (n_.song.ed().Kolbo()) {
+        step = rounded(3 * t / 500) % 16;
+        if (step % 2 != 0 && n_.song.Drums.Loop == 1) step = rounded((3 * t - 206) / 500) % 16;
+    } else {
+        step = rounded(7 * t / 750) % 16;
+    }
+    if (step < 0) step += 16;
+    const int32_t old = drums_.LitStep;
+    if (step == old) return;
+    if (old >= 0) {
+        n_.desk.drawLook(kFirstStepLed + old, false);
+        n_.desk.matrixHighlight(old + 1, false);
+    }
+    n_.desk.drawLook(kFirstStepLed + step, true);
+    n_.desk.matrixHighlight(step + 1, true);
+    drums_.LitStep = step;
+}
+
+void TickUpdate::restart(int64_t now) {
+    auto& ui = n_.ui;
+    const TransportState& st = player_.state();
+    if (state_.playing() || st.NeustartAnfrage) {
+        if (now - lastNudge_ >= 20000) {
+            n_.desk.setMousePosition(n_.desk.mousePosition());
+            lastNudge_ = now;
+        }
+        if (player_.takeRestartRequest()) {
+            if (st.LoopLinks == 0) {
+                const bool effectPreview = st.EffektVorhoeren && ui.elementZustand(kEffectPreviewSwitch) == 1;
+                const bool drumMachine = drums_.running();
+                player_.AllStop("Normal");
+                if (effectPreview && hooks_.EffektPlayAlt) hooks_.EffektPlayAlt();
+                if (drumMachine) drums_.DrumPlay("normal");
+            }
+            ui.elementSetzen(kPlayButton, 1);
+            ui.elementSetzen(kPlayButton2, 1);
+            ui.hourglass(true);
+            player_.PlayInit("Normal");
+        }
+    }
+    if (st.NeustartZaehler > 0) {
+        player_.setRestartCounter(int16_t(st.NeustartZaehler + 1));
+        if (st.NeustartZaehler > 36 && !(hooks_.scrollRepeatArmed && hooks_.scrollRepeatArmed())) {
+            ui.hourglass(true);
+            player_.PlayInit("Normal");
+            player_.setRestartCounter(0);
+        }
+    }
+}
+
+void TickUpdate::arrangerDuties(int64_t now) {
+    auto& ui = n_.ui;
+    if (hooks_.scrollRepeatPass) hooks_.scrollRepeatPass();
+    if (SampleAblageFehler == 2) {
+        player_.AllStop("Normal");
+        ui.hourglass(false);
+        if (ui.pageActive(core::PageBit::Main))
+            n_.desk.message(n_.desk.numberedText(216), 0, n_.desk.numberedText(213));
+        SampleAblageFehler = 0;
+    }
+    if (PassZaehler % 12 == 0) drums_.AllDrumSet();
+
+    const bool dragging = hooks_.dragging && hooks_.dragging();
+    const WindowPoint m = n_.desk.mousePosition();
+    // Edge scroll while dragging: 700 ms in a zone, then every 120 ms.
+    int zone = 0;
+    if (dragging) {
+        const ArrangerGeometry g = n_.desk.arranger();
+        if (m.y - g.trackTop < 1.8 * g.rowHeight) {
+            if (m.x < g.originX + g.barWidth / 2.0) zone = -1;
+            else if (m.x >= g.originX + 20.5 * g.barWidth && m.x <= g.originX + 22.5 * g.barWidth) zone = 1;
+        }
+    }
+    if (zone != edgeZone_) {
+        edgeZone_ = zone;
+        nextEdgeScroll_ = now + 700;
+    } else if (zone != 0 && now >= nextEdgeScroll_) {
+        nextEdgeScroll_ = now + 120;
+        if (ui.pageActive(core::PageBit::Main)) {
+            const auto& move = zone < 0 ? hooks_.TaktZurueck : hooks_.TaktVor;
+            if (move) move();
+        }
+    }
+    // The tooltip after 600 ms of rest; a move hides it.
+    if (!(m == restPoint_)) {
+        restPoint_ = m;
+        restSince_ = now;
+        if (tooltipShown_) {
+            tooltipShown_ = false;
+            if (hooks_.HilfeTextVerstecken) hooks_.HilfeTextVerstecken();
+        }
+    } else if (!tooltipShown_ && now - restSince_ > 600 && !n_.desk.leftButtonDown() && !dragging) {
+        tooltipShown_ = true;
+        if (hooks_.HilfeTextZeigen) hooks_.HilfeTextZeigen(m);
+    }
+}
+
+}  // namespace yx::playback
