@@ -342,9 +342,13 @@ class ProgramSound : public ui::commands::SoundPort {
     // Slider presses and drags reach the playback side's SetRegler.
     bool SetRegler(int32_t handle) override {
         return k_.playbackServices ? k_.playbackServices->SetRegler(handle) : SoundPort::SetRegler(handle);
+}
+    void SampleVorhoeren() override {
+        if (k_.playbackServices) k_.playbackServices->SampleVorhoeren(previewSample ? *previewSample : 0);
     }
 
     const std::string* effectName = nullptr;
+    const int16_t* previewSample = nullptr;
 
   private:
     ui::StartContext& k_;
@@ -470,6 +474,7 @@ class Binding {
           releases_(ui::commands::ReleaseContext{commands_, rack_, release_}),
           keyRouting_(ui::input::KeyContext{commands_, keys_, startFlags(k)}) {
         sound_.effectName = &releases_.EffektSampleName;
+        sound_.previewSample = &routing_.VorhoerSample;
         releases_.RollOverObjekt = &routing_.RollOverObjekt;
         releases_.VorhoerSample = &routing_.VorhoerSample;
         releases_.LetzteTasteZeit = &keyRouting_.LetzteTasteZeit;

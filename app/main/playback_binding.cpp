@@ -4,7 +4,12 @@
 
 #include "app/main/controls_binding.h"
 #include "app/main/song_tables.h"
+#include "app/playback/drum_recording.h"
 #include "app/playback/drums.h"
+#include "app/playback/previews.h"
+#include "app/playback/tick_update.h"
+#include "app/ui/input/key_mapper.h"
+#include "platform/gui/gui.h"
 #include "app/playback/song_player.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
@@ -227,6 +232,49 @@ class HeldDrumWidgets : public playback::DrumWidgetPort {
     std::array<int16_t, 16> leds_{};
 };
 
+// The main window's keyboard, pointer and clock through the windows layer; the pad keys
+// through the key mapper of the keyboard (main and keypad digits). Element rectangles,
+// looks and the recording bar's picture are logged no-ops until the page drawing binds them.
+class WindowDesk : public playback::DeskPort {
+  public:
+    explicit WindowDesk(ui::StartContext& k) : k_(k) {}
+    bool padKeyDown(std::string_view name) override { return keys_.TasteGedrueckt(name); }
+    int16_t keyState(int vk) override { return gui::getAsyncKeyState(vk); }
+    bool minimised() override {
+        const int32_t w = k_.mainWindow->handle();
+        return w && gui::isWindow(w) && gui::isMinimized(w);
+    }
+    void minimise() override {
+        if (const int32_t w = k_.mainWindow->handle(); w && gui::isWindow(w)) gui::showWindow(w, gui::SW_MINIMIZE);
+    }
+    playback::WindowPoint mousePosition() override {
+        const gui::Point p = gui::cursorPos();
+        return {p.x, p.y};
+    }
+    void setMousePosition(playback::WindowPoint p) override { gui::setCursorPos(p.x, p.y); }
+    bool leftButtonDown() override { return gui::isKeyDown(gui::VK_LBUTTON); }
+    int64_t nowMs() override { return k_.clockSvc->now(); }
+    playback::ElementRect elementRect(int32_t) override {
+        reportFirstUse("elements", "element rectangle");
+        return {};
+    }
+    playback::ArrangerGeometry arranger() override { return {}; }
+    void drawLook(int32_t, bool) override { reportFirstUse("elements", "drawn look"); }
+    void matrixHighlight(int32_t, bool) override { reportFirstUse("widgets", "MatrixDrawGruenToRot"); }
+    void recordingBarPiece(int32_t, int32_t, int32_t, int32_t, int32_t) override {
+        reportFirstUse("arranger", "recording bar");
+    }
+    void invalidate(const playback::ElementRect&) override {}
+    std::string numberedText(int32_t slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
+    void message(const std::string& prompt, int32_t buttons, const std::string& title) override {
+        if (k_.texts) k_.texts->MeldungsBox(prompt, buttons, title);
+    }
+
+  private:
+    ui::StartContext& k_;
+    ui::input::KeyMapper keys_;
+};
+
 std::unique_ptr<playback::PadEffectsPort> realPadEffects() {
 #ifdef YX_WITH_BEATFX
     return std::make_unique<playback::BeatfxPadEffects>();
@@ -392,7 +440,7 @@ class ProgramTakes : public song::ui::TakePort {
 class SongPlayerBinding : public PlaybackBinding {
   public:
     SongPlayerBinding(ui::StartContext& k, SongTables& tables, PortFactory ports)
-        : k_(k), tables_(tables), factory_(std::move(ports)), ui_(k), routines_(k.tools, k),
+        : k_(k), tables_(tables), factory_(std::move(ports)), ui_(k), routines_(k.tools, k), desk_(k),
           toolHost_(toolHost(k, *this)) {
         routines_.tools = toolHost_.get();
     }
@@ -493,6 +541,19 @@ class SongPlayerBinding : public PlaybackBinding {
     song::ui::SongExport* songExport() const override { return export_.get(); }
     song::ui::SampleTakes* sampleTakes() const override { return takes_.get(); }
 #endif
+    void TastenAbfrage() override {
+        if (padKeys_) padKeys_->TastenAbfrage();
+        else PlaybackServices::TastenAbfrage();
+    }
+    void TimerUpdate() override {
+        if (tick_) tick_->TimerUpdate();
+        else PlaybackServices::TimerUpdate();
+    }
+    void SampleVorhoeren(int32_t sample) override {
+        previewSample_ = sample;
+        if (previews_) previews_->SampleVorhoeren();
+        else PlaybackServices::SampleVorhoeren(sample);
+    }
 
   private:
     void create() {
@@ -543,11 +604,37 @@ class SongPlayerBinding : public PlaybackBinding {
             ctx_->svc.waveDauer = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
 #endif
 #endif
+        createRecordingAndPreviews();
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
         ctx_->Archive.engineStopped = [this] {
             return k_.playbackState.Spielt == playback::PlayState::Stopped && !ab_->state().EffektVorhoeren &&
                    !ab_->state().EffektPlayerLaeuft;
         };
+    }
+
+    void createRecordingAndPreviews() {
+        const playback::RecordingNeighbours n{*ctx_, *ports_.engine, *song_, ui_, desk_, drumWidgets_};
+        recording_ = std::make_unique<playback::DrumRecording>(*drums_, *ab_, n);
+        drums_->onPadHit = [this](int pad) { recording_->DrumRec(pad); };
+        drums_->onRecordingEnd = [this] { recording_->DrumRec(17); };
+        padKeys_ = std::make_unique<playback::PadKeys>(
+            *drums_, *recording_, n,
+            playback::PadKeys::Conditions{[this] { return k_.loop.SchleifenZaehler; },
+                                          [this] { return k_.tools.active(playback::Tool::Scratch); },
+                                          [this] { return k_.tools.active(playback::Tool::Robot); }, nullptr});
+        playback::PreviewHooks previewHooks;
+        previewHooks.selection = [this] { return playback::PreviewSelection{previewSample_, 0, 0}; };
+        previews_ = std::make_unique<playback::Previews>(
+            *drums_, *ab_, k_.playbackState,
+            playback::PreviewNeighbours{*ctx_, *ports_.engine, *ports_.endstufe, ui_, desk_, routines_},
+            previewHooks);
+        playback::TickHooks tickHooks;
+        tickHooks.selectSample = [this](int32_t sample) { previewSample_ = sample; };
+        tickHooks.SampleVorhoeren = [this] { previews_->SampleVorhoeren(); };
+        tickHooks.WerkzeugBefehl = [this](std::string_view word) { WerkzeugBefehl(word); };
+        tick_ = std::make_unique<playback::TickUpdate>(
+            *drums_, *ab_, k_.playbackState, playback::TickNeighbours{*ctx_, *ports_.engine, ui_, desk_, routines_},
+            tickHooks);
     }
 
     ui::StartContext& k_;
@@ -563,6 +650,8 @@ class SongPlayerBinding : public PlaybackBinding {
 #ifdef YX_WITH_ARRANGER
     std::unique_ptr<ArrangerBinding> arranger_;  // before the page that forwards to it
 #endif
+    WindowDesk desk_;
+    int32_t previewSample_ = 0;
     std::unique_ptr<SongPage> song_;
 #ifdef YX_WITH_SONG_UI
     std::unique_ptr<ProgramExport> exportPort_;
@@ -572,7 +661,11 @@ class SongPlayerBinding : public PlaybackBinding {
 #endif
     std::unique_ptr<playback::Drums> drums_;
     std::unique_ptr<ToolHost> toolHost_;
-    std::unique_ptr<playback::SongPlayer> ab_;  // last: it goes before the ports it drives
+    std::unique_ptr<playback::SongPlayer> ab_;  // it goes before the ports it drives
+    std::unique_ptr<playback::DrumRecording> recording_;
+    std::unique_ptr<playback::PadKeys> padKeys_;
+    std::unique_ptr<playback::Previews> previews_;
+    std::unique_ptr<playback::TickUpdate> tick_;
     std::unique_ptr<ControlsBinding> controls_;  // goes before the player it reads
 };
 

@@ -111,7 +111,12 @@ void Drums::DrumStop() {
 }
 
 // Pad hits are recorded by the drum recording, which plugs in through onPadHit.
-void Drums::DrumRec() { reportFirstUse("playback", "DrumRec"); }
+void Drums::DrumRec() {
+    if (onRecordingEnd)
+        onRecordingEnd();
+    else
+        reportFirstUse("playback", "DrumRec");
+}
 
 void Drums::SetDrumRegler() {
     if (song_.ed().Special()) return;

@@ -85,6 +85,8 @@ class Drums : public DrumPort {
     std::function<std::string(std::string_view key)> languageText;
     // A pad hit on the matrix page is recorded by the drum recording.
     std::function<void(int pad)> onPadHit;
+    // The recording's end merges the recorded pad hits (DrumRec(17)).
+    std::function<void()> onRecordingEnd;
 
     // ---- pad rendering ----
     void CalcDrum(int item);

@@ -48,6 +48,8 @@ class PlaybackServices : public Seam {
     virtual void TastenAbfrage() { invocation("TastenAbfrage"); }
     virtual void PlayBufferUpdate() { invocation("PlayBufferUpdate"); }
     virtual void TimerUpdate() { invocation("TimerUpdate"); }
+    // Previews a library sample chosen in the sample list (a groove through the drum machine).
+    virtual void SampleVorhoeren(int32_t sample) { invocation("SampleVorhoeren", std::to_string(sample)); }
     virtual void PlayUpdate(int startphase) { invocation("PlayUpdate", std::to_string(startphase)); }
     virtual void AllStop(std::string_view modus) { invocation("AllStop", modus); }
     virtual void PlayInit(std::string_view modus) { invocation("PlayInit", modus); }
