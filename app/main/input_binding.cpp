@@ -346,6 +346,12 @@ class ProgramSound : public ui::commands::SoundPort {
     void SampleVorhoeren() override {
         if (k_.playbackServices) k_.playbackServices->SampleVorhoeren(previewSample ? *previewSample : 0);
     }
+    void DrumRec(int32_t mode) override {
+        if (k_.playbackServices) k_.playbackServices->DrumRec(mode);
+    }
+    void RecZeichne(int32_t x, int32_t row) override {
+        if (k_.playbackServices) k_.playbackServices->RecZeichne(x, row);
+    }
 
     const std::string* effectName = nullptr;
     const int16_t* previewSample = nullptr;

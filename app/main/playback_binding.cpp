@@ -549,6 +549,16 @@ class SongPlayerBinding : public PlaybackBinding {
         if (tick_) tick_->TimerUpdate();
         else PlaybackServices::TimerUpdate();
     }
+    playback::Previews* previews() const override { return previews_.get(); }
+    playback::DrumRecording* drumRecording() const override { return recording_.get(); }
+    void DrumRec(int32_t info) override {
+        if (recording_) recording_->DrumRec(info);
+        else PlaybackServices::DrumRec(info);
+    }
+    void RecZeichne(int32_t position, int32_t track) override {
+        if (recording_) recording_->RecZeichne(position, track);
+        else PlaybackServices::RecZeichne(position, track);
+    }
     void SampleVorhoeren(int32_t sample) override {
         previewSample_ = sample;
         if (previews_) previews_->SampleVorhoeren();

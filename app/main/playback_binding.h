@@ -18,6 +18,8 @@ namespace yx::playback {
 class SongPlayer;
 class Drums;
 class PadEffectsPort;
+class Previews;
+class DrumRecording;
 }
 
 namespace yx::song {
@@ -76,6 +78,10 @@ class PlaybackBinding : public playback::PlaybackServices {
     virtual playback::Drums* drums() const = 0;
     // The tool and view switch (WerkzeugBefehl, the host forms and the tool modules).
     virtual ToolHost& tools() = 0;
+    // The sample previews; nullptr before the first AInit.
+    virtual playback::Previews* previews() const = 0;
+    // The drum recording; nullptr before the first AInit.
+    virtual playback::DrumRecording* drumRecording() const = 0;
     // What SampleListeNeu runs (a recording's end calls it): the sample list's rebuild.
     void bindSampleListNew(std::function<void()> run) { sampleListNew_ = std::move(run); }
     // What makes the sliders, meters, knobs and cursor drawing (called once, with the player).

@@ -50,6 +50,12 @@ class PlaybackServices : public Seam {
     virtual void TimerUpdate() { invocation("TimerUpdate"); }
     // Previews a library sample chosen in the sample list (a groove through the drum machine).
     virtual void SampleVorhoeren(int32_t sample) { invocation("SampleVorhoeren", std::to_string(sample)); }
+    // The drum recording: 0 clears it, 1..16 records a pad hit, 17 merges it.
+    virtual void DrumRec(int32_t info) { invocation("DrumRec", std::to_string(info)); }
+    // The recording bar of a track drawn up to an x offset.
+    virtual void RecZeichne(int32_t position, int32_t track) {
+        invocation("RecZeichne", std::to_string(position) + "," + std::to_string(track));
+    }
     virtual void PlayUpdate(int startphase) { invocation("PlayUpdate", std::to_string(startphase)); }
     virtual void AllStop(std::string_view modus) { invocation("AllStop", modus); }
     virtual void PlayInit(std::string_view modus) { invocation("PlayInit", modus); }

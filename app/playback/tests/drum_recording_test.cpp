@@ -129,6 +129,19 @@ TEST(DrumRecording, MergeMakesGroovesOfTheTouchedBarsAndRedrawsOnce) {
     EXPECT_EQ(drumTrack.Anzahl, 2);
 }
 
+TEST(DrumRecording, AdjacentLoopBarsBothBecomeGrooves) {
+    RecordingFixture x;
+    x.ab.setLoopSwitch(true);
+    x.ab.setLoopRange(3, 4);
+    x.hitAtBytes(1, 119070);
+    x.hitAtBytes(7, 1614816);
+    EXPECT_TRUE(x.stepSet(2, 1, 6));
+    EXPECT_TRUE(x.stepSet(3, 7, 5));
+    x.rec.DrumRec(17);
+    EXPECT_EQ(x.drums.matrix().cell(2, 0), 64);
+    EXPECT_EQ(x.drums.matrix().cell(3, 6), 32);
+}
+
 TEST(PadKeys, KeyIndexesMapToPads) {
     const int expected[17] = {16, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1, 2, 3, 4, 5, 6, 0};
     for (int i = 0; i <= 16; ++i) EXPECT_EQ(padOfKey(i), expected[i]) << i;
