@@ -70,6 +70,7 @@ void DrumRecording::merge() {
     DrumMatrix& m = drums_.matrix();
     const bool before = drums_.MergeLaeuft;
     drums_.MergeLaeuft = true;  // no track redraw per bar
+    drums_.holdListRebuild(true);  // the sample list is rebuilt once, after the last groove
     bool any = false;
     for (int bar = 0; bar < kSongBars; ++bar) {
         const StepRow& rec = rows_[size_t(bar)];
@@ -84,6 +85,7 @@ void DrumRecording::merge() {
         any = true;
     }
     drums_.MergeLaeuft = before;
+    drums_.holdListRebuild(false);
     if (any) n_.songPage.arrangerNew();
 }
 

@@ -128,6 +128,8 @@ class Drums : public DrumPort {
     int32_t LitStep = -1;
     // A merge of mixes runs: the tracks are not redrawn per edit, "full" is logged once.
     bool MergeLaeuft = false;
+    // While set, the sample list is rebuilt once when it is cleared, not after every new groove.
+    void holdListRebuild(bool hold);
 
   private:
     bool effectsOn(int pad) const;
@@ -155,6 +157,7 @@ class Drums : public DrumPort {
     bool fxInitDone_ = false, fxDisabled_ = false;
     bool metroDone_ = false;
     bool fullLoggedInMerge_ = false;
+    bool holdListRebuild_ = false, listRebuildPending_ = false;
 };
 
 }  // namespace yx::playback

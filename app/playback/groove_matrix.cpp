@@ -263,7 +263,18 @@ bool Drums::DrumTextKlick(int32_t, int32_t, int32_t X, int32_t Y) {
     return false;
 }
 
+void Drums::holdListRebuild(bool hold) {
+    holdListRebuild_ = hold;
+    if (hold || !listRebuildPending_) return;
+    listRebuildPending_ = false;
+    sortingDrum();
+}
+
 void Drums::sortingDrum() {
+    if (holdListRebuild_) {
+        listRebuildPending_ = true;
+        return;
+    }
     n_.ui.hourglass(true);
     n_.songPage.NewSampleListe();
     n_.ui.hourglass(false);
