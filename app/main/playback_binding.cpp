@@ -259,7 +259,10 @@ class WindowDesk : public playback::DeskPort {
         return {};
     }
     playback::ArrangerGeometry arranger() override { return {}; }
-    void drawLook(int32_t, bool) override { reportFirstUse("elements", "drawn look"); }
+    void drawLook(int32_t onr, bool active) override {
+        if (!active) k_.seiten->Plotpassiv(onr);
+        else reportFirstUse("elements", "drawn active look");
+    }
     void matrixHighlight(int32_t, bool) override { reportFirstUse("widgets", "MatrixDrawGruenToRot"); }
     void recordingBarPiece(int32_t, int32_t, int32_t, int32_t, int32_t) override {
         reportFirstUse("arranger", "recording bar");
