@@ -645,6 +645,25 @@ class SongPlayerBinding : public PlaybackBinding {
         tickHooks.selectSample = [this](int32_t sample) { previewSample_ = sample; };
         tickHooks.SampleVorhoeren = [this] { previews_->SampleVorhoeren(); };
         tickHooks.WerkzeugBefehl = [this](std::string_view word) { WerkzeugBefehl(word); };
+        tickHooks.VolBars = [this] { VolBars(); };
+#ifdef YX_WITH_SONG_UI
+        tickHooks.KonvertAbfrage = [this] {
+            if (takes_) takes_->KonvertAbfrage();
+        };
+#endif
+#ifdef YX_WITH_ARRANGER
+        // The arranger's scroll buttons repeat while held; the edge scroll of a drag steps a bar.
+        tickHooks.scrollRepeatArmed = [this] { return arranger_ && arranger_->view().WiederholArt != 0; };
+        tickHooks.scrollRepeatPass = [this] {
+            if (arranger_) arranger_->view().repeatPass(20);
+        };
+        tickHooks.TaktVor = [this] {
+            if (arranger_) arranger_->view().TaktVor();
+        };
+        tickHooks.TaktZurueck = [this] {
+            if (arranger_) arranger_->view().TaktZurueck();
+        };
+#endif
         tick_ = std::make_unique<playback::TickUpdate>(
             *drums_, *ab_, k_.playbackState, playback::TickNeighbours{*ctx_, *ports_.engine, ui_, desk_, routines_},
             tickHooks);
