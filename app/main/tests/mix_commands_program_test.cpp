@@ -22,6 +22,7 @@
 #include "app/song/song_model.h"
 #include "app/song/ui/arranger_editing_commands.h"
 #include "app/song/ui/mix_commands.h"
+#include "app/song/ui/tests/view_geometry.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/draw/gdi.h"
@@ -66,23 +67,9 @@ struct Surfaces {
         gdi::deleteDC(background);
         gdi::deleteDC(tile);
     }
+    // The arranger tests' geometry; the binding brings its own drag picture and frame.
     song::ui::SpurenAnsicht record() const {
-        song::ui::SpurenAnsicht a;
-        a.UrsprungX = 100;
-        a.UrsprungY = 50;
-        a.SampleHDC = tile;
-        a.ZielHDC = target;
-        a.HintergrundHDC = background;
-        a.HintergrundX = 100;
-        a.HintergrundY = 50;
-        a.ZeilenAbstand = 4;
-        a.ZeilenHoehe = 20;
-        a.TaktBreite = 32;
-        a.DrumX = 100;
-        a.DrumY = 450;
-        a.DrumHintergrundX = 100;
-        a.DrumHintergrundY = 450;
-        return a;
+        return song::ui::testing::testGeometry(nullptr, nullptr, tile, target, background);
     }
 };
 
