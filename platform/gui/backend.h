@@ -38,7 +38,7 @@ public:
     virtual void showPointer(bool show, HCURSOR shape) = 0;
     virtual void setClipboard(const std::string& cp1252) = 0;
     virtual std::optional<std::string> clipboard() = 0;
-    virtual bool openFullScreen(int32_t w, int32_t h) = 0;
+    virtual bool openFullScreen(int32_t w, int32_t h, int bitCount) = 0;
     virtual void presentFullScreen(const gdi::Surface& s) = 0;
     virtual void closeFullScreen() = 0;
     // Longest wait between polls while idle (-1: events wake the queue themselves).

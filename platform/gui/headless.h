@@ -48,6 +48,10 @@ void setDrawnDialogs(bool on);
 // The screen size the headless screen reports (1024 x 768 until set).
 void setScreenSize(int32_t width, int32_t height);
 
+// Full-screen depths the headless display cannot set (none until set, and again at each
+// start of the layer): openFullScreen at such a depth fails.
+void refuseFullScreenDepths(std::vector<int> bitCounts);
+
 // The last frame presented for a top-level window, and how many were presented.
 gdi::SurfacePtr presentedFrame(HWND topLevel);
 int presentCount(HWND topLevel);

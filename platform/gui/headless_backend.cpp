@@ -18,6 +18,7 @@ struct Records {
     gdi::SurfacePtr fullScreen;
     std::optional<std::string> clipboard;
     gdi::Size screen{1024, 768};
+    std::vector<int> refusedDepths;
 };
 Records& records() {
     static Records r;
@@ -68,7 +69,11 @@ public:
         std::lock_guard<std::mutex> g(records().m);
         return records().clipboard;
     }
-    bool openFullScreen(int32_t, int32_t) override { return true; }
+    bool openFullScreen(int32_t, int32_t, int bitCount) override {
+        std::lock_guard<std::mutex> g(records().m);
+        const auto& refused = records().refusedDepths;
+        return std::find(refused.begin(), refused.end(), bitCount) == refused.end();
+    }
     void presentFullScreen(const gdi::Surface& s) override {
         auto copy = s.clone();
         std::lock_guard<std::mutex> g(records().m);
@@ -85,6 +90,7 @@ std::unique_ptr<Backend> makeHeadlessBackend() {
         records().frames.clear();
         records().fullScreen.reset();
         records().clipboard.reset();
+        records().refusedDepths.clear();
     }
     return std::make_unique<HeadlessBackend>();
 }
@@ -122,6 +128,11 @@ void closeWindow(HWND topLevel) { inputClose(topLevel); }
 void setScreenSize(int32_t width, int32_t height) {
     std::lock_guard<std::mutex> g(records().m);
     records().screen = {std::max(width, 1), std::max(height, 1)};
+}
+
+void refuseFullScreenDepths(std::vector<int> bitCounts) {
+    std::lock_guard<std::mutex> g(records().m);
+    records().refusedDepths = std::move(bitCounts);
 }
 
 gdi::SurfacePtr presentedFrame(HWND top) {

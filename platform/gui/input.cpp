@@ -452,7 +452,7 @@ bool openFullScreen(int32_t width, int32_t height, int bitCount) {
     if (!backend()) initialize();
     int bpp = bitCount == 24 ? 24 : 32;
     auto s = gdi::makeSurface(width, height, bpp, true);
-    if (!s || !backend()->openFullScreen(width, height)) return false;
+    if (!s || !backend()->openFullScreen(width, height, bpp)) return false;
     std::lock_guard<std::mutex> g(g_fsLock);
     g_fullScreen = s;
     return true;

@@ -223,7 +223,7 @@ public:
         SDL_free(t);
         return r;
     }
-    bool openFullScreen(int32_t w, int32_t h) override {
+    bool openFullScreen(int32_t w, int32_t h, int) override {
         closeFullScreen();
         fs_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP);
         if (!fs_) return false;

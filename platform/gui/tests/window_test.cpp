@@ -382,5 +382,25 @@ TEST_F(Windows, DestroyedWindowsLeaveNoTraces) {
     EXPECT_EQ(pumpOnce(), 0);
 }
 
+TEST_F(Windows, FullScreenDepthsTheHeadlessDisplayRefusesFailToOpen) {
+    headless::refuseFullScreenDepths({32});
+    EXPECT_FALSE(openFullScreen(640, 480, 32));
+    EXPECT_FALSE(fullScreenOpen());
+    ASSERT_TRUE(openFullScreen(640, 480, 24));
+    FullScreenLock lk;
+    ASSERT_TRUE(lockFullScreen(lk));
+    EXPECT_EQ(lk.bitCount, 24);
+    EXPECT_EQ(lk.pitch, 1920);
+    closeFullScreen();
+    headless::refuseFullScreenDepths({32, 24});
+    EXPECT_FALSE(openFullScreen(640, 480, 24));
+    EXPECT_FALSE(fullScreenOpen());
+    // A new start of the layer accepts every depth again.
+    shutdown();
+    ASSERT_TRUE(initialize(BackendKind::Headless));
+    EXPECT_TRUE(openFullScreen(640, 480, 32));
+    closeFullScreen();
+}
+
 }  // namespace
 }  // namespace yx::gui
