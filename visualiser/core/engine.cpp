@@ -1,7 +1,10 @@
 #include "visualiser/core/engine.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -11,21 +14,33 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/log.h"
 #include "platform/sys/sync.h"
+#include "platform/sys/files.h"
+#include "visualiser/core/avi_export.h"
 #include "visualiser/core/frame.h"
+#include "visualiser/core/fullscreen_copy.h"
+#include "visualiser/core/records.h"
 
 namespace yx::vis {
 
 namespace {
 
-// The render thread's request to the message window: record the window facts.
+// The render thread's requests to the message window: record the window facts; open,
+// show and close the full-screen surface (calls of the user-interface thread).
 constexpr uint32_t kSnapshotMessage = gui::WM_USER + 0x41;
+constexpr uint32_t kEnterFullScreenMessage = gui::WM_USER + 0x42;
+constexpr uint32_t kPresentFullScreenMessage = gui::WM_USER + 0x43;
+constexpr uint32_t kLeaveFullScreenMessage = gui::WM_USER + 0x44;
+
+// The render thread waits this long for the record streams, then skips its record step.
+constexpr std::chrono::milliseconds kRecordWait{100};
+constexpr int64_t kNoEntryLeft = INT64_MAX;
 
 // What the user-interface thread found about the target window at the last request.
 struct WindowFacts {
     bool valid = false;
     bool shown = false, minimised = false, centreUncovered = false, foreground = false;
     gdi::Rect rect;
-    gui::Point cursor;
+    gui::Point cursor, clientCursor;
     bool hidden() const { return valid && (!shown || minimised || !centreUncovered); }
 };
 
@@ -91,7 +106,36 @@ struct AnimatorEngine::State {
 
     // Requests of key commands; the key step of the render thread takes them.
     std::atomic<int32_t> motionRequest{-1}, styleRequest{0}, colourRequest{0}, pictureRequest{0}, lightToggle{0};
-    std::atomic<bool> stereoscopeToggle{false}, autoToggle{false}, fullscreenToggle{false};
+    std::atomic<bool> stereoscopeToggle{false}, autoToggle{false}, fullscreenToggle{false}, leaveFullscreen{false};
+    std::atomic<bool> fadeDown{false}, fadeUp{false}, paceDown{false}, paceUp{false};
+
+    // Held keys of the previous poll (render thread only): presses are their edges.
+    struct HeldKeys {
+        bool enter = false, escape = false, space = false, f = false, z = false, lights = false, left = false;
+        std::array<bool, 256> picture{};
+    } held;
+    // Automatic mode (render thread only).
+    bool startPhase = true;
+    int64_t lastChange = 0;
+    std::mt19937 autoRandom;
+    // The click since the last record entry: 0 none, 1 left, 2 right, and its centre.
+    std::atomic<int32_t> clickKind{0}, clickX{0}, clickY{0};
+
+    // Full screen: the depth the user-interface thread opened (-1 refused), the request in
+    // flight, the depth in use.
+    std::atomic<int32_t> fullscreenOpened{0}, fullscreenDepth{0};
+    std::atomic<bool> enteringFullscreen{false};
+    std::atomic<int32_t> targetWindow{0};
+
+    // Record streams: behind the record mutex, which the render thread waits for at most
+    // kRecordWait; exports wait. Nothing sleeps or takes the state mutex under it except
+    // the colour-key look-up.
+    std::timed_mutex recordMutex;
+    RecordWriter writer;
+    RecordReader reader;
+    std::string recordFile, songInfoFile, recordPicture;
+    std::atomic<bool> songInfoOpen{false};
+    int64_t lastApplied = -1, nextEntry = -1;
 
     // Requests the render thread serves while it runs.
     std::atomic<bool> updateRequest{false}, blendRequest{false}, maskRequest{false}, snapshotPending{false};
@@ -103,7 +147,8 @@ struct AnimatorEngine::State {
     // Behind the state mutex.
     std::mutex mutex;
     std::map<char, std::string> pictures, colours;
-    std::string pictureName, blendName, songInfo, recordName;
+    std::string pictureName, blendName;
+    SceneGeometry windowGeometry;  // the host's window and rectangle, for leaving full screen
     bool blendOn = false;
     const uint8_t* background = nullptr;
     int32_t backgroundRowBytes = 0;
@@ -139,6 +184,7 @@ void recordWindowFacts(State& st) {
         f.centreUncovered = gui::windowFromPoint(centre) != 0;
         f.foreground = gui::foregroundWindow() == gui::topLevelOf(w);
         f.cursor = gui::cursorPos();
+        f.clientCursor = gui::screenToClient(w, f.cursor);
     }
     std::lock_guard lock(st.mutex);
     st.facts = f;
@@ -147,12 +193,17 @@ void recordWindowFacts(State& st) {
 // What one frame reads under the state mutex.
 struct FrameSnapshot {
     WindowFacts facts;
+    bool keysAllowed = false;  // the target's top-level window is foreground, or full screen is on
+    std::string colourKeys, pictureKeys;
     bool blendOn = false;
     const uint8_t* background = nullptr;
     int32_t backgroundRowBytes = 0;
 };
 
 bool keyHeld(int vk) { return gui::initialized() && gui::isKeyDown(vk); }
+
+void autoStep(State& st, Scene& scene);
+bool showOnFullScreen(State& st, Scene& scene);
 
 void renderFrame(State& st, Scene& scene, const FrameSnapshot& snap, const AnimatorEngine::FrameHook& hook,
                  bool show = true) {
@@ -165,7 +216,7 @@ void renderFrame(State& st, Scene& scene, const FrameSnapshot& snap, const Anima
     in.nowMs = sys::nowMs();
     in.autoMode = st.autoMode.load(std::memory_order_relaxed);
     in.fade = st.fade.load(std::memory_order_relaxed);
-    if (st.keysEnabled.load(std::memory_order_relaxed) && keyHeld(gui::VK_F1 + 4)) {
+    if (st.keysEnabled.load(std::memory_order_relaxed) && snap.keysAllowed && keyHeld(gui::VK_F1 + 4)) {
         in.f5 = true;
         in.f1 = keyHeld(gui::VK_F1);
         in.f2 = keyHeld(gui::VK_F1 + 1);
@@ -175,7 +226,13 @@ void renderFrame(State& st, Scene& scene, const FrameSnapshot& snap, const Anima
     in.blendOn = snap.blendOn;
     in.background = snap.background;
     in.backgroundRowBytes = snap.backgroundRowBytes;
-    if (show) in.display = blitDisplayed;
+    if (show && st.fullscreen.load(std::memory_order_relaxed)) {
+        in.display = [&st](Scene& shown) {
+            if (!showOnFullScreen(st, shown)) st.leaveFullscreen.store(true);  // a surface that cannot hold the frame
+        };
+    } else if (show) {
+        in.display = blitDisplayed;
+    }
     DrawingState& d = scene.drawing;
     d.style = st.style.load(std::memory_order_relaxed);
     d.stereoscope = st.stereoscope.load(std::memory_order_relaxed);
@@ -189,26 +246,381 @@ void renderFrame(State& st, Scene& scene, const FrameSnapshot& snap, const Anima
     if (hook) hook(scene);
     afterDisplay(scene);
     st.frames.fetch_add(1, std::memory_order_relaxed);
+    autoStep(st, scene);
 }
 
-// The style, colour, picture, light and stereoscope requests of key commands.
-void drawingKeys(State& st, Scene& scene) {
+// ---- records ----
+
+RecordValues currentValues(State& st) {
+    RecordValues v;
+    v.motion = st.motion.load(std::memory_order_relaxed);
+    v.style = st.style.load(std::memory_order_relaxed);
+    v.stereoscope = st.stereoscope.load(std::memory_order_relaxed);
+    v.colourKey = char(st.colourKey.load(std::memory_order_relaxed));
+    v.fade = st.fade.load(std::memory_order_relaxed);
+    v.pace = st.pace.load(std::memory_order_relaxed);
+    v.picture = st.recordPicture;
+    const int32_t kind = st.clickKind.exchange(0, std::memory_order_acq_rel);
+    v.click = kind == 1 ? RecordClick::Left : kind == 2 ? RecordClick::Right : RecordClick::None;
+    v.clickX = st.clickX.load(std::memory_order_relaxed);
+    v.clickY = st.clickY.load(std::memory_order_relaxed);
+    return v;
+}
+
+// Writes an entry at time t; the caller holds the record mutex.
+void writeEntryLocked(State& st, int64_t t) {
+    st.writer.write(t, currentValues(st));
+    st.recordPicture.clear();
+}
+
+// Closes both streams and opens the song record for playback; the caller holds the lock.
+bool reopenReaderLocked(State& st) {
+    st.reader.close();
+    st.writer.close();
+    st.lastApplied = st.nextEntry = -1;
+    const bool ok = !st.songInfoFile.empty() && st.reader.open(st.songInfoFile);
+    st.songInfoOpen.store(ok, std::memory_order_release);
+    return ok;
+}
+
+void applyEntry(State& st, Scene& scene, const RecordEntry& e) {
+    using C = AnimatorEngine::Changed;
+    if (e.motion && *e.motion != st.motion.load(std::memory_order_relaxed)) {
+        st.motion.store(*e.motion, std::memory_order_relaxed);
+        scene.motion.motion = *e.motion;
+        scene.motion.request = MotionRequest::NewMotion;
+        st.flag(C::Motion);
+    }
+    if (e.style) st.style.store(*e.style, std::memory_order_relaxed);
+    if (e.colourKey) {
+        st.colourKey.store(*e.colourKey, std::memory_order_relaxed);
+        std::string base;
+        {
+            std::lock_guard lock(st.mutex);
+            auto it = st.colours.find(*e.colourKey);
+            if (it != st.colours.end()) base = it->second;
+        }
+        if (!base.empty()) loadColourSet(base, true, scene.colours, scene.message);
+    }
+    if (e.fade) st.fade.store(*e.fade, std::memory_order_relaxed);
+    if (e.pace) {
+        const double old = st.pace.exchange(*e.pace, std::memory_order_relaxed);
+        if (std::fabs(old - *e.pace) > 0.01) buildIndexMap(scene.maps, *e.pace);
+    }
+    if (e.stereoscope) st.stereoscope.store(*e.stereoscope, std::memory_order_relaxed);
+    if (e.picture) {
+        if (sys::fileExists(*e.picture)) {
+            scene.picture.pending = *e.picture;
+            scene.picture.countdown = 2;
+        } else {
+            scene.picture.pending.clear();
+        }
+    }
+    if (e.click != RecordClick::None) {
+        scene.motion.clickX = e.clickX;
+        scene.motion.clickY = e.clickY;
+        scene.motion.request = e.click == RecordClick::Left ? MotionRequest::ReplayedLeft : MotionRequest::ReplayedRight;
+    }
+    if (!e.complete) return;
+    for (C c : {C::Style, C::Color, C::Stereoscope, C::Auto, C::Pace, C::Fade, C::Light, C::Dimmer, C::LightPace, C::State})
+        st.flag(c);
+    st.motionRequest.store(-1, std::memory_order_relaxed);
+}
+
+// Applies the song record's entries up to the play time; a jump back starts again from
+// the file's start and catches up at once.
+void timedPlayback(State& st, Scene& scene) {
+    const AnimationPlayTimeCallback playTime = st.playTime.load(std::memory_order_acquire);
+    if (!playTime) return;
+    const int64_t t = playTime();
+    if (t < 0) return;
+    std::unique_lock lock(st.recordMutex, std::defer_lock);
+    if (!lock.try_lock_for(kRecordWait)) return;  // the host holds the streams: next frame
+    if (!st.reader.isOpen()) return;
+    if (t < st.lastApplied && !reopenReaderLocked(st)) return;
+    if (st.nextEntry == -1) st.nextEntry = st.reader.readNextTime().value_or(kNoEntryLeft);
+    while (t >= st.nextEntry) {
+        if (st.nextEntry > 0) st.lastApplied = st.nextEntry;
+        applyEntry(st, scene, st.reader.readEntry());
+        st.nextEntry = st.reader.readNextTime().value_or(kNoEntryLeft);
+    }
+}
+
+// ---- automatic mode ----
+
+void autoStep(State& st, Scene& scene) {
+    using C = AnimatorEngine::Changed;
+    double& brightness = scene.drawing.brightness;
+    brightness = 1.0;
+    if (!st.autoMode.load(std::memory_order_relaxed) || st.recording.load(std::memory_order_relaxed)) return;
+    if (st.songInfoOpen.load(std::memory_order_acquire)) {
+        timedPlayback(st, scene);
+        return;
+    }
+    const int64_t frames = st.frames.load(std::memory_order_relaxed);
+    if (frames < 3) st.startPhase = true;
+    if (st.startPhase) {
+        st.autoRandom.seed(uint32_t(sys::nowMs()) ^ st.seed);
+        if (frames >= 50) {
+            st.startPhase = false;
+            st.lastChange = frames / 4;
+        } else {
+            st.fade.store(4000, std::memory_order_relaxed);
+            brightness = 0.244140625;
+        }
+    }
+    const int64_t d = frames - st.lastChange;
+    if (d > 150 && scene.sound.beat && !st.startPhase) {
+        st.lastChange = frames;
+        const int c = std::uniform_int_distribution<int>(1, 33)(st.autoRandom);
+        const int e = std::uniform_int_distribution<int>(1, 37)(st.autoRandom);
+        const AutoChange change = autoChangeFor(c, e);
+        st.style.store(change.style, std::memory_order_relaxed);
+        st.motion.store(change.motion, std::memory_order_relaxed);
+        st.stereoscope.store(change.stereoscope, std::memory_order_relaxed);
+        st.fade.store(change.fade, std::memory_order_relaxed);
+        scene.motion.motion = change.motion;
+        scene.motion.request = MotionRequest::NewMotion;
+        for (C f : {C::Motion, C::Style, C::Color, C::Stereoscope, C::Grid, C::Auto, C::Fade, C::State}) st.flag(f);
+        st.motionRequest.store(-1, std::memory_order_relaxed);
+    }
+    if (!st.startPhase) brightness = d > 135 ? double(150 - d) / 15.0 : d < 15 ? double(d) / 15.0 : 1.0;
+}
+
+// ---- keyboard polling and mouse ----
+
+// The key the layer reports for a key-map character.
+int virtualKeyOf(char c) {
+    if (c == ',') return gui::VK_OEM_COMMA;
+    if (c == '-') return gui::VK_OEM_MINUS;
+    return uint8_t(c);
+}
+
+bool pressed(bool& memory, bool down) {
+    const bool edge = down && !memory;
+    memory = down;
+    return edge;
+}
+
+void pollKeys(State& st, const FrameSnapshot& snap) {
+    using C = AnimatorEngine::Changed;
+    State::HeldKeys& h = st.held;
+    const bool fullscreen = st.fullscreen.load(std::memory_order_relaxed);
+    st.styleRequest.store(0, std::memory_order_relaxed);
+    st.colourRequest.store(0, std::memory_order_relaxed);
+    st.pictureRequest.store(0, std::memory_order_relaxed);
+    bool motion = false, style = false, colour = false, stereoscope = false, autoKey = false, pace = false, fade = false,
+         light = false;
+    if (pressed(h.enter, keyHeld(gui::VK_RETURN)) && fullscreen) st.fullscreenToggle.store(true);
+    const bool escape = pressed(h.escape, keyHeld(gui::VK_ESCAPE));
+    const bool space = pressed(h.space, keyHeld(gui::VK_SPACE));
+    if (escape || space) st.leaveFullscreen.store(true);
+    for (int d = 1; d <= 10; ++d) {
+        const int digit = d % 10;  // 1..9, then 0
+        if (keyHeld('0' + digit) || keyHeld(gui::VK_NUMPAD0 + digit)) {
+            st.motionRequest.store(digit);
+            motion = true;
+        }
+    }
+    if (keyHeld('Y')) {
+        st.motionRequest.store(10);
+        motion = true;
+    }
+    // Polled keys and the style letters they ask for.
+    static constexpr char kPolled[] = "QWERASDT", kLetters[] = "QWERFSDZ";
+    for (int i = 0; i < 8; ++i) {
+        if (keyHeld(kPolled[i])) {
+            st.styleRequest.store(kLetters[i]);
+            style = true;
+        }
+    }
+    if (pressed(h.f, keyHeld('F'))) {
+        st.stereoscopeToggle.store(true);
+        stereoscope = true;
+    }
+    for (char k : snap.colourKeys) {
+        if (keyHeld(virtualKeyOf(k))) {
+            st.colourRequest.store(uint8_t(k));
+            colour = true;
+        }
+    }
+    for (char k : snap.pictureKeys) {
+        const int vk = virtualKeyOf(k);
+        if (pressed(h.picture[size_t(vk)], keyHeld(vk))) st.pictureRequest.store(uint8_t(k));
+    }
+    if (keyHeld('O')) st.fadeDown.store(fade = true);
+    if (keyHeld('P')) st.fadeUp.store(fade = true);
+    if (keyHeld('K')) st.paceDown.store(pace = true);
+    if (keyHeld('L')) st.paceUp.store(pace = true);
+    if (pressed(h.z, keyHeld('Z')) && !keyHeld(gui::VK_CONTROL)) st.autoToggle.store(autoKey = true);
+    if (pressed(h.lights, keyHeld(gui::VK_F1 + 8) && keyHeld(gui::VK_F1 + 9) && keyHeld(gui::VK_F1 + 10))) {
+        st.lightToggle.fetch_or(8);
+        light = true;
+    }
+    const std::pair<bool, C> flags[] = {{motion, C::Motion}, {style, C::Style},     {colour, C::Color}, {stereoscope, C::Stereoscope},
+                                        {autoKey, C::Auto},  {pace, C::Pace},       {fade, C::Fade},    {light, C::Light}};
+    bool any = false;
+    for (const auto& [set, which] : flags) {
+        if (!set) continue;
+        st.flag(which);
+        any = true;
+    }
+    if (!any) return;
+    st.flag(C::State);
+    if (st.autoMode.load(std::memory_order_relaxed)) st.autoToggle.store(true);
+}
+
+void mouseStep(State& st, Scene& scene, const FrameSnapshot& snap) {
+    if (!st.mouseEnabled.load(std::memory_order_relaxed) || !snap.keysAllowed || !snap.facts.valid || !scene.ready())
+        return;
+    gui::Point p = snap.facts.clientCursor;
+    if (st.fullscreen.load(std::memory_order_relaxed)) {
+        p = snap.facts.cursor;
+        p.y -= fullScreenTop(kFullScreenHeight, scene.height);
+    } else {
+        p.x -= scene.geometry.x;
+        p.y -= scene.geometry.y;
+    }
+    const bool inside = p.x >= 0 && p.y >= 0 && p.x < scene.width && p.y < scene.height;
+    int kind = 0;
+    if (keyHeld(gui::VK_LBUTTON)) {
+        if (pressed(st.held.left, true) && inside) {
+            leftClick(scene.maps, scene.motion, p.x, p.y, scene.random);
+            scene.rebuildCounter = 1;
+            kind = 1;
+        }
+    } else {
+        st.held.left = false;
+        if (keyHeld(gui::VK_RBUTTON) && inside) {
+            rightClick(scene.maps, scene.motion, p.x, p.y, scene.random);  // builds the motion map now
+            scene.rebuildCounter = 1;
+            st.commandArrived.store(true, std::memory_order_release);
+            kind = 2;
+        }
+    }
+    if (!kind) return;
+    st.clickX.store(scene.motion.centreX, std::memory_order_relaxed);
+    st.clickY.store(scene.motion.centreY, std::memory_order_relaxed);
+    st.clickKind.store(kind, std::memory_order_release);
+    st.somethingChanged.store(true, std::memory_order_relaxed);
+}
+
+// ---- full screen ----
+
+// Sets the scene up again for geometry, keeping the motion centre; the render thread owns
+// the scene while it runs.
+void resetScene(State& st, Scene& scene, const SceneGeometry& g) {
+    const MotionState kept = scene.motion;
+    scene.setUp(g, st.motion.load(std::memory_order_relaxed));
+    if (!scene.ready()) return;
+    scene.motion.centreX = kept.centreX;
+    scene.motion.centreY = kept.centreY;
+    scene.motion.request = MotionRequest::MouseCentre;
+    buildMotionMap(scene.maps, scene.motion, scene.random);
+    buildIndexMap(scene.maps, st.pace.load(std::memory_order_relaxed));
+}
+
+void leaveFullScreen(State& st, Scene& scene) {
+    using C = AnimatorEngine::Changed;
+    if (const int32_t mw = st.messageWindow.load(std::memory_order_acquire))
+        gui::postMessage(mw, kLeaveFullScreenMessage, 0, 0);
+    SceneGeometry g;
+    {
+        std::lock_guard lock(st.mutex);
+        g = st.windowGeometry;
+    }
+    resetScene(st, scene, g);
+    st.changed[size_t(C::Fade)].store(false);
+    st.changed[size_t(C::Pace)].store(false);
+    st.fullscreenDepth.store(0, std::memory_order_relaxed);
+    st.fullscreen.store(false, std::memory_order_release);
+    st.flag(C::Fullscreen);
+    st.flag(C::State);
+}
+
+// The depth the user-interface thread opened arrives: the scene becomes the 640 x 360 frame.
+void finishEnteringFullScreen(State& st, Scene& scene) {
+    const int32_t depth = st.fullscreenOpened.exchange(0, std::memory_order_acq_rel);
+    if (!depth) return;
+    st.enteringFullscreen.store(false, std::memory_order_release);
+    if (depth < 0) return;  // no mode: the window stays
+    resetScene(st, scene, {0, 0, 0, kFullScreenWidth, kFullScreenFrameHeight});
+    gui::FullScreenLock surface;
+    if (gui::lockFullScreen(surface) && surface.bits && surface.pitch > 0 && surface.height > 0)
+        std::memset(surface.bits, 0, size_t(surface.pitch) * size_t(surface.height));
+    gui::unlockFullScreen();
+    st.fullscreenDepth.store(depth, std::memory_order_relaxed);
+    st.fullscreen.store(true, std::memory_order_release);
+    st.flag(AnimatorEngine::Changed::Fullscreen);
+    st.flag(AnimatorEngine::Changed::State);
+}
+
+// The display step in full screen: the frame into the surface, the present posted.
+// False when the surface cannot hold the frame.
+bool showOnFullScreen(State& st, Scene& scene) {
+    gui::FullScreenLock surface;
+    bool ok = gui::lockFullScreen(surface) && surface.bitCount == st.fullscreenDepth.load(std::memory_order_relaxed) &&
+              surface.width >= kFullScreenWidth && surface.height >= kFullScreenHeight;
+    if (ok) ok = copyFrameToSurface(scene.displayed().pixels, scene.width, scene.height, scene.bufferWidth, surface);
+    gui::unlockFullScreen();
+    if (ok) {
+        if (const int32_t mw = st.messageWindow.load(std::memory_order_acquire))
+            gui::postMessage(mw, kPresentFullScreenMessage, 0, 0);
+    }
+    return ok;
+}
+
+// ---- the key step ----
+
+void keyStep(State& st, Scene& scene) {
+    using C = AnimatorEngine::Changed;
+    bool changed = false;
+    // 1. Motion.
+    const int32_t requested = st.motionRequest.exchange(-1, std::memory_order_acq_rel);
+    if (requested >= 0 && requested < kMotionCount && requested != st.motion.load(std::memory_order_relaxed)) {
+        st.motion.store(requested, std::memory_order_relaxed);
+        scene.motion.motion = requested;
+        scene.motion.request = MotionRequest::NewMotion;
+        changed = true;
+    }
+    // 2. Style.
     static constexpr char kStyleLetters[] = "ZQWERFSD";
     if (const int32_t k = st.styleRequest.exchange(0, std::memory_order_acq_rel)) {
         const char* at = std::char_traits<char>::find(kStyleLetters, 8, char(k));
-        if (at) {
-            st.style.store(int32_t(at - kStyleLetters), std::memory_order_relaxed);
-            st.flag(AnimatorEngine::Changed::Style);
+        const int style = at ? int(at - kStyleLetters) : -1;
+        if (style >= 0 && style != st.style.load(std::memory_order_relaxed)) {
+            st.style.store(style, std::memory_order_relaxed);
+            if (style >= 2 && style <= 4) std::fill(scene.drawing.peaks.begin(), scene.drawing.peaks.end(), int16_t(0));
+            st.flag(C::Style);
+            changed = true;
         }
     }
+    // 3. Stereoscope.
     if (st.stereoscopeToggle.exchange(false, std::memory_order_acq_rel)) {
         st.stereoscope.store(!st.stereoscope.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        st.flag(AnimatorEngine::Changed::Stereoscope);
+        st.flag(C::Stereoscope);
+        changed = true;
     }
+    // 4. Fade, 20 host units a frame.
+    const int32_t fadeHost = hostFade(st.fade.load(std::memory_order_relaxed));
+    if (st.fadeDown.exchange(false) && fadeHost > 0) {
+        st.fade.store(internalFade(std::max(0, fadeHost - 20)), std::memory_order_relaxed);
+        changed = true;
+    }
+    if (st.fadeUp.exchange(false) && fadeHost < 1000) {
+        st.fade.store(internalFade(std::min(1000, fadeHost + 20)), std::memory_order_relaxed);
+        changed = true;
+    }
+    // 5. Lights; 6. automatic mode.
     if (const int32_t toggled = st.lightToggle.exchange(0, std::memory_order_acq_rel)) {
         st.lightMask.fetch_xor(toggled, std::memory_order_relaxed);
-        st.flag(AnimatorEngine::Changed::Light);
+        st.flag(C::Light);
     }
+    if (st.autoToggle.exchange(false, std::memory_order_acq_rel)) {
+        st.autoMode.store(!st.autoMode.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        st.flag(C::Auto);
+    }
+    // 7. Colour set; 8. picture.
     std::string colourBase, pictureName;
     bool colour = false;
     const int32_t ck = st.colourRequest.exchange(0, std::memory_order_acq_rel);
@@ -227,32 +639,64 @@ void drawingKeys(State& st, Scene& scene) {
     }
     if (colour) {
         st.colourKey.store(ck, std::memory_order_relaxed);
-        if (!colourBase.empty()) loadColourSet(colourBase, true, scene.colours, scene.message);
-        st.flag(AnimatorEngine::Changed::Color);
+        if (!colourBase.empty()) {
+            loadColourSet(colourBase, true, scene.colours, scene.message);
+            changed = true;
+        }
+        st.flag(C::Color);
     }
     if (pk) {
         scene.picture.pending = pictureName;
         scene.picture.countdown = 2;
     }
-    if (!scene.picture.pending.empty()) {
-        loadPicture(scene.picture.pending, viewOf(scene, scene.frames[2].pixels), scene.picture, scene.message);
-        scene.picture.pending.clear();
+    // 9. Pace, 20 host units a frame; each change rebuilds the index map.
+    const int32_t paceHost = hostPace(st.pace.load(std::memory_order_relaxed));
+    if (st.paceDown.exchange(false) && paceHost > 0) {
+        st.pace.store(internalPace(std::max(0, paceHost - 20)), std::memory_order_relaxed);
+        scene.rebuildCounter = 1;
+        changed = true;
     }
-}
-
-// The part of the key step that moves the maps: a motion command, a pace change.
-void keyStep(State& st, Scene& scene) {
-    const int32_t requested = st.motionRequest.exchange(-1, std::memory_order_acq_rel);
-    if (requested >= 0 && requested < kMotionCount && requested != st.motion.load(std::memory_order_relaxed)) {
-        st.motion.store(requested, std::memory_order_relaxed);
-        scene.motion.motion = requested;
-        scene.motion.request = MotionRequest::NewMotion;
-        st.somethingChanged.store(true, std::memory_order_relaxed);
+    if (st.paceUp.exchange(false) && paceHost < 1000) {
+        st.pace.store(internalPace(std::min(1000, paceHost + 20)), std::memory_order_relaxed);
+        scene.rebuildCounter = 1;
+        changed = true;
     }
     if (st.paceChanged.exchange(false, std::memory_order_acq_rel)) scene.rebuildCounter = 1;
+    // 10, 11. Full screen.
+    finishEnteringFullScreen(st, scene);
+    const bool leave = st.leaveFullscreen.exchange(false);
+    if (st.fullscreenToggle.exchange(false)) {
+        if (st.fullscreen.load(std::memory_order_relaxed)) {
+            leaveFullScreen(st, scene);
+            for (C c : {C::Motion, C::Style, C::Color, C::Stereoscope, C::Grid, C::Pace, C::Fade}) st.flag(c);
+        } else if (st.running.load(std::memory_order_relaxed) && !st.enteringFullscreen.exchange(true)) {
+            const int32_t mw = st.messageWindow.load(std::memory_order_acquire);
+            if (!mw || !gui::postMessage(mw, kEnterFullScreenMessage, 0, 0)) st.enteringFullscreen.store(false);
+        }
+    } else if (leave && st.fullscreen.load(std::memory_order_relaxed)) {
+        leaveFullScreen(st, scene);
+    }
+    // 12. The chosen picture.
+    if (!scene.picture.pending.empty()) {
+        const std::string name = scene.picture.pending;
+        loadPicture(name, viewOf(scene, scene.frames[2].pixels), scene.picture, scene.message);
+        scene.picture.pending.clear();
+        std::unique_lock lock(st.recordMutex, std::defer_lock);
+        if (lock.try_lock_for(kRecordWait)) st.recordPicture = name;
+        changed = true;
+    }
+    // 13. The maps.
     if (scene.motion.request != MotionRequest::None) scene.rebuildCounter = 2;
     scene.stepRebuild(st.pace.load(std::memory_order_relaxed));
-    drawingKeys(st, scene);
+    // 15. A change goes into the record at the song's time.
+    if (!changed && !st.somethingChanged.load(std::memory_order_relaxed)) return;
+    st.somethingChanged.store(false, std::memory_order_relaxed);
+    const AnimationPlayTimeCallback playTime = st.playTime.load(std::memory_order_acquire);
+    const int64_t t = playTime ? playTime() : -1;
+    if (t < 0 || !st.recording.load(std::memory_order_acquire)) return;
+    std::unique_lock lock(st.recordMutex, std::defer_lock);
+    if (!lock.try_lock_for(kRecordWait)) return;  // skipped for this frame, never unlocked
+    if (st.recording.load(std::memory_order_relaxed)) writeEntryLocked(st, t);
 }
 
 // Loads the blend mask named last into the scene; a mask that fails switches blend off.
@@ -277,9 +721,11 @@ void serveRequests(State& st, Scene& scene) {
 
 void runFrame(State& st, Scene& scene, const AnimatorEngine::FrameHook& hook) {
     const int32_t mw = st.messageWindow.load(std::memory_order_acquire);
-    if (mw && scene.geometry.window && !st.snapshotPending.exchange(true, std::memory_order_acq_rel)) {
+    const int32_t target = st.targetWindow.load(std::memory_order_relaxed);
+    if (mw && target && !st.snapshotPending.exchange(true, std::memory_order_acq_rel)) {
         if (!gui::postMessage(mw, kSnapshotMessage, 0, 0)) st.snapshotPending.store(false, std::memory_order_release);
     }
+    const bool fullscreen = st.fullscreen.load(std::memory_order_relaxed);
     FrameSnapshot snap;
     {
         std::lock_guard lock(st.mutex);
@@ -287,8 +733,13 @@ void runFrame(State& st, Scene& scene, const AnimatorEngine::FrameHook& hook) {
         snap.blendOn = st.blendOn;
         snap.background = st.background;
         snap.backgroundRowBytes = st.backgroundRowBytes;
+        for (const auto& [key, name] : st.colours) snap.colourKeys.push_back(key);
+        for (const auto& [key, name] : st.pictures) snap.pictureKeys.push_back(key);
     }
-    if (scene.geometry.window && snap.facts.hidden() && !st.fullscreen.load(std::memory_order_relaxed)) {
+    // The layer's key state holds the keys typed into this program's windows; they are the
+    // visualiser's only while its window is in front (or the screen is its own).
+    snap.keysAllowed = fullscreen || (snap.facts.valid && snap.facts.foreground);
+    if (scene.geometry.window && snap.facts.hidden() && !fullscreen) {
         st.windowHidden.store(true, std::memory_order_relaxed);
         return;
     }
@@ -296,12 +747,15 @@ void runFrame(State& st, Scene& scene, const AnimatorEngine::FrameHook& hook) {
     if (!scene.ready()) return;
     if (st.animate.load(std::memory_order_relaxed)) {
         renderFrame(st, scene, snap, hook);
-    } else {
+    } else if (!fullscreen) {
         blitDisplayed(scene);
     }
     if (st.commandArrived.load(std::memory_order_acquire) || !st.keysEnabled.load(std::memory_order_relaxed))
         st.flag(AnimatorEngine::Changed::State);
+    else if (snap.keysAllowed)
+        pollKeys(st, snap);
     st.commandArrived.store(false, std::memory_order_release);
+    mouseStep(st, scene, snap);
     keyStep(st, scene);
 }
 
@@ -352,6 +806,26 @@ void AnimatorEngine::ensureMessageWindow() {
     p.proc = [weak](gui::HWND h, uint32_t msg, intptr_t wp, intptr_t lp) -> intptr_t {
         if (msg == kSnapshotMessage) {
             if (auto st = weak.lock()) recordWindowFacts(*st);
+            return 0;
+        }
+        if (msg == kEnterFullScreenMessage) {
+            // 640 x 480 at 32 bits, else 24, else the window stays.
+            int32_t depth = -1;
+            for (int bits : {32, 24}) {
+                if (gui::openFullScreen(kFullScreenWidth, kFullScreenHeight, bits)) {
+                    depth = bits;
+                    break;
+                }
+            }
+            if (auto st = weak.lock()) st->fullscreenOpened.store(depth, std::memory_order_release);
+            return 0;
+        }
+        if (msg == kPresentFullScreenMessage) {
+            gui::presentFullScreen();
+            return 0;
+        }
+        if (msg == kLeaveFullScreenMessage) {
+            gui::closeFullScreen();
             return 0;
         }
         return gui::defaultProc(h, msg, wp, lp);
@@ -449,7 +923,19 @@ int32_t AnimatorEngine::stop() {
     s_->running.store(false);
     s_->animate.store(false);
     stopRenderThread();
+    endFullScreen();
     return 0;
+}
+
+void AnimatorEngine::endFullScreen() {
+    State& st = *s_;
+    st.enteringFullscreen.store(false);
+    st.fullscreenOpened.store(0);
+    if (!st.fullscreen.exchange(false)) return;
+    // The scene was the full-screen frame: the next start sets up the window's again.
+    if (gui::initialized()) gui::closeFullScreen();
+    st.setupNeeded = true;
+    st.flag(Changed::Fullscreen);
 }
 
 int32_t AnimatorEngine::setPause(int32_t pause) {
@@ -461,6 +947,7 @@ int32_t AnimatorEngine::kill() {
     s_->running.store(false);
     s_->animate.store(false);
     stopRenderThread();
+    endFullScreen();
     // A new, empty scene: the old buffers go with the last owner (an abandoned thread may
     // still hold them).
     auto empty = std::make_shared<Scene>(s_->seed);
@@ -483,6 +970,11 @@ int32_t AnimatorEngine::updateWindow() {
 
 int32_t AnimatorEngine::setWindow(int32_t window) {
     s_->window = window;
+    s_->targetWindow.store(window, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(s_->mutex);
+        s_->windowGeometry.window = window;
+    }
     s_->setupNeeded = true;
     return 0;
 }
@@ -492,6 +984,10 @@ int32_t AnimatorEngine::setDimension(int32_t x, int32_t y, int32_t width, int32_
     s_->y = y;
     s_->width = width;
     s_->height = height;
+    {
+        std::lock_guard lock(s_->mutex);
+        s_->windowGeometry = {s_->window, x, y, width, height};
+    }
     s_->setupNeeded = true;
     return 0;
 }
@@ -541,12 +1037,8 @@ int32_t AnimatorEngine::setBlendMap(const char* fileName) {
 int32_t AnimatorEngine::fullscreen() { return setKey(13); }
 
 int32_t AnimatorEngine::quitFullscreen() {
-    State& st = *s_;
-    st.fullscreen.store(false);
-    st.flag(Changed::State);
-    for (Changed c : {Changed::Motion, Changed::Style, Changed::Color, Changed::Stereoscope, Changed::Grid, Changed::Auto,
-                      Changed::Pace, Changed::Fade, Changed::Fullscreen})
-        st.flag(c);
+    // The render thread leaves within one frame (the scene is its own while it runs).
+    if (s_->fullscreen.load()) s_->leaveFullscreen.store(true);
     return 0;
 }
 
@@ -701,40 +1193,142 @@ void AnimatorEngine::renderOffscreenFrame(Scene& scene) {
     keyStep(st, scene);
 }
 
+namespace {
+
+int64_t playTimeNow(State& st) {
+    const AnimationPlayTimeCallback playTime = st.playTime.load(std::memory_order_acquire);
+    return playTime ? playTime() : -1;
+}
+
+void switchAuto(State& st, bool on) {
+    if (st.autoMode.exchange(on) == on) return;
+    st.flag(AnimatorEngine::Changed::Auto);
+    st.flag(AnimatorEngine::Changed::State);
+}
+
+}  // namespace
+
 int32_t AnimatorEngine::setSongInfo(const char* baseName) {
-    std::lock_guard lock(s_->mutex);
-    const std::string name = baseName ? baseName : "";
-    s_->songInfo = name == "-" ? "" : name;
+    State& st = *s_;
+    std::lock_guard lock(st.recordMutex);
+    st.reader.close();
+    st.writer.close();
+    st.recording.store(false);
+    st.songInfoOpen.store(false);
+    if (!baseName || !*baseName || *baseName == '-') return 0;
+    st.songInfoFile = std::string(baseName) + ".yxa";
+    if (reopenReaderLocked(st)) switchAuto(st, true);
     return 0;
 }
 
-int32_t AnimatorEngine::checkForSongInfo(const char*) { return 0; }
+int32_t AnimatorEngine::checkForSongInfo(const char* baseName) {
+    State& st = *s_;
+    if (!baseName) return 0;
+    const std::string name = std::string(baseName) + ".yxa";
+    {
+        std::lock_guard lock(st.recordMutex);
+        if (name == st.songInfoFile) return st.songInfoOpen.load() ? 1 : 0;
+    }
+    const sys::FileHandle f = sys::fileOpen(name, sys::kRead, sys::kShareReadWrite | sys::kShareDelete,
+                                            sys::Disposition::OpenExisting);
+    if (!f) return 0;
+    sys::fileClose(f);
+    return 1;
+}
 
 int32_t AnimatorEngine::startRecord(const char* baseName) {
-    {
-        std::lock_guard lock(s_->mutex);
-        s_->recordName = baseName ? baseName : "";
+    State& st = *s_;
+    std::lock_guard lock(st.recordMutex);
+    st.reader.close();
+    st.writer.close();
+    st.songInfoOpen.store(false);
+    st.recordFile = std::string(baseName ? baseName : "") + ".yxa";
+    if (!st.writer.open(st.recordFile)) {
+        st.recording.store(false);
+        st.fail(kErrorCantOpenFile);
+        return -1;
     }
-    s_->recording.store(true);
+    switchAuto(st, false);
+    const int64_t t = playTimeNow(st);
+    if (st.recording.load() && t >= 0) writeEntryLocked(st, t);
+    st.recording.store(true, std::memory_order_release);
     return 0;
 }
 
 int32_t AnimatorEngine::stopRecord() {
-    if (!s_->recording.exchange(false)) {
-        s_->fail(kErrorNoOpenFile);
+    State& st = *s_;
+    std::lock_guard lock(st.recordMutex);
+    if (!st.writer.isOpen()) {
+        st.fail(kErrorNoOpenFile);
         return -1;
     }
+    const int64_t t = playTimeNow(st);
+    if (st.recording.load() && t >= 0) writeEntryLocked(st, t);
+    st.recording.store(false);
+    st.somethingChanged.store(false);
+    st.writer.close();
+    cleanRecordFile(st.recordFile);
+    st.songInfoFile = st.recordFile;
+    reopenReaderLocked(st);
     return 0;
 }
 
 int32_t AnimatorEngine::deleteRecord() {
-    s_->recording.store(false);
+    State& st = *s_;
+    std::lock_guard lock(st.recordMutex);
+    st.songInfoOpen.store(false);
+    st.reader.close();
+    st.writer.close();
+    st.recording.store(false);
+    if (!st.songInfoFile.empty()) sys::deleteFile(st.songInfoFile);
     return 0;
 }
 
-int32_t AnimatorEngine::mergeRecordFiles(const char*, const char*, const char*) {
-    s_->fail(kErrorCantMerge);  // nothing merged: no success is claimed
-    return -1;
+int32_t AnimatorEngine::mergeRecordFiles(const char* early, const char* late, const char* dest) {
+    State& st = *s_;
+    if (!early || cleanRecordFile(early) != 0) {
+        st.fail(kErrorCantCleanEarly);
+        return kRecordFirstUnreadable;
+    }
+    if (!late || cleanRecordFile(late) != 0) {
+        st.fail(kErrorCantCleanLate);
+        return kRecordSecondUnreadable;
+    }
+    if (!dest || vis::mergeRecordFiles(early, late, dest) != 0) {
+        st.fail(kErrorCantMerge);
+        return kRecordDestinationFailed;
+    }
+    return 0;
+}
+
+bool AnimatorEngine::stepFrame() {
+    State& st = *s_;
+    if (st.run) return false;
+    if (st.setupNeeded || !st.scene) {
+        if (st.firstSetup) startup();
+        if (st.setupNeeded || !st.scene) setUpScene();
+        st.setupNeeded = false;
+    }
+    ensureMessageWindow();
+    st.running.store(true, std::memory_order_release);
+    st.animate.store(true, std::memory_order_release);
+    serveRequests(st, *st.scene);
+    runFrame(st, *st.scene, st.hook);
+    return true;
+}
+
+AutoChange autoChangeFor(int c, int e) {
+    if (c <= 9) return {1, c, false, 3800 + 5 * e};
+    if (c <= 18) return {1, c - 9, true, 3800 + 5 * e};
+    switch (c) {
+    case 19: return {2, 1, true, 3800 + 5 * e};
+    case 20: return {2, 2, true, 3800 + 5 * e};
+    case 21: return {2, 6, true, 3800 + 5 * e};
+    case 22: return {2, 7, false, 3800 + 5 * e};
+    case 32: return {4, 1, true, 800 + 2 * e};
+    case 33: return {4, 2, false, 800 + 2 * e};
+    default: return {3, c - 23, false, 2800 + 4 * e};  // 23..31
+    }
 }
 
 int32_t AnimatorEngine::isRunning() const {
@@ -782,6 +1376,7 @@ int64_t AnimatorEngine::framesRendered() const { return s_->frames.load(std::mem
 int32_t AnimatorEngine::fade() const { return s_->fade.load(); }
 double AnimatorEngine::pace() const { return s_->pace.load(); }
 int AnimatorEngine::motion() const { return s_->motion.load(); }
+int AnimatorEngine::style() const { return s_->style.load(); }
 bool AnimatorEngine::keysEnabled() const { return s_->keysEnabled.load(); }
 bool AnimatorEngine::windowHidden() const { return s_->windowHidden.load(); }
 std::shared_ptr<Scene> AnimatorEngine::scene() const { return s_->scene; }

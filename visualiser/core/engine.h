@@ -40,6 +40,16 @@ inline constexpr const char* kErrorNotStarted = "animation not started";
 inline constexpr const char* kErrorInternal = "internal error";
 inline constexpr const char* kErrorNoOpenFile = "no open file";
 inline constexpr const char* kErrorCantMerge = "can't merge";
+inline constexpr const char* kErrorCantCleanEarly = "can't clean src_early";
+inline constexpr const char* kErrorCantCleanLate = "can't clean src_late";
+
+// What automatic mode switches to on a beat for the draws c (1..33) and e (1..37).
+struct AutoChange {
+    int style, motion;
+    bool stereoscope;
+    int32_t fade;
+};
+AutoChange autoChangeFor(int c, int e);
 
 // Host units (0..1000) and the engine's internal fade and pace.
 int32_t internalFade(int32_t host);   // integer part of log10(10 v) x 1050; v <= 0 gives 0
@@ -120,10 +130,15 @@ class AnimatorEngine {
     using FrameHook = std::function<void(Scene&)>;
     void setFrameHook(FrameHook hook);
     bool renderThreadRunning() const;
+    // One frame as the render thread runs it (polling, mouse, automatic mode, key step), on
+    // the calling thread, which must be the user-interface thread; false while a render
+    // thread runs. The engine then counts as running without a thread until stop().
+    bool stepFrame();
     int64_t framesRendered() const;
     int32_t fade() const;
     double pace() const;
     int motion() const;
+    int style() const;
     bool keysEnabled() const;
     bool windowHidden() const;
     // The scene of the last set-up (null before one); touch it only while stopped.
@@ -160,6 +175,7 @@ class AnimatorEngine {
     static std::shared_ptr<ExportState> newExportState();
 
     bool setUpScene();
+    void endFullScreen();
     void stopRenderThread();
     bool abandonedThreadRunning();
     void ensureMessageWindow();

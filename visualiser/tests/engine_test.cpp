@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/sys/tests/testroot_support.h"
 #include "visualiser/core/engine.h"
 
 namespace yx::vis {
@@ -65,13 +66,14 @@ TEST(Engine, KeysOffBeforeAStartLeavesPollingOn) {
 }
 
 TEST(Engine, StopRecordWithoutARecordAndMergeReportTheirErrors) {
+    sys::testing::ScopedTestRoot root;
     AnimatorEngine e;
     EXPECT_EQ(e.stopRecord(), -1);
     EXPECT_STREQ(e.lastError(), kErrorNoOpenFile);
     EXPECT_EQ(e.startRecord("c:\\rec"), 0);
     EXPECT_EQ(e.stopRecord(), 0);
-    EXPECT_EQ(e.mergeRecordFiles("a", "b", "c"), -1);
-    EXPECT_STREQ(e.lastError(), kErrorCantMerge);
+    EXPECT_EQ(e.mergeRecordFiles("a", "b", "c"), -8);
+    EXPECT_STREQ(e.lastError(), kErrorCantCleanEarly);
 }
 
 TEST(Engine, FirstSetUpIsForTheFrontsOneByTwoFrame) {
