@@ -206,11 +206,16 @@ TEST_F(Playing, AutomaticModeWaitsFiftyFramesAndWithoutBeatsGoesDarkAfterAHundre
         EXPECT_EQ(a.stereoscope, c.stereoscope) << c.c;
         EXPECT_EQ(a.fade, c.fade) << c.c;
     }
+    sys::VirtualClock clock(1000);  // frames 40 ms apart, whatever the machine's load
+    e_.stop();
+    bool beat = false;  // the beat each frame's analysis reports, scripted
+    e_.setFrameHook([&beat](Scene& scene) { scene.sound.beat = beat; });
     e_.setKey('A');
     frame();
     std::vector<double> brightness;
     std::vector<int32_t> fades;
     for (int i = 0; i < 260; ++i) {
+        clock.advance(40);
         frame();
         brightness.push_back(e_.scene()->drawing.brightness);
         fades.push_back(e_.fade());
@@ -229,6 +234,19 @@ TEST_F(Playing, AutomaticModeWaitsFiftyFramesAndWithoutBeatsGoesDarkAfterAHundre
     EXPECT_EQ(style(), 1);
     EXPECT_EQ(e_.motion(), 1);
     EXPECT_DOUBLE_EQ(at(50), 1.0);
+    // A beat after 150 frames changes style and motion by the table and ramps up again.
+    beat = true;
+    clock.advance(40);
+    frame();
+    beat = false;
+    const int64_t changedAt = e_.framesRendered();
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(40);
+        frame();
+    }
+    EXPECT_DOUBLE_EQ(e_.scene()->drawing.brightness, double(e_.framesRendered() - changedAt) / 15.0);
+    EXPECT_EQ(e_.changed(Changed::Auto), 1);
+    EXPECT_NE(e_.changed(Changed::Style), -1);
 }
 
 TEST_F(Playing, ALeftPressCentresAndSwirlsAndAHeldRightButtonRebuildsEachFrame) {
