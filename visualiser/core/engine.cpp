@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -251,6 +252,17 @@ void renderFrame(State& st, Scene& scene, const FrameSnapshot& snap, const Anima
 
 // ---- records ----
 
+// Takes the record mutex within kRecordWait, trying again every millisecond. (Its own timed
+// wait is not seen by the thread sanitizer, which would then report every unlock.)
+bool lockRecordsBounded(std::unique_lock<std::timed_mutex>& lock) {
+    const auto deadline = std::chrono::steady_clock::now() + kRecordWait;
+    while (!lock.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 RecordValues currentValues(State& st) {
     RecordValues v;
     v.motion = st.motion.load(std::memory_order_relaxed);
@@ -335,7 +347,7 @@ void timedPlayback(State& st, Scene& scene) {
     const int64_t t = playTime();
     if (t < 0) return;
     std::unique_lock lock(st.recordMutex, std::defer_lock);
-    if (!lock.try_lock_for(kRecordWait)) return;  // the host holds the streams: next frame
+    if (!lockRecordsBounded(lock)) return;  // the host holds the streams: next frame
     if (!st.reader.isOpen()) return;
     if (t < st.lastApplied && !reopenReaderLocked(st)) return;
     if (st.nextEntry == -1) st.nextEntry = st.reader.readNextTime().value_or(kNoEntryLeft);
@@ -682,7 +694,7 @@ void keyStep(State& st, Scene& scene) {
         loadPicture(name, viewOf(scene, scene.frames[2].pixels), scene.picture, scene.message);
         scene.picture.pending.clear();
         std::unique_lock lock(st.recordMutex, std::defer_lock);
-        if (lock.try_lock_for(kRecordWait)) st.recordPicture = name;
+        if (lockRecordsBounded(lock)) st.recordPicture = name;
         changed = true;
     }
     // 13. The maps.
@@ -695,7 +707,7 @@ void keyStep(State& st, Scene& scene) {
     const int64_t t = playTime ? playTime() : -1;
     if (t < 0 || !st.recording.load(std::memory_order_acquire)) return;
     std::unique_lock lock(st.recordMutex, std::defer_lock);
-    if (!lock.try_lock_for(kRecordWait)) return;  // skipped for this frame, never unlocked
+    if (!lockRecordsBounded(lock)) return;  // skipped for this frame, never unlocked
     if (st.recording.load(std::memory_order_relaxed)) writeEntryLocked(st, t);
 }
 
