@@ -21,6 +21,7 @@
 #include "visualiser/avi/avi_reader.h"
 #include "visualiser/avi/tests/ffprobe_support.h"
 #include "visualiser/include/animation_exports.h"
+#include "visualiser/tests/loaded_library.h"
 #include "visualiser/tests/process_threads.h"
 
 namespace {
@@ -95,34 +96,20 @@ TEST(Animation2Library, AnimatesTheOutputStagesSoundIntoAWindowAndLeavesNoThread
     gui::updateWindow(target);
 
     {
-        yx::sys::SharedLibrary lib;
-        ASSERT_TRUE(lib.load(ANIMATION2_PATH)) << lib.error();
-#define BIND(name) auto name = lib.function<decltype(&::name)>(#name); ASSERT_NE(name, nullptr)
-        BIND(animationSetSoundPointerCallback);
-        BIND(animationSetSoundSizeCallback);
-        BIND(animationSetGetPlayTimeCallback);
-        BIND(animationSetNextSoundDataCallback);
-        BIND(animationSetWindow);
-        BIND(animationSetDimension);
-        BIND(animationStartup);
-        BIND(animationStart);
-        BIND(animationStop);
-        BIND(animationKill);
-        BIND(animationIsVolumeLeftChanged);
-        BIND(animationIsRunning);
-#undef BIND
+        yx::vis::testing::LoadedLibrary lib;
+        ASSERT_EQ(lib.load(ANIMATION2_PATH), "");
         // As the front binds the library.
-        animationSetSoundPointerCallback(soundPointer);
-        animationSetSoundSizeCallback(soundSize);
-        animationSetGetPlayTimeCallback(playTime);
-        animationSetNextSoundDataCallback(nextSoundData);
-        animationSetWindow(0);
-        animationSetDimension(0, 0, 1, 2);
-        ASSERT_EQ(animationStartup(), 0);
+        lib.animationSetSoundPointerCallback(soundPointer);
+        lib.animationSetSoundSizeCallback(soundSize);
+        lib.animationSetGetPlayTimeCallback(playTime);
+        lib.animationSetNextSoundDataCallback(nextSoundData);
+        lib.animationSetWindow(0);
+        lib.animationSetDimension(0, 0, 1, 2);
+        ASSERT_EQ(lib.animationStartup(), 0);
         // As the front starts the animation.
-        animationSetWindow(target);
-        animationSetDimension(20, 10, 120, 90);
-        ASSERT_EQ(animationStart(), 0);
+        lib.animationSetWindow(target);
+        lib.animationSetDimension(20, 10, 120, 90);
+        ASSERT_EQ(lib.animationStart(), 0);
 
         auto play = [&] {
             gui::pumpOnce();
@@ -141,16 +128,16 @@ TEST(Animation2Library, AnimatesTheOutputStagesSoundIntoAWindowAndLeavesNoThread
             return shown(40, 40) == 0u;
         }));
         EXPECT_EQ(shown(5, 5), 0x0000FFu);
-        EXPECT_EQ(animationIsRunning(), 1);
+        EXPECT_EQ(lib.animationIsRunning(), 1);
         EXPECT_EQ(renderThreads(), 1);
         int32_t level = -1;
         EXPECT_TRUE(eventually([&] {
             play();
-            level = std::max(level, animationIsVolumeLeftChanged());
+            level = std::max(level, lib.animationIsVolumeLeftChanged());
             return level > -1100 + 300;
         })) << level;
-        EXPECT_EQ(animationStop(), 0);
-        EXPECT_EQ(animationKill(), 0);
+        EXPECT_EQ(lib.animationStop(), 0);
+        EXPECT_EQ(lib.animationKill(), 0);
     }
     gStage.store(nullptr);
     stage->playbackStop();
@@ -187,27 +174,17 @@ TEST(Animation2Library, ExportsTheOutputStagesWavAsAnAvi) {
     ASSERT_EQ(wav->size(), 44u + 3 * 176400);
     gStage.store(stage.get());
     {
-        yx::sys::SharedLibrary lib;
-        ASSERT_TRUE(lib.load(ANIMATION2_PATH)) << lib.error();
-#define BIND(name) auto name = lib.function<decltype(&::name)>(#name); ASSERT_NE(name, nullptr)
-        BIND(animationSetSoundPointerCallback);
-        BIND(animationSetSoundSizeCallback);
-        BIND(animationSetGetPlayTimeCallback);
-        BIND(animationSetNextSoundDataCallback);
-        BIND(animationStartWavExport);
-        BIND(animationGetExportStatus);
-        BIND(animationGetExportResult);
-        BIND(animationGetLastError);
-#undef BIND
-        animationSetSoundPointerCallback(soundPointer);
-        animationSetSoundSizeCallback(soundSize);
-        animationSetGetPlayTimeCallback(playTime);
-        animationSetNextSoundDataCallback(nextSoundData);
-        EXPECT_EQ(animationGetExportStatus(), 1000);
+        yx::vis::testing::LoadedLibrary lib;
+        ASSERT_EQ(lib.load(ANIMATION2_PATH), "");
+        lib.animationSetSoundPointerCallback(soundPointer);
+        lib.animationSetSoundSizeCallback(soundSize);
+        lib.animationSetGetPlayTimeCallback(playTime);
+        lib.animationSetNextSoundDataCallback(nextSoundData);
+        EXPECT_EQ(lib.animationGetExportStatus(), 1000);
         gui::headless::answerMenu(0);
-        ASSERT_EQ(animationStartWavExport("c:\\song.avi", 64, 48, 25, 1, "c:\\song.wav"), 0);
-        EXPECT_TRUE(eventually([&] { return animationGetExportStatus() == 1000; }, std::chrono::milliseconds(120000)));
-        EXPECT_EQ(animationGetExportResult(), 0) << animationGetLastError();
+        ASSERT_EQ(lib.animationStartWavExport("c:\\song.avi", 64, 48, 25, 1, "c:\\song.wav"), 0);
+        EXPECT_TRUE(eventually([&] { return lib.animationGetExportStatus() == 1000; }, std::chrono::milliseconds(120000)));
+        EXPECT_EQ(lib.animationGetExportResult(), 0) << lib.animationGetLastError();
     }
     gStage.store(nullptr);
     stage.reset();
