@@ -380,14 +380,36 @@ TEST(FullScreenCopy, CentresTheFrameByThePitchAtBothDepthsAndRefusesWhatCannotHo
             std::vector<uint8_t> surface(size_t(pitch) * 480, 0xAB);
             gui::FullScreenLock lock{surface.data(), pitch, 640, 480, bits};
             ASSERT_TRUE(copyFrameToSurface(frame.data(), 640, 360, 640, lock));
-            for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {17, 200}, {639, 359}}) {
-                const uint8_t* p = surface.data() + size_t(60 + y) * size_t(pitch) + size_t(x) * size_t(bits / 8);
-                const uint32_t got = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-                EXPECT_EQ(got, frame[size_t(y) * 640 + size_t(x)]) << bits << " " << x << "," << y;
+            int wrong = 0;
+            for (int y = 0; y < 360; ++y) {
+                for (int x = 0; x < 640; ++x) {
+                    const uint8_t* p = surface.data() + size_t(60 + y) * size_t(pitch) + size_t(x) * size_t(bits / 8);
+                    const uint32_t got = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+                    wrong += got != frame[size_t(y) * 640 + size_t(x)];
+                }
             }
+            EXPECT_EQ(wrong, 0) << bits << " bits, pitch " << pitch;
             EXPECT_EQ(surface[size_t(59) * size_t(pitch)], 0xAB);   // above the frame: untouched
             EXPECT_EQ(surface[size_t(420) * size_t(pitch)], 0xAB);  // below
         }
+    }
+    // Narrow frames at 24 bits: every width's pixels land, nothing is written beside them
+    // (the wide copy stores more bytes than a group's pixels).
+    for (int32_t width : {1, 4, 5, 6, 7, 9, 637}) {
+        std::vector<uint8_t> surface(1920 * 480, 0xAB);
+        ASSERT_TRUE(copyFrameToSurface(frame.data(), width, 360, 640, {surface.data(), 1920, 640, 480, 24}));
+        const int32_t left = (640 - width) / 2;
+        int wrong = 0;
+        for (int y = 0; y < 360; ++y) {
+            const uint8_t* row = surface.data() + size_t(60 + y) * 1920;
+            for (int x = 0; x < 640; ++x) {
+                const uint8_t* p = row + size_t(x) * 3;
+                const uint32_t got = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+                const bool inside = x >= left && x < left + width;
+                wrong += got != (inside ? frame[size_t(y) * 640 + size_t(x - left)] : 0xABABABu);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << width;
     }
     std::vector<uint8_t> small(1920 * 480);
     EXPECT_FALSE(copyFrameToSurface(frame.data(), 640, 360, 640, {small.data(), 1920, 640, 480, 32}));
