@@ -312,6 +312,8 @@ struct FullScreenLock {
 };
 // Opens a 640x480 (or given) full-screen surface of 32 bits, 24 as fallback.
 bool openFullScreen(int32_t width = 640, int32_t height = 480, int bitCount = 32);
+// The surface's pixels for writing, held (presents wait, a close keeps them alive) until
+// the same thread calls unlockFullScreen; call that after every lockFullScreen, failed or not.
 bool lockFullScreen(FullScreenLock& out);
 void unlockFullScreen();
 bool presentFullScreen();

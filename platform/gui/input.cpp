@@ -458,18 +458,36 @@ bool openFullScreen(int32_t width, int32_t height, int bitCount) {
     return true;
 }
 
-bool lockFullScreen(FullScreenLock& out) {
-    std::lock_guard<std::mutex> g(g_fsLock);
-    if (!g_fullScreen) return false;
-    out.bits = g_fullScreen->bits;
-    out.pitch = static_cast<int32_t>(g_fullScreen->stride);
-    out.width = g_fullScreen->width;
-    out.height = g_fullScreen->height;
-    out.bitCount = g_fullScreen->bitCount;
-    return true;
+// The surface this thread has locked: kept alive and its pixels held (its guard) until
+// unlockFullScreen, so a present never reads a half-written frame and a close never frees
+// the pixels under the writer.
+thread_local gdi::SurfacePtr t_lockedFullScreen;
+
+void unlockFullScreen() {
+    if (!t_lockedFullScreen) return;
+    t_lockedFullScreen->guard.unlock();
+    t_lockedFullScreen.reset();
 }
 
-void unlockFullScreen() {}
+bool lockFullScreen(FullScreenLock& out) {
+    gdi::SurfacePtr s;
+    {
+        std::lock_guard<std::mutex> g(g_fsLock);
+        s = g_fullScreen;
+    }
+    if (t_lockedFullScreen != s) unlockFullScreen();  // a lock left from a closed surface
+    if (!s) return false;
+    if (!t_lockedFullScreen) {
+        s->guard.lock();
+        t_lockedFullScreen = s;
+    }
+    out.bits = s->bits;
+    out.pitch = static_cast<int32_t>(s->stride);
+    out.width = s->width;
+    out.height = s->height;
+    out.bitCount = s->bitCount;
+    return true;
+}
 
 bool presentFullScreen() {
     gdi::SurfacePtr s;
@@ -478,6 +496,7 @@ bool presentFullScreen() {
         s = g_fullScreen;
     }
     if (!s || !backend()) return false;
+    std::lock_guard<std::mutex> pixels(s->guard);
     backend()->presentFullScreen(*s);
     return true;
 }

@@ -28,7 +28,9 @@ using yx::testing::eventually;
 // play time the test moves.
 std::atomic<const yx::vis::testing::FakeRing*> gSineRing{nullptr};
 std::atomic<int32_t> gSongMs{-1};
+std::atomic<int64_t> gRingReads{0};  // one a frame, at the frame's start
 intptr_t sineRingPointer() {
+    gRingReads.fetch_add(1);
     const auto* r = gSineRing.load();
     return r ? reinterpret_cast<intptr_t>(r->data()) : 0;
 }
@@ -79,14 +81,20 @@ TEST(Animation2Library, KeysTypedIntoTheForegroundWindowSwitchMotionAndFullScree
     {
         yx::vis::testing::LoadedLibrary lib;
         ASSERT_EQ(lib.load(ANIMATION2_PATH), "");
-        lib.animationSetSoundPointerCallback(sineRingPointer);
-        lib.animationSetSoundSizeCallback(sineRingSize);
-        lib.animationSetGetPlayTimeCallback(songTimeMs);
+        lib.setCallbacks(sineRingPointer, sineRingSize, songTimeMs, nullptr);
         lib.animationSetWindow(target);
         lib.animationSetDimension(0, 0, 160, 120);
         ASSERT_EQ(lib.animationStartup(), 0);
         ASSERT_EQ(lib.animationStart(), 0);
         gHostSetKey.store(lib.animationSetKey);
+        // However the test ends, the host lets go of the library before it is unloaded.
+        struct HostRelease {
+            yx::vis::testing::LoadedLibrary& lib;
+            ~HostRelease() {
+                gHostSetKey.store(nullptr);
+                lib.animationKill();
+            }
+        } release{lib};
         gui::setFocus(target);
 
         // The user-interface thread serves the library's window facts and full-screen calls
@@ -98,24 +106,28 @@ TEST(Animation2Library, KeysTypedIntoTheForegroundWindowSwitchMotionAndFullScree
                 return condition();
             });
         };
-        // A key held until the library reports what it did, then let go.
+        // A key held until the library reports what it did and a further frame has begun
+        // (the frame that made the change has then written its record entry at the play
+        // time of that moment), then let go.
         const auto typeUntil = [&](int vk, auto&& reported) {
             headless::keyDown(vk);
-            const bool seen = until(reported);
+            bool seen = until(reported);
+            const int64_t reads = gRingReads.load();
+            seen = seen && until([&] { return gRingReads.load() > reads; });
             headless::keyUp(vk);
             return seen;
         };
 
         ASSERT_EQ(lib.animationStartRecord("c:\\ANIMATOR\\song"), 0);
         gSongMs.store(1000);
-        EXPECT_TRUE(typeUntil('2', [&] { return lib.animationIsMotionChanged() == 2; }));
+        ASSERT_TRUE(typeUntil('2', [&] { return lib.animationIsMotionChanged() == 2; }));
         gSongMs.store(2000);
-        EXPECT_TRUE(typeUntil('E', [&] { return lib.animationIsStyleChanged() == 3; }));
+        ASSERT_TRUE(typeUntil('E', [&] { return lib.animationIsStyleChanged() == 3; }));
 
         // Enter: 640 x 480 with the 640 x 360 frame in rows 60..419, black above and below.
         gSongMs.store(3000);
         headless::keyDown(gui::VK_RETURN);
-        EXPECT_TRUE(until([&] { return lib.animationIsFullscreen() == 1; }));
+        ASSERT_TRUE(until([&] { return lib.animationIsFullscreen() == 1; }));
         headless::keyUp(gui::VK_RETURN);
         EXPECT_TRUE(until([&] {
             const auto shown = headless::presentedFullScreen();
@@ -141,8 +153,6 @@ TEST(Animation2Library, KeysTypedIntoTheForegroundWindowSwitchMotionAndFullScree
         EXPECT_TRUE(until([&] { return lib.animationIsStyleChanged() == 3; }));
         EXPECT_EQ(lib.animationGetAutoState(), 1);
 
-        gHostSetKey.store(nullptr);
-        EXPECT_EQ(lib.animationKill(), 0);
     }
     gSineRing.store(nullptr);
     EXPECT_EQ(yx::vis::testing::renderThreads(), 0);

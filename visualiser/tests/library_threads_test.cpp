@@ -99,10 +99,7 @@ TEST(Animation2Library, AnimatesTheOutputStagesSoundIntoAWindowAndLeavesNoThread
         yx::vis::testing::LoadedLibrary lib;
         ASSERT_EQ(lib.load(ANIMATION2_PATH), "");
         // As the front binds the library.
-        lib.animationSetSoundPointerCallback(soundPointer);
-        lib.animationSetSoundSizeCallback(soundSize);
-        lib.animationSetGetPlayTimeCallback(playTime);
-        lib.animationSetNextSoundDataCallback(nextSoundData);
+        lib.setCallbacks(soundPointer, soundSize, playTime, nextSoundData);
         lib.animationSetWindow(0);
         lib.animationSetDimension(0, 0, 1, 2);
         ASSERT_EQ(lib.animationStartup(), 0);
@@ -176,10 +173,7 @@ TEST(Animation2Library, ExportsTheOutputStagesWavAsAnAvi) {
     {
         yx::vis::testing::LoadedLibrary lib;
         ASSERT_EQ(lib.load(ANIMATION2_PATH), "");
-        lib.animationSetSoundPointerCallback(soundPointer);
-        lib.animationSetSoundSizeCallback(soundSize);
-        lib.animationSetGetPlayTimeCallback(playTime);
-        lib.animationSetNextSoundDataCallback(nextSoundData);
+        lib.setCallbacks(soundPointer, soundSize, playTime, nextSoundData);
         EXPECT_EQ(lib.animationGetExportStatus(), 1000);
         gui::headless::answerMenu(0);
         ASSERT_EQ(lib.animationStartWavExport("c:\\song.avi", 64, 48, 25, 1, "c:\\song.wav"), 0);

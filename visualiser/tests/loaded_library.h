@@ -35,6 +35,14 @@ struct LoadedLibrary {
 #undef YX_TESTED_BIND
         return missing.empty() ? "" : "missing exports: " + missing;
     }
+    // The host's four callbacks, handed over as the front does right after loading.
+    void setCallbacks(AnimationSoundPointerCallback pointer, AnimationSoundSizeCallback size,
+                      AnimationPlayTimeCallback playTime, AnimationNextSoundDataCallback next) {
+        animationSetSoundPointerCallback(pointer);
+        animationSetSoundSizeCallback(size);
+        animationSetGetPlayTimeCallback(playTime);
+        animationSetNextSoundDataCallback(next);
+    }
 };
 
 }  // namespace yx::vis::testing

@@ -391,7 +391,10 @@ TEST_F(Windows, FullScreenDepthsTheHeadlessDisplayRefusesFailToOpen) {
     ASSERT_TRUE(lockFullScreen(lk));
     EXPECT_EQ(lk.bitCount, 24);
     EXPECT_EQ(lk.pitch, 1920);
+    // A close while the pixels are locked leaves them to the writer until it unlocks.
     closeFullScreen();
+    lk.bits[static_cast<size_t>(lk.pitch) * 479] = 0x7F;
+    unlockFullScreen();
     headless::refuseFullScreenDepths({32, 24});
     EXPECT_FALSE(openFullScreen(640, 480, 24));
     EXPECT_FALSE(fullScreenOpen());
