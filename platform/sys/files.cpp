@@ -738,13 +738,24 @@ bool writeFileAtomic(std::string_view path, const void* data, size_t n) {
 std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path) {
     auto f = openNative(nativeOf(path), kRead, kShareReadWrite, Disposition::OpenExisting);
     if (!f) return std::nullopt;
+    // Read straight into a buffer of the file's size, then on in steps for whatever the file
+    // grew by meanwhile (a file being written, or one whose size the system does not know).
     std::vector<uint8_t> out;
-    uint8_t buf[1 << 14];
+    struct stat st {};
+    size_t expected = fstat(f->fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    out.reserve(expected + (1 << 14));
+    size_t have = 0;
     for (;;) {
-        int64_t r = readAll(f->fd, buf, sizeof buf);
+        const size_t want = std::max<size_t>(expected - std::min(expected, have), 1 << 14);
+        out.resize(have + want);
+        const int64_t r = readAll(f->fd, out.data() + have, want);
         if (r < 0) return std::nullopt;
-        out.insert(out.end(), buf, buf + r);
-        if (static_cast<size_t>(r) < sizeof buf) return out;
+        have += static_cast<size_t>(r);
+        if (static_cast<size_t>(r) < want) {
+            out.resize(have);
+            return out;
+        }
+        expected = 0;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "app/ui/start/start_context.h"
 #include "platform/sound/device.h"
 #include "platform/sound/virtual_backend.h"
 
@@ -23,8 +24,15 @@ bool isElf(const fs::path& p) {
     return in.gcount() == 4 && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
 }
 
-// Folders are made, programs and libraries hard-linked (the program only reads them), every
-// other file copied, so what the program writes never reaches the build's stage.
+// The layout classes' picture folders ("grafik" + the class letter): the program only reads
+// them, and they are most of the stage's bytes.
+bool isPictureFolder(const fs::path& folder) {
+    const std::string name = folder.filename().string();
+    return name.size() == 7 && name.compare(0, 6, "grafik") == 0;
+}
+
+// Folders are made, programs, libraries and page pictures hard-linked (the program only reads
+// them), every other file copied, so what the program writes never reaches the build's stage.
 bool copyTree(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::create_directories(to, ec);
@@ -35,7 +43,7 @@ bool copyTree(const fs::path& from, const fs::path& to) {
             fs::copy_symlink(it->path(), target, ec);
         } else if (it->is_directory()) {
             fs::create_directories(target, ec);
-        } else if (it->is_regular_file() && isElf(it->path())) {
+        } else if (it->is_regular_file() && (isPictureFolder(it->path().parent_path()) || isElf(it->path()))) {
             // A hard link, not a symbolic one: the program loads components only from its
             // own folders, links resolved, so a library must lie inside the copy.
             fs::create_hard_link(it->path(), target, ec);
@@ -55,16 +63,65 @@ bool copyTree(const fs::path& from, const fs::path& to) {
     return !ec;
 }
 
+std::string newTempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "yx-program-XXXXXX").string();
+    return mkdtemp(pattern.data()) == nullptr ? std::string() : pattern;
+}
+
+// The system folder and class registry after one first start of the stage, made once per test
+// program: the start copies and registers every component, and that is most of a start's work.
+class InstalledState {
+  public:
+    static const InstalledState& get() {
+        static const InstalledState state;
+        return state;
+    }
+    ~InstalledState() {
+        std::error_code ec;
+        if (!root_.empty()) fs::remove_all(root_, ec);
+    }
+    bool ready() const { return ready_; }
+    // Lays the installed system folder and registry over a fresh copy of the stage.
+    bool applyTo(const fs::path& copy) const {
+        const fs::path from = root_;
+        std::error_code ec;
+        fs::remove_all(copy / "WINDOWS" / "SYSTEM", ec);
+        if (ec || !copyTree(from / "WINDOWS" / "SYSTEM", copy / "WINDOWS" / "SYSTEM")) return false;
+        fs::copy_file(from / "registry" / "HKCR", copy / "registry" / "HKCR", fs::copy_options::overwrite_existing, ec);
+        return !ec;
+    }
+
+  private:
+    InstalledState() {
+        root_ = newTempFolder();
+        if (root_.empty() || !copyTree(YX_STAGE_DIR, root_)) return;
+        ProgramHooks hooks;
+        bool asked = false;
+        hooks.everyPass = [&asked](ui::StartContext& k) {
+            if (!asked) ui::Schluss(k);
+            asked = true;
+        };
+        const std::vector<std::string> options = {"--root", root_, "--headless"};
+        ready_ = runProgram(options, hooks) == 0;
+        if (!ready_) std::fprintf(stderr, "stage copy: the installing first start failed\n");
+    }
+    std::string root_;
+    bool ready_ = false;
+};
+
 }  // namespace
 
-StageCopy::StageCopy() {
+StageCopy::StageCopy(StartKind start) {
     const fs::path stage = YX_STAGE_DIR;
     if (!fs::exists(stage / "Yaxo" / "Yaxo")) return;
     staged_ = true;
-    std::string pattern = (fs::temp_directory_path() / "yx-program-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    root_ = pattern;
-    copied_ = copyTree(stage, pattern);
+    root_ = newTempFolder();
+    if (root_.empty()) return;
+    copied_ = copyTree(stage, root_);
+    if (copied_ && start == StartKind::Installed) {
+        const InstalledState& installed = InstalledState::get();
+        copied_ = installed.ready() && installed.applyTo(root_);
+    }
 }
 
 StageCopy::~StageCopy() {

@@ -10,10 +10,17 @@
 
 namespace yx::app::testing {
 
+// What the copy's first start finds: the components of the system folder already copied and
+// registered by an earlier start (as on every start after a user's first), or the stage as
+// built, so the start copies and registers them itself.
+enum class StartKind { Installed, First };
+
 class StageCopy {
   public:
-    // Copies the build's stage into a new temporary folder.
-    StageCopy();
+    // Copies the build's stage into a new temporary folder. An installed copy takes the system
+    // folder and the class registry from one first start per test program, made on a copy of
+    // its own the first time it is asked for.
+    explicit StageCopy(StartKind start = StartKind::Installed);
     ~StageCopy();
     StageCopy(const StageCopy&) = delete;
     StageCopy& operator=(const StageCopy&) = delete;

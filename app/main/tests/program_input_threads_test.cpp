@@ -134,7 +134,7 @@ std::vector<std::pair<std::string, fs::file_time_type>> systemFolderFiles(const 
 }
 
 TEST(ProgramInput, ClicksOnPlayAndStopPlayAndStopTheStartMix) {
-    testing::StageCopy stage;
+    testing::StageCopy stage(testing::StartKind::First);
     const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
     if (check.skip) GTEST_SKIP() << check.why;
     ASSERT_TRUE(check.ready) << check.why;

@@ -317,6 +317,18 @@ TEST_F(FilesTest, AtomicReplaceKeepsTheOldFileOnFailure) {
     EXPECT_FALSE(readWholeFile("c:\\save\\none.mix"));
 }
 
+// Whole reads of files below, at and above the read step's size.
+TEST_F(FilesTest, WholeReadsReturnEveryByte) {
+    for (size_t n : {size_t{0}, size_t{1}, size_t{16383}, size_t{16384}, size_t{16385}, size_t{100000}}) {
+        std::string bytes(n, '\0');
+        for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+        ASSERT_TRUE(writeFileAtomic("c:\\whole.bin", bytes.data(), bytes.size()));
+        const auto got = readWholeFile("c:\\whole.bin");
+        ASSERT_TRUE(got) << n;
+        EXPECT_EQ(std::string(got->begin(), got->end()), bytes) << n;
+    }
+}
+
 TEST_F(FilesTest, RenameAndCopy) {
     root_.writeNative("a.txt", "A");
     root_.writeNative("b.txt", "B");
