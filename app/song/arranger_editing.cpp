@@ -27,14 +27,6 @@ int16_t rangeClass(int32_t nr) {
     return 3;
 }
 
-void putU32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void putI32(std::vector<uint8_t>& b, int32_t v) { putU32(b, static_cast<uint32_t>(v)); }
-void putI16(std::vector<uint8_t>& b, int16_t v) {
-    b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v)));
-    b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
-}
 int32_t getI32(const uint8_t* p) {
     return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
 }
@@ -164,23 +156,36 @@ bool ArrangerEditor::AuswahlKopieren(std::string_view name) {
     if (lowest >= 0) ErsteKopierteSpur = static_cast<int16_t>(lowest);
     else earliest = 0;
 
-    std::vector<uint8_t> out;
-    out.reserve(4 + size_t{n} * kClipboardRecordSize);
-    putU32(out, n);
+    // Sized once and written in place: a byte at a time through push_back was the copy's
+    // main cost.
+    std::vector<uint8_t> out(4 + size_t{n} * kClipboardRecordSize);
+    uint8_t* w = out.data();
+    const auto at32 = [](uint8_t* p, int32_t v) {
+        const auto u = static_cast<uint32_t>(v);
+        p[0] = static_cast<uint8_t>(u), p[1] = static_cast<uint8_t>(u >> 8);
+        p[2] = static_cast<uint8_t>(u >> 16), p[3] = static_cast<uint8_t>(u >> 24);
+    };
+    const auto at16 = [](uint8_t* p, int16_t v) {
+        const auto u = static_cast<uint16_t>(v);
+        p[0] = static_cast<uint8_t>(u), p[1] = static_cast<uint8_t>(u >> 8);
+    };
+    at32(w, static_cast<int32_t>(n));
+    w += 4;
     for (int32_t t = 0; t <= last; ++t) {
         const Spur& s = s_.Spuren[t];
         for (int32_t i = 0; i < count(s); ++i) {
             const Platzierung& pl = s.Slots[i];
             if (pl.Pos < 0 || pl.Markiert == 0) continue;
-            putI16(out, rangeClass(pl.SampleNr));
-            putI32(out, t);
-            putI32(out, i);
-            putI32(out, pl.Pos - earliest);
-            putI16(out, pl.SampleNr);
-            putI32(out, pl.Links);
-            putI32(out, pl.Rechts);
-            putI16(out, pl.Volume);
-            putI16(out, pl.Markiert);
+            at16(w, rangeClass(pl.SampleNr));
+            at32(w + 2, t);
+            at32(w + 6, i);
+            at32(w + 10, pl.Pos - earliest);
+            at16(w + 14, pl.SampleNr);
+            at32(w + 16, pl.Links);
+            at32(w + 20, pl.Rechts);
+            at16(w + 24, pl.Volume);
+            at16(w + 26, pl.Markiert);
+            w += kClipboardRecordSize;
         }
     }
     const std::string path = s_.TempOrdner + std::string(name);
@@ -268,110 +273,206 @@ void ArrangerEditor::PlatzierungenVerschieben(const DragState& drag, int32_t zie
         moveSingle(drag, zielSpur, zielTick, verschieben);
 }
 
+Platzierung* ArrangerEditor::TrackBuffer::room() {
+    if (!slots) slots = std::make_unique<Platzierung[]>(kTrackSlots);
+    return slots.get();
+}
+
+namespace {
+
+// Merges what arrives into what stays, both in position order: an empty placement that
+// stays gives way, and one arriving on the position of one that stays replaces it. Writes
+// to out unless it is null; returns the count of the result either way.
+int32_t mergeArrivals(const Platzierung* base, int32_t nb, const Platzierung* in, int32_t ni, Platzierung* out) {
+    int32_t i = 0, j = 0, o = 0;
+    while (i < nb && j < ni) {
+        if (base[i].SampleNr < 1) {
+            ++i;
+        } else if (base[i].Pos < in[j].Pos) {
+            if (out) out[o] = base[i];
+            ++o, ++i;
+        } else {
+            if (base[i].Pos == in[j].Pos) ++i;
+            if (out) out[o] = in[j];
+            ++o, ++j;
+        }
+    }
+    for (; i < nb; ++i) {
+        if (base[i].SampleNr < 1) continue;
+        if (out) out[o] = base[i];
+        ++o;
+    }
+    if (out) std::copy(in + j, in + ni, out + o);
+    return o + (ni - j);
+}
+
+// When every placement of from[0, n) is marked and the positions rise strictly from 0 on,
+// copies from[first, end) to out with the positions moved by shift (they stay within the
+// song there) and returns true. Returns false otherwise, with out's contents undefined.
+bool shiftWholeTrack(const Platzierung* from, int32_t n, ptrdiff_t first, ptrdiff_t end, int64_t shift,
+                     Platzierung* out) {
+    bool all = true;
+    int32_t before = -1;
+    const auto check = [&](ptrdiff_t a, ptrdiff_t b) {
+        for (ptrdiff_t i = a; i < b; ++i) {
+            all &= (from[i].Markiert != 0) & (from[i].Pos > before);
+            before = from[i].Pos;
+        }
+    };
+    check(0, first);
+    // One block copy, then the positions checked and moved in place: a copy placement by
+    // placement goes field by field.
+    const ptrdiff_t count = end - first;
+    if (count > 0) std::memcpy(static_cast<void*>(out), from + first, sizeof(Platzierung) * static_cast<size_t>(count));
+    const auto by = static_cast<int32_t>(shift);  // within the song here, so no overflow below
+    ptrdiff_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Platzierung* p = out + i;
+        const int32_t p0 = p[0].Pos, p1 = p[1].Pos, p2 = p[2].Pos, p3 = p[3].Pos;
+        const bool ok = (p[0].Markiert != 0) & (p[1].Markiert != 0) & (p[2].Markiert != 0) &
+                        (p[3].Markiert != 0) & (p0 > before) & (p1 > p0) & (p2 > p1) & (p3 > p2);
+        all &= ok;
+        before = p3;
+        p[0].Pos = static_cast<int32_t>(static_cast<uint32_t>(p0) + static_cast<uint32_t>(by));
+        p[1].Pos = static_cast<int32_t>(static_cast<uint32_t>(p1) + static_cast<uint32_t>(by));
+        p[2].Pos = static_cast<int32_t>(static_cast<uint32_t>(p2) + static_cast<uint32_t>(by));
+        p[3].Pos = static_cast<int32_t>(static_cast<uint32_t>(p3) + static_cast<uint32_t>(by));
+    }
+    for (; i < count; ++i) {
+        const int32_t pos = out[i].Pos;
+        all &= (out[i].Markiert != 0) & (pos > before);
+        before = pos;
+        out[i].Pos = static_cast<int32_t>(static_cast<uint32_t>(pos) + static_cast<uint32_t>(by));
+    }
+    check(end, n);
+    return all;
+}
+
+// Resets the slots [first, end) to empty placements: one written, then copied in doubling
+// blocks (a plain fill stores each 20-byte placement piece by piece).
+void clearSlots(Platzierung* first, Platzierung* end) {
+    if (first >= end) return;
+    *first = Platzierung{};
+    for (ptrdiff_t done = 1, total = end - first; done < total; done *= 2)
+        std::memcpy(first + done, first, sizeof(Platzierung) * static_cast<size_t>(std::min(done, total - done)));
+}
+
+}  // namespace
+
 void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t zielTick, bool verschieben) {
     const int32_t last = std::min(s_.ed().LetzteSpur, s_.ed().SpurenMax);
     const int32_t drum = s_.ed().DrumSpur;
     const int64_t delta = int64_t{zielSpur} - drag.BearbeiteteSpur;
     const int64_t r = drag.BearbeitungsKopie.Pos;
     const auto tracks = static_cast<size_t>(last) + 1;
-    bleibt_.resize(tracks);
-    kommt_.resize(tracks);
+    if (bleibt_.size() < tracks) {
+        bleibt_.resize(tracks);
+        kommt_.resize(tracks);
+    }
     bleibtGesetzt_.assign(tracks, 0);
-    for (auto& v : bleibt_) v.clear();
-    for (auto& v : kommt_) v.clear();
+    for (size_t t = 0; t < tracks; ++t) bleibt_[t].size = kommt_[t].size = 0;
 
     // Each source track's outcome is taken from the song as it was, so the order in which
-    // tracks are visited does not matter: what stays, and what arrives on the target.
+    // tracks are visited does not matter: what stays, and what arrives on the target. A
+    // target has one source (the move shifts every track by the same distance), and neither
+    // list can be longer than its source track.
     for (int32_t s = 0; s <= last; ++s) {
         const Spur& src = s_.Spuren[s];
         const int32_t n = count(src);
+        const Platzierung* from = src.Slots.data();
         const int64_t h = s + delta;
         const bool hValid = h >= 0 && h <= last;
         const bool sameSide = (s != drum && h != drum) || delta == 0;
-        auto& stays = bleibt_[static_cast<size_t>(s)];
         // A track without marks neither gives nor loses anything.
-        if (std::none_of(src.Slots.begin(), src.Slots.begin() + n,
-                         [](const Platzierung& pl) { return pl.Markiert != 0 && pl.Pos >= 0; }))
+        if (std::none_of(from, from + n, [](const Platzierung& pl) { return pl.Markiert != 0 && pl.Pos >= 0; }))
             continue;
+        TrackBuffer& stayBuffer = bleibt_[static_cast<size_t>(s)];
+        Platzierung* stays = stayBuffer.room();
+        int32_t ns = 0;
         if (hValid && n > 0 && sameSide) {
-            auto& arrives = kommt_[static_cast<size_t>(h)];
+            TrackBuffer& arriveBuffer = kommt_[static_cast<size_t>(h)];
+            Platzierung* arrives = arriveBuffer.room();
+            int32_t na = 0;
+            int64_t lastPos = -1;  // of the latest arrival, kept out of memory for speed
+            const bool snap = verschieben && s == drum;
+            if (verschieben && !snap) {
+                // The common drag of whole tracks: when every placement is marked and the
+                // positions rise strictly, those that fit arrive as one shifted block and
+                // nothing stays. The block is copied while the track is checked; a track
+                // that fails the check takes the general way below, over the same buffer.
+                const int64_t shift = int64_t{zielTick} - r;
+                const Platzierung* first = std::partition_point(
+                    from, from + n, [&](const Platzierung& pl) { return pl.Pos + shift < 0; });
+                const Platzierung* end = std::partition_point(
+                    first, from + n, [&](const Platzierung& pl) { return pl.Pos + shift <= kMaxTick; });
+                if (shiftWholeTrack(from, n, first - from, end - from, shift, arrives)) {
+                    arriveBuffer.size = static_cast<int32_t>(end - first);
+                    bleibtGesetzt_[static_cast<size_t>(s)] = 1;
+                    continue;
+                }
+            }
             for (int32_t i = 0; i < n; ++i) {
-                Platzierung pl = src.Slots[i];
+                Platzierung pl = from[i];
                 if (pl.Markiert == 0 || pl.Pos < 0) {
-                    stays.push_back(pl);
+                    stays[ns++] = pl;
                     continue;
                 }
                 int64_t w = zielTick + pl.Pos - r;
-                if (verschieben && s == drum) w = (w + 64) & ~int64_t{127};
-                const bool fits = w >= 0 && w <= kMaxTick;
+                if (snap) w = (w + 64) & ~int64_t{127};
                 if (!verschieben) {
-                    Platzierung orig = pl;
-                    orig.Markiert = 0;
-                    stays.push_back(orig);
+                    stays[ns] = pl;
+                    stays[ns++].Markiert = 0;
                 }
-                if (!fits) continue;
+                if (w < 0 || w > kMaxTick) continue;
                 pl.Pos = static_cast<int32_t>(w);
                 // Two moved onto one position (the drum track's snap): the later one stays.
-                if (!arrives.empty() && arrives.back().Pos == pl.Pos) arrives.back() = pl;
-                else arrives.push_back(pl);
+                if (w == lastPos) arrives[na - 1] = pl;
+                else arrives[na++] = pl;
+                lastPos = w;
             }
+            arriveBuffer.size = na;
+            stayBuffer.size = ns;
             bleibtGesetzt_[static_cast<size_t>(s)] = 1;
         } else if (s == drum && h < drum) {
             s_.DrumWarnung = 2;
         } else if (verschieben) {
             for (int32_t i = 0; i < n; ++i)
-                if (src.Slots[i].Markiert == 0 || src.Slots[i].Pos < 0) stays.push_back(src.Slots[i]);
+                if (from[i].Markiert == 0 || from[i].Pos < 0) stays[ns++] = from[i];
+            stayBuffer.size = ns;
             bleibtGesetzt_[static_cast<size_t>(s)] = 1;
         }
     }
 
-    // Merge what arrives into what stays on each target, then check every result fits.
-    std::vector<std::vector<Platzierung>> result(tracks);
-    std::vector<char> changed(tracks, 0);
+    // What stays on a track that gives nothing is the track itself; check that every track
+    // holds its result before anything is written.
     for (size_t h = 0; h < tracks; ++h) {
-        const bool arrives = !kommt_[h].empty();
-        if (!bleibtGesetzt_[h] && !arrives) continue;
-        std::vector<Platzierung> base;
-        if (bleibtGesetzt_[h]) {
-            base = std::move(bleibt_[h]);
-        } else {
+        const TrackBuffer& in = kommt_[h];
+        if (!bleibtGesetzt_[h] && in.size == 0) continue;
+        TrackBuffer& base = bleibt_[h];
+        if (!bleibtGesetzt_[h]) {
             const Spur& sp = s_.Spuren[h];
-            base.assign(sp.Slots.begin(), sp.Slots.begin() + count(sp));
+            base.size = count(sp);
+            std::copy(sp.Slots.begin(), sp.Slots.begin() + base.size, base.room());
         }
-        std::vector<Platzierung>& out = result[h];
-        if (!arrives) {
-            out = std::move(base);
-        } else {
-            const std::vector<Platzierung>& in = kommt_[h];
-            out.reserve(base.size() + in.size());
-            size_t i = 0, j = 0;
-            while (i < base.size() || j < in.size()) {
-                if (i < base.size() && base[i].SampleNr < 1) {
-                    ++i;  // an empty placement gives way
-                } else if (j >= in.size() || (i < base.size() && base[i].Pos < in[j].Pos)) {
-                    out.push_back(base[i++]);
-                } else if (i < base.size() && base[i].Pos == in[j].Pos) {
-                    out.push_back(in[j++]);
-                    ++i;
-                } else {
-                    out.push_back(in[j++]);
-                }
-            }
-        }
-        if (out.size() > static_cast<size_t>(kMaxPlatzierungen)) {
-            sys::debugLog("arranger: moving the selection would put " + std::to_string(out.size()) +
+        if (in.size == 0 || base.size + in.size <= kMaxPlatzierungen) continue;
+        const int32_t total = mergeArrivals(base.slots.get(), base.size, in.slots.get(), in.size, nullptr);
+        if (total > kMaxPlatzierungen) {
+            sys::debugLog("arranger: moving the selection would put " + std::to_string(total) +
                           " placements on track " + std::to_string(h) + "; nothing was moved");
             return;
         }
-        changed[h] = 1;
     }
     for (size_t h = 0; h < tracks; ++h) {
-        if (!changed[h]) continue;
+        const TrackBuffer& in = kommt_[h];
+        if (!bleibtGesetzt_[h] && in.size == 0) continue;
+        const TrackBuffer& base = bleibt_[h];
         Spur& sp = s_.Spuren[h];
         const int32_t oldCount = count(sp);
-        const auto n = static_cast<int32_t>(result[h].size());
-        std::copy(result[h].begin(), result[h].end(), sp.Slots.begin());
-        for (int32_t i = n; i <= std::max(oldCount, n) && i < kTrackSlots; ++i) sp.Slots[i] = Platzierung{};
+        Platzierung* out = sp.Slots.data();
+        int32_t n = base.size;
+        if (in.size == 0) std::copy(base.slots.get(), base.slots.get() + n, out);
+        else n = mergeArrivals(base.slots.get(), base.size, in.slots.get(), in.size, out);
+        clearSlots(out + n, out + std::min(std::max(oldCount, n) + 1, kTrackSlots));
         sp.Anzahl = n;
         flag(static_cast<int32_t>(h));
     }

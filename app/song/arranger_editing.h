@@ -80,9 +80,15 @@ class ArrangerEditor {
     void moveSingle(const DragState& drag, int32_t zielSpur, int32_t zielTick, bool verschieben);
 
     SongContext& s_;
+    // A track's worth of placements, allocated on first use and kept between moves.
+    struct TrackBuffer {
+        std::unique_ptr<Platzierung[]> slots;
+        int32_t size = 0;
+        Platzierung* room();
+    };
     // Per track: what stays on it (ZiehPuffer 1) and what arrives (ZiehPuffer 0); kept
     // between calls so a move allocates only once.
-    std::vector<std::vector<Platzierung>> bleibt_, kommt_;
+    std::vector<TrackBuffer> bleibt_, kommt_;
     std::vector<char> bleibtGesetzt_;
 };
 

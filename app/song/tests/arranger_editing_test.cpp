@@ -294,6 +294,40 @@ TEST_F(EditingTest, GroupMoveThatWouldOverfillATrackChangesNothing) {
     EXPECT_EQ(positions(0), std::vector<int32_t>{100008});
 }
 
+// Whole marked tracks move as a block only when their positions rise strictly; planted
+// tracks (two on one position, positions out of order) keep the placement-by-placement
+// rules, and every slot a move empties is left as an empty placement.
+TEST_F(EditingTest, WholeTrackMovesKeepThePlacementRulesOnPlantedTracks) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, int16_t>> track3;  // position and sample, all marked
+        int32_t pressed, zielTick;
+        std::vector<std::pair<int32_t, int16_t>> track5;
+    };
+    const Case cases[] = {
+        {"rising positions arrive shifted", {{100, 5}, {200, 6}}, 0, 896, {{896, 5}, {996, 6}}},
+        {"two on one position: the later one stays", {{100, 5}, {100, 6}, {200, 7}}, 0, 896, {{896, 6}, {996, 7}}},
+        {"out of order: kept as they were", {{300, 5}, {100, 6}}, 0, 304, {{304, 5}, {104, 6}}},
+        {"past the last tick: dropped at the end", {{0, 5}, {127000, 6}, {127850, 7}}, 0, 64, {{64, 5}, {127064, 6}}},
+        {"before the start: dropped at the front", {{4000, 5}, {5000, 6}, {9000, 7}}, 1, 0, {{0, 6}, {4000, 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx->SpurenLeeren();
+        Spur& src = ctx->Spuren[3];
+        for (size_t i = 0; i < c.track3.size(); ++i)
+            src.Slots[i] = Platzierung{c.track3[i].first, c.track3[i].second, 0, 0, 100, -1};
+        src.Anzahl = static_cast<int32_t>(c.track3.size());
+        ed->PlatzierungenVerschieben(pressOn(3, c.pressed), 5, c.zielTick, true);
+        std::vector<std::pair<int32_t, int16_t>> got;
+        for (int32_t i = 0; i < ctx->Spuren[5].Anzahl; ++i) got.emplace_back(at(5, i).Pos, at(5, i).SampleNr);
+        EXPECT_EQ(got, c.track5);
+        EXPECT_EQ(ctx->Spuren[3].Anzahl, 0);
+        for (size_t i = 0; i <= c.track3.size(); ++i) EXPECT_EQ(at(3, static_cast<int32_t>(i)), Platzierung{}) << i;
+        EXPECT_EQ(at(5, ctx->Spuren[5].Anzahl), Platzierung{});
+    }
+}
+
 TEST_F(EditingTest, SingleMoves) {
     put(1, 0, 5, true);  // a mark elsewhere
     put(2, 128);
