@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define YX_SONG_WIDE_SHIFT 1
+#endif
 
 #include "platform/kit/numbers.h"
 #include "platform/sys/files.h"
@@ -309,48 +315,147 @@ int32_t mergeArrivals(const Platzierung* base, int32_t nb, const Platzierung* in
 // When every placement of from[0, n) is marked and the positions rise strictly from 0 on,
 // copies from[first, end) to out with the positions moved by shift (they stay within the
 // song there) and returns true. Returns false otherwise, with out's contents undefined.
-bool shiftWholeTrack(const Platzierung* from, int32_t n, ptrdiff_t first, ptrdiff_t end, int64_t shift,
-                     Platzierung* out) {
+#ifdef YX_SONG_WIDE_SHIFT
+static_assert(sizeof(Platzierung) == 20 && offsetof(Platzierung, Pos) == 0 && offsetof(Platzierung, Volume) == 16 &&
+              offsetof(Platzierung, Markiert) == 18);
+
+bool wideShiftAvailable() {
+    static const bool available = __builtin_cpu_supports("avx512f") != 0;
+    return available;
+}
+
+// Sixteen placements are 80 words in five vectors: word w is field w % 5 of placement w / 5;
+// the position is field 0, the volume and the mark share field 4 (the mark its upper half).
+__attribute__((target("avx512f"))) __m512i sixteenPositions(const __m512i (&x)[5]) {
+    // Positions 0..6 are words 0, 5, .. 30 of the first two vectors, 7..12 words 35 .. 60 of
+    // the next two, 13..15 words 65, 70, 75 of the last: three permutes and two blends.
+    const __m512i fromFirst = _mm512_setr_epi32(0, 5, 10, 15, 20, 25, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i fromMiddle = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 3, 8, 13, 18, 23, 28, 0, 0, 0);
+    const __m512i fromLast = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 6, 11);
+    const __m512i a = _mm512_permutex2var_epi32(x[0], fromFirst, x[1]);
+    const __m512i b = _mm512_permutex2var_epi32(x[2], fromMiddle, x[3]);
+    const __m512i c = _mm512_permutex2var_epi32(x[4], fromLast, x[4]);
+    return _mm512_mask_blend_epi32(0xE000, _mm512_mask_blend_epi32(0x1F80, a, b), c);
+}
+
+// wholeTrackMarked's block step over from[0, count), sixteen at a time; returns how many
+// it looked at.
+__attribute__((target("avx512f"))) ptrdiff_t checkSixteens(const Platzierung* from, ptrdiff_t count,
+                                                          int32_t& before, bool& all) {
+    __m512i mark[5];
+    __mmask16 markLanes[5];
+    for (int k = 0; k < 5; ++k) {
+        alignas(64) int32_t m[16];
+        uint32_t lanes = 0;
+        for (int j = 0; j < 16; ++j) {
+            const bool field4 = (16 * k + j) % 5 == 4;
+            m[j] = field4 ? static_cast<int32_t>(0xFFFF0000u) : 0;
+            if (field4) lanes |= 1u << j;
+        }
+        mark[k] = _mm512_load_si512(m);
+        markLanes[k] = static_cast<__mmask16>(lanes);
+    }
+    // Kept in registers across blocks: the lanes that failed, and the previous block's
+    // positions (its last one is the one before this block's first).
+    uint32_t failed = 0;
+    __m512i last = _mm512_set1_epi32(before);
+    ptrdiff_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const auto* block = reinterpret_cast<const char*>(from + i);
+        __m512i x[5];
+        for (int k = 0; k < 5; ++k) {
+            x[k] = _mm512_loadu_si512(block + 64 * k);
+            failed |= markLanes[k] & ~static_cast<uint32_t>(_mm512_test_epi32_mask(x[k], mark[k]));
+        }
+        const __m512i pos = sixteenPositions(x);
+        const __m512i prev = _mm512_mask_alignr_epi32(_mm512_setzero_si512(), 0xFFFF, pos, last, 15);
+        failed |= 0xFFFFu & ~static_cast<uint32_t>(_mm512_cmpgt_epi32_mask(pos, prev));
+        last = pos;
+    }
+    if (i > 0) before = from[i - 1].Pos;
+    const bool ok = failed == 0;
+    all = all && ok;
+    return i;
+}
+
+// shiftedCopy's block step; returns how many it copied.
+__attribute__((target("avx512f"))) ptrdiff_t shiftSixteens(const Platzierung* from, ptrdiff_t count, int32_t by,
+                                                          Platzierung* out) {
+    __m512i add[5];
+    for (int k = 0; k < 5; ++k) {
+        alignas(64) int32_t a[16];
+        for (int j = 0; j < 16; ++j) a[j] = (16 * k + j) % 5 == 0 ? by : 0;
+        add[k] = _mm512_load_si512(a);
+    }
+    ptrdiff_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const auto* src = reinterpret_cast<const char*>(from + i);
+        auto* dst = reinterpret_cast<char*>(out + i);
+        for (int k = 0; k < 5; ++k)
+            _mm512_storeu_si512(dst + 64 * k, _mm512_add_epi32(_mm512_loadu_si512(src + 64 * k), add[k]));
+    }
+    return i;
+}
+
+// clearSlots' block step: sixteen empty placements stored as five vectors at a time;
+// returns how many it cleared.
+__attribute__((target("avx512f"))) ptrdiff_t clearSixteens(Platzierung* out, ptrdiff_t count) {
+    alignas(64) Platzierung empty[16];
+    std::memset(static_cast<void*>(empty), 0, sizeof empty);  // the padding too
+    for (Platzierung& e : empty) e = Platzierung{};
+    __m512i pattern[5];
+    for (int k = 0; k < 5; ++k) pattern[k] = _mm512_load_si512(reinterpret_cast<const char*>(empty) + 64 * k);
+    ptrdiff_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        auto* dst = reinterpret_cast<char*>(out + i);
+        for (int k = 0; k < 5; ++k) _mm512_storeu_si512(dst + 64 * k, pattern[k]);
+    }
+    return i;
+}
+#endif
+
+// True when every placement of from[0, n) is marked and the positions rise strictly from
+// 0 on: a move then shifts the track as one block, with no two landing on one position.
+bool wholeTrackMarked(const Platzierung* from, int32_t n) {
     bool all = true;
     int32_t before = -1;
-    const auto check = [&](ptrdiff_t a, ptrdiff_t b) {
-        for (ptrdiff_t i = a; i < b; ++i) {
-            all &= (from[i].Markiert != 0) & (from[i].Pos > before);
-            before = from[i].Pos;
-        }
-    };
-    check(0, first);
-    // One block copy, then the positions checked and moved in place: a copy placement by
-    // placement goes field by field.
-    const ptrdiff_t count = end - first;
-    if (count > 0) std::memcpy(static_cast<void*>(out), from + first, sizeof(Platzierung) * static_cast<size_t>(count));
-    const auto by = static_cast<int32_t>(shift);  // within the song here, so no overflow below
     ptrdiff_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        Platzierung* p = out + i;
+#ifdef YX_SONG_WIDE_SHIFT
+    if (wideShiftAvailable()) i = checkSixteens(from, n, before, all);
+#endif
+    for (; i + 4 <= n; i += 4) {
+        const Platzierung* p = from + i;
         const int32_t p0 = p[0].Pos, p1 = p[1].Pos, p2 = p[2].Pos, p3 = p[3].Pos;
-        const bool ok = (p[0].Markiert != 0) & (p[1].Markiert != 0) & (p[2].Markiert != 0) &
-                        (p[3].Markiert != 0) & (p0 > before) & (p1 > p0) & (p2 > p1) & (p3 > p2);
-        all &= ok;
+        all &= (p[0].Markiert != 0) & (p[1].Markiert != 0) & (p[2].Markiert != 0) & (p[3].Markiert != 0) &
+               (p0 > before) & (p1 > p0) & (p2 > p1) & (p3 > p2);
         before = p3;
-        p[0].Pos = static_cast<int32_t>(static_cast<uint32_t>(p0) + static_cast<uint32_t>(by));
-        p[1].Pos = static_cast<int32_t>(static_cast<uint32_t>(p1) + static_cast<uint32_t>(by));
-        p[2].Pos = static_cast<int32_t>(static_cast<uint32_t>(p2) + static_cast<uint32_t>(by));
-        p[3].Pos = static_cast<int32_t>(static_cast<uint32_t>(p3) + static_cast<uint32_t>(by));
     }
-    for (; i < count; ++i) {
-        const int32_t pos = out[i].Pos;
-        all &= (out[i].Markiert != 0) & (pos > before);
-        before = pos;
-        out[i].Pos = static_cast<int32_t>(static_cast<uint32_t>(pos) + static_cast<uint32_t>(by));
+    for (; i < n; ++i) {
+        all &= (from[i].Markiert != 0) & (from[i].Pos > before);
+        before = from[i].Pos;
     }
-    check(end, n);
     return all;
+}
+
+// Copies from[0, count) to out (which does not overlap it) with by added to every position.
+void shiftedCopy(const Platzierung* from, ptrdiff_t count, int32_t by, Platzierung* out) {
+    ptrdiff_t i = 0;
+#ifdef YX_SONG_WIDE_SHIFT
+    if (wideShiftAvailable()) i = shiftSixteens(from, count, by, out);
+#endif
+    // The rest: one block copy, then the positions moved in place (a copy placement by
+    // placement goes field by field).
+    if (count > i)
+        std::memcpy(static_cast<void*>(out + i), from + i, sizeof(Platzierung) * static_cast<size_t>(count - i));
+    for (; i < count; ++i) out[i].Pos = static_cast<int32_t>(static_cast<uint32_t>(out[i].Pos) + static_cast<uint32_t>(by));
 }
 
 // Resets the slots [first, end) to empty placements: one written, then copied in doubling
 // blocks (a plain fill stores each 20-byte placement piece by piece).
 void clearSlots(Platzierung* first, Platzierung* end) {
+#ifdef YX_SONG_WIDE_SHIFT
+    if (wideShiftAvailable()) first += clearSixteens(first, end - first);
+#endif
     if (first >= end) return;
     *first = Platzierung{};
     for (ptrdiff_t done = 1, total = end - first; done < total; done *= 2)
@@ -370,7 +475,10 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
         kommt_.resize(tracks);
     }
     bleibtGesetzt_.assign(tracks, 0);
-    for (size_t t = 0; t < tracks; ++t) bleibt_[t].size = kommt_[t].size = 0;
+    for (size_t t = 0; t < tracks; ++t) {
+        bleibt_[t].size = kommt_[t].size = 0;
+        kommt_[t].source = -1;
+    }
 
     // Each source track's outcome is taken from the song as it was, so the order in which
     // tracks are visited does not matter: what stays, and what arrives on the target. A
@@ -395,21 +503,21 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
             int32_t na = 0;
             int64_t lastPos = -1;  // of the latest arrival, kept out of memory for speed
             const bool snap = verschieben && s == drum;
-            if (verschieben && !snap) {
-                // The common drag of whole tracks: when every placement is marked and the
-                // positions rise strictly, those that fit arrive as one shifted block and
-                // nothing stays. The block is copied while the track is checked; a track
-                // that fails the check takes the general way below, over the same buffer.
+            if (verschieben && !snap && delta != 0 && wholeTrackMarked(from, n)) {
+                // The common drag of whole tracks: the placements that fit arrive as one
+                // shifted block and nothing stays. The block is copied when the target is
+                // written (straight from this track, which is written after it).
                 const int64_t shift = int64_t{zielTick} - r;
                 const Platzierung* first = std::partition_point(
                     from, from + n, [&](const Platzierung& pl) { return pl.Pos + shift < 0; });
                 const Platzierung* end = std::partition_point(
                     first, from + n, [&](const Platzierung& pl) { return pl.Pos + shift <= kMaxTick; });
-                if (shiftWholeTrack(from, n, first - from, end - from, shift, arrives)) {
-                    arriveBuffer.size = static_cast<int32_t>(end - first);
-                    bleibtGesetzt_[static_cast<size_t>(s)] = 1;
-                    continue;
-                }
+                arriveBuffer.size = static_cast<int32_t>(end - first);
+                arriveBuffer.source = s;
+                arriveBuffer.first = static_cast<int32_t>(first - from);
+                arriveBuffer.shift = static_cast<int32_t>(shift);  // within the song for every one that fits
+                bleibtGesetzt_[static_cast<size_t>(s)] = 1;
+                continue;
             }
             for (int32_t i = 0; i < n; ++i) {
                 Platzierung pl = from[i];
@@ -443,16 +551,21 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
         }
     }
 
-    // What stays on a track that gives nothing is the track itself; check that every track
-    // holds its result before anything is written.
+    // What stays on a track that gives nothing is the track itself; a block that arrives
+    // where something stays is copied now, to be merged. Check that every track holds its
+    // result before anything is written.
     for (size_t h = 0; h < tracks; ++h) {
-        const TrackBuffer& in = kommt_[h];
+        TrackBuffer& in = kommt_[h];
         if (!bleibtGesetzt_[h] && in.size == 0) continue;
         TrackBuffer& base = bleibt_[h];
         if (!bleibtGesetzt_[h]) {
             const Spur& sp = s_.Spuren[h];
             base.size = count(sp);
             std::copy(sp.Slots.begin(), sp.Slots.begin() + base.size, base.room());
+        }
+        if (in.source >= 0 && base.size > 0) {
+            shiftedCopy(s_.Spuren[in.source].Slots.data() + in.first, in.size, in.shift, in.room());
+            in.source = -1;
         }
         if (in.size == 0 || base.size + in.size <= kMaxPlatzierungen) continue;
         const int32_t total = mergeArrivals(base.slots.get(), base.size, in.slots.get(), in.size, nullptr);
@@ -462,7 +575,9 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
             return;
         }
     }
-    for (size_t h = 0; h < tracks; ++h) {
+    // Targets are written before their sources: from the far end of the move's direction.
+    for (size_t k = 0; k < tracks; ++k) {
+        const size_t h = delta > 0 ? tracks - 1 - k : k;
         const TrackBuffer& in = kommt_[h];
         if (!bleibtGesetzt_[h] && in.size == 0) continue;
         const TrackBuffer& base = bleibt_[h];
@@ -470,8 +585,14 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
         const int32_t oldCount = count(sp);
         Platzierung* out = sp.Slots.data();
         int32_t n = base.size;
-        if (in.size == 0) std::copy(base.slots.get(), base.slots.get() + n, out);
-        else n = mergeArrivals(base.slots.get(), base.size, in.slots.get(), in.size, out);
+        if (in.source >= 0) {
+            shiftedCopy(s_.Spuren[in.source].Slots.data() + in.first, in.size, in.shift, out);
+            n = in.size;
+        } else if (in.size == 0) {
+            std::copy(base.slots.get(), base.slots.get() + n, out);
+        } else {
+            n = mergeArrivals(base.slots.get(), base.size, in.slots.get(), in.size, out);
+        }
         clearSlots(out + n, out + std::min(std::max(oldCount, n) + 1, kTrackSlots));
         sp.Anzahl = n;
         flag(static_cast<int32_t>(h));

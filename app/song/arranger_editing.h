@@ -84,6 +84,9 @@ class ArrangerEditor {
     struct TrackBuffer {
         std::unique_ptr<Platzierung[]> slots;
         int32_t size = 0;
+        // Arrivals not copied yet: source track's slots [first, first + size), positions
+        // moved by shift (a whole marked track, when nothing stays on the target).
+        int32_t source = -1, first = 0, shift = 0;
         Platzierung* room();
     };
     // Per track: what stays on it (ZiehPuffer 1) and what arrives (ZiehPuffer 0); kept

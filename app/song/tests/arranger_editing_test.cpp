@@ -328,6 +328,71 @@ TEST_F(EditingTest, WholeTrackMovesKeepThePlacementRulesOnPlantedTracks) {
     }
 }
 
+// Long tracks go through the block steps sixteen placements at a time: a planted fault in
+// any block (an unmarked placement, a position equal to the one before, also across a block
+// boundary) keeps the placement-by-placement rules, and chains of tracks moved up or down
+// arrive whole.
+TEST_F(EditingTest, LongWholeTrackMovesMatchThePlacementRules) {
+    constexpr int32_t kLong = 40;
+    const auto fill = [&](int32_t t, int32_t from, int16_t sample) {
+        Spur& sp = ctx->Spuren[t];
+        for (int32_t i = 0; i < kLong; ++i) sp.Slots[i] = Platzierung{from + 8 * i, sample, i, 0, 100, -1};
+        sp.Anzahl = kLong;
+    };
+    const auto track = [&](int32_t t) {
+        std::vector<std::pair<int32_t, int32_t>> got;  // position and Links (the source index)
+        for (int32_t i = 0; i < ctx->Spuren[t].Anzahl; ++i) got.emplace_back(at(t, i).Pos, at(t, i).Links);
+        return got;
+    };
+    const auto shifted = [&](int32_t from, int32_t skip) {
+        std::vector<std::pair<int32_t, int32_t>> want;
+        for (int32_t i = 0; i < kLong; ++i)
+            if (i != skip) want.emplace_back(from + 8 * i, i);
+        return want;
+    };
+    struct Plant {
+        const char* name;
+        int32_t index;   // the planted placement
+        bool unmark;     // unmarked (it stays), else on the position of the one before (it wins)
+    };
+    const Plant plants[] = {{"none", -1, false},          {"unmarked in the second block", 21, true},
+                            {"repeated in the third block", 33, false}, {"repeated across a block edge", 16, false},
+                            {"unmarked first of all", 0, true}};
+    for (const Plant& p : plants) {
+        SCOPED_TRACE(p.name);
+        ctx->SpurenLeeren();
+        fill(3, 800, 5);
+        if (p.index >= 0 && p.unmark) ctx->Spuren[3].Slots[p.index].Markiert = 0;
+        if (p.index >= 0 && !p.unmark) ctx->Spuren[3].Slots[p.index].Pos = ctx->Spuren[3].Slots[p.index - 1].Pos;
+        const int32_t pressed = p.index == 0 ? 1 : 0;
+        ed->PlatzierungenVerschieben(pressOn(3, pressed), 5, at(3, pressed).Pos + 160, true);
+        std::vector<std::pair<int32_t, int32_t>> moved = shifted(960, -1), stays;
+        if (p.index >= 0 && p.unmark) {
+            moved = shifted(960, p.index);
+            stays = {{800 + 8 * p.index, p.index}};
+        } else if (p.index >= 0) {
+            moved = shifted(960, p.index - 1);
+            moved[static_cast<size_t>(p.index - 1)].first -= 8;
+        }
+        EXPECT_EQ(track(5), moved);
+        EXPECT_EQ(track(3), stays);
+        EXPECT_EQ(at(3, static_cast<int32_t>(stays.size())), Platzierung{});
+        EXPECT_EQ(at(3, kLong), Platzierung{});
+    }
+    // Three whole tracks down by one and back up: each arrives whole on its neighbour.
+    for (const int32_t by : {1, -1}) {
+        SCOPED_TRACE(by);
+        ctx->SpurenLeeren();
+        for (int32_t t = 2; t <= 4; ++t) fill(t, 104 * t, static_cast<int16_t>(t));
+        ed->PlatzierungenVerschieben(pressOn(3, 0), 3 + by, 312, true);
+        for (int32_t t = 2; t <= 4; ++t) {
+            EXPECT_EQ(track(t + by), shifted(104 * t, -1)) << t;
+            EXPECT_EQ(at(t + by, 0).SampleNr, t);
+        }
+        EXPECT_TRUE(track(by > 0 ? 2 : 4).empty());
+    }
+}
+
 TEST_F(EditingTest, SingleMoves) {
     put(1, 0, 5, true);  // a mark elsewhere
     put(2, 128);
