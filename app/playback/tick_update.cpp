@@ -116,7 +116,8 @@ void TickUpdate::hyperHandOver() {
 }
 
 void TickUpdate::stepLeds() {
-    if (!n_.ui.pageActive(core::PageBit::Matrix) || !(state_.playing() || drums_.running())) return;
+    // The plain flags first: an idle pass asks the surface nothing here.
+    if (!(state_.playing() || drums_.running()) || !n_.ui.pageActive(core::PageBit::Matrix)) return;
     double t = n_.engine.AGetTime(3);
     if (t == 0) t = n_.engine.AGetTime(0);
     int32_t step = 0;
