@@ -2,6 +2,7 @@
 // geometry, drawing and erasing with the mouse, the persistence string, the step display
 // that follows the host's play time, the matrix commands and GetMatrixWert, which the host
 // asks for each step it plays.
+#include <algorithm>
 #include <cmath>
 
 #include "modules/scenes/value_parts.h"
@@ -26,6 +27,18 @@ std::string wideMatrixString(const ValueParts::Cells& cells) {
     return out;
 }
 
+// A grid value as val and the rounding read it; the usual text, up to nine plain digits, is
+// read directly (the drag reads the grid on every tick).
+Long gridValue(const std::string& text) {
+    Long v = 0;
+    if (!text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        for (char c : text) v = v * 10 + (c - '0');
+        return v;
+    }
+    (void)kit::roundToLong(kit::val(text), v);
+    return v;
+}
+
 }  // namespace
 
 // ---- geometry ----
@@ -46,7 +59,7 @@ std::optional<ValueParts::Grid> ValueParts::gridOf(const std::string& elementNam
         if (e)
             for (std::size_t c = 1; c < e->values.columns.size(); ++c)
                 if (kit::equalText(e->values.columns[c][1], keys[k])) {
-                    (void)kit::roundToLong(kit::val(e->values.columns[c][2]), v);
+                    v = gridValue(e->values.columns[c][2]);
                     break;
                 }
         if (skin::scaleSkinValue(st.SkinEinheit, v).isFailed()) return std::nullopt;
@@ -145,7 +158,7 @@ void ValueParts::MatrixKlick(Long index) {
 void ValueParts::MatrixZiehen(Long index) {
     const SkinElement* e = element(index);
     if (!e) return;
-    const std::string name = e->name;
+    const std::string& name = e->name;  // the element table does not change before the report
     const auto g = gridOf(name);
     if (!g) return;
     const double x = scenes_.LetzteMausX, y = scenes_.LetzteMausY;
