@@ -16,32 +16,38 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
     Bibliothek& b = ctx.Bib;
     ctx.BibliothekGeaendert = true;
     int32_t rowIndex = 0;
-    if (isRegularFile(pfad)) {
-        for (int32_t n = kUserFrom; n <= kUserTo && n <= b.max(); ++n) {
-            if (kit::equalText(b.Pfad[n], pfad) && !b.Pfad[n].empty()) {
-                rowIndex = n;
-                name = b.Name[n];
-                name2 = b.Name2[n];
-                gruppe = b.Gruppe[n];
-                break;
-            }
+    // Whether pfad is a regular file, asked once for each path it holds.
+    bool regular = isRegularFile(pfad);
+    // One walk over the user range: the first row with this path wins; failing that, the
+    // first row with these names whose file is still there. Both need a path.
+    const int32_t last = std::min(kUserTo, b.max());
+    int32_t byNames = 0;
+    for (int32_t n = kUserFrom; n <= last; ++n) {
+        if (b.Pfad[n].empty()) continue;
+        if (regular && kit::equalText(b.Pfad[n], pfad)) {
+            rowIndex = n;
+            name = b.Name[n];
+            name2 = b.Name2[n];
+            gruppe = b.Gruppe[n];
+            break;
         }
+        if (byNames == 0 && kit::equalText(b.Name[n], name) && kit::equalText(b.Name2[n], name2)) byNames = n;
     }
-    if (rowIndex == 0) {
-        for (int32_t n = kUserFrom; n <= kUserTo && n <= b.max(); ++n) {
-            if (kit::equalText(b.Name[n], name) && kit::equalText(b.Name2[n], name2) && !b.Pfad[n].empty() &&
-                isRegularFile(b.Pfad[n])) {
-                rowIndex = n;
-                pfad = b.Pfad[n];
-                gruppe = b.Gruppe[n];
-                break;
-            }
+    for (int32_t n = byNames; rowIndex == 0 && n != 0 && n <= last; ++n) {
+        if (!b.Pfad[n].empty() && kit::equalText(b.Name[n], name) && kit::equalText(b.Name2[n], name2) &&
+            isRegularFile(b.Pfad[n])) {
+            rowIndex = n;
+            pfad = b.Pfad[n];
+            regular = true;
+            gruppe = b.Gruppe[n];
         }
     }
     // Only regular files are imported: never a device, a FIFO or a folder.
-    if (!isRegularFile(pfad) && !ctx.LetzterImportOrdner.empty())
+    if (!regular && !ctx.LetzterImportOrdner.empty()) {
         pfad = ctx.LetzterImportOrdner + sys::fileNameOf(pfad);
-    if (!isRegularFile(pfad)) return 0;
+        regular = isRegularFile(pfad);
+    }
+    if (!regular) return 0;
     ctx.LetzterImportOrdner = sys::folderOf(pfad);
     int32_t len = ctx.svc.waveDauer ? ctx.svc.waveDauer(pfad) : 0;
     if (len <= 9) {

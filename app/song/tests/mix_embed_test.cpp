@@ -207,6 +207,29 @@ TEST_F(EmbedTest, ImportCoreReusesRowsAndTakesOnlyRegularFiles) {
     EXPECT_EQ(SampleImportieren(*ctx, "c:\\folder.wav", "Folder", "", 0, 12), 0);
 }
 
+// The rules' order over rows in any order: a path anywhere in the range beats names met
+// before it, and among rows with the same names the first whose file is still there wins.
+TEST_F(EmbedTest, ImportReuseTakesThePathFirstThenTheFirstNamesWithAFile) {
+    const std::string lang(302400 + 801, 'x');
+    testing::writeFile("c:\\in\\a.wav", lang);
+    testing::writeFile("c:\\in\\b.wav", lang);
+    auto row = [&](int32_t n, const char* pfad, const char* name) {
+        ctx->Bib.Pfad[n] = pfad;
+        ctx->Bib.Name[n] = name;
+        ctx->Bib.Name2[n] = "";
+        ctx->Bib.Gruppe[n] = static_cast<int16_t>(n - kUserFrom + 1);
+        ctx->Bib.setZustand(n, 99);
+    };
+    row(kUserFrom, "c:\\gone\\x.wav", "Same");     // names match, file gone
+    row(kUserFrom + 1, "c:\\in\\b.wav", "Same");   // names match, file there
+    row(kUserFrom + 2, "c:\\in\\a.wav", "Other");  // the path
+    EXPECT_EQ(SampleImportieren(*ctx, "C:\\IN\\A.WAV", "Same", "", 0, 12), kUserFrom + 2);
+    EXPECT_EQ(ctx->Bib.Name[kUserFrom + 2], "Other");
+    EXPECT_EQ(SampleImportieren(*ctx, "c:\\elsewhere\\a.wav", "same", "", 0, 12), kUserFrom + 1);
+    EXPECT_EQ(ctx->Bib.Gruppe[kUserFrom + 1], 2);
+    EXPECT_EQ(ctx->Bib.Pfad[kUserFrom + 1], "c:\\in\\b.wav");
+}
+
 TEST_F(EmbedTest, SavedSongWithSamplesLoadsAfterItsSourcesMoved) {
     int16_t a = importieren("c:\\rec\\take.wav", std::string(700000, 'q'), "Take");
     ctx->PlatzierungEinfuegen(2, 384, a);
