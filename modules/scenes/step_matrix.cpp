@@ -54,16 +54,35 @@ std::optional<ValueParts::Grid> ValueParts::gridOf(const std::string& elementNam
     Grid g;
     Long* fields[] = {&g.mL, &g.mT, &g.mW, &g.mH};
     const char* keys[] = {"matrixleft", "matrixtop", "matrixwidth", "matrixheight"};
-    for (int k = 0; k < 4; ++k) {
-        Long v = 0;
-        if (e)
+    static const std::string none;  // a missing key reads as an empty text, which is 0
+    const std::string* texts[4] = {&none, &none, &none, &none};
+    if (e)
+        for (int k = 0; k < 4; ++k)
             for (std::size_t c = 1; c < e->values.columns.size(); ++c)
                 if (kit::equalText(e->values.columns[c][1], keys[k])) {
-                    v = gridValue(e->values.columns[c][2]);
+                    texts[k] = &e->values.columns[c][2];
                     break;
                 }
-        if (skin::scaleSkinValue(st.SkinEinheit, v).isFailed()) return std::nullopt;
-        *fields[k] = v;
+    // The values depend on the four texts and the unit alone: the same ones as last time
+    // give the same values without reading and scaling them again.
+    GridMemo& m = gridMemo_;
+    bool same = m.valid && m.unit == st.SkinEinheit;
+    for (int k = 0; k < 4 && same; ++k) same = m.text[k] == *texts[k];
+    if (same) {
+        for (int k = 0; k < 4; ++k) *fields[k] = m.value[k];
+    } else {
+        m.valid = false;
+        for (int k = 0; k < 4; ++k) {
+            Long v = gridValue(*texts[k]);
+            if (skin::scaleSkinValue(st.SkinEinheit, v).isFailed()) return std::nullopt;
+            *fields[k] = v;
+        }
+        for (int k = 0; k < 4; ++k) {
+            m.text[k] = *texts[k];
+            m.value[k] = *fields[k];
+        }
+        m.unit = st.SkinEinheit;
+        m.valid = true;
     }
     if (e) {
         g.L = e->left;

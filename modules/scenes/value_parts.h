@@ -167,6 +167,14 @@ class ValueParts : public ElementParts, public skin::SceneHooks {
     // through the drag since (false after any other change of the cells).
     std::string mirror_;
     bool mirrorValid_ = false;
+    // The grid values last read and the four texts and unit they came from.
+    struct GridMemo {
+        bool valid = false;
+        Long unit = 0;
+        std::array<std::string, 4> text;
+        std::array<Long, 4> value{};
+    };
+    mutable GridMemo gridMemo_;
 };
 
 // The value parts of this loaded library, installed over its scenes.

@@ -1,5 +1,6 @@
 // The step matrix: the persistence string, the grid geometry, editing with the mouse,
 // GetMatrixWert and the step display with its commands.
+#include <algorithm>
 #include <cmath>
 
 #include "modules/scenes/tests/value_fixture.h"
@@ -88,6 +89,15 @@ TEST_F(StepMatrix, GeometryConvertsTheGridAndFindsTheCell) {
     ctx_.store.SkinEinheit = 20;
     EXPECT_EQ(parts_.gridOf("Hyperfeld")->mL, 50);
     ctx_.store.SkinEinheit = 40;
+    // A value changed between reads counts at once, plain digits or not.
+    auto& columns = ctx_.store.Buttons[static_cast<std::size_t>(grid_)].values.columns;
+    const auto left = std::find_if(columns.begin(), columns.end(), [](const auto& c) { return c[1] == "matrixleft"; });
+    ASSERT_NE(left, columns.end());
+    for (const auto& [text, want] : {std::pair{" 110", 110}, {"120.6", 121}, {"0120", 120}, {"", 0}, {"100", 100}}) {
+        (*left)[2] = text;
+        EXPECT_EQ(parts_.gridOf("Hyperfeld")->mL, want) << text;
+        EXPECT_EQ(parts_.gridOf("Hyperfeld")->mL, want) << text;
+    }
     const auto g = parts_.gridOf("Hyperfeld");
     ASSERT_TRUE(g);
     draw(1, 2, 1);  // the pointer at (150, 65)
