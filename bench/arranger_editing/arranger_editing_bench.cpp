@@ -15,6 +15,7 @@
 
 #include "app/song/arranger_editing.h"
 #include "app/song/song_model.h"
+#include "bench/gui/bench_root.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
@@ -23,22 +24,6 @@ namespace {
 using namespace yx::song;
 using Clock = std::chrono::steady_clock;
 
-std::string rootPath;
-
-void deleteRoot() {
-    std::error_code ec;
-    if (!rootPath.empty()) std::filesystem::remove_all(rootPath, ec);
-}
-
-void rootFolder() {
-    if (!rootPath.empty()) return;
-    std::string v = std::filesystem::temp_directory_path().string() + "/yx-editbench-XXXXXX";
-    if (!mkdtemp(v.data())) return;
-    rootPath = v;
-    yx::sys::configureRoot(rootPath);
-    yx::sys::createFolderTree("c:\\temp\\");
-    std::atexit(deleteRoot);
-}
 
 std::unique_ptr<SongContext> fullSong(int32_t tracks) {
     auto s = std::make_unique<SongContext>(BuildEdition(EditionArt::Rilo3));
@@ -62,7 +47,7 @@ double meanSeconds(const std::function<void()>& f, int reps) {
 // ---- a selection of 2500 moved to the next track -----------------------------------------
 
 void BM_MoveSelection(benchmark::State& state) {
-    rootFolder();
+    yx::bench::useTempRoot("yx-editbench", {"c:\\temp\\"});
     auto s = fullSong(1);
     ArrangerEditor ed(*s);
     int32_t from = 0;
@@ -94,7 +79,7 @@ BENCHMARK(BM_MoveSelection)->Unit(benchmark::kMicrosecond);
 // ---- copy and paste of 33 x 2500 records -------------------------------------------------
 
 void BM_CopyPaste(benchmark::State& state) {
-    rootFolder();
+    yx::bench::useTempRoot("yx-editbench", {"c:\\temp\\"});
     auto s = fullSong(33);
     ArrangerEditor ed(*s);
     for (auto _ : state) {

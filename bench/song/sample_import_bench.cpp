@@ -20,6 +20,7 @@
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 #include "bench/gui/bench_ratio.h"
+#include "bench/gui/bench_root.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/wav/wav_header.h"
@@ -28,22 +29,6 @@ namespace {
 
 using namespace yx::song;
 
-std::string rootPath;
-
-void deleteRoot() {
-    std::error_code ec;
-    if (!rootPath.empty()) std::filesystem::remove_all(rootPath, ec);
-}
-
-void rootFolder() {
-    if (!rootPath.empty()) return;
-    std::string v = std::filesystem::temp_directory_path().string() + "/yx-importbench-XXXXXX";
-    if (!mkdtemp(v.data())) return;
-    rootPath = v;
-    yx::sys::configureRoot(rootPath);
-    yx::sys::createFolderTree("c:\\in\\");
-    std::atexit(deleteRoot);
-}
 
 // The data size from the first 80 bytes, as the engine's length query reads it.
 int32_t headerLength(const std::string& path) {
@@ -60,7 +45,7 @@ int32_t headerLength(const std::string& path) {
 }
 
 void BM_SampleImportRatio(benchmark::State& state) {
-    rootFolder();
+    yx::bench::useTempRoot("yx-importbench", {"c:\\in\\"});
     auto ctx = std::make_unique<SongContext>(BuildEdition(EditionArt::Rilo3));
     ctx->svc.waveDauer = headerLength;
     Bibliothek& b = ctx->Bib;

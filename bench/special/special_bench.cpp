@@ -18,6 +18,7 @@
 #include "modules/voices/testing/voice_fakes.h"
 #include "platform/gui/headless.h"
 #include "platform/kit/text_input.h"
+#include "bench/gui/bench_root.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
@@ -29,21 +30,6 @@ using kit::Long;
 constexpr const char* kModuleFolder = "c:\\Yaxo\\Yaxo\\Module";
 constexpr int kEntries = 5000;
 
-std::string rootPath;
-
-void deleteRoot() {
-    std::error_code ec;
-    if (!rootPath.empty()) std::filesystem::remove_all(rootPath, ec);
-}
-
-void rootFolder() {
-    if (!rootPath.empty()) return;
-    std::string v = std::filesystem::temp_directory_path().string() + "/yx-specialbench-XXXXXX";
-    if (!mkdtemp(v.data())) return;
-    rootPath = v;
-    sys::configureRoot(rootPath);
-    std::atexit(deleteRoot);
-}
 
 // The equaliser control is not used here; the factory still needs one.
 class QuietEqualiser : public special::EqualiserCalls {
@@ -66,7 +52,7 @@ struct Stage {
     std::unique_ptr<special::SpecialWindows> windows;
 
     Stage() {
-        rootFolder();
+        yx::bench::useTempRoot("yx-specialbench");
         gui::initialize(gui::BackendKind::Headless);
         gui::headless::setScreenSize(1280, 960);
         sys::createFolderTree(kModuleFolder);
