@@ -97,6 +97,11 @@ bool GuiWindow::routeMessage(uint32_t msg, intptr_t wp, intptr_t lp) {
             e.held = ((keys & gui::MK_LBUTTON) ? 1 : 0) | ((keys & gui::MK_RBUTTON) ? 2 : 0) |
                      ((keys & gui::MK_MBUTTON) ? 4 : 0);
             e.shift = gui::shiftMask();
+            // The window keeps the mouse from a press until every button is up, so a release
+            // over one of its children (the arranger's drag picture lies under the mouse)
+            // still ends the gesture here.
+            if (e.down) gui::setCapture(hwnd_);
+            else if (e.button != 0 && e.held == 0 && gui::getCapture() == hwnd_) gui::releaseCapture();
             return mouse_(e);
         }
         case gui::WM_YX_PREVIEW_KEYDOWN:

@@ -67,6 +67,48 @@ TEST(MainWindowInput, KeysAndButtonsReachTheActiveFeatures) {
     gui::shutdown();
 }
 
+// A press on the window keeps the mouse there until the release, even when the release
+// lies over a child window (as a drag picture under the mouse does); a press on the child
+// alone afterwards stays the child's.
+TEST(MainWindowInput, ThePressKeepsTheMouseUntilEveryButtonIsUp) {
+    sys::testing::ScopedTestRoot root;
+    ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+    {
+        StartContext k;
+        InputPage page;
+        k.features.add(page);
+        auto window = std::make_unique<GuiWindow>([] {});
+        window->routeInput([&k](const core::KeyEvent& e) { return KeyDown(k, e); },
+                           [&k](const core::MouseEvent& e) { return MouseDown(k, e); });
+        ASSERT_TRUE(window->laden());
+        window->reveal();
+        k.features.activate(page);
+        gui::CreateParams c;
+        c.parent = window->handle();
+        c.rect = gdi::Rect{100, 100, 150, 120};
+        c.style = gui::WS_CHILD | gui::WS_VISIBLE;
+        const gui::HWND child = gui::createWindow(c);
+        ASSERT_NE(child, 0);
+        const gui::Point on = gui::clientToScreen(window->handle(), {90, 105});
+        const gui::Point over = gui::clientToScreen(window->handle(), {110, 105});
+
+        gui::headless::mouseButton(1, true, on.x, on.y);
+        gui::headless::mouseButton(2, true, on.x, on.y);
+        gui::headless::mouseButton(1, false, over.x, over.y);
+        gui::headless::mouseMove(over.x + 1, over.y);
+        gui::headless::mouseButton(2, false, over.x + 1, over.y);
+        gui::headless::click(over.x, over.y);
+        for (int i = 0; i < 200 && page.rows.size() < 5; ++i) window->messageQueue();
+        for (int i = 0; i < 20; ++i) window->messageQueue();
+        EXPECT_EQ(page.rows, (std::vector<std::string>{"mouse 1 down 90,105 held 1", "mouse 2 down 90,105 held 3",
+                                                       "mouse 1 up 110,105 held 2", "mouse move 111,105 held 2",
+                                                       "mouse 2 up 111,105"}));
+        EXPECT_NE(gui::getCapture(), window->handle());
+        gui::destroyWindow(child);
+    }
+    gui::shutdown();
+}
+
 TEST(MainWindowInput, KeyPreviewSeesKeysAndCtrlLettersFirstAndMaySwallowThem) {
     sys::testing::ScopedTestRoot root;
     ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
