@@ -247,18 +247,24 @@ class WindowDesk : public playback::DeskPort {
     void minimise() override {
         if (const int32_t w = k_.mainWindow->handle(); w && gui::isWindow(w)) gui::showWindow(w, gui::SW_MINIMIZE);
     }
+    // The pointer in the main window's client pixels, where the page and the arranger lie.
     playback::WindowPoint mousePosition() override {
-        const gui::Point p = gui::cursorPos();
+        gui::Point p = gui::cursorPos();
+        if (const int32_t w = mainWindow()) p = gui::screenToClient(w, p);
         return {p.x, p.y};
     }
-    void setMousePosition(playback::WindowPoint p) override { gui::setCursorPos(p.x, p.y); }
+    void setMousePosition(playback::WindowPoint p) override {
+        gui::Point s{p.x, p.y};
+        if (const int32_t w = mainWindow()) s = gui::clientToScreen(w, s);
+        gui::setCursorPos(s.x, s.y);
+    }
     bool leftButtonDown() override { return gui::isKeyDown(gui::VK_LBUTTON); }
     int64_t nowMs() override { return k_.clockSvc->now(); }
     playback::ElementRect elementRect(int32_t) override {
         reportFirstUse("elements", "element rectangle");
         return {};
     }
-    playback::ArrangerGeometry arranger() override { return {}; }
+    playback::ArrangerGeometry arranger() override { return arrangerGeometry ? arrangerGeometry() : playback::ArrangerGeometry{}; }
     void drawLook(int32_t onr, bool active) override {
         if (!active) k_.seiten->Plotpassiv(onr);
         else reportFirstUse("elements", "drawn active look");
@@ -273,7 +279,15 @@ class WindowDesk : public playback::DeskPort {
         if (k_.texts) k_.texts->MeldungsBox(prompt, buttons, title);
     }
 
+    // The arranger view's rows once it has them.
+    std::function<playback::ArrangerGeometry()> arrangerGeometry;
+
   private:
+    int32_t mainWindow() const {
+        const int32_t w = k_.mainWindow ? k_.mainWindow->handle() : 0;
+        return w && gui::isWindow(w) ? w : 0;
+    }
+
     ui::StartContext& k_;
     ui::input::KeyMapper keys_;
 };
@@ -662,6 +676,23 @@ class SongPlayerBinding : public PlaybackBinding {
         };
         tickHooks.TaktZurueck = [this] {
             if (arranger_) arranger_->view().TaktZurueck();
+        };
+        // A drag of placements (mode 1) or a band (mode 3): the picture or the band frame follows
+        // the mouse on every full pass, and the edge scroll watches the view's rows.
+        tickHooks.dragging = [this] {
+            const int16_t mode = arranger_ ? arranger_->view().Modus : int16_t{song::ui::kIdle};
+            return mode == song::ui::kDragging || mode == song::ui::kBand;
+        };
+        tickHooks.followMouse = [this](playback::WindowPoint m) {
+            if (!arranger_) return;
+            arranger_->view().followDrag(m.x, m.y);
+            arranger_->view().followBand(m.x, m.y);
+        };
+        desk_.arrangerGeometry = [this] {
+            if (!arranger_ || arranger_->view().ansicht().ZeilenHoehe <= 0) return playback::ArrangerGeometry{};
+            const song::ui::SpurenAnsicht& a = arranger_->view().ansicht();
+            return playback::ArrangerGeometry{a.UrsprungX, a.UrsprungY, a.ZeilenHoehe + a.ZeilenAbstand, a.ZeilenHoehe,
+                                              a.TaktBreite};
         };
 #endif
         tick_ = std::make_unique<playback::TickUpdate>(

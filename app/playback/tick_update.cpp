@@ -204,6 +204,7 @@ void TickUpdate::arrangerDuties(int64_t now) {
             if (move) move();
         }
     }
+    if (dragging && hooks_.followMouse) hooks_.followMouse(m);
     // The tooltip after 600 ms of rest; a move hides it.
     if (!(m == restPoint_)) {
         restPoint_ = m;

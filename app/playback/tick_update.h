@@ -52,6 +52,9 @@ struct TickHooks {
     std::function<void()> VolBars;
     std::function<void()> KonvertAbfrage;
     std::function<bool()> dragging;              // a sample or a band selection is dragged
+    // While dragging, every full pass: the arranger's drag picture and frame, or its band
+    // frame, follow the mouse (window coordinates).
+    std::function<void(WindowPoint)> followMouse;
     std::function<void()> TaktZurueck, TaktVor;
     std::function<void(WindowPoint)> HilfeTextZeigen;
     std::function<void()> HilfeTextVerstecken;

@@ -1,13 +1,20 @@
 // The staged program's song player moves the arranger view: a play start from a bar left of
-// the view brings the view back to that bar.
+// the view brings the view back to that bar. A placement pressed and dragged with the
+// scripted mouse is drawn where the mouse is before the release.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 #include "app/main/arranger_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/song_player.h"
 #include "app/song/mix_file.h"
+#include "app/song/ui/tests/view_geometry.h"
 #include "app/ui/start/start_context.h"
+#include "platform/gui/draw/gdi.h"
+#include "platform/gui/headless.h"
 
 namespace yx::app {
 namespace {
@@ -40,6 +47,130 @@ TEST(ArrangerProgram, PlayStartMovesTheViewToTheCursorBar) {
     };
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(checked);
+}
+
+// A press on a placement and a move of the mouse, through the main window's input: the
+// housekeeping step moves the drag picture to the mouse on its own, and the presented frame
+// shows it there while the button is still held; the release then moves the placement.
+TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    if (!std::filesystem::exists(std::filesystem::path(stage.root()) / "mix" / "Start.mix"))
+        GTEST_SKIP() << "the demo library is not generated";
+    // Memory surfaces for a view the page engine has not set up (a stage without sheets).
+    const gdi::HDC target = gdi::createSurfaceDC(gdi::makeSurface(1280, 600, 32));
+    const gdi::HDC background = gdi::createSurfaceDC(gdi::makeSurface(1280, 600, 32));
+    const gdi::HDC tile = gdi::createSurfaceDC(gdi::makeSurface(4096, 64, 32));
+    enum class Step { Start, Pressed, Dragging, Released, Done } step = Step::Start;
+    int32_t track = -1, pos = -1, passes = 0;
+    gui::Point pressed{};  // screen pixels
+    gdi::Rect wanted{}, seen{};
+    int32_t framePixels = 0, frameMismatches = 0, moved = -1;
+    std::string failure;
+    int32_t dx = 0;  // two bars right, in the same row
+    const int32_t dy = 0;
+
+    ProgramHooks hooks;
+    hooks.beforeStart = [](ui::StartContext&) { gui::headless::clearRecords(); };
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (step == Step::Done || !k.startup.StartFertig) return;
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        ArrangerBinding* arranger = binding ? binding->arranger() : nullptr;
+        const gui::HWND main = k.mainWindow->handle();
+        auto finish = [&](const std::string& why) {
+            failure = why;
+            step = Step::Done;
+            ui::Schluss(k);
+        };
+        if (arranger == nullptr) return finish("the program has no arranger");
+        song::ui::ArrangerView& view = arranger->view();
+        song::SongContext& s = arranger->song();
+        ++passes;
+        if (step == Step::Start) {
+            if (view.ansicht().ZeilenHoehe == 0) {
+                arranger->createWindows(main);
+                arranger->SpurenAnsichtInit(song::ui::testing::testGeometry(nullptr, nullptr, tile, target, background));
+            }
+            const song::ui::SpurenAnsicht& a = view.ansicht();
+            // A placement whose start lies in the view, on a row below the edge-scroll band.
+            track = -1;
+            for (int32_t t = view.ErsteSpur + 2; t < view.ErsteSpur + 14 && track < 0; ++t)
+                for (int32_t i = 0; i < s.Spuren[t].Anzahl && track < 0; ++i) {
+                    const int32_t p = s.Spuren[t].Slots[i].Pos;
+                    const int32_t bar = p / song::kTicksPerBar;
+                    if (bar >= view.ErsterTakt && bar < view.ErsterTakt + 16) {
+                        track = t;
+                        pos = p;
+                    }
+                }
+            if (track < 0) return finish("no placement in the view");
+            const int32_t x = a.UrsprungX + static_cast<int32_t>((pos - a.LinkerTick) * view.p()) + 4;
+            const int32_t y = a.UrsprungY + (track - view.ErsteSpur) * (a.ZeilenHoehe + a.ZeilenAbstand) + a.ZeilenHoehe / 2;
+            dx = 2 * a.TaktBreite;
+            const gui::Point at = gui::clientToScreen(main, {x, y});
+            gui::headless::mouseMove(at.x, at.y);
+            gui::headless::mouseButton(1, true, at.x, at.y);
+            pressed = at;
+            step = Step::Pressed;
+            return;
+        }
+        const song::ui::SpurenAnsicht& a = view.ansicht();
+        if (step == Step::Pressed) {
+            // The press placed the picture over the placement, hidden until the mouse moves.
+            if (passes > 400) return finish("the press did not reach the arranger");
+            if (view.DragX == -1 || !a.Sampi) return;
+            if (a.Sampi->visible()) return finish("the drag picture shows before the mouse moved");
+            const gdi::Rect r = a.Sampi->rect();
+            wanted = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+            gui::headless::mouseMove(pressed.x + dx / 2, pressed.y + dy);
+            gui::headless::mouseMove(pressed.x + dx, pressed.y + dy);
+            step = Step::Dragging;
+            return;
+        }
+        if (step == Step::Dragging) {
+            if (passes > 400) {
+                const gdi::Rect r = a.Sampi ? a.Sampi->rect() : gdi::Rect{};
+                return finish("the drag picture did not reach the mouse: mode " + std::to_string(view.Modus) +
+                              ", drag from " + std::to_string(view.DragX) + "," + std::to_string(view.DragY) +
+                              ", picture at " + std::to_string(r.left) + "," + std::to_string(r.top) +
+                              (a.Sampi && a.Sampi->visible() ? " shown" : " hidden"));
+            }
+            if (!a.Sampi || !a.Sampi->visible() || !(a.Sampi->rect() == wanted)) return;
+            // Wait for a frame presented with the picture at its new place.
+            const gdi::SurfacePtr frame = gui::headless::presentedFrame(main);
+            if (!frame) return;
+            seen = a.Sampi->rect();
+            int32_t pixels = 0, mismatches = 0;
+            for (int32_t y = 2; y < seen.height() - 2; y += 3)
+                for (int32_t x = 2; x < seen.width() - 2; x += 5) {
+                    if (!frame->contains(seen.left + x, seen.top + y)) continue;
+                    ++pixels;
+                    mismatches += frame->getColor(seen.left + x, seen.top + y) != gdi::getPixel(a.Sampi->dc(), x, y);
+                }
+            if (mismatches != 0 && passes < 400) return;  // not presented yet
+            framePixels = pixels;
+            frameMismatches = mismatches;
+            gui::headless::mouseButton(1, false, pressed.x + dx, pressed.y + dy);
+            step = Step::Released;
+            return;
+        }
+        if (step == Step::Released) {
+            if (view.Modus == song::ui::kDragging && passes < 400) return;
+            moved = s.PlatzierungGenau(track, pos + 2 * song::kTicksPerBar) >= 0 && s.PlatzierungGenau(track, pos) < 0;
+            step = Step::Done;
+            ui::Schluss(k);
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    gdi::deleteDC(target);
+    gdi::deleteDC(background);
+    gdi::deleteDC(tile);
+    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_EQ(seen, wanted) << "the drag picture is not where the mouse is";
+    EXPECT_GT(framePixels, 0);
+    EXPECT_EQ(frameMismatches, 0) << "the presented frame does not show the drag picture at the mouse";
+    EXPECT_EQ(moved, 1) << "the release did not move the placement two bars right";
 }
 
 }  // namespace

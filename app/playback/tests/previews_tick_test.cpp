@@ -5,6 +5,8 @@
 #include "app/playback/tick_update.h"
 #include "app/playback/tests/drum_fixture.h"
 
+#include <vector>
+
 namespace yx::playback::test {
 namespace {
 
@@ -151,6 +153,7 @@ struct TickFixture : PreviewFixture {
     int volBars = 0;
     bool scrollArmed = false, dragging = false;
     std::string takeFile;
+    std::vector<WindowPoint> followed;
     TickHooks hooks() {
         TickHooks h;
         h.VolBars = [this] { ++volBars; };
@@ -167,6 +170,7 @@ struct TickFixture : PreviewFixture {
         h.TaktVor = [this] { f.callLog.enter("TaktVor"); };
         h.HilfeTextZeigen = [this](WindowPoint) { f.callLog.enter("HilfeTextZeigen"); };
         h.HilfeTextVerstecken = [this] { f.callLog.enter("HilfeTextVerstecken"); };
+        h.followMouse = [this](WindowPoint m) { followed.push_back(m); };
         return h;
     }
     TickUpdate tick{drums, ab, zustand, {song, f.engine, f.ui, desk, f.routines}, hooks()};
@@ -327,6 +331,27 @@ TEST(TimerUpdate, DropErrorEdgeScrollAndTooltip) {
     x.desk.mouse = {301, 300};
     x.pass();
     EXPECT_EQ(x.count("HilfeTextVerstecken"), 1);
+}
+
+// The drag picture or band follows the mouse on every full pass of a drag, at the mouse's
+// place of that pass, and is left alone otherwise and between full passes.
+TEST(TimerUpdate, DragFollowsTheMouseOnEveryFullPass) {
+    TickFixture x;
+    x.desk.mouse = {300, 120};
+    x.pass();
+    EXPECT_TRUE(x.followed.empty()) << "no drag: nothing follows";
+    x.dragging = true;
+    x.pass();
+    x.desk.mouse = {340, 144};
+    x.pass(5);  // within the 20 ms throttle
+    x.pass(15);
+    x.desk.mouse = {20, 400};
+    x.pass();
+    const std::vector<WindowPoint> want{{300, 120}, {340, 144}, {20, 400}};
+    EXPECT_EQ(x.followed, want);
+    x.dragging = false;
+    x.pass();
+    EXPECT_EQ(x.followed.size(), 3u);
 }
 
 }  // namespace
