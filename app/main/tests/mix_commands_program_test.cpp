@@ -1,8 +1,9 @@
 // The mix commands and the arranger's editing in the running program, on a copy of the
 // stage: the start mix comes in through MixLaden("start"); a band selection, Ctrl+C, Ctrl+V
 // at the cursor bar, Ctrl+S to a new name with samples, Ctrl+O of the saved file, a drag of
-// the selection and Ctrl+Z, through the program's own key routing and arranger view. The
-// save and open dialogs are the scripted stand-ins.
+// the selection and Ctrl+Z, Delete and Ctrl+N answered Yes, through the program's own key
+// routing and arranger view. The save and open dialogs are the scripted stand-ins; the
+// questions are answered in the program's own message box.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "app/main/mix_commands_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
+#include "app/main/tests/box_answers.h"
 #include "app/main/tests/program_harness.h"
 #include "app/song/arranger_editing.h"
 #include "app/song/file_dialogs.h"
@@ -84,6 +86,7 @@ TEST(MixCommandsProgram, EditSaveOpenDragAndUndo) {
     MixCommandsBinding* mixes = nullptr;
     InputBinding* input = nullptr;
     Surfaces surfaces;
+    testing::BoxAnswers boxes;
     std::string failure;
     bool done = false;
 
@@ -202,6 +205,27 @@ TEST(MixCommandsProgram, EditSaveOpenDragAndUndo) {
         key(26, true);
         check(layoutOf(s) == edited, "Ctrl+Z did not restore the song from before the drag");
         check(s.MixGeaendert, "the song after undo is marked unchanged");
+
+        // Delete asks first; Yes takes the undo copy and removes the marked placement.
+        constexpr int32_t kDeleteKey = 46;
+        editor->AuswahlAufheben();
+        s.Spuren[track].Slots[0].Markiert = -1;
+        const Layout beforeDelete = layoutOf(s);
+        const int32_t deleted = s.Spuren[track].Slots[0].Pos;
+        boxes.answerNext(gui::VK_RETURN);
+        key(kDeleteKey, false);
+        check(!boxes.pending(), "Delete asked nothing");
+        check(s.PlatzierungGenau(track, deleted) < 0, "Delete answered Yes left the marked placement");
+        key(26, true);
+        check(layoutOf(s) == beforeDelete, "Ctrl+Z did not bring back the deleted placement");
+
+        // Ctrl+N asks first; Yes empties the song and its name.
+        boxes.answerNext(gui::VK_RETURN);
+        key(14, true);
+        check(!boxes.pending(), "Ctrl+N asked nothing");
+        check(placements(s) == 0, "Ctrl+N answered Yes left " + std::to_string(placements(s)) + " placements");
+        check(commands->MixName.empty(), "the new song keeps the name " + commands->MixName);
+        check(boxes.answered().size() == 2, "not two questions answered");
         } catch (const std::exception& e) {
             failure = e.what();
         }
