@@ -1,5 +1,7 @@
 #include "app/main/input_binding.h"
 
+#include "app/main/sample_drag_binding.h"
+
 #include "app/core/text_slots.h"
 #include "app/ui/draw/element_drawing.h"
 #include "app/ui/input/key_mapper.h"
@@ -21,6 +23,9 @@
 #include "app/song/arranger_editing.h"
 #include "app/song/ui/arranger_editing_commands.h"
 #include "app/song/ui/mix_commands.h"
+#endif
+#if defined(YX_WITH_ARRANGER) && defined(YX_WITH_SONG_UI)
+#include "app/song/ui/sample_drag.h"
 #endif
 
 namespace yx::app {
@@ -252,6 +257,7 @@ class SongView : public ui::commands::SongViewPort {
         if (!l) return SongViewPort::SampleKlick(b, s, x, y);
         l->VorhoerSample = 0;
         l->VorhoerAnfrage = false;
+        if (drag) drag->pressedAt(x, y);
         const int32_t r = l->SampleKlick(b, s, x, y);
         // The preview on release is the routing's: it takes what the list picked.
         if (routing) {
@@ -293,7 +299,35 @@ class SongView : public ui::commands::SongViewPort {
     }
 #endif
 
+    // ---- the sample drag ----
+    SampleDragBinding* drag = nullptr;
+#if defined(YX_WITH_ARRANGER) && defined(YX_WITH_SONG_UI)
+    bool sampiVisible() override {
+        song::ui::SampleDrag* d = sampleDrag();
+        return d ? d->sampiVisible() : SongViewPort::sampiVisible();
+    }
+    void SampiAus() override {
+        if (song::ui::SampleDrag* d = sampleDrag()) d->SampiAus();
+        else SongViewPort::SampiAus();
+    }
+    void SampleDrop(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        if (drag && sampleDrag()) drag->SampleDrop(b, s, x, y);
+        else SongViewPort::SampleDrop(b, s, x, y);
+    }
+    void SampiBewegen(int32_t b, int32_t s, int32_t x, int32_t y) override {
+        if (song::ui::SampleDrag* d = sampleDrag()) d->SampiBewegen(b, s, x, y);
+        else SongViewPort::SampiBewegen(b, s, x, y);
+    }
+    void DropEreignis(int32_t x, int32_t y) override {
+        if (drag) drag->DropEreignis(x, y);
+        else SongViewPort::DropEreignis(x, y);
+    }
+#endif
+
   private:
+#if defined(YX_WITH_ARRANGER) && defined(YX_WITH_SONG_UI)
+    song::ui::SampleDrag* sampleDrag() { return drag ? drag->drag() : nullptr; }
+#endif
 #ifdef YX_WITH_ARRANGER
     song::ui::ArrangerView* view() {
         ArrangerBinding* a = arranger_ ? arranger_->arranger() : nullptr;
@@ -504,6 +538,11 @@ class Binding {
         const ui::input::DragData data{d.files, d.text};
         if (dragOver) return routing_.dragOver(data);
         if (!k_.startup.StartFertig) return false;
+        if (view_.drag) {
+            std::vector<std::string> items = d.files;
+            if (items.empty() && !d.text.empty()) items.push_back(d.text);
+            view_.drag->layerDropped(std::move(items));
+        }
         routing_.dropWithoutDragOver(data, d.screen.x, d.screen.y);
         return true;
     }
@@ -526,6 +565,7 @@ class Binding {
         keys_.mixes = mixes;
     }
 #endif
+    void setSampleDrag(SampleDragBinding* drag) { view_.drag = drag; }
 
   private:
     ui::StartContext& k_;
@@ -562,6 +602,7 @@ class LateBinding : public InputBinding {
     ui::commands::RackCommands* racks() override { return ready() ? &b_->racks() : nullptr; }
     ui::commands::ReleaseCommands* releases() override { return ready() ? &b_->releases() : nullptr; }
     void setMixCommands(MixCommandsBinding* mixes) override { mixes_ = mixes; }
+    void setSampleDrag(SampleDragBinding* drag) override { drag_ = drag; }
 
   private:
     bool ready() {
@@ -572,6 +613,7 @@ class LateBinding : public InputBinding {
 #ifdef YX_WITH_ARRANGER
         b_->setMixCommands(mixes_);
 #endif
+        b_->setSampleDrag(drag_);
         return true;
     }
 
@@ -581,6 +623,7 @@ class LateBinding : public InputBinding {
     SampleListBinding& list_;
     ArrangerWiring* arranger_;
     MixCommandsBinding* mixes_ = nullptr;
+    SampleDragBinding* drag_ = nullptr;
     std::unique_ptr<Binding> b_;
 };
 

@@ -20,6 +20,7 @@
 namespace yx::app {
 
 class MixCommandsBinding;
+class SampleDragBinding;
 
 class InputBinding {
   public:
@@ -40,6 +41,9 @@ class InputBinding {
     // The mix commands and the arranger's editing the keys and the song view reach (set
     // once, before the first event; without them those calls stay the ports' no-ops).
     virtual void setMixCommands(MixCommandsBinding* mixes) { (void)mixes; }
+    // The sample drag the list presses, moves, releases and drops reach (set once, before
+    // the first event; without it they stay the ports' no-ops).
+    virtual void setSampleDrag(SampleDragBinding* drag) { (void)drag; }
 };
 
 // The routing over the page engine (page mask, looks, page switching, the element table),

@@ -660,6 +660,7 @@ class SongPlayerBinding : public PlaybackBinding {
         tickHooks.SampleVorhoeren = [this] { previews_->SampleVorhoeren(); };
         tickHooks.WerkzeugBefehl = [this](std::string_view word) { WerkzeugBefehl(word); };
         tickHooks.VolBars = [this] { VolBars(); };
+        tickHooks.draggedGroupButton = [this] { return dragStep_ ? dragStep_() : 0; };
 #ifdef YX_WITH_SONG_UI
         tickHooks.KonvertAbfrage = [this] {
             if (takes_) takes_->KonvertAbfrage();

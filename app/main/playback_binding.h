@@ -84,6 +84,8 @@ class PlaybackBinding : public playback::PlaybackServices {
     virtual playback::DrumRecording* drumRecording() const = 0;
     // What SampleListeNeu runs (a recording's end calls it): the sample list's rebuild.
     void bindSampleListNew(std::function<void()> run) { sampleListNew_ = std::move(run); }
+    // The timer's step while a sample is dragged: the group button's object under it, 0 none.
+    void bindDragStep(std::function<int32_t()> step) { dragStep_ = std::move(step); }
     // What makes the sliders, meters, knobs and cursor drawing (called once, with the player).
     void bindControls(ControlsFactory make) { controlsFactory_ = std::move(make); }
 
@@ -99,6 +101,7 @@ class PlaybackBinding : public playback::PlaybackServices {
 
   protected:
     std::function<void()> sampleListNew_;
+    std::function<int32_t()> dragStep_;
     ControlsFactory controlsFactory_;
     song::DialogLibrary* dialogs_ = nullptr;
 };

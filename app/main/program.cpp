@@ -27,6 +27,7 @@
 #include "app/main/mix_commands_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/sample_drag_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/text_binding.h"
@@ -183,6 +184,16 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
 #ifdef YX_WITH_ARRANGER
         input->setMixCommands(&mixCommands);
 #endif
+        // The sample drag: list presses arm it, the routing moves and drops it, the timer
+        // finds the group button and pad under it, and the layer's drops are imported.
+        app::SampleDragBinding sampleDrag(k, sampleList, pageTables, *arranger, player);
+        sampleList.startDrag = [&sampleDrag](int32_t tile) { sampleDrag.SampiStarten(tile); };
+        player.bindDragStep([&sampleDrag] { return sampleDrag.timerStep(); });
+        input->setSampleDrag(&sampleDrag);
+#ifdef YX_WITH_ARRANGER
+        sampleDrag.setMixCommands(&mixCommands);
+#endif
+        if (hooks.sampleDrag) hooks.sampleDrag(sampleDrag);
         if (hooks.input) hooks.input(*input);
         k.commandSvc = app::commandBinding(*input, pageTables);
 #ifdef YX_WITH_DIALOGS
@@ -213,6 +224,8 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         if (paced) pacer.stop();
         if (hooks.afterRun) hooks.afterRun(k);
         player.bindSampleListNew({});  // the list goes before the player
+        player.bindDragStep({});       // the drag goes before the player
+        sampleList.startDrag = {};
         player.tools().bindPages({});  // the pages go before the player
         player.bindDialogLibrary(nullptr);
         mainWindow.routeInput({}, {});  // the routing goes before the window

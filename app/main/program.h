@@ -24,6 +24,7 @@ namespace yx::app {
 class SampleListBinding;
 class InputBinding;
 class MixCommandsBinding;
+class SampleDragBinding;
 
 struct ProgramHooks {
     // Called once the composition root has bound every seam, before the start procedure.
@@ -47,6 +48,8 @@ struct ProgramHooks {
     // Called with the mix commands and the arranger's editing once their dialogs are bound
     // (tests read the song's commands there).
     std::function<void(MixCommandsBinding&)> mixCommands;
+    // Called with the sample drag once it is bound (tests set its download seam there).
+    std::function<void(SampleDragBinding&)> sampleDrag;
 };
 
 // The program's options as r_yaxo3d takes them (without the program name); returns the

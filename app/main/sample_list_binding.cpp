@@ -24,7 +24,9 @@ class ProgramPorts : public song::ui::ListWindow,
                      public song::ui::ListMenus,
                      public song::ui::ListSession {
   public:
-    ProgramPorts(ui::StartContext& k, const std::function<bool(int32_t)>& pageShown) : k_(k), pageShown_(pageShown) {}
+    ProgramPorts(ui::StartContext& k, const std::function<bool(int32_t)>& pageShown,
+                 const std::function<void(int32_t)>& startDrag)
+        : k_(k), pageShown_(pageShown), startDrag_(startDrag) {}
 
     gdi::HDC tileDc = 0;  // the drawing library's tile context, once the start made it
 
@@ -77,7 +79,10 @@ class ProgramPorts : public song::ui::ListWindow,
     bool Radiermodus() const override { return false; }
     void LoeschenAus() override { reportFirstUse("commands", "LoeschenAus"); }
     bool deleteFile(const std::string& path) override { return sys::deleteFile(path); }
-    void SampiStarten(int32_t) override { reportFirstUse("drag", "SampiStarten"); }
+    void SampiStarten(int32_t tile) override {
+        if (startDrag_) startDrag_(tile);
+        else reportFirstUse("drag", "SampiStarten");
+    }
     void clearPreviewCompanions() override {}
     void AuswahlAufheben() override { reportFirstUse("arranger", "AuswahlAufheben"); }
     void ZSpuren() override { reportFirstUse("arranger", "ZSpuren"); }
@@ -87,13 +92,15 @@ class ProgramPorts : public song::ui::ListWindow,
   private:
     ui::StartContext& k_;
     const std::function<bool(int32_t)>& pageShown_;
+    const std::function<void(int32_t)>& startDrag_;
 };
 
 }  // namespace
 
 struct SampleListBinding::Inside {
-    Inside(ui::StartContext& k, SongTables& t, const std::function<bool(int32_t)>& pageShown)
-        : k(k), tables(t), ports(k, pageShown) {}
+    Inside(ui::StartContext& k, SongTables& t, const std::function<bool(int32_t)>& pageShown,
+           const std::function<void(int32_t)>& startDrag)
+        : k(k), tables(t), ports(k, pageShown, startDrag) {}
     ui::StartContext& k;
     SongTables& tables;
     ProgramPorts ports;
@@ -102,7 +109,7 @@ struct SampleListBinding::Inside {
 };
 
 SampleListBinding::SampleListBinding(ui::StartContext& k, SongTables& tables)
-    : in_(std::make_unique<Inside>(k, tables, pageShown)) {}
+    : in_(std::make_unique<Inside>(k, tables, pageShown, startDrag)) {}
 
 SampleListBinding::~SampleListBinding() = default;
 

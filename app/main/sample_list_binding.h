@@ -28,6 +28,8 @@ class SampleListBinding {
     song::ui::SampleList* list();
     // Whether a page (by its page bit) is shown; false for all until the page engine binds it.
     std::function<bool(int32_t pageBit)> pageShown;
+    // Arms the drag of a pressed tile (unset: the press only logs its first use).
+    std::function<void(int32_t tile)> startDrag;
     // The drawing library's tile context the list copies tiles from (made by the start).
     void setTileContext(int32_t hdc);
     // That context; 0 until the start made it.

@@ -9,6 +9,7 @@
 #include "platform/kit/numbers.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 
 namespace yx::song::ui {
 
@@ -19,15 +20,6 @@ gdi::Rect box(int32_t x, int32_t y, int32_t w, int32_t h) { return gdi::Rect{x, 
 int32_t vbInt(double v) { return static_cast<int32_t>(kit::vbRound(v)); }
 
 bool isUserSample(int32_t s) { return s >= kUserFrom && s <= kUserTo; }
-
-// The file name without its folder and extension.
-std::string baseName(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.resize(dot);
-    return name;
-}
 
 bool startsWithText(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && kit::equalText(s.substr(0, prefix.size()), prefix);
@@ -285,7 +277,7 @@ int16_t SampleDrag::importLocal(const std::string& item, int16_t& first) {
     std::string path = item;
     if (startsWithText(item, "file:")) path = p_.pathOfUri(item);
     if (path.empty() || !isRegularFile(path)) return 0;
-    const int16_t n = p_.SampleImportieren(path, baseName(path), "", 0, 12);
+    const int16_t n = p_.SampleImportieren(path, sys::fileNameOf(path), "", 0, 12);
     if (n > 0 && first == 0) first = n;
     return n;
 }
@@ -314,7 +306,7 @@ void SampleDrag::DropEreignis() {
                 p_.deleteFile(file);
                 p_.log("download refused (" + why + "), deleted: " + file);
             } else {
-                first = p_.SampleImportieren(file, baseName(file), folder, 0, 12);
+                first = p_.SampleImportieren(file, sys::fileNameOf(file), folder, 0, 12);
             }
         }
     } else {

@@ -389,8 +389,8 @@ TEST_F(SampleDragTest, OutsideFilesAreImportedAndOnlyTheFirstIsPlaced) {
     window.twipsY = 125 * 15;
     drag.DropEreignis();
     ASSERT_EQ(ports.imports.size(), 2u);
-    EXPECT_EQ(ports.imports[0], "c:\\in\\a.wav|a||0|12");
-    EXPECT_EQ(ports.imports[1], "c:\\in\\b.wav|b||0|12");
+    EXPECT_EQ(ports.imports[0], "c:\\in\\a.wav|a.wav||0|12");
+    EXPECT_EQ(ports.imports[1], "c:\\in\\b.wav|b.wav||0|12");
     EXPECT_EQ(ports.count("SampleAbwerfen(275,132,10215,0)"), 1);
     EXPECT_EQ(positions(3), std::vector<int32_t>{640});
     EXPECT_EQ(song.Spuren[3].Slots[0].SampleNr, 10215);
@@ -403,7 +403,7 @@ TEST_F(SampleDragTest, OutsideFilesAreImportedAndOnlyTheFirstIsPlaced) {
     window.items = {"file:///in/b.wav"};
     drag.DropEreignis();
     ASSERT_EQ(ports.imports.size(), 1u);
-    EXPECT_EQ(ports.imports[0], "c:\\in/b.wav|b||0|12");
+    EXPECT_EQ(ports.imports[0], "c:\\in/b.wav|b.wav||0|12");
 }
 
 TEST_F(SampleDragTest, OutsideFileOverTheListAreaIsImportedButNotPlaced) {

@@ -1,0 +1,274 @@
+#include "app/main/sample_drag_binding.h"
+
+#if defined(YX_WITH_ARRANGER) && defined(YX_WITH_SONG_UI)
+#include "app/core/seam.h"
+#include "app/main/arranger_binding.h"
+#include "app/main/mix_commands_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/playback/drum_recording.h"
+#include "app/song/mix_file.h"
+#include "app/song/ui/arranger_editing_commands.h"
+#include "app/song/ui/arranger_view.h"
+#include "app/song/ui/sample_drag.h"
+#include "app/song/ui/sample_list.h"
+#include "app/song/ui/sample_takes.h"
+#include "platform/gui/gui.h"
+#include "platform/kit/text.h"
+#include "platform/sys/files.h"
+#include "platform/sys/log.h"
+#include "platform/sys/paths.h"
+#endif
+
+namespace yx::app {
+
+#if defined(YX_WITH_ARRANGER) && defined(YX_WITH_SONG_UI)
+namespace {
+
+namespace sui = song::ui;
+using core::reportFirstUse;
+
+// A drop the layer delivered, standing in for the drag window's data and drop point.
+class LayerDrop : public sui::DragWindowPort {
+  public:
+    std::vector<std::string> items;
+    int32_t x = 0, y = 0;  // window pixels
+    std::vector<std::string> Data() override { return items; }
+    void GetDragPos(double& tx, double& ty) override {
+        tx = static_cast<double>(x) * sui::kTwipsPerPixel;
+        ty = static_cast<double>(y) * sui::kTwipsPerPixel;
+    }
+    bool IsDragging() override { return false; }
+    void StartDrag(int32_t, int32_t) override {}
+    void StopDrag() override {}
+};
+
+class ProgramDragPorts : public sui::SampleDragPorts {
+  public:
+    ProgramDragPorts(ui::StartContext& k, SampleListBinding& list, PageBinding& pages, ArrangerWiring& arranger,
+                     PlaybackBinding& player, const std::function<std::string(const std::string&, const std::string&)>& download)
+        : k_(k), list_(list), pages_(pages), arranger_(arranger), player_(player), download_(download) {}
+
+    MixCommandsBinding* mixes = nullptr;
+
+    bool pageShown(int32_t bits) override { return pages_.scene().SeiteAktiv(bits); }
+    int32_t layoutX() override { return k_.config.layout.LayoutX; }
+    int32_t layoutY() override { return k_.config.layout.LayoutY; }
+    gdi::Rect elementRect(int32_t onr) override {
+        const ui::pages::ElementEintrag* e = pages_.pages().element(onr);
+        if (!e) return {};
+        return {e->ZielX(), e->ZielY(), e->ZielX() + e->Breite(), e->ZielY() + e->Hoehe()};
+    }
+    sui::PictureBox* sampi() override { return view() ? view()->ansicht().Sampi : nullptr; }
+    sui::PictureBox* frame() override { return view() ? view()->ansicht().Rahmen : nullptr; }
+    void copyTileToSampi(int32_t w, int32_t h) override {
+        sui::PictureBox* s = sampi();
+        const gdi::HDC tile = list_.tileContext();
+        if (!s || !tile || !s->dc()) return;
+        gdi::bitBlt(s->dc(), 0, 0, w, h, tile, 0, 0, gdi::SRCCOPY);
+    }
+    void updateWindow() override {
+        if (k_.mainWindow) gui::updateWindow(k_.mainWindow->handle());
+    }
+    void hourglass(bool on) override {
+        if (k_.mainWindow) k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+    }
+    void showMixName() override {
+        pages_.drawing().Textanzeige("Mix", kit::ucase(arranger_.mixName ? arranger_.mixName() : std::string()), 0);
+    }
+    void message(int slot, int titleSlot) override {
+        if (k_.texts) k_.texts->MeldungsBox(k_.texts->textSlot(slot), 0, k_.texts->textSlot(titleSlot));
+    }
+    void log(std::string_view line) override { sys::debugLog(line); }
+
+    bool& AussenAbwurf() override { return view() ? view()->AussenAbwurf : noView_; }
+    void resetArrangerMouse() override {
+        if (sui::ArrangerView* v = view()) {
+            v->Modus = sui::kIdle;
+            v->DragX = -1;
+        }
+    }
+    int32_t SampleAbwerfen(int32_t x, int32_t y, int32_t sample, int32_t raster) override {
+        sui::ArrangerEditingCommands* e = mixes ? mixes->editing() : nullptr;
+        if (!e) {
+            reportFirstUse("arranger", "SampleAbwerfen");
+            return 0;
+        }
+        return e->SampleAbwerfen(x, y, sample, raster);
+    }
+    void ZSpuren() override {
+        if (sui::ArrangerView* v = view()) v->ZSpuren();
+    }
+    bool repeatRunning() override { return view() && view()->WiederholArt != 0; }
+    void stopRepeat() override {
+        if (sui::ArrangerView* v = view()) v->stopRepeat();
+    }
+
+    void AllStop() override {
+        if (k_.playbackServices) k_.playbackServices->AllStop("Normal");
+    }
+    bool scratchActive() override { return k_.tools.active(playback::Tool::Scratch); }
+    bool vocoderActive() override { return k_.tools.active(playback::Tool::Vocoder); }
+    void REffekt(std::string_view key, int32_t value) override {
+        if (k_.engine) k_.engine->REffekt(key, value);
+    }
+    void LadeEffekt(int32_t) override { reportFirstUse("effects", "LadeEffekt"); }
+    void RWaveStop() override {
+        if (k_.engine) k_.engine->RWaveStop();
+    }
+    bool InitScratch(const std::string&, const std::string&, const std::string&, int32_t, int32_t) override {
+        reportFirstUse("tools", "InitScratch");
+        return false;
+    }
+    bool SetSample(const std::string&) override {
+        reportFirstUse("tools", "SetSample");
+        return false;
+    }
+    void vocoderCommand(std::string_view, const std::string&) override { reportFirstUse("tools", "vocoder drop"); }
+    std::string SpielerTemp() override { return k_.audio.SpielerTemp; }
+    std::string ProgrammPfad() override { return k_.config.ProgrammPfad; }
+
+    int16_t SampleImportieren(const std::string& pfad, const std::string& name, const std::string& name2,
+                              int16_t herkunft, int16_t gruppe) override {
+        if (sui::SampleTakes* t = player_.sampleTakes()) return std::max<int16_t>(t->SampleImportieren(pfad, name, name2, herkunft, gruppe), 0);
+        sui::SampleList* l = list_.list();
+        return l ? song::SampleImportieren(l->songContext(), pfad, name, name2, herkunft, gruppe) : 0;
+    }
+    std::string downloadFromWeb(const std::string& url, const std::string& folder) override {
+        if (download_) return download_(url, folder);
+        if (!notConnectedLogged_) sys::debugLog("downloadFromWeb: not connected");
+        notConnectedLogged_ = true;
+        return {};
+    }
+    std::string webFolder() override { return k_.config.InstallWurzel + "WEBWAVES\\"; }
+    std::string pathOfUri(const std::string& uri) override { return sys::fromNative(uri).value_or(std::string()); }
+    bool deleteFile(const std::string& path) override { return sys::deleteFile(path); }
+
+    sui::ArrangerView* view() {
+        ArrangerBinding* a = arranger_.arranger();
+        return a ? &a->view() : nullptr;
+    }
+
+  private:
+    ui::StartContext& k_;
+    SampleListBinding& list_;
+    PageBinding& pages_;
+    ArrangerWiring& arranger_;
+    PlaybackBinding& player_;
+    const std::function<std::string(const std::string&, const std::string&)>& download_;
+    bool noView_ = false;
+    bool notConnectedLogged_ = false;
+};
+
+}  // namespace
+
+struct SampleDragBinding::Inside {
+    Inside(ui::StartContext& k, SampleListBinding& l, PageBinding& p, ArrangerWiring& a, PlaybackBinding& pl,
+           const std::function<std::string(const std::string&, const std::string&)>& download)
+        : k(k), list(l), pages(p), player(pl), ports(k, l, p, a, pl, download) {}
+    ui::StartContext& k;
+    SampleListBinding& list;
+    PageBinding& pages;
+    PlaybackBinding& player;
+    ProgramDragPorts ports;
+    LayerDrop layer;
+    sui::DragWindowPort* window = nullptr;
+    std::unique_ptr<sui::SampleDrag> drag;
+};
+
+SampleDragBinding::SampleDragBinding(ui::StartContext& k, SampleListBinding& list, PageBinding& pages,
+                                     ArrangerWiring& arranger, PlaybackBinding& player)
+    : in_(std::make_unique<Inside>(k, list, pages, arranger, player, downloadFromWeb)) {}
+
+SampleDragBinding::~SampleDragBinding() = default;
+
+void SampleDragBinding::setMixCommands(MixCommandsBinding* mixes) { in_->ports.mixes = mixes; }
+
+void SampleDragBinding::setDragWindow(sui::DragWindowPort* window) {
+    in_->window = window;
+    if (in_->drag) in_->drag->setDragWindow(window ? window : &in_->layer);
+}
+
+sui::SampleDrag* SampleDragBinding::drag() {
+    if (!in_->drag) {
+        sui::SampleList* l = in_->list.list();
+        if (!l) return nullptr;
+        in_->drag = std::make_unique<sui::SampleDrag>(*l, in_->ports, in_->window ? in_->window : &in_->layer);
+    }
+    return in_->drag.get();
+}
+
+void SampleDragBinding::SampiStarten(int32_t tile) {
+    sui::SampleDrag* d = drag();
+    if (!d) return;
+    d->SampiStarten(tile);
+    if (d->SampiAktiv && in_->k.mainWindow) gui::setCapture(in_->k.mainWindow->handle());
+}
+
+void SampleDragBinding::SampleDrop(int32_t button, int32_t shift, int32_t x, int32_t y) {
+    sui::SampleDrag* d = drag();
+    if (!d) return;
+    d->SampleDrop(button, shift, x, y);
+    if (in_->k.mainWindow && gui::getCapture() == in_->k.mainWindow->handle()) gui::releaseCapture();
+}
+
+void SampleDragBinding::pressedAt(int32_t x, int32_t y) {
+    if (sui::SampleDrag* d = drag()) {
+        d->SeitenMausX = x;
+        d->SeitenMausY = y;
+    }
+}
+
+void SampleDragBinding::layerDropped(std::vector<std::string> items) { in_->layer.items = std::move(items); }
+
+void SampleDragBinding::DropEreignis(int32_t x, int32_t y) {
+    sui::SampleDrag* d = drag();
+    if (!d) return;
+    in_->layer.x = x;
+    in_->layer.y = y;
+    d->DropEreignis();
+    in_->layer.items.clear();
+}
+
+int32_t SampleDragBinding::timerStep() {
+    sui::SampleDrag* d = drag();
+    if (!d || !d->SampiAktiv) return 0;
+    d->timerStep();
+    sui::PictureBox* s = in_->ports.sampi();
+    playback::DrumRecording* rec = in_->player.drumRecording();
+    if (s && s->visible() && rec && in_->ports.pageShown(sui::kPadPage)) {
+        const gdi::Rect r = s->rect();
+        rec->DropPadSuchen(r.left + r.width() / 2 - in_->ports.layoutX(), r.top + r.height() / 2 - in_->ports.layoutY());
+        d->DropPad = static_cast<int16_t>(rec->dropPad());
+        if (d->DropPad >= 1 && d->DropPad <= 16) {
+            d->PadHover = d->DropPad;
+            song::SongContext& ctx = in_->list.list()->songContext();
+            const auto n = static_cast<size_t>(ctx.Bib.valid(d->ZiehSample) ? d->ZiehSample : 0);
+            std::string name = ctx.Bib.Name[n];
+            if (!name.empty() && name.back() == '-') name.pop_back();
+            song::Pad& pending = ctx.PadTabelle[sui::kPendingPad];
+            pending.Name = std::string(kit::trim(name + " " + ctx.Bib.Name2[n]));
+            pending.Sample = d->ZiehSample;
+            pending.SampleName = ctx.Bib.Datei[n];
+        } else {
+            d->PadHover = 0;
+        }
+    }
+    return d->DropGruppe == sui::kNoTarget ? 0 : sui::kGroupButtonFirst + d->DropGruppe;
+}
+#else
+struct SampleDragBinding::Inside {};
+SampleDragBinding::SampleDragBinding(ui::StartContext&, SampleListBinding&, PageBinding&, ArrangerWiring&,
+                                     PlaybackBinding&) {}
+SampleDragBinding::~SampleDragBinding() = default;
+void SampleDragBinding::setMixCommands(MixCommandsBinding*) {}
+void SampleDragBinding::setDragWindow(song::ui::DragWindowPort*) {}
+song::ui::SampleDrag* SampleDragBinding::drag() { return nullptr; }
+void SampleDragBinding::SampiStarten(int32_t) {}
+void SampleDragBinding::SampleDrop(int32_t, int32_t, int32_t, int32_t) {}
+void SampleDragBinding::pressedAt(int32_t, int32_t) {}
+void SampleDragBinding::layerDropped(std::vector<std::string>) {}
+void SampleDragBinding::DropEreignis(int32_t, int32_t) {}
+int32_t SampleDragBinding::timerStep() { return 0; }
+#endif
+
+}  // namespace yx::app

@@ -1,0 +1,67 @@
+// The sample drag in the running program: the list's drag picture over the arranger's
+// picture boxes, drops on the arranger through its editing commands, pads and group buttons
+// found by the timer step, and files dropped from outside imported through the sample
+// import. Until the drag window lands, a drop the layer delivers stands in for its data;
+// until the download form lands, downloadFromWeb answers "" and logs once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main/arranger_wiring.h"
+#include "app/main/page_binding.h"
+#include "app/main/sample_list_binding.h"
+#include "app/ui/start/start_context.h"
+
+namespace yx::song::ui {
+class SampleDrag;
+class DragWindowPort;
+}  // namespace yx::song::ui
+
+namespace yx::app {
+
+class MixCommandsBinding;
+class PlaybackBinding;
+
+class SampleDragBinding {
+  public:
+    SampleDragBinding(ui::StartContext& k, SampleListBinding& list, PageBinding& pages, ArrangerWiring& arranger,
+                      PlaybackBinding& player);
+    ~SampleDragBinding();
+    SampleDragBinding(const SampleDragBinding&) = delete;
+    SampleDragBinding& operator=(const SampleDragBinding&) = delete;
+
+    // The drop onto the rows goes through the arranger's editing (unset: nothing is placed).
+    void setMixCommands(MixCommandsBinding* mixes);
+    // The drag window (nullptr: the layer's drops stand in for it).
+    void setDragWindow(song::ui::DragWindowPort* window);
+    // The drag (nullptr before the song model and its list exist).
+    song::ui::SampleDrag* drag();
+
+    // SampiStarten of the pressed tile; the main window keeps the mouse until the release,
+    // so the release over the drag picture still reaches it.
+    void SampiStarten(int32_t tile);
+    // The release after a list drag: SampleDrop, and the mouse is let go.
+    void SampleDrop(int32_t button, int32_t shift, int32_t x, int32_t y);
+    // A list press at page point (x, y): where a drag that follows starts from.
+    void pressedAt(int32_t x, int32_t y);
+    // What the layer dropped, kept for the drop event that follows (files, or one text).
+    void layerDropped(std::vector<std::string> items);
+    // The drop event at window point (x, y).
+    void DropEreignis(int32_t x, int32_t y);
+    // The timer's step while dragging: the group button's object under the picture, 0 none;
+    // the pad under it holds the dragged sample in the pending pad record.
+    int32_t timerStep();
+
+    // The download seam: the written path, "" on failure.
+    std::function<std::string(const std::string& url, const std::string& folder)> downloadFromWeb;
+
+  private:
+    struct Inside;
+    std::unique_ptr<Inside> in_;
+};
+
+}  // namespace yx::app

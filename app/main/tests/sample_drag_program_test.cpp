@@ -1,0 +1,146 @@
+// The sample drag in the running program on the demo stage, headless: a tile of the
+// sound-group page pressed, moved over track 3 and released there becomes a placement on
+// track 3 at the bar under the picture's left edge; a WAV file dropped on the window from
+// outside (no drag-over before it, as SDL2 delivers drops) is imported into the own samples
+// and placed on the track under the drop point.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/main/arranger_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/main/sample_list_binding.h"
+#include "app/main/tests/program_harness.h"
+#include "app/song/ui/arranger_view.h"
+#include "app/song/ui/sample_list.h"
+#include "app/ui/start/start_context.h"
+#include "platform/gui/headless.h"
+#include "platform/kit/text.h"
+#include "platform/sound/wave_file.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace yx::app {
+namespace {
+
+constexpr int32_t kTileHeight = 30;
+
+// The placements of a sample on a track.
+std::vector<int32_t> placed(const song::SongContext& song, int32_t track, int32_t sample) {
+    std::vector<int32_t> v;
+    const song::Spur& s = song.Spuren[static_cast<size_t>(track)];
+    for (int32_t i = 0; i < s.Anzahl; ++i)
+        if (s.Slots[static_cast<size_t>(i)].SampleNr == sample) v.push_back(s.Slots[static_cast<size_t>(i)].Pos);
+    return v;
+}
+
+TEST(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+
+    SampleListBinding* listBinding = nullptr;
+    ProgramHooks hooks;
+    hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
+    enum class Step { Setup, Moved, OverTrack, Released, Dropped, Done } step = Step::Setup;
+    std::string failure;
+    int32_t dragged = 0, pressX = 0, pressY = 0, targetX = 0, targetY = 0, wait = 0;
+    std::vector<int32_t> onTrack3, droppedOnTrack5;
+    int32_t droppedRow = 0, droppedGroup = 0;
+    bool sampiShownWhileDragging = false, sampiHiddenAfter = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            ui::Schluss(k);
+        };
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
+        if (!k.startup.StartFertig) return;
+        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
+        ArrangerBinding* arranger = player ? player->arranger() : nullptr;
+        if (!list || !arranger) return end("no list or arranger");
+        song::ui::ArrangerView& view = arranger->view();
+        const song::ui::SpurenAnsicht& a = view.ansicht();
+        const int32_t pitch = a.ZeilenHoehe + a.ZeilenAbstand;
+        switch (step) {
+            case Step::Setup: {
+                // What the page engine hands the list: the textures, element 2's area, the bar width.
+                const auto& t = k.audio.TexturSaetze;
+                list->setTextureSets({t[0], t[1], t[2]});
+                list->setGeometry({140, 930, 980, 4, kTileHeight, k.config.layout.LayoutX, k.config.layout.LayoutY});
+                list->setTaktBreite(a.TaktBreite);
+                list->AktuelleSeite = 0;
+                listBinding->SampleListeNeu();
+                if (list->KachelAnzahl == 0) return end("no tiles on the group page");
+                dragged = list->KachelSample[0];
+                pressX = k.config.layout.LayoutX + list->KachelX[0] + 10;
+                pressY = k.config.layout.LayoutY + list->KachelY[0] + kTileHeight / 2;
+                // The picture's left edge 10 px into bar 4, its centre on track 3's row.
+                const int32_t left = a.UrsprungX + 4 * a.TaktBreite + 10;
+                const int32_t top = a.UrsprungY + 3 * pitch + a.ZeilenHoehe / 2 - kTileHeight / 2;
+                targetX = pressX + left - (k.config.layout.LayoutX + list->KachelX[0]);
+                targetY = pressY + top - (k.config.layout.LayoutY + list->KachelY[0]);
+                gui::headless::mouseButton(1, true, pressX, pressY);
+                gui::headless::mouseMove(pressX + 40, pressY);
+                step = Step::Moved;
+                return;
+            }
+            case Step::Moved:
+                sampiShownWhileDragging = a.Sampi && a.Sampi->visible();
+                gui::headless::mouseMove(targetX, targetY);
+                step = Step::OverTrack;
+                return;
+            case Step::OverTrack:
+                // One more pass: the timer's step runs with the picture over the rows.
+                gui::headless::mouseButton(1, false, targetX, targetY);
+                step = Step::Released;
+                return;
+            case Step::Released: {
+                if (++wait < 3) return;
+                wait = 0;
+                onTrack3 = placed(list->songContext(), view.ErsteSpur + 3, dragged);
+                sampiHiddenAfter = a.Sampi && !a.Sampi->visible();
+                // A file from outside, dropped on track 5 at bar 2.
+                const std::vector<int16_t> sound(2 * 44100, 500);
+                sys::createFolderTree("c:\\in\\");
+                if (!snd::saveWave("c:\\in\\dropped.wav", sound, 44100, 2)) return end("no test file");
+                const std::string native = sys::toNative("c:\\in\\dropped.wav").value_or("");
+                const int32_t sampiThird = a.Sampi ? a.Sampi->rect().height() / 3 : 0;
+                const int32_t x = a.UrsprungX + 2 * a.TaktBreite + 10;
+                const int32_t y = a.UrsprungY + 5 * pitch + a.ZeilenHoehe / 2 - sampiThird;
+                gui::headless::drop(x, y, {native});
+                step = Step::Dropped;
+                return;
+            }
+            case Step::Dropped: {
+                if (++wait < 2) return;
+                const song::SongContext& song = list->songContext();
+                const song::Bibliothek& b = song.Bib;
+                for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r)
+                    if (b.zustand(r) != 0 && kit::equalText(b.Pfad[r], "c:\\in\\dropped.wav")) {
+                        droppedRow = r;
+                        droppedGroup = b.Gruppe[static_cast<size_t>(r)];
+                        break;
+                    }
+                if (droppedRow > 0) droppedOnTrack5 = placed(song, view.ErsteSpur + 5, droppedRow);
+                step = Step::Done;
+                return end("");
+            }
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(sampiShownWhileDragging);
+    EXPECT_TRUE(sampiHiddenAfter);
+    EXPECT_EQ(onTrack3, std::vector<int32_t>{4 * 128}) << "sample " << dragged;
+    ASSERT_GT(droppedRow, 0) << "the dropped file is not in the library";
+    EXPECT_EQ(droppedGroup, 12);
+    EXPECT_EQ(droppedOnTrack5, std::vector<int32_t>{2 * 128});
+}
+
+}  // namespace
+}  // namespace yx::app
