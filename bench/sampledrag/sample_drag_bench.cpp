@@ -1,0 +1,165 @@
+// One mouse move of a list drag: SampiBewegen moves the drag picture (a child window of a
+// headless main window) and the timer's DropSpurSuchen looks for the group button under it,
+// against the reference of a plain move of the same picture box through the layer plus a
+// loop over the same twelve button rectangles. The share of a 4 ms tick is reported as
+// context.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+
+#include "app/song/ui/picture_windows.h"
+#include "app/song/ui/sample_drag.h"
+#include "platform/gui/gui.h"
+
+namespace {
+
+using namespace yx;
+using namespace yx::song;
+using namespace yx::song::ui;
+
+constexpr int32_t kUserSample = 10205;
+
+gdi::Rect button(int i) { return gdi::Rect{75 + 60 * i, 590, 125 + 60 * i, 610}; }
+
+class BenchPorts : public SampleDragPorts {
+  public:
+    PictureBox* picture = nullptr;
+    bool aussen = false;
+    bool pageShown(int32_t) override { return true; }
+    int32_t layoutX() override { return 0; }
+    int32_t layoutY() override { return 0; }
+    gdi::Rect elementRect(int32_t onr) override {
+        return onr >= kGroupButtonFirst && onr < kGroupButtonFirst + 12 ? button(onr - kGroupButtonFirst) : gdi::Rect{};
+    }
+    PictureBox* sampi() override { return picture; }
+    PictureBox* frame() override { return nullptr; }
+    void copyTileToSampi(int32_t, int32_t) override {}
+    void updateWindow() override {}
+    void hourglass(bool) override {}
+    void showMixName() override {}
+    void message(int, int) override {}
+    void log(std::string_view) override {}
+    bool& AussenAbwurf() override { return aussen; }
+    void resetArrangerMouse() override {}
+    int32_t SampleAbwerfen(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    void ZSpuren() override {}
+    bool repeatRunning() override { return false; }
+    void stopRepeat() override {}
+    void AllStop() override {}
+    bool scratchActive() override { return false; }
+    bool vocoderActive() override { return false; }
+    void REffekt(std::string_view, int32_t) override {}
+    void LadeEffekt(int32_t) override {}
+    void RWaveStop() override {}
+    bool InitScratch(const std::string&, const std::string&, const std::string&, int32_t, int32_t) override {
+        return false;
+    }
+    bool SetSample(const std::string&) override { return false; }
+    void vocoderCommand(std::string_view, const std::string&) override {}
+    std::string SpielerTemp() override { return {}; }
+    std::string ProgrammPfad() override { return {}; }
+    int16_t SampleImportieren(const std::string&, const std::string&, const std::string&, int16_t, int16_t) override {
+        return 0;
+    }
+    std::string downloadFromWeb(const std::string&, const std::string&) override { return {}; }
+    std::string webFolder() override { return {}; }
+    std::string pathOfUri(const std::string&) override { return {}; }
+    bool deleteFile(const std::string&) override { return false; }
+};
+
+struct Scene {
+    Scene() : song(core::BuildEdition(core::EditionArt::Rilo3)), list(song, SampleListPorts{}) {
+        gui::initialize(gui::BackendKind::Headless);
+        gui::CreateParams p;
+        p.rect = gdi::Rect{0, 0, 1000, 700};
+        main = gui::createWindow(p);
+        box = std::make_unique<ChildPictureBox>(main);
+        ports.picture = box.get();
+        ListGeometry g;
+        g.tileHeight = 20;
+        list.setGeometry(g);
+        song.Bib.Breite[kUserSample] = 64;
+        list.KachelSample[0] = kUserSample;
+        list.KachelX[0] = 40;
+        list.KachelY[0] = 300;
+        list.KachelAnzahl = 1;
+        list.VorhoerSample = kUserSample;
+        drag = std::make_unique<SampleDrag>(list, ports);
+        drag->SeitenMausX = 45;
+        drag->SeitenMausY = 305;
+        drag->SampiStarten(0);
+        drag->SampiBewegen(1, 0, 46, 305);
+    }
+
+    SongContext song;
+    SampleList list;
+    BenchPorts ports;
+    gui::HWND main = 0;
+    std::unique_ptr<ChildPictureBox> box;
+    std::unique_ptr<SampleDrag> drag;
+};
+
+Scene& scene() {
+    static Scene s;
+    return s;
+}
+
+// The mouse path: across the group buttons and back, one pixel row per move.
+int32_t pathX(int64_t i) { return 60 + static_cast<int32_t>(i % 700); }
+int32_t pathY(int64_t i) { return 560 + static_cast<int32_t>((i / 700) % 60); }
+
+void report(benchmark::State& state, double seconds) {
+    if (state.iterations() > 0) state.counters["tick_share"] = seconds / static_cast<double>(state.iterations()) / 0.004;
+}
+
+double since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_DragMove(benchmark::State& state) {
+    Scene& s = scene();
+    int64_t i = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        s.drag->SampiBewegen(1, 0, pathX(i), pathY(i));
+        s.drag->timerStep();
+        benchmark::DoNotOptimize(s.drag->DropGruppe);
+        seconds += since(t0);
+        ++i;
+    }
+    report(state, seconds);
+}
+
+// The reference: the same picture box placed at the same point, and the nearest of the
+// same twelve rectangles by a plain loop.
+void BM_PlainMove(benchmark::State& state) {
+    Scene& s = scene();
+    std::array<gdi::Rect, 12> rects{};
+    for (int b = 0; b < 12; ++b) rects[static_cast<size_t>(b)] = button(b);
+    int64_t i = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int32_t x = pathX(i) - 5, y = pathY(i) - 5;
+        s.box->place(gdi::Rect{x, y, x + 64, y + 20});
+        const int32_t cx = x + 32, cy = y + 10;
+        int best = 99, bestD = 1 << 30;
+        for (int b = 0; b < 12; ++b) {
+            const gdi::Rect& r = rects[static_cast<size_t>(b)];
+            const int32_t d = std::abs(cx - (r.left + r.right) / 2) + std::abs(cy - (r.top + r.bottom) / 2);
+            if (d < bestD) bestD = d, best = b;
+        }
+        benchmark::DoNotOptimize(best);
+        seconds += since(t0);
+        ++i;
+    }
+    report(state, seconds);
+}
+
+BENCHMARK(BM_DragMove);
+BENCHMARK(BM_PlainMove);
+
+}  // namespace
