@@ -200,15 +200,15 @@ sui::SampleDrag* SampleDragBinding::drag() {
 void SampleDragBinding::SampiStarten(int32_t tile) {
     sui::SampleDrag* d = drag();
     if (!d) return;
+    // The main window keeps the mouse from the list press until the release, so the drop
+    // reaches it even over the drag picture.
     d->SampiStarten(tile);
-    if (d->SampiAktiv && in_->k.mainWindow) gui::setCapture(in_->k.mainWindow->handle());
 }
 
 void SampleDragBinding::SampleDrop(int32_t button, int32_t shift, int32_t x, int32_t y) {
     sui::SampleDrag* d = drag();
     if (!d) return;
     d->SampleDrop(button, shift, x, y);
-    if (in_->k.mainWindow && gui::getCapture() == in_->k.mainWindow->handle()) gui::releaseCapture();
 }
 
 void SampleDragBinding::pressedAt(int32_t x, int32_t y) {
