@@ -1,0 +1,47 @@
+// Writes the demo skins into <stage>/Yaxo/Yaxo/ of each stage given.
+//
+// make_demo_skins <stage folder>...
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "content/skins/demo_skins.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Written beside the target and renamed over it, so a reader never sees half a file.
+bool writeFile(const fs::path& target, const std::vector<uint8_t>& bytes) {
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    const fs::path part = target.string() + ".part";
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) return false;
+    fs::rename(part, target, ec);
+    return !ec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: make_demo_skins <stage folder>...\n");
+        return 2;
+    }
+    std::vector<fs::path> programs;
+    for (int i = 1; i < argc; ++i) programs.push_back(fs::path(argv[i]) / "Yaxo" / "Yaxo");
+    const bool ok = yx::content::skins::writeDemoSkins([&](const std::string& relative, const std::vector<uint8_t>& bytes) {
+        for (const fs::path& p : programs)
+            if (!writeFile(p / relative, bytes)) {
+                std::fprintf(stderr, "make_demo_skins: cannot write %s\n", (p / relative).string().c_str());
+                return false;
+            }
+        return true;
+    });
+    return ok ? 0 : 1;
+}
