@@ -603,7 +603,11 @@ std::string textFile(const Tool& t) {
 
 std::vector<Picture> picturesOf(const Tool& tool) { return planOf(tool).pictures; }
 
-bool writeDemoSkins(const FileSink& sink) {
+bool writeDemoSkins(const FileSink& toRoot) {
+    // Everything but the help files goes into the program folder.
+    const FileSink sink = [&](const std::string& path, const std::vector<uint8_t>& bytes) {
+        return toRoot(std::string(kProgramFolder) + path, bytes);
+    };
     bool ok = true;
     for (const SkinClass& k : skinClasses())
         ok = ok && sink(std::string("skin/grafik/grafik") + k.letter + "/yaxo.bmp", logo(k.unit));
@@ -649,7 +653,7 @@ bool writeDemoSkins(const FileSink& sink) {
         for (const std::string& name : l.names) s += "\"" + name + "\"\r\n";
         ok = ok && sink(l.file, bytesOf(s));
     }
-    return ok;
+    return ok && writeChooserFiles(sink, toRoot);
 }
 
 }  // namespace yx::content::skins

@@ -92,11 +92,23 @@ struct SoundList {
 };
 std::vector<SoundList> hyperSoundLists();
 
-// Receives every generated file: a path relative to the program folder ("/" separators) and
-// its bytes. False stops the generation.
+// Receives every generated file: a path relative to the install root ("/" separators; the
+// program folder is kProgramFolder) and its bytes. False stops the generation.
 using FileSink = std::function<bool(const std::string& relativePath, const std::vector<uint8_t>& bytes)>;
+inline constexpr const char* kProgramFolder = "Yaxo/Yaxo/";
 
-// Generates every file of the demo skins, in a fixed order with the same bytes each run.
-bool writeDemoSkins(const FileSink& sink);
+// Generates every file of the demo skins and the language chooser, in a fixed order with the
+// same bytes each run.
+bool writeDemoSkins(const FileSink& toRoot);
+
+// The language chooser's menu: "langinfo", its background, logo, one flag per language and
+// the pointer into the program folder (`program`), one help page per language twice
+// ("vimsa_<id>.html" and ".hlp") into the install root (`root`).
+struct Language {
+    std::string id, name;
+    void (*drawFlag)(void* cairo, double width, double height);
+};
+const std::vector<Language>& chooserLanguages();
+bool writeChooserFiles(const FileSink& program, const FileSink& root);
 
 }  // namespace yx::content::skins

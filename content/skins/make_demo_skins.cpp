@@ -1,4 +1,5 @@
-// Writes the demo skins into <stage>/Yaxo/Yaxo/ of each stage given.
+// Writes the demo skins and the language chooser's files into each stage given (the program
+// folder <stage>/Yaxo/Yaxo/ and the install root <stage>/).
 //
 // make_demo_skins <stage folder>...
 #include <cstdio>
@@ -33,10 +34,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_demo_skins <stage folder>...\n");
         return 2;
     }
-    std::vector<fs::path> programs;
-    for (int i = 1; i < argc; ++i) programs.push_back(fs::path(argv[i]) / "Yaxo" / "Yaxo");
+    std::vector<fs::path> roots;
+    for (int i = 1; i < argc; ++i) roots.push_back(fs::path(argv[i]));
     const bool ok = yx::content::skins::writeDemoSkins([&](const std::string& relative, const std::vector<uint8_t>& bytes) {
-        for (const fs::path& p : programs)
+        for (const fs::path& p : roots)
             if (!writeFile(p / relative, bytes)) {
                 std::fprintf(stderr, "make_demo_skins: cannot write %s\n", (p / relative).string().c_str());
                 return false;

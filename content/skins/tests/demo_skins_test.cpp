@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "content/skins/demo_skins.h"
+#include "language/langinfo.h"
 #include "modules/automation/module_context.h"
 #include "modules/skin/tests/skin_fixture.h"
 #include "platform/gui/draw/image_io.h"
@@ -36,12 +39,15 @@ const Files& generated() {
 
 constexpr const char* kProgram = "c:\\Yaxo\\Yaxo";
 
-std::string windowsPath(const std::string& relative) {
-    std::string p = std::string(kProgram) + "\\" + relative;
+// An install root file's Windows path.
+std::string rootPath(const std::string& relative) {
+    std::string p = "c:\\" + relative;
     for (char& c : p)
         if (c == '/') c = '\\';
     return p;
 }
+// A program folder file's Windows path.
+std::string windowsPath(const std::string& relative) { return rootPath(kProgramFolder + relative); }
 
 // The elements every tool must carry, with their sub-types ("" where any is right).
 struct Required {
@@ -93,7 +99,7 @@ class DemoSkinsTest : public sys::testing::TestRootFixture {
 
     static void writeAll() {
         for (const auto& [path, bytes] : generated()) {
-            const std::string p = windowsPath(path);
+            const std::string p = rootPath(path);
             sys::createFolderTree(sys::folderOf(p));
             ASSERT_TRUE(sys::writeFileAtomic(p, bytes.data(), bytes.size())) << p;
         }
@@ -215,7 +221,7 @@ struct Pixels {
 };
 Pixels pixelsOf(const std::string& prefix, char letter, const std::string& file, int32_t x, int32_t y, int32_t w, int32_t h) {
     static std::map<std::string, gdi::SurfacePtr> decoded;
-    const std::string path = "skin/grafik/" + prefix + "/grafik" + letter + "/" + file;
+    const std::string path = std::string(kProgramFolder) + "skin/grafik/" + prefix + "/grafik" + letter + "/" + file;
     auto it = decoded.find(path);
     if (it == decoded.end()) {
         const auto& bytes = generated().at(path);
@@ -309,15 +315,15 @@ TEST(DemoSkinLooks, TheSmallClassShowsTheSameDesign) {
 TEST(DemoSkinFiles, IniListsAndDeterminism) {
     const Files& f = generated();
     auto text = [&](const std::string& path) {
-        auto it = f.find(path);
+        auto it = f.find(kProgramFolder + path);
         return it == f.end() ? std::string("<missing>") : std::string(it->second.begin(), it->second.end());
     };
     EXPECT_EQ(text("Yaxo.ini"), "\"HYPER\",\"skin\\grafik\\\",\"skin\\data\\\",\"hyper\"\r\n");
     EXPECT_EQ(text("Yaxo_robot.ini"), "\"ROBOTVOICE\",\"skin\\grafik\\\",\"skin\\data\\\",\"robot\"\r\n");
     for (const Tool& t : demoTools())
         for (const SkinClass& k : skinClasses()) {
-            EXPECT_TRUE(f.count("skin/data/" + t.prefix + std::to_string(k.width) + ".xml"));
-            EXPECT_TRUE(f.count(std::string("skin/grafik/grafik") + k.letter + "/yaxo.bmp"));
+            EXPECT_TRUE(f.count(kProgramFolder + ("skin/data/" + t.prefix + std::to_string(k.width) + ".xml")));
+            EXPECT_TRUE(f.count(kProgramFolder + (std::string("skin/grafik/grafik") + k.letter + "/yaxo.bmp")));
         }
     std::set<std::string> names;
     const char* files[] = {"tliste1.txt", "tliste2.txt", "tliste3.txt", "tliste4.txt"};
@@ -339,6 +345,55 @@ TEST(DemoSkinFiles, IniListsAndDeterminism) {
         return true;
     }));
     EXPECT_TRUE(again == f);
+}
+
+// The chooser's menu parses with the chooser's own reader: the window, the 4 x 2 grid of
+// 40 x 28 flags 12 apart, "none" for the programs to call and wait for, and for every
+// language a flag picture and both help files.
+TEST(DemoSkinFiles, TheLanguageMenuParsesAndNamesFilesThatExist) {
+    const Files& f = generated();
+    const auto& bytes = f.at(kProgramFolder + std::string("langinfo"));
+    const language::LangInfoResult r = language::readLangInfo(std::string(bytes.begin(), bytes.end()));
+    ASSERT_FALSE(r.corrupt) << r.reason;
+    EXPECT_TRUE(r.notes.empty());
+    EXPECT_EQ(r.info.formWidth, 480);
+    EXPECT_EQ(r.info.formHeight, 320);
+    EXPECT_EQ(r.info.columns, 4);
+    EXPECT_EQ(r.info.rows, 2);
+    EXPECT_EQ(r.info.flagWidth, 40);
+    EXPECT_EQ(r.info.flagHeight, 28);
+    EXPECT_EQ(r.info.distanceX, 12);
+    for (const std::string& name : {r.info.background, r.info.picture, std::string("lang_hand.cur")})
+        EXPECT_TRUE(f.count(kProgramFolder + name)) << name;
+    int languages = 0;
+    for (const language::FlagCell& c : r.info.cells) {
+        if (c.id.empty()) continue;
+        ++languages;
+        EXPECT_TRUE(language::isLanguageId(c.id));
+        ASSERT_TRUE(f.count(kProgramFolder + c.picture)) << c.picture;
+        const auto& flag = f.at(kProgramFolder + c.picture);
+        gdi::SurfacePtr s = gdi::readPicture(flag.data(), flag.size());
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->width, 40);
+        EXPECT_EQ(s->height, 28);
+        ASSERT_TRUE(f.count("vimsa_" + c.id + ".html"));
+        EXPECT_EQ(f.at("vimsa_" + c.id + ".html"), f.at("vimsa_" + c.id + ".hlp"));
+    }
+    EXPECT_EQ(languages, static_cast<int>(chooserLanguages().size()));
+    const auto& cur = f.at(kProgramFolder + std::string("lang_hand.cur"));
+    gdi::CursorImage pointer;
+    EXPECT_TRUE(gdi::readCursorFile(cur.data(), cur.size(), pointer));
+}
+
+// What the stage's build step wrote is what the modules read: every generated file is in the
+// staged program folder with the same bytes, beside the module library.
+TEST(DemoSkinFiles, TheStagedProgramFolderHoldsEveryFile) {
+    for (const auto& [path, bytes] : generated()) {
+        std::ifstream in(std::string(YX_STAGE) + "/" + path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        const std::vector<uint8_t> staged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(staged == bytes) << path;
+    }
 }
 
 }  // namespace
