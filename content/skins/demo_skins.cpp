@@ -656,4 +656,45 @@ bool writeDemoSkins(const FileSink& toRoot) {
     return ok && writeChooserFiles(sink, toRoot);
 }
 
+bool writePreviews(const std::function<const std::vector<uint8_t>*(const std::string&)>& file, const FileSink& sink) {
+    bool ok = true;
+    for (const Tool& t : demoTools())
+        for (const SkinClass& k : skinClasses()) {
+            const std::string folder = std::string(kProgramFolder) + "skin/grafik/" + t.prefix + "/grafik" + k.letter + "/";
+            std::map<std::string, gdi::SurfacePtr> decoded;
+            auto picture = [&](const std::string& name) -> const gdi::Surface* {
+                auto it = decoded.find(name);
+                if (it != decoded.end()) return it->second.get();
+                const std::vector<uint8_t>* bytes = file(folder + name);
+                gdi::SurfacePtr s = bytes ? gdi::readPicture(bytes->data(), bytes->size()) : nullptr;
+                return decoded.emplace(name, std::move(s)).first->second.get();
+            };
+            const gdi::Surface* back = picture("back.jpg");
+            if (!back) return false;
+            gdi::SurfacePtr sheet = gdi::makeSurface(back->width, back->height, 24, true);
+            for (int32_t y = 0; y < back->height; ++y)
+                for (int32_t x = 0; x < back->width; ++x) sheet->setColor(x, y, back->getColor(x, y));
+            const std::vector<Picture> pictures = picturesOf(t);
+            for (const Element& e : t.elements) {
+                if (e.section == Section::Special || e.look == Look::Background) continue;
+                const Sources src = sourcesOf(e);
+                for (const std::string& name : {src.passive, src.track, src.head}) {
+                    auto p = std::find_if(pictures.begin(), pictures.end(), [&](const Picture& q) { return q.name == name; });
+                    if (name.empty() || p == pictures.end()) continue;
+                    const gdi::Surface* from = picture(p->file);
+                    if (!from) return false;
+                    const int32_t w = scaled(p->width, k.unit), h = scaled(p->height, k.unit);
+                    const int32_t sx = scaled(p->left, k.unit), sy = scaled(p->top, k.unit);
+                    const int32_t dx = scaled(e.left, k.unit), dy = scaled(e.top, k.unit);
+                    for (int32_t y = 0; y < h; ++y)
+                        for (int32_t x = 0; x < w; ++x)
+                            if (sheet->contains(dx + x, dy + y) && from->contains(sx + x, sy + y))
+                                sheet->setColor(dx + x, dy + y, from->getColor(sx + x, sy + y));
+                }
+            }
+            ok = ok && sink("preview/" + t.prefix + "_" + n(k.width) + ".bmp", gdi::writeBmp24(*sheet));
+        }
+    return ok;
+}
+
 }  // namespace yx::content::skins

@@ -101,6 +101,11 @@ inline constexpr const char* kProgramFolder = "Yaxo/Yaxo/";
 // same bytes each run.
 bool writeDemoSkins(const FileSink& toRoot);
 
+// Contact sheets of the generated files: every tool at every class with its elements at rest
+// (passive pictures, filmstrips at their first frame) over its background, as
+// "preview/<prefix>_<class>.bmp"; `files` maps install-root paths to bytes.
+bool writePreviews(const std::function<const std::vector<uint8_t>*(const std::string&)>& file, const FileSink& sink);
+
 // The language chooser's menu: "langinfo", its background, logo, one flag per language and
 // the pointer into the program folder (`program`), one help page per language twice
 // ("vimsa_<id>.html" and ".hlp") into the install root (`root`).

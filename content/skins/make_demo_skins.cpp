@@ -2,9 +2,11 @@
 // folder <stage>/Yaxo/Yaxo/ and the install root <stage>/).
 //
 // make_demo_skins <stage folder>...
+// make_demo_skins --preview <folder>   also writes contact sheets of every tool and class
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,13 +32,21 @@ bool writeFile(const fs::path& target, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: make_demo_skins <stage folder>...\n");
+    std::vector<fs::path> roots;
+    fs::path preview;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--preview" && i + 1 < argc)
+            preview = argv[++i];
+        else
+            roots.push_back(fs::path(argv[i]));
+    }
+    if (roots.empty() && preview.empty()) {
+        std::fprintf(stderr, "usage: make_demo_skins [--preview <folder>] <stage folder>...\n");
         return 2;
     }
-    std::vector<fs::path> roots;
-    for (int i = 1; i < argc; ++i) roots.push_back(fs::path(argv[i]));
-    const bool ok = yx::content::skins::writeDemoSkins([&](const std::string& relative, const std::vector<uint8_t>& bytes) {
+    std::map<std::string, std::vector<uint8_t>> kept;
+    bool ok = yx::content::skins::writeDemoSkins([&](const std::string& relative, const std::vector<uint8_t>& bytes) {
+        if (!preview.empty()) kept[relative] = bytes;
         for (const fs::path& p : roots)
             if (!writeFile(p / relative, bytes)) {
                 std::fprintf(stderr, "make_demo_skins: cannot write %s\n", (p / relative).string().c_str());
@@ -44,5 +54,12 @@ int main(int argc, char** argv) {
             }
         return true;
     });
+    if (ok && !preview.empty())
+        ok = yx::content::skins::writePreviews(
+            [&](const std::string& path) -> const std::vector<uint8_t>* {
+                auto it = kept.find(path);
+                return it == kept.end() ? nullptr : &it->second;
+            },
+            [&](const std::string& relative, const std::vector<uint8_t>& bytes) { return writeFile(preview / relative, bytes); });
     return ok ? 0 : 1;
 }

@@ -228,13 +228,13 @@ Tool robot() {
     back.look = Look::Background;
     back.attributes = "ORDER=\"first\"";
     v.push_back(back);
-    v.push_back(special("ROBOT_TEXTFELD", "Yx_TextFeld", 16, 48, 384, 160,
+    v.push_back(special("ROBOT_TEXTFELD", "Yx_TextFeld", 16, 64, 384, 144,
                         "font=\"Arial\" fontsize=\"11\" backcolor=\"&amp;H1A1512\" forecolor=\"&amp;H80DE4A\""));
-    v.push_back(special("ROBOT_VOICELIST", "Yx_Samplelist", 416, 48, 168, 160,
+    v.push_back(special("ROBOT_VOICELIST", "Yx_Samplelist", 416, 64, 168, 144,
                         "related=\"ROBOT_VOICENAME\" font=\"Arial\" fontsize=\"9\" backcolor=\"&amp;H1A1512\" "
                         "forecolor=\"&amp;H80DE4A\"",
                         "Global"));
-    v.push_back(scroller("ROBOT_VOICE_SCROLLER", true, 592, 48, 16, 160, "", "", "related=\"ROBOT_VOICELIST\""));
+    v.push_back(scroller("ROBOT_VOICE_SCROLLER", true, 592, 64, 16, 144, "", "", "related=\"ROBOT_VOICELIST\""));
     v.push_back(display("ROBOT_VOICENAME", 416, 216, 192, 24));
     v.push_back(display("ROBOT_SAMPLENAME", 16, 216, 384, 24));
     const char* scrollers[] = {"ROBOT_SPEED_SCROLLER", "ROBOT_TUNE_SCROLLER", "ROBOT_VOLUME_SCROLLER"};
