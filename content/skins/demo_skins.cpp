@@ -603,6 +603,16 @@ std::string textFile(const Tool& t) {
 
 std::vector<Picture> picturesOf(const Tool& tool) { return planOf(tool).pictures; }
 
+bool writeClassPictures(const SkinClass& k, const FileSink& toRoot) {
+    bool ok = true;
+    for (const Tool& t : demoTools()) {
+        Files files;
+        drawPictures(t, planOf(t), k, std::string(kProgramFolder) + "skin/grafik/" + t.prefix + "/grafik" + k.letter + "/", files);
+        for (const auto& [path, bytes] : files) ok = ok && toRoot(path, bytes);
+    }
+    return ok;
+}
+
 bool writeDemoSkins(const FileSink& toRoot) {
     // Everything but the help files goes into the program folder.
     const FileSink sink = [&](const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -101,6 +101,10 @@ inline constexpr const char* kProgramFolder = "Yaxo/Yaxo/";
 // same bytes each run.
 bool writeDemoSkins(const FileSink& toRoot);
 
+// Every tool's pictures at one class, drawn on the calling thread (the files writeDemoSkins
+// writes for that class, in the same order).
+bool writeClassPictures(const SkinClass& k, const FileSink& toRoot);
+
 // Contact sheets of the generated files: every tool at every class with its elements at rest
 // (passive pictures, filmstrips at their first frame) over its background, as
 // "preview/<prefix>_<class>.bmp"; `files` maps install-root paths to bytes.
