@@ -110,6 +110,10 @@ bool writeClassPictures(const SkinClass& k, const FileSink& toRoot);
 // "preview/<prefix>_<class>.bmp"; `files` maps install-root paths to bytes.
 bool writePreviews(const std::function<const std::vector<uint8_t>*(const std::string&)>& file, const FileSink& sink);
 
+// The tools' start files in the program folder: the scratch tool's default flow "test.flo",
+// 4 s of a back-and-forth scratch with a faster middle, on the 10 ms grid.
+bool writeToolFiles(const FileSink& program);
+
 // The language chooser's menu: "langinfo", its background, logo, one flag per language and
 // the pointer into the program folder (`program`), one help page per language twice
 // ("vimsa_<id>.html" and ".hlp") into the install root (`root`).

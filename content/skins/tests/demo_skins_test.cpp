@@ -13,6 +13,7 @@
 
 #include "content/skins/demo_skins.h"
 #include "language/langinfo.h"
+#include "outside/scratch/flow.h"
 #include "modules/automation/module_context.h"
 #include "modules/skin/tests/skin_fixture.h"
 #include "platform/gui/draw/image_io.h"
@@ -383,6 +384,23 @@ TEST(DemoSkinFiles, TheLanguageMenuParsesAndNamesFilesThatExist) {
     const auto& cur = f.at(kProgramFolder + std::string("lang_hand.cur"));
     gdi::CursorImage pointer;
     EXPECT_TRUE(gdi::readCursorFile(cur.data(), cur.size(), pointer));
+}
+
+// The default scratch flow: whole 8-byte records on the 10 ms grid from 0, about 4 s long,
+// moving back and forth (the displacement turns round several times).
+TEST(DemoSkinFiles, TheDefaultFlowIsOnTheTenMillisecondGrid) {
+    const auto& bytes = generated().at(kProgramFolder + std::string("test.flo"));
+    ASSERT_EQ(bytes.size() % 8, 0u);
+    const auto flow = scratch::parseFlow(bytes);
+    ASSERT_TRUE(flow);
+    ASSERT_GE(flow->size(), 390u);
+    int turns = 0;
+    for (std::size_t i = 0; i < flow->size(); ++i) {
+        EXPECT_EQ((*flow)[i].t, static_cast<int32_t>(10 * i));
+        if (i >= 2 && ((*flow)[i].v - (*flow)[i - 1].v) * ((*flow)[i - 1].v - (*flow)[i - 2].v) < 0) ++turns;
+    }
+    EXPECT_GE(flow->back().t, 3900);
+    EXPECT_GE(turns, 10);
 }
 
 // What the stage's build step wrote is what the modules read: every generated file is in the
