@@ -6,6 +6,7 @@
 #include "outside/scratch/flow.h"
 
 namespace yx::content::skins {
+namespace {
 
 std::vector<scratch::FlowRecord> babyScratch() {
     // The hand's path: the record pushed forward and pulled back to the cue point, a stroke
@@ -22,6 +23,8 @@ std::vector<scratch::FlowRecord> babyScratch() {
     }
     return raw;
 }
+
+}  // namespace
 
 bool writeToolFiles(const FileSink& program) {
     const auto smoothed = scratchtool::smoothFlow(babyScratch(), 1.0);

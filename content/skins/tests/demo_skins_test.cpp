@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/skins/demo_skins.h"
+#include "content/skins/tests/generated_files.h"
 #include "language/langinfo.h"
 #include "outside/scratch/flow.h"
 #include "modules/automation/module_context.h"
@@ -23,20 +24,8 @@
 namespace yx::content::skins {
 namespace {
 
-using Files = std::map<std::string, std::vector<uint8_t>>;
-
-// The generator runs once per test program; each test writes its files into its own root.
-const Files& generated() {
-    static const Files files = [] {
-        Files f;
-        EXPECT_TRUE(writeDemoSkins([&](const std::string& path, const std::vector<uint8_t>& bytes) {
-            EXPECT_TRUE(f.emplace(path, bytes).second) << "written twice: " << path;
-            return true;
-        }));
-        return f;
-    }();
-    return files;
-}
+using testing::Files;
+const Files& generated() { return testing::generatedFiles(); }
 
 constexpr const char* kProgram = "c:\\Yaxo\\Yaxo";
 
