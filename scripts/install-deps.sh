@@ -9,7 +9,7 @@ PACKAGES=(
   libjpeg-dev libmpg123-dev libmp3lame-dev libpugixml-dev
   libespeak-ng-dev espeak-ng-data libcurl4-openssl-dev
   xvfb sox lame libsoundtouch-dev ffmpeg
-  libcairo2-dev
+  libcairo2-dev libssl-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
