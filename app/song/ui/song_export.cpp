@@ -103,7 +103,7 @@ void SongExport::WaveExportStarten() {
     startOutput(ExportDatei);
 }
 
-bool SongExport::startAviExport(const AviRequest& request) {
+bool SongExport::startAviExport(const AviRequest& request, const std::function<void()>& afterFileStart) {
     const std::optional<std::string> wav = exportIntermediateWav();
     if (!wav) {
         port_.log("export: no intermediate WAV in the temp folder");
@@ -119,10 +119,10 @@ bool SongExport::startAviExport(const AviRequest& request) {
     Mp3Ziel.clear();
     ExportDatei = *wav;
     ExportLaenge = static_cast<int32_t>(std::min<int64_t>(int64_t{songExportBars(ctx_)} * ctx_.ed().TaktBytes, INT32_MAX));
-    return startOutput(ExportDatei);
+    return startOutput(ExportDatei, afterFileStart);
 }
 
-bool SongExport::startOutput(const std::string& file) {
+bool SongExport::startOutput(const std::string& file, const std::function<void()>& afterFileStart) {
     ExportAbgebrochen = false;
     port_.beginExport(ExportLaenge);
     port_.hourglass(true);
@@ -136,6 +136,7 @@ bool SongExport::startOutput(const std::string& file) {
         report(true);
         return false;
     }
+    if (afterFileStart) afterFileStart();
     port_.TaktAufNull();
     port_.updateWindow();
     port_.loopOff();

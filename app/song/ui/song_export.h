@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -164,7 +165,8 @@ class SongExport {
     void WaveExportStarten();
     // Starts the sound of an AVI export: the song plays into exportIntermediateWav(); the
     // stop builds the video. False when nothing started.
-    bool startAviExport(const AviRequest& request);
+    // afterFileStart runs once the output stage writes the file, before playback starts.
+    bool startAviExport(const AviRequest& request, const std::function<void()>& afterFileStart = {});
     // Stops playback and finishes a running export; "Taste" skips the final redraw of the
     // stop button.
     void StopUndExport(std::string_view modus);
@@ -183,7 +185,7 @@ class SongExport {
     bool AussetzerGemeldet = false;
 
   private:
-    bool startOutput(const std::string& file);
+    bool startOutput(const std::string& file, const std::function<void()>& afterFileStart = {});
     bool finishAvi();
     bool encodeMp3();
     void report(bool failed);
