@@ -1,0 +1,192 @@
+#include "outside/DartWeb/http_client.h"
+
+#include <curl/curl.h>
+
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace yx::dartweb {
+
+namespace {
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Event {
+    enum Kind { Progress, Error, State } kind = State;
+    int64_t a = 0, b = 0;
+    std::string text;
+};
+
+}  // namespace
+
+// Lock order: only `m` exists; no handler runs while it is held.
+struct HttpClient::Inside {
+    Limits limits;
+    Handlers handlers;
+    std::string address;
+
+    mutable std::mutex m;
+    std::deque<Event> events;      // guarded by m
+    std::vector<uint8_t> body;     // written by the worker while running; read after it ended
+    int32_t status = 0;            // likewise
+    std::atomic<bool> running{false};
+    std::atomic<bool> stop{false};
+    std::thread worker;
+    int64_t lastReported = -1;     // worker only
+
+    void push(Event e) {
+        const std::lock_guard<std::mutex> lock(m);
+        events.push_back(std::move(e));
+    }
+
+    void join() {
+        stop.store(true, std::memory_order_release);
+        if (worker.joinable()) worker.join();
+        running.store(false, std::memory_order_release);
+    }
+
+    static size_t onBody(char* data, size_t size, size_t n, void* self) {
+        auto* in = static_cast<Inside*>(self);
+        const size_t bytes = size * n;
+        if (in->stop.load(std::memory_order_acquire)) return 0;
+        if (static_cast<int64_t>(in->body.size() + bytes) > in->limits.maxBodyBytes) return 0;
+        in->body.insert(in->body.end(), data, data + bytes);
+        return bytes;
+    }
+
+    static int onProgress(void* self, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+        auto* in = static_cast<Inside*>(self);
+        if (in->stop.load(std::memory_order_acquire)) return 1;
+        if (total > in->limits.maxBodyBytes) return 1;
+        if (now != in->lastReported && now > 0) {
+            in->lastReported = now;
+            in->push({Event::Progress, static_cast<int64_t>(now), static_cast<int64_t>(total), {}});
+        }
+        return 0;
+    }
+
+    void run() {
+        CURL* c = curl_easy_init();
+        if (!c) {
+            running.store(false, std::memory_order_release);
+            push({Event::Error, kErrorNoWorker, 0, "no transfer handle"});
+            return;
+        }
+        char message[CURL_ERROR_SIZE] = {};
+        curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(limits.maxRedirects));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeoutSeconds));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.lowSpeedBytes));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedSeconds));
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Inside::onBody);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Inside::onProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
+        const CURLcode r = curl_easy_perform(c);
+        long code = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+        curl_easy_cleanup(c);
+        status = static_cast<int32_t>(code);
+        const bool tooLarge = static_cast<int64_t>(body.size()) >= limits.maxBodyBytes ||
+                              r == CURLE_FILESIZE_EXCEEDED;
+        running.store(false, std::memory_order_release);
+        if (stop.load(std::memory_order_acquire)) return;
+        if (r == CURLE_OK) {
+            push({Event::State, 0, 0, {}});
+        } else if (tooLarge || (r == CURLE_WRITE_ERROR) || (r == CURLE_ABORTED_BY_CALLBACK)) {
+            push({Event::Error, kErrorBodyTooLarge, 0, "the answer is larger than allowed"});
+        } else {
+            push({Event::Error, static_cast<int64_t>(r), 0, message[0] ? message : curl_easy_strerror(r)});
+        }
+    }
+};
+
+HttpClient::HttpClient(Limits limits) : i_(std::make_unique<Inside>()) {
+    globalInit();
+    i_->limits = limits;
+}
+
+HttpClient::~HttpClient() { i_->join(); }
+
+void HttpClient::setHandlers(Handlers h) { i_->handlers = std::move(h); }
+
+void HttpClient::reset() {
+    abort();
+    i_->address.clear();
+    i_->body.clear();
+    i_->status = 0;
+}
+
+void HttpClient::setAddress(const std::string& url) { i_->address = url; }
+
+bool HttpClient::startGet() {
+    abort();
+    i_->body.clear();
+    i_->status = 0;
+    i_->lastReported = -1;
+    i_->stop.store(false, std::memory_order_release);
+    i_->running.store(true, std::memory_order_release);
+    try {
+        i_->worker = std::thread([in = i_.get()] { in->run(); });
+    } catch (const std::system_error&) {
+        i_->running.store(false, std::memory_order_release);
+        i_->push({Event::Error, kErrorNoWorker, 0, "no worker thread"});
+        return false;
+    }
+    return true;
+}
+
+void HttpClient::abort() {
+    i_->join();
+    const std::lock_guard<std::mutex> lock(i_->m);
+    i_->events.clear();
+}
+
+int32_t HttpClient::state() const { return i_->running.load(std::memory_order_acquire) ? 1 : 0; }
+
+int32_t HttpClient::statusCode() const { return state() ? 0 : i_->status; }
+
+const std::vector<uint8_t>& HttpClient::body() const { return i_->body; }
+
+bool HttpClient::workerAlive() const { return i_->worker.joinable(); }
+
+void HttpClient::deliverEvents() {
+    for (;;) {
+        Event e;
+        {
+            const std::lock_guard<std::mutex> lock(i_->m);
+            if (i_->events.empty()) return;
+            e = std::move(i_->events.front());
+            i_->events.pop_front();
+        }
+        // The transfer has ended before its last event was queued: join the worker so
+        // the body and the status are safe to read.
+        if (e.kind != Event::Progress && i_->worker.joinable()) i_->worker.join();
+        switch (e.kind) {
+            case Event::Progress:
+                if (i_->handlers.progress) i_->handlers.progress(e.a, e.b);
+                break;
+            case Event::Error:
+                if (i_->handlers.error) i_->handlers.error(static_cast<int32_t>(e.a), e.text);
+                break;
+            case Event::State:
+                if (i_->handlers.state) i_->handlers.state();
+                break;
+        }
+    }
+}
+
+}  // namespace yx::dartweb

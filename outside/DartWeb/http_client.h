@@ -1,0 +1,70 @@
+// DartWeb: the HTTP object the download form holds. One GET at a time into memory on a
+// worker thread; its events (progress, error, state) queue up and run on the thread that
+// calls deliverEvents, the user-interface thread.
+//
+// Safe defaults that no caller can loosen: "http" and "https" only (also across
+// redirects), at most 5 redirects, certificates checked, a connect timeout, an abort when
+// the transfer stalls, and a body cap beyond which the transfer aborts. Stops are
+// cooperative: abort sets a flag that the transfer reads, then waits for the worker.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace yx::dartweb {
+
+struct Limits {
+    int64_t maxBodyBytes = 200LL * 1024 * 1024;
+    int32_t connectTimeoutSeconds = 15;
+    // Aborts when fewer than lowSpeedBytes a second arrive for lowSpeedSeconds.
+    int32_t lowSpeedBytes = 1;
+    int32_t lowSpeedSeconds = 60;
+    int32_t maxRedirects = 5;
+};
+
+// Error numbers of the error event beyond curl's own codes.
+inline constexpr int32_t kErrorBodyTooLarge = 20001;
+inline constexpr int32_t kErrorNoWorker = 20002;
+
+class HttpClient {
+  public:
+    struct Handlers {
+        std::function<void(int64_t count, int64_t size)> progress;
+        std::function<void(int32_t number, const std::string& description)> error;
+        std::function<void()> state;
+    };
+
+    explicit HttpClient(Limits limits = {});
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void setHandlers(Handlers h);
+    // Ends a running transfer and clears the address, the body and the status.
+    void reset();
+    void setAddress(const std::string& url);
+    // Starts the GET; false (and an error event) when it cannot start.
+    bool startGet();
+    // Stops the transfer and waits for the worker; its events are dropped.
+    void abort();
+    // 1 while a transfer runs, 0 otherwise.
+    int32_t state() const;
+    // The answer's status code (0 before an answer).
+    int32_t statusCode() const;
+    // The body received; read it after the state event.
+    const std::vector<uint8_t>& body() const;
+    // Runs the queued events on this thread.
+    void deliverEvents();
+    // True while the worker thread exists (tests check that a stop ended it).
+    bool workerAlive() const;
+
+  private:
+    struct Inside;
+    std::unique_ptr<Inside> i_;
+};
+
+}  // namespace yx::dartweb

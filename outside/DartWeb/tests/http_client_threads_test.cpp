@@ -1,0 +1,114 @@
+// The HTTP object against a local plain-HTTP server: bodies, status codes, the protocol and
+// redirect limits, the body cap, and a cooperative abort that ends the worker.
+#include <gtest/gtest.h>
+
+#include "outside/DartWeb/http_client.h"
+#include "outside/DartWeb/tests/local_http_server.h"
+#include "platform/sys/tests/eventually.h"
+
+namespace yx::dartweb {
+namespace {
+
+struct Seen {
+    int states = 0, errors = 0, progresses = 0;
+    int32_t lastError = 0;
+    std::string lastText;
+    int64_t lastCount = 0;
+};
+
+class HttpClientTest : public ::testing::Test {
+  protected:
+    explicit HttpClientTest(Limits limits = {}) : client(limits) {
+        client.setHandlers({[this](int64_t c, int64_t) { ++seen.progresses, seen.lastCount = c; },
+                            [this](int32_t n, const std::string& t) { ++seen.errors, seen.lastError = n, seen.lastText = t; },
+                            [this] { ++seen.states; }});
+    }
+    // Starts a GET and delivers events until it ended.
+    void get(const std::string& url) {
+        client.reset();
+        client.setAddress(url);
+        client.startGet();
+        ASSERT_TRUE(yx::testing::eventually([&] {
+            client.deliverEvents();
+            return seen.states + seen.errors > 0;
+        }));
+    }
+    std::string bodyText() const { return std::string(client.body().begin(), client.body().end()); }
+
+    testing::LocalHttpServer server;
+    HttpClient client;
+    Seen seen;
+};
+
+TEST_F(HttpClientTest, ABodyArrivesWithItsStatus) {
+    const std::string big(300000, 'b');
+    server.answer("/a.wav", testing::Answer(200, big));
+    server.answer("/missing", testing::Answer(404, "<html>no</html>"));
+    get(server.url("/a.wav"));
+    EXPECT_EQ(seen.states, 1);
+    EXPECT_EQ(seen.errors, 0);
+    EXPECT_EQ(client.statusCode(), 200);
+    EXPECT_EQ(client.state(), 0);
+    EXPECT_EQ(bodyText(), big);
+    EXPECT_GE(seen.progresses, 1);
+
+    seen = {};
+    get(server.url("/missing"));
+    EXPECT_EQ(seen.states, 1) << "an error status is an answer: the form decides";
+    EXPECT_EQ(client.statusCode(), 404);
+}
+
+TEST_F(HttpClientTest, OnlyHttpAndAFewRedirectsAreFollowed) {
+    server.answer("/to-file", testing::Answer::redirect("file:///etc/passwd"));
+    get(server.url("/to-file"));
+    EXPECT_EQ(seen.errors, 1) << "a redirect to another protocol is refused";
+    EXPECT_TRUE(client.body().empty());
+
+    for (int i = 0; i < 7; ++i)
+        server.answer("/r" + std::to_string(i), testing::Answer::redirect(server.url("/r" + std::to_string(i + 1))));
+    server.answer("/r7", testing::Answer(200, "end"));
+    seen = {};
+    get(server.url("/r0"));
+    EXPECT_EQ(seen.errors, 1) << "seven redirects are too many";
+
+    server.answer("/r3", testing::Answer::redirect(server.url("/r7")));
+    seen = {};
+    get(server.url("/r0"));
+    EXPECT_EQ(seen.states, 1);
+    EXPECT_EQ(bodyText(), "end");
+
+    seen = {};
+    get("ftp://127.0.0.1/x");
+    EXPECT_EQ(seen.errors, 1);
+}
+
+TEST_F(HttpClientTest, AbortEndsTheWorkerAndDropsItsEvents) {
+    server.answer("/slow", testing::Answer::slow(std::string(2'000'000, 's'), 5, 4096));
+    client.setAddress(server.url("/slow"));
+    ASSERT_TRUE(client.startGet());
+    ASSERT_TRUE(yx::testing::eventually([&] {
+        client.deliverEvents();
+        return seen.progresses > 0;
+    }));
+    client.abort();
+    EXPECT_FALSE(client.workerAlive());
+    EXPECT_EQ(client.state(), 0);
+    client.deliverEvents();
+    EXPECT_EQ(seen.states + seen.errors, 0);
+}
+
+class CappedHttpClientTest : public HttpClientTest {
+  protected:
+    CappedHttpClientTest() : HttpClientTest(Limits{1000}) {}
+};
+
+TEST_F(CappedHttpClientTest, ABodyBeyondTheCapAborts) {
+    server.answer("/big", testing::Answer(200, std::string(5000, 'x')));
+    get(server.url("/big"));
+    EXPECT_EQ(seen.errors, 1);
+    EXPECT_EQ(seen.lastError, kErrorBodyTooLarge);
+    EXPECT_EQ(seen.states, 0);
+}
+
+}  // namespace
+}  // namespace yx::dartweb
