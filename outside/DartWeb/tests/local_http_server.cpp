@@ -82,7 +82,8 @@ void LocalHttpServer::handle(int fd) {
     }
     ++requests_;
     const size_t sp1 = request.find(' '), sp2 = request.find(' ', sp1 + 1);
-    const std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+    std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+    path = path.substr(0, path.find('?'));  // answers are by path, whatever the query
     Answer a(404, "not here");
     {
         const std::lock_guard<std::mutex> lock(m_);
