@@ -3,6 +3,8 @@
 #include "app/main/sample_drag_binding.h"
 
 #include "app/core/text_slots.h"
+#include "app/main/media_binding.h"
+#include "app/main/playback_binding.h"
 #include "app/ui/draw/element_drawing.h"
 #include "app/ui/input/key_mapper.h"
 #include "app/ui/scene/page_scene.h"
@@ -478,6 +480,28 @@ class ProgramRelease : public ui::commands::ReleasePort {
 class ProgramRack : public ui::commands::RackPort {
   public:
     void ClearTasten() override { ui::input::KeyMapper().ClearTasten(); }
+    // The visualiser page's host and control.
+    void AnimatorBefehl(int32_t onr) override {
+        if (MediaForms* m = media()) m->visualiser().AnimatorBefehl(onr);
+        else RackPort::AnimatorBefehl(onr);
+    }
+    bool visualiserPollRuns() override {
+        MediaForms* m = media();
+        return m && m->visualiser().AnimatorAbfrage;
+    }
+    void SetKey(int32_t key) override {
+        if (MediaForms* m = media()) m->SetKey(key);
+    }
+    void LoadPictureFile(const std::string& file, int32_t key) override {
+        if (MediaForms* m = media()) m->LoadPictureFile(file, key);
+    }
+    ui::StartContext* k = nullptr;  // set by the binding
+
+  private:
+    MediaForms* media() const {
+        auto* p = k ? dynamic_cast<PlaybackBinding*>(k->playbackServices.get()) : nullptr;
+        return p ? p->media() : nullptr;
+    }
 };
 
 // The start-up's flags as the mouse and the keyboard read them.
@@ -519,6 +543,7 @@ class Binding {
         releases_.VorhoerSample = &routing_.VorhoerSample;
         releases_.LetzteTasteZeit = &keyRouting_.LetzteTasteZeit;
         view_.routing = &routing_;
+        rack_.k = &k;
     }
 
     bool mouse(const core::MouseEvent& e) {

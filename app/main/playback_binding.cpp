@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/main/controls_binding.h"
+#include "app/main/media_binding.h"
 #include "app/main/song_tables.h"
 #include "app/playback/drum_recording.h"
 #include "app/playback/drums.h"
@@ -179,8 +180,15 @@ class UnboundRoutines : public playback::DrumPort,
     void DrumRec() override { reportFirstUse("playback", "DrumRec"); }
     void Effektstop() override { reportFirstUse("playback", "Effektstop"); }
     void fxOff() override { tools->WerkzeugBefehl("fx off"); }
-    void AnimatorAufnahmeStart() override { reportFirstUse("playback", "AnimatorAufnahmeStart"); }
-    void AnimatorAufnahmeStop() override { reportFirstUse("playback", "AnimatorAufnahmeStop"); }
+    void AnimatorAufnahmeStart() override {
+        if (visualiserHost) visualiserHost->AnimatorAufnahmeStart();
+        else reportFirstUse("playback", "AnimatorAufnahmeStart");
+    }
+    void AnimatorAufnahmeStop() override {
+        if (visualiserHost) visualiserHost->AnimatorAufnahmeStop();
+        else reportFirstUse("playback", "AnimatorAufnahmeStop");
+    }
+    playback::VisualiserHost* visualiserHost = nullptr;  // the visualiser page's host (set by the binding)
     void StopVocoderPlay() override { playback::ToolSwitch::call(tools->tools().module(playback::Tool::Vocoder), "StopVocoderPlay"); }
     void PlayAnzeige(bool) override { reportFirstUse("playback", "PlayAnzeige"); }
     void ScratchMainLoop() override { tools->tools().mainLoop(playback::Tool::Scratch); }
@@ -387,6 +395,13 @@ class ProgramExport : public song::ui::ExportPort {
         k_.seiten->setElementNow(kStopButton, state);
     }
     void showMixName(const std::string& t) override { k_.seiten->Textanzeige("Mix", t, 0); }
+    // The MP3 window (the encode form with its progress window).
+    bool MP3Encode(const std::string& wav, const std::string& mp3File, int32_t rate) override {
+        if (!mp3) return ExportPort::MP3Encode(wav, mp3File, rate);
+        mp3->encode.StartFile(wav, mp3File, rate, true);
+        return !mp3->MP3Abbruch;
+    }
+    playback::Mp3Forms* mp3 = nullptr;
 
   private:
     ui::StartContext& k_;
@@ -445,6 +460,13 @@ class ProgramTakes : public song::ui::TakePort {
 #endif
     }
     std::string InstallWurzel() override { return k_.config.InstallWurzel; }
+    // The MP3 decoding window (the decode form with its progress window).
+    bool MP3Decode(const std::string& mp3File, const std::string& wav) override {
+        if (!mp3) return TakePort::MP3Decode(mp3File, wav);
+        mp3->decode.StartFile(mp3File, wav, true);
+        return !mp3->MP3Abbruch;
+    }
+    playback::Mp3Forms* mp3 = nullptr;
 
   private:
     ui::StartContext& k_;
@@ -463,6 +485,7 @@ class SongPlayerBinding : public PlaybackBinding {
     }
 
     ~SongPlayerBinding() override {
+        routines_.visualiserHost = nullptr;  // the host goes before the player that calls it
         if (ab_) ctx_->Archive.engineStopped = nullptr;  // the song context outlives the player
         // The engine may outlive the drums: it reads no freed matrix.
         if (drums_) ports_.engine->RpDrum("Adrum", nullptr, 0);
@@ -562,7 +585,9 @@ class SongPlayerBinding : public PlaybackBinding {
         if (padKeys_) padKeys_->TastenAbfrage();
         else PlaybackServices::TastenAbfrage();
     }
+    MediaForms* media() const override { return media_.get(); }
     void TimerUpdate() override {
+        if (media_) media_->pass();
         if (tick_) tick_->TimerUpdate();
         else PlaybackServices::TimerUpdate();
     }
@@ -631,12 +656,27 @@ class SongPlayerBinding : public PlaybackBinding {
             ctx_->svc.waveDauer = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
 #endif
 #endif
+        createMedia();
         createRecordingAndPreviews();
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
         ctx_->Archive.engineStopped = [this] {
             return k_.playbackState.Spielt == playback::PlayState::Stopped && !ab_->state().EffektVorhoeren &&
                    !ab_->state().EffektPlayerLaeuft;
         };
+    }
+
+    void createMedia() {
+        song::ui::SongExport* exporter = nullptr;
+#ifdef YX_WITH_SONG_UI
+        exporter = export_.get();
+#endif
+        media_ = mediaForms(MediaParts{k_, *ctx_, *ab_, *ports_.endstufe, ports_.visualiser.get(), exporter});
+        media_->bindDialogControl(dialogControl_);
+#ifdef YX_WITH_SONG_UI
+        exportPort_->mp3 = &media_->mp3();
+        takePort_->mp3 = &media_->mp3();
+#endif
+        routines_.visualiserHost = &media_->visualiser();
     }
 
     void createRecordingAndPreviews() {
@@ -648,7 +688,8 @@ class SongPlayerBinding : public PlaybackBinding {
             *drums_, *recording_, n,
             playback::PadKeys::Conditions{[this] { return k_.loop.SchleifenZaehler; },
                                           [this] { return k_.tools.active(playback::Tool::Scratch); },
-                                          [this] { return k_.tools.active(playback::Tool::Robot); }, nullptr});
+                                          [this] { return k_.tools.active(playback::Tool::Robot); },
+                                          [this] { media_->visualiser().AnimatorZustandAbfragen(); }});
         playback::PreviewHooks previewHooks;
         previewHooks.selection = [this] { return playback::PreviewSelection{previewSample_, 0, 0}; };
         previews_ = std::make_unique<playback::Previews>(
@@ -731,6 +772,7 @@ class SongPlayerBinding : public PlaybackBinding {
     std::unique_ptr<playback::Previews> previews_;
     std::unique_ptr<playback::TickUpdate> tick_;
     std::unique_ptr<ControlsBinding> controls_;  // goes before the player it reads
+    std::unique_ptr<MediaForms> media_;          // goes before the player and the export it calls
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ class DrumRecording;
 
 namespace yx::song {
 class DialogLibrary;
+class DialogControl;
 }
 namespace yx::song::ui {
 class SongExport;
@@ -34,6 +35,7 @@ namespace yx::app {
 
 class ArrangerBinding;
 class ControlsBinding;
+class MediaForms;
 struct ControlsParts;
 // Makes the cursor's drawing, the sliders, the meters and the knobs once the player exists.
 using ControlsFactory = std::function<std::unique_ptr<ControlsBinding>(ControlsParts)>;
@@ -98,12 +100,17 @@ class PlaybackBinding : public playback::PlaybackServices {
     virtual song::ui::SampleTakes* sampleTakes() const { return nullptr; }
     // The dialog library the export and import dialogs open (it outlives the binding's use).
     void bindDialogLibrary(song::DialogLibrary* dialogs) { dialogs_ = dialogs; }
+    // The visualiser host, the MP3 forms and the download form; nullptr before the first AInit.
+    virtual MediaForms* media() const { return nullptr; }
+    // The dialog control on Yx_OS the visualiser page's dialogs open (it outlives the binding's use).
+    void bindDialogControl(song::DialogControl* dialogs) { dialogControl_ = dialogs; }
 
   protected:
     std::function<void()> sampleListNew_;
     std::function<int32_t()> dragStep_;
     ControlsFactory controlsFactory_;
     song::DialogLibrary* dialogs_ = nullptr;
+    song::DialogControl* dialogControl_ = nullptr;
 };
 
 // The seam for k.playbackServices (k and tables must outlive it). ports is called once, at

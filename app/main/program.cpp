@@ -26,6 +26,7 @@
 #include "app/main/library_binding.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/page_binding.h"
+#include "app/main/media_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/sample_drag_binding.h"
 #include "app/main/sample_list_binding.h"
@@ -199,6 +200,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
 #ifdef YX_WITH_DIALOGS
         // The one dialog control of the program, for the song side's open command.
         auto dialogControl = app::dialogBinding();
+        player.bindDialogControl(dialogControl.get());
 #endif
 #ifdef YX_WITH_ARRANGER
         // The dialogs the open and save-as commands use (each may be missing from the build).
@@ -228,6 +230,8 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         sampleList.startDrag = {};
         player.tools().bindPages({});  // the pages go before the player
         player.bindDialogLibrary(nullptr);
+        player.bindDialogControl(nullptr);
+        if (app::MediaForms* media = player.media()) media->bindDialogControl(nullptr);
         mainWindow.routeInput({}, {});  // the routing goes before the window
         mainWindow.routeDrops({});
         mainWindow.routeKeyPreview({});

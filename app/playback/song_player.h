@@ -190,6 +190,9 @@ class SongPlayer : public PlaybackServices, private TransportState {
     };
     void armRecording(const RecordingTake& take);
     void setAnimatorDatei(std::string file) { AnimatorDatei = std::move(file); }
+    // The visualiser page's record switch: recording armed, and the byte offset cleared.
+    void setAnimatorAufnahme(bool on) { AnimatorAufnahme = on; }
+    void resetByteOffset() { BytesVersatz = Currency(); }
     void setDrumRunning(bool running) { DrumRunning = running; }
     void requestDrumRestart() { DrumNeustart = true; }
     // The housekeeping step's restart duties.

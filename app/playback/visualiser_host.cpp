@@ -191,12 +191,9 @@ void VisualiserHost::pitchPair() {
 
 void VisualiserHost::startAvi() {
     port_.SetWindowTitle(port_.text("A_EXPORT_TITLE"));
-    port_.SetFieldText(0, port_.text("A_AVI_WIDTH"));
-    port_.SetFieldText(1, port_.text("A_AVI_HEIGHT"));
-    port_.SetFieldText(2, port_.text("A_AVI_FRAMES"));
-    port_.SetFieldValue(0, static_cast<int32_t>(kit::val(port_.text("A_AVI_WIDTH_VALUE"))));
-    port_.SetFieldValue(1, static_cast<int32_t>(kit::val(port_.text("A_AVI_HEIGHT_VALUE"))));
-    port_.SetFieldValue(2, static_cast<int32_t>(kit::val(port_.text("A_AVI_FRAMES_VALUE"))));
+    port_.SetFieldText(port_.text("A_AVI_WIDTH"), port_.text("A_AVI_HEIGHT"), port_.text("A_AVI_FRAMES"));
+    const auto number = [this](const char* key) { return static_cast<int32_t>(kit::val(port_.text(key))); };
+    port_.SetFieldValue(number("A_AVI_WIDTH_VALUE"), number("A_AVI_HEIGHT_VALUE"), number("A_AVI_FRAMES_VALUE"));
     port_.SetInfoText(port_.text("A_AVI_INFO_TEXT"));
     port_.SetDefFilter(port_.text("A_FILTER_AVI"));
     if (!port_.StartSaveDialog()) return;

@@ -72,11 +72,11 @@ class VisualiserHostPort : public core::Seam {
     // ---- the dialog control ----
     virtual void SetWindowTitle(const std::string& t) { invocation("SetWindowTitle", t); }
     virtual void SetDefFilter(const std::string& f) { invocation("SetDefFilter", f); }
-    virtual void SetFieldText(int32_t field, const std::string& t) {
-        invocation("SetFieldText", std::to_string(field) + "," + t);
+    virtual void SetFieldText(const std::string& w, const std::string& h, const std::string& f) {
+        invocation("SetFieldText", w + "," + h + "," + f);
     }
-    virtual void SetFieldValue(int32_t field, int32_t v) {
-        invocation("SetFieldValue", std::to_string(field) + "," + std::to_string(v));
+    virtual void SetFieldValue(int32_t w, int32_t h, int32_t f) {
+        invocation("SetFieldValue", std::to_string(w) + "," + std::to_string(h) + "," + std::to_string(f));
     }
     virtual void SetInfoText(const std::string& t) { invocation("SetInfoText", t); }
     virtual bool StartLoadDialog() { return invocation("StartLoadDialog"), false; }

@@ -1,0 +1,259 @@
+#include "app/main/media_binding.h"
+
+#include "app/core/element_ids.h"
+#include "app/playback/mp3_libraries.h"
+#include "app/playback/ports.h"
+#include "app/playback/song_player.h"
+#include "app/song/file_dialogs.h"
+#include "app/ui/start/start_context.h"
+#include "platform/com/object.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/files.h"
+#include "platform/sys/log.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/process.h"
+#ifdef YX_WITH_SONG_UI
+#include "app/song/ui/song_export.h"
+#endif
+#ifdef YX_WITH_PLAYBACK
+#include "app/playback/ports_real.h"
+#include "platform/com/control.h"
+#endif
+#ifdef YX_WITH_WEB
+#include "app/playback/web_http.h"
+#endif
+#ifdef YX_WITH_DIALOGS
+#include "app/main/dialog_binding.h"
+#endif
+
+#ifndef YX_UPDATE_HOST
+#define YX_UPDATE_HOST ""
+#endif
+#ifndef YX_UPDATE_PACKAGE
+#define YX_UPDATE_PACKAGE ""
+#endif
+#ifndef YX_UPDATE_KEY
+#define YX_UPDATE_KEY ""
+#endif
+
+namespace yx::app {
+
+namespace {
+
+// The visualiser host's calls: the control by name on the front, the dialog control, the
+// page's elements, store A, the player and the song export.
+class ProgramVisualiserPort : public playback::VisualiserHostPort {
+  public:
+    explicit ProgramVisualiserPort(const MediaParts& p) : p_(p) {}
+    song::DialogControl* dialogs = nullptr;
+
+    void SetKey(const std::string& key) override {
+        if (!key.empty()) callFront("SetKey", {com::Value(static_cast<int16_t>(static_cast<unsigned char>(key[0])))});
+    }
+    void StopRecord() override { callFront("StopRecord", {}); }
+    void LoadPictureFile(const std::string& file, int32_t key) {
+        callFront("LoadPictureFile", {com::Value(file), com::Value(static_cast<int16_t>(key))});
+    }
+    void StartRecord(const std::string& base) override { callFront("StartRecord", {com::Value(base)}); }
+    void SetSongInfo(const std::string& base) override {
+        if (p_.front) p_.front->SetSongInfo(base);
+    }
+    void DeleteRecord() override { callFront("DeleteRecord", {}); }
+    int32_t CheckForSongInfo(const std::string& base) override {
+        return callFront("CheckForSongInfo", {com::Value(base)}).value_or(0);
+    }
+    void MergeRecordFiles(const std::string& early, const std::string& late, const std::string& dest) override {
+        callFront("MergeRecordFiles", {com::Value(early), com::Value(late), com::Value(dest)});
+    }
+    void SetFullScreen(int32_t full) override { callFront("SetFullScreen", {com::Value(full)}); }
+    bool IsStateChanged() override { return callFront("IsStateChanged", {}).value_or(0) != 0; }
+    std::optional<int32_t> change(const std::string& which) override { return callFront("Get" + which + "Change", {}); }
+
+    void SetWindowTitle(const std::string& t) override {
+        if (dialogs) dialogs->SetWindowTitle(t);
+    }
+    void SetDefFilter(const std::string& f) override {
+        if (dialogs) dialogs->SetDefFilter(f);
+    }
+    void SetFieldText(const std::string& w, const std::string& h, const std::string& f) override {
+        callDialog("SetFieldText", {com::Value(w), com::Value(h), com::Value(f)});
+    }
+    void SetFieldValue(int32_t w, int32_t h, int32_t f) override {
+        callDialog("SetFieldValue", {com::Value(w), com::Value(h), com::Value(f)});
+    }
+    void SetInfoText(const std::string& t) override { callDialog("SetInfoText", {com::Value(t)}); }
+    bool StartLoadDialog() override { return dialogs && dialogs->StartLoadDialog(); }
+    bool StartSaveDialog() override { return callDialog("StartSaveDialog", {}).value_or(0) != 0; }
+    std::string GetSelectedFileName() override { return dialogs ? dialogs->GetSelectedFileName() : std::string(); }
+    void GetVideoInfo(int32_t& w, int32_t& h, int32_t& fps) override {
+        std::vector<com::Value> args = {com::Value(int32_t{0}), com::Value(int32_t{0}), com::Value(int32_t{0})};
+        w = h = fps = 0;
+        if (!callDialog("GetVideoInfo", args)) return;
+        w = static_cast<int32_t>(args[0].variant().longOr(0));
+        h = static_cast<int32_t>(args[1].variant().longOr(0));
+        fps = static_cast<int32_t>(args[2].variant().longOr(0));
+    }
+
+    int16_t elementState(int32_t onr) override { return static_cast<int16_t>(p_.k.seiten->elementValue(onr)); }
+    void setElement(int32_t onr, int16_t state, playback::ElementLook look) override {
+        if (look == playback::ElementLook::Passive) {
+            p_.k.seiten->setValue(onr, state);
+            if (visualiserPage()) p_.k.seiten->Plotpassiv(onr);
+        } else if (visualiserPage()) {
+            p_.k.seiten->setElementNow(onr, state);
+        } else {
+            p_.k.seiten->setValue(onr, state);
+        }
+    }
+    void moveSlider(int32_t onr, int32_t value) override {
+        if (visualiserPage()) p_.k.seiten->setSlider(onr, value);
+        else p_.k.seiten->setValue(onr, value);
+    }
+    void objectCommand(int32_t onr) override {
+        if (p_.k.commandSvc) p_.k.commandSvc->OKlick(onr);
+    }
+    void pictureName(int32_t slot, const std::string& name) override {
+        p_.k.seiten->Textanzeige("BildNamen", name, slot);
+    }
+    void storeA(const std::string& key, const std::string& value) override {
+        p_.k.parameterStores.SetEinstellung(key, value);
+    }
+    std::string text(const std::string& key) override { return p_.k.texts ? p_.k.texts->text(key) : key; }
+    std::string mixFileName() override { return sys::fileNameOf(p_.song.MixDatei); }
+    std::string animatorFolder() override { return p_.k.config.YaxoOrdner + "ANIMATOR\\"; }
+    void clearPadKeys() override { p_.k.seiten->ClearTasten(); }
+    void hourglass(bool on) override {
+        if (p_.k.mainWindow) p_.k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Invisible);
+    }
+    int32_t PitchWert() override { return p_.player.state().PitchWert; }
+    void SetPlaybackPitch(int32_t v) override { p_.stage.SetPlaybackPitch(v); }
+    void repaint() override {
+        if (p_.k.mainWindow) p_.k.mainWindow->messageQueue();
+    }
+    void resetByteOffset() override { p_.player.resetByteOffset(); }
+    void recordingChanged(bool on, const std::string& base) override {
+        p_.player.setAnimatorAufnahme(on);
+        p_.player.setAnimatorDatei(base);
+    }
+    bool startAviExport(const playback::AviSettings& s, const std::function<void()>& afterFileStart) override {
+#ifdef YX_WITH_SONG_UI
+        if (p_.exporter) return p_.exporter->startAviExport({s.aviFile, s.width, s.height, s.fps}, afterFileStart);
+#endif
+        (void)s;
+        (void)afterFileStart;
+        core::reportFirstUse("visualiser host", "song export");
+        return false;
+    }
+    void log(const std::string& line) override { sys::debugLog(line); }
+
+  private:
+    bool visualiserPage() { return p_.k.seiten->SeiteAktiv(static_cast<int>(core::PageBit::Visualiser)); }
+
+    std::optional<int32_t> callFront(const std::string& name, std::vector<com::Value> args) {
+#ifdef YX_WITH_PLAYBACK
+        auto* front = dynamic_cast<playback::VisualiserFrontControl*>(p_.front);
+        com::ControlHost* host = front ? front->host() : nullptr;
+        if (!host) return std::nullopt;
+        com::Value r;
+        if (host->invokeName(name, args, &r).isFailed()) return std::nullopt;
+        return static_cast<int32_t>(r.variant().longOr(0));
+#else
+        (void)name;
+        (void)args;
+        return std::nullopt;
+#endif
+    }
+    std::optional<int32_t> callDialog(const std::string& name, std::vector<com::Value>& args) {
+#ifdef YX_WITH_DIALOGS
+        auto* hosted = dynamic_cast<HostedDialogControl*>(dialogs);
+        com::ControlHost* host = hosted ? hosted->host() : nullptr;
+        if (!host) return std::nullopt;
+        com::Value r;
+        if (host->invokeName(name, args, &r).isFailed()) return std::nullopt;
+        return static_cast<int32_t>(r.variant().longOr(0));
+#else
+        (void)name;
+        (void)args;
+        return std::nullopt;
+#endif
+    }
+    std::optional<int32_t> callDialog(const std::string& name, std::vector<com::Value>&& args) {
+        return callDialog(name, args);
+    }
+
+    const MediaParts p_;
+};
+
+// The forms, with the progress window as a modal wait on the program clock until the
+// windows layer's progress window binds.
+class Forms : public MediaForms {
+  public:
+    explicit Forms(const MediaParts& p)
+        : p_(p),
+          port_(p),
+          host_(port_),
+          mp3Forms_(encoder_, decoder_, services()) {
+        host_.chooseRecordNames();
+#ifdef YX_WITH_WEB
+        download_ = std::make_unique<playback::DownloadForm>(
+            http_, downloadServices(), playback::UpdateSettings{YX_UPDATE_HOST, YX_UPDATE_PACKAGE, YX_UPDATE_KEY},
+            p.k.startup.UpdateAnbieten);
+#endif
+    }
+
+    playback::Mp3Forms& mp3() override { return mp3Forms_; }
+    playback::VisualiserHost& visualiser() override { return host_; }
+    playback::DownloadForm* download() override { return download_.get(); }
+    void bindDialogControl(song::DialogControl* dialogs) override { port_.dialogs = dialogs; }
+    void SetKey(int32_t key) override { port_.SetKey(std::string(1, static_cast<char>(key))); }
+    void LoadPictureFile(const std::string& file, int32_t key) override { port_.LoadPictureFile(file, key); }
+    void pass() override {
+        if (!download_ || !download_->offerTimerRuns() || !p_.k.clockSvc) return;
+        const int64_t now = p_.k.clockSvc->now();
+        if (nextTick_ == 0) nextTick_ = now + playback::kDownloadTimerMs;
+        if (now < nextTick_) return;
+        nextTick_ = now + playback::kDownloadTimerMs;
+        download_->timerTick();
+    }
+    ProgramVisualiserPort& port() { return port_; }
+
+  private:
+    playback::Mp3FormServices services() {
+        return {window_, [](int32_t ms) { sys::sleepMs(ms); },
+                [](const std::string& path) { (void)sys::deleteFileRetry(path, 8, 100); },
+                [](const std::string& line) { sys::debugLog(line); }};
+    }
+    playback::DownloadServices downloadServices() {
+        ui::StartContext& k = p_.k;
+        playback::SongPlayer& player = p_.player;
+        return {window_,
+                [&k] { return k.playbackState.Spielt != playback::PlayState::Stopped; },
+                [&player] { player.AllStop("Normal"); },
+                [&k](const std::string& key) { return k.texts ? k.texts->text(key) : std::string(); },
+                [&k](const std::string& prompt, const std::string& title) {
+                    // A system message box with Yes and No (4); 6 is Yes.
+                    return k.texts && k.texts->MeldungsBox(prompt, 4, title) == 6;
+                },
+                [](const std::string& native) { return sys::spawnProgram(native, {}).started; },
+                [](const std::string& line) { sys::debugLog(line); }};
+    }
+
+    const MediaParts p_;
+    ProgramVisualiserPort port_;
+    playback::VisualiserHost host_;
+    playback::LoadedMp3Encoder encoder_;
+    playback::LoadedMp3Decoder decoder_;
+    playback::ClockProgressWindow window_;
+    playback::Mp3Forms mp3Forms_;
+#ifdef YX_WITH_WEB
+    playback::WebHttpObject http_;
+#endif
+    std::unique_ptr<playback::DownloadForm> download_;
+    int64_t nextTick_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<MediaForms> mediaForms(const MediaParts& parts) { return std::make_unique<Forms>(parts); }
+
+}  // namespace yx::app

@@ -1,0 +1,59 @@
+// The visualiser page's host, the MP3 forms and the download form in the running program,
+// over the visualiser front, the dialog control, the page, the player and the song export.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/playback/download_form.h"
+#include "app/playback/mp3_forms.h"
+#include "app/playback/visualiser_host.h"
+
+namespace yx::song {
+class DialogControl;
+class SongContext;
+}  // namespace yx::song
+namespace yx::song::ui {
+class SongExport;
+}
+namespace yx::ui {
+struct StartContext;
+}
+namespace yx::playback {
+class SongPlayer;
+class VisualiserPort;
+class EndstufePort;
+}  // namespace yx::playback
+
+namespace yx::app {
+
+struct MediaParts {
+    ui::StartContext& k;
+    song::SongContext& song;
+    playback::SongPlayer& player;
+    playback::EndstufePort& stage;
+    playback::VisualiserPort* front;  // the visualiser front control (may be missing)
+    song::ui::SongExport* exporter;   // may be missing from the build
+};
+
+class MediaForms {
+  public:
+    virtual ~MediaForms() = default;
+    virtual playback::Mp3Forms& mp3() = 0;
+    virtual playback::VisualiserHost& visualiser() = 0;
+    // Null when the build has no HTTP object.
+    virtual playback::DownloadForm* download() = 0;
+    // The dialog control on Yx_OS, once the program made it.
+    virtual void bindDialogControl(song::DialogControl* dialogs) = 0;
+    // The page's keys and pictures to the visualiser control (SetKey, LoadPictureFile).
+    virtual void SetKey(int32_t key) = 0;
+    virtual void LoadPictureFile(const std::string& file, int32_t key) = 0;
+    // The download form's 2000 ms timer, from the main loop's pass: ticks once per interval
+    // on the program clock.
+    virtual void pass() = 0;
+};
+
+std::unique_ptr<MediaForms> mediaForms(const MediaParts& parts);
+
+}  // namespace yx::app
