@@ -83,6 +83,10 @@ class EndstufePort {
     virtual int32_t GetExportError() { return 0; }
     virtual intptr_t GetAnimatorBuffer() { return 0; }
     virtual int32_t GetAnimatorBufferLen() { return 0; }
+    // The booster's members (dispatch ids 1 and 3..8): a switch (true/false) or a permille
+    // value, and an equaliser band's gain (0..1, 0.5 flat).
+    virtual void booster(int32_t, int32_t) {}
+    virtual void SetEqualizerGain(int32_t, double) {}
 };
 
 class VisualiserPort {
@@ -101,6 +105,20 @@ class EffectStudioPort {
     virtual void PlaybackStop() = 0;
     // The bar the control's ApendEmpty appends, in mono samples: TaktBytes / 4.
     virtual void SetTaktSamples(int32_t samples) = 0;
+
+    // The effect rack's members: a switch (true/false) or a whole-number parameter by the
+    // control's dispatch id, an equaliser band's gain (0..1, 0.5 flat) and the echo time as
+    // a 1/d part of a bar at bpm.
+    enum Effect : int32_t {
+        EnableEqualizer = 1, EnableOverdrive = 3, SetOverdriveFilter = 4, SetOverdriveDrive = 5, EnableEcho = 6,
+        SetEchoType = 7, SetEchoFeedback = 10, SetEchoVolume = 11, EnableReverb = 12, SetReverbPredelay = 13,
+        SetReverbTime = 14, SetReverbVolume = 15, EnableMidsweep = 16, SetMidsweepSpeed = 17, SetChorusSpeed = 18,
+        SetChorusVolume = 19, EnableChorus = 21, SetMidsweepDepth = 22, SetMidsweepResonance = 23,
+        SetMasterVolume = 25, SetPitch = 31, SetReverbType = 40
+    };
+    virtual void effect(Effect, int32_t) {}
+    virtual void SetEqualizerGain(int32_t, double) {}
+    virtual void SetEchoTimeTakt(int32_t, int32_t) {}
 };
 
 // The song side's routines and the arranger view the transport moves.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/core/animator_dispatch.h"
+#include "app/core/editor_dispatch.h"
 #include "app/core/endstufe_dispatch.h"
 #include "engine/zul32d5.h"
 #include "platform/com/classes.h"
@@ -163,6 +164,15 @@ intptr_t EndstufeControl::GetAnimatorBuffer() {
 int32_t EndstufeControl::GetAnimatorBufferLen() {
     return i_->lesen(D::GetAnimatorBufferLen);
 }
+void EndstufeControl::booster(int32_t id, int32_t value) {
+    if (id == D::EnableEqualizer || id == D::EnableCompressor || id == D::EnableStereoWide)
+        i_->invoke(static_cast<com::DispId>(id), com::Value::boolean(value != 0));
+    else if (id >= D::EnableCompressor && id <= D::SetStereoWide)
+        i_->invoke(static_cast<com::DispId>(id), value);
+}
+void EndstufeControl::SetEqualizerGain(int32_t band, double gain) {
+    i_->invoke(D::SetEqualizerGain, band, gain);
+}
 
 // ---------------------------------------------------------------- hidden hosts
 
@@ -256,6 +266,28 @@ void EffectStudioControl::onBlockEnd(std::function<void(int32_t block)> handler)
 
 com::ControlHost* EffectStudioControl::host() { return present() ? i_->hidden.host.get() : nullptr; }
 
+void EffectStudioControl::effect(Effect member, int32_t value) {
+    if (!present()) return;
+    switch (member) {
+        case EnableEqualizer:
+        case EnableOverdrive:
+        case EnableEcho:
+        case EnableReverb:
+        case EnableMidsweep:
+        case EnableChorus:
+            (void)i_->hidden.host->call(member, nullptr, com::Value::boolean(value != 0));
+            return;
+        default:
+            (void)i_->hidden.host->call(member, nullptr, value);
+    }
+}
+void EffectStudioControl::SetEqualizerGain(int32_t band, double gain) {
+    if (present()) (void)i_->hidden.host->call(2, nullptr, band, gain);
+}
+void EffectStudioControl::SetEchoTimeTakt(int32_t bpm, int32_t d) {
+    if (present()) (void)i_->hidden.host->call(8, nullptr, bpm, d);
+}
+
 // ---------------------------------------------------------------- visualiser front
 
 namespace A = core::animator;
@@ -322,6 +354,27 @@ com::ControlHost* VisualiserFrontControl::host() { return present() ? i_->hidden
 int32_t VisualiserFrontControl::window() const {
     com::Control* c = present() ? i_->hidden.host->control() : nullptr;
     return c ? c->window() : 0;
+}
+
+// ---------------------------------------------------------------- wave editor
+
+void EditorControl::command(int32_t dispid) {
+    com::Object* c = control_ ? control_() : nullptr;
+    if (c == nullptr) return;
+    if (dispid == core::editor::FadeIn || dispid == core::editor::FadeOut)
+        (void)com::call(*c, dispid, nullptr, 1);
+    else
+        (void)com::call(*c, dispid, nullptr);
+}
+void EditorControl::LoadMix(const std::string& file) {
+    if (com::Object* c = control_ ? control_() : nullptr) (void)com::call(*c, core::editor::LoadMix, nullptr, file);
+}
+bool EditorControl::SaveMix(const std::string& file) {
+    com::Object* c = control_ ? control_() : nullptr;
+    if (c == nullptr) return false;
+    com::Value r;
+    if (!com::call(*c, core::editor::SaveMix, &r, file).isOk()) return false;
+    return r.variant().longOr(0) != 0;
 }
 
 }  // namespace yx::playback

@@ -8,10 +8,12 @@
 #include <mutex>
 #include <string>
 
+#include "app/playback/editor_host.h"
 #include "app/playback/ports.h"
 
 namespace yx::com {
 class ControlHost;
+class Object;
 }
 
 namespace yx::playback {
@@ -75,6 +77,9 @@ class EndstufeControl : public EndstufePort {
     // The animator ring the visualiser reads: its address and length in bytes (0 without).
     intptr_t GetAnimatorBuffer() override;
     int32_t GetAnimatorBufferLen() override;
+    // The booster's members by dispatch id (1, 3..8; a switch takes 0 or 1).
+    void booster(int32_t id, int32_t value) override;
+    void SetEqualizerGain(int32_t band, double gain) override;
 
   private:
     struct Inside;
@@ -103,6 +108,10 @@ class EffectStudioControl : public EffectStudioPort {
     void onBlockEnd(std::function<void(int32_t block)> handler);
     // The hosted control for calls by dispatch id; nullptr without it.
     com::ControlHost* host();
+    // The effect rack's members by dispatch id.
+    void effect(Effect member, int32_t value) override;
+    void SetEqualizerGain(int32_t band, double gain) override;
+    void SetEchoTimeTakt(int32_t bpm, int32_t d) override;
 
   private:
     struct Inside;
@@ -139,6 +148,21 @@ class VisualiserFrontControl : public VisualiserPort {
   private:
     struct Inside;
     std::unique_ptr<Inside> i_;
+};
+
+// The wave editor control by dispatch id, on whatever object hosts it (the editor form's
+// control once "editor on" created it). Without one every call does nothing and SaveMix
+// reports that nothing was written.
+class EditorControl : public EditorPort {
+  public:
+    // The hosted control, looked up at each call (it is created late and may go).
+    explicit EditorControl(std::function<com::Object*()> control) : control_(std::move(control)) {}
+    void command(int32_t dispid) override;
+    void LoadMix(const std::string& file) override;
+    bool SaveMix(const std::string& file) override;
+
+  private:
+    std::function<com::Object*()> control_;
 };
 
 }  // namespace yx::playback

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <thread>
 
+#include "app/core/editor_dispatch.h"
+#include "app/core/endstufe_dispatch.h"
+#include "platform/kit/number_text.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 
@@ -353,6 +356,106 @@ void Surface::pauses(int32_t ms) {
 }
 void Surface::log(std::string_view rowIndex) {
     if (recordLog) rec("log(" + std::string(rowIndex) + ")");
+}
+
+// ---------------------------------------------------------------- effect rack, booster, editor
+
+namespace {
+const char* studioMember(EffectStudioPort::Effect e) {
+    using E = EffectStudioPort;
+    switch (e) {
+        case E::EnableEqualizer: return "EnableEqualizer";
+        case E::EnableOverdrive: return "EnableOverdrive";
+        case E::SetOverdriveFilter: return "SetOverdriveFilter";
+        case E::SetOverdriveDrive: return "SetOverdriveDrive";
+        case E::EnableEcho: return "EnableEcho";
+        case E::SetEchoType: return "SetEchoType";
+        case E::SetEchoFeedback: return "SetEchoFeedback";
+        case E::SetEchoVolume: return "SetEchoVolume";
+        case E::EnableReverb: return "EnableReverb";
+        case E::SetReverbPredelay: return "SetReverbPredelay";
+        case E::SetReverbTime: return "SetReverbTime";
+        case E::SetReverbVolume: return "SetReverbVolume";
+        case E::EnableMidsweep: return "EnableMidsweep";
+        case E::SetMidsweepSpeed: return "SetMidsweepSpeed";
+        case E::SetChorusSpeed: return "SetChorusSpeed";
+        case E::SetChorusVolume: return "SetChorusVolume";
+        case E::EnableChorus: return "EnableChorus";
+        case E::SetMidsweepDepth: return "SetMidsweepDepth";
+        case E::SetMidsweepResonance: return "SetMidsweepResonance";
+        case E::SetMasterVolume: return "SetMasterVolume";
+        case E::SetPitch: return "SetPitch";
+        case E::SetReverbType: return "SetReverbType";
+    }
+    return "?";
+}
+
+const char* boosterMember(int32_t id) {
+    namespace D = core::endstufe;
+    switch (id) {
+        case D::EnableEqualizer: return "EnableEqualizer";
+        case D::EnableCompressor: return "EnableCompressor";
+        case D::SetCompressorDrive: return "SetCompressorDrive";
+        case D::SetCompressorSpeed: return "SetCompressorSpeed";
+        case D::SetCompressorGain: return "SetCompressorGain";
+        case D::EnableStereoWide: return "EnableStereoWide";
+        case D::SetStereoWide: return "SetStereoWide";
+        default: return "?";
+    }
+}
+
+const char* editorMember(int32_t id) {
+    namespace D = core::editor;
+    switch (id) {
+        case D::Cut: return "Cut";
+        case D::Copy: return "Copy";
+        case D::Paste: return "Paste";
+        case D::InsertSilence: return "InsertSilence";
+        case D::Trim: return "Trim";
+        case D::Normalize: return "Normalize";
+        case D::FadeIn: return "FadeIn";
+        case D::FadeOut: return "FadeOut";
+        case D::Undo: return "Undo";
+        default: return "?";
+    }
+}
+}  // namespace
+
+void EffectStudio::effect(Effect member, int32_t value) {
+    if (a_) a_->enter("fx." + std::string(studioMember(member)) + "(" + std::to_string(value) + ")");
+}
+void EffectStudio::SetEqualizerGain(int32_t band, double gain) {
+    if (a_) a_->enter("fx.SetEqualizerGain(" + std::to_string(band) + "," + kit::cstr(gain) + ")");
+}
+void EffectStudio::SetEchoTimeTakt(int32_t bpm, int32_t d) {
+    if (a_) a_->enter("fx.SetEchoTimeTakt(" + std::to_string(bpm) + "," + std::to_string(d) + ")");
+}
+
+void Endstufe::booster(int32_t id, int32_t value) { rec(arg(boosterMember(id), {value})); }
+void Endstufe::SetEqualizerGain(int32_t band, double gain) {
+    rec("SetEqualizerGain(" + std::to_string(band) + "," + kit::cstr(gain) + ")");
+}
+
+void Editor::command(int32_t dispid) {
+    const std::string name = editorMember(dispid);
+    if (a_) a_->enter("ed." + name);
+    if (dispid == core::editor::Undo) {
+        clip = before_;
+    } else if (dispid != core::editor::Copy) {
+        before_ = clip;
+        clip += "|" + name;
+    }
+}
+void Editor::LoadMix(const std::string& file) {
+    if (a_) a_->enter("ed.LoadMix(" + file + ")");
+    const auto bytes = sys::readWholeFile(file);
+    clip = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    before_ = clip;
+}
+bool Editor::SaveMix(const std::string& file) {
+    if (a_) a_->enter("ed.SaveMix(" + file + ")");
+    if (!saveWrites) return false;
+    return sys::writeFileAtomic(file, clip.data(), clip.size()) && saveReports;
 }
 
 }  // namespace yx::playback::fake

@@ -14,6 +14,7 @@
 
 #include "app/core/seam.h"
 #include "app/playback/control_ports.h"
+#include "app/playback/editor_host.h"
 #include "app/playback/pad_effects.h"
 #include "app/playback/ports.h"
 
@@ -146,6 +147,9 @@ class Endstufe : public EndstufePort {
     intptr_t animatorBuffer = 0;
     int32_t animatorBufferLen = 0;
     std::vector<intptr_t> puffer() const;  // AddPlaybackBuffer addresses, in order
+    // The booster: "SetStereoWide(500)", "EnableCompressor(1)", "SetEqualizerGain(0,0.75)".
+    void booster(int32_t id, int32_t value) override;
+    void SetEqualizerGain(int32_t band, double gain) override;
 
   private:
     void rec(std::string z);
@@ -177,6 +181,10 @@ class EffectStudio : public EffectStudioPort {
     void SetTaktSamples(int32_t samples) override {
         if (a_) a_->enter("fx.SetTaktSamples " + std::to_string(samples));
     }
+    // The rack's members: "fx.SetReverbType(3)", "fx.EnableEcho(1)", "fx.SetEqualizerGain(0,0.5)".
+    void effect(Effect member, int32_t value) override;
+    void SetEqualizerGain(int32_t band, double gain) override;
+    void SetEchoTimeTakt(int32_t bpm, int32_t d) override;
 
   private:
     CallLog* a_;
@@ -587,6 +595,25 @@ class Desk : public DeskPort {
     void rec(std::string z) {
         if (a_) a_->enter(std::move(z));
     }
+    CallLog* a_;
+};
+
+// The wave editor control: its clip is text, loaded from and saved to real files; each
+// edit appends "|" + its name, Undo returns to the clip before the last edit. Calls are
+// recorded as "ed.Cut", "ed.SaveMix(file)", "ed.LoadMix(file)".
+class Editor : public EditorPort {
+  public:
+    explicit Editor(CallLog* a = nullptr) : a_(a) {}
+    void command(int32_t dispid) override;
+    void LoadMix(const std::string& file) override;
+    bool SaveMix(const std::string& file) override;
+
+    std::string clip;
+    bool saveWrites = true;   // SaveMix writes the file
+    bool saveReports = true;  // what SaveMix answers when it wrote
+
+  private:
+    std::string before_;
     CallLog* a_;
 };
 

@@ -1,0 +1,104 @@
+#include "app/playback/editor_host.h"
+
+#include "app/core/editor_dispatch.h"
+#include "platform/kit/text.h"
+#include "platform/sys/log.h"
+
+namespace yx::playback {
+
+namespace E = core::editor;
+
+namespace {
+
+constexpr int32_t kCut = 359, kCopy = 361, kPaste = 363, kSilence = 365, kTrim = 367, kNormalize = 369,
+                  kFadeIn = 371, kFadeOut = 373, kUndo = 375;
+
+void logProblem(const std::string& what) {
+    if (sys::debugLogEnabled()) sys::debugLog("wave editor: " + what);
+}
+
+}  // namespace
+
+bool EditorHost::namesUsable(const std::string& work, const std::string& fresh, const std::string& backup) {
+    if (work.empty() || fresh.empty() || backup.empty() || kit::equalText(work, fresh) ||
+        kit::equalText(work, backup) || kit::equalText(fresh, backup)) {
+        logProblem("the work file's copies have no names of their own: " + work);
+        return false;
+    }
+    return true;
+}
+
+void EditorHost::undo(const std::string& work, const std::string& backup) {
+    if (!n_.fileExists(work) || !n_.fileExists(backup)) return;
+    // One replace-rename: the work file stays until the backup has taken its place.
+    if (!n_.renameFile(backup, work)) {
+        logProblem("undo could not restore " + backup);
+        return;
+    }
+    if (sample_.EditorUndoIntern)
+        editor_.command(E::Undo);
+    else
+        editor_.LoadMix(work);
+}
+
+bool EditorHost::saveAndRotate(const std::string& work, const std::string& fresh, const std::string& backup) {
+    if (n_.fileExists(fresh) && !n_.deleteFile(fresh)) {
+        logProblem("a stale new copy could not be deleted: " + fresh);
+        return false;
+    }
+    if (!editor_.SaveMix(fresh) || !n_.fileExists(fresh)) {
+        logProblem("the edit could not be saved: " + fresh);
+        return false;
+    }
+    if (n_.fileExists(work) && !n_.renameFile(work, backup)) {
+        logProblem("the work file could not become the backup: " + work);
+        n_.deleteFile(fresh);
+        return false;
+    }
+    if (!n_.renameFile(fresh, work)) {
+        logProblem("the new copy could not become the work file: " + fresh);
+        if (n_.fileExists(backup) && !n_.fileExists(work)) n_.renameFile(backup, work);
+        return false;
+    }
+    return true;
+}
+
+void EditorHost::EditorBefehl(int32_t onr) {
+    n_.pointerBusy(true);
+    n_.AllStop("Normal");
+    const std::string work = n_.workFile(), fresh = n_.workFileNew(), backup = n_.workFileBackup();
+    const bool usable = namesUsable(work, fresh, backup);
+
+    int32_t call = 0;
+    switch (onr) {
+        case kCut: call = E::Cut; break;
+        case kCopy: call = E::Copy; break;
+        case kPaste: call = E::Paste; break;
+        case kSilence: call = E::InsertSilence; break;
+        case kTrim: call = E::Trim; break;
+        case kNormalize: call = E::Normalize; break;
+        case kFadeIn: call = E::FadeIn; break;
+        case kFadeOut: call = E::FadeOut; break;
+        default: break;
+    }
+    if (onr == kUndo && usable) undo(work, backup);
+    if (call != 0) editor_.command(call);
+
+    const bool edit = call != 0 && onr != kCopy;
+    if (edit && usable) {
+        const bool fade = onr == kFadeIn || onr == kFadeOut;
+        if (saveAndRotate(work, fresh, backup)) {
+            if (fade) editor_.LoadMix(work);
+            sample_.EditorUndoIntern = !fade;
+        }
+    } else if (!edit) {
+        sample_.EditorUndoIntern = true;
+    }
+
+    sample_.WorkFileBearbeitet = true;
+    sample_.GeladenesSample = 0;
+    n_.clearOpenedFile();
+    n_.pointerBusy(false);
+}
+
+}  // namespace yx::playback

@@ -1,0 +1,49 @@
+// The wave editor's buttons on the effect page (EditorBefehl). Every edit is saved into the
+// tool work file at once and the file before it is kept as a backup, so one step can be
+// undone by swapping files. The three names come from the engine's player file ("zul32",
+// its new copy "zul33" and its backup "zul34").
+//
+// A failed save loses nothing: the new copy is written first and the files rotate only when
+// the editor reports it written and it exists; each rotation step is one replace-rename.
+// User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/playback/effect_rack.h"
+
+namespace yx::playback {
+
+// The wave editor control by dispatch id.
+class EditorPort {
+  public:
+    virtual ~EditorPort() = default;
+    // Cut, Copy, Paste, InsertSilence, Trim, Normalize, Undo (no arguments), FadeIn and
+    // FadeOut (type 1).
+    virtual void command(int32_t dispid) = 0;
+    virtual void LoadMix(const std::string& file) = 0;
+    // True when the file was written.
+    virtual bool SaveMix(const std::string& file) = 0;
+};
+
+class EditorHost {
+  public:
+    EditorHost(RackNeighbours& n, EditorPort& editor, EffectSampleState& sample)
+        : n_(n), editor_(editor), sample_(sample) {}
+
+    void EditorBefehl(int32_t onr);
+
+  private:
+    // The three names are distinct and none is empty.
+    bool namesUsable(const std::string& work, const std::string& fresh, const std::string& backup);
+    void undo(const std::string& work, const std::string& backup);
+    // Saves the edit into the new copy and rotates; false (logged) when nothing rotated.
+    bool saveAndRotate(const std::string& work, const std::string& fresh, const std::string& backup);
+
+    RackNeighbours& n_;
+    EditorPort& editor_;
+    EffectSampleState& sample_;
+};
+
+}  // namespace yx::playback

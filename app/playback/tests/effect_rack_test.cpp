@@ -1,0 +1,314 @@
+#include "app/playback/effect_rack.h"
+
+#include <gtest/gtest.h>
+
+#include "app/playback/tests/rack_fixture.h"
+
+namespace yx::playback {
+namespace {
+
+using testing::RackWorld;
+
+class EffectRackTest : public ::testing::Test {
+  protected:
+    EffectRackTest() {
+        stores.setSlider = [this](int32_t onr, int32_t v) {
+            w.states[onr] = static_cast<int16_t>(v);
+            w.log.enter("slider(" + std::to_string(onr) + "," + std::to_string(v) + ")");
+        };
+    }
+    // A slider moved to v, then its element sent.
+    void move(int32_t onr, int32_t v) {
+        w.states[onr] = static_cast<int16_t>(v);
+        rack.EffektEinstellen(onr);
+    }
+    std::string a(const char* k) { return stores.GetEinstellung(k); }
+    std::string b(const char* k) { return stores.GetMixParameter(k); }
+
+    RackWorld w;
+    fake::EffectStudio fx{&w.log};
+    ParameterStores stores;
+    EffectSampleState sample;
+    EffectRack rack{w, fx, stores, sample};
+};
+
+TEST_F(EffectRackTest, EchoTimeSendsTheBarPartAtTheBaseTempoAndSwitchesTheEchoOn) {
+    struct Case {
+        int32_t v, tempo;
+        const char* call;
+    };
+    for (const Case& c : {Case{2731, 140, "fx.SetEchoTimeTakt(140,32)"}, Case{2760, 140, "fx.SetEchoTimeTakt(140,16)"},
+                          Case{2760, 90, "fx.SetEchoTimeTakt(90,16)"}, Case{20450, 140, "fx.SetEchoTimeTakt(140,4)"},
+                          Case{32767, 140, "fx.SetEchoTimeTakt(140,1)"}}) {
+        SCOPED_TRACE(c.v);
+        w.log.clearAll();
+        w.states[313] = 0;
+        w.tempo = c.tempo;
+        move(307, c.v);
+        EXPECT_TRUE(w.called(c.call));
+        EXPECT_EQ(a("K_SFX_ECHOTIME"), std::to_string(c.v));
+        EXPECT_EQ(a("Echo"), "1");
+        EXPECT_EQ(w.states[313], 1);
+        EXPECT_TRUE(w.called("fx.EnableEcho(1)"));
+        EXPECT_LT(w.at(c.call), w.at("fx.EnableEcho(1)"));
+    }
+    // With the echo on, a move does not touch the switch.
+    w.log.clearAll();
+    move(309, 16384);
+    EXPECT_TRUE(w.called("fx.SetEchoFeedback(500)"));
+    EXPECT_EQ(w.count("fx.EnableEcho"), 0u);
+}
+
+TEST_F(EffectRackTest, ReverbTypeWaitsAndIsStoredAndTheSwitchResendsTheStoredSliders) {
+    rack.EffektEinstellen(317);
+    EXPECT_LT(w.at("fx.SetReverbType(3)"), w.at("sleep(50)"));
+    EXPECT_EQ(a("RevNum"), "3");
+
+    w.states[331] = 1;  // on already: the sliders do not switch it
+    move(325, 16384);
+    move(327, 32767);
+    EXPECT_TRUE(w.called("fx.SetReverbPredelay(4000)"));
+    EXPECT_TRUE(w.called("fx.SetReverbTime(800)"));
+    stores.SetEinstellung("K_SFX_REVERBVOLUME", "16384");
+
+    w.log.clearAll();
+    rack.EffektEinstellen(331);
+    EXPECT_EQ(a("Hall"), "1");
+    EXPECT_EQ(w.log.lineList(),
+              (std::vector<std::string>{"fx.EnableReverb(1)", "slider(327,32767)", "fx.SetReverbTime(800)",
+                                        "slider(329,16384)", "fx.SetReverbVolume(500)", "slider(325,16384)",
+                                        "fx.SetReverbPredelay(4000)"}));
+    w.states[331] = 0;
+    rack.EffektEinstellen(331);
+    EXPECT_TRUE(w.called("fx.EnableReverb(0)"));
+    EXPECT_EQ(a("Hall"), "0");
+}
+
+TEST_F(EffectRackTest, TransposeShowsSemitonesAndSendsThePitch) {
+    move(347, 655);
+    EXPECT_TRUE(w.called("Textanzeige(TonH\xF6he,-12)"));
+    EXPECT_TRUE(w.called("fx.SetPitch(20)"));
+    move(347, 16384);
+    EXPECT_TRUE(w.called("Textanzeige(TonH\xF6he,0)"));
+    EXPECT_TRUE(w.called("fx.SetPitch(500)"));
+    move(347, 32767);
+    EXPECT_TRUE(w.called("Textanzeige(TonH\xF6he,12)"));
+    EXPECT_EQ(a("K_EFFECTTRANSPOSE"), "32767");
+}
+
+TEST_F(EffectRackTest, PresetsSetTheBandsAndUserPresetsReadTheirOwnKeys) {
+    w.texts["S_EQ1"] = "050 100 075 000 ";  // bands 4..9 lie beyond the text: gain 0
+    rack.EffektEinstellen(279);
+    EXPECT_TRUE(w.called("fx.SetEqualizerGain(0,0.5)"));
+    EXPECT_TRUE(w.called("fx.SetEqualizerGain(1,1)"));
+    EXPECT_TRUE(w.called("fx.SetEqualizerGain(2,0.75)"));
+    EXPECT_TRUE(w.called("fx.SetEqualizerGain(9,0)"));
+    EXPECT_DOUBLE_EQ(w.bands[2], 0.75);
+    EXPECT_EQ(a("EQ0"), "50");
+    EXPECT_EQ(a("EQ1"), "100");
+    EXPECT_EQ(a("EQ"), "1");
+    EXPECT_EQ(w.states[289], 1);
+    EXPECT_TRUE(w.called("fx.EnableEqualizer(1)"));
+
+    // User preset 2: an unreadable band repeats the one before; the "EQ" bands stay.
+    stores.SetEinstellung("FXU2_0", "20");
+    stores.SetEinstellung("FXU2_1", "x");
+    stores.SetEinstellung("FXU2_2", "90");
+    w.log.clearAll();
+    rack.EffektEinstellen(283);
+    EXPECT_EQ(a("FXU"), "2");
+    EXPECT_TRUE(w.called("fx.SetEqualizerGain(0,0.2)"));
+    EXPECT_TRUE(w.called("fx.SetEqualizerGain(1,0.2)"));
+    EXPECT_TRUE(w.called("fx.SetEqualizerGain(2,0.9)"));
+    EXPECT_TRUE(w.called("fx.SetEqualizerGain(3,0.9)"));
+    EXPECT_EQ(a("EQ0"), "50");
+
+    // A later equaliser change writes the active user preset and the bands.
+    w.bands[0] = 0.33;
+    rack.EffektEinstellen(-1);
+    EXPECT_EQ(a("FXU2_0"), "33");
+    EXPECT_EQ(a("EQ0"), "33");
+    EXPECT_EQ(a("FXU1_0"), "");
+    stores.SetEinstellung("FXU", "?");
+    rack.EffektEinstellen(-1);
+    EXPECT_EQ(a("FXU1_0"), "33");
+}
+
+TEST_F(EffectRackTest, AnEqualiserChangeWithTheSwitchOffSwitchesItOn) {
+    w.bands[4] = 0.8;
+    rack.EffektEinstellen(-1);
+    EXPECT_EQ(w.states[289], 1);
+    EXPECT_EQ(a("EQ"), "1");
+    EXPECT_TRUE(w.called("fx.SetEqualizerGain(4,0.8)"));
+    EXPECT_TRUE(w.called("fx.EnableEqualizer(1)"));
+    EXPECT_EQ(a("EQ4"), "");  // the band keys are written by changes while it is on
+}
+
+TEST_F(EffectRackTest, ThePadPageUsesItsOwnNumbersInRilo4AndKolboAndStoreBAlways) {
+    struct Case {
+        core::EditionArt ed;
+        int32_t eqSwitch;
+    };
+    for (const Case& c : {Case{core::EditionArt::Rilo4, 1294}, Case{core::EditionArt::Kolbo, 1294},
+                          Case{core::EditionArt::Vimsa, 289}}) {
+        SCOPED_TRACE(c.eqSwitch);
+        stores.MixParameter.setText("");
+        stores.Einstellungen.setText("");
+        w.ed = c.ed;
+        w.pages = kPadPageBit;
+        w.states[c.eqSwitch] = 1;
+        rack.EffektEinstellen(c.eqSwitch);
+        EXPECT_EQ(b("DrumEQ"), "1");
+        EXPECT_EQ(stores.Einstellungen.text(), "");
+    }
+    // A user preset on the pad page keys "DrumU"; an equaliser change re-renders per band.
+    w.ed = core::EditionArt::Rilo4;
+    stores.SetMixParameter("DrumU2_0", "70");
+    rack.EffektEinstellen(1292);
+    EXPECT_EQ(b("DrumU"), "2");
+    EXPECT_TRUE(w.called("fx.SetEqualizerGain(0,0.7)"));
+    w.log.clearAll();
+    rack.EffektEinstellen(-1);
+    EXPECT_EQ(w.count("DrumNeuberechnung2"), 10u);
+    EXPECT_EQ(b("DrumU2_0"), "70");
+    EXPECT_EQ(b("DrumEQ0"), "70");
+    // The pad column's echo time switches the pad echo on.
+    w.states[1761] = 0;
+    move(1755, 2731);
+    EXPECT_EQ(b("DrumK_SFX_ECHOTIME"), "2731");
+    EXPECT_EQ(b("DrumEcho"), "1");
+    EXPECT_EQ(w.states[1761], 1);
+}
+
+TEST_F(EffectRackTest, LadeEffektLoadsFromTheSamplesSource) {
+    struct Case {
+        int32_t zustand;
+        bool secondOpen;
+        const char* row;
+    };
+    w.archives = {{1, 0}, {2, 11}, {3, 13}, {4, 14}, {5, 15}, {9, 19}};
+    for (const Case& c :
+         {Case{99, true, "RWaveLaden(c:\\own.wav,0,0,0,0)"}, Case{2, true, "RWaveLaden(,0,11,100,200)"},
+          Case{3, true, "RWaveLaden(,0,13,100,200)"}, Case{4, true, "RWaveLaden(,0,14,100,200)"},
+          Case{5, true, "RWaveLaden(,0,15,100,200)"}, Case{6, true, "RWaveLaden(,0,16,100,200)"},
+          Case{6, false, "RWaveLaden(,0,11,100,200)"}, Case{9, true, "RWaveLaden(,0,19,100,200)"},
+          Case{1, true, "RWaveLaden(,0,11,100,200)"}, Case{10, true, ""}, Case{0, true, ""}}) {
+        SCOPED_TRACE(c.zustand);
+        w.archives[6] = c.secondOpen ? 16 : 0;
+        w.library[7] = LibrarySample{c.zustand, "c:\\own.wav", 100, 200};
+        w.log.clearAll();
+        rack.LadeEffekt(7);
+        if (*c.row)
+            EXPECT_EQ(w.log.lineList(), std::vector<std::string>{c.row});
+        else
+            EXPECT_EQ(w.count("RWaveLaden"), 0u);
+    }
+}
+
+TEST_F(EffectRackTest, EffektPlayConvertsOnlyANewUneditedSample) {
+    w.library[5] = LibrarySample{2, "", 0, 10};
+    sample.EffektSampleNr = 5;
+    rack.EffektPlay("alt");
+    EXPECT_EQ(w.count("RWaveLaden"), 1u);
+    EXPECT_EQ(sample.GeladenesSample, 5);
+    EXPECT_LT(w.at("GeoeffneteDatei="), w.at("RWaveStop"));
+    EXPECT_LT(w.at("WerkzeugBefehl(Editor on)"), w.at("WerkzeugBefehl(fx play)"));
+    EXPECT_TRUE(w.called("EffektVorhoeren(1)"));
+
+    // Again: no conversion; an edited work file keeps a newly chosen sample from converting.
+    w.log.clearAll();
+    rack.EffektPlay("alt");
+    sample.EffektSampleNr = 6;
+    sample.WorkFileBearbeitet = true;
+    w.pages = 0;
+    rack.EffektPlay("alt");
+    EXPECT_EQ(w.count("RWaveLaden"), 0u);
+    EXPECT_EQ(w.count("WerkzeugBefehl(Editor on)"), 1u);
+
+    // A fresh open stops instead of playing and clears the loop button.
+    w.log.clearAll();
+    w.states[379] = 1;
+    sample.freshOpen = true;
+    rack.EffektPlay("neu");
+    EXPECT_TRUE(w.called("WerkzeugBefehl(fx off)"));
+    EXPECT_FALSE(w.called("WerkzeugBefehl(fx play)"));
+    EXPECT_EQ(w.states[379], 0);
+    EXPECT_FALSE(sample.freshOpen);
+}
+
+TEST_F(EffectRackTest, EffektstopEndsTheStretchPreviewToo) {
+    rack.Effektstop("immer");
+    EXPECT_EQ(w.log.lineList(),
+              (std::vector<std::string>{"WerkzeugBefehl(fx off)", "EffektVorhoeren(0)"}));
+    w.log.clearAll();
+    w.stretchPlays = true;
+    w.pages = kStretchPageBit;
+    w.states[927] = 1;
+    rack.Effektstop("immer");
+    EXPECT_EQ(w.log.lineList(),
+              (std::vector<std::string>{"WerkzeugBefehl(fx off)", "REffekt(MetroStop,0)", "RWaveStop",
+                                        "setElement(927,0)", "StretchVorhoerenAus",
+                                        "EffektVorhoeren(0)"}));
+}
+
+TEST_F(EffectRackTest, EffektStudioInitWritesTheDefaultsOnceAndAppliesStoreA) {
+    rack.EffektStudioInit();
+    for (auto [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"EQ", "0"}, {"EQ0", "50"}, {"EQ9", "50"}, {"K_SFX_ECHOTIME", "5740"}, {"K_SFX_ECHOFEEDBACK", "16504"},
+             {"K_SFX_ECHOVOLUME", "17221"}, {"K_SFX_OVERFILTER", "16384"}, {"K_SFX_OVERDRIVE", "7893"},
+             {"K_CHORUSCOLOR", "11240"}, {"K_CHORUSVOLUME", "25830"}, {"Echo", "0"}, {"Over", "0"},
+             {"Chorus", "0"}, {"Midsweep", "0"}, {"Hall", "0"}, {"EchoType", "1"}, {"RevNum", "1"},
+             {"K_EFFECTTRANSPOSE", "16384"}, {"K_EFFECTVOLUME", "16384"}})
+        EXPECT_EQ(a(k), v) << k;
+    EXPECT_EQ(stores.Einstellungen.anzahl(), 27u);
+    for (const char* row : {"fx.EnableEqualizer(0)", "fx.SetEqualizerGain(3,0.5)", "fx.SetEchoType(1)",
+                            "fx.SetReverbType(1)", "fx.SetEchoTimeTakt(140,16)", "fx.SetPitch(500)",
+                            "fx.SetMasterVolume(500)", "fx.EnableReverb(0)", "fx.SetReverbTime(0)"})
+        EXPECT_TRUE(w.called(row)) << row;
+    EXPECT_EQ(w.states[297], 2);
+    EXPECT_EQ(w.states[315], 2);
+
+    const std::string once = stores.Einstellungen.text();
+    rack.EffektStudioInit();
+    EXPECT_EQ(stores.Einstellungen.text(), once);
+
+    // A stored echo type 0 is sent, but lights the first button.
+    stores.SetEinstellung("EchoType", "0");
+    w.states[297] = 0;
+    w.log.clearAll();
+    rack.EffektStudioInit();
+    EXPECT_TRUE(w.called("fx.SetEchoType(0)"));
+    EXPECT_EQ(w.states[297], 2);
+
+    w.pages = kPadPageBit;
+    w.log.clearAll();
+    rack.EffektStudioInit();
+    EXPECT_TRUE(w.log.lineList().empty());
+}
+
+TEST_F(EffectRackTest, DrumEffekteAnzeigenShowsStoreBWithoutSendingTypesOrSliders) {
+    rack.DrumEffekteAnzeigen();
+    EXPECT_EQ(w.count("fx.SetEqualizerGain"), 10u);
+    EXPECT_TRUE(w.called("fx.SetEqualizerGain(0,0.5)"));
+    for (const char* row : {"fx.EnableEqualizer(0)", "fx.EnableEcho(0)", "fx.EnableOverdrive(0)", "fx.EnableReverb(0)"})
+        EXPECT_TRUE(w.called(row)) << row;
+    EXPECT_EQ(w.count("fx."), 14u);  // no type and no slider value
+    EXPECT_EQ(w.states[297], 2);
+    EXPECT_EQ(w.states[315], 2);
+    EXPECT_TRUE(w.called("slider(307,0)"));
+
+    stores.SetMixParameter("DrumRevNum", "3x");
+    rack.DrumEffekteAnzeigen();
+    EXPECT_EQ(w.states[317], 2);
+    EXPECT_EQ(w.states[315], 0);
+
+    w.ed = core::EditionArt::Rilo4;
+    w.pages = kPadPageBit;
+    stores.SetMixParameter("DrumK_CHORUSCOLOR", "1234");
+    rack.DrumEffekteAnzeigen();
+    EXPECT_EQ(w.states[1783], 2);
+    EXPECT_EQ(w.states[1340], 1234);
+}
+
+}  // namespace
+}  // namespace yx::playback

@@ -1,0 +1,75 @@
+// A small world for the effect rack, the booster and the editor host: element states, page
+// bits, texts and equaliser bands in maps, every call recorded in one CallLog.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/playback/editor_host.h"
+#include "app/playback/effect_rack.h"
+#include "app/playback/fakes/fakes.h"
+#include "app/playback/output_stage_settings.h"
+
+namespace yx::playback::testing {
+
+class RackWorld : public RackNeighbours {
+  public:
+    RackWorld() { setCallLog(&log); }
+
+    core::EditionArt edition() override { return ed; }
+    int32_t baseTempo() override { return tempo; }
+    bool pageShown(int32_t bit) override { return (pages & bit) != 0; }
+    int16_t elementState(int32_t onr) override { return states[onr]; }
+    void setElement(int32_t onr, int16_t state) override {
+        states[onr] = state;
+        RackNeighbours::setElement(onr, state);
+    }
+    std::string languageText(std::string_view key) override { return texts[std::string(key)]; }
+    double eqBand(int32_t i) override { return bands[i]; }
+    void setEqBand(int32_t i, double g) override {
+        bands[i] = g;
+        RackNeighbours::setEqBand(i, g);
+    }
+    LibrarySample librarySample(int32_t n) override { return library[n]; }
+    int32_t archiveHandle(int32_t zustand) override { return archives[zustand]; }
+    bool stretchPreviewPlays() override { return stretchPlays; }
+    std::string workFile() override { return work; }
+    std::string workFileNew() override { return fresh; }
+    std::string workFileBackup() override { return backup; }
+    bool renameFile(const std::string& from, const std::string& to) override {
+        if (failRename > 0 && --failRename == 0) return false;
+        return RackNeighbours::renameFile(from, to);
+    }
+
+    bool called(const std::string& row) const {
+        return std::find(log.lineList().begin(), log.lineList().end(), row) != log.lineList().end();
+    }
+    size_t count(const std::string& prefix) const {
+        return static_cast<size_t>(std::count_if(log.lineList().begin(), log.lineList().end(),
+                                                 [&](const std::string& r) { return r.rfind(prefix, 0) == 0; }));
+    }
+    // Position of a row, or the log's size when it is missing.
+    size_t at(const std::string& row) const {
+        return static_cast<size_t>(std::find(log.lineList().begin(), log.lineList().end(), row) -
+                                   log.lineList().begin());
+    }
+
+    core::CallLog log;
+    core::EditionArt ed = core::EditionArt::Rilo3;
+    int32_t tempo = 140;
+    int32_t pages = kEffectPageBit;
+    std::map<int32_t, int16_t> states;
+    std::map<std::string, std::string> texts;
+    std::map<int32_t, double> bands;
+    std::map<int32_t, LibrarySample> library;
+    std::map<int32_t, int32_t> archives;
+    bool stretchPlays = false;
+    std::string work, fresh, backup;
+    int failRename = 0;  // the n-th rename from now fails
+};
+
+}  // namespace yx::playback::testing
