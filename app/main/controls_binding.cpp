@@ -133,8 +133,12 @@ class SliderRoutines : public playback::SliderRoutinesPort {
 #endif
     void arrangerScrollTarget(int32_t) override { reportFirstUse("arranger", "scroll target"); }
     bool quickSliderTakes(int32_t, int32_t) override { return false; }
-    void EffektEinstellen(int32_t) override { reportFirstUse("effect rack", "EffektEinstellen"); }
-    void BoostEinstellen(std::string_view) override { reportFirstUse("output stage", "BoostEinstellen"); }
+    void EffektEinstellen(int32_t onr) override {
+        if (k_.playbackServices) k_.playbackServices->EffektEinstellen(onr);
+    }
+    void BoostEinstellen(std::string_view onr) override {
+        if (k_.playbackServices) k_.playbackServices->BoostEinstellen(onr);
+    }
     void DrumNeuberechnung2() override { reportFirstUse("drums", "DrumNeuberechnung2"); }
     ScrollX GetScrollPosX() override { return {}; }
     void SetScrollPosX(int32_t, int32_t) override { reportFirstUse("wave editor", "SetScrollPosX"); }

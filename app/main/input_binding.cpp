@@ -357,6 +357,9 @@ song::ui::SampleTakes* sampleTakes(ui::StartContext& k) {
 class ProgramSound : public ui::commands::SoundPort {
   public:
     explicit ProgramSound(ui::StartContext& k) : k_(k) {}
+    void Effektstop(std::string_view mode) override {
+        if (k_.playbackServices) k_.playbackServices->Effektstop(mode);
+    }
 #ifdef YX_WITH_SONG_UI
     void TimeEffektSave(std::string_view mode) override {
         if (auto* t = sampleTakes(k_)) t->TimeEffektSave(mode);
@@ -458,6 +461,16 @@ class ProgramKeys : public ui::input::KeyPort {
 class ProgramRelease : public ui::commands::ReleasePort {
   public:
     explicit ProgramRelease(ui::StartContext& k) : k_(k) {}
+    // The effect page's sample.
+    void LadeEffekt(int32_t sample) override {
+        if (k_.playbackServices) k_.playbackServices->LadeEffekt(sample);
+    }
+    void setEffectSample(int32_t sample) override {
+        if (k_.playbackServices) k_.playbackServices->setEffectSample(sample);
+    }
+    void markNewEffectSample() override {
+        if (k_.playbackServices) k_.playbackServices->markNewEffectSample();
+    }
 #ifdef YX_WITH_SONG_UI
     void WaveImport(int32_t mode) override {
         if (auto* t = sampleTakes(k_)) t->WaveImport();
@@ -479,6 +492,7 @@ class ProgramRelease : public ui::commands::ReleasePort {
 
 class ProgramRack : public ui::commands::RackPort {
   public:
+    explicit ProgramRack(ui::StartContext& k) : k_(k) {}
     void ClearTasten() override { ui::input::KeyMapper().ClearTasten(); }
     // The visualiser page's host and control.
     void AnimatorBefehl(int32_t onr) override {
@@ -495,13 +509,29 @@ class ProgramRack : public ui::commands::RackPort {
     void LoadPictureFile(const std::string& file, int32_t key) override {
         if (MediaForms* m = media()) m->LoadPictureFile(file, key);
     }
-    ui::StartContext* k = nullptr;  // set by the binding
+    // The effect rack, the booster and the wave editor through the playback seam.
+    void EffektEinstellen(int32_t onr) override {
+        if (k_.playbackServices) k_.playbackServices->EffektEinstellen(onr);
+    }
+    void BoostEinstellen(const std::string& onr) override {
+        if (k_.playbackServices) k_.playbackServices->BoostEinstellen(onr);
+    }
+    void EditorBefehl(int32_t onr) override {
+        if (k_.playbackServices) k_.playbackServices->EditorBefehl(onr);
+    }
+    void EffektPlay(std::string_view mode) override {
+        if (k_.playbackServices) k_.playbackServices->EffektPlay(mode);
+    }
+    void clearEffectWave() override {
+        if (k_.playbackServices) k_.playbackServices->clearEffectWave();
+    }
 
   private:
     MediaForms* media() const {
-        auto* p = k ? dynamic_cast<PlaybackBinding*>(k->playbackServices.get()) : nullptr;
+        auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices.get());
         return p ? p->media() : nullptr;
     }
+    ui::StartContext& k_;
 };
 
 // The start-up's flags as the mouse and the keyboard read them.
@@ -533,6 +563,7 @@ class Binding {
               [this](int32_t onr, const Press& p) { return releases_.OUpKlick(onr, p) ? 1 : 0; },
               [this](int32_t b, int32_t s, int32_t x, int32_t y) { return releases_.KontextKlick(b, s, x, y); }}),
           keys_(k),
+          rack_(k),
           release_(k),
           racks_(commands_, rack_),
           releases_(ui::commands::ReleaseContext{commands_, rack_, release_}),
@@ -543,7 +574,6 @@ class Binding {
         releases_.VorhoerSample = &routing_.VorhoerSample;
         releases_.LetzteTasteZeit = &keyRouting_.LetzteTasteZeit;
         view_.routing = &routing_;
-        rack_.k = &k;
     }
 
     bool mouse(const core::MouseEvent& e) {

@@ -37,6 +37,9 @@ class ProgramMixPort final : public sui::MixCommandPort {
     void AllStop(std::string_view mode) override {
         if (k_.playbackServices) k_.playbackServices->AllStop(mode);
     }
+    void DrumEffekteAnzeigen() override {
+        if (k_.playbackServices) k_.playbackServices->DrumEffekteAnzeigen();
+    }
     void showField(std::string_view field, std::string_view text) override {
         if (k_.seiten) k_.seiten->Textanzeige(std::string(field), std::string(text), 0);
     }

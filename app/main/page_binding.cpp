@@ -66,6 +66,15 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     void SpurNummernZeigen() override {
         if (k_.playbackServices) k_.playbackServices->SpurNummernZeigen();
     }
+    void Effektstop(std::string_view modus) override {
+        if (k_.playbackServices) k_.playbackServices->Effektstop(modus);
+    }
+    void EffektStudioInit() override {
+        if (k_.playbackServices) k_.playbackServices->EffektStudioInit();
+    }
+    void DrumEffekteAnzeigen() override {
+        if (k_.playbackServices) k_.playbackServices->DrumEffekteAnzeigen();
+    }
     intptr_t REffekt(std::string_view word, intptr_t value) override {
         return k_.engine ? k_.engine->REffekt(word, value) : 0;
     }

@@ -4,6 +4,7 @@
 
 #include "app/main/controls_binding.h"
 #include "app/main/media_binding.h"
+#include "app/main/rack_binding.h"
 #include "app/main/song_tables.h"
 #include "app/playback/drum_recording.h"
 #include "app/playback/drums.h"
@@ -178,7 +179,12 @@ class UnboundRoutines : public playback::DrumPort,
     void DrumPreload() override { reportFirstUse("playback", "DrumPreload"); }
     void DrumPlay() override { reportFirstUse("playback", "DrumPlay"); }
     void DrumRec() override { reportFirstUse("playback", "DrumRec"); }
-    void Effektstop() override { reportFirstUse("playback", "Effektstop"); }
+    void Effektstop() override {
+        if (rack)
+            rack->rack().Effektstop("");
+        else
+            reportFirstUse("playback", "Effektstop");
+    }
     void fxOff() override { tools->WerkzeugBefehl("fx off"); }
     void AnimatorAufnahmeStart() override {
         if (visualiserHost) visualiserHost->AnimatorAufnahmeStart();
@@ -202,6 +208,7 @@ class UnboundRoutines : public playback::DrumPort,
     }
 
     ToolHost* tools = nullptr;  // the tool switch (set by the binding)
+    RackBinding* rack = nullptr;  // the effect rack (set with the player)
 
   private:
     const playback::ToolSet& tools_;
@@ -420,6 +427,9 @@ class ProgramTakes : public song::ui::TakePort {
         : k_(k), engine_(engine), dialogs_(dialogs), sampleListNew_(sampleListNew) {}
 
     std::string text(int slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
+    void Effektstop(std::string_view mode) override {
+        if (k_.playbackServices) k_.playbackServices->Effektstop(mode);
+    }
     core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) override {
         if (!k_.texts) return core::Answer::Ok;
         return static_cast<core::Answer>(k_.texts->MeldungsBox(prompt, static_cast<int>(kind), text(titleSlot)));
@@ -658,6 +668,9 @@ class SongPlayerBinding : public PlaybackBinding {
 #endif
         createMedia();
         createRecordingAndPreviews();
+        rack_ = rackBinding(RackParts{k_, *ctx_, *ports_.engine, studio, *ports_.endstufe, *toolHost_, *ab_, *drums_,
+                                      *previews_});
+        routines_.rack = rack_.get();
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
         ctx_->Archive.engineStopped = [this] {
             return k_.playbackState.Spielt == playback::PlayState::Stopped && !ab_->state().EffektVorhoeren &&
@@ -773,6 +786,65 @@ class SongPlayerBinding : public PlaybackBinding {
     std::unique_ptr<playback::TickUpdate> tick_;
     std::unique_ptr<ControlsBinding> controls_;  // goes before the player it reads
     std::unique_ptr<MediaForms> media_;          // goes before the player and the export it calls
+    std::unique_ptr<RackBinding> rack_;          // goes before everything it drives
+
+  public:
+    // ---- the effect rack, the booster and the wave editor host ----
+    void EffektEinstellen(int32_t onr) override {
+        if (rack_) rack_->rack().EffektEinstellen(onr);
+        else PlaybackServices::EffektEinstellen(onr);
+    }
+    void BoostEinstellen(std::string_view onr) override {
+        if (rack_) rack_->booster().BoostEinstellen(onr);
+        else PlaybackServices::BoostEinstellen(onr);
+    }
+    void BoostEQSetzen() override {
+        if (rack_) rack_->booster().BoostEQSetzen();
+        else PlaybackServices::BoostEQSetzen();
+    }
+    void EditorBefehl(int32_t onr) override {
+        if (rack_) rack_->editor().EditorBefehl(onr);
+        else PlaybackServices::EditorBefehl(onr);
+    }
+    void EffektPlay(std::string_view mode) override {
+        if (rack_) rack_->rack().EffektPlay(mode);
+        else PlaybackServices::EffektPlay(mode);
+    }
+    void Effektstop(std::string_view mode) override {
+        if (rack_) rack_->rack().Effektstop(mode);
+        else PlaybackServices::Effektstop(mode);
+    }
+    void LadeEffekt(int32_t sample) override {
+        if (rack_) rack_->rack().LadeEffekt(sample);
+        else PlaybackServices::LadeEffekt(sample);
+    }
+    void EffektStudioInit() override {
+        if (rack_) rack_->rack().EffektStudioInit();
+        else PlaybackServices::EffektStudioInit();
+    }
+    void DrumEffekteAnzeigen() override {
+        if (rack_) rack_->rack().DrumEffekteAnzeigen();
+        else PlaybackServices::DrumEffekteAnzeigen();
+    }
+    void setEffectSample(int32_t sample) override {
+        if (!rack_) return PlaybackServices::setEffectSample(sample);
+        playback::EffectSampleState& s = rack_->sample();
+        // A newly chosen sample is converted again: the edit flags belong to the one before.
+        if (sample != s.EffektSampleNr) {
+            s.WorkFileBearbeitet = false;
+            s.GeladenesSample = 0;
+        }
+        s.EffektSampleNr = sample;
+    }
+    void markNewEffectSample() override {
+        if (rack_) rack_->sample().freshOpen = true;
+        else PlaybackServices::markNewEffectSample();
+    }
+    void clearEffectWave() override {
+        if (rack_) rack_->sample().GeladenesSample = 0;
+        else PlaybackServices::clearEffectWave();
+    }
+    int32_t effectSample() override { return rack_ ? rack_->sample().EffektSampleNr : 0; }
 };
 
 }  // namespace

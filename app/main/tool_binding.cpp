@@ -126,6 +126,11 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         return k_.texts ? k_.texts->text(std::string(key)) : std::string();
     }
     bool fileExists(const std::string& path) override { return !path.empty() && sys::fileExists(path); }
+    std::string workFile() override { return k_.audio.SpielerTemp; }
+    int32_t EffektSampleNr() override { return playback_.effectSample(); }
+    void LadeEffekt(int32_t sample) override { playback_.LadeEffekt(sample); }
+    void EffektStudioInit() override { playback_.EffektStudioInit(); }
+    void BoostEQSetzen() override { playback_.BoostEQSetzen(); }
     // The web view takes https addresses only and refuses (and logs) anything else.
     std::string archiveAddress() override { return YX_ARCHIVE_ADDRESS; }
 
@@ -191,6 +196,15 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         if (progId == nullptr || form.hWnd() == 0) return {};
         if (!site_) site_ = std::make_unique<com::GuiControlSite>();
         auto host = std::make_unique<com::ControlHost>(*site_, form.hWnd());
+        // The equaliser's bands moved: the rack of the effect and pad pages, or the booster.
+        if (f == ToolForm::Eq)
+            host->on("SliderChanged", [this](std::span<com::Value>) {
+                if (pageShown(64) || pageShown(4))
+                    playback_.EffektEinstellen(-1);
+                else if (pageShown(512))
+                    playback_.BoostEinstellen("EQ");
+                sleepMs(10);
+            });
         if (kit::Status st = host->create(progId, {0, 0, form.widthPixels(), form.heightPixels()});
             st.isFailed()) {
             sys::debugLog(std::string("tools: ") + progId +

@@ -85,6 +85,24 @@ class PlaybackServices : public Seam {
     virtual void PanReglerAufbauen(std::string_view was) { invocation("PanReglerAufbauen", was); }
     virtual void SpurNummernZeigen() { invocation("SpurNummernZeigen"); }
     virtual void VolBars() { invocation("VolBars"); }
+
+    // The effect rack, the booster and the wave editor host (onr: an element number; the
+    // booster's "EQ" is a change of the equaliser control, the rack's -1 likewise).
+    virtual void EffektEinstellen(int32_t onr) { invocation("EffektEinstellen", std::to_string(onr)); }
+    virtual void BoostEinstellen(std::string_view onr) { invocation("BoostEinstellen", onr); }
+    virtual void BoostEQSetzen() { invocation("BoostEQSetzen"); }
+    virtual void EditorBefehl(int32_t onr) { invocation("EditorBefehl", std::to_string(onr)); }
+    virtual void EffektPlay(std::string_view mode) { invocation("EffektPlay", mode); }
+    virtual void Effektstop(std::string_view mode) { invocation("Effektstop", mode); }
+    virtual void LadeEffekt(int32_t sample) { invocation("LadeEffekt", std::to_string(sample)); }
+    virtual void EffektStudioInit() { invocation("EffektStudioInit"); }
+    virtual void DrumEffekteAnzeigen() { invocation("DrumEffekteAnzeigen"); }
+    // The effect page's sample (0 none), chosen anew (the fresh-open flag), or its converted
+    // wave forgotten so that the next preview converts it again.
+    virtual void setEffectSample(int32_t sample) { invocation("EffektSample", std::to_string(sample)); }
+    virtual void markNewEffectSample() { invocation("NeuesSample"); }
+    virtual void clearEffectWave() { invocation("EffektWaveLeeren"); }
+    virtual int32_t effectSample() { return 0; }
 };
 
 }  // namespace yx::playback

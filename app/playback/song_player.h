@@ -205,6 +205,8 @@ class SongPlayer : public PlaybackServices, private TransportState {
 
     // ---- the state, read-only: the fields keep the names the transport's rules use ----
     const TransportState& state() const { return *this; }
+    // The effect page's preview runs (EffektPlay) or has ended (Effektstop).
+    void setEffectPreview(bool on) { EffektVorhoeren = on; }
 
   private:
     friend struct PlayerInternals;  // tests set up internal counters through it

@@ -1,0 +1,151 @@
+#include "app/main/rack_binding.h"
+
+#include "app/playback/drums.h"
+#include "app/playback/previews.h"
+#include "app/playback/song_player.h"
+#include "app/playback/tools/tool_switch.h"
+#include "app/song/song_model.h"
+#include "outside/Yx_equalizer/equalizer_ids.h"
+#include "platform/com/object.h"
+
+#ifdef YX_WITH_PLAYBACK
+#include "app/playback/ports_real.h"
+#endif
+
+namespace yx::app {
+namespace {
+
+class ProgramRackNeighbours : public playback::RackNeighbours {
+  public:
+    explicit ProgramRackNeighbours(const RackParts& p) : p_(p), k_(p.k) {}
+
+    core::EditionArt edition() override { return p_.song.ed().Art; }
+    int32_t baseTempo() override { return p_.song.ed().BasisTempo; }
+    bool pageShown(int32_t bit) override { return k_.seiten && k_.seiten->SeiteAktiv(bit); }
+    int16_t elementState(int32_t onr) override {
+        return k_.seiten ? static_cast<int16_t>(k_.seiten->elementValue(onr)) : 0;
+    }
+    void setElement(int32_t onr, int16_t state) override {
+        if (k_.seiten) k_.seiten->setElementNow(onr, state);
+    }
+    void Textanzeige(std::string_view field, std::string_view text) override {
+        if (k_.seiten) k_.seiten->Textanzeige(std::string(field), std::string(text), 0);
+    }
+    std::string languageText(std::string_view key) override {
+        return k_.texts ? k_.texts->text(std::string(key)) : std::string();
+    }
+    // The equaliser control on its form, once "eq on" created it; flat without it.
+    double eqBand(int32_t band) override {
+        const com::Ref<com::Object>& eq = p_.tools.tools().hostedControl(playback::ToolForm::Eq);
+        com::Value r;
+        if (!eq || com::call(*eq, equalizer::Band, &r, band).isFailed()) return 0.5;
+        return r.variant().doubleOr(0.5);
+    }
+    void setEqBand(int32_t band, double gain) override {
+        const com::Ref<com::Object>& eq = p_.tools.tools().hostedControl(playback::ToolForm::Eq);
+        if (eq) (void)com::call(*eq, equalizer::SetBand, nullptr, band, static_cast<float>(gain));
+    }
+    void DrumNeuberechnung2() override { p_.drums.DrumNeuberechnung2(); }
+    void sleepMs(int32_t ms) override {
+        if (k_.clockSvc) k_.clockSvc->pauses(ms);
+    }
+    void pointerBusy(bool busy) override {
+        if (k_.mainWindow) k_.mainWindow->ptr(busy ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+    }
+    void AllStop(std::string_view mode) override {
+        if (k_.playbackServices) k_.playbackServices->AllStop(mode);
+    }
+    void WerkzeugBefehl(std::string_view word) override { p_.tools.WerkzeugBefehl(word); }
+    int32_t RWaveLaden(const std::string& file, int32_t mode, int32_t handle, int32_t offset,
+                       int32_t length) override {
+        return p_.engine.RWaveLaden(file, mode, handle, offset, length);
+    }
+    void RWaveStop() override {
+        if (k_.engine) k_.engine->RWaveStop();
+    }
+    void REffekt(std::string_view word, intptr_t value) override { p_.engine.REffekt(word, value); }
+
+    playback::LibrarySample librarySample(int32_t n) override {
+        const song::Bibliothek& b = p_.song.Bib;
+        if (!b.valid(n)) return {};
+        const auto i = static_cast<size_t>(n);
+        return {b.zustand(n), b.Pfad[i], b.Offset[i], b.Groesse[i]};
+    }
+    int32_t archiveHandle(int32_t zustand) override {
+        const song::ArchiveTable& a = p_.song.Archive;
+        switch (zustand) {
+            case 1: return a.AltArchiv;
+            case 2: return a.HauptArchiv;
+            case 3: return a.KitArchiv1;
+            case 4: return a.KitArchiv2;
+            case 5: return a.KitArchiv3;
+            case 6: return a.ZweitArchiv;
+            case 9: return a.ExtraArchiv;
+            default: return 0;
+        }
+    }
+
+    void clearOpenedFile() override { p_.tools.tools().state().GeoeffneteDatei.clear(); }
+    void setEffectPreview(bool on) override { p_.player.setEffectPreview(on); }
+    bool stretchPreviewPlays() override { return p_.previews.stretchPlaying; }
+    void clearStretchPreview() override { p_.previews.stretchPlaying = false; }
+
+    std::string workFile() override { return k_.audio.SpielerTemp; }
+    std::string workFileNew() override { return k_.audio.WerkdateiNeu; }
+    std::string workFileBackup() override { return k_.audio.WerkdateiAlt; }
+
+  private:
+    RackParts p_;
+    ui::StartContext& k_;
+};
+
+#ifndef YX_WITH_PLAYBACK
+class WithoutEditor : public playback::EditorPort {
+  public:
+    void command(int32_t) override {}
+    void LoadMix(const std::string&) override {}
+    bool SaveMix(const std::string&) override { return false; }
+};
+#endif
+
+class Binding : public RackBinding {
+  public:
+    explicit Binding(const RackParts& p)
+        : n_(p),
+#ifdef YX_WITH_PLAYBACK
+          editorPort_([tools = &p.tools]() -> com::Object* {
+              return tools->tools().hostedControl(playback::ToolForm::Editor).get();
+          }),
+#endif
+          rack_(n_, p.studio, p.k.parameterStores, sample_),
+          booster_(n_, p.stage, p.k.parameterStores),
+          editor_(n_, editorPort_, sample_) {
+        // A slider set from a store: its handle and its element's value.
+        if (!p.k.parameterStores.setSlider)
+            p.k.parameterStores.setSlider = [&k = p.k](int32_t onr, int32_t v) {
+                if (k.seiten) k.seiten->setSlider(onr, v);
+            };
+    }
+    playback::EffectRack& rack() override { return rack_; }
+    playback::OutputStageSettings& booster() override { return booster_; }
+    playback::EditorHost& editor() override { return editor_; }
+    playback::EffectSampleState& sample() override { return sample_; }
+
+  private:
+    ProgramRackNeighbours n_;
+    playback::EffectSampleState sample_;
+#ifdef YX_WITH_PLAYBACK
+    playback::EditorControl editorPort_;
+#else
+    WithoutEditor editorPort_;
+#endif
+    playback::EffectRack rack_;
+    playback::OutputStageSettings booster_;
+    playback::EditorHost editor_;
+};
+
+}  // namespace
+
+std::unique_ptr<RackBinding> rackBinding(RackParts parts) { return std::make_unique<Binding>(parts); }
+
+}  // namespace yx::app

@@ -1,0 +1,49 @@
+// The effect rack, the booster and the wave editor host bound to the running program: the
+// page engine's elements, the language texts, the equaliser control of the tool switch's
+// form, the library and its archives, the engine's single-sample player and the three work
+// files. The playback binding makes it with the song player and forwards the seam's entries.
+#pragma once
+
+#include <memory>
+
+#include "app/main/tool_binding.h"
+#include "app/playback/editor_host.h"
+#include "app/playback/effect_rack.h"
+#include "app/playback/output_stage_settings.h"
+#include "app/ui/start/start_context.h"
+
+namespace yx::song {
+class SongContext;
+}
+namespace yx::playback {
+class SongPlayer;
+class Drums;
+class Previews;
+}
+
+namespace yx::app {
+
+struct RackParts {
+    ui::StartContext& k;
+    song::SongContext& song;
+    playback::EnginePort& engine;
+    playback::EffectStudioPort& studio;
+    playback::EndstufePort& stage;
+    ToolHost& tools;
+    playback::SongPlayer& player;
+    playback::Drums& drums;
+    playback::Previews& previews;
+};
+
+class RackBinding {
+  public:
+    virtual ~RackBinding() = default;
+    virtual playback::EffectRack& rack() = 0;
+    virtual playback::OutputStageSettings& booster() = 0;
+    virtual playback::EditorHost& editor() = 0;
+    virtual playback::EffectSampleState& sample() = 0;
+};
+
+std::unique_ptr<RackBinding> rackBinding(RackParts parts);
+
+}  // namespace yx::app
