@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -109,7 +110,7 @@ class EffectStudioPort {
     // The effect rack's members: a switch (true/false) or a whole-number parameter by the
     // control's dispatch id, an equaliser band's gain (0..1, 0.5 flat) and the echo time as
     // a 1/d part of a bar at bpm.
-    enum Effect : int32_t {
+    enum class Effect : int32_t {
         EnableEqualizer = 1, EnableOverdrive = 3, SetOverdriveFilter = 4, SetOverdriveDrive = 5, EnableEcho = 6,
         SetEchoType = 7, SetEchoFeedback = 10, SetEchoVolume = 11, EnableReverb = 12, SetReverbPredelay = 13,
         SetReverbTime = 14, SetReverbVolume = 15, EnableMidsweep = 16, SetMidsweepSpeed = 17, SetChorusSpeed = 18,
@@ -119,6 +120,27 @@ class EffectStudioPort {
     virtual void effect(Effect, int32_t) {}
     virtual void SetEqualizerGain(int32_t, double) {}
     virtual void SetEchoTimeTakt(int32_t, int32_t) {}
+    // The player members the Hyper host drives; without a control they do nothing.
+    virtual void ClearFXBuffer() {}
+    virtual void LoadPattern(const std::string&) {}
+    virtual void OpenFile(const std::string&) {}
+    virtual void SetPitchTone(int32_t) {}
+    virtual void SetMasterVolume(int32_t) {}
+    virtual void PlaybackStart() {}
+    virtual void PlaybackLoop(bool) {}
+    virtual void PlaybackVolume(int32_t) {}
+    // The playing position in samples; negative before the first block.
+    virtual int32_t PlaybackPosition() { return -1; }
+    virtual void PlaybackPrepareRestart(bool) {}
+    virtual void PlaybackPrepareStop() {}
+    virtual void SetFractionalMode(bool, int32_t) {}
+    virtual void RecordPlay(const std::string&) {}
+    // An effect member by name with up to two whole-number or fractional arguments
+    // (EnableEcho, SetEchoType, SetEqualizerGain, ...); false when the call failed.
+    virtual bool effectCall(std::string_view, std::initializer_list<double>) { return false; }
+    // The handler of BlockEnd(lPosition), run on the user-interface thread while the
+    // control's worker waits for it.
+    virtual void onBlockEnd(std::function<void(int32_t block)>) {}
 };
 
 // The song side's routines and the arranger view the transport moves.

@@ -1,6 +1,7 @@
 #include "app/playback/ports_real.h"
 
 #include <string>
+#include <vector>
 
 #include "app/core/animator_dispatch.h"
 #include "app/core/editor_dispatch.h"
@@ -260,6 +261,64 @@ void EffectStudioControl::SetTaktSamples(int32_t samples) {
     if (present()) (void)i_->hidden.host->call(kSetTaktSamples, nullptr, samples);
 }
 
+// The player members by the control's dispatch ids.
+namespace studio_ids {
+constexpr com::DispId ClearFXBuffer = 26, LoadPattern = 28, PlaybackStart = 32, PlaybackLoop = 34, OpenFile = 35,
+                      PlaybackVolume = 39, SetMasterVolume = 25, SetFractionalMode = 46, RecordPlay = 47,
+                      PlaybackPosition = 51, PlaybackPrepareRestart = 52, SetPitchTone = 53,
+                      PlaybackPrepareStop = 54;
+}  // namespace studio_ids
+
+void EffectStudioControl::ClearFXBuffer() {
+    if (present()) (void)i_->hidden.host->call(studio_ids::ClearFXBuffer, nullptr);
+}
+void EffectStudioControl::LoadPattern(const std::string& file) {
+    if (present()) (void)i_->hidden.host->call(studio_ids::LoadPattern, nullptr, file);
+}
+void EffectStudioControl::OpenFile(const std::string& file) {
+    if (present()) (void)i_->hidden.host->call(studio_ids::OpenFile, nullptr, file);
+}
+void EffectStudioControl::SetPitchTone(int32_t halftone) {
+    if (present()) (void)i_->hidden.host->call(studio_ids::SetPitchTone, nullptr, static_cast<int16_t>(halftone));
+}
+void EffectStudioControl::SetMasterVolume(int32_t promille) {
+    if (present()) (void)i_->hidden.host->call(studio_ids::SetMasterVolume, nullptr, promille);
+}
+void EffectStudioControl::PlaybackStart() {
+    if (present()) (void)i_->hidden.host->call(studio_ids::PlaybackStart, nullptr);
+}
+void EffectStudioControl::PlaybackLoop(bool loop) {
+    if (present()) (void)i_->hidden.host->call(studio_ids::PlaybackLoop, nullptr, com::detail::toValue(com::Bool32(loop)));
+}
+void EffectStudioControl::PlaybackVolume(int32_t volume) {
+    if (present()) (void)i_->hidden.host->call(studio_ids::PlaybackVolume, nullptr, volume);
+}
+int32_t EffectStudioControl::PlaybackPosition() {
+    com::Value r;
+    if (!present() || i_->hidden.host->call(studio_ids::PlaybackPosition, &r).isFailed()) return -1;
+    return r.variant().longOr(-1);
+}
+void EffectStudioControl::PlaybackPrepareRestart(bool prepare) {
+    if (present())
+        (void)i_->hidden.host->call(studio_ids::PlaybackPrepareRestart, nullptr, com::detail::toValue(com::Bool32(prepare)));
+}
+void EffectStudioControl::PlaybackPrepareStop() {
+    if (present()) (void)i_->hidden.host->call(studio_ids::PlaybackPrepareStop, nullptr);
+}
+void EffectStudioControl::SetFractionalMode(bool on, int32_t blockSize) {
+    if (present())
+        (void)i_->hidden.host->call(studio_ids::SetFractionalMode, nullptr, com::detail::toValue(com::Bool32(on)), blockSize);
+}
+void EffectStudioControl::RecordPlay(const std::string& file) {
+    if (present()) (void)i_->hidden.host->call(studio_ids::RecordPlay, nullptr, file);
+}
+bool EffectStudioControl::effectCall(std::string_view member, std::initializer_list<double> args) {
+    if (!present()) return false;
+    std::vector<com::Value> values;
+    for (double a : args) values.emplace_back(a);
+    return i_->hidden.host->invokeName(member, values).isOk();
+}
+
 void EffectStudioControl::onBlockEnd(std::function<void(int32_t block)> handler) {
     i_->blockEnd = std::move(handler);
 }
@@ -268,17 +327,18 @@ com::ControlHost* EffectStudioControl::host() { return present() ? i_->hidden.ho
 
 void EffectStudioControl::effect(Effect member, int32_t value) {
     if (!present()) return;
+    const auto id = static_cast<int32_t>(member);
     switch (member) {
-        case EnableEqualizer:
-        case EnableOverdrive:
-        case EnableEcho:
-        case EnableReverb:
-        case EnableMidsweep:
-        case EnableChorus:
-            (void)i_->hidden.host->call(member, nullptr, com::Value::boolean(value != 0));
+        case Effect::EnableEqualizer:
+        case Effect::EnableOverdrive:
+        case Effect::EnableEcho:
+        case Effect::EnableReverb:
+        case Effect::EnableMidsweep:
+        case Effect::EnableChorus:
+            (void)i_->hidden.host->call(id, nullptr, com::Value::boolean(value != 0));
             return;
         default:
-            (void)i_->hidden.host->call(member, nullptr, value);
+            (void)i_->hidden.host->call(id, nullptr, value);
     }
 }
 void EffectStudioControl::SetEqualizerGain(int32_t band, double gain) {

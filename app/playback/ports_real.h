@@ -103,9 +103,23 @@ class EffectStudioControl : public EffectStudioPort {
 
     void PlaybackStop() override;
     void SetTaktSamples(int32_t samples) override;
+    void ClearFXBuffer() override;
+    void LoadPattern(const std::string& file) override;
+    void OpenFile(const std::string& file) override;
+    void SetPitchTone(int32_t halftone) override;
+    void SetMasterVolume(int32_t promille) override;
+    void PlaybackStart() override;
+    void PlaybackLoop(bool loop) override;
+    void PlaybackVolume(int32_t volume) override;
+    int32_t PlaybackPosition() override;
+    void PlaybackPrepareRestart(bool prepare) override;
+    void PlaybackPrepareStop() override;
+    void SetFractionalMode(bool on, int32_t blockSize) override;
+    void RecordPlay(const std::string& file) override;
+    bool effectCall(std::string_view member, std::initializer_list<double> args) override;
     // The handler of BlockEnd(lPosition), run on the user-interface thread while the
     // control's worker waits for it; an empty handler answers at once.
-    void onBlockEnd(std::function<void(int32_t block)> handler);
+    void onBlockEnd(std::function<void(int32_t block)> handler) override;
     // The hosted control for calls by dispatch id; nullptr without it.
     com::ControlHost* host();
     // The effect rack's members by dispatch id.

@@ -362,7 +362,7 @@ void Surface::log(std::string_view rowIndex) {
 
 namespace {
 const char* studioMember(EffectStudioPort::Effect e) {
-    using E = EffectStudioPort;
+    using E = EffectStudioPort::Effect;
     switch (e) {
         case E::EnableEqualizer: return "EnableEqualizer";
         case E::EnableOverdrive: return "EnableOverdrive";

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -176,6 +177,7 @@ class EffectStudio : public EffectStudioPort {
   public:
     explicit EffectStudio(CallLog* a = nullptr) : a_(a) {}
     void PlaybackStop() override {
+        playing = false;
         if (a_) a_->enter("fx.PlaybackStop");
     }
     void SetTaktSamples(int32_t samples) override {
@@ -185,8 +187,72 @@ class EffectStudio : public EffectStudioPort {
     void effect(Effect member, int32_t value) override;
     void SetEqualizerGain(int32_t band, double gain) override;
     void SetEchoTimeTakt(int32_t bpm, int32_t d) override;
+    // The player members record "fx.<Member> <args>"; the fake keeps what they set.
+    void ClearFXBuffer() override { rec("ClearFXBuffer"); }
+    void LoadPattern(const std::string& f) override {
+        pattern = f;
+        rec("LoadPattern " + f);
+    }
+    void OpenFile(const std::string& f) override {
+        openFile = f;
+        rec("OpenFile " + f);
+    }
+    void SetPitchTone(int32_t t) override {
+        pitch = t;
+        rec("SetPitchTone " + std::to_string(t));
+    }
+    void SetMasterVolume(int32_t v) override {
+        masterVolume = v;
+        rec("SetMasterVolume " + std::to_string(v));
+    }
+    void PlaybackStart() override {
+        playing = true;
+        rec("PlaybackStart");
+    }
+    void PlaybackLoop(bool l) override {
+        looping = l;
+        rec(std::string("PlaybackLoop ") + (l ? "1" : "0"));
+    }
+    void PlaybackVolume(int32_t v) override {
+        playbackVolume = v;
+        rec("PlaybackVolume " + std::to_string(v));
+    }
+    int32_t PlaybackPosition() override { return position; }
+    void PlaybackPrepareRestart(bool p) override { rec(std::string("PlaybackPrepareRestart ") + (p ? "1" : "0")); }
+    void PlaybackPrepareStop() override { rec("PlaybackPrepareStop"); }
+    void SetFractionalMode(bool on, int32_t block) override {
+        blockSize = on ? block : 0;
+        rec(std::string("SetFractionalMode ") + (on ? "1 " : "0 ") + std::to_string(block));
+    }
+    void RecordPlay(const std::string& f) override {
+        recordFile = f;
+        rec("RecordPlay " + f);
+    }
+    bool effectCall(std::string_view member, std::initializer_list<double> args) override {
+        std::string line(member);
+        for (double a : args) {
+            char b[32];
+            std::snprintf(b, sizeof b, " %g", a);
+            line += b;
+        }
+        rec(line);
+        return true;
+    }
+    void onBlockEnd(std::function<void(int32_t)> h) override { blockEnd = std::move(h); }
+    // What the control's worker does at each block end: the handler runs, the worker waits.
+    void endBlock(int32_t block) {
+        if (blockEnd) blockEnd(block);
+    }
+
+    std::string pattern, openFile, recordFile;
+    int32_t pitch = 0, masterVolume = -1, playbackVolume = -1, blockSize = 0, position = -1;
+    bool playing = false, looping = true;
+    std::function<void(int32_t)> blockEnd;
 
   private:
+    void rec(const std::string& line) {
+        if (a_) a_->enter("fx." + line);
+    }
     CallLog* a_;
 };
 

@@ -217,7 +217,7 @@ void ToolSwitch::scratchEvent(const std::string& befehl, const std::string& valu
     else if (is(value1, "PlayWave"))
         n_.PlayWaveSample(value2);
     else if (is(value1, "SaveWave"))
-        n_.saveTake(value2, false);
+        n_.saveToolTake(Tool::Scratch, value2, false);
     else if (is(value1, "ScrollerChanged") && is(value2, "FADER_SCROLLER"))
         n_.songLevelFromFader();
 }
@@ -234,9 +234,9 @@ void ToolSwitch::robotEvent(const std::string& befehl, const std::string& value1
         n_.AllStop("Normal");
         n_.ADSoff();
     } else if (is(value1, "savespeak") && !value2.empty())
-        n_.saveTake(value2, false);
+        n_.saveToolTake(Tool::Robot, value2, false);
     else if (is(value1, "fxsave") && !value2.empty())
-        n_.saveTake(value2, true);
+        n_.saveToolTake(Tool::Robot, value2, true);
 }
 
 void ToolSwitch::vocoderEvent(const std::string& befehl, const std::string& value1,
@@ -249,7 +249,7 @@ void ToolSwitch::vocoderEvent(const std::string& befehl, const std::string& valu
     if (is(value1, "CLOSE"))
         WerkzeugBefehl("Vocoder off");
     else if (is(value1, "savevocoder") && !value2.empty())
-        n_.saveTake(value2, false);
+        n_.saveToolTake(Tool::Vocoder, value2, false);
 }
 
 }  // namespace yx::playback

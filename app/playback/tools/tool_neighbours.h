@@ -13,6 +13,7 @@
 #include "app/core/edition.h"
 #include "app/core/seam.h"
 #include "app/playback/playback_services.h"
+#include "app/playback/ports.h"
 #include "app/playback/tools/host_form.h"
 #include "platform/com/object.h"
 
@@ -128,6 +129,53 @@ class ToolNeighbours : public core::Seam {
     // ---- the main loop's tool features ----
     virtual void toolShown(Tool, bool) {}
     virtual void toolCreated(Tool) {}
+
+    // ---- the tool hosts (Hyper player, scratch, robot and vocoder) ----
+    // Files a tool's take by its tool (the scratch, robot and vocoder rules).
+    virtual void saveToolTake(Tool, const std::string& file, bool openOnEffectPage) {
+        saveTake(file, openOnEffectPage);
+    }
+    // The program's effect studio; nullptr without one.
+    virtual EffectStudioPort* effectStudio() { return nullptr; }
+    // The transport's flags of the effect studio's players (AllStop clears them).
+    virtual bool hyperPlayerRunning() { return hyperRunning_; }
+    virtual bool effectPlayerRunning() { return effectRunning_; }
+    virtual bool effectPreviewRunning() { return false; }  // EffektVorhoeren
+    virtual void setPlayersRunning(bool on) { hyperRunning_ = effectRunning_ = on; }
+    // The tool work file's new copy (what the Hyper records into); empty when none.
+    virtual std::string workFileCopy() { return {}; }
+    virtual void deleteFile(const std::string& file) { invocation("deleteFile", file); }
+    // The sample library: its highest number, an entry's key and names.
+    virtual int32_t libraryMax() { return -1; }
+    virtual std::string sampleKey(int32_t) { return {}; }
+    virtual std::string sampleName(int32_t) { return {}; }
+    virtual std::string sampleName2(int32_t) { return {}; }
+    virtual void clearPreviewSample() { invocation("clearPreviewSample"); }
+    // The Hyper preset folder (the data root's "HYPER" folder).
+    virtual std::string hyperPresetFolder() { return "c:\\Yaxo\\HYPER\\"; }
+    // The preset dialogs; the chosen file, empty when cancelled.
+    virtual std::string openFileDialog(const std::string& title, const std::string& filter,
+                                       const std::string& folder) {
+        invocation("openFileDialog", title + "," + filter + "," + folder);
+        return {};
+    }
+    virtual std::string saveFileDialog(const std::string& title, const std::string& filter,
+                                       const std::string& proposed) {
+        invocation("saveFileDialog", title + "," + filter + "," + proposed);
+        return {};
+    }
+    // TimeEffektSave: files the last saved take (or the recorded copy) as a user sample.
+    virtual void TimeEffektSave(std::string_view mode) { invocation("TimeEffektSave", mode); }
+    virtual void OUpKlick(int32_t onr) { invocation("OUpKlick", std::to_string(onr)); }
+    virtual void repaintMain() { invocation("repaintMain"); }
+    // The song: its tempo, the edition's base tempo, whether it plays, its level (SongPegel).
+    virtual int32_t songTempo() { return 140; }
+    virtual int32_t baseTempo() { return 140; }
+    virtual bool songPlaying() { return false; }
+    virtual void setSongLevel(int32_t level) { invocation("SongPegel", std::to_string(level)); }
+
+  private:
+    bool hyperRunning_ = false, effectRunning_ = false;
 };
 
 }  // namespace yx::playback
