@@ -196,7 +196,7 @@ class UnboundRoutines : public playback::DrumPort,
     }
     playback::VisualiserHost* visualiserHost = nullptr;  // the visualiser page's host (set by the binding)
     void StopVocoderPlay() override { playback::ToolSwitch::call(tools->tools().module(playback::Tool::Vocoder), "StopVocoderPlay"); }
-    void PlayAnzeige(bool) override { reportFirstUse("playback", "PlayAnzeige"); }
+    void PlayAnzeige(bool aktiv) override { tools->voices().PlayAnzeige(aktiv); }
     void ScratchMainLoop() override { tools->tools().mainLoop(playback::Tool::Scratch); }
     // The quick slider and the sample edit view belong to the widget object. No quick slider
     // is open until the mouse routing opens one (its handle is then QuickRegler - 1).
@@ -477,6 +477,12 @@ class ProgramTakes : public song::ui::TakePort {
         return !mp3->MP3Abbruch;
     }
     playback::Mp3Forms* mp3 = nullptr;
+    // The tool work file's new copy (the Hyper's recording) and a tool's last saved take.
+    std::string WerkdateiNeu() override { return k_.audio.WerkdateiNeu; }
+    std::string WerkzeugErgebnis() override {
+        auto* binding = dynamic_cast<PlaybackBinding*>(k_.playbackServices.get());
+        return binding ? binding->tools().voices().lastTake : std::string();
+    }
 
   private:
     ui::StartContext& k_;
@@ -582,7 +588,7 @@ class SongPlayerBinding : public PlaybackBinding {
 
     // The tool and view switch, the tools' ticks and their ends.
     void WerkzeugBefehl(std::string_view befehl) override { toolHost_->WerkzeugBefehl(befehl); }
-    void MainLoop(playback::Tool w) override { toolHost_->tools().mainLoop(w); }
+    void MainLoop(playback::Tool w) override { toolHost_->MainLoop(w); }
     void QuitTool(playback::Tool w) override { toolHost_->tools().quit(w); }
     void ReleaseTool(playback::Tool w) override { toolHost_->tools().release(w); }
     void DeAktiviereHyper() override { toolHost_->tools().DeAktiviereHyper(); }
@@ -598,8 +604,15 @@ class SongPlayerBinding : public PlaybackBinding {
     MediaForms* media() const override { return media_.get(); }
     void TimerUpdate() override {
         if (media_) media_->pass();
-        if (tick_) tick_->TimerUpdate();
-        else PlaybackServices::TimerUpdate();
+        if (!tick_) return PlaybackServices::TimerUpdate();
+        // The Hyper's state word and recording flag live with the tool switch; the tick
+        // serves them.
+        playback::ToolState& tools = toolHost_->tools().state();
+        tick_->HyperZustand = tools.HyperZustand;
+        tick_->HyperAufnahme = tools.HyperAufnahme;
+        tick_->TimerUpdate();
+        tools.HyperZustand = tick_->HyperZustand;
+        tools.HyperAufnahme = tick_->HyperAufnahme;
     }
     playback::Previews* previews() const override { return previews_.get(); }
     playback::DrumRecording* drumRecording() const override { return recording_.get(); }
@@ -645,6 +658,7 @@ class SongPlayerBinding : public PlaybackBinding {
             playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, visualiser, studio, *song_, ui_,
                                        *drums_, routines_, routines_, routines_, routines_});
         drums_->attachPlayer(ab_.get());
+        toolHost_->attachStudio();
         if (controlsFactory_) {
             ArrangerBinding* arranger = nullptr;
 #ifdef YX_WITH_ARRANGER
@@ -715,6 +729,16 @@ class SongPlayerBinding : public PlaybackBinding {
         tickHooks.WerkzeugBefehl = [this](std::string_view word) { WerkzeugBefehl(word); };
         tickHooks.VolBars = [this] { VolBars(); };
         tickHooks.draggedGroupButton = [this] { return dragStep_ ? dragStep_() : 0; };
+        tickHooks.StarteHyperPlayer = [this] { toolHost_->hyper().StarteHyperPlayer(); };
+        tickHooks.PlaybackVolume = [this](int32_t volume) {
+            if (ports_.effectStudio) ports_.effectStudio->PlaybackVolume(volume);
+        };
+        tickHooks.hyperTakeFile = [this] { return k_.audio.WerkdateiNeu; };
+#ifdef YX_WITH_SONG_UI
+        tickHooks.TimeEffektSave = [this](std::string_view mode) {
+            if (takes_) takes_->TimeEffektSave(mode);
+        };
+#endif
 #ifdef YX_WITH_SONG_UI
         tickHooks.KonvertAbfrage = [this] {
             if (takes_) takes_->KonvertAbfrage();

@@ -9,6 +9,8 @@
 
 #include "app/core/editor_dispatch.h"
 #include "app/main/playback_binding.h"
+#include "app/main/song_tables.h"
+#include "app/playback/song_player.h"
 #include "platform/com/classes.h"
 #include "platform/com/control.h"
 #include "platform/com/host/gui_site.h"
@@ -19,6 +21,9 @@
 
 #ifdef YX_WITH_PLAYBACK
 #include "app/playback/ports_real.h"
+#endif
+#ifdef YX_WITH_SONG_UI
+#include "app/song/ui/sample_takes.h"
 #endif
 
 #ifndef YX_ARCHIVE_ADDRESS
@@ -231,8 +236,72 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         visualiserWindow_ = 0;
     }
 
+    // ---- the tool hosts ----
+    void HypEffekte(const std::string& a, const std::string& b, const std::string& c) override {
+        hyper->HypEffekte(a, b, c);
+    }
+    void presetDialog(bool save) override {
+        if (save)
+            hyper->HypSaveDialog();
+        else
+            hyper->HypLadeDialog();
+    }
+    void hyperSound(const std::string& name, bool preview) override {
+        if (preview)
+            hyper->previewSound(name);
+        else
+            hyper->chooseSound(name);
+    }
+    void saveToolTake(Tool t, const std::string& file, bool fxsave) override { voices->saveTake(t, file, fxsave); }
+    void songLevelFromFader() override { voices->songLevelFromFader(); }
+    void AktiviereScratch() override { voices->AktiviereScratch(); }
+    std::string workFile() override { return k_.audio.SpielerTemp; }
+    std::string workFileCopy() override { return k_.audio.WerkdateiNeu; }
+    void deleteFile(const std::string& file) override { (void)sys::deleteFile(file); }
+    playback::EffectStudioPort* effectStudio() override {
+        auto* binding = dynamic_cast<PlaybackBinding*>(&playback_);
+        return binding ? binding->effectStudio() : nullptr;
+    }
+    playback::SongPlayer* player() {
+        auto* binding = dynamic_cast<PlaybackBinding*>(&playback_);
+        return binding ? binding->songPlayer() : nullptr;
+    }
+    bool hyperPlayerRunning() override { return player() && player()->state().HyperPlayerLaeuft; }
+    bool effectPlayerRunning() override { return player() && player()->state().EffektPlayerLaeuft; }
+    bool effectPreviewRunning() override { return player() && player()->state().EffektVorhoeren; }
+    void setPlayersRunning(bool on) override {
+        if (player()) player()->setHyperPlayerRunning(on);
+        tools->state().HyperPlayerLaeuft = tools->state().EffektPlayerLaeuft = on;
+    }
+    song::SongContext* song() {
+        auto* tables = dynamic_cast<SongTables*>(k_.tableSet.get());
+        return tables ? tables->context() : nullptr;
+    }
+    int32_t libraryMax() override { return song() ? song()->Bib.max() : -1; }
+    std::string sampleKey(int32_t n) override { return song() && song()->Bib.valid(n) ? song()->Bib.Datei[n] : ""; }
+    std::string sampleName(int32_t n) override { return song() && song()->Bib.valid(n) ? song()->Bib.Name[n] : ""; }
+    std::string sampleName2(int32_t n) override {
+        return song() && song()->Bib.valid(n) ? song()->Bib.Name2[n] : "";
+    }
+    std::string hyperPresetFolder() override { return k_.config.DatenOrdner + "HYPER\\"; }
+    void TimeEffektSave(std::string_view mode) override {
+#ifdef YX_WITH_SONG_UI
+        auto* binding = dynamic_cast<PlaybackBinding*>(&playback_);
+        if (auto* takes = binding ? binding->sampleTakes() : nullptr) return takes->TimeEffektSave(mode);
+#endif
+        ToolNeighbours::TimeEffektSave(mode);
+    }
+    int32_t songTempo() override { return song() ? song()->Header.Tempo : 140; }
+    int32_t baseTempo() override { return song() ? song()->ed().BasisTempo : 140; }
+    bool songPlaying() override { return k_.playbackState.Spielt == playback::PlayState::Playing; }
+    void setSongLevel(int32_t level) override {
+        if (player()) player()->setSongLevel(level);
+    }
+
     ToolPageAccess pages;
     playback::ToolSwitch* tools = nullptr;
+    playback::HyperHost* hyper = nullptr;
+    playback::VoiceHosts* voices = nullptr;
 
   private:
     ui::StartContext& k_;
@@ -245,8 +314,11 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
 class ProgramToolHost : public ToolHost {
   public:
     ProgramToolHost(ui::StartContext& k, playback::PlaybackServices& playback)
-        : k_(k), neighbours_(k, playback), switch_(neighbours_) {
+        : k_(k), neighbours_(k, playback), switch_(neighbours_), hyper_(switch_, neighbours_),
+          voices_(switch_, neighbours_) {
         neighbours_.tools = &switch_;
+        neighbours_.hyper = &hyper_;
+        neighbours_.voices = &voices_;
     }
     ~ProgramToolHost() override { neighbours_.closeControls(); }
 
@@ -256,11 +328,22 @@ class ProgramToolHost : public ToolHost {
         switch_.WerkzeugBefehl(befehl);
         k_.playbackState.AnimatorAn = switch_.state().visualiserShown;
     }
+    playback::HyperHost& hyper() override { return hyper_; }
+    playback::VoiceHosts& voices() override { return voices_; }
+    void MainLoop(Tool t) override {
+        if (t == Tool::Hyper)
+            hyper_.HyperMainLoop();
+        else
+            switch_.mainLoop(t);
+    }
+    void attachStudio() override { hyper_.attachStudio(); }
 
   private:
     ui::StartContext& k_;
     ProgramToolNeighbours neighbours_;
     playback::ToolSwitch switch_;
+    playback::HyperHost hyper_;
+    playback::VoiceHosts voices_;
 };
 
 }  // namespace

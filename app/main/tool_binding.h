@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "app/playback/playback_services.h"
+#include "app/playback/tools/hyper_host.h"
 #include "app/playback/tools/tool_switch.h"
+#include "app/playback/tools/voice_hosts.h"
 #include "app/ui/start/start_context.h"
 
 namespace yx::app {
@@ -26,6 +28,13 @@ class ToolHost {
     virtual playback::ToolSwitch& tools() = 0;
     // WerkzeugBefehl, with the visualiser's flag of the playback state kept in step.
     virtual void WerkzeugBefehl(std::string_view befehl) = 0;
+    // The Hyper, scratch, robot and vocoder hosts.
+    virtual playback::HyperHost& hyper() = 0;
+    virtual playback::VoiceHosts& voices() = 0;
+    // A tool's tick: the Hyper's HyperMainLoop, the other tools' loops.
+    virtual void MainLoop(playback::Tool t) = 0;
+    // Makes the Hyper player the effect studio's block-end handler (once the studio exists).
+    virtual void attachStudio() = 0;
 };
 
 // k and playback (the seam that stops the transport) must outlive the host.

@@ -194,6 +194,8 @@ class SongPlayer : public PlaybackServices, private TransportState {
     void setAnimatorAufnahme(bool on) { AnimatorAufnahme = on; }
     void resetByteOffset() { BytesVersatz = Currency(); }
     void setDrumRunning(bool running) { DrumRunning = running; }
+    // The Hyper player drives the effect studio's player (AllStop clears both flags).
+    void setHyperPlayerRunning(bool on) { HyperPlayerLaeuft = EffektPlayerLaeuft = on; }
     void requestDrumRestart() { DrumNeustart = true; }
     // The housekeeping step's restart duties.
     bool takeRestartRequest() {
