@@ -14,7 +14,8 @@ namespace detail {
 namespace {
 struct DialogScript {
     std::mutex m;
-    std::deque<int> boxAnswers, menuAnswers;
+    std::deque<int> boxAnswers;
+    std::deque<std::pair<int, int>> menuAnswers;
     std::vector<headless::ShownBox> boxes;
     std::vector<std::vector<MenuItem>> menus;
     std::vector<MenuStyle> menuStyles;
@@ -316,22 +317,38 @@ int messageBox(HWND owner, std::string_view text, std::string_view caption, uint
     return r;
 }
 
-int popupMenu(HWND, const std::vector<MenuItem>& items, Point screen, const MenuStyle& style) {
+// A submenu item's child chosen: valid only for an item with children, and only then.
+int checkedChoice(const std::vector<MenuItem>& items, int r, int c, int* child) {
+    if (child) *child = -1;
+    if (r < 0 || r >= static_cast<int>(items.size())) return -1;
+    const std::vector<MenuItem>& sub = items[static_cast<size_t>(r)].children;
+    if (sub.empty()) return r;
+    if (c < 0 || c >= static_cast<int>(sub.size()) || sub[static_cast<size_t>(c)].caption == "-") return -1;
+    if (child) *child = c;
+    return r;
+}
+
+int popupMenu(HWND, const std::vector<MenuItem>& items, Point screen, const MenuStyle& style, int* child) {
+    if (child) *child = -1;
     if (items.empty() || quitRequested()) return -1;
     if (isHeadless()) {
         std::unique_lock<std::mutex> g(script().m);
         script().menus.push_back(items);
         script().menuStyles.push_back(style);
         if (!script().menuAnswers.empty() || !script().drawn) {
-            int r = -1;
+            std::pair<int, int> r{-1, -1};
             if (!script().menuAnswers.empty()) {
                 r = script().menuAnswers.front();
                 script().menuAnswers.pop_front();
             }
-            return r >= 0 && r < static_cast<int>(items.size()) ? r : -1;
+            return checkedChoice(items, r.first, r.second, child);
         }
     }
-    return drawnMenu(items, screen, style);
+    const int r = drawnMenu(items, screen, style);
+    if (r < 0 || items[static_cast<size_t>(r)].children.empty()) return r;
+    // The submenu opens beside the chosen item.
+    const int c = drawnMenu(items[static_cast<size_t>(r)].children, {screen.x + 40, screen.y + 20 * r}, style);
+    return checkedChoice(items, r, c, child);
 }
 
 namespace headless {
@@ -339,9 +356,9 @@ void answerMessageBox(int result) {
     std::lock_guard<std::mutex> g(script().m);
     script().boxAnswers.push_back(result);
 }
-void answerMenu(int index) {
+void answerMenu(int index, int child) {
     std::lock_guard<std::mutex> g(script().m);
-    script().menuAnswers.push_back(index);
+    script().menuAnswers.emplace_back(index, child);
 }
 std::vector<ShownBox> shownMessageBoxes() {
     std::lock_guard<std::mutex> g(script().m);

@@ -269,6 +269,8 @@ struct MenuItem {
     std::string caption;  // "-" = separator; "&" marks the access key
     bool checked = false;
     bool enabled = true;
+    // A submenu (one level): choosing the item opens these; the item itself is not a result.
+    std::vector<MenuItem> children = {};
 };
 // How a popup menu is drawn; the defaults are the layer's own look. A skinned menu passes
 // its skin's colours and font.
@@ -284,8 +286,11 @@ struct MenuStyle {
     bool operator==(const MenuStyle&) const = default;
 };
 // Modal popup menu at a screen position, drawn in the given style; the chosen item's index,
-// or -1. Everything a menu shows travels in its items and its style.
-int popupMenu(HWND owner, const std::vector<MenuItem>& items, Point screen, const MenuStyle& style = {});
+// or -1. Everything a menu shows travels in its items and its style. For an item with a
+// submenu the result is the item's index and *child the chosen submenu item (-1 when the
+// menu has no submenu path; a submenu left without a choice cancels the whole menu).
+int popupMenu(HWND owner, const std::vector<MenuItem>& items, Point screen, const MenuStyle& style = {},
+              int* child = nullptr);
 enum : uint32_t { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4, MB_RETRYCANCEL = 5, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDRETRY = 4, IDYES = 6, IDNO = 7 };
 // The system message box, drawn by the layer; modal, keeps serving messages and timers.

@@ -31,7 +31,8 @@ void closeWindow(HWND topLevel);
 // answer a message box takes its default button and a menu is cancelled. Once quit was
 // requested, boxes and menus answer as cancelled without taking a scripted answer.
 void answerMessageBox(int result);
-void answerMenu(int index);
+// child: the submenu item chosen under item index (-1: the item itself).
+void answerMenu(int index, int child = -1);
 struct ShownBox {
     std::string text, caption;
     uint32_t type = 0;

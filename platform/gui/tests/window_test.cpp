@@ -215,6 +215,27 @@ TEST_F(Windows, DialogsAnswerFromTheScriptOrTheirDrawnButtons) {
     EXPECT_EQ(headless::shownMenus().size(), 5u);
 }
 
+TEST_F(Windows, ASubmenuItemIsChosenByItsPath) {
+    HWND owner = topLevel({0, 0, 400, 300});
+    const std::vector<MenuItem> items = {
+        {"Plain", false, true}, {"Sub", false, true, {{"A", false, true}, {"-", false, true}, {"B", true, true}}}};
+    int child = 7;
+    headless::answerMenu(1, 2);
+    EXPECT_EQ(popupMenu(owner, items, {10, 10}, {}, &child), 1);
+    EXPECT_EQ(child, 2);
+    headless::answerMenu(0);
+    EXPECT_EQ(popupMenu(owner, items, {10, 10}, {}, &child), 0);
+    EXPECT_EQ(child, -1) << "a plain item has no submenu path";
+    headless::answerMenu(1);
+    EXPECT_EQ(popupMenu(owner, items, {10, 10}, {}, &child), -1) << "a submenu's own item is no choice";
+    headless::answerMenu(1, 1);
+    EXPECT_EQ(popupMenu(owner, items, {10, 10}, {}, &child), -1) << "nor is its separator";
+    const auto shown = headless::shownMenus();
+    ASSERT_EQ(shown.size(), 4u);
+    ASSERT_EQ(shown[0][1].children.size(), 3u) << "the record keeps the submenu";
+    EXPECT_TRUE(shown[0][1].children[2].checked);
+}
+
 TEST_F(Windows, ADrawnMenuTakesItsStylesColours) {
     headless::setDrawnDialogs(true);
     MenuStyle style;
