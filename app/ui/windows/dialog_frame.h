@@ -1,0 +1,61 @@
+// A small fixed dialog window of the main program on the layer's widget kit: a captioned,
+// centred popup outside the task bar that previews its keys, hands its buttons' clicks to
+// one callback and runs modally until it closes. Fonts made for it live as long as it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gui/gui.h"
+
+namespace yx::ui::windows {
+
+// The language texts the windows show: numbered slots and keyed texts.
+struct WindowTexts {
+    std::function<std::string(int32_t slot)> slot;
+    std::function<std::string(std::string_view key)> key;
+    std::string ofSlot(int32_t n) const { return slot ? slot(n) : std::string(); }
+    std::string ofKey(std::string_view k) const { return key ? key(k) : std::string(); }
+};
+
+class DialogFrame {
+  public:
+    DialogFrame() = default;
+    ~DialogFrame();
+    DialogFrame(const DialogFrame&) = delete;
+    DialogFrame& operator=(const DialogFrame&) = delete;
+
+    // Creates the hidden window (client size in pixels) centred on the screen.
+    gui::HWND create(std::string_view className, int32_t width, int32_t height);
+    gui::HWND hwnd() const { return w_; }
+    bool open() const;
+    // Shows the window and gives the focus to `focus` (or the window).
+    void show(gui::HWND focus = 0);
+    // Serves messages until the window closes.
+    void runModal();
+    // Destroys the window (an unload).
+    void close();
+    // A font the window keeps until it closes.
+    gdi::HFONT font(std::string_view face, bool bold, double points = 8);
+
+    // WM_COMMAND from a child: the control id.
+    std::function<void(int id, int notification)> onCommand;
+    // A key down on any control: true swallows it.
+    std::function<bool(int vk)> onKey;
+    // Runs before the window goes (unload, close box or close()).
+    std::function<void()> onUnload;
+    // Other messages to the window; return true when handled.
+    std::function<bool(uint32_t msg, intptr_t wp, intptr_t lp)> onMessage;
+
+  private:
+    intptr_t proc(gui::HWND w, uint32_t msg, intptr_t wp, intptr_t lp);
+
+    gui::HWND w_ = 0;
+    bool unloading_ = false;
+    std::vector<gdi::HFONT> fonts_;
+};
+
+}  // namespace yx::ui::windows

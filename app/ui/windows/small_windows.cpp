@@ -1,0 +1,238 @@
+#include "app/ui/windows/small_windows.h"
+
+#include <algorithm>
+
+#include "platform/gui/widgets.h"
+#include "platform/kit/numbers.h"
+
+namespace yx::ui::windows {
+
+namespace wg = gui::widgets;
+
+namespace {
+
+constexpr int32_t kTwips = gui::kTwipsPerPixel;
+
+gui::HWND childById(const DialogFrame& f, int id) {
+    if (!f.open()) return 0;
+    for (gui::HWND c : gui::children(f.hwnd()))
+        if (wg::controlId(c) == id) return c;
+    return 0;
+}
+
+int32_t px(std::optional<double> twipsOrPixels, double per = 1) {
+    return static_cast<int32_t>(kit::vbRound(twipsOrPixels.value_or(0) / per));
+}
+
+}  // namespace
+
+// ---- help ----
+
+std::string htmlTwin(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".html";
+    return path.substr(0, dot) + ".html";
+}
+
+std::string helpDocument(const HelpEnvironment& env) {
+    if (!env.exists) return {};
+    std::vector<std::string> names;
+    if (!env.HilfeDatei.empty()) names.push_back(env.HilfeDatei);
+    names.push_back("Pelmo.hlp");
+    names.push_back("Yaxo.hlp");
+    for (const std::string& n : names) {
+        const std::string path = env.InstallWurzel + n;
+        if (const std::string twin = htmlTwin(path); env.exists(twin)) return twin;
+        if (env.exists(path)) return path;
+    }
+    return {};
+}
+
+gui::HWND yxhelp::control(int id) const { return childById(frame_, id); }
+
+void yxhelp::load() {
+    const int32_t width = 4150 / kTwips;
+    const gui::HWND w = frame_.create("yxhelp", width, 110);
+    if (!w) return;
+    if (!env_.ProgrammPfad.empty()) gui::setWindowIcon(w, env_.ProgrammPfad + "yx_ico.bmp");
+    const gdi::HFONT f = frame_.font("MS Sans Serif", false);
+    const int32_t bw = 1656 / kTwips, bh = 372 / kTwips, top = 420 / kTwips + 30;
+    const gui::HWND frage = wg::createStatic(w, kFragetext, {8, 6, width - 8, 30}, texts_.ofSlot(189));
+    const gui::HWND ok = wg::createButton(w, kOk, {2160 / kTwips, top, 2160 / kTwips + bw, top + bh},
+                                          texts_.ofSlot(185), true);
+    const gui::HWND help = wg::createButton(w, kWinhelp, {240 / kTwips, top, 240 / kTwips + bw, top + bh},
+                                            texts_.ofSlot(186));
+    const gui::HWND quick = wg::createCheckBox(w, kQuick, {8, 34, width - 8, 54}, texts_.ofSlot(188));
+    for (gui::HWND c : {frage, ok, help, quick}) wg::setFont(c, f);
+    gui::setCaption(w, texts_.ofSlot(190));
+    wg::setChecked(quick, env_.SchnellHilfe && *env_.SchnellHilfe);
+    frame_.onCommand = [this](int id, int notification) {
+        if (notification != wg::BN_CLICKED) return;
+        if (id == kWinhelp) winhelpClick();
+        else if (id == kOk || id == gui::IDCANCEL) frame_.close();
+        else if (id == kQuick) applyQuick();
+    };
+    frame_.onKey = [this](int vk) {
+        if (vk != gui::VK_ESCAPE) return false;
+        frame_.close();
+        return true;
+    };
+    frame_.onUnload = [this] { applyQuick(); };
+    frame_.show(ok);
+}
+
+void yxhelp::show() {
+    load();
+    frame_.runModal();
+}
+
+void yxhelp::applyQuick() {
+    const gui::HWND quick = control(kQuick);
+    if (!quick || !env_.SchnellHilfe) return;
+    const bool on = wg::isChecked(quick);
+    if (on == *env_.SchnellHilfe) return;
+    *env_.SchnellHilfe = on;
+    if (env_.BibliothekGeaendert) *env_.BibliothekGeaendert = true;
+}
+
+void yxhelp::winhelpClick() {
+    const std::string doc = helpDocument(env_);
+    if (doc.empty()) {
+        if (env_.log) env_.log("help: no help document in " + env_.InstallWurzel);
+    } else if (env_.open && !env_.open(doc) && env_.log) {
+        env_.log("help: " + doc + " could not be opened");
+    }
+    frame_.close();
+}
+
+// ---- rename ----
+
+gui::HWND Msg::control(int id) const { return childById(frame_, id); }
+
+void Msg::load(const std::string& text1, const std::string& text2, const std::string& label4) {
+    const gui::HWND w = frame_.create("Msg", 320, 170);
+    if (!w) return;
+    const gdi::HFONT bold = frame_.font("Arial", true), plain = frame_.font("Arial", false);
+    const gui::HWND l1 = wg::createStatic(w, kLabel1, {10, 8, 310, 26}, "");
+    const gui::HWND l3 = wg::createStatic(w, kLabel3, {10, 32, 100, 50}, "");
+    const gui::HWND t1 = wg::createEdit(w, kText1, {100, 30, 310, 52});
+    const gui::HWND l2 = wg::createStatic(w, kLabel2, {10, 62, 100, 80}, "");
+    const gui::HWND t2 = wg::createEdit(w, kText2, {100, 60, 310, 82});
+    const gui::HWND l4 = wg::createStatic(w, kLabel4, {10, 90, 310, 108}, label4);
+    const gui::HWND abb = wg::createButton(w, kAbb, {60, 130, 150, 156}, texts_.ofSlot(114));
+    const gui::HWND ok = wg::createButton(w, kOk, {170, 130, 260, 156}, texts_.ofSlot(115), true);
+    for (gui::HWND c : {l1, t1, t2, abb, ok}) wg::setFont(c, bold);
+    for (gui::HWND c : {l3, l2, l4}) wg::setFont(c, plain);
+    if (FlowModus) {
+        wg::setText(l1, texts_.ofKey("M_RENAME_FLOW"));
+        wg::setText(l3, texts_.ofKey("M_FLOW_NAME"));
+    } else {
+        wg::setText(l1, texts_.ofSlot(111));
+        wg::setText(l3, texts_.ofSlot(112));
+        wg::setText(l2, texts_.ofSlot(113));
+    }
+    wg::setText(t1, text1);
+    wg::setText(t2, text2);
+    frame_.onCommand = [this](int id, int notification) {
+        if (notification != wg::BN_CLICKED) return;
+        if (id == kOk) okClick();
+        else if (id == kAbb || id == gui::IDCANCEL) abbClick();
+    };
+    frame_.show(t1);
+}
+
+void Msg::show(const std::string& text1, const std::string& text2, const std::string& label4) {
+    load(text1, text2, label4);
+    frame_.runModal();
+}
+
+void Msg::okClick() {
+    if (!frame_.open()) return;
+    if (msgok) msgok(wg::text(control(kText1)), wg::text(control(kText2)));
+    frame_.close();
+}
+
+// ---- progress ----
+
+void VBVerlauf::Starten(const std::string& text) {
+    awert = 0;
+    CancelClick = false;
+    const song::Screen screen{static_cast<double>(gui::screenSize().cx), static_cast<double>(gui::screenSize().cy),
+                              kTwips, kTwips};
+    if (!FontEinmal) {
+        // The design size at 12 twips per pixel, scaled once to the screen's.
+        form_ = song::Control{0.0, 0.0, 4800.0, 1500.0, 8.0, {}};
+        std::vector<song::Control> all{form_};
+        song::FormSkalieren(all, screen);
+        form_ = all[0];
+        ++scalings_;
+    }
+    song::FormZentrieren(form_, screen);
+    song::GroesseRelativ(titel_, *form_.Width, *form_.Height, screen, 0.7, 0.15);
+    song::GroesseRelativ(farbe_, *form_.Width, *form_.Height, screen, 0.7, 0.15);
+    song::GroesseRelativ(rahmen_, *form_.Width, *form_.Height, screen, 0.7, 0.15);
+    const double fw = px(form_.Width, kTwips), fh = px(form_.Height, kTwips);
+    cancel_.Width = 80.0;
+    cancel_.Height = 24.0;
+    song::PositionRelativ(cancel_, fw, fh, 0.5, 0.8);
+    song::PositionRelativ(titel_, fw, fh, 0.5, 0.1);
+    song::PositionRelativ(farbe_, fw, fh, 0.5, 0.4);
+    song::PositionRelativ(rahmen_, fw, fh, 0.5, 0.4);
+    FontEinmal = true;
+    farbe_.Left = rahmen_.Left.value_or(0) + 1;
+    farbe_.Top = rahmen_.Top.value_or(0) + 1;
+    farbe_.Height = rahmen_.Height.value_or(0) - 1;
+    song::BalkenSetzen(farbe_, rahmen_, 0);
+    farbeVisible_ = false;
+
+    if (!frame_.open()) {
+        const gui::HWND w = frame_.create("VBVerlauf", static_cast<int32_t>(fw), static_cast<int32_t>(fh));
+        if (!w) return;
+        wg::createStatic(w, kTitel, {}, "", gdi::DT_CENTER);
+        wg::createButton(w, kCancel, {}, texts_.ofSlot(114).empty() ? "Cancel" : texts_.ofSlot(114));
+        wg::setFont(childById(frame_, kTitel), frame_.font("MS Sans Serif", true));
+        frame_.onCommand = [this](int id, int notification) {
+            if (notification != wg::BN_CLICKED || (id != kCancel && id != gui::IDCANCEL)) return;
+            CancelClick = true;
+            frame_.close();
+        };
+    }
+    const gui::HWND w = frame_.hwnd();
+    gui::moveWindow(w, px(form_.Left, kTwips), px(form_.Top, kTwips), static_cast<int32_t>(fw),
+                    static_cast<int32_t>(fh));
+    const auto place = [&](int id, const song::Control& c) {
+        gui::moveWindow(childById(frame_, id), px(c.Left), px(c.Top), px(c.Width), px(c.Height));
+    };
+    place(kTitel, titel_);
+    place(kCancel, cancel_);
+    wg::setText(childById(frame_, kTitel), text);
+    frame_.show();
+    paint();
+}
+
+void VBVerlauf::SetProzent(double p) {
+    p = std::clamp(p, 0.0, 1.0);
+    if (p == awert) return;
+    song::BalkenSetzen(farbe_, rahmen_, p);
+    farbeVisible_ = true;
+    awert = p;
+    paint();
+}
+
+void VBVerlauf::paint() {
+    if (!frame_.open()) return;
+    ++draws_;
+    const gdi::HDC dc = gui::backingDC(frame_.hwnd());
+    const gui::Rect frame{px(rahmen_.Left), px(rahmen_.Top), px(rahmen_.Left) + px(rahmen_.Width),
+                          px(rahmen_.Top) + px(rahmen_.Height)};
+    gdi::fillSolid(dc, frame, gdi::rgb(255, 255, 255));
+    if (farbeVisible_ && px(farbe_.Width) > 0)
+        gdi::fillSolid(dc, {px(farbe_.Left), px(farbe_.Top), px(farbe_.Left) + px(farbe_.Width),
+                            px(farbe_.Top) + px(farbe_.Height)},
+                       0x00C00000);
+    gdi::frameRect(dc, frame, gdi::rgb(0, 0, 0));
+    gui::invalidateRect(frame_.hwnd(), &frame);
+}
+
+}  // namespace yx::ui::windows

@@ -1,0 +1,66 @@
+#include "app/ui/windows/tempo_dialog.h"
+
+#include <algorithm>
+
+#include "platform/gui/widgets.h"
+#include "platform/kit/number_text.h"
+#include "platform/kit/numbers.h"
+
+namespace yx::ui::windows {
+
+namespace wg = gui::widgets;
+
+int32_t tempoFromText(std::string_view text) {
+    const double v = kit::vbRound(kit::val(text.substr(0, std::min<size_t>(text.size(), 6))));
+    return static_cast<int32_t>(std::clamp(v, static_cast<double>(kTempoMin), static_cast<double>(kTempoMax)));
+}
+
+gui::HWND TimeStretch::control(int id) const {
+    if (!frame_.open()) return 0;
+    for (gui::HWND c : gui::children(frame_.hwnd()))
+        if (wg::controlId(c) == id) return c;
+    return 0;
+}
+
+void TimeStretch::load() {
+    const gui::HWND w = frame_.create("TimeStretch", 260, 120);
+    if (!w) return;
+    gui::setCaption(w, texts_.ofSlot(194));
+    const gdi::HFONT f = frame_.font("MS Sans Serif", false);
+    const gui::HWND quellText = wg::createStatic(w, kQuellText, {10, 12, 130, 30}, texts_.ofSlot(195));
+    const gui::HWND quell = wg::createEdit(w, kQuellBPM, {140, 10, 240, 32});
+    const gui::HWND zielText = wg::createStatic(w, kZielText, {10, 44, 130, 62}, texts_.ofSlot(196));
+    const gui::HWND ziel = wg::createEdit(w, kZielBPM, {140, 42, 240, 64});
+    const gui::HWND ok = wg::createButton(w, kOk, {40, 80, 120, 104}, texts_.ofSlot(197), true);
+    const gui::HWND abb = wg::createButton(w, kAbbrechen, {140, 80, 220, 104}, texts_.ofSlot(198));
+    for (gui::HWND c : {quellText, quell, zielText, ziel, ok, abb}) wg::setFont(c, f);
+    wg::setText(quell, std::to_string(SourceBPM_));
+    wg::setText(ziel, std::to_string(ZielBPM_));
+    wg::setSelection(quell, 0, 280);
+    frame_.onCommand = [this](int id, int notification) {
+        if (notification != wg::BN_CLICKED) return;
+        if (id == kOk) Ok();
+        else if (id == kAbbrechen || id == gui::IDCANCEL) Abbrechen();
+    };
+    frame_.onKey = [this](int vk) {
+        if (vk == gui::VK_ESCAPE) Abbrechen();
+        else if (vk == gui::VK_RETURN) Ok();
+        else return false;
+        return true;
+    };
+    frame_.show(quell);
+}
+
+void TimeStretch::show() {
+    load();
+    frame_.runModal();
+}
+
+void TimeStretch::Ok() {
+    if (!frame_.open()) return;
+    ZielBPM_ = tempoFromText(wg::text(control(kZielBPM)));
+    SourceBPM_ = tempoFromText(wg::text(control(kQuellBPM)));
+    frame_.close();
+}
+
+}  // namespace yx::ui::windows
