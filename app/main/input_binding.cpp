@@ -5,6 +5,7 @@
 #include "app/core/text_slots.h"
 #include "app/main/media_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/windows_binding.h"
 #include "app/ui/draw/element_drawing.h"
 #include "app/ui/input/key_mapper.h"
 #include "app/ui/scene/page_scene.h"
@@ -60,6 +61,16 @@ class ProgramWindow : public ui::commands::WindowPort {
     int64_t nowMs() override { return k_.clockSvc->now(); }
     bool fileExists(const std::string& path) override { return sys::fileExists(path); }
     void deleteFile(const std::string& path) override { (void)sys::deleteFile(path); }
+    void showHelp() override {
+        if (windows) windows->showHelp();
+        else WindowPort::showHelp();
+    }
+    void DiskMenueZeigen(int32_t menu, int32_t x, int32_t y) override {
+        if (windows) windows->DiskMenueZeigen(menu, x, y);
+        else WindowPort::DiskMenueZeigen(menu, x, y);
+    }
+
+    WindowsBinding* windows = nullptr;
 
   private:
     ui::StartContext& k_;
@@ -320,11 +331,20 @@ class SongView : public ui::commands::SongViewPort {
         if (song::ui::SampleDrag* d = sampleDrag()) d->SampiBewegen(b, s, x, y);
         else SongViewPort::SampiBewegen(b, s, x, y);
     }
+#endif
+    // The drag window: outside drags start it; a drop without a drag-over hands it the items.
+    bool IsDragging() override { return windows && windows->drag().IsDragging(); }
+    void StarteSampleDrag(const std::string& name) override {
+        if (windows) windows->drag().StarteSampleDrag(name, pendingDrop == nullptr);
+        else SongViewPort::StarteSampleDrag(name);
+    }
+    // A drop hands the drag window its items; its drop event reaches the sample drag.
     void DropEreignis(int32_t x, int32_t y) override {
-        if (drag) drag->DropEreignis(x, y);
+        if (windows && pendingDrop) windows->drag().dropOnly(*pendingDrop);
         else SongViewPort::DropEreignis(x, y);
     }
-#endif
+    WindowsBinding* windows = nullptr;
+    const gui::DropData* pendingDrop = nullptr;
 
   private:
 #if defined(YX_WITH_ARRANGER) && defined(YX_WITH_SONG_UI)
@@ -485,6 +505,8 @@ class ProgramRelease : public ui::commands::ReleasePort {
         else ReleasePort::Wav2Bpm(sample);
     }
 #endif
+    int32_t MenueArt() override { return windows ? windows->MenueArt() : ReleasePort::MenueArt(); }
+    WindowsBinding* windows = nullptr;
 
   private:
     [[maybe_unused]] ui::StartContext& k_;
@@ -525,6 +547,14 @@ class ProgramRack : public ui::commands::RackPort {
     void clearEffectWave() override {
         if (k_.playbackServices) k_.playbackServices->clearEffectWave();
     }
+
+    void showStretchDialog() override {
+        if (windows) windows->showTempoDialog();
+        else RackPort::showStretchDialog();
+    }
+    int32_t SourceBPM() override { return windows ? windows->SourceBPM() : RackPort::SourceBPM(); }
+    int32_t ZielBPM() override { return windows ? windows->ZielBPM() : RackPort::ZielBPM(); }
+    WindowsBinding* windows = nullptr;
 
   private:
     MediaForms* media() const {
@@ -593,13 +623,18 @@ class Binding {
         const ui::input::DragData data{d.files, d.text};
         if (dragOver) return routing_.dragOver(data);
         if (!k_.startup.StartFertig) return false;
-        if (view_.drag) {
-            std::vector<std::string> items = d.files;
-            if (items.empty() && !d.text.empty()) items.push_back(d.text);
-            view_.drag->layerDropped(std::move(items));
-        }
+        view_.pendingDrop = &d;
         routing_.dropWithoutDragOver(data, d.screen.x, d.screen.y);
+        view_.pendingDrop = nullptr;
         return true;
+    }
+
+    void setWindows(WindowsBinding* windows) {
+        window_.windows = windows;
+        view_.windows = windows;
+        rack_.windows = windows;
+        release_.windows = windows;
+        if (windows) windows->presetstart = [this](int16_t n) { releases_.presetstart(n); };
     }
 
     void keyPreview(int32_t& code, int32_t shift, bool character) {
@@ -658,6 +693,10 @@ class LateBinding : public InputBinding {
     ui::commands::ReleaseCommands* releases() override { return ready() ? &b_->releases() : nullptr; }
     void setMixCommands(MixCommandsBinding* mixes) override { mixes_ = mixes; }
     void setSampleDrag(SampleDragBinding* drag) override { drag_ = drag; }
+    void setWindows(WindowsBinding* windows) override {
+        windows_ = windows;
+        if (b_) b_->setWindows(windows);
+    }
 
   private:
     bool ready() {
@@ -665,6 +704,7 @@ class LateBinding : public InputBinding {
         song::SongContext* song = tables_.context();
         if (!song || !k_.playbackServices || !k_.engine) return false;
         b_ = std::make_unique<Binding>(k_, *song, pages_, list_, arranger_);
+        b_->setWindows(windows_);
 #ifdef YX_WITH_ARRANGER
         b_->setMixCommands(mixes_);
 #endif
@@ -679,6 +719,7 @@ class LateBinding : public InputBinding {
     ArrangerWiring* arranger_;
     MixCommandsBinding* mixes_ = nullptr;
     SampleDragBinding* drag_ = nullptr;
+    WindowsBinding* windows_ = nullptr;
     std::unique_ptr<Binding> b_;
 };
 

@@ -21,6 +21,7 @@ namespace yx::app {
 
 class MixCommandsBinding;
 class SampleDragBinding;
+class WindowsBinding;
 
 class InputBinding {
   public:
@@ -44,6 +45,9 @@ class InputBinding {
     // The sample drag the list presses, moves, releases and drops reach (set once, before
     // the first event; without it they stay the ports' no-ops).
     virtual void setSampleDrag(SampleDragBinding* drag) { (void)drag; }
+    // The program's small windows: the drag window, help, menus and the tempo dialog (set
+    // once, before the first event; without them those calls stay the ports' no-ops).
+    virtual void setWindows(WindowsBinding* windows) { (void)windows; }
 };
 
 // The routing over the page engine (page mask, looks, page switching, the element table),

@@ -41,6 +41,12 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     void GFX_SetActiveWindow(int32_t mainWindow) override;
     // The pad keys' pressed-since memory is emptied (entry into the main loop).
     void ClearTasten() override { ui::input::KeyMapper().ClearTasten(); }
+    // The developer's debug window (bound by the composition root).
+    std::function<void()> openDebugWindow;
+    void debugWindow() override {
+        if (openDebugWindow) openDebugWindow();
+        else PageServices::debugWindow();
+    }
 
     // The language texts' "H_" keys: the element whose Name equals the key takes the text.
     std::optional<int> elementNamed(std::string_view name) const override;

@@ -32,6 +32,7 @@
 #include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/text_binding.h"
+#include "app/main/windows_binding.h"
 #ifdef YX_WITH_ARRANGER
 #include "app/song/ui/mix_commands.h"
 #endif
@@ -171,7 +172,13 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
             return c ? c->MixName : std::string();
         };
 #endif
+        // The small windows: the drag window, help, the disk and web menus, the tempo dialog,
+        // the progress window and the debug window.
+        app::WindowsBinding windows(k, songTables, sampleList, pageTables);
+        pageTables.openDebugWindow = [&windows] { windows.openDebugWindow(); };
+        if (hooks.windows) hooks.windows(windows);
         auto input = app::inputBinding(k, songTables, pageTables, sampleList, arranger.get());
+        input->setWindows(&windows);
         mainWindow.routeInput([&k](const core::KeyEvent& e) { return ui::KeyDown(k, e); },
                               [&k, &input](const core::MouseEvent& e) { return ui::MouseDown(k, e) || input->mouse(e); });
         mainWindow.routeDrops([&input](const gui::DropData& d, bool dragOver) { return input->drop(d, dragOver); });
@@ -182,12 +189,15 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
 #ifdef YX_WITH_ARRANGER
         input->setMixCommands(&mixCommands);
 #endif
-#ifdef YX_WITH_ARRANGER
-        input->setMixCommands(&mixCommands);
-#endif
         // The sample drag: list presses arm it, the routing moves and drops it, the timer
-        // finds the group button and pad under it, and the layer's drops are imported.
+        // finds the group button and pad under it, and the drag window's drops are imported
+        // (web addresses through the download form).
         app::SampleDragBinding sampleDrag(k, sampleList, pageTables, *arranger, player);
+        sampleDrag.attachTo(windows);
+        sampleDrag.downloadFromWeb = [&player](const std::string& url, const std::string& folder) {
+            playback::DownloadForm* form = player.media() ? player.media()->download() : nullptr;
+            return form ? form->downloadFromWeb(url, folder) : std::string();
+        };
         sampleList.startDrag = [&sampleDrag](int32_t tile) { sampleDrag.SampiStarten(tile); };
         player.bindDragStep([&sampleDrag] { return sampleDrag.timerStep(); });
         input->setSampleDrag(&sampleDrag);
@@ -238,6 +248,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         libraryTables.setSampleList(nullptr);
         libraryTables.setArranger(nullptr);
         libraryTables.setDialogCallback({});
+        pageTables.openDebugWindow = {};
     }
     gui::shutdown();
     return rc;

@@ -25,6 +25,7 @@ class SampleListBinding;
 class InputBinding;
 class MixCommandsBinding;
 class SampleDragBinding;
+class WindowsBinding;
 
 struct ProgramHooks {
     // Called once the composition root has bound every seam, before the start procedure.
@@ -50,6 +51,8 @@ struct ProgramHooks {
     std::function<void(MixCommandsBinding&)> mixCommands;
     // Called with the sample drag once it is bound (tests set its download seam there).
     std::function<void(SampleDragBinding&)> sampleDrag;
+    // Called with the program's small windows once they are bound (tests watch the drops).
+    std::function<void(WindowsBinding&)> windows;
 };
 
 // The program's options as r_yaxo3d takes them (without the program name); returns the

@@ -5,6 +5,7 @@
 #include "app/main/arranger_binding.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/windows_binding.h"
 #include "app/playback/drum_recording.h"
 #include "app/song/mix_file.h"
 #include "app/song/ui/arranger_editing_commands.h"
@@ -27,19 +28,46 @@ namespace {
 namespace sui = song::ui;
 using core::reportFirstUse;
 
-// A drop the layer delivered, standing in for the drag window's data and drop point.
-class LayerDrop : public sui::DragWindowPort {
+// The drag window as the sample drag reads it: its data, and its place in the main window's
+// client pixels (in twips), which is where the drop lands on the arranger.
+class DragWindowAdapter : public sui::DragWindowPort {
   public:
-    std::vector<std::string> items;
-    int32_t x = 0, y = 0;  // window pixels
-    std::vector<std::string> Data() override { return items; }
-    void GetDragPos(double& tx, double& ty) override {
-        tx = static_cast<double>(x) * sui::kTwipsPerPixel;
-        ty = static_cast<double>(y) * sui::kTwipsPerPixel;
+    explicit DragWindowAdapter(ui::StartContext& k) : k_(k) {}
+    ui::windows::Yx_Drag* window = nullptr;
+    std::vector<std::string> Data() override {
+        if (!window || !window->Data()) return {};
+        return *window->Data();
     }
-    bool IsDragging() override { return false; }
-    void StartDrag(int32_t, int32_t) override {}
-    void StopDrag() override {}
+    void GetDragPos(double& x, double& y) override {
+        x = y = 0;
+        if (!window) return;
+        window->GetDragPos(x, y);
+        if (!k_.mainWindow) return;
+        const gui::Point screen{static_cast<int32_t>(x) / sui::kTwipsPerPixel, static_cast<int32_t>(y) / sui::kTwipsPerPixel};
+        const gui::Point client = gui::screenToClient(k_.mainWindow->handle(), screen);
+        x = static_cast<double>(client.x) * sui::kTwipsPerPixel;
+        y = static_cast<double>(client.y) * sui::kTwipsPerPixel;
+    }
+    bool IsDragging() override { return window && window->IsDragging() != 0; }
+    void StartDrag(int32_t left, int32_t top) override {
+        if (window) window->StartDrag(left, top);
+    }
+    void StopDrag() override {
+        if (window) window->StopDrag();
+    }
+
+  private:
+    ui::StartContext& k_;
+};
+
+// The drag window's drop event, handed to the sample drag.
+class SampleDropHandler : public DropHandler {
+  public:
+    explicit SampleDropHandler(SampleDragBinding& drag) : drag_(drag) {}
+    void DropEreignis(ui::windows::Yx_Drag&) override { drag_.DropEreignis(); }
+
+  private:
+    SampleDragBinding& drag_;
 };
 
 class ProgramDragPorts : public sui::SampleDragPorts {
@@ -164,14 +192,15 @@ class ProgramDragPorts : public sui::SampleDragPorts {
 struct SampleDragBinding::Inside {
     Inside(ui::StartContext& k, SampleListBinding& l, PageBinding& p, ArrangerWiring& a, PlaybackBinding& pl,
            const std::function<std::string(const std::string&, const std::string&)>& download)
-        : k(k), list(l), pages(p), player(pl), ports(k, l, p, a, pl, download) {}
+        : k(k), list(l), pages(p), player(pl), ports(k, l, p, a, pl, download), window(k) {}
     ui::StartContext& k;
     SampleListBinding& list;
     PageBinding& pages;
     PlaybackBinding& player;
     ProgramDragPorts ports;
-    LayerDrop layer;
-    sui::DragWindowPort* window = nullptr;
+    DragWindowAdapter window;
+    WindowsBinding* windows = nullptr;
+    std::unique_ptr<SampleDropHandler> dropHandler;
     std::unique_ptr<sui::SampleDrag> drag;
 };
 
@@ -179,20 +208,24 @@ SampleDragBinding::SampleDragBinding(ui::StartContext& k, SampleListBinding& lis
                                      ArrangerWiring& arranger, PlaybackBinding& player)
     : in_(std::make_unique<Inside>(k, list, pages, arranger, player, downloadFromWeb)) {}
 
-SampleDragBinding::~SampleDragBinding() = default;
+SampleDragBinding::~SampleDragBinding() {
+    if (in_->windows) in_->windows->setDropHandler(nullptr);
+}
 
 void SampleDragBinding::setMixCommands(MixCommandsBinding* mixes) { in_->ports.mixes = mixes; }
 
-void SampleDragBinding::setDragWindow(sui::DragWindowPort* window) {
-    in_->window = window;
-    if (in_->drag) in_->drag->setDragWindow(window ? window : &in_->layer);
+void SampleDragBinding::attachTo(WindowsBinding& windows) {
+    in_->windows = &windows;
+    in_->window.window = &windows.drag();
+    in_->dropHandler = std::make_unique<SampleDropHandler>(*this);
+    windows.setDropHandler(in_->dropHandler.get());
 }
 
 sui::SampleDrag* SampleDragBinding::drag() {
     if (!in_->drag) {
         sui::SampleList* l = in_->list.list();
         if (!l) return nullptr;
-        in_->drag = std::make_unique<sui::SampleDrag>(*l, in_->ports, in_->window ? in_->window : &in_->layer);
+        in_->drag = std::make_unique<sui::SampleDrag>(*l, in_->ports, &in_->window);
     }
     return in_->drag.get();
 }
@@ -218,15 +251,8 @@ void SampleDragBinding::pressedAt(int32_t x, int32_t y) {
     }
 }
 
-void SampleDragBinding::layerDropped(std::vector<std::string> items) { in_->layer.items = std::move(items); }
-
-void SampleDragBinding::DropEreignis(int32_t x, int32_t y) {
-    sui::SampleDrag* d = drag();
-    if (!d) return;
-    in_->layer.x = x;
-    in_->layer.y = y;
-    d->DropEreignis();
-    in_->layer.items.clear();
+void SampleDragBinding::DropEreignis() {
+    if (sui::SampleDrag* d = drag()) d->DropEreignis();
 }
 
 int32_t SampleDragBinding::timerStep() {
@@ -261,13 +287,12 @@ SampleDragBinding::SampleDragBinding(ui::StartContext&, SampleListBinding&, Page
                                      PlaybackBinding&) {}
 SampleDragBinding::~SampleDragBinding() = default;
 void SampleDragBinding::setMixCommands(MixCommandsBinding*) {}
-void SampleDragBinding::setDragWindow(song::ui::DragWindowPort*) {}
+void SampleDragBinding::attachTo(WindowsBinding&) {}
 song::ui::SampleDrag* SampleDragBinding::drag() { return nullptr; }
 void SampleDragBinding::SampiStarten(int32_t) {}
 void SampleDragBinding::SampleDrop(int32_t, int32_t, int32_t, int32_t) {}
 void SampleDragBinding::pressedAt(int32_t, int32_t) {}
-void SampleDragBinding::layerDropped(std::vector<std::string>) {}
-void SampleDragBinding::DropEreignis(int32_t, int32_t) {}
+void SampleDragBinding::DropEreignis() {}
 int32_t SampleDragBinding::timerStep() { return 0; }
 #endif
 

@@ -1,8 +1,8 @@
 // The sample drag in the running program: the list's drag picture over the arranger's
 // picture boxes, drops on the arranger through its editing commands, pads and group buttons
 // found by the timer step, and files dropped from outside imported through the sample
-// import. Until the drag window lands, a drop the layer delivers stands in for its data;
-// until the download form lands, downloadFromWeb answers "" and logs once.
+// import. Drops reach it through the drag window's drop event; web addresses are fetched
+// through downloadFromWeb (unbound: it answers "" and logs once).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,7 @@ namespace yx::app {
 
 class MixCommandsBinding;
 class PlaybackBinding;
+class WindowsBinding;
 
 class SampleDragBinding {
   public:
@@ -36,8 +37,9 @@ class SampleDragBinding {
 
     // The drop onto the rows goes through the arranger's editing (unset: nothing is placed).
     void setMixCommands(MixCommandsBinding* mixes);
-    // The drag window (nullptr: the layer's drops stand in for it).
-    void setDragWindow(song::ui::DragWindowPort* window);
+    // The drag window: the drag reads its data and place, and its drop event comes here
+    // (until then, and after the binding ends, drops import nothing).
+    void attachTo(WindowsBinding& windows);
     // The drag (nullptr before the song model and its list exist).
     song::ui::SampleDrag* drag();
 
@@ -48,10 +50,8 @@ class SampleDragBinding {
     void SampleDrop(int32_t button, int32_t shift, int32_t x, int32_t y);
     // A list press at page point (x, y): where a drag that follows starts from.
     void pressedAt(int32_t x, int32_t y);
-    // What the layer dropped, kept for the drop event that follows (files, or one text).
-    void layerDropped(std::vector<std::string> items);
-    // The drop event at window point (x, y).
-    void DropEreignis(int32_t x, int32_t y);
+    // The drag window's drop event: its data imported and placed at its place.
+    void DropEreignis();
     // The timer's step while dragging: the group button's object under the picture, 0 none;
     // the pad under it holds the dragged sample in the pending pad record.
     int32_t timerStep();

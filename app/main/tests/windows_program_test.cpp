@@ -1,0 +1,192 @@
+// The small windows in the running program, headless on a copy of the demo stage: a drop
+// without a drag-over and a followed drag reach the drop handler, F1 opens the help window
+// whose help button asks the desktop for the HTML help, the disk button shows the disk menu,
+// the tempo fields open the tempo dialog; the default edition opens no debug window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/core/seam.h"
+#include "app/main/input_binding.h"
+#include "app/main/page_binding.h"
+#include "app/main/sample_drag_binding.h"
+#include "app/main/tests/program_harness.h"
+#include "app/main/windows_binding.h"
+#include "app/ui/start/start_context.h"
+#include "app/ui/windows/small_windows.h"
+#include "app/ui/windows/tempo_dialog.h"
+#include "platform/gui/headless.h"
+#include "platform/gui/widgets.h"
+#include "platform/sys/process.h"
+
+namespace yx::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Acts on the first shown top-level window of a class, from a timer of a hidden window
+// (timers run inside modal loops too).
+struct WindowWatcher {
+    gui::HWND helper = 0;
+    std::string className;
+    std::function<void(gui::HWND)> act;
+    bool done = false;
+
+    void start(std::string cls, std::function<void(gui::HWND)> fn) {
+        className = std::move(cls);
+        act = std::move(fn);
+        done = false;
+        if (!helper) {
+            gui::CreateParams p;
+            p.rect = {0, 0, 4, 4};
+            p.style = gui::WS_POPUP;
+            p.proc = [this](gui::HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
+                if (m == gui::WM_TIMER) look();
+                return gui::defaultProc(h, m, wp, lp);
+            };
+            helper = gui::createWindow(p);
+        }
+        gui::setTimer(helper, 1, 10);
+    }
+    void look() {
+        const gui::HWND focus = gui::getFocus();
+        const gui::HWND w = focus ? gui::topLevelOf(focus) : 0;
+        if (done || !w || gui::className(w) != className || !gui::isVisible(w)) return;
+        done = true;
+        gui::killTimer(helper, 1);
+        act(w);
+    }
+};
+
+gui::HWND childWithId(gui::HWND w, int id) {
+    for (gui::HWND c : gui::children(w))
+        if (gui::widgets::controlId(c) == id) return c;
+    return 0;
+}
+
+bool logged(const core::CallLog& log, const std::string& prefix) {
+    for (const std::string& row : log.lineList())
+        if (row.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    std::ofstream(stage.root() + "/Yaxo/loop.wav") << "x";
+    sys::clearRecordedOpenRequests();
+
+    core::CallLog drops;
+    WindowsBinding* windows = nullptr;
+    InputBinding* input = nullptr;
+    WindowWatcher watcher;
+    int step = 0, waited = 0;
+    gui::Point at;
+    bool debugShown = true;
+    std::vector<std::vector<gui::MenuItem>> menus;
+    ProgramHooks hooks;
+    // The drops are watched in place of the sample drag, which takes them in the program.
+    DropHandler recorder;
+    recorder.setCallLog(&drops);
+    hooks.windows = [&](WindowsBinding& w) { windows = &w; };
+    hooks.sampleDrag = [&](SampleDragBinding&) { windows->setDropHandler(&recorder); };
+    hooks.input = [&](InputBinding& i) { input = &i; };
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (!k.startup.StartFertig) return;
+        if (++waited > 3000) {
+            ADD_FAILURE() << "stuck at step " << step;
+            ui::Schluss(k);
+            return;
+        }
+        ASSERT_TRUE(windows && input);
+        const gui::Rect main = gui::windowRect(k.mainWindow->handle());
+        switch (step) {
+            case 0:  // a drop from another program, without a drag-over
+                debugShown = windows->debugWindowOpen();
+                at = {main.left + main.width() / 2, main.top + main.height() / 2};
+                gui::headless::drop(at.x, at.y, {stage.root() + "/Yaxo/loop.wav"});
+                step = 1;
+                return;
+            case 1:
+                if (drops.lineList().empty()) return;
+                EXPECT_EQ(drops.lineList().size(), 1u);
+                EXPECT_TRUE(logged(drops, "DropEreignis(" + std::to_string(at.x) + "," + std::to_string(at.y) + ","))
+                    << drops.lineList()[0];
+                EXPECT_NE(drops.lineList()[0].find("loop.wav"), std::string::npos) << drops.lineList()[0];
+                EXPECT_EQ(gui::getCapture(), 0) << "no capture on the drop-only path";
+                EXPECT_FALSE(windows->drag().IsDragging());
+                // A scripted drag-over starts the following drag.
+                gui::headless::mouseMove(at.x, at.y);
+                gui::headless::dragOver(at.x, at.y, {stage.root() + "/Yaxo/loop.wav"});
+                step = 2;
+                return;
+            case 2:
+                if (!windows->drag().IsDragging()) return;
+                EXPECT_EQ(gui::getCapture(), windows->drag().hwnd());
+                gui::headless::mouseMove(at.x + 40, at.y + 25);
+                step = 3;
+                return;
+            case 3: {
+                double x = 0, y = 0;
+                windows->drag().GetDragPos(x, y);
+                const gui::Rect r = gui::windowRect(windows->drag().hwnd());
+                if (r.left + r.width() / 2 != at.x + 40) return;  // the timer follows the pointer
+                gui::headless::drop(at.x + 40, at.y + 25, {stage.root() + "/Yaxo/loop.wav"});
+                step = 4;
+                return;
+            }
+            case 4:
+                if (drops.lineList().size() < 2) return;
+                EXPECT_EQ(drops.lineList().size(), 2u) << "one event for the drop";
+                EXPECT_FALSE(windows->drag().IsDragging());
+                EXPECT_EQ(gui::getCapture(), 0);
+                // F1 opens the help window; its help button asks for the HTML twin.
+                watcher.start("yxhelp", [](gui::HWND w) {
+                    gui::sendMessage(w, gui::WM_COMMAND, ui::windows::yxhelp::kWinhelp,
+                                     childWithId(w, ui::windows::yxhelp::kWinhelp));
+                });
+                gui::headless::pressKey(gui::VK_F1);
+                step = 5;
+                return;
+            case 5:
+                if (!watcher.done) return;
+                {
+                    const auto asked = sys::recordedOpenRequests();
+                    ASSERT_EQ(asked.size(), 1u);
+                    EXPECT_NE(asked[0].find("Rilo3.html"), std::string::npos) << asked[0];
+                }
+                // The disk button shows the default edition's five items.
+                gui::headless::clearRecords();
+                input->commands()->OKlick(18);
+                menus = gui::headless::shownMenus();
+                ASSERT_FALSE(menus.empty());
+                EXPECT_EQ(menus.back().size(), 5u);
+                // The tempo fields open the tempo dialog, which stores both tempos.
+                watcher.start("TimeStretch", [](gui::HWND w) {
+                    gui::widgets::setText(childWithId(w, ui::windows::TimeStretch::kQuellBPM), "100");
+                    gui::widgets::setText(childWithId(w, ui::windows::TimeStretch::kZielBPM), "125.7");
+                    gui::headless::pressKey(gui::VK_RETURN);
+                });
+                input->commands()->OKlick(919);
+                EXPECT_TRUE(watcher.done);
+                EXPECT_EQ(windows->SourceBPM(), 100);
+                EXPECT_EQ(windows->ZielBPM(), 126);
+                ui::Schluss(k);
+                step = 6;
+                return;
+            default: return;
+        }
+    };
+    hooks.beforeStart = [&](ui::StartContext& k) {
+        std::ofstream(stage.root() + "/Rilo3.html") << "<html>help</html>";
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_EQ(step, 6);
+    EXPECT_FALSE(debugShown) << "Rilo3 opens no debug window";
+}
+
+}  // namespace
+}  // namespace yx::app

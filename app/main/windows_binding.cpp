@@ -1,0 +1,169 @@
+#include "app/main/windows_binding.h"
+
+#include "app/ui/windows/debug_window.h"
+#include "app/ui/windows/menu_window.h"
+#include "app/ui/windows/tempo_dialog.h"
+#include "platform/gui/gui.h"
+#include "platform/sys/files.h"
+#include "platform/sys/log.h"
+#include "platform/sys/process.h"
+#ifdef YX_WITH_SONG_UI
+#include "app/song/ui/sample_list.h"
+#endif
+
+namespace yx::app {
+
+void DropHandler::DropEreignis(ui::windows::Yx_Drag& drag) {
+    double x = 0, y = 0;
+    drag.GetDragPos(x, y);
+    std::string items;
+    if (drag.Data())
+        for (const std::string& s : *drag.Data()) items += (items.empty() ? "" : "|") + s;
+    invocation("DropEreignis", std::to_string(static_cast<int32_t>(x / gui::kTwipsPerPixel)) + "," +
+                                   std::to_string(static_cast<int32_t>(y / gui::kTwipsPerPixel)) + "," + items);
+}
+
+namespace {
+
+// The sample list's drawing through library row 7198 and the list's tile context.
+class ListPicture : public ui::windows::DragPicturePort {
+  public:
+    ListPicture(SongTables& tables, SampleListBinding& list) : tables_(tables), list_(list) {}
+
+    void setScratchEntry(int16_t group, int32_t width, const std::string& name, const std::string& name2) override {
+        song::SongContext* ctx = tables_.context();
+        if (!ctx || !ctx->Bib.valid(ui::windows::kScratchEntry)) {
+            DragPicturePort::setScratchEntry(group, width, name, name2);
+            return;
+        }
+        const auto n = static_cast<size_t>(ui::windows::kScratchEntry);
+        ++ctx->Bib.rowWrites;
+        ctx->Bib.Gruppe[n] = group;
+        ctx->Bib.Breite[n] = width;
+        ctx->Bib.Name[n] = name;
+        ctx->Bib.Name2[n] = name2;
+    }
+    void SampleToHdc(int32_t sample, int32_t sel) override {
+#ifdef YX_WITH_SONG_UI
+        if (song::ui::SampleList* l = list_.list()) {
+            l->SampleToHdc(sample, sel);
+            return;
+        }
+#endif
+        DragPicturePort::SampleToHdc(sample, sel);
+    }
+    int32_t rowHeight() override {
+#ifdef YX_WITH_SONG_UI
+        if (song::ui::SampleList* l = list_.list(); l && l->geometry().tileHeight > 0) return l->geometry().tileHeight;
+#endif
+        return DragPicturePort::rowHeight();
+    }
+    gdi::HDC samplePicture() override { return list_.tileContext(); }
+
+  private:
+    SongTables& tables_;
+    SampleListBinding& list_;
+};
+
+}  // namespace
+
+struct WindowsBinding::Inside {
+    Inside(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
+        : k(k), tables(tables), pages(pages), picture(tables, list), drag(picture), progress(texts) {
+        texts.slot = [&k](int32_t n) { return k.texts ? k.texts->textSlot(n) : std::string(); };
+        texts.key = [&k](std::string_view key) { return k.texts ? k.texts->text(std::string(key)) : std::string(); };
+    }
+
+    ui::StartContext& k;
+    SongTables& tables;
+    PageBinding& pages;
+    ui::windows::WindowTexts texts;
+    ListPicture picture;
+    ui::windows::Yx_Drag drag;
+    DropHandler ownHandler;
+    DropHandler* handler = &ownHandler;
+    ui::windows::VBVerlauf progress;
+    std::unique_ptr<ui::windows::MenuWindow> menu;
+    std::unique_ptr<ui::windows::R3Form> debug;
+    bool debugAktiv = false;
+};
+
+WindowsBinding::WindowsBinding(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
+    : in_(std::make_unique<Inside>(k, tables, list, pages)) {
+    in_->drag.bindDropEvent([this] { in_->handler->DropEreignis(in_->drag); });
+}
+
+WindowsBinding::~WindowsBinding() = default;
+
+ui::windows::Yx_Drag& WindowsBinding::drag() { return in_->drag; }
+
+void WindowsBinding::setDropHandler(DropHandler* handler) { in_->handler = handler ? handler : &in_->ownHandler; }
+
+DropHandler& WindowsBinding::dropHandler() { return *in_->handler; }
+
+void WindowsBinding::showHelp() {
+    ui::StartContext& k = in_->k;
+    ui::windows::HelpEnvironment env;
+    env.InstallWurzel = k.config.InstallWurzel;
+    env.HilfeDatei = k.config.ed.HilfeDatei;
+    env.ProgrammPfad = k.config.ProgrammPfad;
+    env.exists = [](const std::string& p) { return sys::fileExists(p); };
+    env.open = [](const std::string& p) { return sys::openWithDesktop(p); };
+    env.log = [](const std::string& line) { sys::debugLog(line); };
+    if (song::SongContext* ctx = in_->tables.context()) {
+        env.SchnellHilfe = &ctx->LibHeader.SchnellHilfe;
+        env.BibliothekGeaendert = &ctx->BibliothekGeaendert;
+    }
+    ui::windows::yxhelp help(in_->texts, std::move(env));
+    help.show();
+}
+
+void WindowsBinding::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) {
+    if (!in_->menu) {
+        ui::StartContext& k = in_->k;
+        ui::windows::MenuEnvironment env;
+        env.special = k.config.ed.Special();
+        env.rilo4 = k.config.ed.Rilo4();
+        env.popup = [&k](const std::vector<gui::MenuItem>& items, gui::Point at, int* child) {
+            const gui::HWND owner = k.mainWindow ? k.mainWindow->handle() : 0;
+            if (!child && k.texts) return k.texts->MakeMenue(owner, items, at);
+            return gui::popupMenu(owner, items, at, {}, child);
+        };
+        env.text = in_->texts.key;
+        env.presetstart = [this](int16_t n) {
+            if (presetstart) presetstart(n);
+        };
+        env.normalPointer = [&k] {
+            if (k.mainWindow) k.mainWindow->ptr(ui::Pointer::Normal);
+        };
+        in_->menu = std::make_unique<ui::windows::MenuWindow>(std::move(env));
+    }
+    in_->menu->DiskMenueZeigen(art, x, y);
+}
+
+int16_t WindowsBinding::MenueArt() const { return in_->menu ? in_->menu->MenueArt : 0; }
+
+void WindowsBinding::showTempoDialog() {
+    ui::draw::DrawState& s = in_->pages.drawing().state();
+    ui::windows::TimeStretch dialog(in_->texts, s.QuellTempo, s.ZielTempo);
+    dialog.show();
+}
+
+int32_t WindowsBinding::SourceBPM() { return in_->pages.drawing().state().QuellTempo; }
+int32_t WindowsBinding::ZielBPM() { return in_->pages.drawing().state().ZielTempo; }
+
+ui::windows::VBVerlauf& WindowsBinding::progress() { return in_->progress; }
+
+void WindowsBinding::openDebugWindow() {
+    ui::StartContext& k = in_->k;
+    if (!in_->debug)
+        in_->debug = std::make_unique<ui::windows::R3Form>(ui::windows::R3Form::Environment{
+            [&k] { ui::Schluss(k); }, [&k](int32_t b) { ui::EndeMeldung(k, b); }, &in_->debugAktiv});
+    in_->debug->load();
+}
+
+bool WindowsBinding::debugWindowOpen() const { return in_->debug && in_->debug->open(); }
+
+bool WindowsBinding::debugWindowOpened() const { return in_->debug != nullptr; }
+
+}  // namespace yx::app

@@ -1,0 +1,57 @@
+// The program's small windows in the composition root: the drag window over the sample
+// list's drawing, the help window, the disk and web menus, the tempo dialog, the progress
+// window and the debug window, with their texts and services.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/main/page_binding.h"
+#include "app/main/sample_list_binding.h"
+#include "app/main/song_tables.h"
+#include "app/ui/start/start_context.h"
+#include "app/ui/windows/drag_window.h"
+#include "app/ui/windows/small_windows.h"
+
+namespace yx::app {
+
+// The main window's drop handler (DropEreignis): a seam until the sample drag and drop
+// lands; it records the drop point (screen pixels) and the items.
+class DropHandler : public core::Seam {
+  public:
+    DropHandler() : Seam("drop") {}
+    virtual void DropEreignis(ui::windows::Yx_Drag& drag);
+};
+
+class WindowsBinding {
+  public:
+    WindowsBinding(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages);
+    ~WindowsBinding();
+
+    ui::windows::Yx_Drag& drag();
+    // The handler the drag window's DropEreignis reaches (replaceable; never null).
+    void setDropHandler(DropHandler* handler);
+    DropHandler& dropHandler();
+
+    void showHelp();
+    void DiskMenueZeigen(int32_t art, int32_t x, int32_t y);
+    int16_t MenueArt() const;
+    // The chosen disk or web menu item (bound by the input routing).
+    std::function<void(int16_t Nummer)> presetstart;
+    // The tempo dialog over the time-stretch page's tempos.
+    void showTempoDialog();
+    int32_t SourceBPM();
+    int32_t ZielBPM();
+    ui::windows::VBVerlauf& progress();
+    void openDebugWindow();
+    bool debugWindowOpen() const;
+    // The debug window was opened in this run.
+    bool debugWindowOpened() const;
+
+  private:
+    struct Inside;
+    std::unique_ptr<Inside> in_;
+};
+
+}  // namespace yx::app
