@@ -255,7 +255,6 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     void saveToolTake(Tool t, const std::string& file, bool fxsave) override { voices->saveTake(t, file, fxsave); }
     void songLevelFromFader() override { voices->songLevelFromFader(); }
     void AktiviereScratch() override { voices->AktiviereScratch(); }
-    std::string workFile() override { return k_.audio.SpielerTemp; }
     std::string workFileCopy() override { return k_.audio.WerkdateiNeu; }
     void deleteFile(const std::string& file) override { (void)sys::deleteFile(file); }
     playback::EffectStudioPort* effectStudio() override {
