@@ -663,7 +663,7 @@ bool writeDemoSkins(const FileSink& toRoot) {
         for (const std::string& name : l.names) s += "\"" + name + "\"\r\n";
         ok = ok && sink(l.file, bytesOf(s));
     }
-    return ok && writeToolFiles(sink) && writeChooserFiles(sink, toRoot);
+    return ok && writeToolFiles(sink, toRoot) && writeChooserFiles(sink, toRoot);
 }
 
 bool writePreviews(const std::function<const std::vector<uint8_t>*(const std::string&)>& file, const FileSink& sink) {

@@ -4,6 +4,7 @@
 // generated, together with the Hyper's sound list files.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -110,9 +111,21 @@ bool writeClassPictures(const SkinClass& k, const FileSink& toRoot);
 // "preview/<prefix>_<class>.bmp"; `files` maps install-root paths to bytes.
 bool writePreviews(const std::function<const std::vector<uint8_t>*(const std::string&)>& file, const FileSink& sink);
 
-// The tools' start files in the program folder: the scratch tool's default flow "test.flo",
-// 4 s of a back-and-forth scratch with a faster middle, on the 10 ms grid.
-bool writeToolFiles(const FileSink& program);
+// The tools' start files: into the program folder (`program`) the scratch tool's default flow
+// "test.flo" (4 s of a back-and-forth scratch with a faster middle, on the 10 ms grid), the
+// Hyper's start pattern "start.hyp" and the robot voice's start speech file "start.yxv"; into
+// the install root (`root`) the demo speech file "VOICESAV/demo.yxv".
+bool writeToolFiles(const FileSink& program, const FileSink& root);
+
+// The Hyper's start pattern: the demo melody's pitch (0 .. 24 semitones above the lowest
+// row, -1 for a rest) at each of the 16 steps of views 1 and 2.
+const std::array<std::array<int32_t, 16>, 2>& startMelody();
+// The "start.hyp" equaliser strings: user EQ 1 flat, user EQ 2 the demo curve.
+const std::array<int32_t, 10>& startCurve();
+
+// The speech files' scroller heads (speed, tune, volume) at the 1280 class: speed and tune in
+// the middle of their tracks, volume at three quarters of its range.
+std::array<int32_t, 3> startSpeechHeads();
 
 // The language chooser's menu: "langinfo", its background, logo, one flag per language and
 // the pointer into the program folder (`program`), one help page per language twice
