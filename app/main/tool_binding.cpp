@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 
 #include "app/core/editor_dispatch.h"
@@ -61,10 +62,27 @@ class VisualiserCalls : public com::ObjectBase {
         if (control_->idOfName("StopAnimation", stop_).isFailed()) stop_ = com::kDispIdUnknown;
     }
     kit::Status idOfName(std::string_view name, com::DispId& out) const override {
+        for (size_t i = 0; i < std::size(kPlacement); ++i)
+            if (kit::equalText(name, kPlacement[i])) return out = kPlacementId - com::DispId(i), kit::Status::ok();
         return control_->idOfName(name, out);
     }
     kit::Status invoke(com::DispId id, unsigned kind, std::span<com::Value> args,
                        com::Value* result) override {
+        // The form's placement of the control (in pixels) moves and sizes the front's window,
+        // and so the picture the animation draws.
+        if (id <= kPlacementId && id > kPlacementId - com::DispId(std::size(kPlacement))) {
+            com::Control* c = front_.host() ? front_.host()->control() : nullptr;
+            if (c == nullptr) return kit::Status::failed("no visualiser control");
+            com::Bounds b = c->bounds();
+            int32_t* field[] = {&b.x, &b.y, &b.width, &b.height};
+            int32_t& v = *field[size_t(kPlacementId - id)];
+            if ((kind & com::PropertyPut) != 0 && !args.empty()) {
+                v = std::max<int32_t>(0, static_cast<int32_t>(args[0].variant().longOr(0)));
+                return c->setBounds(b) ? kit::Status::ok() : kit::Status::failed("not placed");
+            }
+            if (result) *result = com::Value(kit::Variant::fromLong(v));
+            return kit::Status::ok();
+        }
         if (id == start_ && start_ != com::kDispIdUnknown)
             return front_.StartAnimation() ? kit::Status::ok() : kit::Status::failed("not started");
         if (id == stop_ && stop_ != com::kDispIdUnknown)
@@ -73,6 +91,8 @@ class VisualiserCalls : public com::ObjectBase {
     }
 
   private:
+    static constexpr const char* kPlacement[] = {"Left", "Top", "Width", "Height"};
+    static constexpr com::DispId kPlacementId = -4100;
     playback::VisualiserFrontControl& front_;
     com::Ref<com::Object> control_;
     com::DispId start_ = com::kDispIdUnknown, stop_ = com::kDispIdUnknown;

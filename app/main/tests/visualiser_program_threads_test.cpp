@@ -1,0 +1,176 @@
+// The visualiser in the running program, headless on a copy of the stage with the demo
+// library: a click on the visualiser button shows the page and starts the staged visualiser
+// library through the front control; while the start mix plays, the frames it draws on the
+// page change from pass to pass, and a second click on the button stops the animation and
+// leaves no render thread. (The animation's motion maps keep moving its picture without
+// sound too, so silence is not a still picture here.)
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/main/page_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/main/tests/program_harness.h"
+#include "app/playback/ports_real.h"
+#include "app/playback/tools/tool_switch.h"
+#include "app/ui/start/start_context.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/headless.h"
+#include "platform/sound/virtual_pacer.h"
+#include "visualiser/tests/process_threads.h"
+
+namespace yx::app {
+namespace {
+
+constexpr int32_t kVisualiserButton = 34, kPlayButton = 61, kStopButton = 59;
+constexpr int32_t kVisualiserPage = 1024;
+constexpr int64_t kVisStillMs = 600, kVisPlayMs = 2000;
+constexpr auto kVisPatience = std::chrono::seconds(240);
+
+gui::Point centreOf(ui::StartContext& k, int32_t onr) {
+    auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
+    const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
+    if (!e) return {-1, -1};
+    return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
+}
+
+// The pixels the main window shows where the visualiser's form lies; empty without it.
+std::vector<uint32_t> visualiserPicture(ui::StartContext& k) {
+    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+    if (!binding || !k.mainWindow) return {};
+    const gui::HWND form = binding->tools().tools().form(playback::ToolForm::Animator).hWnd();
+    const gui::HWND main = k.mainWindow->handle();
+    if (!form || !gui::isWindow(form) || !gui::isVisible(form)) return {};
+    const gdi::SurfacePtr frame = gui::composeFrame(main);
+    if (!frame) return {};
+    const gui::Rect outer = gui::windowRect(main), inner = gui::windowRect(form);
+    std::vector<uint32_t> px;
+    for (int32_t y = inner.top - outer.top; y < inner.bottom - outer.top; ++y)
+        for (int32_t x = inner.left - outer.left; x < inner.right - outer.left; ++x)
+            if (frame->contains(x, y)) px.push_back(frame->getColor(x, y));
+    return px;
+}
+
+struct VisualiserRun {
+    std::string failure;
+    bool pageShown = false, animatorOn = false, played = false, switchedOff = false;
+    int rendersWhileShown = -1;
+    size_t pictureSize = 0;
+    bool frontFillsForm = false;
+    size_t coloursBeforePlay = 0;
+    int distinctWhilePlaying = 0;
+    bool pageOffAfterSwitch = false;
+};
+
+TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
+    testing::StageCopy stage;
+    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
+    if (check.skip) GTEST_SKIP() << check.why;
+    ASSERT_TRUE(check.ready) << check.why;
+
+    snd::VirtualPacer pacer;
+    ProgramHooks hooks;
+    hooks.pacer = &pacer;
+    enum class Step { WaitForStart, PageClicked, Silent, PlayClicked, Playing, StopClicked, OffClicked, Done };
+    Step step = Step::WaitForStart;
+    VisualiserRun r;
+    int64_t since = 0;
+    std::vector<uint32_t> silentPicture, lastPicture;
+    const auto giveUp = std::chrono::steady_clock::now() + kVisPatience;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto end = [&](std::string why) {
+            r.failure = std::move(why);
+            k.playbackServices->AllStop("Normal");
+            step = Step::Done;
+            ui::Schluss(k);
+        };
+        auto click = [&](int32_t onr) {
+            const gui::Point p = centreOf(k, onr);
+            if (p.x < 0) return false;
+            gui::headless::click(p.x, p.y);
+            return true;
+        };
+        if (step == Step::Done) return;
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
+        switch (step) {
+            case Step::WaitForStart:
+                if (!k.startup.StartFertig || !k.audio.AudioBereit) return;
+                if (!click(kVisualiserButton)) return end("no visualiser button");
+                step = Step::PageClicked;
+                return;
+            case Step::PageClicked:
+                if (!k.seiten->SeiteAktiv(kVisualiserPage) || !k.playbackState.AnimatorAn) return;
+                r.pageShown = true;
+                r.animatorOn = true;
+                r.rendersWhileShown = vis::testing::renderThreads();
+                if (auto* b = dynamic_cast<PlaybackBinding*>(k.playbackServices.get())) {
+                    auto* front = dynamic_cast<playback::VisualiserFrontControl*>(b->visualiser());
+                    const gui::HWND form = b->tools().tools().form(playback::ToolForm::Animator).hWnd();
+                    r.frontFillsForm = front && front->window() && gui::windowRect(front->window()) == gui::windowRect(form);
+                }
+                since = pacer.pacedMs();
+                step = Step::Silent;
+                return;
+            case Step::Silent: {
+                // Before the song plays the page shows the animation's own picture.
+                if (pacer.pacedMs() - since < kVisStillMs) return;
+                silentPicture = visualiserPicture(k);
+                if (silentPicture.empty()) return end("no visualiser picture");
+                r.pictureSize = silentPicture.size();
+                r.coloursBeforePlay = std::set<uint32_t>(silentPicture.begin(), silentPicture.end()).size();
+                if (!click(kPlayButton)) return end("no play button");
+                step = Step::PlayClicked;
+                return;
+            }
+            case Step::PlayClicked:
+                if (k.playbackState.Spielt != playback::PlayState::Playing) return;
+                r.played = true;
+                since = pacer.pacedMs();
+                lastPicture = silentPicture;
+                step = Step::Playing;
+                return;
+            case Step::Playing: {
+                if (k.playbackState.Spielt != playback::PlayState::Playing) return end("the song stopped by itself");
+                std::vector<uint32_t> picture = visualiserPicture(k);
+                if (!picture.empty() && picture != lastPicture) {
+                    ++r.distinctWhilePlaying;
+                    lastPicture = std::move(picture);
+                }
+                if (pacer.pacedMs() - since < kVisPlayMs) return;
+                if (!click(kStopButton)) return end("no stop button");
+                step = Step::StopClicked;
+                return;
+            }
+            case Step::StopClicked:
+                if (k.playbackState.Spielt != playback::PlayState::Stopped) return;
+                if (!click(kVisualiserButton)) return end("no visualiser button");
+                step = Step::OffClicked;
+                return;
+            case Step::OffClicked:
+                // The render thread ends with the animation.
+                if (k.playbackState.AnimatorAn || vis::testing::renderThreads() != 0) return;
+                r.switchedOff = true;
+                r.pageOffAfterSwitch = !k.seiten->SeiteAktiv(kVisualiserPage);
+                return end("");
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_EQ(r.failure, "");
+    EXPECT_TRUE(r.pageShown);
+    EXPECT_EQ(r.rendersWhileShown, 1) << "one render thread while the page shows";
+    EXPECT_TRUE(r.frontFillsForm) << "the front's window takes the form's placement";
+    EXPECT_GT(r.pictureSize, 0u);
+    EXPECT_GT(r.coloursBeforePlay, 1u) << "the animation draws on the page";
+    EXPECT_TRUE(r.played);
+    EXPECT_GE(r.distinctWhilePlaying, 3) << "the frames follow the sound";
+    EXPECT_TRUE(r.switchedOff);
+    EXPECT_TRUE(r.pageOffAfterSwitch);
+    EXPECT_EQ(vis::testing::renderThreads(), 0);
+}
+
+}  // namespace
+}  // namespace yx::app
