@@ -226,6 +226,11 @@ int PageBinding::elementValue(int onr) {
 
 void PageBinding::setElementNow(int onr, int wert) {
     setValue(onr, wert);
+    // Only an element of a page on screen is drawn: the looks of a hidden page's element are
+    // cut from whatever picture set is loaded now, so drawing one would paint over the shown
+    // page at its place (the pad page's LEDs over the arranger's rows). Its page shows the
+    // new state when it is activated.
+    if (!context_.onShownPage(onr, scene_.state().SeitenMaske)) return;
     if (attach()) drawing_.drawLookNow(onr, wert);
 }
 

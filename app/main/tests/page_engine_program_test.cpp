@@ -160,6 +160,39 @@ TEST_F(PageEngineProgram, TheArrangerShowsAtStartAndTheMixerOverIt) {
     EXPECT_EQ(besideSplash, gdi::rgb(0, 0, 0));
 }
 
+// An element of a hidden page that changes state (the pad page's LEDs when a mix is loaded)
+// keeps its state but is not drawn: its looks would be cut from the shown page's picture set
+// and paint over that page. Its page shows the state once activated.
+TEST_F(PageEngineProgram, AHiddenPagesElementChangesStateWithoutDrawing) {
+    writeTestPages();
+    PageRun run;
+    core::Layout layout;
+    gdi::ColorRef before = 0, afterSet = 0, mixerLit = 0;
+    int wert = -1;
+    run.checks.push_back([&](ui::StartContext& k, PageBinding&, const gdi::Surface& f) {
+        layout = k.config.layout;
+        before = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
+    });
+    run.steps.push_back([](ui::StartContext& k, PageBinding&) { k.seiten->setElementNow(702, 1); });
+    run.checks.push_back([&](ui::StartContext&, PageBinding& p, const gdi::Surface& f) {
+        afterSet = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
+        wert = p.elementValue(702);
+    });
+    run.steps.push_back([](ui::StartContext& k, PageBinding& p) {
+        p.setValue(22, 1);
+        k.seiten->SzeneAktivieren("Mixerbild", 0);
+    });
+    run.checks.push_back([&](ui::StartContext&, PageBinding&, const gdi::Surface& f) {
+        mixerLit = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
+    });
+    EXPECT_EQ(stage.run(run.hooks()), 0);
+    ASSERT_EQ(run.checked, 3);
+    EXPECT_EQ(before, kYellow) << "the sample list's area under the mixer's LED";
+    EXPECT_EQ(afterSet, kYellow) << "the hidden mixer's LED painted over the list";
+    EXPECT_EQ(wert, 1);
+    EXPECT_EQ(mixerLit, kGreen) << "the LED in its lit look once the mixer shows";
+}
+
 TEST_F(PageEngineProgram, ThePlayButtonLightsThroughTheSongPlayersSurface) {
     if (!fs::exists(fs::path(stage.root()) / "mix" / "Start.mix")) GTEST_SKIP() << "the demo library is not generated";
     writeTestPages();
