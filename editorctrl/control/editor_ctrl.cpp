@@ -89,7 +89,6 @@ void EditorCtrl::render() {
     if (!bitmap_) return;
     const editor::PixelBuffer pixels{bitmap_->bits, bitmap_->width, bitmap_->height, bitmap_->stride};
     doc().view.render(pixels, {0, 0, width_, height_}, zoom_, rowZoom_, kLayoutKey, fields_);
-    drawn_ = true;
 }
 
 // Shows the bitmap in the control's window (the site copies it into the window's image).
@@ -104,7 +103,7 @@ void EditorCtrl::onSize(int32_t width, int32_t height) {
     height_ = height;
     if (width <= 0 || height <= 0) return;  // no bitmap, nothing to draw
     bitmap_ = gdi::makeSurface(width, height, 24, false);
-    render();
+    repaint();  // a document loaded before the first size shows now
 }
 
 // --- events ---
@@ -124,8 +123,10 @@ void EditorCtrl::startTimer() {
 
 // --- dispatch methods ---
 
+// A load before the control was first sized loads the document all the same (the host loads
+// its work file right after creating and placing the control, before any paint); the first
+// size then draws it.
 com::Bool32 EditorCtrl::loadMix(const std::string& fileName) {
-    if (!drawn_) return false;
     // A file that cannot be read changes nothing: the previous document stays.
     if (!doc().engine.load(fileName)) return false;
     loaded_ = true;

@@ -6,7 +6,8 @@
 //
 // Results are 1/0 (BOOL). LoadMix, SaveMix, SavePart and Undo report whether they did
 // their work; every other edit, zoom, scroll and save method does nothing before the first
-// successful LoadMix, and LoadMix does nothing before the control was first sized.
+// successful LoadMix. LoadMix works before the control was first sized: the first size
+// draws the loaded document.
 #pragma once
 
 #include <cstdint>
@@ -110,7 +111,6 @@ class EditorCtrl : public com::Dispatchable<EditorCtrl, com::Control> {
     bool mouseEnabled_ = true;
     bool playing_ = false;
     bool viewChanged_ = false;
-    bool drawn_ = false;
     bool ctrlAtPress_ = false;
 };
 

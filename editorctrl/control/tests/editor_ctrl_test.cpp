@@ -2,7 +2,9 @@
 // events they raise, the mouse, wheel and keys through the layer, and the window timer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
 
 #include "app/core/editor_dispatch.h"
@@ -83,12 +85,13 @@ protected:
     std::vector<std::string> events;
 };
 
-TEST_F(EditorControl, LoadMixNeedsAFirstSizeAndAReadableFile) {
-    // Never sized: nothing drawn yet, so nothing loads.
+TEST_F(EditorControl, LoadMixNeedsAReadableFileButNoWindow) {
+    // Never hosted nor sized: the document loads all the same.
     auto unsized = com::makeRef<EditorCtrl>();
     root_.writeNative("work/doc.raw", editor::testing::bytesOf(editor::testing::ramp(5000)));
-    EXPECT_FALSE(unsized->loadMix("c:\\work\\doc.raw"));
-    EXPECT_FALSE(engine().loaded());
+    EXPECT_TRUE(unsized->loadMix("c:\\work\\doc.raw"));
+    EXPECT_TRUE(engine().loaded());
+    EXPECT_EQ(unsized->bitmap(), nullptr);
 
     // A missing file: 0, no timer, no events, and the control stays unloaded.
     EXPECT_EQ(call(D::LoadMix, std::string("c:\\work\\missing.raw")), 0);
@@ -103,6 +106,68 @@ TEST_F(EditorControl, LoadMixNeedsAFirstSizeAndAReadableFile) {
     // A later failed load keeps the document.
     EXPECT_EQ(call(D::LoadMix, std::string("c:\\work\\missing.raw")), 0);
     EXPECT_EQ(engine().totals().frames, 5000);
+}
+
+// The host loads its work file right after creating the control on its form, before the
+// control has had a size and drawn anything: hosted here the same way, on an empty rectangle.
+class EditorControlBeforePaint : public sys::testing::TestRootFixture {
+protected:
+    void SetUp() override {
+        EditorDocument::resetShared();
+        ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
+        site = std::make_unique<com::GuiControlSite>();
+        gui::CreateParams p;
+        p.rect = {0, 0, 400, 100};
+        form = gui::createWindow(p);
+        host = std::make_unique<com::ControlHost>(*site, form);
+        ctrl = com::makeRef<EditorCtrl>();
+        ASSERT_TRUE(host->host(ctrl, {0, 0, 0, 0}).isOk());
+    }
+    void TearDown() override {
+        host.reset();
+        ctrl.reset();
+        site.reset();
+        gui::shutdown();
+        EditorDocument::resetShared();
+    }
+    std::unique_ptr<com::GuiControlSite> site;
+    gui::HWND form = 0;
+    std::unique_ptr<com::ControlHost> host;
+    com::Ref<EditorCtrl> ctrl;
+};
+
+TEST_F(EditorControlBeforePaint, LoadMixBeforeTheFirstPaintLoadsAndTheFirstPaintShowsIt) {
+    EditorCtrl& c = *ctrl;
+    ASSERT_EQ(c.bitmap(), nullptr) << "not drawn yet";
+    c.setColorMisc(0x0000FF, 0, 0);
+    root_.writeNative("work/doc.raw", editor::testing::bytesOf(editor::testing::ramp(40000)));
+    ASSERT_TRUE(c.loadMix("c:\\work\\doc.raw"));
+    EXPECT_EQ(EditorDocument::shared().engine.totals().frames, 40000);
+
+    ASSERT_TRUE(c.setBounds({0, 0, 400, 100}));
+    while (gui::pumpOnce() > 0) {
+    }
+    ASSERT_NE(c.bitmap(), nullptr);
+    // The first paint shows the document: the cursor at frame 0 and the wave, exactly as a
+    // load after the first paint draws them, and the window shows that bitmap.
+    const uint8_t* px = c.bitmap()->row(50);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[2], 0);
+    const std::vector<uint8_t> first(c.bitmap()->bits, c.bitmap()->bits + c.bitmap()->byteSize());
+    ASSERT_TRUE(c.loadMix("c:\\work\\doc.raw"));
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), c.bitmap()->bits)) << "the first paint differs from a reload";
+    const gdi::SurfacePtr frame = gui::composeFrame(form);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->getColor(200, 50), c.bitmap()->getColor(200, 50));
+    // The wave is there: the ramp's column at the right holds more than the background.
+    std::set<uint32_t> colours;
+    for (int32_t y = 0; y < 100; ++y) colours.insert(uint32_t(c.bitmap()->getColor(390, y)));
+    EXPECT_GT(colours.size(), 1u);
+    // Edits work on it.
+    c.selectAll();
+    EditorDocument::shared().engine.selection().selEnd = editor::framesToBars(20000);
+    c.cut();
+    EXPECT_EQ(EditorDocument::shared().engine.totals().frames, 20000);
 }
 
 TEST_F(EditorControl, ZoomValuesOutsideTheScaleAreIgnored) {
