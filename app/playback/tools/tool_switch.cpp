@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/core/element_ids.h"
+#include "platform/com/control.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
@@ -11,6 +12,19 @@
 namespace yx::playback {
 
 namespace {
+
+// The form's extender sizes a windowed control it hosts: the Width and Height it is given
+// become the control window's size (a control without those properties still gets it).
+void sizeOnForm(com::Object& o, int32_t width, int32_t height) {
+    com::putProperty(o, "Width", width);
+    com::putProperty(o, "Height", height);
+    if (com::Control* c = o.asControl()) {
+        com::Bounds b = c->bounds();
+        b.width = width;
+        b.height = height;
+        c->setBounds(b);
+    }
+}
 
 // Elements the words place forms over or switch off.
 constexpr int32_t kViewArea = 1278;  // the archive's and the explorer's area
@@ -603,10 +617,7 @@ void ToolSwitch::editorOn() {
         f.setVisible(true);
         const PixelRect r = n_.elementRect(kEditorArea);
         f.placeOver(r, n_.pageOffset());
-        if (yxw) {
-            com::putProperty(*yxw, "Width", r.width == 0 ? 80 : r.width);
-            com::putProperty(*yxw, "Height", r.width == 0 ? 60 : r.height);
-        }
+        if (yxw) sizeOnForm(*yxw, r.width == 0 ? 80 : r.width, r.width == 0 ? 60 : r.height);
     }
     const std::string work = n_.workFile();
     if (!work.empty() && n_.fileExists(work) && st_.EditorSample != n_.EffektSampleNr()) {
