@@ -83,21 +83,44 @@ void BM_StoreCallsAlone(benchmark::State& st) {
 }
 BENCHMARK(BM_StoreCallsAlone);
 
+// Three distinct 50 MB files, each kept by a second link in keep/, so a rename that drops
+// a name frees nothing. The work file and the backup start as two of them; the third is
+// the next new copy. Every rotation is then a real rename onto an existing backup (renames
+// between links of one file do nothing, which would time nothing).
 struct FileScene {
     FileScene() {
         root = fs::temp_directory_path() / ("yx_rack_bench_" + std::to_string(::getpid()));
+        fs::remove_all(root);
         fs::create_directories(root / "temp");
+        fs::create_directories(root / "keep");
         (void)sys::configureRoot(root.string());
-        std::ofstream f(root / "temp" / "zul32pb.tmp", std::ios::binary);
         const std::string block(1 << 20, '\x11');
-        for (int i = 0; i < 50; ++i) f << block;
+        for (int k = 0; k < 3; ++k) {
+            std::ofstream f(keep(k), std::ios::binary);
+            for (int i = 0; i < 50; ++i) f << block;
+        }
+        fs::create_hard_link(keep(0), work());
+        fs::create_hard_link(keep(1), backup());
     }
     ~FileScene() { fs::remove_all(root); }
+    fs::path keep(int k) const { return root / "keep" / std::to_string(k); }
     fs::path work() const { return root / "temp" / "zul32pb.tmp"; }
     fs::path fresh() const { return root / "temp" / "zul33pb.tmp"; }
     fs::path backup() const { return root / "temp" / "zul34pb.tmp"; }
     fs::path spare() const { return root / "temp" / "spare.tmp"; }
+    // Links the file that is neither work file nor backup to `to`, then moves the roles on
+    // as one rotation does (new -> work, work -> backup, the backup's file is free again).
+    void prepareNext(const fs::path& to) {
+        fs::create_hard_link(keep(free_), to);
+        const int w = work_;
+        work_ = free_;
+        free_ = backup_;
+        backup_ = w;
+    }
     fs::path root;
+
+  private:
+    int work_ = 0, backup_ = 1, free_ = 2;
 };
 
 // The editor's save: the prepared copy becomes the new copy by one rename.
@@ -120,7 +143,7 @@ void BM_EditorBefehlFiles(benchmark::State& st) {
     EditorHost host{w, editor, sample};
     for (auto _ : st) {
         st.PauseTiming();
-        fs::create_hard_link(s.work(), s.spare());
+        s.prepareNext(s.spare());
         st.ResumeTiming();
         host.EditorBefehl(359);
     }
@@ -132,7 +155,7 @@ void BM_TwoRenames(benchmark::State& st) {
     FileScene s;
     for (auto _ : st) {
         st.PauseTiming();
-        fs::create_hard_link(s.work(), s.fresh());
+        s.prepareNext(s.fresh());
         st.ResumeTiming();
         std::rename(s.work().c_str(), s.backup().c_str());
         std::rename(s.fresh().c_str(), s.work().c_str());
