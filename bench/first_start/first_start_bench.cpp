@@ -1,0 +1,97 @@
+// A start of the whole program, headless on an installed copy of the demo stage, from the
+// call of runProgram to the first main-loop pass with StartFertig set, against the plain work
+// of the same start in the same run: the library table loaded with LoadZULs and the start
+// mix read with MixDateiLesen, on the same copy with the program's own folders.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "app/main/program.h"
+#include "app/main/tests/program_harness.h"
+#include "app/song/library_state.h"
+#include "app/song/library_table.h"
+#include "app/song/mix_file.h"
+#include "app/song/services/paths.h"
+#include "app/song/song_model.h"
+#include "app/ui/start/start_context.h"
+
+namespace {
+
+using namespace yx;
+using Clock = std::chrono::steady_clock;
+
+// The text slot naming the start mix the program ships.
+constexpr int kStartMixSlot = 78;
+
+double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The library and the start mix as the start reads them, with the folders the start set.
+struct PlainLoad {
+    double seconds = 0;
+    int32_t rows = 0, placements = 0;
+    bool complete = false;
+};
+
+PlainLoad loadLibraryAndStartMix(const ui::StartContext& k, const std::string& mix) {
+    PlainLoad r;
+    auto t0 = Clock::now();
+    song::SongContext ctx(k.config.ed);
+    ctx.WindowsOrdner = k.config.WindowsOrdner;
+    ctx.YaxoOrdner = k.config.YaxoOrdner;
+    ctx.LibHeader.DatenOrdner = k.config.DatenOrdner;
+    const song::LoadResult lib = song::LoadZULs(ctx, "aktiv");
+    const song::ReadResult read = song::MixDateiLesen(ctx, mix, song::PfadVon(mix));
+    r.seconds = since(t0);
+    r.rows = lib.lineList;
+    for (const song::Spur& s : ctx.Spuren) r.placements += s.Anzahl;
+    r.complete = lib.status == song::LoadStatus::Complete && read.status == song::ReadStatus::Complete;
+    return r;
+}
+
+void BM_StartToStartFertigAgainstLibraryAndMix(benchmark::State& state) {
+    static app::testing::StageCopy stage(app::testing::StartKind::Installed);
+    const app::testing::SoundStageCheck check = app::testing::prepareDemoSoundRun(stage);
+    if (!check.ready) {
+        state.SkipWithError(("no demo stage to start: " + check.why).c_str());
+        return;
+    }
+    double startSum = 0, plainSum = 0;
+    int64_t runs = 0;
+    PlainLoad last;
+    for (auto _ : state) {
+        Clock::time_point t0{};
+        double started = -1;
+        PlainLoad plain;
+        app::ProgramHooks hooks;
+        hooks.everyPass = [&](ui::StartContext& k) {
+            if (started >= 0 || !k.startup.StartFertig) return;
+            started = since(t0);
+            ui::Schluss(k);
+        };
+        // Still on the copy's root and folders, before the windows layer shuts down.
+        hooks.afterRun = [&](ui::StartContext& k) {
+            plain = loadLibraryAndStartMix(k, k.config.InstallWurzel + k.texts->textSlot(kStartMixSlot));
+        };
+        t0 = Clock::now();
+        const int code = stage.run(hooks);
+        if (code != 0 || started < 0 || !plain.complete) {
+            state.SkipWithError("the start did not reach StartFertig, or the plain load did not complete");
+            return;
+        }
+        state.SetIterationTime(started);
+        startSum += started;
+        plainSum += plain.seconds;
+        last = plain;
+        ++runs;
+    }
+    if (runs == 0) return;
+    state.counters["start_ms"] = startSum / runs * 1e3;
+    state.counters["plain_ms"] = plainSum / runs * 1e3;
+    state.counters["ratio"] = startSum / plainSum;  // target: at most 3
+    state.counters["library_rows"] = last.rows;
+    state.counters["placements"] = last.placements;
+}
+BENCHMARK(BM_StartToStartFertigAgainstLibraryAndMix)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
