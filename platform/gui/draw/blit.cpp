@@ -141,6 +141,22 @@ bool fastWidenRows(Surface& dst, const Rect& dr, const Surface& src, int32_t sx,
     return true;
 }
 
+// A solid pattern copied into a surface of whole-byte pixels: the first row's pixels written
+// once, every other row copied from it. False when the fill is not that case.
+bool fastSolidFill(Surface& dst, const Rect& dr, const Pattern& pat, uint8_t r) {
+    if (r != 0xF0 || !pat.solid || dst.monoDdb || dst.bitCount < 8 || dst.bitCount % 8 != 0) return false;
+    const auto bpp = static_cast<size_t>(dst.bitCount / 8);
+    const size_t n = static_cast<size_t>(dr.width()) * bpp;
+    const uint32_t v = pat.value & dst.rawMask();
+    uint8_t pixel[4];
+    for (size_t b = 0; b < 4; ++b) pixel[b] = static_cast<uint8_t>(v >> (8 * b));
+    uint8_t* first = dst.row(dr.top) + static_cast<size_t>(dr.left) * bpp;
+    std::memcpy(first, pixel, bpp);
+    for (size_t done = bpp; done < n; done *= 2) std::memcpy(first + done, first, std::min(done, n - done));
+    for (int32_t y = dr.top + 1; y < dr.bottom; ++y) std::memcpy(dst.row(y) + static_cast<size_t>(dr.left) * bpp, first, n);
+    return true;
+}
+
 // The pixel work of a blit on locked surfaces; returns the rectangle it touched.
 Rect blitPixels(DC& d, Surface& dst, const DC* s, const Surface* srcp, int32_t x, int32_t y, int32_t w, int32_t h,
                 int32_t sx, int32_t sy, uint8_t r) {
@@ -155,6 +171,7 @@ Rect blitPixels(DC& d, Surface& dst, const DC* s, const Surface* srcp, int32_t x
     if (srcp && fastRows(dst, dr, *srcp, srcX, srcY, r)) return dr;
     if (srcp && fastWidenRows(dst, dr, *srcp, srcX, srcY, r)) return dr;
     Pattern pat = usesPattern(r) ? makePattern(d, d.brush, dst) : Pattern{};
+    if (!srcp && fastSolidFill(dst, dr, pat, r)) return dr;
     uint32_t mask = dst.rawMask();
     if (srcp) {
         const Surface& src = *srcp;

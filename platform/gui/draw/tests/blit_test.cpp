@@ -150,6 +150,29 @@ TEST(BitBlt, PatternOperationsUseTheEightByEightBrush) {
     EXPECT_TRUE(deleteObject(mono));
 }
 
+// A solid fill writes the brush's raw value into exactly the rectangle (cut at the surface
+// edges) at every depth, whatever the width, and leaves every other pixel as it was.
+TEST(BitBlt, SolidFillsCoverExactlyTheirRectangleAtEveryDepth) {
+    const std::vector<uint32_t> palette = {0x000000, 0xFFFFFF, 0x102030, 0x405060};
+    const ColorRef colour = rgb(0x40, 0x50, 0x60);
+    for (int bpp : {1, 4, 8, 16, 24, 32})
+        for (const Rect r : {Rect{2, 1, 9, 4}, Rect{0, 0, 1, 1}, Rect{-3, 2, 20, 9}, Rect{5, 0, 6, 5}}) {
+            Canvas c(11, 5, bpp, bpp <= 8 ? palette : std::vector<uint32_t>{});
+            const uint32_t mask = c.s().rawMask();
+            auto before = [&](int32_t x, int32_t y) { return (0x9E3779B9u * static_cast<uint32_t>(x + 16 * y + 1)) & mask; };
+            for (int32_t y = 0; y < 5; ++y)
+                for (int32_t x = 0; x < 11; ++x) c.s().setRaw(x, y, before(x, y));
+            ASSERT_TRUE(fillSolid(c.dc, r, colour));
+            const uint32_t want = c.s().colorToRaw(colour) & mask;
+            for (int32_t y = 0; y < 5; ++y)
+                for (int32_t x = 0; x < 11; ++x) {
+                    const bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                    ASSERT_EQ(c.s().getRaw(x, y), in ? want : before(x, y))
+                        << bpp << " bits, rectangle " << r.left << "," << r.top << " at " << x << "," << y;
+                }
+        }
+}
+
 TEST(BitBlt, ClipRectangleAndSurfaceEdgesLimitTheBlit) {
     Canvas src(8, 8, 32), dst(8, 8, 32);
     fillSolid(src.dc, {0, 0, 8, 8}, rgb(1, 2, 3));
