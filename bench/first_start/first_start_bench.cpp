@@ -1,10 +1,13 @@
 // A start of the whole program, headless on an installed copy of the demo stage, from the
 // call of runProgram to the first main-loop pass with StartFertig set, against the plain work
 // of the same start in the same run: the library table loaded with LoadZULs and the start
-// mix read with MixDateiLesen, on the same copy with the program's own folders.
+// mix read with MixDateiLesen, on the same copy with the program's own folders. The start
+// runs once as it is and once with its fixed pauses skipped (the 200 ms after the window's
+// first load among them), which leaves the work alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "app/main/program.h"
@@ -23,6 +26,12 @@ using Clock = std::chrono::steady_clock;
 
 // The text slot naming the start mix the program ships.
 constexpr int kStartMixSlot = 78;
+
+// Time passes without sleeping.
+class WithoutPauses : public ui::ClockServices {
+  public:
+    void pauses(int64_t) override {}
+};
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -64,6 +73,8 @@ void BM_StartToStartFertigAgainstLibraryAndMix(benchmark::State& state) {
         double started = -1;
         PlainLoad plain;
         app::ProgramHooks hooks;
+        if (state.range(0) == 1)
+            hooks.beforeStart = [](ui::StartContext& k) { k.clockSvc = std::make_unique<WithoutPauses>(); };
         hooks.everyPass = [&](ui::StartContext& k) {
             if (started >= 0 || !k.startup.StartFertig) return;
             started = since(t0);
@@ -92,6 +103,10 @@ void BM_StartToStartFertigAgainstLibraryAndMix(benchmark::State& state) {
     state.counters["library_rows"] = last.rows;
     state.counters["placements"] = last.placements;
 }
-BENCHMARK(BM_StartToStartFertigAgainstLibraryAndMix)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToStartFertigAgainstLibraryAndMix)
+    ->ArgName("pauses_skipped")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
