@@ -651,7 +651,11 @@ bool writeDemoSkins(const FileSink& toRoot) {
         }
     };
     {
+#ifdef YX_DRAW_ON_ONE_THREAD
+        const unsigned count = 1;
+#else
         const unsigned count = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+#endif
         std::vector<std::jthread> pool;
         for (unsigned i = 1; i < count; ++i) pool.emplace_back(work);
         work();
