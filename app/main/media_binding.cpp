@@ -6,6 +6,7 @@
 #include "app/playback/song_player.h"
 #include "app/song/file_dialogs.h"
 #include "app/ui/start/start_context.h"
+#include "platform/com/control.h"
 #include "platform/com/object.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
@@ -17,7 +18,6 @@
 #endif
 #ifdef YX_WITH_PLAYBACK
 #include "app/playback/ports_real.h"
-#include "platform/com/control.h"
 #endif
 #ifdef YX_WITH_WEB
 #include "app/playback/web_http.h"
@@ -39,6 +39,16 @@
 namespace yx::app {
 
 namespace {
+
+// A member of a hosted control called by name; its answer as a whole number, none when the
+// control is missing or the call fails.
+[[maybe_unused]] std::optional<int32_t> callByName(com::ControlHost* host, const std::string& name,
+                                                   std::vector<com::Value>& args) {
+    if (!host) return std::nullopt;
+    com::Value r;
+    if (host->invokeName(name, args, &r).isFailed()) return std::nullopt;
+    return static_cast<int32_t>(r.variant().longOr(0));
+}
 
 // The visualiser host's calls: the control by name on the front, the dialog control, the
 // page's elements, store A, the player and the song export.
@@ -152,11 +162,7 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     std::optional<int32_t> callFront(const std::string& name, std::vector<com::Value> args) {
 #ifdef YX_WITH_PLAYBACK
         auto* front = dynamic_cast<playback::VisualiserFrontControl*>(p_.front);
-        com::ControlHost* host = front ? front->host() : nullptr;
-        if (!host) return std::nullopt;
-        com::Value r;
-        if (host->invokeName(name, args, &r).isFailed()) return std::nullopt;
-        return static_cast<int32_t>(r.variant().longOr(0));
+        return callByName(front ? front->host() : nullptr, name, args);
 #else
         (void)name;
         (void)args;
@@ -166,11 +172,7 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     std::optional<int32_t> callDialog(const std::string& name, std::vector<com::Value>& args) {
 #ifdef YX_WITH_DIALOGS
         auto* hosted = dynamic_cast<HostedDialogControl*>(dialogs);
-        com::ControlHost* host = hosted ? hosted->host() : nullptr;
-        if (!host) return std::nullopt;
-        com::Value r;
-        if (host->invokeName(name, args, &r).isFailed()) return std::nullopt;
-        return static_cast<int32_t>(r.variant().longOr(0));
+        return callByName(hosted ? hosted->host() : nullptr, name, args);
 #else
         (void)name;
         (void)args;
