@@ -26,11 +26,7 @@ class PagePort : public sui::ArrangerPage {
     void invalidate(const gdi::Rect& r) override { pages_.drawing().Invalidate(r.left, r.top, r.width(), r.height()); }
     int32_t layoutX() override { return k_.config.layout.LayoutX; }
     int32_t layoutY() override { return k_.config.layout.LayoutY; }
-    gdi::Rect elementRect(int32_t onr) override {
-        const ui::pages::ElementEintrag* e = pages_.pages().element(onr);
-        if (!e) return {};
-        return {e->ZielX(), e->ZielY(), e->ZielX() + e->Breite(), e->ZielY() + e->Hoehe()};
-    }
+    gdi::Rect elementRect(int32_t onr) override { return pages_.elementRect(onr); }
     // The ruler's numbers: the text routine over element 4's passive look, shifted to the cell.
     void drawText(int32_t x, int32_t y, int32_t width, std::string_view text, std::string_view colour) override {
         const ui::pages::ElementEintrag* ruler = pages_.pages().element(sui::kRulerElement);

@@ -18,6 +18,7 @@
 #include "app/ui/start/start_context.h"
 #include "app/ui/text/language_texts.h"
 #include "app/ui/widgets/widget_object.h"
+#include "platform/gui/draw/gdi.h"
 
 namespace yx::app {
 
@@ -74,6 +75,12 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     void update() override;
 
     ui::pages::PageContext& pages() { return context_; }
+    // An element's rectangle in page pixels (empty for an unknown element).
+    gdi::Rect elementRect(int32_t onr) {
+        const ui::pages::ElementEintrag* e = context_.element(onr);
+        if (!e) return {};
+        return {e->ZielX(), e->ZielY(), e->ZielX() + e->Breite(), e->ZielY() + e->Hoehe()};
+    }
     ui::scene::PageScene& scene() { return scene_; }
     ui::draw::ElementDrawing& drawing() { return drawing_; }
     ArrangerCalls& arrangerCalls() { return arrangerCalls_; }

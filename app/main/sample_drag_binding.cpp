@@ -81,11 +81,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     bool pageShown(int32_t bits) override { return pages_.scene().SeiteAktiv(bits); }
     int32_t layoutX() override { return k_.config.layout.LayoutX; }
     int32_t layoutY() override { return k_.config.layout.LayoutY; }
-    gdi::Rect elementRect(int32_t onr) override {
-        const ui::pages::ElementEintrag* e = pages_.pages().element(onr);
-        if (!e) return {};
-        return {e->ZielX(), e->ZielY(), e->ZielX() + e->Breite(), e->ZielY() + e->Hoehe()};
-    }
+    gdi::Rect elementRect(int32_t onr) override { return pages_.elementRect(onr); }
     sui::PictureBox* sampi() override { return view() ? view()->ansicht().Sampi : nullptr; }
     sui::PictureBox* frame() override { return view() ? view()->ansicht().Rahmen : nullptr; }
     void copyTileToSampi(int32_t w, int32_t h) override {
