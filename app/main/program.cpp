@@ -201,6 +201,16 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         sampleList.startDrag = [&sampleDrag](int32_t tile) { sampleDrag.SampiStarten(tile); };
         player.bindDragStep([&sampleDrag] { return sampleDrag.timerStep(); });
         input->setSampleDrag(&sampleDrag);
+        // Presses on the picture box Sampi (the info picture) reach the drag's own handler.
+        pageTables.drawing().sampiPressed = [&sampleDrag](int32_t b, int32_t s, int32_t x, int32_t y) {
+            sampleDrag.Sampi_MouseDown(b, s, x, y);
+        };
+        sampleDrag.closeExternalDialog = [&input] {
+            ui::commands::ObjectCommands* c = input->commands();
+            if (!c || !c->state.ExternerDialogOffen) return;
+            c->state.ExternerDialogOffen = false;
+            c->context().window.DLG_CloseExternal();
+        };
 #ifdef YX_WITH_ARRANGER
         sampleDrag.setMixCommands(&mixCommands);
 #endif
@@ -249,6 +259,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         libraryTables.setArranger(nullptr);
         libraryTables.setDialogCallback({});
         pageTables.openDebugWindow = {};
+        pageTables.drawing().sampiPressed = {};
     }
     gui::shutdown();
     return rc;

@@ -103,6 +103,17 @@ class ProgramDragPorts : public sui::SampleDragPorts {
         if (k_.texts) k_.texts->MeldungsBox(k_.texts->textSlot(slot), 0, k_.texts->textSlot(titleSlot));
     }
     void log(std::string_view line) override { sys::debugLog(line); }
+    bool infoPictureShown() override { return pages_.drawing().state().InfoBildAn; }
+    void hideInfoPicture() override {
+        pages_.drawing().InfoBildVerstecken();
+        pages_.setElementNow(kInfoButton, 0);
+    }
+    bool paletteMode() override { return k_.config.layout.FarbKlasse < 301; }
+    void restorePalettePicture() override {
+        // The window realises no palette of its own: true-colour pictures need none.
+        if (!paletteLogged_) sys::debugLog("info picture: palette picture \"dfarben\" not realised");
+        paletteLogged_ = true;
+    }
 
     bool& AussenAbwurf() override { return view() ? view()->AussenAbwurf : noView_; }
     void resetArrangerMouse() override {
@@ -181,6 +192,8 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     const std::function<std::string(const std::string&, const std::string&)>& download_;
     bool noView_ = false;
     bool notConnectedLogged_ = false;
+    bool paletteLogged_ = false;
+    static constexpr int kInfoButton = 8;
 };
 
 }  // namespace
@@ -222,6 +235,13 @@ sui::SampleDrag* SampleDragBinding::drag() {
         sui::SampleList* l = in_->list.list();
         if (!l) return nullptr;
         in_->drag = std::make_unique<sui::SampleDrag>(*l, in_->ports, &in_->window);
+        in_->drag->closeExternalDialog = [this] {
+            if (closeExternalDialog) closeExternalDialog();
+        };
+        in_->drag->KonvertFrage = [this] {
+            sui::SampleTakes* t = in_->player.sampleTakes();
+            if (t && t->KonvertAktiv) t->KonvertFrage();
+        };
     }
     return in_->drag.get();
 }
@@ -245,6 +265,14 @@ void SampleDragBinding::pressedAt(int32_t x, int32_t y) {
         d->SeitenMausX = x;
         d->SeitenMausY = y;
     }
+}
+
+void SampleDragBinding::Sampi_MouseDown(int32_t button, int32_t shift, int32_t x, int32_t y) {
+    sui::SampleDrag* d = drag();
+    if (!d) return;
+    // The page description is read before the start has finished.
+    d->SeiteLaedt = !in_->k.startup.StartFertig;
+    d->Sampi_MouseDown(button, shift, x, y);
 }
 
 void SampleDragBinding::DropEreignis() {
@@ -288,6 +316,7 @@ song::ui::SampleDrag* SampleDragBinding::drag() { return nullptr; }
 void SampleDragBinding::SampiStarten(int32_t) {}
 void SampleDragBinding::SampleDrop(int32_t, int32_t, int32_t, int32_t) {}
 void SampleDragBinding::pressedAt(int32_t, int32_t) {}
+void SampleDragBinding::Sampi_MouseDown(int32_t, int32_t, int32_t, int32_t) {}
 void SampleDragBinding::DropEreignis() {}
 int32_t SampleDragBinding::timerStep() { return 0; }
 #endif

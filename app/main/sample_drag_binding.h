@@ -50,12 +50,17 @@ class SampleDragBinding {
     void SampleDrop(int32_t button, int32_t shift, int32_t x, int32_t y);
     // A list press at page point (x, y): where a drag that follows starts from.
     void pressedAt(int32_t x, int32_t y);
+    // A press on the picture box Sampi (the info picture or the drag picture): an open
+    // outside dialog is closed, a pending tempo question answered and the picture hidden.
+    void Sampi_MouseDown(int32_t button, int32_t shift, int32_t x, int32_t y);
     // The drag window's drop event: its data imported and placed at its place.
     void DropEreignis();
     // The timer's step while dragging: the group button's object under the picture, 0 none;
     // the pad under it holds the dragged sample in the pending pad record.
     int32_t timerStep();
 
+    // Closes an open dialog of the dialog library (unset: nothing to close).
+    std::function<void()> closeExternalDialog;
     // The download seam: the written path, "" on failure.
     std::function<std::string(const std::string& url, const std::string& folder)> downloadFromWeb;
 

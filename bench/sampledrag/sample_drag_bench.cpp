@@ -41,6 +41,10 @@ class BenchPorts : public SampleDragPorts {
     void showMixName() override {}
     void message(int, int) override {}
     void log(std::string_view) override {}
+    bool infoPictureShown() override { return false; }
+    void hideInfoPicture() override {}
+    bool paletteMode() override { return false; }
+    void restorePalettePicture() override {}
     bool& AussenAbwurf() override { return aussen; }
     void resetArrangerMouse() override {}
     int32_t SampleAbwerfen(int32_t, int32_t, int32_t, int32_t) override { return 0; }

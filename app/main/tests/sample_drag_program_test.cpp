@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "app/main/arranger_binding.h"
+#include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/tests/program_harness.h"
 #include "app/song/ui/arranger_view.h"
 #include "app/song/ui/sample_list.h"
+#include "app/ui/draw/element_drawing.h"
+#include "app/ui/pages/page_context.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/headless.h"
 #include "platform/kit/text.h"
@@ -140,6 +143,77 @@ TEST(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
     ASSERT_GT(droppedRow, 0) << "the dropped file is not in the library";
     EXPECT_EQ(droppedGroup, 12);
     EXPECT_EQ(droppedOnTrack5, std::vector<int32_t>{2 * 128});
+}
+
+// The info button (object 8) shows the centred info picture in the picture box Sampi, over
+// the main window; a press on the picture itself reaches the drag's own handler, which hides
+// it again and shows the button passive.
+TEST(SampleDragProgram, PressOnTheInfoPictureHidesIt) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+
+    ProgramHooks hooks;
+    enum class Step { Setup, Shown, Pressed, Done } step = Step::Setup;
+    std::string failure;
+    int wait = 0;
+    bool shownAfterButton = false, windowShown = false, stillShown = true, windowStillShown = true;
+    int buttonValue = -1;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            ui::Schluss(k);
+        };
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
+        if (!k.startup.StartFertig || !k.mainWindow) return;
+        auto& pages = static_cast<PageBinding&>(*k.seiten);
+        ui::draw::ElementDrawing& drawing = pages.drawing();
+        switch (step) {
+            case Step::Setup: {
+                const ui::pages::ElementEintrag* e = pages.pages().element(8);
+                if (!e) return end("no info button");
+                const gui::Point at = gui::clientToScreen(
+                    k.mainWindow->handle(), {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2,
+                                             k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2});
+                gui::headless::mouseMove(at.x, at.y);
+                gui::headless::mouseButton(1, true, at.x, at.y);
+                gui::headless::mouseButton(1, false, at.x, at.y);
+                step = Step::Shown;
+                return;
+            }
+            case Step::Shown: {
+                if (++wait < 3) return;
+                wait = 0;
+                shownAfterButton = drawing.state().InfoBildAn;
+                windowShown = gui::isVisible(drawing.Sampi());
+                if (!shownAfterButton || !windowShown) return end("the info picture did not show");
+                const gdi::Rect r = gui::windowRect(drawing.Sampi());
+                const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+                gui::headless::mouseMove(x, y);
+                gui::headless::mouseButton(1, true, x, y);
+                gui::headless::mouseButton(1, false, x, y);
+                step = Step::Pressed;
+                return;
+            }
+            case Step::Pressed: {
+                if (++wait < 3) return;
+                stillShown = drawing.state().InfoBildAn;
+                windowStillShown = gui::isVisible(drawing.Sampi());
+                buttonValue = pages.elementValue(8);
+                step = Step::Done;
+                return end("");
+            }
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(shownAfterButton);
+    EXPECT_TRUE(windowShown);
+    EXPECT_FALSE(stillShown);
+    EXPECT_FALSE(windowStillShown);
+    EXPECT_EQ(buttonValue, 0);
 }
 
 }  // namespace

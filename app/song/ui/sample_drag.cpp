@@ -120,7 +120,12 @@ int16_t SampleDrag::SampiAus() {
         p_.updateWindow();
         r = -1;
     }
-    SampiInfoBild = false;
+    if (p_.infoPictureShown()) {
+        p_.hideInfoPicture();
+        // The info picture realised its own palette; the window's comes back.
+        if (p_.paletteMode()) p_.restorePalettePicture();
+        r = -1;
+    }
     p_.resetArrangerMouse();
     SampiBereit = 0;
     SampiAktiv = false;
@@ -192,7 +197,7 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t) {
         return;
     }
     if (!shown) {
-        if (!SampiInfoBild) SampiAus();
+        if (!p_.infoPictureShown()) SampiAus();
         return;
     }
     ctx.MixGeaendert = true;

@@ -53,6 +53,14 @@ class SampleDragPorts {
     // A message box of a text slot with a title slot and no icon.
     virtual void message(int slot, int titleSlot) = 0;
     virtual void log(std::string_view line) = 0;
+    // The centred info picture, shown in the picture box `Sampi` (InfoBildAn).
+    virtual bool infoPictureShown() = 0;
+    // Clears and hides it, refreshes the window, finishes the cross-fades and shows object 8
+    // passive.
+    virtual void hideInfoPicture() = 0;
+    // Palette mode (FarbKlasse below 301) and the window's palette picture "dfarben" set again.
+    virtual bool paletteMode() = 0;
+    virtual void restorePalettePicture() = 0;
 
     // ---- the arranger ----
     // The arranger's delete flag, set by a release over the delete area.
@@ -131,8 +139,6 @@ class SampleDrag {
     bool RahmenAktiv = false;
     // The page description is being loaded (a press on the picture keeps it then).
     bool SeiteLaedt = false;
-    // Sampi holds the centred info picture; the port clears it.
-    bool SampiInfoBild = false;
     // The tempo question of a dropped sample, asked on a press on the picture.
     std::function<void()> KonvertFrage;
     // Closes an open outside dialog.

@@ -69,6 +69,17 @@ void ElementDrawing::attachWindow(gui::HWND mainWindow, gui::HWND tooltipBox) {
         p.style = gui::WS_CHILD;  // hidden until the info picture or a drag shows it
         p.className = "Sampi";
         sampi_ = gui::createWindow(p);
+        // The box's own presses (it lies over the main window, which never sees them).
+        gui::setProc(sampi_, [this](gui::HWND w, uint32_t msg, intptr_t wp, intptr_t lp) -> intptr_t {
+            const int32_t button = msg == gui::WM_LBUTTONDOWN   ? 1
+                                   : msg == gui::WM_RBUTTONDOWN ? 2
+                                   : msg == gui::WM_MBUTTONDOWN ? 4
+                                                                : 0;
+            if (button == 0) return gui::defaultProc(w, msg, wp, lp);
+            const gui::Point at = gui::pointFromParam(lp);
+            if (sampiPressed) sampiPressed(button, gui::shiftMask(), at.x, at.y);
+            return 0;
+        });
     }
 }
 
@@ -323,6 +334,17 @@ void ElementDrawing::InfoBildZeigen() {
     if (pic.hdc != 0) pictures_.AClose(pic.hdc);
     state_.InfoBildAn = true;
     services_.pointer(false);
+}
+
+void ElementDrawing::InfoBildVerstecken() {
+    if (sampi_) {
+        const gdi::Rect box = gui::clientRect(sampi_);
+        gdi::fillSolid(gui::backingDC(sampi_), box, gdi::rgb(0, 0, 0));
+        gui::showWindow(sampi_, gui::SW_HIDE);
+    }
+    state_.InfoBildAn = false;
+    if (window_) gui::refresh(window_);
+    BlendFertig();
 }
 
 // ---- the arranger's user background ----

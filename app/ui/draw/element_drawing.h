@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -116,7 +117,14 @@ class ElementDrawing {
     void HilfeTextVerstecken();
     bool tooltipShown() const;
     void InfoBildZeigen();
+    // Hides the info picture again: the box cleared and hidden, the window refreshed,
+    // InfoBildAn cleared and the cross-fades finished.
+    void InfoBildVerstecken();
     void SetzeHintergrund();
+
+    // A press on the picture box Sampi: button (1 left, 2 right, 4 middle), the shift mask
+    // and the point in the box.
+    std::function<void(int32_t button, int32_t shift, int32_t x, int32_t y)> sampiPressed;
 
     DrawState& state() { return state_; }
     const DrawState& state() const { return state_; }

@@ -43,6 +43,7 @@ class FakeDragPorts : public SampleDragPorts {
     PictureBox* rahmen = nullptr;
     std::map<int32_t, gdi::Rect> elements;
     bool aussen = false, repeat = false, scratch = false, vocoder = false, scratchObject = true;
+    bool infoPicture = false, palette = false;
     std::function<int32_t(int32_t, int32_t, int32_t, int32_t)> place;
     std::function<int16_t(const std::string&)> import;
     std::function<std::string(const std::string&, const std::string&)> download;
@@ -61,6 +62,13 @@ class FakeDragPorts : public SampleDragPorts {
     void showMixName() override { calls.push_back("MixName"); }
     void message(int slot, int title) override { calls.push_back(call("message", {slot, title})); }
     void log(std::string_view l) override { lines.emplace_back(l); }
+    bool infoPictureShown() override { return infoPicture; }
+    void hideInfoPicture() override {
+        infoPicture = false;
+        calls.push_back("hideInfoPicture");
+    }
+    bool paletteMode() override { return palette; }
+    void restorePalettePicture() override { calls.push_back("dfarben"); }
     bool& AussenAbwurf() override { return aussen; }
     void resetArrangerMouse() override {}
     int32_t SampleAbwerfen(int32_t x, int32_t y, int32_t s, int32_t r) override {
@@ -227,6 +235,55 @@ TEST_F(SampleDragTest, MultiTileDragShowsTheFrameAndMovesItWithThePicture) {
     EXPECT_FALSE(rahmen.visible());
     EXPECT_FALSE(list.ZiehMehrfach);
     EXPECT_EQ(drag.SampiAus(), 0);
+}
+
+TEST_F(SampleDragTest, PressOnThePictureClosesTheDialogAnswersTheTempoQuestionAndHidesIt) {
+    drag.closeExternalDialog = [this] { ports.calls.push_back("DLG_CloseExternal"); };
+    drag.KonvertFrage = [this] { ports.calls.push_back("KonvertFrage"); };
+    struct Case {
+        bool palette, pageLoading;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {false, false, {"DLG_CloseExternal", "KonvertFrage", "hideInfoPicture"}},
+        {true, false, {"DLG_CloseExternal", "KonvertFrage", "hideInfoPicture", "dfarben"}},
+        // While the page description loads the picture stays.
+        {true, true, {"DLG_CloseExternal", "KonvertFrage"}},
+    };
+    for (const Case& c : cases) {
+        ports.calls.clear();
+        ports.infoPicture = true;
+        ports.palette = c.palette;
+        drag.SeiteLaedt = c.pageLoading;
+        drag.Sampi_MouseDown(kLeftButton, 0, 5, 5);
+        EXPECT_EQ(ports.calls, c.calls) << "palette " << c.palette << ", loading " << c.pageLoading;
+        EXPECT_EQ(ports.infoPicture, c.pageLoading);
+    }
+    drag.SeiteLaedt = false;
+    ports.infoPicture = true;
+    EXPECT_EQ(drag.SampiAus(), -1);
+    ports.calls.clear();
+    EXPECT_EQ(drag.SampiAus(), 0);
+    EXPECT_EQ(ports.calls, std::vector<std::string>{}) << "nothing shown: no palette picture either";
+
+    // A press on a shown drag picture ends the drag; nothing is placed.
+    press(0, 45, 305);
+    drag.SampiBewegen(kLeftButton, 0, 60, 320);
+    ASSERT_TRUE(sampi.visible());
+    drag.Sampi_MouseDown(kLeftButton, 0, 1, 1);
+    EXPECT_FALSE(sampi.visible());
+    EXPECT_FALSE(drag.SampiAktiv);
+    drag.SampleDrop(kLeftButton, 0, 60, 320);
+    EXPECT_EQ(ports.count("SampleAbwerfen(55,325,5,0)"), 0);
+    EXPECT_EQ(positions(3), std::vector<int32_t>{});
+}
+
+TEST_F(SampleDragTest, ReleaseOfAnUnshownDragKeepsTheInfoPicture) {
+    ports.infoPicture = true;
+    press(0, 45, 305);
+    drag.SampleDrop(kLeftButton, 0, 45, 305);
+    EXPECT_TRUE(ports.infoPicture);
+    EXPECT_FALSE(ports.logged("hideInfoPicture"));
 }
 
 TEST_F(SampleDragTest, MoveWithoutAButtonStopsTheAutoRepeat) {

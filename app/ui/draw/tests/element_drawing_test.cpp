@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/ui/draw/element_drawing.h"
 #include "app/ui/draw/testing/sheet_pictures.h"
@@ -163,6 +165,31 @@ TEST_F(ElementDrawingTest, TheInfoPictureIsCentred) {
     for (int32_t y = 5; y < 25 && !white; ++y)
         for (int32_t x = 5; x < 95 && !white; ++x) white = gdi::getPixel(box, x, y) == gdi::rgb(255, 255, 255);
     EXPECT_TRUE(white);
+}
+
+TEST_F(ElementDrawingTest, PressesOnTheInfoPictureAreItsOwnAndHidingClearsIt) {
+    std::vector<std::string> presses;
+    drawing->sampiPressed = [&](int32_t b, int32_t s, int32_t x, int32_t y) {
+        presses.push_back(std::to_string(b) + "," + std::to_string(s) + "," + std::to_string(x) + "," + std::to_string(y));
+    };
+    drawing->InfoBildZeigen();
+    ASSERT_TRUE(gui::isVisible(drawing->Sampi()));
+    const gdi::Rect r = gui::windowRect(drawing->Sampi());
+    gui::headless::mouseButton(1, true, r.left + 7, r.top + 9);
+    gui::headless::mouseButton(1, false, r.left + 7, r.top + 9);
+    gui::headless::mouseButton(2, true, r.left + 3, r.top + 4);
+    gui::headless::mouseButton(2, false, r.left + 3, r.top + 4);
+    for (int i = 0; i < 50 && presses.size() < 2; ++i) gui::pumpOnce();
+    EXPECT_EQ(presses, (std::vector<std::string>{"1,0,7,9", "2,0,3,4"})) << "presses only, in the box's pixels";
+
+    drawing->InfoBildVerstecken();
+    EXPECT_FALSE(drawing->state().InfoBildAn);
+    EXPECT_FALSE(gui::isVisible(drawing->Sampi()));
+    const gdi::HDC box = gui::backingDC(drawing->Sampi());
+    bool cleared = true;
+    for (int32_t y = 0; y < 30 && cleared; ++y)
+        for (int32_t x = 0; x < 100 && cleared; ++x) cleared = gdi::getPixel(box, x, y) == gdi::rgb(0, 0, 0);
+    EXPECT_TRUE(cleared) << "the picture is cleared from the box";
 }
 
 TEST_F(ElementDrawingTest, TheUserBackgroundNeedsRilo4AndAPictureTheLayerAccepts) {
