@@ -248,8 +248,9 @@ class HeldDrumWidgets : public playback::DrumWidgetPort {
 };
 
 // The main window's keyboard, pointer and clock through the windows layer; the pad keys
-// through the key mapper of the keyboard (main and keypad digits). Element rectangles,
-// looks and the recording bar's picture are logged no-ops until the page drawing binds them.
+// through the key mapper of the keyboard (main and keypad digits); element rectangles from
+// the page tables. Looks and the recording bar's picture are logged no-ops until the page
+// drawing binds them.
 class WindowDesk : public playback::DeskPort {
   public:
     explicit WindowDesk(ui::StartContext& k) : k_(k) {}
@@ -275,9 +276,11 @@ class WindowDesk : public playback::DeskPort {
     }
     bool leftButtonDown() override { return gui::isKeyDown(gui::VK_LBUTTON); }
     int64_t nowMs() override { return k_.clockSvc->now(); }
-    playback::ElementRect elementRect(int32_t) override {
-        reportFirstUse("elements", "element rectangle");
-        return {};
+    // An element's rectangle in page pixels (relative to the layout), from the page tables.
+    playback::ElementRect elementRect(int32_t onr) override {
+        const ui::PageServices::ElementBox b = k_.seiten ? k_.seiten->elementBox(onr) : ui::PageServices::ElementBox{};
+        if (!b.found) return {};
+        return {b.x, b.y, b.breite, b.hoehe};
     }
     playback::ArrangerGeometry arranger() override { return arrangerGeometry ? arrangerGeometry() : playback::ArrangerGeometry{}; }
     void drawLook(int32_t onr, bool active) override {

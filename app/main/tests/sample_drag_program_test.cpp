@@ -12,9 +12,11 @@
 #include "app/main/arranger_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/sample_drag_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/tests/program_harness.h"
 #include "app/song/ui/arranger_view.h"
+#include "app/song/ui/sample_drag.h"
 #include "app/song/ui/sample_list.h"
 #include "app/ui/draw/element_drawing.h"
 #include "app/ui/pages/page_context.h"
@@ -37,6 +39,18 @@ std::vector<int32_t> placed(const song::SongContext& song, int32_t track, int32_
     for (int32_t i = 0; i < s.Anzahl; ++i)
         if (s.Slots[static_cast<size_t>(i)].SampleNr == sample) v.push_back(s.Slots[static_cast<size_t>(i)].Pos);
     return v;
+}
+
+// What the page engine hands the list: the textures, element 2's area, the bar width; then
+// the first sound-group page's tiles.
+void showGroupPage(ui::StartContext& k, SampleListBinding& binding, const song::ui::SpurenAnsicht& a) {
+    song::ui::SampleList& list = *binding.list();
+    const auto& t = k.audio.TexturSaetze;
+    list.setTextureSets({t[0], t[1], t[2]});
+    list.setGeometry({140, 930, 980, 4, kTileHeight, k.config.layout.LayoutX, k.config.layout.LayoutY});
+    list.setTaktBreite(a.TaktBreite);
+    list.AktuelleSeite = 0;
+    binding.SampleListeNeu();
 }
 
 TEST(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
@@ -70,13 +84,7 @@ TEST(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
         const int32_t pitch = a.ZeilenHoehe + a.ZeilenAbstand;
         switch (step) {
             case Step::Setup: {
-                // What the page engine hands the list: the textures, element 2's area, the bar width.
-                const auto& t = k.audio.TexturSaetze;
-                list->setTextureSets({t[0], t[1], t[2]});
-                list->setGeometry({140, 930, 980, 4, kTileHeight, k.config.layout.LayoutX, k.config.layout.LayoutY});
-                list->setTaktBreite(a.TaktBreite);
-                list->AktuelleSeite = 0;
-                listBinding->SampleListeNeu();
+                showGroupPage(k, *listBinding, a);
                 if (list->KachelAnzahl == 0) return end("no tiles on the group page");
                 dragged = list->KachelSample[0];
                 pressX = k.config.layout.LayoutX + list->KachelX[0] + 10;
@@ -143,6 +151,105 @@ TEST(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
     ASSERT_GT(droppedRow, 0) << "the dropped file is not in the library";
     EXPECT_EQ(droppedGroup, 12);
     EXPECT_EQ(droppedOnTrack5, std::vector<int32_t>{2 * 128});
+}
+
+// On the pad page a tile dragged over pad 2 and released there gives the pad that sample,
+// to be rendered again before it plays.
+TEST(SampleDragProgram, ListTileDroppedOnPadTwoGivesThePadItsSample) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+
+    SampleListBinding* listBinding = nullptr;
+    SampleDragBinding* dragBinding = nullptr;
+    ProgramHooks hooks;
+    hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
+    hooks.sampleDrag = [&](SampleDragBinding& b) { dragBinding = &b; };
+    enum class Step { Setup, PadPage, Moved, OverPad, Released, Done } step = Step::Setup;
+    std::string failure;
+    int32_t dragged = 0, tile = -1, pressX = 0, pressY = 0, moveX = 0, moveY = 0, wait = 0;
+    int16_t hovered = 0;
+    song::Pad pad2;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            ui::Schluss(k);
+        };
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
+        if (!k.startup.StartFertig) return;
+        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
+        ArrangerBinding* arranger = player ? player->arranger() : nullptr;
+        if (!list || !arranger || !dragBinding) return end("no list, arranger or drag");
+        auto& pages = static_cast<PageBinding&>(*k.seiten);
+        const song::ui::SpurenAnsicht& a = arranger->view().ansicht();
+        const int32_t lx = k.config.layout.LayoutX, ly = k.config.layout.LayoutY;
+        switch (step) {
+            case Step::Setup:
+                // The pads button (element 28) pressed in.
+                pages.setValue(28, 1);
+                k.seiten->SzeneAktivieren("Padbild", 0);
+                step = Step::PadPage;
+                return;
+            case Step::PadPage: {
+                if (!pages.scene().SeiteAktiv(song::ui::kPadPage)) return end("the pad page is not shown");
+                showGroupPage(k, *listBinding, a);
+                // A tile that is no drum loop (those the pads refuse).
+                const song::Bibliothek& b = list->songContext().Bib;
+                for (int32_t i = 0; i < list->KachelAnzahl && tile < 0; ++i) {
+                    const int32_t s = list->KachelSample[static_cast<size_t>(i)];
+                    if (b.valid(s) && b.Gruppe[static_cast<size_t>(s)] != 2 && s != pad2.Sample) tile = i;
+                }
+                if (tile < 0) return end("no tile to drag");
+                dragged = list->KachelSample[static_cast<size_t>(tile)];
+                pad2 = list->songContext().PadTabelle[2];
+                if (pad2.Sample == dragged) return end("pad 2 holds the sample already");
+                pressX = lx + list->KachelX[static_cast<size_t>(tile)] + 10;
+                pressY = ly + list->KachelY[static_cast<size_t>(tile)] + kTileHeight / 2;
+                gui::headless::mouseButton(1, true, pressX, pressY);
+                gui::headless::mouseMove(pressX + 40, pressY);
+                moveX = pressX + 40;
+                moveY = pressY;
+                step = Step::Moved;
+                return;
+            }
+            case Step::Moved: {
+                if (!a.Sampi || !a.Sampi->visible()) return end("the drag picture is not shown");
+                // The picture's centre onto pad 2's button.
+                const ui::pages::ElementEintrag* e = pages.pages().element(384 + 2);
+                if (!e) return end("no pad 2");
+                const gdi::Rect r = a.Sampi->rect();
+                moveX += lx + e->ZielX() + e->Breite() / 2 - (r.left + r.width() / 2);
+                moveY += ly + e->ZielY() + e->Hoehe() / 2 - (r.top + r.height() / 2);
+                gui::headless::mouseMove(moveX, moveY);
+                step = Step::OverPad;
+                return;
+            }
+            case Step::OverPad: {
+                // The timer's step marks the pad under the picture.
+                song::ui::SampleDrag* d = dragBinding->drag();
+                hovered = d ? d->PadHover : 0;
+                if (hovered == 0 && ++wait < 200) return;
+                wait = 0;
+                gui::headless::mouseButton(1, false, moveX, moveY);
+                step = Step::Released;
+                return;
+            }
+            case Step::Released:
+                if (++wait < 3) return;
+                pad2 = list->songContext().PadTabelle[2];
+                step = Step::Done;
+                return end("");
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_EQ(hovered, 2);
+    EXPECT_EQ(pad2.Sample, dragged);
+    EXPECT_EQ(pad2.Gerendert, 0);
+    EXPECT_FALSE(pad2.Name.empty());
 }
 
 // The info button (object 8) shows the centred info picture in the picture box Sampi, over
