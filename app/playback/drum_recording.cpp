@@ -128,6 +128,20 @@ void DrumRecording::DropPadSuchen(int32_t x, int32_t y) {
     }
 }
 
+void DrumRecording::showDropPad(int32_t pad, std::string_view draggedName) {
+    if (pad < 1 || pad > 16) pad = 0;
+    if (pad == litDropPad_) return;
+    const bool shown = n_.ui.pageActive(core::PageBit::Pads);
+    if (litDropPad_ != 0 && shown) {
+        n_.desk.drawLook(kFirstPadButton + litDropPad_, false);
+        n_.widgets.showText("PadNamen", litDropPad_ - 1, n_.song.PadTabelle[size_t(litDropPad_)].Name);
+    }
+    litDropPad_ = shown ? pad : 0;
+    if (litDropPad_ == 0) return;
+    n_.desk.drawLook(kFirstPadButton + pad, true);
+    n_.widgets.showText("PadNamen", pad - 1, draggedName);
+}
+
 // ---- pad keys ----
 
 int padOfKey(int index) {

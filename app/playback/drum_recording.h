@@ -45,6 +45,9 @@ class DrumRecording {
     // The pad whose column spans x (above the sample list), else 99.
     void DropPadSuchen(int32_t x, int32_t y);
     int32_t dropPad() const { return dropPad_; }
+    // The pad under a dragged sample (1..16; anything else: none) lights and its name field
+    // shows the dragged sample's name; leaving it restores the pad's own name and look.
+    void showDropPad(int32_t pad, std::string_view draggedName);
 
     const StepRow& DrumAufnahme(int bar) const { return rows_[size_t(bar)]; }
 
@@ -58,6 +61,7 @@ class DrumRecording {
     std::vector<StepRow> rows_;
     int32_t drawnX_ = 0;
     int32_t dropPad_ = 99;
+    int32_t litDropPad_ = 0;
 };
 
 // The pad of a pad-key index: "0" -> 16, "1".."9" -> 7..15, E D C R F V -> 1..6.

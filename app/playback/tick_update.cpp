@@ -52,7 +52,14 @@ void TickUpdate::TimerUpdate() {
     if (++PassZaehler > kWrapAfter) PassZaehler = 0;
     restart(now);
     if (PassZaehler % 100 == 99 && !drums_.metronomeReady()) drums_.LadeMetro();
-    if (PassZaehler % 2 == 0 && hooks_.VolBars) hooks_.VolBars();
+    if (PassZaehler % 2 == 0) {
+        if (hooks_.VolBars) hooks_.VolBars();
+        if (stopPointerAt_ > 0 && now >= stopPointerAt_) {
+            if (hooks_.ASetCur) hooks_.ASetCur(1);
+            stopPointerAt_ = 0;
+            n_.desk.setMousePosition(n_.desk.mousePosition());
+        }
+    }
     if (hooks_.KonvertAbfrage) hooks_.KonvertAbfrage();
     arrangerDuties(now);
 }
@@ -159,6 +166,12 @@ void TickUpdate::restart(int64_t now) {
             ui.elementSetzen(kPlayButton2, 1);
             ui.hourglass(true);
             player_.PlayInit("Normal");
+        }
+    } else if (int16_t* delay = hooks_.editViewDelay ? hooks_.editViewDelay() : nullptr; delay && *delay > 0) {
+        // The release that selected a placement asked for the edit view; it opens 11 passes later.
+        if (++*delay > 11) {
+            *delay = 0;
+            if (hooks_.openEditView) hooks_.openEditView();
         }
     }
     if (st.NeustartZaehler > 0) {

@@ -58,6 +58,11 @@ struct TickHooks {
     std::function<void()> TaktZurueck, TaktVor;
     std::function<void(WindowPoint)> HilfeTextZeigen;
     std::function<void()> HilfeTextVerstecken;
+    // The sample edit view's delay (the arranger's SEVerzoegerung, 0: none pending) and the
+    // view's opening for the selected placement (SEEditInit).
+    std::function<int16_t*()> editViewDelay;
+    std::function<void()> openEditView;
+    std::function<void(int32_t restore)> ASetCur;  // the engine's pointer
 };
 
 class TickUpdate {
@@ -65,6 +70,9 @@ class TickUpdate {
     TickUpdate(Drums& drums, SongPlayer& player, PlaybackState& state, TickNeighbours n, TickHooks hooks = {});
 
     void TimerUpdate();
+
+    // The song's stop notes its time; a later full pass restores the engine's pointer.
+    void noteStop() { stopPointerAt_ = n_.desk.nowMs(); }
 
     // The step's counters and hand-over words.
     int32_t PassZaehler = 0;
@@ -95,6 +103,7 @@ class TickUpdate {
     WindowPoint restPoint_{-1, -1};
     int64_t restSince_ = 0;
     bool tooltipShown_ = false;
+    int64_t stopPointerAt_ = 0;  // 0: nothing to restore
 };
 
 }  // namespace yx::playback

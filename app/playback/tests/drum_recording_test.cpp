@@ -268,5 +268,30 @@ TEST(RecordingBar, DropPadSearchFindsTheColumnSpanningX) {
     }
 }
 
+// A drag over the pad page lights the pad under it with the dragged sample's name; moving on
+// or leaving restores the pad's own name and look; off the pad page nothing is drawn.
+TEST(RecordingBar, PadUnderADragLightsAndIsRestoredWhenLeft) {
+    RecordingFixture x;
+    x.f.ui.seiten = int32_t(core::PageBit::Pads);
+    for (int pad = 1; pad <= 16; ++pad) x.song.PadTabelle[size_t(pad)].Name = "pad " + std::to_string(pad);
+    auto name = [&](int pad) { return x.f.drumWidgets.texts["PadNamen/" + std::to_string(pad - 1)]; };
+    x.rec.showDropPad(3, "Bass A1");
+    EXPECT_EQ(x.rowsWith("active 387"), std::vector<std::string>{"active 387"});
+    EXPECT_EQ(name(3), "Bass A1");
+    x.rec.showDropPad(3, "Bass A1");
+    EXPECT_EQ(x.rowsWith("active 387").size(), 1u) << "no redraw while the pad stays";
+    x.rec.showDropPad(4, "Bass A1");
+    EXPECT_EQ(x.rowsWith("passive 387").size(), 1u);
+    EXPECT_EQ(name(3), "pad 3");
+    EXPECT_EQ(name(4), "Bass A1");
+    x.rec.showDropPad(99, "");
+    EXPECT_EQ(x.rowsWith("passive 388").size(), 1u);
+    EXPECT_EQ(name(4), "pad 4");
+    x.f.ui.seiten = int32_t(core::PageBit::Main);
+    x.f.callLog.clearAll();
+    x.rec.showDropPad(5, "Bass A1");
+    EXPECT_TRUE(x.rowsWith("388").empty() && x.rowsWith("389").empty());
+}
+
 }  // namespace
 }  // namespace yx::playback::test

@@ -154,6 +154,7 @@ struct TickFixture : PreviewFixture {
     bool scrollArmed = false, dragging = false;
     std::string takeFile;
     std::vector<WindowPoint> followed;
+    int16_t editDelay = 0;
     TickHooks hooks() {
         TickHooks h;
         h.VolBars = [this] { ++volBars; };
@@ -171,6 +172,9 @@ struct TickFixture : PreviewFixture {
         h.HilfeTextZeigen = [this](WindowPoint) { f.callLog.enter("HilfeTextZeigen"); };
         h.HilfeTextVerstecken = [this] { f.callLog.enter("HilfeTextVerstecken"); };
         h.followMouse = [this](WindowPoint m) { followed.push_back(m); };
+        h.editViewDelay = [this] { return &editDelay; };
+        h.openEditView = [this] { f.callLog.enter("SEEditInit"); };
+        h.ASetCur = [this](int32_t r) { f.callLog.enter("ASetCur " + std::to_string(r)); };
         return h;
     }
     TickUpdate tick{drums, ab, zustand, {song, f.engine, f.ui, desk, f.routines}, hooks()};
@@ -352,6 +356,42 @@ TEST(TimerUpdate, DragFollowsTheMouseOnEveryFullPass) {
     x.dragging = false;
     x.pass();
     EXPECT_EQ(x.followed.size(), 3u);
+}
+
+// A release that selected a placement sets the delay to 1; the edit view opens on the 11th
+// full pass after it, only while the song is stopped, and once.
+TEST(TimerUpdate, SampleEditViewOpensElevenStoppedPassesAfterTheRelease) {
+    for (const bool playing : {false, true}) {
+        TickFixture x;
+        if (playing) x.zustand.Spielt = PlayState::Playing;
+        x.editDelay = 1;
+        for (int i = 0; i < 10; ++i) x.pass();
+        x.pass(5);  // a throttled call counts nothing
+        EXPECT_EQ(x.count("SEEditInit"), 0) << playing;
+        EXPECT_EQ(x.editDelay, playing ? 1 : 11);
+        x.pass();
+        EXPECT_EQ(x.count("SEEditInit"), playing ? 0 : 1);
+        EXPECT_EQ(x.editDelay, playing ? 1 : 0);
+        for (int i = 0; i < 20; ++i) x.pass();
+        EXPECT_EQ(x.count("SEEditInit"), playing ? 0 : 1) << "opened once";
+    }
+}
+
+// After a stop the engine's pointer is restored on the next even full pass, once, and the
+// pointer is put back at its own place; without a stop nothing is restored.
+TEST(TimerUpdate, StopRestoresTheEnginePointerOnce) {
+    TickFixture x;
+    x.desk.mouse = {321, 123};
+    for (int i = 0; i < 4; ++i) x.pass();
+    EXPECT_EQ(x.count("ASetCur"), 0);
+    x.tick.noteStop();  // PassZaehler 4: the next full pass is odd
+    x.pass();
+    EXPECT_EQ(x.count("ASetCur"), 0) << "odd pass";
+    x.pass();
+    EXPECT_EQ(x.rowsWith("ASetCur"), std::vector<std::string>{"ASetCur 1"});
+    EXPECT_EQ(x.count("setCursorPos(321,123)"), 1);
+    for (int i = 0; i < 6; ++i) x.pass();
+    EXPECT_EQ(x.count("ASetCur"), 1) << "cleared after the restore";
 }
 
 }  // namespace
