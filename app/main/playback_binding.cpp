@@ -1,5 +1,6 @@
 #include "app/main/playback_binding.h"
 
+#include <cmath>
 #include <string>
 
 #include "app/main/controls_binding.h"
@@ -76,6 +77,7 @@ class SongPage : public playback::SongPort {
     void StopUndExport(std::string_view mode) override {
         if (export_) export_->StopUndExport(mode);
         else if (ab_) ab_->stopAndExportCore();
+        if (stopped) stopped();
     }
     int32_t SampleImportieren(const std::string& path, const std::string& name, const std::string& name2,
                               int16_t gruppe) override {
@@ -87,12 +89,15 @@ class SongPage : public playback::SongPort {
     void StopUndExport(std::string_view) override {
         if (ab_) ab_->stopAndExportCore();
         reportFirstUse("song", "StopUndExport");
+        if (stopped) stopped();
     }
     int32_t SampleImportieren(const std::string&, const std::string&, const std::string&, int16_t) override {
         reportFirstUse("song", "SampleImportieren");
         return 0;
     }
 #endif
+    // Every stop notes its time here (the housekeeping step restores the engine's pointer).
+    std::function<void()> stopped;
     int32_t DateiLaenge(const std::string& path) override { return song::DateiLaenge(path); }
     int32_t PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) override {
         return ctx_.PlatzierungEinfuegen(track, tick, sample);
@@ -770,6 +775,9 @@ class SongPlayerBinding : public PlaybackBinding {
             arranger_->view().followDrag(m.x, m.y);
             arranger_->view().followBand(m.x, m.y);
         };
+        // A release that selected a placement opens its sample edit view a few stopped passes later.
+        tickHooks.editViewDelay = [this]() -> int16_t* { return arranger_ ? &arranger_->view().SEVerzoegerung : nullptr; };
+        tickHooks.openEditView = [this] { openEditView(); };
         desk_.arrangerGeometry = [this] {
             if (!arranger_ || arranger_->view().ansicht().ZeilenHoehe <= 0) return playback::ArrangerGeometry{};
             const song::ui::SpurenAnsicht& a = arranger_->view().ansicht();
@@ -777,10 +785,42 @@ class SongPlayerBinding : public PlaybackBinding {
                                               a.TaktBreite};
         };
 #endif
+        tickHooks.ASetCur = [this](int32_t restore) {
+            if (k_.engine) k_.engine->ASetCur(restore);
+        };
         tick_ = std::make_unique<playback::TickUpdate>(
             *drums_, *ab_, k_.playbackState, playback::TickNeighbours{*ctx_, *ports_.engine, ui_, desk_, routines_},
             tickHooks);
+        song_->stopped = [this] { tick_->noteStop(); };
     }
+
+#ifdef YX_WITH_ARRANGER
+    // The sample edit view over the arranger's selected placement: its strip at the placement's
+    // place in the track's row, its trims and its volume.
+    void openEditView() {
+        ui::widgets::Grafik_FX* w = k_.seiten ? k_.seiten->widgetObject() : nullptr;
+        if (!arranger_ || !w || !ctx_) return;
+        const song::ui::ArrangerView& v = arranger_->view();
+        const int32_t t = v.BearbeiteteSpur, i = v.BearbeitetePlatzierung;
+        if (!ctx_->trackValid(t) || i < 0 || i >= song::kMaxPlatzierungen) return;
+        const song::Platzierung& pl = ctx_->Spuren[size_t(t)].Slots[size_t(i)];
+        if (!ctx_->Bib.valid(pl.SampleNr)) return;
+        const song::ui::SpurenAnsicht& a = v.ansicht();
+        ui::widgets::SampleEditArea area;
+        area.ZielX = int32_t(std::lround(a.UrsprungX + v.p() * (pl.Pos - a.LinkerTick)));
+        area.ZielY = v.rowTop(t);
+        area.SampleBreite = int32_t(ctx_->Bib.Takte[size_t(pl.SampleNr)]) * a.TaktBreite;
+        area.SampleHoehe = a.ZeilenHoehe;
+        area.PixelProTakt = a.TaktBreite;
+        area.AnfangsOffset = pl.Links;
+        area.EndOffset = pl.Rechts;
+        area.Volume = pl.Volume + 16384;
+        area.BilschirmBreite = v.viewWidth();
+        area.ZielHDC = a.ZielHDC;
+        area.ZielHWND = k_.mainWindow ? k_.mainWindow->handle() : 0;
+        w->SEEditInit(area);
+    }
+#endif
 
     ui::StartContext& k_;
     SongTables& tables_;

@@ -281,10 +281,14 @@ void SampleDragBinding::DropEreignis() {
 
 int32_t SampleDragBinding::timerStep() {
     sui::SampleDrag* d = drag();
-    if (!d || !d->SampiAktiv) return 0;
+    playback::DrumRecording* rec = in_->player.drumRecording();
+    if (!d || !d->SampiAktiv) {
+        if (rec) rec->showDropPad(0, {});  // the drag ended: the pad it lit shows its own again
+        return 0;
+    }
     d->timerStep();
     sui::PictureBox* s = in_->ports.sampi();
-    playback::DrumRecording* rec = in_->player.drumRecording();
+    if (rec && !(s && s->visible() && in_->ports.pageShown(sui::kPadPage))) rec->showDropPad(0, {});
     if (s && s->visible() && rec && in_->ports.pageShown(sui::kPadPage)) {
         const gdi::Rect r = s->rect();
         rec->DropPadSuchen(r.left + r.width() / 2 - in_->ports.layoutX(), r.top + r.height() / 2 - in_->ports.layoutY());
@@ -299,8 +303,10 @@ int32_t SampleDragBinding::timerStep() {
             pending.Name = std::string(kit::trim(name + " " + ctx.Bib.Name2[n]));
             pending.Sample = d->ZiehSample;
             pending.SampleName = ctx.Bib.Datei[n];
+            rec->showDropPad(d->DropPad, pending.Name);
         } else {
             d->PadHover = 0;
+            rec->showDropPad(0, {});
         }
     }
     return d->DropGruppe == sui::kNoTarget ? 0 : sui::kGroupButtonFirst + d->DropGruppe;

@@ -135,12 +135,14 @@ class ArrangerView {
     bool VorhoerAnfrage = false;
     int32_t QuickRegler = 0;
 
+    // The top of a track's row and the width of the visible bars, in window pixels.
+    int32_t rowTop(int32_t track) const;
+    int32_t viewWidth() const { return 22 * ansicht_.TaktBreite; }
+
   private:
     int32_t pitch() const { return ansicht_.ZeilenHoehe + ansicht_.ZeilenAbstand; }
-    int32_t rowTop(int32_t track) const;
     bool isDrumTrack(int32_t t) const { return t == song_.ed().DrumSpur; }
     bool rowVisible(int32_t t) const;
-    int32_t viewWidth() const { return 22 * ansicht_.TaktBreite; }
     int32_t tickAt(int32_t x) const;
     int32_t pressRow(int32_t y) const;
     int32_t sampleWidth(int32_t sample) const;
