@@ -13,6 +13,7 @@
 #include "app/song/mix_file.h"
 #include "app/song/ui/tests/view_geometry.h"
 #include "app/ui/start/start_context.h"
+#include "app/ui/widgets_api/grafik_fx.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/headless.h"
 
@@ -171,6 +172,81 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
     EXPECT_GT(framePixels, 0);
     EXPECT_EQ(frameMismatches, 0) << "the presented frame does not show the drag picture at the mouse";
     EXPECT_EQ(moved, 1) << "the release did not move the placement two bars right";
+}
+
+// A click (press and release without a move) on a placement while the song is stopped: the
+// housekeeping step opens the sample edit view over that placement a few passes later, with
+// its volume and trims.
+TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    if (!std::filesystem::exists(std::filesystem::path(stage.root()) / "mix" / "Start.mix"))
+        GTEST_SKIP() << "the demo library is not generated";
+    const gdi::HDC target = gdi::createSurfaceDC(gdi::makeSurface(1280, 600, 32));
+    const gdi::HDC background = gdi::createSurfaceDC(gdi::makeSurface(1280, 600, 32));
+    const gdi::HDC tile = gdi::createSurfaceDC(gdi::makeSurface(4096, 64, 32));
+    enum class Step { Start, Clicked, Done } step = Step::Start;
+    int32_t passes = 0, delaySeenAt = -1, openedAt = -1, volume = 0, links = 0;
+    std::string failure;
+    ProgramHooks hooks;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (step == Step::Done || !k.startup.StartFertig) return;
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        ArrangerBinding* arranger = binding ? binding->arranger() : nullptr;
+        ui::widgets::Grafik_FX* widgets = k.seiten ? k.seiten->widgetObject() : nullptr;
+        const gui::HWND main = k.mainWindow->handle();
+        auto finish = [&](const std::string& why) {
+            failure = why;
+            step = Step::Done;
+            ui::Schluss(k);
+        };
+        if (arranger == nullptr || widgets == nullptr) return finish("the program has no arranger or widget object");
+        song::ui::ArrangerView& view = arranger->view();
+        song::SongContext& s = arranger->song();
+        ++passes;
+        if (step == Step::Start) {
+            if (view.ansicht().ZeilenHoehe == 0) {
+                arranger->createWindows(main);
+                arranger->SpurenAnsichtInit(song::ui::testing::testGeometry(nullptr, nullptr, tile, target, background));
+            }
+            const song::ui::SpurenAnsicht& a = view.ansicht();
+            for (int32_t t = view.ErsteSpur + 2; t < view.ErsteSpur + 14; ++t)
+                for (int32_t i = 0; i < s.Spuren[t].Anzahl; ++i) {
+                    song::Platzierung& pl = s.Spuren[t].Slots[i];
+                    const int32_t bar = pl.Pos / song::kTicksPerBar;
+                    if (bar < view.ErsterTakt || bar >= view.ErsterTakt + 16) continue;
+                    pl.Volume = 777;
+                    pl.Links = 16;
+                    volume = pl.Volume;
+                    links = pl.Links;
+                    const int32_t x = a.UrsprungX + static_cast<int32_t>((pl.Pos - a.LinkerTick) * view.p()) + 4;
+                    const int32_t y = a.UrsprungY + (t - view.ErsteSpur) * (a.ZeilenHoehe + a.ZeilenAbstand) + a.ZeilenHoehe / 2;
+                    const gui::Point at = gui::clientToScreen(main, {x, y});
+                    gui::headless::mouseMove(at.x, at.y);
+                    gui::headless::mouseButton(1, true, at.x, at.y);
+                    gui::headless::mouseButton(1, false, at.x, at.y);
+                    step = Step::Clicked;
+                    return;
+                }
+            return finish("no placement in the view");
+        }
+        if (passes > 600) return finish("the sample edit view did not open");
+        if (delaySeenAt < 0 && view.SEVerzoegerung > 0) delaySeenAt = passes;
+        if (widgets->SEGetVolume() != volume) return;
+        openedAt = passes;
+        EXPECT_EQ(widgets->SEGetLinks(), links);
+        EXPECT_EQ(view.SEVerzoegerung, 0);
+        step = Step::Done;
+        ui::Schluss(k);
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    gdi::deleteDC(target);
+    gdi::deleteDC(background);
+    gdi::deleteDC(tile);
+    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_GE(delaySeenAt, 0) << "the click did not ask for the edit view";
+    EXPECT_GE(openedAt - delaySeenAt, 10) << "the edit view opened without its delay";
 }
 
 }  // namespace
