@@ -20,6 +20,24 @@
 namespace yx::app {
 namespace {
 
+// Memory surfaces for a view the page engine has not set up (a stage without sheets).
+struct ViewSurfaces {
+    const gdi::HDC target = gdi::createSurfaceDC(gdi::makeSurface(1280, 600, 32));
+    const gdi::HDC background = gdi::createSurfaceDC(gdi::makeSurface(1280, 600, 32));
+    const gdi::HDC tile = gdi::createSurfaceDC(gdi::makeSurface(4096, 64, 32));
+    ~ViewSurfaces() {
+        gdi::deleteDC(target);
+        gdi::deleteDC(background);
+        gdi::deleteDC(tile);
+    }
+    // The arranger's windows and geometry over these surfaces, once.
+    void setUp(ArrangerBinding& arranger, gui::HWND main) const {
+        if (arranger.view().ansicht().ZeilenHoehe != 0) return;
+        arranger.createWindows(main);
+        arranger.SpurenAnsichtInit(song::ui::testing::testGeometry(nullptr, nullptr, tile, target, background));
+    }
+};
+
 TEST(ArrangerProgram, PlayStartMovesTheViewToTheCursorBar) {
     testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
@@ -59,10 +77,7 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
     ASSERT_TRUE(stage.copied()) << stage.root();
     if (!std::filesystem::exists(std::filesystem::path(stage.root()) / "mix" / "Start.mix"))
         GTEST_SKIP() << "the demo library is not generated";
-    // Memory surfaces for a view the page engine has not set up (a stage without sheets).
-    const gdi::HDC target = gdi::createSurfaceDC(gdi::makeSurface(1280, 600, 32));
-    const gdi::HDC background = gdi::createSurfaceDC(gdi::makeSurface(1280, 600, 32));
-    const gdi::HDC tile = gdi::createSurfaceDC(gdi::makeSurface(4096, 64, 32));
+    const ViewSurfaces surfaces;
     enum class Step { Start, Pressed, Dragging, Released, Done } step = Step::Start;
     int32_t track = -1, pos = -1, passes = 0;
     gui::Point pressed{};  // screen pixels
@@ -89,10 +104,7 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
         song::SongContext& s = arranger->song();
         ++passes;
         if (step == Step::Start) {
-            if (view.ansicht().ZeilenHoehe == 0) {
-                arranger->createWindows(main);
-                arranger->SpurenAnsichtInit(song::ui::testing::testGeometry(nullptr, nullptr, tile, target, background));
-            }
+            surfaces.setUp(*arranger, main);
             const song::ui::SpurenAnsicht& a = view.ansicht();
             // A placement whose start lies in the view, on a row below the edge-scroll band.
             track = -1;
@@ -164,9 +176,6 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
         }
     };
     EXPECT_EQ(stage.run(hooks), 0);
-    gdi::deleteDC(target);
-    gdi::deleteDC(background);
-    gdi::deleteDC(tile);
     EXPECT_TRUE(failure.empty()) << failure;
     EXPECT_EQ(seen, wanted) << "the drag picture is not where the mouse is";
     EXPECT_GT(framePixels, 0);
@@ -183,9 +192,7 @@ TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
     ASSERT_TRUE(stage.copied()) << stage.root();
     if (!std::filesystem::exists(std::filesystem::path(stage.root()) / "mix" / "Start.mix"))
         GTEST_SKIP() << "the demo library is not generated";
-    const gdi::HDC target = gdi::createSurfaceDC(gdi::makeSurface(1280, 600, 32));
-    const gdi::HDC background = gdi::createSurfaceDC(gdi::makeSurface(1280, 600, 32));
-    const gdi::HDC tile = gdi::createSurfaceDC(gdi::makeSurface(4096, 64, 32));
+    const ViewSurfaces surfaces;
     enum class Step { Start, Clicked, Done } step = Step::Start;
     int32_t passes = 0, delaySeenAt = -1, openedAt = -1, volume = 0, links = 0;
     std::string failure;
@@ -206,10 +213,7 @@ TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
         song::SongContext& s = arranger->song();
         ++passes;
         if (step == Step::Start) {
-            if (view.ansicht().ZeilenHoehe == 0) {
-                arranger->createWindows(main);
-                arranger->SpurenAnsichtInit(song::ui::testing::testGeometry(nullptr, nullptr, tile, target, background));
-            }
+            surfaces.setUp(*arranger, main);
             const song::ui::SpurenAnsicht& a = view.ansicht();
             for (int32_t t = view.ErsteSpur + 2; t < view.ErsteSpur + 14; ++t)
                 for (int32_t i = 0; i < s.Spuren[t].Anzahl; ++i) {
@@ -241,9 +245,6 @@ TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
         ui::Schluss(k);
     };
     EXPECT_EQ(stage.run(hooks), 0);
-    gdi::deleteDC(target);
-    gdi::deleteDC(background);
-    gdi::deleteDC(tile);
     EXPECT_TRUE(failure.empty()) << failure;
     EXPECT_GE(delaySeenAt, 0) << "the click did not ask for the edit view";
     EXPECT_GE(openedAt - delaySeenAt, 10) << "the edit view opened without its delay";
