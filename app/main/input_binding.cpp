@@ -737,6 +737,13 @@ class StartCommands : public ui::CommandServices {
             ui::CommandServices::OKlick(onr);
     }
     void PlotaktivSchnell(int onr) override { pages_.drawing().PlotaktivSchnell(onr); }
+    // The first activation's page refresh: the list of the current group shows on the
+    // sound-group page (the list draws nothing while that page is hidden).
+    void refreshPages() override {
+        const SampleListCalls& list = pages_.sampleListCalls();
+        if (list.SButt) list.SButt(list.currentGroup ? list.currentGroup() : 0);
+        else ui::CommandServices::refreshPages();
+    }
 
   private:
     InputBinding& input_;

@@ -44,13 +44,14 @@ class ProgramDrawServices : public ui::draw::DrawServices {
     ui::StartContext& k_;
 };
 
-// The playback side, the engine's words and the facts of the running program; the arranger,
-// the sample list, the drums, the tool windows and the visualiser front stay logged no-ops
-// until they land.
+// The playback side, the engine's words and the facts of the running program; the arranger's
+// and the sample list's calls go where the composition root bound them, the drums, the tool
+// windows and the visualiser front stay logged no-ops until they land.
 class ProgramSceneServices : public ui::scene::SceneServices {
   public:
-    ProgramSceneServices(ui::StartContext& k, SongTables& songTables, const ArrangerCalls& arranger)
-        : k_(k), songTables_(songTables), arranger_(arranger) {}
+    ProgramSceneServices(ui::StartContext& k, SongTables& songTables, const ArrangerCalls& arranger,
+                         const SampleListCalls& list)
+        : k_(k), songTables_(songTables), arranger_(arranger), list_(list) {}
     void AllStop(std::string_view modus) override {
         if (k_.playbackServices) k_.playbackServices->AllStop(modus);
     }
@@ -108,6 +109,15 @@ class ProgramSceneServices : public ui::scene::SceneServices {
         forward(arranger_.HPositionBegrenzen, [this] { SceneServices::HPositionBegrenzen(); });
     }
     void TaktNeu() override { forward(arranger_.TaktNeu, [this] { SceneServices::TaktNeu(); }); }
+    // ---- the sample list ----
+    void SButt(int32_t gruppe) override {
+        if (list_.SButt) list_.SButt(gruppe);
+        else SceneServices::SButt(gruppe);
+    }
+    void SampleAuswahlLeeren() override {
+        forward(list_.SampleAuswahlLeeren, [this] { SceneServices::SampleAuswahlLeeren(); });
+    }
+    int32_t currentGroup() override { return list_.currentGroup ? list_.currentGroup() : SceneServices::currentGroup(); }
 
   private:
     template <class F>
@@ -119,6 +129,7 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     ui::StartContext& k_;
     SongTables& songTables_;
     const ArrangerCalls& arranger_;
+    const SampleListCalls& list_;
 };
 
 // The widget object's neighbours: the page tables' geometry and the engine's picture loader;
@@ -152,7 +163,7 @@ PageBinding::PageBinding(ui::StartContext& k, SongTables& songTables)
       widgets_(std::make_unique<ui::widgets::WidgetObject>(*widgetServices_, k.config.layout, k.config.ed)),
       blend_(ui::draw::layerBlend()),
       drawServices_(std::make_unique<ProgramDrawServices>(k)),
-      sceneServices_(std::make_unique<ProgramSceneServices>(k, songTables, arrangerCalls_)),
+      sceneServices_(std::make_unique<ProgramSceneServices>(k, songTables, arrangerCalls_, sampleListCalls_)),
       drawing_({context_, k.config.layout, k.config.ed, *blend_, *pictures_, *widgets_, *drawServices_}),
       scene_({context_, drawing_, *widgets_, *pictures_, *sceneServices_, k.config.layout, k.config.ed, 0, 0}) {}
 

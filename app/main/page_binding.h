@@ -29,6 +29,14 @@ struct ArrangerCalls {
     std::function<void()> AlleSpurenNeu, ZSpuren, HPositionBegrenzen, TaktNeu;
 };
 
+// The sample list's side of page switching and group buttons, bound by the composition root;
+// unbound calls stay the scene seam's logged no-ops.
+struct SampleListCalls {
+    std::function<void(int32_t page)> SButt;
+    std::function<void()> SampleAuswahlLeeren;
+    std::function<int32_t()> currentGroup;
+};
+
 class PageBinding : public ui::PageServices, public ui::text::ElementNames {
   public:
     PageBinding(ui::StartContext& k, SongTables& songTables);
@@ -84,6 +92,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     ui::scene::PageScene& scene() { return scene_; }
     ui::draw::ElementDrawing& drawing() { return drawing_; }
     ArrangerCalls& arrangerCalls() { return arrangerCalls_; }
+    SampleListCalls& sampleListCalls() { return sampleListCalls_; }
 
   private:
     // Binds the drawing to the main window once it exists (and the blend buffer with it).
@@ -122,6 +131,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     std::unique_ptr<ui::draw::BlendPort> blend_;
     std::unique_ptr<ui::draw::DrawServices> drawServices_;
     ArrangerCalls arrangerCalls_;
+    SampleListCalls sampleListCalls_;
     std::unique_ptr<ui::scene::SceneServices> sceneServices_;
     ui::draw::ElementDrawing drawing_;
     ui::scene::PageScene scene_;

@@ -163,6 +163,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         // The main window's input: keys and mouse go to the features first; what they leave,
         // and every drop, goes to the page routing and the object commands.
         sampleList.pageShown = [&pageTables](int32_t bit) { return pageTables.scene().SeiteAktiv(bit); };
+        sampleList.bindPages(&pageTables);
         // The arranger view (made by the player at the first AInit) on the page and the list.
         auto arranger = app::arrangerWiring(k, pageTables, sampleList, [&player] { return player.arranger(); });
         libraryTables.setArranger(arranger.get());
@@ -256,6 +257,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         mainWindow.routeDrops({});
         mainWindow.routeKeyPreview({});
         libraryTables.setSampleList(nullptr);
+        sampleList.bindPages(nullptr);
         libraryTables.setArranger(nullptr);
         libraryTables.setDialogCallback({});
         pageTables.openDebugWindow = {};

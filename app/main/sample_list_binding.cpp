@@ -2,6 +2,7 @@
 
 #ifdef YX_WITH_SONG_UI
 #include "app/core/seam.h"
+#include "app/main/page_binding.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/sample_list.h"
 #include "app/song/ui/tile_library.h"
@@ -16,6 +17,8 @@ namespace {
 
 using core::reportFirstUse;
 constexpr int32_t kSoundGroupPage = 2, kMainPage = 1;
+// The page description's elements of the list: its frame, its area and the tile template.
+constexpr int32_t kListFrame = 1, kListArea = 2, kTileTemplate = 3;
 
 // The ports of the list over the start seams; what has no owner yet logs its first use.
 class ProgramPorts : public song::ui::ListWindow,
@@ -28,11 +31,22 @@ class ProgramPorts : public song::ui::ListWindow,
                  const std::function<void(int32_t)>& startDrag)
         : k_(k), pageShown_(pageShown), startDrag_(startDrag) {}
 
-    gdi::HDC tileDc = 0;  // the drawing library's tile context, once the start made it
+    gdi::HDC tileDc = 0;          // the drawing library's tile context, once the start made it
+    PageBinding* pages = nullptr;  // the page engine, once bound
 
     bool soundGroupPageShown() const override { return pageShown_ && pageShown_(kSoundGroupPage); }
     bool mainPageShown() const override { return pageShown_ && pageShown_(kMainPage); }
-    void copyListBackground() override { reportFirstUse("pages", "list background"); }
+    // The frame's resting look from its picture set: the page picture behind the tiles.
+    void copyListBackground() override {
+        const ui::pages::ElementEintrag* e = pages ? pages->pages().element(kListFrame) : nullptr;
+        if (!e) {
+            reportFirstUse("pages", "list background");
+            return;
+        }
+        ui::draw::ElementDrawing& d = pages->drawing();
+        const gdi::HDC picture = d.state().BildSaetze[e->BildSatz == 1 ? 1 : 0].hdc;
+        d.Male(e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe(), picture, e->AusschnittPassivX(), e->AusschnittPassivY());
+    }
     void copyTile(int32_t x, int32_t y, int32_t w, int32_t h) override {
         if (!tileDc || !k_.mainWindow) return;
         gdi::bitBlt(gui::backingDC(k_.mainWindow->handle()), x, y, w, h, tileDc, 0, 0, gdi::SRCCOPY);
@@ -106,6 +120,16 @@ struct SampleListBinding::Inside {
     ProgramPorts ports;
     song::ui::LibraryTileDrawing tiles;
     std::unique_ptr<song::ui::SampleList> list;
+
+    // The list area (element 2: left, top, width) and the tile template (element 3: the gap
+    // in ZielY, the tile height in Hoehe) as the page description gives them now.
+    void takeGeometry() {
+        const ui::pages::ElementEintrag* area = ports.pages ? ports.pages->pages().element(kListArea) : nullptr;
+        const ui::pages::ElementEintrag* tile = ports.pages ? ports.pages->pages().element(kTileTemplate) : nullptr;
+        if (!list || !area || !tile || area->Breite() <= 0 || tile->Hoehe() <= 0) return;
+        list->setGeometry({area->ZielX(), area->ZielY(), area->Breite(), tile->ZielY(), tile->Hoehe(),
+                           k.config.layout.LayoutX, k.config.layout.LayoutY});
+    }
 };
 
 SampleListBinding::SampleListBinding(ui::StartContext& k, SongTables& tables)
@@ -122,7 +146,25 @@ song::ui::SampleList* SampleListBinding::list() {
             *ctx, song::ui::SampleListPorts{&p, &in_->tiles, &p, &p, &p, &p});
         in_->list->setInstallWurzel(in_->k.config.InstallWurzel);
     }
+    in_->takeGeometry();
     return in_->list.get();
+}
+
+void SampleListBinding::bindPages(PageBinding* pages) {
+    if (in_->ports.pages && in_->ports.pages != pages) in_->ports.pages->sampleListCalls() = {};
+    in_->ports.pages = pages;
+    if (!pages) return;
+    SampleListCalls& calls = pages->sampleListCalls();
+    calls.SButt = [this](int32_t page) {
+        if (song::ui::SampleList* l = list()) l->SButt(page);
+    };
+    calls.SampleAuswahlLeeren = [this] {
+        if (song::ui::SampleList* l = list()) l->SampleAuswahlLeeren();
+    };
+    calls.currentGroup = [this] {
+        song::ui::SampleList* l = list();
+        return l ? static_cast<int32_t>(l->AktuelleSeite) : 0;
+    };
 }
 
 void SampleListBinding::setTileContext(int32_t hdc) { in_->ports.tileDc = hdc; }
@@ -140,6 +182,7 @@ struct SampleListBinding::Inside {};
 SampleListBinding::SampleListBinding(ui::StartContext&, SongTables&) {}
 SampleListBinding::~SampleListBinding() = default;
 song::ui::SampleList* SampleListBinding::list() { return nullptr; }
+void SampleListBinding::bindPages(PageBinding*) {}
 void SampleListBinding::setTileContext(int32_t) {}
 int32_t SampleListBinding::tileContext() const { return 0; }
 void SampleListBinding::SampleListeNeu() {}

@@ -1,7 +1,8 @@
 // The sample list of the composition root: the song context's list with its ports bound to
 // the main window, the message box and texts, the player and the file services. The page
-// mask and the element geometry come from the page engine through pageShown and
-// setGeometry; until it binds them the list builds and sorts but shows no page.
+// mask comes from the page engine through pageShown; the list area's geometry (elements 2
+// and 3), the frame's background (element 1) and the scene's list calls through bindPages.
+// Until both are bound the list builds and sorts but shows no page.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@ class SampleList;
 
 namespace yx::app {
 
+class PageBinding;
+
 class SampleListBinding {
   public:
     SampleListBinding(ui::StartContext& k, SongTables& tables);
@@ -30,6 +33,9 @@ class SampleListBinding {
     std::function<bool(int32_t pageBit)> pageShown;
     // Arms the drag of a pressed tile (unset: the press only logs its first use).
     std::function<void(int32_t tile)> startDrag;
+    // The page engine the list takes its geometry and background from, and whose scene
+    // redraws and clears the list (nullptr unbinds both ways).
+    void bindPages(PageBinding* pages);
     // The drawing library's tile context the list copies tiles from (made by the start).
     void setTileContext(int32_t hdc);
     // That context; 0 until the start made it.

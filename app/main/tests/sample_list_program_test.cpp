@@ -1,12 +1,15 @@
-// The sample list in the running program on the demo stage: the staged drawing library and
-// textures draw a group page into the main window at the tiles' recorded places, a press on
-// a tile makes it the current sample, and a row added to the library shows after the bound
-// SampleListeNeu (as a recording's end calls it).
+// The sample list in the running program on the demo stage: at start the list area of the
+// page description shows the first group's tiles over the frame's page picture; the staged
+// drawing library and textures draw a group page into the main window at the tiles'
+// recorded places, a press on a tile makes it the current sample, and a row added to the
+// library shows after the bound SampleListeNeu (as a recording's end calls it).
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/main/page_binding.h"
 #include "app/main/sample_list_binding.h"
+#include "app/main/tests/page_stage.h"
 #include "app/main/tests/program_harness.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/sample_list.h"
@@ -20,6 +23,87 @@ namespace yx::app {
 namespace {
 
 constexpr int32_t kTileHeight = 30;
+
+// What the start left in the list area: its geometry, the tiles and the presented pixels.
+struct StartListSeen {
+    bool checked = false;
+    song::ui::ListGeometry geometry;
+    // Element 2's left, top and width; element 3's gap (ZielY) and height.
+    int32_t areaX = 0, areaY = 0, areaWidth = 0, gap = 0, tileHeight = 0;
+    int32_t tiles = 0, tilesOutside = 0;
+    int64_t tilePixels = 0, pixelsLikeBackground = 0;
+};
+
+void lookAtStartList(const ui::StartContext& k, PageBinding& pages, SampleListBinding& binding,
+                     const gdi::Surface& frame, StartListSeen& seen) {
+    seen.checked = true;
+    song::ui::SampleList* list = binding.list();
+    if (!list) return;
+    seen.geometry = list->geometry();
+    const ui::pages::ElementEintrag* area = pages.pages().element(2);
+    const ui::pages::ElementEintrag* tile = pages.pages().element(3);
+    const ui::pages::ElementEintrag* frameElement = pages.pages().element(1);
+    if (!area || !tile || !frameElement) return;
+    seen.areaX = area->ZielX();
+    seen.areaY = area->ZielY();
+    seen.areaWidth = area->Breite();
+    seen.gap = tile->ZielY();
+    seen.tileHeight = tile->Hoehe();
+    seen.tiles = list->KachelAnzahl;
+    const int32_t lx = k.config.layout.LayoutX, ly = k.config.layout.LayoutY;
+    const int32_t h = seen.tileHeight, gap = seen.gap;
+    const int32_t left = seen.areaX, right = left + seen.areaWidth;
+    const int32_t top = seen.areaY, bottom = top + 5 * (h + gap);
+    // The frame's resting look in its picture set: what the list area shows without tiles.
+    const gdi::HDC picture = pages.drawing().state().BildSaetze[frameElement->BildSatz == 1 ? 1 : 0].hdc;
+    for (int32_t i = 0; i < seen.tiles; ++i) {
+        const auto n = static_cast<size_t>(i);
+        const int32_t x = list->KachelX[n], y = list->KachelY[n], w = list->KachelBreite[n];
+        if (w <= 0 || x < left || x + w > right || y < top || y + h > bottom) {
+            ++seen.tilesOutside;
+            continue;
+        }
+        for (int32_t py = y; py < y + h; py += 3)
+            for (int32_t px = x; px < x + w; px += 3) {
+                ++seen.tilePixels;
+                const gdi::ColorRef background = gdi::getPixel(
+                    picture, frameElement->AusschnittPassivX() + px - frameElement->ZielX(),
+                    frameElement->AusschnittPassivY() + py - frameElement->ZielY());
+                seen.pixelsLikeBackground += frame.getColor(px + lx, py + ly) == background;
+            }
+    }
+}
+
+TEST(SampleListProgram, AtStartTheListAreaShowsTheFirstGroupsTilesOverThePagePicture) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+
+    SampleListBinding* binding = nullptr;
+    StartListSeen seen;
+    testing::PageRun run;
+    run.checks.push_back([&](ui::StartContext& k, PageBinding& pages, const gdi::Surface& frame) {
+        if (binding) lookAtStartList(k, pages, *binding, frame, seen);
+    });
+    ProgramHooks hooks = run.hooks();
+    hooks.sampleList = [&](SampleListBinding& b) { binding = &b; };
+    EXPECT_EQ(stage.run(hooks), 0);
+
+    ASSERT_TRUE(seen.checked);
+    // The geometry is the page description's: element 2's area, element 3's gap and height.
+    EXPECT_EQ(seen.geometry.areaX, seen.areaX);
+    EXPECT_EQ(seen.geometry.areaY, seen.areaY);
+    EXPECT_EQ(seen.geometry.areaWidth, seen.areaWidth);
+    EXPECT_EQ(seen.geometry.gap, seen.gap);
+    EXPECT_EQ(seen.geometry.tileHeight, seen.tileHeight);
+    EXPECT_GT(seen.geometry.areaWidth, 0);
+    EXPECT_GT(seen.geometry.tileHeight, 0);
+    // The first group's tiles were drawn at start, inside the area, and cover its picture.
+    EXPECT_GT(seen.tiles, 0);
+    EXPECT_EQ(seen.tilesOutside, 0);
+    EXPECT_GT(seen.tilePixels, 0);
+    EXPECT_LT(seen.pixelsLikeBackground * 10, seen.tilePixels) << seen.pixelsLikeBackground << " of " << seen.tilePixels;
+}
 
 TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
     testing::StageCopy stage;
@@ -54,7 +138,8 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
             const auto& t = k.audio.TexturSaetze;
             sets = (t[0] != 0) + (t[1] != 0) + (t[2] != 0);
             list->setTextureSets({t[0], t[1], t[2]});
-            list->setGeometry({20, 400, 1100, 4, kTileHeight, 0, 0});
+            // The list area and tile height are the page description's (elements 2 and 3).
+            EXPECT_EQ(list->geometry().tileHeight, kTileHeight);
             // The element table's bar width (the page engine hands it over); widths follow.
             list->setTaktBreite(48);
             list->AktuelleSeite = 0;
@@ -69,7 +154,9 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
                 const auto n = static_cast<size_t>(i);
                 list->SampleToHdc(list->KachelSample[n], 0);
                 for (int32_t x : {2, 15}) {
-                    const int32_t px = list->KachelX[n] + x, py = list->KachelY[n] + kTileHeight - 3;
+                    // Tiles lie at page points; the frame is the window's.
+                    const int32_t px = list->KachelX[n] + x + k.config.layout.LayoutX;
+                    const int32_t py = list->KachelY[n] + kTileHeight - 3 + k.config.layout.LayoutY;
                     if (!frame->contains(px, py)) continue;
                     ++checkedPixels;
                     mismatches += frame->getColor(px, py) != gdi::getPixel(tileDc, x, kTileHeight - 3);
