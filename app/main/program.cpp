@@ -177,6 +177,8 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         // the progress window and the debug window.
         app::WindowsBinding windows(k, songTables, sampleList, pageTables);
         pageTables.openDebugWindow = [&windows] { windows.openDebugWindow(); };
+        sampleList.renameWindow = [&windows](const std::string& text1, const std::string& text2,
+                                             const std::string& label4) { return windows.rename(text1, text2, label4); };
         if (hooks.windows) hooks.windows(windows);
         auto input = app::inputBinding(k, songTables, pageTables, sampleList, arranger.get());
         input->setWindows(&windows);
@@ -249,6 +251,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         player.bindSampleListNew({});  // the list goes before the player
         player.bindDragStep({});       // the drag goes before the player
         sampleList.startDrag = {};
+        sampleList.renameWindow = {};
         player.tools().bindPages({});  // the pages go before the player
         player.bindDialogLibrary(nullptr);
         player.bindDialogControl(nullptr);

@@ -27,9 +27,10 @@ class ProgramPorts : public song::ui::ListWindow,
                      public song::ui::ListMenus,
                      public song::ui::ListSession {
   public:
+    using RenameWindow = decltype(SampleListBinding::renameWindow);
     ProgramPorts(ui::StartContext& k, const std::function<bool(int32_t)>& pageShown,
-                 const std::function<void(int32_t)>& startDrag)
-        : k_(k), pageShown_(pageShown), startDrag_(startDrag) {}
+                 const std::function<void(int32_t)>& startDrag, const RenameWindow& renameWindow)
+        : k_(k), pageShown_(pageShown), startDrag_(startDrag), renameWindow_(renameWindow) {}
 
     gdi::HDC tileDc = 0;          // the drawing library's tile context, once the start made it
     PageBinding* pages = nullptr;  // the page engine, once bound
@@ -81,8 +82,9 @@ class ProgramPorts : public song::ui::ListWindow,
         const int chosen = k_.texts->MakeMenue(k_.mainWindow->handle(), shown, gui::Point{x, y});
         return chosen >= 0 && chosen < static_cast<int>(names.size()) ? names[static_cast<size_t>(chosen)] : std::string();
     }
-    std::optional<std::pair<std::string, std::string>> rename(const std::string&, const std::string&,
-                                                              const std::string&) override {
+    std::optional<std::pair<std::string, std::string>> rename(const std::string& text1, const std::string& text2,
+                                                              const std::string& label4) override {
+        if (renameWindow_) return renameWindow_(text1, text2, label4);
         reportFirstUse("windows", "Msg");
         return std::nullopt;
     }
@@ -107,14 +109,15 @@ class ProgramPorts : public song::ui::ListWindow,
     ui::StartContext& k_;
     const std::function<bool(int32_t)>& pageShown_;
     const std::function<void(int32_t)>& startDrag_;
+    const RenameWindow& renameWindow_;
 };
 
 }  // namespace
 
 struct SampleListBinding::Inside {
     Inside(ui::StartContext& k, SongTables& t, const std::function<bool(int32_t)>& pageShown,
-           const std::function<void(int32_t)>& startDrag)
-        : k(k), tables(t), ports(k, pageShown, startDrag) {}
+           const std::function<void(int32_t)>& startDrag, const ProgramPorts::RenameWindow& renameWindow)
+        : k(k), tables(t), ports(k, pageShown, startDrag, renameWindow) {}
     ui::StartContext& k;
     SongTables& tables;
     ProgramPorts ports;
@@ -133,7 +136,7 @@ struct SampleListBinding::Inside {
 };
 
 SampleListBinding::SampleListBinding(ui::StartContext& k, SongTables& tables)
-    : in_(std::make_unique<Inside>(k, tables, pageShown, startDrag)) {}
+    : in_(std::make_unique<Inside>(k, tables, pageShown, startDrag, renameWindow)) {}
 
 SampleListBinding::~SampleListBinding() = default;
 

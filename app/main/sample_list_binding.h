@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "app/main/song_tables.h"
 #include "app/ui/start/start_context.h"
@@ -33,6 +36,11 @@ class SampleListBinding {
     std::function<bool(int32_t pageBit)> pageShown;
     // Arms the drag of a pressed tile (unset: the press only logs its first use).
     std::function<void(int32_t tile)> startDrag;
+    // The rename window, modal: the two names on OK, nothing on Cancel (unset: logs its
+    // first use and renames nothing).
+    std::function<std::optional<std::pair<std::string, std::string>>(const std::string& text1, const std::string& text2,
+                                                                      const std::string& label4)>
+        renameWindow;
     // The page engine the list takes its geometry and background from, and whose scene
     // redraws and clears the list (nullptr unbinds both ways).
     void bindPages(PageBinding* pages);

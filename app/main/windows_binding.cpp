@@ -149,6 +149,16 @@ void WindowsBinding::showTempoDialog() {
     dialog.show();
 }
 
+std::optional<std::pair<std::string, std::string>> WindowsBinding::rename(const std::string& text1,
+                                                                          const std::string& text2,
+                                                                          const std::string& label4) {
+    std::optional<std::pair<std::string, std::string>> named;
+    ui::windows::Msg window(in_->texts);
+    window.msgok = [&named](const std::string& a, const std::string& b) { named.emplace(a, b); };
+    window.show(text1, text2, label4);
+    return named;
+}
+
 int32_t WindowsBinding::SourceBPM() { return in_->pages.drawing().state().QuellTempo; }
 int32_t WindowsBinding::ZielBPM() { return in_->pages.drawing().state().ZielTempo; }
 

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "app/main/page_binding.h"
 #include "app/main/sample_list_binding.h"
@@ -41,6 +44,9 @@ class WindowsBinding {
     std::function<void(int16_t Nummer)> presetstart;
     // The tempo dialog over the time-stretch page's tempos.
     void showTempoDialog();
+    // The rename window Msg, modal: the two texts on OK, nothing on Cancel or close.
+    std::optional<std::pair<std::string, std::string>> rename(const std::string& text1, const std::string& text2,
+                                                              const std::string& label4);
     int32_t SourceBPM();
     int32_t ZielBPM();
     ui::windows::VBVerlauf& progress();

@@ -11,13 +11,16 @@
 #include "app/main/sample_list_binding.h"
 #include "app/main/tests/page_stage.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/window_watcher.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/sample_list.h"
 #include "app/ui/start/start_context.h"
+#include "app/ui/windows/small_windows.h"
 #include "outside/zul32cl1/zul32cl1.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
+#include "platform/gui/widgets.h"
 
 namespace yx::app {
 namespace {
@@ -103,6 +106,60 @@ TEST(SampleListProgram, AtStartTheListAreaShowsTheFirstGroupsTilesOverThePagePic
     EXPECT_EQ(seen.tilesOutside, 0);
     EXPECT_GT(seen.tilePixels, 0);
     EXPECT_LT(seen.pixelsLikeBackground * 10, seen.tilePixels) << seen.pixelsLikeBackground << " of " << seen.tilePixels;
+}
+
+// The rename window from the list's menu item: OK writes both names, cut to 250 characters
+// and trimmed, and marks the library changed; Cancel leaves the names as they are.
+TEST(SampleListProgram, TheMenusRenameOpensTheRenameWindowWhoseOkRenamesAndCancelKeeps) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+
+    SampleListBinding* binding = nullptr;
+    testing::WindowWatcher watcher;
+    int32_t sample = 0;
+    bool okSeen = false, cancelSeen = false, changed = false;
+    std::string afterOk, afterOk2, afterCancel;
+    const std::string longName = "  " + std::string(300, 'n');
+    testing::PageRun run;
+    run.checks.push_back([&](ui::StartContext&, PageBinding&, const gdi::Surface&) {
+        song::ui::SampleList* list = binding ? binding->list() : nullptr;
+        if (!list || list->KachelAnzahl == 0) return;
+        song::SongContext& ctx = list->songContext();
+        sample = list->KachelSample[0];
+        ctx.BibliothekGeaendert = false;
+        using ui::windows::Msg;
+        watcher.start("Msg", [&](gui::HWND w) {
+            gui::widgets::setText(testing::childWithId(w, Msg::kText1), longName);
+            gui::widgets::setText(testing::childWithId(w, Msg::kText2), " Second ");
+            gui::sendMessage(w, gui::WM_COMMAND, Msg::kOk, testing::childWithId(w, Msg::kOk));
+        });
+        list->VorhoerSample = sample;
+        list->menuItem("samplename");
+        okSeen = watcher.done;
+        afterOk = ctx.Bib.Name[static_cast<size_t>(sample)];
+        afterOk2 = ctx.Bib.Name2[static_cast<size_t>(sample)];
+        changed = ctx.BibliothekGeaendert;
+        watcher.start("Msg", [&](gui::HWND w) {
+            gui::widgets::setText(testing::childWithId(w, Msg::kText1), "not taken");
+            gui::sendMessage(w, gui::WM_COMMAND, Msg::kAbb, testing::childWithId(w, Msg::kAbb));
+        });
+        list->VorhoerSample = sample;
+        list->menuItem("samplename");
+        cancelSeen = watcher.done;
+        afterCancel = ctx.Bib.Name[static_cast<size_t>(sample)];
+    });
+    ProgramHooks hooks = run.hooks();
+    hooks.sampleList = [&](SampleListBinding& b) { binding = &b; };
+    EXPECT_EQ(stage.run(hooks), 0);
+
+    ASSERT_GT(sample, 0);
+    EXPECT_TRUE(okSeen);
+    EXPECT_EQ(afterOk, std::string(248, 'n'));
+    EXPECT_EQ(afterOk2, "Second");
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(cancelSeen);
+    EXPECT_EQ(afterCancel, afterOk);
 }
 
 TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {

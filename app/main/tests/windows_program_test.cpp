@@ -13,6 +13,7 @@
 #include "app/main/page_binding.h"
 #include "app/main/sample_drag_binding.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/window_watcher.h"
 #include "app/main/windows_binding.h"
 #include "app/ui/start/start_context.h"
 #include "app/ui/windows/small_windows.h"
@@ -25,46 +26,8 @@ namespace yx::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Acts on the first shown top-level window of a class, from a timer of a hidden window
-// (timers run inside modal loops too).
-struct WindowWatcher {
-    gui::HWND helper = 0;
-    std::string className;
-    std::function<void(gui::HWND)> act;
-    bool done = false;
-
-    void start(std::string cls, std::function<void(gui::HWND)> fn) {
-        className = std::move(cls);
-        act = std::move(fn);
-        done = false;
-        if (!helper) {
-            gui::CreateParams p;
-            p.rect = {0, 0, 4, 4};
-            p.style = gui::WS_POPUP;
-            p.proc = [this](gui::HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
-                if (m == gui::WM_TIMER) look();
-                return gui::defaultProc(h, m, wp, lp);
-            };
-            helper = gui::createWindow(p);
-        }
-        gui::setTimer(helper, 1, 10);
-    }
-    void look() {
-        const gui::HWND focus = gui::getFocus();
-        const gui::HWND w = focus ? gui::topLevelOf(focus) : 0;
-        if (done || !w || gui::className(w) != className || !gui::isVisible(w)) return;
-        done = true;
-        gui::killTimer(helper, 1);
-        act(w);
-    }
-};
-
-gui::HWND childWithId(gui::HWND w, int id) {
-    for (gui::HWND c : gui::children(w))
-        if (gui::widgets::controlId(c) == id) return c;
-    return 0;
-}
+using testing::childWithId;
+using testing::WindowWatcher;
 
 bool logged(const core::CallLog& log, const std::string& prefix) {
     for (const std::string& row : log.lineList())

@@ -1,0 +1,54 @@
+// What the program tests that drive a modal window share: a watcher that acts on the first
+// shown top-level window of a class from a timer (timers run inside modal loops too), and
+// the child control of a dialog by its id.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "platform/gui/gui.h"
+#include "platform/gui/widgets.h"
+
+namespace yx::app::testing {
+
+// Acts on the first shown top-level window of a class, from a timer of a hidden window.
+struct WindowWatcher {
+    gui::HWND helper = 0;
+    std::string className;
+    std::function<void(gui::HWND)> act;
+    bool done = false;
+
+    void start(std::string cls, std::function<void(gui::HWND)> fn) {
+        className = std::move(cls);
+        act = std::move(fn);
+        done = false;
+        if (!helper) {
+            gui::CreateParams p;
+            p.rect = {0, 0, 4, 4};
+            p.style = gui::WS_POPUP;
+            p.proc = [this](gui::HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
+                if (m == gui::WM_TIMER) look();
+                return gui::defaultProc(h, m, wp, lp);
+            };
+            helper = gui::createWindow(p);
+        }
+        gui::setTimer(helper, 1, 10);
+    }
+    void look() {
+        const gui::HWND focus = gui::getFocus();
+        const gui::HWND w = focus ? gui::topLevelOf(focus) : 0;
+        if (done || !w || gui::className(w) != className || !gui::isVisible(w)) return;
+        done = true;
+        gui::killTimer(helper, 1);
+        act(w);
+    }
+};
+
+inline gui::HWND childWithId(gui::HWND w, int id) {
+    for (gui::HWND c : gui::children(w))
+        if (gui::widgets::controlId(c) == id) return c;
+    return 0;
+}
+
+}  // namespace yx::app::testing
