@@ -41,13 +41,12 @@ std::vector<int32_t> placed(const song::SongContext& song, int32_t track, int32_
     return v;
 }
 
-// What the page engine hands the list: the textures, element 2's area, the bar width; then
-// the first sound-group page's tiles.
+// What the page engine hands the list, then the first sound-group page's tiles. The textures and the bar width; the list area and tile height are the page description's
+// (elements 2 and 3), which the binding takes itself.
 void showGroupPage(ui::StartContext& k, SampleListBinding& binding, const song::ui::SpurenAnsicht& a) {
     song::ui::SampleList& list = *binding.list();
     const auto& t = k.audio.TexturSaetze;
     list.setTextureSets({t[0], t[1], t[2]});
-    list.setGeometry({140, 930, 980, 4, kTileHeight, k.config.layout.LayoutX, k.config.layout.LayoutY});
     list.setTaktBreite(a.TaktBreite);
     list.AktuelleSeite = 0;
     binding.SampleListeNeu();
@@ -85,6 +84,7 @@ TEST(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
         switch (step) {
             case Step::Setup: {
                 showGroupPage(k, *listBinding, a);
+                if (list->geometry().tileHeight != kTileHeight) return end("tile height is not the page's");
                 if (list->KachelAnzahl == 0) return end("no tiles on the group page");
                 dragged = list->KachelSample[0];
                 pressX = k.config.layout.LayoutX + list->KachelX[0] + 10;
