@@ -65,8 +65,12 @@ bool confirmed(const kit::Variant& v) {
 
 }  // namespace
 
-RobotVoice::RobotVoice(scenes::SceneModule& scenes, RobotVoiceParts parts)
-    : scenes_(scenes), ctx_(scenes.context()), parts_(std::move(parts)), generation_(std::make_shared<int>(0)) {}
+RobotVoice::RobotVoice(scenes::SceneModule& scenes, RobotVoiceParts parts, ScrollerPercent percent)
+    : scenes_(scenes),
+      ctx_(scenes.context()),
+      parts_(std::move(parts)),
+      percent_(std::move(percent)),
+      generation_(std::make_shared<int>(0)) {}
 
 RobotVoice::~RobotVoice() { end(); }
 
@@ -149,7 +153,7 @@ Status RobotVoice::scrollerValue(const std::string& name, Long lo, Long hi, Long
     const skin::SkinElement* s = element(name);
     if (!s) return Status::failed(kNoElement);
     Long p = 0;
-    if (Status st = scrollerPromille(*s, p); !st.isOk()) return st;
+    if (Status st = percent_ ? percent_(name, p) : scrollerPromille(*s, p); !st.isOk()) return st;
     const int64_t range = static_cast<int64_t>(hi) - lo;
     const int64_t product = range * p;
     if (range < std::numeric_limits<Long>::min() || range > std::numeric_limits<Long>::max() ||

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "modules/scenes/scene_module.h"
+#include "modules/voices/vocoder_tool.h"
 #include "platform/kit/status.h"
 #include "platform/kit/variant.h"
 
@@ -67,7 +68,8 @@ struct RobotVoiceParts {
 
 class RobotVoice {
   public:
-    RobotVoice(scenes::SceneModule& scenes, RobotVoiceParts parts);
+    // `percent` reads a scroller's head position; empty: the scroller's own head position.
+    RobotVoice(scenes::SceneModule& scenes, RobotVoiceParts parts, ScrollerPercent percent = {});
     ~RobotVoice();
     RobotVoice(const RobotVoice&) = delete;
     RobotVoice& operator=(const RobotVoice&) = delete;
@@ -134,6 +136,7 @@ class RobotVoice {
     scenes::SceneModule& scenes_;
     module::ModuleContext& ctx_;
     RobotVoiceParts parts_;
+    ScrollerPercent percent_;
     std::unique_ptr<ControlCalls> voice_;
     std::unique_ptr<ControlCalls> dialog_;
     bool endPending_ = false;

@@ -3,6 +3,7 @@
 #include "modules/voices/voice_tools.h"
 
 #include "modules/automation/yaxo_main.h"
+#include "modules/scenes/value_parts.h"
 #include "platform/kit/text.h"
 
 namespace yx::voices {
@@ -19,8 +20,9 @@ std::string text(std::span<kit::Variant> args, std::size_t i) {
 
 VoiceTools::VoiceTools(scenes::SceneModule& scenes, VoiceToolParts parts)
     : scenes_(scenes),
-      vocoder_(scenes, parts.vocoder ? *parts.vocoder : linkedVocoder(), std::move(parts.scrollerPercent)),
-      robot_(scenes, parts.robot.speechForm || parts.robot.dialogControl ? std::move(parts.robot) : hostedRobotVoiceParts()) {
+      vocoder_(scenes, parts.vocoder ? *parts.vocoder : linkedVocoder(), parts.scrollerPercent),
+      robot_(scenes, parts.robot.speechForm || parts.robot.dialogControl ? std::move(parts.robot) : hostedRobotVoiceParts(),
+             std::move(parts.scrollerPercent)) {
     scenes.setSpecialWindowFactory(
         waveViewFactory(scenes, parts.drawing ? *parts.drawing : linkedWaveDrawing(), scenes.specialWindowFactory()));
     scenes.setToolHooks(this);
@@ -100,7 +102,14 @@ void VoiceTools::registerRows() {
 }
 
 VoiceTools& libraryVoiceTools() {
-    static VoiceTools tools(scenes::libraryScenes());
+    // The scrollers are read as the library's value parts read them (either orientation).
+    static VoiceTools tools(scenes::libraryScenes(), [] {
+        VoiceToolParts parts;
+        parts.scrollerPercent = [](const std::string& name, Long& promille) {
+            return scenes::libraryValueParts().GetScrollerProzent(name, promille);
+        };
+        return parts;
+    }());
     return tools;
 }
 

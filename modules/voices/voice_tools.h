@@ -13,7 +13,7 @@ namespace yx::voices {
 struct VoiceToolParts {
     WaveDrawing* drawing = nullptr;    // null: the linked scratch library
     VocoderLibrary* vocoder = nullptr; // null: the linked Vocoder library
-    ScrollerPercent scrollerPercent;   // empty: the scroller's own head position
+    ScrollerPercent scrollerPercent;   // both tools' scrollers; empty: the scroller's own head position
     RobotVoiceParts robot;             // empty factories: the hosted controls
 };
 

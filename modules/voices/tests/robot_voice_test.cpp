@@ -1,5 +1,6 @@
 // The robot voice with a recording speech control: scroller values, what reaches the
 // control, the end of an output through the tick, speech files and their dialogs.
+#include "modules/scenes/value_parts.h"
 #include "modules/voices/tests/robot_fixture.h"
 #include "platform/sys/files.h"
 
@@ -40,6 +41,36 @@ TEST_F(RobotVoiceModule, ScrollerHeadsBecomeValuesOfTheControlsRanges) {
     log_.clear();
     EXPECT_FALSE(robot_->SetzeStimmParameter().isOk());
     EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(RobotVoiceModule, ScrollersReadThroughTheValuePartsKeepTheirOrientation) {
+    // The library reads the heads as its value parts do: a horizontal speed scroller counts
+    // from the right end, a scroller without an orientation has no track and reads 0.
+    scenes::ValueParts values(ctx_, scenes_);
+    VoiceToolParts p = parts();
+    p.scrollerPercent = [&values](const std::string& name, Long& promille) {
+        return values.GetScrollerProzent(name, promille);
+    };
+    install(std::move(p));
+    for (const char* n : {"ROBOT_TUNE_SCROLLER", "ROBOT_VOLUME_SCROLLER"}) element(n).orientation = "vertical";
+    skin::SkinElement& speed = element("ROBOT_SPEED_SCROLLER");
+    speed.orientation = "horizontal";
+    speed.width = 110;
+    speed.height = 10;
+    speed.pointerwidth = 10;
+    speed.pointerheight = 0;
+    ASSERT_TRUE(values.SetScrollerProzent("ROBOT_SPEED_SCROLLER", 250).isOk());
+    EXPECT_EQ(speed.startwert, 30);
+    ASSERT_TRUE(values.SetScrollerProzent("ROBOT_TUNE_SCROLLER", 1000).isOk());
+    ASSERT_TRUE(robot_->LeseStimmBereiche().isOk());
+    log_.clear();
+    ASSERT_TRUE(robot_->SetzeStimmParameter().isOk());
+    // Volume in the middle; speed 80 + 310 * 750 / 1000 rounded down; tune at the top.
+    EXPECT_EQ(log_, (CallLog{"put 72 100", "put 13 50", "put 10 312", "put 7 300"}));
+    element("ROBOT_TUNE_SCROLLER").orientation.clear();
+    log_.clear();
+    ASSERT_TRUE(robot_->SetzeStimmParameter().isOk());
+    EXPECT_EQ(log_.back(), "put 7 50");
 }
 
 TEST_F(RobotVoiceModule, SpeakSendsTheSelectionAndTheChosenVoice) {
