@@ -22,16 +22,21 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
     // first row with these names whose file is still there. Both need a path.
     const int32_t last = std::min(kUserTo, b.max());
     int32_t byNames = 0;
+    // Lengths are compared first: most rows differ in length, and the folding compare is not
+    // inlined.
     for (int32_t n = kUserFrom; n <= last; ++n) {
-        if (b.Pfad[n].empty()) continue;
-        if (regular && kit::equalText(b.Pfad[n], pfad)) {
+        const std::string& path = b.Pfad[n];
+        if (path.empty()) continue;
+        if (regular && path.size() == pfad.size() && kit::equalText(path, pfad)) {
             rowIndex = n;
             name = b.Name[n];
             name2 = b.Name2[n];
             gruppe = b.Gruppe[n];
             break;
         }
-        if (byNames == 0 && kit::equalText(b.Name[n], name) && kit::equalText(b.Name2[n], name2)) byNames = n;
+        if (byNames == 0 && b.Name[n].size() == name.size() && b.Name2[n].size() == name2.size() &&
+            kit::equalText(b.Name[n], name) && kit::equalText(b.Name2[n], name2))
+            byNames = n;
     }
     for (int32_t n = byNames; rowIndex == 0 && n != 0 && n <= last; ++n) {
         if (!b.Pfad[n].empty() && kit::equalText(b.Name[n], name) && kit::equalText(b.Name2[n], name2) &&
@@ -58,11 +63,7 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
     // sample list could neither show nor delete it.
     double takte = std::max(1.0, kit::vbRound(1 + std::floor((len - 800.0) / ctx.ed().TaktBytes)));
     if (rowIndex == 0) {
-        for (int32_t n = kUserFrom; n <= kUserTo && n <= b.max(); ++n)
-            if (b.zustand(n) == 0) {
-                rowIndex = n;
-                break;
-            }
+        rowIndex = b.firstFreeRow(kUserFrom, kUserTo);
         if (rowIndex == 0) {  // the user range is full
             if (rangeFull) *rangeFull = true;
             return 0;

@@ -26,6 +26,14 @@ int16_t Bibliothek::zustand(int32_t n) const {
     return std::atomic_ref<int16_t>(zustand_[static_cast<size_t>(n)]).load(std::memory_order_acquire);
 }
 
+int32_t Bibliothek::firstFreeRow(int32_t from, int32_t to) const {
+    from = std::max(from, 0);
+    to = std::min(to, max_);
+    for (int32_t n = from; n <= to; ++n)
+        if (std::atomic_ref<int16_t>(zustand_[static_cast<size_t>(n)]).load(std::memory_order_acquire) == 0) return n;
+    return 0;
+}
+
 void Bibliothek::setZustand(int32_t n, int16_t v) {
     if (!valid(n)) return;
     std::atomic_ref<int16_t>(zustand_[static_cast<size_t>(n)]).store(v, std::memory_order_release);

@@ -93,6 +93,8 @@ class Bibliothek {
     int16_t zustand(int32_t n) const;
     void setZustand(int32_t n, int16_t v);
     int16_t* zustandAddress(int32_t n) { return &zustand_[static_cast<size_t>(n)]; }
+    // The first row of from..to whose Zustand is 0; 0 when there is none.
+    int32_t firstFreeRow(int32_t from, int32_t to) const;
     // Clears a row as a delete does (Datei, Offset, Groesse stay).
     void deleteRow(int32_t n);
 
