@@ -6,6 +6,7 @@
 #include "app/main/media_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/windows_binding.h"
+#include "app/playback/drums.h"
 #include "app/ui/draw/element_drawing.h"
 #include "app/ui/input/key_mapper.h"
 #include "app/ui/scene/page_scene.h"
@@ -402,6 +403,15 @@ class ProgramSound : public ui::commands::SoundPort {
     bool SetRegler(int32_t handle) override {
         return k_.playbackServices ? k_.playbackServices->SetRegler(handle) : SoundPort::SetRegler(handle);
 }
+    // Matrix presses reach the drums: the bar takes the matrix's LEDs, and the groove plays.
+    void GetTaktLeds(int32_t bar, int32_t mode) override {
+        if (playback::Drums* d = drums()) d->GetTaktLeds(bar, mode);
+        else SoundPort::GetTaktLeds(bar, mode);
+    }
+    void PlayMatrix() override {
+        if (playback::Drums* d = drums()) d->PlayMatrix();
+        else SoundPort::PlayMatrix();
+    }
     void SampleVorhoeren() override {
         if (k_.playbackServices) k_.playbackServices->SampleVorhoeren(previewSample ? *previewSample : 0);
     }
@@ -416,6 +426,11 @@ class ProgramSound : public ui::commands::SoundPort {
     const int16_t* previewSample = nullptr;
 
   private:
+    playback::Drums* drums() const {
+        auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices.get());
+        return p ? p->drums() : nullptr;
+    }
+
     ui::StartContext& k_;
 };
 

@@ -232,14 +232,23 @@ class WithoutPadEffects : public playback::PadEffectsPort {
     int32_t DPFX_render(int16_t*, int32_t) override { return -1; }
 };
 
-// The drum pages' widgets until the widget kit's LED matrix and sliders are bound: the 16
-// LED columns are held here, so an edited bar reads back what was shown; the rest is a
-// logged no-op.
+// The drum pages' widgets: the LED matrix is the main window's widget object's; without one
+// the 16 LED columns are held here, so an edited bar reads back what was shown. The rest is
+// a logged no-op until the sliders and texts are bound.
 class HeldDrumWidgets : public playback::DrumWidgetPort {
   public:
-    std::array<int16_t, 16> MatrixGetLeds() override { return leds_; }
-    void MatrixSetLeds(const std::array<int16_t, 16>& columns) override { leds_ = columns; }
-    void MatrixDrawRotToGruen(int32_t) override { reportFirstUse("widgets", "MatrixDrawRotToGruen"); }
+    explicit HeldDrumWidgets(ui::StartContext& k) : k_(k) {}
+    std::array<int16_t, 16> MatrixGetLeds() override {
+        if (ui::widgets::Grafik_FX* w = widgets()) w->MatrixGetLeds(leds_);
+        return leds_;
+    }
+    void MatrixSetLeds(const std::array<int16_t, 16>& columns) override {
+        leds_ = columns;
+        if (ui::widgets::Grafik_FX* w = widgets()) w->MatrixSetLeds(columns);
+    }
+    void MatrixDrawRotToGruen(int32_t column) override {
+        if (ui::widgets::Grafik_FX* w = widgets()) w->MatrixDrawRotToGrün(column);
+    }
     void setSlider(int32_t, int32_t) override { reportFirstUse("widgets", "ReglerSetWert"); }
     void setKnob(int32_t, int32_t, int32_t) override { reportFirstUse("widgets", "ReglerSetWert"); }
     void setPanKnob(int32_t, double) override { reportFirstUse("widgets", "Yxpc"); }
@@ -249,6 +258,9 @@ class HeldDrumWidgets : public playback::DrumWidgetPort {
     bool elementHolds(int32_t, int32_t, int32_t) override { return false; }
 
   private:
+    ui::widgets::Grafik_FX* widgets() const { return k_.seiten ? k_.seiten->widgetObject() : nullptr; }
+
+    ui::StartContext& k_;
     std::array<int16_t, 16> leds_{};
 };
 
@@ -503,8 +515,8 @@ class ProgramTakes : public song::ui::TakePort {
 class SongPlayerBinding : public PlaybackBinding {
   public:
     SongPlayerBinding(ui::StartContext& k, SongTables& tables, PortFactory ports)
-        : k_(k), tables_(tables), factory_(std::move(ports)), ui_(k), routines_(k.tools, k), desk_(k),
-          toolHost_(toolHost(k, *this)) {
+        : k_(k), tables_(tables), factory_(std::move(ports)), ui_(k), routines_(k.tools, k), drumWidgets_(k),
+          desk_(k), toolHost_(toolHost(k, *this)) {
         routines_.tools = toolHost_.get();
     }
 

@@ -1,0 +1,49 @@
+// The views of the program's pages as the program tests visit them: every main page over
+// the sound-group overlay, then the arranger with each of the mixer, time-stretch and
+// output-stage overlays; each reached from the view before as its page button reaches it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/main/page_binding.h"
+#include "app/ui/scene/page_scene.h"
+
+namespace yx::app::testing {
+
+// A page switch as its page button makes it: the button chosen (0: none), then the scene.
+struct Switch {
+    int32_t button;
+    const char* scene;
+};
+
+// Makes the switches in turn.
+inline void switchPages(PageBinding& p, const std::vector<Switch>& switches) {
+    for (const Switch& s : switches) {
+        if (ui::pages::ElementEintrag* e = s.button ? p.pages().elements().at(s.button) : nullptr) e->Wert = 1;
+        p.SzeneAktivieren(s.scene, 0);
+    }
+}
+
+// One view of the tour: how it is reached from the view before, and the page bits it shows.
+struct View {
+    const char* file;
+    std::vector<Switch> switches;
+    int32_t mustShow;
+};
+
+inline const std::vector<View>& pageViews() {
+    static const std::vector<View> views = {
+        {"arranger", {}, ui::scene::kMainPage | ui::scene::kSoundList},
+        {"pads", {{28, "Padbild"}}, ui::scene::kPads | ui::scene::kSoundList},
+        {"matrix", {{30, "Matrixbild"}}, ui::scene::kMatrix | ui::scene::kSoundList},
+        {"effect_studio", {{24, "Effektbild"}}, ui::scene::kEffect | ui::scene::kSoundList},
+        {"visualiser", {{34, "Animatorbild"}}, ui::scene::kVisualiser | ui::scene::kSoundList},
+        {"arranger_mixer", {{0, "Hauptbild"}, {22, "Mixerbild"}}, ui::scene::kMainPage | ui::scene::kMixer},
+        {"arranger_time_stretch", {{32, "TimeStretchbild"}}, ui::scene::kMainPage | ui::scene::kTimeStretch},
+        {"arranger_output_stage", {{26, "Boostbild"}}, ui::scene::kMainPage | ui::scene::kOutputStage},
+    };
+    return views;
+}
+
+}  // namespace yx::app::testing
