@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     fs::create_directories(work, ec);
     const fs::path zul = root / "Yaxo/zul";
     if (!writeFile(zul / opt.dataWord, lib.mainArchive) || !writeFile(zul / (opt.dataWord + "sk1"), lib.kitArchive1) ||
-        !writeFile(root / "Yaxo/Yaxo/metro.zul", demo::metronomeZul(lib.frame)))
+        !writeFile(root / "Yaxo/Yaxo/metro.zul", demo::metronomeZul(lib.frame)) ||
+        !writeFile(root / "Yaxo/Yaxo/logo.wav", samplegen::makeWav(demo::renderLogo(), samplegen::WavFormat{})))
         return fail("cannot write into " + root.string());
 
     // The index and the mixes go through the program's writers on the stage as drive C:;

@@ -739,4 +739,20 @@ std::vector<int16_t> renderUserSample(const Frame& f) {
     return finishLoop(std::move(b), f.samplesPerBar, -18);
 }
 
+std::vector<int16_t> renderLogo() {
+    Rng rng(seedFromKey("LOGO"));
+    const size_t step = size_t(0.12 * kRate), ring = size_t(0.5 * kRate);
+    Buffer b(4 * step + ring + size_t(1.0 * kRate), 0.0f);
+    // A rising arpeggio that ends on a held chord.
+    const int notes[] = {72, 76, 79, 84};
+    for (size_t i = 0; i < 4; ++i) keyNote(b, long(i * step), step, notes[i], 0.35, KeyVoice::EPiano, rng);
+    for (int n : {72, 76, 79}) keyNote(b, long(4 * step), ring, n, 0.25, KeyVoice::EPiano, rng);
+    // The chord dies away over its last quarter second.
+    size_t end = b.size();
+    while (end > 0 && b[end - 1] == 0.0f) --end;
+    const size_t fade = std::min(end, size_t(0.25 * kRate));
+    for (size_t i = end - fade; i < end; ++i) b[i] *= float(double(end - i) / double(fade));
+    return finishOneShot(std::move(b), frameForTempo(60), -20);
+}
+
 }  // namespace yx::demo

@@ -30,4 +30,7 @@ std::vector<int16_t> renderMetronome(const Frame& f);
 // A short synthesised user sample (for the mix that embeds one).
 std::vector<int16_t> renderUserSample(const Frame& f);
 
+// The start jingle "logo.wav" plays while the splash shows: about two seconds, mono.
+std::vector<int16_t> renderLogo();
+
 }  // namespace yx::demo

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +27,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
+#include "platform/wav/wav_header.h"
 
 namespace fs = std::filesystem;
 using namespace yx;
@@ -263,6 +265,31 @@ TEST(DemoArchives, EveryEntryDecodesAtTheBaseTempoAndLevel) {
         ++checked;
     }
     EXPECT_GT(checked, 250);
+}
+
+// The start jingle the splash plays: a mono 16-bit wave of about two seconds that starts at
+// once, stays below full scale and fades out.
+TEST(DemoLogo, AShortMonoJingleThatStartsAtOnceAndFadesOut) {
+    const std::vector<uint8_t> img = readBytes(kStage / "Yaxo/Yaxo/logo.wav");
+    const wav::HeaderInfo h = wav::readHeader(img);
+    ASSERT_EQ(h.status, wav::HeaderStatus::Ok);
+    EXPECT_EQ(h.format, wav::pcmFormat(44100, 1, 16));
+    ASSERT_LE(h.dataOffset + h.dataSize, img.size());
+    std::vector<int16_t> pcm(h.dataSize / 2);
+    std::memcpy(pcm.data(), img.data() + h.dataOffset, pcm.size() * 2);
+    EXPECT_GT(pcm.size(), 44100u);
+    EXPECT_LT(pcm.size(), 4u * 44100u);
+    int peak = 0;
+    for (int16_t v : pcm) peak = std::max(peak, std::abs(int(v)));
+    EXPECT_GT(peak, 8000);
+    EXPECT_LT(peak, 32767);
+    const auto loudest = [&](size_t from, size_t to) {
+        int m = 0;
+        for (size_t i = from; i < std::min(to, pcm.size()); ++i) m = std::max(m, std::abs(int(pcm[i])));
+        return m;
+    };
+    EXPECT_GT(loudest(0, 2205), 1000) << "heard within 50 ms";
+    EXPECT_LT(loudest(pcm.size() - 441, pcm.size()), 500) << "faded out";
 }
 
 TEST(DemoMetronome, OneBarWithFourClicksAccentFirst) {
