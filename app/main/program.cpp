@@ -246,6 +246,9 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         snd::VirtualPacer& pacer = hooks.pacer ? *hooks.pacer : ownPacer;
         const bool paced = snd::selectedBackend() == snd::BackendKind::Virtual && pacer.start();
         rc = ui::Main(k);
+        // A start jingle still sounding (or finished but holding its device) is let go, so
+        // the sound device is free when the program ends.
+        if (k.soundSvc) k.soundSvc->stopAll();
         if (paced) pacer.stop();
         if (hooks.afterRun) hooks.afterRun(k);
         player.bindSampleListNew({});  // the list goes before the player
