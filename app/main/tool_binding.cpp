@@ -230,7 +230,11 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
                     playback_.BoostEinstellen("EQ");
                 sleepMs(10);
             });
-        if (kit::Status st = host->create(progId, {0, 0, form.widthPixels(), form.heightPixels()});
+        // The browser waits outside the visible area until its first page has loaded.
+        if (f == ToolForm::Archiv)
+            host->on("NavigateComplete2", [this](std::span<com::Value>) { tools->archive().NavigateComplete2(); });
+        const int32_t left = f == ToolForm::Archiv ? playback::ArchiveForm::kBrowserStartLeft / playback::kTwipsPerPixel : 0;
+        if (kit::Status st = host->create(progId, {left, 0, form.widthPixels(), form.heightPixels()});
             st.isFailed()) {
             sys::debugLog(std::string("tools: ") + progId +
                           " could not be created: " + std::string(st.reason()));

@@ -132,6 +132,11 @@ TEST(ToolProgram, ArchiveAndExplorerViewsShowTheirHostedControls) {
         (void)text.variant().toText(shown);
         EXPECT_NE(std::string::npos, shown.find("not configured")) << shown;
         EXPECT_EQ(k.mainWindow->handle(), sw.form(ToolForm::Archiv).parent());
+        // The page loaded, so the browser moved in from outside the visible area; the form
+        // took the view area's size in twips.
+        EXPECT_EQ(0, sw.archive().browserLeft());
+        EXPECT_GT(sw.form(ToolForm::Archiv).Height(), 0);
+        EXPECT_EQ(0, sw.form(ToolForm::Archiv).Height() % 15);
         k.playbackServices->WerkzeugBefehl("archiv off");
         EXPECT_FALSE(sw.form(ToolForm::Archiv).loaded());
 

@@ -1,5 +1,7 @@
 #include "app/playback/tools/host_form.h"
 
+#include <vector>
+
 namespace yx::playback {
 
 HostForm::~HostForm() {
@@ -82,6 +84,69 @@ void HostForm::attach(gui::HWND mainWindow) {
 
 void HostForm::detach() {
     if (hwnd_ != 0 && gui::isWindow(hwnd_)) gui::setParent(hwnd_, 0);
+}
+
+// ---- Yx_Archiv ----
+
+namespace {
+
+void callBrowser(com::Object& browser, std::string_view name, com::Value arg) {
+    std::vector<com::Value> args{std::move(arg)};
+    (void)com::callByName(browser, name, args);
+}
+
+}  // namespace
+
+void ArchiveForm::setBrowser(com::Ref<com::Object> browser) {
+    browser_ = std::move(browser);
+    browserLeft_ = kBrowserStartLeft;
+    placeBrowser();
+}
+
+void ArchiveForm::SetHeigth(int32_t height) {
+    if (!form_) return;
+    form_->resize(form_->Width(), height * kTwipsPerPixel);
+    if (browser_) callBrowser(*browser_, "SetHeigth", com::Value(form_->heightPixels()));
+}
+
+void ArchiveForm::SetWidth(int32_t breite) {
+    if (!form_) return;
+    form_->resize(breite * kTwipsPerPixel, form_->Height());
+    if (browser_) callBrowser(*browser_, "SetWidth", com::Value(form_->widthPixels()));
+}
+
+void ArchiveForm::SetVisible(bool value) {
+    if (!form_) return;
+    form_->setVisible(value);
+    Resize();
+}
+
+void ArchiveForm::SetURL(const std::string& adresse) {
+    // A refused address still leaves the sizes right (each step goes on after a failure).
+    if (browser_) callBrowser(*browser_, "SetURL", com::Value(adresse));
+    Resize();
+}
+
+void ArchiveForm::NavigateComplete2() {
+    browserLeft_ = 0;
+    placeBrowser();
+}
+
+void ArchiveForm::Resize() {
+    if (!form_) return;
+    SetHeigth(form_->heightPixels());
+    SetWidth(form_->widthPixels());
+}
+
+void ArchiveForm::placeBrowser() {
+    if (!browser_) return;
+    com::Value h;
+    kit::Long w = 0;
+    if (com::getProperty(*browser_, "hWnd", h).isFailed() || h.variant().toLong(w).isFailed() || w == 0) return;
+    const auto window = static_cast<gui::HWND>(w);
+    if (!gui::isWindow(window)) return;
+    const gui::Rect r = gui::windowRect(window);
+    gui::moveWindow(window, browserLeft_ / kTwipsPerPixel, 0, r.right - r.left, r.bottom - r.top);
 }
 
 }  // namespace yx::playback

@@ -83,4 +83,41 @@ class HostForm : public com::Dispatchable<HostForm> {
     bool visible_ = false;
 };
 
+// Yx_Archiv's procedures over its form and the browser control on it. Sizes come in pixels;
+// the form keeps twips. The browser starts outside the visible area and moves to the
+// form's left edge once a page has finished loading, so a page that never loads shows
+// nothing half-drawn.
+class ArchiveForm {
+  public:
+    // Where the browser starts, in twips from the form's left edge.
+    static constexpr int32_t kBrowserStartLeft = 24000;
+
+    void setForm(com::Ref<HostForm> form) { form_ = std::move(form); }
+    // The browser the form hosts (empty when none); it goes to its start position.
+    void setBrowser(com::Ref<com::Object> browser);
+    const com::Ref<com::Object>& browser() const { return browser_; }
+
+    // The form's height becomes `height` pixels, the browser's the form's.
+    void SetHeigth(int32_t height);
+    // The same for the width.
+    void SetWidth(int32_t breite);
+    // Shows or hides the form, then fits the browser to it.
+    void SetVisible(bool value);
+    // The browser goes to the address, then fits the form.
+    void SetURL(const std::string& adresse);
+    // A page finished loading: the browser's left edge goes to 0.
+    void NavigateComplete2();
+    // The form was resized: the browser takes its size in pixels.
+    void Resize();
+    // The browser's left edge in twips.
+    int32_t browserLeft() const { return browserLeft_; }
+
+  private:
+    void placeBrowser();
+
+    com::Ref<HostForm> form_;
+    com::Ref<com::Object> browser_;
+    int32_t browserLeft_ = kBrowserStartLeft;
+};
+
 }  // namespace yx::playback

@@ -80,6 +80,7 @@ const char* toolFormName(ToolForm f) {
 
 ToolSwitch::ToolSwitch(ToolNeighbours& n) : n_(n) {
     for (int i = 0; i < kToolFormCount; ++i) forms_[i] = com::makeRef<HostForm>(kFormNames[i]);
+    archive_.setForm(forms_[static_cast<size_t>(ToolForm::Archiv)]);
     form(ToolForm::Hyper).setEventHandler([this](auto& b, auto& v1, auto& v2) { hyperEvent(b, v1, v2); });
     form(ToolForm::Scratch).setEventHandler([this](auto& b, auto& v1, auto& v2) { scratchEvent(b, v1, v2); });
     form(ToolForm::Robot).setEventHandler([this](auto& b, auto& v1, auto& v2) { robotEvent(b, v1, v2); });
@@ -455,24 +456,24 @@ void ToolSwitch::archivOn() {
     if (!n_.pageShown(kMainPage)) n_.SzeneAktivieren("Hauptbild", 2);
     if (n_.pageShown(kMixerPage)) n_.SzeneAktivieren("Mixerbild", 2);
     HostForm& f = form(ToolForm::Archiv);
-    com::Ref<com::Object>& yxi = control(ToolForm::Archiv);
+    archive_.setBrowser(control(ToolForm::Archiv));
     const PixelRect r = n_.elementRect(kViewArea);
-    call(yxi, "SetHeigth", {r.height});
-    call(yxi, "SetWidth", {r.width});
+    archive_.SetHeigth(r.height);
+    archive_.SetWidth(r.width);
     const gui::Point off = n_.pageOffset();
     f.move((r.left + off.x) * kTwipsPerPixel, (r.top + off.y) * kTwipsPerPixel);
     const std::string P = n_.programFolder();
     if (st_.ECardModus) {
         const std::string L = languageCode(n_.languageText("P_ECARD"));
-        call(yxi, "SetURL", {P + "ec\\" + L + "\\card_" + n_.sizeCode() + ".html"});
+        archive_.SetURL(P + "ec\\" + L + "\\card_" + n_.sizeCode() + ".html");
         setBrowserSize();
     } else {
-        call(yxi, "SetURL", {P + "offline.htm"});
+        archive_.SetURL(P + "offline.htm");
     }
     const gui::HWND m = n_.mainWindow();
     if (m) gui::refresh(m);
     n_.sleepMs(200);
-    f.setVisible(true);
+    archive_.SetVisible(true);
     attach(ToolForm::Archiv);
     if (gui::HWND w = f.hWnd()) {
         gui::setWindowPos(w, gui::HWND_TOP, 0, 0, 0, 0, gui::SWP_NOMOVE | gui::SWP_NOSIZE);
@@ -481,7 +482,7 @@ void ToolSwitch::archivOn() {
     if (m) gui::refresh(m);
     if (!st_.ECardModus) {
         const std::string address = n_.archiveAddress();
-        if (!address.empty()) call(yxi, "SetURL", {address});
+        if (!address.empty()) archive_.SetURL(address);
     }
     n_.sleepMs(500);
     if (st_.ECardModus) setBrowserSize();
@@ -496,6 +497,7 @@ void ToolSwitch::archivOff() {
     }
     detach(ToolForm::Archiv);
     controls_[static_cast<size_t>(ToolForm::Archiv)].reset();
+    archive_.setBrowser({});
     n_.releaseControl(ToolForm::Archiv);
     form(ToolForm::Archiv).unload();
     st_.ECardModus = false;

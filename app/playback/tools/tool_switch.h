@@ -53,6 +53,8 @@ class ToolSwitch {
     // The bound on one run of the registration tool (kRegistrationTimeoutMs unless set).
     void setRegistrationTimeoutMs(int32_t ms) { registrationTimeoutMs_ = ms; }
     HostForm& form(ToolForm f) { return *forms_[static_cast<size_t>(f)]; }
+    // Yx_Archiv's procedures on its form; the browser's NavigateComplete2 goes to it.
+    ArchiveForm& archive() { return archive_; }
     // The module object of a tool (empty until created, or when creation failed).
     const com::Ref<com::Object>& module(Tool t) const { return modules_[static_cast<size_t>(t)]; }
     bool created(Tool t) const { return created_[static_cast<size_t>(t)]; }
@@ -134,6 +136,7 @@ class ToolSwitch {
     ToolNeighbours& n_;
     ToolState st_;
     std::array<com::Ref<HostForm>, kToolFormCount> forms_;
+    ArchiveForm archive_;
     std::array<com::Ref<com::Object>, kToolFormCount> controls_;
     std::array<com::Ref<com::Object>, 4> modules_;
     std::array<bool, 4> created_{};

@@ -167,6 +167,44 @@ TEST_F(ToolWords, ArchiveShowsTheECardOrTheOfflinePageAndUnloads) {
                          "sleep(500)"}));
 }
 
+TEST_F(ToolWords, ArchiveFormTakesPixelSizesAsTwipsAndShowsTheBrowserOnceAPageLoaded) {
+    n.rects[1278] = {100, 50, 300, 200};
+    s().WerkzeugBefehl("archiv on");
+    HostForm& f = s().form(ToolForm::Archiv);
+    // The form keeps twips; the browser was fitted to the form's pixels after every step.
+    EXPECT_EQ(300 * 15, f.Width());
+    EXPECT_EQ(200 * 15, f.Height());
+    EXPECT_TRUE(f.Visible());
+    EXPECT_TRUE(inOrder({"Yx_Archiv.SetURL(c:\\Yaxo Programs\\Yaxo\\offline.htm)", "Yx_Archiv.SetHeigth(200)",
+                         "Yx_Archiv.SetWidth(300)"}));
+    s().WerkzeugBefehl("archiv off");
+    EXPECT_FALSE(s().archive().browser());
+
+    // A browser with a window of its own starts outside the visible area and moves to the
+    // form's left edge when a page has finished loading, keeping its size.
+    ArchiveForm& a = s().archive();
+    const gui::HWND formWindow = f.hWnd();
+    gui::CreateParams p;
+    p.parent = formWindow;
+    p.rect = {0, 0, 120, 80};
+    const gui::HWND browserWindow = gui::createWindow(p);
+    ASSERT_NE(0, browserWindow);
+    auto browser = com::makeRef<RecordingObject>("yxi", log);
+    browser->results["hwnd"] = com::Value(kit::Long{browserWindow});
+    a.setBrowser(browser);
+    EXPECT_EQ(ArchiveForm::kBrowserStartLeft, a.browserLeft());
+    const auto leftOf = [&] { return gui::windowRect(browserWindow).left - gui::windowRect(formWindow).left; };
+    EXPECT_EQ(24000 / 15, leftOf());
+    a.SetHeigth(37);
+    EXPECT_EQ(37 * 15, f.Height());
+    EXPECT_TRUE(called("yxi.SetHeigth(37)"));
+    a.NavigateComplete2();
+    EXPECT_EQ(0, a.browserLeft());
+    EXPECT_EQ(0, leftOf());
+    EXPECT_EQ(120, gui::windowRect(browserWindow).right - gui::windowRect(browserWindow).left);
+    a.setBrowser({});
+}
+
 TEST_F(ToolWords, ExplorerIsSetUpOnce) {
     auto filters = com::makeRef<RecordingObject>("filters", log);
     n.control(ToolForm::Ex);
