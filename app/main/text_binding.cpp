@@ -36,8 +36,8 @@ int TextBinding::MeldungsBox(const std::string& prompt, int buttons, const std::
     return boxes().MeldungsBox(prompt, buttons, titel);
 }
 
-int TextBinding::MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at) {
-    return boxes().MakeMenue(owner, items, at);
+int TextBinding::MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at, int* child) {
+    return boxes().MakeMenue(owner, items, at, child);
 }
 
 std::unique_ptr<TextBinding> textBinding(ui::StartContext& k) {

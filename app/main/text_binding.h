@@ -25,7 +25,8 @@ class TextBinding : public ui::TextServices {
     std::string text(const std::string& key) override { return table_.Text(key); }
     std::optional<double> slotNumber(const std::string& key) override { return table_.slotNumber(key); }
     int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override;
-    int MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at) override;
+    int MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at,
+                  int* child = nullptr) override;
 
     // The element table the second pass gives help texts to (the page engine's).
     void setElements(ui::text::ElementNames* elements) { elements_ = elements; }

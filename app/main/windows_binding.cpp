@@ -126,7 +126,8 @@ void WindowsBinding::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) {
         env.rilo4 = k.config.ed.Rilo4();
         env.popup = [&k](const std::vector<gui::MenuItem>& items, gui::Point at, int* child) {
             const gui::HWND owner = k.mainWindow ? k.mainWindow->handle() : 0;
-            if (!child && k.texts) return k.texts->MakeMenue(owner, items, at);
+            // Both levels of a menu are drawn in the message box skin's look.
+            if (k.texts) return k.texts->MakeMenue(owner, items, at, child);
             return gui::popupMenu(owner, items, at, {}, child);
         };
         env.text = in_->texts.key;

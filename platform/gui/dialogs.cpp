@@ -146,13 +146,16 @@ int drawnMessageBox(HWND owner, BoxState& s) {
     return s.result;
 }
 
+// The height of one menu item in pixels.
+constexpr int32_t kMenuItemHeight = 20;
+
 struct MenuState {
     std::vector<MenuItem> items;
     MenuStyle style;
     gdi::HFONT font = 0;
     int hot = -1;
     int result = -2;  // -2 running, -1 cancelled
-    int32_t itemH = 20;
+    int32_t itemH = kMenuItemHeight;
 };
 
 bool selectable(const MenuState& s, int i) { return i >= 0 && i < static_cast<int>(s.items.size()) && s.items[static_cast<size_t>(i)].caption != "-" && s.items[static_cast<size_t>(i)].enabled; }
@@ -186,6 +189,11 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
                 }
                 Rect t{r.left + 20, r.top, r.right, r.bottom};
                 gdi::drawText(dc, it.caption, t, gdi::DT_SINGLELINE | gdi::DT_VCENTER);
+                if (!it.children.empty()) {
+                    // An item that opens a submenu shows a mark at its right end.
+                    Rect m{r.right - 16, r.top, r.right, r.bottom};
+                    gdi::drawText(dc, "\xBB", m, gdi::DT_SINGLELINE | gdi::DT_VCENTER);
+                }
             }
             gdi::selectObject(dc, oldFont);
             return defaultProc(w, msg, wp, lp);
@@ -231,7 +239,8 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
     }
 }
 
-int drawnMenu(const std::vector<MenuItem>& items, Point at, const MenuStyle& style) {
+// The menu's rectangle on the screen goes to *placed when given.
+int drawnMenu(const std::vector<MenuItem>& items, Point at, const MenuStyle& style, Rect* placed = nullptr) {
     MenuState s;
     s.items = items;
     s.style = style;
@@ -247,6 +256,7 @@ int drawnMenu(const std::vector<MenuItem>& items, Point at, const MenuStyle& sty
     gdi::deleteDC(probe);
     CreateParams p;
     p.rect = {at.x, at.y, at.x + w, at.y + 4 + s.itemH * static_cast<int32_t>(items.size())};
+    if (placed) *placed = p.rect;
     p.style = WS_POPUP | WS_VISIBLE;
     p.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
     p.className = "#32768";
@@ -344,10 +354,12 @@ int popupMenu(HWND, const std::vector<MenuItem>& items, Point screen, const Menu
             return checkedChoice(items, r.first, r.second, child);
         }
     }
-    const int r = drawnMenu(items, screen, style);
+    Rect placed;
+    const int r = drawnMenu(items, screen, style, &placed);
     if (r < 0 || items[static_cast<size_t>(r)].children.empty()) return r;
-    // The submenu opens beside the chosen item.
-    const int c = drawnMenu(items[static_cast<size_t>(r)].children, {screen.x + 40, screen.y + 20 * r}, style);
+    // The submenu opens at the menu's right edge, level with the chosen item.
+    const int c = drawnMenu(items[static_cast<size_t>(r)].children,
+                            {placed.right, placed.top + 2 + kMenuItemHeight * r}, style);
     return checkedChoice(items, r, c, child);
 }
 

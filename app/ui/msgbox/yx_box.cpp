@@ -346,7 +346,7 @@ void YxBox::unload() {
     if (env_.mainWindow && gui::isWindow(env_.mainWindow)) gui::invalidateRect(env_.mainWindow);
 }
 
-int YxBox::MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at) {
+int YxBox::MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at, int* child) {
     gui::MenuStyle style;
     com::Ref<com::Object> m = loaded() ? get(i_->form.get(), form::MenuSkin).object() : nullptr;
     if (m) {
@@ -360,7 +360,7 @@ int YxBox::MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, g
         style.bold = get(m.get(), menu::FontBold).variant().longOr(0) != 0;
     }
     unload();
-    return gui::popupMenu(owner, items, at, style);
+    return gui::popupMenu(owner, items, at, style, child);
 }
 
 gui::HWND YxBox::window() const {
@@ -406,10 +406,10 @@ int MessageBoxes::MeldungsBox(const std::string& prompt, int buttons, const std:
     return box.MsgBox2(prompt, buttons, titel);
 }
 
-int MessageBoxes::MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at) {
+int MessageBoxes::MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at, int* child) {
     YxBox box(env_);
-    if (!box.load()) return gui::popupMenu(owner, items, at);
-    return box.MakeMenue(owner, items, at);
+    if (!box.load()) return gui::popupMenu(owner, items, at, {}, child);
+    return box.MakeMenue(owner, items, at, child);
 }
 
 }  // namespace yx::ui::msgbox

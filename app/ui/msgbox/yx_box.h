@@ -59,7 +59,7 @@ class YxBox {
     void Machbuttons();
     int FindLaengster() const;
     // Hides the box and shows the menu in the skin's menu colours; the chosen index or -1.
-    int MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at);
+    int MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at, int* child = nullptr);
 
     // State, as the layout left it.
     std::array<std::string, 4> KnopfText;
@@ -103,7 +103,7 @@ class MessageBoxes {
     // the help arguments are accepted and ignored.
     int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel,
                     const std::string& helpfile = {}, int context = 0);
-    int MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at);
+    int MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at, int* child = nullptr);
     BoxEnvironment& environment() { return env_; }
 
   private:

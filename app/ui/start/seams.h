@@ -152,8 +152,11 @@ class TextServices : public Seam {
         return static_cast<core::Answer>(
             MeldungsBox(slotText(prompt), static_cast<int>(kind), slotText(title)));
     }
-    // A popup menu in the message box skin's colours; the chosen index or -1.
-    virtual int MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at) {
+    // A popup menu in the message box skin's colours; the chosen index or -1. An item with a
+    // submenu gives its index and *child the chosen submenu item (as gui::popupMenu).
+    virtual int MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at,
+                          int* child = nullptr) {
+        if (child) *child = -1;
         invocation("MakeMenue");
         return -1;
     }

@@ -236,6 +236,59 @@ TEST_F(Windows, ASubmenuItemIsChosenByItsPath) {
     EXPECT_TRUE(shown[0][1].children[2].checked);
 }
 
+TEST_F(Windows, ADrawnSubmenuOpensBesideItsItemAndItsChildIsChosenThere) {
+    headless::setDrawnDialogs(true);
+    const std::vector<MenuItem> items = {
+        {"Plain", false, true}, {"Sub", false, true, {{"A", false, true}, {"-", false, true}, {"B", true, true}}}};
+    // The owner's timer plays the user: in the first menu it clicks "Sub", in the submenu
+    // (another window) it notes where that opened and clicks "B".
+    std::vector<Rect> menus;
+    HWND owner = 0;
+    owner = topLevel({0, 0, 400, 300}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
+        if (m != WM_TIMER) return defaultProc(h, m, wp, lp);
+        const HWND menu = getFocus();
+        if (menu == owner || !menu) return 0;
+        const Rect r = windowRect(menu);
+        if (!menus.empty() && menus.back() == r) return 0;  // the click is still on its way
+        menus.push_back(r);
+        if (menus.size() == 1) headless::click(r.left + 10, r.top + 2 + 20 + 5);
+        else {
+            killTimer(owner, 1);
+            headless::click(r.left + 10, r.top + 2 + 2 * 20 + 5);
+        }
+        return 0;
+    });
+    ASSERT_TRUE(setTimer(owner, 1, 5));
+    int child = -1;
+    EXPECT_EQ(popupMenu(owner, items, {10, 10}, {}, &child), 1);
+    EXPECT_EQ(child, 2);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[1].left, menus[0].right) << "the submenu opens at the menu's right edge";
+    EXPECT_EQ(menus[1].top, menus[0].top + 2 + 20) << "level with its item";
+
+    // Escape in the submenu cancels the whole menu.
+    menus.clear();
+    killTimer(owner, 1);
+    ASSERT_TRUE(setTimer(owner, 2, 5));
+    setProc(owner, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
+        if (m != WM_TIMER) return defaultProc(h, m, wp, lp);
+        const HWND menu = getFocus();
+        if (menu == owner || !menu) return 0;
+        const Rect r = windowRect(menu);
+        if (!menus.empty() && menus.back() == r) return 0;
+        menus.push_back(r);
+        if (menus.size() == 1) headless::click(r.left + 10, r.top + 2 + 20 + 5);
+        else {
+            killTimer(owner, 2);
+            headless::pressKey(VK_ESCAPE);
+        }
+        return 0;
+    });
+    EXPECT_EQ(popupMenu(owner, items, {10, 10}, {}, &child), -1);
+    EXPECT_EQ(child, -1);
+    EXPECT_EQ(menus.size(), 2u);
+}
+
 TEST_F(Windows, ADrawnMenuTakesItsStylesColours) {
     headless::setDrawnDialogs(true);
     MenuStyle style;

@@ -252,6 +252,15 @@ TEST_F(SkinnedBox, MakeMenueShowsTheMenuInTheSkinsColours) {
     EXPECT_EQ(styles[0].fill, skin.skin->menu.fill);
     EXPECT_EQ(styles[0].highlight, skin.skin->menu.highlight);
     EXPECT_EQ(styles[0].fontFace, skin.skin->menu.fontFace);
+
+    // A menu with a submenu takes its path through the skinned menu too.
+    const std::vector<gui::MenuItem> nested = {{"Hyper", false, true, {{"One", false, true}, {"Two", false, true}}}};
+    int child = -1;
+    gui::headless::answerMenu(0, 1);
+    EXPECT_EQ(boxes.MakeMenue(0, nested, {40, 40}, &child), 0);
+    EXPECT_EQ(child, 1);
+    ASSERT_EQ(gui::headless::shownMenuStyles().size(), 2u);
+    EXPECT_EQ(gui::headless::shownMenuStyles()[1].fill, skin.skin->menu.fill);
 }
 
 }  // namespace
