@@ -186,14 +186,15 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     const MediaParts p_;
 };
 
-// The forms, with the progress window as a modal wait on the program clock until the
-// windows layer's progress window binds.
+// The forms, with the program's progress window VBVerlauf (a wait on the program clock
+// only for a binding made without the windows layer).
 class Forms : public MediaForms {
   public:
     explicit Forms(const MediaParts& p)
         : p_(p),
           port_(p),
           host_(port_),
+          window_(p.progress ? *p.progress : clockWindow_),
           mp3Forms_(encoder_, decoder_, services()) {
         host_.chooseRecordNames();
 #ifdef YX_WITH_WEB
@@ -245,7 +246,8 @@ class Forms : public MediaForms {
     playback::VisualiserHost host_;
     playback::LoadedMp3Encoder encoder_;
     playback::LoadedMp3Decoder decoder_;
-    playback::ClockProgressWindow window_;
+    playback::ClockProgressWindow clockWindow_;
+    playback::ProgressWindow& window_;
     playback::Mp3Forms mp3Forms_;
 #ifdef YX_WITH_WEB
     playback::WebHttpObject http_;

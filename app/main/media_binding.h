@@ -24,6 +24,7 @@ namespace yx::playback {
 class SongPlayer;
 class VisualiserPort;
 class EndstufePort;
+class ProgressWindow;
 }  // namespace yx::playback
 
 namespace yx::app {
@@ -35,6 +36,7 @@ struct MediaParts {
     playback::EndstufePort& stage;
     playback::VisualiserPort* front;  // the visualiser front control (may be missing)
     song::ui::SongExport* exporter;   // may be missing from the build
+    playback::ProgressWindow* progress = nullptr;  // the program's progress window (may be missing)
 };
 
 class MediaForms {

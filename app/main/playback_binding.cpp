@@ -1,4 +1,5 @@
 #include "app/main/playback_binding.h"
+#include "app/playback/progress_window.h"
 
 #include <cmath>
 #include <string>
@@ -344,8 +345,20 @@ constexpr int kStopButton = 59;  // the transport's stop button
 class ProgramExport : public song::ui::ExportPort {
   public:
     ProgramExport(ui::StartContext& k, const std::unique_ptr<playback::SongPlayer>& ab, playback::EndstufePort& stage,
-                  song::DialogLibrary*& dialogs)
-        : k_(k), ab_(ab), stage_(stage), dialogs_(dialogs) {}
+                  song::DialogLibrary*& dialogs, playback::ProgressWindow*& progress)
+        : k_(k), ab_(ab), stage_(stage), dialogs_(dialogs), progress_(progress) {}
+
+    // The program's progress window (VBVerlauf), shown while the export runs.
+    void progressStart(const std::string& title) override {
+        if (progress_) progress_->Starten(title);
+    }
+    bool progressVisible() override { return progress_ && progress_->visible(); }
+    void progressSet(double fraction) override {
+        if (progress_) progress_->SetProzent(fraction);
+    }
+    void progressHide() override {
+        if (progress_) progress_->Beenden();
+    }
 
     void setCurrentFolder(const std::string& folder) override { sys::setCurrentFolder(folder); }
     void SetWaveExportSize(int32_t mb) override {
@@ -435,6 +448,7 @@ class ProgramExport : public song::ui::ExportPort {
     const std::unique_ptr<playback::SongPlayer>& ab_;
     playback::EndstufePort& stage_;
     song::DialogLibrary*& dialogs_;
+    playback::ProgressWindow*& progress_;
 };
 
 // Imports and takes over the dialog library, the engine and the program's texts. The MP3
@@ -689,7 +703,7 @@ class SongPlayerBinding : public PlaybackBinding {
             if (controls_) ab_->attachCursor(controls_->cursor());
         }
 #ifdef YX_WITH_SONG_UI
-        exportPort_ = std::make_unique<ProgramExport>(k_, ab_, *ports_.endstufe, dialogs_);
+        exportPort_ = std::make_unique<ProgramExport>(k_, ab_, *ports_.endstufe, dialogs_, progressWindow_);
         export_ = std::make_unique<song::ui::SongExport>(*ctx_, *exportPort_);
         takePort_ = std::make_unique<ProgramTakes>(k_, *ports_.engine, dialogs_, sampleListNew_);
         takes_ = std::make_unique<song::ui::SampleTakes>(*ctx_, *takePort_);
@@ -717,7 +731,8 @@ class SongPlayerBinding : public PlaybackBinding {
 #ifdef YX_WITH_SONG_UI
         exporter = export_.get();
 #endif
-        media_ = mediaForms(MediaParts{k_, *ctx_, *ab_, *ports_.endstufe, ports_.visualiser.get(), exporter});
+        media_ = mediaForms(
+            MediaParts{k_, *ctx_, *ab_, *ports_.endstufe, ports_.visualiser.get(), exporter, progressWindow_});
         media_->bindDialogControl(dialogControl_);
 #ifdef YX_WITH_SONG_UI
         exportPort_->mp3 = &media_->mp3();

@@ -20,6 +20,7 @@ class Drums;
 class PadEffectsPort;
 class Previews;
 class DrumRecording;
+class ProgressWindow;
 }
 
 namespace yx::song {
@@ -104,12 +105,16 @@ class PlaybackBinding : public playback::PlaybackServices {
     virtual MediaForms* media() const { return nullptr; }
     // The dialog control on Yx_OS the visualiser page's dialogs open (it outlives the binding's use).
     void bindDialogControl(song::DialogControl* dialogs) { dialogControl_ = dialogs; }
+    // The progress window the MP3 and download forms show (before the first AInit; it
+    // outlives the binding's use).
+    void bindProgressWindow(playback::ProgressWindow* window) { progressWindow_ = window; }
 
   protected:
     std::function<void()> sampleListNew_;
     std::function<int32_t()> dragStep_;
     ControlsFactory controlsFactory_;
     song::DialogLibrary* dialogs_ = nullptr;
+    playback::ProgressWindow* progressWindow_ = nullptr;
     song::DialogControl* dialogControl_ = nullptr;
 };
 

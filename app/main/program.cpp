@@ -179,6 +179,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         pageTables.openDebugWindow = [&windows] { windows.openDebugWindow(); };
         sampleList.renameWindow = [&windows](const std::string& text1, const std::string& text2,
                                              const std::string& label4) { return windows.rename(text1, text2, label4); };
+        player.bindProgressWindow(&windows.progressWindow());
         if (hooks.windows) hooks.windows(windows);
         auto input = app::inputBinding(k, songTables, pageTables, sampleList, arranger.get());
         input->setWindows(&windows);

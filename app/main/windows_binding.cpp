@@ -65,11 +65,28 @@ class ListPicture : public ui::windows::DragPicturePort {
     SampleListBinding& list_;
 };
 
+// The progress window of the forms that run a job modally: VBVerlauf, whose Cancel closes
+// it as the user's end of the job.
+class ProgressOnVBVerlauf : public playback::ProgressWindow {
+  public:
+    explicit ProgressOnVBVerlauf(ui::windows::VBVerlauf& window) : window_(window) {}
+    void Starten(const std::string& title) override { window_.Starten(title); }
+    void showModal(int32_t intervalMs, const std::function<void()>& tick) override {
+        window_.showModal(intervalMs, tick);
+    }
+    void SetProzent(double fraction) override { window_.SetProzent(fraction); }
+    void Beenden() override { window_.Beenden(); }
+    bool visible() override { return window_.open(); }
+
+  private:
+    ui::windows::VBVerlauf& window_;
+};
+
 }  // namespace
 
 struct WindowsBinding::Inside {
     Inside(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
-        : k(k), tables(tables), pages(pages), picture(tables, list), drag(picture), progress(texts) {
+        : k(k), tables(tables), pages(pages), picture(tables, list), drag(picture), progress(texts), progressWindow(progress) {
         texts.slot = [&k](int32_t n) { return k.texts ? k.texts->textSlot(n) : std::string(); };
         texts.key = [&k](std::string_view key) { return k.texts ? k.texts->text(std::string(key)) : std::string(); };
     }
@@ -83,6 +100,7 @@ struct WindowsBinding::Inside {
     DropHandler ownHandler;
     DropHandler* handler = &ownHandler;
     ui::windows::VBVerlauf progress;
+    ProgressOnVBVerlauf progressWindow;
     std::unique_ptr<ui::windows::MenuWindow> menu;
     std::unique_ptr<ui::windows::R3Form> debug;
     bool debugAktiv = false;
@@ -164,6 +182,8 @@ int32_t WindowsBinding::SourceBPM() { return in_->pages.drawing().state().QuellT
 int32_t WindowsBinding::ZielBPM() { return in_->pages.drawing().state().ZielTempo; }
 
 ui::windows::VBVerlauf& WindowsBinding::progress() { return in_->progress; }
+
+playback::ProgressWindow& WindowsBinding::progressWindow() { return in_->progressWindow; }
 
 void WindowsBinding::openDebugWindow() {
     ui::StartContext& k = in_->k;

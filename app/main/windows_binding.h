@@ -13,6 +13,7 @@
 #include "app/main/page_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
+#include "app/playback/progress_window.h"
 #include "app/ui/start/start_context.h"
 #include "app/ui/windows/drag_window.h"
 #include "app/ui/windows/small_windows.h"
@@ -50,6 +51,8 @@ class WindowsBinding {
     int32_t SourceBPM();
     int32_t ZielBPM();
     ui::windows::VBVerlauf& progress();
+    // VBVerlauf as the progress window the import, MP3 and download work shows.
+    playback::ProgressWindow& progressWindow();
     void openDebugWindow();
     bool debugWindowOpen() const;
     // The debug window was opened in this run.

@@ -23,7 +23,7 @@ class ProgressWindow {
     virtual bool visible() = 0;
 };
 
-// The window as the program shows it until the windows layer's progress window binds: no
+// The window of a binding made without the windows layer (the program shows VBVerlauf): no
 // picture, a wait on the program clock that runs the tick until Beenden, bounded by
 // maxTicks (a job that never ends is closed as if the user had cancelled it).
 class ClockProgressWindow : public ProgressWindow {

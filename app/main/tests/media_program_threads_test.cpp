@@ -8,6 +8,7 @@
 
 #include "app/main/media_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/windows_binding.h"
 #include "app/main/tests/program_harness.h"
 #include "app/ui/start/start_context.h"
 #include "outside/DartWeb/tests/local_http_server.h"
@@ -37,6 +38,8 @@ struct Results {
     uint64_t decodedBytes = 0;
     std::string downloaded, downloadedBytes;
     bool hasDownloadForm = false;
+    // The encode ran inside the program's progress window, which closed when it ended.
+    bool encodeShowedProgress = false;
 };
 
 TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
@@ -49,6 +52,8 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
 
     Results r;
     ProgramHooks hooks;
+    WindowsBinding* windows = nullptr;
+    hooks.windows = [&](WindowsBinding& w) { windows = &w; };
     hooks.everyPass = [&](ui::StartContext& k) {
         if (r.ran || !k.audio.AudioBereit) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
@@ -63,6 +68,7 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
         playback::Mp3Forms& forms = media->mp3();
         forms.encode.StartFile(wavIn, mp3, 192, true);
         r.encodeFailed = forms.MP3Abbruch;
+        r.encodeShowedProgress = windows && windows->progress().scalings() == 1 && !windows->progress().open();
         forms.decode.StartFile(mp3, wavOut, true);
         r.decodeFailed = forms.MP3Abbruch;
         if (const auto bytes = sys::readWholeFile(wavOut)) {
@@ -83,6 +89,7 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(r.ran);
     EXPECT_FALSE(r.encodeFailed);
+    EXPECT_TRUE(r.encodeShowedProgress);
     EXPECT_FALSE(r.decodeFailed);
     ASSERT_EQ(r.decoded.status, wav::HeaderStatus::Ok);
     EXPECT_EQ(r.decoded.format, wav::pcmFormat(44100, 2, 16));

@@ -211,6 +211,19 @@ void VBVerlauf::Starten(const std::string& text) {
     paint();
 }
 
+void VBVerlauf::showModal(int32_t intervalMs, std::function<void()> tick) {
+    constexpr uintptr_t kTickTimer = 1;
+    if (!frame_.open()) return;
+    frame_.onMessage = [this, tick = std::move(tick)](uint32_t msg, intptr_t wp, intptr_t) {
+        if (msg != gui::WM_TIMER || static_cast<uintptr_t>(wp) != kTickTimer) return false;
+        if (tick) tick();
+        return true;
+    };
+    gui::setTimer(frame_.hwnd(), kTickTimer, static_cast<uint32_t>(std::max(1, intervalMs)));
+    frame_.runModal();
+    frame_.onMessage = nullptr;
+}
+
 void VBVerlauf::SetProzent(double p) {
     p = std::clamp(p, 0.0, 1.0);
     if (p == awert) return;

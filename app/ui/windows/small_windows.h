@@ -87,6 +87,9 @@ class VBVerlauf {
     void Starten(const std::string& text);
     void SetProzent(double p);
     void Beenden() { frame_.close(); }
+    // Serves the window modally after Starten: tick runs on the window's timer every
+    // intervalMs until Beenden (from a tick) or Cancel closes it.
+    void showModal(int32_t intervalMs, std::function<void()> tick);
 
     double awert = 0;
     bool CancelClick = false;

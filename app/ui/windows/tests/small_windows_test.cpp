@@ -192,5 +192,35 @@ TEST_F(SmallWindows, ProgressBarClampsDrawsOnceAndCancels) {
     EXPECT_FALSE(progress.open());
 }
 
+TEST_F(SmallWindows, ProgressRunsItsJobModallyUntilTheJobOrTheUserEndsIt) {
+    VBVerlauf progress(texts);
+    // The job ends the window from its fourth tick; the bar shows what the job set.
+    progress.Starten("Encoding");
+    int ticks = 0;
+    progress.showModal(1, [&] {
+        ++ticks;
+        progress.SetProzent(ticks / 4.0);
+        if (ticks == 4) progress.Beenden();
+    });
+    EXPECT_EQ(4, ticks);
+    EXPECT_FALSE(progress.open());
+    EXPECT_FALSE(progress.CancelClick);
+    EXPECT_EQ(1.0, progress.awert);
+
+    // Cancel during the job ends the modal wait with CancelClick; no tick runs after it.
+    progress.Starten("Decoding");
+    ticks = 0;
+    progress.showModal(1, [&] {
+        if (++ticks == 2) gui::sendMessage(progress.hwnd(), gui::WM_COMMAND, VBVerlauf::kCancel, 0);
+    });
+    EXPECT_EQ(2, ticks);
+    EXPECT_TRUE(progress.CancelClick);
+    EXPECT_FALSE(progress.open());
+
+    // Without Starten there is no window to wait on.
+    progress.showModal(1, [&] { ++ticks; });
+    EXPECT_EQ(2, ticks);
+}
+
 }  // namespace
 }  // namespace yx::ui::windows
