@@ -463,6 +463,42 @@ TEST(UiContentFiles, EveryCommandHasAClickableElement) {
     }
 }
 
+// The pads' own effect rack of the Rilo4 and Kolbo editions: every element the rack's
+// procedure names, of the type its command needs, on the pad page inside the main-page area,
+// none covering another clickable element of the page, and the equaliser's area beside them.
+TEST(UiContentFiles, PadPageCarriesTheSecondEffectRack) {
+    const Table& t = masterTable();
+    constexpr int32_t kPadPage = 4;
+    std::vector<std::pair<int32_t, std::string>> rack;
+    auto add = [&](std::initializer_list<int32_t> numbers, const char* type) {
+        for (int32_t n : numbers) rack.emplace_back(n, type);
+    };
+    add({1284, 1286, 1288, 1290, 1292}, "Button");
+    add({1294, 1302, 1761, 1338, 1344, 1352, 1770, 1771, 1772, 1773, 1774, 1781, 1782, 1783, 1784, 1785},
+        "OnOffButton");
+    add({1298, 1300, 1755, 1757, 1759, 1332, 1334, 1336, 1340, 1342, 1346, 1348, 1350}, "Regler");
+    add({1296}, "Platzhalter");
+    const Element* area = t.element(1296);
+    ASSERT_TRUE(area);
+    for (const auto& [n, type] : rack) {
+        const Element* e = t.element(n);
+        ASSERT_TRUE(e) << n;
+        SCOPED_TRACE(e->name);
+        EXPECT_EQ(e->typeWord, type);
+        EXPECT_TRUE(e->pages & kPadPage);
+        EXPECT_NE(e->editions.find("Rilo4"), std::string::npos);
+        EXPECT_NE(e->editions.find("Kolbo"), std::string::npos);
+        EXPECT_TRUE(e->rect.w > 0 && e->rect.h > 0 && e->rect.x >= 0 && e->rect.x + e->rect.w <= kLayoutWidth &&
+                    e->rect.y >= 80 && e->rect.y + e->rect.h <= 720);
+        if (type == "Regler") { EXPECT_EQ(e->typeLines.at(1), "slider"); }
+        if (n != 1296) { EXPECT_FALSE(overlap(e->rect, area->rect)); }
+        for (const Element& other : t.elements)
+            if (other.number != n && (other.pages & kPadPage) && clickable(other) && (clickable(*e) || n == 1296)) {
+                EXPECT_FALSE(overlap(e->rect, other.rect)) << other.name;
+            }
+    }
+}
+
 TEST(UiContentFiles, StageHoldsTheSameBytesAndRunsAreDeterministic) {
     const Table& t = masterTable();
     const auto once = generate(t), twice = generate(t);

@@ -424,12 +424,12 @@ namespace {
 
 // The racks' numbers with the others: each has an element of the demo pages a click reaches.
 TEST_F(Rack, EveryRackNumberHasAClickableElementOnTheDemoPages) {
-    // Not on the demo pages yet: the visualiser page, the second effect rack (the pad effect
-    // editions' rack and its choices) and the wave editor's even numbers.
+    // Not on the demo pages yet: the visualiser page and the wave editor's even numbers. Of
+    // the pad rack's presets only the even numbers are elements; the odd ones between them
+    // reach the preset command but name no element.
     expectClickableOnDemoPages(YX_UI_TABLE_DIR, commands->table().numbers(), [](int32_t n) {
-        return (n >= 360 && n <= 374 && n % 2 == 0) || (n >= 685 && n <= 745) || (n >= 1284 && n <= 1292) ||
-               n == 1294 || n == 1302 || n == 1338 || n == 1344 || n == 1352 || n == 1761 ||
-               (n >= 1770 && n <= 1785);
+        return (n >= 360 && n <= 374 && n % 2 == 0) || (n >= 685 && n <= 745) ||
+               (n >= 1285 && n <= 1291 && n % 2 == 1);
     });
 }
 
