@@ -7,7 +7,6 @@
 #include <chrono>
 #include <string>
 
-#include "app/main/page_binding.h"
 #include "app/main/tests/program_harness.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/gui.h"
@@ -18,13 +17,6 @@ namespace {
 
 constexpr int32_t kPadsButton = 28, kPadPage = 4;
 constexpr int32_t kPadEchoSwitch = 1761, kPadFirstPreset = 1284;
-
-gui::Point rackCentreOf(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
-    const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
-    if (!e || e->Breite() <= 0 || e->Hoehe() <= 0) return {-1, -1};
-    return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
-}
 
 TEST(PadRackProgram, RackClicksOnThePadPageStoreTheDrumSettingsInRilo4) {
     testing::StageCopy stage;
@@ -45,7 +37,7 @@ TEST(PadRackProgram, RackClicksOnThePadPageStoreTheDrumSettingsInRilo4) {
             ui::Schluss(k);
         };
         auto click = [&](int32_t onr) {
-            const gui::Point p = rackCentreOf(k, onr);
+            const gui::Point p = testing::elementCentre(k, onr);
             if (p.x < 0) return false;
             gui::headless::click(p.x, p.y);
             passes = 0;

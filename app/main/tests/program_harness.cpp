@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "app/main/page_binding.h"
 #include "app/ui/start/start_context.h"
 #include "platform/sound/device.h"
 #include "platform/sound/virtual_backend.h"
@@ -143,6 +144,13 @@ SoundStageCheck prepareDemoSoundRun(const StageCopy& stage) {
     snd::selectBackend(snd::BackendKind::Virtual);
     if (!snd::virtualBackend().reset()) return {false, false, "the virtual sound device cannot be reset"};
     return {};
+}
+
+gui::Point elementCentre(ui::StartContext& k, int32_t onr) {
+    auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
+    const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
+    if (!e || e->Breite() <= 0 || e->Hoehe() <= 0) return {-1, -1};
+    return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
 }
 
 }  // namespace yx::app::testing

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/main/program.h"
+#include "platform/gui/gui.h"
 
 namespace yx::app::testing {
 
@@ -48,5 +49,9 @@ struct SoundStageCheck {
     std::string why;
 };
 SoundStageCheck prepareDemoSoundRun(const StageCopy& stage);
+
+// The window point at the centre of element `onr` as the running program's page engine
+// placed it; (-1, -1) when its table has no such element or the element has no size.
+gui::Point elementCentre(ui::StartContext& k, int32_t onr);
 
 }  // namespace yx::app::testing
