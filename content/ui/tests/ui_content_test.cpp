@@ -430,6 +430,14 @@ std::vector<int32_t> commandObjects() {
     range(297, 301, 1);
     range(315, 319, 1);
     for (int32_t n : {289, 295, 313, 331, 345, 355}) out.push_back(n);
+    // The visualiser page's choices, switches and picture buttons.
+    range(685, 692, 1);
+    range(694, 700, 1);
+    range(702, 711, 1);
+    range(713, 719, 2);
+    range(725, 729, 1);
+    range(731, 735, 1);
+    range(741, 745, 1);
     for (int32_t k = 0; k < 16; ++k) {
         out.push_back(core::leftSpeakerOf(k));
         out.push_back(core::rightSpeakerOf(k));
@@ -497,6 +505,48 @@ TEST(UiContentFiles, PadPageCarriesTheSecondEffectRack) {
                 EXPECT_FALSE(overlap(e->rect, other.rect)) << other.name;
             }
     }
+}
+
+// The visualiser page's elements take the type their commands expect: the three choice
+// ranges are radio buttons of groups of their own, the switches the poll redraws are on/off
+// buttons, the one-shot commands buttons, the picture names fields a click also reaches, and
+// the take indicator an animation the program sets.
+TEST(UiContentFiles, VisualiserElementsHaveTheTypesTheirCommandsNeed) {
+    const Table& t = masterTable();
+    constexpr int32_t kVisualiserPage = 1024;
+    struct Range {
+        int32_t first, last;
+        const char* type;
+        const char* look;
+    };
+    std::set<std::string> groups;
+    for (const Range& r : {Range{685, 691, "RadioButton", "tab"}, Range{694, 700, "RadioButton", "tab"},
+                           Range{702, 711, "RadioButton", "tab"}, Range{692, 692, "OnOffButton", "toggle"},
+                           Range{713, 713, "OnOffButton", "toggle"}, Range{717, 717, "OnOffButton", "toggle"},
+                           Range{715, 715, "Button", "button"}, Range{719, 719, "Button", "button"},
+                           Range{725, 729, "Button", "button"}, Range{731, 735, "Button", "field"},
+                           Range{741, 745, "Button", "button"}, Range{739, 739, "Animation", "led"}})
+        for (int32_t n = r.first; n <= r.last; ++n) {
+            const Element* e = t.element(n);
+            ASSERT_TRUE(e) << n;
+            SCOPED_TRACE(e->name);
+            EXPECT_EQ(e->typeWord, r.type);
+            EXPECT_EQ(e->look, r.look);
+            EXPECT_EQ(e->pages, kVisualiserPage);
+            EXPECT_TRUE(e->rect.w > 0 && e->rect.h > 0 && e->rect.y >= 80 && e->rect.y + e->rect.h <= 720);
+            if (e->typeWord == "RadioButton") {
+                ASSERT_EQ(e->typeLines.size(), 1u);
+                groups.insert(e->typeLines[0]);
+            }
+        }
+    // Each choice range is its own group, none of the page engine's special groups.
+    EXPECT_EQ(groups.size(), 3u);
+    for (const char* special : {"Aufnahmegruppe", "Soundgruppe", "Drumgruppe"}) EXPECT_EQ(groups.count(special), 0u);
+    // The animation control's screen leaves them all free.
+    const Element* screen = t.element(684);
+    ASSERT_TRUE(screen);
+    for (const Element& e : t.elements)
+        if ((e.pages & kVisualiserPage) && clickable(e)) { EXPECT_FALSE(overlap(e.rect, screen->rect)) << e.name; }
 }
 
 TEST(UiContentFiles, StageHoldsTheSameBytesAndRunsAreDeterministic) {

@@ -424,12 +424,11 @@ namespace {
 
 // The racks' numbers with the others: each has an element of the demo pages a click reaches.
 TEST_F(Rack, EveryRackNumberHasAClickableElementOnTheDemoPages) {
-    // Not on the demo pages yet: the visualiser page and the wave editor's even numbers. Of
-    // the pad rack's presets only the even numbers are elements; the odd ones between them
-    // reach the preset command but name no element.
+    // Numbers a command range spans that name no element: the even numbers between the
+    // wave editor's buttons (a click there would only stop playback and change what the
+    // next undo does) and the odd numbers between the pad rack's presets.
     expectClickableOnDemoPages(YX_UI_TABLE_DIR, commands->table().numbers(), [](int32_t n) {
-        return (n >= 360 && n <= 374 && n % 2 == 0) || (n >= 685 && n <= 745) ||
-               (n >= 1285 && n <= 1291 && n % 2 == 1);
+        return (n >= 360 && n <= 374 && n % 2 == 0) || (n >= 1285 && n <= 1291 && n % 2 == 1);
     });
 }
 
