@@ -12,10 +12,10 @@
 // A device thread mixes callback after callback at a fixed multiple of real time (the
 // argument); the host thread runs the program's main-loop duty (DPlayUpdate and the pad
 // keys) with a 1 ms pause between passes. An underrun is a pass that finds the device has
-// played beyond what the refills had written to the pad's voice. The virtual device is
-// used because SDL's "dummy" driver paces in real time (10 minutes take 10 minutes) and
-// its "disk" driver runs unpaced, at whatever speed the processor gives the callback, so
-// neither gives a chosen faster-than-real-time rate.
+// played beyond what the refills had written to the pad's voice. SDL's "dummy" driver
+// paces in real time (10 minutes would take 10 minutes), so the chosen rates run on the
+// virtual device; BM_PadUnderrunsTenMinutesSdlDisk runs the real output on SDL's "disk"
+// driver, which is unpaced.
 //
 // Ratios (decision: same-run references): latency frames / callback frames, underruns /
 // callbacks.
@@ -82,10 +82,12 @@ struct Rig {
     std::vector<uint8_t> pad = padSound();
     std::unique_ptr<Engine> engine;
 
-    explicit Rig(bool record) {
+    // record: the virtual device keeps what it mixes; real: SDL's output instead.
+    explicit Rig(bool record, bool real = false) {
         yx::snd::VirtualConfig cfg = testing::quietSound();
         cfg.recordOutput = record;
         ok = testing::useVirtualSound(cfg);
+        if (real) yx::snd::selectBackend(yx::snd::BackendKind::Real);
         engine = std::make_unique<Engine>(platform);
         engine->voices().seams().mapFile = [this](std::string_view) { return std::make_unique<BytesFile>(pad); };
         ok = ok && (engine->init(1, false) & kStatusNoBuffers) == 0;
@@ -93,6 +95,7 @@ struct Rig {
     ~Rig() {
         engine->end();
         engine.reset();
+        yx::snd::selectBackend(yx::snd::BackendKind::Virtual);
     }
     Voices& voices() { return engine->voices(); }
     bool ok = false;
@@ -230,6 +233,64 @@ void BM_PadUnderrunsTenMinutes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PadUnderrunsTenMinutes)->Arg(16)->Arg(64)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same on SDL's "disk" driver writing to /dev/null with no delay: its callback runs as
+// fast as the processor lets it (about 40x real time here), unpaced. The device's frames
+// are not visible from outside, so the pad's own played bytes count the time (the pad is
+// struck again every half second of them, before its voice would close).
+void BM_PadUnderrunsTenMinutesSdlDisk(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    constexpr int64_t kTotalBytes = int64_t(kRate) * 600 * 2;  // mono 16-bit at 44100 Hz
+    constexpr int64_t kStrikeBytes = int64_t(kRate);           // half a second
+    for (auto _ : state) {
+        Rig rig(false, true);
+        if (!rig.ok) {
+            state.SkipWithError("no SDL disk output");
+            return;
+        }
+        Engine& engine = *rig.engine;
+        int64_t total = 0, underruns = 0, passes = 0, strikes = 0, lastPlayed = 0, ahead = -1;
+        const auto t0 = Clock::now();
+        while (total < kTotalBytes) {
+            int64_t played = 0;
+            {
+                EngineLockGuard vs(engine.lock(LockId::VoiceStream));
+                VoiceRecord& r = rig.voices().voice(kPadVoice);
+                if (r.active && r.file) {
+                    played = rig.voices().voicePosition(kPadVoice);
+                    if (ahead >= 0 && (played > r.writePos || played - lastPlayed > ahead + 64)) ++underruns;
+                }
+            }
+            if (strikes == 0 || played >= kStrikeBytes) {
+                total += played;
+                rig.voices().playFile("pad", 0, kPadVoice);
+                ++strikes;
+            }
+            rig.voices().update();
+            {
+                EngineLockGuard vs(engine.lock(LockId::VoiceStream));
+                VoiceRecord& r = rig.voices().voice(kPadVoice);
+                lastPlayed = (r.active && r.file) ? rig.voices().voicePosition(kPadVoice) : 0;
+                ahead = (r.active && r.file) ? r.writePos - lastPlayed : -1;
+            }
+            ++passes;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double callbacks = double(total / 2) / std::max(1u, yx::snd::outputCallbackFrames());
+        state.SetIterationTime(wall);
+        state.counters["speed_x_realtime"] = double(total) / 2 / kRate / wall;
+        state.counters["callback_frames"] = double(yx::snd::outputCallbackFrames());
+        state.counters["callbacks"] = callbacks;
+        state.counters["underruns"] = double(underruns);
+        state.counters["underruns_per_callback"] = double(underruns) / callbacks;
+        state.counters["host_passes"] = double(passes);
+        state.counters["pad_strikes"] = double(strikes);
+    }
+}
+BENCHMARK(BM_PadUnderrunsTenMinutesSdlDisk)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
