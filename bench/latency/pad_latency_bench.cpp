@@ -47,16 +47,6 @@ constexpr int kPad = 1;
 constexpr int kPadVoice = kPad + 9;  // as PadKeys::TastenAbfrage: DPlayFile(file, 0, pad + 9)
 constexpr uint32_t kRate = 44100;
 
-class BytesFile final : public MappedFile {
-public:
-    explicit BytesFile(const std::vector<uint8_t>& b) : b_(b) {}
-    const uint8_t* data() const override { return b_.data(); }
-    size_t size() const override { return b_.size(); }
-
-private:
-    const std::vector<uint8_t>& b_;
-};
-
 // A pad's play file: 16-bit mono, a decaying 180 Hz tone with noise, 0.4 s; the first
 // sample is loud, so the first non-zero mixed frame marks the sound's start.
 std::vector<uint8_t> padSound() {
@@ -75,7 +65,9 @@ std::vector<uint8_t> padSound() {
     return b;
 }
 
-uint32_t callbackFrames() { return yx::snd::callbackFramesSetting(std::getenv("YX_AUDIO_FRAMES")); }
+uint32_t callbackFrames() {
+    return yx::snd::callbackFramesSetting(std::getenv("YX_AUDIO_FRAMES"));
+}
 
 struct Rig {
     testing::FakePlatform platform;
@@ -89,7 +81,10 @@ struct Rig {
         ok = testing::useVirtualSound(cfg);
         if (real) yx::snd::selectBackend(yx::snd::BackendKind::Real);
         engine = std::make_unique<Engine>(platform);
-        engine->voices().seams().mapFile = [this](std::string_view) { return std::make_unique<BytesFile>(pad); };
+        // A copy of the pad's bytes per trigger (35 KB, a few microseconds), as a mapping.
+        engine->voices().seams().mapFile = [this](std::string_view) {
+            return std::make_unique<testing::HeapMappedFile>(pad);
+        };
         ok = ok && (engine->init(1, false) & kStatusNoBuffers) == 0;
     }
     ~Rig() {
@@ -186,7 +181,8 @@ void BM_PadUnderrunsTenMinutes(benchmark::State& state) {
         std::thread mixer([&] {
             const double callbackSeconds = double(callback) / kRate / speed;
             for (int64_t mixed = 0; mixed < total; mixed += callback) {
-                std::this_thread::sleep_until(t0 + std::chrono::duration<double>(double(callbacks) * callbackSeconds));
+                std::this_thread::sleep_until(
+                    t0 + std::chrono::duration<double>(double(callbacks) * callbackSeconds));
                 device.advanceFrames(callback);
                 ++callbacks;
             }
@@ -232,12 +228,17 @@ void BM_PadUnderrunsTenMinutes(benchmark::State& state) {
         state.counters["pad_strikes"] = double(strikes);
     }
 }
-BENCHMARK(BM_PadUnderrunsTenMinutes)->Arg(16)->Arg(64)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PadUnderrunsTenMinutes)
+    ->Arg(16)
+    ->Arg(64)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // The same on SDL's "disk" driver writing to /dev/null with no delay: its callback runs as
-// fast as the processor lets it (about 40x real time here), unpaced. The device's frames
-// are not visible from outside, so the pad's own played bytes count the time (the pad is
-// struck again every half second of them, before its voice would close).
+// fast as the processor lets it, unpaced (about 32x real time here with the mixer). The
+// device's frames are not visible from outside, so the pad's own played bytes count the
+// time (the pad is struck again every half second of them, before its voice would close).
 void BM_PadUnderrunsTenMinutesSdlDisk(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
