@@ -160,14 +160,7 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     bool visualiserPage() { return p_.k.seiten->SeiteAktiv(static_cast<int>(core::PageBit::Visualiser)); }
 
     std::optional<int32_t> callFront(const std::string& name, std::vector<com::Value> args) {
-#ifdef YX_WITH_PLAYBACK
-        auto* front = dynamic_cast<playback::VisualiserFrontControl*>(p_.front);
-        return callByName(front ? front->host() : nullptr, name, args);
-#else
-        (void)name;
-        (void)args;
-        return std::nullopt;
-#endif
+        return callVisualiserFront(p_.front, name, std::move(args));
     }
     std::optional<int32_t> callDialog(const std::string& name, std::vector<com::Value>& args) {
 #ifdef YX_WITH_DIALOGS
@@ -257,6 +250,19 @@ class Forms : public MediaForms {
 };
 
 }  // namespace
+
+std::optional<int32_t> callVisualiserFront(playback::VisualiserPort* front, const std::string& name,
+                                           std::vector<com::Value> args) {
+#ifdef YX_WITH_PLAYBACK
+    auto* control = dynamic_cast<playback::VisualiserFrontControl*>(front);
+    return callByName(control ? control->host() : nullptr, name, args);
+#else
+    (void)front;
+    (void)name;
+    (void)args;
+    return std::nullopt;
+#endif
+}
 
 std::unique_ptr<MediaForms> mediaForms(const MediaParts& parts) { return std::make_unique<Forms>(parts); }
 

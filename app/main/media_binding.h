@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/playback/download_form.h"
 #include "app/playback/mp3_forms.h"
 #include "app/playback/visualiser_host.h"
+#include "platform/com/object.h"
 
 namespace yx::song {
 class DialogControl;
@@ -28,6 +31,11 @@ class ProgressWindow;
 }  // namespace yx::playback
 
 namespace yx::app {
+
+// A member of the visualiser front control called by name; its answer as a whole number,
+// none when the control is missing or the call fails.
+std::optional<int32_t> callVisualiserFront(playback::VisualiserPort* front, const std::string& name,
+                                           std::vector<com::Value> args);
 
 struct MediaParts {
     ui::StartContext& k;

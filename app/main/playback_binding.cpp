@@ -36,6 +36,7 @@
 #include "app/song/ui/sample_takes.h"
 #include "app/song/ui/song_export.h"
 #include "platform/kit/text.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/paths.h"
 #endif
 #if defined(YX_WITH_SONG_UI) && defined(YX_WITH_PLAYBACK)
@@ -339,14 +340,14 @@ std::unique_ptr<playback::PadEffectsPort> realPadEffects() {
 #ifdef YX_WITH_SONG_UI
 constexpr int kStopButton = 59;  // the transport's stop button
 
-// The export over the player, the output stage, the dialog library and the program's
-// texts and services. The visualiser's AVI finish and the MP3 window stay recorded no-ops
-// until their hosts bind them (an MP3 export then reports failure).
+// The export over the player, the output stage, the dialog library, the visualiser front
+// and the program's texts and services. The MP3 window stays a recorded no-op until the
+// media forms bind it (an MP3 export then reports failure).
 class ProgramExport : public song::ui::ExportPort {
   public:
     ProgramExport(ui::StartContext& k, const std::unique_ptr<playback::SongPlayer>& ab, playback::EndstufePort& stage,
-                  song::DialogLibrary*& dialogs, playback::ProgressWindow*& progress)
-        : k_(k), ab_(ab), stage_(stage), dialogs_(dialogs), progress_(progress) {}
+                  song::DialogLibrary*& dialogs, playback::ProgressWindow*& progress, playback::VisualiserPort* front)
+        : k_(k), ab_(ab), stage_(stage), dialogs_(dialogs), progress_(progress), front_(front) {}
 
     // The program's progress window (VBVerlauf), shown while the export runs.
     void progressStart(const std::string& title) override {
@@ -443,12 +444,45 @@ class ProgramExport : public song::ui::ExportPort {
     }
     playback::Mp3Forms* mp3 = nullptr;
 
+    // The AVI finish: the visualiser front builds the video from the exported sound while the
+    // progress window shows its status.
+    void SetSongInfo(const std::string& info) override {
+        if (front_) front_->SetSongInfo(info);
+    }
+    void SetSoundPointer(intptr_t address, int32_t length) override {
+#ifdef YX_WITH_PLAYBACK
+        if (auto* control = dynamic_cast<playback::VisualiserFrontControl*>(front_))
+            control->SetSoundPointer(address, length);
+#else
+        ExportPort::SetSoundPointer(address, length);
+#endif
+    }
+    void WerkzeugBefehl(const std::string& command) override {
+        if (k_.playbackServices) k_.playbackServices->WerkzeugBefehl(command);
+    }
+    void StartWavExport(const std::string& avi, int32_t w, int32_t h, int32_t fps, bool sound,
+                        const std::string& wav) override {
+        callVisualiserFront(front_, "StartWavExport",
+                            {com::Value(avi), com::Value(w), com::Value(h), com::Value(fps),
+                             com::Value(static_cast<int32_t>(sound ? 1 : 0)), com::Value(wav)});
+    }
+    int32_t GetExportStatus() override { return callVisualiserFront(front_, "GetExportStatus", {}).value_or(-1); }
+    int32_t GetExportResult() override { return callVisualiserFront(front_, "GetExportResult", {}).value_or(-1); }
+    void CancelExport() override { callVisualiserFront(front_, "CancelExport", {}); }
+    std::string AnimatorOrdner() override { return k_.config.YaxoOrdner + "ANIMATOR\\"; }
+    void pumpSleep(int32_t ms) override {
+        while (gui::pumpOnce() > 0) {
+        }
+        sys::sleepMs(ms);
+    }
+
   private:
     ui::StartContext& k_;
     const std::unique_ptr<playback::SongPlayer>& ab_;
     playback::EndstufePort& stage_;
     song::DialogLibrary*& dialogs_;
     playback::ProgressWindow*& progress_;
+    playback::VisualiserPort* front_;
 };
 
 // Imports and takes over the dialog library, the engine and the program's texts. The MP3
@@ -703,7 +737,8 @@ class SongPlayerBinding : public PlaybackBinding {
             if (controls_) ab_->attachCursor(controls_->cursor());
         }
 #ifdef YX_WITH_SONG_UI
-        exportPort_ = std::make_unique<ProgramExport>(k_, ab_, *ports_.endstufe, dialogs_, progressWindow_);
+        exportPort_ = std::make_unique<ProgramExport>(k_, ab_, *ports_.endstufe, dialogs_, progressWindow_,
+                                                      ports_.visualiser.get());
         export_ = std::make_unique<song::ui::SongExport>(*ctx_, *exportPort_);
         takePort_ = std::make_unique<ProgramTakes>(k_, *ports_.engine, dialogs_, sampleListNew_);
         takes_ = std::make_unique<song::ui::SampleTakes>(*ctx_, *takePort_);
