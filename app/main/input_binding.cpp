@@ -398,6 +398,7 @@ class ProgramSound : public ui::commands::SoundPort {
     }
 #endif
     std::string AufnahmeTemp() override { return k_.audio.AufnahmeTemp; }
+    bool scratchOn() override { return k_.tools.active(playback::Tool::Scratch); }
     std::string EffektSampleName() override { return effectName ? *effectName : std::string(); }
     // Slider presses and drags reach the playback side's SetRegler.
     bool SetRegler(int32_t handle) override {
@@ -441,6 +442,16 @@ class ProgramKeys : public ui::input::KeyPort {
     bool logOn() override { return k_.startup.LogAn; }
     void logLine(const std::string& line) override { sys::debugLog(line); }
     int32_t RingTeilZaehler() override { return k_.playbackServices ? k_.playbackServices->ringPartsFed() : 0; }
+    // Every key goes to the scratch server first while the scratch tool is on.
+    void keyevent(int32_t keyCode) override {
+        auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices.get());
+        if (!p) return KeyPort::keyevent(keyCode);
+        playback::ToolSwitch& tools = p->tools().tools();
+        const bool failed =
+            playback::ToolSwitch::call(tools.module(playback::Tool::Scratch), "keyevent", {keyCode}).isFailed();
+        if (failed && sys::debugLogEnabled()) sys::debugLog("the scratch server took no key " + std::to_string(keyCode));
+    }
+    bool hyperOn() override { return k_.tools.active(playback::Tool::Hyper); }
 #ifdef YX_WITH_SONG_UI
     void WaveImport(int32_t mode) override {
         if (auto* t = sampleTakes(k_)) t->WaveImport();

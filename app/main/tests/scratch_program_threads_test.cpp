@@ -1,16 +1,20 @@
 // The scratch tool in the running program on a copy of the stage: "scratch on" creates the
 // staged scratch server, which opens the scratch scene of the module library's scratch build
-// in the scratch form; a key sent to the server moves the cross-fader, whose report comes
-// back through the server and sets the song level; Escape closes the tool.
+// in the scratch form; a key pressed in the main window goes to the server first and moves
+// the cross-fader, whose report comes back through the server and sets the song level;
+// Escape in the main window closes the tool without asking to quit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/song_player.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/headless.h"
 #include "platform/sound/virtual_pacer.h"
 
 namespace yx::app {
@@ -25,7 +29,12 @@ int32_t scratchFader(ToolSwitch& sw) {
     return ToolSwitch::call(sw.module(Tool::Scratch), "GetFaderValueL", {}, &v).isOk() ? v.variant().longOr(-1) : -1;
 }
 
-TEST(ScratchProgram, ScratchOnOpensTheSceneAndTheCrossFaderKeySetsTheSongLevel) {
+// Only a program that never gets going reaches this (sanitisers, a loaded machine).
+constexpr auto kScratchPatience = std::chrono::seconds(120);
+// The scratch scene's cross-fader key (to the right end).
+constexpr int kCrossFaderRightKey = 99;
+
+TEST(ScratchProgram, ScratchOnOpensTheSceneAndMainWindowKeysReachIt) {
     testing::StageCopy stage;
     const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
     if (check.skip) GTEST_SKIP() << check.why;
@@ -34,39 +43,61 @@ TEST(ScratchProgram, ScratchOnOpensTheSceneAndTheCrossFaderKeySetsTheSongLevel) 
     snd::VirtualPacer pacer;
     ProgramHooks hooks;
     hooks.pacer = &pacer;
+    hooks.beforeStart = [](ui::StartContext&) { gui::headless::clearRecords(); };
+    enum class Phase { Open, Fader, Close, Done } phase = Phase::Open;
     std::string failure = "the program never started";
     int32_t width = 0, height = 0, faderBefore = -1, faderAfter = -1, level = -1;
     size_t sceneWindows = 0;
     bool visibleAfterEscape = true;
-    bool done = false;
+    const auto giveUp = std::chrono::steady_clock::now() + kScratchPatience;
     hooks.everyPass = [&](ui::StartContext& k) {
-        if (!k.startup.StartFertig || done) return;
-        done = true;
+        if (!k.startup.StartFertig || phase == Phase::Done) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
+            phase = Phase::Done;
             ui::Schluss(k);
         };
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
         if (binding == nullptr || binding->songPlayer() == nullptr) return end("the program has no song player");
         ToolSwitch& sw = binding->tools().tools();
-        k.playbackServices->WerkzeugBefehl("scratch on");
-        if (!sw.module(Tool::Scratch)) return end("the scratch server was not created");
         playback::HostForm& form = sw.form(ToolForm::Scratch);
-        width = form.widthPixels();
-        height = form.heightPixels();
-        sceneWindows = form.loaded() ? gui::children(form.hWnd()).size() : 0;
-        // The tick's pass of the scratch tool runs on the server.
-        k.playbackServices->MainLoop(Tool::Scratch);
-        faderBefore = scratchFader(sw);
-        // The cross-fader key of the scratch scene (to the right end).
-        if (ToolSwitch::call(sw.module(Tool::Scratch), "keyevent", {int32_t{99}}).isFailed())
-            return end("the server takes no keys");
-        faderAfter = scratchFader(sw);
-        level = binding->songPlayer()->state().SongPegel;
-        ToolSwitch::call(sw.module(Tool::Scratch), "keyevent", {int32_t{27}});
-        visibleAfterEscape = form.Visible();
-        end("");
+        // A key pressed in the main window (the scene takes the focus on each tick).
+        auto pressInMain = [&k](int vk) {
+            gui::setFocus(k.mainWindow->handle());
+            gui::headless::pressKey(vk);
+        };
+        if (std::chrono::steady_clock::now() > giveUp)
+            return end(phase == Phase::Fader ? "the main window's key never reached the scratch scene"
+                                             : "Escape in the main window never closed the scratch tool");
+        switch (phase) {
+            case Phase::Open:
+                k.playbackServices->WerkzeugBefehl("scratch on");
+                if (!sw.module(Tool::Scratch)) return end("the scratch server was not created");
+                width = form.widthPixels();
+                height = form.heightPixels();
+                sceneWindows = form.loaded() ? gui::children(form.hWnd()).size() : 0;
+                // The tick's pass of the scratch tool runs on the server.
+                k.playbackServices->MainLoop(Tool::Scratch);
+                faderBefore = scratchFader(sw);
+                pressInMain(kCrossFaderRightKey);
+                phase = Phase::Fader;
+                return;
+            case Phase::Fader:
+                if (scratchFader(sw) != 100) return;
+                faderAfter = 100;
+                level = binding->songPlayer()->state().SongPegel;
+                pressInMain(gui::VK_ESCAPE);
+                phase = Phase::Close;
+                return;
+            case Phase::Close:
+                if (form.Visible()) return;
+                visibleAfterEscape = false;
+                return end("");
+            case Phase::Done: return;
+        }
     };
+    std::vector<gui::headless::ShownBox> shown;
+    hooks.afterRun = [&](ui::StartContext&) { shown = gui::headless::shownMessageBoxes(); };
     const int rc = stage.run(hooks);
     EXPECT_EQ(rc, 0);
     ASSERT_TRUE(failure.empty()) << failure;
@@ -78,6 +109,8 @@ TEST(ScratchProgram, ScratchOnOpensTheSceneAndTheCrossFaderKeySetsTheSongLevel) 
     EXPECT_EQ(faderAfter, 100);
     EXPECT_EQ(level, 0) << "the cross-fader's report did not reach the song level";
     EXPECT_FALSE(visibleAfterEscape) << "Escape did not close the scratch tool";
+    // Escape was the scratch tool's key: the program did not ask whether to quit.
+    EXPECT_TRUE(shown.empty()) << shown.size() << " message boxes";
 }
 
 }  // namespace

@@ -18,7 +18,10 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
     commands::CommandContext& k = c_.commands.context();
     KeyPort& keys = c_.keys;
     if (keys.logOn()) keys.logLine("taste start");
-    if (k.sound.scratchOn()) keys.keyevent(keyCode);
+    // Read once: the scratch scene may close its tool on this very key (Esc), and the quit
+    // keys below must still see it as the scratch tool's key, not as a quit request.
+    const bool scratch = k.sound.scratchOn();
+    if (scratch) keys.keyevent(keyCode);
     if (c_.flags.shutDownBegun && c_.flags.shutDownBegun()) {
         if (c_.flags.pressDuringShutDown) c_.flags.pressDuringShutDown();
         keyCode = 0;
@@ -35,7 +38,7 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
     if (k.looks.tooltipShown()) k.looks.HilfeTextVerstecken();
     LetzteTasteZeit = k.window.nowMs();
 
-    if (quit(keyCode, shift)) return;
+    if (quit(keyCode, shift, scratch)) return;
     if (keys.rubberBandVisible()) return;
 
     const bool started = flag(c_.flags.StartFertig);
@@ -90,12 +93,12 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
     }
 }
 
-bool KeyRouting::quit(int32_t keyCode, int32_t shift) {
+bool KeyRouting::quit(int32_t keyCode, int32_t shift, bool scratch) {
     commands::CommandContext& k = c_.commands.context();
     const bool altF4 = keyCode == kKeyF4 && shift == 4;
     const bool esc = keyCode == kKeyEscape;
     if (altF4 || (esc && !EscSperre)) {
-        if (k.sound.scratchOn()) {
+        if (scratch) {
             k.play.WerkzeugBefehl("Scratch off");
         } else if (!c_.keys.hyperOn()) {
             k.window.EndeMeldung(0);

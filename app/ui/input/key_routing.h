@@ -88,7 +88,8 @@ class KeyRouting {
 
   private:
     bool flag(bool* f) const { return f && *f; }
-    bool quit(int32_t keyCode, int32_t shift);
+    // scratch: the scratch tool was on when the key arrived.
+    bool quit(int32_t keyCode, int32_t shift, bool scratch);
     bool space(int32_t& keyCode);
     void button(int32_t onr, bool resetScroll);
     void pageDown();

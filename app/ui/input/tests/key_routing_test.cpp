@@ -3,6 +3,8 @@
 // shortcuts.
 #include "app/ui/input/key_routing.h"
 
+#include <functional>
+
 #include "app/ui/commands/tests/command_fixture.h"
 
 namespace yx::ui::input {
@@ -22,6 +24,12 @@ class FakeKeys : public KeyPort {
     bool visualiserRecording() override { return visRec; }
     int32_t playBar() override { return bar; }
     int32_t ErsteKopierteSpur() override { return copiedTrack; }
+    // What the scratch scene does with a key it is sent.
+    std::function<void(int32_t)> scene;
+    void keyevent(int32_t keyCode) override {
+        KeyPort::keyevent(keyCode);
+        if (scene) scene(keyCode);
+    }
 };
 
 struct Keys : CommandFixture {
@@ -115,6 +123,23 @@ TEST_F(Keys, EscGuardAltF4AndTheToolsBeforeTheQuitQuestion) {
         for (const char* call : {"WerkzeugBefehl(Hyper off)", "WerkzeugBefehl(Scratch off)", "EndeMeldung(0)"})
             EXPECT_EQ(called(call), c.call && std::string(c.call) == call) << call;
     }
+}
+
+TEST_F(Keys, EscClosedByTheScratchSceneItselfAsksNoQuitQuestion) {
+    // The scene closes its tool on Esc before the quit keys are looked at: the key still
+    // belongs to the scratch tool, so the program does not ask whether to quit.
+    sound.scratch = true;
+    keys.scene = [this](int32_t code) {
+        if (code == kKeyEscape) sound.scratch = false;
+    };
+    down(kKeyEscape);
+    EXPECT_LT(at("keyevent(27)"), at("WerkzeugBefehl(Scratch off)"));
+    EXPECT_FALSE(called("EndeMeldung(0)"));
+    // The next Esc, with the tool off, is the quit key again and reaches no scene.
+    log.clearAll();
+    down(kKeyEscape);
+    EXPECT_FALSE(called("keyevent(27)"));
+    EXPECT_TRUE(called("EndeMeldung(0)"));
 }
 
 TEST_F(Keys, SpaceStopsOnlyAfterFourRingPartsAndOtherSourcesStopAtOnce) {
