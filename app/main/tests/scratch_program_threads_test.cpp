@@ -5,7 +5,11 @@
 // Escape in the main window closes the tool without asking to quit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +115,91 @@ TEST(ScratchProgram, ScratchOnOpensTheSceneAndMainWindowKeysReachIt) {
     EXPECT_FALSE(visibleAfterEscape) << "Escape did not close the scratch tool";
     // Escape was the scratch tool's key: the program did not ask whether to quit.
     EXPECT_TRUE(shown.empty()) << shown.size() << " message boxes";
+}
+
+namespace fs = std::filesystem;
+
+// One start of the program that switches the scratch tool on and ends; empty, or what failed.
+std::string startWithScratchOn(const testing::StageCopy& stage) {
+    snd::VirtualPacer pacer;
+    ProgramHooks hooks;
+    hooks.pacer = &pacer;
+    std::string failure = "the program never started";
+    bool done = false;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (!k.startup.StartFertig || done) return;
+        done = true;
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        if (binding == nullptr) {
+            failure = "the program has no playback binding";
+        } else {
+            k.playbackServices->WerkzeugBefehl("scratch on");
+            const bool shown = binding->tools().tools().form(ToolForm::Scratch).Visible();
+            failure = shown ? "" : "the scratch tool did not open";
+        }
+        ui::Schluss(k);
+    };
+    const int rc = stage.run(hooks);
+    return rc == 0 ? failure : "the program ended with " + std::to_string(rc);
+}
+
+// The scratch skin's table caches beside its descriptions, with their last-write times.
+std::map<std::string, fs::file_time_type> scratchTableCaches(const testing::StageCopy& stage) {
+    std::map<std::string, fs::file_time_type> caches;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(stage.root()) / "Yaxo" / "Yaxo" / "skin" / "data", ec)) {
+        const std::string name = e.path().filename().string();
+        const bool table = name.rfind("scratchbi", 0) == 0 || name.rfind("scratchbu", 0) == 0;
+        if (table && e.path().extension() == ".raw") caches[name] = e.last_write_time();
+    }
+    return caches;
+}
+
+std::vector<std::string> debugLogLines(const testing::StageCopy& stage) {
+    std::ifstream in(fs::path(stage.root()) / "log" / "vdebug.txt", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Lines that hold every one of the parts.
+size_t countLines(const std::vector<std::string>& lines, std::initializer_list<const char*> parts) {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return std::all_of(parts.begin(), parts.end(), [&](const char* p) { return l.find(p) != std::string::npos; });
+    }));
+}
+
+TEST(ScratchProgram, TheSecondStartTakesTheScratchTablesFromTheCachesTheFirstWrote) {
+    testing::StageCopy stage;
+    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
+    if (check.skip) GTEST_SKIP() << check.why;
+    ASSERT_TRUE(check.ready) << check.why;
+    // The debug log records each skin store's source choice.
+    std::ofstream(fs::path(stage.root()) / "Yaxo" / "Yaxo" / "yxlog") << "";
+    ASSERT_TRUE(scratchTableCaches(stage).empty()) << "the stage ships scratch caches";
+
+    ASSERT_EQ(startWithScratchOn(stage), "");
+    const std::vector<std::string> first = debugLogLines(stage);
+    const auto written = scratchTableCaches(stage);
+    ASSERT_EQ(written.size(), 2u) << "the first start wrote no bitmap and element caches";
+    EXPECT_EQ(countLines(first, {"WriteButtonsToBin: ", "scratchbu"}), 1u);
+    EXPECT_EQ(countLines(first, {"ReadXmlFile: tables from the caches"}), 0u);
+
+    const testing::SoundStageCheck again = testing::prepareDemoSoundRun(stage);
+    ASSERT_TRUE(again.ready) << again.why;
+    ASSERT_EQ(startWithScratchOn(stage), "");
+    const std::vector<std::string> all = debugLogLines(stage);
+    ASSERT_GT(all.size(), first.size());
+    const std::vector<std::string> second(all.begin() + static_cast<std::ptrdiff_t>(first.size()), all.end());
+    EXPECT_EQ(countLines(second, {"ReadBinToButtons: ", "scratchbu"}), 1u) << "the elements did not come from the cache";
+    EXPECT_EQ(countLines(second, {"ReadXmlFile: tables from the caches"}), 1u);
+    EXPECT_EQ(countLines(second, {"ReadXmlFile: tables from the descriptions"}), 0u);
+    EXPECT_EQ(countLines(second, {"WriteButtonsToBin: "}), 0u) << "the second start rewrote a cache";
+    // Read, not rewritten: the caches keep the first start's times.
+    EXPECT_EQ(scratchTableCaches(stage), written);
 }
 
 }  // namespace
