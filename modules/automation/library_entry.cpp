@@ -67,3 +67,8 @@ ScratchValues scratchValues;
 // The equaliser view, the text fields and the sample list serve this build's scenes.
 [[maybe_unused]] static const bool yx_module_special = (yx::special::librarySpecialWindows(), true);
 #endif
+#if defined(YX_MODULE_SPECIAL) && defined(YX_WITH_SCRATCH_TOOL)
+// The scratch window binds the module's one name display like the other special windows.
+[[maybe_unused]] static const bool yx_module_scratch_name = (yx::scratchtool::libraryScratchTool().setNameDisplay(
+    [](const std::string& related) { yx::special::librarySpecialWindows().bindNameDisplay(related); }), true);
+#endif

@@ -18,7 +18,7 @@ ScratchTool::ScratchTool(ModuleContext& ctx, SceneModule& scenes, std::unique_pt
     : ctx_(ctx),
       scenes_(scenes),
       lib_(lib ? std::move(lib) : loadedLibraries()),
-      services_{ctx, scenes, *lib_, &defaultValues_},
+      services_{ctx, scenes, *lib_, &defaultValues_, {}},
       turntables_(services_),
       window_(std::make_shared<yx_Scratch>(services_, turntables_)) {
     turntables_.setWindow(window_.get());

@@ -52,6 +52,9 @@ struct ScratchServices {
     SceneModule& scenes;
     ScratchLibraries& lib;
     ValueElements* values;
+    // Binds the module's name display to the element a special window names as `related`;
+    // empty in a build without special windows.
+    std::function<void(const std::string& related)> bindNameDisplay;
 };
 
 // Flow smoothing: the records scaled in time by `factor`, resampled onto a 10 ms grid and
@@ -223,6 +226,7 @@ class ScratchTool : public scenes::ElementParts {
     // `nextFactory`).
     void install(scenes::ElementParts* next = nullptr, scenes::SpecialWindowFactory nextFactory = {});
     void setValueElements(ValueElements* v) { services_.values = v ? v : &defaultValues_; }
+    void setNameDisplay(std::function<void(const std::string& related)> bind) { services_.bindNameDisplay = std::move(bind); }
 
     yx_Scratch& window() { return *window_; }
     Turntables& turntables() { return turntables_; }

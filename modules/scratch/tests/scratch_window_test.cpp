@@ -32,6 +32,20 @@ TEST_F(ScratchWindowTest, StartPlacesTheWindowOverItsElementAndTheThreadInTheMid
     }
 }
 
+TEST_F(ScratchWindowTest, InitBindsTheNameDisplayOnlyToARelatedElement) {
+    std::vector<std::string> bound;
+    tool_->setNameDisplay([&bound](const std::string& related) { bound.push_back(related); });
+    window().init(*scenes_.AktuelleForm, scene(), "YX_SCRATCH");
+    EXPECT_TRUE(bound.empty()) << "an element without a related name bound the display";
+    setValue("YX_SCRATCH", "related", "SCRATCH_SAMPLENAME");
+    window().init(*scenes_.AktuelleForm, scene(), "YX_SCRATCH");
+    EXPECT_EQ(bound, std::vector<std::string>{"SCRATCH_SAMPLENAME"});
+    // A build without special windows has no display to bind.
+    tool_->setNameDisplay({});
+    window().init(*scenes_.AktuelleForm, scene(), "YX_SCRATCH");
+    EXPECT_EQ(window().ElementName, "YX_SCRATCH");
+}
+
 TEST_F(ScratchWindowTest, StartFreesTheWindowsEarlierPictureAndBuildsInOrder) {
     startWindow();
     const Long first = window().BildDC;
