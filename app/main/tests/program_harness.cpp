@@ -153,4 +153,14 @@ gui::Point elementCentre(ui::StartContext& k, int32_t onr) {
     return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
 }
 
+std::vector<std::string> debugLogLines(const StageCopy& stage) {
+    std::ifstream in(fs::path(stage.root()) / "log" / "vdebug.txt", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 }  // namespace yx::app::testing

@@ -54,4 +54,8 @@ SoundStageCheck prepareDemoSoundRun(const StageCopy& stage);
 // placed it; (-1, -1) when its table has no such element or the element has no size.
 gui::Point elementCentre(ui::StartContext& k, int32_t onr);
 
+// The lines of the copy's debug log (written while the "yxlog" marker lies in the program
+// folder), line ends removed; empty when there is no log.
+std::vector<std::string> debugLogLines(const StageCopy& stage);
+
 }  // namespace yx::app::testing

@@ -155,16 +155,6 @@ std::map<std::string, fs::file_time_type> scratchTableCaches(const testing::Stag
     return caches;
 }
 
-std::vector<std::string> debugLogLines(const testing::StageCopy& stage) {
-    std::ifstream in(fs::path(stage.root()) / "log" / "vdebug.txt", std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // Lines that hold every one of the parts.
 size_t countLines(const std::vector<std::string>& lines, std::initializer_list<const char*> parts) {
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
@@ -182,7 +172,7 @@ TEST(ScratchProgram, TheSecondStartTakesTheScratchTablesFromTheCachesTheFirstWro
     ASSERT_TRUE(scratchTableCaches(stage).empty()) << "the stage ships scratch caches";
 
     ASSERT_EQ(startWithScratchOn(stage), "");
-    const std::vector<std::string> first = debugLogLines(stage);
+    const std::vector<std::string> first = testing::debugLogLines(stage);
     const auto written = scratchTableCaches(stage);
     ASSERT_EQ(written.size(), 2u) << "the first start wrote no bitmap and element caches";
     EXPECT_EQ(countLines(first, {"WriteButtonsToBin: ", "scratchbu"}), 1u);
@@ -191,7 +181,7 @@ TEST(ScratchProgram, TheSecondStartTakesTheScratchTablesFromTheCachesTheFirstWro
     const testing::SoundStageCheck again = testing::prepareDemoSoundRun(stage);
     ASSERT_TRUE(again.ready) << again.why;
     ASSERT_EQ(startWithScratchOn(stage), "");
-    const std::vector<std::string> all = debugLogLines(stage);
+    const std::vector<std::string> all = testing::debugLogLines(stage);
     ASSERT_GT(all.size(), first.size());
     const std::vector<std::string> second(all.begin() + static_cast<std::ptrdiff_t>(first.size()), all.end());
     EXPECT_EQ(countLines(second, {"ReadBinToButtons: ", "scratchbu"}), 1u) << "the elements did not come from the cache";

@@ -53,15 +53,7 @@ struct ProgramRun {
             if (fs::exists(temp / name)) there.push_back(name);
         return there;
     }
-    std::vector<std::string> logLines() const {
-        std::ifstream in(fs::path(stage.root()) / "log" / "vdebug.txt", std::ios::binary);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> logLines() const { return testing::debugLogLines(stage); }
 };
 
 // Each of `wanted` is part of a line of `lines`, in this order.
