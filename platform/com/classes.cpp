@@ -52,7 +52,10 @@ struct State {
     std::map<std::string, std::unique_ptr<LoadedLibrary>> libraries;
 };
 State& state() {
-    static State s;
+    // Never destroyed: unloading at exit would unmap a library under a thread it started and
+    // never ends (the speech library waits on its own condition variable until the process
+    // goes), which then faults in its futex wait.
+    static State& s = *new State;
     return s;
 }
 
