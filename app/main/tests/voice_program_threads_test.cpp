@@ -1,0 +1,243 @@
+// The robot voice and the vocoder in the running program on a copy of the stage, opened as
+// the tool switch opens them: "Robot on" shows the robot voice, a text typed into its text
+// field and a click on its WAVE button speak into "voice.wav", which the host files as a
+// take, and "Robot off" closes it again before the program ends with the speech control
+// released; "Vocoder on" shows the vocoder, whose two dropped waves are vocoded into
+// "vocoder.wav" by a click on its SAVE button. The speech library keeps a thread of its own
+// until the process ends: this program's own exit, after the robot voice spoke, shows that
+// no component library is unloaded under it (that exit once aborted in a futex wait).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/main/playback_binding.h"
+#include "app/main/tests/program_harness.h"
+#include "app/playback/tools/tool_switch.h"
+#include "app/playback/tools/voice_hosts.h"
+#include "app/ui/start/start_context.h"
+#include "platform/gui/headless.h"
+#include "platform/gui/widgets.h"
+#include "platform/kit/text.h"
+#include "platform/sound/wave_file.h"
+#include "platform/sys/files.h"
+
+namespace yx::app {
+namespace {
+
+using playback::Tool;
+using playback::ToolForm;
+
+constexpr auto kVoicePatience = std::chrono::seconds(180);
+// The tools' scenes are laid out in units of the 1280 class, 640 wide.
+constexpr double kToolSceneUnits = 640;
+
+playback::ToolSwitch* toolSwitch(ui::StartContext& k) {
+    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+    return binding ? &binding->tools().tools() : nullptr;
+}
+
+playback::VoiceHosts& voiceHosts(ui::StartContext& k) {
+    return dynamic_cast<PlaybackBinding&>(*k.playbackServices).tools().voices();
+}
+
+// The screen point of a tool scene's element rectangle (1280-class units) at its centre.
+gui::Point toolElementCentre(gui::HWND scene, int32_t left, int32_t top, int32_t width, int32_t height) {
+    const double scale = gui::clientRect(scene).width() / kToolSceneUnits;
+    return gui::clientToScreen(scene, {static_cast<int32_t>(std::lround((left + width / 2.0) * scale)),
+                                       static_cast<int32_t>(std::lround((top + height / 2.0) * scale))});
+}
+
+gui::HWND sceneWindowOf(const com::Ref<com::Object>& module) {
+    com::Value h;
+    if (playback::ToolSwitch::call(module, "GetHwnd", {}, &h).isFailed()) return 0;
+    kit::Long hwnd = 0;
+    (void)h.variant().toLong(hwnd);
+    return static_cast<gui::HWND>(hwnd);
+}
+
+gui::HWND findEdit(gui::HWND w) {
+    for (gui::HWND c : gui::children(w)) {
+        if (kit::equalText(gui::className(c), "Edit")) return c;
+        if (gui::HWND inner = findEdit(c)) return inner;
+    }
+    return 0;
+}
+
+// The RMS of a WAV file's samples at 44.1 kHz; -1 when it is no readable WAV, and the
+// length in seconds.
+double waveLoudness(const std::string& file, double& seconds) {
+    seconds = 0;
+    const auto bytes = sys::readWholeFile(file);
+    if (!bytes) return -1;
+    const auto samples = snd::decodeMono(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), 44100);
+    if (!samples || samples->empty()) return -1;
+    double energy = 0;
+    for (float s : *samples) energy += static_cast<double>(s) * s;
+    seconds = static_cast<double>(samples->size()) / 44100;
+    return std::sqrt(energy / static_cast<double>(samples->size()));
+}
+
+struct Outcome {
+    std::string failure = "the program never started";
+    std::string take;
+    double loudness = -1, seconds = 0;
+    bool closedAgain = false;
+};
+
+TEST(VoiceProgram, RobotOnOpensTheRobotVoiceWhoseTypedTextBecomesASpokenTake) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    ProgramHooks hooks;
+    Outcome r;
+    enum class Step { Start, Opening, Typing, Speaking, Closing } step = Step::Start;
+    gui::HWND edit = 0;
+    const std::string typed = "hello robot";
+    const auto giveUp = std::chrono::steady_clock::now() + kVoicePatience;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (!k.startup.StartFertig) return;
+        auto end = [&](std::string why) {
+            r.failure = std::move(why);
+            ui::Schluss(k);
+        };
+        playback::ToolSwitch* sw = toolSwitch(k);
+        if (!sw) return end("the program has no tool switch");
+        if (std::chrono::steady_clock::now() > giveUp)
+            return end("gave up in step " + std::to_string(int(step)) + " (robot shown " +
+                       std::to_string(sw->state().robotShown) + ", vocoder shown " +
+                       std::to_string(sw->state().vocoderShown) + ", last take \"" + voiceHosts(k).lastTake + "\")");
+        switch (step) {
+            case Step::Start:
+                k.playbackServices->WerkzeugBefehl("Robot on");
+                step = Step::Opening;
+                return;
+            case Step::Opening:
+                if (!sw->state().robotShown || !sw->module(Tool::Robot)) return;
+                edit = findEdit(sw->form(ToolForm::Robot).hWnd());
+                if (!edit) return end("the robot voice shows no text field");
+                {
+                    const gui::Point in = gui::clientToScreen(edit, {4, 4});
+                    gui::headless::click(in.x, in.y);
+                }
+                gui::headless::typeText(typed);
+                step = Step::Typing;
+                return;
+            case Step::Typing: {
+                if (gui::widgets::text(edit).find(typed) == std::string::npos) return;
+                const gui::HWND scene = sceneWindowOf(sw->module(Tool::Robot));
+                if (!scene) return end("the robot voice has no scene window");
+                const gui::Point wave = toolElementCentre(scene, 96, 264, 72, 24);  // ROBOT_WAVE
+                gui::headless::click(wave.x, wave.y);
+                step = Step::Speaking;
+                return;
+            }
+            case Step::Speaking: {
+                playback::VoiceHosts& v = voiceHosts(k);
+                if (v.lastTake.empty()) return;
+                r.take = v.lastTake;
+                r.loudness = waveLoudness(r.take, r.seconds);
+                k.playbackServices->WerkzeugBefehl("Robot off");
+                step = Step::Closing;
+                return;
+            }
+            case Step::Closing:
+                if (sw->state().robotShown) return;
+                r.closedAgain = true;
+                return end("");
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(r.failure.empty()) << r.failure;
+    EXPECT_TRUE(kit::equalText(sys::fileNameOf(r.take), "voice.wav")) << r.take;
+    EXPECT_GT(r.loudness, 0.01) << "the take is silent or no WAV";
+    EXPECT_GT(r.seconds, 0.2);
+    EXPECT_LT(r.seconds, 10.0);
+    EXPECT_TRUE(r.closedAgain);
+}
+
+// One second of 16-bit mono PCM at 44.1 kHz from a sample function of the time in seconds.
+std::vector<int16_t> oneSecond(double (*f)(double)) {
+    std::vector<int16_t> pcm(44100);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(12000 * f(static_cast<double>(i) / 44100));
+    return pcm;
+}
+
+double sawChord(double t) {
+    double s = 0;
+    for (double hz : {110.0, 138.6, 164.8}) s += (t * hz - std::floor(t * hz)) * 2 - 1;
+    return s / 3;
+}
+
+double gatedTone(double t) {
+    const bool on = static_cast<int>(t * 8) % 2 == 0;
+    return on ? std::sin(2 * 3.141592653589793 * 1000 * t) : 0;
+}
+
+TEST(VoiceProgram, VocoderOnOpensTheVocoderWhoseDroppedWavesAreVocodedIntoATake) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    ProgramHooks hooks;
+    Outcome r;
+    enum class Step { Start, Opening, Saving } step = Step::Start;
+    const auto giveUp = std::chrono::steady_clock::now() + kVoicePatience;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (!k.startup.StartFertig) return;
+        auto end = [&](std::string why) {
+            r.failure = std::move(why);
+            ui::Schluss(k);
+        };
+        playback::ToolSwitch* sw = toolSwitch(k);
+        if (!sw) return end("the program has no tool switch");
+        if (std::chrono::steady_clock::now() > giveUp)
+            return end("gave up in step " + std::to_string(int(step)) + " (robot shown " +
+                       std::to_string(sw->state().robotShown) + ", vocoder shown " +
+                       std::to_string(sw->state().vocoderShown) + ", last take \"" + voiceHosts(k).lastTake + "\")");
+        switch (step) {
+            case Step::Start:
+                k.playbackServices->WerkzeugBefehl("Vocoder on");
+                step = Step::Opening;
+                return;
+            case Step::Opening: {
+                if (!sw->state().vocoderShown || !sw->module(Tool::Vocoder)) return;
+                // The host's drop protocol: the carrier above the first view's bottom, the
+                // modulator below it.
+                const std::string temp = k.audio.SpielerTemp;
+                const std::string carrier = temp + ".carrier.wav", modulator = temp + ".modulator.wav";
+                if (!snd::saveWave(carrier, oneSecond(sawChord), 44100, 1) ||
+                    !snd::saveWave(modulator, oneSecond(gatedTone), 44100, 1))
+                    return end("the waves to drop cannot be written");
+                for (const auto& [y, file] : {std::pair{std::string("0"), carrier}, std::pair{std::string("100000"), modulator}}) {
+                    for (const auto& [word, value] : {std::pair{std::string("YPos"), y}, std::pair{std::string("XPos"), std::string("0")},
+                                                      std::pair{std::string("DropName"), sys::fileNameOf(file)},
+                                                      std::pair{std::string("Drop"), file}})
+                        if (sw->ModulBefehl(Tool::Vocoder, word, value).isFailed()) return end("the vocoder takes no " + word);
+                }
+                const gui::HWND scene = sceneWindowOf(sw->module(Tool::Vocoder));
+                if (!scene) return end("the vocoder has no scene window");
+                const gui::Point save = toolElementCentre(scene, 16 + 72 * 2, 336, 64, 24);  // VOCODER_SAVE
+                gui::headless::click(save.x, save.y);
+                step = Step::Saving;
+                return;
+            }
+            case Step::Saving: {
+                playback::VoiceHosts& v = voiceHosts(k);
+                if (v.lastTake.empty()) return;
+                r.take = v.lastTake;
+                r.loudness = waveLoudness(r.take, r.seconds);
+                return end("");
+            }
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(r.failure.empty()) << r.failure;
+    EXPECT_TRUE(kit::equalText(sys::fileNameOf(r.take), "vocoder.wav")) << r.take;
+    EXPECT_GT(r.loudness, 0.001) << "the take is silent or no WAV";
+    EXPECT_NEAR(r.seconds, 1.0, 0.1) << "the take is as long as the modulator";
+}
+
+}  // namespace
+}  // namespace yx::app
