@@ -574,6 +574,14 @@ class ProgramRack : public ui::commands::RackPort {
         if (k_.playbackServices) k_.playbackServices->clearEffectWave();
     }
 
+    // The special edition's style: chosen first, then its tempo and bar everywhere they are kept.
+    int32_t StilNummer() override { return k_.config.ed.StilNummer; }
+    void setStilNummer(int32_t style) override { k_.config.ed.StilNummer = static_cast<int16_t>(style); }
+    void SetSpeed() override {
+        if (auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices.get())) p->setStyle(k_.config.ed.StilNummer);
+        else core::SetSpeed(k_.config.ed);
+    }
+
     void showStretchDialog() override {
         if (windows) windows->showTempoDialog();
         else RackPort::showStretchDialog();

@@ -595,6 +595,21 @@ class SongPlayerBinding : public PlaybackBinding {
     }
     playback::SongPlayer* songPlayer() const override { return ab_.get(); }
     playback::EffectStudioPort* effectStudio() const override { return ports_.effectStudio.get(); }
+    void setStyle(int16_t style) override {
+        k_.config.ed.StilNummer = style;
+        core::SetSpeed(k_.config.ed);
+        song::SongContext* model = ctx_ ? ctx_ : tables_.context();
+        if (model != nullptr) model->setStyle(style);
+        if (!ab_) return;  // the player and the studio take the bar when they are made
+        ab_->takeBarLength();
+        playback::EffectStudioPort& studio = ports_.effectStudio ? *ports_.effectStudio : withoutEffectStudio_;
+        studio.SetTaktSamples(ctx_->ed().TaktBytes / 4);
+        // The time-stretch tempos start from the new base tempo.
+        if (controls_ && ctx_->ed().Special()) {
+            playback::MixerControls& c = controls_->controls();
+            c.SourceBPM = c.ZielBPM = ctx_->ed().BasisTempo;
+        }
+    }
     playback::VisualiserPort* visualiser() const override { return ports_.visualiser.get(); }
 #ifdef YX_WITH_ARRANGER
     ArrangerBinding* arranger() const override { return arranger_.get(); }

@@ -105,6 +105,10 @@ class PlaybackBinding : public playback::PlaybackServices {
     virtual MediaForms* media() const { return nullptr; }
     // The dialog control on Yx_OS the visualiser page's dialogs open (it outlives the binding's use).
     void bindDialogControl(song::DialogControl* dialogs) { dialogControl_ = dialogs; }
+    // The special edition's style (the style buttons): the start context's and the song's
+    // edition take its base tempo and bar (core::SetSpeed), the player counts in the new bar
+    // and the effect studio's empty bar follows (TaktBytes / 4). Other editions keep theirs.
+    virtual void setStyle(int16_t style) = 0;
     // The progress window the MP3 and download forms show (before the first AInit; it
     // outlives the binding's use).
     void bindProgressWindow(playback::ProgressWindow* window) { progressWindow_ = window; }

@@ -49,6 +49,11 @@ SongPlayer::~SongPlayer() {
     n_.engine.RpDrum("Ldrum", nullptr, 0);
 }
 
+void SongPlayer::takeBarLength() {
+    TaktBytes = song_.ed().TaktBytes;
+    TaktHundertstel = TaktBytes / 100;
+}
+
 void SongPlayer::handLoopTable() { n_.engine.RpDrum("Ldrum", LoopTabelle.data(), 0); }
 
 // ---------------------------------------------------------------- helpers

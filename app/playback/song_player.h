@@ -121,6 +121,8 @@ class SongPlayer : public PlaybackServices, private TransportState {
     void RotPlayRestart();
     void TaktAufNull();
     void SofortAus(std::string_view mode);
+    // The song's bar changed (a style's tempo): the player counts in the new bar from now on.
+    void takeBarLength();
 
     // ---- sequencer ----
     void PlayUpdate(int startphase) override;

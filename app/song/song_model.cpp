@@ -106,6 +106,11 @@ SongContext::SongContext(const Edition& ed, std::shared_ptr<MixParameterStore> s
     SampleBereicheSetzen();
 }
 
+void SongContext::setStyle(int16_t stil) {
+    ed_.StilNummer = stil;
+    core::SetSpeed(ed_);
+}
+
 void SongContext::SampleBereicheSetzen() {
     for (auto& b : SampleBereiche) b = SampleRange{};
     SampleBereiche[0] = {"", 1, 1999};

@@ -165,6 +165,9 @@ class SongContext {
     explicit SongContext(const Edition& ed, std::shared_ptr<MixParameterStore> store = nullptr);
 
     const Edition& ed() const { return ed_; }
+    // The special edition's style: the base tempo and the bar constants follow it
+    // (core::SetSpeed); other editions keep theirs.
+    void setStyle(int16_t stil);
 
     // Track operations.
     int32_t PlatzierungEinfuegen(int32_t t, int32_t tick, int32_t sample);

@@ -235,6 +235,46 @@ TEST_F(PlaybackBindingTest, TheEffectStudioIsTheRealControlAndAllStopStopsIt) {
     EXPECT_EQ(log.find("effect studio could not be created"), std::string::npos) << log;
 }
 
+// A style button of the special edition changes the base tempo: the song's edition, the
+// player's bar and the effect studio's empty bar follow it. The demo library is the Rilo3
+// one, so the editions are made special in place; the edition's other constants do not matter
+// here.
+TEST_F(PlaybackBindingTest, AStyleSetsTheBarOfThePlayerAndTheEffectStudio) {
+    starten();
+    auto* studio = dynamic_cast<playback::EffectStudioControl*>(binding->effectStudio());
+    ASSERT_NE(studio, nullptr);
+    com::ControlHost* host = studio->host();
+    ASSERT_NE(host, nullptr);
+    const std::vector<int16_t> flat(500, 12800);
+    ASSERT_TRUE(sys::writeFileAtomic("c:\\flat.pcm", flat.data(), flat.size() * 2));
+    // OpenFile, ApendEmpty(1), WriteFile without a header: the samples of one empty bar.
+    auto emptyBar = [&]() -> int64_t {
+        com::Value r;
+        if (!host->call(35, &r, std::string("c:\\flat.pcm")).isOk() || asLong(r) != 1) return -1;
+        if (!host->call(45, &r, int16_t{1}).isOk() || asLong(r) != 1) return -1;
+        if (!host->call(44, &r, std::string("c:\\long.pcm"), com::Value::boolean(false)).isOk()) return -1;
+        const auto written = sys::readWholeFile("c:\\long.pcm");
+        return written ? static_cast<int64_t>(written->size() / 2) - 500 : -1;
+    };
+    EXPECT_EQ(emptyBar(), 75600);
+
+    k.config.ed.Art = core::EditionArt::Special;
+    ctx->ed_.Art = core::EditionArt::Special;
+    struct StyleCase {
+        int16_t style;
+        int32_t taktBytes;
+    };
+    for (const StyleCase f : {StyleCase{2, 470400}, StyleCase{4, 338688}, StyleCase{1, 302400}}) {
+        binding->setStyle(f.style);
+        EXPECT_EQ(k.config.ed.StilNummer, f.style);
+        EXPECT_EQ(k.config.ed.TaktBytes, f.taktBytes);
+        EXPECT_EQ(ctx->ed().StilNummer, f.style);
+        EXPECT_EQ(ctx->ed().TaktBytes, f.taktBytes);
+        EXPECT_EQ(ab->state().TaktBytes, f.taktBytes);
+        EXPECT_EQ(emptyBar(), f.taktBytes / 4) << f.style;
+    }
+}
+
 #ifdef YX_ANIMOCX_LIBRARY
 // The player's visualiser port is the front control created by its ProgID, with the fake
 // visualiser library loaded from the system folder as the visualiser host loads it. Not

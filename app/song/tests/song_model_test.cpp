@@ -224,6 +224,29 @@ TEST(SongLengthTest, SecondsFollowTempoAndBaseTempo) {
     }
 }
 
+// A style change reaches the song's own copy of the edition, which sample import and song
+// export count bars by: the special edition's bar follows the style's tempo; other editions
+// keep their bar.
+TEST(SongStyleTest, TheStyleSetsTheBarOfTheSongsEdition) {
+    struct StyleCase {
+        EditionArt art;
+        int16_t style;
+        int32_t tempo, taktBytes;
+    };
+    const StyleCase cases[] = {{EditionArt::Special, 2, 90, 470400}, {EditionArt::Special, 4, 125, 338688},
+                               {EditionArt::Special, 5, 90, 470400}, {EditionArt::Special, 3, 140, 302400},
+                               {EditionArt::Special, 9, 140, 302400}, {EditionArt::Rilo3, 2, 140, 302400}};
+    for (const auto& f : cases) {
+        Environment env;
+        auto ctx = testing::newContext(BuildEdition(f.art), env);
+        ctx->setStyle(f.style);
+        EXPECT_EQ(ctx->ed().StilNummer, f.style);
+        EXPECT_EQ(ctx->ed().BasisTempo, f.tempo) << f.style;
+        EXPECT_EQ(ctx->ed().TaktBytes, f.taktBytes) << f.style;
+        EXPECT_EQ(ctx->ed().SchlagBytes, f.taktBytes / 4) << f.style;
+    }
+}
+
 TEST_F(SongModelTest, ScrollEndFromTheLastSoundingBar) {
     ctx->PlatzierungEinfuegen(0, 0, 6);
     ctx->MixEndeBerechnen();
