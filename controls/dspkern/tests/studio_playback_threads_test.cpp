@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -143,6 +145,86 @@ TEST_F(StudioPlaybackThreads, StopEndsAWorkerWaitingForAnUnservedBlockEndAndTheN
     ASSERT_EQ(playback_.start(), 1);
     EXPECT_TRUE(eventually([&] { return playback_.rendered() > StudioPlayback::kLookAhead && playback_.playerStarted(); }));
     EXPECT_TRUE(eventually([&] { return playback_.peak() == kLevel; }));
+}
+
+// The Hyper's start order on the virtual device: mute, master volume, the first tone, full
+// volume, block mode without loop, a recording, a prepared restart, the work file (a mono
+// wave with its header), start; the block handler sets the next block's tone and prepares
+// its restart, and after three blocks asks to stop. With the effects off every recorded
+// block is what an offline stretcher gives for that block's tone from the sample start,
+// faded at its end; the device plays the same samples.
+TEST_F(StudioPlaybackThreads, TheHyperStartOrderPlaysEachBlockAtItsToneFromTheSampleStart) {
+    const std::vector<int16_t> tones = {0, 12, -12, 7, 5, -7, 3, 0, 2, -2};
+    // Two seconds of a harmonic tone with a period of 441 samples, written with a header.
+    std::vector<int16_t> tone(88200);
+    for (size_t i = 0; i < tone.size(); ++i) {
+        const double t = 2 * 3.141592653589793 * static_cast<double>(i % 441) / 441;
+        tone[i] = static_cast<int16_t>(9000 * std::sin(t) + 3000 * std::sin(2 * t) + 1500 * std::sin(3 * t));
+    }
+    root_.writeNative("tone.pcm", std::string(reinterpret_cast<const char*>(tone.data()), tone.size() * 2));
+    {
+        EffectStudio writer;
+        ASSERT_EQ(writer.OpenFile("c:\\tone.pcm"), 1);
+        ASSERT_EQ(writer.WriteFile("c:\\work.wav", true), 1);
+    }
+
+    playback_.setVolume(playerVolumeFromPromille(0));  // the mute
+    Master_SetVolume(500);
+    studio_->stretcher().SetFactor(*pitchFactorFromTone(tones[0]));
+    playback_.setVolume(playerVolumeFromPromille(1000));
+    playback_.setBlockMode(true, kBlock);
+    studio_->stretcher().SetLoop(false);
+    playback_.setRecordFile("c:\\hyper.wav");
+    playback_.prepareRestart(true);
+    ASSERT_EQ(studio_->OpenFile("c:\\work.wav"), 1);
+    ASSERT_EQ(studio_->sample().size(), tone.size()) << "the header is not sound";
+    ASSERT_EQ(playback_.start(), 1);
+    // Blocks go on after the recording ended, until the player has its prefill (the ring
+    // takes eight blocks before the device has to move).
+    for (size_t n = 0; n < 8; ++n) {
+        serveBlockEnd([&](int32_t block) {
+            studio_->stretcher().SetFactor(*pitchFactorFromTone(tones[static_cast<size_t>(block) + 1]));
+            playback_.prepareRestart(true);
+            if (block == 2) playback_.prepareStop();
+        });
+    }
+    ASSERT_TRUE(eventually([&] { return playback_.playerStarted(); }));
+
+    // Blocks 0..3 were recorded: the request in block 2's handler ends it at block 3's end.
+    const std::string wav = root_.readNative("hyper.wav");
+    ASSERT_GE(wav.size(), 44u);
+    const auto recorded = samplesOf(wav, 44);
+    ASSERT_EQ(recorded.size(), 4u * kBlock);
+
+    PeriodStretcher offline;
+    ASSERT_EQ(offline.Analyse(tone.data(), static_cast<int32_t>(tone.size())), 0);
+    std::vector<int16_t> expected(recorded.size());
+    for (size_t b = 0; b < 4; ++b) {
+        offline.Rewind();
+        offline.SetFactor(*pitchFactorFromTone(tones[b]));
+        int16_t* block = expected.data() + b * kBlock;
+        ASSERT_EQ(offline.Generate(block, kBlock), 0) << b;
+        for (int32_t q = kBlock - StudioPlayback::kBlockFade; q < kBlock; ++q)
+            block[q] = static_cast<int16_t>(block[q] * (kBlock - q) / StudioPlayback::kBlockFade);
+    }
+    for (size_t b = 0; b < 4; ++b) {
+        const auto from = static_cast<std::ptrdiff_t>(b * kBlock);
+        EXPECT_TRUE(std::equal(recorded.begin() + from, recorded.begin() + from + kBlock, expected.begin() + from))
+            << "block " << b << " (tone " << tones[b] << ")";
+    }
+    EXPECT_GT(*std::max_element(recorded.begin(), recorded.end()), 4000) << "audible";
+
+    // The device plays the ring from its start: its left channel holds the recorded samples.
+    std::vector<int16_t> heard;
+    for (int i = 0; i < 200 && heard.size() < 2 * recorded.size() + 2 * 4410; ++i) {
+        snd::virtualBackend().advanceFrames(2205);
+        const auto part = snd::virtualBackend().takeRecorded();
+        heard.insert(heard.end(), part.begin(), part.end());
+    }
+    std::vector<int16_t> left;
+    for (size_t i = 0; i < heard.size(); i += 2) left.push_back(heard[i]);
+    const auto at = std::search(left.begin(), left.end(), recorded.begin(), recorded.end());
+    EXPECT_NE(at, left.end()) << "the device did not play the recorded samples";
 }
 
 }  // namespace
