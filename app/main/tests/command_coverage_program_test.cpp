@@ -1,14 +1,14 @@
 // The end-to-end twin of the dispatcher's content coverage check: in the running program on
 // the built stage, a scripted press and release at the centre of every dispatched element's
-// rectangle reaches OKlick with that element's number. The arranger page and then the
-// arranger with each overlay are shown in turn, and each number is pressed on the first of
-// them that shows its element; numbers whose element none shows are not pressed. The
-// commands themselves are held back (a recorder is placed in front of the table), so a press
-// on quit or on a page button does not end the run or move it to another page.
+// rectangle reaches OKlick with that element's number. The arranger, matrix and visualiser
+// pages are pressed, and the arranger with each overlay; each group of views runs in its
+// own program (one test per group, sharded so CTest runs them side by side). Within a group each number is pressed on
+// the first view that shows its element; numbers whose element none shows are not pressed.
+// The commands themselves are held back (a recorder is placed in front of the table), so a
+// press on quit or on a page button does not end the run or move it to another page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <chrono>
 #include <set>
 #include <string>
@@ -21,6 +21,7 @@
 #include "app/ui/scene/page_scene.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/headless.h"
+#include "platform/gui/gui.h"
 
 namespace yx::app {
 namespace {
@@ -29,12 +30,44 @@ constexpr auto kCoveragePatience = std::chrono::seconds(400);
 // Main-loop passes a press and its release may take before the number counts as not reached.
 constexpr int kPassesPerPress = 30;
 
-// The views pressed: the arranger page, then the arranger with each overlay (indices into
-// pageViews()). The other main pages are not pressed yet: on the pads page the pad and
-// effect-rack buttons do not reach the dispatcher at their centres.
-constexpr size_t kCoverageViews[] = {0, 5, 6, 7};
+// The button element the press routing tries before onr at its centre, or 0: the first element
+// of a lower number on a shown page whose type takes presses and whose rectangle holds the
+// point (a Special lets the search go on, so it never covers).
+int32_t coveringElement(PageBinding& pages, int32_t onr, int32_t mask, int32_t x, int32_t y) {
+    using ui::pages::ElementTyp;
+    for (int32_t below = 1; below < onr; ++below) {
+        const ui::pages::ElementEintrag* e = pages.pages().element(below);
+        if (!e || (e->Seiten & mask) == 0) continue;
+        const auto t = static_cast<ElementTyp>(e->Typ);
+        if (t != ElementTyp::RollOverButton && t != ElementTyp::OnOffRollOverButton && t != ElementTyp::OnOffButton &&
+            t != ElementTyp::RadioButton && t != ElementTyp::Button)
+            continue;
+        if (x >= e->ZielX() && x < e->ZielX() + e->Breite() && y >= e->ZielY() && y <= e->ZielY() + e->Hoehe())
+            return below;
+    }
+    return 0;
+}
 
-TEST(CommandCoverageProgram, APressAtEveryDispatchedElementsCentreReachesOKlickWithItsNumber) {
+// One run of the program per group of views, so that CTest runs the groups side by side:
+// each group starts on the arranger page and is reached from there as pageViews() says.
+// The pads and effect-studio pages are not pressed yet: the equaliser's host window stays
+// shown over their pads and effect buttons and takes the presses before the page sees them.
+struct CoverageGroup {
+    const char* name;
+    std::vector<size_t> views;  // indices into pageViews()
+    size_t atLeast;             // numbers the group shows at the least
+};
+
+const CoverageGroup kCoverageGroups[] = {
+    {"ArrangerAndOverlays", {0, 5, 6, 7}, 150},
+    {"Matrix", {2}, 20},
+    {"Visualiser", {4}, 10},
+};
+
+class CommandCoverageProgram : public ::testing::TestWithParam<CoverageGroup> {};
+
+TEST_P(CommandCoverageProgram, APressAtEveryDispatchedElementsCentreReachesOKlickWithItsNumber) {
+    const CoverageGroup& group = GetParam();
     testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied());
@@ -45,11 +78,12 @@ TEST(CommandCoverageProgram, APressAtEveryDispatchedElementsCentreReachesOKlickW
     std::vector<std::string> missed;
     std::string failure;
     size_t view = 0, next = 0;
+    bool first = true;
     int32_t current = 0;
     int waited = 0, settled = 0;
     bool intercepted = false, done = false;
     const auto giveUp = std::chrono::steady_clock::now() + kCoveragePatience;
-    const auto shownView = [&]() -> const testing::View& { return testing::pageViews()[kCoverageViews[view]]; };
+    const auto shownView = [&]() -> const testing::View& { return testing::pageViews()[group.views[view]]; };
 
     ProgramHooks hooks;
     hooks.input = [&](InputBinding& b) { input = &b; };
@@ -70,12 +104,28 @@ TEST(CommandCoverageProgram, APressAtEveryDispatchedElementsCentreReachesOKlickW
                                        [&](int32_t onr, const ui::commands::Press&) { reached.push_back(onr); });
             intercepted = true;
         }
+        // The group's first view, reached from the arranger page.
+        if (first) {
+            first = false;
+            if (group.views[0] != 0) testing::switchPages(pages, shownView().switches);
+            return;
+        }
         // A press under way: wait for its number, then for the release to pass.
         if (current != 0) {
             ++waited;
             const bool got = std::find(reached.begin(), reached.end(), current) != reached.end();
             if (!(got && waited >= 2) && waited < kPassesPerPress) return;
-            if (!got) missed.push_back(std::to_string(current) + " in view " + shownView().file);
+            if (!got) {
+                const gdi::Rect r = pages.elementRect(current);
+                const int32_t cover = coveringElement(pages, current, pages.scene().state().SeitenMaske,
+                                                      (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                // A child window over the element takes the press before the page sees it.
+                const gui::HWND over = gui::windowFromPoint({k.config.layout.LayoutX + (r.left + r.right) / 2,
+                                                            k.config.layout.LayoutY + (r.top + r.bottom) / 2});
+                missed.push_back(std::to_string(current) + " in view " + shownView().file +
+                                 (cover ? " (under " + std::to_string(cover) + ")" : "") +
+                                 (over && gui::getParent(over) ? " (under window " + gui::getCaption(over) + ")" : ""));
+            }
             current = 0;
         }
         // After a page switch, the page settles before the first press.
@@ -99,7 +149,7 @@ TEST(CommandCoverageProgram, APressAtEveryDispatchedElementsCentreReachesOKlickW
             return;
         }
         // This view is done: on to the next one.
-        if (++view >= std::size(kCoverageViews)) return end("");
+        if (++view >= group.views.size()) return end("");
         testing::switchPages(pages, shownView().switches);
         next = 0;
         settled = 0;
@@ -108,12 +158,14 @@ TEST(CommandCoverageProgram, APressAtEveryDispatchedElementsCentreReachesOKlickW
     ASSERT_TRUE(done);
     EXPECT_EQ(failure, "");
     ASSERT_FALSE(numbers.empty());
-    // The arranger and its overlays show well over a hundred of the dispatcher's numbers.
-    EXPECT_GT(pressed.size(), 150u) << pressed.size() << " of " << numbers.size();
+    EXPECT_GT(pressed.size(), group.atLeast) << pressed.size() << " of " << numbers.size();
     std::string list;
     for (const std::string& m : missed) list += m + "; ";
     EXPECT_TRUE(missed.empty()) << missed.size() << " of " << pressed.size() << " pressed numbers missed: " << list;
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, CommandCoverageProgram, ::testing::ValuesIn(kCoverageGroups),
+                         [](const ::testing::TestParamInfo<CoverageGroup>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace yx::app
