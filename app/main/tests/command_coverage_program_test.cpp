@@ -50,8 +50,6 @@ int32_t coveringElement(PageBinding& pages, int32_t onr, int32_t mask, int32_t x
 
 // One run of the program per group of views, so that CTest runs the groups side by side:
 // each group starts on the arranger page and is reached from there as pageViews() says.
-// The pads and effect-studio pages are not pressed yet: the equaliser's host window stays
-// shown over their pads and effect buttons and takes the presses before the page sees them.
 struct CoverageGroup {
     const char* name;
     std::vector<size_t> views;  // indices into pageViews()
@@ -60,7 +58,9 @@ struct CoverageGroup {
 
 const CoverageGroup kCoverageGroups[] = {
     {"ArrangerAndOverlays", {0, 5, 6, 7}, 150},
+    {"Pads", {1}, 60},
     {"Matrix", {2}, 20},
+    {"EffectStudio", {3}, 20},
     {"Visualiser", {4}, 10},
 };
 
