@@ -28,6 +28,7 @@ using playback::Tool;
 using playback::ToolForm;
 
 constexpr int64_t kHyperListenMs = 1500;
+constexpr int32_t kHyperBlocks = 3;
 constexpr auto kHyperPatience = std::chrono::seconds(120);
 
 // Two seconds of a 440 Hz tone as raw 16-bit mono PCM, the work file's form.
@@ -85,14 +86,19 @@ TEST(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
         const auto& st = binding->songPlayer()->state();
         studioPlaying = studioPlaying || (st.HyperPlayerLaeuft && st.EffektPlayerLaeuft);
         blocks = binding->tools().hyper().blockCounter();
-        if (pacer.pacedMs() - pacedAtPlay >= kHyperListenMs) return end("");
-        if (std::chrono::steady_clock::now() > giveUp) return end("the device never moved far enough");
+        // The studio plays on its own thread: on a loaded machine the device can be paced well
+        // ahead of its first block, so the run waits for the blocks themselves too.
+        if (pacer.pacedMs() - pacedAtPlay >= kHyperListenMs && blocks >= kHyperBlocks) return end("");
+        if (std::chrono::steady_clock::now() > giveUp) {
+            if (pacer.pacedMs() - pacedAtPlay < kHyperListenMs) return end("the device never moved far enough");
+            return end("");  // the block count below says how far the studio came
+        }
     };
     const int rc = stage.run(hooks, {"--title", "Rilo Yaxo4"});
     EXPECT_EQ(rc, 0);
     ASSERT_TRUE(failure.empty()) << failure;
     EXPECT_TRUE(studioPlaying) << "the tick did not start the Hyper player";
-    EXPECT_GE(blocks, 3) << "the studio's block ends did not reach the block step";
+    EXPECT_GE(blocks, kHyperBlocks) << "the studio's block ends did not reach the block step";
     const std::vector<int16_t> heard = snd::virtualBackend().takeRecorded();
     const size_t from = static_cast<size_t>(pacedAtPlay * 441 / 10) * 2;
     ASSERT_LT(from, heard.size());

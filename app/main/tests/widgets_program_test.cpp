@@ -19,6 +19,8 @@
 #include "app/ui/start/start_context.h"
 #include "platform/gui/draw/image_io.h"
 #include "platform/gui/headless.h"
+#include "platform/sound/device.h"
+#include "platform/sound/virtual_backend.h"
 
 namespace yx::app {
 namespace {
@@ -36,6 +38,10 @@ class WidgetsProgram : public ::testing::Test {
         ASSERT_TRUE(stage.copied());
         program = fs::path(stage.root()) / "Yaxo" / "Yaxo";
         testing::writeWidgetPages(program);
+        // The start page sets the master slider from the device's volume, which an earlier
+        // program run in this process may have moved (a slider press sets it): start afresh.
+        snd::selectBackend(snd::BackendKind::Virtual);
+        ASSERT_TRUE(snd::virtualBackend().reset()) << "the virtual sound device cannot be reset";
     }
     // The first knob-coloured row of the slider's column in a frame, in page rows.
     static int32_t knobRow(const core::Layout& l, const gdi::Surface& f) {
