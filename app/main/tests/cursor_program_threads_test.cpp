@@ -13,6 +13,7 @@
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
+#include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/song_player.h"
 #include "app/song/mix_file.h"
@@ -28,15 +29,9 @@ namespace {
 constexpr auto kCursorPatience = std::chrono::seconds(240);
 constexpr int32_t kTempoSlider = 42;
 
-TEST(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsAtTheSongEnd) {
-    testing::StageCopy stage;
-    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
-    if (check.skip) GTEST_SKIP() << check.why;
-    ASSERT_TRUE(check.ready) << check.why;
+class CursorProgram : public testing::DemoSoundRun {};
 
-    snd::VirtualPacer pacer;
-    ProgramHooks hooks;
-    hooks.pacer = &pacer;
+TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsAtTheSongEnd) {
     std::string failure;
     enum class Step { Start, Playing, Tempo, Ending, Done } step = Step::Start;
     int32_t startBar = 0, firstPosition = -1, maxX = 0, bars = 0, tempo = 0, pitch = 0;

@@ -13,6 +13,7 @@
 
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
+#include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
@@ -34,15 +35,9 @@ namespace fs = std::filesystem;
 constexpr int64_t kDrumListenMs = 30000;
 constexpr auto kDrumPatience = std::chrono::seconds(120);
 
-TEST(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
-    testing::StageCopy stage;
-    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
-    if (check.skip) GTEST_SKIP() << check.why;
-    ASSERT_TRUE(check.ready) << check.why;
+class ProgramDrums : public testing::DemoSoundRun {};
 
-    snd::VirtualPacer pacer;
-    ProgramHooks hooks;
-    hooks.pacer = &pacer;
+TEST_F(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
     std::string failure, diagnosis, log;
     int pass = 0;
     bool heard = false, matrixFilled = false, padOneProcessed = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/main/playback_binding.h"
+#include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/song_player.h"
 #include "app/playback/tools/hyper_host.h"
@@ -39,15 +40,9 @@ std::string hyperTone() {
     return std::string(reinterpret_cast<const char*>(pcm.data()), pcm.size() * 2);
 }
 
-TEST(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
-    testing::StageCopy stage;
-    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
-    if (check.skip) GTEST_SKIP() << check.why;
-    ASSERT_TRUE(check.ready) << check.why;
+class HyperProgram : public testing::DemoSoundRun {};
 
-    snd::VirtualPacer pacer;
-    ProgramHooks hooks;
-    hooks.pacer = &pacer;
+TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     std::string failure = "the program never started";
     int phase = 0;
     int64_t pacedAtPlay = 0;

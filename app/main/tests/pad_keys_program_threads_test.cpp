@@ -11,6 +11,7 @@
 
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
+#include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/drum_recording.h"
 #include "app/playback/drums.h"
@@ -37,15 +38,9 @@ bool anySound(const std::vector<int16_t>& s) {
     return std::any_of(s.begin(), s.end(), [](int16_t v) { return v != 0; });
 }
 
-TEST(ProgramPadKeys, EAndOnePlayTheStartMixsPadsOnceEach) {
-    testing::StageCopy stage;
-    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
-    if (check.skip) GTEST_SKIP() << check.why;
-    ASSERT_TRUE(check.ready) << check.why;
+class ProgramPadKeys : public testing::DemoSoundRun {};
 
-    snd::VirtualPacer pacer;
-    ProgramHooks hooks;
-    hooks.pacer = &pacer;
+TEST_F(ProgramPadKeys, EAndOnePlayTheStartMixsPadsOnceEach) {
     enum class Phase { Load, StartUp, Press, Listen, DieAway, Done } phase = Phase::Load;
     const int keys[2] = {'E', '1'};
     const int pads[2] = {1, 7};
@@ -135,15 +130,7 @@ TEST(ProgramPadKeys, EAndOnePlayTheStartMixsPadsOnceEach) {
 // and the third pass of the loop become grooves of the loop's bars only, each placed on the
 // drum track; a click preview played meanwhile leaves every pad's file as it was. The record
 // button's flags are set as its command sets them.
-TEST(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
-    testing::StageCopy stage;
-    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
-    if (check.skip) GTEST_SKIP() << check.why;
-    ASSERT_TRUE(check.ready) << check.why;
-
-    snd::VirtualPacer pacer;
-    ProgramHooks hooks;
-    hooks.pacer = &pacer;
+TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
     enum class Phase { Load, StartUp, Recording, Done } phase = Phase::Load;
     std::string failure, diag;
     std::vector<playback::StepRow> before;

@@ -12,6 +12,7 @@
 
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
+#include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/song_player.h"
 #include "app/song/mix_file.h"
@@ -34,15 +35,9 @@ constexpr int64_t kListenMs = 2000;
 // Only a program that never gets its sound going reaches this (sanitisers, a loaded machine).
 constexpr auto kPatience = std::chrono::seconds(120);
 
-TEST(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
-    testing::StageCopy stage;
-    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
-    if (check.skip) GTEST_SKIP() << check.why;
-    ASSERT_TRUE(check.ready) << check.why;
+class ProgramSound : public testing::DemoSoundRun {};
 
-    snd::VirtualPacer pacer;
-    ProgramHooks hooks;
-    hooks.pacer = &pacer;
+TEST_F(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
     std::string failure, log;
     bool started = false, playedThrough = false;
     int64_t pacedAtPlay = 0, clockAtPlay = 0, clockAtEnd = 0;

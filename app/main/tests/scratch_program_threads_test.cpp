@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/main/playback_binding.h"
+#include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/song_player.h"
 #include "app/ui/start/start_context.h"
@@ -38,15 +39,9 @@ constexpr auto kScratchPatience = std::chrono::seconds(120);
 // The scratch scene's cross-fader key (to the right end).
 constexpr int kCrossFaderRightKey = 99;
 
-TEST(ScratchProgram, ScratchOnOpensTheSceneAndMainWindowKeysReachIt) {
-    testing::StageCopy stage;
-    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
-    if (check.skip) GTEST_SKIP() << check.why;
-    ASSERT_TRUE(check.ready) << check.why;
+class ScratchProgram : public testing::DemoSoundRun {};
 
-    snd::VirtualPacer pacer;
-    ProgramHooks hooks;
-    hooks.pacer = &pacer;
+TEST_F(ScratchProgram, ScratchOnOpensTheSceneAndMainWindowKeysReachIt) {
     hooks.beforeStart = [](ui::StartContext&) { gui::headless::clearRecords(); };
     enum class Phase { Open, Fader, Close, Done } phase = Phase::Open;
     std::string failure = "the program never started";
@@ -162,11 +157,7 @@ size_t countLines(const std::vector<std::string>& lines, std::initializer_list<c
     }));
 }
 
-TEST(ScratchProgram, TheSecondStartTakesTheScratchTablesFromTheCachesTheFirstWrote) {
-    testing::StageCopy stage;
-    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
-    if (check.skip) GTEST_SKIP() << check.why;
-    ASSERT_TRUE(check.ready) << check.why;
+TEST_F(ScratchProgram, TheSecondStartTakesTheScratchTablesFromTheCachesTheFirstWrote) {
     // The debug log records each skin store's source choice.
     std::ofstream(fs::path(stage.root()) / "Yaxo" / "Yaxo" / "yxlog") << "";
     ASSERT_TRUE(scratchTableCaches(stage).empty()) << "the stage ships scratch caches";

@@ -1,0 +1,30 @@
+// The fixture of the program tests that listen: a fresh stage copy with the demo library,
+// the virtual sound device reset, and a pacer that moves the device in step with the
+// program's threads, already in the hooks. Skipped where the build has no stage or no demo
+// library. A test program derives its own suite from it:
+//   class ProgramDrums : public testing::DemoSoundRun {};
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/main/program.h"
+#include "app/main/tests/program_harness.h"
+#include "platform/sound/virtual_pacer.h"
+
+namespace yx::app::testing {
+
+class DemoSoundRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const SoundStageCheck check = prepareDemoSoundRun(stage);
+        if (check.skip) GTEST_SKIP() << check.why;
+        ASSERT_TRUE(check.ready) << check.why;
+        hooks.pacer = &pacer;
+    }
+
+    StageCopy stage;
+    snd::VirtualPacer pacer;
+    ProgramHooks hooks;
+};
+
+}  // namespace yx::app::testing
