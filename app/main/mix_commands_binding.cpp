@@ -1,5 +1,8 @@
 #include "app/main/mix_commands_binding.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/main/arranger_binding.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
@@ -130,6 +133,9 @@ void bindSongServices(ui::StartContext& k, song::SongContext& ctx) {
     ctx.svc.freeBytes = [](const std::string& path) { return sys::driveFreeBytes(std::string_view(path)); };
 #ifdef YX_WITH_ENGINE
     ctx.svc.waveDauer = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
+    ctx.svc.openWaveLength = [](int32_t h, int64_t size) {
+        return ::BWaveDauer(h, 0, static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX)));
+    };
 #endif
 }
 

@@ -1,7 +1,9 @@
 #include "app/main/playback_binding.h"
 #include "app/playback/progress_window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "app/main/controls_binding.h"
@@ -762,6 +764,10 @@ class SongPlayerBinding : public PlaybackBinding {
         // A sample's length as the engine reads it (0 when unreadable).
         if (!ctx_->svc.waveDauer)
             ctx_->svc.waveDauer = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
+        if (!ctx_->svc.openWaveLength)
+            ctx_->svc.openWaveLength = [](int32_t h, int64_t size) {
+                return ::BWaveDauer(h, 0, static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX)));
+            };
 #endif
 #endif
         createMedia();

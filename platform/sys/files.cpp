@@ -25,6 +25,7 @@
 #include "platform/kit/encoding.h"
 #include "platform/kit/text.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/file_calls.h"
 #include "platform/sys/handles.h"
 #include "platform/sys/paths.h"
 
@@ -118,8 +119,12 @@ struct OpenFile {
     FileId fid;
     uint32_t access = 0;
     uint64_t opener = 0;
+    uint64_t sizeAtOpen = 0;  // from the open's own status query
     ~OpenFile() {
-        if (fd >= 0) close(fd);
+        if (fd >= 0) {
+            file_calls::count(file_calls::Kind::Close);
+            close(fd);
+        }
         if (opener) unregister(fid, opener);
     }
 };
@@ -188,10 +193,12 @@ std::shared_ptr<OpenFile> openNative(const std::string& native, uint32_t access,
     }
     std::lock_guard g(shares().m);
     struct stat before {};
+    file_calls::count(file_calls::Kind::Lookup);
     bool existed = stat(native.c_str(), &before) == 0;
     // Only regular files: opening a pipe or device could block with the table locked.
     if (existed && !S_ISREG(before.st_mode)) return nullptr;
     if (existed && (access & kWrite) && readOnlyMode(before)) return nullptr;
+    file_calls::count(file_calls::Kind::Open);
     int fd = open(native.c_str(), flags, createMode);
     if (fd < 0) return nullptr;
     auto f = std::make_shared<OpenFile>();
@@ -199,14 +206,42 @@ std::shared_ptr<OpenFile> openNative(const std::string& native, uint32_t access,
     f->native = native;
     f->access = access;
     struct stat st {};
+    file_calls::count(file_calls::Kind::Status);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     f->fid = idOf(st);
+    f->sizeAtOpen = static_cast<uint64_t>(st.st_size);
     if (!openAllowedLocked(f->fid, access, share)) return nullptr;
     bool truncate = disp == Disposition::TruncateExisting || (disp == Disposition::CreateAlways && existed);
     if (truncate) {
         if (!(access & kWrite) || largestMappingLocked(f->fid) > 0 || ftruncate(fd, 0) != 0) return nullptr;
     }
     f->opener = registerLocked(f->fid, access, share);
+    return f;
+}
+
+// Opens an existing file for reading by its native name with two file calls: the open and
+// its status query, which tells a regular file and its size. Non-blocking, so a pipe or a
+// device cannot hold the table's lock; regular files ignore the flag. `missing` says that
+// the name is not there, so a case-insensitive lookup may still find the file.
+std::shared_ptr<OpenFile> openForReading(const std::string& native, uint32_t share, bool& missing) {
+    std::lock_guard g(shares().m);
+    file_calls::count(file_calls::Kind::Open);
+    const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        missing = errno == ENOENT || errno == ENOTDIR;
+        return nullptr;
+    }
+    auto f = std::make_shared<OpenFile>();
+    f->fd = fd;
+    f->native = native;
+    f->access = kRead;
+    struct stat st {};
+    file_calls::count(file_calls::Kind::Status);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    f->fid = idOf(st);
+    f->sizeAtOpen = static_cast<uint64_t>(st.st_size);
+    if (!openAllowedLocked(f->fid, kRead, share)) return nullptr;
+    f->opener = registerLocked(f->fid, kRead, share);
     return f;
 }
 
@@ -233,6 +268,7 @@ int64_t readAll(int fd, void* buf, size_t n, std::optional<uint64_t> at = std::n
     auto* p = static_cast<uint8_t*>(buf);
     size_t got = 0;
     while (got < n) {
+        file_calls::count(file_calls::Kind::Read);
         ssize_t r =
             at ? pread(fd, p + got, n - got, static_cast<off_t>(*at + got)) : read(fd, p + got, n - got);
         if (r < 0 && errno == EINTR) continue;
@@ -331,6 +367,13 @@ uint32_t attributesOf(const struct stat& st, std::string_view name) {
 // Handles.
 
 FileHandle fileOpen(std::string_view path, uint32_t access, uint32_t share, Disposition disp) {
+    if (access == kRead && disp == Disposition::OpenExisting) {
+        if (auto spelled = toNativeAsGiven(path)) {
+            bool missing = false;
+            if (auto f = openForReading(*spelled, share, missing)) return addHandle(std::move(f));
+            if (!missing) return 0;
+        }
+    }
     return addHandle(openNative(nativeOf(path), access, share, disp));
 }
 
@@ -378,8 +421,16 @@ std::optional<uint64_t> fileTell(FileHandle h) {
 std::optional<uint64_t> fileSize(FileHandle h) {
     auto f = fileTable().get(h);
     struct stat st {};
-    if (!f || fstat(f->fd, &st) != 0) return std::nullopt;
+    if (!f) return std::nullopt;
+    file_calls::count(file_calls::Kind::Status);
+    if (fstat(f->fd, &st) != 0) return std::nullopt;
     return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<uint64_t> fileSizeAtOpen(FileHandle h) {
+    auto f = fileTable().get(h);
+    if (!f) return std::nullopt;
+    return f->sizeAtOpen;
 }
 
 bool fileSetEnd(FileHandle h) {
@@ -409,19 +460,25 @@ std::string fileNativePath(FileHandle h) {
 bool fileExists(std::string_view path) {
     struct stat st {};
     std::string n = nativeOf(path);
-    return !n.empty() && stat(n.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    if (n.empty()) return false;
+    file_calls::count(file_calls::Kind::Lookup);
+    return stat(n.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool folderExists(std::string_view path) {
     struct stat st {};
     std::string n = nativeOf(path);
-    return !n.empty() && stat(n.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (n.empty()) return false;
+    file_calls::count(file_calls::Kind::Lookup);
+    return stat(n.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::optional<uint64_t> fileSizeOf(std::string_view path) {
     struct stat st {};
     std::string n = nativeOf(path);
-    if (n.empty() || stat(n.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    if (n.empty()) return std::nullopt;
+    file_calls::count(file_calls::Kind::Lookup);
+    if (stat(n.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
     return static_cast<uint64_t>(st.st_size);
 }
 

@@ -34,6 +34,8 @@ enum class Disposition {
 // File attribute bits as Windows numbers them.
 enum Attr : uint32_t { kAttrReadOnly = 1, kAttrHidden = 2, kAttrSystem = 4, kAttrDirectory = 16, kAttrArchive = 32, kAttrNormal = 128 };
 
+// Opens regular files only. A read of an existing file tries the path as spelled first and
+// looks its names up case-insensitively only when that spelling is missing.
 FileHandle fileOpen(std::string_view path, uint32_t access, uint32_t share, Disposition disp);
 bool fileClose(FileHandle h);
 // Sequential I/O at the handle's position. Returns bytes moved, -1 on error.
@@ -46,6 +48,8 @@ enum class SeekFrom { Begin, Current, End };
 std::optional<uint64_t> fileSeek(FileHandle h, int64_t offset, SeekFrom from);
 std::optional<uint64_t> fileTell(FileHandle h);
 std::optional<uint64_t> fileSize(FileHandle h);
+// The size the file had when it was opened, from the open's own status query (no file call).
+std::optional<uint64_t> fileSizeAtOpen(FileHandle h);
 bool fileSetEnd(FileHandle h);  // truncate or extend to the current position
 bool fileFlush(FileHandle h);
 std::string fileNativePath(FileHandle h);

@@ -26,6 +26,7 @@
 
 #include "platform/kit/encoding.h"
 #include "platform/kit/text.h"
+#include "platform/sys/file_calls.h"
 
 namespace yx::sys {
 
@@ -397,6 +398,7 @@ bool scanFolder(const std::string& folder, const struct stat& st, FolderTable& t
     t.ino = st.st_ino;
     t.mtime = st.st_mtim;
     t.racy = toNs(st.st_mtim) + kRacyNs >= realNowNs();
+    file_calls::count(file_calls::Kind::Lookup);
     DIR* d = opendir(folder.empty() ? "/" : folder.c_str());
     if (!d) return false;
     while (dirent* e = readdir(d)) {
@@ -414,6 +416,7 @@ bool scanFolder(const std::string& folder, const struct stat& st, FolderTable& t
 
 bool exists(const std::string& path) {
     struct stat st {};
+    file_calls::count(file_calls::Kind::Lookup);
     return lstat(path.c_str(), &st) == 0;
 }
 
@@ -431,6 +434,7 @@ std::optional<std::string> findInFolder(const std::string& folder, std::string_v
     // A folder without a table is asked for the exact name first: one lstat, no scan.
     if (!hasTable(folder) && exists(exactPath)) return exactName;
     struct stat st {};
+    file_calls::count(file_calls::Kind::Lookup);
     if (stat(folder.empty() ? "/" : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     const std::string key = kit::lcase(name);
     auto& c = lookupCache();
@@ -475,13 +479,17 @@ std::optional<std::string> findInFolder(const std::string& folder, std::string_v
 
 }  // namespace
 
-std::optional<std::string> toNative(std::string_view windowsPath) {
+namespace {
+
+// The native path of windowsPath; with lookUp false, spelled as given without asking the file
+// system anything.
+std::optional<std::string> nativeSpelling(std::string_view windowsPath, bool lookUp) {
     auto abs = absoluteWindowsPath(windowsPath);
     if (!abs) return std::nullopt;
     auto d = driveOf((*abs)[0]);
     if (!d) return std::nullopt;
     std::string cur = d->native;
-    bool existing = true;
+    bool existing = lookUp;
     for (auto comp : splitComponents(std::string_view(*abs).substr(2))) {
         comp = stripTrailingDots(comp);
         std::string exactName = windowsNameToNative(comp);
@@ -495,6 +503,16 @@ std::optional<std::string> toNative(std::string_view windowsPath) {
         cur += "/" + exactName;
     }
     return cur.empty() ? std::string("/") : cur;
+}
+
+}  // namespace
+
+std::optional<std::string> toNative(std::string_view windowsPath) {
+    return nativeSpelling(windowsPath, true);
+}
+
+std::optional<std::string> toNativeAsGiven(std::string_view windowsPath) {
+    return nativeSpelling(windowsPath, false);
 }
 
 namespace {

@@ -62,6 +62,9 @@ std::optional<std::string> absoluteWindowsPath(std::string_view windowsPath);
 // case-insensitively (ASCII and Latin-1 letters); missing components keep the case given.
 // A trailing "." on the last name is dropped. nullopt for an unknown drive or an empty path.
 std::optional<std::string> toNative(std::string_view windowsPath);
+// The same path spelled exactly as given, without looking anything up: what toNative
+// returns whenever that spelling exists. For a first try before the case-insensitive lookup.
+std::optional<std::string> toNativeAsGiven(std::string_view windowsPath);
 
 // Maps a native absolute path (or a file:// URI) back to a Windows path.
 std::optional<std::string> fromNative(std::string_view nativePathOrUri);

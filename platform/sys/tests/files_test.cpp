@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/sys/file_calls.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -109,6 +110,33 @@ TEST_F(FilesTest, RefusedOpensDoNotTouchTheFile) {
     fileClose(reader);
     EXPECT_TRUE(writeFileAtomic("c:\\keep.bin", "new", 3));
     EXPECT_EQ(root_.readNative("keep.bin"), "new");
+}
+
+TEST_F(FilesTest, AReadOfTheSpelledPathOpensWithTwoFileCalls) {
+    root_.writeNative("Sounds/Kick.wav", "0123456789");
+    const std::string m = root_.native("Sounds") + "/";
+    ASSERT_EQ(mkfifo((m + "pipe.wav").c_str(), 0600), 0);
+    {
+        const FileCallCounter counter;
+        const FileHandle h = fileOpen("c:\\Sounds\\Kick.wav", kRead, kShareReadWrite, Disposition::OpenExisting);
+        ASSERT_NE(h, 0);
+        EXPECT_EQ(fileSizeAtOpen(h), 10u);
+        fileClose(h);
+        const FileCallTally t = counter.tally();
+        EXPECT_EQ(t.opens, 1u);
+        EXPECT_EQ(t.status, 1u);
+        EXPECT_EQ(t.lookups, 0u);
+        EXPECT_EQ(t.closes, 1u);
+    }
+    // Other spellings fall back to the case-insensitive lookup; share rules still hold.
+    const FileHandle h = fileOpen("c:\\SOUNDS\\kick.WAV", kRead, kShareNone, Disposition::OpenExisting);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(fileOpen("c:\\Sounds\\Kick.wav", kRead, kShareReadWrite, Disposition::OpenExisting), 0);
+    fileClose(h);
+    // Neither a pipe (no writer: a blocking open would hang) nor a folder is opened.
+    EXPECT_EQ(fileOpen("c:\\Sounds\\pipe.wav", kRead, kShareReadWrite, Disposition::OpenExisting), 0);
+    EXPECT_EQ(fileOpen("c:\\Sounds", kRead, kShareReadWrite, Disposition::OpenExisting), 0);
+    EXPECT_EQ(fileOpen("c:\\Sounds\\none.wav", kRead, kShareReadWrite, Disposition::OpenExisting), 0);
 }
 
 TEST_F(FilesTest, DeleteOfAnOpenFileFails) {
