@@ -42,7 +42,10 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     PageBinding(ui::StartContext& k, SongTables& songTables);
 
     void elementStarts(bool rilo3) override { context_.elementStarts(rilo3); }
-    void readPageFiles() override { context_.readPageFiles(k_.config.ProgrammPfad, k_.config.layout); }
+    void readPageFiles() override {
+        context_.readPageFiles(k_.config.ProgrammPfad, k_.config.layout);
+        context_.mixerForEdition(k_.config.ed.Rilo4());
+    }
     void loadSpecialPictures() override { context_.loadSpecialPictures(k_.config.layout); }
     void readCoordinates() override { context_.readCoordinates(k_.config.ProgrammPfad, k_.config.layout); }
     void layoutConstants() override;

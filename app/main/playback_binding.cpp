@@ -613,6 +613,7 @@ class SongPlayerBinding : public PlaybackBinding {
         }
     }
     playback::VisualiserPort* visualiser() const override { return ports_.visualiser.get(); }
+    playback::MixerControls* mixerControls() const override { return controls_ ? &controls_->controls() : nullptr; }
 #ifdef YX_WITH_ARRANGER
     ArrangerBinding* arranger() const override { return arranger_.get(); }
 #endif

@@ -21,6 +21,7 @@ class PadEffectsPort;
 class Previews;
 class DrumRecording;
 class ProgressWindow;
+class MixerControls;
 }
 
 namespace yx::song {
@@ -92,6 +93,9 @@ class PlaybackBinding : public playback::PlaybackServices {
     // What makes the sliders, meters, knobs and cursor drawing (called once, with the player).
     void bindControls(ControlsFactory make) { controlsFactory_ = std::move(make); }
 
+    // The sliders', meters' and knobs' state (the mixer's scroll offset); nullptr before the
+    // first AInit.
+    virtual playback::MixerControls* mixerControls() const { return nullptr; }
     // The arranger view the player's song port moves; nullptr before the first AInit or in a
     // build without it.
     virtual ArrangerBinding* arranger() const { return nullptr; }

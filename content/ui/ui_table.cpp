@@ -63,8 +63,22 @@ std::vector<std::string> words(std::string_view s) {
 
 std::string field(const Row& r, size_t i) { return i < r.fields.size() ? r.fields[i] : std::string(); }
 
+// "{n}" becomes the element's place in its range; "{n+K}" its place plus K (a range that
+// continues another's count).
 std::string substitute(std::string s, int32_t index) {
-    for (size_t p; (p = s.find("{n}")) != std::string::npos;) s.replace(p, 3, std::to_string(index));
+    for (size_t p = 0; (p = s.find("{n", p)) != std::string::npos;) {
+        const size_t close = s.find('}', p);
+        if (close == std::string::npos) break;
+        int32_t shift = 0;
+        const std::string_view inner = std::string_view(s).substr(p + 2, close - p - 2);
+        if (!inner.empty() && (inner[0] != '+' || !toInt(inner.substr(1), shift))) {
+            ++p;  // not a place marker: left as written
+            continue;
+        }
+        const std::string number = std::to_string(index + shift);
+        s.replace(p, close - p + 1, number);
+        p += number.size();
+    }
     return s;
 }
 

@@ -25,6 +25,12 @@ constexpr int32_t kArrangerLooksFirst = 97;
 constexpr int32_t kArrangerLooksSecond = 1;
 constexpr int32_t kVisibleBars = 22;
 
+// The mixer's strips: each column's first element (number, pan, volume, solo, mute); the
+// Rilo4 edition shows the first 24 of the 32 and scrolls them with its own slider.
+constexpr int32_t kMixerColumnFirsts[] = {747, 780, 813, 846, 879};
+constexpr int32_t kMixerStrips = 32, kMixerStripsRilo4 = 24, kMixerScrollRilo4 = 1928;
+constexpr int16_t kMixerPageBit = 8;
+
 // A page file larger than this is no page description: it is left unread.
 constexpr uint64_t kMaxPageFileBytes = 16u << 20;
 constexpr size_t kMaxNotes = 200;
@@ -68,6 +74,13 @@ int32_t QAbstandOf(int32_t umrechnungsfaktor) {
     return q;
 }
 
+bool onEditionsMixer(int32_t onr, bool rilo4) {
+    if (onr == kMixerScrollRilo4) return rilo4;
+    for (int32_t first : kMixerColumnFirsts)
+        if (onr >= first + kMixerStripsRilo4 && onr < first + kMixerStrips) return !rilo4;
+    return true;
+}
+
 PageContext::PageContext(MessageBoxPort& box, PictureLoaderPort& pictures, TooltipFontSeam& tooltip)
     : box_(box), loader_(pictures), tooltip_(tooltip) {}
 
@@ -78,6 +91,16 @@ void PageContext::elementStarts(bool rilo3) {
     } else {
         for (int32_t onr : kOtherEditionsStartOn) table_.at(onr)->Wert = 1;
     }
+}
+
+void PageContext::mixerForEdition(bool rilo4) {
+    auto leave = [&](int32_t onr) {
+        if (onEditionsMixer(onr, rilo4)) return;
+        if (ElementEintrag* e = table_.at(onr)) e->Seiten = static_cast<int16_t>(e->Seiten & ~kMixerPageBit);
+    };
+    leave(kMixerScrollRilo4);
+    for (int32_t first : kMixerColumnFirsts)
+        for (int32_t onr = first + kMixerStripsRilo4; onr < first + kMixerStrips; ++onr) leave(onr);
 }
 
 void PageContext::readPageFiles(std::string_view programFolder, const core::Layout& layout) {

@@ -55,6 +55,10 @@ std::string QuellPfad(std::string_view pfad);
 // QAbstand of a layout class: round(factor x 8) / 40, stored as a whole number.
 int32_t QAbstandOf(int32_t umrechnungsfaktor);
 
+// Whether the edition's mixer page carries the element (true for every element that is
+// not one of the mixer strips 25..32 or the Rilo4 edition's mixer scroll slider 1928).
+bool onEditionsMixer(int32_t onr, bool rilo4);
+
 class PageContext {
   public:
     PageContext(MessageBoxPort& box, PictureLoaderPort& pictures, TooltipFontSeam& tooltip);
@@ -62,6 +66,10 @@ class PageContext {
     // ---- the start-up steps, in the order the start-up calls them ----
     // Element start states (685, 702 and 694 second look; 741 in Rilo3, else 1524 and 1525 on).
     void elementStarts(bool rilo3);
+    // One page description serves every edition; the Rilo4 edition's mixer has 24 strips and
+    // scrolls them with slider 1928, the others' 32 strips without it. The strips and the slider
+    // an edition lacks leave the mixer page (nothing draws or reaches them there).
+    void mixerForEdition(bool rilo4);
     // Reads "fonts", "pkonst" and "seiten" from the program folder (a "\"-terminated
     // Windows path); a missing file leaves its table empty.
     void readPageFiles(std::string_view programFolder, const core::Layout& layout);

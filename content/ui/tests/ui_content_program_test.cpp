@@ -1,15 +1,23 @@
 // The running program on the built stage starts on the generated page and language files:
 // no message box, the element table equal to the master table, and the English title and
-// quit question.
+// quit question. In the Rilo4 edition the mixer shows 24 strips and slider 1928 scrolls them.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <string>
 
 #include "app/core/text_slots.h"
 #include "app/main/page_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/main/tests/page_views.h"
 #include "app/main/tests/program_harness.h"
+#include "app/playback/mixer_controls.h"
+#include "app/ui/pages/page_context.h"
+#include "app/ui/scene/page_scene.h"
 #include "app/ui/start/start_context.h"
 #include "content/ui/ui_table.h"
+#include "app/ui/widgets_api/grafik_fx.h"
 #include "platform/gui/headless.h"
 
 namespace yx::content::ui {
@@ -40,7 +48,9 @@ TEST(UiContentProgram, TheStartRunsOnTheGeneratedFilesWithoutAMessage) {
             const bool sameGeometry = el && el->Breite() == (e.rect.w * factor + 18) / 40 &&
                                       el->Hoehe() == (e.rect.h * factor + 18) / 40 &&
                                       el->ZielX() == (e.rect.x * factor + 18) / 40;
-            if (!el || el->Name != e.name || el->Seiten != e.pages || !sameGeometry) mismatches.push_back(e.name);
+            // The mixer strips and scroll slider this (the default) edition lacks are off its mixer page.
+            const int32_t pagesShown = yx::ui::pages::onEditionsMixer(e.number, false) ? e.pages : (e.pages & ~8);
+            if (!el || el->Name != e.name || el->Seiten != pagesShown || !sameGeometry) mismatches.push_back(e.name);
         }
         title = k.texts->slotText(core::TextSlot::ProgramTitle);
         quit = k.texts->slotText(core::TextSlot::QuitQuestion);
@@ -51,6 +61,81 @@ TEST(UiContentProgram, TheStartRunsOnTheGeneratedFilesWithoutAMessage) {
     EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " elements differ, first " << mismatches.front();
     EXPECT_EQ(title, "Yaxo");
     EXPECT_EQ(quit, "Quit Yaxo now?");
+}
+
+TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
+    app::testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    constexpr int32_t kMixerButton = 22, kScroll = 1928, kLastRilo4Volume = 836, kLastVolume = 844;
+    enum class Step { Start, MixerShown, Pressed, Done } step = Step::Start;
+    std::string failure;
+    bool scrollShown = false, lastRilo4Shown = false, beyondShown = true;
+    int32_t offsetBefore = -1, offsetAfter = -1, sliderValue = -1, elementValue = -2;
+    int settled = 0, waited = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    app::ProgramHooks hooks;
+    hooks.everyPass = [&](yx::ui::StartContext& k) {
+        if (step == Step::Done) return;
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            step = Step::Done;
+            yx::ui::Schluss(k);
+        };
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
+        auto& pages = static_cast<app::PageBinding&>(*k.seiten);
+        auto* playback = dynamic_cast<app::PlaybackBinding*>(k.playbackServices.get());
+        yx::ui::widgets::Grafik_FX* w = pages.widgetObject();
+        playback::MixerControls* controls = playback ? playback->mixerControls() : nullptr;
+        if (!k.startup.StartFertig || !w || !controls) return;
+        if (!pages.drawing().queue().BlendWarteschlange().empty()) {
+            settled = 0;
+            return;
+        }
+        if (++settled < 3) return;
+        const yx::ui::pages::ElementEintrag* scroll = pages.pages().element(kScroll);
+        switch (step) {
+            case Step::Start:
+                app::testing::switchPages(pages, {{kMixerButton, "Mixerbild"}});
+                step = Step::MixerShown;
+                return;
+            case Step::MixerShown: {
+                if ((pages.scene().state().SeitenMaske & yx::ui::scene::kMixer) == 0) return end("the mixer is not shown");
+                const int32_t mask = pages.scene().state().SeitenMaske;
+                scrollShown = pages.pages().onShownPage(kScroll, mask);
+                lastRilo4Shown = pages.pages().onShownPage(kLastRilo4Volume, mask);
+                beyondShown = pages.pages().onShownPage(kLastVolume, mask);
+                if (!scroll || scroll->ReglerNr <= 0) return end("slider 1928 was not made");
+                offsetBefore = controls->MixerVersatz;
+                // A press on the track's far end steps the slider towards it.
+                const gdi::Rect r = pages.elementRect(kScroll);
+                const core::Layout& l = k.config.layout;
+                gui::headless::click(l.LayoutX + r.right - 2, l.LayoutY + (r.top + r.bottom) / 2);
+                step = Step::Pressed;
+                waited = 0;
+                return;
+            }
+            case Step::Pressed:
+                offsetAfter = controls->MixerVersatz;
+                if (offsetAfter == offsetBefore && ++waited < 20) return;
+                sliderValue = w->ReglerGetWert(scroll->ReglerNr - 1);
+                elementValue = scroll->Wert;
+                return end("");
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks, {"--title", "Rilo Yaxo4"}), 0);
+    ASSERT_EQ(failure, "");
+    EXPECT_TRUE(scrollShown);
+    EXPECT_TRUE(lastRilo4Shown);
+    EXPECT_FALSE(beyondShown);
+    // The press moved the slider; SetRegler took its value and scrolled the strips by it.
+    EXPECT_EQ(offsetBefore, 0);
+    EXPECT_GT(offsetAfter, 0);
+    EXPECT_EQ(elementValue, sliderValue);
+    int32_t expected = static_cast<int32_t>(std::lround(sliderValue * 24.0 / 32767));
+    if (expected > 23) expected = 24;
+    EXPECT_EQ(offsetAfter, expected);
 }
 
 }  // namespace
