@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/core/edition.h"
 #include "app/core/element_ids.h"
 #include "app/ui/pages/tests/page_fakes.h"
 #include "app/ui/text/language_texts.h"
@@ -507,6 +508,61 @@ TEST(UiContentFiles, PadPageCarriesTheSecondEffectRack) {
     }
 }
 
+// The mixer per edition, read back through the program's readers in every layout class:
+// the Rilo4 edition's page carries 24 strips and its scroll slider 1928 (a slider inside the
+// page, clear of the strips and of the other clickable mixer elements), the other editions'
+// 32 strips and no scroll slider; the table's editions column says the same.
+TEST(UiContentFiles, MixerHas24StripsAndItsScrollSliderInRilo4And32Elsewhere) {
+    const Table& t = masterTable();
+    constexpr int16_t kMixerPage = 8;
+    constexpr int32_t kScroll = 1928;
+    const int32_t columns[] = {747, 780, 813, 846, 879};
+    // The strips and the slider the program takes off a mixer page are those the table's
+    // editions column keeps from it.
+    auto isStripOrScroll = [&](int32_t n) {
+        return n == kScroll || std::any_of(std::begin(columns), std::end(columns),
+                                           [n](int32_t first) { return n >= first && n < first + 32; });
+    };
+    for (const Element& e : t.elements) {
+        if (!isStripOrScroll(e.number)) continue;
+        const bool inRilo4 = e.editions.empty() || e.editions.find("Rilo4") != std::string::npos;
+        const bool inOthers = e.editions != "Rilo4";
+        EXPECT_TRUE(e.pages & kMixerPage) << e.name;
+        EXPECT_EQ(pages::onEditionsMixer(e.number, true), inRilo4) << e.name;
+        EXPECT_EQ(pages::onEditionsMixer(e.number, false), inOthers) << e.name;
+    }
+    for (const LayoutClass& k : layoutClasses())
+        for (const bool rilo4 : {true, false}) {
+            SCOPED_TRACE("class " + std::to_string(k.width) + (rilo4 ? " Rilo4" : " other editions"));
+            ReadBack r(t, k);
+            r.pages.mixerForEdition(rilo4);
+            const int32_t strips = rilo4 ? 24 : 32;
+            for (const int32_t first : columns) {
+                int32_t shown = 0;
+                for (int32_t n = first; n < first + 32; ++n) shown += r.pages.onShownPage(n, kMixerPage) ? 1 : 0;
+                EXPECT_EQ(shown, strips) << first;
+                EXPECT_TRUE(r.pages.onShownPage(first + strips - 1, kMixerPage)) << first;
+            }
+            const pages::ElementEintrag* scroll = r.pages.element(kScroll);
+            ASSERT_TRUE(scroll);
+            EXPECT_EQ(r.pages.onShownPage(kScroll, kMixerPage), rilo4);
+            if (!rilo4) continue;
+            EXPECT_EQ(scroll->Typ, static_cast<int16_t>(ElementTyp::Regler));
+            const int32_t height = k.width * 3 / 4;
+            EXPECT_TRUE(scroll->Breite() > 0 && scroll->Hoehe() > 0 && scroll->ZielX() >= 0 &&
+                        scroll->ZielX() + scroll->Breite() <= k.width && scroll->ZielY() >= 0 &&
+                        scroll->ZielY() + scroll->Hoehe() <= height)
+                << scroll->ZielX() << "," << scroll->ZielY() << " " << scroll->Breite() << "x" << scroll->Hoehe();
+            const Element* slider = t.element(kScroll);
+            ASSERT_TRUE(slider);
+            EXPECT_EQ(slider->typeLines.at(1), "scroll");
+            for (const Element& other : t.elements)
+                if (other.number != kScroll && r.pages.onShownPage(other.number, kMixerPage) && clickable(other)) {
+                    EXPECT_FALSE(overlap(slider->rect, other.rect)) << other.name;
+                }
+        }
+}
+
 // The visualiser page's elements take the type their commands expect: the three choice
 // ranges are radio buttons of groups of their own, the switches the poll redraws are on/off
 // buttons, the one-shot commands buttons, the picture names fields a click also reaches, and
@@ -547,6 +603,37 @@ TEST(UiContentFiles, VisualiserElementsHaveTheTypesTheirCommandsNeed) {
     ASSERT_TRUE(screen);
     for (const Element& e : t.elements)
         if ((e.pages & kVisualiserPage) && clickable(e)) { EXPECT_FALSE(overlap(e.rect, screen->rect)) << e.name; }
+}
+
+// Each edition reads the language file its edition names; in the Kolbo edition that is
+// "h_Yaxo3", in the main stage and in the Kolbo tree alike. Read back through the program's
+// reader, each holds every key and numbered slot of the master table with the master's text.
+TEST(UiContentFiles, TheKolboEditionsLanguageFileHoldsEveryKeyInBothStages) {
+    const Table& t = masterTable();
+    const std::string name = core::BuildEdition(core::EditionArt::Kolbo).TextDatei;
+    const auto files = generate(t);
+    const auto generated = std::find_if(files.begin(), files.end(), [&](const OutputFile& f) { return f.name == name; });
+    ASSERT_NE(generated, files.end()) << name;
+    std::vector<std::string> stages = {YX_UI_STAGE};
+    if (!std::string(YX_UI_KOLBO_STAGE).empty()) stages.push_back(YX_UI_KOLBO_STAGE);
+    for (const std::string& stage : stages) {
+        SCOPED_TRACE(stage);
+        std::ifstream in(std::filesystem::path(stage) / "Yaxo" / "Yaxo" / name, std::ios::binary);
+        ASSERT_TRUE(in.good()) << name;
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        EXPECT_EQ(bytes.str(), generated->bytes);
+        text::TextTabelle texts;
+        text::LanguageFileReader reader(texts);
+        reader.readR2Inf(r2infFile(t));
+        reader.firstPass(bytes.str());
+        reader.readR2Inf(r2infFile(t));
+        for (const Text& x : t.texts) {
+            const std::string expected = kit::replace(kit::utf8ToCp1252(x.text), "\n", "\r\n");
+            EXPECT_EQ(texts.Text(x.key), expected) << x.key;
+            if (x.slot > 0) { EXPECT_FALSE(texts.Slot(x.slot).empty()) << x.key << " slot " << x.slot; }
+        }
+    }
 }
 
 TEST(UiContentFiles, StageHoldsTheSameBytesAndRunsAreDeterministic) {
