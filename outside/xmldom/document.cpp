@@ -53,8 +53,12 @@ static bool isAscii(std::string_view s) {
 static std::string toUtf8(const std::string& cp1252) { return isAscii(cp1252) ? cp1252 : kit::cp1252ToUtf8(cp1252); }
 
 std::string toWindowsText(const char* utf8) {
-    std::string_view s(utf8 ? utf8 : "");
-    return isAscii(s) ? std::string(s) : kit::utf8ToCp1252(s);
+    if (!utf8) return {};
+    // Length and the ASCII test in one pass: ASCII text is copied as it is.
+    std::size_t n = 0;
+    unsigned char bits = 0;
+    for (; utf8[n] != '\0'; ++n) bits |= static_cast<unsigned char>(utf8[n]);
+    return bits < 0x80 ? std::string(utf8, n) : kit::utf8ToCp1252(std::string_view(utf8, n));
 }
 
 // A tag query "CHILD" or "PARENT/CHILD" as (parent, child) in UTF-8; parent empty when none.
@@ -160,8 +164,14 @@ com::Status Node::invoke(com::DispId id, unsigned kind, std::span<com::Value> ar
         // A text argument is read in place; any other argument takes the table's coercions.
         if ((kind & com::Method) && args.size() == 1 && !args[0].isMissing() && !args[0].isObject() &&
             args[0].variant().isString()) {
-            kit::Variant text = attributeText(args[0].variant().stringRef());
-            if (result) setResult(*result, std::move(text));
+            if (!result) return com::Status::ok();
+            // An absent attribute leaves a fresh result as it is: most probes miss.
+            if (const char* value = findAttribute(args[0].variant().stringRef())) {
+                if (result->isObject() || result->isMissing()) *result = com::Value();
+                result->variant() = kit::Variant::string(toWindowsText(value));
+            } else {
+                setResult(*result, kit::Variant());
+            }
             return com::Status::ok();
         }
     } else if ((kind & com::PropertyGet) && args.empty()) {
@@ -184,22 +194,38 @@ com::Status Node::invoke(com::DispId id, unsigned kind, std::span<com::Value> ar
     return Dispatchable::invoke(id, kind, args, result);
 }
 
-kit::Variant Node::attributeText(std::string_view name) const {
+const char* Node::findAttribute(std::string_view name) const {
     // An attribute node, or an element without attributes, has none to give.
-    if (attributeTexts_.empty()) return {};
-    // The name ends at its first NUL, as a C string does.
-    if (const void* nul = std::memchr(name.data(), '\0', name.size()))
-        name = name.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - name.data()));
-    // Names the skin reader asks for are ASCII and are compared as they are.
+    if (attributeTexts_.empty()) return nullptr;
+    // The name ends at its first NUL, as a C string does; names the skin reader asks for
+    // are ASCII and are compared as they are. One pass finds both.
     unsigned char bits = 0;
-    for (char c : name) bits |= static_cast<unsigned char>(c);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\0') {
+            name = name.substr(0, i);
+            break;
+        }
+        bits |= static_cast<unsigned char>(name[i]);
+    }
     const std::string utf8 = bits < 0x80 ? std::string() : kit::cp1252ToUtf8(name);
     const std::string_view wanted = bits < 0x80 ? name : std::string_view(utf8);
-    // The first attribute of that exact name, as the parser's own lookup finds it.
+    if (wanted.empty()) {
+        for (const AttributeText& a : attributeTexts_)
+            if (a.name.empty()) return a.value;
+        return nullptr;
+    }
+    // The first attribute of that exact name, as the parser's own lookup finds it; names of
+    // another length or first letter are passed over without the full comparison.
     for (const AttributeText& a : attributeTexts_)
-        if (a.name.size() == wanted.size() && std::memcmp(a.name.data(), wanted.data(), wanted.size()) == 0)
-            return kit::Variant::string(toWindowsText(a.value));
-    return {};
+        if (a.name.size() == wanted.size() && a.name[0] == wanted[0] &&
+            std::memcmp(a.name.data(), wanted.data(), wanted.size()) == 0)
+            return a.value;
+    return nullptr;
+}
+
+kit::Variant Node::attributeText(std::string_view name) const {
+    const char* value = findAttribute(name);
+    return value ? kit::Variant::string(toWindowsText(value)) : kit::Variant();
 }
 
 kit::Variant Node::getAttribute(const std::string& name) { return attributeText(name); }

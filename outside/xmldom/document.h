@@ -72,6 +72,9 @@ class Node : public com::Dispatchable<Node> {
         std::string_view name;
         const char* value;
     };
+    // The text of the element's first attribute named exactly `name` (up to its first
+    // NUL), or null when there is none.
+    const char* findAttribute(std::string_view name) const;
 
     std::shared_ptr<const Tree> tree_;
     pugi::xml_node element_;

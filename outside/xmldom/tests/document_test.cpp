@@ -86,6 +86,69 @@ TEST_F(XmlDocument, FailedLoadsLeaveAnEmptyDocument) {
     EXPECT_TRUE(call(*doc, kIdLoad, {"C:\\skin\\main.XML"}).variant().longOr(0));
 }
 
+TEST_F(XmlDocument, EntitiesAndCdataAreDecodedOnlyWhereTheyStand) {
+    auto doc = com::makeRef<Document>();
+    ASSERT_TRUE(doc->loadBytes(
+        "<a><e plain=\"a&amp;b\" lt=\"&lt;x&gt;\" num=\"&#176;&#x41;\" quote=\"&quot;&apos;\" "
+        "raw=\"no entity\" unknown=\"&nope;\"/><![CDATA[<e cdata=\"1\"/>]]><f/></a>"));
+    auto list = obj(*doc, kIdGetElementsByTagName, {"e"});
+    ASSERT_EQ(call(*list, kIdLength).variant().longOr(-1), 1) << "markup inside CDATA is text";
+    auto e = obj(*list, kIdItem, {0});
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {{"plain", "a&b"}, {"lt", "<x>"}, {"num", "\xB0" "A"}, {"quote", "\"'"},
+                 {"raw", "no entity"}, {"unknown", "&nope;"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(call(*e, kIdGetAttribute, {c.name}).variant(), kit::Variant::string(c.text)) << c.name;
+    EXPECT_EQ(names(*obj(*obj(*obj(*doc, kIdGetElementsByTagName, {"a"}), kIdItem, {0}), kIdChildNodes)),
+              (std::vector<std::string>{"e", "f"}))
+        << "a CDATA section is no element";
+}
+
+TEST_F(XmlDocument, LongAttributeListsFindEveryNameExactly) {
+    // More attributes than the usual element, with names that share a length or a first
+    // letter, so every stage of the comparison decides somewhere.
+    std::string xml = "<a><e";
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i) {
+        keys.push_back((i % 2 ? "K" : "KEY") + std::to_string(i));
+        xml += " " + keys.back() + "=\"v" + std::to_string(i) + "\"";
+    }
+    xml += " POINTERMIN=\"min\" POINTERMAX=\"max\"/></a>";
+    auto doc = com::makeRef<Document>();
+    ASSERT_TRUE(doc->loadBytes(xml));
+    auto e = obj(*obj(*doc, kIdGetElementsByTagName, {"e"}), kIdItem, {0});
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(call(*e, kIdGetAttribute, {keys[static_cast<std::size_t>(i)]}).variant(),
+                  kit::Variant::string("v" + std::to_string(i)))
+            << keys[static_cast<std::size_t>(i)];
+    EXPECT_EQ(call(*e, kIdGetAttribute, {"POINTERMAX"}).variant(), kit::Variant::string("max"));
+    EXPECT_EQ(call(*e, kIdGetAttribute, {"POINTERMIN"}).variant(), kit::Variant::string("min"));
+    for (const char* absent : {"", "K", "KEY", "KEY1", "K40", "POINTERMED", "pointermin", "POINTERMINX", "\xB0"})
+        EXPECT_TRUE(call(*e, kIdGetAttribute, {absent}).variant().isEmpty()) << absent;
+    EXPECT_EQ(call(*obj(*e, kIdAttributes), kIdLength).variant().longOr(-1), 42);
+}
+
+TEST_F(XmlDocument, MalformedInputIsRefusedAndLeavesNothing) {
+    const char* cases[] = {
+        "",                                // no element at all
+        "<a><b></a>",                      // mismatched end tag
+        "<a b=1/>",                        // unquoted value
+        "<a b=\"1/>",                      // unterminated value
+        "<a b=\"1\" c/>",                  // attribute without a value
+        "<a><![CDATA[open</a>",            // unterminated CDATA
+        "<a><!-- open</a>",                // unterminated comment
+        "<a",                              // cut off in the start tag
+    };
+    for (const char* bytes : cases) {
+        auto doc = com::makeRef<Document>();
+        ASSERT_TRUE(doc->loadBytes("<a><b x=\"1\"/></a>"));
+        EXPECT_FALSE(doc->loadBytes(bytes)) << bytes;
+        EXPECT_EQ(call(*obj(*doc, kIdGetElementsByTagName, {"*"}), kIdLength).variant().longOr(-1), 0) << bytes;
+    }
+}
+
 // What a call answers: its status and its result, with an object result shown by its name.
 struct Answer {
     std::string status;
