@@ -572,6 +572,7 @@ class SongPlayerBinding : public PlaybackBinding {
 
     ~SongPlayerBinding() override {
         routines_.visualiserHost = nullptr;  // the host goes before the player that calls it
+        toolHost_->tools().boost().setStage(nullptr);
         if (ab_) ctx_->Archive.engineStopped = nullptr;  // the song context outlives the player
         // The engine may outlive the drums: it reads no freed matrix.
         if (drums_) ports_.engine->RpDrum("Adrum", nullptr, 0);
@@ -614,6 +615,7 @@ class SongPlayerBinding : public PlaybackBinding {
     }
     playback::VisualiserPort* visualiser() const override { return ports_.visualiser.get(); }
     playback::MixerControls* mixerControls() const override { return controls_ ? &controls_->controls() : nullptr; }
+    playback::EndstufePort* outputStage() const override { return ab_ ? ports_.endstufe.get() : nullptr; }
 #ifdef YX_WITH_ARRANGER
     ArrangerBinding* arranger() const override { return arranger_.get(); }
 #endif
@@ -745,6 +747,7 @@ class SongPlayerBinding : public PlaybackBinding {
                                        *drums_, routines_, routines_, routines_, routines_});
         drums_->attachPlayer(ab_.get());
         toolHost_->attachStudio();
+        toolHost_->tools().boost().setStage(ports_.endstufe.get());
         if (controlsFactory_) {
             ArrangerBinding* arranger = nullptr;
 #ifdef YX_WITH_ARRANGER

@@ -78,6 +78,9 @@ class PlaybackBinding : public playback::PlaybackServices {
     // The one visualiser front the player feeds and the visualiser host shows; nullptr
     // before the first AInit or when the ports brought none.
     virtual playback::VisualiserPort* visualiser() const = 0;
+    // The one output stage the player drives (hosted on the form Yx_Boost); nullptr before
+    // the first AInit.
+    virtual playback::EndstufePort* outputStage() const { return nullptr; }
     // The drums (pad rendering, drum machine, groove matrix); nullptr before the first AInit.
     virtual playback::Drums* drums() const = 0;
     // The tool and view switch (WerkzeugBefehl, the host forms and the tool modules).

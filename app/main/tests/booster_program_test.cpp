@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/main/page_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/main/tool_binding.h"
 #include "app/main/tests/program_harness.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/headless.h"
@@ -34,6 +36,8 @@ TEST(BoosterProgram, ClicksOnTheBoosterPageChangeTheOutputStageSettings) {
                               kEqSwitch};
     struct Seen {
         bool pageShown = false;
+        // Yx_Boost hosts the very stage the player drives.
+        bool boostHostsThePlayersStage = false;
         std::string compressorOn, stereoOn, compressorOff, eqOnByPreset, eqOff;
         std::string band0AfterPreset;
     } seen;
@@ -57,6 +61,11 @@ TEST(BoosterProgram, ClicksOnTheBoosterPageChangeTheOutputStageSettings) {
             case 1:
                 seen.pageShown = k.seiten->SeiteAktiv(kBoosterPage);
                 if (!seen.pageShown) return end("the booster page is not shown");
+                if (auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get())) {
+                    playback::BoostForm& boost = binding->tools().tools().boost();
+                    seen.boostHostsThePlayersStage =
+                        boost.yxe() != nullptr && boost.yxe() == binding->outputStage();
+                }
                 break;
             case 2: seen.compressorOn = s.GetMixParameter("BoostCompressorLED"); break;
             case 3: seen.stereoOn = s.GetMixParameter("BoostStereoLED"); break;
@@ -75,6 +84,7 @@ TEST(BoosterProgram, ClicksOnTheBoosterPageChangeTheOutputStageSettings) {
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
     EXPECT_TRUE(seen.pageShown);
+    EXPECT_TRUE(seen.boostHostsThePlayersStage) << "Yx_Boost does not host the player's output stage";
     EXPECT_EQ(seen.compressorOn, "1") << "the compressor switch did not switch the compressor on";
     EXPECT_EQ(seen.stereoOn, "1") << "the stereo switch did not switch the widener on";
     EXPECT_EQ(seen.compressorOff, "0") << "a second click did not switch the compressor off";

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/sys/log.h"
+
 namespace yx::playback {
 
 HostForm::~HostForm() {
@@ -147,6 +149,15 @@ void ArchiveForm::placeBrowser() {
     if (!gui::isWindow(window)) return;
     const gui::Rect r = gui::windowRect(window);
     gui::moveWindow(window, browserLeft_ / kTwipsPerPixel, 0, r.right - r.left, r.bottom - r.top);
+}
+
+bool BoostForm::setStage(EndstufePort* stage) {
+    if (stage != nullptr && stage_ != nullptr && stage != stage_) {
+        sys::debugLog("Yx_Boost: a second output stage was refused");
+        return false;
+    }
+    stage_ = stage;
+    return true;
 }
 
 }  // namespace yx::playback

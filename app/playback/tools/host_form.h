@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "app/playback/ports.h"
 #include "platform/com/dispatch.h"
 #include "platform/gui/gui.h"
 
@@ -118,6 +119,30 @@ class ArchiveForm {
     com::Ref<HostForm> form_;
     com::Ref<com::Object> browser_;
     int32_t browserLeft_ = kBrowserStartLeft;
+};
+
+// Yx_Boost: the hidden form of the output stage (its control yxe). It makes no stage of its
+// own: it hosts the one instance the song player drives, whose PlaybackBufferFinished the
+// player's output feed handles. A second, different stage is refused, so the program never
+// drives two output stages at once.
+class BoostForm {
+  public:
+    static constexpr const char* kName = "Yx_Boost";
+
+    BoostForm() : form_(com::makeRef<HostForm>(kName)) {}
+
+    HostForm& form() { return *form_; }
+    // Hosts the player's stage; false (and nothing changes) when another one is held already.
+    // nullptr takes the stage off (the player went).
+    bool setStage(EndstufePort* stage);
+    // The hosted stage; nullptr before the player exists.
+    EndstufePort* yxe() const { return stage_; }
+    // The form's public procedure Play: does nothing (the output feed starts the stage).
+    void Play() {}
+
+  private:
+    com::Ref<HostForm> form_;
+    EndstufePort* stage_ = nullptr;
 };
 
 }  // namespace yx::playback

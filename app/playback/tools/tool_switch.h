@@ -55,6 +55,8 @@ class ToolSwitch {
     HostForm& form(ToolForm f) { return *forms_[static_cast<size_t>(f)]; }
     // Yx_Archiv's procedures on its form; the browser's NavigateComplete2 goes to it.
     ArchiveForm& archive() { return archive_; }
+    // Yx_Boost, the output stage's form.
+    BoostForm& boost() { return boost_; }
     // The module object of a tool (empty until created, or when creation failed).
     const com::Ref<com::Object>& module(Tool t) const { return modules_[static_cast<size_t>(t)]; }
     bool created(Tool t) const { return created_[static_cast<size_t>(t)]; }
@@ -137,6 +139,7 @@ class ToolSwitch {
     ToolState st_;
     std::array<com::Ref<HostForm>, kToolFormCount> forms_;
     ArchiveForm archive_;
+    BoostForm boost_;
     std::array<com::Ref<com::Object>, kToolFormCount> controls_;
     std::array<com::Ref<com::Object>, 4> modules_;
     std::array<bool, 4> created_{};

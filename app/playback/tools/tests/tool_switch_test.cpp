@@ -1,4 +1,5 @@
 // The tool and view switch: words, exclusivity, placing, and each word's effects.
+#include "app/playback/fakes/fakes.h"
 #include "app/playback/tools/tests/tool_fixture.h"
 
 namespace yx::playback::testing {
@@ -203,6 +204,26 @@ TEST_F(ToolWords, ArchiveFormTakesPixelSizesAsTwipsAndShowsTheBrowserOnceAPageLo
     EXPECT_EQ(0, leftOf());
     EXPECT_EQ(120, gui::windowRect(browserWindow).right - gui::windowRect(browserWindow).left);
     a.setBrowser({});
+}
+
+TEST_F(ToolWords, BoostFormHostsTheOneOutputStageAndPlayDoesNothing) {
+    BoostForm& b = s().boost();
+    EXPECT_EQ("Yx_Boost", b.form().name());
+    EXPECT_EQ(nullptr, b.yxe());
+    core::CallLog stageCalls;
+    fake::Endstufe stage(&stageCalls), second(&stageCalls);
+    EXPECT_TRUE(b.setStage(&stage));
+    EXPECT_TRUE(b.setStage(&stage));  // the same instance again is fine
+    // A second output stage is refused: the player's stays hosted.
+    EXPECT_FALSE(b.setStage(&second));
+    EXPECT_EQ(&stage, b.yxe());
+    b.Play();
+    EXPECT_TRUE(stageCalls.lineList().empty());
+    EXPECT_FALSE(b.form().Visible());
+    // With the player gone the form holds nothing, and the next player's stage is taken.
+    EXPECT_TRUE(b.setStage(nullptr));
+    EXPECT_TRUE(b.setStage(&second));
+    EXPECT_EQ(&second, b.yxe());
 }
 
 TEST_F(ToolWords, ExplorerIsSetUpOnce) {
