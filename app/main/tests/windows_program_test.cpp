@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "app/core/seam.h"
 #include "app/main/input_binding.h"
@@ -120,6 +121,11 @@ TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
                     const auto asked = sys::recordedOpenRequests();
                     ASSERT_EQ(asked.size(), 1u);
                     EXPECT_NE(asked[0].find("Rilo3.html"), std::string::npos) << asked[0];
+                    // The stage ships the document: the generated guide in the install root.
+                    std::ifstream doc(asked[0], std::ios::binary);
+                    std::ostringstream text;
+                    text << doc.rdbuf();
+                    EXPECT_NE(text.str().find("<title>Rilo3 help</title>"), std::string::npos) << asked[0];
                 }
                 // The disk button shows the default edition's five items.
                 gui::headless::clearRecords();
@@ -142,9 +148,6 @@ TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
                 return;
             default: return;
         }
-    };
-    hooks.beforeStart = [&](ui::StartContext& k) {
-        std::ofstream(stage.root() + "/Rilo3.html") << "<html>help</html>";
     };
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_EQ(step, 6);

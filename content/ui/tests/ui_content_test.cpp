@@ -13,6 +13,8 @@
 #include "app/core/element_ids.h"
 #include "app/ui/pages/tests/page_fakes.h"
 #include "app/ui/text/language_texts.h"
+#include "app/core/edition.h"
+#include "content/ui/help_documents.h"
 #include "content/ui/tests/master_table.h"
 #include "content/ui/ui_files.h"
 #include "platform/kit/encoding.h"
@@ -654,6 +656,31 @@ TEST(UiContentFiles, StageHoldsTheSameBytesAndRunsAreDeterministic) {
     for (const char* n : {"fonts", "pkonst", "seiten", "k_640", "k_800", "k_1024", "k_1152", "k_1280", "r2inf",
                           "d_Yaxo3", "d_Yaxo4", "r_Yaxo3", "h_Yaxo3", "s_Yaxo2", "r_yaxo3_en"})
         EXPECT_EQ(names.count(n), 1u) << n;
+}
+
+TEST(UiContentFiles, EveryEditionsHelpFileHasItsHtmlDocumentInTheStagesInstallRoot) {
+    const auto docs = helpDocuments(masterTable());
+    std::map<std::string, std::string> byName;
+    for (const OutputFile& f : docs) byName[f.name] = f.bytes;
+    for (core::EditionArt art : {core::EditionArt::Rilo3, core::EditionArt::Vimsa, core::EditionArt::Rilo4,
+                                 core::EditionArt::Kolbo, core::EditionArt::Special}) {
+        // The help window opens the edition's help file with ".html" in place of ".hlp".
+        const core::Edition ed = core::BuildEdition(art);
+        const std::string name = ed.HilfeDatei.substr(0, ed.HilfeDatei.rfind('.')) + ".html";
+        SCOPED_TRACE(name);
+        ASSERT_EQ(byName.count(name), 1u);
+        const std::string& doc = byName[name];
+        EXPECT_EQ(doc.rfind("<!DOCTYPE html>", 0), 0u);
+        EXPECT_NE(doc.find("<title>" + name.substr(0, name.size() - 5) + " help</title>"), std::string::npos);
+        EXPECT_NE(doc.find("Show or hide the output stage"), std::string::npos) << "a button's help text";
+        EXPECT_NE(doc.find("<td>F1</td>"), std::string::npos) << "the shortcuts";
+        EXPECT_NE(doc.find("<dt>Groove matrix</dt>"), std::string::npos) << "the pages";
+        std::ifstream in(std::filesystem::path(YX_UI_STAGE) / name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        EXPECT_EQ(s.str(), doc) << "the stage's document is not the generated one";
+    }
+    EXPECT_EQ(docs.size(), 5u);
 }
 
 }  // namespace
