@@ -195,6 +195,8 @@ void WindowsBinding::openDebugWindow() {
 
 bool WindowsBinding::debugWindowOpen() const { return in_->debug && in_->debug->open(); }
 
+gui::HWND WindowsBinding::debugWindow() const { return debugWindowOpen() ? in_->debug->hwnd() : 0; }
+
 bool WindowsBinding::debugWindowOpened() const { return in_->debug != nullptr; }
 
 }  // namespace yx::app

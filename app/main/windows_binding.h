@@ -55,6 +55,8 @@ class WindowsBinding {
     playback::ProgressWindow& progressWindow();
     void openDebugWindow();
     bool debugWindowOpen() const;
+    // The debug window's window (0 when it is not open).
+    gui::HWND debugWindow() const;
     // The debug window was opened in this run.
     bool debugWindowOpened() const;
 

@@ -17,6 +17,7 @@
 #include "app/main/tests/window_watcher.h"
 #include "app/main/windows_binding.h"
 #include "app/ui/start/start_context.h"
+#include "app/ui/windows/debug_window.h"
 #include "app/ui/windows/small_windows.h"
 #include "app/ui/windows/tempo_dialog.h"
 #include "platform/gui/headless.h"
@@ -41,6 +42,8 @@ TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
     std::ofstream(stage.root() + "/Yaxo/loop.wav") << "x";
+    // The developer marker opens no debug window in this edition.
+    std::ofstream(stage.root() + "/Yaxo/Yaxo/" + ui::windows::kDebugMarker);
     sys::clearRecordedOpenRequests();
 
     core::CallLog drops;
@@ -152,6 +155,54 @@ TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_EQ(step, 6);
     EXPECT_FALSE(debugShown) << "Rilo3 opens no debug window";
+}
+
+// The marker in the program folder opens the debug window in front of the main window in
+// every other edition; its end button ends the program.
+TEST(WindowsProgram, DebugMarkerOpensTheDebugWindowInAnotherEdition) {
+    struct Case {
+        const char* title;
+        bool marker;
+        bool opens;
+    };
+    const Case cases[] = {{"Rilo Yaxo4", true, true}, {"Rilo Yaxo4", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + (c.marker ? " with the marker" : " without it"));
+        testing::StageCopy stage;
+        if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+        ASSERT_TRUE(stage.copied()) << stage.root();
+        if (c.marker) std::ofstream(stage.root() + "/Yaxo/Yaxo/" + ui::windows::kDebugMarker);
+        WindowsBinding* windows = nullptr;
+        bool shown = false, topmost = false, ended = false;
+        std::string caption;
+        int waited = 0;
+        ProgramHooks hooks;
+        hooks.windows = [&](WindowsBinding& w) { windows = &w; };
+        hooks.everyPass = [&](ui::StartContext& k) {
+            if (!k.startup.StartFertig || ended) return;
+            if (++waited < 3) return;  // the start's own windows are up
+            shown = windows && windows->debugWindowOpen();
+            if (!shown) {
+                ended = true;
+                ui::Schluss(k);
+                return;
+            }
+            const gui::HWND debug = windows->debugWindow();
+            caption = debug ? gui::getCaption(debug) : "";
+            topmost = debug && (gui::getExStyle(debug) & gui::WS_EX_TOPMOST) != 0;
+            // Its end button ends the program.
+            ended = true;
+            gui::sendMessage(debug, gui::WM_COMMAND, ui::windows::R3Form::kEnde,
+                             childWithId(debug, ui::windows::R3Form::kEnde));
+        };
+        EXPECT_EQ(stage.run(hooks, {"--title", c.title}), 0);
+        EXPECT_TRUE(ended) << "the program never started";
+        EXPECT_EQ(shown, c.opens);
+        if (c.opens) {
+            EXPECT_EQ(caption, "Debug");
+            EXPECT_TRUE(topmost) << "the debug window does not stay in front";
+        }
+    }
 }
 
 }  // namespace
