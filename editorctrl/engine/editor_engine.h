@@ -91,6 +91,8 @@ public:
     // Looks the name up, reading the file of that name on a miss; null when it cannot be read.
     const SampleRecord* findOrLoadSample(std::string_view name);
     const PeakLevels* peakLevels(std::string_view name);
+    // Samples whose peak levels are built.
+    size_t peakCacheSize() const { return peaks_.size(); }
     // Min/max of one channel of a sample over frames [first, last], through its peak levels.
     MinMax sampleMinMax(const SampleRecord& sample, int channel, int64_t first, int64_t last);
     void setRawScanning(bool on) { rawScanning_ = on; }

@@ -29,7 +29,82 @@ void firstLevel(const int16_t* data, int64_t blocks, std::vector<std::vector<Pea
     }
 }
 
+void foldPeakPair(PeakPair& into, const PeakPair& q) {
+    into.min = std::min(into.min, q.min);
+    into.max = std::max(into.max, q.max);
+}
+
+void foldIntoMinMax(MinMax& acc, const PeakPair& q) {
+    acc.min = std::min(acc.min, q.min);
+    acc.max = std::max(acc.max, q.max);
+}
+
 }  // namespace
+
+PeakRangeIndex buildPeakRangeIndex(const std::vector<PeakPair>& level1) {
+    PeakRangeIndex x;
+    const size_t n = level1.size();
+    if (n == 0) return x;
+    const size_t run = size_t(kPeakIndexRun);
+    const size_t runs = (n + run - 1) / run;
+    x.fromRunStart.resize(n);
+    x.toRunEnd.resize(n);
+    std::vector<PeakPair> whole(runs);
+    for (size_t r = 0; r < runs; ++r) {
+        const size_t a = r * run, e = std::min(n, a + run);
+        PeakPair m = level1[a];
+        for (size_t i = a; i < e; ++i) {
+            foldPeakPair(m, level1[i]);
+            x.fromRunStart[i] = m;
+        }
+        m = level1[e - 1];
+        for (size_t i = e; i-- > a;) {
+            foldPeakPair(m, level1[i]);
+            x.toRunEnd[i] = m;
+        }
+        whole[r] = m;
+    }
+    x.runSpans.push_back(std::move(whole));
+    for (size_t span = 2; span <= runs; span *= 2) {
+        const std::vector<PeakPair>& below = x.runSpans.back();
+        std::vector<PeakPair> next(runs - span + 1);
+        for (size_t j = 0; j < next.size(); ++j) {
+            next[j] = below[j];
+            foldPeakPair(next[j], below[j + span / 2]);
+        }
+        x.runSpans.push_back(std::move(next));
+    }
+    return x;
+}
+
+void peakPairsMinMax(const PeakLevels& peaks, int channel, int64_t from, int64_t to, MinMax& acc) {
+    const std::vector<PeakPair>* l = peaks.level(channel, 1);
+    if (l == nullptr || size_t(channel) >= peaks.index.size()) return;
+    from = std::max<int64_t>(from, 0);
+    to = std::min<int64_t>(to, int64_t(l->size()) - 1);
+    if (from > to) return;
+    const PeakRangeIndex& x = peaks.index[size_t(channel)];
+    const int64_t runA = from / kPeakIndexRun, runB = to / kPeakIndexRun;
+    if (runA == runB) {
+        if (from % kPeakIndexRun == 0) {
+            foldIntoMinMax(acc, x.fromRunStart[size_t(to)]);
+        } else if ((to + 1) % kPeakIndexRun == 0 || to + 1 == int64_t(l->size())) {
+            foldIntoMinMax(acc, x.toRunEnd[size_t(from)]);
+        } else {
+            for (int64_t i = from; i <= to; ++i) foldIntoMinMax(acc, (*l)[size_t(i)]);
+        }
+        return;
+    }
+    foldIntoMinMax(acc, x.toRunEnd[size_t(from)]);
+    foldIntoMinMax(acc, x.fromRunStart[size_t(to)]);
+    const int64_t inner = runB - runA - 1;  // whole runs between the two ends
+    if (inner <= 0) return;
+    size_t k = 0;
+    while ((int64_t(2) << k) <= inner) ++k;
+    const std::vector<PeakPair>& row = x.runSpans[k];
+    foldIntoMinMax(acc, row[size_t(runA + 1)]);
+    foldIntoMinMax(acc, row[size_t(runB - (int64_t(1) << k))]);
+}
 
 PeakLevels buildPeakLevels(const SampleRecord& sample) {
     PeakLevels p;
@@ -76,6 +151,7 @@ PeakLevels buildPeakLevels(const SampleRecord& sample) {
             ch.push_back(std::move(next));
         }
     }
+    for (const auto& ch : p.levels) p.index.push_back(buildPeakRangeIndex(ch.front()));
     return p;
 }
 
@@ -84,39 +160,26 @@ void peakMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channel
     if (channel < 0 || channel >= sample.channels) return;
     first = std::max<int64_t>(first, 0);
     last = std::min(last, sample.frames - 1);
-    auto scan = [&](int level, int64_t from, int64_t to) {
-        if (from > to) return;
-        if (level == 0) {
-            if (!rawScanning) return;
-            const int16_t* d = sample.data.data();
-            for (int64_t f = from; f <= to; ++f) {
-                const int16_t v = d[size_t(f * sample.channels + channel)];
-                acc.min = std::min(acc.min, v);
-                acc.max = std::max(acc.max, v);
-            }
-            return;
-        }
-        const std::vector<PeakPair>* l = peaks.level(channel, level);
-        if (l == nullptr) return;
-        to = std::min<int64_t>(to, int64_t(l->size()) - 1);
-        for (int64_t i = from; i <= to; ++i) {
-            acc.min = std::min(acc.min, (*l)[size_t(i)].min);
-            acc.max = std::max(acc.max, (*l)[size_t(i)].max);
+    if (first > last) return;
+    auto scanFrames = [&](int64_t from, int64_t to) {
+        if (!rawScanning) return;
+        const int16_t* d = sample.data.data();
+        for (int64_t f = from; f <= to; ++f) {
+            const int16_t v = d[size_t(f * sample.channels + channel)];
+            acc.min = std::min(acc.min, v);
+            acc.max = std::max(acc.max, v);
         }
     };
-    int64_t b = first, c = last;
-    for (int level = 0; b <= c; ++level) {
-        const int64_t d = (b + kPeakBlock - 1) / kPeakBlock * kPeakBlock;
-        const int64_t g = (c + 1) / kPeakBlock * kPeakBlock;
-        if (d > c || g <= b) {
-            scan(level, b, c);  // no whole block: the range is all partial
-            break;
-        }
-        scan(level, b, d - 1);
-        scan(level, g, c);
-        b = d / kPeakBlock;
-        c = (c + 1) / kPeakBlock - 1;
+    // Whole 100-frame blocks [wholeA, wholeB]; the frames outside them count only raw.
+    const int64_t wholeA = (first + kPeakBlock - 1) / kPeakBlock;
+    const int64_t wholeB = (last + 1) / kPeakBlock - 1;
+    if (wholeA > wholeB) {
+        scanFrames(first, last);
+        return;
     }
+    scanFrames(first, wholeA * kPeakBlock - 1);
+    scanFrames((wholeB + 1) * kPeakBlock, last);
+    peakPairsMinMax(peaks, channel, wholeA, wholeB, acc);
 }
 
 const PeakLevels& PeakCache::levelsFor(const SampleRecord& sample) {

@@ -1,7 +1,8 @@
 // Waveform peak levels (`EditorPeakCache`): per sample and channel a pyramid of (min, max)
 // pairs, level 1 one pair per 100 frames, each further level one pair per 100 pairs of the
-// level below, added while a level has at least one pair. A min/max over any frame range
-// then costs at most two partial blocks per level.
+// level below, added while a level has at least one pair. Beside it a range index over
+// level 1 answers the min/max of any run of whole blocks with at most four reads, so a
+// column's peaks cost the same at every zoom.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +22,29 @@ struct PeakPair {
     friend bool operator==(const PeakPair&, const PeakPair&) = default;
 };
 
-// The pyramid of one sample: levels[channel][k - 1] is level k.
+// Pairs of level 1 per run of the range index.
+inline constexpr int64_t kPeakIndexRun = 16;
+
+// Min/max over any run of level-1 pairs of one channel in constant time. Level 1 is cut into
+// runs of kPeakIndexRun pairs; within a run `fromRunStart[i]` folds the pairs from the run's
+// start up to i and `toRunEnd[i]` those from i to the run's end (or the level's end); over
+// whole runs `runSpans[k][j]` folds the 2^k runs from run j on.
+struct PeakRangeIndex {
+    std::vector<PeakPair> fromRunStart;
+    std::vector<PeakPair> toRunEnd;
+    std::vector<std::vector<PeakPair>> runSpans;
+};
+
+// The pyramid of one sample: levels[channel][k - 1] is level k; index[channel] the range
+// index over that channel's level 1.
 struct PeakLevels {
     std::vector<std::vector<std::vector<PeakPair>>> levels;
+    std::vector<PeakRangeIndex> index;
     const std::vector<PeakPair>* level(int channel, int k) const;
 };
+
+// The range index over one level-1 vector.
+PeakRangeIndex buildPeakRangeIndex(const std::vector<PeakPair>& level1);
 
 PeakLevels buildPeakLevels(const SampleRecord& sample);
 
@@ -36,11 +55,16 @@ struct MinMax {
 
 // Smallest and largest sample of channel `channel` over frames [first, last] (inclusive),
 // folded into `acc`. With rawScanning off, raw samples contribute nothing, so only whole
-// 100-frame blocks inside the range count.
+// 100-frame blocks inside the range count. Whole blocks are read through the range index.
 void peakMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channel, int64_t first, int64_t last,
                 bool rawScanning, MinMax& acc);
 
-// Peak pyramids by sample name, built on first use.
+// Folds level-1 pairs [from, to] of channel `channel` into `acc` through the range index;
+// indices past the level's end are left out.
+void peakPairsMinMax(const PeakLevels& peaks, int channel, int64_t from, int64_t to, MinMax& acc);
+
+// Peak pyramids by sample name, built on first use. A sample's frames never change under its
+// name (edits move clips, not samples), so an entry stays valid until clear().
 class PeakCache {
 public:
     const PeakLevels& levelsFor(const SampleRecord& sample);

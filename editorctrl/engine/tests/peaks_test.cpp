@@ -72,6 +72,72 @@ TEST(EditorPeaks, RangesMatchAPlainScan) {
     }
 }
 
+// Every run of level-1 pairs, for level lengths that end on, just after and just before a
+// run of the index (and shorter than one run), against folding the pairs one by one.
+TEST(EditorPeaks, IndexAnswersEveryRunOfPairs) {
+    for (int64_t frames : {int64_t(900), int64_t(1600), int64_t(1700), int64_t(7099), int64_t(13300)}) {
+        const SampleRecord s = randomSample(frames, 1, uint32_t(frames) + 5);
+        const PeakLevels p = buildPeakLevels(s);
+        const std::vector<PeakPair>& l = *p.level(0, 1);
+        const int64_t n = int64_t(l.size());
+        for (int64_t a = 0; a < n; ++a) {
+            MinMax want;
+            for (int64_t b = a; b < n + 2; ++b) {
+                if (b < n) {
+                    want.min = std::min(want.min, l[size_t(b)].min);
+                    want.max = std::max(want.max, l[size_t(b)].max);
+                }
+                MinMax got;
+                peakPairsMinMax(p, 0, a, b, got);
+                ASSERT_EQ(got.min, want.min) << frames << " pairs [" << a << ", " << b << "]";
+                ASSERT_EQ(got.max, want.max) << frames << " pairs [" << a << ", " << b << "]";
+            }
+        }
+        MinMax none;
+        peakPairsMinMax(p, 1, 0, n - 1, none);  // no such channel
+        peakPairsMinMax(p, 0, 5, 4, none);      // empty run
+        EXPECT_GT(none.min, none.max);
+    }
+}
+
+// The columns a view draws, as the view cuts them: many zooms and offsets over odd-length
+// documents (so the last block is partial), with the view's start at 0, inside and flush
+// with the end, each column against a plain scan of its frames.
+TEST(EditorPeaks, ColumnsAtEveryZoomMatchAPlainScan) {
+    for (int64_t frames : {int64_t(99), int64_t(1234), int64_t(123457)}) {
+        const SampleRecord s = randomSample(frames, 2, uint32_t(frames) * 3);
+        const PeakLevels p = buildPeakLevels(s);
+        for (int32_t w : {1, 7, 640}) {
+            for (int64_t len = 20; len < frames * 2; len = len * 3 + 1) {
+                const int64_t shown = std::min(len, frames);
+                for (int64_t start : {int64_t(0), (frames - shown) / 3 + 17, frames - shown}) {
+                    const int64_t s0 = std::clamp<int64_t>(start, 0, frames - shown);
+                    const double m = double(shown) / w;
+                    for (int32_t i = 0; i < w; ++i) {
+                        const int64_t a = s0 + int64_t(m * i);
+                        const int64_t b = std::max(std::min(s0 + int64_t(m * (i + 1)), s0 + shown), a + 1) - 1;
+                        for (int c : {0, 1}) {
+                            for (bool raw : {true, false}) {
+                                MinMax want;
+                                const int64_t from = raw ? a : (a + 99) / 100 * 100;
+                                const int64_t to = std::min(raw ? b : (b + 1) / 100 * 100 - 1, frames - 1);
+                                for (int64_t f = from; f <= to; ++f) {
+                                    want.min = std::min(want.min, s.data[size_t(f * 2 + c)]);
+                                    want.max = std::max(want.max, s.data[size_t(f * 2 + c)]);
+                                }
+                                MinMax got;
+                                peakMinMax(s, p, c, a, b, raw, got);
+                                ASSERT_EQ(got.min, want.min) << frames << " w" << w << " len " << len << " [" << a << ", " << b << "] c" << c << " raw " << raw;
+                                ASSERT_EQ(got.max, want.max) << frames << " w" << w << " len " << len << " [" << a << ", " << b << "] c" << c << " raw " << raw;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(EditorPeaks, CacheBuildsOncePerName) {
     PeakCache cache;
     SampleRecord s = randomSample(1000, 1, 3);

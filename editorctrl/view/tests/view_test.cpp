@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "editorctrl/view/tests/view_test_support.h"
@@ -279,6 +280,65 @@ TEST_F(View, TogglingTheBandTwiceRestoresEveryByte) {
             ASSERT_EQ(a[1], b[1]);
             ASSERT_EQ(a[2], b[2]);
         }
+}
+
+// Cut, paste and undo move clips over samples whose peak levels were built before the
+// edit: each state draws exactly as a fresh engine and view draw the same edits, whose
+// levels are built only afterwards.
+TEST_F(View, EditsDrawAsAFreshViewOfTheSameEdits) {
+    constexpr int32_t w = 300, h = 60;
+    std::vector<int16_t> frames;
+    for (int i = 0; i < 240000; ++i) {
+        const double a = 2000 + 28000.0 * (i % 70001) / 70001;
+        frames.push_back(int16_t(a * std::sin(i * 0.013)));
+        frames.push_back(int16_t(-a * 0.6 * std::sin(i * 0.0021)));
+    }
+    const std::string doc = wavOf(frames, 2);
+    resize(w, h);
+    draw();
+    loadBytes(doc, "doc.wav");
+    for (float z : {0.f, 100.f, 250.f}) {
+        zoom = z;
+        draw();
+    }
+    auto select = [](EditorEngine& e, int64_t a, int64_t b) {
+        e.selection() = Selection{framesToBars(a), framesToBars(b), 0, 0, 0, -1, 0};
+    };
+    const std::vector<std::pair<const char*, std::function<void(EditorEngine&)>>> edits = {
+        {"cut", [&](EditorEngine& e) { select(e, 30001, 95077); ASSERT_EQ(e.cut(), Refusal::None); }},
+        {"copy and paste", [&](EditorEngine& e) {
+             select(e, 1234, 61234);
+             e.copy();
+             select(e, 150007, 150107);
+             ASSERT_EQ(e.paste(), Refusal::None);
+         }},
+        {"undo", [](EditorEngine& e) { e.undo(); }},
+    };
+    for (size_t k = 0; k < edits.size(); ++k) {
+        edits[k].second(engine);
+        EditorEngine fresh;
+        EditorView freshView{fresh};
+        fresh.attachView(&freshView);
+        std::vector<uint8_t> freshPixels(pixels.size(), 0);
+        const PixelBuffer freshBuffer{freshPixels.data(), w, h, buffer.stride};
+        ViewFields freshFields;
+        freshView.render(freshBuffer, area, 0, 0, 120.0, freshFields);
+        freshView.release();  // nothing draws, so no levels are built, until the edits are done
+        ASSERT_TRUE(fresh.load("c:\\docs\\doc.wav"));
+        for (size_t j = 0; j <= k; ++j) edits[j].second(fresh);
+        ASSERT_EQ(fresh.peakCacheSize(), 0u) << "levels built before the edits";
+        for (float z : {0.f, 40.f, 120.f, 210.f, 330.f}) {
+            zoom = 0;
+            draw();
+            zoom = z;
+            draw();
+            view.forceRender();
+            freshView.render(freshBuffer, area, 0, 0, 120.0, freshFields);
+            freshView.render(freshBuffer, area, z, 0, 120.0, freshFields);
+            freshView.forceRender();
+            ASSERT_EQ(hashOf(pixels), hashOf(freshPixels)) << edits[k].first << " at zoom " << z;
+        }
+    }
 }
 
 TEST_F(View, DegenerateBuffersAndDocumentsDrawSafely) {
