@@ -266,6 +266,9 @@ class SceneModule : public module::ModuleHooks {
     bool SpracheLief = false;
     // The screen's pointer: 0 default, 11 hourglass, 99 the empty custom pointer.
     int screenPointer = 0;
+    // A pointer of its own that a special window showed while the mouse was over it (the scratch
+    // window's pen); the scene's own mouse moves put the arrow back in its place.
+    gui::HCURSOR windowPointer = 0;
     // Twips per pixel of the screen (15 at 96 pixels per inch, 12 at 120).
     int twipsPerPixel = gui::kTwipsPerPixel;
 

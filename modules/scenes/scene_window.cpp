@@ -93,6 +93,10 @@ intptr_t SceneWindow::handle(uint32_t msg, intptr_t wp, intptr_t lp) {
         }
         case gui::WM_MOUSEMOVE: {
             gui::Point p = gui::pointFromParam(lp);
+            if (module_.windowPointer != 0) {
+                if (gui::currentCursor() == module_.windowPointer) gui::setCursor(gui::loadCursor(gui::IDC_ARROW));
+                module_.windowPointer = 0;
+            }
             module_.ElementMouseMove(*this, button(), shift(), static_cast<float>(p.x), static_cast<float>(p.y));
             return 0;
         }

@@ -234,6 +234,7 @@ void ScratchTool::registerCommands() {
     r.registerCommand("changecursor", [=, &w](ModuleContext&, Wert wert, Long, Long) {
         if (!kit::equalText(wert, "yx_scratch")) return;
         w.MousePointer = state("scratch_stift") == "active" ? 99 : 0;
+        w.showOwnPointer(true);
     });
 }
 

@@ -60,6 +60,11 @@ struct ScratchServices {
 // Flow smoothing: the records scaled in time by `factor`, resampled onto a 10 ms grid and
 // smoothed (start ramp, 14-value middle, end ramp). None when there are fewer than two
 // records, the time stamps fall, or the grid would be empty or too long.
+// The pen pointer's picture, drawn in code: 32 x 32 pixels (0xAARRGGBB, rows top-down), a pen
+// lying from the lower left up to the right, its tip at the hot spot kPenHotX, kPenHotY.
+inline constexpr int32_t kPenSide = 32, kPenHotX = 1, kPenHotY = 30;
+std::vector<uint32_t> penPicture();
+
 std::optional<std::vector<scratch::FlowRecord>> smoothFlow(std::vector<scratch::FlowRecord> a, double factor);
 using FlowWriter = std::function<bool(const std::string& path, const std::vector<scratch::FlowRecord>& records)>;
 // GlätteFlow's file step: reads, smooths and replaces the file through `write` (the atomic
@@ -112,6 +117,10 @@ class yx_Scratch : public scenes::SpecialWindow, public std::enable_shared_from_
 
     // The window's own pointer: 0 normal, 99 the pen ("changecursor").
     int MousePointer = 0;
+    // Shows the window's own pointer (the arrow, or the pen picture at 99) while the mouse is
+    // over the window, unless the screen's pointer stands in for every window's (hourglass,
+    // hidden while live). `onlyWhenOver`: only when the mouse is over the window now.
+    void showOwnPointer(bool onlyWhenOver = false);
 
     // ---- fields ----
     Long FaderBeiStart = 0;
@@ -138,6 +147,7 @@ class yx_Scratch : public scenes::SpecialWindow, public std::enable_shared_from_
     gui::HWND ensureWindow();
     intptr_t handle(uint32_t msg, intptr_t wp, intptr_t lp);
     void select();
+    gui::HCURSOR penPointer();
     void build();
     void copyAndRefresh();
     void copyAndInvalidate();
@@ -150,6 +160,7 @@ class yx_Scratch : public scenes::SpecialWindow, public std::enable_shared_from_
     ScratchServices& s_;
     Turntables& turntables_;
     bool attached_ = true;
+    gui::HCURSOR pen_ = 0;
     gui::HWND hwnd_ = 0;
     // The AWaveDauer cache.
     std::string durationOf_;

@@ -93,10 +93,12 @@ intptr_t yx_Scratch::handle(uint32_t msg, intptr_t wp, intptr_t lp) {
     switch (msg) {
         case gui::WM_LBUTTONDOWN:
         case gui::WM_RBUTTONDOWN:
+            showOwnPointer();
             gui::setCapture(h);
             Form_MouseDown(button(), shift(), static_cast<float>(at().x), static_cast<float>(at().y));
             return 0;
         case gui::WM_MOUSEMOVE:
+            showOwnPointer();
             Form_MouseMove(button(), shift(), static_cast<float>(at().x), static_cast<float>(at().y));
             return 0;
         case gui::WM_LBUTTONUP:
@@ -275,6 +277,47 @@ void yx_Scratch::SetzeZeichenfarbe() {
         p[k] = hi * 16 + lo;
     }
     s_.lib.scratchRGB(p[2], p[1], p[0]);
+}
+
+// ---- the window's own pointer ----
+
+std::vector<uint32_t> penPicture() {
+    // Along the pen u runs from the tip up to the right, v across it; the tip is a cone
+    // over the first 7 pixels, then a metal band, the body and a rubber end.
+    std::vector<uint32_t> px(size_t(kPenSide * kPenSide), 0);
+    const double r = std::sqrt(0.5);
+    for (int32_t y = 0; y < kPenSide; ++y)
+        for (int32_t x = 0; x < kPenSide; ++x) {
+            const double dx = x - kPenHotX, dy = kPenHotY - y;
+            const double u = (dx + dy) * r, v = (dy - dx) * r;
+            if (u < -0.5 || u > 40) continue;
+            const double half = u < 7 ? 0.6 + u * 0.5 : 4.1;
+            if (std::abs(v) > half) continue;
+            uint32_t c;
+            if (std::abs(v) > half - 1.1 || u > 39) c = 0xFF101318u;   // outline
+            else if (u < 3) c = 0xFF202428u;                            // graphite
+            else if (u < 7) c = 0xFFE8C890u;                            // wood
+            else if (u < 10) c = 0xFFB8BEC8u;                           // metal band
+            else if (u < 34) c = 0xFF2E6FD8u;                           // body
+            else c = 0xFFFF5CA8u;                                       // rubber
+            px[size_t(y * kPenSide + x)] = c;
+        }
+    return px;
+}
+
+gui::HCURSOR yx_Scratch::penPointer() {
+    if (pen_ == 0) pen_ = gui::createCursor(kPenSide, kPenSide, penPicture(), kPenHotX, kPenHotY);
+    return pen_;
+}
+
+void yx_Scratch::showOwnPointer(bool onlyWhenOver) {
+    SceneModule& sc = s_.scenes;
+    if (!hwnd_ || sc.screenPointer != 0 || sc.LiveCursorAn) return;
+    if (onlyWhenOver && gui::windowFromPoint(gui::cursorPos()) != hwnd_) return;
+    const gui::HCURSOR want = MousePointer == 99 ? penPointer() : gui::loadCursor(gui::IDC_ARROW);
+    if (want == 0) return;
+    if (gui::currentCursor() != want) gui::setCursor(want);
+    sc.windowPointer = MousePointer == 99 ? want : 0;
 }
 
 // ---- mouse and keys ----

@@ -257,6 +257,9 @@ Point takeRelativeMotion();
 enum : int32_t { IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_APPSTARTING = 32650, IDC_HAND = 32649 };
 HCURSOR loadCursor(int32_t id);  // a stock cursor handle
 HCURSOR loadCursorFromFile(std::string_view windowsPath);  // ".cur"; 0 when unreadable
+// A cursor from pixels drawn in code: width x height 32-bit pixels, rows top-down, alpha in
+// the top byte; 0 when the sizes are not positive or the pixels do not fill them.
+HCURSOR createCursor(int32_t width, int32_t height, const std::vector<uint32_t>& argb, int32_t hotX, int32_t hotY);
 // The top-level window's icon from an ".ico" file; false when the file is unreadable (the
 // icon stays as it was).
 bool setWindowIcon(HWND w, std::string_view windowsPath);

@@ -376,12 +376,17 @@ HCURSOR loadCursorFromFile(std::string_view path) {
     if (!bytes) return 0;
     gdi::CursorImage img;
     if (!gdi::readCursorFile(bytes->data(), bytes->size(), img)) return 0;
+    return createCursor(img.width, img.height, img.argb, img.hotX, img.hotY);
+}
+
+HCURSOR createCursor(int32_t width, int32_t height, const std::vector<uint32_t>& argb, int32_t hotX, int32_t hotY) {
+    if (width <= 0 || height <= 0 || argb.size() != size_t(width) * size_t(height)) return 0;
     auto c = std::make_shared<CursorShape>();
-    c->image = gdi::makeSurface(img.width, img.height, 32, true);
+    c->image = gdi::makeSurface(width, height, 32, true);
     if (!c->image) return 0;
-    std::memcpy(c->image->bits, img.argb.data(), img.argb.size() * 4);
-    c->hotX = img.hotX;
-    c->hotY = img.hotY;
+    std::memcpy(c->image->bits, argb.data(), argb.size() * 4);
+    c->hotX = hotX;
+    c->hotY = hotY;
     return cursors().add(c);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "modules/scratch/tests/scratch_fixture.h"
+#include "platform/gui/backend.h"
 #include "outside/scratch/flow.h"
 
 namespace yx::scratchtool::testing {
@@ -170,6 +171,47 @@ TEST_F(ScratchWindowTest, PenStrokeGoesToTheWorkingFlow) {
     EXPECT_EQ(calls("scratchDrawPoint"), std::vector<std::string>{"scratchDrawPoint 13,20,1000"});
     EXPECT_EQ(calls("scratchStopPoint"), std::vector<std::string>{"scratchStopPoint c:\\tmp.flo"});
     EXPECT_EQ(window().FadenPos, 100);  // the pen leaves the thread alone
+}
+
+// The pen picture shows while the mouse moves over the window with the pen chosen; the
+// scene's own moves put the arrow back; the screen's hourglass stands for every window.
+TEST_F(ScratchWindowTest, ThePenPictureShowsOverTheWindowWhileThePenIsChosen) {
+    startWindow();
+    auto stift = [&](const char* state) {
+        ctx_.store.Buttons[static_cast<std::size_t>(*ctx_.store.ButtonCollection.item("scratch_stift"))].state = state;
+        std::string w = "changecursor", v = "yx_scratch";
+        module::BefehlAusfuehren(ctx_, w, v);
+    };
+    auto moveOver = [](gui::HWND h) { gui::sendMessage(h, gui::WM_MOUSEMOVE, 0, gui::makePointParam(5, 5)); };
+    auto stock = [] { return gui::detail::cursorStockId(gui::currentCursor()); };
+    stift("active");
+    ASSERT_EQ(window().MousePointer, 99);
+    moveOver(window().hwnd());
+    int32_t hotX = -1, hotY = -1;
+    const gdi::Surface* pen = gui::detail::cursorImage(gui::currentCursor(), &hotX, &hotY);
+    ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(std::pair(hotX, hotY), std::pair(kPenHotX, kPenHotY));
+    auto alpha = [&](int32_t x, int32_t y) { return reinterpret_cast<const uint32_t*>(pen->row(y))[x] >> 24; };
+    EXPECT_EQ(alpha(kPenHotX, kPenHotY), 0xFFu);  // the tip is the hot spot
+    EXPECT_EQ(alpha(kPenHotX + 12, kPenHotY - 12), 0xFFu);
+    EXPECT_EQ(alpha(kPenSide - 1, kPenSide - 1), 0u);
+    EXPECT_EQ(alpha(0, 0), 0u);
+    const gui::HCURSOR shown = gui::currentCursor();
+    moveOver(window().hwnd());
+    EXPECT_EQ(gui::currentCursor(), shown);  // one picture for the window
+    moveOver(scene());
+    EXPECT_EQ(stock(), gui::IDC_ARROW);
+
+    scenes_.setMousePointer(ctx_, 11);
+    moveOver(window().hwnd());
+    EXPECT_EQ(stock(), gui::IDC_WAIT);
+    scenes_.setMousePointer(ctx_, 0);
+    moveOver(window().hwnd());
+    EXPECT_EQ(gui::currentCursor(), shown);
+    stift("passive");  // the mouse is not over the window here: the pen stays until it moves
+    EXPECT_EQ(window().MousePointer, 0);
+    moveOver(window().hwnd());
+    EXPECT_EQ(stock(), gui::IDC_ARROW);
 }
 
 TEST_F(ScratchWindowTest, AltF4ReportsTheKeyThenAsksToClose) {

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/gui/backend.h"
 #include "platform/gui/tests/gui_fixture.h"
 #include "platform/sys/paths.h"
 
@@ -422,6 +423,20 @@ TEST_F(Windows, DropsClipboardCursorsAndFullScreen) {
     EXPECT_EQ(showCursor(false), -1);
     EXPECT_EQ(showCursor(true), 0);
     EXPECT_EQ(loadCursorFromFile("c:\\missing.cur"), 0);
+    // A cursor drawn in code keeps its pixels and hot spot; sizes that disagree give none.
+    std::vector<uint32_t> drawn(6 * 4, 0);
+    drawn[2 * 6 + 5] = 0xFF102030u;
+    const HCURSOR pen = createCursor(6, 4, drawn, 5, 2);
+    ASSERT_NE(pen, 0);
+    int32_t hotX = -1, hotY = -1;
+    const gdi::Surface* shape = detail::cursorImage(pen, &hotX, &hotY);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(hotX, 5);
+    EXPECT_EQ(hotY, 2);
+    EXPECT_EQ(shape->width, 6);
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(shape->row(2))[5], 0xFF102030u);
+    EXPECT_EQ(createCursor(6, 5, drawn, 0, 0), 0);
+    EXPECT_EQ(createCursor(0, 4, {}, 0, 0), 0);
     ASSERT_TRUE(openFullScreen(640, 480, 32));
     FullScreenLock lk;
     ASSERT_TRUE(lockFullScreen(lk));
