@@ -32,10 +32,13 @@ struct Point {
     int32_t x, y;
 };
 
+// The shown picture `dc` is always `baseDc` (the wave layer with the flow curve and the
+// stroke) plus the thread line, so moving the line alone restores one column from the base
+// and draws the new one.
 struct Picture {
-    gdi::HDC dc = 0, layerDc = 0;
-    gdi::HBITMAP bitmap = 0, layer = 0;
-    gdi::HGDIOBJ oldBitmap = 0, oldLayer = 0;
+    gdi::HDC dc = 0, layerDc = 0, baseDc = 0;
+    gdi::HBITMAP bitmap = 0, layer = 0, base = 0;
+    gdi::HGDIOBJ oldBitmap = 0, oldLayer = 0, oldBase = 0;
     int32_t width = 0, height = 0;
     int32_t lineX = -1;
     gdi::ColorRef lineColour = 0, curveColour = 0, strokeColour = 0;
@@ -84,21 +87,36 @@ void drawPolyline(gdi::HDC dc, const std::vector<Point>& points, gdi::ColorRef c
     gdi::deleteObject(pen);
 }
 
-// The wave layer, then the flow curve, the stroke and the thread line.
-void compose(Picture& p) {
-    gdi::bitBlt(p.dc, 0, 0, p.width, p.height, p.layerDc, 0, 0, gdi::SRCCOPY);
-    drawPolyline(p.dc, p.curve, p.curveColour);
-    drawPolyline(p.dc, p.stroke, p.strokeColour);
+void drawThreadLine(Picture& p) {
     if (p.lineX >= 0 && p.lineX < p.width) drawPolyline(p.dc, {{p.lineX, 0}, {p.lineX, p.height - 1}}, p.lineColour);
+}
+
+// The wave layer, then the flow curve and the stroke (the base), then the thread line.
+void compose(Picture& p) {
+    gdi::bitBlt(p.baseDc, 0, 0, p.width, p.height, p.layerDc, 0, 0, gdi::SRCCOPY);
+    drawPolyline(p.baseDc, p.curve, p.curveColour);
+    drawPolyline(p.baseDc, p.stroke, p.strokeColour);
+    gdi::bitBlt(p.dc, 0, 0, p.width, p.height, p.baseDc, 0, 0, gdi::SRCCOPY);
+    drawThreadLine(p);
+}
+
+// The thread line alone moves to column x.
+void moveThreadLine(Picture& p, int32_t x) {
+    if (p.lineX >= 0 && p.lineX < p.width) gdi::bitBlt(p.dc, p.lineX, 0, 1, p.height, p.baseDc, p.lineX, 0, gdi::SRCCOPY);
+    p.lineX = x;
+    drawThreadLine(p);
 }
 
 void freePicture(Picture& p) {
     gdi::selectObject(p.dc, p.oldBitmap);
     gdi::selectObject(p.layerDc, p.oldLayer);
+    gdi::selectObject(p.baseDc, p.oldBase);
     gdi::deleteObject(p.bitmap);
     gdi::deleteObject(p.layer);
+    gdi::deleteObject(p.base);
     gdi::deleteDC(p.dc);
     gdi::deleteDC(p.layerDc);
+    gdi::deleteDC(p.baseDc);
 }
 
 void pollCursor(State& s) {
@@ -136,17 +154,20 @@ SCRATCH_API int32_t scratchCreateBitmap(int32_t width, int32_t height) {
     info.height = -height;
     p.dc = gdi::createCompatibleDC();
     p.layerDc = gdi::createCompatibleDC();
+    p.baseDc = gdi::createCompatibleDC();
     p.bitmap = gdi::createDibSection(info);
     p.layer = gdi::createDibSection(info);
-    if (!p.dc || !p.layerDc || !p.bitmap || !p.layer) {
-        if (p.bitmap) gdi::deleteObject(p.bitmap);
-        if (p.layer) gdi::deleteObject(p.layer);
-        if (p.dc) gdi::deleteDC(p.dc);
-        if (p.layerDc) gdi::deleteDC(p.layerDc);
+    p.base = gdi::createDibSection(info);
+    if (!p.dc || !p.layerDc || !p.baseDc || !p.bitmap || !p.layer || !p.base) {
+        for (gdi::HBITMAP b : {p.bitmap, p.layer, p.base})
+            if (b) gdi::deleteObject(b);
+        for (gdi::HDC d : {p.dc, p.layerDc, p.baseDc})
+            if (d) gdi::deleteDC(d);
         return 0;
     }
     p.oldBitmap = gdi::selectObject(p.dc, p.bitmap);
     p.oldLayer = gdi::selectObject(p.layerDc, p.layer);
+    p.oldBase = gdi::selectObject(p.baseDc, p.base);
     gdi::fillSolid(p.layerDc, {0, 0, width, height}, 0);
     compose(p);
     s.current = p.dc;
@@ -225,9 +246,8 @@ SCRATCH_API int32_t scratchDrawLine(int32_t x, int32_t) {
     std::lock_guard<std::mutex> l(s.m);
     Picture* p = currentLocked(s);
     if (!p) return 0;
-    p->lineX = x;
     p->lineColour = s.colour;
-    compose(*p);
+    moveThreadLine(*p, x);
     return 1;
 }
 
@@ -313,6 +333,7 @@ SCRATCH_API int32_t scratchDrawPoint(int32_t x, int32_t y, int32_t speed) {
     // Drawn at once: the segment from the previous point.
     const Point from = p->stroke.empty() ? Point{x, y} : p->stroke.back();
     p->stroke.push_back({x, y});
+    drawPolyline(p->baseDc, {from, {x, y}}, p->strokeColour);
     drawPolyline(p->dc, {from, {x, y}}, p->strokeColour);
     return 1;
 }

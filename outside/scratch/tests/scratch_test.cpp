@@ -144,6 +144,43 @@ TEST_F(ScratchLibrary, APenStrokeBecomesAFlowInTimeOrder) {
     EXPECT_EQ(scratchStartFlow("c:\\missing.flo"), 0);
 }
 
+// Moving the thread line alone redraws only its old and new columns: after moves across
+// the wave, the flow curve and a pen stroke the picture equals one drawn with the line
+// placed once.
+TEST_F(ScratchLibrary, AMovedLineLeavesThePictureAsAFreshDrawing) {
+    auto paint = [](bool moves) {
+        const int32_t dc = scratchCreateBitmap(120, 60);
+        EXPECT_NE(dc, 0);
+        EXPECT_EQ(scratchLoadWave("c:\\take.wav"), 1);
+        scratchRGB(255, 0, 0);
+        scratchDrawWave();
+        scratchRGB(0, 0, 255);
+        EXPECT_EQ(scratchStartFlow("c:\\take.flo"), 1);
+        scratchDrawFlow(50, 0, 1000, 176400);
+        scratchStopFlow();
+        scratchRGB(0, 255, 0);
+        if (moves)  // the fresh drawing places its line only at the end
+            for (int32_t x : {40, 60, -1, 200, 59, 60}) scratchDrawLine(x, 0);
+        scratchRGB(255, 255, 0);
+        scratchStartPoint("c:\\stroke.flo");
+        for (int32_t x : {20, 60, 100}) scratchDrawPoint(x, x / 2, 1000);  // across the line
+        scratchStopPoint("c:\\stroke.flo");
+        scratchRGB(0, 255, 0);
+        if (moves)
+            for (int32_t x : {61, 10, 119, 0, 33}) scratchDrawLine(x, 0);
+        else
+            scratchDrawLine(33, 0);
+        std::vector<gdi::ColorRef> px;
+        for (int32_t y = 0; y < 60; ++y)
+            for (int32_t x = 0; x < 120; ++x) px.push_back(gdi::getPixel(dc, x, y));
+        return px;
+    };
+    scratch::writeFlow("c:\\take.flo", {{0, 0}, {2000, 300}, {4000, -200}});
+    const std::vector<gdi::ColorRef> moved = paint(true), once = paint(false);
+    EXPECT_EQ(moved, once);
+    EXPECT_EQ(moved[size_t(5 * 120 + 33)], 0x00FF00u);  // the line, where it ended
+}
+
 TEST_F(ScratchLibrary, TheCursorAccumulatesAndARecordingWritesTheTake) {
     ASSERT_EQ(scratchStartAbsoluteCursor(10, 10, 90, 90, 1000), 1);
     gui::headless::relativeMotion(100, 3);
