@@ -279,7 +279,7 @@ std::vector<Entry> buildCatalogue(const CatalogueOptions& opt) {
             e.nr = kKit0First + set * kPadCount + p;
             std::snprintf(key, sizeof key, "DK%03d", e.nr - kKit0First + 1);
             e.key = key;
-            e.gruppe = kDrum;
+            e.gruppe = set == 0 ? kKitSet1 : kKitSet2;
             e.name = std::string(kPadNames[p]) + " " + std::to_string(set + 1);
             e.name2 = "Kit " + tempo;
             e.oneShot = true;
@@ -293,7 +293,7 @@ std::vector<Entry> buildCatalogue(const CatalogueOptions& opt) {
         std::snprintf(key, sizeof key, "EK%03d", p + 1);
         e.key = key;
         e.zustand = kKitArchive1;
-        e.gruppe = kDrum;
+        e.gruppe = kElectroKit;
         e.name = std::string("Electro ") + kPadNames[p];
         e.name2 = "SK1 " + tempo;
         e.oneShot = true;

@@ -13,7 +13,9 @@ namespace yx::demo {
 // Sound groups of the sample list.
 enum Gruppe : int16_t {
     kLoop = 1, kDrum = 2, kBass = 3, kKey = 4, kSequence = 5, kLayer = 6, kRap = 7, kVoice = 8,
-    kEffect = 9, kGroove = 11, kOwn = 12
+    kEffect = 9, kGroove = 11, kOwn = 12,
+    // The pad page's kit groups (its group buttons Kit1.. show groups 13 and up).
+    kKitSet1 = 13, kKitSet2 = 14, kElectroKit = 15
 };
 
 // Where an entry's data lies (the library's Zustand).

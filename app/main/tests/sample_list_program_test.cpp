@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/main/page_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/tests/page_stage.h"
+#include "app/main/tests/page_views.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/window_watcher.h"
 #include "app/song/song_model.h"
@@ -17,6 +19,7 @@
 #include "app/ui/start/start_context.h"
 #include "app/ui/windows/small_windows.h"
 #include "outside/zul32cl1/zul32cl1.h"
+#include "app/ui/scene/page_scene.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
@@ -106,6 +109,59 @@ TEST(SampleListProgram, AtStartTheListAreaShowsTheFirstGroupsTilesOverThePagePic
     EXPECT_EQ(seen.tilesOutside, 0);
     EXPECT_GT(seen.tilePixels, 0);
     EXPECT_LT(seen.pixelsLikeBackground * 10, seen.tilePixels) << seen.pixelsLikeBackground << " of " << seen.tilePixels;
+}
+
+// Each main page over the sound-group overlay, reached with a click on its page button,
+// shows the current group's tiles in the list area, not the bare page picture (the pad
+// page shows its first kit group, and the pages after it keep that group).
+TEST(SampleListProgram, AfterEachPageButtonTheListAreaShowsTiles) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+
+    // The main pages over the sound-group overlay, in the tour's order.
+    std::vector<testing::View> views;
+    for (const testing::View& v : testing::pageViews())
+        if (v.mustShow & ui::scene::kSoundList) views.push_back(v);
+    ASSERT_GT(views.size(), 1U);
+
+    SampleListBinding* binding = nullptr;
+    std::vector<StartListSeen> seen(views.size());
+    std::vector<int32_t> masks(views.size(), 0), groups(views.size(), -1);
+    std::vector<bool> clicked(views.size(), false);
+    testing::PageRun run;
+    for (size_t i = 0; i < views.size(); ++i) {
+        run.checks.push_back([&, i](ui::StartContext& k, PageBinding& pages, const gdi::Surface& frame) {
+            masks[i] = pages.scene().state().SeitenMaske;
+            if (!binding) return;
+            lookAtStartList(k, pages, *binding, frame, seen[i]);
+            if (song::ui::SampleList* l = binding->list()) groups[i] = l->AktuelleSeite;
+        });
+        if (i + 1 < views.size())
+            run.steps.push_back([&, i](ui::StartContext& k, PageBinding&) {
+                const gui::Point p = testing::elementCentre(k, views[i + 1].switches.front().button);
+                if (p.x < 0) return;
+                gui::headless::click(p.x, p.y);
+                clicked[i + 1] = true;
+            });
+    }
+    ProgramHooks hooks = run.hooks();
+    hooks.sampleList = [&](SampleListBinding& b) { binding = &b; };
+    EXPECT_EQ(stage.run(hooks), 0);
+
+    for (size_t i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE(views[i].file);
+        if (i > 0) {
+            EXPECT_TRUE(clicked[i]);
+        }
+        EXPECT_EQ(masks[i] & views[i].mustShow, views[i].mustShow) << masks[i];
+        ASSERT_TRUE(seen[i].checked);
+        EXPECT_GT(seen[i].tiles, 0) << "group " << groups[i];
+        EXPECT_EQ(seen[i].tilesOutside, 0);
+        EXPECT_GT(seen[i].tilePixels, 0);
+        EXPECT_LT(seen[i].pixelsLikeBackground * 10, seen[i].tilePixels)
+            << seen[i].pixelsLikeBackground << " of " << seen[i].tilePixels;
+    }
 }
 
 // The rename window from the list's menu item: OK writes both names, cut to 250 characters

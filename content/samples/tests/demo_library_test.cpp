@@ -156,15 +156,22 @@ TEST(DemoIndex, RowsFollowTheCatalogueAndTheRanges) {
         } else {
             EXPECT_TRUE(r.zustand == 2 || r.zustand == 3);
             EXPECT_GE(r.gruppe, 1);
-            EXPECT_LE(r.gruppe, 11);
+            if (r.nr >= 2000 && r.nr <= 7199) {
+                // The kits lie in the pad page's kit groups.
+                EXPECT_GE(r.gruppe, 13);
+                EXPECT_LE(r.gruppe, 18);
+            } else {
+                EXPECT_LE(r.gruppe, 11);
+            }
             EXPECT_EQ(r.zustand == 3, r.nr >= 3400 && r.nr <= 3899) << "kit 1 rows lie in kit archive 1";
         }
         if (r.nr >= 5700 && r.nr <= 5799) ADD_FAILURE() << "numbers 5700-5799 lie in no kit";
     }
-    // Every group of the sample list except 10 and 12 is shipped; the scratch default is a voice.
+    // Every group of the sample list except 10 and 12 is shipped, and the first three kit
+    // groups of the pad page; the scratch default is a voice.
     std::set<int> groups;
     for (const Row& r : ix.rows) groups.insert(r.gruppe);
-    EXPECT_EQ(groups, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11}));
+    EXPECT_EQ(groups, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15}));
     // The Rilo4 edition finds the same Hyper sounds by "DAH" keys.
     for (int h = 0; h < 8 && kRilo4Keys; ++h) {
         auto dah = std::find_if(ix.rows.begin(), ix.rows.end(), [&](const Row& r) { return r.nr == demo::kHyperFirst + 8 + h; });
