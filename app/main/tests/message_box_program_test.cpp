@@ -11,6 +11,7 @@
 
 #include "app/core/edition.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/window_watcher.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/draw/image_io.h"
 #include "platform/gui/gui.h"
@@ -34,35 +35,22 @@ void writeTexts(const testing::StageCopy& stage, const ui::StartContext& k) {
     std::ofstream(program / "r2inf", std::ios::binary) << "\"M_QUIT\",61\r\n\"S_TITLE\",2\r\n";
 }
 
-// Watches for the skinned box from a timer of a hidden window (timers run in every modal
-// loop), keeps its frame and answers it with Return.
-struct BoxWatcher {
-    gui::HWND helper = 0;
+// Keeps the skinned box's frame once it is laid out and answers it with Return.
+struct SkinnedBoxCapture {
+    testing::WindowWatcher watcher;
     gdi::SurfacePtr frame;
     std::string caption;
 
     void start() {
-        gui::CreateParams p;
-        p.rect = {0, 0, 4, 4};
-        p.style = gui::WS_POPUP;
-        p.proc = [this](gui::HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
-            if (m == gui::WM_TIMER) look();
-            return gui::defaultProc(h, m, wp, lp);
-        };
-        helper = gui::createWindow(p);
-        gui::setTimer(helper, 1, 10);
-    }
-    void look() {
-        const gui::HWND focus = gui::getFocus();
-        const gui::HWND box = focus ? gui::topLevelOf(focus) : 0;
-        if (!box || gui::className(box) != "Yx_Box" || !gui::isVisible(box)) return;
-        gdi::SurfacePtr f = gui::headless::presentedFrame(box);
-        if (!f) return;  // the box is shown once it is laid out
-        frame = f->clone();
-        caption = gui::getCaption(box);
-        gui::killTimer(helper, 1);
-        gui::headless::keyUp(gui::VK_ESCAPE);
-        gui::headless::pressKey(gui::VK_RETURN);
+        watcher.start("Yx_Box", [this](gui::HWND box) {
+            gdi::SurfacePtr f = gui::headless::presentedFrame(box);
+            if (!f) return false;  // the box is shown once it is laid out
+            frame = f->clone();
+            caption = gui::getCaption(box);
+            gui::headless::keyUp(gui::VK_ESCAPE);
+            gui::headless::pressKey(gui::VK_RETURN);
+            return true;
+        });
     }
 };
 
@@ -75,7 +63,7 @@ TEST(ProgramMessageBox, EscapeAtTheSplashAsksToQuitInTheSkinnedBox) {
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied());
     ASSERT_TRUE(fs::exists(fs::path(stage.root()) / "Yaxo" / "Yaxo" / "yxskn.skn"));
-    BoxWatcher watcher;
+    SkinnedBoxCapture watcher;
     ProgramHooks hooks;
     hooks.beforeStart = [&](ui::StartContext& k) {
         writeTexts(stage, k);

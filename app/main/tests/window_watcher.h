@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/gui/gui.h"
@@ -12,16 +13,32 @@
 
 namespace yx::app::testing {
 
-// Acts on the first shown top-level window of a class, from a timer of a hidden window.
+// Acts on the shown top-level window of a class that has the focus, from a timer of a hidden
+// window. The act either returns nothing (the watch ends) or a bool: false when the window is
+// not ready yet (say, not laid out) or more of its kind are awaited, so the watch goes on.
 struct WindowWatcher {
     gui::HWND helper = 0;
     std::string className;
-    std::function<void(gui::HWND)> act;
+    std::function<bool(gui::HWND)> act;
     bool done = false;
 
-    void start(std::string cls, std::function<void(gui::HWND)> fn) {
+    WindowWatcher() = default;
+    WindowWatcher(const WindowWatcher&) = delete;
+    WindowWatcher& operator=(const WindowWatcher&) = delete;
+    ~WindowWatcher() {
+        if (helper && gui::isWindow(helper)) gui::destroyWindow(helper);
+    }
+
+    template <class Act>
+    void start(std::string cls, Act fn) {
         className = std::move(cls);
-        act = std::move(fn);
+        if constexpr (std::is_void_v<std::invoke_result_t<Act&, gui::HWND>>)
+            act = [f = std::move(fn)](gui::HWND w) mutable {
+                f(w);
+                return true;
+            };
+        else
+            act = std::move(fn);
         done = false;
         if (!helper) {
             gui::CreateParams p;
@@ -39,9 +56,12 @@ struct WindowWatcher {
         const gui::HWND focus = gui::getFocus();
         const gui::HWND w = focus ? gui::topLevelOf(focus) : 0;
         if (done || !w || gui::className(w) != className || !gui::isVisible(w)) return;
+        // Ended before the act, which may run a modal loop of its own that serves this timer.
         done = true;
         gui::killTimer(helper, 1);
-        act(w);
+        if (act(w)) return;
+        done = false;
+        gui::setTimer(helper, 1, 10);
     }
 };
 
