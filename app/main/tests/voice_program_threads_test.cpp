@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,69 +88,102 @@ struct Outcome {
     bool closedAgain = false;
 };
 
-TEST(VoiceProgram, RobotOnOpensTheRobotVoiceWhoseTypedTextBecomesASpokenTake) {
+// What a test's steps see on each pass once their tool is shown.
+struct VoicePass {
+    ui::StartContext& k;
+    playback::ToolSwitch& sw;
+    Outcome& r;
+    void end(std::string why) {
+        r.failure = std::move(why);
+        ui::Schluss(k);
+    }
+};
+
+// The opening both voice tools share: the program on a stage copy, the tool switched on by its
+// command and, once it is shown with its module, every pass handed to the test's steps (which
+// count their own step from 0) until they end the run or the patience runs out.
+class VoiceProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+        ASSERT_TRUE(stage.copied()) << stage.root();
+    }
+
+    Outcome runTool(const std::string& onCommand, Tool tool, bool playback::ToolState::*shown,
+                    const std::function<void(VoicePass&, int& step)>& steps) {
+        Outcome r;
+        bool commanded = false, opened = false;
+        int step = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + kVoicePatience;
+        ProgramHooks hooks;
+        hooks.everyPass = [&](ui::StartContext& k) {
+            if (!k.startup.StartFertig) return;
+            playback::ToolSwitch* sw = toolSwitch(k);
+            if (!sw) {
+                r.failure = "the program has no tool switch";
+                return ui::Schluss(k);
+            }
+            VoicePass pass{k, *sw, r};
+            if (std::chrono::steady_clock::now() > giveUp)
+                return pass.end((opened ? "gave up in step " + std::to_string(step) : std::string("gave up opening")) +
+                                " (robot shown " + std::to_string(sw->state().robotShown) + ", vocoder shown " +
+                                std::to_string(sw->state().vocoderShown) + ", last take \"" + voiceHosts(k).lastTake + "\")");
+            if (!commanded) {
+                k.playbackServices->WerkzeugBefehl(onCommand);
+                commanded = true;
+                return;
+            }
+            if (!opened && (!(sw->state().*shown) || !sw->module(tool))) return;
+            opened = true;
+            steps(pass, step);
+        };
+        EXPECT_EQ(stage.run(hooks), 0);
+        return r;
+    }
+
     testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
-    ProgramHooks hooks;
-    Outcome r;
-    enum class Step { Start, Opening, Typing, Speaking, Closing } step = Step::Start;
+};
+
+TEST_F(VoiceProgram, RobotOnOpensTheRobotVoiceWhoseTypedTextBecomesASpokenTake) {
+    enum Step { TypeText, SpeakWhenTyped, CloseWhenSpoken, AwaitClosed };
     gui::HWND edit = 0;
     const std::string typed = "hello robot";
-    const auto giveUp = std::chrono::steady_clock::now() + kVoicePatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
-        if (!k.startup.StartFertig) return;
-        auto end = [&](std::string why) {
-            r.failure = std::move(why);
-            ui::Schluss(k);
-        };
-        playback::ToolSwitch* sw = toolSwitch(k);
-        if (!sw) return end("the program has no tool switch");
-        if (std::chrono::steady_clock::now() > giveUp)
-            return end("gave up in step " + std::to_string(int(step)) + " (robot shown " +
-                       std::to_string(sw->state().robotShown) + ", vocoder shown " +
-                       std::to_string(sw->state().vocoderShown) + ", last take \"" + voiceHosts(k).lastTake + "\")");
+    const Outcome r = runTool("Robot on", Tool::Robot, &playback::ToolState::robotShown, [&](VoicePass& p, int& step) {
         switch (step) {
-            case Step::Start:
-                k.playbackServices->WerkzeugBefehl("Robot on");
-                step = Step::Opening;
-                return;
-            case Step::Opening:
-                if (!sw->state().robotShown || !sw->module(Tool::Robot)) return;
-                edit = findEdit(sw->form(ToolForm::Robot).hWnd());
-                if (!edit) return end("the robot voice shows no text field");
+            case TypeText:
+                edit = findEdit(p.sw.form(ToolForm::Robot).hWnd());
+                if (!edit) return p.end("the robot voice shows no text field");
                 {
                     const gui::Point in = gui::clientToScreen(edit, {4, 4});
                     gui::headless::click(in.x, in.y);
                 }
                 gui::headless::typeText(typed);
-                step = Step::Typing;
+                step = SpeakWhenTyped;
                 return;
-            case Step::Typing: {
+            case SpeakWhenTyped: {
                 if (gui::widgets::text(edit).find(typed) == std::string::npos) return;
-                const gui::HWND scene = sceneWindowOf(sw->module(Tool::Robot));
-                if (!scene) return end("the robot voice has no scene window");
+                const gui::HWND scene = sceneWindowOf(p.sw.module(Tool::Robot));
+                if (!scene) return p.end("the robot voice has no scene window");
                 const gui::Point wave = toolElementCentre(scene, 96, 264, 72, 24);  // ROBOT_WAVE
                 gui::headless::click(wave.x, wave.y);
-                step = Step::Speaking;
+                step = CloseWhenSpoken;
                 return;
             }
-            case Step::Speaking: {
-                playback::VoiceHosts& v = voiceHosts(k);
+            case CloseWhenSpoken: {
+                playback::VoiceHosts& v = voiceHosts(p.k);
                 if (v.lastTake.empty()) return;
-                r.take = v.lastTake;
-                r.loudness = waveLoudness(r.take, r.seconds);
-                k.playbackServices->WerkzeugBefehl("Robot off");
-                step = Step::Closing;
+                p.r.take = v.lastTake;
+                p.r.loudness = waveLoudness(p.r.take, p.r.seconds);
+                p.k.playbackServices->WerkzeugBefehl("Robot off");
+                step = AwaitClosed;
                 return;
             }
-            case Step::Closing:
-                if (sw->state().robotShown) return;
-                r.closedAgain = true;
-                return end("");
+            default:
+                if (p.sw.state().robotShown) return;
+                p.r.closedAgain = true;
+                return p.end("");
         }
-    };
-    EXPECT_EQ(stage.run(hooks), 0);
+    });
     ASSERT_TRUE(r.failure.empty()) << r.failure;
     EXPECT_TRUE(kit::equalText(sys::fileNameOf(r.take), "voice.wav")) << r.take;
     EXPECT_GT(r.loudness, 0.01) << "the take is silent or no WAV";
@@ -176,63 +210,40 @@ double gatedTone(double t) {
     return on ? std::sin(2 * 3.141592653589793 * 1000 * t) : 0;
 }
 
-TEST(VoiceProgram, VocoderOnOpensTheVocoderWhoseDroppedWavesAreVocodedIntoATake) {
-    testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
-    ProgramHooks hooks;
-    Outcome r;
-    enum class Step { Start, Opening, Saving } step = Step::Start;
-    const auto giveUp = std::chrono::steady_clock::now() + kVoicePatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
-        if (!k.startup.StartFertig) return;
-        auto end = [&](std::string why) {
-            r.failure = std::move(why);
-            ui::Schluss(k);
-        };
-        playback::ToolSwitch* sw = toolSwitch(k);
-        if (!sw) return end("the program has no tool switch");
-        if (std::chrono::steady_clock::now() > giveUp)
-            return end("gave up in step " + std::to_string(int(step)) + " (robot shown " +
-                       std::to_string(sw->state().robotShown) + ", vocoder shown " +
-                       std::to_string(sw->state().vocoderShown) + ", last take \"" + voiceHosts(k).lastTake + "\")");
+TEST_F(VoiceProgram, VocoderOnOpensTheVocoderWhoseDroppedWavesAreVocodedIntoATake) {
+    enum Step { DropAndSave, AwaitTake };
+    const Outcome r = runTool("Vocoder on", Tool::Vocoder, &playback::ToolState::vocoderShown, [&](VoicePass& p, int& step) {
         switch (step) {
-            case Step::Start:
-                k.playbackServices->WerkzeugBefehl("Vocoder on");
-                step = Step::Opening;
-                return;
-            case Step::Opening: {
-                if (!sw->state().vocoderShown || !sw->module(Tool::Vocoder)) return;
+            case DropAndSave: {
                 // The host's drop protocol: the carrier above the first view's bottom, the
                 // modulator below it.
-                const std::string temp = k.audio.SpielerTemp;
+                const std::string temp = p.k.audio.SpielerTemp;
                 const std::string carrier = temp + ".carrier.wav", modulator = temp + ".modulator.wav";
                 if (!snd::saveWave(carrier, oneSecond(sawChord), 44100, 1) ||
                     !snd::saveWave(modulator, oneSecond(gatedTone), 44100, 1))
-                    return end("the waves to drop cannot be written");
+                    return p.end("the waves to drop cannot be written");
                 for (const auto& [y, file] : {std::pair{std::string("0"), carrier}, std::pair{std::string("100000"), modulator}}) {
                     for (const auto& [word, value] : {std::pair{std::string("YPos"), y}, std::pair{std::string("XPos"), std::string("0")},
                                                       std::pair{std::string("DropName"), sys::fileNameOf(file)},
                                                       std::pair{std::string("Drop"), file}})
-                        if (sw->ModulBefehl(Tool::Vocoder, word, value).isFailed()) return end("the vocoder takes no " + word);
+                        if (p.sw.ModulBefehl(Tool::Vocoder, word, value).isFailed()) return p.end("the vocoder takes no " + word);
                 }
-                const gui::HWND scene = sceneWindowOf(sw->module(Tool::Vocoder));
-                if (!scene) return end("the vocoder has no scene window");
+                const gui::HWND scene = sceneWindowOf(p.sw.module(Tool::Vocoder));
+                if (!scene) return p.end("the vocoder has no scene window");
                 const gui::Point save = toolElementCentre(scene, 16 + 72 * 2, 336, 64, 24);  // VOCODER_SAVE
                 gui::headless::click(save.x, save.y);
-                step = Step::Saving;
+                step = AwaitTake;
                 return;
             }
-            case Step::Saving: {
-                playback::VoiceHosts& v = voiceHosts(k);
+            default: {
+                playback::VoiceHosts& v = voiceHosts(p.k);
                 if (v.lastTake.empty()) return;
-                r.take = v.lastTake;
-                r.loudness = waveLoudness(r.take, r.seconds);
-                return end("");
+                p.r.take = v.lastTake;
+                p.r.loudness = waveLoudness(p.r.take, p.r.seconds);
+                return p.end("");
             }
         }
-    };
-    EXPECT_EQ(stage.run(hooks), 0);
+    });
     ASSERT_TRUE(r.failure.empty()) << r.failure;
     EXPECT_TRUE(kit::equalText(sys::fileNameOf(r.take), "vocoder.wav")) << r.take;
     EXPECT_GT(r.loudness, 0.001) << "the take is silent or no WAV";
