@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,13 +21,13 @@
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/tests/box_answers.h"
+#include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/song_export.h"
 #include "app/ui/start/start_context.h"
 #include "platform/filedialog/scripted_file_dialog.h"
 #include "platform/gui/headless.h"
-#include "platform/sound/virtual_pacer.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/wav/wav_header.h"
@@ -75,113 +77,132 @@ void cutToOpening(song::SongContext& s) {
     }
 }
 
-struct ExportRun {
-    std::string failure;
+// The steps every export run shares, on the demo song: once the program and its sound are
+// ready the song is cut to its opening, the export folder made and the box answers set up;
+// then every pass goes to the test's own steps (counted from 0) until they finish the run,
+// something fails or the patience runs out.
+class SongExportProgram : public testing::DemoSoundRun {
+  protected:
+    using Steps = std::function<void(ui::StartContext&, PlaybackBinding&, int& step)>;
+
+    void runExport(const Steps& steps) {
+        enum { WaitForStart, Running, Done } phase = WaitForStart;
+        int step = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + kExportPatience;
+        auto stop = [&](ui::StartContext& k) {
+            phase = Done;
+            boxes.reset();
+            ui::Schluss(k);
+        };
+        end_ = [&](ui::StartContext& k, std::string why) {
+            failure = std::move(why);
+            if (k.playbackServices) k.playbackServices->AllStop("Normal");
+            stop(k);
+        };
+        finish_ = stop;
+        hooks.everyPass = [&](ui::StartContext& k) {
+            if (phase == Done) return;
+            if (std::chrono::steady_clock::now() > giveUp)
+                return end(k, phase == Running ? "gave up in step " + std::to_string(step) : "gave up waiting for the start");
+            auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+            if (phase == WaitForStart) {
+                auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
+                if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context()) return;
+                if (!binding || !binding->songExport()) return end(k, "the program has no export");
+                song::SongContext& s = *tables->context();
+                cutToOpening(s);
+                bars = song::ui::songExportBars(s);
+                taktBytes = s.ed().TaktBytes;
+                doneTitle = k.texts ? k.texts->textSlot(kDoneTitleSlot) : std::string();
+                failedTitle = k.texts ? k.texts->textSlot(song::ui::export_slots::kFailedTitle) : std::string();
+                sys::createFolderTree(folder);
+                boxes = std::make_unique<testing::BoxAnswers>();
+                phase = Running;
+            }
+            steps(k, *binding, step);
+        };
+        EXPECT_EQ(stage.run(hooks), 0);
+        end_ = nullptr;
+        finish_ = nullptr;
+    }
+    // Ends the run from a step: with a failure, or as finished.
+    void end(ui::StartContext& k, std::string why) { end_(k, std::move(why)); }
+    void finish(ui::StartContext& k) { finish_(k); }
+
+    const std::string folder = "c:\\out\\";
+    std::unique_ptr<testing::BoxAnswers> boxes;
+    std::string failure, doneTitle, failedTitle;
     int32_t bars = 0, taktBytes = 0;
-    std::string doneTitle;
+
+  private:
+    std::function<void(ui::StartContext&, std::string)> end_;
+    std::function<void(ui::StartContext&)> finish_;
+};
+
+struct ExportRun {
     std::vector<std::string> captions;
     WavLook wavExport, wavAfterMp3, mp3Decoded;
     std::string mp3Head;
     bool mp3Present = false, decodeFailed = true;
 };
 
-TEST(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
-    testing::StageCopy stage;
-    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
-    if (check.skip) GTEST_SKIP() << check.why;
-    ASSERT_TRUE(check.ready) << check.why;
-
+TEST_F(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
     auto script = std::make_shared<filedialog::ScriptedFileDialog>();
-    snd::VirtualPacer pacer;
     InputBinding* input = nullptr;
-    ProgramHooks hooks;
-    hooks.pacer = &pacer;
     hooks.input = [&](InputBinding& b) { input = &b; };
-    enum class Step { WaitForStart, WavRunning, Mp3Running, Done };
-    Step step = Step::WaitForStart;
+    enum Step { ExportWav, ExportMp3, Decode };
     ExportRun r;
-    testing::BoxAnswers* boxes = nullptr;
-    std::unique_ptr<testing::BoxAnswers> boxesOwned;
-    const std::string folder = "c:\\out\\";
-    const auto giveUp = std::chrono::steady_clock::now() + kExportPatience;
-
-    hooks.everyPass = [&](ui::StartContext& k) {
-        auto end = [&](std::string why) {
-            r.failure = std::move(why);
-            if (k.playbackServices) k.playbackServices->AllStop("Normal");
-            step = Step::Done;
-            boxesOwned.reset();
-            ui::Schluss(k);
-        };
-        // The user's Ctrl+E, the name typed into the export dialog, and OK to the report.
-        auto exportAs = [&](const std::string& name) {
-            script->expect({filedialog::Step::changeFolder(folder), filedialog::Step::type(name), filedialog::Step::ok()});
-            filedialog::setBackend(script);
-            boxes->answerNext(gui::VK_RETURN);
-            int32_t code = 5;  // Ctrl+E
-            input->keyPreview(code, 0, true);
-            filedialog::setBackend(nullptr);
-        };
-        if (step == Step::Done) return;
-        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
+    // The user's Ctrl+E, the name typed into the export dialog, and OK to the report.
+    auto exportAs = [&](const std::string& name) {
+        script->expect({filedialog::Step::changeFolder(folder), filedialog::Step::type(name), filedialog::Step::ok()});
+        filedialog::setBackend(script);
+        boxes->answerNext(gui::VK_RETURN);
+        int32_t code = 5;  // Ctrl+E
+        input->keyPreview(code, 0, true);
+        filedialog::setBackend(nullptr);
+    };
+    runExport([&](ui::StartContext& k, PlaybackBinding& binding, int& step) {
         switch (step) {
-            case Step::WaitForStart: {
-                if (!k.startup.StartFertig || !k.audio.AudioBereit || !input || !tables || !tables->context()) return;
-                if (!binding || !binding->songExport() || !binding->media()) return end("the program has no export");
-                song::SongContext& s = *tables->context();
-                cutToOpening(s);
-                r.bars = song::ui::songExportBars(s);
-                r.taktBytes = s.ed().TaktBytes;
-                if (r.bars < 1 || r.bars > 8) return end("the cut song has " + std::to_string(r.bars) + " bars");
-                r.doneTitle = k.texts ? k.texts->textSlot(kDoneTitleSlot) : std::string();
-                sys::createFolderTree(folder);
-                boxesOwned = std::make_unique<testing::BoxAnswers>();
-                boxes = boxesOwned.get();
+            case ExportWav:
+                if (!input) return;
+                if (!binding.media()) return end(k, "the program has no export");
+                if (bars < 1 || bars > 8) return end(k, "the cut song has " + std::to_string(bars) + " bars");
                 exportAs("Song");
-                step = Step::WavRunning;
+                step = ExportMp3;
                 return;
-            }
-            case Step::WavRunning:
+            case ExportMp3:
                 if (boxes->pending()) return;
                 r.wavExport = lookAtWav(folder + "Song.wav");
                 exportAs("Song.MB3");
-                step = Step::Mp3Running;
+                step = Decode;
                 return;
-            case Step::Mp3Running: {
+            default: {
                 if (boxes->pending()) return;
                 r.captions = boxes->answered();
                 r.wavAfterMp3 = lookAtWav(folder + "Song.wav");
                 const std::string mp3 = folder + "Song.mp3";
                 r.mp3Present = sys::fileExists(mp3);
                 if (const auto bytes = sys::readWholeFile(mp3)) r.mp3Head.assign(bytes->begin(), bytes->begin() + std::min<size_t>(bytes->size(), 3));
-                playback::Mp3Forms& forms = binding->media()->mp3();
+                playback::Mp3Forms& forms = binding.media()->mp3();
                 forms.decode.StartFile(mp3, folder + "Song back.wav", true);
                 r.decodeFailed = forms.MP3Abbruch;
                 r.mp3Decoded = lookAtWav(folder + "Song back.wav");
-                step = Step::Done;
-                boxesOwned.reset();
-                ui::Schluss(k);
-                return;
+                return finish(k);
             }
-            case Step::Done:
-                return;
         }
-    };
-    EXPECT_EQ(stage.run(hooks), 0);
-    ASSERT_TRUE(r.failure.empty()) << r.failure;
+    });
+    ASSERT_TRUE(failure.empty()) << failure;
     ASSERT_EQ(script->runs().size(), 2u);
     // Both exports reported success.
     ASSERT_EQ(r.captions.size(), 2u);
-    EXPECT_EQ(r.captions[0], r.doneTitle);
-    EXPECT_EQ(r.captions[1], r.doneTitle);
+    EXPECT_EQ(r.captions[0], doneTitle);
+    EXPECT_EQ(r.captions[1], doneTitle);
 
     // The WAV: the canonical header over exactly the song's whole bars, with sound in it.
     ASSERT_TRUE(r.wavExport.read);
     ASSERT_EQ(r.wavExport.header.status, wav::HeaderStatus::Ok);
     EXPECT_EQ(r.wavExport.header.format, wav::pcmFormat(44100, 2, 16));
-    EXPECT_EQ(r.wavExport.header.dataSize, static_cast<uint32_t>(r.bars * r.taktBytes));
+    EXPECT_EQ(r.wavExport.header.dataSize, static_cast<uint32_t>(bars * taktBytes));
     EXPECT_EQ(r.wavExport.fileBytes, r.wavExport.header.dataOffset + r.wavExport.header.dataSize);
     EXPECT_GT(r.wavExport.peak, 1000) << "the exported song is silent";
 
@@ -199,9 +220,6 @@ TEST(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
 }
 
 struct AviRun {
-    std::string failure, doneTitle, failedTitle;
-    int32_t bars = 0, taktBytes = 0;
-    bool started = false;
     size_t menus = 0;
     std::vector<std::string> captions;
     std::string avi, clipWavBefore, clipWavAfter;
@@ -210,94 +228,58 @@ struct AviRun {
 // The visualiser page on by a click on its button, then an AVI export of the cut song at
 // 320 x 240 and 10 frames a second; codecAnswer is the item chosen in the visualiser's codec
 // menu (-1: the menu is cancelled). What the program shows and the files it leaves.
-AviRun runAviExport(testing::StageCopy& stage, int codecAnswer) {
-    constexpr int32_t kVisualiserButton = 34, kVisualiserPage = 1024;
-    snd::VirtualPacer pacer;
-    ProgramHooks hooks;
-    hooks.pacer = &pacer;
-    enum class Step { WaitForStart, PageClicked, Exporting, Done };
-    Step step = Step::WaitForStart;
-    AviRun r;
-    std::unique_ptr<testing::BoxAnswers> boxes;
-    const std::string folder = "c:\\out\\";
-    const auto giveUp = std::chrono::steady_clock::now() + kExportPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
-        auto end = [&](std::string why) {
-            r.failure = std::move(why);
-            if (k.playbackServices) k.playbackServices->AllStop("Normal");
-            step = Step::Done;
-            boxes.reset();
-            ui::Schluss(k);
-        };
-        if (step == Step::Done) return;
-        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
-        switch (step) {
-            case Step::WaitForStart: {
-                if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context()) return;
-                if (!binding || !binding->songExport()) return end("the program has no export");
-                song::SongContext& s = *tables->context();
-                cutToOpening(s);
-                r.bars = song::ui::songExportBars(s);
-                r.taktBytes = s.ed().TaktBytes;
-                r.doneTitle = k.texts ? k.texts->textSlot(kDoneTitleSlot) : std::string();
-                r.failedTitle = k.texts ? k.texts->textSlot(song::ui::export_slots::kFailedTitle) : std::string();
-                // A click on the visualiser button.
-                auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
-                const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(kVisualiserButton) : nullptr;
-                if (!e) return end("no visualiser button");
-                gui::headless::click(k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2,
-                                     k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2);
-                step = Step::PageClicked;
-                return;
+class AviExportProgram : public SongExportProgram {
+  protected:
+    AviRun runAviExport(int codecAnswer) {
+        constexpr int32_t kVisualiserButton = 34, kVisualiserPage = 1024;
+        enum Step { ClickPage, StartExport, Collect };
+        AviRun r;
+        runExport([&](ui::StartContext& k, PlaybackBinding& binding, int& step) {
+            switch (step) {
+                case ClickPage: {
+                    // A click on the visualiser button.
+                    auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
+                    const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(kVisualiserButton) : nullptr;
+                    if (!e) return end(k, "no visualiser button");
+                    gui::headless::click(k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2,
+                                         k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2);
+                    step = StartExport;
+                    return;
+                }
+                case StartExport: {
+                    if (!k.seiten->SeiteAktiv(kVisualiserPage) || !k.playbackState.AnimatorAn) return;
+                    // A WAV named like the video beside it must stay as it is.
+                    r.clipWavBefore = "RIFF a user's own clip";
+                    sys::writeFileAtomic(folder + "clip.wav", r.clipWavBefore.data(), r.clipWavBefore.size());
+                    boxes->answerNext(gui::VK_RETURN);
+                    // The visualiser asks for the video's codec in a menu.
+                    gui::headless::clearRecords();
+                    gui::headless::answerMenu(codecAnswer);
+                    // What the visualiser page's export dialog hands on: the file and the video size.
+                    if (!binding.songExport()->startAviExport({folder + "clip.avi", 320, 240, 10}))
+                        return end(k, "the AVI export did not start");
+                    step = Collect;
+                    return;
+                }
+                default:
+                    if (boxes->pending()) return;
+                    r.captions = boxes->answered();
+                    r.menus = gui::headless::shownMenus().size();
+                    if (const auto bytes = sys::readWholeFile(folder + "clip.avi")) r.avi.assign(bytes->begin(), bytes->end());
+                    if (const auto bytes = sys::readWholeFile(folder + "clip.wav")) r.clipWavAfter.assign(bytes->begin(), bytes->end());
+                    return finish(k);
             }
-            case Step::PageClicked: {
-                if (!k.seiten->SeiteAktiv(kVisualiserPage) || !k.playbackState.AnimatorAn) return;
-                sys::createFolderTree(folder);
-                // A WAV named like the video beside it must stay as it is.
-                r.clipWavBefore = "RIFF a user's own clip";
-                sys::writeFileAtomic(folder + "clip.wav", r.clipWavBefore.data(), r.clipWavBefore.size());
-                boxes = std::make_unique<testing::BoxAnswers>();
-                boxes->answerNext(gui::VK_RETURN);
-                // The visualiser asks for the video's codec in a menu.
-                gui::headless::clearRecords();
-                gui::headless::answerMenu(codecAnswer);
-                // What the visualiser page's export dialog hands on: the file and the video size.
-                r.started = binding->songExport()->startAviExport({folder + "clip.avi", 320, 240, 10});
-                if (!r.started) return end("the AVI export did not start");
-                step = Step::Exporting;
-                return;
-            }
-            case Step::Exporting: {
-                if (boxes->pending()) return;
-                r.captions = boxes->answered();
-                r.menus = gui::headless::shownMenus().size();
-                if (const auto bytes = sys::readWholeFile(folder + "clip.avi")) r.avi.assign(bytes->begin(), bytes->end());
-                if (const auto bytes = sys::readWholeFile(folder + "clip.wav")) r.clipWavAfter.assign(bytes->begin(), bytes->end());
-                step = Step::Done;
-                boxes.reset();
-                ui::Schluss(k);
-                return;
-            }
-            case Step::Done:
-                return;
-        }
-    };
-    EXPECT_EQ(stage.run(hooks), 0);
-    return r;
-}
+        });
+        return r;
+    }
+};
 
-TEST(SongExportProgram, AnAviExportBuildsAVideoWithFramesAndTheSongsSound) {
-    testing::StageCopy stage;
-    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
-    if (check.skip) GTEST_SKIP() << check.why;
-    ASSERT_TRUE(check.ready) << check.why;
-    const AviRun r = runAviExport(stage, 0);  // uncompressed
-    ASSERT_TRUE(r.failure.empty()) << r.failure;
+TEST_F(AviExportProgram, AnAviExportBuildsAVideoWithFramesAndTheSongsSound) {
+    const AviRun r = runAviExport(0);  // uncompressed
+    ASSERT_TRUE(failure.empty()) << failure;
     EXPECT_EQ(r.menus, 1u) << "the codec menu";
     ASSERT_EQ(r.captions.size(), 1u);
-    EXPECT_EQ(r.captions[0], r.doneTitle);
+    EXPECT_EQ(r.captions[0], doneTitle);
     EXPECT_EQ(r.clipWavAfter, r.clipWavBefore);
 
     avi::AviContents avi;
@@ -307,12 +289,12 @@ TEST(SongExportProgram, AnAviExportBuildsAVideoWithFramesAndTheSongsSound) {
     EXPECT_EQ(avi.width, 320u);
     EXPECT_EQ(avi.height, 240u);
     // Ten frames a second over the song's whole bars, give or take a frame.
-    const double seconds = double(r.bars) * r.taktBytes / (44100.0 * 4);
+    const double seconds = double(bars) * taktBytes / (44100.0 * 4);
     EXPECT_NEAR(double(avi.frames.size()), seconds * 10, 2.0);
     ASSERT_FALSE(avi.frames.empty());
     EXPECT_FALSE(avi::decodeFrame(avi, 0).empty());
     // The song's sound, all of it, and not silence.
-    EXPECT_NEAR(double(avi.audio.size()), double(r.bars) * r.taktBytes, 44100.0 * 4 / 10);
+    EXPECT_NEAR(double(avi.audio.size()), double(bars) * taktBytes, 44100.0 * 4 / 10);
     int peak = 0;
     for (size_t i = 0; i + 1 < avi.audio.size(); i += 2)
         peak = std::max(peak, std::abs(int(static_cast<int16_t>(avi.audio[i] | (avi.audio[i + 1] << 8)))));
@@ -321,16 +303,12 @@ TEST(SongExportProgram, AnAviExportBuildsAVideoWithFramesAndTheSongsSound) {
 
 // A cancelled codec menu builds no video: the program reports the export as failed, leaves
 // no AVI and keeps the user's WAV beside it.
-TEST(SongExportProgram, ACancelledCodecChoiceStopsTheAviExport) {
-    testing::StageCopy stage;
-    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
-    if (check.skip) GTEST_SKIP() << check.why;
-    ASSERT_TRUE(check.ready) << check.why;
-    const AviRun r = runAviExport(stage, -1);
-    ASSERT_TRUE(r.failure.empty()) << r.failure;
+TEST_F(AviExportProgram, ACancelledCodecChoiceStopsTheAviExport) {
+    const AviRun r = runAviExport(-1);
+    ASSERT_TRUE(failure.empty()) << failure;
     EXPECT_EQ(r.menus, 1u) << "the codec menu";
     ASSERT_EQ(r.captions.size(), 1u);
-    EXPECT_EQ(r.captions[0], r.failedTitle);
+    EXPECT_EQ(r.captions[0], failedTitle);
     EXPECT_TRUE(r.avi.empty()) << r.avi.size() << " bytes of AVI";
     EXPECT_EQ(r.clipWavAfter, r.clipWavBefore);
 }
