@@ -59,7 +59,7 @@ class HostNeighbours : public RecordingNeighbours {
             return kit::Status::failed(com::kClassNotRegistered);
         }
         auto m = com::makeRef<ScriptedModule>(std::string(progId.substr(0, progId.find('.'))), log_);
-        m->results["version"] = com::Value(kit::Long{1002391});
+        m->results["version"] = com::Value(kit::Long{kCurrentModuleVersion});
         m->matrix = matrix;
         m->sliders = sliders;
         modules.push_back(m);
@@ -110,24 +110,12 @@ class HostNeighbours : public RecordingNeighbours {
     core::CallLog& log_;
 };
 
-class HostFixture : public ::testing::Test {
+class HostFixture : public ToolHostFixture<HostNeighbours> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
-        gui::CreateParams p;
-        p.rect = {0, 0, 800, 600};
-        n.main = gui::createWindow(p);
-        n.version = 1002391;
-    }
     void TearDown() override {
         voices.reset();
         hyper.reset();
-        sw.reset();
-        gui::shutdown();
-    }
-    ToolSwitch& s() {
-        if (!sw) sw = std::make_unique<ToolSwitch>(n);
-        return *sw;
+        ToolHostFixture::TearDown();
     }
     HyperHost& h() {
         if (!hyper) {
@@ -159,9 +147,6 @@ class HostFixture : public ::testing::Test {
         return std::find(l.begin() + static_cast<long>(mark_), l.end(), line) != l.end();
     }
 
-    core::CallLog log;
-    HostNeighbours n{log};
-    std::unique_ptr<ToolSwitch> sw;
     std::unique_ptr<HyperHost> hyper;
     std::unique_ptr<VoiceHosts> voices;
     size_t mark_ = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -146,16 +147,21 @@ class RecordingNeighbours : public ToolNeighbours {
     core::CallLog& log_;
 };
 
-class ToolSwitchFixture : public ::testing::Test {
+// The version a module of the current build reports, as its file does.
+inline constexpr int32_t kCurrentModuleVersion = 1002391;
+
+// What every tool fixture starts from: the headless windows layer with a main window, the
+// neighbours (RecordingNeighbours or one derived from it) on the call log with the current
+// module file version, and the tool switch on them, made on first use.
+template <class Neighbours>
+class ToolHostFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
         gui::CreateParams p;
         p.rect = {0, 0, 800, 600};
         n.main = gui::createWindow(p);
-        // Modules report the version of their file, so a normal start registers nothing.
-        n.onCreate = [](RecordingObject& m) { m.results["version"] = com::Value(kit::Long{1002391}); };
-        n.version = 1002391;
+        n.version = kCurrentModuleVersion;
     }
     void TearDown() override {
         sw.reset();
@@ -164,6 +170,19 @@ class ToolSwitchFixture : public ::testing::Test {
     ToolSwitch& s() {
         if (!sw) sw = std::make_unique<ToolSwitch>(n);
         return *sw;
+    }
+
+    core::CallLog log;
+    Neighbours n{log};
+    std::unique_ptr<ToolSwitch> sw;
+};
+
+class ToolSwitchFixture : public ToolHostFixture<RecordingNeighbours> {
+  protected:
+    void SetUp() override {
+        ToolHostFixture::SetUp();
+        // Modules report the version of their file, so a normal start registers nothing.
+        n.onCreate = [](RecordingObject& m) { m.results["version"] = com::Value(kit::Long{kCurrentModuleVersion}); };
     }
     const std::vector<std::string>& calls() const { return log.lineList(); }
     bool called(std::string_view line) const {
@@ -182,10 +201,6 @@ class ToolSwitchFixture : public ::testing::Test {
         }
         return true;
     }
-
-    core::CallLog log;
-    RecordingNeighbours n{log};
-    std::unique_ptr<ToolSwitch> sw;
 };
 
 }  // namespace yx::playback::testing
