@@ -1,8 +1,9 @@
 // The Hyper in the running program, Rilo4 edition, on a copy of the stage with the virtual
-// sound device: "hyper on" opens the Hyper, its PLAY button hands the player to the tick,
+// sound device: "hyper on" opens the Hyper with the staged start file "start.hyp", whose
+// melody is the pattern the module plays; its PLAY button hands the player to the tick,
 // which starts the effect studio on the tool work file (a tone the test writes); the
-// studio's block ends reach the Hyper's block step, and what the pattern plays reaches the
-// device (an empty pattern nothing).
+// studio's block ends reach the Hyper's block step, and the melody's notes reach the device
+// block by block, audibly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "app/playback/song_player.h"
 #include "app/playback/tools/hyper_host.h"
 #include "app/ui/start/start_context.h"
+#include "content/skins/demo_skins.h"
 #include "platform/com/classes.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sound/virtual_pacer.h"
@@ -40,6 +42,14 @@ std::string hyperTone() {
     return std::string(reinterpret_cast<const char*>(pcm.data()), pcm.size() * 2);
 }
 
+// The pitch of a stretch of the device's interleaved stereo output, from the left channel's
+// zero crossings (the work file is one pure tone, retuned step by step).
+double toneHz(const std::vector<int16_t>& stereo, size_t at, size_t frames) {
+    int32_t crossings = 0;
+    for (size_t i = at + 2; i < at + frames * 2; i += 2) crossings += (stereo[i - 2] < 0) != (stereo[i] < 0) ? 1 : 0;
+    return crossings / 2.0 * 44100 / static_cast<double>(frames);
+}
+
 class HyperProgram : public testing::DemoSoundRun {};
 
 TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
@@ -49,6 +59,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     int32_t blocks = 0;
     bool studioPlaying = false;
     int32_t firstStep = -3;
+    std::vector<int32_t> pattern;  // the module's step values over views 1 and 2
     const auto giveUp = std::chrono::steady_clock::now() + kHyperPatience;
     hooks.everyPass = [&](ui::StartContext& k) {
         if (!k.startup.StartFertig) return;
@@ -72,9 +83,13 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
             if (com::callName(sw.form(ToolForm::Hyper), "EventFunction", nullptr, b, v1, v2).isFailed())
                 return end("the Hyper form takes no events");
             if (sw.state().HyperZustand != -2) return end("PLAY did not ask for the player");
-            com::Value first;
-            if (playback::ToolSwitch::call(sw.module(Tool::Hyper), "GetMatrixWert", {int32_t{0}}, &first).isOk())
-                firstStep = first.variant().longOr(-3);
+            for (int32_t pos = 0; pos < 32; ++pos) {
+                com::Value step;
+                if (playback::ToolSwitch::call(sw.module(Tool::Hyper), "GetMatrixWert", {pos}, &step).isFailed())
+                    return end("the Hyper module gives no step " + std::to_string(pos));
+                pattern.push_back(step.variant().longOr(-3));
+            }
+            firstStep = pattern.front();
             pacedAtPlay = pacer.pacedMs();
             return;
         }
@@ -94,17 +109,50 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     ASSERT_TRUE(failure.empty()) << failure;
     EXPECT_TRUE(studioPlaying) << "the tick did not start the Hyper player";
     EXPECT_GE(blocks, kHyperBlocks) << "the studio's block ends did not reach the block step";
+    // The start file's melody, view 1 then view 2, is the pattern the module plays.
+    std::vector<int32_t> melody;
+    for (const auto& view : content::skins::startMelody()) melody.insert(melody.end(), view.begin(), view.end());
+    EXPECT_EQ(pattern, melody) << "the Hyper did not open with \"start.hyp\"";
+    EXPECT_GE(firstStep, 0) << "the start pattern begins with a note";
+
+    // What the device heard since PLAY, in blocks of the studio's length: the pattern plays a
+    // note in every step, so every block the block step reached sounds, at a level one hears
+    // (the player once started at its silent set-up volume).
     const std::vector<int16_t> heard = snd::virtualBackend().takeRecorded();
     const size_t from = static_cast<size_t>(pacedAtPlay * 441 / 10) * 2;
     ASSERT_LT(from, heard.size());
-    const bool sounded = std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(from), heard.end(),
-                                     [](int16_t v) { return v != 0; });
-    // A pattern whose first step is a note is heard; an empty one (no view active, as long
-    // as the stage ships no Hyper presets) keeps the master volume at 0 on every step.
-    if (firstStep >= 0)
-        EXPECT_TRUE(sounded) << "the Hyper was silent";
-    else
-        EXPECT_FALSE(sounded) << "an empty pattern was heard (first step " << firstStep << ")";
+    constexpr size_t kBlockValues = size_t{playback::kHyperBlockSamples} * 2;
+    constexpr int kAudiblePeak = 1000;  // about -30 dB of full scale
+    int32_t audibleBlocks = 0;
+    int peak = 0;
+    std::vector<double> pitches;  // of the blocks that sound
+    for (size_t at = from; at + kBlockValues <= heard.size(); at += kBlockValues) {
+        int blockPeak = 0;
+        for (size_t i = at; i < at + kBlockValues; ++i) blockPeak = std::max(blockPeak, std::abs(int{heard[i]}));
+        if (blockPeak >= kAudiblePeak) {
+            ++audibleBlocks;
+            pitches.push_back(toneHz(heard, at, playback::kHyperBlockSamples));
+        }
+        peak = std::max(peak, blockPeak);
+    }
+    EXPECT_GE(peak, kAudiblePeak) << "the Hyper was silent or barely audible";
+    EXPECT_GE(audibleBlocks, kHyperBlocks) << "of " << (heard.size() - from) / kBlockValues << " blocks heard, "
+                                           << blocks << " stepped";
+
+    // Each step retunes the 440 Hz tone by its pitch less 12 semitones, so the blocks sound
+    // within the melody's range (220 to 880 Hz) and climb with its opening arpeggio. The
+    // first and last sounding blocks are cut off by the start and the end and left out; the
+    // blocks do not line up with the steps, so a block may hold two neighbouring notes.
+    ASSERT_GE(pitches.size(), 5u) << "too few sounding blocks to follow the melody";
+    const std::vector<double> inner(pitches.begin() + 1, pitches.end() - 1);
+    for (size_t i = 0; i < inner.size(); ++i) {
+        EXPECT_GT(inner[i], 220 * 0.9) << "block " << i + 1 << " is below the melody";
+        EXPECT_LT(inner[i], 880 * 1.1) << "block " << i + 1 << " is above the melody";
+    }
+    const auto [low, high] = std::minmax_element(inner.begin(), inner.end());
+    EXPECT_GT(*high / *low, 1.4) << "the steps do not retune the sound (" << *low << " to " << *high << " Hz)";
+    EXPECT_LT(inner[0], inner[1]) << "the arpeggio does not climb";
+    EXPECT_LT(inner[1], inner[2]) << "the arpeggio does not climb";
 }
 
 }  // namespace
