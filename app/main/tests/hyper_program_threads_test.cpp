@@ -32,6 +32,8 @@ using playback::ToolForm;
 
 constexpr int64_t kHyperListenMs = 1500;
 constexpr int32_t kHyperBlocks = 3;
+// The sounding blocks the run waits for: the first and last (cut off) and three whole ones.
+constexpr int32_t kHeardBlocks = 5;
 constexpr auto kHyperPatience = std::chrono::seconds(120);
 
 // Two seconds of a 440 Hz tone as raw 16-bit mono PCM, the work file's form.
@@ -42,13 +44,52 @@ std::string hyperTone() {
     return std::string(reinterpret_cast<const char*>(pcm.data()), pcm.size() * 2);
 }
 
-// The pitch of a stretch of the device's interleaved stereo output, from the left channel's
-// zero crossings (the work file is one pure tone, retuned step by step).
+// The pitch of a stretch of the device's interleaved stereo output, from the median distance
+// between the left channel's zero crossings (the work file is one pure tone, retuned step by
+// step); gaps and a neighbouring note's share of the stretch do not move the median.
 double toneHz(const std::vector<int16_t>& stereo, size_t at, size_t frames) {
-    int32_t crossings = 0;
-    for (size_t i = at + 2; i < at + frames * 2; i += 2) crossings += (stereo[i - 2] < 0) != (stereo[i] < 0) ? 1 : 0;
-    return crossings / 2.0 * 44100 / static_cast<double>(frames);
+    std::vector<size_t> halfPeriods;
+    size_t last = 0;
+    for (size_t f = 1; f < frames; ++f) {
+        const size_t i = at + f * 2;
+        if ((stereo[i - 2] < 0) == (stereo[i] < 0)) continue;
+        if (last != 0) halfPeriods.push_back(f - last);
+        last = f;
+    }
+    if (halfPeriods.empty()) return 0;
+    std::nth_element(halfPeriods.begin(), halfPeriods.begin() + static_cast<std::ptrdiff_t>(halfPeriods.size() / 2),
+                     halfPeriods.end());
+    return 44100 / (2.0 * static_cast<double>(halfPeriods[halfPeriods.size() / 2]));
 }
+
+// What the device plays, taken from it while the program runs and cut into blocks of the
+// studio's length: how many sound (at a level one hears), the loudest sample, and the pitch
+// of each block that sounds.
+struct BlockListener {
+    static constexpr size_t kBlockValues = size_t{playback::kHyperBlockSamples} * 2;  // stereo
+    static constexpr int kAudiblePeak = 1000;  // about -30 dB of full scale
+    std::vector<int16_t> pending;
+    int32_t heard = 0, audible = 0;
+    int peak = 0;
+    std::vector<double> pitches;
+
+    void take() {
+        const std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
+        pending.insert(pending.end(), more.begin(), more.end());
+        size_t at = 0;
+        for (; at + kBlockValues <= pending.size(); at += kBlockValues) {
+            int blockPeak = 0;
+            for (size_t i = at; i < at + kBlockValues; ++i) blockPeak = std::max(blockPeak, std::abs(int{pending[i]}));
+            ++heard;
+            if (blockPeak >= kAudiblePeak) {
+                ++audible;
+                pitches.push_back(toneHz(pending, at, playback::kHyperBlockSamples));
+            }
+            peak = std::max(peak, blockPeak);
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+};
 
 class HyperProgram : public testing::DemoSoundRun {};
 
@@ -60,6 +101,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     bool studioPlaying = false;
     int32_t firstStep = -3;
     std::vector<int32_t> pattern;  // the module's step values over views 1 and 2
+    BlockListener listener;
     const auto giveUp = std::chrono::steady_clock::now() + kHyperPatience;
     hooks.everyPass = [&](ui::StartContext& k) {
         if (!k.startup.StartFertig) return;
@@ -91,14 +133,18 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
             }
             firstStep = pattern.front();
             pacedAtPlay = pacer.pacedMs();
+            (void)snd::virtualBackend().takeRecorded();  // what the device played before PLAY
             return;
         }
         const auto& st = binding->songPlayer()->state();
         studioPlaying = studioPlaying || (st.HyperPlayerLaeuft && st.EffektPlayerLaeuft);
         blocks = binding->tools().hyper().blockCounter();
+        listener.take();
         // The studio plays on its own thread: on a loaded machine the device can be paced well
-        // ahead of its first block, so the run waits for the blocks themselves too.
-        if (pacer.pacedMs() - pacedAtPlay >= kHyperListenMs && blocks >= kHyperBlocks) return end("");
+        // ahead of its first block, so the run waits for the blocks and their sound too.
+        if (pacer.pacedMs() - pacedAtPlay >= kHyperListenMs && blocks >= kHyperBlocks &&
+            listener.audible >= kHeardBlocks)
+            return end("");
         if (std::chrono::steady_clock::now() > giveUp) {
             if (pacer.pacedMs() - pacedAtPlay < kHyperListenMs) return end("the device never moved far enough");
             return end("");  // the block count below says how far the studio came
@@ -115,35 +161,21 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     EXPECT_EQ(pattern, melody) << "the Hyper did not open with \"start.hyp\"";
     EXPECT_GE(firstStep, 0) << "the start pattern begins with a note";
 
-    // What the device heard since PLAY, in blocks of the studio's length: the pattern plays a
-    // note in every step, so every block the block step reached sounds, at a level one hears
-    // (the player once started at its silent set-up volume).
-    const std::vector<int16_t> heard = snd::virtualBackend().takeRecorded();
-    const size_t from = static_cast<size_t>(pacedAtPlay * 441 / 10) * 2;
-    ASSERT_LT(from, heard.size());
-    constexpr size_t kBlockValues = size_t{playback::kHyperBlockSamples} * 2;
-    constexpr int kAudiblePeak = 1000;  // about -30 dB of full scale
-    int32_t audibleBlocks = 0;
-    int peak = 0;
-    std::vector<double> pitches;  // of the blocks that sound
-    for (size_t at = from; at + kBlockValues <= heard.size(); at += kBlockValues) {
-        int blockPeak = 0;
-        for (size_t i = at; i < at + kBlockValues; ++i) blockPeak = std::max(blockPeak, std::abs(int{heard[i]}));
-        if (blockPeak >= kAudiblePeak) {
-            ++audibleBlocks;
-            pitches.push_back(toneHz(heard, at, playback::kHyperBlockSamples));
-        }
-        peak = std::max(peak, blockPeak);
-    }
+    // What the device played since PLAY, block by block: the pattern plays a note in every
+    // step, so the blocks sound, at a level one hears (the player once started at its silent
+    // set-up volume).
+    listener.take();
+    const std::vector<double>& pitches = listener.pitches;
+    const int peak = listener.peak;
+    const int32_t audibleBlocks = listener.audible;
+    constexpr int kAudiblePeak = BlockListener::kAudiblePeak;
     EXPECT_GE(peak, kAudiblePeak) << "the Hyper was silent or barely audible";
-    EXPECT_GE(audibleBlocks, kHyperBlocks) << "of " << (heard.size() - from) / kBlockValues << " blocks heard, "
-                                           << blocks << " stepped";
+    ASSERT_GE(audibleBlocks, kHeardBlocks) << "of " << listener.heard << " blocks heard, " << blocks << " stepped";
 
     // Each step retunes the 440 Hz tone by its pitch less 12 semitones, so the blocks sound
     // within the melody's range (220 to 880 Hz) and climb with its opening arpeggio. The
     // first and last sounding blocks are cut off by the start and the end and left out; the
     // blocks do not line up with the steps, so a block may hold two neighbouring notes.
-    ASSERT_GE(pitches.size(), 5u) << "too few sounding blocks to follow the melody";
     const std::vector<double> inner(pitches.begin() + 1, pitches.end() - 1);
     for (size_t i = 0; i < inner.size(); ++i) {
         EXPECT_GT(inner[i], 220 * 0.9) << "block " << i + 1 << " is below the melody";
@@ -151,8 +183,9 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     }
     const auto [low, high] = std::minmax_element(inner.begin(), inner.end());
     EXPECT_GT(*high / *low, 1.4) << "the steps do not retune the sound (" << *low << " to " << *high << " Hz)";
-    EXPECT_LT(inner[0], inner[1]) << "the arpeggio does not climb";
-    EXPECT_LT(inner[1], inner[2]) << "the arpeggio does not climb";
+    EXPECT_LE(inner[0], inner[1]) << "the arpeggio does not climb";
+    EXPECT_LE(inner[1], inner[2]) << "the arpeggio does not climb";
+    EXPECT_LT(inner[0] * 1.1, inner[2]) << "the arpeggio does not climb";
 }
 
 }  // namespace
