@@ -35,6 +35,18 @@ macro(yx_setup_toolchain)
     # Coverage instrumentation for every library the fuzz targets link, not only their own sources.
     add_compile_options(-fsanitize=fuzzer-no-link)
   endif()
+  # Libraries and tools are compiled like the tests, a few sources as one unit: a cold build
+  # parses each shared header once per unit instead of once per source. Sources of one
+  # library therefore never share a file-local name.
+  if(YX_UNITY_LIBS)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${YX_UNITY_BATCH_SIZE})
+  endif()
+  if(YX_UNITY_LIBS OR YX_UNITY_TESTS)
+    # Inside a unit every source but the first counts as an included file, so GCC would warn
+    # about each class of a source whose members use that source's anonymous namespace.
+    add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     add_compile_definitions(YX_DEBUG_CHECKS=1)
   endif()
@@ -74,12 +86,10 @@ function(yx_test name)
     target_precompile_headers(${name} REUSE_FROM yx_gtest_pch)
   endif()
   # A test program's sources are compiled a few at a time as one unit: the headers they share
-  # are parsed, and their inline functions generated, once per unit instead of once per file.
+  # are parsed, and their inline functions generated, once per unit instead of once per file
+  # (each test deriving from a fixture of its file's anonymous namespace is such a class).
   if(YX_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${YX_UNITY_BATCH_SIZE})
-    # Inside a unit every source but the first counts as an included file, so GCC would warn
-    # about each test deriving from a fixture of its file's anonymous namespace.
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

@@ -77,7 +77,7 @@ std::optional<std::string> resolve(const char* windowsPath) {
 }
 
 // Brings the block into the integer buffer.
-void toInt(Where& where, const int16_t* samples, int32_t n) {
+void blockToInt(Where& where, const int16_t* samples, int32_t n) {
     int32_t* ints = gState.ints.get();
     if (where == Where::Caller) {
         for (int32_t i = 0; i < n; ++i) ints[i] = samples[i];
@@ -89,7 +89,7 @@ void toInt(Where& where, const int16_t* samples, int32_t n) {
 }
 
 // Brings the block into a float buffer (`preferred` when it is not in one yet).
-void toFloat(Where& where, const int16_t* samples, int32_t n, Where preferred) {
+void blockToFloat(Where& where, const int16_t* samples, int32_t n, Where preferred) {
     if (where == Where::FloatA || where == Where::FloatB) return;
     float* f = preferred == Where::FloatA ? gState.floatA.get() : gState.floatB.get();
     if (where == Where::Caller) {
@@ -129,28 +129,28 @@ int32_t renderBlock(int16_t* samples, int32_t n) {
 
     Where where = Where::Caller;
     if (runs(kStageEqualizer, gState.eq.get())) {
-        toFloat(where, samples, n, Where::FloatA);
+        blockToFloat(where, samples, n, Where::FloatA);
         gState.eq->process(gState.floatA.get(), nullptr, n);
     }
     if (runs(kStageOverdrive, gState.overdrive.get())) {
-        toInt(where, samples, n);
+        blockToInt(where, samples, n);
         gState.overdrive->process(gState.ints.get(), nullptr, gState.ints.get(), nullptr, n);
     }
     if (runs(kStageEcho, gState.echo.get())) {
-        toInt(where, samples, n);
+        blockToInt(where, samples, n);
         gState.echo->process(gState.ints.get(), gState.ints.get(), n);
     }
     if (runs(kStageChorus, gState.chorus.get())) {
-        toInt(where, samples, n);
+        blockToInt(where, samples, n);
         gState.chorus->process(gState.ints.get(), gState.ints.get(), n);
     }
     if (runs(kStageSweep, gState.sweep.get())) {
         // The block is in the caller's samples, the integer buffer or float A here.
-        toFloat(where, samples, n, Where::FloatA);
+        blockToFloat(where, samples, n, Where::FloatA);
         gState.sweep->process(gState.floatA.get(), gState.floatA.get(), n);
     }
     if (runs(kStageReverb, gState.reverb.get())) {
-        toFloat(where, samples, n, Where::FloatB);
+        blockToFloat(where, samples, n, Where::FloatB);
         const bool inA = where == Where::FloatA;
         gState.reverb->process(inA ? gState.floatA.get() : gState.floatB.get(),
                                inA ? gState.floatB.get() : gState.floatA.get(), n);

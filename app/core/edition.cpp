@@ -12,11 +12,6 @@ bool beginsNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && kit::equalText(text.substr(0, prefix.size()), prefix);
 }
 
-// Halves to even, as every Long conversion of the program rounds.
-int32_t roundLong(double x) {
-    return static_cast<int32_t>(kit::vbRound(x));
-}
-
 }  // namespace
 
 Edition BuildEdition(EditionArt art) {
@@ -73,10 +68,10 @@ Edition ChooseEdition(std::string_view titel) {
 void TempoSetzen(Edition& ed, int32_t tempo) {
     if (tempo <= 0) return;
     ed.BasisTempo = tempo;
-    ed.TaktBytes = roundLong(42336000.0 / tempo);
-    ed.TaktMs = roundLong(0.5 + ed.TaktBytes / 176.4);
-    ed.SchlagBytes = roundLong(ed.TaktBytes / 4.0);
-    ed.SchlagBytes25 = roundLong(ed.SchlagBytes / 25.0);
+    ed.TaktBytes = kit::roundedOrZero(42336000.0 / tempo);
+    ed.TaktMs = kit::roundedOrZero(0.5 + ed.TaktBytes / 176.4);
+    ed.SchlagBytes = kit::roundedOrZero(ed.TaktBytes / 4.0);
+    ed.SchlagBytes25 = kit::roundedOrZero(ed.SchlagBytes / 25.0);
 }
 
 void SetSpeed(Edition& ed) {

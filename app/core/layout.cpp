@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "platform/kit/numbers.h"
+
 namespace yx::core {
 namespace {
 
@@ -26,10 +28,6 @@ constexpr std::array<Class, 6> kClasses{{
     {800, 600, 751, 581, "grafikd", "grafikc", "D", "C", 25, "62", 2},
     {640, 480, 0, 0, "grafikb", "grafika", "B", "A", 20, "50", 0},
 }};
-
-int32_t roundLong(double x) {
-    return static_cast<int32_t>(std::nearbyint(x));
-}
 
 }  // namespace
 
@@ -83,8 +81,8 @@ Layout ChooseLayout(const ScreenData& screenRef, std::string_view programPath, c
     l.SchriftIndex = k.schrift + (l.GrosseSchrift ? 1 : 0);
 
     const bool wideScreen = l.LayoutBreite * 1.9 > w || h > l.LayoutHoehe * 1.7 || (h <= 0 || static_cast<double>(w) / h < 2);
-    l.LayoutX = (w > l.LayoutBreite + 14 && wideScreen) ? roundLong((w - l.LayoutBreite) / 2.0) : 0;
-    l.LayoutY = (l.LayoutHoehe + 14 >= h) ? 0 : roundLong((h - l.LayoutHoehe) / 2.0);
+    l.LayoutX = (w > l.LayoutBreite + 14 && wideScreen) ? kit::roundedOrZero((w - l.LayoutBreite) / 2.0) : 0;
+    l.LayoutY = (l.LayoutHoehe + 14 >= h) ? 0 : kit::roundedOrZero((h - l.LayoutHoehe) / 2.0);
     return l;
 }
 

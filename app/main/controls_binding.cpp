@@ -26,9 +26,9 @@ namespace {
 using core::reportFirstUse;
 
 // The page tables: sliders by handle, elements, display fields and texts.
-class PageWidgets : public playback::SliderWidgetPort {
+class PageSliders : public playback::SliderWidgetPort {
   public:
-    explicit PageWidgets(ui::StartContext& k) : k_(k) {}
+    explicit PageSliders(ui::StartContext& k) : k_(k) {}
     void bindPages(PageBinding* pages) { pages_ = pages; }
 
     int32_t sliderObject(int32_t handle) override {
@@ -176,9 +176,9 @@ class NoKnobs : public playback::PanKnobPort {
     Strip strip(int) override { return {}; }
 };
 
-class Binding : public ControlsBinding {
+class BoundControls : public ControlsBinding {
   public:
-    Binding(ui::StartContext& k, ControlsParts p)
+    BoundControls(ui::StartContext& k, ControlsParts p)
         : widgets_(k),
           screen_([&k] { return k.mainWindow ? k.mainWindow->handle() : 0; }, widgets_, meterDraw()),
           view_(p.arranger),
@@ -223,7 +223,7 @@ class Binding : public ControlsBinding {
     }
 
     std::map<int32_t, int32_t> meterBars_;  // meter element -> bar handle (closed by GFX_VolBarClose)
-    PageWidgets widgets_;
+    PageSliders widgets_;
     playback::WindowScreen screen_;
 
     ArrangerCursor view_;
@@ -241,7 +241,7 @@ void setSliderValue(ui::widgets::Grafik_FX& w, int32_t handle, int32_t value) {
 }
 
 std::unique_ptr<ControlsBinding> controlsBinding(ui::StartContext& k, ControlsParts parts) {
-    return std::make_unique<Binding>(k, parts);
+    return std::make_unique<BoundControls>(k, parts);
 }
 
 }  // namespace yx::app

@@ -609,9 +609,9 @@ ui::input::StartFlags startFlags(ui::StartContext& k) {
                                  [&k] { return k.loop.SchlussZustand == ui::ShutDownState::Begun; }};
 }
 
-class Binding {
+class BoundInput {
   public:
-    Binding(ui::StartContext& k, song::SongContext& song, PageBinding& pages, SampleListBinding& list,
+    BoundInput(ui::StartContext& k, song::SongContext& song, PageBinding& pages, SampleListBinding& list,
             ArrangerWiring* arranger)
         : k_(k),
           window_(k),
@@ -737,7 +737,7 @@ class LateBinding : public InputBinding {
         if (b_) return true;
         song::SongContext* song = tables_.context();
         if (!song || !k_.playbackServices || !k_.engine) return false;
-        b_ = std::make_unique<Binding>(k_, *song, pages_, list_, arranger_);
+        b_ = std::make_unique<BoundInput>(k_, *song, pages_, list_, arranger_);
         b_->setWindows(windows_);
 #ifdef YX_WITH_ARRANGER
         b_->setMixCommands(mixes_);
@@ -754,7 +754,7 @@ class LateBinding : public InputBinding {
     MixCommandsBinding* mixes_ = nullptr;
     SampleDragBinding* drag_ = nullptr;
     WindowsBinding* windows_ = nullptr;
-    std::unique_ptr<Binding> b_;
+    std::unique_ptr<BoundInput> b_;
 };
 
 }  // namespace

@@ -108,9 +108,9 @@ class WithoutEditor : public playback::EditorPort {
 };
 #endif
 
-class Binding : public RackBinding {
+class BoundRack : public RackBinding {
   public:
-    explicit Binding(const RackParts& p)
+    explicit BoundRack(const RackParts& p)
         : n_(p),
 #ifdef YX_WITH_PLAYBACK
           editorPort_([tools = &p.tools]() -> com::Object* {
@@ -146,6 +146,6 @@ class Binding : public RackBinding {
 
 }  // namespace
 
-std::unique_ptr<RackBinding> rackBinding(RackParts parts) { return std::make_unique<Binding>(parts); }
+std::unique_ptr<RackBinding> rackBinding(RackParts parts) { return std::make_unique<BoundRack>(parts); }
 
 }  // namespace yx::app

@@ -14,13 +14,6 @@ namespace {
 
 constexpr int32_t kTimeBarText = core::slotNumber(core::TextSlot::TimeBar);
 
-// Round halves to even into a Long; a value out of range gives 0 (a failed statement).
-int64_t nearest(double v) {
-    kit::Long l = 0;
-    if (!kit::roundToLong(v, l)) return 0;
-    return l;
-}
-
 }  // namespace
 
 void SongPlayer::cursorSteps(int64_t d) {
@@ -29,9 +22,9 @@ void SongPlayer::cursorSteps(int64_t d) {
     const int32_t leftBar = arr.leftBar();
 
     // Derived values.
-    const int64_t hs = nearest(static_cast<double>(d) / 1764);
+    const int64_t hs = kit::roundedOrZero(static_cast<double>(d) / 1764);
     const int32_t th = TaktHundertstel > 0 ? TaktHundertstel : 1;
-    SpielTakt = static_cast<int32_t>(std::floor(static_cast<double>(nearest(static_cast<double>(d) / th)) / 100));
+    SpielTakt = static_cast<int32_t>(std::floor(static_cast<double>(kit::roundedOrZero(static_cast<double>(d) / th)) / 100));
     if (RotTakt != SpielTakt) {
         SetRot(SpielTakt);
         RotTakt = SpielTakt;
@@ -39,11 +32,11 @@ void SongPlayer::cursorSteps(int64_t d) {
     // A tempo read from a mix may be 0 or negative: the time then runs at the base tempo.
     const int32_t base = ed.BasisTempo > 0 ? ed.BasisTempo : 140;
     const int32_t tempo = song_.Header.Tempo > 0 ? song_.Header.Tempo : base;
-    const int64_t secs = nearest(static_cast<double>(hs) / tempo * base / 100);
+    const int64_t secs = kit::roundedOrZero(static_cast<double>(hs) / tempo * base / 100);
     if (cursor_ == nullptr) return;
     const CursorGeometry g = cursor_->view.geometry();
-    const int64_t x = nearest(
-        static_cast<double>(nearest(static_cast<double>(d - static_cast<int64_t>(leftBar) * TaktBytes) / th)) *
+    const int64_t x = kit::roundedOrZero(
+        static_cast<double>(kit::roundedOrZero(static_cast<double>(d - static_cast<int64_t>(leftBar) * TaktBytes) / th)) *
         g.barWidth / 100);
 
     // Status field.

@@ -17,11 +17,7 @@ bool RackNeighbours::renameFile(const std::string& from, const std::string& to) 
     return sys::renameFile(from, to, true);
 }
 
-int32_t nearest(double x) {
-    kit::Long l = 0;
-    if (!kit::roundToLong(x, l)) return 0;
-    return l;
-}
+int32_t nearest(double x) { return kit::roundedOrZero(x); }
 
 int32_t permille(int32_t v) { return nearest(v * 1000.0 / 32767.0); }
 
@@ -41,8 +37,6 @@ int32_t echoDivisor(int32_t v) {
     if (p <= 874) return 2;
     return 1;
 }
-
-std::string text(int32_t n) { return std::to_string(n); }
 
 }  // namespace
 
@@ -126,12 +120,12 @@ void EffectRack::EffektEinstellen(int32_t onr) {
     // 1. EQ preset.
     for (int p = 0; p < 3; ++p) {
         if (onr != c.presets[p]) continue;
-        const std::string t = n_.languageText("S_EQ" + text(p + 1));
+        const std::string t = n_.languageText("S_EQ" + std::to_string(p + 1));
         for (int32_t i = 0; i < 10; ++i) {
             const double g = ListenWert(t, i);
             studio_.SetEqualizerGain(i, g);
             n_.setEqBand(i, g);
-            set(T, "EQ" + text(i), text(nearest(g * 100)));
+            set(T, "EQ" + std::to_string(i), std::to_string(nearest(g * 100)));
         }
     }
     // 2. Any preset.
@@ -144,11 +138,11 @@ void EffectRack::EffektEinstellen(int32_t onr) {
     }
     // 3. User preset.
     if (user != 0) {
-        storeUser(userKey, text(user));
+        storeUser(userKey, std::to_string(user));
         int32_t n = 0;
         for (int32_t i = 0; i < 10; ++i) {
             double v = 0;
-            if (readNumber(getUser(std::string(userKey) + text(user) + "_" + text(i)), v)) n = nearest(v);
+            if (readNumber(getUser(std::string(userKey) + std::to_string(user) + "_" + std::to_string(i)), v)) n = nearest(v);
             const double g = n / 100.0;
             studio_.SetEqualizerGain(i, g);
             n_.setEqBand(i, g);
@@ -157,7 +151,7 @@ void EffectRack::EffektEinstellen(int32_t onr) {
     // 4. EQ switch.
     if (onr == c.eqSwitch) {
         const int16_t state = n_.elementState(onr);
-        set(T, "EQ", text(state));
+        set(T, "EQ", std::to_string(state));
         if (state == 1) {
             for (int32_t i = 0; i < 10; ++i) studio_.SetEqualizerGain(i, n_.eqBand(i));
             studio_.effect(Fx::EnableEqualizer, 1);
@@ -174,8 +168,8 @@ void EffectRack::EffektEinstellen(int32_t onr) {
             for (int32_t i = 0; i < 10; ++i) {
                 const double g = n_.eqBand(i);
                 studio_.SetEqualizerGain(i, g);
-                storeUser(U + "_" + text(i), text(nearest(g * 100)));
-                set(T, "EQ" + text(i), text(nearest(g * 100)));
+                storeUser(U + "_" + std::to_string(i), std::to_string(nearest(g * 100)));
+                set(T, "EQ" + std::to_string(i), std::to_string(nearest(g * 100)));
                 if (T) n_.DrumNeuberechnung2();
             }
         } else {
@@ -194,12 +188,12 @@ void EffectRack::EffektEinstellen(int32_t onr) {
                             Switch{c.overSwitch, "Over", Fx::EnableOverdrive}}) {
         if (onr != s.onr) continue;
         const int16_t state = n_.elementState(onr);
-        set(T, s.key, text(state));
+        set(T, s.key, std::to_string(state));
         studio_.effect(s.enable, state == 1 ? 1 : 0);
     }
     if (onr == c.reverbSwitch) {
         const int16_t state = n_.elementState(onr);
-        set(T, "Hall", text(state));
+        set(T, "Hall", std::to_string(state));
         if (state == 1) {
             studio_.effect(Fx::EnableReverb, 1);
             studio_.effect(Fx::SetReverbTime, nearest(sliderFromStore(T, "K_SFX_REVERBTIME", c.reverbTime) * 800.0 / 32767));
@@ -215,16 +209,16 @@ void EffectRack::EffektEinstellen(int32_t onr) {
         const int32_t k = onr - c.reverbType + 1;
         studio_.effect(Fx::SetReverbType, k);
         n_.sleepMs(50);
-        set(T, "RevNum", text(k));
+        set(T, "RevNum", std::to_string(k));
     }
     if (onr >= c.echoType && onr < c.echoType + 5) {
         const int32_t k = onr - c.echoType + 1;
         studio_.effect(Fx::SetEchoType, k);
-        set(T, "EchoType", text(k));
+        set(T, "EchoType", std::to_string(k));
     }
     // 9..15. Sliders: store v, send it, switch the effect on.
     const int32_t v = onr > 0 ? slider(onr) : 0;
-    auto store = [&](const char* key) { set(T, key, text(v)); };
+    auto store = [&](const char* key) { set(T, key, std::to_string(v)); };
     if (onr == c.volume) {
         store("K_EFFECTVOLUME");
         studio_.effect(Fx::SetMasterVolume, permille(v));
@@ -277,7 +271,7 @@ void EffectRack::EffektEinstellen(int32_t onr) {
         store("K_EFFECTTRANSPOSE");
         int32_t shown = nearest(v * 25.0 / 32767) - 13;
         if (shown < -11) shown = -12;
-        n_.Textanzeige(kTransposeField, text(shown));
+        n_.Textanzeige(kTransposeField, std::to_string(shown));
         studio_.effect(Fx::SetPitch, permille(v));
     }
     if (onr == c.chorusColour || onr == c.chorusVolume) {
@@ -371,8 +365,8 @@ void EffectRack::EffektStudioInit() {
     studio_.effect(Fx::EnableEqualizer, eq ? 1 : 0);
     // 2. The bands.
     for (int32_t i = 0; i < 10; ++i) {
-        stores_.NeueEinstellung("EQ" + text(i), "50");
-        const double g = kit::val(stores_.GetEinstellung("EQ" + text(i))) / 100;
+        stores_.NeueEinstellung("EQ" + std::to_string(i), "50");
+        const double g = kit::val(stores_.GetEinstellung("EQ" + std::to_string(i))) / 100;
         studio_.SetEqualizerGain(i, g);
         n_.setEqBand(i, g);
     }
@@ -420,7 +414,7 @@ void EffectRack::EffektStudioInit() {
     if (n_.edition() != core::EditionArt::Special) {
         int32_t shown = nearest(t * 25.0 / 32767) - 13;
         if (shown < -11) shown = -12;
-        n_.Textanzeige(kTransposeField, text(shown));
+        n_.Textanzeige(kTransposeField, std::to_string(shown));
     }
     studio_.effect(Fx::SetPitch, permille(t));
     studio_.effect(Fx::SetChorusSpeed, permille(sliderFromStore(false, "K_CHORUSCOLOR", c.chorusColour)));
@@ -449,7 +443,7 @@ void EffectRack::DrumEffekteAnzeigen() {
     studio_.effect(Fx::EnableEqualizer, eq ? 1 : 0);
     for (int32_t i = 0; i < 10; ++i) {
         double n = 0;
-        const double g = readNumber(stores_.GetMixParameter("DrumEQ" + text(i)), n) ? n / 100 : 0.5;
+        const double g = readNumber(stores_.GetMixParameter("DrumEQ" + std::to_string(i)), n) ? n / 100 : 0.5;
         studio_.SetEqualizerGain(i, g);
         n_.setEqBand(i, g);
     }

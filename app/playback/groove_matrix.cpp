@@ -16,11 +16,6 @@ namespace E = drum_elements;
 
 namespace {
 
-int32_t rounded(double x) {
-    kit::Long v = 0;
-    return kit::roundToLong(x, v).isOk() ? v : 0;
-}
-
 bool emptyRow(const StepRow& r) {
     return std::all_of(r.begin(), r.end(), [](int16_t c) { return c == 0; });
 }
@@ -34,8 +29,8 @@ int32_t barOf(int32_t pos) {
 }  // namespace
 
 int32_t drumBusSlider(int32_t drumVolume) {
-    if (drumVolume <= 16384) return rounded(drumVolume * 26214.0 / 16384);
-    return rounded(26214 + (drumVolume - 16384) / 16384.0 * 6553);
+    if (drumVolume <= 16384) return kit::roundedOrZero(drumVolume * 26214.0 / 16384);
+    return kit::roundedOrZero(26214 + (drumVolume - 16384) / 16384.0 * 6553);
 }
 
 // The drum-track placement whose bar is t (its position rounded as ReadDrumSpur rounds it).
@@ -223,7 +218,7 @@ void Drums::ZeigeDrums() {
         if (mixer) w.setPanKnob(E::kFirstPanKnob + pad, p.Pan / 255.0);
         if (padPage) {
             // +12 semitones gives 32768, one past the slider's range.
-            w.setSlider(E::kFirstPitchSlider + pad, std::min(32767, rounded(p.Pitch * 16384.0 / 12) + 16384));
+            w.setSlider(E::kFirstPitchSlider + pad, std::min(32767, kit::roundedOrZero(p.Pitch * 16384.0 / 12) + 16384));
             w.showText("PadPitch", pad - 1, std::to_string(p.Pitch));
             w.showText("PadNamen", pad - 1, p.Name);
             w.setSlider(E::kFirstVolumeSlider + pad, p.Volume);

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int32_t kEqSwitch = 47, kCompressorSwitch = 49, kStereoSwitch = 51;
 
-std::string text(int32_t n) { return std::to_string(n); }
-
 // The onr's number when the whole text is one, else 0.
 int32_t elementOf(std::string_view onr) {
     double v = 0;
@@ -33,7 +31,7 @@ void OutputStageSettings::switchOn(int32_t onr, std::string_view key) {
 void OutputStageSettings::setBand(int32_t band, double gain) {
     stage_.SetEqualizerGain(band, gain);
     n_.setEqBand(band, gain);
-    stores_.SetMixParameter("BoostEQ_" + text(band), text(nearest(gain * 100)));
+    stores_.SetMixParameter("BoostEQ_" + std::to_string(band), std::to_string(nearest(gain * 100)));
 }
 
 void OutputStageSettings::BoostEinstellen(std::string_view onr) {
@@ -44,8 +42,8 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
         for (int32_t i = 0; i < 10; ++i) {
             const double g = n_.eqBand(i);
             stage_.SetEqualizerGain(i, g);
-            stores_.SetMixParameter(U + "_" + text(i), text(nearest(g * 100)));
-            stores_.SetMixParameter("BoostEQ_" + text(i), text(nearest(g * 100)));
+            stores_.SetMixParameter(U + "_" + std::to_string(i), std::to_string(nearest(g * 100)));
+            stores_.SetMixParameter("BoostEQ_" + std::to_string(i), std::to_string(nearest(g * 100)));
         }
         stage_.booster(D::EnableEqualizer, 1);
         switchOn(kEqSwitch, "BoostEQ");
@@ -66,7 +64,7 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
         const bool stereo = e == 953;
         stage_.booster(stereo ? D::EnableStereoWide : D::EnableCompressor, 1);
         stage_.booster(s.call, permille(v));
-        stores_.SetMixParameter(s.key, text(v));
+        stores_.SetMixParameter(s.key, std::to_string(v));
         if (stereo)
             switchOn(kStereoSwitch, "BoostStereoLED");
         else
@@ -83,7 +81,7 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
             if (n_.elementState(e) == 1) {
                 for (int32_t i = 0; i < 10; ++i) {
                     double n = 0;
-                    if (readNumber(stores_.GetMixParameter("BoostEQ_" + text(i)), n))
+                    if (readNumber(stores_.GetMixParameter("BoostEQ_" + std::to_string(i)), n))
                         stage_.SetEqualizerGain(i, n / 100);
                 }
                 stage_.booster(D::EnableEqualizer, 1);
@@ -118,7 +116,7 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
         case 937:
         case 938:
         case 939: {
-            const std::string t = n_.languageText("S_EQ" + text(e - 936));
+            const std::string t = n_.languageText("S_EQ" + std::to_string(e - 936));
             for (int32_t i = 0; i < 10; ++i) setBand(i, ListenWert(t, i));
             stage_.booster(D::EnableEqualizer, 1);
             switchOn(kEqSwitch, "BoostEQ");
@@ -131,7 +129,7 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
             int32_t n = 0;
             for (int32_t i = 0; i < 10; ++i) {
                 double v = 0;
-                if (readNumber(stores_.GetMixParameter("BOOU" + u + "_" + text(i)), v)) n = nearest(v);
+                if (readNumber(stores_.GetMixParameter("BOOU" + u + "_" + std::to_string(i)), v)) n = nearest(v);
                 setBand(i, n / 100.0);
             }
             stage_.booster(D::EnableEqualizer, 1);
@@ -148,7 +146,7 @@ void OutputStageSettings::BoostEQSetzen() {
     double g = 0;
     for (int32_t i = 0; i < 10; ++i) {
         double n = 0;
-        if (readNumber(stores_.GetMixParameter("BoostEQ_" + text(i)), n)) g = n / 100;
+        if (readNumber(stores_.GetMixParameter("BoostEQ_" + std::to_string(i)), n)) g = n / 100;
         stage_.SetEqualizerGain(i, g);
         if (shown) n_.setEqBand(i, g);
     }

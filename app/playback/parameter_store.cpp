@@ -45,12 +45,6 @@ bool rejected(std::string_view key, std::string_view value) {
     return true;
 }
 
-int32_t rounded(double v) {
-    kit::Long l = 0;
-    if (!kit::roundToLong(v, l)) return 0;
-    return l;
-}
-
 }  // namespace
 
 size_t ParameterStore::locate(std::string_view key) const {
@@ -104,14 +98,14 @@ size_t ParameterStore::anzahl() const {
 }
 
 void ParameterStores::ReglerAusEinstellung(std::string_view key, int32_t onr) {
-    const int32_t w = rounded(kit::val(GetEinstellung(key)));
+    const int32_t w = kit::roundedOrZero(kit::val(GetEinstellung(key)));
     if (setSlider) setSlider(onr, w);
 }
 
 void ParameterStores::ReglerAusMixParameter(std::string_view key, int32_t onr) {
     double v = 0;
     if (!kit::parseNumber(GetMixParameter(key), v)) v = 0;
-    const int32_t w = rounded(v);
+    const int32_t w = kit::roundedOrZero(v);
     if (setSlider) setSlider(onr, w);
 }
 

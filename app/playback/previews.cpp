@@ -15,12 +15,6 @@ namespace {
 constexpr int32_t kStretchLoop = 927, kStretchMetronome = 929;
 constexpr int32_t kTrackZeroGain = 26214;
 
-// Halves to even into a Long; out of range is 0 (a failed statement).
-int32_t rounded(double v) {
-    kit::Long l = 0;
-    return kit::roundToLong(v, l) ? l : 0;
-}
-
 }  // namespace
 
 std::string spokenWordStem(std::string_view waveFile) {
@@ -79,8 +73,8 @@ void Previews::SampleVorhoeren() {
     e.RWaveParam(60, kTrackZeroGain);
     // The length from the library's bars, so a row the list does not draw plays all the same.
     const double tb = player_.state().TaktBytes;
-    const int32_t length = rounded(lib.Takte[static_cast<size_t>(n)] * tb - (sel.startTrim + sel.endTrim) * tb / 128);
-    const int32_t skip = rounded(sel.startTrim * tb / 128);
+    const int32_t length = kit::roundedOrZero(lib.Takte[static_cast<size_t>(n)] * tb - (sel.startTrim + sel.endTrim) * tb / 128);
+    const int32_t skip = kit::roundedOrZero(sel.startTrim * tb / 128);
     const std::string& path = lib.Pfad[static_cast<size_t>(n)];
     if (lib.zustand(n) == 99 && !sys::fileExists(path)) {
         n_.desk.message(n_.desk.numberedText(257) + " " + lib.Name[static_cast<size_t>(n)] + " - " +
@@ -117,7 +111,7 @@ void Previews::StretchPlay(std::string_view mode) {
     ui.hourglass(true);
     if (mode != "metro") {
         n_.effectRack.Effektstop();
-        e.REffekt("StretchRegler", mode == "null" || ZielBPM <= 0 ? 0 : rounded(SourceBPM * 16384 / ZielBPM));
+        e.REffekt("StretchRegler", mode == "null" || ZielBPM <= 0 ? 0 : kit::roundedOrZero(SourceBPM * 16384 / ZielBPM));
         if (stretchLoopRequest) ui.elementSetzen(kStretchLoop, 1);
         e.REffekt("LoopMode", ui.elementZustand(kStretchLoop));
         e.REffekt("StretchMode", 1);
@@ -131,7 +125,7 @@ void Previews::StretchPlay(std::string_view mode) {
     }
     if (ui.elementZustand(kStretchMetronome) == 1) {
         drums_.LadeMetro();
-        e.REffekt("MetroStart", rounded(ZielBPM));
+        e.REffekt("MetroStart", kit::roundedOrZero(ZielBPM));
     }
     ui.hourglass(false);
 }

@@ -13,13 +13,6 @@
 namespace yx::playback {
 namespace {
 
-// Round halves to even into a Long; a value out of range gives 0 (a failed statement).
-int32_t nearest(double v) {
-    kit::Long l = 0;
-    if (!kit::roundToLong(v, l)) return 0;
-    return l;
-}
-
 constexpr int32_t kSliderMax = 32767;
 constexpr int64_t kTempoShownMs = 1000;
 
@@ -42,32 +35,32 @@ inline constexpr int32_t kRecordInput = 1250, kMixerScroll = 1928, kPadDrumVolum
 
 int32_t drumBusVolume(int32_t v) {
     v = std::clamp(v, 0, kSliderMax);
-    if (v <= 26214) return nearest(v * 16384.0 / 26214);
-    return std::min(kSliderMax, nearest(16384 + (v - 26214) * 16384.0 / 6553));
+    if (v <= 26214) return kit::roundedOrZero(v * 16384.0 / 26214);
+    return std::min(kSliderMax, kit::roundedOrZero(16384 + (v - 26214) * 16384.0 / 6553));
 }
 
 SongTempo songTempo(int32_t v, int32_t base) {
     if (base <= 0) base = 140;
     SongTempo t;
-    t.PitchWert = nearest(v * 12600.0 / kSliderMax);
-    auto bpmOf = [base](int32_t pitch) { return nearest(240 / (44100.0 / (pitch + 37800) * 240 / base)); };
+    t.PitchWert = kit::roundedOrZero(v * 12600.0 / kSliderMax);
+    auto bpmOf = [base](int32_t pitch) { return kit::roundedOrZero(240 / (44100.0 / (pitch + 37800) * 240 / base)); };
     t.bpm = bpmOf(t.PitchWert);
     if (base == 140) {
-        t.PitchWert = nearest((t.bpm * 12600.0 - 1512000) / 40);
+        t.PitchWert = kit::roundedOrZero((t.bpm * 12600.0 - 1512000) / 40);
         t.bpm = bpmOf(t.PitchWert);
     } else {
-        t.PitchWert = nearest(t.bpm * 44100.0 / base - 37800);
+        t.PitchWert = kit::roundedOrZero(t.bpm * 44100.0 / base - 37800);
     }
-    t.stagePitch = nearest(429 + t.PitchWert * 142.0 / 12600);
+    t.stagePitch = kit::roundedOrZero(429 + t.PitchWert * 142.0 / 12600);
     return t;
 }
 
 int32_t stretchTempo(int32_t v, int32_t base) {
     const double a = (kSliderMax - v) / static_cast<double>(kSliderMax);
-    return v < 16384 ? nearest(base * 2 * a) : nearest(base / 2.0 + base * a);
+    return v < 16384 ? kit::roundedOrZero(base * 2 * a) : kit::roundedOrZero(base / 2.0 + base * a);
 }
 
-int32_t padSemitones(int32_t v) { return std::clamp(nearest((v - 16384) / 1365.3333333333333), -12, 12); }
+int32_t padSemitones(int32_t v) { return std::clamp(kit::roundedOrZero((v - 16384) / 1365.3333333333333), -12, 12); }
 
 MixerControls::MixerControls(song::SongContext& song, SongPlayer& player, ControlNeighbours n)
     : song_(song), player_(player), n_(n) {
@@ -114,7 +107,7 @@ bool MixerControls::SetRegler(int32_t num) {
     switch (onr) {
         case obj::kListScroll: {
             const int32_t lines = n_.routines.sampleListLines();
-            n_.routines.listScrollTarget(lines < 5 ? 0 : nearest((lines - 3) * static_cast<double>(kSliderMax - v) / kSliderMax));
+            n_.routines.listScrollTarget(lines < 5 ? 0 : kit::roundedOrZero((lines - 3) * static_cast<double>(kSliderMax - v) / kSliderMax));
             break;
         }
         case obj::kMaster:
@@ -126,12 +119,12 @@ bool MixerControls::SetRegler(int32_t num) {
             break;
         case obj::kArrangerScroll: {
             const int32_t range = n_.routines.totalBars() - n_.songPage.sichtbareTakte();
-            n_.routines.arrangerScrollTarget(nearest(range * static_cast<double>(v) / kSliderMax));
+            n_.routines.arrangerScrollTarget(kit::roundedOrZero(range * static_cast<double>(v) / kSliderMax));
             break;
         }
         case obj::kTrackScroll: {
             const int32_t rows = ed.Rilo4() ? 32 : 16;
-            const int32_t offset = rows - std::min(rows, nearest(v * static_cast<double>(rows) / kSliderMax));
+            const int32_t offset = rows - std::min(rows, kit::roundedOrZero(v * static_cast<double>(rows) / kSliderMax));
             if (offset != n_.songPage.trackOffset()) {
                 n_.routines.setTrackOffset(offset);
                 if (n_.ui.pageActive(core::PageBit::Main)) trackNumbers();
@@ -140,18 +133,18 @@ bool MixerControls::SetRegler(int32_t num) {
         }
         case obj::kEditorScroll: {
             const auto s = n_.routines.GetScrollPosX();
-            const int32_t start = nearest(v / static_cast<double>(kSliderMax) * (s.total - (s.end - s.start)));
+            const int32_t start = kit::roundedOrZero(v / static_cast<double>(kSliderMax) * (s.total - (s.end - s.start)));
             n_.routines.SetScrollPosX(start, start + s.end - s.start);
             break;
         }
         case obj::kEditorZoom:
-            n_.routines.SetZoom(nearest(v * 100.0 / kSliderMax));
+            n_.routines.SetZoom(kit::roundedOrZero(v * 100.0 / kSliderMax));
             break;
         case obj::kVisualiserFade:
-            if (n_.routines.visualiserOn()) n_.routines.SetFade(nearest(v * 1000.0 / kSliderMax));
+            if (n_.routines.visualiserOn()) n_.routines.SetFade(kit::roundedOrZero(v * 1000.0 / kSliderMax));
             break;
         case obj::kVisualiserPace:
-            n_.routines.SetPace(nearest(v * 1000.0 / kSliderMax));
+            n_.routines.SetPace(kit::roundedOrZero(v * 1000.0 / kSliderMax));
             break;
         case obj::kDrumBus:
             drumBus(v);
@@ -170,7 +163,7 @@ bool MixerControls::SetRegler(int32_t num) {
             n_.engine.ARecInput(v);
             break;
         case obj::kMixerScroll: {
-            int32_t offset = nearest(v * 24.0 / kSliderMax);
+            int32_t offset = kit::roundedOrZero(v * 24.0 / kSliderMax);
             if (offset > 23) offset = 24;
             if (offset != MixerVersatz) {
                 MixerVersatz = offset;
@@ -195,7 +188,7 @@ void MixerControls::songTempoSlider(int32_t v) {
     player_.holdStatus(sys::nowMs() + kTempoShownMs);
     if (n_.toolHosts.scratchActive()) {
         const int32_t tempo = song_.Header.Tempo > 0 ? song_.Header.Tempo : base;
-        n_.routines.SetPitchSpeed(nearest(tempo * 1000.0 / base));
+        n_.routines.SetPitchSpeed(kit::roundedOrZero(tempo * 1000.0 / base));
     }
 }
 
@@ -217,7 +210,7 @@ void MixerControls::stretch(int32_t onr, int32_t v) {
         n_.ui.Textanzeige("TimeStretchZiel", "");
     }
     if (!n_.routines.stretchPlaying()) n_.routines.StretchPlay("alt");
-    if (ZielBPM > 0) n_.engine.REffekt("StretchRegler", nearest(SourceBPM * 16384.0 / ZielBPM));
+    if (ZielBPM > 0) n_.engine.REffekt("StretchRegler", kit::roundedOrZero(SourceBPM * 16384.0 / ZielBPM));
 }
 
 void MixerControls::padVolume(int pad, int32_t v) {

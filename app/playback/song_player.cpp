@@ -23,13 +23,6 @@ Currency cur(double v) {
 }
 double dbl(Currency c) { return c.toDouble(); }
 
-// Round halves to even into a Long; a value out of range gives 0 (a failed statement).
-int32_t rnd(double v) {
-    kit::Long l = 0;
-    if (!kit::roundToLong(v, l)) return 0;
-    return l;
-}
-
 
 }  // namespace
 
@@ -86,8 +79,8 @@ int32_t SongPlayer::songEnd() const {
 }
 
 void SongPlayer::pitchNudge() {
-    n_.endstufe.SetPlaybackPitch(rnd(428 + PitchWert * 142.0 / 12600));
-    n_.endstufe.SetPlaybackPitch(rnd(429 + PitchWert * 142.0 / 12600));
+    n_.endstufe.SetPlaybackPitch(kit::roundedOrZero(428 + PitchWert * 142.0 / 12600));
+    n_.endstufe.SetPlaybackPitch(kit::roundedOrZero(429 + PitchWert * 142.0 / 12600));
 }
 
 int32_t SongPlayer::stopAndExportCore() {
@@ -157,7 +150,7 @@ void SongPlayer::PlayInit(std::string_view mode) {
     SongPegelStart = SongPegel;
     e.RWaveParam(50, 0);
     e.ASetPitch(PitchWert);
-    n_.endstufe.SetPlaybackPitch(rnd(429 + PitchWert * 142.0 / 12600));
+    n_.endstufe.SetPlaybackPitch(kit::roundedOrZero(429 + PitchWert * 142.0 / 12600));
 
     auto& arr = n_.songPage;
     const int32_t endTick = songEnd();
@@ -382,13 +375,13 @@ void SongPlayer::closePass() {
     if (loopMode()) BytesVersatz += cur((LoopLinks - 1) * tb);
     const double passEnd = dbl(DurchlaufTicks) * tb / 128 - dbl(BytesVersatz);
     const size_t li = static_cast<size_t>(LoopIndex);
-    FadenTabelle[li] = rnd(passEnd + dbl(StartBytes));
+    FadenTabelle[li] = kit::roundedOrZero(passEnd + dbl(StartBytes));
     if (loopMode()) {
-        const int32_t w = rnd(passEnd + (LoopLinks - 1) * tb);
+        const int32_t w = kit::roundedOrZero(passEnd + (LoopLinks - 1) * tb);
         loopEntry(LoopIndex, w);
         RenderGrenze = std::max(RenderGrenze, w);
     } else {
-        loopEntry(LoopIndex, rnd(passEnd));
+        loopEntry(LoopIndex, kit::roundedOrZero(passEnd));
     }
     if (loopMode()) {
         LoopIndex = static_cast<int16_t>((LoopIndex + 1) % 100);
@@ -397,7 +390,7 @@ void SongPlayer::closePass() {
         LoopIndex = static_cast<int16_t>((LoopIndex + 1) % 100);
         std::fill(GeplantBis.begin(), GeplantBis.end(), -1);
     } else {
-        StartGrenze = rnd(4000 * tb);
+        StartGrenze = kit::roundedOrZero(4000 * tb);
         n_.engine.APos(StartGrenze);
         DurchlaufTicks = Currency();
     }
@@ -445,16 +438,16 @@ void SongPlayer::PlayUpdate(int startphase) {
             const double lt = lengthTicks(p);
             const double trimEnd = p.Pos + lt - p.Links - p.Rechts - 1;
             if (gb >= p.Pos && ((!lastOne && gb >= next - 1) || gb >= trimEnd)) continue;
-            const int32_t trimmed = rnd(trimmedBytes(p));
-            int32_t d = lastOne ? trimmed : rnd((next - p.Pos) * tb / 128);
+            const int32_t trimmed = kit::roundedOrZero(trimmedBytes(p));
+            int32_t d = lastOne ? trimmed : kit::roundedOrZero((next - p.Pos) * tb / 128);
             if (!lastOne && trimmed < d) d = trimmed;
-            const int32_t a = gb >= p.Pos ? rnd((static_cast<double>(gb) - p.Pos + 1) * tb / 128) : 0;
+            const int32_t a = gb >= p.Pos ? kit::roundedOrZero((static_cast<double>(gb) - p.Pos + 1) * tb / 128) : 0;
             const Currency sPos = cur(p.Pos * tb / 128 + a + pass * tb / 128 - versatz);
             Currency nLen = Currency(d - a);
             if (sPos + nLen > EndeBytes) nLen = cur(endTick - dbl(sPos));
-            const int32_t k = a + rnd(p.Links * tb / 128);
+            const int32_t k = a + kit::roundedOrZero(p.Links * tb / 128);
             if (t != ed.DrumSpur && nLen > Currency()) {
-                PlaySampleMute(p.SampleNr, t, rnd(dbl(sPos)), rnd(dbl(nLen)), k, p.Volume);
+                PlaySampleMute(p.SampleNr, t, kit::roundedOrZero(dbl(sPos)), kit::roundedOrZero(dbl(nLen)), k, p.Volume);
             }
             gb = lastOne ? static_cast<int32_t>(trimEnd) : next - 1;
             const double sn = dbl(sPos + nLen);
@@ -462,8 +455,8 @@ void SongPlayer::PlayUpdate(int startphase) {
         }
     }
 
-    int32_t g = rnd((mainWindow * tb / 128 - versatz) / 128) * 128;
-    if (fruehestesEnd < g) g = rnd(fruehestesEnd);
+    int32_t g = kit::roundedOrZero((mainWindow * tb / 128 - versatz) / 128) * 128;
+    if (fruehestesEnd < g) g = kit::roundedOrZero(fruehestesEnd);
     RenderGrenze = std::max(RenderGrenze, g);
     e.APos(RenderGrenze);
 }
@@ -491,8 +484,8 @@ void SongPlayer::PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int3
     if (!place) return;
     auto& bib = song_.Bib;
     const size_t n = static_cast<size_t>(sample);
-    int32_t gain = rnd((vol + 16384) / 64.0);
-    if (SongPegelStart < 1000) gain = rnd(gain * static_cast<double>(SongPegelStart) / 1000);
+    int32_t gain = kit::roundedOrZero((vol + 16384) / 64.0);
+    if (SongPegelStart < 1000) gain = kit::roundedOrZero(gain * static_cast<double>(SongPegelStart) / 1000);
     // The engine may read the name buffer back; hand it a terminated copy of 260 bytes or more.
     std::string& pfad = bib.Pfad[n];
     std::vector<char> name(std::max<size_t>(260, pfad.size() + 1), '\0');
@@ -544,9 +537,9 @@ void SongPlayer::PlayBufferUpdate() {
             const int32_t k = RingTeilZaehler.fetch_add(1, std::memory_order_acq_rel);
             const intptr_t adresse = e.REffekt("GetPlayBuffer", 0) + static_cast<intptr_t>(k % 4) * teil;
             if (static_cast<int64_t>(ExportBytes) + teil < ExportLaenge) {
-                st.ExportFileNext(adresse, rnd(teil / 2.0));
+                st.ExportFileNext(adresse, kit::roundedOrZero(teil / 2.0));
             } else if (ExportLaenge - ExportBytes > 64) {
-                st.ExportFileNext(adresse, rnd((ExportLaenge - ExportBytes) / 2.0));
+                st.ExportFileNext(adresse, kit::roundedOrZero((ExportLaenge - ExportBytes) / 2.0));
             }
             if (ExportBytes > 400000) e.REffekt("SetPlayTime", ExportBytes - 40000);
             ExportBytes += teil;
@@ -565,7 +558,7 @@ void SongPlayer::PlayBufferUpdate() {
     }
     if (!ExportAktiv) e.REffekt("SetPlayTime", AusgabeZeit);
     if (n_.visualiser.active())
-        n_.visualiser.SetPlayTime(rnd(AusgabeZeit / 176.4) + rnd(dbl(BytesVersatz) / 176.4));
+        n_.visualiser.SetPlayTime(kit::roundedOrZero(AusgabeZeit / 176.4) + kit::roundedOrZero(dbl(BytesVersatz) / 176.4));
     st.AktualizePeeks();
     n_.ui.ZeigeVU(core::VuPicture::OutputLeft, st.GetPeekLeft() / 1000.0);
     n_.ui.ZeigeVU(core::VuPicture::OutputRight, st.GetPeekRight() / 1000.0);
@@ -615,7 +608,7 @@ void SongPlayer::PlotFaden() {
         MausNachStart = false;
     }
     const double start = dbl(StartBytes);
-    int64_t d = static_cast<int64_t>(pos) + rnd(start);
+    int64_t d = static_cast<int64_t>(pos) + kit::roundedOrZero(start);
     while (true) {
         const int c = (FadenIndex + 1) % 100;
         if (AufnahmeAktiv || d < FadenTabelle[static_cast<size_t>(c)] || (LoopSchalter && LoopLinks != 0) ||
@@ -626,7 +619,7 @@ void SongPlayer::PlotFaden() {
         // Song end.
         z_.Spielt = PlayState::Stopped;
         SongEndeErreicht = true;
-        SpielTakt = rnd(static_cast<double>(d) / TaktBytes);
+        SpielTakt = kit::roundedOrZero(static_cast<double>(d) / TaktBytes);
         if (RotTakt != SpielTakt) {
             SetRot(SpielTakt);
             RotTakt = SpielTakt;
@@ -640,7 +633,7 @@ void SongPlayer::PlotFaden() {
 }
 
 int64_t SongPlayer::songByteAt(int64_t played, int16_t pass) const {
-    const int64_t d = played + rnd(dbl(StartBytes));
+    const int64_t d = played + kit::roundedOrZero(dbl(StartBytes));
     if (loopMode()) {
         const int64_t len = static_cast<int64_t>(LoopRechts - LoopLinks + 1) * TaktBytes;
         return (len > 0 ? d % len : 0) + static_cast<int64_t>(LoopLinks - 1) * TaktBytes;
@@ -649,7 +642,7 @@ int64_t SongPlayer::songByteAt(int64_t played, int16_t pass) const {
 }
 
 int16_t SongPlayer::passAt(int64_t played) const {
-    const int64_t d = played + rnd(dbl(StartBytes));
+    const int64_t d = played + kit::roundedOrZero(dbl(StartBytes));
     int16_t i = FadenIndex;
     for (int steps = 0; steps < 100; ++steps) {
         const int c = (i + 1) % 100;

@@ -14,11 +14,6 @@ constexpr int32_t kPlayButton = 53, kPlayButton2 = 61, kEffectPreviewSwitch = 37
 constexpr int kVkRightWindows = 0x5C, kVkM = 'M';
 constexpr int32_t kWrapAfter = 65525;
 
-int32_t rounded(double v) {
-    kit::Long l = 0;
-    return kit::roundToLong(v, l) ? l : 0;
-}
-
 }  // namespace
 
 bool fileToolTake(std::string_view mode, const std::string& file,
@@ -129,10 +124,10 @@ void TickUpdate::stepLeds() {
     if (t == 0) t = n_.engine.AGetTime(0);
     int32_t step = 0;
     if (n_.song.ed().Kolbo()) {
-        step = rounded(3 * t / 500) % 16;
-        if (step % 2 != 0 && n_.song.Drums.Loop == 1) step = rounded((3 * t - 206) / 500) % 16;
+        step = kit::roundedOrZero(3 * t / 500) % 16;
+        if (step % 2 != 0 && n_.song.Drums.Loop == 1) step = kit::roundedOrZero((3 * t - 206) / 500) % 16;
     } else {
-        step = rounded(7 * t / 750) % 16;
+        step = kit::roundedOrZero(7 * t / 750) % 16;
     }
     if (step < 0) step += 16;
     const int32_t old = drums_.LitStep;

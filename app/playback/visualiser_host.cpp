@@ -20,10 +20,6 @@ std::string mixStem(const std::string& mixFile) {
     return mixFile.size() > 4 ? mixFile.substr(0, mixFile.size() - 4) : std::string();
 }
 
-int32_t nearest(double x) {
-    return static_cast<int32_t>(kit::vbRound(x));
-}
-
 }  // namespace
 
 void VisualiserHost::chooseRecordNames() {
@@ -177,16 +173,16 @@ void VisualiserHost::AnimatorZustandAbfragen() {
         const int32_t a = query("Auto", last);
         if (a == 0 && port_.elementState(kAutomatic) != 0) port_.setElement(kAutomatic, 0, ElementLook::Passive);
         if (a == 1 && port_.elementState(kAutomatic) != 1) port_.setElement(kAutomatic, 1, ElementLook::Active2);
-        if (const int32_t f = query("Fade", last); f >= 0) port_.moveSlider(kFade, nearest(32767 - f * 32767 / 1000.0));
-        if (const int32_t p = query("Pace", last); p >= 0) port_.moveSlider(kPace, nearest(32767 - p * 32767 / 1000.0));
+        if (const int32_t f = query("Fade", last); f >= 0) port_.moveSlider(kFade, kit::roundedOrZero(32767 - f * 32767 / 1000.0));
+        if (const int32_t p = query("Pace", last); p >= 0) port_.moveSlider(kPace, kit::roundedOrZero(32767 - p * 32767 / 1000.0));
     }
     AnimatorAbfrage = false;
 }
 
 void VisualiserHost::pitchPair() {
     const double pitch = port_.PitchWert() * 142.0 / 12600.0;
-    port_.SetPlaybackPitch(nearest(428 + pitch));
-    port_.SetPlaybackPitch(nearest(429 + pitch));
+    port_.SetPlaybackPitch(kit::roundedOrZero(428 + pitch));
+    port_.SetPlaybackPitch(kit::roundedOrZero(429 + pitch));
 }
 
 void VisualiserHost::startAvi() {

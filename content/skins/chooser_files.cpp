@@ -33,7 +33,6 @@ void englishFlag(void* cairo, double w, double h) {
     cairo_fill(cr);
 }
 
-std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 std::string langinfo() {
     const int32_t gridWidth = kColumns * kFlagWidth + (kColumns - 1) * kGap;

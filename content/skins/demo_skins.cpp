@@ -28,7 +28,6 @@ constexpr Rgb kWell = pic::hex(0x101318), kPanelTop = pic::hex(0x2A3038), kPanel
 
 Rgb accentOf(const Tool& t) { return pic::hex(t.accent); }
 
-std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 // ---- one picture of the skin: where it sits in its file, in 1280 units ----
 

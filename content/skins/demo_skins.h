@@ -13,6 +13,9 @@
 
 namespace yx::content::skins {
 
+// A text file's bytes as they are written.
+inline std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
 // How an element's pictures look; each look is drawn by one routine of the generator.
 enum class Look {
     Background,  // the tool's brushed panel (a JPEG)

@@ -27,7 +27,6 @@ std::vector<scratch::FlowRecord> babyScratch() {
     return raw;
 }
 
-std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
 // The value of `key` in a list of XML attributes (key="value" ...); empty when it is missing.
 std::string attribute(const std::string& attributes, const std::string& key) {

@@ -9,7 +9,6 @@ namespace yx::scenes {
 
 namespace {
 bool has(const std::string& s, const char* word) { return kit::inStr(s, word, kit::Compare::Text) > 0; }
-bool is(const std::string& s, const char* word) { return kit::equalText(s, word); }
 Long roundedLong(double v) {
     Long out = 0;
     (void)kit::roundToLong(v, out);
@@ -25,10 +24,10 @@ Long SceneModule::FindeElement(float x, float y) const {
         if (!(e.left < x && x < static_cast<double>(e.left) + e.width && e.top < y &&
               y < static_cast<double>(e.top) + e.height))
             continue;
-        if (is(e.order, "last")) return static_cast<Long>(i);
-        if (is(e.order, "second"))
+        if (kit::equalText(e.order, "last")) return static_cast<Long>(i);
+        if (kit::equalText(e.order, "second"))
             secondHit = static_cast<Long>(i);
-        else if (is(e.order, "first"))
+        else if (kit::equalText(e.order, "first"))
             firstHit = static_cast<Long>(i);
     }
     return secondHit != 0 ? secondHit : firstHit;
@@ -59,12 +58,12 @@ void SceneModule::ElementMouseDown(SceneWindow& window, int, int, float x, float
     if (e) {
         if (has(e->subtyp, "on") && has(e->subtyp, "off")) {
             pressToggle(window, i);
-        } else if (is(e->subtyp, "slider")) {
+        } else if (kit::equalText(e->subtyp, "slider")) {
             pressSlider(i, x, y);
-        } else if (is(e->subtyp, "matrix")) {
+        } else if (kit::equalText(e->subtyp, "matrix")) {
             (void)MatrixListe.add(i, e->name);
             parts().MatrixKlick(i);
-        } else if (is(e->subtyp, "scroller")) {
+        } else if (kit::equalText(e->subtyp, "scroller")) {
             pressScroller(i, x, y);
         }
     }
@@ -121,13 +120,13 @@ void SceneModule::pressToggle(SceneWindow& window, Long i) {
 
 void SceneModule::pressSlider(Long i, float x, float y) {
     SkinElement* e = element(i);
-    if (!e || is(e->behave, "jump")) return;
+    if (!e || kit::equalText(e->behave, "jump")) return;
     double lo = 0, hi = 0;
-    if (is(e->orientation, "horizontal")) {
+    if (kit::equalText(e->orientation, "horizontal")) {
         e->pressposition = x;
         lo = e->left + static_cast<double>(e->pointerposition) - e->pointerwidth / 2.0;
         hi = e->left + static_cast<double>(e->pointerposition) + e->pointerwidth / 2.0;
-    } else if (is(e->orientation, "vertical")) {
+    } else if (kit::equalText(e->orientation, "vertical")) {
         e->pressposition = y;
         const double base = static_cast<double>(e->top) + e->height - e->pointerposition;
         lo = base - e->pointerheight / 2.0;
@@ -141,7 +140,7 @@ void SceneModule::pressSlider(Long i, float x, float y) {
 void SceneModule::pressScroller(Long i, float x, float y) {
     SkinElement* e = element(i);
     if (!e) return;
-    const bool horizontal = is(e->orientation, "horizontal");
+    const bool horizontal = kit::equalText(e->orientation, "horizontal");
     const float p = horizontal ? x : y;
     const double head = static_cast<double>(horizontal ? e->left : e->top) + e->startwert;
     const Long half = (horizontal ? e->pointerwidth : e->pointerheight) / 2;
@@ -164,7 +163,7 @@ void SceneModule::ElementMouseMove(SceneWindow& window, int, int, float x, float
         if (!ElementGedrueckt && e) {
             const std::string before = e->state;
             const bool fading = FadeListe.exists(e->name);
-            if ((is(before, "passive") || before.empty() || (fading && is(before, "passiverollover"))) &&
+            if ((kit::equalText(before, "passive") || before.empty() || (fading && kit::equalText(before, "passiverollover"))) &&
                 has(e->subtyp, "offrollover") && !LiveCursorAn) {
                 e->state = "passiverollover";
                 if (const SkinBitmap* p = sourcePicture(e->passiverollover)) BlitElement(window, *p, *e, 0, 0);
@@ -173,7 +172,7 @@ void SceneModule::ElementMouseMove(SceneWindow& window, int, int, float x, float
                     e->fadestart = now();
                 }
             }
-            if ((e = element(i)) != nullptr && is(before, "active") && has(e->subtyp, "onrollover")) {
+            if ((e = element(i)) != nullptr && kit::equalText(before, "active") && has(e->subtyp, "onrollover")) {
                 e->state = "activerollover";
                 if (const SkinBitmap* p = sourcePicture(e->activerollover)) BlitElement(window, *p, *e, 0, 0);
             }

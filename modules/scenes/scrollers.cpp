@@ -12,7 +12,6 @@ namespace yx::scenes {
 
 namespace {
 
-bool is(const std::string& s, const char* word) { return kit::equalText(s, word); }
 Status failed(const char* why) { return Status::failed(why); }
 
 Status add(Long a, Long b, Long& out) { return kit::addChecked(a, b, out); }
@@ -26,8 +25,8 @@ struct Track {
     Long p0 = 0, L = 0, s = 0;
 };
 std::optional<Track> trackOf(const SkinElement& e) {
-    if (is(e.orientation, "horizontal")) return Track{true, e.left, e.width, e.pointerwidth};
-    if (is(e.orientation, "vertical")) return Track{false, e.top, e.height, e.pointerheight};
+    if (kit::equalText(e.orientation, "horizontal")) return Track{true, e.left, e.width, e.pointerwidth};
+    if (kit::equalText(e.orientation, "vertical")) return Track{false, e.top, e.height, e.pointerheight};
     return std::nullopt;
 }
 
@@ -153,9 +152,9 @@ Status ValueParts::placeHead(const std::string& name, Long amount, Long scale) {
     Long i = 0;
     SkinElement* e = element(name, &i);
     if (!e) return failed("no scroller");
-    const bool vertical = is(e->orientation, "vertical");
+    const bool vertical = kit::equalText(e->orientation, "vertical");
     Long v = 0, a = 0, b = 0, c = 0;
-    if (vertical || is(e->orientation, "horizontal")) {
+    if (vertical || kit::equalText(e->orientation, "horizontal")) {
         const Long length = vertical ? e->height : e->width, head = vertical ? e->pointerheight : e->pointerwidth;
         const double s = static_cast<double>(scale);
         bool ok = true;

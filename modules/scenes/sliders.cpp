@@ -12,7 +12,6 @@ namespace yx::scenes {
 
 namespace {
 
-bool is(const std::string& s, const char* word) { return kit::equalText(s, word); }
 
 // a - b as a double when the 32-bit difference exists; a failed step otherwise.
 std::optional<double> diff(Long a, Long b) {
@@ -53,7 +52,7 @@ void ValueParts::SetzeReglerZeiger(Long index) {
     const skin::ProcedureTrace trace("SetzeReglerZeiger");
     SkinElement* e = element(index);
     if (!e) return;
-    if (is(e->subtyp, "slider") || is(e->subtyp, "volumeslider")) {
+    if (kit::equalText(e->subtyp, "slider") || kit::equalText(e->subtyp, "volumeslider")) {
         const auto span = diff(e->max, e->min), value = diff(e->startwert, e->min);
         if (e->max == e->min) {
             e->pointerposition = e->pointermin;
@@ -64,13 +63,13 @@ void ValueParts::SetzeReglerZeiger(Long index) {
         }
         SkinBitmap* p = picture(e->passive);
         if (!p) return;
-        const bool horizontal = is(e->orientation, "horizontal"), vertical = is(e->orientation, "vertical");
+        const bool horizontal = kit::equalText(e->orientation, "horizontal"), vertical = kit::equalText(e->orientation, "vertical");
         if (!horizontal && !vertical) return;
         (horizontal ? p->left : p->top) = 0;
         placeFrame(*p, *e, e->defaultphase, vertical, false);
         p->height = e->height;
         p->width = e->width;
-    } else if (is(e->subtyp, "turn")) {
+    } else if (kit::equalText(e->subtyp, "turn")) {
         for (Long* angle : {&e->pointermax, &e->pointermed, &e->pointermin})
             if (*angle < 0) *angle += 360;
         e->orientation = "right";
@@ -111,7 +110,7 @@ void ValueParts::ZieheRegler(Long index) {
     SkinElement* e = element(index);
     if (!e) return;
     const float mx = scenes_.LetzteMausX, my = scenes_.LetzteMausY;
-    const bool horizontal = is(e->orientation, "horizontal"), vertical = is(e->orientation, "vertical");
+    const bool horizontal = kit::equalText(e->orientation, "horizontal"), vertical = kit::equalText(e->orientation, "vertical");
     Long delta = 0;
     if (horizontal && mx != e->pressposition) {
         delta = roundedValue(static_cast<double>(mx) - e->pressposition).value_or(0);
@@ -173,8 +172,8 @@ void ValueParts::ZieheRegler(Long index) {
 void ValueParts::SetzeReglerPhase(Long index, SkinBitmap& p) {
     const SkinElement* e = element(index);
     if (!e) return;
-    if (is(e->orientation, "horizontal")) placeFrame(p, *e, e->defaultphase, false, true);
-    else if (is(e->orientation, "vertical")) placeFrame(p, *e, e->defaultphase, true, true);
+    if (kit::equalText(e->orientation, "horizontal")) placeFrame(p, *e, e->defaultphase, false, true);
+    else if (kit::equalText(e->orientation, "vertical")) placeFrame(p, *e, e->defaultphase, true, true);
 }
 
 void ValueParts::ZeigePegel(Long index, Long level) {
@@ -198,7 +197,7 @@ void ValueParts::AktualisiereRegler(const std::string& category, const std::stri
         SetzeReglerZeiger(i);
         if (!(e = element(i))) return;
         std::shared_ptr<SceneWindow> w = scenes_.AktuelleForm;
-        if (is(e->subtyp, "slider") || is(e->subtyp, "turn")) {
+        if (kit::equalText(e->subtyp, "slider") || kit::equalText(e->subtyp, "turn")) {
             SkinBitmap* p = picture(e->passive);
             if (!p) return;
             SetzeReglerPhase(i, *p);

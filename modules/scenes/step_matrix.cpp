@@ -13,7 +13,6 @@ namespace yx::scenes {
 
 namespace {
 
-bool is(const std::string& s, const char* word) { return kit::equalText(s, word); }
 constexpr Long kSteps = 16, kRows = 25;
 constexpr const char* kGrid = "Hyperfeld";
 
@@ -294,11 +293,11 @@ void ValueParts::MatrixAusString(Cells& cells, const std::string& source) {
 
 void ValueParts::LeseMatrixView() {
     for (Long k = 1; k <= 4; ++k)
-        if (is(ctx_.store.GetPersistenz("view" + kit::cstr(k)), "active")) AktuelleAnsicht = k;
+        if (kit::equalText(ctx_.store.GetPersistenz("view" + kit::cstr(k)), "active")) AktuelleAnsicht = k;
 }
 
 void ValueParts::LeseMatrixAktiv() {
-    for (Long k = 1; k <= 4; ++k) AnsichtAktiv[k] = is(ctx_.store.GetPersistenz("active" + kit::cstr(k)), "active") ? 1 : 0;
+    for (Long k = 1; k <= 4; ++k) AnsichtAktiv[k] = kit::equalText(ctx_.store.GetPersistenz("active" + kit::cstr(k)), "active") ? 1 : 0;
 }
 
 // ---- playback ----
@@ -370,7 +369,7 @@ void ValueParts::AktualisiereTaktleiste() {
     const Long av = AktuelleAnsicht;
     if (s == 1) {
         const std::string lamp = "led" + kit::cstr(view);
-        if (SkinElement* e = element(lamp); e && is(e->state, "passive")) {
+        if (SkinElement* e = element(lamp); e && kit::equalText(e->state, "passive")) {
             module::DeaktiviereRadioGruppe(ctx_, "RadioLed");
             if ((e = element(lamp))) e->state = "active";
             paint(lamp);

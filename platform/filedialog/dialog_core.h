@@ -11,6 +11,9 @@
 
 namespace yx::filedialog::detail {
 
+// The longest text a file-name box or a panel control holds.
+constexpr size_t kTextLimit = 255;
+
 // A name that may be listed or typed: not empty, no '"', no control character.
 bool nameAllowed(std::string_view name);
 // The default extension a typed name without one gets: the filter entry's first glob when

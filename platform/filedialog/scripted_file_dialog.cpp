@@ -10,7 +10,6 @@ namespace yx::filedialog {
 
 namespace {
 
-constexpr size_t kTextLimit = 255;
 
 struct PanelState {
     ControlKind kind = ControlKind::Static;
@@ -33,7 +32,7 @@ class ScriptedSession final : public detail::DialogCore {
         if (request_.panel)
             for (const PanelControl& c : request_.panel->controls) {
                 if (c.kind == ControlKind::Placeholder) continue;
-                panel_[c.id] = PanelState{c.kind, g.panelRects.at(c.id), c.text.substr(0, std::min(c.text.size(), kTextLimit))};
+                panel_[c.id] = PanelState{c.kind, g.panelRects.at(c.id), c.text.substr(0, std::min(c.text.size(), detail::kTextLimit))};
             }
         nameText_ = initialNameShown();
         detail::registerOpen(handle_, this);
@@ -144,7 +143,7 @@ class ScriptedSession final : public detail::DialogCore {
         return true;
     }
     bool setText(int id, std::string_view t) override {
-        std::string cut(t.substr(0, std::min(t.size(), kTextLimit)));
+        std::string cut(t.substr(0, std::min(t.size(), detail::kTextLimit)));
         if (auto it = panel_.find(id); it != panel_.end()) {
             act("setText " + std::to_string(id) + " " + cut);
             it->second.text = cut;

@@ -17,7 +17,6 @@ using gui::defaultProc;
 
 constexpr uint32_t kWake = 0xBF20;  // our own: private messages wait, or the dialog ended
 constexpr gdi::ColorRef kFace = 0xC8D0D4;
-constexpr size_t kTextLimit = 255;
 
 enum FolderItem : intptr_t { kParentItem = 1, kSubfolderItem = 2, kDriveItem = 3 };
 
@@ -94,7 +93,7 @@ class WindowSession final : public detail::DialogCore {
     bool setText(int id, std::string_view t) override {
         HWND c = find(id);
         if (!c) return false;
-        w::setText(c, t.substr(0, std::min(t.size(), kTextLimit)));
+        w::setText(c, t.substr(0, std::min(t.size(), detail::kTextLimit)));
         return true;
     }
     std::string text(int id) override {

@@ -40,6 +40,11 @@ Status store(std::int64_t v, T& out) {
 Status roundToLong(double x, Long& out) {
     return roundTo(x, out);
 }
+
+Long roundedOrZero(double x) {
+    Long l = 0;
+    return roundToLong(x, l) ? l : 0;
+}
 Status roundToInteger(double x, Integer& out) {
     return roundTo(x, out);
 }

@@ -30,6 +30,8 @@ double vbRound(double x);
 Status roundToLong(double x, Long& out);
 Status roundToInteger(double x, Integer& out);
 inline Status clng(double x, Long& out) { return roundToLong(x, out); }
+// roundToLong's value, or 0 where it fails (out of range or NaN).
+Long roundedOrZero(double x);
 inline Status cint(double x, Integer& out) { return roundToInteger(x, out); }
 // Int: largest whole number not above x. Fix: whole part toward zero.
 double vbInt(double x);

@@ -14,10 +14,6 @@ namespace {
 std::mutex gSearchMutex;
 std::string gSearchFolder;
 
-bool endsWithNoCase(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && namesEqualNoCase(s.substr(s.size() - suffix.size()), suffix);
-}
-
 bool isFile(const std::string& native) {
     struct stat st {};
     return stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -42,6 +42,10 @@ bool namesEqualNoCase(std::string_view a, std::string_view b) {
     return kit::equalText(a, b);
 }
 
+bool endsWithNoCase(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && namesEqualNoCase(s.substr(s.size() - suffix.size()), suffix);
+}
+
 // ---------------------------------------------------------------------------------------
 // Drive map, root and current folder.
 

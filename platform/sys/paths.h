@@ -85,5 +85,7 @@ std::string withTrailingBackslash(std::string_view folder);
 std::string windowsNameToNative(std::string_view cp1252);
 std::string nativeNameToWindows(std::string_view utf8);
 bool namesEqualNoCase(std::string_view a, std::string_view b);
+// Whether s ends in suffix under that comparison.
+bool endsWithNoCase(std::string_view s, std::string_view suffix);
 
 }  // namespace yx::sys

@@ -31,10 +31,6 @@ std::string errnoText(int err) {
     return std::strerror(err);
 }
 
-bool endsWithNoCase(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && namesEqualNoCase(s.substr(s.size() - suffix.size()), suffix);
-}
-
 // Children started without waiting; reaped by later calls so none stays a zombie.
 std::mutex gChildrenMutex;
 std::vector<pid_t> gChildren;

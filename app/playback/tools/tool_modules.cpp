@@ -11,14 +11,6 @@ namespace yx::playback {
 
 namespace {
 
-constexpr std::string_view kInstanzUebergabe =
-    "Instanz\xDC"
-    "bergabe";
-
-int32_t longOf(const com::Value& v) {
-    kit::Long n = 0;
-    return v.variant().toLong(n).isOk() ? n : 0;
-}
 
 bool is(std::string_view a, std::string_view b) {
     return kit::equalText(a, b);

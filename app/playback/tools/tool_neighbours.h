@@ -19,6 +19,16 @@
 
 namespace yx::playback {
 
+// The tool modules' hand-over property, in the program's code page.
+inline constexpr std::string_view kInstanzUebergabe =
+    "Instanz\xDC"
+    "bergabe";
+// A module's answer as a Long; 0 when it is none.
+inline int32_t longOf(const com::Value& v) {
+    kit::Long n = 0;
+    return v.variant().toLong(n).isOk() ? n : 0;
+}
+
 // The ten host forms, one per tool or view.
 enum class ToolForm { Vocoder, Robot, Hyper, Scratch, Fx, Archiv, Ex, Animator, Editor, Eq };
 inline constexpr int kToolFormCount = 10;

@@ -12,19 +12,11 @@ namespace yx::playback {
 
 namespace {
 
-constexpr std::string_view kInstanzUebergabe =
-    "Instanz\xDC"
-    "bergabe";
 constexpr const char* kScratchProgId = "Scratch_DLL.Hyper";
 // The effect page's button: its release opens the page on the saved take.
 constexpr int32_t kEffectPageButton = 24;
 // A take shorter than this is not a sound.
 constexpr uint64_t kShortTake = 200;
-
-int32_t longOf(const com::Value& v) {
-    kit::Long n = 0;
-    return v.variant().toLong(n).isOk() ? n : 0;
-}
 
 }  // namespace
 

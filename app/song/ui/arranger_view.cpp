@@ -19,9 +19,6 @@ int32_t rnd(double v) {
 int32_t floorInt(double v) {
     return static_cast<int32_t>(std::clamp(std::floor(v), -2147483648.0, 2147483647.0));
 }
-gdi::Rect box(int32_t x, int32_t y, int32_t w, int32_t h) {
-    return gdi::Rect{x, y, x + w, y + h};
-}
 // A tick count in whole bars, halves to even like every rounding here, in integers: the
 // redraw walks many placements.
 int32_t roundedBars(int64_t ticks) {
@@ -118,7 +115,7 @@ void ArrangerView::SpurenMausDown(int32_t button, int32_t shift, int32_t x, int3
         BandX = x;
         BandY = y;
         BandBreite = BandHoehe = 0;
-        a.Rahmen->place(box(x, y, 0, 0));
+        a.Rahmen->place(gdi::rectAt(x, y, 0, 0));
         BandScrollPx = rnd(a.LinkerTick * p());
         BandStartX = static_cast<int16_t>(x);
         BandStartY = static_cast<int16_t>(y);
@@ -152,7 +149,7 @@ void ArrangerView::SpurenMausDown(int32_t button, int32_t shift, int32_t x, int3
     const int32_t top = rowTop(row);
     const int32_t breite = sampleWidth(pl.SampleNr);
     const int32_t w = std::min(breite - rnd(pl.Rechts * px) - rnd(pl.Links * px), kMaxPictureWidth);
-    a.Sampi->place(box(std::max(ZiehX, -20 * a.TaktBreite), top, std::max(w, 0), a.ZeilenHoehe));
+    a.Sampi->place(gdi::rectAt(std::max(ZiehX, -20 * a.TaktBreite), top, std::max(w, 0), a.ZeilenHoehe));
     a.Sampi->show(false);
 
     placeSelectionFrame();
@@ -200,7 +197,7 @@ void ArrangerView::placeSelectionFrame() {
     const int32_t h = isDrumTrack(highest)
                           ? a.DrumY + a.ZeilenHoehe - top + 2
                           : pitch() * (highest - ErsteSpur) + a.UrsprungY + a.ZeilenHoehe - top + 2;
-    a.Rahmen->place(box(z - 1, top - 1, std::min(w + 2, kMaxFrameWidth), h + 2));
+    a.Rahmen->place(gdi::rectAt(z - 1, top - 1, std::min(w + 2, kMaxFrameWidth), h + 2));
 }
 
 void ArrangerView::SpurenMausMove(int32_t button, int32_t shift, int32_t x, int32_t y) {
@@ -368,10 +365,10 @@ void ArrangerView::followDrag(int32_t x, int32_t y) {
     const int32_t dx = x - DragX, dy = y - DragY;
     a.Sampi->show(true);
     gdi::Rect s = a.Sampi->rect();
-    a.Sampi->place(box(s.left + dx, s.top + dy, s.width(), s.height()));
+    a.Sampi->place(gdi::rectAt(s.left + dx, s.top + dy, s.width(), s.height()));
     ZiehX += dx;
     gdi::Rect r = a.Rahmen->rect();
-    a.Rahmen->place(box(r.left + dx, r.top + dy, r.width(), r.height()));
+    a.Rahmen->place(gdi::rectAt(r.left + dx, r.top + dy, r.width(), r.height()));
     const int32_t t = BearbeiteteSpur, i = BearbeitetePlatzierung;
     if (song_.trackValid(t) && i >= 0 && i < kMaxPlatzierungen &&
         song_.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].Markiert != 0)
@@ -395,7 +392,7 @@ void ArrangerView::followBand(int32_t x, int32_t y) {
     }
     BandY = std::min<int32_t>(BandStartY, y);
     BandHoehe = std::abs(y - BandStartY);
-    a.Rahmen->place(box(BandX, BandY, BandBreite, BandHoehe));
+    a.Rahmen->place(gdi::rectAt(BandX, BandY, BandBreite, BandHoehe));
     a.Rahmen->show(true);
 }
 
@@ -411,7 +408,7 @@ void ArrangerView::ZSpuren() {
     const SpurenAnsicht& a = ansicht_;
     if (!n_.page.pageShown(kMainPage | kMatrixPage)) return;
     if (n_.transport.playing())
-        n_.page.invalidate(box(a.UrsprungX + n_.transport.cursorColumn(), a.UrsprungY, 1, 17 * pitch() + a.ZeilenHoehe));
+        n_.page.invalidate(gdi::rectAt(a.UrsprungX + n_.transport.cursorColumn(), a.UrsprungY, 1, 17 * pitch() + a.ZeilenHoehe));
     SpurenZeichnen();
     n_.transport.SofortAus("quickRegler");
     n_.editView.SEDraw(2);
@@ -438,7 +435,7 @@ void ArrangerView::SpurenZeichnen() {
         drawTrack(t);
         if (rowVisible(t)) {
             const int32_t x = isDrumTrack(t) ? ansicht_.DrumX : ansicht_.UrsprungX;
-            n_.page.invalidate(box(x, rowTop(t), viewWidth(), ansicht_.ZeilenHoehe));
+            n_.page.invalidate(gdi::rectAt(x, rowTop(t), viewWidth(), ansicht_.ZeilenHoehe));
         }
     }
 }

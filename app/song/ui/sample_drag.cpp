@@ -15,7 +15,6 @@ namespace yx::song::ui {
 
 namespace {
 
-gdi::Rect box(int32_t x, int32_t y, int32_t w, int32_t h) { return gdi::Rect{x, y, x + w, y + h}; }
 
 int32_t vbInt(double v) { return static_cast<int32_t>(kit::vbRound(v)); }
 
@@ -82,7 +81,7 @@ void SampleDrag::SampiStarten(int32_t eintrag) {
     ZiehEintragY = list_.KachelY[k];
     PictureBox* s = p_.sampi();
     if (!s) return;
-    s->place(box(ZiehEintragX + p_.layoutX(), ZiehEintragY + p_.layoutY(), w, h));
+    s->place(gdi::rectAt(ZiehEintragX + p_.layoutX(), ZiehEintragY + p_.layoutY(), w, h));
     list_.SampleToHdc(ZiehSample, list_.ZiehMehrfach ? -1 : 0);
     p_.copyTileToSampi(std::min(w, kMaxDragPicture), h);
 }
@@ -100,16 +99,16 @@ void SampleDrag::SampiBewegen(int32_t button, int32_t, int32_t x, int32_t y) {
         SampiBereit = 0;
         s->show(true);
         if (list_.ZiehMehrfach && frame) {
-            frame->place(box(list_.RahmenX + lx, list_.RahmenY + ly, list_.RahmenBreite, list_.RahmenHoehe));
+            frame->place(gdi::rectAt(list_.RahmenX + lx, list_.RahmenY + ly, list_.RahmenBreite, list_.RahmenHoehe));
             frame->show(true);
             RahmenAktiv = true;
         }
     }
     if (!s->visible()) return;
     const gdi::Rect r = s->rect();
-    s->place(box(ZiehEintragX + dx + lx, ZiehEintragY + dy + ly, r.width(), r.height()));
+    s->place(gdi::rectAt(ZiehEintragX + dx + lx, ZiehEintragY + dy + ly, r.width(), r.height()));
     if (list_.ZiehMehrfach && frame)
-        frame->place(box(list_.RahmenX + dx + lx, list_.RahmenY + dy + ly, list_.RahmenBreite, list_.RahmenHoehe));
+        frame->place(gdi::rectAt(list_.RahmenX + dx + lx, list_.RahmenY + dy + ly, list_.RahmenBreite, list_.RahmenHoehe));
 }
 
 int16_t SampleDrag::SampiAus() {

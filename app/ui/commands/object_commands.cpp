@@ -1,5 +1,8 @@
 #include "app/ui/commands/object_commands.h"
 
+#include "app/core/element_ids.h"
+#include "app/core/message_box.h"
+
 #include <algorithm>
 #include <set>
 
@@ -34,10 +37,8 @@ std::vector<int32_t> CommandTable::numbers() const {
 
 namespace {
 
-constexpr int32_t kMainPage = 1, kSoundGroups = 2, kMixer = 8, kStretch = 16, kMatrix = 32, kEffect = 64,
-                  kOutputStage = 512;
+using namespace core::page;
 constexpr int32_t kDrumRow = 16;
-constexpr int32_t kYes = 6;
 
 // A spare word for numbers outside the table, so a stray number writes nowhere that matters.
 int32_t gSpareWert = 0;
@@ -298,7 +299,7 @@ void ObjectCommands::registerSystemAndPages() {
         } else if (mask() & (kMainPage | kMatrix)) {
             c_.sound.clearEditDelay();
             c_.play.AllStop("Normal");
-            if (c_.window.MeldungsBox(66, 52, 67) == kYes) {
+            if (c_.window.MeldungsBox(66, 52, 67) == core::answerNumber(core::Answer::Yes)) {
                 c_.view.UndoSpeichern();
                 c_.view.AuswahlLoeschen();
                 c_.view.AlleSpurenNeu();

@@ -1,5 +1,8 @@
 #include "app/ui/commands/rack_commands.h"
 
+#include "app/core/element_ids.h"
+#include "app/core/message_box.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,8 +11,7 @@
 namespace yx::ui::commands {
 namespace {
 
-constexpr int32_t kMainPage = 1, kPadPage = 4, kStretch = 16;
-constexpr int32_t kYes = 6;
+using namespace core::page;
 constexpr int32_t kPresetPauseMs = 200;
 
 bool vimsaOrKolbo(const core::Edition& ed) { return ed.Vimsa() || ed.Kolbo(); }
@@ -390,7 +392,7 @@ void RackCommands::style(int32_t onr) {
         wert(onr) = 1;
         c_.looks.Plotaktiv(onr);
         c_.looks.BlendFertig();
-        if (c_.window.MeldungsBox(1, 4, 2) != kYes) {
+        if (c_.window.MeldungsBox(1, 4, 2) != core::answerNumber(core::Answer::Yes)) {
             const int32_t old = 1869 + current;
             passive(old);
             c_.looks.RadioGruppeSetzen(old, 1870, 1874);

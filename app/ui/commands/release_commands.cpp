@@ -1,11 +1,13 @@
 #include "app/ui/commands/release_commands.h"
 
+#include "app/core/element_ids.h"
+
 #include <algorithm>
 
 namespace yx::ui::commands {
 namespace {
 
-constexpr int32_t kMainPage = 1, kSoundGroups = 2, kStretch = 16, kMatrix = 32, kEffect = 64, kOutputStage = 512;
+using namespace core::page;
 constexpr int32_t kGrooveGroup = 2;
 constexpr int32_t kTicksPerBar = 128;
 constexpr int64_t kTooltipQuietMs = 1000;

@@ -1,12 +1,14 @@
 #include "app/ui/input/key_routing.h"
 
+#include "app/core/element_ids.h"
+#include "app/core/message_box.h"
+
 #include <algorithm>
 
 namespace yx::ui::input {
 namespace {
 
-constexpr int32_t kMainPage = 1, kSoundGroups = 2, kPadPage = 4, kMatrix = 32, kEffect = 64, kVisualiser = 1024;
-constexpr int32_t kYes = 6;
+using namespace core::page;
 constexpr int32_t kSkipPasses = 8;
 constexpr int32_t kTicksPerBar = 128;
 constexpr int32_t kPageStep = 19;
@@ -202,7 +204,7 @@ void KeyRouting::deleteKey() {
     if (!(pages & (kMainPage | kMatrix))) return;
     k.sound.clearEditDelay();
     k.play.AllStop("Normal");
-    if (k.window.MeldungsBox(66, 52, 67) != kYes) return;
+    if (k.window.MeldungsBox(66, 52, 67) != core::answerNumber(core::Answer::Yes)) return;
     k.view.UndoSpeichern();
     k.view.AuswahlLoeschen();
     k.view.AlleSpurenNeu();

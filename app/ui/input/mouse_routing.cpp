@@ -1,5 +1,7 @@
 #include "app/ui/input/mouse_routing.h"
 
+#include "app/core/element_ids.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -10,7 +12,7 @@ namespace {
 using pages::ElementEintrag;
 using pages::ElementTyp;
 
-constexpr int32_t kMainPage = 1, kSoundGroups = 2, kMatrix = 32, kEffect = 64;
+using namespace core::page;
 constexpr int32_t kRuler = 4, kKeepsLook = 961;
 
 bool typeIs(const ElementEintrag& e, std::initializer_list<ElementTyp> types) {

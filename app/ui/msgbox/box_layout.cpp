@@ -5,14 +5,10 @@
 namespace yx::ui::msgbox {
 namespace {
 
-int32_t clng(double x) {
-    return static_cast<int32_t>(kit::vbRound(x));
-}
-
 }  // namespace
 
 int32_t Knopfzeile(int twipsPerPixel) {
-    return clng(kBoxHeightTwips / twipsPerPixel - 47 - 26);
+    return kit::roundedOrZero(kBoxHeightTwips / twipsPerPixel - 47 - 26);
 }
 
 std::array<std::string, 4> captionsFor(int buttons, const ButtonTexts& t) {
@@ -50,21 +46,21 @@ std::array<int32_t, 4> buttonLefts(int count, double s, int32_t w) {
     std::array<int32_t, 4> l = {kUnusedFaceLeft, kUnusedFaceLeft, kUnusedFaceLeft, kUnusedFaceLeft};
     const double half = w / 2.0;
     switch (count) {
-        case 1: l[0] = clng(s - half); break;
+        case 1: l[0] = kit::roundedOrZero(s - half); break;
         case 2:
-            l[0] = clng(s - (w + 5));
-            l[1] = clng(s + 5);
+            l[0] = kit::roundedOrZero(s - (w + 5));
+            l[1] = kit::roundedOrZero(s + 5);
             break;
         case 3:
-            l[0] = clng(s - (w + 10 + half));
-            l[1] = clng(s - half);
-            l[2] = clng(s + half + 10);
+            l[0] = kit::roundedOrZero(s - (w + 10 + half));
+            l[1] = kit::roundedOrZero(s - half);
+            l[2] = kit::roundedOrZero(s + half + 10);
             break;
         case 4:
-            l[0] = clng(s - (2 * w + 15));
-            l[1] = clng(s - (w + 5));
-            l[2] = clng(s + 5);
-            l[3] = clng(s + w + 15);
+            l[0] = kit::roundedOrZero(s - (2 * w + 15));
+            l[1] = kit::roundedOrZero(s - (w + 5));
+            l[2] = kit::roundedOrZero(s + 5);
+            l[3] = kit::roundedOrZero(s + w + 15);
             break;
         default: break;
     }
@@ -72,7 +68,7 @@ std::array<int32_t, 4> buttonLefts(int count, double s, int32_t w) {
 }
 
 int32_t titlePieceWidth(int32_t edge, int32_t left, int32_t right, int32_t title) {
-    return clng(0.5 * (edge - left - right - title) - 40);
+    return kit::roundedOrZero(0.5 * (edge - left - right - title) - 40);
 }
 
 int resultFor(int buttons, int pressed) {

@@ -66,10 +66,6 @@ std::string getText(com::Object* o, com::DispId id) {
     return get(o, id).variant().textOr("");
 }
 
-int32_t clng(double x) {
-    return static_cast<int32_t>(kit::vbRound(x));
-}
-
 // The hidden measuring label: the box's face at its size, no word wrap unless a width is given.
 struct Measure {
     gdi::HDC dc = gdi::createCompatibleDC();
@@ -270,8 +266,8 @@ void YxBox::TextLayout(const std::string& text) {
     put(l, control::FontName, env_.fontFace);
     put(l, control::FontSize, env_.fontPoints);
     put(l, control::Width, label.cx);
-    put(l, control::Top, clng(top));
-    put(l, control::Left, clng(i_->width / 2.0 - label.cx / 2.0));
+    put(l, control::Top, kit::roundedOrZero(top));
+    put(l, control::Left, kit::roundedOrZero(i_->width / 2.0 - label.cx / 2.0));
     put(l, control::Height, height + 8);
     put(l, control::Text, text);
 }

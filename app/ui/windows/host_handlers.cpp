@@ -9,12 +9,10 @@ namespace yx::ui::windows {
 namespace {
 constexpr int32_t kEffectPage = 64, kBoosterPage = 512, kPadPage = 4;
 
-int32_t rounded(double v) { return static_cast<int32_t>(kit::vbRound(v)); }
-
 // A horizontal slider takes 32767 minus the value.
 void setSlider(HostPorts& p, int32_t onr, double a) {
-    p.ReglerSetWert(p.sliderHandle(onr), rounded(32767 - a));
-    p.setWert(onr, rounded(a));
+    p.ReglerSetWert(p.sliderHandle(onr), kit::roundedOrZero(32767 - a));
+    p.setWert(onr, kit::roundedOrZero(a));
 }
 }  // namespace
 

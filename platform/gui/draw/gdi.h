@@ -31,6 +31,8 @@ struct Rect {
     bool empty() const { return right <= left || bottom <= top; }
     bool operator==(const Rect&) const = default;
 };
+// The rectangle of w x h pixels whose top-left corner is (x, y).
+inline Rect rectAt(int32_t x, int32_t y, int32_t w, int32_t h) { return Rect{x, y, x + w, y + h}; }
 Rect intersect(const Rect& a, const Rect& b);
 Rect unite(const Rect& a, const Rect& b);  // empty rectangles are ignored
 struct Size {
