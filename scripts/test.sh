@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine and runs the whole test suite:
 #   1. every test under AddressSanitizer + UndefinedBehaviorSanitizer,
-#   2. the tests labelled "threads" under ThreadSanitizer,
-#   3. the fuzz targets built with clang and libFuzzer (their corpora already
-#      replayed as ordinary tests in step 1).
+#   2. the tests labelled "threads" under ThreadSanitizer.
+# The fuzz targets' corpora replay as ordinary tests in step 1; fuzzing itself, which
+# explores new inputs and so is not the same from run to run, is scripts/fuzz.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -29,22 +29,6 @@ phase "thread sanitizer build (tests labelled threads)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1" -DYX_SANITIZE=thread $WERROR >/dev/null
 cmake --build build/tsan -j "$JOBS" --target yx_threads_tests
-
-phase "fuzz build (clang, libFuzzer)"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1" \
-  -DYX_FUZZ=ON -DYX_TESTS=OFF -DYX_SANITIZE=address,undefined $WERROR >/dev/null
-cmake --build build/fuzz -j "$JOBS" --target yx_fuzz_targets
-
-phase "fuzz runs (a fixed number of inputs each, on a copy of the corpus)"
-while read -r target corpus; do
-  [ -n "$target" ] || continue
-  work=$(mktemp -d)
-  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
-  "$target" -runs=2000 -max_len=65536 "$work" >"$work.log" 2>&1 || { cat "$work.log"; echo "fuzz target failed: $target"; exit 1; }
-  echo "$(basename "$target"): $(grep -o 'Done [0-9]* runs' "$work.log" || echo done)"
-  rm -rf "$work" "$work.log"
-done < build/fuzz/fuzz_targets.txt
 
 phase "thread sanitizer tests"
 (cd build/tsan && ctest -L threads -j "$JOBS" --timeout 600) || { echo "thread sanitizer tests failed"; exit 1; }
