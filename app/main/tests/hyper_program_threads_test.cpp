@@ -3,10 +3,14 @@
 // melody is the pattern the module plays; its PLAY button hands the player to the tick,
 // which starts the effect studio on the tool work file (a tone the test writes); the
 // studio's block ends reach the Hyper's block step, and the melody's notes reach the device
-// block by block, audibly.
+// block by block, audibly. The Rilo4 page's Hyper button opens it too, and the user's path
+// through its scene reaches the host: a click on MELLOW fills the sample list from the
+// module's list file, a click on an entry chooses that sound by its name, and a drag on an
+// equaliser band hands the studio the new band.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -15,11 +19,15 @@
 #include "app/main/playback_binding.h"
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/tool_scene.h"
 #include "app/playback/song_player.h"
 #include "app/playback/tools/hyper_host.h"
 #include "app/ui/start/start_context.h"
 #include "content/skins/demo_skins.h"
 #include "platform/com/classes.h"
+#include "platform/gui/headless.h"
+#include "platform/gui/widgets.h"
+#include "platform/kit/text.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sound/virtual_pacer.h"
 #include "platform/sys/files.h"
@@ -186,6 +194,114 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     EXPECT_LE(inner[0], inner[1]) << "the arpeggio does not climb";
     EXPECT_LE(inner[1], inner[2]) << "the arpeggio does not climb";
     EXPECT_LT(inner[0] * 1.1, inner[2]) << "the arpeggio does not climb";
+}
+
+// The Rilo4 page's Hyper button; the Hyper scene is 800 units of the 1280 class wide.
+constexpr int32_t kHyperButton = 1930;
+constexpr double kHyperSceneUnits = 800;
+constexpr int kDraggedBand = 3;
+
+struct HyperPath {
+    std::string failure = "the program never started";
+    std::vector<std::string> listed;
+    std::string chosen;
+    std::array<double, 10> bands{};
+    int32_t bandTexts = 0;
+};
+
+TEST_F(HyperProgram, ItsButtonOpensTheHyperWhoseSoundListAndEqualiserReachTheHost) {
+    enum class Step { Start, Opening, Filling, Choosing, BandDown, BandMove, BandUp, BandApplied } step = Step::Start;
+    HyperPath r;
+    gui::HWND scene = 0;
+    int32_t appliedBefore = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + kHyperPatience;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (!k.startup.StartFertig) return;
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto end = [&](std::string why) {
+            r.failure = std::move(why);
+            k.playbackServices->AllStop("Normal");
+            ui::Schluss(k);
+        };
+        if (binding == nullptr) return end("the program has no playback binding");
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
+        playback::ToolSwitch& sw = binding->tools().tools();
+        playback::HyperHost& hyper = binding->tools().hyper();
+        // A point on the equaliser's band, at a share of its height from the top.
+        const auto bandPoint = [&](double fromTop) {
+            const double scale = gui::clientRect(scene).width() / kHyperSceneUnits;
+            const double x = 432 + 224 * (kDraggedBand + 0.5) / 10, y = 392 + 80 * fromTop;  // YX_EQUILIZER
+            return gui::clientToScreen(scene, {static_cast<int32_t>(std::lround(x * scale)),
+                                               static_cast<int32_t>(std::lround(y * scale))});
+        };
+        switch (step) {
+            case Step::Start: {
+                const gui::Point p = testing::elementCentre(k, kHyperButton);
+                if (p.x < 0) return end("the page has no Hyper button");
+                gui::headless::click(p.x, p.y);
+                step = Step::Opening;
+                return;
+            }
+            case Step::Opening: {
+                if (!sw.state().hyperShown || !sw.module(Tool::Hyper)) return;
+                scene = testing::sceneWindowOf(sw.module(Tool::Hyper));
+                if (!scene) return end("the Hyper has no scene window");
+                const gui::Point mellow = testing::toolElementCentre(scene, kHyperSceneUnits, 432, 192, 80, 24);
+                gui::headless::click(mellow.x, mellow.y);
+                step = Step::Filling;
+                return;
+            }
+            case Step::Filling: {
+                const gui::HWND list = testing::findChildOfClass(scene, "ListBox");
+                if (!list || gui::widgets::itemCount(list) < 2) return;
+                for (int i = 0; i < gui::widgets::itemCount(list); ++i) r.listed.push_back(gui::widgets::itemText(list, i));
+                const gui::Rect row = gui::widgets::itemRect(list, 1);
+                const gui::Point p = gui::clientToScreen(list, {row.left + 8, (row.top + row.bottom) / 2});
+                gui::headless::click(p.x, p.y);
+                step = Step::Choosing;
+                return;
+            }
+            case Step::Choosing: {
+                if (hyper.HyperPresetName.empty()) return;
+                r.chosen = hyper.HyperPresetName;
+                appliedBefore = hyper.equaliserApplied();
+                const gui::Point down = bandPoint(0.5);
+                gui::headless::mouseButton(1, true, down.x, down.y);
+                step = Step::BandDown;
+                return;
+            }
+            case Step::BandDown: {
+                const gui::Point up = bandPoint(0.15);
+                gui::headless::mouseMove(up.x, up.y);
+                step = Step::BandMove;
+                return;
+            }
+            case Step::BandMove: {
+                const gui::Point up = bandPoint(0.15);
+                gui::headless::mouseButton(1, false, up.x, up.y);
+                step = Step::BandUp;
+                return;
+            }
+            case Step::BandUp:
+                if (hyper.equaliserApplied() == appliedBefore || hyper.studioEqualiser()[kDraggedBand] <= 0.5) return;
+                r.bands = hyper.studioEqualiser();
+                r.bandTexts = hyper.equaliserApplied() - appliedBefore;
+                step = Step::BandApplied;
+                return end("");
+            case Step::BandApplied: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks, {"--title", "Rilo Yaxo4"}), 0);
+    ASSERT_EQ(r.failure, "");
+    EXPECT_EQ(r.listed, (std::vector<std::string>{"Hyper 1", "Hyper 2"})) << "MELLOW's list file";
+    EXPECT_EQ(r.chosen, "Hyper 2.hyp") << "the entry's name reaches the host";
+    EXPECT_GE(r.bandTexts, 1);
+    for (int b = 0; b < 10; ++b) {
+        if (b == kDraggedBand)
+            EXPECT_GT(r.bands[size_t(b)], 0.5) << "the dragged band is raised";
+        else
+            EXPECT_DOUBLE_EQ(r.bands[size_t(b)], 0.5) << "band " << b;
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/tool_scene.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/playback/tools/voice_hosts.h"
 #include "app/ui/start/start_context.h"
@@ -42,29 +43,6 @@ playback::ToolSwitch* toolSwitch(ui::StartContext& k) {
 
 playback::VoiceHosts& voiceHosts(ui::StartContext& k) {
     return dynamic_cast<PlaybackBinding&>(*k.playbackServices).tools().voices();
-}
-
-// The screen point of a tool scene's element rectangle (1280-class units) at its centre.
-gui::Point toolElementCentre(gui::HWND scene, int32_t left, int32_t top, int32_t width, int32_t height) {
-    const double scale = gui::clientRect(scene).width() / kToolSceneUnits;
-    return gui::clientToScreen(scene, {static_cast<int32_t>(std::lround((left + width / 2.0) * scale)),
-                                       static_cast<int32_t>(std::lround((top + height / 2.0) * scale))});
-}
-
-gui::HWND sceneWindowOf(const com::Ref<com::Object>& module) {
-    com::Value h;
-    if (playback::ToolSwitch::call(module, "GetHwnd", {}, &h).isFailed()) return 0;
-    kit::Long hwnd = 0;
-    (void)h.variant().toLong(hwnd);
-    return static_cast<gui::HWND>(hwnd);
-}
-
-gui::HWND findEdit(gui::HWND w) {
-    for (gui::HWND c : gui::children(w)) {
-        if (kit::equalText(gui::className(c), "Edit")) return c;
-        if (gui::HWND inner = findEdit(c)) return inner;
-    }
-    return 0;
 }
 
 // The RMS of a WAV file's samples at 44.1 kHz; -1 when it is no readable WAV, and the
@@ -151,7 +129,7 @@ TEST_F(VoiceProgram, RobotOnOpensTheRobotVoiceWhoseTypedTextBecomesASpokenTake) 
     const Outcome r = runTool("Robot on", Tool::Robot, &playback::ToolState::robotShown, [&](VoicePass& p, int& step) {
         switch (step) {
             case TypeText:
-                edit = findEdit(p.sw.form(ToolForm::Robot).hWnd());
+                edit = testing::findChildOfClass(p.sw.form(ToolForm::Robot).hWnd(), "Edit");
                 if (!edit) return p.end("the robot voice shows no text field");
                 {
                     const gui::Point in = gui::clientToScreen(edit, {4, 4});
@@ -162,9 +140,9 @@ TEST_F(VoiceProgram, RobotOnOpensTheRobotVoiceWhoseTypedTextBecomesASpokenTake) 
                 return;
             case SpeakWhenTyped: {
                 if (gui::widgets::text(edit).find(typed) == std::string::npos) return;
-                const gui::HWND scene = sceneWindowOf(p.sw.module(Tool::Robot));
+                const gui::HWND scene = testing::sceneWindowOf(p.sw.module(Tool::Robot));
                 if (!scene) return p.end("the robot voice has no scene window");
-                const gui::Point wave = toolElementCentre(scene, 96, 264, 72, 24);  // ROBOT_WAVE
+                const gui::Point wave = testing::toolElementCentre(scene, kToolSceneUnits, 96, 264, 72, 24);  // ROBOT_WAVE
                 gui::headless::click(wave.x, wave.y);
                 step = CloseWhenSpoken;
                 return;
@@ -228,9 +206,9 @@ TEST_F(VoiceProgram, VocoderOnOpensTheVocoderWhoseDroppedWavesAreVocodedIntoATak
                                                       std::pair{std::string("Drop"), file}})
                         if (p.sw.ModulBefehl(Tool::Vocoder, word, value).isFailed()) return p.end("the vocoder takes no " + word);
                 }
-                const gui::HWND scene = sceneWindowOf(p.sw.module(Tool::Vocoder));
+                const gui::HWND scene = testing::sceneWindowOf(p.sw.module(Tool::Vocoder));
                 if (!scene) return p.end("the vocoder has no scene window");
-                const gui::Point save = toolElementCentre(scene, 16 + 72 * 2, 336, 64, 24);  // VOCODER_SAVE
+                const gui::Point save = testing::toolElementCentre(scene, kToolSceneUnits, 16 + 72 * 2, 336, 64, 24);  // VOCODER_SAVE
                 gui::headless::click(save.x, save.y);
                 step = AwaitTake;
                 return;

@@ -257,7 +257,9 @@ void HyperHost::HypEQSetzen(const std::string& text, const std::string& separato
         if (static_cast<size_t>(band) < fields.size() && kit::parseNumber(fields[band], field).isOk())
             x = std::clamp(nearest(field) / 1000.0, 0.0, 1.0);
         fx->effectCall("SetEqualizerGain", {double(band), x});
+        studioEqualiser_[static_cast<size_t>(band)] = x;
     }
+    ++equaliserApplied_;
     n_.sleepMs(10);
 }
 

@@ -7,6 +7,7 @@
 // module calls per block.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,10 @@ class HyperHost {
     std::string HyperPresetName;
     int32_t GeladenesSample = 0;  // the sample converted into the work file for the studio
     int32_t blockCounter() const { return blockCounter_; }
+    // The equaliser gains last handed to the studio (bands 0..9, 0.5 flat) and how many
+    // times a band text was applied.
+    const std::array<double, 10>& studioEqualiser() const { return studioEqualiser_; }
+    int32_t equaliserApplied() const { return equaliserApplied_; }
 
     // One tick: the module's play time while the player runs, then YaxoLoop.
     void HyperMainLoop();
@@ -55,6 +60,8 @@ class HyperHost {
     ToolSwitch& tools_;
     ToolNeighbours& n_;
     int32_t blockCounter_ = 0, echoType_ = 0, reverbType_ = 0;
+    std::array<double, 10> studioEqualiser_{0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
+    int32_t equaliserApplied_ = 0;
     // GetMatrixWert bound once per module object (the block step runs every 107 ms).
     const com::Object* matrixObject_ = nullptr;
     com::DispId matrixId_ = com::kDispIdUnknown;
