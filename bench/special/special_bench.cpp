@@ -1,11 +1,19 @@
-// The sample list's FillList of a 5000-entry list file (reading, parsing the fields, filling
-// the list box and selecting the remembered entry), against the same file read with
-// kit::TextInput into a vector of strings (ratio_to_reference, target <= 3). A fresh root
-// under the temporary folder, a headless screen, the module context with its scene module
-// and a fake host form, as the module's tests set them up.
+// The special windows, each against a plain reference in the same run (ratio_to_reference,
+// target <= 3 for both):
+// - the sample list's FillList of a 5000-entry list file (reading, parsing the fields,
+//   filling the list box and selecting the remembered entry), against the same file read
+//   with kit::TextInput into a vector of strings;
+// - a band move's round trip on the equaliser view over the real equaliser control (the
+//   control's band set as the user's move leaves it, then its SliderChanged: the ten bands
+//   read by dispatch id, the value string stored, the persistence, the events to the host
+//   and the bands written back), against one event to an empty handler plus ten band sets
+//   by dispatch id on the same control.
+// A fresh root under the temporary folder, a headless screen, the module context with its
+// scene module and a fake host form, as the module's tests set them up.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,11 +24,13 @@
 #include "modules/automation/yaxo_main.h"
 #include "modules/special/special_windows.h"
 #include "modules/voices/testing/voice_fakes.h"
+#include "platform/com/classes.h"
 #include "platform/gui/headless.h"
 #include "platform/kit/text_input.h"
 #include "bench/gui/bench_root.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/registry.h"
 
 namespace {
 
@@ -51,7 +61,7 @@ struct Stage {
     gui::HWND scene = 0;
     std::unique_ptr<special::SpecialWindows> windows;
 
-    Stage() {
+    explicit Stage(special::EqualiserFactory equaliser = quietEqualiser()) {
         yx::bench::useTempRoot("yx-specialbench");
         gui::initialize(gui::BackendKind::Headless);
         gui::headless::setScreenSize(1280, 960);
@@ -68,18 +78,19 @@ struct Stage {
         p.rect = {0, 0, 800, 600};
         p.style = gui::WS_VISIBLE;
         scene = gui::createWindow(p);
-        windows = std::make_unique<special::SpecialWindows>(
-            values, [](gui::HWND, special::EqualiserEvents) { return std::make_unique<QuietEqualiser>(); });
-        voices::testing::addElement(ctx.store, "YX_SAMPLELIST", "Yx_Samplelist", 20, 30, 200, 300,
-                                    {{"fontsize", "12"}})
-            .persistent = "Global";
-        for (const char* c : {"MELLOW", "ACID", "BASS", "XTRA"})
-            voices::testing::addElement(ctx.store, c, "onoff", 0, 0, 10, 10);
-        skin::SkinElement& list = element("YX_SAMPLELIST");
-        auto w = scenes.specialWindowFactory()(list.subtyp);
+        windows = std::make_unique<special::SpecialWindows>(values, std::move(equaliser));
+    }
+    static special::EqualiserFactory quietEqualiser() {
+        return [](gui::HWND, special::EqualiserEvents) { return std::make_unique<QuietEqualiser>(); };
+    }
+    // The window of a special element in a slot of its own, initialised and started, as the
+    // scene paint makes it.
+    void show(const std::string& name) {
+        skin::SkinElement& e = element(name);
+        auto w = scenes.specialWindowFactory()(e.subtyp);
         scenes.SpezialFenster.push_back(w);
-        list.specialindex = static_cast<Long>(scenes.SpezialFenster.size() - 1);
-        w->init(sceneWindow, scene, "YX_SAMPLELIST");
+        e.specialindex = static_cast<Long>(scenes.SpezialFenster.size() - 1);
+        w->init(sceneWindow, scene, name);
         w->Start();
     }
     ~Stage() {
@@ -101,6 +112,10 @@ struct Stage {
 
 void BM_FillListRatio(benchmark::State& state) {
     Stage s;
+    voices::testing::addElement(s.ctx.store, "YX_SAMPLELIST", "Yx_Samplelist", 20, 30, 200, 300, {{"fontsize", "12"}})
+        .persistent = "Global";
+    for (const char* c : {"MELLOW", "ACID", "BASS", "XTRA"}) voices::testing::addElement(s.ctx.store, c, "onoff", 0, 0, 10, 10);
+    s.show("YX_SAMPLELIST");
     // Names as a sample list holds them, some quoted with a comma inside.
     std::string bytes;
     for (int i = 0; i < kEntries; ++i)
@@ -130,5 +145,63 @@ void BM_FillListRatio(benchmark::State& state) {
     state.counters["list_entries"] = list ? static_cast<double>(list->listCount()) : -1;
 }
 BENCHMARK(BM_FillListRatio)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+#ifdef YX_EQUALIZER_LIBRARY
+// The built equaliser library as an installation places it: copied into the program folder
+// and registered, so that the view creates it by its ProgID; empty when that worked.
+std::string registerEqualiser() {
+    for (const std::string& f : {sys::programFolder(), sys::systemFolder(), std::string("c:\\registry")})
+        sys::createFolderTree(f);
+    sys::regReload();
+    com::setComponentFolders({sys::programFolder(), sys::systemFolder()});
+    const std::string folder = sys::toNative(sys::programFolder()).value_or("");
+    std::error_code ec;
+    std::filesystem::copy_file(YX_EQUALIZER_LIBRARY, std::filesystem::path(folder) / "libYx_equalizer.so",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return "the equaliser library cannot be copied: " + ec.message();
+    const kit::Status s = com::registerLibrary(sys::programFolder() + "Yx_equalizer.ocx");
+    return s.isOk() ? std::string() : "the equaliser library cannot be registered: " + std::string(s.reason());
+}
+
+void BM_BandMoveRatio(benchmark::State& state) {
+    special::EqualiserCalls* control = nullptr;
+    special::EqualiserEvents events;
+    Stage s([&](gui::HWND w, special::EqualiserEvents ev) {
+        events = ev;
+        auto c = special::hostedEqualiser()(w, std::move(ev));
+        control = c.get();
+        return c;
+    });
+    // Once a process: the library stays loaded, and its file is never written over.
+    static const std::string why = registerEqualiser();
+    if (!why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> bands;
+    for (int i = 0; i < 10; ++i) bands.emplace_back("value" + std::to_string(i), "500");
+    voices::testing::addElement(s.ctx.store, "YX_EQUILIZER", "Yx_Equilizer", 40, 50, 200, 100, bands).persistent = "Global";
+    for (const char* b : {"EQ4", "EQ5", "Equalizer"}) voices::testing::addElement(s.ctx.store, b, "onoff", 0, 0, 10, 10);
+    s.element("EQ4").state = "active";  // the move fills user slot u1 too
+    s.show("YX_EQUILIZER");
+    if (!control || !events.sliderChanged) {
+        state.SkipWithError("the view made no equaliser control");
+        return;
+    }
+    const std::function<void()> emptyHandler = [] {};
+    int moves = 0;
+    bench::runWithReference(
+        state,
+        [&] {
+            control->setBand(3, ++moves % 2 ? 0.75f : 0.25f);
+            events.sliderChanged();
+        },
+        [&] {
+            emptyHandler();
+            for (int16_t b = 0; b < 10; ++b) control->setBand(b, 0.5f);
+        });
+}
+BENCHMARK(BM_BandMoveRatio)->UseManualTime()->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace
