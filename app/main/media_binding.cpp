@@ -77,7 +77,10 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     }
     void SetFullScreen(int32_t full) override { callFront("SetFullScreen", {com::Value(full)}); }
     bool IsStateChanged() override { return callFront("IsStateChanged", {}).value_or(0) != 0; }
-    std::optional<int32_t> change(const std::string& which) override { return callFront("Get" + which + "Change", {}); }
+    // The control names the motion query GetEffChange; the others are Get<which>Change.
+    std::optional<int32_t> change(const std::string& which) override {
+        return callFront(which == "Effect" ? std::string("GetEffChange") : "Get" + which + "Change", {});
+    }
 
     void SetWindowTitle(const std::string& t) override {
         if (dialogs) dialogs->SetWindowTitle(t);

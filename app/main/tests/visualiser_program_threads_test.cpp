@@ -4,6 +4,9 @@
 // page change from pass to pass, and a second click on the button stops the animation and
 // leaves no render thread. (The animation's motion maps keep moving its picture without
 // sound too, so silence is not a still picture here.)
+// On the page the visualiser reads the keyboard itself: a style, colour-set, motion or
+// stereoscope key held down changes its state, and the page's poll of that state presses the
+// matching button on the page.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,6 +32,14 @@ constexpr int32_t kVisualiserButton = 34, kPlayButton = 61, kStopButton = 59;
 constexpr int32_t kVisualiserPage = 1024;
 constexpr int64_t kVisStillMs = 600, kVisPlayMs = 2000;
 constexpr auto kVisPatience = std::chrono::seconds(240);
+
+// A key held on the page and the page button the visualiser's state change presses.
+struct VisualiserKey {
+    int vk;
+    int32_t button;
+};
+// Style 2 (W), colour set 2 (C), motion 3, the stereoscope (F): none of them the start state.
+const VisualiserKey kVisualiserKeys[] = {{'W', 686}, {'C', 695}, {'3', 704}, {'F', 692}};
 
 gui::Point centreOf(ui::StartContext& k, int32_t onr) {
     auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
@@ -63,6 +74,7 @@ struct VisualiserRun {
     size_t coloursBeforePlay = 0;
     int distinctWhilePlaying = 0;
     bool pageOffAfterSwitch = false;
+    std::vector<int32_t> keysPressedButtons;
 };
 
 TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
@@ -74,10 +86,11 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
     snd::VirtualPacer pacer;
     ProgramHooks hooks;
     hooks.pacer = &pacer;
-    enum class Step { WaitForStart, PageClicked, Silent, PlayClicked, Playing, StopClicked, OffClicked, Done };
+    enum class Step { WaitForStart, PageClicked, KeyDown, KeyUp, Silent, PlayClicked, Playing, StopClicked, OffClicked, Done };
     Step step = Step::WaitForStart;
     VisualiserRun r;
     int64_t since = 0;
+    size_t key = 0;
     std::vector<uint32_t> silentPicture, lastPicture;
     const auto giveUp = std::chrono::steady_clock::now() + kVisPatience;
     hooks.everyPass = [&](ui::StartContext& k) {
@@ -111,9 +124,29 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
                     const gui::HWND form = b->tools().tools().form(playback::ToolForm::Animator).hWnd();
                     r.frontFillsForm = front && front->window() && gui::windowRect(front->window()) == gui::windowRect(form);
                 }
+                step = Step::KeyDown;
+                return;
+            case Step::KeyDown: {
+                // The key stays down until the visualiser took it and the page shows it.
+                const VisualiserKey& vk = kVisualiserKeys[key];
+                if (k.seiten->elementValue(vk.button) != 0) return end("button " + std::to_string(vk.button) + " already pressed");
+                gui::headless::keyDown(vk.vk);
+                step = Step::KeyUp;
+                return;
+            }
+            case Step::KeyUp: {
+                const VisualiserKey& vk = kVisualiserKeys[key];
+                if (k.seiten->elementValue(vk.button) == 0) return;
+                gui::headless::keyUp(vk.vk);
+                r.keysPressedButtons.push_back(vk.button);
+                if (++key < std::size(kVisualiserKeys)) {
+                    step = Step::KeyDown;
+                    return;
+                }
                 since = pacer.pacedMs();
                 step = Step::Silent;
                 return;
+            }
             case Step::Silent: {
                 // Before the song plays the page shows the animation's own picture.
                 if (pacer.pacedMs() - since < kVisStillMs) return;
@@ -163,6 +196,7 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
     EXPECT_TRUE(r.pageShown);
     EXPECT_EQ(r.rendersWhileShown, 1) << "one render thread while the page shows";
     EXPECT_TRUE(r.frontFillsForm) << "the front's window takes the form's placement";
+    EXPECT_EQ(r.keysPressedButtons, (std::vector<int32_t>{686, 695, 704, 692})) << "each key reached the visualiser";
     EXPECT_GT(r.pictureSize, 0u);
     EXPECT_GT(r.coloursBeforePlay, 1u) << "the animation draws on the page";
     EXPECT_TRUE(r.played);
