@@ -8,6 +8,16 @@
 #include "outside/DartWeb/tests/local_http_server.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
+#ifdef YX_DARTWEB_LIBRARY
+#include <algorithm>
+#include <filesystem>
+
+#include "app/playback/component_http.h"
+#include "outside/DartWeb/web_object.h"
+#include "platform/com/classes.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/registry.h"
+#endif
 
 namespace yx::playback {
 namespace {
@@ -56,6 +66,56 @@ TEST_F(DownloadWebTest, ClosingTheProgressWindowEndsTheTransferAndWritesNothing)
     EXPECT_EQ(http.state(), 0);
     EXPECT_FALSE(root_.existsNative("WEBWAVES/slow.wav"));
 }
+
+#ifdef YX_DARTWEB_LIBRARY
+// The HTTP object as the program's component installation leaves it: "DartWeb.dll"
+// registered from the program folder, created by its ProgID, called through dispatch.
+class DownloadComponentTest : public sys::testing::TestRootFixture {
+  protected:
+    DownloadComponentTest() {
+        sys::regReload();
+        com::setComponentFolders({sys::programFolder(), sys::systemFolder()});
+        sys::createFolderTree(sys::programFolder());
+        const std::string folder = sys::toNative(sys::programFolder()).value_or("");
+        std::filesystem::copy_file(YX_DARTWEB_LIBRARY, std::filesystem::path(folder) / "libDartWeb.so",
+                                   std::filesystem::copy_options::overwrite_existing);
+        registration = com::registerLibrary(sys::withTrailingBackslash(sys::programFolder()) + "DartWeb.dll");
+    }
+    com::Status registration = com::Status::failed("not run");
+    dartweb::testing::LocalHttpServer server;
+    RealTimeWindow window;
+    bool offer = false;
+};
+
+TEST_F(DownloadComponentTest, TheRegisteredObjectCarriesTheDownloadFormsTransfers) {
+    ASSERT_TRUE(registration.isOk()) << registration.reason();
+    ASSERT_TRUE(com::findClass(dartweb::kWebProgId).has_value());
+    ComponentHttpObject http;
+    ASSERT_TRUE(http.created()) << http.creation().reason();
+    DownloadForm form(http, {window, {}, {}, {}, {}, {}, {}}, {}, offer);
+
+    std::string body(300000, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 13);
+    server.answer("/loops/beat.wav", dartweb::testing::Answer(200, body));
+    server.answer("/flaky.wav", dartweb::testing::Answer(404, "missing"));
+    EXPECT_EQ(form.downloadFromWeb(server.url("/loops/beat.wav"), "c:\\WEBWAVES\\"), "c:\\WEBWAVES\\beat.wav");
+    EXPECT_EQ(root_.readNative("WEBWAVES/beat.wav"), body) << "binary bytes pass the dispatch table unchanged";
+    EXPECT_TRUE(std::any_of(window.percents.begin(), window.percents.end(), [](double p) { return p > 0; }))
+        << "progress events reached the form";
+
+    EXPECT_EQ(form.downloadFromWeb(server.url("/flaky.wav"), "c:\\WEBWAVES\\"), "");
+    EXPECT_FALSE(root_.existsNative("WEBWAVES/flaky.wav"));
+    EXPECT_EQ(server.requests(), 3) << "the error event retried once";
+    EXPECT_FALSE(http.workerAlive());
+}
+
+TEST_F(DownloadComponentTest, AnUnregisteredObjectFailsTheDownloadCleanly) {
+    ASSERT_TRUE(com::unregisterLibrary(sys::withTrailingBackslash(sys::programFolder()) + "DartWeb.dll").isOk());
+    ComponentHttpObject http;
+    EXPECT_FALSE(http.created());
+    EXPECT_EQ(http.creation().reason(), com::kClassNotRegistered);
+}
+#endif
 
 }  // namespace
 }  // namespace yx::playback
