@@ -22,6 +22,9 @@
 #ifdef YX_WITH_WEB
 #include "app/playback/web_http.h"
 #endif
+#ifdef YX_WITH_COMPONENT_HTTP
+#include "app/playback/component_http.h"
+#endif
 #ifdef YX_WITH_DIALOGS
 #include "app/main/dialog_binding.h"
 #endif
@@ -182,6 +185,47 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     const MediaParts p_;
 };
 
+#ifdef YX_WITH_WEB
+// The download form's HTTP object: the registered component "DartWeb.dll" as the component
+// installation leaves it, chosen at the first transfer (the first start registers it after
+// the forms exist); the linked object when it is not registered or does not load.
+class ProgramHttpObject : public playback::HttpObject {
+  public:
+    void setEvents(Events events) override {
+        events_ = std::move(events);
+        if (chosen_) chosen_->setEvents(events_);
+    }
+    void reset() override { active().reset(); }
+    void setAddress(const std::string& url) override { active().setAddress(url); }
+    void startGet() override { active().startGet(); }
+    void abort() override { active().abort(); }
+    int32_t state() override { return active().state(); }
+    int32_t statusCode() override { return active().statusCode(); }
+    const std::vector<uint8_t>& body() override { return active().body(); }
+    void deliverEvents() override { active().deliverEvents(); }
+
+  private:
+    playback::HttpObject& active() {
+        if (chosen_) return *chosen_;
+        chosen_ = &linked_;
+#ifdef YX_WITH_COMPONENT_HTTP
+        component_ = std::make_unique<playback::ComponentHttpObject>();
+        if (component_->created()) chosen_ = component_.get();
+#endif
+        sys::debugLog(chosen_ == &linked_ ? "download: the linked HTTP object" : "download: the HTTP object DartWeb.dll");
+        chosen_->setEvents(events_);
+        return *chosen_;
+    }
+
+    Events events_;
+    playback::WebHttpObject linked_;
+#ifdef YX_WITH_COMPONENT_HTTP
+    std::unique_ptr<playback::ComponentHttpObject> component_;
+#endif
+    playback::HttpObject* chosen_ = nullptr;
+};
+#endif
+
 // The forms, with the program's progress window VBVerlauf (a wait on the program clock
 // only for a binding made without the windows layer).
 class Forms : public MediaForms {
@@ -246,7 +290,7 @@ class Forms : public MediaForms {
     playback::ProgressWindow& window_;
     playback::Mp3Forms mp3Forms_;
 #ifdef YX_WITH_WEB
-    playback::WebHttpObject http_;
+    ProgramHttpObject http_;
 #endif
     std::unique_ptr<playback::DownloadForm> download_;
     int64_t nextTick_ = 0;

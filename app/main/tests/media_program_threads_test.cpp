@@ -1,10 +1,14 @@
 // The MP3 forms and the download form in the running program, headless on a copy of the
 // stage: a WAV through the staged encoding front to an MP3 and back through the staged
-// zul_kom, a tiny source refused, and a sound from a local server landing in "WEBWAVES\".
+// zul_kom, a tiny source refused, and a sound from a local server landing in "WEBWAVES\"
+// through the registered HTTP object "DartWeb.dll"; the socket control is registered, too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "app/main/media_binding.h"
 #include "app/main/playback_binding.h"
@@ -12,6 +16,7 @@
 #include "app/main/tests/program_harness.h"
 #include "app/ui/start/start_context.h"
 #include "outside/DartWeb/tests/local_http_server.h"
+#include "platform/com/classes.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/wav/wav_header.h"
@@ -38,6 +43,8 @@ struct Results {
     uint64_t decodedBytes = 0;
     std::string downloaded, downloadedBytes;
     bool hasDownloadForm = false;
+    // The component installation left both web components registered and creatable.
+    bool webRegistered = false, socketCreated = false;
     // The encode ran inside the program's progress window, which closed when it ended.
     bool encodeShowedProgress = false;
 };
@@ -46,6 +53,8 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
     testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
+    // The debug log tells which HTTP object the download form took.
+    std::ofstream(std::filesystem::path(stage.root()) / "Yaxo" / "Yaxo" / "yxlog") << "";
     dartweb::testing::LocalHttpServer server;
     ASSERT_NE(server.port(), 0);
     server.answer("/drums/Kick%201.wav", dartweb::testing::Answer(200, toneWav(4410)));
@@ -79,6 +88,10 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
         forms.encode.StartFile(folder + "tiny.wav", folder + "tiny.mp3", 192, true);
         r.tinyRefused = forms.MP3Abbruch && !sys::fileExists(folder + "tiny.mp3");
 
+        r.webRegistered = com::findClass("DartWeb.Http").has_value();
+        com::Ref<com::Object> socket;
+        r.socketCreated = com::createObject("DartSock.Tcp", socket).isOk() && socket;
+        socket.reset();
         if (playback::DownloadForm* download = media->download()) {
             r.hasDownloadForm = true;
             r.downloaded = download->downloadFromWeb(server.url("/drums/Kick%201.wav?take=2"), folder + "WEBWAVES\\");
@@ -100,6 +113,12 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
     ASSERT_TRUE(r.hasDownloadForm);
     EXPECT_EQ(sys::fileNameOf(r.downloaded), "Kick 1.wav");
     EXPECT_EQ(r.downloadedBytes, toneWav(4410));
+    EXPECT_TRUE(r.webRegistered);
+    EXPECT_TRUE(r.socketCreated);
+    const auto log = debugLogLines(stage);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+        return l.find("download: the HTTP object DartWeb.dll") != std::string::npos;
+    })) << "the download went through the registered component";
 }
 
 }  // namespace
