@@ -24,6 +24,11 @@ using yx::testing::eventually;
 
 using testing::monoEffectsOff;
 
+// The stretch factor a tone gives, as the control applies it: no factor (tone 0) is 1.
+float factorOfTone(int16_t tone) {
+    return pitchFactorFromTone(tone).value_or(1.0f);
+}
+
 std::vector<int16_t> samplesOf(const std::string& s, size_t from) {
     std::vector<int16_t> v((s.size() - from) / 2);
     std::memcpy(v.data(), s.data() + from, v.size() * 2);
@@ -170,7 +175,7 @@ TEST_F(StudioPlaybackThreads, TheHyperStartOrderPlaysEachBlockAtItsToneFromTheSa
 
     playback_.setVolume(playerVolumeFromPromille(0));  // the mute
     Master_SetVolume(500);
-    studio_->stretcher().SetFactor(*pitchFactorFromTone(tones[0]));
+    studio_->stretcher().SetFactor(factorOfTone(tones[0]));
     playback_.setVolume(playerVolumeFromPromille(1000));
     playback_.setBlockMode(true, kBlock);
     studio_->stretcher().SetLoop(false);
@@ -183,7 +188,7 @@ TEST_F(StudioPlaybackThreads, TheHyperStartOrderPlaysEachBlockAtItsToneFromTheSa
     // takes eight blocks before the device has to move).
     for (size_t n = 0; n < 8; ++n) {
         serveBlockEnd([&](int32_t block) {
-            studio_->stretcher().SetFactor(*pitchFactorFromTone(tones[static_cast<size_t>(block) + 1]));
+            studio_->stretcher().SetFactor(factorOfTone(tones[static_cast<size_t>(block) + 1]));
             playback_.prepareRestart(true);
             if (block == 2) playback_.prepareStop();
         });
@@ -201,20 +206,15 @@ TEST_F(StudioPlaybackThreads, TheHyperStartOrderPlaysEachBlockAtItsToneFromTheSa
     std::vector<int16_t> expected(recorded.size());
     for (size_t b = 0; b < 4; ++b) {
         offline.Rewind();
-        offline.SetFactor(*pitchFactorFromTone(tones[b]));
+        offline.SetFactor(factorOfTone(tones[b]));
         int16_t* block = expected.data() + b * kBlock;
         ASSERT_EQ(offline.Generate(block, kBlock), 0) << b;
         for (int32_t q = kBlock - StudioPlayback::kBlockFade; q < kBlock; ++q)
             block[q] = static_cast<int16_t>(block[q] * (kBlock - q) / StudioPlayback::kBlockFade);
     }
-    // The first block is not always the offline stream: on a loaded machine, in about half
-    // of the runs, it differs from its second sample on (sometimes nearly silent), and the
-    // second block's first sample with it; an open fault whose cause is not found. Until it
-    // is, the second block compares from its second sample and the later ones whole.
-    for (size_t b = 1; b < 4; ++b) {
-        const auto from = static_cast<std::ptrdiff_t>(b * kBlock) + (b == 1 ? 1 : 0);
-        const auto to = static_cast<std::ptrdiff_t>((b + 1) * kBlock);
-        EXPECT_TRUE(std::equal(recorded.begin() + from, recorded.begin() + to, expected.begin() + from))
+    for (size_t b = 0; b < 4; ++b) {
+        const auto from = static_cast<std::ptrdiff_t>(b * kBlock);
+        EXPECT_TRUE(std::equal(recorded.begin() + from, recorded.begin() + from + kBlock, expected.begin() + from))
             << "block " << b << " (tone " << tones[b] << ")";
     }
     EXPECT_GT(*std::max_element(recorded.begin(), recorded.end()), 4000) << "audible";
