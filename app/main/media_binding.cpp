@@ -1,5 +1,6 @@
 #include "app/main/media_binding.h"
 
+#include "app/core/animator_dispatch.h"
 #include "app/core/element_ids.h"
 #include "app/playback/mp3_libraries.h"
 #include "app/playback/ports.h"
@@ -79,10 +80,17 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
         callFront("MergeRecordFiles", {com::Value(early), com::Value(late), com::Value(dest)});
     }
     void SetFullScreen(int32_t full) override { callFront("SetFullScreen", {com::Value(full)}); }
-    bool IsStateChanged() override { return callFront("IsStateChanged", {}).value_or(0) != 0; }
-    // The control names the motion query GetEffChange; the others are Get<which>Change.
+    // The page polls these on every pass, so they go by dispatch id, not by name.
+    bool IsStateChanged() override { return pollFront(core::animator::IsStateChanged).value_or(0) != 0; }
     std::optional<int32_t> change(const std::string& which) override {
-        return callFront(which == "Effect" ? std::string("GetEffChange") : "Get" + which + "Change", {});
+        using namespace core::animator;
+        static constexpr std::pair<const char*, Dispatch> kQueries[] = {
+            {"Wave", GetWaveChange},   {"Color", GetColorChange}, {"Effect", GetEffChange},
+            {"Stereoscope", GetStereoscopeChange}, {"Auto", GetAutoChange}, {"Fade", GetFadeChange},
+            {"Pace", GetPaceChange}};
+        for (const auto& [name, id] : kQueries)
+            if (which == name) return pollFront(id);
+        return std::nullopt;
     }
 
     void SetWindowTitle(const std::string& t) override {
@@ -167,6 +175,20 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
 
     std::optional<int32_t> callFront(const std::string& name, std::vector<com::Value> args) {
         return callVisualiserFront(p_.front, name, std::move(args));
+    }
+    // A member without arguments called by its dispatch id; none when the control is missing
+    // or the call fails.
+    std::optional<int32_t> pollFront(core::animator::Dispatch id) {
+#ifdef YX_WITH_PLAYBACK
+        auto* control = dynamic_cast<playback::VisualiserFrontControl*>(p_.front);
+        com::ControlHost* host = control ? control->host() : nullptr;
+        com::Value r;
+        if (!host || host->invoke(id, {}, &r).isFailed()) return std::nullopt;
+        return static_cast<int32_t>(r.variant().longOr(0));
+#else
+        (void)id;
+        return std::nullopt;
+#endif
     }
     std::optional<int32_t> callDialog(const std::string& name, std::vector<com::Value>& args) {
 #ifdef YX_WITH_DIALOGS

@@ -1,9 +1,10 @@
 // AnimatorZustandAbfragen with no change in the visualiser: the host's poll through a port
-// that asks the visualiser object "IsStateChanged" late-bound by name, as the running
-// program's port does, against that one call made directly by its dispatch id on the same
-// object (ratio_to_reference, target <= 1.5). Each round is 100000 polls.
+// that asks the visualiser object "IsStateChanged" by its dispatch id, as the running
+// program's port does, against that one call made directly on the same object
+// (ratio_to_reference, target <= 1.5). Each round is 100000 polls.
 #include <benchmark/benchmark.h>
 
+#include "app/core/animator_dispatch.h"
 #include "app/playback/visualiser_host.h"
 #include "bench/gui/bench_ratio.h"
 #include "platform/com/dispatch.h"
@@ -13,7 +14,7 @@ namespace {
 using namespace yx;
 
 constexpr int kPolls = 100000;
-constexpr com::DispId kIsStateChangedId = 7;
+constexpr com::DispId kIsStateChangedId = core::animator::IsStateChanged;
 
 // The visualiser object as far as the poll sees it: nothing changed.
 class IdleVisualiser : public com::Dispatchable<IdleVisualiser> {
@@ -33,7 +34,7 @@ class PollPort : public playback::VisualiserHostPort {
     explicit PollPort(com::Object& front) : front_(front) {}
     bool IsStateChanged() override {
         com::Value r;
-        return com::callName(front_, "IsStateChanged", &r).isOk() && r.variant().longOr(0) != 0;
+        return com::call(front_, kIsStateChangedId, &r).isOk() && r.variant().longOr(0) != 0;
     }
 
   private:
