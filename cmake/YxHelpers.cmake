@@ -30,6 +30,9 @@ macro(yx_setup_toolchain)
     # Line tables are all a sanitizer report needs; full debug info doubles compile and link time.
     add_compile_options(-fsanitize=${YX_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
     add_link_options(-fsanitize=${YX_SANITIZE})
+    # The standard library's own checks (an empty optional or a vector read out of range)
+    # abort at once; the sanitizers do not see such reads inside a live object.
+    add_compile_definitions(_GLIBCXX_ASSERTIONS)
   endif()
   if(YX_FUZZ)
     # Coverage instrumentation for every library the fuzz targets link, not only their own sources.
