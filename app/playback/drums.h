@@ -19,6 +19,7 @@
 #include "app/playback/playback_services.h"
 #include "app/playback/ports.h"
 #include "app/song/song_model.h"
+#include "platform/sys/save_batch.h"
 
 namespace yx::playback {
 
@@ -132,6 +133,8 @@ class Drums : public DrumPort {
     void holdListRebuild(bool hold);
 
   private:
+    // CalcDrum with its write-back's folder sync left to saves (AllDrumSet's one batch).
+    void renderPad(int item, sys::SaveBatch& saves);
     bool effectsOn(int pad) const;
     void passSettings();
     void closePadVoices();

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "platform/sys/file_calls.h"
 #include "platform/sys/handles.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/save_batch.h"
 
 namespace yx::sys {
 
@@ -743,7 +745,10 @@ bool replaceAllowed(const std::string& target) {
 
 }  // namespace
 
-bool atomicReplace(std::string_view path, const std::function<bool(FileHandle)>& write) {
+namespace {
+
+// The native file a save of path writes: a link is saved through into the file it names.
+std::string saveTargetOf(std::string_view path) {
     std::string target = nativeOf(path);
     struct stat link {};
     if (!target.empty() && lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -752,6 +757,29 @@ bool atomicReplace(std::string_view path, const std::function<bool(FileHandle)>&
         std::string real = std::filesystem::canonical(target, ec).string();
         if (!ec) target = real;
     }
+    return target;
+}
+
+// True when the regular file at native holds exactly the n bytes at data.
+bool holdsBytes(const std::string& native, const void* data, size_t n) {
+    auto f = openNative(native, kRead, kShareReadWrite, Disposition::OpenExisting);
+    struct stat st {};
+    if (!f || fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != n) return false;
+    constexpr size_t kChunk = size_t(1) << 16;
+    std::vector<uint8_t> buf(std::min(n, kChunk));
+    const auto* want = static_cast<const uint8_t*>(data);
+    for (size_t at = 0; at < n;) {
+        const size_t step = std::min(kChunk, n - at);
+        if (readAll(f->fd, buf.data(), step) != static_cast<int64_t>(step)) return false;
+        if (std::memcmp(buf.data(), want + at, step) != 0) return false;
+        at += step;
+    }
+    // Nothing beyond n: the file did not grow while it was read.
+    uint8_t extra = 0;
+    return readAll(f->fd, &extra, 1) == 0;
+}
+
+bool replaceNative(const std::string& target, const std::function<bool(FileHandle)>& write, SaveBatch* batch) {
     if (target.empty() || !write || !replaceAllowed(target)) return false;
     const std::string folder = nativeFolderOf(target);
     struct stat old {};
@@ -783,8 +811,33 @@ bool atomicReplace(std::string_view path, const std::function<bool(FileHandle)>&
         unlink(sibPath.c_str());
         return false;
     }
-    syncFolder(folder);
+    if (batch)
+        batch->addFolder(folder);
+    else
+        syncFolder(folder);
     return true;
+}
+
+}  // namespace
+
+bool atomicReplace(std::string_view path, const std::function<bool(FileHandle)>& write) {
+    return replaceNative(saveTargetOf(path), write, nullptr);
+}
+
+void SaveBatch::addFolder(std::string folder) {
+    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(std::move(folder));
+}
+
+void SaveBatch::finish() {
+    for (const std::string& folder : folders_) syncFolder(folder);
+    folders_.clear();
+}
+
+bool writeFileAtomicIfChanged(std::string_view path, const void* data, size_t n, SaveBatch* batch) {
+    const std::string target = saveTargetOf(path);
+    if (target.empty() || !replaceAllowed(target)) return false;
+    if (holdsBytes(target, data, n)) return true;
+    return replaceNative(target, [&](FileHandle h) { return fileWrite(h, data, n) == static_cast<int64_t>(n); }, batch);
 }
 
 bool writeFileAtomic(std::string_view path, const void* data, size_t n) {

@@ -7,12 +7,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 
 #include "platform/sys/file_calls.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/save_batch.h"
 #include "platform/sys/tests/testroot_support.h"
 
 namespace yx::sys {
@@ -343,6 +345,62 @@ TEST_F(FilesTest, AtomicReplaceKeepsTheOldFileOnFailure) {
     EXPECT_FALSE(writeFileAtomic("c:\\nofolder\\x.mix", "n", 1));
     EXPECT_EQ(readWholeFile("c:\\save\\new.mix"), (std::vector<uint8_t>{'n'}));
     EXPECT_FALSE(readWholeFile("c:\\save\\none.mix"));
+}
+
+// A save of the bytes a file already holds leaves it alone (same inode, same time, no
+// sibling); any difference, even the last byte past the compare step or a length, replaces
+// it through a sibling. A batch renames at once and syncs the folder once at its end.
+TEST_F(FilesTest, SavesOfUnchangedBytesLeaveTheFileAsItIs) {
+    ASSERT_TRUE(createFolderTree("c:\\pads\\"));
+    std::string base(70000, '\0');  // past the 64 KiB compare step
+    for (size_t i = 0; i < base.size(); ++i) base[i] = static_cast<char>(i * 13 + 1);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool replaced;
+    };
+    std::string lastByte = base, firstByte = base;
+    lastByte.back() ^= 1;
+    firstByte.front() ^= 1;
+    const Case cases[] = {
+        {"the same bytes", base, false},
+        {"the last byte differs", lastByte, true},
+        {"the first byte differs", firstByte, true},
+        {"one byte shorter", base.substr(0, base.size() - 1), true},
+        {"one byte longer", base + "x", true},
+        {"empty", std::string(), true},
+    };
+    const std::string native = root_.native("pads/pad1.raw");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFileAtomic("c:\\pads\\pad1.raw", base.data(), base.size()));
+        const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+        std::filesystem::last_write_time(native, old);
+        struct stat before {};
+        ASSERT_EQ(stat(native.c_str(), &before), 0);
+        {
+            SaveBatch batch;
+            ASSERT_TRUE(writeFileAtomicIfChanged("c:\\PADS\\Pad1.raw", c.bytes.data(), c.bytes.size(), &batch));
+            // Renamed at once, before the batch's folder sync.
+            EXPECT_EQ(root_.readNative("pads/pad1.raw"), c.bytes);
+        }
+        struct stat after {};
+        ASSERT_EQ(stat(native.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+        EXPECT_EQ(std::filesystem::last_write_time(native) != old, c.replaced);
+        EXPECT_EQ(nativeNames(root_.native("pads")), std::vector<std::string>{"pad1.raw"});
+    }
+    // Without a batch, and for a file that does not exist yet.
+    EXPECT_TRUE(writeFileAtomicIfChanged("c:\\pads\\new.raw", "ab", 2));
+    EXPECT_EQ(root_.readNative("pads/new.raw"), "ab");
+    // A save the share rules refuse stays refused, the same bytes or not.
+    FileHandle reader = fileOpen("c:\\pads\\new.raw", kRead, kShareRead, Disposition::OpenExisting);
+    ASSERT_NE(reader, 0);
+    EXPECT_FALSE(writeFileAtomicIfChanged("c:\\pads\\new.raw", "ab", 2));
+    EXPECT_FALSE(writeFileAtomicIfChanged("c:\\pads\\new.raw", "cd", 2));
+    fileClose(reader);
+    EXPECT_EQ(root_.readNative("pads/new.raw"), "ab");
+    EXPECT_FALSE(writeFileAtomicIfChanged("c:\\nofolder\\x.raw", "ab", 2));
 }
 
 // Whole reads of files below, at and above the read step's size.
