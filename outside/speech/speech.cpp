@@ -107,8 +107,7 @@ std::vector<float> speak44100(std::string_view text, const Voice& voice) {
     size_t a = 0, b = native.size();
     while (a < b && std::abs(native[a]) < 0.003f) ++a;
     while (b > a && std::abs(native[b - 1]) < 0.003f) --b;
-    const std::vector<float> trimmed(native.begin() + long(a), native.begin() + long(b));
-    return dsp::resample(trimmed, double(rate), 44100.0);
+    return dsp::resample(native.data() + a, b - a, double(rate), 44100.0);
 }
 
 }  // namespace yx::speech
