@@ -11,18 +11,22 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kHalf = 24, kTaps = 2 * kHalf, kPhases = 512;
 
-// Kernel table over the fractional position (exact for 2:1): row p holds the taps for an
-// output p / kPhases of an input step after its first-but-kHalf input.
+// The taps for an output p / kPhases of an input step after input c0, over inputs
+// c0 - kHalf + 1 .. c0 + kHalf.
+void kernelRow(double cutoff, int p, float* row) {
+    for (int j = 0; j < kTaps; ++j) {
+        const double x = double(p) / kPhases + double(kHalf - 1 - j);
+        const double w = 0.42 + 0.5 * std::cos(kPi * x / kHalf) + 0.08 * std::cos(2 * kPi * x / kHalf);
+        const double arg = kPi * x * cutoff;
+        const double sinc = std::fabs(arg) < 1e-9 ? 1.0 : std::sin(arg) / arg;
+        row[j] = float(cutoff * sinc * w);
+    }
+}
+
+// Kernel table over the fractional position (exact for 2:1), one row per phase.
 std::vector<float> kernelTable(double cutoff) {
     std::vector<float> table(size_t(kPhases + 1) * kTaps);
-    for (int p = 0; p <= kPhases; ++p)
-        for (int j = 0; j < kTaps; ++j) {
-            const double x = double(p) / kPhases + double(kHalf - 1 - j);
-            const double w = 0.42 + 0.5 * std::cos(kPi * x / kHalf) + 0.08 * std::cos(2 * kPi * x / kHalf);
-            const double arg = kPi * x * cutoff;
-            const double sinc = std::fabs(arg) < 1e-9 ? 1.0 : std::sin(arg) / arg;
-            table[size_t(p) * kTaps + size_t(j)] = float(cutoff * sinc * w);
-        }
+    for (int p = 0; p <= kPhases; ++p) kernelRow(cutoff, p, &table[size_t(p) * kTaps]);
     return table;
 }
 
@@ -40,9 +44,11 @@ float edgeTap(const float* in, size_t n, long c0, const float* k) {
 // kPhases / 2), which is what the general position below gives for a ratio of 2. Away from
 // the ends a block of outputs is summed tap by tap: each output's sum runs in the same order
 // as the general loop (so the result is bit for bit the same), and the block vectorises.
-void upsampleTwice(const float* in, size_t n, const std::vector<float>& table, float* out) {
-    const float* k0 = table.data();
-    const float* kh = table.data() + size_t(kPhases / 2) * kTaps;
+void upsampleTwice(const float* in, size_t n, double cutoff, float* out) {
+    // Only the two rows this step uses.
+    float k0[kTaps], kh[kTaps];
+    kernelRow(cutoff, 0, k0);
+    kernelRow(cutoff, kPhases / 2, kh);
     // Inputs m with every tap inside the signal: m - kHalf + 1 >= 0 and m + kHalf < n.
     const size_t first = kHalf - 1;
     const size_t end = n > size_t(kHalf) ? n - kHalf : 0;
@@ -52,26 +58,24 @@ void upsampleTwice(const float* in, size_t n, const std::vector<float>& table, f
         out[2 * m + 1] = edgeTap(in, n, long(m), kh);
     }
     constexpr size_t kBlock = 64;
-    double on[kBlock], half[kBlock];
-    while (m < end) {
-        const size_t count = std::min(kBlock, end - m);
-        std::fill_n(on, count, 0.0);
-        std::fill_n(half, count, 0.0);
+    alignas(64) double on[kBlock], half[kBlock];
+    for (; m + kBlock <= end; m += kBlock) {
+        for (size_t o = 0; o < kBlock; ++o) on[o] = half[o] = 0.0;
         for (int j = 0; j < kTaps; ++j) {
-            const float* src = in + (m - first + size_t(j));
+            const float* __restrict src = in + (m - first + size_t(j));
             const double w0 = k0[j], wh = kh[j];
-            for (size_t o = 0; o < count; ++o) {
+            for (size_t o = 0; o < kBlock; ++o) {
                 const double x = src[o];
                 on[o] += x * w0;
                 half[o] += x * wh;
             }
         }
-        for (size_t o = 0; o < count; ++o) {
+        for (size_t o = 0; o < kBlock; ++o) {
             out[2 * (m + o)] = float(on[o]);
             out[2 * (m + o) + 1] = float(half[o]);
         }
-        m += count;
     }
+    // The rest, fewer than a block from the end, one output at a time.
     for (; m < n; ++m) {
         out[2 * m] = edgeTap(in, n, long(m), k0);
         out[2 * m + 1] = edgeTap(in, n, long(m), kh);
@@ -86,11 +90,11 @@ std::vector<float> resample(const float* in, size_t n, double fromRate, double t
     const size_t outLen = size_t(double(n) * ratio);
     std::vector<float> out(outLen);
     const double cutoff = std::min(1.0, ratio) * 0.95;  // of the lower Nyquist
-    const std::vector<float> table = kernelTable(cutoff);
     if (ratio == 2.0 && outLen == 2 * n) {
-        upsampleTwice(in, n, table, out.data());
+        upsampleTwice(in, n, cutoff, out.data());
         return out;
     }
+    const std::vector<float> table = kernelTable(cutoff);
     for (size_t i = 0; i < outLen; ++i) {
         const double center = double(i) / ratio;
         const long c0 = long(std::floor(center));
