@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <system_error>
 
 #include "app/playback/drums.h"
 #include "app/playback/fakes/fakes.h"
@@ -52,6 +54,13 @@ const fs::path& benchRoot() {
     static const fs::path root = [] {
         std::string templ = (fs::temp_directory_path() / "drums_bench_XXXXXX").string();
         if (!mkdtemp(templ.data())) std::abort();
+        // The root and its pad files go when the run ends.
+        static std::string made;
+        made = templ;
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(made, ec);
+        });
         sys::configureRoot(templ);
         const fs::path r(templ);
         fs::create_directories(r / "WINDOWS" / "SYSTEM");
