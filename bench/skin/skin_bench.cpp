@@ -2,6 +2,7 @@
 //   BM_ReadSkinRatio    the skin reader over a synthetic skin of 5 scenes x (300 bitmaps +
 //                       200 elements), against pugixml parsing the same files and reading
 //                       every attribute once through its own API (target <= 3);
+//   BM_ReadSkinByIdRatio  the same with the document called by dispatch id only;
 //   BM_GetWertRatio     GetWert of a free key on an element with 20 free keys, against a
 //                       fixed key of the same element (target <= 3);
 //   BM_SetEintragRatio  SetEintrag on a string of 500 entries, against std::string::find
@@ -79,9 +80,11 @@ void writeSkin() {
     sys::writeFileAtomic("c:\\bench\\app.xml", app.data(), app.size());
 }
 
+template <skin::DocumentReach Reach>
 [[gnu::noinline]] void readWithStore() {
     skin::SkinStore store;
     store.setDocumentFactory(inProcess());
+    store.setDocumentReach(Reach);
     store.AppPfad = "c:\\bench";
     store.SkinEinheit = 32;
     store.ReadXmlApplicationFile("c:\\bench\\app.xml");
@@ -130,9 +133,18 @@ void runCountingFaults(benchmark::State& state, Subject subject, Reference refer
 void BM_ReadSkinRatio(benchmark::State& state) {
     ensureRoot();
     writeSkin();
-    runCountingFaults(state, readWithStore, readWithPugixml);
+    runCountingFaults(state, readWithStore<skin::DocumentReach::Typed>, readWithPugixml);
 }
 BENCHMARK(BM_ReadSkinRatio)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same reader calling the document by dispatch id only, as it reaches any document
+// that is not our own in-process class (and as it read every document before).
+void BM_ReadSkinByIdRatio(benchmark::State& state) {
+    ensureRoot();
+    writeSkin();
+    runCountingFaults(state, readWithStore<skin::DocumentReach::Dispatch>, readWithPugixml);
+}
+BENCHMARK(BM_ReadSkinByIdRatio)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 skin::SkinStore* configured(skin::SkinStore& store, bool withCaches) {
     store.setDocumentFactory(inProcess());

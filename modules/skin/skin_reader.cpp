@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kGrowth = 500;
 
 // A whole-number attribute: the text as a rounded Long; false when it is not a number.
-bool parseLong(const std::string& text, Long& out) {
+bool parseLong(std::string_view text, Long& out) {
     double d = 0;
     if (kit::parseNumber(text, d).isFailed()) return false;
     Long v = 0;
@@ -26,23 +26,17 @@ bool parseLong(const std::string& text, Long& out) {
     return true;
 }
 
-// The text of a present, non-empty attribute; null otherwise. Points into `answer`.
-const std::string* nonEmptyText(const com::Value& answer) {
-    const kit::Variant& v = answer.variant();
-    return v.isString() && !v.stringRef().empty() ? &v.stringRef() : nullptr;
-}
-
 // Reads a present, non-empty text attribute into `field`.
 void readText(const XmlNode& n, std::string_view attr, std::string& field) {
-    const com::Value answer = n.attributeValue(attr);
-    if (const std::string* v = nonEmptyText(answer)) field = *v;
+    std::string buffer;
+    if (auto v = n.attributeText(attr, buffer); v && !v->empty()) field.assign(*v);
 }
 
 // Reads a present, non-empty number attribute into `field`; true when it was taken.
 bool readLong(const XmlNode& n, std::string_view attr, Long& field) {
-    const com::Value answer = n.attributeValue(attr);
-    const std::string* v = nonEmptyText(answer);
-    return v && parseLong(*v, field);
+    std::string buffer;
+    auto v = n.attributeText(attr, buffer);
+    return v && !v->empty() && parseLong(*v, field);
 }
 
 bool containsDefault(std::string_view tag) { return kit::inStr(1, tag, "default", kit::Compare::Text) > 0; }
@@ -100,7 +94,7 @@ void reserveForScene(std::vector<Record>& table, std::size_t sceneRecords, std::
 }  // namespace
 
 bool SkinStore::openDocument(std::string_view path, XmlDocument& doc) {
-    if (XmlDocument::create(documentFactory_, doc).isFailed()) {
+    if (XmlDocument::create(documentFactory_, doc, documentReach_).isFailed()) {
         sys::debugLog("skin: no XML document object");
         return false;
     }

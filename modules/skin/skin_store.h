@@ -56,6 +56,9 @@ class SkinStore {
     SceneHooks* sceneHooks() const { return hooks_; }
     // How XML documents are created (default: "microsoft.xmldom" through the component model).
     void setDocumentFactory(DocumentFactory factory) { documentFactory_ = std::move(factory); }
+    // Typed (the default) reads our own in-process document through its typed interface;
+    // Dispatch calls every document by dispatch id (tests and the benchmark compare both).
+    void setDocumentReach(DocumentReach reach) { documentReach_ = reach; }
     // How pictures are decoded (default: the linked picture loader); null restores the default.
     void setPictureLoader(PictureLoader* loader) { loader_ = loader ? loader : &defaultLoader_; }
 
@@ -205,6 +208,7 @@ class SkinStore {
     HostEvents* events_;
     SceneHooks* hooks_;
     DocumentFactory documentFactory_;
+    DocumentReach documentReach_ = DocumentReach::Typed;
     PictureLoader defaultLoader_;
     PictureLoader* loader_ = &defaultLoader_;
     std::map<std::intptr_t, int> pictureHolders_;  // handle -> records holding it

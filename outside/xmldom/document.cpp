@@ -241,6 +241,158 @@ kit::Variant Node::nodeValue() {
     return kit::Variant::string(toWindowsText(attribute_.value()));
 }
 
+namespace {
+
+std::string_view withoutPrefix(std::string_view name) {
+    std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// Tree text as Windows-1252: ASCII as it stands, anything else converted into `buffer`.
+std::string_view windowsView(std::string_view utf8, std::string& buffer) {
+    if (isAscii(utf8)) return utf8;
+    buffer = kit::utf8ToCp1252(utf8);
+    return buffer;
+}
+
+// A NUL-ended text of the tree, measured and tested for ASCII in one pass.
+std::string_view windowsView(const char* utf8, std::string& buffer) {
+    std::size_t n = 0;
+    unsigned char bits = 0;
+    for (; utf8[n] != '\0'; ++n) bits |= static_cast<unsigned char>(utf8[n]);
+    if (bits < 0x80) return {utf8, n};
+    buffer = kit::utf8ToCp1252(std::string_view(utf8, n));
+    return buffer;
+}
+
+const Tree::FlatElement* flatElement(NodeRef node) { return static_cast<const Tree::FlatElement*>(node.element); }
+
+}  // namespace
+
+void Tree::buildFlat() {
+    if (flat) return;
+    flat = true;
+    // Breadth first: every element's children are appended together.
+    std::vector<pugi::xml_node> nodes;
+    auto addChildren = [&](pugi::xml_node parent, int32_t parentIndex) {
+        for (pugi::xml_node k = parent.first_child(); k; k = k.next_sibling()) {
+            if (k.type() != pugi::node_element) continue;
+            FlatElement e;
+            e.name = k.name();
+            e.parent = parentIndex;
+            e.firstAttribute = static_cast<uint32_t>(attributeTable.size());
+            for (pugi::xml_attribute a = k.first_attribute(); a; a = a.next_attribute())
+                attributeTable.push_back(FlatAttribute{a.name(), a.value()});
+            e.attributeCount = static_cast<uint32_t>(attributeTable.size()) - e.firstAttribute;
+            elements.push_back(e);
+            nodes.push_back(k);
+        }
+    };
+    addChildren(doc, -1);
+    topCount = static_cast<uint32_t>(elements.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const auto first = static_cast<uint32_t>(elements.size());
+        addChildren(nodes[i], static_cast<int32_t>(i));
+        elements[i].firstChild = first;
+        elements[i].childCount = static_cast<uint32_t>(elements.size()) - first;
+    }
+    refs.reserve(elements.size());
+    for (const FlatElement& e : elements) refs.push_back(NodeRef{&e, -1});
+    // Document order, without recursion: a stack of elements still to visit.
+    std::vector<uint32_t> stack;
+    for (uint32_t i = topCount; i-- > 0;) stack.push_back(i);
+    while (!stack.empty()) {
+        uint32_t i = stack.back();
+        stack.pop_back();
+        byName[elements[i].name].push_back(refs[i]);
+        for (uint32_t k = elements[i].childCount; k-- > 0;) stack.push_back(elements[i].firstChild + k);
+    }
+}
+
+std::span<const NodeRef> Tree::childElements(NodeRef node) const {
+    if (!node || node.attribute >= 0) return {};
+    const FlatElement* e = flatElement(node);
+    return std::span<const NodeRef>(refs).subspan(e->firstChild, e->childCount);
+}
+
+int32_t Tree::attributeCount(NodeRef node) const {
+    if (!node || node.attribute >= 0) return 0;
+    return static_cast<int32_t>(flatElement(node)->attributeCount);
+}
+
+std::string_view Tree::baseName(NodeRef node, std::string& buffer) const {
+    if (!node) return {};
+    const FlatElement* e = flatElement(node);
+    if (node.attribute < 0) return windowsView(withoutPrefix(e->name), buffer);
+    if (static_cast<uint32_t>(node.attribute) >= e->attributeCount) return {};
+    const FlatAttribute& a = attributeTable[e->firstAttribute + static_cast<uint32_t>(node.attribute)];
+    return windowsView(withoutPrefix(a.name), buffer);
+}
+
+bool Tree::attribute(NodeRef node, std::string_view name, std::string_view& text, std::string& buffer) const {
+    if (!node || node.attribute >= 0) return false;
+    const FlatElement* e = flatElement(node);
+    if (e->attributeCount == 0) return false;
+    // As the component's lookup: the name ends at its first NUL, and a name with letters
+    // beyond ASCII is Windows-1252, compared in the tree's UTF-8.
+    unsigned char bits = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\0') {
+            name = name.substr(0, i);
+            break;
+        }
+        bits |= static_cast<unsigned char>(name[i]);
+    }
+    std::string utf8;
+    if (bits >= 0x80) {
+        utf8 = kit::cp1252ToUtf8(name);
+        name = utf8;
+    }
+    const FlatAttribute* a = attributeTable.data() + e->firstAttribute;
+    const FlatAttribute* end = a + e->attributeCount;
+    if (name.empty()) {
+        for (; a != end; ++a)
+            if (a->name[0] == '\0') return text = windowsView(a->value, buffer), true;
+        return false;
+    }
+    // The first letter passes most names over; strncmp stops at the tree name's end.
+    for (; a != end; ++a)
+        if (a->name[0] == name[0] && std::strncmp(a->name, name.data(), name.size()) == 0 &&
+            a->name[name.size()] == '\0')
+            return text = windowsView(a->value, buffer), true;
+    return false;
+}
+
+bool Tree::nodeValue(NodeRef node, std::string_view& text, std::string& buffer) const {
+    if (!node || node.attribute < 0) return false;
+    const FlatElement* e = flatElement(node);
+    if (static_cast<uint32_t>(node.attribute) >= e->attributeCount) return false;
+    text = windowsView(attributeTable[e->firstAttribute + static_cast<uint32_t>(node.attribute)].value, buffer);
+    return true;
+}
+
+std::shared_ptr<const ParsedTree> Document::parsedTree() {
+    tree_->buildFlat();
+    return tree_;
+}
+
+void Document::elementsByTagName(std::string_view name, std::vector<NodeRef>& out) {
+    out.clear();
+    tree_->buildFlat();
+    // As getElementsByTagName answers: the index holds exact names only.
+    const auto [parent, child] = splitTagQuery(std::string(name));
+    auto it = tree_->byName.find(child);
+    if (it == tree_->byName.end()) return;
+    if (parent.empty()) {
+        out = it->second;
+        return;
+    }
+    for (NodeRef n : it->second) {
+        const int32_t p = flatElement(n)->parent;
+        if (p >= 0 && tree_->elements[static_cast<std::size_t>(p)].name == parent) out.push_back(n);
+    }
+}
+
 Document::Document() : tree_(std::make_shared<Tree>()) {}
 
 void Document::describe(com::ClassBuilder<Document>& c) {
@@ -279,7 +431,7 @@ com::VBool Document::load(const std::string& path) {
 com::Ref<com::Object> Document::getElementsByTagName(const std::string& name) {
     if (!index_.built) {
         // One walk in document order files every element under its name.
-        for (pugi::xml_node n : elementsByTagName(tree_->doc, "*")) index_.byName[std::string_view(n.name())].push_back(n);
+        for (pugi::xml_node n : xmldom::elementsByTagName(tree_->doc, "*")) index_.byName[std::string_view(n.name())].push_back(n);
         index_.built = true;
     }
     const auto [parent, child] = splitTagQuery(name);

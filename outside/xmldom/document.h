@@ -13,12 +13,46 @@
 
 #include <pugixml.hpp>
 
+#include "outside/xmldom/typed_document.h"
 #include "platform/com/dispatch.h"
 
 namespace yx::xmldom {
 
-struct Tree {
+// A parsed document. Beside pugixml's tree it holds, once the typed interface is first
+// asked for it, a flat form of the elements and their attributes: elements breadth first
+// (so each element's children lie side by side and are handed out as one span), each with
+// its attributes' names and values as pointers into the tree, and the elements by name in
+// document order.
+struct Tree final : ParsedTree {
     pugi::xml_document doc;
+
+    struct FlatElement {
+        std::string_view name;  // the full name, as tag queries compare it
+        int32_t parent = -1;    // -1: a child of the document itself
+        uint32_t firstChild = 0, childCount = 0;
+        uint32_t firstAttribute = 0, attributeCount = 0;
+    };
+    // Names and values as the parser holds them (ending at a NUL): a lookup compares a name
+    // without measuring it, and a value is measured only when it is asked for.
+    struct FlatAttribute {
+        const char* name;
+        const char* value;
+    };
+    bool flat = false;
+    std::vector<FlatElement> elements;
+    std::vector<FlatAttribute> attributeTable;
+    std::vector<NodeRef> refs;  // refs[i] names elements[i]
+    uint32_t topCount = 0;      // elements[0, topCount) are the document's own children
+    std::unordered_map<std::string_view, std::vector<NodeRef>> byName;
+
+    // Builds the flat form (once).
+    void buildFlat();
+
+    std::span<const NodeRef> childElements(NodeRef node) const override;
+    int32_t attributeCount(NodeRef node) const override;
+    std::string_view baseName(NodeRef node, std::string& buffer) const override;
+    bool attribute(NodeRef node, std::string_view name, std::string_view& text, std::string& buffer) const override;
+    bool nodeValue(NodeRef node, std::string_view& text, std::string& buffer) const override;
 };
 
 // The document's elements by name, built by one walk on the first tag query: the skin
@@ -84,7 +118,7 @@ class Node : public com::Dispatchable<Node> {
     std::vector<AttributeText> attributeTexts_;
 };
 
-class Document : public com::Dispatchable<Document> {
+class Document : public com::Dispatchable<Document>, public TypedDocument {
   public:
     Document();
     static void describe(com::ClassBuilder<Document>& c);
@@ -96,6 +130,10 @@ class Document : public com::Dispatchable<Document> {
 
     // Parses bytes as the file loader does; false leaves the document empty.
     bool loadBytes(const std::string& bytes);
+
+    // The typed in-process interface.
+    std::shared_ptr<const ParsedTree> parsedTree() override;
+    void elementsByTagName(std::string_view name, std::vector<NodeRef>& out) override;
 
   private:
     std::shared_ptr<Tree> tree_;

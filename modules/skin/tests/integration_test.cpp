@@ -94,5 +94,24 @@ TEST_F(SkinIntegration, ValuesSurviveTheIniFileIntoAFreshStore) {
     EXPECT_NE(std::find(log.begin(), log.end(), "SetzeReglerZeiger 2"), log.end());
 }
 
+// The registered class comes from the loaded library, yet it is our own class in this
+// process: the reader finds its typed interface, and reading by dispatch id gives the same.
+TEST_F(SkinIntegration, TheRegisteredDocumentIsReadThroughItsTypedInterface) {
+    XmlDocument doc;
+    ASSERT_TRUE(XmlDocument::create(nullptr, doc).isOk());
+    EXPECT_TRUE(doc.typed());
+    ASSERT_TRUE(doc.load("C:\\Yaxo\\Yaxo\\data\\vocoder.xml"));
+    EXPECT_EQ(doc.elementsByTagName("SCROLLER").item(0).childNodes().item(0).baseName(), "VOCODER_TONE_SCROLLER");
+
+    SkinStore byId(&events_, &hooks_);
+    byId.setDocumentReach(DocumentReach::Dispatch);
+    start(store_);
+    start(byId);
+    ASSERT_EQ(store_.Buttons.size(), 5u);
+    EXPECT_TRUE(store_.Bitmaps == byId.Bitmaps);
+    EXPECT_TRUE(store_.Buttons == byId.Buttons);
+    EXPECT_TRUE(store_.Szenen == byId.Szenen);
+}
+
 }  // namespace
 }  // namespace yx::skin::testing
