@@ -27,13 +27,13 @@ bool parseLong(std::string_view text, Long& out) {
 }
 
 // Reads a present, non-empty text attribute into `field`.
-void readText(const XmlNode& n, std::string_view attr, std::string& field) {
+void readText(const XmlNode& n, const xmldom::AttributeName& attr, std::string& field) {
     std::string buffer;
     if (auto v = n.attributeText(attr, buffer); v && !v->empty()) field.assign(*v);
 }
 
 // Reads a present, non-empty number attribute into `field`; true when it was taken.
-bool readLong(const XmlNode& n, std::string_view attr, Long& field) {
+bool readLong(const XmlNode& n, const xmldom::AttributeName& attr, Long& field) {
     std::string buffer;
     auto v = n.attributeText(attr, buffer);
     return v && !v->empty() && parseLong(*v, field);
@@ -251,8 +251,9 @@ void SkinStore::ReadBitmaps(const XmlDocument& doc, const std::string& szene, st
             std::string kind = part.baseName();
             if (isWord(kind, "SOURCEPOSITION")) {
                 // Only a value read in this pass is scaled: an inherited one already is.
-                for (auto [attr, field] : {std::pair{"LEFT", &b.left}, std::pair{"TOP", &b.top},
-                                           std::pair{"WIDTH", &b.width}, std::pair{"HEIGHT", &b.height}}) {
+                using Name = xmldom::AttributeName;
+                for (auto [attr, field] : {std::pair{Name("LEFT"), &b.left}, std::pair{Name("TOP"), &b.top},
+                                           std::pair{Name("WIDTH"), &b.width}, std::pair{Name("HEIGHT"), &b.height}}) {
                     Long v = *field;
                     if (readLong(part, attr, v) && scaleSkinValue(SkinEinheit, v).isOk()) *field = v;
                 }
@@ -312,7 +313,7 @@ void SkinStore::ReadButtons(const XmlDocument& doc, const std::string& szene, st
         // The scratch pass of the DEFAULT sections leaves the paint lists and the
         // completion alone: nothing reads its records.
         if (!scratch) addToPaintList(e);
-        auto scaled = [&](const XmlNode& n, std::string_view attr, Long& field) {
+        auto scaled = [&](const XmlNode& n, const xmldom::AttributeName& attr, Long& field) {
             Long v = field;
             if (readLong(n, attr, v) && scaleSkinValue(SkinEinheit, v).isOk()) field = v;
         };

@@ -33,21 +33,21 @@ std::string XmlNode::baseName() const {
     return call(o_, xmldom::kIdBaseName).variant().textOr("");
 }
 
-std::optional<std::string_view> XmlNode::attributeText(std::string_view name, std::string& buffer) const {
+std::optional<std::string_view> XmlNode::attributeText(const xmldom::AttributeName& name, std::string& buffer) const {
     if (tree_) {
         std::string_view text;
         if (!tree_->attribute(node_, name, text, buffer)) return std::nullopt;
         return text;
     }
-    com::Value v = call(o_, xmldom::kIdGetAttribute, com::Value(std::string(name)));
+    com::Value v = call(o_, xmldom::kIdGetAttribute, com::Value(std::string(name.text())));
     if (!v.variant().isString()) return std::nullopt;
-    buffer = std::move(v.variant().stringRef());
+    buffer = v.variant().stringRef();
     return std::string_view(buffer);
 }
 
 std::optional<std::string> XmlNode::attribute(std::string_view name) const {
     std::string buffer;
-    auto text = attributeText(name, buffer);
+    auto text = attributeText(xmldom::AttributeName(name), buffer);
     if (!text) return std::nullopt;
     return std::string(*text);
 }

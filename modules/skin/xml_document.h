@@ -44,7 +44,7 @@ class XmlNode {
     std::optional<std::string> nonEmpty(std::string_view name) const;
     // The attribute's text, or nullopt when absent: a view into the document where no
     // conversion was needed, else into `buffer`. Valid while this node and buffer live.
-    std::optional<std::string_view> attributeText(std::string_view name, std::string& buffer) const;
+    std::optional<std::string_view> attributeText(const xmldom::AttributeName& name, std::string& buffer) const;
     XmlNodeList childNodes() const;
     XmlNodeList attributes() const;
     std::string nodeValue() const;

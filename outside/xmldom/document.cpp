@@ -329,38 +329,45 @@ std::string_view Tree::baseName(NodeRef node, std::string& buffer) const {
     return windowsView(withoutPrefix(a.name), buffer);
 }
 
-bool Tree::attribute(NodeRef node, std::string_view name, std::string_view& text, std::string& buffer) const {
-    if (!node || node.attribute >= 0) return false;
-    const FlatElement* e = flatElement(node);
-    if (e->attributeCount == 0) return false;
-    // As the component's lookup: the name ends at its first NUL, and a name with letters
-    // beyond ASCII is Windows-1252, compared in the tree's UTF-8.
-    unsigned char bits = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '\0') {
-            name = name.substr(0, i);
-            break;
-        }
-        bits |= static_cast<unsigned char>(name[i]);
-    }
-    std::string utf8;
-    if (bits >= 0x80) {
-        utf8 = kit::cp1252ToUtf8(name);
-        name = utf8;
-    }
-    const FlatAttribute* a = attributeTable.data() + e->firstAttribute;
-    const FlatAttribute* end = a + e->attributeCount;
+namespace {
+
+// The first attribute of an element's list named exactly `name` (ASCII or UTF-8, no NUL).
+const Tree::FlatAttribute* findFlat(const Tree::FlatAttribute* a, const Tree::FlatAttribute* end,
+                                    std::string_view name) {
     if (name.empty()) {
         for (; a != end; ++a)
-            if (a->name[0] == '\0') return text = windowsView(a->value, buffer), true;
-        return false;
+            if (a->name[0] == '\0') return a;
+        return nullptr;
     }
     // The first letter passes most names over; strncmp stops at the tree name's end.
     for (; a != end; ++a)
         if (a->name[0] == name[0] && std::strncmp(a->name, name.data(), name.size()) == 0 &&
             a->name[name.size()] == '\0')
-            return text = windowsView(a->value, buffer), true;
-    return false;
+            return a;
+    return nullptr;
+}
+
+// A name with Windows-1252 letters, compared in the tree's UTF-8.
+[[gnu::noinline]] const Tree::FlatAttribute* findFlatConverted(const Tree::FlatAttribute* a,
+                                                               const Tree::FlatAttribute* end,
+                                                               std::string_view name) {
+    const std::string utf8 = kit::cp1252ToUtf8(name);
+    return findFlat(a, end, utf8);
+}
+
+}  // namespace
+
+bool Tree::attribute(NodeRef node, const AttributeName& name, std::string_view& text, std::string& buffer) const {
+    if (!node || node.attribute >= 0) return false;
+    const FlatElement* e = flatElement(node);
+    if (e->attributeCount == 0) return false;
+    const FlatAttribute* first = attributeTable.data() + e->firstAttribute;
+    const FlatAttribute* end = first + e->attributeCount;
+    const FlatAttribute* a =
+        name.ascii() ? findFlat(first, end, name.text()) : findFlatConverted(first, end, name.text());
+    if (!a) return false;
+    text = windowsView(a->value, buffer);
+    return true;
 }
 
 bool Tree::nodeValue(NodeRef node, std::string_view& text, std::string& buffer) const {

@@ -51,7 +51,8 @@ struct Tree final : ParsedTree {
     std::span<const NodeRef> childElements(NodeRef node) const override;
     int32_t attributeCount(NodeRef node) const override;
     std::string_view baseName(NodeRef node, std::string& buffer) const override;
-    bool attribute(NodeRef node, std::string_view name, std::string_view& text, std::string& buffer) const override;
+    bool attribute(NodeRef node, const AttributeName& name, std::string_view& text,
+                   std::string& buffer) const override;
     bool nodeValue(NodeRef node, std::string_view& text, std::string& buffer) const override;
 };
 

@@ -23,6 +23,32 @@ struct NodeRef {
     explicit operator bool() const { return element != nullptr; }
 };
 
+// An attribute name checked once, before any lookup: its text up to the first NUL, and
+// whether it is plain ASCII (compared as it stands) or holds Windows-1252 letters (converted
+// to the tree's UTF-8 at each lookup). A name written in the source is checked while
+// compiling.
+class AttributeName {
+  public:
+    template <std::size_t N>
+    consteval AttributeName(const char (&name)[N])
+        : AttributeName(std::string_view(name, N - 1), 0) {}  // NOLINT
+    explicit constexpr AttributeName(std::string_view name) : AttributeName(name, 0) {}
+
+    constexpr std::string_view text() const { return text_; }
+    constexpr bool ascii() const { return ascii_; }
+
+  private:
+    constexpr AttributeName(std::string_view name, int) {
+        unsigned char bits = 0;
+        std::size_t n = 0;
+        for (; n < name.size() && name[n] != '\0'; ++n) bits |= static_cast<unsigned char>(name[n]);
+        text_ = name.substr(0, n);
+        ascii_ = bits < 0x80;
+    }
+    std::string_view text_;
+    bool ascii_ = true;
+};
+
 class __attribute__((visibility("default"))) ParsedTree {
   public:
     virtual ~ParsedTree() = default;
@@ -34,10 +60,9 @@ class __attribute__((visibility("default"))) ParsedTree {
     // The name without a namespace prefix, in Windows-1252: a view into the tree, or into
     // `buffer` when it had to be converted.
     virtual std::string_view baseName(NodeRef node, std::string& buffer) const = 0;
-    // The text of the element's first attribute named exactly `name` (compared up to the
-    // name's first NUL; a non-ASCII name is taken as Windows-1252), in Windows-1252 as
+    // The text of the element's first attribute named exactly `name`, in Windows-1252 as
     // baseName gives it; false when there is none, and always on an attribute node.
-    virtual bool attribute(NodeRef node, std::string_view name, std::string_view& text,
+    virtual bool attribute(NodeRef node, const AttributeName& name, std::string_view& text,
                            std::string& buffer) const = 0;
     // An attribute node's text; false on an element.
     virtual bool nodeValue(NodeRef node, std::string_view& text, std::string& buffer) const = 0;

@@ -15,6 +15,11 @@ namespace {
 
 using namespace std::string_literals;
 
+// Names written in the source are checked while compiling, as a name given at run time is.
+static_assert(xmldom::AttributeName("WIDTH").text() == "WIDTH" && xmldom::AttributeName("WIDTH").ascii());
+static_assert(xmldom::AttributeName("A\0B").text() == "A");
+static_assert(!xmldom::AttributeName("\xC4").ascii());
+
 // Everything the reader can ask of a node, as one text: name, node value, each probed
 // attribute (present or not, and its text), each attribute node, then the children.
 void describeNode(const XmlNode& n, const std::vector<std::string>& probes, int depth, std::string& out) {
@@ -23,7 +28,7 @@ void describeNode(const XmlNode& n, const std::vector<std::string>& probes, int 
     for (const std::string& p : probes) {
         auto a = n.attribute(p);
         std::string buffer;
-        auto view = n.attributeText(p, buffer);
+        auto view = n.attributeText(xmldom::AttributeName(p), buffer);
         out += "  @" + p + (a ? "=" + *a : " absent"s) +
                (view.has_value() == a.has_value() ? "" : " VIEW DIFFERS") +
                (n.nonEmpty(p) ? " nonempty" : "") + "\n";
