@@ -187,9 +187,10 @@ struct HiddenHost {
     gui::HWND window = 0;
     std::unique_ptr<com::ControlHost> host;
 
-    // beforeCreate connects the event handlers before the control exists.
+    // beforeCreate connects the event handlers before the control exists. With `given`,
+    // that object is hosted instead of one created by ProgID.
     void open(std::string_view progId, const char* caption, std::string_view what,
-              const std::function<void(com::ControlHost&)>& beforeCreate = {}) {
+              const std::function<void(com::ControlHost&)>& beforeCreate = {}, com::Ref<com::Object> given = {}) {
         auto refuse = [&](const std::string& why) {
             host.reset();
             if (sys::debugLogEnabled())
@@ -211,7 +212,8 @@ struct HiddenHost {
         }
         host = std::make_unique<com::ControlHost>(*site, window);
         if (beforeCreate) beforeCreate(*host);
-        if (com::Status st = host->create(progId, {0, 0, 1, 1}); st.isFailed()) refuse(std::string(st.reason()));
+        const com::Status st = given ? host->host(std::move(given), {0, 0, 1, 1}) : host->create(progId, {0, 0, 1, 1});
+        if (st.isFailed()) refuse(std::string(st.reason()));
     }
     bool present() const { return host && host->object() != nullptr; }
     // Takes the control off its window and closes the window.
@@ -234,16 +236,25 @@ struct EffectStudioControl::Inside {
     std::function<void(int32_t)> blockEnd;  // user-interface thread only
 };
 
-EffectStudioControl::EffectStudioControl(std::string_view progId) : i_(std::make_unique<Inside>()) {
+EffectStudioControl::EffectStudioControl(std::string_view progId) : EffectStudioControl(progId, {}) {}
+
+EffectStudioControl::EffectStudioControl(com::Ref<com::Object> control)
+    : EffectStudioControl("YX_DSPKERNLib.Yx_dspkern", std::move(control)) {}
+
+EffectStudioControl::EffectStudioControl(std::string_view progId, com::Ref<com::Object> given)
+    : i_(std::make_unique<Inside>()) {
     Inside* inside = i_.get();
     // The effect page's form "Yx_FX" takes the control over once it exists.
-    i_->hidden.open(progId, "Yx_FX", "effect studio", [inside](com::ControlHost& host) {
-        host.on("BlockEnd", [inside](std::span<com::Value> args) {
-            int32_t block = 0;
-            if (!args.empty()) (void)com::detail::fromValue(args[0], block);
-            if (inside->blockEnd) inside->blockEnd(block);
-        });
-    });
+    i_->hidden.open(
+        progId, "Yx_FX", "effect studio",
+        [inside](com::ControlHost& host) {
+            host.on("BlockEnd", [inside](std::span<com::Value> args) {
+                int32_t block = 0;
+                if (!args.empty()) (void)com::detail::fromValue(args[0], block);
+                if (inside->blockEnd) inside->blockEnd(block);
+            });
+        },
+        std::move(given));
 }
 
 EffectStudioControl::~EffectStudioControl() {
@@ -261,13 +272,6 @@ void EffectStudioControl::SetTaktSamples(int32_t samples) {
     if (present()) (void)i_->hidden.host->call(kSetTaktSamples, nullptr, samples);
 }
 
-// The player members by the control's dispatch ids.
-namespace studio_ids {
-constexpr com::DispId ClearFXBuffer = 26, LoadPattern = 28, PlaybackStart = 32, PlaybackLoop = 34, OpenFile = 35,
-                      PlaybackVolume = 39, SetMasterVolume = 25, SetFractionalMode = 46, RecordPlay = 47,
-                      PlaybackPosition = 51, PlaybackPrepareRestart = 52, SetPitchTone = 53,
-                      PlaybackPrepareStop = 54;
-}  // namespace studio_ids
 
 void EffectStudioControl::ClearFXBuffer() {
     if (present()) (void)i_->hidden.host->call(studio_ids::ClearFXBuffer, nullptr);

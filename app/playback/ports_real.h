@@ -10,10 +10,10 @@
 
 #include "app/playback/editor_host.h"
 #include "app/playback/ports.h"
+#include "platform/com/object.h"
 
 namespace yx::com {
 class ControlHost;
-class Object;
 }
 
 namespace yx::playback {
@@ -92,12 +92,23 @@ class EndstufeControl : public EndstufePort {
 // (the Hyper player, the effect page) share this one instance: calls by dispatch id through
 // host() and the BlockEnd handler. Without the control (not registered, no windows layer)
 // every member does nothing and one debug-log line says so.
+// The player members by the control's dispatch ids.
+namespace studio_ids {
+constexpr com::DispId ClearFXBuffer = 26, LoadPattern = 28, PlaybackStart = 32, PlaybackLoop = 34, OpenFile = 35,
+                      PlaybackVolume = 39, SetMasterVolume = 25, SetFractionalMode = 46, RecordPlay = 47,
+                      PlaybackPosition = 51, PlaybackPrepareRestart = 52, SetPitchTone = 53,
+                      PlaybackPrepareStop = 54;
+}  // namespace studio_ids
+
 class EffectStudioControl : public EffectStudioPort {
   public:
     static constexpr int32_t kPlaybackStop = 33;
     static constexpr int32_t kSetTaktSamples = 55;
 
     explicit EffectStudioControl(std::string_view progId = "YX_DSPKERNLib.Yx_dspkern");
+    // Hosts a control object created some other way (a stand-in behind dispatch), the same
+    // way as the one created by ProgID.
+    explicit EffectStudioControl(com::Ref<com::Object> control);
     ~EffectStudioControl() override;
     bool present() const;
 
@@ -128,6 +139,7 @@ class EffectStudioControl : public EffectStudioPort {
     void SetEchoTimeTakt(int32_t bpm, int32_t d) override;
 
   private:
+    EffectStudioControl(std::string_view progId, com::Ref<com::Object> given);
     struct Inside;
     std::unique_ptr<Inside> i_;
 };

@@ -61,7 +61,8 @@ class EventRelay : public com::Dispatchable<EventRelay> {
         c.names("_ScratchEvents");
         c.method<&EventRelay::EventFunction>(1, "EventFunction", {"befehl", "value1", "value2"});
     }
-    void EventFunction(std::string& befehl, std::string& value1, std::string& value2) {
+    // By value: the relay only reads a report, so nothing is handed back to the module.
+    void EventFunction(const std::string& befehl, const std::string& value1, const std::string& value2) {
         if (server_) server_->relay(befehl, value1, value2);
     }
     void detach() { server_ = nullptr; }
@@ -136,7 +137,12 @@ com::Status ScratchServer::moduleCallWith(std::string_view member, A&&... a) {
 // The host hands over the server itself; keeping it would keep the server alive for ever.
 void ScratchServer::InstanzUebergabe(com::Ref<com::Object>&) {}
 
-void ScratchServer::SetComForm(com::Ref<com::Object>& form) { hostForm_ = form; }
+void ScratchServer::SetComForm(com::Ref<com::Object>& form) {
+    hostForm_ = form;
+    // Every report goes to this one member: its id is looked up once per form.
+    hostEventId_ = com::kDispIdUnknown;
+    if (hostForm_ && hostForm_->idOfName("EventFunction", hostEventId_).isFailed()) hostEventId_ = com::kDispIdUnknown;
+}
 
 void ScratchServer::HyperInit() {
     const std::string P = sys::programFolder();
@@ -207,11 +213,12 @@ void ScratchServer::HyperEnd() {
 }
 
 void ScratchServer::relay(const std::string& befehl, const std::string& value1, const std::string& value2) {
-    const std::optional<HostEvent> e = hostEventOf(befehl, value1, value2);
-    if (!e || !hostForm_) return;
+    if (!hostForm_ || hostEventId_ == com::kDispIdUnknown) return;
+    std::optional<HostEvent> e = hostEventOf(befehl, value1, value2);
+    if (!e) return;
     com::Ref<com::Object> keep = hostForm_;  // the host may drop its form while it handles the event
-    com::Value args[3] = {e->befehl, e->value1, e->value2};
-    (void)com::callByName(*keep, "EventFunction", args);
+    com::Value args[3] = {std::move(e->befehl), std::move(e->value1), std::move(e->value2)};
+    (void)keep->invoke(hostEventId_, com::Method | com::PropertyGet, args, nullptr);
 }
 
 }  // namespace yx::scratchserver

@@ -85,6 +85,7 @@ class ScratchServer : public com::Dispatchable<ScratchServer> {
     bool creationTried_ = false;
     bool ended_ = false;
     com::Ref<com::Object> hostForm_;
+    com::DispId hostEventId_ = com::kDispIdUnknown;  // the form's EventFunction
     com::Ref<EventRelay> relay_;
 };
 
