@@ -486,5 +486,74 @@ TEST_F(Mixer, DrumBlocksPerStepAreLimited) {
     EXPECT_GT(blocks, 0);
 }
 
+// WAV windows that lie whole in the file's mapping are mixed there instead of being copied
+// first: the ring bytes are the same as with every window copied, over formats, rates, pans,
+// gains that overflow, skips and lengths around the window's size, and the mapped run reads
+// the file less often.
+TEST_F(Mixer, WavWindowsMixedInTheMappingMatchTheCopiedOnes) {
+    struct Case {
+        const char* name;
+        int channels, bits;
+        int32_t rate;
+        int pan;
+        int32_t gain, skip;
+        size_t frames;     // 0: one byte more than the track's window holds
+        bool inMapping;    // some windows are mixed in the mapping
+    };
+    const std::vector<Case> cases = {
+        {"mono 16", 1, 16, 44100, 0, 65536, 0, 300000, true},
+        {"stereo 16 pan 64", 2, 16, 44100, 64, 65536, 0, 250000, true},
+        {"8-bit 22050 pan 192", 1, 8, 22050, 192, 65536, 0, 300001, true},
+        {"stereo 11025 right", 2, 16, 11025, 2, 65536, 0, 90003, true},
+        {"overflowing gain", 1, 16, 44100, 128, 154182, 0, 300000, true},
+        {"skip", 2, 8, 44100, 0, 65536, 123456, 300000, true},
+        // The first window and the last refill are always copied.
+        {"one byte over a window", 1, 16, 44100, 0, 65536, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Run {
+            std::vector<int16_t> ring;
+            int32_t mixed = 0;
+            int64_t reads = 0;
+        };
+        auto render = [&](bool mapped) {
+            boot();
+            platform.mapFiles = mapped;
+            size_t frames = c.frames;
+            if (frames == 0) {
+                // A sample one byte longer than the track's window after its header.
+                const TrackRecord& t0 = engine->track(0);
+                frames = size_t(t0.windowEnd - t0.windowStart - 44 + 2) / 2;
+            }
+            const sg::Samples mono = sg::musicLike(frames, 7);
+            const sg::Samples s = c.channels == 2 ? sg::interleave(mono, sg::musicLike(frames, 8)) : mono;
+            platform.putFile("c:\\long.wav", sg::makeWav(s, sg::WavFormat{c.channels, c.bits, c.rate}));
+            const int64_t readsBefore = platform.reads.load();
+            r().play(0, 0, 0, 0, 0, &stateFile, "c:\\long.wav", 0, 4000, 0, c.skip, 256);
+            startTransport();
+            setGain(0, c.gain);
+            {
+                EngineLockGuard m(engine->lock(LockId::Mix));
+                engine->track(0).pan = int16_t(c.pan);
+            }
+            playTo(3000000);
+            Run run;
+            run.ring.assign(ring(), ring() + ringSize() / 2);
+            run.mixed = r().mixComplete();
+            run.reads = platform.reads.load() - readsBefore;
+            engine->end();
+            engine.reset();
+            return run;
+        };
+        const Run copied = render(false);
+        const Run mapped = render(true);
+        EXPECT_EQ(mapped.mixed, copied.mixed);
+        EXPECT_TRUE(mapped.ring == copied.ring);
+        if (c.inMapping) EXPECT_LT(mapped.reads, copied.reads);
+        else EXPECT_EQ(mapped.reads, copied.reads);
+    }
+}
+
 }  // namespace
 }  // namespace yx::engine::testing
