@@ -172,47 +172,40 @@ void EditorView::computeRange(Change kind, ViewFields& fields) {
 
 void EditorView::paintSpans(int32_t laneTop, int32_t n) {
     const int32_t w = area_.width;
-    int32_t first = n, last = -1;
-    int64_t pixels = 0;
-    for (int32_t i = 0; i < w; ++i)
-        if (spanTop_[size_t(i)] <= spanBottom_[size_t(i)]) {
-            first = std::min(first, spanTop_[size_t(i)]);
-            last = std::max(last, spanBottom_[size_t(i)]);
-            pixels += spanBottom_[size_t(i)] - spanTop_[size_t(i)] + 1;
-        }
-    if (pixels * 4 < int64_t(last - first + 1) * w) {
-        // A thin line: column by column, down each span.
-        for (int32_t i = 0; i < w; ++i) {
-            uint8_t* p = buffer_.pixel(area_.x + i, laneTop + spanTop_[size_t(i)]);
-            for (int32_t r = spanTop_[size_t(i)]; r <= spanBottom_[size_t(i)]; ++r, p -= buffer_.stride) {
-                p[0] = gradient_[size_t(r)][0];
-                p[1] = gradient_[size_t(r)][1];
-                p[2] = gradient_[size_t(r)][2];
-            }
-        }
-        return;
-    }
-    // A filled band: line by line, so the writes run along memory like the background fill.
+    const size_t stride = buffer_.stride;
+    // Lane row r lies at row0 - r x stride: the buffer is bottom-up.
+    uint8_t* const row0 = buffer_.pixel(area_.x, laneTop);
     const int32_t* tops = spanTop_.data();
     const int32_t* bottoms = spanBottom_.data();
-    for (int32_t r = first; r <= last; ++r) {
-        uint8_t* p = buffer_.pixel(area_.x, laneTop + r);
-        const uint8_t b = gradient_[size_t(r)][0], g = gradient_[size_t(r)][1], red = gradient_[size_t(r)][2];
-        for (int32_t i = 0; i < w; ++i, p += 3) {
-            if (tops[i] <= r && r <= bottoms[i]) {
-                p[0] = b;
-                p[1] = g;
-                p[2] = red;
-            }
+    const std::array<uint8_t, 3>* colours = gradient_.data();
+    // Rows from..to of column i, straight down the column.
+    const auto column = [&](int32_t i, int32_t from, int32_t to) {
+        if (from > to) return;
+        uint8_t* p = row0 + size_t(i) * 3 - stride * size_t(from);
+        for (int32_t r = from; r <= to; ++r, p -= stride) std::memcpy(p, colours[r].data(), 3);
+    };
+    // Blocks of columns: the rows every column of a block covers are one copy of the row's
+    // prepared run; above and below that core each column paints the rest of its span.
+    for (int32_t i0 = 0; i0 < w; i0 += kSpanBlock) {
+        const int32_t k = std::min(kSpanBlock, w - i0);
+        int32_t coreTop = 0, coreBottom = n - 1;
+        for (int32_t i = i0; i < i0 + k; ++i) {
+            coreTop = std::max(coreTop, tops[i]);
+            coreBottom = std::min(coreBottom, bottoms[i]);
+        }
+        if (coreTop > coreBottom) {
+            for (int32_t i = i0; i < i0 + k; ++i) column(i, tops[i], bottoms[i]);
+            continue;
+        }
+        const size_t bytes = size_t(k) * 3;
+        uint8_t* p = row0 + size_t(i0) * 3 - stride * size_t(coreTop);
+        for (int32_t r = coreTop; r <= coreBottom; ++r, p -= stride)
+            std::memcpy(p, &spanRuns_[size_t(r) * kSpanBlock * 3], bytes);
+        for (int32_t i = i0; i < i0 + k; ++i) {
+            column(i, tops[i], coreTop - 1);
+            column(i, coreBottom + 1, bottoms[i]);
         }
     }
-}
-
-void EditorView::paint(int32_t x, int32_t y, const uint8_t* bgr) const {
-    uint8_t* p = buffer_.pixel(x, y);
-    p[0] = bgr[0];
-    p[1] = bgr[1];
-    p[2] = bgr[2];
 }
 
 void EditorView::drawBackground() {
@@ -239,6 +232,11 @@ void EditorView::buildGradient(int32_t n) {
         for (int b = 0; b < 3; ++b)
             gradient_[size_t(i)][size_t(b)] = uint8_t(std::nearbyint(edge[size_t(b)] + d * (mid[size_t(b)] - edge[size_t(b)])));
     }
+    // Each row's colour repeated over a block of columns, for the span painting.
+    spanRuns_.resize(size_t(n) * kSpanBlock * 3);
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t c = 0; c < kSpanBlock; ++c)
+            std::memcpy(&spanRuns_[(size_t(i) * kSpanBlock + size_t(c)) * 3], gradient_[size_t(i)].data(), 3);
 }
 
 void EditorView::drawLane(int32_t top, int32_t n, int channel) {
@@ -247,7 +245,8 @@ void EditorView::drawLane(int32_t top, int32_t n, int channel) {
     // The centre line in the middle row's colour at half intensity.
     const auto& m = gradient_[size_t(n / 2)];
     const uint8_t half[3] = {uint8_t(m[0] / 2), uint8_t(m[1] / 2), uint8_t(m[2] / 2)};
-    for (int32_t x = 0; x < area_.width; ++x) paint(area_.x + x, top + n / 2, half);
+    uint8_t* p = buffer_.pixel(area_.x, top + n / 2);
+    for (int32_t x = 0; x < area_.width; ++x, p += 3) std::memcpy(p, half, 3);
     if (length_ < area_.width) drawInterpolated(top, n, channel);
     else drawColumns(top, n, channel);
 }

@@ -144,7 +144,6 @@ private:
     void drawInterpolated(int32_t top, int32_t n, int channel);
     void drawBand();
     void drawCursor();
-    void paint(int32_t x, int32_t y, const uint8_t* bgr) const;
     // Paints each column's span of lane rows (spanTop_..spanBottom_) in the gradient colours.
     void paintSpans(int32_t laneTop, int32_t n);
 
@@ -171,6 +170,8 @@ private:
     std::vector<std::array<uint8_t, 3>> gradient_;
     bool gradientBuilt_ = false;
     std::vector<int32_t> spanTop_, spanBottom_;  // per column, empty when top > bottom
+    static constexpr int32_t kSpanBlock = 16;
+    std::vector<uint8_t> spanRuns_;  // per lane row, its colour over kSpanBlock columns
     Band band_;
     int32_t cursorX_ = -1;            // column the cursor is drawn in, -1 = none
     std::vector<uint8_t> cursorSaved_;  // the pixels under it, 3 bytes per area line
