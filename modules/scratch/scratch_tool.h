@@ -151,6 +151,12 @@ class yx_Scratch : public scenes::SpecialWindow, public std::enable_shared_from_
     void build();
     void copyAndRefresh();
     void copyAndInvalidate();
+    // `scratchDrawLine(FadenPos, 0)`, remembering the column for the next tick's copy.
+    void drawLine();
+    // After a whole copy the window matches the picture; while it still does, a moved thread
+    // line alone copies only the line's old and new columns.
+    void noteWholeCopy();
+    bool copyLineColumns();
     void SetzeZeichenfarbe();
     void startScratch(bool record);
     void render(const char* befehl);
@@ -162,6 +168,14 @@ class yx_Scratch : public scenes::SpecialWindow, public std::enable_shared_from_
     bool attached_ = true;
     gui::HCURSOR pen_ = 0;
     gui::HWND hwnd_ = 0;
+    // The column of the last thread line drawn, and what the window showed at its last copy.
+    Long lineDrawn_ = -1;
+    struct Shown {
+        bool valid = false;
+        gui::HWND hwnd = 0;
+        Long dc = 0, width = 0, height = 0, line = -1;
+    };
+    Shown shown_;
     // The AWaveDauer cache.
     std::string durationOf_;
     std::optional<Long> durationMs_;

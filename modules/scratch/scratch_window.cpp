@@ -152,6 +152,7 @@ void yx_Scratch::Start() {
     if (BildDC != 0) {
         select();
         s_.lib.scratchDeleteBitmap();
+        shown_.valid = false;
         BildDC = 0;
     }
     if (Result dc = s_.lib.scratchCreateBitmap(Breite, Hoehe)) BildDC = *dc;
@@ -167,7 +168,7 @@ void yx_Scratch::build() {
     l.scratchLoadWave(WavFile);
     l.scratchDrawWave();
     l.scratchDeleteWave();
-    l.scratchDrawLine(FadenPos, 0);
+    drawLine();
     int32_t a = 0, b = 0;
     l.scratchGetLineUpdate(a, b, Breite, Hoehe);
     l.scratchStartFlow(FloFile);
@@ -180,14 +181,38 @@ void yx_Scratch::build() {
 void yx_Scratch::copyAndRefresh() {
     if (!hwnd_ || !BildDC) return;
     gdi::bitBlt(gui::getDC(hwnd_), 0, 0, Breite, Hoehe, static_cast<gdi::HDC>(BildDC), 0, 0, gdi::SRCCOPY);
+    noteWholeCopy();
     gui::refresh(hwnd_);
 }
 
 void yx_Scratch::copyAndInvalidate() {
     if (!hwnd_ || !BildDC) return;
     gdi::bitBlt(gui::getDC(hwnd_), 0, 0, Breite, Hoehe, static_cast<gdi::HDC>(BildDC), 0, 0, gdi::SRCCOPY);
+    noteWholeCopy();
     const gui::Rect rahmen{0, 0, Breite, Hoehe};
     gui::invalidateRect(hwnd_, &rahmen);
+}
+
+void yx_Scratch::drawLine() {
+    s_.lib.scratchDrawLine(FadenPos, 0);
+    lineDrawn_ = FadenPos;
+}
+
+void yx_Scratch::noteWholeCopy() { shown_ = {true, hwnd_, BildDC, Breite, Hoehe, lineDrawn_}; }
+
+bool yx_Scratch::copyLineColumns() {
+    if (!hwnd_ || !BildDC || !shown_.valid || shown_.hwnd != hwnd_ || shown_.dc != BildDC || shown_.width != Breite ||
+        shown_.height != Hoehe)
+        return false;
+    const gdi::HDC window = gui::getDC(hwnd_);
+    for (Long x : {shown_.line, lineDrawn_}) {
+        if (x < 0 || x >= Breite) continue;
+        gdi::bitBlt(window, x, 0, 1, Hoehe, static_cast<gdi::HDC>(BildDC), x, 0, gdi::SRCCOPY);
+        const gui::Rect column{x, 0, x + 1, Hoehe};
+        gui::invalidateRect(hwnd_, &column);
+    }
+    shown_.line = lineDrawn_;
+    return true;
 }
 
 void yx_Scratch::detach() {
@@ -210,6 +235,7 @@ void yx_Scratch::CloseScratchRestart() {
     s_.lib.Sclose();
     select();
     s_.lib.scratchDeleteBitmap();
+    shown_.valid = false;
     BildDC = 0;
     SetzeZeichenfarbe();
     if (auto m = turntables_.ScratchMausSpeed()) MausSpeed = *m;
@@ -222,10 +248,12 @@ void yx_Scratch::Ende() {
     if (BildDC == 0) return;  // nothing of ours to free (another caller's picture stays)
     select();
     s_.lib.scratchDeleteBitmap();
+    shown_.valid = false;
     BildDC = 0;
 }
 
 void yx_Scratch::LadeSample() {
+    shown_.valid = false;  // the picture changes here and reaches the window only with the next whole copy
     select();
     s_.lib.scratchLoadWave(WavFile);
     s_.lib.scratchDrawWave();
@@ -234,10 +262,11 @@ void yx_Scratch::LadeSample() {
 
 void yx_Scratch::PaintFaden() {
     select();
-    s_.lib.scratchDrawLine(FadenPos, 0);
+    drawLine();
     int32_t a = 0, b = 0, w = Breite, h = Hoehe;
     s_.lib.scratchGetLineUpdate(a, b, w, h);
-    copyAndInvalidate();
+    // Only the thread line moved since the window last matched the picture: its two columns.
+    if (!copyLineColumns()) copyAndInvalidate();
     s_.lib.scratchStopFlow();
     if (hwnd_) gui::updateWindow(hwnd_);
 }
@@ -245,7 +274,7 @@ void yx_Scratch::PaintFaden() {
 void yx_Scratch::PaintFadenFlow(const std::string& flowPath) {
     select();
     ScratchLibraries& l = s_.lib;
-    l.scratchDrawLine(FadenPos, 0);
+    drawLine();
     int32_t a = 0, b = 0, w = Breite, h = Hoehe;
     l.scratchGetLineUpdate(a, b, w, h);
     copyAndInvalidate();

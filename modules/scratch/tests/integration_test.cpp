@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "modules/scratch/tests/scratch_fixture.h"
 #include "outside/scratch/flow.h"
+#include "platform/gui/draw/gdi.h"
 #include "platform/sound/device.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sound/wave_file.h"
@@ -123,6 +125,42 @@ TEST_F(ScratchIntegration, LiveMotionSoundsRecordedTakesAreSmoothedAndSavedTakes
     EXPECT_EQ(h.dataOffset + h.dataSize, bytes->size());
     const double ms = static_cast<double>(h.dataSize) / 176.4;
     EXPECT_NEAR(ms, take->back().t, 20);
+}
+
+// A live tick copies only the thread line's old and new columns to the window; after a series
+// of ticks that move the line back and forth (and off the picture's right edge and back), the
+// window shows exactly what a whole fresh copy of the picture shows.
+TEST_F(ScratchIntegration, AfterLiveTicksTheWindowEqualsAWholeCopyOfThePicture) {
+    command("livescratchkey");
+    ASSERT_TRUE(ctx_.LiveScratchLaeuft);
+    std::set<Long> columns;
+    for (int dx : {40, -90, 15, 250, -7, 3, 0, 1200, -33}) {
+        tick(dx);
+        columns.insert(window().FadenPos);
+    }
+    command("livescratchkey");
+    EXPECT_GE(columns.size(), 6u);  // the line did move
+    const Long w = window().Breite, h = window().Hoehe;
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    // The whole fresh copy: the picture blitted into a new surface of the window's format.
+    gdi::DibInfo info;
+    info.width = w;
+    info.height = -h;
+    info.bitCount = 32;
+    const gdi::HDC fresh = gdi::createCompatibleDC();
+    const gdi::HBITMAP bits = gdi::createDibSection(info);
+    const gdi::HGDIOBJ old = gdi::selectObject(fresh, bits);
+    ASSERT_TRUE(gdi::bitBlt(fresh, 0, 0, w, h, static_cast<gdi::HDC>(window().BildDC), 0, 0, gdi::SRCCOPY));
+    const gdi::HDC shown = gui::getDC(window().hwnd());
+    int differing = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            if (gdi::getPixel(shown, x, y) != gdi::getPixel(fresh, x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+    gdi::selectObject(fresh, old);
+    gdi::deleteObject(bits);
+    gdi::deleteDC(fresh);
 }
 
 }  // namespace
