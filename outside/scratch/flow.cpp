@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "outside/ScratchDLL/live_voice.h"
 #include "platform/sys/files.h"
@@ -55,7 +56,7 @@ double displacementAt(const std::vector<FlowRecord>& flow, double t) {
     return a.v + (double(b.v) - a.v) * (t - a.t) / (double(b.t) - double(a.t));
 }
 
-std::vector<int16_t> renderScratch(const std::vector<float>& wave, const std::vector<FlowRecord>& flow,
+std::vector<int16_t> renderScratch(std::vector<float> wave, const std::vector<FlowRecord>& flow,
                                    int32_t startMs, int32_t speed, int32_t volume) {
     if (wave.empty() || flow.empty()) return {};
     // Time order (a hand-made file may not keep it); equal stamps keep the file's order.
@@ -65,19 +66,25 @@ std::vector<int16_t> renderScratch(const std::vector<float>& wave, const std::ve
     const int64_t total = int64_t(sorted.back().t) * scratchlive::kRate / 1000;
     // The live voice plays the take exactly as the mouse would move it: a target every
     // 10 ms, reached over those 10 ms.
-    scratchlive::LiveVoice voice(wave, int32_t(std::min<double>(double(std::max(startMs, 0)) * scratchlive::kBytesPerMs, 2e9)),
+    scratchlive::LiveVoice voice(std::move(wave), int32_t(std::min<double>(double(std::max(startMs, 0)) * scratchlive::kBytesPerMs, 2e9)),
                                  speed, 32767 - std::clamp(volume, 0, 32767));
     constexpr int32_t kStep = scratchlive::kRate / 100;
     voice.setTarget(displacementAt(sorted, 0), 1);
-    std::vector<int16_t> mono(static_cast<size_t>(total));
+    // One buffer: the mono sound goes into its upper half, then spreads to both channels from
+    // the front (sample i is read before pair i, which ends at or below it, is written).
+    const size_t frames = static_cast<size_t>(total);
+    std::vector<int16_t> stereo(frames * 2);
+    int16_t* mono = stereo.data() + frames;
     for (int64_t at = 0; at < total; at += kStep) {
         const int32_t n = int32_t(std::min<int64_t>(kStep, total - at));
         const double tEnd = double(at + n) * 1000.0 / scratchlive::kRate;
         voice.setTarget(displacementAt(sorted, tEnd), n);
-        voice.render(mono.data() + at, n);
+        voice.render(mono + at, n);
     }
-    std::vector<int16_t> stereo(mono.size() * 2);
-    for (size_t i = 0; i < mono.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = mono[i];
+    for (size_t i = 0; i < frames; ++i) {
+        const int16_t v = mono[i];
+        stereo[2 * i] = stereo[2 * i + 1] = v;
+    }
     return stereo;
 }
 

@@ -31,8 +31,9 @@ bool writeFlow(const std::string& windowsPath, const std::vector<FlowRecord>& re
 double displacementAt(const std::vector<FlowRecord>& flow, double t);
 
 // The scratched sound of a mono 44.1 kHz wave as interleaved 16-bit stereo, as long as the
-// flow's last time stamp (empty beyond kMaxRenderMs); volume 0..32767.
-std::vector<int16_t> renderScratch(const std::vector<float>& wave, const std::vector<FlowRecord>& flow,
+// flow's last time stamp (empty beyond kMaxRenderMs); volume 0..32767. The wave moves into
+// the voice that reads it (pass a copy to keep it).
+std::vector<int16_t> renderScratch(std::vector<float> wave, const std::vector<FlowRecord>& flow,
                                    int32_t startMs, int32_t speed, int32_t volume);
 
 }  // namespace yx::scratch

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outside/scratch/flow.h"
@@ -420,12 +421,12 @@ SCRATCH_API int32_t scratchSaveAudioStreamWithVolume(const char* wavePath, const
                                                      int32_t start, int32_t speed, int32_t volume) {
     if (!wavePath || !outPath || !flowPath) return 0;
     const std::optional<std::vector<uint8_t>> bytes = sys::readWholeFile(wavePath);
-    const std::optional<std::vector<float>> wave = bytes ? snd::decodeMono(*bytes, 44100) : std::nullopt;
+    std::optional<std::vector<float>> wave = bytes ? snd::decodeMono(*bytes, 44100) : std::nullopt;
     const std::optional<std::vector<FlowRecord>> flow = scratch::readFlow(flowPath);
     if (!wave || !flow) {
         sys::debugLog("scratch: nothing to render from " + text(wavePath) + " and " + text(flowPath));
         return 0;
     }
-    const std::vector<int16_t> pcm = scratch::renderScratch(*wave, *flow, start, speed, volume);
+    const std::vector<int16_t> pcm = scratch::renderScratch(std::move(*wave), *flow, start, speed, volume);
     return snd::saveWave(outPath, pcm, 44100, 2) ? 1 : 0;
 }

@@ -2,7 +2,9 @@
 // the absolute cursor and recordings, and the render into a wave file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -66,6 +68,11 @@ TEST(ScratchFlow, TheRenderPlaysTheWaveWhereTheFlowMovesIt) {
     const std::vector<int16_t> out = renderScratch(wave, forward, 0, 1000, 32767);
     ASSERT_EQ(out.size(), 44100u * 2);
     EXPECT_NEAR(frequencyOf(out.data() + 2 * 4410, 44100 - 4410), 441, 10);
+    // Both channels carry the one sound, to the last pair (the two share one buffer while rendering).
+    for (size_t i = 0; i < out.size(); i += 2) ASSERT_EQ(out[i], out[i + 1]) << i;
+    int lastPeak = 0;
+    for (size_t i = out.size() - 882; i < out.size(); ++i) lastPeak = std::max(lastPeak, std::abs(int(out[i])));
+    EXPECT_GT(lastPeak, 8000);  // the end still sounds
     // Twice the speed: twice the pitch; half the volume: about half the level.
     const std::vector<int16_t> fast = renderScratch(wave, forward, 0, 2000, 32767);
     EXPECT_NEAR(frequencyOf(fast.data() + 2 * 4410, 44100 - 4410), 882, 20);
