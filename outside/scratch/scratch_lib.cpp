@@ -88,8 +88,10 @@ void drawPolyline(gdi::HDC dc, const std::vector<Point>& points, gdi::ColorRef c
     gdi::deleteObject(pen);
 }
 
+// The thread line: the whole column, filled in one pass (the pixels a pen line from the top
+// to the bottom row, with its end point, would set).
 void drawThreadLine(Picture& p) {
-    if (p.lineX >= 0 && p.lineX < p.width) drawPolyline(p.dc, {{p.lineX, 0}, {p.lineX, p.height - 1}}, p.lineColour);
+    if (p.lineX >= 0 && p.lineX < p.width) gdi::fillSolid(p.dc, {p.lineX, 0, p.lineX + 1, p.height}, p.lineColour);
 }
 
 // The wave layer, then the flow curve and the stroke (the base), then the thread line.

@@ -113,6 +113,10 @@ TEST_F(ScratchLibrary, ThePictureShowsTheWaveAndOnlyTheLatestLine) {
     scratchDrawLine(60, 0);
     EXPECT_NE(gdi::getPixel(dc, 30, 1), 0x00FF00u);
     EXPECT_EQ(gdi::getPixel(dc, 60, 1), 0x00FF00u);
+    // The line is the whole column, first and last rows included, and no wider.
+    for (int32_t y = 0; y < 50; ++y) ASSERT_EQ(gdi::getPixel(dc, 60, y), 0x00FF00u) << y;
+    EXPECT_NE(gdi::getPixel(dc, 59, 0), 0x00FF00u);
+    EXPECT_NE(gdi::getPixel(dc, 61, 49), 0x00FF00u);
     int32_t l = -1, t = -1, w = 0, h = 0;
     ASSERT_EQ(scratchGetLineUpdate(&l, &t, &w, &h), 1);
     EXPECT_EQ(l, 0);
