@@ -333,18 +333,33 @@ void EditorView::drawInterpolated(int32_t top, int32_t n, int channel) {
     const int64_t amplitude = int64_t(0.45 * n);
     spanTop_.assign(size_t(w), 0);
     spanBottom_.assign(size_t(w), -1);
+    // Each column's taps depend only on the view length and the width: both lanes and the
+    // passes that keep them (scrolling, redraws) share them.
+    if (sincLength_ != len || sincWidth_ != w) {
+        sincLength_ = len;
+        sincWidth_ = w;
+        sincFirst_.resize(size_t(w));
+        sincWeights_.resize(size_t(w) * kSincTaps);
+        for (int32_t i = 0; i < w; ++i) {
+            const double t = -0.5 + double(i) * double(len) / w;
+            const int64_t j0 = int64_t(std::ceil(t - half));
+            sincFirst_[size_t(i)] = j0;
+            // sin(pi (t - j)) = (-1)^(j - j0) sin(pi (t - j0)): one sine per column.
+            const double base = std::sin(std::numbers::pi * (t - double(j0)));
+            double sign = 1;
+            double* weights = &sincWeights_[size_t(i) * kSincTaps];
+            for (int64_t j = j0; j < j0 + kSincTaps; ++j, sign = -sign) {
+                const double d = t - double(j);
+                weights[j - j0] = d == 0 ? 1.0 : sign * base / (std::numbers::pi * d);
+            }
+        }
+    }
     int64_t prevRow = 0;
     for (int32_t i = 0; i < w; ++i) {
-        const double t = -0.5 + double(i) * double(len) / w;
-        const int64_t j0 = int64_t(std::ceil(t - half));
-        // sin(pi (t - j)) = (-1)^(j - j0) sin(pi (t - j0)): one sine per column.
-        const double base = std::sin(std::numbers::pi * (t - double(j0)));
-        double sum = 0, sign = 1;
-        for (int64_t j = j0; j < j0 + kSincTaps; ++j, sign = -sign) {
-            const double d = t - double(j);
-            const double weight = d == 0 ? 1.0 : sign * base / (std::numbers::pi * d);
-            sum += data[size_t(j + half)] * weight;
-        }
+        const int64_t j0 = sincFirst_[size_t(i)];
+        const double* weights = &sincWeights_[size_t(i) * kSincTaps];
+        double sum = 0;
+        for (int64_t k = 0; k < kSincTaps; ++k) sum += data[size_t(j0 + k + half)] * weights[k];
         const int64_t row = rowOf(scaled(sum, 1.0), n, amplitude);
         const int64_t from = i == 0 ? row : prevRow;
         prevRow = row;

@@ -172,6 +172,12 @@ private:
     std::vector<int32_t> spanTop_, spanBottom_;  // per column, empty when top > bottom
     static constexpr int32_t kSpanBlock = 16;
     std::vector<uint8_t> spanRuns_;  // per lane row, its colour over kSpanBlock columns
+    // The sinc renderer's taps for a view length and width: per column its first frame
+    // (relative to the view start) and kSincTaps weights.
+    int64_t sincLength_ = -1;
+    int32_t sincWidth_ = -1;
+    std::vector<int64_t> sincFirst_;
+    std::vector<double> sincWeights_;
     Band band_;
     int32_t cursorX_ = -1;            // column the cursor is drawn in, -1 = none
     std::vector<uint8_t> cursorSaved_;  // the pixels under it, 3 bytes per area line
