@@ -197,10 +197,15 @@ void EditorView::paintSpans(int32_t laneTop, int32_t n) {
             for (int32_t i = i0; i < i0 + k; ++i) column(i, tops[i], bottoms[i]);
             continue;
         }
-        const size_t bytes = size_t(k) * 3;
         uint8_t* p = row0 + size_t(i0) * 3 - stride * size_t(coreTop);
-        for (int32_t r = coreTop; r <= coreBottom; ++r, p -= stride)
-            std::memcpy(p, &spanRuns_[size_t(r) * kSpanBlock * 3], bytes);
+        const uint8_t* run = &spanRuns_[size_t(coreTop) * kSpanBlock * 3];
+        if (k == kSpanBlock) {  // a whole block: a copy of fixed size, inlined
+            for (int32_t r = coreTop; r <= coreBottom; ++r, p -= stride, run += kSpanBlock * 3)
+                std::memcpy(p, run, kSpanBlock * 3);
+        } else {
+            for (int32_t r = coreTop; r <= coreBottom; ++r, p -= stride, run += kSpanBlock * 3)
+                std::memcpy(p, run, size_t(k) * 3);
+        }
         for (int32_t i = i0; i < i0 + k; ++i) {
             column(i, tops[i], coreTop - 1);
             column(i, coreBottom + 1, bottoms[i]);
