@@ -101,6 +101,12 @@ void PageContext::mixerForEdition(bool rilo4) {
     leave(kMixerScrollRilo4);
     for (int32_t first : kMixerColumnFirsts)
         for (int32_t onr = first + kMixerStripsRilo4; onr < first + kMixerStrips; ++onr) leave(onr);
+    if (!rilo4) return;
+    if (const auto mixer = pageOfHeader(":Mixer"))
+        for (int line : {0, 1}) {
+            std::string& picture = seitenDaten_[static_cast<size_t>(mixer->index)][static_cast<size_t>(line)];
+            if (!picture.empty()) picture += kRilo4MixerPictureSuffix;
+        }
 }
 
 void PageContext::readPageFiles(std::string_view programFolder, const core::Layout& layout) {

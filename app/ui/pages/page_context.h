@@ -58,6 +58,9 @@ int32_t QAbstandOf(int32_t umrechnungsfaktor);
 // Whether the edition's mixer page carries the element (true for every element that is
 // not one of the mixer strips 25..32 or the Rilo4 edition's mixer scroll slider 1928).
 bool onEditionsMixer(int32_t onr, bool rilo4);
+// The Rilo4 edition's mixer picture is the page file's mixer picture name with this suffix
+// (its sheet shows 24 strips and the scroll slider's track).
+inline constexpr std::string_view kRilo4MixerPictureSuffix = "r4";
 
 class PageContext {
   public:
@@ -68,7 +71,8 @@ class PageContext {
     void elementStarts(bool rilo3);
     // One page description serves every edition; the Rilo4 edition's mixer has 24 strips and
     // scrolls them with slider 1928, the others' 32 strips without it. The strips and the slider
-    // an edition lacks leave the mixer page (nothing draws or reaches them there).
+    // an edition lacks leave the mixer page (nothing draws or reaches them there), and in Rilo4
+    // the mixer's picture lines name its own picture (kRilo4MixerPictureSuffix).
     void mixerForEdition(bool rilo4);
     // Reads "fonts", "pkonst" and "seiten" from the program folder (a "\"-terminated
     // Windows path); a missing file leaves its table empty.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/core/layout.h"
+#include "app/ui/pages/page_context.h"
 #include "content/ui/pictures/canvas.h"
 #include "content/ui/raster/bmp16.h"
 #include "content/ui/raster/icon_file.h"
@@ -30,6 +31,19 @@ constexpr int32_t kFirstArm = 142, kLastArm = 174;
 int32_t vbRound(double v) { return static_cast<int32_t>(kit::vbRound(v)); }
 
 bool overlayPage(const Page& p) { return (p.bit & kOverlayBits) != 0; }
+
+// Whether an element shows in any of some editions (none named: every element shows).
+using Editions = std::vector<std::string_view>;
+bool inEditions(const Element& e, const Editions& editions) {
+    if (editions.empty() || e.editions.empty()) return true;
+    std::string_view rest = e.editions;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        if (std::find(editions.begin(), editions.end(), rest.substr(0, comma)) != editions.end()) return true;
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    }
+    return false;
+}
 
 // A best ink for a fill, and a fill made darker until one ink reads well on it.
 Rgb inkOn(Rgb fill) {
@@ -84,7 +98,7 @@ class Painter {
     int32_t sc(int32_t v) const { return scaled(v, f_); }
     Box boxAt(int32_t x, int32_t y, int32_t w, int32_t h) const { return {double(x), double(y), double(w), double(h)}; }
 
-    std::vector<const Element*> sheetElements(const Page& p) const;
+    std::vector<const Element*> sheetElements(const Page& p, const Editions& editions) const;
     Rgb accentFor(const Element& e, Rgb page) const;
 
     void ground(Canvas& c, Box b) const;
@@ -100,7 +114,9 @@ class Painter {
     void matrix(Canvas& c, Box origin, int state, Rgb accent) const;
     void knobCap(Canvas& c, Box b, bool horizontalTravel) const;
 
-    void sheet(const Page& p, const PictureSink& sink);
+    // A page's pictures with the elements of some editions (none named: every element), under
+    // the page's names plus a suffix.
+    void sheet(const Page& p, const Editions& editions, std::string_view suffix, const PictureSink& sink);
     void knobs(const PictureSink& sink);
     void meters(const PictureSink& sink);
     void quickSlider(const PictureSink& sink);
@@ -128,10 +144,10 @@ void Painter::emit(const PictureSink& sink, const std::string& name, gdi::Surfac
     sink(std::move(f));
 }
 
-std::vector<const Element*> Painter::sheetElements(const Page& p) const {
+std::vector<const Element*> Painter::sheetElements(const Page& p, const Editions& editions) const {
     std::vector<const Element*> out;
     for (const Element& e : t_.elements) {
-        if (e.typeWord == "Help" || e.look.empty() || e.look == "none") continue;
+        if (e.typeWord == "Help" || e.look.empty() || e.look == "none" || !inEditions(e, editions)) continue;
         const bool listed = overlayPage(p) ? (e.pages & p.bit) != 0
                                            : ((e.pages & (p.bit | kSoundGroups)) != 0 && pictureSetOf(e) == 0);
         if (listed) out.push_back(&e);
@@ -426,10 +442,11 @@ void Painter::stateLookAt(Canvas& c, const Element& e, Box r, int state, Rgb acc
     cairo_restore(cr);
 }
 
-void Painter::sheet(const Page& p, const PictureSink& sink) {
+void Painter::sheet(const Page& p, const Editions& editions, std::string_view suffix, const PictureSink& sink) {
     const int32_t W = k_.width, H = k_.height;
     const Rgb accent = accentOf(p);
-    const std::vector<const Element*> elements = sheetElements(p);
+    const std::vector<const Element*> elements = sheetElements(p, editions);
+    const std::string backgroundName = p.background + std::string(suffix), sheetName = p.sheet + std::string(suffix);
     // The ground and every look that does not change with the state.
     Canvas bare(W, H);
     ground(bare, {0, 0, double(W), double(H)});
@@ -455,15 +472,15 @@ void Painter::sheet(const Page& p, const PictureSink& sink) {
     }
     if (overlayPage(p)) {
         gdi::SurfacePtr s = sheet.toSurface();
-        emit(sink, p.background, *s);
-        if (p.sheet != p.background) emit(sink, p.sheet, *s);
+        emit(sink, backgroundName, *s);
+        if (sheetName != backgroundName) emit(sink, sheetName, *s);
         return;
     }
     gdi::SurfacePtr background = sheet.toSurface(0, 0, W, H);
-    emit(sink, p.background, *background);
+    emit(sink, backgroundName, *background);
     background.reset();
     gdi::SurfacePtr s = sheet.toSurface();
-    emit(sink, p.sheet, *s);
+    emit(sink, sheetName, *s);
 }
 
 void Painter::knobCap(Canvas& c, Box b, bool horizontalTravel) const {
@@ -614,7 +631,17 @@ void Painter::cursors(const PictureSink& sink) {
 }
 
 void Painter::run(const PictureSink& sink) {
-    for (const Page& p : t_.pages) sheet(p, sink);
+    for (const Page& p : t_.pages) {
+        if (p.bit != kMixer) {
+            sheet(p, {}, "", sink);
+            continue;
+        }
+        // The mixer differs by edition: the 32-track editions share one picture with 32 strips
+        // (and the special edition's L/R buttons) and no scroll slider; the Rilo4 edition's
+        // has 24 strips and the slider's track.
+        sheet(p, {"Rilo3", "Vimsa", "Kolbo", "Special"}, "", sink);
+        sheet(p, {"Rilo4"}, yx::ui::pages::kRilo4MixerPictureSuffix, sink);
+    }
     knobs(sink);
     quickSlider(sink);
     meters(sink);

@@ -117,6 +117,18 @@ double meanDifference(const gdi::Surface& s, Area a, Area b) {
     return sum / (3.0 * a.w * a.h);
 }
 
+// Mean absolute difference per channel of one area on two surfaces of one size.
+double meanDifference2(const gdi::Surface& s, const gdi::Surface& t, Area a) {
+    double sum = 0;
+    for (int32_t y = 0; y < a.h; ++y)
+        for (int32_t x = 0; x < a.w; ++x) {
+            const gdi::ColorRef p = s.getColor(a.x + x, a.y + y), q = t.getColor(a.x + x, a.y + y);
+            sum += std::abs(gdi::redOf(p) - gdi::redOf(q)) + std::abs(gdi::greenOf(p) - gdi::greenOf(q)) +
+                   std::abs(gdi::blueOf(p) - gdi::blueOf(q));
+        }
+    return sum / (3.0 * a.w * a.h);
+}
+
 double brightness(gdi::ColorRef c) { return 0.2126 * gdi::redOf(c) + 0.7152 * gdi::greenOf(c) + 0.0722 * gdi::blueOf(c); }
 
 bool clickable(const pages::ElementEintrag& e) { return e.Typ >= 4 && e.Typ <= 9 && e.Typ != 8; }
@@ -278,6 +290,96 @@ TEST_F(StagePictures, LooksLineUpWithTheComputedRectangles) {
     }
 }
 
+// Every element with a look has it drawn where the program takes it from: its passive look
+// rectangle, read from the staged coordinate file, lies inside its sheet, and there the sheet
+// differs from the same sheet drawn without any element's look.
+TEST_F(StagePictures, EveryLookIsDrawnInsideItsElementsRectangle) {
+    const Table& t = masterTable();
+    Table bare = t;
+    for (Element& e : bare.elements)
+        if (e.look != "overlay") e.look = "none";
+    const std::vector<PictureClass> classes = pictureClasses();
+    for (const PictureClass& k : classes) {
+        if (k.width != 640 && k.width != 1280) continue;
+        SCOPED_TRACE(k.folder);
+        ReadBack rb(k);
+        std::map<std::string, gdi::SurfacePtr> blank;
+        renderClass(bare, k, [&](PictureFile&& f) {
+            if (f.name.find('.') == std::string::npos) blank[f.name] = gdi::readPicture(f.bytes.data(), f.bytes.size());
+        });
+        int checked = 0;
+        for (const Page& p : t.pages) {
+            SCOPED_TRACE(p.name);
+            const bool overlay = (p.bit & (2 | 8 | 16 | 512)) != 0;
+            const gdi::SurfacePtr sheet = rb.load(p.sheet), without = blank[p.sheet + k.letter];
+            ASSERT_TRUE(sheet && without);
+            ASSERT_EQ(sheet->width, without->width);
+            ASSERT_EQ(sheet->height, without->height);
+            for (const Element& e : t.elements) {
+                if (e.look.empty() || e.look == "none" || e.look == "overlay" || e.typeWord == "Help") continue;
+                if (e.editions == "Rilo4") continue;  // on the Rilo4 edition's mixer picture only
+                const pages::ElementEintrag el = rb.el(e.number);
+                const bool onSheet = overlay ? (el.Seiten & p.bit) != 0 && el.BildSatz == 1
+                                             : (el.Seiten & (p.bit | 2)) != 0 && el.BildSatz == 0;
+                if (!onSheet) continue;
+                const Area look{el.AusschnittPassivX(), el.AusschnittPassivY(), el.Breite(), el.Hoehe()};
+                ASSERT_TRUE(inside(*sheet, look)) << e.name;
+                EXPECT_GT(meanDifference2(*sheet, *without, look), 1.5) << e.name << " (" << e.look << ") shows no look";
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 200);
+    }
+}
+
+// The mixer's picture differs by edition: the Rilo4 edition's, named by its page lines once the
+// edition is applied, draws 24 strips and the scroll slider's track; the 32-track editions'
+// draws 32 strips (and the special edition's L/R buttons) and no track. Everything else on the
+// two is the same.
+TEST_F(StagePictures, TheMixerPictureShowsTheEditionsStripsAndScrollTrack) {
+    const auto mixer = pages::pageOfHeader(":Mixer");
+    ASSERT_TRUE(mixer);
+    const Table& t = masterTable();
+    for (const PictureClass& k : pictureClasses()) {
+        SCOPED_TRACE(k.folder);
+        ReadBack plain(k), rilo4(k);
+        plain.pages.mixerForEdition(false);
+        rilo4.pages.mixerForEdition(true);
+        const std::string plainName = plain.pages.pageLine(mixer->index, 1), rilo4Name = rilo4.pages.pageLine(mixer->index, 1);
+        EXPECT_EQ(plain.pages.pageLine(mixer->index, 0), plainName);
+        EXPECT_EQ(rilo4.pages.pageLine(mixer->index, 0), rilo4Name);
+        ASSERT_NE(plainName, rilo4Name);
+        const gdi::SurfacePtr a = plain.load(plainName), b = rilo4.load(rilo4Name);
+        ASSERT_TRUE(a && b) << plainName << " " << rilo4Name;
+        ASSERT_EQ(a->width, b->width);
+        ASSERT_EQ(a->height, b->height);
+        int strips = 0, others = 0;
+        for (const Element& e : t.elements) {
+            if ((e.pages & 8) == 0 || e.typeWord == "Help") continue;
+            const pages::ElementEintrag el = plain.el(e.number);
+            const Area look{el.AusschnittPassivX(), el.AusschnittPassivY(), el.Breite(), el.Hoehe()};
+            ASSERT_TRUE(inside(*a, look)) << e.name;
+            const bool rilo4Only = e.editions == "Rilo4";
+            const bool plainOnly = !e.editions.empty() && !rilo4Only;
+            if (rilo4Only || plainOnly) {
+                // The strip or track is drawn on its edition's picture only.
+                EXPECT_GT(meanDifference2(*a, *b, look), 3.0) << e.name;
+                ++strips;
+            } else if (e.look != "none" && e.look != "overlay" && !e.look.empty()) {
+                for (int band = 0; band < 3; ++band) {
+                    const Area at{look.x, look.y + band * k.height, look.w, look.h};
+                    EXPECT_TRUE(samePixels(*a, at, *b, at)) << e.name << " in band " << band;
+                }
+                ++others;
+            }
+        }
+        // Strips 25..32 (five elements each), the special edition's L/R buttons of 16 strips,
+        // and the scroll slider.
+        EXPECT_EQ(strips, 5 * 8 + 2 * 16 + 1);
+        EXPECT_GT(others, 5 * 24);
+    }
+}
+
 // The matrix widget copies each LED from the same offset in each band as the cell lies from
 // the matrix's origin; wherever it copies, the sheet holds a whole LED.
 TEST_F(StagePictures, MatrixCellsCopyWholeLeds) {
@@ -420,7 +522,7 @@ TEST_F(StagePictures, TwoRunsWriteTheSameBytes) {
             EXPECT_TRUE(f.bytes == staged(program / k.folder / f.name)) << f.name;
             ++files;
         });
-        EXPECT_EQ(files, 32);
+        EXPECT_EQ(files, 33);  // the Rilo4 edition's mixer picture among them
     }
     renderProgramFolder([&](PictureFile&& f) { EXPECT_TRUE(f.bytes == staged(program / f.name)) << f.name; });
 }
