@@ -1,6 +1,7 @@
 // make_demo_library: synthesises the demo sample library and writes it into a stage tree:
 //   <stage>/Yaxo/zul/<word>, <word>.inf, <word>sk1, <stage>/Yaxo/Yaxo/metro.zul,
-//   <stage>/mix/Start.mix (and, for the default edition, NightDrive.mix, SundayGroove.mix).
+//   <stage>/mix/Start.mix (and, for the default edition, NightDrive.mix, SundayGroove.mix, and
+//   VimsaStart.mix, the start mix in the Vimsa edition's format).
 // Options: --stage DIR (required), --work DIR (private scratch folder, required),
 // --edition rilo3|kolbo, --rilo4 (also Hyper keys for the Rilo4 edition), --jobs N,
 // --preview DIR (WAV renders of the mixes, for listening), --entry KEY (with --preview: also
@@ -111,6 +112,14 @@ int main(int argc, char** argv) {
     for (const auto& m : mixes)
         if (song::MixDateiSchreiben(*m.song, "c:\\mix\\" + m.file, m.mitSamples) != -1)
             return fail("cannot write the mix " + m.file);
+    // The Vimsa edition reads only mixes of its own format: its start mix, the same song,
+    // written by that edition.
+    if (!kolbo) {
+        const auto vimsa = demo::buildDemoMixes(lib, demo::editionFor(song::EditionArt::Vimsa), "d:\\SundayKeys.wav", mixError);
+        if (vimsa.empty() || vimsa.front().file != "Start.mix") return fail("no Vimsa start mix was built: " + mixError);
+        if (song::MixDateiSchreiben(*vimsa.front().song, "c:\\mix\\VimsaStart.mix", vimsa.front().mitSamples) != -1)
+            return fail("cannot write the Vimsa start mix");
+    }
 
     if (!preview.empty()) {
         fs::create_directories(preview, ec);

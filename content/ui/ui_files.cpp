@@ -143,12 +143,23 @@ std::string languageFile(const Table& t) {
     return out.take();
 }
 
+bool isVimsaLanguageFile(std::string_view name) {
+    return kit::equalText(name, "r_Yaxo3") || kit::equalText(name, "r_yaxo3_en");
+}
+
+std::string vimsaLanguageFile(const Table& t) {
+    Table vimsa = t;
+    for (Text& x : vimsa.texts)
+        if (x.key == kStartMixKey) x.text = kVimsaStartMix;
+    return languageFile(vimsa);
+}
+
 std::vector<OutputFile> generate(const Table& t) {
     std::vector<OutputFile> files = {{"fonts", fontsFile(t)}, {"pkonst", pkonstFile(t)}, {"seiten", seitenFile(t)}};
     for (const LayoutClass& k : layoutClasses()) files.push_back({"k_" + std::to_string(k.width), coordinateFile(t, k.width)});
     files.push_back({"r2inf", r2infFile(t)});
-    const std::string language = languageFile(t);
-    for (const std::string& name : languageFileNames()) files.push_back({name, language});
+    const std::string language = languageFile(t), vimsa = vimsaLanguageFile(t);
+    for (const std::string& name : languageFileNames()) files.push_back({name, isVimsaLanguageFile(name) ? vimsa : language});
     return files;
 }
 

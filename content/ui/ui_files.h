@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/ui/ui_table.h"
@@ -31,6 +32,11 @@ inline constexpr int32_t kMeterRaise = 32;
 
 // The language file's name for each edition, and the chooser's English copies.
 std::vector<std::string> languageFileNames();
+// The Vimsa edition writes mixes of its own format, so its language file ("r_Yaxo3") names a
+// start mix of its own in the text the start loads the start mix from.
+inline constexpr std::string_view kStartMixKey = "X_START_MIX";
+inline constexpr std::string_view kVimsaStartMix = "mix\\VimsaStart.mix";
+bool isVimsaLanguageFile(std::string_view name);
 
 std::string fontsFile(const Table& t);
 std::string pkonstFile(const Table& t);
@@ -38,6 +44,8 @@ std::string seitenFile(const Table& t);
 std::string coordinateFile(const Table& t, int32_t width);
 std::string r2infFile(const Table& t);
 std::string languageFile(const Table& t);
+// The Vimsa edition's language file: the same with its own start mix.
+std::string vimsaLanguageFile(const Table& t);
 
 // Every file, in a fixed order.
 std::vector<OutputFile> generate(const Table& t);

@@ -300,9 +300,9 @@ class RecordedDialogTexts : public text::DialogTexts {
 struct LanguageReadBack : ReadBack {
     text::TextTabelle texts;
     RecordedDialogTexts dialogs;
-    explicit LanguageReadBack(const Table& t) : ReadBack(t, layoutClasses().back()) {
+    explicit LanguageReadBack(const Table& t, bool vimsa = false) : ReadBack(t, layoutClasses().back()) {
         text::LanguageFileReader reader(texts);
-        const std::string language = languageFile(t);
+        const std::string language = vimsa ? vimsaLanguageFile(t) : languageFile(t);
         reader.readR2Inf(r2infFile(t));
         reader.firstPass(language);
         reader.readR2Inf(r2infFile(t));
@@ -359,6 +359,14 @@ TEST(UiContentFiles, SlotsAndSettings) {
     for (int n : used) EXPECT_FALSE(kit::trim(slots[n]).empty()) << "slot " << n;
     EXPECT_EQ(slots[2], "Yaxo");
     EXPECT_EQ(slots[78], "mix\\Start.mix");
+    // The Vimsa edition's language file names its own start mix and differs in nothing else.
+    LanguageReadBack vimsa(t, true);
+    for (int n = 0; n <= text::kLastSlot; ++n)
+        EXPECT_EQ(vimsa.texts.Slot(n), n == 78 ? std::string("mix\\VimsaStart.mix") : slots[n]) << "slot " << n;
+    const auto files = generate(t);
+    for (const OutputFile& f : files)
+        if (f.name == "r_Yaxo3" || f.name == "r_yaxo3_en") { EXPECT_EQ(f.bytes, vimsaLanguageFile(t)) << f.name; }
+        else if (f.name == "d_Yaxo3") { EXPECT_EQ(f.bytes, languageFile(t)); }
     EXPECT_EQ(slots[177], " BPM");
     for (int n : {191, 192}) {
         const std::string& s = slots[n];
