@@ -141,6 +141,56 @@ bool fastWidenRows(Surface& dst, const Rect& dr, const Surface& src, int32_t sx,
     return true;
 }
 
+// A plain copy into 24- or 32-bit pixels from 32 or 24 bits, or from a colour table of any
+// depth, row by row: the colour table becomes one lookup of target words, and 32 bits lose
+// their top byte as the per-pixel conversion drops it. False when the surfaces are not such
+// a pair (identical layouts and the widening copy have their own paths).
+bool fastTrueColorRows(Surface& dst, const Rect& dr, const Surface& src, int32_t sx, int32_t sy, uint8_t r) {
+    if (r != 0xCC || &dst == &src || src.monoDdb || dst.monoDdb || (dst.bitCount != 24 && dst.bitCount != 32)) return false;
+    const bool indexed = src.bitCount <= 8;
+    if (!indexed && (src.bitCount != 24 && src.bitCount != 32)) return false;
+    const auto w = static_cast<size_t>(dr.width());
+    const auto outBytes = static_cast<size_t>(dst.bitCount / 8);
+    // Target words for every index; an index past the table shows black, as rawToColor does.
+    uint32_t lookup[256] = {};
+    if (indexed) {
+        const size_t n = size_t(1) << src.bitCount;
+        for (size_t i = 0; i < n && i < src.palette.size(); ++i) lookup[i] = src.palette[i] & 0xFFFFFFu;
+    }
+    for (int32_t i = 0; i < dr.height(); ++i) {
+        uint8_t* d = dst.row(dr.top + i) + static_cast<size_t>(dr.left) * outBytes;
+        const uint8_t* row = src.row(sy + i);
+        if (src.bitCount == 8) {
+            const uint8_t* s = row + sx;
+            for (size_t k = 0; k < w; ++k, d += outBytes) {
+                const uint32_t v = lookup[s[k]];
+                d[0] = static_cast<uint8_t>(v);
+                d[1] = static_cast<uint8_t>(v >> 8);
+                d[2] = static_cast<uint8_t>(v >> 16);
+                if (outBytes == 4) d[3] = 0;
+            }
+        } else if (indexed) {
+            for (size_t k = 0; k < w; ++k, d += outBytes) {
+                const uint32_t v = lookup[src.getRaw(sx + static_cast<int32_t>(k), sy + i)];
+                d[0] = static_cast<uint8_t>(v);
+                d[1] = static_cast<uint8_t>(v >> 8);
+                d[2] = static_cast<uint8_t>(v >> 16);
+                if (outBytes == 4) d[3] = 0;
+            }
+        } else {
+            const auto inBytes = static_cast<size_t>(src.bitCount / 8);
+            const uint8_t* s = row + static_cast<size_t>(sx) * inBytes;
+            for (size_t k = 0; k < w; ++k, d += outBytes, s += inBytes) {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+                if (outBytes == 4) d[3] = 0;
+            }
+        }
+    }
+    return true;
+}
+
 // A solid pattern copied into a surface of whole-byte pixels: the first row's pixels written
 // once, every other row copied from it. False when the fill is not that case.
 bool fastSolidFill(Surface& dst, const Rect& dr, const Pattern& pat, uint8_t r) {
@@ -170,6 +220,7 @@ Rect blitPixels(DC& d, Surface& dst, const DC* s, const Surface* srcp, int32_t x
     int32_t srcX = sx + (dr.left - x), srcY = sy + (dr.top - y);
     if (srcp && fastRows(dst, dr, *srcp, srcX, srcY, r)) return dr;
     if (srcp && fastWidenRows(dst, dr, *srcp, srcX, srcY, r)) return dr;
+    if (srcp && fastTrueColorRows(dst, dr, *srcp, srcX, srcY, r)) return dr;
     Pattern pat = usesPattern(r) ? makePattern(d, d.brush, dst) : Pattern{};
     if (!srcp && fastSolidFill(dst, dr, pat, r)) return dr;
     uint32_t mask = dst.rawMask();

@@ -123,6 +123,29 @@ SurfacePtr readBmp(const uint8_t* data, size_t n) {
         h.masks[2] = 0x001F;
         fields = true;
     }
+    // Whole rows for the common depths: 24 bits as they stand, 32 bits without their top byte,
+    // 8 bits through the colour table (an index past it shows black).
+    if (!fields && (h.bitCount == 8 || h.bitCount == 24 || h.bitCount == 32)) {
+        uint8_t table[256][3] = {};
+        for (size_t i = 0; i < pal.size() && i < 256; ++i) {
+            table[i][0] = static_cast<uint8_t>(pal[i]);
+            table[i][1] = static_cast<uint8_t>(pal[i] >> 8);
+            table[i][2] = static_cast<uint8_t>(pal[i] >> 16);
+        }
+        const auto width = static_cast<size_t>(w);
+        for (int32_t y = 0; y < ht; ++y) {
+            const uint8_t* s = view.row(y);
+            uint8_t* d = out->row(y);
+            if (h.bitCount == 24) {
+                std::memcpy(d, s, 3 * width);
+            } else if (h.bitCount == 32) {
+                for (size_t x = 0; x < width; ++x, d += 3, s += 4) std::memcpy(d, s, 3);
+            } else {
+                for (size_t x = 0; x < width; ++x, d += 3) std::memcpy(d, table[s[x]], 3);
+            }
+        }
+        return out;
+    }
     for (int32_t y = 0; y < ht; ++y)
         for (int32_t x = 0; x < w; ++x) {
             uint32_t raw = view.getRaw(x, y);

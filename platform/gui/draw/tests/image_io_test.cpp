@@ -60,6 +60,38 @@ TEST(BmpReader, EveryDepthReadsTheSamePicture) {
     }
 }
 
+// 8, 24 and 32 bits are read whole rows at a time: on odd widths (rows padded in the file),
+// both row orders, a short colour table with indices past it and a 32-bit top byte that must
+// not show, every pixel is what the pixel-by-pixel reading gives.
+TEST(BmpReader, WholeRowReadsMatchThePixelRuleOnOddWidths) {
+    const std::vector<uint32_t> shortTable = {0x102030, 0xFFEEDD, 0x00FF00, 0x7F7F7F, 0x0000FF};
+    for (int bpp : {8, 24, 32})
+        for (int32_t width : {1, 3, 5, 7, 13})
+            for (int32_t height : {4, -4}) {
+                BmpLayout s;
+                s.width = width;
+                s.height = height;
+                s.bitCount = bpp;
+                if (bpp == 8) s.palette = shortTable;
+                s.raw = [bpp](int32_t x, int32_t y) -> uint32_t {
+                    if (bpp == 8) return static_cast<uint32_t>((x * 3 + y * 5) % 9);  // 5..8 lie past the table
+                    const uint32_t quad = quadFromColorRef(rgb(x * 19 + 1, y * 61 + 2, x * y + 3));
+                    return bpp == 32 ? quad | (static_cast<uint32_t>(x + 1) << 24) : quad;
+                };
+                auto file = makeBmp(s);
+                SurfacePtr img = readBmp(file.data(), file.size());
+                ASSERT_TRUE(img) << bpp << " " << width << " " << height;
+                for (int32_t y = 0; y < 4; ++y)
+                    for (int32_t x = 0; x < width; ++x) {
+                        const uint32_t raw = s.raw(x, y);
+                        const ColorRef want = bpp == 8 ? (raw < shortTable.size() ? colorRefFromQuad(shortTable[raw]) : 0)
+                                                       : colorRefFromQuad(raw & 0xFFFFFF);
+                        ASSERT_EQ(img->getColor(x, y), want) << bpp << " bits, width " << width << ", height " << height
+                                                             << " at " << x << "," << y;
+                    }
+            }
+}
+
 TEST(BmpReader, BitFieldMasksOfAnyShapeAreSafe) {
     BmpLayout s;
     s.bitCount = 32;
