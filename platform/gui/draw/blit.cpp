@@ -141,12 +141,29 @@ bool fastWidenRows(Surface& dst, const Rect& dr, const Surface& src, int32_t sx,
     return true;
 }
 
-// A plain copy into 24- or 32-bit pixels from 32 or 24 bits, or from a colour table of any
-// depth, row by row: the colour table becomes one lookup of target words, and 32 bits lose
-// their top byte as the per-pixel conversion drops it. False when the surfaces are not such
+// Writes one converted pixel (0x00RRGGBB, top byte 0) into 3 or 4 target bytes with a
+// copy, AND, OR or XOR.
+inline void putTrueColor(uint8_t* d, uint32_t v, size_t outBytes, uint8_t r) {
+    for (size_t b = 0; b < outBytes; ++b) {
+        const auto s = static_cast<uint8_t>(v >> (8 * b));
+        switch (r) {
+            case 0xCC: d[b] = s; break;
+            case 0x88: d[b] &= s; break;
+            case 0xEE: d[b] |= s; break;
+            default: d[b] ^= s; break;
+        }
+    }
+}
+
+// A copy, AND, OR or XOR into 24- or 32-bit pixels from a different layout of 24 or 32 bits
+// or from a colour table of any depth, row by row: the colour table becomes one lookup of
+// target words, and 32 bits lose their top byte as the per-pixel conversion drops it (a
+// 32-bit target's top byte takes the operation with 0). False when the surfaces are not such
 // a pair (identical layouts and the widening copy have their own paths).
 bool fastTrueColorRows(Surface& dst, const Rect& dr, const Surface& src, int32_t sx, int32_t sy, uint8_t r) {
-    if (r != 0xCC || &dst == &src || src.monoDdb || dst.monoDdb || (dst.bitCount != 24 && dst.bitCount != 32)) return false;
+    if ((r != 0xCC && r != 0x88 && r != 0xEE && r != 0x66) || &dst == &src || src.monoDdb || dst.monoDdb ||
+        (dst.bitCount != 24 && dst.bitCount != 32))
+        return false;
     const bool indexed = src.bitCount <= 8;
     if (!indexed && (src.bitCount != 24 && src.bitCount != 32)) return false;
     const auto w = static_cast<size_t>(dr.width());
@@ -157,35 +174,20 @@ bool fastTrueColorRows(Surface& dst, const Rect& dr, const Surface& src, int32_t
         const size_t n = size_t(1) << src.bitCount;
         for (size_t i = 0; i < n && i < src.palette.size(); ++i) lookup[i] = src.palette[i] & 0xFFFFFFu;
     }
+    const auto inBytes = static_cast<size_t>(indexed ? 0 : src.bitCount / 8);
     for (int32_t i = 0; i < dr.height(); ++i) {
         uint8_t* d = dst.row(dr.top + i) + static_cast<size_t>(dr.left) * outBytes;
         const uint8_t* row = src.row(sy + i);
         if (src.bitCount == 8) {
             const uint8_t* s = row + sx;
-            for (size_t k = 0; k < w; ++k, d += outBytes) {
-                const uint32_t v = lookup[s[k]];
-                d[0] = static_cast<uint8_t>(v);
-                d[1] = static_cast<uint8_t>(v >> 8);
-                d[2] = static_cast<uint8_t>(v >> 16);
-                if (outBytes == 4) d[3] = 0;
-            }
+            for (size_t k = 0; k < w; ++k, d += outBytes) putTrueColor(d, lookup[s[k]], outBytes, r);
         } else if (indexed) {
-            for (size_t k = 0; k < w; ++k, d += outBytes) {
-                const uint32_t v = lookup[src.getRaw(sx + static_cast<int32_t>(k), sy + i)];
-                d[0] = static_cast<uint8_t>(v);
-                d[1] = static_cast<uint8_t>(v >> 8);
-                d[2] = static_cast<uint8_t>(v >> 16);
-                if (outBytes == 4) d[3] = 0;
-            }
+            for (size_t k = 0; k < w; ++k, d += outBytes)
+                putTrueColor(d, lookup[src.getRaw(sx + static_cast<int32_t>(k), sy + i)], outBytes, r);
         } else {
-            const auto inBytes = static_cast<size_t>(src.bitCount / 8);
             const uint8_t* s = row + static_cast<size_t>(sx) * inBytes;
-            for (size_t k = 0; k < w; ++k, d += outBytes, s += inBytes) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-                if (outBytes == 4) d[3] = 0;
-            }
+            for (size_t k = 0; k < w; ++k, d += outBytes, s += inBytes)
+                putTrueColor(d, static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)), outBytes, r);
         }
     }
     return true;

@@ -101,44 +101,55 @@ TEST(BitBlt, TwentyFourBitPicturesCopyIntoThirtyTwoBitImagesPixelForPixel) {
     }
 }
 
-// Plain copies into 24- and 32-bit targets go row by row for every source layout they take
-// (colour tables of 1, 4 and 8 bits, 24 and 32 bits, either row order); each must give what
-// the per-pixel conversion gives: the same raw value between identical layouts, otherwise
-// the target's raw value of the source's colour (a 32-bit source's top byte dropped).
-TEST(BitBlt, RowWiseCopiesIntoTrueColourMatchThePixelRuleOnOddWidths) {
+// Copies, ANDs, ORs and XORs into 24- and 32-bit targets go row by row for every source
+// layout they take (colour tables of 1, 4 and 8 bits, 24 and 32 bits, either row order);
+// each must give what the per-pixel rule gives: the operation on the source's raw value
+// between identical layouts, otherwise on the target's raw value of the source's colour (a
+// 32-bit source's top byte dropped, a 32-bit target's top byte combined with 0).
+TEST(BitBlt, RowWiseOperationsIntoTrueColourMatchThePixelRuleOnOddWidths) {
     struct Layout { int bpp; int32_t rows; };  // rows < 0: top-down
+    struct Operation { uint32_t rop; uint32_t (*apply)(uint32_t s, uint32_t d); };
+    const Operation operations[] = {{SRCCOPY, [](uint32_t s, uint32_t) { return s; }},
+                                    {SRCAND, [](uint32_t s, uint32_t d) { return s & d; }},
+                                    {SRCPAINT, [](uint32_t s, uint32_t d) { return s | d; }},
+                                    {SRCINVERT, [](uint32_t s, uint32_t d) { return s ^ d; }}};
     const std::vector<uint32_t> table = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFEDCBA, 0x808080,
                                          0x010203, 0x0A0B0C, 0xFFFFFF, 0x400000, 0x004000, 0x000040, 0x777777,
                                          0x333333, 0xABCDEF};
-    for (const Layout from : {Layout{1, 4}, Layout{4, -4}, Layout{8, 4}, Layout{8, -4}, Layout{24, 4}, Layout{24, -4},
-                              Layout{32, -4}, Layout{32, 4}})
-        for (const Layout to : {Layout{24, -6}, Layout{24, 6}, Layout{32, -6}, Layout{32, 6}})
-            for (int32_t width : {1, 3, 5, 7, 13}) {
-                Canvas src(width + 1, from.rows, from.bpp, table), dst(width + 3, to.rows, to.bpp);
-                for (int32_t y = 0; y < 4; ++y)
-                    for (int32_t x = 0; x <= width; ++x) {
-                        const uint32_t v = from.bpp <= 8 ? static_cast<uint32_t>(x * 7 + y * 3)
-                                                         : quadFromColorRef(rgb(x * 17 + 5, y * 60 + 1, x * y + 9)) |
-                                                               (static_cast<uint32_t>(x + 0x40) << 24);
-                        src.s().setRaw(x, y, v & src.s().rawMask());
-                    }
-                ASSERT_TRUE(fillSolid(dst.dc, {0, 0, width + 3, 6}, rgb(1, 2, 3)));
-                // Clipped at the bottom; the source's first column is skipped.
-                ASSERT_TRUE(bitBlt(dst.dc, 1, 3, width, 4, src.dc, 1, 0, SRCCOPY));
-                const bool identical = from.bpp == to.bpp;
-                for (int32_t y = 0; y < 6; ++y)
-                    for (int32_t x = 0; x < width + 3; ++x) {
-                        const bool inside = x >= 1 && x <= width && y >= 3;
-                        uint32_t want = dst.s().colorToRaw(rgb(1, 2, 3));
-                        if (inside) {
-                            const uint32_t raw = src.s().getRaw(x, y - 3);
-                            want = identical ? raw : dst.s().colorToRaw(src.s().rawToColor(raw));
+    const auto before = [](int32_t x, int32_t y) { return 0xA5000000u | (static_cast<uint32_t>(x * 29 + y * 83) * 0x010307u); };
+    for (const Operation& op : operations)
+        for (const Layout from : {Layout{1, 4}, Layout{4, -4}, Layout{8, 4}, Layout{8, -4}, Layout{24, 4},
+                                  Layout{24, -4}, Layout{32, -4}, Layout{32, 4}})
+            for (const Layout to : {Layout{24, -6}, Layout{24, 6}, Layout{32, -6}, Layout{32, 6}})
+                for (int32_t width : {1, 3, 5, 7, 13}) {
+                    Canvas src(width + 1, from.rows, from.bpp, table), dst(width + 3, to.rows, to.bpp);
+                    for (int32_t y = 0; y < 4; ++y)
+                        for (int32_t x = 0; x <= width; ++x) {
+                            const uint32_t v = from.bpp <= 8 ? static_cast<uint32_t>(x * 7 + y * 3)
+                                                             : quadFromColorRef(rgb(x * 17 + 5, y * 60 + 1, x * y + 9)) |
+                                                                   (static_cast<uint32_t>(x + 0x40) << 24);
+                            src.s().setRaw(x, y, v & src.s().rawMask());
                         }
-                        ASSERT_EQ(dst.s().getRaw(x, y), want) << from.bpp << " bits (" << from.rows << " rows) into "
-                                                              << to.bpp << " bits (" << to.rows << " rows), width "
-                                                              << width << " at " << x << "," << y;
-                    }
-            }
+                    for (int32_t y = 0; y < 6; ++y)
+                        for (int32_t x = 0; x < width + 3; ++x) dst.s().setRaw(x, y, before(x, y) & dst.s().rawMask());
+                    // Clipped at the bottom; the source's first column is skipped.
+                    ASSERT_TRUE(bitBlt(dst.dc, 1, 3, width, 4, src.dc, 1, 0, op.rop));
+                    const bool identical = from.bpp == to.bpp;
+                    for (int32_t y = 0; y < 6; ++y)
+                        for (int32_t x = 0; x < width + 3; ++x) {
+                            const uint32_t old = before(x, y) & dst.s().rawMask();
+                            uint32_t want = old;
+                            if (x >= 1 && x <= width && y >= 3) {
+                                const uint32_t raw = src.s().getRaw(x, y - 3);
+                                const uint32_t s = identical ? raw : dst.s().colorToRaw(src.s().rawToColor(raw));
+                                want = op.apply(s, old) & dst.s().rawMask();
+                            }
+                            ASSERT_EQ(dst.s().getRaw(x, y), want)
+                                << std::hex << op.rop << std::dec << ": " << from.bpp << " bits (" << from.rows
+                                << " rows) into " << to.bpp << " bits (" << to.rows << " rows), width " << width
+                                << " at " << x << "," << y;
+                        }
+                }
 }
 
 TEST(BitBlt, MaskAndPictureComposeASprite) {
