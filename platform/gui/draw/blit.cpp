@@ -155,8 +155,8 @@ inline void putTrueColor(uint8_t* d, uint32_t v, size_t outBytes, uint8_t r) {
     }
 }
 
-// A copy, AND, OR or XOR into 24- or 32-bit pixels from a different layout of 24 or 32 bits
-// or from a colour table of any depth, row by row: the colour table becomes one lookup of
+// A copy, AND, OR or XOR into 24- or 32-bit pixels from a different layout of 16, 24 or 32
+// bits or from a colour table of any depth, row by row: the colour table becomes one lookup of
 // target words, and 32 bits lose their top byte as the per-pixel conversion drops it (a
 // 32-bit target's top byte takes the operation with 0). False when the surfaces are not such
 // a pair (identical layouts and the widening copy have their own paths).
@@ -165,7 +165,7 @@ bool fastTrueColorRows(Surface& dst, const Rect& dr, const Surface& src, int32_t
         (dst.bitCount != 24 && dst.bitCount != 32))
         return false;
     const bool indexed = src.bitCount <= 8;
-    if (!indexed && (src.bitCount != 24 && src.bitCount != 32)) return false;
+    if (!indexed && src.bitCount != 16 && src.bitCount != 24 && src.bitCount != 32) return false;
     const auto w = static_cast<size_t>(dr.width());
     const auto outBytes = static_cast<size_t>(dst.bitCount / 8);
     // Target words for every index; an index past the table shows black, as rawToColor does.
@@ -184,6 +184,17 @@ bool fastTrueColorRows(Surface& dst, const Rect& dr, const Surface& src, int32_t
         } else if (indexed) {
             for (size_t k = 0; k < w; ++k, d += outBytes)
                 putTrueColor(d, lookup[src.getRaw(sx + static_cast<int32_t>(k), sy + i)], outBytes, r);
+        } else if (src.bitCount == 16) {
+            // 5-5-5 or 5-6-5 words, each channel widened by repeating its top bits.
+            const uint8_t* s = row + static_cast<size_t>(sx) * 2;
+            for (size_t k = 0; k < w; ++k, d += outBytes, s += 2) {
+                const uint32_t v = static_cast<uint32_t>(s[0] | (s[1] << 8));
+                const uint32_t red = src.mask565 ? (v >> 11) & 31 : (v >> 10) & 31;
+                const uint32_t green = src.mask565 ? (v >> 5) & 63 : (v >> 5) & 31;
+                const uint32_t blue = v & 31;
+                const uint32_t g8 = src.mask565 ? (green << 2) | (green >> 4) : (green << 3) | (green >> 2);
+                putTrueColor(d, (((red << 3) | (red >> 2)) << 16) | (g8 << 8) | ((blue << 3) | (blue >> 2)), outBytes, r);
+            }
         } else {
             const uint8_t* s = row + static_cast<size_t>(sx) * inBytes;
             for (size_t k = 0; k < w; ++k, d += outBytes, s += inBytes)

@@ -102,12 +102,13 @@ TEST(BitBlt, TwentyFourBitPicturesCopyIntoThirtyTwoBitImagesPixelForPixel) {
 }
 
 // Copies, ANDs, ORs and XORs into 24- and 32-bit targets go row by row for every source
-// layout they take (colour tables of 1, 4 and 8 bits, 24 and 32 bits, either row order);
+// layout they take (colour tables of 1, 4 and 8 bits, 16 bits of both shapes, 24 and 32 bits,
+// either row order);
 // each must give what the per-pixel rule gives: the operation on the source's raw value
 // between identical layouts, otherwise on the target's raw value of the source's colour (a
 // 32-bit source's top byte dropped, a 32-bit target's top byte combined with 0).
 TEST(BitBlt, RowWiseOperationsIntoTrueColourMatchThePixelRuleOnOddWidths) {
-    struct Layout { int bpp; int32_t rows; };  // rows < 0: top-down
+    struct Layout { int bpp; int32_t rows; bool mask565 = false; };  // rows < 0: top-down
     struct Operation { uint32_t rop; uint32_t (*apply)(uint32_t s, uint32_t d); };
     const Operation operations[] = {{SRCCOPY, [](uint32_t s, uint32_t) { return s; }},
                                     {SRCAND, [](uint32_t s, uint32_t d) { return s & d; }},
@@ -118,14 +119,16 @@ TEST(BitBlt, RowWiseOperationsIntoTrueColourMatchThePixelRuleOnOddWidths) {
                                          0x333333, 0xABCDEF};
     const auto before = [](int32_t x, int32_t y) { return 0xA5000000u | (static_cast<uint32_t>(x * 29 + y * 83) * 0x010307u); };
     for (const Operation& op : operations)
-        for (const Layout from : {Layout{1, 4}, Layout{4, -4}, Layout{8, 4}, Layout{8, -4}, Layout{24, 4},
-                                  Layout{24, -4}, Layout{32, -4}, Layout{32, 4}})
+        for (const Layout from : {Layout{1, 4}, Layout{4, -4}, Layout{8, 4}, Layout{8, -4}, Layout{16, 4},
+                                  Layout{16, -4, true}, Layout{24, 4}, Layout{24, -4}, Layout{32, -4}, Layout{32, 4}})
             for (const Layout to : {Layout{24, -6}, Layout{24, 6}, Layout{32, -6}, Layout{32, 6}})
                 for (int32_t width : {1, 3, 5, 7, 13}) {
                     Canvas src(width + 1, from.rows, from.bpp, table), dst(width + 3, to.rows, to.bpp);
+                    src.s().mask565 = from.mask565;
                     for (int32_t y = 0; y < 4; ++y)
                         for (int32_t x = 0; x <= width; ++x) {
-                            const uint32_t v = from.bpp <= 8 ? static_cast<uint32_t>(x * 7 + y * 3)
+                            const uint32_t v = from.bpp <= 8    ? static_cast<uint32_t>(x * 7 + y * 3)
+                                               : from.bpp == 16 ? static_cast<uint32_t>(x * 4099 + y * 20011)
                                                              : quadFromColorRef(rgb(x * 17 + 5, y * 60 + 1, x * y + 9)) |
                                                                    (static_cast<uint32_t>(x + 0x40) << 24);
                             src.s().setRaw(x, y, v & src.s().rawMask());
