@@ -272,6 +272,9 @@ class HeldDrumWidgets : public playback::DrumWidgetPort {
 // through the key mapper of the keyboard (main and keypad digits); element rectangles from
 // the page tables. Looks and the recording bar's picture are logged no-ops until the page
 // drawing binds them.
+// The sound-group buttons of the main page and of the drum page, the buttons the timer blinks.
+bool isBlinkableGroupButton(int32_t onr) { return (onr >= 71 && onr <= 83) || (onr >= 417 && onr <= 422); }
+
 class WindowDesk : public playback::DeskPort {
   public:
     explicit WindowDesk(ui::StartContext& k) : k_(k) {}
@@ -306,6 +309,7 @@ class WindowDesk : public playback::DeskPort {
     playback::ArrangerGeometry arranger() override { return arrangerGeometry ? arrangerGeometry() : playback::ArrangerGeometry{}; }
     void drawLook(int32_t onr, bool active) override {
         if (!active) k_.seiten->Plotpassiv(onr);
+        else if (isBlinkableGroupButton(onr) && drawGroupLit) drawGroupLit(onr);
         else reportFirstUse("elements", "drawn active look");
     }
     void matrixHighlight(int32_t, bool) override { reportFirstUse("widgets", "MatrixDrawGruenToRot"); }
@@ -320,6 +324,7 @@ class WindowDesk : public playback::DeskPort {
 
     // The arranger view's rows once it has them.
     std::function<playback::ArrangerGeometry()> arrangerGeometry;
+    std::function<void(int32_t onr)> drawGroupLit;  // the blinking group button lit
 
   private:
     int32_t mainWindow() const {
@@ -824,6 +829,13 @@ class SongPlayerBinding : public PlaybackBinding {
         tickHooks.WerkzeugBefehl = [this](std::string_view word) { WerkzeugBefehl(word); };
         tickHooks.VolBars = [this] { VolBars(); };
         tickHooks.draggedGroupButton = [this] { return dragStep_ ? dragStep_() : 0; };
+        tickHooks.activateGroup = [this] {
+            if (pageLooks_.activateGroup) pageLooks_.activateGroup();
+        };
+        tickHooks.groupActivatedAt = [this] { return pageLooks_.groupActivatedAt ? pageLooks_.groupActivatedAt() : 0; };
+        desk_.drawGroupLit = [this](int32_t onr) {
+            if (pageLooks_.drawGroupLit) pageLooks_.drawGroupLit(onr);
+        };
         tickHooks.StarteHyperPlayer = [this] { toolHost_->hyper().StarteHyperPlayer(); };
         tickHooks.PlaybackVolume = [this](int32_t volume) {
             if (ports_.effectStudio) ports_.effectStudio->PlaybackVolume(volume);

@@ -93,6 +93,15 @@ class PlaybackBinding : public playback::PlaybackServices {
     void bindSampleListNew(std::function<void()> run) { sampleListNew_ = std::move(run); }
     // The timer's step while a sample is dragged: the group button's object under it, 0 none.
     void bindDragStep(std::function<int32_t()> step) { dragStep_ = std::move(step); }
+    // The page engine's side of the timer's group blink: the re-activation of the current
+    // group when no group button is chosen, the time of the last activation (the blink's
+    // reference) and a group button (71..83, 417..422) drawn lit.
+    struct PageLooks {
+        std::function<void()> activateGroup;
+        std::function<int64_t()> groupActivatedAt;
+        std::function<void(int32_t onr)> drawGroupLit;
+    };
+    void bindPageLooks(PageLooks looks) { pageLooks_ = std::move(looks); }
     // What makes the sliders, meters, knobs and cursor drawing (called once, with the player).
     void bindControls(ControlsFactory make) { controlsFactory_ = std::move(make); }
 
@@ -123,6 +132,7 @@ class PlaybackBinding : public playback::PlaybackServices {
   protected:
     std::function<void()> sampleListNew_;
     std::function<int32_t()> dragStep_;
+    PageLooks pageLooks_;
     ControlsFactory controlsFactory_;
     song::DialogLibrary* dialogs_ = nullptr;
     playback::ProgressWindow* progressWindow_ = nullptr;

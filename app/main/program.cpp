@@ -204,6 +204,19 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         };
         sampleList.startDrag = [&sampleDrag](int32_t tile) { sampleDrag.SampiStarten(tile); };
         player.bindDragStep([&sampleDrag] { return sampleDrag.timerStep(); });
+        // The timer's group blink: a group page without a chosen group button gets the
+        // current group's (the start's first pass chooses the start group), and the chosen
+        // button blinks from its activation on.
+        // Lit in its second active look, at the next step in the editions with the fastest redraw.
+        player.bindPageLooks({[&pageTables] { pageTables.scene().reactivateGroup(); },
+                              [&pageTables] { return pageTables.scene().state().BlinkStart; },
+                              [&k, &pageTables](int32_t onr) {
+                                  const core::Edition& ed = k.config.ed;
+                                  if (ed.Vimsa() || ed.Kolbo() || ed.Special() || ed.Rilo4())
+                                      pageTables.drawing().Plotaktiv2superschnell(onr);
+                                  else
+                                      pageTables.drawing().Plotaktiv2(onr);
+                              }});
         input->setSampleDrag(&sampleDrag);
         // Presses on the picture box Sampi (the info picture) reach the drag's own handler.
         pageTables.drawing().sampiPressed = [&sampleDrag](int32_t b, int32_t s, int32_t x, int32_t y) {
@@ -254,6 +267,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         if (hooks.afterRun) hooks.afterRun(k);
         player.bindSampleListNew({});  // the list goes before the player
         player.bindDragStep({});       // the drag goes before the player
+        player.bindPageLooks({});      // the pages go before the player
         sampleList.startDrag = {};
         sampleList.renameWindow = {};
         player.tools().bindPages({});  // the pages go before the player

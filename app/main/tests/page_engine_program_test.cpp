@@ -3,6 +3,7 @@
 // pages shown is checked in the presented frame against the look its Wert asks for.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -76,6 +77,14 @@ std::vector<std::string> elementsNotInTheirLooks(PageBinding& pages, const ui::S
         const gdi::ColorRef want = gdi::getPixel(set.hdc, lx + dx, ly + dy);
         const int32_t fx = l.LayoutX + e->ZielX() + dx, fy = l.LayoutY + e->ZielY() + dy;
         const gdi::ColorRef got = frame.contains(fx, fy) ? frame.getColor(fx, fy) : 0xFFFFFFFF;
+        // The chosen group button blinks between its second active look and its passive one.
+        if (onr == pages.scene().state().BlinkGruppe && e->Wert == 1) {
+            if (got == gdi::getPixel(set.hdc, e->AusschnittAktiv2X() + dx, e->AusschnittAktiv2Y() + dy) ||
+                got == gdi::getPixel(set.hdc, e->AusschnittPassivX() + dx, e->AusschnittPassivY() + dy))
+                continue;
+            wrong.push_back("blinking group button " + std::to_string(onr) + ": frame " + std::to_string(got));
+            continue;
+        }
         if (got != want)
             wrong.push_back("element " + std::to_string(onr) + " Wert " + std::to_string(e->Wert) + ": frame " +
                             std::to_string(got) + ", look " + std::to_string(want));
@@ -244,6 +253,59 @@ TEST_F(PageEngineProgram, TheDemoStageShowsTheArrangerPage) {
     ASSERT_EQ(run.checked, 1);
     EXPECT_EQ(mask, 1 | 2) << "the arranger with the sample list";
     EXPECT_TRUE(atStart.empty()) << atStart.size() << " elements, the first: " << atStart.front();
+}
+
+// After the start the chosen group's button (group 0, the Drums, on the demo stage) is
+// drawn chosen and blinks from its activation on: lit in the first 601 ms of every 1200 ms,
+// passive in the rest; the other group buttons stay unchosen. Frames are read well inside
+// each phase, after its fade has ended, by the program's own clock.
+TEST_F(PageEngineProgram, TheStartGroupsButtonIsDrawnChosenAndBlinks) {
+    if (!fs::exists(program / "grafiki" / "arrangerI")) GTEST_SKIP() << "the demo stage has no picture sheets";
+    constexpr int32_t kFirstGroup = 71, kLastGroup = 83;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int32_t chosen = 0, litFrames = 0, darkFrames = 0, settled = 0;
+    bool ended = false;
+    std::vector<std::string> wrong;
+    ProgramHooks hooks;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto& pages = static_cast<PageBinding&>(*k.seiten);
+        const ui::scene::SceneState& s = pages.scene().state();
+        if (ended) return;
+        if (std::chrono::steady_clock::now() > giveUp || (litFrames >= 2 && darkFrames >= 2)) {
+            ended = true;
+            return ui::Schluss(k);
+        }
+        if (!k.startup.StartFertig || s.BlinkGruppe == 0 || !pages.drawing().queue().BlendWarteschlange().empty()) {
+            settled = 0;
+            return;
+        }
+        if (++settled < 3) return;
+        chosen = s.BlinkGruppe;
+        for (int32_t onr = kFirstGroup; onr <= kLastGroup; ++onr)
+            if (pages.elementValue(onr) != (onr == chosen ? 1 : 0))
+                wrong.push_back("group button " + std::to_string(onr) + " Wert " + std::to_string(pages.elementValue(onr)));
+        const int64_t inCycle = (k.clockSvc->now() - s.BlinkStart) % 1200;
+        const bool lit = inCycle >= 200 && inCycle < 560, dark = inCycle >= 1080 && inCycle < 1180;
+        if (!lit && !dark) return;
+        const ui::pages::ElementEintrag* e = pages.pages().element(chosen);
+        const ui::draw::PictureSet& set = pages.drawing().state().BildSaetze[e && e->BildSatz == 1 ? 1 : 0];
+        const gdi::SurfacePtr frame = gui::headless::presentedFrame(k.mainWindow->handle());
+        if (!e || set.hdc == 0 || !frame) return wrong.push_back("no element, picture set or frame");
+        const int32_t dx = e->Breite() / 2, dy = e->Hoehe() / 2;
+        const gdi::ColorRef want = lit ? gdi::getPixel(set.hdc, e->AusschnittAktiv2X() + dx, e->AusschnittAktiv2Y() + dy)
+                                       : gdi::getPixel(set.hdc, e->AusschnittPassivX() + dx, e->AusschnittPassivY() + dy);
+        const core::Layout& l = k.config.layout;
+        const gdi::ColorRef got = frame->getColor(l.LayoutX + e->ZielX() + dx, l.LayoutY + e->ZielY() + dy);
+        if (got != want)
+            wrong.push_back(std::string(lit ? "lit" : "dark") + " phase at " + std::to_string(inCycle) + " ms: frame " +
+                            std::to_string(got) + ", look " + std::to_string(want));
+        ++(lit ? litFrames : darkFrames);
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_EQ(chosen, kFirstGroup) << "the Drums group's button";
+    EXPECT_GE(litFrames, 2);
+    EXPECT_GE(darkFrames, 2);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " mismatches, the first: " << wrong.front();
 }
 
 }  // namespace

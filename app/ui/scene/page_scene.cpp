@@ -574,6 +574,14 @@ void PageScene::AktiviereGruppe(int32_t onr, int16_t umschalt, std::string_view 
     --d.ZeichenTiefe;
 }
 
+void PageScene::reactivateGroup() {
+    const int32_t gruppe = services_.currentGroup();
+    int32_t onr = 0;
+    if (SeiteAktiv(kPads)) onr = gruppe >= 12 && gruppe <= 17 ? 405 + gruppe : state_.DrumGruppenKnopf;
+    else onr = gruppe >= 0 && gruppe <= 12 ? 71 + gruppe : state_.GruppenKnopf;
+    AktiviereGruppe(onr, 0, "");
+}
+
 bool PageScene::InGruppe(int32_t num, int32_t gruppe) const {
     // SampleBereiche: library, user samples, drum grooves, sound kits, extended library.
     static constexpr std::pair<int32_t, int32_t> kBereiche[] = {

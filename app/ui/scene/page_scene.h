@@ -82,6 +82,10 @@ class PageScene {
     void AktiviereElemente(int32_t szene);
     void RadioGruppeSetzen(int32_t onr, int32_t von, int32_t bis);
     void AktiviereGruppe(int32_t onr, int16_t umschalt, std::string_view modus);
+    // The timer's answer to a group page with no group button chosen: the current group's
+    // button (on the pad page a drum group's, else the last drum group button) is chosen
+    // through AktiviereGruppe with an empty text.
+    void reactivateGroup();
     bool InGruppe(int32_t num, int32_t gruppe) const;
     void ReglerAktivieren();
     void ReglerCloseAll();
