@@ -347,6 +347,25 @@ TEST_F(PageSceneTest, RadioAndSoundGroups) {
     EXPECT_FALSE(scene->InGruppe(5, 7));
 }
 
+// The timer's re-activation chooses the current group's button (a drum group's on the pad
+// page, else the last drum group button) and marks the blink's start.
+TEST_F(PageSceneTest, ReactivatingChoosesTheCurrentGroupsButton) {
+    struct Case {
+        int32_t mask, group, chosen;
+    };
+    for (const Case c : {Case{1 | 2, 0, 71}, Case{1 | 2, 12, 83}, Case{1 | 16, 5, 76}, Case{4 | 2, 14, 419},
+                         Case{4 | 2, 3, 417}, Case{1 | 2, 15, 71}}) {
+        scene->state().SeitenMaske = c.mask;
+        scene->state().BlinkStart = -1;
+        services.group = c.group;
+        for (int32_t onr : {71, 76, 83, 417, 419}) wert(onr) = 0;
+        scene->reactivateGroup();
+        EXPECT_EQ(scene->state().BlinkGruppe, c.chosen) << c.mask << " " << c.group;
+        EXPECT_EQ(wert(c.chosen), 1) << c.chosen;
+        EXPECT_EQ(scene->state().BlinkStart, services.now()) << c.chosen;
+    }
+}
+
 TEST_F(PageSceneTest, PageSlidersAreMadeFromTheirElements) {
     layout.LayoutX = 3;
     layout.LayoutY = 2;
