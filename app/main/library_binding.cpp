@@ -166,14 +166,19 @@ class SongLibrary : public LibraryBinding {
     }
     void sampleTextColour(uint32_t colour) override {
         if (tileDc_) gdi::setTextColor(tileDc_, colour);
+        if (sampleList_) sampleList_->tileLooksChanged();
     }
     int32_t GFX_SampleAddTexturePair(const std::string& textur, const std::string& textur2, const std::string& palette,
                                      int32_t n, int32_t a, int32_t period) override {
         const std::string& second = textur2;
+        if (sampleList_) sampleList_->tileLooksChanged();
         return ::GFX_SampleAddTexturePair(textur.c_str(), second.c_str(), palette.c_str(), n, a, period);
     }
     int32_t GFX_VolBarInit(int32_t x, int32_t y, int32_t w, int32_t h) override { return ::GFX_VolBarInit(x, y, w, h); }
-    void GFX_SampleClose() override { ::GFX_SampleClose(); }
+    void GFX_SampleClose() override {
+        if (sampleList_) sampleList_->setTileContext(0);
+        ::GFX_SampleClose();
+    }
     void GFX_VolBarClose() override { ::GFX_VolBarClose(); }
 #endif
 

@@ -170,7 +170,11 @@ void SampleListBinding::bindPages(PageBinding* pages) {
     };
 }
 
-void SampleListBinding::setTileContext(int32_t hdc) { in_->ports.tileDc = hdc; }
+void SampleListBinding::setTileContext(int32_t hdc) {
+    in_->ports.tileDc = hdc;
+    in_->tiles.useContext(hdc);
+}
+void SampleListBinding::tileLooksChanged() { in_->tiles.looksChanged(); }
 int32_t SampleListBinding::tileContext() const { return in_->ports.tileDc; }
 
 void SampleListBinding::SampleListeNeu() {
@@ -187,6 +191,7 @@ SampleListBinding::~SampleListBinding() = default;
 song::ui::SampleList* SampleListBinding::list() { return nullptr; }
 void SampleListBinding::bindPages(PageBinding*) {}
 void SampleListBinding::setTileContext(int32_t) {}
+void SampleListBinding::tileLooksChanged() {}
 int32_t SampleListBinding::tileContext() const { return 0; }
 void SampleListBinding::SampleListeNeu() {}
 #endif

@@ -48,6 +48,8 @@ class SampleListBinding {
     void setTileContext(int32_t hdc);
     // That context; 0 until the start made it.
     int32_t tileContext() const;
+    // The drawing library's looks changed (textures, text colour): tiles are drawn afresh.
+    void tileLooksChanged();
 
   private:
     struct Inside;

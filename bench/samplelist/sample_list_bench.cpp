@@ -107,7 +107,9 @@ void BM_FullPage(benchmark::State& state) {
     window.pageDc = gdi::createSurfaceDC(page);
     auto ctx = bigLibrary();
     ctx->TaktBreite = 48;
+    // Arg 1: the kept tile pictures; arg 0: every tile drawn afresh through the library.
     song::ui::LibraryTileDrawing tiles;
+    if (state.range(0) != 0) tiles.useContext(tileDc);
     song::ui::SampleList list(*ctx, {&window, &tiles, nullptr, nullptr, nullptr, nullptr});
     list.setGeometry({20, 500, 1100, 4, kHeight, 0, 0});
     list.SampleListeAufbauen(0);
@@ -127,7 +129,7 @@ void BM_FullPage(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
-BENCHMARK(BM_FullPage)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPage)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_AnimationPhase(benchmark::State& state) {
     constexpr int32_t kSide = 400;

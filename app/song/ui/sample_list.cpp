@@ -278,7 +278,12 @@ void SampleList::SampleListeZeichnen(int n) {
     std::vector<int32_t> indent;
     int64_t x = L;
     bool rowHasTile = false;
-    auto closeRow = [&] { indent.push_back(std::max<int32_t>(0, roundHalfEven(static_cast<double>(right - x - gap) / 2))); };
+    // Only the indents of the rows drawn are read: the others are not worked out.
+    auto closeRow = [&] {
+        const auto r = static_cast<int32_t>(indent.size());
+        const bool drawn = r >= ErsteZeile && r < ErsteZeile + kShownRows;
+        indent.push_back(drawn ? std::max<int32_t>(0, roundHalfEven(static_cast<double>(right - x - gap) / 2)) : 0);
+    };
     for (size_t e = 0; e < shown.size(); ++e) {
         const int64_t w = ctx_.Bib.Breite[static_cast<size_t>(shown[e])];
         if (rowHasTile && x + w > right) {
