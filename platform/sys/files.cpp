@@ -28,6 +28,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/file_calls.h"
 #include "platform/sys/handles.h"
+#include "platform/sys/lookup_cache.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/save_batch.h"
 
@@ -175,6 +176,28 @@ int openFlags(uint32_t access) {
     return f;
 }
 
+std::string nativeFolderOf(const std::string& native) {
+    size_t i = native.rfind('/');
+    if (i == std::string::npos) return ".";
+    return i == 0 ? std::string("/") : native.substr(0, i);
+}
+
+std::string nativeNameOf(const std::string& native) {
+    size_t i = native.rfind('/');
+    return i == std::string::npos ? native : native.substr(i + 1);
+}
+
+// One name going or coming in a folder through our own call: the folder is stamped before
+// the call, and the path service's lookup table of it is changed in place after it.
+struct OwnNameChange {
+    explicit OwnNameChange(const std::string& native)
+        : name(nativeNameOf(native)), stamp(stampBeforeOwnChange(nativeFolderOf(native))) {}
+    void removed() const { applyOwnChange(stamp, name, {}); }
+    void added() const { applyOwnChange(stamp, {}, name); }
+    std::string name;
+    FolderStamp stamp;
+};
+
 // Opens a native path under the share rules. The file is opened without O_TRUNC and only
 // truncated once the share check passed, so a refused open never destroys data.
 std::shared_ptr<OpenFile> openNative(const std::string& native, uint32_t access, uint32_t share,
@@ -200,9 +223,12 @@ std::shared_ptr<OpenFile> openNative(const std::string& native, uint32_t access,
     // Only regular files: opening a pipe or device could block with the table locked.
     if (existed && !S_ISREG(before.st_mode)) return nullptr;
     if (existed && (access & kWrite) && readOnlyMode(before)) return nullptr;
+    std::optional<OwnNameChange> creating;
+    if (!existed && (flags & O_CREAT)) creating.emplace(native);
     file_calls::count(file_calls::Kind::Open);
     int fd = open(native.c_str(), flags, createMode);
     if (fd < 0) return nullptr;
+    if (creating) creating->added();
     auto f = std::make_shared<OpenFile>();
     f->fd = fd;
     f->native = native;
@@ -304,17 +330,6 @@ std::string randomHex(size_t bytes) {
         s += hex[x & 15];
     }
     return s;
-}
-
-std::string nativeFolderOf(const std::string& native) {
-    size_t i = native.rfind('/');
-    if (i == std::string::npos) return ".";
-    return i == 0 ? std::string("/") : native.substr(0, i);
-}
-
-std::string nativeNameOf(const std::string& native) {
-    size_t i = native.rfind('/');
-    return i == std::string::npos ? native : native.substr(i + 1);
 }
 
 void syncFolder(const std::string& folder) {
@@ -459,28 +474,37 @@ std::string fileNativePath(FileHandle h) {
 // ---------------------------------------------------------------------------------------
 // Whole-path operations.
 
-bool fileExists(std::string_view path) {
-    struct stat st {};
-    std::string n = nativeOf(path);
+namespace {
+
+// The status of what a Windows path names (links followed). The path as spelled is asked
+// first: one call when it exists, the case-insensitive lookup only when it is missing.
+bool statusOf(std::string_view path, struct stat& st) {
+    if (const auto spelled = toNativeAsGiven(path)) {
+        file_calls::count(file_calls::Kind::Lookup);
+        if (stat(spelled->c_str(), &st) == 0) return true;
+        if (errno != ENOENT && errno != ENOTDIR) return false;
+    }
+    const std::string n = nativeOf(path);
     if (n.empty()) return false;
     file_calls::count(file_calls::Kind::Lookup);
-    return stat(n.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return stat(n.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool fileExists(std::string_view path) {
+    struct stat st {};
+    return statusOf(path, st) && !S_ISDIR(st.st_mode);
 }
 
 bool folderExists(std::string_view path) {
     struct stat st {};
-    std::string n = nativeOf(path);
-    if (n.empty()) return false;
-    file_calls::count(file_calls::Kind::Lookup);
-    return stat(n.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return statusOf(path, st) && S_ISDIR(st.st_mode);
 }
 
 std::optional<uint64_t> fileSizeOf(std::string_view path) {
     struct stat st {};
-    std::string n = nativeOf(path);
-    if (n.empty()) return std::nullopt;
-    file_calls::count(file_calls::Kind::Lookup);
-    if (stat(n.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    if (!statusOf(path, st) || S_ISDIR(st.st_mode)) return std::nullopt;
     return static_cast<uint64_t>(st.st_size);
 }
 
@@ -501,7 +525,11 @@ DeleteOutcome deleteNative(const std::string& n, bool clearReadOnly) {
         if (chmod(n.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
             return errno == EPERM || errno == EACCES || errno == EROFS ? DeleteOutcome::Denied : DeleteOutcome::Failed;
     }
-    if (unlink(n.c_str()) == 0) return DeleteOutcome::Deleted;
+    const OwnNameChange change(n);
+    if (unlink(n.c_str()) == 0) {
+        change.removed();
+        return DeleteOutcome::Deleted;
+    }
     switch (errno) {
         case ENOENT:
             return DeleteOutcome::Missing;
@@ -546,6 +574,27 @@ kit::Status deleteFileRetry(std::string_view path, int attempts, int64_t sleepMs
     }
 }
 
+namespace {
+
+// rename(2) of our own, told to the lookup tables of both folders. `noChange` says that
+// dst already is another link of src's file: rename(2) then does nothing.
+bool renameNativeLocked(const std::string& src, const std::string& dst, bool noChange = false) {
+    if (noChange) return rename(src.c_str(), dst.c_str()) == 0;
+    if (nativeFolderOf(src) == nativeFolderOf(dst)) {
+        const FolderStamp stamp = stampBeforeOwnChange(nativeFolderOf(src));
+        if (rename(src.c_str(), dst.c_str()) != 0) return false;
+        applyOwnChange(stamp, nativeNameOf(src), nativeNameOf(dst));
+        return true;
+    }
+    const OwnNameChange leaving(src), coming(dst);
+    if (rename(src.c_str(), dst.c_str()) != 0) return false;
+    leaving.removed();
+    coming.added();
+    return true;
+}
+
+}  // namespace
+
 bool renameFile(std::string_view from, std::string_view to, bool replaceExisting) {
     std::string src = nativeOf(from);
     std::string dst = nativeOf(to);
@@ -554,6 +603,7 @@ bool renameFile(std::string_view from, std::string_view to, bool replaceExisting
     struct stat s {
     }, d{};
     if (lstat(src.c_str(), &s) != 0 || !deleteAllowedLocked(idOf(s))) return false;
+    bool noChange = false;
     if (lstat(dst.c_str(), &d) == 0) {
         if (d.st_dev == s.st_dev && d.st_ino == s.st_ino) {
             // The target name found the source itself: a change of letter case only.
@@ -561,12 +611,14 @@ bool renameFile(std::string_view from, std::string_view to, bool replaceExisting
             while (!name.empty() && name.back() == '.') name.pop_back();
             if (name.empty()) return false;
             dst = nativeFolderOf(dst) + "/" + windowsNameToNative(name);
+            struct stat e {};
+            noChange = lstat(dst.c_str(), &e) == 0 && e.st_dev == s.st_dev && e.st_ino == s.st_ino;
         } else {
             if (!replaceExisting || S_ISDIR(d.st_mode) || readOnlyMode(d) || !deleteAllowedLocked(idOf(d)))
                 return false;
         }
     }
-    return rename(src.c_str(), dst.c_str()) == 0;
+    return renameNativeLocked(src, dst, noChange);
 }
 
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
@@ -592,7 +644,11 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
 
 bool createFolder(std::string_view path) {
     std::string n = nativeOf(path);
-    return !n.empty() && mkdir(n.c_str(), 0777) == 0;
+    if (n.empty()) return false;
+    const OwnNameChange change(n);
+    if (mkdir(n.c_str(), 0777) != 0) return false;
+    change.added();
+    return true;
 }
 
 bool createFolderTree(std::string_view path) {
@@ -613,7 +669,11 @@ bool createFolderTree(std::string_view path) {
 
 bool removeFolder(std::string_view path) {
     std::string n = nativeOf(path);
-    return !n.empty() && rmdir(n.c_str()) == 0;
+    if (n.empty()) return false;
+    const OwnNameChange change(n);
+    if (rmdir(n.c_str()) != 0) return false;
+    change.removed();
+    return true;
 }
 
 std::optional<uint32_t> fileAttributes(std::string_view path) {
@@ -804,11 +864,12 @@ bool replaceNative(const std::string& target, const std::function<bool(FileHandl
         bool targetFree =
             stat(target.c_str(), &st) != 0 ||
             (openAllowedLocked(idOf(st), kWrite, kShareReadWrite) && deleteAllowedLocked(idOf(st)));
-        ok = targetFree && rename(sibPath.c_str(), target.c_str()) == 0;
+        ok = targetFree && renameNativeLocked(sibPath, target);
     }
     sib.reset();
     if (!ok) {
-        unlink(sibPath.c_str());
+        const OwnNameChange change(sibPath);
+        if (unlink(sibPath.c_str()) == 0) change.removed();
         return false;
     }
     if (batch)

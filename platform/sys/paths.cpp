@@ -2,10 +2,11 @@
 //
 // Lookups walk a path one component at a time. An exact-case name costs one lstat; a name
 // whose case differs is found through a per-folder table of case-folded names. The table is
-// keyed by the folder's identity and last-change time, so any change to the folder (by us or
-// anyone else) invalidates it. Because folder times have a coarse resolution, a table built
-// within two seconds of the folder's last change is "racy": its hits are verified and its
-// misses rescan, until a rescan happens with the folder quiet.
+// keyed by the folder's identity and last-change time, so any change to the folder by anyone
+// else invalidates it; the program's own renames, deletes and creates change the table in
+// place instead (lookup_cache.h). Because folder times have a coarse resolution, a table
+// read within two seconds of the folder's last change is "racy": its hits are verified and
+// its misses rescan, until a rescan happens with the folder quiet.
 #include "platform/sys/paths.h"
 
 #include <dirent.h>
@@ -27,6 +28,7 @@
 #include "platform/kit/encoding.h"
 #include "platform/kit/text.h"
 #include "platform/sys/file_calls.h"
+#include "platform/sys/lookup_cache.h"
 
 namespace yx::sys {
 
@@ -424,19 +426,14 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-bool hasTable(const std::string& folder) {
-    auto& c = lookupCache();
-    std::lock_guard g(c.m);
-    return c.folders.count(folder) != 0;
-}
-
 // The native name in `folder` for the Windows name `name` (native form `exactName`): the
 // exact name when present, else the one whose Windows name equals it without regard to case.
+// `exactMissing` says that the exact spelling was just asked for and is not there.
 std::optional<std::string> findInFolder(const std::string& folder, std::string_view name,
-                                        const std::string& exactName) {
+                                        const std::string& exactName, bool exactMissing = false) {
     const std::string exactPath = (folder.empty() ? "" : folder) + "/" + exactName;
-    // A folder without a table is asked for the exact name first: one lstat, no scan.
-    if (!hasTable(folder) && exists(exactPath)) return exactName;
+    // The exact spelling wins whenever it exists: one lstat, and no table is needed.
+    if (!exactMissing && exists(exactPath)) return exactName;
     struct stat st {};
     file_calls::count(file_calls::Kind::Lookup);
     if (stat(folder.empty() ? "/" : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
@@ -464,14 +461,10 @@ std::optional<std::string> findInFolder(const std::string& folder, std::string_v
         auto hit = t.byFolded.find(key);
         if (!t.racy || fresh) {
             if (hit == t.byFolded.end()) return std::nullopt;
-            if (hit->second.ambiguous && exists(exactPath)) return exactName;
             return hit->second.native;
         }
         // A racy table may miss a name added in the same clock tick, or list a removed one.
-        if (hit != t.byFolded.end()) {
-            if (exists(exactPath)) return exactName;
-            if (exists(folder + "/" + hit->second.native)) return hit->second.native;
-        }
+        if (hit != t.byFolded.end() && exists(folder + "/" + hit->second.native)) return hit->second.native;
         if (!scanFolder(folder, st, t)) {
             c.folders.erase(it);
             return std::nullopt;
@@ -482,6 +475,69 @@ std::optional<std::string> findInFolder(const std::string& folder, std::string_v
 }
 
 }  // namespace
+
+FolderStamp stampBeforeOwnChange(const std::string& nativeFolder) {
+    FolderStamp s;
+    s.folder = nativeFolder == "/" ? std::string() : nativeFolder;
+    {
+        auto& c = lookupCache();
+        std::lock_guard g(c.m);
+        if (c.folders.count(s.folder) == 0) return s;
+    }
+    struct stat st {};
+    file_calls::count(file_calls::Kind::Lookup);
+    if (stat(s.folder.empty() ? "/" : s.folder.c_str(), &st) != 0) return s;
+    auto& c = lookupCache();
+    std::lock_guard g(c.m);
+    auto it = c.folders.find(s.folder);
+    if (it == c.folders.end() || it->second.dev != st.st_dev || it->second.ino != st.st_ino ||
+        toNs(it->second.mtime) != toNs(st.st_mtim))
+        return s;
+    s.cached = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.mtime = st.st_mtim;
+    return s;
+}
+
+void applyOwnChange(const FolderStamp& before, std::string_view removed, std::string_view added) {
+    if (!before.cached) return;
+    struct stat st {};
+    file_calls::count(file_calls::Kind::Lookup);
+    const bool seen = stat(before.folder.empty() ? "/" : before.folder.c_str(), &st) == 0;
+    auto& c = lookupCache();
+    std::lock_guard g(c.m);
+    auto it = c.folders.find(before.folder);
+    if (it == c.folders.end()) return;
+    FolderTable& t = it->second;
+    // Someone read the folder again meanwhile: that table already stands on its own.
+    if (t.dev != before.dev || t.ino != before.ino || toNs(t.mtime) != toNs(before.mtime)) return;
+    if (!seen || st.st_dev != t.dev || st.st_ino != t.ino) {
+        c.folders.erase(it);
+        return;
+    }
+    if (!removed.empty()) {
+        auto hit = t.byFolded.find(kit::lcase(nativeNameToWindows(removed)));
+        if (hit != t.byFolded.end()) {
+            // The other spellings of an ambiguous name are not kept: read the folder again.
+            if (hit->second.ambiguous) {
+                c.folders.erase(it);
+                return;
+            }
+            if (hit->second.native == removed) t.byFolded.erase(hit);
+        }
+    }
+    if (!added.empty()) {
+        auto [hit, fresh] = t.byFolded.try_emplace(kit::lcase(nativeNameToWindows(added)), Entry{std::string(added)});
+        if (!fresh && hit->second.native != added) {
+            hit->second.ambiguous = true;
+            if (std::string_view(hit->second.native) > added) hit->second.native = std::string(added);
+        }
+    }
+    // The folder's new time is our change's: the table is as exact as it was before it (a
+    // racy table stays racy until a quiet rescan, a trusted one stays trusted).
+    t.mtime = st.st_mtim;
+}
 
 namespace {
 
@@ -494,11 +550,27 @@ std::optional<std::string> nativeSpelling(std::string_view windowsPath, bool loo
     if (!d) return std::nullopt;
     std::string cur = d->native;
     bool existing = lookUp;
-    for (auto comp : splitComponents(std::string_view(*abs).substr(2))) {
-        comp = stripTrailingDots(comp);
+    bool spelledMissing = false;
+    if (lookUp) {
+        // A path that exists as spelled is its own answer (every name in it is found exactly,
+        // and the exact name always wins): one call instead of one per name.
+        std::string spelled = cur;
+        for (auto comp : splitComponents(std::string_view(*abs).substr(2)))
+            spelled.append("/").append(windowsNameToNative(stripTrailingDots(comp)));
+        if (spelled.empty()) spelled = "/";
+        if (exists(spelled)) return spelled;
+        spelledMissing = true;
+    }
+    const auto comps = splitComponents(std::string_view(*abs).substr(2));
+    bool allExact = true;  // every name so far found as spelled
+    for (size_t i = 0; i < comps.size(); ++i) {
+        const std::string_view comp = stripTrailingDots(comps[i]);
         std::string exactName = windowsNameToNative(comp);
         if (existing) {
-            if (auto found = findInFolder(cur, comp, exactName)) {
+            // The last name's exact spelling is the whole path as spelled: known to be missing.
+            const bool exactMissing = spelledMissing && allExact && i + 1 == comps.size();
+            if (auto found = findInFolder(cur, comp, exactName, exactMissing)) {
+                allExact = allExact && *found == exactName;
                 cur += "/" + *found;
                 continue;
             }

@@ -9,8 +9,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 
 #include "platform/sys/file_calls.h"
 #include "platform/sys/paths.h"
@@ -519,6 +522,99 @@ TEST_F(FilesTest, MapCreateAtLengthWriteUnmapTruncate) {
     EXPECT_EQ(mapReadOnly("c:\\missing.bin").id, 0);
     EXPECT_EQ(mapReadWrite("c:\\missing.bin", 10, false).id, 0);
     EXPECT_EQ(mapReadWrite("c:\\x.bin", 0, true).id, 0);
+}
+
+// What a fresh read of the folder answers for `name`: the exact spelling when present, else
+// the smallest name equal to it without regard to case, else the name as given.
+std::string freshLookup(const std::string& folder, const std::string& name) {
+    std::vector<std::string> names = nativeNames(folder);
+    if (std::find(names.begin(), names.end(), name) != names.end()) return folder + "/" + name;
+    for (const auto& n : names)  // sorted: the first match is the smallest
+        if (namesEqualNoCase(n, name)) return folder + "/" + n;
+    return folder + "/" + name;
+}
+
+std::string caseChanged(std::string s, bool upper) {
+    for (char& c : s) c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
+                                                  : std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The program's own renames, deletes and creates change the cached folder listings in place:
+// afterwards every spelling of every name involved resolves as a fresh folder read would,
+// and (unless the listing could not be kept) no lookup reads the folder again.
+TEST_F(FilesTest, OwnChangesKeepTheLookupTablesExact) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> before;  // native names in dir/ (and dir2/ with a "2:" prefix)
+        std::function<bool()> change;
+        std::vector<std::string> alsoAsk;  // names that only the change brings
+        bool tableKept = true;
+    };
+    const auto h = [](const char* p) { return std::string(p); };  // against the case's folder
+    const Case cases[] = {
+        {"rename to a new name", {"a.txt", "Other.wav"}, [&] { return renameFile(h("DIR\\A.TXT"), h("dir\\b.txt")); }, {"b.txt"}},
+        {"case-only rename", {"Song.mix"}, [&] { return renameFile(h("dir\\song.mix"), h("dir\\SONG.MIX")); }, {"SONG.MIX"}},
+        {"rename over another file", {"x.txt", "Y.txt"}, [&] { return renameFile(h("dir\\X.TXT"), h("dir\\y.txt"), true); }, {}},
+        {"rename into another folder", {"a.txt", "2:b.txt"}, [&] { return renameFile(h("dir\\A.txt"), h("dir2\\New.txt")); }, {"New.txt"}},
+        {"rename onto another link of the same file", {"a.txt", "link:b.txt"}, [&] { return renameFile(h("dir\\a.txt"), h("dir\\b.txt"), true); }, {}},
+        {"rename onto another link's other-case name", {"a.txt", "link:b.txt"}, [&] { return renameFile(h("dir\\a.txt"), h("dir\\B.TXT"), true); }, {"B.TXT"}},
+        {"delete", {"a.txt", "b.txt"}, [&] { return deleteFile(h("dir\\A.TXT")); }, {}},
+        {"delete one of two names alike but for case", {"Name.txt", "name.txt"}, [&] { return deleteFile(h("dir\\name.txt")); }, {}, false},
+        {"create by opening", {"a.txt"}, [&] {
+             const FileHandle f = fileOpen(h("dir\\New.Wav"), kWrite, kShareNone, Disposition::CreateNew);
+             return f != 0 && fileClose(f);
+         }, {"New.Wav"}},
+        {"create a folder, then remove another", {"Old"}, [&] { return createFolder(h("dir\\Sub")) && removeFolder(h("dir\\OLD")); }, {"Sub"}},
+        {"atomic save of a new file", {"a.txt"}, [&] { return writeFileAtomic(h("dir\\Saved.mix"), "x", 1); }, {"Saved.mix"}},
+        {"atomic save over a file", {"Saved.mix"}, [&] { return writeFileAtomic(h("dir\\SAVED.MIX"), "x", 1); }, {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string top = "case" + std::to_string(n++);
+        std::filesystem::create_directories(root_.native(top + "/dir"));
+        std::filesystem::create_directories(root_.native(top + "/dir2"));
+        std::set<std::string> names(c.alsoAsk.begin(), c.alsoAsk.end());
+        for (std::string name : c.before) {
+            std::string folder = "dir";
+            if (name.rfind("2:", 0) == 0) folder = "dir2", name = name.substr(2);
+            if (name.rfind("link:", 0) == 0) {
+                name = name.substr(5);
+                std::filesystem::create_hard_link(root_.native(top + "/dir/" + c.before[0]), root_.native(top + "/dir/" + name));
+            } else if (name == "Old") {
+                std::filesystem::create_directory(root_.native(top + "/dir/Old"));
+            } else {
+                root_.writeNative(top + "/" + folder + "/" + name, name);
+            }
+            names.insert(name);
+        }
+        const std::string topWin = "c:\\" + top;
+        setCurrentFolder(topWin);
+        // Both folders quiet (changed long ago), their tables read by a lookup that misses.
+        for (const char* f : {"dir", "dir2"}) {
+            const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, root_.native(top + "/" + f).c_str(), old, 0), 0);
+            (void)toNative(topWin + "\\" + f + "\\NO SUCH NAME");
+        }
+        ASSERT_TRUE(c.change());
+        for (const char* f : {"dir", "dir2"}) {
+            const std::string folder = root_.native(top + "/" + f);
+            {
+                const FileCallCounter counter;
+                (void)toNative(topWin + "\\" + f + "\\NO SUCH NAME");
+                // The whole path as spelled, the two folders by their exact spelling, the
+                // folder's time; a folder read on top only when the table had to go.
+                const bool kept = c.tableKept || std::string_view(f) != "dir";
+                EXPECT_EQ(counter.tally().lookups, kept ? 4u : 5u) << f;
+            }
+            for (const auto& name : names)
+                for (const std::string& spelling : {name, caseChanged(name, false), caseChanged(name, true)})
+                    EXPECT_EQ(toNative(topWin + "\\" + f + "\\" + spelling), freshLookup(folder, spelling))
+                        << f << "\\" << spelling;
+        }
+    }
+    setCurrentFolder("c:\\");
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// For the file services only: keeps the path service's cached folder listings (the tables
+// behind the case-insensitive lookup) in step with the changes the program makes itself.
+//
+// A rename, delete or create made through the file services changes its folder's time,
+// which would otherwise make the next case-insensitive lookup in that folder read the
+// whole folder again. Instead the file service takes a stamp of the folder before its call
+// and, once the call succeeded, tells which names went and came; the cached listing is
+// then changed in place. Changes made by anyone else are still found by the folder's time
+// as before: a listing is only kept when the folder's time before our call was the one the
+// listing was read at.
+#pragma once
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace yx::sys {
+
+struct FolderStamp {
+    std::string folder;  // native, "" for the file system root
+    bool cached = false;  // a listing of the folder was cached and current before the call
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+};
+
+// Costs one status query when the folder has a cached listing, nothing otherwise.
+FolderStamp stampBeforeOwnChange(const std::string& nativeFolder);
+// After a successful call: `removed` left the folder, `added` came (either may be empty;
+// native names). Drops the listing when it cannot be kept exact.
+void applyOwnChange(const FolderStamp& before, std::string_view removed, std::string_view added);
+
+}  // namespace yx::sys
