@@ -198,6 +198,24 @@ struct OwnNameChange {
     FolderStamp stamp;
 };
 
+// The record of a descriptor just opened, which it then owns: one status query tells a
+// regular file, its identity and its size, and the share rules decide. nullptr (the
+// descriptor closed) for anything else or when another handle's sharing refuses it. Not yet
+// registered as an opener. Callers hold shares().m.
+std::shared_ptr<OpenFile> recordOpenedLocked(int fd, const std::string& native, uint32_t access, uint32_t share) {
+    auto f = std::make_shared<OpenFile>();
+    f->fd = fd;
+    f->native = native;
+    f->access = access;
+    struct stat st {};
+    file_calls::count(file_calls::Kind::Status);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    f->fid = idOf(st);
+    f->sizeAtOpen = static_cast<uint64_t>(st.st_size);
+    if (!openAllowedLocked(f->fid, access, share)) return nullptr;
+    return f;
+}
+
 // Opens a native path under the share rules. The file is opened without O_TRUNC and only
 // truncated once the share check passed, so a refused open never destroys data.
 std::shared_ptr<OpenFile> openNative(const std::string& native, uint32_t access, uint32_t share,
@@ -229,16 +247,8 @@ std::shared_ptr<OpenFile> openNative(const std::string& native, uint32_t access,
     int fd = open(native.c_str(), flags, createMode);
     if (fd < 0) return nullptr;
     if (creating) creating->added();
-    auto f = std::make_shared<OpenFile>();
-    f->fd = fd;
-    f->native = native;
-    f->access = access;
-    struct stat st {};
-    file_calls::count(file_calls::Kind::Status);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    f->fid = idOf(st);
-    f->sizeAtOpen = static_cast<uint64_t>(st.st_size);
-    if (!openAllowedLocked(f->fid, access, share)) return nullptr;
+    auto f = recordOpenedLocked(fd, native, access, share);
+    if (!f) return nullptr;
     bool truncate = disp == Disposition::TruncateExisting || (disp == Disposition::CreateAlways && existed);
     if (truncate) {
         if (!(access & kWrite) || largestMappingLocked(f->fid) > 0 || ftruncate(fd, 0) != 0) return nullptr;
@@ -259,16 +269,8 @@ std::shared_ptr<OpenFile> openForReading(const std::string& native, uint32_t sha
         missing = errno == ENOENT || errno == ENOTDIR;
         return nullptr;
     }
-    auto f = std::make_shared<OpenFile>();
-    f->fd = fd;
-    f->native = native;
-    f->access = kRead;
-    struct stat st {};
-    file_calls::count(file_calls::Kind::Status);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    f->fid = idOf(st);
-    f->sizeAtOpen = static_cast<uint64_t>(st.st_size);
-    if (!openAllowedLocked(f->fid, kRead, share)) return nullptr;
+    auto f = recordOpenedLocked(fd, native, kRead, share);
+    if (!f) return nullptr;
     f->opener = registerLocked(f->fid, kRead, share);
     return f;
 }
