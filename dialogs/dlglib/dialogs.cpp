@@ -310,7 +310,7 @@ std::optional<std::string> importAllText(std::string_view folder, std::string_vi
     bool full = false;
     for (const std::string& part : kit::split(pattern, ";")) {
         if (part.empty() || full) continue;
-        for (const sys::DirEntry& e : sys::listFolder(std::string(folder) + (folder.empty() || folder.back() != '\\' ? "\\" : "") + part)) {
+        for (const sys::DirEntry& e : sys::listFolder(std::string(folder) + (folder.empty() || folder.back() != '\\' ? "\\" : "") + part, sys::ListDetail::NamesAndKinds)) {
             if (!e.isFile() || e.name.empty() || e.name.front() == '.' || e.name.find('"') != std::string::npos) continue;
             if (!listed.insert(kit::lcase(e.name)).second) continue;
             if (text.size() + e.name.size() > limit) {
@@ -318,7 +318,7 @@ std::optional<std::string> importAllText(std::string_view folder, std::string_vi
                 full = true;
                 break;
             }
-            text += e.name + '"';
+            text.append(e.name).push_back('"');
         }
     }
     if (listed.empty() || text == start) return std::nullopt;

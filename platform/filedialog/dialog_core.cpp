@@ -96,7 +96,7 @@ std::vector<std::string> splitNames(std::string_view text) {
 Listing listShown(std::string_view folder, std::string_view pattern) {
     Listing out;
     std::vector<std::string> globs = globsOf(pattern);
-    for (const sys::DirEntry& e : sys::listFolder(sys::withTrailingBackslash(folder) + "*")) {
+    for (const sys::DirEntry& e : sys::listFolder(sys::withTrailingBackslash(folder) + "*", sys::ListDetail::NamesAndKinds)) {
         if (!nameAllowed(e.name) || e.name.front() == '.') continue;
         if (e.kind == sys::EntryKind::Folder) out.folders.push_back(e.name);
         else if (e.kind == sys::EntryKind::File && matchesAny(globs, e.name)) out.files.push_back(e.name);

@@ -369,15 +369,39 @@ EntryKind kindOf(const struct stat& st) {
     return EntryKind::Device;
 }
 
-// st describes the entry (its link target when there is one); name is its native name.
-uint32_t attributesOf(const struct stat& st, std::string_view name) {
+// name is the entry's native name.
+uint32_t attributesOfKind(EntryKind kind, bool readOnly, std::string_view name) {
     uint32_t a = 0;
-    const EntryKind kind = kindOf(st);
     if (kind == EntryKind::Folder) a |= kAttrDirectory;
     if (kind != EntryKind::File && kind != EntryKind::Folder) a |= kAttrSystem;
-    if (kind == EntryKind::File && readOnlyMode(st)) a |= kAttrReadOnly;
+    if (kind == EntryKind::File && readOnly) a |= kAttrReadOnly;
     if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= kAttrHidden;
     return a ? a : static_cast<uint32_t>(kAttrNormal);
+}
+
+// st describes the entry (its link target when there is one); name is its native name.
+uint32_t attributesOf(const struct stat& st, std::string_view name) {
+    return attributesOfKind(kindOf(st), readOnlyMode(st), name);
+}
+
+// What a folder entry is by the folder read's own type field; false for links (described
+// by what they name) and for file systems that leave the type unknown.
+bool kindOfType(unsigned char type, EntryKind& kind) {
+    switch (type) {
+        case DT_REG: kind = EntryKind::File; return true;
+        case DT_DIR: kind = EntryKind::Folder; return true;
+        case DT_FIFO: kind = EntryKind::Pipe; return true;
+        case DT_SOCK: kind = EntryKind::Socket; return true;
+        case DT_CHR:
+        case DT_BLK: kind = EntryKind::Device; return true;
+        default: return false;
+    }
+}
+
+bool isAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
 }
 
 }  // namespace
@@ -750,7 +774,7 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
     return false;
 }
 
-std::vector<DirEntry> listFolder(std::string_view pattern) {
+std::vector<DirEntry> listFolder(std::string_view pattern, ListDetail detail) {
     std::vector<DirEntry> out;
     std::string folder = folderOf(pattern);
     std::string mask = fileNameOf(pattern);
@@ -762,32 +786,55 @@ std::vector<DirEntry> listFolder(std::string_view pattern) {
     while (dirent* e = readdir(d)) {
         std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
-        std::string w = kit::utf8ToCp1252(name);
-        if (!wildcardMatch(mask, w)) continue;
+        // ASCII names are their own Windows names: matched without a copy.
+        const bool ascii = isAscii(name);
+        std::string w = ascii ? std::string() : kit::utf8ToCp1252(name);
+        if (!wildcardMatch(mask, ascii ? name : std::string_view(w))) continue;
+        DirEntry de;
+        de.name = ascii ? std::string(name) : std::move(w);
+        if (detail == ListDetail::NamesAndKinds && kindOfType(e->d_type, de.kind)) {
+            de.attributes = attributesOfKind(de.kind, false, name);
+            out.push_back(std::move(de));
+            continue;
+        }
         struct stat st {};
         // A link is described by what it names; a dangling one by itself. Asked relative to
         // the open folder, so the folder's path is not walked again for every entry.
         if (fstatat(dirfd(d), e->d_name, &st, 0) != 0 && fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
-        DirEntry de;
-        de.name = std::move(w);
         de.kind = kindOf(st);
-        de.attributes = attributesOf(st, name);
-        de.size = de.kind == EntryKind::File ? static_cast<uint64_t>(st.st_size) : 0;
-        de.writeTime = toFiletime(st.st_mtim);
+        de.attributes = detail == ListDetail::Full ? attributesOf(st, name) : attributesOfKind(de.kind, false, name);
+        if (detail == ListDetail::Full) {
+            de.size = de.kind == EntryKind::File ? static_cast<uint64_t>(st.st_size) : 0;
+            de.writeTime = toFiletime(st.st_mtim);
+        }
         out.push_back(std::move(de));
     }
     closedir(d);
-    // Each name is folded once, not at every comparison (large folders sort often).
-    std::vector<std::pair<std::string, size_t>> keys;
-    keys.reserve(out.size());
-    for (size_t i = 0; i < out.size(); ++i) keys.emplace_back(kit::lcase(out[i].name), i);
-    std::sort(keys.begin(), keys.end(), [&out](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : out[a.second].name < out[b.second].name;
+    // Sorted ignoring case (the exact names break ties). The entries' places are sorted, not
+    // the entries, and the names are folded while compared: no copies.
+    std::vector<uint32_t> order(out.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&out](uint32_t a, uint32_t b) {
+        const int c = kit::compareText(out[a].name, out[b].name);
+        return c != 0 ? c < 0 : out[a].name < out[b].name;
     });
-    std::vector<DirEntry> sorted;
-    sorted.reserve(out.size());
-    for (const auto& k : keys) sorted.push_back(std::move(out[k.second]));
-    return sorted;
+    // The entries move into that order in place, one cycle of the permutation at a time.
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) continue;
+        DirEntry held = std::move(out[start]);
+        size_t at = start;
+        for (;;) {
+            const size_t from = order[at];
+            order[at] = static_cast<uint32_t>(at);
+            if (from == start) {
+                out[at] = std::move(held);
+                break;
+            }
+            out[at] = std::move(out[from]);
+            at = from;
+        }
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -101,7 +101,11 @@ struct DirEntry {
 // ("c:\Yaxo\*.mix") as FindFirstFile takes it. Names starting with "." carry kAttrHidden;
 // entries that are neither files nor folders carry kAttrSystem and say what they are in
 // `kind`.
-std::vector<DirEntry> listFolder(std::string_view pattern);
+// NamesAndKinds leaves out what only a status query per entry tells (size, write time, the
+// read-only attribute): what each entry is comes from the folder read itself, and only
+// links (and file systems that do not say) are asked. For listings that show names.
+enum class ListDetail { Full, NamesAndKinds };
+std::vector<DirEntry> listFolder(std::string_view pattern, ListDetail detail = ListDetail::Full);
 bool wildcardMatch(std::string_view pattern, std::string_view name);  // case-insensitive, * and ?
 
 // Saves that cannot lose the old file: writes a sibling created exclusively under a random

@@ -212,9 +212,12 @@ TEST_F(FilesTest, WildcardListing) {
     for (const char* n :
          {"lib/a.wav", "lib/B.WAV", "lib/c.mix", "lib/noext", "lib/k_kick.zul", "lib/Sub/x.wav"})
         root_.writeNative(n, "12345");
+    // Both listings find the same names in the same order.
     auto names = [](std::string_view pattern) {
-        std::vector<std::string> out;
+        std::vector<std::string> out, light;
         for (const auto& e : listFolder(pattern)) out.push_back(e.name);
+        for (const auto& e : listFolder(pattern, ListDetail::NamesAndKinds)) light.push_back(e.name);
+        EXPECT_EQ(light, out) << pattern;
         return out;
     };
     using V = std::vector<std::string>;
@@ -265,6 +268,7 @@ TEST_F(FilesTest, ListingSaysWhatEachEntryIs) {
     ASSERT_EQ(symlink((m + "missing.wav").c_str(), (m + "dangling.wav").c_str()), 0);
     ASSERT_EQ(symlink("/dev/null", (m + "device.wav").c_str()), 0);
     ASSERT_EQ(symlink((m + "target.wav").c_str(), (m + "link.wav").c_str()), 0);
+    ASSERT_EQ(symlink((m + "Folder").c_str(), (m + "folderlink").c_str()), 0);
 
     struct Expect {
         EntryKind kind;
@@ -277,6 +281,7 @@ TEST_F(FilesTest, ListingSaysWhatEachEntryIs) {
         {"dangling.wav", {EntryKind::DanglingLink, kAttrSystem, 0}},
         {"device.wav", {EntryKind::Device, kAttrSystem, 0}},
         {"Folder", {EntryKind::Folder, kAttrDirectory, 0}},
+        {"folderlink", {EntryKind::Folder, kAttrDirectory, 0}},  // one to a folder is that folder
         {"link.wav", {EntryKind::File, kAttrNormal, 4}},  // a link to a file is that file
         {"pipe.wav", {EntryKind::Pipe, kAttrSystem, 0}},
         {"sock.wav", {EntryKind::Socket, kAttrSystem, 0}},
@@ -303,6 +308,19 @@ TEST_F(FilesTest, ListingSaysWhatEachEntryIs) {
     EXPECT_EQ(files, (std::vector<std::string>{"link.wav", "target.wav"}));
     EXPECT_EQ(fileAttributes("c:\\mixed\\.settings"), uint32_t{kAttrHidden});
     EXPECT_EQ(fileAttributes("c:\\mixed\\pipe.wav"), uint32_t{kAttrSystem});
+
+    // The listing without status details says the same of every entry, links and odd kinds
+    // included; it leaves out sizes and times.
+    const auto full = listFolder("c:\\mixed\\*");
+    const auto light = listFolder("c:\\mixed\\*", ListDetail::NamesAndKinds);
+    ASSERT_EQ(light.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i) {
+        EXPECT_EQ(light[i].name, full[i].name);
+        EXPECT_EQ(light[i].kind, full[i].kind) << full[i].name;
+        EXPECT_EQ(light[i].attributes, full[i].attributes) << full[i].name;
+        EXPECT_EQ(light[i].size, 0u);
+        EXPECT_EQ(light[i].writeTime, 0u);
+    }
     close(sock);
 }
 
