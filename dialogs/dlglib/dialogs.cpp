@@ -305,14 +305,39 @@ std::optional<std::string> importAllText(std::string_view folder, std::string_vi
     std::string text(folder);
     if (text.empty() || text.back() != '\\') text += '\\';
     const std::string start = text + '"';
+    const std::string base = text;
     text = start;
-    std::set<std::string> listed;
+    const std::vector<std::string> parts = kit::split(pattern, ";");
+    // The folder is read once; each pattern then picks from its sorted names in turn. A
+    // pattern that names a subfolder lists that one on its own.
+    const bool oneFolder = std::none_of(parts.begin(), parts.end(), [](const std::string& p) {
+        return p.find_first_of("\\/") != std::string::npos;
+    });
+    std::vector<sys::DirEntry> entries;
+    std::vector<size_t> group;  // names alike but for case sort next to each other: one group
+    std::vector<bool> groupListed;
+    if (oneFolder) {
+        entries = sys::listFolder(base + "*", sys::ListDetail::NamesAndKinds);
+        group.resize(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            group[i] = i > 0 && kit::equalText(entries[i].name, entries[i - 1].name) ? group[i - 1] : i;
+        groupListed.assign(entries.size(), false);
+    }
+    std::set<std::string> listed;  // folded names, when patterns list several folders
+    size_t count = 0;
     bool full = false;
-    for (const std::string& part : kit::split(pattern, ";")) {
+    for (const std::string& part : parts) {
         if (part.empty() || full) continue;
-        for (const sys::DirEntry& e : sys::listFolder(std::string(folder) + (folder.empty() || folder.back() != '\\' ? "\\" : "") + part, sys::ListDetail::NamesAndKinds)) {
+        std::vector<sys::DirEntry> own;
+        if (!oneFolder) own = sys::listFolder(base + part, sys::ListDetail::NamesAndKinds);
+        const std::vector<sys::DirEntry>& from = oneFolder ? entries : own;
+        for (size_t i = 0; i < from.size(); ++i) {
+            const sys::DirEntry& e = from[i];
+            if (oneFolder && !sys::wildcardMatch(part, e.name)) continue;
             if (!e.isFile() || e.name.empty() || e.name.front() == '.' || e.name.find('"') != std::string::npos) continue;
-            if (!listed.insert(kit::lcase(e.name)).second) continue;
+            if (oneFolder ? groupListed[group[i]] : !listed.insert(kit::lcase(e.name)).second) continue;
+            if (oneFolder) groupListed[group[i]] = true;
+            ++count;
             if (text.size() + e.name.size() > limit) {
                 sys::debugLog("zul98db: import-all stops before " + e.name + ": the result is full");
                 full = true;
@@ -321,7 +346,7 @@ std::optional<std::string> importAllText(std::string_view folder, std::string_vi
             text.append(e.name).push_back('"');
         }
     }
-    if (listed.empty() || text == start) return std::nullopt;
+    if (count == 0 || text == start) return std::nullopt;
     text.pop_back();
     return text;
 }

@@ -96,10 +96,12 @@ std::vector<std::string> splitNames(std::string_view text) {
 Listing listShown(std::string_view folder, std::string_view pattern) {
     Listing out;
     std::vector<std::string> globs = globsOf(pattern);
-    for (const sys::DirEntry& e : sys::listFolder(sys::withTrailingBackslash(folder) + "*", sys::ListDetail::NamesAndKinds)) {
+    std::vector<sys::DirEntry> entries = sys::listFolder(sys::withTrailingBackslash(folder) + "*", sys::ListDetail::NamesAndKinds);
+    out.files.reserve(entries.size());
+    for (sys::DirEntry& e : entries) {
         if (!nameAllowed(e.name) || e.name.front() == '.') continue;
-        if (e.kind == sys::EntryKind::Folder) out.folders.push_back(e.name);
-        else if (e.kind == sys::EntryKind::File && matchesAny(globs, e.name)) out.files.push_back(e.name);
+        if (e.kind == sys::EntryKind::Folder) out.folders.push_back(std::move(e.name));
+        else if (e.kind == sys::EntryKind::File && matchesAny(globs, e.name)) out.files.push_back(std::move(e.name));
     }
     // listFolder gives the names sorted ignoring case already.
     return out;

@@ -783,6 +783,10 @@ std::vector<DirEntry> listFolder(std::string_view pattern, ListDetail detail) {
     if (n.empty()) return out;
     DIR* d = opendir(n.c_str());
     if (!d) return out;
+    // Room for about as many entries as the folder's size suggests, so that a large folder's
+    // listing is not copied as it grows.
+    if (struct stat fst {}; fstat(dirfd(d), &fst) == 0 && fst.st_size > 0)
+        out.reserve(std::min<size_t>(static_cast<size_t>(fst.st_size) / 32, size_t{1} << 16));
     while (dirent* e = readdir(d)) {
         std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;

@@ -234,6 +234,30 @@ TEST_F(Dialogs, ImportAllStopsBeforeTheResultOverflows) {
     EXPECT_EQ(importAllText("c:\\many\\", "*.wav", 10), std::nullopt);
 }
 
+TEST_F(Dialogs, ImportAllListsEachPatternInTurnAndEveryNameOnce) {
+    for (const char* n : {"imp2/b.wav", "imp2/a.WAV", "imp2/A.wav", "imp2/k.kit", "imp2/.h.kit", "imp2/sub/z.wav"})
+        root_.writeNative(n, "x");
+    const struct {
+        const char* patterns;
+        const char* names;
+    } cases[] = {
+        {"*.wav;*.kit", "\"A.wav\"b.wav\"k.kit"},  // names alike but for case: the first only
+        {"*.kit;*.wav", "\"k.kit\"A.wav\"b.wav"},
+        {"*.wav;B*;*.WAV", "\"A.wav\"b.wav"},       // a name found again is not listed again
+        {";*.kit;", "\"k.kit"},
+        {"sub\\*.wav;*.kit", "\"z.wav\"k.kit"},    // a pattern with a subfolder lists that one
+        {"*.doc", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto text = importAllText("c:\\imp2\\", c.patterns, 1000);
+        if (!c.names) {
+            EXPECT_EQ(text, std::nullopt) << c.patterns;
+            continue;
+        }
+        EXPECT_EQ(text, std::string("c:\\imp2\\") + c.names) << c.patterns;
+    }
+}
+
 TEST_F(Dialogs, WaveExportShowsFreeSpaceAndSizeAndAppendsTheWavExtension) {
     root_.writeNative("out/keep.txt", "x");
     std::vector<std::string> asked;
