@@ -264,7 +264,7 @@ TEST_F(PageEngineProgram, TheStartGroupsButtonIsDrawnChosenAndBlinks) {
     constexpr int32_t kFirstGroup = 71, kLastGroup = 83;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int32_t chosen = 0, litFrames = 0, darkFrames = 0, settled = 0;
-    bool ended = false;
+    bool ended = false, lastPhaseLit = false;
     std::vector<std::string> wrong;
     ProgramHooks hooks;
     hooks.everyPass = [&](ui::StartContext& k) {
@@ -279,6 +279,11 @@ TEST_F(PageEngineProgram, TheStartGroupsButtonIsDrawnChosenAndBlinks) {
             settled = 0;
             return;
         }
+        // A loaded machine may leave long gaps between passes: a pass counts only after two
+        // earlier passes of the same phase, so the timer has already drawn the phase's look.
+        const bool litPhase = (k.clockSvc->now() - s.BlinkStart) % 1200 < 601;
+        if (litPhase != lastPhaseLit) settled = 0;
+        lastPhaseLit = litPhase;
         if (++settled < 3) return;
         chosen = s.BlinkGruppe;
         for (int32_t onr = kFirstGroup; onr <= kLastGroup; ++onr)
