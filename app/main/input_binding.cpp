@@ -398,6 +398,7 @@ class ProgramSound : public ui::commands::SoundPort {
     }
 #endif
     std::string AufnahmeTemp() override { return k_.audio.AufnahmeTemp; }
+    // The scratch tool is shown (the switch marks its feature active while it is).
     bool scratchOn() override { return k_.tools.active(playback::Tool::Scratch); }
     std::string EffektSampleName() override { return effectName ? *effectName : std::string(); }
     // Slider presses and drags reach the playback side's SetRegler.
@@ -588,9 +589,22 @@ class ProgramRack : public ui::commands::RackPort {
     }
     int32_t SourceBPM() override { return windows ? windows->SourceBPM() : RackPort::SourceBPM(); }
     int32_t ZielBPM() override { return windows ? windows->ZielBPM() : RackPort::ZielBPM(); }
+    // The tool switch's own state: a tool button's value says nothing about it.
+    bool vocoderOn() override {
+        const playback::ToolState* s = toolState();
+        return s && s->vocoderShown;
+    }
+    bool robotOn() override {
+        const playback::ToolState* s = toolState();
+        return s && s->robotShown;
+    }
     WindowsBinding* windows = nullptr;
 
   private:
+    const playback::ToolState* toolState() const {
+        auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices.get());
+        return p ? &p->tools().tools().state() : nullptr;
+    }
     MediaForms* media() const {
         auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices.get());
         return p ? p->media() : nullptr;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/main/playback_binding.h"
-#include "app/main/tests/program_harness.h"
+#include "app/main/tests/tool_program.h"
 #include "app/main/tests/tool_scene.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/playback/tools/voice_hosts.h"
@@ -32,14 +32,8 @@ namespace {
 using playback::Tool;
 using playback::ToolForm;
 
-constexpr auto kVoicePatience = std::chrono::seconds(180);
 // The tools' scenes are laid out in units of the 1280 class, 640 wide.
 constexpr double kToolSceneUnits = 640;
-
-playback::ToolSwitch* toolSwitch(ui::StartContext& k) {
-    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
-    return binding ? &binding->tools().tools() : nullptr;
-}
 
 playback::VoiceHosts& voiceHosts(ui::StartContext& k) {
     return dynamic_cast<PlaybackBinding&>(*k.playbackServices).tools().voices();
@@ -59,67 +53,16 @@ double waveLoudness(const std::string& file, double& seconds) {
     return std::sqrt(energy / static_cast<double>(samples->size()));
 }
 
-struct Outcome {
-    std::string failure = "the program never started";
-    std::string take;
-    double loudness = -1, seconds = 0;
-    bool closedAgain = false;
-};
+using Outcome = testing::ToolOutcome;
+using VoicePass = testing::ToolPass;
 
-// What a test's steps see on each pass once their tool is shown.
-struct VoicePass {
-    ui::StartContext& k;
-    playback::ToolSwitch& sw;
-    Outcome& r;
-    void end(std::string why) {
-        r.failure = std::move(why);
-        ui::Schluss(k);
-    }
-};
-
-// The opening both voice tools share: the program on a stage copy, the tool switched on by its
-// command and, once it is shown with its module, every pass handed to the test's steps (which
-// count their own step from 0) until they end the run or the patience runs out.
-class VoiceProgram : public ::testing::Test {
+// The robot voice and the vocoder, opened by the tool switch's command in the default edition.
+class VoiceProgram : public testing::ToolProgram {
   protected:
-    void SetUp() override {
-        if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-        ASSERT_TRUE(stage.copied()) << stage.root();
-    }
-
     Outcome runTool(const std::string& onCommand, Tool tool, bool playback::ToolState::*shown,
                     const std::function<void(VoicePass&, int& step)>& steps) {
-        Outcome r;
-        bool commanded = false, opened = false;
-        int step = 0;
-        const auto giveUp = std::chrono::steady_clock::now() + kVoicePatience;
-        ProgramHooks hooks;
-        hooks.everyPass = [&](ui::StartContext& k) {
-            if (!k.startup.StartFertig) return;
-            playback::ToolSwitch* sw = toolSwitch(k);
-            if (!sw) {
-                r.failure = "the program has no tool switch";
-                return ui::Schluss(k);
-            }
-            VoicePass pass{k, *sw, r};
-            if (std::chrono::steady_clock::now() > giveUp)
-                return pass.end((opened ? "gave up in step " + std::to_string(step) : std::string("gave up opening")) +
-                                " (robot shown " + std::to_string(sw->state().robotShown) + ", vocoder shown " +
-                                std::to_string(sw->state().vocoderShown) + ", last take \"" + voiceHosts(k).lastTake + "\")");
-            if (!commanded) {
-                k.playbackServices->WerkzeugBefehl(onCommand);
-                commanded = true;
-                return;
-            }
-            if (!opened && (!(sw->state().*shown) || !sw->module(tool))) return;
-            opened = true;
-            steps(pass, step);
-        };
-        EXPECT_EQ(stage.run(hooks), 0);
-        return r;
+        return ToolProgram::runTool(testing::ToolOpening::byCommand(onCommand), tool, shown, steps);
     }
-
-    testing::StageCopy stage;
 };
 
 TEST_F(VoiceProgram, RobotOnOpensTheRobotVoiceWhoseTypedTextBecomesASpokenTake) {

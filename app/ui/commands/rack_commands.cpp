@@ -364,9 +364,11 @@ void RackCommands::registerVisualiser() {
 
 // ---- tools and styles ----
 
-void RackCommands::tool(int32_t onr, const char* name) {
+// A tool button's own value is no guide: the mouse has already set it to 1 when the command
+// runs, so "on" is the tool being shown.
+void RackCommands::tool(const char* name, bool shown) {
     c_.window.hourglass();
-    if (on(onr)) {
+    if (shown) {
         c_.play.WerkzeugBefehl(std::string(name) + " off");
     } else {
         if (!(mask() & kMainPage)) c_.looks.SzeneAktivieren("Hauptbild", 2);
@@ -423,9 +425,9 @@ void RackCommands::style(int32_t onr) {
 
 void RackCommands::registerTools() {
     CommandTable& t = commands_.table();
-    t.add(1280, [this](int32_t onr, const Press&) { tool(onr, "Scratch"); });
-    t.add(1804, [this](int32_t onr, const Press&) { tool(onr, "Vocoder"); });
-    t.add(1806, [this](int32_t onr, const Press&) { tool(onr, "Robot"); });
+    t.add(1280, [this](int32_t, const Press&) { tool("Scratch", c_.sound.scratchOn()); });
+    t.add(1804, [this](int32_t, const Press&) { tool("Vocoder", rack_.vocoderOn()); });
+    t.add(1806, [this](int32_t, const Press&) { tool("Robot", rack_.robotOn()); });
     t.add(1800, [this](int32_t, const Press&) {
         if (rack_.archiveOn() && rack_.archiveByButton()) {
             c_.play.WerkzeugBefehl("archiv off");

@@ -40,7 +40,8 @@ class RackCommands {
     void momentaryPause(int32_t onr);
     void sendKey(int32_t key);
     void picture(int32_t i, int32_t key);
-    void tool(int32_t onr, const char* name);
+    // A tool button: "<name> off" while the tool is shown, else "<name> on" over the main page.
+    void tool(const char* name, bool shown);
     void style(int32_t onr);
 
     ObjectCommands& commands_;

@@ -68,7 +68,7 @@ class RackPort : public core::Seam {
         invocation("LoadPictureFile", file + "," + std::to_string(key));
     }
 
-    // The tools.
+    // The tools: the vocoder and the robot voice are shown (the scratch tool: SoundPort::scratchOn).
     virtual bool vocoderOn() { return false; }
     virtual bool robotOn() { return false; }
     virtual bool archiveOn() { return false; }

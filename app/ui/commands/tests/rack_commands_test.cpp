@@ -13,7 +13,8 @@ namespace {
 
 class FakeRack : public RackPort {
   public:
-    bool drumRuns = false, poll = false, batch = false, archive = false, byButton = false;
+    bool drumRuns = false, poll = false, batch = false, archive = false, byButton = false, vocoder = false,
+         robot = false;
     int32_t style = 1, source = 120, target = 140;
     std::map<std::string, std::string> settings;
     song::SongContext* song = nullptr;
@@ -40,6 +41,8 @@ class FakeRack : public RackPort {
     bool drumMachineRuns() override { return drumRuns; }
     bool visualiserPollRuns() override { return poll; }
     bool stretchBatch() override { return batch; }
+    bool vocoderOn() override { return vocoder; }
+    bool robotOn() override { return robot; }
     bool archiveOn() override { return archive; }
     bool archiveByButton() override { return byButton; }
     int32_t StilNummer() override { return style; }
@@ -340,21 +343,43 @@ TEST_F(Rack, VisualiserKeysAndPictures) {
 }
 
 TEST_F(Rack, ToolsSwitchOnFromTheMainPageAndTheArchiveByButtonOrMenu) {
+    // A tool button decides by the tool being shown, never by its own value: the mouse sets
+    // the value to 1 before the command runs.
+    struct ToolCase {
+        int32_t value;
+        bool shown, othersShown;
+        int32_t mask;
+        std::vector<std::string> calls;
+    };
     for (auto [onr, name] : {std::pair{1280, "Scratch"}, std::pair{1804, "Vocoder"}, std::pair{1806, "Robot"}}) {
-        looks.mask = 64;
-        wert(onr) = 0;
-        log.clearAll();
-        commands->OKlick(onr);
-        EXPECT_LT(at("SzeneAktivieren(Hauptbild,2)"), at(std::string("WerkzeugBefehl(") + name + " on)"));
-        looks.mask = 1;
-        log.clearAll();
-        commands->OKlick(onr);
-        EXPECT_FALSE(called("SzeneAktivieren(Hauptbild,2)"));
-        wert(onr) = 1;
-        log.clearAll();
-        commands->OKlick(onr);
-        EXPECT_TRUE(called(std::string("WerkzeugBefehl(") + name + " off)"));
+        const std::string on = std::string("WerkzeugBefehl(") + name + " on)";
+        const std::string off = std::string("WerkzeugBefehl(") + name + " off)";
+        const ToolCase toolCases[] = {
+            {0, false, false, 64, {"SzeneAktivieren(Hauptbild,2)", on}},
+            {1, false, false, 64, {"SzeneAktivieren(Hauptbild,2)", on}},
+            {0, false, false, 1, {on}},
+            {1, false, false, 1, {on}},
+            {1, false, true, 1, {on}},  // another tool shown is no reason to close this one
+            {1, true, false, 1, {off}},
+            {0, true, false, 1, {off}},
+            {1, true, true, 64, {off}},
+        };
+        for (const ToolCase& c : toolCases) {
+            SCOPED_TRACE(std::string(name) + " value " + std::to_string(c.value) + (c.shown ? " shown" : " hidden") +
+                         (c.othersShown ? ", others shown" : "") + " mask " + std::to_string(c.mask));
+            auto shownFor = [&](int32_t tool) { return tool == onr ? c.shown : c.othersShown; };
+            sound.scratch = shownFor(1280);
+            rack.vocoder = shownFor(1804);
+            rack.robot = shownFor(1806);
+            looks.mask = c.mask;
+            wert(onr) = c.value;
+            log.clearAll();
+            commands->OKlick(onr);
+            EXPECT_EQ(only({"WerkzeugBefehl", "SzeneAktivieren"}), c.calls);
+            EXPECT_LT(at("MausSanduhr"), at(c.calls.back()));
+        }
     }
+    sound.scratch = rack.vocoder = rack.robot = false;
     struct Case {
         bool on, byButton;
         std::vector<std::string> calls;

@@ -1,0 +1,129 @@
+// A tool module (robot voice, vocoder, scratch, Hyper) opened in the running program on a
+// copy of the stage, by the tool switch's command or by a click on its main-window button,
+// with every pass after it is shown handed to a test's own steps.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main/page_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/main/tests/program_harness.h"
+#include "app/playback/tools/tool_switch.h"
+#include "app/ui/start/start_context.h"
+#include "platform/gui/headless.h"
+
+namespace yx::app::testing {
+
+inline playback::ToolSwitch* toolSwitch(ui::StartContext& k) {
+    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+    return binding ? &binding->tools().tools() : nullptr;
+}
+
+// A main-window element's value; -1 when its table has no such element.
+inline int32_t elementValue(ui::StartContext& k, int32_t onr) {
+    auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
+    const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
+    return e ? e->Wert : -1;
+}
+
+// Clicks a main-window element; false when the edition has no such element.
+inline bool clickElement(ui::StartContext& k, int32_t onr) {
+    const gui::Point p = elementCentre(k, onr);
+    if (p.x < 0) return false;
+    gui::headless::click(p.x, p.y);
+    return true;
+}
+
+struct ToolOutcome {
+    std::string failure = "the program never started";
+    std::string take;
+    double loudness = -1, seconds = 0;
+    bool closedAgain = false;
+};
+
+// What a test's steps see on each pass once their tool is shown.
+struct ToolPass {
+    ui::StartContext& k;
+    playback::ToolSwitch& sw;
+    ToolOutcome& r;
+    void end(std::string why) {
+        r.failure = std::move(why);
+        ui::Schluss(k);
+    }
+};
+
+// How a run opens its tool: the switch's command ("Robot on"), or a click on a main-window
+// button once the start's hourglass has gone (its first hundred passes).
+struct ToolOpening {
+    std::string command;
+    int32_t button = 0;
+    static ToolOpening byCommand(std::string c) { return {std::move(c), 0}; }
+    static ToolOpening byButton(int32_t onr) { return {{}, onr}; }
+};
+
+class ToolProgram : public ::testing::Test {
+  protected:
+    static constexpr auto kToolPatience = std::chrono::seconds(180);
+
+    void SetUp() override {
+        if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+        ASSERT_TRUE(stage.copied()) << stage.root();
+    }
+
+    // The program on the stage copy (with `options`, e.g. an edition's title), the tool
+    // opened and, once it is shown with its module, every pass handed to `steps` (which count
+    // their own step from 0) until they end the run or the patience runs out.
+    ToolOutcome runTool(const ToolOpening& opening, playback::Tool tool, bool playback::ToolState::*shown,
+                        const std::function<void(ToolPass&, int& step)>& steps,
+                        const std::vector<std::string>& options = {}) {
+        ToolOutcome r;
+        bool commanded = false, opened = false;
+        int step = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + kToolPatience;
+        ProgramHooks hooks;
+        hooks.everyPass = [&](ui::StartContext& k) {
+            if (!k.startup.StartFertig) return;
+            playback::ToolSwitch* sw = toolSwitch(k);
+            if (!sw) {
+                r.failure = "the program has no tool switch";
+                return ui::Schluss(k);
+            }
+            ToolPass pass{k, *sw, r};
+            if (std::chrono::steady_clock::now() > giveUp) {
+                const playback::ToolState& s = sw->state();
+                std::string why = opened ? "gave up in step " + std::to_string(step) : std::string("gave up opening");
+                why += " (robot shown " + std::to_string(s.robotShown) + ", vocoder shown " +
+                       std::to_string(s.vocoderShown) + ", scratch shown " + std::to_string(s.scratchShown) +
+                       ", hyper shown " + std::to_string(s.hyperShown);
+                if (opening.button) why += ", button value " + std::to_string(elementValue(k, opening.button));
+                return pass.end(why + ")");
+            }
+            if (!commanded) {
+                if (opening.button) {
+                    if (k.loop.SchleifenZaehler < 100) return;
+                    if (!clickElement(k, opening.button))
+                        return pass.end("no button " + std::to_string(opening.button) + " in this edition");
+                } else {
+                    k.playbackServices->WerkzeugBefehl(opening.command);
+                }
+                commanded = true;
+                return;
+            }
+            if (!opened && (!(sw->state().*shown) || !sw->module(tool))) return;
+            opened = true;
+            steps(pass, step);
+        };
+        EXPECT_EQ(stage.run(hooks, options), 0);
+        return r;
+    }
+
+    StageCopy stage;
+};
+
+}  // namespace yx::app::testing
