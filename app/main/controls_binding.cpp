@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/core/pan_strips.h"
 #include "app/main/page_binding.h"
 #include "app/playback/window_screen.h"
 #include "app/ui/widgets_api/grafik_fx.h"
@@ -60,9 +61,11 @@ class PageSliders : public playback::SliderWidgetPort {
         const auto& l = k_.config.layout;
         return {e->ZielX() + l.LayoutX, e->ZielY() + l.LayoutY, e->Breite(), e->Hoehe()};
     }
-    // The strips are written without an extension: picture folder + name + layout letter.
+    // The strips are written without an extension: picture folder + name + layout letter,
+    // the name carrying the edition's frame count where it is not the default's.
     std::string stripPath(std::string_view name) override {
-        return k_.config.layout.GrafikPfad + std::string(name) + k_.config.layout.LayoutBuchstabe;
+        return k_.config.layout.GrafikPfad + core::panStripName(name, k_.config.ed.PanBilder) +
+               k_.config.layout.LayoutBuchstabe;
     }
 
   private:

@@ -66,6 +66,8 @@ class MixerControls {
     void VolBars();
     void SpurNummernZeigen();
     void SpurNummernAktualisieren() { SpurNummernZeigen(); }
+    // The knob array and its two picture strips (0: "yaxo31", 1: "yaxo30"), as loaded.
+    PanKnobPort& knobs() { return n_.knobs; }
 
     // State, named as the rules name it.
     int32_t ReglerWert = 0;         // the slider value last read

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/core/pan_strips.h"
 #include "content/panstrips/knob_strip.h"
 #include "content/ui/pictures/ui_pictures.h"
 
@@ -28,16 +29,19 @@ bool writeFile(const fs::path& folder, const PictureFile& f) {
 
 // The pan-knob strips "yaxo30" and "yaxo31" + letter, drawn by the strip generator of
 // content/panstrips/ when that library is part of the build: frames of the pan knob's size
-// in the class (the pan elements' Breite x Hoehe), kPanFrames of them.
+// in the class (the pan elements' Breite x Hoehe), once with the default edition's frame
+// count and once with each other edition's, under the name that edition reads.
 bool writePanStrips(const fs::path& folder, const yx::content::ui::pictures::PictureClass& k) {
     // The pan knobs are 32 x 32 at the 1280 class, scaled as the page readers scale them.
     const int size = yx::content::ui::pictures::scaled(32, k.factor);
     bool ok = true;
-    for (const char* name : {"yaxo30", "yaxo31"}) {
-        const fs::path file = folder / (std::string(name) + k.letter);
-        if (!yx::content::writeKnobStrip(file.string(), yx::content::ui::pictures::kPanFrames, size)) {
-            std::fprintf(stderr, "make_ui_pictures: cannot write %s\n", file.string().c_str());
-            ok = false;
+    for (const int32_t frames : yx::core::panFrameCounts()) {
+        for (const char* name : {"yaxo30", "yaxo31"}) {
+            const fs::path file = folder / (yx::core::panStripName(name, frames) + k.letter);
+            if (!yx::content::writeKnobStrip(file.string(), frames, size)) {
+                std::fprintf(stderr, "make_ui_pictures: cannot write %s\n", file.string().c_str());
+                ok = false;
+            }
         }
     }
     return ok;

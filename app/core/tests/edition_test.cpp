@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/edition.h"
+#include "app/core/pan_strips.h"
 
 using namespace yx::core;
 
@@ -92,4 +93,14 @@ TEST(Edition, SetSpeedFollowsStyleInSpecialEditionOnly) {
     k.StilNummer = 4;
     SetSpeed(k);
     EXPECT_EQ(k.BasisTempo, 90);
+}
+
+// Every edition's pan-knob strips have a name of their own unless they hold the default's
+// frames; the Vimsa edition reads its 121-frame strips.
+TEST(Edition, PanStripsAreNamedByTheirFrameCount) {
+    EXPECT_EQ(panFrameCounts(), (std::vector<int32_t>{61, 91, 121, 181}));
+    EXPECT_EQ(panStripName("yaxo31", ChooseEdition("Rilo Yaxo3").PanBilder), "yaxo31");
+    EXPECT_EQ(panStripName("yaxo30", ChooseEdition("Vimsa").PanBilder), "yaxo30_121");
+    EXPECT_EQ(panStripName("yaxo31", ChooseEdition("Rilo Yaxo4").PanBilder), "yaxo31_181");
+    EXPECT_EQ(panStripName("yaxo31", ChooseEdition("Kolbo Style").PanBilder), "yaxo31_91");
 }

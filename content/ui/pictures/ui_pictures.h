@@ -78,9 +78,6 @@ struct MatrixCells {
 };
 MatrixCells matrixCellsOf(const Table& t, int32_t factor);
 
-// The frames of the pan-knob strips, once their generator is part of the build.
-inline constexpr int32_t kPanFrames = 61;
-
 struct PictureFile {
     std::string name;  // file name in its folder (no extension unless the program asks one)
     std::vector<uint8_t> bytes;

@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include "app/core/edition.h"
+#include "app/core/pan_strips.h"
 #include "app/ui/pages/tests/page_fakes.h"
 #include "content/ui/pictures/canvas.h"
 #include "content/ui/pictures/ui_pictures.h"
@@ -178,13 +180,19 @@ TEST_F(StagePictures, EveryPictureThePageFilesNameLoadsAtItsSize) {
                 EXPECT_EQ(m->width, rb.el(onr).Breite()) << name;
                 EXPECT_EQ(m->height, rb.el(onr).Hoehe()) << name;
             }
-        // The pan-knob strips: the frames of the default edition, each as large as a pan knob.
-        for (const char* name : {"yaxo30", "yaxo31"}) {
-            gdi::SurfacePtr strip = rb.load(name);
-            ASSERT_TRUE(strip) << name;
-            EXPECT_EQ(strip->width, rb.el(780).Breite()) << name;
-            EXPECT_EQ(strip->height, rb.el(780).Breite() * 61) << name;
-        }
+        // The pan-knob strips: under the name each edition reads, that edition's frames, each
+        // as large as a pan knob (the Vimsa edition's 121 frames among them).
+        using yx::core::EditionArt;
+        for (const EditionArt art :
+             {EditionArt::Rilo3, EditionArt::Vimsa, EditionArt::Rilo4, EditionArt::Kolbo, EditionArt::Special})
+            for (const char* plain : {"yaxo30", "yaxo31"}) {
+                const int32_t frames = yx::core::BuildEdition(art).PanBilder;
+                const std::string name = yx::core::panStripName(plain, frames);
+                gdi::SurfacePtr strip = rb.load(name);
+                ASSERT_TRUE(strip) << name;
+                EXPECT_EQ(strip->width, rb.el(780).Breite()) << name;
+                EXPECT_EQ(strip->height, rb.el(780).Breite() * frames) << name;
+            }
         // The info picture holds the text slot's area.
         gdi::SurfacePtr info = rb.load("yaxo50");
         ASSERT_TRUE(info);
