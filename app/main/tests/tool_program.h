@@ -45,6 +45,7 @@ struct ToolOutcome {
     std::string take;
     double loudness = -1, seconds = 0;
     bool closedAgain = false;
+    int32_t layoutWidth = 0;  // the layout class the tool opened in
 };
 
 // What a test's steps see on each pass once their tool is shown.
@@ -67,21 +68,29 @@ struct ToolOpening {
     static ToolOpening byButton(int32_t onr) { return {{}, onr}; }
 };
 
+// A headless screen's size; zero leaves the screen as it is.
+struct ScreenSize {
+    int32_t width = 0, height = 0;
+};
+
 class ToolProgram : public ::testing::Test {
   protected:
     static constexpr auto kToolPatience = std::chrono::seconds(180);
+    // The headless screen's size until a run sets another (put back after such a run).
+    static constexpr ScreenSize kHeadlessScreen{1024, 768};
 
     void SetUp() override {
         if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
         ASSERT_TRUE(stage.copied()) << stage.root();
     }
 
-    // The program on the stage copy (with `options`, e.g. an edition's title), the tool
-    // opened and, once it is shown with its module, every pass handed to `steps` (which count
-    // their own step from 0) until they end the run or the patience runs out.
+    // The program on the stage copy (with `options`, e.g. an edition's title, and on a headless
+    // screen of `screen`'s size when one is given), the tool opened and, once it is shown with
+    // its module, every pass handed to `steps` (which count their own step from 0) until they
+    // end the run or the patience runs out.
     ToolOutcome runTool(const ToolOpening& opening, playback::Tool tool, bool playback::ToolState::*shown,
                         const std::function<void(ToolPass&, int& step)>& steps,
-                        const std::vector<std::string>& options = {}) {
+                        const std::vector<std::string>& options = {}, ScreenSize screen = {}) {
         ToolOutcome r;
         bool commanded = false, opened = false;
         int step = 0;
@@ -116,10 +125,15 @@ class ToolProgram : public ::testing::Test {
                 return;
             }
             if (!opened && (!(sw->state().*shown) || !sw->module(tool))) return;
+            if (!opened) r.layoutWidth = k.config.layout.LayoutBreite;
             opened = true;
             steps(pass, step);
         };
+        if (screen.width > 0) {
+            hooks.beforeStart = [screen](ui::StartContext&) { gui::headless::setScreenSize(screen.width, screen.height); };
+        }
         EXPECT_EQ(stage.run(hooks, options), 0);
+        if (screen.width > 0) gui::headless::setScreenSize(kHeadlessScreen.width, kHeadlessScreen.height);
         return r;
     }
 

@@ -56,16 +56,24 @@ double waveLoudness(const std::string& file, double& seconds) {
 using Outcome = testing::ToolOutcome;
 using VoicePass = testing::ToolPass;
 
-// The robot voice and the vocoder, opened by the tool switch's command in the default edition.
-class VoiceProgram : public testing::ToolProgram {
+// The robot voice and the vocoder, opened by the tool switch's command in the default edition,
+// on a headless screen of the 1280 class and of the 640 class (their scenes at full and at
+// half size).
+class VoiceProgram : public testing::ToolProgram, public ::testing::WithParamInterface<testing::ScreenSize> {
   protected:
     Outcome runTool(const std::string& onCommand, Tool tool, bool playback::ToolState::*shown,
                     const std::function<void(VoicePass&, int& step)>& steps) {
-        return ToolProgram::runTool(testing::ToolOpening::byCommand(onCommand), tool, shown, steps);
+        return ToolProgram::runTool(testing::ToolOpening::byCommand(onCommand), tool, shown, steps, {}, GetParam());
     }
 };
 
-TEST_F(VoiceProgram, RobotOnOpensTheRobotVoiceWhoseTypedTextBecomesASpokenTake) {
+INSTANTIATE_TEST_SUITE_P(Screens, VoiceProgram,
+                         ::testing::Values(testing::ScreenSize{1280, 1024}, testing::ScreenSize{640, 480}),
+                         [](const ::testing::TestParamInfo<testing::ScreenSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+TEST_P(VoiceProgram, RobotOnOpensTheRobotVoiceWhoseTypedTextBecomesASpokenTake) {
     enum Step { TypeText, SpeakWhenTyped, CloseWhenSpoken, AwaitClosed };
     gui::HWND edit = 0;
     const std::string typed = "hello robot";
@@ -74,6 +82,8 @@ TEST_F(VoiceProgram, RobotOnOpensTheRobotVoiceWhoseTypedTextBecomesASpokenTake) 
             case TypeText:
                 edit = testing::findChildOfClass(p.sw.form(ToolForm::Robot).hWnd(), "Edit");
                 if (!edit) return p.end("the robot voice shows no text field");
+                // The field opens with the start speech's text: the take is to speak only ours.
+                gui::widgets::setText(edit, "");
                 {
                     const gui::Point in = gui::clientToScreen(edit, {4, 4});
                     gui::headless::click(in.x, in.y);
@@ -106,6 +116,7 @@ TEST_F(VoiceProgram, RobotOnOpensTheRobotVoiceWhoseTypedTextBecomesASpokenTake) 
         }
     });
     ASSERT_TRUE(r.failure.empty()) << r.failure;
+    EXPECT_EQ(r.layoutWidth, GetParam().width);
     EXPECT_TRUE(kit::equalText(sys::fileNameOf(r.take), "voice.wav")) << r.take;
     EXPECT_GT(r.loudness, 0.01) << "the take is silent or no WAV";
     EXPECT_GT(r.seconds, 0.2);
@@ -131,7 +142,7 @@ double gatedTone(double t) {
     return on ? std::sin(2 * 3.141592653589793 * 1000 * t) : 0;
 }
 
-TEST_F(VoiceProgram, VocoderOnOpensTheVocoderWhoseDroppedWavesAreVocodedIntoATake) {
+TEST_P(VoiceProgram, VocoderOnOpensTheVocoderWhoseDroppedWavesAreVocodedIntoATake) {
     enum Step { DropAndSave, AwaitTake };
     const Outcome r = runTool("Vocoder on", Tool::Vocoder, &playback::ToolState::vocoderShown, [&](VoicePass& p, int& step) {
         switch (step) {
@@ -166,6 +177,7 @@ TEST_F(VoiceProgram, VocoderOnOpensTheVocoderWhoseDroppedWavesAreVocodedIntoATak
         }
     });
     ASSERT_TRUE(r.failure.empty()) << r.failure;
+    EXPECT_EQ(r.layoutWidth, GetParam().width);
     EXPECT_TRUE(kit::equalText(sys::fileNameOf(r.take), "vocoder.wav")) << r.take;
     EXPECT_GT(r.loudness, 0.001) << "the take is silent or no WAV";
     EXPECT_NEAR(r.seconds, 1.0, 0.1) << "the take is as long as the modulator";
