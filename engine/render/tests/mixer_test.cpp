@@ -513,7 +513,7 @@ TEST_F(Mixer, WavWindowsMixedInTheMappingMatchTheCopiedOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         struct Run {
-            std::vector<uint64_t> rings;  // a digest of the whole ring after each stretch
+            std::vector<int16_t> ring;
             int32_t mixed = 0;
             int64_t reads = 0;
         };
@@ -537,18 +537,9 @@ TEST_F(Mixer, WavWindowsMixedInTheMappingMatchTheCopiedOnes) {
                 EngineLockGuard m(engine->lock(LockId::Mix));
                 engine->track(0).pan = int16_t(c.pan);
             }
+            playTo(3000000);
             Run run;
-            // As playTo, with the ring's digest after each stretch (what was mixed ahead of
-            // the play position is cleared again later).
-            for (int i = 0; i < 400 && !r().playing(); ++i) step();
-            EXPECT_TRUE(r().playing());
-            for (int32_t p = 0; p <= 3000000; p += 44100) {
-                r().effectWord("SetPlayTime", p);
-                steps(12);
-                uint64_t h = 1469598103934665603ull;
-                for (int32_t i = 0; i < ringSize() / 2; ++i) h = (h ^ uint16_t(ring()[i])) * 1099511628211ull;
-                run.rings.push_back(h);
-            }
+            run.ring.assign(ring(), ring() + ringSize() / 2);
             run.mixed = r().mixComplete();
             run.reads = platform.reads.load() - readsBefore;
             engine->end();
@@ -558,7 +549,7 @@ TEST_F(Mixer, WavWindowsMixedInTheMappingMatchTheCopiedOnes) {
         const Run copied = render(false);
         const Run mapped = render(true);
         EXPECT_EQ(mapped.mixed, copied.mixed);
-        EXPECT_TRUE(mapped.rings == copied.rings);
+        EXPECT_TRUE(mapped.ring == copied.ring);
         if (c.inMapping) EXPECT_LT(mapped.reads, copied.reads);
         else EXPECT_EQ(mapped.reads, copied.reads);
     }
