@@ -42,10 +42,6 @@ public:
     // its handle and size, 0 when it does not open. closeRead closes such a handle.
     virtual int32_t openRead(std::string_view path, uint64_t* fileSize) = 0;
     virtual void closeRead(int32_t handle) = 0;
-    // The whole contents of a file opened with openRead when the platform holds it mapped,
-    // valid and unchanged until closeRead; empty when it is not mapped (the renderer then
-    // copies its windows with readAt).
-    virtual std::span<const uint8_t> mappedFile(int32_t handle) { return {}; }
     // Writes data at offset into an existing file (extending it); false when it fails.
     virtual bool writeFileAt(std::string_view path, uint64_t offset, std::span<const uint8_t> data) = 0;
     // Saves a whole file so that a failure leaves the old one untouched.

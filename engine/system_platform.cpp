@@ -2,8 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <map>
-#include <mutex>
 #include <random>
 
 #include "engine/platform_bundle.h"
@@ -49,35 +47,10 @@ public:
     }
     int32_t openRead(std::string_view path, uint64_t* fileSize) override {
         const sys::FileHandle h = sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
-        if (h == 0) return h;
-        const uint64_t size = sys::fileSize(h).value_or(0);
-        if (fileSize) *fileSize = size;
-        // Mapped as well when the mapping shows the size the handle does; the renderer then
-        // mixes WAV windows in place. A mapped file cannot be shortened below its mapping.
-        sys::Mapping m = sys::mapReadOnly(path);
-        if (m.id != 0 && m.size != size) (void)sys::unmap(m);
-        if (m.id != 0) {
-            std::lock_guard<std::mutex> g(mappingsLock_);
-            mappings_[h] = m;
-        }
+        if (h != 0 && fileSize) *fileSize = sys::fileSize(h).value_or(0);
         return h;
     }
-    void closeRead(int32_t handle) override {
-        {
-            std::lock_guard<std::mutex> g(mappingsLock_);
-            if (auto it = mappings_.find(handle); it != mappings_.end()) {
-                (void)sys::unmap(it->second);
-                mappings_.erase(it);
-            }
-        }
-        sys::fileClose(handle);
-    }
-    std::span<const uint8_t> mappedFile(int32_t handle) override {
-        std::lock_guard<std::mutex> g(mappingsLock_);
-        auto it = mappings_.find(handle);
-        if (it == mappings_.end()) return {};
-        return {it->second.data, it->second.size};
-    }
+    void closeRead(int32_t handle) override { sys::fileClose(handle); }
     bool writeFileAt(std::string_view path, uint64_t offset, std::span<const uint8_t> data) override {
         const sys::FileHandle h = sys::fileOpen(path, sys::kWrite, sys::kShareRead, sys::Disposition::OpenExisting);
         if (h == 0) return false;
@@ -145,10 +118,6 @@ public:
     bool registryDeleteKey(std::string_view) override { return false; }
 #endif
     void debugLog(std::string_view line) override { sys::debugLog(line); }
-
-private:
-    std::mutex mappingsLock_;
-    std::map<int32_t, sys::Mapping> mappings_;  // by the openRead handle
 };
 
 }  // namespace

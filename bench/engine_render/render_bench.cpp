@@ -62,8 +62,7 @@ const Material& material(bool zul) {
 struct Rig {
     FakePlatform platform;
     std::unique_ptr<Engine> engine;
-    Rig(int tracks, bool zul, yx::engine::MixPath path = yx::engine::MixPath::Block, bool mapped = true) {
-        platform.mapFiles = mapped;
+    Rig(int tracks, bool zul, yx::engine::MixPath path = yx::engine::MixPath::Block) {
         engine = std::make_unique<Engine>(platform);
         if (tracks == 48) engine->typ(220);
         engine->typ(4);
@@ -188,16 +187,13 @@ void BM_Render(benchmark::State& state) {
     // Third argument 1: the block loops limited to the vectors every x86-64 has (the WAV
     // path as it was before its AVX2 loop), for the before/after comparison in one run.
     const auto path = state.range(2) != 0 ? yx::engine::MixPath::BlockBaseline : yx::engine::MixPath::Block;
-    // Fourth argument 0: the files not mapped, so every WAV window is copied before it is
-    // mixed (the refill as it was before WAV windows were mixed in place).
-    const bool mapped = state.range(3) != 0;
     const double ref = plainMix(tracks, zul);
     const double fairStereo = fairMix(tracks, true);
     const double fairMono = fairMix(tracks, false);
     double best = 1e30, worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Rig rig(tracks, zul, path, mapped);
+        Rig rig(tracks, zul, path);
         state.ResumeTiming();
         const auto t0 = Clock::now();
         worst = std::max(worst, rig.run());
@@ -213,20 +209,17 @@ void BM_Render(benchmark::State& state) {
     state.counters["speed_vs_fair_stereo_loop"] = fairStereo / best;
     state.counters["speed_vs_fair_centre_mono_loop"] = fairMono / best;
     state.SetLabel(std::string(kHaveAvx2 ? "fair loops AVX2" : "fair loops SSE2") +
-                   "; engine: a centred track mixes the first channel of a stereo file" +
-                   (zul ? "" : mapped ? "; WAV windows mixed in the mapping" : "; WAV windows copied"));
+                   "; engine: a centred track mixes the first channel of a stereo file");
     state.counters["plain_x_realtime"] = kSeconds / ref;
     state.counters["worst_rtimer_share_of_frame"] = worst / 0.0167;
 }
 BENCHMARK(BM_Render)
-    ->Args({32, 1, 0, 1})
-    ->Args({48, 1, 0, 1})
-    ->Args({32, 0, 0, 1})
-    ->Args({48, 0, 0, 1})
-    ->Args({32, 0, 0, 0})
-    ->Args({48, 0, 0, 0})
-    ->Args({32, 0, 1, 1})
-    ->Args({48, 0, 1, 1})
+    ->Args({32, 1, 0})
+    ->Args({48, 1, 0})
+    ->Args({32, 0, 0})
+    ->Args({48, 0, 0})
+    ->Args({32, 0, 1})
+    ->Args({48, 0, 1})
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The .zul inner loops alone over the render benchmark's material: one track's codes in

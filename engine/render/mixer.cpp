@@ -84,9 +84,7 @@ int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, in
     TrackRecord& r = e_.tracks_[size_t(t)];
     const int32_t R = e_.sizes_.ringSize();
     uint8_t* ringBytes = e_.buffers_.ring();
-    // Window offset p is at buf + bias + p (bias 0 for the stream buffer).
-    int64_t bias = 0;
-    const uint8_t* buf = windowBytes(t, bias);
+    const uint8_t* buf = e_.buffers_.streamBuffer.get();
     const int32_t off = (r.position % R) & ~3;
     const int64_t want = std::min<int64_t>((int64_t(count) + 3) / 4, (R - off) / 4);
     int16_t* start = reinterpret_cast<int16_t*>(ringBytes + off) + channel;
@@ -96,8 +94,8 @@ int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, in
     const bool mirrored = rep > 1 && int64_t(off) + want * 4 + 12 > R;
     if (mirrored) std::memcpy(ringBytes + R, ringBytes, kRingMirrorBytes);
     WavPass w;
-    w.src = buf + (bias + r.readOffset);
-    w.srcEnd = buf + (bias + dataEnd);
+    w.src = buf + r.readOffset;
+    w.srcEnd = buf + dataEnd;
     w.dst = start;
     w.dstEnd = dstEnd;
     w.repeat = rep;
@@ -105,7 +103,7 @@ int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, in
     w.stereo = (r.format & kFormatStereo) != 0;
     if (w.src < w.srcEnd && w.dst < w.dstEnd) mixWavPass(w, gain, mixPath_);
     if (mirrored) std::memcpy(ringBytes, ringBytes + R, kRingMirrorBytes);
-    r.readOffset = int32_t(w.src - buf - bias);
+    r.readOffset = int32_t(w.src - buf);
     return int32_t((w.dst - start) / 2 * 4);
 }
 

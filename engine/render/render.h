@@ -182,16 +182,7 @@ private:
         std::array<uint16_t, kDictionaryWords> dictionary{};
         int32_t fileBase = 0;  // file offset of the sample's byte 0
         bool zulCut = false;   // the decoder met a code cut by the end of the data
-        // The track's own file as the platform maps it (empty when it does not), and
-        // whether the WAV window now lives there: its refills then copy nothing and the
-        // mixer reads the mapping. The last refill of a stream copies again, so the window
-        // holds the rest once the file closes.
-        std::span<const uint8_t> mapped;
-        bool direct = false;
     };
-    // Where a WAV track's window bytes are: the stream buffer, or the mapping (direct).
-    const uint8_t* windowBytes(int track, int64_t& bias) const;
-    void dropMapping(int track);
 
     void resetDictionary(int track);
     void startEvent(int track);

@@ -130,27 +130,8 @@ int64_t Renderer::readFile(int track, int32_t fileOffset, uint8_t* dst, int32_t 
     return e_.platform().readAt(r.file, uint64_t(fileOffset), dst, size_t(n));
 }
 
-const uint8_t* Renderer::windowBytes(int track, int64_t& bias) const {
-    const TrackExtra& x = extra_[size_t(track)];
-    if (!x.direct) {
-        bias = 0;
-        return e_.buffers_.streamBuffer.get();
-    }
-    // The window holds the file bytes up to `consumed`, ending at windowStart + fill.
-    const TrackRecord& r = e_.tracks_[size_t(track)];
-    bias = int64_t(x.fileBase) + r.consumed - (int64_t(r.windowStart) + r.fill);
-    return x.mapped.data();
-}
-
-void Renderer::dropMapping(int track) {
-    TrackExtra& x = extra_[size_t(track)];
-    x.mapped = {};
-    x.direct = false;
-}
-
 void Renderer::endStream(int track) {
     TrackRecord& r = e_.tracks_[size_t(track)];
-    dropMapping(track);
     if (r.ownFile && r.file) e_.platform().closeRead(r.file);
     r.streamState = kIdle;
     r.file = 0;
@@ -208,7 +189,6 @@ void Renderer::startEvent(int t) {
     bool opened = false;
     {
         EngineLockGuard mix(e_.lock(LockId::Mix));
-        dropMapping(t);
         r.consumed = 0;
         r.fill = 0;
         r.readOffset = r.windowStart;
@@ -262,7 +242,6 @@ void Renderer::startEvent(int t) {
                 }
                 r.file = h;
                 r.ownFile = 1;
-                x.mapped = e_.platform().mappedFile(h);
                 x.fileBase = 0;
                 r.containerOffset = 0;
                 r.total = int32_t(std::min<uint64_t>(size, uint64_t(INT32_MAX)));
@@ -349,37 +328,22 @@ void Renderer::streamRefill(int mode) {
 void Renderer::fillTrack(int chosen, int mode) {
     uint8_t* base = e_.buffers_.streamBuffer.get();
     int32_t readAt = 0, space = 0, writeOffset = 0;
-    bool direct = false;
     {
         EngineLockGuard mix(e_.lock(LockId::Mix));
         {
             TrackRecord& r = e_.tracks_[size_t(chosen)];
-            TrackExtra& x = extra_[size_t(chosen)];
             if (r.streamState == kOpened) r.streamState = kStreaming;
             const int32_t unread = std::max(0, r.windowStart + r.fill - r.readOffset);
-            space = std::min(r.windowEnd - r.windowStart - unread, r.total - r.consumed);
-            readAt = x.fileBase + r.consumed;
-            // A WAV window that lies whole in the mapping stays there; the stream's last
-            // refill copies, so the window holds its end once the file is closed.
-            const bool wav = r.format != 0 && (r.format & kFormatZul) == 0;
-            direct = mode != 1 && wav && r.ownFile && !x.mapped.empty() && space > 0 &&
-                     uint64_t(readAt) + uint64_t(space) <= x.mapped.size() && r.consumed + space < r.total;
-            if (direct) {
-                // Nothing moves: the mixer reads the unread bytes and the new ones in place.
-            } else if (x.direct) {
-                // Back to the stream buffer: the unread bytes come from the mapping.
-                std::memcpy(base + r.windowStart, x.mapped.data() + (readAt - unread), size_t(unread));
-            } else {
-                std::memmove(base + r.windowStart, base + r.readOffset, size_t(unread));
-            }
-            x.direct = direct;
+            std::memmove(base + r.windowStart, base + r.readOffset, size_t(unread));
             r.fill = unread;
             r.readOffset = r.windowStart;
+            space = std::min(r.windowEnd - r.windowStart - r.fill, r.total - r.consumed);
+            readAt = extra_[size_t(chosen)].fileBase + r.consumed;
             writeOffset = r.windowStart + r.fill;
         }
     }
     // The mixer passes this window over (at most 16 unread bytes), so it is read unlocked.
-    const int64_t got = direct ? int64_t(space) : readFile(chosen, readAt, base + writeOffset, space);
+    const int64_t got = readFile(chosen, readAt, base + writeOffset, space);
     EngineLockGuard mix(e_.lock(LockId::Mix));
     TrackRecord& r = e_.tracks_[size_t(chosen)];
     TrackExtra& x = extra_[size_t(chosen)];
@@ -457,7 +421,6 @@ void Renderer::fillTrack(int chosen, int mode) {
     }
     r.fill += gotBytes;
     if (r.consumed >= r.total) {
-        dropMapping(chosen);
         if (r.ownFile && r.file) e_.platform().closeRead(r.file);
         r.file = 0;
         r.ownFile = 0;
@@ -473,7 +436,6 @@ void Renderer::wavSkip(int t) {
     const int32_t distance = wavSkipDistance(r);
     r.skipPending = 0;
     r.cachedId = 0;  // the window no longer holds the sample from its start
-    x.direct = false;  // read again into the stream buffer
     r.consumed = r.headerLength + distance;
     r.fill = 0;
     r.readOffset = r.windowStart;
@@ -490,7 +452,6 @@ void Renderer::wavSkip(int t) {
     r.containerOffset = x.fileBase + r.consumed;
     r.fill = gotBytes;
     if (r.consumed >= r.total) {
-        dropMapping(t);
         if (r.ownFile && r.file) e_.platform().closeRead(r.file);
         r.file = 0;
         r.ownFile = 0;
@@ -504,7 +465,6 @@ void Renderer::closeTrackFiles() {
     EngineLockGuard mix(e_.lock(LockId::Mix));
     for (int t = 0; t < kMaxTracks; ++t) {
         TrackRecord& r = e_.tracks_[size_t(t)];
-        dropMapping(t);
         if (r.ownFile && r.file) e_.platform().closeRead(r.file);
         r.file = 0;
         r.ownFile = 0;

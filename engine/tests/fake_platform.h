@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -30,10 +29,6 @@ public:
     int64_t readAt(int32_t handle, uint64_t offset, void* buf, size_t n) override;
     int32_t openRead(std::string_view path, uint64_t* fileSize) override;
     void closeRead(int32_t handle) override;
-    // A handle from openRead maps the file as it was when opened (as a read-only mapping of
-    // a file replaced by write-then-rename keeps the old contents); off with mapFiles false.
-    std::span<const uint8_t> mappedFile(int32_t handle) override;
-    bool mapFiles = true;
     bool writeFileAt(std::string_view path, uint64_t offset, std::span<const uint8_t> data) override;
     bool handleOpen(int32_t h) const;
     int openHandles() const;
@@ -82,11 +77,8 @@ public:
 private:
     static std::string key(std::string_view path);
     mutable std::mutex m_;
-    // Shared with the mappings of open handles; a write to a mapped file copies it first.
-    std::map<std::string, std::shared_ptr<std::vector<uint8_t>>> files_;
+    std::map<std::string, std::vector<uint8_t>> files_;
     std::map<int32_t, std::pair<std::string, uint64_t>> handles_;
-    // The contents each openRead handle maps.
-    std::map<int32_t, std::shared_ptr<std::vector<uint8_t>>> mappings_;
     int32_t nextHandle_ = 1;
     int subfolders_ = 0;
     std::vector<std::string> log_;
