@@ -30,7 +30,9 @@ namespace {
 
 constexpr int32_t kVisualiserButton = 34, kPlayButton = 61, kStopButton = 59;
 constexpr int32_t kVisualiserPage = 1024;
-constexpr int64_t kVisStillMs = 600, kVisPlayMs = 2000;
+// The song plays at least kVisPlayMs; on a loaded machine the front may draw fewer frames in
+// that time, so it plays on until three distinct pictures came or kVisPlayLongestMs passed.
+constexpr int64_t kVisStillMs = 600, kVisPlayMs = 2000, kVisPlayLongestMs = 6000;
 constexpr auto kVisPatience = std::chrono::seconds(240);
 
 // A key held on the page and the page button the visualiser's state change presses.
@@ -172,7 +174,8 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
                     ++r.distinctWhilePlaying;
                     lastPicture = std::move(picture);
                 }
-                if (pacer.pacedMs() - since < kVisPlayMs) return;
+                const int64_t played = pacer.pacedMs() - since;
+                if (played < kVisPlayMs || (r.distinctWhilePlaying < 3 && played < kVisPlayLongestMs)) return;
                 if (!click(kStopButton)) return end("no stop button");
                 step = Step::StopClicked;
                 return;
