@@ -56,6 +56,23 @@ std::vector<uint8_t> withFirstTrackCount(std::vector<uint8_t> b, uint32_t count)
     return b;
 }
 
+// The first text of the first track's second placement (kind 1, starting at 1) given the
+// length n, in a file whose block is long enough that the walk is far from its end.
+std::vector<uint8_t> withFirstTextLength(std::vector<uint8_t> b, uint32_t n) {
+    b = withFirstTrackCount(b, 300);
+    for (size_t at = 0; at + 9 <= b.size(); ++at) {
+        const uint32_t v =
+            b[at] | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+        if (v >= 4 && at + v + 4 == b.size() && b[at + 4] == 1) {
+            const size_t text = at + 4 + 5 + 7 + 7 + 10;
+            b[text] = static_cast<uint8_t>(n);
+            b[text + 1] = static_cast<uint8_t>(n >> 8);
+            return b;
+        }
+    }
+    return b;
+}
+
 SecondGeneration manyPlacements() {
     SecondGeneration g;
     g.playTime = 4000;
@@ -143,11 +160,16 @@ TEST(MixInfoReader, TableOfFilesGivesTheSameFactsAsBefore) {
         {"second generation, huge first count", withFirstTrackCount(many, 0xFFFFFFFFu), kUnreadable},
         {"second generation, first count one more", withFirstTrackCount(many, 301), kUnreadable},
         {"second generation, first count one less", withFirstTrackCount(many, 299), kUnreadable},
+        {"second generation, 257-byte text far from the end", withFirstTextLength(many, 257), kUnreadable},
+        {"second generation, 256-byte text far from the end", withFirstTextLength(many, 256), kUnreadable},
+        {"second generation, 3-byte text far from the end", withFirstTextLength(many, 3), kUnreadable},
     };
     for (const auto& c : cases) {
         const std::string got = describeRecord(readMixInfoBytes(c.bytes, "Default machine"));
         EXPECT_EQ(got, c.facts) << c.name;
     }
+    // The patch above lands on that text: its own length leaves the file as it was.
+    EXPECT_EQ(withFirstTextLength(many, 1), many);
 }
 
 }  // namespace
