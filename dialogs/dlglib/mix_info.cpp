@@ -2,7 +2,6 @@
 // mix files of the two older generations of the song format.
 #include <algorithm>
 #include <bitset>
-#include <memory>
 
 #include "dialogs/dlglib/dlglib.h"
 #include "platform/sys/files.h"
@@ -87,6 +86,39 @@ class ByteReader {
 };
 
 MixInfoRecord notReadable() { return MixInfoRecord{}; }
+
+// The longest placement record: kind 1 with its timing and three texts of 256 bytes.
+constexpr size_t kLongestPlacement = 7 + 10 + 3 * (2 + kTextLimit) + 2 + 4 + 2;
+
+// Past the placement record at p by its length fields, or nullptr when a text is longer
+// than 256 bytes or the record runs past end. The record is the kind (1 byte), the start
+// (32 bits), the instrument (16 bits), ten more bytes when the start is not negative, then
+// for kind 1 three texts and 8 bytes, for kind 2 20 bytes and two texts. Unchecked, the
+// caller has made sure the longest record fits before end.
+template <bool kChecked>
+const uint8_t* pastPlacement(const uint8_t* p, const uint8_t* end) {
+    const auto fits = [&](size_t n) { return !kChecked || n <= static_cast<size_t>(end - p); };
+    const auto skipText = [&] {
+        if (!fits(2)) return false;
+        const size_t n = p[0] | size_t(p[1]) << 8;
+        p += 2;
+        if (n > kTextLimit || !fits(n)) return false;
+        p += n;
+        return true;
+    };
+    if (!fits(7)) return nullptr;
+    const uint32_t kind = p[0];
+    const size_t fixed = 7 + ((p[4] & 0x80) == 0 ? 10 : 0) + (kind == 2 ? 20 : 0);
+    if (!fits(fixed)) return nullptr;
+    p += fixed;
+    if (kind == 1) {
+        if (!skipText() || !skipText() || !skipText() || !fits(2 + 4 + 2)) return nullptr;
+        p += 2 + 4 + 2;
+    } else if (kind == 2) {
+        if (!skipText() || !skipText()) return nullptr;
+    }
+    return p;
+}
 
 struct Ranges {
     int64_t N0 = 729, N1 = 0, I0 = 0, I1 = 32767;
@@ -217,47 +249,36 @@ MixInfoRecord ReadMixInfoNew(std::span<const uint8_t> bytes) {
     const uint32_t marker = in.u32();
     if (!in.ok() || marker != kEndMarker) return notReadable();
 
-    // Marks by instrument number: the kind of its last placement plus one.
-    auto marks = std::make_unique<std::array<uint16_t, kInstrumentLimit>>();
-    marks->fill(0);
-    ByteReader t(block);
+    // Marks by instrument number: the kind of its last placement plus one; kinds past the
+    // four known ones leave no mark.
+    std::array<uint8_t, kInstrumentLimit> marks{};
+    const uint8_t* p = block.data();
+    const uint8_t* const end = p + block.size();
     for (uint32_t track = 1; track <= kTracks; ++track) {
-        if (t.u8() != track) return notReadable();
-        const uint32_t count = t.u32();
-        for (uint32_t p = 0; p < count && t.ok(); ++p) {
-            std::span<const uint8_t> fixed = t.bytes(7);
-            if (!t.ok()) return notReadable();
-            const uint32_t kind = fixed[0];
-            const int32_t s = static_cast<int32_t>(fixed[1] | uint32_t(fixed[2]) << 8 | uint32_t(fixed[3]) << 16 |
-                                                   uint32_t(fixed[4]) << 24);
-            const uint32_t instrument = fixed[5] | uint32_t(fixed[6]) << 8;
-            if (s >= 0) t.skip(10);
-            if (kind == 1) {
-                t.skipText();
-                t.skipText();
-                t.skipText();
-                t.skip(2 + 4 + 2);
-            } else if (kind == 2) {
-                t.skip(20);
-                t.skipText();
-                t.skipText();
-            }
-            if (!t.ok() || instrument >= kInstrumentLimit) return notReadable();
-            (*marks)[instrument] = static_cast<uint16_t>(kind + 1);
+        if (end - p < 5 || p[0] != track) return notReadable();
+        const uint32_t count = p[1] | uint32_t(p[2]) << 8 | uint32_t(p[3]) << 16 | uint32_t(p[4]) << 24;
+        p += 5;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* record = p;
+            p = static_cast<size_t>(end - p) >= kLongestPlacement ? pastPlacement<false>(p, end)
+                                                                   : pastPlacement<true>(p, end);
+            if (p == nullptr) return notReadable();
+            const uint32_t kind = record[0];
+            const uint32_t instrument = record[5] | uint32_t(record[6]) << 8;
+            if (instrument >= kInstrumentLimit) return notReadable();
+            marks[instrument] = static_cast<uint8_t>(kind < 4 ? kind + 1 : 0);
         }
-        if (!t.ok()) return notReadable();
     }
-    for (uint32_t n = 0; n < kInstrumentLimit; ++n) {
-        switch ((*marks)[n]) {
-            case 1: ++r.normalInstruments; break;
-            case 2: ++r.importedInstruments; break;
-            case 3: ++r.thirdKindInstruments; break;
-            case 4:
-                for (size_t k = 0; k < kKits; ++k)
-                    if (g.U[k] != 0 && g.L[k] < n && n <= g.U[k]) ++r.kitCounts[k];
-                break;
-            default: break;
-        }
+    r.normalInstruments = static_cast<int32_t>(std::count(marks.begin(), marks.end(), 1));
+    r.importedInstruments = static_cast<int32_t>(std::count(marks.begin(), marks.end(), 2));
+    r.thirdKindInstruments = static_cast<int32_t>(std::count(marks.begin(), marks.end(), 3));
+    // Instruments last placed as kind 3 count in every kit whose range holds them: the
+    // numbers n with L < n <= U that there are.
+    for (size_t k = 0; k < kKits; ++k) {
+        if (g.U[k] == 0 || g.L[k] >= g.U[k]) continue;
+        const int64_t low = std::max<int64_t>(g.L[k] + 1, 0);
+        const int64_t high = std::min<int64_t>(g.U[k], kInstrumentLimit - 1);
+        if (low <= high) r.kitCounts[k] = static_cast<int32_t>(std::count(marks.begin() + low, marks.begin() + high + 1, 4));
     }
     r.formatWord = static_cast<int32_t>(id);
     r.tempo = static_cast<int32_t>(tempo);
