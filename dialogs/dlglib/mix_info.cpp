@@ -131,6 +131,40 @@ void setPlayTime(MixInfoRecord& r, uint32_t seconds) {
     r.seconds = static_cast<int32_t>(seconds % 60);
 }
 
+// The first kit, in order, whose range L < c <= U holds a number c. The active kits' bounds
+// (at most 64) cut the numbers into segments that lie wholly inside or outside each range,
+// so one search over the bounds finds a number's kit.
+class KitSegments {
+  public:
+    explicit KitSegments(const Ranges& g) {
+        for (size_t k = 0; k < kKits; ++k)
+            if (g.U[k] != 0 && g.L[k] < g.U[k]) {
+                starts_[count_++] = g.L[k] + 1;
+                starts_[count_++] = g.U[k] + 1;
+            }
+        std::sort(starts_.begin(), starts_.begin() + count_);
+        count_ = static_cast<size_t>(std::unique(starts_.begin(), starts_.begin() + count_) - starts_.begin());
+        for (size_t j = 0; j < count_; ++j) {
+            firstKit_[j] = -1;
+            for (size_t k = 0; k < kKits; ++k)
+                if (g.U[k] != 0 && g.L[k] < g.U[k] && g.L[k] < starts_[j] && starts_[j] <= g.U[k]) {
+                    firstKit_[j] = static_cast<int8_t>(k);
+                    break;
+                }
+        }
+    }
+    // The kit of c, or -1.
+    int kitOf(int64_t c) const {
+        const int64_t* after = std::upper_bound(starts_.data(), starts_.data() + count_, c);
+        return after == starts_.data() ? -1 : firstKit_[static_cast<size_t>(after - starts_.data()) - 1];
+    }
+
+  private:
+    std::array<int64_t, 2 * kKits> starts_{};
+    std::array<int8_t, 2 * kKits> firstKit_{};
+    size_t count_ = 0;
+};
+
 // Play time and counts of a first-generation grid.
 void gridStatistics(MixInfoRecord& r, const std::array<uint16_t, kGridCells>& cells, const Ranges& g) {
     // Bars of 8 cells, the last bar included: the play time runs to the end of the last
@@ -142,16 +176,9 @@ void gridStatistics(MixInfoRecord& r, const std::array<uint16_t, kGridCells>& ce
     r.hours = static_cast<int32_t>(total / 3600);
     r.minutes = static_cast<int32_t>((total / 60) % 60);
     r.seconds = static_cast<int32_t>(((total % 60) / 10 + 1) * 10);
-    // The kits that take part, in order.
-    std::array<uint8_t, kKits> kitOf{};
-    std::array<int64_t, kKits> lower{}, upper{};
-    size_t active = 0;
-    for (size_t k = 0; k < kKits; ++k)
-        if (g.U[k] != 0 && g.L[k] < g.U[k]) {
-            kitOf[active] = static_cast<uint8_t>(k);
-            lower[active] = g.L[k];
-            upper[active++] = g.U[k];
-        }
+    // The kits that take part cut the numbers at their bounds into segments; each segment
+    // belongs to the first kit, in order, whose range L < c <= U covers it.
+    KitSegments kits(g);
     // Each distinct instrument number counts once, in the first range that holds it.
     std::bitset<65536> seen;
     for (uint16_t c : cells) {
@@ -161,12 +188,8 @@ void gridStatistics(MixInfoRecord& r, const std::array<uint16_t, kGridCells>& ce
             ++r.normalInstruments;
         } else if (g.I0 < c && c <= g.I1) {
             ++r.importedInstruments;
-        } else {
-            for (size_t i = 0; i < active; ++i)
-                if (lower[i] < c && c <= upper[i]) {
-                    ++r.kitCounts[kitOf[i]];
-                    break;
-                }
+        } else if (const int kit = kits.kitOf(c); kit >= 0) {
+            ++r.kitCounts[static_cast<size_t>(kit)];
         }
     }
 }
