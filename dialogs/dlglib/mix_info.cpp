@@ -106,6 +106,25 @@ const uint8_t* pastPlacement(const uint8_t* p, const uint8_t* end) {
         p += n;
         return true;
     };
+    if constexpr (!kChecked) {
+        // Far from the end, the record's shape picks a branch with fixed offsets, so the
+        // walk runs on as soon as the branch is predicted instead of waiting for the flag.
+        const uint32_t kind = p[0];
+        const uint32_t shape = (kind == 1 ? 2 : kind == 2 ? 4 : 0) + ((p[4] & 0x80) == 0 ? 1 : 0);
+        switch (shape) {
+            case 0: return p + 7;
+            case 1: return p + 17;
+            case 2: p += 7; break;
+            case 3: p += 17; break;
+            case 4: p += 27; break;
+            default: p += 37; break;
+        }
+        if (kind == 1) {
+            if (!skipText() || !skipText() || !skipText()) return nullptr;
+            return p + 2 + 4 + 2;
+        }
+        return skipText() && skipText() ? p : nullptr;
+    }
     if (!fits(7)) return nullptr;
     const uint32_t kind = p[0];
     const size_t fixed = 7 + ((p[4] & 0x80) == 0 ? 10 : 0) + (kind == 2 ? 20 : 0);
