@@ -30,7 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t kPlayForMs = 1500;
+// The song plays at least kPlayForMs; on a loaded machine its first sound may reach the device
+// later, so it plays on until the device has sounded or kPlayLongestMs passed.
+constexpr int64_t kPlayForMs = 1500, kPlayLongestMs = 8000;
 constexpr auto kClickPatience = std::chrono::seconds(180);
 
 // The window point at the centre of an element.
@@ -56,7 +58,14 @@ struct StartAndPlay {
     int64_t pacedAtPlay = 0, pacedAtStop = 0;
     int32_t playLitWhilePlaying = -1, playAfterStop = -1;
     bool done = false;
+    // What the device played since the run began, taken while the song plays.
+    std::vector<int16_t> heard;
 };
+
+bool soundsFrom(const std::vector<int16_t>& heard, int64_t pacedMs) {
+    const size_t from = std::min(heard.size(), static_cast<size_t>(pacedMs * 441 / 10) * 2);
+    return std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(from), heard.end(), [](int16_t v) { return v != 0; });
+}
 
 // Starts the program on the stage, waits for StartFertig, clicks Play, lets the song play,
 // then stops it with a click on Stop (or on Play when stopWithPlay).
@@ -102,7 +111,12 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
                 return;
             case Step::Playing: {
                 if (k.playbackState.Spielt != playback::PlayState::Playing) return end("the song stopped by itself");
-                if (pacer.pacedMs() - r.pacedAtPlay < kPlayForMs) return;
+                {
+                    std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
+                    r.heard.insert(r.heard.end(), more.begin(), more.end());
+                }
+                const int64_t played = pacer.pacedMs() - r.pacedAtPlay;
+                if (played < kPlayForMs || (!soundsFrom(r.heard, r.pacedAtPlay) && played < kPlayLongestMs)) return;
                 r.playLitWhilePlaying = elementWert(k, 61);
                 const gui::Point stop = elementCentre(k, stopWithPlay ? 61 : 59);
                 gui::headless::click(stop.x, stop.y);
@@ -154,7 +168,9 @@ TEST(ProgramInput, ClicksOnPlayAndStopPlayAndStopTheStartMix) {
         EXPECT_EQ(r.playAfterStop, 0) << "play is passive after stop";
 
         // What the device played between the two clicks is the song, not silence.
-        const std::vector<int16_t> heard = snd::virtualBackend().takeRecorded();
+        std::vector<int16_t> heard = r.heard;
+        const std::vector<int16_t> rest = snd::virtualBackend().takeRecorded();
+        heard.insert(heard.end(), rest.begin(), rest.end());
         const size_t from = static_cast<size_t>(r.pacedAtPlay * 441 / 10) * 2;
         const size_t to = std::min(heard.size(), static_cast<size_t>(r.pacedAtStop * 441 / 10) * 2);
         ASSERT_LT(from, to);
