@@ -815,11 +815,15 @@ std::vector<DirEntry> listFolder(std::string_view pattern, ListDetail detail) {
     }
     closedir(d);
     // Sorted ignoring case (the exact names break ties). The entries' places are sorted, not
-    // the entries, and the names are folded while compared: no copies.
+    // the entries, by each name folded once (compareText's order: folded bytes, then length).
     std::vector<uint32_t> order(out.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-    std::sort(order.begin(), order.end(), [&out](uint32_t a, uint32_t b) {
-        const int c = kit::compareText(out[a].name, out[b].name);
+    std::vector<std::string> folded(out.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<uint32_t>(i);
+        folded[i] = kit::lcase(out[i].name);
+    }
+    std::sort(order.begin(), order.end(), [&out, &folded](uint32_t a, uint32_t b) {
+        const int c = folded[a].compare(folded[b]);
         return c != 0 ? c < 0 : out[a].name < out[b].name;
     });
     // The entries move into that order in place, one cycle of the permutation at a time.
