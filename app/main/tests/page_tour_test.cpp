@@ -4,7 +4,9 @@
 // presented frame of each view as a PNG. Each view shows its page bits and a frame of its
 // own. The PNGs land in the folder YX_PAGE_TOUR_OUT names (the build's page_tour/ when it
 // is not set); the arranger's frame is also written at half size for the README. A second
-// run on a 1366 x 768 screen writes its views into that folder's 1366x768/.
+// run on a 1366 x 768 screen writes its views into that folder's 1366x768/. The lit pass
+// follows each view of the first run: every typed element of the shown pages in its active
+// look, then in its second active look (<view>_lit1.png, <view>_lit2.png).
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -20,8 +22,11 @@
 #include "app/main/tests/page_stage.h"
 #include "app/main/tests/page_views.h"
 #include "app/main/tests/program_harness.h"
+#include "app/ui/draw/blend_queue.h"
+#include "app/ui/pages/element_table.h"
 #include "app/ui/scene/page_scene.h"
 #include "app/ui/start/start_context.h"
+#include "platform/gui/draw/gdi.h"
 #include "platform/gui/headless.h"
 
 namespace yx::app {
@@ -73,6 +78,86 @@ double meanDifference(const gdi::Surface& a, const gdi::Surface& b) {
     return sum / (3.0 * a.width * a.height);
 }
 
+// The elements the lit pass lights on a view: every typed element of a shown page with a
+// size, whose picture set is loaded.
+std::vector<int32_t> litElements(PageBinding& p) {
+    std::vector<int32_t> lit;
+    const int32_t mask = p.scene().state().SeitenMaske;
+    for (int32_t onr = 1; onr <= ui::pages::kHighestObject; ++onr) {
+        const ui::pages::ElementEintrag* e = p.pages().elements().at(onr);
+        if (!e || e->Typ == 0 || e->Breite() <= 0 || e->Hoehe() <= 0) continue;
+        if (!p.pages().onShownPage(onr, mask)) continue;
+        if (p.drawing().state().BildSaetze[e->BildSatz == 1 ? 1 : 0].hdc == 0) continue;
+        lit.push_back(onr);
+    }
+    return lit;
+}
+
+// How many pixels of the element's rectangle in the frame differ from its look `look` (0
+// passive, 1 active, 2 second active) in the sheet.
+int pixelsOffLook(const ui::pages::ElementEintrag& e, int32_t look, const gdi::Surface& sheet, const gdi::Surface& frame,
+                  int32_t layoutX, int32_t layoutY) {
+    const int32_t lookX = look == 2 ? e.AusschnittAktiv2X() : look == 0 ? e.AusschnittPassivX() : e.AusschnittAktivX();
+    const int32_t lookY = look == 2 ? e.AusschnittAktiv2Y() : look == 0 ? e.AusschnittPassivY() : e.AusschnittAktivY();
+    int differing = 0;
+    for (int32_t y = 0; y < e.Hoehe(); ++y)
+        for (int32_t x = 0; x < e.Breite(); ++x) {
+            const int32_t fx = e.ZielX() + layoutX + x, fy = e.ZielY() + layoutY + y;
+            const int32_t sx = lookX + x, sy = lookY + y;
+            if (!frame.contains(fx, fy) || !sheet.contains(sx, sy) || frame.getColor(fx, fy) != sheet.getColor(sx, sy))
+                ++differing;
+        }
+    return differing;
+}
+
+// Whether the element is a sound or drum group button or lies at one's place: the group
+// timer draws the chosen button blinking between its second active and its passive look,
+// and the others passive, whatever the lit pass set.
+bool atGroupButton(PageBinding& p, const ui::pages::ElementEintrag& e) {
+    for (int32_t onr = 71; onr <= 422; onr = onr == 83 ? 417 : onr + 1) {
+        const ui::pages::ElementEintrag& g = *p.pages().elements().at(onr);
+        if (&g == &e || (g.ZielX() == e.ZielX() && g.ZielY() == e.ZielY() && g.Breite() == e.Breite() && g.Hoehe() == e.Hoehe()))
+            return true;
+    }
+    return false;
+}
+
+// The elements of `lit` whose frame rectangle does not show the look their Wert selects,
+// each as "number (type, look): differing pixels, and which look the frame shows". The
+// elements were drawn in the order of `lit`, so one overlapped by an element drawn after it
+// is not judged; at a group button's place the blink's two looks count too.
+std::vector<std::string> elementsNotShowingTheirLook(PageBinding& p, const std::vector<int32_t>& lit,
+                                                     const gdi::Surface& frame, int32_t layoutX, int32_t layoutY) {
+    std::vector<std::string> wrong;
+    for (size_t i = 0; i < lit.size(); ++i) {
+        const ui::pages::ElementEintrag& e = *p.pages().elements().at(lit[i]);
+        bool covered = false;
+        for (size_t j = i + 1; j < lit.size() && !covered; ++j) {
+            const ui::pages::ElementEintrag& o = *p.pages().elements().at(lit[j]);
+            covered = o.ZielX() < e.ZielX() + e.Breite() && e.ZielX() < o.ZielX() + o.Breite() &&
+                      o.ZielY() < e.ZielY() + e.Hoehe() && e.ZielY() < o.ZielY() + o.Hoehe();
+        }
+        if (covered) continue;
+        const gdi::SurfacePtr sheet = gdi::dcSurface(p.drawing().state().BildSaetze[e.BildSatz == 1 ? 1 : 0].hdc);
+        if (!sheet) {
+            wrong.push_back(std::to_string(lit[i]) + ": no sheet");
+            continue;
+        }
+        const int differing = pixelsOffLook(e, e.Wert, *sheet, frame, layoutX, layoutY);
+        if (differing == 0) continue;
+        if (atGroupButton(p, e) && (pixelsOffLook(e, ui::draw::kLookPassive, *sheet, frame, layoutX, layoutY) == 0 ||
+                                    pixelsOffLook(e, ui::draw::kLookActive2, *sheet, frame, layoutX, layoutY) == 0))
+            continue;
+        std::string shown = "none";
+        for (int32_t look : {0, 1, 2})
+            if (pixelsOffLook(e, look, *sheet, frame, layoutX, layoutY) == 0) shown = std::to_string(look);
+        wrong.push_back(std::to_string(lit[i]) + " (type " + std::to_string(e.Typ) + ", look " + std::to_string(e.Wert) +
+                        ", blink " + std::to_string(p.scene().state().BlinkGruppe) + "): " + std::to_string(differing) +
+                        " pixels, shows look " + shown);
+    }
+    return wrong;
+}
+
 fs::path tourFolder() {
     if (const char* out = std::getenv("YX_PAGE_TOUR_OUT"); out && *out) return out;
     return YX_PAGE_TOUR_DEFAULT_OUT;
@@ -84,14 +169,32 @@ struct TourRun {
     std::vector<int32_t> masks;
     std::vector<gdi::SurfacePtr> frames;
     std::vector<std::string> unwritten;
+    // The lit pass: per lit view its name, how many elements it lit and those not showing
+    // their look.
+    struct LitView {
+        std::string file;
+        size_t lit = 0;
+        std::vector<std::string> wrong;
+        gdi::SurfacePtr frame;
+    };
+    std::vector<LitView> litViews;
     int32_t layoutX = -1, layoutY = -1, layoutWidth = 0, layoutHeight = 0;
     int exitCode = -1;
     bool staged = false, copied = false;
 };
 
+// Lights every element of `lit` in the look `wert` at once (0: back to the Werte before).
+void lightElements(PageBinding& p, const std::vector<int32_t>& lit, std::vector<int32_t>& before, int32_t wert) {
+    if (before.empty())
+        for (int32_t onr : lit) before.push_back(p.elementValue(onr));
+    for (size_t i = 0; i < lit.size(); ++i) p.setElementNow(lit[i], wert ? wert : before[i]);
+}
+
 // Runs the tour on a copy of the stage, writing each view's PNG into `out`; with a screen
-// size, the headless screen has that size before the program starts.
-TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> screen = std::nullopt) {
+// size, the headless screen has that size before the program starts. With `litPass`, each
+// view is followed by its elements lit in their active, then their second active looks.
+TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> screen = std::nullopt,
+                bool litPass = false) {
     TourRun r;
     testing::StageCopy stage;
     r.staged = stage.staged();
@@ -101,6 +204,7 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
     fs::create_directories(out, ec);
     const std::vector<testing::View>& views = testing::pageViews();
     testing::PageRun run;
+    std::vector<int32_t> lit, before;
     for (size_t i = 0; i < views.size(); ++i) {
         run.checks.push_back([&, i](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
             r.masks.push_back(p.scene().state().SeitenMaske);
@@ -112,10 +216,30 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
             if (!writePng(f, out / (std::string(views[i].file) + ".png"))) r.unwritten.push_back(views[i].file);
             if (i == 0 && !screen && !writePng(f, out / "readme_arranger.png", 2)) r.unwritten.push_back("readme_arranger");
         });
-        if (i + 1 < views.size())
-            run.steps.push_back([&, i](ui::StartContext&, PageBinding& p) {
-                testing::switchPages(p, views[i + 1].switches);
+        const auto next = [&, i](ui::StartContext&, PageBinding& p) {
+            if (litPass) lightElements(p, lit, before, 0);
+            if (i + 1 < views.size()) testing::switchPages(p, views[i + 1].switches);
+        };
+        if (!litPass) {
+            if (i + 1 < views.size()) run.steps.push_back(next);
+            continue;
+        }
+        run.steps.push_back([&](ui::StartContext&, PageBinding& p) {
+            lit = litElements(p);
+            before.clear();
+            lightElements(p, lit, before, ui::draw::kLookActive);
+        });
+        for (int32_t look : {ui::draw::kLookActive, ui::draw::kLookActive2}) {
+            const std::string file = std::string(views[i].file) + "_lit" + std::to_string(look);
+            run.checks.push_back([&, file](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
+                r.litViews.push_back({file, lit.size(),
+                                      elementsNotShowingTheirLook(p, lit, f, k.config.layout.LayoutX, k.config.layout.LayoutY),
+                                      f.clone()});
+                if (!writePng(f, out / (file + ".png"))) r.unwritten.push_back(file);
             });
+        }
+        run.steps.push_back([&](ui::StartContext&, PageBinding& p) { lightElements(p, lit, before, ui::draw::kLookActive2); });
+        run.steps.push_back(next);
     }
     ProgramHooks hooks = run.hooks();
     if (screen) hooks.beforeStart = [size = *screen](ui::StartContext&) { gui::headless::setScreenSize(size.first, size.second); };
@@ -142,12 +266,25 @@ void expectEveryViewShown(const TourRun& r, const fs::path& out) {
     }
 }
 
-TEST(PageTour, EveryPageAndOverlayIsShownAndWrittenAsAPicture) {
+// Every view, then its lit pass: each typed element of the shown pages in its active look,
+// then in its second active look, each frame showing at every element's rectangle the look
+// its Wert selects, cut from the loaded sheet, and each pass changing the frame.
+TEST(PageTour, EveryPageAndOverlayIsShownAndLitAndWrittenAsPictures) {
     const fs::path out = tourFolder();
-    const TourRun r = runTour(out);
+    const TourRun r = runTour(out, std::nullopt, true);
     if (!r.staged) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(r.copied);
     expectEveryViewShown(r, out);
+    const std::vector<testing::View>& views = testing::pageViews();
+    ASSERT_EQ(r.litViews.size(), 2 * views.size());
+    for (size_t i = 0; i < r.litViews.size(); ++i) {
+        const TourRun::LitView& v = r.litViews[i];
+        SCOPED_TRACE(v.file);
+        EXPECT_GT(v.lit, 10u);
+        for (const std::string& w : v.wrong) ADD_FAILURE() << w;
+        const gdi::Surface& before = i % 2 == 0 ? *r.frames[i / 2] : *r.litViews[i - 1].frame;
+        EXPECT_GT(meanDifference(*v.frame, before), 1.0);
+    }
 }
 
 // On a wide screen the layout is centred: at 1366 x 768 the 1024 class sits 171 pixels from
