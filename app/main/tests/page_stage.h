@@ -69,7 +69,8 @@ struct PageRun {
             // Two quiet passes: the last fade's step was painted and presented.
             if (++settled < 3) return;
             settled = 0;
-            const gdi::SurfacePtr frame = gui::headless::presentedFrame(k.mainWindow->handle());
+            // What the screen shows: the presented frame headless, the window's surface on a display.
+            const gdi::SurfacePtr frame = gui::screenshot(k.mainWindow->handle());
             if (frame && checked < static_cast<int>(checks.size())) checks[static_cast<size_t>(checked)](k, pages, *frame);
             if (checked < static_cast<int>(steps.size())) steps[static_cast<size_t>(checked)](k, pages);
             if (++checked >= static_cast<int>(checks.size())) ui::Schluss(k);

@@ -6,7 +6,9 @@
 // is not set); the arranger's frame is also written at half size for the README. A second
 // run on a 1366 x 768 screen writes its views into that folder's 1366x768/. The lit pass
 // follows each view of the first run: every typed element of the shown pages in its active
-// look, then in its second active look (<view>_lit1.png, <view>_lit2.png).
+// look, then in its second active look (<view>_lit1.png, <view>_lit2.png). With
+// YX_PAGE_TOUR_DISPLAY=1 the window layer runs on the display (under Xvfb: xvfb-run -s
+// "-screen 0 1280x1024x24") and the frames are read back from the window.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -27,6 +29,7 @@
 #include "app/ui/scene/page_scene.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/draw/gdi.h"
+#include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
 
 namespace yx::app {
@@ -158,6 +161,12 @@ std::vector<std::string> elementsNotShowingTheirLook(PageBinding& p, const std::
     return wrong;
 }
 
+// The tour runs on the display, not the headless screen.
+bool onDisplay() {
+    const char* d = std::getenv("YX_PAGE_TOUR_DISPLAY");
+    return d && std::string(d) == "1";
+}
+
 fs::path tourFolder() {
     if (const char* out = std::getenv("YX_PAGE_TOUR_OUT"); out && *out) return out;
     return YX_PAGE_TOUR_DEFAULT_OUT;
@@ -180,6 +189,7 @@ struct TourRun {
     std::vector<LitView> litViews;
     int32_t layoutX = -1, layoutY = -1, layoutWidth = 0, layoutHeight = 0;
     int exitCode = -1;
+    bool onDisplay = false;
     bool staged = false, copied = false;
 };
 
@@ -208,6 +218,7 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
     for (size_t i = 0; i < views.size(); ++i) {
         run.checks.push_back([&, i](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
             r.masks.push_back(p.scene().state().SeitenMaske);
+            r.onDisplay = !gui::isHeadless();
             r.frames.push_back(f.clone());
             r.layoutX = k.config.layout.LayoutX;
             r.layoutY = k.config.layout.LayoutY;
@@ -241,6 +252,9 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
         run.steps.push_back([&](ui::StartContext&, PageBinding& p) { lightElements(p, lit, before, ui::draw::kLookActive2); });
         run.steps.push_back(next);
     }
+    // The program keeps a window layer already started (it starts the headless one only
+    // when there is none).
+    if (onDisplay()) gui::initialize(gui::BackendKind::Sdl);
     ProgramHooks hooks = run.hooks();
     if (screen) hooks.beforeStart = [size = *screen](ui::StartContext&) { gui::headless::setScreenSize(size.first, size.second); };
     r.exitCode = stage.run(hooks);
@@ -274,6 +288,7 @@ TEST(PageTour, EveryPageAndOverlayIsShownAndLitAndWrittenAsPictures) {
     const TourRun r = runTour(out, std::nullopt, true);
     if (!r.staged) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(r.copied);
+    EXPECT_EQ(r.onDisplay, onDisplay());
     expectEveryViewShown(r, out);
     const std::vector<testing::View>& views = testing::pageViews();
     ASSERT_EQ(r.litViews.size(), 2 * views.size());
@@ -290,6 +305,7 @@ TEST(PageTour, EveryPageAndOverlayIsShownAndLitAndWrittenAsPictures) {
 // On a wide screen the layout is centred: at 1366 x 768 the 1024 class sits 171 pixels from
 // the left, and every view leaves the bands beside it black.
 TEST(PageTour, OnA1366By768ScreenEveryViewIsCentredBetweenBlackBands) {
+    if (onDisplay()) GTEST_SKIP() << "the display's screen has its own size";
     const fs::path out = tourFolder() / "1366x768";
     const TourRun r = runTour(out, std::pair{1366, 768});
     if (!r.staged) GTEST_SKIP() << "no stage in this build";
