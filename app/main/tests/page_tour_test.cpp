@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main/page_binding.h"
@@ -98,16 +98,21 @@ std::vector<int32_t> litElements(PageBinding& p) {
 
 // How many pixels of the element's rectangle in the frame differ from its look `look` (0
 // passive, 1 active, 2 second active) in the sheet.
-int pixelsOffLook(const ui::pages::ElementEintrag& e, int32_t look, const gdi::Surface& sheet, const gdi::Surface& frame,
-                  int32_t layoutX, int32_t layoutY) {
-    const int32_t lookX = look == 2 ? e.AusschnittAktiv2X() : look == 0 ? e.AusschnittPassivX() : e.AusschnittAktivX();
-    const int32_t lookY = look == 2 ? e.AusschnittAktiv2Y() : look == 0 ? e.AusschnittPassivY() : e.AusschnittAktivY();
+int pixelsOffLook(const ui::pages::ElementEintrag& e, int32_t look, const gdi::Surface& sheet,
+                  const gdi::Surface& frame, int32_t layoutX, int32_t layoutY) {
+    const int32_t lookX = look == 2   ? e.AusschnittAktiv2X()
+                          : look == 0 ? e.AusschnittPassivX()
+                                      : e.AusschnittAktivX();
+    const int32_t lookY = look == 2   ? e.AusschnittAktiv2Y()
+                          : look == 0 ? e.AusschnittPassivY()
+                                      : e.AusschnittAktivY();
     int differing = 0;
     for (int32_t y = 0; y < e.Hoehe(); ++y)
         for (int32_t x = 0; x < e.Breite(); ++x) {
             const int32_t fx = e.ZielX() + layoutX + x, fy = e.ZielY() + layoutY + y;
             const int32_t sx = lookX + x, sy = lookY + y;
-            if (!frame.contains(fx, fy) || !sheet.contains(sx, sy) || frame.getColor(fx, fy) != sheet.getColor(sx, sy))
+            if (!frame.contains(fx, fy) || !sheet.contains(sx, sy) ||
+                frame.getColor(fx, fy) != sheet.getColor(sx, sy))
                 ++differing;
         }
     return differing;
@@ -119,7 +124,8 @@ int pixelsOffLook(const ui::pages::ElementEintrag& e, int32_t look, const gdi::S
 bool atGroupButton(PageBinding& p, const ui::pages::ElementEintrag& e) {
     for (int32_t onr = 71; onr <= 422; onr = onr == 83 ? 417 : onr + 1) {
         const ui::pages::ElementEintrag& g = *p.pages().elements().at(onr);
-        if (&g == &e || (g.ZielX() == e.ZielX() && g.ZielY() == e.ZielY() && g.Breite() == e.Breite() && g.Hoehe() == e.Hoehe()))
+        if (&g == &e || (g.ZielX() == e.ZielX() && g.ZielY() == e.ZielY() && g.Breite() == e.Breite() &&
+                         g.Hoehe() == e.Hoehe()))
             return true;
     }
     return false;
@@ -130,7 +136,8 @@ bool atGroupButton(PageBinding& p, const ui::pages::ElementEintrag& e) {
 // elements were drawn in the order of `lit`, so one overlapped by an element drawn after it
 // is not judged; at a group button's place the blink's two looks count too.
 std::vector<std::string> elementsNotShowingTheirLook(PageBinding& p, const std::vector<int32_t>& lit,
-                                                     const gdi::Surface& frame, int32_t layoutX, int32_t layoutY) {
+                                                     const gdi::Surface& frame, int32_t layoutX,
+                                                     int32_t layoutY) {
     std::vector<std::string> wrong;
     for (size_t i = 0; i < lit.size(); ++i) {
         const ui::pages::ElementEintrag& e = *p.pages().elements().at(lit[i]);
@@ -141,22 +148,24 @@ std::vector<std::string> elementsNotShowingTheirLook(PageBinding& p, const std::
                       o.ZielY() < e.ZielY() + e.Hoehe() && e.ZielY() < o.ZielY() + o.Hoehe();
         }
         if (covered) continue;
-        const gdi::SurfacePtr sheet = gdi::dcSurface(p.drawing().state().BildSaetze[e.BildSatz == 1 ? 1 : 0].hdc);
+        const gdi::SurfacePtr sheet =
+            gdi::dcSurface(p.drawing().state().BildSaetze[e.BildSatz == 1 ? 1 : 0].hdc);
         if (!sheet) {
             wrong.push_back(std::to_string(lit[i]) + ": no sheet");
             continue;
         }
         const int differing = pixelsOffLook(e, e.Wert, *sheet, frame, layoutX, layoutY);
         if (differing == 0) continue;
-        if (atGroupButton(p, e) && (pixelsOffLook(e, ui::draw::kLookPassive, *sheet, frame, layoutX, layoutY) == 0 ||
-                                    pixelsOffLook(e, ui::draw::kLookActive2, *sheet, frame, layoutX, layoutY) == 0))
+        if (atGroupButton(p, e) &&
+            (pixelsOffLook(e, ui::draw::kLookPassive, *sheet, frame, layoutX, layoutY) == 0 ||
+             pixelsOffLook(e, ui::draw::kLookActive2, *sheet, frame, layoutX, layoutY) == 0))
             continue;
         std::string shown = "none";
         for (int32_t look : {0, 1, 2})
             if (pixelsOffLook(e, look, *sheet, frame, layoutX, layoutY) == 0) shown = std::to_string(look);
-        wrong.push_back(std::to_string(lit[i]) + " (type " + std::to_string(e.Typ) + ", look " + std::to_string(e.Wert) +
-                        ", blink " + std::to_string(p.scene().state().BlinkGruppe) + "): " + std::to_string(differing) +
-                        " pixels, shows look " + shown);
+        wrong.push_back(std::to_string(lit[i]) + " (type " + std::to_string(e.Typ) + ", look " +
+                        std::to_string(e.Wert) + ", blink " + std::to_string(p.scene().state().BlinkGruppe) +
+                        "): " + std::to_string(differing) + " pixels, shows look " + shown);
     }
     return wrong;
 }
@@ -194,7 +203,8 @@ struct TourRun {
 };
 
 // Lights every element of `lit` in the look `wert` at once (0: back to the Werte before).
-void lightElements(PageBinding& p, const std::vector<int32_t>& lit, std::vector<int32_t>& before, int32_t wert) {
+void lightElements(PageBinding& p, const std::vector<int32_t>& lit, std::vector<int32_t>& before,
+                   int32_t wert) {
     if (before.empty())
         for (int32_t onr : lit) before.push_back(p.elementValue(onr));
     for (size_t i = 0; i < lit.size(); ++i) p.setElementNow(lit[i], wert ? wert : before[i]);
@@ -224,8 +234,10 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
             r.layoutY = k.config.layout.LayoutY;
             r.layoutWidth = k.config.layout.LayoutBreite;
             r.layoutHeight = k.config.layout.LayoutHoehe;
-            if (!writePng(f, out / (std::string(views[i].file) + ".png"))) r.unwritten.push_back(views[i].file);
-            if (i == 0 && !screen && !writePng(f, out / "readme_arranger.png", 2)) r.unwritten.push_back("readme_arranger");
+            if (!writePng(f, out / (std::string(views[i].file) + ".png")))
+                r.unwritten.push_back(views[i].file);
+            if (i == 0 && !screen && !writePng(f, out / "readme_arranger.png", 2))
+                r.unwritten.push_back("readme_arranger");
         });
         const auto next = [&, i](ui::StartContext&, PageBinding& p) {
             if (litPass) lightElements(p, lit, before, 0);
@@ -243,20 +255,26 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
         for (int32_t look : {ui::draw::kLookActive, ui::draw::kLookActive2}) {
             const std::string file = std::string(views[i].file) + "_lit" + std::to_string(look);
             run.checks.push_back([&, file](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
-                r.litViews.push_back({file, lit.size(),
-                                      elementsNotShowingTheirLook(p, lit, f, k.config.layout.LayoutX, k.config.layout.LayoutY),
-                                      f.clone()});
+                r.litViews.push_back(
+                    {file, lit.size(),
+                     elementsNotShowingTheirLook(p, lit, f, k.config.layout.LayoutX, k.config.layout.LayoutY),
+                     f.clone()});
                 if (!writePng(f, out / (file + ".png"))) r.unwritten.push_back(file);
             });
         }
-        run.steps.push_back([&](ui::StartContext&, PageBinding& p) { lightElements(p, lit, before, ui::draw::kLookActive2); });
+        run.steps.push_back([&](ui::StartContext&, PageBinding& p) {
+            lightElements(p, lit, before, ui::draw::kLookActive2);
+        });
         run.steps.push_back(next);
     }
     // The program keeps a window layer already started (it starts the headless one only
     // when there is none).
     if (onDisplay()) gui::initialize(gui::BackendKind::Sdl);
     ProgramHooks hooks = run.hooks();
-    if (screen) hooks.beforeStart = [size = *screen](ui::StartContext&) { gui::headless::setScreenSize(size.first, size.second); };
+    if (screen)
+        hooks.beforeStart = [size = *screen](ui::StartContext&) {
+            gui::headless::setScreenSize(size.first, size.second);
+        };
     r.exitCode = stage.run(hooks);
     return r;
 }
