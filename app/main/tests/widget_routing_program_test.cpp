@@ -4,6 +4,7 @@
 // press on a cell toggles it, and GetTaktLeds stores the matrix's rows in the drums' bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ constexpr auto kRoutingPatience = std::chrono::seconds(180);
 constexpr int32_t kMasterSlider = 40, kMatrixArea = 1086, kMatrixLed = 1256;
 
 using Bars = std::vector<playback::StepRow>;
+
+// The sound groups' and the pad page's drum groups' buttons, one of which blinks while chosen.
+bool isGroupButton(int32_t onr) { return (onr >= 71 && onr <= 83) || (onr >= 417 && onr <= 422); }
 
 Bars allBars(playback::Drums& d) {
     Bars b;
@@ -58,7 +62,10 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
         auto* playback = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
         ui::widgets::Grafik_FX* w = pages.widgetObject();
         if (!k.startup.StartFertig || !w || !playback || !playback->drums()) return;
-        if (!pages.drawing().queue().BlendWarteschlange().empty()) {
+        // Quiet: no fade runs but the chosen group button's blink, which never ends (on a
+        // loaded machine one of its fades can span every pass of a blink phase).
+        const std::vector<int32_t>& fading = pages.drawing().queue().BlendWarteschlange();
+        if (std::any_of(fading.begin(), fading.end(), [](int32_t onr) { return !isGroupButton(onr); })) {
             settled = 0;
             return;
         }

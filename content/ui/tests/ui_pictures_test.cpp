@@ -107,29 +107,19 @@ bool samePixels(const gdi::Surface& a, Area ra, const gdi::Surface& b, Area rb) 
     return true;
 }
 
-// Mean absolute difference per channel of two equal-sized areas.
-double meanDifference(const gdi::Surface& s, Area a, Area b) {
+// Mean absolute difference per channel of two equal-sized areas, on one surface or two.
+double meanDifference(const gdi::Surface& s, Area a, const gdi::Surface& t, Area b) {
     double sum = 0;
     for (int32_t y = 0; y < a.h; ++y)
         for (int32_t x = 0; x < a.w; ++x) {
-            const gdi::ColorRef p = s.getColor(a.x + x, a.y + y), q = s.getColor(b.x + x, b.y + y);
+            const gdi::ColorRef p = s.getColor(a.x + x, a.y + y), q = t.getColor(b.x + x, b.y + y);
             sum += std::abs(gdi::redOf(p) - gdi::redOf(q)) + std::abs(gdi::greenOf(p) - gdi::greenOf(q)) +
                    std::abs(gdi::blueOf(p) - gdi::blueOf(q));
         }
     return sum / (3.0 * a.w * a.h);
 }
-
-// Mean absolute difference per channel of one area on two surfaces of one size.
-double meanDifference2(const gdi::Surface& s, const gdi::Surface& t, Area a) {
-    double sum = 0;
-    for (int32_t y = 0; y < a.h; ++y)
-        for (int32_t x = 0; x < a.w; ++x) {
-            const gdi::ColorRef p = s.getColor(a.x + x, a.y + y), q = t.getColor(a.x + x, a.y + y);
-            sum += std::abs(gdi::redOf(p) - gdi::redOf(q)) + std::abs(gdi::greenOf(p) - gdi::greenOf(q)) +
-                   std::abs(gdi::blueOf(p) - gdi::blueOf(q));
-        }
-    return sum / (3.0 * a.w * a.h);
-}
+double meanDifference(const gdi::Surface& s, Area a, Area b) { return meanDifference(s, a, s, b); }
+double meanDifference2(const gdi::Surface& s, const gdi::Surface& t, Area a) { return meanDifference(s, a, t, a); }
 
 double brightness(gdi::ColorRef c) { return 0.2126 * gdi::redOf(c) + 0.7152 * gdi::greenOf(c) + 0.0722 * gdi::blueOf(c); }
 
