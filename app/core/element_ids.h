@@ -34,6 +34,12 @@ constexpr int32_t rightSpeakerOf(int32_t track) {
     return elementNumber(Element::RightSpeakerFirst) + track;
 }
 
+// The sound-group buttons: 71..83 on the main page, 417..422 on the drum page. The chosen one
+// blinks while the group timer runs.
+constexpr bool isGroupButton(int32_t onr) {
+    return (onr >= 71 && onr <= 83) || (onr >= 417 && onr <= 422);
+}
+
 // Page bits: the pages an element is listed under, and the page shown.
 enum class PageBit : int32_t {
     Main = 1,

@@ -272,8 +272,6 @@ class HeldDrumWidgets : public playback::DrumWidgetPort {
 // through the key mapper of the keyboard (main and keypad digits); element rectangles from
 // the page tables. Looks and the recording bar's picture are logged no-ops until the page
 // drawing binds them.
-// The sound-group buttons of the main page and of the drum page, the buttons the timer blinks.
-bool isBlinkableGroupButton(int32_t onr) { return (onr >= 71 && onr <= 83) || (onr >= 417 && onr <= 422); }
 
 class WindowDesk : public playback::DeskPort {
   public:
@@ -309,7 +307,7 @@ class WindowDesk : public playback::DeskPort {
     playback::ArrangerGeometry arranger() override { return arrangerGeometry ? arrangerGeometry() : playback::ArrangerGeometry{}; }
     void drawLook(int32_t onr, bool active) override {
         if (!active) k_.seiten->Plotpassiv(onr);
-        else if (isBlinkableGroupButton(onr) && drawGroupLit) drawGroupLit(onr);
+        else if (core::isGroupButton(onr) && drawGroupLit) drawGroupLit(onr);
         else reportFirstUse("elements", "drawn active look");
     }
     void matrixHighlight(int32_t, bool) override { reportFirstUse("widgets", "MatrixDrawGruenToRot"); }

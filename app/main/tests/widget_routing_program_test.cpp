@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/page_views.h"
@@ -26,9 +27,6 @@ constexpr auto kRoutingPatience = std::chrono::seconds(180);
 constexpr int32_t kMasterSlider = 40, kMatrixArea = 1086, kMatrixLed = 1256;
 
 using Bars = std::vector<playback::StepRow>;
-
-// The sound groups' and the pad page's drum groups' buttons, one of which blinks while chosen.
-bool isGroupButton(int32_t onr) { return (onr >= 71 && onr <= 83) || (onr >= 417 && onr <= 422); }
 
 Bars allBars(playback::Drums& d) {
     Bars b;
@@ -65,7 +63,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
         // Quiet: no fade runs but the chosen group button's blink, which never ends (on a
         // loaded machine one of its fades can span every pass of a blink phase).
         const std::vector<int32_t>& fading = pages.drawing().queue().BlendWarteschlange();
-        if (std::any_of(fading.begin(), fading.end(), [](int32_t onr) { return !isGroupButton(onr); })) {
+        if (std::any_of(fading.begin(), fading.end(), [](int32_t onr) { return !core::isGroupButton(onr); })) {
             settled = 0;
             return;
         }
