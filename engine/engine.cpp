@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/devices/devices.h"
 #include "engine/drums/drums.h"
@@ -217,15 +219,30 @@ bool Engine::allocBuffers() {
     return true;
 }
 
+namespace {
+
+// A fresh record in every field but the pan, which the host may store at any moment (a knob
+// turned while the transport stops): its bytes are never written here, not even with the
+// value they hold.
+void clearAllButPan(TrackRecord& r) {
+    static_assert(std::is_trivially_copyable_v<TrackRecord> && std::is_standard_layout_v<TrackRecord>);
+    static const TrackRecord fresh{};
+    constexpr size_t at = offsetof(TrackRecord, pan), after = at + sizeof(TrackRecord::pan);
+    auto* to = reinterpret_cast<unsigned char*>(&r);
+    const auto* from = reinterpret_cast<const unsigned char*>(&fresh);
+    std::memcpy(to, from, at);
+    std::memcpy(to + after, from + after, sizeof(TrackRecord) - after);
+}
+
+}  // namespace
+
 void Engine::resetTracks() {
     const ZulDeltaTable& d = zulDeltaTable();
     for (size_t i = 0; i < d.size(); ++i) buffers_.deltaTable[i] = int16_t(d[i] * 2);
     const int32_t window = sizes_.streamWindow();
     for (int t = 0; t < trackCount_; ++t) {
         TrackRecord& r = tracks_[size_t(t)];
-        const int16_t pan = r.pan;
-        r = TrackRecord{};
-        r.pan = pan;
+        clearAllButPan(r);
         r.windowStart = t * window + kEventRingBytes;
         r.windowEnd = (t + 1) * window - 32;
         r.readOffset = r.windowStart;

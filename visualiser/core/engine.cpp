@@ -173,13 +173,20 @@ void blitDisplayed(Scene& scene) {
 void recordWindowFacts(State& st) {
     st.snapshotPending.store(false, std::memory_order_release);
     WindowFacts f;
-    const gui::HWND w = st.window;
+    // The rectangle as the host last set it: an export thread may be drawing off screen
+    // with its own plain fields meanwhile.
+    SceneGeometry g;
+    {
+        std::lock_guard lock(st.mutex);
+        g = st.windowGeometry;
+    }
+    const gui::HWND w = g.window;
     if (w && gui::isWindow(w)) {
         f.valid = true;
         f.shown = gui::isVisible(w);
         f.minimised = gui::isMinimized(gui::topLevelOf(w));
         f.rect = gui::windowRect(w);
-        const gui::Point centre{f.rect.left + st.x + st.width / 2, f.rect.top + st.y + st.height / 2};
+        const gui::Point centre{f.rect.left + g.x + g.width / 2, f.rect.top + g.y + g.height / 2};
         // Every window of this program belongs to this thread; a point no window of ours
         // covers shows another program.
         f.centreUncovered = gui::windowFromPoint(centre) != 0;

@@ -86,5 +86,31 @@ TEST_F(PanKnob, PansTurnedOnAnotherThreadApplyFromTheNextSlice) {
     EXPECT_EQ(engine->status() & kStatusLate, 0);
 }
 
+// The transport's stop clears the track records while the host may be turning a knob: the
+// clearing never writes a pan (ThreadSanitizer sees a race otherwise), so the last pan turned
+// is the one that stays.
+TEST_F(PanKnob, PansTurnedWhileTheTransportStopsAreNeverOverwritten) {
+    boot({4});
+    std::atomic<bool> rest{false}, rested{false};
+    std::thread knob([&] {
+        for (int turn = 0; !rest.load(std::memory_order_acquire); ++turn)
+            for (int t = 0; t < kTracks; ++t) engine->setPan(t, turn % 2 ? kPanAfter : kPanBefore);
+        for (int t = 0; t < kTracks; ++t) engine->setPan(t, kPanAfter);
+        rested.store(true, std::memory_order_release);
+    });
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        startTransport();
+        engine->stop();
+        engine->runPass();  // the stop taken: the records are cleared
+    }
+    rest.store(true, std::memory_order_release);
+    while (!rested.load(std::memory_order_acquire)) {
+        engine->stop();
+        engine->runPass();
+    }
+    knob.join();
+    for (int t = 0; t < kTracks; ++t) EXPECT_EQ(engine->track(t).pan, kPanAfter) << "track " << t;
+}
+
 }  // namespace
 }  // namespace yx::engine::testing
