@@ -7,11 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "app/main/program.h"
 #include "app/main/tests/program_harness.h"
 #include "platform/sound/virtual_pacer.h"
 
 namespace yx::app::testing {
+
+// Whether the device played anything but silence from the paced time pacedMs on, in the
+// stereo samples it captured since the run began.
+inline bool soundsFrom(const std::vector<int16_t>& heard, int64_t pacedMs) {
+    const size_t from = std::min(heard.size(), static_cast<size_t>(pacedMs * 441 / 10) * 2);
+    return std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(from), heard.end(), [](int16_t v) { return v != 0; });
+}
 
 class DemoSoundRun : public ::testing::Test {
   protected:

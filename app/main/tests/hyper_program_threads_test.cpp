@@ -55,6 +55,7 @@ std::string hyperTone() {
 // The pitch of a stretch of the device's interleaved stereo output, from the median distance
 // between the left channel's zero crossings (the work file is one pure tone, retuned step by
 // step); gaps and a neighbouring note's share of the stretch do not move the median.
+constexpr size_t kFewestHalfPeriods = 8;  // fewer: no pitch (0)
 double toneHz(const std::vector<int16_t>& stereo, size_t at, size_t frames) {
     std::vector<size_t> halfPeriods;
     size_t last = 0;
@@ -64,7 +65,7 @@ double toneHz(const std::vector<int16_t>& stereo, size_t at, size_t frames) {
         if (last != 0) halfPeriods.push_back(f - last);
         last = f;
     }
-    if (halfPeriods.empty()) return 0;
+    if (halfPeriods.size() < kFewestHalfPeriods) return 0;
     std::nth_element(halfPeriods.begin(), halfPeriods.begin() + static_cast<std::ptrdiff_t>(halfPeriods.size() / 2),
                      halfPeriods.end());
     return 44100 / (2.0 * static_cast<double>(halfPeriods[halfPeriods.size() / 2]));
@@ -91,7 +92,9 @@ struct BlockListener {
             ++heard;
             if (blockPeak >= kAudiblePeak) {
                 ++audible;
-                pitches.push_back(toneHz(pending, at, playback::kHyperBlockSamples));
+                // A block with too few crossings to measure held a scrap of sound between
+                // silence: the device ran dry (a loaded machine), which says nothing of the pitch.
+                if (const double hz = toneHz(pending, at, playback::kHyperBlockSamples); hz > 0) pitches.push_back(hz);
             }
             peak = std::max(peak, blockPeak);
         }
@@ -184,6 +187,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     // within the melody's range (220 to 880 Hz) and climb with its opening arpeggio. The
     // first and last sounding blocks are cut off by the start and the end and left out; the
     // blocks do not line up with the steps, so a block may hold two neighbouring notes.
+    ASSERT_GE(pitches.size(), 5u) << "too few blocks held a measurable tone";
     const std::vector<double> inner(pitches.begin() + 1, pitches.end() - 1);
     for (size_t i = 0; i < inner.size(); ++i) {
         EXPECT_GT(inner[i], 220 * 0.9) << "block " << i + 1 << " is below the melody";

@@ -14,6 +14,7 @@
 
 #include "app/main/page_binding.h"
 #include "app/main/sample_list_binding.h"
+#include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
 #include "app/song/ui/sample_list.h"
 #include "platform/com/classes.h"
@@ -61,11 +62,6 @@ struct StartAndPlay {
     // What the device played since the run began, taken while the song plays.
     std::vector<int16_t> heard;
 };
-
-bool soundsFrom(const std::vector<int16_t>& heard, int64_t pacedMs) {
-    const size_t from = std::min(heard.size(), static_cast<size_t>(pacedMs * 441 / 10) * 2);
-    return std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(from), heard.end(), [](int16_t v) { return v != 0; });
-}
 
 // Starts the program on the stage, waits for StartFertig, clicks Play, lets the song play,
 // then stops it with a click on Stop (or on Play when stopWithPlay).
@@ -116,7 +112,8 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
                     r.heard.insert(r.heard.end(), more.begin(), more.end());
                 }
                 const int64_t played = pacer.pacedMs() - r.pacedAtPlay;
-                if (played < kPlayForMs || (!soundsFrom(r.heard, r.pacedAtPlay) && played < kPlayLongestMs)) return;
+                const bool sounded = testing::soundsFrom(r.heard, r.pacedAtPlay);
+                if (played < kPlayForMs || (!sounded && played < kPlayLongestMs)) return;
                 r.playLitWhilePlaying = elementWert(k, 61);
                 const gui::Point stop = elementCentre(k, stopWithPlay ? 61 : 59);
                 gui::headless::click(stop.x, stop.y);

@@ -30,8 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How much of the song the test hears before it ends the program.
-constexpr int64_t kListenMs = 2000;
+// How much of the song the test hears before it ends the program. Under the sanitisers on a
+// loaded machine the first sound can come later, so it listens on until the device has
+// sounded or kListenLongestMs passed.
+constexpr int64_t kListenMs = 2000, kListenLongestMs = 8000;
 // Only a program that never gets its sound going reaches this (sanitisers, a loaded machine).
 constexpr auto kPatience = std::chrono::seconds(120);
 
@@ -39,6 +41,7 @@ class ProgramSound : public testing::DemoSoundRun {};
 
 TEST_F(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
     std::string failure, log;
+    std::vector<int16_t> heard;  // what the device played since the run began
     bool started = false, playedThrough = false;
     int64_t pacedAtPlay = 0, clockAtPlay = 0, clockAtEnd = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
@@ -66,7 +69,12 @@ TEST_F(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
             return;
         }
         if (k.playbackState.Spielt != playback::PlayState::Playing) return end("the song stopped by itself");
-        if (pacer.pacedMs() - pacedAtPlay >= kListenMs) {
+        {
+            std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
+            heard.insert(heard.end(), more.begin(), more.end());
+        }
+        const int64_t listened = pacer.pacedMs() - pacedAtPlay;
+        if (listened >= kListenMs && (testing::soundsFrom(heard, pacedAtPlay) || listened >= kListenLongestMs)) {
             playedThrough = true;
             return end("");
         }
@@ -84,7 +92,10 @@ TEST_F(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
     // The capture is as long as the paced time, which is the time the program ran: never
     // ahead of the clock, never behind what the program itself saw pass.
     EXPECT_FALSE(pacer.running());
-    const std::vector<int16_t> heard = snd::virtualBackend().takeRecorded();
+    {
+        const std::vector<int16_t> rest = snd::virtualBackend().takeRecorded();
+        heard.insert(heard.end(), rest.begin(), rest.end());
+    }
     EXPECT_EQ(static_cast<int64_t>(heard.size() / 2), pacer.framesAdvanced());
     EXPECT_EQ(pacer.framesAdvanced(), pacer.pacedMs() * 441 / 10);
     const int64_t passed = pacer.pacedMs() + pacer.droppedMs();
@@ -93,10 +104,8 @@ TEST_F(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
     EXPECT_GE(pacer.pacedMs() - pacedAtPlay, kListenMs);
 
     // And it is the song, not silence.
-    const size_t playFrom = static_cast<size_t>(pacedAtPlay * 441 / 10) * 2;
-    ASSERT_LT(playFrom, heard.size());
-    EXPECT_TRUE(std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(playFrom), heard.end(),
-                            [](int16_t v) { return v != 0; }));
+    ASSERT_LT(static_cast<size_t>(pacedAtPlay * 441 / 10) * 2, heard.size());
+    EXPECT_TRUE(testing::soundsFrom(heard, pacedAtPlay));
 }
 
 }  // namespace

@@ -102,9 +102,10 @@ class SongExportProgram : public testing::DemoSoundRun {
         finish_ = stop;
         hooks.everyPass = [&](ui::StartContext& k) {
             if (phase == Done) return;
-            if (std::chrono::steady_clock::now() > giveUp)
-                return end(k, phase == Running ? "gave up in step " + std::to_string(step) : "gave up waiting for the start");
             auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+            if (std::chrono::steady_clock::now() > giveUp)
+                return end(k, phase == Running ? "gave up in step " + std::to_string(step) + whereItStands(k, binding)
+                                               : "gave up waiting for the start");
             if (phase == WaitForStart) {
                 auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
                 if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context()) return;
@@ -124,6 +125,16 @@ class SongExportProgram : public testing::DemoSoundRun {
         EXPECT_EQ(stage.run(hooks), 0);
         end_ = nullptr;
         finish_ = nullptr;
+    }
+    // What a run that gave up was doing: the export's state, playback and the focused window.
+    static std::string whereItStands(ui::StartContext& k, PlaybackBinding* binding) {
+        std::string s = " (";
+        if (const song::ui::SongExport* e = binding ? binding->songExport() : nullptr)
+            s += "stopping " + std::to_string(e->StopLaeuft) + ", avi " + std::to_string(e->AviExport) + ", ";
+        s += "playing " + std::to_string(int(k.playbackState.Spielt));
+        const gui::HWND focus = gui::getFocus();
+        s += ", focus " + (focus ? gui::className(gui::topLevelOf(focus)) : std::string("none")) + ")";
+        return s;
     }
     // Ends the run from a step: with a failure, or as finished.
     void end(ui::StartContext& k, std::string why) { end_(k, std::move(why)); }

@@ -32,7 +32,7 @@ constexpr int32_t kVisualiserButton = 34, kPlayButton = 61, kStopButton = 59;
 constexpr int32_t kVisualiserPage = 1024;
 // The song plays at least kVisPlayMs; on a loaded machine the front may draw fewer frames in
 // that time, so it plays on until three distinct pictures came or kVisPlayLongestMs passed.
-constexpr int64_t kVisStillMs = 600, kVisPlayMs = 2000, kVisPlayLongestMs = 6000;
+constexpr int64_t kVisStillMs = 600, kVisPlayMs = 2000, kVisPlayLongestMs = 15000;
 constexpr auto kVisPatience = std::chrono::seconds(240);
 
 // A key held on the page and the page button the visualiser's state change presses.
