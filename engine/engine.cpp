@@ -266,6 +266,7 @@ void Engine::startEngine(bool startThread) {
 }
 
 void Engine::threadBody() {
+    threadId_.store(std::this_thread::get_id(), std::memory_order_release);
     while (!quit_.load(std::memory_order_acquire) && !wake_.load(std::memory_order_acquire)) runPass();
 }
 
@@ -330,6 +331,19 @@ bool Engine::waitFor(const std::function<bool()>& done, int polls, const char* w
     for (int i = 0; i < polls; ++i) {
         platform_.sleepMs(kPollMs);
         if (done()) return true;
+    }
+    // Late on a loaded machine: while the engine thread lives (and this is not it) it will take
+    // the request, and whatever the caller does next must not overlap that pass.
+    const auto threadLives = [this] {
+        return thread_ && !quit_.load(std::memory_order_acquire) && !wake_.load(std::memory_order_acquire) &&
+               threadId_.load(std::memory_order_acquire) != std::this_thread::get_id();
+    };
+    if (threadLives()) {
+        platform_.debugLog(std::string("engine: ") + what + " late after " + std::to_string(polls) + " polls");
+        for (int64_t waited = 0; waited < kOverdueWaitMs && threadLives(); waited += kPollMs) {
+            platform_.sleepMs(kPollMs);
+            if (done()) return true;
+        }
     }
     platform_.debugLog(std::string("engine: ") + what + " still pending after " + std::to_string(polls) + " polls");
     return false;

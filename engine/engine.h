@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/codec/zul_codec.h"
@@ -45,6 +46,9 @@ inline constexpr int kParamSelfRender = 50;
 inline constexpr int kStopPolls = 21;
 inline constexpr int kStartPolls = 51;
 inline constexpr int64_t kPollMs = 8;
+// A start or stop the living engine thread has not taken within its polls is late, not lost:
+// the caller waits on for it up to this long, since going on would race the thread's pass.
+inline constexpr int64_t kOverdueWaitMs = 10000;
 inline constexpr int64_t kEndWaitMs = 2000;
 
 // EngineStatus bits.
@@ -239,6 +243,7 @@ private:
     std::atomic<bool> locksExist_{false};
     std::atomic<PassObserver*> observer_{nullptr};
     std::unique_ptr<PlatformThread> thread_;
+    std::atomic<std::thread::id> threadId_{};  // the engine thread's, once its body runs
     std::atomic<bool> quit_{false};
     std::atomic<bool> wake_{false};  // the wake-up "event": private to this object
     std::unique_ptr<Requests> requests_;

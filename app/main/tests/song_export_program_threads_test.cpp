@@ -133,7 +133,13 @@ class SongExportProgram : public testing::DemoSoundRun {
             s += "stopping " + std::to_string(e->StopLaeuft) + ", avi " + std::to_string(e->AviExport) + ", ";
         s += "playing " + std::to_string(int(k.playbackState.Spielt));
         const gui::HWND focus = gui::getFocus();
-        s += ", focus " + (focus ? gui::className(gui::topLevelOf(focus)) : std::string("none")) + ")";
+        s += ", focus " + (focus ? gui::className(gui::topLevelOf(focus)) : std::string("none"));
+        // Menus and system boxes shown since the export's step began (a box the skinned one
+        // fell back to is never seen by the box answers).
+        s += ", menus " + std::to_string(gui::headless::shownMenus().size());
+        for (const gui::headless::ShownBox& b : gui::headless::shownMessageBoxes())
+            s += ", system box \"" + b.caption + "\"";
+        s += ")";
         return s;
     }
     // Ends the run from a step: with a failure, or as finished.
