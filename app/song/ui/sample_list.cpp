@@ -152,9 +152,11 @@ void SampleList::SampleListeAufbauen(int16_t) {
     if (built.size() < SampleListeRoh.size()) built.resize(SampleListeRoh.size(), 0);
     SampleListeRoh = std::move(built);
     if (SampleListe.size() < SampleListeRoh.size()) SampleListe.resize(SampleListeRoh.size(), 0);
+    ++orderWrites_;
 }
 
 void SampleList::sortSlot(int slot, int16_t art) {
+    ++orderWrites_;
     const size_t from = static_cast<size_t>(SlotEnde[static_cast<size_t>(slot - 1)]) + 1;
     const size_t to = static_cast<size_t>(SlotEnde[static_cast<size_t>(slot)]);
     if (art == 1) {
@@ -202,6 +204,7 @@ void SampleList::GrooveListeAktualisieren() {
     std::copy(grooves.begin(), grooves.end(), SampleListeRoh.begin() + static_cast<std::ptrdiff_t>(start));
     SlotEnde[18] = SlotEnde[17] + static_cast<int32_t>(grooves.size());
     SlotZaehler[18] = static_cast<int16_t>(std::min<size_t>(grooves.size() + 1, 32767));
+    ++orderWrites_;
 }
 
 void SampleList::sorting(int16_t modus) {
@@ -261,8 +264,68 @@ void SampleList::SampleListeZeichnen(int n) {
     const int slot = slotOfPage(n);
     if (slot == 0) return;
 
+    const RowLayout& lay = rowLayout(n, slot);
+    const auto lastRow = static_cast<int32_t>(lay.indent.size()) - 1;
+    ZeilenAnzahl = static_cast<int16_t>(std::clamp<int32_t>(lastRow, 1, 32767));
+    if (ports_.sliders) {
+        ports_.sliders->ReglerSetAdder(kListSlider, roundHalfEven(131068.0 / ZeilenAnzahl));
+        if (ports_.window->mainPageShown()) ports_.sliders->ReglerSetAdder(kMainPageSlider, 667);
+    }
+
+    // Drawing pass over the shown rows only.
+    const int64_t gap = geo_.gap;
+    const int32_t lastShown = ErsteZeile + kShownRows - 1;
+    WeitereZeilen = lastRow > lastShown;
+    int32_t k = 0;
+    const int32_t fromRow = std::max(ErsteZeile, 0);
+    const size_t fromEntry = fromRow <= lastRow ? static_cast<size_t>(lay.firstEntry[static_cast<size_t>(fromRow)])
+                                                : lay.shown.size();
+    int32_t row = -1;
+    int64_t tx = 0;
+    for (size_t e = fromEntry; e < lay.shown.size() && lay.rowOf[e] <= lastShown && k < kMaxTiles; ++e) {
+        if (lay.rowOf[e] != row) {
+            row = lay.rowOf[e];
+            tx = int64_t{geo_.areaX} + lay.indent[static_cast<size_t>(row)];
+        }
+        const int32_t sample = lay.shown[e];
+        const int32_t d = drawnWidth(sample);
+        const int64_t ty = geo_.areaY + int64_t{row - ErsteZeile} * (geo_.tileHeight + gap);
+        const auto ku = static_cast<size_t>(k);
+        KachelSample[ku] = static_cast<int16_t>(sample);
+        KachelX[ku] = static_cast<int16_t>(tx);
+        KachelY[ku] = static_cast<int16_t>(ty);
+        KachelBreite[ku] = d;
+        SampleEintragZeichnen(sample, static_cast<int32_t>(tx), static_cast<int32_t>(ty), KachelAuswahl[ku] != 0, d);
+        cachedSample_ = -1;
+        ++k;
+        tx += d + gap;
+    }
+    KachelAnzahl = k;
+    if (ErsteZeile > lastRow) ErsteZeile = ZielZeile = std::max(lastRow, 0);
+    ports_.window->invalidateListArea();
+}
+
+const SampleList::RowLayout& SampleList::rowLayout(int n, int slot) {
+    const Edition& ed = ctx_.ed();
+    const RowLayout::Key key{n,
+                             slot,
+                             SortierModus,
+                             geo_.areaX,
+                             geo_.areaWidth,
+                             geo_.gap,
+                             ctx_.TaktBreite,
+                             ed.MaxSampleTakte,
+                             ed.Art,
+                             ed.StilNummer,
+                             ctx_.Bib.rowWrites,
+                             orderWrites_};
+    if (layout_.valid && layout_.key == key) return layout_;
+    layout_.key = key;
+    layout_.valid = true;
+
     // The entries shown, in visiting order.
-    std::vector<int32_t> shown;
+    std::vector<int32_t>& shown = layout_.shown;
+    shown.clear();
     const int32_t first = SlotEnde[static_cast<size_t>(slot - 1)] + 1;
     const int32_t last = SlotEnde[static_cast<size_t>(slot)];
     const bool newestFirst = SortierModus == 1 && n == 11;
@@ -272,22 +335,23 @@ void SampleList::SampleListeZeichnen(int n) {
         if (shownOnPage(x, n, true)) shown.push_back(x);
     }
 
-    // Layout pass: the row of each entry and each row's indent.
+    // The row of each entry and each row's indent. A tile moves to the next row when its full
+    // width does not fit; the row then advances by its drawn width.
     const int64_t L = geo_.areaX, right = int64_t{geo_.areaX} + geo_.areaWidth, gap = geo_.gap;
-    std::vector<int32_t> rowOf(shown.size());
-    std::vector<int32_t> indent;
+    std::vector<int32_t>& rowOf = layout_.rowOf;
+    std::vector<int32_t>& firstEntry = layout_.firstEntry;
+    std::vector<int32_t>& indent = layout_.indent;
+    rowOf.assign(shown.size(), 0);
+    firstEntry.assign(1, 0);
+    indent.clear();
     int64_t x = L;
     bool rowHasTile = false;
-    // Only the indents of the rows drawn are read: the others are not worked out.
-    auto closeRow = [&] {
-        const auto r = static_cast<int32_t>(indent.size());
-        const bool drawn = r >= ErsteZeile && r < ErsteZeile + kShownRows;
-        indent.push_back(drawn ? std::max<int32_t>(0, roundHalfEven(static_cast<double>(right - x - gap) / 2)) : 0);
-    };
+    auto closeRow = [&] { indent.push_back(std::max<int32_t>(0, roundHalfEven(static_cast<double>(right - x - gap) / 2))); };
     for (size_t e = 0; e < shown.size(); ++e) {
         const int64_t w = ctx_.Bib.Breite[static_cast<size_t>(shown[e])];
         if (rowHasTile && x + w > right) {
             closeRow();
+            firstEntry.push_back(static_cast<int32_t>(e));
             x = L;
         }
         rowOf[e] = static_cast<int32_t>(indent.size());
@@ -295,44 +359,7 @@ void SampleList::SampleListeZeichnen(int n) {
         rowHasTile = true;
     }
     closeRow();
-    const auto lastRow = static_cast<int32_t>(indent.size()) - 1;
-    ZeilenAnzahl = static_cast<int16_t>(std::clamp<int32_t>(lastRow, 1, 32767));
-    if (ports_.sliders) {
-        ports_.sliders->ReglerSetAdder(kListSlider, roundHalfEven(131068.0 / ZeilenAnzahl));
-        if (ports_.window->mainPageShown()) ports_.sliders->ReglerSetAdder(kMainPageSlider, 667);
-    }
-
-    // Drawing pass.
-    WeitereZeilen = false;
-    int32_t k = 0;
-    int32_t row = -1;
-    int64_t tx = 0;
-    for (size_t e = 0; e < shown.size(); ++e) {
-        if (rowOf[e] != row) {
-            row = rowOf[e];
-            tx = L + indent[static_cast<size_t>(row)];
-        }
-        if (row > ErsteZeile + kShownRows - 1) {
-            WeitereZeilen = true;
-            break;
-        }
-        const int32_t d = drawnWidth(shown[e]);
-        if (row >= ErsteZeile && k < kMaxTiles) {
-            const int64_t ty = geo_.areaY + int64_t{row - ErsteZeile} * (geo_.tileHeight + gap);
-            const auto ku = static_cast<size_t>(k);
-            KachelSample[ku] = static_cast<int16_t>(shown[e]);
-            KachelX[ku] = static_cast<int16_t>(tx);
-            KachelY[ku] = static_cast<int16_t>(ty);
-            KachelBreite[ku] = d;
-            SampleEintragZeichnen(shown[e], static_cast<int32_t>(tx), static_cast<int32_t>(ty), KachelAuswahl[ku] != 0, d);
-            cachedSample_ = -1;
-            ++k;
-        }
-        tx += d + gap;
-    }
-    KachelAnzahl = k;
-    if (ErsteZeile > lastRow) ErsteZeile = ZielZeile = std::max(lastRow, 0);
-    ports_.window->invalidateListArea();
+    return layout_;
 }
 
 void SampleList::SampleToHdc(int32_t snum, int sel) {

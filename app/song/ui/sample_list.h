@@ -155,6 +155,38 @@ class SampleList {
     int cachedSel_ = 0;
     uint64_t cachedWrites_ = 0;
     std::vector<bool> damageLogged_;
+
+  public:
+    // The rows of the page last laid out: which entries are shown, the row of each and each
+    // row's indent. Kept while everything it was worked out from is unchanged (see the key),
+    // so a redraw costs the drawn rows only.
+    struct RowLayout {
+        struct Key {
+            int page = -1, slot = 0;
+            int16_t sortMode = 0;
+            int32_t areaX = 0, areaWidth = 0, gap = 0;
+            int32_t taktBreite = 0, maxSampleTakte = 0;
+            core::EditionArt art{};
+            int16_t stilNummer = 0;
+            uint64_t rowWrites = 0, orderWrites = 0;
+            bool operator==(const Key&) const = default;
+        };
+        Key key;
+        bool valid = false;
+        std::vector<int32_t> shown;       // samples in visiting order
+        std::vector<int32_t> rowOf;       // row of each shown entry
+        std::vector<int32_t> firstEntry;  // index into shown of each row's first entry
+        std::vector<int32_t> indent;      // each row's indent from the area's left
+    };
+    // Drops the kept rows: for callers that write the library columns or the order without
+    // going through the list or the library's row writes.
+    void layoutChanged() { layout_.valid = false; }
+
+  private:
+    const RowLayout& rowLayout(int page, int slot);
+
+    RowLayout layout_;
+    uint64_t orderWrites_ = 0;  // counts changes of the built and displayed order
 };
 
 }  // namespace yx::song::ui

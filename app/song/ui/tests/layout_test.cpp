@@ -1,5 +1,9 @@
 // Tile layout, the rows hidden from a page, drawing into the tile context and the scrolling
 // of the sound-group page.
+#include <functional>
+#include <ostream>
+#include <string>
+
 #include "app/song/library_table.h"
 #include "app/song/ui/tests/list_fixture.h"
 
@@ -215,6 +219,118 @@ TEST_F(Scrolling, ScrollingAwayFromTheSelectionRowClearsItAtTheNextDraw) {
     EXPECT_FALSE(list_->AuswahlVorhanden);
     EXPECT_EQ(list_->KachelAuswahl[0], 0);
 }
+
+
+// The rows worked out for a page are kept between draws. After every kind of change a page
+// drawn by the list that kept them must equal the page a new list draws from scratch over
+// the same library, order and view.
+class KeptRows;
+struct ListChange {
+    const char* name;
+    std::function<void(KeptRows&)> apply;
+};
+void PrintTo(const ListChange& c, std::ostream* os) { *os << c.name; }
+
+class KeptRows : public ListTest, public ::testing::WithParamInterface<ListChange> {
+  public:
+    SampleList& list() { return *list_; }
+    SongContext& song() { return *ctx_; }
+    void addRow(int32_t nr, int16_t gruppe, int32_t breite, std::string name) { row(nr, gruppe, breite, std::move(name)); }
+    void editGeometry(const std::function<void(ListGeometry&)>& edit) {
+        ListGeometry g = list_->geometry();
+        edit(g);
+        list_->setGeometry(g);
+    }
+
+  protected:
+    void SetUp() override {
+        // Widths 10..60 (the long ones capped at 40), names running against the numbers, so a
+        // sort by name moves tiles between rows.
+        for (int32_t i = 0; i < 40; ++i) row(kUserFrom + i, 1, 10 + 10 * (i * 7 % 6), "n" + std::to_string(100 - i));
+        row(1, 2, 30, "other group");
+        row(2, 2, 50, "other group 2");
+        build();
+        list_->ListeRunter();  // the view starts one row down
+    }
+    // The page as drawn: every copy with the tile it copies, the row count and the scroll state.
+    static std::string page(SampleList& list, RecordingPorts& ports) {
+        ports.copies.clear();
+        ports.tiles.clear();
+        list.SampleListeZeichnen(list.AktuelleSeite);
+        std::string out = "rows " + std::to_string(list.ZeilenAnzahl) + " more " + std::to_string(list.WeitereZeilen) +
+                          " first " + std::to_string(list.ErsteZeile) + " adder " +
+                          std::to_string(ports.adders[kListSlider]) + "\n";
+        EXPECT_EQ(ports.copies.size(), ports.tiles.size());
+        for (size_t i = 0; i < ports.copies.size() && i < ports.tiles.size(); ++i) {
+            const auto& c = ports.copies[i];
+            const auto& t = ports.tiles[i];
+            out += std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.w) + "x" +
+                   std::to_string(c.h) + " " + t.name + "|" + t.name2 + " " + std::to_string(t.width) +
+                   (t.selected ? " sel" : "") + "\n";
+        }
+        return out;
+    }
+    std::string keptPage() { return page(*list_, fake_); }
+    // A new list over the same library, built and sorted as the kept one, at the same view.
+    std::string freshPage() {
+        RecordingPorts ports;
+        SampleList fresh(*ctx_, SampleListPorts{&ports, &ports, &ports, &ports, &ports, &ports});
+        fresh.setGeometry(list_->geometry());
+        fresh.SortierModus = list_->SortierModus;
+        fresh.SampleListeAufbauen(0);
+        fresh.AlleListenSortieren(fresh.SortierModus);
+        fresh.ErsteZeile = fresh.ZielZeile = list_->ErsteZeile;
+        fresh.AktuelleSeite = list_->AktuelleSeite;
+        return page(fresh, ports);
+    }
+};
+
+TEST_P(KeptRows, APageFromKeptRowsEqualsAFreshDrawing) {
+    const std::string before = keptPage();
+    ASSERT_EQ(before, freshPage());
+    GetParam().apply(*this);
+    const std::string after = freshPage();
+    ASSERT_NE(after, before) << "the change shows on the page";
+    EXPECT_EQ(keptPage(), after);
+    EXPECT_EQ(keptPage(), after) << "drawn again";
+}
+
+const ListChange kListChanges[] = {
+    {"Rename", [](KeptRows& t) { t.list().VorhoerSample = kUserFrom + 3, t.list().msgok("renamed", "x"); }},
+    {"SampleAddedAndListRebuilt",
+     [](KeptRows& t) {
+         t.addRow(kUserFrom + 40, 1, 60, "added");
+         t.list().SampleListeAufbauen(0);
+         t.list().sorting(0);
+     }},
+    {"SelectedTilesDeletedWithoutRebuild",
+     [](KeptRows& t) {
+         SampleList& l = t.list();
+         l.KachelAuswahl[0] = 1;
+         l.AuswahlVorhanden = true;
+         l.AuswahlZeile = static_cast<int16_t>(l.ErsteZeile);
+         l.imloe();
+     }},
+    {"SampleMovedToAnotherGroup",
+     [](KeptRows& t) {
+         t.song().Bib.Gruppe[kUserFrom + 1] = 2;
+         ++t.song().Bib.rowWrites;
+         t.list().SampleListeAufbauen(0);
+         t.list().sorting(0);
+     }},
+    {"AnotherGroupsPage", [](KeptRows& t) { t.list().SButt(1); }},
+    {"SortedByName", [](KeptRows& t) { t.list().menuItem("sortalpha"); }},
+    {"SortedByLength", [](KeptRows& t) { t.list().menuItem("sortlang"); }},
+    {"WiderListArea", [](KeptRows& t) { t.editGeometry([](ListGeometry& g) { g.areaWidth = 140; }); }},
+    {"MovedListArea", [](KeptRows& t) { t.editGeometry([](ListGeometry& g) { g.areaX = 30; }); }},
+    {"WiderGap", [](KeptRows& t) { t.editGeometry([](ListGeometry& g) { g.gap = 6; }); }},
+    {"NewTileHeight", [](KeptRows& t) { t.editGeometry([](ListGeometry& g) { g.tileHeight = 26; }); }},
+    {"NewBarWidth", [](KeptRows& t) { t.list().setTaktBreite(7); }},
+    {"ShorterLongestTile", [](KeptRows& t) { t.song().ed_.MaxSampleTakte = 2; }},
+    {"ScrolledDown", [](KeptRows& t) { t.list().ListeRunter(); }},
+};
+INSTANTIATE_TEST_SUITE_P(Changes, KeptRows, ::testing::ValuesIn(kListChanges),
+                         [](const ::testing::TestParamInfo<ListChange>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace yx::song::ui::testing
