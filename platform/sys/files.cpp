@@ -896,7 +896,12 @@ bool holdsBytes(const std::string& native, const void* data, size_t n) {
     return readAll(f->fd, &extra, 1) == 0;
 }
 
-bool replaceNative(const std::string& target, const std::function<bool(FileHandle)>& write, SaveBatch* batch) {
+// How far a replace makes its result last: a save flushes the sibling before the rename and
+// the folder after it; a work file is only renamed into place.
+enum class Flushes { FileAndFolder, None };
+
+bool replaceNative(const std::string& target, const std::function<bool(FileHandle)>& write, SaveBatch* batch,
+                   Flushes flushes = Flushes::FileAndFolder) {
     if (target.empty() || !write || !replaceAllowed(target)) return false;
     const std::string folder = nativeFolderOf(target);
     struct stat old {};
@@ -914,7 +919,7 @@ bool replaceNative(const std::string& target, const std::function<bool(FileHandl
     FileHandle h = addHandle(sib);
     bool ok = h != 0 && write(h);
     if (h) fileClose(h);
-    ok = ok && fsync(sib->fd) == 0;
+    if (flushes == Flushes::FileAndFolder) ok = ok && fsync(sib->fd) == 0;
     if (ok) {
         std::lock_guard g(shares().m);
         struct stat st {};
@@ -929,6 +934,7 @@ bool replaceNative(const std::string& target, const std::function<bool(FileHandl
         if (unlink(sibPath.c_str()) == 0) change.removed();
         return false;
     }
+    if (flushes == Flushes::None) return true;
     if (batch)
         batch->addFolder(folder);
     else
@@ -961,6 +967,14 @@ bool writeFileAtomicIfChanged(std::string_view path, const void* data, size_t n,
 bool writeFileAtomic(std::string_view path, const void* data, size_t n) {
     return atomicReplace(path,
                          [&](FileHandle h) { return fileWrite(h, data, n) == static_cast<int64_t>(n); });
+}
+
+bool replaceWorkFile(std::string_view path, const std::function<bool(FileHandle)>& write) {
+    return replaceNative(saveTargetOf(path), write, nullptr, Flushes::None);
+}
+
+bool writeWorkFileAtomic(std::string_view path, const void* data, size_t n) {
+    return replaceWorkFile(path, [&](FileHandle h) { return fileWrite(h, data, n) == static_cast<int64_t>(n); });
 }
 
 std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path) {

@@ -4,7 +4,8 @@
 // so the handle table enforces share modes among the program's own handles: an open that
 // asks for write access fails while another handle holds the file without write sharing,
 // and the reverse. Deleting a file that a handle of this process holds open fails.
-// Every save of the program goes through atomicReplace (or writeFileAtomic).
+// Every save of the program goes through atomicReplace (or writeFileAtomic); work files
+// through replaceWorkFile.
 #pragma once
 
 #include <cstddef>
@@ -113,6 +114,13 @@ bool wildcardMatch(std::string_view pattern, std::string_view name);  // case-in
 // On any failure (including write returning false) the old file is untouched.
 bool atomicReplace(std::string_view path, const std::function<bool(FileHandle)>& write);
 bool writeFileAtomic(std::string_view path, const void* data, size_t n);
+// The same replace for work files: files the program makes again each time it needs them,
+// which nothing reads after a restart (a render handed straight to the caller, an
+// intermediate file). A reader still sees the old file or the new one whole, and a save
+// refused above is refused here, but nothing is flushed: after a system crash the file may
+// be old, new or empty. Never for anything the user keeps.
+bool replaceWorkFile(std::string_view path, const std::function<bool(FileHandle)>& write);
+bool writeWorkFileAtomic(std::string_view path, const void* data, size_t n);
 std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path);
 
 // Creates a file exclusively in the private temp folder with the given prefix and
