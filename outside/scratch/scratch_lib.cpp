@@ -22,6 +22,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/sync.h"
+#include "platform/wav/wav_header.h"
 
 namespace {
 
@@ -430,5 +431,13 @@ SCRATCH_API int32_t scratchSaveAudioStreamWithVolume(const char* wavePath, const
         return 0;
     }
     const std::vector<int16_t> pcm = scratch::renderScratch(std::move(*wave), *flow, start, speed, volume);
-    return snd::saveWave(outPath, pcm, 44100, 2) ? 1 : 0;
+    // The render is a work file: its caller hands it on at once and makes it again for the
+    // next take, so it is renamed into place whole but not flushed.
+    const uint64_t dataBytes = uint64_t(pcm.size()) * 2;
+    if (dataBytes > wav::kMaxCanonicalData) return 0;
+    return sys::replaceWorkFile(outPath, [&](sys::FileHandle f) {
+        const wav::CanonicalHeader h = wav::canonicalHeader(wav::pcmFormat(44100, 2, 16), uint32_t(dataBytes));
+        if (sys::fileWrite(f, h.data(), h.size()) != int64_t(h.size())) return false;
+        return dataBytes == 0 || sys::fileWrite(f, pcm.data(), dataBytes) == int64_t(dataBytes);
+    }) ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
+#include "platform/sound/wave_file.h"
 #include "platform/sys/tests/testroot_support.h"
 #include "platform/wav/wav_header.h"
 
@@ -211,12 +213,19 @@ TEST_F(ScratchLibrary, TheCursorAccumulatesAndARecordingWritesTheTake) {
 
 TEST_F(ScratchLibrary, TheRenderIsAWaveFileWhenTheCallReturns) {
     root_.writeNative("take.flo", std::string(reinterpret_cast<const char*>(flowBytes({{0, 0}, {500, 500}}).data()), 16));
+    root_.writeNative("out.wav", "the last take");
     ASSERT_EQ(scratchSaveAudioStreamWithVolume("c:\\take.wav", "c:\\out.wav", "c:\\take.flo", 100, 1000, 16000), 1);
     const std::string out = root_.readNative("out.wav");
     const wav::HeaderInfo h = wav::readHeader(std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
     ASSERT_EQ(h.status, wav::HeaderStatus::Ok);
     EXPECT_EQ(h.format, wav::pcmFormat(44100, 2, 16));
     EXPECT_EQ(h.dataSize, 22050u * 4);
+    // The file holds the render of the same take, sample for sample, and nothing after it.
+    const std::optional<std::vector<float>> wave = snd::decodeMono(bytesOf(root_.readNative("take.wav")), 44100);
+    ASSERT_TRUE(wave);
+    const std::vector<int16_t> rendered = renderScratch(*wave, {{0, 0}, {500, 500}}, 100, 1000, 16000);
+    ASSERT_EQ(out.size(), h.dataOffset + rendered.size() * 2);
+    EXPECT_EQ(std::memcmp(out.data() + h.dataOffset, rendered.data(), rendered.size() * 2), 0);
     // A wave that is no wave, or a malformed flow: nothing is written.
     root_.writeNative("bad.flo", std::string(reinterpret_cast<const char*>(flowBytes({{5, NAN}}).data()), 8));
     EXPECT_EQ(scratchSaveAudioStreamWithVolume("c:\\take.wav", "c:\\none.wav", "c:\\bad.flo", 0, 1000, 100), 0);
