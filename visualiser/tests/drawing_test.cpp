@@ -2,9 +2,11 @@
 // masks and the order of a frame's steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,51 @@ TEST(Border, RowCountIsATenthOfTheShorterSideAtMostTenAndNoneBelowTen) {
         EXPECT_EQ(p.view.at(c.w / 2, c.rows), pixelOf(200, 200, 200));
         const int last = 200 * (512 + (c.rows - 1) * (3584 / c.rows)) / 4096;
         EXPECT_EQ(p.view.at(c.w / 2, c.rows - 1), pixelOf(last, last, last));
+    }
+}
+
+// The oscilloscope lines are the pair lines from column i to i + 1 between the waves' rows
+// (3/8 and 5/8 down, at a quarter scale, clamped to the frame), drawn left then right for
+// each column: over flat, steep, edge-clamped and random waves, on frames from one pixel to
+// wide, every pixel comes out as those pair lines leave it.
+TEST(OscilloscopeLines, AreThePairLinesBetweenTheWavePoints) {
+    const int sizes[][2] = {{1, 1}, {2, 2}, {2, 9}, {31, 8}, {64, 48}, {640, 360}};
+    const uint32_t colour = pixelOf(230, 120, 17);
+    std::mt19937 rng(3);
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        SoundAnalysis sound;
+        sound.setUp(w, h);
+        for (int kind = 0; kind < 5; ++kind) {
+            std::uniform_int_distribution<int> full(-32768, 32767), small(-300, 300);
+            for (int i = 0; i < w; ++i) {
+                const auto value = [&](int side) -> int {
+                    switch (kind) {
+                    case 0: return 0;                                   // flat: pairs on one row
+                    case 1: return (i + side) % 2 ? 32767 : -32768;     // clamped at top and bottom
+                    case 2: return full(rng);                           // steep and clamped
+                    case 3: return small(rng);                          // short steps
+                    default: return (i * 977 + side * 4000) % 65536 - 32768;  // ramps with jumps
+                    }
+                };
+                sound.leftShaped[size_t(i)] = static_cast<int16_t>(value(0));
+                sound.rightShaped[size_t(i)] = static_cast<int16_t>(value(1));
+            }
+            Pixels drawn(w, h), expected(w, h);
+            for (uint32_t& p : drawn.data) p = rng() & 0xFFFFFF;
+            expected.data = drawn.data;
+            drawOscilloscopeLines(drawn.view, sound, colour);
+            const auto row = [&](const std::vector<int16_t>& wave, int i, int centre) {
+                return std::clamp(std::trunc(centre + double(wave[size_t(i)]) * 1024 / 4096), 0.0, double(h - 1));
+            };
+            for (int i = 0; i + 1 < w; ++i) {
+                drawPairLine(expected.view, i, row(sound.leftShaped, i, 3 * h / 8), i + 1,
+                             row(sound.leftShaped, i + 1, 3 * h / 8), colour);
+                drawPairLine(expected.view, i, row(sound.rightShaped, i, 5 * h / 8), i + 1,
+                             row(sound.rightShaped, i + 1, 5 * h / 8), colour);
+            }
+            ASSERT_EQ(drawn.data, expected.data) << w << "x" << h << " wave " << kind;
+        }
     }
 }
 
@@ -248,6 +295,35 @@ TEST_F(SceneFixture, FramesMatchTheirReviewedChecksums) {
         d.smoothing2 = k == 11;
         frames(8, 7000);
         EXPECT_EQ(checksum(), expected[k]) << "case " << k;
+    }
+}
+
+// The frames as the engine runs them, each followed by the second oscilloscope pass, which
+// the next frame's feedback starts from: style 1 at full and at a quarter brightness, and
+// with all four lights and both smoothings, at 64 x 48 and 320 x 180. Any change to either
+// pass changes its sum.
+TEST_F(SceneFixture, FramesWithTheSecondPassMatchTheirReviewedChecksums) {
+    struct Case {
+        int w, h;
+        double brightness;
+        bool lightsAndSmoothing;
+        uint64_t expected;
+    } cases[] = {{64, 48, 1.0, false, 1538754905895486235ull},   {64, 48, 0.25, false, 17990058952326037004ull},
+                 {64, 48, 1.0, true, 12554979972032785814ull},    {320, 180, 1.0, false, 14740449620195322426ull},
+                 {320, 180, 0.25, false, 14879878983653285714ull}, {320, 180, 1.0, true, 13354844639255951447ull}};
+    for (const Case& c : cases) {
+        make(c.w, c.h);
+        DrawingState& d = scene->drawing;
+        d.style = 1;
+        d.brightness = c.brightness;
+        d.lightMask = c.lightsAndSmoothing ? 15 : 0;
+        d.smoothing1 = d.smoothing2 = c.lightsAndSmoothing;
+        for (int i = 0; i < 8; ++i) {
+            renderSceneFrame(*scene, inputs(7000 + 40 * i));
+            afterDisplay(*scene);
+        }
+        EXPECT_EQ(checksum(), c.expected) << c.w << "x" << c.h << " brightness " << c.brightness << " lights "
+                                          << c.lightsAndSmoothing;
     }
 }
 
