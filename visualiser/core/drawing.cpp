@@ -288,14 +288,55 @@ void drawGradientLine(const FrameView& f, double x0, double y0, double x1, doubl
     });
 }
 
+namespace {
+
+// The pair line from (x, y0) to (x + 1, y1), both rows inside the frame and x + 1 a column
+// of it, in integers. A flat segment visits columns x and x + 1 with the pair (y0, y0 + 1)
+// at fraction 0. A steep one visits the n rows from y0 towards y1 with the pair (x, x + 1)
+// at the 16-bit fraction floor(k x 65536 / n) on its k-th row, kept by a running quotient
+// and remainder, and row y1 with the pair (x + 1, x + 2) at fraction 0. The general pair
+// line lands on the same fractions: x + k / n is a whole number of fraction steps, which
+// its doubles hold exactly, or at least 1/n of a step from one, far beyond their rounding
+// for frames of at most 8192 rows.
+void oscilloscopeSegment(const FrameView& f, int x, int y0, int y1, uint32_t colour) {
+    if (y0 == y1) {
+        if (y0 + 1 >= f.height) return;
+        for (int k = 0; k < 2; ++k) {
+            uint32_t& p0 = f.at(x + k, y0);
+            uint32_t& p1 = f.at(x + k, y0 + 1);
+            p0 = mixWeighted(colour, p0, 65535);
+            p1 = mixWeighted(colour, p1, 0);
+        }
+        return;
+    }
+    const uint32_t n = uint32_t(std::abs(y1 - y0));
+    const uint32_t wholeStep = 65536 / n, restStep = 65536 % n;
+    const ptrdiff_t rowStep = y1 > y0 ? ptrdiff_t(f.stride) : -ptrdiff_t(f.stride);
+    uint32_t* p = &f.at(x, y0);
+    uint32_t fraction = 0, rest = 0;
+    for (uint32_t k = 0; k < n; ++k, p += rowStep) {
+        p[0] = mixWeighted(colour, p[0], 65535 - fraction);
+        p[1] = mixWeighted(colour, p[1], fraction);
+        fraction += wholeStep;
+        rest += restStep;
+        if (rest >= n) ++fraction, rest -= n;
+    }
+    if (x + 2 < f.width) {
+        p[1] = mixWeighted(colour, p[1], 65535);
+        p[2] = mixWeighted(colour, p[2], 0);
+    }
+}
+
+}  // namespace
+
 void drawOscilloscopeLines(const FrameView& a, const SoundAnalysis& s, uint32_t colour) {
     const int w = a.width, h = a.height;
     const auto y = [&](const std::vector<int16_t>& wave, int i, int row) {
-        return double(clampInt(row + double(wave[size_t(i)]) * 1024 / 4096, 0, h - 1));
+        return clampInt(row + double(wave[size_t(i)]) * 1024 / 4096, 0, h - 1);
     };
     for (int i = 0; i + 1 < w; ++i) {
-        drawPairLine(a, i, y(s.leftShaped, i, 3 * h / 8), i + 1, y(s.leftShaped, i + 1, 3 * h / 8), colour);
-        drawPairLine(a, i, y(s.rightShaped, i, 5 * h / 8), i + 1, y(s.rightShaped, i + 1, 5 * h / 8), colour);
+        oscilloscopeSegment(a, i, y(s.leftShaped, i, 3 * h / 8), y(s.leftShaped, i + 1, 3 * h / 8), colour);
+        oscilloscopeSegment(a, i, y(s.rightShaped, i, 5 * h / 8), y(s.rightShaped, i + 1, 5 * h / 8), colour);
     }
 }
 
