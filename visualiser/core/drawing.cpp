@@ -418,6 +418,9 @@ struct LightRow {
     const double* dx2;
     double s2, dy2;
     int32_t r, g, b;
+    // The same squares in single precision for the vector estimate: dx2 and s2 + dy2.
+    const float* dx2Single;
+    float s2dy2Single;
 };
 // One row under the four lights: each light's intensity at each column added, per channel,
 // to the sums, then the row's pixels scaled by them. Intensities reach 1024 at most (the
@@ -458,9 +461,12 @@ __attribute__((target("avx2"))) void lightRowAvx2(const LightRow (&l)[4], int32_
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 // Sixteen pixels at a time with the sums in registers. The quotient is first estimated in
-// single precision from a reciprocal (relative error below 2^-20, so less than 1/4096 off
-// at its largest, 256); where the estimate is within 1/2048 of a whole number above 1/2 the
-// whole block takes the double division, so the whole part is always the one above.
+// single precision from the denominator summed in single precision and a reciprocal
+// (relative error below 2^-20 together, so less than 1/4096 off at its largest, 256); where
+// the estimate is within 1/2048 of a whole number above 1/2 the whole block takes the double
+// division, so the whole part is always the one above. A whole part is at most 256 and a
+// channel at most 255, so their product is a 16-bit multiply: r x 4 whole / 256 is
+// r x whole / 64.
 __attribute__((target("avx512f,avx512bw"))) void lightRowAvx512(const LightRow (&lights)[4], int32_t* sr, int32_t* sg,
                                                                   int32_t* sb, uint32_t* row, int w) {
     const __m512 one = _mm512_set1_ps(1.0f), half = _mm512_set1_ps(0.5f), close = _mm512_set1_ps(1.0f / 2048);
@@ -470,11 +476,7 @@ __attribute__((target("avx512f,avx512bw"))) void lightRowAvx512(const LightRow (
         __m512i accR = _mm512_setzero_si512(), accG = accR, accB = accR;
         for (const LightRow& l : lights) {
             if (!l.on) continue;
-            const __m512d s2 = _mm512_set1_pd(l.s2), dy2 = _mm512_set1_pd(l.dy2), top = _mm512_set1_pd(l.s2 * 256);
-            const __m512d den0 = _mm512_add_pd(_mm512_add_pd(_mm512_loadu_pd(l.dx2 + x), s2), dy2);
-            const __m512d den1 = _mm512_add_pd(_mm512_add_pd(_mm512_loadu_pd(l.dx2 + x + 8), s2), dy2);
-            const __m512 den = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(den0))),
-                                                                   _mm256_castps_pd(_mm512_cvtpd_ps(den1)), 1));
+            const __m512 den = _mm512_add_ps(_mm512_loadu_ps(l.dx2Single + x), _mm512_set1_ps(l.s2dy2Single));
             const __m512 r0 = _mm512_rcp14_ps(den);
             const __m512 reciprocal = _mm512_fmadd_ps(r0, _mm512_fnmadd_ps(den, r0, one), r0);
             const __m512 estimate = _mm512_mul_ps(_mm512_set1_ps(float(l.s2 * 256)), reciprocal);
@@ -486,14 +488,16 @@ __attribute__((target("avx512f,avx512bw"))) void lightRowAvx512(const LightRow (
             if (doubtful == 0) {
                 whole = _mm512_cvttps_epi32(estimate);
             } else {
+                const __m512d s2 = _mm512_set1_pd(l.s2), dy2 = _mm512_set1_pd(l.dy2), top = _mm512_set1_pd(l.s2 * 256);
+                const __m512d den0 = _mm512_add_pd(_mm512_add_pd(_mm512_loadu_pd(l.dx2 + x), s2), dy2);
+                const __m512d den1 = _mm512_add_pd(_mm512_add_pd(_mm512_loadu_pd(l.dx2 + x + 8), s2), dy2);
                 whole = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(_mm512_div_pd(top, den0))),
                                            _mm512_cvttpd_epi32(_mm512_div_pd(top, den1)), 1);
             }
-            const __m512i intensity = _mm512_slli_epi32(whole, 2);
-            // Intensities and colours are never negative: dividing by 256 is the shift.
-            accR = _mm512_add_epi32(accR, _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_set1_epi32(l.r), intensity), 8));
-            accG = _mm512_add_epi32(accG, _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_set1_epi32(l.g), intensity), 8));
-            accB = _mm512_add_epi32(accB, _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_set1_epi32(l.b), intensity), 8));
+            // Intensities and colours are never negative: dividing is the shift.
+            accR = _mm512_add_epi32(accR, _mm512_srli_epi32(_mm512_mullo_epi16(_mm512_set1_epi32(l.r), whole), 6));
+            accG = _mm512_add_epi32(accG, _mm512_srli_epi32(_mm512_mullo_epi16(_mm512_set1_epi32(l.g), whole), 6));
+            accB = _mm512_add_epi32(accB, _mm512_srli_epi32(_mm512_mullo_epi16(_mm512_set1_epi32(l.b), whole), 6));
         }
         const __m512i p = _mm512_loadu_si512(row + x);
         const __m512i red = _mm512_and_si512(_mm512_srli_epi32(p, 16), channel);
@@ -562,15 +566,22 @@ void applyLightsOn(FeedbackPath path, const FrameView& a, DrawingState& st, cons
     // Row by row and light by light, so the loops over x vectorise; the arithmetic per pixel
     // is the formula's, in its order.
     std::vector<double> dx2(size_t(w) * 4);
+    std::vector<float> dx2Single(size_t(w) * 4);
     for (int j = 0; j < 4; ++j)
-        for (int x = 0; x < w; ++x) dx2[size_t(j) * size_t(w) + size_t(x)] = (lights[j].x - x) * (lights[j].x - x);
+        for (int x = 0; x < w; ++x) {
+            const size_t at = size_t(j) * size_t(w) + size_t(x);
+            dx2[at] = (lights[j].x - x) * (lights[j].x - x);
+            dx2Single[at] = float(dx2[at]);
+        }
     std::vector<int32_t> sums(size_t(w) * 3);
     const LightRowFn lightRowOn = lightRow(path);
     for (int y = 0; y < h; ++y) {
         LightRow rows[4];
         for (int j = 0; j < 4; ++j) {
             const Light& l = lights[j];
-            rows[j] = {l.on, dx2.data() + size_t(j) * size_t(w), l.size * l.size, (l.y - y) * (l.y - y), l.r, l.g, l.b};
+            const double s2 = l.size * l.size, dy2 = (l.y - y) * (l.y - y);
+            rows[j] = {l.on, dx2.data() + size_t(j) * size_t(w), s2, dy2, l.r, l.g, l.b,
+                       dx2Single.data() + size_t(j) * size_t(w), float(s2 + dy2)};
         }
         lightRowOn(rows, sums.data(), sums.data() + w, sums.data() + 2 * size_t(w), &a.at(0, y), w);
     }
