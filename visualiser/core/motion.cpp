@@ -383,8 +383,14 @@ __attribute__((target("avx512f,avx512bw"))) void feedbackRowAvx512(const MotionM
         const __m512i idx = _mm512_loadu_si512(index + x);
         const __mmask16 valid = _mm512_cmpgt_epi32_mask(idx, _mm512_set1_epi32(-1));
         __m512i p0, p1, p2, p3;
-        const int32_t first = _mm512_mask_reduce_min_epi32(valid, idx);
-        const __m512i offset = _mm512_sub_epi32(idx, _mm512_set1_epi32(first));
+        // The window starts a few pixels before the first lane's source when every source
+        // fits from there (no reduction to find the least); otherwise at the least source.
+        int32_t first = _mm_cvtsi128_si32(_mm512_castsi512_si128(idx)) - 4;
+        __m512i offset = _mm512_sub_epi32(idx, _mm512_set1_epi32(first));
+        if (valid != 0xFFFF || first < 0 || _mm512_cmpgt_epu32_mask(offset, widest) != 0) {
+            first = _mm512_mask_reduce_min_epi32(valid, idx);
+            offset = _mm512_sub_epi32(idx, _mm512_set1_epi32(first));
+        }
         if (valid != 0 && first <= windowEnd && _mm512_mask_cmpgt_epu32_mask(valid, offset, widest) == 0) {
             const uint32_t* top = a + first;
             const uint32_t* bottom = top + bw;
