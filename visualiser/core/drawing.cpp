@@ -16,6 +16,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 int64_t wrapIndex(int64_t index, int count) {
     if (count <= 0) return 0;
+    // Most indices are a colour index (below the count) plus a short distance: no division.
+    if (index >= 0 && index < 2 * int64_t(count)) return index < count ? index : index - count;
     const int64_t r = index % count;
     return r < 0 ? r + count : r;
 }
