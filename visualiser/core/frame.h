@@ -27,7 +27,10 @@ struct FrameInputs {
 };
 
 void renderSceneFrame(Scene& scene, const FrameInputs& in);
-// After the frame is shown: style 1 draws its lines again into buffer A.
+// After the frame is shown: style 1 draws its lines again into buffer A, at the drawing colour
+// x brightness over what the border, lights and picture left, so the next feedback starts from
+// them. It does not replace the style's own pass: anti-aliased pairs blend over the pixel, so
+// both passes leave their mark (the frame checksums with the second pass hold both).
 void afterDisplay(Scene& scene);
 
 FrameView viewOf(Scene& scene, uint32_t* pixels);
