@@ -274,6 +274,9 @@ void Tree::buildFlat() {
     flat = true;
     // Breadth first: every element's children are appended together.
     std::vector<pugi::xml_node> nodes;
+    nodes.reserve(expectedElements);
+    elements.reserve(expectedElements);
+    attributeTable.reserve(expectedAttributes);
     auto addChildren = [&](pugi::xml_node parent, int32_t parentIndex) {
         for (pugi::xml_node k = parent.first_child(); k; k = k.next_sibling()) {
             if (k.type() != pugi::node_element) continue;
@@ -299,14 +302,28 @@ void Tree::buildFlat() {
     refs.reserve(elements.size());
     for (const FlatElement& e : elements) refs.push_back(NodeRef{&e, -1});
     // Document order, without recursion: a stack of elements still to visit.
+    documentOrder.reserve(elements.size());
     std::vector<uint32_t> stack;
+    stack.reserve(elements.size());
     for (uint32_t i = topCount; i-- > 0;) stack.push_back(i);
     while (!stack.empty()) {
         uint32_t i = stack.back();
         stack.pop_back();
-        byName[elements[i].name].push_back(refs[i]);
+        documentOrder.push_back(i);
         for (uint32_t k = elements[i].childCount; k-- > 0;) stack.push_back(elements[i].firstChild + k);
     }
+}
+
+const std::vector<NodeRef>& Tree::elementsNamed(const std::string& name) {
+    auto [it, added] = byName.try_emplace(name);
+    if (added && !name.empty()) {
+        // Names of another length or first letter are passed over without the full comparison.
+        for (uint32_t i : documentOrder) {
+            const std::string_view n = elements[i].name;
+            if (n.size() == name.size() && n[0] == name[0] && n == name) it->second.push_back(refs[i]);
+        }
+    }
+    return it->second;
 }
 
 std::span<const NodeRef> Tree::childElements(NodeRef node) const {
@@ -378,6 +395,16 @@ bool Tree::nodeValue(NodeRef node, std::string_view& text, std::string& buffer) 
     return true;
 }
 
+std::span<const TreeAttribute> Tree::attributeList(NodeRef node) const {
+    if (!node || node.attribute >= 0) return {};
+    const FlatElement* e = flatElement(node);
+    return std::span<const TreeAttribute>(attributeTable).subspan(e->firstAttribute, e->attributeCount);
+}
+
+std::string_view Tree::windowsText(const char* text, std::string& buffer) const {
+    return text ? windowsView(text, buffer) : std::string_view();
+}
+
 std::shared_ptr<const ParsedTree> Document::parsedTree() {
     tree_->buildFlat();
     return tree_;
@@ -388,13 +415,12 @@ void Document::elementsByTagName(std::string_view name, std::vector<NodeRef>& ou
     tree_->buildFlat();
     // As getElementsByTagName answers: the index holds exact names only.
     const auto [parent, child] = splitTagQuery(std::string(name));
-    auto it = tree_->byName.find(child);
-    if (it == tree_->byName.end()) return;
+    const std::vector<NodeRef>& named = tree_->elementsNamed(child);
     if (parent.empty()) {
-        out = it->second;
+        out = named;
         return;
     }
-    for (NodeRef n : it->second) {
+    for (NodeRef n : named) {
         const int32_t p = flatElement(n)->parent;
         if (p >= 0 && tree_->elements[static_cast<std::size_t>(p)].name == parent) out.push_back(n);
     }
@@ -419,7 +445,14 @@ bool Document::loadBytes(const std::string& bytes) {
     } else {
         r = tree->doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
     }
-    if (!r) tree = std::make_shared<Tree>();
+    if (!r) {
+        tree = std::make_shared<Tree>();
+    } else {
+        // A usual description holds an element in every 32 bytes or more and an attribute
+        // in every 16: room for that from the start, growing past it as usual.
+        tree->expectedElements = bytes.size() / 32;
+        tree->expectedAttributes = bytes.size() / 16;
+    }
     tree_ = std::move(tree);
     index_ = TagIndex{};
     return static_cast<bool>(r);

@@ -21,7 +21,7 @@ namespace yx::xmldom {
 // A parsed document. Beside pugixml's tree it holds, once the typed interface is first
 // asked for it, a flat form of the elements and their attributes: elements breadth first
 // (so each element's children lie side by side and are handed out as one span), each with
-// its attributes' names and values as pointers into the tree, and the elements by name in
+// its attributes' names and values as pointers into the tree, and the elements in
 // document order.
 struct Tree final : ParsedTree {
     pugi::xml_document doc;
@@ -34,16 +34,23 @@ struct Tree final : ParsedTree {
     };
     // Names and values as the parser holds them (ending at a NUL): a lookup compares a name
     // without measuring it, and a value is measured only when it is asked for.
-    struct FlatAttribute {
-        const char* name;
-        const char* value;
-    };
+    using FlatAttribute = TreeAttribute;
     bool flat = false;
     std::vector<FlatElement> elements;
     std::vector<FlatAttribute> attributeTable;
     std::vector<NodeRef> refs;  // refs[i] names elements[i]
     uint32_t topCount = 0;      // elements[0, topCount) are the document's own children
-    std::unordered_map<std::string_view, std::vector<NodeRef>> byName;
+    std::vector<uint32_t> documentOrder;  // element indexes in document order
+    // The elements of each name asked for so far, in document order: a reader asks a
+    // document for a few names, most of them twice, out of thousands of distinct ones.
+    std::unordered_map<std::string, std::vector<NodeRef>> byName;
+
+    // The elements named exactly `name`, in document order (found once, then kept).
+    const std::vector<NodeRef>& elementsNamed(const std::string& name);
+
+    // The elements and attributes expected from the size of the text the tree was parsed
+    // from, so the flat form is seldom moved while it is built.
+    std::size_t expectedElements = 0, expectedAttributes = 0;
 
     // Builds the flat form (once).
     void buildFlat();
@@ -54,6 +61,8 @@ struct Tree final : ParsedTree {
     bool attribute(NodeRef node, const AttributeName& name, std::string_view& text,
                    std::string& buffer) const override;
     bool nodeValue(NodeRef node, std::string_view& text, std::string& buffer) const override;
+    std::span<const TreeAttribute> attributeList(NodeRef node) const override;
+    std::string_view windowsText(const char* text, std::string& buffer) const override;
 };
 
 // The document's elements by name, built by one walk on the first tag query: the skin

@@ -49,6 +49,13 @@ class AttributeName {
     bool ascii_ = true;
 };
 
+// An attribute as the tree holds it: name (with any namespace prefix) and value in the
+// tree's own UTF-8, each ending at its first NUL.
+struct TreeAttribute {
+    const char* name;
+    const char* value;
+};
+
 class __attribute__((visibility("default"))) ParsedTree {
   public:
     virtual ~ParsedTree() = default;
@@ -66,6 +73,12 @@ class __attribute__((visibility("default"))) ParsedTree {
                            std::string& buffer) const = 0;
     // An attribute node's text; false on an element.
     virtual bool nodeValue(NodeRef node, std::string_view& text, std::string& buffer) const = 0;
+    // An element's attributes in document order, as the tree holds them, for a caller that
+    // files several names in one pass; none for an attribute node. A name compares with
+    // `attribute`'s argument byte for byte when that argument is ASCII.
+    virtual std::span<const TreeAttribute> attributeList(NodeRef node) const = 0;
+    // A text of this tree (a TreeAttribute's value) in Windows-1252, as `attribute` gives it.
+    virtual std::string_view windowsText(const char* text, std::string& buffer) const = 0;
 };
 
 class __attribute__((visibility("default"))) TypedDocument {
