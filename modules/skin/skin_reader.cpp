@@ -2,6 +2,10 @@
 // element sections, with the element completion.
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
@@ -18,6 +22,22 @@ constexpr std::size_t kGrowth = 500;
 
 // A whole-number attribute: the text as a rounded Long; false when it is not a number.
 bool parseLong(std::string_view text, Long& out) {
+    // Nearly every number a skin holds is a plain whole number of a few digits: taken
+    // here, it is what the general parse would give.
+    const std::size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (text.size() > sign && text.size() - sign <= 9) {
+        Long v = 0;
+        std::size_t i = sign;
+        for (; i < text.size(); ++i) {
+            const auto digit = static_cast<unsigned char>(text[i] - '0');
+            if (digit > 9) break;
+            v = v * 10 + digit;
+        }
+        if (i == text.size()) {
+            out = text[0] == '-' ? -v : v;
+            return true;
+        }
+    }
     double d = 0;
     if (kit::parseNumber(text, d).isFailed()) return false;
     Long v = 0;
@@ -39,17 +59,131 @@ bool readLong(const XmlNode& n, const xmldom::AttributeName& attr, Long& field) 
     return v && !v->empty() && parseLong(*v, field);
 }
 
+// How a record field takes its attribute: as text, as a number, as a number scaled by the
+// skin unit (only a value read here is scaled: an inherited one already is), or by the
+// reader's own code.
+enum class Fill { Text, Number, Scaled, Own };
+
+template <class Record>
+struct Field {
+    xmldom::AttributeName name;
+    Fill fill = Fill::Own;
+    std::string Record::*text = nullptr;
+    Long Record::*number = nullptr;
+};
+
+template <class Record>
+constexpr Field<Record> textField(xmldom::AttributeName name, std::string Record::*field) {
+    return {name, Fill::Text, field, nullptr};
+}
+template <class Record>
+constexpr Field<Record> numberField(xmldom::AttributeName name, Long Record::*field) {
+    return {name, Fill::Number, nullptr, field};
+}
+template <class Record>
+constexpr Field<Record> scaledField(xmldom::AttributeName name, Long Record::*field) {
+    return {name, Fill::Scaled, nullptr, field};
+}
+template <class Record>
+constexpr Field<Record> ownField(xmldom::AttributeName name) {
+    return {name, Fill::Own, nullptr, nullptr};
+}
+
+// Gathers the attributes of `fields` from a node and files them into the record; an absent
+// or empty attribute, or a number that does not parse or scale, leaves its field as it was.
+template <class Record, std::size_t N>
+void readFields(const XmlNode& node, const Field<Record> (&fields)[N], AttributeValues& values, Record& record,
+                Long einheit) {
+    values.gather(node, std::span<const Field<Record>>(fields));
+    for (std::size_t i = 0; i < N; ++i) {
+        const Field<Record>& f = fields[i];
+        if (f.fill == Fill::Own) continue;
+        const auto text = values.nonEmpty(i);
+        if (!text) continue;
+        if (f.fill == Fill::Text) {
+            (record.*f.text).assign(*text);
+        } else if (f.fill == Fill::Number) {
+            parseLong(*text, record.*f.number);
+        } else {
+            Long v = record.*f.number;
+            if (parseLong(*text, v) && scaleSkinValue(einheit, v).isOk()) record.*f.number = v;
+        }
+    }
+}
+
+using E = SkinElement;
+using B = SkinBitmap;
+
+// The attributes of a bitmap record node and of its parts.
+constexpr Field<B> kBitmapFields[] = {textField("SUBTYP", &B::subtyp)};
+constexpr Field<B> kSourcePositionFields[] = {scaledField("LEFT", &B::left), scaledField("TOP", &B::top),
+                                              scaledField("WIDTH", &B::width), scaledField("HEIGHT", &B::height),
+                                              ownField<B>("PATH")};
+constexpr std::size_t kPicturePath = 4;
+constexpr Field<B> kBitmapTextFields[] = {
+    textField("FONT", &B::font),   scaledField("SIZE", &B::size),         textField("COLOR", &B::color),
+    textField("ALIGNMENT", &B::alignment), textField("STYLE", &B::style), textField("ORIENTATION", &B::orientation),
+    textField("TEXT", &B::text)};
+
+// The attributes of an element record node and of its parts.
+constexpr Field<E> kElementFields[] = {
+    textField("SUBTYP", &E::subtyp),   textField("QUICKTIP", &E::quicktip),     ownField<E>("QUICKTIPWAIT"),
+    textField("CURSOR", &E::cursor),   textField("STATE", &E::state),           textField("RADIOGROUP", &E::radiogroup),
+    textField("PERSISTENT", &E::persistent), textField("ORDER", &E::order)};
+constexpr std::size_t kQuicktipWait = 2;
+constexpr Field<E> kShortcutFields[] = {ownField<E>("KEY"), ownField<E>("KEY1"), ownField<E>("CHANGE"),
+                                        ownField<E>("CHANGE1")};
+constexpr std::size_t kKey = 0, kKey1 = 1, kChange = 2, kChange1 = 3;
+constexpr Field<E> kResizeFields[] = {scaledField("LEFT", &E::resizeleft), scaledField("TOP", &E::resizetop),
+                                      scaledField("PATTERN_X", &E::patternx), scaledField("PATTERN_Y", &E::patterny)};
+constexpr Field<E> kSourceFields[] = {
+    textField("CLICKMASK", &E::clickmask),
+    textField("ACTIVE", &E::active),
+    textField("PASSIVE", &E::passive),
+    textField("PASSIVEROLLOVER", &E::passiverollover),
+    textField("ACTIVEROLLOVER", &E::activerollover),
+    textField("SCROLLERCORNERLT", &E::scrollercornerlt),
+    textField("SCROLLERCORNERRB", &E::scrollercornerrb),
+    textField("SCROLLERBACKGROUND", &E::scrollerbackground),
+    textField("SCROLLERHEAD", &E::scrollerhead),
+    textField("SCROLLERHEADLT", &E::scrollerheadlt),
+    textField("SCROLLERHEADRB", &E::scrollerheadrb)};
+constexpr Field<E> kPositionFields[] = {scaledField("LEFT", &E::left), scaledField("TOP", &E::top),
+                                        scaledField("WIDTH", &E::width), scaledField("HEIGHT", &E::height)};
+constexpr Field<E> kFunctionFields[] = {textField("FUNCTIONNAME", &E::functionname),
+                                        textField("FUNCTIONVALUE", &E::functionvalue)};
+constexpr Field<E> kValuesFields[] = {
+    numberField("PHASES", &E::phases),
+    numberField("MIN", &E::min),
+    numberField("MAX", &E::max),
+    numberField("MED", &E::med),
+    scaledField("POINTERMIN", &E::pointermin),
+    scaledField("POINTERMAX", &E::pointermax),
+    scaledField("POINTERMED", &E::pointermed),
+    textField("ORIENTATION", &E::orientation),
+    scaledField("POINTERWIDTH", &E::pointerwidth),
+    scaledField("POINTERHEIGHT", &E::pointerheight),
+    numberField("DEFAULTPHASE", &E::defaultphase),
+    textField("UPPERCURVE", &E::uppercurve),
+    textField("LOWERCURVE", &E::lowercurve),
+    textField("DIRECTION", &E::direction),
+    numberField("STARTWERT", &E::startwert),
+    textField("BEHAVE", &E::behave),
+    scaledField("SCROLLHEADMINSIZE", &E::scrollheadminsize)};
+
 bool containsDefault(std::string_view tag) { return kit::inStr(1, tag, "default", kit::Compare::Text) > 0; }
 
 // Makes record `index` exist. Room grows by at least 500 records (and at least doubles, so
 // a huge section is not copied over and over); only the records in use are constructed,
 // so cutting the table back at the end of a section costs nothing.
+// True when the record was made here (and so holds its defaults).
 template <class Record>
-void growFor(std::vector<Record>& table, Long index) {
+bool growFor(std::vector<Record>& table, Long index) {
     auto need = static_cast<std::size_t>(index) + 1;
-    if (need <= table.size()) return;
+    if (need <= table.size()) return false;
     if (need > table.capacity()) table.reserve(std::max(need - 1 + kGrowth, 2 * table.capacity()));
     table.resize(need);
+    return true;
 }
 
 bool isWord(std::string_view a, std::string_view b) { return kit::equalText(a, b); }
@@ -67,7 +201,7 @@ void forEachRecordNode(const XmlDocument& doc, std::string_view abschnitt, F&& f
             XmlNode c = kids.item(k);
             std::string name = c.baseName();
             if (!scratch && isWord(name, "DEFAULT")) continue;
-            f(c, name);
+            f(c, std::move(name));
         }
     }
 }
@@ -92,6 +226,39 @@ void reserveForScene(std::vector<Record>& table, std::size_t sceneRecords, std::
 }
 
 }  // namespace
+
+struct SkinStore::PaintListIndex {
+    struct Names {
+        std::size_t counted = 0;  // the list's length when its names were last taken
+        std::unordered_set<std::string> folded;
+    };
+    std::unordered_map<const NameList*, Names> lists;
+    std::string key;  // reused for the folded name
+
+    // True when the list holds `name` (letter case aside); the list may have changed since
+    // the last question, and is then taken afresh.
+    bool contains(const NameList& list, const std::string& name) {
+        Names& n = lists[&list];
+        if (n.counted != list.size()) {
+            n.folded.clear();
+            for (std::size_t i = 1; i < list.size(); ++i) n.folded.insert(fold(list[i]));
+            n.counted = list.size();
+        }
+        return n.folded.count(fold(name)) != 0;
+    }
+    // Notes a name just appended to the list.
+    void added(const NameList& list, const std::string& name) {
+        Names& n = lists[&list];
+        n.folded.insert(fold(name));
+        n.counted = list.size();
+    }
+    const std::string& fold(const std::string& name) {
+        const std::array<char, 256>& table = foldTable();
+        key.resize(name.size());
+        for (std::size_t i = 0; i < name.size(); ++i) key[i] = table[static_cast<unsigned char>(name[i])];
+        return key;
+    }
+};
 
 bool SkinStore::openDocument(std::string_view path, XmlDocument& doc) {
     if (XmlDocument::create(documentFactory_, doc, documentReach_).isFailed()) {
@@ -189,6 +356,12 @@ void SkinStore::ReadXmlFile() {
         CacheVeraltet = true;
     }
     sys::debugLog("ReadXmlFile: tables from the descriptions");
+    PaintListIndex paintLists;
+    paintListIndex_ = &paintLists;
+    struct ClearIndex {
+        PaintListIndex*& index;
+        ~ClearIndex() { index = nullptr; }
+    } clearIndex{paintListIndex_};
     struct Section {
         const char* tag;
         bool bitmap;
@@ -236,50 +409,54 @@ void SkinStore::ReadXmlFile() {
 void SkinStore::ReadBitmaps(const XmlDocument& doc, const std::string& szene, std::vector<SkinBitmap>& tabelle,
                             IndexCollection& namen, Long& anzahl, std::string_view abschnitt) {
     const ProcedureTrace trace("ReadBitmaps");
-    forEachRecordNode(doc, abschnitt, [&](const XmlNode& c, const std::string& name) {
+    AttributeValues values;
+    std::string kindBuffer;
+    // The last picture PATH and what it became: a section's pictures mostly share a few.
+    struct PathChoice {
+        bool known = false;
+        std::string value;
+        std::optional<std::string> path;  // nullopt: refused
+    } lastPath;
+    forEachRecordNode(doc, abschnitt, [&](const XmlNode& c, std::string&& name) {
         ++anzahl;
         growFor(tabelle, anzahl);
-        SkinBitmap b = DefaultBitmaps.size() > 1 ? DefaultBitmaps[1] : tabelle[static_cast<std::size_t>(anzahl)];
+        SkinBitmap& b = tabelle[static_cast<std::size_t>(anzahl)];
+        // A record starts as the section template (or, without one, as the record it replaces).
+        if (DefaultBitmaps.size() > 1 && &b != &DefaultBitmaps[1]) b = DefaultBitmaps[1];
         (void)namen.add(anzahl, name);
-        b.name = name;
+        b.name = std::move(name);
         b.scene = szene;
         b.loaded = 0;
-        readText(c, "SUBTYP", b.subtyp);
+        readFields(c, kBitmapFields, values, b, SkinEinheit);
         XmlNodeList parts = c.childNodes();
         for (int32_t g = 0; g < parts.length(); ++g) {
             XmlNode part = parts.item(g);
-            std::string kind = part.baseName();
+            std::string_view kind = part.baseName(kindBuffer);
             if (isWord(kind, "SOURCEPOSITION")) {
-                // Only a value read in this pass is scaled: an inherited one already is.
-                using Name = xmldom::AttributeName;
-                for (auto [attr, field] : {std::pair{Name("LEFT"), &b.left}, std::pair{Name("TOP"), &b.top},
-                                           std::pair{Name("WIDTH"), &b.width}, std::pair{Name("HEIGHT"), &b.height}}) {
-                    Long v = *field;
-                    if (readLong(part, attr, v) && scaleSkinValue(SkinEinheit, v).isOk()) *field = v;
-                }
-                if (auto p = part.nonEmpty("PATH")) {
-                    if (!sys::confinedJoin(GrafikPfad.empty() ? std::string("c:\\") : GrafikPfad, *p, true)) {
-                        sys::debugLog("skin: picture PATH refused: " + *p);
-                        b.path.clear();
-                    } else {
+                readFields(part, kSourcePositionFields, values, b, SkinEinheit);
+                auto p = values.nonEmpty(kPicturePath);
+                if (!p) continue;
+                if (!lastPath.known || lastPath.value != *p) {
+                    lastPath.known = true;
+                    lastPath.value.assign(*p);
+                    lastPath.path.reset();
+                    if (sys::confinedJoin(GrafikPfad.empty() ? std::string("c:\\") : GrafikPfad, *p, true)) {
                         Long at = LetztePosition(*p, "\\");
-                        b.path = at > 0 ? p->substr(0, static_cast<std::size_t>(at)) + GrafikOrdner +
-                                              p->substr(static_cast<std::size_t>(at))
-                                        : GrafikOrdner + *p;
+                        lastPath.path = at > 0 ? std::string(p->substr(0, static_cast<std::size_t>(at))) + GrafikOrdner +
+                                                     std::string(p->substr(static_cast<std::size_t>(at)))
+                                               : GrafikOrdner + std::string(*p);
                     }
                 }
+                if (lastPath.path) {
+                    b.path = *lastPath.path;
+                } else {
+                    sys::debugLog("skin: picture PATH refused: " + lastPath.value);
+                    b.path.clear();
+                }
             } else if (isWord(kind, "TEXT")) {
-                readText(part, "FONT", b.font);
-                Long size = b.size;
-                if (readLong(part, "SIZE", size) && scaleSkinValue(SkinEinheit, size).isOk()) b.size = size;
-                readText(part, "COLOR", b.color);
-                readText(part, "ALIGNMENT", b.alignment);
-                readText(part, "STYLE", b.style);
-                readText(part, "ORIENTATION", b.orientation);
-                readText(part, "TEXT", b.text);
+                readFields(part, kBitmapTextFields, values, b, SkinEinheit);
             }
         }
-        tabelle[static_cast<std::size_t>(anzahl)] = std::move(b);
     });
     tabelle.resize(static_cast<std::size_t>(anzahl) + 1);
 }
@@ -288,86 +465,49 @@ void SkinStore::ReadButtons(const XmlDocument& doc, const std::string& szene, st
                             IndexCollection& namen, Long& anzahl, std::string_view abschnitt) {
     const ProcedureTrace trace("ReadButtons");
     const bool scratch = containsDefault(abschnitt);
-    forEachRecordNode(doc, abschnitt, [&](const XmlNode& c, const std::string& name) {
+    AttributeValues values;
+    std::string kindBuffer;
+    forEachRecordNode(doc, abschnitt, [&](const XmlNode& c, std::string&& name) {
         ++anzahl;
-        growFor(tabelle, anzahl);
-        SkinElement e;
+        // The record is filled where it lies; one left from an earlier scene starts afresh.
+        if (!growFor(tabelle, anzahl)) tabelle[static_cast<std::size_t>(anzahl)] = SkinElement{};
+        SkinElement& e = tabelle[static_cast<std::size_t>(anzahl)];
         e.values.reset();
         e.shortcuts.reset();
         (void)namen.add(anzahl, name);
-        e.name = name;
+        e.name = std::move(name);
         e.scene = szene;
-        readText(c, "SUBTYP", e.subtyp);
-        readText(c, "QUICKTIP", e.quicktip);
-        if (auto w = c.nonEmpty("QUICKTIPWAIT"))
+        readFields(c, kElementFields, values, e, SkinEinheit);
+        if (auto w = values.nonEmpty(kQuicktipWait))
             parseLong(*w, e.quicktipwait);
         else
             e.quicktipwait = 600;
-        readText(c, "CURSOR", e.cursor);
-        readText(c, "STATE", e.state);
-        readText(c, "RADIOGROUP", e.radiogroup);
-        readText(c, "PERSISTENT", e.persistent);
-        readText(c, "ORDER", e.order);
         if (e.state.empty()) e.state = "passive";
         if (e.order.empty()) e.order = "last";
         // The scratch pass of the DEFAULT sections leaves the paint lists and the
         // completion alone: nothing reads its records.
         if (!scratch) addToPaintList(e);
-        auto scaled = [&](const XmlNode& n, const xmldom::AttributeName& attr, Long& field) {
-            Long v = field;
-            if (readLong(n, attr, v) && scaleSkinValue(SkinEinheit, v).isOk()) field = v;
-        };
         XmlNodeList parts = c.childNodes();
         for (int32_t g = 0; g < parts.length(); ++g) {
             XmlNode p = parts.item(g);
-            std::string kind = p.baseName();
+            std::string_view kind = p.baseName(kindBuffer);
             if (isWord(kind, "SHORTCUT")) {
+                values.gather(p, std::span<const Field<E>>(kShortcutFields));
                 Long col = e.shortcuts.addColumn();
-                if (p.nonEmpty("KEY")) readText(p, "KEY1", e.shortcuts.cell(1, col));
-                if (p.nonEmpty("CHANGE")) readText(p, "CHANGE1", e.shortcuts.cell(2, col));
+                if (values.nonEmpty(kKey))
+                    if (auto key = values.nonEmpty(kKey1)) e.shortcuts.cell(1, col).assign(*key);
+                if (values.nonEmpty(kChange))
+                    if (auto change = values.nonEmpty(kChange1)) e.shortcuts.cell(2, col).assign(*change);
             } else if (isWord(kind, "RESIZE")) {
-                scaled(p, "LEFT", e.resizeleft);
-                scaled(p, "TOP", e.resizetop);
-                scaled(p, "PATTERN_X", e.patternx);
-                scaled(p, "PATTERN_Y", e.patterny);
+                readFields(p, kResizeFields, values, e, SkinEinheit);
             } else if (isWord(kind, "SOURCE")) {
-                readText(p, "CLICKMASK", e.clickmask);
-                readText(p, "ACTIVE", e.active);
-                readText(p, "PASSIVE", e.passive);
-                readText(p, "PASSIVEROLLOVER", e.passiverollover);
-                readText(p, "ACTIVEROLLOVER", e.activerollover);
-                readText(p, "SCROLLERCORNERLT", e.scrollercornerlt);
-                readText(p, "SCROLLERCORNERRB", e.scrollercornerrb);
-                readText(p, "SCROLLERBACKGROUND", e.scrollerbackground);
-                readText(p, "SCROLLERHEAD", e.scrollerhead);
-                readText(p, "SCROLLERHEADLT", e.scrollerheadlt);
-                readText(p, "SCROLLERHEADRB", e.scrollerheadrb);
+                readFields(p, kSourceFields, values, e, SkinEinheit);
             } else if (isWord(kind, "POSITION")) {
-                scaled(p, "LEFT", e.left);
-                scaled(p, "TOP", e.top);
-                scaled(p, "WIDTH", e.width);
-                scaled(p, "HEIGHT", e.height);
+                readFields(p, kPositionFields, values, e, SkinEinheit);
             } else if (isWord(kind, "FUNCTION")) {
-                readText(p, "FUNCTIONNAME", e.functionname);
-                readText(p, "FUNCTIONVALUE", e.functionvalue);
+                readFields(p, kFunctionFields, values, e, SkinEinheit);
             } else if (isWord(kind, "VALUES")) {
-                readLong(p, "PHASES", e.phases);
-                readLong(p, "MIN", e.min);
-                readLong(p, "MAX", e.max);
-                readLong(p, "MED", e.med);
-                scaled(p, "POINTERMIN", e.pointermin);
-                scaled(p, "POINTERMAX", e.pointermax);
-                scaled(p, "POINTERMED", e.pointermed);
-                readText(p, "ORIENTATION", e.orientation);
-                scaled(p, "POINTERWIDTH", e.pointerwidth);
-                scaled(p, "POINTERHEIGHT", e.pointerheight);
-                readLong(p, "DEFAULTPHASE", e.defaultphase);
-                readText(p, "UPPERCURVE", e.uppercurve);
-                readText(p, "LOWERCURVE", e.lowercurve);
-                readText(p, "DIRECTION", e.direction);
-                readLong(p, "STARTWERT", e.startwert);
-                readText(p, "BEHAVE", e.behave);
-                scaled(p, "SCROLLHEADMINSIZE", e.scrollheadminsize);
+                readFields(p, kValuesFields, values, e, SkinEinheit);
             } else if (isWord(kind, "SPECIAL")) {
                 XmlNodeList attrs = p.attributes();
                 for (int32_t a = 0; a < attrs.length(); ++a) {
@@ -379,7 +519,6 @@ void SkinStore::ReadButtons(const XmlDocument& doc, const std::string& szene, st
                 }
             }
         }
-        tabelle[static_cast<std::size_t>(anzahl)] = std::move(e);
         if (!scratch) CompleteElement(anzahl);
     });
     tabelle.resize(static_cast<std::size_t>(anzahl) + 1);
@@ -396,6 +535,12 @@ void SkinStore::addToPaintList(const SkinElement& e) {
     if (!list) return;
     if (list->empty()) list->emplace_back();
     // A name appears once per list, however often the skin is read.
+    if (paintListIndex_) {
+        if (paintListIndex_->contains(*list, e.name)) return;
+        list->push_back(e.name);
+        paintListIndex_->added(*list, e.name);
+        return;
+    }
     // Names of another length or last letter are passed over without the full comparison.
     const std::array<char, 256>& fold = foldTable();
     auto folded = [&](const std::string& n) { return n.empty() ? '\0' : fold[static_cast<unsigned char>(n.back())]; };

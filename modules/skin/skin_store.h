@@ -191,6 +191,10 @@ class SkinStore {
     // AppPfad + "\" + value, refused (empty, with a log line) when it would leave the folder.
     std::string confinedToApp(std::string_view value, std::string_view what) const;
     void addToPaintList(const SkinElement& e);
+    // While the descriptions are read: the names of each paint list, folded, so a name is
+    // looked up instead of compared with every name before it.
+    struct PaintListIndex;
+    PaintListIndex* paintListIndex_ = nullptr;
     std::string applicationCachePath() const;
     void holdPicture(std::intptr_t handle);
     void releasePicture(std::intptr_t handle);

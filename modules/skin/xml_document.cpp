@@ -33,6 +33,12 @@ std::string XmlNode::baseName() const {
     return call(o_, xmldom::kIdBaseName).variant().textOr("");
 }
 
+std::string_view XmlNode::baseName(std::string& buffer) const {
+    if (tree_) return tree_->baseName(node_, buffer);
+    buffer = call(o_, xmldom::kIdBaseName).variant().textOr("");
+    return buffer;
+}
+
 std::optional<std::string_view> XmlNode::attributeText(const xmldom::AttributeName& name, std::string& buffer) const {
     if (tree_) {
         std::string_view text;
