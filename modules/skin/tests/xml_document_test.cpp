@@ -210,5 +210,107 @@ TEST_F(XmlDocumentReach, TheReaderBuildsTheSameTablesEitherWay) {
     EXPECT_TRUE(typed.Buttons == dispatch.Buttons);
 }
 
+// Odd attribute lists on one element, read both ways: the one-pass reader must file every
+// field as a lookup of each name would, and as the rules say.
+TEST_F(XmlDocumentReach, OddAttributeListsFillTheSameFieldsEitherWay) {
+    struct Case {
+        const char* what;
+        std::string element;  // the element record, named "e"
+        void (*check)(const SkinElement&);
+    };
+    const Case cases[] = {
+        {"a repeated name gives its first value", "<e SUBTYP=\"first\" QUICKTIP=\"q\" SUBTYP=\"second\"/>",
+         [](const SkinElement& e) { EXPECT_EQ(e.subtyp, "first"); EXPECT_EQ(e.quicktip, "q"); }},
+        {"missing names keep the defaults", "<e/>",
+         [](const SkinElement& e) {
+             EXPECT_EQ(e.state, "passive");
+             EXPECT_EQ(e.order, "last");
+             EXPECT_EQ(e.quicktipwait, 600);
+         }},
+        {"empty values count as missing",
+         "<e STATE=\"\" QUICKTIPWAIT=\"\" SUBTYP=\"\"><POSITION LEFT=\"\" TOP=\"40\"/></e>",
+         [](const SkinElement& e) {
+             EXPECT_EQ(e.state, "passive");
+             EXPECT_EQ(e.quicktipwait, 600);
+             EXPECT_EQ(e.left, 0);
+             EXPECT_EQ(e.top, 25);
+         }},
+        {"unknown names between known ones", "<e FOO=\"x\" SUBTYP=\"s\" S=\"y\" SUBTYPE=\"z\" CURSOR=\"c\"/>",
+         [](const SkinElement& e) { EXPECT_EQ(e.subtyp, "s"); EXPECT_EQ(e.cursor, "c"); }},
+        {"names match in their exact case only",
+         "<e subtyp=\"lower\" Subtyp=\"mixed\"><POSITION left=\"8\" LEFT=\"40\" Top=\"8\"/></e>",
+         [](const SkinElement& e) {
+             EXPECT_EQ(e.subtyp, "");
+             EXPECT_EQ(e.left, 25);
+             EXPECT_EQ(e.top, 0);
+         }},
+        {"a prefixed name is another name", "<e x:SUBTYP=\"p\" xmlns:x=\"u\"/>",
+         [](const SkinElement& e) { EXPECT_EQ(e.subtyp, ""); }},
+        {"names sharing a beginning",
+         "<e><SOURCE SCROLLERHEADLT=\"lt\" SCROLLERHEAD=\"h\" SCROLLERHEADRB=\"rb\" ACTIVEROLLOVER=\"ar\" "
+         "ACTIVE=\"a\"/><VALUES MINX=\"5\" MIN=\"1\" MAXIMUM=\"7\"/></e>",
+         [](const SkinElement& e) {
+             EXPECT_EQ(e.scrollerheadlt, "lt");
+             EXPECT_EQ(e.scrollerhead, "h");
+             EXPECT_EQ(e.scrollerheadrb, "rb");
+             EXPECT_EQ(e.activerollover, "ar");
+             EXPECT_EQ(e.active, "a");
+             EXPECT_EQ(e.min, 1);
+             EXPECT_EQ(e.max, 0);
+         }},
+        {"a converted value", "<e QUICKTIP=\"q\xC3\xA9\" \xC3\xA4=\"x\"/>",
+         [](const SkinElement& e) { EXPECT_EQ(e.quicktip, "q\xE9"); }},
+        {"shortcut keys need their marker",
+         "<e><SHORTCUT KEY1=\"x\" CHANGE=\"1\" CHANGE1=\"c\"/><SHORTCUT KEY=\"1\" KEY1=\"y\"/></e>",
+         [](const SkinElement& e) {
+             ASSERT_EQ(e.shortcuts.lastColumn(), 2);
+             EXPECT_EQ(e.shortcuts.cell(1, 1), "");
+             EXPECT_EQ(e.shortcuts.cell(2, 1), "c");
+             EXPECT_EQ(e.shortcuts.cell(1, 2), "y");
+         }},
+    };
+    // Whole numbers: the plain ones and those only the general parse takes.
+    struct Number {
+        const char* text;
+        Long expected;  // 77: refused, the field keeps its earlier value
+    };
+    const Number numbers[] = {{"-10", -10},       {"+5", 5},      {" 7 ", 7},     {"007", 7},
+                              {"12.5", 12},       {"13.5", 14},   {"1e2", 100},   {"999999999", 999999999},
+                              {"2147483647", 2147483647},         {"2147483648", 77}, {"x", 77},
+                              {"-", 77},          {"5x", 77},     {"&H10", 16}};
+    std::string scene = "<SCENE><BUTTON>";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::string element = cases[i].element;
+        element.replace(1, 1, "e" + std::to_string(i));  // each record its own name
+        if (element.ends_with("</e>")) element.replace(element.size() - 2, 1, "e" + std::to_string(i));
+        scene += element;
+    }
+    for (std::size_t i = 0; i < std::size(numbers); ++i)
+        scene += "<n" + std::to_string(i) + "><VALUES STARTWERT=\"77\"/><VALUES STARTWERT=\"" + numbers[i].text +
+                 "\"/></n" + std::to_string(i) + ">";
+    scene += "</BUTTON></SCENE>";
+    writeFile("C:\\Prog\\data\\app.xml", "<APPLICATION/><SCENES><Main PATH=\"scenes\\main.xml\"/></SCENES>");
+    writeFile("C:\\Prog\\scenes\\main.xml", scene);
+    auto read = [&](SkinStore& s, DocumentReach reach) {
+        s.setDocumentFactory(inProcessDocuments());
+        s.setDocumentReach(reach);
+        s.AppPfad = "C:\\Prog";
+        s.SkinEinheit = 25;
+        s.ReadXmlApplicationFile("C:\\Prog\\data\\app.xml");
+        s.ReadXmlFile();
+    };
+    SkinStore typed(&events_, &hooks_), dispatch(&events_, &hooks_);
+    read(typed, DocumentReach::Typed);
+    read(dispatch, DocumentReach::Dispatch);
+    ASSERT_EQ(typed.Buttons.size(), std::size(cases) + std::size(numbers) + 1);
+    EXPECT_TRUE(typed.Buttons == dispatch.Buttons);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        cases[i].check(typed.Buttons[i + 1]);
+    }
+    for (std::size_t i = 0; i < std::size(numbers); ++i)
+        EXPECT_EQ(typed.Buttons[std::size(cases) + i + 1].startwert, numbers[i].expected) << numbers[i].text;
+}
+
 }  // namespace
 }  // namespace yx::skin::testing
