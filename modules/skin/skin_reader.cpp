@@ -72,6 +72,21 @@ struct Field {
     Long Record::*number = nullptr;
 };
 
+// A record's fields from one node, with the index of their names.
+template <class Record, std::size_t N>
+struct FieldTable {
+    std::array<Field<Record>, N> fields;
+    AttributeNameIndex index;
+};
+
+template <class Record, std::size_t N>
+consteval FieldTable<Record, N> fieldTable(const Field<Record> (&fields)[N]) {
+    static_assert(N <= AttributeValues::kMostNames);
+    FieldTable<Record, N> t{std::to_array(fields), {}};
+    t.index = AttributeNameIndex::of(std::span<const Field<Record>>(t.fields));
+    return t;
+}
+
 template <class Record>
 constexpr Field<Record> textField(xmldom::AttributeName name, std::string Record::*field) {
     return {name, Fill::Text, field, nullptr};
@@ -92,11 +107,11 @@ constexpr Field<Record> ownField(xmldom::AttributeName name) {
 // Gathers the attributes of `fields` from a node and files them into the record; an absent
 // or empty attribute, or a number that does not parse or scale, leaves its field as it was.
 template <class Record, std::size_t N>
-void readFields(const XmlNode& node, const Field<Record> (&fields)[N], AttributeValues& values, Record& record,
+void readFields(const XmlNode& node, const FieldTable<Record, N>& table, AttributeValues& values, Record& record,
                 Long einheit) {
-    values.gather(node, std::span<const Field<Record>>(fields));
+    values.gather(node, std::span<const Field<Record>>(table.fields), table.index);
     for (std::size_t i = 0; i < N; ++i) {
-        const Field<Record>& f = fields[i];
+        const Field<Record>& f = table.fields[i];
         if (f.fill == Fill::Own) continue;
         const auto text = values.nonEmpty(i);
         if (!text) continue;
@@ -115,28 +130,28 @@ using E = SkinElement;
 using B = SkinBitmap;
 
 // The attributes of a bitmap record node and of its parts.
-constexpr Field<B> kBitmapFields[] = {textField("SUBTYP", &B::subtyp)};
-constexpr Field<B> kSourcePositionFields[] = {scaledField("LEFT", &B::left), scaledField("TOP", &B::top),
+constexpr auto kBitmapFields = fieldTable<B>({textField("SUBTYP", &B::subtyp)});
+constexpr auto kSourcePositionFields = fieldTable<B>({scaledField("LEFT", &B::left), scaledField("TOP", &B::top),
                                               scaledField("WIDTH", &B::width), scaledField("HEIGHT", &B::height),
-                                              ownField<B>("PATH")};
+                                              ownField<B>("PATH")});
 constexpr std::size_t kPicturePath = 4;
-constexpr Field<B> kBitmapTextFields[] = {
+constexpr auto kBitmapTextFields = fieldTable<B>({
     textField("FONT", &B::font),   scaledField("SIZE", &B::size),         textField("COLOR", &B::color),
     textField("ALIGNMENT", &B::alignment), textField("STYLE", &B::style), textField("ORIENTATION", &B::orientation),
-    textField("TEXT", &B::text)};
+    textField("TEXT", &B::text)});
 
 // The attributes of an element record node and of its parts.
-constexpr Field<E> kElementFields[] = {
+constexpr auto kElementFields = fieldTable<E>({
     textField("SUBTYP", &E::subtyp),   textField("QUICKTIP", &E::quicktip),     ownField<E>("QUICKTIPWAIT"),
     textField("CURSOR", &E::cursor),   textField("STATE", &E::state),           textField("RADIOGROUP", &E::radiogroup),
-    textField("PERSISTENT", &E::persistent), textField("ORDER", &E::order)};
+    textField("PERSISTENT", &E::persistent), textField("ORDER", &E::order)});
 constexpr std::size_t kQuicktipWait = 2;
-constexpr Field<E> kShortcutFields[] = {ownField<E>("KEY"), ownField<E>("KEY1"), ownField<E>("CHANGE"),
-                                        ownField<E>("CHANGE1")};
+constexpr auto kShortcutFields = fieldTable<E>({ownField<E>("KEY"), ownField<E>("KEY1"), ownField<E>("CHANGE"),
+                                        ownField<E>("CHANGE1")});
 constexpr std::size_t kKey = 0, kKey1 = 1, kChange = 2, kChange1 = 3;
-constexpr Field<E> kResizeFields[] = {scaledField("LEFT", &E::resizeleft), scaledField("TOP", &E::resizetop),
-                                      scaledField("PATTERN_X", &E::patternx), scaledField("PATTERN_Y", &E::patterny)};
-constexpr Field<E> kSourceFields[] = {
+constexpr auto kResizeFields = fieldTable<E>({scaledField("LEFT", &E::resizeleft), scaledField("TOP", &E::resizetop),
+                                      scaledField("PATTERN_X", &E::patternx), scaledField("PATTERN_Y", &E::patterny)});
+constexpr auto kSourceFields = fieldTable<E>({
     textField("CLICKMASK", &E::clickmask),
     textField("ACTIVE", &E::active),
     textField("PASSIVE", &E::passive),
@@ -147,12 +162,12 @@ constexpr Field<E> kSourceFields[] = {
     textField("SCROLLERBACKGROUND", &E::scrollerbackground),
     textField("SCROLLERHEAD", &E::scrollerhead),
     textField("SCROLLERHEADLT", &E::scrollerheadlt),
-    textField("SCROLLERHEADRB", &E::scrollerheadrb)};
-constexpr Field<E> kPositionFields[] = {scaledField("LEFT", &E::left), scaledField("TOP", &E::top),
-                                        scaledField("WIDTH", &E::width), scaledField("HEIGHT", &E::height)};
-constexpr Field<E> kFunctionFields[] = {textField("FUNCTIONNAME", &E::functionname),
-                                        textField("FUNCTIONVALUE", &E::functionvalue)};
-constexpr Field<E> kValuesFields[] = {
+    textField("SCROLLERHEADRB", &E::scrollerheadrb)});
+constexpr auto kPositionFields = fieldTable<E>({scaledField("LEFT", &E::left), scaledField("TOP", &E::top),
+                                        scaledField("WIDTH", &E::width), scaledField("HEIGHT", &E::height)});
+constexpr auto kFunctionFields = fieldTable<E>({textField("FUNCTIONNAME", &E::functionname),
+                                        textField("FUNCTIONVALUE", &E::functionvalue)});
+constexpr auto kValuesFields = fieldTable<E>({
     numberField("PHASES", &E::phases),
     numberField("MIN", &E::min),
     numberField("MAX", &E::max),
@@ -169,7 +184,7 @@ constexpr Field<E> kValuesFields[] = {
     textField("DIRECTION", &E::direction),
     numberField("STARTWERT", &E::startwert),
     textField("BEHAVE", &E::behave),
-    scaledField("SCROLLHEADMINSIZE", &E::scrollheadminsize)};
+    scaledField("SCROLLHEADMINSIZE", &E::scrollheadminsize)});
 
 bool containsDefault(std::string_view tag) { return kit::inStr(1, tag, "default", kit::Compare::Text) > 0; }
 
@@ -186,7 +201,8 @@ bool growFor(std::vector<Record>& table, Long index) {
     return true;
 }
 
-bool isWord(std::string_view a, std::string_view b) { return kit::equalText(a, b); }
+// Letter case aside; texts of another length are told apart here, without the call.
+bool isWord(std::string_view a, std::string_view b) { return a.size() == b.size() && kit::equalText(a, b); }
 
 // Calls f(node, name) for every record node of a section: each child of each element the
 // tag selects, in document order. Outside the DEFAULT sections a child named DEFAULT is the
@@ -492,7 +508,7 @@ void SkinStore::ReadButtons(const XmlDocument& doc, const std::string& szene, st
             XmlNode p = parts.item(g);
             std::string_view kind = p.baseName(kindBuffer);
             if (isWord(kind, "SHORTCUT")) {
-                values.gather(p, std::span<const Field<E>>(kShortcutFields));
+                values.gather(p, std::span<const Field<E>>(kShortcutFields.fields), kShortcutFields.index);
                 Long col = e.shortcuts.addColumn();
                 if (values.nonEmpty(kKey))
                     if (auto key = values.nonEmpty(kKey1)) e.shortcuts.cell(1, col).assign(*key);

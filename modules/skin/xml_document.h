@@ -63,6 +63,29 @@ class XmlNode {
     xmldom::NodeRef node_;
 };
 
+// The names one gather files, with the names of each first letter at hand: one pass over
+// an element's attributes compares each only with the names that start alike. Made while
+// compiling for a table written in the source.
+struct AttributeNameIndex {
+    std::array<uint32_t, 64> byFirstLetter{};  // bit i: name i starts with a letter of this slot
+    bool onePass = true;                        // every name plain ASCII and not empty
+
+    static constexpr std::size_t slot(char c) { return static_cast<unsigned char>(c) & 63u; }
+    template <class Named>
+    static constexpr AttributeNameIndex of(std::span<const Named> items) {
+        AttributeNameIndex index;
+        for (std::size_t i = 0; i < items.size() && i < 32; ++i) {
+            const xmldom::AttributeName& name = items[i].name;
+            if (!name.ascii() || name.text().empty()) {
+                index.onePass = false;
+                continue;
+            }
+            index.byFirstLetter[slot(name.text()[0])] |= 1u << i;
+        }
+        return index;
+    }
+};
+
 // The texts of a fixed list of attribute names on one element, gathered at once: through
 // the typed interface by one pass over the element's attributes, otherwise one probe per
 // name. Either way the answers are the probes' own: names compare exactly (letter case
@@ -73,9 +96,10 @@ class AttributeValues {
     static constexpr std::size_t kMostNames = 32;
 
     // Gathers the names of `items` (each item's `name`, at most kMostNames, all distinct)
-    // from `node`; a node that is no element gives none.
+    // from `node`; `index` is AttributeNameIndex::of(items). A node that is no element
+    // gives none.
     template <class Named>
-    void gather(const XmlNode& node, std::span<const Named> items);
+    void gather(const XmlNode& node, std::span<const Named> items, const AttributeNameIndex& index);
 
     // The text of the i-th name; nullopt when the element lacks it. Valid until the next
     // gather, while the node's document lives.
@@ -97,6 +121,13 @@ class AttributeValues {
             if (tree[k] != wanted[k]) return false;  // a shorter tree name stops at its NUL
         return tree[wanted.size()] == '\0';
     }
+    // A value of the tree in Windows-1252: ASCII as it stands, anything else converted by the tree.
+    static std::string_view text(const xmldom::ParsedTree& tree, const char* value, std::string& buffer) {
+        std::size_t length = 0;
+        unsigned char bits = 0;
+        for (; value[length] != '\0'; ++length) bits |= static_cast<unsigned char>(value[length]);
+        return bits < 0x80 ? std::string_view(value, length) : tree.windowsText(value, buffer);
+    }
     void found(std::size_t i, std::string_view text) {
         text_[i] = text;
         present_ |= 1u << i;
@@ -108,22 +139,20 @@ class AttributeValues {
 };
 
 template <class Named>
-void AttributeValues::gather(const XmlNode& node, std::span<const Named> items) {
+void AttributeValues::gather(const XmlNode& node, std::span<const Named> items, const AttributeNameIndex& index) {
     static_assert(kMostNames <= 32, "one bit per name");
     present_ = 0;
     const std::size_t n = std::min(items.size(), kMostNames);
     const xmldom::ParsedTree* tree = node.tree_.get();
     // One pass needs names that compare byte for byte with the tree's: plain ASCII, not empty.
-    bool onePass = tree != nullptr;
-    for (std::size_t i = 0; i < n && onePass; ++i)
-        onePass = items[i].name.ascii() && !items[i].name.text().empty();
-    if (onePass) {
+    if (tree && index.onePass) {
         for (const xmldom::TreeAttribute& a : tree->attributeList(node.node_)) {
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::string_view wanted = items[i].name.text();
-                if (a.name[0] != wanted[0] || !sameName(a.name, wanted)) continue;
+            for (uint32_t candidates = index.byFirstLetter[AttributeNameIndex::slot(a.name[0])]; candidates != 0;
+                 candidates &= candidates - 1) {
+                const auto i = static_cast<std::size_t>(__builtin_ctz(candidates));
+                if (i >= n || !sameName(a.name, items[i].name.text())) continue;
                 // A repeated name keeps its first value, as a lookup by name finds it.
-                if (!(present_ >> i & 1u)) found(i, tree->windowsText(a.value, buffers_[i]));
+                if (!(present_ >> i & 1u)) found(i, text(*tree, a.value, buffers_[i]));
                 break;
             }
         }

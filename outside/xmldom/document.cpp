@@ -303,6 +303,7 @@ void Tree::buildFlat() {
     for (const FlatElement& e : elements) refs.push_back(NodeRef{&e, -1});
     // Document order, without recursion: a stack of elements still to visit.
     documentOrder.reserve(elements.size());
+    documentOrderKeys.reserve(elements.size());
     std::vector<uint32_t> stack;
     stack.reserve(elements.size());
     for (uint32_t i = topCount; i-- > 0;) stack.push_back(i);
@@ -310,6 +311,7 @@ void Tree::buildFlat() {
         uint32_t i = stack.back();
         stack.pop_back();
         documentOrder.push_back(i);
+        documentOrderKeys.push_back(nameKey(elements[i].name));
         for (uint32_t k = elements[i].childCount; k-- > 0;) stack.push_back(elements[i].firstChild + k);
     }
 }
@@ -318,9 +320,11 @@ const std::vector<NodeRef>& Tree::elementsNamed(const std::string& name) {
     auto [it, added] = byName.try_emplace(name);
     if (added && !name.empty()) {
         // Names of another length or first letter are passed over without the full comparison.
-        for (uint32_t i : documentOrder) {
-            const std::string_view n = elements[i].name;
-            if (n.size() == name.size() && n[0] == name[0] && n == name) it->second.push_back(refs[i]);
+        const uint32_t key = nameKey(name);
+        for (std::size_t k = 0; k < documentOrderKeys.size(); ++k) {
+            if (documentOrderKeys[k] != key) continue;
+            const uint32_t i = documentOrder[k];
+            if (elements[i].name == name) it->second.push_back(refs[i]);
         }
     }
     return it->second;
