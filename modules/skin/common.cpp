@@ -1,5 +1,6 @@
 // The skin file set, the resolution choice and the shared small routines.
 #include <algorithm>
+#include <cstdint>
 
 #include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
@@ -25,6 +26,13 @@ const std::vector<ResolutionClass>& resolutionClasses() {
 }
 
 kit::Status scaleSkinValue(Long einheit, Long& v) {
+    // In 64 bits when every step stays a Long (nearly always); otherwise the checked steps
+    // give the failure.
+    const std::int64_t wide = std::int64_t{v} * einheit;
+    if (wide >= INT32_MIN && wide <= std::int64_t{INT32_MAX} - 18) {
+        v = static_cast<Long>((wide + 18) / 40);
+        return kit::Status::ok();
+    }
     Long product = 0, sum = 0, result = 0;
     if (kit::Status st = kit::mulChecked(v, einheit, product); st.isFailed()) return st;
     if (kit::Status st = kit::addChecked(product, 18, sum); st.isFailed()) return st;

@@ -110,7 +110,9 @@ template <class Record, std::size_t N>
 void readFields(const XmlNode& node, const FieldTable<Record, N>& table, AttributeValues& values, Record& record,
                 Long einheit) {
     values.gather(node, std::span<const Field<Record>>(table.fields), table.index);
-    for (std::size_t i = 0; i < N; ++i) {
+    // Only the names found: most of a table's names are absent from a given node.
+    for (uint32_t found = values.presentMask(); found != 0; found &= found - 1) {
+        const auto i = static_cast<std::size_t>(__builtin_ctz(found));
         const Field<Record>& f = table.fields[i];
         if (f.fill == Fill::Own) continue;
         const auto text = values.nonEmpty(i);
@@ -250,6 +252,9 @@ struct SkinStore::PaintListIndex {
     };
     std::unordered_map<const NameList*, Names> lists;
     std::string key;  // reused for the folded name
+    // The scene last looked up and its index: a section's elements share their scene.
+    std::string scene;
+    Long sceneIndex = -1;
 
     // True when the list holds `name` (letter case aside); the list may have changed since
     // the last question, and is then taken afresh.
@@ -541,7 +546,16 @@ void SkinStore::ReadButtons(const XmlDocument& doc, const std::string& szene, st
 }
 
 void SkinStore::addToPaintList(const SkinElement& e) {
-    Long s = SzenenIndex(e.scene);
+    Long s = 0;
+    if (paintListIndex_ && paintListIndex_->sceneIndex >= 0 && paintListIndex_->scene == e.scene) {
+        s = paintListIndex_->sceneIndex;
+    } else {
+        s = SzenenIndex(e.scene);
+        if (paintListIndex_) {
+            paintListIndex_->scene = e.scene;
+            paintListIndex_->sceneIndex = s;
+        }
+    }
     if (s < 1 || s >= static_cast<Long>(Szenen.size())) return;
     SkinSzene& sz = Szenen[static_cast<std::size_t>(s)];
     NameList* list = isWord(e.order, "first")    ? &sz.firstelements

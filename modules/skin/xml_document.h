@@ -107,6 +107,8 @@ class AttributeValues {
         if (!(present_ >> i & 1u)) return std::nullopt;
         return text_[i];
     }
+    // Bit i set: the i-th name was found.
+    uint32_t presentMask() const { return present_; }
     // The text of the i-th name when present and not empty.
     std::optional<std::string_view> nonEmpty(std::size_t i) const {
         auto v = (*this)[i];
