@@ -107,8 +107,8 @@ constexpr Field<Record> ownField(xmldom::AttributeName name) {
 // Gathers the attributes of `fields` from a node and files them into the record; an absent
 // or empty attribute, or a number that does not parse or scale, leaves its field as it was.
 template <class Record, std::size_t N>
-void readFields(const XmlNode& node, const FieldTable<Record, N>& table, AttributeValues& values, Record& record,
-                Long einheit) {
+void readFields(const XmlNode& node, const FieldTable<Record, N>& table, AttributeValues& values,
+                Record& record, Long einheit) {
     values.gather(node, std::span<const Field<Record>>(table.fields), table.index);
     // Only the names found: most of a table's names are absent from a given node.
     for (uint32_t found = values.presentMask(); found != 0; found &= found - 1) {
@@ -133,60 +133,48 @@ using B = SkinBitmap;
 
 // The attributes of a bitmap record node and of its parts.
 constexpr auto kBitmapFields = fieldTable<B>({textField("SUBTYP", &B::subtyp)});
-constexpr auto kSourcePositionFields = fieldTable<B>({scaledField("LEFT", &B::left), scaledField("TOP", &B::top),
-                                              scaledField("WIDTH", &B::width), scaledField("HEIGHT", &B::height),
-                                              ownField<B>("PATH")});
+constexpr auto kSourcePositionFields =
+    fieldTable<B>({scaledField("LEFT", &B::left), scaledField("TOP", &B::top),
+                   scaledField("WIDTH", &B::width), scaledField("HEIGHT", &B::height), ownField<B>("PATH")});
 constexpr std::size_t kPicturePath = 4;
-constexpr auto kBitmapTextFields = fieldTable<B>({
-    textField("FONT", &B::font),   scaledField("SIZE", &B::size),         textField("COLOR", &B::color),
-    textField("ALIGNMENT", &B::alignment), textField("STYLE", &B::style), textField("ORIENTATION", &B::orientation),
-    textField("TEXT", &B::text)});
+constexpr auto kBitmapTextFields =
+    fieldTable<B>({textField("FONT", &B::font), scaledField("SIZE", &B::size), textField("COLOR", &B::color),
+                   textField("ALIGNMENT", &B::alignment), textField("STYLE", &B::style),
+                   textField("ORIENTATION", &B::orientation), textField("TEXT", &B::text)});
 
 // The attributes of an element record node and of its parts.
-constexpr auto kElementFields = fieldTable<E>({
-    textField("SUBTYP", &E::subtyp),   textField("QUICKTIP", &E::quicktip),     ownField<E>("QUICKTIPWAIT"),
-    textField("CURSOR", &E::cursor),   textField("STATE", &E::state),           textField("RADIOGROUP", &E::radiogroup),
-    textField("PERSISTENT", &E::persistent), textField("ORDER", &E::order)});
+constexpr auto kElementFields = fieldTable<E>(
+    {textField("SUBTYP", &E::subtyp), textField("QUICKTIP", &E::quicktip), ownField<E>("QUICKTIPWAIT"),
+     textField("CURSOR", &E::cursor), textField("STATE", &E::state), textField("RADIOGROUP", &E::radiogroup),
+     textField("PERSISTENT", &E::persistent), textField("ORDER", &E::order)});
 constexpr std::size_t kQuicktipWait = 2;
-constexpr auto kShortcutFields = fieldTable<E>({ownField<E>("KEY"), ownField<E>("KEY1"), ownField<E>("CHANGE"),
-                                        ownField<E>("CHANGE1")});
+constexpr auto kShortcutFields =
+    fieldTable<E>({ownField<E>("KEY"), ownField<E>("KEY1"), ownField<E>("CHANGE"), ownField<E>("CHANGE1")});
 constexpr std::size_t kKey = 0, kKey1 = 1, kChange = 2, kChange1 = 3;
-constexpr auto kResizeFields = fieldTable<E>({scaledField("LEFT", &E::resizeleft), scaledField("TOP", &E::resizetop),
-                                      scaledField("PATTERN_X", &E::patternx), scaledField("PATTERN_Y", &E::patterny)});
-constexpr auto kSourceFields = fieldTable<E>({
-    textField("CLICKMASK", &E::clickmask),
-    textField("ACTIVE", &E::active),
-    textField("PASSIVE", &E::passive),
-    textField("PASSIVEROLLOVER", &E::passiverollover),
-    textField("ACTIVEROLLOVER", &E::activerollover),
-    textField("SCROLLERCORNERLT", &E::scrollercornerlt),
-    textField("SCROLLERCORNERRB", &E::scrollercornerrb),
-    textField("SCROLLERBACKGROUND", &E::scrollerbackground),
-    textField("SCROLLERHEAD", &E::scrollerhead),
-    textField("SCROLLERHEADLT", &E::scrollerheadlt),
-    textField("SCROLLERHEADRB", &E::scrollerheadrb)});
-constexpr auto kPositionFields = fieldTable<E>({scaledField("LEFT", &E::left), scaledField("TOP", &E::top),
-                                        scaledField("WIDTH", &E::width), scaledField("HEIGHT", &E::height)});
-constexpr auto kFunctionFields = fieldTable<E>({textField("FUNCTIONNAME", &E::functionname),
-                                        textField("FUNCTIONVALUE", &E::functionvalue)});
-constexpr auto kValuesFields = fieldTable<E>({
-    numberField("PHASES", &E::phases),
-    numberField("MIN", &E::min),
-    numberField("MAX", &E::max),
-    numberField("MED", &E::med),
-    scaledField("POINTERMIN", &E::pointermin),
-    scaledField("POINTERMAX", &E::pointermax),
-    scaledField("POINTERMED", &E::pointermed),
-    textField("ORIENTATION", &E::orientation),
-    scaledField("POINTERWIDTH", &E::pointerwidth),
-    scaledField("POINTERHEIGHT", &E::pointerheight),
-    numberField("DEFAULTPHASE", &E::defaultphase),
-    textField("UPPERCURVE", &E::uppercurve),
-    textField("LOWERCURVE", &E::lowercurve),
-    textField("DIRECTION", &E::direction),
-    numberField("STARTWERT", &E::startwert),
-    textField("BEHAVE", &E::behave),
-    scaledField("SCROLLHEADMINSIZE", &E::scrollheadminsize)});
+constexpr auto kResizeFields =
+    fieldTable<E>({scaledField("LEFT", &E::resizeleft), scaledField("TOP", &E::resizetop),
+                   scaledField("PATTERN_X", &E::patternx), scaledField("PATTERN_Y", &E::patterny)});
+constexpr auto kSourceFields = fieldTable<E>(
+    {textField("CLICKMASK", &E::clickmask), textField("ACTIVE", &E::active),
+     textField("PASSIVE", &E::passive), textField("PASSIVEROLLOVER", &E::passiverollover),
+     textField("ACTIVEROLLOVER", &E::activerollover), textField("SCROLLERCORNERLT", &E::scrollercornerlt),
+     textField("SCROLLERCORNERRB", &E::scrollercornerrb),
+     textField("SCROLLERBACKGROUND", &E::scrollerbackground), textField("SCROLLERHEAD", &E::scrollerhead),
+     textField("SCROLLERHEADLT", &E::scrollerheadlt), textField("SCROLLERHEADRB", &E::scrollerheadrb)});
+constexpr auto kPositionFields =
+    fieldTable<E>({scaledField("LEFT", &E::left), scaledField("TOP", &E::top),
+                   scaledField("WIDTH", &E::width), scaledField("HEIGHT", &E::height)});
+constexpr auto kFunctionFields = fieldTable<E>(
+    {textField("FUNCTIONNAME", &E::functionname), textField("FUNCTIONVALUE", &E::functionvalue)});
+constexpr auto kValuesFields = fieldTable<E>(
+    {numberField("PHASES", &E::phases), numberField("MIN", &E::min), numberField("MAX", &E::max),
+     numberField("MED", &E::med), scaledField("POINTERMIN", &E::pointermin),
+     scaledField("POINTERMAX", &E::pointermax), scaledField("POINTERMED", &E::pointermed),
+     textField("ORIENTATION", &E::orientation), scaledField("POINTERWIDTH", &E::pointerwidth),
+     scaledField("POINTERHEIGHT", &E::pointerheight), numberField("DEFAULTPHASE", &E::defaultphase),
+     textField("UPPERCURVE", &E::uppercurve), textField("LOWERCURVE", &E::lowercurve),
+     textField("DIRECTION", &E::direction), numberField("STARTWERT", &E::startwert),
+     textField("BEHAVE", &E::behave), scaledField("SCROLLHEADMINSIZE", &E::scrollheadminsize)});
 
 bool containsDefault(std::string_view tag) { return kit::inStr(1, tag, "default", kit::Compare::Text) > 0; }
 
@@ -204,7 +192,9 @@ bool growFor(std::vector<Record>& table, Long index) {
 }
 
 // Letter case aside; texts of another length are told apart here, without the call.
-bool isWord(std::string_view a, std::string_view b) { return a.size() == b.size() && kit::equalText(a, b); }
+bool isWord(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && kit::equalText(a, b);
+}
 
 // Calls f(node, name) for every record node of a section: each child of each element the
 // tag selects, in document order. Outside the DEFAULT sections a child named DEFAULT is the
@@ -463,7 +453,8 @@ void SkinStore::ReadBitmaps(const XmlDocument& doc, const std::string& szene, st
                     lastPath.path.reset();
                     if (sys::confinedJoin(GrafikPfad.empty() ? std::string("c:\\") : GrafikPfad, *p, true)) {
                         Long at = LetztePosition(*p, "\\");
-                        lastPath.path = at > 0 ? std::string(p->substr(0, static_cast<std::size_t>(at))) + GrafikOrdner +
+                        lastPath.path = at > 0 ? std::string(p->substr(0, static_cast<std::size_t>(at))) +
+                                                     GrafikOrdner +
                                                      std::string(p->substr(static_cast<std::size_t>(at)))
                                                : GrafikOrdner + std::string(*p);
                     }

@@ -68,7 +68,7 @@ class XmlNode {
 // compiling for a table written in the source.
 struct AttributeNameIndex {
     std::array<uint32_t, 64> byFirstLetter{};  // bit i: name i starts with a letter of this slot
-    bool onePass = true;                        // every name plain ASCII and not empty
+    bool onePass = true;                       // every name plain ASCII and not empty
 
     static constexpr std::size_t slot(char c) { return static_cast<unsigned char>(c) & 63u; }
     template <class Named>
@@ -141,7 +141,8 @@ class AttributeValues {
 };
 
 template <class Named>
-void AttributeValues::gather(const XmlNode& node, std::span<const Named> items, const AttributeNameIndex& index) {
+void AttributeValues::gather(const XmlNode& node, std::span<const Named> items,
+                             const AttributeNameIndex& index) {
     static_assert(kMostNames <= 32, "one bit per name");
     present_ = 0;
     const std::size_t n = std::min(items.size(), kMostNames);
@@ -149,8 +150,8 @@ void AttributeValues::gather(const XmlNode& node, std::span<const Named> items, 
     // One pass needs names that compare byte for byte with the tree's: plain ASCII, not empty.
     if (tree && index.onePass) {
         for (const xmldom::TreeAttribute& a : tree->attributeList(node.node_)) {
-            for (uint32_t candidates = index.byFirstLetter[AttributeNameIndex::slot(a.name[0])]; candidates != 0;
-                 candidates &= candidates - 1) {
+            for (uint32_t candidates = index.byFirstLetter[AttributeNameIndex::slot(a.name[0])];
+                 candidates != 0; candidates &= candidates - 1) {
                 const auto i = static_cast<std::size_t>(__builtin_ctz(candidates));
                 if (i >= n || !sameName(a.name, items[i].name.text())) continue;
                 // A repeated name keeps its first value, as a lookup by name finds it.

@@ -40,7 +40,7 @@ struct Tree final : ParsedTree {
     std::vector<FlatAttribute> attributeTable;
     std::vector<NodeRef> refs;  // refs[i] names elements[i]
     uint32_t topCount = 0;      // elements[0, topCount) are the document's own children
-    std::vector<uint32_t> documentOrder;  // element indexes in document order
+    std::vector<uint32_t> documentOrder;      // element indexes in document order
     std::vector<uint32_t> documentOrderKeys;  // nameKey of each, in the same order
     // The elements of each name asked for so far, in document order: a reader asks a
     // document for a few names, most of them twice, out of thousands of distinct ones.
@@ -48,7 +48,8 @@ struct Tree final : ParsedTree {
 
     // A name's length and first letter in one word: most names of a scan differ there.
     static uint32_t nameKey(std::string_view name) {
-        return name.empty() ? 0 : static_cast<uint32_t>(name.size() << 8) | static_cast<unsigned char>(name[0]);
+        return name.empty() ? 0
+                            : static_cast<uint32_t>(name.size() << 8) | static_cast<unsigned char>(name[0]);
     }
     // The elements named exactly `name`, in document order (found once, then kept).
     const std::vector<NodeRef>& elementsNamed(const std::string& name);

@@ -82,12 +82,18 @@ TEST(SkinScale, RuleRoundsTowardZeroAndRefusesOverflow) {
     struct Case {
         Long einheit, v, expected;
         bool ok;
-    } cases[] = {{32, 100, 80, true},  {32, -10, -7, true}, {25, 100, 62, true},
-                 {25, -10, -5, true},  {40, 100, 100, true}, {20, 100, 50, true},
+    } cases[] = {{32, 100, 80, true},
+                 {32, -10, -7, true},
+                 {25, 100, 62, true},
+                 {25, -10, -5, true},
+                 {40, 100, 100, true},
+                 {20, 100, 50, true},
                  {50, 2147483647, 2147483647, false},
                  // The edges of a Long: the product, then the sum with the rounding term.
-                 {1, 2147483629, 53687091, true},   {1, 2147483630, 2147483630, false},
-                 {1, -2147483647 - 1, -53687090, true}, {2, -1073741825, -1073741825, false}};
+                 {1, 2147483629, 53687091, true},
+                 {1, 2147483630, 2147483630, false},
+                 {1, -2147483647 - 1, -53687090, true},
+                 {2, -1073741825, -1073741825, false}};
     for (const Case& c : cases) {
         Long v = c.v;
         EXPECT_EQ(scaleSkinValue(c.einheit, v).isOk(), c.ok) << c.v;

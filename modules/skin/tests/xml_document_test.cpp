@@ -220,7 +220,10 @@ TEST_F(XmlDocumentReach, OddAttributeListsFillTheSameFieldsEitherWay) {
     };
     const Case cases[] = {
         {"a repeated name gives its first value", "<e SUBTYP=\"first\" QUICKTIP=\"q\" SUBTYP=\"second\"/>",
-         [](const SkinElement& e) { EXPECT_EQ(e.subtyp, "first"); EXPECT_EQ(e.quicktip, "q"); }},
+         [](const SkinElement& e) {
+             EXPECT_EQ(e.subtyp, "first");
+             EXPECT_EQ(e.quicktip, "q");
+         }},
         {"missing names keep the defaults", "<e/>",
          [](const SkinElement& e) {
              EXPECT_EQ(e.state, "passive");
@@ -236,7 +239,10 @@ TEST_F(XmlDocumentReach, OddAttributeListsFillTheSameFieldsEitherWay) {
              EXPECT_EQ(e.top, 25);
          }},
         {"unknown names between known ones", "<e FOO=\"x\" SUBTYP=\"s\" S=\"y\" SUBTYPE=\"z\" CURSOR=\"c\"/>",
-         [](const SkinElement& e) { EXPECT_EQ(e.subtyp, "s"); EXPECT_EQ(e.cursor, "c"); }},
+         [](const SkinElement& e) {
+             EXPECT_EQ(e.subtyp, "s");
+             EXPECT_EQ(e.cursor, "c");
+         }},
         {"names match in their exact case only",
          "<e subtyp=\"lower\" Subtyp=\"mixed\"><POSITION left=\"8\" LEFT=\"40\" Top=\"8\"/></e>",
          [](const SkinElement& e) {
@@ -274,10 +280,20 @@ TEST_F(XmlDocumentReach, OddAttributeListsFillTheSameFieldsEitherWay) {
         const char* text;
         Long expected;  // 77: refused, the field keeps its earlier value
     };
-    const Number numbers[] = {{"-10", -10},       {"+5", 5},      {" 7 ", 7},     {"007", 7},
-                              {"12.5", 12},       {"13.5", 14},   {"1e2", 100},   {"999999999", 999999999},
-                              {"2147483647", 2147483647},         {"2147483648", 77}, {"x", 77},
-                              {"-", 77},          {"5x", 77},     {"&H10", 16}};
+    const Number numbers[] = {{"-10", -10},
+                              {"+5", 5},
+                              {" 7 ", 7},
+                              {"007", 7},
+                              {"12.5", 12},
+                              {"13.5", 14},
+                              {"1e2", 100},
+                              {"999999999", 999999999},
+                              {"2147483647", 2147483647},
+                              {"2147483648", 77},
+                              {"x", 77},
+                              {"-", 77},
+                              {"5x", 77},
+                              {"&H10", 16}};
     std::string scene = "<SCENE><BUTTON>";
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         std::string element = cases[i].element;
@@ -286,8 +302,8 @@ TEST_F(XmlDocumentReach, OddAttributeListsFillTheSameFieldsEitherWay) {
         scene += element;
     }
     for (std::size_t i = 0; i < std::size(numbers); ++i)
-        scene += "<n" + std::to_string(i) + "><VALUES STARTWERT=\"77\"/><VALUES STARTWERT=\"" + numbers[i].text +
-                 "\"/></n" + std::to_string(i) + ">";
+        scene += "<n" + std::to_string(i) + "><VALUES STARTWERT=\"77\"/><VALUES STARTWERT=\"" +
+                 numbers[i].text + "\"/></n" + std::to_string(i) + ">";
     scene += "</BUTTON></SCENE>";
     writeFile("C:\\Prog\\data\\app.xml", "<APPLICATION/><SCENES><Main PATH=\"scenes\\main.xml\"/></SCENES>");
     writeFile("C:\\Prog\\scenes\\main.xml", scene);
