@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "app/ui/pages/element_table.h"
 #include "app/ui/scene/page_scene.h"
 #include "app/ui/start/start_context.h"
+#include "app/ui/widgets/widget_object.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
@@ -170,6 +172,91 @@ std::vector<std::string> elementsNotShowingTheirLook(PageBinding& p, const std::
     return wrong;
 }
 
+// Where the frame differs from the main page's own background outside every element of the
+// shown pages: the number of such pixels and their bounds, empty when there are none.
+// Whatever the program draws on a page lies in an element of a shown page (the arranger's
+// rows and ruler, the matrix, the text fields, the overlay's area), so a stray pixel is
+// drawing for which the page's pictures keep no place.
+std::string drawingOutsideElements(PageBinding& p, const gdi::Surface& frame, int32_t layoutX, int32_t layoutY) {
+    const gdi::SurfacePtr sheet = gdi::dcSurface(p.drawing().state().BildSaetze[0].hdc);
+    if (!sheet) return "no sheet";
+    const int32_t w = sheet->width, h = sheet->height / 3;
+    std::vector<bool> covered(static_cast<size_t>(w) * static_cast<size_t>(h), false);
+    const int32_t mask = p.scene().state().SeitenMaske;
+    for (int32_t onr = 1; onr <= ui::pages::kHighestObject; ++onr) {
+        const ui::pages::ElementEintrag* e = p.pages().elements().at(onr);
+        if (!e || e->Breite() <= 0 || e->Hoehe() <= 0 || !p.pages().onShownPage(onr, mask)) continue;
+        for (int32_t y = std::max<int32_t>(e->ZielY(), 0); y < std::min<int32_t>(e->ZielY() + e->Hoehe(), h); ++y)
+            for (int32_t x = std::max<int32_t>(e->ZielX(), 0); x < std::min<int32_t>(e->ZielX() + e->Breite(), w); ++x)
+                covered[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = true;
+    }
+    int stray = 0;
+    int32_t left = w, top = h, right = -1, bottom = -1;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            if (covered[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]) continue;
+            if (frame.contains(x + layoutX, y + layoutY) &&
+                frame.getColor(x + layoutX, y + layoutY) == sheet->getColor(x, y))
+                continue;
+            ++stray;
+            left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+        }
+    if (stray == 0) return {};
+    return std::to_string(stray) + " pixels between (" + std::to_string(left) + ", " + std::to_string(top) +
+           ") and (" + std::to_string(right) + ", " + std::to_string(bottom) + ")";
+}
+
+// The groove matrix's LEDs are drawn by its widget, not as elements: the lit pass lights them
+// through the widget's own updates (every cell on, then every column highlighted as the
+// running step highlights it) and restores the cells afterwards.
+ui::widgets::WidgetObject* ledMatrixShown(PageBinding& p) {
+    if ((p.scene().state().SeitenMaske & ui::scene::kMatrix) == 0) return nullptr;
+    return static_cast<ui::widgets::WidgetObject*>(p.widgetObject());
+}
+
+void lightLeds(PageBinding& p, int32_t look, ui::widgets::MatrixRows& before) {
+    ui::widgets::WidgetObject* m = ledMatrixShown(p);
+    if (!m) return;
+    if (look == ui::draw::kLookActive) {
+        m->MatrixGetLeds(before);
+        ui::widgets::MatrixRows all;
+        all.fill(-1);
+        m->MatrixSetLeds(all);
+    } else if (look == ui::draw::kLookActive2) {
+        for (int32_t column = 1; column <= 16; ++column) m->MatrixDrawGrünToRot(column);
+    } else {
+        for (int32_t column = 1; column <= 16; ++column) m->MatrixDrawRotToGrün(column);
+        m->MatrixSetLeds(before);
+    }
+}
+
+// The LEDs of the shown matrix whose place in the frame does not show the look `look` cut
+// from the matrix's sheet at the cell's offset, each as "cell n: differing pixels".
+std::vector<std::string> ledsNotShowingLook(PageBinding& p, int32_t look, const gdi::Surface& frame) {
+    std::vector<std::string> wrong;
+    ui::widgets::WidgetObject* m = ledMatrixShown(p);
+    if (!m) return wrong;
+    for (int32_t n = 0; n < 256; ++n) {
+        const ui::widgets::MatrixStruct& c = m->cell(n);
+        const gdi::SurfacePtr sheet = gdi::dcSurface(c.CutHDC);
+        if (!sheet) {
+            wrong.push_back("cell " + std::to_string(n) + ": no sheet");
+            continue;
+        }
+        const int32_t sx = (look == 2 ? c.XAusschnitt2 : look == 1 ? c.XAusschnitt : c.SourceX) + c.DeltaX;
+        const int32_t sy = (look == 2 ? c.YAusschnitt2 : look == 1 ? c.YAusschnitt : c.SourceY) + c.DeltaY;
+        int differing = 0;
+        for (int32_t y = 0; y < c.ZeichnenHoehe; ++y)
+            for (int32_t x = 0; x < c.ZeichnenBreite; ++x)
+                if (!frame.contains(c.DrawX + x, c.DrawY + y) || !sheet->contains(sx + x, sy + y) ||
+                    frame.getColor(c.DrawX + x, c.DrawY + y) != sheet->getColor(sx + x, sy + y))
+                    ++differing;
+        if (differing != 0 || c.ZeichnenBreite <= 0 || c.ZeichnenHoehe <= 0)
+            wrong.push_back("cell " + std::to_string(n) + ": " + std::to_string(differing) + " pixels");
+    }
+    return wrong;
+}
+
 // The tour runs on the display, not the headless screen.
 bool onDisplay() {
     const char* d = std::getenv("YX_PAGE_TOUR_DISPLAY");
@@ -186,6 +273,8 @@ fs::path tourFolder() {
 struct TourRun {
     std::vector<int32_t> masks;
     std::vector<gdi::SurfacePtr> frames;
+    // Per view: what the frame shows outside the shown pages' elements (empty: nothing).
+    std::vector<std::string> strayDrawing;
     std::vector<std::string> unwritten;
     // The lit pass: per lit view its name, how many elements it lit and those not showing
     // their look.
@@ -193,6 +282,9 @@ struct TourRun {
         std::string file;
         size_t lit = 0;
         std::vector<std::string> wrong;
+        // The matrix's LEDs not showing the pass's look (a view without the matrix has none).
+        std::vector<std::string> wrongLeds;
+        bool ledsShown = false;
         gdi::SurfacePtr frame;
     };
     std::vector<LitView> litViews;
@@ -225,11 +317,14 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
     const std::vector<testing::View>& views = testing::pageViews();
     testing::PageRun run;
     std::vector<int32_t> lit, before;
+    ui::widgets::MatrixRows ledsBefore{};
     for (size_t i = 0; i < views.size(); ++i) {
         run.checks.push_back([&, i](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
             r.masks.push_back(p.scene().state().SeitenMaske);
             r.onDisplay = !gui::isHeadless();
             r.frames.push_back(f.clone());
+            r.strayDrawing.push_back(
+                drawingOutsideElements(p, f, k.config.layout.LayoutX, k.config.layout.LayoutY));
             r.layoutX = k.config.layout.LayoutX;
             r.layoutY = k.config.layout.LayoutY;
             r.layoutWidth = k.config.layout.LayoutBreite;
@@ -240,7 +335,10 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
                 r.unwritten.push_back("readme_arranger");
         });
         const auto next = [&, i](ui::StartContext&, PageBinding& p) {
-            if (litPass) lightElements(p, lit, before, 0);
+            if (litPass) {
+                lightElements(p, lit, before, 0);
+                lightLeds(p, ui::draw::kLookPassive, ledsBefore);
+            }
             if (i + 1 < views.size()) testing::switchPages(p, views[i + 1].switches);
         };
         if (!litPass) {
@@ -251,19 +349,21 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
             lit = litElements(p);
             before.clear();
             lightElements(p, lit, before, ui::draw::kLookActive);
+            lightLeds(p, ui::draw::kLookActive, ledsBefore);
         });
         for (int32_t look : {ui::draw::kLookActive, ui::draw::kLookActive2}) {
             const std::string file = std::string(views[i].file) + "_lit" + std::to_string(look);
-            run.checks.push_back([&, file](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
+            run.checks.push_back([&, file, look](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
                 r.litViews.push_back(
                     {file, lit.size(),
                      elementsNotShowingTheirLook(p, lit, f, k.config.layout.LayoutX, k.config.layout.LayoutY),
-                     f.clone()});
+                     ledsNotShowingLook(p, look, f), ledMatrixShown(p) != nullptr, f.clone()});
                 if (!writePng(f, out / (file + ".png"))) r.unwritten.push_back(file);
             });
         }
         run.steps.push_back([&](ui::StartContext&, PageBinding& p) {
             lightElements(p, lit, before, ui::draw::kLookActive2);
+            lightLeds(p, ui::draw::kLookActive2, ledsBefore);
         });
         run.steps.push_back(next);
     }
@@ -279,6 +379,13 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
     return r;
 }
 
+// Whether a view is held to showing nothing outside its pages' elements. Not yet: the
+// arranger views, whose track numbers from 10 up run two pixels past their fields, and the
+// visualiser, whose page keeps no place for the bar numbers drawn over its top.
+bool heldToItsElements(std::string_view view) {
+    return view != "visualiser" && view.rfind("arranger", 0) != 0;
+}
+
 // The checks every run of the tour passes: each view written, showing its page bits, and
 // looking different from the view before it (a page that failed to switch, or that drew
 // nothing, shows the same frame).
@@ -286,28 +393,27 @@ void expectEveryViewShown(const TourRun& r, const fs::path& out) {
     const std::vector<testing::View>& views = testing::pageViews();
     EXPECT_EQ(r.exitCode, 0);
     ASSERT_EQ(r.frames.size(), views.size());
+    ASSERT_EQ(r.strayDrawing.size(), views.size());
     EXPECT_TRUE(r.unwritten.empty()) << r.unwritten.front();
     std::error_code ec;
     for (size_t i = 0; i < views.size(); ++i) {
         SCOPED_TRACE(views[i].file);
         EXPECT_EQ(r.masks[i] & views[i].mustShow, views[i].mustShow) << r.masks[i];
         EXPECT_TRUE(fs::file_size(out / (std::string(views[i].file) + ".png"), ec) > 0);
+        if (heldToItsElements(views[i].file)) {
+            EXPECT_EQ(r.strayDrawing[i], "") << "drawn outside the shown pages' elements";
+        }
         if (i > 0) {
             EXPECT_GT(meanDifference(*r.frames[i], *r.frames[i - 1]), 2.0);
         }
     }
 }
 
-// Every view, then its lit pass: each typed element of the shown pages in its active look,
-// then in its second active look, each frame showing at every element's rectangle the look
-// its Wert selects, cut from the loaded sheet, and each pass changing the frame.
-TEST(PageTour, EveryPageAndOverlayIsShownAndLitAndWrittenAsPictures) {
-    const fs::path out = tourFolder();
-    const TourRun r = runTour(out, std::nullopt, true);
-    if (!r.staged) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(r.copied);
-    EXPECT_EQ(r.onDisplay, onDisplay());
-    expectEveryViewShown(r, out);
+// The lit pass of every view: each typed element of the shown pages in its active look, then
+// in its second active look, each frame showing at every element's rectangle the look its
+// Wert selects, cut from the loaded sheet, and each pass changing the frame; on the matrix
+// page every LED likewise.
+void expectEveryViewLit(const TourRun& r) {
     const std::vector<testing::View>& views = testing::pageViews();
     ASSERT_EQ(r.litViews.size(), 2 * views.size());
     for (size_t i = 0; i < r.litViews.size(); ++i) {
@@ -315,9 +421,34 @@ TEST(PageTour, EveryPageAndOverlayIsShownAndLitAndWrittenAsPictures) {
         SCOPED_TRACE(v.file);
         EXPECT_GT(v.lit, 10u);
         for (const std::string& w : v.wrong) ADD_FAILURE() << w;
+        for (const std::string& w : v.wrongLeds) ADD_FAILURE() << w;
+        EXPECT_EQ(v.ledsShown, v.file.rfind("matrix_", 0) == 0);
         const gdi::Surface& before = i % 2 == 0 ? *r.frames[i / 2] : *r.litViews[i - 1].frame;
         EXPECT_GT(meanDifference(*v.frame, before), 1.0);
     }
+}
+
+TEST(PageTour, EveryPageAndOverlayIsShownAndLitAndWrittenAsPictures) {
+    const fs::path out = tourFolder();
+    const TourRun r = runTour(out, std::nullopt, true);
+    if (!r.staged) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(r.copied);
+    EXPECT_EQ(r.onDisplay, onDisplay());
+    expectEveryViewShown(r, out);
+    expectEveryViewLit(r);
+}
+
+// The smallest class: on a 640 x 480 screen the 640 layout fills it, and the lit pass holds
+// there too (every look rectangle is scaled on its own rounding).
+TEST(PageTour, OnA640By480ScreenEveryViewIsShownAndLit) {
+    if (onDisplay()) GTEST_SKIP() << "the display's screen has its own size";
+    const fs::path out = tourFolder() / "640x480";
+    const TourRun r = runTour(out, std::pair{640, 480}, true);
+    if (!r.staged) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(r.copied);
+    expectEveryViewShown(r, out);
+    EXPECT_EQ(r.layoutWidth, 640);
+    expectEveryViewLit(r);
 }
 
 // On a wide screen the layout is centred: at 1366 x 768 the 1024 class sits 171 pixels from
