@@ -381,7 +381,7 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
 
 // Whether a view is held to showing nothing outside its pages' elements. Not yet: the
 // arranger views, whose track numbers from 10 up run two pixels past their fields, and the
-// visualiser, whose page keeps no place for the bar numbers drawn over its top.
+// visualiser, whose picture names, shortened to fit, still end a few pixels past theirs.
 bool heldToItsElements(std::string_view view) {
     return view != "visualiser" && view.rfind("arranger", 0) != 0;
 }
