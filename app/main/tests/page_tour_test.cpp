@@ -3,10 +3,11 @@
 // arranger with each of the mixer, time-stretch and output-stage overlays, and writes the
 // presented frame of each view as a PNG. Each view shows its page bits and a frame of its
 // own. The PNGs land in the folder YX_PAGE_TOUR_OUT names (the build's page_tour/ when it
-// is not set); the arranger's frame is also written at half size for the README. A second
-// run on a 1366 x 768 screen writes its views into that folder's 1366x768/. The lit pass
-// follows each view of the first run: every typed element of the shown pages in its active
-// look, then in its second active look (<view>_lit1.png, <view>_lit2.png). With
+// is not set); the arranger's frame is also written at half size for the README. Runs on a
+// 640 x 480 and a 1366 x 768 screen write theirs into that folder's 640x480/ and 1366x768/.
+// The lit pass follows each view of the first run and of the 640 x 480 run: every typed
+// element of the shown pages, and on the matrix page every LED, in its active look, then in
+// its second active look (<view>_lit1.png, <view>_lit2.png). With
 // YX_PAGE_TOUR_DISPLAY=1 the window layer runs on the display (under Xvfb: xvfb-run -s
 // "-screen 0 1280x1024x24") and the frames are read back from the window.
 #include <gtest/gtest.h>
