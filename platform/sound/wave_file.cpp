@@ -9,13 +9,17 @@
 
 namespace yx::snd {
 
-std::optional<std::vector<float>> decodeMono(std::span<const uint8_t> file, uint32_t rate) {
+bool decodeMonoInto(std::span<const uint8_t> file, uint32_t rate, std::vector<float>& out) {
     WaveFormat format;
     std::span<const uint8_t> data;
-    if (rate == 0 || parseWav(file, format, data) != Result::Ok) return std::nullopt;
-    const size_t frames = data.size() / format.blockAlign;
-    if (frames == 0) return std::nullopt;
-    std::vector<float> mono(frames);
+    const size_t frames =
+        rate != 0 && parseWav(file, format, data) == Result::Ok ? data.size() / format.blockAlign : 0;
+    if (frames == 0) {
+        out.clear();
+        return false;
+    }
+    // Every element is written below, so only a grown buffer is filled first.
+    out.resize(frames);
     const bool eight = format.bitsPerSample == 8;
     for (size_t i = 0; i < frames; ++i) {
         float sum = 0;
@@ -28,22 +32,31 @@ std::optional<std::vector<float>> decodeMono(std::span<const uint8_t> file, uint
                 sum += float(v) / 32768.0f;
             }
         }
-        mono[i] = sum / float(format.channels);
+        out[i] = sum / float(format.channels);
     }
-    if (format.samplesPerSec == rate) return mono;
-    std::vector<float> out = dsp::resample(mono, double(format.samplesPerSec), double(rate));
-    if (out.empty()) return std::nullopt;
+    if (format.samplesPerSec == rate) return true;
+    const std::vector<float> converted = dsp::resample(out, double(format.samplesPerSec), double(rate));
+    out.assign(converted.begin(), converted.end());
+    return !out.empty();
+}
+
+std::optional<std::vector<float>> decodeMono(std::span<const uint8_t> file, uint32_t rate) {
+    std::vector<float> out;
+    if (!decodeMonoInto(file, rate, out)) return std::nullopt;
     return out;
 }
 
-bool saveWave(std::string_view windowsPath, std::span<const int16_t> samples, uint32_t rate, uint16_t channels) {
+bool saveWave(std::string_view windowsPath, std::span<const int16_t> samples, uint32_t rate,
+              uint16_t channels, WaveSave how) {
     const uint64_t bytes = uint64_t(samples.size()) * 2;
     if (bytes > wav::kMaxCanonicalData || channels == 0) return false;
-    return sys::atomicReplace(windowsPath, [&](sys::FileHandle f) {
+    const auto write = [&](sys::FileHandle f) {
         const wav::CanonicalHeader h = wav::canonicalHeader(wav::pcmFormat(rate, channels, 16), uint32_t(bytes));
         if (sys::fileWrite(f, h.data(), h.size()) != int64_t(h.size())) return false;
         return bytes == 0 || sys::fileWrite(f, samples.data(), bytes) == int64_t(bytes);
-    });
+    };
+    return how == WaveSave::WorkFile ? sys::replaceWorkFile(windowsPath, write)
+                                     : sys::atomicReplace(windowsPath, write);
 }
 
 }  // namespace yx::snd
