@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace yx::scratchlive {
@@ -21,6 +22,8 @@ class LiveVoice {
     void setTarget(double x, int32_t rampSamples);
     void render(int16_t* out, int32_t n);
     double position() const { return pos_; }  // in samples
+    // Hands the wave back to a caller that reuses its buffer; the voice is silent after it.
+    std::vector<float> releaseWave() { return std::exchange(wave_, {}); }
 
   private:
     float sampleAt(double p) const;

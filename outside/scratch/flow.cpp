@@ -56,13 +56,14 @@ double displacementAt(const std::vector<FlowRecord>& flow, double t) {
     return a.v + (double(b.v) - a.v) * (t - a.t) / (double(b.t) - double(a.t));
 }
 
-std::vector<int16_t> renderScratch(std::vector<float> wave, const std::vector<FlowRecord>& flow,
-                                   int32_t startMs, int32_t speed, int32_t volume) {
-    if (wave.empty() || flow.empty()) return {};
+void renderScratchInto(std::vector<float>& wave, const std::vector<FlowRecord>& flow, int32_t startMs,
+                       int32_t speed, int32_t volume, std::vector<int16_t>& out) {
+    out.clear();
+    if (wave.empty() || flow.empty()) return;
     // Time order (a hand-made file may not keep it); equal stamps keep the file's order.
     std::vector<FlowRecord> sorted = flow;
     std::stable_sort(sorted.begin(), sorted.end(), [](const FlowRecord& a, const FlowRecord& b) { return a.t < b.t; });
-    if (sorted.back().t <= 0 || sorted.back().t > kMaxRenderMs) return {};
+    if (sorted.back().t <= 0 || sorted.back().t > kMaxRenderMs) return;
     const int64_t total = int64_t(sorted.back().t) * scratchlive::kRate / 1000;
     // The live voice plays the take exactly as the mouse would move it: a target every
     // 10 ms, reached over those 10 ms.
@@ -72,9 +73,10 @@ std::vector<int16_t> renderScratch(std::vector<float> wave, const std::vector<Fl
     voice.setTarget(displacementAt(sorted, 0), 1);
     // One buffer: the mono sound goes into its upper half, then spreads to both channels from
     // the front (sample i is read before pair i, which ends at or below it, is written).
+    // Every sample is written, so a reused buffer needs no clearing.
     const size_t frames = static_cast<size_t>(total);
-    std::vector<int16_t> stereo(frames * 2);
-    int16_t* mono = stereo.data() + frames;
+    out.resize(frames * 2);
+    int16_t* mono = out.data() + frames;
     for (int64_t at = 0; at < total; at += kStep) {
         const int32_t n = int32_t(std::min<int64_t>(kStep, total - at));
         const double tEnd = double(at + n) * 1000.0 / scratchlive::kRate;
@@ -83,9 +85,16 @@ std::vector<int16_t> renderScratch(std::vector<float> wave, const std::vector<Fl
     }
     for (size_t i = 0; i < frames; ++i) {
         const int16_t v = mono[i];
-        stereo[2 * i] = stereo[2 * i + 1] = v;
+        out[2 * i] = out[2 * i + 1] = v;
     }
-    return stereo;
+    wave = voice.releaseWave();
+}
+
+std::vector<int16_t> renderScratch(std::vector<float> wave, const std::vector<FlowRecord>& flow,
+                                   int32_t startMs, int32_t speed, int32_t volume) {
+    std::vector<int16_t> out;
+    renderScratchInto(wave, flow, startMs, speed, volume, out);
+    return out;
 }
 
 }  // namespace yx::scratch

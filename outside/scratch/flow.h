@@ -35,5 +35,10 @@ double displacementAt(const std::vector<FlowRecord>& flow, double t);
 // the voice that reads it (pass a copy to keep it).
 std::vector<int16_t> renderScratch(std::vector<float> wave, const std::vector<FlowRecord>& flow,
                                    int32_t startMs, int32_t speed, int32_t volume);
+// The same into `out`, which is resized to the take (its earlier contents are never read), so
+// a caller rendering again and again reuses its pages; `wave` is lent to the voice and given
+// back unchanged.
+void renderScratchInto(std::vector<float>& wave, const std::vector<FlowRecord>& flow, int32_t startMs,
+                       int32_t speed, int32_t volume, std::vector<int16_t>& out);
 
 }  // namespace yx::scratch

@@ -1,6 +1,6 @@
 // The library's functions over one process-wide state: the pictures by their device
-// contexts, the current one, the wave, the flow being drawn, the stroke, the recording and
-// the absolute cursor.
+// contexts, the current one, the wave, the flow being drawn, the stroke, the recording, the
+// absolute cursor and the render's buffers.
 #include "outside/scratch/scratch.h"
 
 #include <algorithm>
@@ -22,7 +22,6 @@
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/sync.h"
-#include "platform/wav/wav_header.h"
 
 namespace {
 
@@ -47,6 +46,23 @@ struct Picture {
     std::vector<Point> curve, stroke;
 };
 
+// The render's decoded wave and its output, kept from one render to the next so that a
+// repeated render writes into pages it has touched before. Any thread may call the export,
+// so renders take turns on the lock; it is never held with `State::m`.
+struct RenderBuffers {
+    // Buffers above this are freed after their render, so one long take does not hold its
+    // memory for the rest of the run (16 MB: a take of about 95 s).
+    static constexpr size_t kKeepBytes = size_t(16) << 20;
+    std::mutex m;
+    std::vector<float> wave;
+    std::vector<int16_t> pcm;
+
+    void trim() {
+        if (wave.capacity() * sizeof(float) > kKeepBytes) std::vector<float>().swap(wave);
+        if (pcm.capacity() * sizeof(int16_t) > kKeepBytes) std::vector<int16_t>().swap(pcm);
+    }
+};
+
 struct State {
     std::mutex m;
     gdi::ColorRef colour = 0x00FFFFFF;
@@ -66,6 +82,7 @@ struct State {
     std::string recordPath;
     Clock::time_point recordStart;
     sys::Thread recorder;
+    RenderBuffers render;
 };
 
 State& state() {
@@ -424,20 +441,19 @@ SCRATCH_API int32_t scratchSaveAudioStreamWithVolume(const char* wavePath, const
                                                      int32_t start, int32_t speed, int32_t volume) {
     if (!wavePath || !outPath || !flowPath) return 0;
     const std::optional<std::vector<uint8_t>> bytes = sys::readWholeFile(wavePath);
-    std::optional<std::vector<float>> wave = bytes ? snd::decodeMono(*bytes, 44100) : std::nullopt;
     const std::optional<std::vector<FlowRecord>> flow = scratch::readFlow(flowPath);
-    if (!wave || !flow) {
+    RenderBuffers& b = state().render;
+    std::lock_guard<std::mutex> l(b.m);
+    const bool decoded = bytes && snd::decodeMonoInto(*bytes, 44100, b.wave);
+    if (!decoded || !flow) {
+        b.trim();
         sys::debugLog("scratch: nothing to render from " + text(wavePath) + " and " + text(flowPath));
         return 0;
     }
-    const std::vector<int16_t> pcm = scratch::renderScratch(std::move(*wave), *flow, start, speed, volume);
+    scratch::renderScratchInto(b.wave, *flow, start, speed, volume, b.pcm);
     // The render is a work file: its caller hands it on at once and makes it again for the
     // next take, so it is renamed into place whole but not flushed.
-    const uint64_t dataBytes = uint64_t(pcm.size()) * 2;
-    if (dataBytes > wav::kMaxCanonicalData) return 0;
-    return sys::replaceWorkFile(outPath, [&](sys::FileHandle f) {
-        const wav::CanonicalHeader h = wav::canonicalHeader(wav::pcmFormat(44100, 2, 16), uint32_t(dataBytes));
-        if (sys::fileWrite(f, h.data(), h.size()) != int64_t(h.size())) return false;
-        return dataBytes == 0 || sys::fileWrite(f, pcm.data(), dataBytes) == int64_t(dataBytes);
-    }) ? 1 : 0;
+    const bool saved = snd::saveWave(outPath, b.pcm, 44100, 2, snd::WaveSave::WorkFile);
+    b.trim();
+    return saved ? 1 : 0;
 }

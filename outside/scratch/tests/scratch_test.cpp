@@ -233,5 +233,44 @@ TEST_F(ScratchLibrary, TheRenderIsAWaveFileWhenTheCallReturns) {
     EXPECT_FALSE(root_.existsNative("none.wav"));
 }
 
+// The library keeps its decode and render buffers from one render to the next: each render
+// in a row, longer or shorter than the one before, must still be exactly a fresh render of its
+// own take, with nothing of an earlier wave or an earlier output's tail.
+TEST_F(ScratchLibrary, RendersInARowEachEqualAFreshRenderOfTheirOwnTake) {
+    root_.writeNative("short.wav", waveFile(tone(11025, 1200)));  // 250 ms
+    struct Take {
+        const char* wave;
+        std::vector<FlowRecord> flow;
+        int32_t start, speed, volume;
+    };
+    // The short wave's take plays on past its end, where a leftover of the long wave would sound.
+    const Take takes[] = {
+        {"take.wav", {{0, 0}, {900, 900}}, 0, 1000, 20000},
+        {"short.wav", {{0, 0}, {300, 600}}, 50, 1000, 20000},
+        {"take.wav", {{0, 0}, {200, 150}, {700, -100}}, 400, 1500, 32767},
+        {"take.wav", {{0, 0}, {120, 120}}, 0, 1000, 20000},
+    };
+    for (const Take& t : takes) {
+        SCOPED_TRACE(std::string(t.wave) + " for " + std::to_string(t.flow.back().t) + " ms");
+        const std::vector<uint8_t> flow = flowBytes(t.flow);
+        root_.writeNative("row.flo", std::string(flow.begin(), flow.end()));
+        ASSERT_EQ(scratchSaveAudioStreamWithVolume((std::string("c:\\") + t.wave).c_str(), "c:\\row.wav",
+                                                   "c:\\row.flo", t.start, t.speed, t.volume),
+                  1);
+        const std::optional<std::vector<float>> wave =
+            snd::decodeMono(bytesOf(root_.readNative(t.wave)), 44100);
+        ASSERT_TRUE(wave);
+        const std::vector<int16_t> fresh = renderScratch(*wave, t.flow, t.start, t.speed, t.volume);
+        ASSERT_EQ(fresh.size(), size_t(t.flow.back().t) * 441 / 10 * 2);
+        const std::string out = root_.readNative("row.wav");
+        const wav::HeaderInfo h =
+            wav::readHeader(std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
+        ASSERT_EQ(h.status, wav::HeaderStatus::Ok);
+        ASSERT_EQ(h.dataSize, fresh.size() * 2);
+        ASSERT_EQ(out.size(), h.dataOffset + fresh.size() * 2);
+        EXPECT_EQ(std::memcmp(out.data() + h.dataOffset, fresh.data(), fresh.size() * 2), 0);
+    }
+}
+
 }  // namespace
 }  // namespace yx::scratch
