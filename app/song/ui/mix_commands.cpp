@@ -51,12 +51,13 @@ std::string loadSource(const std::string& file, const std::string& copyPath, boo
         sys::fileClose(h);
         return file;
     }
-    // Held by another handle: read it through a shared read into the load copy.
+    // Held by another handle: read it through a shared read into the load copy, a work file
+    // (read at once and deleted), so it is not flushed.
     FileSource q(file);
     if (!q.isOpen()) return file;
     std::vector<uint8_t> bytes(static_cast<size_t>(q.byteSize()));
     bytes.resize(q.readFrom(0, bytes.data(), bytes.size()));
-    if (!sys::writeFileAtomic(copyPath, bytes.data(), bytes.size())) return file;
+    if (!sys::writeWorkFileAtomic(copyPath, bytes.data(), bytes.size())) return file;
     *copied = true;
     return bytes.size() >= 101 ? copyPath : file;
 }
