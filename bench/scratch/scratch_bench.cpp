@@ -1,6 +1,7 @@
 // Each reports ratio_to_reference (bench/gui/bench_ratio.h):
 //   BM_RenderRatio       scratchSaveAudioStreamWithVolume of a 10 s take over a 10 s wave
-//                        (decoding, rendering and writing the file), against a plain scalar
+//                        (decoding, rendering and writing the file; the library keeps its
+//                        decode and render buffers between calls), against a plain scalar
 //                        loop doing the same cubic interpolation over the same wave and
 //                        positions into memory (target <= 1.5);
 //   BM_LiveTickRatio     one LiveScratchTick with its repaint of a 400 x 150 window (the
@@ -86,11 +87,13 @@ void BM_RenderRatio(benchmark::State& state) {
     scratch::writeFlow(flowPath, flow);
     const std::string out = folder() + "\\render.wav";
     std::vector<int16_t> memory(static_cast<std::size_t>(flow.back().t) * 441 / 10 * 2);
+    // A render that writes no file would be timed as a fast one.
+    int64_t failed = 0;
     bench::runWithReference(
         state,
         [&] {
-            benchmark::DoNotOptimize(
-                scratchSaveAudioStreamWithVolume(wavePath.c_str(), out.c_str(), flowPath.c_str(), 1000, 1000, 30000));
+            failed += scratchSaveAudioStreamWithVolume(wavePath.c_str(), out.c_str(), flowPath.c_str(), 1000,
+                                                       1000, 30000) != 1;
         },
         [&] {
             const double gain = 30000.0 / 32767 * 32767;
@@ -104,6 +107,8 @@ void BM_RenderRatio(benchmark::State& state) {
         });
     state.counters["x_real_time"] = benchmark::Counter(10.0 * static_cast<double>(state.iterations()),
                                                        benchmark::Counter::kIsRate);
+    if (failed > 0 || sys::fileSizeOf(out) != 44 + memory.size() * 2)
+        state.SkipWithError("the render wrote no whole file");
 }
 BENCHMARK(BM_RenderRatio)->UseManualTime()->Unit(benchmark::kMillisecond);
 
