@@ -2,6 +2,7 @@
 // after a change carries the new pan, and the mixer's reads of the pan never race the
 // host's writes.
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "engine/render/tests/render_fixture.h"
@@ -48,6 +49,21 @@ class PanKnob : public RenderTest {
             }
         }
     }
+    // Turns every track's knob back and forth on another thread while `busy` runs, then lets
+    // it rest at kPanAfter, running `step` until it has.
+    void turnKnobsDuring(const std::function<void()>& busy, const std::function<void()>& step) {
+        std::atomic<bool> rest{false}, rested{false};
+        std::thread knob([&] {
+            for (int turn = 0; !rest.load(std::memory_order_acquire); ++turn)
+                for (int t = 0; t < kTracks; ++t) engine->setPan(t, turn % 2 ? kPanAfter : kPanBefore);
+            for (int t = 0; t < kTracks; ++t) engine->setPan(t, kPanAfter);
+            rested.store(true, std::memory_order_release);
+        });
+        busy();
+        rest.store(true, std::memory_order_release);
+        while (!rested.load(std::memory_order_acquire)) step();
+        knob.join();
+    }
     int32_t playPos_ = 0;
 };
 
@@ -66,17 +82,7 @@ TEST_F(PanKnob, PansTurnedOnAnotherThreadApplyFromTheNextSlice) {
     expectFrames(0, mixedBefore, kPanBefore);
 
     // The knob turns back and forth while the tracks render, then rests at its new place.
-    std::atomic<bool> rest{false}, rested{false};
-    std::thread knob([&] {
-        for (int turn = 0; !rest.load(std::memory_order_acquire); ++turn)
-            for (int t = 0; t < kTracks; ++t) engine->setPan(t, turn % 2 ? kPanAfter : kPanBefore);
-        for (int t = 0; t < kTracks; ++t) engine->setPan(t, kPanAfter);
-        rested.store(true, std::memory_order_release);
-    });
-    for (int i = 0; i < 200; ++i) renderOn();
-    rest.store(true, std::memory_order_release);
-    while (!rested.load(std::memory_order_acquire)) renderOn();
-    knob.join();
+    turnKnobsDuring([&] { for (int i = 0; i < 200; ++i) renderOn(); }, [&] { renderOn(); });
 
     // Everything mixed from here on is mixed after the change.
     const int32_t changedAt = trackPositions(false);
@@ -91,24 +97,18 @@ TEST_F(PanKnob, PansTurnedOnAnotherThreadApplyFromTheNextSlice) {
 // is the one that stays.
 TEST_F(PanKnob, PansTurnedWhileTheTransportStopsAreNeverOverwritten) {
     boot({4});
-    std::atomic<bool> rest{false}, rested{false};
-    std::thread knob([&] {
-        for (int turn = 0; !rest.load(std::memory_order_acquire); ++turn)
-            for (int t = 0; t < kTracks; ++t) engine->setPan(t, turn % 2 ? kPanAfter : kPanBefore);
-        for (int t = 0; t < kTracks; ++t) engine->setPan(t, kPanAfter);
-        rested.store(true, std::memory_order_release);
-    });
-    for (int cycle = 0; cycle < 20; ++cycle) {
-        startTransport();
+    const auto stop = [&] {
         engine->stop();
         engine->runPass();  // the stop taken: the records are cleared
-    }
-    rest.store(true, std::memory_order_release);
-    while (!rested.load(std::memory_order_acquire)) {
-        engine->stop();
-        engine->runPass();
-    }
-    knob.join();
+    };
+    turnKnobsDuring(
+        [&] {
+            for (int cycle = 0; cycle < 20; ++cycle) {
+                startTransport();
+                stop();
+            }
+        },
+        stop);
     for (int t = 0; t < kTracks; ++t) EXPECT_EQ(engine->track(t).pan, kPanAfter) << "track " << t;
 }
 

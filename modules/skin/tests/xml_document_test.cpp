@@ -128,7 +128,18 @@ std::vector<ReachCase> reachCases() {
     };
 }
 
-class XmlDocumentReach : public SkinFixture {};
+class XmlDocumentReach : public SkinFixture {
+  protected:
+    // Reads the skin of C:\Prog (its data\app.xml and the scenes it names) through the reach.
+    static void readSkin(SkinStore& s, DocumentReach reach) {
+        s.setDocumentFactory(inProcessDocuments());
+        s.setDocumentReach(reach);
+        s.AppPfad = "C:\\Prog";
+        s.SkinEinheit = 25;
+        s.ReadXmlApplicationFile("C:\\Prog\\data\\app.xml");
+        s.ReadXmlFile();
+    }
+};
 
 TEST_F(XmlDocumentReach, TypedAndDispatchAnswerAlikeOnATableOfDocuments) {
     for (const ReachCase& c : reachCases()) {
@@ -183,17 +194,9 @@ TEST_F(XmlDocumentReach, TheReaderBuildsTheSameTablesEitherWay) {
         "<APPLICATION TITLE=\"t\"/><SCENES><Main PATH=\"scenes\\main.xml\"><FIRSTELEMENTS a=\"e1\" b=\"e2\"/>"
         "</Main></SCENES>");
     writeFile("C:\\Prog\\scenes\\main.xml", scene);
-    auto read = [&](SkinStore& s, DocumentReach reach) {
-        s.setDocumentFactory(inProcessDocuments());
-        s.setDocumentReach(reach);
-        s.AppPfad = "C:\\Prog";
-        s.SkinEinheit = 25;
-        s.ReadXmlApplicationFile("C:\\Prog\\data\\app.xml");
-        s.ReadXmlFile();
-    };
     SkinStore typed(&events_, &hooks_), dispatch(&events_, &hooks_);
-    read(typed, DocumentReach::Typed);
-    read(dispatch, DocumentReach::Dispatch);
+    readSkin(typed, DocumentReach::Typed);
+    readSkin(dispatch, DocumentReach::Dispatch);
     ASSERT_EQ(typed.Buttons.size(), 3u);  // record 0 is empty
     const SkinElement& e1 = typed.Buttons[1];
     EXPECT_EQ(e1.quicktip, "q\xE9");
@@ -307,17 +310,9 @@ TEST_F(XmlDocumentReach, OddAttributeListsFillTheSameFieldsEitherWay) {
     scene += "</BUTTON></SCENE>";
     writeFile("C:\\Prog\\data\\app.xml", "<APPLICATION/><SCENES><Main PATH=\"scenes\\main.xml\"/></SCENES>");
     writeFile("C:\\Prog\\scenes\\main.xml", scene);
-    auto read = [&](SkinStore& s, DocumentReach reach) {
-        s.setDocumentFactory(inProcessDocuments());
-        s.setDocumentReach(reach);
-        s.AppPfad = "C:\\Prog";
-        s.SkinEinheit = 25;
-        s.ReadXmlApplicationFile("C:\\Prog\\data\\app.xml");
-        s.ReadXmlFile();
-    };
     SkinStore typed(&events_, &hooks_), dispatch(&events_, &hooks_);
-    read(typed, DocumentReach::Typed);
-    read(dispatch, DocumentReach::Dispatch);
+    readSkin(typed, DocumentReach::Typed);
+    readSkin(dispatch, DocumentReach::Dispatch);
     ASSERT_EQ(typed.Buttons.size(), std::size(cases) + std::size(numbers) + 1);
     EXPECT_TRUE(typed.Buttons == dispatch.Buttons);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
