@@ -380,14 +380,8 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
     return r;
 }
 
-// Whether a view is held to showing nothing outside its pages' elements. Not yet: the
-// arranger views, whose track numbers from 10 up run two pixels past their fields, and the
-// visualiser, whose picture names, shortened to fit, still end a few pixels past theirs.
-bool heldToItsElements(std::string_view view) {
-    return view != "visualiser" && view.rfind("arranger", 0) != 0;
-}
-
-// The checks every run of the tour passes: each view written, showing its page bits, and
+// The checks every run of the tour passes: each view written, showing its page bits, drawing
+// nothing outside the shown pages' elements (a text running past its field shows there), and
 // looking different from the view before it (a page that failed to switch, or that drew
 // nothing, shows the same frame).
 void expectEveryViewShown(const TourRun& r, const fs::path& out) {
@@ -401,9 +395,7 @@ void expectEveryViewShown(const TourRun& r, const fs::path& out) {
         SCOPED_TRACE(views[i].file);
         EXPECT_EQ(r.masks[i] & views[i].mustShow, views[i].mustShow) << r.masks[i];
         EXPECT_TRUE(fs::file_size(out / (std::string(views[i].file) + ".png"), ec) > 0);
-        if (heldToItsElements(views[i].file)) {
-            EXPECT_EQ(r.strayDrawing[i], "") << "drawn outside the shown pages' elements";
-        }
+        EXPECT_EQ(r.strayDrawing[i], "") << "drawn outside the shown pages' elements";
         if (i > 0) {
             EXPECT_GT(meanDifference(*r.frames[i], *r.frames[i - 1]), 2.0);
         }
