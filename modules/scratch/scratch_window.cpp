@@ -244,6 +244,17 @@ void yx_Scratch::CloseScratchRestart() {
 }
 
 void yx_Scratch::Ende() {
+    // A live or recorded scratch still running ends with the tool: the cursor goes back to the
+    // system and the pointer shows again, or the next window would get no clicks.
+    ModuleContext& ctx = s_.ctx;
+    if (ctx.LiveScratchLaeuft || ctx.RecScratchLaeuft || s_.scenes.LiveCursorAn) {
+        if (ctx.RecScratchLaeuft) s_.lib.scratchStopRecord();
+        ctx.LiveScratchLaeuft = 0;
+        ctx.RecScratchLaeuft = 0;
+        s_.scenes.LiveCursorAn = false;
+        s_.lib.scratchStopAbsoluteCursor();
+        ctx.hooks().setMousePointer(ctx, 0);
+    }
     s_.lib.Sclose();
     if (BildDC == 0) return;  // nothing of ours to free (another caller's picture stays)
     select();

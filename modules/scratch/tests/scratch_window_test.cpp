@@ -243,6 +243,27 @@ TEST_F(ScratchWindowTest, WithTheLiveCursorOnAPressGoesToTheSceneAndStopsTheScra
     EXPECT_EQ(scenes_.screenPointer, 0);
 }
 
+// The tool ends while a scratch still runs (live, or recording a take): the cursor is handed
+// back and the pointer shown, as a stop would; ended idle, it touches neither.
+TEST_F(ScratchWindowTest, EndingTheToolMidScratchHandsTheCursorBack) {
+    for (const char* start : {"live", "rec", "idle"}) {
+        SCOPED_TRACE(start);
+        startWindow();
+        window().SetWavFile("c:\\w.wav");
+        if (std::string(start) == "live") window().StartLiveScratch();
+        if (std::string(start) == "rec") window().StartRecScratch();
+        log_.clear();
+        window().Ende();
+        const bool running = std::string(start) != "idle";
+        EXPECT_EQ(logged("scratchStopAbsoluteCursor"), running);
+        EXPECT_EQ(logged("scratchStopRecord"), std::string(start) == "rec");
+        EXPECT_FALSE(ctx_.LiveScratchLaeuft);
+        EXPECT_FALSE(ctx_.RecScratchLaeuft);
+        EXPECT_FALSE(scenes_.LiveCursorAn);
+        EXPECT_EQ(scenes_.screenPointer, 0);
+    }
+}
+
 TEST_F(ScratchWindowTest, LiveStartComputesTheVoicesStartAndAttenuation) {
     startWindow();
     struct Case {
