@@ -34,12 +34,14 @@ using playback::Tool;
 using playback::ToolForm;
 using testing::ToolPass;
 
-class ToolMouseProgram : public testing::ToolProgram, public ::testing::WithParamInterface<testing::ScreenSize> {};
+class ToolMouseProgram : public testing::ToolProgram,
+                         public ::testing::WithParamInterface<testing::ScreenSize> {};
 
 INSTANTIATE_TEST_SUITE_P(Screens, ToolMouseProgram,
                          ::testing::Values(testing::ScreenSize{1280, 1024}, testing::ScreenSize{640, 480}),
                          [](const ::testing::TestParamInfo<testing::ScreenSize>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
                          });
 
 // ---- the Hyper's step grid ----
@@ -55,8 +57,8 @@ constexpr int32_t kFirstDrawn = 3, kLastDrawn = 7;
 constexpr int32_t kRest = -1;
 
 gui::Point cellCentre(gui::HWND scene, int32_t step, int32_t row) {
-    return testing::toolElementCentre(scene, kHyperSceneUnits, kGridLeft + kCellWidth * step, kGridTop + kCellHeight * row,
-                                      kCellWidth, kCellHeight);
+    return testing::toolElementCentre(scene, kHyperSceneUnits, kGridLeft + kCellWidth * step,
+                                      kGridTop + kCellHeight * row, kCellWidth, kCellHeight);
 }
 
 // The module's note for each step of view 1; -3 for a step it does not answer.
@@ -64,9 +66,10 @@ std::array<int32_t, kSteps> viewOneNotes(const playback::ToolSwitch& sw) {
     std::array<int32_t, kSteps> notes{};
     for (int32_t pos = 0; pos < kSteps; ++pos) {
         com::Value v;
-        notes[size_t(pos)] = playback::ToolSwitch::call(sw.module(Tool::Hyper), "GetMatrixWert", {pos}, &v).isOk()
-                                 ? v.variant().longOr(-3)
-                                 : -3;
+        notes[size_t(pos)] =
+            playback::ToolSwitch::call(sw.module(Tool::Hyper), "GetMatrixWert", {pos}, &v).isOk()
+                ? v.variant().longOr(-3)
+                : -3;
     }
     return notes;
 }
@@ -152,13 +155,15 @@ TEST_P(ToolMouseProgram, ADragOverTheHyperGridDrawsNotesTheModulePlaysAndADragFr
     EXPECT_EQ(r.layoutWidth, GetParam().width);
     // The Hyper opened with the start melody, which the drag then changed in its steps only.
     std::array<int32_t, kSteps> melody{};
-    std::copy(content::skins::startMelody()[0].begin(), content::skins::startMelody()[0].end(), melody.begin());
+    std::copy(content::skins::startMelody()[0].begin(), content::skins::startMelody()[0].end(),
+              melody.begin());
     EXPECT_EQ(d.before, melody) << "the Hyper did not open with \"start.hyp\"";
     for (int32_t s = 0; s < kSteps; ++s) {
         const bool drawn = s >= kFirstDrawn && s <= kLastDrawn;
         EXPECT_EQ(d.drawn[size_t(s)], drawn ? pitch : melody[size_t(s)]) << "step " << s << " after drawing";
         const bool erased = s == kFirstDrawn || s == kFirstDrawn + 1;
-        EXPECT_EQ(d.erased[size_t(s)], erased ? kRest : d.drawn[size_t(s)]) << "step " << s << " after erasing";
+        EXPECT_EQ(d.erased[size_t(s)], erased ? kRest : d.drawn[size_t(s)])
+            << "step " << s << " after erasing";
     }
 }
 
@@ -211,7 +216,8 @@ TEST_P(ToolMouseProgram, TheScratchLiveButtonStartsLiveScratchingWhosePlatterFol
     // Live scratching hides the screen's pointer and holds it; ended, the pointer shows again.
     const auto pointerHidden = [] { return gui::currentCursor() == 0; };
     const auto clickAway = [&] {
-        const gui::Point away = testing::toolElementCentre(scene, kScratchSceneUnits, 304, 296, 192, 64);  // bare panel
+        const gui::Point away =
+            testing::toolElementCentre(scene, kScratchSceneUnits, 304, 296, 192, 64);  // bare panel
         gui::headless::click(away.x, away.y);
     };
     const testing::ToolOutcome r = runTool(
@@ -220,14 +226,16 @@ TEST_P(ToolMouseProgram, TheScratchLiveButtonStartsLiveScratchingWhosePlatterFol
             switch (step) {
                 case PressLive: {
                     // The host's own table still handles every report; the test only listens.
-                    p.sw.form(ToolForm::Scratch).setEventHandler(
-                        [&log, &sw = p.sw](const std::string& b, const std::string& v1, const std::string& v2) {
+                    p.sw.form(ToolForm::Scratch)
+                        .setEventHandler([&log, &sw = p.sw](const std::string& b, const std::string& v1,
+                                                            const std::string& v2) {
                             log.push_back({b, v1, v2});
                             sw.scratchEvent(b, v1, v2);
                         });
                     scene = testing::findChildOfClass(p.sw.form(ToolForm::Scratch).hWnd(), "YxFrame");
                     if (!scene) return p.end("the scratch form holds no scene window");
-                    live = testing::toolElementCentre(scene, kScratchSceneUnits, 48, 432, 56, 24);  // scratch_live
+                    live = testing::toolElementCentre(scene, kScratchSceneUnits, 48, 432, 56,
+                                                      24);  // scratch_live
                     gui::headless::click(live.x, live.y);
                     step = AwaitLive;
                     return;
