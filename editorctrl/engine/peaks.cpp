@@ -12,20 +12,20 @@ const std::vector<PeakPair>* PeakLevels::level(int channel, int k) const {
 
 namespace {
 
-// Level 1 of every channel in one pass over the interleaved samples.
+// The fine level of every channel in one pass over the interleaved samples.
 template <int C>
-void firstLevel(const int16_t* data, int64_t blocks, std::vector<std::vector<PeakPair>*>& out) {
+void fineLevel(const int16_t* data, int64_t blocks, std::vector<std::vector<PeakPair>>& out) {
     for (int64_t b = 0; b < blocks; ++b) {
-        const int16_t* p = data + b * kPeakBlock * C;
+        const int16_t* p = data + b * kPeakFineBlock * C;
         int16_t lo[C], hi[C];
         for (int c = 0; c < C; ++c) lo[c] = hi[c] = p[c];
-        for (int64_t i = 0; i < kPeakBlock; ++i)
+        for (int64_t i = 1; i < kPeakFineBlock; ++i)
             for (int c = 0; c < C; ++c) {
                 const int16_t v = p[i * C + c];
                 lo[c] = std::min(lo[c], v);
                 hi[c] = std::max(hi[c], v);
             }
-        for (int c = 0; c < C; ++c) (*out[size_t(c)])[size_t(b)] = {lo[c], hi[c]};
+        for (int c = 0; c < C; ++c) out[size_t(c)][size_t(b)] = {lo[c], hi[c]};
     }
 }
 
@@ -37,6 +37,31 @@ void foldPeakPair(PeakPair& into, const PeakPair& q) {
 void foldIntoMinMax(MinMax& acc, const PeakPair& q) {
     acc.min = std::min(acc.min, q.min);
     acc.max = std::max(acc.max, q.max);
+}
+
+// One pair per `step` pairs of `below`; a partial group at the end is left out.
+std::vector<PeakPair> foldedLevel(const std::vector<PeakPair>& below, size_t step) {
+    std::vector<PeakPair> next(below.size() / step);
+    for (size_t b = 0; b < next.size(); ++b) {
+        PeakPair m = below[b * step];
+        for (size_t i = 1; i < step; ++i) foldPeakPair(m, below[b * step + i]);
+        next[b] = m;
+    }
+    return next;
+}
+
+// Locals, not `acc`: its int16 fields may alias the samples, which would keep them in memory.
+void scanFrames(const SampleRecord& sample, int channel, int64_t from, int64_t to, MinMax& acc) {
+    const int64_t step = sample.channels;
+    const int16_t* d = sample.data.data() + channel;
+    int16_t lo = acc.min, hi = acc.max;
+    for (int64_t f = from; f <= to; ++f) {
+        const int16_t v = d[f * step];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    acc.min = lo;
+    acc.max = hi;
 }
 
 }  // namespace
@@ -110,49 +135,55 @@ PeakLevels buildPeakLevels(const SampleRecord& sample) {
     PeakLevels p;
     const int channels = std::max(sample.channels, 1);
     p.levels.resize(size_t(channels));
-    const int64_t blocks = sample.frames / kPeakBlock;
-    if (blocks <= 0) return p;
-    std::vector<std::vector<PeakPair>*> first;
-    for (auto& ch : p.levels) {
-        ch.emplace_back(size_t(blocks));
-        first.push_back(&ch.back());
-    }
+    const int64_t fineBlocks = sample.frames / kPeakFineBlock;
+    if (fineBlocks <= 0) return p;
+    p.fine.assign(size_t(channels), std::vector<PeakPair>(size_t(fineBlocks)));
     if (channels == 1) {
-        firstLevel<1>(sample.data.data(), blocks, first);
+        fineLevel<1>(sample.data.data(), fineBlocks, p.fine);
     } else if (channels == 2) {
-        firstLevel<2>(sample.data.data(), blocks, first);
+        fineLevel<2>(sample.data.data(), fineBlocks, p.fine);
     } else {
         for (int c = 0; c < channels; ++c)
-            for (int64_t b = 0; b < blocks; ++b) {
-                PeakPair m{32767, -32768};
-                for (int64_t i = 0; i < kPeakBlock; ++i) {
-                    const int16_t v = sample.data[size_t((b * kPeakBlock + i) * channels + c)];
-                    m.min = std::min(m.min, v);
-                    m.max = std::max(m.max, v);
-                }
-                (*first[size_t(c)])[size_t(b)] = m;
+            for (int64_t b = 0; b < fineBlocks; ++b) {
+                MinMax m;
+                scanFrames(sample, c, b * kPeakFineBlock, (b + 1) * kPeakFineBlock - 1, m);
+                p.fine[size_t(c)][size_t(b)] = {m.min, m.max};
             }
     }
-    for (auto& ch : p.levels) {
-        for (;;) {
-            const std::vector<PeakPair>& below = ch.back();
-            const size_t n = below.size() / size_t(kPeakBlock);
-            if (n == 0) break;
-            std::vector<PeakPair> next(n);
-            for (size_t b = 0; b < n; ++b) {
-                PeakPair m = below[b * size_t(kPeakBlock)];
-                for (size_t i = 1; i < size_t(kPeakBlock); ++i) {
-                    const PeakPair& q = below[b * size_t(kPeakBlock) + i];
-                    m.min = std::min(m.min, q.min);
-                    m.max = std::max(m.max, q.max);
-                }
-                next[b] = m;
-            }
-            ch.push_back(std::move(next));
-        }
+    if (sample.frames / kPeakBlock <= 0) return p;
+    for (int c = 0; c < channels; ++c) {
+        auto& ch = p.levels[size_t(c)];
+        ch.push_back(foldedLevel(p.fine[size_t(c)], size_t(kPeakBlock / kPeakFineBlock)));
+        while (ch.back().size() >= size_t(kPeakBlock)) ch.push_back(foldedLevel(ch.back(), size_t(kPeakBlock)));
     }
     for (const auto& ch : p.levels) p.index.push_back(buildPeakRangeIndex(ch.front()));
     return p;
+}
+
+void exactMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channel, int64_t first, int64_t last,
+                 MinMax& acc) {
+    if (channel < 0 || channel >= sample.channels) return;
+    first = std::max<int64_t>(first, 0);
+    last = std::min(last, sample.frames - 1);
+    if (first > last) return;
+    // Whole fine blocks [fineA, fineB]; the frames outside them are read raw.
+    const int64_t fineA = (first + kPeakFineBlock - 1) / kPeakFineBlock;
+    const int64_t fineB = (last + 1) / kPeakFineBlock - 1;
+    const std::vector<PeakPair>* fine = size_t(channel) < peaks.fine.size() ? &peaks.fine[size_t(channel)] : nullptr;
+    if (fineA > fineB || fine == nullptr || fineB >= int64_t(fine->size())) {
+        scanFrames(sample, channel, first, last, acc);
+        return;
+    }
+    scanFrames(sample, channel, first, fineA * kPeakFineBlock - 1, acc);
+    scanFrames(sample, channel, (fineB + 1) * kPeakFineBlock, last, acc);
+    const PeakPair* q = fine->data();
+    int16_t lo = acc.min, hi = acc.max;
+    for (int64_t i = fineA; i <= fineB; ++i) {
+        lo = std::min(lo, q[i].min);
+        hi = std::max(hi, q[i].max);
+    }
+    acc.min = lo;
+    acc.max = hi;
 }
 
 void peakMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channel, int64_t first, int64_t last,
@@ -161,24 +192,17 @@ void peakMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channel
     first = std::max<int64_t>(first, 0);
     last = std::min(last, sample.frames - 1);
     if (first > last) return;
-    auto scanFrames = [&](int64_t from, int64_t to) {
-        if (!rawScanning) return;
-        const int16_t* d = sample.data.data();
-        for (int64_t f = from; f <= to; ++f) {
-            const int16_t v = d[size_t(f * sample.channels + channel)];
-            acc.min = std::min(acc.min, v);
-            acc.max = std::max(acc.max, v);
-        }
-    };
     // Whole 100-frame blocks [wholeA, wholeB]; the frames outside them count only raw.
     const int64_t wholeA = (first + kPeakBlock - 1) / kPeakBlock;
     const int64_t wholeB = (last + 1) / kPeakBlock - 1;
     if (wholeA > wholeB) {
-        scanFrames(first, last);
+        if (rawScanning) exactMinMax(sample, peaks, channel, first, last, acc);
         return;
     }
-    scanFrames(first, wholeA * kPeakBlock - 1);
-    scanFrames((wholeB + 1) * kPeakBlock, last);
+    if (rawScanning) {
+        exactMinMax(sample, peaks, channel, first, wholeA * kPeakBlock - 1, acc);
+        exactMinMax(sample, peaks, channel, (wholeB + 1) * kPeakBlock, last, acc);
+    }
     peakPairsMinMax(peaks, channel, wholeA, wholeB, acc);
 }
 

@@ -2,7 +2,10 @@
 // pairs, level 1 one pair per 100 frames, each further level one pair per 100 pairs of the
 // level below, added while a level has at least one pair. Beside it a range index over
 // level 1 answers the min/max of any run of whole blocks with at most four reads, so a
-// column's peaks cost the same at every zoom.
+// column's peaks cost the same at every zoom. Below level 1 a fine level of one pair per 10
+// frames serves the exact scans (the frames outside whole blocks): a range reads at most 9
+// frames at either end and a pair per 10 frames between them, never a whole block raw. It
+// costs a tenth of the samples' size (21 MB for a 10-minute stereo clip).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,9 @@
 namespace yx::editor {
 
 inline constexpr int64_t kPeakBlock = 100;
+// Frames per pair of the fine level under level 1; kPeakBlock is a whole multiple of it.
+inline constexpr int64_t kPeakFineBlock = 10;
+static_assert(kPeakBlock % kPeakFineBlock == 0);
 
 struct PeakPair {
     int16_t min = 0;
@@ -36,10 +42,11 @@ struct PeakRangeIndex {
 };
 
 // The pyramid of one sample: levels[channel][k - 1] is level k; index[channel] the range
-// index over that channel's level 1.
+// index over that channel's level 1; fine[channel] one pair per kPeakFineBlock frames.
 struct PeakLevels {
     std::vector<std::vector<std::vector<PeakPair>>> levels;
     std::vector<PeakRangeIndex> index;
+    std::vector<std::vector<PeakPair>> fine;
     const std::vector<PeakPair>* level(int channel, int k) const;
 };
 
@@ -58,6 +65,12 @@ struct MinMax {
 // 100-frame blocks inside the range count. Whole blocks are read through the range index.
 void peakMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channel, int64_t first, int64_t last,
                 bool rawScanning, MinMax& acc);
+
+// Folds the smallest and largest sample of channel `channel` over frames [first, last]
+// (inclusive, clamped to the sample) into `acc`: every frame counts, read through the fine
+// level where it covers whole 10-frame blocks of the range.
+void exactMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channel, int64_t first, int64_t last,
+                 MinMax& acc);
 
 // Folds level-1 pairs [from, to] of channel `channel` into `acc` through the range index;
 // indices past the level's end are left out.

@@ -32,8 +32,14 @@ TEST(EditorPeaks, LevelsHoldOnePairPerHundred) {
     const auto [lo, hi] = std::minmax_element(s.data.begin() + 100, s.data.begin() + 200);
     EXPECT_EQ((*p.level(0, 1))[1], (PeakPair{*lo, *hi}));
 
+    ASSERT_EQ(p.fine.size(), 1u);
+    ASSERT_EQ(p.fine[0].size(), 25u);
+    const auto [flo, fhi] = std::minmax_element(s.data.begin() + 240, s.data.begin() + 250);
+    EXPECT_EQ(p.fine[0][24], (PeakPair{*flo, *fhi}));
+
     const PeakLevels q = buildPeakLevels(randomSample(1000000, 2, 2));
     for (int c : {0, 1}) {
+        EXPECT_EQ(q.fine[size_t(c)].size(), 100000u);
         EXPECT_EQ(q.level(c, 1)->size(), 10000u);
         EXPECT_EQ(q.level(c, 2)->size(), 100u);
         EXPECT_EQ(q.level(c, 3)->size(), 1u);
@@ -136,6 +142,92 @@ TEST(EditorPeaks, ColumnsAtEveryZoomMatchAPlainScan) {
             }
         }
     }
+}
+
+// Ranges at every kind of edge, on a quiet wave with one loud frame planted in turn at each
+// edge the range has (its ends, the frames just outside them, both sides of every 10- and
+// 100-frame boundary inside it), loud upwards and downwards: a read that takes one frame
+// too many or too few at any edge changes the answer.
+TEST(EditorPeaks, RangesAtBlockEdgesMatchAPlainScan) {
+    struct RangeCase {
+        const char* name;
+        int64_t frames;
+        int channels;
+        int64_t first, last;
+    };
+    const RangeCase cases[] = {
+        {"within one fine block", 1237, 2, 23, 27},
+        {"one fine block exactly", 1237, 2, 30, 39},
+        {"across a fine block edge", 1237, 2, 27, 33},
+        {"across a whole block edge", 1237, 2, 95, 107},
+        {"partial fine blocks around a whole block", 1237, 2, 83, 219},
+        {"two whole blocks exactly", 1237, 2, 200, 399},
+        {"at the wave's start", 1237, 2, 0, 14},
+        {"at the wave's end, in its partial fine block", 1237, 2, 1225, 1236},
+        {"past the end, clamped", 1237, 2, 1188, 5000},
+        {"before the start, clamped", 1237, 2, -40, 12},
+        {"a single sample", 1237, 2, 611, 611},
+        {"a single sample on a block edge", 1237, 2, 600, 600},
+        {"the whole wave", 1237, 2, 0, 1236},
+        {"mono", 1237, 1, 17, 451},
+        {"three channels", 1237, 3, 17, 451},
+        {"a wave shorter than a fine block", 7, 2, 0, 6},
+        {"a wave shorter than a whole block", 57, 2, 3, 55},
+    };
+    for (const RangeCase& rc : cases) {
+        SampleRecord quiet;
+        quiet.name = "q";
+        quiet.channels = rc.channels;
+        quiet.frames = rc.frames;
+        quiet.data.resize(size_t(rc.frames * rc.channels));
+        std::mt19937 rng(uint32_t(rc.first + 1000));
+        for (auto& x : quiet.data) x = int16_t(int(rng() % 2001) - 1000);
+        const int64_t a = std::max<int64_t>(rc.first, 0), b = std::min(rc.last, rc.frames - 1);
+        std::vector<int64_t> probes = {a - 1, a, b, b + 1};
+        for (int64_t f = (a / 10 + 1) * 10; f <= b; f += 10) {
+            probes.push_back(f - 1);
+            probes.push_back(f);
+        }
+        for (int c = 0; c < rc.channels; ++c) {
+            for (int64_t probe : probes) {
+                if (probe < 0 || probe >= rc.frames) continue;
+                for (int16_t loud : {int16_t(32767), int16_t(-32768)}) {
+                    SampleRecord s = quiet;
+                    s.data[size_t(probe * rc.channels + c)] = loud;
+                    const PeakLevels p = buildPeakLevels(s);
+                    for (bool raw : {true, false}) {
+                        MinMax want;
+                        const int64_t from = raw ? a : (a + 99) / 100 * 100;
+                        const int64_t to = raw ? b : (b + 1) / 100 * 100 - 1;
+                        for (int64_t f = from; f <= to; ++f) {
+                            want.min = std::min(want.min, s.data[size_t(f * rc.channels + c)]);
+                            want.max = std::max(want.max, s.data[size_t(f * rc.channels + c)]);
+                        }
+                        MinMax got;
+                        if (raw) exactMinMax(s, p, c, rc.first, rc.last, got);
+                        MinMax column;
+                        peakMinMax(s, p, c, rc.first, rc.last, raw, column);
+                        const auto where = ::testing::Message()
+                                           << rc.name << ": c" << c << " loud " << loud << " at " << probe << " raw " << raw;
+                        if (raw) {
+                            ASSERT_EQ(got.min, want.min) << where;
+                            ASSERT_EQ(got.max, want.max) << where;
+                        }
+                        ASSERT_EQ(column.min, want.min) << where;
+                        ASSERT_EQ(column.max, want.max) << where;
+                    }
+                }
+            }
+        }
+    }
+    // No such channel and a reversed range leave the accumulator as it was.
+    const SampleRecord s = randomSample(1237, 2, 9);
+    const PeakLevels p = buildPeakLevels(s);
+    MinMax none;
+    exactMinMax(s, p, 2, 0, 1236, none);
+    exactMinMax(s, p, -1, 0, 1236, none);
+    exactMinMax(s, p, 0, 500, 499, none);
+    EXPECT_GT(none.min, none.max);
 }
 
 TEST(EditorPeaks, CacheBuildsOncePerName) {
