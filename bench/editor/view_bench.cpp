@@ -3,7 +3,8 @@
 // bitmap in the same run:
 // - a full render pass at 1920 x 1000 and 800 x 200 for zoom 0, 100, 200, 300 and 399
 //   against a plain loop filling the same 24-bit bitmap with one colour, and the 10-minute
-//   clip's pass against the 1-minute clip's;
+//   clip's pass against the 1-minute clip's; zoom 116 adds the longest view of the 10-minute
+//   clip whose columns are still scanned frame by frame (about 229 frames a column at 1920);
 // - one 10-column drag step at 1920 x 1000 against a plain loop inverting the top bit of
 //   every blue byte of the area;
 // - the sinc renderer on 1920 columns for 100- and 1000-frame views.
@@ -125,8 +126,8 @@ void BM_RenderPass(benchmark::State& state) {
     state.counters["ratio_10min_vs_1min"] = best / oneMinute;
 }
 BENCHMARK(BM_RenderPass)
-    ->ArgsProduct({{1920}, {1000}, {0, 100, 200, 300, 399}})
-    ->ArgsProduct({{800}, {200}, {0, 100, 200, 300, 399}})
+    ->ArgsProduct({{1920}, {1000}, {0, 100, 116, 200, 300, 399}})
+    ->ArgsProduct({{800}, {200}, {0, 100, 116, 200, 300, 399}})
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 

@@ -295,7 +295,9 @@ void EditorView::drawColumns(int32_t top, int32_t n, int channel) {
             MinMax mm;
             peakMinMax(*sample, *levels, std::min(channel, sample->channels - 1), first, last, raw, mm);
             if (mm.min > mm.max) continue;
-            const int64_t v1 = scaled(mm.min, c.gain), v2 = scaled(mm.max, c.gain);
+            // At unit gain the peaks are already whole values in range.
+            const bool unit = c.gain == 1.0;
+            const int64_t v1 = unit ? mm.min : scaled(mm.min, c.gain), v2 = unit ? mm.max : scaled(mm.max, c.gain);
             lo = std::min({lo, v1, v2});
             hi = std::max({hi, v1, v2});
         }
