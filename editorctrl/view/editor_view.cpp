@@ -214,16 +214,24 @@ void EditorView::paintSpans(int32_t laneTop, int32_t n) {
 }
 
 void EditorView::drawBackground() {
-    // Every third line (counted from the area top) light, the others dark: two prepared lines.
+    // Every third line (counted from the area top) light, the others dark. Each line is
+    // written in fixed-size chunks of a prepared run (whole pixels, inlined stores): a
+    // library copy per line costs more than the stores themselves.
+    constexpr size_t kChunk = 192;  // 64 pixels
     const size_t bytes = size_t(area_.width) * 3;
-    std::vector<uint8_t> dark(bytes), light(bytes);
+    std::array<uint8_t, kChunk> dark, light;
     const auto d = bgrOf(colors_.backDark), l = bgrOf(colors_.backLight);
-    for (size_t i = 0; i < bytes; i += 3) {
+    for (size_t i = 0; i < kChunk; i += 3) {
         std::memcpy(&dark[i], d.data(), 3);
         std::memcpy(&light[i], l.data(), 3);
     }
-    for (int32_t k = 0; k < area_.height; ++k)
-        std::memcpy(buffer_.pixel(area_.x, area_.y + k), k % 3 == 0 ? light.data() : dark.data(), bytes);
+    for (int32_t k = 0; k < area_.height; ++k) {
+        const uint8_t* run = k % 3 == 0 ? light.data() : dark.data();
+        uint8_t* p = buffer_.pixel(area_.x, area_.y + k);
+        size_t left = bytes;
+        for (; left >= kChunk; left -= kChunk, p += kChunk) std::memcpy(p, run, kChunk);
+        std::memcpy(p, run, left);
+    }
 }
 
 void EditorView::buildGradient(int32_t n) {

@@ -207,6 +207,29 @@ TEST_F(View, BackgroundStripesAndGradientEdgesCarryTheirColours) {
     EXPECT_EQ(view.gradientRows(), n);
 }
 
+// The stripes cover exactly the area, whatever its width is in whole 64-pixel runs and a rest;
+// every byte around it (other columns, other lines, row padding) keeps its old value.
+TEST_F(View, BackgroundFillsExactlyItsAreaAtAnyWidth) {
+    // Three different bytes per colour, so a run that slips by a byte shows.
+    view.colors().backDark = 0x123456;
+    view.colors().backLight = 0x654321;
+    for (int32_t w : {1, 63, 64, 65, 129, 200}) {
+        resize(w + 7, 12);
+        std::fill(pixels.begin(), pixels.end(), uint8_t(0xAB));
+        area = {3, 2, w, 7};
+        draw();
+        for (int32_t y = 0; y < buffer.height; ++y) {
+            const uint8_t* row = buffer.pixel(0, y);
+            for (size_t b = 0; b < buffer.stride; ++b) {
+                const int32_t x = int32_t(b / 3);
+                const bool inside = b < size_t(buffer.width) * 3 && x >= 3 && x < 3 + w && y >= 2 && y < 9;
+                const auto stripe = bgr((y - 2) % 3 == 0 ? 0x654321 : 0x123456);
+                ASSERT_EQ(row[b], inside ? stripe[b % 3] : uint8_t(0xAB)) << "width " << w << " line " << y << " byte " << b;
+            }
+        }
+    }
+}
+
 TEST_F(View, TallLanesGetAGradientRowForEveryLine) {
     resize(4, 2400);
     draw();
