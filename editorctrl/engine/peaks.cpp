@@ -15,6 +15,8 @@ namespace {
 // The fine level of every channel in one pass over the interleaved samples.
 template <int C>
 void fineLevel(const int16_t* data, int64_t blocks, std::vector<std::vector<PeakPair>>& out) {
+    PeakPair* o[C];
+    for (int c = 0; c < C; ++c) o[c] = out[size_t(c)].data();
     for (int64_t b = 0; b < blocks; ++b) {
         const int16_t* p = data + b * kPeakFineBlock * C;
         int16_t lo[C], hi[C];
@@ -25,7 +27,7 @@ void fineLevel(const int16_t* data, int64_t blocks, std::vector<std::vector<Peak
                 lo[c] = std::min(lo[c], v);
                 hi[c] = std::max(hi[c], v);
             }
-        for (int c = 0; c < C; ++c) out[size_t(c)][size_t(b)] = {lo[c], hi[c]};
+        for (int c = 0; c < C; ++c) o[c][b] = {lo[c], hi[c]};
     }
 }
 
@@ -137,7 +139,8 @@ PeakLevels buildPeakLevels(const SampleRecord& sample) {
     p.levels.resize(size_t(channels));
     const int64_t fineBlocks = sample.frames / kPeakFineBlock;
     if (fineBlocks <= 0) return p;
-    p.fine.assign(size_t(channels), std::vector<PeakPair>(size_t(fineBlocks)));
+    p.fine.resize(size_t(channels));
+    for (auto& f : p.fine) f.resize(size_t(fineBlocks));
     if (channels == 1) {
         fineLevel<1>(sample.data.data(), fineBlocks, p.fine);
     } else if (channels == 2) {
