@@ -2,7 +2,11 @@
 // folder <stage>/Yaxo/Yaxo/ and the install root <stage>/).
 //
 // make_demo_skins <stage folder>...
-// make_demo_skins --preview <folder>   also writes contact sheets of every tool and class
+// make_demo_skins --preview <folder>   also writes contact sheets of every tool and class, and
+//                                      screenshots of the scenes when make_demo_skin_shots
+//                                      is built beside this program
+#include <stdlib.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "content/skins/demo_skins.h"
+#include "platform/sys/process.h"
 
 namespace {
 
@@ -29,6 +34,46 @@ bool writeFile(const fs::path& target, const std::vector<uint8_t>& bytes) {
     return !ec;
 }
 
+// The scenes as the scene module shows them, by the screenshot tool beside this program; it
+// reads the generated files from an install root, here a temporary one unless a stage was given.
+bool writeSceneShots(const std::vector<fs::path>& roots,
+                     const std::map<std::string, std::vector<uint8_t>>& files, const fs::path& preview) {
+    std::error_code ec;
+    const fs::path tool = fs::read_symlink("/proc/self/exe", ec).parent_path() / "make_demo_skin_shots";
+    if (ec || !fs::exists(tool, ec)) {
+        std::printf(
+            "make_demo_skins: no make_demo_skin_shots beside this program (built with the tests): "
+            "contact sheets only\n");
+        return true;
+    }
+    fs::path installRoot = roots.empty() ? fs::path() : roots.front();
+    std::string temporary;
+    if (installRoot.empty()) {
+        temporary = (fs::temp_directory_path() / "yx-skins-XXXXXX").string();
+        if (!mkdtemp(temporary.data())) {
+            std::fprintf(stderr, "make_demo_skins: cannot create a temporary folder for the screenshots\n");
+            return false;
+        }
+        installRoot = temporary;
+        for (const auto& [relative, bytes] : files)
+            if (!writeFile(installRoot / relative, bytes)) {
+                std::fprintf(stderr, "make_demo_skins: cannot write %s\n",
+                             (installRoot / relative).string().c_str());
+                fs::remove_all(temporary, ec);
+                return false;
+            }
+    }
+    const yx::sys::SpawnResult r = yx::sys::spawnProgram(
+        tool.string(), {installRoot.string(), fs::absolute(preview, ec).string()}, yx::sys::SpawnMode::Wait);
+    if (!temporary.empty()) fs::remove_all(temporary, ec);
+    if (!r.started || r.exitCode != 0) {
+        std::fprintf(stderr, "make_demo_skins: the scene screenshots failed (%s)\n",
+                     r.started ? ("exit code " + std::to_string(r.exitCode)).c_str() : r.error.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,7 +90,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::map<std::string, std::vector<uint8_t>> kept;
-    bool ok = yx::content::skins::writeDemoSkins([&](const std::string& relative, const std::vector<uint8_t>& bytes) {
+    bool ok = yx::content::skins::writeDemoSkins([&](const std::string& relative,
+                                                     const std::vector<uint8_t>& bytes) {
         if (!preview.empty()) kept[relative] = bytes;
         for (const fs::path& p : roots)
             if (!writeFile(p / relative, bytes)) {
@@ -60,6 +106,9 @@ int main(int argc, char** argv) {
                 auto it = kept.find(path);
                 return it == kept.end() ? nullptr : &it->second;
             },
-            [&](const std::string& relative, const std::vector<uint8_t>& bytes) { return writeFile(preview / relative, bytes); });
+            [&](const std::string& relative, const std::vector<uint8_t>& bytes) {
+                return writeFile(preview / relative, bytes);
+            });
+    if (ok && !preview.empty()) ok = writeSceneShots(roots, kept, preview);
     return ok ? 0 : 1;
 }
