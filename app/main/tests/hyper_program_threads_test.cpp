@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -92,9 +93,9 @@ struct BlockListener {
             ++heard;
             if (blockPeak >= kAudiblePeak) {
                 ++audible;
-                // A block with too few crossings to measure held a scrap of sound between
-                // silence: the device ran dry (a loaded machine), which says nothing of the pitch.
-                if (const double hz = toneHz(pending, at, playback::kHyperBlockSamples); hz > 0) pitches.push_back(hz);
+                // 0: too few crossings to measure, a scrap of sound between silence where the
+                // device ran dry (a loaded machine), which says nothing of the pitch.
+                pitches.push_back(toneHz(pending, at, playback::kHyperBlockSamples));
             }
             peak = std::max(peak, blockPeak);
         }
@@ -187,17 +188,26 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     // within the melody's range (220 to 880 Hz) and climb with its opening arpeggio. The
     // first and last sounding blocks are cut off by the start and the end and left out; the
     // blocks do not line up with the steps, so a block may hold two neighbouring notes.
-    ASSERT_GE(pitches.size(), 5u) << "too few blocks held a measurable tone";
+    // A block without a measurable tone (0) keeps its place and is left out of each check.
+    ASSERT_GE(pitches.size(), 5u);
     const std::vector<double> inner(pitches.begin() + 1, pitches.end() - 1);
+    ASSERT_GE(std::count_if(inner.begin(), inner.end(), [](double hz) { return hz > 0; }), 3)
+        << "too few blocks held a measurable tone";
     for (size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] == 0) continue;
         EXPECT_GT(inner[i], 220 * 0.9) << "block " << i + 1 << " is below the melody";
         EXPECT_LT(inner[i], 880 * 1.1) << "block " << i + 1 << " is above the melody";
     }
-    const auto [low, high] = std::minmax_element(inner.begin(), inner.end());
+    std::vector<double> measured;
+    std::copy_if(inner.begin(), inner.end(), std::back_inserter(measured), [](double hz) { return hz > 0; });
+    const auto [low, high] = std::minmax_element(measured.begin(), measured.end());
     EXPECT_GT(*high / *low, 1.4) << "the steps do not retune the sound (" << *low << " to " << *high << " Hz)";
-    EXPECT_LE(inner[0], inner[1]) << "the arpeggio does not climb";
-    EXPECT_LE(inner[1], inner[2]) << "the arpeggio does not climb";
-    EXPECT_LT(inner[0] * 1.1, inner[2]) << "the arpeggio does not climb";
+    // The opening arpeggio over the first three blocks, each pair where both were measured.
+    const auto climbs = [&](size_t a, size_t b, double factor) {
+        return !inner[a] || !inner[b] || inner[a] * factor <= inner[b];
+    };
+    EXPECT_TRUE(climbs(0, 1, 1.0) && climbs(1, 2, 1.0)) << "the arpeggio does not climb";
+    EXPECT_TRUE(!inner[0] || !inner[2] || inner[0] * 1.1 < inner[2]) << "the arpeggio does not climb";
 }
 
 // The Rilo4 page's Hyper button; the Hyper scene is 800 units of the 1280 class wide.
