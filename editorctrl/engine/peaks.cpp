@@ -163,12 +163,21 @@ PeakLevels buildPeakLevels(const SampleRecord& sample) {
     return p;
 }
 
-void exactMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channel, int64_t first, int64_t last,
-                 MinMax& acc) {
-    if (channel < 0 || channel >= sample.channels) return;
+namespace {
+
+// Clamps [first, last] to the wave's frames; false for a channel it lacks or a range outside it.
+bool clampToWave(const SampleRecord& sample, int channel, int64_t& first, int64_t& last) {
+    if (channel < 0 || channel >= sample.channels) return false;
     first = std::max<int64_t>(first, 0);
     last = std::min(last, sample.frames - 1);
-    if (first > last) return;
+    return first <= last;
+}
+
+}  // namespace
+
+void exactMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channel, int64_t first, int64_t last,
+                 MinMax& acc) {
+    if (!clampToWave(sample, channel, first, last)) return;
     // Whole fine blocks [fineA, fineB]; the frames outside them are read raw.
     const int64_t fineA = (first + kPeakFineBlock - 1) / kPeakFineBlock;
     const int64_t fineB = (last + 1) / kPeakFineBlock - 1;
@@ -191,10 +200,7 @@ void exactMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channe
 
 void peakMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channel, int64_t first, int64_t last,
                 bool rawScanning, MinMax& acc) {
-    if (channel < 0 || channel >= sample.channels) return;
-    first = std::max<int64_t>(first, 0);
-    last = std::min(last, sample.frames - 1);
-    if (first > last) return;
+    if (!clampToWave(sample, channel, first, last)) return;
     // Whole 100-frame blocks [wholeA, wholeB]; the frames outside them count only raw.
     const int64_t wholeA = (first + kPeakBlock - 1) / kPeakBlock;
     const int64_t wholeB = (last + 1) / kPeakBlock - 1;
