@@ -141,6 +141,11 @@ SoundStageCheck prepareDemoSoundRun(const StageCopy& stage) {
     if (!stage.staged()) return {true, false, "no stage in this build"};
     if (!stage.copied()) return {false, false, "incomplete stage copy at " + stage.root()};
     if (!fs::exists(fs::path(stage.root()) / "mix" / "Start.mix")) return {true, false, "the demo library is not generated"};
+    // The start jingle would still sound when a quick start is ready: a listening run hears
+    // only what it starts itself.
+    std::error_code ec;
+    fs::remove(fs::path(stage.root()) / "Yaxo" / "Yaxo" / "logo.wav", ec);
+    if (ec) return {false, false, "the start jingle cannot be removed from " + stage.root()};
     snd::selectBackend(snd::BackendKind::Virtual);
     if (!snd::virtualBackend().reset()) return {false, false, "the virtual sound device cannot be reset"};
     return {};

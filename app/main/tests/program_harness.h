@@ -42,7 +42,8 @@ class StageCopy {
 
 // Whether a run of the demo stage with sound can go ahead: skip without a stage or without
 // the generated demo library, fail when the copy is incomplete or the virtual sound device
-// cannot be reset. When ready, the virtual device is selected with an empty capture.
+// cannot be reset. When ready, the virtual device is selected with an empty capture and the
+// copy has no start jingle, so the device plays only what the run starts.
 struct SoundStageCheck {
     bool skip = false;
     bool ready = true;
