@@ -2,8 +2,8 @@
 // reference over the same data in the same run. EffektStudioInit on a realistic store A of
 // about 10 KB (the control and the page are no-ops, sleeps included) against the same New
 // and Get calls on the store alone; EditorBefehl's deletes and renames on a 50 MB work file
-// (the editor's save links the file into place, so nothing is written) against two plain
-// renames of the same files.
+// (the editor's save links the file into place, so nothing is written, and is left out of
+// the time) against two plain renames of the same files.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -15,6 +15,7 @@
 
 #include "app/playback/editor_host.h"
 #include "app/playback/effect_rack.h"
+#include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
 namespace yx::playback {
@@ -123,22 +124,31 @@ struct FileScene {
     int work_ = 0, backup_ = 1, free_ = 2;
 };
 
-// The editor's save: the prepared copy becomes the new copy by one rename.
+// The editor's save: the prepared copy becomes the new copy by one rename. The save is not
+// part of what is timed, and like the real editor's save it goes through the file services,
+// which keep the path service's folder tables in step.
 class LinkingEditor : public EditorPort {
   public:
-    explicit LinkingEditor(const FileScene& s) : s_(s) {}
+    LinkingEditor(const FileScene& s, benchmark::State& st) : s_(s), st_(st) {}
     void command(int32_t) override {}
     void LoadMix(const std::string&) override {}
-    bool SaveMix(const std::string&) override { return std::rename(s_.spare().c_str(), s_.fresh().c_str()) == 0; }
+    bool SaveMix(const std::string&) override {
+        st_.PauseTiming();
+        const auto from = sys::fromNative(s_.spare().string()), to = sys::fromNative(s_.fresh().string());
+        const bool saved = from && to && sys::renameFile(*from, *to, true);
+        st_.ResumeTiming();
+        return saved;
+    }
 
   private:
     const FileScene& s_;
+    benchmark::State& st_;
 };
 
 void BM_EditorBefehlFiles(benchmark::State& st) {
     FileScene s;
     QuietWorld w;
-    LinkingEditor editor(s);
+    LinkingEditor editor(s, st);
     EffectSampleState sample;
     EditorHost host{w, editor, sample};
     for (auto _ : st) {
