@@ -7,7 +7,8 @@
 // and, once the call succeeded, tells which names went and came; the cached listing is
 // then changed in place. Changes made by anyone else are still found by the folder's time
 // as before: a listing is only kept when the folder's time before our call was the one the
-// listing was read at.
+// listing was read at, and since a change by anyone else in the same tick as ours leaves
+// that time alone, a listing we changed counts as freshly read (racy) from then on.
 #pragma once
 
 #include <sys/types.h>

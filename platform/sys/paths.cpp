@@ -5,8 +5,8 @@
 // keyed by the folder's identity and last-change time, so any change to the folder by anyone
 // else invalidates it; the program's own renames, deletes and creates change the table in
 // place instead (lookup_cache.h). Because folder times have a coarse resolution, a table
-// read within two seconds of the folder's last change is "racy": its hits are verified and
-// its misses rescan, until a rescan happens with the folder quiet.
+// read or changed within two seconds of the folder's last change is "racy": its hits are
+// verified and its misses rescan, until a rescan happens with the folder quiet.
 #include "platform/sys/paths.h"
 
 #include <dirent.h>
@@ -534,9 +534,11 @@ void applyOwnChange(const FolderStamp& before, std::string_view removed, std::st
             if (std::string_view(hit->second.native) > added) hit->second.native = std::string(added);
         }
     }
-    // The folder's new time is our change's: the table is as exact as it was before it (a
-    // racy table stays racy until a quiet rescan, a trusted one stays trusted).
+    // The folder's new time is our change's. Another process's change in the same tick of the
+    // folder's clock would leave that time as it is, so the table is racy like one read now: its
+    // misses read the folder again until a rescan finds the folder quiet.
     t.mtime = st.st_mtim;
+    t.racy = t.racy || toNs(st.st_mtim) + kRacyNs >= realNowNs();
 }
 
 namespace {

@@ -560,14 +560,13 @@ std::string caseChanged(std::string s, bool upper) {
 
 // The program's own renames, deletes and creates change the cached folder listings in place:
 // afterwards every spelling of every name involved resolves as a fresh folder read would,
-// and (unless the listing could not be kept) no lookup reads the folder again.
+// and a folder the change did not touch is not read again.
 TEST_F(FilesTest, OwnChangesKeepTheLookupTablesExact) {
     struct Case {
         const char* what;
         std::vector<std::string> before;  // native names in dir/ (and dir2/ with a "2:" prefix)
         std::function<bool()> change;
         std::vector<std::string> alsoAsk;  // names that only the change brings
-        bool tableKept = true;
     };
     const auto h = [](const char* p) { return std::string(p); };  // against the case's folder
     const Case cases[] = {
@@ -578,7 +577,7 @@ TEST_F(FilesTest, OwnChangesKeepTheLookupTablesExact) {
         {"rename onto another link of the same file", {"a.txt", "link:b.txt"}, [&] { return renameFile(h("dir\\a.txt"), h("dir\\b.txt"), true); }, {}},
         {"rename onto another link's other-case name", {"a.txt", "link:b.txt"}, [&] { return renameFile(h("dir\\a.txt"), h("dir\\B.TXT"), true); }, {"B.TXT"}},
         {"delete", {"a.txt", "b.txt"}, [&] { return deleteFile(h("dir\\A.TXT")); }, {}},
-        {"delete one of two names alike but for case", {"Name.txt", "name.txt"}, [&] { return deleteFile(h("dir\\name.txt")); }, {}, false},
+        {"delete one of two names alike but for case", {"Name.txt", "name.txt"}, [&] { return deleteFile(h("dir\\name.txt")); }, {}},
         {"create by opening", {"a.txt"}, [&] {
              const FileHandle f = fileOpen(h("dir\\New.Wav"), kWrite, kShareNone, Disposition::CreateNew);
              return f != 0 && fileClose(f);
@@ -619,12 +618,15 @@ TEST_F(FilesTest, OwnChangesKeepTheLookupTablesExact) {
         for (const char* f : {"dir", "dir2"}) {
             const std::string folder = root_.native(top + "/" + f);
             {
+                struct stat st {};
+                ASSERT_EQ(stat(folder.c_str(), &st), 0);
+                const bool changed = st.st_mtim.tv_sec != 1000000000;
                 const FileCallCounter counter;
                 (void)toNative(topWin + "\\" + f + "\\NO SUCH NAME");
                 // The whole path as spelled, the two folders by their exact spelling, the
-                // folder's time; a folder read on top only when the table had to go.
-                const bool kept = c.tableKept || std::string_view(f) != "dir";
-                EXPECT_EQ(counter.tally().lookups, kept ? 4u : 5u) << f;
+                // folder's time; a folder read on top only in a folder we just changed (a
+                // change by anyone else in the tick of ours would not move the folder's time).
+                EXPECT_EQ(counter.tally().lookups, changed ? 5u : 4u) << f;
             }
             for (const auto& name : names)
                 for (const std::string& spelling : {name, caseChanged(name, false), caseChanged(name, true)})
@@ -633,6 +635,65 @@ TEST_F(FilesTest, OwnChangesKeepTheLookupTablesExact) {
         }
     }
     setCurrentFolder("c:\\");
+}
+
+// Our own changes keep a folder's lookup table, and every change made behind its back with
+// plain system calls is still seen, whether it lands in a later tick of the folder's clock or
+// in the very tick of our own change (then the folder's time alone cannot tell). Both for a
+// table that was trusted (the folder quiet when it was read) and one read just after a change.
+TEST_F(FilesTest, LookupsAfterOwnChangesSeeChangesBehindTheCache) {
+    struct Step {
+        const char* what;
+        std::function<bool(const std::string& native)> change;  // the folder's native path
+        bool own;
+        std::vector<std::string> ask;  // spellings to translate afterwards
+    };
+    const Step steps[] = {
+        {"own rename onto an existing name", [](const std::string&) { return renameFile("c:\\dir\\WORK.TMP", "c:\\dir\\backup.tmp", true); },
+         true, {"work.tmp", "WORK.TMP", "BACKUP.TMP", "backup.tmp"}},
+        {"file created behind it", [](const std::string& d) {
+             const int fd = ::open((d + "/Foreign.Tmp").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+             return fd >= 0 && ::close(fd) == 0;
+         }, false, {"FOREIGN.TMP", "foreign.tmp"}},
+        {"own delete", [](const std::string&) { return deleteFile("c:\\dir\\BACKUP.tmp"); }, true, {"BACKUP.TMP", "Backup.tmp"}},
+        {"renamed behind it", [](const std::string& d) { return ::rename((d + "/Foreign.Tmp").c_str(), (d + "/Moved.Tmp").c_str()) == 0; },
+         false, {"FOREIGN.TMP", "MOVED.TMP"}},
+        {"own rename to a new name", [](const std::string&) { return renameFile("c:\\dir\\moved.tmp", "c:\\dir\\Work.tmp"); },
+         true, {"MOVED.TMP", "WORK.TMP"}},
+        {"deleted behind it", [](const std::string& d) { return ::unlink((d + "/Work.tmp").c_str()) == 0; }, false, {"WORK.TMP"}},
+    };
+    for (const bool quietAtFirst : {true, false}) {
+        for (const bool sameTick : {false, true}) {
+            SCOPED_TRACE(std::string(quietAtFirst ? "quiet folder" : "busy folder") + (sameTick ? ", same tick" : ", later tick"));
+            std::filesystem::remove_all(root_.native("dir"));
+            root_.writeNative("dir/Work.tmp", "work");
+            root_.writeNative("dir/Backup.tmp", "backup");
+            const std::string dir = root_.native("dir");
+            if (quietAtFirst) {
+                const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+                ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), old, 0), 0);
+            }
+            (void)toNative("c:\\dir\\NO SUCH NAME");  // the table is read
+            timespec ownTime{};
+            for (const auto& step : steps) {
+                SCOPED_TRACE(step.what);
+                ASSERT_TRUE(step.change(dir));
+                struct stat st {};
+                ASSERT_EQ(stat(dir.c_str(), &st), 0);
+                if (step.own) {
+                    ownTime = st.st_mtim;
+                } else {
+                    // The folder's clock as it would read in the tick of our last change, or later.
+                    timespec t = ownTime;
+                    if (!sameTick) t.tv_sec += 1;
+                    const timespec times[2] = {t, t};
+                    ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+                }
+                for (const auto& name : step.ask)
+                    EXPECT_EQ(toNative("c:\\dir\\" + name), freshLookup(dir, name)) << name;
+            }
+        }
+    }
 }
 
 }  // namespace
