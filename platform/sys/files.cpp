@@ -505,15 +505,17 @@ namespace {
 // The status of what a Windows path names (links followed). The path as spelled is asked
 // first: one call when it exists, the case-insensitive lookup only when it is missing.
 bool statusOf(std::string_view path, struct stat& st) {
-    if (const auto spelled = toNativeAsGiven(path)) {
-        file_calls::count(file_calls::Kind::Lookup);
-        if (stat(spelled->c_str(), &st) == 0) return true;
-        if (errno != ENOENT && errno != ENOTDIR) return false;
-    }
-    const std::string n = nativeOf(path);
-    if (n.empty()) return false;
+    const auto spelled = toNativeAsGiven(path);
+    if (!spelled) return false;
     file_calls::count(file_calls::Kind::Lookup);
-    return stat(n.c_str(), &st) == 0;
+    if (stat(spelled->c_str(), &st) == 0) return true;
+    if (errno != ENOENT && errno != ENOTDIR) return false;
+    // A name missing as spelled is looked up without regard to case; when that finds nothing
+    // else, the answer is the one just had.
+    const auto n = toNativeSpelledMissing(path);
+    if (!n || *n == *spelled) return false;
+    file_calls::count(file_calls::Kind::Lookup);
+    return stat(n->c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -622,15 +624,35 @@ bool renameNativeLocked(const std::string& src, const std::string& dst, bool noC
 }  // namespace
 
 bool renameFile(std::string_view from, std::string_view to, bool replaceExisting) {
-    std::string src = nativeOf(from);
-    std::string dst = nativeOf(to);
-    if (src.empty() || dst.empty()) return false;
-    std::lock_guard g(shares().m);
+    // Both names as spelled are asked first, under the share lock. A name missing as spelled
+    // is looked up without regard to case with the lock let go (the path state comes before
+    // the share table), and then both names are asked again under it.
+    const auto fromSpelled = toNativeAsGiven(from), toSpelled = toNativeAsGiven(to);
+    if (!fromSpelled || !toSpelled) return false;
+    std::string src = *fromSpelled, dst = *toSpelled;
+    std::unique_lock g(shares().m);
     struct stat s {
     }, d{};
-    if (lstat(src.c_str(), &s) != 0 || !deleteAllowedLocked(idOf(s))) return false;
+    file_calls::count(file_calls::Kind::Lookup);
+    bool srcThere = lstat(src.c_str(), &s) == 0;
+    file_calls::count(file_calls::Kind::Lookup);
+    bool dstThere = lstat(dst.c_str(), &d) == 0;
+    if (!srcThere || !dstThere) {
+        g.unlock();
+        const auto srcFound = srcThere ? std::optional(src) : toNativeSpelledMissing(from);
+        const auto dstFound = dstThere ? std::optional(dst) : toNativeSpelledMissing(to);
+        if (!srcFound || !dstFound) return false;
+        src = *srcFound;
+        dst = *dstFound;
+        g.lock();
+        file_calls::count(file_calls::Kind::Lookup);
+        srcThere = lstat(src.c_str(), &s) == 0;
+        file_calls::count(file_calls::Kind::Lookup);
+        dstThere = lstat(dst.c_str(), &d) == 0;
+    }
+    if (!srcThere || !deleteAllowedLocked(idOf(s))) return false;
     bool noChange = false;
-    if (lstat(dst.c_str(), &d) == 0) {
+    if (dstThere) {
         if (d.st_dev == s.st_dev && d.st_ino == s.st_ino) {
             // The target name found the source itself: a change of letter case only.
             std::string name = fileNameOf(to);

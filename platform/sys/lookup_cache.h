@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ struct FolderStamp {
     ino_t ino = 0;
     timespec mtime{};
 };
+
+// toNative for a path that the caller has just found missing as spelled (toNativeAsGiven):
+// the spelling is not asked for again.
+std::optional<std::string> toNativeSpelledMissing(std::string_view windowsPath);
 
 // Costs one status query when the folder has a cached listing, nothing otherwise.
 FolderStamp stampBeforeOwnChange(const std::string& nativeFolder);

@@ -10,6 +10,7 @@
 #include "platform/sys/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -405,18 +406,31 @@ bool scanFolder(const std::string& folder, const struct stat& st, FolderTable& t
     t.mtime = st.st_mtim;
     t.racy = toNs(st.st_mtim) + kRacyNs >= realNowNs();
     file_calls::count(file_calls::Kind::Lookup);
-    DIR* d = opendir(folder.empty() ? "/" : folder.c_str());
-    if (!d) return false;
-    while (dirent* e = readdir(d)) {
-        std::string_view n = e->d_name;
-        if (n == "." || n == "..") continue;
-        auto [it, fresh] = t.byFolded.try_emplace(kit::lcase(nativeNameToWindows(n)), Entry{std::string(n)});
-        if (!fresh) {
-            it->second.ambiguous = true;
-            if (std::string_view(it->second.native) > n) it->second.native = std::string(n);
+    // The folder is read with the plain directory calls: opendir would ask for its status once
+    // more, which the caller has just done.
+    const int fd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    alignas(dirent64) char buf[16384];
+    for (;;) {
+        const ssize_t got = getdents64(fd, buf, sizeof buf);
+        if (got < 0) {
+            close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+            at += e->d_reclen;
+            std::string_view n = e->d_name;
+            if (n == "." || n == "..") continue;
+            auto [it, fresh] = t.byFolded.try_emplace(kit::lcase(nativeNameToWindows(n)), Entry{std::string(n)});
+            if (!fresh) {
+                it->second.ambiguous = true;
+                if (std::string_view(it->second.native) > n) it->second.native = std::string(n);
+            }
         }
     }
-    closedir(d);
+    close(fd);
     return true;
 }
 
@@ -428,15 +442,30 @@ bool exists(const std::string& path) {
 
 // The native name in `folder` for the Windows name `name` (native form `exactName`): the
 // exact name when present, else the one whose Windows name equals it without regard to case.
-// `exactMissing` says that the exact spelling was just asked for and is not there.
+// `exactMissing` says that the exact spelling was just asked for and is not there;
+// `folderStatus`, when given, is the folder's status just taken. `foundExactly` receives the
+// status (links not followed) of a name found by its exact spelling.
 std::optional<std::string> findInFolder(const std::string& folder, std::string_view name,
-                                        const std::string& exactName, bool exactMissing = false) {
+                                        const std::string& exactName, bool exactMissing,
+                                        const struct stat* folderStatus, std::optional<struct stat>* foundExactly) {
     const std::string exactPath = (folder.empty() ? "" : folder) + "/" + exactName;
     // The exact spelling wins whenever it exists: one lstat, and no table is needed.
-    if (!exactMissing && exists(exactPath)) return exactName;
+    if (!exactMissing) {
+        struct stat est {};
+        file_calls::count(file_calls::Kind::Lookup);
+        if (lstat(exactPath.c_str(), &est) == 0) {
+            *foundExactly = est;
+            return exactName;
+        }
+    }
     struct stat st {};
-    file_calls::count(file_calls::Kind::Lookup);
-    if (stat(folder.empty() ? "/" : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (folderStatus) {
+        st = *folderStatus;
+    } else {
+        file_calls::count(file_calls::Kind::Lookup);
+        if (stat(folder.empty() ? "/" : folder.c_str(), &st) != 0) return std::nullopt;
+    }
+    if (!S_ISDIR(st.st_mode)) return std::nullopt;
     const std::string key = kit::lcase(name);
     auto& c = lookupCache();
     std::lock_guard g(c.m);
@@ -544,36 +573,41 @@ void applyOwnChange(const FolderStamp& before, std::string_view removed, std::st
 namespace {
 
 // The native path of windowsPath; with lookUp false, spelled as given without asking the file
-// system anything.
-std::optional<std::string> nativeSpelling(std::string_view windowsPath, bool lookUp) {
+// system anything. `spelledMissing` says that the caller just found the path missing as spelled.
+std::optional<std::string> nativeSpelling(std::string_view windowsPath, bool lookUp, bool spelledMissing = false) {
     auto abs = absoluteWindowsPath(windowsPath);
     if (!abs) return std::nullopt;
     auto d = driveOf((*abs)[0]);
     if (!d) return std::nullopt;
     std::string cur = d->native;
     bool existing = lookUp;
-    bool spelledMissing = false;
-    if (lookUp) {
+    const auto comps = splitComponents(std::string_view(*abs).substr(2));
+    if (lookUp && !spelledMissing) {
         // A path that exists as spelled is its own answer (every name in it is found exactly,
         // and the exact name always wins): one call instead of one per name.
         std::string spelled = cur;
-        for (auto comp : splitComponents(std::string_view(*abs).substr(2)))
-            spelled.append("/").append(windowsNameToNative(stripTrailingDots(comp)));
+        for (auto comp : comps) spelled.append("/").append(windowsNameToNative(stripTrailingDots(comp)));
         if (spelled.empty()) spelled = "/";
         if (exists(spelled)) return spelled;
         spelledMissing = true;
     }
-    const auto comps = splitComponents(std::string_view(*abs).substr(2));
     bool allExact = true;  // every name so far found as spelled
+    // The status of `cur` when a lookup just found it as a folder (not a link to one): the
+    // status the next name's lookup needs.
+    std::optional<struct stat> curFolder;
     for (size_t i = 0; i < comps.size(); ++i) {
         const std::string_view comp = stripTrailingDots(comps[i]);
         std::string exactName = windowsNameToNative(comp);
         if (existing) {
             // The last name's exact spelling is the whole path as spelled: known to be missing.
             const bool exactMissing = spelledMissing && allExact && i + 1 == comps.size();
-            if (auto found = findInFolder(cur, comp, exactName, exactMissing)) {
+            std::optional<struct stat> foundExactly;
+            if (auto found = findInFolder(cur, comp, exactName, exactMissing, curFolder ? &*curFolder : nullptr,
+                                          &foundExactly)) {
                 allExact = allExact && *found == exactName;
                 cur += "/" + *found;
+                curFolder.reset();
+                if (foundExactly && S_ISDIR(foundExactly->st_mode)) curFolder = foundExactly;
                 continue;
             }
             existing = false;  // the rest is new: keep the case given
@@ -591,6 +625,10 @@ std::optional<std::string> toNative(std::string_view windowsPath) {
 
 std::optional<std::string> toNativeAsGiven(std::string_view windowsPath) {
     return nativeSpelling(windowsPath, false);
+}
+
+std::optional<std::string> toNativeSpelledMissing(std::string_view windowsPath) {
+    return nativeSpelling(windowsPath, true, true);
 }
 
 namespace {

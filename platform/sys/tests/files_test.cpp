@@ -623,10 +623,11 @@ TEST_F(FilesTest, OwnChangesKeepTheLookupTablesExact) {
                 const bool changed = st.st_mtim.tv_sec != 1000000000;
                 const FileCallCounter counter;
                 (void)toNative(topWin + "\\" + f + "\\NO SUCH NAME");
-                // The whole path as spelled, the two folders by their exact spelling, the
-                // folder's time; a folder read on top only in a folder we just changed (a
-                // change by anyone else in the tick of ours would not move the folder's time).
-                EXPECT_EQ(counter.tally().lookups, changed ? 5u : 4u) << f;
+                // The whole path as spelled, the two folders by their exact spelling (the
+                // second's status is the one its table is checked against); a folder read on
+                // top only in a folder we just changed (a change by anyone else in the tick of
+                // ours would not move the folder's time).
+                EXPECT_EQ(counter.tally().lookups, changed ? 4u : 3u) << f;
             }
             for (const auto& name : names)
                 for (const std::string& spelling : {name, caseChanged(name, false), caseChanged(name, true)})
