@@ -50,7 +50,8 @@ bool EditorHost::saveAndRotate(const std::string& work, const std::string& fresh
         logProblem("the edit could not be saved: " + fresh);
         return false;
     }
-    if (n_.fileExists(work) && !n_.renameFile(work, backup)) {
+    // Without a work file there is nothing to keep: only then may this rename fail.
+    if (!n_.renameFile(work, backup) && n_.fileExists(work)) {
         logProblem("the work file could not become the backup: " + work);
         n_.deleteFile(fresh);
         return false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/playback/tests/rack_fixture.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -118,6 +120,14 @@ TEST_F(EditorHostTest, AFailedSaveOrRenameLosesNoFile) {
     root_.writeNative("temp/zul33pb.tmp", "stale");
     host.EditorBefehl(359);
     EXPECT_EQ(work(), "A|Cut");
+    EXPECT_FALSE(freshExists());
+}
+
+TEST_F(EditorHostTest, AnEditWithNoWorkFileLeftMakesTheSavedCopyTheWorkFile) {
+    std::filesystem::remove(root_.native("temp/zul32pb.tmp"));
+    host.EditorBefehl(359);
+    EXPECT_EQ(work(), "A|Cut");
+    EXPECT_FALSE(backupExists());
     EXPECT_FALSE(freshExists());
 }
 
