@@ -90,41 +90,66 @@ MixInfoRecord notReadable() { return MixInfoRecord{}; }
 // The longest placement record: kind 1 with its timing and three texts of 256 bytes.
 constexpr size_t kLongestPlacement = 7 + 10 + 3 * (2 + kTextLimit) + 2 + 4 + 2;
 
+// Keeps p in a register the compiler must treat as changed here, so the two sides of a
+// branch stay a branch: merged into a conditional move, the next record's address would
+// wait for the byte that picked the side.
+inline void keepBranch(const uint8_t*& p) { asm("" : "+r"(p)); }
+
+inline size_t textLength(const uint8_t* p) { return p[0] | size_t(p[1]) << 8; }
+
 // Past the placement record at p by its length fields, or nullptr when a text is longer
-// than 256 bytes or the record runs past end. The record is the kind (1 byte), the start
-// (32 bits), the instrument (16 bits), ten more bytes when the start is not negative, then
-// for kind 1 three texts and 8 bytes, for kind 2 20 bytes and two texts. Unchecked, the
-// caller has made sure the longest record fits before end.
-template <bool kChecked>
-const uint8_t* pastPlacement(const uint8_t* p, const uint8_t* end) {
-    const auto fits = [&](size_t n) { return !kChecked || n <= static_cast<size_t>(end - p); };
+// than 256 bytes. The record is the kind (1 byte), the start (32 bits), the instrument (16
+// bits), ten more bytes when the start is not negative, then for kind 1 three texts and 8
+// bytes, for kind 2 20 bytes and two texts. The caller has made sure the longest record
+// fits before the block's end, so nothing here checks it.
+//
+// The walk is one chain of dependent reads, record after record: only the text lengths
+// are read on it. The timing flag and the kind pick branches, which the processor predicts
+// and runs on past, instead of offsets the next address would have to wait for.
+inline const uint8_t* pastPlacementFar(const uint8_t* p) {
+    const uint32_t kind = p[0];
+    if ((p[4] & 0x80) != 0) {
+        p += 7;
+        keepBranch(p);
+    } else {
+        p += 17;
+        keepBranch(p);
+    }
+    // Each length is checked before the next is read: a longer one would lead past the
+    // room the caller made sure of.
+    if (kind == 1) {
+        const size_t n1 = textLength(p);
+        if (n1 > kTextLimit) return nullptr;
+        const uint8_t* const second = p + 2 + n1;
+        const size_t n2 = textLength(second);
+        if (n2 > kTextLimit) return nullptr;
+        const uint8_t* const third = second + 2 + n2;
+        const size_t n3 = textLength(third);
+        if (n3 > kTextLimit) return nullptr;
+        return third + 2 + n3 + 2 + 4 + 2;
+    }
+    if (kind == 2) {
+        const size_t n1 = textLength(p + 20);
+        if (n1 > kTextLimit) return nullptr;
+        const uint8_t* const second = p + 22 + n1;
+        const size_t n2 = textLength(second);
+        if (n2 > kTextLimit) return nullptr;
+        return second + 2 + n2;
+    }
+    return p;
+}
+
+// The same record near the block's end, every length checked against end.
+const uint8_t* pastPlacementNear(const uint8_t* p, const uint8_t* end) {
+    const auto fits = [&](size_t n) { return n <= static_cast<size_t>(end - p); };
     const auto skipText = [&] {
         if (!fits(2)) return false;
-        const size_t n = p[0] | size_t(p[1]) << 8;
+        const size_t n = textLength(p);
         p += 2;
         if (n > kTextLimit || !fits(n)) return false;
         p += n;
         return true;
     };
-    if constexpr (!kChecked) {
-        // Far from the end, the record's shape picks a branch with fixed offsets, so the
-        // walk runs on as soon as the branch is predicted instead of waiting for the flag.
-        const uint32_t kind = p[0];
-        const uint32_t shape = (kind == 1 ? 2 : kind == 2 ? 4 : 0) + ((p[4] & 0x80) == 0 ? 1 : 0);
-        switch (shape) {
-            case 0: return p + 7;
-            case 1: return p + 17;
-            case 2: p += 7; break;
-            case 3: p += 17; break;
-            case 4: p += 27; break;
-            default: p += 37; break;
-        }
-        if (kind == 1) {
-            if (!skipText() || !skipText() || !skipText()) return nullptr;
-            return p + 2 + 4 + 2;
-        }
-        return skipText() && skipText() ? p : nullptr;
-    }
     if (!fits(7)) return nullptr;
     const uint32_t kind = p[0];
     const size_t fixed = 7 + ((p[4] & 0x80) == 0 ? 10 : 0) + (kind == 2 ? 20 : 0);
@@ -137,6 +162,20 @@ const uint8_t* pastPlacement(const uint8_t* p, const uint8_t* end) {
         if (!skipText() || !skipText()) return nullptr;
     }
     return p;
+}
+
+// How many bytes of b equal v. Runs of at most 255 bytes are summed in 8 bits, which the
+// compiler spreads over vector lanes.
+size_t countEqual(std::span<const uint8_t> b, uint8_t v) {
+    size_t total = 0;
+    for (size_t at = 0; at < b.size();) {
+        const size_t run = std::min<size_t>(b.size() - at, 255);
+        uint8_t inRun = 0;
+        for (size_t j = 0; j < run; ++j) inRun = static_cast<uint8_t>(inRun + (b[at + j] == v));
+        total += inRun;
+        at += run;
+    }
+    return total;
 }
 
 struct Ranges {
@@ -210,6 +249,35 @@ void gridStatistics(MixInfoRecord& r, const std::array<uint16_t, kGridCells>& ce
         } else if (const int kit = kits.kitOf(c); kit >= 0) {
             ++r.kitCounts[static_cast<size_t>(kit)];
         }
+    }
+}
+
+// Instruments last placed as kind 3 (mark 4) count in every kit whose range holds them:
+// the numbers n with L < n <= U that there are. The kits' bounds cut the table once into
+// segments, so each mark is looked at once however the ranges overlap.
+void kitCounts(MixInfoRecord& r, const Ranges& g, std::span<const uint8_t, kInstrumentLimit> marks) {
+    const auto clamped = [](int64_t n) { return static_cast<size_t>(std::clamp<int64_t>(n, 0, kInstrumentLimit)); };
+    std::array<size_t, 2 * kKits + 1> cuts{};
+    size_t count = 0;
+    cuts[count++] = 0;
+    for (size_t k = 0; k < kKits; ++k)
+        if (g.U[k] != 0 && g.L[k] < g.U[k]) {
+            cuts[count++] = clamped(g.L[k] + 1);
+            cuts[count++] = clamped(g.U[k] + 1);
+        }
+    std::sort(cuts.begin(), cuts.begin() + count);
+    count = static_cast<size_t>(std::unique(cuts.begin(), cuts.begin() + count) - cuts.begin());
+    // before[j]: the marks 4 below cuts[j].
+    std::array<size_t, 2 * kKits + 1> before{};
+    for (size_t j = 1; j < count; ++j)
+        before[j] = before[j - 1] + countEqual(marks.subspan(cuts[j - 1], cuts[j] - cuts[j - 1]), 4);
+    const auto below = [&](size_t n) {
+        return before[static_cast<size_t>(std::lower_bound(cuts.begin(), cuts.begin() + count, n) - cuts.begin())];
+    };
+    for (size_t k = 0; k < kKits; ++k) {
+        if (g.U[k] == 0 || g.L[k] >= g.U[k]) continue;
+        const size_t low = clamped(g.L[k] + 1), end = clamped(g.U[k] + 1);
+        if (low < end) r.kitCounts[k] = static_cast<int32_t>(below(end) - below(low));
     }
 }
 
@@ -302,8 +370,7 @@ MixInfoRecord ReadMixInfoNew(std::span<const uint8_t> bytes) {
         p += 5;
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* record = p;
-            p = static_cast<size_t>(end - p) >= kLongestPlacement ? pastPlacement<false>(p, end)
-                                                                   : pastPlacement<true>(p, end);
+            p = static_cast<size_t>(end - p) >= kLongestPlacement ? pastPlacementFar(p) : pastPlacementNear(p, end);
             if (p == nullptr) return notReadable();
             const uint32_t kind = record[0];
             const uint32_t instrument = record[5] | uint32_t(record[6]) << 8;
@@ -311,17 +378,10 @@ MixInfoRecord ReadMixInfoNew(std::span<const uint8_t> bytes) {
             marks[instrument] = static_cast<uint8_t>(kind < 4 ? kind + 1 : 0);
         }
     }
-    r.normalInstruments = static_cast<int32_t>(std::count(marks.begin(), marks.end(), 1));
-    r.importedInstruments = static_cast<int32_t>(std::count(marks.begin(), marks.end(), 2));
-    r.thirdKindInstruments = static_cast<int32_t>(std::count(marks.begin(), marks.end(), 3));
-    // Instruments last placed as kind 3 count in every kit whose range holds them: the
-    // numbers n with L < n <= U that there are.
-    for (size_t k = 0; k < kKits; ++k) {
-        if (g.U[k] == 0 || g.L[k] >= g.U[k]) continue;
-        const int64_t low = std::max<int64_t>(g.L[k] + 1, 0);
-        const int64_t high = std::min<int64_t>(g.U[k], kInstrumentLimit - 1);
-        if (low <= high) r.kitCounts[k] = static_cast<int32_t>(std::count(marks.begin() + low, marks.begin() + high + 1, 4));
-    }
+    r.normalInstruments = static_cast<int32_t>(countEqual(marks, 1));
+    r.importedInstruments = static_cast<int32_t>(countEqual(marks, 2));
+    r.thirdKindInstruments = static_cast<int32_t>(countEqual(marks, 3));
+    kitCounts(r, g, marks);
     r.formatWord = static_cast<int32_t>(id);
     r.tempo = static_cast<int32_t>(tempo);
     setPlayTime(r, playTime);

@@ -73,6 +73,24 @@ std::vector<uint8_t> withFirstTextLength(std::vector<uint8_t> b, uint32_t n) {
     return b;
 }
 
+// A file whose last track ends in a kind 1 and a kind 2 placement (both starting at 0)
+// and then 60 placements of kind 0, about 1000 bytes: the two lie far enough from the
+// block's end for the unchecked walk, yet a text length of 65535 in them would lead past
+// it. text 0 to 2 are the kind 1 texts, 3 and 4 the kind 2 texts.
+std::vector<uint8_t> withTextLengthBeforeTheEnd(size_t text, uint32_t n) {
+    SecondGeneration g;
+    g.tracks[16].push_back({1, 0, 20});
+    g.tracks[16].push_back({2, 0, 21});
+    for (int i = 0; i < 60; ++i) g.tracks[16].push_back({0, i, 22});
+    std::vector<uint8_t> b = g.bytes();
+    const size_t kindTwo = b.size() - 4 - 60 * 17 - (17 + 20 + 3 + 4);
+    const size_t kindOne = kindTwo - (17 + 3 + 4 + 2 + 8);
+    const size_t at[] = {kindOne + 17, kindOne + 20, kindOne + 24, kindTwo + 37, kindTwo + 40};
+    b[at[text]] = static_cast<uint8_t>(n);
+    b[at[text] + 1] = static_cast<uint8_t>(n >> 8);
+    return b;
+}
+
 SecondGeneration manyPlacements() {
     SecondGeneration g;
     g.playTime = 4000;
@@ -175,6 +193,13 @@ TEST(MixInfoReader, TableOfFilesGivesTheSameFactsAsBefore) {
         {"second generation, 257-byte text far from the end", withFirstTextLength(many, 257), kUnreadable},
         {"second generation, 256-byte text far from the end", withFirstTextLength(many, 256), kUnreadable},
         {"second generation, 3-byte text far from the end", withFirstTextLength(many, 3), kUnreadable},
+        {"second generation, 65535-byte first text of kind 1 before the end", withTextLengthBeforeTheEnd(0, 65535), kUnreadable},
+        {"second generation, 65535-byte second text of kind 1 before the end", withTextLengthBeforeTheEnd(1, 65535), kUnreadable},
+        {"second generation, 65535-byte third text of kind 1 before the end", withTextLengthBeforeTheEnd(2, 65535), kUnreadable},
+        {"second generation, 65535-byte first text of kind 2 before the end", withTextLengthBeforeTheEnd(3, 65535), kUnreadable},
+        {"second generation, 65535-byte second text of kind 2 before the end", withTextLengthBeforeTheEnd(4, 65535), kUnreadable},
+        {"second generation, kinds 1 and 2 before the end", withTextLengthBeforeTheEnd(4, 2),
+         "2585 tempo 120 n1 i1 t1 time 0:0:0 date 0.0.0 [Box|Ann|Tune] k0=0:none"},
     };
     for (const auto& c : cases) {
         const std::string got = describeRecord(readMixInfoBytes(c.bytes, "Default machine"));
