@@ -2,7 +2,9 @@
 // iteration: ReadMixInfo on a worst-case first-generation mix (2808 distinct instruments)
 // and on a second-generation mix of 17 tracks x 1000 placements, each against reading the
 // same file's bytes; the import-all listing of a folder of 10000 files with two patterns
-// against a bare opendir/readdir scan. "ratio_to_reference" is subject / reference.
+// against a bare opendir/readdir scan. "ratio_to_reference" is subject / reference. For
+// context, the second-generation facts from the bytes in memory, walked as two chains and
+// as one, against the same read.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -84,6 +86,20 @@ BENCHMARK(BM_ReadMixInfoFirstGenerationWorstCase)->UseManualTime()->Unit(benchma
 
 void BM_ReadMixInfoSecondGeneration17x1000(benchmark::State& state) { readAgainstBytes(state, "c:\\mix\\second.mix"); }
 BENCHMARK(BM_ReadMixInfoSecondGeneration17x1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Context for the one above: the same file's facts from its bytes in memory, with the
+// placement block walked as two chains and as one, each against reading the file.
+void parseAgainstBytes(benchmark::State& state, dl::PlacementWalk walk) {
+    benchRoot();
+    const std::vector<uint8_t> bytes = *yx::sys::readWholeFile("c:\\mix\\second.mix");
+    yx::bench::runWithReference(
+        state, [&] { benchmark::DoNotOptimize(dl::ReadMixInfoNew(bytes, walk)); },
+        [&] { benchmark::DoNotOptimize(yx::sys::readWholeFile("c:\\mix\\second.mix")); });
+}
+void BM_MixInfoSecondGenerationBytesTwoChains(benchmark::State& state) { parseAgainstBytes(state, dl::PlacementWalk::TwoChains); }
+BENCHMARK(BM_MixInfoSecondGenerationBytesTwoChains)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void BM_MixInfoSecondGenerationBytesOneChain(benchmark::State& state) { parseAgainstBytes(state, dl::PlacementWalk::OneChain); }
+BENCHMARK(BM_MixInfoSecondGenerationBytesOneChain)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ImportAllTwoPatterns(benchmark::State& state) {
     BenchRoot& r = benchRoot();

@@ -147,6 +147,10 @@ struct MixInfoRecord {
 MixInfoRecord ReadMixInfo(std::string_view path);
 MixInfoRecord readMixInfoBytes(std::span<const uint8_t> bytes, std::string_view defaultMachine);
 MixInfoRecord ReadMixInfoOld(std::span<const uint8_t> bytes, std::string_view defaultMachine);
-MixInfoRecord ReadMixInfoNew(std::span<const uint8_t> bytes);
+// How a second-generation file's placement block is walked: as one chain of reads, or, when
+// it is large, as two side by side, the second from a guessed track header. Both give the
+// same facts; the one chain is there to hold the two against.
+enum class PlacementWalk { OneChain, TwoChains };
+MixInfoRecord ReadMixInfoNew(std::span<const uint8_t> bytes, PlacementWalk walk = PlacementWalk::TwoChains);
 
 }  // namespace yx::dlglib

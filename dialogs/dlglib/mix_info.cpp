@@ -1,7 +1,11 @@
 // The mix information reader: title, composer, tempo, play time and instrument counts of
 // mix files of the two older generations of the song format.
 #include <algorithm>
+#include <bit>
 #include <bitset>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dialogs/dlglib/dlglib.h"
 #include "platform/sys/files.h"
@@ -162,6 +166,216 @@ const uint8_t* pastPlacementNear(const uint8_t* p, const uint8_t* end) {
         if (!skipText() || !skipText()) return nullptr;
     }
     return p;
+}
+
+// ---- the placement walk ----
+
+// Marks by kind for the walk from the block's start: the kind plus one; kinds past the
+// four known ones leave no mark. A walk that starts further on marks those kForgotten, a
+// mark that counts nowhere but is not 0, so that its table laid over the first one's lets
+// its last word on an instrument stand.
+constexpr uint8_t kForgotten = 0x80;
+using MarkTable = std::array<uint8_t, 256>;
+constexpr MarkTable markTable(uint8_t pastKnownKinds) {
+    MarkTable m{};
+    for (size_t kind = 0; kind < m.size(); ++kind) m[kind] = kind < 4 ? static_cast<uint8_t>(kind + 1) : pastKnownKinds;
+    return m;
+}
+constexpr MarkTable kMarks = markTable(0);
+constexpr MarkTable kLaterMarks = markTable(kForgotten);
+
+enum class WalkState { Walking, Done, Failed };
+
+// A walk over the tracks of the placement block from one track header up to lastTrack.
+struct TrackWalk {
+    const uint8_t* p;
+    uint32_t track;  // the last track whose header was read
+    uint32_t lastTrack;
+    uint8_t* marks;
+    uint32_t left = 0;  // placements of the track still to walk
+    WalkState state = WalkState::Walking;
+};
+
+// Reads track headers until a placement is due; past lastTrack the walk is done.
+void toNextPlacement(TrackWalk& w, const uint8_t* end) {
+    while (w.state == WalkState::Walking && w.left == 0) {
+        if (w.track == w.lastTrack) {
+            w.state = WalkState::Done;
+        } else if (end - w.p < 5 || w.p[0] != w.track + 1) {
+            w.state = WalkState::Failed;
+        } else {
+            ++w.track;
+            w.left = w.p[1] | uint32_t(w.p[2]) << 8 | uint32_t(w.p[3]) << 16 | uint32_t(w.p[4]) << 24;
+            w.p += 5;
+        }
+    }
+}
+
+// Past one placement, marking its instrument; false when it breaks the format or the
+// model's limits. kFar: the longest placement fits before end.
+template <bool kFar>
+bool walkPlacement(const uint8_t*& p, const uint8_t* end, uint8_t* marks, const MarkTable& markOf) {
+    const uint8_t* const record = p;
+    p = kFar ? pastPlacementFar(p) : pastPlacementNear(p, end);
+    if (p == nullptr) return false;
+    const uint32_t instrument = record[5] | uint32_t(record[6]) << 8;
+    if (instrument >= kInstrumentLimit) return false;
+    marks[instrument] = markOf[record[0]];
+    return true;
+}
+
+// The placements that fit before end however long their texts.
+size_t farPlacements(const uint8_t* p, const uint8_t* end) { return static_cast<size_t>(end - p) / kLongestPlacement; }
+
+// Walks on to lastTrack's end or the first fault, marking by markOf.
+template <const MarkTable& markOf>
+void walkAlone(TrackWalk& w, const uint8_t* end) {
+    uint8_t* const marks = w.marks;
+    for (;;) {
+        toNextPlacement(w, end);
+        if (w.state != WalkState::Walking) return;
+        size_t n = std::min<size_t>(w.left, farPlacements(w.p, end));
+        if (n == 0) {
+            if (!walkPlacement<false>(w.p, end, marks, markOf)) w.state = WalkState::Failed;
+            --w.left;
+            continue;
+        }
+        w.left -= static_cast<uint32_t>(n);
+        const uint8_t* p = w.p;
+        for (; n > 0; --n)
+            if (!walkPlacement<true>(p, end, marks, markOf)) {
+                w.state = WalkState::Failed;
+                return;
+            }
+        w.p = p;
+    }
+}
+
+// Both walks, a placement of each in turn, until either ends or fails; a marks by kMarks,
+// b by kLaterMarks. Their chains of reads do not depend on each other, so the processor
+// runs them side by side.
+void walkTogether(TrackWalk& a, TrackWalk& b, const uint8_t* end) {
+    for (;;) {
+        toNextPlacement(a, end);
+        toNextPlacement(b, end);
+        if (a.state != WalkState::Walking || b.state != WalkState::Walking) return;
+        const size_t n = std::min({size_t{a.left}, size_t{b.left}, farPlacements(a.p, end), farPlacements(b.p, end)});
+        if (n == 0) {
+            if (!walkPlacement<false>(a.p, end, a.marks, kMarks)) a.state = WalkState::Failed;
+            if (!walkPlacement<false>(b.p, end, b.marks, kLaterMarks)) b.state = WalkState::Failed;
+            --a.left, --b.left;
+            continue;
+        }
+        const uint8_t* pa = a.p;
+        const uint8_t* pb = b.p;
+        size_t i = 0;
+        bool aFailed = false, bFailed = false;
+        for (; i < n; ++i) {
+            if (!walkPlacement<true>(pa, end, a.marks, kMarks)) {
+                aFailed = true;
+                break;
+            }
+            if (!walkPlacement<true>(pb, end, b.marks, kLaterMarks)) {
+                bFailed = true;
+                break;
+            }
+        }
+        a.p = pa, b.p = pb;
+        a.left -= static_cast<uint32_t>(i + (bFailed ? 1 : 0));
+        b.left -= static_cast<uint32_t>(i);
+        if (aFailed) a.state = WalkState::Failed;
+        if (bFailed) b.state = WalkState::Failed;
+    }
+}
+
+// A split pays from this block size on; smaller blocks are walked at once.
+constexpr size_t kSplitBlock = 64 * 1024;
+// A guessed track header counts at least this many placements.
+constexpr uint32_t kSplitPlacements = 64;
+constexpr int kSplitGuesses = 4;
+
+// Whether s looks like the header of a track from minTrack on: its number, a count of at
+// least kSplitPlacements and below 2^24 that the rest of the block could hold, and a first
+// placement of a known kind. Only a guess: bytes inside placements can look the same.
+// Tracks 1 to 3 are never guessed, as their numbers are kinds too: the kind and start of a
+// placement would read as a header.
+bool looksLikeTrackHeader(const uint8_t* s, const uint8_t* end, uint32_t minTrack) {
+    if (s[0] < minTrack || s[0] > kTracks || s[4] != 0) return false;
+    const uint32_t count = s[1] | uint32_t(s[2]) << 8 | uint32_t(s[3]) << 16;
+    return count >= kSplitPlacements && count <= static_cast<size_t>(end - s - 5) / 7 && s[5] < 4;
+}
+
+// The first place in [from, last) that looks like a track header, or nullptr.
+const uint8_t* guessTrackHeader(const uint8_t* from, const uint8_t* last, const uint8_t* end, uint32_t minTrack) {
+    minTrack = std::max<uint32_t>(minTrack, 4);
+    if (minTrack > kTracks) return nullptr;
+    const uint8_t* s = from;
+#if defined(__SSE2__)
+    // Sixteen places at a time: a track number in range and a zero top count byte.
+    const __m128i low = _mm_set1_epi8(static_cast<char>(minTrack));
+    const __m128i range = _mm_set1_epi8(static_cast<char>(kTracks - minTrack));
+    for (; s < last && end - s >= 4 + 16; s += 16) {
+        const __m128i above = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), low);
+        const __m128i inRange = _mm_cmpeq_epi8(_mm_min_epu8(above, range), above);
+        const __m128i topZero = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4)), _mm_setzero_si128());
+        for (uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(inRange, topZero))); mask != 0;
+             mask &= mask - 1) {
+            const uint8_t* const at = s + std::countr_zero(mask);
+            if (at < last && end - at >= 5 + 7 && looksLikeTrackHeader(at, end, minTrack)) return at;
+        }
+    }
+#endif
+    for (; s < last && end - s >= 5 + 7; ++s)
+        if (looksLikeTrackHeader(s, end, minTrack)) return s;
+    return nullptr;
+}
+
+// Walks the 17 tracks of the placement block and marks each instrument by its last
+// placement; false when the block breaks the format or the model's limits.
+//
+// The walk is one chain of dependent reads. A large block is walked as two chains side
+// by side: one from the start, one from a guessed track header near the middle. The
+// second counts only when the first, having walked every track before, arrives exactly
+// where the guess lies; then the second one is the first one's own continuation. Any
+// other outcome, a wrong guess or a fault met by the second walk, leaves the first walk
+// to go on alone, as if nothing had been guessed.
+bool walkPlacements(std::span<const uint8_t> block, PlacementWalk walk, std::array<uint8_t, kInstrumentLimit>& marks) {
+    const uint8_t* const begin = block.data();
+    const uint8_t* const end = begin + block.size();
+    TrackWalk first{begin, 0, kTracks, marks.data()};
+    if (walk == PlacementWalk::TwoChains && block.size() >= kSplitBlock) {
+        std::array<uint8_t, kInstrumentLimit> laterMarks;
+        const uint8_t* from = begin + block.size() / 2;
+        const uint8_t* const last = begin + block.size() * 3 / 4;
+        for (int guess = 0; guess < kSplitGuesses && first.p < last; ++guess) {
+            const uint8_t* const split =
+                guessTrackHeader(std::max(from, first.p + 1), last, end, first.track + 1);
+            if (split == nullptr) break;
+            laterMarks.fill(0);
+            TrackWalk second{split, split[0] - 1u, kTracks, laterMarks.data()};
+            first.lastTrack = second.track;
+            walkTogether(first, second, end);
+            if (first.state == WalkState::Failed) return false;
+            if (second.state != WalkState::Failed) {
+                walkAlone<kMarks>(first, end);
+                if (first.state == WalkState::Failed) return false;
+                if (first.p == split) {
+                    walkAlone<kLaterMarks>(second, end);
+                    if (second.state == WalkState::Failed) return false;
+                    for (size_t i = 0; i < marks.size(); ++i)
+                        marks[i] = laterMarks[i] != 0 ? laterMarks[i] : marks[i];
+                    return true;
+                }
+                break;
+            }
+            // The guessed walk broke off: a wrong guess, or a fault the first walk meets too.
+            from = split + 1;
+        }
+        first.lastTrack = kTracks;
+        if (first.state == WalkState::Done) first.state = WalkState::Walking;
+    }
+    walkAlone<kMarks>(first, end);
+    return first.state == WalkState::Done;
 }
 
 // How many bytes of b equal v. Runs of at most 255 bytes are summed in 8 bits, which the
@@ -327,7 +541,7 @@ MixInfoRecord ReadMixInfoOld(std::span<const uint8_t> bytes, std::string_view de
     return r;
 }
 
-MixInfoRecord ReadMixInfoNew(std::span<const uint8_t> bytes) {
+MixInfoRecord ReadMixInfoNew(std::span<const uint8_t> bytes, PlacementWalk walk) {
     MixInfoRecord r;
     ByteReader in(bytes);
     const uint32_t id = in.u32();
@@ -359,25 +573,8 @@ MixInfoRecord ReadMixInfoNew(std::span<const uint8_t> bytes) {
     const uint32_t marker = in.u32();
     if (!in.ok() || marker != kEndMarker) return notReadable();
 
-    // Marks by instrument number: the kind of its last placement plus one; kinds past the
-    // four known ones leave no mark.
     std::array<uint8_t, kInstrumentLimit> marks{};
-    const uint8_t* p = block.data();
-    const uint8_t* const end = p + block.size();
-    for (uint32_t track = 1; track <= kTracks; ++track) {
-        if (end - p < 5 || p[0] != track) return notReadable();
-        const uint32_t count = p[1] | uint32_t(p[2]) << 8 | uint32_t(p[3]) << 16 | uint32_t(p[4]) << 24;
-        p += 5;
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint8_t* record = p;
-            p = static_cast<size_t>(end - p) >= kLongestPlacement ? pastPlacementFar(p) : pastPlacementNear(p, end);
-            if (p == nullptr) return notReadable();
-            const uint32_t kind = record[0];
-            const uint32_t instrument = record[5] | uint32_t(record[6]) << 8;
-            if (instrument >= kInstrumentLimit) return notReadable();
-            marks[instrument] = static_cast<uint8_t>(kind < 4 ? kind + 1 : 0);
-        }
-    }
+    if (!walkPlacements(block, walk, marks)) return notReadable();
     r.normalInstruments = static_cast<int32_t>(countEqual(marks, 1));
     r.importedInstruments = static_cast<int32_t>(countEqual(marks, 2));
     r.thirdKindInstruments = static_cast<int32_t>(countEqual(marks, 3));
