@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <bitset>
+#include <memory>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -594,6 +596,21 @@ MixInfoRecord readMixInfoBytes(std::span<const uint8_t> bytes, std::string_view 
 }
 
 MixInfoRecord ReadMixInfo(std::string_view path) {
+    // The file in one read of its size at opening, into a buffer nothing fills first; one
+    // byte more shows that it ends there. A file that grew meanwhile is read again whole;
+    // one too large to hold is not readable.
+    const sys::FileHandle f = sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+    if (f == 0) return notReadable();
+    const std::optional<uint64_t> size = sys::fileSizeAtOpen(f);
+    std::unique_ptr<uint8_t[]> buffer;
+    int64_t got = -1;
+    if (size && *size < SIZE_MAX) {
+        buffer.reset(new (std::nothrow) uint8_t[*size + 1]);
+        if (buffer) got = sys::fileRead(f, buffer.get(), *size + 1);
+    }
+    sys::fileClose(f);
+    if (got < 0) return notReadable();
+    if (static_cast<uint64_t>(got) <= *size) return readMixInfoBytes({buffer.get(), static_cast<size_t>(got)}, state().machineText);
     std::optional<std::vector<uint8_t>> bytes = sys::readWholeFile(path);
     if (!bytes) return notReadable();
     return readMixInfoBytes(*bytes, state().machineText);
