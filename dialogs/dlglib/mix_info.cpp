@@ -291,7 +291,7 @@ void walkTogether(TrackWalk& a, TrackWalk& b, const uint8_t* end) {
 }
 
 // A split pays from this block size on; smaller blocks are walked at once.
-constexpr size_t kSplitBlock = 64 * 1024;
+constexpr size_t kSplitBlock = 32 * 1024;
 // A guessed track header counts at least this many placements.
 constexpr uint32_t kSplitPlacements = 64;
 constexpr int kSplitGuesses = 4;
