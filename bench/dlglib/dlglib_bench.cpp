@@ -7,12 +7,15 @@
 // as one, against the same read.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "bench/filedialog/folder_scans.h"
@@ -81,11 +84,38 @@ void readAgainstBytes(benchmark::State& state, const char* path) {
     state.counters["instruments"] = counted;
 }
 
+// The plainest read of the same file from the same Windows path: the path service's
+// translation (which every reader of a program path needs), then open, one read of its size
+// into a buffer nothing fills first, close.
+void plainRead(const char* path) {
+    const std::optional<std::string> native = yx::sys::toNative(path);
+    if (!native) std::abort();
+    const int fd = open(native->c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) std::abort();
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[size_t(st.st_size)]);
+    if (read(fd, buf.get(), size_t(st.st_size)) != st.st_size) std::abort();
+    close(fd);
+    benchmark::DoNotOptimize(buf.get());
+}
+
+void readAgainstPlainRead(benchmark::State& state, const char* path) {
+    benchRoot();
+    yx::bench::runWithReference(
+        state, [&] { benchmark::DoNotOptimize(dl::ReadMixInfo(path)); }, [&] { plainRead(path); });
+}
+
 void BM_ReadMixInfoFirstGenerationWorstCase(benchmark::State& state) { readAgainstBytes(state, "c:\\mix\\first.mix"); }
 BENCHMARK(BM_ReadMixInfoFirstGenerationWorstCase)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ReadMixInfoSecondGeneration17x1000(benchmark::State& state) { readAgainstBytes(state, "c:\\mix\\second.mix"); }
 BENCHMARK(BM_ReadMixInfoSecondGeneration17x1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// The same two files against the plainest read (above): the fair figure beside the one
+// against the file service's whole-file read.
+void BM_ReadMixInfoFirstGenerationVsPlainRead(benchmark::State& state) { readAgainstPlainRead(state, "c:\\mix\\first.mix"); }
+BENCHMARK(BM_ReadMixInfoFirstGenerationVsPlainRead)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void BM_ReadMixInfoSecondGenerationVsPlainRead(benchmark::State& state) { readAgainstPlainRead(state, "c:\\mix\\second.mix"); }
+BENCHMARK(BM_ReadMixInfoSecondGenerationVsPlainRead)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Context for the one above: the same file's facts from its bytes in memory, with the
 // placement block walked as two chains and as one, each against reading the file.
