@@ -517,28 +517,36 @@ __attribute__((target("avx2"))) inline void addInto(int16_t* p, __m256i c) {
     _mm256_storeu_si256(q, _mm256_adds_epi16(_mm256_loadu_si256(q), c));
 }
 
+__attribute__((target("avx2"))) inline __m256i contribution16(__m256i v, __m256i gainHi, __m256i gainLo) {
+    const __m256i whole = _mm256_mullo_epi16(v, gainHi);
+    const __m256i high = _mm256_mulhi_epu16(v, gainLo);
+    const __m256i fix = _mm256_and_si256(_mm256_srai_epi16(v, 15), gainLo);
+    return _mm256_add_epi16(whole, _mm256_sub_epi16(high, fix));
+}
+
 // The WAV block loop for processors with AVX2: sixteen source frames a step, read, scaled,
-// repeated and added to the channel in registers (the other channel's samples are rewritten
-// unchanged); the last source frame goes to the reference loop so that nothing past the
-// pass's own frames is touched. Only for gains that cannot overflow.
-template <int Rep, bool EightBit, bool Stereo>
-__attribute__((target("avx2"))) void wavWideAvx2(WavPass& w, int32_t g) {
+// repeated and added to the channel in registers; the last source frame goes to the
+// reference loop so that nothing past the pass's own frames is touched. Only for gains that
+// cannot overflow. One channel (w.dst on either) rewrites the other channel's samples
+// unchanged; Both (w.dst on the left channel) adds the value with its own gain to each
+// channel, which gives the bytes of two one-channel passes in one sweep over the ring.
+template <int Rep, bool EightBit, bool Stereo, bool Both = false>
+__attribute__((target("avx2"))) void wavWideAvx2(WavPass& w, int32_t g, int32_t gRight = 0) {
     constexpr int kBytes = kFrameBytes<Rep, EightBit, Stereo>;
     const int64_t n = wavFrames<Rep, EightBit, Stereo>(w);
     const uint8_t* s = w.src;
     int16_t* d = w.dst;
     const __m256i gainHi = _mm256_set1_epi16(int16_t(g >> 16));
     const __m256i gainLo = _mm256_set1_epi16(int16_t(uint16_t(uint32_t(g))));
-    const __m256i zero = _mm256_setzero_si256();
+    const __m256i rightHi = _mm256_set1_epi16(int16_t(gRight >> 16));
+    const __m256i rightLo = _mm256_set1_epi16(int16_t(uint16_t(uint32_t(gRight))));
     int64_t i = 0;
     for (; i + 16 < n; i += 16) {
         const __m256i v = wavValues16<EightBit, Stereo>(s + i * kBytes);
-        const __m256i whole = _mm256_mullo_epi16(v, gainHi);
-        const __m256i high = _mm256_mulhi_epu16(v, gainLo);
-        const __m256i fix = _mm256_and_si256(_mm256_srai_epi16(v, 15), gainLo);
-        const __m256i c = _mm256_add_epi16(whole, _mm256_sub_epi16(high, fix));
-        const __m256i lo = _mm256_unpacklo_epi16(c, zero);  // frames 0-3 and 8-11, one per 32 bits
-        const __m256i hi = _mm256_unpackhi_epi16(c, zero);  // frames 4-7 and 12-15
+        const __m256i c = contribution16(v, gainHi, gainLo);
+        const __m256i other = Both ? contribution16(v, rightHi, rightLo) : _mm256_setzero_si256();
+        const __m256i lo = _mm256_unpacklo_epi16(c, other);  // frames 0-3 and 8-11, one per 32 bits
+        const __m256i hi = _mm256_unpackhi_epi16(c, other);  // frames 4-7 and 12-15
         int16_t* p = d + i * Rep * 2;
         if constexpr (Rep == 1) {
             addInto(p, _mm256_permute2x128_si256(lo, hi, 0x20));
@@ -566,6 +574,12 @@ __attribute__((target("avx2"))) void wavWideAvx2(WavPass& w, int32_t g) {
     }
     w.src = s + i * kBytes;
     w.dst = d + i * Rep * 2;
+    if constexpr (Both) {
+        WavPass right = w;
+        right.dst += 1;
+        right.dstEnd += 1;
+        wavReference<Rep, EightBit, Stereo, false>(right, gRight);
+    }
     wavReference<Rep, EightBit, Stereo, false>(w, g);
 }
 #endif
@@ -639,6 +653,29 @@ void mixWavPass(WavPass& w, int32_t gain, MixPath path) {
     if (w.repeat == 4) wavRepeat<4>(w, gain, path);
     else if (w.repeat == 2) wavRepeat<2>(w, gain, path);
     else wavRepeat<1>(w, gain, path);
+}
+
+void mixWavPassBoth(WavPass& w, int32_t gainLeft, int32_t gainRight, MixPath path) {
+#if defined(YX_MIX_AVX2)
+    if (path == MixPath::Block && kHaveAvx2 && !wavGainNeedsCheck(gainLeft) && !wavGainNeedsCheck(gainRight)) {
+        auto format = [&]<int Rep>() {
+            if (w.eightBit && w.stereo) wavWideAvx2<Rep, true, true, true>(w, gainLeft, gainRight);
+            else if (w.eightBit) wavWideAvx2<Rep, true, false, true>(w, gainLeft, gainRight);
+            else if (w.stereo) wavWideAvx2<Rep, false, true, true>(w, gainLeft, gainRight);
+            else wavWideAvx2<Rep, false, false, true>(w, gainLeft, gainRight);
+        };
+        if (w.repeat == 4) format.template operator()<4>();
+        else if (w.repeat == 2) format.template operator()<2>();
+        else format.template operator()<1>();
+        return;
+    }
+#endif
+    // The two one-channel passes, both from the pass's first source frame.
+    WavPass right = w;
+    right.dst += 1;
+    right.dstEnd += 1;
+    mixWavPass(w, gainLeft, path);
+    mixWavPass(right, gainRight, path);
 }
 
 }  // namespace yx::engine

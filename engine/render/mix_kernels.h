@@ -49,6 +49,11 @@ struct WavPass {
     bool stereo = false;
 };
 void mixWavPass(WavPass& w, int32_t gain, MixPath path);
+// Both channels of a panned track: w.dst and w.dstEnd on the left channel. The ring bytes
+// and the moved src and dst of a pass on the left channel with gainLeft followed by one on
+// the right channel with gainRight from the same source frame; the block loops do it in one
+// sweep where neither gain can overflow.
+void mixWavPassBoth(WavPass& w, int32_t gainLeft, int32_t gainRight, MixPath path);
 
 // Adds a block of drum samples into the ring: ring + (d x volume) / 8192 (arithmetic
 // shifts), limited to -32767..32767.

@@ -80,14 +80,15 @@ int32_t Renderer::mixZul(int t, int32_t count, int32_t dataEnd, int32_t hardEnd,
     return int32_t(z.emitted * 4);
 }
 
-int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, int channel) {
+int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, int channel, int32_t gainRight) {
     TrackRecord& r = e_.tracks_[size_t(t)];
     const int32_t R = e_.sizes_.ringSize();
     uint8_t* ringBytes = e_.buffers_.ring();
     const uint8_t* buf = e_.buffers_.streamBuffer.get();
     const int32_t off = (r.position % R) & ~3;
     const int64_t want = std::min<int64_t>((int64_t(count) + 3) / 4, (R - off) / 4);
-    int16_t* start = reinterpret_cast<int16_t*>(ringBytes + off) + channel;
+    const bool both = channel == kBothChannels;
+    int16_t* start = reinterpret_cast<int16_t*>(ringBytes + off) + (both ? 0 : channel);
     const int16_t* dstEnd = start + want * 2;
     const int rep = (r.format & kFormat11) ? 4 : (r.format & kFormat22) ? 2 : 1;
     // The repeats of the last source frame may run past the ring's end: carry them over.
@@ -101,7 +102,10 @@ int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, in
     w.repeat = rep;
     w.eightBit = (r.format & kFormat8Bit) != 0;
     w.stereo = (r.format & kFormatStereo) != 0;
-    if (w.src < w.srcEnd && w.dst < w.dstEnd) mixWavPass(w, gain, mixPath_);
+    if (w.src < w.srcEnd && w.dst < w.dstEnd) {
+        if (both) mixWavPassBoth(w, gain, gainRight, mixPath_);
+        else mixWavPass(w, gain, mixPath_);
+    }
     if (mirrored) std::memcpy(ringBytes, ringBytes + R, kRingMirrorBytes);
     r.readOffset = int32_t(w.src - buf);
     return int32_t((w.dst - start) / 2 * 4);
@@ -122,19 +126,21 @@ int32_t Renderer::mixVoice(int t, int32_t count, int32_t dataEnd, int16_t pan) {
     if (pan == 2) return pass(1, g);
     const int32_t L = pan < 128 ? 256 : 2 * (256 - pan);
     const int32_t Rt = pan < 128 ? 2 * pan : 256;
+    const int32_t gainLeft = clampGain(int64_t(g) * L / 256), gainRight = clampGain(int64_t(g) * Rt / 256);
+    // A WAV pass carries no decoder state: both channels in one pass.
+    if (!zul) return mixWav(t, count, dataEnd, gainLeft, kBothChannels, gainRight);
     // Both passes start from the same state.
     const int32_t readOffset = r.readOffset;
     const int16_t zulStart = r.zulStart;
     const uint16_t value = r.zul ? r.zul->value : 0;
-    std::array<uint16_t, kDictionaryWords> dictionary;
-    if (zul) dictionary = x.dictionary;
-    pass(0, clampGain(int64_t(g) * L / 256));
+    const std::array<uint16_t, kDictionaryWords> dictionary = x.dictionary;
+    pass(0, gainLeft);
     r.readOffset = readOffset;
     r.zulStart = zulStart;
     if (r.zul) r.zul->value = value;
-    if (zul) x.dictionary = dictionary;
+    x.dictionary = dictionary;
     x.zulCut = false;
-    return pass(1, clampGain(int64_t(g) * Rt / 256));
+    return pass(1, gainRight);
 }
 
 void Renderer::mixSilent(int t, int32_t count) {

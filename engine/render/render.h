@@ -195,7 +195,10 @@ private:
     int32_t smallestPending(bool centreOnly, bool includeStates) const;
     int32_t mixZul(int track, int32_t count, int32_t dataEnd, int32_t hardEnd, int32_t gain, int channel,
                    bool silent);
-    int32_t mixWav(int track, int32_t count, int32_t dataEnd, int32_t gain, int channel);
+    // channel 0 or 1 with gain; kBothChannels: the left one with gain, the right one with
+    // gainRight.
+    static constexpr int kBothChannels = 2;
+    int32_t mixWav(int track, int32_t count, int32_t dataEnd, int32_t gain, int channel, int32_t gainRight = 0);
     void appendExport();
 
     Engine& e_;

@@ -40,15 +40,20 @@ std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
     return b;
 }
 
+// Channel 2: both channels of a panned track in one pass, the right one with a second gain
+// from the table, against a reference pass on each channel.
 TEST(MixKernels, WavBlockLoopsMatchTheReference) {
     int cases = 0;
     for (int repeat : {1, 2, 4}) {
         for (int format = 0; format < 4; ++format) {
             const bool eightBit = format & 1, stereo = format & 2;
             const size_t frameBytes = size_t(eightBit ? 1 : 2) * (stereo ? 2 : 1);
-            for (int32_t gain : kGains) {
+            for (size_t gainIndex = 0; gainIndex < std::size(kGains); ++gainIndex) {
+                const int32_t gain = kGains[gainIndex];
+                // Every pairing of a gain that can overflow with one that cannot, both ways.
+                const int32_t gainRight = kGains[(gainIndex * 5 + 3) % std::size(kGains)];
                 for (int64_t frames : kLengths) {
-                    for (int channel = 0; channel < 2; ++channel) {
+                    for (int channel = 0; channel < 3; ++channel) {
                         // Source frames: fewer than, as many as, or more than the destination takes.
                         const int64_t sourceFrames = (frames + repeat - 1) / repeat + (frames % 3) - 1;
                         if (sourceFrames <= 0) continue;
@@ -63,20 +68,33 @@ TEST(MixKernels, WavBlockLoopsMatchTheReference) {
                             WavPass& w = out[path];
                             w.src = src.data();
                             w.srcEnd = src.data() + src.size();
-                            w.dst = rings[path].at(0, channel);
+                            w.dst = rings[path].at(0, channel % 2);
                             w.dstEnd = w.dst + 2 * frames;
                             w.repeat = repeat;
                             w.eightBit = eightBit;
                             w.stereo = stereo;
-                            mixWavPass(w, gain, kPaths[path]);
+                            if (channel < 2) {
+                                mixWavPass(w, gain, kPaths[path]);
+                            } else if (kPaths[path] != MixPath::Reference) {
+                                mixWavPassBoth(w, gain, gainRight, kPaths[path]);
+                            } else {
+                                WavPass right = w;
+                                right.dst = rings[path].at(0, 1);
+                                right.dstEnd = right.dst + 2 * frames;
+                                mixWavPass(right, gainRight, kPaths[path]);
+                                mixWavPass(w, gain, kPaths[path]);
+                                ASSERT_EQ(right.src, w.src);
+                            }
                         }
-                        SCOPED_TRACE(::testing::Message() << "repeat " << repeat << " 8-bit " << eightBit << " stereo "
-                                                          << stereo << " gain " << gain << " frames " << frames
-                                                          << " channel " << channel);
+                        SCOPED_TRACE(::testing::Message()
+                                     << "repeat " << repeat << " 8-bit " << eightBit << " stereo " << stereo << " gain "
+                                     << gain << " right gain " << gainRight << " frames " << frames << " channel "
+                                     << channel);
                         for (int path = 1; path < 3; ++path) {
                             SCOPED_TRACE(::testing::Message() << "block path " << path);
                             ASSERT_EQ(out[path].src - src.data(), out[0].src - src.data());
-                            ASSERT_EQ(out[path].dst - rings[path].at(0, channel), out[0].dst - rings[0].at(0, channel));
+                            ASSERT_EQ(out[path].dst - rings[path].at(0, channel % 2),
+                                      out[0].dst - rings[0].at(0, channel % 2));
                             ASSERT_EQ(rings[path].samples, rings[0].samples);
                         }
                         ++cases;
@@ -85,7 +103,7 @@ TEST(MixKernels, WavBlockLoopsMatchTheReference) {
             }
         }
     }
-    EXPECT_GT(cases, 2000);
+    EXPECT_GT(cases, 3000);
 }
 
 // Code streams: what the encoder writes, and random mixes of every code kind (plays of
