@@ -533,9 +533,22 @@ __attribute__((target("avx2"))) inline __m256i contribution16(__m256i v, __m256i
 template <int Rep, bool EightBit, bool Stereo, bool Both = false>
 __attribute__((target("avx2"))) void wavWideAvx2(WavPass& w, int32_t g, int32_t gRight = 0) {
     constexpr int kBytes = kFrameBytes<Rep, EightBit, Stereo>;
-    const int64_t n = wavFrames<Rep, EightBit, Stereo>(w);
+    int64_t n = wavFrames<Rep, EightBit, Stereo>(w);
     const uint8_t* s = w.src;
     int16_t* d = w.dst;
+    // Source frames one at a time until the ring frame is 32-byte aligned (where whole source
+    // frames reach that), so that no vector access of the ring splits a cache line.
+    const int64_t toAligned = int64_t((32 - (reinterpret_cast<uintptr_t>(d) & 28)) & 31) / 4;
+    const int64_t head = toAligned % Rep == 0 ? std::min<int64_t>(toAligned / Rep, n) : 0;
+    for (int64_t j = 0; j < head; ++j, s += kBytes) {
+        const int16_t v = wavValue<EightBit>(s);
+        const int32_t c = contribution<false>(v, g), cRight = contribution<false>(v, gRight);
+        for (int k = 0; k < Rep; ++k, d += 2) {
+            d[0] = saturate16(d[0] + c);
+            if constexpr (Both) d[1] = saturate16(d[1] + cRight);
+        }
+    }
+    n -= head;
     const __m256i gainHi = _mm256_set1_epi16(int16_t(g >> 16));
     const __m256i gainLo = _mm256_set1_epi16(int16_t(uint16_t(uint32_t(g))));
     const __m256i rightHi = _mm256_set1_epi16(int16_t(gRight >> 16));

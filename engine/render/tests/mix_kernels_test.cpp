@@ -58,17 +58,20 @@ TEST(MixKernels, WavBlockLoopsMatchTheReference) {
                         const int64_t sourceFrames = (frames + repeat - 1) / repeat + (frames % 3) - 1;
                         if (sourceFrames <= 0) continue;
                         const uint32_t seed = uint32_t(cases * 7919 + 17);
+                        // The pass starts at a frame of every alignment to the vectors.
+                        const size_t first = size_t(cases) % 8;
                         // A trailing partial frame that neither loop may read.
                         const std::vector<uint8_t> src = randomBytes(size_t(sourceFrames) * frameBytes + 1, seed);
                         constexpr MixPath kPaths[] = {MixPath::Reference, MixPath::Block, MixPath::BlockBaseline};
-                        TestRing rings[3] = {TestRing(size_t(frames) + 8, seed), TestRing(size_t(frames) + 8, seed),
-                                             TestRing(size_t(frames) + 8, seed)};
+                        const size_t ringFrames = first + size_t(frames) + 8;
+                        TestRing rings[3] = {TestRing(ringFrames, seed), TestRing(ringFrames, seed),
+                                             TestRing(ringFrames, seed)};
                         WavPass out[3];
                         for (int path = 0; path < 3; ++path) {
                             WavPass& w = out[path];
                             w.src = src.data();
                             w.srcEnd = src.data() + src.size();
-                            w.dst = rings[path].at(0, channel % 2);
+                            w.dst = rings[path].at(first, channel % 2);
                             w.dstEnd = w.dst + 2 * frames;
                             w.repeat = repeat;
                             w.eightBit = eightBit;
@@ -79,7 +82,7 @@ TEST(MixKernels, WavBlockLoopsMatchTheReference) {
                                 mixWavPassBoth(w, gain, gainRight, kPaths[path]);
                             } else {
                                 WavPass right = w;
-                                right.dst = rings[path].at(0, 1);
+                                right.dst = rings[path].at(first, 1);
                                 right.dstEnd = right.dst + 2 * frames;
                                 mixWavPass(right, gainRight, kPaths[path]);
                                 mixWavPass(w, gain, kPaths[path]);
@@ -89,12 +92,12 @@ TEST(MixKernels, WavBlockLoopsMatchTheReference) {
                         SCOPED_TRACE(::testing::Message()
                                      << "repeat " << repeat << " 8-bit " << eightBit << " stereo " << stereo << " gain "
                                      << gain << " right gain " << gainRight << " frames " << frames << " channel "
-                                     << channel);
+                                     << channel << " first frame " << first);
                         for (int path = 1; path < 3; ++path) {
                             SCOPED_TRACE(::testing::Message() << "block path " << path);
                             ASSERT_EQ(out[path].src - src.data(), out[0].src - src.data());
-                            ASSERT_EQ(out[path].dst - rings[path].at(0, channel % 2),
-                                      out[0].dst - rings[0].at(0, channel % 2));
+                            ASSERT_EQ(out[path].dst - rings[path].at(first, channel % 2),
+                                      out[0].dst - rings[0].at(first, channel % 2));
                             ASSERT_EQ(rings[path].samples, rings[0].samples);
                         }
                         ++cases;
