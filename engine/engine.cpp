@@ -46,6 +46,8 @@ std::unique_ptr<uint8_t[]> EnginePlatform::allocate(size_t bytes) {
     return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]());
 }
 
+EnginePlatform::FileView EnginePlatform::viewFile(std::string_view) { return {}; }
+
 Engine::Engine(EnginePlatform& platform) : platform_(platform), requests_(std::make_unique<Requests>()) {
     for (size_t i = 0; i < locks_.size(); ++i) locks_[i] = std::make_unique<EngineLock>(LockId(i));
     voices_ = std::make_unique<Voices>(*this);

@@ -42,6 +42,14 @@ public:
     // its handle and size, 0 when it does not open. closeRead closes such a handle.
     virtual int32_t openRead(std::string_view path, uint64_t* fileSize) = 0;
     virtual void closeRead(int32_t handle) = 0;
+    // A read-only view of a whole file's bytes, valid while `owner` lives (closing handles
+    // does not end it); empty when the platform offers none. The stream refill serves sample
+    // data from it in place of copying the bytes into a track's window.
+    struct FileView {
+        std::shared_ptr<const void> owner;
+        std::span<const uint8_t> bytes;
+    };
+    virtual FileView viewFile(std::string_view path);
     // Writes data at offset into an existing file (extending it); false when it fails.
     virtual bool writeFileAt(std::string_view path, uint64_t offset, std::span<const uint8_t> data) = 0;
     // Saves a whole file so that a failure leaves the old one untouched.

@@ -51,6 +51,16 @@ public:
         return h;
     }
     void closeRead(int32_t handle) override { sys::fileClose(handle); }
+    // A read-only mapping: while it lives, this process cannot cut the file below its length.
+    FileView viewFile(std::string_view path) override {
+        const sys::Mapping m = sys::mapReadOnly(path);
+        if (m.id == 0) return {};
+        auto owner = std::shared_ptr<sys::Mapping>(new sys::Mapping(m), [](sys::Mapping* p) {
+            sys::unmap(*p);
+            delete p;
+        });
+        return {owner, {m.data, m.size}};
+    }
     bool writeFileAt(std::string_view path, uint64_t offset, std::span<const uint8_t> data) override {
         const sys::FileHandle h = sys::fileOpen(path, sys::kWrite, sys::kShareRead, sys::Disposition::OpenExisting);
         if (h == 0) return false;

@@ -84,7 +84,7 @@ int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, in
     TrackRecord& r = e_.tracks_[size_t(t)];
     const int32_t R = e_.sizes_.ringSize();
     uint8_t* ringBytes = e_.buffers_.ring();
-    const uint8_t* buf = e_.buffers_.streamBuffer.get();
+    const uint8_t* window = windowBytes(t);
     const int32_t off = (r.position % R) & ~3;
     const int64_t want = std::min<int64_t>((int64_t(count) + 3) / 4, (R - off) / 4);
     const bool both = channel == kBothChannels;
@@ -95,8 +95,8 @@ int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, in
     const bool mirrored = rep > 1 && int64_t(off) + want * 4 + 12 > R;
     if (mirrored) std::memcpy(ringBytes + R, ringBytes, kRingMirrorBytes);
     WavPass w;
-    w.src = buf + r.readOffset;
-    w.srcEnd = buf + dataEnd;
+    w.src = window + (r.readOffset - r.windowStart);
+    w.srcEnd = window + (std::max(dataEnd, r.readOffset) - r.windowStart);
     w.dst = start;
     w.dstEnd = dstEnd;
     w.repeat = rep;
@@ -107,7 +107,7 @@ int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, in
         else mixWavPass(w, gain, mixPath_);
     }
     if (mirrored) std::memcpy(ringBytes, ringBytes + R, kRingMirrorBytes);
-    r.readOffset = int32_t(w.src - buf);
+    r.readOffset = r.windowStart + int32_t(w.src - window);
     return int32_t((w.dst - start) / 2 * 4);
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/engine_sizes.h"
+#include "engine/platform_bundle.h"
 #include "engine/render/mix_kernels.h"
 
 namespace yx::engine {
@@ -182,6 +183,8 @@ private:
         std::array<uint16_t, kDictionaryWords> dictionary{};
         int32_t fileBase = 0;  // file offset of the sample's byte 0
         bool zulCut = false;   // the decoder met a code cut by the end of the data
+        EnginePlatform::FileView view;  // the sample file's bytes, when the platform offers them
+        bool direct = false;            // the window's bytes are served from the view, not copied in
     };
 
     void resetDictionary(int track);
@@ -189,6 +192,8 @@ private:
     void wavSkip(int track);
     void fillTrack(int track, int mode);
     int64_t readFile(int track, int32_t fileOffset, uint8_t* dst, int32_t n);
+    int64_t readFromView(int track, int32_t fileOffset, int32_t n);
+    const uint8_t* windowBytes(int track) const;
     void endStream(int track);
     void countLate();
     bool late(int32_t position) const;

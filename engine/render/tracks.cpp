@@ -130,8 +130,34 @@ int64_t Renderer::readFile(int track, int32_t fileOffset, uint8_t* dst, int32_t 
     return e_.platform().readAt(r.file, uint64_t(fileOffset), dst, size_t(n));
 }
 
+// What readFile would read, without copying: the bytes stay in the view. Their pages are
+// touched here, on the engine thread, so that the mixer does not fault them in.
+int64_t Renderer::readFromView(int track, int32_t fileOffset, int32_t n) {
+    const TrackRecord& r = e_.tracks_[size_t(track)];
+    if (r.file == 0 || n <= 0 || fileOffset < 0) return n <= 0 ? 0 : -1;
+    counters_.fileReads.fetch_add(1, std::memory_order_relaxed);
+    const std::span<const uint8_t> bytes = extra_[size_t(track)].view.bytes;
+    if (uint64_t(fileOffset) >= bytes.size()) return 0;
+    const size_t got = std::min(size_t(n), bytes.size() - size_t(fileOffset));
+    const volatile uint8_t* first = bytes.data() + fileOffset;
+    for (size_t o = 0; o < got; o += 4096) (void)first[o];
+    return int64_t(got);
+}
+
+// The window holds the file's bytes from fileBase + consumed - fill on; a direct window
+// serves them from the view.
+const uint8_t* Renderer::windowBytes(int track) const {
+    const TrackRecord& r = e_.tracks_[size_t(track)];
+    const TrackExtra& x = extra_[size_t(track)];
+    if (!x.direct) return e_.buffers_.streamBuffer.get() + r.windowStart;
+    return x.view.bytes.data() + (size_t(x.fileBase) + size_t(r.consumed) - size_t(r.fill));
+}
+
 void Renderer::endStream(int track) {
     TrackRecord& r = e_.tracks_[size_t(track)];
+    TrackExtra& x = extra_[size_t(track)];
+    x.view = {};
+    x.direct = false;
     if (r.ownFile && r.file) e_.platform().closeRead(r.file);
     r.streamState = kIdle;
     r.file = 0;
@@ -197,6 +223,8 @@ void Renderer::startEvent(int t) {
         r.skipPending = ev.skip;
         r.volume = ev.volume;
         x.zulCut = false;
+        x.direct = false;
+        x.view = {};
         if (r.cachedId == ev.sampleId && ev.sampleId != 0 && r.total >= 2) {
             if (beginsLikeZul(window)) {
                 ZulHeader h;
@@ -242,6 +270,9 @@ void Renderer::startEvent(int t) {
                 }
                 r.file = h;
                 r.ownFile = 1;
+                // A file that fits the window is read whole at once and needs no view.
+                if (size > uint64_t(r.windowEnd - r.windowStart)) x.view = e_.platform().viewFile(ev.fileName);
+                if (x.view.bytes.size() != size) x.view = {};  // not the file just opened
                 x.fileBase = 0;
                 r.containerOffset = 0;
                 r.total = int32_t(std::min<uint64_t>(size, uint64_t(INT32_MAX)));
@@ -328,22 +359,30 @@ void Renderer::streamRefill(int mode) {
 void Renderer::fillTrack(int chosen, int mode) {
     uint8_t* base = e_.buffers_.streamBuffer.get();
     int32_t readAt = 0, space = 0, writeOffset = 0;
+    bool direct = false;
     {
         EngineLockGuard mix(e_.lock(LockId::Mix));
         {
             TrackRecord& r = e_.tracks_[size_t(chosen)];
+            TrackExtra& x = extra_[size_t(chosen)];
             if (r.streamState == kOpened) r.streamState = kStreaming;
             const int32_t unread = std::max(0, r.windowStart + r.fill - r.readOffset);
-            std::memmove(base + r.windowStart, base + r.readOffset, size_t(unread));
+            if (!x.direct) std::memmove(base + r.windowStart, base + r.readOffset, size_t(unread));
             r.fill = unread;
             r.readOffset = r.windowStart;
             space = std::min(r.windowEnd - r.windowStart - r.fill, r.total - r.consumed);
-            readAt = extra_[size_t(chosen)].fileBase + r.consumed;
+            readAt = x.fileBase + r.consumed;
             writeOffset = r.windowStart + r.fill;
+            // Once the header is read, WAV data is served from the file's view where there is
+            // one: the window then stands for the same file bytes without holding them.
+            direct = x.direct || (mode != 1 && r.format != kFormatZul && !x.view.bytes.empty() && readAt >= 0 &&
+                                  uint64_t(readAt) <= x.view.bytes.size());
+            x.direct = direct;
         }
     }
     // The mixer passes this window over (at most 16 unread bytes), so it is read unlocked.
-    const int64_t got = readFile(chosen, readAt, base + writeOffset, space);
+    const int64_t got =
+        direct ? readFromView(chosen, readAt, space) : readFile(chosen, readAt, base + writeOffset, space);
     EngineLockGuard mix(e_.lock(LockId::Mix));
     TrackRecord& r = e_.tracks_[size_t(chosen)];
     TrackExtra& x = extra_[size_t(chosen)];
@@ -469,6 +508,8 @@ void Renderer::closeTrackFiles() {
         r.file = 0;
         r.ownFile = 0;
         TrackExtra& x = extra_[size_t(t)];
+        x.view = {};
+        x.direct = false;
         x.readIndex.store(0, std::memory_order_release);
         x.writeIndex.store(0, std::memory_order_release);
         for (PlayEvent& ev : x.events) ev = PlayEvent{};

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -29,6 +30,8 @@ public:
     int64_t readAt(int32_t handle, uint64_t offset, void* buf, size_t n) override;
     int32_t openRead(std::string_view path, uint64_t* fileSize) override;
     void closeRead(int32_t handle) override;
+    // The file's bytes as they are now; a later write or replacement leaves the view as it is.
+    FileView viewFile(std::string_view path) override;
     bool writeFileAt(std::string_view path, uint64_t offset, std::span<const uint8_t> data) override;
     bool handleOpen(int32_t h) const;
     int openHandles() const;
@@ -61,6 +64,7 @@ public:
     int32_t probe = 0;
     bool realThreads = false;
     bool failWrites = false;
+    bool offerViews = true;  // false: viewFile offers none, every stream byte is read
     int failAllocationNumber = -1;  // 0-based index of the allocation that fails
     bool registryWritable = true;
 
@@ -77,7 +81,8 @@ public:
 private:
     static std::string key(std::string_view path);
     mutable std::mutex m_;
-    std::map<std::string, std::vector<uint8_t>> files_;
+    // Shared with the views handed out; a write to a viewed file copies it first.
+    std::map<std::string, std::shared_ptr<std::vector<uint8_t>>> files_;
     std::map<int32_t, std::pair<std::string, uint64_t>> handles_;
     int32_t nextHandle_ = 1;
     int subfolders_ = 0;

@@ -46,7 +46,7 @@ std::string FakePlatform::key(std::string_view path) {
 
 void FakePlatform::putFile(const std::string& path, std::vector<uint8_t> bytes) {
     std::lock_guard<std::mutex> g(m_);
-    files_[key(path)] = std::move(bytes);
+    files_[key(path)] = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
 }
 
 bool FakePlatform::hasFile(const std::string& path) const {
@@ -57,7 +57,7 @@ bool FakePlatform::hasFile(const std::string& path) const {
 std::vector<uint8_t> FakePlatform::file(const std::string& path) const {
     std::lock_guard<std::mutex> g(m_);
     auto it = files_.find(key(path));
-    return it == files_.end() ? std::vector<uint8_t>{} : it->second;
+    return it == files_.end() ? std::vector<uint8_t>{} : *it->second;
 }
 
 int32_t FakePlatform::openHandle(const std::string& path, uint64_t position) {
@@ -78,16 +78,17 @@ std::optional<std::vector<uint8_t>> FakePlatform::readFileHead(std::string_view 
     std::lock_guard<std::mutex> g(m_);
     auto it = files_.find(key(path));
     if (it == files_.end()) return std::nullopt;
-    if (size) *size = it->second.size();
-    const size_t n = std::min(maxBytes, it->second.size());
-    return std::vector<uint8_t>(it->second.begin(), it->second.begin() + long(n));
+    const std::vector<uint8_t>& bytes = *it->second;
+    if (size) *size = bytes.size();
+    const size_t n = std::min(maxBytes, bytes.size());
+    return std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n));
 }
 
 int32_t FakePlatform::openRead(std::string_view path, uint64_t* size) {
     std::lock_guard<std::mutex> g(m_);
     auto f = files_.find(key(path));
     if (f == files_.end()) return 0;
-    if (size) *size = f->second.size();
+    if (size) *size = f->second->size();
     const int32_t h = nextHandle_++;
     handles_[h] = {f->first, 0};
     return h;
@@ -96,6 +97,13 @@ int32_t FakePlatform::openRead(std::string_view path, uint64_t* size) {
 void FakePlatform::closeRead(int32_t handle) {
     std::lock_guard<std::mutex> g(m_);
     handles_.erase(handle);
+}
+
+EnginePlatform::FileView FakePlatform::viewFile(std::string_view path) {
+    std::lock_guard<std::mutex> g(m_);
+    auto f = files_.find(key(path));
+    if (!offerViews || f == files_.end() || f->second->empty()) return {};
+    return {f->second, {f->second->data(), f->second->size()}};
 }
 
 bool FakePlatform::handleOpen(int32_t h) const {
@@ -113,8 +121,10 @@ bool FakePlatform::writeFileAt(std::string_view path, uint64_t offset, std::span
     if (failWrites) return false;
     auto f = files_.find(key(path));
     if (f == files_.end()) return false;
-    if (f->second.size() < offset + data.size()) f->second.resize(size_t(offset + data.size()));
-    std::memcpy(f->second.data() + offset, data.data(), data.size());
+    if (f->second.use_count() > 1) f->second = std::make_shared<std::vector<uint8_t>>(*f->second);
+    std::vector<uint8_t>& bytes = *f->second;
+    if (bytes.size() < offset + data.size()) bytes.resize(size_t(offset + data.size()));
+    std::memcpy(bytes.data() + offset, data.data(), data.size());
     return true;
 }
 
@@ -125,9 +135,10 @@ int64_t FakePlatform::readAt(int32_t handle, uint64_t offset, void* buf, size_t 
     if (h == handles_.end()) return -1;
     auto f = files_.find(h->second.first);
     if (f == files_.end()) return -1;
-    if (offset >= f->second.size()) return 0;
-    const size_t got = std::min<size_t>(n, f->second.size() - size_t(offset));
-    std::memcpy(buf, f->second.data() + offset, got);
+    const std::vector<uint8_t>& bytes = *f->second;
+    if (offset >= bytes.size()) return 0;
+    const size_t got = std::min<size_t>(n, bytes.size() - size_t(offset));
+    std::memcpy(buf, bytes.data() + offset, got);
     return int64_t(got);
 }
 
@@ -138,7 +149,7 @@ bool FakePlatform::writeFileAtomic(std::string_view path, std::span<const uint8_
 bool FakePlatform::writeFile(std::string_view path, std::span<const uint8_t> data) {
     if (failWrites) return false;
     std::lock_guard<std::mutex> g(m_);
-    files_[key(path)] = std::vector<uint8_t>(data.begin(), data.end());
+    files_[key(path)] = std::make_shared<std::vector<uint8_t>>(data.begin(), data.end());
     return true;
 }
 
@@ -146,7 +157,7 @@ std::optional<uint64_t> FakePlatform::fileSize(std::string_view path) {
     std::lock_guard<std::mutex> g(m_);
     auto it = files_.find(key(path));
     if (it == files_.end()) return std::nullopt;
-    return it->second.size();
+    return it->second->size();
 }
 
 bool FakePlatform::deleteFile(std::string_view path) {
