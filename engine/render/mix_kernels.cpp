@@ -635,6 +635,20 @@ __attribute__((target("avx2"))) void addDrumsNarrowAvx2(int16_t* ring, const int
 
 }  // namespace
 
+void copyLeftToRight(int16_t* frames, size_t count) {
+    size_t f = 0;
+#if defined(__SSE2__)
+    // Four frames a step: each 32-bit frame becomes its low half twice.
+    const __m128i left = _mm_set1_epi32(0xFFFF);
+    for (; f + 4 <= count; f += 4) {
+        __m128i* p = reinterpret_cast<__m128i*>(frames + 2 * f);
+        const __m128i v = _mm_loadu_si128(p);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(v, left), _mm_slli_epi32(v, 16)));
+    }
+#endif
+    for (; f < count; ++f) frames[2 * f + 1] = frames[2 * f];
+}
+
 void addDrumBlock(int16_t* ring, const int16_t* drums, size_t n, int32_t volume) {
     if (volume >= -65535 && volume <= 65535) {
 #if defined(YX_MIX_AVX2)

@@ -55,6 +55,9 @@ void mixWavPass(WavPass& w, int32_t gain, MixPath path);
 // sweep where neither gain can overflow.
 void mixWavPassBoth(WavPass& w, int32_t gainLeft, int32_t gainRight, MixPath path);
 
+// Copies the left sample of each of `frames` stereo frames into its right sample.
+void copyLeftToRight(int16_t* frames, size_t count);
+
 // Adds a block of drum samples into the ring: ring + (d x volume) / 8192 (arithmetic
 // shifts), limited to -32767..32767.
 void addDrumBlock(int16_t* ring, const int16_t* drums, size_t n, int32_t volume);

@@ -236,8 +236,8 @@ void Renderer::completeStereo() {
     if (target - stereo < kStereoStepMin) return;
     target = std::min(target, stereo + kStereoStepMax);
     int16_t* ring = reinterpret_cast<int16_t*>(e_.buffers_.ring());
-    auto copy = [&](int64_t from, int64_t to) {  // byte offsets, frames aligned
-        for (int64_t i = from / 2; i < to / 2; i += 2) ring[i + 1] = ring[i];
+    auto copy = [&](int64_t from, int64_t to) {  // byte offsets, from frame aligned
+        if (to > from) copyLeftToRight(ring + from / 2, size_t((to / 2 - from / 2 + 1) / 2));
     };
     const int64_t a = (stereo % R) & ~int64_t(3), b = target % R;
     if (a < b) {

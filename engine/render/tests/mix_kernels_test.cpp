@@ -239,6 +239,23 @@ TEST(MixKernels, ZulBlockLoopsMatchTheReference) {
     EXPECT_GT(cases, 500);
 }
 
+// The stereo copy: every frame's left sample into its right one, nothing outside the frames.
+TEST(MixKernels, StereoCopyMatchesTheFrameLoop) {
+    int cases = 0;
+    for (int64_t frames : kLengths) {
+        for (size_t first = 0; first < 8; ++first) {
+            TestRing ring(first + size_t(frames) + 8, uint32_t(cases));
+            std::vector<int16_t> expected = ring.samples;
+            int16_t* start = ring.at(first, 0);
+            const size_t at = size_t(start - ring.samples.data());
+            for (size_t f = 0; f < size_t(frames); ++f) expected[at + 2 * f + 1] = expected[at + 2 * f];
+            copyLeftToRight(start, size_t(frames));
+            ASSERT_EQ(ring.samples, expected) << "frames " << frames << " first frame " << first;
+            ++cases;
+        }
+    }
+}
+
 // The product of the most negative value and a negative gain exceeds 32 bits by one: it
 // contributes +32767 like every other positive overflow.
 TEST(MixKernels, NegativeOverflowAtTheLimitSaturatesUp) {
