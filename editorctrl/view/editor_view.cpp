@@ -20,6 +20,16 @@ int64_t scaled(double v, double gain) {
     return std::isnan(x) ? 0 : std::llround(x);
 }
 
+// scaled(v, 1.0) without a library call: a value clamped to the 24-bit range and rounded
+// half away from zero (v minus its truncation is exact, so the halves are seen exactly).
+int64_t roundedSample(double v) {
+    if (std::isnan(v)) return 0;
+    const double x = std::clamp(v, -8388608.0, 8388607.0);
+    const int64_t t = int64_t(x);
+    const double rest = x - double(t);
+    return rest >= 0.5 ? t + 1 : rest <= -0.5 ? t - 1 : t;
+}
+
 // The lane row of a value: the centre row minus (v >> 8) x amplitude / 128.
 int64_t rowOf(int64_t v, int32_t n, int64_t amplitude) { return n / 2 - (v >> 8) * amplitude / 128; }
 
@@ -331,7 +341,8 @@ void EditorView::drawInterpolated(int32_t top, int32_t n, int channel) {
     const int64_t s = start_, len = length_;
     const int64_t half = kSincTaps / 2;
     // Sample x gain over [s - 10, s + len + 10); zero where no clip lies.
-    std::vector<double> data(size_t(len + 2 * half), 0.0);
+    std::vector<double>& data = sincData_;
+    data.assign(size_t(len + 2 * half), 0.0);
     const int64_t from = s - half, to = s + len + half;
     for (const Clip& c : engine_.tracks().at(0).clips) {
         const int64_t a = std::max(from, c.start), b = std::min(to, c.end());
@@ -369,13 +380,30 @@ void EditorView::drawInterpolated(int32_t top, int32_t n, int channel) {
             }
         }
     }
+    // Each column's sum runs over its taps in order (so every column rounds the same way at
+    // any width); a group of columns is summed side by side, so the adds overlap.
+    sincSums_.resize(size_t(w));
+    constexpr int32_t kGroup = 8;
+    int32_t g = 0;
+    for (; g + kGroup <= w; g += kGroup) {
+        double sums[kGroup] = {};
+        const double* taps[kGroup];
+        const double* weights = &sincWeights_[size_t(g) * kSincTaps];
+        for (int32_t c = 0; c < kGroup; ++c) taps[c] = &data[size_t(sincFirst_[size_t(g + c)] + half)];
+        for (int32_t k = 0; k < kSincTaps; ++k)
+            for (int32_t c = 0; c < kGroup; ++c) sums[c] += taps[c][k] * weights[c * kSincTaps + k];
+        for (int32_t c = 0; c < kGroup; ++c) sincSums_[size_t(g + c)] = sums[c];
+    }
+    for (; g < w; ++g) {
+        const double* taps = &data[size_t(sincFirst_[size_t(g)] + half)];
+        const double* weights = &sincWeights_[size_t(g) * kSincTaps];
+        double sum = 0;
+        for (int32_t k = 0; k < kSincTaps; ++k) sum += taps[k] * weights[k];
+        sincSums_[size_t(g)] = sum;
+    }
     int64_t prevRow = 0;
     for (int32_t i = 0; i < w; ++i) {
-        const int64_t j0 = sincFirst_[size_t(i)];
-        const double* weights = &sincWeights_[size_t(i) * kSincTaps];
-        double sum = 0;
-        for (int64_t k = 0; k < kSincTaps; ++k) sum += data[size_t(j0 + k + half)] * weights[k];
-        const int64_t row = rowOf(scaled(sum, 1.0), n, amplitude);
+        const int64_t row = rowOf(roundedSample(sincSums_[size_t(i)]), n, amplitude);
         const int64_t from = i == 0 ? row : prevRow;
         prevRow = row;
         const int64_t r0 = std::max<int64_t>(std::min(from, row), 0), r1 = std::min<int64_t>(std::max(from, row), n - 1);

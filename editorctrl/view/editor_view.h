@@ -178,6 +178,8 @@ private:
     int32_t sincWidth_ = -1;
     std::vector<int64_t> sincFirst_;
     std::vector<double> sincWeights_;
+    std::vector<double> sincData_;  // this pass's samples x gain around the view
+    std::vector<double> sincSums_;  // per column, this pass's interpolated value
     Band band_;
     int32_t cursorX_ = -1;            // column the cursor is drawn in, -1 = none
     std::vector<uint8_t> cursorSaved_;  // the pixels under it, 3 bytes per area line

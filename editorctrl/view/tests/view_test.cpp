@@ -133,34 +133,44 @@ TEST_F(View, FramesMapToPixelsAndBack) {
 }
 
 TEST_F(View, ShortViewsUseTheSincRendererAndMatchADirectEvaluation) {
-    distinctColors();
-    resize(400, 100);
-    draw();
-    std::vector<int16_t> impulse(100, 0);
-    impulse[50] = 20000;
-    loadMono(impulse);
-    engine.cursor().visible = false;
-    draw();
-    ASSERT_EQ(fields.viewEnd - fields.viewStart, 100);
-    // The lane: from 5 lines below the top, 90 lines high.
-    const int32_t top = 5, n = 90, amplitude = int32_t(0.45 * n);
-    int64_t prev = 0;
-    for (int32_t i = 0; i < 400; ++i) {
-        const double t = -0.5 + i * 100.0 / 400.0;
-        double v = 0;
-        if (50 >= t - 10 && 50 < t + 10) {
-            const double d = t - 50;
-            v = 20000 * (d == 0 ? 1.0 : std::sin(std::numbers::pi * d) / (std::numbers::pi * d));
-        }
-        const int64_t row = n / 2 - (std::llround(v) >> 8) * amplitude / 128;
-        const int64_t from = i == 0 ? row : prev;
-        prev = row;
-        for (int32_t r = 0; r < n; ++r) {
-            const bool run = r >= std::min(from, row) && r <= std::max(from, row);
-            if (run) {
-                ASSERT_FALSE(isBackground(i, top + r)) << "column " << i << " row " << r;
-            } else if (r != n / 2) {
-                ASSERT_TRUE(isBackground(i, top + r)) << "column " << i << " row " << r;
+    // Widths of whole groups of columns and one with a part group left over, under the
+    // impulse's last columns.
+    const struct {
+        int32_t width;
+        int64_t at;
+    } cases[] = {{400, 50}, {397, 98}};
+    for (const auto& c : cases) {
+        const int32_t w = c.width;
+        SCOPED_TRACE(::testing::Message() << w << " columns, impulse at " << c.at);
+        distinctColors();
+        resize(w, 100);
+        draw();
+        std::vector<int16_t> impulse(100, 0);
+        impulse[size_t(c.at)] = 20000;
+        loadMono(impulse);
+        engine.cursor().visible = false;
+        draw();
+        ASSERT_EQ(fields.viewEnd - fields.viewStart, 100);
+        // The lane: from 5 lines below the top, 90 lines high.
+        const int32_t top = 5, n = 90, amplitude = int32_t(0.45 * n);
+        int64_t prev = 0;
+        for (int32_t i = 0; i < w; ++i) {
+            const double t = -0.5 + i * 100.0 / w;
+            double v = 0;
+            if (double(c.at) >= t - 10 && double(c.at) < t + 10) {
+                const double d = t - double(c.at);
+                v = 20000 * (d == 0 ? 1.0 : std::sin(std::numbers::pi * d) / (std::numbers::pi * d));
+            }
+            const int64_t row = n / 2 - (std::llround(v) >> 8) * amplitude / 128;
+            const int64_t from = i == 0 ? row : prev;
+            prev = row;
+            for (int32_t r = 0; r < n; ++r) {
+                const bool run = r >= std::min(from, row) && r <= std::max(from, row);
+                if (run) {
+                    ASSERT_FALSE(isBackground(i, top + r)) << "column " << i << " row " << r;
+                } else if (r != n / 2) {
+                    ASSERT_TRUE(isBackground(i, top + r)) << "column " << i << " row " << r;
+                }
             }
         }
     }
