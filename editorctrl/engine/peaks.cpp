@@ -36,11 +36,6 @@ void foldPeakPair(PeakPair& into, const PeakPair& q) {
     into.max = std::max(into.max, q.max);
 }
 
-void foldIntoMinMax(MinMax& acc, const PeakPair& q) {
-    acc.min = std::min(acc.min, q.min);
-    acc.max = std::max(acc.max, q.max);
-}
-
 // One pair per `step` pairs of `below`; a partial group at the end is left out.
 std::vector<PeakPair> foldedLevel(const std::vector<PeakPair>& below, size_t step) {
     std::vector<PeakPair> next(below.size() / step);
@@ -104,33 +99,31 @@ PeakRangeIndex buildPeakRangeIndex(const std::vector<PeakPair>& level1) {
     return x;
 }
 
-void peakPairsMinMax(const PeakLevels& peaks, int channel, int64_t from, int64_t to, MinMax& acc) {
+ChannelPeaks::ChannelPeaks(const PeakLevels& peaks, int channel) {
     const std::vector<PeakPair>* l = peaks.level(channel, 1);
     if (l == nullptr || size_t(channel) >= peaks.index.size()) return;
-    from = std::max<int64_t>(from, 0);
-    to = std::min<int64_t>(to, int64_t(l->size()) - 1);
-    if (from > to) return;
     const PeakRangeIndex& x = peaks.index[size_t(channel)];
-    const int64_t runA = from / kPeakIndexRun, runB = to / kPeakIndexRun;
-    if (runA == runB) {
-        if (from % kPeakIndexRun == 0) {
-            foldIntoMinMax(acc, x.fromRunStart[size_t(to)]);
-        } else if ((to + 1) % kPeakIndexRun == 0 || to + 1 == int64_t(l->size())) {
-            foldIntoMinMax(acc, x.toRunEnd[size_t(from)]);
-        } else {
-            for (int64_t i = from; i <= to; ++i) foldIntoMinMax(acc, (*l)[size_t(i)]);
-        }
-        return;
+    level1_ = l->data();
+    level1Size_ = int64_t(l->size());
+    fromRunStart_ = x.fromRunStart.data();
+    toRunEnd_ = x.toRunEnd.data();
+    runSpans_ = x.runSpans.data();
+}
+
+ChannelPeaks::ChannelPeaks(const SampleRecord& sample, const PeakLevels& peaks, int channel)
+    : ChannelPeaks(peaks, channel) {
+    if (channel < 0 || channel >= sample.channels) return;
+    samples_ = sample.data.data() + channel;
+    step_ = sample.channels;
+    frames_ = sample.frames;
+    if (size_t(channel) < peaks.fine.size()) {
+        fine_ = peaks.fine[size_t(channel)].data();
+        fineSize_ = int64_t(peaks.fine[size_t(channel)].size());
     }
-    foldIntoMinMax(acc, x.toRunEnd[size_t(from)]);
-    foldIntoMinMax(acc, x.fromRunStart[size_t(to)]);
-    const int64_t inner = runB - runA - 1;  // whole runs between the two ends
-    if (inner <= 0) return;
-    size_t k = 0;
-    while ((int64_t(2) << k) <= inner) ++k;
-    const std::vector<PeakPair>& row = x.runSpans[k];
-    foldIntoMinMax(acc, row[size_t(runA + 1)]);
-    foldIntoMinMax(acc, row[size_t(runB - (int64_t(1) << k))]);
+}
+
+void peakPairsMinMax(const PeakLevels& peaks, int channel, int64_t from, int64_t to, MinMax& acc) {
+    ChannelPeaks(peaks, channel).pairs(from, to, acc);
 }
 
 PeakLevels buildPeakLevels(const SampleRecord& sample) {
@@ -163,56 +156,14 @@ PeakLevels buildPeakLevels(const SampleRecord& sample) {
     return p;
 }
 
-namespace {
-
-// Clamps [first, last] to the wave's frames; false for a channel it lacks or a range outside it.
-bool clampToWave(const SampleRecord& sample, int channel, int64_t& first, int64_t& last) {
-    if (channel < 0 || channel >= sample.channels) return false;
-    first = std::max<int64_t>(first, 0);
-    last = std::min(last, sample.frames - 1);
-    return first <= last;
+void peakMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channel, int64_t first, int64_t last,
+                bool rawScanning, MinMax& acc) {
+    ChannelPeaks(sample, peaks, channel).minMax(first, last, rawScanning, acc);
 }
-
-}  // namespace
 
 void exactMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channel, int64_t first, int64_t last,
                  MinMax& acc) {
-    if (!clampToWave(sample, channel, first, last)) return;
-    // Whole fine blocks [fineA, fineB]; the frames outside them are read raw.
-    const int64_t fineA = (first + kPeakFineBlock - 1) / kPeakFineBlock;
-    const int64_t fineB = (last + 1) / kPeakFineBlock - 1;
-    const std::vector<PeakPair>* fine = size_t(channel) < peaks.fine.size() ? &peaks.fine[size_t(channel)] : nullptr;
-    if (fineA > fineB || fine == nullptr || fineB >= int64_t(fine->size())) {
-        scanFrames(sample, channel, first, last, acc);
-        return;
-    }
-    scanFrames(sample, channel, first, fineA * kPeakFineBlock - 1, acc);
-    scanFrames(sample, channel, (fineB + 1) * kPeakFineBlock, last, acc);
-    const PeakPair* q = fine->data();
-    int16_t lo = acc.min, hi = acc.max;
-    for (int64_t i = fineA; i <= fineB; ++i) {
-        lo = std::min(lo, q[i].min);
-        hi = std::max(hi, q[i].max);
-    }
-    acc.min = lo;
-    acc.max = hi;
-}
-
-void peakMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channel, int64_t first, int64_t last,
-                bool rawScanning, MinMax& acc) {
-    if (!clampToWave(sample, channel, first, last)) return;
-    // Whole 100-frame blocks [wholeA, wholeB]; the frames outside them count only raw.
-    const int64_t wholeA = (first + kPeakBlock - 1) / kPeakBlock;
-    const int64_t wholeB = (last + 1) / kPeakBlock - 1;
-    if (wholeA > wholeB) {
-        if (rawScanning) exactMinMax(sample, peaks, channel, first, last, acc);
-        return;
-    }
-    if (rawScanning) {
-        exactMinMax(sample, peaks, channel, first, wholeA * kPeakBlock - 1, acc);
-        exactMinMax(sample, peaks, channel, (wholeB + 1) * kPeakBlock, last, acc);
-    }
-    peakPairsMinMax(peaks, channel, wholeA, wholeB, acc);
+    ChannelPeaks(sample, peaks, channel).exact(first, last, acc);
 }
 
 const PeakLevels& PeakCache::levelsFor(const SampleRecord& sample) {

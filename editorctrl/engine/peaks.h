@@ -8,6 +8,8 @@
 // costs a tenth of the samples' size (21 MB for a 10-minute stereo clip).
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -75,6 +77,116 @@ void exactMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channe
 // Folds level-1 pairs [from, to] of channel `channel` into `acc` through the range index;
 // indices past the level's end are left out.
 void peakPairsMinMax(const PeakLevels& peaks, int channel, int64_t from, int64_t to, MinMax& acc);
+
+// One channel's peak levels with every array a range query reads resolved once, so a loop
+// over many ranges (a render pass's columns) runs without calls or lookups. Each query folds
+// into `acc` exactly what its free function of the same rule does: minMax as peakMinMax,
+// exact as exactMinMax, pairs as peakPairsMinMax.
+class ChannelPeaks {
+public:
+    ChannelPeaks() = default;
+    // Level 1 and its range index only: pairs() answers, the frame queries fold nothing.
+    ChannelPeaks(const PeakLevels& peaks, int channel);
+    ChannelPeaks(const SampleRecord& sample, const PeakLevels& peaks, int channel);
+
+    void minMax(int64_t first, int64_t last, bool rawScanning, MinMax& acc) const {
+        if (!clampToWave(first, last)) return;
+        // Whole 100-frame blocks [wholeA, wholeB]; the frames outside them count only raw.
+        const int64_t wholeA = (first + kPeakBlock - 1) / kPeakBlock;
+        const int64_t wholeB = (last + 1) / kPeakBlock - 1;
+        if (wholeA > wholeB) {
+            if (rawScanning) exactClamped(first, last, acc);
+            return;
+        }
+        if (rawScanning) {
+            exactClamped(first, wholeA * kPeakBlock - 1, acc);
+            exactClamped((wholeB + 1) * kPeakBlock, last, acc);
+        }
+        pairs(wholeA, wholeB, acc);
+    }
+
+    void exact(int64_t first, int64_t last, MinMax& acc) const {
+        if (clampToWave(first, last)) exactClamped(first, last, acc);
+    }
+
+    void pairs(int64_t from, int64_t to, MinMax& acc) const {
+        from = std::max<int64_t>(from, 0);
+        to = std::min<int64_t>(to, level1Size_ - 1);
+        if (from > to) return;
+        const int64_t runA = from / kPeakIndexRun, runB = to / kPeakIndexRun;
+        if (runA == runB) {
+            if (from % kPeakIndexRun == 0) {
+                fold(acc, fromRunStart_[to]);
+            } else if ((to + 1) % kPeakIndexRun == 0 || to + 1 == level1Size_) {
+                fold(acc, toRunEnd_[from]);
+            } else {
+                for (int64_t i = from; i <= to; ++i) fold(acc, level1_[i]);
+            }
+            return;
+        }
+        fold(acc, toRunEnd_[from]);
+        fold(acc, fromRunStart_[to]);
+        const int64_t inner = runB - runA - 1;  // whole runs between the two ends
+        if (inner <= 0) return;
+        // The largest k with 2^k <= inner: two spans of 2^k runs cover the inner runs.
+        const int k = std::bit_width(uint64_t(inner)) - 1;
+        const PeakPair* row = runSpans_[size_t(k)].data();
+        fold(acc, row[runA + 1]);
+        fold(acc, row[runB - (int64_t(1) << k)]);
+    }
+
+private:
+    static void fold(MinMax& acc, const PeakPair& q) {
+        acc.min = std::min(acc.min, q.min);
+        acc.max = std::max(acc.max, q.max);
+    }
+    // Clamps [first, last] to the wave's frames; false for a channel it lacks or a range outside it.
+    bool clampToWave(int64_t& first, int64_t& last) const {
+        first = std::max<int64_t>(first, 0);
+        last = std::min(last, frames_ - 1);
+        return first <= last;
+    }
+    // Locals, not `acc`: its int16 fields may alias the samples, which would keep them in memory.
+    void scan(int64_t from, int64_t to, MinMax& acc) const {
+        int16_t lo = acc.min, hi = acc.max;
+        for (int64_t f = from; f <= to; ++f) {
+            const int16_t v = samples_[f * step_];
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        acc.min = lo;
+        acc.max = hi;
+    }
+    void exactClamped(int64_t first, int64_t last, MinMax& acc) const {
+        // Whole fine blocks [fineA, fineB]; the frames outside them are read raw.
+        const int64_t fineA = (first + kPeakFineBlock - 1) / kPeakFineBlock;
+        const int64_t fineB = (last + 1) / kPeakFineBlock - 1;
+        if (fineA > fineB || fineB >= fineSize_) {
+            scan(first, last, acc);
+            return;
+        }
+        scan(first, fineA * kPeakFineBlock - 1, acc);
+        scan((fineB + 1) * kPeakFineBlock, last, acc);
+        int16_t lo = acc.min, hi = acc.max;
+        for (int64_t i = fineA; i <= fineB; ++i) {
+            lo = std::min(lo, fine_[i].min);
+            hi = std::max(hi, fine_[i].max);
+        }
+        acc.min = lo;
+        acc.max = hi;
+    }
+
+    const int16_t* samples_ = nullptr;  // the channel's first sample; frames are step_ apart
+    int64_t step_ = 1;
+    int64_t frames_ = 0;  // 0 for a channel the sample lacks
+    const PeakPair* fine_ = nullptr;
+    int64_t fineSize_ = 0;
+    const PeakPair* level1_ = nullptr;
+    int64_t level1Size_ = 0;  // 0 without level 1 or its index
+    const PeakPair* fromRunStart_ = nullptr;
+    const PeakPair* toRunEnd_ = nullptr;
+    const std::vector<PeakPair>* runSpans_ = nullptr;
+};
 
 // Peak pyramids by sample name, built on first use. A sample's frames never change under its
 // name (edits move clips, not samples), so an entry stays valid until clear().

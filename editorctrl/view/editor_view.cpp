@@ -137,10 +137,11 @@ void EditorView::pass(const PixelBuffer& buffer, const Area& area, float zoom, f
     if (length_ > 0) {
         const int32_t h = a.height;
         if (!engine_.totals().stereo) {
-            drawLane(a.y + int32_t(0.05 * h), int32_t(0.9 * h), 0);
+            const Lane mono[] = {{a.y + int32_t(0.05 * h), 0}};
+            drawLanes(mono, int32_t(0.9 * h));
         } else {
-            drawLane(a.y + int32_t(0.05 * h), int32_t(0.45 * h), 0);
-            drawLane(a.y + int32_t(0.5 * h), int32_t(0.45 * h), 1);
+            const Lane stereo[] = {{a.y + int32_t(0.05 * h), 0}, {a.y + int32_t(0.5 * h), 1}};
+            drawLanes(stereo, int32_t(0.45 * h));
         }
         const Selection& sel = engine_.selection();
         if (sel.hasTrackRange() && sel.firstTrack <= 0 && 0 <= sel.lastTrack) drawBand();
@@ -180,13 +181,13 @@ void EditorView::computeRange(Change kind, ViewFields& fields) {
     own_ = fields;
 }
 
-void EditorView::paintSpans(int32_t laneTop, int32_t n) {
+void EditorView::paintSpans(int32_t laneTop, int32_t n, size_t lane) {
     const int32_t w = area_.width;
     const size_t stride = buffer_.stride;
     // Lane row r lies at row0 - r x stride: the buffer is bottom-up.
     uint8_t* const row0 = buffer_.pixel(area_.x, laneTop);
-    const int32_t* tops = spanTop_.data();
-    const int32_t* bottoms = spanBottom_.data();
+    const int32_t* tops = spanTop_.data() + lane * size_t(w);
+    const int32_t* bottoms = spanBottom_.data() + lane * size_t(w);
     const std::array<uint8_t, 3>* colours = gradient_.data();
     // Rows from..to of column i, straight down the column.
     const auto column = [&](int32_t i, int32_t from, int32_t to) {
@@ -262,40 +263,51 @@ void EditorView::buildGradient(int32_t n) {
             std::memcpy(&spanRuns_[(size_t(i) * kSpanBlock + size_t(c)) * 3], gradient_[size_t(i)].data(), 3);
 }
 
-void EditorView::drawLane(int32_t top, int32_t n, int channel) {
+void EditorView::drawLanes(std::span<const Lane> lanes, int32_t n) {
     if (n <= 0) return;
     if (!gradientBuilt_ || int32_t(gradient_.size()) != n) buildGradient(n);
     // The centre line in the middle row's colour at half intensity.
     const auto& m = gradient_[size_t(n / 2)];
     const uint8_t half[3] = {uint8_t(m[0] / 2), uint8_t(m[1] / 2), uint8_t(m[2] / 2)};
-    uint8_t* p = buffer_.pixel(area_.x, top + n / 2);
-    for (int32_t x = 0; x < area_.width; ++x, p += 3) std::memcpy(p, half, 3);
-    if (length_ < area_.width) drawInterpolated(top, n, channel);
-    else drawColumns(top, n, channel);
+    for (const Lane& lane : lanes) {
+        uint8_t* p = buffer_.pixel(area_.x, lane.top + n / 2);
+        for (int32_t x = 0; x < area_.width; ++x, p += 3) std::memcpy(p, half, 3);
+    }
+    if (length_ < area_.width) {
+        for (const Lane& lane : lanes) drawInterpolated(lane.top, n, lane.channel);
+        return;
+    }
+    drawColumns(lanes, n);
+    for (size_t l = 0; l < lanes.size(); ++l) paintSpans(lanes[l].top, n, l);
 }
 
-void EditorView::drawColumns(int32_t top, int32_t n, int channel) {
+void EditorView::drawColumns(std::span<const Lane> lanes, int32_t n) {
     const int32_t w = area_.width;
     const int64_t s = start_, len = length_;
     const double m = double(len) / w;
     const int64_t o = int64_t(double(s) / m);
     const int64_t amplitude = int64_t(0.45 * n);
-    spanTop_.assign(size_t(w), 0);
-    spanBottom_.assign(size_t(w), -1);
+    const size_t count = lanes.size();
+    spanTop_.assign(count * size_t(w), 0);
+    spanBottom_.assign(count * size_t(w), -1);
     const auto& clips = engine_.tracks().at(0).clips;
     const bool raw = len <= std::max<int64_t>(200 * int64_t(w), kRawScanLimit);
     size_t ci = 0;
-    // The sample and peak levels of the last clip looked up.
+    // Every lane walks the same columns and clips: one walk fills all lanes' spans, each lane
+    // reading its channel of the last clip looked up.
+    constexpr size_t kMaxLanes = 2;
     const Clip* cachedClip = nullptr;
-    const SampleRecord* sample = nullptr;
-    const PeakLevels* levels = nullptr;
-    bool havePrev = false;
-    int64_t prevTop = 0, prevBottom = 0;
+    bool readable = false;
+    std::array<ChannelPeaks, kMaxLanes> readers;
+    std::array<bool, kMaxLanes> havePrev{};
+    std::array<int64_t, kMaxLanes> prevTop{}, prevBottom{};
+    int64_t a = int64_t(m * double(o));
     for (int32_t i = 0; i < w; ++i) {
-        const int64_t a = int64_t(m * double(o + i));
-        int64_t b = std::min(int64_t(m * double(o + i + 1)), s + len);
-        b = std::max(b, a + 1);
-        int64_t lo = INT64_MAX, hi = INT64_MIN;
+        const int64_t next = int64_t(m * double(o + i + 1));
+        const int64_t b = std::max(std::min(next, s + len), a + 1);
+        std::array<int64_t, kMaxLanes> lo, hi;
+        lo.fill(INT64_MAX);
+        hi.fill(INT64_MIN);
         while (ci < clips.size() && clips[ci].end() <= a) ++ci;
         for (size_t k = ci; k < clips.size() && clips[k].start < b; ++k) {
             const Clip& c = clips[k];
@@ -303,37 +315,46 @@ void EditorView::drawColumns(int32_t top, int32_t n, int channel) {
             if (from >= to) continue;
             if (cachedClip != &c) {
                 cachedClip = &c;
-                sample = engine_.findOrLoadSample(c.name);
-                levels = sample ? engine_.peakLevels(c.name) : nullptr;
+                const SampleRecord* sample = engine_.findOrLoadSample(c.name);
+                const PeakLevels* levels = sample ? engine_.peakLevels(c.name) : nullptr;
+                readable = sample != nullptr && levels != nullptr && sample->frames > 0;
+                if (readable)
+                    for (size_t l = 0; l < count; ++l)
+                        readers[l] = ChannelPeaks(*sample, *levels, std::min(lanes[l].channel, sample->channels - 1));
             }
-            if (sample == nullptr || levels == nullptr || sample->frames <= 0) continue;
+            if (!readable) continue;
             const int64_t first = std::max<int64_t>(from - c.start + c.offset, 0);
-            const int64_t last = std::min<int64_t>(to - 1 - c.start + c.offset, sample->frames - 1);
+            const int64_t last = to - 1 - c.start + c.offset;  // the reader clamps it to the wave
             if (first > last) continue;
-            MinMax mm;
-            peakMinMax(*sample, *levels, std::min(channel, sample->channels - 1), first, last, raw, mm);
-            if (mm.min > mm.max) continue;
             // At unit gain the peaks are already whole values in range.
             const bool unit = c.gain == 1.0;
-            const int64_t v1 = unit ? mm.min : scaled(mm.min, c.gain), v2 = unit ? mm.max : scaled(mm.max, c.gain);
-            lo = std::min({lo, v1, v2});
-            hi = std::max({hi, v1, v2});
+            for (size_t l = 0; l < count; ++l) {
+                MinMax mm;
+                readers[l].minMax(first, last, raw, mm);
+                if (mm.min > mm.max) continue;
+                const int64_t v1 = unit ? mm.min : scaled(mm.min, c.gain), v2 = unit ? mm.max : scaled(mm.max, c.gain);
+                lo[l] = std::min({lo[l], v1, v2});
+                hi[l] = std::max({hi[l], v1, v2});
+            }
         }
-        if (lo > hi) continue;  // nothing under this column
-        int64_t rowTop = rowOf(hi, n, amplitude), rowBottom = rowOf(lo, n, amplitude);
-        // Joined to the previous column, so steep edges draw without gaps.
-        if (havePrev) {
-            if (prevBottom < rowTop) rowTop = prevBottom + 1;
-            else if (rowBottom < prevTop) rowBottom = prevTop - 1;
+        a = next;
+        for (size_t l = 0; l < count; ++l) {
+            if (lo[l] > hi[l]) continue;  // nothing under this column
+            int64_t rowTop = rowOf(hi[l], n, amplitude), rowBottom = rowOf(lo[l], n, amplitude);
+            // Joined to the previous column, so steep edges draw without gaps.
+            if (havePrev[l]) {
+                if (prevBottom[l] < rowTop) rowTop = prevBottom[l] + 1;
+                else if (rowBottom < prevTop[l]) rowBottom = prevTop[l] - 1;
+            }
+            havePrev[l] = true;
+            prevTop[l] = rowTop;
+            prevBottom[l] = rowBottom;
+            if (rowBottom < 0 || rowTop > n - 1) continue;
+            const size_t at = l * size_t(w) + size_t(i);
+            spanTop_[at] = int32_t(std::max<int64_t>(rowTop, 0));
+            spanBottom_[at] = int32_t(std::min<int64_t>(rowBottom, n - 1));
         }
-        havePrev = true;
-        prevTop = rowTop;
-        prevBottom = rowBottom;
-        if (rowBottom < 0 || rowTop > n - 1) continue;
-        spanTop_[size_t(i)] = int32_t(std::max<int64_t>(rowTop, 0));
-        spanBottom_[size_t(i)] = int32_t(std::min<int64_t>(rowBottom, n - 1));
     }
-    paintSpans(top, n);
 }
 
 void EditorView::drawInterpolated(int32_t top, int32_t n, int channel) {
@@ -412,7 +433,7 @@ void EditorView::drawInterpolated(int32_t top, int32_t n, int channel) {
             spanBottom_[size_t(i)] = int32_t(r1);
         }
     }
-    paintSpans(top, n);
+    paintSpans(top, n, 0);
 }
 
 void EditorView::toggleColumns(int32_t x0, int32_t x1) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "editorctrl/engine/editor_engine.h"
@@ -138,14 +139,22 @@ private:
               ViewFields& fields);
     void computeRange(Change kind, ViewFields& fields);
     void drawBackground();
-    void drawLane(int32_t top, int32_t n, int channel);
+    // A lane of the waveform: its top line and the channel it shows.
+    struct Lane {
+        int32_t top = 0;
+        int channel = 0;
+    };
+    // Lanes of n lines each: the centre lines, then the waveform by either renderer.
+    void drawLanes(std::span<const Lane> lanes, int32_t n);
     void buildGradient(int32_t n);
-    void drawColumns(int32_t top, int32_t n, int channel);
+    // The column renderer's spans of every lane in one walk over the columns and clips.
+    void drawColumns(std::span<const Lane> lanes, int32_t n);
     void drawInterpolated(int32_t top, int32_t n, int channel);
     void drawBand();
     void drawCursor();
-    // Paints each column's span of lane rows (spanTop_..spanBottom_) in the gradient colours.
-    void paintSpans(int32_t laneTop, int32_t n);
+    // Paints each column's span of lane rows (spanTop_..spanBottom_ of the lane-th block of
+    // `width` entries) in the gradient colours.
+    void paintSpans(int32_t laneTop, int32_t n, size_t lane);
 
     EditorEngine& engine_;
     ViewColors colors_;
@@ -169,7 +178,7 @@ private:
     // The gradient's colours per lane row: blue, green, red.
     std::vector<std::array<uint8_t, 3>> gradient_;
     bool gradientBuilt_ = false;
-    std::vector<int32_t> spanTop_, spanBottom_;  // per column, empty when top > bottom
+    std::vector<int32_t> spanTop_, spanBottom_;  // per lane and column, empty when top > bottom
     static constexpr int32_t kSpanBlock = 16;
     std::vector<uint8_t> spanRuns_;  // per lane row, its colour over kSpanBlock columns
     // The sinc renderer's taps for a view length and width: per column its first frame
