@@ -69,20 +69,19 @@ PeakRangeIndex buildPeakRangeIndex(const std::vector<PeakPair>& level1) {
     if (n == 0) return x;
     const size_t run = size_t(kPeakIndexRun);
     const size_t runs = (n + run - 1) / run;
-    x.fromRunStart.resize(n);
-    x.toRunEnd.resize(n);
+    x.ends.resize(n);
     std::vector<PeakPair> whole(runs);
     for (size_t r = 0; r < runs; ++r) {
         const size_t a = r * run, e = std::min(n, a + run);
         PeakPair m = level1[a];
         for (size_t i = a; i < e; ++i) {
             foldPeakPair(m, level1[i]);
-            x.fromRunStart[i] = m;
+            x.ends[i].fromRunStart = m;
         }
         m = level1[e - 1];
         for (size_t i = e; i-- > a;) {
             foldPeakPair(m, level1[i]);
-            x.toRunEnd[i] = m;
+            x.ends[i].toRunEnd = m;
         }
         whole[r] = m;
     }
@@ -105,8 +104,7 @@ ChannelPeaks::ChannelPeaks(const PeakLevels& peaks, int channel) {
     const PeakRangeIndex& x = peaks.index[size_t(channel)];
     level1_ = l->data();
     level1Size_ = int64_t(l->size());
-    fromRunStart_ = x.fromRunStart.data();
-    toRunEnd_ = x.toRunEnd.data();
+    ends_ = x.ends.data();
     runSpans_ = x.runSpans.data();
 }
 

@@ -34,12 +34,17 @@ struct PeakPair {
 inline constexpr int64_t kPeakIndexRun = 16;
 
 // Min/max over any run of level-1 pairs of one channel in constant time. Level 1 is cut into
-// runs of kPeakIndexRun pairs; within a run `fromRunStart[i]` folds the pairs from the run's
-// start up to i and `toRunEnd[i]` those from i to the run's end (or the level's end); over
-// whole runs `runSpans[k][j]` folds the 2^k runs from run j on.
+// runs of kPeakIndexRun pairs; within a run `ends[i].fromRunStart` folds the pairs from the
+// run's start up to i and `ends[i].toRunEnd` those from i to the run's end (or the level's
+// end); over whole runs `runSpans[k][j]` folds the 2^k runs from run j on. The two folds of
+// an entry sit side by side: a query of adjacent ranges (a render pass's columns) reads the
+// end of one and the start of the next from one cache line.
+struct PeakRunEnds {
+    PeakPair fromRunStart;
+    PeakPair toRunEnd;
+};
 struct PeakRangeIndex {
-    std::vector<PeakPair> fromRunStart;
-    std::vector<PeakPair> toRunEnd;
+    std::vector<PeakRunEnds> ends;
     std::vector<std::vector<PeakPair>> runSpans;
 };
 
@@ -116,16 +121,16 @@ public:
         const int64_t runA = from / kPeakIndexRun, runB = to / kPeakIndexRun;
         if (runA == runB) {
             if (from % kPeakIndexRun == 0) {
-                fold(acc, fromRunStart_[to]);
+                fold(acc, ends_[to].fromRunStart);
             } else if ((to + 1) % kPeakIndexRun == 0 || to + 1 == level1Size_) {
-                fold(acc, toRunEnd_[from]);
+                fold(acc, ends_[from].toRunEnd);
             } else {
                 for (int64_t i = from; i <= to; ++i) fold(acc, level1_[i]);
             }
             return;
         }
-        fold(acc, toRunEnd_[from]);
-        fold(acc, fromRunStart_[to]);
+        fold(acc, ends_[from].toRunEnd);
+        fold(acc, ends_[to].fromRunStart);
         const int64_t inner = runB - runA - 1;  // whole runs between the two ends
         if (inner <= 0) return;
         // The largest k with 2^k <= inner: two spans of 2^k runs cover the inner runs.
@@ -183,8 +188,7 @@ private:
     int64_t fineSize_ = 0;
     const PeakPair* level1_ = nullptr;
     int64_t level1Size_ = 0;  // 0 without level 1 or its index
-    const PeakPair* fromRunStart_ = nullptr;
-    const PeakPair* toRunEnd_ = nullptr;
+    const PeakRunEnds* ends_ = nullptr;
     const std::vector<PeakPair>* runSpans_ = nullptr;
 };
 
