@@ -1,5 +1,6 @@
 #include "platform/gui/draw/surface.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -12,6 +13,10 @@ constexpr size_t kMaxBytes = size_t(1) << 30;
 bool validDepth(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
 }  // namespace
 
+void Surface::FreePixels::operator()(uint8_t* p) const {
+    std::free(p);
+}
+
 size_t dibStride(int64_t width, int bitCount) {
     if (width < 0 || width > kMaxSide || !validDepth(bitCount)) return 0;
     uint64_t bitsPerRow = static_cast<uint64_t>(width) * static_cast<uint64_t>(bitCount);
@@ -23,9 +28,10 @@ bool Surface::allocate(int32_t w, int32_t h, int bpp, bool topDownRows) {
     size_t s = dibStride(w, bpp);
     if (s == 0 || s > kMaxBytes / static_cast<size_t>(h)) return false;
     size_t n = s * static_cast<size_t>(h);
-    std::unique_ptr<uint8_t[]> mem(new (std::nothrow) uint8_t[n]);
+    // calloc hands out fresh pages of a large block already zeroed (clearing only what it
+    // reuses), so a picture read or drawn over whole is not written twice.
+    std::unique_ptr<uint8_t[], FreePixels> mem(static_cast<uint8_t*>(std::calloc(n, 1)));
     if (!mem) return false;
-    std::memset(mem.get(), 0, n);
     storage_ = std::move(mem);
     bits = storage_.get();
     width = w;

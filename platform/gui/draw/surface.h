@@ -69,7 +69,11 @@ struct Surface {
     std::shared_ptr<Surface> convertTo(int bpp, bool topDownRows, const std::vector<uint32_t>* table = nullptr) const;
 
 private:
-    std::unique_ptr<uint8_t[]> storage_;
+    // Zeroed by the allocator: large surfaces come as fresh zero pages, not cleared again.
+    struct FreePixels {
+        void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t[], FreePixels> storage_;
 };
 
 using SurfacePtr = std::shared_ptr<Surface>;
