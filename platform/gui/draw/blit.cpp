@@ -155,6 +155,28 @@ inline void putTrueColor(uint8_t* d, uint32_t v, size_t outBytes, uint8_t r) {
     }
 }
 
+// A 5-5-5 or 5-6-5 word as 0x00RRGGBB, each channel widened by repeating its top bits.
+template <bool k565>
+inline uint32_t widen16(uint32_t v) {
+    const uint32_t red = k565 ? (v >> 11) & 31 : (v >> 10) & 31;
+    const uint32_t green = k565 ? (v >> 5) & 63 : (v >> 5) & 31;
+    const uint32_t blue = v & 31;
+    const uint32_t g8 = k565 ? (green << 2) | (green >> 4) : (green << 3) | (green >> 2);
+    return (((red << 3) | (red >> 2)) << 16) | (g8 << 8) | ((blue << 3) | (blue >> 2));
+}
+
+// The plain copy of a row of 16-bit pixels into 32-bit ones, a whole word per pixel, so the
+// compiler can widen many pixels at once: page pictures into window images.
+template <bool k565>
+void copy16To32Row(uint8_t* d, const uint8_t* s, size_t w) {
+    for (size_t k = 0; k < w; ++k) {
+        uint16_t v;
+        std::memcpy(&v, s + 2 * k, 2);
+        const uint32_t out = widen16<k565>(v);
+        std::memcpy(d + 4 * k, &out, 4);
+    }
+}
+
 // A copy, AND, OR or XOR into 24- or 32-bit pixels from a different layout of 16, 24 or 32
 // bits or from a colour table of any depth, row by row: the colour table becomes one lookup of
 // target words, and 32 bits lose their top byte as the per-pixel conversion drops it (a
@@ -185,15 +207,15 @@ bool fastTrueColorRows(Surface& dst, const Rect& dr, const Surface& src, int32_t
             for (size_t k = 0; k < w; ++k, d += outBytes)
                 putTrueColor(d, lookup[src.getRaw(sx + static_cast<int32_t>(k), sy + i)], outBytes, r);
         } else if (src.bitCount == 16) {
-            // 5-5-5 or 5-6-5 words, each channel widened by repeating its top bits.
             const uint8_t* s = row + static_cast<size_t>(sx) * 2;
+            if (r == 0xCC && outBytes == 4) {
+                if (src.mask565) copy16To32Row<true>(d, s, w);
+                else copy16To32Row<false>(d, s, w);
+                continue;
+            }
             for (size_t k = 0; k < w; ++k, d += outBytes, s += 2) {
                 const uint32_t v = static_cast<uint32_t>(s[0] | (s[1] << 8));
-                const uint32_t red = src.mask565 ? (v >> 11) & 31 : (v >> 10) & 31;
-                const uint32_t green = src.mask565 ? (v >> 5) & 63 : (v >> 5) & 31;
-                const uint32_t blue = v & 31;
-                const uint32_t g8 = src.mask565 ? (green << 2) | (green >> 4) : (green << 3) | (green >> 2);
-                putTrueColor(d, (((red << 3) | (red >> 2)) << 16) | (g8 << 8) | ((blue << 3) | (blue >> 2)), outBytes, r);
+                putTrueColor(d, src.mask565 ? widen16<true>(v) : widen16<false>(v), outBytes, r);
             }
         } else {
             const uint8_t* s = row + static_cast<size_t>(sx) * inBytes;

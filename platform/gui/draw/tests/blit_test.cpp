@@ -122,7 +122,7 @@ TEST(BitBlt, RowWiseOperationsIntoTrueColourMatchThePixelRuleOnOddWidths) {
         for (const Layout from : {Layout{1, 4}, Layout{4, -4}, Layout{8, 4}, Layout{8, -4}, Layout{16, 4},
                                   Layout{16, -4, true}, Layout{24, 4}, Layout{24, -4}, Layout{32, -4}, Layout{32, 4}})
             for (const Layout to : {Layout{24, -6}, Layout{24, 6}, Layout{32, -6}, Layout{32, 6}})
-                for (int32_t width : {1, 3, 5, 7, 13}) {
+                for (int32_t width : {1, 3, 5, 7, 13, 37}) {
                     Canvas src(width + 1, from.rows, from.bpp, table), dst(width + 3, to.rows, to.bpp);
                     src.s().mask565 = from.mask565;
                     for (int32_t y = 0; y < 4; ++y)
