@@ -47,20 +47,6 @@ std::vector<PeakPair> foldedLevel(const std::vector<PeakPair>& below, size_t ste
     return next;
 }
 
-// Locals, not `acc`: its int16 fields may alias the samples, which would keep them in memory.
-void scanFrames(const SampleRecord& sample, int channel, int64_t from, int64_t to, MinMax& acc) {
-    const int64_t step = sample.channels;
-    const int16_t* d = sample.data.data() + channel;
-    int16_t lo = acc.min, hi = acc.max;
-    for (int64_t f = from; f <= to; ++f) {
-        const int16_t v = d[f * step];
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
-    acc.min = lo;
-    acc.max = hi;
-}
-
 }  // namespace
 
 PeakRangeIndex buildPeakRangeIndex(const std::vector<PeakPair>& level1) {
@@ -140,7 +126,7 @@ PeakLevels buildPeakLevels(const SampleRecord& sample) {
         for (int c = 0; c < channels; ++c)
             for (int64_t b = 0; b < fineBlocks; ++b) {
                 MinMax m;
-                scanFrames(sample, c, b * kPeakFineBlock, (b + 1) * kPeakFineBlock - 1, m);
+                scanFrames(sample.data.data() + c, sample.channels, b * kPeakFineBlock, (b + 1) * kPeakFineBlock - 1, m);
                 p.fine[size_t(c)][size_t(b)] = {m.min, m.max};
             }
     }

@@ -67,6 +67,19 @@ struct MinMax {
     int16_t max = -32768;
 };
 
+// Folds the raw samples of frames [from, to] into `acc`, frames `step` samples apart from `d`.
+// Locals, not `acc`: its int16 fields may alias the samples, which would keep them in memory.
+inline void scanFrames(const int16_t* d, int64_t step, int64_t from, int64_t to, MinMax& acc) {
+    int16_t lo = acc.min, hi = acc.max;
+    for (int64_t f = from; f <= to; ++f) {
+        const int16_t v = d[f * step];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    acc.min = lo;
+    acc.max = hi;
+}
+
 // Smallest and largest sample of channel `channel` over frames [first, last] (inclusive),
 // folded into `acc`. With rawScanning off, raw samples contribute nothing, so only whole
 // 100-frame blocks inside the range count. Whole blocks are read through the range index.
@@ -151,17 +164,7 @@ private:
         last = std::min(last, frames_ - 1);
         return first <= last;
     }
-    // Locals, not `acc`: its int16 fields may alias the samples, which would keep them in memory.
-    void scan(int64_t from, int64_t to, MinMax& acc) const {
-        int16_t lo = acc.min, hi = acc.max;
-        for (int64_t f = from; f <= to; ++f) {
-            const int16_t v = samples_[f * step_];
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-        acc.min = lo;
-        acc.max = hi;
-    }
+    void scan(int64_t from, int64_t to, MinMax& acc) const { scanFrames(samples_, step_, from, to, acc); }
     void exactClamped(int64_t first, int64_t last, MinMax& acc) const {
         // Whole fine blocks [fineA, fineB]; the frames outside them are read raw.
         const int64_t fineA = (first + kPeakFineBlock - 1) / kPeakFineBlock;

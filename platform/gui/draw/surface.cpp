@@ -13,10 +13,6 @@ constexpr size_t kMaxBytes = size_t(1) << 30;
 bool validDepth(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
 }  // namespace
 
-void Surface::FreePixels::operator()(uint8_t* p) const {
-    std::free(p);
-}
-
 size_t dibStride(int64_t width, int bitCount) {
     if (width < 0 || width > kMaxSide || !validDepth(bitCount)) return 0;
     uint64_t bitsPerRow = static_cast<uint64_t>(width) * static_cast<uint64_t>(bitCount);

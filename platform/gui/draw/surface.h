@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -70,8 +71,9 @@ struct Surface {
 
 private:
     // Zeroed by the allocator: large surfaces come as fresh zero pages, not cleared again.
+    // Inline, so a component library that only destroys surfaces needs no symbol of ours.
     struct FreePixels {
-        void operator()(uint8_t* p) const;
+        void operator()(uint8_t* p) const { std::free(p); }
     };
     std::unique_ptr<uint8_t[], FreePixels> storage_;
 };
