@@ -475,9 +475,10 @@ class ProgramExport : public song::ui::ExportPort {
     int32_t GetExportResult() override { return callVisualiserFront(front_, "GetExportResult", {}).value_or(-1); }
     void CancelExport() override { callVisualiserFront(front_, "CancelExport", {}); }
     std::string AnimatorOrdner() override { return k_.config.YaxoOrdner + "ANIMATOR\\"; }
+    // One pass over what waits, then the pause. Never "until nothing is left": with the
+    // visualiser drawing and a timer due again after every slow pass, that would not end.
     void pumpSleep(int32_t ms) override {
-        while (gui::pumpOnce() > 0) {
-        }
+        gui::pumpOnce();
         sys::sleepMs(ms);
     }
 

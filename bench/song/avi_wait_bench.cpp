@@ -57,8 +57,7 @@ class FakeFront : public song::ui::ExportPort {
     void progressSet(double) override {}
     void progressHide() override { shown = false; }
     void pumpSleep(int32_t ms) override {
-        while (gui::pumpOnce() > 0) {
-        }
+        gui::pumpOnce();
         sys::sleepMs(ms);
     }
     // No message box and no log line in the measured loop.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main/input_binding.h"
@@ -237,20 +238,59 @@ TEST_F(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
 }
 
 struct AviRun {
+    bool busyAtEnd = false;
     size_t menus = 0;
     std::vector<std::string> captions;
     std::string avi, clipWavBefore, clipWavAfter;
 };
 
+// A window timer that is due again after every pass of the message pump: it fires every
+// millisecond and each firing takes longer than that. A program this busy must still finish
+// its exports. It stops by itself after a while, so a pump that waits for a quiet moment
+// ends too, only late.
+class BusyTimer {
+  public:
+    BusyTimer() {
+        gui::CreateParams p;
+        p.style = 0;
+        p.className = "BusyTimer";
+        p.proc = [this](gui::HWND w, uint32_t msg, intptr_t wp, intptr_t lp) -> intptr_t {
+            if (msg != gui::WM_TIMER) return gui::defaultProc(w, msg, wp, lp);
+            if (std::chrono::steady_clock::now() > until_) {
+                gui::killTimer(w, kId);
+                alive_ = false;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return 0;
+        };
+        window_ = gui::createWindow(p);
+        alive_ = window_ && gui::setTimer(window_, kId, 1);
+    }
+    ~BusyTimer() {
+        if (window_ && gui::isWindow(window_)) gui::destroyWindow(window_);
+    }
+    bool alive() const { return alive_; }
+
+  private:
+    static constexpr uintptr_t kId = 1;
+    const std::chrono::steady_clock::time_point until_ =
+        std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    gui::HWND window_ = 0;
+    bool alive_ = false;
+};
+
 // The visualiser page on by a click on its button, then an AVI export of the cut song at
-// 320 x 240 and 10 frames a second; codecAnswer is the item chosen in the visualiser's codec
-// menu (-1: the menu is cancelled). What the program shows and the files it leaves.
+// 320 x 240 and 10 frames a second, with a busy timer running; codecAnswer is the item
+// chosen in the visualiser's codec menu (-1: the menu is cancelled). What the program shows
+// and the files it leaves.
 class AviExportProgram : public SongExportProgram {
   protected:
     AviRun runAviExport(int codecAnswer) {
         constexpr int32_t kVisualiserButton = 34, kVisualiserPage = 1024;
         enum Step { ClickPage, StartExport, Collect };
         AviRun r;
+        std::unique_ptr<BusyTimer> busy;
         runExport([&](ui::StartContext& k, PlaybackBinding& binding, int& step) {
             switch (step) {
                 case ClickPage: {
@@ -272,6 +312,8 @@ class AviExportProgram : public SongExportProgram {
                     // The visualiser asks for the video's codec in a menu.
                     gui::headless::clearRecords();
                     gui::headless::answerMenu(codecAnswer);
+                    busy = std::make_unique<BusyTimer>();
+                    if (!busy->alive()) return end(k, "no busy timer");
                     // What the visualiser page's export dialog hands on: the file and the video size.
                     if (!binding.songExport()->startAviExport({folder + "clip.avi", 320, 240, 10}))
                         return end(k, "the AVI export did not start");
@@ -280,6 +322,8 @@ class AviExportProgram : public SongExportProgram {
                 }
                 default:
                     if (boxes->pending()) return;
+                    r.busyAtEnd = busy->alive();
+                    busy.reset();
                     r.captions = boxes->answered();
                     r.menus = gui::headless::shownMenus().size();
                     if (const auto bytes = sys::readWholeFile(folder + "clip.avi")) r.avi.assign(bytes->begin(), bytes->end());
@@ -287,6 +331,7 @@ class AviExportProgram : public SongExportProgram {
                     return finish(k);
             }
         });
+        busy.reset();
         return r;
     }
 };
@@ -294,6 +339,7 @@ class AviExportProgram : public SongExportProgram {
 TEST_F(AviExportProgram, AnAviExportBuildsAVideoWithFramesAndTheSongsSound) {
     const AviRun r = runAviExport(0);  // uncompressed
     ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(r.busyAtEnd) << "the export waited for the busy timer to stop";
     EXPECT_EQ(r.menus, 1u) << "the codec menu";
     ASSERT_EQ(r.captions.size(), 1u);
     EXPECT_EQ(r.captions[0], doneTitle);
@@ -323,6 +369,7 @@ TEST_F(AviExportProgram, AnAviExportBuildsAVideoWithFramesAndTheSongsSound) {
 TEST_F(AviExportProgram, ACancelledCodecChoiceStopsTheAviExport) {
     const AviRun r = runAviExport(-1);
     ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(r.busyAtEnd) << "the export waited for the busy timer to stop";
     EXPECT_EQ(r.menus, 1u) << "the codec menu";
     ASSERT_EQ(r.captions.size(), 1u);
     EXPECT_EQ(r.captions[0], failedTitle);

@@ -140,7 +140,7 @@ class ExportPort : public core::Seam {
     virtual bool progressVisible() { return false; }
     virtual void progressSet(double fraction) { invocation("progressSet", std::to_string(fraction)); }
     virtual void progressHide() { invocation("progressHide"); }
-    // Sleeps ms on the program clock, pumping window messages.
+    // Serves the window messages waiting once, then sleeps ms on the program clock.
     virtual void pumpSleep(int32_t ms) { invocation("pumpSleep", std::to_string(ms)); }
 
     // ---- the MP3 encoding window ----
