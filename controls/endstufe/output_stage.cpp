@@ -12,6 +12,7 @@
 #include "outside/dspkern/dspkern.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
+#include "platform/sys/shared_frames.h"
 #include "platform/wav/wav_header.h"
 
 namespace yx::ctl {
@@ -231,8 +232,8 @@ bool OutputStage::fillHalf(const void* source) {
     if (h <= 0) return false;
     const uint8_t t = c.toggle.load(std::memory_order_acquire);
     uint8_t* half = c.doubleBuffer.data() + static_cast<size_t>(t) * h;
-    if (source)
-        std::memcpy(half, source, static_cast<size_t>(h));
+    if (source)  // the engine's ring, which its renderer may be clearing ahead
+        sys::loadSharedFrames(half, source, static_cast<size_t>(h));
     else
         std::memset(half, 0, static_cast<size_t>(h));
     c.stale[t].store(false, std::memory_order_release);

@@ -4,20 +4,17 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/sys/shared_frames.h"
+
 namespace yx::ctl {
 
 namespace {
 
 constexpr int kDeviceAttempts = 3;
 
-// Ring bytes are shared with the owner's worker, which stores them as 32-bit frames;
-// reading them the same way keeps both sides free of torn or racing plain accesses.
+// Ring bytes are shared with the owner's worker, which stores them as 32-bit frames.
 void copyFromRing(uint8_t* dst, const uint8_t* ring, int64_t offset, uint32_t bytes) {
-    auto* src = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(ring) + offset);
-    for (uint32_t i = 0; i < bytes / 4; ++i) {
-        const uint32_t v = std::atomic_ref<uint32_t>(src[i]).load(std::memory_order_relaxed);
-        std::memcpy(dst + 4 * i, &v, 4);
-    }
+    sys::loadSharedFrames(dst, ring + offset, bytes & ~3u);
 }
 
 }  // namespace

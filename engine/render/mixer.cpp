@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/render/render.h"
 #include "engine/voices/voices.h"
+#include "platform/sys/shared_frames.h"
 
 namespace yx::engine {
 
@@ -177,13 +178,15 @@ void Renderer::clearAhead() {
     if (playing) target = std::min(target, cleared + kClearStepPlaying);
     uint8_t* ring = e_.buffers_.ring();
     const int64_t a = cleared % R, b = target % R;
+    // The output stage may still copy a part of this ring out (a stop it has not heard of
+    // yet): cleared frame by frame, as it reads them.
     if (target - cleared >= R) {
-        std::memset(ring, 0, size_t(R));
+        sys::clearSharedFrames(ring, size_t(R));
     } else if (a < b) {
-        std::memset(ring + a, 0, size_t(b - a));
+        sys::clearSharedFrames(ring + a, size_t(b - a));
     } else if (target > cleared) {
-        std::memset(ring + a, 0, size_t(R - a));
-        std::memset(ring, 0, size_t(b));
+        sys::clearSharedFrames(ring + a, size_t(R - a));
+        sys::clearSharedFrames(ring, size_t(b));
     }
     e_.clearedTo_.store(int32_t(target), std::memory_order_release);
 }

@@ -16,6 +16,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/shared_frames.h"
 #include "platform/sys/sync.h"
 #include "visualiser/avi/avi_writer.h"
 #include "visualiser/core/avi_export.h"
@@ -67,22 +68,13 @@ bool usableRing(uint8_t* ring, int64_t bytes) {
 
 // Ring words are shared with the host's output stage: moved one 32-bit word at a time.
 void storeRing(uint8_t* ring, int64_t at, const uint8_t* from, int64_t bytes) {
-    for (int64_t i = 0; i < bytes; i += 4) {
-        uint32_t w;
-        std::memcpy(&w, from + i, 4);
-        std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(ring + at + i)).store(w, std::memory_order_relaxed);
-    }
+    sys::storeSharedFrames(ring + at, from, size_t(bytes));
 }
 void clearRing(uint8_t* ring, int64_t at, int64_t bytes) {
-    for (int64_t i = 0; i < bytes; i += 4)
-        std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(ring + at + i)).store(0, std::memory_order_relaxed);
+    sys::clearSharedFrames(ring + at, size_t(bytes));
 }
 void loadRing(const uint8_t* ring, int64_t at, uint8_t* to, int64_t bytes) {
-    for (int64_t i = 0; i < bytes; i += 4) {
-        const uint32_t w = std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(ring) + at + i))
-                               .load(std::memory_order_relaxed);
-        std::memcpy(to + i, &w, 4);
-    }
+    sys::loadSharedFrames(to, ring + at, size_t(bytes));
 }
 
 // Reads up to `bytes` of the WAV's data into the ring at `at`; the bytes read.

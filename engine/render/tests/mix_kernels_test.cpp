@@ -1,6 +1,7 @@
 // The block loops of the mixer against the one-value-at-a-time reference loops: the same
 // ring bytes and the same decoder state for every format, gain, length and code kind, and a
 // whole render through either set of loops giving the same ring.
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -239,7 +240,8 @@ TEST(MixKernels, ZulBlockLoopsMatchTheReference) {
     EXPECT_GT(cases, 500);
 }
 
-// The stereo copy: every frame's left sample into its right one, nothing outside the frames.
+// The stereo copy, vector and frame by frame: every frame's left sample into its right one,
+// nothing outside the frames.
 TEST(MixKernels, StereoCopyMatchesTheFrameLoop) {
     int cases = 0;
     for (int64_t frames : kLengths) {
@@ -249,9 +251,44 @@ TEST(MixKernels, StereoCopyMatchesTheFrameLoop) {
             int16_t* start = ring.at(first, 0);
             const size_t at = size_t(start - ring.samples.data());
             for (size_t f = 0; f < size_t(frames); ++f) expected[at + 2 * f + 1] = expected[at + 2 * f];
+            TestRing other = ring;
             copyLeftToRight(start, size_t(frames));
             ASSERT_EQ(ring.samples, expected) << "frames " << frames << " first frame " << first;
+            copyLeftToRightOneByOne(other.at(first, 0), size_t(frames));
+            ASSERT_EQ(other.samples, expected) << "one by one: frames " << frames << " first frame " << first;
             ++cases;
+        }
+    }
+}
+
+// The drum sum, vector and frame by frame: ring + (d x volume) / 8192 with arithmetic
+// shifts, limited to -32767..32767, for volumes whose products fit 32 bits and ones that do
+// not, on rings starting on a frame or between its samples, and odd sample counts; nothing
+// outside the block changes.
+TEST(MixKernels, DrumBlocksAddLikeTheSampleLoop) {
+    int cases = 0;
+    for (int32_t volume : {0, 1, 8192, -8192, 65535, -65535, 65536, -70000, 1 << 20}) {
+        for (int64_t samples : kLengths) {
+            for (size_t first : {size_t(0), size_t(1)}) {
+                TestRing ring(size_t(samples) / 2 + 2, uint32_t(cases));
+                const std::vector<int16_t> drums =
+                    TestRing(size_t(samples) / 2 + 1, uint32_t(cases) + 7).samples;
+                std::vector<int16_t> expected = ring.samples;
+                int16_t* start = ring.at(0, int(first));
+                const size_t at = size_t(start - ring.samples.data());
+                for (size_t k = 0; k < size_t(samples); ++k) {
+                    const int64_t sum = expected[at + k] + ((int64_t(drums[k]) * volume) >> 13);
+                    expected[at + k] = int16_t(std::clamp<int64_t>(sum, -32767, 32767));
+                }
+                TestRing other = ring;
+                addDrumBlock(start, drums.data(), size_t(samples), volume);
+                ASSERT_EQ(ring.samples, expected)
+                    << "volume " << volume << " samples " << samples << " first " << first;
+                addDrumBlockOneByOne(other.at(0, int(first)), drums.data(), size_t(samples), volume);
+                ASSERT_EQ(other.samples, expected)
+                    << "one by one: volume " << volume << " samples " << samples;
+                ++cases;
+            }
         }
     }
 }
