@@ -27,7 +27,10 @@ public:
 
     void reset();
     // Filters `first` (and `second` when given, with its own histories) in place.
+    // Where the processor has AVX2 the bands run side by side in the lanes of vectors.
     void process(float* first, float* second, int32_t count);
+    // Keeps to the scalar cascade the vector path is held to (for the tests).
+    static void useScalarPathOnly(bool on);
 };
 
 }  // namespace yx::padfx

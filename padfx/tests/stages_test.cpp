@@ -70,12 +70,22 @@ TEST_F(StageTest, EqualiserSetBandClampsBandAndGain) {
     EXPECT_EQ(cEqualizer::gain(3), 0.0f);
 }
 
-// The cascade filters all its bands side by side, each on a later sample; blocks of any size
-// (shorter and longer than the cascade), with one to ten bands on and both channels, give
-// what one band after another gives a sample at a time.
+// The cascade filters all its bands side by side, each on a later sample, in vector lanes
+// or scalar; blocks of any size (shorter and longer than the cascade), with one to ten bands
+// on (one, two and three vectors' worth) and both channels, give what one band after another
+// gives a sample at a time.
 TEST_F(StageTest, EqualiserCascadeEqualsBandAfterBandSampleBySample) {
-    const int32_t blocks[] = {1, 2, 3, 0, 5, 9, 10, 11, 17, 64, 4, 700};
-    for (int bandsOn : {1, 2, 3, 9, 10}) {
+    const int32_t blocks[] = {1, 2, 3, 0, 5, 9, 10, 11, 17, 64, 4, 700, 19, 18, 20};
+    struct Run {
+        bool scalarOnly;
+        int bandsOn;
+    };
+    std::vector<Run> runs;
+    for (bool scalarOnly : {false, true})
+        for (int bandsOn : {1, 2, 3, 4, 5, 8, 9, 10}) runs.push_back({scalarOnly, bandsOn});
+    for (const auto [scalarOnly, bandsOn] : runs) {
+        SCOPED_TRACE(::testing::Message() << (scalarOnly ? "scalar" : "vector") << " path");
+        cEqualizer::useScalarPathOnly(scalarOnly);
         inFreshThread([&] {
             ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
             for (int b = 0; b < 10; ++b) DPFX_EQ_SetBand(b, b < bandsOn ? 150 + 85 * b : 500);
@@ -108,13 +118,14 @@ TEST_F(StageTest, EqualiserCascadeEqualsBandAfterBandSampleBySample) {
             std::vector<float> got[2] = {in[0], in[1]};
             size_t at = 0;
             for (int k = 0; at < got[0].size(); ++k) {
-                const int32_t n = std::min<int32_t>(blocks[k % 12], int32_t(got[0].size() - at));
+                const int32_t n = std::min<int32_t>(blocks[k % std::size(blocks)], int32_t(got[0].size() - at));
                 eq->process(got[0].data() + at, got[1].data() + at, n);
                 at += size_t(n);
             }
             EXPECT_EQ(got[0], expected[0]) << bandsOn << " bands";
             EXPECT_EQ(got[1], expected[1]) << bandsOn << " bands";
         });
+        cEqualizer::useScalarPathOnly(false);
     }
 }
 
