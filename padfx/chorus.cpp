@@ -1,5 +1,6 @@
 #include "padfx/chorus.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <immintrin.h>
@@ -79,15 +80,23 @@ void cChorus::process(const int32_t* in, int32_t* out, int32_t count) {
 #ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-// The voices in eight lanes (positions, velocities and countdowns in 32 bits, the smoothed
-// positions in 64), the sixteen taps in sixteen lanes read with two gathers. A sample where
-// a voice's countdown runs out takes the plain voice step, which draws the random values.
-// Every lane does the plain loop's arithmetic: wrapping 32-bit products and sums (whose
-// order does not matter), divisions truncating toward zero.
+// The wide path works through the block in chunks. First the voices move sample by sample
+// in eight lanes (positions, velocities and countdowns in 32 bits, the smoothed positions in
+// 64); a sample where a voice's countdown runs out takes the plain voice step, which draws the
+// random values. Each sample's delays are kept. Then every tap is read for sixteen samples at
+// once from the ring laid out in time order with the chunk's input behind it: a tap whose
+// whole delay stays put over those samples reads sixteen neighbouring entries, otherwise it
+// gathers. Every lane does the plain loop's arithmetic: wrapping 32-bit products and sums
+// (whose order does not matter), divisions truncating toward zero.
 __attribute__((target("avx512f,avx512vl"))) void cChorus::processWide(const int32_t* in, int32_t* out, int32_t count) {
+    constexpr int32_t kChunk = 256;
     alignas(64) uint32_t position[kVoices];
     alignas(64) int32_t velocity[kVoices], countdown[kVoices];
     alignas(64) int64_t smoothed[kVoices];
+    // history[i] is the sample written i - kRingSize samples before the chunk's first.
+    alignas(64) int32_t history[kRingSize + kChunk];
+    alignas(64) int32_t delays[kVoices][kChunk];
+    alignas(64) int32_t sums[kChunk];
     const auto load = [&]() {
         for (int k = 0; k < kVoices; ++k) {
             position[k] = voices_[k].position, velocity[k] = voices_[k].velocity;
@@ -107,53 +116,83 @@ __attribute__((target("avx512f,avx512vl"))) void cChorus::processWide(const int3
     __m512i smooth = _mm512_load_si512(smoothed);
     const __m256i maxPosition = _mm256_set1_epi32(int32_t(kMaxPosition - 1)), minPosition = _mm256_set1_epi32(int32_t(kMinPosition));
     const __m256i speed = _mm256_set1_epi32(speed_), one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
-    const __m512i fraction = _mm512_set1_epi32(0xFFF), unity = _mm512_set1_epi32(4096), ringMask = _mm512_set1_epi32(kRingMask);
-    const __m512i mirror = _mm512_set1_epi32(6291456), round4096 = _mm512_set1_epi32(4095);
-    const __mmask16 heard = __mmask16(((1u << heard_) - 1u) * 0x101u);
-    const int* ring = ring_;
-    for (int32_t n = 0; n < count; ++n) {
-        const __mmask8 expired = _mm256_cmpgt_epi32_mask(one, down);
-        if (expired != 0) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(position), pos);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(velocity), vel);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(countdown), down);
-            _mm512_store_si512(smoothed, smooth);
-            store();
-            moveVoices();
-            load();
-            pos = _mm256_load_si256(reinterpret_cast<const __m256i*>(position));
-            vel = _mm256_load_si256(reinterpret_cast<const __m256i*>(velocity));
-            down = _mm256_load_si256(reinterpret_cast<const __m256i*>(countdown));
-            smooth = _mm512_load_si512(smoothed);
-        } else {
-            const __m256i magnitude = _mm256_abs_epi32(vel);  // wraps at the most negative, as wrapSub(0, v)
-            vel = _mm256_mask_sub_epi32(vel, _mm256_cmpgt_epu32_mask(pos, maxPosition), zero, magnitude);
-            vel = _mm256_mask_mov_epi32(vel, _mm256_cmple_epu32_mask(pos, minPosition), magnitude);
-            const __m256i step = _mm256_mullo_epi32(speed, vel);
-            pos = _mm256_add_epi32(pos, _mm256_srai_epi32(_mm256_add_epi32(step, _mm256_srli_epi32(_mm256_srai_epi32(step, 31), 26)), 6));
-            const __m512i total = _mm512_add_epi64(_mm512_slli_epi64(_mm512_cvtepu32_epi64(pos), 12),
-                                                   _mm512_sub_epi64(_mm512_slli_epi64(smooth, 12), smooth));
-            smooth = _mm512_srai_epi64(_mm512_add_epi64(total, _mm512_srli_epi64(_mm512_srai_epi64(total, 63), 52)), 12);
-            down = _mm256_sub_epi32(down, one);
+    const __m512i fraction = _mm512_set1_epi32(0xFFF), unity = _mm512_set1_epi32(4096), distanceMask = _mm512_set1_epi32(kRingMask);
+    const __m512i mirror = _mm512_set1_epi32(6291456), round4096 = _mm512_set1_epi32(4095), lane = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i one16 = _mm512_set1_epi32(1);
+    for (int32_t done = 0; done < count; done += kChunk) {
+        const int32_t length = std::min(kChunk, count - done);
+        for (int32_t n = 0; n < length; ++n) {
+            const __mmask8 expired = _mm256_cmpgt_epi32_mask(one, down);
+            if (expired != 0) {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(position), pos);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(velocity), vel);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(countdown), down);
+                _mm512_store_si512(smoothed, smooth);
+                store();
+                moveVoices();
+                load();
+                pos = _mm256_load_si256(reinterpret_cast<const __m256i*>(position));
+                vel = _mm256_load_si256(reinterpret_cast<const __m256i*>(velocity));
+                down = _mm256_load_si256(reinterpret_cast<const __m256i*>(countdown));
+                smooth = _mm512_load_si512(smoothed);
+            } else {
+                const __m256i magnitude = _mm256_abs_epi32(vel);  // wraps at the most negative, as wrapSub(0, v)
+                vel = _mm256_mask_sub_epi32(vel, _mm256_cmpgt_epu32_mask(pos, maxPosition), zero, magnitude);
+                vel = _mm256_mask_mov_epi32(vel, _mm256_cmple_epu32_mask(pos, minPosition), magnitude);
+                const __m256i step = _mm256_mullo_epi32(speed, vel);
+                pos = _mm256_add_epi32(pos, _mm256_srai_epi32(_mm256_add_epi32(step, _mm256_srli_epi32(_mm256_srai_epi32(step, 31), 26)), 6));
+                const __m512i total = _mm512_add_epi64(_mm512_slli_epi64(_mm512_cvtepu32_epi64(pos), 12),
+                                                       _mm512_sub_epi64(_mm512_slli_epi64(smooth, 12), smooth));
+                smooth = _mm512_srai_epi64(_mm512_add_epi64(total, _mm512_srli_epi64(_mm512_srai_epi64(total, 63), 52)), 12);
+                down = _mm256_sub_epi32(down, one);
+            }
+            alignas(32) int32_t delay[kVoices];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(delay), _mm512_cvtepi64_epi32(_mm512_srai_epi64(smooth, 12)));
+            for (int k = 0; k < kVoices; ++k) delays[k][n] = delay[k];
         }
-        // The delays: each voice's, then each mirrored around 1536 samples.
-        const __m256i delay = _mm512_cvtepi64_epi32(_mm512_srai_epi64(smooth, 12));
-        const __m512i d = _mm512_inserti64x4(_mm512_castsi256_si512(delay), _mm256_setzero_si256(), 1);
-        const __m512i d16 = _mm512_mask_sub_epi32(d, 0xFF00, mirror, _mm512_permutexvar_epi32(_mm512_set_epi32(7, 6, 5, 4, 3, 2, 1, 0, 7, 6, 5, 4, 3, 2, 1, 0), d));
-        const __m512i whole = _mm512_srai_epi32(_mm512_slli_epi32(_mm512_srai_epi32(_mm512_add_epi32(d16, _mm512_srli_epi32(_mm512_srai_epi32(d16, 31), 20)), 12), 16), 16);
-        const __m512i f = _mm512_and_si512(d16, fraction);
-        const __m512i e = _mm512_sub_epi32(_mm512_set1_epi32(int32_t(write_)), whole);
-        const __m512i first = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), heard, _mm512_and_si512(e, ringMask), ring, 4);
-        const __m512i second = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), heard,
-                                                           _mm512_and_si512(_mm512_sub_epi32(e, _mm512_set1_epi32(1)), ringMask), ring, 4);
-        const __m512i mixed = _mm512_add_epi32(_mm512_mullo_epi32(first, _mm512_sub_epi32(unity, f)), _mm512_mullo_epi32(second, f));
-        const __m512i taps = _mm512_srai_epi32(_mm512_add_epi32(mixed, _mm512_and_si512(_mm512_srai_epi32(mixed, 31), round4096)), 12);
-        const int32_t sum = _mm512_mask_reduce_add_epi32(heard, taps);
-        const int32_t x = in[n];
-        ring_[write_] = x;
-        out[n] = wrapAdd(wrapMul(x, 256), wrapMul(smoothedLevel_ >> 7, sum)) >> 8;
-        write_ = (write_ + 1) & kRingMask;
-        smoothedLevel_ = narrow16((level_ * 128 + smoothedLevel_ * 255) >> 8);
+
+        for (uint32_t i = 0; i < kRingSize; ++i) history[i] = ring_[(write_ + i) & kRingMask];
+        for (int32_t n = 0; n < length; ++n) history[kRingSize + n] = in[done + n];
+        for (int32_t n = 0; n < length; n += 16) _mm512_store_si512(sums + n, _mm512_setzero_si512());
+
+        for (int k = 0; k < heard_; ++k) {
+            for (const bool mirrored : {false, true}) {
+                for (int32_t n = 0; n < length; n += 16) {
+                    const __mmask16 inChunk = __mmask16(length - n >= 16 ? 0xFFFFu : (1u << (length - n)) - 1u);
+                    const __m512i d = _mm512_maskz_load_epi32(inChunk, &delays[k][n]);
+                    // The mirrored tap sits as far above 1536 samples as the voice's below.
+                    const __m512i d16 = mirrored ? _mm512_sub_epi32(mirror, d) : d;
+                    const __m512i whole = _mm512_srai_epi32(_mm512_slli_epi32(_mm512_srai_epi32(_mm512_add_epi32(d16, _mm512_srli_epi32(_mm512_srai_epi32(d16, 31), 20)), 12), 16), 16);
+                    const __m512i f = _mm512_and_si512(d16, fraction);
+                    // How many samples back each of the two entries was written: 1 .. kRingSize.
+                    const __m512i nearBack = _mm512_add_epi32(_mm512_and_si512(_mm512_sub_epi32(whole, one16), distanceMask), one16);
+                    const __m512i farBack = _mm512_add_epi32(_mm512_and_si512(whole, distanceMask), one16);
+                    const int32_t near0 = _mm512_cvtsi512_si32(nearBack), far0 = _mm512_cvtsi512_si32(farBack);
+                    const bool steady = _mm512_mask_cmpneq_epi32_mask(inChunk, nearBack, _mm512_set1_epi32(near0)) == 0 &&
+                                        _mm512_mask_cmpneq_epi32_mask(inChunk, farBack, _mm512_set1_epi32(far0)) == 0;
+                    const int32_t* now = history + kRingSize + n;
+                    __m512i first, second;
+                    if (steady) {
+                        first = _mm512_maskz_loadu_epi32(inChunk, now - near0);
+                        second = _mm512_maskz_loadu_epi32(inChunk, now - far0);
+                    } else {
+                        first = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inChunk, _mm512_sub_epi32(lane, nearBack), now, 4);
+                        second = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inChunk, _mm512_sub_epi32(lane, farBack), now, 4);
+                    }
+                    const __m512i mixed = _mm512_add_epi32(_mm512_mullo_epi32(first, _mm512_sub_epi32(unity, f)), _mm512_mullo_epi32(second, f));
+                    const __m512i tap = _mm512_srai_epi32(_mm512_add_epi32(mixed, _mm512_and_si512(_mm512_srai_epi32(mixed, 31), round4096)), 12);
+                    _mm512_store_si512(sums + n, _mm512_add_epi32(_mm512_load_si512(sums + n), tap));
+                }
+            }
+        }
+
+        for (int32_t n = 0; n < length; ++n) {
+            const int32_t x = history[kRingSize + n];
+            out[done + n] = wrapAdd(wrapMul(x, 256), wrapMul(smoothedLevel_ >> 7, sums[n])) >> 8;
+            smoothedLevel_ = narrow16((level_ * 128 + smoothedLevel_ * 255) >> 8);
+            ring_[(write_ + uint32_t(n)) & kRingMask] = x;
+        }
+        write_ = (write_ + uint32_t(length)) & kRingMask;
     }
     _mm256_store_si256(reinterpret_cast<__m256i*>(position), pos);
     _mm256_store_si256(reinterpret_cast<__m256i*>(velocity), vel);
