@@ -85,21 +85,38 @@ bool cEcho::ringIsClear() const {
     return true;
 }
 
-void cEcho::process(const int32_t* in, int32_t* out, int32_t count) {
-    int32_t* ring = ring_.get();
-    uint32_t offset[4];
-    for (int t = 0; t < taps_; ++t) offset[t] = static_cast<uint32_t>(multiple_[t]) * static_cast<uint32_t>(delay_);
+namespace {
+
+// The echo over `count` samples with the state in locals, so the output stores (which could
+// alias the members) do not hold up the next sample. `Taps` is the tap count when it is
+// known at compile time (0: read it from `taps`), so its division becomes a shift.
+template <int Taps>
+uint32_t runEcho(int32_t* ring, uint32_t write, const uint32_t* offset, const int16_t* weight, int taps, int32_t feedback,
+                 int32_t wet, const int32_t* in, int32_t* out, int32_t count) {
+    if constexpr (Taps != 0) taps = Taps;
+    int32_t w[4];
+    for (int t = 0; t < taps; ++t) w[t] = weight[t];
     for (int32_t n = 0; n < count; ++n) {
         const int32_t x = in[n];
         int32_t sum = 0;
-        for (int t = 0; t < taps_; ++t) {
-            const int32_t v = wrapMul(ring[(write_ - offset[t]) & kRingMask], weight_[t]);
+        for (int t = 0; t < taps; ++t) {
+            const int32_t v = wrapMul(ring[(write - offset[t]) & cEcho::kRingMask], w[t]);
             sum = wrapAdd(sum, v / 255);
         }
-        ring[write_] = wrapAdd(x, wrapDiv(wrapMul(feedback_, sum), taps_) / 128);
-        out[n] = wrapAdd(x, wrapMul(wet_, sum) / 128);
-        write_ = (write_ + 1) & kRingMask;
+        ring[write] = wrapAdd(x, wrapDiv(wrapMul(feedback, sum), taps) / 128);
+        out[n] = wrapAdd(x, wrapMul(wet, sum) / 128);
+        write = (write + 1) & cEcho::kRingMask;
     }
+    return write;
+}
+
+}  // namespace
+
+void cEcho::process(const int32_t* in, int32_t* out, int32_t count) {
+    uint32_t offset[4];
+    for (int t = 0; t < taps_; ++t) offset[t] = static_cast<uint32_t>(multiple_[t]) * static_cast<uint32_t>(delay_);
+    const auto run = taps_ == 4 ? runEcho<4> : taps_ == 2 ? runEcho<2> : taps_ == 1 ? runEcho<1> : runEcho<0>;
+    write_ = run(ring_.get(), write_, offset, weight_, taps_, feedback_, wet_, in, out, count);
 }
 
 }  // namespace yx::padfx

@@ -45,12 +45,21 @@ int32_t cOverdrive::shape(int32_t x, int64_t& state, uint32_t m) const {
 }
 
 void cOverdrive::process(const int32_t* in, const int32_t* in2, int32_t* out, int32_t* out2, int32_t count) {
+    // The running states in locals: the output stores could otherwise alias them, and each
+    // sample would wait for the last one's state to come back from memory.
+    int64_t first = state_[0], second = state_[1];
+    int32_t current = current_;
+    const int32_t target = wrapMul(target_, 1024);
+    const bool both = in2 && out2;
     for (int32_t n = 0; n < count; ++n) {
-        const uint32_t m = static_cast<uint32_t>(current_ / 1024) & 0xFFFFu;
-        out[n] = shape(in[n], state_[0], m);
-        if (in2 && out2) out2[n] = shape(in2[n], state_[1], m);
-        current_ = wrapAdd(wrapMul(target_, 1024), wrapMul(current_, 1023)) / 1024;
+        const uint32_t m = static_cast<uint32_t>(current / 1024) & 0xFFFFu;
+        out[n] = shape(in[n], first, m);
+        if (both) out2[n] = shape(in2[n], second, m);
+        current = wrapAdd(target, wrapMul(current, 1023)) / 1024;
     }
+    state_[0] = first;
+    state_[1] = second;
+    current_ = current;
 }
 
 }  // namespace yx::padfx

@@ -290,22 +290,30 @@ TEST_F(StageTest, OverdriveFilterCoefficient) {
 
 // ---- Echo
 
+// A negative impulse through the fed-back taps checks that every division truncates toward
+// zero (the tap weights, the share of each tap in the feedback, the volumes).
 TEST_F(StageTest, EchoImpulseResponses) {
     struct Case {
         int32_t pattern;
         float bpm;  // 105840 gives 100 samples, 10584 gives 1000
+        int32_t feedback;
+        int16_t impulse;
         std::vector<std::pair<size_t, int16_t>> nonZero;
     };
     const Case cases[] = {
-        {1, 105840.0f, {{0, 1000}, {100, 941}}},
-        {3, 10584.0f, {{0, 1000}, {3000, 376}, {4000, 941}}},
-        {2, 105840.0f, {{0, 1000}, {100, 376}, {200, 941}}},
+        {1, 105840.0f, 0, 1000, {{0, 1000}, {100, 941}}},
+        {3, 10584.0f, 0, 1000, {{0, 1000}, {3000, 376}, {4000, 941}}},
+        {2, 105840.0f, 0, 1000, {{0, 1000}, {100, 376}, {200, 941}}},
+        {4, 105840.0f, 1000, -1000, {{0, -1000}, {100, -941}, {200, -448}, {300, -146}, {400, -556}, {500, -354},
+                                     {600, -181}, {700, -84}, {800, -92}, {900, -76}, {1000, -50}, {1100, -28},
+                                     {1200, -19}, {1300, -14}, {1400, -10}, {1500, -5}, {1600, -2}, {1700, -1},
+                                     {1800, -1}}},
     };
     for (const Case& c : cases) {
-        auto out = renderFresh(constantsPath(), impulse(8000, 1000), [&] {
+        auto out = renderFresh(constantsPath(), impulse(8000, c.impulse), [&] {
             DPFX_Echo_SetPattern(c.pattern);
             DPFX_Echo_SetDelayTime(c.bpm, 1, 1);
-            DPFX_Echo_SetFeedback(0);
+            DPFX_Echo_SetFeedback(c.feedback);
             DPFX_Echo_SetFXVolume(1000);
             DPFX_UseEcho(1);
         });
