@@ -96,22 +96,38 @@ int32_t cSweep::entryAt(uint32_t phase) const {
 }
 
 void cSweep::process(const float* in, float* out, int32_t count) {
+    if (count <= 0) return;
+    // The last four inputs and outputs in locals, newest first; the output stores could
+    // otherwise alias the members and hold up the next sample.
+    float u1 = inHistory_[(h_ - 1) & 7u], u2 = inHistory_[(h_ - 2) & 7u];
+    float u3 = inHistory_[(h_ - 3) & 7u], u4 = inHistory_[(h_ - 4) & 7u];
+    float y1 = outHistory_[(h_ - 1) & 7u], y2 = outHistory_[(h_ - 2) & 7u];
+    float y3 = outHistory_[(h_ - 3) & 7u], y4 = outHistory_[(h_ - 4) & 7u];
+    float previous = previous_;
+    uint32_t phase = phase_;
     for (int32_t n = 0; n < count; ++n) {
-        phase_ += static_cast<uint32_t>(speed_);
-        const Coefficients& c = table_[entryAt(phase_)];
-        const float u = in[n] - previous_ * resonance_ + 1e-14f;
-        inHistory_[h_] = u;
-        float y = c.b[0] * u;
-        for (uint32_t k = 1; k <= 4; ++k) {
-            const uint32_t j = (h_ - k) & 7u;
-            y = y + c.b[k] * inHistory_[j] - c.a[k] * outHistory_[j];
-        }
-        y = y * (1.0f / c.a[0]);
+        phase += static_cast<uint32_t>(speed_);
+        const Coefficients& c = table_[entryAt(phase)];
+        const float u = in[n] - previous * resonance_ + 1e-14f;
+        // Every design has b0 = b1 = 0 and a0 = 1 (the designs carry one sample of delay), so
+        // the sum starts at the a1 term: the value the zero terms in front would give, and the
+        // output does not wait for this sample's input.
+        float y = -(c.a[1] * y1);
+        y = y + c.b[2] * u2 - c.a[2] * y2;
+        y = y + c.b[3] * u3 - c.a[3] * y3;
+        y = y + c.b[4] * u4 - c.a[4] * y4;
         out[n] = y;
-        previous_ = y;
-        outHistory_[h_] = y;
-        h_ = (h_ + 1) & 7u;
+        previous = y;
+        u4 = u3, u3 = u2, u2 = u1, u1 = u;
+        y4 = y3, y3 = y2, y2 = y1, y1 = y;
     }
+    h_ = (h_ + static_cast<uint32_t>(count)) & 7u;
+    inHistory_[(h_ - 1) & 7u] = u1, inHistory_[(h_ - 2) & 7u] = u2;
+    inHistory_[(h_ - 3) & 7u] = u3, inHistory_[(h_ - 4) & 7u] = u4;
+    outHistory_[(h_ - 1) & 7u] = y1, outHistory_[(h_ - 2) & 7u] = y2;
+    outHistory_[(h_ - 3) & 7u] = y3, outHistory_[(h_ - 4) & 7u] = y4;
+    phase_ = phase;
+    previous_ = previous;
 }
 
 }  // namespace yx::padfx

@@ -544,6 +544,12 @@ TEST(SweepTable, EntriesAndCutoffs) {
     for (int e = 0; e < cSweep::kEntries; e += 97) {
         for (int i = 0; i < 5; ++i) ASSERT_TRUE(std::isfinite(s.entry(e).b[i]) && std::isfinite(s.entry(e).a[i])) << e;
     }
+    // The filter loop relies on this shape of every design: one sample of delay, a0 = 1.
+    for (int e = 0; e < cSweep::kEntries; ++e) {
+        ASSERT_EQ(s.entry(e).b[0], 0.0f) << e;
+        ASSERT_EQ(s.entry(e).b[1], 0.0f) << e;
+        ASSERT_EQ(s.entry(e).a[0], 1.0f) << e;
+    }
 }
 
 TEST(SweepFilter, ConstantInputSettlesAtDepthZero) {
@@ -553,6 +559,58 @@ TEST(SweepFilter, ConstantInputSettlesAtDepthZero) {
     s.process(x.data(), x.data(), 20000);
     EXPECT_NEAR(x.back(), 1000.0f, 0.1f);
     EXPECT_EQ(x[0], 0.0f);  // the table entries carry one extra sample of delay
+}
+
+// The filter against its difference equation written out with every term in order, over
+// settings from still to fast and deep, blocks of several sizes, a reset in between, and
+// inputs up to well past 16 bits: the same outputs (a sum that is exactly zero may differ in
+// its sign only, which compares equal here and truncates alike).
+TEST(SweepFilter, EqualsItsDifferenceEquation) {
+    struct Case {
+        int32_t depth, speed, resonance;
+    };
+    const Case cases[] = {{0, 100, 0}, {1000, 1000, 1000}, {600, 500, 300}, {1000, 4000, 700}, {300, -700, 500}};
+    const int32_t blocks[] = {1, 3, 4096, 5, 700, 2};
+    std::mt19937 rng(5);
+    std::vector<float> in(40000);
+    for (float& v : in) v = float(int32_t(rng() % 120001) - 60000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "depth " << c.depth << " speed " << c.speed << " resonance " << c.resonance);
+        cSweep fast, plain;
+        for (cSweep* s : {&fast, &plain}) {
+            s->setDepth(c.depth);
+            s->setSpeed(c.speed);
+            s->setResonance(c.resonance);
+        }
+        std::vector<float> got(in.size());
+        size_t at = 0;
+        for (int b = 0; at < in.size(); ++b) {
+            const int32_t n = std::min<int32_t>(blocks[b % std::size(blocks)], int32_t(in.size() - at));
+            if (at > 20000 && at - size_t(n) <= 20000) fast.reset();
+            fast.process(in.data() + at, got.data() + at, n);
+            at += size_t(n);
+        }
+        float u[5] = {}, y[5] = {}, previous = 0.0f;
+        uint32_t phase = 0;
+        at = 0;
+        for (int b = 0; at < in.size(); ++b) {
+            const int32_t n = std::min<int32_t>(blocks[b % std::size(blocks)], int32_t(in.size() - at));
+            if (at > 20000 && at - size_t(n) <= 20000) std::fill(u, u + 5, 0.0f), std::fill(y, y + 5, 0.0f);
+            for (size_t i = at; i < at + size_t(n); ++i) {
+                phase += uint32_t(plain.speed());
+                const cSweep::Coefficients& k = plain.entry(plain.entryAt(phase));
+                std::copy_backward(u, u + 4, u + 5);
+                std::copy_backward(y, y + 4, y + 5);
+                u[0] = in[i] - previous * plain.resonance() + 1e-14f;
+                float sum = k.b[0] * u[0];
+                for (int j = 1; j <= 4; ++j) sum = sum + k.b[j] * u[j] - k.a[j] * y[j];
+                y[0] = sum * (1.0f / k.a[0]);
+                previous = y[0];
+                ASSERT_EQ(got[i], y[0]) << i;
+            }
+            at += size_t(n);
+        }
+    }
 }
 
 TEST(SweepFilter, LfoPeriodAndResetKeepsPhase) {
