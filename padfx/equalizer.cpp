@@ -40,7 +40,7 @@ BandTable makeTable() {
 }
 
 BandTable gTable = makeTable();
-bool gScalarOnly = false;
+EqPath gPathLimit = EqPath::Widest;
 
 void clearHistories(int index) {
     gTable.x1[index] = gTable.x2[index] = gTable.y1[index] = gTable.y2[index] = 0.0f;
@@ -155,12 +155,14 @@ void filterSkewed(Stage* st, int n, float* s, int32_t count) {
     for (int32_t t = std::max<int32_t>(count, n - 1); t < steps; ++t) skewedStep(t, int(t - count + 1), n - 1);
 }
 
-bool hasAvx2() {
-    static const bool avx2 = [] {
+// The widest path the processor runs (the enumerators go from widest to narrowest).
+EqPath widestPath() {
+    static const EqPath path = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        if (__builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0) return EqPath::Widest;
+        return __builtin_cpu_supports("avx2") != 0 ? EqPath::Avx2 : EqPath::Scalar;
     }();
-    return avx2;
+    return path;
 }
 
 // The same cascade with the bands in the lanes of up to three 4-wide double vectors, band j
@@ -266,6 +268,22 @@ __attribute__((target("avx2"))) void filterWide(Stage* st, int n, float* s, int3
     w.store(st, n);
 }
 
+__attribute__((target("avx2"))) void filterLanes(Stage* st, int n, float* s, int32_t count) {
+    if (n <= 4) {
+        filterWide<1>(st, n, s, count);
+    } else if (n <= 8) {
+        filterWide<2>(st, n, s, count);
+    } else {
+        filterWide<3>(st, n, s, count);
+    }
+}
+
+// The same code with everything inlined where AVX-512 gives it 32 vector registers instead
+// of 16: the three vectors' coefficients and histories then stay in registers.
+__attribute__((target("avx2,avx512f,avx512vl"), flatten)) void filterLanes32(Stage* st, int n, float* s, int32_t count) {
+    filterLanes(st, n, s, count);
+}
+
 // Every band that is not flat, in series, in double precision. Outputs and histories are
 // floats.
 void filterBands(int channel, float* s, int32_t count) {
@@ -280,16 +298,10 @@ void filterBands(int channel, float* s, int32_t count) {
         bands[n++] = band;
     }
     if (n == 0 || count <= 0) return;
-    if (!gScalarOnly && hasAvx2()) {
-        if (n <= 4) {
-            filterWide<1>(st, n, s, count);
-        } else if (n <= 8) {
-            filterWide<2>(st, n, s, count);
-        } else {
-            filterWide<3>(st, n, s, count);
-        }
-    } else {
-        filterSkewed(st, n, s, count);
+    switch (std::max(gPathLimit, widestPath())) {
+        case EqPath::Widest: filterLanes32(st, n, s, count); break;
+        case EqPath::Avx2: filterLanes(st, n, s, count); break;
+        case EqPath::Scalar: filterSkewed(st, n, s, count); break;
     }
     for (int j = 0; j < n; ++j) {
         const int i = 2 * bands[j] + channel;
@@ -332,7 +344,7 @@ void cEqualizer::reset() {
     std::memset(gTable.y2, 0, sizeof gTable.y2);
 }
 
-void cEqualizer::useScalarPathOnly(bool on) { gScalarOnly = on; }
+void cEqualizer::limitPath(EqPath path) { gPathLimit = path; }
 
 void cEqualizer::process(float* first, float* second, int32_t count) {
     filterBands(0, first, count);

@@ -11,6 +11,10 @@ struct EqBandCoefficients {
     float b0, b1, b2, a1, a2;
 };
 
+// How the cascade runs: in vector lanes with 32 vector registers (AVX-512), in vector lanes
+// with 16 (AVX2), or scalar; every path gives the same bits.
+enum class EqPath { Widest, Avx2, Scalar };
+
 class cEqualizer {
 public:
     static constexpr int kBandsInUse = 10;
@@ -29,8 +33,8 @@ public:
     // Filters `first` (and `second` when given, with its own histories) in place.
     // Where the processor has AVX2 the bands run side by side in the lanes of vectors.
     void process(float* first, float* second, int32_t count);
-    // Keeps to the scalar cascade the vector path is held to (for the tests).
-    static void useScalarPathOnly(bool on);
+    // For the tests: the path to take at most (the widest one the processor has by default).
+    static void limitPath(EqPath path);
 };
 
 }  // namespace yx::padfx

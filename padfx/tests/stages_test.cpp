@@ -71,21 +71,21 @@ TEST_F(StageTest, EqualiserSetBandClampsBandAndGain) {
 }
 
 // The cascade filters all its bands side by side, each on a later sample, in vector lanes
-// or scalar; blocks of any size (shorter and longer than the cascade), with one to ten bands
+// (with 32 or 16 vector registers) or scalar; blocks of any size (shorter and longer than the cascade), with one to ten bands
 // on (one, two and three vectors' worth) and both channels, give what one band after another
 // gives a sample at a time.
 TEST_F(StageTest, EqualiserCascadeEqualsBandAfterBandSampleBySample) {
     const int32_t blocks[] = {1, 2, 3, 0, 5, 9, 10, 11, 17, 64, 4, 700, 19, 18, 20};
     struct Run {
-        bool scalarOnly;
+        EqPath path;
         int bandsOn;
     };
     std::vector<Run> runs;
-    for (bool scalarOnly : {false, true})
-        for (int bandsOn : {1, 2, 3, 4, 5, 8, 9, 10}) runs.push_back({scalarOnly, bandsOn});
-    for (const auto [scalarOnly, bandsOn] : runs) {
-        SCOPED_TRACE(::testing::Message() << (scalarOnly ? "scalar" : "vector") << " path");
-        cEqualizer::useScalarPathOnly(scalarOnly);
+    for (EqPath path : {EqPath::Widest, EqPath::Avx2, EqPath::Scalar})
+        for (int bandsOn : {1, 2, 3, 4, 5, 8, 9, 10}) runs.push_back({path, bandsOn});
+    for (const auto [path, bandsOn] : runs) {
+        SCOPED_TRACE(::testing::Message() << "path " << int(path));
+        cEqualizer::limitPath(path);
         inFreshThread([&] {
             ASSERT_EQ(DPFX_init(constantsPath().c_str()), 0);
             for (int b = 0; b < 10; ++b) DPFX_EQ_SetBand(b, b < bandsOn ? 150 + 85 * b : 500);
@@ -125,7 +125,7 @@ TEST_F(StageTest, EqualiserCascadeEqualsBandAfterBandSampleBySample) {
             EXPECT_EQ(got[0], expected[0]) << bandsOn << " bands";
             EXPECT_EQ(got[1], expected[1]) << bandsOn << " bands";
         });
-        cEqualizer::useScalarPathOnly(false);
+        cEqualizer::limitPath(EqPath::Widest);
     }
 }
 
