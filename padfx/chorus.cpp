@@ -186,12 +186,18 @@ __attribute__((target("avx512f,avx512vl"))) void cChorus::processWide(const int3
             }
         }
 
-        for (int32_t n = 0; n < length; ++n) {
-            const int32_t x = history[kRingSize + n];
-            out[done + n] = wrapAdd(wrapMul(x, 256), wrapMul(smoothedLevel_ >> 7, sums[n])) >> 8;
-            smoothedLevel_ = narrow16((level_ * 128 + smoothedLevel_ * 255) >> 8);
-            ring_[(write_ + uint32_t(n)) & kRingMask] = x;
+        const int32_t* x = history + kRingSize;
+        if (narrow16((level_ * 128 + smoothedLevel_ * 255) >> 8) == smoothedLevel_) {
+            // The level has settled and stays: the samples do not wait for each other.
+            const int32_t gain = smoothedLevel_ >> 7;
+            for (int32_t n = 0; n < length; ++n) out[done + n] = wrapAdd(wrapMul(x[n], 256), wrapMul(gain, sums[n])) >> 8;
+        } else {
+            for (int32_t n = 0; n < length; ++n) {
+                out[done + n] = wrapAdd(wrapMul(x[n], 256), wrapMul(smoothedLevel_ >> 7, sums[n])) >> 8;
+                smoothedLevel_ = narrow16((level_ * 128 + smoothedLevel_ * 255) >> 8);
+            }
         }
+        for (int32_t n = 0; n < length; ++n) ring_[(write_ + uint32_t(n)) & kRingMask] = x[n];
         write_ = (write_ + uint32_t(length)) & kRingMask;
     }
     _mm256_store_si256(reinterpret_cast<__m256i*>(position), pos);
