@@ -80,6 +80,32 @@ void cChorus::process(const int32_t* in, int32_t* out, int32_t count) {
 #ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+namespace {
+
+// Between the random draws a voice's velocity keeps its magnitude and only its direction
+// flips, so the two steps it can take are worked out once and a bounce only picks one.
+struct VoiceSteps {
+    __m256i magnitude, up, down;
+    __mmask8 rising;  // the velocity is the magnitude, not its negative
+
+    __attribute__((target("avx512f,avx512vl"))) static __m256i divide64(__m256i v) {
+        return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_srli_epi32(_mm256_srai_epi32(v, 31), 26)), 6);
+    }
+    __attribute__((target("avx512f,avx512vl"))) static VoiceSteps of(__m256i velocity, __m256i speed) {
+        VoiceSteps s;
+        s.magnitude = _mm256_abs_epi32(velocity);  // wraps at the most negative, as wrapSub(0, v)
+        s.rising = _mm256_cmpeq_epi32_mask(velocity, s.magnitude);
+        s.up = divide64(_mm256_mullo_epi32(speed, s.magnitude));
+        s.down = divide64(_mm256_mullo_epi32(speed, _mm256_sub_epi32(_mm256_setzero_si256(), s.magnitude)));
+        return s;
+    }
+    __attribute__((target("avx512f,avx512vl"))) __m256i velocity() const {
+        return _mm256_mask_blend_epi32(rising, _mm256_sub_epi32(_mm256_setzero_si256(), magnitude), magnitude);
+    }
+};
+
+}  // namespace
+
 // The wide path works through the block in chunks. First the voices move sample by sample
 // in eight lanes (positions, velocities and countdowns in 32 bits, the smoothed positions in
 // 64); a sample where a voice's countdown runs out takes the plain voice step, which draws the
@@ -115,15 +141,17 @@ __attribute__((target("avx512f,avx512vl"))) void cChorus::processWide(const int3
     __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i*>(countdown));
     __m512i smooth = _mm512_load_si512(smoothed);
     const __m256i maxPosition = _mm256_set1_epi32(int32_t(kMaxPosition - 1)), minPosition = _mm256_set1_epi32(int32_t(kMinPosition));
-    const __m256i speed = _mm256_set1_epi32(speed_), one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
+    const __m256i speed = _mm256_set1_epi32(speed_), one = _mm256_set1_epi32(1);
     const __m512i fraction = _mm512_set1_epi32(0xFFF), unity = _mm512_set1_epi32(4096), distanceMask = _mm512_set1_epi32(kRingMask);
     const __m512i mirror = _mm512_set1_epi32(6291456), round4096 = _mm512_set1_epi32(4095), lane = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     const __m512i one16 = _mm512_set1_epi32(1);
+    VoiceSteps steps = VoiceSteps::of(vel, speed);
     for (int32_t done = 0; done < count; done += kChunk) {
         const int32_t length = std::min(kChunk, count - done);
         for (int32_t n = 0; n < length; ++n) {
             const __mmask8 expired = _mm256_cmpgt_epi32_mask(one, down);
             if (expired != 0) {
+                vel = steps.velocity();
                 _mm256_store_si256(reinterpret_cast<__m256i*>(position), pos);
                 _mm256_store_si256(reinterpret_cast<__m256i*>(velocity), vel);
                 _mm256_store_si256(reinterpret_cast<__m256i*>(countdown), down);
@@ -135,12 +163,11 @@ __attribute__((target("avx512f,avx512vl"))) void cChorus::processWide(const int3
                 vel = _mm256_load_si256(reinterpret_cast<const __m256i*>(velocity));
                 down = _mm256_load_si256(reinterpret_cast<const __m256i*>(countdown));
                 smooth = _mm512_load_si512(smoothed);
+                steps = VoiceSteps::of(vel, speed);
             } else {
-                const __m256i magnitude = _mm256_abs_epi32(vel);  // wraps at the most negative, as wrapSub(0, v)
-                vel = _mm256_mask_sub_epi32(vel, _mm256_cmpgt_epu32_mask(pos, maxPosition), zero, magnitude);
-                vel = _mm256_mask_mov_epi32(vel, _mm256_cmple_epu32_mask(pos, minPosition), magnitude);
-                const __m256i step = _mm256_mullo_epi32(speed, vel);
-                pos = _mm256_add_epi32(pos, _mm256_srai_epi32(_mm256_add_epi32(step, _mm256_srli_epi32(_mm256_srai_epi32(step, 31), 26)), 6));
+                // Past the far end the voice turns back, at the near end forward again.
+                steps.rising = __mmask8((steps.rising & ~_mm256_cmpgt_epu32_mask(pos, maxPosition)) | _mm256_cmple_epu32_mask(pos, minPosition));
+                pos = _mm256_add_epi32(pos, _mm256_mask_blend_epi32(steps.rising, steps.down, steps.up));
                 const __m512i total = _mm512_add_epi64(_mm512_slli_epi64(_mm512_cvtepu32_epi64(pos), 12),
                                                        _mm512_sub_epi64(_mm512_slli_epi64(smooth, 12), smooth));
                 smooth = _mm512_srai_epi64(_mm512_add_epi64(total, _mm512_srli_epi64(_mm512_srai_epi64(total, 63), 52)), 12);
@@ -200,6 +227,7 @@ __attribute__((target("avx512f,avx512vl"))) void cChorus::processWide(const int3
         for (int32_t n = 0; n < length; ++n) ring_[(write_ + uint32_t(n)) & kRingMask] = x[n];
         write_ = (write_ + uint32_t(length)) & kRingMask;
     }
+    vel = steps.velocity();
     _mm256_store_si256(reinterpret_cast<__m256i*>(position), pos);
     _mm256_store_si256(reinterpret_cast<__m256i*>(velocity), vel);
     _mm256_store_si256(reinterpret_cast<__m256i*>(countdown), down);
