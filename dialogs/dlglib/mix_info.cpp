@@ -332,6 +332,23 @@ const uint8_t* guessTrackHeader(const uint8_t* from, const uint8_t* last, const 
     return nullptr;
 }
 
+// Lays the later walk's marks over the earlier one's: where the later walk marked an
+// instrument, its mark stands. Sixteen marks at a time: as a branch per instrument the
+// loop was mispredicted about half the time, and the compiler leaves this rarely reached
+// loop unvectorised.
+void laterOverEarlier(std::array<uint8_t, kInstrumentLimit>& marks, const std::array<uint8_t, kInstrumentLimit>& later) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= kInstrumentLimit; i += 16) {
+        const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(later.data() + i));
+        const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks.data() + i));
+        const __m128i unmarked = _mm_cmpeq_epi8(from, _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(marks.data() + i), _mm_or_si128(_mm_and_si128(unmarked, to), from));
+    }
+#endif
+    for (; i < kInstrumentLimit; ++i) marks[i] = later[i] != 0 ? later[i] : marks[i];
+}
+
 // Walks the 17 tracks of the placement block and marks each instrument by its last
 // placement; false when the block breaks the format or the model's limits.
 //
@@ -364,8 +381,7 @@ bool walkPlacements(std::span<const uint8_t> block, PlacementWalk walk, std::arr
                 if (first.p == split) {
                     walkAlone<kLaterMarks>(second, end);
                     if (second.state == WalkState::Failed) return false;
-                    for (size_t i = 0; i < marks.size(); ++i)
-                        marks[i] = laterMarks[i] != 0 ? laterMarks[i] : marks[i];
+                    laterOverEarlier(marks, laterMarks);
                     return true;
                 }
                 break;
