@@ -2,7 +2,6 @@
 // mix files of the two older generations of the song format.
 #include <algorithm>
 #include <bit>
-#include <bitset>
 #include <memory>
 #include <new>
 #if defined(__SSE2__)
@@ -421,38 +420,57 @@ void setPlayTime(MixInfoRecord& r, uint32_t seconds) {
     r.seconds = static_cast<int32_t>(seconds % 60);
 }
 
-// The first kit, in order, whose range L < c <= U holds a number c. The active kits' bounds
-// (at most 64) cut the numbers into segments that lie wholly inside or outside each range,
-// so one search over the bounds finds a number's kit.
-class KitSegments {
+// Set bits in words. The same loop is compiled twice, once for processors with a
+// population count instruction, and picked at the first call.
+[[gnu::always_inline]] inline size_t sumSetBits(const uint64_t* words, size_t n) {
+    size_t total = 0;
+    for (size_t i = 0; i < n; ++i) total += static_cast<size_t>(std::popcount(words[i]));
+    return total;
+}
+#if defined(__x86_64__)
+__attribute__((target("popcnt"))) size_t setBitsPopcnt(const uint64_t* words, size_t n) { return sumSetBits(words, n); }
+#endif
+size_t setBits(const uint64_t* words, size_t n) {
+#if defined(__x86_64__)
+    static const bool popcnt = __builtin_cpu_supports("popcnt") != 0;
+    if (popcnt) return setBitsPopcnt(words, n);
+#endif
+    return sumSetBits(words, n);
+}
+
+// The distinct instrument numbers of a grid, one bit each.
+class NumberSet {
   public:
-    explicit KitSegments(const Ranges& g) {
-        for (size_t k = 0; k < kKits; ++k)
-            if (g.U[k] != 0 && g.L[k] < g.U[k]) {
-                starts_[count_++] = g.L[k] + 1;
-                starts_[count_++] = g.U[k] + 1;
-            }
-        std::sort(starts_.begin(), starts_.begin() + count_);
-        count_ = static_cast<size_t>(std::unique(starts_.begin(), starts_.begin() + count_) - starts_.begin());
-        for (size_t j = 0; j < count_; ++j) {
-            firstKit_[j] = -1;
-            for (size_t k = 0; k < kKits; ++k)
-                if (g.U[k] != 0 && g.L[k] < g.U[k] && g.L[k] < starts_[j] && starts_[j] <= g.U[k]) {
-                    firstKit_[j] = static_cast<int8_t>(k);
-                    break;
-                }
+    static constexpr size_t kNumbers = 65536;
+    // Every cell's number; the empty cell's 0 lies below every range. The cells are taken in four
+    // interleaved runs: neighbouring cells often hold numbers of the same word, and four
+    // runs keep four updates of a word apart instead of each waiting on the one before.
+    explicit NumberSet(const std::array<uint16_t, kGridCells>& cells) {
+        constexpr size_t kRun = kGridCells / 4;
+        static_assert(kRun * 4 == kGridCells);
+        for (size_t i = 0; i < kRun; ++i) {
+            add(cells[i]);
+            add(cells[kRun + i]);
+            add(cells[2 * kRun + i]);
+            add(cells[3 * kRun + i]);
         }
     }
-    // The kit of c, or -1.
-    int kitOf(int64_t c) const {
-        const int64_t* after = std::upper_bound(starts_.data(), starts_.data() + count_, c);
-        return after == starts_.data() ? -1 : firstKit_[static_cast<size_t>(after - starts_.data()) - 1];
+    // How many numbers below each of the ascending limits (each at most kNumbers) the set
+    // holds, into below.
+    void countBelow(std::span<const size_t> limits, std::span<size_t> below) const {
+        size_t counted = 0, total = 0;  // total: the set bits of words_[0, counted)
+        for (size_t j = 0; j < limits.size(); ++j) {
+            const size_t word = limits[j] / 64;
+            total += setBits(words_.data() + counted, word - counted);
+            counted = word;
+            const uint64_t part = word < words_.size() ? words_[word] & ((uint64_t{1} << (limits[j] % 64)) - 1) : 0;
+            below[j] = total + setBits(&part, 1);
+        }
     }
 
   private:
-    std::array<int64_t, 2 * kKits> starts_{};
-    std::array<int8_t, 2 * kKits> firstKit_{};
-    size_t count_ = 0;
+    void add(uint16_t c) { words_[c / 64] |= uint64_t{1} << (c % 64); }
+    std::array<uint64_t, kNumbers / 64> words_{};
 };
 
 // Play time and counts of a first-generation grid.
@@ -460,26 +478,46 @@ void gridStatistics(MixInfoRecord& r, const std::array<uint16_t, kGridCells>& ce
     // Bars of 8 cells, the last bar included: the play time runs to the end of the last
     // bar that holds a note.
     uint32_t lastBar = 0;
-    for (size_t i = 0; i < kGridCells; ++i)
-        if (cells[i] != 0) lastBar = static_cast<uint32_t>(i / 8 + 1);
+    for (size_t i = kGridCells; i > 0; --i)
+        if (cells[i - 1] != 0) {
+            lastBar = static_cast<uint32_t>((i - 1) / 8 + 1);
+            break;
+        }
     const uint32_t total = lastBar * 240 / static_cast<uint32_t>(r.tempo);
     r.hours = static_cast<int32_t>(total / 3600);
     r.minutes = static_cast<int32_t>((total / 60) % 60);
     r.seconds = static_cast<int32_t>(((total % 60) / 10 + 1) * 10);
-    // The kits that take part cut the numbers at their bounds into segments; each segment
-    // belongs to the first kit, in order, whose range L < c <= U covers it.
-    KitSegments kits(g);
-    // Each distinct instrument number counts once, in the first range that holds it.
-    std::bitset<65536> seen;
-    for (uint16_t c : cells) {
-        if (c == 0 || seen[c]) continue;
-        seen[c] = true;
+    // Each distinct instrument number counts once, in the first range that holds it: the
+    // normal ones, the imported ones, then the kits in order, each range L < c <= U. The
+    // ranges' bounds cut the numbers into segments that lie wholly inside or outside each
+    // range, so a segment's first number tells where all its numbers count.
+    const auto cut = [](int64_t n) { return static_cast<size_t>(std::clamp<int64_t>(n + 1, 1, NumberSet::kNumbers)); };
+    const auto kitTakesPart = [&](size_t k) { return g.U[k] != 0 && g.L[k] < g.U[k]; };
+    std::array<size_t, 2 * kKits + 6> cuts{};
+    size_t count = 0;
+    for (int64_t bound : {int64_t{0}, g.N0, g.N1, g.I0, g.I1, int64_t{NumberSet::kNumbers - 1}}) cuts[count++] = cut(bound);
+    for (size_t k = 0; k < kKits; ++k)
+        if (kitTakesPart(k)) {
+            cuts[count++] = cut(g.L[k]);
+            cuts[count++] = cut(g.U[k]);
+        }
+    std::sort(cuts.begin(), cuts.begin() + count);
+    count = static_cast<size_t>(std::unique(cuts.begin(), cuts.begin() + count) - cuts.begin());
+    std::array<size_t, 2 * kKits + 6> below{};
+    NumberSet(cells).countBelow({cuts.data(), count}, {below.data(), count});
+    for (size_t j = 0; j + 1 < count; ++j) {
+        const int64_t c = static_cast<int64_t>(cuts[j]);
+        const auto numbers = static_cast<int32_t>(below[j + 1] - below[j]);
         if (g.N0 < c && c <= g.N1) {
-            ++r.normalInstruments;
+            r.normalInstruments += numbers;
         } else if (g.I0 < c && c <= g.I1) {
-            ++r.importedInstruments;
-        } else if (const int kit = kits.kitOf(c); kit >= 0) {
-            ++r.kitCounts[static_cast<size_t>(kit)];
+            r.importedInstruments += numbers;
+        } else {
+            for (size_t k = 0; k < kKits; ++k)
+                if (kitTakesPart(k) && g.L[k] < c && c <= g.U[k]) {
+                    r.kitCounts[k] += numbers;
+                    break;
+                }
         }
     }
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+
 #include "dialogs/dlglib/dlglib.h"
 #include "dialogs/dlglib/tests/mix_fixtures.h"
 
@@ -92,6 +96,65 @@ TEST(MixInfoReader, FirstGenerationCountsEachInstrumentOnceInItsRange) {
     EXPECT_EQ(r.kitNames[0], "Drums");
     EXPECT_EQ(r.kitNames[1], "Bass");
     EXPECT_EQ(r.machine, "Studio");
+}
+
+// Random grids and kit tables, counted against each distinct number's first range taken
+// one by one: kits overlapping each other and the normal and imported ranges, kits that
+// take no part (upper 0, or lower not below upper), numbers up to 65535 and dense runs.
+TEST(MixInfoReader, FirstGenerationCountsOfRandomGridsAreThoseOfEachNumbersFirstRange) {
+    std::mt19937 random(41);
+    const auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+    for (int round = 0; round < 300; ++round) {
+        const uint16_t word = round % 3 == 0 ? 2567 : 2566;
+        const int64_t normalTop = word == 2567 ? 1879 : 2082;
+        std::vector<KitRange> kits;
+        const uint32_t kitCount = round % 5 == 0 ? 0 : 1 + below(32);
+        for (uint32_t k = 0; k < kitCount; ++k) {
+            const uint32_t lower = below(4) == 0 ? below(65536) : 1500 + below(8000);
+            const uint32_t upper = below(8) == 0 ? 0 : below(8) == 0 ? lower - below(3) : lower + below(3000);
+            kits.push_back({lower, std::min<uint32_t>(upper, 65535), "K"});
+        }
+        std::vector<std::pair<size_t, uint16_t>> cells;
+        const uint32_t start = below(12000);
+        for (size_t i = 0; i < testing::kCells; ++i) {
+            if (below(3) == 0) continue;
+            cells.emplace_back(i, static_cast<uint16_t>(below(2) == 0 ? below(65536) : start + below(600)));
+        }
+        // The expected counts, number by number.
+        int64_t importedTop = 32767;
+        for (const KitRange& k : kits) importedTop = std::min<int64_t>(importedTop, k.lower);
+        int32_t normal = 0, imported = 0;
+        std::array<int32_t, kKits> kitCounts{};
+        size_t lastCell = 0;
+        bool anyNote = false;
+        std::set<uint16_t> numbers;
+        for (auto [i, c] : cells)
+            if (c != 0) {
+                numbers.insert(c);
+                lastCell = i, anyNote = true;
+            }
+        for (uint16_t c : numbers) {
+            if (729 < c && c <= normalTop) {
+                ++normal;
+            } else if (normalTop + 1 < c && c <= importedTop) {
+                ++imported;
+            } else {
+                for (size_t k = 0; k < kits.size(); ++k)
+                    if (kits[k].upper != 0 && kits[k].lower < kits[k].upper && kits[k].lower < c && c <= kits[k].upper) {
+                        ++kitCounts[k];
+                        break;
+                    }
+            }
+        }
+        const MixInfoRecord r = read(firstGeneration(word, cells, false, "PC", kits));
+        ASSERT_TRUE(r.readable()) << round;
+        EXPECT_EQ(r.normalInstruments, normal) << round;
+        EXPECT_EQ(r.importedInstruments, imported) << round;
+        EXPECT_EQ(r.kitCounts, kitCounts) << round;
+        const uint32_t seconds = (anyNote ? static_cast<uint32_t>(lastCell / 8 + 1) : 0) * 240 / (word == 2567 ? 180 : 140);
+        EXPECT_EQ(r.minutes, static_cast<int32_t>(seconds / 60 % 60)) << round;
+        EXPECT_EQ(r.seconds, static_cast<int32_t>((seconds % 60 / 10 + 1) * 10)) << round;
+    }
 }
 
 TEST(MixInfoReader, FirstGenerationPlayTimeRunsToTheEndOfTheLastBarWithANote) {
