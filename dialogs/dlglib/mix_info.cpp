@@ -102,16 +102,19 @@ inline void keepBranch(const uint8_t*& p) { asm("" : "+r"(p)); }
 
 inline size_t textLength(const uint8_t* p) { return p[0] | size_t(p[1]) << 8; }
 
-// Past the placement record at p by its length fields, or nullptr when a text is longer
-// than 256 bytes. The record is the kind (1 byte), the start (32 bits), the instrument (16
-// bits), ten more bytes when the start is not negative, then for kind 1 three texts and 8
-// bytes, for kind 2 20 bytes and two texts. The caller has made sure the longest record
-// fits before the block's end, so nothing here checks it.
+// Moves p past the placement record there by its length fields; false when a text is
+// longer than 256 bytes. The record is the kind (1 byte), the start (32 bits), the
+// instrument (16 bits), ten more bytes when the start is not negative, then for kind 1
+// three texts and 8 bytes, for kind 2 20 bytes and two texts. The caller has made sure the
+// longest record fits before the block's end, so nothing here checks it.
 //
 // The walk is one chain of dependent reads, record after record: only the text lengths
 // are read on it. The timing flag and the kind pick branches, which the processor predicts
-// and runs on past, instead of offsets the next address would have to wait for.
-inline const uint8_t* pastPlacementFar(const uint8_t* p) {
+// and runs on past, instead of offsets the next address would have to wait for. Success
+// is a constant on every path that reads no text, so the caller's test of it folds away
+// there.
+inline bool pastPlacementFar(const uint8_t*& at) {
+    const uint8_t* p = at;
     const uint32_t kind = p[0];
     if ((p[4] & 0x80) != 0) {
         p += 7;
@@ -124,24 +127,27 @@ inline const uint8_t* pastPlacementFar(const uint8_t* p) {
     // room the caller made sure of.
     if (kind == 1) {
         const size_t n1 = textLength(p);
-        if (n1 > kTextLimit) return nullptr;
+        if (n1 > kTextLimit) return false;
         const uint8_t* const second = p + 2 + n1;
         const size_t n2 = textLength(second);
-        if (n2 > kTextLimit) return nullptr;
+        if (n2 > kTextLimit) return false;
         const uint8_t* const third = second + 2 + n2;
         const size_t n3 = textLength(third);
-        if (n3 > kTextLimit) return nullptr;
-        return third + 2 + n3 + 2 + 4 + 2;
+        if (n3 > kTextLimit) return false;
+        at = third + 2 + n3 + 2 + 4 + 2;
+        return true;
     }
     if (kind == 2) {
         const size_t n1 = textLength(p + 20);
-        if (n1 > kTextLimit) return nullptr;
+        if (n1 > kTextLimit) return false;
         const uint8_t* const second = p + 22 + n1;
         const size_t n2 = textLength(second);
-        if (n2 > kTextLimit) return nullptr;
-        return second + 2 + n2;
+        if (n2 > kTextLimit) return false;
+        at = second + 2 + n2;
+        return true;
     }
-    return p;
+    at = p;
+    return true;
 }
 
 // The same record near the block's end, every length checked against end.
@@ -217,9 +223,13 @@ void toNextPlacement(TrackWalk& w, const uint8_t* end) {
 template <bool kFar>
 bool walkPlacement(const uint8_t*& p, const uint8_t* end, uint8_t* marks, const MarkTable& markOf) {
     const uint8_t* const record = p;
-    p = kFar ? pastPlacementFar(p) : pastPlacementNear(p, end);
-    if (p == nullptr) return false;
-    const uint32_t instrument = record[5] | uint32_t(record[6]) << 8;
+    if constexpr (kFar) {
+        if (!pastPlacementFar(p)) return false;
+    } else {
+        p = pastPlacementNear(p, end);
+        if (p == nullptr) return false;
+    }
+    const size_t instrument = record[5] | size_t(record[6]) << 8;
     if (instrument >= kInstrumentLimit) return false;
     marks[instrument] = markOf[record[0]];
     return true;
