@@ -146,17 +146,21 @@ __attribute__((target("avx512f,avx512vl"))) void cChorus::processWide(const int3
     const __m512i mirror = _mm512_set1_epi32(6291456), round4096 = _mm512_set1_epi32(4095), lane = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     const __m512i one16 = _mm512_set1_epi32(1);
     VoiceSteps steps = VoiceSteps::of(vel, speed);
+    // The voices' registers back into the voices.
+    const auto park = [&]() __attribute__((target("avx512f,avx512vl"), always_inline)) {
+        vel = steps.velocity();
+        _mm256_store_si256(reinterpret_cast<__m256i*>(position), pos);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(velocity), vel);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(countdown), down);
+        _mm512_store_si512(smoothed, smooth);
+        store();
+    };
     for (int32_t done = 0; done < count; done += kChunk) {
         const int32_t length = std::min(kChunk, count - done);
         for (int32_t n = 0; n < length; ++n) {
             const __mmask8 expired = _mm256_cmpgt_epi32_mask(one, down);
             if (expired != 0) {
-                vel = steps.velocity();
-                _mm256_store_si256(reinterpret_cast<__m256i*>(position), pos);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(velocity), vel);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(countdown), down);
-                _mm512_store_si512(smoothed, smooth);
-                store();
+                park();
                 moveVoices();
                 load();
                 pos = _mm256_load_si256(reinterpret_cast<const __m256i*>(position));
@@ -227,12 +231,7 @@ __attribute__((target("avx512f,avx512vl"))) void cChorus::processWide(const int3
         for (int32_t n = 0; n < length; ++n) ring_[(write_ + uint32_t(n)) & kRingMask] = x[n];
         write_ = (write_ + uint32_t(length)) & kRingMask;
     }
-    vel = steps.velocity();
-    _mm256_store_si256(reinterpret_cast<__m256i*>(position), pos);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(velocity), vel);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(countdown), down);
-    _mm512_store_si512(smoothed, smooth);
-    store();
+    park();
 }
 #pragma GCC diagnostic pop
 
