@@ -503,19 +503,26 @@ std::string fileNativePath(FileHandle h) {
 namespace {
 
 // The status of what a Windows path names (links followed). The path as spelled is asked
-// first: one call when it exists, the case-insensitive lookup only when it is missing.
+// first: one call when it exists, the case-insensitive lookup only when it is missing. A name
+// its folder's watched listing does not hold is answered from that listing instead.
 bool statusOf(std::string_view path, struct stat& st) {
-    const auto spelled = toNativeAsGiven(path);
-    if (!spelled) return false;
+    const auto resolved = resolvePath(path);
+    if (!resolved) return false;
+    if (const auto answer = answerFromWatchedListing(*resolved)) {
+        if (!answer->exists) return false;
+        file_calls::count(file_calls::Kind::Lookup);
+        return stat(answer->native.c_str(), &st) == 0;
+    }
+    const std::string spelled = spelledNative(*resolved);
     file_calls::count(file_calls::Kind::Lookup);
-    if (stat(spelled->c_str(), &st) == 0) return true;
+    if (stat(spelled.c_str(), &st) == 0) return true;
     if (errno != ENOENT && errno != ENOTDIR) return false;
     // A name missing as spelled is looked up without regard to case; when that finds nothing
     // else, the answer is the one just had.
-    const auto n = toNativeSpelledMissing(path);
-    if (!n || *n == *spelled) return false;
+    const std::string n = lookUpSpelledMissing(*resolved);
+    if (n == spelled) return false;
     file_calls::count(file_calls::Kind::Lookup);
-    return stat(n->c_str(), &st) == 0;
+    return stat(n.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -624,33 +631,38 @@ bool renameNativeLocked(const std::string& src, const std::string& dst, bool noC
 }  // namespace
 
 bool renameFile(std::string_view from, std::string_view to, bool replaceExisting) {
-    // Both names as spelled are asked first, under the share lock. A name missing as spelled
-    // is looked up without regard to case with the lock let go (the path state comes before
-    // the share table), and then both names are asked again under it.
-    const auto fromSpelled = toNativeAsGiven(from), toSpelled = toNativeAsGiven(to);
-    if (!fromSpelled || !toSpelled) return false;
-    std::string src = *fromSpelled, dst = *toSpelled;
-    std::unique_lock g(shares().m);
+    // Both names are asked as spelled, under the share lock; a name missing as spelled is looked
+    // up without regard to case under it too (that lookup takes no lock of the path state, which
+    // comes before the share table), and only a name found spelled otherwise is asked again.
+    const auto fromPath = resolvePath(from), toPath = resolvePath(to);
+    if (!fromPath || !toPath) return false;
+    std::string src = spelledNative(*fromPath), dst = spelledNative(*toPath);
+    std::lock_guard g(shares().m);
     struct stat s {
     }, d{};
-    file_calls::count(file_calls::Kind::Lookup);
-    bool srcThere = lstat(src.c_str(), &s) == 0;
-    file_calls::count(file_calls::Kind::Lookup);
-    bool dstThere = lstat(dst.c_str(), &d) == 0;
-    if (!srcThere || !dstThere) {
-        g.unlock();
-        const auto srcFound = srcThere ? std::optional(src) : toNativeSpelledMissing(from);
-        const auto dstFound = dstThere ? std::optional(dst) : toNativeSpelledMissing(to);
-        if (!srcFound || !dstFound) return false;
-        src = *srcFound;
-        dst = *dstFound;
-        g.lock();
+    const auto statusAt = [](const std::string& native, struct stat& st) {
         file_calls::count(file_calls::Kind::Lookup);
-        srcThere = lstat(src.c_str(), &s) == 0;
-        file_calls::count(file_calls::Kind::Lookup);
-        dstThere = lstat(dst.c_str(), &d) == 0;
-    }
-    if (!srcThere || !deleteAllowedLocked(idOf(s))) return false;
+        return lstat(native.c_str(), &st) == 0;
+    };
+    // A name missing as spelled: the lookup's answer, asked only when it is another spelling.
+    const auto lookUp = [&](const ResolvedPath& path, std::string& native, struct stat& st) {
+        const std::string found = lookUpSpelledMissing(path);
+        if (found == native) return false;
+        native = found;
+        return statusAt(native, st);
+    };
+    // A name its folder's watched listing does not hold (the work file just moved away, say)
+    // is answered from the listing; any other is asked as spelled first.
+    const auto find = [&](const ResolvedPath& path, std::string& native, struct stat& st) {
+        if (const auto answer = answerFromWatchedListing(path)) {
+            native = answer->native;
+            return answer->exists && statusAt(native, st);
+        }
+        return statusAt(native, st) || lookUp(path, native, st);
+    };
+    if (!find(*fromPath, src, s)) return false;
+    const bool dstThere = find(*toPath, dst, d);
+    if (!deleteAllowedLocked(idOf(s))) return false;
     bool noChange = false;
     if (dstThere) {
         if (d.st_dev == s.st_dev && d.st_ino == s.st_ino) {

@@ -7,15 +7,26 @@
 // place instead (lookup_cache.h). Because folder times have a coarse resolution, a table
 // read or changed within two seconds of the folder's last change is "racy": its hits are
 // verified and its misses rescan, until a rescan happens with the folder quiet.
+//
+// On a local file system the folder also gets a change watch (inotify) when its table is
+// read. Every name that comes or goes in it, by this process or any other, is then queued by
+// the kernel before the changing call returns; a lookup whose folder time moved, or whose
+// table is racy, reads that queue and applies it instead of reading the folder again. Without
+// a watch (the watch limit reached, a network or user-space file system whose other clients
+// the kernel does not hear) the rule above stands.
 #include "platform/sys/paths.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -364,8 +375,8 @@ std::optional<std::string> absoluteWindowsPath(std::string_view p) {
 namespace {
 
 struct Entry {
-    std::string native;      // the native name (the smallest, when several fold alike)
-    bool ambiguous = false;  // several native names differ only in case
+    std::string native;               // the native name (the smallest, when several fold alike)
+    std::vector<std::string> others;  // the other native names that differ from it only in case
 };
 
 struct FolderTable {
@@ -373,12 +384,16 @@ struct FolderTable {
     ino_t ino = 0;
     timespec mtime{};
     bool racy = false;
+    int watch = -1;  // the folder's change watch; -1 without one
     std::unordered_map<std::string, Entry> byFolded;  // folded Windows name -> entry
 };
 
 struct LookupCache {
     std::mutex m;
     std::unordered_map<std::string, FolderTable> folders;
+    int watchFd = -1;                               // one inotify descriptor for every watch
+    std::unordered_map<int, std::string> watched;  // watch -> folder
+    bool watchesAllowed = true;
 };
 
 LookupCache& lookupCache() {
@@ -399,7 +414,147 @@ int64_t realNowNs() {
     return toNs(t);
 }
 
-bool scanFolder(const std::string& folder, const struct stat& st, FolderTable& t) {
+// A name that came into a table's folder. Of names alike but for case the smallest answers.
+void addName(FolderTable& t, std::string_view native) {
+    auto [hit, fresh] = t.byFolded.try_emplace(kit::lcase(nativeNameToWindows(native)), Entry{std::string(native), {}});
+    Entry& e = hit->second;
+    if (fresh || e.native == native || std::find(e.others.begin(), e.others.end(), native) != e.others.end()) return;
+    if (native < std::string_view(e.native)) {
+        e.others.push_back(std::move(e.native));
+        e.native = std::string(native);
+    } else {
+        e.others.emplace_back(native);
+    }
+}
+
+// A name that left a table's folder.
+void removeName(FolderTable& t, std::string_view native) {
+    auto hit = t.byFolded.find(kit::lcase(nativeNameToWindows(native)));
+    if (hit == t.byFolded.end()) return;
+    Entry& e = hit->second;
+    if (e.native == native) {
+        if (e.others.empty()) {
+            t.byFolded.erase(hit);
+            return;
+        }
+        auto next = std::min_element(e.others.begin(), e.others.end());
+        e.native = std::move(*next);
+        e.others.erase(next);
+    } else if (auto at = std::find(e.others.begin(), e.others.end(), native); at != e.others.end()) {
+        e.others.erase(at);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Change watches. Everything here runs under the cache's lock.
+
+// File systems whose every change passes through this kernel, so that a watch hears other
+// processes' changes too. Network and user-space file systems are left to the folder times.
+bool changesSeenByWatch(int folderFd) {
+    struct statfs fs {};
+    if (fstatfs(folderFd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4 share it
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+        case RAMFS_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC:
+        case MSDOS_SUPER_MAGIC:
+        case REISERFS_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void unwatch(LookupCache& c, FolderTable& t) {
+    if (t.watch < 0) return;
+    c.watched.erase(t.watch);
+    if (c.watchFd >= 0) inotify_rm_watch(c.watchFd, t.watch);
+    t.watch = -1;
+}
+
+void eraseTable(LookupCache& c, std::unordered_map<std::string, FolderTable>::iterator it) {
+    unwatch(c, it->second);
+    c.folders.erase(it);
+}
+
+// Every table and every watch goes: closing the descriptor ends all watches at once.
+void dropAllTables(LookupCache& c) {
+    c.folders.clear();
+    c.watched.clear();
+    if (c.watchFd >= 0) close(c.watchFd);
+    c.watchFd = -1;
+}
+
+// Sets a watch on the folder open as folderFd before its names are read, so that every change
+// after the read, and any during it, is queued. A failure leaves the table unwatched.
+void watchFolder(LookupCache& c, const std::string& folder, int folderFd, FolderTable& t) {
+    if (!c.watchesAllowed || !changesSeenByWatch(folderFd)) return;
+    if (c.watchFd < 0) c.watchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (c.watchFd < 0) return;
+    constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF |
+                               IN_MOVE_SELF | IN_ONLYDIR;
+    const int w = inotify_add_watch(c.watchFd, folder.empty() ? "/" : folder.c_str(), kMask);
+    if (w < 0) return;  // most likely the watch limit: the folder times decide
+    // The same folder reached under a second path (through a link) has one watch, kept by the
+    // first table.
+    if (auto [at, fresh] = c.watched.try_emplace(w, folder); !fresh && at->second != folder) return;
+    t.watch = w;
+}
+
+// Applies every queued change to the tables it concerns. A queue that overflowed has lost
+// changes: then every table goes.
+void drainWatches(LookupCache& c) {
+    if (c.watchFd < 0) return;
+    constexpr size_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
+    alignas(inotify_event) char buf[16384];
+    for (;;) {
+        file_calls::count(file_calls::Kind::Lookup);
+        const ssize_t got = read(c.watchFd, buf, sizeof buf);
+        if (got <= 0) {
+            if (got < 0 && errno != EAGAIN && errno != EINTR) dropAllTables(c);
+            return;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            if (e->mask & IN_Q_OVERFLOW) {
+                dropAllTables(c);
+                return;
+            }
+            const auto w = c.watched.find(e->wd);
+            if (w == c.watched.end()) continue;  // a watch already let go
+            const auto it = c.folders.find(w->second);
+            if (it == c.folders.end() || it->second.watch != e->wd) {
+                c.watched.erase(w);
+                continue;
+            }
+            if (e->mask & IN_IGNORED) {  // the kernel ended the watch (folder gone, unmounted)
+                it->second.watch = -1;
+                c.watched.erase(w);
+                c.folders.erase(it);
+                continue;
+            }
+            const std::string_view name = e->len > 0 ? std::string_view(e->name) : std::string_view();
+            // The folder itself moved, went, or had its times or rights changed: read it afresh.
+            const bool keep = !name.empty() && !(e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT));
+            if (!keep) {
+                eraseTable(c, it);
+                continue;
+            }
+            if (e->mask & (IN_CREATE | IN_MOVED_TO)) addName(it->second, name);
+            if (e->mask & (IN_DELETE | IN_MOVED_FROM)) removeName(it->second, name);
+        }
+        // A read that left room for another event emptied the queue.
+        if (static_cast<size_t>(got) + kLargestEvent <= sizeof buf) return;
+    }
+}
+
+bool scanFolder(LookupCache& c, const std::string& folder, const struct stat& st, FolderTable& t) {
+    unwatch(c, t);
     t = FolderTable{};
     t.dev = st.st_dev;
     t.ino = st.st_ino;
@@ -410,6 +565,7 @@ bool scanFolder(const std::string& folder, const struct stat& st, FolderTable& t
     // more, which the caller has just done.
     const int fd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
+    watchFolder(c, folder, fd, t);
     alignas(dirent64) char buf[16384];
     for (;;) {
         const ssize_t got = getdents64(fd, buf, sizeof buf);
@@ -423,14 +579,30 @@ bool scanFolder(const std::string& folder, const struct stat& st, FolderTable& t
             at += e->d_reclen;
             std::string_view n = e->d_name;
             if (n == "." || n == "..") continue;
-            auto [it, fresh] = t.byFolded.try_emplace(kit::lcase(nativeNameToWindows(n)), Entry{std::string(n)});
-            if (!fresh) {
-                it->second.ambiguous = true;
-                if (std::string_view(it->second.native) > n) it->second.native = std::string(n);
-            }
+            addName(t, n);
         }
     }
     close(fd);
+    return true;
+}
+
+using TableAt = std::unordered_map<std::string, FolderTable>::iterator;
+
+bool sameFolder(const LookupCache& c, TableAt it, const struct stat& st) {
+    return it != c.folders.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino;
+}
+
+// Whether `it`, the table of `folder` (whose status `st` was just taken), is watched and now
+// exact: a watched table whose folder changed, or may have changed unseen, takes the queued
+// changes, whoever made them. `it` is found again, since taking the changes may drop tables.
+bool bringWatchedTableUpToDate(LookupCache& c, const std::string& folder, const struct stat& st, TableAt& it) {
+    if (!sameFolder(c, it, st) || it->second.watch < 0) return false;
+    if (!it->second.racy && toNs(it->second.mtime) == toNs(st.st_mtim)) return true;
+    drainWatches(c);
+    it = c.folders.find(folder);
+    if (!sameFolder(c, it, st) || it->second.watch < 0) return false;
+    it->second.mtime = st.st_mtim;
+    it->second.racy = toNs(st.st_mtim) + kRacyNs >= realNowNs();
     return true;
 }
 
@@ -470,17 +642,16 @@ std::optional<std::string> findInFolder(const std::string& folder, std::string_v
     auto& c = lookupCache();
     std::lock_guard g(c.m);
     auto it = c.folders.find(folder);
-    bool fresh = false;
-    const bool unchanged = it != c.folders.end() && it->second.dev == st.st_dev &&
-                           it->second.ino == st.st_ino && toNs(it->second.mtime) == toNs(st.st_mtim);
+    bool fresh = bringWatchedTableUpToDate(c, folder, st, it);
+    const bool unchanged = sameFolder(c, it, st) && toNs(it->second.mtime) == toNs(st.st_mtim);
     // A racy table is rebuilt once the folder has been quiet long enough to be trusted.
-    if (!unchanged || (it->second.racy && realNowNs() > toNs(st.st_mtim) + kRacyNs)) {
+    if (!fresh && (!unchanged || (it->second.racy && realNowNs() > toNs(st.st_mtim) + kRacyNs))) {
         if (it == c.folders.end()) {
-            if (c.folders.size() >= kMaxCachedFolders) c.folders.clear();
+            if (c.folders.size() >= kMaxCachedFolders) dropAllTables(c);
             it = c.folders.emplace(folder, FolderTable{}).first;
         }
-        if (!scanFolder(folder, st, it->second)) {
-            c.folders.erase(it);
+        if (!scanFolder(c, folder, st, it->second)) {
+            eraseTable(c, it);
             return std::nullopt;
         }
         fresh = true;
@@ -494,8 +665,8 @@ std::optional<std::string> findInFolder(const std::string& folder, std::string_v
         }
         // A racy table may miss a name added in the same clock tick, or list a removed one.
         if (hit != t.byFolded.end() && exists(folder + "/" + hit->second.native)) return hit->second.native;
-        if (!scanFolder(folder, st, t)) {
-            c.folders.erase(it);
+        if (!scanFolder(c, folder, st, t)) {
+            eraseTable(c, it);
             return std::nullopt;
         }
         fresh = true;
@@ -505,13 +676,27 @@ std::optional<std::string> findInFolder(const std::string& folder, std::string_v
 
 }  // namespace
 
+void allowFolderWatches(bool allowed) {
+    auto& c = lookupCache();
+    std::lock_guard g(c.m);
+    dropAllTables(c);
+    c.watchesAllowed = allowed;
+}
+
 FolderStamp stampBeforeOwnChange(const std::string& nativeFolder) {
     FolderStamp s;
     s.folder = nativeFolder == "/" ? std::string() : nativeFolder;
     {
         auto& c = lookupCache();
         std::lock_guard g(c.m);
-        if (c.folders.count(s.folder) == 0) return s;
+        const auto it = c.folders.find(s.folder);
+        if (it == c.folders.end()) return s;
+        // A watched table hears of the change from its watch: nothing to stamp. The change is
+        // still made to it at once, so that its next answers expect it.
+        if (it->second.watch >= 0) {
+            s.watch = it->second.watch;
+            return s;
+        }
     }
     struct stat st {};
     file_calls::count(file_calls::Kind::Lookup);
@@ -530,6 +715,16 @@ FolderStamp stampBeforeOwnChange(const std::string& nativeFolder) {
 }
 
 void applyOwnChange(const FolderStamp& before, std::string_view removed, std::string_view added) {
+    if (before.watch >= 0) {
+        // The watch queues this change too; taken again later, it changes nothing more.
+        auto& c = lookupCache();
+        std::lock_guard g(c.m);
+        const auto it = c.folders.find(before.folder);
+        if (it == c.folders.end() || it->second.watch != before.watch) return;
+        if (!removed.empty()) removeName(it->second, removed);
+        if (!added.empty()) addName(it->second, added);
+        return;
+    }
     if (!before.cached) return;
     struct stat st {};
     file_calls::count(file_calls::Kind::Lookup);
@@ -542,27 +737,11 @@ void applyOwnChange(const FolderStamp& before, std::string_view removed, std::st
     // Someone read the folder again meanwhile: that table already stands on its own.
     if (t.dev != before.dev || t.ino != before.ino || toNs(t.mtime) != toNs(before.mtime)) return;
     if (!seen || st.st_dev != t.dev || st.st_ino != t.ino) {
-        c.folders.erase(it);
+        eraseTable(c, it);
         return;
     }
-    if (!removed.empty()) {
-        auto hit = t.byFolded.find(kit::lcase(nativeNameToWindows(removed)));
-        if (hit != t.byFolded.end()) {
-            // The other spellings of an ambiguous name are not kept: read the folder again.
-            if (hit->second.ambiguous) {
-                c.folders.erase(it);
-                return;
-            }
-            if (hit->second.native == removed) t.byFolded.erase(hit);
-        }
-    }
-    if (!added.empty()) {
-        auto [hit, fresh] = t.byFolded.try_emplace(kit::lcase(nativeNameToWindows(added)), Entry{std::string(added)});
-        if (!fresh && hit->second.native != added) {
-            hit->second.ambiguous = true;
-            if (std::string_view(hit->second.native) > added) hit->second.native = std::string(added);
-        }
-    }
+    if (!removed.empty()) removeName(t, removed);
+    if (!added.empty()) addName(t, added);
     // The folder's new time is our change's. Another process's change in the same tick of the
     // folder's clock would leave that time as it is, so the table is racy like one read now: its
     // misses read the folder again until a rescan finds the folder quiet.
@@ -570,18 +749,43 @@ void applyOwnChange(const FolderStamp& before, std::string_view removed, std::st
     t.racy = t.racy || toNs(st.st_mtim) + kRacyNs >= realNowNs();
 }
 
+std::optional<ListingAnswer> answerFromWatchedListing(const ResolvedPath& p) {
+    const auto comps = splitComponents(std::string_view(p.absolute).substr(2));
+    if (comps.empty()) return std::nullopt;
+    std::string folder = p.driveRoot;
+    for (size_t i = 0; i + 1 < comps.size(); ++i) folder.append("/").append(windowsNameToNative(stripTrailingDots(comps[i])));
+    const std::string_view name = stripTrailingDots(comps.back());
+    const std::string key = kit::lcase(name);
+    auto& c = lookupCache();
+    {
+        std::lock_guard g(c.m);
+        const auto it = c.folders.find(folder);
+        if (it == c.folders.end() || it->second.watch < 0 || it->second.byFolded.count(key) != 0) return std::nullopt;
+    }
+    struct stat st {};
+    file_calls::count(file_calls::Kind::Lookup);
+    if (lstat(folder.empty() ? "/" : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    std::lock_guard g(c.m);
+    auto it = c.folders.find(folder);
+    if (!bringWatchedTableUpToDate(c, folder, st, it)) return std::nullopt;
+    const std::string exactName = windowsNameToNative(name);
+    const auto hit = it->second.byFolded.find(key);
+    if (hit == it->second.byFolded.end()) return ListingAnswer{folder + "/" + exactName, false};
+    const Entry& e = hit->second;
+    // The exact spelling wins whenever it exists.
+    const bool exact = e.native == exactName || std::find(e.others.begin(), e.others.end(), exactName) != e.others.end();
+    return ListingAnswer{folder + "/" + (exact ? exactName : e.native), true};
+}
+
 namespace {
 
-// The native path of windowsPath; with lookUp false, spelled as given without asking the file
-// system anything. `spelledMissing` says that the caller just found the path missing as spelled.
-std::optional<std::string> nativeSpelling(std::string_view windowsPath, bool lookUp, bool spelledMissing = false) {
-    auto abs = absoluteWindowsPath(windowsPath);
-    if (!abs) return std::nullopt;
-    auto d = driveOf((*abs)[0]);
-    if (!d) return std::nullopt;
-    std::string cur = d->native;
+// The native path of a resolved path; with lookUp false, spelled as given without asking the
+// file system anything. `spelledMissing` says that the caller just found the path missing as
+// spelled. Takes no lock of the path state.
+std::string nativeSpelling(const ResolvedPath& p, bool lookUp, bool spelledMissing) {
+    std::string cur = p.driveRoot;
     bool existing = lookUp;
-    const auto comps = splitComponents(std::string_view(*abs).substr(2));
+    const auto comps = splitComponents(std::string_view(p.absolute).substr(2));
     if (lookUp && !spelledMissing) {
         // A path that exists as spelled is its own answer (every name in it is found exactly,
         // and the exact name always wins): one call instead of one per name.
@@ -617,7 +821,29 @@ std::optional<std::string> nativeSpelling(std::string_view windowsPath, bool loo
     return cur.empty() ? std::string("/") : cur;
 }
 
+std::optional<std::string> nativeSpelling(std::string_view windowsPath, bool lookUp, bool spelledMissing = false) {
+    const auto p = resolvePath(windowsPath);
+    if (!p) return std::nullopt;
+    return nativeSpelling(*p, lookUp, spelledMissing);
+}
+
 }  // namespace
+
+std::optional<ResolvedPath> resolvePath(std::string_view windowsPath) {
+    auto abs = absoluteWindowsPath(windowsPath);
+    if (!abs) return std::nullopt;
+    auto d = driveOf((*abs)[0]);
+    if (!d) return std::nullopt;
+    return ResolvedPath{std::move(*abs), d->native};
+}
+
+std::string spelledNative(const ResolvedPath& p) {
+    return nativeSpelling(p, false, false);
+}
+
+std::string lookUpSpelledMissing(const ResolvedPath& p) {
+    return nativeSpelling(p, true, true);
+}
 
 std::optional<std::string> toNative(std::string_view windowsPath) {
     return nativeSpelling(windowsPath, true);

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "platform/sys/file_calls.h"
+#include "platform/sys/lookup_cache.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/save_batch.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -560,7 +561,7 @@ std::string caseChanged(std::string s, bool upper) {
 
 // The program's own renames, deletes and creates change the cached folder listings in place:
 // afterwards every spelling of every name involved resolves as a fresh folder read would,
-// and a folder the change did not touch is not read again.
+// and a folder the change did not touch is not read again. With and without folder watches.
 TEST_F(FilesTest, OwnChangesKeepTheLookupTablesExact) {
     struct Case {
         const char* what;
@@ -587,61 +588,67 @@ TEST_F(FilesTest, OwnChangesKeepTheLookupTablesExact) {
         {"atomic save over a file", {"Saved.mix"}, [&] { return writeFileAtomic(h("dir\\SAVED.MIX"), "x", 1); }, {}},
     };
     int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string top = "case" + std::to_string(n++);
-        std::filesystem::create_directories(root_.native(top + "/dir"));
-        std::filesystem::create_directories(root_.native(top + "/dir2"));
-        std::set<std::string> names(c.alsoAsk.begin(), c.alsoAsk.end());
-        for (std::string name : c.before) {
-            std::string folder = "dir";
-            if (name.rfind("2:", 0) == 0) folder = "dir2", name = name.substr(2);
-            if (name.rfind("link:", 0) == 0) {
-                name = name.substr(5);
-                std::filesystem::create_hard_link(root_.native(top + "/dir/" + c.before[0]), root_.native(top + "/dir/" + name));
-            } else if (name == "Old") {
-                std::filesystem::create_directory(root_.native(top + "/dir/Old"));
-            } else {
-                root_.writeNative(top + "/" + folder + "/" + name, name);
+    for (const bool watches : {true, false}) {
+        SCOPED_TRACE(watches ? "folders watched" : "no folder watches");
+        allowFolderWatches(watches);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::string top = "case" + std::to_string(n++);
+            std::filesystem::create_directories(root_.native(top + "/dir"));
+            std::filesystem::create_directories(root_.native(top + "/dir2"));
+            std::set<std::string> names(c.alsoAsk.begin(), c.alsoAsk.end());
+            for (std::string name : c.before) {
+                std::string folder = "dir";
+                if (name.rfind("2:", 0) == 0) folder = "dir2", name = name.substr(2);
+                if (name.rfind("link:", 0) == 0) {
+                    name = name.substr(5);
+                    std::filesystem::create_hard_link(root_.native(top + "/dir/" + c.before[0]), root_.native(top + "/dir/" + name));
+                } else if (name == "Old") {
+                    std::filesystem::create_directory(root_.native(top + "/dir/Old"));
+                } else {
+                    root_.writeNative(top + "/" + folder + "/" + name, name);
+                }
+                names.insert(name);
             }
-            names.insert(name);
-        }
-        const std::string topWin = "c:\\" + top;
-        setCurrentFolder(topWin);
-        // Both folders quiet (changed long ago), their tables read by a lookup that misses.
-        for (const char* f : {"dir", "dir2"}) {
-            const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-            ASSERT_EQ(utimensat(AT_FDCWD, root_.native(top + "/" + f).c_str(), old, 0), 0);
-            (void)toNative(topWin + "\\" + f + "\\NO SUCH NAME");
-        }
-        ASSERT_TRUE(c.change());
-        for (const char* f : {"dir", "dir2"}) {
-            const std::string folder = root_.native(top + "/" + f);
-            {
-                struct stat st {};
-                ASSERT_EQ(stat(folder.c_str(), &st), 0);
-                const bool changed = st.st_mtim.tv_sec != 1000000000;
-                const FileCallCounter counter;
+            const std::string topWin = "c:\\" + top;
+            setCurrentFolder(topWin);
+            // Both folders quiet (changed long ago), their tables read by a lookup that misses.
+            for (const char* f : {"dir", "dir2"}) {
+                const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+                ASSERT_EQ(utimensat(AT_FDCWD, root_.native(top + "/" + f).c_str(), old, 0), 0);
                 (void)toNative(topWin + "\\" + f + "\\NO SUCH NAME");
-                // The whole path as spelled, the two folders by their exact spelling (the
-                // second's status is the one its table is checked against); a folder read on
-                // top only in a folder we just changed (a change by anyone else in the tick of
-                // ours would not move the folder's time).
-                EXPECT_EQ(counter.tally().lookups, changed ? 4u : 3u) << f;
             }
-            for (const auto& name : names)
-                for (const std::string& spelling : {name, caseChanged(name, false), caseChanged(name, true)})
-                    EXPECT_EQ(toNative(topWin + "\\" + f + "\\" + spelling), freshLookup(folder, spelling))
-                        << f << "\\" << spelling;
+            ASSERT_TRUE(c.change());
+            for (const char* f : {"dir", "dir2"}) {
+                const std::string folder = root_.native(top + "/" + f);
+                {
+                    struct stat st {};
+                    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+                    const bool changed = st.st_mtim.tv_sec != 1000000000;
+                    const FileCallCounter counter;
+                    (void)toNative(topWin + "\\" + f + "\\NO SUCH NAME");
+                    // The whole path as spelled, the two folders by their exact spelling (the
+                    // second's status is the one its table is checked against); on top, only in a
+                    // folder we just changed, a folder read or the folder's watch queue (a change
+                    // by anyone else in the tick of ours would not move the folder's time).
+                    EXPECT_EQ(counter.tally().lookups, changed ? 4u : 3u) << f;
+                }
+                for (const auto& name : names)
+                    for (const std::string& spelling : {name, caseChanged(name, false), caseChanged(name, true)})
+                        EXPECT_EQ(toNative(topWin + "\\" + f + "\\" + spelling), freshLookup(folder, spelling))
+                            << f << "\\" << spelling;
+            }
         }
     }
+    allowFolderWatches(true);
     setCurrentFolder("c:\\");
 }
 
 // Our own changes keep a folder's lookup table, and every change made behind its back with
 // plain system calls is still seen, whether it lands in a later tick of the folder's clock or
 // in the very tick of our own change (then the folder's time alone cannot tell). Both for a
-// table that was trusted (the folder quiet when it was read) and one read just after a change.
+// table that was trusted (the folder quiet when it was read) and one read just after a change,
+// and both with the folder watched and without a watch.
 TEST_F(FilesTest, LookupsAfterOwnChangesSeeChangesBehindTheCache) {
     struct Step {
         const char* what;
@@ -663,38 +670,102 @@ TEST_F(FilesTest, LookupsAfterOwnChangesSeeChangesBehindTheCache) {
          true, {"MOVED.TMP", "WORK.TMP"}},
         {"deleted behind it", [](const std::string& d) { return ::unlink((d + "/Work.tmp").c_str()) == 0; }, false, {"WORK.TMP"}},
     };
-    for (const bool quietAtFirst : {true, false}) {
-        for (const bool sameTick : {false, true}) {
-            SCOPED_TRACE(std::string(quietAtFirst ? "quiet folder" : "busy folder") + (sameTick ? ", same tick" : ", later tick"));
-            std::filesystem::remove_all(root_.native("dir"));
-            root_.writeNative("dir/Work.tmp", "work");
-            root_.writeNative("dir/Backup.tmp", "backup");
-            const std::string dir = root_.native("dir");
-            if (quietAtFirst) {
-                const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-                ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), old, 0), 0);
-            }
-            (void)toNative("c:\\dir\\NO SUCH NAME");  // the table is read
-            timespec ownTime{};
-            for (const auto& step : steps) {
-                SCOPED_TRACE(step.what);
-                ASSERT_TRUE(step.change(dir));
-                struct stat st {};
-                ASSERT_EQ(stat(dir.c_str(), &st), 0);
-                if (step.own) {
-                    ownTime = st.st_mtim;
-                } else {
-                    // The folder's clock as it would read in the tick of our last change, or later.
-                    timespec t = ownTime;
-                    if (!sameTick) t.tv_sec += 1;
-                    const timespec times[2] = {t, t};
-                    ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+    for (const bool watches : {true, false}) {
+        allowFolderWatches(watches);
+        for (const bool quietAtFirst : {true, false}) {
+            for (const bool sameTick : {false, true}) {
+                SCOPED_TRACE(std::string(watches ? "watched, " : "no watch, ") + (quietAtFirst ? "quiet folder" : "busy folder") +
+                             (sameTick ? ", same tick" : ", later tick"));
+                std::filesystem::remove_all(root_.native("dir"));
+                root_.writeNative("dir/Work.tmp", "work");
+                root_.writeNative("dir/Backup.tmp", "backup");
+                const std::string dir = root_.native("dir");
+                if (quietAtFirst) {
+                    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+                    ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), old, 0), 0);
                 }
-                for (const auto& name : step.ask)
-                    EXPECT_EQ(toNative("c:\\dir\\" + name), freshLookup(dir, name)) << name;
+                (void)toNative("c:\\dir\\NO SUCH NAME");  // the table is read
+                timespec ownTime{};
+                for (const auto& step : steps) {
+                    SCOPED_TRACE(step.what);
+                    ASSERT_TRUE(step.change(dir));
+                    struct stat st {};
+                    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+                    if (step.own) {
+                        ownTime = st.st_mtim;
+                    } else {
+                        // The folder's clock as it would read in the tick of our last change, or later.
+                        timespec t = ownTime;
+                        if (!sameTick) t.tv_sec += 1;
+                        const timespec times[2] = {t, t};
+                        ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+                    }
+                    for (const auto& name : step.ask)
+                        EXPECT_EQ(toNative("c:\\dir\\" + name), freshLookup(dir, name)) << name;
+                }
             }
         }
     }
+    allowFolderWatches(true);
+}
+
+// The work-file rotation in a watched folder: a name missing from the folder's listing (never
+// there, or just moved away by us) costs the folder's status and its watch queue, nothing more.
+TEST_F(FilesTest, AWatchedFolderAnswersNamesItDoesNotHoldFromItsListing) {
+    root_.writeNative("temp/Work.tmp", "work");
+    root_.writeNative("temp/Backup.tmp", "backup");
+    root_.writeNative("temp/New.tmp", "new");
+    ASSERT_FALSE(fileExists("c:\\temp\\none"));  // the listing is read and watched
+    struct Step {
+        const char* what;
+        std::function<bool()> call;
+        bool result;
+        uint32_t lookups;
+    };
+    // The folder has just changed, so every step takes the watch queue.
+    const Step steps[] = {
+        {"a stale new copy that is not there", [] { return fileExists("c:\\temp\\stale.tmp"); }, false, 2},
+        {"the work file becomes the backup", [] { return renameFile("c:\\temp\\Work.tmp", "c:\\temp\\Backup.tmp", true); }, true, 2},
+        {"the work file just moved away", [] { return fileExists("c:\\temp\\WORK.TMP"); }, false, 2},
+        {"the new copy becomes the work file", [] { return renameFile("c:\\temp\\New.tmp", "c:\\temp\\Work.tmp", true); }, true, 3},
+        {"the new copy just moved away, in another case", [] { return fileExists("c:\\temp\\new.TMP"); }, false, 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const FileCallCounter counter;
+        EXPECT_EQ(step.call(), step.result);
+        EXPECT_EQ(counter.tally().lookups, step.lookups);
+    }
+    EXPECT_EQ(nativeNames(root_.native("temp")), (std::vector<std::string>{"Backup.tmp", "Work.tmp"}));
+    EXPECT_EQ(root_.readNative("temp/Work.tmp"), "new");
+    EXPECT_EQ(root_.readNative("temp/Backup.tmp"), "work");
+}
+
+// More changes than the kernel queues for the watches: the queue says it overflowed, and every
+// watched listing is read again, so the changes after the overflow are not lost.
+TEST_F(FilesTest, AWatchQueueThatOverflowedLosesNoChange) {
+    long queued = 0;
+    if (FILE* f = std::fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+        if (std::fscanf(f, "%ld", &queued) != 1) queued = 0;
+        std::fclose(f);
+    }
+    if (queued <= 0 || queued > 100000) GTEST_SKIP() << "watch queue limit unknown or too large to fill: " << queued;
+    root_.writeNative("dir/Gone.tmp", "x");
+    ASSERT_FALSE(fileExists("c:\\dir\\none"));  // the listing is read and watched
+    const std::string dir = root_.native("dir");
+    for (long i = 0; i < queued + 16; ++i) {
+        const int fd = ::open((dir + "/f" + std::to_string(i)).c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(::unlink((dir + "/Gone.tmp").c_str()), 0);
+    root_.writeNative("dir/Late.Tmp", "late");
+    EXPECT_TRUE(fileExists("c:\\dir\\LATE.TMP"));
+    EXPECT_EQ(toNative("c:\\dir\\late.tmp"), dir + "/Late.Tmp");
+    EXPECT_FALSE(fileExists("c:\\dir\\gone.tmp"));
+    EXPECT_TRUE(renameFile("c:\\dir\\f0", "c:\\dir\\LATE.tmp", true));
+    EXPECT_EQ(root_.readNative("dir/Late.Tmp"), "");
+    EXPECT_FALSE(root_.existsNative("dir/LATE.tmp"));
 }
 
 }  // namespace

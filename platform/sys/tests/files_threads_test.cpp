@@ -1,15 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "platform/sys/clock.h"
+#include "platform/kit/text.h"
 #include "platform/sys/files.h"
+#include "platform/sys/lookup_cache.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -219,6 +225,80 @@ TEST_F(FilesThreadsTest, LookupsFindFilesAddedWhileOthersLook) {
     a.join();
     b.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// What a fresh read of the folder finds for `name`: the exact spelling when present, else the
+// smallest name equal to it without regard to case, else nothing.
+std::optional<std::string> foundInFolder(const std::string& folder, const std::string& name) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    if (std::find(names.begin(), names.end(), name) != names.end()) return name;
+    for (const auto& n : names)
+        if (namesEqualNoCase(n, name)) return n;
+    return std::nullopt;
+}
+
+// Another thread changes the folder with plain system calls right after each of our own
+// changes, in the work-file rotation's folder: our next lookups, existence checks and renames
+// see its change at once, with the folder watched and without a watch.
+TEST_F(FilesThreadsTest, ChangesByAnotherThreadRightAfterOurOwnAreSeen) {
+    struct Step {
+        const char* what;
+        std::function<bool()> own;
+        std::function<bool(const std::string& dir)> foreign;
+    };
+    const auto create = [](const std::string& path) {
+        const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+        return fd >= 0 && ::close(fd) == 0;
+    };
+    const Step steps[] = {
+        {"work file to backup, then a work file created in another case",
+         [] { return renameFile("c:\\temp\\Work.tmp", "c:\\temp\\Backup.tmp", true); },
+         [&](const std::string& d) { return create(d + "/WORK.TMP"); }},
+        {"new copy onto it, then that work file deleted",
+         [] { return renameFile("c:\\temp\\New.tmp", "c:\\temp\\work.tmp", true); },
+         [](const std::string& d) { return ::unlink((d + "/WORK.TMP").c_str()) == 0; }},
+        {"backup deleted, then another file renamed to its name",
+         [] { return deleteFile("c:\\temp\\BACKUP.TMP"); },
+         [](const std::string& d) { return ::rename((d + "/Other.tmp").c_str(), (d + "/backup.TMP").c_str()) == 0; }},
+        {"a new copy created, then renamed to the work file",
+         [] { return writeFileAtomic("c:\\temp\\New.tmp", "n", 1); },
+         [](const std::string& d) { return ::rename((d + "/New.tmp").c_str(), (d + "/Work.Tmp").c_str()) == 0; }},
+        {"the work file to a new name, then the old name made again",
+         [] { return renameFile("c:\\temp\\WORK.tmp", "c:\\temp\\Moved.tmp"); },
+         [&](const std::string& d) { return create(d + "/work.tmp"); }},
+    };
+    const char* names[] = {"Work.tmp", "Backup.tmp", "New.tmp", "Other.tmp", "Moved.tmp"};
+    for (const bool watches : {true, false}) {
+        SCOPED_TRACE(watches ? "folder watched" : "no folder watch");
+        allowFolderWatches(watches);
+        std::filesystem::remove_all(root_.native("temp"));
+        for (const char* name : {"Work.tmp", "Backup.tmp", "New.tmp", "Other.tmp"}) root_.writeNative(std::string("temp/") + name, name);
+        const std::string dir = root_.native("temp");
+        ASSERT_FALSE(fileExists("c:\\temp\\none"));  // the listing is read
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            ASSERT_TRUE(step.own());
+            bool changed = false;
+            std::thread other([&] { changed = step.foreign(dir); });
+            other.join();
+            ASSERT_TRUE(changed);
+            for (const char* name : names) {
+                for (const std::string& spelling : {std::string(name), kit::ucase(name)}) {
+                    const auto found = foundInFolder(dir, spelling);
+                    EXPECT_EQ(fileExists("c:\\temp\\" + spelling), found.has_value()) << spelling;
+                    EXPECT_EQ(toNative("c:\\temp\\" + spelling), dir + "/" + found.value_or(spelling)) << spelling;
+                }
+            }
+        }
+        // A rename onto a name made behind the cache replaces it instead of adding a second one.
+        ASSERT_TRUE(renameFile("c:\\temp\\moved.tmp", "c:\\temp\\WORK.TMP", true));
+        EXPECT_EQ(foundInFolder(dir, "Work.tmp"), "work.tmp");
+        EXPECT_EQ(root_.readNative("temp/work.tmp"), "n") << "the last new copy";
+        EXPECT_FALSE(foundInFolder(dir, "Moved.tmp"));
+    }
+    allowFolderWatches(true);
 }
 
 TEST_F(FilesThreadsTest, RegistryWritersOnSeveralThreadsLoseNothing) {
