@@ -514,8 +514,10 @@ void drainWatches(LookupCache& c) {
     for (;;) {
         file_calls::count(file_calls::Kind::Lookup);
         const ssize_t got = read(c.watchFd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
-            if (got < 0 && errno != EAGAIN && errno != EINTR) dropAllTables(c);
+            // An empty queue; anything else leaves the tables unknown.
+            if (got < 0 && errno != EAGAIN) dropAllTables(c);
             return;
         }
         for (ssize_t at = 0; at < got;) {
