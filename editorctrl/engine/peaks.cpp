@@ -49,61 +49,45 @@ std::vector<PeakPair> foldedLevel(const std::vector<PeakPair>& below, size_t ste
 
 }  // namespace
 
-PeakRangeIndex buildPeakRangeIndex(const std::vector<PeakPair>& level1) {
+PeakRangeIndex buildPeakRangeIndex(std::span<const std::vector<PeakPair>* const> level1) {
     PeakRangeIndex x;
-    const size_t n = level1.size();
-    if (n == 0) return x;
+    if (level1.empty() || level1[0]->empty()) return x;
+    const size_t channels = level1.size();
+    const size_t n = level1[0]->size();
     const size_t run = size_t(kPeakIndexRun);
     const size_t runs = (n + run - 1) / run;
-    x.ends.resize(n);
-    std::vector<PeakPair> whole(runs);
-    for (size_t r = 0; r < runs; ++r) {
-        const size_t a = r * run, e = std::min(n, a + run);
-        PeakPair m = level1[a];
-        for (size_t i = a; i < e; ++i) {
-            foldPeakPair(m, level1[i]);
-            x.ends[i].fromRunStart = m;
+    x.channels = int(channels);
+    x.pairs = int64_t(n);
+    x.ends.resize(2 * n * channels);
+    std::vector<PeakPair> whole(runs * channels);
+    for (size_t c = 0; c < channels; ++c) {
+        const std::vector<PeakPair>& l = *level1[c];
+        for (size_t r = 0; r < runs; ++r) {
+            const size_t a = r * run, e = std::min(n, a + run);
+            PeakPair m = l[a];
+            for (size_t i = a; i < e; ++i) {
+                foldPeakPair(m, l[i]);
+                x.ends[2 * i * channels + c] = m;
+            }
+            m = l[e - 1];
+            for (size_t i = e; i-- > a;) {
+                foldPeakPair(m, l[i]);
+                x.ends[(2 * i + 1) * channels + c] = m;
+            }
+            whole[r * channels + c] = m;
         }
-        m = level1[e - 1];
-        for (size_t i = e; i-- > a;) {
-            foldPeakPair(m, level1[i]);
-            x.ends[i].toRunEnd = m;
-        }
-        whole[r] = m;
     }
     x.runSpans.push_back(std::move(whole));
     for (size_t span = 2; span <= runs; span *= 2) {
         const std::vector<PeakPair>& below = x.runSpans.back();
-        std::vector<PeakPair> next(runs - span + 1);
+        std::vector<PeakPair> next((runs - span + 1) * channels);
         for (size_t j = 0; j < next.size(); ++j) {
             next[j] = below[j];
-            foldPeakPair(next[j], below[j + span / 2]);
+            foldPeakPair(next[j], below[j + span / 2 * channels]);
         }
         x.runSpans.push_back(std::move(next));
     }
     return x;
-}
-
-ChannelPeaks::ChannelPeaks(const PeakLevels& peaks, int channel) {
-    const std::vector<PeakPair>* l = peaks.level(channel, 1);
-    if (l == nullptr || size_t(channel) >= peaks.index.size()) return;
-    const PeakRangeIndex& x = peaks.index[size_t(channel)];
-    level1_ = l->data();
-    level1Size_ = int64_t(l->size());
-    ends_ = x.ends.data();
-    runSpans_ = x.runSpans.data();
-}
-
-ChannelPeaks::ChannelPeaks(const SampleRecord& sample, const PeakLevels& peaks, int channel)
-    : ChannelPeaks(peaks, channel) {
-    if (channel < 0 || channel >= sample.channels) return;
-    samples_ = sample.data.data() + channel;
-    step_ = sample.channels;
-    frames_ = sample.frames;
-    if (size_t(channel) < peaks.fine.size()) {
-        fine_ = peaks.fine[size_t(channel)].data();
-        fineSize_ = int64_t(peaks.fine[size_t(channel)].size());
-    }
 }
 
 void peakPairsMinMax(const PeakLevels& peaks, int channel, int64_t from, int64_t to, MinMax& acc) {
@@ -136,7 +120,9 @@ PeakLevels buildPeakLevels(const SampleRecord& sample) {
         ch.push_back(foldedLevel(p.fine[size_t(c)], size_t(kPeakBlock / kPeakFineBlock)));
         while (ch.back().size() >= size_t(kPeakBlock)) ch.push_back(foldedLevel(ch.back(), size_t(kPeakBlock)));
     }
-    for (const auto& ch : p.levels) p.index.push_back(buildPeakRangeIndex(ch.front()));
+    std::vector<const std::vector<PeakPair>*> level1;
+    for (const auto& ch : p.levels) level1.push_back(&ch.front());
+    p.index = buildPeakRangeIndex(level1);
     return p;
 }
 

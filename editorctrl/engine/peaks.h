@@ -9,13 +9,20 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "editorctrl/engine/model.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace yx::editor {
 
@@ -33,32 +40,33 @@ struct PeakPair {
 // Pairs of level 1 per run of the range index.
 inline constexpr int64_t kPeakIndexRun = 16;
 
-// Min/max over any run of level-1 pairs of one channel in constant time. Level 1 is cut into
-// runs of kPeakIndexRun pairs; within a run `ends[i].fromRunStart` folds the pairs from the
-// run's start up to i and `ends[i].toRunEnd` those from i to the run's end (or the level's
-// end); over whole runs `runSpans[k][j]` folds the 2^k runs from run j on. The two folds of
-// an entry sit side by side: a query of adjacent ranges (a render pass's columns) reads the
-// end of one and the start of the next from one cache line.
-struct PeakRunEnds {
-    PeakPair fromRunStart;
-    PeakPair toRunEnd;
-};
+// Min/max over any run of level-1 pairs in constant time, for every channel. Level 1 is cut
+// into runs of kPeakIndexRun pairs; within a run the run-start fold of pair i folds the pairs
+// from the run's start up to i and its run-end fold those from i to the run's end (or the
+// level's end); over whole runs `runSpans[k]` folds the 2^k runs from run j on. Per pair i
+// the run-start folds of every channel come first, then the run-end folds:
+// ends[2 i channels + c] and ends[(2 i + 1) channels + c]; runSpans[k][j channels + c]. So
+// the channels a query reads together lie side by side, and a render pass's columns read the
+// end of one column and the start of the next from one cache line.
 struct PeakRangeIndex {
-    std::vector<PeakRunEnds> ends;
+    int channels = 0;
+    int64_t pairs = 0;  // level-1 pairs per channel
+    std::vector<PeakPair> ends;
     std::vector<std::vector<PeakPair>> runSpans;
 };
 
-// The pyramid of one sample: levels[channel][k - 1] is level k; index[channel] the range
-// index over that channel's level 1; fine[channel] one pair per kPeakFineBlock frames.
+// The pyramid of one sample: levels[channel][k - 1] is level k; index the range index over
+// every channel's level 1 (empty without level 1); fine[channel] one pair per kPeakFineBlock
+// frames.
 struct PeakLevels {
     std::vector<std::vector<std::vector<PeakPair>>> levels;
-    std::vector<PeakRangeIndex> index;
+    PeakRangeIndex index;
     std::vector<std::vector<PeakPair>> fine;
     const std::vector<PeakPair>* level(int channel, int k) const;
 };
 
-// The range index over one level-1 vector.
-PeakRangeIndex buildPeakRangeIndex(const std::vector<PeakPair>& level1);
+// The range index over the level 1 of each channel; all of the same length.
+PeakRangeIndex buildPeakRangeIndex(std::span<const std::vector<PeakPair>* const> level1);
 
 PeakLevels buildPeakLevels(const SampleRecord& sample);
 
@@ -66,6 +74,7 @@ struct MinMax {
     int16_t min = 32767;   // as the caller initialises them: empty ranges leave these
     int16_t max = -32768;
 };
+static_assert(sizeof(MinMax) == 4 && sizeof(PeakPair) == 4, "two of either fill one 8-byte load");
 
 // Folds the raw samples of frames [from, to] into `acc`, frames `step` samples apart from `d`.
 // Locals, not `acc`: its int16 fields may alias the samples, which would keep them in memory.
@@ -96,103 +105,318 @@ void exactMinMax(const SampleRecord& sample, const PeakLevels& peaks, int channe
 // indices past the level's end are left out.
 void peakPairsMinMax(const PeakLevels& peaks, int channel, int64_t from, int64_t to, MinMax& acc);
 
-// One channel's peak levels with every array a range query reads resolved once, so a loop
-// over many ranges (a render pass's columns) runs without calls or lookups. Each query folds
-// into `acc` exactly what its free function of the same rule does: minMax as peakMinMax,
-// exact as exactMinMax, pairs as peakPairsMinMax.
-class ChannelPeaks {
+// N channels of one sample's peak levels with every array a range query reads resolved
+// once, so a loop over many ranges (a render pass's columns) runs without calls or lookups,
+// and the N channels share one walk: the block arithmetic is done once for all of them. Each
+// query folds into acc[k] exactly what its free function of the same rule does for
+// channels[k]: minMax as peakMinMax, exact as exactMinMax, pairs as peakPairsMinMax. A reader
+// with a channel the levels (or the sample) lack answers nothing for any of its channels.
+//
+// The walks (which frames, fine pairs and index entries a range reads) are written once; a
+// fold does the reading. Channels 0 and 1 of a stereo sample read together through 16-byte
+// vectors: both channels' index entries in one load, raw frames four at a time, and the
+// short runs at a range's edges (at most 9 frames or fine pairs) as one fixed window of 12
+// with the units past the run masked out, so a column's edges cost no loop exits.
+template <int N>
+class PeakReader {
 public:
-    ChannelPeaks() = default;
+    PeakReader() = default;
     // Level 1 and its range index only: pairs() answers, the frame queries fold nothing.
-    ChannelPeaks(const PeakLevels& peaks, int channel);
-    ChannelPeaks(const SampleRecord& sample, const PeakLevels& peaks, int channel);
+    PeakReader(const PeakLevels& peaks, const std::array<int, N>& channels) {
+        const PeakRangeIndex& x = peaks.index;
+        for (int c : channels)
+            if (c < 0 || c >= x.channels || peaks.level(c, 1) == nullptr) return;
+        for (int k = 0; k < N; ++k) {
+            channel_[k] = channels[size_t(k)];
+            level1_[k] = peaks.level(channel_[k], 1)->data();
+        }
+        stride_ = x.channels;
+        level1Size_ = x.pairs;
+        ends_ = x.ends.data();
+        runSpans_ = x.runSpans.data();
+    }
+    PeakReader(const SampleRecord& sample, const PeakLevels& peaks, const std::array<int, N>& channels)
+        : PeakReader(peaks, channels) {
+        for (int c : channels)
+            if (c < 0 || c >= sample.channels) {
+                *this = PeakReader();
+                return;
+            }
+        for (int k = 0; k < N; ++k) channel_[k] = channels[size_t(k)];
+        samples_ = sample.data.data();
+        step_ = sample.channels;
+        frames_ = sample.frames;
+        if (peaks.fine.size() == size_t(sample.channels)) {
+            fineSize_ = int64_t(peaks.fine[0].size());
+            for (int k = 0; k < N; ++k) fine_[k] = peaks.fine[size_t(channel_[k])].data();
+        }
+#if defined(__SSE2__)
+        stereo_ = N == 2 && step_ == 2 && channel_[0] == 0 && channel_[1] == 1 && (level1Size_ == 0 || stride_ == 2);
+#endif
+    }
 
-    void minMax(int64_t first, int64_t last, bool rawScanning, MinMax& acc) const {
+    void minMax(int64_t first, int64_t last, bool rawScanning, MinMax (&acc)[N]) const {
+        fold(acc, [&](auto& f) { walkMinMax(f, first, last, rawScanning); });
+    }
+    void exact(int64_t first, int64_t last, MinMax (&acc)[N]) const {
+        fold(acc, [&](auto& f) {
+            if (clampToWave(first, last)) walkExact(f, first, last);
+        });
+    }
+    void pairs(int64_t from, int64_t to, MinMax (&acc)[N]) const {
+        fold(acc, [&](auto& f) { walkPairs(f, from, to); });
+    }
+
+private:
+    // --- the walks: which units a range reads ---
+    template <class Fold>
+    void walkMinMax(Fold& f, int64_t first, int64_t last, bool rawScanning) const {
         if (!clampToWave(first, last)) return;
         // Whole 100-frame blocks [wholeA, wholeB]; the frames outside them count only raw.
         const int64_t wholeA = (first + kPeakBlock - 1) / kPeakBlock;
         const int64_t wholeB = (last + 1) / kPeakBlock - 1;
         if (wholeA > wholeB) {
-            if (rawScanning) exactClamped(first, last, acc);
+            if (rawScanning) walkExact(f, first, last);
             return;
         }
         if (rawScanning) {
-            exactClamped(first, wholeA * kPeakBlock - 1, acc);
-            exactClamped((wholeB + 1) * kPeakBlock, last, acc);
+            walkExact(f, first, wholeA * kPeakBlock - 1);
+            walkExact(f, (wholeB + 1) * kPeakBlock, last);
         }
-        pairs(wholeA, wholeB, acc);
+        walkPairs(f, wholeA, wholeB);
     }
-
-    void exact(int64_t first, int64_t last, MinMax& acc) const {
-        if (clampToWave(first, last)) exactClamped(first, last, acc);
+    // Frames [first, last] inside the wave; an empty range reads nothing.
+    template <class Fold>
+    void walkExact(Fold& f, int64_t first, int64_t last) const {
+        // Whole fine blocks [fineA, fineB]; the frames outside them are read raw.
+        const int64_t fineA = (first + kPeakFineBlock - 1) / kPeakFineBlock;
+        const int64_t fineB = (last + 1) / kPeakFineBlock - 1;
+        if (fineA > fineB || fineB >= fineSize_) {
+            f.frames(first, last);
+            return;
+        }
+        f.frames(first, fineA * kPeakFineBlock - 1);
+        f.frames((fineB + 1) * kPeakFineBlock, last);
+        f.fine(fineA, fineB);
     }
-
-    void pairs(int64_t from, int64_t to, MinMax& acc) const {
+    template <class Fold>
+    void walkPairs(Fold& f, int64_t from, int64_t to) const {
         from = std::max<int64_t>(from, 0);
         to = std::min<int64_t>(to, level1Size_ - 1);
         if (from > to) return;
         const int64_t runA = from / kPeakIndexRun, runB = to / kPeakIndexRun;
+        const PeakPair* toRunEnd = ends_ + (2 * from + 1) * stride_;
+        const PeakPair* fromRunStart = ends_ + 2 * to * stride_;
         if (runA == runB) {
             if (from % kPeakIndexRun == 0) {
-                fold(acc, ends_[to].fromRunStart);
+                f.entry(fromRunStart);
             } else if ((to + 1) % kPeakIndexRun == 0 || to + 1 == level1Size_) {
-                fold(acc, ends_[from].toRunEnd);
+                f.entry(toRunEnd);
             } else {
-                for (int64_t i = from; i <= to; ++i) fold(acc, level1_[i]);
+                f.level1(from, to);
             }
             return;
         }
-        fold(acc, ends_[from].toRunEnd);
-        fold(acc, ends_[to].fromRunStart);
+        f.entry(toRunEnd);
+        f.entry(fromRunStart);
         const int64_t inner = runB - runA - 1;  // whole runs between the two ends
         if (inner <= 0) return;
         // The largest k with 2^k <= inner: two spans of 2^k runs cover the inner runs.
-        const int k = std::bit_width(uint64_t(inner)) - 1;
-        const PeakPair* row = runSpans_[size_t(k)].data();
-        fold(acc, row[runA + 1]);
-        fold(acc, row[runB - (int64_t(1) << k)]);
+        const int span = std::bit_width(uint64_t(inner)) - 1;
+        const PeakPair* row = runSpans_[size_t(span)].data();
+        f.entry(row + (runA + 1) * stride_);
+        f.entry(row + (runB - (int64_t(1) << span)) * stride_);
     }
 
-private:
-    static void fold(MinMax& acc, const PeakPair& q) {
-        acc.min = std::min(acc.min, q.min);
-        acc.max = std::max(acc.max, q.max);
-    }
-    // Clamps [first, last] to the wave's frames; false for a channel it lacks or a range outside it.
+    // Clamps [first, last] to the wave's frames; false for a range outside it (or no wave).
     bool clampToWave(int64_t& first, int64_t& last) const {
         first = std::max<int64_t>(first, 0);
         last = std::min(last, frames_ - 1);
         return first <= last;
     }
-    void scan(int64_t from, int64_t to, MinMax& acc) const { scanFrames(samples_, step_, from, to, acc); }
-    void exactClamped(int64_t first, int64_t last, MinMax& acc) const {
-        // Whole fine blocks [fineA, fineB]; the frames outside them are read raw.
-        const int64_t fineA = (first + kPeakFineBlock - 1) / kPeakFineBlock;
-        const int64_t fineB = (last + 1) / kPeakFineBlock - 1;
-        if (fineA > fineB || fineB >= fineSize_) {
-            scan(first, last, acc);
-            return;
+
+    // --- the folds: reading the units ---
+    template <class Walk>
+    void fold(MinMax (&acc)[N], Walk&& walk) const {
+#if defined(__SSE2__)
+        if constexpr (N == 2) {
+            if (stereo_) {
+                StereoFold f(*this, acc);
+                walk(f);
+                f.store(acc);
+                return;
+            }
         }
-        scan(first, fineA * kPeakFineBlock - 1, acc);
-        scan((fineB + 1) * kPeakFineBlock, last, acc);
-        int16_t lo = acc.min, hi = acc.max;
-        for (int64_t i = fineA; i <= fineB; ++i) {
-            lo = std::min(lo, fine_[i].min);
-            hi = std::max(hi, fine_[i].max);
-        }
-        acc.min = lo;
-        acc.max = hi;
+#endif
+        ScalarFold f{*this, acc};
+        walk(f);
     }
 
-    const int16_t* samples_ = nullptr;  // the channel's first sample; frames are step_ apart
+    // Channel by channel, unit by unit.
+    struct ScalarFold {
+        const PeakReader& r;
+        MinMax (&acc)[N];
+        static void add(MinMax& a, const PeakPair& q) {
+            a.min = std::min(a.min, q.min);
+            a.max = std::max(a.max, q.max);
+        }
+        void frames(int64_t from, int64_t to) {
+            for (int k = 0; k < N; ++k) scanFrames(r.samples_ + r.channel_[k], r.step_, from, to, acc[k]);
+        }
+        void pairsOf(const PeakPair* const (&arrays)[N], int64_t from, int64_t to) {
+            for (int k = 0; k < N; ++k) {
+                int16_t lo = acc[k].min, hi = acc[k].max;
+                for (int64_t i = from; i <= to; ++i) {
+                    lo = std::min(lo, arrays[k][i].min);
+                    hi = std::max(hi, arrays[k][i].max);
+                }
+                acc[k].min = lo;
+                acc[k].max = hi;
+            }
+        }
+        void fine(int64_t from, int64_t to) { pairsOf(r.fine_, from, to); }
+        void level1(int64_t from, int64_t to) { pairsOf(r.level1_, from, to); }
+        void entry(const PeakPair* e) {
+            for (int k = 0; k < N; ++k) add(acc[k], e[r.channel_[k]]);
+        }
+    };
+
+#if defined(__SSE2__)
+    // Channels 0 and 1 of a stereo sample. Units are 4 bytes, a stereo frame or one pair;
+    // vectors hold four. Raw frames fold into frameLo/frameHi (left in even lanes, right in
+    // odd ones), each channel's pairs into pairLo[k]/pairHi[k] (minima in even lanes, maxima
+    // in odd ones), index entries, which hold both channels' pairs, into entryLo/entryHi in
+    // the layout of two MinMax; store() brings them together.
+    struct StereoFold {
+        StereoFold(const PeakReader& reader, const MinMax (&acc)[2]) : r(reader) {
+            entryLo = entryHi = load8(&acc[0]);
+            frameLo = pairLo[0] = pairLo[1] = _mm_set1_epi16(32767);
+            frameHi = pairHi[0] = pairHi[1] = _mm_set1_epi16(-32768);
+        }
+        const PeakReader& r;
+        __m128i frameLo, frameHi, pairLo[2], pairHi[2], entryLo, entryHi;
+        bool unitsRead = false;  // frames or pairs read, not only index entries
+
+        static __m128i load8(const void* p) { return _mm_loadl_epi64(static_cast<const __m128i*>(p)); }
+        static __m128i load16(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+        // Folds n units from p; `end` is the first unit's worth of data past the array.
+        static void units(const int16_t* p, int64_t n, const int16_t* end, __m128i& lo, __m128i& hi) {
+            constexpr int64_t kWindow = 12;
+            while (n >= kWindow || (n > 0 && end - p < 2 * kWindow)) {
+                __m128i v;
+                if (n >= 4) {
+                    v = load16(p);
+                    p += 8;
+                    n -= 4;
+                } else {
+                    int32_t unit;
+                    std::memcpy(&unit, p, 4);
+                    v = _mm_set1_epi32(unit);  // a repeated unit changes no min or max
+                    p += 2;
+                    n -= 1;
+                }
+                lo = _mm_min_epi16(lo, v);
+                hi = _mm_max_epi16(hi, v);
+            }
+            if (n <= 0) return;
+            // Fewer than 12 units with 12 readable: three loads, the lanes of units n.. lifted
+            // to 32767 for the minima and lowered to -32768 for the maxima.
+            const __m128i count = _mm_set1_epi16(int16_t(n - 1));
+            const __m128i sign = _mm_set1_epi16(int16_t(-32768)), top = _mm_set1_epi16(32767);
+            __m128i unit = _mm_setr_epi16(0, 0, 1, 1, 2, 2, 3, 3);
+            for (int t = 0; t < 3; ++t, p += 8, unit = _mm_add_epi16(unit, _mm_set1_epi16(4))) {
+                const __m128i past = _mm_cmpgt_epi16(unit, count);
+                const __m128i v = load16(p);
+                lo = _mm_min_epi16(lo, _mm_max_epi16(v, _mm_xor_si128(past, sign)));
+                hi = _mm_max_epi16(hi, _mm_min_epi16(v, _mm_xor_si128(past, top)));
+            }
+        }
+        void frames(int64_t from, int64_t to) {
+            if (from > to) return;
+            unitsRead = true;
+            units(r.samples_ + from * 2, to - from + 1, r.samples_ + r.frames_ * 2, frameLo, frameHi);
+        }
+        void pairsOf(const PeakPair* const (&arrays)[2], int64_t size, int64_t from, int64_t to) {
+            if (from > to) return;
+            unitsRead = true;
+            for (int k = 0; k < 2; ++k) {
+                const int16_t* base = reinterpret_cast<const int16_t*>(arrays[k]);
+                units(base + from * 2, to - from + 1, base + size * 2, pairLo[k], pairHi[k]);
+            }
+        }
+        void fine(int64_t from, int64_t to) { pairsOf(r.fine_, r.fineSize_, from, to); }
+        void level1(int64_t from, int64_t to) { pairsOf(r.level1_, r.level1Size_, from, to); }
+        void entry(const PeakPair* e) {
+            const __m128i v = load8(e);
+            entryLo = _mm_min_epi16(entryLo, v);
+            entryHi = _mm_max_epi16(entryHi, v);
+        }
+        void store(MinMax (&acc)[2]) {
+            if (unitsRead) addUnits();
+            const __m128i minLanes = _mm_set1_epi32(0xFFFF);
+            const __m128i both = _mm_or_si128(_mm_and_si128(minLanes, entryLo), _mm_andnot_si128(minLanes, entryHi));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(&acc[0]), both);
+        }
+        // Folds the frames' and pairs' vectors into the entries' two MinMax.
+        void addUnits() {
+            // Every lane of a unit position folded: the first 32 bits hold the result.
+            const auto across = [](__m128i v, bool low) {
+                const __m128i h = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+                v = low ? _mm_min_epi16(v, h) : _mm_max_epi16(v, h);
+                const __m128i q = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1));
+                return low ? _mm_min_epi16(v, q) : _mm_max_epi16(v, q);
+            };
+            // Frames (left, right) widened to (left, left, right, right); each channel's pairs
+            // to (min, max) at its MinMax.
+            const __m128i fLo = across(frameLo, true), fHi = across(frameHi, false);
+            entryLo = _mm_min_epi16(
+                _mm_min_epi16(entryLo, _mm_unpacklo_epi16(fLo, fLo)),
+                _mm_unpacklo_epi32(across(pairLo[0], true), across(pairLo[1], true)));
+            entryHi = _mm_max_epi16(
+                _mm_max_epi16(entryHi, _mm_unpacklo_epi16(fHi, fHi)),
+                _mm_unpacklo_epi32(across(pairHi[0], false), across(pairHi[1], false)));
+        }
+    };
+#endif
+
+    const int16_t* samples_ = nullptr;  // frame 0's first sample; frames are step_ apart
     int64_t step_ = 1;
-    int64_t frames_ = 0;  // 0 for a channel the sample lacks
-    const PeakPair* fine_ = nullptr;
+    int64_t frames_ = 0;   // 0 without the sample
+    bool stereo_ = false;  // channels 0 and 1 of a stereo sample, read side by side
+    int channel_[N] = {};
+    const PeakPair* fine_[N] = {};
     int64_t fineSize_ = 0;
-    const PeakPair* level1_ = nullptr;
+    const PeakPair* level1_[N] = {};
+    int64_t stride_ = 1;      // channels per index entry
     int64_t level1Size_ = 0;  // 0 without level 1 or its index
-    const PeakRunEnds* ends_ = nullptr;
+    const PeakPair* ends_ = nullptr;
     const std::vector<PeakPair>* runSpans_ = nullptr;
+};
+
+// One channel's reader with single accumulators.
+class ChannelPeaks {
+public:
+    ChannelPeaks() = default;
+    ChannelPeaks(const PeakLevels& peaks, int channel) : reader_(peaks, {channel}) {}
+    ChannelPeaks(const SampleRecord& sample, const PeakLevels& peaks, int channel) : reader_(sample, peaks, {channel}) {}
+    void minMax(int64_t first, int64_t last, bool rawScanning, MinMax& acc) const {
+        MinMax a[1] = {acc};
+        reader_.minMax(first, last, rawScanning, a);
+        acc = a[0];
+    }
+    void exact(int64_t first, int64_t last, MinMax& acc) const {
+        MinMax a[1] = {acc};
+        reader_.exact(first, last, a);
+        acc = a[0];
+    }
+    void pairs(int64_t from, int64_t to, MinMax& acc) const {
+        MinMax a[1] = {acc};
+        reader_.pairs(from, to, a);
+        acc = a[0];
+    }
+
+private:
+    PeakReader<1> reader_;
 };
 
 // Peak pyramids by sample name, built on first use. A sample's frames never change under its

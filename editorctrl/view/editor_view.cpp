@@ -282,30 +282,43 @@ void EditorView::drawLanes(std::span<const Lane> lanes, int32_t n) {
 }
 
 void EditorView::drawColumns(std::span<const Lane> lanes, int32_t n) {
+    if (lanes.size() == 1) {
+        drawColumnsOf<1>(lanes, n);
+    } else if (lanes.size() == 2) {
+        drawColumnsOf<2>(lanes, n);
+    }
+}
+
+template <int N>
+void EditorView::drawColumnsOf(std::span<const Lane> lanes, int32_t n) {
     const int32_t w = area_.width;
     const int64_t s = start_, len = length_;
     const double m = double(len) / w;
     const int64_t o = int64_t(double(s) / m);
     const int64_t amplitude = int64_t(0.45 * n);
-    const size_t count = lanes.size();
-    spanTop_.assign(count * size_t(w), 0);
-    spanBottom_.assign(count * size_t(w), -1);
+    spanTop_.assign(size_t(N) * size_t(w), 0);
+    spanBottom_.assign(size_t(N) * size_t(w), -1);
     const auto& clips = engine_.tracks().at(0).clips;
     const bool raw = len <= std::max<int64_t>(200 * int64_t(w), kRawScanLimit);
     size_t ci = 0;
-    // Every lane walks the same columns and clips: one walk fills all lanes' spans, each lane
-    // reading its channel of the last clip looked up.
-    constexpr size_t kMaxLanes = 2;
+    // The row of every 16-bit value, by its high byte (all the row depends on): a column
+    // whose values lie in that range looks its rows up.
+    std::array<int32_t, 256> rowByHighByte;
+    for (int32_t h = 0; h < 256; ++h) rowByHighByte[size_t(h)] = int32_t(rowOf(int64_t(h - 128) * 256, n, amplitude));
+    const auto rowOfValue = [&](int64_t v) {
+        return v >= INT16_MIN && v <= INT16_MAX ? int64_t(rowByHighByte[size_t((v >> 8) + 128)]) : rowOf(v, n, amplitude);
+    };
+    // Every lane walks the same columns and clips: one walk fills all lanes' spans, and one
+    // reader answers every lane's channel of the last clip looked up.
     const Clip* cachedClip = nullptr;
-    bool readable = false;
-    std::array<ChannelPeaks, kMaxLanes> readers;
-    std::array<bool, kMaxLanes> havePrev{};
-    std::array<int64_t, kMaxLanes> prevTop{}, prevBottom{};
+    PeakReader<N> reader;
+    std::array<bool, N> havePrev{};
+    std::array<int64_t, N> prevTop{}, prevBottom{};
     int64_t a = int64_t(m * double(o));
     for (int32_t i = 0; i < w; ++i) {
         const int64_t next = int64_t(m * double(o + i + 1));
         const int64_t b = std::max(std::min(next, s + len), a + 1);
-        std::array<int64_t, kMaxLanes> lo, hi;
+        std::array<int64_t, N> lo, hi;
         lo.fill(INT64_MAX);
         hi.fill(INT64_MIN);
         while (ci < clips.size() && clips[ci].end() <= a) ++ci;
@@ -315,42 +328,51 @@ void EditorView::drawColumns(std::span<const Lane> lanes, int32_t n) {
             if (from >= to) continue;
             if (cachedClip != &c) {
                 cachedClip = &c;
+                reader = PeakReader<N>();
                 const SampleRecord* sample = engine_.findOrLoadSample(c.name);
                 const PeakLevels* levels = sample ? engine_.peakLevels(c.name) : nullptr;
-                readable = sample != nullptr && levels != nullptr && sample->frames > 0;
-                if (readable)
-                    for (size_t l = 0; l < count; ++l)
-                        readers[l] = ChannelPeaks(*sample, *levels, std::min(lanes[l].channel, sample->channels - 1));
+                if (sample != nullptr && levels != nullptr && sample->frames > 0) {
+                    std::array<int, N> channels;
+                    for (int l = 0; l < N; ++l) channels[size_t(l)] = std::min(lanes[size_t(l)].channel, sample->channels - 1);
+                    reader = PeakReader<N>(*sample, *levels, channels);
+                }
             }
-            if (!readable) continue;
             const int64_t first = std::max<int64_t>(from - c.start + c.offset, 0);
             const int64_t last = to - 1 - c.start + c.offset;  // the reader clamps it to the wave
             if (first > last) continue;
-            // At unit gain the peaks are already whole values in range.
-            const bool unit = c.gain == 1.0;
-            for (size_t l = 0; l < count; ++l) {
-                MinMax mm;
-                readers[l].minMax(first, last, raw, mm);
-                if (mm.min > mm.max) continue;
-                const int64_t v1 = unit ? mm.min : scaled(mm.min, c.gain), v2 = unit ? mm.max : scaled(mm.max, c.gain);
-                lo[l] = std::min({lo[l], v1, v2});
-                hi[l] = std::max({hi[l], v1, v2});
+            MinMax mm[N];
+            reader.minMax(first, last, raw, mm);
+            // At unit gain the peaks are already whole values in range, in order.
+            if (c.gain == 1.0) {
+                for (int l = 0; l < N; ++l) {
+                    if (mm[l].min > mm[l].max) continue;
+                    lo[size_t(l)] = std::min<int64_t>(lo[size_t(l)], mm[l].min);
+                    hi[size_t(l)] = std::max<int64_t>(hi[size_t(l)], mm[l].max);
+                }
+                continue;
+            }
+            for (int l = 0; l < N; ++l) {
+                if (mm[l].min > mm[l].max) continue;
+                const int64_t v1 = scaled(mm[l].min, c.gain), v2 = scaled(mm[l].max, c.gain);
+                lo[size_t(l)] = std::min({lo[size_t(l)], v1, v2});
+                hi[size_t(l)] = std::max({hi[size_t(l)], v1, v2});
             }
         }
         a = next;
-        for (size_t l = 0; l < count; ++l) {
-            if (lo[l] > hi[l]) continue;  // nothing under this column
-            int64_t rowTop = rowOf(hi[l], n, amplitude), rowBottom = rowOf(lo[l], n, amplitude);
+        for (int l = 0; l < N; ++l) {
+            const size_t L = size_t(l);
+            if (lo[L] > hi[L]) continue;  // nothing under this column
+            int64_t rowTop = rowOfValue(hi[L]), rowBottom = rowOfValue(lo[L]);
             // Joined to the previous column, so steep edges draw without gaps.
-            if (havePrev[l]) {
-                if (prevBottom[l] < rowTop) rowTop = prevBottom[l] + 1;
-                else if (rowBottom < prevTop[l]) rowBottom = prevTop[l] - 1;
+            if (havePrev[L]) {
+                if (prevBottom[L] < rowTop) rowTop = prevBottom[L] + 1;
+                else if (rowBottom < prevTop[L]) rowBottom = prevTop[L] - 1;
             }
-            havePrev[l] = true;
-            prevTop[l] = rowTop;
-            prevBottom[l] = rowBottom;
+            havePrev[L] = true;
+            prevTop[L] = rowTop;
+            prevBottom[L] = rowBottom;
             if (rowBottom < 0 || rowTop > n - 1) continue;
-            const size_t at = l * size_t(w) + size_t(i);
+            const size_t at = L * size_t(w) + size_t(i);
             spanTop_[at] = int32_t(std::max<int64_t>(rowTop, 0));
             spanBottom_[at] = int32_t(std::min<int64_t>(rowBottom, n - 1));
         }

@@ -149,6 +149,8 @@ private:
     void buildGradient(int32_t n);
     // The column renderer's spans of every lane in one walk over the columns and clips.
     void drawColumns(std::span<const Lane> lanes, int32_t n);
+    template <int N>
+    void drawColumnsOf(std::span<const Lane> lanes, int32_t n);
     void drawInterpolated(int32_t top, int32_t n, int channel);
     void drawBand();
     void drawCursor();

@@ -230,6 +230,73 @@ TEST(EditorPeaks, RangesAtBlockEdgesMatchAPlainScan) {
     EXPECT_GT(none.min, none.max);
 }
 
+// Two channels read in one walk (as a render pass reads its lanes) against each channel read
+// alone, folded into accumulators that already hold a value: stereo samples (read side by
+// side, with the short runs at a range's edges as masked windows) on ranges of every length
+// and at the wave's end, and the pairs a stereo sample's side-by-side read does not serve.
+TEST(EditorPeaks, ChannelPairsReadTogetherMatchEachChannelAlone) {
+    struct PairCase {
+        const char* name;
+        int64_t frames;
+        int channels;
+        std::array<int, 2> pair;
+    };
+    const PairCase cases[] = {
+        {"stereo", 123457, 2, {0, 1}},
+        {"stereo, partial blocks", 1237, 2, {0, 1}},
+        {"stereo shorter than a block", 57, 2, {0, 1}},
+        {"stereo shorter than a fine block", 7, 2, {0, 1}},
+        {"stereo, channels swapped", 1237, 2, {1, 0}},
+        {"one channel twice", 1237, 1, {0, 0}},
+        {"two of three channels", 1237, 3, {0, 1}},
+    };
+    for (const PairCase& pc : cases) {
+        const SampleRecord s = randomSample(pc.frames, pc.channels, uint32_t(pc.frames) + 11);
+        const PeakLevels p = buildPeakLevels(s);
+        const PeakReader<2> reader(s, p, pc.pair);
+        std::mt19937 rng(uint32_t(pc.frames));
+        for (int k = 0; k < 3000; ++k) {
+            // Lengths up to a few blocks, some over the wave's end; every fourth range long.
+            const int64_t a = int64_t(rng() % uint64_t(pc.frames + 5)) - 2;
+            const int64_t len = k % 4 == 0 ? int64_t(rng() % uint64_t(pc.frames)) : int64_t(rng() % 260);
+            const int64_t b = a + len;
+            // An accumulator holding a value already, or none.
+            MinMax start;
+            if (k % 3 == 0) start = {int16_t(int(rng() % 2001) - 1000), int16_t(int(rng() % 2001) - 1000)};
+            const auto where = ::testing::Message() << pc.name << " [" << a << ", " << b << "]";
+            for (bool raw : {true, false}) {
+                MinMax got[2] = {start, start}, want[2] = {start, start};
+                reader.minMax(a, b, raw, got);
+                for (int c = 0; c < 2; ++c) peakMinMax(s, p, pc.pair[size_t(c)], a, b, raw, want[c]);
+                for (int c = 0; c < 2; ++c) {
+                    ASSERT_EQ(got[c].min, want[c].min) << where << " raw " << raw << " lane " << c;
+                    ASSERT_EQ(got[c].max, want[c].max) << where << " raw " << raw << " lane " << c;
+                }
+            }
+            MinMax got[2] = {start, start}, want[2] = {start, start};
+            reader.exact(a, b, got);
+            for (int c = 0; c < 2; ++c) exactMinMax(s, p, pc.pair[size_t(c)], a, b, want[c]);
+            MinMax gotPairs[2] = {start, start}, wantPairs[2] = {start, start};
+            reader.pairs(a / 100, b / 100, gotPairs);
+            for (int c = 0; c < 2; ++c) peakPairsMinMax(p, pc.pair[size_t(c)], a / 100, b / 100, wantPairs[c]);
+            for (int c = 0; c < 2; ++c) {
+                ASSERT_EQ(got[c].min, want[c].min) << where << " exact, lane " << c;
+                ASSERT_EQ(got[c].max, want[c].max) << where << " exact, lane " << c;
+                ASSERT_EQ(gotPairs[c].min, wantPairs[c].min) << where << " pairs, lane " << c;
+                ASSERT_EQ(gotPairs[c].max, wantPairs[c].max) << where << " pairs, lane " << c;
+            }
+        }
+    }
+    // A channel the sample lacks: the reader answers nothing for either lane.
+    const SampleRecord s = randomSample(1237, 2, 5);
+    const PeakLevels p = buildPeakLevels(s);
+    MinMax none[2];
+    PeakReader<2>(s, p, {0, 2}).minMax(0, 1236, true, none);
+    PeakReader<2>(s, p, {-1, 1}).pairs(0, 11, none);
+    EXPECT_GT(none[0].min, none[0].max);
+    EXPECT_GT(none[1].min, none[1].max);
+}
+
 TEST(EditorPeaks, CacheBuildsOncePerName) {
     PeakCache cache;
     SampleRecord s = randomSample(1000, 1, 3);
