@@ -345,7 +345,20 @@ private:
             }
         }
         void fine(int64_t from, int64_t to) { pairsOf(r.fine_, r.fineSize_, from, to); }
-        void level1(int64_t from, int64_t to) { pairsOf(r.level1_, r.level1Size_, from, to); }
+        // Pairs inside one run of the index (at most 14): a plain loop per channel costs less
+        // than two windows and their reduction.
+        void level1(int64_t from, int64_t to) {
+            PeakPair both[2];
+            for (int k = 0; k < 2; ++k) {
+                PeakPair m = r.level1_[k][from];
+                for (int64_t i = from + 1; i <= to; ++i) {
+                    m.min = std::min(m.min, r.level1_[k][i].min);
+                    m.max = std::max(m.max, r.level1_[k][i].max);
+                }
+                both[k] = m;
+            }
+            entry(both);
+        }
         void entry(const PeakPair* e) {
             const __m128i v = load8(e);
             entryLo = _mm_min_epi16(entryLo, v);
