@@ -116,7 +116,8 @@ void peakPairsMinMax(const PeakLevels& peaks, int channel, int64_t from, int64_t
 // fold does the reading. Channels 0 and 1 of a stereo sample read together through 16-byte
 // vectors: both channels' index entries in one load, raw frames four at a time, and the
 // short runs at a range's edges (at most 9 frames or fine pairs) as one fixed window of 12
-// with the units past the run masked out, so a column's edges cost no loop exits.
+// with the units past the run masked out, so a column's edges cost no loop exits; a range of
+// up to 32 frames is read frame by frame, which costs less than its fine pairs and edges.
 template <int N>
 class PeakReader {
 public:
@@ -188,6 +189,11 @@ private:
     // Frames [first, last] inside the wave; an empty range reads nothing.
     template <class Fold>
     void walkExact(Fold& f, int64_t first, int64_t last) const {
+        // A range the fold reads faster frame by frame than through the fine level.
+        if (last - first < Fold::kDirectFrames) {
+            f.frames(first, last);
+            return;
+        }
         // Whole fine blocks [fineA, fineB]; the frames outside them are read raw.
         const int64_t fineA = (first + kPeakFineBlock - 1) / kPeakFineBlock;
         const int64_t fineB = (last + 1) / kPeakFineBlock - 1;
@@ -254,6 +260,7 @@ private:
 
     // Channel by channel, unit by unit.
     struct ScalarFold {
+        static constexpr int64_t kDirectFrames = 0;
         const PeakReader& r;
         MinMax (&acc)[N];
         static void add(MinMax& a, const PeakPair& q) {
@@ -293,15 +300,19 @@ private:
             frameLo = pairLo[0] = pairLo[1] = _mm_set1_epi16(32767);
             frameHi = pairHi[0] = pairHi[1] = _mm_set1_epi16(-32768);
         }
+        // Up to 32 frames are eight loads, fewer than the fine level's edges and windows.
+        static constexpr int64_t kDirectFrames = 32;
         const PeakReader& r;
         __m128i frameLo, frameHi, pairLo[2], pairHi[2], entryLo, entryHi;
-        bool unitsRead = false;  // frames or pairs read, not only index entries
+        bool framesRead = false, pairsRead = false;  // what store() has to bring together
 
         static __m128i load8(const void* p) { return _mm_loadl_epi64(static_cast<const __m128i*>(p)); }
         static __m128i load16(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-        // Folds n units from p; `end` is the first unit's worth of data past the array.
-        static void units(const int16_t* p, int64_t n, const int16_t* end, __m128i& lo, __m128i& hi) {
+        // Folds n units from p; `end` is the first unit's worth of data past the array. The
+        // folds run on locals: through the references each step would go by memory.
+        static void units(const int16_t* p, int64_t n, const int16_t* end, __m128i& loOut, __m128i& hiOut) {
             constexpr int64_t kWindow = 12;
+            __m128i lo = loOut, hi = hiOut;
             while (n >= kWindow || (n > 0 && end - p < 2 * kWindow)) {
                 __m128i v;
                 if (n >= 4) {
@@ -318,7 +329,11 @@ private:
                 lo = _mm_min_epi16(lo, v);
                 hi = _mm_max_epi16(hi, v);
             }
-            if (n <= 0) return;
+            if (n <= 0) {
+                loOut = lo;
+                hiOut = hi;
+                return;
+            }
             // Fewer than 12 units with 12 readable: three loads, the lanes of units n.. lifted
             // to 32767 for the minima and lowered to -32768 for the maxima.
             const __m128i count = _mm_set1_epi16(int16_t(n - 1));
@@ -330,15 +345,17 @@ private:
                 lo = _mm_min_epi16(lo, _mm_max_epi16(v, _mm_xor_si128(past, sign)));
                 hi = _mm_max_epi16(hi, _mm_min_epi16(v, _mm_xor_si128(past, top)));
             }
+            loOut = lo;
+            hiOut = hi;
         }
         void frames(int64_t from, int64_t to) {
             if (from > to) return;
-            unitsRead = true;
+            framesRead = true;
             units(r.samples_ + from * 2, to - from + 1, r.samples_ + r.frames_ * 2, frameLo, frameHi);
         }
         void pairsOf(const PeakPair* const (&arrays)[2], int64_t size, int64_t from, int64_t to) {
             if (from > to) return;
-            unitsRead = true;
+            pairsRead = true;
             for (int k = 0; k < 2; ++k) {
                 const int16_t* base = reinterpret_cast<const int16_t*>(arrays[k]);
                 units(base + from * 2, to - from + 1, base + size * 2, pairLo[k], pairHi[k]);
@@ -365,29 +382,31 @@ private:
             entryHi = _mm_max_epi16(entryHi, v);
         }
         void store(MinMax (&acc)[2]) {
-            if (unitsRead) addUnits();
+            if (framesRead) addFrames();
+            if (pairsRead) addPairs();
             const __m128i minLanes = _mm_set1_epi32(0xFFFF);
             const __m128i both = _mm_or_si128(_mm_and_si128(minLanes, entryLo), _mm_andnot_si128(minLanes, entryHi));
             _mm_storel_epi64(reinterpret_cast<__m128i*>(&acc[0]), both);
         }
-        // Folds the frames' and pairs' vectors into the entries' two MinMax.
-        void addUnits() {
-            // Every lane of a unit position folded: the first 32 bits hold the result.
-            const auto across = [](__m128i v, bool low) {
-                const __m128i h = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
-                v = low ? _mm_min_epi16(v, h) : _mm_max_epi16(v, h);
-                const __m128i q = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1));
-                return low ? _mm_min_epi16(v, q) : _mm_max_epi16(v, q);
-            };
-            // Frames (left, right) widened to (left, left, right, right); each channel's pairs
-            // to (min, max) at its MinMax.
-            const __m128i fLo = across(frameLo, true), fHi = across(frameHi, false);
-            entryLo = _mm_min_epi16(
-                _mm_min_epi16(entryLo, _mm_unpacklo_epi16(fLo, fLo)),
-                _mm_unpacklo_epi32(across(pairLo[0], true), across(pairLo[1], true)));
-            entryHi = _mm_max_epi16(
-                _mm_max_epi16(entryHi, _mm_unpacklo_epi16(fHi, fHi)),
-                _mm_unpacklo_epi32(across(pairHi[0], false), across(pairHi[1], false)));
+        // Every lane of a unit position folded: the first 32 bits hold the result.
+        static __m128i acrossLo(__m128i v) {
+            v = _mm_min_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+            return _mm_min_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+        }
+        static __m128i acrossHi(__m128i v) {
+            v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+            return _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+        }
+        // Frames (left, right) widened to (left, left, right, right), into the two MinMax.
+        void addFrames() {
+            const __m128i lo = acrossLo(frameLo), hi = acrossHi(frameHi);
+            entryLo = _mm_min_epi16(entryLo, _mm_unpacklo_epi16(lo, lo));
+            entryHi = _mm_max_epi16(entryHi, _mm_unpacklo_epi16(hi, hi));
+        }
+        // Each channel's (min, max) to its MinMax.
+        void addPairs() {
+            entryLo = _mm_min_epi16(entryLo, _mm_unpacklo_epi32(acrossLo(pairLo[0]), acrossLo(pairLo[1])));
+            entryHi = _mm_max_epi16(entryHi, _mm_unpacklo_epi32(acrossHi(pairHi[0]), acrossHi(pairHi[1])));
         }
     };
 #endif
