@@ -364,17 +364,21 @@ private:
         void fine(int64_t from, int64_t to) { pairsOf(r.fine_, r.fineSize_, from, to); }
         // Pairs inside one run of the index (at most 14): a plain loop per channel costs less
         // than two windows and their reduction.
+        // The two pairs go to a vector through registers: two 4-byte stores read back as one
+        // 8-byte load would wait for the stores to leave the core.
         void level1(int64_t from, int64_t to) {
-            PeakPair both[2];
+            __m128i both[2];
             for (int k = 0; k < 2; ++k) {
                 PeakPair m = r.level1_[k][from];
                 for (int64_t i = from + 1; i <= to; ++i) {
                     m.min = std::min(m.min, r.level1_[k][i].min);
                     m.max = std::max(m.max, r.level1_[k][i].max);
                 }
-                both[k] = m;
+                both[k] = _mm_cvtsi32_si128(int32_t(uint32_t(uint16_t(m.min)) | uint32_t(uint16_t(m.max)) << 16));
             }
-            entry(both);
+            const __m128i v = _mm_unpacklo_epi32(both[0], both[1]);
+            entryLo = _mm_min_epi16(entryLo, v);
+            entryHi = _mm_max_epi16(entryHi, v);
         }
         void entry(const PeakPair* e) {
             const __m128i v = load8(e);
