@@ -275,7 +275,7 @@ class BusyTimer {
   private:
     static constexpr uintptr_t kId = 1;
     const std::chrono::steady_clock::time_point until_ =
-        std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        std::chrono::steady_clock::now() + std::chrono::seconds(240);
     gui::HWND window_ = 0;
     bool alive_ = false;
 };
