@@ -18,6 +18,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <linux/magic.h>
 #include <pwd.h>
 #include <sys/inotify.h>
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -394,10 +396,16 @@ struct LookupCache {
     int watchFd = -1;                               // one inotify descriptor for every watch
     std::unordered_map<int, std::string> watched;  // watch -> folder
     bool watchesAllowed = true;
+    // Set in a forked child: the watch queue it inherited is the parent's too, and whichever
+    // process reads an event takes it from the other, so the child's tables are not kept.
+    std::atomic<bool> forkedChild{false};
 };
 
 LookupCache& lookupCache() {
     static LookupCache c;
+    static const bool forkWatched =
+        pthread_atfork(nullptr, nullptr, [] { lookupCache().forkedChild.store(true, std::memory_order_relaxed); }) == 0;
+    (void)forkWatched;
     return c;
 }
 
@@ -480,6 +488,23 @@ void eraseTable(LookupCache& c, std::unordered_map<std::string, FolderTable>::it
     unwatch(c, it->second);
     c.folders.erase(it);
 }
+
+// In a forked child, before anything else under the cache's lock: the inherited tables and
+// the parent's watch queue are let go. The descriptor is closed without removing its watches,
+// which are the parent's as well; the child's next lookups read folders and set their own.
+void leaveInheritedWatches(LookupCache& c) {
+    if (!c.forkedChild.exchange(false, std::memory_order_relaxed)) return;
+    if (c.watchFd >= 0) close(c.watchFd);
+    c.watchFd = -1;
+    c.watched.clear();
+    c.folders.clear();
+}
+
+// The cache's lock, taken at every way in.
+struct CacheLock {
+    explicit CacheLock(LookupCache& c) : g(c.m) { leaveInheritedWatches(c); }
+    std::lock_guard<std::mutex> g;
+};
 
 // Every table and every watch goes: closing the descriptor ends all watches at once.
 void dropAllTables(LookupCache& c) {
@@ -642,7 +667,7 @@ std::optional<std::string> findInFolder(const std::string& folder, std::string_v
     if (!S_ISDIR(st.st_mode)) return std::nullopt;
     const std::string key = kit::lcase(name);
     auto& c = lookupCache();
-    std::lock_guard g(c.m);
+    CacheLock g(c);
     auto it = c.folders.find(folder);
     bool fresh = bringWatchedTableUpToDate(c, folder, st, it);
     const bool unchanged = sameFolder(c, it, st) && toNs(it->second.mtime) == toNs(st.st_mtim);
@@ -680,7 +705,7 @@ std::optional<std::string> findInFolder(const std::string& folder, std::string_v
 
 void allowFolderWatches(bool allowed) {
     auto& c = lookupCache();
-    std::lock_guard g(c.m);
+    CacheLock g(c);
     dropAllTables(c);
     c.watchesAllowed = allowed;
 }
@@ -690,7 +715,7 @@ FolderStamp stampBeforeOwnChange(const std::string& nativeFolder) {
     s.folder = nativeFolder == "/" ? std::string() : nativeFolder;
     {
         auto& c = lookupCache();
-        std::lock_guard g(c.m);
+        CacheLock g(c);
         const auto it = c.folders.find(s.folder);
         if (it == c.folders.end()) return s;
         // A watched table hears of the change from its watch: nothing to stamp. The change is
@@ -704,7 +729,7 @@ FolderStamp stampBeforeOwnChange(const std::string& nativeFolder) {
     file_calls::count(file_calls::Kind::Lookup);
     if (stat(s.folder.empty() ? "/" : s.folder.c_str(), &st) != 0) return s;
     auto& c = lookupCache();
-    std::lock_guard g(c.m);
+    CacheLock g(c);
     auto it = c.folders.find(s.folder);
     if (it == c.folders.end() || it->second.dev != st.st_dev || it->second.ino != st.st_ino ||
         toNs(it->second.mtime) != toNs(st.st_mtim))
@@ -720,7 +745,7 @@ void applyOwnChange(const FolderStamp& before, std::string_view removed, std::st
     if (before.watch >= 0) {
         // The watch queues this change too; taken again later, it changes nothing more.
         auto& c = lookupCache();
-        std::lock_guard g(c.m);
+        CacheLock g(c);
         const auto it = c.folders.find(before.folder);
         if (it == c.folders.end() || it->second.watch != before.watch) return;
         if (!removed.empty()) removeName(it->second, removed);
@@ -732,7 +757,7 @@ void applyOwnChange(const FolderStamp& before, std::string_view removed, std::st
     file_calls::count(file_calls::Kind::Lookup);
     const bool seen = stat(before.folder.empty() ? "/" : before.folder.c_str(), &st) == 0;
     auto& c = lookupCache();
-    std::lock_guard g(c.m);
+    CacheLock g(c);
     auto it = c.folders.find(before.folder);
     if (it == c.folders.end()) return;
     FolderTable& t = it->second;
@@ -760,14 +785,14 @@ std::optional<ListingAnswer> answerFromWatchedListing(const ResolvedPath& p) {
     const std::string key = kit::lcase(name);
     auto& c = lookupCache();
     {
-        std::lock_guard g(c.m);
+        CacheLock g(c);
         const auto it = c.folders.find(folder);
         if (it == c.folders.end() || it->second.watch < 0 || it->second.byFolded.count(key) != 0) return std::nullopt;
     }
     struct stat st {};
     file_calls::count(file_calls::Kind::Lookup);
     if (lstat(folder.empty() ? "/" : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-    std::lock_guard g(c.m);
+    CacheLock g(c);
     auto it = c.folders.find(folder);
     if (!bringWatchedTableUpToDate(c, folder, st, it)) return std::nullopt;
     const std::string exactName = windowsNameToNative(name);
