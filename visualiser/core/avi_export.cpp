@@ -66,16 +66,6 @@ bool usableRing(uint8_t* ring, int64_t bytes) {
     return ring && reinterpret_cast<uintptr_t>(ring) % 4 == 0 && bytes > 0 && bytes % 4 == 0;
 }
 
-// Ring words are shared with the host's output stage: moved one 32-bit word at a time.
-void storeRing(uint8_t* ring, int64_t at, const uint8_t* from, int64_t bytes) {
-    sys::storeSharedFrames(ring + at, from, size_t(bytes));
-}
-void clearRing(uint8_t* ring, int64_t at, int64_t bytes) {
-    sys::clearSharedFrames(ring + at, size_t(bytes));
-}
-void loadRing(const uint8_t* ring, int64_t at, uint8_t* to, int64_t bytes) {
-    sys::loadSharedFrames(to, ring + at, size_t(bytes));
-}
 
 // Reads up to `bytes` of the WAV's data into the ring at `at`; the bytes read.
 int64_t readWav(ExportState& ex, uint8_t* ring, int64_t at, int64_t bytes) {
@@ -85,7 +75,7 @@ int64_t readWav(ExportState& ex, uint8_t* ring, int64_t at, int64_t bytes) {
     int64_t got = sys::fileReadAt(ex.wav, ex.wavData.offset + ex.wavRead, ex.buffer.data(), size_t(wanted));
     if (got <= 0) return 0;
     got &= ~int64_t(3);
-    storeRing(ring, at, ex.buffer.data(), got);
+    sys::storeSharedFrames(ring + at, ex.buffer.data(), size_t(got));  // the host's output stage reads the ring
     ex.wavRead += uint64_t(got);
     ex.consumed.fetch_add(got, std::memory_order_relaxed);
     return got;
@@ -107,7 +97,7 @@ int32_t wavFeeder() {
         const int64_t got = readWav(*ex, ring, 0, n);
         if (got == 0) return 0;
         if (got < n) {
-            clearRing(ring, got, n - got);
+            sys::clearSharedFrames(ring + got, size_t(n - got));
             ex->writePosition = ex->endPosition = got;
         }
         return 1;
@@ -133,7 +123,7 @@ int32_t wavFeeder() {
     }
     for (const auto& span : spans) {
         if (span[1] <= span[0]) continue;
-        clearRing(ring, span[0], span[1] - span[0]);
+        sys::clearSharedFrames(ring + span[0], size_t(span[1] - span[0]));
         ex->writePosition = span[1] % n;
         if (ex->writePosition == 0) ex->silenceWrapped = true;  // the fill reached the ring's end
     }
@@ -212,7 +202,7 @@ int32_t AnimatorEngine::runExport(const char* fileName, int32_t width, int32_t h
             for (int64_t done = 0; done < bytes;) {
                 const int64_t at = (p + done) % ringBytes;
                 const int64_t piece = std::min(bytes - done, ringBytes - at);
-                loadRing(ring, at, sound.data() + done, piece);
+                sys::loadSharedFrames(sound.data() + done, ring + at, size_t(piece));
                 done += piece;
             }
             if (writer.writeAudio(sound.data(), sound.size()).isFailed()) return finish(-1, kErrorCantSaveFrame);
