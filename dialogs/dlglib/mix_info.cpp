@@ -4,7 +4,9 @@
 #include <bit>
 #include <memory>
 #include <new>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -341,22 +343,14 @@ const uint8_t* guessTrackHeader(const uint8_t* from, const uint8_t* last, const 
     return nullptr;
 }
 
-// Lays the later walk's marks over the earlier one's: where the later walk marked an
-// instrument, its mark stands. Sixteen marks at a time: as a branch per instrument the
-// loop was mispredicted about half the time, and the compiler leaves this rarely reached
-// loop unvectorised.
-void laterOverEarlier(std::array<uint8_t, kInstrumentLimit>& marks, const std::array<uint8_t, kInstrumentLimit>& later) {
-    size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= kInstrumentLimit; i += 16) {
-        const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(later.data() + i));
-        const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks.data() + i));
-        const __m128i unmarked = _mm_cmpeq_epi8(from, _mm_setzero_si128());
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(marks.data() + i), _mm_or_si128(_mm_and_si128(unmarked, to), from));
-    }
-#endif
-    for (; i < kInstrumentLimit; ++i) marks[i] = later[i] != 0 ? later[i] : marks[i];
-}
+// The walk's marks by instrument: those of the walk from the block's start, and those of a
+// walk from a guessed track header when it counted. Where the later walk marked an
+// instrument, its mark stands; the two are laid over each other as they are counted.
+struct InstrumentMarks {
+    std::array<uint8_t, kInstrumentLimit> first{};
+    std::array<uint8_t, kInstrumentLimit> later;  // filled only when laterCounts
+    bool laterCounts = false;
+};
 
 // Walks the 17 tracks of the placement block and marks each instrument by its last
 // placement; false when the block breaks the format or the model's limits.
@@ -367,12 +361,12 @@ void laterOverEarlier(std::array<uint8_t, kInstrumentLimit>& marks, const std::a
 // where the guess lies; then the second one is the first one's own continuation. Any
 // other outcome, a wrong guess or a fault met by the second walk, leaves the first walk
 // to go on alone, as if nothing had been guessed.
-bool walkPlacements(std::span<const uint8_t> block, PlacementWalk walk, std::array<uint8_t, kInstrumentLimit>& marks) {
+bool walkPlacements(std::span<const uint8_t> block, PlacementWalk walk, InstrumentMarks& marks) {
     const uint8_t* const begin = block.data();
     const uint8_t* const end = begin + block.size();
-    TrackWalk first{begin, 0, kTracks, marks.data()};
+    TrackWalk first{begin, 0, kTracks, marks.first.data()};
     if (walk == PlacementWalk::TwoChains && block.size() >= kSplitBlock) {
-        std::array<uint8_t, kInstrumentLimit> laterMarks;
+        std::array<uint8_t, kInstrumentLimit>& laterMarks = marks.later;
         const uint8_t* from = begin + block.size() / 2;
         const uint8_t* const last = begin + block.size() * 3 / 4;
         for (int guess = 0; guess < kSplitGuesses && first.p < last; ++guess) {
@@ -390,7 +384,7 @@ bool walkPlacements(std::span<const uint8_t> block, PlacementWalk walk, std::arr
                 if (first.p == split) {
                     walkAlone<kLaterMarks>(second, end);
                     if (second.state == WalkState::Failed) return false;
-                    laterOverEarlier(marks, laterMarks);
+                    marks.laterCounts = true;
                     return true;
                 }
                 break;
@@ -403,20 +397,6 @@ bool walkPlacements(std::span<const uint8_t> block, PlacementWalk walk, std::arr
     }
     walkAlone<kMarks>(first, end);
     return first.state == WalkState::Done;
-}
-
-// How many bytes of b equal v. Runs of at most 255 bytes are summed in 8 bits, which the
-// compiler spreads over vector lanes.
-size_t countEqual(std::span<const uint8_t> b, uint8_t v) {
-    size_t total = 0;
-    for (size_t at = 0; at < b.size();) {
-        const size_t run = std::min<size_t>(b.size() - at, 255);
-        uint8_t inRun = 0;
-        for (size_t j = 0; j < run; ++j) inRun = static_cast<uint8_t>(inRun + (b[at + j] == v));
-        total += inRun;
-        at += run;
-    }
-    return total;
 }
 
 struct Ranges {
@@ -532,30 +512,131 @@ void gridStatistics(MixInfoRecord& r, const std::array<uint16_t, kGridCells>& ce
     }
 }
 
-// Instruments last placed as kind 3 (mark 4) count in every kit whose range holds them:
-// the numbers n with L < n <= U that there are. The kits' bounds cut the table once into
-// segments, so each mark is looked at once however the ranges overlap.
-void kitCounts(MixInfoRecord& r, const Ranges& g, std::span<const uint8_t, kInstrumentLimit> marks) {
+// Marks 1 to 4 in [i, to) of the marks, the later walk's laid over the first's when it
+// counted, added to counts. The vector loops leave i where fewer than a vector's marks
+// are left; they count into 8-bit lanes, summed after at most 255 steps.
+using MarkCounts = std::array<size_t, 4>;
+
+template <bool kLater>
+[[gnu::always_inline]] inline void countMarksScalar(const InstrumentMarks& marks, size_t i, size_t to, MarkCounts& counts) {
+    for (; i < to; ++i) {
+        const uint8_t m = kLater && marks.later[i] != 0 ? marks.later[i] : marks.first[i];
+        if (m >= 1 && m <= 4) ++counts[m - 1u];
+    }
+}
+
+#if defined(__SSE2__)
+template <bool kLater>
+void countMarksSse2(const InstrumentMarks& marks, size_t i, size_t to, MarkCounts& counts) {
+    const uint8_t* const first = marks.first.data();
+    const uint8_t* const later = marks.later.data();
+    const __m128i zero = _mm_setzero_si128();
+    const auto sum = [&](__m128i c) {
+        const __m128i s = _mm_sad_epu8(c, zero);
+        return static_cast<size_t>(_mm_cvtsi128_si64(s) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(s, s)));
+    };
+    while (to - i >= 16) {
+        __m128i c1 = zero, c2 = zero, c3 = zero, c4 = zero;
+        for (size_t steps = std::min<size_t>((to - i) / 16, 255); steps > 0; --steps, i += 16) {
+            __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i));
+            if constexpr (kLater) {
+                const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(later + i));
+                m = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(l, zero), m), l);
+            }
+            c1 = _mm_sub_epi8(c1, _mm_cmpeq_epi8(m, _mm_set1_epi8(1)));
+            c2 = _mm_sub_epi8(c2, _mm_cmpeq_epi8(m, _mm_set1_epi8(2)));
+            c3 = _mm_sub_epi8(c3, _mm_cmpeq_epi8(m, _mm_set1_epi8(3)));
+            c4 = _mm_sub_epi8(c4, _mm_cmpeq_epi8(m, _mm_set1_epi8(4)));
+        }
+        counts[0] += sum(c1), counts[1] += sum(c2), counts[2] += sum(c3), counts[3] += sum(c4);
+    }
+    countMarksScalar<kLater>(marks, i, to, counts);
+}
+#endif
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline size_t sumLanes(__m256i c) {
+    const __m256i s = _mm256_sad_epu8(c, _mm256_setzero_si256());
+    const __m128i t = _mm_add_epi64(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+    return static_cast<size_t>(_mm_cvtsi128_si64(t) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(t, t)));
+}
+
+// The same with 32 marks a step, for processors with AVX2.
+template <bool kLater>
+__attribute__((target("avx2"))) void countMarksAvx2(const InstrumentMarks& marks, size_t i, size_t to, MarkCounts& counts) {
+    const uint8_t* const first = marks.first.data();
+    const uint8_t* const later = marks.later.data();
+    const __m256i zero = _mm256_setzero_si256();
+    while (to - i >= 32) {
+        __m256i c1 = zero, c2 = zero, c3 = zero, c4 = zero;
+        for (size_t steps = std::min<size_t>((to - i) / 32, 255); steps > 0; --steps, i += 32) {
+            __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i));
+            if constexpr (kLater) {
+                const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(later + i));
+                m = _mm256_blendv_epi8(l, m, _mm256_cmpeq_epi8(l, zero));
+            }
+            c1 = _mm256_sub_epi8(c1, _mm256_cmpeq_epi8(m, _mm256_set1_epi8(1)));
+            c2 = _mm256_sub_epi8(c2, _mm256_cmpeq_epi8(m, _mm256_set1_epi8(2)));
+            c3 = _mm256_sub_epi8(c3, _mm256_cmpeq_epi8(m, _mm256_set1_epi8(3)));
+            c4 = _mm256_sub_epi8(c4, _mm256_cmpeq_epi8(m, _mm256_set1_epi8(4)));
+        }
+        counts[0] += sumLanes(c1), counts[1] += sumLanes(c2), counts[2] += sumLanes(c3), counts[3] += sumLanes(c4);
+    }
+    countMarksScalar<kLater>(marks, i, to, counts);
+}
+#endif
+
+template <bool kLater>
+void countMarks(const InstrumentMarks& marks, size_t from, size_t to, MarkCounts& counts) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (avx2) return countMarksAvx2<kLater>(marks, from, to, counts);
+#endif
+#if defined(__SSE2__)
+    countMarksSse2<kLater>(marks, from, to, counts);
+#else
+    countMarksScalar<kLater>(marks, from, to, counts);
+#endif
+}
+
+// The instrument counts of the marks, in one pass over them. Instruments last placed as
+// kind 3 (mark 4) count in every kit whose range holds them: the numbers n with
+// L < n <= U that there are. The kits' bounds cut the table into segments that lie wholly
+// inside or outside each kit, so each mark is looked at once however the ranges overlap.
+void markCounts(MixInfoRecord& r, const Ranges& g, const InstrumentMarks& marks) {
     const auto clamped = [](int64_t n) { return static_cast<size_t>(std::clamp<int64_t>(n, 0, kInstrumentLimit)); };
-    std::array<size_t, 2 * kKits + 1> cuts{};
+    const auto kitTakesPart = [&](size_t k) { return g.U[k] != 0 && g.L[k] < g.U[k]; };
+    std::array<size_t, 2 * kKits + 2> cuts{};
     size_t count = 0;
     cuts[count++] = 0;
+    cuts[count++] = kInstrumentLimit;
     for (size_t k = 0; k < kKits; ++k)
-        if (g.U[k] != 0 && g.L[k] < g.U[k]) {
+        if (kitTakesPart(k)) {
             cuts[count++] = clamped(g.L[k] + 1);
             cuts[count++] = clamped(g.U[k] + 1);
         }
     std::sort(cuts.begin(), cuts.begin() + count);
     count = static_cast<size_t>(std::unique(cuts.begin(), cuts.begin() + count) - cuts.begin());
     // before[j]: the marks 4 below cuts[j].
-    std::array<size_t, 2 * kKits + 1> before{};
-    for (size_t j = 1; j < count; ++j)
-        before[j] = before[j - 1] + countEqual(marks.subspan(cuts[j - 1], cuts[j] - cuts[j - 1]), 4);
+    std::array<size_t, 2 * kKits + 2> before{};
+    MarkCounts counts{};
+    for (size_t j = 1; j < count; ++j) {
+        const size_t fourBefore = counts[3];
+        if (marks.laterCounts) {
+            countMarks<true>(marks, cuts[j - 1], cuts[j], counts);
+        } else {
+            countMarks<false>(marks, cuts[j - 1], cuts[j], counts);
+        }
+        before[j] = before[j - 1] + counts[3] - fourBefore;
+    }
+    r.normalInstruments = static_cast<int32_t>(counts[0]);
+    r.importedInstruments = static_cast<int32_t>(counts[1]);
+    r.thirdKindInstruments = static_cast<int32_t>(counts[2]);
     const auto below = [&](size_t n) {
         return before[static_cast<size_t>(std::lower_bound(cuts.begin(), cuts.begin() + count, n) - cuts.begin())];
     };
     for (size_t k = 0; k < kKits; ++k) {
-        if (g.U[k] == 0 || g.L[k] >= g.U[k]) continue;
+        if (!kitTakesPart(k)) continue;
         const size_t low = clamped(g.L[k] + 1), end = clamped(g.U[k] + 1);
         if (low < end) r.kitCounts[k] = static_cast<int32_t>(below(end) - below(low));
     }
@@ -639,12 +720,9 @@ MixInfoRecord ReadMixInfoNew(std::span<const uint8_t> bytes, PlacementWalk walk)
     const uint32_t marker = in.u32();
     if (!in.ok() || marker != kEndMarker) return notReadable();
 
-    std::array<uint8_t, kInstrumentLimit> marks{};
+    InstrumentMarks marks;
     if (!walkPlacements(block, walk, marks)) return notReadable();
-    r.normalInstruments = static_cast<int32_t>(countEqual(marks, 1));
-    r.importedInstruments = static_cast<int32_t>(countEqual(marks, 2));
-    r.thirdKindInstruments = static_cast<int32_t>(countEqual(marks, 3));
-    kitCounts(r, g, marks);
+    markCounts(r, g, marks);
     r.formatWord = static_cast<int32_t>(id);
     r.tempo = static_cast<int32_t>(tempo);
     setPlayTime(r, playTime);
