@@ -738,9 +738,10 @@ MixInfoRecord readMixInfoBytes(std::span<const uint8_t> bytes, std::string_view 
 }
 
 MixInfoRecord ReadMixInfo(std::string_view path) {
-    // The file in one read of its size at opening, into a buffer nothing fills first; one
-    // byte more shows that it ends there. A file that grew meanwhile is read again whole;
-    // one too large to hold is not readable.
+    // The file in one read of its size at opening plus one byte, into a buffer nothing
+    // fills first: a read that stops at the size is the file's end, and the extra byte shows
+    // a file that grew meanwhile, which is read again whole. A read that stops sooner goes
+    // on to the end. A file too large to hold is not readable.
     const sys::FileHandle f = sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
     if (f == 0) return notReadable();
     const std::optional<uint64_t> size = sys::fileSizeAtOpen(f);
@@ -748,7 +749,11 @@ MixInfoRecord ReadMixInfo(std::string_view path) {
     int64_t got = -1;
     if (size && *size < SIZE_MAX) {
         buffer.reset(new (std::nothrow) uint8_t[*size + 1]);
-        if (buffer) got = sys::fileRead(f, buffer.get(), *size + 1);
+        if (buffer) got = sys::fileReadOnce(f, buffer.get(), *size + 1);
+        if (got >= 0 && static_cast<uint64_t>(got) < *size) {
+            const int64_t rest = sys::fileRead(f, buffer.get() + got, *size + 1 - static_cast<uint64_t>(got));
+            got = rest < 0 ? -1 : got + rest;
+        }
     }
     sys::fileClose(f);
     if (got < 0) return notReadable();

@@ -430,6 +430,16 @@ int64_t fileRead(FileHandle h, void* buf, size_t n) {
     return readAll(f->fd, buf, n);
 }
 
+int64_t fileReadOnce(FileHandle h, void* buf, size_t n) {
+    auto f = fileTable().get(h);
+    if (!f || !(f->access & kRead)) return -1;
+    for (;;) {
+        file_calls::count(file_calls::Kind::Read);
+        const ssize_t r = read(f->fd, buf, n);
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
 int64_t fileWrite(FileHandle h, const void* buf, size_t n) {
     auto f = fileTable().get(h);
     if (!f || !(f->access & kWrite)) return -1;

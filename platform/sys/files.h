@@ -41,6 +41,11 @@ FileHandle fileOpen(std::string_view path, uint32_t access, uint32_t share, Disp
 bool fileClose(FileHandle h);
 // Sequential I/O at the handle's position. Returns bytes moved, -1 on error.
 int64_t fileRead(FileHandle h, void* buf, size_t n);
+// One read call at the handle's position: the bytes it moved, -1 on error. It may move
+// fewer than n bytes before the file's end (some file systems stop early, and no call moves
+// more than about 2 GiB); a regular file on a local disk stops short only at its end. For a caller that reads one byte past the
+// size it expects, so that a short read is its end and a full one shows the file grew.
+int64_t fileReadOnce(FileHandle h, void* buf, size_t n);
 int64_t fileWrite(FileHandle h, const void* buf, size_t n);
 // Positional I/O: does not move the handle's position; safe from several threads.
 int64_t fileReadAt(FileHandle h, uint64_t offset, void* buf, size_t n);

@@ -5,6 +5,7 @@
 #include "dialogs/dlglib/dlglib.h"
 #include "dialogs/dlglib/tests/mix_fixtures.h"
 #include "platform/filedialog/scripted_file_dialog.h"
+#include "platform/sys/file_calls.h"
 #include "platform/sys/log.h"
 #include "platform/sys/process.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -329,6 +330,24 @@ TEST_F(Dialogs, ReadMixInfoOpensFilesByPath) {
     DLG_SetKey("DLG_RILOMACHINE", "Our machine");
     EXPECT_EQ(ReadMixInfo("c:\\mix\\grid.mix").machine, "Our machine");
     EXPECT_FALSE(ReadMixInfo("c:\\mix\\none.mix").readable());
+    root_.writeNative("mix/empty.mix", "");
+    EXPECT_FALSE(ReadMixInfo("c:\\mix\\empty.mix").readable());
+
+    // A file that keeps its size is read in one call and gives what its bytes give.
+    testing::SecondGeneration g;
+    g.kits = {{10, 20, "Drums"}};
+    g.tracks[0] = {{3, 4, 15}, {1, -1, 30}};
+    g.tracks[16] = {{0, 8, 40}};
+    const std::vector<uint8_t> second = g.bytes();
+    root_.writeNative("mix/second.mix", std::string(second.begin(), second.end()));
+    const sys::FileCallCounter counter;
+    const MixInfoRecord r = ReadMixInfo("c:\\mix\\second.mix");
+    EXPECT_EQ(counter.tally().reads, 1u);
+    ASSERT_TRUE(r.readable());
+    EXPECT_EQ(r.title, "Tune");
+    EXPECT_EQ(r.kitCounts[0], 1);
+    EXPECT_EQ(r.normalInstruments, 1);
+    EXPECT_EQ(r.importedInstruments, 1);
 }
 
 }  // namespace

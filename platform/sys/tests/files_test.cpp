@@ -145,6 +145,25 @@ TEST_F(FilesTest, AReadOfTheSpelledPathOpensWithTwoFileCalls) {
     EXPECT_EQ(fileOpen("c:\\Sounds\\none.wav", kRead, kShareReadWrite, Disposition::OpenExisting), 0);
 }
 
+TEST_F(FilesTest, OneReadCallStopsAtTheEndOrAtWhatWasAsked) {
+    root_.writeNative("ten.bin", "0123456789");
+    const FileHandle h = fileOpen("c:\\ten.bin", kRead, kShareReadWrite, Disposition::OpenExisting);
+    ASSERT_NE(h, 0);
+    char buf[16] = {};
+    const FileCallCounter counter;
+    EXPECT_EQ(fileReadOnce(h, buf, 4), 4);
+    EXPECT_EQ(fileReadOnce(h, buf + 4, 12), 6) << "one byte past the size shows the end in the same call";
+    EXPECT_EQ(std::string(buf, 10), "0123456789");
+    EXPECT_EQ(fileReadOnce(h, buf, 1), 0);
+    EXPECT_EQ(counter.tally().reads, 3u);
+    fileClose(h);
+    EXPECT_EQ(fileReadOnce(h, buf, 1), -1) << "a closed handle";
+    const FileHandle writer = fileOpen("c:\\ten.bin", kWrite, kShareReadWrite, Disposition::OpenExisting);
+    ASSERT_NE(writer, 0);
+    EXPECT_EQ(fileReadOnce(writer, buf, 1), -1) << "a handle without read access";
+    fileClose(writer);
+}
+
 TEST_F(FilesTest, DeleteOfAnOpenFileFails) {
     root_.writeNative("busy.tmp", "x");
     FileHandle h = fileOpen("c:\\busy.tmp", kRead, kShareRead, Disposition::OpenExisting);
