@@ -367,7 +367,10 @@ bool walkPlacements(std::span<const uint8_t> block, PlacementWalk walk, Instrume
     TrackWalk first{begin, 0, kTracks, marks.first.data()};
     if (walk == PlacementWalk::TwoChains && block.size() >= kSplitBlock) {
         std::array<uint8_t, kInstrumentLimit>& laterMarks = marks.later;
-        const uint8_t* from = begin + block.size() / 2;
+        // The first header past a place lies on average half a track on, so the search
+        // starts half an average track before the middle: the split then falls about the
+        // middle, and with tracks of like size the search meets the header at once.
+        const uint8_t* from = begin + block.size() / 2 - block.size() / (2 * kTracks);
         const uint8_t* const last = begin + block.size() * 3 / 4;
         for (int guess = 0; guess < kSplitGuesses && first.p < last; ++guess) {
             const uint8_t* const split =
