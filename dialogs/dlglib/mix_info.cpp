@@ -44,16 +44,17 @@ class ByteReader {
         }
         pos_ += n;
     }
-    // A 16-bit length (at most 256) and that many bytes.
-    std::string text() {
+    // A 16-bit length (at most 256) and that many bytes, into a string that is there
+    // already: no new string to make and move.
+    void textInto(std::string& into) {
         const size_t n = u16();
         if (!ok_ || n > kTextLimit || n > b_.size() - pos_) {
             ok_ = false;
-            return {};
+            into.clear();
+            return;
         }
-        std::string t(reinterpret_cast<const char*>(b_.data() + pos_), n);
+        into.assign(reinterpret_cast<const char*>(b_.data() + pos_), n);
         pos_ += n;
-        return t;
     }
     void skipText() {
         const size_t n = u16();
@@ -672,7 +673,7 @@ MixInfoRecord ReadMixInfoOld(std::span<const uint8_t> bytes, std::string_view de
     }
     const uint32_t section = in.u16();
     const uint32_t sections = in.u16();
-    r.machine = in.text();
+    in.textInto(r.machine);
     if (!in.ok() || section < 2566 || section > 2568 || sections < 1) return notReadable();
     if (sections > 1) {
         const uint32_t kits = in.u16();
@@ -681,7 +682,7 @@ MixInfoRecord ReadMixInfoOld(std::span<const uint8_t> bytes, std::string_view de
         for (uint32_t k = 0; k < kits; ++k) {
             g.L[k] = in.u16();
             g.U[k] = in.u16();
-            r.kitNames[k] = in.text();
+            in.textInto(r.kitNames[k]);
             if (!in.ok()) return notReadable();
             smallest = std::min(smallest, g.L[k]);
         }
@@ -698,17 +699,17 @@ MixInfoRecord ReadMixInfoNew(std::span<const uint8_t> bytes, PlacementWalk walk)
     const uint32_t playTime = in.u32();
     in.skip(2);
     const uint32_t tempo = in.u32();
-    r.composer = in.text();
-    r.title = in.text();
+    in.textInto(r.composer);
+    in.textInto(r.title);
     in.skip(18 * 4 + 2);
-    r.machine = in.text();
+    in.textInto(r.machine);
     const uint32_t kits = in.u16() + 1;
     if (!in.ok() || kits > kKits) return notReadable();
     Ranges g;
     for (uint32_t k = 0; k < kits; ++k) {
         g.L[k] = in.u32();
         g.U[k] = in.u32();
-        r.kitNames[k] = in.text();
+        in.textInto(r.kitNames[k]);
     }
     for (int i = 0; i < 10; ++i) {
         in.skipText();
