@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace yx::editor {
 
@@ -18,16 +17,6 @@ std::array<uint8_t, 3> bgrOf(int32_t c) {
 int64_t scaled(double v, double gain) {
     const double x = std::clamp(v * gain, -8388608.0, 8388607.0);
     return std::isnan(x) ? 0 : std::llround(x);
-}
-
-// scaled(v, 1.0) without a library call: a value clamped to the 24-bit range and rounded
-// half away from zero (v minus its truncation is exact, so the halves are seen exactly).
-int64_t roundedSample(double v) {
-    if (std::isnan(v)) return 0;
-    const double x = std::clamp(v, -8388608.0, 8388607.0);
-    const int64_t t = int64_t(x);
-    const double rest = x - double(t);
-    return rest >= 0.5 ? t + 1 : rest <= -0.5 ? t - 1 : t;
 }
 
 // The lane row of a value: the centre row minus (v >> 8) x amplitude / 128.
@@ -383,78 +372,50 @@ void EditorView::drawInterpolated(int32_t top, int32_t n, int channel) {
     const int32_t w = area_.width;
     const int64_t s = start_, len = length_;
     const int64_t half = kSincTaps / 2;
-    // Sample x gain over [s - 10, s + len + 10); zero where no clip lies.
+    // Sample x gain over [s - 10, s + len + 10) and the few frames the sums read past it
+    // with zero weights; zero where no clip lies.
+    const int64_t from = s - half, to = s + len + half + SincTaps::kReadPast;
     std::vector<double>& data = sincData_;
-    data.assign(size_t(len + 2 * half), 0.0);
-    const int64_t from = s - half, to = s + len + half;
+    data.resize(size_t(to - from));
+    bool written = false, finite = true;
     for (const Clip& c : engine_.tracks().at(0).clips) {
         const int64_t a = std::max(from, c.start), b = std::min(to, c.end());
         if (a >= b) continue;
         const SampleRecord* sample = engine_.findOrLoadSample(c.name);
         if (sample == nullptr) continue;
+        // The clip's frames whose sample lies inside the wave.
+        const int64_t waveStart = c.start - c.offset;
+        const int64_t lo = std::max(a, waveStart), hi = std::min(b, waveStart + sample->frames);
+        if (lo >= hi) continue;
+        // The first clip written leaves only the rest to clear; later clips write over it.
+        if (!written) {
+            std::fill(data.begin(), data.begin() + (lo - from), 0.0);
+            std::fill(data.begin() + (hi - from), data.end(), 0.0);
+            written = true;
+        }
+        const size_t step = size_t(sample->channels);
         const int ch = std::min(channel, sample->channels - 1);
-        for (int64_t f = a; f < b; ++f) {
-            const int64_t sf = f - c.start + c.offset;
-            if (sf < 0 || sf >= sample->frames) continue;
-            data[size_t(f - from)] = double(sample->data[size_t(sf * sample->channels + ch)]) * c.gain;
+        const int16_t* src = sample->data.data() + size_t(lo - waveStart) * step + size_t(ch);
+        double* dst = data.data() + (lo - from);
+        const size_t count = size_t(hi - lo);
+        const double gain = c.gain;
+        if (gain == 1.0) {
+            for (size_t k = 0; k < count; ++k) dst[k] = double(src[k * step]);
+        } else {
+            for (size_t k = 0; k < count; ++k) dst[k] = double(src[k * step]) * gain;
+            finite = finite && std::isfinite(gain);
         }
     }
-    const int64_t amplitude = int64_t(0.45 * n);
-    spanTop_.assign(size_t(w), 0);
-    spanBottom_.assign(size_t(w), -1);
-    // Each column's taps depend only on the view length and the width: both lanes and the
-    // passes that keep them (scrolling, redraws) share them.
-    if (sincLength_ != len || sincWidth_ != w) {
-        sincLength_ = len;
-        sincWidth_ = w;
-        sincFirst_.resize(size_t(w));
-        sincWeights_.resize(size_t(w) * kSincTaps);
-        for (int32_t i = 0; i < w; ++i) {
-            const double t = -0.5 + double(i) * double(len) / w;
-            const int64_t j0 = int64_t(std::ceil(t - half));
-            sincFirst_[size_t(i)] = j0;
-            // sin(pi (t - j)) = (-1)^(j - j0) sin(pi (t - j0)): one sine per column.
-            const double base = std::sin(std::numbers::pi * (t - double(j0)));
-            double sign = 1;
-            double* weights = &sincWeights_[size_t(i) * kSincTaps];
-            for (int64_t j = j0; j < j0 + kSincTaps; ++j, sign = -sign) {
-                const double d = t - double(j);
-                weights[j - j0] = d == 0 ? 1.0 : sign * base / (std::numbers::pi * d);
-            }
-        }
-    }
-    // Each column's sum runs over its taps in order (so every column rounds the same way at
-    // any width); a group of columns is summed side by side, so the adds overlap.
+    if (!written) std::fill(data.begin(), data.end(), 0.0);
+
+    sincTaps_.prepare(len, w);
     sincSums_.resize(size_t(w));
-    constexpr int32_t kGroup = 8;
-    int32_t g = 0;
-    for (; g + kGroup <= w; g += kGroup) {
-        double sums[kGroup] = {};
-        const double* taps[kGroup];
-        const double* weights = &sincWeights_[size_t(g) * kSincTaps];
-        for (int32_t c = 0; c < kGroup; ++c) taps[c] = &data[size_t(sincFirst_[size_t(g + c)] + half)];
-        for (int32_t k = 0; k < kSincTaps; ++k)
-            for (int32_t c = 0; c < kGroup; ++c) sums[c] += taps[c][k] * weights[c * kSincTaps + k];
-        for (int32_t c = 0; c < kGroup; ++c) sincSums_[size_t(g + c)] = sums[c];
-    }
-    for (; g < w; ++g) {
-        const double* taps = &data[size_t(sincFirst_[size_t(g)] + half)];
-        const double* weights = &sincWeights_[size_t(g) * kSincTaps];
-        double sum = 0;
-        for (int32_t k = 0; k < kSincTaps; ++k) sum += taps[k] * weights[k];
-        sincSums_[size_t(g)] = sum;
-    }
-    int64_t prevRow = 0;
-    for (int32_t i = 0; i < w; ++i) {
-        const int64_t row = rowOf(roundedSample(sincSums_[size_t(i)]), n, amplitude);
-        const int64_t from = i == 0 ? row : prevRow;
-        prevRow = row;
-        const int64_t r0 = std::max<int64_t>(std::min(from, row), 0), r1 = std::min<int64_t>(std::max(from, row), n - 1);
-        if (r0 <= r1) {
-            spanTop_[size_t(i)] = int32_t(r0);
-            spanBottom_[size_t(i)] = int32_t(r1);
-        }
-    }
+    // Zero-weight products of infinite samples would not vanish: those take each column's own taps.
+    sincTaps_.sums(data.data(), finite ? SincTaps::widestPath() : SincPath::Plain, sincSums_.data());
+    spanTop_.resize(size_t(w));
+    spanBottom_.resize(size_t(w));
+    const int64_t amplitude = int64_t(0.45 * n);
+    sincSpans(sincSums_.data(), w, n, amplitude, SincTaps::widestPath(), spanTop_.data(), spanBottom_.data());
     paintSpans(top, n, 0);
 }
 

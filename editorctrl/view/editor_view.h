@@ -18,6 +18,7 @@
 
 #include "editorctrl/engine/editor_engine.h"
 #include "editorctrl/engine/view_port.h"
+#include "editorctrl/view/sinc_sums.h"
 
 namespace yx::editor {
 
@@ -70,7 +71,6 @@ inline constexpr float kMaxZoom = 399.0f;
 inline constexpr int64_t kMinViewFrames = 20;
 // Beyond this many frames per lane (or 200 per column) only whole peak blocks are read.
 inline constexpr int64_t kRawScanLimit = 441000;
-inline constexpr int kSincTaps = 20;
 
 // The visible length for a zoom value: round(20 x (total / 20)^((399 - zoom) / 399)),
 // within 20..total; a document of 20 frames or less is shown whole.
@@ -183,12 +183,9 @@ private:
     std::vector<int32_t> spanTop_, spanBottom_;  // per lane and column, empty when top > bottom
     static constexpr int32_t kSpanBlock = 16;
     std::vector<uint8_t> spanRuns_;  // per lane row, its colour over kSpanBlock columns
-    // The sinc renderer's taps for a view length and width: per column its first frame
-    // (relative to the view start) and kSincTaps weights.
-    int64_t sincLength_ = -1;
-    int32_t sincWidth_ = -1;
-    std::vector<int64_t> sincFirst_;
-    std::vector<double> sincWeights_;
+    // The sinc renderer's taps for the last view length and width (both lanes and the
+    // passes that keep them share them).
+    SincTaps sincTaps_;
     std::vector<double> sincData_;  // this pass's samples x gain around the view
     std::vector<double> sincSums_;  // per column, this pass's interpolated value
     Band band_;

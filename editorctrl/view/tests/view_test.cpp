@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <numbers>
 
 #include "editorctrl/view/tests/view_test_support.h"
@@ -173,6 +175,106 @@ TEST_F(View, ShortViewsUseTheSincRendererAndMatchADirectEvaluation) {
                 }
             }
         }
+    }
+}
+
+TEST_F(View, AClipOfInfiniteGainLeavesTheSincColumnsBesideItAsTheyWere) {
+    // A level document split into two clips at frame 50; the second clip's gain is then made
+    // infinite or NaN. Columns whose 20 taps all lie in the first clip draw as before.
+    constexpr int32_t w = 400;
+    constexpr int64_t frames = 100, split = 50;
+    distinctColors();
+    resize(w, 100);
+    draw();
+    loadMono(std::vector<int16_t>(size_t(frames), 20000));
+    engine.cursor().visible = false;
+    auto& clips = engine.tracks()[0].clips;
+    ASSERT_EQ(clips.size(), 1u);
+    Clip second = clips[0];
+    clips[0].length = split;
+    second.start += split;
+    second.offset += split;
+    second.length -= split;
+    clips.push_back(second);
+    draw();
+    ASSERT_EQ(fields.viewEnd - fields.viewStart, frames);
+    view.forceRender();
+    const std::vector<uint8_t> before = pixels;
+    int32_t compared = 0;
+    for (float gain : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(::testing::Message() << "gain " << gain);
+        clips[1].gain = gain;
+        view.forceRender();
+        compared = 0;
+        for (int32_t i = 0; i < w; ++i) {
+            const double t = -0.5 + i * double(frames) / w;
+            if (int64_t(std::ceil(t - 10)) + 19 >= split) break;
+            ++compared;
+            for (int32_t y = 0; y < 100; ++y) {
+                const size_t p = size_t(buffer.pixel(i, y) - pixels.data());
+                ASSERT_EQ(std::memcmp(&pixels[p], &before[p], 3), 0) << "column " << i << " line " << y;
+            }
+        }
+    }
+    EXPECT_GT(compared, 150);
+}
+
+TEST_F(View, SincViewsReadSilenceWhereNoClipLiesAfterViewsThatHadOne) {
+    // A level document seen 100 frames at a time; after a full view its clip is shortened,
+    // then moved away: frames without a clip read as silence, whatever the last pass read.
+    constexpr int32_t w = 400, top = 5, n = 90;
+    distinctColors();
+    resize(w, 100);
+    draw();
+    loadMono(std::vector<int16_t>(1000, 20000));
+    engine.cursor().visible = false;
+    zoom = float(399.0 - 399.0 * std::log(100.0 / 20.0) / std::log(1000.0 / 20.0));
+    draw();
+    const int64_t len = fields.viewEnd - fields.viewStart;
+    ASSERT_LT(len, w);
+    fields.viewStart = 450;
+    draw();
+    ASSERT_EQ(fields.viewStart, 450);
+    auto& clip = engine.tracks()[0].clips.at(0);
+    // The columns whose taps and whose left neighbour's taps hold only frames in [from, to),
+    // silent ones, draw the centre row alone.
+    const auto expectSilentIn = [&](int64_t from, int64_t to) {
+        int32_t silent = 0;
+        for (int32_t i = 1; i < w; ++i) {
+            const auto firstTap = [&](int32_t c) {
+                return fields.viewStart + int64_t(std::ceil(-0.5 + double(c) * double(len) / w - 10));
+            };
+            if (firstTap(i - 1) < from || firstTap(i) + 19 >= to) continue;
+            ++silent;
+            for (int32_t r = 0; r < n; ++r)
+                ASSERT_EQ(isBackground(i, top + r), r != n / 2) << "column " << i << " row " << r;
+        }
+        EXPECT_GT(silent, 10);
+    };
+    const auto viewAt = [&](int64_t start) {
+        fields.viewStart = start;
+        draw();
+    };
+    clip.length = 500;
+    viewAt(470);
+    {
+        SCOPED_TRACE("clip ends inside the view");
+        expectSilentIn(500, INT64_MAX);
+    }
+    clip.length = 1000;
+    viewAt(450);
+    clip.start = 560;
+    viewAt(500);
+    {
+        SCOPED_TRACE("clip starts inside the view");
+        expectSilentIn(INT64_MIN, 560);
+    }
+    clip.start = 700;
+    viewAt(400);
+    {
+        SCOPED_TRACE("no clip in the view");
+        expectSilentIn(INT64_MIN, INT64_MAX);
     }
 }
 
