@@ -154,6 +154,7 @@ public:
 #if defined(__SSE2__)
         stereo_ = N == 2 && step_ == 2 && channel_[0] == 0 && channel_[1] == 1 && (level1Size_ == 0 || stride_ == 2);
 #endif
+        wholeLevels_ = fineSize_ == frames_ / kPeakFineBlock && level1Size_ == frames_ / kPeakBlock;
     }
 
     void minMax(int64_t first, int64_t last, bool rawScanning, MinMax (&acc)[N]) const {
@@ -166,6 +167,29 @@ public:
     }
     void pairs(int64_t from, int64_t to, MinMax (&acc)[N]) const {
         fold(acc, [&](auto& f) { walkPairs(f, from, to); });
+    }
+    // A row of adjacent ranges, as a render pass's columns over one clip read them: for
+    // i < count, out[i N + k] is what minMax(bounds[i], bounds[i + 1] - 1) folds for channel k
+    // from an empty accumulator. The bounds rise and lie inside the wave (0 <= bounds[0],
+    // bounds[count] <= frames); a reader without the sample answers nothing.
+    void minMaxColumns(const int64_t* bounds, int32_t count, bool rawScanning, MinMax* out) const {
+#if defined(__SSE2__)
+        if constexpr (N == 2) {
+            if (stereo_ && wholeLevels_) {
+                if (rawScanning) {
+                    stereoColumns<true>(bounds, count, out);
+                } else {
+                    stereoColumns<false>(bounds, count, out);
+                }
+                return;
+            }
+        }
+#endif
+        for (int32_t i = 0; i < count; ++i) {
+            MinMax acc[N];
+            minMax(bounds[i], bounds[i + 1] - 1, rawScanning, acc);
+            std::copy(acc, acc + N, out + size_t(i) * N);
+        }
     }
 
 private:
@@ -240,6 +264,135 @@ private:
         last = std::min(last, frames_ - 1);
         return first <= last;
     }
+
+#if defined(__SSE2__)
+    // --- a row of columns of a stereo sample, channels 0 and 1 ---
+    // Units are 4 bytes, a stereo frame (left, right) or one pair (min, max), four to a
+    // vector. Results gather in the layout of two MinMax (left min, left max, right min,
+    // right max): minima in `lo`, maxima in `hi`, the other lanes ignored.
+    static __m128i loadUnit(const int16_t* p) {
+        int32_t unit;
+        std::memcpy(&unit, p, 4);
+        return _mm_cvtsi32_si128(unit);
+    }
+    // Folds n >= 1 units from p. Loads overlap where n is not a multiple of four (a unit
+    // read twice changes no min or max), so nothing outside the n units is read.
+    [[gnu::always_inline]] static void foldUnits(const int16_t* p, int64_t n, __m128i& lo, __m128i& hi) {
+        __m128i v;
+        if (n >= 4) {
+            const int16_t* const last = p + 2 * (n - 4);
+            for (; p < last; p += 8) {
+                v = StereoFold::load16(p);
+                lo = _mm_min_epi16(lo, v);
+                hi = _mm_max_epi16(hi, v);
+            }
+            v = StereoFold::load16(last);
+        } else {
+            const __m128i u0 = loadUnit(p), u1 = loadUnit(p + 2 * (n > 1)), u2 = loadUnit(p + 2 * (n - 1));
+            v = _mm_unpacklo_epi64(_mm_unpacklo_epi32(u0, u1), _mm_unpacklo_epi32(u2, u2));
+        }
+        lo = _mm_min_epi16(lo, v);
+        hi = _mm_max_epi16(hi, v);
+    }
+
+    template <bool Raw>
+    void stereoColumns(const int64_t* bounds, int32_t count, MinMax* out) const {
+        const __m128i top = _mm_set1_epi16(32767), bottom = _mm_set1_epi16(-32768);
+        const __m128i minLanes = _mm_set1_epi32(0xFFFF);
+        const int16_t* const samples = samples_;
+        const int16_t* const fine[2] = {reinterpret_cast<const int16_t*>(fine_[0]),
+                                        reinterpret_cast<const int16_t*>(fine_[1])};
+        const int16_t* const level1[2] = {reinterpret_cast<const int16_t*>(level1_[0]),
+                                          reinterpret_cast<const int16_t*>(level1_[1])};
+        const PeakPair* const ends = ends_;
+        const uint64_t level1Size = uint64_t(level1Size_);
+        for (int32_t i = 0; i < count; ++i) {
+            // Unsigned: the bounds are not negative, and division by a constant is cheaper.
+            const uint64_t first = uint64_t(bounds[i]), last = uint64_t(bounds[i + 1]) - 1;
+            __m128i lo = top, hi = bottom;
+            __m128i frameLo = top, frameHi = bottom;  // frames, left and right alternating
+            __m128i pairLo[2] = {top, top}, pairHi[2] = {bottom, bottom};  // each channel's pairs
+            bool framesRead = false, pairsRead = false;
+            const auto entry = [&](const PeakPair* e) __attribute__((always_inline)) {
+                const __m128i v = StereoFold::load8(e);
+                lo = _mm_min_epi16(lo, v);
+                hi = _mm_max_epi16(hi, v);
+            };
+            const auto pairsOf = [&](const int16_t* const (&arrays)[2], uint64_t from, uint64_t to)
+                                     __attribute__((always_inline)) {
+                pairsRead = true;
+                for (int k = 0; k < 2; ++k) foldUnits(arrays[k] + 2 * from, int64_t(to - from + 1), pairLo[k], pairHi[k]);
+            };
+            // Frames [from, end); none when end <= from.
+            const auto frames = [&](uint64_t from, uint64_t end) __attribute__((always_inline)) {
+                if (from >= end) return;
+                framesRead = true;
+                foldUnits(samples + 2 * from, int64_t(end - from), frameLo, frameHi);
+            };
+            // Whole blocks [from, to] through the range index, as walkPairs reads them.
+            const auto blocks = [&](uint64_t from, uint64_t to) __attribute__((always_inline)) {
+                const uint64_t runA = from / kPeakIndexRun, runB = to / kPeakIndexRun;
+                const PeakPair* toRunEnd = ends + (2 * from + 1) * 2;
+                const PeakPair* fromRunStart = ends + 2 * to * 2;
+                if (runA == runB) {
+                    if (from % kPeakIndexRun == 0) {
+                        entry(fromRunStart);
+                    } else if ((to + 1) % kPeakIndexRun == 0 || to + 1 == level1Size) {
+                        entry(toRunEnd);
+                    } else {
+                        pairsOf(level1, from, to);
+                    }
+                    return;
+                }
+                entry(toRunEnd);
+                entry(fromRunStart);
+                const uint64_t inner = runB - runA - 1;
+                if (inner == 0) return;
+                const int span = std::bit_width(inner) - 1;
+                const PeakPair* row = runSpans_[size_t(span)].data();
+                entry(row + (runA + 1) * 2);
+                entry(row + (runB - (uint64_t(1) << span)) * 2);
+            };
+            const uint64_t end = last + 1;
+            if constexpr (Raw) {
+                // Every frame counts: short ranges frame by frame, longer ones as raw edges up
+                // to fine blocks, fine pairs up to whole blocks, and whole blocks.
+                if (last - first < uint64_t(StereoFold::kDirectFrames)) {
+                    frames(first, end);
+                } else {
+                    // Fine blocks [fineA, fineEnd), whole blocks [wholeA, wholeEnd) inside them.
+                    constexpr uint64_t kFinePerBlock = kPeakBlock / kPeakFineBlock;
+                    const uint64_t fineA = (first + kPeakFineBlock - 1) / kPeakFineBlock, fineEnd = end / kPeakFineBlock;
+                    frames(first, fineA * kPeakFineBlock);
+                    frames(fineEnd * kPeakFineBlock, end);
+                    const uint64_t wholeA = (fineA + kFinePerBlock - 1) / kFinePerBlock, wholeEnd = fineEnd / kFinePerBlock;
+                    if (wholeA >= wholeEnd) {
+                        pairsOf(fine, fineA, fineEnd - 1);
+                    } else {
+                        if (fineA < wholeA * kFinePerBlock) pairsOf(fine, fineA, wholeA * kFinePerBlock - 1);
+                        if (wholeEnd * kFinePerBlock < fineEnd) pairsOf(fine, wholeEnd * kFinePerBlock, fineEnd - 1);
+                        blocks(wholeA, wholeEnd - 1);
+                    }
+                }
+            } else {
+                // Only whole blocks count.
+                const uint64_t wholeA = (first + kPeakBlock - 1) / kPeakBlock, wholeEnd = end / kPeakBlock;
+                if (wholeA < wholeEnd) blocks(wholeA, wholeEnd - 1);
+            }
+            if (framesRead) {
+                const __m128i fl = StereoFold::acrossLo(frameLo), fh = StereoFold::acrossHi(frameHi);
+                lo = _mm_min_epi16(lo, _mm_unpacklo_epi16(fl, fl));
+                hi = _mm_max_epi16(hi, _mm_unpacklo_epi16(fh, fh));
+            }
+            if (pairsRead) {
+                lo = _mm_min_epi16(lo, _mm_unpacklo_epi32(StereoFold::acrossLo(pairLo[0]), StereoFold::acrossLo(pairLo[1])));
+                hi = _mm_max_epi16(hi, _mm_unpacklo_epi32(StereoFold::acrossHi(pairHi[0]), StereoFold::acrossHi(pairHi[1])));
+            }
+            const __m128i both = _mm_or_si128(_mm_and_si128(minLanes, lo), _mm_andnot_si128(minLanes, hi));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * size_t(i)), both);
+        }
+    }
+#endif
 
     // --- the folds: reading the units ---
     template <class Walk>
@@ -419,6 +572,7 @@ private:
     int64_t step_ = 1;
     int64_t frames_ = 0;   // 0 without the sample
     bool stereo_ = false;  // channels 0 and 1 of a stereo sample, read side by side
+    bool wholeLevels_ = false;  // the fine level and level 1 cover every whole block of the wave
     int channel_[N] = {};
     const PeakPair* fine_[N] = {};
     int64_t fineSize_ = 0;

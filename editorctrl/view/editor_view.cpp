@@ -22,6 +22,29 @@ int64_t scaled(double v, double gain) {
 // The lane row of a value: the centre row minus (v >> 8) x amplitude / 128.
 int64_t rowOf(int64_t v, int32_t n, int64_t amplitude) { return n / 2 - (v >> 8) * amplitude / 128; }
 
+// One lane's spans, column by column: each column's rows are joined to the previous drawn
+// column's, so steep edges draw without gaps, then clipped to the lane's n rows.
+struct LaneSpans {
+    int32_t* tops;
+    int32_t* bottoms;
+    int32_t n;
+    bool havePrev = false;
+    int64_t prevTop = 0, prevBottom = 0;
+
+    void place(int32_t i, int64_t rowTop, int64_t rowBottom) {
+        if (havePrev) {
+            if (prevBottom < rowTop) rowTop = prevBottom + 1;
+            else if (rowBottom < prevTop) rowBottom = prevTop - 1;
+        }
+        havePrev = true;
+        prevTop = rowTop;
+        prevBottom = rowBottom;
+        if (rowBottom < 0 || rowTop > n - 1) return;
+        tops[i] = int32_t(std::max<int64_t>(rowTop, 0));
+        bottoms[i] = int32_t(std::min<int64_t>(rowBottom, n - 1));
+    }
+};
+
 }  // namespace
 
 int64_t lengthForZoom(float zoom, int64_t total) {
@@ -289,7 +312,6 @@ void EditorView::drawColumnsOf(std::span<const Lane> lanes, int32_t n) {
     spanBottom_.assign(size_t(N) * size_t(w), -1);
     const auto& clips = engine_.tracks().at(0).clips;
     const bool raw = len <= std::max<int64_t>(200 * int64_t(w), kRawScanLimit);
-    size_t ci = 0;
     // The row of every 16-bit value, by its high byte (all the row depends on): a column
     // whose values lie in that range looks its rows up.
     std::array<int32_t, 256> rowByHighByte;
@@ -297,12 +319,23 @@ void EditorView::drawColumnsOf(std::span<const Lane> lanes, int32_t n) {
     const auto rowOfValue = [&](int64_t v) {
         return v >= INT16_MIN && v <= INT16_MAX ? int64_t(rowByHighByte[size_t((v >> 8) + 128)]) : rowOf(v, n, amplitude);
     };
+    const auto readerFor = [&](const Clip& c) {
+        const SampleRecord* sample = engine_.findOrLoadSample(c.name);
+        const PeakLevels* levels = sample ? engine_.peakLevels(c.name) : nullptr;
+        if (sample == nullptr || levels == nullptr || sample->frames <= 0) return PeakReader<N>();
+        std::array<int, N> channels;
+        for (int l = 0; l < N; ++l) channels[size_t(l)] = std::min(lanes[size_t(l)].channel, sample->channels - 1);
+        return PeakReader<N>(*sample, *levels, channels);
+    };
+    if (drawSoleClipColumns<N>(readerFor, rowByHighByte, raw, n)) return;
+
     // Every lane walks the same columns and clips: one walk fills all lanes' spans, and one
     // reader answers every lane's channel of the last clip looked up.
+    size_t ci = 0;
     const Clip* cachedClip = nullptr;
     PeakReader<N> reader;
-    std::array<bool, N> havePrev{};
-    std::array<int64_t, N> prevTop{}, prevBottom{};
+    std::array<LaneSpans, N> spans;
+    for (int l = 0; l < N; ++l) spans[size_t(l)] = {&spanTop_[size_t(l) * size_t(w)], &spanBottom_[size_t(l) * size_t(w)], n};
     int64_t a = int64_t(m * double(o));
     for (int32_t i = 0; i < w; ++i) {
         const int64_t next = int64_t(m * double(o + i + 1));
@@ -317,14 +350,7 @@ void EditorView::drawColumnsOf(std::span<const Lane> lanes, int32_t n) {
             if (from >= to) continue;
             if (cachedClip != &c) {
                 cachedClip = &c;
-                reader = PeakReader<N>();
-                const SampleRecord* sample = engine_.findOrLoadSample(c.name);
-                const PeakLevels* levels = sample ? engine_.peakLevels(c.name) : nullptr;
-                if (sample != nullptr && levels != nullptr && sample->frames > 0) {
-                    std::array<int, N> channels;
-                    for (int l = 0; l < N; ++l) channels[size_t(l)] = std::min(lanes[size_t(l)].channel, sample->channels - 1);
-                    reader = PeakReader<N>(*sample, *levels, channels);
-                }
+                reader = readerFor(c);
             }
             const int64_t first = std::max<int64_t>(from - c.start + c.offset, 0);
             const int64_t last = to - 1 - c.start + c.offset;  // the reader clamps it to the wave
@@ -351,21 +377,59 @@ void EditorView::drawColumnsOf(std::span<const Lane> lanes, int32_t n) {
         for (int l = 0; l < N; ++l) {
             const size_t L = size_t(l);
             if (lo[L] > hi[L]) continue;  // nothing under this column
-            int64_t rowTop = rowOfValue(hi[L]), rowBottom = rowOfValue(lo[L]);
-            // Joined to the previous column, so steep edges draw without gaps.
-            if (havePrev[L]) {
-                if (prevBottom[L] < rowTop) rowTop = prevBottom[L] + 1;
-                else if (rowBottom < prevTop[L]) rowBottom = prevTop[L] - 1;
-            }
-            havePrev[L] = true;
-            prevTop[L] = rowTop;
-            prevBottom[L] = rowBottom;
-            if (rowBottom < 0 || rowTop > n - 1) continue;
-            const size_t at = L * size_t(w) + size_t(i);
-            spanTop_[at] = int32_t(std::max<int64_t>(rowTop, 0));
-            spanBottom_[at] = int32_t(std::min<int64_t>(rowBottom, n - 1));
+            spans[L].place(i, rowOfValue(hi[L]), rowOfValue(lo[L]));
         }
     }
+}
+
+// The common case, one clip at unit gain under every column with its frames inside its
+// sample: the columns' frame bounds are laid out first, the reader folds them all in one
+// loop, and the rows come from the table. False, having drawn nothing, when the case does not
+// hold.
+template <int N, class ReaderFor>
+bool EditorView::drawSoleClipColumns(const ReaderFor& readerFor, const std::array<int32_t, 256>& rowByHighByte,
+                                     bool raw, int32_t n) {
+    const int32_t w = area_.width;
+    const int64_t s = start_, len = length_;
+    const double m = double(len) / w;
+    const int64_t o = int64_t(double(s) / m);
+    const int64_t a0 = int64_t(m * double(o));
+    const auto& clips = engine_.tracks().at(0).clips;
+    size_t k = 0;
+    while (k < clips.size() && clips[k].end() <= a0) ++k;
+    if (k == clips.size()) return false;
+    const Clip& c = clips[k];
+    if (c.start > a0 || c.gain != 1.0f) return false;
+    // Column i covers clip frames [bounds[i], bounds[i + 1]), moved to the sample's frames.
+    const int64_t shift = c.offset - c.start;
+    columnBounds_.resize(size_t(w) + 1);
+    int64_t* const bounds = columnBounds_.data();
+    int64_t a = a0;
+    bounds[0] = a0 + shift;
+    for (int32_t i = 0; i < w; ++i) {
+        const int64_t next = int64_t(m * double(o + i + 1));
+        const int64_t b = std::max(std::min(next, s + len), a + 1);
+        if (i + 1 < w && b != next) return false;  // columns that do not meet
+        bounds[i + 1] = b + shift;
+        a = next;
+    }
+    const int64_t end = bounds[w] - shift;
+    if (end > c.end() || (k + 1 < clips.size() && clips[k + 1].start < end)) return false;
+    const SampleRecord* sample = engine_.findOrLoadSample(c.name);
+    if (sample == nullptr || bounds[0] < 0 || bounds[w] > sample->frames) return false;
+    const PeakReader<N> reader = readerFor(c);
+    columnPeaks_.resize(size_t(w) * N);
+    reader.minMaxColumns(bounds, w, raw, columnPeaks_.data());
+    const auto rowOf16 = [&](int16_t v) { return int64_t(rowByHighByte[size_t((v >> 8) + 128)]); };
+    for (int l = 0; l < N; ++l) {
+        LaneSpans spans{&spanTop_[size_t(l) * size_t(w)], &spanBottom_[size_t(l) * size_t(w)], n};
+        const MinMax* peaks = columnPeaks_.data() + l;
+        for (int32_t i = 0; i < w; ++i, peaks += N) {
+            if (peaks->min > peaks->max) continue;  // no whole block under this column
+            spans.place(i, rowOf16(peaks->max), rowOf16(peaks->min));
+        }
+    }
+    return true;
 }
 
 void EditorView::drawInterpolated(int32_t top, int32_t n, int channel) {

@@ -151,6 +151,9 @@ private:
     void drawColumns(std::span<const Lane> lanes, int32_t n);
     template <int N>
     void drawColumnsOf(std::span<const Lane> lanes, int32_t n);
+    template <int N, class ReaderFor>
+    bool drawSoleClipColumns(const ReaderFor& readerFor, const std::array<int32_t, 256>& rowByHighByte, bool raw,
+                             int32_t n);
     void drawInterpolated(int32_t top, int32_t n, int channel);
     void drawBand();
     void drawCursor();
@@ -181,6 +184,8 @@ private:
     std::vector<std::array<uint8_t, 3>> gradient_;
     bool gradientBuilt_ = false;
     std::vector<int32_t> spanTop_, spanBottom_;  // per lane and column, empty when top > bottom
+    std::vector<int64_t> columnBounds_;  // the sole clip's columns: sample frame bounds
+    std::vector<MinMax> columnPeaks_;    // and their peaks, per column every lane's
     static constexpr int32_t kSpanBlock = 16;
     std::vector<uint8_t> spanRuns_;  // per lane row, its colour over kSpanBlock columns
     // The sinc renderer's taps for the last view length and width (both lanes and the

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "editorctrl/engine/peaks.h"
 
@@ -295,6 +297,69 @@ TEST(EditorPeaks, ChannelPairsReadTogetherMatchEachChannelAlone) {
     PeakReader<2>(s, p, {-1, 1}).pairs(0, 11, none);
     EXPECT_GT(none[0].min, none[0].max);
     EXPECT_GT(none[1].min, none[1].max);
+}
+
+// A row of adjacent columns read in one call, as a render pass reads its columns over one
+// clip, against each column's range read alone: columns from one frame to hundreds of blocks
+// wide, from the wave's start or inside it, running to its very last frame, and columns of
+// uneven widths; stereo (read side by side) and a channel choice read range by range.
+TEST(EditorPeaks, RowsOfColumnsMatchEachColumnReadAlone) {
+    struct RowCase {
+        const char* name;
+        int64_t frames;
+        int channels;
+        std::array<int, 2> pair;
+    };
+    const RowCase cases[] = {
+        {"stereo", 423457, 2, {0, 1}},
+        {"stereo, partial blocks", 1237, 2, {0, 1}},
+        {"stereo shorter than a block", 57, 2, {0, 1}},
+        {"stereo shorter than a fine block", 7, 2, {0, 1}},
+        {"stereo, channels swapped", 1237, 2, {1, 0}},
+    };
+    const double widths[] = {1.0, 1.37, 2.6, 3.5, 7.3, 28.6, 33.4, 99.5, 230.1, 549.2, 967.0, 3307.7, 33075.0};
+    for (const RowCase& rc : cases) {
+        const SampleRecord s = randomSample(rc.frames, rc.channels, uint32_t(rc.frames) + 3);
+        const PeakLevels p = buildPeakLevels(s);
+        const PeakReader<2> reader(s, p, rc.pair);
+        std::mt19937 rng(uint32_t(rc.frames));
+        std::vector<std::pair<std::string, std::vector<int64_t>>> rows;
+        // Rows of up to 2000 columns: from the wave's start, and from inside it to its end.
+        constexpr int64_t kColumns = 2000;
+        for (double m : widths) {
+            const int64_t toEnd = std::max<int64_t>(rc.frames - int64_t(m * kColumns) - int64_t(rng() % 100), 0);
+            for (int64_t start : {int64_t(0), toEnd}) {
+                std::vector<int64_t> bounds;
+                for (int64_t i = 0; i <= kColumns && start + int64_t(m * double(i)) < rc.frames; ++i)
+                    bounds.push_back(start + int64_t(m * double(i)));
+                if (bounds.size() <= size_t(kColumns)) bounds.push_back(rc.frames);
+                rows.emplace_back("width " + std::to_string(m) + " from " + std::to_string(start), std::move(bounds));
+            }
+        }
+        for (uint64_t spread : {3u, 40u, 700u, 9000u}) {
+            std::vector<int64_t> bounds = {int64_t(rng() % 13)};
+            while (bounds.back() < rc.frames) bounds.push_back(std::min(rc.frames, bounds.back() + 1 + int64_t(rng() % spread)));
+            rows.emplace_back("uneven widths up to " + std::to_string(spread), std::move(bounds));
+        }
+        for (const auto& [name, bounds] : rows) {
+            const int32_t count = int32_t(bounds.size()) - 1;
+            for (bool raw : {true, false}) {
+                std::vector<MinMax> got(size_t(count) * 2, MinMax{1, -1});
+                reader.minMaxColumns(bounds.data(), count, raw, got.data());
+                for (int32_t i = 0; i < count; ++i) {
+                    MinMax want[2];
+                    reader.minMax(bounds[size_t(i)], bounds[size_t(i) + 1] - 1, raw, want);
+                    for (int c = 0; c < 2; ++c) {
+                        const MinMax& g = got[size_t(i) * 2 + size_t(c)];
+                        ASSERT_TRUE(g.min == want[c].min && g.max == want[c].max)
+                            << rc.name << ", " << name << ", raw " << raw << ": column " << i << " [" << bounds[size_t(i)]
+                            << ", " << bounds[size_t(i) + 1] << ") lane " << c << " got " << g.min << ".." << g.max
+                            << ", want " << want[c].min << ".." << want[c].max;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(EditorPeaks, CacheBuildsOncePerName) {

@@ -504,6 +504,44 @@ TEST_F(View, UnchangedPassesDrawNothing) {
     EXPECT_NE(pixels, std::vector<uint8_t>(pixels.size(), 7));
 }
 
+// A document of one clip at unit gain under every column draws through a walk of its own.
+// Cut into two clips at a column's first frame, every column reads the same frames of the
+// same sample through the walk over clips: both draw alike, mono and stereo, at lengths whose
+// columns read whole blocks only, every frame, and one to a few frames.
+TEST_F(View, OneClipDrawsAsItsFramesCutIntoTwoClips) {
+    constexpr int32_t w = 120, h = 50;
+    constexpr int frames = 500000;  // beyond the raw scanning limit at zoom 0
+    for (int channels : {1, 2}) {
+        std::vector<int16_t> wave;
+        for (int i = 0; i < frames; ++i) {
+            const double a = 2000 + 28000.0 * (i % 70001) / 70001;
+            wave.push_back(int16_t(a * std::sin(i * 0.013)));
+            if (channels == 2) wave.push_back(int16_t(-a * 0.6 * std::sin(i * 0.0021)));
+        }
+        resize(w, h);
+        zoom = 0;
+        draw();
+        if (channels == 1) {
+            loadMono(wave);
+        } else {
+            loadStereo(wave);
+        }
+        for (float z : {0.f, 60.f, 150.f, 260.f, 320.f}) {
+            zoom = z;
+            draw();
+            ASSERT_GE(view.viewLength(), w) << "the column renderer draws";
+            const uint64_t whole = hashOf(pixels);
+            const std::vector<Clip> clips = engine.tracks()[0].clips;
+            ASSERT_EQ(clips.size(), 1u);
+            engine.tracks()[0].splitAt(view.pixelToFrame(w / 3));
+            ASSERT_EQ(engine.tracks()[0].clips.size(), 2u);
+            view.forceRender();
+            EXPECT_EQ(hashOf(pixels), whole) << channels << " channels, zoom " << z << ", " << view.viewLength() << " frames";
+            engine.tracks()[0].clips = clips;
+        }
+    }
+}
+
 // Golden images of small renders, as hashes (gdi::writeBmp24 shows one for a look).
 TEST_F(View, SmallRendersMatchTheirGoldenHashes) {
     struct Golden {
