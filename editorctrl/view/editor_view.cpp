@@ -237,23 +237,28 @@ void EditorView::paintSpans(int32_t laneTop, int32_t n, size_t lane) {
 }
 
 void EditorView::drawBackground() {
-    // Every third line (counted from the area top) light, the others dark. Each line is
-    // written in fixed-size chunks of a prepared run (whole pixels, inlined stores): a
-    // library copy per line costs more than the stores themselves.
-    constexpr size_t kChunk = 192;  // 64 pixels
-    const size_t bytes = size_t(area_.width) * 3;
-    std::array<uint8_t, kChunk> dark, light;
+    // Every third line (counted from the area top) light, the others dark. A line is written
+    // as copies of one fixed-size run of whole pixels (inlined stores, no library call), the
+    // last one ending at the area's edge: a copy that overlaps the one before writes the same
+    // bytes again. Areas narrower than a run are written pixel by pixel.
+    constexpr int32_t kRunPixels = 16;
+    constexpr size_t kRun = kRunPixels * 3;
+    const int32_t w = area_.width;
+    std::array<uint8_t, kRun> dark, light;
     const auto d = bgrOf(colors_.backDark), l = bgrOf(colors_.backLight);
-    for (size_t i = 0; i < kChunk; i += 3) {
+    for (size_t i = 0; i < kRun; i += 3) {
         std::memcpy(&dark[i], d.data(), 3);
         std::memcpy(&light[i], l.data(), 3);
     }
     for (int32_t k = 0; k < area_.height; ++k) {
         const uint8_t* run = k % 3 == 0 ? light.data() : dark.data();
-        uint8_t* p = buffer_.pixel(area_.x, area_.y + k);
-        size_t left = bytes;
-        for (; left >= kChunk; left -= kChunk, p += kChunk) std::memcpy(p, run, kChunk);
-        std::memcpy(p, run, left);
+        uint8_t* const p = buffer_.pixel(area_.x, area_.y + k);
+        if (w < kRunPixels) {
+            for (int32_t x = 0; x < w; ++x) std::memcpy(p + size_t(x) * 3, run, 3);
+            continue;
+        }
+        for (int32_t x = 0; x < w - kRunPixels; x += kRunPixels) std::memcpy(p + size_t(x) * 3, run, kRun);
+        std::memcpy(p + size_t(w - kRunPixels) * 3, run, kRun);
     }
 }
 
