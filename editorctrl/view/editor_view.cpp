@@ -200,12 +200,17 @@ void EditorView::paintSpans(int32_t laneTop, int32_t n, size_t lane) {
     uint8_t* const row0 = buffer_.pixel(area_.x, laneTop);
     const int32_t* tops = spanTop_.data() + lane * size_t(w);
     const int32_t* bottoms = spanBottom_.data() + lane * size_t(w);
-    const std::array<uint8_t, 3>* colours = gradient_.data();
+    const uint32_t* packed = gradientPacked_.data();
     // Rows from..to of column i, straight down the column.
     const auto column = [&](int32_t i, int32_t from, int32_t to) {
         if (from > to) return;
         uint8_t* p = row0 + size_t(i) * 3 - stride * size_t(from);
-        for (int32_t r = from; r <= to; ++r, p -= stride) std::memcpy(p, colours[r].data(), 3);
+        for (int32_t r = from; r <= to; ++r, p -= stride) {
+            const uint32_t c = packed[r];
+            const uint16_t blueGreen = uint16_t(c);
+            std::memcpy(p, &blueGreen, 2);
+            p[2] = uint8_t(c >> 16);
+        }
     };
     // Blocks of columns: the rows every column of a block covers are one copy of the row's
     // prepared run; above and below that core each column paints the rest of its span.
@@ -272,6 +277,11 @@ void EditorView::buildGradient(int32_t n) {
         const auto& edge = upper ? top : bot;
         for (int b = 0; b < 3; ++b)
             gradient_[size_t(i)][size_t(b)] = uint8_t(std::nearbyint(edge[size_t(b)] + d * (mid[size_t(b)] - edge[size_t(b)])));
+    }
+    gradientPacked_.resize(size_t(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const auto& g = gradient_[size_t(i)];
+        gradientPacked_[size_t(i)] = uint32_t(g[0]) | uint32_t(g[1]) << 8 | uint32_t(g[2]) << 16;
     }
     // Each row's colour repeated over a block of columns, for the span painting.
     spanRuns_.resize(size_t(n) * kSpanBlock * 3);
