@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace yx::editor {
 
 namespace {
@@ -342,7 +346,7 @@ void EditorView::drawColumnsOf(std::span<const Lane> lanes, int32_t n) {
         for (int l = 0; l < N; ++l) channels[size_t(l)] = std::min(lanes[size_t(l)].channel, sample->channels - 1);
         return PeakReader<N>(*sample, *levels, channels);
     };
-    if (drawSoleClipColumns<N>(readerFor, rowByHighByte, raw, n)) return;
+    if (drawSoleClipColumns<N>(readerFor, rowByHighByte, raw, n, amplitude)) return;
 
     // Every lane walks the same columns and clips: one walk fills all lanes' spans, and one
     // reader answers every lane's channel of the last clip looked up.
@@ -403,7 +407,7 @@ void EditorView::drawColumnsOf(std::span<const Lane> lanes, int32_t n) {
 // hold.
 template <int N, class ReaderFor>
 bool EditorView::drawSoleClipColumns(const ReaderFor& readerFor, const std::array<int32_t, 256>& rowByHighByte,
-                                     bool raw, int32_t n) {
+                                     bool raw, int32_t n, int64_t amplitude) {
     const int32_t w = area_.width;
     const int64_t s = start_, len = length_;
     const double m = double(len) / w;
@@ -435,13 +439,36 @@ bool EditorView::drawSoleClipColumns(const ReaderFor& readerFor, const std::arra
     const PeakReader<N> reader = readerFor(c);
     columnPeaks_.resize(size_t(w) * N);
     reader.minMaxColumns(bounds, w, raw, columnPeaks_.data());
-    const auto rowOf16 = [&](int16_t v) { return int64_t(rowByHighByte[size_t((v >> 8) + 128)]); };
+    // The row of every value, laid out as the peaks (per column and lane its min's, then its
+    // max's), before the joins, which go column by column. The values are 16-bit: the row is
+    // n / 2 - (v >> 8) x amplitude / 128, rounded toward zero, as the table holds it; while
+    // that product fits 16 bits, eight values at a time.
+    const size_t values = size_t(w) * N * 2;
+    columnRows_.resize(values);
+    const int16_t* const peakValues = &columnPeaks_.data()->min;
+    int16_t* const rows = columnRows_.data();
+    size_t j = 0;
+#if defined(__SSE2__)
+    if (amplitude <= 255) {
+        const __m128i amp = _mm_set1_epi16(int16_t(amplitude)), centre = _mm_set1_epi16(int16_t(n / 2));
+        const __m128i towardZero = _mm_set1_epi16(127);
+        for (; j + 8 <= values; j += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(peakValues + j));
+            const __m128i product = _mm_mullo_epi16(_mm_srai_epi16(v, 8), amp);
+            const __m128i scaledDown =
+                _mm_srai_epi16(_mm_add_epi16(product, _mm_and_si128(_mm_srai_epi16(product, 15), towardZero)), 7);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + j), _mm_sub_epi16(centre, scaledDown));
+        }
+    }
+#endif
+    for (; j < values; ++j) rows[j] = int16_t(rowByHighByte[size_t((peakValues[j] >> 8) + 128)]);
     for (int l = 0; l < N; ++l) {
         LaneSpans spans{&spanTop_[size_t(l) * size_t(w)], &spanBottom_[size_t(l) * size_t(w)], n};
         const MinMax* peaks = columnPeaks_.data() + l;
-        for (int32_t i = 0; i < w; ++i, peaks += N) {
+        const int16_t* row = rows + 2 * l;
+        for (int32_t i = 0; i < w; ++i, peaks += N, row += 2 * N) {
             if (peaks->min > peaks->max) continue;  // no whole block under this column
-            spans.place(i, rowOf16(peaks->max), rowOf16(peaks->min));
+            spans.place(i, row[1], row[0]);
         }
     }
     return true;

@@ -153,7 +153,7 @@ private:
     void drawColumnsOf(std::span<const Lane> lanes, int32_t n);
     template <int N, class ReaderFor>
     bool drawSoleClipColumns(const ReaderFor& readerFor, const std::array<int32_t, 256>& rowByHighByte, bool raw,
-                             int32_t n);
+                             int32_t n, int64_t amplitude);
     void drawInterpolated(int32_t top, int32_t n, int channel);
     void drawBand();
     void drawCursor();
@@ -187,6 +187,7 @@ private:
     std::vector<int32_t> spanTop_, spanBottom_;  // per lane and column, empty when top > bottom
     std::vector<int64_t> columnBounds_;  // the sole clip's columns: sample frame bounds
     std::vector<MinMax> columnPeaks_;    // and their peaks, per column every lane's
+    std::vector<int16_t> columnRows_;    // and the rows of those peaks, in the same layout
     static constexpr int32_t kSpanBlock = 16;
     std::vector<uint8_t> spanRuns_;  // per lane row, its colour over kSpanBlock columns
     // The sinc renderer's taps for the last view length and width (both lanes and the

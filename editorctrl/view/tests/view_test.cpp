@@ -507,11 +507,12 @@ TEST_F(View, UnchangedPassesDrawNothing) {
 // A document of one clip at unit gain under every column draws through a walk of its own.
 // Cut into two clips at a column's first frame, every column reads the same frames of the
 // same sample through the walk over clips: both draw alike, mono and stereo, at lengths whose
-// columns read whole blocks only, every frame, and one to a few frames.
+// columns read whole blocks only, every frame, and one to a few frames, in lanes short and
+// tall (over 568 lines the rows of 16-bit values no longer fit 16-bit products).
 TEST_F(View, OneClipDrawsAsItsFramesCutIntoTwoClips) {
-    constexpr int32_t w = 120, h = 50;
+    constexpr int32_t w = 121;
     constexpr int frames = 500000;  // beyond the raw scanning limit at zoom 0
-    for (int channels : {1, 2}) {
+    for (const auto& [channels, h] : {std::pair{1, 50}, std::pair{2, 50}, std::pair{2, 1300}}) {
         std::vector<int16_t> wave;
         for (int i = 0; i < frames; ++i) {
             const double a = 2000 + 28000.0 * (i % 70001) / 70001;
@@ -536,7 +537,8 @@ TEST_F(View, OneClipDrawsAsItsFramesCutIntoTwoClips) {
             engine.tracks()[0].splitAt(view.pixelToFrame(w / 3));
             ASSERT_EQ(engine.tracks()[0].clips.size(), 2u);
             view.forceRender();
-            EXPECT_EQ(hashOf(pixels), whole) << channels << " channels, zoom " << z << ", " << view.viewLength() << " frames";
+            EXPECT_EQ(hashOf(pixels), whole) << channels << " channels, " << h << " lines, zoom " << z << ", "
+                                             << view.viewLength() << " frames";
             engine.tracks()[0].clips = clips;
         }
     }
