@@ -245,30 +245,36 @@ void EditorView::paintSpans(int32_t laneTop, int32_t n, size_t lane) {
     }
 }
 
+namespace {
+
+// Lines are written as copies of one fixed-size run of whole pixels (inlined stores, no
+// library call), the last one ending at the line's end: a copy that overlaps the one before
+// writes the same bytes again. Lines narrower than a run are written pixel by pixel.
+constexpr int32_t kLineRunPixels = 16;
+using LineRun = std::array<uint8_t, kLineRunPixels * 3>;
+
+LineRun lineRunOf(const std::array<uint8_t, 3>& bgr) {
+    LineRun run;
+    for (size_t i = 0; i < run.size(); i += 3) std::memcpy(&run[i], bgr.data(), 3);
+    return run;
+}
+
+void fillLine(uint8_t* p, int32_t w, const LineRun& run) {
+    if (w < kLineRunPixels) {
+        for (int32_t x = 0; x < w; ++x) std::memcpy(p + size_t(x) * 3, run.data(), 3);
+        return;
+    }
+    for (int32_t x = 0; x < w - kLineRunPixels; x += kLineRunPixels) std::memcpy(p + size_t(x) * 3, run.data(), run.size());
+    std::memcpy(p + size_t(w - kLineRunPixels) * 3, run.data(), run.size());
+}
+
+}  // namespace
+
 void EditorView::drawBackground() {
-    // Every third line (counted from the area top) light, the others dark. A line is written
-    // as copies of one fixed-size run of whole pixels (inlined stores, no library call), the
-    // last one ending at the area's edge: a copy that overlaps the one before writes the same
-    // bytes again. Areas narrower than a run are written pixel by pixel.
-    constexpr int32_t kRunPixels = 16;
-    constexpr size_t kRun = kRunPixels * 3;
-    const int32_t w = area_.width;
-    std::array<uint8_t, kRun> dark, light;
-    const auto d = bgrOf(colors_.backDark), l = bgrOf(colors_.backLight);
-    for (size_t i = 0; i < kRun; i += 3) {
-        std::memcpy(&dark[i], d.data(), 3);
-        std::memcpy(&light[i], l.data(), 3);
-    }
-    for (int32_t k = 0; k < area_.height; ++k) {
-        const uint8_t* run = k % 3 == 0 ? light.data() : dark.data();
-        uint8_t* const p = buffer_.pixel(area_.x, area_.y + k);
-        if (w < kRunPixels) {
-            for (int32_t x = 0; x < w; ++x) std::memcpy(p + size_t(x) * 3, run, 3);
-            continue;
-        }
-        for (int32_t x = 0; x < w - kRunPixels; x += kRunPixels) std::memcpy(p + size_t(x) * 3, run, kRun);
-        std::memcpy(p + size_t(w - kRunPixels) * 3, run, kRun);
-    }
+    // Every third line (counted from the area top) light, the others dark.
+    const LineRun dark = lineRunOf(bgrOf(colors_.backDark)), light = lineRunOf(bgrOf(colors_.backLight));
+    for (int32_t k = 0; k < area_.height; ++k)
+        fillLine(buffer_.pixel(area_.x, area_.y + k), area_.width, k % 3 == 0 ? light : dark);
 }
 
 void EditorView::buildGradient(int32_t n) {
@@ -299,11 +305,8 @@ void EditorView::drawLanes(std::span<const Lane> lanes, int32_t n) {
     if (!gradientBuilt_ || int32_t(gradient_.size()) != n) buildGradient(n);
     // The centre line in the middle row's colour at half intensity.
     const auto& m = gradient_[size_t(n / 2)];
-    const uint8_t half[3] = {uint8_t(m[0] / 2), uint8_t(m[1] / 2), uint8_t(m[2] / 2)};
-    for (const Lane& lane : lanes) {
-        uint8_t* p = buffer_.pixel(area_.x, lane.top + n / 2);
-        for (int32_t x = 0; x < area_.width; ++x, p += 3) std::memcpy(p, half, 3);
-    }
+    const LineRun half = lineRunOf({uint8_t(m[0] / 2), uint8_t(m[1] / 2), uint8_t(m[2] / 2)});
+    for (const Lane& lane : lanes) fillLine(buffer_.pixel(area_.x, lane.top + n / 2), area_.width, half);
     if (length_ < area_.width) {
         for (const Lane& lane : lanes) drawInterpolated(lane.top, n, lane.channel);
         return;
