@@ -204,17 +204,29 @@ void EditorView::paintSpans(int32_t laneTop, int32_t n, size_t lane) {
     uint8_t* const row0 = buffer_.pixel(area_.x, laneTop);
     const int32_t* tops = spanTop_.data() + lane * size_t(w);
     const int32_t* bottoms = spanBottom_.data() + lane * size_t(w);
-    const uint32_t* packed = gradientPacked_.data();
+    // A pixel is one 4-byte store of its row's word: its colour, then the first (blue) byte
+    // the pixel to its right holds until spans are painted, that of its line's background
+    // or of the centre line. Columns are painted left to right, so that byte is either still
+    // what is under it or is painted over by its own column later. The area's last column
+    // has no neighbour inside the area and is written 3 bytes at a time.
+    const uint8_t lightBlue = bgrOf(colors_.backLight)[0], darkBlue = bgrOf(colors_.backDark)[0];
+    const uint8_t centreBlue = uint8_t(gradient_[size_t(n / 2)][0] / 2);
+    spanWords_.resize(size_t(n));
+    for (int32_t r = 0; r < n; ++r) {
+        const int32_t line = laneTop + r - area_.y;  // background lines count from the area top
+        const uint8_t under = r == n / 2 ? centreBlue : line % 3 == 0 ? lightBlue : darkBlue;
+        spanWords_[size_t(r)] = gradientPacked_[size_t(r)] | uint32_t(under) << 24;
+    }
+    const uint32_t* const words = spanWords_.data();
     // Rows from..to of column i, straight down the column.
     const auto column = [&](int32_t i, int32_t from, int32_t to) {
         if (from > to) return;
         uint8_t* p = row0 + size_t(i) * 3 - stride * size_t(from);
-        for (int32_t r = from; r <= to; ++r, p -= stride) {
-            const uint32_t c = packed[r];
-            const uint16_t blueGreen = uint16_t(c);
-            std::memcpy(p, &blueGreen, 2);
-            p[2] = uint8_t(c >> 16);
+        if (i + 1 < w) {
+            for (int32_t r = from; r <= to; ++r, p -= stride) std::memcpy(p, &words[r], 4);
+            return;
         }
+        for (int32_t r = from; r <= to; ++r, p -= stride) std::memcpy(p, &words[r], 3);
     };
     // Blocks of columns: the rows every column of a block covers are one copy of the row's
     // prepared run; above and below that core each column paints the rest of its span.

@@ -183,6 +183,7 @@ private:
     // The gradient's colours per lane row: blue, green, red.
     std::vector<std::array<uint8_t, 3>> gradient_;
     std::vector<uint32_t> gradientPacked_;  // the same, as blue | green << 8 | red << 16
+    std::vector<uint32_t> spanWords_;       // per lane row, what paintSpans stores for a pixel
     bool gradientBuilt_ = false;
     std::vector<int32_t> spanTop_, spanBottom_;  // per lane and column, empty when top > bottom
     std::vector<int64_t> columnBounds_;  // the sole clip's columns: sample frame bounds

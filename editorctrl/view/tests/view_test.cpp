@@ -504,6 +504,51 @@ TEST_F(View, UnchangedPassesDrawNothing) {
     EXPECT_NE(pixels, std::vector<uint8_t>(pixels.size(), 7));
 }
 
+// The waveform, its centre lines and spans included, stays inside an area narrower and
+// shorter than its buffer: every byte around it (other columns, other lines, row padding)
+// keeps its old value, whether the columns or the sinc renderer draw, mono or stereo.
+TEST_F(View, WaveformsDrawOnlyInsideTheirArea) {
+    distinctColors();
+    for (int channels : {1, 2}) {
+        for (int32_t w : {33, 64}) {
+            constexpr int32_t h = 40;
+            resize(w + 7, h + 5);
+            zoom = 0;
+            std::fill(pixels.begin(), pixels.end(), uint8_t(0xAB));
+            area = {3, 2, w, h};
+            draw();
+            // A loud square wave of 40 frames: spans run down most of the lane where the columns
+            // draw it, and a row above or below the centre where the sinc renderer does.
+            std::vector<int16_t> square;
+            for (int i = 0; i < 3000; ++i)
+                for (int c = 0; c < channels; ++c) square.push_back(i / 20 % 2 ? 30000 : -30000);
+            if (channels == 1) {
+                loadMono(square);
+            } else {
+                loadStereo(square);
+            }
+            for (float z : {0.f, 399.f}) {
+                zoom = z;
+                std::fill(pixels.begin(), pixels.end(), uint8_t(0xAB));
+                draw();
+                view.forceRender();
+                int32_t drawn = 0;  // besides each lane's centre line
+                for (int32_t y = 2; y < 2 + h; ++y) drawn += !isBackground(3 + w - 1, y);
+                ASSERT_GT(drawn, channels) << "the last column draws the wave, zoom " << z;
+                for (int32_t y = 0; y < buffer.height; ++y) {
+                    const uint8_t* row = buffer.pixel(0, y);
+                    for (size_t b = 0; b < buffer.stride; ++b) {
+                        const int32_t x = int32_t(b / 3);
+                        if (b < size_t(buffer.width) * 3 && x >= 3 && x < 3 + w && y >= 2 && y < 2 + h) continue;
+                        ASSERT_EQ(row[b], uint8_t(0xAB)) << channels << " channels, width " << w << ", zoom " << z
+                                                         << ": line " << y << " byte " << b;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A document of one clip at unit gain under every column draws through a walk of its own.
 // Cut into two clips at a column's first frame, every column reads the same frames of the
 // same sample through the walk over clips: both draw alike, mono and stereo, at lengths whose
