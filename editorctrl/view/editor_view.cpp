@@ -438,15 +438,19 @@ bool EditorView::drawSoleClipColumns(const ReaderFor& readerFor, const std::arra
     const int64_t shift = c.offset - c.start;
     columnBounds_.resize(size_t(w) + 1);
     int64_t* const bounds = columnBounds_.data();
+    // Column i starts at m (o + i), its count as a double counted up (whole numbers, exact).
     int64_t a = a0;
     bounds[0] = a0 + shift;
-    for (int32_t i = 0; i < w; ++i) {
-        const int64_t next = int64_t(m * double(o + i + 1));
-        const int64_t b = std::max(std::min(next, s + len), a + 1);
-        if (i + 1 < w && b != next) return false;  // columns that do not meet
-        bounds[i + 1] = b + shift;
+    double column = double(o) + 1;
+    bool meet = true;  // each column but the last ends where the next starts
+    for (int32_t i = 0; i + 1 < w; ++i, column += 1) {
+        const int64_t next = int64_t(m * column);
+        meet &= (next > a) & (next <= s + len);
+        bounds[i + 1] = next + shift;
         a = next;
     }
+    if (!meet) return false;
+    bounds[w] = std::max(std::min(int64_t(m * column), s + len), a + 1) + shift;
     const int64_t end = bounds[w] - shift;
     if (end > c.end() || (k + 1 < clips.size() && clips[k + 1].start < end)) return false;
     const SampleRecord* sample = engine_.findOrLoadSample(c.name);
@@ -477,13 +481,16 @@ bool EditorView::drawSoleClipColumns(const ReaderFor& readerFor, const std::arra
     }
 #endif
     for (; j < values; ++j) rows[j] = int16_t(rowByHighByte[size_t((peakValues[j] >> 8) + 128)]);
-    for (int l = 0; l < N; ++l) {
-        LaneSpans spans{&spanTop_[size_t(l) * size_t(w)], &spanBottom_[size_t(l) * size_t(w)], n};
-        const MinMax* peaks = columnPeaks_.data() + l;
-        const int16_t* row = rows + 2 * l;
-        for (int32_t i = 0; i < w; ++i, peaks += N, row += 2 * N) {
-            if (peaks->min > peaks->max) continue;  // no whole block under this column
-            spans.place(i, row[1], row[0]);
+    // The lanes side by side: each lane's joins are a chain from column to column, and
+    // two chains run at once.
+    std::array<LaneSpans, N> spans;
+    for (int l = 0; l < N; ++l) spans[size_t(l)] = {&spanTop_[size_t(l) * size_t(w)], &spanBottom_[size_t(l) * size_t(w)], n};
+    const MinMax* peaks = columnPeaks_.data();
+    const int16_t* row = rows;
+    for (int32_t i = 0; i < w; ++i, peaks += N, row += 2 * N) {
+        for (int l = 0; l < N; ++l) {
+            if (peaks[l].min > peaks[l].max) continue;  // no whole block under this column
+            spans[size_t(l)].place(i, row[2 * l + 1], row[2 * l]);
         }
     }
     return true;
