@@ -7,6 +7,8 @@
 #   yx_bench(name SOURCES .. LIBS ..)    Google Benchmark executable (YX_BENCH=ON only)
 #   yx_fuzz(name SOURCES .. LIBS .. CORPUS dir)
 #                                        libFuzzer target under YX_FUZZ, corpus replay test otherwise
+#   yx_hot_code(target ..)               targets the tests spend their time in: -O1 in the
+#                                        sanitizer Debug build
 
 macro(yx_setup_toolchain)
   if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
@@ -155,4 +157,26 @@ function(yx_fuzz name)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${F_CORPUS})
     set_tests_properties(${name}_replay PROPERTIES LABELS fuzz TIMEOUT 300)
   endif()
+endfunction()
+
+# Code the test suite spends most of its run time in (sound and picture loops, the tests' own
+# signal comparisons). In a sanitizer build of the Debug type it is compiled with -O1: at -O0
+# every element access through a standard container is a call of its own, so such a loop runs
+# several times slower than the same loop with its accessors inlined. -O1 keeps every check:
+# the sanitizers instrument each memory access and undefined operation left in the code, the
+# standard library's assertions and YX_DEBUG_CHECKS stay on, and line tables still name each
+# frame of a report. Other builds keep their own levels.
+function(yx_hot_code)
+  if(NOT (YX_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND YX_OPTIMIZE_HOT_CODE))
+    return()
+  endif()
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE -O1)
+    # The test programs' shared precompiled header is made without optimisation, and GCC
+    # refuses a header made under another level.
+    get_target_property(pch_from ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(pch_from)
+      set_target_properties(${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
 endfunction()
