@@ -2,8 +2,9 @@
 #
 #   yx_setup_toolchain()                 warnings, sanitizers, output folders
 #   yx_add_subdirs()                     add every immediate subfolder that has a CMakeLists.txt
-#   yx_test(name SOURCES .. LIBS .. [LABELS threads ..])
-#                                        one GoogleTest executable = one CTest entry
+#   yx_test(name SOURCES .. LIBS .. [LABELS threads ..] [GROUP program])
+#                                        one GoogleTest executable = one CTest entry, or
+#                                        an entry of a program shared by a folder's tests
 #   yx_bench(name SOURCES .. LIBS ..)    Google Benchmark executable (YX_BENCH=ON only)
 #   yx_fuzz(name SOURCES .. LIBS .. CORPUS dir)
 #                                        libFuzzer target under YX_FUZZ, corpus replay test otherwise
@@ -78,50 +79,151 @@ macro(yx_add_subdirs)
   endforeach()
 endmacro()
 
-function(yx_test name)
-  if(NOT YX_TESTS)
-    return()
-  endif()
-  cmake_parse_arguments(T "" "TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+# The test program itself: the test framework, its precompiled header and the unit build.
+function(_yx_test_program program)
+  add_executable(${program})
+  target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${program} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   # The test framework's headers are parsed once per build, not once per test source.
   if(YX_TEST_PCH)
-    target_precompile_headers(${name} REUSE_FROM yx_gtest_pch)
+    target_precompile_headers(${program} REUSE_FROM yx_gtest_pch)
   endif()
   # A test program's sources are compiled a few at a time as one unit: the headers they share
   # are parsed, and their inline functions generated, once per unit instead of once per file
   # (each test deriving from a fixture of its file's anonymous namespace is such a class).
   if(YX_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${YX_UNITY_BATCH_SIZE})
+    set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${YX_UNITY_BATCH_SIZE})
   endif()
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
-  endif()
+endfunction()
+
+# The CTest entries of one test: one, or SHARDS entries (name_0 ..) that run the program's
+# cases split by the test framework's sharding. ARGS go to the program after --gtest_brief=1.
+function(_yx_test_entries name program timeout shards labels)
   set(env "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;YX_HEADLESS=1")
   # A program whose cases each start the whole program is split into shards that CTest runs
   # side by side, each with its own time limit (the test framework picks every shard's cases).
-  if(T_SHARDS AND T_SHARDS GREATER 1)
+  if(shards AND shards GREATER 1)
     set(tests "")
-    math(EXPR last "${T_SHARDS} - 1")
+    math(EXPR last "${shards} - 1")
     foreach(i RANGE ${last})
-      add_test(NAME ${name}_${i} COMMAND ${name} --gtest_brief=1)
-      set_tests_properties(${name}_${i} PROPERTIES TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
+      add_test(NAME ${name}_${i} COMMAND ${program} --gtest_brief=1 ${ARGN})
+      set_tests_properties(${name}_${i} PROPERTIES TIMEOUT ${timeout}
+        ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
       list(APPEND tests ${name}_${i})
     endforeach()
   else()
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+    add_test(NAME ${name} COMMAND ${program} --gtest_brief=1 ${ARGN})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}")
     set(tests ${name})
   endif()
-  if(T_LABELS)
-    set_tests_properties(${tests} PROPERTIES LABELS "${T_LABELS}")
-    if("threads" IN_LIST T_LABELS)
-      add_dependencies(yx_threads_tests ${name})
+  if(labels)
+    set_tests_properties(${tests} PROPERTIES LABELS "${labels}")
+    if("threads" IN_LIST labels)
+      add_dependencies(yx_threads_tests ${program})
     endif()
   endif()
+endfunction()
+
+# yx_test(name SOURCES .. LIBS .. [LABELS ..] [TIMEOUT s] [SHARDS n] [GROUP program])
+#
+# GROUP: the sources are compiled into the shared test program `program` instead of a program
+# of their own, and the entry `name` runs only their test suites (a filter of the suite names
+# their TEST, TEST_F, TEST_P and TYPED_TEST lines give). The group's own entry, the one named
+# `program`, runs every case no other entry claims, so a case the filter misses still runs.
+# One program links once and parses the headers its sources share once per unit; give a
+# group only tests of one folder with the same labels (a `threads` entry makes the thread
+# sanitizer build the whole program). Each entry still runs in its own process.
+function(yx_test name)
+  if(NOT YX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "TIMEOUT;SHARDS;GROUP" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  if(NOT T_GROUP)
+    _yx_test_program(${name})
+    target_sources(${name} PRIVATE ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS})
+    _yx_test_entries(${name} ${name} ${T_TIMEOUT} "${T_SHARDS}" "${T_LABELS}")
+    return()
+  endif()
+  set(program ${T_GROUP})
+  if(NOT TARGET ${program})
+    _yx_test_program(${program})
+    set_property(DIRECTORY PROPERTY YX_GROUP_${program}_CLAIMED "")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _yx_test_group_close ${program})")
+  endif()
+  target_sources(${program} PRIVATE ${T_SOURCES})
+  target_link_libraries(${program} PRIVATE ${T_LIBS})
+  if(name STREQUAL program)
+    # Added once the folder is read, when every other entry's suites are known.
+    set_property(DIRECTORY PROPERTY YX_GROUP_${program}_OWN "${T_TIMEOUT};${T_SHARDS};${T_LABELS}")
+    set_property(DIRECTORY PROPERTY YX_GROUP_${program}_OWN_SOURCES "${T_SOURCES}")
+    set_property(DIRECTORY PROPERTY YX_GROUP_${program}_HAS_OWN ON)
+    return()
+  endif()
+  # Keeps `ninja <name>` building what the entry runs.
+  add_custom_target(${name})
+  add_dependencies(${name} ${program})
+  _yx_test_suites(suites ${name} ${T_SOURCES})
+  get_property(claimed DIRECTORY PROPERTY YX_GROUP_${program}_CLAIMED)
+  set(patterns "")
+  foreach(suite IN LISTS suites)
+    if(suite IN_LIST claimed)
+      message(FATAL_ERROR "yx_test(${name} GROUP ${program}): suite ${suite} is claimed by another entry")
+    endif()
+    # Plain and fixture suites, value-parameterised ones (Prefix/Suite.Case/n) and typed ones.
+    list(APPEND patterns "${suite}.*" "*/${suite}.*" "${suite}/*")
+  endforeach()
+  list(APPEND claimed ${suites})
+  set_property(DIRECTORY PROPERTY YX_GROUP_${program}_CLAIMED "${claimed}")
+  set_property(DIRECTORY APPEND PROPERTY YX_GROUP_${program}_PATTERNS ${patterns})
+  list(JOIN patterns ":" filter)
+  _yx_test_entries(${name} ${program} ${T_TIMEOUT} "${T_SHARDS}" "${T_LABELS}" --gtest_filter=${filter})
+endfunction()
+
+# The test suites the TEST, TEST_F, TEST_P and TYPED_TEST lines of the sources name.
+function(_yx_test_suites out name)
+  set(suites "")
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} lines REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\([ \t]*[A-Za-z0-9_]+")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\([ \t]*([A-Za-z0-9_]+).*" "\\3" suite "${line}")
+      list(APPEND suites ${suite})
+    endforeach()
+  endforeach()
+  if(NOT suites)
+    message(FATAL_ERROR "test ${name}: no test suite found in its sources")
+  endif()
+  list(REMOVE_DUPLICATES suites)
+  set(${out} ${suites} PARENT_SCOPE)
+endfunction()
+
+function(_yx_test_group_close program)
+  get_property(has_own DIRECTORY PROPERTY YX_GROUP_${program}_HAS_OWN)
+  if(NOT has_own)
+    message(FATAL_ERROR "test group ${program} has no entry of its own name")
+  endif()
+  get_property(own DIRECTORY PROPERTY YX_GROUP_${program}_OWN)
+  get_property(patterns DIRECTORY PROPERTY YX_GROUP_${program}_PATTERNS)
+  get_property(claimed DIRECTORY PROPERTY YX_GROUP_${program}_CLAIMED)
+  get_property(own_sources DIRECTORY PROPERTY YX_GROUP_${program}_OWN_SOURCES)
+  _yx_test_suites(own_suites ${program} ${own_sources})
+  foreach(suite IN LISTS own_suites)
+    if(suite IN_LIST claimed)
+      message(FATAL_ERROR "test group ${program}: suite ${suite} is claimed by another entry")
+    endif()
+  endforeach()
+  list(GET own 0 timeout)
+  list(GET own 1 shards)
+  list(SUBLIST own 2 -1 labels)
+  set(args "")
+  if(patterns)
+    list(JOIN patterns ":" filter)
+    set(args "--gtest_filter=-${filter}")
+  endif()
+  _yx_test_entries(${program} ${program} ${timeout} "${shards}" "${labels}" ${args})
 endfunction()
 
 function(yx_bench name)

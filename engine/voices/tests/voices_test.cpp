@@ -721,12 +721,12 @@ TEST_F(Voices_, RingVoiceIsRecordedThroughTheStreamEncoder) {
 
 // ---------------------------------------------------------------- lock order and logging
 
-std::atomic<int> g_violations{0};
-void countViolation(LockId, LockId) { g_violations.fetch_add(1); }
+std::atomic<int> g_voiceLockViolations{0};
+void countViolation(LockId, LockId) { g_voiceLockViolations.fetch_add(1); }
 
 TEST_F(Voices_, EveryPathKeepsTheLockOrder) {
     const LockOrderHandler old = setLockOrderHandler(&countViolation);
-    g_violations = 0;
+    g_voiceLockViolations = 0;
     std::vector<uint8_t> ring = patternBytes(907200);
     files.put("f", patternBytes(30000));
     {
@@ -747,7 +747,7 @@ TEST_F(Voices_, EveryPathKeepsTheLockOrder) {
     voices().resumeAll();
     engine.stop();  // no engine thread: the stop stays pending
     engine.end();   // the end stops the ring voice and releases the device
-    EXPECT_EQ(g_violations.load(), 0);
+    EXPECT_EQ(g_voiceLockViolations.load(), 0);
     EXPECT_FALSE(voices().running());
     setLockOrderHandler(old);
 }
