@@ -25,14 +25,32 @@ phase "sanitizer build (address, undefined)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYX_SANITIZE=address,undefined $WERROR >/dev/null
 cmake --build build/asan -j "$JOBS"
 
-phase "thread sanitizer build (tests labelled threads)"
+# The thread sanitizer build compiles while the address sanitizer tests run, at the lowest
+# priority: many tests wait on timers, the sound pacer or the program's windows, and the
+# compiler takes only the processor time they leave, so the tests run as they would alone.
+phase "thread sanitizer build (tests labelled threads), beside the tests below"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1" -DYX_SANITIZE=thread $WERROR >/dev/null
-cmake --build build/tsan -j "$JOBS" --target yx_threads_tests
+TSAN_BUILD_LOG=build/tsan/build.log
+( nice -n 19 cmake --build build/tsan -j "$JOBS" --target yx_threads_tests >"$TSAN_BUILD_LOG" 2>&1
+  echo "== thread sanitizer build done (at ${SECONDS}s)" >>"$TSAN_BUILD_LOG" ) &
+TSAN_BUILD=$!
+
+phase "all tests (address, undefined)"
+ASAN_TESTS=0
+(cd build/asan && ctest -j "$JOBS" --timeout 600) || ASAN_TESTS=1
+
+phase "waiting for the thread sanitizer build"
+TSAN_STATUS=0
+wait "$TSAN_BUILD" || TSAN_STATUS=$?
+tail -n 1 "$TSAN_BUILD_LOG"
+if [ "$TSAN_STATUS" != 0 ]; then
+  cat "$TSAN_BUILD_LOG"
+  echo "thread sanitizer build failed"
+  exit 1
+fi
+[ "$ASAN_TESTS" = 0 ] || { echo "tests failed"; exit 1; }
 
 phase "thread sanitizer tests"
 (cd build/tsan && ctest -L threads -j "$JOBS" --timeout 600) || { echo "thread sanitizer tests failed"; exit 1; }
-
-phase "all tests (address, undefined)"
-(cd build/asan && ctest -j "$JOBS" --timeout 600) || { echo "tests failed"; exit 1; }
 phase "done"
