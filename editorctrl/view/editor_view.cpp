@@ -149,16 +149,26 @@ void EditorView::pass(const PixelBuffer& buffer, const Area& area, float zoom, f
     band_.drawn = false;
     cursorX_ = -1;
     engine_.cursor().lastDrawn = -1;
-    drawBackground();
-    if (length_ > 0) {
-        const int32_t h = a.height;
-        if (!engine_.totals().stereo) {
-            const Lane mono[] = {{a.y + int32_t(0.05 * h), 0}};
-            drawLanes(mono, int32_t(0.9 * h));
-        } else {
-            const Lane stereo[] = {{a.y + int32_t(0.05 * h), 0}, {a.y + int32_t(0.5 * h), 1}};
-            drawLanes(stereo, int32_t(0.45 * h));
+    // The lanes: one over 90 % of the area, or two of 45 % each, the second from half the height.
+    const int32_t h = a.height;
+    const bool stereo = engine_.totals().stereo;
+    const Lane lanes[] = {{a.y + int32_t(0.05 * h), 0}, {a.y + int32_t(0.5 * h), 1}};
+    const std::span<const Lane> shown(lanes, length_ > 0 ? (stereo ? 2 : 1) : 0);
+    const int32_t n = stereo ? int32_t(0.45 * h) : int32_t(0.9 * h);
+    // The column renderer's spans come first: the lane lines every column covers are then
+    // written once, in their gradient colour, in place of their background.
+    for (auto& core : laneCores_) core = {n, n - 1};
+    if (!shown.empty() && n > 0 && length_ >= a.width) {
+        if (!gradientBuilt_ || int32_t(gradient_.size()) != n) buildGradient(n);
+        drawColumns(shown, n);
+        for (size_t l = 0; l < shown.size(); ++l) {
+            const LaneCore core = findBlockCores(l, n);
+            if (core.top <= core.bottom) laneCores_[l] = core;
         }
+    }
+    drawBackground(shown);
+    if (!shown.empty()) {
+        drawLanes(shown, n);
         const Selection& sel = engine_.selection();
         if (sel.hasTrackRange() && sel.firstTrack <= 0 && 0 <= sel.lastTrack) drawBand();
         drawCursor();
@@ -230,26 +240,31 @@ void EditorView::paintSpans(int32_t laneTop, int32_t n, size_t lane) {
     };
     // Blocks of columns: the rows every column of a block covers are one copy of the row's
     // prepared run; above and below that core each column paints the rest of its span.
-    for (int32_t i0 = 0; i0 < w; i0 += kSpanBlock) {
-        const int32_t k = std::min(kSpanBlock, w - i0);
-        int32_t coreTop = 0, coreBottom = n - 1;
-        for (int32_t i = i0; i < i0 + k; ++i) {
-            coreTop = std::max(coreTop, tops[i]);
-            coreBottom = std::min(coreBottom, bottoms[i]);
+    // The lane's core, the rows every column covers, is already written as whole lines.
+    const LaneCore core = laneCores_[lane];
+    const auto copyRows = [&](int32_t i0, int32_t k, int32_t from, int32_t to) {
+        if (from > to) return;
+        uint8_t* p = row0 + size_t(i0) * 3 - stride * size_t(from);
+        const uint8_t* run = &spanRuns_[size_t(from) * kSpanBlock * 3];
+        if (k == kSpanBlock) {  // a whole block: a copy of fixed size, inlined
+            for (int32_t r = from; r <= to; ++r, p -= stride, run += kSpanBlock * 3)
+                std::memcpy(p, run, kSpanBlock * 3);
+        } else {
+            for (int32_t r = from; r <= to; ++r, p -= stride, run += kSpanBlock * 3)
+                std::memcpy(p, run, size_t(k) * 3);
         }
+    };
+    const LaneCore* blockCore = blockCores_.data() + lane * size_t((w + kSpanBlock - 1) / kSpanBlock);
+    for (int32_t i0 = 0; i0 < w; i0 += kSpanBlock, ++blockCore) {
+        const int32_t k = std::min(kSpanBlock, w - i0);
+        const int32_t coreTop = blockCore->top, coreBottom = blockCore->bottom;
         if (coreTop > coreBottom) {
             for (int32_t i = i0; i < i0 + k; ++i) column(i, tops[i], bottoms[i]);
             continue;
         }
-        uint8_t* p = row0 + size_t(i0) * 3 - stride * size_t(coreTop);
-        const uint8_t* run = &spanRuns_[size_t(coreTop) * kSpanBlock * 3];
-        if (k == kSpanBlock) {  // a whole block: a copy of fixed size, inlined
-            for (int32_t r = coreTop; r <= coreBottom; ++r, p -= stride, run += kSpanBlock * 3)
-                std::memcpy(p, run, kSpanBlock * 3);
-        } else {
-            for (int32_t r = coreTop; r <= coreBottom; ++r, p -= stride, run += kSpanBlock * 3)
-                std::memcpy(p, run, size_t(k) * 3);
-        }
+        // The block's core holds the lane's: the rows above it and below it are left.
+        copyRows(i0, k, coreTop, std::min(coreBottom, core.top - 1));
+        copyRows(i0, k, std::max(coreTop, core.bottom + 1), coreBottom);
         for (int32_t i = i0; i < i0 + k; ++i) {
             column(i, tops[i], coreTop - 1);
             column(i, coreBottom + 1, bottoms[i]);
@@ -282,11 +297,91 @@ void fillLine(uint8_t* p, int32_t w, const LineRun& run) {
 
 }  // namespace
 
-void EditorView::drawBackground() {
-    // Every third line (counted from the area top) light, the others dark.
+namespace {
+
+// The largest and the smallest of a block's kSpanBlock (16) values.
+#if defined(__SSE2__)
+__m128i max32(__m128i a, __m128i b) {
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+__m128i min32(__m128i a, __m128i b) {
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
+}
+template <__m128i (*Pick)(__m128i, __m128i)>
+int32_t foldBlock(const int32_t* v) {
+    const auto load = [v](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + k)); };
+    __m128i m = Pick(Pick(load(0), load(4)), Pick(load(8), load(12)));
+    m = Pick(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = Pick(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(m);
+}
+int32_t maxOfBlock(const int32_t* v) { return foldBlock<max32>(v); }
+int32_t minOfBlock(const int32_t* v) { return foldBlock<min32>(v); }
+#else
+int32_t maxOfBlock(const int32_t* v) { return *std::max_element(v, v + 16); }
+int32_t minOfBlock(const int32_t* v) { return *std::min_element(v, v + 16); }
+#endif
+
+}  // namespace
+
+EditorView::LaneCore EditorView::findBlockCores(size_t lane, int32_t n) {
+    const int32_t w = area_.width;
+    const size_t blocks = size_t((w + kSpanBlock - 1) / kSpanBlock);
+    blockCores_.resize(std::max(blockCores_.size(), (lane + 1) * blocks));
+    LaneCore* const out = blockCores_.data() + lane * blocks;
+    LaneCore all{0, n - 1};
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t i0 = lane * size_t(w) + b * kSpanBlock;
+        const int32_t* tops = spanTop_.data() + i0;
+        const int32_t* bottoms = spanBottom_.data() + i0;
+        const int32_t k = std::min(kSpanBlock, w - int32_t(b) * kSpanBlock);
+        int32_t top = 0, bottom = n - 1;
+        if (k == kSpanBlock) {
+            static_assert(kSpanBlock == 16, "blocks are folded 16 values at a time");
+            top = std::max(top, maxOfBlock(tops));
+            bottom = std::min(bottom, minOfBlock(bottoms));
+        } else {
+            for (int32_t i = 0; i < k; ++i) {
+                top = std::max(top, tops[i]);
+                bottom = std::min(bottom, bottoms[i]);
+            }
+        }
+        out[b] = {top, bottom};
+        all.top = std::max(all.top, top);
+        all.bottom = std::min(all.bottom, bottom);
+    }
+    return all;
+}
+
+void EditorView::drawBackground(std::span<const Lane> lanes) {
+    // Every third line (counted from the area top) light, the others dark; a lane line every
+    // column's span covers is written in its gradient colour instead.
     const LineRun dark = lineRunOf(bgrOf(colors_.backDark)), light = lineRunOf(bgrOf(colors_.backLight));
-    for (int32_t k = 0; k < area_.height; ++k)
-        fillLine(buffer_.pixel(area_.x, area_.y + k), area_.width, k % 3 == 0 ? light : dark);
+    bool anyCore = false;
+    for (size_t l = 0; l < lanes.size(); ++l) anyCore |= laneCores_[l].top <= laneCores_[l].bottom;
+    if (!anyCore) {
+        for (int32_t k = 0; k < area_.height; ++k)
+            fillLine(buffer_.pixel(area_.x, area_.y + k), area_.width, k % 3 == 0 ? light : dark);
+        return;
+    }
+    for (int32_t k = 0; k < area_.height; ++k) {
+        const int32_t y = area_.y + k;
+        bool core = false;
+        for (size_t l = 0; l < lanes.size(); ++l) {
+            const int32_t r = y - lanes[l].top;
+            if (r >= laneCores_[l].top && r <= laneCores_[l].bottom) {
+                // A local copy: the stores below cannot then touch the run they copy.
+                static_assert(kSpanBlock == kLineRunPixels, "a row's span run is one line run");
+                LineRun run;
+                std::memcpy(run.data(), &spanRuns_[size_t(r) * kSpanBlock * 3], run.size());
+                fillLine(buffer_.pixel(area_.x, y), area_.width, run);
+                core = true;
+            }
+        }
+        if (!core) fillLine(buffer_.pixel(area_.x, y), area_.width, k % 3 == 0 ? light : dark);
+    }
 }
 
 void EditorView::buildGradient(int32_t n) {
@@ -315,15 +410,17 @@ void EditorView::buildGradient(int32_t n) {
 void EditorView::drawLanes(std::span<const Lane> lanes, int32_t n) {
     if (n <= 0) return;
     if (!gradientBuilt_ || int32_t(gradient_.size()) != n) buildGradient(n);
-    // The centre line in the middle row's colour at half intensity.
+    // The centre line in the middle row's colour at half intensity, unless every span covers it.
     const auto& m = gradient_[size_t(n / 2)];
     const LineRun half = lineRunOf({uint8_t(m[0] / 2), uint8_t(m[1] / 2), uint8_t(m[2] / 2)});
-    for (const Lane& lane : lanes) fillLine(buffer_.pixel(area_.x, lane.top + n / 2), area_.width, half);
+    for (size_t l = 0; l < lanes.size(); ++l)
+        if (n / 2 < laneCores_[l].top || n / 2 > laneCores_[l].bottom)
+            fillLine(buffer_.pixel(area_.x, lanes[l].top + n / 2), area_.width, half);
     if (length_ < area_.width) {
         for (const Lane& lane : lanes) drawInterpolated(lane.top, n, lane.channel);
         return;
     }
-    drawColumns(lanes, n);
+    // The columns' spans were found before the background.
     for (size_t l = 0; l < lanes.size(); ++l) paintSpans(lanes[l].top, n, l);
 }
 
@@ -544,6 +641,7 @@ void EditorView::drawInterpolated(int32_t top, int32_t n, int channel) {
     spanBottom_.resize(size_t(w));
     const int64_t amplitude = int64_t(0.45 * n);
     sincSpans(sincSums_.data(), w, n, amplitude, SincTaps::widestPath(), spanTop_.data(), spanBottom_.data());
+    findBlockCores(0, n);  // the lane's own core stays empty: its background is drawn
     paintSpans(top, n, 0);
 }
 

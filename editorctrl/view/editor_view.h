@@ -138,12 +138,13 @@ private:
     void pass(const PixelBuffer& buffer, const Area& area, float zoom, float rowZoom, double layoutKey,
               ViewFields& fields);
     void computeRange(Change kind, ViewFields& fields);
-    void drawBackground();
     // A lane of the waveform: its top line and the channel it shows.
     struct Lane {
         int32_t top = 0;
         int channel = 0;
     };
+    // The background stripes over the area, except the lanes' core lines (see laneCores_).
+    void drawBackground(std::span<const Lane> lanes);
     // Lanes of n lines each: the centre lines, then the waveform by either renderer.
     void drawLanes(std::span<const Lane> lanes, int32_t n);
     void buildGradient(int32_t n);
@@ -157,6 +158,13 @@ private:
     void drawInterpolated(int32_t top, int32_t n, int channel);
     void drawBand();
     void drawCursor();
+    // Rows from top to bottom, empty when top > bottom.
+    struct LaneCore {
+        int32_t top = 0, bottom = -1;
+    };
+    // Finds, for each block of kSpanBlock columns of the lane, the rows all the block's spans
+    // cover (into blockCores_); returns the rows every column's span covers.
+    LaneCore findBlockCores(size_t lane, int32_t n);
     // Paints each column's span of lane rows (spanTop_..spanBottom_ of the lane-th block of
     // `width` entries) in the gradient colours.
     void paintSpans(int32_t laneTop, int32_t n, size_t lane);
@@ -186,6 +194,10 @@ private:
     std::vector<uint32_t> spanWords_;       // per lane row, what paintSpans stores for a pixel
     bool gradientBuilt_ = false;
     std::vector<int32_t> spanTop_, spanBottom_;  // per lane and column, empty when top > bottom
+    // Per lane, the rows every column's span covers (always empty for the sinc renderer):
+    // they are written once as whole lines in the gradient colour.
+    std::array<LaneCore, 2> laneCores_;
+    std::vector<LaneCore> blockCores_;  // per lane and block of kSpanBlock columns
     std::vector<int64_t> columnBounds_;  // the sole clip's columns: sample frame bounds
     std::vector<MinMax> columnPeaks_;    // and their peaks, per column every lane's
     std::vector<int16_t> columnRows_;    // and the rows of those peaks, in the same layout

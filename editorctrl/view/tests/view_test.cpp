@@ -589,6 +589,97 @@ TEST_F(View, OneClipDrawsAsItsFramesCutIntoTwoClips) {
     }
 }
 
+// Lane lines that every column's span covers are written once, straight in their gradient
+// colour. Against the same document with its last column left empty, so that no line is
+// covered by every column, all other columns draw alike: mono and stereo, centre lines
+// covered, above or below the spans, spans the same in every column or growing or shrinking
+// along the view, in an area offset inside its buffer (the stripes count from the area top).
+TEST_F(View, LinesEveryColumnCoversDrawAsWhenOneColumnHasNone) {
+    constexpr int32_t w = 90, h = 61;
+    constexpr int frames = 90000;
+    struct Case {
+        int channels;
+        double middle;       // the wave's middle value: off zero, the spans leave the centre line
+        double first, last;  // its amplitude at the first and the last frame
+    };
+    const Case cases[] = {{1, 0, 14000, 14000},    {2, 0, 14000, 14000}, {1, 20000, 9000, 9000},
+                          {2, -15000, 9000, 9000}, {1, 0, 3000, 30000},  {2, 0, 30000, 3000}};
+    for (const auto& [channels, middle, first, last] : cases) {
+        // A fast sine: every column holds whole periods, so its span covers the amplitude's rows.
+        std::vector<int16_t> wave;
+        for (int i = 0; i < frames; ++i) {
+            const double amplitude = first + (last - first) * i / frames;
+            for (int c = 0; c < channels; ++c)
+                wave.push_back(int16_t(middle + (c ? 0.6 : 1) * amplitude * std::sin(i * 0.37)));
+        }
+        resize(w + 5, h + 4);
+        area = {2, 3, w, h};
+        zoom = 0;
+        draw();
+        if (channels == 1) {
+            loadMono(wave);
+        } else {
+            loadStereo(wave);
+        }
+        for (float z : {0.f, 100.f}) {
+            zoom = z;
+            draw();
+            ASSERT_GE(view.viewLength(), w) << "the column renderer draws";
+            const std::vector<uint8_t> covered = pixels;
+            const std::vector<Clip> clips = engine.tracks()[0].clips;
+            ASSERT_EQ(clips.size(), 1u);
+            Clip& clip = engine.tracks()[0].clips[0];
+            clip.length = view.pixelToFrame(area.x + w - 1) - clip.start;
+            view.forceRender();
+            ASSERT_NE(pixels, covered) << "the last column is left empty";
+            for (int32_t y = area.y; y < area.y + h; ++y) {
+                const size_t at = size_t(buffer.pixel(area.x, y) - buffer.bits);
+                ASSERT_EQ(0, std::memcmp(&pixels[at], &covered[at], size_t(w - 1) * 3))
+                    << channels << " channels, middle " << middle << ", amplitude " << first << " to " << last
+                    << ", zoom " << z << ", line " << y;
+            }
+            engine.tracks()[0].clips = clips;
+        }
+    }
+}
+
+// Each column paints its own span only, though whole blocks of columns share one copy of the
+// rows they all cover: a quiet column among loud ones stays shorter than its neighbours at
+// every place within a block, mono and stereo.
+TEST_F(View, AQuietColumnAmongLoudOnesPaintsOnlyItsOwnRows) {
+    constexpr int32_t w = 290, h = 80, framesPerColumn = 300;
+    for (int channels : {1, 2}) {
+        // Quiet columns every 17, one to a 16-column block, at each place of a block in turn.
+        std::vector<int16_t> wave;
+        for (int i = 0; i < w * framesPerColumn; ++i) {
+            const double amplitude = i / framesPerColumn % 17 == 0 ? 4000 : 25000;
+            for (int c = 0; c < channels; ++c) wave.push_back(int16_t(amplitude * std::sin(i * 0.37)));
+        }
+        resize(w, h);
+        zoom = 0;
+        draw();
+        if (channels == 1) {
+            loadMono(wave);
+        } else {
+            loadStereo(wave);
+        }
+        engine.cursor().visible = false;
+        draw();
+        ASSERT_EQ(view.pixelToFrame(1), framesPerColumn) << "columns hold whole stretches of the wave";
+        const auto painted = [&](int32_t x) {
+            int32_t count = 0;
+            for (int32_t y = 0; y < h; ++y) count += !isBackground(x, y);
+            return count;
+        };
+        for (int32_t x = 17; x < w; x += 17) {  // the last one ends the area, in a part block
+            EXPECT_LT(painted(x), painted(x - 1)) << channels << " channels, column " << x;
+            if (x + 1 < w) {
+                EXPECT_LT(painted(x), painted(x + 1)) << channels << " channels, column " << x;
+            }
+        }
+    }
+}
+
 // Golden images of small renders, as hashes (gdi::writeBmp24 shows one for a look).
 TEST_F(View, SmallRendersMatchTheirGoldenHashes) {
     struct Golden {
