@@ -118,6 +118,8 @@ void peakPairsMinMax(const PeakLevels& peaks, int channel, int64_t from, int64_t
 // short runs at a range's edges (at most 9 frames or fine pairs) as one fixed window of 12
 // with the units past the run masked out, so a column's edges cost no loop exits; a range of
 // up to 32 frames is read frame by frame, which costs less than its fine pairs and edges.
+// A row of columns of 4 to 36 frames each, raw, reads four columns at a time with the same
+// number of loads for every column (shortStereoColumns).
 template <int N>
 class PeakReader {
 public:
@@ -177,7 +179,8 @@ public:
         if constexpr (N == 2) {
             if (stereo_ && wholeLevels_) {
                 if (rawScanning) {
-                    stereoColumns<true>(bounds, count, out);
+                    const int32_t done = shortStereoColumns(bounds, count, out);
+                    stereoColumns<true>(bounds + done, count - done, out + 2 * size_t(done));
                 } else {
                     stereoColumns<false>(bounds, count, out);
                 }
@@ -293,6 +296,65 @@ private:
         }
         lo = _mm_min_epi16(lo, v);
         hi = _mm_max_epi16(hi, v);
+    }
+
+    // Columns of 4 to 36 frames, raw: how a zoomed-in pass reads them, each column a frame
+    // or so wider or narrower than the row's average. Every column of 4 K to 4 K + 4 frames
+    // is K loads from its start and one ending at its last frame, so the loads per column do
+    // not change along the row and no loop exit is mispredicted. Four columns at a time, and
+    // their folds reduced together: each column's (min, max) per channel in one pass of
+    // unpacks. Returns how many columns from the row's start it read (whole groups of four);
+    // a group with a column outside 4 K..4 K + 4 frames is read column by column. Kept out of
+    // line: inlined, it moves the code of the other rows' loops and slows them.
+    [[gnu::noinline]] int32_t shortStereoColumns(const int64_t* bounds, int32_t count, MinMax* out) const {
+        if (count < 4) return 0;
+        switch ((bounds[count] - bounds[0]) / count / 4) {
+            case 1: return shortStereoColumns<1>(bounds, count, out);
+            case 2: return shortStereoColumns<2>(bounds, count, out);
+            case 3: return shortStereoColumns<3>(bounds, count, out);
+            case 4: return shortStereoColumns<4>(bounds, count, out);
+            case 5: return shortStereoColumns<5>(bounds, count, out);
+            case 6: return shortStereoColumns<6>(bounds, count, out);
+            case 7: return shortStereoColumns<7>(bounds, count, out);
+            case 8: return shortStereoColumns<8>(bounds, count, out);
+            default: return 0;
+        }
+    }
+    template <int K>
+    int32_t shortStereoColumns(const int64_t* bounds, int32_t count, MinMax* out) const {
+        const int16_t* const samples = samples_;
+        int32_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            bool fits = true;
+            for (int c = 0; c < 4; ++c) fits &= uint64_t(bounds[i + c + 1] - bounds[i + c] - 4 * K) <= 4;
+            if (!fits) {
+                stereoColumns<true>(bounds + i, 4, out + 2 * size_t(i));
+                continue;
+            }
+            __m128i lo[4], hi[4];
+            for (int c = 0; c < 4; ++c) {
+                const int16_t* const p = samples + 2 * bounds[i + c];
+                lo[c] = hi[c] = StereoFold::load16(samples + 2 * (bounds[i + c + 1] - 4));
+                for (int j = 0; j < K; ++j) {
+                    const __m128i v = StereoFold::load16(p + 8 * j);
+                    lo[c] = _mm_min_epi16(lo[c], v);
+                    hi[c] = _mm_max_epi16(hi[c], v);
+                }
+            }
+            // Units (left, right) of columns a, b: per column the fold of units 0 and 2, then
+            // of 1 and 3, interleaved; then all four units of columns 0..3, one unit each.
+            const __m128i lo01 = _mm_min_epi16(_mm_unpacklo_epi32(lo[0], lo[1]), _mm_unpackhi_epi32(lo[0], lo[1]));
+            const __m128i lo23 = _mm_min_epi16(_mm_unpacklo_epi32(lo[2], lo[3]), _mm_unpackhi_epi32(lo[2], lo[3]));
+            const __m128i hi01 = _mm_max_epi16(_mm_unpacklo_epi32(hi[0], hi[1]), _mm_unpackhi_epi32(hi[0], hi[1]));
+            const __m128i hi23 = _mm_max_epi16(_mm_unpacklo_epi32(hi[2], hi[3]), _mm_unpackhi_epi32(hi[2], hi[3]));
+            const __m128i mins = _mm_min_epi16(_mm_unpacklo_epi64(lo01, lo23), _mm_unpackhi_epi64(lo01, lo23));
+            const __m128i maxs = _mm_max_epi16(_mm_unpacklo_epi64(hi01, hi23), _mm_unpackhi_epi64(hi01, hi23));
+            // (left min, left max, right min, right max) per column: two MinMax each.
+            __m128i* const to = reinterpret_cast<__m128i*>(out + 2 * size_t(i));
+            _mm_storeu_si128(to, _mm_unpacklo_epi16(mins, maxs));
+            _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(mins, maxs));
+        }
+        return i;
     }
 
     template <bool Raw>

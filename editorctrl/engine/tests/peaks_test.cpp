@@ -317,7 +317,9 @@ TEST(EditorPeaks, RowsOfColumnsMatchEachColumnReadAlone) {
         {"stereo shorter than a fine block", 7, 2, {0, 1}},
         {"stereo, channels swapped", 1237, 2, {1, 0}},
     };
-    const double widths[] = {1.0, 1.37, 2.6, 3.5, 7.3, 28.6, 33.4, 99.5, 230.1, 549.2, 967.0, 3307.7, 33075.0};
+    // Short columns of every whole number of 4-frame loads (4 to 36 frames), then longer ones.
+    const double widths[] = {1.0,  1.37, 2.6,   3.5,   4.0,   7.3,   11.9,   15.5,   19.2,    23.7,
+                             28.6, 31.5, 33.4,  35.6,  99.5,  230.1, 549.2, 967.0, 3307.7, 33075.0};
     for (const RowCase& rc : cases) {
         const SampleRecord s = randomSample(rc.frames, rc.channels, uint32_t(rc.frames) + 3);
         const PeakLevels p = buildPeakLevels(s);
@@ -336,7 +338,7 @@ TEST(EditorPeaks, RowsOfColumnsMatchEachColumnReadAlone) {
                 rows.emplace_back("width " + std::to_string(m) + " from " + std::to_string(start), std::move(bounds));
             }
         }
-        for (uint64_t spread : {3u, 40u, 700u, 9000u}) {
+        for (uint64_t spread : {3u, 9u, 40u, 700u, 9000u}) {
             std::vector<int64_t> bounds = {int64_t(rng() % 13)};
             while (bounds.back() < rc.frames) bounds.push_back(std::min(rc.frames, bounds.back() + 1 + int64_t(rng() % spread)));
             rows.emplace_back("uneven widths up to " + std::to_string(spread), std::move(bounds));
