@@ -130,6 +130,8 @@ endfunction()
 # of their own, and the entry `name` runs only their test suites (a filter of the suite names
 # their TEST, TEST_F, TEST_P and TYPED_TEST lines give). The group's own entry, the one named
 # `program`, runs every case no other entry claims, so a case the filter misses still runs.
+# The entry's target `name` then only builds `program`; its properties YX_TEST_PROGRAM and
+# YX_TEST_FILTER give the program and the filter.
 # One program links once and parses the headers its sources share once per unit; give a
 # group only tests of one folder with the same labels (a `threads` entry makes the thread
 # sanitizer build the whole program). Each entry still runs in its own process.
@@ -180,6 +182,8 @@ function(yx_test name)
   set_property(DIRECTORY PROPERTY YX_GROUP_${program}_CLAIMED "${claimed}")
   set_property(DIRECTORY APPEND PROPERTY YX_GROUP_${program}_PATTERNS ${patterns})
   list(JOIN patterns ":" filter)
+  # For a test that runs the same cases another way (under a display, say).
+  set_target_properties(${name} PROPERTIES YX_TEST_PROGRAM ${program} YX_TEST_FILTER "${filter}")
   _yx_test_entries(${name} ${program} ${T_TIMEOUT} "${T_SHARDS}" "${T_LABELS}" --gtest_filter=${filter})
 endfunction()
 

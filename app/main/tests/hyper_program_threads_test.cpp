@@ -210,9 +210,8 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     EXPECT_TRUE(!inner[0] || !inner[2] || inner[0] * 1.1 < inner[2]) << "the arpeggio does not climb";
 }
 
-// The Rilo4 page's Hyper button; the Hyper scene is 800 units of the 1280 class wide.
+// The Rilo4 page's Hyper button.
 constexpr int32_t kHyperButton = 1930;
-constexpr double kHyperSceneUnits = 800;
 constexpr int kDraggedBand = 3;
 
 struct HyperPath {
@@ -243,7 +242,7 @@ TEST_F(HyperProgram, ItsButtonOpensTheHyperWhoseSoundListAndEqualiserReachTheHos
         playback::HyperHost& hyper = binding->tools().hyper();
         // A point on the equaliser's band, at a share of its height from the top.
         const auto bandPoint = [&](double fromTop) {
-            const double scale = gui::clientRect(scene).width() / kHyperSceneUnits;
+            const double scale = gui::clientRect(scene).width() / testing::kHyperSceneUnits;
             const double x = 432 + 224 * (kDraggedBand + 0.5) / 10, y = 392 + 80 * fromTop;  // YX_EQUILIZER
             return gui::clientToScreen(scene, {static_cast<int32_t>(std::lround(x * scale)),
                                                static_cast<int32_t>(std::lround(y * scale))});
@@ -260,7 +259,8 @@ TEST_F(HyperProgram, ItsButtonOpensTheHyperWhoseSoundListAndEqualiserReachTheHos
                 if (!sw.state().hyperShown || !sw.module(Tool::Hyper)) return;
                 scene = testing::sceneWindowOf(sw.module(Tool::Hyper));
                 if (!scene) return end("the Hyper has no scene window");
-                const gui::Point mellow = testing::toolElementCentre(scene, kHyperSceneUnits, 432, 192, 80, 24);
+                const gui::Point mellow =
+                    testing::toolElementCentre(scene, testing::kHyperSceneUnits, 432, 192, 80, 24);
                 gui::headless::click(mellow.x, mellow.y);
                 step = Step::Filling;
                 return;

@@ -3,6 +3,7 @@
 // rather than copied) and r_yaxo3d's own runProgram on it, headless.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "platform/gui/gui.h"
 
 namespace yx::app::testing {
+
+// The height of the sample list's tiles on the demo pages.
+inline constexpr int32_t kSampleTileHeight = 30;
 
 // What the copy's first start finds: the components of the system folder already copied and
 // registered by an earlier start (as on every start after a user's first), or the stage as

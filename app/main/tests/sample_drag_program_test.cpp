@@ -30,8 +30,6 @@
 namespace yx::app {
 namespace {
 
-constexpr int32_t kTileHeight = 30;
-
 // The placements of a sample on a track.
 std::vector<int32_t> placed(const song::SongContext& song, int32_t track, int32_t sample) {
     std::vector<int32_t> v;
@@ -84,14 +82,16 @@ TEST(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
         switch (step) {
             case Step::Setup: {
                 showGroupPage(k, *listBinding, a);
-                if (list->geometry().tileHeight != kTileHeight) return end("tile height is not the page's");
+                if (list->geometry().tileHeight != testing::kSampleTileHeight)
+                    return end("tile height is not the page's");
                 if (list->KachelAnzahl == 0) return end("no tiles on the group page");
                 dragged = list->KachelSample[0];
                 pressX = k.config.layout.LayoutX + list->KachelX[0] + 10;
-                pressY = k.config.layout.LayoutY + list->KachelY[0] + kTileHeight / 2;
+                pressY = k.config.layout.LayoutY + list->KachelY[0] + testing::kSampleTileHeight / 2;
                 // The picture's left edge 10 px into bar 4, its centre on track 3's row.
                 const int32_t left = a.UrsprungX + 4 * a.TaktBreite + 10;
-                const int32_t top = a.UrsprungY + 3 * pitch + a.ZeilenHoehe / 2 - kTileHeight / 2;
+                const int32_t top =
+                    a.UrsprungY + 3 * pitch + a.ZeilenHoehe / 2 - testing::kSampleTileHeight / 2;
                 targetX = pressX + left - (k.config.layout.LayoutX + list->KachelX[0]);
                 targetY = pressY + top - (k.config.layout.LayoutY + list->KachelY[0]);
                 gui::headless::mouseButton(1, true, pressX, pressY);
@@ -206,7 +206,7 @@ TEST(SampleDragProgram, ListTileDroppedOnPadTwoGivesThePadItsSample) {
                 pad2 = list->songContext().PadTabelle[2];
                 if (pad2.Sample == dragged) return end("pad 2 holds the sample already");
                 pressX = lx + list->KachelX[static_cast<size_t>(tile)] + 10;
-                pressY = ly + list->KachelY[static_cast<size_t>(tile)] + kTileHeight / 2;
+                pressY = ly + list->KachelY[static_cast<size_t>(tile)] + testing::kSampleTileHeight / 2;
                 gui::headless::mouseButton(1, true, pressX, pressY);
                 gui::headless::mouseMove(pressX + 40, pressY);
                 moveX = pressX + 40;

@@ -28,8 +28,6 @@
 namespace yx::app {
 namespace {
 
-constexpr int32_t kTileHeight = 30;
-
 // What the start left in the list area: its geometry, the tiles and the presented pixels.
 struct StartListSeen {
     bool checked = false;
@@ -246,13 +244,13 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
             k.playbackServices->PanReglerAufbauen("main nein");
             // The first activation made the tile context and the three texture sets; the
             // test's tile height is asked of the same context.
-            tileDc = GFX_SampleInit(kTileHeight, 2560, 3, 2, 0, "Arial", 8);
+            tileDc = GFX_SampleInit(testing::kSampleTileHeight, 2560, 3, 2, 0, "Arial", 8);
             EXPECT_EQ(tileDc, k.audio.SampleKontext);
             const auto& t = k.audio.TexturSaetze;
             sets = (t[0] != 0) + (t[1] != 0) + (t[2] != 0);
             list->setTextureSets({t[0], t[1], t[2]});
             // The list area and tile height are the page description's (elements 2 and 3).
-            EXPECT_EQ(list->geometry().tileHeight, kTileHeight);
+            EXPECT_EQ(list->geometry().tileHeight, testing::kSampleTileHeight);
             // The element table's bar width (the page engine hands it over); widths follow.
             list->setTaktBreite(48);
             list->AktuelleSeite = 0;
@@ -269,10 +267,12 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
                 for (int32_t x : {2, 15}) {
                     // Tiles lie at page points; the frame is the window's.
                     const int32_t px = list->KachelX[n] + x + k.config.layout.LayoutX;
-                    const int32_t py = list->KachelY[n] + kTileHeight - 3 + k.config.layout.LayoutY;
+                    const int32_t py =
+                        list->KachelY[n] + testing::kSampleTileHeight - 3 + k.config.layout.LayoutY;
                     if (!frame->contains(px, py)) continue;
                     ++checkedPixels;
-                    mismatches += frame->getColor(px, py) != gdi::getPixel(tileDc, x, kTileHeight - 3);
+                    mismatches +=
+                        frame->getColor(px, py) != gdi::getPixel(tileDc, x, testing::kSampleTileHeight - 3);
                 }
             }
             // A press on the second tile makes it the current sample.

@@ -46,9 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, ToolMouseProgram,
 
 // ---- the Hyper's step grid ----
 
-// The Hyper scene's width and its grid, in units of the 1280 class: 16 steps of 25 pitch rows
-// (the top row the highest pitch, 24).
-constexpr double kHyperSceneUnits = 800;
+// The Hyper scene's grid, in units of the 1280 class: 16 steps of 25 pitch rows (the top row
+// the highest pitch, 24).
 constexpr int32_t kGridLeft = 24, kGridTop = 72, kCellWidth = 24, kCellHeight = 16;
 constexpr int32_t kSteps = 16, kTopPitch = 24;
 // The steps the drawing drag crosses, left to right, in view 1 (the start file's current view).
@@ -57,7 +56,7 @@ constexpr int32_t kFirstDrawn = 3, kLastDrawn = 7;
 constexpr int32_t kRest = -1;
 
 gui::Point cellCentre(gui::HWND scene, int32_t step, int32_t row) {
-    return testing::toolElementCentre(scene, kHyperSceneUnits, kGridLeft + kCellWidth * step,
+    return testing::toolElementCentre(scene, testing::kHyperSceneUnits, kGridLeft + kCellWidth * step,
                                       kGridTop + kCellHeight * row, kCellWidth, kCellHeight);
 }
 

@@ -13,6 +13,9 @@
 
 namespace yx::app::testing {
 
+// The Hyper scene is 800 units of the 1280 class wide.
+inline constexpr double kHyperSceneUnits = 800;
+
 // The module's scene window (its GetHwnd); 0 without one.
 inline gui::HWND sceneWindowOf(const com::Ref<com::Object>& module) {
     com::Value h;
