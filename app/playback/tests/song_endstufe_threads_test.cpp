@@ -151,9 +151,9 @@ class SongEndstufe : public com::testing::ComRoot {
     std::unique_ptr<Metronome> bar_;
 };
 
-class PlaybackRun {
+class OutputStageRun {
   public:
-    explicit PlaybackRun(Metronome& t) : takt(t), engine(t), song(song::BuildEdition(song::EditionArt::Rilo3)) {
+    explicit OutputStageRun(Metronome& t) : takt(t), engine(t), song(song::BuildEdition(song::EditionArt::Rilo3)) {
         ab = std::make_unique<SongPlayer>(
             song, z,
             PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines,
@@ -239,7 +239,7 @@ class PlaybackRun {
 
 TEST_F(SongEndstufe, SongFromBarZeroToItsEndSoundsLikeTheReferenceMixAndStopsWithinATick) {
     const Reference ref = expected();
-    PlaybackRun l(*bar_);
+    OutputStageRun l(*bar_);
     ASSERT_TRUE(l.stageRef.present());
     l.startPlay();
     EXPECT_EQ(l.z.Spielt, PlayState::Stopped);
@@ -253,7 +253,7 @@ TEST_F(SongEndstufe, SongFromBarZeroToItsEndSoundsLikeTheReferenceMixAndStopsWit
 
 TEST_F(SongEndstufe, StartAtBarTwoPlaysAPlacementFromItsMiddle) {
     const Reference ref = expected();
-    PlaybackRun l(*bar_);
+    OutputStageRun l(*bar_);
     l.ab->placeRedBar(2);
     l.startPlay();
     EXPECT_TRUE(l.ab->state().SongEndeErreicht);
@@ -265,7 +265,7 @@ TEST_F(SongEndstufe, StartAtBarTwoPlaysAPlacementFromItsMiddle) {
 
 TEST_F(SongEndstufe, TwoBarLoopRangePlaysThreePassesAlike) {
     const Reference ref = expected();
-    PlaybackRun l(*bar_);
+    OutputStageRun l(*bar_);
     l.ab->setLoopSwitch(true);
     l.ab->setLoopRange(3, 4);
     l.startPlay(6 * kBar);
@@ -278,7 +278,7 @@ TEST_F(SongEndstufe, TwoBarLoopRangePlaysThreePassesAlike) {
 
 TEST_F(SongEndstufe, WavExportTickByTickWritesTheReferenceMixWithItsSizes) {
     const Reference ref = expected();
-    PlaybackRun l(*bar_);
+    OutputStageRun l(*bar_);
     ASSERT_EQ(l.stageRef.ExportFileStart("c:\\song.wav", true), 1);
     l.f.songPage.onStop = [&l](std::string_view) {
         l.ab->stopAndExportCore();
