@@ -522,11 +522,7 @@ TEST_F(View, WaveformsDrawOnlyInsideTheirArea) {
             std::vector<int16_t> square;
             for (int i = 0; i < 3000; ++i)
                 for (int c = 0; c < channels; ++c) square.push_back(i / 20 % 2 ? 30000 : -30000);
-            if (channels == 1) {
-                loadMono(square);
-            } else {
-                loadStereo(square);
-            }
+            loadChannels(square, channels);
             for (float z : {0.f, 399.f}) {
                 zoom = z;
                 std::fill(pixels.begin(), pixels.end(), uint8_t(0xAB));
@@ -567,11 +563,7 @@ TEST_F(View, OneClipDrawsAsItsFramesCutIntoTwoClips) {
         resize(w, h);
         zoom = 0;
         draw();
-        if (channels == 1) {
-            loadMono(wave);
-        } else {
-            loadStereo(wave);
-        }
+        loadChannels(wave, channels);
         for (float z : {0.f, 60.f, 150.f, 260.f, 320.f}) {
             zoom = z;
             draw();
@@ -616,11 +608,7 @@ TEST_F(View, LinesEveryColumnCoversDrawAsWhenOneColumnHasNone) {
         area = {2, 3, w, h};
         zoom = 0;
         draw();
-        if (channels == 1) {
-            loadMono(wave);
-        } else {
-            loadStereo(wave);
-        }
+        loadChannels(wave, channels);
         for (float z : {0.f, 100.f}) {
             zoom = z;
             draw();
@@ -658,11 +646,7 @@ TEST_F(View, AQuietColumnAmongLoudOnesPaintsOnlyItsOwnRows) {
         resize(w, h);
         zoom = 0;
         draw();
-        if (channels == 1) {
-            loadMono(wave);
-        } else {
-            loadStereo(wave);
-        }
+        loadChannels(wave, channels);
         engine.cursor().visible = false;
         draw();
         ASSERT_EQ(view.pixelToFrame(1), framesPerColumn) << "columns hold whole stretches of the wave";

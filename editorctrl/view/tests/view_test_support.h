@@ -42,6 +42,14 @@ protected:
     }
     void loadMono(const std::vector<int16_t>& s) { loadBytes(bytesOf(s)); }
     void loadStereo(const std::vector<int16_t>& s) { loadBytes(wavOf(s, 2), "doc.wav"); }
+    // Interleaved samples of one or two channels.
+    void loadChannels(const std::vector<int16_t>& s, int channels) {
+        if (channels == 1) {
+            loadMono(s);
+        } else {
+            loadStereo(s);
+        }
+    }
     // A sized, drawn view of a mono document of `frames` frames of silence-free ramp.
     void showMono(int64_t frames, int32_t w, int32_t h) {
         resize(w, h);
