@@ -43,8 +43,9 @@ bool fileClose(FileHandle h);
 int64_t fileRead(FileHandle h, void* buf, size_t n);
 // One read call at the handle's position: the bytes it moved, -1 on error. It may move
 // fewer than n bytes before the file's end (some file systems stop early, and no call moves
-// more than about 2 GiB); a regular file on a local disk stops short only at its end. For a caller that reads one byte past the
-// size it expects, so that a short read is its end and a full one shows the file grew.
+// more than about 2 GiB); a regular file on a local disk stops short only at its end. For a
+// caller that reads one byte past the size it expects, so that a short read is its end and
+// a full one shows the file grew.
 int64_t fileReadOnce(FileHandle h, void* buf, size_t n);
 int64_t fileWrite(FileHandle h, const void* buf, size_t n);
 // Positional I/O: does not move the handle's position; safe from several threads.
