@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,10 +35,7 @@ namespace gdi = yx::gdi;
 namespace sys = yx::sys;
 using namespace yx::scenes;
 
-std::vector<uint8_t> readNative(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<uint8_t> readNative(const fs::path& p) { return sys::readNativeFile(p.string()).value_or(std::vector<uint8_t>{}); }
 
 // The special elements' own windows (lists, wave views, text fields, the equaliser) are
 // hosted controls this tool does not load: their areas show the skin's pictures.

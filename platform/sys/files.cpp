@@ -1021,8 +1021,10 @@ bool writeWorkFileAtomic(std::string_view path, const void* data, size_t n) {
     return replaceWorkFile(path, [&](FileHandle h) { return fileWrite(h, data, n) == static_cast<int64_t>(n); });
 }
 
-std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path) {
-    auto f = openNative(nativeOf(path), kRead, kShareReadWrite, Disposition::OpenExisting);
+namespace {
+
+std::optional<std::vector<uint8_t>> readWholeNative(const std::string& native) {
+    auto f = openNative(native, kRead, kShareReadWrite, Disposition::OpenExisting);
     if (!f) return std::nullopt;
     // Read straight into a buffer of the file's size, then on in steps for whatever the file
     // grew by meanwhile (a file being written, or one whose size the system does not know).
@@ -1044,6 +1046,12 @@ std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path) {
         expected = 0;
     }
 }
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path) { return readWholeNative(nativeOf(path)); }
+
+std::optional<std::vector<uint8_t>> readNativeFile(const std::string& nativePath) { return readWholeNative(nativePath); }
 
 std::optional<std::string> createTempFile(std::string_view prefix, std::string_view ext,
                                           FileHandle* openHandle) {

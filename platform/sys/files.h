@@ -128,6 +128,9 @@ bool writeFileAtomic(std::string_view path, const void* data, size_t n);
 bool replaceWorkFile(std::string_view path, const std::function<bool(FileHandle)>& write);
 bool writeWorkFileAtomic(std::string_view path, const void* data, size_t n);
 std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path);
+// The same for a file named by its native path, for the build's tools and the tests (the
+// program itself names its files by Windows paths).
+std::optional<std::vector<uint8_t>> readNativeFile(const std::string& nativePath);
 
 // Creates a file exclusively in the private temp folder with the given prefix and
 // extension; returns its Windows path (and the open handle when wanted).

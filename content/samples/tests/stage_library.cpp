@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "app/song/archives.h"
 #include "app/song/library_table.h"
 #include "content/samples/mixes.h"
@@ -15,14 +13,7 @@ namespace yx::demo::testing {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    std::vector<uint8_t> b(size_t(in.tellg()));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(b.data()), std::streamsize(b.size()));
-    return b;
-}
+std::vector<uint8_t> readBytes(const fs::path& p) { return sys::readNativeFile(p.string()).value_or(std::vector<uint8_t>{}); }
 
 StageLibrary openStage(const fs::path& stage, song::EditionArt art) {
     StageLibrary s;

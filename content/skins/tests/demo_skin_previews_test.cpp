@@ -4,13 +4,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "content/skins/demo_skins.h"
 #include "platform/gui/draw/image_io.h"
+#include "platform/sys/files.h"
 #include "platform/sys/process.h"
 
 namespace yx::content::skins {
@@ -29,9 +28,8 @@ class DemoSkinPreviews : public ::testing::Test {
         if (!folder_.empty()) fs::remove_all(folder_, ec);
     }
     gdi::SurfacePtr picture(const std::string& name) const {
-        std::ifstream in(folder_ / "preview" / name, std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                         std::istreambuf_iterator<char>()};
+        const std::vector<uint8_t> bytes =
+            yx::sys::readNativeFile((folder_ / "preview" / name).string()).value_or(std::vector<uint8_t>{});
         return bytes.empty() ? nullptr : gdi::readPicture(bytes.data(), bytes.size());
     }
     static bool flat(const gdi::Surface& s) {

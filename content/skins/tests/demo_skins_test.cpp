@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +19,7 @@
 #include "platform/gui/draw/image_io.h"
 #include "platform/gui/headless.h"
 #include "platform/kit/text_input.h"
+#include "platform/sys/files.h"
 
 namespace yx::content::skins {
 namespace {
@@ -396,10 +396,9 @@ TEST(DemoSkinFiles, TheDefaultFlowIsOnTheTenMillisecondGrid) {
 // staged program folder with the same bytes, beside the module library.
 TEST(DemoSkinFiles, TheStagedProgramFolderHoldsEveryFile) {
     for (const auto& [path, bytes] : generated()) {
-        std::ifstream in(std::string(YX_STAGE) + "/" + path, std::ios::binary);
-        ASSERT_TRUE(in) << path;
-        const std::vector<uint8_t> staged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(staged == bytes) << path;
+        const std::optional<std::vector<uint8_t>> staged = yx::sys::readNativeFile(std::string(YX_STAGE) + "/" + path);
+        ASSERT_TRUE(staged) << path;
+        EXPECT_TRUE(*staged == bytes) << path;
     }
 }
 

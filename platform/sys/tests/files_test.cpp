@@ -453,7 +453,12 @@ TEST_F(FilesTest, WholeReadsReturnEveryByte) {
         const auto got = readWholeFile("c:\\whole.bin");
         ASSERT_TRUE(got) << n;
         EXPECT_EQ(std::string(got->begin(), got->end()), bytes) << n;
+        const auto byNativePath = readNativeFile(root_.root() + "/whole.bin");
+        ASSERT_TRUE(byNativePath) << n;
+        EXPECT_EQ(*byNativePath, *got) << n;
     }
+    EXPECT_FALSE(readNativeFile(root_.root() + "/none.bin"));
+    EXPECT_FALSE(readNativeFile(root_.root())) << "a folder";
 }
 
 TEST_F(FilesTest, RenameAndCopy) {
