@@ -102,7 +102,14 @@ bool fastRows(Surface& dst, const Rect& dr, const Surface& src, int32_t sx, int3
         uint8_t* d = dst.row(dr.top + row) + static_cast<size_t>(dr.left) * bpp;
         const uint8_t* s = src.row(sy + row) + static_cast<size_t>(sx) * bpp;
         switch (r) {
-            case 0xCC: std::memmove(d, s, n); break;
+            case 0xCC:
+                // Rows of two surfaces never share bytes unless one is a view into the other;
+                // a plain copy is the sanitizers' fast path, a moving copy is not.
+                if (d + n <= s || s + n <= d)
+                    std::memcpy(d, s, n);
+                else
+                    std::memmove(d, s, n);
+                break;
             case 0x88: for (size_t k = 0; k < n; ++k) d[k] &= s[k]; break;
             case 0xEE: for (size_t k = 0; k < n; ++k) d[k] |= s[k]; break;
             default: for (size_t k = 0; k < n; ++k) d[k] ^= s[k]; break;
