@@ -8,7 +8,7 @@
 #   yx_bench(name SOURCES .. LIBS ..)    Google Benchmark executable (YX_BENCH=ON only)
 #   yx_fuzz(name SOURCES .. LIBS .. CORPUS dir)
 #                                        libFuzzer target under YX_FUZZ, corpus replay test otherwise
-#   yx_hot_code(target ..)               targets the tests spend their time in: -O1 in the
+#   yx_hot_code(target .. [SOURCES ..])  code the tests spend their time in: -O1 in the
 #                                        sanitizer Debug build
 
 macro(yx_setup_toolchain)
@@ -271,12 +271,17 @@ endfunction()
 # several times slower than the same loop with its accessors inlined. -O1 keeps every check:
 # the sanitizers instrument each memory access and undefined operation left in the code, the
 # standard library's assertions and YX_DEBUG_CHECKS stay on, and line tables still name each
-# frame of a report. Other builds keep their own levels.
+# frame of a report. Other builds keep their own levels. SOURCES names single files of a
+# larger target (listed in the folder that adds it); each is then compiled on its own.
 function(yx_hot_code)
   if(NOT (YX_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND YX_OPTIMIZE_HOT_CODE))
     return()
   endif()
-  foreach(target IN LISTS ARGN)
+  cmake_parse_arguments(H "" "" "SOURCES" ${ARGN})
+  if(H_SOURCES)
+    set_source_files_properties(${H_SOURCES} PROPERTIES COMPILE_OPTIONS -O1 SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  foreach(target IN LISTS H_UNPARSED_ARGUMENTS)
     target_compile_options(${target} PRIVATE -O1)
     # The test programs' shared precompiled header is made without optimisation, and GCC
     # refuses a header made under another level.
