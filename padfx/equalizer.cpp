@@ -14,7 +14,6 @@ namespace yx::padfx {
 
 namespace {
 
-constexpr double kRate = 44100.0;
 constexpr float kFlat = 0.5f;
 
 struct BandTable {

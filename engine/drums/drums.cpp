@@ -6,6 +6,7 @@
 
 #include "engine/codec/sample_file.h"
 #include "engine/engine.h"
+#include "engine/params/params.h"
 #include "engine/player/player.h"
 #include "engine/render/render.h"
 #include "engine/voices/voices.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr int32_t kMuted = -10000;
 constexpr int32_t kPadEndMargin = 16;
-constexpr int32_t kFadeSamples = 128;
-
-int32_t trunc32(double v) { return int32_t(std::trunc(v)); }
 
 bool wordIs(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
@@ -596,10 +594,7 @@ int32_t DrumMachine::renderPadFile(std::vector<int16_t> mono, int32_t pad, int32
     }
     if (!out.empty() && fade >= 1) {
         const size_t n = out.size();
-        for (int32_t k = 0; k < kFadeSamples && size_t(k) < n; ++k) {
-            int16_t& s = out[n - 1 - size_t(k)];
-            s = int16_t(int32_t(s) * k / kFadeSamples);
-        }
+        fadeOutTail(out);
         const int64_t sixteenth = e_.sizes().noteLengths[kSixteenthFrames];
         const int64_t target = int64_t(n) * 2;
         const int64_t sixteenths = std::min<int64_t>(target / (2 * sixteenth) + 1, 16);

@@ -8,14 +8,10 @@
 
 namespace yx::engine {
 
-namespace {
-// Truncation toward zero; values beyond the 32-bit range saturate (host values are
-// unchecked, a conversion must not be undefined).
 int32_t trunc32(double v) {
     if (!(v == v)) return 0;
     return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
 }
-}  // namespace
 
 int32_t trackGainOf(int32_t value) {
     double g = double(value) / 32767.0 * 1.33;

@@ -28,6 +28,10 @@ enum EffectPadParam : int {
     kPadRoboLed, kPadRobotColor, kPadRobotVolume
 };
 
+// Truncation toward zero; NaN gives 0 and values beyond the 32-bit range saturate (host
+// values are unchecked, a conversion must not be undefined).
+int32_t trunc32(double v);
+
 // 16.16 gain of a slider value: g = value / 32767 x 1.33, cubed when above 1.
 int32_t trackGainOf(int32_t value);
 

@@ -23,7 +23,6 @@ namespace yx::engine {
 namespace {
 
 constexpr int16_t kMonoOutput = 2;  // output-mode word of a mono header
-constexpr int32_t kFadeSamples = 128;
 constexpr int32_t kRenderFade = 32;
 constexpr int32_t kMatrixFade = 64;
 constexpr int32_t kSilentVolume = -10000;
@@ -40,6 +39,15 @@ std::optional<FileIdentity> nativeIdentity(int32_t handle) {
 int16_t clamp16(int32_t v) { return int16_t(std::clamp(v, -32767, 32767)); }
 
 }  // namespace
+
+void fadeOutTail(std::vector<int16_t>& samples) {
+    constexpr int32_t kFadeSamples = 128;
+    const size_t n = samples.size();
+    for (int32_t k = 0; k < kFadeSamples && size_t(k) < n; ++k) {
+        int16_t& s = samples[n - 1 - size_t(k)];
+        s = int16_t(int32_t(s) * k / kFadeSamples);
+    }
+}
 
 Player::Player(Engine& engine) : e_(engine), chain_(size_t(engine.sizes().barFrames() / 2)) {
     seams_.handleIdentity = &nativeIdentity;
@@ -620,11 +628,7 @@ int32_t Player::wavToTemp(const char* srcName, const char* dstName, int32_t pad,
     if (pad >= 1) return e_.drums().renderPadFile(std::move(mono), pad, fade, h);
 
     if (target >= 1 && fade >= 1) {
-        const size_t n = mono.size();
-        for (int32_t k = 0; k < kFadeSamples && size_t(k) < n; ++k) {
-            int16_t& s = mono[n - 1 - size_t(k)];
-            s = int16_t(int32_t(s) * k / kFadeSamples);
-        }
+        fadeOutTail(mono);
         const int64_t sixteenth = e_.sizes().noteLengths[kSixteenthFrames];
         const int64_t sixteenths = std::min<int64_t>(target / (2 * sixteenth) + 1, 16);
         if (sixteenths * sixteenth > int64_t(mono.size())) mono.resize(size_t(sixteenths * sixteenth), 0);

@@ -37,6 +37,10 @@ struct FileIdentity {
 
 // Seams around the player: the cursor of the window layer, and the identity of a host file
 // handle. Defaults: no cursor change, identity from the handle's native file.
+// Fades the last 128 samples of a rendered file linearly down to silence, so that it ends
+// without a click.
+void fadeOutTail(std::vector<int16_t>& samples);
+
 struct PlayerSeams {
     // Shows the standard application-starting cursor; returns the previous one.
     std::function<intptr_t()> showStartingCursor = [] { return intptr_t(0); };

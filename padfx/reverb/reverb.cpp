@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "padfx/arith.h"
 #include "padfx/random.h"
 
 namespace yx::padfx {
 
 namespace {
-
-constexpr double kRate = 44100.0;
 
 // Rounds a finite value to the nearest integer, halves away from zero; anything else is 0.
 int32_t roundDelay(double samples) {
