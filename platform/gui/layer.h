@@ -66,6 +66,7 @@ struct Window {
     intptr_t userData = 0;
     std::atomic<bool> dirty{true};  // top-level only: the frame needs presenting (set by any thread)
     gdi::SurfacePtr frame;  // top-level only: last composed frame
+    gdi::SurfacePtr spare;  // top-level only: the frame before, drawn again once nothing holds it
 };
 
 std::recursive_mutex& treeLock();

@@ -659,10 +659,21 @@ gdi::SurfacePtr composeFrame(HWND top) {
     auto w = window(top);
     if (!w) return nullptr;
     int32_t cw = std::max(w->rect.width(), 1), ch = std::max(w->rect.height(), 1);
-    // A fresh frame each time: a presented frame may still be held by a reader.
-    auto f = gdi::makeSurface(cw, ch, 32, true);
+    // A presented frame may still be held by a reader (a backend keeps the last one, a caller
+    // its screenshot), so the last frame is never drawn over. The one before is, once nothing
+    // else holds it: a fresh frame of the screen's size would fault in every page on every
+    // pass. It starts cleared, as a fresh one does.
+    gdi::SurfacePtr f;
+    if (w->spare && w->spare.use_count() == 1 && w->spare->width == cw && w->spare->height == ch &&
+        w->spare->bitCount == 32) {
+        f = std::move(w->spare);
+        std::memset(f->bits, 0, f->byteSize());
+    } else {
+        f = gdi::makeSurface(cw, ch, 32, true);
+    }
     if (!f) return nullptr;
     composeInto(*f, *w, 0, 0, Rect{0, 0, cw, ch});
+    w->spare = std::move(w->frame);
     w->frame = f;
     return f;
 }

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include "platform/gui/backend.h"
 #include "platform/gui/tests/gui_fixture.h"
@@ -79,6 +80,33 @@ TEST_F(Windows, DirectDrawingIsOverwrittenByTheNextRepaint) {
     EXPECT_EQ(frameAt(w, 10, 10), kWhite);
     setPersistent(w, true);
     EXPECT_EQ(getDC(w), backingDC(w));
+}
+
+// The frame before last is drawn over again for the next frame once nothing holds it, so a
+// frame a caller keeps never changes, and a frame drawn again starts as clear as a fresh one.
+TEST_F(Windows, KeptFramesStayAsTheyWereAndFramesDrawnAgainStartClear) {
+    HWND w = topLevel({0, 0, 40, 30});
+    paint(w, kWhite);
+    ASSERT_EQ(frameAt(w, 5, 5), kWhite);
+    const gdi::SurfacePtr kept = headless::presentedFrame(w);
+    ASSERT_TRUE(kept);
+    std::set<const gdi::Surface*> frames;
+    for (gdi::ColorRef c : {kGreen, kBlue, kGreen, kBlue, kGreen}) {
+        paint(w, c);
+        EXPECT_EQ(frameAt(w, 5, 5), c);
+        frames.insert(headless::presentedFrame(w).get());
+    }
+    EXPECT_EQ(kept->getColor(5, 5), kWhite) << "a kept frame is not drawn over";
+    EXPECT_EQ(kept->getColor(39, 29), kWhite);
+    EXPECT_FALSE(frames.count(kept.get()));
+    EXPECT_LE(frames.size(), 3u) << "frames nothing holds are drawn again";
+    // Outside a window's region a frame drawn again shows nothing, as a fresh one does.
+    ASSERT_TRUE(setWindowRegion(w, std::vector<Rect>{{0, 0, 10, 10}}));
+    for (int i = 0; i < 3; ++i) {
+        paint(w, i % 2 ? kGreen : kBlue);
+        EXPECT_EQ(frameAt(w, 5, 5), i % 2 ? kGreen : kBlue);
+        EXPECT_EQ(frameAt(w, 20, 20), 0u) << i;
+    }
 }
 
 TEST_F(Windows, ResizeKeepsContentAndReportsSizes) {
