@@ -691,6 +691,43 @@ bool renameFile(std::string_view from, std::string_view to, bool replaceExisting
     return renameNativeLocked(src, dst, noChange);
 }
 
+namespace {
+
+// The rest of from into to, each at its own position: inside the system first, and through
+// a buffer where the system cannot copy between the two (other file systems, a pipe).
+int64_t copyRest(int from, int to) {
+    int64_t total = 0;
+    for (;;) {
+        const ssize_t n = copy_file_range(from, nullptr, to, nullptr, size_t{1} << 30, 0);
+        if (n > 0) {
+            total += n;
+            continue;
+        }
+        if (n == 0) return total;
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF ||
+            errno == ETXTBSY)
+            break;
+        return -1;
+    }
+    std::vector<uint8_t> buf(1 << 16);
+    for (;;) {
+        const int64_t r = readAll(from, buf.data(), buf.size());
+        if (r < 0 || !writeAll(to, buf.data(), static_cast<size_t>(r))) return -1;
+        total += r;
+        if (static_cast<size_t>(r) < buf.size()) return total;
+    }
+}
+
+}  // namespace
+
+int64_t fileCopyContent(FileHandle from, FileHandle to) {
+    auto src = fileTable().get(from);
+    auto dst = fileTable().get(to);
+    if (!src || !dst || !(src->access & kRead) || !(dst->access & kWrite)) return -1;
+    return copyRest(src->fd, dst->fd);
+}
+
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
     auto src = openNative(nativeOf(from), kRead, kShareRead, Disposition::OpenExisting);
     if (!src) return false;
@@ -699,12 +736,7 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
     auto dst = openNative(nativeOf(to), kWrite, kShareNone,
                           failIfExists ? Disposition::CreateNew : Disposition::CreateAlways);
     if (!dst || (dst->fid.dev == src->fid.dev && dst->fid.ino == src->fid.ino)) return false;
-    std::vector<uint8_t> buf(1 << 16);
-    for (;;) {
-        int64_t r = readAll(src->fd, buf.data(), buf.size());
-        if (r < 0 || !writeAll(dst->fd, buf.data(), static_cast<size_t>(r))) return false;
-        if (static_cast<size_t>(r) < buf.size()) break;
-    }
+    if (copyRest(src->fd, dst->fd) < 0) return false;
     // Like CopyFile: the copy keeps the last-write time and the read-only attribute.
     timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     futimens(dst->fd, times);

@@ -48,6 +48,9 @@ int64_t fileRead(FileHandle h, void* buf, size_t n);
 // a full one shows the file grew.
 int64_t fileReadOnce(FileHandle h, void* buf, size_t n);
 int64_t fileWrite(FileHandle h, const void* buf, size_t n);
+// Copies from's bytes from its position to its end into to at to's position, inside the
+// system where it can (no buffer of the program's own): the bytes copied, -1 on error.
+int64_t fileCopyContent(FileHandle from, FileHandle to);
 // Positional I/O: does not move the handle's position; safe from several threads.
 int64_t fileReadAt(FileHandle h, uint64_t offset, void* buf, size_t n);
 int64_t fileWriteAt(FileHandle h, uint64_t offset, const void* buf, size_t n);

@@ -63,8 +63,8 @@ const std::vector<Component>& ComponentList() {
 
 InstallPorts systemPorts() {
     InstallPorts p;
-    p.writeCopy = [](sys::FileHandle h, const std::vector<uint8_t>& bytes) {
-        return sys::fileWrite(h, bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size());
+    p.copyContent = [](sys::FileHandle source, sys::FileHandle target) {
+        return sys::fileCopyContent(source, target) >= 0;
     };
     p.registration = [](const std::string& tool, const std::string& library, bool unregister) {
         const sys::SpawnResult r = com::runRegistrationTool(tool, library, unregister, true, true);
@@ -100,15 +100,17 @@ bool ComponentInstaller::KopiereWennNeuer(const std::string& quelle, const std::
         // A read-only copy can be replaced.
         sys::setFileAttributes(ziel, sys::kAttrNormal);
     }
-    const auto bytes = sys::readWholeFile(quelle);
-    if (!bytes) return false;
+    const sys::FileHandle source = sys::fileOpen(quelle, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+    if (source == 0) return false;
+    const std::optional<uint64_t> size = sys::fileSizeAtOpen(source);
     // Written beside the target under an exclusive name and renamed over it only when the
     // whole file arrived: a short copy keeps the old target and counts as not copied.
-    const bool ok = sys::atomicReplace(ziel, [&](sys::FileHandle h) {
-        if (!ports_.writeCopy(h, *bytes)) return false;
+    const bool ok = size && *size != 0 && sys::atomicReplace(ziel, [&](sys::FileHandle h) {
+        if (!ports_.copyContent(source, h)) return false;
         const auto n = sys::fileSize(h);
-        return n && *n == bytes->size() && *n != 0;
+        return n && *n == *size;
     });
+    sys::fileClose(source);
     if (ok) {
         if (const auto t = sys::fileWriteTime(quelle)) sys::setFileWriteTime(ziel, *t);
         log.push_back("copy " + ziel);

@@ -29,8 +29,8 @@ const std::vector<Component>& ComponentList();
 
 // What a pass touches; the defaults are the system services.
 struct InstallPorts {
-    // Writes the source's bytes into the open temporary target; false when it could not.
-    std::function<bool(sys::FileHandle, const std::vector<uint8_t>&)> writeCopy;
+    // Copies the open source's bytes into the open temporary target; false when it could not.
+    std::function<bool(sys::FileHandle source, sys::FileHandle target)> copyContent;
     // Runs the registration tool on a library (waited for); false when it could not start
     // or failed.
     std::function<bool(const std::string& tool, const std::string& library, bool unregister)> registration;

@@ -164,6 +164,28 @@ TEST_F(FilesTest, OneReadCallStopsAtTheEndOrAtWhatWasAsked) {
     fileClose(writer);
 }
 
+// A content copy moves the source's bytes from its position to its end to the target's
+// position, and refuses handles without the access it needs.
+TEST_F(FilesTest, ContentCopiesRunFromTheSourcesPositionToItsEnd) {
+    for (size_t n : {size_t{0}, size_t{2}, size_t{3}, size_t{65539}, size_t{300000}}) {
+        std::string bytes(n, '\0');
+        for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 13 + 1);
+        ASSERT_TRUE(writeFileAtomic("c:\\from.bin", bytes.data(), bytes.size()));
+        const FileHandle from = fileOpen("c:\\from.bin", kRead, kShareReadWrite, Disposition::OpenExisting);
+        const FileHandle to = fileOpen("c:\\to.bin", kWrite, kShareReadWrite, Disposition::CreateAlways);
+        ASSERT_NE(from, 0);
+        ASSERT_NE(to, 0);
+        const size_t skipped = std::min<size_t>(n, 2);
+        ASSERT_TRUE(fileSeek(from, static_cast<int64_t>(skipped), SeekFrom::Begin));
+        ASSERT_EQ(fileWrite(to, "XY", 2), 2);
+        EXPECT_EQ(fileCopyContent(from, to), static_cast<int64_t>(n - skipped)) << n;
+        EXPECT_EQ(fileCopyContent(to, from), -1) << "the source cannot be read, the target not written";
+        fileClose(from);
+        fileClose(to);
+        EXPECT_EQ(root_.readNative("to.bin"), "XY" + bytes.substr(skipped)) << n;
+    }
+}
+
 TEST_F(FilesTest, DeleteOfAnOpenFileFails) {
     root_.writeNative("busy.tmp", "x");
     FileHandle h = fileOpen("c:\\busy.tmp", kRead, kShareRead, Disposition::OpenExisting);

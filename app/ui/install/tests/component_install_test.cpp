@@ -21,9 +21,10 @@ struct Calls {
 InstallPorts recordingPorts(Calls& c, bool shortCopy = false) {
     InstallPorts p = systemPorts();
     if (shortCopy)
-        p.writeCopy = [](sys::FileHandle h, const std::vector<uint8_t>& b) {
+        p.copyContent = [](sys::FileHandle source, sys::FileHandle target) {
             // The disk fills up half-way.
-            return sys::fileWrite(h, b.data(), b.size() / 2) >= 0;
+            std::vector<uint8_t> b(sys::fileSizeAtOpen(source).value_or(0) / 2);
+            return sys::fileRead(source, b.data(), b.size()) >= 0 && sys::fileWrite(target, b.data(), b.size()) >= 0;
         };
     p.registration = [&c](const std::string& tool, const std::string& library, bool unregister) {
         c.runs.push_back(tool + (unregister ? " /s /u " : " /s ") + library);
