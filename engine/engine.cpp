@@ -44,7 +44,10 @@ bool reached(uint32_t done, uint32_t wanted) { return int32_t(done - wanted) >= 
 }  // namespace
 
 std::unique_ptr<uint8_t[]> EnginePlatform::allocate(size_t bytes) {
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]());
+    // Zeroed here, so that the audio thread never meets a page's first touch.
+    std::unique_ptr<uint8_t[]> p(new (std::nothrow) uint8_t[bytes]);
+    if (p) std::memset(p.get(), 0, bytes);
+    return p;
 }
 
 EnginePlatform::FileView EnginePlatform::viewFile(std::string_view) { return {}; }
