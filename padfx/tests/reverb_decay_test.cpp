@@ -24,7 +24,7 @@
 namespace yx::padfx::test {
 namespace {
 
-using ReverbTest = BeatfxTest;
+using ReverbDecayTest = BeatfxTest;
 
 std::vector<double> windowLevels(const std::vector<float>& wet) {
     std::vector<double> levels;
@@ -36,7 +36,7 @@ std::vector<double> windowLevels(const std::vector<float>& wet) {
     return levels;
 }
 
-TEST_F(ReverbTest, EveryPresetDecaysBy60dBAndStaysFinite) {
+TEST_F(ReverbDecayTest, EveryPresetDecaysBy60dBAndStaysFinite) {
     for (int preset = 0; preset < 5; ++preset) {
         for (int32_t time : {0, 500, 1000}) {
             const auto wet = wetResponse(preset, time, 0, 441000);
@@ -48,7 +48,7 @@ TEST_F(ReverbTest, EveryPresetDecaysBy60dBAndStaysFinite) {
     }
 }
 
-TEST_F(ReverbTest, LongNoiseKeepsEveryStateFinite) {
+TEST_F(ReverbDecayTest, LongNoiseKeepsEveryStateFinite) {
     for (int preset = 0; preset < 5; ++preset) {
         inFreshThread([&] {
             auto fx = cReverbFx::create(ourConstants());
@@ -107,7 +107,7 @@ std::string scaled(const std::string& word, double factor) {
 // The fuzzing find and its relatives: each mutation of the shipped file is refused, or, where
 // it is harmless, the reverb made from it stays finite and below full scale for 10 s of
 // impulses at the longest decay, without its last guard stepping in.
-TEST_F(ReverbTest, MutatedConstantsAreRefusedOrStayBounded) {
+TEST_F(ReverbDecayTest, MutatedConstantsAreRefusedOrStayBounded) {
     struct Case {
         const char* name;
         std::function<void(PatternWords&)> mutate;
@@ -184,7 +184,7 @@ TEST_F(ReverbTest, MutatedConstantsAreRefusedOrStayBounded) {
 // Built past the reader with a mixing gain of 2: the network grows, and the guard silences
 // it for the rest of the block, logs one line per reset, and never passes a value on that
 // is not finite or beyond its bound.
-TEST_F(ReverbTest, GrowingNetworkIsSilencedAndLogged) {
+TEST_F(ReverbDecayTest, GrowingNetworkIsSilencedAndLogged) {
     std::vector<cDiffusion::Line> network;
     for (int32_t delay : {211, 307, 401, 503}) network.push_back({delay, 1.0f, 0.25f, 0.25f});
     std::vector<float> matrix(16, 0.0f);

@@ -17,7 +17,7 @@
 namespace yx::padfx::test {
 namespace {
 
-using ReverbTest = BeatfxTest;
+using ReverbFileTest = BeatfxTest;
 
 // ---- Reader
 
@@ -140,7 +140,7 @@ std::vector<std::pair<std::string, std::string>> brokenFixtures() {
     };
 }
 
-TEST_F(ReverbTest, BrokenFilesFailInitAndLeaveASafeLibrary) {
+TEST_F(ReverbFileTest, BrokenFilesFailInitAndLeaveASafeLibrary) {
     for (const auto& [fixtureName, text] : brokenFixtures()) {
         const std::string& name = fixtureName;  // a lambda may capture a reference, not a binding
         writeConstants(text);
