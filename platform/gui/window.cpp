@@ -664,8 +664,7 @@ gdi::SurfacePtr composeFrame(HWND top) {
     // else holds it: a fresh frame of the screen's size would fault in every page on every
     // pass. It starts cleared, as a fresh one does.
     gdi::SurfacePtr f;
-    if (w->spare && w->spare.use_count() == 1 && w->spare->width == cw && w->spare->height == ch &&
-        w->spare->bitCount == 32) {
+    if (w->spare && w->spare.use_count() == 1 && w->spare->width == cw && w->spare->height == ch) {
         f = std::move(w->spare);
         std::memset(f->bits, 0, f->byteSize());
     } else {
