@@ -1,34 +1,13 @@
 #include "platform/kit/text.h"
 
 #include <algorithm>
-#include <array>
 
 namespace yx::kit {
 
 namespace {
 
-struct CaseTables {
-    std::array<unsigned char, 256> lower{};
-    std::array<unsigned char, 256> upper{};
-    constexpr CaseTables() {
-        for (int i = 0; i < 256; ++i) lower[i] = upper[i] = static_cast<unsigned char>(i);
-        const auto pair = [this](int up, int lo) {
-            lower[up] = static_cast<unsigned char>(lo);
-            upper[lo] = static_cast<unsigned char>(up);
-        };
-        for (int c = 'A'; c <= 'Z'; ++c) pair(c, c + 32);
-        for (int c = 0xC0; c <= 0xDE; ++c)
-            if (c != 0xD7) pair(c, c + 32);  // 0xD7 and 0xF7 are the multiplication and division signs
-        pair(0x8A, 0x9A);                    // S caron
-        pair(0x8C, 0x9C);                    // OE ligature
-        pair(0x8E, 0x9E);                    // Z caron
-        pair(0x9F, 0xFF);                    // Y diaeresis
-    }
-};
-constexpr CaseTables kCase;
-
 unsigned char fold(char c) {
-    return kCase.lower[static_cast<unsigned char>(c)];
+    return static_cast<unsigned char>(lowerChar(c));
 }
 
 bool matchAt(std::string_view s, std::size_t pos, std::string_view find, Compare mode) {
@@ -49,13 +28,6 @@ std::size_t findFrom(std::string_view s, std::string_view find, std::size_t from
 }
 
 }  // namespace
-
-char lowerChar(char c) {
-    return static_cast<char>(fold(c));
-}
-char upperChar(char c) {
-    return static_cast<char>(kCase.upper[static_cast<unsigned char>(c)]);
-}
 
 std::string lcase(std::string_view s) {
     std::string r(s);

@@ -3,6 +3,7 @@
 // accented letters, and the pairs at 0x8A/0x9A, 0x8C/0x9C, 0x8E/0x9E, 0x9F/0xFF).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +12,35 @@ namespace yx::kit {
 
 enum class Compare { Binary, Text };
 
-char lowerChar(char c);
-char upperChar(char c);
+namespace detail {
+struct CaseTables {
+    std::array<unsigned char, 256> lower{};
+    std::array<unsigned char, 256> upper{};
+    constexpr CaseTables() {
+        for (int i = 0; i < 256; ++i) lower[i] = upper[i] = static_cast<unsigned char>(i);
+        const auto pair = [this](int up, int lo) {
+            lower[up] = static_cast<unsigned char>(lo);
+            upper[lo] = static_cast<unsigned char>(up);
+        };
+        for (int c = 'A'; c <= 'Z'; ++c) pair(c, c + 32);
+        for (int c = 0xC0; c <= 0xDE; ++c)
+            if (c != 0xD7) pair(c, c + 32);  // 0xD7 and 0xF7 are the multiplication and division signs
+        pair(0x8A, 0x9A);                    // S caron
+        pair(0x8C, 0x9C);                    // OE ligature
+        pair(0x8E, 0x9E);                    // Z caron
+        pair(0x9F, 0xFF);                    // Y diaeresis
+    }
+};
+inline constexpr CaseTables kCase;
+}  // namespace detail
+
+// One character's fold, inline: name matching and sorting call these once per character.
+inline char lowerChar(char c) {
+    return static_cast<char>(detail::kCase.lower[static_cast<unsigned char>(c)]);
+}
+inline char upperChar(char c) {
+    return static_cast<char>(detail::kCase.upper[static_cast<unsigned char>(c)]);
+}
 std::string lcase(std::string_view s);
 std::string ucase(std::string_view s);
 // -1, 0 or 1 like StrComp. Text compares the lower-case folds byte by byte.
