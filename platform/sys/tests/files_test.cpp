@@ -186,6 +186,44 @@ TEST_F(FilesTest, ContentCopiesRunFromTheSourcesPositionToItsEnd) {
     }
 }
 
+// Where the system cannot copy between two files (here: from a folder of the root that lies on
+// another file system), the copy goes through a buffer, around its size included.
+TEST_F(FilesTest, ContentCopiesFromAnotherFileSystemGoThroughABuffer) {
+    struct stat shm {}, here {};
+    if (stat("/dev/shm", &shm) != 0 || stat(root_.root().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no second file system beside the test root";
+    std::string other = "/dev/shm/yx-copy-XXXXXX";
+    ASSERT_NE(mkdtemp(other.data()), nullptr);
+    struct Removed {
+        std::string path;
+        ~Removed() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } removed{other};
+    std::filesystem::create_directory_symlink(other, root_.native("other"));
+    bool buffered = true;
+    for (size_t n : {size_t{0}, size_t{3}, size_t{65536 + 2}, size_t{65539}, size_t{300000}}) {
+        std::string bytes(n, '\0');
+        for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+        ASSERT_TRUE(writeFileAtomic("c:\\other\\from.bin", bytes.data(), bytes.size()));
+        const FileHandle from = fileOpen("c:\\other\\from.bin", kRead, kShareReadWrite, Disposition::OpenExisting);
+        const FileHandle to = fileOpen("c:\\to.bin", kWrite, kShareReadWrite, Disposition::CreateAlways);
+        ASSERT_NE(from, 0);
+        ASSERT_NE(to, 0);
+        const size_t skipped = std::min<size_t>(n, 2);
+        ASSERT_TRUE(fileSeek(from, static_cast<int64_t>(skipped), SeekFrom::Begin));
+        ASSERT_EQ(fileWrite(to, "XY", 2), 2);
+        const FileCallCounter calls;
+        EXPECT_EQ(fileCopyContent(from, to), static_cast<int64_t>(n - skipped)) << n;
+        buffered = buffered && calls.tally().reads > 0;
+        fileClose(from);
+        fileClose(to);
+        EXPECT_EQ(root_.readNative("to.bin"), "XY" + bytes.substr(skipped)) << n;
+    }
+    if (!buffered) GTEST_SKIP() << "this system copies between these file systems itself";
+}
+
 TEST_F(FilesTest, DeleteOfAnOpenFileFails) {
     root_.writeNative("busy.tmp", "x");
     FileHandle h = fileOpen("c:\\busy.tmp", kRead, kShareRead, Disposition::OpenExisting);
