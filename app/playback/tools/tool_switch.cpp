@@ -666,10 +666,7 @@ void ToolSwitch::eqOn() {
         area = kPadEqArea;
     const PixelRect r = n_.elementRect(area);
     com::Ref<com::Object>& yxq = control(ToolForm::Eq);
-    if (yxq) {
-        com::putProperty(*yxq, "Width", r.width);
-        com::putProperty(*yxq, "Height", r.height);
-    }
+    if (yxq) sizeOnForm(*yxq, r.width, r.height);
     form(ToolForm::Eq).placeOver(r, n_.pageOffset());
     eqColours();
     if (!st_.equaliserShown) {
