@@ -164,26 +164,35 @@ TEST_F(FilesTest, OneReadCallStopsAtTheEndOrAtWhatWasAsked) {
     fileClose(writer);
 }
 
+// Writes n bytes into `source`, copies them from their third byte on into c:\to.bin after
+// "XY" there, and checks the copy and that handles without the access it needs are refused;
+// true when the copy read through the buffer.
+bool copyFromTheThirdByte(const testing::ScopedTestRoot& root, const char* source, size_t n) {
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 13 + 1);
+    EXPECT_TRUE(writeFileAtomic(source, bytes.data(), bytes.size()));
+    const FileHandle from = fileOpen(source, kRead, kShareReadWrite, Disposition::OpenExisting);
+    const FileHandle to = fileOpen("c:\\to.bin", kWrite, kShareReadWrite, Disposition::CreateAlways);
+    EXPECT_NE(from, 0);
+    EXPECT_NE(to, 0);
+    const size_t skipped = std::min<size_t>(n, 2);
+    EXPECT_TRUE(fileSeek(from, static_cast<int64_t>(skipped), SeekFrom::Begin));
+    EXPECT_EQ(fileWrite(to, "XY", 2), 2);
+    const FileCallCounter calls;
+    EXPECT_EQ(fileCopyContent(from, to), static_cast<int64_t>(n - skipped)) << n;
+    const bool buffered = calls.tally().reads > 0;
+    EXPECT_EQ(fileCopyContent(to, from), -1) << "the source cannot be read, the target not written";
+    fileClose(from);
+    fileClose(to);
+    EXPECT_EQ(root.readNative("to.bin"), "XY" + bytes.substr(skipped)) << n;
+    return buffered;
+}
+
 // A content copy moves the source's bytes from its position to its end to the target's
 // position, and refuses handles without the access it needs.
 TEST_F(FilesTest, ContentCopiesRunFromTheSourcesPositionToItsEnd) {
-    for (size_t n : {size_t{0}, size_t{2}, size_t{3}, size_t{65539}, size_t{300000}}) {
-        std::string bytes(n, '\0');
-        for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 13 + 1);
-        ASSERT_TRUE(writeFileAtomic("c:\\from.bin", bytes.data(), bytes.size()));
-        const FileHandle from = fileOpen("c:\\from.bin", kRead, kShareReadWrite, Disposition::OpenExisting);
-        const FileHandle to = fileOpen("c:\\to.bin", kWrite, kShareReadWrite, Disposition::CreateAlways);
-        ASSERT_NE(from, 0);
-        ASSERT_NE(to, 0);
-        const size_t skipped = std::min<size_t>(n, 2);
-        ASSERT_TRUE(fileSeek(from, static_cast<int64_t>(skipped), SeekFrom::Begin));
-        ASSERT_EQ(fileWrite(to, "XY", 2), 2);
-        EXPECT_EQ(fileCopyContent(from, to), static_cast<int64_t>(n - skipped)) << n;
-        EXPECT_EQ(fileCopyContent(to, from), -1) << "the source cannot be read, the target not written";
-        fileClose(from);
-        fileClose(to);
-        EXPECT_EQ(root_.readNative("to.bin"), "XY" + bytes.substr(skipped)) << n;
-    }
+    for (size_t n : {size_t{0}, size_t{2}, size_t{3}, size_t{65539}, size_t{300000}})
+        copyFromTheThirdByte(root_, "c:\\from.bin", n);
 }
 
 // Where the system cannot copy between two files (here: from a folder of the root that lies on
@@ -203,24 +212,8 @@ TEST_F(FilesTest, ContentCopiesFromAnotherFileSystemGoThroughABuffer) {
     } removed{other};
     std::filesystem::create_directory_symlink(other, root_.native("other"));
     bool buffered = true;
-    for (size_t n : {size_t{0}, size_t{3}, size_t{65536 + 2}, size_t{65539}, size_t{300000}}) {
-        std::string bytes(n, '\0');
-        for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
-        ASSERT_TRUE(writeFileAtomic("c:\\other\\from.bin", bytes.data(), bytes.size()));
-        const FileHandle from = fileOpen("c:\\other\\from.bin", kRead, kShareReadWrite, Disposition::OpenExisting);
-        const FileHandle to = fileOpen("c:\\to.bin", kWrite, kShareReadWrite, Disposition::CreateAlways);
-        ASSERT_NE(from, 0);
-        ASSERT_NE(to, 0);
-        const size_t skipped = std::min<size_t>(n, 2);
-        ASSERT_TRUE(fileSeek(from, static_cast<int64_t>(skipped), SeekFrom::Begin));
-        ASSERT_EQ(fileWrite(to, "XY", 2), 2);
-        const FileCallCounter calls;
-        EXPECT_EQ(fileCopyContent(from, to), static_cast<int64_t>(n - skipped)) << n;
-        buffered = buffered && calls.tally().reads > 0;
-        fileClose(from);
-        fileClose(to);
-        EXPECT_EQ(root_.readNative("to.bin"), "XY" + bytes.substr(skipped)) << n;
-    }
+    for (size_t n : {size_t{0}, size_t{3}, size_t{65536 + 2}, size_t{65539}, size_t{300000}})
+        buffered = copyFromTheThirdByte(root_, "c:\\other\\from.bin", n) && buffered;
     if (!buffered) GTEST_SKIP() << "this system copies between these file systems itself";
 }
 
