@@ -125,12 +125,14 @@ TEST(PadRackProgram, ThePadPageShowsTheEqualiserControlDrawnOverItsWholeForm) {
             step = Step::PageClicked;
             return;
         }
-        if (!k.seiten->SeiteAktiv(kPadPage) || ++passes < 3) return;  // shown, and painted
+        if (!k.seiten->SeiteAktiv(kPadPage)) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
         if (!player) return end("no playback binding");
         playback::ToolSwitch& sw = player->tools().tools();
         const gui::HWND form = sw.form(playback::ToolForm::Eq).hWnd();
+        // The page switches the equaliser on as it comes up; then its paint is handled.
         formShown = form != 0 && gui::isVisible(form);
+        if (!formShown || ++passes < 3) return;
         const gdi::Rect client = form ? gui::clientRect(form) : gdi::Rect{};
         formWidth = client.right - client.left;
         formHeight = client.bottom - client.top;
@@ -153,7 +155,7 @@ TEST(PadRackProgram, ThePadPageShowsTheEqualiserControlDrawnOverItsWholeForm) {
         ui::Schluss(k);
     };
     EXPECT_EQ(stage.run(hooks), 0);
-    ASSERT_EQ(failure, "");
+    ASSERT_EQ(failure, "") << (formShown ? "" : "the equaliser's form was never shown");
     ASSERT_TRUE(formShown);
     ASSERT_GT(formWidth, 0);
     EXPECT_EQ(controlWidth, formWidth);
