@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
@@ -23,67 +25,92 @@ namespace {
 constexpr int32_t kPadsButton = 28, kPadPage = 4;
 constexpr int32_t kPadEchoSwitch = 1761, kPadFirstPreset = 1284;
 
+bool clickElement(ui::StartContext& k, int32_t onr) {
+    const gui::Point p = testing::elementCentre(k, onr);
+    if (p.x < 0) return false;
+    gui::headless::click(p.x, p.y);
+    return true;
+}
+
+struct PadPageRun {
+    int exitCode = -1;
+    std::string failure;  // empty when every step ran
+};
+
+// Runs the program on the stage and opens the pad page: once the start is done, a click on
+// the page's button; then, while the page is shown, `onPage` on every pass until it returns
+// true or names a failure, which ends the run.
+using PageStep = std::function<bool(ui::StartContext&, std::string& failure)>;
+PadPageRun runOnThePadPage(const testing::StageCopy& stage, const std::vector<std::string>& options,
+                           const PageStep& onPage) {
+    PadPageRun r;
+    bool clicked = false, done = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    ProgramHooks hooks;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (done) return;
+        const auto end = [&](std::string why) {
+            r.failure = std::move(why);
+            done = true;
+            ui::Schluss(k);
+        };
+        if (std::chrono::steady_clock::now() > giveUp)
+            return end(clicked ? "gave up on the pad page" : "gave up before the pad page");
+        if (!k.startup.StartFertig) return;
+        if (!clicked) {
+            if (!clickElement(k, kPadsButton)) return end("no pad page button");
+            clicked = true;
+            return;
+        }
+        if (!k.seiten->SeiteAktiv(kPadPage)) return;
+        std::string failure;
+        const bool finished = onPage(k, failure);
+        if (!failure.empty() || finished) end(failure);
+    };
+    r.exitCode = stage.run(hooks, options);
+    if (!done && r.failure.empty()) r.failure = "the run ended before its steps did";
+    return r;
+}
+
 TEST(PadRackProgram, RackClicksOnThePadPageStoreTheDrumSettingsInRilo4) {
     testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
 
-    enum class Step { WaitForStart, PageClicked, EchoClicked, PresetClicked, Done } step = Step::WaitForStart;
-    std::string failure;
+    enum class Step { Echo, EchoClicked, PresetClicked } step = Step::Echo;
     std::string drumEcho, drumEq, drumBand0, effectEcho;
     std::string effectEchoBefore;
     int32_t echoBefore = -1, echoState = -1, passes = 0;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
-        auto end = [&](std::string why) {
-            failure = std::move(why);
-            step = Step::Done;
-            ui::Schluss(k);
-        };
-        auto click = [&](int32_t onr) {
-            const gui::Point p = testing::elementCentre(k, onr);
-            if (p.x < 0) return false;
-            gui::headless::click(p.x, p.y);
-            passes = 0;
-            return true;
-        };
-        if (step == Step::Done) return;
-        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
-        if (!k.startup.StartFertig) return;
+    const auto click = [&](ui::StartContext& k, int32_t onr) {
+        passes = 0;
+        return clickElement(k, onr);
+    };
+    const PadPageRun r = runOnThePadPage(stage, {"--title", "Rilo Yaxo4"}, [&](ui::StartContext& k, std::string& failure) {
         switch (step) {
-            case Step::WaitForStart:
-                if (!click(kPadsButton)) return end("no pad page button");
-                step = Step::PageClicked;
-                return;
-            case Step::PageClicked:
-                if (!k.seiten->SeiteAktiv(kPadPage)) return;
+            case Step::Echo:
                 echoBefore = k.seiten->elementValue(kPadEchoSwitch);
                 effectEchoBefore = k.parameterStores.GetEinstellung("Echo");
-                if (!click(kPadEchoSwitch)) return end("no echo switch on the pad page");
+                if (!click(k, kPadEchoSwitch)) failure = "no echo switch on the pad page";
                 step = Step::EchoClicked;
-                return;
+                return false;
             case Step::EchoClicked:
-                if (++passes < 3) return;  // the click's press and release are handled
+                if (++passes < 3) return false;  // the click's press and release are handled
                 echoState = k.seiten->elementValue(kPadEchoSwitch);
                 drumEcho = k.parameterStores.GetMixParameter("DrumEcho");
                 effectEcho = k.parameterStores.GetEinstellung("Echo");
-                if (!click(kPadFirstPreset)) return end("no EQ preset on the pad page");
+                if (!click(k, kPadFirstPreset)) failure = "no EQ preset on the pad page";
                 step = Step::PresetClicked;
-                return;
+                return false;
             case Step::PresetClicked:
-                if (++passes < 3) return;
+                if (++passes < 3) return false;
                 drumEq = k.parameterStores.GetMixParameter("DrumEQ");
                 drumBand0 = k.parameterStores.GetMixParameter("DrumEQ0");
-                step = Step::Done;
-                ui::Schluss(k);
-                return;
-            case Step::Done: return;
+                return true;
         }
-    };
-    EXPECT_EQ(stage.run(hooks, {"--title", "Rilo Yaxo4"}), 0);
-    ASSERT_EQ(failure, "");
-    ASSERT_EQ(step, Step::Done);
+        return true;
+    });
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.failure, "");
     // The echo switch changed, and its state went to the mix's drum key; the effect page's
     // own setting stayed as it was.
     EXPECT_NE(echoState, echoBefore);
@@ -102,38 +129,21 @@ TEST(PadRackProgram, ThePadPageShowsTheEqualiserControlDrawnOverItsWholeForm) {
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
 
-    enum class Step { WaitForStart, PageClicked, Done } step = Step::WaitForStart;
-    std::string failure;
     bool formShown = false;
     int32_t formWidth = 0, formHeight = 0, controlWidth = -1, controlHeight = -1;
     int32_t panelPixels = 0, knobPixels = 0, pixels = 0, passes = 0;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
-        auto end = [&](std::string why) {
-            failure = std::move(why);
-            step = Step::Done;
-            ui::Schluss(k);
-        };
-        if (step == Step::Done) return;
-        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
-        if (!k.startup.StartFertig) return;
-        if (step == Step::WaitForStart) {
-            const gui::Point p = testing::elementCentre(k, kPadsButton);
-            if (p.x < 0) return end("no pad page button");
-            gui::headless::click(p.x, p.y);
-            step = Step::PageClicked;
-            return;
-        }
-        if (!k.seiten->SeiteAktiv(kPadPage)) return;
+    const PadPageRun r = runOnThePadPage(stage, {}, [&](ui::StartContext& k, std::string& failure) {
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
-        if (!player) return end("no playback binding");
+        if (!player) {
+            failure = "no playback binding";
+            return true;
+        }
         playback::ToolSwitch& sw = player->tools().tools();
         const gui::HWND form = sw.form(playback::ToolForm::Eq).hWnd();
         // The page switches the equaliser on as it comes up; then its paint is handled.
         formShown = form != 0 && gui::isVisible(form);
-        if (!formShown || ++passes < 3) return;
-        const gdi::Rect client = form ? gui::clientRect(form) : gdi::Rect{};
+        if (!formShown || ++passes < 3) return false;
+        const gdi::Rect client = gui::clientRect(form);
         formWidth = client.right - client.left;
         formHeight = client.bottom - client.top;
         const com::Ref<com::Object>& eq = sw.hostedControl(playback::ToolForm::Eq);
@@ -141,7 +151,7 @@ TEST(PadRackProgram, ThePadPageShowsTheEqualiserControlDrawnOverItsWholeForm) {
             controlWidth = c->bounds().width;
             controlHeight = c->bounds().height;
         }
-        if (const gdi::SurfacePtr frame = form ? gui::composeFrame(form) : nullptr) {
+        if (const gdi::SurfacePtr frame = gui::composeFrame(form)) {
             // The control's default look: panel 0x302820, knobs 0xE0E0E0 (Windows colours).
             for (int32_t y = 0; y < frame->height; ++y)
                 for (int32_t x = 0; x < frame->width; ++x) {
@@ -151,12 +161,10 @@ TEST(PadRackProgram, ThePadPageShowsTheEqualiserControlDrawnOverItsWholeForm) {
                     knobPixels += c == 0xE0E0E0 ? 1 : 0;
                 }
         }
-        step = Step::Done;
-        ui::Schluss(k);
-    };
-    EXPECT_EQ(stage.run(hooks), 0);
-    ASSERT_EQ(failure, "") << (formShown ? "" : "the equaliser's form was never shown");
-    ASSERT_TRUE(formShown);
+        return true;
+    });
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.failure, "") << (formShown ? "" : "the equaliser's form was never shown");
     ASSERT_GT(formWidth, 0);
     EXPECT_EQ(controlWidth, formWidth);
     EXPECT_EQ(controlHeight, formHeight);
