@@ -106,16 +106,22 @@ TEST(Animation2Library, KeysTypedIntoTheForegroundWindowSwitchMotionAndFullScree
                 return condition();
             });
         };
+        // Frames run one after another, each reading the ring first: once a frame has begun
+        // after this call, every earlier frame has finished its key poll.
+        const auto nextFrameBegins = [&] {
+            const int64_t reads = gRingReads.load();
+            return until([&] { return gRingReads.load() > reads; });
+        };
         // A key held until the library reports what it did and a further frame has begun
         // (the frame that made the change has then written its record entry at the play
-        // time of that moment), then let go.
+        // time of that moment), then let go; it returns once no frame can still see the key
+        // held (a held key polled after the take's playback has switched automatic mode on
+        // would switch it off again).
         const auto typeUntil = [&](int vk, auto&& reported) {
             headless::keyDown(vk);
-            bool seen = until(reported);
-            const int64_t reads = gRingReads.load();
-            seen = seen && until([&] { return gRingReads.load() > reads; });
+            const bool seen = until(reported) && nextFrameBegins();
             headless::keyUp(vk);
-            return seen;
+            return nextFrameBegins() && seen;
         };
 
         ASSERT_EQ(lib.animationStartRecord("c:\\ANIMATOR\\song"), 0);
@@ -125,10 +131,11 @@ TEST(Animation2Library, KeysTypedIntoTheForegroundWindowSwitchMotionAndFullScree
         ASSERT_TRUE(typeUntil('E', [&] { return lib.animationIsStyleChanged() == 3; }));
 
         // Enter: 640 x 480 with the 640 x 360 frame in rows 60..419, black above and below.
+        // It is pressed and let go at once: held on until full screen, a poll that first saw
+        // it there would take it as the press that leaves.
         gSongMs.store(3000);
-        headless::keyDown(gui::VK_RETURN);
+        headless::pressKey(gui::VK_RETURN);
         ASSERT_TRUE(until([&] { return lib.animationIsFullscreen() == 1; }));
-        headless::keyUp(gui::VK_RETURN);
         EXPECT_TRUE(until([&] {
             const auto shown = headless::presentedFullScreen();
             return shown && frameInMiddleRows(*shown);
