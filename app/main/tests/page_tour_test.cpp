@@ -14,6 +14,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -71,17 +72,22 @@ bool writePng(const gdi::Surface& frame, const fs::path& file, int shrink = 1) {
     return written;
 }
 
-// The mean absolute difference of two frames of one size, over the three channels.
-double meanDifference(const gdi::Surface& a, const gdi::Surface& b) {
+// The mean absolute difference of two frames of one size, over the three channels, within
+// the frames' part that `area` covers (all of them when it is left out).
+double meanDifference(const gdi::Surface& a, const gdi::Surface& b, std::optional<gdi::Rect> area = std::nullopt) {
     if (a.width != b.width || a.height != b.height || a.width == 0) return 255.0;
+    const gdi::Rect r = area.value_or(gdi::Rect{0, 0, a.width, a.height});
+    const int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
+    const int32_t right = std::min(r.right, a.width), bottom = std::min(r.bottom, a.height);
+    if (right <= left || bottom <= top) return 255.0;
     double sum = 0;
-    for (int32_t y = 0; y < a.height; ++y)
-        for (int32_t x = 0; x < a.width; ++x) {
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x) {
             const gdi::ColorRef p = a.getColor(x, y), q = b.getColor(x, y);
             sum += std::abs(gdi::redOf(p) - gdi::redOf(q)) + std::abs(gdi::greenOf(p) - gdi::greenOf(q)) +
                    std::abs(gdi::blueOf(p) - gdi::blueOf(q));
         }
-    return sum / (3.0 * a.width * a.height);
+    return sum / (3.0 * (right - left) * (bottom - top));
 }
 
 // The elements the lit pass lights on a view: every typed element of a shown page with a
@@ -396,8 +402,12 @@ void expectEveryViewShown(const TourRun& r, const fs::path& out) {
         EXPECT_EQ(r.masks[i] & views[i].mustShow, views[i].mustShow) << r.masks[i];
         EXPECT_TRUE(fs::file_size(out / (std::string(views[i].file) + ".png"), ec) > 0);
         EXPECT_EQ(r.strayDrawing[i], "") << "drawn outside the shown pages' elements";
+        // Measured within the layout: the black bands beside it on a wider screen would thin
+        // out the change. (The chosen sound group's button blinks, so the frames also differ
+        // there by a little, whether the page switched or not.)
         if (i > 0) {
-            EXPECT_GT(meanDifference(*r.frames[i], *r.frames[i - 1]), 2.0);
+            const gdi::Rect layout{r.layoutX, r.layoutY, r.layoutX + r.layoutWidth, r.layoutY + r.layoutHeight};
+            EXPECT_GT(meanDifference(*r.frames[i], *r.frames[i - 1], layout), 2.0);
         }
     }
 }
