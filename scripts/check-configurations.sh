@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+mkdir -p build
 check() {
   local dir=$1; shift
   rm -rf "$dir"
