@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/core/seam.h"
+#include "app/core/unconnected.h"
 #include "app/playback/song_player.h"
 #include "app/song/ui/picture_windows.h"
 #include "platform/kit/numbers.h"

@@ -2,18 +2,13 @@
 
 #include "platform/gui/gui.h"
 
-#ifdef YX_WITH_ARRANGER
 #include "app/main/arranger_binding.h"
 #include "app/song/ui/arranger_view.h"
-#endif
-#ifdef YX_WITH_SONG_UI
 #include "app/song/ui/sample_list.h"
-#endif
 
 namespace yx::app {
 namespace {
 
-#ifdef YX_WITH_ARRANGER
 namespace sui = song::ui;
 
 // The main window and its page as the arranger sees them.
@@ -58,7 +53,6 @@ class PagePort : public sui::ArrangerPage {
     const std::function<std::string()>& mixName_;
 };
 
-#ifdef YX_WITH_SONG_UI
 // The sample list's tiles and rows for the arranger's drag picture and list scrolling.
 class ListPort : public sui::SampleListPort {
   public:
@@ -79,7 +73,6 @@ class ListPort : public sui::SampleListPort {
   private:
     SampleListBinding& list_;
 };
-#endif
 
 // The page engine's view record in the arranger's terms; the drag picture and the frame are
 // the binding's own child windows.
@@ -110,10 +103,8 @@ class Wiring : public ArrangerWiring {
           list_(list),
           source_(std::move(source)),
           page_(k, pages, mixName)
-#ifdef YX_WITH_SONG_UI
           ,
           tiles_(list)
-#endif
     {
         ArrangerCalls& calls = pages.arrangerCalls();
         calls.SpurenAnsichtInit = [this](const ui::scene::SpurenAnsicht& r) {
@@ -152,9 +143,7 @@ class Wiring : public ArrangerWiring {
         ArrangerBinding* a = source_ ? source_() : nullptr;
         if (!a || a == plugged_) return a;
         a->setPage(&page_);
-#ifdef YX_WITH_SONG_UI
         a->setSampleList(&tiles_);
-#endif
         if (k_.mainWindow && k_.mainWindow->handle()) a->createWindows(k_.mainWindow->handle());
         plugged_ = a;
         return a;
@@ -164,23 +153,11 @@ class Wiring : public ArrangerWiring {
     SampleListBinding& list_;
     std::function<ArrangerBinding*()> source_;
     PagePort page_;
-#ifdef YX_WITH_SONG_UI
     ListPort tiles_;
-#endif
     PageBinding* pages_ = nullptr;
     ArrangerBinding* plugged_ = nullptr;
 };
 
-#else
-
-class Wiring : public ArrangerWiring {
-  public:
-    Wiring(ui::StartContext&, PageBinding&, SampleListBinding&, std::function<ArrangerBinding*()>) {}
-    ArrangerBinding* arranger() override { return nullptr; }
-    void HPositionBegrenzen() override {}
-};
-
-#endif
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "app/core/unconnected.h"
 #include "app/main/controls_binding.h"
 
 #include <map>
@@ -9,17 +10,11 @@
 #include "platform/gui/gui.h"
 #include "platform/sys/log.h"
 
-#ifdef YX_WITH_ARRANGER
 #include "app/main/arranger_binding.h"
-#endif
-#ifdef YX_WITH_PLAYBACK
 #include "app/core/panbitmaps_dispatch.h"
 #include "app/core/panctrl_dispatch.h"
 #include "app/playback/knobs_real.h"
-#endif
-#ifdef YX_WITH_ZUL32CL1
 #include "outside/zul32cl1/zul32cl1.h"
-#endif
 
 namespace yx::app {
 namespace {
@@ -77,7 +72,6 @@ class PageSliders : public playback::SliderWidgetPort {
 class ArrangerCursor : public playback::CursorViewPort {
   public:
     explicit ArrangerCursor(ArrangerBinding* arranger) : arranger_(arranger) {}
-#ifdef YX_WITH_ARRANGER
     playback::CursorGeometry geometry() override {
         if (!arranger_) return {};
         const auto& a = arranger_->view().ansicht();
@@ -100,16 +94,6 @@ class ArrangerCursor : public playback::CursorViewPort {
     void TaktNeu() override {
         if (arranger_) arranger_->view().TaktNeu();
     }
-#else
-    playback::CursorGeometry geometry() override { return {}; }
-    int32_t totalBars() override { return 999; }
-    int32_t cursorColumn() override { return column_; }
-    void setCursorColumn(int32_t column) override { column_ = column; }
-    void HPositionBegrenzen() override { reportFirstUse("arranger", "HPositionBegrenzen"); }
-    void ZSpuren() override { reportFirstUse("arranger", "ZSpuren"); }
-    void TaktNummerZeichnen(int32_t, bool) override { reportFirstUse("arranger", "TaktNummerZeichnen"); }
-    void TaktNeu() override { reportFirstUse("arranger", "TaktNeu"); }
-#endif
     void RecZeichne(int32_t, int32_t) override { reportFirstUse("recording", "RecZeichne"); }
 
   private:
@@ -123,17 +107,12 @@ class SliderRoutines : public playback::SliderRoutinesPort {
     SliderRoutines(ui::StartContext& k, ArrangerBinding* arranger) : k_(k), arranger_(arranger) {}
     int32_t sampleListLines() override { return 0; }
     void listScrollTarget(int32_t) override { reportFirstUse("sample list", "scroll target"); }
-#ifdef YX_WITH_ARRANGER
     int32_t totalBars() override { return arranger_ ? arranger_->view().MaxTakte() : 999; }
     void setTrackOffset(int32_t offset) override {
         if (!arranger_) return;
         arranger_->view().ErsteSpur = static_cast<int16_t>(offset);
         arranger_->arrangerNew();
     }
-#else
-    int32_t totalBars() override { return 999; }
-    void setTrackOffset(int32_t) override { reportFirstUse("arranger", "track scroll"); }
-#endif
     void arrangerScrollTarget(int32_t) override { reportFirstUse("arranger", "scroll target"); }
     bool quickSliderTakes(int32_t, int32_t) override { return false; }
     void EffektEinstellen(int32_t onr) override {
@@ -190,10 +169,8 @@ class BoundControls : public ControlsBinding {
           cursor_{view_, screen_, widgets_},
           controls_(p.song, p.player,
                     {p.engine, p.endstufe, p.ui, p.songPage, widgets_, *knobs_, routines_, p.toolHosts, screen_}) {
-#ifdef YX_WITH_PLAYBACK
         if (auto* array = dynamic_cast<playback::PanKnobArray*>(knobs_.get()))
             array->onValueChanged([this](int32_t index, double v) { controls_.ValueChanged(index, v); });
-#endif
     }
     playback::MixerControls& controls() override { return controls_; }
     const playback::CursorNeighbours* cursor() override { return &cursor_; }
@@ -202,26 +179,16 @@ class BoundControls : public ControlsBinding {
   private:
     // The tile library's meter bars, made at the meter's element on first use.
     playback::WindowScreen::MeterDraw meterDraw() {
-#ifdef YX_WITH_ZUL32CL1
         return [this](int32_t onr, const playback::SliderWidgetPort::Rect& r, int32_t level, gdi::HDC hdc) {
             auto it = meterBars_.find(onr);
             if (it == meterBars_.end()) it = meterBars_.emplace(onr, GFX_VolBarInit(r.left, r.top, r.width, r.height)).first;
             if (it->second != 0) GFX_VolBarDraw(it->second, level, hdc);
         };
-#else
-        return [](int32_t, const playback::SliderWidgetPort::Rect&, int32_t, gdi::HDC) {
-            reportFirstUse("tiles", "GFX_VolBarDraw");
-        };
-#endif
     }
     static std::unique_ptr<playback::PanKnobPort> makeKnobs(ui::StartContext& k) {
-#ifdef YX_WITH_PLAYBACK
         const gui::HWND w = k.mainWindow ? k.mainWindow->handle() : 0;
         if (w != 0 && gui::initialized())
             return std::make_unique<playback::PanKnobArray>(w, core::panctrl::kProgId, core::panbitmaps::kProgId);
-#else
-        (void)k;
-#endif
         return std::make_unique<NoKnobs>();
     }
 

@@ -1,12 +1,9 @@
 #include "app/main/engine_binding.h"
 
-#ifdef YX_WITH_ENGINE
 #include "engine/zul32d5.h"
-#endif
 
 namespace yx::app {
 
-#ifdef YX_WITH_ENGINE
 namespace {
 
 class Zul32d5 : public ui::EngineServices {
@@ -64,10 +61,5 @@ class Zul32d5 : public ui::EngineServices {
 std::unique_ptr<ui::EngineServices> engineBinding(std::function<void()> afterAInit) {
     return std::make_unique<Zul32d5>(std::move(afterAInit));
 }
-#else
-std::unique_ptr<ui::EngineServices> engineBinding(std::function<void()>) {
-    return std::make_unique<ui::EngineServices>();
-}
-#endif
 
 }  // namespace yx::app

@@ -1,3 +1,4 @@
+#include "app/core/unconnected.h"
 #include "app/main/input_binding.h"
 
 #include "app/main/sample_drag_binding.h"
@@ -12,25 +13,17 @@
 #include "app/ui/scene/page_scene.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
-#ifdef YX_WITH_SONG_UI
 #include "app/main/playback_binding.h"
 #include "app/song/ui/sample_takes.h"
 #include "app/song/ui/song_export.h"
-#endif
-#ifdef YX_WITH_SONG_UI
 #include "app/song/ui/sample_list.h"
-#endif
-#ifdef YX_WITH_ARRANGER
 #include "app/main/arranger_binding.h"
 #include "app/song/ui/arranger_view.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/song/arranger_editing.h"
 #include "app/song/ui/arranger_editing_commands.h"
 #include "app/song/ui/mix_commands.h"
-#endif
-#if defined(YX_WITH_ARRANGER) && defined(YX_WITH_SONG_UI)
 #include "app/song/ui/sample_drag.h"
-#endif
 
 namespace yx::app {
 namespace {
@@ -54,7 +47,7 @@ class ProgramWindow : public ui::commands::WindowPort {
         if (k_.svc) k_.svc->WebSeiteOeffnen(address);
     }
     int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) override {
-        if (!k_.texts) return WindowPort::MeldungsBox(slot, buttons, titleSlot);
+        if (!k_.texts) return (core::reportFirstUse("window", "MeldungsBox"), 1);
         return k_.texts->MeldungsBox(k_.texts->textSlot(slot), buttons, k_.texts->textSlot(titleSlot));
     }
     std::string text(std::string_view key) override { return k_.texts ? k_.texts->text(std::string(key)) : ""; }
@@ -64,17 +57,21 @@ class ProgramWindow : public ui::commands::WindowPort {
     void deleteFile(const std::string& path) override { (void)sys::deleteFile(path); }
     void showHelp() override {
         if (windows) windows->showHelp();
-        else WindowPort::showHelp();
+        else core::reportFirstUse("window", "showHelp");
     }
     void DiskMenueZeigen(int32_t menu, int32_t x, int32_t y) override {
         if (windows) windows->DiskMenueZeigen(menu, x, y);
-        else WindowPort::DiskMenueZeigen(menu, x, y);
+        else core::reportFirstUse("window", "DiskMenueZeigen");
     }
 
     WindowsBinding* windows = nullptr;
 
   private:
     ui::StartContext& k_;
+
+  public:
+    // ---- not connected yet ----
+    void DLG_CloseExternal() override { core::reportFirstUse("window", "DLG_CloseExternal"); }
 };
 
 // The page engine: the page mask, the element looks, page switching and groups.
@@ -112,6 +109,24 @@ class PageLooks : public ui::commands::LooksPort {
   private:
     PageBinding& pages_;
     const core::Layout& layout_;
+
+  public:
+    // ---- not connected yet ----
+    void RadioGruppeSetzen(int32_t onr, int32_t first, int32_t last) override {
+        core::reportFirstUse("looks", "RadioGruppeSetzen");
+    }
+    void SetzeHintergrund() override { core::reportFirstUse("looks", "SetzeHintergrund"); }
+    void Textanzeige(std::string_view field, const std::string& text, int32_t index) override {
+        core::reportFirstUse("looks", "Textanzeige");
+    }
+    void matrixNameNormal() override { core::reportFirstUse("looks", "MatrixNameNormal"); }
+    void positionSlider(int32_t onr, int32_t value) override {
+        core::reportFirstUse("looks", "ReglerSetzen");
+    }
+    bool recModus() override { core::reportFirstUse("looks", "recModus"); return false; }
+    void refresh() override { core::reportFirstUse("looks", "Refresh"); }
+    void setNamenRot(bool on) override { core::reportFirstUse("looks", "NamenRot"); }
+    void setRecModus(bool on) override { core::reportFirstUse("looks", "RecModus"); }
 };
 
 // The main window's widget object (sliders, the sample edit view, the LED matrix).
@@ -121,19 +136,19 @@ class PageWidgets : public ui::commands::WidgetInput {
 
     int16_t MouseDown(int32_t b, int32_t s, int32_t x, int32_t y) override {
         auto* w = pages_.widgetObject();
-        return w ? w->MouseDown(b, s, x, y) : WidgetInput::MouseDown(b, s, x, y);
+        return w ? w->MouseDown(b, s, x, y) : (core::reportFirstUse("widgets", "MouseDown"), -1);
     }
     int16_t MouseMove(int32_t b, int32_t s, int32_t x, int32_t y) override {
         auto* w = pages_.widgetObject();
-        return w ? w->MouseMove(b, s, x, y) : WidgetInput::MouseMove(b, s, x, y);
+        return w ? w->MouseMove(b, s, x, y) : (core::reportFirstUse("widgets", "MouseMove"), -1);
     }
     int16_t MouseUp(int32_t b, int32_t s, int32_t x, int32_t y) override {
         auto* w = pages_.widgetObject();
-        return w ? w->MouseUp(b, s, x, y) : WidgetInput::MouseUp(b, s, x, y);
+        return w ? w->MouseUp(b, s, x, y) : (core::reportFirstUse("widgets", "MouseUp"), -1);
     }
     int32_t ReglerClose(int32_t h) override {
         auto* w = pages_.widgetObject();
-        return w ? w->ReglerClose(h) : WidgetInput::ReglerClose(h);
+        return w ? w->ReglerClose(h) : (core::reportFirstUse("widgets", "ReglerClose"), 0);
     }
     void SEDraw(int32_t mode) override {
         if (auto* w = pages_.widgetObject()) w->SEDraw(mode);
@@ -174,79 +189,76 @@ class SongView : public ui::commands::SongViewPort {
         : list_(list), arranger_(arranger), layout_(layout) {}
     ui::input::MouseRouting* routing = nullptr;
 
-#ifdef YX_WITH_ARRANGER
     // ---- the arranger view ----
-    int32_t CursorTakt() override { return view() ? view()->CursorTakt() : SongViewPort::CursorTakt(); }
+    int32_t CursorTakt() override { return view() ? view()->CursorTakt() : (core::reportFirstUse("songview", "CursorTakt"), 0); }
     void setCursorTakt(int32_t bar) override {
         if (auto* v = view()) v->setCursorTakt(bar);
-        else SongViewPort::setCursorTakt(bar);
+        else core::reportFirstUse("songview", "setCursorTakt");
     }
-    int32_t ErsterTakt() override { return view() ? view()->ErsterTaktValue() : SongViewPort::ErsterTakt(); }
+    int32_t ErsterTakt() override { return view() ? view()->ErsterTaktValue() : (core::reportFirstUse("songview", "ErsterTakt"), 0); }
     void setErsterTakt(int32_t bar) override {
         if (auto* v = view()) v->setErsterTakt(bar);
-        else SongViewPort::setErsterTakt(bar);
+        else core::reportFirstUse("songview", "setErsterTakt");
     }
-    int32_t SichtbareTakte() override { return view() ? view()->SichtbareTakte() : SongViewPort::SichtbareTakte(); }
-    int32_t MaxTakte() override { return view() ? view()->MaxTakte() : SongViewPort::MaxTakte(); }
-    int32_t ErsteSpur() override { return view() ? view()->ErsteSpur : SongViewPort::ErsteSpur(); }
-    int32_t TaktBreite() override { return view() ? view()->TaktBreite() : SongViewPort::TaktBreite(); }
+    int32_t SichtbareTakte() override { return view() ? view()->SichtbareTakte() : (core::reportFirstUse("songview", "SichtbareTakte"), 16); }
+    int32_t MaxTakte() override { return view() ? view()->MaxTakte() : (core::reportFirstUse("songview", "MaxTakte"), 999); }
+    int32_t ErsteSpur() override { return view() ? view()->ErsteSpur : (core::reportFirstUse("songview", "ErsteSpur"), 0); }
+    int32_t TaktBreite() override { return view() ? view()->TaktBreite() : (core::reportFirstUse("songview", "TaktBreite"), 40); }
     // The rows' left edge inside the layout (the view keeps it in window coordinates).
     int32_t arrangerLeft() override {
-        return view() ? view()->arrangerLeft() - layout_.LayoutX : SongViewPort::arrangerLeft();
+        return view() ? view()->arrangerLeft() - layout_.LayoutX : (core::reportFirstUse("songview", "arrangerLeft"), 0);
     }
     void TaktVor() override {
         if (auto* v = view()) v->TaktVor();
-        else SongViewPort::TaktVor();
+        else core::reportFirstUse("songview", "TaktVor");
     }
     void TaktZurueck() override {
         if (auto* v = view()) v->TaktZurueck();
-        else SongViewPort::TaktZurueck();
+        else core::reportFirstUse("songview", "TaktZurueck");
     }
     int32_t MixEndeBerechnen() override {
-        return view() ? view()->MixEndeBerechnen() : SongViewPort::MixEndeBerechnen();
+        return view() ? view()->MixEndeBerechnen() : (core::reportFirstUse("songview", "MixEndeBerechnen"), 0);
     }
     void HPositionBegrenzen() override {
         if (auto* v = view()) v->HPositionBegrenzen();
-        else SongViewPort::HPositionBegrenzen();
+        else core::reportFirstUse("songview", "HPositionBegrenzen");
     }
     void TaktNummerZeichnen(int32_t cell, int32_t mode) override {
         if (auto* v = view()) v->TaktNummerZeichnen(cell, mode != 0);
-        else SongViewPort::TaktNummerZeichnen(cell, mode);
+        else core::reportFirstUse("songview", "TaktNummerZeichnen");
     }
     void TaktNeu() override {
         if (auto* v = view()) v->TaktNeu();
-        else SongViewPort::TaktNeu();
+        else core::reportFirstUse("songview", "TaktNeu");
     }
     void AlleSpurenNeu() override {
         if (auto* v = view()) v->AlleSpurenNeu();
-        else SongViewPort::AlleSpurenNeu();
+        else core::reportFirstUse("songview", "AlleSpurenNeu");
     }
     void ZSpuren() override {
         if (auto* v = view()) v->ZSpuren();
-        else SongViewPort::ZSpuren();
+        else core::reportFirstUse("songview", "ZSpuren");
     }
     int32_t TaktKlick(int32_t b, int32_t s, int32_t x, int32_t y) override {
-        return view() ? view()->TaktKlick(b, s, x, y) : SongViewPort::TaktKlick(b, s, x, y);
+        return view() ? view()->TaktKlick(b, s, x, y) : (core::reportFirstUse("songview", "TaktKlick"), 0);
     }
     void SpurenMausDown(int32_t b, int32_t s, int32_t x, int32_t y, bool nurDrumSpur) override {
         if (auto* v = view()) v->SpurenMausDown(b, s, x, y, nurDrumSpur);
-        else SongViewPort::SpurenMausDown(b, s, x, y, nurDrumSpur);
+        else core::reportFirstUse("songview", "SpurenMausDown");
     }
     void SpurenMausMove(int32_t b, int32_t s, int32_t x, int32_t y) override {
         if (auto* v = view()) v->SpurenMausMove(b, s, x, y);
-        else SongViewPort::SpurenMausMove(b, s, x, y);
+        else core::reportFirstUse("songview", "SpurenMausMove");
     }
     void SpurenMausUp(int32_t b, int32_t s, int32_t x, int32_t y, bool nurDrumSpur) override {
         if (auto* v = view()) v->SpurenMausUp(b, s, x, y, nurDrumSpur);
-        else SongViewPort::SpurenMausUp(b, s, x, y, nurDrumSpur);
+        else core::reportFirstUse("songview", "SpurenMausUp");
     }
     int32_t GeklickteTaktZelle() override { return view() ? view()->GeklickteTaktZelle : 0; }
     void clearGeklickteTaktZelle() override {
         if (auto* v = view()) v->GeklickteTaktZelle = 0;
     }
-#endif
 
-#ifdef YX_WITH_SONG_UI
     bool samplesSelected() override {
         song::ui::SampleList* l = list_.list();
         return l && l->AuswahlVorhanden;
@@ -268,7 +280,7 @@ class SongView : public ui::commands::SongViewPort {
     }
     int32_t SampleKlick(int32_t b, int32_t s, int32_t x, int32_t y) override {
         song::ui::SampleList* l = list_.list();
-        if (!l) return SongViewPort::SampleKlick(b, s, x, y);
+        if (!l) return (core::reportFirstUse("songview", "SampleKlick"), 0);
         l->VorhoerSample = 0;
         l->VorhoerAnfrage = false;
         if (drag) drag->pressedAt(x, y);
@@ -280,90 +292,94 @@ class SongView : public ui::commands::SongViewPort {
         }
         return r;
     }
-#endif
 
-#ifdef YX_WITH_ARRANGER
     // The mix commands and the eraser.
     MixCommandsBinding* mixes = nullptr;
     void UndoSpeichern() override {
         if (song::ui::MixCommands* c = mixes ? mixes->commands() : nullptr) c->UndoSpeichern();
-        else SongViewPort::UndoSpeichern();
+        else core::reportFirstUse("songview", "UndoSpeichern");
     }
     void mixloesch(int32_t ask) override {
         if (song::ui::MixCommands* c = mixes ? mixes->commands() : nullptr) c->mixloesch(ask);
-        else SongViewPort::mixloesch(ask);
+        else core::reportFirstUse("songview", "mixloesch");
     }
     void AuswahlLoeschen() override {
         if (song::ArrangerEditor* e = mixes ? mixes->editor() : nullptr) e->AuswahlLoeschen();
-        else SongViewPort::AuswahlLoeschen();
+        else core::reportFirstUse("songview", "AuswahlLoeschen");
     }
     void RadiererMausDown(int32_t b, int32_t s, int32_t x, int32_t y) override {
         if (auto* e = mixes ? mixes->editing() : nullptr) e->RadiererMausDown(b, s, x, y);
-        else SongViewPort::RadiererMausDown(b, s, x, y);
+        else core::reportFirstUse("songview", "RadiererMausDown");
     }
     void LoescheUnterMaus(int32_t b, int32_t s, int32_t x, int32_t y) override {
         if (auto* e = mixes ? mixes->editing() : nullptr) e->LoescheUnterMaus(b, s, x, y);
-        else SongViewPort::LoescheUnterMaus(b, s, x, y);
+        else core::reportFirstUse("songview", "LoescheUnterMaus");
     }
     // The eraser's end and the rows' mouse mode (the editing resets the view's too).
     void SpurModusZuruecksetzen() override {
         if (auto* e = mixes ? mixes->editing() : nullptr) e->SpurModusZuruecksetzen();
         else if (auto* v = view()) v->SpurModusZuruecksetzen();
-        else SongViewPort::SpurModusZuruecksetzen();
+        else core::reportFirstUse("songview", "SpurModusZuruecksetzen");
     }
-#endif
 
     // ---- the sample drag ----
     SampleDragBinding* drag = nullptr;
-#if defined(YX_WITH_ARRANGER) && defined(YX_WITH_SONG_UI)
     bool sampiVisible() override {
         song::ui::SampleDrag* d = sampleDrag();
-        return d ? d->sampiVisible() : SongViewPort::sampiVisible();
+        return d ? d->sampiVisible() : (core::reportFirstUse("songview", "sampiVisible"), false);
     }
     void SampiAus() override {
         if (song::ui::SampleDrag* d = sampleDrag()) d->SampiAus();
-        else SongViewPort::SampiAus();
+        else core::reportFirstUse("songview", "SampiAus");
     }
     void SampleDrop(int32_t b, int32_t s, int32_t x, int32_t y) override {
         if (drag && sampleDrag()) drag->SampleDrop(b, s, x, y);
-        else SongViewPort::SampleDrop(b, s, x, y);
+        else core::reportFirstUse("songview", "SampleDrop");
     }
     void SampiBewegen(int32_t b, int32_t s, int32_t x, int32_t y) override {
         if (song::ui::SampleDrag* d = sampleDrag()) d->SampiBewegen(b, s, x, y);
-        else SongViewPort::SampiBewegen(b, s, x, y);
+        else core::reportFirstUse("songview", "SampiBewegen");
     }
-#endif
     // The drag window: outside drags start it; a drop without a drag-over hands it the items.
     bool IsDragging() override { return windows && windows->drag().IsDragging(); }
     void StarteSampleDrag(const std::string& name) override {
         if (windows) windows->drag().StarteSampleDrag(name, pendingDrop == nullptr);
-        else SongViewPort::StarteSampleDrag(name);
+        else core::reportFirstUse("songview", "StarteSampleDrag");
     }
     // A drop hands the drag window its items; its drop event reaches the sample drag.
     void DropEreignis(int32_t x, int32_t y) override {
         if (windows && pendingDrop) windows->drag().dropOnly(*pendingDrop);
-        else SongViewPort::DropEreignis(x, y);
+        else core::reportFirstUse("songview", "DropEreignis");
     }
     WindowsBinding* windows = nullptr;
     const gui::DropData* pendingDrop = nullptr;
 
   private:
-#if defined(YX_WITH_ARRANGER) && defined(YX_WITH_SONG_UI)
     song::ui::SampleDrag* sampleDrag() { return drag ? drag->drag() : nullptr; }
-#endif
-#ifdef YX_WITH_ARRANGER
     song::ui::ArrangerView* view() {
         ArrangerBinding* a = arranger_ ? arranger_->arranger() : nullptr;
         return a ? &a->view() : nullptr;
     }
-#endif
 
     SampleListBinding& list_;
     ArrangerWiring* arranger_;
     const core::Layout& layout_;
+
+  public:
+    // ---- not connected yet ----
+    int32_t KontextKlick(int32_t, int32_t, int32_t x, int32_t y) override { core::reportFirstUse("songview", "KontextKlick"); return 0; }
+    void clearPressTrims() override {
+        core::reportFirstUse("songview", "clearPressTrims");}
+    void commitEditedPlacement(int32_t links, int32_t rechts, int32_t volume) override {
+        core::reportFirstUse("songview", "PlatzierungNeu");
+    }
+    void hideFrameShape() override { core::reportFirstUse("songview", "RahmenAus"); }
+    void markEditedPlacement(int32_t links, int32_t rechts, int32_t volume) override {
+        core::reportFirstUse("songview", "PlatzierungMarker");
+    }
+    bool takeListRefreshRequest() override { core::reportFirstUse("songview", "takeListRefreshRequest"); return false; }
 };
 
-#ifdef YX_WITH_SONG_UI
 // The song export and the imports and takes, once the player exists.
 song::ui::SongExport* songExport(ui::StartContext& k) {
     auto* p = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
@@ -373,7 +389,6 @@ song::ui::SampleTakes* sampleTakes(ui::StartContext& k) {
     auto* p = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
     return p ? p->sampleTakes() : nullptr;
 }
-#endif
 
 class ProgramSound : public ui::commands::SoundPort {
   public:
@@ -381,10 +396,9 @@ class ProgramSound : public ui::commands::SoundPort {
     void Effektstop(std::string_view mode) override {
         if (k_.playbackServices) k_.playbackServices->Effektstop(mode);
     }
-#ifdef YX_WITH_SONG_UI
     void TimeEffektSave(std::string_view mode) override {
         if (auto* t = sampleTakes(k_)) t->TimeEffektSave(mode);
-        else SoundPort::TimeEffektSave(mode);
+        else core::reportFirstUse("sound", "TimeEffektSave");
     }
     bool KonvertFrage() override {
         auto* t = sampleTakes(k_);
@@ -396,23 +410,22 @@ class ProgramSound : public ui::commands::SoundPort {
         auto* t = sampleTakes(k_);
         return t && t->KonvertAktiv;
     }
-#endif
     std::string AufnahmeTemp() override { return k_.audio.AufnahmeTemp; }
     // The scratch tool is shown (the switch marks its feature active while it is).
     bool scratchOn() override { return k_.tools.active(playback::Tool::Scratch); }
     std::string EffektSampleName() override { return effectName ? *effectName : std::string(); }
     // Slider presses and drags reach the playback side's SetRegler.
     bool SetRegler(int32_t handle) override {
-        return k_.playbackServices ? k_.playbackServices->SetRegler(handle) : SoundPort::SetRegler(handle);
+        return k_.playbackServices ? k_.playbackServices->SetRegler(handle) : (core::reportFirstUse("sound", "SetRegler"), false);
 }
     // Matrix presses reach the drums: the bar takes the matrix's LEDs, and the groove plays.
     void GetTaktLeds(int32_t bar, int32_t mode) override {
         if (playback::Drums* d = drums()) d->GetTaktLeds(bar, mode);
-        else SoundPort::GetTaktLeds(bar, mode);
+        else core::reportFirstUse("sound", "GetTaktLeds");
     }
     void PlayMatrix() override {
         if (playback::Drums* d = drums()) d->PlayMatrix();
-        else SoundPort::PlayMatrix();
+        else core::reportFirstUse("sound", "PlayMatrix");
     }
     void SampleVorhoeren() override {
         if (k_.playbackServices) k_.playbackServices->SampleVorhoeren(previewSample ? *previewSample : 0);
@@ -434,6 +447,17 @@ class ProgramSound : public ui::commands::SoundPort {
     }
 
     ui::StartContext& k_;
+
+  public:
+    // ---- not connected yet ----
+    int32_t DrumTextKlick(int32_t, int32_t, int32_t x, int32_t y) override { core::reportFirstUse("sound", "DrumTextKlick"); return 0; }
+    void LadeMetro() override { core::reportFirstUse("sound", "LadeMetro"); }
+    void clearEditDelay() override { core::reportFirstUse("sound", "SEVerzoegerungAus"); }
+    void clearStretchBatch() override { core::reportFirstUse("sound", "StapelAus"); }
+    void handHyperSampleAgain() override { core::reportFirstUse("sound", "SetVimsaSample"); }
+    int32_t mixerScroll() override { core::reportFirstUse("sound", "mixerScroll"); return 0; }
+    std::string recordTarget() override { core::reportFirstUse("sound", "recordTarget"); return {}; }
+    void stopVisualiserRecording() override { core::reportFirstUse("sound", "AnimatorAufnahmeAus"); }
 };
 
 // The keyboard's neighbours: the debug log and the player's fed ring parts.
@@ -446,25 +470,22 @@ class ProgramKeys : public ui::input::KeyPort {
     // Every key goes to the scratch server first while the scratch tool is on.
     void keyevent(int32_t keyCode) override {
         auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices.get());
-        if (!p) return KeyPort::keyevent(keyCode);
+        if (!p) return core::reportFirstUse("keys", "keyevent");
         playback::ToolSwitch& tools = p->tools().tools();
         const bool failed =
             playback::ToolSwitch::call(tools.module(playback::Tool::Scratch), "keyevent", {keyCode}).isFailed();
         if (failed && sys::debugLogEnabled()) sys::debugLog("the scratch server took no key " + std::to_string(keyCode));
     }
     bool hyperOn() override { return k_.tools.active(playback::Tool::Hyper); }
-#ifdef YX_WITH_SONG_UI
     void WaveImport(int32_t mode) override {
         if (auto* t = sampleTakes(k_)) t->WaveImport();
-        else KeyPort::WaveImport(mode);
+        else core::reportFirstUse("keys", "WaveImport");
     }
     void WaveExportStarten() override {
         if (auto* e = songExport(k_)) e->WaveExportStarten();
-        else KeyPort::WaveExportStarten();
+        else core::reportFirstUse("keys", "WaveExportStarten");
     }
-#endif
 
-#ifdef YX_WITH_ARRANGER
     // The file and edit commands of the Ctrl shortcuts.
     MixCommandsBinding* mixes = nullptr;
     void MixSpeichernUnter() override {
@@ -498,10 +519,20 @@ class ProgramKeys : public ui::input::KeyPort {
     song::ArrangerEditor* editor() { return mixes ? mixes->editor() : nullptr; }
 
   public:
-#endif
 
   private:
     ui::StartContext& k_;
+
+  public:
+    // ---- not connected yet ----
+    void SelectAll() override { core::reportFirstUse("keys", "SelectAll"); }
+    int32_t playBar() override { core::reportFirstUse("keys", "playBar"); return 0; }
+    bool previewPlays() override { core::reportFirstUse("keys", "previewPlays"); return false; }
+    void refresh() override { core::reportFirstUse("keys", "Refresh"); }
+    void resetAutoScroll() override { core::reportFirstUse("keys", "AutoScrollAus"); }
+    bool rubberBandVisible() override { core::reportFirstUse("keys", "rubberBandVisible"); return false; }
+    void setViewStart(int32_t tick) override { core::reportFirstUse("keys", "Ansicht"); }
+    bool visualiserRecording() override { core::reportFirstUse("keys", "visualiserRecording"); return false; }
 };
 
 // The disk menu's import and export items and the tempo measurement.
@@ -518,25 +549,53 @@ class ProgramRelease : public ui::commands::ReleasePort {
     void markNewEffectSample() override {
         if (k_.playbackServices) k_.playbackServices->markNewEffectSample();
     }
-#ifdef YX_WITH_SONG_UI
     void WaveImport(int32_t mode) override {
         if (auto* t = sampleTakes(k_)) t->WaveImport();
-        else ReleasePort::WaveImport(mode);
+        else core::reportFirstUse("release", "WaveImport");
     }
     void WaveExportStarten() override {
         if (auto* e = songExport(k_)) e->WaveExportStarten();
-        else ReleasePort::WaveExportStarten();
+        else core::reportFirstUse("release", "WaveExportStarten");
     }
     void Wav2Bpm(int32_t sample) override {
         if (auto* t = sampleTakes(k_)) t->Wav2Bpm(static_cast<int16_t>(sample));
-        else ReleasePort::Wav2Bpm(sample);
+        else core::reportFirstUse("release", "Wav2Bpm");
     }
-#endif
-    int32_t MenueArt() override { return windows ? windows->MenueArt() : ReleasePort::MenueArt(); }
+    int32_t MenueArt() override { return windows ? windows->MenueArt() : (core::reportFirstUse("release", "MenueArt"), 1); }
     WindowsBinding* windows = nullptr;
 
   private:
     [[maybe_unused]] ui::StartContext& k_;
+
+  public:
+    // ---- not connected yet ----
+    void InitScratch(const std::string& work, const std::string& a, const std::string& b, int32_t from, int32_t to) override {
+        core::reportFirstUse("release", "InitScratch");
+    }
+    std::string MixName() override { core::reportFirstUse("release", "MixName"); return {}; }
+    void MixOeffnen() override { core::reportFirstUse("release", "MixOeffnen"); }
+    void MixSpeichernUnter() override { core::reportFirstUse("release", "MixSpeichernUnter"); }
+    std::string ProgrammPfad() override { core::reportFirstUse("release", "ProgrammPfad"); return "c:\\Yaxo\\Yaxo\\"; }
+    bool SampiAktiv() override { core::reportFirstUse("release", "SampiAktiv"); return false; }
+    void SampleKontextMenue(int32_t x, int32_t y) override {
+        core::reportFirstUse("release", "SampleKontextMenue");
+    }
+    void SetSample(const std::string& name) override { core::reportFirstUse("release", "SetSample"); }
+    void SetVimsaSample(const std::string& name) override { core::reportFirstUse("release", "SetVimsaSample"); }
+    std::string SpielerTemp() override { core::reportFirstUse("release", "SpielerTemp"); return {}; }
+    bool StartLoadDialog(const std::string& title, const std::string& filter, std::string& file) override {
+        core::reportFirstUse("release", "StartLoadDialog");
+        return false;
+    }
+    int32_t ZiehSample() override { core::reportFirstUse("release", "ZiehSample"); return 0; }
+    void endDrag() override { core::reportFirstUse("release", "ZiehEnde"); }
+    Rect sampiRect() override { core::reportFirstUse("release", "sampiRect"); return {}; }
+    void setAussenAbwurf() override { core::reportFirstUse("release", "AussenAbwurf"); }
+    void setStretchSample(int32_t sample, const std::string& name) override {
+        core::reportFirstUse("release", "StretchSample");
+    }
+    void setToolSample(int32_t sample) override { core::reportFirstUse("release", "WerkzeugSample"); }
+    void setZiehSample(int32_t sample) override { core::reportFirstUse("release", "ZiehSample"); }
 };
 
 class ProgramRack : public ui::commands::RackPort {
@@ -546,7 +605,7 @@ class ProgramRack : public ui::commands::RackPort {
     // The visualiser page's host and control.
     void AnimatorBefehl(int32_t onr) override {
         if (MediaForms* m = media()) m->visualiser().AnimatorBefehl(onr);
-        else RackPort::AnimatorBefehl(onr);
+        else core::reportFirstUse("rack", "AnimatorBefehl");
     }
     bool visualiserPollRuns() override {
         MediaForms* m = media();
@@ -585,10 +644,10 @@ class ProgramRack : public ui::commands::RackPort {
 
     void showStretchDialog() override {
         if (windows) windows->showTempoDialog();
-        else RackPort::showStretchDialog();
+        else core::reportFirstUse("rack", "showStretchDialog");
     }
-    int32_t SourceBPM() override { return windows ? windows->SourceBPM() : RackPort::SourceBPM(); }
-    int32_t ZielBPM() override { return windows ? windows->ZielBPM() : RackPort::ZielBPM(); }
+    int32_t SourceBPM() override { return windows ? windows->SourceBPM() : (core::reportFirstUse("rack", "SourceBPM"), 0); }
+    int32_t ZielBPM() override { return windows ? windows->ZielBPM() : (core::reportFirstUse("rack", "ZielBPM"), 0); }
     // The tool switch's own state: a tool button's value says nothing about it.
     bool vocoderOn() override {
         const playback::ToolState* s = toolState();
@@ -610,6 +669,34 @@ class ProgramRack : public ui::commands::RackPort {
         return p ? p->media() : nullptr;
     }
     ui::StartContext& k_;
+
+  public:
+    // ---- not connected yet ----
+    void CalcDrum(int32_t pad) override { core::reportFirstUse("rack", "CalcDrum"); }
+    void DrumNeuberechnung() override { core::reportFirstUse("rack", "DrumNeuberechnung"); }
+    void DrumNeuberechnung2() override { core::reportFirstUse("rack", "DrumNeuberechnung2"); }
+    void DrumPlay(std::string_view modus) override { core::reportFirstUse("rack", "DrumPlay"); }
+    void DrumStop() override { core::reportFirstUse("rack", "DrumStop"); }
+    std::string GetEinstellung(const std::string& key) override { core::reportFirstUse("rack", "GetEinstellung"); return {}; }
+    void MixLaden(const std::string& file) override { core::reportFirstUse("rack", "MixLaden"); }
+    void SetEinstellung(const std::string& key, const std::string& value) override {
+        core::reportFirstUse("rack", "SetEinstellung");
+    }
+    void SetMixParameter(const std::string& key, const std::string& value) override {
+        core::reportFirstUse("rack", "SetMixParameter");
+    }
+    void SetTaktLeds(int32_t bar) override { core::reportFirstUse("rack", "SetTaktLeds"); }
+    void StretchPlay(std::string_view modus) override { core::reportFirstUse("rack", "StretchPlay"); }
+    bool archiveByButton() override { core::reportFirstUse("rack", "archiveByButton"); return false; }
+    bool archiveOn() override { core::reportFirstUse("rack", "archiveOn"); return false; }
+    void clearMatrixBar(int32_t bar) override { core::reportFirstUse("rack", "DrumMatrixLeeren"); }
+    bool drumMachineRuns() override { core::reportFirstUse("rack", "drumMachineRuns"); return false; }
+    void queueSelectedForConversion() override { core::reportFirstUse("rack", "KonvertListe"); }
+    void setArchiveMode(int32_t mode) override { core::reportFirstUse("rack", "ArchivModus"); }
+    void setLastPad(int32_t pad) override { core::reportFirstUse("rack", "LetztesPad"); }
+    void setStretchBatch(bool on) override { core::reportFirstUse("rack", "Stapel"); }
+    void startBatchConversion() override { core::reportFirstUse("rack", "StapelStart"); }
+    bool stretchBatch() override { core::reportFirstUse("rack", "stretchBatch"); return false; }
 };
 
 // The start-up's flags as the mouse and the keyboard read them.
@@ -697,12 +784,10 @@ class BoundInput {
     ui::input::KeyRouting& keys() { return keyRouting_; }
     ui::commands::RackCommands& racks() { return racks_; }
     ui::commands::ReleaseCommands& releases() { return releases_; }
-#ifdef YX_WITH_ARRANGER
     void setMixCommands(MixCommandsBinding* mixes) {
         view_.mixes = mixes;
         keys_.mixes = mixes;
     }
-#endif
     void setSampleDrag(SampleDragBinding* drag) { view_.drag = drag; }
 
   private:
@@ -753,9 +838,7 @@ class LateBinding : public InputBinding {
         if (!song || !k_.playbackServices || !k_.engine) return false;
         b_ = std::make_unique<BoundInput>(k_, *song, pages_, list_, arranger_);
         b_->setWindows(windows_);
-#ifdef YX_WITH_ARRANGER
         b_->setMixCommands(mixes_);
-#endif
         b_->setSampleDrag(drag_);
         return true;
     }
@@ -782,7 +865,7 @@ class StartCommands : public ui::CommandServices {
         if (ui::commands::ObjectCommands* c = input_.commands())
             c->OKlick(onr);
         else
-            ui::CommandServices::OKlick(onr);
+            core::reportFirstUse("commands", "OKlick");
     }
     void PlotaktivSchnell(int onr) override { pages_.drawing().PlotaktivSchnell(onr); }
     // The first activation's page refresh: the list of the current group shows on the
@@ -790,12 +873,16 @@ class StartCommands : public ui::CommandServices {
     void refreshPages() override {
         const SampleListCalls& list = pages_.sampleListCalls();
         if (list.SButt) list.SButt(list.currentGroup ? list.currentGroup() : 0);
-        else ui::CommandServices::refreshPages();
+        else core::reportFirstUse("commands", "refreshPages");
     }
 
   private:
     InputBinding& input_;
     PageBinding& pages_;
+
+  public:
+    // ---- not connected yet ----
+    void groupSelection(int wert) override { core::reportFirstUse("commands", "Gruppenwahl"); }
 };
 
 }  // namespace

@@ -5,9 +5,7 @@
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 
-#ifdef YX_WITH_COM
 #include "platform/com/classes.h"
-#endif
 
 namespace yx::app {
 namespace {
@@ -31,13 +29,7 @@ class ModuleRegistration : public ui::InstallationServices {
             sys::debugLog("DllRegisterServer: " + moduleHandle + " is not in the program folder");
             return;
         }
-#ifdef YX_WITH_COM
         if (!com::callRegisterEntry(pfad, false)) sys::debugLog("DllRegisterServer: " + moduleHandle + " failed");
-#else
-        sys::SharedLibrary lib;
-        if (!lib.load(pfad)) return;
-        if (auto fn = lib.function<int32_t (*)()>("DllRegisterServer")) fn();
-#endif
     }
 
   private:

@@ -1,6 +1,6 @@
+#include "app/core/unconnected.h"
 #include "app/main/library_binding.h"
 
-#ifdef YX_WITH_SONG
 #include "app/main/song_tables.h"
 #include "app/song/archives.h"
 #include "app/song/library_state.h"
@@ -12,18 +12,12 @@
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
-#endif
-#ifdef YX_WITH_ZUL32CL1
 #include "outside/zul32cl1/zul32cl1.h"
 #include "platform/gui/draw/gdi.h"
-#endif
-#ifdef YX_WITH_SONG_UI
 #include "app/song/ui/sample_list.h"
-#endif
 
 namespace yx::app {
 
-#ifdef YX_WITH_SONG
 namespace {
 
 class SongLibrary : public LibraryBinding {
@@ -59,10 +53,8 @@ class SongLibrary : public LibraryBinding {
 
     // ---- the library steps of the start ----
     void resetSampleList() override {
-#ifdef YX_WITH_SONG_UI
         if (song::ui::SampleList* l = list()) l->AktuelleSeite = 0;
-#endif
-        ui::LibraryServices::resetSampleList();
+        core::reportFirstUse("library", "resetSampleList");
     }
     void SpurenLeeren() override {
         if (song::SongContext* ctx = ctxRef()) ctx->SpurenLeeren();
@@ -79,7 +71,6 @@ class SongLibrary : public LibraryBinding {
             sys::debugLog("library: start-up load " + std::string(r.status == song::LoadStatus::Damaged ? "stopped early" : "found no file"));
         k_.parameterStores.Einstellungen.setText(ctx->LibHeader.Einstellungen);
     }
-#ifdef YX_WITH_SONG_UI
     void SampleListeAufbauen(int n) override {
         if (song::ui::SampleList* l = list()) l->SampleListeAufbauen(static_cast<int16_t>(n));
     }
@@ -91,7 +82,6 @@ class SongLibrary : public LibraryBinding {
         if (!l || sets.size() != 3) return;
         l->setTextureSets({sets[0], sets[1], sets[2]});
     }
-#endif
     void widthsFromBars() override {
         if (song::SongContext* ctx = ctxRef()) song::RecomputeWidths(*ctx, ctx->TaktBreite);
     }
@@ -114,7 +104,7 @@ class SongLibrary : public LibraryBinding {
     // MixLaden("start"): the mix commands' loader where the build has them; else the mix read
     // into the song context, its name in "Mix", the mix unchanged.
     void MixLaden(const std::string& wie) override {
-        ui::LibraryServices::MixLaden(wie);
+        core::reportFirstUse("library", "MixLaden");
         if (mix_.empty()) return;
         if (startMix_) {
             if (!startMix_(mix_)) sys::debugLog("start: the start mix " + mix_ + " was not loaded");
@@ -140,14 +130,14 @@ class SongLibrary : public LibraryBinding {
         if (vbCallBack_)
             vbCallBack_(reinterpret_cast<intptr_t>(callback));
         else
-            ui::LibraryServices::VB_CallBack(callback);
+            core::reportFirstUse("library", "VB_CallBack");
     }
 
     void setSampleList(SampleListBinding* list) override { sampleList_ = list; }
     void setArranger(ArrangerWiring* arranger) override { arranger_ = arranger; }
     void HPositionBegrenzen() override {
         if (arranger_) arranger_->HPositionBegrenzen();
-        else ui::LibraryServices::HPositionBegrenzen();
+        else core::reportFirstUse("library", "HPositionBegrenzen");
     }
     void setDialogCallback(std::function<int32_t(intptr_t)> vbCallBack) override { vbCallBack_ = std::move(vbCallBack); }
 
@@ -155,7 +145,6 @@ class SongLibrary : public LibraryBinding {
         if (song::SongContext* ctx = ctxRef()) song::ArchiveSchliessen(*ctx);
     }
 
-#ifdef YX_WITH_ZUL32CL1
     // ---- the drawing library ----
     int32_t GFX_AnimationSwapInit(int32_t w, int32_t h) override { return ::GFX_AnimationSwapInit(w, h); }
     int32_t GFX_SampleInit(int32_t h, int32_t width, int32_t x, int32_t y, int32_t wert6, const std::string& font,
@@ -180,7 +169,6 @@ class SongLibrary : public LibraryBinding {
         ::GFX_SampleClose();
     }
     void GFX_VolBarClose() override { ::GFX_VolBarClose(); }
-#endif
 
     void BibliothekSpeichern(const std::string& pfad) override {
         song::SongContext* ctx = ctxRef();
@@ -191,9 +179,7 @@ class SongLibrary : public LibraryBinding {
     }
 
   private:
-#ifdef YX_WITH_SONG_UI
     song::ui::SampleList* list() { return sampleList_ ? sampleList_->list() : nullptr; }
-#endif
     song::SongContext* ctxRef() {
         song::SongContext* ctx = tables_.context();
         if (ctx) {
@@ -211,6 +197,13 @@ class SongLibrary : public LibraryBinding {
     std::string mix_, mixFolder_;
     std::function<bool(const std::string&)> startMix_;
     int32_t tileDc_ = 0;
+
+  public:
+    // ---- not connected yet ----
+    void rememberFolders(const std::string& drive, const std::string& folder) override {
+        core::reportFirstUse("library", "DialogOrdner");
+    }
+    void resetArrangerPositions(int which) override { core::reportFirstUse("library", "PositionenZuruecksetzen"); }
 };
 
 }  // namespace
@@ -219,10 +212,5 @@ std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& 
                                                std::function<bool(const std::string&)> startMix) {
     return std::make_unique<SongLibrary>(k, tables, std::move(startMix));
 }
-#else
-std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext&, SongTables&, std::function<bool(const std::string&)>) {
-    return std::make_unique<LibraryBinding>();
-}
-#endif
 
 }  // namespace yx::app

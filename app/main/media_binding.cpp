@@ -1,3 +1,4 @@
+#include "app/core/unconnected.h"
 #include "app/main/media_binding.h"
 
 #include "app/core/animator_dispatch.h"
@@ -14,21 +15,11 @@
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
-#ifdef YX_WITH_SONG_UI
 #include "app/song/ui/song_export.h"
-#endif
-#ifdef YX_WITH_PLAYBACK
 #include "app/playback/ports_real.h"
-#endif
-#ifdef YX_WITH_WEB
 #include "app/playback/web_http.h"
-#endif
-#ifdef YX_WITH_COMPONENT_HTTP
 #include "app/playback/component_http.h"
-#endif
-#ifdef YX_WITH_DIALOGS
 #include "app/main/dialog_binding.h"
-#endif
 
 #ifndef YX_UPDATE_HOST
 #define YX_UPDATE_HOST ""
@@ -160,9 +151,7 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
         p_.player.setAnimatorDatei(base);
     }
     bool startAviExport(const playback::AviSettings& s, const std::function<void()>& afterFileStart) override {
-#ifdef YX_WITH_SONG_UI
         if (p_.exporter) return p_.exporter->startAviExport({s.aviFile, s.width, s.height, s.fps}, afterFileStart);
-#endif
         (void)s;
         (void)afterFileStart;
         core::reportFirstUse("visualiser host", "song export");
@@ -179,26 +168,15 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     // A member without arguments called by its dispatch id; none when the control is missing
     // or the call fails.
     std::optional<int32_t> pollFront(core::animator::Dispatch id) {
-#ifdef YX_WITH_PLAYBACK
         auto* control = dynamic_cast<playback::VisualiserFrontControl*>(p_.front);
         com::ControlHost* host = control ? control->host() : nullptr;
         com::Value r;
         if (!host || host->invoke(id, {}, &r).isFailed()) return std::nullopt;
         return static_cast<int32_t>(r.variant().longOr(0));
-#else
-        (void)id;
-        return std::nullopt;
-#endif
     }
     std::optional<int32_t> callDialog(const std::string& name, std::vector<com::Value>& args) {
-#ifdef YX_WITH_DIALOGS
         auto* hosted = dynamic_cast<HostedDialogControl*>(dialogs);
         return callByName(hosted ? hosted->host() : nullptr, name, args);
-#else
-        (void)name;
-        (void)args;
-        return std::nullopt;
-#endif
     }
     std::optional<int32_t> callDialog(const std::string& name, std::vector<com::Value>&& args) {
         return callDialog(name, args);
@@ -207,7 +185,6 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     const MediaParts p_;
 };
 
-#ifdef YX_WITH_WEB
 // The download form's HTTP object: the registered component "DartWeb.dll" as the component
 // installation leaves it, chosen at the first transfer (the first start registers it after
 // the forms exist); the linked object when it is not registered or does not load.
@@ -230,10 +207,8 @@ class ProgramHttpObject : public playback::HttpObject {
     playback::HttpObject& active() {
         if (chosen_) return *chosen_;
         chosen_ = &linked_;
-#ifdef YX_WITH_COMPONENT_HTTP
         component_ = std::make_unique<playback::ComponentHttpObject>();
         if (component_->created()) chosen_ = component_.get();
-#endif
         sys::debugLog(chosen_ == &linked_ ? "download: the linked HTTP object" : "download: the HTTP object DartWeb.dll");
         chosen_->setEvents(events_);
         return *chosen_;
@@ -241,12 +216,9 @@ class ProgramHttpObject : public playback::HttpObject {
 
     Events events_;
     playback::WebHttpObject linked_;
-#ifdef YX_WITH_COMPONENT_HTTP
     std::unique_ptr<playback::ComponentHttpObject> component_;
-#endif
     playback::HttpObject* chosen_ = nullptr;
 };
-#endif
 
 // The forms, with the program's progress window VBVerlauf (a wait on the program clock
 // only for a binding made without the windows layer).
@@ -259,11 +231,9 @@ class Forms : public MediaForms {
           window_(p.progress ? *p.progress : clockWindow_),
           mp3Forms_(encoder_, decoder_, services()) {
         host_.chooseRecordNames();
-#ifdef YX_WITH_WEB
         download_ = std::make_unique<playback::DownloadForm>(
             http_, downloadServices(), playback::UpdateSettings{YX_UPDATE_HOST, YX_UPDATE_PACKAGE, YX_UPDATE_KEY},
             p.k.startup.UpdateAnbieten);
-#endif
     }
 
     playback::Mp3Forms& mp3() override { return mp3Forms_; }
@@ -311,9 +281,7 @@ class Forms : public MediaForms {
     playback::ClockProgressWindow clockWindow_;
     playback::ProgressWindow& window_;
     playback::Mp3Forms mp3Forms_;
-#ifdef YX_WITH_WEB
     ProgramHttpObject http_;
-#endif
     std::unique_ptr<playback::DownloadForm> download_;
     int64_t nextTick_ = 0;
 };
@@ -322,15 +290,8 @@ class Forms : public MediaForms {
 
 std::optional<int32_t> callVisualiserFront(playback::VisualiserPort* front, const std::string& name,
                                            std::vector<com::Value> args) {
-#ifdef YX_WITH_PLAYBACK
     auto* control = dynamic_cast<playback::VisualiserFrontControl*>(front);
     return callByName(control ? control->host() : nullptr, name, args);
-#else
-    (void)front;
-    (void)name;
-    (void)args;
-    return std::nullopt;
-#endif
 }
 
 std::unique_ptr<MediaForms> mediaForms(const MediaParts& parts) { return std::make_unique<Forms>(parts); }

@@ -1,3 +1,4 @@
+#include "app/core/unconnected.h"
 #include "app/main/mix_commands_binding.h"
 
 #include <algorithm>
@@ -15,9 +16,7 @@
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 
-#ifdef YX_WITH_ENGINE
 #include "engine/zul32d5.h"
-#endif
 
 namespace yx::app {
 namespace {
@@ -33,7 +32,7 @@ class ProgramMixPort final : public sui::MixCommandPort {
     SampleListBinding* list = nullptr;
 
     int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) override {
-        if (!k_.texts) return MixCommandPort::MeldungsBox(slot, buttons, titleSlot);
+        if (!k_.texts) return (core::reportFirstUse("mixcommands", "MeldungsBox"), 0);
         return k_.texts->MeldungsBox(k_.texts->textSlot(slot), buttons, k_.texts->textSlot(titleSlot));
     }
     std::string text(std::string_view key) override { return k_.texts ? k_.texts->text(std::string(key)) : ""; }
@@ -77,7 +76,7 @@ class ProgramMixPort final : public sui::MixCommandPort {
     }
     void setActive(int32_t onr, bool on) override {
         if (!on && k_.seiten) k_.seiten->Plotpassiv(onr);
-        else MixCommandPort::setActive(onr, on);
+        else core::reportFirstUse("mixcommands", "setActive");
     }
     void RWaveParam(int32_t param, int32_t value) override {
         if (k_.engine) k_.engine->RWaveParam(param, value);
@@ -88,7 +87,7 @@ class ProgramMixPort final : public sui::MixCommandPort {
     // The song's pitch; the player hands it to the engine as it plays.
     void ASetPitch(int32_t p) override {
         if (playback::SongPlayer* s = player_.songPlayer()) s->setPitch(p);
-        else MixCommandPort::ASetPitch(p);
+        else core::reportFirstUse("mixcommands", "ASetPitch");
     }
     void ReadDrumSpur() override {
         if (playback::Drums* d = player_.drums()) d->ReadDrumSpur();
@@ -119,6 +118,18 @@ class ProgramMixPort final : public sui::MixCommandPort {
 
     ui::StartContext& k_;
     PlaybackBinding& player_;
+
+  public:
+    // ---- not connected yet ----
+    void AnimatorAufnahmeStop() override { core::reportFirstUse("mixcommands", "AnimatorAufnahmeStop"); }
+    void MixerReglerSetzen() override { core::reportFirstUse("mixcommands", "MixerReglerSetzen"); }
+    void SetPlaybackPitch(int32_t v) override { core::reportFirstUse("mixcommands", "SetPlaybackPitch"); }
+    void SetzeHintergrund() override { core::reportFirstUse("mixcommands", "SetzeHintergrund"); }
+    void SpurNummernAktualisieren() override { core::reportFirstUse("mixcommands", "SpurNummernAktualisieren"); }
+    void loadDialogHost() override { core::reportFirstUse("mixcommands", "Yx_OS laden"); }
+    void press(int32_t onr) override { core::reportFirstUse("mixcommands", "ObjektKlick"); }
+    int32_t styleNumber() override { core::reportFirstUse("mixcommands", "styleNumber"); return 0; }
+    void unloadDialogHost() override { core::reportFirstUse("mixcommands", "Yx_OS entladen"); }
 };
 
 // The song context's services over the program's texts, message box, cursor and files.
@@ -131,12 +142,10 @@ void bindSongServices(ui::StartContext& k, song::SongContext& ctx) {
         if (k.mainWindow) k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     };
     ctx.svc.freeBytes = [](const std::string& path) { return sys::driveFreeBytes(std::string_view(path)); };
-#ifdef YX_WITH_ENGINE
     ctx.svc.waveDauer = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
     ctx.svc.openWaveLength = [](int32_t h, int64_t size) {
         return ::BWaveDauer(h, 0, static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX)));
     };
-#endif
 }
 
 }  // namespace

@@ -1,27 +1,18 @@
+#include "app/core/unconnected.h"
 #include "app/main/page_binding.h"
 
 #include "platform/gui/gui.h"
 
-#ifdef YX_WITH_PAGE_PICTURES
 #include "app/ui/pages/engine_pictures.h"
-#endif
-#ifdef YX_WITH_SONG
 #include "app/song/song_model.h"
-#endif
-#ifdef YX_WITH_ZUL32CL1
 #include "outside/zul32cl1/zul32cl1.h"
-#endif
 
 namespace yx::app {
 
 namespace {
 
 std::unique_ptr<ui::pages::PictureLoaderPort> pictureLoader() {
-#ifdef YX_WITH_PAGE_PICTURES
     return ui::pages::enginePictureLoader();
-#else
-    return std::make_unique<ui::pages::NoPictureLoader>();
-#endif
 }
 
 }  // namespace
@@ -42,6 +33,15 @@ class ProgramDrawServices : public ui::draw::DrawServices {
 
   private:
     ui::StartContext& k_;
+
+  public:
+    // ---- not connected yet ----
+    void AStretch() override { core::reportFirstUse("drawing", "AStretch"); }
+    int32_t ATempPic(int32_t width, int32_t height, int32_t slot) override {
+        core::reportFirstUse("drawing", "ATempPic");
+        return 0;
+    }
+    void SampiAus() override { core::reportFirstUse("drawing", "SampiAus"); }
 };
 
 // The playback side, the engine's words and the facts of the running program; the arranger's
@@ -92,32 +92,30 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     std::string GetEinstellung(const std::string& key) override { return k_.parameterStores.GetEinstellung(key); }
     std::string textSlot(int slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
     int32_t songTempo() override {
-#ifdef YX_WITH_SONG
         if (song::SongContext* song = songTables_.context()) return song->Header.Tempo;
-#endif
         return 140;
     }
 
     // ---- the arranger ----
     void SpurenAnsichtInit(const ui::scene::SpurenAnsicht& record) override {
         if (arranger_.SpurenAnsichtInit) arranger_.SpurenAnsichtInit(record);
-        else SceneServices::SpurenAnsichtInit(record);
+        else core::reportFirstUse("scene", "SpurenAnsichtInit");
     }
-    void AlleSpurenNeu() override { forward(arranger_.AlleSpurenNeu, [this] { SceneServices::AlleSpurenNeu(); }); }
-    void ZSpuren() override { forward(arranger_.ZSpuren, [this] { SceneServices::ZSpuren(); }); }
+    void AlleSpurenNeu() override { forward(arranger_.AlleSpurenNeu, [this] { core::reportFirstUse("scene", "AlleSpurenNeu"); }); }
+    void ZSpuren() override { forward(arranger_.ZSpuren, [this] { core::reportFirstUse("scene", "ZSpuren"); }); }
     void HPositionBegrenzen() override {
-        forward(arranger_.HPositionBegrenzen, [this] { SceneServices::HPositionBegrenzen(); });
+        forward(arranger_.HPositionBegrenzen, [this] { core::reportFirstUse("scene", "HPositionBegrenzen"); });
     }
-    void TaktNeu() override { forward(arranger_.TaktNeu, [this] { SceneServices::TaktNeu(); }); }
+    void TaktNeu() override { forward(arranger_.TaktNeu, [this] { core::reportFirstUse("scene", "TaktNeu"); }); }
     // ---- the sample list ----
     void SButt(int32_t gruppe) override {
         if (list_.SButt) list_.SButt(gruppe);
-        else SceneServices::SButt(gruppe);
+        else core::reportFirstUse("scene", "SButt");
     }
     void SampleAuswahlLeeren() override {
-        forward(list_.SampleAuswahlLeeren, [this] { SceneServices::SampleAuswahlLeeren(); });
+        forward(list_.SampleAuswahlLeeren, [this] { core::reportFirstUse("scene", "SampleAuswahlLeeren"); });
     }
-    int32_t currentGroup() override { return list_.currentGroup ? list_.currentGroup() : SceneServices::currentGroup(); }
+    int32_t currentGroup() override { return list_.currentGroup ? list_.currentGroup() : (core::reportFirstUse("scene", "currentGroup"), 0); }
 
   private:
     template <class F>
@@ -130,6 +128,42 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     SongTables& songTables_;
     const ArrangerCalls& arranger_;
     const SampleListCalls& list_;
+
+  public:
+    // ---- not connected yet ----
+    std::string AnimatorDatei() override { core::reportFirstUse("scene", "AnimatorDatei"); return {}; }
+    void CalcDrum() override { core::reportFirstUse("scene", "CalcDrum"); }
+    int32_t CheckForSongInfo(const std::string& datei) override {
+        core::reportFirstUse("scene", "CheckForSongInfo");
+        return 0;
+    }
+    void DrumPlay(std::string_view modus) override { core::reportFirstUse("scene", "DrumPlay"); }
+    void DrumStop() override { core::reportFirstUse("scene", "DrumStop"); }
+    std::string EffektSampleName() override { core::reportFirstUse("scene", "EffektSampleName"); return {}; }
+    bool ExplorerGruppe() override { core::reportFirstUse("scene", "ExplorerGruppe"); return false; }
+    bool LoopSpielen() override { core::reportFirstUse("scene", "LoopSpielen"); return false; }
+    std::string MixName() override {
+        core::reportFirstUse("scene", "MixName");
+        return {};
+    }
+    bool RecModus() override { core::reportFirstUse("scene", "RecModus"); return false; }
+    void SetDrumRegler() override { core::reportFirstUse("scene", "SetDrumRegler"); }
+    void SofortAus(std::string_view mode) override { core::reportFirstUse("scene", "SofortAus"); }
+    int32_t StilNummer() override { core::reportFirstUse("scene", "StilNummer"); return 1; }
+    void ZeigeDrums() override { core::reportFirstUse("scene", "ZeigeDrums"); }
+    int32_t cursorBar() override { core::reportFirstUse("scene", "cursorBar"); return 0; }
+    int32_t drumPan() override { core::reportFirstUse("scene", "drumPan"); return 0; }
+    void endStretchPreview() override {
+        core::reportFirstUse("scene", "endStretchPreview");}
+    std::string padName(int32_t pad) override { core::reportFirstUse("scene", "padName"); return {}; }
+    int32_t playBar() override { core::reportFirstUse("scene", "playBar"); return 0; }
+    void setCursorBar(int32_t takt) override {
+        core::reportFirstUse("scene", "setCursorBar");}
+    void setFirstBar(int32_t takt) override {
+        core::reportFirstUse("scene", "setFirstBar");}
+    void setMatrixBarShown(int32_t takt) override {
+        core::reportFirstUse("scene", "setMatrixBarShown");}
+    bool stretchPreview() override { core::reportFirstUse("scene", "stretchPreview"); return false; }
 };
 
 // The widget object's neighbours: the page tables' geometry and the engine's picture loader;
@@ -148,6 +182,16 @@ class ProgramWidgetServices : public ui::widgets::WidgetServices {
   private:
     const ui::pages::PageContext& pages_;
     ui::pages::PictureLoaderPort& pictures_;
+
+  public:
+    // ---- not connected yet ----
+    void LautstaerkeReglerAnlegen(int32_t x, int32_t y, int32_t b, int32_t h) override {
+        core::reportFirstUse("widgets", "LautstaerkeReglerAnlegen");
+    }
+    std::optional<gdi::Rect> trackArea() override {
+        core::reportFirstUse("widgets", "trackArea");
+        return std::nullopt;
+    }
 };
 
 }  // namespace
@@ -169,19 +213,11 @@ PageBinding::PageBinding(ui::StartContext& k, SongTables& songTables)
 
 void PageBinding::layoutConstants() {
     const ui::pages::ArrangerLayout& arranger = context_.layoutConstants(k_.config.layout);
-#ifdef YX_WITH_SONG
     if (song::SongContext* song = songTables_.context()) song->TaktBreite = arranger.TaktBreite;
-#else
-    (void)arranger;
-#endif
 }
 
 void PageBinding::GFX_SetActiveWindow(int32_t mainWindow) {
-#ifdef YX_WITH_ZUL32CL1
     ::GFX_SetActiveWindow(mainWindow);
-#else
-    ui::PageServices::GFX_SetActiveWindow(mainWindow);
-#endif
 }
 
 std::optional<int> PageBinding::elementNamed(std::string_view name) const {

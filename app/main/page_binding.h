@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/unconnected.h"
 #include "app/main/song_tables.h"
 #include "app/ui/draw/element_drawing.h"
 #include "app/ui/input/key_mapper.h"
@@ -57,7 +58,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     std::function<void()> openDebugWindow;
     void debugWindow() override {
         if (openDebugWindow) openDebugWindow();
-        else PageServices::debugWindow();
+        else core::reportFirstUse("pages", "debugWindow");
     }
 
     // The language texts' "H_" keys: the element whose Name equals the key takes the text.
@@ -139,6 +140,11 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     ui::draw::ElementDrawing drawing_;
     ui::scene::PageScene scene_;
     bool attached_ = false;
+
+  public:
+    // ---- not connected yet ----
+    void CursorLaden() override { core::reportFirstUse("pages", "CursorLaden"); }
+    void loadDownloadWindow() override { core::reportFirstUse("pages", "Yx_http"); }
 };
 
 std::unique_ptr<PageBinding> pageBinding(ui::StartContext& k, SongTables& songTables);

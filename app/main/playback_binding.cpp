@@ -1,3 +1,4 @@
+#include "app/core/unconnected.h"
 #include "app/main/playback_binding.h"
 #include "app/playback/progress_window.h"
 
@@ -22,17 +23,10 @@
 #include "app/ui/widgets_api/grafik_fx.h"
 #include "platform/sys/log.h"
 
-#ifdef YX_WITH_ARRANGER
 #include "app/main/arranger_binding.h"
-#endif
-#ifdef YX_WITH_PLAYBACK
 #include "app/core/animator_dispatch.h"
 #include "app/playback/ports_real.h"
-#endif
-#ifdef YX_WITH_BEATFX
 #include "app/playback/pad_effects_real.h"
-#endif
-#ifdef YX_WITH_SONG_UI
 #include "app/song/file_dialogs.h"
 #include "app/song/services/song_services.h"
 #include "app/song/ui/sample_takes.h"
@@ -40,10 +34,7 @@
 #include "platform/kit/text.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/paths.h"
-#endif
-#if defined(YX_WITH_SONG_UI) && defined(YX_WITH_PLAYBACK)
 #include "engine/zul32d5.h"
-#endif
 
 namespace yx::app {
 namespace {
@@ -72,7 +63,6 @@ class SongPage : public playback::SongPort {
              const std::function<void()>& sampleListNew)
         : ctx_(ctx), ab_(ab), sampleListNew_(sampleListNew) {}
 
-#ifdef YX_WITH_SONG_UI
     // The export's stop runs the playback half inside its own steps.
     void bindSongSide(song::ui::SongExport* exporter, song::ui::SampleTakes* takes) {
         export_ = exporter;
@@ -87,19 +77,6 @@ class SongPage : public playback::SongPort {
                               int16_t gruppe) override {
         return takes_ ? takes_->SampleImportieren(path, name, name2, 0, gruppe) : 0;
     }
-#else
-    // The playback half first; the song side's own steps (export end, display) follow once
-    // the export is bound.
-    void StopUndExport(std::string_view) override {
-        if (ab_) ab_->stopAndExportCore();
-        reportFirstUse("song", "StopUndExport");
-        if (stopped) stopped();
-    }
-    int32_t SampleImportieren(const std::string&, const std::string&, const std::string&, int16_t) override {
-        reportFirstUse("song", "SampleImportieren");
-        return 0;
-    }
-#endif
     // Every stop notes its time here (the housekeeping step restores the engine's pointer).
     std::function<void()> stopped;
     int32_t DateiLaenge(const std::string& path) override { return song::DateiLaenge(path); }
@@ -110,7 +87,6 @@ class SongPage : public playback::SongPort {
         if (sampleListNew_) sampleListNew_();
         else reportFirstUse("song", "SampleListeNeu");
     }
-#ifdef YX_WITH_ARRANGER
     // The arranger view.
     void bindArranger(ArrangerBinding* arranger) { arranger_ = arranger; }
     int32_t leftBar() override { return arranger_ ? arranger_->leftBar() : 0; }
@@ -125,26 +101,14 @@ class SongPage : public playback::SongPort {
     void redBarShown(int32_t alt, int32_t neu) override {
         if (arranger_) arranger_->redBarShown(alt, neu);
     }
-#else
-    int32_t leftBar() override { return 0; }
-    int32_t sichtbareTakte() override { return 22; }
-    int32_t trackOffset() override { return 0; }
-    void setLeftBar(int32_t) override { reportFirstUse("arranger", "linkerTaktSetzen"); }
-    void arrangerNew() override { reportFirstUse("arranger", "arrangerNeu"); }
-    void redBarShown(int32_t, int32_t) override { reportFirstUse("arranger", "rotTaktGezeigt"); }
-#endif
 
   private:
     song::SongContext& ctx_;
     const std::unique_ptr<playback::SongPlayer>& ab_;
     const std::function<void()>& sampleListNew_;
-#ifdef YX_WITH_SONG_UI
     song::ui::SongExport* export_ = nullptr;
     song::ui::SampleTakes* takes_ = nullptr;
-#endif
-#ifdef YX_WITH_ARRANGER
     ArrangerBinding* arranger_ = nullptr;
-#endif
 };
 
 // The main window: the page engine's elements, page mask, text fields and widget object,
@@ -335,14 +299,9 @@ class WindowDesk : public playback::DeskPort {
 };
 
 std::unique_ptr<playback::PadEffectsPort> realPadEffects() {
-#ifdef YX_WITH_BEATFX
     return std::make_unique<playback::BeatfxPadEffects>();
-#else
-    return std::make_unique<WithoutPadEffects>();
-#endif
 }
 
-#ifdef YX_WITH_SONG_UI
 constexpr int kStopButton = 59;  // the transport's stop button
 
 // The export over the player, the output stage, the dialog library, the visualiser front
@@ -390,12 +349,7 @@ class ProgramExport : public song::ui::ExportPort {
         return base;
     }
     int32_t AGetFree(int32_t drive) override {
-#ifdef YX_WITH_PLAYBACK
         return ::AGetFree(drive);
-#else
-        (void)drive;
-        return 0;
-#endif
     }
     std::string text(int slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
     core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) override {
@@ -443,7 +397,7 @@ class ProgramExport : public song::ui::ExportPort {
     void showMixName(const std::string& t) override { k_.seiten->Textanzeige("Mix", t, 0); }
     // The MP3 window (the encode form with its progress window).
     bool MP3Encode(const std::string& wav, const std::string& mp3File, int32_t rate) override {
-        if (!mp3) return ExportPort::MP3Encode(wav, mp3File, rate);
+        if (!mp3) return (core::reportFirstUse("export", "MP3Encode"), false);
         mp3->encode.StartFile(wav, mp3File, rate, true);
         return !mp3->MP3Abbruch;
     }
@@ -455,12 +409,8 @@ class ProgramExport : public song::ui::ExportPort {
         if (front_) front_->SetSongInfo(info);
     }
     void SetSoundPointer(intptr_t address, int32_t length) override {
-#ifdef YX_WITH_PLAYBACK
         if (auto* control = dynamic_cast<playback::VisualiserFrontControl*>(front_))
             control->SetSoundPointer(address, length);
-#else
-        ExportPort::SetSoundPointer(address, length);
-#endif
     }
     void WerkzeugBefehl(const std::string& command) override {
         if (k_.playbackServices) k_.playbackServices->WerkzeugBefehl(command);
@@ -489,6 +439,16 @@ class ProgramExport : public song::ui::ExportPort {
     song::DialogLibrary*& dialogs_;
     playback::ProgressWindow*& progress_;
     playback::VisualiserPort* front_;
+
+  public:
+    // ---- not connected yet ----
+    void clearPassCounters() override { core::reportFirstUse("export", "clearPassCounters"); }
+    void clearSampleDrag() override { core::reportFirstUse("export", "clearSampleDrag"); }
+    void finishCrossFade() override {
+        core::reportFirstUse("export", "finishCrossFade");}
+    void invalidatePlayCursor() override {
+        core::reportFirstUse("export", "invalidatePlayCursor");}
+    void setRestartMark(int32_t v) override { core::reportFirstUse("export", "NeustartMarke"); }
 };
 
 // Imports and takes over the dialog library, the engine and the program's texts. The MP3
@@ -537,16 +497,12 @@ class ProgramTakes : public song::ui::TakePort {
     }
     intptr_t REffekt(std::string_view word, intptr_t value) override { return engine_.REffekt(word, value); }
     int32_t BWaveDauer(sys::FileHandle handle, int32_t offset) override {
-#ifdef YX_WITH_PLAYBACK
         return ::BWaveDauer(static_cast<int32_t>(handle), offset, 0);
-#else
-        return TakePort::BWaveDauer(handle, offset);
-#endif
     }
     std::string InstallWurzel() override { return k_.config.InstallWurzel; }
     // The MP3 decoding window (the decode form with its progress window).
     bool MP3Decode(const std::string& mp3File, const std::string& wav) override {
-        if (!mp3) return TakePort::MP3Decode(mp3File, wav);
+        if (!mp3) return (core::reportFirstUse("takes", "MP3Decode"), false);
         mp3->decode.StartFile(mp3File, wav, true);
         return !mp3->MP3Abbruch;
     }
@@ -563,8 +519,35 @@ class ProgramTakes : public song::ui::TakePort {
     playback::EnginePort& engine_;
     song::DialogLibrary*& dialogs_;
     const std::function<void()>& sampleListNew_;
+
+  public:
+    // ---- not connected yet ----
+    void AktiviereGruppe(int32_t onr, int32_t wie, std::string_view modus) override {
+        core::reportFirstUse("takes", "AktiviereGruppe");
+    }
+    int32_t EffektSampleNr() override { core::reportFirstUse("takes", "EffektSampleNr"); return 0; }
+    song::ui::RenderResult RenderFile(const std::string& source, const std::string& file, bool header, int32_t emptyBars) override {
+        core::reportFirstUse("takes", "RenderFile");
+        return song::ui::RenderResult::Failed;
+    }
+    std::string SpielerTemp() override { core::reportFirstUse("takes", "SpielerTemp"); return {}; }
+    void StretchPlay(std::string_view mode) override { core::reportFirstUse("takes", "StretchPlay"); }
+    void SzeneAktivieren(std::string_view name, int32_t modus) override {
+        core::reportFirstUse("takes", "SzeneAktivieren");
+    }
+    void ZeigeWindow() override { core::reportFirstUse("takes", "ZeigeWindow"); }
+    std::string effectSampleName() override { core::reportFirstUse("takes", "effectSampleName"); return {}; }
+    void highlightCurrent() override { core::reportFirstUse("takes", "highlightCurrent"); }
+    void readKeysOnce() override { core::reportFirstUse("takes", "readKeysOnce"); }
+    void repaint() override { core::reportFirstUse("takes", "repaint"); }
+    void setElementValue(int32_t onr, int32_t value) override {
+        core::reportFirstUse("takes", "Wert");
+    }
+    void setSlider(int32_t onr, int32_t value) override {
+        core::reportFirstUse("takes", "setSlider");
+    }
+    int32_t tilesDrawn() override { core::reportFirstUse("takes", "tilesDrawn"); return 0; }
 };
-#endif
 
 class SongPlayerBinding : public PlaybackBinding {
   public:
@@ -598,7 +581,7 @@ class SongPlayerBinding : public PlaybackBinding {
 
     void ReadDrumSpur() override {
         if (drums_) drums_->ReadDrumSpur();
-        else PlaybackServices::ReadDrumSpur();
+        else core::reportFirstUse("playback", "ReadDrumSpur");
     }
     playback::SongPlayer* songPlayer() const override { return ab_.get(); }
     playback::EffectStudioPort* effectStudio() const override { return ports_.effectStudio.get(); }
@@ -620,62 +603,60 @@ class SongPlayerBinding : public PlaybackBinding {
     playback::VisualiserPort* visualiser() const override { return ports_.visualiser.get(); }
     playback::MixerControls* mixerControls() const override { return controls_ ? &controls_->controls() : nullptr; }
     playback::EndstufePort* outputStage() const override { return ab_ ? ports_.endstufe.get() : nullptr; }
-#ifdef YX_WITH_ARRANGER
     ArrangerBinding* arranger() const override { return arranger_.get(); }
-#endif
 
     void PlayBufferUpdate() override {
         if (ab_) ab_->PlayBufferUpdate();
-        else PlaybackServices::PlayBufferUpdate();
+        else core::reportFirstUse("playback", "PlayBufferUpdate");
     }
     void PlayUpdate(int startphase) override {
         if (ab_) ab_->PlayUpdate(startphase);
-        else PlaybackServices::PlayUpdate(startphase);
+        else core::reportFirstUse("playback", "PlayUpdate");
     }
     void AllStop(std::string_view modus) override {
         if (ab_) ab_->AllStop(modus);
-        else PlaybackServices::AllStop(modus);
+        else core::reportFirstUse("playback", "AllStop");
     }
     void PlaybackStop() override {
         if (ab_) ab_->PlaybackStop();
-        else PlaybackServices::PlaybackStop();
+        else core::reportFirstUse("playback", "PlaybackStop");
     }
     void PlayInit(std::string_view modus) override {
         if (ab_) ab_->PlayInit(modus);
-        else PlaybackServices::PlayInit(modus);
+        else core::reportFirstUse("playback", "PlayInit");
     }
     void SofortAus(std::string_view modus) override {
         if (ab_) ab_->SofortAus(modus);
-        else PlaybackServices::SofortAus(modus);
+        else core::reportFirstUse("playback", "SofortAus");
     }
     void RotPlayRestart() override {
         if (ab_) ab_->RotPlayRestart();
-        else PlaybackServices::RotPlayRestart();
+        else core::reportFirstUse("playback", "RotPlayRestart");
     }
     void TaktAufNull() override {
         if (ab_) ab_->TaktAufNull();
-        else PlaybackServices::TaktAufNull();
+        else core::reportFirstUse("playback", "TaktAufNull");
     }
     int32_t ringPartsFed() override { return ab_ ? ab_->ringPartsFed() : 0; }
     bool SetRegler(int32_t handle) override {
         if (controls_) return controls_->controls().SetRegler(handle);
-        return PlaybackServices::SetRegler(handle);
+        return (core::reportFirstUse("playback", "SetRegler"), false);
     }
     void MixerReglerSetzen() override {
         if (controls_) controls_->controls().MixerReglerSetzen();
-        else PlaybackServices::MixerReglerSetzen();
+        else core::reportFirstUse("playback", "MixerReglerSetzen");
     }
     void PanReglerAufbauen(std::string_view was) override {
         if (controls_) controls_->controls().PanReglerAufbauen(was);
-        else PlaybackServices::PanReglerAufbauen(was);
+        else core::reportFirstUse("playback", "PanReglerAufbauen");
     }
     void SpurNummernZeigen() override {
         if (controls_) controls_->controls().SpurNummernZeigen();
-        else PlaybackServices::SpurNummernZeigen();
+        else core::reportFirstUse("playback", "SpurNummernZeigen");
     }
     void VolBars() override {
         if (controls_) controls_->controls().VolBars();
-        else PlaybackServices::VolBars();
+        else core::reportFirstUse("playback", "VolBars");
     }
 
     // The tool and view switch, the tools' ticks and their ends.
@@ -685,18 +666,16 @@ class SongPlayerBinding : public PlaybackBinding {
     void ReleaseTool(playback::Tool w) override { toolHost_->tools().release(w); }
     void DeAktiviereHyper() override { toolHost_->tools().DeAktiviereHyper(); }
     ToolHost& tools() override { return *toolHost_; }
-#ifdef YX_WITH_SONG_UI
     song::ui::SongExport* songExport() const override { return export_.get(); }
     song::ui::SampleTakes* sampleTakes() const override { return takes_.get(); }
-#endif
     void TastenAbfrage() override {
         if (padKeys_) padKeys_->TastenAbfrage();
-        else PlaybackServices::TastenAbfrage();
+        else core::reportFirstUse("playback", "TastenAbfrage");
     }
     MediaForms* media() const override { return media_.get(); }
     void TimerUpdate() override {
         if (media_) media_->pass();
-        if (!tick_) return PlaybackServices::TimerUpdate();
+        if (!tick_) return core::reportFirstUse("playback", "TimerUpdate");
         // The Hyper's state word and recording flag live with the tool switch; the tick
         // serves them.
         playback::ToolState& tools = toolHost_->tools().state();
@@ -710,16 +689,16 @@ class SongPlayerBinding : public PlaybackBinding {
     playback::DrumRecording* drumRecording() const override { return recording_.get(); }
     void DrumRec(int32_t info) override {
         if (recording_) recording_->DrumRec(info);
-        else PlaybackServices::DrumRec(info);
+        else core::reportFirstUse("playback", "DrumRec");
     }
     void RecZeichne(int32_t position, int32_t track) override {
         if (recording_) recording_->RecZeichne(position, track);
-        else PlaybackServices::RecZeichne(position, track);
+        else core::reportFirstUse("playback", "RecZeichne");
     }
     void SampleVorhoeren(int32_t sample) override {
         previewSample_ = sample;
         if (previews_) previews_->SampleVorhoeren();
-        else PlaybackServices::SampleVorhoeren(sample);
+        else core::reportFirstUse("playback", "SampleVorhoeren");
     }
 
   private:
@@ -730,10 +709,8 @@ class SongPlayerBinding : public PlaybackBinding {
         factory_ = nullptr;
         if (!ports_.engine || !ports_.endstufe) return;
         song_ = std::make_unique<SongPage>(*ctx_, ab_, sampleListNew_);
-#ifdef YX_WITH_ARRANGER
         arranger_ = arrangerBinding(*ctx_, k_.playbackState, [this] { return ab_.get(); });
         song_->bindArranger(arranger_.get());
-#endif
         playback::EffectStudioPort& studio = ports_.effectStudio ? *ports_.effectStudio : withoutEffectStudio_;
         playback::VisualiserPort& visualiser = ports_.visualiser ? *ports_.visualiser : withoutVisualiser_;
         if (!ports_.padEffects) ports_.padEffects = std::make_unique<WithoutPadEffects>();
@@ -754,21 +731,17 @@ class SongPlayerBinding : public PlaybackBinding {
         toolHost_->tools().boost().setStage(ports_.endstufe.get());
         if (controlsFactory_) {
             ArrangerBinding* arranger = nullptr;
-#ifdef YX_WITH_ARRANGER
             arranger = arranger_.get();
-#endif
             controls_ = controlsFactory_(ControlsParts{*ctx_, *ab_, *ports_.engine, *ports_.endstufe, ui_, *song_,
                                                        routines_, arranger});
             if (controls_) ab_->attachCursor(controls_->cursor());
         }
-#ifdef YX_WITH_SONG_UI
         exportPort_ = std::make_unique<ProgramExport>(k_, ab_, *ports_.endstufe, dialogs_, progressWindow_,
                                                       ports_.visualiser.get());
         export_ = std::make_unique<song::ui::SongExport>(*ctx_, *exportPort_);
         takePort_ = std::make_unique<ProgramTakes>(k_, *ports_.engine, dialogs_, sampleListNew_);
         takes_ = std::make_unique<song::ui::SampleTakes>(*ctx_, *takePort_);
         song_->bindSongSide(export_.get(), takes_.get());
-#ifdef YX_WITH_PLAYBACK
         // A sample's length as the engine reads it (0 when unreadable).
         if (!ctx_->svc.waveDauer)
             ctx_->svc.waveDauer = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
@@ -776,8 +749,6 @@ class SongPlayerBinding : public PlaybackBinding {
             ctx_->svc.openWaveLength = [](int32_t h, int64_t size) {
                 return ::BWaveDauer(h, 0, static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX)));
             };
-#endif
-#endif
         createMedia();
         createRecordingAndPreviews();
         rack_ = rackBinding(RackParts{k_, *ctx_, *ports_.engine, studio, *ports_.endstufe, *toolHost_, *ab_, *drums_,
@@ -792,16 +763,12 @@ class SongPlayerBinding : public PlaybackBinding {
 
     void createMedia() {
         song::ui::SongExport* exporter = nullptr;
-#ifdef YX_WITH_SONG_UI
         exporter = export_.get();
-#endif
         media_ = mediaForms(
             MediaParts{k_, *ctx_, *ab_, *ports_.endstufe, ports_.visualiser.get(), exporter, progressWindow_});
         media_->bindDialogControl(dialogControl_);
-#ifdef YX_WITH_SONG_UI
         exportPort_->mp3 = &media_->mp3();
         takePort_->mp3 = &media_->mp3();
-#endif
         routines_.visualiserHost = &media_->visualiser();
     }
 
@@ -840,17 +807,12 @@ class SongPlayerBinding : public PlaybackBinding {
             if (ports_.effectStudio) ports_.effectStudio->PlaybackVolume(volume);
         };
         tickHooks.hyperTakeFile = [this] { return k_.audio.WerkdateiNeu; };
-#ifdef YX_WITH_SONG_UI
         tickHooks.TimeEffektSave = [this](std::string_view mode) {
             if (takes_) takes_->TimeEffektSave(mode);
         };
-#endif
-#ifdef YX_WITH_SONG_UI
         tickHooks.KonvertAbfrage = [this] {
             if (takes_) takes_->KonvertAbfrage();
         };
-#endif
-#ifdef YX_WITH_ARRANGER
         // The arranger's scroll buttons repeat while held; the edge scroll of a drag steps a bar.
         tickHooks.scrollRepeatArmed = [this] { return arranger_ && arranger_->view().WiederholArt != 0; };
         tickHooks.scrollRepeatPass = [this] {
@@ -882,7 +844,6 @@ class SongPlayerBinding : public PlaybackBinding {
             return playback::ArrangerGeometry{a.UrsprungX, a.UrsprungY, a.ZeilenHoehe + a.ZeilenAbstand, a.ZeilenHoehe,
                                               a.TaktBreite};
         };
-#endif
         tickHooks.ASetCur = [this](int32_t restore) {
             if (k_.engine) k_.engine->ASetCur(restore);
         };
@@ -892,7 +853,6 @@ class SongPlayerBinding : public PlaybackBinding {
         song_->stopped = [this] { tick_->noteStop(); };
     }
 
-#ifdef YX_WITH_ARRANGER
     // The sample edit view over the arranger's selected placement: its strip at the placement's
     // place in the track's row, its trims and its volume.
     void openEditView() {
@@ -918,7 +878,6 @@ class SongPlayerBinding : public PlaybackBinding {
         area.ZielHWND = k_.mainWindow ? k_.mainWindow->handle() : 0;
         w->SEEditInit(area);
     }
-#endif
 
     ui::StartContext& k_;
     SongTables& tables_;
@@ -930,18 +889,14 @@ class SongPlayerBinding : public PlaybackBinding {
     Surface ui_;
     UnboundRoutines routines_;
     HeldDrumWidgets drumWidgets_;
-#ifdef YX_WITH_ARRANGER
     std::unique_ptr<ArrangerBinding> arranger_;  // before the page that forwards to it
-#endif
     WindowDesk desk_;
     int32_t previewSample_ = 0;
     std::unique_ptr<SongPage> song_;
-#ifdef YX_WITH_SONG_UI
     std::unique_ptr<ProgramExport> exportPort_;
     std::unique_ptr<song::ui::SongExport> export_;
     std::unique_ptr<ProgramTakes> takePort_;
     std::unique_ptr<song::ui::SampleTakes> takes_;
-#endif
     std::unique_ptr<playback::Drums> drums_;
     std::unique_ptr<ToolHost> toolHost_;
     std::unique_ptr<playback::SongPlayer> ab_;  // it goes before the ports it drives
@@ -957,42 +912,42 @@ class SongPlayerBinding : public PlaybackBinding {
     // ---- the effect rack, the booster and the wave editor host ----
     void EffektEinstellen(int32_t onr) override {
         if (rack_) rack_->rack().EffektEinstellen(onr);
-        else PlaybackServices::EffektEinstellen(onr);
+        else core::reportFirstUse("playback", "EffektEinstellen");
     }
     void BoostEinstellen(std::string_view onr) override {
         if (rack_) rack_->booster().BoostEinstellen(onr);
-        else PlaybackServices::BoostEinstellen(onr);
+        else core::reportFirstUse("playback", "BoostEinstellen");
     }
     void BoostEQSetzen() override {
         if (rack_) rack_->booster().BoostEQSetzen();
-        else PlaybackServices::BoostEQSetzen();
+        else core::reportFirstUse("playback", "BoostEQSetzen");
     }
     void EditorBefehl(int32_t onr) override {
         if (rack_) rack_->editor().EditorBefehl(onr);
-        else PlaybackServices::EditorBefehl(onr);
+        else core::reportFirstUse("playback", "EditorBefehl");
     }
     void EffektPlay(std::string_view mode) override {
         if (rack_) rack_->rack().EffektPlay(mode);
-        else PlaybackServices::EffektPlay(mode);
+        else core::reportFirstUse("playback", "EffektPlay");
     }
     void Effektstop(std::string_view mode) override {
         if (rack_) rack_->rack().Effektstop(mode);
-        else PlaybackServices::Effektstop(mode);
+        else core::reportFirstUse("playback", "Effektstop");
     }
     void LadeEffekt(int32_t sample) override {
         if (rack_) rack_->rack().LadeEffekt(sample);
-        else PlaybackServices::LadeEffekt(sample);
+        else core::reportFirstUse("playback", "LadeEffekt");
     }
     void EffektStudioInit() override {
         if (rack_) rack_->rack().EffektStudioInit();
-        else PlaybackServices::EffektStudioInit();
+        else core::reportFirstUse("playback", "EffektStudioInit");
     }
     void DrumEffekteAnzeigen() override {
         if (rack_) rack_->rack().DrumEffekteAnzeigen();
-        else PlaybackServices::DrumEffekteAnzeigen();
+        else core::reportFirstUse("playback", "DrumEffekteAnzeigen");
     }
     void setEffectSample(int32_t sample) override {
-        if (!rack_) return PlaybackServices::setEffectSample(sample);
+        if (!rack_) return core::reportFirstUse("playback", "setEffectSample");
         playback::EffectSampleState& s = rack_->sample();
         // A newly chosen sample is converted again: the edit flags belong to the one before.
         if (sample != s.EffektSampleNr) {
@@ -1003,11 +958,11 @@ class SongPlayerBinding : public PlaybackBinding {
     }
     void markNewEffectSample() override {
         if (rack_) rack_->sample().freshOpen = true;
-        else PlaybackServices::markNewEffectSample();
+        else core::reportFirstUse("playback", "markNewEffectSample");
     }
     void clearEffectWave() override {
         if (rack_) rack_->sample().GeladenesSample = 0;
-        else PlaybackServices::clearEffectWave();
+        else core::reportFirstUse("playback", "clearEffectWave");
     }
     int32_t effectSample() override { return rack_ ? rack_->sample().EffektSampleNr : 0; }
 };
@@ -1016,12 +971,10 @@ class SongPlayerBinding : public PlaybackBinding {
 
 PlaybackPorts realPorts() {
     PlaybackPorts p;
-#ifdef YX_WITH_PLAYBACK
     p.engine = std::make_unique<playback::Zul32d5Engine>();
     p.endstufe = std::make_unique<playback::EndstufeControl>(kEndstufeProgId);
     p.effectStudio = std::make_unique<playback::EffectStudioControl>(kDspkernProgId);
     p.visualiser = std::make_unique<playback::VisualiserFrontControl>(core::animator::kHostProgId);
-#endif
     p.padEffects = realPadEffects();
     return p;
 }

@@ -12,12 +12,8 @@
 #include <string>
 #include <vector>
 
-#ifdef YX_WITH_DIALOGS
 #include "app/main/dialog_binding.h"
-#endif
-#ifdef YX_WITH_DIALOG_LIBRARY
 #include "app/main/dialog_library.h"
-#endif
 #include "app/main/arranger_wiring.h"
 #include "app/main/controls_binding.h"
 #include "app/main/engine_binding.h"
@@ -33,9 +29,7 @@
 #include "app/main/song_tables.h"
 #include "app/main/text_binding.h"
 #include "app/main/windows_binding.h"
-#ifdef YX_WITH_ARRANGER
 #include "app/song/ui/mix_commands.h"
-#endif
 #include "app/ui/start/gui_window.h"
 #include "app/ui/start/options.h"
 #include "app/ui/start/start_context.h"
@@ -111,14 +105,10 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         app::PlaybackBinding& player = *playback;
         k.playbackServices = std::move(playback);
         k.engine = app::engineBinding([&player] { player.afterAInit(); });
-#ifdef YX_WITH_ARRANGER
         // The mix commands and the arranger's editing; the start loads its start mix with them.
         app::MixCommandsBinding mixCommands(k, songTables, player);
         auto library = app::libraryBinding(k, songTables,
                                            [&mixCommands](const std::string& file) { return mixCommands.loadStartMix(file); });
-#else
-        auto library = app::libraryBinding(k, songTables);
-#endif
         app::LibraryBinding& libraryTables = *library;
         k.librarySvc = std::move(library);
         // The sample list: rebuilt, sorted and redrawn where the player asks for a new list.
@@ -126,9 +116,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         player.bindSampleListNew([&sampleList] { sampleList.SampleListeNeu(); });
         if (hooks.sampleList) hooks.sampleList(sampleList);
         libraryTables.setSampleList(&sampleList);
-#ifdef YX_WITH_ARRANGER
         mixCommands.setSampleList(&sampleList);
-#endif
         k.installation = app::installationBinding(k.config.ed);
         // The page tables: the start-up reads them, the language texts give them help texts.
         auto pages = app::pageBinding(k, songTables);
@@ -152,13 +140,11 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         });
         auto texts = app::textBinding(k);
         texts->setElements(&pageTables);
-#ifdef YX_WITH_DIALOG_LIBRARY
         // The dialog library for the song side; the language file's "DLG" keys go to it.
         auto dialogLib = app::dialogLibrary();
         texts->setDialogTexts(dialogLib.get());
         libraryTables.setDialogCallback([&dialogLib](intptr_t routine) { return dialogLib->VB_CallBack(routine); });
         player.bindDialogLibrary(dialogLib.get());
-#endif
         k.texts = std::move(texts);
         // The main window's input: keys and mouse go to the features first; what they leave,
         // and every drop, goes to the page routing and the object commands.
@@ -167,12 +153,10 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         // The arranger view (made by the player at the first AInit) on the page and the list.
         auto arranger = app::arrangerWiring(k, pageTables, sampleList, [&player] { return player.arranger(); });
         libraryTables.setArranger(arranger.get());
-#ifdef YX_WITH_ARRANGER
         arranger->mixName = [&mixCommands] {
             song::ui::MixCommands* c = mixCommands.commands();
             return c ? c->MixName : std::string();
         };
-#endif
         // The small windows: the drag window, help, the disk and web menus, the tempo dialog,
         // the progress window and the debug window.
         app::WindowsBinding windows(k, songTables, sampleList, pageTables);
@@ -190,9 +174,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         mainWindow.routeKeyPreview([&input](int32_t& code, int32_t shift, bool character) {
             input->keyPreview(code, shift, character);
         });
-#ifdef YX_WITH_ARRANGER
         input->setMixCommands(&mixCommands);
-#endif
         // The sample drag: list presses arm it, the routing moves and drops it, the timer
         // finds the group button and pad under it, and the drag window's drops are imported
         // (web addresses through the download form).
@@ -228,30 +210,20 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
             c->state.ExternerDialogOffen = false;
             c->context().window.DLG_CloseExternal();
         };
-#ifdef YX_WITH_ARRANGER
         sampleDrag.setMixCommands(&mixCommands);
-#endif
         if (hooks.sampleDrag) hooks.sampleDrag(sampleDrag);
         if (hooks.input) hooks.input(*input);
         k.commandSvc = app::commandBinding(*input, pageTables);
-#ifdef YX_WITH_DIALOGS
         // The one dialog control of the program, for the song side's open command.
         auto dialogControl = app::dialogBinding();
         player.bindDialogControl(dialogControl.get());
-#endif
-#ifdef YX_WITH_ARRANGER
         // The dialogs the open and save-as commands use (each may be missing from the build).
         song::DialogLibrary* mixDialogLibrary = nullptr;
         song::DialogControl* mixDialogControl = nullptr;
-#ifdef YX_WITH_DIALOG_LIBRARY
         mixDialogLibrary = dialogLib.get();
-#endif
-#ifdef YX_WITH_DIALOGS
         mixDialogControl = dialogControl.get();
-#endif
         mixCommands.setDialogs(mixDialogLibrary, mixDialogControl);
         if (hooks.mixCommands) hooks.mixCommands(mixCommands);
-#endif
         k.onLoopPass = hooks.everyPass;
         if (hooks.beforeStart) hooks.beforeStart(k);
         // Without a sound card nothing else moves the virtual device: a started song would

@@ -8,9 +8,7 @@
 #include "outside/Yx_equalizer/equalizer_ids.h"
 #include "platform/com/object.h"
 
-#ifdef YX_WITH_PLAYBACK
 #include "app/playback/ports_real.h"
-#endif
 
 namespace yx::app {
 namespace {
@@ -99,24 +97,14 @@ class ProgramRackNeighbours : public playback::RackNeighbours {
     ui::StartContext& k_;
 };
 
-#ifndef YX_WITH_PLAYBACK
-class WithoutEditor : public playback::EditorPort {
-  public:
-    void command(int32_t) override {}
-    void LoadMix(const std::string&) override {}
-    bool SaveMix(const std::string&) override { return false; }
-};
-#endif
 
 class BoundRack : public RackBinding {
   public:
     explicit BoundRack(const RackParts& p)
         : n_(p),
-#ifdef YX_WITH_PLAYBACK
           editorPort_([tools = &p.tools]() -> com::Object* {
               return tools->tools().hostedControl(playback::ToolForm::Editor).get();
           }),
-#endif
           rack_(n_, p.studio, p.k.parameterStores, sample_),
           booster_(n_, p.stage, p.k.parameterStores),
           editor_(n_, editorPort_, sample_) {
@@ -134,11 +122,7 @@ class BoundRack : public RackBinding {
   private:
     ProgramRackNeighbours n_;
     playback::EffectSampleState sample_;
-#ifdef YX_WITH_PLAYBACK
     playback::EditorControl editorPort_;
-#else
-    WithoutEditor editorPort_;
-#endif
     playback::EffectRack rack_;
     playback::OutputStageSettings booster_;
     playback::EditorHost editor_;

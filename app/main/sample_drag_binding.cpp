@@ -1,7 +1,6 @@
 #include "app/main/sample_drag_binding.h"
 
-#if defined(YX_WITH_ARRANGER) && defined(YX_WITH_SONG_UI)
-#include "app/core/seam.h"
+#include "app/core/unconnected.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/playback_binding.h"
@@ -18,11 +17,9 @@
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
-#endif
 
 namespace yx::app {
 
-#if defined(YX_WITH_ARRANGER) && defined(YX_WITH_SONG_UI)
 namespace {
 
 namespace sui = song::ui;
@@ -311,20 +308,5 @@ int32_t SampleDragBinding::timerStep() {
     }
     return d->DropGruppe == sui::kNoTarget ? 0 : sui::kGroupButtonFirst + d->DropGruppe;
 }
-#else
-struct SampleDragBinding::Inside {};
-SampleDragBinding::SampleDragBinding(ui::StartContext&, SampleListBinding&, PageBinding&, ArrangerWiring&,
-                                     PlaybackBinding&) {}
-SampleDragBinding::~SampleDragBinding() = default;
-void SampleDragBinding::setMixCommands(MixCommandsBinding*) {}
-void SampleDragBinding::attachTo(WindowsBinding&) {}
-song::ui::SampleDrag* SampleDragBinding::drag() { return nullptr; }
-void SampleDragBinding::SampiStarten(int32_t) {}
-void SampleDragBinding::SampleDrop(int32_t, int32_t, int32_t, int32_t) {}
-void SampleDragBinding::pressedAt(int32_t, int32_t) {}
-void SampleDragBinding::Sampi_MouseDown(int32_t, int32_t, int32_t, int32_t) {}
-void SampleDragBinding::DropEreignis() {}
-int32_t SampleDragBinding::timerStep() { return 0; }
-#endif
 
 }  // namespace yx::app

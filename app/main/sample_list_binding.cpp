@@ -1,18 +1,15 @@
 #include "app/main/sample_list_binding.h"
 
-#ifdef YX_WITH_SONG_UI
-#include "app/core/seam.h"
+#include "app/core/unconnected.h"
 #include "app/main/page_binding.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/sample_list.h"
 #include "app/song/ui/tile_library.h"
 #include "platform/gui/gui.h"
 #include "platform/sys/files.h"
-#endif
 
 namespace yx::app {
 
-#ifdef YX_WITH_SONG_UI
 namespace {
 
 using core::reportFirstUse;
@@ -184,16 +181,5 @@ void SampleListBinding::SampleListeNeu() {
     l->sorting(-1);
     l->SButt(l->AktuelleSeite);
 }
-#else
-struct SampleListBinding::Inside {};
-SampleListBinding::SampleListBinding(ui::StartContext&, SongTables&) {}
-SampleListBinding::~SampleListBinding() = default;
-song::ui::SampleList* SampleListBinding::list() { return nullptr; }
-void SampleListBinding::bindPages(PageBinding*) {}
-void SampleListBinding::setTileContext(int32_t) {}
-void SampleListBinding::tileLooksChanged() {}
-int32_t SampleListBinding::tileContext() const { return 0; }
-void SampleListBinding::SampleListeNeu() {}
-#endif
 
 }  // namespace yx::app

@@ -1,8 +1,7 @@
+#include "app/core/unconnected.h"
 #include "app/main/song_tables.h"
 
-#ifdef YX_WITH_SONG
 #include "app/song/song_model.h"
-#endif
 
 namespace yx::app {
 
@@ -16,7 +15,6 @@ SongTables& installSongTables(ui::StartContext& k) {
 SongTables::SongTables(playback::ParameterStore* mixStore) : mixStore_(mixStore) {}
 SongTables::~SongTables() = default;
 
-#ifdef YX_WITH_SONG
 namespace {
 
 // The song's view of store B: the mix reader resets and fills it, the mix writer saves its
@@ -40,31 +38,31 @@ void SongTables::create(const core::Edition& ed) {
         ed, mixStore_ ? std::make_shared<SharedMixStore>(*mixStore_) : nullptr);
 }
 bool SongTables::mixChanged() {
-    return ctx_ ? ctx_->MixGeaendert : TableServices::mixChanged();
+    return ctx_ && ctx_->MixGeaendert;
 }
 bool SongTables::drumTrackChanged() {
-    return ctx_ ? ctx_->DrumSpurGeaendert : TableServices::drumTrackChanged();
+    return ctx_ && ctx_->DrumSpurGeaendert;
 }
 bool SongTables::libraryChanged() {
-    return ctx_ ? ctx_->BibliothekGeaendert : TableServices::libraryChanged();
+    return ctx_ && ctx_->BibliothekGeaendert;
 }
 void SongTables::markMixChanged() {
     if (ctx_)
         ctx_->MixGeaendert = true;
     else
-        TableServices::markMixChanged();
+        core::reportFirstUse("tables", "markMixChanged");
 }
 void SongTables::markDrumTrackChanged() {
     if (ctx_)
         ctx_->DrumSpurGeaendert = true;
     else
-        TableServices::markDrumTrackChanged();
+        core::reportFirstUse("tables", "markDrumTrackChanged");
 }
 void SongTables::markLibraryChanged() {
     if (ctx_)
         ctx_->BibliothekGeaendert = true;
     else
-        TableServices::markLibraryChanged();
+        core::reportFirstUse("tables", "markLibraryChanged");
 }
 std::string SongTables::padTempPath(int pad) {
     if (!ctx_ || pad < 0 || pad >= static_cast<int>(ctx_->PadTabelle.size())) return {};
@@ -82,37 +80,5 @@ void SongTables::mixStart(int32_t tempo, int32_t lastTrack) {
         if (i < ctx_->Header.Lautstaerke.size()) ctx_->Header.Lautstaerke[i] = 20000;
     }
 }
-#else
-void SongTables::create(const core::Edition& ed) {
-    TableServices::create(ed);
-}
-bool SongTables::mixChanged() {
-    return TableServices::mixChanged();
-}
-bool SongTables::drumTrackChanged() {
-    return TableServices::drumTrackChanged();
-}
-bool SongTables::libraryChanged() {
-    return TableServices::libraryChanged();
-}
-void SongTables::markMixChanged() {
-    TableServices::markMixChanged();
-}
-void SongTables::markDrumTrackChanged() {
-    TableServices::markDrumTrackChanged();
-}
-void SongTables::markLibraryChanged() {
-    TableServices::markLibraryChanged();
-}
-std::string SongTables::padTempPath(int pad) {
-    return TableServices::padTempPath(pad);
-}
-void SongTables::setTempFolder(const std::string& ordner) {
-    TableServices::setTempFolder(ordner);
-}
-void SongTables::mixStart(int32_t tempo, int32_t lastTrack) {
-    TableServices::mixStart(tempo, lastTrack);
-}
-#endif
 
 }  // namespace yx::app

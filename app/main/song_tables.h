@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/core/unconnected.h"
 #include "app/ui/start/start_context.h"
 
 namespace yx::song {
@@ -40,6 +41,11 @@ class SongTables : public ui::TableServices {
   private:
     [[maybe_unused]] playback::ParameterStore* mixStore_;  // read only with the song model
     std::shared_ptr<song::SongContext> ctx_;  // shared_ptr: the type may stay incomplete here
+
+  public:
+    // ---- not connected yet ----
+    void deletePadTempPath(int pad) override {
+        core::reportFirstUse("tables", "deletePadTempPath");}
 };
 
 // Makes the song tables k.tableSet over k's store B and returns them (k owns them).

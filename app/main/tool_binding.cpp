@@ -1,3 +1,4 @@
+#include "app/core/unconnected.h"
 #include "app/main/tool_binding.h"
 
 #include <poll.h>
@@ -20,12 +21,8 @@
 #include "platform/sys/log.h"
 #include "platform/sys/process.h"
 
-#ifdef YX_WITH_PLAYBACK
 #include "app/playback/ports_real.h"
-#endif
-#ifdef YX_WITH_SONG_UI
 #include "app/song/ui/sample_takes.h"
-#endif
 
 #ifndef YX_ARCHIVE_ADDRESS
 #define YX_ARCHIVE_ADDRESS ""
@@ -51,7 +48,6 @@ kit::Status waitForRun(pid_t pid, int32_t timeoutMs) {
     return kit::Status::ok();
 }
 
-#ifdef YX_WITH_PLAYBACK
 // The visualiser front as the switch calls it: by name on the one control, except that the
 // animation is started and stopped through the player's adapter, whose active() follows it.
 class VisualiserCalls : public com::ObjectBase {
@@ -97,7 +93,6 @@ class VisualiserCalls : public com::ObjectBase {
     com::Ref<com::Object> control_;
     com::DispId start_ = com::kDispIdUnknown, stop_ = com::kDispIdUnknown;
 };
-#endif
 
 class ProgramToolNeighbours : public playback::ToolNeighbours {
   public:
@@ -131,13 +126,13 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         if (pages.setPageBit)
             pages.setPageBit(bit, true);
         else
-            ToolNeighbours::SPlus(bit);
+            core::reportFirstUse("tools", "SPlus");
     }
     void SMinus(int32_t bit) override {
         if (pages.setPageBit)
             pages.setPageBit(bit, false);
         else
-            ToolNeighbours::SMinus(bit);
+            core::reportFirstUse("tools", "SMinus");
     }
     void SzeneAktivieren(std::string_view name, int32_t mode) override {
         k_.seiten->SzeneAktivieren(std::string(name), mode);
@@ -197,7 +192,6 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         releaseControl(f);
         playback::HostForm& form = tools->form(f);
         auto* binding = dynamic_cast<PlaybackBinding*>(&playback_);
-#ifdef YX_WITH_PLAYBACK
         if (f == ToolForm::Fx && binding)
             if (auto* studio = dynamic_cast<playback::EffectStudioControl*>(binding->effectStudio());
                 studio && studio->host())
@@ -211,7 +205,6 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
                 }
                 return com::makeRef<VisualiserCalls>(*front, com::Ref<com::Object>(front->host()->object()));
             }
-#endif
         (void)binding;
         const char* progId = f == ToolForm::Ex       ? "Yx_Explorer.YxExplorer"
                              : f == ToolForm::Archiv ? "WebBrowser.WebView"
@@ -308,11 +301,9 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     }
     std::string hyperPresetFolder() override { return k_.config.DatenOrdner + "HYPER\\"; }
     void TimeEffektSave(std::string_view mode) override {
-#ifdef YX_WITH_SONG_UI
         auto* binding = dynamic_cast<PlaybackBinding*>(&playback_);
         if (auto* takes = binding ? binding->sampleTakes() : nullptr) return takes->TimeEffektSave(mode);
-#endif
-        ToolNeighbours::TimeEffektSave(mode);
+        core::reportFirstUse("tools", "TimeEffektSave");
     }
     int32_t songTempo() override { return song() ? song()->Header.Tempo : 140; }
     int32_t baseTempo() override { return song() ? song()->ed().BasisTempo : 140; }
@@ -332,6 +323,30 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     std::unique_ptr<com::GuiControlSite> site_;
     std::array<std::unique_ptr<com::ControlHost>, playback::kToolFormCount> hosts_;
     gui::HWND visualiserWindow_ = 0, visualiserHome_ = 0;
+
+  public:
+    // ---- not connected yet ----
+    std::string AnimatorDatei() override { core::reportFirstUse("tools", "AnimatorDatei"); return {}; }
+    std::string GetEinstellung(std::string_view) override { core::reportFirstUse("tools", "GetEinstellung"); return {}; }
+    void OUpKlick(int32_t onr) override { core::reportFirstUse("tools", "OUpKlick"); }
+    void PlayWaveSample(const std::string& file) override { core::reportFirstUse("tools", "PlayWaveSample"); }
+    std::pair<intptr_t, int32_t> animatorBuffer() override { core::reportFirstUse("tools", "animatorBuffer"); return {0, 0}; }
+    void clearPreviewSample() override { core::reportFirstUse("tools", "clearPreviewSample"); }
+    std::string keyTableValue(std::string_view, std::string_view) override { core::reportFirstUse("tools", "keyTableValue"); return {}; }
+    std::string mixFileName() override { core::reportFirstUse("tools", "mixFileName"); return {}; }
+    std::string openFileDialog(const std::string& title, const std::string& filter, const std::string& folder) override {
+        core::reportFirstUse("tools", "openFileDialog");
+        return {};
+    }
+    void repaintMain() override { core::reportFirstUse("tools", "repaintMain"); }
+    void restoreMainVolume() override { core::reportFirstUse("tools", "ALautSet(Hauptlautstaerke)"); }
+    std::string saveFileDialog(const std::string& title, const std::string& filter, const std::string& proposed) override {
+        core::reportFirstUse("tools", "saveFileDialog");
+        return {};
+    }
+    void saveTake(const std::string& file, bool openOnEffectPage) override {
+        core::reportFirstUse("tools", openOnEffectPage ? "saveTakeToEffectPage" : "saveTake");
+    }
 };
 
 class ProgramToolHost : public ToolHost {

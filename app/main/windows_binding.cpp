@@ -1,3 +1,4 @@
+#include "app/core/unconnected.h"
 #include "app/main/windows_binding.h"
 
 #include "app/ui/windows/debug_window.h"
@@ -7,21 +8,9 @@
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/process.h"
-#ifdef YX_WITH_SONG_UI
 #include "app/song/ui/sample_list.h"
-#endif
 
 namespace yx::app {
-
-void DropHandler::DropEreignis(ui::windows::Yx_Drag& drag) {
-    double x = 0, y = 0;
-    drag.GetDragPos(x, y);
-    std::string items;
-    if (drag.Data())
-        for (const std::string& s : *drag.Data()) items += (items.empty() ? "" : "|") + s;
-    invocation("DropEreignis", std::to_string(static_cast<int32_t>(x / gui::kTwipsPerPixel)) + "," +
-                                   std::to_string(static_cast<int32_t>(y / gui::kTwipsPerPixel)) + "," + items);
-}
 
 namespace {
 
@@ -33,7 +22,7 @@ class ListPicture : public ui::windows::DragPicturePort {
     void setScratchEntry(int16_t group, int32_t width, const std::string& name, const std::string& name2) override {
         song::SongContext* ctx = tables_.context();
         if (!ctx || !ctx->Bib.valid(ui::windows::kScratchEntry)) {
-            DragPicturePort::setScratchEntry(group, width, name, name2);
+            core::reportFirstUse("dragpicture", "setScratchEntry");
             return;
         }
         const auto n = static_cast<size_t>(ui::windows::kScratchEntry);
@@ -44,25 +33,27 @@ class ListPicture : public ui::windows::DragPicturePort {
         ctx->Bib.Name2[n] = name2;
     }
     void SampleToHdc(int32_t sample, int32_t sel) override {
-#ifdef YX_WITH_SONG_UI
         if (song::ui::SampleList* l = list_.list()) {
             l->SampleToHdc(sample, sel);
             return;
         }
-#endif
-        DragPicturePort::SampleToHdc(sample, sel);
+        core::reportFirstUse("dragpicture", "SampleToHdc");
     }
     int32_t rowHeight() override {
-#ifdef YX_WITH_SONG_UI
         if (song::ui::SampleList* l = list_.list(); l && l->geometry().tileHeight > 0) return l->geometry().tileHeight;
-#endif
-        return DragPicturePort::rowHeight();
+        return (core::reportFirstUse("dragpicture", "rowHeight"), 20);
     }
     gdi::HDC samplePicture() override { return list_.tileContext(); }
 
   private:
     SongTables& tables_;
     SampleListBinding& list_;
+
+  public:
+    // ---- not connected yet ----
+    void setSampi(int32_t width, int32_t height) override {
+        core::reportFirstUse("dragpicture", "Sampi");
+    }
 };
 
 // The progress window of the forms that run a job modally: VBVerlauf, whose Cancel closes
@@ -97,8 +88,7 @@ struct WindowsBinding::Inside {
     ui::windows::WindowTexts texts;
     ListPicture picture;
     ui::windows::Yx_Drag drag;
-    DropHandler ownHandler;
-    DropHandler* handler = &ownHandler;
+    DropHandler* handler = nullptr;
     ui::windows::VBVerlauf progress;
     ProgressOnVBVerlauf progressWindow;
     std::unique_ptr<ui::windows::MenuWindow> menu;
@@ -108,14 +98,17 @@ struct WindowsBinding::Inside {
 
 WindowsBinding::WindowsBinding(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
     : in_(std::make_unique<Inside>(k, tables, list, pages)) {
-    in_->drag.bindDropEvent([this] { in_->handler->DropEreignis(in_->drag); });
+    in_->drag.bindDropEvent([this] {
+        if (in_->handler) in_->handler->DropEreignis(in_->drag);
+        else core::reportFirstUse("drop", "DropEreignis");
+    });
 }
 
 WindowsBinding::~WindowsBinding() = default;
 
 ui::windows::Yx_Drag& WindowsBinding::drag() { return in_->drag; }
 
-void WindowsBinding::setDropHandler(DropHandler* handler) { in_->handler = handler ? handler : &in_->ownHandler; }
+void WindowsBinding::setDropHandler(DropHandler* handler) { in_->handler = handler; }
 
 DropHandler& WindowsBinding::dropHandler() { return *in_->handler; }
 

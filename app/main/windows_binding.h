@@ -20,12 +20,11 @@
 
 namespace yx::app {
 
-// The main window's drop handler (DropEreignis): a seam until the sample drag and drop
-// lands; it records the drop point (screen pixels) and the items.
-class DropHandler : public core::Seam {
+// The main window's drop handler (DropEreignis): the sample drag's drops.
+class DropHandler {
   public:
-    DropHandler() : Seam("drop") {}
-    virtual void DropEreignis(ui::windows::Yx_Drag& drag);
+    virtual ~DropHandler() = default;
+    virtual void DropEreignis(ui::windows::Yx_Drag& drag) = 0;
 };
 
 class WindowsBinding {

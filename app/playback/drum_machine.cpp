@@ -1,6 +1,7 @@
 // The drum machine's start, preload and stop, and the pad voice and drum-bus settings the
 // engine gets. The engine's own drum-bus effects stay off: pad effects come from the pad
 // rendering.
+#include "app/core/unconnected.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
 #include "platform/kit/text.h"
@@ -115,7 +116,7 @@ void Drums::DrumRec() {
     if (onRecordingEnd)
         onRecordingEnd();
     else
-        reportFirstUse("playback", "DrumRec");
+        core::reportFirstUse("playback", "DrumRec");
 }
 
 void Drums::SetDrumRegler() {

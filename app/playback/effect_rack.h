@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "app/core/edition.h"
-#include "app/core/seam.h"
 #include "app/playback/parameter_store.h"
 #include "app/playback/ports.h"
 
@@ -36,60 +35,48 @@ struct LibrarySample {
 
 // What the rack, the booster and the editor host ask of the rest of the program. Every
 // operation is a logged no-op until the composition root binds it.
-class RackNeighbours : public core::Seam {
+class RackNeighbours {
   public:
-    RackNeighbours() : Seam("rack") {}
+    virtual ~RackNeighbours() = default;
 
-    virtual core::EditionArt edition() { return core::EditionArt::Rilo3; }
-    virtual int32_t baseTempo() { return 140; }
-    virtual bool pageShown(int32_t) { return false; }
+
+    virtual core::EditionArt edition() = 0;
+    virtual int32_t baseTempo() = 0;
+    virtual bool pageShown(int32_t) = 0;
     // Element states (0 passive, 1 on, 2 second active look); setElement draws at once.
-    virtual int16_t elementState(int32_t) { return 0; }
-    virtual void setElement(int32_t onr, int16_t state) {
-        invocation("setElement", std::to_string(onr) + "," + std::to_string(state));
-    }
-    virtual void Textanzeige(std::string_view field, std::string_view text) {
-        invocation("Textanzeige", std::string(field) + "," + std::string(text));
-    }
-    virtual std::string languageText(std::string_view) { return {}; }
+    virtual int16_t elementState(int32_t) = 0;
+    virtual void setElement(int32_t onr, int16_t state) = 0;
+    virtual void Textanzeige(std::string_view field, std::string_view text) = 0;
+    virtual std::string languageText(std::string_view) = 0;
     // The equaliser control's bands, 0..1.
-    virtual double eqBand(int32_t) { return 0.5; }
-    virtual void setEqBand(int32_t band, double gain) {
-        invocation("eqBand", std::to_string(band) + "," + std::to_string(gain));
-    }
-    virtual void DrumNeuberechnung2() { invocation("DrumNeuberechnung2"); }
-    virtual void sleepMs(int32_t ms) { invocation("sleep", std::to_string(ms)); }
-    virtual void pointerBusy(bool busy) { invocation(busy ? "MausSanduhr" : "MausNormal"); }
-    virtual void AllStop(std::string_view mode) { invocation("AllStop", mode); }
-    virtual void WerkzeugBefehl(std::string_view word) { invocation("WerkzeugBefehl", word); }
+    virtual double eqBand(int32_t) = 0;
+    virtual void setEqBand(int32_t band, double gain) = 0;
+    virtual void DrumNeuberechnung2() = 0;
+    virtual void sleepMs(int32_t ms) = 0;
+    virtual void pointerBusy(bool busy) = 0;
+    virtual void AllStop(std::string_view mode) = 0;
+    virtual void WerkzeugBefehl(std::string_view word) = 0;
 
     // The engine's single-sample player and its word commands.
-    virtual int32_t RWaveLaden(const std::string& file, int32_t mode, int32_t handle, int32_t offset,
-                               int32_t length) {
-        invocation("RWaveLaden", file + "," + std::to_string(mode) + "," + std::to_string(handle) + "," +
-                                     std::to_string(offset) + "," + std::to_string(length));
-        return 0;
-    }
-    virtual void RWaveStop() { invocation("RWaveStop"); }
-    virtual void REffekt(std::string_view word, intptr_t value) {
-        invocation("REffekt", std::string(word) + "," + std::to_string(value));
-    }
+    virtual int32_t RWaveLaden(const std::string& file, int32_t mode, int32_t handle, int32_t offset, int32_t length) = 0;
+    virtual void RWaveStop() = 0;
+    virtual void REffekt(std::string_view word, intptr_t value) = 0;
 
     // The library: a sample's place, and the open archive handle of a state (0 when closed).
-    virtual LibrarySample librarySample(int32_t) { return {}; }
-    virtual int32_t archiveHandle(int32_t) { return 0; }
+    virtual LibrarySample librarySample(int32_t) = 0;
+    virtual int32_t archiveHandle(int32_t) = 0;
 
     // Flags kept elsewhere: the effect studio's open file (cleared so it reopens), the
     // effect preview flag of the song player, the time-stretch preview.
-    virtual void clearOpenedFile() { invocation("GeoeffneteDatei="); }
-    virtual void setEffectPreview(bool on) { invocation("EffektVorhoeren", on ? "1" : "0"); }
-    virtual bool stretchPreviewPlays() { return false; }
-    virtual void clearStretchPreview() { invocation("StretchVorhoerenAus"); }
+    virtual void clearOpenedFile() = 0;
+    virtual void setEffectPreview(bool on) = 0;
+    virtual bool stretchPreviewPlays() = 0;
+    virtual void clearStretchPreview() = 0;
 
     // The three work files (the engine's player file, its new copy and its backup).
-    virtual std::string workFile() { return {}; }
-    virtual std::string workFileNew() { return {}; }
-    virtual std::string workFileBackup() { return {}; }
+    virtual std::string workFile() = 0;
+    virtual std::string workFileNew() = 0;
+    virtual std::string workFileBackup() = 0;
     // The file service (Windows paths): tests inject failures here.
     virtual bool fileExists(const std::string& path);
     virtual bool deleteFile(const std::string& path);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/unconnected.h"
 #include "app/playback/control_ports.h"
 #include "app/playback/ports.h"
 #include "app/playback/playback_services.h"
@@ -246,6 +247,44 @@ class SongPlayer : public PlaybackServices, private TransportState {
     PlaybackState& z_;
     PlayerNeighbours n_;
     const CursorNeighbours* cursor_ = nullptr;
+
+  public:
+    // ---- not connected yet ----
+    void BoostEQSetzen() override { core::reportFirstUse("playback", "BoostEQSetzen"); }
+    void BoostEinstellen(std::string_view onr) override { core::reportFirstUse("playback", "BoostEinstellen"); }
+    void DeAktiviereHyper() override { core::reportFirstUse("playback", "DeAktiviereHyper"); }
+    void DrumEffekteAnzeigen() override { core::reportFirstUse("playback", "DrumEffekteAnzeigen"); }
+    void DrumRec(int32_t info) override { core::reportFirstUse("playback", "DrumRec"); }
+    void EditorBefehl(int32_t onr) override { core::reportFirstUse("playback", "EditorBefehl"); }
+    void EffektEinstellen(int32_t onr) override { core::reportFirstUse("playback", "EffektEinstellen"); }
+    void EffektPlay(std::string_view mode) override { core::reportFirstUse("playback", "EffektPlay"); }
+    void EffektStudioInit() override { core::reportFirstUse("playback", "EffektStudioInit"); }
+    void Effektstop(std::string_view mode) override { core::reportFirstUse("playback", "Effektstop"); }
+    void LadeEffekt(int32_t sample) override { core::reportFirstUse("playback", "LadeEffekt"); }
+    void MainLoop(Tool w) override { core::reportFirstUse("playback", std::string(toolName(w)) + "MainLoop"); }
+    void MixerReglerSetzen() override { core::reportFirstUse("playback", "MixerReglerSetzen"); }
+    void PanReglerAufbauen(std::string_view was) override { core::reportFirstUse("playback", "PanReglerAufbauen"); }
+    void QuitTool(Tool w) override { core::reportFirstUse("playback", "WerkzeugBeenden"); }
+    void ReadDrumSpur() override { core::reportFirstUse("playback", "ReadDrumSpur"); }
+    void RecZeichne(int32_t position, int32_t track) override {
+        core::reportFirstUse("playback", "RecZeichne");
+    }
+    void ReleaseTool(Tool w) override { core::reportFirstUse("playback", "WerkzeugFreigeben"); }
+    void SampleVorhoeren(int32_t sample) override { core::reportFirstUse("playback", "SampleVorhoeren"); }
+    bool SetRegler(int32_t handle) override {
+        if (handle < 0) return false;
+        core::reportFirstUse("playback", "SetRegler");
+        return true;
+    }
+    void SpurNummernZeigen() override { core::reportFirstUse("playback", "SpurNummernZeigen"); }
+    void TastenAbfrage() override { core::reportFirstUse("playback", "TastenAbfrage"); }
+    void TimerUpdate() override { core::reportFirstUse("playback", "TimerUpdate"); }
+    void VolBars() override { core::reportFirstUse("playback", "VolBars"); }
+    void WerkzeugBefehl(std::string_view befehl) override { core::reportFirstUse("playback", "WerkzeugBefehl"); }
+    void clearEffectWave() override { core::reportFirstUse("playback", "EffektWaveLeeren"); }
+    int32_t effectSample() override { core::reportFirstUse("playback", "effectSample"); return 0; }
+    void markNewEffectSample() override { core::reportFirstUse("playback", "NeuesSample"); }
+    void setEffectSample(int32_t sample) override { core::reportFirstUse("playback", "EffektSample"); }
 };
 
 inline TransportState& PlayerInternals::of(SongPlayer& player) {

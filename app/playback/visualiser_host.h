@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "app/core/seam.h"
 
 namespace yx::playback {
 
@@ -43,87 +42,63 @@ struct AviSettings {
 
 // Everything the host asks of the program: the visualiser control (yxa), the dialog control
 // on Yx_OS, the page, store A, the player and the song export. Recorded no-ops until bound.
-class VisualiserHostPort : public core::Seam {
+class VisualiserHostPort {
   public:
-    VisualiserHostPort() : Seam("visualiser host") {}
+    virtual ~VisualiserHostPort() = default;
+
 
     // ---- the visualiser control ----
-    virtual void SetKey(const std::string& key) { invocation("SetKey", key); }
-    virtual void StopRecord() { invocation("StopRecord"); }
-    virtual void StartRecord(const std::string& base) { invocation("StartRecord", base); }
-    virtual void SetSongInfo(const std::string& base) { invocation("SetSongInfo", base); }
-    virtual void DeleteRecord() { invocation("DeleteRecord"); }
-    virtual int32_t CheckForSongInfo(const std::string& base) {
-        invocation("CheckForSongInfo", base);
-        return 0;
-    }
-    virtual void MergeRecordFiles(const std::string& early, const std::string& late, const std::string& dest) {
-        invocation("MergeRecordFiles", early + "," + late + "," + dest);
-    }
-    virtual void SetFullScreen(int32_t full) { invocation("SetFullScreen", std::to_string(full)); }
-    virtual bool IsStateChanged() { return false; }
+    virtual void SetKey(const std::string& key) = 0;
+    virtual void StopRecord() = 0;
+    virtual void StartRecord(const std::string& base) = 0;
+    virtual void SetSongInfo(const std::string& base) = 0;
+    virtual void DeleteRecord() = 0;
+    virtual int32_t CheckForSongInfo(const std::string& base) = 0;
+    virtual void MergeRecordFiles(const std::string& early, const std::string& late, const std::string& dest) = 0;
+    virtual void SetFullScreen(int32_t full) = 0;
+    virtual bool IsStateChanged() = 0;
     // The change queries by name ("Wave", "Color", "Effect", "Stereoscope", "Auto", "Fade",
     // "Pace"); nullopt when the call failed.
-    virtual std::optional<int32_t> change(const std::string& which) {
-        invocation("Get" + which + "Change");
-        return std::nullopt;
-    }
+    virtual std::optional<int32_t> change(const std::string& which) = 0;
 
     // ---- the dialog control ----
-    virtual void SetWindowTitle(const std::string& t) { invocation("SetWindowTitle", t); }
-    virtual void SetDefFilter(const std::string& f) { invocation("SetDefFilter", f); }
-    virtual void SetFieldText(const std::string& w, const std::string& h, const std::string& f) {
-        invocation("SetFieldText", w + "," + h + "," + f);
-    }
-    virtual void SetFieldValue(int32_t w, int32_t h, int32_t f) {
-        invocation("SetFieldValue", std::to_string(w) + "," + std::to_string(h) + "," + std::to_string(f));
-    }
-    virtual void SetInfoText(const std::string& t) { invocation("SetInfoText", t); }
-    virtual bool StartLoadDialog() { return invocation("StartLoadDialog"), false; }
-    virtual bool StartSaveDialog() { return invocation("StartSaveDialog"), false; }
-    virtual std::string GetSelectedFileName() { return {}; }
-    virtual void GetVideoInfo(int32_t& w, int32_t& h, int32_t& fps) { w = h = fps = 0; }
+    virtual void SetWindowTitle(const std::string& t) = 0;
+    virtual void SetDefFilter(const std::string& f) = 0;
+    virtual void SetFieldText(const std::string& w, const std::string& h, const std::string& f) = 0;
+    virtual void SetFieldValue(int32_t w, int32_t h, int32_t f) = 0;
+    virtual void SetInfoText(const std::string& t) = 0;
+    virtual bool StartLoadDialog() = 0;
+    virtual bool StartSaveDialog() = 0;
+    virtual std::string GetSelectedFileName() = 0;
+    virtual void GetVideoInfo(int32_t& w, int32_t& h, int32_t& fps) = 0;
 
     // ---- the page, texts and store A ----
-    virtual int16_t elementState(int32_t onr) { return 0; }
-    virtual void setElement(int32_t onr, int16_t state, ElementLook look) {
-        invocation("setElement", std::to_string(onr) + "," + std::to_string(state) +
-                                     (look == ElementLook::Passive ? ",passive" : ",active2"));
-    }
+    virtual int16_t elementState(int32_t onr) = 0;
+    virtual void setElement(int32_t onr, int16_t state, ElementLook look) = 0;
     // A slider on the visualiser page moved to value (its state set too).
-    virtual void moveSlider(int32_t onr, int32_t value) {
-        invocation("moveSlider", std::to_string(onr) + "," + std::to_string(value));
-    }
+    virtual void moveSlider(int32_t onr, int32_t value) = 0;
     // The element's object command, as the dispatcher runs it for a click.
-    virtual void objectCommand(int32_t onr) { invocation("objectCommand", std::to_string(onr)); }
-    virtual void pictureName(int32_t slot, const std::string& name) {
-        invocation("BildNamen", std::to_string(slot) + "," + name);
-    }
-    virtual void storeA(const std::string& key, const std::string& value) { invocation("storeA", key + "=" + value); }
-    virtual std::string text(const std::string& key) { return key; }
+    virtual void objectCommand(int32_t onr) = 0;
+    virtual void pictureName(int32_t slot, const std::string& name) = 0;
+    virtual void storeA(const std::string& key, const std::string& value) = 0;
+    virtual std::string text(const std::string& key) = 0;
 
     // ---- the program and the player ----
-    virtual std::string mixFileName() { return {}; }  // the current mix's file name, no folder
-    virtual std::string animatorFolder() { return {}; }  // "…\ANIMATOR\"
-    virtual void clearPadKeys() { invocation("ClearTasten"); }
-    virtual void hourglass(bool on) { invocation("hourglass", on ? "1" : "0"); }
-    virtual int32_t PitchWert() { return 6300; }
-    virtual void SetPlaybackPitch(int32_t v) { invocation("SetPlaybackPitch", std::to_string(v)); }
-    virtual void repaint() { invocation("repaint"); }
-    virtual void resetByteOffset() { invocation("BytesVersatz=0"); }
+    virtual std::string mixFileName() = 0;  // the current mix's file name, no folder
+    virtual std::string animatorFolder() = 0;  // "…\ANIMATOR\"
+    virtual void clearPadKeys() = 0;
+    virtual void hourglass(bool on) = 0;
+    virtual int32_t PitchWert() = 0;
+    virtual void SetPlaybackPitch(int32_t v) = 0;
+    virtual void repaint() = 0;
+    virtual void resetByteOffset() = 0;
     // The player's AnimatorAufnahme and AnimatorDatei follow the host's.
-    virtual void recordingChanged(bool on, const std::string& base) {
-        invocation("recording", (on ? "1," : "0,") + base);
-    }
+    virtual void recordingChanged(bool on, const std::string& base) = 0;
     // The song export's AVI start: the sound into an intermediate file over the whole song;
     // afterFileStart runs once the output stage writes, before playback starts. False when
     // nothing started.
-    virtual bool startAviExport(const AviSettings& s, const std::function<void()>& afterFileStart) {
-        invocation("startAviExport", s.aviFile);
-        (void)afterFileStart;
-        return false;
-    }
-    virtual void log(const std::string& line) { invocation("log", line); }
+    virtual bool startAviExport(const AviSettings& s, const std::function<void()>& afterFileStart) = 0;
+    virtual void log(const std::string& line) = 0;
 };
 
 class VisualiserHost {

@@ -15,6 +15,9 @@
 #include "bench/gui/bench_ratio.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/draw/surface.h"
+#include "app/ui/commands/testing/recording_command_ports.h"
+#include "app/playback/testing/recording_playback_services.h"
+#include "app/ui/start/testing/recording_seams.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ struct Rect {
 };
 
 // Looks blitted from a picture into the window image, as the page engine draws them.
-class BlittingLooks : public ui::commands::LooksPort {
+class BlittingLooks : public ui::commands::RecordingLooksPort {
   public:
     BlittingLooks() {
         picture = gdi::createSurfaceDC(gdi::makeSurface(200, 200, 24));
@@ -46,13 +49,13 @@ struct Fixture {
     core::Layout layout;
     song::SongContext song{song::BuildEdition(song::EditionArt::Rilo3)};
     playback::PlaybackState playback;
-    playback::PlaybackServices play;
-    ui::EngineServices engine;
+    playback::RecordingPlaybackServices play;
+    ui::RecordingEngineServices engine;
     BlittingLooks looks;
-    ui::commands::WindowPort window;
-    ui::commands::SongViewPort view;
-    ui::commands::SoundPort sound;
-    ui::commands::WidgetInput widgets;
+    ui::commands::RecordingWindowPort window;
+    ui::commands::RecordingSongViewPort view;
+    ui::commands::RecordingSoundPort sound;
+    ui::commands::RecordingWidgetInput widgets;
     ui::pages::ElementTabelle elements;
     std::vector<Rect> plain;
     std::unique_ptr<ui::commands::ObjectCommands> commands;

@@ -9,11 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "app/ui/start/testing/recording_context.h"
 #include "app/ui/start/gui_window.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/gui.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/paths.h"
+#include "app/playback/testing/recording_playback_services.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ class WithoutSleep : public ui::ClockServices {
     void pauses(int64_t) override {}
 };
 
-class Endstelle : public playback::PlaybackServices {
+class Endstelle : public playback::RecordingPlaybackServices {
   public:
     void TastenAbfrage() override {
         if (--rest <= 0 && k) k->loop.EndeAngefordert = true;
@@ -41,7 +43,7 @@ double secondsOf(const std::function<void()>& f, int n) {
 }
 
 void BM_IdleTickAgainstItsSleep(benchmark::State& state) {
-    ui::StartContext k;
+    ui::RecordingStartContext k;
     k.clockSvc = std::make_unique<WithoutSleep>();
     k.audio.AudioBereit = true;
     const double pause = secondsOf([] { sys::sleepMs(4); }, 20);
@@ -67,7 +69,7 @@ void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
     const int64_t fit = 100000;
     double loopRun = 0, expected = 0;
     for (auto _ : state) {
-        ui::StartContext k;
+        ui::RecordingStartContext k;
         k.clockSvc = std::make_unique<WithoutSleep>();
         auto w = std::make_unique<Endstelle>();
         w->rest = fit;
@@ -105,7 +107,7 @@ void BM_HeadlessStartToFirstTick(benchmark::State& state) {
     gui::initialize(gui::BackendKind::Headless);
     double start = 0, mainWindow = 0;
     for (auto _ : state) {
-        ui::StartContext k;
+        ui::RecordingStartContext k;
         k.config.Kommandozeile = "d";
         k.clockSvc = std::make_unique<WithoutSleep>();
         k.mainWindow = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); });

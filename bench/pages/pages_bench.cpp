@@ -15,6 +15,7 @@
 #include "platform/kit/text_input.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "app/ui/pages/testing/recording_page_ports.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ class FakePictures : public PictureLoaderPort {
     void AClose(int32_t) override {}
 };
 
-class QuietTooltip : public TooltipFontSeam {
+class QuietTooltip : public RecordingTooltipFontSeam {
   public:
     void setTooltipFont(const std::string&, std::optional<int16_t>) override {}
 };

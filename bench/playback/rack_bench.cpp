@@ -17,13 +17,14 @@
 #include "app/playback/effect_rack.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "app/playback/testing/recording_effect_rack.h"
 
 namespace yx::playback {
 namespace {
 
 namespace fs = std::filesystem;
 
-class QuietWorld : public RackNeighbours {
+class QuietWorld : public RecordingRackNeighbours {
   public:
     bool pageShown(int32_t bit) override { return bit == kEffectPageBit; }
     void setElement(int32_t, int16_t) override {}

@@ -8,6 +8,7 @@
 #include "app/playback/visualiser_host.h"
 #include "bench/gui/bench_ratio.h"
 #include "platform/com/dispatch.h"
+#include "app/playback/testing/recording_visualiser_host.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class IdleVisualiser : public com::Dispatchable<IdleVisualiser> {
     int64_t asked_ = 0;
 };
 
-class PollPort : public playback::VisualiserHostPort {
+class PollPort : public playback::RecordingVisualiserHostPort {
   public:
     explicit PollPort(com::Object& front) : front_(front) {}
     bool IsStateChanged() override {

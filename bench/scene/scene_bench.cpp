@@ -29,6 +29,9 @@
 #include "platform/gui/headless.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "app/ui/draw/testing/recording_draw_services.h"
+#include "app/ui/scene/testing/recording_scene_services.h"
+#include "app/ui/pages/testing/recording_page_ports.h"
 
 namespace {
 
@@ -51,14 +54,14 @@ class FilePictures : public ui::pages::PictureLoaderPort {
     void AClose(int32_t hdc) override { gdi::deleteDC(hdc); }
 };
 
-class Clock : public ui::draw::DrawServices {
+class Clock : public ui::draw::RecordingDrawServices {
   public:
     int64_t now() override { return t; }
     int64_t t = 100000;
 };
 
 // Records when the playback feed is called.
-class FeedTimes : public ui::scene::SceneServices {
+class FeedTimes : public ui::scene::RecordingSceneServices {
   public:
     void PlayUpdate(int) override {
         const auto n = std::chrono::steady_clock::now();
@@ -80,7 +83,7 @@ gdi::SurfacePtr sheet(int32_t w, int32_t h, uint32_t seed) {
 struct Engine {
     Box box;
     FilePictures pictures;
-    ui::pages::TooltipFontSeam tooltip;
+    ui::pages::RecordingTooltipFontSeam tooltip;
     ui::pages::PageContext pages{box, pictures, tooltip};
     core::Layout layout;
     core::Edition ed = core::BuildEdition(core::EditionArt::Rilo3);

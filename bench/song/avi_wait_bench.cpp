@@ -18,6 +18,7 @@
 #include "platform/gui/gui.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
+#include "app/song/ui/testing/recording_song_export.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ double threadCpuSeconds() {
 
 // A front that advances 10 thousandths per status call, and the program's wait: messages
 // pumped, then 1 ms on the process clock. Everything else the stop asks is a no-op.
-class FakeFront : public song::ui::ExportPort {
+class FakeFront : public song::ui::RecordingExportPort {
   public:
     int32_t status = 0;
     bool shown = false;

@@ -20,6 +20,7 @@
 #include "bench/gui/bench_ratio.h"
 #include "outside/Scratch_DLL/scratch_server.h"
 #include "platform/gui/gui.h"
+#include "app/playback/tools/testing/recording_tool_neighbours.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ class StepModule : public com::Dispatchable<StepModule> {
     bool next_ = false;
 };
 
-class HyperNeighbours : public playback::ToolNeighbours {
+class HyperNeighbours : public playback::RecordingToolNeighbours {
   public:
     explicit HyperNeighbours(playback::EffectStudioPort& studio) : studio_(studio) {}
     kit::Status createObject(std::string_view, com::Ref<com::Object>& out) override {

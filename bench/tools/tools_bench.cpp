@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/playback/tools/tool_switch.h"
+#include "app/playback/tools/testing/recording_tool_neighbours.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class EmptyForm : public com::Dispatchable<EmptyForm> {
 };
 
 // Neighbours that only count what the routed actions reach.
-class CountingNeighbours : public playback::ToolNeighbours {
+class CountingNeighbours : public playback::RecordingToolNeighbours {
   public:
     void HypEffekte(const std::string&, const std::string&, const std::string&) override { ++effects; }
     void AllStop(std::string_view) override { ++stops; }

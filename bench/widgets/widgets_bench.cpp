@@ -16,6 +16,7 @@
 #include "bench/gui/bench_ratio.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
+#include "app/ui/widgets/testing/recording_widget_object.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ gdi::SurfacePtr flat(int32_t w, int32_t h, uint32_t seed) {
     return s;
 }
 
-class Services : public ui::widgets::WidgetServices {
+class Services : public ui::widgets::RecordingWidgetServices {
   public:
     std::optional<ElementBox> elementBox(int32_t onr) override {
         if (onr == 44) return ElementBox{100, 100, 8, 120};

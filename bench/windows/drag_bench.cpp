@@ -5,6 +5,7 @@
 
 #include "app/ui/windows/drag_window.h"
 #include "platform/gui/headless.h"
+#include "app/ui/windows/testing/recording_drag_window.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct Screen {
 
 void BM_UpdateDrag(benchmark::State& state) {
     Screen screen;
-    ui::windows::DragPicturePort picture;
+    ui::windows::RecordingDragPicturePort picture;
     ui::windows::Yx_Drag drag(picture);
     drag.StartDrag(750, 150);
     int32_t i = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/ui/start/testing/recording_context.h"
 #include "app/main/song_tables.h"
 #include "app/playback/drums.h"
 #include "app/playback/fakes/fakes.h"
@@ -18,7 +19,7 @@ namespace {
 
 TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSaved) {
     sys::testing::ScopedTestRoot root;
-    ui::StartContext k;
+    ui::RecordingStartContext k;
     SongTables& tables = installSongTables(k);
     k.tableSet->create(k.config.ed);
     song::SongContext& song = *tables.context();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/ui/start/testing/recording_context.h"
 #include "app/main/library_binding.h"
 #include "app/main/song_tables.h"
 #include "app/song/library_state.h"
@@ -40,7 +41,7 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         quelle.Bib.setZustand(2000, 2);
         ASSERT_TRUE(song::BibliothekSpeichern(quelle, "c:\\WINDOWS\\d_Yaxo3.inf"));
     }
-    ui::StartContext k;
+    ui::RecordingStartContext k;
     song::SongContext* ctx = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ui/start/testing/recording_context.h"
 #include "app/main/library_binding.h"
 #include "app/main/engine_binding.h"
 #include "app/main/song_tables.h"
@@ -134,7 +135,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         ASSERT_EQ(song::MixDateiLesen(*ctx, "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome, -1);
     }
 
-    ui::StartContext k;
+    ui::RecordingStartContext k;
     PlaybackBinding* binding = nullptr;
     song::SongContext* ctx = nullptr;
     playback::SongPlayer* ab = nullptr;

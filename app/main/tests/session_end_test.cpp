@@ -20,6 +20,7 @@
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
 #include "platform/sys/tests/eventually.h"
+#include "app/ui/start/testing/recording_seams.h"
 
 namespace yx::app {
 namespace {
@@ -80,7 +81,7 @@ void (*handlerOf(int signal))(int) {
 }
 
 // The program's message box on the system message box, so scripted answers reach it.
-class SystemBoxPages : public ui::TextServices {
+class SystemBoxPages : public ui::RecordingTextServices {
   public:
     explicit SystemBoxPages(ui::WindowServices& window) : window_(window) {}
     int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override {
@@ -101,7 +102,7 @@ class SystemBoxPages : public ui::TextServices {
 // shared list (it outlives the seams) and passing every call on to the real bindings.
 using Steps = std::shared_ptr<std::vector<std::string>>;
 
-class RecordingEngine : public ui::EngineServices {
+class RecordingEngine : public ui::RecordingEngineServices {
   public:
     RecordingEngine(std::unique_ptr<ui::EngineServices> real, Steps steps)
         : real_(std::move(real)), steps_(std::move(steps)) {}
@@ -141,7 +142,7 @@ class RecordingEngine : public ui::EngineServices {
     Steps steps_;
 };
 
-class RecordingLibrary : public ui::LibraryServices {
+class RecordingLibrary : public ui::RecordingLibraryServices {
   public:
     RecordingLibrary(std::unique_ptr<ui::LibraryServices> real, Steps steps)
         : real_(std::move(real)), steps_(std::move(steps)) {}
@@ -184,6 +185,32 @@ class RecordingLibrary : public ui::LibraryServices {
   private:
     std::unique_ptr<ui::LibraryServices> real_;
     Steps steps_;
+};
+
+// The program's texts, passing every call on and keeping each message box's prompt (the
+// list outlives the program's services).
+using Prompts = std::shared_ptr<std::vector<std::string>>;
+class PromptRecorder : public ui::TextServices {
+  public:
+    PromptRecorder(std::unique_ptr<ui::TextServices> real, Prompts prompts)
+        : real_(std::move(real)), prompts_(std::move(prompts)) {}
+    void readR2Inf(const std::string& pfad, bool keepExisting) override { real_->readR2Inf(pfad, keepExisting); }
+    void readTexts(const std::string& pfad, int pass) override { real_->readTexts(pfad, pass); }
+    std::string textSlot(int slot) override { return real_->textSlot(slot); }
+    void setTextSlot(int slot, const std::string& text) override { real_->setTextSlot(slot, text); }
+    std::string text(const std::string& key) override { return real_->text(key); }
+    std::optional<double> slotNumber(const std::string& key) override { return real_->slotNumber(key); }
+    int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override {
+        prompts_->push_back(prompt);
+        return real_->MeldungsBox(prompt, buttons, titel);
+    }
+    int MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at, int* child) override {
+        return real_->MakeMenue(owner, items, at, child);
+    }
+
+  private:
+    std::unique_ptr<ui::TextServices> real_;
+    Prompts prompts_;
 };
 
 // Puts the recorders between the program and its engine and library bindings.
@@ -239,10 +266,10 @@ TEST_P(SessionEndBySignal, AfterStartUpTheProgramEndsThroughItsShutDownWithoutAQ
     const std::string name = GetParam().second;
     {
         const auto before = handlerOf(signal);
-        core::CallLog calls;
+        const Prompts prompts = std::make_shared<std::vector<std::string>>();
         const Steps steps = std::make_shared<std::vector<std::string>>();
         hooks.beforeStart = [&](ui::StartContext& k) {
-            k.logCall(&calls);
+            k.texts = std::make_unique<PromptRecorder>(std::move(k.texts), prompts);
             recordShutDown(k, steps);
         };
         hooks.everyPass = [&](ui::StartContext& k) {
@@ -255,8 +282,7 @@ TEST_P(SessionEndBySignal, AfterStartUpTheProgramEndsThroughItsShutDownWithoutAQ
         EXPECT_EQ(watch.passesAfterSeen, 0) << "the loop ends in the pass that saw the session end";
         EXPECT_EQ(handlerOf(signal), before) << "the handlers go back when the program returns";
         EXPECT_TRUE(run.leftoversThere().empty()) << joined(run.leftoversThere());
-        for (const std::string& row : calls.lineList())
-            EXPECT_EQ(row.find("MeldungsBox"), std::string::npos) << row;
+        EXPECT_TRUE(prompts->empty()) << "asked: " << prompts->front();
         // The shut-down's steps in their order (after those of the start-up): the engine
         // stopped, the sample views and the archives closed, the library state saved, the
         // engine's thread ended.

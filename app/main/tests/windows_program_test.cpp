@@ -9,7 +9,7 @@
 #include <functional>
 #include <sstream>
 
-#include "app/core/seam.h"
+#include "app/core/testing/recording_seam.h"
 #include "app/main/input_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/sample_drag_binding.h"
@@ -37,6 +37,24 @@ bool logged(const core::CallLog& log, const std::string& prefix) {
     return false;
 }
 
+// Records each drop as "DropEreignis(x,y,items)": the point in screen pixels and the items.
+class DropRecorder : public DropHandler {
+  public:
+    explicit DropRecorder(core::CallLog& log) : log_(log) {}
+    void DropEreignis(ui::windows::Yx_Drag& drag) override {
+        double x = 0, y = 0;
+        drag.GetDragPos(x, y);
+        std::string items;
+        if (drag.Data())
+            for (const std::string& s : *drag.Data()) items += (items.empty() ? "" : "|") + s;
+        log_.enter("DropEreignis(" + std::to_string(static_cast<int32_t>(x / gui::kTwipsPerPixel)) + "," +
+                   std::to_string(static_cast<int32_t>(y / gui::kTwipsPerPixel)) + "," + items + ")");
+    }
+
+  private:
+    core::CallLog& log_;
+};
+
 TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
     testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
@@ -56,8 +74,7 @@ TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
     std::vector<std::vector<gui::MenuItem>> menus;
     ProgramHooks hooks;
     // The drops are watched in place of the sample drag, which takes them in the program.
-    DropHandler recorder;
-    recorder.setCallLog(&drops);
+    DropRecorder recorder{drops};
     hooks.windows = [&](WindowsBinding& w) { windows = &w; };
     hooks.sampleDrag = [&](SampleDragBinding&) { windows->setDropHandler(&recorder); };
     hooks.input = [&](InputBinding& i) { input = &i; };

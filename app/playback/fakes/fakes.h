@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/seam.h"
+#include "app/core/testing/recording_seam.h"
 #include "app/playback/control_ports.h"
 #include "app/playback/editor_host.h"
 #include "app/playback/pad_effects.h"

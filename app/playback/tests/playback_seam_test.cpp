@@ -1,20 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "app/playback/playback_services.h"
+#include "app/playback/testing/recording_playback_services.h"
 #include "app/playback/tools.h"
 
 using namespace yx::playback;
 
-TEST(PlaybackSeam, NoOpCallsAreRecordedInOrder) {
-    CallLog a;
-    PlaybackServices d;
-    d.setCallLog(&a);
-    d.AllStop("Normal");
-    d.PlaybackStop();
-    d.MainLoop(Tool::Vocoder);
-    d.QuitTool(Tool::Scratch);
-    EXPECT_EQ(a.lineList(), (std::vector<std::string>{"AllStop(Normal)", "PlaybackStop", "VocoderMainLoop",
-                                                    "WerkzeugBeenden(Scratch)"}));
+TEST(ToolSet, EachToolKeepsItsOwnActiveAndCreatedFlags) {
+    RecordingPlaybackServices d;
     yx::core::FeatureRegistry registry;
     ToolSet tools(registry, [&d]() -> PlaybackServices& { return d; });
     tools.activate(Tool::Robot);

@@ -13,10 +13,11 @@
 #include "app/playback/effect_rack.h"
 #include "app/playback/fakes/fakes.h"
 #include "app/playback/output_stage_settings.h"
+#include "app/playback/testing/recording_effect_rack.h"
 
 namespace yx::playback::testing {
 
-class RackWorld : public RackNeighbours {
+class RackWorld : public RecordingRackNeighbours {
   public:
     RackWorld() { setCallLog(&log); }
 
@@ -26,13 +27,13 @@ class RackWorld : public RackNeighbours {
     int16_t elementState(int32_t onr) override { return states[onr]; }
     void setElement(int32_t onr, int16_t state) override {
         states[onr] = state;
-        RackNeighbours::setElement(onr, state);
+        RecordingRackNeighbours::setElement(onr, state);
     }
     std::string languageText(std::string_view key) override { return texts[std::string(key)]; }
     double eqBand(int32_t i) override { return bands[i]; }
     void setEqBand(int32_t i, double g) override {
         bands[i] = g;
-        RackNeighbours::setEqBand(i, g);
+        RecordingRackNeighbours::setEqBand(i, g);
     }
     LibrarySample librarySample(int32_t n) override { return library[n]; }
     int32_t archiveHandle(int32_t zustand) override { return archives[zustand]; }
@@ -42,7 +43,7 @@ class RackWorld : public RackNeighbours {
     std::string workFileBackup() override { return backup; }
     bool renameFile(const std::string& from, const std::string& to) override {
         if (failRename > 0 && --failRename == 0) return false;
-        return RackNeighbours::renameFile(from, to);
+        return RecordingRackNeighbours::renameFile(from, to);
     }
 
     bool called(const std::string& row) const {

@@ -8,13 +8,14 @@
 #include "app/playback/visualiser_host.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
+#include "app/playback/testing/recording_visualiser_host.h"
 
 namespace yx::playback {
 namespace {
 
 using namespace visualiser_elements;
 
-class RecordingHostPort : public VisualiserHostPort {
+class RecordingHostPort : public RecordingVisualiserHostPort {
   public:
     RecordingHostPort() { setCallLog(&log); }
     ~RecordingHostPort() override {
@@ -35,29 +36,29 @@ class RecordingHostPort : public VisualiserHostPort {
     int16_t elementState(int32_t onr) override { return states[onr]; }
     void setElement(int32_t onr, int16_t state, ElementLook look) override {
         states[onr] = state;
-        VisualiserHostPort::setElement(onr, state, look);
+        RecordingVisualiserHostPort::setElement(onr, state, look);
     }
     std::string mixFileName() override { return mix; }
     std::string animatorFolder() override { return "c:\\ANIMATOR\\"; }
     bool IsStateChanged() override { return stateChanged; }
     std::optional<int32_t> change(const std::string& which) override {
-        VisualiserHostPort::change(which);
+        RecordingVisualiserHostPort::change(which);
         const auto it = changes.find(which);
         return it == changes.end() ? std::optional<int32_t>(-1) : it->second;
     }
     void MergeRecordFiles(const std::string& early, const std::string& late, const std::string& dest) override {
-        VisualiserHostPort::MergeRecordFiles(early, late, dest);
+        RecordingVisualiserHostPort::MergeRecordFiles(early, late, dest);
         if (!mergeWrites) return;
         sys::writeFileAtomic(dest, "merged", 6);
         // A merged file still held open (no delete sharing) cannot be renamed.
         if (holdMerged) heldMerge = sys::fileOpen(dest, sys::kRead, sys::kShareRead, sys::Disposition::OpenExisting);
     }
-    bool StartLoadDialog() override { return VisualiserHostPort::StartLoadDialog(), dialogOk; }
-    bool StartSaveDialog() override { return VisualiserHostPort::StartSaveDialog(), dialogOk; }
+    bool StartLoadDialog() override { return RecordingVisualiserHostPort::StartLoadDialog(), dialogOk; }
+    bool StartSaveDialog() override { return RecordingVisualiserHostPort::StartSaveDialog(), dialogOk; }
     std::string GetSelectedFileName() override { return selected; }
     void GetVideoInfo(int32_t& ow, int32_t& oh, int32_t& ofps) override { ow = w, oh = h, ofps = fps; }
     bool startAviExport(const AviSettings& s, const std::function<void()>& afterFileStart) override {
-        VisualiserHostPort::startAviExport(s, afterFileStart);
+        RecordingVisualiserHostPort::startAviExport(s, afterFileStart);
         invocation("ExportFileStart");
         afterFileStart();
         invocation("PlayInit");

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "app/core/edition.h"
-#include "app/core/seam.h"
 #include "app/playback/playback_services.h"
 #include "app/playback/ports.h"
 #include "app/playback/tools/host_form.h"
@@ -35,157 +34,124 @@ inline constexpr int kToolFormCount = 10;
 // The form's name ("Yx_Vocoder", "yx_Hyp", ...).
 const char* toolFormName(ToolForm f);
 
-class ToolNeighbours : public core::Seam {
+class ToolNeighbours {
   public:
-    ToolNeighbours() : Seam("tools") {}
+    virtual ~ToolNeighbours() = default;
+
 
     // ---- the program and its screen ----
-    virtual core::EditionArt edition() { return core::EditionArt::Rilo3; }
+    virtual core::EditionArt edition() = 0;
     // P and S: the program folder and the system folder, Windows paths with a trailing "\".
-    virtual std::string programFolder() { return "c:\\Yaxo\\Yaxo\\"; }
-    virtual std::string systemFolder() { return "c:\\WINDOWS\\SYSTEM\\"; }
-    virtual gui::HWND mainWindow() { return 0; }
+    virtual std::string programFolder() = 0;
+    virtual std::string systemFolder() = 0;
+    virtual gui::HWND mainWindow() = 0;
     // Seitenversatz, LayoutGroesse (pixels) and the layout's size code ("50" .. "100").
-    virtual gui::Point pageOffset() { return {}; }
-    virtual gui::Point layoutSize() { return {800, 600}; }
-    virtual std::string sizeCode() { return "62"; }
+    virtual gui::Point pageOffset() = 0;
+    virtual gui::Point layoutSize() = 0;
+    virtual std::string sizeCode() = 0;
 
     // ---- the page engine ----
-    virtual PixelRect elementRect(int32_t) { return {}; }
-    virtual int16_t elementState(int32_t) { return 0; }
-    virtual void setElementState(int32_t onr, int16_t state) {
-        invocation("elementSetzen", std::to_string(onr) + "," + std::to_string(state));
-    }
-    virtual void drawPassive(int32_t onr) { invocation("drawPassive", std::to_string(onr)); }
-    virtual bool pageShown(int32_t) { return false; }
-    virtual void SPlus(int32_t bit) { invocation("SPlus", std::to_string(bit)); }
-    virtual void SMinus(int32_t bit) { invocation("SMinus", std::to_string(bit)); }
-    virtual void SzeneAktivieren(std::string_view name, int32_t mode) {
-        invocation("SzeneAktivieren", std::string(name) + "," + std::to_string(mode));
-    }
-    virtual void ClearTasten() { invocation("ClearTasten"); }
-    virtual void pointerBusy(bool busy) { invocation(busy ? "pointerBusy" : "pointerNormal"); }
-    virtual void sleepMs(int32_t ms) { invocation("sleep", std::to_string(ms)); }
+    virtual PixelRect elementRect(int32_t) = 0;
+    virtual int16_t elementState(int32_t) = 0;
+    virtual void setElementState(int32_t onr, int16_t state) = 0;
+    virtual void drawPassive(int32_t onr) = 0;
+    virtual bool pageShown(int32_t) = 0;
+    virtual void SPlus(int32_t bit) = 0;
+    virtual void SMinus(int32_t bit) = 0;
+    virtual void SzeneAktivieren(std::string_view name, int32_t mode) = 0;
+    virtual void ClearTasten() = 0;
+    virtual void pointerBusy(bool busy) = 0;
+    virtual void sleepMs(int32_t ms) = 0;
 
     // ---- texts, settings and files ----
-    virtual std::string languageText(std::string_view) { return {}; }
+    virtual std::string languageText(std::string_view) = 0;
     // A key of one of the program's key tables ("r2inf").
-    virtual std::string keyTableValue(std::string_view, std::string_view) { return {}; }
-    virtual std::string GetEinstellung(std::string_view) { return {}; }
-    virtual std::string mixFileName() { return {}; }
-    virtual std::string workFile() { return {}; }  // EditorWorkFile
-    virtual bool fileExists(const std::string&) { return false; }
-    virtual int32_t EffektSampleNr() { return 0; }
-    virtual std::string AnimatorDatei() { return {}; }
+    virtual std::string keyTableValue(std::string_view, std::string_view) = 0;
+    virtual std::string GetEinstellung(std::string_view) = 0;
+    virtual std::string mixFileName() = 0;
+    virtual std::string workFile() = 0;  // EditorWorkFile
+    virtual bool fileExists(const std::string&) = 0;
+    virtual int32_t EffektSampleNr() = 0;
+    virtual std::string AnimatorDatei() = 0;
     // GetAnimatorBuffer and GetAnimatorBufferLen of the output stage.
-    virtual std::pair<intptr_t, int32_t> animatorBuffer() { return {0, 0}; }
+    virtual std::pair<intptr_t, int32_t> animatorBuffer() = 0;
     // The web sound archive's address (a build setting); empty when none is configured.
-    virtual std::string archiveAddress() { return {}; }
+    virtual std::string archiveAddress() = 0;
 
     // ---- transport and engine ----
-    virtual void AllStop(std::string_view mode) { invocation("AllStop", mode); }
-    virtual void ADSoff() { invocation("ADSoff"); }
-    virtual void RWaveStop() { invocation("RWaveStop"); }
-    virtual void REffekt(std::string_view word, intptr_t value) {
-        invocation("REffekt", std::string(word) + "," + std::to_string(value));
-    }
-    virtual void restoreMainVolume() { invocation("ALautSet(Hauptlautstaerke)"); }
+    virtual void AllStop(std::string_view mode) = 0;
+    virtual void ADSoff() = 0;
+    virtual void RWaveStop() = 0;
+    virtual void REffekt(std::string_view word, intptr_t value) = 0;
+    virtual void restoreMainVolume() = 0;
 
     // ---- neighbouring procedures ----
-    virtual void LadeEffekt(int32_t sample) { invocation("LadeEffekt", std::to_string(sample)); }
-    virtual void EffektStudioInit() { invocation("EffektStudioInit"); }
-    virtual void BoostEQSetzen() { invocation("BoostEQSetzen"); }
-    virtual void HypEffekte(const std::string& a, const std::string& b, const std::string& c) {
-        invocation("HypEffekte", a + "," + b + "," + c);
-    }
-    virtual void presetDialog(bool save) { invocation(save ? "savePresetDialog" : "loadPresetDialog"); }
+    virtual void LadeEffekt(int32_t sample) = 0;
+    virtual void EffektStudioInit() = 0;
+    virtual void BoostEQSetzen() = 0;
+    virtual void HypEffekte(const std::string& a, const std::string& b, const std::string& c) = 0;
+    virtual void presetDialog(bool save) = 0;
     // Chooses (SetzeName) or previews (ListDblclick) a Hyper sound.
-    virtual void hyperSound(const std::string& name, bool preview) {
-        invocation(preview ? "previewHyperSound" : "chooseHyperSound", name);
-    }
-    virtual void PlayWaveSample(const std::string& file) { invocation("PlayWaveSample", file); }
+    virtual void hyperSound(const std::string& name, bool preview) = 0;
+    virtual void PlayWaveSample(const std::string& file) = 0;
     // Files a tool's take as a user sample, and opens it on the effect page when asked.
-    virtual void saveTake(const std::string& file, bool openOnEffectPage) {
-        invocation(openOnEffectPage ? "saveTakeToEffectPage" : "saveTake", file);
-    }
-    virtual void songLevelFromFader() { invocation("songLevelFromFader"); }
+    virtual void saveTake(const std::string& file, bool openOnEffectPage) = 0;
+    virtual void songLevelFromFader() = 0;
     // The scratch server's activation (the scratch host).
-    virtual void AktiviereScratch() { invocation("AktiviereScratch"); }
+    virtual void AktiviereScratch() = 0;
 
     // ---- controls and modules ----
     // The control a view form hosts (the effect studio, web view, explorer, visualiser,
     // wave editor, equaliser); the program's one instance, empty when it has none.
-    virtual com::Ref<com::Object> control(ToolForm) { return {}; }
+    virtual com::Ref<com::Object> control(ToolForm) = 0;
     // The form's control is dropped with its form (the archive's, when it unloads).
-    virtual void releaseControl(ToolForm) {}
+    virtual void releaseControl(ToolForm) = 0;
     // Creating a module object by ProgID.
-    virtual kit::Status createObject(std::string_view progId, com::Ref<com::Object>&) {
-        invocation("createObject", progId);
-        return kit::Status::failed(com::kClassNotRegistered);
-    }
+    virtual kit::Status createObject(std::string_view progId, com::Ref<com::Object>&) = 0;
     // AGetVersion: a library file's version number, 0 when it has no version record.
-    virtual int32_t fileVersion(const std::string&) { return 0; }
+    virtual int32_t fileVersion(const std::string&) = 0;
     // One run of the registration tool (/s [/u] library), waited for at most timeoutMs.
-    virtual kit::Status runRegistration(const std::string& library, bool unregister, int32_t) {
-        invocation(unregister ? "unregister" : "register", library);
-        return kit::Status::ok();
-    }
+    virtual kit::Status runRegistration(const std::string& library, bool unregister, int32_t) = 0;
     // A library's own DllUnregisterServer, called by name.
-    virtual kit::Status callUnregisterEntry(const std::string& library) {
-        invocation("DllUnregisterServer", library);
-        return kit::Status::ok();
-    }
+    virtual kit::Status callUnregisterEntry(const std::string& library) = 0;
 
     // ---- the main loop's tool features ----
-    virtual void toolShown(Tool, bool) {}
-    virtual void toolCreated(Tool) {}
+    virtual void toolShown(Tool, bool) = 0;
+    virtual void toolCreated(Tool) = 0;
 
     // ---- the tool hosts (Hyper player, scratch, robot and vocoder) ----
     // Files a tool's take by its tool (the scratch, robot and vocoder rules).
-    virtual void saveToolTake(Tool, const std::string& file, bool openOnEffectPage) {
-        saveTake(file, openOnEffectPage);
-    }
+    virtual void saveToolTake(Tool, const std::string& file, bool openOnEffectPage) = 0;
     // The program's effect studio; nullptr without one.
-    virtual EffectStudioPort* effectStudio() { return nullptr; }
+    virtual EffectStudioPort* effectStudio() = 0;
     // The transport's flags of the effect studio's players (AllStop clears them).
-    virtual bool hyperPlayerRunning() { return hyperRunning_; }
-    virtual bool effectPlayerRunning() { return effectRunning_; }
-    virtual bool effectPreviewRunning() { return false; }  // EffektVorhoeren
-    virtual void setPlayersRunning(bool on) { hyperRunning_ = effectRunning_ = on; }
+    virtual bool hyperPlayerRunning() = 0;
+    virtual bool effectPlayerRunning() = 0;
+    virtual bool effectPreviewRunning() = 0;  // EffektVorhoeren
+    virtual void setPlayersRunning(bool on) = 0;
     // The tool work file's new copy (what the Hyper records into); empty when none.
-    virtual std::string workFileCopy() { return {}; }
-    virtual void deleteFile(const std::string& file) { invocation("deleteFile", file); }
+    virtual std::string workFileCopy() = 0;
+    virtual void deleteFile(const std::string& file) = 0;
     // The sample library: its highest number, an entry's key and names.
-    virtual int32_t libraryMax() { return -1; }
-    virtual std::string sampleKey(int32_t) { return {}; }
-    virtual std::string sampleName(int32_t) { return {}; }
-    virtual std::string sampleName2(int32_t) { return {}; }
-    virtual void clearPreviewSample() { invocation("clearPreviewSample"); }
+    virtual int32_t libraryMax() = 0;
+    virtual std::string sampleKey(int32_t) = 0;
+    virtual std::string sampleName(int32_t) = 0;
+    virtual std::string sampleName2(int32_t) = 0;
+    virtual void clearPreviewSample() = 0;
     // The Hyper preset folder (the data root's "HYPER" folder).
-    virtual std::string hyperPresetFolder() { return "c:\\Yaxo\\HYPER\\"; }
+    virtual std::string hyperPresetFolder() = 0;
     // The preset dialogs; the chosen file, empty when cancelled.
-    virtual std::string openFileDialog(const std::string& title, const std::string& filter,
-                                       const std::string& folder) {
-        invocation("openFileDialog", title + "," + filter + "," + folder);
-        return {};
-    }
-    virtual std::string saveFileDialog(const std::string& title, const std::string& filter,
-                                       const std::string& proposed) {
-        invocation("saveFileDialog", title + "," + filter + "," + proposed);
-        return {};
-    }
+    virtual std::string openFileDialog(const std::string& title, const std::string& filter, const std::string& folder) = 0;
+    virtual std::string saveFileDialog(const std::string& title, const std::string& filter, const std::string& proposed) = 0;
     // TimeEffektSave: files the last saved take (or the recorded copy) as a user sample.
-    virtual void TimeEffektSave(std::string_view mode) { invocation("TimeEffektSave", mode); }
-    virtual void OUpKlick(int32_t onr) { invocation("OUpKlick", std::to_string(onr)); }
-    virtual void repaintMain() { invocation("repaintMain"); }
+    virtual void TimeEffektSave(std::string_view mode) = 0;
+    virtual void OUpKlick(int32_t onr) = 0;
+    virtual void repaintMain() = 0;
     // The song: its tempo, the edition's base tempo, whether it plays, its level (SongPegel).
-    virtual int32_t songTempo() { return 140; }
-    virtual int32_t baseTempo() { return 140; }
-    virtual bool songPlaying() { return false; }
-    virtual void setSongLevel(int32_t level) { invocation("SongPegel", std::to_string(level)); }
-
-  private:
-    bool hyperRunning_ = false, effectRunning_ = false;
+    virtual int32_t songTempo() = 0;
+    virtual int32_t baseTempo() = 0;
+    virtual bool songPlaying() = 0;
+    virtual void setSongLevel(int32_t level) = 0;
 };
 
 }  // namespace yx::playback

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/seam.h"
 #include "app/song/arranger_editing.h"
 #include "app/song/file_dialogs.h"
 #include "app/song/song_model.h"
@@ -24,80 +23,62 @@ inline constexpr int32_t kMixerPage = 8;
 inline constexpr int32_t kLoadInPlaceFrom = 1500000;  // bytes: larger mixes are read in place
 
 // What the commands ask of the program; each a recorded no-op until its owner binds it.
-class MixCommandPort : public core::Seam {
+class MixCommandPort {
   public:
-    MixCommandPort() : Seam("mixcommands") {}
+    virtual ~MixCommandPort() = default;
+
 
     // Message box (text slot, buttons, title slot) -> the button pressed.
-    virtual int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) {
-        invocation("MeldungsBox", std::to_string(slot));
-        return 0;
-    }
-    virtual std::string text(std::string_view key) { return std::string(key); }
-    virtual void AllStop(std::string_view mode) { invocation("AllStop", mode); }
-    virtual void showField(std::string_view field, std::string_view text) {
-        invocation("Textanzeige", std::string(field) + "=" + std::string(text));
-    }
-    virtual void hourglass(bool on) { invocation(on ? "MausSanduhr" : "MausNormal"); }
-    virtual bool pageShown(int32_t bit) { return false; }
+    virtual int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) = 0;
+    virtual std::string text(std::string_view key) = 0;
+    virtual void AllStop(std::string_view mode) = 0;
+    virtual void showField(std::string_view field, std::string_view text) = 0;
+    virtual void hourglass(bool on) = 0;
+    virtual bool pageShown(int32_t bit) = 0;
 
     // The arranger: view back to the song's start, the first track row, the redraw.
-    virtual void resetView() { invocation("AnsichtZurueck"); }
-    virtual void setErsteSpur(int32_t t) { invocation("ErsteSpur", std::to_string(t)); }
-    virtual void HPositionBegrenzen() { invocation("HPositionBegrenzen"); }
-    virtual void AlleSpurenNeu() { invocation("AlleSpurenNeu"); }
-    virtual void ZSpuren() { invocation("ZSpuren"); }
-    virtual void SetzeHintergrund() { invocation("SetzeHintergrund"); }
+    virtual void resetView() = 0;
+    virtual void setErsteSpur(int32_t t) = 0;
+    virtual void HPositionBegrenzen() = 0;
+    virtual void AlleSpurenNeu() = 0;
+    virtual void ZSpuren() = 0;
+    virtual void SetzeHintergrund() = 0;
 
     // Elements: their `Wert`, their slider widget, and their active or passive look.
-    virtual void setWert(int32_t onr, int32_t value) {
-        invocation("Wert", std::to_string(onr) + "=" + std::to_string(value));
-    }
-    virtual void setSlider(int32_t onr, int32_t value) {
-        invocation("Regler", std::to_string(onr) + "=" + std::to_string(value));
-    }
-    virtual void setActive(int32_t onr, bool on) {
-        invocation(on ? "Plotaktiv" : "Plotpassiv", std::to_string(onr));
-    }
+    virtual void setWert(int32_t onr, int32_t value) = 0;
+    virtual void setSlider(int32_t onr, int32_t value) = 0;
+    virtual void setActive(int32_t onr, bool on) = 0;
     // The dispatcher's press of an object.
-    virtual void press(int32_t onr) { invocation("ObjektKlick", std::to_string(onr)); }
+    virtual void press(int32_t onr) = 0;
 
     // The mixer, the engine and the output stage.
-    virtual void MixerReglerSetzen() { invocation("MixerReglerSetzen"); }
-    virtual void SpurNummernAktualisieren() { invocation("SpurNummernAktualisieren"); }
-    virtual void RWaveParam(int32_t param, int32_t value) {
-        invocation("RWaveParam", std::to_string(param) + "," + std::to_string(value));
-    }
-    virtual void RDrum(std::string_view name, int32_t a, int32_t b) {
-        invocation("RDrum", std::string(name) + "," + std::to_string(a) + "," + std::to_string(b));
-    }
-    virtual void ASetPitch(int32_t p) { invocation("ASetPitch", std::to_string(p)); }
-    virtual void SetPlaybackPitch(int32_t v) { invocation("SetPlaybackPitch", std::to_string(v)); }
+    virtual void MixerReglerSetzen() = 0;
+    virtual void SpurNummernAktualisieren() = 0;
+    virtual void RWaveParam(int32_t param, int32_t value) = 0;
+    virtual void RDrum(std::string_view name, int32_t a, int32_t b) = 0;
+    virtual void ASetPitch(int32_t p) = 0;
+    virtual void SetPlaybackPitch(int32_t v) = 0;
 
     // The drum machine, effect rack and sample list after a load.
-    virtual void ReadDrumSpur() { invocation("ReadDrumSpur"); }
-    virtual void SetDrumRegler() { invocation("SetDrumRegler"); }
-    virtual void ZeigeDrums() { invocation("ZeigeDrums"); }
-    virtual void DrumEffekteAnzeigen() { invocation("DrumEffekteAnzeigen"); }
-    virtual void SampleListeAufbauen() { invocation("SampleListeAufbauen"); }
-    virtual void AnimatorAufnahmeStop() { invocation("AnimatorAufnahmeStop"); }
+    virtual void ReadDrumSpur() = 0;
+    virtual void SetDrumRegler() = 0;
+    virtual void ZeigeDrums() = 0;
+    virtual void DrumEffekteAnzeigen() = 0;
+    virtual void SampleListeAufbauen() = 0;
+    virtual void AnimatorAufnahmeStop() = 0;
 
     // Store A (the program's settings) and the style buttons' current number.
-    virtual void SetEinstellung(std::string_view key, std::string_view value) {
-        invocation("SetEinstellung", std::string(key) + "=" + std::string(value));
-    }
-    virtual int32_t styleNumber() { return 0; }
+    virtual void SetEinstellung(std::string_view key, std::string_view value) = 0;
+    virtual int32_t styleNumber() = 0;
     // Store B (the song's parameters): an entry, and one set only when absent.
-    virtual std::string GetMixParameter(std::string_view key) { return {}; }
-    virtual void NeuerMixParameter(std::string_view key, std::string_view value) {
-        invocation("NeuerMixParameter", std::string(key) + "=" + std::string(value));
-    }
+    virtual std::string GetMixParameter(std::string_view key) = 0;
+    virtual void NeuerMixParameter(std::string_view key, std::string_view value) = 0;
 
     // The hidden host window of the dialog control (loaded off screen, then unloaded) and
     // the owner window of the save dialog.
-    virtual void loadDialogHost() { invocation("Yx_OS laden"); }
-    virtual void unloadDialogHost() { invocation("Yx_OS entladen"); }
-    virtual intptr_t dialogOwner() { return 0; }
+    virtual void loadDialogHost() = 0;
+    virtual void unloadDialogHost() = 0;
+    virtual intptr_t dialogOwner() = 0;
 };
 
 class MixCommands {

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/core/message_box.h"
-#include "app/core/seam.h"
 #include "app/song/song_model.h"
 
 namespace yx::song::ui {
@@ -28,90 +27,60 @@ inline constexpr int kConvertTitle = 260, kConvertStop = 261, kConvertDone = 262
 enum class RenderResult { Done, Failed, Cancelled };
 
 // What imports and takes ask of their surroundings; recorded no-ops until bound.
-class TakePort : public core::Seam {
+class TakePort {
   public:
-    TakePort() : Seam("takes") {}
+    virtual ~TakePort() = default;
 
-    virtual std::string text(int slot) { return "<" + std::to_string(slot) + ">"; }
-    virtual core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) {
-        invocation("MeldungsBox", prompt + "|" + std::to_string(titleSlot) + "|" + std::to_string(kind));
-        return core::Answer::Ok;
-    }
-    virtual void hourglass(bool on) { invocation("hourglass", on ? "1" : "0"); }
-    virtual void log(const std::string& line) { invocation("log", line); }
+
+    virtual std::string text(int slot) = 0;
+    virtual core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) = 0;
+    virtual void hourglass(bool on) = 0;
+    virtual void log(const std::string& line) = 0;
 
     // The MP3 decoding window: decodes mp3 into wav; false on failure or cancel.
-    virtual bool MP3Decode(const std::string& mp3, const std::string& wav) {
-        invocation("MP3Decode", mp3 + "," + wav);
-        return false;
-    }
+    virtual bool MP3Decode(const std::string& mp3, const std::string& wav) = 0;
     // BWaveDauer of an archive row.
-    virtual int32_t BWaveDauer(sys::FileHandle handle, int32_t offset) {
-        invocation("BWaveDauer", std::to_string(handle) + "," + std::to_string(offset));
-        return 0;
-    }
+    virtual int32_t BWaveDauer(sys::FileHandle handle, int32_t offset) = 0;
 
     // ---- the import dialog ----
-    virtual void setCurrentFolder(const std::string& folder) { invocation("setCurrentFolder", folder); }
-    virtual std::string currentFolder() { return {}; }
+    virtual void setCurrentFolder(const std::string& folder) = 0;
+    virtual std::string currentFolder() = 0;
     // The import dialog with several files selectable (DialogModus 4); DLG_GetResult cut at
     // its first NUL.
-    virtual std::string importDialog() {
-        invocation("importDialog");
-        return {};
-    }
+    virtual std::string importDialog() = 0;
     // AStop, ADSoff and the output stage's PlaybackStop.
-    virtual void stopPlayback() { invocation("stopPlayback"); }
-    virtual void ZeigeWindow() { invocation("ZeigeWindow"); }
+    virtual void stopPlayback() = 0;
+    virtual void ZeigeWindow() = 0;
     // Reads the left button, Return, Space and Escape once, dropping presses made in a dialog.
-    virtual void readKeysOnce() { invocation("readKeysOnce"); }
+    virtual void readKeysOnce() = 0;
 
     // ---- the sample list and the pages ----
     // SampleListeAufbauen, sorting(order); toTop: ListeNachOben and ErsteZeile = 0.
-    virtual void rebuildList(int32_t order, bool toTop) {
-        invocation("rebuildList", std::to_string(order) + (toTop ? ",top" : ""));
-    }
-    virtual void highlightCurrent() { invocation("highlightCurrent"); }
-    virtual void AktiviereGruppe(int32_t onr, int32_t wie, std::string_view modus) {
-        invocation("AktiviereGruppe", std::to_string(onr) + "," + std::to_string(wie) + "," + std::string(modus));
-    }
-    virtual void SzeneAktivieren(std::string_view name, int32_t modus) {
-        invocation("SzeneAktivieren", std::string(name) + "," + std::to_string(modus));
-    }
-    virtual bool pageActive(int32_t bit) { return false; }
-    virtual int32_t elementValue(int32_t onr) { return 0; }
-    virtual void setElementValue(int32_t onr, int32_t value) {
-        invocation("Wert", std::to_string(onr) + "," + std::to_string(value));
-    }
-    virtual void setSlider(int32_t onr, int32_t value) {
-        invocation("setSlider", std::to_string(onr) + "," + std::to_string(value));
-    }
-    virtual void Textanzeige(std::string_view field, const std::string& text) {
-        invocation("Textanzeige", std::string(field) + "," + text);
-    }
-    virtual void repaint() { invocation("repaint"); }
+    virtual void rebuildList(int32_t order, bool toTop) = 0;
+    virtual void highlightCurrent() = 0;
+    virtual void AktiviereGruppe(int32_t onr, int32_t wie, std::string_view modus) = 0;
+    virtual void SzeneAktivieren(std::string_view name, int32_t modus) = 0;
+    virtual bool pageActive(int32_t bit) = 0;
+    virtual int32_t elementValue(int32_t onr) = 0;
+    virtual void setElementValue(int32_t onr, int32_t value) = 0;
+    virtual void setSlider(int32_t onr, int32_t value) = 0;
+    virtual void Textanzeige(std::string_view field, const std::string& text) = 0;
+    virtual void repaint() = 0;
     // Tiles of the sample list drawn now.
-    virtual int32_t tilesDrawn() { return 0; }
+    virtual int32_t tilesDrawn() = 0;
 
     // ---- the effect studio, engine and tools ----
-    virtual int32_t EffektSampleNr() { return 0; }
-    virtual std::string effectSampleName() { return {}; }
-    virtual RenderResult RenderFile(const std::string& source, const std::string& file, bool header,
-                                    int32_t emptyBars) {
-        invocation("RenderFile", source + "," + file + "," + (header ? "1" : "0") + "," + std::to_string(emptyBars));
-        return RenderResult::Failed;
-    }
-    virtual intptr_t REffekt(std::string_view word, intptr_t value) {
-        invocation("REffekt", std::string(word) + "," + std::to_string(value));
-        return 0;
-    }
-    virtual void StretchPlay(std::string_view mode) { invocation("StretchPlay", mode); }
-    virtual void Effektstop(std::string_view mode) { invocation("Effektstop", mode); }
-    virtual std::string SpielerTemp() { return {}; }
-    virtual std::string WerkdateiNeu() { return {}; }
-    virtual std::string WerkzeugErgebnis() { return {}; }
+    virtual int32_t EffektSampleNr() = 0;
+    virtual std::string effectSampleName() = 0;
+    virtual RenderResult RenderFile(const std::string& source, const std::string& file, bool header, int32_t emptyBars) = 0;
+    virtual intptr_t REffekt(std::string_view word, intptr_t value) = 0;
+    virtual void StretchPlay(std::string_view mode) = 0;
+    virtual void Effektstop(std::string_view mode) = 0;
+    virtual std::string SpielerTemp() = 0;
+    virtual std::string WerkdateiNeu() = 0;
+    virtual std::string WerkzeugErgebnis() = 0;
     // The program's install root ("c:\Yaxo\"), holding the work folders.
-    virtual std::string InstallWurzel() { return "c:\\Yaxo\\"; }
+    virtual std::string InstallWurzel() = 0;
 };
 
 // Page bits and elements the takes read.

@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "app/core/message_box.h"
-#include "app/core/seam.h"
 #include "app/song/song_model.h"
 
 namespace yx::song::ui {
@@ -39,116 +38,80 @@ std::optional<std::string> exportIntermediateWav();
 
 // Everything the export asks of its surroundings. Every call is a recorded no-op until a
 // subsystem binds it (tests script the answers they need).
-class ExportPort : public core::Seam {
+class ExportPort {
   public:
-    ExportPort() : Seam("export") {}
+    virtual ~ExportPort() = default;
+
 
     // ---- the export dialog and the program's services ----
-    virtual void setCurrentFolder(const std::string& folder) { invocation("setCurrentFolder", folder); }
-    virtual void SetWaveExportSize(int32_t mb) { invocation("SetWaveExportSize", std::to_string(mb)); }
+    virtual void setCurrentFolder(const std::string& folder) = 0;
+    virtual void SetWaveExportSize(int32_t mb) = 0;
     // Opens the WAV export dialog modally (the menu window with DialogModus 3) and returns
     // DLG_GetResult cut at its first NUL; empty when cancelled.
-    virtual std::string exportDialog() {
-        invocation("exportDialog");
-        return {};
-    }
+    virtual std::string exportDialog() = 0;
     // ExportNameUndRate: the base name, and the MP3 bit rate it chose (0 = WAV).
-    virtual std::string ExportNameUndRate(const std::string& name, int32_t& rate) {
-        invocation("ExportNameUndRate", name);
-        rate = 0;
-        return name;
-    }
-    virtual int32_t AGetFree(int32_t drive) {
-        invocation("AGetFree", std::to_string(drive));
-        return 0;
-    }
-    virtual std::string text(int slot) { return "<" + std::to_string(slot) + ">"; }
-    virtual core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) {
-        invocation("MeldungsBox", prompt + "|" + std::to_string(titleSlot) + "|" + std::to_string(kind));
-        return core::Answer::Ok;
-    }
-    virtual void hourglass(bool on) { invocation("hourglass", on ? "1" : "0"); }
-    virtual void log(const std::string& line) { invocation("log", line); }
+    virtual std::string ExportNameUndRate(const std::string& name, int32_t& rate) = 0;
+    virtual int32_t AGetFree(int32_t drive) = 0;
+    virtual std::string text(int slot) = 0;
+    virtual core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) = 0;
+    virtual void hourglass(bool on) = 0;
+    virtual void log(const std::string& line) = 0;
 
     // ---- the output stage ----
-    virtual bool ExportFileStart(const std::string& file, bool header) {
-        invocation("ExportFileStart", file + "," + (header ? "1" : "0"));
-        return false;
-    }
-    virtual int32_t GetExportError() {
-        invocation("GetExportError");
-        return 0;
-    }
-    virtual intptr_t GetAnimatorBuffer() { return 0; }
-    virtual int32_t GetAnimatorBufferLen() { return 0; }
+    virtual bool ExportFileStart(const std::string& file, bool header) = 0;
+    virtual int32_t GetExportError() = 0;
+    virtual intptr_t GetAnimatorBuffer() = 0;
+    virtual int32_t GetAnimatorBufferLen() = 0;
 
     // ---- the player ----
     // ExportAktiv on with the length in bytes, ExportBytes 0 and the song-end mark cleared.
-    virtual void beginExport(int32_t lengthBytes) { invocation("beginExport", std::to_string(lengthBytes)); }
-    virtual void endExport() { invocation("endExport"); }
-    virtual bool exportRunning() { return false; }   // ExportLaeuft
-    virtual bool songEndReached() { return false; }  // ExportFertig
-    virtual void TaktAufNull() { invocation("TaktAufNull"); }
-    virtual void updateWindow() { invocation("updateWindow"); }
-    virtual void loopOff() { invocation("loopOff"); }
-    virtual void PlayInit(std::string_view mode) { invocation("PlayInit", mode); }
-    virtual void AllStop(std::string_view mode) { invocation("AllStop", mode); }
+    virtual void beginExport(int32_t lengthBytes) = 0;
+    virtual void endExport() = 0;
+    virtual bool exportRunning() = 0;   // ExportLaeuft
+    virtual bool songEndReached() = 0;  // ExportFertig
+    virtual void TaktAufNull() = 0;
+    virtual void updateWindow() = 0;
+    virtual void loopOff() = 0;
+    virtual void PlayInit(std::string_view mode) = 0;
+    virtual void AllStop(std::string_view mode) = 0;
     // The playback half of the stop; returns AStop's status word.
-    virtual int32_t stopCore() {
-        invocation("stopCore");
-        return 0;
-    }
-    virtual bool playing() { return false; }
-    virtual int32_t restartMark() { return 0; }  // NeustartMarke
-    virtual void setRestartMark(int32_t v) { invocation("NeustartMarke", std::to_string(v)); }
+    virtual int32_t stopCore() = 0;
+    virtual bool playing() = 0;
+    virtual int32_t restartMark() = 0;  // NeustartMarke
+    virtual void setRestartMark(int32_t v) = 0;
     // Clears the player's pass counters.
-    virtual void clearPassCounters() { invocation("clearPassCounters"); }
+    virtual void clearPassCounters() = 0;
 
     // ---- the main window ----
-    virtual bool padPageShown() { return false; }
-    virtual void stopButton(int16_t state) { invocation("stopButton", std::to_string(state)); }
-    virtual void showMixName(const std::string& text) { invocation("Mix", text); }
-    virtual void finishCrossFade() {}
-    virtual void invalidatePlayCursor() {}
+    virtual bool padPageShown() = 0;
+    virtual void stopButton(int16_t state) = 0;
+    virtual void showMixName(const std::string& text) = 0;
+    virtual void finishCrossFade() = 0;
+    virtual void invalidatePlayCursor() = 0;
     // SampiAktiv and SampiBereit of the sample drag.
-    virtual void clearSampleDrag() { invocation("clearSampleDrag"); }
+    virtual void clearSampleDrag() = 0;
 
     // ---- the visualiser front and its host ----
-    virtual void SetSongInfo(const std::string& info) { invocation("SetSongInfo", info); }
-    virtual void SetSoundPointer(intptr_t address, int32_t length) {
-        invocation("SetSoundPointer", std::to_string(address) + "," + std::to_string(length));
-    }
-    virtual void WerkzeugBefehl(const std::string& command) { invocation("WerkzeugBefehl", command); }
-    virtual void StartWavExport(const std::string& avi, int32_t w, int32_t h, int32_t fps, bool sound,
-                                const std::string& wav) {
-        invocation("StartWavExport", avi + "," + std::to_string(w) + "," + std::to_string(h) + "," +
-                                         std::to_string(fps) + "," + (sound ? "1" : "0") + "," + wav);
-    }
-    virtual int32_t GetExportStatus() {
-        invocation("GetExportStatus");
-        return -1;
-    }
-    virtual int32_t GetExportResult() {
-        invocation("GetExportResult");
-        return -1;
-    }
-    virtual void CancelExport() { invocation("CancelExport"); }
-    virtual std::string AnimatorOrdner() { return {}; }
+    virtual void SetSongInfo(const std::string& info) = 0;
+    virtual void SetSoundPointer(intptr_t address, int32_t length) = 0;
+    virtual void WerkzeugBefehl(const std::string& command) = 0;
+    virtual void StartWavExport(const std::string& avi, int32_t w, int32_t h, int32_t fps, bool sound, const std::string& wav) = 0;
+    virtual int32_t GetExportStatus() = 0;
+    virtual int32_t GetExportResult() = 0;
+    virtual void CancelExport() = 0;
+    virtual std::string AnimatorOrdner() = 0;
 
     // ---- the progress window ----
-    virtual void progressStart(const std::string& title) { invocation("progressStart", title); }
-    virtual bool progressVisible() { return false; }
-    virtual void progressSet(double fraction) { invocation("progressSet", std::to_string(fraction)); }
-    virtual void progressHide() { invocation("progressHide"); }
+    virtual void progressStart(const std::string& title) = 0;
+    virtual bool progressVisible() = 0;
+    virtual void progressSet(double fraction) = 0;
+    virtual void progressHide() = 0;
     // Serves the window messages waiting once, then sleeps ms on the program clock.
-    virtual void pumpSleep(int32_t ms) { invocation("pumpSleep", std::to_string(ms)); }
+    virtual void pumpSleep(int32_t ms) = 0;
 
     // ---- the MP3 encoding window ----
     // Encodes wav into mp3 at rate kbit/s with its progress; false on failure or cancel.
-    virtual bool MP3Encode(const std::string& wav, const std::string& mp3, int32_t rate) {
-        invocation("MP3Encode", wav + "," + mp3 + "," + std::to_string(rate));
-        return false;
-    }
+    virtual bool MP3Encode(const std::string& wav, const std::string& mp3, int32_t rate) = 0;
 };
 
 // An AVI export as the visualiser page asks for it.

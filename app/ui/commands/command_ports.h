@@ -7,242 +7,213 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/seam.h"
 
 namespace yx::ui::commands {
 
 // The page engine: page mask, element looks, page switching, groups and the tooltip.
-class LooksPort : public core::Seam {
+class LooksPort {
   public:
-    LooksPort() : Seam("looks") {}
+    virtual ~LooksPort() = default;
+
 
     // SeitenMaske: the bits of the pages shown.
-    virtual int32_t SeitenMaske() { return 0; }
-    virtual void Plotaktiv(int32_t onr) { invocation("Plotaktiv", std::to_string(onr)); }
-    virtual void Plotaktiv2(int32_t onr) { invocation("Plotaktiv2", std::to_string(onr)); }
-    virtual void Plotaktiv2Schnell(int32_t onr) { invocation("Plotaktiv2Schnell", std::to_string(onr)); }
-    virtual void PlotaktivSchnell(int32_t onr) { invocation("PlotaktivSchnell", std::to_string(onr)); }
-    virtual void Plotpassiv(int32_t onr) { invocation("Plotpassiv", std::to_string(onr)); }
-    virtual void PlotpassivSchnell(int32_t onr) { invocation("PlotpassivSchnell", std::to_string(onr)); }
-    virtual void WiederherstelleFeld(int32_t onr) { invocation("WiederherstelleFeld", std::to_string(onr)); }
-    virtual void BlendFertig() { invocation("BlendFertig"); }
+    virtual int32_t SeitenMaske() = 0;
+    virtual void Plotaktiv(int32_t onr) = 0;
+    virtual void Plotaktiv2(int32_t onr) = 0;
+    virtual void Plotaktiv2Schnell(int32_t onr) = 0;
+    virtual void PlotaktivSchnell(int32_t onr) = 0;
+    virtual void Plotpassiv(int32_t onr) = 0;
+    virtual void PlotpassivSchnell(int32_t onr) = 0;
+    virtual void WiederherstelleFeld(int32_t onr) = 0;
+    virtual void BlendFertig() = 0;
     // modus 0 opens (or closes an overlay by its button's state), 2 closes.
-    virtual void SzeneAktivieren(std::string_view name, int32_t modus) {
-        invocation("SzeneAktivieren", std::string(name) + "," + std::to_string(modus));
-    }
-    virtual void AktiviereGruppe(int32_t onr, int32_t wie, std::string_view modus) {
-        invocation("AktiviereGruppe", std::to_string(onr) + "," + std::to_string(wie) + "," + std::string(modus));
-    }
-    virtual void SMinus(int32_t bit) { invocation("SMinus", std::to_string(bit)); }
-    virtual void InfoBildZeigen() { invocation("InfoBildZeigen"); }
-    virtual void HilfeTextVerstecken() { invocation("HilfeTextVerstecken"); }
+    virtual void SzeneAktivieren(std::string_view name, int32_t modus) = 0;
+    virtual void AktiviereGruppe(int32_t onr, int32_t wie, std::string_view modus) = 0;
+    virtual void SMinus(int32_t bit) = 0;
+    virtual void InfoBildZeigen() = 0;
+    virtual void HilfeTextVerstecken() = 0;
     // The tooltip picture is shown (its left edge is greater than -3000).
-    virtual bool tooltipShown() { return false; }
+    virtual bool tooltipShown() = 0;
     // ZeichenTiefe + 1 / - 1.
-    virtual void drawDepth(int32_t delta) { invocation("ZeichenTiefe", std::to_string(delta)); }
+    virtual void drawDepth(int32_t delta) = 0;
     // SchriftX of a font in the current column.
-    virtual int32_t SchriftX(int32_t font) { return 0; }
+    virtual int32_t SchriftX(int32_t font) = 0;
     // RecModus of the page engine.
-    virtual bool recModus() { return false; }
-    virtual void setRecModus(bool on) { invocation("RecModus", on ? "1" : "0"); }
+    virtual bool recModus() = 0;
+    virtual void setRecModus(bool on) = 0;
     // A display field's text (index: the field's row, e.g. the pad).
-    virtual void Textanzeige(std::string_view field, const std::string& text, int32_t index = 0) {
-        invocation("Textanzeige", std::string(field) + "," + text + "," + std::to_string(index));
-    }
+    virtual void Textanzeige(std::string_view field, const std::string& text, int32_t index = 0) = 0;
     // NamenRot: the next name fields are drawn red.
-    virtual void setNamenRot(bool on) { invocation("NamenRot", on ? "1" : "0"); }
+    virtual void setNamenRot(bool on) = 0;
     // Lights onr and darkens the rest of first..last.
-    virtual void RadioGruppeSetzen(int32_t onr, int32_t first, int32_t last) {
-        invocation("RadioGruppeSetzen", std::to_string(onr) + "," + std::to_string(first) + "," + std::to_string(last));
-    }
+    virtual void RadioGruppeSetzen(int32_t onr, int32_t first, int32_t last) = 0;
     // Positions a slider element at a value by the page engine's slider rule.
-    virtual void positionSlider(int32_t onr, int32_t value) {
-        invocation("ReglerSetzen", std::to_string(onr) + "," + std::to_string(value));
-    }
+    virtual void positionSlider(int32_t onr, int32_t value) = 0;
     // The window is updated at once.
-    virtual void refresh() { invocation("Refresh"); }
+    virtual void refresh() = 0;
     // The arranger's background picture is set again from the settings.
-    virtual void SetzeHintergrund() { invocation("SetzeHintergrund"); }
+    virtual void SetzeHintergrund() = 0;
     // A highlighted matrix name field is drawn normally again and forgotten.
-    virtual void matrixNameNormal() { invocation("MatrixNameNormal"); }
+    virtual void matrixNameNormal() = 0;
 };
 
 // The main window and the program's windows, menus and boxes.
-class WindowPort : public core::Seam {
+class WindowPort {
   public:
-    WindowPort() : Seam("window") {}
+    virtual ~WindowPort() = default;
 
-    virtual void normalPointer() { invocation("MausNormal"); }
-    virtual void hourglass() { invocation("MausSanduhr"); }
-    virtual void eraserPointer() { invocation("MausRadierer"); }
-    virtual void minimise() { invocation("Minimieren"); }
-    virtual void ZeigeWindow() { invocation("ZeigeWindow"); }
-    virtual void EndeMeldung(int32_t button) { invocation("EndeMeldung", std::to_string(button)); }
-    virtual void showHelp() { invocation("Hilfe"); }
-    virtual void DiskMenueZeigen(int32_t menu, int32_t x, int32_t y) {
-        invocation("DiskMenueZeigen", std::to_string(menu) + "," + std::to_string(x) + "," + std::to_string(y));
-    }
-    virtual void WebSeiteOeffnen(const std::string& address) { invocation("WebSeiteOeffnen", address); }
+
+    virtual void normalPointer() = 0;
+    virtual void hourglass() = 0;
+    virtual void eraserPointer() = 0;
+    virtual void minimise() = 0;
+    virtual void ZeigeWindow() = 0;
+    virtual void EndeMeldung(int32_t button) = 0;
+    virtual void showHelp() = 0;
+    virtual void DiskMenueZeigen(int32_t menu, int32_t x, int32_t y) = 0;
+    virtual void WebSeiteOeffnen(const std::string& address) = 0;
     // The program's message box: the answer (6 Yes, 7 No, 1 OK).
-    virtual int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) {
-        invocation("MeldungsBox", std::to_string(slot) + "," + std::to_string(buttons) + "," + std::to_string(titleSlot));
-        return 1;
-    }
+    virtual int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) = 0;
     // The language text of a key ("S_WWWYAXO").
-    virtual std::string text(std::string_view key) { return {}; }
-    virtual void DLG_CloseExternal() { invocation("DLG_CloseExternal"); }
-    virtual void pauseMs(int32_t ms) { invocation("Pause", std::to_string(ms)); }
-    virtual int64_t nowMs() { return 0; }
+    virtual std::string text(std::string_view key) = 0;
+    virtual void DLG_CloseExternal() = 0;
+    virtual void pauseMs(int32_t ms) = 0;
+    virtual int64_t nowMs() = 0;
     // Whether a file exists (through the path service).
-    virtual bool fileExists(const std::string& path) { return false; }
-    virtual void deleteFile(const std::string& path) { invocation("DateiLoeschen", path); }
+    virtual bool fileExists(const std::string& path) = 0;
+    virtual void deleteFile(const std::string& path) = 0;
 };
 
 // The arranger, the song's bar position, the sample list and the sample drag.
-class SongViewPort : public core::Seam {
+class SongViewPort {
   public:
-    SongViewPort() : Seam("songview") {}
+    virtual ~SongViewPort() = default;
 
-    virtual int32_t CursorTakt() { return 0; }
-    virtual void setCursorTakt(int32_t bar) { invocation("CursorTakt", std::to_string(bar)); }
-    virtual int32_t ErsterTakt() { return 0; }
-    virtual void setErsterTakt(int32_t bar) { invocation("ErsterTakt", std::to_string(bar)); }
-    virtual int32_t SichtbareTakte() { return 16; }
-    virtual int32_t MaxTakte() { return 999; }
-    virtual int32_t ErsteSpur() { return 0; }
-    virtual int32_t TaktBreite() { return 40; }
-    virtual int32_t arrangerLeft() { return 0; }
 
-    virtual void TaktVor() { invocation("TaktVor"); }
-    virtual void TaktZurueck() { invocation("TaktZurueck"); }
+    virtual int32_t CursorTakt() = 0;
+    virtual void setCursorTakt(int32_t bar) = 0;
+    virtual int32_t ErsterTakt() = 0;
+    virtual void setErsterTakt(int32_t bar) = 0;
+    virtual int32_t SichtbareTakte() = 0;
+    virtual int32_t MaxTakte() = 0;
+    virtual int32_t ErsteSpur() = 0;
+    virtual int32_t TaktBreite() = 0;
+    virtual int32_t arrangerLeft() = 0;
+
+    virtual void TaktVor() = 0;
+    virtual void TaktZurueck() = 0;
     // The end bar of the song.
-    virtual int32_t MixEndeBerechnen() { invocation("MixEndeBerechnen"); return 0; }
-    virtual void HPositionBegrenzen() { invocation("HPositionBegrenzen"); }
-    virtual void TaktNummerZeichnen(int32_t cell, int32_t mode) {
-        invocation("TaktNummerZeichnen", std::to_string(cell) + "," + std::to_string(mode));
-    }
-    virtual void TaktNeu() { invocation("TaktNeu"); }
-    virtual void AlleSpurenNeu() { invocation("AlleSpurenNeu"); }
-    virtual void ZSpuren() { invocation("ZSpuren"); }
-    virtual void UndoSpeichern() { invocation("UndoSpeichern"); }
-    virtual void mixloesch(int32_t ask) { invocation("mixloesch", std::to_string(ask)); }
-    virtual void AuswahlLoeschen() { invocation("AuswahlLoeschen"); }
+    virtual int32_t MixEndeBerechnen() = 0;
+    virtual void HPositionBegrenzen() = 0;
+    virtual void TaktNummerZeichnen(int32_t cell, int32_t mode) = 0;
+    virtual void TaktNeu() = 0;
+    virtual void AlleSpurenNeu() = 0;
+    virtual void ZSpuren() = 0;
+    virtual void UndoSpeichern() = 0;
+    virtual void mixloesch(int32_t ask) = 0;
+    virtual void AuswahlLoeschen() = 0;
 
     // Arranger presses, moves and releases (window coordinates).
-    virtual int32_t TaktKlick(int32_t, int32_t, int32_t x, int32_t y) { invocation("TaktKlick"); return 0; }
-    virtual void SpurenMausDown(int32_t b, int32_t s, int32_t x, int32_t y, bool nurDrumSpur) {
-        invocation("SpurenMausDown", std::to_string(x) + "," + std::to_string(y) + (nurDrumSpur ? ",drum" : ""));
-    }
-    virtual void RadiererMausDown(int32_t, int32_t, int32_t x, int32_t y) {
-        invocation("RadiererMausDown", std::to_string(x) + "," + std::to_string(y));
-    }
-    virtual void SpurenMausMove(int32_t, int32_t, int32_t x, int32_t y) { invocation("SpurenMausMove"); }
-    virtual void LoescheUnterMaus(int32_t, int32_t, int32_t x, int32_t y) { invocation("LoescheUnterMaus"); }
-    virtual void SpurenMausUp(int32_t, int32_t, int32_t x, int32_t y, bool nurDrumSpur) {
-        invocation("SpurenMausUp", nurDrumSpur ? "drum" : "");
-    }
-    virtual void SpurModusZuruecksetzen() { invocation("SpurModusZuruecksetzen"); }
+    virtual int32_t TaktKlick(int32_t, int32_t, int32_t x, int32_t y) = 0;
+    virtual void SpurenMausDown(int32_t b, int32_t s, int32_t x, int32_t y, bool nurDrumSpur) = 0;
+    virtual void RadiererMausDown(int32_t, int32_t, int32_t x, int32_t y) = 0;
+    virtual void SpurenMausMove(int32_t, int32_t, int32_t x, int32_t y) = 0;
+    virtual void LoescheUnterMaus(int32_t, int32_t, int32_t x, int32_t y) = 0;
+    virtual void SpurenMausUp(int32_t, int32_t, int32_t x, int32_t y, bool nurDrumSpur) = 0;
+    virtual void SpurModusZuruecksetzen() = 0;
     // Commits the sample edit view's placement (its new left, right and volume).
-    virtual void commitEditedPlacement(int32_t links, int32_t rechts, int32_t volume) {
-        invocation("PlatzierungNeu", std::to_string(links) + "," + std::to_string(rechts) + "," + std::to_string(volume));
-    }
-    virtual void markEditedPlacement(int32_t links, int32_t rechts, int32_t volume) {
-        invocation("PlatzierungMarker", std::to_string(links) + "," + std::to_string(rechts) + "," + std::to_string(volume));
-    }
-    virtual void hideFrameShape() { invocation("RahmenAus"); }
+    virtual void commitEditedPlacement(int32_t links, int32_t rechts, int32_t volume) = 0;
+    virtual void markEditedPlacement(int32_t links, int32_t rechts, int32_t volume) = 0;
+    virtual void hideFrameShape() = 0;
 
     // The sample list.
-    virtual bool samplesSelected() { return false; }
-    virtual void SampleAuswahlLeeren() { invocation("SampleAuswahlLeeren"); }
-    virtual void SButtCurrent() { invocation("SButt"); }
-    virtual bool takeListRefreshRequest() { return false; }
-    virtual void imloe() { invocation("imloe"); }
-    virtual void ListeHoch() { invocation("ListeHoch"); }
-    virtual void ListeRunter() { invocation("ListeRunter"); }
-    virtual int32_t SampleKlick(int32_t, int32_t, int32_t x, int32_t y) { invocation("SampleKlick"); return 0; }
-    virtual int32_t KontextKlick(int32_t, int32_t, int32_t x, int32_t y) { invocation("KontextKlick"); return 0; }
+    virtual bool samplesSelected() = 0;
+    virtual void SampleAuswahlLeeren() = 0;
+    virtual void SButtCurrent() = 0;
+    virtual bool takeListRefreshRequest() = 0;
+    virtual void imloe() = 0;
+    virtual void ListeHoch() = 0;
+    virtual void ListeRunter() = 0;
+    virtual int32_t SampleKlick(int32_t, int32_t, int32_t x, int32_t y) = 0;
+    virtual int32_t KontextKlick(int32_t, int32_t, int32_t x, int32_t y) = 0;
 
     // The sample drag picture.
-    virtual bool sampiVisible() { return false; }
-    virtual void SampiAus() { invocation("SampiAus"); }
-    virtual void SampleDrop(int32_t, int32_t, int32_t x, int32_t y) { invocation("SampleDrop"); }
-    virtual void SampiBewegen(int32_t, int32_t, int32_t x, int32_t y) { invocation("SampiBewegen"); }
+    virtual bool sampiVisible() = 0;
+    virtual void SampiAus() = 0;
+    virtual void SampleDrop(int32_t, int32_t, int32_t x, int32_t y) = 0;
+    virtual void SampiBewegen(int32_t, int32_t, int32_t x, int32_t y) = 0;
     // The drag window is dragging; starting a drag from outside data.
-    virtual bool IsDragging() { return false; }
-    virtual void StarteSampleDrag(const std::string& name) { invocation("StarteSampleDrag", name); }
-    virtual void DropEreignis(int32_t x, int32_t y) { invocation("DropEreignis"); }
+    virtual bool IsDragging() = 0;
+    virtual void StarteSampleDrag(const std::string& name) = 0;
+    virtual void DropEreignis(int32_t x, int32_t y) = 0;
     // The bar cell (1-based) the last press chose on the ruler, 0 when none; cleared by each press.
-    virtual int32_t GeklickteTaktZelle() { return 0; }
-    virtual void clearGeklickteTaktZelle() {}
+    virtual int32_t GeklickteTaktZelle() = 0;
+    virtual void clearGeklickteTaktZelle() = 0;
     // The placement the sample edit view shows takes new trims; the press's trims are dropped.
-    virtual void clearPressTrims() {}
+    virtual void clearPressTrims() = 0;
 };
 
 // Playback-side procedures the commands call beyond the playback seam: recording, the
 // metronome, the drum machine, the effect preview and the sliders.
-class SoundPort : public core::Seam {
+class SoundPort {
   public:
-    SoundPort() : Seam("sound") {}
+    virtual ~SoundPort() = default;
 
-    virtual void LadeMetro() { invocation("LadeMetro"); }
-    virtual void DrumRec(int32_t mode) { invocation("DrumRec", std::to_string(mode)); }
-    virtual void RecZeichne(int32_t x, int32_t row) {
-        invocation("RecZeichne", std::to_string(x) + "," + std::to_string(row));
-    }
-    virtual void Effektstop(std::string_view mode) { invocation("Effektstop", mode); }
-    virtual void TimeEffektSave(std::string_view mode) { invocation("TimeEffektSave", mode); }
+
+    virtual void LadeMetro() = 0;
+    virtual void DrumRec(int32_t mode) = 0;
+    virtual void RecZeichne(int32_t x, int32_t row) = 0;
+    virtual void Effektstop(std::string_view mode) = 0;
+    virtual void TimeEffektSave(std::string_view mode) = 0;
     // The take file a track recording writes to.
-    virtual std::string recordTarget() { return {}; }
+    virtual std::string recordTarget() = 0;
     // Applies a slider's value: false when the handle is negative.
-    virtual bool SetRegler(int32_t handle) {
-        if (handle < 0) return false;
-        invocation("SetRegler", std::to_string(handle));
-        return true;
-    }
-    virtual void GetTaktLeds(int32_t bar, int32_t mode) { invocation("GetTaktLeds", std::to_string(bar)); }
-    virtual void PlayMatrix() { invocation("PlayMatrix"); }
-    virtual int32_t DrumTextKlick(int32_t, int32_t, int32_t x, int32_t y) { invocation("DrumTextKlick"); return 0; }
-    virtual void SampleVorhoeren() { invocation("SampleVorhoeren"); }
+    virtual bool SetRegler(int32_t handle) = 0;
+    virtual void GetTaktLeds(int32_t bar, int32_t mode) = 0;
+    virtual void PlayMatrix() = 0;
+    virtual int32_t DrumTextKlick(int32_t, int32_t, int32_t x, int32_t y) = 0;
+    virtual void SampleVorhoeren() = 0;
     // A pending tempo-conversion question: asked now; true while it stays pending.
-    virtual bool KonvertFrage() { return false; }
-    virtual bool conversionPending() { return false; }
+    virtual bool KonvertFrage() = 0;
+    virtual bool conversionPending() = 0;
     // Clears the visualiser's recording flag.
-    virtual void stopVisualiserRecording() { invocation("AnimatorAufnahmeAus"); }
+    virtual void stopVisualiserRecording() = 0;
     // Hands the Hyper tool the sample handed to it before, if any.
-    virtual void handHyperSampleAgain() { invocation("SetVimsaSample"); }
+    virtual void handHyperSampleAgain() = 0;
     // The time-stretch page's batch mode is cleared.
-    virtual void clearStretchBatch() { invocation("StapelAus"); }
+    virtual void clearStretchBatch() = 0;
     // The effect sample's name, trimmed.
-    virtual std::string EffektSampleName() { return {}; }
+    virtual std::string EffektSampleName() = 0;
     // The sample edit view's delay counter is cleared.
-    virtual void clearEditDelay() { invocation("SEVerzoegerungAus"); }
+    virtual void clearEditDelay() = 0;
     // The scratch tool is on.
-    virtual bool scratchOn() { return false; }
+    virtual bool scratchOn() = 0;
     // The engine's temporary record file.
-    virtual std::string AufnahmeTemp() { return {}; }
+    virtual std::string AufnahmeTemp() = 0;
     // The first visible channel of the mixer page.
-    virtual int32_t mixerScroll() { return 0; }
+    virtual int32_t mixerScroll() = 0;
 };
 
 // The main window's widget object as the routing uses it: sliders, the sample edit view and
 // the LED matrix; window coordinates; -1 or 0 when nothing was hit.
-class WidgetInput : public core::Seam {
+class WidgetInput {
   public:
-    WidgetInput() : Seam("widgets") {}
+    virtual ~WidgetInput() = default;
 
-    virtual int16_t MouseDown(int32_t, int32_t, int32_t, int32_t) { return -1; }
-    virtual int16_t MouseMove(int32_t, int32_t, int32_t, int32_t) { return -1; }
-    virtual int16_t MouseUp(int32_t, int32_t, int32_t, int32_t) { return -1; }
-    virtual int32_t ReglerClose(int32_t handle) { invocation("ReglerClose", std::to_string(handle)); return 0; }
-    virtual void SEDraw(int32_t mode) { invocation("SEDraw", std::to_string(mode)); }
-    virtual int16_t SEMouseDown(int32_t, int32_t, int32_t, int32_t) { return 0; }
-    virtual int16_t SEMouseMove(int32_t, int32_t, int32_t, int32_t) { return 0; }
-    virtual int16_t SEMouseUp(int32_t, int32_t, int32_t, int32_t) { return 0; }
-    virtual int32_t SEGetLinks() { return 0; }
-    virtual int32_t SEGetRechts() { return 0; }
-    virtual int32_t SEGetVolume() { return 0; }
-    virtual int16_t MatrixMouseDown(int32_t, int32_t, int32_t, int32_t) { return -1; }
-    virtual int16_t MatrixMouseMove(int32_t, int32_t, int32_t, int32_t) { return -1; }
+
+    virtual int16_t MouseDown(int32_t, int32_t, int32_t, int32_t) = 0;
+    virtual int16_t MouseMove(int32_t, int32_t, int32_t, int32_t) = 0;
+    virtual int16_t MouseUp(int32_t, int32_t, int32_t, int32_t) = 0;
+    virtual int32_t ReglerClose(int32_t handle) = 0;
+    virtual void SEDraw(int32_t mode) = 0;
+    virtual int16_t SEMouseDown(int32_t, int32_t, int32_t, int32_t) = 0;
+    virtual int16_t SEMouseMove(int32_t, int32_t, int32_t, int32_t) = 0;
+    virtual int16_t SEMouseUp(int32_t, int32_t, int32_t, int32_t) = 0;
+    virtual int32_t SEGetLinks() = 0;
+    virtual int32_t SEGetRechts() = 0;
+    virtual int32_t SEGetVolume() = 0;
+    virtual int16_t MatrixMouseDown(int32_t, int32_t, int32_t, int32_t) = 0;
+    virtual int16_t MatrixMouseMove(int32_t, int32_t, int32_t, int32_t) = 0;
 };
 
 }  // namespace yx::ui::commands

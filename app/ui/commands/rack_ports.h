@@ -8,81 +8,75 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/seam.h"
 
 namespace yx::ui::commands {
 
-class RackPort : public core::Seam {
+class RackPort {
   public:
-    RackPort() : Seam("rack") {}
+    virtual ~RackPort() = default;
+
 
     // The effect rack, the output stage and the wave editor.
-    virtual void EffektEinstellen(int32_t onr) { invocation("EffektEinstellen", std::to_string(onr)); }
-    virtual void BoostEinstellen(const std::string& onr) { invocation("BoostEinstellen", onr); }
-    virtual void EditorBefehl(int32_t onr) { invocation("EditorBefehl", std::to_string(onr)); }
-    virtual void EffektPlay(std::string_view modus) { invocation("EffektPlay", modus); }
-    virtual void StretchPlay(std::string_view modus) { invocation("StretchPlay", modus); }
+    virtual void EffektEinstellen(int32_t onr) = 0;
+    virtual void BoostEinstellen(const std::string& onr) = 0;
+    virtual void EditorBefehl(int32_t onr) = 0;
+    virtual void EffektPlay(std::string_view modus) = 0;
+    virtual void StretchPlay(std::string_view modus) = 0;
     // The effect wave memory is cleared: the next preview loads its sample again.
-    virtual void clearEffectWave() { invocation("EffektWaveLeeren"); }
+    virtual void clearEffectWave() = 0;
 
     // The drum pads and the groove matrix.
-    virtual void CalcDrum(int32_t pad) { invocation("CalcDrum", std::to_string(pad)); }
-    virtual void DrumPlay(std::string_view modus) { invocation("DrumPlay", modus); }
-    virtual void DrumStop() { invocation("DrumStop"); }
-    virtual void DrumNeuberechnung() { invocation("DrumNeuberechnung"); }
-    virtual void DrumNeuberechnung2() { invocation("DrumNeuberechnung2"); }
-    virtual void SetTaktLeds(int32_t bar) { invocation("SetTaktLeds", std::to_string(bar)); }
+    virtual void CalcDrum(int32_t pad) = 0;
+    virtual void DrumPlay(std::string_view modus) = 0;
+    virtual void DrumStop() = 0;
+    virtual void DrumNeuberechnung() = 0;
+    virtual void DrumNeuberechnung2() = 0;
+    virtual void SetTaktLeds(int32_t bar) = 0;
     // The 17 step values of a bar of the groove matrix become 0.
-    virtual void clearMatrixBar(int32_t bar) { invocation("DrumMatrixLeeren", std::to_string(bar)); }
-    virtual bool drumMachineRuns() { return false; }
+    virtual void clearMatrixBar(int32_t bar) = 0;
+    virtual bool drumMachineRuns() = 0;
     // The pad becomes the last struck pad.
-    virtual void setLastPad(int32_t pad) { invocation("LetztesPad", std::to_string(pad)); }
+    virtual void setLastPad(int32_t pad) = 0;
 
     // Settings and mix parameters.
-    virtual void SetMixParameter(const std::string& key, const std::string& value) {
-        invocation("SetMixParameter", key + "," + value);
-    }
-    virtual void SetEinstellung(const std::string& key, const std::string& value) {
-        invocation("SetEinstellung", key + "," + value);
-    }
-    virtual std::string GetEinstellung(const std::string& key) { return {}; }
+    virtual void SetMixParameter(const std::string& key, const std::string& value) = 0;
+    virtual void SetEinstellung(const std::string& key, const std::string& value) = 0;
+    virtual std::string GetEinstellung(const std::string& key) = 0;
 
     // The pad keys are released (the key mapper's ClearTasten).
-    virtual void ClearTasten() { invocation("ClearTasten"); }
+    virtual void ClearTasten() = 0;
 
     // The time-stretch page.
-    virtual void showStretchDialog() { invocation("TimeStretchFenster"); }
-    virtual int32_t SourceBPM() { return 0; }
-    virtual int32_t ZielBPM() { return 0; }
-    virtual bool stretchBatch() { return false; }
-    virtual void setStretchBatch(bool on) { invocation("Stapel", on ? "1" : "0"); }
+    virtual void showStretchDialog() = 0;
+    virtual int32_t SourceBPM() = 0;
+    virtual int32_t ZielBPM() = 0;
+    virtual bool stretchBatch() = 0;
+    virtual void setStretchBatch(bool on) = 0;
     // Every sample-list entry queues its sample number when selected, else 0.
-    virtual void queueSelectedForConversion() { invocation("KonvertListe"); }
-    virtual void startBatchConversion() { invocation("StapelStart"); }
+    virtual void queueSelectedForConversion() = 0;
+    virtual void startBatchConversion() = 0;
 
     // The visualiser host.
-    virtual void AnimatorBefehl(int32_t onr) { invocation("AnimatorBefehl", std::to_string(onr)); }
-    virtual bool visualiserPollRuns() { return false; }
-    virtual void SetKey(int32_t key) { invocation("SetKey", std::to_string(key)); }
-    virtual void LoadPictureFile(const std::string& file, int32_t key) {
-        invocation("LoadPictureFile", file + "," + std::to_string(key));
-    }
+    virtual void AnimatorBefehl(int32_t onr) = 0;
+    virtual bool visualiserPollRuns() = 0;
+    virtual void SetKey(int32_t key) = 0;
+    virtual void LoadPictureFile(const std::string& file, int32_t key) = 0;
 
     // The tools: the vocoder and the robot voice are shown (the scratch tool: SoundPort::scratchOn).
-    virtual bool vocoderOn() { return false; }
-    virtual bool robotOn() { return false; }
-    virtual bool archiveOn() { return false; }
+    virtual bool vocoderOn() = 0;
+    virtual bool robotOn() = 0;
+    virtual bool archiveOn() = 0;
     // The archive window was opened by its button (mode -1), not from the web menu (0).
-    virtual bool archiveByButton() { return false; }
-    virtual void setArchiveMode(int32_t mode) { invocation("ArchivModus", std::to_string(mode)); }
+    virtual bool archiveByButton() = 0;
+    virtual void setArchiveMode(int32_t mode) = 0;
 
     // The special edition's styles.
-    virtual int32_t StilNummer() { return 0; }
-    virtual void setStilNummer(int32_t style) { invocation("StilNummer", std::to_string(style)); }
+    virtual int32_t StilNummer() = 0;
+    virtual void setStilNummer(int32_t style) = 0;
     // The base tempo and bar length of the chosen style.
-    virtual void SetSpeed() { invocation("SetSpeed"); }
+    virtual void SetSpeed() = 0;
     // LadeDatei = file; MixLaden("laden").
-    virtual void MixLaden(const std::string& file) { invocation("MixLaden", file); }
+    virtual void MixLaden(const std::string& file) = 0;
 };
 
 }  // namespace yx::ui::commands

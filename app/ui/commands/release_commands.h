@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/seam.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/ui/commands/rack_ports.h"
 
@@ -15,63 +14,54 @@ namespace yx::ui::commands {
 
 // The sample drag, the tool hosts and the menu actions the release commands call; each a
 // recorded no-op until its subsystem fills it.
-class ReleasePort : public core::Seam {
+class ReleasePort {
   public:
-    ReleasePort() : Seam("release") {}
+    virtual ~ReleasePort() = default;
+
 
     // The drag: the dragged library sample (0 none), whether it came from the sample list,
     // and the drag picture's rectangle in page coordinates.
-    virtual int32_t ZiehSample() { return 0; }
-    virtual void setZiehSample(int32_t sample) { invocation("ZiehSample", std::to_string(sample)); }
-    virtual bool SampiAktiv() { return false; }
+    virtual int32_t ZiehSample() = 0;
+    virtual void setZiehSample(int32_t sample) = 0;
+    virtual bool SampiAktiv() = 0;
     struct Rect {
         int32_t left = 0, top = 0, width = 0, height = 0;
     };
-    virtual Rect sampiRect() { return {}; }
+    virtual Rect sampiRect() = 0;
     // SampiAktiv, ZiehMehrfach, SampiBereit, the drag's frame flag and the arranger's
     // auto-repeat interval are cleared.
-    virtual void endDrag() { invocation("ZiehEnde"); }
+    virtual void endDrag() = 0;
     // AussenAbwurf: the drop that follows deletes the dragged list entries.
-    virtual void setAussenAbwurf() { invocation("AussenAbwurf"); }
-    virtual std::string MixName() { return {}; }
+    virtual void setAussenAbwurf() = 0;
+    virtual std::string MixName() = 0;
 
     // The tools' sample and hosts.
-    virtual std::string ProgrammPfad() { return "c:\\Yaxo\\Yaxo\\"; }
-    virtual std::string SpielerTemp() { return {}; }
-    virtual void setToolSample(int32_t sample) { invocation("WerkzeugSample", std::to_string(sample)); }
-    virtual void LadeEffekt(int32_t sample) { invocation("LadeEffekt", std::to_string(sample)); }
-    virtual void InitScratch(const std::string& work, const std::string& a, const std::string& b, int32_t from,
-                             int32_t to) {
-        invocation("InitScratch", work + "," + a + "," + b + "," + std::to_string(from) + "," + std::to_string(to));
-    }
-    virtual void SetSample(const std::string& name) { invocation("SetSample", name); }
-    virtual void SetVimsaSample(const std::string& name) { invocation("SetVimsaSample", name); }
+    virtual std::string ProgrammPfad() = 0;
+    virtual std::string SpielerTemp() = 0;
+    virtual void setToolSample(int32_t sample) = 0;
+    virtual void LadeEffekt(int32_t sample) = 0;
+    virtual void InitScratch(const std::string& work, const std::string& a, const std::string& b, int32_t from, int32_t to) = 0;
+    virtual void SetSample(const std::string& name) = 0;
+    virtual void SetVimsaSample(const std::string& name) = 0;
 
     // The time-stretch page's sample: its number, measured tempo and name.
-    virtual void setStretchSample(int32_t sample, const std::string& name) {
-        invocation("StretchSample", std::to_string(sample) + "," + name);
-    }
-    virtual void Wav2Bpm(int32_t sample) { invocation("Wav2Bpm", std::to_string(sample)); }
+    virtual void setStretchSample(int32_t sample, const std::string& name) = 0;
+    virtual void Wav2Bpm(int32_t sample) = 0;
     // The effect page's sample (0 none) from the library; the new-sample flag.
-    virtual void setEffectSample(int32_t sample) { invocation("EffektSample", std::to_string(sample)); }
-    virtual void markNewEffectSample() { invocation("NeuesSample"); }
+    virtual void setEffectSample(int32_t sample) = 0;
+    virtual void markNewEffectSample() = 0;
 
     // The sample list's context menu (window coordinates).
-    virtual void SampleKontextMenue(int32_t x, int32_t y) {
-        invocation("SampleKontextMenue", std::to_string(x) + "," + std::to_string(y));
-    }
+    virtual void SampleKontextMenue(int32_t x, int32_t y) = 0;
 
     // The menus: MenueArt (1 disk, 2 web) and the disk menu's actions.
-    virtual int32_t MenueArt() { return 1; }
-    virtual void MixOeffnen() { invocation("MixOeffnen"); }
-    virtual void MixSpeichernUnter() { invocation("MixSpeichernUnter"); }
-    virtual void WaveImport(int32_t mode) { invocation("WaveImport", std::to_string(mode)); }
-    virtual void WaveExportStarten() { invocation("WaveExportStarten"); }
+    virtual int32_t MenueArt() = 0;
+    virtual void MixOeffnen() = 0;
+    virtual void MixSpeichernUnter() = 0;
+    virtual void WaveImport(int32_t mode) = 0;
+    virtual void WaveExportStarten() = 0;
     // The dialog control's load dialog: true with the chosen file.
-    virtual bool StartLoadDialog(const std::string& title, const std::string& filter, std::string& file) {
-        invocation("StartLoadDialog", title + "," + filter);
-        return false;
-    }
+    virtual bool StartLoadDialog(const std::string& title, const std::string& filter, std::string& file) = 0;
 };
 
 struct ReleaseContext {

@@ -6,29 +6,23 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/seam.h"
 
 namespace yx::ui::draw {
 
-class DrawServices : public core::Seam {
+class DrawServices {
   public:
-    DrawServices() : Seam("drawing") {}
+    virtual ~DrawServices() = default;
+
     // Milliseconds of the program clock.
-    virtual int64_t now() { return 0; }
-    virtual std::string textSlot(int slot) { return {}; }
-    virtual void pointer(bool hourglass) { invocation(hourglass ? "MausSanduhr" : "MausNormal"); }
-    virtual std::string GetEinstellung(const std::string& key) {
-        invocation("GetEinstellung", key);
-        return {};
-    }
+    virtual int64_t now() = 0;
+    virtual std::string textSlot(int slot) = 0;
+    virtual void pointer(bool hourglass) = 0;
+    virtual std::string GetEinstellung(const std::string& key) = 0;
     // Ends a running sample drag.
-    virtual void SampiAus() { invocation("SampiAus"); }
+    virtual void SampiAus() = 0;
     // The tool library's two picture slots and their stretch.
-    virtual int32_t ATempPic(int32_t width, int32_t height, int32_t slot) {
-        invocation("ATempPic", std::to_string(width) + "," + std::to_string(height) + "," + std::to_string(slot));
-        return 0;
-    }
-    virtual void AStretch() { invocation("AStretch"); }
+    virtual int32_t ATempPic(int32_t width, int32_t height, int32_t slot) = 0;
+    virtual void AStretch() = 0;
 };
 
 }  // namespace yx::ui::draw

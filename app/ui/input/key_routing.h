@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 
-#include "app/core/seam.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/ui/input/mouse_routing.h"
 
@@ -16,47 +15,46 @@ namespace yx::ui::input {
 
 // What the keyboard calls beyond the dispatcher's ports; each a recorded no-op until its
 // subsystem fills it.
-class KeyPort : public core::Seam {
+class KeyPort {
   public:
-    KeyPort() : Seam("keys") {}
+    virtual ~KeyPort() = default;
+
 
     // The debug log ("taste start", "taste stop"), written only while logging is on.
-    virtual bool logOn() { return false; }
-    virtual void logLine(const std::string& line) { invocation("Log", line); }
+    virtual bool logOn() = 0;
+    virtual void logLine(const std::string& line) = 0;
     // The scratch host's late-bound "keyevent".
-    virtual void keyevent(int32_t keyCode) { invocation("keyevent", std::to_string(keyCode)); }
-    virtual bool hyperOn() { return false; }
+    virtual void keyevent(int32_t keyCode) = 0;
+    virtual bool hyperOn() = 0;
     // The arranger's frame shape (rubber band) is visible.
-    virtual bool rubberBandVisible() { return false; }
+    virtual bool rubberBandVisible() = 0;
     // The song has fed this many ring parts to the output since it started.
-    virtual int32_t RingTeilZaehler() { return 0; }
+    virtual int32_t RingTeilZaehler() = 0;
     // Previews and machines that count as playing: the time-stretch preview, the effect
     // preview, the drum pads or groove matrix.
-    virtual bool previewPlays() { return false; }
-    virtual bool visualiserRecording() { return false; }
-    virtual void resetAutoScroll() { invocation("AutoScrollAus"); }
-    virtual void refresh() { invocation("Refresh"); }
-    virtual void WaveImport(int32_t mode) { invocation("WaveImport", std::to_string(mode)); }
+    virtual bool previewPlays() = 0;
+    virtual bool visualiserRecording() = 0;
+    virtual void resetAutoScroll() = 0;
+    virtual void refresh() = 0;
+    virtual void WaveImport(int32_t mode) = 0;
     // The bar the song plays.
-    virtual int32_t playBar() { return 0; }
+    virtual int32_t playBar() = 0;
     // The arranger's view start in ticks.
-    virtual void setViewStart(int32_t tick) { invocation("Ansicht", std::to_string(tick)); }
+    virtual void setViewStart(int32_t tick) = 0;
 
     // The file and edit commands of the Ctrl shortcuts.
-    virtual void MixSpeichernUnter() { invocation("MixSpeichernUnter"); }
-    virtual void MixOeffnen() { invocation("MixOeffnen"); }
-    virtual void WaveExportStarten() { invocation("WaveExportStarten"); }
-    virtual void AuswahlAusschneiden() { invocation("AuswahlAusschneiden"); }
-    virtual void AuswahlKopieren() { invocation("AuswahlKopieren"); }
-    virtual void AuswahlEinfuegen(int32_t track, int32_t tick) {
-        invocation("AuswahlEinfuegen", std::to_string(track) + "," + std::to_string(tick));
-    }
-    virtual int32_t ErsteKopierteSpur() { return 0; }
-    virtual void UndoLaden() { invocation("UndoLaden"); }
-    virtual void AllesMarkieren() { invocation("AllesMarkieren"); }
-    virtual void AuswahlAufheben() { invocation("AuswahlAufheben"); }
+    virtual void MixSpeichernUnter() = 0;
+    virtual void MixOeffnen() = 0;
+    virtual void WaveExportStarten() = 0;
+    virtual void AuswahlAusschneiden() = 0;
+    virtual void AuswahlKopieren() = 0;
+    virtual void AuswahlEinfuegen(int32_t track, int32_t tick) = 0;
+    virtual int32_t ErsteKopierteSpur() = 0;
+    virtual void UndoLaden() = 0;
+    virtual void AllesMarkieren() = 0;
+    virtual void AuswahlAufheben() = 0;
     // The wave editor's method 11.
-    virtual void SelectAll() { invocation("SelectAll"); }
+    virtual void SelectAll() = 0;
 };
 
 // The virtual keys the handlers use.

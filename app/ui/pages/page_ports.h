@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "app/core/seam.h"
 
 namespace yx::ui::pages {
 
@@ -42,15 +41,12 @@ class NoPictureLoader : public PictureLoaderPort {
 };
 
 // The tooltip box's font. Until the drawing side binds it, each call is a logged no-op.
-class TooltipFontSeam : public core::Seam {
+class TooltipFontSeam {
   public:
-    TooltipFontSeam() : Seam("tooltip") {}
+    virtual ~TooltipFontSeam() = default;
+
     // The face, and the size when the font table gives one (2 or more).
-    virtual void setTooltipFont(const std::string& face, std::optional<int16_t> size) {
-        std::string detail = face;
-        if (size) detail.append(1, '/').append(std::to_string(*size));
-        invocation("TooltipFont", detail);
-    }
+    virtual void setTooltipFont(const std::string& face, std::optional<int16_t> size) = 0;
 };
 
 }  // namespace yx::ui::pages

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/seam.h"
 
 namespace yx::ui::scene {
 
@@ -22,89 +21,75 @@ struct SpurenAnsicht {
     int32_t drumX = 0, drumY = 0, drumPassivX = 0, drumPassivY = 0;
 };
 
-class SceneServices : public core::Seam {
+class SceneServices {
   public:
-    SceneServices() : Seam("scene") {}
+    virtual ~SceneServices() = default;
+
 
     // ---- playback, drums, effects and tools ----
-    virtual void SofortAus(std::string_view mode) { invocation("SofortAus", mode); }
-    virtual void AllStop(std::string_view modus) { invocation("AllStop", modus); }
-    virtual void Effektstop(std::string_view modus) { invocation("Effektstop", modus); }
-    virtual void PlayUpdate(int phase) { invocation("PlayUpdate", std::to_string(phase)); }
-    virtual void WerkzeugBefehl(std::string_view befehl) { invocation("WerkzeugBefehl", befehl); }
-    virtual void PanReglerAufbauen(std::string_view was) { invocation("PanReglerAufbauen", was); }
-    virtual void SpurNummernZeigen() { invocation("SpurNummernZeigen"); }
-    virtual void ZeigeDrums() { invocation("ZeigeDrums"); }
-    virtual void DrumEffekteAnzeigen() { invocation("DrumEffekteAnzeigen"); }
-    virtual void EffektStudioInit() { invocation("EffektStudioInit"); }
-    virtual void SetDrumRegler() { invocation("SetDrumRegler"); }
+    virtual void SofortAus(std::string_view mode) = 0;
+    virtual void AllStop(std::string_view modus) = 0;
+    virtual void Effektstop(std::string_view modus) = 0;
+    virtual void PlayUpdate(int phase) = 0;
+    virtual void WerkzeugBefehl(std::string_view befehl) = 0;
+    virtual void PanReglerAufbauen(std::string_view was) = 0;
+    virtual void SpurNummernZeigen() = 0;
+    virtual void ZeigeDrums() = 0;
+    virtual void DrumEffekteAnzeigen() = 0;
+    virtual void EffektStudioInit() = 0;
+    virtual void SetDrumRegler() = 0;
     // Renders every pad whose sound must be rendered again.
-    virtual void CalcDrum() { invocation("CalcDrum"); }
-    virtual void DrumPlay(std::string_view modus) { invocation("DrumPlay", modus); }
-    virtual void DrumStop() { invocation("DrumStop"); }
+    virtual void CalcDrum() = 0;
+    virtual void DrumPlay(std::string_view modus) = 0;
+    virtual void DrumStop() = 0;
 
     // ---- engine word commands ----
-    virtual intptr_t REffekt(std::string_view word, intptr_t value) {
-        invocation("REffekt", std::string(word) + "," + std::to_string(value));
-        return 0;
-    }
-    virtual int32_t RDrum(std::string_view word, intptr_t value, int32_t index) {
-        invocation("RDrum", std::string(word) + "," + std::to_string(value) + "," + std::to_string(index));
-        return 0;
-    }
-    virtual int32_t RWaveParam(int32_t id, int32_t value) {
-        invocation("RWaveParam", std::to_string(id) + "," + std::to_string(value));
-        return 0;
-    }
+    virtual intptr_t REffekt(std::string_view word, intptr_t value) = 0;
+    virtual int32_t RDrum(std::string_view word, intptr_t value, int32_t index) = 0;
+    virtual int32_t RWaveParam(int32_t id, int32_t value) = 0;
 
     // ---- arranger, sample list, visualiser front ----
-    virtual void SpurenAnsichtInit(const SpurenAnsicht&) { invocation("SpurenAnsichtInit"); }
-    virtual void AlleSpurenNeu() { invocation("AlleSpurenNeu"); }
-    virtual void ZSpuren() { invocation("ZSpuren"); }
-    virtual void HPositionBegrenzen() { invocation("HPositionBegrenzen"); }
-    virtual void TaktNeu() { invocation("TaktNeu"); }
-    virtual void SButt(int32_t gruppe) { invocation("SButt", std::to_string(gruppe)); }
-    virtual void SampleAuswahlLeeren() { invocation("SampleAuswahlLeeren"); }
+    virtual void SpurenAnsichtInit(const SpurenAnsicht&) = 0;
+    virtual void AlleSpurenNeu() = 0;
+    virtual void ZSpuren() = 0;
+    virtual void HPositionBegrenzen() = 0;
+    virtual void TaktNeu() = 0;
+    virtual void SButt(int32_t gruppe) = 0;
+    virtual void SampleAuswahlLeeren() = 0;
     // The visualiser front: 1 when the song's visualiser record holds song information.
-    virtual int32_t CheckForSongInfo(const std::string& datei) {
-        invocation("CheckForSongInfo", datei);
-        return 0;
-    }
-    virtual void pointer(bool hourglass) { invocation(hourglass ? "MausSanduhr" : "MausNormal"); }
+    virtual int32_t CheckForSongInfo(const std::string& datei) = 0;
+    virtual void pointer(bool hourglass) = 0;
 
     // ---- facts kept by other parts of the program ----
     // Milliseconds of the program clock.
-    virtual int64_t now() { return 0; }
-    virtual bool Spielt() { return false; }
-    virtual bool RecModus() { return false; }
-    virtual bool StartFertig() { return false; }
-    virtual bool LoopSpielen() { return false; }
-    virtual bool ExplorerGruppe() { return false; }
+    virtual int64_t now() = 0;
+    virtual bool Spielt() = 0;
+    virtual bool RecModus() = 0;
+    virtual bool StartFertig() = 0;
+    virtual bool LoopSpielen() = 0;
+    virtual bool ExplorerGruppe() = 0;
     // The time-stretch preview runs; cleared through endStretchPreview.
-    virtual bool stretchPreview() { return false; }
-    virtual void endStretchPreview() {}
-    virtual std::string EffektSampleName() { return {}; }
-    virtual int32_t StilNummer() { return 1; }
+    virtual bool stretchPreview() = 0;
+    virtual void endStretchPreview() = 0;
+    virtual std::string EffektSampleName() = 0;
+    virtual int32_t StilNummer() = 0;
     // The sound group the list shows (0..17).
-    virtual int32_t currentGroup() { return 0; }
-    virtual int32_t songTempo() { return 140; }
-    virtual std::string MixName() {
-        invocation("MixName");
-        return {};
-    }
-    virtual std::string padName(int32_t pad) { return {}; }
-    virtual int32_t drumPan() { return 0; }
+    virtual int32_t currentGroup() = 0;
+    virtual int32_t songTempo() = 0;
+    virtual std::string MixName() = 0;
+    virtual std::string padName(int32_t pad) = 0;
+    virtual int32_t drumPan() = 0;
     // The bar that plays and the arranger's first and cursor bars.
-    virtual int32_t playBar() { return 0; }
-    virtual void setFirstBar(int32_t takt) {}
-    virtual void setCursorBar(int32_t takt) {}
-    virtual int32_t cursorBar() { return 0; }
+    virtual int32_t playBar() = 0;
+    virtual void setFirstBar(int32_t takt) = 0;
+    virtual void setCursorBar(int32_t takt) = 0;
+    virtual int32_t cursorBar() = 0;
     // The bar last shown by the groove matrix's bar LEDs.
-    virtual void setMatrixBarShown(int32_t takt) {}
+    virtual void setMatrixBarShown(int32_t takt) = 0;
     // The song's visualiser record file (AnimatorDatei).
-    virtual std::string AnimatorDatei() { return {}; }
-    virtual std::string GetEinstellung(const std::string& key) { return {}; }
-    virtual std::string textSlot(int slot) { return {}; }
+    virtual std::string AnimatorDatei() = 0;
+    virtual std::string GetEinstellung(const std::string& key) = 0;
+    virtual std::string textSlot(int slot) = 0;
 };
 
 }  // namespace yx::ui::scene

@@ -5,15 +5,6 @@
 
 namespace yx::ui {
 
-std::string TextServices::textSlot(int slot) {
-    auto it = slots_.find(slot);
-    return it == slots_.end() ? std::string() : it->second;
-}
-
-void TextServices::setTextSlot(int slot, const std::string& text) {
-    slots_[slot] = text;
-}
-
 int64_t ClockServices::now() {
     return sys::nowMs();
 }

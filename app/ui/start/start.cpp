@@ -31,30 +31,36 @@ int Abort(StartContext& k) {
 }  // namespace
 
 StartContext::StartContext()
-    : engine(std::make_unique<EngineServices>()),
-      mainWindow(std::make_unique<WindowServices>()),
-      seiten(std::make_unique<PageServices>()),
-      commandSvc(std::make_unique<CommandServices>()),
-      texts(std::make_unique<TextServices>()),
-      librarySvc(std::make_unique<LibraryServices>()),
-      installation(std::make_unique<InstallationServices>()),
-      soundSvc(std::make_unique<SoundServices>()),
-      clockSvc(std::make_unique<ClockServices>()),
+    : clockSvc(std::make_unique<ClockServices>()),
       instanceSvc(std::make_unique<InstanceServices>()),
-      tableSet(std::make_unique<TableServices>()),
-      playbackServices(std::make_unique<playback::PlaybackServices>()),
       svc(std::make_unique<song::Services>()) {
     // Any change of the settings store marks the library state for saving at shut-down.
-    parameterStores.Einstellungen.onSet = [this] { tableSet->markLibraryChanged(); };
+    parameterStores.Einstellungen.onSet = [this] {
+        if (tableSet) tableSet->markLibraryChanged();
+    };
 }
 
 StartContext::~StartContext() { CallbackAbmelden(*this); }
 
-void StartContext::logCall(core::CallLog* a) {
-    for (Seam* n : std::initializer_list<Seam*>{engine.get(), mainWindow.get(), seiten.get(), commandSvc.get(), texts.get(), librarySvc.get(),
-                                               installation.get(), soundSvc.get(), tableSet.get(),
-                                               playbackServices.get()})
-        n->setCallLog(a);
+std::vector<std::string> StartContext::missingServices() const {
+    std::vector<std::string> missing;
+    const auto need = [&missing](const void* service, const char* name) {
+        if (!service) missing.emplace_back(name);
+    };
+    need(engine.get(), "engine");
+    need(mainWindow.get(), "main window");
+    need(seiten.get(), "pages");
+    need(commandSvc.get(), "commands");
+    need(texts.get(), "texts");
+    need(librarySvc.get(), "library");
+    need(installation.get(), "installation");
+    need(soundSvc.get(), "sound");
+    need(clockSvc.get(), "clock");
+    need(instanceSvc.get(), "instance");
+    need(tableSet.get(), "tables");
+    need(playbackServices.get(), "playback");
+    need(svc.get(), "song services");
+    return missing;
 }
 
 bool SkipSplash(const std::string& kommandozeile) {
@@ -261,6 +267,14 @@ void Laden(StartContext& k) {
 }
 
 int Main(StartContext& k) {
+    // Every service is the composition's; a program put together without one does not start.
+    if (const std::vector<std::string> missing = k.missingServices(); !missing.empty()) {
+        std::string names;
+        for (const std::string& n : missing) names += (names.empty() ? "" : ", ") + n;
+        sys::debugLog("start: services missing: " + names);
+        std::fprintf(stderr, "r_yaxo3d: the program is incomplete (services missing: %s)\n", names.c_str());
+        return 1;
+    }
     WindowServices& f = *k.mainWindow;
     // 1-3: edition, tables, store defaults.
     k.config.ed = ChooseEdition(k.config.ApplicationTitle);

@@ -99,8 +99,9 @@ struct StartContext {
     StartContext(const StartContext&) = delete;
     StartContext& operator=(const StartContext&) = delete;
 
-    // Sends every seam's no-op calls to one recorder (tests).
-    void logCall(core::CallLog* a);
+    // The services the composition has not set; the start procedure runs only when none is
+    // missing.
+    std::vector<std::string> missingServices() const;
 
     StartConfig config;
     AudioState audio;
@@ -114,7 +115,7 @@ struct StartContext {
     core::FeatureRegistry features;
     playback::ToolSet tools{features, [this]() -> playback::PlaybackServices& { return *playbackServices; }};
 
-    // ---- seams ----
+    // ---- services: the composition (app/main) sets every one before the start ----
     std::unique_ptr<EngineServices> engine;
     std::unique_ptr<WindowServices> mainWindow;
     std::unique_ptr<PageServices> seiten;

@@ -15,7 +15,6 @@
 
 #include "app/core/edition.h"
 #include "app/core/layout.h"
-#include "app/core/seam.h"
 #include "app/ui/pages/page_ports.h"
 #include "app/ui/widgets_api/grafik_fx.h"
 #include "platform/gui/gui.h"
@@ -29,24 +28,19 @@ struct ElementBox {
 
 // What the widgets ask of their neighbours. Until the arranger lands, its two calls stay
 // logged no-ops.
-class WidgetServices : public core::Seam {
+class WidgetServices {
   public:
-    WidgetServices() : Seam("widgets") {}
+    virtual ~WidgetServices() = default;
+
     // The geometry of element onr, when the page tables know it.
     virtual std::optional<ElementBox> elementBox(int32_t onr) = 0;
     virtual pages::LoadedPicture ALoad(const std::string& path) = 0;
     // The arranger creates the sample edit view's volume handle (a quick slider) at this
     // window rectangle.
-    virtual void LautstaerkeReglerAnlegen(int32_t x, int32_t y, int32_t b, int32_t h) {
-        invocation("LautstaerkeReglerAnlegen", std::to_string(x) + "," + std::to_string(y) + "," +
-                                                   std::to_string(b) + "," + std::to_string(h));
-    }
+    virtual void LautstaerkeReglerAnlegen(int32_t x, int32_t y, int32_t b, int32_t h) = 0;
     // The arranger's track area in window pixels (left edge for 22 bar widths, its top and
     // bottom edges); nothing while no arranger is bound.
-    virtual std::optional<gdi::Rect> trackArea() {
-        invocation("trackArea");
-        return std::nullopt;
-    }
+    virtual std::optional<gdi::Rect> trackArea() = 0;
 };
 
 // One LED of the matrix.

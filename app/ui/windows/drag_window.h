@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core/seam.h"
 #include "platform/gui/gui.h"
 
 namespace yx::ui::windows {
@@ -26,27 +25,22 @@ inline constexpr uint32_t kDragTimerMs = 80;
 inline constexpr size_t kDragPictureTextMax = 32 * 1024;
 
 // The sample list's drawing as the drag picture uses it.
-class DragPicturePort : public core::Seam {
+class DragPicturePort {
   public:
-    DragPicturePort() : Seam("dragpicture") {}
+    virtual ~DragPicturePort() = default;
+
 
     // Library row 7198: group, width (pixels) and both names; 0, 0, "", "" empties it.
-    virtual void setScratchEntry(int16_t group, int32_t width, const std::string& name, const std::string& name2) {
-        invocation("Slot7198", std::to_string(group) + "," + std::to_string(width) + "," + name + "," + name2);
-    }
+    virtual void setScratchEntry(int16_t group, int32_t width, const std::string& name, const std::string& name2) = 0;
     // Draws a library row into the sample picture context.
-    virtual void SampleToHdc(int32_t sample, int32_t sel) {
-        invocation("SampleToHdc", std::to_string(sample) + "," + std::to_string(sel));
-    }
+    virtual void SampleToHdc(int32_t sample, int32_t sel) = 0;
     // The sample list's row height in pixels.
-    virtual int32_t rowHeight() { return 20; }
+    virtual int32_t rowHeight() = 0;
     // The sample picture context (0: none).
-    virtual gdi::HDC samplePicture() { return 0; }
+    virtual gdi::HDC samplePicture() = 0;
     // The main window's picture box Sampi takes the size and the top-left pixels of the
     // sample picture context.
-    virtual void setSampi(int32_t width, int32_t height) {
-        invocation("Sampi", std::to_string(width) + "," + std::to_string(height));
-    }
+    virtual void setSampi(int32_t width, int32_t height) = 0;
 };
 
 class Yx_Drag {

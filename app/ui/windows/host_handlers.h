@@ -7,35 +7,31 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/seam.h"
 
 namespace yx::ui::windows {
 
 inline constexpr int32_t kScrollSlider = 335, kZoomSlider = 337;
 
 // The neighbours the handlers call; each is a seam until its subsystem binds it.
-class HostPorts : public core::Seam {
+class HostPorts {
   public:
-    HostPorts() : Seam("hosts") {}
-    virtual int32_t SeitenMaske() { return 0; }
-    virtual void EffektEinstellen(int32_t n) { invocation("EffektEinstellen", std::to_string(n)); }
-    virtual void BoostEinstellen(std::string_view what) { invocation("BoostEinstellen", what); }
-    virtual void pauseMs(int32_t ms) { invocation("Pause", std::to_string(ms)); }
+    virtual ~HostPorts() = default;
+
+    virtual int32_t SeitenMaske() = 0;
+    virtual void EffektEinstellen(int32_t n) = 0;
+    virtual void BoostEinstellen(std::string_view what) = 0;
+    virtual void pauseMs(int32_t ms) = 0;
     // The slider handle of an element (its ReglerNr - 1).
-    virtual int32_t sliderHandle(int32_t onr) { return onr; }
-    virtual void ReglerSetWert(int32_t handle, int32_t value) {
-        invocation("ReglerSetWert", std::to_string(handle) + "," + std::to_string(value));
-    }
-    virtual void setWert(int32_t onr, int32_t value) {
-        invocation("Wert", std::to_string(onr) + "=" + std::to_string(value));
-    }
+    virtual int32_t sliderHandle(int32_t onr) = 0;
+    virtual void ReglerSetWert(int32_t handle, int32_t value) = 0;
+    virtual void setWert(int32_t onr, int32_t value) = 0;
     // The Hyper player's three flags: running, in effect-studio mode, a preview playing.
-    virtual bool hyperRunning() { return false; }
-    virtual bool hyperStudioMode() { return false; }
-    virtual bool studioPreview() { return false; }
-    virtual void NeuerBlock(int32_t position) { invocation("NeuerBlock", std::to_string(position)); }
-    virtual void PlayWaveSample(const std::string& file) { invocation("PlayWaveSample", file); }
-    virtual void mixFileSelected(const std::string& file) { invocation("MixDateiGewaehlt", file); }
+    virtual bool hyperRunning() = 0;
+    virtual bool hyperStudioMode() = 0;
+    virtual bool studioPreview() = 0;
+    virtual void NeuerBlock(int32_t position) = 0;
+    virtual void PlayWaveSample(const std::string& file) = 0;
+    virtual void mixFileSelected(const std::string& file) = 0;
 };
 
 // Yx_EQ SliderChanged.

@@ -13,6 +13,7 @@
 #include "app/playback/tools/hyper_host.h"
 #include "app/playback/tools/tests/tool_fixture.h"
 #include "app/playback/tools/voice_hosts.h"
+#include "app/playback/tools/testing/recording_tool_neighbours.h"
 
 namespace yx::playback::testing {
 
@@ -53,7 +54,7 @@ class HostNeighbours : public RecordingNeighbours {
   public:
     explicit HostNeighbours(core::CallLog& log) : RecordingNeighbours(log), studio(&log), log_(log) {}
     kit::Status createObject(std::string_view progId, com::Ref<com::Object>& out) override {
-        ToolNeighbours::createObject(progId, out);
+        RecordingToolNeighbours::createObject(progId, out);
         if (createFailures > 0) {
             --createFailures;
             return kit::Status::failed(com::kClassNotRegistered);
@@ -78,22 +79,22 @@ class HostNeighbours : public RecordingNeighbours {
     std::string sampleName(int32_t n) override { return library.count(n) ? library[n].second : ""; }
     std::string sampleName2(int32_t n) override { return "second" + std::to_string(n); }
     std::string openFileDialog(const std::string& t, const std::string& f, const std::string& folder) override {
-        ToolNeighbours::openFileDialog(t, f, folder);
+        RecordingToolNeighbours::openFileDialog(t, f, folder);
         return dialogAnswer;
     }
     std::string saveFileDialog(const std::string& t, const std::string& f, const std::string& proposed) override {
-        ToolNeighbours::saveFileDialog(t, f, proposed);
+        RecordingToolNeighbours::saveFileDialog(t, f, proposed);
         return dialogAnswer;
     }
     int32_t songTempo() override { return tempo; }
     bool songPlaying() override { return playing; }
     void setSongLevel(int32_t level) override {
         songLevel = level;
-        ToolNeighbours::setSongLevel(level);
+        RecordingToolNeighbours::setSongLevel(level);
     }
     void sleepMs(int32_t ms) override {
         slept.push_back(ms);
-        ToolNeighbours::sleepMs(ms);
+        RecordingToolNeighbours::sleepMs(ms);
     }
 
     fake::EffectStudio studio;

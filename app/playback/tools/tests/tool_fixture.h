@@ -14,6 +14,7 @@
 
 #include "app/playback/tools/tool_switch.h"
 #include "platform/kit/text.h"
+#include "app/playback/tools/testing/recording_tool_neighbours.h"
 
 namespace yx::playback::testing {
 
@@ -69,7 +70,7 @@ class RecordingObject : public com::ObjectBase {
 };
 
 // Neighbours with settable answers; every operation records into the log.
-class RecordingNeighbours : public ToolNeighbours {
+class RecordingNeighbours : public RecordingToolNeighbours {
   public:
     explicit RecordingNeighbours(core::CallLog& log) : log_(log) { setCallLog(&log); }
 
@@ -84,16 +85,16 @@ class RecordingNeighbours : public ToolNeighbours {
     int16_t elementState(int32_t onr) override { return states.count(onr) ? states[onr] : 0; }
     void setElementState(int32_t onr, int16_t s) override {
         states[onr] = s;
-        ToolNeighbours::setElementState(onr, s);
+        RecordingToolNeighbours::setElementState(onr, s);
     }
     bool pageShown(int32_t bit) override { return (pages & bit) != 0; }
     void SPlus(int32_t bit) override {
         pages |= bit;
-        ToolNeighbours::SPlus(bit);
+        RecordingToolNeighbours::SPlus(bit);
     }
     void SMinus(int32_t bit) override {
         pages &= ~bit;
-        ToolNeighbours::SMinus(bit);
+        RecordingToolNeighbours::SMinus(bit);
     }
     std::string languageText(std::string_view key) override { return texts[std::string(key)]; }
     std::string keyTableValue(std::string_view, std::string_view key) override {
@@ -111,7 +112,7 @@ class RecordingNeighbours : public ToolNeighbours {
         return c;
     }
     kit::Status createObject(std::string_view progId, com::Ref<com::Object>& out) override {
-        ToolNeighbours::createObject(progId, out);
+        RecordingToolNeighbours::createObject(progId, out);
         if (createFailures > 0) {
             --createFailures;
             return kit::Status::failed(com::kClassNotRegistered);

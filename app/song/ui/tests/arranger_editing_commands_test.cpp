@@ -6,6 +6,7 @@
 #include "app/song/ui/tests/arranger_fakes.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
+#include "app/song/ui/testing/recording_mix_commands.h"
 
 namespace yx::song::ui::testing {
 namespace {
@@ -33,7 +34,7 @@ class WiredEditing : public ArrangerFixture {
 
     sys::testing::ScopedTestRoot root_;
     ArrangerEditor editor{song};
-    MixCommandPort port;
+    RecordingMixCommandPort port;
     FakeDialogLibrary library;
     FakeDialogControl control;
     MixCommands mix{song, port, library, control};

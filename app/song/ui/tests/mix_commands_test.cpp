@@ -13,6 +13,7 @@
 #include "app/song/ui/mix_commands.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "app/song/ui/testing/recording_mix_commands.h"
 
 namespace yx::song::ui {
 namespace {
@@ -21,7 +22,7 @@ using song::testing::Environment;
 using song::testing::setRow;
 
 // Records every call; answers the message box from a script; store B is the song's store.
-class RecordingPort : public MixCommandPort {
+class RecordingPort : public RecordingMixCommandPort {
   public:
     explicit RecordingPort(SongContext*& song) : song_(song) { setCallLog(&calls); }
     core::CallLog calls;
@@ -31,7 +32,7 @@ class RecordingPort : public MixCommandPort {
     int32_t style = 0;
 
     int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) override {
-        MixCommandPort::MeldungsBox(slot, buttons, titleSlot);
+        RecordingMixCommandPort::MeldungsBox(slot, buttons, titleSlot);
         questions.push_back(slot);
         if (answers.empty()) return 7;
         const int32_t a = answers.front();

@@ -14,6 +14,7 @@
 #include "app/song/ui/tests/list_fixture.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
+#include "app/song/ui/testing/recording_mix_commands.h"
 
 namespace yx::song::ui::testing {
 namespace {
@@ -183,7 +184,7 @@ class SampleDragTest : public ArrangerFixture {
 
     sys::testing::ScopedTestRoot root_;
     ArrangerEditor editor{song};
-    MixCommandPort port;
+    RecordingMixCommandPort port;
     FakeDialogLibrary library;
     FakeDialogControl control;
     MixCommands mix{song, port, library, control};

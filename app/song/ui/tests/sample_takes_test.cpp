@@ -11,6 +11,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
+#include "app/song/ui/testing/recording_sample_takes.h"
 
 namespace yx::song::ui {
 namespace {
@@ -32,7 +33,7 @@ std::string mp3Bytes(size_t size, size_t offset) {
     return s;
 }
 
-class ScriptedTakes : public TakePort {
+class ScriptedTakes : public RecordingTakePort {
   public:
     std::string dialogAnswer, folderNow = "c:\\in\\";
     core::Answer answer = core::Answer::Ok;
@@ -46,18 +47,18 @@ class ScriptedTakes : public TakePort {
     int32_t tiles = 0;
 
     core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) override {
-        TakePort::messageBox(prompt, titleSlot, kind);
+        RecordingTakePort::messageBox(prompt, titleSlot, kind);
         messages.push_back(prompt + "|" + std::to_string(titleSlot));
         return answer;
     }
     bool MP3Decode(const std::string& mp3, const std::string& wav) override {
-        TakePort::MP3Decode(mp3, wav);
+        RecordingTakePort::MP3Decode(mp3, wav);
         if (decoded.empty()) return false;
         putFile(wav, decoded);
         return true;
     }
     std::string importDialog() override {
-        TakePort::importDialog();
+        RecordingTakePort::importDialog();
         return dialogAnswer;
     }
     std::string currentFolder() override { return folderNow; }
@@ -71,14 +72,14 @@ class ScriptedTakes : public TakePort {
     std::string WerkzeugErgebnis() override { return work; }
     std::string WerkdateiNeu() override { return work; }
     RenderResult RenderFile(const std::string& s, const std::string& f, bool h, int32_t bars) override {
-        TakePort::RenderFile(s, f, h, bars);
+        RecordingTakePort::RenderFile(s, f, h, bars);
         const RenderResult r = renders.empty() ? RenderResult::Done : renders.front();
         if (!renders.empty()) renders.erase(renders.begin());
         if (r == RenderResult::Done) putFile(f, std::string(4000, 'r'));
         return r;
     }
     intptr_t REffekt(std::string_view word, intptr_t value) override {
-        TakePort::REffekt(word, value);
+        RecordingTakePort::REffekt(word, value);
         if (value == -123) putFile(std::string(word), std::string(4000, 'e'));
         return 0;
     }

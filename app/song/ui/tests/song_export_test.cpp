@@ -13,6 +13,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
+#include "app/song/ui/testing/recording_song_export.h"
 
 namespace yx::song::ui {
 namespace {
@@ -28,7 +29,7 @@ std::string bytesOf(const std::string& path) {
 
 // Plays the output stage, the player, the visualiser and the MP3 window: every call is
 // recorded in order, the answers are scripted.
-class ScriptedExport : public ExportPort {
+class ScriptedExport : public RecordingExportPort {
   public:
     std::string dialogAnswer;
     int32_t rate = 0;
@@ -48,43 +49,43 @@ class ScriptedExport : public ExportPort {
     std::vector<double> progress;
 
     std::string exportDialog() override {
-        ExportPort::exportDialog();
+        RecordingExportPort::exportDialog();
         return dialogAnswer;
     }
     std::string ExportNameUndRate(const std::string& name, int32_t& r) override {
-        ExportPort::ExportNameUndRate(name, r);
+        RecordingExportPort::ExportNameUndRate(name, r);
         r = rate;
         const size_t dot = name.rfind('.');
         return dot != std::string::npos && dot > name.rfind('\\') ? name.substr(0, dot) : name;
     }
     int32_t AGetFree(int32_t drive) override {
-        ExportPort::AGetFree(drive);
+        RecordingExportPort::AGetFree(drive);
         return freeMb;
     }
     core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) override {
         messages.push_back(prompt + "|" + std::to_string(titleSlot) + "|" + std::to_string(kind));
-        return ExportPort::messageBox(prompt, titleSlot, kind);
+        return RecordingExportPort::messageBox(prompt, titleSlot, kind);
     }
     bool ExportFileStart(const std::string& file, bool header) override {
-        ExportPort::ExportFileStart(file, header);
+        RecordingExportPort::ExportFileStart(file, header);
         if (!stageStarts) return false;
         writeBytes(file, std::string(44, 'h'));
         return true;
     }
     int32_t GetExportError() override { return stageError; }
     void beginExport(int32_t len) override {
-        ExportPort::beginExport(len);
+        RecordingExportPort::beginExport(len);
         running = true;
         songEnd = false;
     }
     void endExport() override {
-        ExportPort::endExport();
+        RecordingExportPort::endExport();
         running = false;
     }
     bool exportRunning() override { return running; }
     bool songEndReached() override { return songEnd; }
     int32_t stopCore() override {
-        ExportPort::stopCore();
+        RecordingExportPort::stopCore();
         return stopStatus;
     }
     bool playing() override { return isPlaying; }
@@ -95,32 +96,32 @@ class ScriptedExport : public ExportPort {
     int32_t GetAnimatorBufferLen() override { return 512; }
     void StartWavExport(const std::string& avi, int32_t w, int32_t h, int32_t fps, bool s,
                         const std::string& wav) override {
-        ExportPort::StartWavExport(avi, w, h, fps, s, wav);
+        RecordingExportPort::StartWavExport(avi, w, h, fps, s, wav);
         writeBytes(avi, aviBytes);
     }
     int32_t GetExportStatus() override {
-        ExportPort::GetExportStatus();
+        RecordingExportPort::GetExportStatus();
         if (statuses.empty()) return 1000;
         const int32_t s = statuses.front();
         statuses.pop_front();
         return s;
     }
     int32_t GetExportResult() override {
-        ExportPort::GetExportResult();
+        RecordingExportPort::GetExportResult();
         return exportResult;
     }
     void progressStart(const std::string& t) override {
-        ExportPort::progressStart(t);
+        RecordingExportPort::progressStart(t);
         progressShown = true;
     }
     bool progressVisible() override { return progressShown; }
     void progressSet(double f) override { progress.push_back(f); }
     void progressHide() override {
-        ExportPort::progressHide();
+        RecordingExportPort::progressHide();
         progressShown = false;
     }
     bool MP3Encode(const std::string& wav, const std::string& mp3, int32_t r) override {
-        ExportPort::MP3Encode(wav, mp3, r);
+        RecordingExportPort::MP3Encode(wav, mp3, r);
         encodedWav = bytesOf(wav);
         if (!encodeOk) return false;
         writeBytes(mp3, "mp3:" + encodedWav);

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "app/ui/commands/object_commands.h"
+#include "app/playback/testing/recording_playback_services.h"
+#include "app/ui/commands/testing/recording_command_ports.h"
+#include "app/ui/start/testing/recording_seams.h"
 
 namespace yx::ui::commands::testing {
 
-class FakeLooks : public LooksPort {
+class FakeLooks : public RecordingLooksPort {
   public:
     int32_t mask = 1;
     bool rec = false;
@@ -21,18 +24,18 @@ class FakeLooks : public LooksPort {
     bool recModus() override { return rec; }
     void setRecModus(bool on) override {
         rec = on;
-        LooksPort::setRecModus(on);
+        RecordingLooksPort::setRecModus(on);
     }
     int32_t SchriftX(int32_t) override { return schriftX; }
 };
 
-class FakeWindow : public WindowPort {
+class FakeWindow : public RecordingWindowPort {
   public:
     int32_t answer = 1;
     int64_t now = 1000;
     std::vector<std::string> existing;
     int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) override {
-        WindowPort::MeldungsBox(slot, buttons, titleSlot);
+        RecordingWindowPort::MeldungsBox(slot, buttons, titleSlot);
         return answer;
     }
     std::string text(std::string_view key) override { return key == "S_WWWYAXO" ? "www.example.org" : ""; }
@@ -42,7 +45,7 @@ class FakeWindow : public WindowPort {
     }
 };
 
-class FakeView : public SongViewPort {
+class FakeView : public RecordingSongViewPort {
   public:
     int32_t cursor = 0, first = 0, visible = 16, maxBars = 999, firstTrack = 0, barWidth = 40, endBar = 0;
     bool selected = false, sampi = false, dragging = false;
@@ -50,19 +53,19 @@ class FakeView : public SongViewPort {
     int32_t CursorTakt() override { return cursor; }
     void setCursorTakt(int32_t b) override {
         cursor = b;
-        SongViewPort::setCursorTakt(b);
+        RecordingSongViewPort::setCursorTakt(b);
     }
     int32_t ErsterTakt() override { return first; }
     void setErsterTakt(int32_t b) override {
         first = b;
-        SongViewPort::setErsterTakt(b);
+        RecordingSongViewPort::setErsterTakt(b);
     }
     int32_t SichtbareTakte() override { return visible; }
     int32_t MaxTakte() override { return maxBars; }
     int32_t ErsteSpur() override { return firstTrack; }
     int32_t TaktBreite() override { return barWidth; }
     int32_t MixEndeBerechnen() override {
-        SongViewPort::MixEndeBerechnen();
+        RecordingSongViewPort::MixEndeBerechnen();
         return endBar;
     }
     bool samplesSelected() override { return selected; }
@@ -70,16 +73,16 @@ class FakeView : public SongViewPort {
     bool IsDragging() override { return dragging; }
     int32_t GeklickteTaktZelle() override { return clickedCell; }
     int32_t SampleKlick(int32_t b, int32_t s, int32_t x, int32_t y) override {
-        SongViewPort::SampleKlick(b, s, x, y);
+        RecordingSongViewPort::SampleKlick(b, s, x, y);
         return sampleKlick;
     }
     int32_t KontextKlick(int32_t b, int32_t s, int32_t x, int32_t y) override {
-        SongViewPort::KontextKlick(b, s, x, y);
+        RecordingSongViewPort::KontextKlick(b, s, x, y);
         return kontextKlick;
     }
 };
 
-class FakeSound : public SoundPort {
+class FakeSound : public RecordingSoundPort {
   public:
     int32_t scroll = 0, drumText = 0;
     bool scratch = false, pending = false;
@@ -95,37 +98,37 @@ class FakeSound : public SoundPort {
         return pending;
     }
     int32_t DrumTextKlick(int32_t b, int32_t s, int32_t x, int32_t y) override {
-        SoundPort::DrumTextKlick(b, s, x, y);
+        RecordingSoundPort::DrumTextKlick(b, s, x, y);
         return drumText;
     }
 };
 
 // Play starts and stops the song as the song player would; TaktAufNull asks a running song
 // to restart (as RotPlayRestart does), and a stop that is part of a restart keeps it running.
-class FakePlay : public playback::PlaybackServices {
+class FakePlay : public playback::RecordingPlaybackServices {
   public:
     playback::PlaybackState* state = nullptr;
     bool spielStartDuringPlayInit = false;
     void PlayInit(std::string_view modus) override {
         spielStartDuringPlayInit = state->SpielStart;
         state->Spielt = playback::PlayState::Playing;
-        PlaybackServices::PlayInit(modus);
+        RecordingPlaybackServices::PlayInit(modus);
     }
     void AllStop(std::string_view modus) override {
         if (state->NeustartMarke != 1000) state->Spielt = playback::PlayState::Stopped;
-        PlaybackServices::AllStop(modus);
+        RecordingPlaybackServices::AllStop(modus);
     }
     void TaktAufNull() override {
         if (state->playing()) state->NeustartMarke = 1;
-        PlaybackServices::TaktAufNull();
+        RecordingPlaybackServices::TaktAufNull();
     }
 };
 
-class FakeEngine : public EngineServices {
+class FakeEngine : public RecordingEngineServices {
   public:
     int32_t recTest = 2;
     int32_t ARecTest(const std::string& file) override {
-        EngineServices::ARecTest(file);
+        RecordingEngineServices::ARecTest(file);
         return recTest;
     }
 };
@@ -146,7 +149,7 @@ struct CommandFixture : ::testing::Test {
     std::unique_ptr<ObjectCommands> commands;
 
     CommandFixture() {
-        for (core::Seam* s : std::initializer_list<core::Seam*>{&play, &engine, &looks, &window, &view, &sound})
+        for (core::testing::RecordingSeam* s : std::initializer_list<core::testing::RecordingSeam*>{&play, &engine, &looks, &window, &view, &sound})
             s->setCallLog(&log);
         play.state = &playback;
         song.Header.Pan.assign(33, 128);

@@ -6,12 +6,13 @@
 #include <set>
 #include <tuple>
 
+#include "app/ui/commands/testing/recording_rack_ports.h"
 #include "app/ui/commands/tests/command_fixture.h"
 
 namespace yx::ui::commands::testing {
 namespace {
 
-class FakeRack : public RackPort {
+class FakeRack : public RecordingRackPort {
   public:
     bool drumRuns = false, poll = false, batch = false, archive = false, byButton = false, vocoder = false,
          robot = false;
@@ -25,18 +26,18 @@ class FakeRack : public RackPort {
     }
     void SetEinstellung(const std::string& key, const std::string& value) override {
         settings[key] = value;
-        RackPort::SetEinstellung(key, value);
+        RecordingRackPort::SetEinstellung(key, value);
     }
     // Rendering gives the pad a playable file.
     void CalcDrum(int32_t pad) override {
         song->PadTabelle[static_cast<size_t>(pad)].Gerendert = 1;
         song->PadTabelle[static_cast<size_t>(pad)].Geaendert = 0;
         song->PadTabelle[static_cast<size_t>(pad)].RenderPath = "c:\\tmp\\pad" + std::to_string(pad) + ".wav";
-        RackPort::CalcDrum(pad);
+        RecordingRackPort::CalcDrum(pad);
     }
     void clearMatrixBar(int32_t bar) override {
         matrixBar.fill(0);
-        RackPort::clearMatrixBar(bar);
+        RecordingRackPort::clearMatrixBar(bar);
     }
     bool drumMachineRuns() override { return drumRuns; }
     bool visualiserPollRuns() override { return poll; }
@@ -48,7 +49,7 @@ class FakeRack : public RackPort {
     int32_t StilNummer() override { return style; }
     void setStilNummer(int32_t s) override {
         style = s;
-        RackPort::setStilNummer(s);
+        RecordingRackPort::setStilNummer(s);
     }
     int32_t SourceBPM() override { return source; }
     int32_t ZielBPM() override { return target; }
@@ -443,6 +444,7 @@ TEST_F(Rack, EveryNumberOfTheRacksIsInTheTable) {
 
 #ifdef YX_UI_TABLE_DIR
 #include "app/ui/commands/tests/demo_pages_check.h"
+#include "app/ui/commands/testing/recording_rack_ports.h"
 
 namespace yx::ui::commands::testing {
 namespace {

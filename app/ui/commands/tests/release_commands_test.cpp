@@ -3,11 +3,13 @@
 #include "app/ui/commands/release_commands.h"
 
 #include "app/ui/commands/tests/command_fixture.h"
+#include "app/ui/commands/testing/recording_rack_ports.h"
+#include "app/ui/commands/testing/recording_release_commands.h"
 
 namespace yx::ui::commands::testing {
 namespace {
 
-class FakeRelease : public ReleasePort {
+class FakeRelease : public RecordingReleasePort {
   public:
     int32_t dragSample = 0, menu = 1;
     bool fromList = false, dialogOk = false;
@@ -15,7 +17,7 @@ class FakeRelease : public ReleasePort {
     int32_t ZiehSample() override { return dragSample; }
     void setZiehSample(int32_t s) override {
         dragSample = s;
-        ReleasePort::setZiehSample(s);
+        RecordingReleasePort::setZiehSample(s);
     }
     bool SampiAktiv() override { return fromList; }
     Rect sampiRect() override { return rect; }
@@ -23,13 +25,13 @@ class FakeRelease : public ReleasePort {
     std::string SpielerTemp() override { return "c:\\tmp\\spieler.wav"; }
     int32_t MenueArt() override { return menu; }
     bool StartLoadDialog(const std::string& title, const std::string& filter, std::string& file) override {
-        ReleasePort::StartLoadDialog(title, filter, file);
+        RecordingReleasePort::StartLoadDialog(title, filter, file);
         if (dialogOk) file = "c:\\pics\\back.jpg";
         return dialogOk;
     }
 };
 
-class ArchiveRack : public RackPort {
+class ArchiveRack : public RecordingRackPort {
   public:
     bool archive = false;
     bool archiveOn() override { return archive; }

@@ -6,11 +6,12 @@
 #include <map>
 #include <string>
 
-#include "app/core/seam.h"
+#include "app/core/testing/recording_seam.h"
 #include "app/ui/draw/draw_services.h"
 #include "app/ui/pages/page_ports.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/kit/text.h"
+#include "app/ui/draw/testing/recording_draw_services.h"
 
 namespace yx::ui::draw::testing {
 
@@ -68,16 +69,16 @@ class SheetPictures : public pages::PictureLoaderPort {
 };
 
 // Drawing services on a test clock, with text slots a test fills.
-class TestDrawServices : public DrawServices {
+class TestDrawServices : public RecordingDrawServices {
   public:
     int64_t now() override { return clock; }
     std::string textSlot(int slot) override { return slots.count(slot) ? slots[slot] : std::string(); }
     std::string GetEinstellung(const std::string& key) override {
-        DrawServices::GetEinstellung(key);
+        RecordingDrawServices::GetEinstellung(key);
         return settings.count(key) ? settings[key] : std::string();
     }
     int32_t ATempPic(int32_t w, int32_t h, int32_t slot) override {
-        DrawServices::ATempPic(w, h, slot);
+        RecordingDrawServices::ATempPic(w, h, slot);
         return w > 0 ? 900 + slot : 0;
     }
     int64_t clock = 10000;

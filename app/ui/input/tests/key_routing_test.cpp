@@ -6,13 +6,14 @@
 #include <functional>
 
 #include "app/ui/commands/tests/command_fixture.h"
+#include "app/ui/input/testing/recording_key_routing.h"
 
 namespace yx::ui::input {
 namespace {
 
 using commands::testing::CommandFixture;
 
-class FakeKeys : public KeyPort {
+class FakeKeys : public RecordingKeyPort {
   public:
     bool log = false, hyper = false, band = false, preview = false, visRec = false;
     int32_t parts = 0, bar = 0, copiedTrack = 5;
@@ -27,7 +28,7 @@ class FakeKeys : public KeyPort {
     // What the scratch scene does with a key it is sent.
     std::function<void(int32_t)> scene;
     void keyevent(int32_t keyCode) override {
-        KeyPort::keyevent(keyCode);
+        RecordingKeyPort::keyevent(keyCode);
         if (scene) scene(keyCode);
     }
 };

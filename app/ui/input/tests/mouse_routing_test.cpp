@@ -4,6 +4,7 @@
 #include "app/ui/input/mouse_routing.h"
 
 #include "app/ui/commands/tests/command_fixture.h"
+#include "app/ui/commands/testing/recording_command_ports.h"
 
 namespace yx::ui::input {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 using commands::testing::CommandFixture;
 using pages::ElementTyp;
 
-class FakeWidgets : public commands::WidgetInput {
+class FakeWidgets : public commands::RecordingWidgetInput {
   public:
     int16_t slider = -1, sliderUp = -1, se = 0, seUp = 0, matrix = -1, matrixMove = -1;
     int16_t MouseDown(int32_t b, int32_t, int32_t, int32_t) override { return b == 1 ? slider : -1; }

@@ -4,6 +4,9 @@
 #include "app/ui/commands/release_commands.h"
 #include "app/ui/commands/tests/command_fixture.h"
 #include "app/ui/input/mouse_routing.h"
+#include "app/ui/commands/testing/recording_command_ports.h"
+#include "app/ui/commands/testing/recording_rack_ports.h"
+#include "app/ui/commands/testing/recording_release_commands.h"
 
 namespace yx::ui::input {
 namespace {
@@ -12,16 +15,16 @@ using commands::testing::CommandFixture;
 using pages::ElementTyp;
 
 struct BoundRouting : CommandFixture {
-    commands::WidgetInput widgets;
-    commands::RackPort rack;
-    commands::ReleasePort drag;
+    commands::RecordingWidgetInput widgets;
+    commands::RecordingRackPort rack;
+    commands::RecordingReleasePort drag;
     commands::ReleaseCommands release{commands::ReleaseContext{*commands, rack, drag}};
     bool splash = false, firstActivation = false, startFertig = true;
     int64_t lastKey = 0;
     std::unique_ptr<MouseRouting> routing;
 
     BoundRouting() {
-        for (core::Seam* s : std::initializer_list<core::Seam*>{&widgets, &rack, &drag}) s->setCallLog(&log);
+        for (core::testing::RecordingSeam* s : std::initializer_list<core::testing::RecordingSeam*>{&widgets, &rack, &drag}) s->setCallLog(&log);
         routing = std::make_unique<MouseRouting>(RoutingContext{
             *commands, widgets, StartFlags{&splash, &firstActivation, &startFertig, {}, {}, {}},
             [this](int32_t onr, const commands::Press& p) { return release.OUpKlick(onr, p) ? 1 : 0; },

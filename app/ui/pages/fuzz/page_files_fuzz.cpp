@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/ui/pages/page_context.h"
+#include "app/ui/pages/testing/recording_page_ports.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     SilentBox box;
     FakePictures pictures;
-    TooltipFontSeam tooltip;
+    RecordingTooltipFontSeam tooltip;
     PageContext pages(box, pictures, tooltip);
     pages.readPkonst(parts[0]);
     pages.readFonts(parts[1], layout);

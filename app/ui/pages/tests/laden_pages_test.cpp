@@ -6,6 +6,7 @@
 
 #include "app/ui/pages/tests/page_fakes.h"
 #include "app/ui/start/tests/start_fixture.h"
+#include "app/ui/start/testing/recording_seams.h"
 
 using namespace yx::ui;
 using namespace yx::ui::pages;
@@ -27,7 +28,7 @@ class PageServicesBox : public MessageBoxPort {
 };
 
 // The page steps of Laden over the page context, the rest of the page seam from the fake.
-class PagesBinding : public PageServices {
+class PagesBinding : public RecordingPageServices {
   public:
     PagesBinding(PageContext& pages, const StartConfig& config) : pages_(pages), config_(config) {}
     void elementStarts(bool rilo3) override { pages_.elementStarts(rilo3); }

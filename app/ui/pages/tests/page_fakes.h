@@ -8,6 +8,7 @@
 
 #include "app/core/layout.h"
 #include "app/ui/pages/page_context.h"
+#include "app/ui/pages/testing/recording_page_ports.h"
 
 namespace yx::ui::pages::testing {
 
@@ -43,7 +44,7 @@ class CountingPictures : public PictureLoaderPort {
     int total = 0;
 };
 
-class RecordingTooltip : public TooltipFontSeam {
+class RecordingTooltip : public RecordingTooltipFontSeam {
   public:
     void setTooltipFont(const std::string& face, std::optional<int16_t> size) override {
         calls.push_back(face + "/" + (size ? std::to_string(*size) : std::string("-")));

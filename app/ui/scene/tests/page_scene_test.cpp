@@ -15,6 +15,7 @@
 #include "app/ui/widgets_api/testing/recording_widgets.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
+#include "app/ui/scene/testing/recording_scene_services.h"
 
 namespace yx::ui::scene {
 namespace {
@@ -27,13 +28,13 @@ constexpr gdi::ColorRef kBack = gdi::rgb(90, 90, 90);
 constexpr gdi::ColorRef kPassive = gdi::rgb(0, 0, 200), kActive = gdi::rgb(0, 200, 0), kActive2 = gdi::rgb(200, 0, 0);
 constexpr gdi::ColorRef kListPassive = gdi::rgb(200, 200, 0);
 
-class RecordingScene : public SceneServices {
+class RecordingScene : public RecordingSceneServices {
   public:
     bool Spielt() override { return playing; }
     bool StartFertig() override { return startFertig; }
     int32_t currentGroup() override { return group; }
     int32_t CheckForSongInfo(const std::string& f) override {
-        SceneServices::CheckForSongInfo(f);
+        RecordingSceneServices::CheckForSongInfo(f);
         return songInfo;
     }
     bool playing = false, startFertig = true;

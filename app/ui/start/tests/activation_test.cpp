@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/ui/start/tests/start_fixture.h"
+#include "app/ui/start/testing/recording_seams.h"
 
 using namespace yx::ui;
 using namespace yx::ui::testing;
@@ -11,7 +12,7 @@ using yx::sys::testing::ScopedTestRoot;
 namespace {
 
 // The page tables as the start page reads them: font 3, the row height and element boxes.
-class StartPages : public PageServices {
+class StartPages : public RecordingPageServices {
   public:
     Font font(int nr) override {
         invocation("Schrift", std::to_string(nr));
@@ -29,7 +30,7 @@ class StartPages : public PageServices {
 };
 
 // The library steps with a state file's second item and the entry-0 cell.
-class StartLibrary : public LibraryServices {
+class StartLibrary : public RecordingLibraryServices {
   public:
     std::string lastMixItem() override { return item; }
     void MixLaden(const std::string& wie) override {

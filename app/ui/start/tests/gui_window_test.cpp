@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/start/testing/recording_context.h"
 #include "app/ui/start/gui_window.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/gui.h"
@@ -36,7 +37,7 @@ TEST(MainWindowInput, KeysAndButtonsReachTheActiveFeatures) {
     sys::testing::ScopedTestRoot root;
     ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
     {
-        StartContext k;
+        RecordingStartContext k;
         InputPage page;
         k.features.add(page);
         auto window = std::make_unique<GuiWindow>([] {});
@@ -74,7 +75,7 @@ TEST(MainWindowInput, ThePressKeepsTheMouseUntilEveryButtonIsUp) {
     sys::testing::ScopedTestRoot root;
     ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
     {
-        StartContext k;
+        RecordingStartContext k;
         InputPage page;
         k.features.add(page);
         auto window = std::make_unique<GuiWindow>([] {});
@@ -113,7 +114,7 @@ TEST(MainWindowInput, KeyPreviewSeesKeysAndCtrlLettersFirstAndMaySwallowThem) {
     sys::testing::ScopedTestRoot root;
     ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
     {
-        StartContext k;
+        RecordingStartContext k;
         InputPage page;
         k.features.add(page);
         k.features.activate(page);

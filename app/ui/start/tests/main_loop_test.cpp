@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "app/ui/start/testing/recording_context.h"
 #include "app/ui/start/tests/start_fixture.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "app/playback/testing/recording_playback_services.h"
+#include "app/ui/start/testing/recording_seams.h"
 
 using namespace yx::ui;
 using namespace yx::ui::testing;
@@ -15,7 +18,7 @@ using V = std::vector<std::string>;
 
 namespace {
 
-class FakeEngine : public EngineServices {
+class FakeEngine : public RecordingEngineServices {
   public:
     int32_t ARecTimer() override {
         invocation("ARecTimer");
@@ -29,7 +32,7 @@ class FakeEngine : public EngineServices {
     std::vector<std::string> namen;
 };
 
-class FakePlayback : public yx::playback::PlaybackServices {
+class FakePlayback : public yx::playback::RecordingPlaybackServices {
   public:
     void TimerUpdate() override {
         invocation("TimerUpdate");
@@ -293,7 +296,7 @@ class FakePage : public yx::core::Feature {
 }  // namespace
 
 TEST(Features, TheProgramsOrderForTheTickAndTheShutDown) {
-    StartContext k;
+    RecordingStartContext k;
     EXPECT_EQ(k.features.tickOrder(), (V{"Hyper", "Robot", "Scratch", "Vocoder"}));
     EXPECT_EQ(k.features.shutDownOrder(), (V{"Scratch", "Vocoder", "Hyper", "Robot"}));
     EXPECT_EQ(k.features.releaseOrder(), (V{"Scratch", "Hyper", "Robot", "Vocoder"}));

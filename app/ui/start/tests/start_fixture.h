@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/start/testing/recording_context.h"
 #include "app/ui/start/start_context.h"
 #include "platform/sys/tests/testroot_support.h"
+#include "app/ui/start/testing/recording_seams.h"
 
 namespace yx::ui::testing {
 
@@ -31,7 +33,7 @@ class FakeClock : public ClockServices {
     CallLog& log_;
 };
 
-class FakeWindow : public WindowServices {
+class FakeWindow : public RecordingWindowServices {
   public:
     bool laden() override {
         invocation("FensterLaden");
@@ -79,7 +81,7 @@ class FakeWindow : public WindowServices {
     std::vector<Pointer> pointerTrail;
 };
 
-class FakeTexts : public TextServices {
+class FakeTexts : public RecordingTextServices {
   public:
     int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override {
         invocation("MeldungsBox", prompt + "/" + std::to_string(buttons) + "/" + titel);
@@ -94,7 +96,7 @@ class FakeTexts : public TextServices {
     std::function<void()> onMessage;
 };
 
-class FakeTables : public TableServices {
+class FakeTables : public RecordingTableServices {
   public:
     std::string padTempPath(int pad) override {
         auto it = pads.find(pad);
@@ -140,7 +142,7 @@ class FakeInstance : public InstanceServices {
 
 struct StartSetup {
     CallLog log;
-    StartContext k;
+    RecordingStartContext k;
     FakeWindow* mainWindow;
     PageServices* seiten;
     FakeTexts* texts;

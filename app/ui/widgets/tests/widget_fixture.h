@@ -18,6 +18,7 @@
 #include "platform/kit/numbers.h"
 #include "platform/kit/text.h"
 #include "platform/sys/tests/testroot_support.h"
+#include "app/ui/widgets/testing/recording_widget_object.h"
 
 namespace yx::ui::widgets::testing {
 
@@ -28,7 +29,7 @@ inline gdi::SurfacePtr flatSurface(int32_t w, int32_t h, gdi::ColorRef c) {
     return s;
 }
 
-class FakeWidgetServices : public WidgetServices {
+class FakeWidgetServices : public RecordingWidgetServices {
   public:
     ~FakeWidgetServices() override {
         for (gdi::HDC dc : open_) gdi::deleteDC(dc);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/seam.h"
+#include "app/core/testing/recording_seam.h"
 #include "app/ui/widgets_api/grafik_fx.h"
 
 namespace yx::ui::widgets::testing {

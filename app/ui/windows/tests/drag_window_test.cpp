@@ -5,12 +5,13 @@
 #include "app/ui/windows/drag_window.h"
 #include "platform/gui/draw/surface.h"
 #include "platform/gui/headless.h"
+#include "app/ui/windows/testing/recording_drag_window.h"
 
 namespace yx::ui::windows {
 namespace {
 
 // The sample list's drawing: the scratch row's name painted as a coloured picture.
-class FakePicture : public DragPicturePort {
+class FakePicture : public RecordingDragPicturePort {
   public:
     FakePicture() {
         surface_ = gdi::makeSurface(200, 40, 32);

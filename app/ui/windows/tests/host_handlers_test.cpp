@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/windows/host_handlers.h"
+#include "app/ui/windows/testing/recording_host_handlers.h"
 
 namespace yx::ui::windows {
 namespace {
 
-class Ports : public HostPorts {
+class Ports : public RecordingHostPorts {
   public:
     Ports() { setCallLog(&log); }
     int32_t SeitenMaske() override { return mask; }

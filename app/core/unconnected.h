@@ -1,13 +1,16 @@
-#include "app/core/seam.h"
+// Temporary: operations still to connect. Logs "<area>: <name> not connected" once per name.
+#pragma once
 
 #include <mutex>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "platform/sys/log.h"
 
 namespace yx::core {
 
-void reportFirstUse(std::string_view area, std::string_view name) {
+inline void reportFirstUse(std::string_view area, std::string_view name) {
     static std::mutex m;
     static std::set<std::string> reported;
     if (!sys::debugLogEnabled()) return;
@@ -17,15 +20,6 @@ void reportFirstUse(std::string_view area, std::string_view name) {
         if (!reported.insert(keyName).second) return;
     }
     sys::debugLog(keyName + " not connected");
-}
-
-void Seam::invocation(std::string_view name, std::string_view detail) const {
-    if (callLog_) {
-        std::string entry(name);
-        if (!detail.empty()) entry += "(" + std::string(detail) + ")";
-        callLog_->enter(std::move(entry));
-    }
-    reportFirstUse(area_, name);
 }
 
 }  // namespace yx::core
