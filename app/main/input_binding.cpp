@@ -382,11 +382,11 @@ class SongView : public ui::commands::SongViewPort {
 
 // The song export and the imports and takes, once the player exists.
 song::ui::SongExport* songExport(ui::StartContext& k) {
-    auto* p = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+    auto* p = dynamic_cast<PlaybackBinding*>(k.playbackServices);
     return p ? p->songExport() : nullptr;
 }
 song::ui::SampleTakes* sampleTakes(ui::StartContext& k) {
-    auto* p = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+    auto* p = dynamic_cast<PlaybackBinding*>(k.playbackServices);
     return p ? p->sampleTakes() : nullptr;
 }
 
@@ -442,7 +442,7 @@ class ProgramSound : public ui::commands::SoundPort {
 
   private:
     playback::Drums* drums() const {
-        auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices.get());
+        auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices);
         return p ? p->drums() : nullptr;
     }
 
@@ -469,7 +469,7 @@ class ProgramKeys : public ui::input::KeyPort {
     int32_t RingTeilZaehler() override { return k_.playbackServices ? k_.playbackServices->ringPartsFed() : 0; }
     // Every key goes to the scratch server first while the scratch tool is on.
     void keyevent(int32_t keyCode) override {
-        auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices.get());
+        auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices);
         if (!p) return core::reportFirstUse("keys", "keyevent");
         playback::ToolSwitch& tools = p->tools().tools();
         const bool failed =
@@ -638,7 +638,7 @@ class ProgramRack : public ui::commands::RackPort {
     int32_t StilNummer() override { return k_.config.ed.StilNummer; }
     void setStilNummer(int32_t style) override { k_.config.ed.StilNummer = static_cast<int16_t>(style); }
     void SetSpeed() override {
-        if (auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices.get())) p->setStyle(k_.config.ed.StilNummer);
+        if (auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices)) p->setStyle(k_.config.ed.StilNummer);
         else core::SetSpeed(k_.config.ed);
     }
 
@@ -661,11 +661,11 @@ class ProgramRack : public ui::commands::RackPort {
 
   private:
     const playback::ToolState* toolState() const {
-        auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices.get());
+        auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices);
         return p ? &p->tools().tools().state() : nullptr;
     }
     MediaForms* media() const {
-        auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices.get());
+        auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices);
         return p ? p->media() : nullptr;
     }
     ui::StartContext& k_;
@@ -769,7 +769,8 @@ class BoundInput {
         view_.windows = windows;
         rack_.windows = windows;
         release_.windows = windows;
-        if (windows) windows->presetstart = [this](int16_t n) { releases_.presetstart(n); };
+        presetstart_ = windows ? windows->presetstart.connect([this](int16_t n) { releases_.presetstart(n); })
+                               : core::Connection();
     }
 
     void keyPreview(int32_t& code, int32_t shift, bool character) {
@@ -805,6 +806,7 @@ class BoundInput {
     ui::commands::RackCommands racks_;
     ui::commands::ReleaseCommands releases_;
     ui::input::KeyRouting keyRouting_;
+    core::Connection presetstart_;  // the menus' choice reaches the release commands
 };
 
 // Makes the binding once the song model exists.

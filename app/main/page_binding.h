@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/connection.h"
 #include "app/core/unconnected.h"
 #include "app/main/song_tables.h"
 #include "app/ui/draw/element_drawing.h"
@@ -54,8 +55,9 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     void GFX_SetActiveWindow(int32_t mainWindow) override;
     // The pad keys' pressed-since memory is emptied (entry into the main loop).
     void ClearTasten() override { ui::input::KeyMapper().ClearTasten(); }
-    // The developer's debug window (bound by the composition root).
-    std::function<void()> openDebugWindow;
+    // The developer's debug window (the program's small windows, made after the pages, plug
+    // in here).
+    core::Slot<void()> openDebugWindow;
     void debugWindow() override {
         if (openDebugWindow) openDebugWindow();
         else core::reportFirstUse("pages", "debugWindow");

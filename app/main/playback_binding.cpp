@@ -510,7 +510,7 @@ class ProgramTakes : public song::ui::TakePort {
     // The tool work file's new copy (the Hyper's recording) and a tool's last saved take.
     std::string WerkdateiNeu() override { return k_.audio.WerkdateiNeu; }
     std::string WerkzeugErgebnis() override {
-        auto* binding = dynamic_cast<PlaybackBinding*>(k_.playbackServices.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(k_.playbackServices);
         return binding ? binding->tools().voices().lastTake : std::string();
     }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/core/connection.h"
 #include "app/main/song_tables.h"
 #include "app/main/tool_binding.h"
 #include "app/playback/pad_effects.h"
@@ -92,7 +93,8 @@ class PlaybackBinding : public playback::PlaybackServices {
     // What SampleListeNeu runs (a recording's end calls it): the sample list's rebuild.
     void bindSampleListNew(std::function<void()> run) { sampleListNew_ = std::move(run); }
     // The timer's step while a sample is dragged: the group button's object under it, 0 none.
-    void bindDragStep(std::function<int32_t()> step) { dragStep_ = std::move(step); }
+    // (The drag is made after the player: its connection unplugs it when it goes.)
+    [[nodiscard]] core::Connection bindDragStep(std::function<int32_t()> step) { return dragStep_.connect(std::move(step)); }
     // The page engine's side of the timer's group blink: the re-activation of the current
     // group when no group button is chosen, the time of the last activation (the blink's
     // reference) and a group button (71..83, 417..422) drawn lit.
@@ -131,7 +133,7 @@ class PlaybackBinding : public playback::PlaybackServices {
 
   protected:
     std::function<void()> sampleListNew_;
-    std::function<int32_t()> dragStep_;
+    core::Slot<int32_t()> dragStep_;
     PageLooks pageLooks_;
     ControlsFactory controlsFactory_;
     song::DialogLibrary* dialogs_ = nullptr;

@@ -1,5 +1,5 @@
 // The composition root: reads the program's own options, maps the root, picks the windows
-// and sound backends, binds the seams that have landed and runs the start procedure.
+// and sound backends, puts the program together and runs the start procedure.
 #include "app/main/program.h"
 
 #include <unistd.h>
@@ -47,6 +47,194 @@
 #endif
 
 namespace yx::app {
+namespace {
+
+// The running program's parts, made in the order they depend on each other and destroyed in
+// the reverse order. A part that plugs into one made before it keeps the connection as a
+// member declared after both, so it is unplugged before either goes: nothing is unbound by
+// hand.
+class Program {
+  public:
+    Program(const ui::Options& o, const ProgramHooks& hooks)
+        : hooks_(hooks),
+          configured_(configure(k_, o)),
+          mainWindow_([this] { ui::UnloadHandler(k_); }, [this] { ui::EndeMeldung(k_, 0); }),
+          tables_(&k_.parameterStores.MixParameter),
+          pages_(pageBinding(k_, tables_)),
+          dialogLibrary_(dialogLibrary()),
+          dialogControl_(dialogBinding()),
+          texts_(textBinding(k_)),
+          sampleList_(k_, tables_, *pages_),
+          windows_(k_, tables_, sampleList_, *pages_),
+          player_(playbackBinding(k_, tables_)),
+          engine_(engineBinding([this] { player_->afterAInit(); })),
+          mixCommands_(k_, tables_, *player_),
+          arranger_(arrangerWiring(k_, *pages_, sampleList_, [this] { return player_->arranger(); })),
+          library_(libraryBinding(k_, tables_, [this](const std::string& file) { return mixCommands_.loadStartMix(file); })),
+          installation_(installationBinding(k_.config.ed)),
+          sampleDrag_(k_, sampleList_, *pages_, *arranger_, *player_),
+          input_(inputBinding(k_, tables_, *pages_, sampleList_, arranger_.get())),
+          commands_(commandBinding(*input_, *pages_)),
+          // The later parts plugged into the earlier ones.
+          startDrag_(sampleList_.startDrag.connect([this](int32_t tile) { sampleDrag_.SampiStarten(tile); })),
+          renameWindow_(sampleList_.renameWindow.connect(
+              [this](const std::string& text1, const std::string& text2, const std::string& label4) {
+                  return windows_.rename(text1, text2, label4);
+              })),
+          debugWindow_(pages_->openDebugWindow.connect([this] { windows_.openDebugWindow(); })),
+          dragStep_(player_->bindDragStep([this] { return sampleDrag_.timerStep(); })),
+          sampiPressed_(pages_->drawing().sampiPressed.connect(
+              [this](int32_t b, int32_t s, int32_t x, int32_t y) { sampleDrag_.Sampi_MouseDown(b, s, x, y); })),
+          closeExternalDialog_(sampleDrag_.closeExternalDialog.connect([this] {
+              ui::commands::ObjectCommands* c = input_->commands();
+              if (!c || !c->state.ExternerDialogOffen) return;
+              c->state.ExternerDialogOffen = false;
+              c->context().window.DLG_CloseExternal();
+          })),
+          // The main window's input: keys and mouse go to the features first; what they
+          // leave, and every drop, goes to the page routing and the object commands.
+          keys_(mainWindow_.routeKeys([this](const core::KeyEvent& e) { return ui::KeyDown(k_, e); })),
+          mouse_(mainWindow_.routeMouse(
+              [this](const core::MouseEvent& e) { return ui::MouseDown(k_, e) || input_->mouse(e); })),
+          drops_(mainWindow_.routeDrops([this](const gui::DropData& d, bool dragOver) { return input_->drop(d, dragOver); })),
+          // The key preview: keys and characters reach the keyboard routing before the
+          // window's own steps.
+          keyPreview_(mainWindow_.routeKeyPreview([this](int32_t& code, int32_t shift, bool character) {
+              input_->keyPreview(code, shift, character);
+          })) {
+        k_.mainWindow = &mainWindow_;
+        k_.soundSvc = &sound_;
+        k_.tableSet = &tables_;
+        k_.seiten = pages_.get();
+        k_.texts = texts_.get();
+        k_.playbackServices = player_.get();
+        k_.engine = engine_.get();
+        k_.librarySvc = library_.get();
+        k_.installation = installation_.get();
+        k_.commandSvc = commands_.get();
+
+        // The language texts give the pages their help texts and the dialog library its texts.
+        texts_->setElements(pages_.get());
+        texts_->setDialogTexts(dialogLibrary_.get());
+        // The tool switch places its forms over elements and switches the scratch page.
+        PageBinding& pages = *pages_;
+        player_->tools().bindPages({[&pages](int32_t onr) {
+                                        const ui::pages::ElementEintrag* e = pages.pages().element(onr);
+                                        return e ? playback::PixelRect{e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe()}
+                                                 : playback::PixelRect{};
+                                    },
+                                    [&pages](int32_t bit, bool shown) {
+                                        if (shown) pages.scene().SPlus(bit);
+                                        else pages.scene().SMinus(bit);
+                                    }});
+        // The sliders, meters, pan knobs and cursor line, made with the player at AInit.
+        player_->bindControls([this](ControlsParts parts) {
+            auto controls = controlsBinding(k_, parts);
+            controls->bindPages(pages_.get());
+            return controls;
+        });
+        // The sample list is rebuilt, sorted and redrawn where the player asks for a new list.
+        player_->bindSampleListNew([this] { sampleList_.SampleListeNeu(); });
+        player_->bindDialogLibrary(dialogLibrary_.get());
+        player_->bindDialogControl(dialogControl_.get());
+        player_->bindProgressWindow(&windows_.progressWindow());
+        // The timer's group blink: a group page without a chosen group button gets the
+        // current group's (the start's first pass chooses the start group), and the chosen
+        // button blinks from its activation on, lit in its second active look (at the next
+        // step in the editions with the fastest redraw).
+        player_->bindPageLooks({[&pages] { pages.scene().reactivateGroup(); },
+                                [&pages] { return pages.scene().state().BlinkStart; },
+                                [this, &pages](int32_t onr) {
+                                    const core::Edition& ed = k_.config.ed;
+                                    if (ed.Vimsa() || ed.Kolbo() || ed.Special() || ed.Rilo4())
+                                        pages.drawing().Plotaktiv2superschnell(onr);
+                                    else
+                                        pages.drawing().Plotaktiv2(onr);
+                                }});
+        // The mix commands and the arranger's editing; the start loads its start mix with them.
+        mixCommands_.setSampleList(&sampleList_);
+        mixCommands_.setDialogs(dialogLibrary_.get(), dialogControl_.get());
+        arranger_->mixName = [this] {
+            song::ui::MixCommands* c = mixCommands_.commands();
+            return c ? c->MixName : std::string();
+        };
+        library_->setSampleList(&sampleList_);
+        library_->setArranger(arranger_.get());
+        library_->setDialogCallback([this](intptr_t routine) { return dialogLibrary_->VB_CallBack(routine); });
+        // The sample drag: list presses arm it, the routing moves and drops it, the timer
+        // finds the group button and pad under it, and the drag window's drops are imported
+        // (web addresses through the download form).
+        sampleDrag_.attachTo(windows_);
+        sampleDrag_.setMixCommands(&mixCommands_);
+        sampleDrag_.downloadFromWeb = [this](const std::string& url, const std::string& folder) {
+            playback::DownloadForm* form = player_->media() ? player_->media()->download() : nullptr;
+            return form ? form->downloadFromWeb(url, folder) : std::string();
+        };
+        input_->setWindows(&windows_);
+        input_->setMixCommands(&mixCommands_);
+        input_->setSampleDrag(&sampleDrag_);
+
+        if (hooks.sampleList) hooks.sampleList(sampleList_);
+        if (hooks.windows) hooks.windows(windows_);
+        if (hooks.sampleDrag) hooks.sampleDrag(sampleDrag_);
+        if (hooks.input) hooks.input(*input_);
+        if (hooks.mixCommands) hooks.mixCommands(mixCommands_);
+        k_.onLoopPass = hooks.everyPass;
+    }
+
+    int run() {
+        if (hooks_.beforeStart) hooks_.beforeStart(k_);
+        // Without a sound card nothing else moves the virtual device: a started song would
+        // stand still. The pacer moves it in real time (a test's virtual clock moves it too).
+        snd::VirtualPacer ownPacer;
+        snd::VirtualPacer& pacer = hooks_.pacer ? *hooks_.pacer : ownPacer;
+        const bool paced = snd::selectedBackend() == snd::BackendKind::Virtual && pacer.start();
+        const int rc = ui::Main(k_);
+        // A start jingle still sounding (or finished but holding its device) is let go, so
+        // the sound device is free when the program ends.
+        k_.soundSvc->stopAll();
+        if (paced) pacer.stop();
+        if (hooks_.afterRun) hooks_.afterRun(k_);
+        return rc;
+    }
+
+  private:
+    // The command line's part of the configuration, before any part is made.
+    static bool configure(ui::StartContext& k, const ui::Options& o) {
+        k.config.ApplicationTitle = o.titel ? *o.titel : YAXO_APP_TITLE;
+        k.config.Kommandozeile = o.kommandozeile;
+        k.config.QuitAfterMs = o.quitAfterMs;
+        k.config.InstanceName = ui::InstanceNameFor(sys::configuredRoot());
+        k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
+        return true;
+    }
+
+    const ProgramHooks& hooks_;
+    ui::StartContext k_;
+    [[maybe_unused]] const bool configured_;
+    ui::GuiWindow mainWindow_;
+    ui::SystemSound sound_;
+    SongTables tables_;
+    std::unique_ptr<PageBinding> pages_;
+    std::unique_ptr<DialogLibrary> dialogLibrary_;
+    std::unique_ptr<HostedDialogControl> dialogControl_;
+    std::unique_ptr<TextBinding> texts_;
+    SampleListBinding sampleList_;
+    WindowsBinding windows_;
+    std::unique_ptr<PlaybackBinding> player_;
+    std::unique_ptr<ui::EngineServices> engine_;
+    MixCommandsBinding mixCommands_;
+    std::unique_ptr<ArrangerWiring> arranger_;
+    std::unique_ptr<LibraryBinding> library_;
+    std::unique_ptr<ui::InstallationServices> installation_;
+    SampleDragBinding sampleDrag_;
+    std::unique_ptr<InputBinding> input_;
+    std::unique_ptr<ui::CommandServices> commands_;
+    core::Connection startDrag_, renameWindow_, debugWindow_, dragStep_, sampiPressed_, closeExternalDialog_;
+    core::Connection keys_, mouse_, drops_, keyPreview_;
+};
+
+}  // namespace
 
 int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& hooks) {
     const ui::Options o = ui::ReadOptions(arguments);
@@ -88,173 +276,8 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
 
     int rc = 0;
     {
-        ui::StartContext k;
-        k.config.ApplicationTitle = o.titel ? *o.titel : YAXO_APP_TITLE;
-        k.config.Kommandozeile = o.kommandozeile;
-        k.config.QuitAfterMs = o.quitAfterMs;
-        k.config.InstanceName = ui::InstanceNameFor(sys::configuredRoot());
-        k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
-        auto window = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); }, [&k] { ui::EndeMeldung(k, 0); });
-        ui::GuiWindow& mainWindow = *window;
-        k.mainWindow = std::move(window);
-        k.soundSvc = std::make_unique<ui::SystemSound>();
-        // The composition root owns the song tables (and through them the song context) and
-        // the playback binding (and through it the player); the bindings get references.
-        app::SongTables& songTables = app::installSongTables(k);
-        auto playback = app::playbackBinding(k, songTables);
-        app::PlaybackBinding& player = *playback;
-        k.playbackServices = std::move(playback);
-        k.engine = app::engineBinding([&player] { player.afterAInit(); });
-        // The mix commands and the arranger's editing; the start loads its start mix with them.
-        app::MixCommandsBinding mixCommands(k, songTables, player);
-        auto library = app::libraryBinding(k, songTables,
-                                           [&mixCommands](const std::string& file) { return mixCommands.loadStartMix(file); });
-        app::LibraryBinding& libraryTables = *library;
-        k.librarySvc = std::move(library);
-        // The sample list: rebuilt, sorted and redrawn where the player asks for a new list.
-        app::SampleListBinding sampleList(k, songTables);
-        player.bindSampleListNew([&sampleList] { sampleList.SampleListeNeu(); });
-        if (hooks.sampleList) hooks.sampleList(sampleList);
-        libraryTables.setSampleList(&sampleList);
-        mixCommands.setSampleList(&sampleList);
-        k.installation = app::installationBinding(k.config.ed);
-        // The page tables: the start-up reads them, the language texts give them help texts.
-        auto pages = app::pageBinding(k, songTables);
-        app::PageBinding& pageTables = *pages;
-        k.seiten = std::move(pages);
-        // The tool switch places its forms over elements and switches the scratch page.
-        player.tools().bindPages({[&pageTables](int32_t onr) {
-                                      const ui::pages::ElementEintrag* e = pageTables.pages().element(onr);
-                                      return e ? playback::PixelRect{e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe()}
-                                               : playback::PixelRect{};
-                                  },
-                                  [&pageTables](int32_t bit, bool shown) {
-                                      if (shown) pageTables.scene().SPlus(bit);
-                                      else pageTables.scene().SMinus(bit);
-                                  }});
-        // The sliders, meters, pan knobs and cursor line, made with the player at AInit.
-        player.bindControls([&k, &pageTables](app::ControlsParts parts) {
-            auto controls = app::controlsBinding(k, parts);
-            controls->bindPages(&pageTables);
-            return controls;
-        });
-        auto texts = app::textBinding(k);
-        texts->setElements(&pageTables);
-        // The dialog library for the song side; the language file's "DLG" keys go to it.
-        auto dialogLib = app::dialogLibrary();
-        texts->setDialogTexts(dialogLib.get());
-        libraryTables.setDialogCallback([&dialogLib](intptr_t routine) { return dialogLib->VB_CallBack(routine); });
-        player.bindDialogLibrary(dialogLib.get());
-        k.texts = std::move(texts);
-        // The main window's input: keys and mouse go to the features first; what they leave,
-        // and every drop, goes to the page routing and the object commands.
-        sampleList.pageShown = [&pageTables](int32_t bit) { return pageTables.scene().SeiteAktiv(bit); };
-        sampleList.bindPages(&pageTables);
-        // The arranger view (made by the player at the first AInit) on the page and the list.
-        auto arranger = app::arrangerWiring(k, pageTables, sampleList, [&player] { return player.arranger(); });
-        libraryTables.setArranger(arranger.get());
-        arranger->mixName = [&mixCommands] {
-            song::ui::MixCommands* c = mixCommands.commands();
-            return c ? c->MixName : std::string();
-        };
-        // The small windows: the drag window, help, the disk and web menus, the tempo dialog,
-        // the progress window and the debug window.
-        app::WindowsBinding windows(k, songTables, sampleList, pageTables);
-        pageTables.openDebugWindow = [&windows] { windows.openDebugWindow(); };
-        sampleList.renameWindow = [&windows](const std::string& text1, const std::string& text2,
-                                             const std::string& label4) { return windows.rename(text1, text2, label4); };
-        player.bindProgressWindow(&windows.progressWindow());
-        if (hooks.windows) hooks.windows(windows);
-        auto input = app::inputBinding(k, songTables, pageTables, sampleList, arranger.get());
-        input->setWindows(&windows);
-        mainWindow.routeInput([&k](const core::KeyEvent& e) { return ui::KeyDown(k, e); },
-                              [&k, &input](const core::MouseEvent& e) { return ui::MouseDown(k, e) || input->mouse(e); });
-        mainWindow.routeDrops([&input](const gui::DropData& d, bool dragOver) { return input->drop(d, dragOver); });
-        // The key preview: keys and characters reach the keyboard routing before the window's own steps.
-        mainWindow.routeKeyPreview([&input](int32_t& code, int32_t shift, bool character) {
-            input->keyPreview(code, shift, character);
-        });
-        input->setMixCommands(&mixCommands);
-        // The sample drag: list presses arm it, the routing moves and drops it, the timer
-        // finds the group button and pad under it, and the drag window's drops are imported
-        // (web addresses through the download form).
-        app::SampleDragBinding sampleDrag(k, sampleList, pageTables, *arranger, player);
-        sampleDrag.attachTo(windows);
-        sampleDrag.downloadFromWeb = [&player](const std::string& url, const std::string& folder) {
-            playback::DownloadForm* form = player.media() ? player.media()->download() : nullptr;
-            return form ? form->downloadFromWeb(url, folder) : std::string();
-        };
-        sampleList.startDrag = [&sampleDrag](int32_t tile) { sampleDrag.SampiStarten(tile); };
-        player.bindDragStep([&sampleDrag] { return sampleDrag.timerStep(); });
-        // The timer's group blink: a group page without a chosen group button gets the
-        // current group's (the start's first pass chooses the start group), and the chosen
-        // button blinks from its activation on.
-        // Lit in its second active look, at the next step in the editions with the fastest redraw.
-        player.bindPageLooks({[&pageTables] { pageTables.scene().reactivateGroup(); },
-                              [&pageTables] { return pageTables.scene().state().BlinkStart; },
-                              [&k, &pageTables](int32_t onr) {
-                                  const core::Edition& ed = k.config.ed;
-                                  if (ed.Vimsa() || ed.Kolbo() || ed.Special() || ed.Rilo4())
-                                      pageTables.drawing().Plotaktiv2superschnell(onr);
-                                  else
-                                      pageTables.drawing().Plotaktiv2(onr);
-                              }});
-        input->setSampleDrag(&sampleDrag);
-        // Presses on the picture box Sampi (the info picture) reach the drag's own handler.
-        pageTables.drawing().sampiPressed = [&sampleDrag](int32_t b, int32_t s, int32_t x, int32_t y) {
-            sampleDrag.Sampi_MouseDown(b, s, x, y);
-        };
-        sampleDrag.closeExternalDialog = [&input] {
-            ui::commands::ObjectCommands* c = input->commands();
-            if (!c || !c->state.ExternerDialogOffen) return;
-            c->state.ExternerDialogOffen = false;
-            c->context().window.DLG_CloseExternal();
-        };
-        sampleDrag.setMixCommands(&mixCommands);
-        if (hooks.sampleDrag) hooks.sampleDrag(sampleDrag);
-        if (hooks.input) hooks.input(*input);
-        k.commandSvc = app::commandBinding(*input, pageTables);
-        // The one dialog control of the program, for the song side's open command.
-        auto dialogControl = app::dialogBinding();
-        player.bindDialogControl(dialogControl.get());
-        // The dialogs the open and save-as commands use (each may be missing from the build).
-        song::DialogLibrary* mixDialogLibrary = nullptr;
-        song::DialogControl* mixDialogControl = nullptr;
-        mixDialogLibrary = dialogLib.get();
-        mixDialogControl = dialogControl.get();
-        mixCommands.setDialogs(mixDialogLibrary, mixDialogControl);
-        if (hooks.mixCommands) hooks.mixCommands(mixCommands);
-        k.onLoopPass = hooks.everyPass;
-        if (hooks.beforeStart) hooks.beforeStart(k);
-        // Without a sound card nothing else moves the virtual device: a started song would
-        // stand still. The pacer moves it in real time (a test's virtual clock moves it too).
-        snd::VirtualPacer ownPacer;
-        snd::VirtualPacer& pacer = hooks.pacer ? *hooks.pacer : ownPacer;
-        const bool paced = snd::selectedBackend() == snd::BackendKind::Virtual && pacer.start();
-        rc = ui::Main(k);
-        // A start jingle still sounding (or finished but holding its device) is let go, so
-        // the sound device is free when the program ends.
-        if (k.soundSvc) k.soundSvc->stopAll();
-        if (paced) pacer.stop();
-        if (hooks.afterRun) hooks.afterRun(k);
-        player.bindSampleListNew({});  // the list goes before the player
-        player.bindDragStep({});       // the drag goes before the player
-        player.bindPageLooks({});      // the pages go before the player
-        sampleList.startDrag = {};
-        sampleList.renameWindow = {};
-        player.tools().bindPages({});  // the pages go before the player
-        player.bindDialogLibrary(nullptr);
-        player.bindDialogControl(nullptr);
-        if (app::MediaForms* media = player.media()) media->bindDialogControl(nullptr);
-        mainWindow.routeInput({}, {});  // the routing goes before the window
-        mainWindow.routeDrops({});
-        mainWindow.routeKeyPreview({});
-        libraryTables.setSampleList(nullptr);
-        sampleList.bindPages(nullptr);
-        libraryTables.setArranger(nullptr);
-        libraryTables.setDialogCallback({});
-        pageTables.openDebugWindow = {};
-        pageTables.drawing().sampiPressed = {};
+        Program program(o, hooks);
+        rc = program.run();
     }
     gui::shutdown();
     return rc;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/connection.h"
 #include "app/main/arranger_wiring.h"
 #include "app/main/page_binding.h"
 #include "app/main/sample_list_binding.h"
@@ -59,8 +60,9 @@ class SampleDragBinding {
     // the pad under it holds the dragged sample in the pending pad record.
     int32_t timerStep();
 
-    // Closes an open dialog of the dialog library (unset: nothing to close).
-    std::function<void()> closeExternalDialog;
+    // Closes an open dialog of the dialog library (the input routing, made after the drag,
+    // plugs in here).
+    core::Slot<void()> closeExternalDialog;
     // The download seam: the written path, "" on failure.
     std::function<std::string(const std::string& url, const std::string& folder)> downloadFromWeb;
 

@@ -25,15 +25,15 @@ class ProgramPorts : public song::ui::ListWindow,
                      public song::ui::ListSession {
   public:
     using RenameWindow = decltype(SampleListBinding::renameWindow);
-    ProgramPorts(ui::StartContext& k, const std::function<bool(int32_t)>& pageShown,
-                 const std::function<void(int32_t)>& startDrag, const RenameWindow& renameWindow)
-        : k_(k), pageShown_(pageShown), startDrag_(startDrag), renameWindow_(renameWindow) {}
+    using StartDrag = decltype(SampleListBinding::startDrag);
+    ProgramPorts(ui::StartContext& k, PageBinding& pages, const StartDrag& startDrag, const RenameWindow& renameWindow)
+        : pages(&pages), k_(k), startDrag_(startDrag), renameWindow_(renameWindow) {}
 
-    gdi::HDC tileDc = 0;          // the drawing library's tile context, once the start made it
-    PageBinding* pages = nullptr;  // the page engine, once bound
+    gdi::HDC tileDc = 0;  // the drawing library's tile context, once the start made it
+    PageBinding* pages;   // the page engine
 
-    bool soundGroupPageShown() const override { return pageShown_ && pageShown_(kSoundGroupPage); }
-    bool mainPageShown() const override { return pageShown_ && pageShown_(kMainPage); }
+    bool soundGroupPageShown() const override { return pages->scene().SeiteAktiv(kSoundGroupPage); }
+    bool mainPageShown() const override { return pages->scene().SeiteAktiv(kMainPage); }
     // The frame's resting look from its picture set: the page picture behind the tiles.
     void copyListBackground() override {
         const ui::pages::ElementEintrag* e = pages ? pages->pages().element(kListFrame) : nullptr;
@@ -104,17 +104,16 @@ class ProgramPorts : public song::ui::ListWindow,
 
   private:
     ui::StartContext& k_;
-    const std::function<bool(int32_t)>& pageShown_;
-    const std::function<void(int32_t)>& startDrag_;
+    const StartDrag& startDrag_;
     const RenameWindow& renameWindow_;
 };
 
 }  // namespace
 
 struct SampleListBinding::Inside {
-    Inside(ui::StartContext& k, SongTables& t, const std::function<bool(int32_t)>& pageShown,
-           const std::function<void(int32_t)>& startDrag, const ProgramPorts::RenameWindow& renameWindow)
-        : k(k), tables(t), ports(k, pageShown, startDrag, renameWindow) {}
+    Inside(ui::StartContext& k, SongTables& t, PageBinding& pages, const ProgramPorts::StartDrag& startDrag,
+           const ProgramPorts::RenameWindow& renameWindow)
+        : k(k), tables(t), ports(k, pages, startDrag, renameWindow) {}
     ui::StartContext& k;
     SongTables& tables;
     ProgramPorts ports;
@@ -132,10 +131,23 @@ struct SampleListBinding::Inside {
     }
 };
 
-SampleListBinding::SampleListBinding(ui::StartContext& k, SongTables& tables)
-    : in_(std::make_unique<Inside>(k, tables, pageShown, startDrag, renameWindow)) {}
+SampleListBinding::SampleListBinding(ui::StartContext& k, SongTables& tables, PageBinding& pages)
+    : in_(std::make_unique<Inside>(k, tables, pages, startDrag, renameWindow)) {
+    SampleListCalls& calls = pages.sampleListCalls();
+    calls.SButt = [this](int32_t page) {
+        if (song::ui::SampleList* l = list()) l->SButt(page);
+    };
+    calls.SampleAuswahlLeeren = [this] {
+        if (song::ui::SampleList* l = list()) l->SampleAuswahlLeeren();
+    };
+    calls.currentGroup = [this] {
+        song::ui::SampleList* l = list();
+        return l ? static_cast<int32_t>(l->AktuelleSeite) : 0;
+    };
+}
 
-SampleListBinding::~SampleListBinding() = default;
+// The page engine outlives the list: its calls into the list go with it.
+SampleListBinding::~SampleListBinding() { in_->ports.pages->sampleListCalls() = {}; }
 
 song::ui::SampleList* SampleListBinding::list() {
     if (!in_->list) {
@@ -148,23 +160,6 @@ song::ui::SampleList* SampleListBinding::list() {
     }
     in_->takeGeometry();
     return in_->list.get();
-}
-
-void SampleListBinding::bindPages(PageBinding* pages) {
-    if (in_->ports.pages && in_->ports.pages != pages) in_->ports.pages->sampleListCalls() = {};
-    in_->ports.pages = pages;
-    if (!pages) return;
-    SampleListCalls& calls = pages->sampleListCalls();
-    calls.SButt = [this](int32_t page) {
-        if (song::ui::SampleList* l = list()) l->SButt(page);
-    };
-    calls.SampleAuswahlLeeren = [this] {
-        if (song::ui::SampleList* l = list()) l->SampleAuswahlLeeren();
-    };
-    calls.currentGroup = [this] {
-        song::ui::SampleList* l = list();
-        return l ? static_cast<int32_t>(l->AktuelleSeite) : 0;
-    };
 }
 
 void SampleListBinding::setTileContext(int32_t hdc) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "app/core/connection.h"
 #include "app/main/song_tables.h"
 #include "app/ui/start/start_context.h"
 
@@ -25,25 +26,24 @@ class PageBinding;
 
 class SampleListBinding {
   public:
-    SampleListBinding(ui::StartContext& k, SongTables& tables);
+    // The list takes its geometry, its background and its page mask from the page engine,
+    // whose scene redraws and clears it (until the list goes).
+    SampleListBinding(ui::StartContext& k, SongTables& tables, PageBinding& pages);
     ~SampleListBinding();
+    SampleListBinding(const SampleListBinding&) = delete;
+    SampleListBinding& operator=(const SampleListBinding&) = delete;
 
     // SampleListeNeu: rebuild, sort and redraw the current group page.
     void SampleListeNeu();
     // The list over the song context (made at first use); nullptr without the song model.
     song::ui::SampleList* list();
-    // Whether a page (by its page bit) is shown; false for all until the page engine binds it.
-    std::function<bool(int32_t pageBit)> pageShown;
-    // Arms the drag of a pressed tile (unset: the press only logs its first use).
-    std::function<void(int32_t tile)> startDrag;
-    // The rename window, modal: the two names on OK, nothing on Cancel (unset: logs its
-    // first use and renames nothing).
-    std::function<std::optional<std::pair<std::string, std::string>>(const std::string& text1, const std::string& text2,
-                                                                      const std::string& label4)>
+    // Arms the drag of a pressed tile (the sample drag, made after the list, plugs in here).
+    core::Slot<void(int32_t tile)> startDrag;
+    // The rename window, modal: the two names on OK, nothing on Cancel (the program's small
+    // windows, made after the list, plug in here).
+    core::Slot<std::optional<std::pair<std::string, std::string>>(const std::string& text1, const std::string& text2,
+                                                                   const std::string& label4)>
         renameWindow;
-    // The page engine the list takes its geometry and background from, and whose scene
-    // redraws and clears the list (nullptr unbinds both ways).
-    void bindPages(PageBinding* pages);
     // The drawing library's tile context the list copies tiles from (made by the start).
     void setTileContext(int32_t hdc);
     // That context; 0 until the start made it.

@@ -5,13 +5,6 @@
 
 namespace yx::app {
 
-SongTables& installSongTables(ui::StartContext& k) {
-    auto tables = std::make_unique<SongTables>(&k.parameterStores.MixParameter);
-    SongTables& ref = *tables;
-    k.tableSet = std::move(tables);
-    return ref;
-}
-
 SongTables::SongTables(playback::ParameterStore* mixStore) : mixStore_(mixStore) {}
 SongTables::~SongTables() = default;
 

@@ -48,7 +48,4 @@ class SongTables : public ui::TableServices {
         core::reportFirstUse("tables", "deletePadTempPath");}
 };
 
-// Makes the song tables k.tableSet over k's store B and returns them (k owns them).
-SongTables& installSongTables(ui::StartContext& k);
-
 }  // namespace yx::app

@@ -290,7 +290,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         tools->state().HyperPlayerLaeuft = tools->state().EffektPlayerLaeuft = on;
     }
     song::SongContext* song() {
-        auto* tables = dynamic_cast<SongTables*>(k_.tableSet.get());
+        auto* tables = dynamic_cast<SongTables*>(k_.tableSet);
         return tables ? tables->context() : nullptr;
     }
     int32_t libraryMax() override { return song() ? song()->Bib.max() : -1; }

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "app/core/connection.h"
 #include "app/main/page_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
@@ -41,7 +42,7 @@ class WindowsBinding {
     void DiskMenueZeigen(int32_t art, int32_t x, int32_t y);
     int16_t MenueArt() const;
     // The chosen disk or web menu item (bound by the input routing).
-    std::function<void(int16_t Nummer)> presetstart;
+    core::Slot<void(int16_t Nummer)> presetstart;
     // The tempo dialog over the time-stretch page's tempos.
     void showTempoDialog();
     // The rename window Msg, modal: the two texts on OK, nothing on Cancel or close.

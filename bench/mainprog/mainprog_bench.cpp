@@ -74,7 +74,7 @@ void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
         auto w = std::make_unique<Endstelle>();
         w->rest = fit;
         w->k = &k;
-        k.playbackServices = std::move(w);
+        k.playbackServices = k.adopt(std::move(w));
         k.audio.AudioBereit = true;
         k.playbackState.Spielt = playback::PlayState::Playing;
         k.loop.SchleifenZaehler = 100;
@@ -110,11 +110,11 @@ void BM_HeadlessStartToFirstTick(benchmark::State& state) {
         ui::RecordingStartContext k;
         k.config.Kommandozeile = "d";
         k.clockSvc = std::make_unique<WithoutSleep>();
-        k.mainWindow = std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); });
+        k.mainWindow = k.adopt(std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); }));
         auto w = std::make_unique<Endstelle>();
         w->rest = 1;
         w->k = &k;
-        k.playbackServices = std::move(w);
+        k.playbackServices = k.adopt(std::move(w));
         auto t0 = std::chrono::steady_clock::now();
         ui::Main(k);
         start += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -46,7 +46,7 @@ TEST(ArrangerProgram, PlayStartMovesTheViewToTheCursorBar) {
     ProgramHooks hooks;
     hooks.everyPass = [&](ui::StartContext& k) {
         if (checked || !k.audio.AudioBereit) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ASSERT_NE(binding, nullptr);
         if (binding->songPlayer() == nullptr) return;
         checked = true;
@@ -91,7 +91,7 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
     hooks.beforeStart = [](ui::StartContext&) { gui::headless::clearRecords(); };
     hooks.everyPass = [&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ArrangerBinding* arranger = binding ? binding->arranger() : nullptr;
         const gui::HWND main = k.mainWindow->handle();
         auto finish = [&](const std::string& why) {
@@ -199,7 +199,7 @@ TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
     ProgramHooks hooks;
     hooks.everyPass = [&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ArrangerBinding* arranger = binding ? binding->arranger() : nullptr;
         ui::widgets::Grafik_FX* widgets = k.seiten ? k.seiten->widgetObject() : nullptr;
         const gui::HWND main = k.mainWindow->handle();

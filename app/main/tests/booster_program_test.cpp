@@ -20,7 +20,7 @@ constexpr int32_t kBoosterButton = 26, kBoosterPage = 512;
 constexpr int32_t kEqSwitch = 47, kCompressorSwitch = 49, kStereoSwitch = 51, kFirstEqPreset = 937;
 
 gui::Point boosterElementCentre(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
+    auto* pages = dynamic_cast<PageBinding*>(k.seiten);
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     if (!e) return {-1, -1};
     return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
@@ -61,7 +61,7 @@ TEST(BoosterProgram, ClicksOnTheBoosterPageChangeTheOutputStageSettings) {
             case 1:
                 seen.pageShown = k.seiten->SeiteAktiv(kBoosterPage);
                 if (!seen.pageShown) return end("the booster page is not shown");
-                if (auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get())) {
+                if (auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices)) {
                     playback::BoostForm& boost = binding->tools().tools().boost();
                     seen.boostHostsThePlayersStage =
                         boost.yxe() != nullptr && boost.yxe() == binding->outputStage();

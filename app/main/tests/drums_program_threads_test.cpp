@@ -51,8 +51,8 @@ TEST_F(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
             k.playbackServices->AllStop("Normal");
             ui::Schluss(k);
         };
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         if (binding == nullptr || tables == nullptr || binding->drums() == nullptr || !tables->context())
             return end("the program has no drums");
         song::SongContext& song = *tables->context();

@@ -117,7 +117,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     const auto giveUp = std::chrono::steady_clock::now() + kHyperPatience;
     hooks.everyPass = [&](ui::StartContext& k) {
         if (!k.startup.StartFertig) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto end = [&](std::string why) {
             failure = std::move(why);
             k.playbackServices->AllStop("Normal");
@@ -230,7 +230,7 @@ TEST_F(HyperProgram, ItsButtonOpensTheHyperWhoseSoundListAndEqualiserReachTheHos
     const auto giveUp = std::chrono::steady_clock::now() + kHyperPatience;
     hooks.everyPass = [&](ui::StartContext& k) {
         if (!k.startup.StartFertig) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto end = [&](std::string why) {
             r.failure = std::move(why);
             k.playbackServices->AllStop("Normal");

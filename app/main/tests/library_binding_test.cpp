@@ -21,9 +21,10 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         k.config.WindowsOrdner = "c:\\WINDOWS\\";
         k.config.YaxoOrdner = "c:\\Yaxo\\";
         k.config.BibliothekWurzel = "c:\\";
-        SongTables& songTables = installSongTables(k);
+        SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter));
+        k.tableSet = &songTables;
         k.tableSet->create(k.config.ed);
-        k.librarySvc = libraryBinding(k, songTables);
+        k.librarySvc = k.adopt(libraryBinding(k, songTables));
         ctx = songTables.context();
         ASSERT_NE(ctx, nullptr);
         ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));

@@ -65,7 +65,7 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
     hooks.windows = [&](WindowsBinding& w) { windows = &w; };
     hooks.everyPass = [&](ui::StartContext& k) {
         if (r.ran || !k.audio.AudioBereit) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         MediaForms* media = binding ? binding->media() : nullptr;
         if (!media) return;
         r.ran = true;

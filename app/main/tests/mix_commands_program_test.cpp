@@ -100,8 +100,8 @@ TEST(MixCommandsProgram, EditSaveOpenDragAndUndo) {
     hooks.everyPass = [&](ui::StartContext& k) {
         if (done || !k.startup.StartFertig) return;
         done = true;
-        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
+        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         ArrangerBinding* arranger = player ? player->arranger() : nullptr;
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
         song::ArrangerEditor* editor = mixes ? mixes->editor() : nullptr;

@@ -94,9 +94,10 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         k.config.WindowsOrdner = "c:\\WINDOWS\\";
         k.config.YaxoOrdner = "c:\\Yaxo\\";
         k.config.BibliothekWurzel = "c:\\";
-        SongTables& songTables = installSongTables(k);
+        SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter));
+        k.tableSet = &songTables;
         k.tableSet->create(k.config.ed);
-        k.librarySvc = libraryBinding(k, songTables);
+        k.librarySvc = k.adopt(libraryBinding(k, songTables));
         auto playback = playbackBinding(k, songTables, [this] {
             PlaybackPorts ports = realPorts();
             ports.engine = std::make_unique<CountingEngine>(counter);
@@ -106,8 +107,9 @@ class PlaybackBindingTest : public com::testing::ComRoot {
             return ports;
         });
         binding = playback.get();
-        k.playbackServices = std::move(playback);
-        k.engine = engineBinding([this] { binding->afterAInit(); });
+        player = std::move(playback);
+        k.playbackServices = player.get();
+        k.engine = k.adopt(engineBinding([this] { binding->afterAInit(); }));
         ctx = songTables.context();
         ASSERT_NE(ctx, nullptr);
     }
@@ -119,7 +121,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
             k.engine->AExit();
             k.engine->AEnd();
         }
-        k.playbackServices.reset();
+        k.playbackServices = nullptr;
+        player.reset();
         gui::shutdown();
         ComRoot::TearDown();
     }
@@ -137,6 +140,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
 
     ui::RecordingStartContext k;
     PlaybackBinding* binding = nullptr;
+    std::unique_ptr<PlaybackBinding> player;
     song::SongContext* ctx = nullptr;
     playback::SongPlayer* ab = nullptr;
     playback::EndstufeControl* outputStage = nullptr;

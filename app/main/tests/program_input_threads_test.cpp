@@ -38,14 +38,14 @@ constexpr auto kClickPatience = std::chrono::seconds(180);
 
 // The window point at the centre of an element.
 gui::Point elementCentre(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
+    auto* pages = dynamic_cast<PageBinding*>(k.seiten);
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     if (!e) return {-1, -1};
     return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
 }
 
 int32_t elementWert(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
+    auto* pages = dynamic_cast<PageBinding*>(k.seiten);
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     return e ? e->Wert : -1;
 }
@@ -85,7 +85,7 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
             case Step::WaitForStart: {
                 if (!k.startup.StartFertig) return;
                 r.started = true;
-                auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
+                auto* pages = dynamic_cast<PageBinding*>(k.seiten);
                 r.mainPage = pages && (pages->scene().state().SeitenMaske & 1) != 0;
                 r.armed = elementWert(k, 172) == 1;
                 if (song::ui::SampleList* list = sampleList ? sampleList->list() : nullptr) {

@@ -72,7 +72,7 @@ TEST(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
         if (!k.startup.StartFertig) return;
-        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
         ArrangerBinding* arranger = player ? player->arranger() : nullptr;
         if (!list || !arranger) return end("no list or arranger");
@@ -178,7 +178,7 @@ TEST(SampleDragProgram, ListTileDroppedOnPadTwoGivesThePadItsSample) {
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
         if (!k.startup.StartFertig) return;
-        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
         ArrangerBinding* arranger = player ? player->arranger() : nullptr;
         if (!list || !arranger || !dragBinding) return end("no list, arranger or drag");

@@ -37,8 +37,8 @@ TEST(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
     int passes = 0;
     hooks.everyPass = [&](ui::StartContext& k) {
         ++passes;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         if (passes == 1) {
             if (!binding || !binding->sampleTakes() || !tables || !tables->context() || !input) {
                 failure = "the program has no imports";

@@ -223,11 +223,7 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
 
     SampleListBinding* binding = nullptr;
     ProgramHooks hooks;
-    hooks.sampleList = [&](SampleListBinding& b) {
-        binding = &b;
-        // The page engine's page mask: the sound-group page is shown.
-        b.pageShown = [](int32_t bit) { return bit == 2; };
-    };
+    hooks.sampleList = [&](SampleListBinding& b) { binding = &b; };
     int passes = 0;
     int32_t tiles = 0, mismatches = 0, pressed = 0, expectedPressed = 0, sets = 0;
     bool shownAfterAdd = false;
@@ -239,6 +235,8 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
         if (passes == 2) {
             list = binding->list();
             if (!list) return ui::Schluss(k);
+            // The page engine's page mask: the sound-group page alone is shown.
+            dynamic_cast<PageBinding&>(*k.seiten).scene().state().SeitenMaske = 2;
             // The sound-group page is shown: the arranger's pan knobs are hidden, as a page
             // switch hides them.
             k.playbackServices->PanReglerAufbauen("main nein");

@@ -56,7 +56,7 @@ TEST_F(ScratchProgram, ScratchOnOpensTheSceneAndMainWindowKeysReachIt) {
             phase = Phase::Done;
             ui::Schluss(k);
         };
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         if (binding == nullptr || binding->songPlayer() == nullptr) return end("the program has no song player");
         ToolSwitch& sw = binding->tools().tools();
         playback::HostForm& form = sw.form(ToolForm::Scratch);
@@ -124,7 +124,7 @@ std::string startWithScratchOn(const testing::StageCopy& stage) {
     hooks.everyPass = [&](ui::StartContext& k) {
         if (!k.startup.StartFertig || done) return;
         done = true;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         if (binding == nullptr) {
             failure = "the program has no playback binding";
         } else {

@@ -80,6 +80,16 @@ void (*handlerOf(int signal))(int) {
     return a.sa_handler;
 }
 
+// The services a test puts between the program and its own: they are kept until the test
+// program ends, so they outlive every run that uses them.
+template <class Service>
+Service* kept(std::unique_ptr<Service> service) {
+    static std::vector<std::shared_ptr<void>> all;
+    Service* raw = service.get();
+    all.push_back(std::shared_ptr<void>(std::move(service)));
+    return raw;
+}
+
 // The program's message box on the system message box, so scripted answers reach it.
 class SystemBoxPages : public ui::RecordingTextServices {
   public:
@@ -104,8 +114,7 @@ using Steps = std::shared_ptr<std::vector<std::string>>;
 
 class RecordingEngine : public ui::RecordingEngineServices {
   public:
-    RecordingEngine(std::unique_ptr<ui::EngineServices> real, Steps steps)
-        : real_(std::move(real)), steps_(std::move(steps)) {}
+    RecordingEngine(ui::EngineServices* real, Steps steps) : real_(real), steps_(std::move(steps)) {}
     int32_t ATyp(int32_t code) override { return real_->ATyp(code); }
     int32_t ADevice(int32_t v) override { return real_->ADevice(v); }
     int32_t AInit(int32_t mainWindow) override { return real_->AInit(mainWindow); }
@@ -138,14 +147,13 @@ class RecordingEngine : public ui::RecordingEngineServices {
         steps_->push_back(name);
         return call();
     }
-    std::unique_ptr<ui::EngineServices> real_;
+    ui::EngineServices* real_;
     Steps steps_;
 };
 
 class RecordingLibrary : public ui::RecordingLibraryServices {
   public:
-    RecordingLibrary(std::unique_ptr<ui::LibraryServices> real, Steps steps)
-        : real_(std::move(real)), steps_(std::move(steps)) {}
+    RecordingLibrary(ui::LibraryServices* real, Steps steps) : real_(real), steps_(std::move(steps)) {}
     std::string DatenPfadSetzen() override { return real_->DatenPfadSetzen(); }
     void SpurenLeeren() override { real_->SpurenLeeren(); }
     void SampleBereicheSetzen() override { real_->SampleBereicheSetzen(); }
@@ -183,7 +191,7 @@ class RecordingLibrary : public ui::RecordingLibraryServices {
     std::function<void()> duringSampleClose;
 
   private:
-    std::unique_ptr<ui::LibraryServices> real_;
+    ui::LibraryServices* real_;
     Steps steps_;
 };
 
@@ -192,8 +200,7 @@ class RecordingLibrary : public ui::RecordingLibraryServices {
 using Prompts = std::shared_ptr<std::vector<std::string>>;
 class PromptRecorder : public ui::TextServices {
   public:
-    PromptRecorder(std::unique_ptr<ui::TextServices> real, Prompts prompts)
-        : real_(std::move(real)), prompts_(std::move(prompts)) {}
+    PromptRecorder(ui::TextServices* real, Prompts prompts) : real_(real), prompts_(std::move(prompts)) {}
     void readR2Inf(const std::string& pfad, bool keepExisting) override { real_->readR2Inf(pfad, keepExisting); }
     void readTexts(const std::string& pfad, int pass) override { real_->readTexts(pfad, pass); }
     std::string textSlot(int slot) override { return real_->textSlot(slot); }
@@ -209,16 +216,16 @@ class PromptRecorder : public ui::TextServices {
     }
 
   private:
-    std::unique_ptr<ui::TextServices> real_;
+    ui::TextServices* real_;
     Prompts prompts_;
 };
 
 // Puts the recorders between the program and its engine and library bindings.
 RecordingLibrary& recordShutDown(ui::StartContext& k, const Steps& steps) {
-    k.engine = std::make_unique<RecordingEngine>(std::move(k.engine), steps);
-    auto library = std::make_unique<RecordingLibrary>(std::move(k.librarySvc), steps);
+    k.engine = kept(std::make_unique<RecordingEngine>(k.engine, steps));
+    auto library = std::make_unique<RecordingLibrary>(k.librarySvc, steps);
     RecordingLibrary& l = *library;
-    k.librarySvc = std::move(library);
+    k.librarySvc = kept(std::move(library));
     return l;
 }
 
@@ -269,7 +276,7 @@ TEST_P(SessionEndBySignal, AfterStartUpTheProgramEndsThroughItsShutDownWithoutAQ
         const Prompts prompts = std::make_shared<std::vector<std::string>>();
         const Steps steps = std::make_shared<std::vector<std::string>>();
         hooks.beforeStart = [&](ui::StartContext& k) {
-            k.texts = std::make_unique<PromptRecorder>(std::move(k.texts), prompts);
+            k.texts = kept(std::make_unique<PromptRecorder>(k.texts, prompts));
             recordShutDown(k, steps);
         };
         hooks.everyPass = [&](ui::StartContext& k) {
@@ -330,7 +337,7 @@ TEST_F(SessionEnd, ABoxOpenWhenTheSignalComesClosesAsCancelledAndTheShutDownRuns
             signalWindow = gui::createWindow(p);
             gui::setTimer(signalWindow, 1, 1);
         };
-        k.texts = std::move(pages);
+        k.texts = kept(std::move(pages));
     };
     hooks.everyPass = [&](ui::StartContext& k) {
         watch.pass(k);
@@ -354,7 +361,7 @@ TEST_F(SessionEnd, TheCloseButtonAsksNoKeepsTheProgramRunningYesEndsItWithZero) 
     hooks.beforeStart = [&](ui::StartContext& k) {
         auto pages = std::make_unique<SystemBoxPages>(*k.mainWindow);
         answers = pages->answers;
-        k.texts = std::move(pages);
+        k.texts = kept(std::move(pages));
     };
     int firstAnswered = 0, passesAfterNo = 0;
     size_t boxesBefore = 0;

@@ -103,12 +103,12 @@ class SongExportProgram : public testing::DemoSoundRun {
         finish_ = stop;
         hooks.everyPass = [&](ui::StartContext& k) {
             if (phase == Done) return;
-            auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+            auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
             if (std::chrono::steady_clock::now() > giveUp)
                 return end(k, phase == Running ? "gave up in step " + std::to_string(step) + whereItStands(k, binding)
                                                : "gave up waiting for the start");
             if (phase == WaitForStart) {
-                auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
+                auto* tables = dynamic_cast<SongTables*>(k.tableSet);
                 if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context()) return;
                 if (!binding || !binding->songExport()) return end(k, "the program has no export");
                 song::SongContext& s = *tables->context();
@@ -295,7 +295,7 @@ class AviExportProgram : public SongExportProgram {
             switch (step) {
                 case ClickPage: {
                     // A click on the visualiser button.
-                    auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
+                    auto* pages = dynamic_cast<PageBinding*>(k.seiten);
                     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(kVisualiserButton) : nullptr;
                     if (!e) return end(k, "no visualiser button");
                     gui::headless::click(k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2,

@@ -21,13 +21,13 @@
 namespace yx::app::testing {
 
 inline playback::ToolSwitch* toolSwitch(ui::StartContext& k) {
-    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
     return binding ? &binding->tools().tools() : nullptr;
 }
 
 // A main-window element's value; -1 when its table has no such element.
 inline int32_t elementValue(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
+    auto* pages = dynamic_cast<PageBinding*>(k.seiten);
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     return e ? e->Wert : -1;
 }

@@ -26,7 +26,7 @@ struct HyperRun {
 };
 
 void driveHyper(ui::StartContext& k, HyperRun& run) {
-    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
     ASSERT_NE(binding, nullptr);
     playback::ToolSwitch& sw = binding->tools().tools();
     run.tools = &sw;
@@ -121,7 +121,7 @@ TEST(ToolProgram, ArchiveAndExplorerViewsShowTheirHostedControls) {
     hooks.everyPass = [&](ui::StartContext& k) {
         if (checked || !k.startup.StartFertig) return;
         checked = true;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ASSERT_NE(binding, nullptr);
         playback::ToolSwitch& sw = binding->tools().tools();
         k.playbackServices->WerkzeugBefehl("archiv on");

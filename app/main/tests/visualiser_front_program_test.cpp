@@ -22,7 +22,7 @@ TEST(VisualiserFrontProgram, ThePlayersVisualiserIsTheFrontAndBothControlsAreReg
     hooks.everyPass = [&](ui::StartContext& k) {
         if (checked || !k.audio.AudioBereit) return;
         checked = true;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ASSERT_NE(binding, nullptr);
         auto* front = dynamic_cast<playback::VisualiserFrontControl*>(binding->visualiser());
         ASSERT_NE(front, nullptr);

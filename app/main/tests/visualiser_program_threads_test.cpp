@@ -44,7 +44,7 @@ struct VisualiserKey {
 const VisualiserKey kVisualiserKeys[] = {{'W', 686}, {'C', 695}, {'3', 704}, {'F', 692}};
 
 gui::Point centreOf(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
+    auto* pages = dynamic_cast<PageBinding*>(k.seiten);
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     if (!e) return {-1, -1};
     return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
@@ -52,7 +52,7 @@ gui::Point centreOf(ui::StartContext& k, int32_t onr) {
 
 // The pixels the main window shows where the visualiser's form lies; empty without it.
 std::vector<uint32_t> visualiserPicture(ui::StartContext& k) {
-    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
     if (!binding || !k.mainWindow) return {};
     const gui::HWND form = binding->tools().tools().form(playback::ToolForm::Animator).hWnd();
     const gui::HWND main = k.mainWindow->handle();
@@ -121,7 +121,7 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
                 r.pageShown = true;
                 r.animatorOn = true;
                 r.rendersWhileShown = vis::testing::renderThreads();
-                if (auto* b = dynamic_cast<PlaybackBinding*>(k.playbackServices.get())) {
+                if (auto* b = dynamic_cast<PlaybackBinding*>(k.playbackServices)) {
                     auto* front = dynamic_cast<playback::VisualiserFrontControl*>(b->visualiser());
                     const gui::HWND form = b->tools().tools().form(playback::ToolForm::Animator).hWnd();
                     r.frontFillsForm = front && front->window() && gui::windowRect(front->window()) == gui::windowRect(form);

@@ -57,7 +57,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
         auto& pages = static_cast<PageBinding&>(*k.seiten);
-        auto* playback = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* playback = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ui::widgets::Grafik_FX* w = pages.widgetObject();
         if (!k.startup.StartFertig || !w || !playback || !playback->drums()) return;
         // Quiet: no fade runs but the chosen group button's blink, which never ends (on a

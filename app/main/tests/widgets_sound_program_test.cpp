@@ -57,8 +57,8 @@ TEST(WidgetsSound, TheOutputLevelBarsMoveWithTheStartMixAndGoUnlitAtTheStop) {
         };
         if (!started) {
             started = true;
-            auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
-            auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
+            auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+            auto* tables = dynamic_cast<SongTables*>(k.tableSet);
             if (binding == nullptr || tables == nullptr || binding->songPlayer() == nullptr || !tables->context())
                 return end("the program has no song player");
             if (song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome != -1)

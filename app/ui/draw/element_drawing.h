@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/connection.h"
 #include "app/core/edition.h"
 #include "app/core/layout.h"
 #include "app/ui/draw/blend_port.h"
@@ -124,7 +125,7 @@ class ElementDrawing {
 
     // A press on the picture box Sampi: button (1 left, 2 right, 4 middle), the shift mask
     // and the point in the box.
-    std::function<void(int32_t button, int32_t shift, int32_t x, int32_t y)> sampiPressed;
+    core::Slot<void(int32_t button, int32_t shift, int32_t x, int32_t y)> sampiPressed;
 
     DrawState& state() { return state_; }
     const DrawState& state() const { return state_; }

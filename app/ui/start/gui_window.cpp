@@ -123,9 +123,10 @@ bool GuiWindow::routeMessage(uint32_t msg, intptr_t wp, intptr_t lp) {
     }
 }
 
-void GuiWindow::routeDrops(DropRoute drops) {
-    drops_ = std::move(drops);
-    if (hwnd_ && gui::isWindow(hwnd_)) gui::setDropTarget(hwnd_, static_cast<bool>(drops_));
+core::Connection GuiWindow::routeDrops(DropRoute drops) {
+    core::Connection c = drops_.connect(std::move(drops));
+    if (hwnd_ && gui::isWindow(hwnd_)) gui::setDropTarget(hwnd_, true);
+    return c;
 }
 
 void GuiWindow::unloaded() {

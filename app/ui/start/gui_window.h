@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "app/core/connection.h"
 #include "app/core/feature.h"
 #include "app/ui/start/seams.h"
 #include "platform/gui/gui.h"
@@ -47,31 +48,32 @@ class GuiWindow : public WindowServices {
 
     // Keys and mouse buttons on the main window go to these first (the features' routing);
     // what they do not take goes on to the window's default handling.
+    // Each route stays until the connection it returns goes.
     using KeyRoute = std::function<bool(const core::KeyEvent&)>;
     using MouseRoute = std::function<bool(const core::MouseEvent&)>;
-    void routeInput(KeyRoute keys, MouseRoute mouse) {
-        keys_ = std::move(keys);
-        mouse_ = std::move(mouse);
-    }
+    [[nodiscard]] core::Connection routeKeys(KeyRoute keys) { return keys_.connect(std::move(keys)); }
+    [[nodiscard]] core::Connection routeMouse(MouseRoute mouse) { return mouse_.connect(std::move(mouse)); }
     // Files or text dropped on the window (dragOver false) or dragged over it (true, the
     // headless screen's scripted drag); the answer is the drop effect (false: none). Setting
     // it makes the window a drop target.
     using DropRoute = std::function<bool(const gui::DropData&, bool dragOver)>;
-    void routeDrops(DropRoute drops);
+    [[nodiscard]] core::Connection routeDrops(DropRoute drops);
     // Key preview (on once the window is loaded): every key (character false) and every
     // character (true; Ctrl+letter as 1..26) reaches this before any child; setting code to
     // 0 swallows it. shift: 1 Shift, 2 Ctrl, 4 Alt.
     using KeyPreviewRoute = std::function<void(int32_t& code, int32_t shift, bool character)>;
-    void routeKeyPreview(KeyPreviewRoute preview) { preview_ = std::move(preview); }
+    [[nodiscard]] core::Connection routeKeyPreview(KeyPreviewRoute preview) {
+        return preview_.connect(std::move(preview));
+    }
 
   private:
     bool routeMessage(uint32_t msg, intptr_t wp, intptr_t lp);
 
     std::function<void()> closeOn_, closeAsked_;
-    KeyRoute keys_;
-    MouseRoute mouse_;
-    DropRoute drops_;
-    KeyPreviewRoute preview_;
+    core::Slot<bool(const core::KeyEvent&)> keys_;
+    core::Slot<bool(const core::MouseEvent&)> mouse_;
+    core::Slot<bool(const gui::DropData&, bool)> drops_;
+    core::Slot<void(int32_t&, int32_t, bool)> preview_;
     int32_t hwnd_ = 0;
     int32_t tooltip_ = 0;
     bool hidden_ = false;

@@ -47,18 +47,18 @@ std::vector<std::string> StartContext::missingServices() const {
     const auto need = [&missing](const void* service, const char* name) {
         if (!service) missing.emplace_back(name);
     };
-    need(engine.get(), "engine");
-    need(mainWindow.get(), "main window");
-    need(seiten.get(), "pages");
-    need(commandSvc.get(), "commands");
-    need(texts.get(), "texts");
-    need(librarySvc.get(), "library");
-    need(installation.get(), "installation");
-    need(soundSvc.get(), "sound");
+    need(engine, "engine");
+    need(mainWindow, "main window");
+    need(seiten, "pages");
+    need(commandSvc, "commands");
+    need(texts, "texts");
+    need(librarySvc, "library");
+    need(installation, "installation");
+    need(soundSvc, "sound");
     need(clockSvc.get(), "clock");
     need(instanceSvc.get(), "instance");
-    need(tableSet.get(), "tables");
-    need(playbackServices.get(), "playback");
+    need(tableSet, "tables");
+    need(playbackServices, "playback");
     need(svc.get(), "song services");
     return missing;
 }

@@ -115,19 +115,21 @@ struct StartContext {
     core::FeatureRegistry features;
     playback::ToolSet tools{features, [this]() -> playback::PlaybackServices& { return *playbackServices; }};
 
-    // ---- services: the composition (app/main) sets every one before the start ----
-    std::unique_ptr<EngineServices> engine;
-    std::unique_ptr<WindowServices> mainWindow;
-    std::unique_ptr<PageServices> seiten;
-    std::unique_ptr<CommandServices> commandSvc;
-    std::unique_ptr<TextServices> texts;
-    std::unique_ptr<LibraryServices> librarySvc;
-    std::unique_ptr<InstallationServices> installation;
-    std::unique_ptr<SoundServices> soundSvc;
+    // ---- services: the program's composition (app/main) owns them and sets every one
+    // before the start procedure runs ----
+    EngineServices* engine = nullptr;
+    WindowServices* mainWindow = nullptr;
+    PageServices* seiten = nullptr;
+    CommandServices* commandSvc = nullptr;
+    TextServices* texts = nullptr;
+    LibraryServices* librarySvc = nullptr;
+    InstallationServices* installation = nullptr;
+    SoundServices* soundSvc = nullptr;
+    TableServices* tableSet = nullptr;
+    playback::PlaybackServices* playbackServices = nullptr;
+    // The context's own clock, instance lock and song services (tests may put theirs in place).
     std::unique_ptr<ClockServices> clockSvc;
     std::unique_ptr<InstanceServices> instanceSvc;
-    std::unique_ptr<TableServices> tableSet;
-    std::unique_ptr<playback::PlaybackServices> playbackServices;
     std::unique_ptr<song::Services> svc;
 
     // The program harness's hook (app/main/program.h): once per main-loop pass, after the tick.

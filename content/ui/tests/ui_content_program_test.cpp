@@ -84,7 +84,7 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
         auto& pages = static_cast<app::PageBinding&>(*k.seiten);
-        auto* playback = dynamic_cast<app::PlaybackBinding*>(k.playbackServices.get());
+        auto* playback = dynamic_cast<app::PlaybackBinding*>(k.playbackServices);
         yx::ui::widgets::Grafik_FX* w = pages.widgetObject();
         playback::MixerControls* controls = playback ? playback->mixerControls() : nullptr;
         if (!k.startup.StartFertig || !w || !controls) return;

@@ -169,9 +169,9 @@ TEST_F(ElementDrawingTest, TheInfoPictureIsCentred) {
 
 TEST_F(ElementDrawingTest, PressesOnTheInfoPictureAreItsOwnAndHidingClearsIt) {
     std::vector<std::string> presses;
-    drawing->sampiPressed = [&](int32_t b, int32_t s, int32_t x, int32_t y) {
+    const core::Connection pressed = drawing->sampiPressed.connect([&](int32_t b, int32_t s, int32_t x, int32_t y) {
         presses.push_back(std::to_string(b) + "," + std::to_string(s) + "," + std::to_string(x) + "," + std::to_string(y));
-    };
+    });
     drawing->InfoBildZeigen();
     ASSERT_TRUE(gui::isVisible(drawing->Sampi()));
     const gdi::Rect r = gui::windowRect(drawing->Sampi());

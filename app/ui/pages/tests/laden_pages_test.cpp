@@ -47,8 +47,8 @@ struct LadenSetup {
     explicit LadenSetup(yx::core::EditionArt art, int32_t breite) {
         start.k.config.ed = yx::core::BuildEdition(art);
         start.k.config.layout = layoutOf(breite);
-        start.k.seiten = std::make_unique<PagesBinding>(pages, start.k.config);
-        texts = start.k.texts.get();
+        start.k.seiten = start.k.adopt(std::make_unique<PagesBinding>(pages, start.k.config));
+        texts = start.k.texts;
         start.k.logCall(&start.log);
     }
     yx::ui::testing::StartSetup start;

@@ -1,8 +1,10 @@
 // A start context for tests: every service is its recording twin until a test puts its own
-// in its place, and logCall sends every recording service's calls to one ordered log.
+// in its place (adopt() keeps a test's service alive as long as the context), and logCall
+// sends every recording service's calls to one ordered log.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "app/core/testing/recording_seam.h"
 #include "app/playback/testing/recording_playback_services.h"
@@ -13,16 +15,28 @@ namespace yx::ui {
 
 struct RecordingStartContext : StartContext {
     RecordingStartContext() {
-        engine = std::make_unique<RecordingEngineServices>();
-        mainWindow = std::make_unique<RecordingWindowServices>();
-        seiten = std::make_unique<RecordingPageServices>();
-        commandSvc = std::make_unique<RecordingCommandServices>();
-        texts = std::make_unique<RecordingTextServices>();
-        librarySvc = std::make_unique<RecordingLibraryServices>();
-        installation = std::make_unique<RecordingInstallationServices>();
-        soundSvc = std::make_unique<RecordingSoundServices>();
-        tableSet = std::make_unique<RecordingTableServices>();
-        playbackServices = std::make_unique<playback::RecordingPlaybackServices>();
+        engine = adopt(std::make_unique<RecordingEngineServices>());
+        mainWindow = adopt(std::make_unique<RecordingWindowServices>());
+        seiten = adopt(std::make_unique<RecordingPageServices>());
+        commandSvc = adopt(std::make_unique<RecordingCommandServices>());
+        texts = adopt(std::make_unique<RecordingTextServices>());
+        librarySvc = adopt(std::make_unique<RecordingLibraryServices>());
+        installation = adopt(std::make_unique<RecordingInstallationServices>());
+        soundSvc = adopt(std::make_unique<RecordingSoundServices>());
+        tableSet = adopt(std::make_unique<RecordingTableServices>());
+        playbackServices = adopt(std::make_unique<playback::RecordingPlaybackServices>());
+    }
+    ~RecordingStartContext() {
+        // The services go before the context's own parts they may reach.
+        while (!owned_.empty()) owned_.pop_back();
+    }
+
+    // Keeps a service for the context's life and returns it.
+    template <class Service>
+    Service* adopt(std::unique_ptr<Service> service) {
+        Service* raw = service.get();
+        owned_.push_back(std::shared_ptr<void>(std::move(service)));
+        return raw;
     }
 
     // Sends the calls of every service that records to one log (services a test replaced with
@@ -31,17 +45,20 @@ struct RecordingStartContext : StartContext {
         const auto send = [log](auto* service) {
             if (auto* r = dynamic_cast<core::testing::RecordingSeam*>(service)) r->setCallLog(log);
         };
-        send(engine.get());
-        send(mainWindow.get());
-        send(seiten.get());
-        send(commandSvc.get());
-        send(texts.get());
-        send(librarySvc.get());
-        send(installation.get());
-        send(soundSvc.get());
-        send(tableSet.get());
-        send(playbackServices.get());
+        send(engine);
+        send(mainWindow);
+        send(seiten);
+        send(commandSvc);
+        send(texts);
+        send(librarySvc);
+        send(installation);
+        send(soundSvc);
+        send(tableSet);
+        send(playbackServices);
     }
+
+  private:
+    std::vector<std::shared_ptr<void>> owned_;
 };
 
 }  // namespace yx::ui

@@ -67,14 +67,14 @@ struct Activation {
     explicit Activation(const std::string& edition = "") {
         auto p = std::make_unique<StartPages>();
         pages = p.get();
-        a.k.seiten = std::move(p);
+        a.k.seiten = a.k.adopt(std::move(p));
         auto l = std::make_unique<StartLibrary>();
         library = l.get();
         l->startFertig = &a.k.startup.StartFertig;
-        a.k.librarySvc = std::move(l);
+        a.k.librarySvc = a.k.adopt(std::move(l));
         auto t = std::make_unique<StartTexts>();
         texts = t.get();
-        a.k.texts = std::move(t);
+        a.k.texts = a.k.adopt(std::move(t));
         a.k.logCall(&a.log);
         a.k.config.ed = ChooseEdition(edition);
         a.k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";

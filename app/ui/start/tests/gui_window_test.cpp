@@ -41,8 +41,8 @@ TEST(MainWindowInput, KeysAndButtonsReachTheActiveFeatures) {
         InputPage page;
         k.features.add(page);
         auto window = std::make_unique<GuiWindow>([] {});
-        window->routeInput([&k](const core::KeyEvent& e) { return KeyDown(k, e); },
-                           [&k](const core::MouseEvent& e) { return MouseDown(k, e); });
+        const core::Connection keys = window->routeKeys([&k](const core::KeyEvent& e) { return KeyDown(k, e); });
+        const core::Connection mouse = window->routeMouse([&k](const core::MouseEvent& e) { return MouseDown(k, e); });
         ASSERT_TRUE(window->laden());
         window->reveal();
 
@@ -79,8 +79,8 @@ TEST(MainWindowInput, ThePressKeepsTheMouseUntilEveryButtonIsUp) {
         InputPage page;
         k.features.add(page);
         auto window = std::make_unique<GuiWindow>([] {});
-        window->routeInput([&k](const core::KeyEvent& e) { return KeyDown(k, e); },
-                           [&k](const core::MouseEvent& e) { return MouseDown(k, e); });
+        const core::Connection keys = window->routeKeys([&k](const core::KeyEvent& e) { return KeyDown(k, e); });
+        const core::Connection mouse = window->routeMouse([&k](const core::MouseEvent& e) { return MouseDown(k, e); });
         ASSERT_TRUE(window->laden());
         window->reveal();
         k.features.activate(page);
@@ -120,9 +120,9 @@ TEST(MainWindowInput, KeyPreviewSeesKeysAndCtrlLettersFirstAndMaySwallowThem) {
         k.features.activate(page);
         std::vector<std::string> seen;
         auto window = std::make_unique<GuiWindow>([] {});
-        window->routeInput([&k](const core::KeyEvent& e) { return KeyDown(k, e); },
-                           [&k](const core::MouseEvent& e) { return MouseDown(k, e); });
-        window->routeKeyPreview([&seen](int32_t& code, int32_t shift, bool character) {
+        const core::Connection keys = window->routeKeys([&k](const core::KeyEvent& e) { return KeyDown(k, e); });
+        const core::Connection mouse = window->routeMouse([&k](const core::MouseEvent& e) { return MouseDown(k, e); });
+        const core::Connection preview = window->routeKeyPreview([&seen](int32_t& code, int32_t shift, bool character) {
             seen.push_back((character ? "char " : "key ") + std::to_string(code) + " shift " + std::to_string(shift));
             if (!character && code == gui::VK_SPACE) code = 0;  // swallowed
         });

@@ -47,10 +47,10 @@ struct LoopSetup : StartSetup {
     LoopSetup() {
         auto e = std::make_unique<FakeEngine>();
         engine = e.get();
-        k.engine = std::move(e);
+        k.engine = k.adopt(std::move(e));
         auto w = std::make_unique<FakePlayback>();
         playbackState = w.get();
-        k.playbackServices = std::move(w);
+        k.playbackServices = k.adopt(std::move(w));
         k.logCall(&log);
     }
 };
