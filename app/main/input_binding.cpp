@@ -322,6 +322,12 @@ class SongView : public ui::commands::SongViewPort {
         else core::reportFirstUse("songview", "SpurModusZuruecksetzen");
     }
 
+    // The bar-step and list-scroll repeat is the arranger view's.
+    void stopAutoRepeat() override {
+        if (auto* v = view()) v->stopRepeat();
+        else core::reportFirstUse("songview", "stopAutoRepeat");
+    }
+
     // ---- the sample drag ----
     SampleDragBinding* drag = nullptr;
     bool sampiVisible() override {
@@ -477,6 +483,11 @@ class ProgramKeys : public ui::input::KeyPort {
         if (failed && sys::debugLogEnabled()) sys::debugLog("the scratch server took no key " + std::to_string(keyCode));
     }
     bool hyperOn() override { return k_.tools.active(playback::Tool::Hyper); }
+    // A bar step by key repeats by the keyboard's own repeat, not the buttons' auto-repeat.
+    void resetAutoScroll() override {
+        auto* p = dynamic_cast<PlaybackBinding*>(k_.playbackServices);
+        if (ArrangerBinding* a = p ? p->arranger() : nullptr) a->view().stopRepeat();
+    }
     void WaveImport(int32_t mode) override {
         if (auto* t = sampleTakes(k_)) t->WaveImport();
         else core::reportFirstUse("keys", "WaveImport");
@@ -529,7 +540,6 @@ class ProgramKeys : public ui::input::KeyPort {
     int32_t playBar() override { core::reportFirstUse("keys", "playBar"); return 0; }
     bool previewPlays() override { core::reportFirstUse("keys", "previewPlays"); return false; }
     void refresh() override { core::reportFirstUse("keys", "Refresh"); }
-    void resetAutoScroll() override { core::reportFirstUse("keys", "AutoScrollAus"); }
     bool rubberBandVisible() override { core::reportFirstUse("keys", "rubberBandVisible"); return false; }
     void setViewStart(int32_t tick) override { core::reportFirstUse("keys", "Ansicht"); }
     bool visualiserRecording() override { core::reportFirstUse("keys", "visualiserRecording"); return false; }
@@ -749,7 +759,7 @@ class BoundInput {
         } else if (e.down) {
             routing_.press(e.button, e.shift, e.x, e.y);
         } else {
-            routing_.release(e.button, e.shift, e.x, e.y);
+            routing_.release(e.button, e.shift, e.x, e.y, e.held);
         }
         return true;
     }

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/main/arranger_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/playback/song_player.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/ports_real.h"
 #include "app/playback/tools/tool_switch.h"
@@ -28,7 +30,7 @@
 namespace yx::app {
 namespace {
 
-constexpr int32_t kVisualiserButton = 34, kPlayButton = 61, kStopButton = 59;
+constexpr int32_t kVisualiserButton = 34, kPlayButton = 61, kStopButton = 59, kBarForwardButton = 63;
 constexpr int32_t kVisualiserPage = 1024;
 // The song plays at least kVisPlayMs; on a loaded machine the front may draw fewer frames in
 // that time, so it plays on until three distinct pictures came or kVisPlayLongestMs passed.
@@ -207,6 +209,109 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
     EXPECT_TRUE(r.switchedOff);
     EXPECT_TRUE(r.pageOffAfterSwitch);
     EXPECT_EQ(vis::testing::renderThreads(), 0);
+}
+
+// The bar ruler over the visualiser follows the song as it does over the arranger. The page
+// shows the visualiser in a child window of its own, so after a click on a button no move
+// reaches the main window: a click on the bar-forward button once left its repeat running,
+// and the ruler ran away from the song (and the arranger with it). Here one click moves the
+// view one bar, the song plays across the ruler's paging column, and leaving the page keeps
+// the arranger where the ruler stood.
+TEST(VisualiserProgram, TheRulerFollowsTheSongOnThePageAndTheArrangerKeepsItsPlace) {
+    testing::StageCopy stage;
+    const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
+    if (check.skip) GTEST_SKIP() << check.why;
+    ASSERT_TRUE(check.ready) << check.why;
+
+    // The song plays from bar 17 (0-based 16) with the view one bar on (the click): the play
+    // bar reaches the ruler's 21st column, where the view pages by 19 bars, at bar 21.
+    constexpr int32_t kStartBar = 16, kSteppedView = 1, kPagingBar = 20, kPagedView = kSteppedView + 19;
+    // Longer than the repeat's first delay (500 ms) and several of its periods (230 ms).
+    constexpr int64_t kRepeatWatchMs = 1500;
+
+    snd::VirtualPacer pacer;
+    ProgramHooks hooks;
+    hooks.pacer = &pacer;
+    enum class Step { WaitForStart, PageClicked, Stepped, PlayClicked, Playing, LeaveClicked, Done };
+    Step step = Step::WaitForStart;
+    std::string failure;
+    int64_t since = 0;
+    int32_t viewAfterStep = -1, firstPlayBar = -1, rulerBeforeLeaving = -1, arrangerAfterLeaving = -1;
+    int32_t outOfView = 0;
+    std::set<int32_t> viewsWhilePlaying;
+    const auto giveUp = std::chrono::steady_clock::now() + kVisPatience;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        playback::SongPlayer* player = binding ? binding->songPlayer() : nullptr;
+        ArrangerBinding* arranger = binding ? binding->arranger() : nullptr;
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            k.playbackServices->AllStop("Normal");
+            step = Step::Done;
+            ui::Schluss(k);
+        };
+        auto click = [&](int32_t onr) {
+            const gui::Point p = testing::elementCentre(k, onr);
+            if (p.x < 0) return false;
+            gui::headless::click(p.x, p.y);
+            return true;
+        };
+        if (step == Step::Done) return;
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
+        switch (step) {
+            case Step::WaitForStart:
+                if (!k.startup.StartFertig || !k.audio.AudioBereit || !player || !arranger) return;
+                if (!click(kVisualiserButton)) return end("no visualiser button");
+                step = Step::PageClicked;
+                return;
+            case Step::PageClicked:
+                if (!k.seiten->SeiteAktiv(kVisualiserPage) || !k.playbackState.AnimatorAn) return;
+                player->placeRedBar(kStartBar);
+                arranger->setLeftBar(0);
+                arranger->arrangerNew();
+                if (!click(kBarForwardButton)) return end("no bar-forward button");
+                since = pacer.pacedMs();
+                step = Step::Stepped;
+                return;
+            case Step::Stepped:
+                // One click, one bar: nothing repeats once the button is up.
+                if (pacer.pacedMs() - since < kRepeatWatchMs) return;
+                viewAfterStep = arranger->view().ErsterTakt;
+                if (!click(kPlayButton)) return end("no play button");
+                step = Step::PlayClicked;
+                return;
+            case Step::PlayClicked:
+                if (k.playbackState.Spielt != playback::PlayState::Playing || player->state().SpielTakt < kStartBar) return;
+                firstPlayBar = player->state().SpielTakt;
+                step = Step::Playing;
+                return;
+            case Step::Playing: {
+                if (k.playbackState.Spielt != playback::PlayState::Playing) return end("the song stopped by itself");
+                const int32_t bar = player->state().SpielTakt, first = arranger->view().ErsterTakt;
+                // The ruler shows the bars first + 1 .. first + 22 (1-based): the play bar among them.
+                if (bar < first || bar >= first + arranger->view().SichtbareTakte()) ++outOfView;
+                viewsWhilePlaying.insert(first);
+                if (bar < kPagingBar + 1) return;
+                rulerBeforeLeaving = first;
+                if (!click(kVisualiserButton)) return end("no visualiser button");
+                step = Step::LeaveClicked;
+                return;
+            }
+            case Step::LeaveClicked:
+                if (k.seiten->SeiteAktiv(kVisualiserPage) || k.playbackState.AnimatorAn) return;
+                arrangerAfterLeaving = arranger->view().ErsterTakt;
+                return end("");
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(viewAfterStep, kSteppedView) << "one click on bar forward moves the view one bar";
+    EXPECT_EQ(firstPlayBar, kStartBar) << "the song played from the cursor bar";
+    EXPECT_EQ(outOfView, 0) << "passes whose play bar lay outside the ruler";
+    EXPECT_EQ(viewsWhilePlaying, (std::set<int32_t>{kSteppedView, kPagedView})) << "the ruler paged once, by 19 bars";
+    EXPECT_EQ(rulerBeforeLeaving, kPagedView);
+    EXPECT_EQ(arrangerAfterLeaving, rulerBeforeLeaving) << "the arranger stands where the ruler stood";
 }
 
 }  // namespace

@@ -102,6 +102,8 @@ class SongViewPort {
 
     virtual void TaktVor() = 0;
     virtual void TaktZurueck() = 0;
+    // Ends the auto-repeat of the bar-step and list-scroll buttons.
+    virtual void stopAutoRepeat() = 0;
     // The end bar of the song.
     virtual int32_t MixEndeBerechnen() = 0;
     virtual void HPositionBegrenzen() = 0;

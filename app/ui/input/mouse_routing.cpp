@@ -275,8 +275,12 @@ void MouseRouting::MausMoveObj(int32_t, int32_t, int32_t x, int32_t y) {
 
 // ---- release ----
 
-void MouseRouting::release(int32_t button, int32_t shift, double x, double y) {
+void MouseRouting::release(int32_t button, int32_t shift, double x, double y, int32_t held) {
     commands::CommandContext& k = c_.commands.context();
+    // The bar and list steps repeat only while their button stays down. A move with no
+    // button held stops them too, but after a click over a page whose view lies in a child
+    // window (the visualiser's) no move may reach this window, and the view would run on.
+    if (held == 0) k.view.stopAutoRepeat();
     if (k.sound.conversionPending()) return;
     FMouseUp(button, shift, eventPixel(x), eventPixel(y));
     GedruecktesObjekt = 0;

@@ -56,7 +56,8 @@ class MouseRouting {
     // The window events (x, y as the layer delivers them, window coordinates).
     void press(int32_t button, int32_t shift, double x, double y);
     void move(int32_t button, int32_t shift, double x, double y);
-    void release(int32_t button, int32_t shift, double x, double y);
+    // held: the buttons still down after this release (1 left, 2 right, 4 middle).
+    void release(int32_t button, int32_t shift, double x, double y, int32_t held = 0);
     void doubleClick();
     // A drag over the window; false when the drop effect is none.
     bool dragOver(const DragData& data);

@@ -90,6 +90,7 @@ class RecordingSongViewPort : public SongViewPort, public core::testing::Recordi
     int32_t arrangerLeft() override { return 0; }
     void TaktVor() override { invocation("TaktVor"); }
     void TaktZurueck() override { invocation("TaktZurueck"); }
+    void stopAutoRepeat() override { invocation("stopAutoRepeat"); }
     int32_t MixEndeBerechnen() override { invocation("MixEndeBerechnen"); return 0; }
     void HPositionBegrenzen() override { invocation("HPositionBegrenzen"); }
     void TaktNummerZeichnen(int32_t cell, int32_t mode) override {

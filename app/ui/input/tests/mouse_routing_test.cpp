@@ -331,6 +331,22 @@ TEST_F(Routing, AButtonPressedAndReleasedElsewhereIsReleased) {
     EXPECT_EQ(releases, std::vector<int32_t>{0});
 }
 
+TEST_F(Routing, TheLastButtonUpEndsTheStepButtonsRepeat) {
+    // The repeat must not outlive the press: after a click no move may follow over this
+    // window (the visualiser page's view is a child window), and the view would run on.
+    struct Case {
+        int32_t held;
+        bool stops;
+    } cases[] = {{0, true}, {2, false}, {1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        log.clearAll();
+        routing->press(1, 0, 300, 300);
+        routing->release(1, 0, 300, 300, c.held);
+        EXPECT_EQ(called("stopAutoRepeat"), c.stops);
+    }
+}
+
 TEST_F(Routing, ReleasesOfSlidersAndTheSampleEditView) {
     widgets.sliderUp = 4;
     routing->QuickRegler = 5;
