@@ -1,6 +1,4 @@
 // The flat exports over the process's one engine.
-#include <dlfcn.h>
-
 #include "visualiser/core/engine.h"
 #include "visualiser/include/animation_exports.h"
 
@@ -9,21 +7,16 @@ namespace {
 using yx::vis::AnimatorEngine;
 using Changed = AnimatorEngine::Changed;
 
-// Created when the library is loaded; its destructor runs at unload and stops the render
-// thread with a bound. Should the thread have to be abandoned, the library pins itself in
-// memory so the thread never runs unmapped code.
+// Created when the library is loaded; its destructor runs at unload and stops the threads
+// with a bound. A thread abandoned at any time pins the library at once (keepLibraryLoaded);
+// a host must still stop the animation and wait for its export before it unloads, since a
+// pin taken while the library is already being unloaded comes too late.
 struct ProcessEngine {
     AnimatorEngine engine{static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&engine))};
     ~ProcessEngine() {
-        const bool exportEnded = engine.endExports();
+        engine.endExports();
         engine.stop();
         engine.kill();
-        if (engine.renderThreadRunning() || !exportEnded) pinLibrary();
-    }
-    static void pinLibrary() {
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&pinLibrary), &info) && info.dli_fname)
-            dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/gui.h"
 #include "platform/kit/text.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/library.h"
 #include "visualiser/include/animation_exports.h"
 
@@ -74,6 +75,10 @@ bool namesFit(std::initializer_list<const std::string*> names) {
 
 constexpr std::string_view kColourKeys = "XCVBNM,";
 constexpr int32_t kUnchanged = -1;
+// The library's export status once no export runs; how long an unload waits for a cancelled
+// export's thread (the library's own stop bound), polling at this pace.
+constexpr int32_t kExportFinished = 1000;
+constexpr int64_t kExportEndWaitMs = 5000, kExportEndPollMs = 5;
 
 // The native file a visualiser library name may be loaded from: a regular file inside a
 // component folder, writable by its owner only, named animation2 or animation.
@@ -151,12 +156,28 @@ bool AnimOcxCtrl::libraryLoaded() const { return lib_ != nullptr; }
 
 void AnimOcxCtrl::releaseLibrary() {
     if (!lib_) return;
-    // The library's threads must end before its code goes away.
-    if (running_ && lib_->animationStop) lib_->animationStop();
-    if (exportStarted_ && lib_->animationCancelExport) lib_->animationCancelExport();
+    // A library is never unloaded under a thread of its own: the animation must stop and an
+    // export end first. A library that cannot tell, or whose thread did not end within the
+    // bound, stays loaded for the rest of the run.
+    bool quiet = lib_->animationStop && lib_->animationStop() == 0;
+    if (exportStarted_) {
+        if (lib_->animationCancelExport) lib_->animationCancelExport();
+        quiet = quiet && exportEnded();
+    }
     running_ = false;
     exportStarted_ = false;
+    if (!quiet) lib_->library.keepForProcess();
     lib_.reset();
+}
+
+bool AnimOcxCtrl::exportEnded() {
+    if (!lib_->animationGetExportStatus) return false;
+    const int64_t deadline = sys::nowMs() + kExportEndWaitMs;
+    while (lib_->animationGetExportStatus() != kExportFinished) {
+        if (sys::nowMs() >= deadline) return false;
+        sys::sleepMs(kExportEndPollMs);
+    }
+    return true;
 }
 
 com::Bool32 AnimOcxCtrl::loadAnimatorDll(const std::string& path, const std::string&) {

@@ -73,8 +73,11 @@ class AnimOcxCtrl : public com::Dispatchable<AnimOcxCtrl, com::Control> {
     bool onMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& result) override;
 
   private:
-    // Stops what runs in the library (animation, export) and frees it.
+    // Stops what runs in the library (animation, export) and frees it, or keeps it loaded
+    // when a thread of it may still run.
     void releaseLibrary();
+    // After a cancel: whether the library's export has ended (bounded wait).
+    bool exportEnded();
     void windowGone();
 
     bool running_ = false;

@@ -164,4 +164,9 @@ void SharedLibrary::free() {
     path_.clear();
 }
 
+void SharedLibrary::keepForProcess() {
+    handle_ = nullptr;
+    path_.clear();
+}
+
 }  // namespace yx::sys

@@ -48,6 +48,9 @@ class SharedLibrary {
         return reinterpret_cast<Fn>(symbol(exportName));
     }
     void free();
+    // Gives the library up without unloading it: it stays in the process until the end (for
+    // a library one of whose threads may still run).
+    void keepForProcess();
     const std::string& path() const { return path_; }
     const std::string& error() const { return error_; }
 

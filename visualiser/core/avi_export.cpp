@@ -328,6 +328,7 @@ bool AnimatorEngine::endExports() {
     if (ex.thread.join(kStopWaitMs)) return true;
     sys::debugLog("animation2: the export thread did not end within 5000 ms and is left to finish alone");
     ex.thread.abandon();
+    keepLibraryLoaded();
     return false;
 }
 

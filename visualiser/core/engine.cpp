@@ -1,5 +1,7 @@
 #include "visualiser/core/engine.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include "platform/sys/log.h"
 #include "platform/sys/sync.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "visualiser/core/avi_export.h"
 #include "visualiser/core/frame.h"
 #include "visualiser/core/fullscreen_copy.h"
@@ -31,6 +34,7 @@ constexpr uint32_t kSnapshotMessage = gui::WM_USER + 0x41;
 constexpr uint32_t kEnterFullScreenMessage = gui::WM_USER + 0x42;
 constexpr uint32_t kPresentFullScreenMessage = gui::WM_USER + 0x43;
 constexpr uint32_t kLeaveFullScreenMessage = gui::WM_USER + 0x44;
+constexpr uint32_t kRecordFlushMessage = gui::WM_USER + 0x45;
 
 // The render thread waits this long for the record streams, then skips its record step.
 constexpr std::chrono::milliseconds kRecordWait{100};
@@ -53,6 +57,12 @@ struct Run {
 };
 
 }  // namespace
+
+void keepLibraryLoaded() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&keepLibraryLoaded), &info) && info.dli_fname)
+        (void)dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 int32_t internalFade(int32_t host) {
     // The logarithm of 0 or less is not finite: such a fade darkens to black at once.
@@ -128,14 +138,18 @@ struct AnimatorEngine::State {
     std::atomic<bool> enteringFullscreen{false};
     std::atomic<int32_t> targetWindow{0};
 
-    // Record streams: behind the record mutex, which the render thread waits for at most
-    // kRecordWait; exports wait. Nothing sleeps or takes the state mutex under it except
-    // the colour-key look-up.
+    // Records: behind the record mutex, which the render thread waits for at most
+    // kRecordWait; exports wait. The render thread does no file work under it: the song
+    // record is read whole when the host opens it, entries the render thread makes are
+    // queued and the host thread writes them (the message window's flush, or the next
+    // record export), and colour sets and pictures an entry names are read after the
+    // mutex is let go. Nothing sleeps or takes the state mutex under it except the
+    // colour-key look-up. The writer belongs to the host thread.
     std::timed_mutex recordMutex;
     RecordWriter writer;
     RecordReader reader;
-    std::string recordFile, songInfoFile, recordPicture;
-    std::atomic<bool> songInfoOpen{false};
+    std::string recordFile, songInfoFile, recordPicture, pendingEntries;
+    std::atomic<bool> songInfoOpen{false}, recordFlushPosted{false};
     int64_t lastApplied = -1, nextEntry = -1;
 
     // Requests the render thread serves while it runs.
@@ -286,15 +300,42 @@ RecordValues currentValues(State& st) {
     return v;
 }
 
-// Writes an entry at time t; the caller holds the record mutex.
-void writeEntryLocked(State& st, int64_t t) {
-    st.writer.write(t, currentValues(st));
+// Queues an entry at time t; the caller holds the record mutex.
+void queueEntryLocked(State& st, int64_t t) {
+    st.pendingEntries += formatRecordEntry(t, currentValues(st));
     st.recordPicture.clear();
 }
 
-// Closes both streams and opens the song record for playback; the caller holds the lock.
+// Host thread, under the record mutex: the queued entries go into the record being written
+// (or are dropped with it when none is open).
+void writePendingLocked(State& st) {
+    if (!st.pendingEntries.empty() && st.writer.isOpen()) st.writer.write(st.pendingEntries);
+    st.pendingEntries.clear();
+}
+
+// Host thread: an entry at time t written at once, after the queued ones.
+void writeEntryLocked(State& st, int64_t t) {
+    queueEntryLocked(st, t);
+    writePendingLocked(st);
+}
+
+// Host thread (the message window): the entries the render thread queued reach the file,
+// which only this thread writes, after the mutex is let go.
+void flushRecordEntries(State& st) {
+    st.recordFlushPosted.store(false, std::memory_order_release);
+    std::string entries;
+    {
+        std::lock_guard lock(st.recordMutex);
+        entries.swap(st.pendingEntries);
+    }
+    if (!entries.empty() && st.writer.isOpen()) st.writer.write(entries);
+}
+
+// Closes both streams and opens the song record for playback; the caller (the host thread)
+// holds the lock.
 bool reopenReaderLocked(State& st) {
     st.reader.close();
+    writePendingLocked(st);
     st.writer.close();
     st.lastApplied = st.nextEntry = -1;
     const bool ok = !st.songInfoFile.empty() && st.reader.open(st.songInfoFile);
@@ -302,7 +343,48 @@ bool reopenReaderLocked(State& st) {
     return ok;
 }
 
-void applyEntry(State& st, Scene& scene, const RecordEntry& e) {
+// What the entries applied under the record mutex ask to be read from files, which happens
+// once the mutex is let go: the last colour set named and the last picture named.
+struct RecordLoads {
+    bool colour = false;
+    std::string colourBase;
+    std::optional<std::string> picture;
+};
+
+// A picture an entry names, as a file of a folder the host's pictures lie in (the record
+// holds full paths, and records are user data); nullopt when no such file exists.
+std::optional<std::string> confinedRecordPicture(State& st, const std::string& recorded) {
+    std::vector<std::string> folders;
+    {
+        std::lock_guard lock(st.mutex);
+        for (const auto& [key, path] : st.pictures) {
+            std::string folder = sys::folderOf(path);
+            if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(std::move(folder));
+        }
+    }
+    const std::string name = sys::fileNameOf(recorded);
+    for (const std::string& folder : folders) {
+        std::optional<std::string> path = sys::confinedJoin(folder, name);
+        if (path && sys::fileExists(*path)) return path;
+    }
+    return std::nullopt;
+}
+
+void runRecordLoads(State& st, Scene& scene, const RecordLoads& loads) {
+    // An entry's colour set brings the spectrum and oscilloscope tables only.
+    if (loads.colour && !loads.colourBase.empty()) loadColourSet(loads.colourBase, false, scene.colours, scene.message);
+    if (loads.picture) {
+        if (std::optional<std::string> path = confinedRecordPicture(st, *loads.picture)) {
+            scene.picture.pending = std::move(*path);
+            scene.picture.countdown = 2;
+        } else {
+            scene.picture.pending.clear();
+        }
+    }
+}
+
+void applyEntry(State& st, Scene& scene, const RecordEntry& e, RecordLoads& loads) {
     using C = AnimatorEngine::Changed;
     if (e.motion && *e.motion != st.motion.load(std::memory_order_relaxed)) {
         st.motion.store(*e.motion, std::memory_order_relaxed);
@@ -319,7 +401,8 @@ void applyEntry(State& st, Scene& scene, const RecordEntry& e) {
             auto it = st.colours.find(*e.colourKey);
             if (it != st.colours.end()) base = it->second;
         }
-        if (!base.empty()) loadColourSet(base, true, scene.colours, scene.message);
+        loads.colour = true;
+        loads.colourBase = std::move(base);
     }
     if (e.fade) st.fade.store(*e.fade, std::memory_order_relaxed);
     if (e.pace) {
@@ -327,14 +410,7 @@ void applyEntry(State& st, Scene& scene, const RecordEntry& e) {
         if (std::fabs(old - *e.pace) > 0.01) buildIndexMap(scene.maps, *e.pace);
     }
     if (e.stereoscope) st.stereoscope.store(*e.stereoscope, std::memory_order_relaxed);
-    if (e.picture) {
-        if (sys::fileExists(*e.picture)) {
-            scene.picture.pending = *e.picture;
-            scene.picture.countdown = 2;
-        } else {
-            scene.picture.pending.clear();
-        }
-    }
+    if (e.picture) loads.picture = *e.picture;
     if (e.click != RecordClick::None) {
         scene.motion.clickX = e.clickX;
         scene.motion.clickY = e.clickY;
@@ -353,16 +429,24 @@ void timedPlayback(State& st, Scene& scene) {
     if (!playTime) return;
     const int64_t t = playTime();
     if (t < 0) return;
-    std::unique_lock lock(st.recordMutex, std::defer_lock);
-    if (!lockRecordsBounded(lock)) return;  // the host holds the streams: next frame
-    if (!st.reader.isOpen()) return;
-    if (t < st.lastApplied && !reopenReaderLocked(st)) return;
-    if (st.nextEntry == -1) st.nextEntry = st.reader.readNextTime().value_or(kNoEntryLeft);
-    while (t >= st.nextEntry) {
-        if (st.nextEntry > 0) st.lastApplied = st.nextEntry;
-        applyEntry(st, scene, st.reader.readEntry());
-        st.nextEntry = st.reader.readNextTime().value_or(kNoEntryLeft);
+    RecordLoads loads;
+    {
+        std::unique_lock lock(st.recordMutex, std::defer_lock);
+        if (!lockRecordsBounded(lock)) return;  // the host holds the streams: next frame
+        if (!st.reader.isOpen()) return;
+        if (t < st.lastApplied) {
+            // The song jumped back: the record from its start (it is in memory).
+            st.reader.rewind();
+            st.lastApplied = st.nextEntry = -1;
+        }
+        if (st.nextEntry == -1) st.nextEntry = st.reader.readNextTime().value_or(kNoEntryLeft);
+        while (t >= st.nextEntry) {
+            if (st.nextEntry > 0) st.lastApplied = st.nextEntry;
+            applyEntry(st, scene, st.reader.readEntry(), loads);
+            st.nextEntry = st.reader.readNextTime().value_or(kNoEntryLeft);
+        }
     }
+    runRecordLoads(st, scene, loads);
 }
 
 // ---- automatic mode ----
@@ -715,7 +799,14 @@ void keyStep(State& st, Scene& scene) {
     if (t < 0 || !st.recording.load(std::memory_order_acquire)) return;
     std::unique_lock lock(st.recordMutex, std::defer_lock);
     if (!lockRecordsBounded(lock)) return;  // skipped for this frame, never unlocked
-    if (st.recording.load(std::memory_order_relaxed)) writeEntryLocked(st, t);
+    if (!st.recording.load(std::memory_order_relaxed)) return;
+    queueEntryLocked(st, t);
+    lock.unlock();
+    // The host thread writes it (without a window layer, the next record export does).
+    const int32_t mw = st.messageWindow.load(std::memory_order_acquire);
+    if (mw && !st.recordFlushPosted.exchange(true, std::memory_order_acq_rel) &&
+        !gui::postMessage(mw, kRecordFlushMessage, 0, 0))
+        st.recordFlushPosted.store(false, std::memory_order_release);
 }
 
 // Loads the blend mask named last into the scene; a mask that fails switches blend off.
@@ -847,15 +938,30 @@ void AnimatorEngine::ensureMessageWindow() {
             gui::closeFullScreen();
             return 0;
         }
+        if (msg == kRecordFlushMessage) {
+            if (auto st = weak.lock()) flushRecordEntries(*st);
+            return 0;
+        }
         return gui::defaultProc(h, msg, wp, lp);
     };
     s_->messageWindow.store(gui::createWindow(p), std::memory_order_release);
 }
 
+namespace {
+
+// A new scene takes over the colour set and toggles of the one it replaces, unless an
+// abandoned render thread may still draw into that one (then it starts from the defaults).
+void keepSceneState(State& st, Scene& next) {
+    if (st.scene && st.scene.use_count() == 1) next.keepStateOf(*st.scene);
+}
+
+}  // namespace
+
 bool AnimatorEngine::setUpScene() {
     State& st = *s_;
     auto scene = std::make_shared<Scene>(st.seed);
     const bool ok = scene->setUp({st.window, st.x, st.y, st.width, st.height}, st.motion.load());
+    keepSceneState(st, *scene);
     if (ok) loadMaskInto(st, *scene);
     st.scene = std::move(scene);
     // The set-up starts the pace, dimmer and light pace afresh.
@@ -924,25 +1030,34 @@ int32_t AnimatorEngine::start() {
     return 0;
 }
 
-void AnimatorEngine::stopRenderThread() {
+bool AnimatorEngine::stopRenderThread() {
     State& st = *s_;
-    if (!st.run) return;
+    if (!st.run) return true;
     st.run->stopRequest.store(true, std::memory_order_release);
     st.run->stopEvent.set();
+    bool ended = true;
     if (!st.thread.join(kStopWaitMs)) {
         sys::debugLog("animation2: the render thread did not end within 5000 ms and is left to finish alone");
         st.thread.abandon();
         st.abandoned.push_back(st.run);
+        keepLibraryLoaded();
+        ended = false;
     }
     st.run.reset();
+    return ended;
 }
 
 int32_t AnimatorEngine::stop() {
     if (!s_->running.load()) return 0;
     s_->running.store(false);
     s_->animate.store(false);
-    stopRenderThread();
+    const bool ended = stopRenderThread();
     endFullScreen();
+    // A thread that did not stop is a failed stop: the host must not take the library away.
+    if (!ended) {
+        s_->fail(kErrorInternal);
+        return -1;
+    }
     return 0;
 }
 
@@ -965,14 +1080,18 @@ int32_t AnimatorEngine::setPause(int32_t pause) {
 int32_t AnimatorEngine::kill() {
     s_->running.store(false);
     s_->animate.store(false);
-    stopRenderThread();
+    const bool ended = stopRenderThread();
     endFullScreen();
     // A new, empty scene: the old buffers go with the last owner (an abandoned thread may
     // still hold them).
     auto empty = std::make_shared<Scene>(s_->seed);
-    if (s_->scene) empty->message = s_->scene->message;
+    keepSceneState(*s_, *empty);
     s_->scene = std::move(empty);
     s_->setupNeeded = true;
+    if (!ended) {
+        s_->fail(kErrorInternal);
+        return -1;
+    }
     return 0;
 }
 
@@ -1193,7 +1312,15 @@ std::shared_ptr<Scene> AnimatorEngine::beginOffscreen(int32_t width, int32_t hei
     // No window: the frames are never shown, and the window's device context belongs to
     // the user-interface thread.
     const int32_t window = std::exchange(s_->window, 0);
+    // The video shows what the page shows: the set-up would start the pace, dimmer and light
+    // pace afresh, the video keeps them.
+    const double pace = s_->pace.load();
+    const int32_t dimmer = s_->dimmer.load(), lightPace = s_->lightPace.load();
     const bool ok = setUpScene();
+    s_->pace.store(pace);
+    s_->dimmer.store(dimmer);
+    s_->lightPace.store(lightPace);
+    if (ok) buildIndexMap(s_->scene->maps, pace);
     s_->window = window;
     s_->setupNeeded = true;
     return ok ? s_->scene : nullptr;
@@ -1231,6 +1358,7 @@ int32_t AnimatorEngine::setSongInfo(const char* baseName) {
     State& st = *s_;
     std::lock_guard lock(st.recordMutex);
     st.reader.close();
+    writePendingLocked(st);
     st.writer.close();
     st.recording.store(false);
     st.songInfoOpen.store(false);
@@ -1259,6 +1387,7 @@ int32_t AnimatorEngine::startRecord(const char* baseName) {
     State& st = *s_;
     std::lock_guard lock(st.recordMutex);
     st.reader.close();
+    writePendingLocked(st);
     st.writer.close();
     st.songInfoOpen.store(false);
     st.recordFile = std::string(baseName ? baseName : "") + ".yxa";
@@ -1285,6 +1414,7 @@ int32_t AnimatorEngine::stopRecord() {
     if (st.recording.load() && t >= 0) writeEntryLocked(st, t);
     st.recording.store(false);
     st.somethingChanged.store(false);
+    writePendingLocked(st);
     st.writer.close();
     cleanRecordFile(st.recordFile);
     st.songInfoFile = st.recordFile;
@@ -1297,6 +1427,7 @@ int32_t AnimatorEngine::deleteRecord() {
     std::lock_guard lock(st.recordMutex);
     st.songInfoOpen.store(false);
     st.reader.close();
+    writePendingLocked(st);
     st.writer.close();
     st.recording.store(false);
     if (!st.songInfoFile.empty()) sys::deleteFile(st.songInfoFile);

@@ -12,8 +12,10 @@
 // or callback runs while it is held.
 //
 // Stops: flag, event, a join bounded at 5000 ms, and on a time-out the thread is abandoned,
-// never killed. The thread co-owns the engine state and its scene, so nothing is freed
-// under it; a start while an abandoned thread still runs fails with "internal error".
+// never killed, and the stop fails with "internal error". The thread co-owns the engine state
+// and its scene, so nothing is freed under it; a start while an abandoned thread still runs
+// fails with "internal error". Abandoning a thread keeps the library's code loaded for the
+// rest of the run (keepLibraryLoaded), so no unload can take it from under that thread.
 #pragma once
 
 #include <atomic>
@@ -42,6 +44,10 @@ inline constexpr const char* kErrorNoOpenFile = "no open file";
 inline constexpr const char* kErrorCantMerge = "can't merge";
 inline constexpr const char* kErrorCantCleanEarly = "can't clean src_early";
 inline constexpr const char* kErrorCantCleanLate = "can't clean src_late";
+
+// Pins the module that holds the engine (the shared library, when it is one) in memory for
+// the rest of the process, whatever unloads follow.
+void keepLibraryLoaded();
 
 // What automatic mode switches to on a beat for the draws c (1..33) and e (1..37).
 struct AutoChange {
@@ -106,7 +112,7 @@ class AnimatorEngine {
     using FreeSpaceQuery = std::function<std::optional<uint64_t>(std::string_view windowsFolder)>;
     void setFreeSpaceQuery(FreeSpaceQuery query);
     // Cancels a running export and waits for its thread (bounded); false when the thread
-    // had to be left running.
+    // had to be left running (the library then stays loaded).
     bool endExports();
 
     int32_t setSongInfo(const char* baseName);
@@ -176,7 +182,7 @@ class AnimatorEngine {
 
     bool setUpScene();
     void endFullScreen();
-    void stopRenderThread();
+    bool stopRenderThread();  // false when the thread had to be abandoned
     bool abandonedThreadRunning();
     void ensureMessageWindow();
     int32_t notStarted();

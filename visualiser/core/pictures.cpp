@@ -1,6 +1,7 @@
 #include "visualiser/core/pictures.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/gui/draw/image_io.h"
 #include "platform/sys/files.h"
@@ -82,10 +83,34 @@ PictureFit fitPicture(int w, int h, int pw, int ph) {
     return fit;
 }
 
+namespace {
+
+// A picture file's bytes, nullopt when it cannot be opened or is longer than the limit
+// (read in blocks up to one byte past it, whatever size the file claims).
+std::optional<std::vector<uint8_t>> readPictureFile(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    const sys::FileHandle f = sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+    if (!f) return std::nullopt;
+    constexpr size_t kBlock = size_t(1) << 16;
+    std::vector<uint8_t> bytes;
+    for (;;) {
+        const size_t have = bytes.size();
+        const size_t want = std::min(kBlock, kMaxPictureFileBytes + 1 - have);
+        bytes.resize(have + want);
+        const int64_t n = sys::fileRead(f, bytes.data() + have, want);
+        bytes.resize(have + size_t(std::max<int64_t>(n, 0)));
+        if (n < int64_t(want) || bytes.size() > kMaxPictureFileBytes) break;
+    }
+    sys::fileClose(f);
+    if (bytes.size() > kMaxPictureFileBytes) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
 bool loadPicture(const std::string& path, const FrameView& c, PictureLayer& layer, std::string& message) {
-    if (path.empty()) return false;
-    const auto bytes = sys::readWholeFile(path);
-    if (!bytes) return false;  // cannot be opened: nothing happens
+    const auto bytes = readPictureFile(path);
+    if (!bytes) return false;  // cannot be opened (or too long): nothing happens
     const gdi::SurfacePtr picture = gdi::readPicture(bytes->data(), bytes->size());
     if (!picture) {
         message = kMessagePicture;
@@ -131,7 +156,7 @@ void layPictureOver(const FrameView& a, const FrameView& c, const PictureLayer& 
 }
 
 bool loadBlendMask(const std::string& path, int w, int h, std::vector<uint8_t>& mask, std::string& message) {
-    const auto bytes = path.empty() ? std::nullopt : sys::readWholeFile(path);
+    const auto bytes = readPictureFile(path);
     if (!bytes) return false;
     gdi::BmpHeader header;
     if (bytes->size() < 14 || !gdi::parseBmpInfoHeader(bytes->data() + 14, bytes->size() - 14, header) ||

@@ -20,6 +20,9 @@ inline constexpr const char* kMessagePicture = "picture file could not be read";
 
 inline constexpr int kSpectrumFileBytes = 768;
 inline constexpr int kTableFileBytes = 12288;
+// Picture and mask files longer than this are not read (a 4096 x 4096 picture at 24 bits is
+// 48 MiB).
+inline constexpr size_t kMaxPictureFileBytes = size_t(64) << 20;
 
 // Loads the set under baseName (paths are base name + "_spec.act", "_oszi.act", "_l0.act"
 // .. "_l3.act"): every table starts at its default; `withLights` false loads only the
@@ -41,8 +44,9 @@ struct PictureLayer {
     std::string pending;  // the picture name the next key step loads
 };
 
-// Reads the picture through the window layer's reader and resamples it into c (rows of
-// `stride` pixels, w x h). False, with nothing changed, when it cannot be read or fitted.
+// Reads the picture (at most kMaxPictureFileBytes) through the window layer's reader and
+// resamples it into c (rows of `stride` pixels, w x h). False, with nothing changed, when it
+// cannot be read or fitted.
 bool loadPicture(const std::string& path, const FrameView& c, PictureLayer& layer, std::string& message);
 // Each channel of a becomes the larger of its own and the centred picture's.
 void layPictureOver(const FrameView& a, const FrameView& c, const PictureLayer& layer);

@@ -90,6 +90,26 @@ void forEachLine(std::string_view text, Fn fn) {
     }
 }
 
+// The record's bytes, read in blocks up to one byte past kMaxRecordBytes whatever size the
+// file claims (so a longer one shows as longer); nullopt when it cannot be opened.
+std::optional<std::string> readRecordText(std::string_view windowsPath) {
+    const sys::FileHandle f =
+        sys::fileOpen(windowsPath, sys::kRead, sys::kShareReadWrite | sys::kShareDelete, sys::Disposition::OpenExisting);
+    if (!f) return std::nullopt;
+    std::string text;
+    for (;;) {
+        const size_t have = text.size();
+        if (have > kMaxRecordBytes) break;
+        const size_t want = std::min(kReadBlock, kMaxRecordBytes + 1 - have);
+        text.resize(have + want);
+        const int64_t n = sys::fileRead(f, text.data() + have, want);
+        text.resize(have + size_t(std::max<int64_t>(n, 0)));
+        if (n < int64_t(want)) break;
+    }
+    sys::fileClose(f);
+    return text;
+}
+
 std::string entryText(const IndexedEntry& e) {
     std::string out = "Time\n" + std::to_string(e.time) + "\n";
     out += e.body;
@@ -152,45 +172,37 @@ std::string formatRecordEntry(int64_t timeMs, const RecordValues& v) {
 
 bool RecordReader::open(std::string_view windowsPath) {
     close();
-    file_ = sys::fileOpen(windowsPath, sys::kRead, sys::kShareReadWrite | sys::kShareDelete, sys::Disposition::OpenExisting);
-    buffer_.resize(kReadBlock);
-    at_ = end_ = 0;
-    ended_ = false;
-    return file_ != 0;
+    std::optional<std::string> text = readRecordText(windowsPath);
+    if (!text) return false;
+    if (text->size() > kMaxRecordBytes) text->resize(kMaxRecordBytes);
+    text_ = std::move(*text);
+    open_ = true;
+    return true;
 }
 
 void RecordReader::close() {
-    if (file_) sys::fileClose(file_);
-    file_ = 0;
-    at_ = end_ = 0;
+    text_.clear();
+    text_.shrink_to_fit();
+    at_ = 0;
+    open_ = ended_ = false;
+}
+
+void RecordReader::rewind() {
+    at_ = 0;
+    ended_ = false;
 }
 
 bool RecordReader::readLine(std::string& out) {
     out.clear();
-    if (!file_ || ended_) return false;
-    bool any = false;
-    for (;;) {
-        if (at_ == end_) {
-            const int64_t n = sys::fileRead(file_, buffer_.data(), buffer_.size());
-            if (n <= 0) {
-                ended_ = true;
-                if (any) break;
-                return false;
-            }
-            at_ = 0;
-            end_ = size_t(n);
-        }
-        any = true;
-        const char* begin = buffer_.data() + at_;
-        const char* stop = static_cast<const char*>(std::memchr(begin, '\n', end_ - at_));
-        const size_t take = stop ? size_t(stop - begin) : end_ - at_;
-        if (out.size() < kMaxRecordLine + 1) out.append(begin, std::min(take, kMaxRecordLine + 1 - out.size()));
-        at_ += take;
-        if (stop) {
-            ++at_;
-            break;
-        }
+    if (!open_ || ended_) return false;
+    if (at_ >= text_.size()) {
+        ended_ = true;
+        return false;
     }
+    const size_t stop = text_.find('\n', at_);
+    const size_t end = stop == std::string::npos ? text_.size() : stop;
+    out.assign(text_, at_, std::min(end - at_, kMaxRecordLine + 1));
+    at_ = stop == std::string::npos ? text_.size() : stop + 1;
     if (!out.empty() && out.back() == '\r') out.pop_back();
     if (out.size() > kMaxRecordLine) out.resize(kMaxRecordLine);
     return true;
@@ -248,10 +260,11 @@ void RecordWriter::close() {
     file_ = 0;
 }
 
-bool RecordWriter::write(int64_t timeMs, const RecordValues& values) {
+bool RecordWriter::write(int64_t timeMs, const RecordValues& values) { return write(formatRecordEntry(timeMs, values)); }
+
+bool RecordWriter::write(std::string_view entries) {
     if (!file_) return false;
-    const std::string text = formatRecordEntry(timeMs, values);
-    return sys::fileWrite(file_, text.data(), text.size()) == int64_t(text.size());
+    return sys::fileWrite(file_, entries.data(), entries.size()) == int64_t(entries.size());
 }
 
 // ---- whole records ----
@@ -286,9 +299,9 @@ std::vector<IndexedEntry> indexRecordText(std::string_view text) {
 }
 
 std::optional<std::vector<IndexedEntry>> readRecordIndex(std::string_view windowsPath) {
-    const auto bytes = sys::readWholeFile(windowsPath);
-    if (!bytes) return std::nullopt;
-    return indexRecordText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    const std::optional<std::string> text = readRecordText(windowsPath);
+    if (!text || text->size() > kMaxRecordBytes) return std::nullopt;
+    return indexRecordText(*text);
 }
 
 std::vector<IndexedEntry> cleanEntries(std::vector<IndexedEntry> entries) {

@@ -63,17 +63,23 @@ struct RecordEntry {
     bool complete = false;  // ended by its empty line (or between entries), not inside a value
 };
 
-// Reads a record stream line by line with a buffer of its own.
+// A record's text beyond this is not read: playback stops there, and a record that long is
+// not cleaned or merged (rewriting it would cut it).
+inline constexpr size_t kMaxRecordBytes = size_t(32) << 20;
+
+// Reads a record line by line. The file is read whole (up to kMaxRecordBytes) when it is
+// opened, so reading and rewinding touch no file.
 class RecordReader {
   public:
     RecordReader() = default;
-    ~RecordReader() { close(); }
     RecordReader(const RecordReader&) = delete;
     RecordReader& operator=(const RecordReader&) = delete;
 
     bool open(std::string_view windowsPath);
     void close();
-    bool isOpen() const { return file_ != 0; }
+    bool isOpen() const { return open_; }
+    // Back to the record's first line.
+    void rewind();
     // Reads up to the next "Time" line and gives the time after it; nullopt when "end" or
     // the file's end comes first. An entry whose time does not read is passed over.
     std::optional<int64_t> readNextTime();
@@ -82,10 +88,9 @@ class RecordReader {
 
   private:
     bool readLine(std::string& out);
-    sys::FileHandle file_ = 0;
-    std::vector<char> buffer_;
-    size_t at_ = 0, end_ = 0;
-    bool ended_ = false;
+    std::string text_;
+    size_t at_ = 0;
+    bool open_ = false, ended_ = false;
 };
 
 // Writes entries; every entry reaches the file at once.
@@ -100,6 +105,8 @@ class RecordWriter {
     void close();
     bool isOpen() const { return file_ != 0; }
     bool write(int64_t timeMs, const RecordValues& values);
+    // Entries already formatted (formatRecordEntry).
+    bool write(std::string_view entries);
 
   private:
     sys::FileHandle file_ = 0;

@@ -91,6 +91,14 @@ bool Scene::setUp(const SceneGeometry& g, int motionNumber) {
     return true;
 }
 
+void Scene::keepStateOf(const Scene& previous) {
+    colours = previous.colours;
+    drawing.smoothing1 = previous.drawing.smoothing1;
+    drawing.smoothing2 = previous.drawing.smoothing2;
+    drawing.randomDiscs = previous.drawing.randomDiscs;
+    if (message.empty()) message = previous.message;
+}
+
 void Scene::stepRebuild(double pace) {
     if (rebuildCounter == 2) buildMotionMap(maps, motion, random);
     if (rebuildCounter == 1) buildIndexMap(maps, pace);

@@ -51,6 +51,10 @@ class Scene {
     bool setUp(const SceneGeometry& geometry, int motion);
     void release();
     bool ready() const { return ready_; }
+    // Takes over what outlives a set-up from the scene this one replaces: the colour tables
+    // of the chosen colour set, the smoothing and random-disc toggles and the set-up message.
+    // The caller makes sure no thread renders `previous`.
+    void keepStateOf(const Scene& previous);
 
     // Buffer A holds the latest frame, B the other (displayed) one.
     uint32_t* bufferA() { return frames[currentBuffer ? 0 : 1].pixels; }
@@ -84,7 +88,8 @@ class Scene {
     std::mt19937 random;
     std::string message;
 
-    // What the frame draws with (the tables and the picture survive a new set-up).
+    // What the frame draws with (the tables and the toggles survive a new set-up, see
+    // keepStateOf).
     DrawingState drawing;
     ColourTables colours;
     PictureLayer picture;

@@ -122,7 +122,7 @@ TEST_F(RenderThread, FramesArePacedToFortyMillisecondsAndPausedWaitsFifty) {
     EXPECT_EQ(starts[3] - starts[2], 40 + 50);
 }
 
-TEST_F(RenderThread, AStuckFrameIsAbandonedAfterItsBoundAndStartsFailUntilItEnds) {
+TEST_F(RenderThread, AStuckFrameIsAbandonedAfterItsBoundTheStopFailsAndStartsFailUntilItEnds) {
     sys::VirtualClock clock(1000);
     std::atomic<bool> entered{false}, release{false};
     engine_.setFrameHook([&](Scene& scene) {
@@ -135,7 +135,8 @@ TEST_F(RenderThread, AStuckFrameIsAbandonedAfterItsBoundAndStartsFailUntilItEnds
     std::thread driver([&] {
         if (clock.waitForSleepers(1, 30000)) clock.advance(kStopWaitMs);
     });
-    EXPECT_EQ(engine_.stop(), 0);  // returns once the bound has passed on the clock
+    EXPECT_EQ(engine_.stop(), -1);  // returns once the bound has passed on the clock, failed
+    EXPECT_STREQ(engine_.lastError(), kErrorInternal);
     driver.join();
     EXPECT_FALSE(engine_.renderThreadRunning());
     EXPECT_EQ(engine_.start(), -1);

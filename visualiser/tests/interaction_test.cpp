@@ -351,6 +351,41 @@ TEST_F(Playing, RecordPlaybackStopsAtEndAndTakesTimeZeroWithoutRememberingIt) {
     EXPECT_EQ(e_.motion(), 2);
 }
 
+// A record holds full paths, and records are user data: a picture an entry names is taken
+// by its file name from a folder the host's pictures lie in, so a path into any other folder
+// (or climbing out of one) shows nothing.
+TEST_F(Playing, ARecordsPictureComesOnlyFromTheHostsPictureFolder) {
+    std::string picture(54 + 4 * 4 * 3, '\xC0');
+    const auto put = [&](size_t at, uint32_t v) { std::memcpy(&picture[at], &v, 4); };
+    picture[0] = 'B', picture[1] = 'M';
+    put(2, uint32_t(picture.size())), put(6, 0), put(10, 54), put(14, 40), put(18, 4), put(22, 4);
+    picture[26] = 1, picture[27] = 0, picture[28] = 24, picture[29] = 0;
+    put(30, 0), put(34, 0), put(38, 0), put(42, 0), put(46, 0), put(50, 0);
+    root_.writeNative("pics/shown.bmp", picture);
+    root_.writeNative("elsewhere/secret.bmp", picture);
+    e_.newPicture("c:\\pics\\shown.bmp", 'U');
+    struct Case {
+        const char* recorded;
+        bool shown;
+    } cases[] = {
+        {"c:\\pics\\shown.bmp", true},           {"C:\\PICS\\SHOWN.BMP", true},
+        {"d:\\moved\\shown.bmp", true},          // the name, in the picture folder
+        {"c:\\elsewhere\\secret.bmp", false},    {"c:\\pics\\..\\elsewhere\\secret.bmp", false},
+        {"c:\\pics\\..", false},                 {"/etc/passwd", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        RecordValues v;
+        v.picture = c.recorded;
+        root_.writeNative("take.yxa", formatRecordEntry(0, v));
+        ASSERT_EQ(e_.kill(), 0);  // a fresh scene: no picture from the case before
+        ASSERT_EQ(e_.setSongInfo("c:\\take"), 0);
+        gPlayTime = 10;
+        frame();
+        EXPECT_EQ(e_.scene()->picture.width > 0, c.shown);
+    }
+}
+
 TEST_F(Playing, MergeExportsReportTheirStepsCodesAndTexts) {
     root_.writeNative("early.yxa", formatRecordEntry(0, {}));
     root_.writeNative("late.yxa", formatRecordEntry(10, {}));

@@ -3,10 +3,14 @@
 // a headless window.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/endstufe/output_stage.h"
@@ -14,6 +18,7 @@
 #include "platform/gui/headless.h"
 #include "platform/sound/device.h"
 #include "platform/sound/virtual_backend.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/library.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/eventually.h"
@@ -200,6 +205,43 @@ TEST(Animation2Library, ExportsTheOutputStagesWavAsAnAvi) {
     }
     gui::shutdown();
     device.reset();
+}
+
+// A render thread that does not stop (here: stuck in the host's sound callback): the stop
+// reports the failure, and the library stays mapped after the host lets it go, so the thread
+// finishes in code that is still there. (The library then stays loaded in this process.)
+TEST(Animation2Library, AStuckRenderThreadFailsTheStopAndKeepsTheLibraryLoaded) {
+    static std::atomic<bool> entered{false}, release{false};
+    entered = false;
+    release = false;
+    yx::sys::VirtualClock clock(1000);
+    yx::vis::testing::LoadedLibrary lib;
+    ASSERT_EQ(lib.load(ANIMATION2_PATH), "");
+    lib.setCallbacks(
+        +[]() -> intptr_t {
+            entered = true;
+            while (!release.load()) std::this_thread::yield();
+            return 0;
+        },
+        soundSize, playTime, nextSoundData);
+    lib.animationSetWindow(0);
+    lib.animationSetDimension(0, 0, 32, 24);
+    ASSERT_EQ(lib.animationStart(), 0);
+    ASSERT_TRUE(eventually([] { return entered.load(); }));
+    // The stop's bound (5000 ms) passes on the clock while it waits for the thread.
+    std::thread driver([&] {
+        if (clock.waitForSleepers(1, 30000)) clock.advance(5000);
+    });
+    EXPECT_EQ(lib.animationStop(), -1);
+    EXPECT_STREQ(lib.animationGetLastError(), "internal error");
+    driver.join();
+    const std::string native = std::filesystem::canonical(ANIMATION2_PATH).string();
+    lib.library.free();
+    void* still = dlopen(native.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(still, nullptr) << "unloaded under its own thread";
+    release = true;
+    EXPECT_TRUE(eventually([] { return renderThreads() == 0; }));
+    if (still) dlclose(still);
 }
 
 }  // namespace

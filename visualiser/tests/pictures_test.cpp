@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,18 @@ TEST_F(Pictures, RefusedFilesChangeNothing) {
     message.clear();
     EXPECT_FALSE(loadPicture("c:\\pics\\missing.bmp", view, layer, message));
     EXPECT_EQ(message, "");  // a file that cannot be opened changes nothing, silently
+}
+
+TEST_F(Pictures, AFileLongerThanTheLimitIsNotRead) {
+    // A good picture followed by bytes up to one past the limit (a sparse file): the reader
+    // would take the picture and ignore the rest, but the file is refused before that.
+    root_.writeNative("pics/long.bmp", bmp(100, 80, 24));
+    std::filesystem::resize_file(root_.native("pics/long.bmp"), kMaxPictureFileBytes + 1);
+    EXPECT_FALSE(loadPicture("c:\\pics\\long.bmp", view, layer, message));
+    EXPECT_EQ(layer.width, 0);
+    EXPECT_EQ(c[0], 0xABCDEFu);
+    std::filesystem::resize_file(root_.native("pics/long.bmp"), kMaxPictureFileBytes);
+    EXPECT_TRUE(loadPicture("c:\\pics\\long.bmp", view, layer, message));
 }
 
 TEST_F(Pictures, LayOverTakesTheLargerChannelInTheMiddle) {

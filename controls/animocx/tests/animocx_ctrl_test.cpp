@@ -4,12 +4,17 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include "app/core/animator_dispatch.h"
 #include "controls/animocx/tests/animator_front_fixture.h"
 #include "platform/gui/gui.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/library.h"
 
 namespace yx::ctl {
 namespace {
@@ -168,8 +173,61 @@ TEST_F(AnimatorFront, SecondLoadStopsAndCancelsBeforeFreeingTheFirst) {
     testing::FakeAnimation second;
     const std::string other = placeFake(YX_FAKE_ANIMATION_PARTIAL, sys::programFolder());
     ASSERT_TRUE(front_->loadAnimatorDll(other, "").value);
-    EXPECT_EQ(fake_.calls(), (std::vector<std::string>{"animationStop()", "animationCancelExport()"}));
+    EXPECT_EQ(fake_.calls(),
+              (std::vector<std::string>{"animationStop()", "animationCancelExport()", "animationGetExportStatus()"}));
     EXPECT_FALSE(front_->running());
+}
+
+// A library is never unloaded under a thread of its own: one whose animation did not stop,
+// or whose cancelled export has not ended within the bound, stays loaded for the run.
+TEST_F(AnimatorFront, ALibraryWhoseThreadMayStillRunIsNeverUnloaded) {
+    struct Case {
+        const char* name;
+        int32_t stopResult, exportStatus;
+        bool kept;
+    } cases[] = {
+        {"stopped, no export running", 0, 1000, false},
+        {"the animation did not stop", -1, 1000, true},
+        {"the export did not end", 0, 500, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case its own copy of the library, so a kept one stays out of the next.
+        const std::string path =
+            placeFake(YX_FAKE_ANIMATION, sys::programFolder() + "case" + std::to_string(&c - cases) + "\\");
+        testing::FakeAnimation fake;
+        ASSERT_TRUE(fake.open(path));
+        ASSERT_TRUE(front_->loadAnimatorDll(path, "").value);
+        ASSERT_TRUE(front_->startAnimation().value);
+        ASSERT_TRUE(front_->startWavExport("c:\a.avi", 64, 48, 25, 1, "c:\a.wav").value);
+        fake.script("animationStop", c.stopResult);
+        fake.script("animationGetExportStatus", c.exportStatus);
+        const std::optional<std::string> resolved = sys::resolveLibraryPath(path);
+        ASSERT_TRUE(resolved);
+        const std::string native = std::filesystem::canonical(*resolved).string();
+        {
+            // A second load (of a library that is not there) frees the first; the wait for
+            // the export lets its whole bound pass on the clock.
+            sys::VirtualClock clock(1000);
+            std::atomic<bool> released{false};
+            std::thread driver([&] {
+                while (!released.load())
+                    if (clock.waitForSleepers(1, 20)) clock.advance(100);
+            });
+            EXPECT_FALSE(front_->loadAnimatorDll("c:\\nothing\\animation2.dll", "").value);
+            released.store(true);
+            driver.join();
+        }
+        const std::vector<std::string> asked = c.stopResult == 0
+            ? std::vector<std::string>{"animationStop()", "animationCancelExport()", "animationGetExportStatus()"}
+            : std::vector<std::string>{"animationStop()", "animationCancelExport()"};
+        EXPECT_TRUE(callsInOrder(fake.calls(), asked));
+        EXPECT_FALSE(front_->libraryLoaded());
+        fake.close();
+        void* still = dlopen(native.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_EQ(still != nullptr, c.kept);
+        if (still) dlclose(still);
+    }
 }
 
 TEST_F(AnimatorFront, WithoutLibraryEveryCallFailsOrReadsNothing) {

@@ -158,7 +158,8 @@ ANIMATION_API int32_t animationStartWavExport(const char* f, int32_t w, int32_t 
     return record("animationStartWavExport",
                   t(f) + "," + n(w) + "," + n(h) + "," + n(fps) + "," + n(sound) + "," + t(wav));
 }
-FAKE_CALL0(animationGetExportStatus)
+// 1000 as the library answers while no export runs (a test scripts a running one).
+ANIMATION_API int32_t animationGetExportStatus() { return record("animationGetExportStatus", {}, 1000); }
 ANIMATION_API int32_t animationSetSongInfo(const char* f) { return record("animationSetSongInfo", t(f)); }
 ANIMATION_API int32_t animationCheckForSonginfo(const char* f) { return record("animationCheckForSonginfo", t(f)); }
 ANIMATION_API int32_t animationStartRecord(const char* f) { return record("animationStartRecord", t(f)); }
