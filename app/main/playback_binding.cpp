@@ -391,6 +391,7 @@ class ProgramExport : public song::ui::ExportPort {
     bool playing() override { return k_.playbackState.Spielt != playback::PlayState::Stopped; }
     int32_t restartMark() override { return ab_ ? ab_->state().NeustartZaehler : 0; }
     bool padPageShown() override { return k_.seiten->SeiteAktiv(static_cast<int>(core::PageBit::Pads)); }
+    bool visualiserPageShown() override { return k_.seiten->SeiteAktiv(static_cast<int>(core::PageBit::Visualiser)); }
     void stopButton(int16_t state) override {
         k_.seiten->setElementNow(kStopButton, state);
     }

@@ -146,6 +146,17 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         return k_.texts ? k_.texts->text(std::string(key)) : std::string();
     }
     bool fileExists(const std::string& path) override { return !path.empty() && sys::fileExists(path); }
+    // Store A: the visualiser's pictures ("bild1".."bild8").
+    std::string GetEinstellung(std::string_view name) override { return k_.parameterStores.GetEinstellung(name); }
+    // The song's visualiser record and the output stage's animator ring, which the
+    // visualiser draws from.
+    std::string AnimatorDatei() override { return player() ? player()->state().AnimatorDatei : std::string(); }
+    std::pair<intptr_t, int32_t> animatorBuffer() override {
+        auto* binding = dynamic_cast<PlaybackBinding*>(&playback_);
+        playback::EndstufePort* stage = binding ? binding->outputStage() : nullptr;
+        if (!stage) return {0, 0};
+        return {stage->GetAnimatorBuffer(), stage->GetAnimatorBufferLen()};
+    }
     std::string workFile() override { return k_.audio.SpielerTemp; }
     int32_t EffektSampleNr() override { return playback_.effectSample(); }
     void LadeEffekt(int32_t sample) override { playback_.LadeEffekt(sample); }
@@ -326,11 +337,8 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
 
   public:
     // ---- not connected yet ----
-    std::string AnimatorDatei() override { core::reportFirstUse("tools", "AnimatorDatei"); return {}; }
-    std::string GetEinstellung(std::string_view) override { core::reportFirstUse("tools", "GetEinstellung"); return {}; }
     void OUpKlick(int32_t onr) override { core::reportFirstUse("tools", "OUpKlick"); }
     void PlayWaveSample(const std::string& file) override { core::reportFirstUse("tools", "PlayWaveSample"); }
-    std::pair<intptr_t, int32_t> animatorBuffer() override { core::reportFirstUse("tools", "animatorBuffer"); return {0, 0}; }
     void clearPreviewSample() override { core::reportFirstUse("tools", "clearPreviewSample"); }
     std::string keyTableValue(std::string_view, std::string_view) override { core::reportFirstUse("tools", "keyTableValue"); return {}; }
     std::string mixFileName() override { core::reportFirstUse("tools", "mixFileName"); return {}; }

@@ -33,6 +33,7 @@
 #include "platform/sys/paths.h"
 #include "platform/wav/wav_header.h"
 #include "visualiser/avi/avi_reader.h"
+#include "visualiser/tests/process_threads.h"
 
 namespace yx::app {
 namespace {
@@ -239,6 +240,8 @@ TEST_F(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
 
 struct AviRun {
     bool busyAtEnd = false;
+    bool animatorOnAfter = false;
+    int renderThreadsAfter = -1;
     size_t menus = 0;
     std::vector<std::string> captions;
     std::string avi, clipWavBefore, clipWavAfter;
@@ -322,6 +325,9 @@ class AviExportProgram : public SongExportProgram {
                 }
                 default:
                     if (boxes->pending()) return;
+                    // The page the export ran on draws again.
+                    r.animatorOnAfter = k.playbackState.AnimatorAn;
+                    r.renderThreadsAfter = vis::testing::renderThreads();
                     r.busyAtEnd = busy->alive();
                     busy.reset();
                     r.captions = boxes->answered();
@@ -356,6 +362,21 @@ TEST_F(AviExportProgram, AnAviExportBuildsAVideoWithFramesAndTheSongsSound) {
     EXPECT_NEAR(double(avi.frames.size()), seconds * 10, 2.0);
     ASSERT_FALSE(avi.frames.empty());
     EXPECT_FALSE(avi::decodeFrame(avi, 0).empty());
+    // The frames are drawn in the page's colour set (red_room, the page's first): at a
+    // quarter, half and three quarters of the song, red pixels and no other hue.
+    for (size_t at : {avi.frames.size() / 4, avi.frames.size() / 2, avi.frames.size() * 3 / 4}) {
+        const std::vector<uint32_t> frame = avi::decodeFrame(avi, at);
+        size_t red = 0, otherHue = 0;
+        for (uint32_t p : frame) {
+            const int rr = int(p >> 16) & 255, g = int(p >> 8) & 255, b = int(p) & 255;
+            if (rr > g + 24 && rr > b + 24) ++red;
+            else if (std::max(g, b) > rr + 24) ++otherHue;
+        }
+        EXPECT_GT(red, frame.size() / 100) << "frame " << at << " has no colour";
+        EXPECT_LT(otherHue, red / 10 + 1) << "frame " << at;
+    }
+    EXPECT_TRUE(r.animatorOnAfter) << "the visualiser is off after the export";
+    EXPECT_EQ(r.renderThreadsAfter, 1) << "the page does not draw after the export";
     // The song's sound, all of it, and not silence.
     EXPECT_NEAR(double(avi.audio.size()), double(bars) * taktBytes, 44100.0 * 4 / 10);
     int peak = 0;

@@ -9,6 +9,7 @@
 // matching button on the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "app/playback/ports_real.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/ui/start/start_context.h"
+#include "platform/gui/draw/gdi.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
 #include "platform/sound/virtual_pacer.h"
@@ -67,6 +69,60 @@ std::vector<uint32_t> visualiserPicture(ui::StartContext& k) {
         for (int32_t x = inner.left - outer.left; x < inner.right - outer.left; ++x)
             if (frame->contains(x, y)) px.push_back(frame->getColor(x, y));
     return px;
+}
+
+// The visualiser's form as the main window shows it, row by row (COLORREF words).
+struct FormPicture {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+FormPicture formPicture(ui::StartContext& k) {
+    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+    if (!binding || !k.mainWindow) return {};
+    const gui::HWND form = binding->tools().tools().form(playback::ToolForm::Animator).hWnd();
+    const gui::HWND main = k.mainWindow->handle();
+    if (!form || !gui::isWindow(form) || !gui::isVisible(form)) return {};
+    const gdi::SurfacePtr frame = gui::composeFrame(main);
+    if (!frame) return {};
+    const gui::Rect outer = gui::windowRect(main), inner = gui::windowRect(form);
+    FormPicture p;
+    p.width = inner.right - inner.left;
+    p.height = inner.bottom - inner.top;
+    for (int32_t y = inner.top - outer.top; y < inner.bottom - outer.top; ++y)
+        for (int32_t x = inner.left - outer.left; x < inner.right - outer.left; ++x)
+            p.pixels.push_back(frame->contains(x, y) ? frame->getColor(x, y) : 0u);
+    return p;
+}
+
+// The share of the picture's inner rows whose colour changes along the row. The first style
+// draws the sound as two lines across the picture and the first motion zooms it outwards, so
+// silence leaves whole horizontal lines (every row one colour) and sound bends them.
+double bentRows(const FormPicture& p) {
+    const int32_t marginX = p.width / 8, marginY = p.height / 8;
+    int32_t rows = 0, bent = 0;
+    for (int32_t y = marginY; y < p.height - marginY; ++y, ++rows) {
+        const uint32_t* row = p.pixels.data() + size_t(y) * size_t(p.width);
+        int lo = 255 * 3, hi = 0;
+        for (int32_t x = marginX; x < p.width - marginX; ++x) {
+            const int v = int(row[x] & 255) + int((row[x] >> 8) & 255) + int((row[x] >> 16) & 255);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        if (hi - lo > 48) ++bent;
+    }
+    return rows ? double(bent) / rows : 0.0;
+}
+
+// The share of the picture's lit pixels that are red (the first colour set, red_room).
+double redShare(const FormPicture& p) {
+    size_t lit = 0, red = 0;
+    for (uint32_t px : p.pixels) {
+        const int r = int(px) & 255, g = int(px >> 8) & 255, b = int(px >> 16) & 255;  // a COLORREF
+        if (std::max({r, g, b}) < 48) continue;
+        ++lit;
+        if (r > g + 24 && r > b + 24) ++red;
+    }
+    return lit ? double(red) / double(lit) : 0.0;
 }
 
 struct VisualiserRun {
@@ -211,13 +267,14 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
     EXPECT_EQ(vis::testing::renderThreads(), 0);
 }
 
-// The bar ruler over the visualiser follows the song as it does over the arranger. The page
+// The bar ruler over the visualiser follows the song as it does over the arranger, and the
+// picture draws the song's sound in the chosen colours. The page
 // shows the visualiser in a child window of its own, so after a click on a button no move
 // reaches the main window: a click on the bar-forward button once left its repeat running,
 // and the ruler ran away from the song (and the arranger with it). Here one click moves the
 // view one bar, the song plays across the ruler's paging column, and leaving the page keeps
 // the arranger where the ruler stood.
-TEST(VisualiserProgram, TheRulerFollowsTheSongOnThePageAndTheArrangerKeepsItsPlace) {
+TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrangerKeepsItsPlace) {
     testing::StageCopy stage;
     const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
     if (check.skip) GTEST_SKIP() << check.why;
@@ -232,10 +289,11 @@ TEST(VisualiserProgram, TheRulerFollowsTheSongOnThePageAndTheArrangerKeepsItsPla
     snd::VirtualPacer pacer;
     ProgramHooks hooks;
     hooks.pacer = &pacer;
-    enum class Step { WaitForStart, PageClicked, Stepped, PlayClicked, Playing, LeaveClicked, Done };
+    enum class Step { WaitForStart, PageClicked, Silent, Stepped, PlayClicked, Playing, LeaveClicked, Done };
     Step step = Step::WaitForStart;
     std::string failure;
     int64_t since = 0;
+    double bentInSilence = -1, bentWhilePlaying = 0, redWhilePlaying = 0;
     int32_t viewAfterStep = -1, firstPlayBar = -1, rulerBeforeLeaving = -1, arrangerAfterLeaving = -1;
     int32_t outOfView = 0;
     std::set<int32_t> viewsWhilePlaying;
@@ -266,6 +324,15 @@ TEST(VisualiserProgram, TheRulerFollowsTheSongOnThePageAndTheArrangerKeepsItsPla
                 return;
             case Step::PageClicked:
                 if (!k.seiten->SeiteAktiv(kVisualiserPage) || !k.playbackState.AnimatorAn) return;
+                since = pacer.pacedMs();
+                step = Step::Silent;
+                return;
+            case Step::Silent: {
+                // Before the song plays the lines lie flat.
+                if (pacer.pacedMs() - since < kVisStillMs) return;
+                const FormPicture picture = formPicture(k);
+                if (picture.pixels.empty()) return end("no visualiser picture");
+                bentInSilence = bentRows(picture);
                 player->placeRedBar(kStartBar);
                 arranger->setLeftBar(0);
                 arranger->arrangerNew();
@@ -273,6 +340,7 @@ TEST(VisualiserProgram, TheRulerFollowsTheSongOnThePageAndTheArrangerKeepsItsPla
                 since = pacer.pacedMs();
                 step = Step::Stepped;
                 return;
+            }
             case Step::Stepped:
                 // One click, one bar: nothing repeats once the button is up.
                 if (pacer.pacedMs() - since < kRepeatWatchMs) return;
@@ -291,6 +359,10 @@ TEST(VisualiserProgram, TheRulerFollowsTheSongOnThePageAndTheArrangerKeepsItsPla
                 // The ruler shows the bars first + 1 .. first + 22 (1-based): the play bar among them.
                 if (bar < first || bar >= first + arranger->view().SichtbareTakte()) ++outOfView;
                 viewsWhilePlaying.insert(first);
+                // The lines follow the song's sound, in the chosen colours.
+                const FormPicture picture = formPicture(k);
+                bentWhilePlaying = std::max(bentWhilePlaying, bentRows(picture));
+                redWhilePlaying = std::max(redWhilePlaying, redShare(picture));
                 if (bar < kPagingBar + 1) return;
                 rulerBeforeLeaving = first;
                 if (!click(kVisualiserButton)) return end("no visualiser button");
@@ -312,6 +384,10 @@ TEST(VisualiserProgram, TheRulerFollowsTheSongOnThePageAndTheArrangerKeepsItsPla
     EXPECT_EQ(viewsWhilePlaying, (std::set<int32_t>{kSteppedView, kPagedView})) << "the ruler paged once, by 19 bars";
     EXPECT_EQ(rulerBeforeLeaving, kPagedView);
     EXPECT_EQ(arrangerAfterLeaving, rulerBeforeLeaving) << "the arranger stands where the ruler stood";
+    EXPECT_GE(bentInSilence, 0.0);
+    EXPECT_LT(bentInSilence, 0.05) << "lines bent without sound";
+    EXPECT_GT(bentWhilePlaying, 0.3) << "the lines did not follow the song's sound";
+    EXPECT_GT(redWhilePlaying, 0.8) << "not drawn in the first colour set";
 }
 
 }  // namespace

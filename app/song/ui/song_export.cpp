@@ -236,6 +236,8 @@ bool SongExport::finishAvi() {
     port_.CancelExport();
     sys::deleteFile(ExportDatei);
     port_.WerkzeugBefehl("Animator off");
+    // The export took the animation: on the visualiser page it starts again.
+    if (port_.visualiserPageShown()) port_.WerkzeugBefehl("Animator on");
     port_.hourglass(false);
     const std::optional<uint64_t> size = sys::fileSizeOf(AviDatei);
     if (result && size && *size > kEmptyAviBytes) return true;

@@ -100,6 +100,8 @@ class ExportPort {
     virtual int32_t GetExportResult() = 0;
     virtual void CancelExport() = 0;
     virtual std::string AnimatorOrdner() = 0;
+    // The visualiser page is on screen.
+    virtual bool visualiserPageShown() = 0;
 
     // ---- the progress window ----
     virtual void progressStart(const std::string& title) = 0;

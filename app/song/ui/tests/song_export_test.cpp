@@ -48,6 +48,8 @@ class ScriptedExport : public RecordingExportPort {
     bool progressShown = false;
     std::vector<double> progress;
 
+    bool visualiserPage = false;
+    bool visualiserPageShown() override { return visualiserPage; }
     std::string exportDialog() override {
         RecordingExportPort::exportDialog();
         return dialogAnswer;
@@ -330,10 +332,21 @@ TEST_F(AviExportTest, FinishBuildsTheVideoFromTheExportedSound) {
     EXPECT_EQ(port_.progress, (std::vector<double>{0, 0, 0.5}));
     EXPECT_FALSE(port_.progressShown);
     EXPECT_LT(port_.at("CancelExport"), port_.at("WerkzeugBefehl(Animator off)"));
+    EXPECT_FALSE(port_.called("WerkzeugBefehl(Animator on)")) << "no visualiser page to draw on";
     EXPECT_FALSE(sys::fileExists(wav_));
     EXPECT_EQ(bytesOf("c:\\out\\clip.avi"), std::string(11, 'v'));
     EXPECT_TRUE(port_.called("AllStop(Normal)"));
     EXPECT_EQ(port_.messages.back(), kDone);
+}
+
+TEST_F(AviExportTest, OnTheVisualiserPageTheAnimationStartsAgainAfterTheVideo) {
+    port_.visualiserPage = true;
+    startAvi();
+    port_.songEnd = true;
+    port_.aviBytes = std::string(11, 'v');
+    port_.statuses = {1000};
+    export_.StopUndExport("Normal");
+    EXPECT_LT(port_.at("WerkzeugBefehl(Animator off)"), port_.at("WerkzeugBefehl(Animator on)"));
 }
 
 TEST_F(AviExportTest, EmptyFailedOrStoppedVideosReportFailure) {
