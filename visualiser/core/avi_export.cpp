@@ -36,6 +36,7 @@ struct AnimatorEngine::ExportState {
     std::atomic<bool> done{true};
     std::atomic<int32_t> result{0};
     std::atomic<int64_t> consumed{0};  // WAV bytes read into the ring
+    std::atomic<int64_t> played{0};    // bytes the ring's position has moved: the song's position
     std::atomic<int64_t> dataSize{1};
     FreeSpaceQuery freeSpace;  // set while no export runs
     sys::Thread thread;
@@ -131,11 +132,13 @@ int32_t wavFeeder() {
     return ex->writePosition < ex->endPosition ? 1 : 0;
 }
 
-// The play time of a WAV export: the WAV's bytes read so far as milliseconds.
+// The play time of a WAV export: the song's position at the ring's play position, as
+// milliseconds. (The WAV's bytes read so far run a ring's length, 800 ms, ahead of it: a
+// record replayed by them would change the picture before the sound it belongs to.)
 int32_t wavPlayTime() {
     const ExportState* ex = activeWavExport.load(std::memory_order_acquire);
     if (!ex) return -1;
-    return int32_t(ex->consumed.load(std::memory_order_relaxed) / 2 * 5 / 441);
+    return int32_t(ex->played.load(std::memory_order_relaxed) / 2 * 5 / 441);
 }
 
 bool validExportSize(int32_t width, int32_t height, int32_t fps) {
@@ -184,6 +187,7 @@ int32_t AnimatorEngine::runExport(const char* fileName, int32_t width, int32_t h
     const int64_t ringBytes = cb.soundSize();
     if (!usableRing(ring, ringBytes)) return finish(-1, kErrorBufferNotSet);
     ringPosition(ring).store(0, std::memory_order_release);
+    ex.played.store(0, std::memory_order_relaxed);
     if (cb.nextSoundData() == 0) return finish(0, nullptr);
 
     const std::string folder = sys::folderOf(sys::absoluteWindowsPath(target).value_or(target));
@@ -208,6 +212,7 @@ int32_t AnimatorEngine::runExport(const char* fileName, int32_t width, int32_t h
             if (writer.writeAudio(sound.data(), sound.size()).isFailed()) return finish(-1, kErrorCantSaveFrame);
         }
         ringPosition(ring).store(int32_t((p + bytes) % ringBytes), std::memory_order_release);
+        ex.played.fetch_add(bytes, std::memory_order_relaxed);
         const FreeSpaceQuery& query = ex.freeSpace;
         const std::optional<uint64_t> free = query ? query(folder) : sys::driveFreeBytes(std::string_view(folder));
         if (!free || (*free >> 20) < kMinFreeMiB) return finish(-1, kErrorDiskFull);
@@ -243,6 +248,7 @@ int32_t AnimatorEngine::startWavExport(const char* aviName, int32_t width, int32
 
     ex.thread.join(kStopWaitMs);  // the last export's thread has ended: it set done last
     ex.consumed.store(0);
+    ex.played.store(0);
     ex.dataSize.store(1);
     ex.fed = false;
     ex.writePosition = 0;

@@ -67,13 +67,15 @@ TEST_F(WavExport, TheWavFeedsTheRingAndDrivesStatusAndPlayTime) {
 
     std::lock_guard lock(m);
     ASSERT_EQ(seen.size(), avi.frames.size());
-    // Frame k comes after k + 1 calls of the feeder: a whole ring, then 7056 bytes a frame.
+    // Frame k comes after k + 1 calls of the feeder (a whole ring, then 7056 bytes a frame),
+    // and its sound starts k x 7056 bytes into the song: the play time is that position, the
+    // status what the feeder has read.
     for (size_t k = 0; k < seen.size(); ++k) {
         const int64_t consumed = std::min<int64_t>(dataBytes, testing::kRingBytes + 7056 * int64_t(k));
-        EXPECT_EQ(seen[k].first, consumed / 2 * 5 / 441) << k;
+        EXPECT_EQ(seen[k].first, 7056 * int64_t(k) / 2 * 5 / 441) << k;
         EXPECT_EQ(seen[k].second, std::min<int64_t>(999, consumed * 1000 / dataBytes)) << k;
     }
-    EXPECT_EQ(seen[5].first, 1000);  // 176400 bytes read
+    EXPECT_EQ(seen[25].first, 1000);  // one second of frames played
 }
 
 TEST_F(WavExport, AWavThatIsNotStereoSixteenBitPcmLeavesNoAvi) {
