@@ -77,7 +77,7 @@ struct FormPicture {
     std::vector<uint32_t> pixels;
 };
 FormPicture formPicture(ui::StartContext& k) {
-    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
     if (!binding || !k.mainWindow) return {};
     const gui::HWND form = binding->tools().tools().form(playback::ToolForm::Animator).hWnd();
     const gui::HWND main = k.mainWindow->handle();
@@ -299,7 +299,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
     std::set<int32_t> viewsWhilePlaying;
     const auto giveUp = std::chrono::steady_clock::now() + kVisPatience;
     hooks.everyPass = [&](ui::StartContext& k) {
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         playback::SongPlayer* player = binding ? binding->songPlayer() : nullptr;
         ArrangerBinding* arranger = binding ? binding->arranger() : nullptr;
         auto end = [&](std::string why) {
