@@ -1,14 +1,12 @@
-// The input seam of the composition root: the main window's mouse routing and its object
-// commands, over the program's services. What has not landed yet (the arranger, the sample
-// list, the drag window, the dialogs, the sliders) stays a logged no-op of its port.
+// The main window's input: the mouse routing, the keyboard routing and the object commands,
+// with their ports over the program's parts. Made once the song context exists (the program
+// creates the tables for its edition before any part), so every event reaches real commands.
 #pragma once
 
 #include <memory>
 
-#include "app/main/arranger_wiring.h"
-#include "app/main/page_binding.h"
-#include "app/main/sample_list_binding.h"
-#include "app/main/song_tables.h"
+#include "app/core/connection.h"
+#include "app/core/feature.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/ui/commands/rack_commands.h"
 #include "app/ui/commands/release_commands.h"
@@ -17,48 +15,68 @@
 #include "app/ui/start/start_context.h"
 #include "platform/gui/gui.h"
 
+namespace yx::song {
+class SongContext;
+class DialogLibrary;
+class DialogControl;
+}  // namespace yx::song
+
 namespace yx::app {
 
+class ArrangerWiring;
 class MixCommandsBinding;
+class PageBinding;
+class PlaybackBinding;
 class SampleDragBinding;
+class SampleListBinding;
+class SongTables;
 class WindowsBinding;
+
+// The parts the input's ports reach; each outlives the input.
+struct InputParts {
+    ui::StartContext& k;
+    SongTables& tables;
+    song::SongContext& song;
+    PageBinding& pages;
+    SampleListBinding& sampleList;
+    ArrangerWiring& arranger;
+    WindowsBinding& windows;
+    MixCommandsBinding& mixCommands;
+    SampleDragBinding& sampleDrag;
+    PlaybackBinding& player;
+    ui::EngineServices& engine;
+    song::DialogLibrary& dialogLibrary;
+    song::DialogControl& dialogControl;
+};
 
 class InputBinding {
   public:
-    virtual ~InputBinding() = default;
+    explicit InputBinding(const InputParts& parts);
+    ~InputBinding();
+    InputBinding(const InputBinding&) = delete;
+    InputBinding& operator=(const InputBinding&) = delete;
+
     // A mouse event the features did not take; true when the routing handled it.
-    virtual bool mouse(const core::MouseEvent& e) = 0;
+    bool mouse(const core::MouseEvent& e);
     // A drop, or a drag over the window; false: the drop effect is none.
-    virtual bool drop(const gui::DropData& d, bool dragOver) = 0;
-    // Null until the song model exists.
-    virtual ui::commands::ObjectCommands* commands() = 0;
-    virtual ui::input::MouseRouting* routing() = 0;
+    bool drop(const gui::DropData& d, bool dragOver);
     // A key (character false) or character (true) from the main window's key preview; the
     // code is 0 afterwards when the key was swallowed.
-    virtual void keyPreview(int32_t& code, int32_t shift, bool character) = 0;
-    virtual ui::input::KeyRouting* keys() = 0;
-    virtual ui::commands::RackCommands* racks() = 0;
-    virtual ui::commands::ReleaseCommands* releases() = 0;
-    // The mix commands and the arranger's editing the keys and the song view reach (set
-    // once, before the first event; without them those calls stay the ports' no-ops).
-    virtual void setMixCommands(MixCommandsBinding* mixes) { (void)mixes; }
-    // The sample drag the list presses, moves, releases and drops reach (set once, before
-    // the first event; without it they stay the ports' no-ops).
-    virtual void setSampleDrag(SampleDragBinding* drag) { (void)drag; }
-    // The program's small windows: the drag window, help, menus and the tempo dialog (set
-    // once, before the first event; without them those calls stay the ports' no-ops).
-    virtual void setWindows(WindowsBinding* windows) { (void)windows; }
+    void keyPreview(int32_t& code, int32_t shift, bool character);
+
+    ui::commands::ObjectCommands& commands();
+    ui::input::MouseRouting& routing();
+    ui::input::KeyRouting& keys();
+    ui::commands::RackCommands& racks();
+    ui::commands::ReleaseCommands& releases();
+
+  private:
+    struct Inside;
+    std::unique_ptr<Inside> in_;
 };
 
-// The routing over the page engine (page mask, looks, page switching, the element table),
-// the sample list and the program's services; made when the song model exists (the first
-// event after the tables are created), so events before it go nowhere.
-// arranger may be nullptr (no arranger view: its calls stay logged no-ops).
-std::unique_ptr<InputBinding> inputBinding(ui::StartContext& k, SongTables& songTables, PageBinding& pages,
-                                           SampleListBinding& sampleList, ArrangerWiring* arranger = nullptr);
-
-// The dispatcher as the first activation reaches it: OKlick through the routing's object
-// commands (nothing before the song model exists), the fast look through the page engine.
+// The dispatcher as the first activation reaches it: OKlick through the object commands, the
+// quick press look through the page engine, the group choice and the page refresh.
 std::unique_ptr<ui::CommandServices> commandBinding(InputBinding& input, PageBinding& pages);
 
 }  // namespace yx::app

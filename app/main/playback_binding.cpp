@@ -687,6 +687,8 @@ class SongPlayerBinding : public PlaybackBinding {
         tools.HyperAufnahme = tick_->HyperAufnahme;
     }
     playback::Previews* previews() const override { return previews_.get(); }
+    playback::EditorHost* editorHost() const override { return rack_ ? &rack_->editor() : nullptr; }
+    playback::TickUpdate* tickUpdate() const override { return tick_.get(); }
     playback::DrumRecording* drumRecording() const override { return recording_.get(); }
     void DrumRec(int32_t info) override {
         if (recording_) recording_->DrumRec(info);

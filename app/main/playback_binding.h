@@ -16,6 +16,8 @@
 #include "app/ui/start/start_context.h"
 
 namespace yx::playback {
+class EditorHost;
+class TickUpdate;
 class SongPlayer;
 class Drums;
 class PadEffectsPort;
@@ -90,6 +92,10 @@ class PlaybackBinding : public playback::PlaybackServices {
     virtual playback::Previews* previews() const = 0;
     // The drum recording; nullptr before the first AInit.
     virtual playback::DrumRecording* drumRecording() const = 0;
+    // The wave editor's host on the effect page and the timer's per-tick update; nullptr
+    // before the first AInit.
+    virtual playback::EditorHost* editorHost() const = 0;
+    virtual playback::TickUpdate* tickUpdate() const = 0;
     // What SampleListeNeu runs (a recording's end calls it): the sample list's rebuild.
     void bindSampleListNew(std::function<void()> run) { sampleListNew_ = std::move(run); }
     // The timer's step while a sample is dragged: the group button's object under it, 0 none.

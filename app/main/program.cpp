@@ -59,7 +59,7 @@ class Program {
         : hooks_(hooks),
           configured_(configure(k_, o)),
           mainWindow_([this] { ui::UnloadHandler(k_); }, [this] { ui::EndeMeldung(k_, 0); }),
-          tables_(&k_.parameterStores.MixParameter),
+          tables_(&k_.parameterStores.MixParameter, k_.config.ed),
           pages_(pageBinding(k_, tables_)),
           dialogLibrary_(dialogLibrary()),
           dialogControl_(dialogBinding()),
@@ -73,8 +73,9 @@ class Program {
           library_(libraryBinding(k_, tables_, [this](const std::string& file) { return mixCommands_.loadStartMix(file); })),
           installation_(installationBinding(k_.config.ed)),
           sampleDrag_(k_, sampleList_, *pages_, *arranger_, *player_),
-          input_(inputBinding(k_, tables_, *pages_, sampleList_, arranger_.get())),
-          commands_(commandBinding(*input_, *pages_)),
+          input_(InputParts{k_, tables_, *tables_.context(), *pages_, sampleList_, *arranger_, windows_, mixCommands_,
+                            sampleDrag_, *player_, *engine_, *dialogLibrary_, *dialogControl_}),
+          commands_(commandBinding(input_, *pages_)),
           // The later parts plugged into the earlier ones.
           startDrag_(sampleList_.startDrag.connect([this](int32_t tile) { sampleDrag_.SampiStarten(tile); })),
           renameWindow_(sampleList_.renameWindow.connect(
@@ -86,21 +87,21 @@ class Program {
           sampiPressed_(pages_->drawing().sampiPressed.connect(
               [this](int32_t b, int32_t s, int32_t x, int32_t y) { sampleDrag_.Sampi_MouseDown(b, s, x, y); })),
           closeExternalDialog_(sampleDrag_.closeExternalDialog.connect([this] {
-              ui::commands::ObjectCommands* c = input_->commands();
-              if (!c || !c->state.ExternerDialogOffen) return;
-              c->state.ExternerDialogOffen = false;
-              c->context().window.DLG_CloseExternal();
+              ui::commands::ObjectCommands& c = input_.commands();
+              if (!c.state.ExternerDialogOffen) return;
+              c.state.ExternerDialogOffen = false;
+              c.context().window.DLG_CloseExternal();
           })),
           // The main window's input: keys and mouse go to the features first; what they
           // leave, and every drop, goes to the page routing and the object commands.
           keys_(mainWindow_.routeKeys([this](const core::KeyEvent& e) { return ui::KeyDown(k_, e); })),
           mouse_(mainWindow_.routeMouse(
-              [this](const core::MouseEvent& e) { return ui::MouseDown(k_, e) || input_->mouse(e); })),
-          drops_(mainWindow_.routeDrops([this](const gui::DropData& d, bool dragOver) { return input_->drop(d, dragOver); })),
+              [this](const core::MouseEvent& e) { return ui::MouseDown(k_, e) || input_.mouse(e); })),
+          drops_(mainWindow_.routeDrops([this](const gui::DropData& d, bool dragOver) { return input_.drop(d, dragOver); })),
           // The key preview: keys and characters reach the keyboard routing before the
           // window's own steps.
           keyPreview_(mainWindow_.routeKeyPreview([this](int32_t& code, int32_t shift, bool character) {
-              input_->keyPreview(code, shift, character);
+              input_.keyPreview(code, shift, character);
           })) {
         k_.mainWindow = &mainWindow_;
         k_.soundSvc = &sound_;
@@ -170,14 +171,11 @@ class Program {
             playback::DownloadForm* form = player_->media() ? player_->media()->download() : nullptr;
             return form ? form->downloadFromWeb(url, folder) : std::string();
         };
-        input_->setWindows(&windows_);
-        input_->setMixCommands(&mixCommands_);
-        input_->setSampleDrag(&sampleDrag_);
 
         if (hooks.sampleList) hooks.sampleList(sampleList_);
         if (hooks.windows) hooks.windows(windows_);
         if (hooks.sampleDrag) hooks.sampleDrag(sampleDrag_);
-        if (hooks.input) hooks.input(*input_);
+        if (hooks.input) hooks.input(input_);
         if (hooks.mixCommands) hooks.mixCommands(mixCommands_);
         k_.onLoopPass = hooks.everyPass;
     }
@@ -202,6 +200,8 @@ class Program {
     // The command line's part of the configuration, before any part is made.
     static bool configure(ui::StartContext& k, const ui::Options& o) {
         k.config.ApplicationTitle = o.titel ? *o.titel : YAXO_APP_TITLE;
+        // The start procedure chooses the edition from the title again; the parts need it now.
+        k.config.ed = ui::ChooseEdition(k.config.ApplicationTitle);
         k.config.Kommandozeile = o.kommandozeile;
         k.config.QuitAfterMs = o.quitAfterMs;
         k.config.InstanceName = ui::InstanceNameFor(sys::configuredRoot());
@@ -228,7 +228,7 @@ class Program {
     std::unique_ptr<LibraryBinding> library_;
     std::unique_ptr<ui::InstallationServices> installation_;
     SampleDragBinding sampleDrag_;
-    std::unique_ptr<InputBinding> input_;
+    InputBinding input_;
     std::unique_ptr<ui::CommandServices> commands_;
     core::Connection startDrag_, renameWindow_, debugWindow_, dragStep_, sampiPressed_, closeExternalDialog_;
     core::Connection keys_, mouse_, drops_, keyPreview_;

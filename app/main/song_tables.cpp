@@ -6,6 +6,7 @@
 namespace yx::app {
 
 SongTables::SongTables(playback::ParameterStore* mixStore) : mixStore_(mixStore) {}
+SongTables::SongTables(playback::ParameterStore* mixStore, const core::Edition& ed) : mixStore_(mixStore) { create(ed); }
 SongTables::~SongTables() = default;
 
 namespace {
@@ -27,6 +28,8 @@ class SharedMixStore final : public song::MixParameterStore {
 
 // The song model keeps its change flags as the Integer words its file code shares (-1 set).
 void SongTables::create(const core::Edition& ed) {
+    // The parts of the program hold the context: tables made for this edition stay.
+    if (ctx_ && ctx_->ed().Art == ed.Art) return;
     ctx_ = std::make_shared<song::SongContext>(
         ed, mixStore_ ? std::make_shared<SharedMixStore>(*mixStore_) : nullptr);
 }

@@ -19,7 +19,9 @@ namespace yx::app {
 class SongTables : public ui::TableServices {
   public:
     // mixStore: the program's store B, which the song context then uses as its own; without
-    // it the song keeps a store of its own.
+    // it the song keeps a store of its own. The tables are made at once for the edition (the
+    // start's create() then finds them made).
+    SongTables(playback::ParameterStore* mixStore, const core::Edition& ed);
     explicit SongTables(playback::ParameterStore* mixStore = nullptr);
     ~SongTables() override;
 
@@ -34,8 +36,7 @@ class SongTables : public ui::TableServices {
     void setTempFolder(const std::string& ordner) override;
     void mixStart(int32_t tempo, int32_t lastTrack) override;
 
-    // The song context; nullptr before create() or when the program is built without the
-    // song model.
+    // The song context; nullptr before create().
     song::SongContext* context() const { return ctx_.get(); }
 
   private:

@@ -33,6 +33,9 @@ class EditorHost {
         : n_(n), editor_(editor), sample_(sample) {}
 
     void EditorBefehl(int32_t onr);
+    // The whole clip selected (the control's SelectAll).
+    void SelectAll() { editor_.command(kSelectAllDispid); }
+    static constexpr int32_t kSelectAllDispid = 11;
 
   private:
     // The three names are distinct and none is empty.

@@ -73,6 +73,8 @@ class TickUpdate {
 
     // The song's stop notes its time; a later full pass restores the engine's pointer.
     void noteStop() { stopPointerAt_ = n_.desk.nowMs(); }
+    // The arranger's edge scroll starts its wait again (a key moved the view).
+    void resetEdgeScroll() { edgeZone_ = 0; }
 
     // The step's counters and hand-over words.
     int32_t PassZaehler = 0;

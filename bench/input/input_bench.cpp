@@ -79,7 +79,8 @@ struct Fixture {
         commands = std::make_unique<ui::commands::ObjectCommands>(ui::commands::CommandContext{
             elements, edition, layout, song, playback, play, engine, looks, window, view, sound});
         routing = std::make_unique<ui::input::MouseRouting>(
-            ui::input::RoutingContext{*commands, widgets, {}, [](int32_t, const ui::commands::Press&) { return 0; }});
+            ui::input::RoutingContext{*commands, widgets, {}, [](int32_t, const ui::commands::Press&) { return 0; },
+                                      [](int32_t, int32_t, int32_t, int32_t) { return false; }});
     }
 };
 

@@ -96,7 +96,7 @@ TEST_P(CommandCoverageProgram, APressAtEveryDispatchedElementsCentreReachesOKlic
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in view " + std::to_string(view));
         auto& pages = static_cast<PageBinding&>(*k.seiten);
-        ui::commands::ObjectCommands* commands = input ? input->commands() : nullptr;
+        ui::commands::ObjectCommands* commands = input ? &input->commands() : nullptr;
         if (!k.startup.StartFertig || !commands) return;
         if (!intercepted) {
             numbers = commands->table().numbers();

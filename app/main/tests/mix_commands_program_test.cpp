@@ -106,8 +106,7 @@ TEST(MixCommandsProgram, EditSaveOpenDragAndUndo) {
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
         song::ArrangerEditor* editor = mixes ? mixes->editor() : nullptr;
         song::ui::ArrangerEditingCommands* editing = mixes ? mixes->editing() : nullptr;
-        if (!arranger || !tables || !tables->context() || !commands || !editor || !editing || !input ||
-            !input->commands()) {
+        if (!arranger || !tables || !tables->context() || !commands || !editor || !editing || !input) {
             failure = "the program's arranger, song or commands are missing";
             ui::Schluss(k);
             return;
@@ -156,7 +155,7 @@ TEST(MixCommandsProgram, EditSaveOpenDragAndUndo) {
 
         key(3, true);  // Ctrl+C
         arranger->view().setCursorTakt(10);
-        const int32_t offset = input->commands()->context().view.CursorTakt() * song::kTicksPerBar;
+        const int32_t offset = input->commands().context().view.CursorTakt() * song::kTicksPerBar;
         key(22, true);  // Ctrl+V
         check(s.PlatzierungGenau(track, ((offset + 4) & ~7)) >= 0, "the paste did not land at the cursor bar");
         const Layout edited = layoutOf(s);

@@ -149,7 +149,7 @@ TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
                 }
                 // The disk button shows the default edition's five items.
                 gui::headless::clearRecords();
-                input->commands()->OKlick(18);
+                input->commands().OKlick(18);
                 menus = gui::headless::shownMenus();
                 ASSERT_FALSE(menus.empty());
                 EXPECT_EQ(menus.back().size(), 5u);
@@ -159,7 +159,7 @@ TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
                     gui::widgets::setText(childWithId(w, ui::windows::TimeStretch::kZielBPM), "125.7");
                     gui::headless::pressKey(gui::VK_RETURN);
                 });
-                input->commands()->OKlick(919);
+                input->commands().OKlick(919);
                 EXPECT_TRUE(watcher.done);
                 EXPECT_EQ(windows->SourceBPM(), 100);
                 EXPECT_EQ(windows->ZielBPM(), 126);

@@ -137,7 +137,6 @@ class SongViewPort {
     virtual void ListeHoch() = 0;
     virtual void ListeRunter() = 0;
     virtual int32_t SampleKlick(int32_t, int32_t, int32_t x, int32_t y) = 0;
-    virtual int32_t KontextKlick(int32_t, int32_t, int32_t x, int32_t y) = 0;
 
     // The sample drag picture.
     virtual bool sampiVisible() = 0;

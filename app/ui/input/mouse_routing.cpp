@@ -185,11 +185,7 @@ bool MouseRouting::MausDownObj(int32_t Button, int32_t Shift, int32_t x, int32_t
     }
     if (buttonHit) return result;
     if (k.view.SampleKlick(Button, Shift, x, y) == -1) return true;
-    if (c_.KontextKlick) {
-        if (c_.KontextKlick(Button, Shift, x, y)) return true;
-    } else if (k.view.KontextKlick(Button, Shift, x, y) == -1) {
-        return true;
-    }
+    if (c_.KontextKlick(Button, Shift, x, y)) return true;
     k.view.TaktKlick(Button, Shift, x, y);
     if (k.sound.DrumTextKlick(Button, Shift, x, y) == 0) return result;
     return true;

@@ -39,8 +39,7 @@ struct RoutingContext {
     commands::WidgetInput& widgets;
     StartFlags flags;
     ReleaseCommand OUpKlick;
-    // Without it the song view's own KontextKlick answers.
-    ContextCommand KontextKlick = {};
+    ContextCommand KontextKlick;
 };
 
 // What a drag from another program carries.

@@ -130,7 +130,6 @@ class RecordingSongViewPort : public SongViewPort, public core::testing::Recordi
     void ListeHoch() override { invocation("ListeHoch"); }
     void ListeRunter() override { invocation("ListeRunter"); }
     int32_t SampleKlick(int32_t, int32_t, int32_t x, int32_t y) override { invocation("SampleKlick"); return 0; }
-    int32_t KontextKlick(int32_t, int32_t, int32_t x, int32_t y) override { invocation("KontextKlick"); return 0; }
     bool sampiVisible() override { return false; }
     void SampiAus() override { invocation("SampiAus"); }
     void SampleDrop(int32_t, int32_t, int32_t x, int32_t y) override { invocation("SampleDrop"); }

@@ -30,7 +30,7 @@ class FakeWidgets : public commands::RecordingWidgetInput {
 
 struct Routing : CommandFixture {
     FakeWidgets widgets;
-    bool splash = false, firstActivation = false, startFertig = true;
+    bool splash = false, firstActivation = false, startFertig = true, kontextKlick = false;
     std::vector<int32_t> releases;
     std::unique_ptr<MouseRouting> routing;
 
@@ -41,6 +41,10 @@ struct Routing : CommandFixture {
             [this](int32_t onr, const commands::Press&) {
                 releases.push_back(onr);
                 return 0;
+            },
+            [this](int32_t, int32_t, int32_t, int32_t) {
+                log.enter("KontextKlick");
+                return kontextKlick;
             }});
     }
     void click(double x, double y, int32_t button = 1, int32_t shift = 0) {

@@ -1,0 +1,367 @@
+// The sound, key, release and rack ports of the object commands, over the player and what it
+// makes (drums, previews, takes, export, tools, the visualiser host), the mix commands, the
+// sample drag, the small windows and the dialogs.
+#include "app/main/input_ports.h"
+
+#include "app/main/arranger_binding.h"
+#include "app/main/arranger_wiring.h"
+#include "app/main/media_binding.h"
+#include "app/main/mix_commands_binding.h"
+#include "app/main/page_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/main/sample_drag_binding.h"
+#include "app/main/sample_list_binding.h"
+#include "app/main/song_tables.h"
+#include "app/main/tool_binding.h"
+#include "app/main/windows_binding.h"
+#include "app/playback/drums.h"
+#include "app/playback/editor_host.h"
+#include "app/playback/mixer_controls.h"
+#include "app/playback/previews.h"
+#include "app/playback/song_player.h"
+#include "app/playback/tick_update.h"
+#include "app/playback/tools/tool_switch.h"
+#include "app/playback/visualiser_host.h"
+#include "app/song/arranger_editing.h"
+#include "app/song/file_dialogs.h"
+#include "app/song/ui/arranger_view.h"
+#include "app/song/ui/mix_commands.h"
+#include "app/song/ui/sample_drag.h"
+#include "app/song/ui/sample_list.h"
+#include "app/song/ui/sample_takes.h"
+#include "app/song/ui/song_export.h"
+#include "app/ui/input/key_mapper.h"
+#include "platform/sys/log.h"
+
+namespace yx::app {
+namespace {
+
+// A late-bound call on a tool's module object; failures are the module's to report.
+void callTool(PlaybackBinding& player, playback::Tool tool, std::string_view member, std::initializer_list<com::Value> args) {
+    playback::ToolSwitch& tools = player.tools().tools();
+    if (playback::ToolSwitch::call(tools.module(tool), member, args).isFailed() && sys::debugLogEnabled())
+        sys::debugLog("tools: " + std::string(member) + " not taken by the " + playback::toolName(tool) + " module");
+}
+
+}  // namespace
+
+// ---- sound ----
+
+void SoundAdapter::LadeMetro() {
+    if (playback::Drums* d = drums()) d->LadeMetro();
+}
+void SoundAdapter::DrumRec(int32_t mode) { p.player.DrumRec(mode); }
+void SoundAdapter::RecZeichne(int32_t x, int32_t row) { p.player.RecZeichne(x, row); }
+void SoundAdapter::Effektstop(std::string_view mode) { p.player.Effektstop(mode); }
+void SoundAdapter::TimeEffektSave(std::string_view mode) {
+    if (auto* t = takes()) t->TimeEffektSave(mode);
+}
+std::string SoundAdapter::recordTarget() {
+    const song::ui::SampleTakes* t = takes();
+    return t ? t->AufnahmeZiel : std::string();
+}
+bool SoundAdapter::SetRegler(int32_t handle) { return p.player.SetRegler(handle); }
+void SoundAdapter::GetTaktLeds(int32_t bar, int32_t mode) {
+    if (playback::Drums* d = drums()) d->GetTaktLeds(bar, mode);
+}
+void SoundAdapter::PlayMatrix() {
+    if (playback::Drums* d = drums()) d->PlayMatrix();
+}
+// A groove name field of the matrix page plays its pad: -1 when a field took the press.
+int32_t SoundAdapter::DrumTextKlick(int32_t b, int32_t s, int32_t x, int32_t y) {
+    playback::Drums* d = drums();
+    return d && d->DrumTextKlick(b, s, x, y) ? -1 : 0;
+}
+void SoundAdapter::SampleVorhoeren() { p.player.SampleVorhoeren(previewSample ? *previewSample : 0); }
+bool SoundAdapter::KonvertFrage() {
+    auto* t = takes();
+    if (!t || !t->KonvertAktiv) return false;
+    t->KonvertFrage();
+    return t->KonvertAktiv;
+}
+bool SoundAdapter::conversionPending() {
+    auto* t = takes();
+    return t && t->KonvertAktiv;
+}
+// The stop button ends the visualiser's recording: the host's flag and the player's copy.
+void SoundAdapter::stopVisualiserRecording() {
+    if (MediaForms* media = this->media()) media->visualiser().AnimatorAufnahme = false;
+    if (playback::SongPlayer* player = p.player.songPlayer()) player->setAnimatorAufnahme(false);
+}
+void SoundAdapter::handHyperSampleAgain() {
+    if (!m.hyperSample.empty()) callTool(p.player, playback::Tool::Hyper, "SetVimsaSample", {m.hyperSample});
+}
+void SoundAdapter::clearStretchBatch() { m.stretchBatch = false; }
+std::string SoundAdapter::EffektSampleName() { return effectName ? *effectName : std::string(); }
+void SoundAdapter::clearEditDelay() {
+    if (song::ui::ArrangerView* v = view()) v->SEVerzoegerung = 0;
+}
+// The scratch tool is shown (the switch marks its feature active while it is).
+bool SoundAdapter::scratchOn() { return p.k.tools.active(playback::Tool::Scratch); }
+std::string SoundAdapter::AufnahmeTemp() { return p.k.audio.AufnahmeTemp; }
+int32_t SoundAdapter::mixerScroll() {
+    const playback::MixerControls* c = p.player.mixerControls();
+    return c ? c->MixerVersatz : 0;
+}
+
+// ---- keys ----
+
+bool KeyAdapter::logOn() { return p.k.startup.LogAn; }
+void KeyAdapter::logLine(const std::string& line) { sys::debugLog(line); }
+// Every key goes to the scratch server first while the scratch tool is on.
+void KeyAdapter::keyevent(int32_t keyCode) { callTool(p.player, playback::Tool::Scratch, "keyevent", {keyCode}); }
+bool KeyAdapter::hyperOn() { return p.k.tools.active(playback::Tool::Hyper); }
+bool KeyAdapter::rubberBandVisible() {
+    const song::ui::ArrangerView* v = view();
+    return v && v->Modus == song::ui::kBand && v->ansicht().Rahmen && v->ansicht().Rahmen->visible();
+}
+int32_t KeyAdapter::RingTeilZaehler() { return p.player.ringPartsFed(); }
+// What counts as playing besides the song: the time-stretch preview, the effect preview and
+// the drum machine or pad preview.
+bool KeyAdapter::previewPlays() {
+    const playback::Previews* previews = this->previews();
+    const playback::SongPlayer* player = p.player.songPlayer();
+    const playback::Drums* drums = this->drums();
+    return (previews && previews->stretchPlaying) || (player && player->state().EffektVorhoeren) ||
+           (drums && (drums->running() || drums->previewing()));
+}
+bool KeyAdapter::visualiserRecording() {
+    MediaForms* media = this->media();
+    return media && media->visualiser().AnimatorAufnahme;
+}
+// A bar step by key: the arranger's edge scroll waits again, and the buttons' repeat ends (the
+// key repeats by the keyboard's own repeat).
+void KeyAdapter::resetAutoScroll() {
+    if (playback::TickUpdate* t = p.player.tickUpdate()) t->resetEdgeScroll();
+    if (song::ui::ArrangerView* v = view()) v->stopRepeat();
+}
+void KeyAdapter::refresh() { p.pages.update(); }
+void KeyAdapter::WaveImport(int32_t) {
+    if (auto* t = takes()) t->WaveImport();
+}
+int32_t KeyAdapter::playBar() {
+    const playback::SongPlayer* player = p.player.songPlayer();
+    return player ? player->state().SpielTakt : 0;
+}
+void KeyAdapter::setViewStart(int32_t tick) {
+    if (song::ui::ArrangerView* v = view()) v->setErsterTakt(tick / song::kTicksPerBar);
+}
+void KeyAdapter::MixSpeichernUnter() {
+    if (song::ui::MixCommands* c = mixes()) c->MixSpeichernUnter();
+}
+void KeyAdapter::MixOeffnen() {
+    if (song::ui::MixCommands* c = mixes()) c->MixOeffnen();
+}
+void KeyAdapter::WaveExportStarten() {
+    if (auto* e = p.player.songExport()) e->WaveExportStarten();
+}
+void KeyAdapter::AuswahlAusschneiden() {
+    if (song::ArrangerEditor* e = editor()) e->AuswahlAusschneiden(song::kClipboardName);
+}
+void KeyAdapter::AuswahlKopieren() {
+    if (song::ArrangerEditor* e = editor()) e->AuswahlKopieren(song::kClipboardName);
+}
+void KeyAdapter::AuswahlEinfuegen(int32_t track, int32_t tick) {
+    if (song::ArrangerEditor* e = editor()) e->AuswahlEinfuegen(song::kClipboardName, track, tick);
+}
+int32_t KeyAdapter::ErsteKopierteSpur() {
+    const song::ArrangerEditor* e = editor();
+    return e ? e->ErsteKopierteSpur : 0;
+}
+void KeyAdapter::UndoLaden() {
+    if (song::ui::MixCommands* c = mixes()) c->UndoLaden();
+}
+void KeyAdapter::AllesMarkieren() {
+    if (song::ArrangerEditor* e = editor()) e->AllesMarkieren();
+}
+void KeyAdapter::AuswahlAufheben() {
+    if (song::ArrangerEditor* e = editor()) e->AuswahlAufheben();
+}
+void KeyAdapter::SelectAll() {
+    if (playback::EditorHost* h = p.player.editorHost()) h->SelectAll();
+}
+
+// ---- release: the drag, the tools' samples, the menus and the time-stretch sample ----
+
+int32_t ReleaseAdapter::ZiehSample() {
+    const song::ui::SampleDrag* d = p.sampleDrag.drag();
+    return d ? d->ZiehSample : 0;
+}
+void ReleaseAdapter::setZiehSample(int32_t sample) {
+    if (song::ui::SampleDrag* d = p.sampleDrag.drag()) d->ZiehSample = static_cast<int16_t>(sample);
+}
+bool ReleaseAdapter::SampiAktiv() {
+    const song::ui::SampleDrag* d = p.sampleDrag.drag();
+    return d && d->SampiAktiv;
+}
+// The drag picture's rectangle in page coordinates.
+ReleaseAdapter::Rect ReleaseAdapter::sampiRect() {
+    const song::ui::ArrangerView* v = view();
+    if (!v || !v->ansicht().Sampi) return {};
+    const gdi::Rect r = v->ansicht().Sampi->rect();
+    const core::Layout& layout = p.k.config.layout;
+    return {r.left - layout.LayoutX, r.top - layout.LayoutY, r.width(), r.height()};
+}
+void ReleaseAdapter::endDrag() {
+    if (song::ui::SampleDrag* d = p.sampleDrag.drag()) {
+        d->SampiAktiv = false;
+        d->SampiBereit = 0;
+        d->RahmenAktiv = false;
+    }
+    if (song::ui::SampleList* l = list()) l->ZiehMehrfach = false;
+    if (song::ui::ArrangerView* v = view()) v->WiederholIntervall = 0;
+}
+void ReleaseAdapter::setAussenAbwurf() {
+    if (song::ui::ArrangerView* v = view()) v->AussenAbwurf = true;
+}
+std::string ReleaseAdapter::MixName() {
+    const song::ui::MixCommands* c = mixes();
+    return c ? c->MixName : std::string();
+}
+std::string ReleaseAdapter::ProgrammPfad() { return p.k.config.ProgrammPfad; }
+std::string ReleaseAdapter::SpielerTemp() { return p.k.audio.SpielerTemp; }
+void ReleaseAdapter::setToolSample(int32_t sample) { p.player.tools().tools().state().ScratchSample = sample; }
+void ReleaseAdapter::LadeEffekt(int32_t sample) { p.player.LadeEffekt(sample); }
+void ReleaseAdapter::InitScratch(const std::string& work, const std::string& a, const std::string& b, int32_t from,
+                                 int32_t to) {
+    callTool(p.player, playback::Tool::Scratch, "InitScratch", {work, a, b, from, to});
+}
+void ReleaseAdapter::SetSample(const std::string& name) {
+    callTool(p.player, playback::Tool::Scratch, "SetSample", {name});
+}
+void ReleaseAdapter::SetVimsaSample(const std::string& name) {
+    m.hyperSample = name;
+    callTool(p.player, playback::Tool::Hyper, "SetVimsaSample", {name});
+}
+// The sample under time-stretch: its number for the stretch and the conversion, its name for
+// the page's field.
+void ReleaseAdapter::setStretchSample(int32_t sample, const std::string& name) {
+    if (song::ui::SampleTakes* t = takes()) t->ZeitQuelle = static_cast<int16_t>(sample);
+    p.pages.drawing().state().stretchSample = name;
+}
+void ReleaseAdapter::Wav2Bpm(int32_t sample) {
+    if (song::ui::SampleTakes* t = takes()) t->Wav2Bpm(static_cast<int16_t>(sample));
+}
+void ReleaseAdapter::setEffectSample(int32_t sample) { p.player.setEffectSample(sample); }
+void ReleaseAdapter::markNewEffectSample() { p.player.markNewEffectSample(); }
+void ReleaseAdapter::SampleKontextMenue(int32_t x, int32_t y) {
+    if (song::ui::SampleList* l = list()) l->SampleKontextMenue(x, y);
+}
+int32_t ReleaseAdapter::MenueArt() { return p.windows.MenueArt(); }
+void ReleaseAdapter::MixOeffnen() {
+    if (song::ui::MixCommands* c = mixes()) c->MixOeffnen();
+}
+void ReleaseAdapter::MixSpeichernUnter() {
+    if (song::ui::MixCommands* c = mixes()) c->MixSpeichernUnter();
+}
+void ReleaseAdapter::WaveImport(int32_t) {
+    if (auto* t = takes()) t->WaveImport();
+}
+void ReleaseAdapter::WaveExportStarten() {
+    if (auto* e = p.player.songExport()) e->WaveExportStarten();
+}
+// The dialog control's load dialog with a title and a filter: true with the chosen file.
+bool ReleaseAdapter::StartLoadDialog(const std::string& title, const std::string& filter, std::string& file) {
+    p.dialogControl.SetWindowTitle(title);
+    p.dialogControl.SetDefFilter(filter);
+    if (!p.dialogControl.StartLoadDialog()) return false;
+    file = p.dialogControl.GetSelectedFileName();
+    return !file.empty();
+}
+
+// ---- rack: effects, drums, settings, time-stretch, visualiser, tools, styles ----
+
+void RackAdapter::EffektEinstellen(int32_t onr) { p.player.EffektEinstellen(onr); }
+void RackAdapter::BoostEinstellen(const std::string& onr) { p.player.BoostEinstellen(onr); }
+void RackAdapter::EditorBefehl(int32_t onr) { p.player.EditorBefehl(onr); }
+void RackAdapter::EffektPlay(std::string_view modus) { p.player.EffektPlay(modus); }
+void RackAdapter::StretchPlay(std::string_view modus) {
+    if (playback::Previews* pv = previews()) pv->StretchPlay(modus);
+}
+void RackAdapter::clearEffectWave() { p.player.clearEffectWave(); }
+void RackAdapter::CalcDrum(int32_t pad) {
+    if (playback::Drums* d = drums()) d->CalcDrum(pad);
+}
+void RackAdapter::DrumPlay(std::string_view modus) {
+    if (playback::Drums* d = drums()) d->DrumPlay(modus);
+}
+void RackAdapter::DrumStop() {
+    if (playback::Drums* d = drums()) d->DrumStop();
+}
+void RackAdapter::DrumNeuberechnung() {
+    if (playback::Drums* d = drums()) d->DrumNeuberechnung();
+}
+void RackAdapter::DrumNeuberechnung2() {
+    if (playback::Drums* d = drums()) d->DrumNeuberechnung2();
+}
+void RackAdapter::SetTaktLeds(int32_t bar) {
+    if (playback::Drums* d = drums()) d->SetTaktLeds(bar);
+}
+void RackAdapter::clearMatrixBar(int32_t bar) {
+    if (playback::Drums* d = drums()) d->matrix().clearRow(bar);
+}
+bool RackAdapter::drumMachineRuns() {
+    const playback::Drums* d = drums();
+    return d && d->running();
+}
+void RackAdapter::setLastPad(int32_t pad) {
+    if (playback::Drums* d = drums()) d->AktuellesPad = pad;
+}
+void RackAdapter::SetMixParameter(const std::string& key, const std::string& value) {
+    p.k.parameterStores.SetMixParameter(key, value);
+}
+void RackAdapter::SetEinstellung(const std::string& key, const std::string& value) {
+    p.k.parameterStores.SetEinstellung(key, value);
+}
+std::string RackAdapter::GetEinstellung(const std::string& key) { return p.k.parameterStores.GetEinstellung(key); }
+void RackAdapter::ClearTasten() { ui::input::KeyMapper().ClearTasten(); }
+void RackAdapter::showStretchDialog() { p.windows.showTempoDialog(); }
+int32_t RackAdapter::SourceBPM() { return p.windows.SourceBPM(); }
+int32_t RackAdapter::ZielBPM() { return p.windows.ZielBPM(); }
+bool RackAdapter::stretchBatch() { return m.stretchBatch; }
+void RackAdapter::setStretchBatch(bool on) { m.stretchBatch = on; }
+// Every list tile queues its sample when it is selected, 0 otherwise.
+void RackAdapter::queueSelectedForConversion() {
+    song::ui::SampleList* l = list();
+    song::ui::SampleTakes* t = takes();
+    if (!l || !t) return;
+    std::vector<int16_t> queued(static_cast<size_t>(std::max<int32_t>(l->KachelAnzahl, 0)), 0);
+    for (size_t i = 0; i < queued.size() && i < l->KachelAuswahl.size(); ++i)
+        if (l->KachelAuswahl[i]) queued[i] = l->KachelSample[i];
+    t->KonvertListe = std::move(queued);
+}
+void RackAdapter::startBatchConversion() {
+    if (song::ui::SampleTakes* t = takes()) t->startConversion(t->KonvertListe);
+}
+void RackAdapter::AnimatorBefehl(int32_t onr) {
+    if (MediaForms* media = this->media()) media->visualiser().AnimatorBefehl(onr);
+}
+bool RackAdapter::visualiserPollRuns() {
+    MediaForms* media = this->media();
+    return media && media->visualiser().AnimatorAbfrage;
+}
+void RackAdapter::SetKey(int32_t key) {
+    if (MediaForms* media = this->media()) media->SetKey(key);
+}
+void RackAdapter::LoadPictureFile(const std::string& file, int32_t key) {
+    if (MediaForms* media = this->media()) media->LoadPictureFile(file, key);
+}
+// The tool switch's own state: a tool button's value says nothing about it.
+bool RackAdapter::vocoderOn() { return p.player.tools().tools().state().vocoderShown; }
+bool RackAdapter::robotOn() { return p.player.tools().tools().state().robotShown; }
+bool RackAdapter::archiveOn() { return p.player.tools().tools().state().archiveShown; }
+bool RackAdapter::archiveByButton() { return m.archiveMode == -1; }
+void RackAdapter::setArchiveMode(int32_t mode) { m.archiveMode = mode; }
+// The special edition's style: chosen first, then its tempo and bar everywhere they are kept.
+int32_t RackAdapter::StilNummer() { return p.k.config.ed.StilNummer; }
+void RackAdapter::setStilNummer(int32_t style) { p.k.config.ed.StilNummer = static_cast<int16_t>(style); }
+void RackAdapter::SetSpeed() { p.player.setStyle(p.k.config.ed.StilNummer); }
+// LadeDatei = file; MixLaden("laden").
+void RackAdapter::MixLaden(const std::string& file) {
+    if (song::ui::MixCommands* c = mixes()) {
+        c->LadeDatei = file;
+        c->MixLaden("laden");
+    }
+}
+
+}  // namespace yx::app

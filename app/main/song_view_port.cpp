@@ -1,0 +1,257 @@
+// The song view port of the object commands: the arranger view, the sample list, the mix
+// commands and the editing, the sample drag and the drag window.
+#include "app/main/input_ports.h"
+
+#include "app/main/arranger_binding.h"
+#include "app/main/arranger_wiring.h"
+#include "app/main/mix_commands_binding.h"
+#include "app/main/page_binding.h"
+#include "app/main/sample_drag_binding.h"
+#include "app/main/sample_list_binding.h"
+#include "app/main/song_tables.h"
+#include "app/main/windows_binding.h"
+#include "app/song/arranger_editing.h"
+#include "app/song/song_model.h"
+#include "app/song/ui/arranger_editing_commands.h"
+#include "app/song/ui/arranger_view.h"
+#include "app/song/ui/mix_commands.h"
+#include "app/song/ui/sample_drag.h"
+#include "app/song/ui/sample_list.h"
+
+namespace yx::app {
+
+// Before the engine's first AInit there is no arranger view: the bar values read as the
+// view's start values and the arranger gestures have nothing to act on (the routing lets no
+// press through before the start has finished).
+int32_t SongViewAdapter::CursorTakt() {
+    auto* v = view();
+    return v ? v->CursorTakt() : 0;
+}
+void SongViewAdapter::setCursorTakt(int32_t bar) {
+    if (auto* v = view()) v->setCursorTakt(bar);
+}
+int32_t SongViewAdapter::ErsterTakt() {
+    auto* v = view();
+    return v ? v->ErsterTaktValue() : 0;
+}
+void SongViewAdapter::setErsterTakt(int32_t bar) {
+    if (auto* v = view()) v->setErsterTakt(bar);
+}
+int32_t SongViewAdapter::SichtbareTakte() { return p.k.config.ed.SichtbareTakte; }
+int32_t SongViewAdapter::MaxTakte() { return p.k.config.ed.MaxTakte; }
+int32_t SongViewAdapter::ErsteSpur() {
+    auto* v = view();
+    return v ? v->ErsteSpur : 0;
+}
+int32_t SongViewAdapter::TaktBreite() {
+    auto* v = view();
+    return v ? v->TaktBreite() : 0;
+}
+// The rows' left edge inside the layout (the view keeps it in window coordinates).
+int32_t SongViewAdapter::arrangerLeft() {
+    auto* v = view();
+    return v ? v->arrangerLeft() - p.k.config.layout.LayoutX : 0;
+}
+void SongViewAdapter::TaktVor() {
+    if (auto* v = view()) v->TaktVor();
+}
+void SongViewAdapter::TaktZurueck() {
+    if (auto* v = view()) v->TaktZurueck();
+}
+int32_t SongViewAdapter::MixEndeBerechnen() {
+    auto* v = view();
+    return v ? v->MixEndeBerechnen() : 0;
+}
+void SongViewAdapter::HPositionBegrenzen() {
+    if (auto* v = view()) v->HPositionBegrenzen();
+}
+void SongViewAdapter::TaktNummerZeichnen(int32_t cell, int32_t mode) {
+    if (auto* v = view()) v->TaktNummerZeichnen(cell, mode != 0);
+}
+void SongViewAdapter::TaktNeu() {
+    if (auto* v = view()) v->TaktNeu();
+}
+void SongViewAdapter::AlleSpurenNeu() {
+    if (auto* v = view()) v->AlleSpurenNeu();
+}
+void SongViewAdapter::ZSpuren() {
+    if (auto* v = view()) v->ZSpuren();
+}
+int32_t SongViewAdapter::TaktKlick(int32_t b, int32_t s, int32_t x, int32_t y) {
+    auto* v = view();
+    return v ? v->TaktKlick(b, s, x, y) : 0;
+}
+void SongViewAdapter::SpurenMausDown(int32_t b, int32_t s, int32_t x, int32_t y, bool nurDrumSpur) {
+    if (auto* v = view()) v->SpurenMausDown(b, s, x, y, nurDrumSpur);
+}
+void SongViewAdapter::SpurenMausMove(int32_t b, int32_t s, int32_t x, int32_t y) {
+    if (auto* v = view()) v->SpurenMausMove(b, s, x, y);
+}
+void SongViewAdapter::SpurenMausUp(int32_t b, int32_t s, int32_t x, int32_t y, bool nurDrumSpur) {
+    if (auto* v = view()) v->SpurenMausUp(b, s, x, y, nurDrumSpur);
+}
+int32_t SongViewAdapter::GeklickteTaktZelle() {
+    auto* v = view();
+    return v ? v->GeklickteTaktZelle : 0;
+}
+void SongViewAdapter::clearGeklickteTaktZelle() {
+    if (auto* v = view()) v->GeklickteTaktZelle = 0;
+}
+// The two trims the previous arranger press picked up for a preview.
+void SongViewAdapter::clearPressTrims() {
+    if (auto* v = view()) v->VorhoerLinks = v->VorhoerRechts = 0;
+}
+
+// ---- the sample edit view's placement ----
+
+// A marker or the volume handle moved: the edited placement takes the view's values.
+void SongViewAdapter::markEditedPlacement(int32_t links, int32_t rechts, int32_t volume) {
+    song::ui::ArrangerView* v = view();
+    song::SongContext* song = p.tables.context();
+    if (!v || !song || !song->trackValid(v->BearbeiteteSpur)) return;
+    song::Spur& track = song->Spuren[static_cast<size_t>(v->BearbeiteteSpur)];
+    const int32_t i = v->BearbeitetePlatzierung;
+    if (i < 0 || i >= track.Anzahl) return;
+    song::Platzierung& pl = track.Slots[static_cast<size_t>(i)];
+    pl.Links = links;
+    pl.Rechts = rechts;
+    pl.Volume = volume;
+}
+
+// The release that ends an edit: the placement moves by the change of its left trim (its
+// sound stays where it was) and is inserted again at its new tick, trims and volume kept, and
+// selected.
+void SongViewAdapter::commitEditedPlacement(int32_t links, int32_t rechts, int32_t volume) {
+    song::ui::ArrangerView* v = view();
+    song::SongContext* song = p.tables.context();
+    if (!v || !song || !song->trackValid(v->BearbeiteteSpur)) return;
+    const int32_t t = v->BearbeiteteSpur;
+    song::Spur& track = song->Spuren[static_cast<size_t>(t)];
+    const int32_t i = v->BearbeitetePlatzierung;
+    if (i < 0 || i >= track.Anzahl) return;
+    song::Platzierung& pl = track.Slots[static_cast<size_t>(i)];
+    pl.Links = links;
+    pl.Rechts = rechts;
+    pl.Volume = volume;
+    song::Platzierung& copy = v->BearbeitungsKopie;
+    copy.Pos = copy.Pos + (pl.Links - copy.Links);
+    copy.Links = pl.Links;
+    copy.Rechts = pl.Rechts;
+    copy.Volume = pl.Volume;
+    song->PlatzierungLoeschen(t, i);
+    const int32_t n = song->PlatzierungEinfuegen(t, static_cast<int32_t>(copy.Pos), copy.SampleNr);
+    if (n >= 0) {
+        song::Platzierung& inserted = track.Slots[static_cast<size_t>(n)];
+        inserted.Links = copy.Links;
+        inserted.Rechts = copy.Rechts;
+        inserted.Volume = copy.Volume;
+        inserted.Markiert = -1;
+        v->BearbeitetePlatzierung = n;
+    }
+    song->MixGeaendert = true;
+    v->ZSpuren();
+}
+
+void SongViewAdapter::hideFrameShape() {
+    song::ui::ArrangerView* v = view();
+    if (v && v->ansicht().Rahmen && v->ansicht().Rahmen->visible()) v->ansicht().Rahmen->show(false);
+}
+
+// ---- the sample list ----
+
+bool SongViewAdapter::samplesSelected() {
+    song::ui::SampleList* l = list();
+    return l && l->AuswahlVorhanden;
+}
+void SongViewAdapter::SampleAuswahlLeeren() {
+    if (song::ui::SampleList* l = list()) l->SampleAuswahlLeeren();
+}
+void SongViewAdapter::SButtCurrent() {
+    if (song::ui::SampleList* l = list()) l->SButt(l->AktuelleSeite);
+}
+// The list draws the pressed sample highlighted after a right click or an erase; the next
+// press asks for the group to be drawn without it.
+bool SongViewAdapter::takeListRefreshRequest() {
+    song::ui::SampleList* l = list();
+    if (!l || !l->highlightCurrent) return false;
+    l->highlightCurrent = false;
+    return true;
+}
+void SongViewAdapter::imloe() {
+    if (song::ui::SampleList* l = list()) l->imloe();
+}
+void SongViewAdapter::ListeHoch() {
+    if (song::ui::SampleList* l = list()) l->ListeHoch();
+}
+void SongViewAdapter::ListeRunter() {
+    if (song::ui::SampleList* l = list()) l->ListeRunter();
+}
+int32_t SongViewAdapter::SampleKlick(int32_t b, int32_t s, int32_t x, int32_t y) {
+    song::ui::SampleList* l = list();
+    if (!l) return 0;
+    l->VorhoerSample = 0;
+    l->VorhoerAnfrage = false;
+    p.sampleDrag.pressedAt(x, y);
+    const int32_t r = l->SampleKlick(b, s, x, y);
+    // The preview on release is the routing's: it takes what the list picked.
+    if (routing) {
+        routing->VorhoerSample = static_cast<int16_t>(l->VorhoerSample);
+        routing->VorhoerAnfrage = l->VorhoerAnfrage;
+    }
+    return r;
+}
+
+// ---- the mix commands and the eraser ----
+
+void SongViewAdapter::UndoSpeichern() {
+    if (song::ui::MixCommands* c = mixes()) c->UndoSpeichern();
+}
+void SongViewAdapter::mixloesch(int32_t ask) {
+    if (song::ui::MixCommands* c = mixes()) c->mixloesch(ask);
+}
+void SongViewAdapter::AuswahlLoeschen() {
+    if (song::ArrangerEditor* e = editor()) e->AuswahlLoeschen();
+}
+void SongViewAdapter::RadiererMausDown(int32_t b, int32_t s, int32_t x, int32_t y) {
+    if (auto* e = p.mixCommands.editing()) e->RadiererMausDown(b, s, x, y);
+}
+void SongViewAdapter::LoescheUnterMaus(int32_t b, int32_t s, int32_t x, int32_t y) {
+    if (auto* e = p.mixCommands.editing()) e->LoescheUnterMaus(b, s, x, y);
+}
+// The eraser's end and the rows' mouse mode (the editing resets the view's too).
+void SongViewAdapter::SpurModusZuruecksetzen() {
+    if (auto* e = p.mixCommands.editing()) e->SpurModusZuruecksetzen();
+    else if (auto* v = view()) v->SpurModusZuruecksetzen();
+}
+
+// The bar-step and list-scroll repeat is the arranger view's.
+void SongViewAdapter::stopAutoRepeat() {
+    if (auto* v = view()) v->stopRepeat();
+}
+
+// ---- the sample drag and the drag window ----
+
+bool SongViewAdapter::sampiVisible() {
+    song::ui::SampleDrag* d = p.sampleDrag.drag();
+    return d && d->sampiVisible();
+}
+void SongViewAdapter::SampiAus() {
+    if (song::ui::SampleDrag* d = p.sampleDrag.drag()) d->SampiAus();
+}
+void SongViewAdapter::SampleDrop(int32_t b, int32_t s, int32_t x, int32_t y) {
+    if (p.sampleDrag.drag()) p.sampleDrag.SampleDrop(b, s, x, y);
+}
+void SongViewAdapter::SampiBewegen(int32_t b, int32_t s, int32_t x, int32_t y) {
+    if (song::ui::SampleDrag* d = p.sampleDrag.drag()) d->SampiBewegen(b, s, x, y);
+}
+// Outside drags start the drag window; a drop without a drag-over hands it the items.
+bool SongViewAdapter::IsDragging() { return p.windows.drag().IsDragging(); }
+void SongViewAdapter::StarteSampleDrag(const std::string& name) {
+    p.windows.drag().StarteSampleDrag(name, pendingDrop == nullptr);
+}
+// A drop hands the drag window its items; its drop event reaches the sample drag.
+void SongViewAdapter::DropEreignis(int32_t, int32_t) {
+    if (pendingDrop) p.windows.drag().dropOnly(*pendingDrop);
+}
+
+}  // namespace yx::app
