@@ -16,7 +16,11 @@ enum class Element : int32_t {
     DrumMute = 276,           // the drum channel's mute switch
     EffectPlay = 377,         // effect page: play the effect sample
     EffectLoop = 379,         // effect page: the effect preview loops
+    TimeStretchButton = 32,   // opens the time-stretch page; a sample dropped on it is stretched
+    StretchSourceTempo = 919, // time-stretch page: the source tempo field (opens the tempo dialog)
+    StretchTargetTempo = 921, // time-stretch page: the target tempo field (opens the tempo dialog)
     StretchLoop = 927,        // time-stretch page: play / loop button
+    StretchKeep = 931,        // time-stretch page: keep the stretched sample as a new sample
     MatrixLoopPlay = 675,     // matrix page: loop play
     Metronome = 677,          // matrix page: the metronome switch
     LeftSpeakerFirst = 970,   // special edition: left speaker button of track 0 (970 + track)

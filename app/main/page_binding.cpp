@@ -208,7 +208,8 @@ PageBinding::PageBinding(ui::StartContext& k, SongTables& songTables)
       blend_(ui::draw::layerBlend()),
       drawServices_(std::make_unique<ProgramDrawServices>(k)),
       sceneServices_(std::make_unique<ProgramSceneServices>(k, songTables, arrangerCalls_, sampleListCalls_)),
-      drawing_({context_, k.config.layout, k.config.ed, *blend_, *pictures_, *widgets_, *drawServices_}),
+      drawing_({context_, k.config.layout, k.config.ed, *blend_, *pictures_, *widgets_, *drawServices_,
+                k.playbackState.stretch}),
       scene_({context_, drawing_, *widgets_, *pictures_, *sceneServices_, k.config.layout, k.config.ed, 0, 0}) {}
 
 void PageBinding::layoutConstants() {

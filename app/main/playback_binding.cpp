@@ -596,10 +596,7 @@ class SongPlayerBinding : public PlaybackBinding {
         playback::EffectStudioPort& studio = ports_.effectStudio ? *ports_.effectStudio : withoutEffectStudio_;
         studio.SetTaktSamples(ctx_->ed().TaktBytes / 4);
         // The time-stretch tempos start from the new base tempo.
-        if (controls_ && ctx_->ed().Special()) {
-            playback::MixerControls& c = controls_->controls();
-            c.SourceBPM = c.ZielBPM = ctx_->ed().BasisTempo;
-        }
+        if (ctx_->ed().Special()) k_.playbackState.stretch = {ctx_->ed().BasisTempo, ctx_->ed().BasisTempo};
     }
     playback::VisualiserPort* visualiser() const override { return ports_.visualiser.get(); }
     playback::MixerControls* mixerControls() const override { return controls_ ? &controls_->controls() : nullptr; }
@@ -743,7 +740,7 @@ class SongPlayerBinding : public PlaybackBinding {
                                                       ports_.visualiser.get());
         export_ = std::make_unique<song::ui::SongExport>(*ctx_, *exportPort_);
         takePort_ = std::make_unique<ProgramTakes>(k_, *ports_.engine, dialogs_, sampleListNew_);
-        takes_ = std::make_unique<song::ui::SampleTakes>(*ctx_, *takePort_);
+        takes_ = std::make_unique<song::ui::SampleTakes>(*ctx_, *takePort_, k_.playbackState.stretch);
         song_->bindSongSide(export_.get(), takes_.get());
         // A sample's length as the engine reads it (0 when unreadable).
         if (!ctx_->svc.waveDauer)
@@ -788,6 +785,10 @@ class SongPlayerBinding : public PlaybackBinding {
                                           [this] { media_->visualiser().AnimatorZustandAbfragen(); }});
         playback::PreviewHooks previewHooks;
         previewHooks.selection = [this] { return playback::PreviewSelection{previewSample_, 0, 0}; };
+        // The time-stretch source sample into the engine's sample player.
+        previewHooks.loadStretchSample = [this] {
+            if (rack_ && takes_) rack_->rack().LadeEffekt(takes_->ZeitQuelle);
+        };
         previews_ = std::make_unique<playback::Previews>(
             *drums_, *ab_, k_.playbackState,
             playback::PreviewNeighbours{*ctx_, *ports_.engine, *ports_.endstufe, ui_, desk_, routines_},

@@ -156,8 +156,8 @@ void WindowsBinding::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) {
 int16_t WindowsBinding::MenueArt() const { return in_->menu ? in_->menu->MenueArt : 0; }
 
 void WindowsBinding::showTempoDialog() {
-    ui::draw::DrawState& s = in_->pages.drawing().state();
-    ui::windows::TimeStretch dialog(in_->texts, s.QuellTempo, s.ZielTempo);
+    core::StretchTempos& s = in_->k.playbackState.stretch;
+    ui::windows::TimeStretch dialog(in_->texts, s.SourceBPM, s.ZielBPM);
     dialog.show();
 }
 
@@ -171,8 +171,8 @@ std::optional<std::pair<std::string, std::string>> WindowsBinding::rename(const 
     return named;
 }
 
-int32_t WindowsBinding::SourceBPM() { return in_->pages.drawing().state().QuellTempo; }
-int32_t WindowsBinding::ZielBPM() { return in_->pages.drawing().state().ZielTempo; }
+int32_t WindowsBinding::SourceBPM() { return in_->k.playbackState.stretch.SourceBPM; }
+int32_t WindowsBinding::ZielBPM() { return in_->k.playbackState.stretch.ZielBPM; }
 
 ui::windows::VBVerlauf& WindowsBinding::progress() { return in_->progress; }
 

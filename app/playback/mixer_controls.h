@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/core/stretch_tempos.h"
 #include "app/playback/control_ports.h"
 #include "app/playback/ports.h"
 #include "app/song/song_model.h"
@@ -55,7 +56,8 @@ inline constexpr int32_t kFirstMain = 0, kDrum = 16, kFirstMixer = 17, kLastMixe
 
 class MixerControls {
   public:
-    MixerControls(song::SongContext& song, SongPlayer& player, ControlNeighbours n);
+    // stretch: the time-stretch page's tempos its two sliders set.
+    MixerControls(song::SongContext& song, SongPlayer& player, core::StretchTempos& stretch, ControlNeighbours n);
 
     // Applies slider handle num; false only for a negative handle.
     bool SetRegler(int32_t num);
@@ -73,7 +75,7 @@ class MixerControls {
     int32_t ReglerWert = 0;         // the slider value last read
     int32_t Hauptlautstaerke = 0;
     int32_t MixerVersatz = 0;       // first channel of the mixer page
-    int32_t SourceBPM = 140, ZielBPM = 140;
+    core::StretchTempos& stretchTempos;
 
   private:
     void songTempoSlider(int32_t v);

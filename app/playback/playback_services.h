@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/stretch_tempos.h"
+
 namespace yx::playback {
 
 enum class Tool { Hyper, Robot, Scratch, Vocoder };
@@ -31,6 +33,8 @@ struct PlaybackState {
     bool SpielStart = false;
     // Start values of the scratch tool written by the start-up.
     int32_t ScratchLevel1 = 0, ScratchLevel2 = 0, ScratchPosition = 0;
+    // The time-stretch page's tempos (the start sets both to the base tempo).
+    core::StretchTempos stretch;
 };
 
 class PlaybackServices {

@@ -111,7 +111,7 @@ void Previews::StretchPlay(std::string_view mode) {
     ui.hourglass(true);
     if (mode != "metro") {
         n_.effectRack.Effektstop();
-        e.REffekt("StretchRegler", mode == "null" || ZielBPM <= 0 ? 0 : kit::roundedOrZero(SourceBPM * 16384 / ZielBPM));
+        e.REffekt("StretchRegler", mode == "null" ? 0 : state_.stretch.stretchWord());
         if (stretchLoopRequest) ui.elementSetzen(kStretchLoop, 1);
         e.REffekt("LoopMode", ui.elementZustand(kStretchLoop));
         e.REffekt("StretchMode", 1);
@@ -125,7 +125,7 @@ void Previews::StretchPlay(std::string_view mode) {
     }
     if (ui.elementZustand(kStretchMetronome) == 1) {
         drums_.LadeMetro();
-        e.REffekt("MetroStart", kit::roundedOrZero(ZielBPM));
+        e.REffekt("MetroStart", state_.stretch.ZielBPM);
     }
     ui.hourglass(false);
 }

@@ -56,7 +56,6 @@ class Previews {
     bool SprecherWaveCheck();
 
     // The time-stretch page's tempos, its loop request and the preview's flags.
-    double SourceBPM = 120, ZielBPM = 120;
     bool stretchLoopRequest = false;
     bool stretchLoaded = false, stretchPlaying = false;
 

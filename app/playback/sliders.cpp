@@ -62,10 +62,9 @@ int32_t stretchTempo(int32_t v, int32_t base) {
 
 int32_t padSemitones(int32_t v) { return std::clamp(kit::roundedOrZero((v - 16384) / 1365.3333333333333), -12, 12); }
 
-MixerControls::MixerControls(song::SongContext& song, SongPlayer& player, ControlNeighbours n)
-    : song_(song), player_(player), n_(n) {
-    SourceBPM = ZielBPM = baseTempo();
-}
+MixerControls::MixerControls(song::SongContext& song, SongPlayer& player, core::StretchTempos& stretch,
+                             ControlNeighbours n)
+    : stretchTempos(stretch), song_(song), player_(player), n_(n) {}
 
 int32_t MixerControls::baseTempo() const { return song_.ed().BasisTempo > 0 ? song_.ed().BasisTempo : 140; }
 
@@ -203,14 +202,14 @@ void MixerControls::drumBus(int32_t v) {
 void MixerControls::stretch(int32_t onr, int32_t v) {
     const int32_t tempo = stretchTempo(v, baseTempo());
     if (onr == obj::kStretchSource) {
-        SourceBPM = tempo;
+        stretchTempos.SourceBPM = tempo;
         n_.ui.Textanzeige("TimeStretchOrginal", "");
     } else {
-        ZielBPM = tempo;
+        stretchTempos.ZielBPM = tempo;
         n_.ui.Textanzeige("TimeStretchZiel", "");
     }
     if (!n_.routines.stretchPlaying()) n_.routines.StretchPlay("alt");
-    if (ZielBPM > 0) n_.engine.REffekt("StretchRegler", kit::roundedOrZero(SourceBPM * 16384.0 / ZielBPM));
+    if (stretchTempos.ZielBPM > 0) n_.engine.REffekt("StretchRegler", stretchTempos.stretchWord());
 }
 
 void MixerControls::padVolume(int pad, int32_t v) {

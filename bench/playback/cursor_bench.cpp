@@ -65,7 +65,8 @@ struct CursorScene {
     WindowScreen screen{[this] { return window; }, f.sliderWidgets,
                         [](int32_t, const SliderWidgetPort::Rect& r, int32_t level, gdi::HDC hdc) { fillMeter(hdc, r, level); }};
     CursorNeighbours cursor{f.cursorView, screen, f.sliderWidgets};
-    MixerControls controls{song, player,
+    core::StretchTempos stretch{140, 140};
+    MixerControls controls{song, player, stretch,
                            {f.engine, f.endstufe, f.ui, f.songPage, f.sliderWidgets, f.panKnobs, f.sliderRoutines,
                             f.routines, screen}};
 };

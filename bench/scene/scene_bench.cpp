@@ -90,6 +90,7 @@ struct Engine {
     std::unique_ptr<ui::draw::BlendPort> blend = ui::draw::layerBlend();
     ui::widgets::NoWidgets widgets;
     Clock clock;
+    yx::core::StretchTempos stretch{140, 140};
     FeedTimes feed;
     std::unique_ptr<ui::draw::ElementDrawing> drawing;
     std::unique_ptr<ui::scene::PageScene> scene;
@@ -105,7 +106,7 @@ struct Engine {
         p.style = gui::WS_POPUP | gui::WS_VISIBLE;
         window = gui::createWindow(p);
         drawing = std::make_unique<ui::draw::ElementDrawing>(
-            ui::draw::DrawSetup{pages, layout, ed, *blend, pictures, widgets, clock});
+            ui::draw::DrawSetup{pages, layout, ed, *blend, pictures, widgets, clock, stretch});
         drawing->attachWindow(window, 0);
         drawing->makeBlendBuffer();
         scene = std::make_unique<ui::scene::PageScene>(

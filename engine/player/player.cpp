@@ -197,9 +197,10 @@ void Player::feed(int32_t bytes, int32_t ringOffset) {
     const auto* src = reinterpret_cast<const int16_t*>(file_.data);
     const int32_t srcSamples = int32_t(fileLength_ / 2);
 
-    // Samples that come from the file: all of them while looping, else up to the file's end.
+    // Samples that come from the file: all of them while looping, else up to the end of the
+    // sound (its stretched length in the stretch mode).
     int64_t made = samples;
-    if (!loop) made = std::clamp<int64_t>(fileLength_ - readPos_, 0, samples * 2) / 2;
+    if (!loop) made = std::clamp<int64_t>(soundLength(stretch) - readPos_, 0, samples * 2) / 2;
     if (!src || srcSamples <= 0) made = 0;
 
     const GrainParams gp = computeGrainParams(pitch_.load(std::memory_order_acquire), stretch);
@@ -317,29 +318,29 @@ void Player::prime(int32_t count) {
     runMapping();
 }
 
+// The file holds the whole sound, stretched in the stretch mode: as long as the source scaled
+// by the pitch factor, to the sample. (Cutting it to whole output rings lost the end of a sound
+// stretched to a slower tempo.)
 bool Player::renderToFile() {
     const int32_t ring = barFrames() & ~1;
-    int64_t length = fileLength_;
-    if (stretch_.load(std::memory_order_acquire) == 1) length = length / 256 * pitch_.load(std::memory_order_acquire) / 64;
-    const int64_t blocks = std::max<int64_t>((length + 3000) / ring, 1);
-    const int64_t data = blocks * ring;
+    const int64_t data = std::max<int64_t>(soundLength(stretch_.load(std::memory_order_acquire) == 1) & ~int64_t(1), 2);
     if (data > int64_t(UINT32_MAX) - 44) return false;
     std::vector<int16_t> block(size_t(ring / 2));
     const auto* out = reinterpret_cast<const int16_t*>(e_.buffers().playerOut.get());
     const bool ok = sys::atomicReplace(recordName_, [&](sys::FileHandle h) {
         const auto header = makeWavHeader44(uint32_t(data), kMonoOutput);
         if (sys::fileWrite(h, header.data(), header.size()) != int64_t(header.size())) return false;
-        for (int64_t k = 0; k < blocks; ++k) {
+        for (int64_t done = 0; done < data; done += ring) {
             feed(ring, 0);
-            for (size_t i = 0; i < block.size(); ++i) block[i] = clamp16(int32_t(out[i]) * 2);
-            if (k == blocks - 1) {
-                const size_t n = block.size();
+            const int64_t bytes = std::min<int64_t>(ring, data - done);
+            const size_t n = size_t(bytes / 2);
+            for (size_t i = 0; i < n; ++i) block[i] = clamp16(int32_t(out[i]) * 2);
+            if (done + bytes == data)
                 for (int32_t j = 0; j < kRenderFade && size_t(j) < n; ++j) {
-                    int16_t& s = block[n - size_t(kRenderFade) + size_t(j)];
+                    int16_t& s = block[n - std::min(n, size_t(kRenderFade)) + size_t(j)];
                     s = int16_t(int32_t(s) * (kRenderFade - 1 - j) / kRenderFade);
                 }
-            }
-            if (sys::fileWrite(h, block.data(), size_t(ring)) != int64_t(ring)) return false;
+            if (sys::fileWrite(h, block.data(), size_t(bytes)) != bytes) return false;
         }
         return true;
     });

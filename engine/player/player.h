@@ -119,6 +119,10 @@ private:
 
     // settings written by the words (host thread), read by the refill
     std::atomic<int32_t> pitch_{16384};
+    // The sound's length in bytes: the file's, scaled by the pitch factor in the stretch mode.
+    int64_t soundLength(bool stretch) const {
+        return stretch ? fileLength_ * pitch_.load(std::memory_order_acquire) / 16384 : fileLength_;
+    }
     std::atomic<int32_t> loop_{1};
     std::atomic<int32_t> mode_{0};
     std::atomic<int32_t> stretch_{0};

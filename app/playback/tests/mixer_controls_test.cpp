@@ -19,8 +19,10 @@ struct ControlsFixture : PlayerFixture {
         return desk.SetRegler(1);
     }
     CursorNeighbours cursor{f.cursorView, f.screen, f.sliderWidgets};
+    core::StretchTempos stretch{140, 140};
     MixerControls desk{song,
                        ab,
+                       stretch,
                        {f.engine, f.endstufe, f.ui, f.songPage, f.sliderWidgets, f.panKnobs, f.sliderRoutines,
                         f.routines, f.screen}};
 };
@@ -68,8 +70,8 @@ TEST(TimeStretchSliders, SourceAndTargetTempos) {
     s.slide(923, 0);
     s.f.sliderRoutines.stretching = true;
     s.slide(925, 32767);
-    EXPECT_EQ(s.desk.SourceBPM, 280);
-    EXPECT_EQ(s.desk.ZielBPM, 70);
+    EXPECT_EQ(s.stretch.SourceBPM, 280);
+    EXPECT_EQ(s.stretch.ZielBPM, 70);
     EXPECT_EQ(s.rowsWith("StretchPlay"), std::vector<std::string>{"StretchPlay(alt)"});
     EXPECT_EQ(s.rowsWith("StretchRegler").back(), "REffekt(StretchRegler,65536)");
 }

@@ -89,8 +89,8 @@ TEST(Previews, StretchPlayModes) {
     }
     {
         PreviewFixture x;
-        x.previews.SourceBPM = 90;
-        x.previews.ZielBPM = 120;
+        x.zustand.stretch.SourceBPM = 90;
+        x.zustand.stretch.ZielBPM = 120;
         x.previews.StretchPlay("neu");
         EXPECT_FALSE(x.rowsWith("REffekt(StretchRegler,12288)").empty());
         x.previews.StretchPlay("null");

@@ -88,8 +88,8 @@ int32_t tempoSliderValue(int32_t b, int32_t basisTempo) {
     return static_cast<int32_t>(kit::vbRound(32767 - (b - base / 2) * 16384 / (base / 2)));
 }
 
-SampleTakes::SampleTakes(SongContext& ctx, TakePort& port)
-    : SourceBPM(ctx.ed().BasisTempo), ZielBPM(ctx.ed().BasisTempo), ctx_(ctx), port_(port) {}
+SampleTakes::SampleTakes(SongContext& ctx, TakePort& port, core::StretchTempos& stretch)
+    : stretch(stretch), ctx_(ctx), port_(port) {}
 
 // ---------------------------------------------------------------- import
 
@@ -335,14 +335,14 @@ int16_t SampleTakes::Wav2Bpm(int16_t sample) {
         if (!(f < u || (2 * u - 600 < f && f < 2 * u + 600)))
             bpm = static_cast<int32_t>(std::floor(0.2 + 44100.0 / static_cast<double>(f) * 240));
     }
-    SourceBPM = std::clamp(bpm, static_cast<int32_t>(kit::vbRound(base / 2.0)), 2 * base);
+    stretch.SourceBPM = std::clamp(bpm, static_cast<int32_t>(kit::vbRound(base / 2.0)), 2 * base);
     // The stored value follows the sliders' own rule, so it reads back as the same tempo.
-    port_.setElementValue(kSourceTempoSlider, tempoSliderValue(SourceBPM, base));
+    port_.setElementValue(kSourceTempoSlider, tempoSliderValue(stretch.SourceBPM, base));
     if (port_.pageActive(kTimeStretchPageBit)) {
-        port_.Textanzeige("TimeStretchOrginal", std::to_string(SourceBPM));
-        port_.Textanzeige("TimeStretchZiel", std::to_string(ZielBPM));
-        port_.setSlider(kSourceTempoSlider, tempoSliderValue(SourceBPM, base));
-        port_.setSlider(kTargetTempoSlider, tempoSliderValue(ZielBPM, base));
+        port_.Textanzeige("TimeStretchOrginal", std::to_string(stretch.SourceBPM));
+        port_.Textanzeige("TimeStretchZiel", std::to_string(stretch.ZielBPM));
+        port_.setSlider(kSourceTempoSlider, tempoSliderValue(stretch.SourceBPM, base));
+        port_.setSlider(kTargetTempoSlider, tempoSliderValue(stretch.ZielBPM, base));
     }
     return static_cast<int16_t>(bpm);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/core/message_box.h"
+#include "app/core/stretch_tempos.h"
 #include "app/song/song_model.h"
 
 namespace yx::song::ui {
@@ -100,7 +101,8 @@ int32_t tempoSliderValue(int32_t b, int32_t basisTempo);
 
 class SampleTakes {
   public:
-    SampleTakes(SongContext& ctx, TakePort& port);
+    // stretch: the time-stretch page's tempos (the measurement sets SourceBPM).
+    SampleTakes(SongContext& ctx, TakePort& port, core::StretchTempos& stretch);
 
     // The sample number of the new or reused row; 0 nothing imported; -1 cancelled or an
     // MP3 that could not be decoded (a batch stops on -1).
@@ -116,7 +118,7 @@ class SampleTakes {
 
     std::string ImportOrdner;
     int16_t ZeitQuelle = 0;
-    int32_t SourceBPM = 0, ZielBPM = 0;
+    core::StretchTempos& stretch;
     bool KonvertAktiv = false;
     std::vector<int16_t> KonvertListe;
     int32_t KonvertIndex = 0;

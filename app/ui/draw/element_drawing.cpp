@@ -49,6 +49,7 @@ ElementDrawing::ElementDrawing(const DrawSetup& s)
       pictures_(s.pictures),
       widgets_(s.widgets),
       services_(s.services),
+      stretch_(s.stretch),
       queue_(pages::kObjectCount) {}
 
 ElementDrawing::~ElementDrawing() {
@@ -201,8 +202,8 @@ void ElementDrawing::Textanzeige(std::string_view ziel, std::string_view text, i
     FieldInputs in;
     in.edition = &edition_;
     in.NamenRot = state_.NamenRot;
-    in.QuellTempo = state_.QuellTempo;
-    in.ZielTempo = state_.ZielTempo;
+    in.QuellTempo = stretch_.SourceBPM;
+    in.ZielTempo = stretch_.ZielBPM;
     in.stretchSample = state_.stretchSample;
     if (kit::equalText(ziel, "TimeStretchOrginal")) in.slot191 = services_.textSlot(191);
     if (kit::equalText(ziel, "TimeStretchZiel")) in.slot192 = services_.textSlot(192);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/stretch_tempos.h"
 #include "app/core/connection.h"
 #include "app/core/edition.h"
 #include "app/core/layout.h"
@@ -43,8 +44,7 @@ struct DrawState {
     bool HintergrundGesetzt = false;
     int32_t HintergrundDC = 0, HintergrundBreite = 0, HintergrundHoehe = 0;
     WindowBox ModulFensterRechteck;
-    // The time-stretch fields' tempos and the name of the sample under time-stretch.
-    int32_t QuellTempo = 0, ZielTempo = 0;
+    // The name of the sample under time-stretch (its tempos are the setup's).
     std::string stretchSample;
     // The tooltip box's colours (plain RGB) and font.
     gdi::ColorRef tooltipBack = gdi::rgb(255, 255, 225), tooltipText = gdi::rgb(0, 0, 0);
@@ -61,6 +61,8 @@ struct DrawSetup {
     pages::PictureLoaderPort& pictures;
     widgets::Grafik_FX& widgets;
     DrawServices& services;
+    // The time-stretch page's tempos its two fields show.
+    const core::StretchTempos& stretch;
 };
 
 class ElementDrawing {
@@ -128,6 +130,7 @@ class ElementDrawing {
     core::Slot<void(int32_t button, int32_t shift, int32_t x, int32_t y)> sampiPressed;
 
     DrawState& state() { return state_; }
+    const core::StretchTempos& stretchTempos() const { return stretch_; }
     const DrawState& state() const { return state_; }
 
   private:
@@ -143,6 +146,7 @@ class ElementDrawing {
     pages::PictureLoaderPort& pictures_;
     widgets::Grafik_FX& widgets_;
     DrawServices& services_;
+    const core::StretchTempos& stretch_;
 
     DrawState state_;
     BlendQueue queue_;

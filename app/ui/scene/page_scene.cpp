@@ -246,25 +246,25 @@ SpurenAnsicht PageScene::arrangerView() const {
 }
 
 void PageScene::tempoSliders(bool stretchCall) {
-    const draw::DrawState& d = drawing_.state();
+    const core::StretchTempos& d = drawing_.stretchTempos();
     const int32_t b = edition_.BasisTempo;
     if (stretchCall) {
-        setWert(kSourceTempo, tempoSliderWert(b, d.QuellTempo));
-        setWert(kTargetTempo, tempoSliderWert(b, d.ZielTempo));
+        setWert(kSourceTempo, tempoSliderWert(b, d.SourceBPM));
+        setWert(kTargetTempo, tempoSliderWert(b, d.ZielBPM));
     }
     for (int32_t onr : {kSourceTempo, kTargetTempo}) {
         const pages::ElementEintrag* e = pages_.element(onr);
         if (e && e->ReglerNr > 0) widgets_.ReglerSetWert(e->ReglerNr - 1, 32767 - e->Wert);
     }
     if (!stretchCall) return;
-    if (d.ZielTempo <= 0) {
+    if (d.ZielBPM <= 0) {
         // A target tempo of 0 would divide by zero: no stretch factor is sent.
-        if (!zeroTempoLogged_) sys::debugLog("pages: time-stretch target tempo " + std::to_string(d.ZielTempo) + " ignored");
+        if (!zeroTempoLogged_) sys::debugLog("pages: time-stretch target tempo " + std::to_string(d.ZielBPM) + " ignored");
         zeroTempoLogged_ = true;
         return;
     }
     services_.REffekt("StretchRegler",
-                      static_cast<intptr_t>(kit::vbRound(static_cast<double>(d.QuellTempo) * 16384.0 / d.ZielTempo)));
+                      static_cast<intptr_t>(kit::vbRound(static_cast<double>(d.SourceBPM) * 16384.0 / d.ZielBPM)));
 }
 
 void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {

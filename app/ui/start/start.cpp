@@ -278,6 +278,7 @@ int Main(StartContext& k) {
     WindowServices& f = *k.mainWindow;
     // 1-3: edition, tables, store defaults.
     k.config.ed = ChooseEdition(k.config.ApplicationTitle);
+    k.playbackState.stretch = {k.config.ed.BasisTempo, k.config.ed.BasisTempo};
     k.tableSet->create(k.config.ed);
     StoreDefaults(k);
 

@@ -177,8 +177,8 @@ TEST_F(PlayerFixture, RenderToFileDoublesLimitsAndFadesTheLastBlock) {
     ASSERT_TRUE(sys::createFolderTree("c:\\takes"));
     EXPECT_EQ(word(target.c_str()), 1);
     const auto bytes = fileBytes(target);
-    ASSERT_EQ(bytes.size(), 44u + 75600u);
-    const auto header = makeWavHeader44(75600, 2);
+    ASSERT_EQ(bytes.size(), 44u + 60000u) << "the take is as long as the sound";
+    const auto header = makeWavHeader44(60000, 2);
     EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
     const auto out = samplesOf(bytes, 44);
     int32_t peak = 0;
@@ -188,6 +188,29 @@ TEST_F(PlayerFixture, RenderToFileDoublesLimitsAndFadesTheLastBlock) {
     EXPECT_EQ(out.back(), 0);
     EXPECT_TRUE(player().loaded());
     EXPECT_FALSE(engine.voices().voice(kPlayerVoice).active);
+}
+
+TEST_F(PlayerFixture, AStretchedRenderIsTheSourceScaledByTheFactorAndKeepsItsPitch) {
+    struct Case {
+        int32_t factor;
+        double length;
+    };
+    for (const Case c : {Case{16384, 1.0}, Case{19114, 19114.0 / 16384}, Case{8192, 0.5}, Case{32768, 2.0}}) {
+        SCOPED_TRACE(c.factor);
+        word("StretchRegler", c.factor);
+        word("StretchMode", 1);
+        loadRaw(sine(88200, 100));  // two seconds of a 441 Hz tone
+        const std::string target = "c:\\takes\\stretch.wav";
+        ASSERT_TRUE(sys::createFolderTree("c:\\takes"));
+        EXPECT_EQ(word(target.c_str()), 1);
+        const auto out = samplesOf(fileBytes(target), 44);
+        EXPECT_NEAR(double(out.size()), 88200 * c.length, 1.0);
+        // The tone goes on to the end of the take: nothing of the sound is cut.
+        EXPECT_NEAR(meanPeriod(out, out.size() / 10, out.size() * 9 / 10), 100, 2);
+        player().stop();
+    }
+    word("StretchMode", 0);
+    word("StretchRegler", 16384);
 }
 
 TEST_F(PlayerFixture, RenderToAnUncreatableFileWritesNothing) {

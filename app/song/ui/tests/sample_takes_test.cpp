@@ -96,7 +96,7 @@ class ScriptedTakes : public RecordingTakePort {
 
 class TakesTest : public ::testing::Test {
   protected:
-    TakesTest() : ctx_(core::BuildEdition(core::EditionArt::Rilo3)), takes_(ctx_, port_) {
+    TakesTest() : ctx_(core::BuildEdition(core::EditionArt::Rilo3)), takes_(ctx_, port_, stretch_) {
         port_.setCallLog(&port_.log);
         ctx_.svc.waveDauer = [](const std::string& p) { return DateiLaenge(p); };
         ctx_.svc.textSlot = [](int s) { return "<" + std::to_string(s) + ">"; };
@@ -104,6 +104,7 @@ class TakesTest : public ::testing::Test {
     sys::testing::ScopedTestRoot root_;
     SongContext ctx_;
     ScriptedTakes port_;
+    core::StretchTempos stretch_{140, 140};
     SampleTakes takes_;
 };
 
@@ -293,7 +294,7 @@ TEST_F(TakesTest, TempoFromLengthAndSlidersByTheOneRule) {
         EXPECT_FALSE(port_.called("setSlider(923," + std::to_string(c.slider) + ")"));
     }
     // Another target tempo does not change how the source tempo is stored.
-    takes_.ZielBPM = 100;
+    takes_.stretch.ZielBPM = 100;
     port_.stretchPage = true;
     putFile("c:\\in\\t.wav", std::string(352800, 't'));
     takes_.Wav2Bpm(kUserFrom);

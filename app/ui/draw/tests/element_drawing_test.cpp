@@ -38,7 +38,7 @@ class ElementDrawingTest : public sys::testing::TestRootFixture {
         looks = testing::stackedSheet(64, 48, kP, kA, kA2);
         sheets.add("looks", looks);
         sheets.add("C:\\g\\yaxo50J", testing::flatPicture(100, 60, gdi::rgb(10, 10, 10)));
-        drawing = std::make_unique<ElementDrawing>(DrawSetup{pages.pages, layout, ed, *blend, sheets, widgets, services});
+        drawing = std::make_unique<ElementDrawing>(DrawSetup{pages.pages, layout, ed, *blend, sheets, widgets, services, stretch});
         drawing->attachWindow(win, tip);
         drawing->makeBlendBuffer();
         drawing->state().BildSaetze[0] = sheets.ALoad("looks");
@@ -69,6 +69,7 @@ class ElementDrawingTest : public sys::testing::TestRootFixture {
     std::unique_ptr<BlendPort> blend = layerBlend();
     widgets::testing::RecordingWidgets widgets;
     testing::TestDrawServices services;
+    core::StretchTempos stretch{140, 140};
     std::unique_ptr<ElementDrawing> drawing;
     gui::HWND win = 0, tip = 0;
 };

@@ -100,7 +100,7 @@ class PageSceneTest : public ::testing::Test {
         p.style = gui::WS_POPUP | gui::WS_VISIBLE;
         win = gui::createWindow(p);
         drawing = std::make_unique<draw::ElementDrawing>(
-            draw::DrawSetup{pages.pages, layout, ed, *blend, sheets, widgets, drawServices});
+            draw::DrawSetup{pages.pages, layout, ed, *blend, sheets, widgets, drawServices, stretch});
         drawing->attachWindow(win, 0);
         drawing->makeBlendBuffer();
         scene = std::make_unique<PageScene>(
@@ -155,6 +155,7 @@ class PageSceneTest : public ::testing::Test {
     std::unique_ptr<draw::BlendPort> blend = draw::layerBlend();
     widgets::testing::RecordingWidgets widgets{&log};
     draw::testing::TestDrawServices drawServices;
+    core::StretchTempos stretch{140, 140};
     RecordingScene services;
     std::unique_ptr<draw::ElementDrawing> drawing;
     std::unique_ptr<PageScene> scene;
@@ -265,7 +266,7 @@ TEST_F(PageSceneTest, BeforeTheStartIsDoneThePageIsCentredWithBlackBands) {
     win = gui::createWindow(p);
     gui::setBackColor(win, gdi::rgb(255, 255, 255));
     drawing = std::make_unique<draw::ElementDrawing>(
-        draw::DrawSetup{pages.pages, layout, ed, *blend, sheets, widgets, drawServices});
+        draw::DrawSetup{pages.pages, layout, ed, *blend, sheets, widgets, drawServices, stretch});
     drawing->attachWindow(win, 0);
     drawing->makeBlendBuffer();
     scene = std::make_unique<PageScene>(SceneSetup{pages.pages, *drawing, widgets, sheets, services, layout, ed, 406, 48});
@@ -288,8 +289,8 @@ TEST_F(PageSceneTest, TempoSlidersFollowTheBaseTempo) {
     }
     // On the time-stretch overlay the engine gets the stretch factor; a target of 0 none.
     scene->SzeneAktivieren("Hauptbild", 0);
-    drawing->state().QuellTempo = 140;
-    drawing->state().ZielTempo = 95;
+    stretch.SourceBPM = 140;
+    stretch.ZielBPM = 95;
     wert(32) = 1;
     log.clearAll();
     scene->SzeneAktivieren("TimeStretchbild", 0);
@@ -298,7 +299,7 @@ TEST_F(PageSceneTest, TempoSlidersFollowTheBaseTempo) {
     EXPECT_GT(element(925)->ReglerNr, 0);
     EXPECT_TRUE(logged("widgets.ReglerSetWert(" + std::to_string(element(925)->ReglerNr - 1) + "," +
                        std::to_string(32767 - wert(925)) + ")"));
-    drawing->state().ZielTempo = 0;
+    stretch.ZielBPM = 0;
     log.clearAll();
     scene->SzeneAktivieren("TimeStretchbild", 0);
     for (const std::string& s : log.lineList()) EXPECT_EQ(s.find("StretchRegler"), std::string::npos) << s;

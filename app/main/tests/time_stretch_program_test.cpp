@@ -1,0 +1,221 @@
+// The time-stretch page in the running program, headless on the demo stage, as a user works
+// it: a keyboard sample of the sound-group page is dragged onto the time-stretch button, which
+// measures its tempo and opens the page; the target tempo is typed into the tempo dialog and
+// the stretched sound is kept as a new sample. A take at the measured tempo and one at 120 BPM
+// are compared: the second is as much longer as the tempos say, at the same pitch, and it
+// plays.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/element_ids.h"
+#include "app/main/arranger_binding.h"
+#include "app/main/input_binding.h"
+#include "app/main/page_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/main/sample_drag_binding.h"
+#include "app/main/sample_list_binding.h"
+#include "app/main/tests/demo_sound_run.h"
+#include "app/main/tests/program_harness.h"
+#include "app/main/tests/window_watcher.h"
+#include "app/song/song_model.h"
+#include "app/song/ui/arranger_view.h"
+#include "app/song/ui/sample_list.h"
+#include "app/song/ui/sample_takes.h"
+#include "app/ui/start/start_context.h"
+#include "app/ui/windows/tempo_dialog.h"
+#include "platform/gui/headless.h"
+#include "platform/sound/device.h"
+#include "platform/sound/virtual_backend.h"
+#include "platform/sound/wave_file.h"
+#include "platform/sys/paths.h"
+
+namespace yx::app {
+namespace {
+
+using core::Element;
+using core::elementNumber;
+constexpr int32_t kKeysGroup = 4;       // the sound group of the keyboards
+constexpr int32_t kTargetTempo = 120;
+
+std::vector<float> waveOf(const std::string& windowsPath) {
+    const std::optional<std::string> native = sys::toNative(windowsPath);
+    if (!native) return {};
+    std::ifstream in(*native, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return snd::decodeMono(bytes, 44100).value_or(std::vector<float>{});
+}
+
+// The strongest frequency between 40 and 2000 Hz of a stretch from the middle of a sound, to
+// 1 Hz.
+double dominantFrequency(const std::vector<float>& s) {
+    const size_t n = std::min<size_t>(s.size(), 16384);
+    if (n < 4096) return 0;
+    const size_t from = (s.size() - n) / 2;
+    double best = 0, bestF = 0;
+    for (double f = 40; f <= 2000; f += 1) {
+        const double w = 2 * M_PI * f / 44100.0;
+        double re = 0, im = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(n - 1));
+            re += s[from + i] * hann * std::cos(w * static_cast<double>(i));
+            im += s[from + i] * hann * std::sin(w * static_cast<double>(i));
+        }
+        if (re * re + im * im > best) {
+            best = re * re + im * im;
+            bestF = f;
+        }
+    }
+    return bestF;
+}
+
+class TimeStretchProgram : public testing::DemoSoundRun {};
+
+TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatioAtItsPitch) {
+    SampleListBinding* listBinding = nullptr;
+    InputBinding* input = nullptr;
+    hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
+    hooks.input = [&](InputBinding& b) { input = &b; };
+    testing::WindowWatcher watcher;
+
+    enum class Step { Groups, Pressed, Moved, Dropped, KeepSame, Retempo, KeepSlower, Play, Done } step = Step::Groups;
+    std::string failure, sameFile, slowerFile;
+    int32_t sample = 0, sourceBpm = 0, tile = -1, moveX = 0, moveY = 0, wait = 0;
+    std::vector<int16_t> heard;  // what the device played after the new sample's preview
+    int64_t pacedAtPreview = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            ui::Schluss(k);
+        };
+        if (step == Step::Done) return;
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up at step " + std::to_string(int(step)));
+        if (!k.startup.StartFertig) return;
+        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        ArrangerBinding* arranger = player ? player->arranger() : nullptr;
+        song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
+        song::ui::SampleTakes* takes = player ? player->sampleTakes() : nullptr;
+        if (!arranger || !list || !takes || !input) return end("no arranger, list, takes or input");
+        auto& pages = static_cast<PageBinding&>(*k.seiten);
+        const song::ui::SpurenAnsicht& a = arranger->view().ansicht();
+        const int32_t lx = k.config.layout.LayoutX, ly = k.config.layout.LayoutY;
+        // The take the keep button filed: the sample the takes made last.
+        auto keptFile = [&]() -> std::string {
+            const song::Bibliothek& bib = arranger->song().Bib;
+            const int32_t n = takes->VorhoerSample;
+            return n > 0 && bib.valid(n) && n != sample ? bib.Pfad[static_cast<size_t>(n)] : std::string();
+        };
+        switch (step) {
+            case Step::Groups: {
+                // The keyboards' group button, as a user chooses it.
+                input->commands().OKlick(70 + kKeysGroup);
+                if (list->KachelAnzahl <= 0) return end("the keys group shows no tiles");
+                tile = 0;
+                sample = list->KachelSample[0];
+                const int32_t x = lx + list->KachelX[0] + 10, y = ly + list->KachelY[0] + testing::kSampleTileHeight / 2;
+                gui::headless::mouseButton(1, true, x, y);
+                gui::headless::mouseMove(x + 40, y);
+                moveX = x + 40;
+                moveY = y;
+                step = Step::Pressed;
+                return;
+            }
+            case Step::Pressed: {
+                if (!a.Sampi || !a.Sampi->visible()) return end("the drag picture is not shown");
+                // The picture's centre onto the time-stretch button.
+                const ui::pages::ElementEintrag* e = pages.pages().element(elementNumber(Element::TimeStretchButton));
+                if (!e) return end("no time-stretch button");
+                const gdi::Rect r = a.Sampi->rect();
+                moveX += lx + e->ZielX() + e->Breite() / 2 - (r.left + r.width() / 2);
+                moveY += ly + e->ZielY() + e->Hoehe() / 2 - (r.top + r.height() / 2);
+                gui::headless::mouseMove(moveX, moveY);
+                step = Step::Moved;
+                return;
+            }
+            case Step::Moved:
+                if (++wait < 3) return;
+                wait = 0;
+                gui::headless::mouseButton(1, false, moveX, moveY);
+                step = Step::Dropped;
+                return;
+            case Step::Dropped: {
+                if (++wait < 3) return;
+                wait = 0;
+                if (!pages.scene().SeiteAktiv(core::page::kStretch)) return end("the time-stretch page did not open");
+                if (takes->ZeitQuelle != sample) return end("the dropped sample is not under time-stretch");
+                sourceBpm = k.playbackState.stretch.SourceBPM;
+                // Kept at its own tempo first: the reference take.
+                watcher.start("TimeStretch", [&](gui::HWND w) {
+                    gui::widgets::setText(testing::childWithId(w, ui::windows::TimeStretch::kZielBPM),
+                                          std::to_string(sourceBpm));
+                    gui::headless::pressKey(gui::VK_RETURN);
+                });
+                input->commands().OKlick(elementNumber(Element::StretchTargetTempo));
+                input->commands().OKlick(elementNumber(Element::StretchKeep));
+                step = Step::KeepSame;
+                return;
+            }
+            case Step::KeepSame:
+                sameFile = keptFile();
+                if (sameFile.empty()) return ++wait < 200 ? void() : end("the first take was not kept");
+                wait = 0;
+                // The sample again onto the page, now at 120 BPM.
+                input->releases().OUpKlick(0, {});
+                input->commands().OKlick(elementNumber(Element::TimeStretchButton));
+                takes->ZeitQuelle = static_cast<int16_t>(sample);
+                watcher.start("TimeStretch", [&](gui::HWND w) {
+                    gui::widgets::setText(testing::childWithId(w, ui::windows::TimeStretch::kZielBPM),
+                                          std::to_string(kTargetTempo));
+                    gui::headless::pressKey(gui::VK_RETURN);
+                });
+                input->commands().OKlick(elementNumber(Element::StretchTargetTempo));
+                step = Step::Retempo;
+                return;
+            case Step::Retempo:
+                if (k.playbackState.stretch.ZielBPM != kTargetTempo) return end("the dialog did not set the target tempo");
+                takes->VorhoerSample = 0;
+                input->commands().OKlick(elementNumber(Element::StretchKeep));
+                step = Step::KeepSlower;
+                return;
+            case Step::KeepSlower:
+                slowerFile = keptFile();
+                if (slowerFile.empty()) return ++wait < 200 ? void() : end("the second take was not kept");
+                // The new sample plays.
+                (void)snd::virtualBackend().takeRecorded();
+                pacedAtPreview = pacer.pacedMs();
+                k.playbackServices->SampleVorhoeren(takes->VorhoerSample);
+                step = Step::Play;
+                return;
+            case Step::Play: {
+                std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
+                heard.insert(heard.end(), more.begin(), more.end());
+                if (pacer.pacedMs() - pacedAtPreview < 1000) return;
+                step = Step::Done;
+                return end("");
+            }
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(sourceBpm, 140) << "a loop of the demo library is made at the base tempo";
+    const std::vector<float> same = waveOf(sameFile), slower = waveOf(slowerFile);
+    ASSERT_GT(same.size(), 44100u) << sameFile;
+    ASSERT_GT(slower.size(), 44100u) << slowerFile;
+    const double ratio = static_cast<double>(slower.size()) / static_cast<double>(same.size());
+    EXPECT_NEAR(ratio, 140.0 / kTargetTempo, 0.03) << "stretched by the tempo ratio";
+    const double f0 = dominantFrequency(same), f1 = dominantFrequency(slower);
+    ASSERT_GT(f0, 0);
+    EXPECT_NEAR(f1 / f0, 1.0, 0.03) << f0 << " Hz became " << f1 << " Hz";
+    EXPECT_TRUE(testing::soundsFrom(heard, 0)) << "the new sample plays";
+}
+
+}  // namespace
+}  // namespace yx::app
