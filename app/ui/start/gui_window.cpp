@@ -196,7 +196,11 @@ void GuiWindow::setIcon(const std::string& iconFile) {
 }
 
 void GuiWindow::FensterStil(const std::string& stil) {
-    if (kit::equalText(stil, "max")) maximised();
+    // The maximised popup's style: the window covers the screen and keeps what it shows (the
+    // start page is drawn by then; the splash's black background would wipe it).
+    if (!hwnd_ || !kit::equalText(stil, "max")) return;
+    const gdi::Size s = gui::screenSize();
+    gui::moveWindow(hwnd_, 0, 0, s.cx, s.cy);
 }
 
 void GuiWindow::reveal() {

@@ -9,6 +9,7 @@
 #include "app/ui/start/testing/recording_context.h"
 #include "app/ui/start/gui_window.h"
 #include "app/ui/start/start_context.h"
+#include "platform/gui/draw/gdi.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
 #include "platform/sys/tests/eventually.h"
@@ -210,10 +211,15 @@ TEST(MainWindowLooks, TheIconFileBecomesTheWindowIconAndMaxFillsTheScreen) {
         EXPECT_EQ(gui::headless::windowIconSize(window.handle()), (gdi::Size{0, 0}));
         window.setIcon("c:\\icon.ico");
         EXPECT_EQ(gui::headless::windowIconSize(window.handle()), (gdi::Size{2, 2}));
+        // What the window shows (the start page, drawn before, in the image it repaints from)
+        // stays.
+        const gdi::ColorRef page = gdi::rgb(40, 90, 160);
+        gdi::fillSolid(gui::backingDC(window.handle()), {0, 0, 64, 48}, page);
         window.FensterStil("max");
         const auto r = gui::windowRect(window.handle());
         EXPECT_EQ(r.width(), gui::screenSize().cx);
         EXPECT_EQ(r.height(), gui::screenSize().cy);
+        EXPECT_EQ(gdi::getPixel(gui::backingDC(window.handle()), 10, 10), page);
     }
     gui::shutdown();
 }
