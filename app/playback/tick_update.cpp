@@ -189,7 +189,10 @@ void TickUpdate::arrangerDuties(int64_t now) {
             n_.desk.message(n_.desk.numberedText(216), 0, n_.desk.numberedText(213));
         SampleAblageFehler = 0;
     }
-    if (PassZaehler % 12 == 0) drums_.AllDrumSet();
+    // Pads that wait for their sound are rendered while no song plays: rendering stops the
+    // transport, and in the editions whose songs start no drum machine (which renders them at
+    // the start) a song started within the first seconds would stop by itself.
+    if (PassZaehler % 12 == 0 && !state_.playing()) drums_.AllDrumSet();
 
     const bool dragging = hooks_.dragging && hooks_.dragging();
     const WindowPoint m = n_.desk.mousePosition();

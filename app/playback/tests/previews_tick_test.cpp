@@ -230,6 +230,25 @@ TEST(TimerUpdate, ThrottleAndCadences) {
     EXPECT_TRUE(x.desk.isMinimised);
 }
 
+// A pad that waits for its sound is rendered on a twelfth pass only while no song plays:
+// rendering stops the transport, so a song started before the pads were rendered (the
+// special edition's songs start no drum machine, which would render them) would stop by
+// itself. After the stop the pad is rendered.
+TEST(TimerUpdate, WaitingPadsRenderOnlyWhileNoSongPlays) {
+    TickFixture x(song::EditionArt::Special);
+    x.song.PadTabelle[1].Sample = 500;
+    x.song.PadTabelle[1].Gerendert = 0;
+    x.zustand.Spielt = PlayState::Playing;
+    for (int i = 0; i < 36; ++i) x.pass();
+    EXPECT_EQ(x.zustand.Spielt, PlayState::Playing);
+    EXPECT_EQ(x.count("RWavToTemp"), 0);
+    EXPECT_EQ(x.song.PadTabelle[1].Gerendert, 0);
+    x.zustand.Spielt = PlayState::Stopped;
+    for (int i = 0; i < 12; ++i) x.pass();
+    EXPECT_EQ(x.count("RWavToTemp"), 1);
+    EXPECT_EQ(x.song.PadTabelle[1].Gerendert, -1);
+}
+
 TEST(TimerUpdate, DelayedRestartWaitsThirtySixFullPasses) {
     for (const bool armed : {false, true}) {
         TickFixture x;
