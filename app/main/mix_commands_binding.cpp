@@ -24,8 +24,8 @@ namespace {
 namespace sui = song::ui;
 
 // The commands' neighbours in the running program. What has no owner here yet (the
-// background picture, the mixer sliders, the track numbers, the output stage's playback
-// pitch, the dispatcher's press, the dialog host window) stays the port's logged no-op.
+// background picture, the track numbers, the output stage's playback pitch, the
+// dispatcher's press, the dialog host window) stays the port's logged no-op.
 class ProgramMixPort final : public sui::MixCommandPort {
   public:
     ProgramMixPort(ui::StartContext& k, PlaybackBinding& player) : k_(k), player_(player) {}
@@ -92,6 +92,9 @@ class ProgramMixPort final : public sui::MixCommandPort {
     void ReadDrumSpur() override {
         if (playback::Drums* d = player_.drums()) d->ReadDrumSpur();
     }
+    // The mixer's sliders and pan knobs, and in the special edition the speaker switches a
+    // track sounds through, from the loaded song.
+    void MixerReglerSetzen() override { player_.MixerReglerSetzen(); }
     void SetDrumRegler() override {
         if (playback::Drums* d = player_.drums()) d->SetDrumRegler();
     }
@@ -122,7 +125,6 @@ class ProgramMixPort final : public sui::MixCommandPort {
   public:
     // ---- not connected yet ----
     void AnimatorAufnahmeStop() override { core::reportFirstUse("mixcommands", "AnimatorAufnahmeStop"); }
-    void MixerReglerSetzen() override { core::reportFirstUse("mixcommands", "MixerReglerSetzen"); }
     void SetPlaybackPitch(int32_t v) override { core::reportFirstUse("mixcommands", "SetPlaybackPitch"); }
     void SetzeHintergrund() override { core::reportFirstUse("mixcommands", "SetzeHintergrund"); }
     void SpurNummernAktualisieren() override { core::reportFirstUse("mixcommands", "SpurNummernAktualisieren"); }
