@@ -356,12 +356,9 @@ void RackAdapter::setArchiveMode(int32_t mode) { m.archiveMode = mode; }
 int32_t RackAdapter::StilNummer() { return p.k.config.ed.StilNummer; }
 void RackAdapter::setStilNummer(int32_t style) { p.k.config.ed.StilNummer = static_cast<int16_t>(style); }
 void RackAdapter::SetSpeed() { p.player.setStyle(p.k.config.ed.StilNummer); }
-// LadeDatei = file; MixLaden("laden").
+// A style's own mix, loaded as a user load.
 void RackAdapter::MixLaden(const std::string& file) {
-    if (song::ui::MixCommands* c = mixes()) {
-        c->LadeDatei = file;
-        c->MixLaden("laden");
-    }
+    if (song::ui::MixCommands* c = mixes()) c->loadFile(file);
 }
 
 }  // namespace yx::app
