@@ -84,9 +84,13 @@ void SetSpeed(Edition& ed) {
 
 std::vector<std::string> stylePrefixes(int16_t stil) {
     if (stil < 1 || stil > 5) return {};
-    std::string prefix(2, 'S');
-    prefix[1] = static_cast<char>('0' + stil);
-    return {prefix};
+    std::string own(2, 'S');
+    own[1] = static_cast<char>('0' + stil);
+    std::vector<std::string> prefixes = {own};
+    if (stil == 1 || stil == 3) prefixes.push_back("SA");
+    if (stil == 2 || stil == 5) prefixes.push_back("SB");
+    prefixes.push_back("SX");
+    return prefixes;
 }
 
 }  // namespace yx::core

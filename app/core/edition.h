@@ -65,8 +65,10 @@ void TempoSetzen(Edition& ed, int32_t tempo);
 // 90 for 2 and 5, 125 for 4). Other editions keep theirs.
 void SetSpeed(Edition& ed);
 
-// Special edition: the file-name prefixes of the library's sounds that belong to a style
-// (1..5); empty for any other style number.
+// Special edition: the key prefixes of the library's sounds that belong to a style (1..5):
+// the style's own ("S1".."S5"), the one it shares with the other style of its tempo ("SA" for
+// styles 1 and 3 at 140 BPM, "SB" for 2 and 5 at 90 BPM) and "SX" for what every style
+// shows (kits, grooves, one-shots); empty for any other style number.
 std::vector<std::string> stylePrefixes(int16_t stil);
 
 }  // namespace yx::core

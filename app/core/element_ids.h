@@ -25,6 +25,7 @@ enum class Element : int32_t {
     Metronome = 677,          // matrix page: the metronome switch
     LeftSpeakerFirst = 970,   // special edition: left speaker button of track 0 (970 + track)
     RightSpeakerFirst = 987,  // special edition: right speaker button of track 0 (987 + track)
+    StyleFirst = 1870,        // special edition: the button of style 1 (1869 + style)
 };
 
 constexpr int32_t elementNumber(Element e) {
@@ -36,6 +37,11 @@ constexpr int32_t leftSpeakerOf(int32_t track) {
 }
 constexpr int32_t rightSpeakerOf(int32_t track) {
     return elementNumber(Element::RightSpeakerFirst) + track;
+}
+
+// The special edition's style buttons (styles 1..5).
+constexpr int32_t styleButtonOf(int32_t style) {
+    return elementNumber(Element::StyleFirst) + style - 1;
 }
 
 // The sound-group buttons: 71..83 on the main page, 417..422 on the drum page. The chosen one

@@ -30,10 +30,13 @@ struct DemoMix {
     std::unique_ptr<song::SongContext> song;
 };
 
-// The demo songs for an edition. userWavPath is the Windows path of the synthesised user
-// sample that "SundayGroove.mix" embeds (the file must exist when the mix is written).
-// The Kolbo tree gets only the start mix. Empty with the reason in error when a sample the
-// scripts name is missing from the catalogue.
+// The demo songs an edition ships, each written by (and in the format of) that edition:
+// Rilo3 "Start.mix", "NightDrive.mix" and "SundayGroove.mix"; Vimsa "VimsaStart.mix";
+// Rilo4 "Rilo4Start.mix"; Kolbo "KolboStart.mix"; the special edition one mix per style
+// ("Dance.mix" .. "Drum'N'Bass.mix", each in its style). The first is the edition's start
+// mix. userWavPath is the Windows path of the synthesised user sample that
+// "SundayGroove.mix" embeds (the file must exist when the mix is written). Empty with the
+// reason in error when a sample the scripts name is missing from the library.
 std::vector<DemoMix> buildDemoMixes(const Library& lib, const song::Edition& ed, const std::string& userWavPath,
                                     std::string& error);
 

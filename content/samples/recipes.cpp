@@ -35,15 +35,28 @@ double metalCluster(Osc (&o)[6], double scale) {
     return s / 6.0;
 }
 
+// Bit and rate reduction of the lo-fi kit: every fourth sample held, 6-bit steps, dulled.
+void crush(Buffer& b) {
+    OnePole lp;
+    float held = 0.0f;
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (i % 4 == 0) held = std::round(b[i] * 32.0f) / 32.0f;
+        b[i] = float(lp.lowpass(held, 5000));
+    }
+}
+
 Buffer drumHit(int pad, int set, bool electro, Rng& rng, const Frame& f) {
-    const double tune = set ? 1.08 : 1.0;
-    const double dec = set ? 0.8 : 1.0;
+    // The kits differ in tuning and length; the boom kit is the electronic sound tuned down
+    // with long kicks, the hand-percussion kit tight and high.
+    const double tune = set == kAcoustic2 ? 1.08 : set == kBoom ? 0.85 : set == kHandPerc ? 1.25 : 1.0;
+    const double dec = set == kAcoustic2 ? 0.8 : set == kBoom ? 1.5 : set == kHandPerc ? 0.6 : 1.0;
+    if (set == kBoom) electro = true;
     const double barSec = double(f.samplesPerBar) / kRate;
     auto len = [&](double s) { return size_t(std::min(s, barSec) * kRate); };
     Buffer b;
     switch (pad) {
         case kKick: {
-            const double decay = electro ? 0.6 : 0.3 * dec;
+            const double decay = electro ? 0.6 * (set == kBoom ? 1.5 : 1.0) : 0.3 * dec;
             b.assign(len(electro ? 1.2 : 0.6), 0.0f);
             Osc o;
             for (size_t i = 0; i < b.size(); ++i) {
@@ -136,6 +149,7 @@ Buffer drumHit(int pad, int set, bool electro, Rng& rng, const Frame& f) {
         default:
             b.assign(64, 0.0f);
     }
+    if (set == kLoFi) crush(b);
     return b;
 }
 
@@ -248,19 +262,86 @@ void padChord(Buffer& b, long start, size_t len, const std::array<int, 3>& chord
             double s = 0;
             static const double det[5] = {-0.012, -0.005, 0.0, 0.006, 0.011};
             const int voices = variant == 2 ? 2 : 5;
-            for (int k = 0; k < voices; ++k) s += o[k].saw(hz * (1 + det[k]) * (variant == 1 ? 2 : 1));
+            // Variant 1 is the dark pad: an octave down, slow and closed.
+            for (int k = 0; k < voices; ++k) s += o[k].saw(hz * (1 + det[k]) * (variant == 1 ? 0.5 : 1));
             s /= voices;
             double v;
             if (variant == 2) {
                 v = formant(s, t < secs(len) / 2 ? 'a' : 'o', fb) * 1.5;
             } else {
-                lp.run(s, 600 + 900 * (0.5 + 0.5 * std::sin(2 * kPi * 0.25 * t)) + (variant == 1 ? 1500 : 0), 1.0);
-                v = lp.low;
+                const double open = variant == 1 ? 350 : 900;
+                lp.run(s, (variant == 1 ? 250 : 600) + open * (0.5 + 0.5 * std::sin(2 * kPi * 0.25 * t)), 1.0);
+                v = lp.low * (variant == 1 ? 1.4 : 1.0);
             }
-            const double attack = variant == 1 ? 0.25 : 0.4;
+            const double attack = variant == 1 ? 0.6 : 0.4;
             b[size_t(j)] += float(v * adsr(t, attack, 1.0, 0.9, 0.35, secs(len)) * 0.5);
         }
     }
+}
+
+// ---- strings ----------------------------------------------------------------------------
+
+// A bowed string: two slightly detuned saws with vibrato that grows in, through a low-pass
+// that follows the pitch, with a slow or a sharp attack.
+void bowedNote(Buffer& b, long start, size_t len, int midi, double vel, double attack, Rng& rng) {
+    Osc a, c, lfo;
+    a.phase = rng.uni();
+    c.phase = rng.uni();
+    lfo.phase = rng.uni();
+    Svf lp;
+    const double hz = noteHz(midi);
+    const double release = 0.25;
+    for (size_t i = 0; i < len + size_t(release * kRate); ++i) {
+        const long j = start + long(i);
+        if (j < 0 || j >= long(b.size())) continue;
+        const double t = secs(i);
+        const double vib = 1 + 0.005 * std::min(1.0, t / 0.4) * lfo.sine(5.5);
+        const double s = 0.5 * (a.saw(hz * vib) + c.saw(hz * vib * 1.004));
+        lp.run(s, std::min(9000.0, 1200 + 3 * hz), 0.8);
+        b[size_t(j)] += float(lp.low * adsr(t, attack, 0.3, 0.85, release, secs(len)) * vel);
+    }
+}
+
+// Strings, by variant: 0 ensemble chords, 1 pizzicato, 2 a short stab (one-shot), 3 a cello
+// on the roots, 4 a violin line on the chord tones.
+Buffer strings(const Entry& e, const Frame& f, Rng& rng, size_t total) {
+    Buffer b(total, 0.0f);
+    const double s16 = f.sixteenth();
+    if (e.variant == 2) {
+        for (int n : chordOf(e.family, 0, 1)) bowedNote(b, 0, size_t(0.25 * kRate), n + 12, 0.35, 0.01, rng);
+        reverb(b, 0.2, 0.7, 0.3);
+        return b;
+    }
+    for (int bar = 0; bar <= e.takte; ++bar) {
+        const auto ch = chordOf(e.family, bar % e.takte, e.takte);
+        const long barPos = at(bar * double(f.samplesPerBar));
+        switch (e.variant) {
+            case 0:
+                for (int n : ch) bowedNote(b, barPos, f.samplesPerBar, n, 0.22, 0.3, rng);
+                bowedNote(b, barPos, f.samplesPerBar, ch[0] - 12, 0.18, 0.3, rng);
+                break;
+            case 1: {
+                static const int order[8] = {0, 1, 2, 1, 0, 2, 1, 2};
+                for (int i = 0; i < 8; ++i)
+                    pluck(b, size_t(barPos + at(i * 2 * s16)), size_t(2 * s16), noteHz(ch[size_t(order[i])]), 0.5, 0.97,
+                          0.3, rng);
+                break;
+            }
+            case 3:
+                bowedNote(b, barPos, size_t(f.samplesPerBar / 2), ch[0] - 24 + 12 * (ch[0] < 55), 0.5, 0.08, rng);
+                bowedNote(b, barPos + at(8 * s16), size_t(f.samplesPerBar / 2), ch[2] - 24, 0.45, 0.08, rng);
+                break;
+            default: {
+                static const int line[4] = {2, 1, 0, 1};
+                for (int q = 0; q < 4; ++q)
+                    bowedNote(b, barPos + at(q * 4 * s16), size_t(3.6 * s16), ch[size_t(line[(q + bar) % 4])] + 12, 0.4,
+                              0.05, rng);
+                break;
+            }
+        }
+    }
+    reverb(b, 0.25, 0.8, 0.3);
+    return b;
 }
 
 // ---- speech -----------------------------------------------------------------------------
@@ -292,11 +373,25 @@ Buffer beat(const Entry& e, const Frame& f, Rng& rng, size_t total) {
     Buffer b(total, 0.0f);
     Buffer hits[kPadCount];
     for (int p = 0; p < kPadCount; ++p) hits[p] = drumHit(p, 0, false, rng, f);
+    // Styles 0..5: house, break, half-time, techno, fast snare, fills; style 6 plays two
+    // breakbeat bars in each bar (drum'n'bass over a half-time bar).
     const int style = e.recipe == Recipe::PercLoop ? -1 : e.variant / 8;
     const int k = e.variant % 8;
     static const int styleToGroove[6] = {0, 1, 2, 3, 4, 6};
-    const bool swing = k % 2 == 1;
+    const bool swing = k % 2 == 1 && style != 6;
+    auto play = [&](const std::array<int16_t, 16>& cells, double from, double step, bool first) {
+        for (int p = 0; p < kPadCount; ++p)
+            for (int s = 0; s < 16; ++s) {
+                if (!(uint16_t(cells[p]) & (1u << s))) continue;
+                double pos = from + s * step;
+                if (swing && s % 2 == 1) pos += step / 3.0;
+                if (!(first && s == 0)) pos += rng.bi() * 0.003 * kRate;  // +-3 ms
+                const double vel = (1.0 + 0.1 * rng.bi()) * (s % 4 == 0 ? 1.0 : 0.8);
+                addAt(b, hits[p], at(pos), vel * (p == kKick ? 1.0 : 0.6));
+            }
+    };
     for (int bar = 0; bar <= e.takte; ++bar) {  // the extra bar wraps into the start
+        const double barPos = bar * double(f.samplesPerBar);
         std::array<int16_t, 16> cells{};
         if (style < 0) {
             // Percussion loops: one or two instruments of the latin set.
@@ -305,20 +400,17 @@ Buffer beat(const Entry& e, const Frame& f, Rng& rng, size_t total) {
             const int v = e.variant % 6;
             cells[inst[v][0]] = int16_t(v == 0 ? -1 : 0x5A5A);
             cells[inst[v][1]] = int16_t(v == 0 ? -1 : 0x2492);
+        } else if (style == 6) {
+            for (int half = 0; half < 2; ++half)
+                play(grooveCells(8 + (k + half * 3) % 8), barPos + half * 8 * f.sixteenth(), f.sixteenth() / 2,
+                     bar == 0 && half == 0);
+            continue;
         } else {
             const bool lastBar = bar == e.takte - 1 && e.takte > 1;
             const int g = styleToGroove[std::min(style, 5)] * 8 + (lastBar ? (k + 3) % 8 : k);
             cells = grooveCells(lastBar && style != 5 ? 48 + k : g);
         }
-        for (int p = 0; p < kPadCount; ++p)
-            for (int s = 0; s < 16; ++s) {
-                if (!(uint16_t(cells[p]) & (1u << s))) continue;
-                double pos = (bar * 16 + s) * f.sixteenth();
-                if (swing && s % 2 == 1) pos += f.sixteenth() / 3.0;
-                if (!(bar == 0 && s == 0)) pos += rng.bi() * 0.003 * kRate;  // +-3 ms
-                const double vel = (1.0 + 0.1 * rng.bi()) * (s % 4 == 0 ? 1.0 : 0.8);
-                addAt(b, hits[p], at(pos), vel * (p == kKick ? 1.0 : 0.6));
-            }
+        play(cells, barPos, f.sixteenth(), bar == 0);
     }
     return b;
 }
@@ -432,15 +524,22 @@ Buffer tonal(const Entry& e, const Frame& f, Rng& rng, size_t total) {
 Buffer bandLoop(const Entry& e, const Frame& f, Rng& rng, size_t total) {
     Entry d = e;
     d.recipe = Recipe::Beat;
-    d.variant = (e.variant % 4 == 1 ? 1 : e.variant % 4 == 3 ? 3 : 0) * 8;
+    // Variants 4..7 (the groove loops): half-time and break beats under piano or guitar.
+    static const int drumStyle[8] = {0, 1, 0, 3, 2, 1, 2, 4};
+    d.variant = drumStyle[e.variant % 8] * 8 + (e.variant >= 4 ? 1 : 0);
     Buffer b = beat(d, f, rng, total);
     Entry bass = e;
     bass.recipe = Recipe::Bass;
     bass.variant = e.variant % 3;
     Buffer bb = tonal(bass, f, rng, total);
     Entry keys = e;
-    keys.recipe = e.variant % 2 ? Recipe::Keys : Recipe::Layer;
-    keys.variant = e.variant % 2 ? 1 : 0;
+    if (e.variant >= 4) {
+        keys.recipe = e.variant % 2 ? Recipe::Guitar : Recipe::Keys;
+        keys.variant = e.variant % 2 ? 3 : 2;
+    } else {
+        keys.recipe = e.variant % 2 ? Recipe::Keys : Recipe::Layer;
+        keys.variant = e.variant % 2 ? 1 : 0;
+    }
     Buffer kb = tonal(keys, f, rng, total);
     for (size_t i = 0; i < total; ++i) b[i] += 0.8f * bb[i] + 0.5f * kb[i];
     return b;
@@ -648,6 +747,8 @@ Buffer synthesise(const Entry& e, const Frame& f) {
             reverb(b, 0.2, 0.8, 0.3);
             return b;
         }
+        case Recipe::Strings:
+            return strings(e, f, rng, total);
         case Recipe::Rap:
             return speech(e, f, rng, total);
         case Recipe::Voice:

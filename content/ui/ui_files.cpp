@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/core/layout.h"
+#include "content/start_mixes.h"
 #include "platform/kit/encoding.h"
 #include "platform/kit/text.h"
 #include "platform/kit/text_output.h"
@@ -143,23 +144,20 @@ std::string languageFile(const Table& t) {
     return out.take();
 }
 
-bool isVimsaLanguageFile(std::string_view name) {
-    return kit::equalText(name, "r_Yaxo3") || kit::equalText(name, "r_yaxo3_en");
-}
-
-std::string vimsaLanguageFile(const Table& t) {
-    Table vimsa = t;
-    for (Text& x : vimsa.texts)
-        if (x.key == kStartMixKey) x.text = kVimsaStartMix;
-    return languageFile(vimsa);
+std::string editionLanguageFile(const Table& t, std::string_view name) {
+    const std::string_view mix = startMixOf(name);
+    if (mix.empty()) return languageFile(t);
+    Table edition = t;
+    for (Text& x : edition.texts)
+        if (x.key == kStartMixKey) x.text = std::string(mix);
+    return languageFile(edition);
 }
 
 std::vector<OutputFile> generate(const Table& t) {
     std::vector<OutputFile> files = {{"fonts", fontsFile(t)}, {"pkonst", pkonstFile(t)}, {"seiten", seitenFile(t)}};
     for (const LayoutClass& k : layoutClasses()) files.push_back({"k_" + std::to_string(k.width), coordinateFile(t, k.width)});
     files.push_back({"r2inf", r2infFile(t)});
-    const std::string language = languageFile(t), vimsa = vimsaLanguageFile(t);
-    for (const std::string& name : languageFileNames()) files.push_back({name, isVimsaLanguageFile(name) ? vimsa : language});
+    for (const std::string& name : languageFileNames()) files.push_back({name, editionLanguageFile(t, name)});
     return files;
 }
 

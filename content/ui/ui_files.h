@@ -32,11 +32,9 @@ inline constexpr int32_t kMeterRaise = 32;
 
 // The language file's name for each edition, and the chooser's English copies.
 std::vector<std::string> languageFileNames();
-// The Vimsa edition writes mixes of its own format, so its language file ("r_Yaxo3") names a
-// start mix of its own in the text the start loads the start mix from.
+// Each edition reads only mixes of its own format, so each edition's language file names a
+// start mix of its own (content/start_mixes.h) in the text the start loads it from.
 inline constexpr std::string_view kStartMixKey = "X_START_MIX";
-inline constexpr std::string_view kVimsaStartMix = "mix\\VimsaStart.mix";
-bool isVimsaLanguageFile(std::string_view name);
 
 std::string fontsFile(const Table& t);
 std::string pkonstFile(const Table& t);
@@ -44,8 +42,9 @@ std::string seitenFile(const Table& t);
 std::string coordinateFile(const Table& t, int32_t width);
 std::string r2infFile(const Table& t);
 std::string languageFile(const Table& t);
-// The Vimsa edition's language file: the same with its own start mix.
-std::string vimsaLanguageFile(const Table& t);
+// The language file of the edition whose text file is `name` (or an English copy of it): the
+// master's texts with the edition's own start mix.
+std::string editionLanguageFile(const Table& t, std::string_view name);
 
 // Every file, in a fixed order.
 std::vector<OutputFile> generate(const Table& t);

@@ -32,8 +32,15 @@ bool isPictureFolder(const fs::path& folder) {
     return name.size() == 7 && name.compare(0, 6, "grafik") == 0;
 }
 
-// Folders are made, programs, libraries and page pictures hard-linked (the program only reads
-// them), every other file copied, so what the program writes never reaches the build's stage.
+// The sample archives beside the shipped indexes in "Yaxo/zul" (every edition's, a few hundred
+// MB together): the program only reads them.
+bool isSampleArchive(const fs::path& file) {
+    return file.parent_path().filename() == "zul" && file.extension() != ".inf";
+}
+
+// Folders are made, programs, libraries, page pictures and sample archives hard-linked (the
+// program only reads them), every other file copied, so what the program writes never
+// reaches the build's stage.
 bool copyTree(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::create_directories(to, ec);
@@ -44,7 +51,8 @@ bool copyTree(const fs::path& from, const fs::path& to) {
             fs::copy_symlink(it->path(), target, ec);
         } else if (it->is_directory()) {
             fs::create_directories(target, ec);
-        } else if (it->is_regular_file() && (isPictureFolder(it->path().parent_path()) || isElf(it->path()))) {
+        } else if (it->is_regular_file() &&
+                   (isPictureFolder(it->path().parent_path()) || isSampleArchive(it->path()) || isElf(it->path()))) {
             // A hard link, not a symbolic one: the program loads components only from its
             // own folders, links resolved, so a library must lie inside the copy.
             fs::create_hard_link(it->path(), target, ec);

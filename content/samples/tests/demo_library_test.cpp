@@ -1,6 +1,7 @@
-// Checks of the generated demo library in the stage tree: the shipped index, the archives,
-// every entry through the product decoder, levels, the metronome, the demo mixes read back
-// by the product reader, an offline render of each mix, the Kolbo tree and determinism.
+// Checks of the generated demo libraries in the stage tree, every edition's side by side: the
+// shipped indexes, the archives, the sound groups and what they hold, every entry of the 140
+// BPM library through the product decoder, levels, the metronome, every edition's demo mixes
+// read back by the product reader in that edition, an offline render of each, and determinism.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,16 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "app/core/edition.h"
+#include "app/song/archives.h"
+#include "app/song/library_state.h"
+#include "app/song/library_table.h"
 #include "app/song/mix_file.h"
 #include "content/samples/catalogue.h"
 #include "content/samples/mixes.h"
 #include "content/samples/synth.h"
 #include "content/samples/tests/stage_library.h"
+#include "content/start_mixes.h"
 #include "engine/codec/sample_file.h"
 #include "engine/codec/zul_codec.h"
-#include "app/song/archives.h"
-#include "app/song/library_state.h"
-#include "app/song/library_table.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -35,27 +38,64 @@ using namespace yx;
 namespace {
 
 const fs::path kStage = YX_DEMO_STAGE;
-const std::string kKolboStage = YX_DEMO_KOLBO_STAGE;
 
 using demo::testing::entryBytes;
 using demo::testing::openStage;
 using demo::testing::readBytes;
 using demo::testing::Row;
 using demo::testing::StageLibrary;
+using song::EditionArt;
 
-StageLibrary& stageLibrary() {
-    static StageLibrary s = openStage(kStage, song::EditionArt::Rilo3);
-    return s;
+// Every edition's library on the stage: its data word and the tempo it is made at.
+struct EditionStage {
+    EditionArt art;
+    const char* word;
+    int bpm;
+};
+constexpr EditionStage kEditions[] = {{EditionArt::Rilo3, "rilo30", 140},
+                                      {EditionArt::Vimsa, "vimsa30", 140},
+                                      {EditionArt::Rilo4, "rilo40", 140},
+                                      {EditionArt::Kolbo, "kolbo30", 90},
+                                      {EditionArt::Special, "syaxo20", 140}};
+
+// The stage's library of an edition, loaded by the program's loader with its archives open.
+// One edition's archives are open at a time, as in the program: the main archive is opened
+// for writing, so another edition's read-only open of it (the special edition's shared
+// styles) is refused while it is open.
+StageLibrary& stageLibrary(EditionArt art = EditionArt::Rilo3) {
+    static std::map<EditionArt, StageLibrary> loaded;
+    static EditionArt openArt = EditionArt::Rilo3;
+    static bool anyOpen = false;
+    auto it = loaded.find(art);
+    if (it != loaded.end() && anyOpen && openArt == art) return it->second;
+    if (anyOpen) song::ArchiveSchliessen(*loaded[openArt].ctx);
+    if (it == loaded.end()) it = loaded.emplace(art, StageLibrary{}).first;
+    it->second = openStage(kStage, art);
+    openArt = art;
+    anyOpen = true;
+    return it->second;
 }
-
-// The build may also carry the Hyper sounds under the Rilo4 keys.
-constexpr bool kRilo4Keys = YX_DEMO_RILO4 != 0;
 
 std::vector<demo::Entry> catalogue(int bpm = 140) {
     demo::CatalogueOptions o;
     o.bpm = bpm;
-    o.rilo4HyperKeys = kRilo4Keys && bpm == 140;
     return demo::buildCatalogue(o);
+}
+
+// What each row of an edition's library was made as, by key.
+std::map<std::string, demo::Entry> entriesByKey(EditionArt art) {
+    std::map<std::string, demo::Entry> out;
+    const auto at140 = catalogue(140), at90 = catalogue(90);
+    if (art == EditionArt::Special) {
+        for (const demo::SpecialEntry& s : demo::buildSpecialCatalogue(at140, at90)) out[s.entry.key] = s.entry;
+        return out;
+    }
+    for (const demo::Entry& e : art == EditionArt::Kolbo ? at90 : at140) {
+        std::string key = e.key;
+        if (art == EditionArt::Rilo4 && e.recipe == demo::Recipe::Hyper) key = demo::kHyperPrefixRilo4 + key.substr(3);
+        out[key] = e;
+    }
+    return out;
 }
 
 // Decoded samples of a row (N samples, unreached ones 0).
@@ -64,9 +104,9 @@ struct Decoded {
     std::vector<int16_t> pcm;
     int32_t waveLength = 0;  // the length sniffer's answer for the entry
 };
-Decoded decodeRow(const song::SongContext& ctx, const Row& r) {
+Decoded decodeRow(const song::SongContext& ctx, int nr) {
     Decoded d;
-    const std::vector<uint8_t> img = entryBytes(ctx, r.nr);
+    const std::vector<uint8_t> img = entryBytes(ctx, nr);
     if (img.empty() || !engine::zulParseHeader(img, d.header)) return d;
     d.pcm = engine::zulDecodeFile(img);
     d.pcm.resize(d.header.sampleCount, 0);
@@ -75,16 +115,13 @@ Decoded decodeRow(const song::SongContext& ctx, const Row& r) {
     return d;
 }
 
-// Every entry of the stage decoded once (shared by the level and render checks).
-const std::map<int, Decoded>& stageDecoded() {
-    static const std::map<int, Decoded> all = [] {
-        std::map<int, Decoded> m;
-        const StageLibrary& s = stageLibrary();
-        for (const Row& r : s.rows)
-            if (r.zustand != demo::kGrooveRow) m[r.nr] = decodeRow(*s.ctx, r);
-        return m;
-    }();
-    return all;
+// Rows of an edition decoded on demand and kept (shared by the level and render checks).
+const Decoded& decoded(EditionArt art, int nr) {
+    static std::map<std::pair<EditionArt, int>, Decoded> all;
+    const auto key = std::pair{art, nr};
+    auto it = all.find(key);
+    if (it == all.end()) it = all.emplace(key, decodeRow(*stageLibrary(art).ctx, nr)).first;
+    return it->second;
 }
 
 bool isOneShot(const std::vector<demo::Entry>& cat, int nr) {
@@ -93,34 +130,47 @@ bool isOneShot(const std::vector<demo::Entry>& cat, int nr) {
     return false;
 }
 
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
 }  // namespace
 
-// The header as the shipped index must carry it: quick help off, the kit archive path as
-// item 8, the section word as item 14 and everything else empty.
-std::string shippedHeader(const std::string& dataWord) {
+// The header as a shipped index must carry it: quick help off, the kit archive paths as items
+// 8 to 10, the section word as item 14 and everything else empty.
+std::string shippedHeader(const std::string& dataWord, const std::string& kit2 = "", const std::string& kit3 = "") {
     std::string h = "\"\"\r\n\"\"\r\n#FALSE#\r\n";
-    for (int i = 4; i <= 13; ++i) h += i == 8 ? "\"C:\\Yaxo\\zul\\" + dataWord + "sk1\"\r\n" : "\"\"\r\n";
+    auto path = [](const std::string& name) { return name.empty() ? std::string() : "C:\\Yaxo\\zul\\" + name; };
+    for (int i = 4; i <= 13; ++i)
+        h += "\"" + (i == 8 ? path(dataWord + "sk1") : i == 9 ? path(kit2) : i == 10 ? path(kit3) : std::string()) + "\"\r\n";
     return h + "\"[SAMPLES]\"\r\n";
 }
 
-TEST(DemoIndex, HeaderAndLayout) {
-    const StageLibrary& ix = stageLibrary();
-    ASSERT_TRUE(ix.ok);
-    EXPECT_EQ(ix.load.lineList, int32_t(ix.rows.size()));
-    const song::LibraryHeader& k = ix.ctx->LibHeader;
-    EXPECT_FALSE(k.SchnellHilfe);
-    EXPECT_EQ(k.KitArchivPfad1, "C:\\Yaxo\\zul\\rilo30sk1");
-    EXPECT_NE(ix.ctx->Archive.KitArchiv1, 0) << "the kit archive named in the header opens";
-    EXPECT_NE(ix.ctx->Archive.HauptArchiv, 0);
-    // CR LF only, plain ASCII, and the flag written without quotes.
-    const std::vector<uint8_t> b = readBytes(kStage / "Yaxo/zul/rilo30.inf");
-    for (size_t i = 0; i < b.size(); ++i) {
-        ASSERT_LT(b[i], 0x80) << "at byte " << i;
-        ASSERT_TRUE(b[i] != '\n' || (i > 0 && b[i - 1] == '\r')) << "lone LF at byte " << i;
-        ASSERT_TRUE(b[i] != '\r' || (i + 1 < b.size() && b[i + 1] == '\n')) << "lone CR at byte " << i;
+// Every edition's index lies beside the others under its data word, with its main archive and
+// its kit archive (the editions at 140 BPM read one library under their own words).
+TEST(DemoIndex, EachEditionShipsItsIndexAndArchives) {
+    for (const EditionStage& e : kEditions) {
+        SCOPED_TRACE(e.word);
+        const StageLibrary& ix = stageLibrary(e.art);
+        ASSERT_TRUE(ix.ok);
+        EXPECT_EQ(ix.load.lineList, int32_t(ix.rows.size()));
+        EXPECT_GT(ix.rows.size(), 400u);
+        const song::LibraryHeader& k = ix.ctx->LibHeader;
+        EXPECT_FALSE(k.SchnellHilfe);
+        EXPECT_EQ(k.KitArchivPfad1, "C:\\Yaxo\\zul\\" + std::string(e.word) + "sk1");
+        EXPECT_NE(ix.ctx->Archive.KitArchiv1, 0) << "the kit archive named in the header opens";
+        EXPECT_NE(ix.ctx->Archive.HauptArchiv, 0);
+        const bool special = e.art == EditionArt::Special;
+        EXPECT_EQ(ix.ctx->Archive.KitArchiv2 != 0, special) << "the 140 BPM library's archive, for the shared styles";
+        EXPECT_EQ(ix.ctx->Archive.KitArchiv3 != 0, special) << "the 90 BPM library's archive";
+        // CR LF only, plain ASCII, and the flag written without quotes.
+        const std::vector<uint8_t> b = readBytes(kStage / "Yaxo/zul" / (std::string(e.word) + ".inf"));
+        for (size_t i = 0; i < b.size(); ++i) {
+            ASSERT_LT(b[i], 0x80) << "at byte " << i;
+            ASSERT_TRUE(b[i] != '\n' || (i > 0 && b[i - 1] == '\r')) << "lone LF at byte " << i;
+            ASSERT_TRUE(b[i] != '\r' || (i + 1 < b.size() && b[i + 1] == '\n')) << "lone CR at byte " << i;
+        }
+        const std::string text(b.begin(), b.end());
+        EXPECT_EQ(text.rfind(special ? shippedHeader(e.word, "rilo30", "kolbo30") : shippedHeader(e.word), 0), 0u);
     }
-    const std::string text(b.begin(), b.end());
-    EXPECT_EQ(text.rfind(shippedHeader("rilo30"), 0), 0u);
 }
 
 TEST(DemoIndex, RowsFollowTheCatalogueAndTheRanges) {
@@ -163,64 +213,209 @@ TEST(DemoIndex, RowsFollowTheCatalogueAndTheRanges) {
             } else {
                 EXPECT_LE(r.gruppe, 11);
             }
-            EXPECT_EQ(r.zustand == 3, r.nr >= 3400 && r.nr <= 3899) << "kit 1 rows lie in kit archive 1";
+            EXPECT_EQ(r.zustand == 3, r.nr >= 3400 && r.nr <= 3899) << "kit 3 rows lie in kit archive 1";
         }
         if (r.nr >= 5700 && r.nr <= 5799) ADD_FAILURE() << "numbers 5700-5799 lie in no kit";
     }
-    // Every group of the sample list except 10 and 12 is shipped, and the first three kit
-    // groups of the pad page; the scratch default is a voice.
+    // Every group of the sample list but the user's own (12), and the pad page's six kits;
+    // the scratch default is a vocal.
     std::set<int> groups;
     for (const Row& r : ix.rows) groups.insert(r.gruppe);
-    EXPECT_EQ(groups, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15}));
-    // The Rilo4 edition finds the same Hyper sounds by "DAH" keys.
-    for (int h = 0; h < 8 && kRilo4Keys; ++h) {
-        auto dah = std::find_if(ix.rows.begin(), ix.rows.end(), [&](const Row& r) { return r.nr == demo::kHyperFirst + 8 + h; });
-        ASSERT_NE(dah, ix.rows.end());
-        EXPECT_EQ(dah->fileText.rfind("DAH", 0), 0u);
-        EXPECT_EQ(dah->name, ix.rows[size_t(dah - ix.rows.begin() - 8)].name);
-    }
+    EXPECT_EQ(groups, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18}));
     auto scratch = std::find_if(ix.rows.begin(), ix.rows.end(), [](const Row& r) { return r.nr == 16029; });
     ASSERT_NE(scratch, ix.rows.end());
-    EXPECT_EQ(scratch->gruppe, 8);
-    EXPECT_EQ(std::count_if(ix.rows.begin(), ix.rows.end(), [](const Row& r) { return r.nr >= 2000 && r.nr <= 2031; }), 32);
+    EXPECT_EQ(scratch->gruppe, demo::kVocals);
+    EXPECT_EQ(std::count_if(ix.rows.begin(), ix.rows.end(), [](const Row& r) { return r.nr >= 2000 && r.nr <= 2079; }), 80);
+    EXPECT_EQ(std::count_if(ix.rows.begin(), ix.rows.end(), [](const Row& r) { return r.nr >= 3400 && r.nr <= 3415; }), 16);
     EXPECT_EQ(std::count_if(ix.rows.begin(), ix.rows.end(), [](const Row& r) { return r.nr >= 7200 && r.nr <= 7263; }), 64);
 }
 
-TEST(DemoArchives, EntriesAreContiguousAndNamedByKey) {
-    const StageLibrary& ix = stageLibrary();
-    ASSERT_TRUE(ix.ok);
-    const song::ArchiveTable& a = ix.ctx->Archive;
-    for (int zustand : {int(demo::kMainArchive), int(demo::kKitArchive1)}) {
-        SCOPED_TRACE("archive of state " + std::to_string(zustand));
-        const sys::FileHandle h = zustand == demo::kKitArchive1 ? a.KitArchiv1 : a.HauptArchiv;
-        ASSERT_NE(h, 0);
-        const int64_t fileSize = int64_t(sys::fileSize(h).value_or(0));
-        std::vector<const Row*> rows;
-        for (const Row& r : ix.rows)
-            if (r.zustand == zustand) rows.push_back(&r);
-        std::sort(rows.begin(), rows.end(), [](const Row* x, const Row* y) { return x->offset < y->offset; });
-        ASSERT_FALSE(rows.empty());
-        int64_t end = 0;
-        for (const Row* r : rows) {
-            EXPECT_EQ(r->offset, end) << r->fileText << ": entries lie back to back without gaps or overlaps";
-            ASSERT_GT(r->byteSize, 12);
-            ASSERT_LE(int64_t(r->offset) + r->byteSize, fileSize);
-            const auto place = song::ArchiveForRow(*ix.ctx, r->nr, song::ArchivePurpose::Playback);
-            ASSERT_TRUE(place.has_value());
-            EXPECT_EQ(place->handle, h);
-            const std::vector<uint8_t> img = entryBytes(*ix.ctx, r->nr);
-            ASSERT_EQ(img.size(), size_t(r->byteSize));
-            EXPECT_EQ(std::string(img.begin(), img.begin() + 4), "tZuL");
-            engine::ZulHeader zh;
-            ASSERT_TRUE(engine::zulParseHeader(img, zh));
-            EXPECT_EQ(zh.info, r->fileText) << "the info text is the key, never a build path";
-            end = int64_t(r->offset) + r->byteSize;
-        }
-        EXPECT_EQ(end, fileSize);
+// The Hyper finds its sounds by key: "HYP" in every edition but Rilo4, "DAH" there, the same
+// sounds at the same place of the one archive.
+TEST(DemoIndex, TheHypersSoundsCarryTheirEditionsKeys) {
+    const StageLibrary& rilo3 = stageLibrary(EditionArt::Rilo3);
+    const StageLibrary& rilo4 = stageLibrary(EditionArt::Rilo4);
+    const StageLibrary& vimsa = stageLibrary(EditionArt::Vimsa);
+    ASSERT_TRUE(rilo3.ok && rilo4.ok && vimsa.ok);
+    ASSERT_EQ(rilo4.rows.size(), rilo3.rows.size());
+    for (size_t i = 0; i < rilo3.rows.size(); ++i) {
+        const Row& a = rilo3.rows[i];
+        const Row& b = rilo4.rows[i];
+        EXPECT_EQ(vimsa.rows[i].fileText, a.fileText);
+        EXPECT_EQ(b.offset, a.offset);
+        EXPECT_EQ(b.name, a.name);
+        const bool hyper = a.nr >= demo::kHyperFirst && a.nr < demo::kHyperFirst + 8;
+        EXPECT_EQ(startsWith(a.fileText, demo::kHyperPrefix), hyper) << a.fileText;
+        EXPECT_EQ(startsWith(b.fileText, demo::kHyperPrefixRilo4), hyper) << b.fileText;
+        if (!hyper) { EXPECT_EQ(b.fileText, a.fileText); }
     }
 }
 
-// Decoding, lengths, tempo and levels of every entry, through the product decoder.
+// ---- the sound groups ------------------------------------------------------------------------
+
+namespace {
+
+// What a group holds: the recipes its sounds are made by and words their names carry.
+struct GroupFit {
+    int gruppe;
+    const char* button;
+    std::vector<demo::Recipe> recipes;
+    std::vector<const char*> words;  // one of them in the name (none: any name)
+};
+
+const std::vector<GroupFit>& groupFits() {
+    using R = demo::Recipe;
+    static const std::vector<GroupFit> fits = {
+        {demo::kDrums, "Drums", {R::PercLoop, R::Beat}, {"Loop", "Beat", "Break"}},
+        {demo::kBass, "Bass", {R::Bass}, {"Bass"}},
+        {demo::kGuitar, "Guitar", {R::Guitar}, {"Guitar"}},
+        {demo::kKeys, "Keys", {R::Keys}, {"Piano", "Organ"}},
+        {demo::kSynth, "Synth", {R::Sequence, R::Extra}, {"Arp", "Seq", "Synth", "Stab"}},
+        {demo::kPads, "Pads", {R::Layer}, {"Pad"}},
+        {demo::kVocals, "Vocals", {R::Rap, R::Voice, R::Scratch}, {}},
+        {demo::kEffects, "Effects", {R::Effect, R::Extra},
+         {"Riser", "Downlifter", "Impact", "Cymbal", "Zap", "Tape Stop", "Sweep", "Hit", "Drop"}},
+        {demo::kLoops, "Loops", {R::BandLoop}, {"Loop"}},
+        {demo::kStrings, "Strings", {R::Strings}, {"String", "Pizzicato", "Cello", "Violin"}},
+        {demo::kGroove, "Grooves", {R::Groove, R::Hyper}, {"Groove", "Hyper"}},
+    };
+    return fits;
+}
+
+// Whether a row of the special edition shows in a style: its key begins with a prefix of
+// the style, except on the pad group's page (5) and the user's own (11).
+bool shownInStyle(const Row& r, int style) {
+    if (r.gruppe == demo::kPads || r.gruppe == demo::kOwn) return true;
+    const auto prefixes = core::stylePrefixes(int16_t(style));
+    return std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return startsWith(r.fileText, p); });
+}
+
+}  // namespace
+
+// Each group button's group holds at least a dozen sounds that fit its name, in every
+// edition and every style of the special edition; the user's own group ships empty (imports
+// and takes land there); the pad page's six kits hold sixteen pad sounds each.
+TEST(DemoGroups, EveryGroupHoldsADozenSoundsThatFitItsButton) {
+    for (const EditionStage& ed : kEditions) {
+        const StageLibrary& ix = stageLibrary(ed.art);
+        ASSERT_TRUE(ix.ok) << ed.word;
+        const auto made = entriesByKey(ed.art);
+        const std::string hyperPrefix = ed.art == EditionArt::Rilo4 ? demo::kHyperPrefixRilo4 : demo::kHyperPrefix;
+        const int styles = ed.art == EditionArt::Special ? 5 : 1;
+        for (int style = 1; style <= styles; ++style) {
+            SCOPED_TRACE(std::string(ed.word) + (styles > 1 ? " style " + std::to_string(style) : ""));
+            std::map<int, int> count;
+            for (const Row& r : ix.rows) {
+                if (ed.art == EditionArt::Special && !shownInStyle(r, style)) continue;
+                // The groove page leaves out the Hyper's sounds.
+                if (r.gruppe == demo::kGroove && startsWith(r.fileText, hyperPrefix)) continue;
+                ++count[r.gruppe];
+            }
+            for (const GroupFit& g : groupFits()) EXPECT_GE(count[g.gruppe], 12) << g.button;
+            EXPECT_EQ(count[demo::kOwn], 0) << "the user's own group";
+            for (int kit = 1; kit <= demo::kKitCount; ++kit) EXPECT_EQ(count[demo::kitGroup(kit)], 16) << "kit " << kit;
+        }
+        // Every row's recipe and name fit its group.
+        for (const Row& r : ix.rows) {
+            SCOPED_TRACE(std::string(ed.word) + " " + r.fileText + " \"" + r.name + "\"");
+            const auto m = made.find(r.fileText);
+            ASSERT_NE(m, made.end()) << "a row the generator did not make";
+            const demo::Entry& e = m->second;
+            EXPECT_EQ(e.gruppe, r.gruppe);
+            if (r.gruppe >= demo::kFirstKitGroup) {
+                const int kit = r.gruppe - demo::kFirstKitGroup + 1;
+                EXPECT_TRUE(e.recipe == demo::Recipe::DrumHit || e.recipe == demo::Recipe::ElectroHit);
+                EXPECT_EQ(r.name2, "Kit " + std::to_string(kit));
+                EXPECT_TRUE(std::any_of(std::begin(demo::kPadNames), std::end(demo::kPadNames),
+                                        [&](const char* pad) { return r.name.find(pad) != std::string::npos; }));
+                continue;
+            }
+            const auto fit = std::find_if(groupFits().begin(), groupFits().end(),
+                                          [&](const GroupFit& g) { return g.gruppe == r.gruppe; });
+            ASSERT_NE(fit, groupFits().end()) << "group " << r.gruppe;
+            EXPECT_NE(std::find(fit->recipes.begin(), fit->recipes.end(), e.recipe), fit->recipes.end()) << fit->button;
+            if (!fit->words.empty()) {
+                EXPECT_TRUE(std::any_of(fit->words.begin(), fit->words.end(),
+                                        [&](const char* w) { return r.name.find(w) != std::string::npos; }))
+                    << fit->button;
+            }
+            if (r.gruppe == demo::kVocals) { EXPECT_TRUE(e.phrase != nullptr || r.name.find("Vocal") != std::string::npos); }
+        }
+    }
+}
+
+// The special edition's keys: every row belongs to a style, each style's own sounds are made
+// at its tempo, and the shared ones read the library of the style's tempo.
+TEST(DemoGroups, TheSpecialEditionsStylesHaveTheirTemposAndPrefixes) {
+    const StageLibrary& ix = stageLibrary(EditionArt::Special);
+    ASSERT_TRUE(ix.ok);
+    const auto made = entriesByKey(EditionArt::Special);
+    for (const Row& r : ix.rows) {
+        SCOPED_TRACE(r.fileText);
+        int styles = 0;
+        for (int s = 1; s <= 5; ++s) styles += shownInStyle(r, s) ? 1 : 0;
+        EXPECT_GE(styles, 1) << "shown in no style";
+        if (startsWith(r.fileText, "SA")) { EXPECT_EQ(r.zustand, demo::kSharedArchive140); }
+        if (startsWith(r.fileText, "SB")) { EXPECT_EQ(r.zustand, demo::kSharedArchive90); }
+        if (r.zustand == demo::kGrooveRow) continue;
+        engine::ZulHeader h;
+        ASSERT_TRUE(engine::zulParseHeader(entryBytes(*ix.ctx, r.nr), h));
+        // A shared sound is the other library's entry: its info text is that entry's key.
+        EXPECT_EQ(h.info, r.zustand == demo::kMainArchive ? r.fileText : r.fileText.substr(2));
+        if (r.zustand == demo::kMainArchive || r.zustand == demo::kSharedArchive140 || r.zustand == demo::kSharedArchive90) {
+            const demo::Entry& e = made.at(r.fileText);
+            if (!e.oneShot) { EXPECT_EQ(h.sampleCount, uint32_t(r.takte) * demo::frameForTempo(e.bpm).samplesPerBar); }
+            for (const demo::Style& st : demo::kStyles) {
+                if (startsWith(r.fileText, st.own) || (*st.shared && startsWith(r.fileText, st.shared))) {
+                    EXPECT_EQ(e.bpm, st.bpm) << st.name;
+                }
+            }
+        }
+    }
+}
+
+// ---- the archives ----------------------------------------------------------------------------
+
+TEST(DemoArchives, EntriesAreContiguousAndNamedByKey) {
+    for (EditionArt art : {EditionArt::Rilo3, EditionArt::Kolbo, EditionArt::Special}) {
+        const StageLibrary& ix = stageLibrary(art);
+        ASSERT_TRUE(ix.ok);
+        const song::ArchiveTable& a = ix.ctx->Archive;
+        for (int zustand : {int(demo::kMainArchive), int(demo::kKitArchive1)}) {
+            // The special edition's kit archive is the 140 BPM library's.
+            if (art == EditionArt::Special && zustand == demo::kKitArchive1) continue;
+            SCOPED_TRACE(ix.ctx->ed().DatenWort + ", archive of state " + std::to_string(zustand));
+            const sys::FileHandle h = zustand == demo::kKitArchive1 ? a.KitArchiv1 : a.HauptArchiv;
+            ASSERT_NE(h, 0);
+            const int64_t fileSize = int64_t(sys::fileSize(h).value_or(0));
+            std::vector<const Row*> rows;
+            for (const Row& r : ix.rows)
+                if (r.zustand == zustand) rows.push_back(&r);
+            std::sort(rows.begin(), rows.end(), [](const Row* x, const Row* y) { return x->offset < y->offset; });
+            ASSERT_FALSE(rows.empty());
+            int64_t end = 0;
+            for (const Row* r : rows) {
+                EXPECT_EQ(r->offset, end) << r->fileText << ": entries lie back to back without gaps or overlaps";
+                ASSERT_GT(r->byteSize, 12);
+                ASSERT_LE(int64_t(r->offset) + r->byteSize, fileSize);
+                const auto place = song::ArchiveForRow(*ix.ctx, r->nr, song::ArchivePurpose::Playback);
+                ASSERT_TRUE(place.has_value());
+                EXPECT_EQ(place->handle, h);
+                const std::vector<uint8_t> img = entryBytes(*ix.ctx, r->nr);
+                ASSERT_EQ(img.size(), size_t(r->byteSize));
+                EXPECT_EQ(std::string(img.begin(), img.begin() + 4), "tZuL");
+                engine::ZulHeader zh;
+                ASSERT_TRUE(engine::zulParseHeader(img, zh));
+                EXPECT_EQ(zh.info, r->fileText) << "the info text is the key, never a build path";
+                end = int64_t(r->offset) + r->byteSize;
+            }
+            EXPECT_EQ(end, fileSize);
+        }
+    }
+}
+
+// Decoding, lengths, tempo and levels of every entry of the 140 BPM library, through the
+// product decoder; the lengths of the 90 BPM library's loops.
 TEST(DemoArchives, EveryEntryDecodesAtTheBaseTempoAndLevel) {
     const StageLibrary& ix = stageLibrary();
     ASSERT_TRUE(ix.ok);
@@ -230,7 +425,7 @@ TEST(DemoArchives, EveryEntryDecodesAtTheBaseTempoAndLevel) {
     for (const Row& r : ix.rows) {
         if (r.zustand == 10) continue;
         SCOPED_TRACE(r.fileText + " (" + r.name + ")");
-        const Decoded& d = stageDecoded().at(r.nr);
+        const Decoded& d = decoded(EditionArt::Rilo3, r.nr);
         ASSERT_FALSE(d.pcm.empty());
         const size_t n = d.pcm.size();
         const bool oneShot = isOneShot(cat, r.nr);
@@ -271,7 +466,17 @@ TEST(DemoArchives, EveryEntryDecodesAtTheBaseTempoAndLevel) {
         }
         ++checked;
     }
-    EXPECT_GT(checked, 250);
+    EXPECT_GT(checked, 300);
+
+    const StageLibrary& kolbo = stageLibrary(EditionArt::Kolbo);
+    ASSERT_TRUE(kolbo.ok);
+    const auto cat90 = catalogue(90);
+    for (const Row& r : kolbo.rows) {
+        if (r.zustand != demo::kMainArchive || isOneShot(cat90, r.nr)) continue;
+        engine::ZulHeader h;
+        ASSERT_TRUE(engine::zulParseHeader(entryBytes(*kolbo.ctx, r.nr), h)) << r.fileText;
+        EXPECT_EQ(h.sampleCount, uint32_t(r.takte) * 117600u) << r.fileText;
+    }
 }
 
 // The start jingle the splash plays: a mono 16-bit wave of about two seconds that starts at
@@ -324,14 +529,19 @@ TEST(DemoMetronome, OneBarWithFourClicksAccentFirst) {
 
 namespace {
 
-demo::Library libraryFromIndex(const StageLibrary& ix, int bpm) {
+// The library as the song scripts see it, from the stage's index.
+demo::Library libraryFromIndex(const StageLibrary& ix) {
     demo::Library lib;
-    lib.frame = demo::frameForTempo(bpm);
-    const auto cat = catalogue(bpm);
     for (const Row& r : ix.rows) {
         demo::LibraryRow lr;
-        for (const auto& e : cat)
-            if (e.nr == r.nr) lr.entry = e;
+        lr.entry.nr = r.nr;
+        lr.entry.key = r.fileText;
+        lr.entry.zustand = int16_t(r.zustand);
+        lr.entry.gruppe = int16_t(r.gruppe);
+        lr.entry.name = r.name;
+        lr.entry.name2 = r.name2;
+        lr.entry.takte = r.takte;
+        lr.entry.cells = r.cells;
         lr.offset = uint32_t(r.offset);
         lr.size = uint32_t(r.byteSize);
         lib.rows.push_back(lr);
@@ -339,10 +549,22 @@ demo::Library libraryFromIndex(const StageLibrary& ix, int bpm) {
     return lib;
 }
 
+// Every edition's mixes: the file and the edition that writes and reads it.
+struct EditionMix {
+    EditionArt art;
+    const char* file;
+};
+constexpr EditionMix kMixes[] = {
+    {EditionArt::Rilo3, "Start.mix"},       {EditionArt::Rilo3, "NightDrive.mix"}, {EditionArt::Rilo3, "SundayGroove.mix"},
+    {EditionArt::Vimsa, "VimsaStart.mix"},  {EditionArt::Rilo4, "Rilo4Start.mix"}, {EditionArt::Kolbo, "KolboStart.mix"},
+    {EditionArt::Special, "Dance.mix"},     {EditionArt::Special, "HipHop.mix"},   {EditionArt::Special, "Techno.mix"},
+    {EditionArt::Special, "House.mix"},     {EditionArt::Special, "Drum'N'Bass.mix"}};
+
 class DemoMixes : public sys::testing::TestRootFixture {
   protected:
-    std::unique_ptr<song::SongContext> context(song::EditionArt art) {
+    std::unique_ptr<song::SongContext> context(EditionArt art, int16_t style = 1) {
         auto ctx = std::make_unique<song::SongContext>(demo::editionFor(art));
+        if (art == EditionArt::Special) ctx->setStyle(style);
         ctx->svc.waveDauer = [](const std::string& path) {
             const auto b = sys::readWholeFile(path).value_or(std::vector<uint8_t>{});
             return engine::waveLengthFromHead(std::span<const uint8_t>(b).first(std::min<size_t>(b.size(), 270)),
@@ -353,7 +575,7 @@ class DemoMixes : public sys::testing::TestRootFixture {
         ctx->MixWavesOrdner = "c:\\MIXWAVES\\";
         sys::createFolderTree("c:\\MIXWAVES");
         // The generated index, read by the program's library loader.
-        const auto inf = readBytes(kStage / "Yaxo/zul/rilo30.inf");
+        const auto inf = readBytes(kStage / "Yaxo/zul" / (ctx->ed().DatenWort + ".inf"));
         EXPECT_EQ(song::LibraryFromText(*ctx, std::string(inf.begin(), inf.end())).status,
                   song::LoadStatus::Complete);
         return ctx;
@@ -363,41 +585,76 @@ class DemoMixes : public sys::testing::TestRootFixture {
         root_.writeNative("mix/" + file, std::string(b.begin(), b.end()));
         return "c:\\mix\\" + file;
     }
-    // What the scripts place, built again from the catalogue.
-    std::vector<demo::DemoMix> scripted(const song::Edition& ed) {
-        std::string err;
-        auto m = demo::buildDemoMixes(libraryFromIndex(stageLibrary(), 140), ed, "d:\\SundayKeys.wav", err);
-        EXPECT_EQ(err, "");
-        return m;
+    // What the scripts place, built again from the stage's library.
+    const demo::DemoMix& scripted(EditionArt art, const std::string& file) {
+        auto& mixes = scripted_[art];
+        if (mixes.empty()) {
+            std::string err;
+            mixes = demo::buildDemoMixes(libraryFromIndex(stageLibrary(art)), demo::editionFor(art), "d:\\SundayKeys.wav", err);
+            EXPECT_EQ(err, "");
+        }
+        for (const demo::DemoMix& m : mixes)
+            if (m.file == file) return m;
+        ADD_FAILURE() << "no script writes " << file;
+        return mixes.front();
+    }
+    // The offline render of a song read by the program, its samples decoded from the stage.
+    demo::RenderResult render(const song::SongContext& ctx, EditionArt art) {
+        std::map<int32_t, std::vector<int16_t>> own;
+        return demo::renderOffline(ctx, demo::frameForTempo(ctx.ed().BasisTempo), [&](int32_t nr) -> const std::vector<int16_t>* {
+            if (ctx.Bib.valid(nr) && ctx.Bib.zustand(nr) == 99) {
+                // An extracted user WAV: 16-bit mono after its 44-byte header.
+                const auto b = sys::readWholeFile(ctx.Bib.Pfad[size_t(nr)]).value_or(std::vector<uint8_t>{});
+                auto& v = own[nr];
+                for (size_t i = 44; i + 1 < b.size(); i += 2) v.push_back(int16_t(b[i] | b[i + 1] << 8));
+                return &v;
+            }
+            const Decoded& d = decoded(art, nr);
+            return d.pcm.empty() ? nullptr : &d.pcm;
+        });
     }
     std::vector<std::string> messages_;
+    std::map<EditionArt, std::vector<demo::DemoMix>> scripted_;
 };
+
+int16_t styleOf(const std::string& file) {
+    for (const demo::Style& s : demo::kStyles)
+        if (file == std::string(s.name) + ".mix") return int16_t(s.number);
+    return 1;
+}
 
 }  // namespace
 
-TEST_F(DemoMixes, EachReadsCompleteWithItsPlacementsAndInfo) {
-    const song::Edition ed = demo::editionFor(song::EditionArt::Rilo3);
-    const auto scripts = scripted(ed);
-    ASSERT_EQ(scripts.size(), 3u);
-    for (const auto& s : scripts) {
-        SCOPED_TRACE(s.file);
-        const std::string path = copyMix(s.file);
-        auto ctx = context(song::EditionArt::Rilo3);
+// Each mix is read whole by the program's reader of the edition that writes it, with the
+// placements the script made, its title, composer and format, and a tempo the edition's
+// tempo slider reaches.
+TEST_F(DemoMixes, EachReadsCompleteInItsEditionWithItsPlacementsAndInfo) {
+    for (const EditionMix& em : kMixes) {
+        SCOPED_TRACE(em.file);
+        const demo::DemoMix& s = scripted(em.art, em.file);
+        const std::string path = copyMix(em.file);
+        auto ctx = context(em.art, styleOf(em.file));
+        const song::Edition& ed = ctx->ed();
         const song::ReadResult r = song::MixDateiLesen(*ctx, path, "");
         EXPECT_EQ(r.outcome, -1);
         EXPECT_EQ(r.status, song::ReadStatus::Complete);
         EXPECT_TRUE(messages_.empty()) << messages_.front();
+        messages_.clear();
         EXPECT_EQ(song::MixTitelLesen(path), s.title);
         EXPECT_EQ(song::MixAutorLesen(path), "Demo");
         EXPECT_EQ(ctx->Header.Tempo, s.song->Header.Tempo);
-        EXPECT_GE(ctx->Header.Tempo, 120);
-        EXPECT_LE(ctx->Header.Tempo, 160);
-        const auto id = readBytes(kStage / "mix" / s.file);
-        EXPECT_EQ(id[0] | id[1] << 8, 9585);
+        // The tempo slider's range: 120..160 at base 140, 77..103 at 90, 107..143 at 125.
+        EXPECT_GE(ctx->Header.Tempo, ed.BasisTempo * 120 / 140);
+        EXPECT_LE(ctx->Header.Tempo, (ed.BasisTempo * 160 + 139) / 140);
+        const auto id = readBytes(kStage / "mix" / em.file);
+        EXPECT_EQ(id[0] | id[1] << 8, ed.MixFormatId);
+        EXPECT_EQ(id[8] | id[9] << 8, ed.BasisTempo) << "the base tempo of the edition (and style) that wrote it";
+        int placements = 0;
         for (int t = 0; t <= ed.LetzteSpur; ++t) {
             const auto& got = ctx->Spuren[size_t(t)];
             const auto& want = s.song->Spuren[size_t(t)];
             ASSERT_EQ(got.Anzahl, want.Anzahl) << "track " << t;
+            placements += got.Anzahl;
             for (int i = 0; i < got.Anzahl; ++i) {
                 const auto& g = got.Slots[size_t(i)];
                 const auto& w = want.Slots[size_t(i)];
@@ -406,23 +663,90 @@ TEST_F(DemoMixes, EachReadsCompleteWithItsPlacementsAndInfo) {
                 EXPECT_EQ(g.Rechts, w.Rechts);
                 EXPECT_EQ(g.Volume, w.Volume);
                 EXPECT_GE(ctx->Bib.zustand(g.SampleNr), 1) << "sample " << g.SampleNr << " is present";
-                if (w.SampleNr != song::kUserFrom) {
-                    EXPECT_EQ(g.SampleNr, w.SampleNr);
-                }
+                if (w.SampleNr != song::kUserFrom) { EXPECT_EQ(g.SampleNr, w.SampleNr); }
             }
         }
-        EXPECT_GT(ctx->Spuren[size_t(ed.DrumSpur)].Anzahl, 0) << "the drum track holds grooves";
+        EXPECT_GT(placements, 20);
         for (int p = 1; p <= 16; ++p) EXPECT_EQ(ctx->PadTabelle[size_t(p)].Sample, demo::kKit0First + p - 1);
     }
 }
 
-TEST_F(DemoMixes, NightDriveUsesKitOneAndLongEntries) {
+// What makes each edition's start mix its own.
+TEST_F(DemoMixes, EachEditionsStartMixUsesItsEditionsFeatures) {
+    // Rilo3 and Rilo4 play grooves on the drum track; Rilo4's reach past the 32 tracks of the
+    // others and run two pads through the pad effect rack.
+    for (const auto& [art, file] : {std::pair{EditionArt::Rilo3, "Start.mix"}, {EditionArt::Rilo4, "Rilo4Start.mix"}}) {
+        auto ctx = context(art);
+        ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix(file), "").outcome, -1) << file;
+        EXPECT_GT(ctx->Spuren[size_t(ctx->ed().DrumSpur)].Anzahl, 0) << file << ": the drum track holds grooves";
+    }
+    {
+        auto ctx = context(EditionArt::Rilo4);
+        ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix("Rilo4Start.mix"), "").outcome, -1);
+        int above32 = 0;
+        for (int t = 33; t < 48; ++t) above32 += ctx->Spuren[size_t(t)].Anzahl;
+        EXPECT_GT(above32, 0);
+        const std::string store = ctx->Store->wholeText();
+        for (const char* fx : {"FX_1#\xB0_#1", "FX_2#\xB0_#1", "DrumHall#\xB0_#1"}) EXPECT_NE(store.find(fx), std::string::npos) << fx;
+    }
+    {
+        // Kolbo: a tempo of its own range above its base, swung grooves and the scratch tool's word.
+        auto ctx = context(EditionArt::Kolbo);
+        ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix("KolboStart.mix"), "").outcome, -1);
+        EXPECT_EQ(ctx->ed().BasisTempo, 90);
+        EXPECT_GE(ctx->Header.Tempo, 77);
+        EXPECT_LE(ctx->Header.Tempo, 103);
+        EXPECT_NE(ctx->Header.Tempo, 90);
+        EXPECT_EQ(ctx->Drums.Loop, 1) << "the swing switch";
+        EXPECT_GT(ctx->Spuren[32].Anzahl, 0);
+        bool scratch = false;
+        for (const auto& sp : ctx->Spuren)
+            for (int i = 0; i < sp.Anzahl; ++i) scratch = scratch || sp.Slots[size_t(i)].SampleNr == demo::kScratchSample;
+        EXPECT_TRUE(scratch);
+    }
+    // Vimsa and the special edition mute their drum machine: their beats lie on the tracks.
+    for (const EditionMix& em : kMixes) {
+        if (em.art != EditionArt::Vimsa && em.art != EditionArt::Special) continue;
+        SCOPED_TRACE(em.file);
+        const int16_t style = styleOf(em.file);
+        auto ctx = context(em.art, style);
+        ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix(em.file), "").outcome, -1);
+        bool beats = false;
+        for (int t = 0; t <= ctx->ed().LetzteSpur; ++t)
+            for (int i = 0; i < ctx->Spuren[size_t(t)].Anzahl; ++i)
+                beats = beats || ctx->Bib.Gruppe[size_t(ctx->Spuren[size_t(t)].Slots[size_t(i)].SampleNr)] == demo::kDrums;
+        EXPECT_TRUE(beats);
+        if (em.art != EditionArt::Special) continue;
+        // A style's mix: its style stored, only sounds its style shows, and a part on each
+        // speaker alone (the per-track left and right switches).
+        EXPECT_NE(ctx->Store->wholeText().find("Style#\xB0_#" + std::to_string(style) + "%\xB0_%"), std::string::npos);
+        EXPECT_EQ(ctx->ed().BasisTempo, demo::kStyles[style - 1].bpm);
+        const auto prefixes = core::stylePrefixes(style);
+        for (int t = 0; t <= ctx->ed().LetzteSpur; ++t)
+            for (int i = 0; i < ctx->Spuren[size_t(t)].Anzahl; ++i) {
+                const std::string& key = ctx->Bib.Datei[size_t(ctx->Spuren[size_t(t)].Slots[size_t(i)].SampleNr)];
+                EXPECT_TRUE(std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return startsWith(key, p); }))
+                    << key;
+            }
+        int left = 0, right = 0;
+        for (int t = 0; t < 16; ++t) {
+            left += ctx->Header.Pan[size_t(t)] == 0 && ctx->Spuren[size_t(t)].Anzahl > 0;
+            right += ctx->Header.Pan[size_t(t)] == 255 && ctx->Spuren[size_t(t)].Anzahl > 0;
+        }
+        EXPECT_GE(left, 1);
+        EXPECT_GE(right, 1);
+    }
+    // The special edition starts on its first style's mix, which its start-up names.
+    EXPECT_EQ(content::startMixOf("s_Yaxo2"), "mix\\Dance.mix");
+}
+
+TEST_F(DemoMixes, NightDriveUsesKitThreeAndLongEntries) {
     const auto b = readBytes(kStage / "mix/NightDrive.mix");
     const std::string text(b.begin(), b.end());
     EXPECT_NE(text.find("#SKKENNUNG#:0100000"), std::string::npos);
-    const auto s = scripted(demo::editionFor(song::EditionArt::Rilo3));
+    const demo::DemoMix& s = scripted(EditionArt::Rilo3, "NightDrive.mix");
     int longForm = 0;
-    for (const auto& sp : s[1].song->Spuren)
+    for (const auto& sp : s.song->Spuren)
         for (int i = 0; i < sp.Anzahl; ++i) {
             const auto& p = sp.Slots[size_t(i)];
             longForm += (p.Links || p.Rechts || p.Volume) ? 1 : 0;
@@ -432,7 +756,7 @@ TEST_F(DemoMixes, NightDriveUsesKitOneAndLongEntries) {
 
 TEST_F(DemoMixes, SundayGrooveExtractsItsUserSample) {
     const std::string path = copyMix("SundayGroove.mix");
-    auto ctx = context(song::EditionArt::Rilo3);
+    auto ctx = context(EditionArt::Rilo3);
     ASSERT_EQ(song::MixDateiLesen(*ctx, path, "").outcome, -1);
     EXPECT_TRUE(root_.existsNative("MIXWAVES/SundayKeys.wav"));
     int userRows = 0;
@@ -442,79 +766,42 @@ TEST_F(DemoMixes, SundayGrooveExtractsItsUserSample) {
             if (nr < song::kUserFrom || nr > song::kUserTo) continue;
             ++userRows;
             EXPECT_EQ(ctx->Bib.zustand(nr), 99);
-            EXPECT_EQ(ctx->Bib.Gruppe[size_t(nr)], 12);
+            EXPECT_EQ(ctx->Bib.Gruppe[size_t(nr)], demo::kOwn);
             EXPECT_TRUE(sys::namesEqualNoCase(sys::fileNameOf(ctx->Bib.Pfad[size_t(nr)]), "SundayKeys.wav"));
         }
     EXPECT_GT(userRows, 0);
 }
 
-TEST_F(DemoMixes, Rilo4ReadsTheStartMixWithItsDrumTrackOn48) {
+TEST_F(DemoMixes, Rilo4ReadsTheRilo3StartMixWithItsDrumTrackOn48) {
     const std::string path = copyMix("Start.mix");
-    auto ctx = context(song::EditionArt::Rilo4);
+    auto ctx = context(EditionArt::Rilo4);
     ASSERT_EQ(song::MixDateiLesen(*ctx, path, "").outcome, -1);
-    const auto s = scripted(demo::editionFor(song::EditionArt::Rilo3));
-    EXPECT_EQ(ctx->Spuren[48].Anzahl, s[0].song->Spuren[32].Anzahl);
+    const demo::DemoMix& s = scripted(EditionArt::Rilo3, "Start.mix");
+    EXPECT_EQ(ctx->Spuren[48].Anzahl, s.song->Spuren[32].Anzahl);
     EXPECT_EQ(ctx->Spuren[32].Anzahl, 0);
 }
 
-TEST_F(DemoMixes, OfflineRenderIsNeitherSilentNorSaturated) {
-    const auto& decoded = stageDecoded();
-    for (const char* file : {"Start.mix", "NightDrive.mix", "SundayGroove.mix"}) {
-        SCOPED_TRACE(file);
-        auto ctx = context(song::EditionArt::Rilo3);
-        ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix(file), "").outcome, -1);
-        std::map<int32_t, std::vector<int16_t>> own;
-        const auto rr = demo::renderOffline(*ctx, demo::frameForTempo(140), [&](int32_t nr) -> const std::vector<int16_t>* {
-            if (auto it = decoded.find(nr); it != decoded.end()) return &it->second.pcm;
-            if (ctx->Bib.valid(nr) && ctx->Bib.zustand(nr) == 99) {
-                // An extracted user WAV: 16-bit mono after its 44-byte header.
-                const auto b = sys::readWholeFile(ctx->Bib.Pfad[size_t(nr)]).value_or(std::vector<uint8_t>{});
-                auto& v = own[nr];
-                for (size_t i = 44; i + 1 < b.size(); i += 2) v.push_back(int16_t(b[i] | b[i + 1] << 8));
-                return &v;
-            }
-            return nullptr;
-        });
+// Each mix sounds like music: a level around -18 dBFS and no more than a trace of clipping.
+TEST_F(DemoMixes, OfflineRenderSitsAroundMinus18WithoutClipping) {
+    for (const EditionMix& em : kMixes) {
+        SCOPED_TRACE(em.file);
+        auto ctx = context(em.art, styleOf(em.file));
+        ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix(em.file), "").outcome, -1);
+        const demo::RenderResult rr = render(*ctx, em.art);
         ASSERT_FALSE(rr.mono.empty());
         EXPECT_LE(double(rr.saturated), 0.001 * double(rr.mono.size()));
         const double rms = demo::activeRmsDb(rr.mono);
-        EXPECT_GE(rms, -20.0);
-        EXPECT_LE(rms, -8.0);
+        EXPECT_GE(rms, -22.0);
+        EXPECT_LE(rms, -14.0);
     }
 }
 
-// ---- Kolbo and determinism -------------------------------------------------------------------
-
-TEST(DemoKolbo, NinetyBeatsPerMinuteTree) {
-    if (kKolboStage.empty()) GTEST_SKIP() << "the Kolbo content is switched off in this build";
-    const fs::path k = kKolboStage;
-    const StageLibrary ix = openStage(k, song::EditionArt::Kolbo);
-    ASSERT_TRUE(ix.ok);
-    EXPECT_EQ(ix.ctx->LibHeader.KitArchivPfad1, "C:\\Yaxo\\zul\\kolbo30sk1");
-    const auto inf = readBytes(k / "Yaxo/zul/kolbo30.inf");
-    EXPECT_EQ(std::string(inf.begin(), inf.end()).rfind(shippedHeader("kolbo30"), 0), 0u);
-    const auto cat = catalogue(90);
-    EXPECT_EQ(ix.rows.size(), cat.size());
-    for (const Row& r : ix.rows) {
-        if (r.zustand != demo::kMainArchive || isOneShot(cat, r.nr)) continue;
-        engine::ZulHeader h;
-        ASSERT_TRUE(engine::zulParseHeader(entryBytes(*ix.ctx, r.nr), h)) << r.fileText;
-        EXPECT_EQ(h.sampleCount, uint32_t(r.takte) * 117600u) << r.fileText;
-    }
-    song::ArchiveSchliessen(*ix.ctx);
-    engine::ZulHeader m;
-    ASSERT_TRUE(engine::zulParseHeader(readBytes(k / "Yaxo/Yaxo/metro.zul"), m));
-    EXPECT_EQ(m.sampleCount, 117600u);
-    const auto mix = readBytes(k / "mix/Start.mix");
-    ASSERT_GT(mix.size(), 14u);
-    EXPECT_EQ(mix[0] | mix[1] << 8, 9587);
-    EXPECT_EQ(mix[10] | mix[11] << 8, 90);
-}
+// ---- determinism -------------------------------------------------------------------------------
 
 TEST(DemoDeterminism, ASecondRunWritesTheSameBytes) {
     const fs::path tmp = fs::temp_directory_path() / ("demo_again_" + std::to_string(::getpid()));
     const std::string cmd = std::string("\"") + YX_DEMO_GENERATOR + "\" --stage \"" + (tmp / "stage").string() +
-                            "\" --work \"" + (tmp / "work").string() + "\" --jobs 3" + std::string(kRilo4Keys ? " --rilo4" : "") + " > /dev/null";
+                            "\" --work \"" + (tmp / "work").string() + "\" --jobs 3 --editions rilo3 > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30.inf", "Yaxo/zul/rilo30sk1", "Yaxo/Yaxo/metro.zul",
                           "mix/Start.mix", "mix/NightDrive.mix", "mix/SundayGroove.mix"})
@@ -539,11 +826,11 @@ TEST(DemoIndexWriter, WritesWhatTheProgramWritesForTheSameTable) {
         return r;
     };
     const demo::LibraryRow bass = row(200, "BS001", demo::kMainArchive, demo::kBass, "Deep Bass 1", "Am 140", 1234, 5678);
-    const demo::LibraryRow kick = row(3400, "SK001", demo::kKitArchive1, demo::kDrum, "SK1 Kick", "Kit 1", 0, 900);
+    const demo::LibraryRow kick = row(3400, "SK001", demo::kKitArchive1, demo::kDrums, "SK1 Kick", "Kit 1", 0, 900);
     demo::LibraryRow groove = row(7200, "GR001", demo::kGrooveRow, demo::kGroove, "House Groove 1", "Groove 140", 0, 0);
     groove.entry.cells = {0x1111, 0, 0, -1};
     lib.rows = {bass, kick, groove};
-    const song::Edition ed = demo::editionFor(song::EditionArt::Rilo3);
+    const song::Edition ed = demo::editionFor(EditionArt::Rilo3);
     const std::string text = demo::indexText(lib, ed);
 
     song::SongContext byHand(ed);
@@ -572,6 +859,12 @@ TEST(DemoIndexWriter, WritesWhatTheProgramWritesForTheSameTable) {
     EXPECT_EQ(back.Bib.Offset[200], 1234);
     EXPECT_EQ(back.GrooveZellen[0][3], -1);
     EXPECT_EQ(back.LibHeader.KitArchivPfad1, "C:\\Yaxo\\zul\\rilo30sk1");
+
+    // A library that shares another's archives names them as kit archives 2 and 3.
+    demo::Library shared = lib;
+    shared.sharedWord140 = "rilo30";
+    shared.sharedWord90 = "kolbo30";
+    EXPECT_EQ(demo::indexText(shared, ed).rfind(shippedHeader("rilo30", "rilo30", "kolbo30"), 0), 0u);
 
     // A number outside the table is refused rather than dropped from the index.
     demo::Library tooHigh = lib;

@@ -300,9 +300,10 @@ class RecordedDialogTexts : public text::DialogTexts {
 struct LanguageReadBack : ReadBack {
     text::TextTabelle texts;
     RecordedDialogTexts dialogs;
-    explicit LanguageReadBack(const Table& t, bool vimsa = false) : ReadBack(t, layoutClasses().back()) {
+    // The master's language file, or the file of the edition whose text file is `edition`.
+    explicit LanguageReadBack(const Table& t, std::string_view edition = "") : ReadBack(t, layoutClasses().back()) {
         text::LanguageFileReader reader(texts);
-        const std::string language = vimsa ? vimsaLanguageFile(t) : languageFile(t);
+        const std::string language = edition.empty() ? languageFile(t) : editionLanguageFile(t, edition);
         reader.readR2Inf(r2infFile(t));
         reader.firstPass(language);
         reader.readR2Inf(r2infFile(t));
@@ -359,14 +360,25 @@ TEST(UiContentFiles, SlotsAndSettings) {
     for (int n : used) EXPECT_FALSE(kit::trim(slots[n]).empty()) << "slot " << n;
     EXPECT_EQ(slots[2], "Yaxo");
     EXPECT_EQ(slots[78], "mix\\Start.mix");
-    // The Vimsa edition's language file names its own start mix and differs in nothing else.
-    LanguageReadBack vimsa(t, true);
-    for (int n = 0; n <= text::kLastSlot; ++n)
-        EXPECT_EQ(vimsa.texts.Slot(n), n == 78 ? std::string("mix\\VimsaStart.mix") : slots[n]) << "slot " << n;
+    // Each edition's language file names its own start mix and differs in nothing else; the
+    // chooser's English copy of it is the same file.
+    const std::map<std::string, std::string> startMixes = {
+        {"d_Yaxo3", "mix\\Start.mix"},         {"r_Yaxo3", "mix\\VimsaStart.mix"}, {"d_Yaxo4", "mix\\Rilo4Start.mix"},
+        {"h_Yaxo3", "mix\\KolboStart.mix"},    {"s_Yaxo2", "mix\\Dance.mix"}};
+    for (const auto& [file, mix] : startMixes) {
+        SCOPED_TRACE(file);
+        LanguageReadBack edition(t, file);
+        for (int n = 0; n <= text::kLastSlot; ++n)
+            EXPECT_EQ(edition.texts.Slot(n), n == 78 ? mix : slots[n]) << "slot " << n;
+    }
     const auto files = generate(t);
-    for (const OutputFile& f : files)
-        if (f.name == "r_Yaxo3" || f.name == "r_yaxo3_en") { EXPECT_EQ(f.bytes, vimsaLanguageFile(t)) << f.name; }
-        else if (f.name == "d_Yaxo3") { EXPECT_EQ(f.bytes, languageFile(t)); }
+    for (const OutputFile& f : files) {
+        const auto edition = std::find_if(startMixes.begin(), startMixes.end(), [&](const auto& m) {
+            return kit::equalText(f.name, m.first) || kit::equalText(f.name, m.first + "_en");
+        });
+        if (edition != startMixes.end()) { EXPECT_EQ(f.bytes, editionLanguageFile(t, edition->first)) << f.name; }
+    }
+    EXPECT_EQ(editionLanguageFile(t, "d_Yaxo3"), languageFile(t));
     EXPECT_EQ(slots[177], " BPM");
     for (int n : {191, 192}) {
         const std::string& s = slots[n];
@@ -616,17 +628,15 @@ TEST(UiContentFiles, VisualiserElementsHaveTheTypesTheirCommandsNeed) {
 }
 
 // Each edition reads the language file its edition names; in the Kolbo edition that is
-// "h_Yaxo3", in the main stage and in the Kolbo tree alike. Read back through the program's
-// reader, each holds every key and numbered slot of the master table with the master's text.
-TEST(UiContentFiles, TheKolboEditionsLanguageFileHoldsEveryKeyInBothStages) {
+// "h_Yaxo3". Read back through the program's reader, it holds every key and numbered slot of
+// the master table with the master's text, its own start mix in the start mix's slot.
+TEST(UiContentFiles, TheKolboEditionsLanguageFileHoldsEveryKey) {
     const Table& t = masterTable();
     const std::string name = core::BuildEdition(core::EditionArt::Kolbo).TextDatei;
     const auto files = generate(t);
     const auto generated = std::find_if(files.begin(), files.end(), [&](const OutputFile& f) { return f.name == name; });
     ASSERT_NE(generated, files.end()) << name;
-    std::vector<std::string> stages = {YX_UI_STAGE};
-    if (!std::string(YX_UI_KOLBO_STAGE).empty()) stages.push_back(YX_UI_KOLBO_STAGE);
-    for (const std::string& stage : stages) {
+    for (const std::string& stage : {std::string(YX_UI_STAGE)}) {
         SCOPED_TRACE(stage);
         std::ifstream in(std::filesystem::path(stage) / "Yaxo" / "Yaxo" / name, std::ios::binary);
         ASSERT_TRUE(in.good()) << name;
@@ -639,7 +649,8 @@ TEST(UiContentFiles, TheKolboEditionsLanguageFileHoldsEveryKeyInBothStages) {
         reader.firstPass(bytes.str());
         reader.readR2Inf(r2infFile(t));
         for (const Text& x : t.texts) {
-            const std::string expected = kit::replace(kit::utf8ToCp1252(x.text), "\n", "\r\n");
+            const std::string expected = x.key == kStartMixKey ? std::string("mix\\KolboStart.mix")
+                                                               : kit::replace(kit::utf8ToCp1252(x.text), "\n", "\r\n");
             EXPECT_EQ(texts.Text(x.key), expected) << x.key;
             if (x.slot > 0) { EXPECT_FALSE(texts.Slot(x.slot).empty()) << x.key << " slot " << x.slot; }
         }

@@ -72,10 +72,6 @@ void checkStage(const char* stage, const std::vector<std::vector<std::string>>& 
 TEST_F(Stage, EveryPictureStartUpStoresExistsAndDecodes) {
     map(YX_VISUAL_STAGE);
     checkStage(YX_VISUAL_STAGE, kEditionPictures);
-    if (std::string(YX_VISUAL_KOLBO_STAGE).empty()) return;
-    sys::unmapDrive('d');
-    map(YX_VISUAL_KOLBO_STAGE);
-    checkStage(YX_VISUAL_KOLBO_STAGE, {kEditionPictures[1]});
 }
 
 uint64_t frameChecksum(vis::Scene& scene) {
