@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# The demo library's made sounds, shared by every build of this checkout (made once).
+export YX_DEMO_CACHE="$PWD/build/demo-cache"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DYX_TESTS=OFF -DYX_BENCH=ON >/dev/null
 cmake --build build/release -j "$(nproc)"
 STAGE="$PWD/build/release/stage"

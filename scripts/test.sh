@@ -11,6 +11,8 @@ JOBS=$(nproc)
 # Cache hits across checkouts in different folders; the test programs' precompiled header
 # is cacheable too.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
+# The demo library's made sounds, shared by every build of this checkout (made once).
+export YX_DEMO_CACHE="$PWD/build/demo-cache"
 export CTEST_OUTPUT_ON_FAILURE=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

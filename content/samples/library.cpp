@@ -20,7 +20,7 @@ namespace {
 // ones first and in order, the rest on a pool of threads. Empty with the reason in error
 // when the speech library cannot start or stays silent.
 std::vector<std::vector<uint8_t>> renderImages(const std::vector<Entry>& cat, const std::vector<bool>& make, int jobs,
-                                               bool timing, std::string& error) {
+                                               bool timing, ImageCache* cache, std::string& error) {
     std::vector<std::vector<uint8_t>> images(cat.size());
     std::string why;
     if (!speechReady(&why)) {
@@ -30,9 +30,14 @@ std::vector<std::vector<uint8_t>> renderImages(const std::vector<Entry>& cat, co
     std::vector<double> seconds(cat.size(), 0.0);
     auto render = [&](size_t i) {
         const auto t0 = std::chrono::steady_clock::now();
+        if (auto kept = cache ? cache->find(cat[i]) : std::nullopt) {
+            images[i] = std::move(*kept);
+            return;
+        }
         const std::vector<int16_t> pcm = renderEntry(cat[i], frameForTempo(cat[i].bpm));
         // The info text is the key, never a path of the machine that built it.
         images[i] = encodeAtDecodedLevel(pcm, cat[i].key);
+        if (cache) cache->store(cat[i], images[i]);
         seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     };
     // The speech library keeps state from one call to the next, so the spoken entries are
@@ -92,13 +97,13 @@ Library buildLibrary(const LibraryOptions& opt) {
     const std::vector<Entry> cat = buildCatalogue(co);
     std::vector<bool> make(cat.size());
     for (size_t i = 0; i < cat.size(); ++i) make[i] = hasAudio(cat[i]);
-    const auto images = renderImages(cat, make, opt.jobs, opt.timing, lib.error);
+    const auto images = renderImages(cat, make, opt.jobs, opt.timing, opt.cache, lib.error);
     if (!lib.error.empty()) return lib;
     for (size_t i = 0; i < cat.size(); ++i) append(lib, cat[i], images[i]);
     return lib;
 }
 
-Library buildSpecialLibrary(const Library& at140, const Library& at90, int jobs, bool timing) {
+Library buildSpecialLibrary(const Library& at140, const Library& at90, int jobs, bool timing, ImageCache* cache) {
     Library lib;
     lib.frame = frameForTempo(kStyles[0].bpm);
     lib.dataWord = "syaxo20";
@@ -114,7 +119,7 @@ Library buildSpecialLibrary(const Library& at140, const Library& at90, int jobs,
         cat.push_back(s.entry);
         make.push_back(s.sharedFrom == 0 && hasAudio(s.entry));
     }
-    const auto images = renderImages(cat, make, jobs, timing, lib.error);
+    const auto images = renderImages(cat, make, jobs, timing, cache, lib.error);
     if (!lib.error.empty()) return lib;
     for (size_t i = 0; i < special.size(); ++i) {
         const SpecialEntry& s = special[i];

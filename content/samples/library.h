@@ -11,6 +11,7 @@
 
 #include "app/song/song_model.h"
 #include "content/samples/catalogue.h"
+#include "content/samples/image_cache.h"
 #include "content/samples/synth.h"
 
 namespace yx::demo {
@@ -19,7 +20,8 @@ struct LibraryOptions {
     int bpm = 140;
     std::string dataWord = "rilo30";
     int jobs = 2;
-    bool timing = false;  // time per key prefix on stderr
+    bool timing = false;            // time per key prefix on stderr
+    ImageCache* cache = nullptr;    // sounds kept by an earlier run (none: every sound is made)
 };
 
 struct LibraryRow {
@@ -46,7 +48,8 @@ Library buildLibrary(const LibraryOptions& opt);
 // The special edition's library ("syaxo20"): the 140 and 90 BPM libraries' sounds by
 // reference, the rest made here (each entry at its own tempo). Its kit archive 1 is the 140
 // BPM library's (the caller links the file), so the library itself carries only a main archive.
-Library buildSpecialLibrary(const Library& at140, const Library& at90, int jobs, bool timing = false);
+Library buildSpecialLibrary(const Library& at140, const Library& at90, int jobs, bool timing = false,
+                            ImageCache* cache = nullptr);
 
 // Another edition's view of a library: the same rows and offsets under the edition's data
 // word; the Rilo4 edition finds the Hyper's sounds by its own key prefix. No archive bytes:

@@ -8,6 +8,8 @@
 //   <stage>/mix/<each edition's demo mixes>
 // Options: --stage DIR (required), --work DIR (private scratch folder, required), --jobs N,
 // --editions LIST (comma-separated rilo3, vimsa, rilo4, kolbo, special; all by default),
+// --cache DIR (sounds kept from earlier runs with the same inputs are read instead of made;
+// a run of every edition then drops the ones it did not use),
 // --timing (time per key prefix), --preview DIR (WAV renders of the mixes, for listening;
 // their levels on stdout), --entry KEY (with --preview: also that entry of the 140 BPM library
 // as a WAV; may be given more than once).
@@ -104,7 +106,7 @@ class Decoder {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string stage, work, preview, editionList = "rilo3,vimsa,rilo4,kolbo,special";
+    std::string stage, work, preview, cacheFolder, editionList = "rilo3,vimsa,rilo4,kolbo,special";
     bool timing = false;
     int jobs = 2;
     std::vector<std::string> entryKeys;
@@ -115,6 +117,7 @@ int main(int argc, char** argv) {
         else if (a == "--work") work = value();
         else if (a == "--preview") preview = value();
         else if (a == "--editions") editionList = value();
+        else if (a == "--cache") cacheFolder = value();
         else if (a == "--timing") timing = true;
         else if (a == "--entry") entryKeys.push_back(value());
         else if (a == "--jobs") jobs = std::max(1, std::atoi(value().c_str()));
@@ -122,7 +125,7 @@ int main(int argc, char** argv) {
     }
     if (stage.empty() || work.empty())
         return fail("usage: make_demo_library --stage DIR --work DIR [--editions rilo3,vimsa,rilo4,kolbo,special] "
-                    "[--jobs N] [--timing] [--preview DIR [--entry KEY]]");
+                    "[--jobs N] [--timing] [--cache DIR] [--preview DIR [--entry KEY]]");
     std::set<std::string> wanted;
     for (size_t a = 0; a <= editionList.size();) {
         const size_t b = std::min(editionList.find(',', a), editionList.size());
@@ -138,13 +141,14 @@ int main(int argc, char** argv) {
     // Each tempo's library is made once; the editions at 140 BPM read it under their own
     // data words, the special edition shares its sounds.
     const auto t0 = std::chrono::steady_clock::now();
+    demo::ImageCache cache(cacheFolder);
     demo::Library at140, at90;
     if (need140) {
-        at140 = demo::buildLibrary({140, "rilo30", jobs, timing});
+        at140 = demo::buildLibrary({140, "rilo30", jobs, timing, &cache});
         if (!at140.error.empty()) return fail(at140.error);
     }
     if (need90) {
-        at90 = demo::buildLibrary({90, "kolbo30", jobs, timing});
+        at90 = demo::buildLibrary({90, "kolbo30", jobs, timing, &cache});
         if (!at90.error.empty()) return fail(at90.error);
     }
     std::vector<EditionLibrary> editions;
@@ -154,7 +158,7 @@ int main(int argc, char** argv) {
     if (wanted.count("kolbo")) editions.push_back({song::EditionArt::Kolbo, "kolbo", demo::editionView(at90, "kolbo30", false)});
     demo::Library special;
     if (wanted.count("special")) {
-        special = demo::buildSpecialLibrary(at140, at90, jobs, timing);
+        special = demo::buildSpecialLibrary(at140, at90, jobs, timing, &cache);
         if (!special.error.empty()) return fail(special.error);
         editions.push_back({song::EditionArt::Special, "special", demo::editionView(special, "syaxo20", false)});
     }
@@ -197,6 +201,8 @@ int main(int argc, char** argv) {
         const song::Edition ed = demo::editionFor(e.art);
         song::SongContext index(ed);
         if (!demo::indexIntoSong(e.lib, index)) return fail("a catalogue number lies outside the library table of " + ed.Name);
+        // A link of an earlier layout (the index of another word) must not be written through.
+        fs::remove(zul / (e.lib.dataWord + ".inf"), ec);
         if (!song::BibliothekSpeichern(index, "c:\\Yaxo\\zul\\" + e.lib.dataWord + ".inf").isOk())
             return fail("cannot write the index of " + e.lib.dataWord);
         std::string mixError;
@@ -241,10 +247,11 @@ int main(int argc, char** argv) {
                             demo::activeRmsDb(rr.mono), 20 * std::log10(std::max(1, peak) / 32768.0), rr.saturated);
             }
     }
+    if (wanted.size() == 5) cache.dropUnused();
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("demo libraries: %zu editions (rilo30 %zu, kolbo30 %zu, syaxo20 %zu rows; %zu + %zu + %zu archive bytes), "
-                "%zu mixes, %.1f s\n",
+                "%zu mixes, %zu sounds from the cache, %.1f s\n",
                 editions.size(), at140.rows.size(), at90.rows.size(), special.rows.size(), at140.mainArchive.size(),
-                at90.mainArchive.size(), special.mainArchive.size(), mixCount, secs);
+                at90.mainArchive.size(), special.mainArchive.size(), mixCount, cache.found(), secs);
     return 0;
 }

@@ -798,14 +798,37 @@ TEST_F(DemoMixes, OfflineRenderSitsAroundMinus18WithoutClipping) {
 
 // ---- determinism -------------------------------------------------------------------------------
 
-TEST(DemoDeterminism, ASecondRunWritesTheSameBytes) {
+// A second run writes the same bytes: made afresh into an empty cache of made sounds, then
+// read from it; a kept sound that was damaged is made again.
+TEST(DemoDeterminism, ASecondRunWritesTheSameBytesFreshAndFromTheCache) {
     const fs::path tmp = fs::temp_directory_path() / ("demo_again_" + std::to_string(::getpid()));
-    const std::string cmd = std::string("\"") + YX_DEMO_GENERATOR + "\" --stage \"" + (tmp / "stage").string() +
-                            "\" --work \"" + (tmp / "work").string() + "\" --jobs 3 --editions rilo3 > /dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30.inf", "Yaxo/zul/rilo30sk1", "Yaxo/Yaxo/metro.zul",
-                          "mix/Start.mix", "mix/NightDrive.mix", "mix/SundayGroove.mix"})
-        EXPECT_TRUE(readBytes(kStage / f) == readBytes(tmp / "stage" / f)) << f;
+    const fs::path cache = tmp / "cache";
+    auto run = [&] {
+        std::error_code ec;
+        fs::remove_all(tmp / "stage", ec);
+        const std::string cmd = std::string("\"") + YX_DEMO_GENERATOR + "\" --stage \"" + (tmp / "stage").string() +
+                                "\" --work \"" + (tmp / "work").string() + "\" --cache \"" + cache.string() +
+                                "\" --jobs 3 --editions rilo3 > /dev/null";
+        return std::system(cmd.c_str());
+    };
+    auto compare = [&] {
+        for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30.inf", "Yaxo/zul/rilo30sk1", "Yaxo/Yaxo/metro.zul",
+                              "mix/Start.mix", "mix/NightDrive.mix", "mix/SundayGroove.mix"})
+            EXPECT_TRUE(readBytes(kStage / f) == readBytes(tmp / "stage" / f)) << f;
+    };
+    ASSERT_EQ(run(), 0);
+    compare();
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(cache)) kept.push_back(e.path());
+    ASSERT_GT(kept.size(), 300u) << "every made sound is kept";
+    std::sort(kept.begin(), kept.end());
+    const std::vector<uint8_t> whole = readBytes(kept.front());
+    std::vector<uint8_t> damaged = whole;
+    damaged[damaged.size() / 2] ^= 0x5A;
+    std::ofstream(kept.front(), std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+    ASSERT_EQ(run(), 0);
+    compare();
+    EXPECT_TRUE(readBytes(kept.front()) == whole) << "the damaged sound is made and kept again";
     std::error_code ec;
     fs::remove_all(tmp, ec);
 }

@@ -1,0 +1,21 @@
+# Writes a header with one hash over the given files' contents and an extra text, so that code
+# compiled with it changes exactly when one of them does:
+#   cmake -DOUT=<header> -DNAME=<constant> "-DFILES=a|b|.." -DEXTRA=<text> -P hash_files.cmake
+if(NOT OUT OR NOT NAME OR NOT FILES)
+  message(FATAL_ERROR "hash_files.cmake needs OUT, NAME and FILES")
+endif()
+string(REPLACE "|" ";" files "${FILES}")
+set(all "${EXTRA}")
+foreach(f IN LISTS files)
+  file(SHA256 "${f}" h)
+  string(APPEND all "${h}")
+endforeach()
+string(SHA256 sum "${all}")
+set(text "// Generated at build time by cmake/hash_files.cmake; do not edit.\n#pragma once\ninline constexpr const char* ${NAME} = \"${sum}\";\n")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE "${OUT}" "${text}")
