@@ -5,6 +5,7 @@
 
 #include <immintrin.h>
 
+#include "platform/kit/saturating_cast.h"
 #include "visualiser/core/analysis.h"
 #include "visualiser/core/motion.h"
 
@@ -34,7 +35,7 @@ uint32_t mixWeighted(uint32_t c, uint32_t p, uint32_t wc) {
 }
 
 uint32_t scaleChannels(uint32_t c, double factor) {
-    const auto ch = [&](int v) { return std::min(255, static_cast<int>(v * factor)); };
+    const auto ch = [&](int v) { return std::min(255, kit::saturatingCast<int>(v * factor)); };
     return pixelOf(ch(redOfPixel(c)), ch(greenOfPixel(c)), ch(blueOfPixel(c)));
 }
 
@@ -45,33 +46,69 @@ inline int64_t floorToInt(double v) {
     return double(i) > v ? i - 1 : i;
 }
 
-// The pair line with a colour per step (distance from the start in steps, the step count).
+// The pair line with a colour per step (its distance from the start in steps and the step
+// count, whole numbers held in doubles). The segment is clipped to the frame in doubles
+// before anything becomes an integer: the major coordinate to the frame's rows (or columns),
+// then to the run of steps whose pair lies inside across it, so a segment of any length
+// walks at most one side of the frame. Along the steps the minor coordinate moves one way
+// (every operation computing it is monotonic), so that run is found by halving.
 template <class ColourAt>
 void pairLine(const FrameView& f, double x0, double y0, double x1, double y1, ColourAt colourAt) {
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
     if (f.width <= 0 || f.height <= 0) return;
-    const double dx = x1 - x0, dy = y1 - y0;
+    // Ends further apart than the largest double are measured at half scale.
+    const double s = std::isfinite(x1 - x0) && std::isfinite(y1 - y0) ? 1.0 : 0.5;
+    const double dx = x1 * s - x0 * s, dy = y1 * s - y0 * s;
     const bool rows = std::fabs(dy) >= std::fabs(dx);
     const double a0 = rows ? y0 : x0, a1 = rows ? y1 : x1;  // major axis
     const double b0 = rows ? x0 : y0, db = rows ? dx : dy;
-    const double da = a1 - a0;
+    const double da = a1 * s - a0 * s;
     const int majorSide = rows ? f.height : f.width, minorSide = rows ? f.width : f.height;
     const double m0 = std::round(a0), m1 = std::round(a1);
-    const int dir = m1 >= m0 ? 1 : -1;
-    const int64_t length = static_cast<int64_t>(std::fabs(m1 - m0));
-    // Only the steps that can land in the frame are visited.
-    for (int64_t k = 0; k <= length; ++k) {
-        const double major = m0 + double(dir) * double(k);
-        if (major < 0 || major >= majorSide) continue;
-        const double t = da != 0.0 ? (major - a0) / da : 0.0;
-        const double minor = b0 + t * db;
+    const auto minorAt = [&](double major) {
+        return b0 + (da != 0.0 ? (major * s - a0 * s) / da : 0.0) * db / s;
+    };
+    // The steps are the whole numbers from m0 to m1; those on the frame's rows (columns).
+    const double lo = std::max(0.0, std::min(m0, m1)), hi = std::min(double(majorSide - 1), std::max(m0, m1));
+    if (!(lo <= hi)) return;
+    int first = static_cast<int>(lo), last = static_cast<int>(hi);  // whole numbers inside the frame
+    // -1 before the frame's minor side, 1 past it, 0 where the step's pair fits (the test
+    // below, in one comparison pair).
+    const auto side = [&](int major) {
+        const double minor = minorAt(major);
+        return minor < 0.0 ? -1 : minor >= double(minorSide - 1) ? 1 : 0;
+    };
+    if (last - first > 8) {
+        const int atFirst = side(first), atLast = side(last);
+        if (atFirst != 0 && atFirst == atLast) return;
+        if (atFirst != 0) {  // the first step past the run before the frame
+            int outside = first, from = last;
+            while (from - outside > 1) {
+                const int mid = outside + (from - outside) / 2;
+                (side(mid) == atFirst ? outside : from) = mid;
+            }
+            first = from;
+        }
+        if (atLast != 0) {  // the last step before the run past the frame
+            int from = first, outside = last;
+            while (outside - from > 1) {
+                const int mid = from + (outside - from) / 2;
+                (side(mid) == atLast ? outside : from) = mid;
+            }
+            last = from;
+        }
+    }
+    const double length = std::fabs(m1 - m0);
+    for (int mj = first; mj <= last; ++mj) {
+        const double major = mj;
+        const double minor = minorAt(major);
         if (!(minor >= -1.0 && minor < minorSide)) continue;
         const int64_t fixed = floorToInt(minor * 65536.0);
         const int64_t mi = fixed >> 16;
         const uint32_t frac = uint32_t(fixed & 0xFFFF);
         if (mi < 0 || mi + 1 >= minorSide) continue;
-        const uint32_t colour = colourAt(k, length);
-        const int mj = static_cast<int>(major), n = static_cast<int>(mi);
+        const uint32_t colour = colourAt(std::fabs(major - m0), length);
+        const int n = static_cast<int>(mi);
         uint32_t& p0 = rows ? f.at(n, mj) : f.at(mj, n);
         uint32_t& p1 = rows ? f.at(n + 1, mj) : f.at(mj, n + 1);
         p0 = mixWeighted(colour, p0, 65535 - frac);
@@ -87,8 +124,8 @@ int clampInt(double v, int lo, int hi) {
 
 // The spectrum at a frequency position (bins, fraction in 1/4096) with the peak hold.
 int32_t heldSpectrum(const SoundAnalysis& s, double position, int16_t& peak) {
-    const int bin = std::clamp(static_cast<int>(position), 0, kFftLength / 2 - 1);
-    const int32_t frac = std::clamp(static_cast<int32_t>((position - bin) * 4096.0), 0, 4095);
+    const int bin = std::clamp(kit::saturatingCast<int>(position), 0, kFftLength / 2 - 1);
+    const int32_t frac = std::clamp(kit::saturatingCast<int32_t>((position - bin) * 4096.0), 0, 4095);
     int32_t u = (int32_t(s.spectrum[size_t(bin)]) * (4096 - frac) + int32_t(s.spectrum[size_t(bin + 1)]) * frac) / 4096;
     u = std::max<int32_t>(u, peak);
     peak = static_cast<int16_t>(std::clamp<int32_t>(u - 256, 0, INT16_MAX));
@@ -167,7 +204,8 @@ void styleTiles(const FrameView& a, DrawingState& st, const ColourTables& t, con
                 const double dx = double(s.rightShaped[size_t(wrapIndex(k + w / 2 + number, w))]) * 40 / h;
                 const double dy = double(s.leftShaped[size_t(wrapIndex(k + number, w))]) * 40 / h;
                 const int px = clampInt(tx + dx, 0, w - 1), py = clampInt(ty + dy, 0, h - 1);
-                const int64_t d = static_cast<int64_t>(std::sqrt(double(px - tx) * (px - tx) + double(py - ty) * (py - ty)));
+                const int64_t d = kit::saturatingCast<int64_t>(
+                    std::sqrt(double(px - tx) * (px - tx) + double(py - ty) * (py - ty)));
                 const uint32_t c = t.oscilloscope.entry(d + st.colourIndex);
                 const int weight = 13 - std::abs(k - 13);
                 uint32_t& p = a.at(px, py);
@@ -185,8 +223,8 @@ void styleDiscs(const FrameView& a, DrawingState& st, const ColourTables& t, con
     const SoundAnalysis& s = *in.sound;
     if (!s.beat && in.nowMs % 7 != 0) return;
     const int w = a.width, h = a.height;
-    const int cx = static_cast<int>(randomIn(random, 0.375 * w, 0.625 * w));
-    const int cy = static_cast<int>(randomIn(random, 0.375 * h, 0.625 * h));
+    const int cx = kit::saturatingCast<int>(randomIn(random, 0.375 * w, 0.625 * w));
+    const int cy = kit::saturatingCast<int>(randomIn(random, 0.375 * h, 0.625 * h));
     const int64_t r = (int64_t(s.latestLeftLevel()) + s.latestRightLevel() - 8000) * 25 / 12000;
     if (r <= 0) return;
     const int64_t r2 = r * r, inner = r2 / 5, span = std::max<int64_t>(1, 4 * r2 / 5);
@@ -241,8 +279,8 @@ void styleFan(const FrameView& a, DrawingState& st, const ColourTables& t, const
         if (i > 0) line(prev, p, c);
         int16_t* stored = &st.peaks[size_t(2 * i)];
         line(p, {clampInt(stored[0], 0, w - 1), clampInt(stored[1], 0, h - 1)}, c);
-        stored[0] = static_cast<int16_t>(p.first);
-        stored[1] = static_cast<int16_t>(p.second);
+        stored[0] = kit::saturatingCast<int16_t>(p.first);
+        stored[1] = kit::saturatingCast<int16_t>(p.second);
         prev = p;
     }
 }
@@ -279,14 +317,19 @@ double randomIn(std::mt19937& random, double lo, double hi) {
 }
 
 void drawPairLine(const FrameView& f, double x0, double y0, double x1, double y1, uint32_t colour) {
-    pairLine(f, x0, y0, x1, y1, [colour](int64_t, int64_t) { return colour; });
+    pairLine(f, x0, y0, x1, y1, [colour](double, double) { return colour; });
 }
 
 void drawGradientLine(const FrameView& f, double x0, double y0, double x1, double y1, const ColourTable& table, int first,
                       int last) {
-    pairLine(f, x0, y0, x1, y1, [&](int64_t k, int64_t length) {
-        if (last < 0) return table.entry(k);
-        return table.entry(length > 0 ? first + (int64_t(last) - first) * k / length : first);
+    pairLine(f, x0, y0, x1, y1, [&](double k, double length) {
+        if (last < 0) return table.entry(kit::saturatingCast<int64_t>(k));
+        if (!(length > 0)) return table.entry(first);
+        // Exact in 64 bits for every length a frame can show (k <= length); the share in
+        // doubles for segments reaching far beyond it.
+        if (length <= 2147483648.0)
+            return table.entry(first + (int64_t(last) - first) * int64_t(k) / int64_t(length));
+        return table.entry(first + kit::saturatingCast<int64_t>((double(last) - first) * (k / length)));
     });
 }
 
@@ -365,15 +408,16 @@ void drawStereoscope(const FrameView& a, const SoundAnalysis& s, const ColourTab
         const int64_t y = h / 2 + int64_t(s.leftShaped[size_t(i)]) * 1800 / 4096;
         if (x < 0 || y < 0 || x >= w || y >= h) continue;
         const double d = std::sqrt(double(x - w / 2) * double(x - w / 2) + double(y - h / 2) * double(y - h / 2));
-        const int64_t index = std::min<int64_t>(std::max(0, table.count - 1), static_cast<int64_t>(d / norm * table.count));
+        const int64_t index = std::min<int64_t>(std::max(0, table.count - 1),
+                                                kit::saturatingCast<int64_t>(d / norm * table.count));
         a.at(int(x), int(y)) = table.entry(index);
     }
 }
 
 void drawRandomDiscs(const FrameView& a, std::mt19937& random) {
     const int w = a.width, h = a.height;
-    const int cx = static_cast<int>(randomIn(random, 0.4375 * w, 0.5625 * w));
-    const int cy = static_cast<int>(randomIn(random, 0.4375 * h, 0.5625 * h));
+    const int cx = kit::saturatingCast<int>(randomIn(random, 0.4375 * w, 0.5625 * w));
+    const int cy = kit::saturatingCast<int>(randomIn(random, 0.4375 * h, 0.5625 * h));
     for (int y = std::max(0, cy - 15); y <= std::min(h - 1, cy + 15); ++y) {
         for (int x = std::max(0, cx - 15); x <= std::min(w - 1, cx + 15); ++x) {
             const int d = (x - cx) * (x - cx) + (y - cy) * (y - cy);

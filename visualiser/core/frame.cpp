@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/kit/saturating_cast.h"
+
 namespace yx::vis {
 
 FrameView viewOf(Scene& scene, uint32_t* pixels) { return {pixels, scene.width, scene.height, scene.bufferWidth}; }
@@ -76,7 +78,7 @@ void afterDisplay(Scene& scene) {
     if (!scene.ready() || scene.drawing.style != 1) return;
     const DrawingState& d = scene.drawing;
     const double b = std::max(0.0, d.brightness);
-    const auto ch = [&](int v) { return std::min(255, static_cast<int>(v * b)); };
+    const auto ch = [&](int v) { return std::min(255, kit::saturatingCast<int>(v * b)); };
     const uint32_t colour =
         pixelOf(ch(redOfPixel(d.drawingColour)), ch(greenOfPixel(d.drawingColour)), ch(blueOfPixel(d.drawingColour)));
     drawOscilloscopeLines(viewOf(scene, scene.bufferA()), scene.sound, colour);

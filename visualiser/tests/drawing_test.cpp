@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +45,161 @@ TEST(PairLine, PairsReachingOutsideTheFrameAreSkipped) {
     drawPairLine(p.view, 0, 0, 1e300, 1e300 * 10, pixelOf(0, 255, 0));
     drawPairLine(p.view, 0, 0, std::nan(""), 3, pixelOf(0, 255, 0));
     for (int y = 0; y < 8; ++y) EXPECT_EQ(p.view.at(7, y) & 0xFF00, 0u);
+}
+
+// The pair line walked step by step from end to end, every step tested against the frame:
+// the plain form the clipped walk must match.
+void referencePairLine(const FrameView& f, double x0, double y0, double x1, double y1, uint32_t colour) {
+    const double dx = x1 - x0, dy = y1 - y0;
+    const bool rows = std::fabs(dy) >= std::fabs(dx);
+    const double a0 = rows ? y0 : x0, a1 = rows ? y1 : x1, b0 = rows ? x0 : y0, db = rows ? dx : dy,
+                 da = a1 - a0;
+    const int majorSide = rows ? f.height : f.width, minorSide = rows ? f.width : f.height;
+    const double m0 = std::round(a0), m1 = std::round(a1), dir = m1 >= m0 ? 1 : -1;
+    for (double k = 0; k <= std::fabs(m1 - m0); ++k) {
+        const double major = m0 + dir * k;
+        const double minor = b0 + (da != 0.0 ? (major - a0) / da : 0.0) * db;
+        if (major < 0 || major >= majorSide || !(minor >= 0 && minor < minorSide - 1)) continue;
+        const double fixed = std::floor(minor * 65536.0);
+        const int mi = int(fixed / 65536.0), mj = int(major);
+        const uint32_t frac = uint32_t(fixed - mi * 65536.0);
+        const auto mix = [&](uint32_t& p, uint32_t wc) {
+            uint32_t out = 0;
+            for (int shift = 0; shift <= 16; shift += 8)
+                out |= ((((colour >> shift) & 255) * wc + ((p >> shift) & 255) * (65535 - wc)) >> 16)
+                       << shift;
+            p = out;
+        };
+        mix(rows ? f.at(mi, mj) : f.at(mj, mi), 65535 - frac);
+        mix(rows ? f.at(mi + 1, mj) : f.at(mj, mi + 1), frac);
+    }
+}
+
+// Lines of every slope from inside, across and beyond the frame, with fractional ends: the
+// clipped walk leaves every pixel as the step-by-step walk does.
+TEST(PairLine, ClippedWalkMatchesTheStepByStepWalk) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> near(-60.0, 100.0);
+    std::uniform_int_distribution<int> whole(-60, 100);
+    for (int n = 0; n < 4000; ++n) {
+        Pixels drawn(41, 29), expected(41, 29);
+        for (uint32_t& p : drawn.data) p = rng() & 0xFFFFFF;
+        expected.data = drawn.data;
+        // Whole ends half of the time: steps then land exactly on the frame's edges.
+        const auto end = [&] { return n % 2 ? near(rng) : double(whole(rng)); };
+        const double x0 = end(), y0 = end(), x1 = end(), y1 = end();
+        const uint32_t colour = rng() & 0xFFFFFF;
+        drawPairLine(drawn.view, x0, y0, x1, y1, colour);
+        referencePairLine(expected.view, x0, y0, x1, y1, colour);
+        ASSERT_EQ(drawn.data, expected.data) << x0 << "," << y0 << " to " << x1 << "," << y1;
+    }
+}
+
+// Ends huge, tiny, not a number, infinite, beyond the doubles' reach of each other and exactly
+// on the frame's edges, for both line functions in one colour (the pair line, the gradient
+// with first = last, the gradient by distance over a table of one colour). Each draws what its
+// `same` line inside the frame draws, or nothing; `changed` counts the pixels a line on an
+// edge changes (its pairs' second pixels take weight 0, which still rounds them down). Lines
+// reaching far outside stop at the frame at once: a walk over all their steps would not end.
+TEST(PairLine, ExtremeEndsDrawTheirPartInsideTheFrameOrNothing) {
+    constexpr double huge = 1e300, most = std::numeric_limits<double>::max(), tiny = 1e-300,
+                     least = std::numeric_limits<double>::denorm_min(),
+                     inf = std::numeric_limits<double>::infinity(),
+                     nan = std::numeric_limits<double>::quiet_NaN();
+    const double twoTo996 = std::ldexp(1.0, 996);
+    struct Line {
+        double x0, y0, x1, y1;
+    };
+    struct Case {
+        Line line;
+        std::optional<Line> same;  // empty: nothing drawn
+        int changed = -1;
+    } cases[] = {
+        {{-huge, 3.5, huge, 3.5}, Line{0, 3.5, 11, 3.5}},     // across the frame, flat
+        {{2.25, -huge, 2.25, huge}, Line{2.25, 0, 2.25, 8}},  // across the frame, steep
+        {{huge, 3.5, -huge, 3.5}, Line{11, 3.5, 0, 3.5}},     // backwards
+        {{-most, 4.5, most, 4.5}, Line{0, 4.5, 11, 4.5}},     // ends further apart than a double reaches
+        {{4.5, most, 4.5, -most}, Line{4.5, 8, 4.5, 0}},
+        {{-1e9, 2.5, 0.4, 2.5}, Line{-0.4, 2.5, 0.4, 2.5}},    // from far away to the left edge
+        {{0, 0, twoTo996, 8 * twoTo996}, Line{0, 0, 1, 8}},    // steep from a corner, an eighth per row
+        {{-huge, -huge, -huge / 2, -huge / 3}, std::nullopt},  // wholly before the frame
+        {{huge, 2, 2 * huge, 3}, std::nullopt},                // wholly past it
+        {{-huge, -5, huge, -5}, std::nullopt},                 // along it, above
+        {{-huge, 30, huge, 30}, std::nullopt},                 // along it, below
+        {{tiny, tiny, 2 * tiny, 3 * tiny}, Line{0, 0, 0, 0}},  // tiny: one point at the corner
+        {{least, 0, 0, least}, Line{0, 0, 0, 0}},
+        {{-tiny, 5, tiny, 5}, Line{-0.4, 5, 0.4, 5}},
+        {{nan, 1, 5, 5}, std::nullopt},
+        {{1, nan, 5, 5}, std::nullopt},
+        {{1, 1, nan, 5}, std::nullopt},
+        {{1, 1, 5, nan}, std::nullopt},
+        {{inf, 1, 5, 5}, std::nullopt},
+        {{1, -inf, 5, 5}, std::nullopt},
+        {{1, 1, -inf, 5}, std::nullopt},
+        {{1, 1, 5, inf}, std::nullopt},
+        {{-inf, -inf, inf, inf}, std::nullopt},
+        {{0, 0, 11, 0}, Line{0, 0, 11, 0}, 24},  // the top edge: pairs on rows 0 and 1
+        {{0, 0, 0, 8}, Line{0, 0, 0, 8}, 18},    // the left edge: columns 0 and 1
+        {{0, 8, 11, 8}, std::nullopt, 0},        // the bottom edge: pairs (8, 9)
+        {{11, 0, 11, 8}, std::nullopt, 0},       // the right edge: pairs (11, 12)
+        {{11, 8, 11, 8}, std::nullopt, 0},       // the far corner
+        {{-0.5, 0, -0.5, 8}, std::nullopt, 0},   // half a pixel left of the frame
+    };
+    ColourTable one;
+    one.entries.assign(kSpectrumEntries, pixelOf(10, 200, 30));
+    one.count = kSpectrumEntries;
+    ColourTable ramp;
+    for (int i = 0; i < kSpectrumEntries; ++i) ramp.entries.push_back(pixelOf(i, 255 - i, 7));
+    ramp.count = kSpectrumEntries;
+    const uint32_t colour = ramp.entries[9], background = pixelOf(1, 2, 3);
+    for (const Case& c : cases) {
+        const Line& l = c.line;
+        const std::string name = std::to_string(l.x0) + "," + std::to_string(l.y0) + " to " +
+                                 std::to_string(l.x1) + "," + std::to_string(l.y1);
+        Pixels pair(12, 9, background), gradient(12, 9, background), byDistance(12, 9, background);
+        drawPairLine(pair.view, l.x0, l.y0, l.x1, l.y1, colour);
+        drawGradientLine(gradient.view, l.x0, l.y0, l.x1, l.y1, ramp, 9, 9);
+        drawGradientLine(byDistance.view, l.x0, l.y0, l.x1, l.y1, one);
+        Pixels expected(12, 9, background), expectedByDistance(12, 9, background);
+        if (c.same) {
+            const Line& e = *c.same;
+            drawPairLine(expected.view, e.x0, e.y0, e.x1, e.y1, colour);
+            drawPairLine(expectedByDistance.view, e.x0, e.y0, e.x1, e.y1, one.entries[0]);
+        }
+        EXPECT_EQ(pair.data, expected.data) << name;
+        EXPECT_EQ(gradient.data, expected.data) << name;
+        EXPECT_EQ(byDistance.data, expectedByDistance.data) << name;
+        if (c.changed >= 0) {
+            EXPECT_EQ(std::count_if(pair.data.begin(), pair.data.end(),
+                                    [&](uint32_t p) { return p != background; }),
+                      c.changed)
+                << name;
+        }
+    }
+    // Ends at the doubles' extremes cancel each other: wherever this lands, it stays a line of
+    // at most one pair per row.
+    Pixels wide(12, 9, background);
+    drawPairLine(wide.view, -most, -most, most, most, colour);
+    for (int y = 0; y < 9; ++y)
+        EXPECT_LE(std::count_if(&wide.view.at(0, y), &wide.view.at(0, y) + 12,
+                                [&](uint32_t p) { return p != background; }),
+                  2)
+            << y;
+}
+
+// A gradient between two entries over a segment reaching far beyond the frame: the steps in
+// the frame lie at its start, so they take the first entry; coming from far away, the last.
+TEST(PairLine, GradientOverAHugeSegmentTakesTheEntryOfItsShare) {
+    ColourTable ramp;
+    for (int i = 0; i < kSpectrumEntries; ++i) ramp.entries.push_back(pixelOf(i, 0, 255 - i));
+    ramp.count = kSpectrumEntries;
+    Pixels out(10, 6), back(10, 6), first(10, 6), last(10, 6);
+    drawGradientLine(out.view, 0, 2, 1e300, 2, ramp, 40, 200);
+    drawGradientLine(back.view, 1e300, 2, 0, 2, ramp, 40, 200);
+    drawPairLine(first.view, 0, 2, 9, 2, ramp.entries[40]);
+    drawPairLine(last.view, 0, 2, 9, 2, ramp.entries[200]);
+    EXPECT_EQ(out.data, first.data);
+    EXPECT_EQ(back.data, last.data);
 }
 
 TEST(Border, RowCountIsATenthOfTheShorterSideAtMostTenAndNoneBelowTen) {
