@@ -6,6 +6,7 @@
 #include "app/playback/song_player.h"
 #include "app/song/ui/picture_windows.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 
 namespace yx::app {
 namespace {
@@ -35,7 +36,7 @@ class PlayerTransport : public sui::ArrangerTransport {
     int32_t cursorColumn() override {
         if (!p() || view_ == nullptr || p()->state().TaktBytes <= 0) return 0;
         const double bars = static_cast<double>(p()->state().SongPositionBytes) / p()->state().TaktBytes;
-        return static_cast<int32_t>(kit::vbRound((bars - view_->ErsterTakt) * view_->TaktBreite()));
+        return kit::saturatingCast<int32_t>(kit::vbRound((bars - view_->ErsterTakt) * view_->TaktBreite()));
     }
     void SetRot(int32_t bar) override {
         if (p()) p()->SetRot(bar);

@@ -21,6 +21,7 @@
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 #include "app/ui/widgets_api/grafik_fx.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/sys/log.h"
 
 #include "app/main/arranger_binding.h"
@@ -869,7 +870,7 @@ class SongPlayerBinding : public PlaybackBinding {
         if (!ctx_->Bib.valid(pl.SampleNr)) return;
         const song::ui::SpurenAnsicht& a = v.ansicht();
         ui::widgets::SampleEditArea area;
-        area.ZielX = int32_t(std::lround(a.UrsprungX + v.p() * (pl.Pos - a.LinkerTick)));
+        area.ZielX = kit::saturatingCast<int32_t>(std::round(a.UrsprungX + v.p() * (pl.Pos - a.LinkerTick)));
         area.ZielY = v.rowTop(t);
         area.SampleBreite = int32_t(ctx_->Bib.Takte[size_t(pl.SampleNr)]) * a.TaktBreite;
         area.SampleHoehe = a.ZeilenHoehe;

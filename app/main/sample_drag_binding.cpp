@@ -13,6 +13,7 @@
 #include "app/song/ui/sample_list.h"
 #include "app/song/ui/sample_takes.h"
 #include "platform/gui/gui.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
@@ -40,7 +41,8 @@ class DragWindowAdapter : public sui::DragWindowPort {
         if (!window) return;
         window->GetDragPos(x, y);
         if (!k_.mainWindow) return;
-        const gui::Point screen{static_cast<int32_t>(x) / sui::kTwipsPerPixel, static_cast<int32_t>(y) / sui::kTwipsPerPixel};
+        const gui::Point screen{kit::saturatingCast<int32_t>(x) / sui::kTwipsPerPixel,
+                                kit::saturatingCast<int32_t>(y) / sui::kTwipsPerPixel};
         const gui::Point client = gui::screenToClient(k_.mainWindow->handle(), screen);
         x = static_cast<double>(client.x) * sui::kTwipsPerPixel;
         y = static_cast<double>(client.y) * sui::kTwipsPerPixel;

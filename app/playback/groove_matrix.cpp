@@ -7,6 +7,7 @@
 #include "app/playback/song_player.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/sys/paths.h"
 
@@ -131,7 +132,7 @@ void Drums::GetTaktLeds(int32_t t, int imode) {
         lib.Takte[size_t(n)] = 1;
         lib.Pfad[size_t(n)].clear();
         lib.Name[size_t(n)] = name;
-        lib.Name2[size_t(n)] = std::to_string(int64_t(largest) + 1);
+        lib.Name2[size_t(n)] = std::to_string(kit::saturatingCast<int64_t>(largest + 1));  // largest >= 0
         lib.Herkunft[size_t(n)] = 0;
         lib.Gruppe[size_t(n)] = 11;
         lib.setZustand(n, 10);

@@ -6,6 +6,7 @@
 #include "app/song/archives.h"
 #include "app/song/library_table.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
 
@@ -449,7 +450,7 @@ void SongPlayer::PlayUpdate(int startphase) {
             if (t != ed.DrumSpur && nLen > Currency()) {
                 PlaySampleMute(p.SampleNr, t, kit::roundedOrZero(dbl(sPos)), kit::roundedOrZero(dbl(nLen)), k, p.Volume);
             }
-            gb = lastOne ? static_cast<int32_t>(trimEnd) : next - 1;
+            gb = lastOne ? kit::saturatingCast<int32_t>(trimEnd) : next - 1;
             const double sn = dbl(sPos + nLen);
             if (sn > 0 && sn < fruehestesEnd) fruehestesEnd = sn;
         }

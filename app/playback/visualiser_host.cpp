@@ -4,6 +4,7 @@
 
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
@@ -188,7 +189,9 @@ void VisualiserHost::pitchPair() {
 void VisualiserHost::startAvi() {
     port_.SetWindowTitle(port_.text("A_EXPORT_TITLE"));
     port_.SetFieldText(port_.text("A_AVI_WIDTH"), port_.text("A_AVI_HEIGHT"), port_.text("A_AVI_FRAMES"));
-    const auto number = [this](const char* key) { return static_cast<int32_t>(kit::val(port_.text(key))); };
+    const auto number = [this](const char* key) {
+        return kit::saturatingCast<int32_t>(kit::val(port_.text(key)));
+    };
     port_.SetFieldValue(number("A_AVI_WIDTH_VALUE"), number("A_AVI_HEIGHT_VALUE"), number("A_AVI_FRAMES_VALUE"));
     port_.SetInfoText(port_.text("A_AVI_INFO_TEXT"));
     port_.SetDefFilter(port_.text("A_FILTER_AVI"));

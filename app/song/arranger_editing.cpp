@@ -11,6 +11,7 @@
 #endif
 
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 
@@ -18,11 +19,13 @@ namespace yx::song {
 
 namespace {
 
-int32_t floorInt(double v) { return static_cast<int32_t>(std::floor(v)); }
+int32_t floorInt(double v) {
+    return kit::saturatingCast<int32_t>(std::floor(v));
+}
 
 int32_t roundInt(double v) {
     const double r = kit::vbRound(v);
-    return static_cast<int32_t>(std::clamp(r, double{INT32_MIN}, double{INT32_MAX}));
+    return kit::saturatingCast<int32_t>(r);
 }
 
 // Range class of a sample number, as the mix file writes it.
@@ -687,10 +690,10 @@ TempoMapping tempoMapping(int32_t tempo, int32_t basis) {
     m.tempo = std::clamp(tempo, low, high);
     m.changed = m.tempo != tempo;
     const double p = kit::vbRound(static_cast<double>(m.tempo) * 44100.0 / basis - 37800.0);
-    m.p = static_cast<int32_t>(p);
-    m.s = static_cast<int32_t>(std::clamp(kit::vbRound(p * 32767.0 / 12600.0), 0.0, 32767.0));
-    m.pitchA = static_cast<int32_t>(kit::vbRound(428.0 + p * 142.0 / 12600.0));
-    m.pitchB = static_cast<int32_t>(kit::vbRound(429.0 + p * 142.0 / 12600.0));
+    m.p = kit::saturatingCast<int32_t>(p);
+    m.s = kit::saturatingCast<int32_t>(std::clamp(kit::vbRound(p * 32767.0 / 12600.0), 0.0, 32767.0));
+    m.pitchA = kit::saturatingCast<int32_t>(kit::vbRound(428.0 + p * 142.0 / 12600.0));
+    m.pitchB = kit::saturatingCast<int32_t>(kit::vbRound(429.0 + p * 142.0 / 12600.0));
     return m;
 }
 

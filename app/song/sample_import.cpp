@@ -5,6 +5,7 @@
 
 #include "app/song/mix_file.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -115,8 +116,8 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
     b.Pfad[rowIndex] = pfad;
     b.Name[rowIndex] = name;
     b.Name2[rowIndex] = name2;
-    b.Takte[rowIndex] = static_cast<int32_t>(takte);
-    b.Breite[rowIndex] = static_cast<int32_t>(takte) * ctx.TaktBreite;
+    b.Takte[rowIndex] = kit::saturatingCast<int32_t>(takte);
+    b.Breite[rowIndex] = kit::saturatingCast<int32_t>(takte * ctx.TaktBreite);  // takte is whole
     ++b.rowWrites;
     b.Gruppe[rowIndex] = gruppe;
     b.Herkunft[rowIndex] = herkunft;

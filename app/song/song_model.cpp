@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/sys/paths.h"
 
@@ -345,7 +346,7 @@ void SongContext::MixEndeBerechnen() {
         const Platzierung& p = s.Slots[i];
         if (Bib.zustand(p.SampleNr) >= 1) d = std::max(d, static_cast<int64_t>(p.Pos) + lengthTicks(p.SampleNr));
     });
-    MixEnde = d <= 1536 ? 0 : static_cast<int32_t>(kit::vbRound((d - 1536) / 128.0));
+    MixEnde = d <= 1536 ? 0 : kit::saturatingCast<int32_t>(kit::vbRound((d - 1536) / 128.0));
 }
 
 }  // namespace yx::song

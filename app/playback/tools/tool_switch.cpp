@@ -6,6 +6,7 @@
 #include "app/core/element_ids.h"
 #include "platform/com/control.h"
 #include "platform/kit/number_text.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
 
@@ -607,7 +608,7 @@ void ToolSwitch::editorOn() {
     if (!st_.editorShown) {
         if (edition(core::EditionArt::Rilo4) && kit::val(n_.keyTableValue("r2inf", "ONOFF_FX_EDITOR")) == 1) {
             auto key = [&](const char* name) {
-                return static_cast<int32_t>(kit::val(n_.keyTableValue("r2inf", name)));
+                return kit::saturatingCast<int32_t>(kit::val(n_.keyTableValue("r2inf", name)));
             };
             call(yxw, "SetColorBack",
                  {key("FARBE_FX_SetColorBack1"), key("FARBE_FX_SetColorBack2"), key("FARBE_FX_SetColorBack3"),

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 
 namespace yx::song::ui {
@@ -14,10 +15,10 @@ namespace {
 using kit::vbRound;
 
 int32_t rnd(double v) {
-    return static_cast<int32_t>(std::clamp(vbRound(v), -2147483648.0, 2147483647.0));
+    return kit::saturatingCast<int32_t>(vbRound(v));
 }
 int32_t floorInt(double v) {
-    return static_cast<int32_t>(std::clamp(std::floor(v), -2147483648.0, 2147483647.0));
+    return kit::saturatingCast<int32_t>(std::floor(v));
 }
 // A tick count in whole bars, halves to even like every rounding here, in integers: the
 // redraw walks many placements.

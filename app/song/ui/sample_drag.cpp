@@ -7,6 +7,7 @@
 #include "app/song/mix_file.h"
 #include "app/song/ui/arranger_view.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -15,8 +16,9 @@ namespace yx::song::ui {
 
 namespace {
 
-
-int32_t vbInt(double v) { return static_cast<int32_t>(kit::vbRound(v)); }
+int32_t vbInt(double v) {
+    return kit::saturatingCast<int32_t>(kit::vbRound(v));
+}
 
 bool isUserSample(int32_t s) { return s >= kUserFrom && s <= kUserTo; }
 

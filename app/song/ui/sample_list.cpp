@@ -7,6 +7,7 @@
 #include "app/song/library_table.h"
 #include "engine/sorter.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
 
@@ -30,7 +31,9 @@ std::string cutKey(std::string key) {
     return key;
 }
 
-int32_t roundHalfEven(double v) { return static_cast<int32_t>(kit::vbRound(v)); }
+int32_t roundHalfEven(double v) {
+    return kit::saturatingCast<int32_t>(kit::vbRound(v));
+}
 
 // The work folders whose files are the program's own takes.
 constexpr std::string_view kWorkFolders[] = {"EFFECSAV", "TIMESAV", "RECSAV",  "MIXWAVES",

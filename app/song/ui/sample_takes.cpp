@@ -7,6 +7,7 @@
 #include "app/song/archives.h"
 #include "app/song/mix_file.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -84,8 +85,8 @@ std::string takeNumber(int32_t n) {
 
 int32_t tempoSliderValue(int32_t b, int32_t basisTempo) {
     const double base = basisTempo;
-    if (b > basisTempo) return static_cast<int32_t>(kit::vbRound(16384 - (b - base) * 16384 / base));
-    return static_cast<int32_t>(kit::vbRound(32767 - (b - base / 2) * 16384 / (base / 2)));
+    if (b > basisTempo) return kit::saturatingCast<int32_t>(kit::vbRound(16384 - (b - base) * 16384 / base));
+    return kit::saturatingCast<int32_t>(kit::vbRound(32767 - (b - base / 2) * 16384 / (base / 2)));
 }
 
 SampleTakes::SampleTakes(SongContext& ctx, TakePort& port, core::StretchTempos& stretch)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/kit/saturating_cast.h"
 #include "platform/sys/log.h"
 
 namespace yx::ui::commands {
@@ -19,7 +20,7 @@ bool vimsaOrKolbo(const core::Edition& ed) { return ed.Vimsa() || ed.Kolbo(); }
 }  // namespace
 
 int32_t transposeValue(int32_t k) {
-    const int32_t v = static_cast<int32_t>(std::nearbyint(k / 3.0 * 4096.0));
+    const int32_t v = kit::saturatingCast<int32_t>(std::nearbyint(k / 3.0 * 4096.0));
     return v > 10 ? v + 80 : v;
 }
 

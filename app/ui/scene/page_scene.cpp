@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
 
@@ -59,7 +60,7 @@ int32_t tempoSliderWert(int32_t b, int32_t t) {
         const double half = b / 2.0;
         w = 32767.0 - (t - half) * 16384.0 / half;
     }
-    return static_cast<int32_t>(std::clamp(kit::vbRound(w), 0.0, 32767.0));
+    return kit::saturatingCast<int32_t>(std::clamp(kit::vbRound(w), 0.0, 32767.0));
 }
 
 PageScene::PageScene(const SceneSetup& s)
@@ -263,8 +264,8 @@ void PageScene::tempoSliders(bool stretchCall) {
         zeroTempoLogged_ = true;
         return;
     }
-    services_.REffekt("StretchRegler",
-                      static_cast<intptr_t>(kit::vbRound(static_cast<double>(d.SourceBPM) * 16384.0 / d.ZielBPM)));
+    services_.REffekt("StretchRegler", kit::saturatingCast<intptr_t>(kit::vbRound(
+                                           static_cast<double>(d.SourceBPM) * 16384.0 / d.ZielBPM)));
 }
 
 void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {

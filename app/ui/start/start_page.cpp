@@ -7,6 +7,7 @@
 #include "app/song/services/paths.h"
 #include "app/ui/start/start_context.h"
 #include "platform/kit/number_text.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
 
@@ -31,7 +32,7 @@ bool UpdateRule(int64_t startsBefore) {
 }
 
 void StartZaehler(StartContext& k) {
-    const auto a = static_cast<int64_t>(kit::val(k.parameterStores.GetEinstellung("sts")));
+    const auto a = kit::saturatingCast<int64_t>(kit::val(k.parameterStores.GetEinstellung("sts")));
     k.parameterStores.SetEinstellung("sts", std::to_string(a + 1));
     const std::optional<double> download = k.texts->slotNumber("P_DOWNLOAD");
     k.startup.UpdateAnbieten = UpdateRule(a) && !k.config.ed.Special() && !(download && *download == 12);

@@ -2,6 +2,7 @@
 
 #include "app/song/services/paths.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 
 namespace yx::ui::windows {
 namespace {
@@ -9,7 +10,9 @@ namespace {
 constexpr uintptr_t kFollowTimer = 1;
 
 int32_t toTwips(int32_t pixels) { return pixels * gui::kTwipsPerPixel; }
-int32_t toPixels(double twips) { return static_cast<int32_t>(kit::vbRound(twips / gui::kTwipsPerPixel)); }
+int32_t toPixels(double twips) {
+    return kit::saturatingCast<int32_t>(kit::vbRound(twips / gui::kTwipsPerPixel));
+}
 
 }  // namespace
 
@@ -129,7 +132,7 @@ void Yx_Drag::StarteSampleDrag(const std::string& dragName, bool follow) {
     }
     if (!follow) return;
     StartDrag(static_cast<int32_t>(kit::vbRound(0.5 * kDragPictureWidth * gui::kTwipsPerPixel)),
-              static_cast<int32_t>(kit::vbRound(0.5 * height * gui::kTwipsPerPixel)));
+              kit::saturatingCast<int32_t>(kit::vbRound(0.5 * height * gui::kTwipsPerPixel)));
 }
 
 void Yx_Drag::dropOnly(const gui::DropData& d) {

@@ -4,6 +4,7 @@
 
 #include "platform/gui/widgets.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 
 namespace yx::ui::windows {
 
@@ -21,7 +22,7 @@ gui::HWND childById(const DialogFrame& f, int id) {
 }
 
 int32_t px(std::optional<double> twipsOrPixels, double per = 1) {
-    return static_cast<int32_t>(kit::vbRound(twipsOrPixels.value_or(0) / per));
+    return kit::saturatingCast<int32_t>(kit::vbRound(twipsOrPixels.value_or(0) / per));
 }
 
 }  // namespace
