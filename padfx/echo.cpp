@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "padfx/arith.h"
 
@@ -58,7 +59,13 @@ void cEcho::setDelayClamped(double samples) {
 }
 
 void cEcho::setDelayTime(float bpm, int32_t numerator, int32_t denominator) {
-    setDelayClamped(2646000.0 / bpm * numerator * 4 / denominator);
+    if (bpm != 0.0f && denominator != 0) return setDelayClamped(2646000.0 / bpm * numerator * 4 / denominator);
+    // A zero tempo or denominator makes the quotient infinite, which the clamp takes as the
+    // longest delay or, negative, none; with a zero numerator too it is no number and the delay
+    // stays. Formed here without the division by zero.
+    if (numerator == 0) return;
+    const bool negative = (std::signbit(bpm) != (numerator < 0)) != (denominator < 0);
+    setDelayClamped(negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
 }
 
 void cEcho::setDelayTimeFader(int32_t value) {

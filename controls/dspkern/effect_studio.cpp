@@ -7,6 +7,7 @@
 #include <new>
 
 #include "outside/dspkern/dspkern.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/sys/files.h"
 #include "platform/wav/wav_header.h"
 
@@ -49,7 +50,7 @@ int32_t playerVolumeFromPromille(int32_t volume) {
 }
 
 uint32_t playerFrequencyFromPitch(int32_t pitch) {
-    return static_cast<uint32_t>(22050.0 * std::pow(2.0, pitch * 0.002));
+    return kit::saturatingCast<uint32_t>(22050.0 * std::pow(2.0, pitch * 0.002));
 }
 
 int16_t peakOf(const int16_t* samples, size_t n) {

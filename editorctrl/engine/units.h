@@ -7,12 +7,16 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/kit/saturating_cast.h"
+
 namespace yx::editor {
 
 inline constexpr double kTempo = 140.0;
 inline constexpr int kRate = 44100;
 
-inline int64_t secondsToFrames(double seconds) { return std::llround(seconds * kRate); }
+inline int64_t secondsToFrames(double seconds) {
+    return kit::saturatingCast<int64_t>(std::round(seconds * kRate));
+}
 inline double framesToSeconds(int64_t frames) { return double(frames) / kRate; }
 inline double secondsToBars(double seconds) { return seconds * kTempo / 240.0; }
 inline double barsToSeconds(double bars) { return bars * 240.0 / kTempo; }

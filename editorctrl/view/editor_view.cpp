@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/kit/saturating_cast.h"
+
 namespace yx::editor {
 
 namespace {
@@ -740,7 +742,7 @@ int32_t EditorView::barsToPixel(double bars) const {
     const double span = framesToBars(length_);
     if (area_.width <= 0 || span <= 0) return area_.x - 1000;
     const double x = std::nearbyint((bars - framesToBars(start_)) / span * area_.width + area_.x);
-    return int32_t(std::clamp(x, -1e9, 1e9));
+    return kit::saturatingCast<int32_t>(std::clamp(x, -1e9, 1e9));
 }
 
 // --- zoom ---

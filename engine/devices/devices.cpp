@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/render/render.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/sound/wave_io.h"
 
 namespace yx::engine {
@@ -127,7 +128,7 @@ int32_t Devices::readLevel(LineType destination, LineType source) {
 int32_t Devices::fallbackVolume(int32_t v) {
     const double x = 2.0 - double(v) / 32768.0;
     const double y = (std::exp(x) - 2.71828) / 4.6708 * 65530.0;
-    return int32_t(std::clamp<int64_t>(65535 - int64_t(std::trunc(y)), 0, 65535));
+    return int32_t(std::clamp<int64_t>(65535 - kit::saturatingCast<int64_t>(y), 0, 65535));
 }
 
 int32_t Devices::setMasterVolume(int32_t v) {

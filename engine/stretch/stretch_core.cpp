@@ -7,6 +7,8 @@
 #include <limits>
 #include <new>
 
+#include "platform/kit/saturating_cast.h"
+
 namespace yx::stretch {
 namespace {
 
@@ -84,9 +86,7 @@ void StretchCore::setFactor(float f) {
     if (!(f > 0.0f) || !std::isfinite(f)) return;  // a factor that cannot advance time is ignored
     factor_ = f;
     const double r = 2.0 * static_cast<double>(f) + 0.5;
-    repeatLimit_ = r >= static_cast<double>(std::numeric_limits<int32_t>::max())
-                       ? std::numeric_limits<int32_t>::max()
-                       : static_cast<int32_t>(r);
+    repeatLimit_ = kit::saturatingCast<int32_t>(r);
 }
 
 void StretchCore::setSource(const int16_t* samples, int32_t n) {
@@ -140,7 +140,7 @@ int32_t StretchCore::synthesisRun(int16_t* out, int32_t wanted, int64_t capacity
     while (k_ < tableCount_ && produced < wanted) {
         // Walk to the entry that holds the ideal source time.
         const double limit = std::min(t_, 9.0e18);
-        const int64_t e = static_cast<int64_t>(limit);
+        const int64_t e = kit::saturatingCast<int64_t>(limit);
         while (k_ < tableCount_ && s_ + entryLength(k_, s_) <= e) {
             if (s_ >= n_) {
                 k_ = tableCount_;  // the rest of the table lies past the sample

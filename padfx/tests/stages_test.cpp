@@ -355,8 +355,10 @@ TEST_F(StageTest, EchoSetters) {
             float bpm;
             int32_t num, den, delay;
         };
-        const Tempo tempos[] = {{140, 1, 4, 18900}, {30, 2, 1, 87380}, {0, 1, 4, 87380}, {-120, 1, 4, 1},
-                                {140, 1, 0, 87380}, {1e9f, 1, 4, 1}};
+        // A zero tempo or denominator is an endless delay: the longest, or none when negative.
+        const Tempo tempos[] = {{140, 1, 4, 18900}, {30, 2, 1, 87380}, {0, 1, 4, 87380},   {-120, 1, 4, 1},
+                                {140, 1, 0, 87380}, {1e9f, 1, 4, 1},   {0, -1, 4, 1},      {-0.0f, 1, 4, 1},
+                                {140, -1, 0, 1},    {0, 1, -4, 1},     {-120, -1, 0, 87380}};
         for (const Tempo& t : tempos) {
             DPFX_Echo_SetDelayTime(t.bpm, t.num, t.den);
             EXPECT_EQ(e->delay(), t.delay) << t.bpm << " " << t.num << "/" << t.den;
