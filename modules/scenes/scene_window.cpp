@@ -5,6 +5,7 @@
 
 #include "modules/scenes/scene_module.h"
 #include "platform/kit/number_text.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/kit/variant.h"
 
@@ -144,11 +145,11 @@ void SceneWindow::ShowQuicktip(Long elementIndex) {
     const Long tipW = r.width() + 8, tipH = r.height() + 2;
 
     // Placement, in the order the rules give.
-    Long top = static_cast<Long>(kit::vbRound(m.LetzteMausY - tipH - 225.0 / gui::kTwipsPerPixel));
+    Long top = kit::saturatingCast<Long>(kit::vbRound(m.LetzteMausY - tipH - 225.0 / gui::kTwipsPerPixel));
     if (top < 2) top = 2;
-    if (tipH + 4 >= m.LetzteMausY) top = static_cast<Long>(kit::vbRound(m.LetzteMausY + 28));
+    if (tipH + 4 >= m.LetzteMausY) top = kit::saturatingCast<Long>(kit::vbRound(m.LetzteMausY + 28));
     if (top > sceneH - tipH - 9) top = sceneH - tipH - 9;
-    Long left = static_cast<Long>(kit::vbRound(m.LetzteMausX - static_cast<double>(tipW / 2)));
+    Long left = kit::saturatingCast<Long>(kit::vbRound(m.LetzteMausX - static_cast<double>(tipW / 2)));
     if (left + tipW > sceneW) left = sceneW - tipW - 4;
     if (left < 2) left = 2;
     if (left > sceneW - tipW - 9) left = sceneW - tipW - 9;
@@ -200,8 +201,8 @@ void SceneModule::BewegeFenster(HWND hwnd, float x, float y) {
 void SceneModule::FensterZiehen(HWND hwnd, float x, float y) {
     auto it = moves_.find(hwnd);
     if (it == moves_.end() || !it->second.moving) return;
-    const Long dx = static_cast<Long>(kit::vbRound(x - it->second.grabX));
-    const Long dy = static_cast<Long>(kit::vbRound(y - it->second.grabY));
+    const Long dx = kit::saturatingCast<Long>(kit::vbRound(x - it->second.grabX));
+    const Long dy = kit::saturatingCast<Long>(kit::vbRound(y - it->second.grabY));
     if (dx == 0 && dy == 0) return;
     gui::Rect r = gui::windowRect(hwnd);
     gui::Point at{r.left, r.top};

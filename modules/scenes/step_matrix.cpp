@@ -7,6 +7,7 @@
 
 #include "modules/scenes/value_parts.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 
 namespace yx::scenes {
@@ -338,7 +339,7 @@ void ValueParts::AktualisiereTaktleiste() {
     Long pos = 0;
     if (a > 0 && std::isfinite(t)) {  // a play time that is no number shows no step
         const double steps = std::floor(t / Schrittdauer);
-        pos = static_cast<Long>(std::fmod(steps, 16.0 * a)) + 1;
+        pos = kit::saturatingCast<Long>(std::fmod(steps, 16.0 * a)) + 1;
         if (pos < 1) pos += 16 * a;  // a play time before 0
     }
     if (pos == LetzterSchritt) return;

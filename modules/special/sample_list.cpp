@@ -7,6 +7,7 @@
 #include "platform/gui/widgets.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/kit/text_input.h"
 #include "platform/sys/files.h"
@@ -20,7 +21,7 @@ namespace {
 // Points after the screen and skin scalings, as the text field scales them.
 Long scaledSize(double size, int twipsPerPixel, Long factor) {
     size = size * twipsPerPixel / 15.0;
-    return static_cast<Long>(std::floor(size * factor + 18)) / 40;
+    return kit::saturatingCast<Long>(std::floor(size * factor + 18)) / 40;
 }
 constexpr int kListId = 1;
 constexpr int32_t kBarOutside = 30;  // the list reaches this far beyond the window's right edge
@@ -113,7 +114,8 @@ void SampleList::Start() {
     gui::moveWindow(window_, e->left, e->top, e->width, e->height);
     // A line counts font size x 25 twips.
     const int tppy = owner_.scenes().twipsPerPixel;
-    Zeilen = fontSize_ > 0 ? static_cast<Long>(kit::vbRound(e->height / (fontSize_ * 25.0 / tppy))) : 0;
+    Zeilen =
+        fontSize_ > 0 ? kit::saturatingCast<Long>(kit::vbRound(e->height / (fontSize_ * 25.0 / tppy))) : 0;
     if (Zeilen > 0) w::setItemHeight(list_, std::max<int>((e->height - 2) / Zeilen, 1));
     gui::showWindow(window_, gui::SW_SHOW);
     if (SzenenHwnd) gui::updateWindow(SzenenHwnd);

@@ -4,6 +4,7 @@
 
 #include "modules/special/special_windows.h"
 #include "platform/gui/widgets.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 
 namespace yx::special {
@@ -15,7 +16,7 @@ namespace {
 // floor(size x F + 18) div 40.
 Long scaledFontSize(double size, int twipsPerPixel, Long factor) {
     size = size * twipsPerPixel / 15.0;
-    return static_cast<Long>(std::floor(size * factor + 18)) / 40;
+    return kit::saturatingCast<Long>(std::floor(size * factor + 18)) / 40;
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "outside/speech/speech.h"
 #include "platform/com/component.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/sound/device.h"
 #include "platform/sound/wave_file.h"
 #include "platform/sys/clock.h"
@@ -25,7 +26,7 @@ constexpr int32_t kAudioStop = 1, kTextDataStarted = 2, kTextDataDone = 3;
 std::vector<int16_t> stereo16(const std::vector<float>& mono) {
     std::vector<int16_t> out(mono.size() * 2);
     for (size_t i = 0; i < mono.size(); ++i)
-        out[2 * i] = out[2 * i + 1] = int16_t(std::lrint(std::clamp(mono[i] * 32767.0f, -32768.0f, 32767.0f)));
+        out[2 * i] = out[2 * i + 1] = kit::saturatingCast<int16_t>(std::rint(mono[i] * 32767.0f));
     return out;
 }
 

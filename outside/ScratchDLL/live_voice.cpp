@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/kit/saturating_cast.h"
+
 namespace yx::scratchlive {
 
 LiveVoice::LiveVoice(std::vector<float> wave, int32_t startBytes, int32_t speed, int32_t attenuation)
@@ -45,7 +47,7 @@ void LiveVoice::render(int16_t* out, int32_t n) {
         const float y = in - lastIn_ + 0.995f * lastOut_;
         lastIn_ = in;
         lastOut_ = y;
-        out[i] = int16_t(std::lrint(std::clamp(y * gain_ * 32767.0f, -32768.0f, 32767.0f)));
+        out[i] = kit::saturatingCast<int16_t>(std::rint(y * gain_ * 32767.0f));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <complex>
 
 #include "platform/dsp/fft.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/sound/device.h"
 #include "platform/sound/wave_file.h"
 #include "platform/sys/files.h"
@@ -128,8 +129,7 @@ std::vector<float> vocode(const std::vector<float>& carrier, const std::vector<f
 std::vector<int16_t> stereo16(const std::vector<float>& mono, float gain) {
     std::vector<int16_t> out(mono.size() * 2);
     for (size_t i = 0; i < mono.size(); ++i) {
-        const float v = std::clamp(mono[i] * gain * 32767.0f, -32768.0f, 32767.0f);
-        out[2 * i] = out[2 * i + 1] = int16_t(std::lrint(v));
+        out[2 * i] = out[2 * i + 1] = kit::saturatingCast<int16_t>(std::rint(mono[i] * gain * 32767.0f));
     }
     return out;
 }

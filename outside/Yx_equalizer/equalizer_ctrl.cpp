@@ -6,6 +6,7 @@
 #include "platform/com/component.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/gui.h"
+#include "platform/kit/saturating_cast.h"
 
 namespace yx::equalizer {
 
@@ -51,7 +52,7 @@ void EqualiserControl::prepareColors() {
 
 int32_t EqualiserControl::rowOf(float value) const {
     const int32_t span = std::max(bounds().height - 2 * kMargin, 1);
-    return kMargin + static_cast<int32_t>(std::lround((1.0f - value) * static_cast<float>(span)));
+    return kMargin + kit::saturatingCast<int32_t>(std::round((1.0f - value) * static_cast<float>(span)));
 }
 
 float EqualiserControl::valueAt(int32_t y) const {

@@ -17,6 +17,7 @@
 #include "outside/scratch/flow.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/gui.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/sound/wave_file.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
@@ -246,7 +247,9 @@ SCRATCH_API int32_t scratchDrawWave() {
                 lo = std::min(lo, s.wave[i]);
                 hi = std::max(hi, s.wave[i]);
             }
-            drawPolyline(p->layerDc, {{c, int32_t(std::lround(mid - hi * mid))}, {c, int32_t(std::lround(mid - lo * mid))}},
+            drawPolyline(p->layerDc,
+                         {{c, kit::saturatingCast<int32_t>(std::round(mid - hi * mid))},
+                          {c, kit::saturatingCast<int32_t>(std::round(mid - lo * mid))}},
                          s.colour);
         }
     }
@@ -315,7 +318,8 @@ SCRATCH_API int32_t scratchDrawFlow(int32_t x, int32_t, int32_t speed, int32_t w
         for (const FlowRecord& r : s.flow) {
             const double px = x + double(r.v) * speed / 1000.0 / d * p->width;
             const double py = double(r.t) * p->height / scratch::kStrokeSpanMs;
-            p->curve.push_back({int32_t(std::clamp(px, -1e6, 1e6)), int32_t(std::clamp(py, -1e6, 1e6))});
+            p->curve.push_back({kit::saturatingCast<int32_t>(std::clamp(px, -1e6, 1e6)),
+                                kit::saturatingCast<int32_t>(std::clamp(py, -1e6, 1e6))});
         }
     }
     p->curveColour = s.colour;
@@ -350,7 +354,7 @@ SCRATCH_API int32_t scratchDrawPoint(int32_t x, int32_t y, int32_t speed) {
     const double t = double(y) * scratch::kStrokeSpanMs / p->height;
     const double v = double(x - std::max(p->lineX, 0)) * s.waveMs / p->width * 1000.0 / speed;
     if (s.strokeRecords.size() < scratch::kMaxFlowRecords)
-        s.strokeRecords.push_back({int32_t(std::clamp(t, -1e9, 1e9)), float(v)});
+        s.strokeRecords.push_back({kit::saturatingCast<int32_t>(std::clamp(t, -1e9, 1e9)), float(v)});
     // Drawn at once: the segment from the previous point.
     const Point from = p->stroke.empty() ? Point{x, y} : p->stroke.back();
     p->stroke.push_back({x, y});
