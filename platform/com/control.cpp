@@ -4,6 +4,7 @@
 
 #include "platform/com/classes.h"
 #include "platform/gui/gui.h"  // message numbers and parameter packing only
+#include "platform/kit/saturating_cast.h"
 
 namespace yx::com {
 namespace {
@@ -56,8 +57,10 @@ bool Control::show(bool visible) { return site_ && window_ != 0 && site_->showWi
 
 void Control::saveProperties(PropertyBag& bag) const {
     bag["_Version"] = kit::Variant::fromLong(versionStamp());
-    bag["_ExtentX"] = kit::Variant::fromLong(static_cast<int32_t>(bounds_.width * kHimetricPerPixel + 0.5));
-    bag["_ExtentY"] = kit::Variant::fromLong(static_cast<int32_t>(bounds_.height * kHimetricPerPixel + 0.5));
+    bag["_ExtentX"] =
+        kit::Variant::fromLong(kit::saturatingCast<int32_t>(bounds_.width * kHimetricPerPixel + 0.5));
+    bag["_ExtentY"] =
+        kit::Variant::fromLong(kit::saturatingCast<int32_t>(bounds_.height * kHimetricPerPixel + 0.5));
     bag["BackColor"] = kit::Variant::fromLong(backColor_);
     bag["ForeColor"] = kit::Variant::fromLong(foreColor_);
     bag["Enabled"] = kit::Variant::boolean(enabled_.value);

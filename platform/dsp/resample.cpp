@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/kit/saturating_cast.h"
+
 namespace yx::dsp {
 
 namespace {
@@ -87,7 +89,7 @@ void upsampleTwice(const float* in, size_t n, double cutoff, float* out) {
 std::vector<float> resample(const float* in, size_t n, double fromRate, double toRate) {
     if (n == 0 || !in || !(fromRate > 0) || !(toRate > 0)) return {};
     const double ratio = toRate / fromRate;
-    const size_t outLen = size_t(double(n) * ratio);
+    const size_t outLen = kit::saturatingCast<size_t>(double(n) * ratio);
     std::vector<float> out(outLen);
     const double cutoff = std::min(1.0, ratio) * 0.95;  // of the lower Nyquist
     if (ratio == 2.0 && outLen == 2 * n) {

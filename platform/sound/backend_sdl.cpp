@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/kit/saturating_cast.h"
 #include "platform/sound/backend.h"
 #include "platform/sound/line_table.h"
 #include "platform/sys/clock.h"
@@ -194,7 +195,7 @@ private:
         if (gain != 1.0f && self->format().bitsPerSample == 16) {
             for (int i = 0; i + 1 < len; i += 2) {
                 const auto s = static_cast<int16_t>(stream[i] | (stream[i + 1] << 8));
-                const auto v = static_cast<int16_t>(static_cast<float>(s) * gain);
+                const auto v = kit::saturatingCast<int16_t>(static_cast<float>(s) * gain);
                 stream[i] = static_cast<Uint8>(v & 0xFF);
                 stream[i + 1] = static_cast<Uint8>((v >> 8) & 0xFF);
             }

@@ -73,9 +73,11 @@ int MixerCore::attached() const {
 
 namespace {
 
+// Nearest, halves to even; held to 16 bits before the conversion (NaN as the lowest value).
 inline int16_t saturate(float v) {
-    const long r = std::lrint(v);
-    return static_cast<int16_t>(r > 32767 ? 32767 : (r < -32768 ? -32768 : r));
+    if (!(v >= -32768.0f)) return -32768;
+    if (v > 32767.0f) return 32767;
+    return static_cast<int16_t>(std::lrint(v));
 }
 
 // Adds n frames of a buffer into acc starting at position p (32.32 frames), stepping by

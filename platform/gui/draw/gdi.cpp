@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/gui/draw/gdi_internal.h"
+#include "platform/kit/saturating_cast.h"
 #include "platform/sys/handles.h"
 
 namespace yx::gdi {
@@ -220,7 +221,7 @@ HFONT createFont(int32_t height, int weight, bool italic, bool underline, std::s
 
 HFONT createPointFont(double points, int weight, bool italic, std::string_view faceName) {
     double px = points * 96.0 / 72.0;
-    return createFont(-static_cast<int32_t>(px + 0.5), weight, italic, false, faceName);
+    return createFont(kit::saturatingCast<int32_t>(-(px + 0.5)), weight, italic, false, faceName);
 }
 
 bool deleteObject(HGDIOBJ h) {
