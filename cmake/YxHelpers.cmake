@@ -30,9 +30,17 @@ macro(yx_setup_toolchain)
     endif()
   endif()
   if(YX_SANITIZE)
+    set(_yx_sanitizers ${YX_SANITIZE})
+    if(YX_SANITIZE MATCHES "undefined")
+      # GCC's "undefined" leaves out a floating value converted to an integer it does not fit
+      # (an endless loop or a wild index at -O2) and a floating division by zero; the code
+      # checks both before it converts or divides, and the checker holds it to that.
+      string(APPEND _yx_sanitizers ",float-cast-overflow,float-divide-by-zero")
+    endif()
     # Line tables are all a sanitizer report needs; full debug info doubles compile and link time.
-    add_compile_options(-fsanitize=${YX_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
-    add_link_options(-fsanitize=${YX_SANITIZE})
+    add_compile_options(-fsanitize=${_yx_sanitizers} -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined,float-cast-overflow,float-divide-by-zero -g1)
+    add_link_options(-fsanitize=${_yx_sanitizers})
     # The standard library's own checks (an empty optional or a vector read out of range)
     # abort at once; the sanitizers do not see such reads inside a live object.
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
