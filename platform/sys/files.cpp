@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1115,6 +1116,58 @@ std::optional<std::string> createFileIn(std::string_view windowsFolder, std::str
         if (errno != EEXIST) return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> createPartFile(std::string_view target) {
+    const std::string folder = folderOf(target);
+    const std::string name = fileNameOf(target);
+    if (folder.empty() || name.empty()) return std::nullopt;
+    const std::string native = saveTargetOf(target);
+    struct stat old {};
+    const bool hadTarget = !native.empty() && stat(native.c_str(), &old) == 0;
+    const mode_t mode = hadTarget ? (old.st_mode & 0777) : 0666;
+    for (int i = 0; i < 16; ++i) {
+        // Hidden beside the target, short enough for any name length the target may have.
+        const std::string win = folder + "." + name.substr(0, 200) + "." + randomHex(6) + ".part";
+        auto f = openNative(nativeOf(win), kReadWrite, kShareReadWrite, Disposition::CreateNew, mode);
+        if (f) {
+            if (hadTarget) fchmod(f->fd, old.st_mode & 07777);
+            return win;
+        }
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool commitPartFile(std::string_view part, std::string_view target) {
+    const std::string native = nativeOf(part);
+    {
+        auto f = openNative(native, kRead, kShareReadWrite, Disposition::OpenExisting);
+        if (!f || fsync(f->fd) != 0) return false;
+    }
+    if (!renameFile(part, target, true)) return false;
+    syncFolder(nativeFolderOf(native));
+    return true;
+}
+
+WriteFault writeFaultOf(std::string_view path) {
+    const std::string folder = folderOf(path);
+    const std::optional<std::string> nativeFolder = folder.empty() ? std::nullopt : toNative(folder);
+    if (!nativeFolder || !folderExists(folder)) return WriteFault::MissingFolder;
+    struct statvfs fs {};
+    const bool known = statvfs(nativeFolder->c_str(), &fs) == 0;
+    if (known && (fs.f_flag & ST_RDONLY) != 0) return WriteFault::ReadOnly;
+    if (fileExists(path)) {
+        const std::optional<uint32_t> attributes = fileAttributes(path);
+        if (attributes && (*attributes & kAttrReadOnly) != 0) return WriteFault::ReadOnly;
+        const std::optional<std::string> nativeFile = toNative(path);
+        if (nativeFile && access(nativeFile->c_str(), W_OK) != 0)
+            return errno == EROFS ? WriteFault::ReadOnly : WriteFault::NoPermission;
+    }
+    if (access(nativeFolder->c_str(), W_OK | X_OK) != 0)
+        return errno == EROFS ? WriteFault::ReadOnly : WriteFault::NoPermission;
+    if (known && fs.f_bavail == 0) return WriteFault::NoSpace;
+    return WriteFault::None;
 }
 
 // ---------------------------------------------------------------------------------------

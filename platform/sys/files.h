@@ -143,6 +143,21 @@ std::optional<std::string> createTempFile(std::string_view prefix, std::string_v
 std::optional<std::string> createFileIn(std::string_view windowsFolder, std::string_view prefix,
                                         std::string_view ext, FileHandle* openHandle = nullptr);
 
+// A file written over a while (an export) that may replace its target only once whole: the
+// part file is created exclusively under a random hidden name beside the target, with the
+// mode a save gives (the target's, else the user's default under the umask); nullopt when
+// the folder is missing or unwritable. commitPartFile flushes it and renames it over the
+// target (false, with both files as they were, when that fails); a part not committed is
+// removed with deleteFile.
+std::optional<std::string> createPartFile(std::string_view target);
+bool commitPartFile(std::string_view part, std::string_view target);
+
+// Why a file cannot be written, as far as the file system tells without writing: its folder
+// is missing, the file or the file system is read-only, the user may not write there, or
+// the file system is full. None when none of these holds (the cause is something else).
+enum class WriteFault { None, MissingFolder, ReadOnly, NoPermission, NoSpace };
+WriteFault writeFaultOf(std::string_view path);
+
 // Memory mappings.
 struct Mapping {
     uint8_t* data = nullptr;

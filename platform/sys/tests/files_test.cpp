@@ -397,6 +397,49 @@ TEST_F(FilesTest, ListingSaysWhatEachEntryIs) {
     close(sock);
 }
 
+// An export's part file: beside the target, hidden, with the target's mode (or the user's
+// default), replacing the target only when committed; removed, it leaves the old file.
+TEST_F(FilesTest, PartFilesReplaceTheirTargetOnlyWhenCommitted) {
+    root_.writeNative("out/Song.wav", "old export");
+    chmod(root_.native("out/Song.wav").c_str(), 0640);
+    const std::optional<std::string> part = createPartFile("c:\\out\\song.wav");
+    ASSERT_TRUE(part);
+    EXPECT_EQ(folderOf(*part), "c:\\out\\");
+    EXPECT_EQ(fileNameOf(*part).front(), '.');
+    EXPECT_FALSE(createPartFile("c:\\missing\\song.wav")) << "a part in a folder that does not exist";
+    ASSERT_TRUE(writeFileAtomic(*part, "new export", 10));
+    struct stat st {};
+    ASSERT_EQ(stat(toNative(*part).value_or("").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(root_.readNative("out/Song.wav"), "old export");
+    ASSERT_TRUE(commitPartFile(*part, "c:\\out\\song.wav"));
+    EXPECT_EQ(root_.readNative("out/Song.wav"), "new export");
+    EXPECT_EQ(nativeNames(root_.native("out")), std::vector<std::string>{"Song.wav"});
+
+    // A new target gets the user's default mode under the umask.
+    const mode_t before = umask(022);
+    const std::optional<std::string> fresh = createPartFile("c:\\out\\fresh.wav");
+    umask(before);
+    ASSERT_TRUE(fresh);
+    ASSERT_EQ(stat(toNative(*fresh).value_or("").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_TRUE(deleteFile(*fresh));
+    EXPECT_EQ(nativeNames(root_.native("out")), std::vector<std::string>{"Song.wav"});
+}
+
+TEST_F(FilesTest, WriteFaultNamesAMissingFolderAndAReadOnlyFile) {
+    root_.writeNative("keep/Locked.mix", "x");
+    EXPECT_EQ(writeFaultOf("c:\\nowhere\\song.mix"), WriteFault::MissingFolder);
+    EXPECT_EQ(writeFaultOf("c:\\keep\\free.mix"), WriteFault::None);
+    ASSERT_TRUE(setFileAttributes("c:\\keep\\locked.mix", kAttrReadOnly));
+    EXPECT_EQ(writeFaultOf("c:\\keep\\locked.mix"), WriteFault::ReadOnly);
+    if (geteuid() != 0) {  // the superuser may write into any folder
+        chmod(root_.native("keep").c_str(), 0555);
+        EXPECT_EQ(writeFaultOf("c:\\keep\\free.mix"), WriteFault::NoPermission);
+        chmod(root_.native("keep").c_str(), 0755);
+    }
+}
+
 TEST_F(FilesTest, AtomicReplaceKeepsTheOldFileOnFailure) {
     root_.writeNative("save/Song.mix", "old song");
     // The writer fails halfway: the old file stays, the sibling is gone.
