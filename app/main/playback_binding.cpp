@@ -330,11 +330,12 @@ class ProgramExport : public song::ui::ExportPort {
     void SetWaveExportSize(int32_t mb) override {
         if (dialogs_) dialogs_->SetWaveExportSize(mb);
     }
-    std::string exportDialog() override {
+    std::string exportDialog(const std::string& proposedName) override {
         if (!dialogs_) {
             reportFirstUse("export", "DoWaveExportDlg");
             return {};
         }
+        dialogs_->SetDlgDefaultFile(proposedName);
         dialogs_->DoWaveExportDlg(0);
         std::string r = dialogs_->DLG_GetResult();
         if (const size_t nul = r.find('\0'); nul != std::string::npos) r.resize(nul);
@@ -479,6 +480,7 @@ class ProgramTakes : public song::ui::TakePort {
             reportFirstUse("import", "DoWaveImportDlg");
             return {};
         }
+        dialogs_->SetDlgDefaultFile("");  // an import proposes no file name
         dialogs_->DoWaveImportDlg(0, 0);
         std::string r = dialogs_->DLG_GetResult();
         if (const size_t nul = r.find('\0'); nul != std::string::npos) r.resize(nul);

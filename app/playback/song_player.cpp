@@ -532,7 +532,8 @@ void SongPlayer::PlayBufferUpdate() {
     if (ExportAktiv) {
         intptr_t done = e.REffekt("GetPlayFertig", 0);
         if (done < 0) done = engineTime;
-        n_.ui.pauses(5);
+        // No pause while exporting: the engine renders on this thread (RTimer above), so each
+        // pass moves the export on and the export runs as fast as the machine allows.
         if (done >= static_cast<intptr_t>(ExportBytes) + teil) {
             const PartCounterWriter writer(partWriters_);
             const int32_t k = RingTeilZaehler.fetch_add(1, std::memory_order_acq_rel);

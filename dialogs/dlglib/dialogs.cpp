@@ -1,5 +1,6 @@
 // The shared dialog start, the alignment of the panels and the four dialogs.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <set>
 
@@ -152,6 +153,7 @@ const char* runDialog(const DialogSetup& setup) {
         result = fd::show(plain);
     }
     s.OpenDialogKind = kNone;
+    if (result.ok() && setup.finalPath && !result.path.empty()) result.path = setup.finalPath(result.path, result.filterIndex);
     if (result.ok()) {
         clearResult();
         if (fd::writeBufferForm(result, s.DialogResult.data(), kResultSize) == fd::Failure::None)
@@ -430,6 +432,58 @@ const char* waveImportDialog(intptr_t owner, int32_t singleSelect) {
     return runDialog(setup);
 }
 
+namespace {
+
+std::string extensionOf(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+// The pattern of a file type counted from 1; empty when there is no such type.
+std::string patternOfType(const std::vector<fd::FilterEntry>& types, int index) {
+    if (index < 1 || index > static_cast<int>(types.size())) return {};
+    return types[static_cast<size_t>(index - 1)].pattern;
+}
+
+}  // namespace
+
+std::string typeExtension(std::string_view pattern) {
+    const std::vector<std::string> globs = kit::split(pattern, ";");
+    const std::string first = globs.empty() ? std::string() : std::string(kit::trim(globs.front()));
+    if (first.size() < 3 || first.compare(0, 2, "*.") != 0 || first.find_first_of("*?.", 2) != std::string::npos) return {};
+    return first.substr(2);
+}
+
+std::string withTypeExtension(std::string_view path, std::string_view pattern, const std::vector<fd::FilterEntry>& types) {
+    const std::string ext = typeExtension(pattern);
+    if (ext.empty()) return std::string(path);
+    const size_t slash = path.find_last_of("\\/");
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::string had = extensionOf(name);
+    if (name.find('.') == std::string_view::npos) return std::string(path) + "." + ext;
+    if (kit::equalText(had, ext)) return std::string(path.substr(0, path.size() - had.size())) + ext;
+    // Only a file kind the user may have meant gives way; "Take.1" stays a name with a dot.
+    std::vector<std::string> replaced{"mix", "mp3", "avi", "wav"};
+    for (const fd::FilterEntry& t : types)
+        if (std::string own = typeExtension(t.pattern); !own.empty()) replaced.push_back(own);
+    const bool known = std::any_of(replaced.begin(), replaced.end(), [&](const std::string& r) { return kit::equalText(r, had); });
+    if (!known) return std::string(path) + "." + ext;
+    return std::string(path.substr(0, path.size() - had.size())) + ext;
+}
+
+int32_t exportSizeForType(int32_t wavMegabytes, std::string_view pattern) {
+    // The MP3 qualities the host adds to the export types; a WAV runs at 1411.2 kbit/s.
+    static constexpr std::array<std::pair<std::string_view, int32_t>, 4> kMp3Rates{
+        {{"ma3", 256}, {"mb3", 128}, {"mc3", 64}, {"md3", 32}}};
+    const std::string ext = typeExtension(pattern);
+    for (const auto& [type, kbits] : kMp3Rates) {
+        if (!kit::equalText(ext, type)) continue;
+        const int64_t mb = (int64_t{wavMegabytes} * kbits * 10 + 14111) / 14112;
+        return static_cast<int32_t>(std::max<int64_t>(mb, 1));
+    }
+    return wavMegabytes;
+}
+
 const char* waveExportDialog(intptr_t owner) {
     DialogSetup setup;
     setup.kind = kWaveExport;
@@ -437,14 +491,29 @@ const char* waveExportDialog(intptr_t owner) {
     setup.slot = kExportSlot;
     setup.platformKind = fd::Kind::Save;
     setup.defaultExtension = "wav";
-    setup.options = kCommonOptions | fd::kPromptOverwrite | fd::kPathMustExist;
+    // The chosen type decides the file's kind and extension; the host asks about replacing
+    // the file the export really writes (an MP3 type writes an ".mp3"), so the dialog does not.
+    setup.options = kCommonOptions | fd::kPathMustExist;
     setup.panel = waveExportTemplate();
+    setup.finalPath = [](const std::string& path, int filterIndex) {
+        const std::vector<fd::FilterEntry> types = filterEntries(kExportSlot);
+        return withTypeExtension(path, patternOfType(types, filterIndex), types);
+    };
     setup.hook = [](fd::Dialog& d, const fd::Event& e) {
         LibraryState& st = state();
         switch (e.kind) {
             case fd::EventKind::PanelInit:
                 d.setText(kDiskSpace, FormatSpaceText(st.diskSpaceTemplate, 0));
-                d.setText(kFileSpace, FormatSpaceText(st.fileSpaceTemplate, st.waveExportSize));
+                d.setText(kFileSpace,
+                          FormatSpaceText(st.fileSpaceTemplate,
+                                          exportSizeForType(st.waveExportSize,
+                                                            patternOfType(filterEntries(kExportSlot), d.filterIndex()))));
+                break;
+            case fd::EventKind::TypeChange:
+                d.setText(kFileSpace,
+                          FormatSpaceText(st.fileSpaceTemplate,
+                                          exportSizeForType(st.waveExportSize,
+                                                            patternOfType(filterEntries(kExportSlot), e.filterIndex))));
                 break;
             case fd::EventKind::FolderChange: {
                 std::string folder = d.folder().substr(0, 259);

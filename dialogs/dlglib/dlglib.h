@@ -90,12 +90,25 @@ struct DialogSetup {
     uint32_t options = 0;
     filedialog::PanelTemplate panel;
     filedialog::Observer hook;  // the dialog's own part, after the shared one
+    // The path the dialog returns for the one chosen path and file type (from 1); unset: as chosen.
+    std::function<std::string(const std::string& path, int filterIndex)> finalPath;
 };
 // Shows the dialog (once more plainly when the layer fails); DialogResult on OK (or after
 // import-all), else nullptr with DialogResult zeroed.
 const char* runDialog(const DialogSetup& setup);
 // The layer's failure as the platform's extended dialog error code.
 int32_t platformErrorCode(filedialog::Failure f);
+
+// ---- the wave export dialog's file types ----
+// The extension of a file type's first pattern ("*.wav" -> "wav"); empty when it has none.
+std::string typeExtension(std::string_view pattern);
+// The chosen name with the chosen type's extension: an extension of another listed type, of
+// a mix, MP3 or AVI is replaced, any other part after a dot is kept and the type's added.
+std::string withTypeExtension(std::string_view path, std::string_view pattern,
+                              const std::vector<filedialog::FilterEntry>& types);
+// The megabytes an export of the given WAV size takes in a file type: the WAV size, or for
+// the MP3 qualities the host offers ("*.ma3" 256 kbit/s to "*.md3" 32 kbit/s) its share.
+int32_t exportSizeForType(int32_t wavMegabytes, std::string_view pattern);
 
 // Aligns the panel with the file-name box when it has the focus; false when it had not.
 struct Alignment {

@@ -40,6 +40,8 @@ namespace {
 
 constexpr auto kExportPatience = std::chrono::seconds(300);
 constexpr int kDoneTitleSlot = song::ui::export_slots::kDoneTitle;
+// The export dialog's file types (from 1): the WAV, then the MP3 qualities from 256 kbit/s.
+constexpr int kWaveType = 1, kMp3NormalType = 3;
 
 // What a WAV file holds: its header and the loudest sample of its sound.
 struct WavLook {
@@ -172,8 +174,9 @@ TEST_F(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
     enum Step { ExportWav, ExportMp3, Decode };
     ExportRun r;
     // The user's Ctrl+E, the name typed into the export dialog, and OK to the report.
-    auto exportAs = [&](const std::string& name) {
-        script->expect({filedialog::Step::changeFolder(folder), filedialog::Step::type(name), filedialog::Step::ok()});
+    auto exportAs = [&](const std::string& name, int type) {
+        script->expect({filedialog::Step::changeFolder(folder), filedialog::Step::changeFilter(type),
+                        filedialog::Step::type(name), filedialog::Step::ok()});
         filedialog::setBackend(script);
         boxes->answerNext(gui::VK_RETURN);
         int32_t code = 5;  // Ctrl+E
@@ -186,13 +189,13 @@ TEST_F(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
                 if (!input) return;
                 if (!binding.media()) return end(k, "the program has no export");
                 if (bars < 1 || bars > 8) return end(k, "the cut song has " + std::to_string(bars) + " bars");
-                exportAs("Song");
+                exportAs("Song", kWaveType);
                 step = ExportMp3;
                 return;
             case ExportMp3:
                 if (boxes->pending()) return;
                 r.wavExport = lookAtWav(folder + "Song.wav");
-                exportAs("Song.MB3");
+                exportAs("Song", kMp3NormalType);
                 step = Decode;
                 return;
             default: {
@@ -236,6 +239,100 @@ TEST_F(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
     ASSERT_EQ(r.mp3Decoded.header.status, wav::HeaderStatus::Ok);
     EXPECT_GE(r.mp3Decoded.header.dataSize, r.wavExport.header.dataSize);
     EXPECT_GT(r.mp3Decoded.peak, 1000) << "the MP3 decodes to silence";
+}
+
+// The part files an export leaves in a folder.
+size_t partFilesIn(const std::string& folder) {
+    size_t n = 0;
+    for (const sys::DirEntry& e : sys::listFolder(folder + "*"))
+        if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".part") == 0) ++n;
+    return n;
+}
+
+// The export dialog proposes the mix's name as a WAV; the MP3 type chosen for a name typed
+// with the mix's extension writes the MP3 (after the replace question about that MP3), and
+// nothing else. An export stopped half-way leaves the older file as it was and no part file.
+TEST_F(SongExportProgram, TheChosenTypeDecidesTheFileAndAStoppedExportKeepsTheOlderFile) {
+    auto script = std::make_shared<filedialog::ScriptedFileDialog>();
+    InputBinding* input = nullptr;
+    hooks.input = [&](InputBinding& b) { input = &b; };
+    enum Step { ExportMp3, StopHalfWay, Collect };
+    const std::string older = "an older export";
+    std::string proposal, replaceTitle, mixStem, mp3Head, keptAfter;
+    std::vector<std::string> mp3Captions, stopCaptions;
+    bool wavBeside = true, mixBeside = true, stopped = false;
+    size_t partsAfterMp3 = 99, partsAfterStop = 99;
+    auto pressCtrlE = [&] {
+        filedialog::setBackend(script);
+        int32_t code = 5;  // Ctrl+E
+        input->keyPreview(code, 0, true);
+        filedialog::setBackend(nullptr);
+    };
+    runExport([&](ui::StartContext& k, PlaybackBinding& binding, int& step) {
+        switch (step) {
+            case ExportMp3: {
+                if (!input) return;
+                auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+                const std::string mix = sys::fileNameOf(tables->context()->MixDatei);
+                mixStem = mix.substr(0, mix.rfind('.'));
+                if (mixStem.empty()) return end(k, "the start mix has no name");
+                replaceTitle = k.texts->textSlot(song::ui::export_slots::kReplaceTitle);
+                sys::writeFileAtomic(folder + "Night.mp3", older.data(), older.size());
+                sys::writeFileAtomic(folder + "Kept.wav", older.data(), older.size());
+                script->expect({filedialog::Step::changeFolder(folder), filedialog::Step::changeFilter(kMp3NormalType),
+                                filedialog::Step::type("Night.mix"), filedialog::Step::ok()});
+                boxes->answerNext(gui::VK_RETURN);  // Yes: replace the older MP3
+                boxes->answerNext(gui::VK_RETURN);  // the report
+                pressCtrlE();
+                step = StopHalfWay;
+                return;
+            }
+            case StopHalfWay:
+                if (boxes->pending()) return;
+                if (!stopped) {
+                    proposal = script->runs().front().request.initialName;
+                    mp3Captions = boxes->answered();
+                    if (const auto bytes = sys::readWholeFile(folder + "Night.mp3"))
+                        mp3Head.assign(bytes->begin(), bytes->begin() + std::min<size_t>(bytes->size(), 3));
+                    wavBeside = sys::fileExists(folder + "Night.wav");
+                    mixBeside = sys::fileExists(folder + "Night.mix");
+                    partsAfterMp3 = partFilesIn(folder);
+                    boxes.reset();
+                    boxes = std::make_unique<testing::BoxAnswers>();
+                    script->expect({filedialog::Step::changeFolder(folder), filedialog::Step::type("Kept"),
+                                    filedialog::Step::ok()});
+                    boxes->answerNext(gui::VK_RETURN);  // Yes: replace the older WAV
+                    pressCtrlE();
+                    stopped = true;
+                    return;
+                }
+                // Stopped by the user once the export has written into its part file.
+                if (!binding.songExport() || !k.playbackServices || partFilesIn(folder) == 0) return;
+                boxes->answerNext(gui::VK_RETURN);  // the report
+                k.playbackServices->AllStop("Normal");
+                step = Collect;
+                return;
+            default:
+                if (boxes->pending()) return;
+                stopCaptions = boxes->answered();
+                if (const auto bytes = sys::readWholeFile(folder + "Kept.wav")) keptAfter.assign(bytes->begin(), bytes->end());
+                partsAfterStop = partFilesIn(folder);
+                return finish(k);
+        }
+    });
+    ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_EQ(proposal, mixStem + ".wav");
+    EXPECT_EQ(mp3Captions, (std::vector<std::string>{replaceTitle, doneTitle}));
+    const bool id3 = mp3Head == "ID3";
+    const bool frame = mp3Head.size() >= 2 && static_cast<unsigned char>(mp3Head[0]) == 0xFF &&
+                       (static_cast<unsigned char>(mp3Head[1]) & 0xE0) == 0xE0;
+    EXPECT_TRUE(id3 || frame) << "no MP3 replaced the older one: " << mp3Head;
+    EXPECT_FALSE(wavBeside) << "a WAV was written for the MP3 export";
+    EXPECT_FALSE(mixBeside);
+    EXPECT_EQ(partsAfterMp3, 0u);
+    EXPECT_EQ(stopCaptions, (std::vector<std::string>{replaceTitle, failedTitle}));
+    EXPECT_EQ(keptAfter, older) << "the stopped export replaced the older file";
+    EXPECT_EQ(partsAfterStop, 0u);
 }
 
 struct AviRun {

@@ -22,6 +22,11 @@ bool hasDot(std::string_view fileName) {
     return fileName.find('.') != std::string_view::npos;
 }
 
+// The MP3 an export to the WAV name file writes: ".mp3" in place of its last four characters.
+std::string mp3TargetOf(const std::string& file) {
+    return file.size() > 4 ? file.substr(0, file.size() - 4) + ".mp3" : file + ".mp3";
+}
+
 }  // namespace
 
 int32_t songExportBars(const SongContext& ctx) {
@@ -50,22 +55,41 @@ std::string SongExport::numberText(int64_t n) const {
     return (n < 0 ? "" : " ") + std::to_string(n);
 }
 
+std::string SongExport::exportProposal() const {
+    const std::string mix = mixName();
+    const size_t dot = mix.rfind('.');
+    const std::string stem = dot == std::string::npos ? mix : mix.substr(0, dot);
+    return stem.empty() ? std::string() : stem + ".wav";
+}
+
 void SongExport::WaveExportStarten() {
     using namespace export_slots;
     const int32_t bars = songExportBars(ctx_);
     ExportLaenge = static_cast<int32_t>(std::min<int64_t>(int64_t{bars} * ctx_.ed().TaktBytes, INT32_MAX));
     const int32_t mb = ExportLaenge / 1048576 + 1;
     port_.SetWaveExportSize(mb);
-    if (!ExportOrdner.empty()) port_.setCurrentFolder(ExportOrdner);
-    const std::string chosen = port_.exportDialog();
-    if (kit::trim(chosen).empty()) {
-        port_.hourglass(false);
-        return;
-    }
-    ExportOrdner = sys::folderOf(chosen);
+    // The dialog proposes the mix's name; the chosen type gives the extension.
+    std::string proposal = exportProposal();
+    std::string file;
     int32_t rate = 0;
-    std::string file = port_.ExportNameUndRate(chosen, rate);
-    if (!hasDot(sys::fileNameOf(file))) file += ".wav";
+    for (;;) {
+        if (!ExportOrdner.empty()) port_.setCurrentFolder(ExportOrdner);
+        const std::string chosen = port_.exportDialog(proposal);
+        if (kit::trim(chosen).empty()) {
+            port_.hourglass(false);
+            return;
+        }
+        ExportOrdner = sys::folderOf(chosen);
+        file = port_.ExportNameUndRate(chosen, rate);
+        if (!hasDot(sys::fileNameOf(file))) file += ".wav";
+        // The replace question names the file the export writes: for an MP3 the ".mp3".
+        const std::string target = rate > 0 ? mp3TargetOf(file) : file;
+        if (!sys::fileExists(target)) break;
+        if (port_.messageBox(target + " " + port_.text(kReplaceQuestion), kReplaceTitle, core::kYesNoSecondDefault) ==
+            core::Answer::Yes)
+            break;
+        proposal = sys::fileNameOf(target);
+    }
     Mp3Rate = rate;
 
     // The target drive, and for an MP3 the temp drive its WAV is written on.
@@ -88,7 +112,7 @@ void SongExport::WaveExportStarten() {
 
     AviExport = false;
     if (Mp3Rate > 0) {
-        Mp3Ziel = file.size() > 4 ? file.substr(0, file.size() - 4) + ".mp3" : file + ".mp3";
+        Mp3Ziel = mp3TargetOf(file);
         const std::optional<std::string> wav = exportIntermediateWav();
         if (!wav) {
             port_.log("export: no intermediate WAV in the temp folder");
@@ -98,8 +122,17 @@ void SongExport::WaveExportStarten() {
         ExportDatei = *wav;
     } else {
         Mp3Ziel.clear();
-        ExportDatei = file;
+        // Written beside the target under a name of its own and renamed over it only when
+        // whole, so a failed or stopped export leaves an older file as it was.
+        const std::optional<std::string> part = sys::createPartFile(file);
+        if (!part) {
+            port_.log("export: cannot write into " + sys::folderOf(file));
+            report(true);
+            return;
+        }
+        ExportDatei = *part;
     }
+    wavTarget = file;
     startOutput(ExportDatei);
 }
 
@@ -117,6 +150,7 @@ bool SongExport::startAviExport(const AviRequest& request, const std::function<v
     AviBilder = request.fps;
     Mp3Rate = 0;
     Mp3Ziel.clear();
+    wavTarget.clear();
     ExportDatei = *wav;
     ExportLaenge = static_cast<int32_t>(std::min<int64_t>(int64_t{songExportBars(ctx_)} * ctx_.ed().TaktBytes, INT32_MAX));
     return startOutput(ExportDatei, afterFileStart);
@@ -131,7 +165,7 @@ bool SongExport::startOutput(const std::string& file, const std::function<void()
         port_.endExport();
         port_.hourglass(false);
         port_.log("export: the output stage could not start " + file);
-        if (AviExport || Mp3Rate > 0) sys::deleteFile(file);
+        sys::deleteFile(file);
         AviExport = false;
         report(true);
         return false;
@@ -144,9 +178,12 @@ bool SongExport::startOutput(const std::string& file, const std::function<void()
     return true;
 }
 
-void SongExport::report(bool failed) {
+void SongExport::report(bool failed, const std::string& file) {
     using namespace export_slots;
-    port_.messageBox(port_.text(failed ? kFailed : kDone), failed ? kFailedTitle : kDoneTitle, core::kExclamationOk);
+    // A finished export names the file it wrote.
+    const std::string named = failed || file.empty() ? std::string() : "\r\n" + file;
+    port_.messageBox(port_.text(failed ? kFailed : kDone) + named, failed ? kFailedTitle : kDoneTitle,
+                     core::kExclamationOk);
 }
 
 void SongExport::StopUndExport(std::string_view modus) {
@@ -186,15 +223,19 @@ void SongExport::StopUndExport(std::string_view modus) {
         if (!pad) port_.stopButton(kButtonPassive);
         if (!AviExport) {
             if (Mp3Rate > 0) {
-                if (!ExportAbgebrochen && !encodeMp3()) ExportAbgebrochen = true;
-                sys::deleteFile(ExportDatei);
+                // A stopped export encodes nothing: the older MP3 stays as it was.
+                if (!ExportAbgebrochen && fertig && !encodeMp3()) ExportAbgebrochen = true;
+            } else if (!ExportAbgebrochen && fertig && !sys::commitPartFile(ExportDatei, wavTarget)) {
+                port_.log("export: the finished file could not replace " + wavTarget);
+                ExportAbgebrochen = true;
             }
-            report(ExportAbgebrochen || !fertig);
+            sys::deleteFile(ExportDatei);
+            report(ExportAbgebrochen || !fertig, Mp3Rate > 0 ? Mp3Ziel : wavTarget);
         } else {
             ExportAbgebrochen = !fertig;
             port_.AllStop("Normal");
             port_.setRestartMark(0);
-            report(ExportAbgebrochen);
+            report(ExportAbgebrochen, AviDatei);
         }
     }
 
@@ -219,9 +260,12 @@ bool SongExport::finishAvi() {
     port_.progressSet(0);
     int32_t last = -1;
     bool result = false;
-    if (port_.progressVisible()) {
-        if (sys::fileExists(AviDatei)) sys::deleteFile(AviDatei);
-        port_.StartWavExport(AviDatei, AviBreite, AviHoehe, AviBilder, true, ExportDatei);
+    // The video is built beside the target under a name of its own and renamed over it only
+    // when whole, so a failed or cancelled export leaves an older video as it was.
+    const std::optional<std::string> part = sys::createPartFile(AviDatei);
+    if (!part) port_.log("export: cannot write into " + sys::folderOf(AviDatei));
+    if (part && port_.progressVisible()) {
+        port_.StartWavExport(*part, AviBreite, AviHoehe, AviBilder, true, ExportDatei);
         while (port_.progressVisible()) {
             port_.pumpSleep(1);
             last = port_.GetExportStatus();
@@ -239,9 +283,10 @@ bool SongExport::finishAvi() {
     // The export took the animation: on the visualiser page it starts again.
     if (port_.visualiserPageShown()) port_.WerkzeugBefehl("Animator on");
     port_.hourglass(false);
-    const std::optional<uint64_t> size = sys::fileSizeOf(AviDatei);
-    if (result && size && *size > kEmptyAviBytes) return true;
-    if (!size || *size <= kEmptyAviBytes) sys::deleteFile(AviDatei);
+    if (!part) return false;
+    const std::optional<uint64_t> size = sys::fileSizeOf(*part);
+    if (result && size && *size > kEmptyAviBytes && sys::commitPartFile(*part, AviDatei)) return true;
+    sys::deleteFile(*part);
     port_.log("export: the visualiser built no video (status " + std::to_string(last) + ")");
     return false;
 }
@@ -249,12 +294,12 @@ bool SongExport::finishAvi() {
 bool SongExport::encodeMp3() {
     // Encoded beside the target under a name of its own, renamed over it only when done, so
     // a failed or cancelled encode leaves an older MP3 as it was.
-    const std::optional<std::string> part = sys::createFileIn(sys::folderOf(Mp3Ziel), "~mp3", ".mp3");
+    const std::optional<std::string> part = sys::createPartFile(Mp3Ziel);
     if (!part) {
         port_.log("export: cannot write into " + sys::folderOf(Mp3Ziel));
         return false;
     }
-    if (!port_.MP3Encode(ExportDatei, *part, Mp3Rate) || !sys::renameFile(*part, Mp3Ziel, true)) {
+    if (!port_.MP3Encode(ExportDatei, *part, Mp3Rate) || !sys::commitPartFile(*part, Mp3Ziel)) {
         sys::deleteFile(*part);
         return false;
     }

@@ -4,8 +4,9 @@
 // stop routine the player calls.
 //
 // Files: the WAV of an MP3 or AVI export is a file of its own in the private temp folder
-// (never a name beside the user's target); an MP3 is encoded into an exclusive sibling of
-// the target and renamed over it only after a successful encode.
+// (never a name beside the user's target). Every file the user gets (WAV, MP3, AVI) is
+// written into a part file beside its target and renamed over it only when whole: a failed
+// or stopped export leaves an older file as it was and no part file.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,8 @@ inline constexpr int kDone = 10, kDoneTitle = 11;
 inline constexpr int kStreamDry = 35, kStreamDryTitle = 36;
 inline constexpr int kFailed = 37, kFailedTitle = 38;
 inline constexpr int kSpaceBefore = 48, kSpaceMiddle = 49, kSpaceAfter = 50, kSpaceTitle = 51;
+// "... already exists. Replace it?" after the file the export would replace.
+inline constexpr int kReplaceQuestion = 40, kReplaceTitle = 41;
 }  // namespace export_slots
 
 // The song's length in bars for every export: the end of the last placement of each track
@@ -46,9 +49,10 @@ class ExportPort {
     // ---- the export dialog and the program's services ----
     virtual void setCurrentFolder(const std::string& folder) = 0;
     virtual void SetWaveExportSize(int32_t mb) = 0;
-    // Opens the WAV export dialog modally (the menu window with DialogModus 3) and returns
-    // DLG_GetResult cut at its first NUL; empty when cancelled.
-    virtual std::string exportDialog() = 0;
+    // Opens the WAV export dialog modally (the menu window with DialogModus 3) proposing the
+    // file name given (empty: none) and returns DLG_GetResult cut at its first NUL; empty
+    // when cancelled.
+    virtual std::string exportDialog(const std::string& proposedName) = 0;
     // ExportNameUndRate: the base name, and the MP3 bit rate it chose (0 = WAV).
     virtual std::string ExportNameUndRate(const std::string& name, int32_t& rate) = 0;
     virtual int32_t AGetFree(int32_t drive) = 0;
@@ -142,6 +146,7 @@ class SongExport {
     int32_t ExportLaenge = 0;
     std::string ExportDatei;  // the WAV being written
     std::string Mp3Ziel;      // the MP3 file of an MP3 export
+    std::string wavTarget;      // the WAV file of a WAV export (ExportDatei is its part file)
     int32_t Mp3Rate = 0;
     std::string AviDatei;
     int32_t AviBreite = 0, AviHoehe = 0, AviBilder = 0;
@@ -153,10 +158,12 @@ class SongExport {
     bool startOutput(const std::string& file, const std::function<void()>& afterFileStart = {});
     bool finishAvi();
     bool encodeMp3();
-    void report(bool failed);
+    void report(bool failed, const std::string& file = {});
     std::string numberText(int64_t n) const;
     // MixName: the current mix's file name without its folder (empty for a new mix).
     std::string mixName() const;
+    // The name the export dialog proposes: the mix's name with ".wav" (empty for a new mix).
+    std::string exportProposal() const;
 
     SongContext& ctx_;
     ExportPort& port_;

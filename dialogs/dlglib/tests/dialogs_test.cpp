@@ -288,6 +288,54 @@ TEST_F(Dialogs, WaveExportShowsFreeSpaceAndSizeAndAppendsTheWavExtension) {
     EXPECT_EQ(disk, "0 MB");
 }
 
+// The export's file types as the host offers them with the MP3 libraries present.
+constexpr const char* kExportTypesWithMp3 =
+    "Wave file (*.wav)|*.wav|MP3 HighQuality 256kbit/s|*.ma3|MP3 Normal-Quality 128kbit/s|*.mb3|"
+    "MP3 Half-Quality 64kbit/s|*.mc3|MP3 Low-Quality 32kbit/s|*.md3";
+
+// The chosen type decides the extension the dialog returns: a name without one gets the
+// type's, a name carrying another type's, a mix's or an MP3's gets the type's in its place,
+// and any other dotted name keeps its dot and gains the type's. The dialog asks no replace
+// question of its own: the host asks about the file the export really writes.
+TEST_F(Dialogs, WaveExportReturnsTheChosenTypesExtension) {
+    DLG_SetKey("DLG_SE_FILEFILTER", kExportTypesWithMp3);
+    root_.writeNative("out/MyNight.wav", "old");
+    struct Case {
+        int type;
+        const char* typed;
+        const char* returned;
+    } cases[] = {
+        {1, "MyNight", "c:\\out\\MyNight.wav"},
+        {1, "MyNight.mix", "c:\\out\\MyNight.wav"},
+        {1, "MyNight.WAV", "c:\\out\\MyNight.wav"},
+        {3, "MyNight.mix", "c:\\out\\MyNight.mb3"},
+        {3, "MyNight.wav", "c:\\out\\MyNight.mb3"},
+        {3, "MyNight.mp3", "c:\\out\\MyNight.mb3"},
+        {2, "MyNight", "c:\\out\\MyNight.ma3"},
+        {5, "Take.1", "c:\\out\\Take.1.md3"},
+        {1, "Take.1", "c:\\out\\Take.1.wav"},
+    };
+    for (const Case& c : cases) {
+        script->expect({Step::changeFolder("c:\\out\\"), Step::changeFilter(c.type), Step::type(c.typed), Step::ok()});
+        ASSERT_NE(DoWaveExportDlg(0), nullptr) << c.typed;
+        EXPECT_EQ(result(), c.returned) << c.typed << " as type " << c.type;
+        EXPECT_TRUE(script->last().prompts.empty()) << c.typed;
+    }
+}
+
+// The size the export will take follows the chosen type: the WAV size, and an MP3
+// quality's share of it.
+TEST_F(Dialogs, WaveExportSizeFollowsTheChosenType) {
+    DLG_SetKey("DLG_SE_FILEFILTER", kExportTypesWithMp3);
+    SetWaveExportSize(100);
+    std::vector<std::string> sizes;
+    auto look = [&] { return Step::look([&](fd::Dialog& d) { sizes.push_back(d.text(kFileSpace)); }); };
+    script->expect({look(), Step::changeFilter(2), look(), Step::changeFilter(3), look(), Step::changeFilter(5), look(),
+                    Step::changeFilter(1), look(), Step::cancel()});
+    DoWaveExportDlg(0);
+    EXPECT_EQ(sizes, (std::vector<std::string>{"100 MB", "19 MB", "10 MB", "3 MB", "100 MB"}));
+}
+
 TEST_F(Dialogs, FailedDialogIsLoggedAndShownPlainOnceMore) {
     sys::setDebugLog(true);
     root_.writeNative("mix/old.mix", "x");

@@ -14,8 +14,8 @@ class RecordingExportPort : public ExportPort, public core::testing::RecordingSe
     RecordingExportPort() : RecordingSeam("export") {}
     void setCurrentFolder(const std::string& folder) override { invocation("setCurrentFolder", folder); }
     void SetWaveExportSize(int32_t mb) override { invocation("SetWaveExportSize", std::to_string(mb)); }
-    std::string exportDialog() override {
-        invocation("exportDialog");
+    std::string exportDialog(const std::string& proposedName) override {
+        invocation("exportDialog", proposedName);
         return {};
     }
     std::string ExportNameUndRate(const std::string& name, int32_t& rate) override {

@@ -8,6 +8,8 @@
 #include <deque>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "app/song/mix_file.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
@@ -50,10 +52,17 @@ class ScriptedExport : public RecordingExportPort {
 
     bool visualiserPage = false;
     bool visualiserPageShown() override { return visualiserPage; }
-    std::string exportDialog() override {
-        RecordingExportPort::exportDialog();
-        return dialogAnswer;
+    std::string exportDialog(const std::string& proposedName) override {
+        RecordingExportPort::exportDialog(proposedName);
+        proposals.push_back(proposedName);
+        if (answers.empty()) return dialogAnswer;
+        const std::string a = answers.front();
+        answers.pop_front();
+        return a;
     }
+    std::deque<std::string> answers;  // the dialog's answers in turn, then dialogAnswer
+    std::vector<std::string> proposals;
+    std::deque<core::Answer> boxAnswers;  // the message boxes' answers in turn
     std::string ExportNameUndRate(const std::string& name, int32_t& r) override {
         RecordingExportPort::ExportNameUndRate(name, r);
         r = rate;
@@ -66,7 +75,12 @@ class ScriptedExport : public RecordingExportPort {
     }
     core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) override {
         messages.push_back(prompt + "|" + std::to_string(titleSlot) + "|" + std::to_string(kind));
-        return RecordingExportPort::messageBox(prompt, titleSlot, kind);
+        RecordingExportPort::messageBox(prompt, titleSlot, kind);
+        // Unscripted: the user agrees (Yes to a replace question, OK to a report).
+        if (boxAnswers.empty()) return (kind & core::box::ButtonsMask) == core::box::YesNo ? core::Answer::Yes : core::Answer::Ok;
+        const core::Answer a = boxAnswers.front();
+        boxAnswers.pop_front();
+        return a;
     }
     bool ExportFileStart(const std::string& file, bool header) override {
         RecordingExportPort::ExportFileStart(file, header);
@@ -143,7 +157,8 @@ class ScriptedExport : public RecordingExportPort {
     core::CallLog log;
 };
 
-constexpr const char* kDone = "<10>|11|48";
+// The report of a finished export, naming the file written.
+std::string doneNaming(const std::string& file) { return "<10>\r\n" + file + "|11|48"; }
 constexpr const char* kFailed = "<37>|38|48";
 
 class SongExportTest : public ::testing::Test {
@@ -207,8 +222,10 @@ TEST_F(SongExportTest, StartWritesTheNamedWavAndPlaysFromBarZeroInOrder) {
     port_.dialogAnswer = "c:\\out\\song";
     port_.songEnd = true;  // left over from an earlier export
     export_.WaveExportStarten();
-    const std::string file = "c:\\out\\song.wav";
-    EXPECT_EQ(export_.ExportDatei, file);
+    // The output stage writes a part file beside the target.
+    const std::string file = export_.ExportDatei;
+    EXPECT_EQ(sys::folderOf(file), "c:\\out\\");
+    EXPECT_EQ(export_.wavTarget, "c:\\out\\song.wav");
     EXPECT_EQ(export_.ExportOrdner, "c:\\out\\");
     EXPECT_TRUE(port_.called("beginExport(604800)"));
     EXPECT_FALSE(port_.songEnd) << "the song-end mark is cleared at every start";
@@ -219,6 +236,36 @@ TEST_F(SongExportTest, StartWritesTheNamedWavAndPlaysFromBarZeroInOrder) {
     EXPECT_LT(port_.at("updateWindow"), port_.at("loopOff"));
     EXPECT_LT(port_.at("loopOff"), port_.at("PlayInit(Normal)"));
     EXPECT_LT(port_.at("PlayInit(Normal)"), port_.calls().size());
+}
+
+// The dialog proposes the mix's name as a WAV; an existing target brings the replace
+// question naming the file the export writes (the ".mp3" of an MP3 export, never the mix):
+// No opens the dialog again with the name chosen, Yes exports.
+TEST_F(SongExportTest, DialogProposesTheMixAsWavAndTheReplaceQuestionNamesTheRealTarget) {
+    place(0, 0, 2);
+    ctx_.MixDatei = "c:\\mix\\MyNight.mix";
+    writeBytes("c:\\out\\MyNight.mp3", "an older mp3");
+    port_.rate = 128;
+    port_.answers = {"c:\\out\\MyNight.mb3", "c:\\out\\MyNight.mb3"};
+    port_.boxAnswers = {core::Answer::No, core::Answer::Yes};
+    export_.WaveExportStarten();
+    EXPECT_EQ(port_.proposals, (std::vector<std::string>{"MyNight.wav", "MyNight.mp3"}));
+    const std::string question = "c:\\out\\MyNight.mp3 <40>|41|" + std::to_string(core::kYesNoSecondDefault);
+    EXPECT_EQ(port_.messages, (std::vector<std::string>{question, question}));
+    EXPECT_EQ(export_.Mp3Ziel, "c:\\out\\MyNight.mp3");
+    EXPECT_TRUE(port_.running);
+
+    // A new mix proposes nothing; a target that does not exist asks nothing.
+    port_.running = false;
+    port_.messages.clear();
+    port_.proposals.clear();
+    ctx_.MixDatei.clear();
+    port_.rate = 0;
+    port_.dialogAnswer = "c:\\out\\fresh.wav";
+    export_.WaveExportStarten();
+    EXPECT_EQ(port_.proposals, (std::vector<std::string>{""}));
+    EXPECT_TRUE(port_.messages.empty());
+    EXPECT_TRUE(port_.running);
 }
 
 TEST_F(SongExportTest, TooLittleFreeSpaceStartsNothingButZeroOrNegativeDoes) {
@@ -238,15 +285,45 @@ TEST_F(SongExportTest, TooLittleFreeSpaceStartsNothingButZeroOrNegativeDoes) {
     }
 }
 
-TEST_F(SongExportTest, WavExportFinishesWithDoneOrKeepsItsPartialFileWhenStoppedEarly) {
-    for (const bool end : {true, false}) {
+// A WAV export writes a part file beside the target and renames it over the target only
+// at the song's end: a stopped or failed export keeps the older file and leaves no part.
+TEST_F(SongExportTest, WavExportReplacesTheTargetOnlyWhenWhole) {
+    struct Case {
+        bool reachEnd;
+        int32_t stageError;
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 0}, Case{true, 5}}) {
         port_.messages.clear();
-        exportTo("c:\\out\\song.wav", end);
+        writeBytes("c:\\out\\song.wav", "an older export");
+        port_.stageError = c.stageError;
+        exportTo("c:\\out\\song.wav", c.reachEnd);
+        port_.messages.clear();  // Yes to the replace question
+        EXPECT_EQ(sys::folderOf(export_.ExportDatei), "c:\\out\\");
+        EXPECT_NE(sys::fileNameOf(export_.ExportDatei), "song.wav");
+        EXPECT_EQ(bytesOf("c:\\out\\song.wav"), "an older export") << "replaced before the export ended";
         export_.StopUndExport("Normal");
-        EXPECT_TRUE(sys::fileExists("c:\\out\\song.wav"));
+        const bool done = c.reachEnd && c.stageError == 0;
+        EXPECT_EQ(bytesOf("c:\\out\\song.wav"), done ? std::string(44, 'h') : std::string("an older export"));
+        EXPECT_EQ(sys::listFolder("c:\\out\\*").size(), 1u) << "a part file is left beside the target";
         ASSERT_EQ(port_.messages.size(), 1u);
-        EXPECT_EQ(port_.messages[0], end ? kDone : kFailed);
+        EXPECT_EQ(port_.messages[0], done ? doneNaming("c:\\out\\song.wav") : kFailed);
         EXPECT_FALSE(port_.running);
+    }
+}
+
+// Exported files get the user's normal mode (the umask), never owner-only.
+TEST_F(SongExportTest, ExportedFilesGetTheUsersNormalMode) {
+    const mode_t before = umask(022);
+    exportTo("c:\\out\\mode.wav");
+    export_.StopUndExport("Normal");
+    port_.rate = 128;
+    exportTo("c:\\out\\mode.mb3");
+    export_.StopUndExport("Normal");
+    umask(before);
+    for (const char* f : {"c:\\out\\mode.wav", "c:\\out\\mode.mp3"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(sys::toNative(f).value_or("").c_str(), &st), 0) << f;
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << f;
     }
 }
 
@@ -263,7 +340,7 @@ TEST_F(SongExportTest, Mp3ExportWritesItsWavInTheTempFolderAndLeavesTheUsersWavA
     EXPECT_EQ(port_.encodedWav, std::string(44, 'h'));
     EXPECT_EQ(bytesOf("c:\\out\\Song.mp3"), "mp3:" + std::string(44, 'h'));
     EXPECT_FALSE(sys::fileExists(temp));
-    EXPECT_EQ(port_.messages.back(), kDone);
+    EXPECT_EQ(port_.messages.back(), doneNaming("c:\\out\\Song.mp3"));
     EXPECT_EQ(sys::listFolder("c:\\out\\*").size(), 2u) << "no part file is left beside the target";
 }
 
@@ -273,7 +350,7 @@ TEST_F(SongExportTest, FailedOrStoppedMp3ExportsKeepAnOlderMp3AndReportFailure) 
         int32_t stageError;
         bool encodes;
     };
-    for (const Case c : {Case{false, true, 0, true}, Case{true, false, 0, true}, Case{true, true, 5, false}}) {
+    for (const Case c : {Case{false, true, 0, true}, Case{true, false, 0, false}, Case{true, true, 5, false}}) {
         writeBytes("c:\\out\\Song.mp3", "older mp3");
         port_.rate = 128;
         port_.encodeOk = c.encodeOk;
@@ -283,9 +360,7 @@ TEST_F(SongExportTest, FailedOrStoppedMp3ExportsKeepAnOlderMp3AndReportFailure) 
         const std::string temp = export_.ExportDatei;
         export_.StopUndExport("Normal");
         EXPECT_EQ(port_.calledStarting("MP3Encode"), c.encodes);
-        if (!c.encodeOk || c.stageError != 0) {
-            EXPECT_EQ(bytesOf("c:\\out\\Song.mp3"), "older mp3");
-        }
+        EXPECT_EQ(bytesOf("c:\\out\\Song.mp3"), "older mp3");
         EXPECT_FALSE(sys::fileExists(temp));
         EXPECT_EQ(port_.messages.back(), kFailed);
         EXPECT_EQ(sys::listFolder("c:\\out\\*").size(), 1u);
@@ -321,14 +396,15 @@ TEST_F(AviExportTest, FinishBuildsTheVideoFromTheExportedSound) {
     export_.StopUndExport("Normal");
     const std::vector<std::string> expect{"SetSongInfo(c:\\anim\\demo)", "SetSoundPointer(4096,512)",
                                           "SetSongInfo(c:\\anim\\demo)", "WerkzeugBefehl(Animator init)",
-                                          "progressStart(Export Avi...)",
-                                          "StartWavExport(c:\\out\\clip.avi,320,240,25,1," + wav_ + ")"};
+                                          "progressStart(Export Avi...)"};
     auto next = port_.calls().begin();
     for (const std::string& c : expect) {
         next = std::find(next, port_.calls().end(), c);
         ASSERT_NE(next, port_.calls().end()) << c << " missing or out of order";
         ++next;
     }
+    EXPECT_TRUE(port_.calledStarting("StartWavExport(c:\\out\\.clip.avi.")) << "the video is built in a part file";
+    EXPECT_TRUE(port_.calledStarting("StartWavExport")) << "no video was started";
     EXPECT_EQ(port_.progress, (std::vector<double>{0, 0, 0.5}));
     EXPECT_FALSE(port_.progressShown);
     EXPECT_LT(port_.at("CancelExport"), port_.at("WerkzeugBefehl(Animator off)"));
@@ -336,7 +412,7 @@ TEST_F(AviExportTest, FinishBuildsTheVideoFromTheExportedSound) {
     EXPECT_FALSE(sys::fileExists(wav_));
     EXPECT_EQ(bytesOf("c:\\out\\clip.avi"), std::string(11, 'v'));
     EXPECT_TRUE(port_.called("AllStop(Normal)"));
-    EXPECT_EQ(port_.messages.back(), kDone);
+    EXPECT_EQ(port_.messages.back(), doneNaming("c:\\out\\clip.avi"));
 }
 
 TEST_F(AviExportTest, OnTheVisualiserPageTheAnimationStartsAgainAfterTheVideo) {
@@ -349,18 +425,18 @@ TEST_F(AviExportTest, OnTheVisualiserPageTheAnimationStartsAgainAfterTheVideo) {
     EXPECT_LT(port_.at("WerkzeugBefehl(Animator off)"), port_.at("WerkzeugBefehl(Animator on)"));
 }
 
-TEST_F(AviExportTest, EmptyFailedOrStoppedVideosReportFailure) {
+// An empty, failed or stopped video leaves the older video as it was and no part file.
+TEST_F(AviExportTest, EmptyFailedOrStoppedVideosReportFailureAndKeepTheOlderVideo) {
     struct Case {
         std::string bytes;
         std::deque<int32_t> statuses;
         int32_t result;
         bool reachEnd;
-        bool aviKept;
     };
-    const std::vector<Case> cases{{std::string(10, 'v'), {1000}, 0, true, false},
-                                  {std::string(50, 'v'), {200, -3}, 0, true, true},
-                                  {std::string(50, 'v'), {1000}, -1, true, true},
-                                  {std::string(50, 'v'), {1000}, 0, false, true}};
+    const std::vector<Case> cases{{std::string(10, 'v'), {1000}, 0, true},
+                                  {std::string(50, 'v'), {200, -3}, 0, true},
+                                  {std::string(50, 'v'), {1000}, -1, true},
+                                  {std::string(50, 'v'), {1000}, 0, false}};
     for (const Case& c : cases) {
         port_.messages.clear();
         port_.log.clearAll();
@@ -372,7 +448,8 @@ TEST_F(AviExportTest, EmptyFailedOrStoppedVideosReportFailure) {
         export_.StopUndExport("Normal");
         EXPECT_EQ(port_.calledStarting("StartWavExport"), c.reachEnd);
         EXPECT_FALSE(sys::fileExists(wav_)) << "the sound of a stopped AVI export is not left behind";
-        EXPECT_EQ(sys::fileExists("c:\\out\\clip.avi"), c.aviKept) << c.bytes.size();
+        EXPECT_EQ(bytesOf("c:\\out\\clip.avi"), "an older video") << c.bytes.size();
+        EXPECT_EQ(sys::listFolder("c:\\out\\*").size(), 1u) << "a part file is left beside the video";
         ASSERT_FALSE(port_.messages.empty());
         EXPECT_EQ(port_.messages.back(), kFailed) << c.bytes.size() << " " << c.result;
     }
