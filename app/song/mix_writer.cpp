@@ -4,10 +4,21 @@
 #include "app/song/mix_file.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
+#include "platform/sys/paths.h"
 
 namespace yx::song {
 
 namespace {
+
+// The pads' rendered waves are work files in the private temp folder, made again in every
+// session: a mix is read by other users and later sessions, so it stores no such path.
+std::string storedPadPath(const SongContext& ctx, const std::string& path) {
+    for (const std::string& temp : {ctx.TempOrdner, sys::tempFolder()}) {
+        if (temp.empty() || path.size() < temp.size()) continue;
+        if (kit::equalText(std::string_view(path).substr(0, temp.size()), temp)) return {};
+    }
+    return path;
+}
 
 struct Buffer {
     std::vector<uint8_t> b;
@@ -106,8 +117,8 @@ bool writeMixTo(SongContext& ctx, ByteSink& sinkRef, int16_t mitSamples) {
         p.i16(pad.Pan);
         p.i16(pad.Reverse);
         p.i16(pad.Volume);
-        p.record(pad.RenderPath);
-        p.record(pad.Second);
+        p.record(storedPadPath(ctx, pad.RenderPath));
+        p.record(storedPadPath(ctx, pad.Second));
         p.i16(pad.Gerendert);
         p.i16(pad.Geaendert);
         p.i32(pad.Reserved);

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/core/text_slots.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/input_binding.h"
 #include "app/main/mix_commands_binding.h"
@@ -233,6 +236,81 @@ TEST(MixCommandsProgram, EditSaveOpenDragAndUndo) {
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(done);
     EXPECT_TRUE(failure.empty()) << failure;
+}
+
+// Ctrl+O of a damaged mix (the start mix cut to 1500 bytes) says so and leaves the song the
+// user had, with its name; Ctrl+S onto a read-only mix says it was not written and leaves
+// the file as it was.
+TEST(MixCommandsProgram, ADamagedMixLeavesTheSongAndAFailedSaveLeavesTheFile) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    if (!fs::exists(fs::path(stage.root()) / "mix" / "Start.mix")) GTEST_SKIP() << "the demo library is not generated";
+
+    song::FakeDialogLibrary saveDialog;
+    song::FakeDialogControl openDialog;
+    MixCommandsBinding* mixes = nullptr;
+    InputBinding* input = nullptr;
+    std::unique_ptr<testing::BoxAnswers> boxes;
+    std::string failure, damagedTitle, saveTitle;
+    std::vector<std::string> captions;
+    bool done = false;
+
+    ProgramHooks hooks;
+    hooks.input = [&](InputBinding& in) { input = &in; };
+    hooks.mixCommands = [&](MixCommandsBinding& m) {
+        mixes = &m;
+        m.setDialogs(&saveDialog, &openDialog);
+    };
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (done || !k.startup.StartFertig) return;
+        done = true;
+        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
+        if (!tables || !tables->context() || !commands || !input || !k.texts) {
+            failure = "the program's song or commands are missing";
+            return ui::Schluss(k);
+        }
+        song::SongContext& s = *tables->context();
+        auto key = [&](int32_t code) { input->keyPreview(code, 0, true); };
+        damagedTitle = k.texts->textSlot(core::slotNumber(core::TextSlot::ProgramTitle));
+        saveTitle = k.texts->textSlot(56);
+        boxes = std::make_unique<testing::BoxAnswers>();
+        const Layout before = layoutOf(s);
+        const std::string name = commands->MixName;
+
+        std::optional<std::vector<uint8_t>> bytes = sys::readWholeFile(commands->LadeDatei);
+        if (!bytes || bytes->size() <= 1500) {
+            failure = "no start mix to cut";
+            return ui::Schluss(k);
+        }
+        bytes->resize(1500);
+        sys::writeFileAtomic("c:\\mix\\cut.mix", bytes->data(), bytes->size());
+        openDialog.chosenItem = {"c:\\mix\\cut.mix"};
+        openDialog.MixFileIsSelected = [&](const std::string& f) { commands->mixFileSelected(f); };
+        boxes->answerNext(gui::VK_RETURN);
+        key(15);  // Ctrl+O
+        if (layoutOf(s) != before) failure += "the damaged mix replaced the song; ";
+        if (commands->MixName != name) failure += "the song lost its name " + name + "; ";
+
+        const std::string locked = "a mix the user keeps";
+        sys::writeFileAtomic("c:\\mix\\locked.mix", locked.data(), locked.size());
+        sys::setFileAttributes("c:\\mix\\locked.mix", sys::kAttrReadOnly);
+        saveDialog.reply = "";
+        saveDialog.outcome = "c:\\mix\\locked.mix";
+        boxes->answerNext(gui::VK_RETURN);
+        key(19);  // Ctrl+S
+        const auto after = sys::readWholeFile("c:\\mix\\locked.mix");
+        if (!after || std::string(after->begin(), after->end()) != locked) failure += "the read-only mix changed; ";
+        if (boxes->pending()) failure += "a box was not shown; ";
+        captions = boxes->answered();
+        boxes.reset();
+        ui::Schluss(k);
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_EQ(captions, (std::vector<std::string>{damagedTitle, saveTitle}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/song/mix_file.h"
 #include "app/song/tests/song_fixture.h"
 #include "platform/sys/files.h"
+#include "platform/kit/text.h"
 #include "platform/sys/paths.h"
 
 namespace yx::song {
@@ -149,6 +150,26 @@ TEST_F(MixFormatTest, RoundTripInEveryEdition) {
         }
         EXPECT_TRUE(env.messageLog.empty());
     }
+}
+
+// The pads' rendered waves are private work files: a saved mix names none of them (another
+// user or a later session could not open them), while a pad's other paths are kept.
+TEST_F(MixFormatTest, SavedPadsNameNoPrivateTempFile) {
+    auto a = ctxRef(EditionArt::Rilo3);
+    a->TempOrdner = sys::tempFolder();
+    for (int i = 1; i <= 16; ++i) {
+        Pad& p = a->PadTabelle[i];
+        p.Sample = static_cast<int16_t>(i);
+        p.RenderPath = a->TempOrdner + "zul32p" + char('c' + i) + ".tmp";
+        p.Second = i == 5 ? std::string("c:\\samples\\own.wav") : kit::ucase(p.RenderPath);
+    }
+    const auto bytes = testing::inStore(*a);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(kit::inStr(text, "zul32p", kit::Compare::Text), 0) << "a private temp path was saved";
+    EXPECT_GT(kit::inStr(text, "c:\\samples\\own.wav", kit::Compare::Text), 0) << "the pad's own path was dropped";
+    auto b = ctxRef(EditionArt::Rilo3);
+    ASSERT_EQ(testing::fromStore(*b, bytes).status, ReadStatus::Complete);
+    for (int i = 1; i <= 16; ++i) EXPECT_EQ(b->PadTabelle[i].Sample, i);
 }
 
 TEST_F(MixFormatTest, ShortComposerTailGivesStoreDefaults) {

@@ -18,6 +18,8 @@ namespace {
 constexpr int32_t kNewMixVolume = 22800, kNewMixPan = 128, kNewDrumVolume = 9967;
 constexpr int32_t kStatusTempoSlot = 177;
 constexpr int32_t kCannotSaveBefore = 54, kCannotSaveAfter = 55, kCannotSaveTitle = 56;
+// Why a save failed, after the message above.
+constexpr int32_t kSaveNoFolder = 42, kSaveReadOnly = 43, kSaveNoPermission = 44, kSaveNoSpace = 45;
 constexpr int32_t kNewMixQuestion = 1, kNewMixTitle = 2;
 constexpr std::string_view kLoadCopyName = "YXLOAD16.TMP";
 
@@ -143,8 +145,7 @@ void MixCommands::MixOeffnen() {
     port_.unloadDialogHost();
     if (!file.empty()) {
         LadeDatei = file;
-        MixLaden("laden");
-        if (s_.ed().Special() && validStyle(port_.styleNumber()))
+        if (MixLaden("laden") && s_.ed().Special() && validStyle(port_.styleNumber()))
             port_.SetEinstellung("MixStyle" + std::to_string(port_.styleNumber()), file);
     }
     port_.hourglass(false);
@@ -167,17 +168,32 @@ bool MixCommands::MixLaden(std::string_view modus) {
     const std::string copyPath = s_.TempOrdner + std::string(kLoadCopyName);
     bool copied = false;
     const std::string source = loadSource(file, copyPath, &copied);
+    // A failed load is not a load: the song from before is kept in a private copy and read
+    // back when the file turns out damaged, so the user keeps the song, its name and its
+    // change mark.
+    const std::optional<std::string> keep = sys::createTempFile("mixkeep", ".mix");
+    const bool kept = keep && MixDateiSchreiben(s_, *keep, 0) == -1;
+    const std::string mixDateiBefore = s_.MixDatei, nameBefore = MixName;
+    const bool changedBefore = s_.MixGeaendert;
     const ReadResult r = MixDateiLesen(s_, source, sys::folderOf(file));
     if (copied) (void)sys::deleteFile(copyPath);
     if (r.status == ReadStatus::Refused || r.status == ReadStatus::Missing) {
+        if (keep) (void)sys::deleteFile(*keep);
         sys::debugLog("mix load: " + file + (r.status == ReadStatus::Missing ? " is missing" : " was refused"));
         return false;
     }
-    const bool partial = r.status == ReadStatus::Partial;
-    s_.MixDatei = partial ? std::string() : file;
+    bool partial = r.status == ReadStatus::Partial;
+    bool restored = false;
+    if (partial && kept && MixDateiLesen(s_, *keep, "").status == ReadStatus::Complete) {
+        sys::debugLog("mix load: " + file + " is damaged; the song from before is kept");
+        restored = true;
+        partial = false;
+    }
+    if (keep) (void)sys::deleteFile(*keep);
+    s_.MixDatei = restored ? mixDateiBefore : partial ? std::string() : file;
 
     // A partly read song is not its file: it gets no name, so a save never overwrites it.
-    MixName = partial ? std::string() : sys::fileNameOf(file);
+    MixName = restored ? nameBefore : partial ? std::string() : sys::fileNameOf(file);
     showMixName();
     setVisualiserRecords();
     port_.AnimatorAufnahmeStop();
@@ -215,14 +231,14 @@ bool MixCommands::MixLaden(std::string_view modus) {
     port_.showField("Status", (s_.svc.textSlot ? s_.svc.textSlot(kStatusTempoSlot) : std::string()) +
                                   std::to_string(m.tempo));
 
-    s_.MixGeaendert = partial || m.changed;
+    s_.MixGeaendert = restored ? changedBefore : partial || m.changed;
 
     if (s_.ed().Kolbo()) {
         const bool swing = s_.Drums.Loop != 0;
         port_.setActive(kSwingSwitch, swing);
         port_.RDrum("DSwing", swing ? 1 : 0, 0);
     }
-    return true;
+    return !restored;
 }
 
 // ---- save --------------------------------------------------------------------------------
@@ -262,9 +278,22 @@ bool MixCommands::saveProbe(const std::string& file) {
 
 void MixCommands::saveFailed(const std::string& file) {
     auto slot = [this](int n) { return s_.svc.textSlot ? s_.svc.textSlot(n) : std::string(); };
-    sendMessage(s_, Message{{kCannotSaveBefore, kCannotSaveAfter},
-                            slot(kCannotSaveBefore) + " " + file + slot(kCannotSaveAfter), kCannotSaveTitle,
-                            kIconExclamation});
+    std::vector<int> slots{kCannotSaveBefore, kCannotSaveAfter};
+    std::string text = slot(kCannotSaveBefore) + " " + file + slot(kCannotSaveAfter);
+    // The reason, when the file system tells it.
+    int reason = 0;
+    switch (sys::writeFaultOf(file)) {
+        case sys::WriteFault::MissingFolder: reason = kSaveNoFolder; break;
+        case sys::WriteFault::ReadOnly: reason = kSaveReadOnly; break;
+        case sys::WriteFault::NoPermission: reason = kSaveNoPermission; break;
+        case sys::WriteFault::NoSpace: reason = kSaveNoSpace; break;
+        case sys::WriteFault::None: break;
+    }
+    if (reason != 0) {
+        slots.push_back(reason);
+        text += "\r\n" + slot(reason);
+    }
+    sendMessage(s_, Message{std::move(slots), std::move(text), kCannotSaveTitle, kIconExclamation});
 }
 
 void MixCommands::MixSpeichernUnter() {

@@ -1,5 +1,7 @@
 // New mix, open, load, save as and undo over a recording port and the scripted dialogs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -224,19 +226,27 @@ TEST_F(MixCommandsTest, CompleteLoadNamesTheSongAndSetsTheTempo) {
     EXPECT_TRUE(port.saw("ZSpuren"));
 }
 
-TEST_F(MixCommandsTest, TruncatedLoadShowsThePartialSongWithoutItsName) {
+// A damaged mix is not loaded: the song from before stays with its placements, name and
+// change mark, and the load reports failure.
+TEST_F(MixCommandsTest, TruncatedLoadKeepsTheSongFromBefore) {
     writeSong("c:\\mix\\cut.mix");
     std::vector<uint8_t> bytes = song::testing::readFile("c:\\mix\\cut.mix");
-    bytes.resize(bytes.size() - 30);
-    song::testing::writeFile("c:\\mix\\cut.mix", bytes);
-    commands->MixName = "before.mix";
-    EXPECT_TRUE(commands->loadFile("c:\\mix\\cut.mix"));
-    EXPECT_TRUE(ctx->MixGeaendert);
-    EXPECT_EQ(commands->MixName, "");
-    EXPECT_EQ(positions(1), std::vector<int32_t>{128});
-    library.reply = std::nullopt;
-    commands->MixSpeichernUnter();
-    EXPECT_EQ(library.proposal, "");
+    for (const size_t cut : {size_t{30}, bytes.size() / 2}) {
+        SCOPED_TRACE(cut);
+        std::vector<uint8_t> shorter(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut));
+        song::testing::writeFile("c:\\mix\\cut.mix", shorter);
+        ctx->SpurenLeeren();
+        ctx->PlatzierungEinfuegen(3, 64, 5);
+        ctx->MixDatei = "c:\\mix\\before.mix";
+        ctx->MixGeaendert = false;
+        commands->MixName = "before.mix";
+        EXPECT_FALSE(commands->loadFile("c:\\mix\\cut.mix"));
+        EXPECT_EQ(positions(3), std::vector<int32_t>{64});
+        EXPECT_TRUE(positions(1).empty()) << "placements of the damaged mix were taken";
+        EXPECT_EQ(commands->MixName, "before.mix");
+        EXPECT_EQ(ctx->MixDatei, "c:\\mix\\before.mix");
+        EXPECT_FALSE(ctx->MixGeaendert);
+    }
 }
 
 TEST_F(MixCommandsTest, RefusedOrMissingLoadChangesNothing) {
@@ -427,7 +437,7 @@ TEST_F(MixCommandsTest, SaveToAFolderThatCannotBeWrittenLeavesEverything) {
     library.outcome = "c:\\nowhere\\x.mix";
     commands->MixSpeichernUnter();
     ASSERT_EQ(env.messageLog.size(), 1u);
-    EXPECT_EQ(env.messageLog[0].text, "<54> c:\\nowhere\\x.mix<55>");
+    EXPECT_EQ(env.messageLog[0].text, "<54> c:\\nowhere\\x.mix<55>\r\n<42>") << "the missing folder is named";
     EXPECT_EQ(env.messageLog[0].titleSlot, 56);
     EXPECT_EQ(env.messageLog[0].icon, kIconExclamation);
     EXPECT_FALSE(sys::fileExists("c:\\nowhere\\x.mix"));
@@ -447,6 +457,30 @@ TEST_F(MixCommandsTest, SaveToAFolderThatCannotBeWrittenLeavesEverything) {
         EXPECT_EQ(commands->SpeicherOrdner, "");
     }
     EXPECT_EQ(env.messageLog.size(), 3u);
+}
+
+// A save the file system refuses names the reason: a read-only mix, a folder the user may
+// not write into (shown only where the tests run without the right to write anywhere).
+TEST_F(MixCommandsTest, FailedSaveNamesTheReason) {
+    writeSong("c:\\mix\\locked.mix");
+    const std::vector<uint8_t> before = song::testing::readFile("c:\\mix\\locked.mix");
+    ASSERT_TRUE(sys::setFileAttributes("c:\\mix\\locked.mix", sys::kAttrReadOnly));
+    ctx->PlatzierungEinfuegen(2, 0, 5);
+    library.reply = "";
+    library.outcome = "c:\\mix\\locked.mix";
+    commands->MixSpeichernUnter();
+    ASSERT_EQ(env.messageLog.size(), 1u);
+    EXPECT_EQ(env.messageLog[0].text, "<54> c:\\mix\\locked.mix<55>\r\n<43>");
+    EXPECT_EQ(song::testing::readFile("c:\\mix\\locked.mix"), before);
+    EXPECT_TRUE(sys::setFileAttributes("c:\\mix\\locked.mix", sys::kAttrNormal));
+
+    if (geteuid() == 0) return;  // the superuser may write into any folder
+    sys::createFolderTree("c:\\closed\\");
+    ASSERT_EQ(chmod(sys::toNative("c:\\closed").value_or("").c_str(), 0555), 0);
+    library.outcome = "c:\\closed\\x.mix";
+    commands->MixSpeichernUnter();
+    ASSERT_EQ(env.messageLog.size(), 2u);
+    EXPECT_EQ(env.messageLog[1].text, "<54> c:\\closed\\x.mix<55>\r\n<44>");
 }
 
 }  // namespace
