@@ -3,12 +3,15 @@
 // an own sample of two bars, measured by the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/main/input_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
+#include "app/main/tests/box_answers.h"
 #include "app/main/tests/program_harness.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/sample_takes.h"
@@ -18,6 +21,7 @@
 #include "platform/sound/wave_file.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/wav/wav_header.h"
 
 namespace yx::app {
 namespace {
@@ -80,6 +84,84 @@ TEST(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
     EXPECT_EQ(gruppe, 12);
     EXPECT_EQ(name, "two.wav");
     EXPECT_TRUE(kit::equalText(name2, "c:\\in\\")) << name2;
+}
+
+// Bad files chosen in the import dialog (which proposes no name) are each named with what is
+// wrong with them in the program's box under the import's title, and only the WAV that holds
+// less than its header says enters the library, with the sound it holds and a warning.
+TEST(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+
+    auto script = std::make_shared<filedialog::ScriptedFileDialog>();
+    InputBinding* input = nullptr;
+    ProgramHooks hooks;
+    hooks.input = [&](InputBinding& b) { input = &b; };
+    std::string failure, importTitle;
+    std::vector<std::string> captions;
+    std::vector<int32_t> rows(3, 0), bars(3, 0);
+    const std::vector<std::string> names{"empty.wav", "lying.wav", "short.wav"};
+    std::unique_ptr<testing::BoxAnswers> boxes;
+    bool asked = false;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        if (!asked) {
+            if (!k.startup.StartFertig) return;
+            if (!binding || !binding->sampleTakes() || !tables || !tables->context() || !input || !k.texts) {
+                failure = "the program has no imports";
+                return ui::Schluss(k);
+            }
+            importTitle = k.texts->textSlot(song::ui::take_slots::kImportTitle);
+            sys::createFolderTree("c:\\in\\");
+            sys::writeFileAtomic("c:\\in\\empty.wav", "", 0);
+            wav::Format lying = wav::pcmFormat(44100, 2, 16);
+            lying.channels = 65535;
+            lying.sampleRate = 1;
+            lying.blockAlign = 0;
+            std::vector<uint8_t> bytes(5000, 3);
+            const wav::CanonicalHeader lyingHead = wav::canonicalHeader(lying, 4956);
+            std::copy(lyingHead.begin(), lyingHead.end(), bytes.begin());
+            sys::writeFileAtomic("c:\\in\\lying.wav", bytes.data(), bytes.size());
+            // Two bars of sound under a header that claims almost 2 GB.
+            bytes.assign(44 + 604800, 5);
+            const wav::CanonicalHeader shortHead = wav::canonicalHeader(wav::pcmFormat(44100, 2, 16), 0x7FFFFFF0u);
+            std::copy(shortHead.begin(), shortHead.end(), bytes.begin());
+            sys::writeFileAtomic("c:\\in\\short.wav", bytes.data(), bytes.size());
+            sys::setCurrentFolder("c:\\in\\");
+            boxes = std::make_unique<testing::BoxAnswers>();
+            for (int i = 0; i < 3; ++i) boxes->answerNext(gui::VK_RETURN);
+            filedialog::setBackend(script);
+            script->expect({filedialog::Step::changeFolder("c:\\in\\"), filedialog::Step::select(names),
+                            filedialog::Step::ok()});
+            int32_t code = 'I';
+            input->keyPreview(code, 2, false);
+            filedialog::setBackend(nullptr);
+            asked = true;
+            return;
+        }
+        if (boxes->pending()) return;
+        captions = boxes->answered();
+        const song::Bibliothek& b = tables->context()->Bib;
+        for (size_t i = 0; i < names.size(); ++i)
+            for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r)
+                if (b.zustand(r) == 99 && kit::equalText(b.Pfad[r], "c:\\in\\" + names[i])) {
+                    rows[i] = r;
+                    bars[i] = b.Takte[r];
+                }
+        boxes.reset();
+        return ui::Schluss(k);
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_EQ(script->runs().size(), 1u);
+    EXPECT_EQ(script->runs()[0].request.initialName, "") << "the import proposed a file name";
+    EXPECT_EQ(captions, (std::vector<std::string>(3, importTitle)));
+    EXPECT_EQ(rows[0], 0) << "an empty file was imported";
+    EXPECT_EQ(rows[1], 0) << "a file of an unplayable format was imported";
+    ASSERT_GT(rows[2], 0) << "the short WAV was not imported";
+    EXPECT_EQ(bars[2], 2) << "the short WAV is not as long as the sound it holds";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/song/tests/song_fixture.h"
 #include "platform/sys/file_calls.h"
 #include "platform/sys/files.h"
+#include "platform/wav/wav_header.h"
 
 namespace yx::song {
 namespace {
@@ -53,6 +54,44 @@ TEST_F(SampleImportFileCallsTest, OtherSpellingsAndMissingFilesStillResolveAndCl
     EXPECT_GE(counter.tally().lookups, 1u);  // the other spelling was looked up
     // Deleting fails while a handle of this process holds the file: none is left open.
     EXPECT_TRUE(sys::deleteFile(path));
+}
+
+// Bad WAV files, each with what the user is told about it.
+TEST_F(SampleImportFileCallsTest, ImportFaultsNameWhatIsWrongWithTheFile) {
+    auto canonical = [](const wav::Format& f, uint32_t declared, size_t held) {
+        const wav::CanonicalHeader h = wav::canonicalHeader(f, declared);
+        std::vector<uint8_t> bytes(h.begin(), h.end());
+        bytes.resize(bytes.size() + held, 7);
+        return bytes;
+    };
+    const wav::Format cd = wav::pcmFormat(44100, 2, 16);
+    wav::Format lying = cd;  // 65535 channels at 1 Hz with a block size of 0
+    lying.channels = 65535;
+    lying.sampleRate = 1;
+    lying.blockAlign = 0;
+    wav::Format oddBlocks = cd;
+    oddBlocks.blockAlign = 3;
+    const std::string text = "just some words, no sound at all";
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        ImportFault fault;
+    } cases[] = {
+        {"empty.wav", {}, ImportFault::Empty},
+        {"empty.zul", {}, ImportFault::Empty},
+        {"words.wav", std::vector<uint8_t>(text.begin(), text.end()), ImportFault::NotWave},
+        {"words.zul", std::vector<uint8_t>(text.begin(), text.end()), ImportFault::None},
+        {"riffonly.wav", {'R', 'I', 'F', 'F', 8, 0, 0, 0}, ImportFault::NotWave},
+        {"lying.wav", canonical(lying, 400, 400), ImportFault::Unsupported},
+        {"blocks.wav", canonical(oddBlocks, 400, 400), ImportFault::Unsupported},
+        {"twogig.wav", canonical(cd, 0x7FFFFFF0u, 4000), ImportFault::Truncated},
+        {"whole.wav", canonical(cd, 4000, 4000), ImportFault::None},
+    };
+    for (const Case& c : cases) {
+        const std::string file = std::string("c:\\In\\") + c.name;
+        testing::writeFile(file, c.bytes);
+        EXPECT_EQ(importFaultOf(file), c.fault) << c.name;
+    }
 }
 
 }  // namespace

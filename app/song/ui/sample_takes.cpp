@@ -134,19 +134,31 @@ int16_t SampleTakes::SampleImportieren(const std::string& pfad, const std::strin
         if (!decoded) return -1;
         file = *decoded;
     }
+    // A file that is no usable sound is named with what is wrong with it; OK goes on with
+    // the next file, Cancel ends the import.
+    const ImportFault fault = importFaultOf(file);
+    auto refuse = [&](int reasonSlot) {
+        port_.log("import: " + file + " is no usable sound");
+        const core::Answer a = port_.messageBox("[" + file + "]\r\n" + port_.text(reasonSlot), kImportTitle,
+                                                gui::MB_OKCANCEL | core::box::IconExclamation);
+        return a == core::Answer::Cancel ? int16_t{-1} : int16_t{0};
+    };
+    if (fault == ImportFault::Empty) return refuse(kImportEmpty);
+    if (fault == ImportFault::Unsupported) return refuse(kImportUnsupported);
     bool tooShort = false, rangeFull = false;
     const int16_t row = song::SampleImportieren(ctx_, file, name, name2, herkunft, gruppe, &tooShort, &rangeFull);
+    if (row > 0 && fault == ImportFault::Truncated) {
+        port_.log("import: " + file + " holds less sound than its header says");
+        port_.messageBox("[" + file + "]\r\n" + port_.text(kImportTruncated), kImportTitle, core::kExclamationOk);
+    }
     if (row > 0) return row;
-    if (!tooShort && !rangeFull) return 0;
-    const std::string prompt = port_.text(kUnreadableBefore) + " [" + kit::ucase(file) + "] " + port_.text(kUnreadableAfter);
     if (rangeFull) {
         port_.log("import: the user range is full, " + file + " not imported");
-        port_.messageBox(prompt, kUnreadableTitle, core::kExclamationOk);
+        port_.messageBox("[" + file + "]\r\n" + port_.text(kImportNoRoom), kImportTitle, core::kExclamationOk);
         return 0;
     }
-    const core::Answer a =
-        port_.messageBox(prompt, kUnreadableTitle, gui::MB_OKCANCEL | core::box::IconExclamation);
-    return a == core::Answer::Cancel ? -1 : 0;
+    if (!tooShort) return 0;
+    return refuse(fault == ImportFault::NotWave ? kImportNotWave : kImportNoSound);
 }
 
 void SampleTakes::WaveImport() {

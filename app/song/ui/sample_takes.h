@@ -20,8 +20,10 @@
 namespace yx::song::ui {
 
 namespace take_slots {
-inline constexpr int kUnreadableBefore = 5, kUnreadableAfter = 6, kUnreadableTitle = 7;
 inline constexpr int kConvertTitle = 260, kConvertStop = 261, kConvertDone = 262;
+// What is wrong with a file offered for import, under the import's own title.
+inline constexpr int kImportTitle = 57, kImportEmpty = 58, kImportNotWave = 59, kImportUnsupported = 60,
+                     kImportTruncated = 39, kImportNoSound = 46, kImportNoRoom = 47;
 }  // namespace take_slots
 
 // The renderer's answer.

@@ -11,6 +11,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
+#include "platform/wav/wav_header.h"
 #include "app/song/ui/testing/recording_sample_takes.h"
 
 namespace yx::song::ui {
@@ -124,17 +125,49 @@ TEST_F(TakesTest, BarsFromTheLengthWithAtLeastOneAndUnreadableFilesAsk) {
     }
     putFile("c:\\in\\tiny.wav", std::string(9, 's'));
     EXPECT_EQ(takes_.SampleImportieren("c:\\in\\tiny.wav", "t", "u", 0, 12), 0);
-    EXPECT_EQ(port_.messages.back(), "<5> [C:\\IN\\TINY.WAV] <6>|7");
+    EXPECT_EQ(port_.messages.back(), "[c:\\in\\tiny.wav]\r\n<59>|57") << "not a WAV";
     port_.answer = core::Answer::Cancel;
     EXPECT_EQ(takes_.SampleImportieren("c:\\in\\tiny.wav", "t", "u", 0, 12), -1);
     EXPECT_EQ(takes_.SampleImportieren("c:\\in\\missing.wav", "t", "u", 0, 12), 0);
+}
+
+// Each bad file is named with what is wrong with it under the import's title; a WAV that
+// holds less than its header says is imported and the user warned.
+TEST_F(TakesTest, ImportNamesWhatIsWrongWithTheFile) {
+    auto wavBytes = [](wav::Format f, uint32_t declared, size_t held) {
+        const wav::CanonicalHeader h = wav::canonicalHeader(f, declared);
+        return std::string(h.begin(), h.end()) + std::string(held, 's');
+    };
+    wav::Format lying = wav::pcmFormat(44100, 2, 16);
+    lying.channels = 65535;
+    lying.sampleRate = 1;
+    lying.blockAlign = 0;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int16_t row;  // > 0: imported
+        std::string message;
+    } cases[] = {
+        {"zero.wav", "", 0, "<58>|57"},
+        {"lying.wav", wavBytes(lying, 5000, 5000), 0, "<60>|57"},
+        {"twogig.wav", wavBytes(wav::pcmFormat(44100, 2, 16), 0x7FFFFFF0u, 5000), 1, "<39>|57"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = std::string("c:\\in\\") + c.name;
+        putFile(file, c.bytes);
+        port_.messages.clear();
+        const int16_t row = takes_.SampleImportieren(file, c.name, "m", 0, 12);
+        EXPECT_EQ(row > 0, c.row > 0) << c.name;
+        ASSERT_EQ(port_.messages.size(), 1u) << c.name;
+        EXPECT_EQ(port_.messages[0], "[" + file + "]\r\n" + c.message);
+    }
 }
 
 TEST_F(TakesTest, FullUserRangeImportsNothingAndSaysSo) {
     for (int32_t r = kUserFrom; r <= kUserTo; ++r) ctx_.Bib.setZustand(r, 99);
     putFile("c:\\in\\a.wav", std::string(5000, 's'));
     EXPECT_EQ(takes_.SampleImportieren("c:\\in\\a.wav", "a", "b", 0, 12), 0);
-    EXPECT_EQ(port_.messages.back(), "<5> [C:\\IN\\A.WAV] <6>|7");
+    EXPECT_EQ(port_.messages.back(), "[c:\\in\\a.wav]\r\n<47>|57") << "no room";
     EXPECT_FALSE(ctx_.Bib.valid(kUserTo + 1) && ctx_.Bib.Pfad[kUserTo + 1] == "c:\\in\\a.wav");
 }
 
