@@ -105,8 +105,16 @@ void VisualiserHost::deleteRecord() {
 void VisualiserHost::AnimatorAufnahmeStart() {
     if (!AnimatorAufnahme) return;
     const std::string record = AnimatorDatei + ".yxa";
-    if (const std::optional<uint64_t> size = sys::fileSizeOf(record); size && *size >= kKeptTakeBytes)
-        sys::copyFile(record, AnimatorDatei2);
+    if (const std::optional<uint64_t> size = sys::fileSizeOf(record);
+        size && *size >= kKeptTakeBytes && !sys::copyFile(record, AnimatorDatei2)) {
+        // A new recording starts the record afresh: without the copy of the earlier takes
+        // they would be lost, so nothing is recorded and the switch goes off.
+        port_.log("visualiser: the takes in " + record + " could not be kept aside; the recording does not start");
+        AnimatorAufnahme = false;
+        port_.recordingChanged(false, AnimatorDatei);
+        port_.setElement(kRecordSwitch, 0, ElementLook::Passive);
+        return;
+    }
     port_.StopRecord();
     port_.SetSongInfo(AnimatorDatei);
     port_.StartRecord(AnimatorDatei);

@@ -116,6 +116,19 @@ TEST_F(VisualiserHostTest, APreviousTakeIsKeptForMergingFromTenBytesOn) {
     }
 }
 
+// Earlier takes that cannot be kept aside are never recorded over: the record stays as it
+// is, nothing is recorded and the record switch goes off.
+TEST_F(VisualiserHostTest, ATakeThatCannotBeKeptAsideStopsTheRecordingBeforeItStarts) {
+    root_.writeNative("ANIMATOR/ab.yxa", "every earlier take");
+    ASSERT_TRUE(sys::createFolder("c:\\ANIMATOR\\ab2\\"));  // the copy's name is taken by a folder
+    switchRecordOn();
+    EXPECT_EQ(root_.readNative("ANIMATOR/ab.yxa"), "every earlier take");
+    EXPECT_FALSE(port.called("StartRecord(c:\\ANIMATOR\\ab)"));
+    EXPECT_FALSE(host.AnimatorAufnahme);
+    EXPECT_EQ(port.states[kRecordSwitch], 0);
+    EXPECT_TRUE(port.called("recording(0,c:\\ANIMATOR\\ab)"));
+}
+
 TEST_F(VisualiserHostTest, StopMergesTheTakesIntoTheRecordFile) {
     root_.writeNative("ANIMATOR/ab.yxa", "previous take");
     switchRecordOn();
