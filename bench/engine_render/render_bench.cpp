@@ -143,7 +143,7 @@ void BM_Render(benchmark::State& state) {
     // Third argument 1: the block loops limited to the vectors every x86-64 has (the WAV
     // path as it was before its AVX2 loop), for the before/after comparison in one run.
     const auto path = state.range(2) != 0 ? yx::engine::MixPath::BlockBaseline : yx::engine::MixPath::Block;
-    double best = 1e30, worst = 0, fair = 1e30;
+    double best = 1e30, worst = 0, fair = 1e30, first = 0;
     for (auto _ : state) {
         // The reference before each engine run, so both meet the same machine.
         fair = std::min(fair, fairMix(tracks));
@@ -152,13 +152,18 @@ void BM_Render(benchmark::State& state) {
         state.ResumeTiming();
         const double t0 = yx::bench::threadSeconds();
         worst = std::max(worst, rig.run());
-        best = std::min(best, yx::bench::threadSeconds() - t0);
+        const double seconds = yx::bench::threadSeconds() - t0;
+        if (first == 0) first = seconds;
+        best = std::min(best, seconds);
         state.counters["refill_share"] = rig.passSeconds / (rig.passSeconds + rig.timerSeconds);
         state.counters["steps"] = rig.steps;
     }
     state.counters["x_realtime"] = kSeconds / best;
     // The engine's time over the fair loop's (lower is faster; the .zul target is at most 5).
     state.counters["time_vs_fair_loop"] = best / fair;
+    // The first render of the process: kept .zul streams get fresh memory (later renders get
+    // the memory earlier ones released).
+    state.counters["first_render_time_vs_fair_loop"] = first / fair;
     state.SetLabel(std::string("fair loop ") + yx::bench::fairMixVectors() +
                    "; engine: a centred track mixes the first channel of a stereo file");
     state.counters["worst_rtimer_share_of_frame"] = worst / 0.0167;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "engine/codec/zul_codec.h"
 #include "engine/render/render.h"
@@ -22,6 +23,57 @@ inline int plainLength(uint8_t c) { return c < kZulFirstDefineCode ? 1 : c == kZ
 inline int plainValues(uint8_t c) { return c == 0 ? kEntryZeroValues : c == kZulSingleDeltaCode ? 1 : 2; }
 
 }  // namespace
+
+namespace {
+
+// The memory of streams no longer kept (evicted, or their renderer gone), made resident once
+// and reused by the next streams instead of being returned to the system and faulted in again.
+// Shared by every engine of the process; at most kRecycledBytes of it waits.
+class RecycledMemory {
+public:
+    static constexpr size_t kRecycledBytes = size_t(64) << 20;
+
+    sys::ReservedMemory take(size_t bytes) {
+        std::lock_guard<std::mutex> g(lock_);
+        // The smallest that is large enough.
+        auto best = free_.end();
+        for (auto it = free_.begin(); it != free_.end(); ++it)
+            if (it->size() >= bytes && (best == free_.end() || it->size() < best->size())) best = it;
+        if (best == free_.end()) return sys::ReservedMemory(bytes);
+        sys::ReservedMemory m = std::move(*best);
+        held_ -= m.committed();
+        free_.erase(best);
+        return m;
+    }
+    void give(sys::ReservedMemory m) {
+        if (!m || m.committed() == 0) return;  // nothing resident to save
+        std::lock_guard<std::mutex> g(lock_);
+        held_ += m.committed();
+        free_.push_back(std::move(m));
+        while (held_ > kRecycledBytes && !free_.empty()) {
+            held_ -= free_.front().committed();
+            free_.erase(free_.begin());
+        }
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<sys::ReservedMemory> free_;
+    size_t held_ = 0;
+};
+
+// Never destroyed: an engine that is itself a static may release its streams at exit.
+RecycledMemory& recycled() {
+    static RecycledMemory* const r = new RecycledMemory;
+    return *r;
+}
+
+}  // namespace
+
+ZulStreams::Stream::~Stream() {
+    recycled().give(std::move(codeMemory));
+    recycled().give(std::move(valueMemory));
+}
 
 size_t ZulStreams::Stream::bytes() const {
     size_t n = sizeof(Stream) + size_t(codeCount) + size_t(valueCount) * sizeof(int16_t) +
@@ -49,8 +101,8 @@ std::shared_ptr<ZulStreams::Stream> ZulStreams::attach(uint16_t first, int32_t t
     s->first = first;
     s->total = total;
     // A code byte makes at most five values (a play of entry 0).
-    s->codeMemory = sys::ReservedMemory(codeBytes);
-    s->valueMemory = sys::ReservedMemory((1 + 5 * codeBytes + kLongestDefinition + 2) * sizeof(int16_t));
+    s->codeMemory = recycled().take(codeBytes);
+    s->valueMemory = recycled().take((1 + 5 * codeBytes + kLongestDefinition + 2) * sizeof(int16_t));
     if (!s->codeMemory || !s->valueMemory) return nullptr;
     s->lastUse = ++clock_;
     bytes_ += s->bytes();

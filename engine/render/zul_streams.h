@@ -113,6 +113,7 @@ public:
         bool open = true;                    // still plain: may grow
         uint64_t lastUse = 0;
         size_t bytes() const;                // held: what is kept, not what is reserved
+        ~Stream();                           // its memory goes back for the next streams
     };
 
 private:

@@ -23,6 +23,7 @@ public:
 
     uint8_t* data() const { return data_; }
     size_t size() const { return size_; }
+    size_t committed() const { return committed_; }
     explicit operator bool() const { return data_ != nullptr; }
 
 private:
