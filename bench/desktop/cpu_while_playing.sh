@@ -89,6 +89,7 @@ for run in $(seq "$runs"); do
     kill "$prog_pid"
     wait "$prog_pid" 2>/dev/null || true
     prog_pid=
+    rm -rf "$root"
     echo "run $run: idle ${idle[-1]} of a core, playing ${playing[-1]} of a core"
     if [ -n "$frame_lines" ]; then
         echo "$frame_lines" | sed 's/^/    /'
