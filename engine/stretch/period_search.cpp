@@ -305,54 +305,41 @@ int32_t PeriodSearch(int32_t prevPeriod, int32_t start, FloatSamples x) {
     known[size_t(sh.lo)] = known[size_t(sh.lo + 1)] = true;
     // Per lag: the approximate D, and the lowest the exact D could be. The cross term's float
     // rounding is at most n u sum|w x| <= n u (E(w) + E(x_j)) / 2, doubled; the reference's own
-    // float sum is within (n + 2) u of the true value; three times that, to spare the proof its
-    // constants. The lag's energy comes from a running sum, eight of them side by side (each
-    // from its own start) so that their additions do not wait in one line; it drifts by at
-    // most a few hundred double roundings of the loudest energy.
+    // float sum is within (n + 2) u of the true value; three times that, to spare the proof
+    // its constants. The lag's energy is a difference of running sums of the squares, summed a
+    // block of eight at a time (the blocks' own sums first, so that one addition a block
+    // waits for the one before); those sums are off by at most a few thousand double
+    // roundings of their largest, the region's whole energy.
     constexpr double kUnit = 1.0 / 16777216.0;
     const double scale = 3.0 * double(n + 4) * kUnit;
-    constexpr int kChains = 8;
-    const int32_t span = (kMaxLag + 1 - first + kChains - 1) / kChains;
-    double run[kChains];
-    double loudest = windowEnergy;
-    for (int k = 0; k < kChains; ++k) {
-        const float* from = win + first + k * span;
-        double part[4] = {};
+    const int32_t squares = kMaxLag + 1 - first + n;
+    std::array<double, 2 * kMaxLag + 16> sums;
+    {
+        double running = 0.0;
+        sums[0] = 0.0;
         int32_t i = 0;
-        for (; i + 4 <= n; i += 4)
-            for (int q = 0; q < 4; ++q) part[q] += double(from[i + q]) * double(from[i + q]);
-        for (; i < n; ++i) part[0] += double(from[i]) * double(from[i]);
-        run[k] = (part[0] + part[1]) + (part[2] + part[3]);
-        loudest = std::max(loudest, run[k]);
+        for (; i + 8 <= squares; i += 8) {
+            double q[8];
+            for (int k = 0; k < 8; ++k) q[k] = double(win[first + i + k]) * double(win[first + i + k]);
+            for (int k = 1; k < 8; ++k) q[k] += q[k - 1];
+            for (int k = 0; k < 8; ++k) sums[size_t(i + k + 1)] = running + q[k];
+            running += q[7];
+        }
+        for (; i < squares; ++i) {
+            running += double(win[first + i]) * double(win[first + i]);
+            sums[size_t(i + 1)] = running;
+        }
     }
-    // Past lag 1799 up to first + 8 span the chains read samples the reach covers, unused.
-    std::array<float, kMaxLag + 2 + kChains> approx, lowestPossible;
+    const double drift = 4e-12 * (sums[size_t(squares)] + windowEnergy) + 1e-30;
+    std::array<float, kMaxLag + 2> approx, lowestPossible;
     approx[size_t(sh.lo)] = lowestPossible[size_t(sh.lo)] = d[size_t(sh.lo)];
     approx[size_t(sh.lo + 1)] = lowestPossible[size_t(sh.lo + 1)] = d[size_t(sh.lo + 1)];
-    // The drift bound needs the loudest energy of all lags: the running sums' own bound
-    // (every energy is at most the window's plus the first energies' sum of the span).
-    double within = 0.0;
-    {
-        double part[4] = {};
-        int32_t i = first;
-        const int32_t end = first + kChains * span + n;
-        for (; i + 4 <= end; i += 4)
-            for (int q = 0; q < 4; ++q) part[q] += double(win[i + q]) * double(win[i + q]);
-        for (; i < end; ++i) part[0] += double(win[i]) * double(win[i]);
-        within = (part[0] + part[1]) + (part[2] + part[3]);
-    }
-    const double drift = 1e-12 * (loudest + within + windowEnergy) + 1e-30;
-    for (int32_t step = 0; step < span; ++step) {
-#pragma GCC unroll 8
-        for (int k = 0; k < kChains; ++k) {
-            const int32_t j = first + k * span + step;
-            const double e = windowEnergy + run[k];
-            const double a = e - 2.0 * double(cross[size_t(j)]);
-            approx[size_t(j)] = float(a);
-            // Stored in single precision: one more rounding, within the bound's spare.
-            lowestPossible[size_t(j)] = float(a - (scale * (e + std::abs(a)) + drift));
-            run[k] += double(win[j + n]) * double(win[j + n]) - double(win[j]) * double(win[j]);
-        }
+    for (int32_t j = first; j <= kMaxLag; ++j) {
+        const double e = windowEnergy + (sums[size_t(j - first + n)] - sums[size_t(j - first)]);
+        const double a = e - 2.0 * double(cross[size_t(j)]);
+        approx[size_t(j)] = float(a);
+        // Stored in single precision: one more rounding, within the bound's spare.
+        lowestPossible[size_t(j)] = float(a - (scale * (e + std::abs(a)) + drift));
     }
     // The exact sums of the lags a choice needs: eight lags from each start, in one pass.
     std::array<int32_t, 16> starts;
