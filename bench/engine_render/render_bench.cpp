@@ -1,10 +1,11 @@
 // The mix renderer on one core, data in memory, refill and render driven on this thread in
-// export mode (silent drum blocks pace it). Reported: x real time and the ratio to a plain
-// reference loop over the same bytes in the same run (16-bit tracks, 16.16 gain,
-// saturation); the worst single RTimer call as a share of a 16.7 ms frame; the refill rate
-// against the 8.5 MB/s that 48 stereo tracks consume; the ring clear and stereo copy
-// against memset and a plain strided copy; the .zul inner loops alone (decode only, decode
-// and mix, block and reference loops) per value against the plain loop.
+// export mode (silent drum blocks pace it), timed in this thread's processor time. Reported:
+// x real time and the time against the
+// fair mixing loop of fair_mix.h over the same number of tracks and output in the same run;
+// the worst single RTimer call as a share of a 16.7 ms frame; the refill rate against the
+// 8.5 MB/s that 48 stereo tracks consume; the ring clear and stereo copy against memset and
+// a plain strided copy; the .zul inner loops alone (decode only, decode and mix, block and
+// reference loops) per value against the fair loop's time per track and frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "bench/engine/bench_clock.h"
+#include "bench/engine_render/fair_mix.h"
 #include "content/samplegen/signals.h"
 #include "content/samplegen/wav_writer.h"
 #include "content/samplegen/zul_writer.h"
@@ -108,73 +110,27 @@ struct Rig {
     int steps = 0;
 };
 
-// The plain loop: the same number of 16-bit tracks, 16.16 gain, saturation, into the left
-// channel of a stereo buffer of the same output length.
-double plainMix(int tracks, bool) {
-    const Material& m = material(false);
-    static std::vector<int16_t> out;
-    out.assign(size_t(kOutBytes / 2), 0);
-    return yx::bench::bestSeconds(
-        [&] {
-            std::fill(out.begin(), out.end(), int16_t(0));
-            for (int t = 0; t < tracks; ++t) {
-                const std::vector<int16_t>& s = m.plain[size_t(t) % m.plain.size()];
-                const int32_t g = 51200;
-                for (size_t f = 0; f < size_t(kOutBytes / 4); ++f) {
-                    const int32_t v = out[2 * f] + ((s[f] * g) >> 16);
-                    out[2 * f] = int16_t(std::clamp(v, -32768, 32767));
-                }
-            }
-            benchmark::DoNotOptimize(out.data());
-            benchmark::ClobberMemory();
-        },
-        3);
-}
-
-// The fair plain loops: written with the same care as the engine's kernels (both samples of a
-// frame in one loop, so the compiler vectorises it) and compiled for the instruction set the
-// kernels pick at run time. True stereo: an interleaved 16-bit stereo source, a gain per
-// channel. Centre mono: a 16-bit mono source into the left channel (the right one rewritten
-// unchanged, as the kernels do). 16.16 gains, saturation.
-template <bool Stereo>
-inline void fairMixLoop(int16_t* out, const int16_t* s, size_t frames, int32_t gl, int32_t gr) {
-    for (size_t f = 0; f < frames; ++f) {
-        const int32_t l = out[2 * f] + ((int32_t(s[Stereo ? 2 * f : f]) * gl) >> 16);
-        const int32_t r = out[2 * f + 1] + (Stereo ? ((int32_t(s[2 * f + 1]) * gr) >> 16) : 0);
-        out[2 * f] = int16_t(std::clamp(l, -32768, 32767));
-        out[2 * f + 1] = int16_t(std::clamp(r, -32768, 32767));
-    }
-}
-template <bool Stereo>
-__attribute__((target("avx2"))) void fairMixLoopAvx2(int16_t* out, const int16_t* s, size_t frames, int32_t gl,
-                                                     int32_t gr) {
-    fairMixLoop<Stereo>(out, s, frames, gl, gr);
-}
-const bool kHaveAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-
-double fairMix(int tracks, bool stereo) {
+// The fair reference (fair_mix.h): the same number of tracks, each an interleaved 16-bit
+// stereo source with a left and a right gain, mixed in cache-sized blocks in float and
+// saturated on output, over the same output length.
+double fairMix(int tracks) {
     const Material& m = material(false);
     static std::vector<std::vector<int16_t>> sources;
     if (sources.empty()) {
         for (const auto& p : m.plain) sources.push_back(sg::interleave(p, p));
     }
+    std::vector<yx::bench::FairTrack> list;
+    for (int t = 0; t < tracks; ++t) {
+        // The gains of a track at 200/256 volume panned to 64 and 192.
+        const bool left = t % 2 == 0;
+        list.push_back({sources[size_t(t) % sources.size()].data(), left ? 0.78f : 0.39f, left ? 0.39f : 0.78f});
+    }
     static std::vector<int16_t> out;
     out.assign(size_t(kOutBytes / 2), 0);
     const size_t frames = size_t(kOutBytes / 4);
-    return yx::bench::bestSeconds(
+    return yx::bench::bestThreadSeconds(
         [&] {
-            std::fill(out.begin(), out.end(), int16_t(0));
-            for (int t = 0; t < tracks; ++t) {
-                const size_t k = size_t(t) % m.plain.size();
-                const int16_t* s = stereo ? sources[k].data() : m.plain[k].data();
-                if (stereo && kHaveAvx2) fairMixLoopAvx2<true>(out.data(), s, frames, 51200, 40000);
-                else if (stereo) fairMixLoop<true>(out.data(), s, frames, 51200, 40000);
-                else if (kHaveAvx2) fairMixLoopAvx2<false>(out.data(), s, frames, 51200, 0);
-                else fairMixLoop<false>(out.data(), s, frames, 51200, 0);
-            }
+            yx::bench::fairMix(out.data(), list, frames);
             benchmark::DoNotOptimize(out.data());
             benchmark::ClobberMemory();
         },
@@ -187,30 +143,29 @@ void BM_Render(benchmark::State& state) {
     // Third argument 1: the block loops limited to the vectors every x86-64 has (the WAV
     // path as it was before its AVX2 loop), for the before/after comparison in one run.
     const auto path = state.range(2) != 0 ? yx::engine::MixPath::BlockBaseline : yx::engine::MixPath::Block;
-    const double ref = plainMix(tracks, zul);
-    const double fairStereo = fairMix(tracks, true);
-    const double fairMono = fairMix(tracks, false);
-    double best = 1e30, worst = 0;
+    double best = 1e30, worst = 0, fair = 1e30, first = 0;
     for (auto _ : state) {
+        // The reference before each engine run, so both meet the same machine.
+        fair = std::min(fair, fairMix(tracks));
         state.PauseTiming();
         Rig rig(tracks, zul, path);
         state.ResumeTiming();
-        const auto t0 = Clock::now();
+        const double t0 = yx::bench::threadSeconds();
         worst = std::max(worst, rig.run());
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+        const double seconds = yx::bench::threadSeconds() - t0;
+        if (first == 0) first = seconds;
+        best = std::min(best, seconds);
         state.counters["refill_share"] = rig.passSeconds / (rig.passSeconds + rig.timerSeconds);
         state.counters["steps"] = rig.steps;
     }
     state.counters["x_realtime"] = kSeconds / best;
-    // Kept for continuity: the engine's time over the old plain loop's (baseline instruction
-    // set, every other sample), lower is faster.
-    state.counters["ratio_vs_plain_loop"] = best / ref;
-    // Speed against the fair loops (above 1: the engine is faster).
-    state.counters["speed_vs_fair_stereo_loop"] = fairStereo / best;
-    state.counters["speed_vs_fair_centre_mono_loop"] = fairMono / best;
-    state.SetLabel(std::string(kHaveAvx2 ? "fair loops AVX2" : "fair loops SSE2") +
+    // The engine's time over the fair loop's (lower is faster; the .zul target is at most 5).
+    state.counters["time_vs_fair_loop"] = best / fair;
+    // The first render of the process: kept .zul streams get fresh memory (later renders get
+    // the memory earlier ones released).
+    state.counters["first_render_time_vs_fair_loop"] = first / fair;
+    state.SetLabel(std::string("fair loop ") + yx::bench::fairMixVectors() +
                    "; engine: a centred track mixes the first channel of a stereo file");
-    state.counters["plain_x_realtime"] = kSeconds / ref;
     state.counters["worst_rtimer_share_of_frame"] = worst / 0.0167;
 }
 BENCHMARK(BM_Render)
@@ -220,11 +175,12 @@ BENCHMARK(BM_Render)
     ->Args({48, 0, 0})
     ->Args({32, 0, 1})
     ->Args({48, 0, 1})
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The .zul inner loops alone over the render benchmark's material: one track's codes in
 // slices of 40960 values into a ring-sized buffer, decoded only and decoded and mixed, by the
-// block loops and by the reference loops; per value against the plain loop's per-value time.
+// block loops and by the reference loops, and decoded, kept and mixed as a leading track does;
+// per value against the fair loop per track and frame.
 // Also how the material codes: the share of pair definitions among the codes and the code
 // bytes per value.
 void BM_ZulLoops(benchmark::State& state) {
@@ -242,8 +198,11 @@ void BM_ZulLoops(benchmark::State& state) {
     for (size_t i = 0; i < deltas.size(); ++i) deltas[i] = int16_t(yx::engine::zulDeltaTable()[i] * 2);
     constexpr int64_t kValues = int64_t(kSeconds) * 44100;
     std::vector<int16_t> ring(size_t(kValues) * 2 + 64);
-    auto run = [&](yx::engine::MixPath path, bool silent) {
-        return yx::bench::bestSeconds(
+    std::vector<int16_t> keptValues(size_t(kValues) + 64);
+    std::vector<int32_t> markAt(size_t(kValues) / 64 + 64);
+    std::vector<int64_t> markValue(markAt.size());
+    auto run = [&](yx::engine::MixPath path, bool silent, bool keep = false) {
+        return yx::bench::bestThreadSeconds(
                    [&] {
                        std::array<uint16_t, yx::engine::kDictionaryWords> dict{};
                        for (size_t w = 0; w < dict.size(); w += 8) dict[w] = yx::engine::kDictionaryEnd;
@@ -258,10 +217,22 @@ void BM_ZulLoops(benchmark::State& state) {
                        z.value = uint16_t(h.first * 2);
                        z.start = true;
                        int64_t done = 0;
+                       std::array<uint8_t, 256> defined{};
+                       yx::engine::ZulKeep k;
+                       k.defined = defined.data();
                        while (done < kValues && z.src < z.dataEnd) {
                            z.want = std::min<int64_t>(40960, kValues - done);
                            z.emitted = 0;
-                           yx::engine::mixZulPass(z, silent ? nullptr : ring.data() + 2 * done, 51200, path);
+                           int16_t* dst = silent ? nullptr : ring.data() + 2 * done;
+                           if (keep) {
+                               k.values = keptValues.data() + done;
+                               k.markAt = markAt.data();
+                               k.markValue = markValue.data();
+                               k.marks = 0;
+                               yx::engine::mixZulKept(z, k, dst, 51200, nullptr, 0, path);
+                           } else {
+                               yx::engine::mixZulPass(z, dst, 51200, path);
+                           }
                            done += z.emitted;
                        }
                        benchmark::DoNotOptimize(ring.data());
@@ -270,20 +241,24 @@ void BM_ZulLoops(benchmark::State& state) {
                    3) /
                double(kValues) * 1e9;
     };
-    double plain = 0, block = 0, blockDecode = 0, reference = 0, referenceDecode = 0;
+    double plain = 0, block = 0, blockDecode = 0, reference = 0, referenceDecode = 0, kept = 0, keptSilent = 0;
     for (auto _ : state) {
-        plain = plainMix(1, true) / double(kOutBytes / 4) * 1e9;
+        plain = fairMix(32) / 32.0 / double(kOutBytes / 4) * 1e9;
         block = run(yx::engine::MixPath::Block, false);
+        kept = run(yx::engine::MixPath::Block, false, true);
+        keptSilent = run(yx::engine::MixPath::Block, true, true);
         blockDecode = run(yx::engine::MixPath::Block, true);
         reference = run(yx::engine::MixPath::Reference, false);
         referenceDecode = run(yx::engine::MixPath::Reference, true);
     }
-    state.counters["plain_ns_per_value"] = plain;
+    state.counters["fair_loop_ns_per_track_frame"] = plain;
     state.counters["block_ns_per_value"] = block;
     state.counters["block_decode_only_ns_per_value"] = blockDecode;
+    state.counters["kept_ns_per_value"] = kept;
+    state.counters["kept_decode_only_ns_per_value"] = keptSilent;
     state.counters["reference_ns_per_value"] = reference;
     state.counters["reference_decode_only_ns_per_value"] = referenceDecode;
-    state.counters["block_ratio_vs_plain_loop"] = block / plain;
+    state.counters["block_ratio_vs_fair_loop"] = block / plain;
     state.counters["pair_definition_share"] = double(pairs) / double(codes);
     state.counters["code_bytes_per_value"] = double(image.size() - h.codeOffset) / double(h.sampleCount);
 }

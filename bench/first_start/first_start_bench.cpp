@@ -1,9 +1,11 @@
 // A start of the whole program, headless on an installed copy of the demo stage, from the
-// call of runProgram to the first main-loop pass with StartFertig set, against the plain work
-// of the same start in the same run: the library table loaded with LoadZULs and the start
-// mix read with MixDateiLesen, on the same copy with the program's own folders. The start
-// runs once as it is and once with its fixed pauses skipped (the 200 ms after the window's
-// first load among them), which leaves the work alone.
+// call of runProgram to the first main-loop pass with StartFertig set (the first page shown,
+// the start mix loaded), against the plain work of the same start in the same run: the
+// library table loaded with LoadZULs and the start mix read with MixDateiLesen, on the same
+// copy with the program's own folders. The start runs once as it is, its fixed pauses slept
+// and counted (the start names 1 ms before the window's first load and 200 ms after the
+// installation pass; the target is at most 150 ms beyond them), and once with them skipped,
+// which leaves the work alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,6 +33,20 @@ constexpr int kStartMixSlot = 78;
 class WithoutPauses : public ui::ClockServices {
   public:
     void pauses(int64_t) override {}
+};
+
+// The pauses slept, and their sum until the start was done.
+class CountedPauses : public ui::ClockServices {
+  public:
+    explicit CountedPauses(int64_t* total) : total_(total) {}
+    void pauses(int64_t ms) override {
+        if (counting) *total_ += ms;
+        ui::ClockServices::pauses(ms);
+    }
+    bool counting = true;
+
+  private:
+    int64_t* total_;
 };
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
@@ -66,18 +82,28 @@ void BM_StartToStartFertigAgainstLibraryAndMix(benchmark::State& state) {
         return;
     }
     double startSum = 0, plainSum = 0;
-    int64_t runs = 0;
+    int64_t runs = 0, pausedSum = 0;
     PlainLoad last;
     for (auto _ : state) {
         Clock::time_point t0{};
         double started = -1;
+        int64_t paused = 0;
+        CountedPauses* counter = nullptr;
         PlainLoad plain;
         app::ProgramHooks hooks;
-        if (state.range(0) == 1)
-            hooks.beforeStart = [](ui::StartContext& k) { k.clockSvc = std::make_unique<WithoutPauses>(); };
+        hooks.beforeStart = [&](ui::StartContext& k) {
+            if (state.range(0) == 1) {
+                k.clockSvc = std::make_unique<WithoutPauses>();
+            } else {
+                auto clock = std::make_unique<CountedPauses>(&paused);
+                counter = clock.get();
+                k.clockSvc = std::move(clock);
+            }
+        };
         hooks.everyPass = [&](ui::StartContext& k) {
             if (started >= 0 || !k.startup.StartFertig) return;
             started = since(t0);
+            if (counter) counter->counting = false;  // the main loop's own pauses are not the start's
             ui::Schluss(k);
         };
         // Still on the copy's root and folders, before the windows layer shuts down.
@@ -92,6 +118,7 @@ void BM_StartToStartFertigAgainstLibraryAndMix(benchmark::State& state) {
         }
         state.SetIterationTime(started);
         startSum += started;
+        pausedSum += paused;
         plainSum += plain.seconds;
         last = plain;
         ++runs;
@@ -99,7 +126,11 @@ void BM_StartToStartFertigAgainstLibraryAndMix(benchmark::State& state) {
     if (runs == 0) return;
     state.counters["start_ms"] = startSum / runs * 1e3;
     state.counters["plain_ms"] = plainSum / runs * 1e3;
-    state.counters["ratio"] = startSum / plainSum;  // target: at most 3
+    state.counters["ratio"] = startSum / plainSum;
+    // The fixed pauses the start slept (the ones its steps name), and the start beyond them:
+    // the target is at most 150 ms.
+    state.counters["pauses_ms"] = double(pausedSum) / double(runs);
+    state.counters["beyond_pauses_ms"] = startSum / runs * 1e3 - double(pausedSum) / double(runs);
     state.counters["library_rows"] = last.rows;
     state.counters["placements"] = last.placements;
 }

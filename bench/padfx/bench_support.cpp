@@ -17,19 +17,33 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-// The plain reference: one direct-form biquad over the samples.
-float plainBiquad(const std::vector<float>& in, std::vector<float>& out) {
+// The fair reference: one biquad pass over the samples as a competent plain filter runs it,
+// in transposed direct form II (the shortest feedback path: one multiply-add from the output
+// to the next state) with fused multiply-adds where the processor has them.
+template <int>
+__attribute__((always_inline)) inline float biquadPass(const std::vector<float>& in, std::vector<float>& out) {
     const float b0 = 0.2f, b1 = 0.4f, b2 = 0.2f, a1 = -0.5f, a2 = 0.3f;
-    float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    float s1 = 0, s2 = 0;
     for (size_t i = 0; i < in.size(); ++i) {
-        const float y = b0 * in[i] + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = in[i];
-        y2 = y1;
-        y1 = y;
+        const float x = in[i];
+        const float y = std::fma(b0, x, s1);
+        s1 = std::fma(-a1, y, std::fma(b1, x, s2));
+        s2 = std::fma(-a2, y, b2 * x);
         out[i] = y;
     }
-    return y1;
+    return s1;
+}
+__attribute__((target("avx2,fma"))) float biquadFma(const std::vector<float>& in, std::vector<float>& out) {
+    return biquadPass<1>(in, out);
+}
+float biquadBase(const std::vector<float>& in, std::vector<float>& out) { return biquadPass<0>(in, out); }
+
+float fairBiquad(const std::vector<float>& in, std::vector<float>& out) {
+    static const bool fma = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("fma") != 0;
+    }();
+    return fma ? biquadFma(in, out) : biquadBase(in, out);
 }
 
 }  // namespace
@@ -68,12 +82,12 @@ void measure(benchmark::State& state, size_t samples, const std::function<void()
         state.SetIterationTime(w);
         workSeconds += w;
         t0 = Clock::now();
-        benchmark::DoNotOptimize(plainBiquad(in, out));
+        benchmark::DoNotOptimize(fairBiquad(in, out));
         plainSeconds += secondsSince(t0);
     }
     const double total = static_cast<double>(samples) * static_cast<double>(state.iterations());
     state.counters["x_realtime"] = total / workSeconds / 44100.0;
-    state.counters["x_plain_biquad"] = workSeconds / plainSeconds;
+    state.counters["x_fair_biquad"] = workSeconds / plainSeconds;
 }
 
 }  // namespace yx::padfx::bench

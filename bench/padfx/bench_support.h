@@ -1,6 +1,7 @@
 // Shared set-up of the pad effect benchmarks: a private root with our constants file, the
-// test pads, and a timing loop that also times a plain reference (one biquad pass over the
-// same samples) in the same run, reported as the ratio `x_plain_biquad`.
+// test pads, and a timing loop that also times a fair reference (one biquad pass over the
+// same samples, transposed direct form II with fused multiply-adds) in the same run, reported
+// as the ratio `x_fair_biquad`.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -18,7 +19,7 @@ std::vector<int16_t> drumPad(size_t samples);
 
 // Runs `work` per iteration over `samples` samples, times it alone, and reports:
 //   x_realtime      samples per second / 44100 (one core)
-//   x_plain_biquad  time of `work` / time of one plain biquad pass over the same samples
+//   x_fair_biquad   time of `work` / time of one fair biquad pass over the same samples
 void measure(benchmark::State& state, size_t samples, const std::function<void()>& work);
 
 }  // namespace yx::padfx::bench

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/engine/bench_clock.h"
 #include "engine/stretch/stretch_core.h"
 #include "engine/stretch/stretcher.h"
 #include "engine/stretch/tests/bench_material.h"
@@ -141,9 +142,9 @@ void report(benchmark::State& state, const std::string& who, const Quality& q) {
 // ---- the stretchers -----------------------------------------------------------------------
 
 Samples runOurs(double f, double* seconds) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = yx::bench::threadSeconds();
     const int result = Stretcher("c:\\bench.wav", "c:\\out.wav", static_cast<float>(f), "");
-    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    *seconds = yx::bench::threadSeconds() - t0;
     if (result != 0) return {};
     const auto bytes = st::test::readFile(material().root + "/out.wav");
     return bytes.size() >= 44 ? st::test::samplesOf(bytes, 44) : Samples{};
@@ -188,7 +189,9 @@ double secondsOf(const std::chrono::steady_clock::time_point& a) {
 }
 
 // Stretcher end to end (analysis, marking, synthesis, files in the page cache) and SoundTouch
-// on the same file in the same iteration. Manual time is ours.
+// on the same file in the same iteration, each in this thread's processor time (both run on
+// it; on a shared machine that leaves out the time spent waiting for a core). Manual time is
+// ours.
 void BM_StretcherEndToEnd(benchmark::State& state) {
     const double f = state.range(0) / 100.0;
     const Samples& in = material().samples;
@@ -203,9 +206,9 @@ void BM_StretcherEndToEnd(benchmark::State& state) {
         ours += o;
         state.SetIterationTime(o);
 #ifdef YX_HAVE_SOUNDTOUCH
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = yx::bench::threadSeconds();
         lastTheirs = runSoundTouch(f);
-        theirs += secondsOf(t0);
+        theirs += yx::bench::threadSeconds() - t0;
 #endif
     }
     const double n = static_cast<double>(state.iterations());

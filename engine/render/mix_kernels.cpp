@@ -113,17 +113,25 @@ void decodeZulReference(ZulPass& z, int16_t* values) {
     z.emitted = emitted;
 }
 
-void mixZulReference(ZulPass& z, int16_t* dst, int32_t g) {
+void mixValuesChecked(const int16_t* values, int64_t n, int16_t* dst, int32_t g) {
+    if (zulGainNeedsCheck(g)) mixValuesReference<true>(values, n, dst, g);
+    else mixValuesReference<false>(values, n, dst, g);
+}
+
+// dstRight null: one channel.
+void mixZulReference(ZulPass& z, int16_t* dst, int32_t g, int16_t* dstRight = nullptr, int32_t gRight = 0) {
     if (!dst) {
         decodeZulReference<true>(z, nullptr);
         return;
     }
     // One slice at most, plus one code's overshoot; per thread, as either thread renders.
-    thread_local std::vector<int16_t> values;
-    values.resize(size_t(z.want) + kLongestDefinition + 1);
-    decodeZulReference<false>(z, values.data());
-    if (zulGainNeedsCheck(g)) mixValuesReference<true>(values.data(), z.emitted, dst, g);
-    else mixValuesReference<false>(values.data(), z.emitted, dst, g);
+    thread_local std::vector<int16_t> own;
+    own.resize(size_t(z.want) + kLongestDefinition + 1);
+    const int64_t first = z.emitted;
+    decodeZulReference<false>(z, own.data());
+    const int64_t n = z.emitted - first;
+    mixValuesChecked(own.data() + first, n, dst + 2 * first, g);
+    if (dstRight) mixValuesChecked(own.data() + first, n, dstRight + 2 * first, gRight);
 }
 
 template <int Rep, bool EightBit, bool Stereo>
@@ -301,6 +309,82 @@ __attribute__((target("avx2"))) uint16_t mixRunningValuesAvx2(const uint16_t* de
     return value;
 }
 
+// mixRunningValuesAvx2 into both channels, each value with its own gain per channel.
+__attribute__((target("avx2"))) uint16_t mixRunningValuesBothAvx2(const uint16_t* deltas, int n, uint16_t value,
+                                                                   int16_t* dst, int32_t g, int32_t gRight) {
+    int i = 0;
+    const __m256i gainHi = _mm256_set1_epi16(int16_t(g >> 16));
+    const __m256i gainLo = _mm256_set1_epi16(int16_t(uint16_t(uint32_t(g))));
+    const __m256i rightHi = _mm256_set1_epi16(int16_t(gRight >> 16));
+    const __m256i rightLo = _mm256_set1_epi16(int16_t(uint16_t(uint32_t(gRight))));
+    __m256i carry = _mm256_set1_epi16(int16_t(value));
+    for (; i + 16 < n; i += 16) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(deltas + i));
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 2));
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 4));
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 8));
+        __m256i last = _mm256_shufflehi_epi16(x, 0xFF);
+        last = _mm256_unpackhi_epi64(last, last);
+        x = _mm256_add_epi16(x, _mm256_permute2x128_si256(last, last, 0x08));
+        last = _mm256_shufflehi_epi16(x, 0xFF);
+        last = _mm256_unpackhi_epi64(last, last);
+        const __m256i total = _mm256_permute2x128_si256(last, last, 0x11);
+        x = _mm256_add_epi16(x, carry);
+        carry = _mm256_add_epi16(carry, total);
+        const __m256i fix = _mm256_srai_epi16(x, 15);
+        const __m256i c = _mm256_add_epi16(_mm256_mullo_epi16(x, gainHi),
+                                           _mm256_sub_epi16(_mm256_mulhi_epu16(x, gainLo), _mm256_and_si256(fix, gainLo)));
+        const __m256i o = _mm256_add_epi16(_mm256_mullo_epi16(x, rightHi),
+                                           _mm256_sub_epi16(_mm256_mulhi_epu16(x, rightLo), _mm256_and_si256(fix, rightLo)));
+        const __m256i lo = _mm256_unpacklo_epi16(c, o);  // frames 0-3 and 8-11
+        const __m256i hi = _mm256_unpackhi_epi16(c, o);  // frames 4-7 and 12-15
+        __m256i* p = reinterpret_cast<__m256i*>(dst + 2 * i);
+        _mm256_storeu_si256(p, _mm256_adds_epi16(_mm256_loadu_si256(p), _mm256_permute2x128_si256(lo, hi, 0x20)));
+        _mm256_storeu_si256(p + 1,
+                            _mm256_adds_epi16(_mm256_loadu_si256(p + 1), _mm256_permute2x128_si256(lo, hi, 0x31)));
+    }
+    value = uint16_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(carry)));
+    for (; i < n; ++i) {
+        value = uint16_t(value + deltas[i]);
+        dst[2 * i] = saturate16(dst[2 * i] + contribution<false>(int16_t(value), g));
+        dst[2 * i + 1] = saturate16(dst[2 * i + 1] + contribution<false>(int16_t(value), gRight));
+    }
+    return value;
+}
+
+// Adds n values x g into every other sample of dst (one channel), sixteen at a time; Both
+// adds them x gRight into the samples between too. The last value goes to the scalar tail so
+// that nothing past the pass's own frames is touched. Only for gains that cannot overflow.
+template <bool Both>
+__attribute__((target("avx2"))) void mixValuesAvx2(const int16_t* values, int64_t n, int16_t* dst, int32_t g,
+                                                   int32_t gRight) {
+    int64_t i = 0;
+    const __m256i gainHi = _mm256_set1_epi16(int16_t(g >> 16));
+    const __m256i gainLo = _mm256_set1_epi16(int16_t(uint16_t(uint32_t(g))));
+    const __m256i rightHi = _mm256_set1_epi16(int16_t(gRight >> 16));
+    const __m256i rightLo = _mm256_set1_epi16(int16_t(uint16_t(uint32_t(gRight))));
+    for (; i + 16 < n; i += 16) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i));
+        const __m256i fix = _mm256_srai_epi16(x, 15);
+        const __m256i c = _mm256_add_epi16(_mm256_mullo_epi16(x, gainHi),
+                                           _mm256_sub_epi16(_mm256_mulhi_epu16(x, gainLo), _mm256_and_si256(fix, gainLo)));
+        __m256i o = _mm256_setzero_si256();
+        if constexpr (Both)
+            o = _mm256_add_epi16(_mm256_mullo_epi16(x, rightHi),
+                                 _mm256_sub_epi16(_mm256_mulhi_epu16(x, rightLo), _mm256_and_si256(fix, rightLo)));
+        const __m256i lo = _mm256_unpacklo_epi16(c, o);  // frames 0-3 and 8-11
+        const __m256i hi = _mm256_unpackhi_epi16(c, o);  // frames 4-7 and 12-15
+        __m256i* p = reinterpret_cast<__m256i*>(dst + 2 * i);
+        _mm256_storeu_si256(p, _mm256_adds_epi16(_mm256_loadu_si256(p), _mm256_permute2x128_si256(lo, hi, 0x20)));
+        _mm256_storeu_si256(p + 1,
+                            _mm256_adds_epi16(_mm256_loadu_si256(p + 1), _mm256_permute2x128_si256(lo, hi, 0x31)));
+    }
+    for (; i < n; ++i) {
+        dst[2 * i] = saturate16(dst[2 * i] + contribution<false>(values[i], g));
+        if constexpr (Both) dst[2 * i + 1] = saturate16(dst[2 * i + 1] + contribution<false>(values[i], gRight));
+    }
+}
+
 // Read once at load time; the feature data may not be set up yet, so it is asked for first.
 const bool kHaveAvx2 = [] {
     __builtin_cpu_init();
@@ -387,8 +471,8 @@ const uint8_t* playsAndPairs(const uint8_t* p, const uint8_t* end, uint16_t*& ou
 #endif
 
 // Decodes a block of deltas at a time (the serial part: one table copy per code), then
-// turns them into values and mixes them in vector loops.
-void mixZulBlock(ZulPass& z, int16_t* dst, int32_t g, bool wide) {
+// turns them into values and mixes them in vector loops; with dstRight into both channels.
+void mixZulBlock(ZulPass& z, int16_t* dst, int32_t g, bool wide, int16_t* dstRight = nullptr, int32_t gRight = 0) {
     alignas(16) uint16_t deltas[kBlock + kBlockSlack];
     alignas(16) int16_t values[kBlock + kBlockSlack];
     const uint8_t* const buf = z.buf;
@@ -447,7 +531,18 @@ void mixZulBlock(ZulPass& z, int16_t* dst, int32_t g, bool wide) {
                 src += 2 + k;
             }
         }
-        if (dst && !check) {
+        if (dstRight) {
+#if defined(YX_MIX_AVX2)
+            if (wide && !check && !zulGainNeedsCheck(gRight)) {
+                value = mixRunningValuesBothAvx2(deltas, n, value, dst + 2 * emitted, g, gRight);
+                emitted += n;
+                continue;
+            }
+#endif
+            value = runningValues(deltas, n, value, values);
+            mixValues(values, n, dst + 2 * emitted, g, check);
+            mixValues(values, n, dstRight + 2 * emitted, gRight, zulGainNeedsCheck(gRight));
+        } else if (dst && !check) {
 #if defined(YX_MIX_AVX2)
             if (wide) value = mixRunningValuesAvx2(deltas, n, value, dst + 2 * emitted, g);
             else value = mixRunningValues(deltas, n, value, dst + 2 * emitted, g);
@@ -466,6 +561,22 @@ void mixZulBlock(ZulPass& z, int16_t* dst, int32_t g, bool wide) {
     z.value = value;
     z.emitted = emitted;
     z.cut = z.cut || cut;
+}
+
+// Values x gain into one channel, or into both with gainRight; wide where the processor and
+// the gains allow.
+void mixValuesInto(const int16_t* values, int64_t n, int16_t* dst, int32_t g, bool both, int32_t gRight, bool wide) {
+#if defined(YX_MIX_AVX2)
+    if (wide && !zulGainNeedsCheck(g) && (!both || !zulGainNeedsCheck(gRight))) {
+        if (both) mixValuesAvx2<true>(values, n, dst, g, gRight);
+        else mixValuesAvx2<false>(values, n, dst, g, 0);
+        return;
+    }
+#else
+    (void)wide;
+#endif
+    mixValues(values, n, dst, g, zulGainNeedsCheck(g));
+    if (both) mixValues(values, n, dst + 1, gRight, zulGainNeedsCheck(gRight));
 }
 
 // Reads a block of source frames into values (each repeated), then mixes the block.
@@ -708,14 +819,211 @@ void addDrumBlock(int16_t* ring, const int16_t* drums, size_t n, int32_t volume)
     }
 }
 
-void mixZulPass(ZulPass& z, int16_t* dst, int32_t gain, MixPath path) {
+namespace {
+bool wideZul(MixPath path) {
 #if defined(YX_MIX_AVX2)
-    const bool wide = path == MixPath::Block && kHaveAvx2;
+    return path == MixPath::Block && kHaveAvx2;
 #else
-    const bool wide = false;
+    (void)path;
+    return false;
 #endif
+}
+}  // namespace
+
+void mixZulPass(ZulPass& z, int16_t* dst, int32_t gain, MixPath path) {
     if (path == MixPath::Reference) mixZulReference(z, dst, gain);
-    else mixZulBlock(z, dst, gain, wide);
+    else mixZulBlock(z, dst, gain, wideZul(path));
+}
+
+void mixZulPassBoth(ZulPass& z, int16_t* dst, int32_t gainLeft, int32_t gainRight, MixPath path) {
+    if (path == MixPath::Reference) mixZulReference(z, dst, gainLeft, dst + 1, gainRight);
+    else mixZulBlock(z, dst, gainLeft, wideZul(path), dst + 1, gainRight);
+}
+
+void mixZulValues(const int16_t* values, int64_t n, int16_t* dst, int32_t gain, MixPath path) {
+    if (path == MixPath::Reference) mixValuesChecked(values, n, dst, gain);
+    else mixValuesInto(values, n, dst, gain, false, 0, wideZul(path));
+}
+
+void mixZulValuesBoth(const int16_t* values, int64_t n, int16_t* dst, int32_t gainLeft, int32_t gainRight,
+                      MixPath path) {
+    if (path == MixPath::Reference) {
+        mixValuesChecked(values, n, dst, gainLeft);
+        mixValuesChecked(values, n, dst + 1, gainRight);
+    } else {
+        mixValuesInto(values, n, dst, gainLeft, true, gainRight, wideZul(path));
+    }
+}
+
+// A pair's two deltas in 32 bits; an entry a kept stream has not defined holds a word no pair
+// can (doubled deltas are even), so a play of it shows itself without a table of its own.
+constexpr uint32_t kUndefinedPair = 0xFFFFFFFFu;
+
+#if defined(__SSE2__)
+// Up to `left` plain plays and pair definitions while out is below outEnd and the code below
+// end (its next three bytes readable); stops before any other code, and at a play of an
+// entry the stream has not defined or a definition of entry 0 (sets notPlain). One word read
+// a code and arithmetic instead of branches between the two kinds, which come in no
+// predictable order. Counts `left` down.
+const uint8_t* plainCodes(const uint8_t* p, const uint8_t* end, uint16_t*& out, const uint16_t* outEnd,
+                          uint32_t* pairs, const uint16_t* table, int64_t& left, bool& notPlain) {
+    uint16_t* o = out;
+    int64_t n = left;
+    while (n > 0 && o < outEnd && p < end) {
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        const uint32_t c = word & 0xFF;
+        if (kCodeClass[c] > 1) break;  // one branch, taken only before the rare codes
+        const uint32_t definition = c == kZulPairDefineCode;
+        const uint32_t mask = 0u - definition;
+        const uint32_t e = ((word >> 8 & 0xFF) & mask) | (c & ~mask);  // the entry played or defined
+        const uint32_t pair =
+            ((uint32_t(table[word >> 16 & 0xFF]) | uint32_t(table[word >> 24]) << 16) & mask) | (pairs[c] & ~mask);
+        if ((definition & uint32_t(e == 0)) | uint32_t(pair == kUndefinedPair)) {
+            notPlain = true;
+            break;
+        }
+        pairs[e] = pair;
+        // Eight words written, two played (five zeros for entry 0); the block has room behind.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_cvtsi32_si128(int32_t(pair)));
+        o += c == 0 ? 5 : 2;
+        p += 1 + 3 * definition;
+        --n;
+    }
+    left = n;
+    out = o;
+    return p;
+}
+#endif
+
+// The decoder of a kept pass. A plain stream plays only entry 0 and pairs it defined itself,
+// so a code's length and value count follow from its first byte, and the pairs can be kept
+// in a table of their own (pairs[e], two deltas in 32 bits) instead of the dictionary's
+// words: one load or one store a code and no branch between plays and definitions. The
+// dictionary gets the stream's pairs written back at the end of the call.
+void mixZulKept(ZulPass& z, ZulKeep& k, int16_t* dst, int32_t g, int16_t* dstRight, int32_t gRight, MixPath path) {
+    alignas(16) uint16_t deltas[kBlock + kBlockSlack];
+    alignas(16) uint32_t pairs[256];
+    const bool wide = wideZul(path);
+    const uint8_t* const buf = z.buf;
+    uint16_t* const dict = z.dict;
+    const uint16_t* const table = reinterpret_cast<const uint16_t*>(z.deltas);
+    pairs[0] = 0;  // entry 0 plays five zero deltas, its preset
+    for (size_t e = 1; e < 256; ++e)
+        pairs[e] = k.defined[e] ? uint32_t(dict[8 * e]) | uint32_t(dict[8 * e + 1]) << 16 : kUndefinedPair;
+    const int32_t dataEnd = z.dataEnd, hardEnd = z.hardEnd;
+    const int32_t callStart = z.src;
+    int32_t src = z.src;
+    uint16_t value = z.value;
+    int64_t emitted = z.emitted;
+    int64_t made = 0;  // values this call made
+    int64_t codes = k.codes;
+    int64_t markedCodes = -1;  // the code last marked
+    int64_t marks = 0;
+    int32_t* const markAt = k.markAt;
+    int64_t* const markValue = k.markValue;
+    bool cut = false, notPlain = false;
+    bool start = z.start;
+    z.start = false;
+    // Below fastEnd a code's next three bytes are inside the window.
+    const int32_t fastEnd = std::min(dataEnd, hardEnd - 3);
+    // The boundary of every kZulMarkCodes-th code, before the code at src.
+    const auto markCode = [&codes, &marks, &markedCodes, markAt, markValue, callStart, &made](int32_t at, int n) {
+        if ((codes & (kZulMarkCodes - 1)) == 0 && codes != markedCodes) {
+            markedCodes = codes;
+            markAt[marks] = at - callStart;
+            markValue[marks] = made + n;
+            ++marks;
+        }
+        ++codes;
+    };
+    while (!cut && !notPlain && emitted < z.want && src < dataEnd) {
+        const int target = int(std::min<int64_t>(z.want - emitted, kBlock));
+        int n = 0;
+        if (start) {
+            deltas[n++] = 0;
+            start = false;
+        }
+        while (n < target && src < dataEnd) {
+#if defined(__SSE2__)
+            // Plays and pair definitions, up to the next marked code at a time.
+            while (n < target && src < fastEnd) {
+                if ((codes & (kZulMarkCodes - 1)) == 0 && codes != markedCodes) {
+                    markAt[marks] = src - callStart;
+                    markValue[marks] = made + n;
+                    ++marks;
+                    markedCodes = codes;
+                }
+                const int64_t batch = kZulMarkCodes - (codes & (kZulMarkCodes - 1));
+                int64_t left = batch;
+                uint16_t* o = deltas + n;
+                src = int32_t(plainCodes(buf + src, buf + fastEnd, o, deltas + target, pairs, table, left, notPlain) - buf);
+                n = int(o - deltas);
+                codes += batch - left;
+                if (left > 0) break;
+            }
+#endif
+            if (notPlain || n >= target || src >= dataEnd) break;
+            const uint32_t c = buf[src];
+            if (c < kZulFirstDefineCode) {
+                if (pairs[c] == kUndefinedPair) {
+                    notPlain = true;
+                    break;
+                }
+                markCode(src, n);
+                std::memcpy(deltas + n, &pairs[c], 4);
+                std::memset(deltas + n + 2, 0, 6);
+                n += c == 0 ? 5 : 2;
+                src += 1;
+            } else if (c == kZulSingleDeltaCode) {
+                if (src + 2 > hardEnd) {
+                    cut = true;
+                    break;
+                }
+                markCode(src, n);
+                deltas[n++] = table[buf[src + 1]];
+                src += 2;
+            } else if (c == kZulFirstDefineCode + 1u) {
+                if (src + 4 > hardEnd) {
+                    cut = true;
+                    break;
+                }
+                const uint8_t e = buf[src + 1];
+                if (e == 0) {
+                    notPlain = true;
+                    break;
+                }
+                markCode(src, n);
+                pairs[e] = uint32_t(table[buf[src + 2]]) | uint32_t(table[buf[src + 3]]) << 16;
+                std::memcpy(deltas + n, &pairs[e], 4);
+                n += 2;
+                src += 4;
+            } else {
+                notPlain = true;
+                break;
+            }
+        }
+        int16_t* kept = k.values + made;
+        value = runningValues(deltas, n, value, kept);
+        if (dst) mixValuesInto(kept, n, dst + 2 * emitted, g, dstRight != nullptr, gRight, wide);
+        emitted += n;
+        made += n;
+    }
+    // The dictionary as decoding leaves it: every pair the stream defined.
+    for (size_t e = 1; e < 256; ++e) {
+        if (pairs[e] == kUndefinedPair) continue;
+        k.defined[e] = 1;
+        dict[8 * e] = uint16_t(pairs[e]);
+        dict[8 * e + 1] = uint16_t(pairs[e] >> 16);
+        dict[8 * e + 2] = kDictionaryEnd;
+    }
+    z.src = src;
+    z.value = value;
+    z.emitted = emitted;
+    z.cut = z.cut || cut;
+    k.codes = codes;
+    k.marks = marks;
+    k.plain = !notPlain;
 }
 
 void mixWavPass(WavPass& w, int32_t gain, MixPath path) {

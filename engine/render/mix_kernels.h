@@ -35,6 +35,33 @@ struct ZulPass {
 // Decodes and adds every value x gain into dst[0], dst[2], ... (one channel of the ring);
 // dst null decodes only. The caller runs it only when src < dataEnd and want > 0.
 void mixZulPass(ZulPass& z, int16_t* dst, int32_t gain, MixPath path);
+// Both channels of a panned track, decoded once: dst on the left channel. The ring bytes and
+// the decoder state of a pass on the left channel with gainLeft followed by one on the right
+// channel with gainRight from the same state.
+void mixZulPassBoth(ZulPass& z, int16_t* dst, int32_t gainLeft, int32_t gainRight, MixPath path);
+// Adds n decoded values x gain into dst[0], dst[2], ..., as the .zul passes mix them; the
+// Both form adds them into dst[1], dst[3], ... with gainRight too.
+void mixZulValues(const int16_t* values, int64_t n, int16_t* dst, int32_t gain, MixPath path);
+void mixZulValuesBoth(const int16_t* values, int64_t n, int16_t* dst, int32_t gainLeft, int32_t gainRight,
+                      MixPath path);
+
+// A pass whose codes are kept for other tracks (see zul_streams.h): the codes must be plain
+// (plays of entry 0 or of an entry the stream defined, pair definitions of entries other
+// than 0, single deltas). Decoding stops before the first code that is not; the values made
+// are stored, and the boundary of every kZulMarkCodes-th code of the stream is noted.
+inline constexpr int64_t kZulMarkCodes = 64;
+struct ZulKeep {
+    int16_t* values = nullptr;      // room for the values this call makes (want + 13)
+    uint8_t* defined = nullptr;     // 256 flags: the entries the stream defined (read and set)
+    int64_t codes = 0;              // codes of the stream before the call; out: after it
+    int32_t* markAt = nullptr;      // room for the marks (want / kZulMarkCodes + 2): code bytes
+    int64_t* markValue = nullptr;   // and values this call made before the marked code
+    int64_t marks = 0;              // out
+    bool plain = true;              // out: false when decoding stopped before a code not plain
+};
+// One block-loop pass like mixZulPass (or mixZulPassBoth with dstRight set) that also keeps.
+void mixZulKept(ZulPass& z, ZulKeep& k, int16_t* dst, int32_t gain, int16_t* dstRight, int32_t gainRight,
+                MixPath path);
 
 // One pass over WAV frames: whole source frames while the source lasts and the destination
 // is below dstEnd; each value fills `repeat` output frames (1, 2 or 4), so the last frame's

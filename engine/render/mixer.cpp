@@ -43,16 +43,17 @@ void Renderer::fixRing(uint8_t* ring, int32_t size) {
 // ---------------------------------------------------------------- voices
 
 int32_t Renderer::mixZul(int t, int32_t count, int32_t dataEnd, int32_t hardEnd, int32_t gain, int channel,
-                         bool silent) {
+                         bool silent, int32_t gainRight) {
     TrackRecord& r = e_.tracks_[size_t(t)];
     TrackExtra& x = extra_[size_t(t)];
     const int32_t R = e_.sizes_.ringSize();
     uint8_t* ringBytes = e_.buffers_.ring();
+    // Offsets from the window's start: its bytes are in the stream buffer or the file's view.
     ZulPass z;
-    z.buf = e_.buffers_.streamBuffer.get();
-    z.src = r.readOffset;
-    z.dataEnd = dataEnd;
-    z.hardEnd = hardEnd;
+    z.buf = windowBytes(t);
+    z.src = r.readOffset - r.windowStart;
+    z.dataEnd = dataEnd - r.windowStart;
+    z.hardEnd = hardEnd - r.windowStart;
     z.dict = x.dictionary.data();
     z.deltas = deltas_.data();
     z.value = r.zul ? r.zul->value : uint16_t(0);
@@ -62,7 +63,7 @@ int32_t Renderer::mixZul(int t, int32_t count, int32_t dataEnd, int32_t hardEnd,
     bool mirrored = false;
     if (!silent) {
         const int32_t off = r.position % R;
-        dst = reinterpret_cast<int16_t*>(ringBytes + off) + channel;
+        dst = reinterpret_cast<int16_t*>(ringBytes + off) + (channel == kBothChannels ? 0 : channel);
         // One code may run up to 10 frames past the end: mirror the ring's start behind it.
         if (int64_t(off) + count > int64_t(R) - 44) {
             std::memcpy(ringBytes + R, ringBytes, kRingMirrorBytes);
@@ -71,14 +72,108 @@ int32_t Renderer::mixZul(int t, int32_t count, int32_t dataEnd, int32_t hardEnd,
         }
     }
     if (z.src < z.dataEnd && z.want > 0) {
-        mixZulPass(z, dst, gain, mixPath_);
+        zulPass(t, z, dst, gain, channel == kBothChannels, gainRight);
         if (!z.start) r.zulStart = 0;
     }
     if (z.cut) x.zulCut = true;
     if (r.zul) r.zul->value = z.value;
-    r.readOffset = z.src;
+    r.readOffset = r.windowStart + z.src;
     if (mirrored) std::memcpy(ringBytes, ringBytes + R, kRingMirrorBytes);
     return int32_t(z.emitted * 4);
+}
+
+void Renderer::applyPending(int t) {
+    TrackExtra& x = extra_[size_t(t)];
+    for (const ZulStreams::Pending& p : x.pending) ZulStreams::applyPending(p, x.dictionary.data(), deltas_.data());
+    x.pending.clear();
+}
+
+// Entry 0 as the stop leaves it: five zero deltas. Kept streams hold for tracks that have it.
+bool Renderer::presetEntryZero(int t) const {
+    const auto& d = extra_[size_t(t)].dictionary;
+    for (size_t w = 0; w < 5; ++w)
+        if (d[w] != 0) return false;
+    return d[5] == kDictionaryEnd;
+}
+
+void Renderer::zulPass(int t, ZulPass& z, int16_t* dst, int32_t gain, bool both, int32_t gainRight) {
+    TrackRecord& r = e_.tracks_[size_t(t)];
+    TrackExtra& x = extra_[size_t(t)];
+    auto decode = [&] {
+        if (both && dst) mixZulPassBoth(z, dst, gain, gainRight, mixPath_);
+        else mixZulPass(z, dst, gain, mixPath_);
+    };
+    // The reference loops decode every value themselves: they are what the rest is held to.
+    if (mixPath_ == MixPath::Reference) {
+        decode();
+        return;
+    }
+    ZulStreams::Cursor& c = x.stream;
+    if (z.start && !c.stream && presetEntryZero(t)) {
+        // A sample starts: its codes from here to the sample's end.
+        const int32_t codeFileOffset = r.consumed - r.fill + z.src;
+        const int32_t codeBytes = std::max(r.total - codeFileOffset, 0);
+        c.stream = streams_.attach(z.value, r.total, z.buf + z.src, size_t(std::max(z.hardEnd - z.src, 0)),
+                                   size_t(codeBytes));
+        c.at = 0;
+        c.value = 0;
+    }
+    while (c.stream && z.emitted < z.want && z.src < z.dataEnd) {
+        ZulStreams::Stream& s = *c.stream;
+        // The window offset of the stream's first code byte.
+        const int32_t zero = z.src - c.at;
+        if (c.at < ZulStreams::keptCodes(s) || (c.value == 0 && ZulStreams::keptValues(s) > 0)) {
+            // Kept: the values are read, once the codes they came from are the track's own.
+            const ZulStreams::Cursor to =
+                ZulStreams::readTo(c, z.want - z.emitted, z.dataEnd - zero, z.hardEnd - zero);
+            const int32_t bytes = to.at - c.at;
+            const int64_t n = to.value - c.value;
+            if (n == 0 || std::memcmp(z.buf + z.src, ZulStreams::codes(s) + c.at, size_t(bytes)) != 0) {
+                c = {};
+                break;
+            }
+            counters_.keptValues.fetch_add(n, std::memory_order_relaxed);
+            const int16_t* v = ZulStreams::values(s) + c.value;
+            if (dst && both) mixZulValuesBoth(v, n, dst + 2 * z.emitted, gain, gainRight, mixPath_);
+            else if (dst) mixZulValues(v, n, dst + 2 * z.emitted, gain, mixPath_);
+            z.emitted += n;
+            z.src += bytes;
+            z.value = uint16_t(v[n - 1]);
+            z.start = false;
+            if (!x.pending.empty() && x.pending.back().stream == c.stream && x.pending.back().at <= to.at) {
+                x.pending.back().at = to.at;
+            } else {
+                x.pending.push_back({c.stream, to.at});
+                if (x.pending.size() > kMostPending) {
+                    ZulStreams::applyPending(x.pending.front(), x.dictionary.data(), deltas_.data());
+                    x.pending.erase(x.pending.begin());
+                }
+            }
+            c.at = to.at;
+            c.value = to.value;
+            continue;
+        }
+        // At the end of what is kept: this track decodes the next codes and keeps them.
+        applyPending(t);
+        ZulKeep* k = ZulStreams::growing(s) ? streams_.keep(s, z.want - z.emitted) : nullptr;
+        if (!k) {
+            c = {};
+            break;
+        }
+        const int32_t src = z.src;
+        const int64_t emitted = z.emitted;
+        mixZulKept(z, *k, dst, gain, both && dst ? dst + 1 : nullptr, gainRight, mixPath_);
+        const int32_t decoded = z.src - src;
+        streams_.kept(s, *k, z.buf + src, decoded, z.emitted - emitted, x.dictionary.data());
+        c.at += decoded;
+        c.value += z.emitted - emitted;
+        if (!k->plain) c = {};  // the rest is decoded without keeping
+        if (z.cut || decoded == 0) break;
+    }
+    if (!z.cut && z.emitted < z.want && z.src < z.dataEnd) {
+        applyPending(t);
+        decode();
+    }
 }
 
 int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, int channel, int32_t gainRight) {
@@ -114,7 +209,6 @@ int32_t Renderer::mixWav(int t, int32_t count, int32_t dataEnd, int32_t gain, in
 
 int32_t Renderer::mixVoice(int t, int32_t count, int32_t dataEnd, int16_t pan) {
     TrackRecord& r = e_.tracks_[size_t(t)];
-    TrackExtra& x = extra_[size_t(t)];
     const int32_t hardEnd = r.windowStart + r.fill;
     // The host sets track gains while the engine mixes.
     const int32_t gain = std::atomic_ref<int32_t>(r.gain).load(std::memory_order_relaxed);
@@ -128,20 +222,10 @@ int32_t Renderer::mixVoice(int t, int32_t count, int32_t dataEnd, int16_t pan) {
     const int32_t L = pan < 128 ? 256 : 2 * (256 - pan);
     const int32_t Rt = pan < 128 ? 2 * pan : 256;
     const int32_t gainLeft = clampGain(int64_t(g) * L / 256), gainRight = clampGain(int64_t(g) * Rt / 256);
-    // A WAV pass carries no decoder state: both channels in one pass.
+    // Both channels in one pass: the two passes of the mixing formulas start from the same
+    // state, so a .zul track's values are decoded once for both.
     if (!zul) return mixWav(t, count, dataEnd, gainLeft, kBothChannels, gainRight);
-    // Both passes start from the same state.
-    const int32_t readOffset = r.readOffset;
-    const int16_t zulStart = r.zulStart;
-    const uint16_t value = r.zul ? r.zul->value : 0;
-    const std::array<uint16_t, kDictionaryWords> dictionary = x.dictionary;
-    pass(0, gainLeft);
-    r.readOffset = readOffset;
-    r.zulStart = zulStart;
-    if (r.zul) r.zul->value = value;
-    x.dictionary = dictionary;
-    x.zulCut = false;
-    return pass(1, gainRight);
+    return mixZul(t, count, dataEnd, hardEnd, gainLeft, kBothChannels, false, gainRight);
 }
 
 void Renderer::mixSilent(int t, int32_t count) {

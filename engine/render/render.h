@@ -28,6 +28,7 @@
 #include "engine/engine_sizes.h"
 #include "engine/platform_bundle.h"
 #include "engine/render/mix_kernels.h"
+#include "engine/render/zul_streams.h"
 
 namespace yx::engine {
 
@@ -97,6 +98,7 @@ struct RenderCounters {
     std::atomic<int64_t> fileReads{0};
     std::atomic<int32_t> refusedEvents{0};
     std::atomic<int32_t> shortReads{0};
+    std::atomic<int64_t> keptValues{0};  // .zul values mixed from kept streams, not decoded
 };
 
 class Renderer {
@@ -185,7 +187,12 @@ private:
         bool zulCut = false;   // the decoder met a code cut by the end of the data
         EnginePlatform::FileView view;  // the sample file's bytes, when the platform offers them
         bool direct = false;            // the window's bytes are served from the view, not copied in
+        ZulStreams::Cursor stream;      // the kept stream this event reads or leads
+        // Definitions read from kept streams and not yet in `dictionary`, oldest first.
+        std::vector<ZulStreams::Pending> pending;
     };
+    // Pending definitions a track holds at most before the oldest are applied.
+    static constexpr size_t kMostPending = 8;
 
     void resetDictionary(int track);
     void startEvent(int track);
@@ -199,7 +206,11 @@ private:
     bool late(int32_t position) const;
     int32_t smallestPending(bool centreOnly, bool includeStates) const;
     int32_t mixZul(int track, int32_t count, int32_t dataEnd, int32_t hardEnd, int32_t gain, int channel,
-                   bool silent);
+                   bool silent, int32_t gainRight = 0);
+    // One pass of a .zul track: read from its kept stream, decoded and kept, or decoded.
+    void zulPass(int track, ZulPass& z, int16_t* dst, int32_t gain, bool both, int32_t gainRight);
+    void applyPending(int track);  // the track's dictionary as decoding would have left it
+    bool presetEntryZero(int track) const;
     // channel 0 or 1 with gain; kBothChannels: the left one with gain, the right one with
     // gainRight.
     static constexpr int kBothChannels = 2;
@@ -212,6 +223,7 @@ private:
     std::vector<TrackExtra> extra_;
     std::array<int16_t, 256> deltas_{};  // the delta table, doubled
     MixPath mixPath_ = MixPath::Block;
+    ZulStreams streams_;
 
     std::atomic<intptr_t> ringAddress_{0};
     std::atomic<int32_t> ringBytes_{0};

@@ -225,6 +225,7 @@ void Renderer::startEvent(int t) {
         x.zulCut = false;
         x.direct = false;
         x.view = {};
+        x.stream = {};
         if (r.cachedId == ev.sampleId && ev.sampleId != 0 && r.total >= 2) {
             if (beginsLikeZul(window)) {
                 ZulHeader h;
@@ -373,10 +374,10 @@ void Renderer::fillTrack(int chosen, int mode) {
             space = std::min(r.windowEnd - r.windowStart - r.fill, r.total - r.consumed);
             readAt = x.fileBase + r.consumed;
             writeOffset = r.windowStart + r.fill;
-            // Once the header is read, WAV data is served from the file's view where there is
-            // one: the window then stands for the same file bytes without holding them.
-            direct = x.direct || (mode != 1 && r.format != kFormatZul && !x.view.bytes.empty() && readAt >= 0 &&
-                                  uint64_t(readAt) <= x.view.bytes.size());
+            // Once the header is read, the sample's data is served from the file's view where
+            // there is one: the window then stands for the same file bytes without holding them.
+            direct = x.direct ||
+                     (mode != 1 && !x.view.bytes.empty() && readAt >= 0 && uint64_t(readAt) <= x.view.bytes.size());
             x.direct = direct;
         }
     }
@@ -514,6 +515,8 @@ void Renderer::closeTrackFiles() {
         x.writeIndex.store(0, std::memory_order_release);
         for (PlayEvent& ev : x.events) ev = PlayEvent{};
         resetDictionary(t);
+        x.stream = {};
+        x.pending.clear();
         x.zulCut = false;
     }
     playMs_.store(0, std::memory_order_release);

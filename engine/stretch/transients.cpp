@@ -32,8 +32,12 @@ int32_t refineOnset(const int16_t* fast, const int16_t* x, int32_t n, int32_t p)
 
 }  // namespace
 
-void envelope(const int16_t* x, int32_t n, int32_t width, int16_t* out) {
-    if (n <= 0 || width <= 0) return;
+namespace {
+
+// The envelope with the width known to the compiler (the division becomes a multiplication).
+template <int32_t Width>
+void envelopeOf(const int16_t* x, int32_t n, int32_t width, int16_t* out) {
+    if constexpr (Width > 0) width = Width;
     const int32_t half = width / 2;
     int64_t sum = 0;
     for (int64_t j = n - half; j < n - half + width; ++j)
@@ -48,6 +52,15 @@ void envelope(const int16_t* x, int32_t n, int32_t width, int16_t* out) {
         if (++leave == n) leave = 0;
         if (++enter == n) enter = 0;
     }
+}
+
+}  // namespace
+
+void envelope(const int16_t* x, int32_t n, int32_t width, int16_t* out) {
+    if (n <= 0 || width <= 0) return;
+    if (width == kSlowEnvelopeWidth) envelopeOf<kSlowEnvelopeWidth>(x, n, width, out);
+    else if (width == kFastEnvelopeWidth) envelopeOf<kFastEnvelopeWidth>(x, n, width, out);
+    else envelopeOf<0>(x, n, width, out);
 }
 
 std::vector<int32_t> detectOnsetPositions(const int16_t* slow, const int16_t* fast, const int16_t* x,

@@ -29,7 +29,12 @@ public:
     virtual void createNative(HWND w, const NativeState& s) = 0;
     virtual void updateNative(HWND w, const NativeState& s) = 0;
     virtual void destroyNative(HWND w) = 0;
-    virtual void present(HWND w, const gdi::Surface& frame) = 0;
+    // Shows a composed frame. `changed` lists where it differs from the frame presented
+    // before (top-level client coordinates); with `all` it may differ anywhere.
+    virtual void present(HWND w, const gdi::SurfacePtr& frame, const std::vector<Rect>& changed, bool all) = 0;
+    // The display's refresh period: frames of one window are presented at most this often
+    // (0: every pass that has a change presents it).
+    virtual int refreshPeriodMs() = 0;
     virtual void pollEvents() = 0;
     virtual gdi::SurfacePtr screenshot(HWND w) = 0;
     virtual gdi::Size screenSize() = 0;

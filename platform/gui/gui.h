@@ -191,6 +191,10 @@ gdi::SurfacePtr composeFrame(HWND topLevel);
 // What the screen shows of a top-level window now (read back from the display surface
 // in the real backend, the last presented frame headless); null when nothing was shown.
 gdi::SurfacePtr screenshot(HWND topLevel);
+// Whether a change of the top-level window still waits to be presented: frames are presented
+// at most once per refresh of the display, so a screenshot just after a change may show the
+// frame before it.
+bool framePending(HWND topLevel);
 
 // ---- messages ----
 struct Msg {

@@ -49,6 +49,10 @@ void setDrawnDialogs(bool on);
 // The screen size the headless screen reports (1024 x 768 until set).
 void setScreenSize(int32_t width, int32_t height);
 
+// The refresh period of the headless screen: frames of a window are presented at most once
+// per period (0, the default at each start of the layer: every pass with a change presents).
+void setRefreshPeriod(int ms);
+
 // Full-screen depths the headless display cannot set (none until set, and again at each
 // start of the layer): openFullScreen at such a depth fails.
 void refuseFullScreenDepths(std::vector<int> bitCounts);

@@ -19,6 +19,7 @@ struct Records {
     std::optional<std::string> clipboard;
     gdi::Size screen{1024, 768};
     std::vector<int> refusedDepths;
+    int refreshMs = 0;  // no pacing until a test sets a refresh rate
 };
 Records& records() {
     static Records r;
@@ -40,13 +41,17 @@ public:
         std::lock_guard<std::mutex> g(records().m);
         records().icons[w] = gdi::Size{width, height};
     }
-    void present(HWND w, const gdi::Surface& frame) override {
-        // Frames are fresh surfaces per composition: keep the one just made.
-        auto win = window(w);
+    void present(HWND w, const gdi::SurfacePtr& frame, const std::vector<Rect>&, bool) override {
+        // Kept for reading: the layer composes the next frame into another surface while
+        // this one is held.
         std::lock_guard<std::mutex> g(records().m);
         auto& slot = records().frames[w];
-        slot.first = win && win->frame.get() == &frame ? win->frame : frame.clone();
+        slot.first = frame;
         ++slot.second;
+    }
+    int refreshPeriodMs() override {
+        std::lock_guard<std::mutex> g(records().m);
+        return records().refreshMs;
     }
     void pollEvents() override {}
     gdi::SurfacePtr screenshot(HWND w) override {
@@ -91,6 +96,7 @@ std::unique_ptr<Backend> makeHeadlessBackend() {
         records().fullScreen.reset();
         records().clipboard.reset();
         records().refusedDepths.clear();
+        records().refreshMs = 0;
     }
     return std::make_unique<HeadlessBackend>();
 }
@@ -128,6 +134,11 @@ void closeWindow(HWND topLevel) { inputClose(topLevel); }
 void setScreenSize(int32_t width, int32_t height) {
     std::lock_guard<std::mutex> g(records().m);
     records().screen = {std::max(width, 1), std::max(height, 1)};
+}
+
+void setRefreshPeriod(int ms) {
+    std::lock_guard<std::mutex> g(records().m);
+    records().refreshMs = std::max(ms, 0);
 }
 
 void refuseFullScreenDepths(std::vector<int> bitCounts) {

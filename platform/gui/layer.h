@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -64,9 +65,19 @@ struct Window {
     bool keyPreview = false, dropTarget = false, destroyed = false;
     std::optional<std::vector<Rect>> region;
     intptr_t userData = 0;
-    std::atomic<bool> dirty{true};  // top-level only: the frame needs presenting (set by any thread)
-    gdi::SurfacePtr frame;  // top-level only: last composed frame
-    gdi::SurfacePtr spare;  // top-level only: the frame before, drawn again once nothing holds it
+    // Top-level only, under the tree lock (any thread marks): the areas that changed since
+    // the last presented frame, in the top-level's client coordinates (dirtyAll: the whole
+    // window), and when the first of them changed (0: nothing waits).
+    std::vector<Rect> dirtyRects;
+    bool dirtyAll = true;
+    int64_t dirtySinceMs = -1;
+    int64_t lastPresentMs = INT64_MIN / 4;
+    gdi::SurfacePtr frame;  // top-level only: the last presented frame
+    // The frame before, composed again once nothing holds it, and where it differs from the
+    // last one (spareAll: possibly anywhere).
+    gdi::SurfacePtr spare;
+    std::vector<Rect> spareBehind;
+    bool spareAll = true;
 };
 
 std::recursive_mutex& treeLock();
@@ -74,8 +85,11 @@ std::shared_ptr<Window> window(HWND w);
 std::shared_ptr<Queue> currentQueue();
 std::shared_ptr<Queue> uiQueue();
 std::vector<HWND> topLevels();  // bottom to top
-void markDirty(HWND w);
+// The window's area (or `local`, in the window's client coordinates) must be presented again.
+void markDirty(HWND w, const Rect* local = nullptr);
 void presentDirty();
+// How long a waiting loop may sleep before a deferred frame is due (sys::kInfinite: none waits).
+int64_t presentDueInMs();
 void paintPending(const std::shared_ptr<Queue>& q);
 intptr_t callProc(HWND w, uint32_t msg, intptr_t wp, intptr_t lp);
 void routeInput(InputEvent& e);  // on the UI thread

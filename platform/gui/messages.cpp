@@ -79,6 +79,9 @@ void waitIdle(const std::shared_ptr<Queue>& q) {
     }
     int slice = backend() ? backend()->pollSliceMs() : -1;
     if (slice >= 0) timeout = timeout == sys::kInfinite ? slice : std::min<int64_t>(timeout, slice);
+    // A frame held back for the display's refresh is presented when it is due.
+    const int64_t frame = presentDueInMs();
+    if (frame != sys::kInfinite) timeout = timeout == sys::kInfinite ? frame : std::min(timeout, frame);
     if (timeout == 0) return;
     q->wake.wait(timeout);
 }

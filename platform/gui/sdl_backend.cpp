@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "platform/gui/layer.h"
 
@@ -169,18 +170,42 @@ public:
         SDL_DestroyWindow(it->second);
         windows_.erase(it);
         state_.erase(h);
+        shown_.erase(h);
     }
-    void present(HWND h, const gdi::Surface& frame) override {
+    void present(HWND h, const gdi::SurfacePtr& frame, const std::vector<Rect>& changed, bool all) override {
         auto it = windows_.find(h);
-        if (it == windows_.end() || frame.bitCount != 32) return;
+        if (it == windows_.end() || !frame || frame->bitCount != 32) return;
         SDL_Surface* dst = SDL_GetWindowSurface(it->second);
         if (!dst) return;
-        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame.bits, frame.width, frame.height, 32, static_cast<int>(frame.stride),
-                                                              SDL_PIXELFORMAT_RGB888);
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame->bits, frame->width, frame->height, 32,
+                                                              static_cast<int>(frame->stride), SDL_PIXELFORMAT_RGB888);
         if (!src) return;
-        SDL_BlitSurface(src, nullptr, dst, nullptr);
+        // A new window surface (first frame, new size) holds nothing yet: it gets the whole frame.
+        Shown& shown = shown_[h];
+        const bool whole = all || shown.surface != dst || shown.width != dst->w || shown.height != dst->h;
+        if (whole) {
+            SDL_BlitSurface(src, nullptr, dst, nullptr);
+            SDL_UpdateWindowSurface(it->second);
+        } else {
+            rects_.clear();
+            for (const Rect& r : changed) {
+                SDL_Rect a{r.left, r.top, r.width(), r.height()};
+                SDL_Rect b = a;
+                SDL_BlitSurface(src, &a, dst, &b);
+                rects_.push_back(a);
+            }
+            if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(it->second, rects_.data(), static_cast<int>(rects_.size()));
+        }
+        shown = Shown{dst, dst->w, dst->h};
         SDL_FreeSurface(src);
-        SDL_UpdateWindowSurface(it->second);
+    }
+    int refreshPeriodMs() override {
+        if (refreshMs_ == 0) {
+            SDL_DisplayMode m;
+            const int hz = SDL_GetCurrentDisplayMode(0, &m) == 0 && m.refresh_rate > 0 ? m.refresh_rate : kAssumedRefreshHz;
+            refreshMs_ = (1000 + hz - 1) / hz;  // rounded up: never more frames than refreshes
+        }
+        return refreshMs_;
     }
     gdi::SurfacePtr screenshot(HWND h) override {
         auto it = windows_.find(h);
@@ -364,8 +389,19 @@ private:
         return cur;
     }
 
+    // The window surface the last frame went to: a surface SDL made anew gets a whole frame.
+    struct Shown {
+        SDL_Surface* surface = nullptr;
+        int width = 0, height = 0;
+    };
+    // A display that does not tell its refresh rate is taken to refresh this often.
+    static constexpr int kAssumedRefreshHz = 60;
+
     std::map<HWND, SDL_Window*> windows_;
     std::map<HWND, NativeState> state_;
+    std::map<HWND, Shown> shown_;
+    std::vector<SDL_Rect> rects_;
+    int refreshMs_ = 0;
     std::map<HCURSOR, SDL_Cursor*> cursors_;
     SDL_Window* fs_ = nullptr;
     SDL_Renderer* fsRenderer_ = nullptr;

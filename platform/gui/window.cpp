@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/gui/layer.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/handles.h"
 #include "platform/sys/log.h"
 
@@ -64,9 +65,66 @@ std::shared_ptr<Queue> currentQueue() {
     return own;
 }
 
-void markDirty(HWND w) {
-    HWND top = topLevelOf(w);
-    if (auto t = window(top)) t->dirty.store(true, std::memory_order_release);
+namespace {
+
+// A top-level keeps at most this many changed areas; more become their bounding rectangle.
+constexpr size_t kMostChangedAreas = 16;
+
+bool touches(const Rect& a, const Rect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// Adds r to a list of areas, merging every area it overlaps or touches, so the list stays
+// short and its areas are composed and copied once each.
+void addArea(std::vector<Rect>& areas, Rect r) {
+    if (r.empty()) return;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (auto it = areas.begin(); it != areas.end(); ++it) {
+            if (touches(*it, r)) {
+                r = gdi::unite(*it, r);
+                areas.erase(it);
+                merged = true;
+                break;
+            }
+        }
+    }
+    areas.push_back(r);
+    if (areas.size() > kMostChangedAreas) {
+        Rect all{};
+        for (const Rect& a : areas) all = gdi::unite(all, a);
+        areas.assign(1, all);
+    }
+}
+
+}  // namespace
+
+void markDirty(HWND h, const Rect* local) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(h);
+    if (!w) return;
+    const Rect own{0, 0, w->rect.width(), w->rect.height()};
+    Rect area = local ? gdi::intersect(*local, own) : own;
+    bool whole = local == nullptr;
+    // Up to the top-level, clipped by every parent as the composition clips it.
+    while (w->parent) {
+        area = {area.left + w->rect.left, area.top + w->rect.top, area.right + w->rect.left,
+                area.bottom + w->rect.top};
+        auto p = window(w->parent);
+        if (!p) return;
+        area = gdi::intersect(area, Rect{0, 0, p->rect.width(), p->rect.height()});
+        w = p;
+        whole = false;
+    }
+    if (!whole && area.empty()) return;
+    if (w->dirtySinceMs < 0) w->dirtySinceMs = sys::nowMs();
+    if (w->dirtyAll) return;
+    if (whole) {
+        w->dirtyAll = true;
+        w->dirtyRects.clear();
+        return;
+    }
+    addArea(w->dirtyRects, area);
 }
 
 namespace {
@@ -154,17 +212,167 @@ void paintPending(const std::shared_ptr<Queue>& q) {
     for (HWND h : todo) updateWindow(h);
 }
 
+namespace {
+
+void clearArea(gdi::Surface& f, const Rect& r) {
+    const Rect c = gdi::intersect(r, Rect{0, 0, f.width, f.height});
+    if (c.empty()) return;
+    for (int32_t y = c.top; y < c.bottom; ++y)
+        std::memset(f.row(y) + static_cast<size_t>(c.left) * 4, 0, static_cast<size_t>(c.width()) * 4);
+}
+
+// The next frame of a top-level: the last one with the changed areas composed again. Drawn
+// over in place when nothing else holds the last frame (a backend or a caller may keep it
+// for reading); else the frame before is brought up to date, or a fresh one starts as a copy
+// of the last. Sets `all` when the whole frame was composed. Under the tree lock.
+gdi::SurfacePtr composeChanges(Window& w, std::vector<Rect>& changed, bool& all) {
+    const int32_t cw = std::max(w.rect.width(), 1), ch = std::max(w.rect.height(), 1);
+    const Rect whole{0, 0, cw, ch};
+    const auto fits = [&](const gdi::SurfacePtr& s) { return s && s->width == cw && s->height == ch; };
+    if (!fits(w.frame)) all = true;
+    if (all) changed.assign(1, whole);
+    gdi::SurfacePtr f;
+    std::vector<Rect> areas = changed;
+    bool drawAll = all;
+    if (fits(w.frame) && w.frame.use_count() == 1) {
+        f = w.frame;
+        if (all) {
+            w.spareAll = true;
+        } else if (!w.spareAll) {
+            for (const Rect& r : changed) addArea(w.spareBehind, r);
+        }
+    } else {
+        if (fits(w.spare) && w.spare.use_count() == 1) {
+            f = std::move(w.spare);
+            if (w.spareAll) drawAll = true;
+            else
+                for (const Rect& r : w.spareBehind) addArea(areas, r);
+        } else {
+            f = gdi::makeSurface(cw, ch, 32, true);
+            if (!f) return nullptr;
+            if (!all) gdi::copySurface(*f, 0, 0, *w.frame, whole);
+        }
+        w.spare = std::move(w.frame);
+        w.spareBehind = changed;
+        w.spareAll = all;
+        w.frame = f;
+    }
+    if (drawAll) {
+        std::memset(f->bits, 0, f->byteSize());
+        composeInto(*f, w, 0, 0, whole);
+    } else {
+        for (const Rect& r : areas) {
+            clearArea(*f, r);
+            composeInto(*f, w, 0, 0, r);
+        }
+    }
+    return f;
+}
+
+// How long changes waited for their frame: one debug-log line per stretch of presenting.
+constexpr int64_t kFrameReportMs = 10000;
+struct FrameReport {
+    int64_t since = 0;
+    int frames = 0;
+    int late = 0;
+    int64_t longestWait = 0;
+    int64_t period = 0;
+    int64_t lastPass = -1;
+    int64_t longestGap = 0;  // between two passes that present
+};
+FrameReport& frameReport() {  // the user-interface thread's
+    static FrameReport r;
+    return r;
+}
+
+void reportFrames(bool final) {
+    FrameReport& r = frameReport();
+    if (r.frames == 0) return;
+    const int64_t span = sys::nowMs() - r.since;
+    if (!final && span < kFrameReportMs) return;
+    sys::debugLog("window layer: " + std::to_string(r.frames) + " frames in " + std::to_string(span) +
+                  " ms, the longest wait of a change for its frame " + std::to_string(r.longestWait) + " ms, " +
+                  std::to_string(r.late) + " frames later than 1.5 refresh periods (a period of " +
+                  std::to_string(r.period) + " ms), passes up to " + std::to_string(r.longestGap) + " ms apart");
+    const int64_t lastPass = r.lastPass;
+    r = FrameReport{};
+    r.lastPass = lastPass;
+}
+
+// Each pass of the pump on the user-interface thread.
+void countPass() {
+    if (!sys::debugLogEnabled()) return;
+    FrameReport& r = frameReport();
+    const int64_t now = sys::nowMs();
+    if (r.lastPass >= 0 && r.frames > 0) r.longestGap = std::max(r.longestGap, now - r.lastPass);
+    r.lastPass = now;
+}
+
+void countFrame(int64_t waited, int64_t period) {
+    if (!sys::debugLogEnabled()) return;
+    FrameReport& r = frameReport();
+    if (r.frames == 0) r.since = sys::nowMs();
+    ++r.frames;
+    r.period = period;
+    r.longestWait = std::max(r.longestWait, waited);
+    if (period > 0 && 2 * waited > 3 * period) ++r.late;
+    reportFrames(false);
+}
+
+}  // namespace
+
 void presentDirty() {
-    if (!backend()) return;
+    Backend* b = backend();
+    if (!b) return;
+    const int64_t period = b->refreshPeriodMs();
+    if (currentQueue() == uiQueue()) countPass();
     for (HWND t : topLevels()) {
         auto w = window(t);
         if (!w || !w->visible || w->queue != currentQueue()) continue;
-        // Cleared before composing: a render thread's blit that lands while the frame is
-        // composed marks the window again, so the next pass presents it too.
-        if (!w->dirty.exchange(false, std::memory_order_acq_rel)) continue;
-        auto f = composeFrame(t);
-        if (f) backend()->present(t, *f);
+        gdi::SurfacePtr f;
+        std::vector<Rect> changed;
+        bool all = false;
+        int64_t waited = 0;
+        {
+            std::lock_guard<std::recursive_mutex> g(treeLock());
+            if (w->dirtySinceMs < 0) continue;
+            const int64_t now = sys::nowMs();
+            // At most one frame per refresh: a later change waits for the next one.
+            if (period > 0 && now - w->lastPresentMs < period) continue;
+            changed.swap(w->dirtyRects);
+            all = w->dirtyAll;
+            w->dirtyAll = false;
+            waited = now - w->dirtySinceMs;
+            w->dirtySinceMs = -1;
+            f = composeChanges(*w, changed, all);
+            if (!f) {
+                w->dirtyAll = true;
+                w->dirtySinceMs = now;
+                continue;
+            }
+            w->lastPresentMs = now;
+        }
+        // A render thread's blit that lands from here on marks the window again, so the next
+        // frame shows it.
+        b->present(t, f, changed, all);
+        countFrame(waited, period);
     }
+}
+
+int64_t presentDueInMs() {
+    Backend* b = backend();
+    if (!b) return sys::kInfinite;
+    const int64_t period = b->refreshPeriodMs();
+    const int64_t now = sys::nowMs();
+    int64_t due = sys::kInfinite;
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    for (HWND t : topList()) {
+        auto w = window(t);
+        if (!w || !w->visible || w->queue != currentQueue() || w->dirtySinceMs < 0) continue;
+        const int64_t in = std::max<int64_t>(w->lastPresentMs + period - now, 0);
+        due = due == sys::kInfinite ? in : std::min(due, in);
+    }
+    return due;
 }
 
 intptr_t callProc(HWND h, uint32_t msg, intptr_t wp, intptr_t lp) {
@@ -200,6 +408,7 @@ bool initialize(BackendKind kind) {
 }
 
 void shutdown() {
+    reportFrames(true);
     for (HWND t : topLevels()) destroyWindow(t);
     closeFullScreen();
     std::lock_guard<std::recursive_mutex> g(treeLock());
@@ -247,7 +456,7 @@ HWND createWindow(const CreateParams& p) {
         if (!h) return 0;
         w->id = h;
         w->backingDc = gdi::createSurfaceDC(w->backing);
-        w->screenDc = gdi::createSurfaceDC(w->screen, [h](const Rect&) { markDirty(h); });
+        w->screenDc = gdi::createSurfaceDC(w->screen, [h](const Rect& drawn) { markDirty(h, &drawn); });
         gdi::fillSolid(w->backingDc, {0, 0, w->backing->width, w->backing->height}, 0xC8D0D4);
         gdi::copySurface(*w->screen, 0, 0, *w->backing, Rect{0, 0, w->backing->width, w->backing->height});
         siblingList(*w).push_back(h);
@@ -350,11 +559,12 @@ bool setWindowPos(HWND h, HWND after, int32_t x, int32_t y, int32_t cx, int32_t 
         }
         moved = r.left != w->rect.left || r.top != w->rect.top;
         sized = r.width() != w->rect.width() || r.height() != w->rect.height();
-        if (w->parent) markDirty(h);
-        w->rect = r;
-        if (sized) resizeImages(*w, r.width(), r.height());
+        const bool wasVisible = w->visible;
+        const Rect was = w->rect;
+        bool restacked = false;
         if (!(flags & SWP_NOZORDER)) {
             auto& list = siblingList(*w);
+            const auto before = std::find(list.begin(), list.end(), h) - list.begin();
             list.erase(std::remove(list.begin(), list.end(), h), list.end());
             if (after == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
             if (after == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
@@ -366,10 +576,24 @@ bool setWindowPos(HWND h, HWND after, int32_t x, int32_t y, int32_t cx, int32_t 
                 auto it = std::find(list.begin(), list.end(), after);
                 list.insert(it, h);  // just below `after`
             }
+            restacked = std::find(list.begin(), list.end(), h) - list.begin() != before;
         }
         if (flags & SWP_SHOWWINDOW) w->visible = true;
         if (flags & SWP_HIDEWINDOW) w->visible = false;
-        markDirty(h);
+        const bool shown = w->visible != wasVisible;
+        // A child's old and new places are composed again; a top-level's own frame changes
+        // only with its size or when it is shown (the display moves and stacks it).
+        if (w->parent && (moved || sized || restacked || shown)) {
+            w->rect = was;
+            markDirty(h);
+            w->rect = r;
+            markDirty(h);
+        } else if (!w->parent && (sized || (shown && w->visible))) {
+            w->rect = r;
+            markDirty(h);
+        }
+        w->rect = r;
+        if (sized) resizeImages(*w, r.width(), r.height());
         syncNative(*w);
     }
     if (moved) {
@@ -659,25 +883,19 @@ gdi::SurfacePtr composeFrame(HWND top) {
     auto w = window(top);
     if (!w) return nullptr;
     int32_t cw = std::max(w->rect.width(), 1), ch = std::max(w->rect.height(), 1);
-    // A presented frame may still be held by a reader (a backend keeps the last one, a caller
-    // its screenshot), so the last frame is never drawn over. The one before is, once nothing
-    // else holds it: a fresh frame of the screen's size would fault in every page on every
-    // pass. It starts cleared, as a fresh one does.
-    gdi::SurfacePtr f;
-    if (w->spare && w->spare.use_count() == 1 && w->spare->width == cw && w->spare->height == ch) {
-        f = std::move(w->spare);
-        std::memset(f->bits, 0, f->byteSize());
-    } else {
-        f = gdi::makeSurface(cw, ch, 32, true);
-    }
+    gdi::SurfacePtr f = gdi::makeSurface(cw, ch, 32, true);
     if (!f) return nullptr;
     composeInto(*f, *w, 0, 0, Rect{0, 0, cw, ch});
-    w->spare = std::move(w->frame);
-    w->frame = f;
     return f;
 }
 
 gdi::SurfacePtr screenshot(HWND top) { return backend() ? backend()->screenshot(top) : nullptr; }
+
+bool framePending(HWND top) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(top);
+    return w && w->visible && w->dirtySinceMs >= 0;
+}
 
 intptr_t defaultProc(HWND h, uint32_t msg, intptr_t, intptr_t) {
     switch (msg) {
@@ -688,7 +906,7 @@ intptr_t defaultProc(HWND h, uint32_t msg, intptr_t, intptr_t) {
             Rect r = w->invalid.empty() ? Rect{0, 0, w->backing->width, w->backing->height} : w->invalid;
             gdi::copySurface(*w->screen, r.left, r.top, *w->backing, r);
             w->invalid = {};
-            markDirty(h);
+            markDirty(h, &r);
             return 0;
         }
         case WM_CLOSE: destroyWindow(h); return 0;

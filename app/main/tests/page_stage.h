@@ -66,8 +66,8 @@ struct PageRun {
                 settled = 0;
                 return;
             }
-            // Two quiet passes: the last fade's step was painted and presented.
-            if (++settled < 3) return;
+            // Two quiet passes: the last fade's step was painted, and its frame presented.
+            if (++settled < 3 || gui::framePending(k.mainWindow->handle())) return;
             settled = 0;
             // What the screen shows: the presented frame headless, the window's surface on a display.
             const gdi::SurfacePtr frame = gui::screenshot(k.mainWindow->handle());

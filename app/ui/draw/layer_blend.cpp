@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <mutex>
 
 #include "app/ui/draw/blend_port.h"
@@ -59,6 +60,42 @@ class LayerBlend : public BlendPort {
                 auto* out = reinterpret_cast<uint32_t*>(surface_->row(y));
                 for (int32_t x = 0; x < cw; ++x, p1 += px, p2 += px)
                     out[x] = (mix(p1[2], p2[2]) << 16) | (mix(p1[1], p2[1]) << 8) | mix(p1[0], p2[0]);
+            }
+            return;
+        }
+        // The same for a picture with a colour table, through the table's colours.
+        if (inside && src->bitCount == 8) {
+            std::array<gdi::ColorRef, 256> colours{};
+            for (uint32_t i = 0; i < 256; ++i) colours[i] = src->rawToColor(i);
+            for (int32_t y = 0; y < ch; ++y) {
+                const uint8_t* p1 = src->row(y1 + y) + x1;
+                const uint8_t* p2 = src->row(y2 + y) + x2;
+                auto* out = reinterpret_cast<uint32_t*>(surface_->row(y));
+                for (int32_t x = 0; x < cw; ++x) {
+                    const gdi::ColorRef c1 = colours[p1[x]], c2 = colours[p2[x]];
+                    out[x] = (mix(gdi::redOf(c1), gdi::redOf(c2)) << 16) |
+                             (mix(gdi::greenOf(c1), gdi::greenOf(c2)) << 8) | mix(gdi::blueOf(c1), gdi::blueOf(c2));
+                }
+            }
+            return;
+        }
+        // And for 16-bit pixels (5-5-5 or 5-6-5), widened as the picture's own colours.
+        if (inside && src->bitCount == 16) {
+            const bool six = src->mask565;
+            const auto colour = [six](uint32_t v) {
+                const uint32_t r = six ? v >> 11 & 31 : v >> 10 & 31, b = v & 31;
+                const uint32_t g = six ? (v >> 5 & 63) << 2 | (v >> 5 & 63) >> 4 : (v >> 5 & 31) << 3 | (v >> 5 & 31) >> 2;
+                return gdi::rgb(uint8_t(r << 3 | r >> 2), uint8_t(g), uint8_t(b << 3 | b >> 2));
+            };
+            for (int32_t y = 0; y < ch; ++y) {
+                const auto* p1 = reinterpret_cast<const uint16_t*>(src->row(y1 + y)) + x1;
+                const auto* p2 = reinterpret_cast<const uint16_t*>(src->row(y2 + y)) + x2;
+                auto* out = reinterpret_cast<uint32_t*>(surface_->row(y));
+                for (int32_t x = 0; x < cw; ++x) {
+                    const gdi::ColorRef c1 = colour(p1[x]), c2 = colour(p2[x]);
+                    out[x] = (mix(gdi::redOf(c1), gdi::redOf(c2)) << 16) |
+                             (mix(gdi::greenOf(c1), gdi::greenOf(c2)) << 8) | mix(gdi::blueOf(c1), gdi::blueOf(c2));
+                }
             }
             return;
         }

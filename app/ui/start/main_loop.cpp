@@ -12,6 +12,9 @@ using playback::PlayState;
 
 namespace {
 
+constexpr int64_t kIdlePauseMs = 4;
+constexpr int64_t kPlayingPauseMs = 1;
+
 // The quit flag, after a session end has run the shut-down: a signal or the system's quit
 // request ends the program without a question (nobody is there to answer it).
 bool endRequested(StartContext& k) {
@@ -67,7 +70,10 @@ void SchleifenDurchlauf(const TickServices& s) {
     auto& z = s.state;
     if (s.tables.drumTrackChanged()) w.ReadDrumSpur();
     w.TastenAbfrage();
-    if (z.Spielt != PlayState::Playing) s.clock.pauses(4);
+    // Idle, the tick sleeps 4 ms. While a song plays it sleeps 1 ms rather than spinning: the
+    // render runs seconds ahead of the output, and a pass each millisecond keeps the pad keys,
+    // the cursor and the frames on time while the processor stays quiet.
+    s.clock.pauses(z.Spielt == PlayState::Playing ? kPlayingPauseMs : kIdlePauseMs);
     w.PlayBufferUpdate();
     s.engine.DPlayUpdate();
     w.TimerUpdate();

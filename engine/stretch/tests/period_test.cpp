@@ -105,6 +105,31 @@ TEST(PeriodSearch, BothVectorFormsAgreeWithTheReference) {
     useWideVectors(true);
 }
 
+// The search narrows the lags it computes exactly with an error bound; it must choose as the
+// reference does wherever the minima lie: loud and quiet stretches side by side, a tone fading
+// into near silence, noise, repeated periods whose multiples tie, and every window length.
+TEST(PeriodSearch, TheNarrowedSearchChoosesAsTheReferenceOnMixedMaterial) {
+    Samples mixed = test::harmonicTone(20000, 300);
+    const Samples hiss = test::noise(20000, 700.0, 9);
+    for (size_t i = 0; i < mixed.size(); ++i) {
+        const double fade = i < 8000 ? 1.0 : i < 12000 ? 1e-3 : 0.3;
+        mixed[i] = static_cast<int16_t>(mixed[i] * fade + (i > 14000 ? hiss[i] : 0));
+    }
+    const Samples signals[] = {mixed, test::toneWithBursts(20000, 2000, 4000, 300, nullptr), test::noise(20000, 20000.0, 3),
+                               test::harmonicTone(20000, 97), test::pulseTrain(20000, 90, 1700)};
+    for (bool wide : {true, false}) {
+        useWideVectors(wide);
+        for (const Samples& s : signals) {
+            const auto x = floats(s, 1e-10, 15000);
+            for (int32_t prev : {46, 93, 200, 441, 900, 1799})
+                for (int32_t start = 0; start < 20000; start += 1733)
+                    ASSERT_EQ(PeriodSearch(prev, start, x.view()), PeriodSearchReference(prev, start, x.view()))
+                        << wide << " " << prev << " " << start;
+        }
+    }
+    useWideVectors(true);
+}
+
 TEST(PeriodTable, EntriesAddUpToTheSampleLength) {
     const struct {
         const char* name;

@@ -56,6 +56,37 @@ TEST_F(UiThread, TimerFiresInAModalLoopOnTheVirtualClock) {
     EXPECT_FALSE(killTimer(w, 5));
 }
 
+// A display that refreshes every 17 ms: a window changing on every pass gets one frame per
+// period, and the change made right after a frame is shown once its period has passed.
+TEST_F(UiThread, ARefreshPeriodPacesTheFramesAndAWaitingLoopWakesForTheNext) {
+    sys::VirtualClock clock(1000);
+    headless::setRefreshPeriod(17);
+    HWND top = topLevel({0, 0, 64, 48});
+    pumpOnce();
+    int frames = headless::presentCount(top);
+    for (int ms = 0; ms < 170; ++ms) {
+        gdi::fillSolid(screenDC(top), {0, 0, 4, 4}, gdi::rgb(uint8_t(ms), 0, 0));
+        pumpOnce();
+        clock.advance(1);
+    }
+    frames = headless::presentCount(top) - frames;
+    EXPECT_GE(frames, 9);
+    EXPECT_LE(frames, 10) << "at most one frame each 17 ms";
+    // The change lands between two frames: a loop waiting for input sleeps only until the
+    // display takes the next frame.
+    pumpOnce();
+    gdi::fillSolid(screenDC(top), {0, 0, 4, 4}, gdi::rgb(0, 255, 0));
+    pumpOnce();
+    const int before = headless::presentCount(top);
+    std::thread driver([&] {
+        clock.waitForSleepers(1);
+        clock.advance(17);
+    });
+    EXPECT_TRUE(runModal([&] { return headless::presentCount(top) > before; }));
+    driver.join();
+    EXPECT_EQ(headless::presentedFrame(top)->getColor(1, 1), gdi::rgb(0, 255, 0));
+}
+
 TEST_F(UiThread, PostedMessagesFromWorkersArriveInOrderAndQuitEndsModalLoops) {
     std::vector<intptr_t> got;
     HWND w = topLevel({0, 0, 50, 50}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {

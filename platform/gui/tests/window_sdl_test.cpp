@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/gui/gui.h"
+#include "platform/sys/tests/eventually.h"
 
 namespace yx::gui {
 namespace {
@@ -54,6 +55,43 @@ TEST_F(SdlScreen, PresentsAComposedFrameThatTheScreenshotShows) {
     setCursor(loadCursor(IDC_WAIT));
     setClipboardText("text");
     EXPECT_GT(screenSize().cx, 0);
+}
+
+// Frames go to the window surface only where they changed: after any run of small changes
+// the display shows the whole composition.
+TEST_F(SdlScreen, ChangedAreasReachTheDisplayAsTheWholeFrame) {
+    CreateParams p;
+    p.rect = {0, 0, 120, 90};
+    p.style = WS_VISIBLE;
+    HWND top = createWindow(p);
+    ASSERT_NE(top, 0);
+    setBackColor(top, gdi::rgb(10, 10, 10));
+    CreateParams c;
+    c.parent = top;
+    c.rect = {20, 20, 60, 50};
+    c.style = WS_VISIBLE | WS_CHILD;
+    HWND child = createWindow(c);
+    setBackColor(child, gdi::rgb(200, 0, 0));
+    pumpOnce();
+    for (int i = 0; i < 40; ++i) {
+        gdi::fillSolid(screenDC(top), {i * 3 % 110, i * 2 % 80, i * 3 % 110 + 4, i * 2 % 80 + 3},
+                       gdi::rgb(uint8_t(i * 6), 255, 0));
+        if (i % 7 == 0) moveWindow(child, 20 + i, 20 + i / 2, 40, 30);
+        pumpOnce();
+    }
+    // The last changes reach the display with the next refresh.
+    const gdi::SurfacePtr whole = composeFrame(top);
+    ASSERT_TRUE(whole);
+    size_t differing = 0;
+    EXPECT_TRUE(yx::testing::eventually([&] {
+        pumpOnce();
+        const gdi::SurfacePtr shot = screenshot(top);
+        if (!shot || shot->width < whole->width || shot->height < whole->height) return false;
+        differing = 0;
+        for (int32_t y = 0; y < whole->height; ++y)
+            for (int32_t x = 0; x < whole->width; ++x) differing += shot->getColor(x, y) != whole->getColor(x, y);
+        return differing == 0;
+    })) << differing << " pixels differ";
 }
 
 TEST_F(SdlScreen, TheSystemsQuitRequestBecomesTheLayersQuit) {

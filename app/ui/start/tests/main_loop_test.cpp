@@ -67,9 +67,10 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
     const Case cases[] = {
         {"no audio", [](LoopSetup& a) { a.k.audio.AudioBereit = false; }, {}},
         {"idle", [](LoopSetup&) {}, quiet},
+        // While a song plays the tick sleeps a shorter while instead of spinning.
         {"playing",
          [](LoopSetup& a) { a.k.playbackState.Spielt = PlayState::Playing; },
-         {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
+         {"TastenAbfrage", "Sleep(1)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
         {"drum track changed",
          [](LoopSetup& a) { a.k.tableSet->markDrumTrackChanged(); },
          {"ReadDrumSpur", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate",
@@ -79,7 +80,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
              a.k.playbackState.Spielt = PlayState::Playing;
              a.playbackState->onTimer = [&a] { a.k.audio.AudioBereit = false; };
          },
-         {"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate"}},
+         {"TastenAbfrage", "Sleep(1)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate"}},
         {"recording",
          [](LoopSetup& a) { a.k.playbackState.Aufnahme = true; },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer",
@@ -114,8 +115,8 @@ TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
     a.k.playbackState.Spielt = PlayState::Playing;
     a.engine->recStatus = 0x10 | 0x2;
     SchleifenDurchlauf(a.k);
-    EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)",
-                                 "ARecTimer", "AllStop(Normal)", "MeldungsBox(T14/48/T15)", "Blender"}));
+    EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "Sleep(1)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate",
+                                 "PlayUpdate(0)", "ARecTimer", "AllStop(Normal)", "MeldungsBox(T14/48/T15)", "Blender"}));
     EXPECT_TRUE(a.k.playbackState.RecMeldung);
     EXPECT_EQ(a.k.audio.LetzterRecStatus, 0x12);
 }
