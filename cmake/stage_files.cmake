@@ -2,7 +2,7 @@
 # alone: every shared library they need from this build is copied beside them, and every
 # copy gets the run path $ORIGIN, so nothing resolves into the build tree and the stage may
 # move. Run in script mode:
-#   cmake -DDEST=<folder> -DBUILD_LIBS=<the build's library folder> "-DFILES=a|b|.." -P stage_files.cmake
+#   cmake -DDEST=<folder> -DBUILD_LIBS=<the build's library folder> "-DFILES=a|b|.." [-DSYSTEM=<the stage's system folder>] -P stage_files.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT DEST OR NOT BUILD_LIBS OR NOT FILES)
   message(FATAL_ERROR "stage_files.cmake needs DEST, BUILD_LIBS and FILES")
@@ -53,3 +53,20 @@ foreach(src IN LISTS wanted)
     endif()
   endif()
 endforeach()
+
+# Copies that a start of the program installed into the stage's system folder are refreshed
+# from the program folder: the installing start copies a component only when it is newer than
+# the system folder's copy, and a start on this stage installs once, so without this a stage
+# rebuilt after it has run would keep loading the components of the earlier build.
+if(SYSTEM AND IS_DIRECTORY ${SYSTEM})
+  file(GLOB installed LIST_DIRECTORIES false ${SYSTEM}/*)
+  foreach(copy IN LISTS installed)
+    cmake_path(GET copy FILENAME name)
+    if(EXISTS ${DEST}/${name})
+      execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DEST}/${name} ${copy} RESULT_VARIABLE differs)
+      if(differs)
+        file(COPY_FILE ${DEST}/${name} ${copy})
+      endif()
+    endif()
+  endforeach()
+endif()
