@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and libFuzzer and runs each for a time budget, starting
-# from a copy of its corpus. Not part of the test suite: the corpora replay there as ordinary
-# tests, and a run here explores inputs that differ from run to run. A budget rather than a
-# count of inputs: a target that runs out of new paths early costs no more than its share,
-# and a slow reader still gets its time.
-#   scripts/fuzz.sh [seconds per target, default 60] [pattern of target names, default all]
+# Builds the fuzz targets with clang and libFuzzer and runs each for a budget of processor
+# time, starting from a copy of its corpus. Not part of the test suite: the corpora replay
+# there as ordinary tests, and a run here explores inputs that differ from run to run. A
+# budget of time rather than a count of inputs: a target that runs out of new paths early
+# costs no more than its share, and a slow reader still gets its time. Processor time rather
+# than the clock's: on a busy machine each target still gets the work it was given.
+#   scripts/fuzz.sh [processor seconds per target, default 60] [pattern of target names]
 # PARALLEL=n runs n targets at a time (default 1); JOBS=n builds with n jobs (default all
-# processors). Each target's last status line (runs, coverage, features, corpus) is printed;
-# a crash, leak or sanitizer report prints its log and fails the script, and the input that
-# caused it is kept in build/fuzz/findings/.
+# processors). Each target's runs, last status line (coverage, features, corpus) and the
+# processor and clock seconds it took are printed; a crash, leak or sanitizer report prints
+# its log and fails the script, and the input that caused it is kept in build/fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -34,22 +35,35 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DYX_FUZZ=ON -DYX_TESTS=OFF -DYX_SANITIZE=address,undefined $WERROR >/dev/null
 cmake --build build/fuzz -j "$JOBS" --target yx_fuzz_targets
 
-phase "fuzz runs (${BUDGET}s each, on a copy of the corpus)"
+phase "fuzz runs (${BUDGET} processor seconds each, on a copy of the corpus)"
 findings=$PWD/build/fuzz/findings
 mkdir -p "$findings"
 run_one() {
-  local target=$1 corpus=$2 name work
+  local target=$1 corpus=$2 name work pid cpu=0 rc=0 started=$SECONDS
+  local hz; hz=$(getconf CLK_TCK)
   name=$(basename "$target")
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
-  if ! (cd "$findings" && "$target" -max_total_time="$BUDGET" -max_len=65536 -print_final_stats=1 \
-        -artifact_prefix="$findings/$name-" "$work" >"$work.log" 2>&1); then
+  # The clock's limit only stops a target that gets no processor time at all.
+  (cd "$findings" && exec "$target" -max_total_time=$((BUDGET * 50)) -max_len=65536 -print_final_stats=1 \
+      -artifact_prefix="$findings/$name-" "$work") >"$work.log" 2>&1 &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 2
+    cpu=$(awk -v hz="$hz" '{ print int(($14 + $15) / hz) }' "/proc/$pid/stat" 2>/dev/null || echo "$cpu")
+    if [ "$cpu" -ge "$BUDGET" ]; then kill -INT "$pid" 2>/dev/null || true; break; fi
+  done
+  wait "$pid" || rc=$?
+  # 72: libFuzzer's exit after the interrupt that ends the budget.
+  if [ "$rc" -ne 0 ] && [ "$rc" -ne 72 ]; then
     cat "$work.log"
-    echo "fuzz target failed: $name (inputs in $findings)"
+    echo "fuzz target failed: $name (exit $rc; inputs in $findings)"
     rm -rf "$work" "$work.log"
     return 1
   fi
-  echo "$name: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$work.log" | tail -1 || echo done)"
+  echo "$name: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work.log" | grep -o '[0-9]*$') runs;" \
+    "$(grep -E '^#[0-9]+' "$work.log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [^ ]+')," \
+    "${cpu} processor s in $((SECONDS - started)) s"
   rm -rf "$work" "$work.log"
 }
 export -f run_one
