@@ -498,7 +498,6 @@ void DownloadForm::runUpdate() {
         case UpdateRefusal::Expired:
             return refuseUpdate("the package's signature expired at " + m.expires + ": nothing runs",
                                 "The update's signature expired on " + m.expires + ".");
-        case UpdateRefusal::ChangedBytes: break;
     }
 
     const std::optional<std::vector<uint8_t>> package = fetch(address);

@@ -66,7 +66,6 @@ enum class UpdateRefusal {
     OtherPackage,   // signed for another package name
     NotNewer,       // its version is not above the running program's
     Expired,        // its expiry has passed
-    ChangedBytes,   // the package is not the one signed
 };
 struct UpdateManifest {
     std::string package;
@@ -102,7 +101,8 @@ struct DownloadServices {
     std::function<void(const std::string& line)> log;
     // A system message box with OK: why an update was refused.
     std::function<void(const std::string& text, const std::string& title)> tell;
-    // The time in seconds since 1970, UTC (an update's expiry is checked against it).
+    // The time in seconds since 1970, UTC, that an update's expiry is checked against (the
+    // system clock when empty).
     std::function<int64_t()> now;
 };
 
