@@ -29,6 +29,8 @@ class FeatureRegistry::Pass {
 
 FeatureRegistry::FeatureRegistry() = default;
 FeatureRegistry::~FeatureRegistry() = default;
+FeatureRegistry::FeatureRegistry(FeatureRegistry&&) noexcept = default;
+FeatureRegistry& FeatureRegistry::operator=(FeatureRegistry&&) noexcept = default;
 
 template <class F>
 bool FeatureRegistry::walk(const std::vector<Entry*>& order, F&& f) {

@@ -69,6 +69,9 @@ class FeatureRegistry {
     ~FeatureRegistry();
     FeatureRegistry(const FeatureRegistry&) = delete;
     FeatureRegistry& operator=(const FeatureRegistry&) = delete;
+    // Never while a pass runs.
+    FeatureRegistry(FeatureRegistry&&) noexcept;
+    FeatureRegistry& operator=(FeatureRegistry&&) noexcept;
 
     // The registry does not own the feature; its owner outlives the registry's use.
     void add(Feature& f, FeatureOrder order = {});
