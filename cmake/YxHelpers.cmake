@@ -270,6 +270,7 @@ function(yx_fuzz name)
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS} yx_fuzz_replay_main)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${F_CORPUS})
     set_tests_properties(${name}_replay PROPERTIES LABELS fuzz TIMEOUT 300)
+    set_target_properties(${name}_replay PROPERTIES YX_FUZZ_CORPUS "${F_CORPUS}")
   endif()
 endfunction()
 

@@ -4,21 +4,66 @@
 
 namespace yx::core {
 
+struct FeatureRegistry::Entry {
+    Feature* feature;
+    FeatureOrder order;
+    bool active = false;
+    bool registered = true;  // false once removed: a pass that still holds it skips it
+};
+
+// Counts a running pass; the last one to end frees what was removed meanwhile.
+class FeatureRegistry::Pass {
+  public:
+    explicit Pass(FeatureRegistry& r) : r_(r) { ++r_.passes_; }
+    ~Pass() {
+        if (--r_.passes_ > 0 || !r_.removedDuringPass_) return;
+        r_.removedDuringPass_ = false;
+        std::erase_if(r_.entries_, [](const std::unique_ptr<Entry>& e) { return !e->registered; });
+    }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+  private:
+    FeatureRegistry& r_;
+};
+
+FeatureRegistry::FeatureRegistry() = default;
+FeatureRegistry::~FeatureRegistry() = default;
+FeatureRegistry::FeatureRegistry(FeatureRegistry&&) noexcept = default;
+FeatureRegistry& FeatureRegistry::operator=(FeatureRegistry&&) noexcept = default;
+
+template <class F>
+bool FeatureRegistry::walk(const std::vector<Entry*>& order, F&& f) {
+    const Pass pass(*this);
+    // A copy: a handler may add or remove features, which rebuilds the order.
+    const std::vector<Entry*> snapshot = order;
+    for (Entry* e : snapshot)
+        if (e->registered && f(*e)) return true;
+    return false;
+}
+
 void FeatureRegistry::add(Feature& f, FeatureOrder order) {
     if (entryOf(f) != nullptr) return;
-    entries_.push_back({&f, order, false});
+    entries_.push_back(std::make_unique<Entry>(Entry{&f, order}));
+    rebuildOrders();
 }
 
 void FeatureRegistry::remove(Feature& f) {
-    std::erase_if(entries_, [&f](const Entry& e) { return e.feature == &f; });
-    rebuildTicking();
+    Entry* e = entryOf(f);
+    if (e == nullptr) return;
+    e->registered = false;
+    e->active = false;
+    if (passes_ > 0)
+        removedDuringPass_ = true;
+    else
+        std::erase_if(entries_, [e](const std::unique_ptr<Entry>& x) { return x.get() == e; });
+    rebuildOrders();
 }
 
 void FeatureRegistry::activate(Feature& f) {
     Entry* e = entryOf(f);
     if (e == nullptr || e->active) return;
     e->active = true;
-    rebuildTicking();
     f.activated();
 }
 
@@ -26,7 +71,6 @@ void FeatureRegistry::deactivate(Feature& f) {
     Entry* e = entryOf(f);
     if (e == nullptr || !e->active) return;
     e->active = false;
-    rebuildTicking();
     f.deactivated();
 }
 
@@ -35,42 +79,48 @@ bool FeatureRegistry::active(const Feature& f) const {
     return e != nullptr && e->active;
 }
 
+void FeatureRegistry::tick() {
+    walk(byTick_, [](Entry& e) {
+        if (e.active) e.feature->tick();
+        return false;
+    });
+}
+
 bool FeatureRegistry::routeKey(const KeyEvent& k) {
-    for (Entry* e : sortedBy(&FeatureOrder::input))
-        if (e->active && e->feature->key(k)) return true;
-    return false;
+    return walk(byInput_, [&k](Entry& e) { return e.active && e.feature->key(k); });
 }
 
 bool FeatureRegistry::routeMouse(const MouseEvent& m) {
-    for (Entry* e : sortedBy(&FeatureOrder::input))
-        if (e->active && e->feature->mouse(m)) return true;
-    return false;
+    return walk(byInput_, [&m](Entry& e) { return e.active && e.feature->mouse(m); });
 }
 
 bool FeatureRegistry::routeCommand(std::string_view word) {
-    for (Entry* e : sortedBy(&FeatureOrder::input))
-        if (e->feature->command(word)) return true;
-    return false;
+    return walk(byInput_, [word](Entry& e) { return e.feature->command(word); });
 }
 
 void FeatureRegistry::shutDown() {
-    for (Entry* e : sortedBy(&FeatureOrder::shutDown)) e->feature->shutDown();
+    walk(byShutDown_, [](Entry& e) {
+        e.feature->shutDown();
+        return false;
+    });
 }
 
 void FeatureRegistry::release() {
-    for (Entry* e : sortedBy(&FeatureOrder::release)) e->feature->release();
+    walk(byRelease_, [](Entry& e) {
+        e.feature->release();
+        return false;
+    });
 }
 
 Feature* FeatureRegistry::find(std::string_view name) const {
-    for (const Entry& e : entries_)
-        if (e.feature->name() == name) return e.feature;
+    for (const auto& e : entries_)
+        if (e->registered && e->feature->name() == name) return e->feature;
     return nullptr;
 }
 
 namespace {
 
-template <class E>
-std::vector<std::string> namesOf(const std::vector<E*>& list) {
+std::vector<std::string> namesOf(const auto& list) {
     std::vector<std::string> names;
     for (const auto* e : list) names.emplace_back(e->feature->name());
     return names;
@@ -78,51 +128,30 @@ std::vector<std::string> namesOf(const std::vector<E*>& list) {
 
 }  // namespace
 
-std::vector<std::string> FeatureRegistry::tickOrder() const {
-    return namesOf(sortedBy(&FeatureOrder::tick));
-}
-std::vector<std::string> FeatureRegistry::inputOrder() const {
-    return namesOf(sortedBy(&FeatureOrder::input));
-}
-std::vector<std::string> FeatureRegistry::shutDownOrder() const {
-    return namesOf(sortedBy(&FeatureOrder::shutDown));
-}
-std::vector<std::string> FeatureRegistry::releaseOrder() const {
-    return namesOf(sortedBy(&FeatureOrder::release));
-}
+std::vector<std::string> FeatureRegistry::tickOrder() const { return namesOf(byTick_); }
+std::vector<std::string> FeatureRegistry::inputOrder() const { return namesOf(byInput_); }
+std::vector<std::string> FeatureRegistry::shutDownOrder() const { return namesOf(byShutDown_); }
+std::vector<std::string> FeatureRegistry::releaseOrder() const { return namesOf(byRelease_); }
 
-std::vector<FeatureRegistry::Entry*> FeatureRegistry::sortedBy(int FeatureOrder::*rank) {
-    std::vector<Entry*> list;
-    for (Entry& e : entries_) list.push_back(&e);
-    std::stable_sort(list.begin(), list.end(),
-                     [rank](const Entry* a, const Entry* b) { return a->order.*rank < b->order.*rank; });
-    return list;
-}
-
-std::vector<const FeatureRegistry::Entry*> FeatureRegistry::sortedBy(int FeatureOrder::*rank) const {
-    std::vector<const Entry*> list;
-    for (const Entry& e : entries_) list.push_back(&e);
-    std::stable_sort(list.begin(), list.end(),
-                     [rank](const Entry* a, const Entry* b) { return a->order.*rank < b->order.*rank; });
-    return list;
-}
-
-FeatureRegistry::Entry* FeatureRegistry::entryOf(const Feature& f) {
-    for (Entry& e : entries_)
-        if (e.feature == &f) return &e;
+FeatureRegistry::Entry* FeatureRegistry::entryOf(const Feature& f) const {
+    for (const auto& e : entries_)
+        if (e->registered && e->feature == &f) return e.get();
     return nullptr;
 }
 
-const FeatureRegistry::Entry* FeatureRegistry::entryOf(const Feature& f) const {
-    for (const Entry& e : entries_)
-        if (e.feature == &f) return &e;
-    return nullptr;
-}
-
-void FeatureRegistry::rebuildTicking() {
-    ticking_.clear();
-    for (Entry* e : sortedBy(&FeatureOrder::tick))
-        if (e->active) ticking_.push_back(e->feature);
+void FeatureRegistry::rebuildOrders() {
+    auto sortedBy = [this](int FeatureOrder::*rank) {
+        std::vector<Entry*> list;
+        for (const auto& e : entries_)
+            if (e->registered) list.push_back(e.get());
+        std::stable_sort(list.begin(), list.end(),
+                         [rank](const Entry* a, const Entry* b) { return a->order.*rank < b->order.*rank; });
+        return list;
+    };
+    byTick_ = sortedBy(&FeatureOrder::tick);
+    byInput_ = sortedBy(&FeatureOrder::input);
+    byShutDown_ = sortedBy(&FeatureOrder::shutDown);
+    byRelease_ = sortedBy(&FeatureOrder::release);
 }
 
 }  // namespace yx::core

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,21 @@ struct FeatureOrder {
     int release = 100;
 };
 
+// Handlers may change the registry while it calls them (add, remove, switch features on or
+// off, from a tick, a key, a command or the shut-down): each pass walks the order as it
+// stood when the pass began, skips a feature removed or switched off on the way, and calls
+// a feature added or switched on in a later pass (a tick also in this one, when it is
+// switched on before its turn comes).
 class FeatureRegistry {
   public:
+    FeatureRegistry();
+    ~FeatureRegistry();
+    FeatureRegistry(const FeatureRegistry&) = delete;
+    FeatureRegistry& operator=(const FeatureRegistry&) = delete;
+    // Never while a pass runs.
+    FeatureRegistry(FeatureRegistry&&) noexcept;
+    FeatureRegistry& operator=(FeatureRegistry&&) noexcept;
+
     // The registry does not own the feature; its owner outlives the registry's use.
     void add(Feature& f, FeatureOrder order = {});
     void remove(Feature& f);
@@ -67,11 +81,8 @@ class FeatureRegistry {
     void deactivate(Feature& f);
     bool active(const Feature& f) const;
 
-    // The loop's tick: every active feature in tick order. By index: a tick may switch
-    // features on or off.
-    void tick() {
-        for (size_t i = 0; i < ticking_.size(); ++i) ticking_[i]->tick();
-    }
+    // The loop's tick: every active feature in tick order.
+    void tick();
     bool routeKey(const KeyEvent& e);
     bool routeMouse(const MouseEvent& e);
     bool routeCommand(std::string_view word);
@@ -86,19 +97,20 @@ class FeatureRegistry {
     std::vector<std::string> releaseOrder() const;
 
   private:
-    struct Entry {
-        Feature* feature;
-        FeatureOrder order;
-        bool active = false;
-    };
-    std::vector<Entry*> sortedBy(int FeatureOrder::*rank);
-    std::vector<const Entry*> sortedBy(int FeatureOrder::*rank) const;
-    Entry* entryOf(const Feature& f);
-    const Entry* entryOf(const Feature& f) const;
-    void rebuildTicking();
+    struct Entry;
+    class Pass;
+    // Calls f on each registered entry of the order as it stood at the call, until f is true.
+    template <class F>
+    bool walk(const std::vector<Entry*>& order, F&& f);
+    Entry* entryOf(const Feature& f) const;
+    void rebuildOrders();
 
-    std::vector<Entry> entries_;
-    std::vector<Feature*> ticking_;  // the active features in tick order
+    // Entries live apart from the lists, so a pass's copy of an order stays valid; a removed
+    // entry is only freed when no pass runs.
+    std::vector<std::unique_ptr<Entry>> entries_;  // registration order
+    std::vector<Entry*> byTick_, byInput_, byShutDown_, byRelease_;
+    int passes_ = 0;  // passes running (a handler may start another)
+    bool removedDuringPass_ = false;
 };
 
 }  // namespace yx::core

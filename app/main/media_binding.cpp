@@ -1,8 +1,11 @@
 #include "app/core/unconnected.h"
 #include "app/main/media_binding.h"
 
+#include <chrono>
+
 #include "app/core/animator_dispatch.h"
 #include "app/core/element_ids.h"
+#include "app/core/message_box.h"
 #include "app/playback/mp3_libraries.h"
 #include "app/playback/ports.h"
 #include "app/playback/song_player.h"
@@ -196,6 +199,7 @@ class ProgramHttpObject : public playback::HttpObject {
     }
     void reset() override { active().reset(); }
     void setAddress(const std::string& url) override { active().setAddress(url); }
+    bool keepRedirectsOn(const std::string& httpsHost) override { return active().keepRedirectsOn(httpsHost); }
     void startGet() override { active().startGet(); }
     void abort() override { active().abort(); }
     int32_t state() override { return active().state(); }
@@ -232,7 +236,8 @@ class Forms : public MediaForms {
           mp3Forms_(encoder_, decoder_, services()) {
         host_.chooseRecordNames();
         download_ = std::make_unique<playback::DownloadForm>(
-            http_, downloadServices(), playback::UpdateSettings{YX_UPDATE_HOST, YX_UPDATE_PACKAGE, YX_UPDATE_KEY},
+            http_, downloadServices(),
+            playback::UpdateSettings{YX_UPDATE_HOST, YX_UPDATE_PACKAGE, YX_UPDATE_KEY, YX_PROGRAM_VERSION},
             p.k.startup.UpdateAnbieten);
     }
 
@@ -270,7 +275,15 @@ class Forms : public MediaForms {
                     return k.texts && k.texts->MeldungsBox(prompt, 4, title) == 6;
                 },
                 [](const std::string& native) { return sys::spawnProgram(native, {}).started; },
-                [](const std::string& line) { sys::debugLog(line); }};
+                [](const std::string& line) { sys::debugLog(line); },
+                [&k](const std::string& text, const std::string& title) {
+                    if (k.texts) (void)k.texts->MeldungsBox(text, static_cast<int>(core::kExclamationOk), title);
+                },
+                [] {
+                    return std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+                }};
     }
 
     const MediaParts p_;

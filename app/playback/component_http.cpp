@@ -50,6 +50,12 @@ void ComponentHttpObject::setAddress(const std::string& url) {
     object_->invoke(dartweb::kWebUrl, com::PropertyPut, std::span<com::Value>(&v, 1), nullptr);
 }
 
+bool ComponentHttpObject::keepRedirectsOn(const std::string& httpsHost) {
+    if (!object_) return false;
+    com::Value v(httpsHost);
+    return object_->invoke(dartweb::kWebRedirectHost, com::PropertyPut, std::span<com::Value>(&v, 1), nullptr).isOk();
+}
+
 void ComponentHttpObject::startGet() {
     body_.clear();
     if (object_) com::call(*object_, dartweb::kWebGetAsync, nullptr);

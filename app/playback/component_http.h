@@ -27,6 +27,7 @@ class ComponentHttpObject : public HttpObject {
     void setEvents(Events events) override { events_ = std::move(events); }
     void reset() override;
     void setAddress(const std::string& url) override;
+    bool keepRedirectsOn(const std::string& httpsHost) override;
     void startGet() override;
     void abort() override;
     int32_t state() override;

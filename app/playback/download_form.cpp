@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "platform/sys/files.h"
@@ -94,7 +96,151 @@ std::optional<std::string> writeTempFile(const std::string& stem, const std::str
     return std::nullopt;
 }
 
+constexpr std::string_view kManifestFirstLine = "yaxo-update 1";
+constexpr size_t kMaxSignatureFileBytes = 4096;
+constexpr size_t kShaBytes = 32;
+constexpr size_t kMaxVersionParts = 4, kMaxVersionDigits = 5;
+constexpr uint32_t kMaxVersionPart = 65535;
+
+std::optional<std::vector<uint8_t>> sha256Of(const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> out(kShaBytes);
+    unsigned int n = 0;
+    if (EVP_Digest(data.data(), data.size(), out.data(), &n, EVP_sha256(), nullptr) != 1 || n != kShaBytes)
+        return std::nullopt;
+    return out;
+}
+
+// "YYYY-MM-DDTHH:MM:SSZ" as seconds since 1970 (UTC); nullopt for any other form.
+std::optional<int64_t> parseUtcTime(std::string_view t) {
+    if (t.size() != 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != 'Z')
+        return std::nullopt;
+    auto number = [&](size_t at, size_t digits) -> std::optional<int> {
+        int v = 0;
+        for (size_t i = at; i < at + digits; ++i) {
+            if (t[i] < '0' || t[i] > '9') return std::nullopt;
+            v = v * 10 + (t[i] - '0');
+        }
+        return v;
+    };
+    const auto year = number(0, 4), month = number(5, 2), day = number(8, 2), hour = number(11, 2),
+               minute = number(14, 2), second = number(17, 2);
+    if (!year || !month || !day || !hour || !minute || !second || *year < 1970 || *month < 1 || *month > 12 ||
+        *day < 1 || *day > 31 || *hour > 23 || *minute > 59 || *second > 59)
+        return std::nullopt;
+    // Days from the civil date (proleptic Gregorian calendar).
+    const int y = *year - (*month <= 2 ? 1 : 0);
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (*month + (*month > 2 ? -3 : 9)) + 2) / 5 + *day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const int64_t days = int64_t{era} * 146097 + dayOfEra - 719468;
+    return days * 86400 + *hour * 3600 + *minute * 60 + *second;
+}
+
+// The next line of text at `at` without its LF; false when no LF ends it.
+bool nextLine(std::string_view text, size_t& at, std::string_view& line) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) return false;
+    line = text.substr(at, end - at);
+    at = end + 1;
+    return true;
+}
+
+// The value of "key value" when the line is exactly that and the value holds no control byte.
+std::optional<std::string> field(std::string_view line, std::string_view key) {
+    if (line.size() <= key.size() + 1 || line.substr(0, key.size()) != key || line[key.size()] != ' ')
+        return std::nullopt;
+    const std::string_view value = line.substr(key.size() + 1);
+    for (const char c : value)
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7F) return std::nullopt;
+    return std::string(value);
+}
+
+std::string hexText(const std::vector<uint8_t>& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (const uint8_t b : bytes) out += {digits[b >> 4], digits[b & 15]};
+    return out;
+}
+
 }  // namespace
+
+std::optional<std::vector<uint32_t>> parseVersion(std::string_view text) {
+    std::vector<uint32_t> parts;
+    size_t at = 0;
+    while (true) {
+        const size_t dot = text.find('.', at);
+        const std::string_view part = text.substr(at, dot == std::string_view::npos ? std::string_view::npos : dot - at);
+        if (part.empty() || part.size() > kMaxVersionDigits || parts.size() == kMaxVersionParts) return std::nullopt;
+        uint32_t v = 0;
+        for (const char c : part) {
+            if (c < '0' || c > '9') return std::nullopt;
+            v = v * 10 + static_cast<uint32_t>(c - '0');
+        }
+        if (v > kMaxVersionPart) return std::nullopt;
+        parts.push_back(v);
+        if (dot == std::string_view::npos) return parts;
+        at = dot + 1;
+    }
+}
+
+int compareVersions(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const uint32_t x = i < a.size() ? a[i] : 0, y = i < b.size() ? b[i] : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+UpdateCheck checkUpdateSignature(const std::vector<uint8_t>& signatureFile, const UpdateSettings& s, int64_t now) {
+    UpdateCheck check;
+    if (signatureFile.size() > kMaxSignatureFileBytes) return check;
+    const std::string_view text(reinterpret_cast<const char*>(signatureFile.data()), signatureFile.size());
+    size_t at = 0;
+    std::string_view line;
+    if (!nextLine(text, at, line) || line != kManifestFirstLine) return check;
+    UpdateManifest m;
+    std::optional<std::string> package, version, expires, sha, signatureHex;
+    if (!nextLine(text, at, line) || !(package = field(line, "package"))) return check;
+    if (!nextLine(text, at, line) || !(version = field(line, "version"))) return check;
+    if (!nextLine(text, at, line) || !(expires = field(line, "expires"))) return check;
+    if (!nextLine(text, at, line) || !(sha = field(line, "sha256"))) return check;
+    const size_t signedBytes = at;
+    if (!nextLine(text, at, line) || !(signatureHex = field(line, "signature")) || at != text.size()) return check;
+    const std::optional<std::vector<uint8_t>> signature = hexBytes(*signatureHex);
+    const std::optional<std::vector<uint8_t>> digest = hexBytes(*sha);
+    const std::optional<std::vector<uint32_t>> offered = parseVersion(*version);
+    const std::optional<int64_t> expiresAt = parseUtcTime(*expires);
+    if (!signature || signature->size() != kSignatureBytes || !digest || digest->size() != kShaBytes || !offered ||
+        !expiresAt)
+        return check;
+    m.package = *package;
+    m.version = *version;
+    m.expires = *expires;
+    m.expiresAt = *expiresAt;
+    m.sha256 = *digest;
+    check.manifest = m;
+    const std::vector<uint8_t> message(signatureFile.begin(), signatureFile.begin() + static_cast<ptrdiff_t>(signedBytes));
+    if (!signatureValid(message, *signature, s.publicKeyHex)) {
+        check.refusal = UpdateRefusal::BadSignature;
+        return check;
+    }
+    const std::optional<std::vector<uint32_t>> running = parseVersion(s.runningVersion);
+    if (m.package != s.package)
+        check.refusal = UpdateRefusal::OtherPackage;
+    else if (!running || compareVersions(*offered, *running) <= 0)
+        check.refusal = UpdateRefusal::NotNewer;
+    else if (*expiresAt <= now)
+        check.refusal = UpdateRefusal::Expired;
+    else
+        check.refusal = UpdateRefusal::None;
+    return check;
+}
+
+bool packageMatches(const UpdateManifest& m, const std::vector<uint8_t>& package) {
+    const std::optional<std::vector<uint8_t>> digest = sha256Of(package);
+    return digest && *digest == m.sha256;
+}
 
 std::string webFileName(std::string_view url) {
     const size_t cut = url.find_first_of("?#");
@@ -138,6 +284,9 @@ bool updateConfigured(const UpdateSettings& s) {
         return l;
     }();
     if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".exe") == 0) return false;
+    if (!parseVersion(s.runningVersion)) return false;
+    for (const char c : s.package)
+        if (static_cast<unsigned char>(c) <= ' ' && c != ' ') return false;
     return s.host.find_first_of("/\\@ ") == std::string::npos;
 }
 
@@ -157,12 +306,18 @@ DownloadForm::DownloadForm(HttpObject& http, DownloadServices services, UpdateSe
     : http_(http), s_(std::move(services)), settings_(std::move(settings)), UpdateAngebot(updateOffer) {
     http_.setEvents({[this](int64_t c, int64_t n) { Http1_Progress(c, n); },
                      [this](int32_t n, const std::string& d) { Http1_Error(n, d); }, [this] { Http1_State(); }});
+    if (updateConfigured(settings_)) removeUpdateLeftovers();
 }
 
-void DownloadForm::startTransfer() {
+bool DownloadForm::startTransfer() {
     http_.reset();
     http_.setAddress(quellpfad);
+    if (!redirectHost_.empty() && !http_.keepRedirectsOn(redirectHost_)) {
+        if (s_.log) s_.log("download: the HTTP object cannot keep redirects on " + redirectHost_ + "; nothing fetched");
+        return false;
+    }
     http_.startGet();
+    return true;
 }
 
 std::optional<std::vector<uint8_t>> DownloadForm::fetch(const std::string& address) {
@@ -171,7 +326,10 @@ std::optional<std::vector<uint8_t>> DownloadForm::fetch(const std::string& addre
     failed_ = false;
     done_ = false;
     received_.clear();
-    startTransfer();
+    if (!startTransfer()) {
+        failed_ = true;
+        return std::nullopt;
+    }
     s_.window.Starten("Download...");
     s_.window.SetProzent(0);
     s_.window.showModal(kDownloadPumpMs, [this] { http_.deliverEvents(); });
@@ -210,7 +368,10 @@ void DownloadForm::Http1_Error(int32_t number, const std::string& description) {
         return;
     }
     retried_ = true;
-    startTransfer();
+    if (!startTransfer()) {
+        failed_ = true;
+        s_.window.Beenden();
+    }
 }
 
 void DownloadForm::Http1_State() {
@@ -298,43 +459,87 @@ void DownloadForm::OnlineUpdate() {
     runUpdate();
 }
 
+void DownloadForm::refuseUpdate(const std::string& line, const std::string& message) {
+    if (s_.log) s_.log("update: " + line);
+    if (message.empty() || !s_.tell) return;
+    const std::string n = s_.text ? s_.text("M_PROGEND_TITLE") : std::string();
+    s_.tell(message + " Nothing was started.", n + " Online Update");
+}
+
 void DownloadForm::runUpdate() {
     const std::string address = updateAddress();
-    const auto log = [this](const std::string& line) {
-        if (s_.log) s_.log("update: " + line);
-    };
-    const std::optional<std::vector<uint8_t>> package = fetch(address);
-    if (!package) return log("the package could not be downloaded");
-    const std::optional<std::vector<uint8_t>> signature = fetch(address + ".sig");
+    // Both transfers keep their redirects on the update host, over https.
+    redirectHost_ = settings_.host;
+    struct EndRule {
+        std::string& host;
+        ~EndRule() { host.clear(); }
+    } endRule{redirectHost_};
 
+    const std::optional<std::vector<uint8_t>> signature = fetch(address + ".sig");
+    if (!signature) return refuseUpdate("no signature for the package could be fetched: nothing runs", "");
+    const int64_t now = s_.now ? s_.now()
+                               : std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+    const UpdateCheck check = checkUpdateSignature(*signature, settings_, now);
+    const UpdateManifest& m = check.manifest;
+    switch (check.refusal) {
+        case UpdateRefusal::None: break;
+        case UpdateRefusal::Malformed:
+        case UpdateRefusal::BadSignature:
+        case UpdateRefusal::OtherPackage:
+            return refuseUpdate("the package's signature is not valid for the configured key and package: nothing runs",
+                                "The update is not signed for this program.");
+        case UpdateRefusal::NotNewer:
+            return refuseUpdate("the package's version " + m.version + " is not above " + settings_.runningVersion +
+                                    ": nothing runs",
+                                "The update offers version " + m.version + ", which is not newer than this program (" +
+                                    settings_.runningVersion + ").");
+        case UpdateRefusal::Expired:
+            return refuseUpdate("the package's signature expired at " + m.expires + ": nothing runs",
+                                "The update's signature expired on " + m.expires + ".");
+    }
+
+    const std::optional<std::vector<uint8_t>> package = fetch(address);
+    if (!package) return refuseUpdate("the package could not be downloaded", "");
     const auto [stem, ext] = stemAndExtension(settings_.package);
     const std::optional<std::string> packagePath = writeTempFile(stem, ext, *package);
-    const std::optional<std::string> signaturePath =
-        signature ? writeTempFile(stem, ext + ".sig", *signature) : std::nullopt;
-    const auto removeBoth = [&] {
-        if (packagePath) sys::deleteFile(*packagePath);
-        if (signaturePath) sys::deleteFile(*signaturePath);
-    };
-    if (!packagePath || (signature && !signaturePath)) {
-        removeBoth();
-        return log("the package could not be written to the temp folder");
-    }
-    if (!signature) {
-        removeBoth();
-        return log("no signature for the package: nothing runs");
-    }
+    if (!packagePath) return refuseUpdate("the package could not be written to the temp folder", "");
+    struct RemovePackage {
+        const std::string& path;
+        ~RemovePackage() { (void)sys::deleteFile(path); }
+    } removePackage{*packagePath};
     // What runs is what was checked: the bytes are read back from the file itself.
     const std::optional<std::vector<uint8_t>> onDisk = sys::readWholeFile(*packagePath);
-    if (!onDisk || !signatureValid(*onDisk, *signature, settings_.publicKeyHex)) {
-        removeBoth();
-        return log("the package's signature is not valid for the configured key: nothing runs");
-    }
+    if (!onDisk || !packageMatches(m, *onDisk))
+        return refuseUpdate("the package is not the one its signature names (SHA-256 " + hexText(m.sha256) +
+                                "): nothing runs",
+                            "The update was changed on its way.");
     const std::optional<std::string> native = sys::toNative(*packagePath);
-    if (!native || ::chmod(native->c_str(), S_IRWXU) != 0) {
-        removeBoth();
-        return log("the package cannot be made executable");
+    if (!native || ::chmod(native->c_str(), S_IRWXU) != 0)
+        return refuseUpdate("the package cannot be made executable", "");
+    // Once started the program holds its own copy of the file: it is deleted at once.
+    if (!s_.run || !s_.run(*native)) return refuseUpdate("the package did not start", "");
+    if (s_.log) s_.log("update: version " + m.version + " started");
+}
+
+void DownloadForm::removeUpdateLeftovers() {
+    // The files an update writes: F's stem, 8 random hex digits, F's extension (and, from
+    // earlier runs, the same with ".sig").
+    const auto [stem, ext] = stemAndExtension(settings_.package);
+    const std::string folder = sys::tempFolder();
+    if (folder.empty()) return;
+    for (const sys::DirEntry& e : sys::listFolder(folder + "*")) {
+        if (!e.isFile()) continue;
+        std::string_view name = e.name;
+        if (sys::endsWithNoCase(name, ".sig")) name.remove_suffix(4);
+        if (name.size() != stem.size() + 8 + ext.size() || name.substr(0, stem.size()) != stem ||
+            name.substr(stem.size() + 8) != ext)
+            continue;
+        const std::string_view random = name.substr(stem.size(), 8);
+        if (random.find_first_not_of("0123456789abcdef") != std::string_view::npos) continue;
+        if (sys::deleteFile(folder + e.name) && s_.log) s_.log("update: removed the earlier run's " + e.name);
     }
-    if (!s_.run || !s_.run(*native)) log("the package did not start");
 }
 
 }  // namespace yx::playback

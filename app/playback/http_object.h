@@ -23,6 +23,10 @@ class HttpObject {
     // Clears the transfer settings before a new transfer.
     virtual void reset() = 0;
     virtual void setAddress(const std::string& url) = 0;
+    // The next transfers follow a redirect only when it stays on https and on this host
+    // (the update's); any other is an error. reset() lifts the rule. False when the object
+    // cannot keep to it: then nothing may be fetched that relies on it.
+    virtual bool keepRedirectsOn(const std::string& httpsHost) = 0;
     // Starts the GET; the body collects in body().
     virtual void startGet() = 0;
     virtual void abort() = 0;

@@ -12,6 +12,10 @@ class WebHttpObject : public HttpObject {
     void setEvents(Events e) override { client_.setHandlers({std::move(e.progress), std::move(e.error), std::move(e.state)}); }
     void reset() override { client_.reset(); }
     void setAddress(const std::string& url) override { client_.setAddress(url); }
+    bool keepRedirectsOn(const std::string& httpsHost) override {
+        client_.setRedirectHost(httpsHost);
+        return true;
+    }
     void startGet() override { client_.startGet(); }
     void abort() override { client_.abort(); }
     int32_t state() override { return client_.state(); }

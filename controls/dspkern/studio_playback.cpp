@@ -11,6 +11,17 @@
 
 namespace yx::effectstudio {
 
+bool completeTake(sys::FileHandle file, const std::string& name, int64_t dataBytes) {
+    const auto h = wav::canonicalHeader(wav::pcmFormat(44100, 1, 16), static_cast<uint32_t>(dataBytes));
+    const bool written = sys::fileWriteAt(file, 0, h.data(), h.size()) == static_cast<int64_t>(h.size());
+    const bool closed = sys::fileClose(file);
+    if (written && closed) return true;
+    sys::debugLog("effect studio: the recording's header could not be written; the take " + name +
+                  " is not kept (" + std::to_string(dataBytes) + " bytes recorded)");
+    if (!sys::deleteFile(name)) sys::debugLog("effect studio: the unfinished take " + name + " could not be deleted");
+    return false;
+}
+
 struct StudioPlayback::Core {
     Core(std::shared_ptr<EffectStudio> s, const ctl::StreamOutputFactory& output)
         : studio(std::move(s)), player(ctl::StreamPlayer::Options{ctl::Channels::Mono, true}, output),
@@ -88,10 +99,8 @@ void StudioPlayback::Core::appendRecording(const int16_t* s, int32_t bytes) {
 
 void StudioPlayback::Core::closeRecording() {
     if (!recordOpen) return;
-    const auto h = wav::canonicalHeader(wav::pcmFormat(44100, 1, 16), static_cast<uint32_t>(recordedBytes));
-    sys::fileWriteAt(record, 0, h.data(), h.size());
-    sys::fileClose(record);
     recordOpen = recording = false;
+    (void)completeTake(record, recordName, recordedBytes);
 }
 
 void StudioPlayback::Core::blockEnd() {

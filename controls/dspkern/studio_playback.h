@@ -22,9 +22,16 @@
 
 #include "controls/dspkern/effect_studio.h"
 #include "controls/streamplayer/stream_player.h"
+#include "platform/sys/files.h"
 #include "platform/sys/sync.h"
 
 namespace yx::effectstudio {
+
+// Completes a recorded take: its header gets the sizes for dataBytes, written over the
+// provisional one, and the file is closed. When that fails the take is reported in the debug
+// log and deleted: with its size fields still 0 it would pass for a whole, empty take. True
+// when the take is kept.
+bool completeTake(sys::FileHandle file, const std::string& name, int64_t dataBytes);
 
 class StudioPlayback {
   public:

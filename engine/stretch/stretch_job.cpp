@@ -122,7 +122,8 @@ int runJob(const char* srcWav, const char* dstWav, float factor, const char* tab
         x = reinterpret_cast<const int16_t*>(file + in->dataOffset);
     } else {
         aligned.resize(static_cast<size_t>(n));
-        std::memcpy(aligned.data(), file + in->dataOffset, static_cast<size_t>(n) * 2);
+        // No samples: the empty vector has no buffer to copy into.
+        if (n > 0) std::memcpy(aligned.data(), file + in->dataOffset, static_cast<size_t>(n) * 2);
         x = aligned.data();
     }
 

@@ -82,7 +82,14 @@ void SkinStore::WaehleGrafikAufloesung(std::string& grafikPfad) {
         if (sys::fileExists(grafikPfad + c.presenceFile)) folderClass = c.number;
     if (folderClass == 0) folderClass = screenClass;
     const ResolutionClass& chosen = classes[static_cast<std::size_t>(std::min(screenClass, folderClass) - 1)];
-    DatenPfad = DatenPfad + SkinPraefix + chosen.skinFile;
+    // The prefix comes from the module's ini file: it may name a subfolder of the data
+    // folder, never a place outside it (refused, it counts as absent).
+    std::optional<std::string> skinFile = sys::confinedJoin(DatenPfad, SkinPraefix + chosen.skinFile, true);
+    if (!skinFile) {
+        sys::debugLog("WaehleGrafikAufloesung: skin prefix refused: " + SkinPraefix);
+        skinFile = sys::confinedJoin(DatenPfad, chosen.skinFile);
+    }
+    DatenPfad = skinFile.value_or(DatenPfad + chosen.skinFile);
     SkinEinheit = chosen.einheit;
     SkinBreite = chosen.breite;
     GrafikOrdner = chosen.graphicsFolder;

@@ -17,6 +17,7 @@
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
+#include "platform/sys/paths.h"
 
 namespace yx::skin {
 namespace {
@@ -349,6 +350,13 @@ bool SkinStore::ReadRawApplicationFile(std::string_view pfad, SkinApplikation (&
         CacheVeraltet = true;
         return false;
     }
+    // Its files are read and rewritten (the scene ini files, the cache itself): a cache whose
+    // paths leave the skin's folder is refused whole.
+    if (!applicationPathsConfined(apps, scenes)) {
+        sys::debugLog("ReadRawApplicationFile: refused cache with paths outside the skin folder " + std::string(pfad));
+        CacheVeraltet = true;
+        return false;
+    }
     anwendung[0] = std::move(apps[0]);
     anwendung[1] = std::move(apps[1]);
     szenen = std::move(scenes);
@@ -376,12 +384,21 @@ bool SkinStore::WriteBitmapsToBin(std::string_view pfad, const std::vector<SkinB
 bool SkinStore::ReadBinToBitmaps(std::string_view pfad, std::vector<SkinBitmap>& tabelle) {
     const ProcedureTrace trace("ReadBinToBitmaps");
     CacheReader in;
+    std::vector<SkinBitmap> table;
     if (!in.open(pfad, CacheKind::Bitmaps, kBitmapBytes, 0) ||
-        !readTable(in, tabelle, [](CacheReader& io, SkinBitmap& b) {
+        !readTable(in, table, [](CacheReader& io, SkinBitmap& b) {
             visitBitmap(io, b);
             b.loaded = 0;  // no picture outlives the process, whatever a damaged cache says
         }))
         return false;
+    // Picture paths stay inside the graphics folder, as the description reader keeps them.
+    for (const SkinBitmap& b : table)
+        if (!b.path.empty() && !sys::confinedJoin(pictureFolder(), b.path, true)) {
+            sys::debugLog("ReadBinToBitmaps: refused cache with a picture outside the graphics folder " +
+                          std::string(pfad));
+            return false;
+        }
+    tabelle = std::move(table);
     fillBitmapCollection(BitmapCollection, Bitmaps);
     return true;
 }
@@ -424,12 +441,15 @@ void SkinStore::LadeApplikation(std::string_view skinPfad) {
     if (cacheThere && skinThere) {
         if (CompareFileTimeFileTime(skin, cache)) {
             sys::debugLog("LadeApplikation: cache " + cache);
-            // A damaged cache falls back to the description.
             if (ReadRawApplicationFile(cache, SkinApp, Szenen)) return;
-        } else {
-            sys::debugLog("LadeApplikation: stamped cache, description " + skin);
-            WriteFileTimeFileTime(skin, cache);
+            // A damaged or refused cache falls back to the description, and the scenes are
+            // read from their descriptions too, which writes every cache afresh.
+            ReadXmlApplicationFile(skin);
+            CacheVeraltet = true;
+            return;
         }
+        sys::debugLog("LadeApplikation: stamped cache, description " + skin);
+        WriteFileTimeFileTime(skin, cache);
         ReadXmlApplicationFile(skin);
     } else if (skinThere) {
         sys::debugLog("LadeApplikation: description " + skin);
@@ -438,6 +458,17 @@ void SkinStore::LadeApplikation(std::string_view skinPfad) {
         sys::debugLog("LadeApplikation: cache " + cache);
         ReadRawApplicationFile(cache, SkinApp, Szenen);
     }
+}
+
+bool SkinStore::applicationPathsConfined(const SkinApplikation (&anwendung)[2],
+                                         const std::vector<SkinSzene>& szenen) const {
+    for (const SkinApplikation& a : anwendung)
+        for (const std::string* relative : {&a.skinfile, &a.textpath})
+            if (!relative->empty() && !sys::confinedJoin(AppPfad, *relative, true)) return false;
+    for (const SkinSzene& s : szenen)
+        for (const std::string* path : {&s.path, &s.inifile, &s.mask})
+            if (!path->empty() && !sys::confinedPath(AppPfad, *path, true)) return false;
+    return true;
 }
 
 }  // namespace yx::skin

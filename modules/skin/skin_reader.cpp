@@ -451,7 +451,7 @@ void SkinStore::ReadBitmaps(const XmlDocument& doc, const std::string& szene, st
                     lastPath.known = true;
                     lastPath.value.assign(*p);
                     lastPath.path.reset();
-                    if (sys::confinedJoin(GrafikPfad.empty() ? std::string("c:\\") : GrafikPfad, *p, true)) {
+                    if (sys::confinedJoin(pictureFolder(), *p, true)) {
                         Long at = LetztePosition(*p, "\\");
                         lastPath.path = at > 0 ? std::string(p->substr(0, static_cast<std::size_t>(at))) +
                                                      GrafikOrdner +

@@ -190,6 +190,11 @@ class SkinStore {
     bool openDocument(std::string_view path, XmlDocument& doc);
     // AppPfad + "\" + value, refused (empty, with a log line) when it would leave the folder.
     std::string confinedToApp(std::string_view value, std::string_view what) const;
+    // The folder picture paths must stay in: GrafikPfad, or the drive's root while it is unset.
+    std::string pictureFolder() const { return GrafikPfad.empty() ? std::string("c:\\") : GrafikPfad; }
+    // True when every path of the application records and scenes read from a cache lies
+    // where the description reader would have put it, inside AppPfad.
+    bool applicationPathsConfined(const SkinApplikation (&anwendung)[2], const std::vector<SkinSzene>& szenen) const;
     void addToPaintList(const SkinElement& e);
     // While the descriptions are read: the names of each paint list, folded, so a name is
     // looked up instead of compared with every name before it.

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <deque>
+#include <utility>
 #include <mutex>
 #include <thread>
 
@@ -15,6 +16,32 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+std::string lowerCase(std::string s) {
+    for (char& ch : s)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return s;
+}
+
+// Scheme, host and port of an address; false when curl cannot parse it.
+bool addressParts(const std::string& url, std::string& scheme, std::string& host, std::string& port) {
+    CURLU* u = curl_url();
+    if (!u) return false;
+    bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    const std::pair<CURLUPart, std::string*> parts[] = {
+        {CURLUPART_SCHEME, &scheme}, {CURLUPART_HOST, &host}, {CURLUPART_PORT, &port}};
+    for (auto [part, out] : parts) {
+        char* text = nullptr;
+        if (!ok || curl_url_get(u, part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) {
+            ok = false;
+            continue;
+        }
+        *out = lowerCase(text);
+        curl_free(text);
+    }
+    curl_url_cleanup(u);
+    return ok;
+}
+
 struct Event {
     enum Kind { Progress, Error, State } kind = State;
     int64_t a = 0, b = 0;
@@ -23,11 +50,20 @@ struct Event {
 
 }  // namespace
 
+bool redirectStaysOn(const std::string& url, const std::string& httpsHost) {
+    if (httpsHost.empty()) return false;
+    std::string scheme, host, port, wantedScheme, wantedHost, wantedPort;
+    return addressParts(url, scheme, host, port) &&
+           addressParts("https://" + httpsHost + "/", wantedScheme, wantedHost, wantedPort) && scheme == "https" &&
+           host == wantedHost && port == wantedPort;
+}
+
 // Lock order: only `m` exists; no handler runs while it is held.
 struct HttpClient::Inside {
     Limits limits;
     Handlers handlers;
     std::string address;
+    std::string redirectHost;  // set before the worker starts; empty: any http or https redirect
 
     mutable std::mutex m;
     std::deque<Event> events;      // guarded by m
@@ -77,10 +113,11 @@ struct HttpClient::Inside {
             return;
         }
         char message[CURL_ERROR_SIZE] = {};
-        curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+        // With a redirect host the redirects are followed here, each checked before it is asked for.
+        const bool ownRedirects = !redirectHost.empty();
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, ownRedirects ? 0L : 1L);
         curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(limits.maxRedirects));
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -95,16 +132,40 @@ struct HttpClient::Inside {
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Inside::onProgress);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
-        const CURLcode r = curl_easy_perform(c);
+        std::string url = address, refused;
+        CURLcode r = CURLE_OK;
         long code = 0;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+        for (int hops = 0;; ++hops) {
+            curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+            r = curl_easy_perform(c);
+            code = 0;
+            curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+            if (!ownRedirects || r != CURLE_OK || code < 300 || code > 399) break;
+            char* next = nullptr;
+            curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
+            if (next == nullptr) break;  // a 3xx without a target is the answer itself
+            if (!redirectStaysOn(next, redirectHost)) {
+                refused = next;
+                break;
+            }
+            if (hops >= limits.maxRedirects) {
+                r = CURLE_TOO_MANY_REDIRECTS;
+                break;
+            }
+            url = next;
+            body.clear();  // the redirect's own page is not the answer
+            lastReported = -1;
+        }
         curl_easy_cleanup(c);
         status = static_cast<int32_t>(code);
         const bool tooLarge = static_cast<int64_t>(body.size()) >= limits.maxBodyBytes ||
                               r == CURLE_FILESIZE_EXCEEDED;
         running.store(false, std::memory_order_release);
         if (stop.load(std::memory_order_acquire)) return;
-        if (r == CURLE_OK) {
+        if (!refused.empty()) {
+            body.clear();
+            push({Event::Error, kErrorRedirectRefused, 0, "redirect refused (not https on " + redirectHost + "): " + refused});
+        } else if (r == CURLE_OK) {
             push({Event::State, 0, 0, {}});
         } else if (tooLarge || (r == CURLE_WRITE_ERROR) || (r == CURLE_ABORTED_BY_CALLBACK)) {
             push({Event::Error, kErrorBodyTooLarge, 0, "the answer is larger than allowed"});
@@ -126,11 +187,14 @@ void HttpClient::setHandlers(Handlers h) { i_->handlers = std::move(h); }
 void HttpClient::reset() {
     abort();
     i_->address.clear();
+    i_->redirectHost.clear();
     i_->body.clear();
     i_->status = 0;
 }
 
 void HttpClient::setAddress(const std::string& url) { i_->address = url; }
+
+void HttpClient::setRedirectHost(const std::string& httpsHost) { i_->redirectHost = httpsHost; }
 
 bool HttpClient::startGet() {
     abort();

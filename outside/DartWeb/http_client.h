@@ -4,8 +4,9 @@
 //
 // Safe defaults that no caller can loosen: "http" and "https" only (also across
 // redirects), at most 5 redirects, certificates checked, a connect timeout, an abort when
-// the transfer stalls, and a body cap beyond which the transfer aborts. Stops are
-// cooperative: abort sets a flag that the transfer reads, then waits for the worker.
+// the transfer stalls, and a body cap beyond which the transfer aborts. A caller may
+// tighten the redirects further: only to https addresses on one host (the update's). Stops
+// are cooperative: abort sets a flag that the transfer reads, then waits for the worker.
 #pragma once
 
 #include <atomic>
@@ -29,6 +30,11 @@ struct Limits {
 // Error numbers of the error event beyond curl's own codes.
 inline constexpr int32_t kErrorBodyTooLarge = 20001;
 inline constexpr int32_t kErrorNoWorker = 20002;
+inline constexpr int32_t kErrorRedirectRefused = 20003;
+
+// Whether a redirect to url stays on https and on httpsHost ("name" or "name:port"; the
+// port is 443 when neither names one), letter case aside.
+bool redirectStaysOn(const std::string& url, const std::string& httpsHost);
 
 class HttpClient {
   public:
@@ -47,6 +53,10 @@ class HttpClient {
     // Ends a running transfer and clears the address, the body and the status.
     void reset();
     void setAddress(const std::string& url);
+    // Redirects of the next transfers are followed only when they stay on https and on this
+    // host (redirectStaysOn); any other is refused with kErrorRedirectRefused and nothing is
+    // fetched from it. Empty (the default, and after reset): any http or https address.
+    void setRedirectHost(const std::string& httpsHost);
     // Starts the GET; false (and an error event) when it cannot start.
     bool startGet();
     // Stops the transfer and waits for the worker; its events are dropped.

@@ -19,6 +19,8 @@ void WebObject::describe(com::ClassBuilder<WebObject>& c) {
     c.method<&WebObject::reset>(kWebReset, "Reset");
     c.getter<&WebObject::url>(kWebUrl, "URL");
     c.setter<&WebObject::setUrl>(kWebUrl, "URL", {"value"});
+    c.getter<&WebObject::redirectHost>(kWebRedirectHost, "RedirectHost");
+    c.setter<&WebObject::setRedirectHost>(kWebRedirectHost, "RedirectHost", {"value"});
     c.method<&WebObject::getAsync>(kWebGetAsync, "GetAsync");
     c.method<&WebObject::abort>(kWebAbort, "Abort");
     c.getter<&WebObject::state>(kWebState, "State");

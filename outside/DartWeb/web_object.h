@@ -25,6 +25,7 @@ enum WebMember : com::DispId {
     kWebBody = 7,
     kWebDeliverEvents = 8,
     kWebWorkerAlive = 9,
+    kWebRedirectHost = 10,
 };
 enum WebEvent : com::DispId { kWebProgressEvent = 1, kWebErrorEvent = 2, kWebStateEvent = 3 };
 
@@ -33,11 +34,19 @@ class WebObject : public com::Dispatchable<WebObject> {
     static void describe(com::ClassBuilder<WebObject>& c);
     WebObject();
 
-    void reset() { client_.reset(); }
+    void reset() {
+        client_.reset();
+        redirectHost_.clear();
+    }
     std::string url() { return url_; }
     void setUrl(const std::string& u) {
         url_ = u;
         client_.setAddress(u);
+    }
+    std::string redirectHost() { return redirectHost_; }
+    void setRedirectHost(const std::string& host) {
+        redirectHost_ = host;
+        client_.setRedirectHost(host);
     }
     com::Bool32 getAsync() { return client_.startGet(); }
     void abort() { client_.abort(); }
@@ -52,6 +61,7 @@ class WebObject : public com::Dispatchable<WebObject> {
 
   private:
     std::string url_;
+    std::string redirectHost_;
     HttpClient client_;
 };
 

@@ -1000,6 +1000,18 @@ std::optional<std::string> confinedJoin(std::string_view windowsFolder, std::str
     return withTrailingBackslash(windowsFolder) + joined;
 }
 
+std::optional<std::string> confinedPath(std::string_view windowsFolder, std::string_view path,
+                                        bool allowSubfolders) {
+    const std::string folder = withTrailingBackslash(windowsFolder);
+    if (folder.empty()) return confinedJoin(folder, path, allowSubfolders);  // a bare name, as joined onto ""
+    if (path.size() <= folder.size()) return std::nullopt;
+    std::string head(path.substr(0, folder.size()));
+    for (char& c : head)
+        if (c == '/') c = '\\';
+    if (!namesEqualNoCase(head, folder)) return std::nullopt;
+    return confinedJoin(windowsFolder, path.substr(folder.size()), allowSubfolders);
+}
+
 std::string fileNameOf(std::string_view windowsPath) {
     size_t i = windowsPath.find_last_of("\\/");
     return std::string(i == std::string_view::npos ? windowsPath : windowsPath.substr(i + 1));

@@ -73,6 +73,12 @@ std::optional<std::string> fromNative(std::string_view nativePathOrUri);
 // folder: "..", absolute paths, drive letters, and (unless allowSubfolders) separators.
 std::optional<std::string> confinedJoin(std::string_view windowsFolder, std::string_view name,
                                         bool allowSubfolders = false);
+// The same check for a whole path read back from a file (a cache or a record that stored
+// what confinedJoin gave): the path must be the folder (letter case and "/" aside) followed
+// by a name confinedJoin accepts (with an empty folder: such a name alone). The path joined
+// afresh onto the folder as given, or nullopt when it lies anywhere else.
+std::optional<std::string> confinedPath(std::string_view windowsFolder, std::string_view path,
+                                        bool allowSubfolders = false);
 
 // Helpers on Windows path text.
 std::string fileNameOf(std::string_view windowsPath);    // after the last "\" or "/"

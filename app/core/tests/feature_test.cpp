@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,4 +84,102 @@ TEST(FeatureRegistry, OnlyActiveFeaturesTickAndTakeKeysAndRoutingStopsAtTheFirst
     log.clear();
     r.tick();
     EXPECT_EQ(log, (V{"c tick"}));
+}
+
+namespace {
+
+// A feature whose handlers run a given action on the registry.
+class Mutator : public Feature {
+  public:
+    Mutator(std::string name, V& log) : name_(std::move(name)), log_(log) {}
+    std::string_view name() const override { return name_; }
+    void tick() override { run("tick", onTick); }
+    bool key(const KeyEvent&) override {
+        run("key", onKey);
+        return false;
+    }
+    bool command(std::string_view) override {
+        run("command", onCommand);
+        return false;
+    }
+    void shutDown() override { run("shutDown", onShutDown); }
+    std::function<void()> onTick, onKey, onCommand, onShutDown;
+
+  private:
+    void run(const char* what, const std::function<void()>& action) {
+        log_.push_back(name_ + " " + what);
+        if (action) action();
+    }
+    std::string name_;
+    V& log_;
+};
+
+}  // namespace
+
+TEST(FeatureRegistry, HandlersMayChangeTheRegistryWhileItCallsThem) {
+    // Many features, so that adding one moves whatever storage held the others.
+    V log;
+    std::vector<std::unique_ptr<Mutator>> many;
+    for (int i = 0; i < 40; ++i) many.push_back(std::make_unique<Mutator>("f" + std::to_string(i), log));
+    FeatureRegistry r;
+    for (int i = 0; i < 40; ++i) {
+        r.add(*many[i], {.tick = i, .input = i, .shutDown = i});
+        r.activate(*many[i]);
+    }
+    Mutator late("late", log), early("early", log);
+
+    // A tick adds a feature, removes the next one (whose owner then destroys it) and switches
+    // a later one off and the added one on.
+    many[0]->onTick = [&] {
+        r.add(late, {.tick = 100});
+        r.activate(late);
+        r.remove(*many[1]);
+        many[1].reset();
+        r.deactivate(*many[2]);
+        r.add(early, {.tick = -1});
+        r.activate(early);
+    };
+    log.clear();
+    r.tick();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0], "f0 tick");
+    EXPECT_EQ(log[1], "f3 tick") << "the removed and the switched-off feature are passed over";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "late tick"), 0) << "added during the pass: from the next one";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "early tick"), 0);
+    EXPECT_EQ(log.size(), 38u);
+    many[0]->onTick = nullptr;
+    log.clear();
+    r.tick();
+    EXPECT_EQ(log.front(), "early tick");
+    EXPECT_EQ(log.back(), "late tick");
+    EXPECT_EQ(r.find("f1"), nullptr);
+
+    // A key handler removes itself and every feature after it; a command adds many.
+    many[5]->onKey = [&] {
+        for (int i = 5; i < 40; ++i) r.remove(*many[i]);
+    };
+    log.clear();
+    EXPECT_FALSE(r.routeKey({}));
+    EXPECT_EQ(log, (V{"f0 key", "f3 key", "f4 key", "f5 key", "late key", "early key"})) << "f2 is off";
+    EXPECT_EQ(r.find("f6"), nullptr);
+    std::vector<std::unique_ptr<Mutator>> more;
+    early.onCommand = [&] {
+        for (int i = 0; i < 100; ++i) {
+            more.push_back(std::make_unique<Mutator>("m" + std::to_string(i), log));
+            r.add(*more.back());
+        }
+    };
+    EXPECT_FALSE(r.routeCommand("x"));
+    EXPECT_NE(r.find("m99"), nullptr);
+    EXPECT_EQ(r.inputOrder().size(), 4u + 1u + 100u + 1u) << "f0, f2..f4, late, early, m0..m99";
+
+    // The shut-down may remove features too; each is told once.
+    early.onShutDown = [&] {
+        for (auto& m : more) r.remove(*m);
+    };
+    log.clear();
+    r.shutDown();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "m0 shutDown"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "early shutDown"), 1);
+    EXPECT_EQ(r.shutDownOrder(), (V{"f0", "f2", "f3", "f4", "late", "early"}));
 }

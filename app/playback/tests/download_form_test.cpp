@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -31,13 +32,24 @@ class ScriptedHttp : public HttpObject {
   public:
     std::map<std::string, std::deque<Reply>> replies;  // by address; a missing one answers 404
     std::vector<std::string> gets;
+    std::vector<std::string> redirectHosts;  // the rule each GET ran under ("" for none)
     int aborts = 0, resets = 0;
+    bool canKeepRedirects = true;
 
     void setEvents(Events e) override { events_ = std::move(e); }
-    void reset() override { ++resets; }
+    void reset() override {
+        ++resets;
+        redirectHost_.clear();
+    }
     void setAddress(const std::string& url) override { address_ = url; }
+    bool keepRedirectsOn(const std::string& host) override {
+        if (!canKeepRedirects) return false;
+        redirectHost_ = host;
+        return true;
+    }
     void startGet() override {
         gets.push_back(address_);
+        redirectHosts.push_back(redirectHost_);
         running_ = true;
         auto& q = replies[address_];
         if (q.empty()) {
@@ -73,7 +85,7 @@ class ScriptedHttp : public HttpObject {
 
   private:
     Events events_;
-    std::string address_;
+    std::string address_, redirectHost_;
     std::optional<Reply> pending_;
     bool running_ = false;
     int32_t status_ = 0;
@@ -121,9 +133,12 @@ class DownloadFormTest : public sys::testing::TestRootFixture {
                 },
                 [this](const std::string& native) {
                     ran.push_back(native);
+                    ranThere.push_back(sys::readNativeFile(native).has_value());
                     return runPackage ? sys::spawnProgram(native, {}).started : true;
                 },
-                [this](const std::string& line) { logged.push_back(line); }};
+                [this](const std::string& line) { logged.push_back(line); },
+                [this](const std::string& text, const std::string& title) { told.push_back(title + ": " + text); },
+                [this] { return now; }};
     }
     std::unique_ptr<DownloadForm> form(UpdateSettings settings = {}) {
         return std::make_unique<DownloadForm>(http, services(), std::move(settings), offer);
@@ -138,7 +153,9 @@ class DownloadFormTest : public sys::testing::TestRootFixture {
     ScriptedHttp http;
     fakes::ScriptedProgressWindow window;
     bool playing = false, answerYes = true, runPackage = false, offer = true;
-    std::vector<std::string> calls, ran, logged;
+    std::vector<std::string> calls, ran, logged, told;
+    std::vector<bool> ranThere;           // whether the package file existed when it was started
+    int64_t now = 1'767'225'600;          // 2026-01-01T00:00:00Z
 };
 
 constexpr const char* kSound = "http://example.test/drums/Kick%201.wav?x=1";
@@ -236,7 +253,7 @@ TEST_F(DownloadFormTest, ClosingTheProgressWindowAbortsAndWritesNothing) {
     EXPECT_TRUE(webFiles().empty());
 }
 
-const UpdateSettings kSettings{"updates.example.test", "up date;x.run", std::string(64, 'a')};
+const UpdateSettings kSettings{"updates.example.test", "up date;x.run", std::string(64, 'a'), "3.0.0"};
 
 TEST_F(DownloadFormTest, TheOfferComesOnTheEighthTickWithoutPlaybackAndOnlyOnce) {
     auto f = form(kSettings);
@@ -267,14 +284,16 @@ TEST_F(DownloadFormTest, NoOfferWithoutTheFlagOrWithoutCompleteSettings) {
         EXPECT_FALSE(f->offerTimerRuns()) << "without UpdateAngebot the timer stops";
     }
     UpdateSettings noHost = kSettings, noPackage = kSettings, noKey = kSettings, exe = kSettings, sep = kSettings,
-                   shortKey = kSettings;
+                   shortKey = kSettings, noVersion = kSettings, badVersion = kSettings;
     noHost.host.clear();
     noPackage.package.clear();
     noKey.publicKeyHex.clear();
     exe.package = "rilo3update3.EXE";
     sep.package = "../x.run";
     shortKey.publicKeyHex = "abcd";
-    for (const UpdateSettings& s : {noHost, noPackage, noKey, exe, sep, shortKey}) {
+    noVersion.runningVersion.clear();
+    badVersion.runningVersion = "3.0-beta";
+    for (const UpdateSettings& s : {noHost, noPackage, noKey, exe, sep, shortKey, noVersion, badVersion}) {
         offer = true;
         EXPECT_FALSE(updateConfigured(s)) << s.package;
         auto f = form(s);
@@ -284,6 +303,31 @@ TEST_F(DownloadFormTest, NoOfferWithoutTheFlagOrWithoutCompleteSettings) {
     }
     EXPECT_TRUE(updateConfigured(kSettings));
 }
+
+// The SHA-256 of bytes, in hex.
+std::string sha256Hex(const std::string& data) {
+    uint8_t digest[32];
+    unsigned int n = 0;
+    EVP_Digest(data.data(), data.size(), digest, &n, EVP_sha256(), nullptr);
+    std::string hex;
+    static const char* d = "0123456789abcdef";
+    for (unsigned int i = 0; i < n; ++i) hex += {d[digest[i] >> 4], d[digest[i] & 15]};
+    return hex;
+}
+
+std::string hexOf(const std::string& bytes) {
+    std::string hex;
+    static const char* d = "0123456789abcdef";
+    for (const char c : bytes) hex += {d[static_cast<uint8_t>(c) >> 4], d[static_cast<uint8_t>(c) & 15]};
+    return hex;
+}
+
+// What the signed message says about a package.
+struct Offer {
+    std::string package = "up date;x.run";
+    std::string version = "3.1.0";
+    std::string expires = "2026-06-30T00:00:00Z";
+};
 
 class SignedUpdateTest : public DownloadFormTest {
   protected:
@@ -304,7 +348,20 @@ class SignedUpdateTest : public DownloadFormTest {
         for (const auto& e : sys::listFolder(sys::tempFolder() + "*")) names.push_back(e.name);
         return names;
     }
+    // The signature file for bytes as the offer describes them, signed by `by`.
+    static std::string signatureFile(const std::string& bytes, const Offer& o, const TestKey& by) {
+        const std::string message = "yaxo-update 1\npackage " + o.package + "\nversion " + o.version + "\nexpires " +
+                                    o.expires + "\nsha256 " + sha256Hex(bytes) + "\n";
+        return message + "signature " + hexOf(by.sign(message)) + "\n";
+    }
+    std::string signatureFile(const Offer& o = {}) const { return signatureFile(package, o, key); }
+    void serve(const std::string& body, const std::optional<std::string>& signature) {
+        http = ScriptedHttp{};
+        http.replies[address()] = {{200, body}};
+        if (signature) http.replies[address() + ".sig"] = {{200, *signature}};
+    }
     void runOffer() {
+        offer = true;
         auto f = form(settings);
         f->OnlineUpdate();
     }
@@ -314,13 +371,14 @@ class SignedUpdateTest : public DownloadFormTest {
     UpdateSettings settings;
 };
 
-TEST_F(SignedUpdateTest, AValidSignatureStartsThePackageByItsPathAlone) {
+TEST_F(SignedUpdateTest, AValidSignatureStartsThePackageByItsPathAloneAndDeletesIt) {
     ASSERT_FALSE(package.empty());
-    http.replies[address()] = {{200, package}};
-    http.replies[address() + ".sig"] = {{200, key.sign(package)}};
+    serve(package, signatureFile());
     runPackage = true;
     runOffer();
     ASSERT_EQ(ran.size(), 1u) << (logged.empty() ? "" : logged.back());
+    EXPECT_TRUE(ranThere[0]);
+    EXPECT_TRUE(told.empty());
     ASSERT_TRUE(yx::testing::eventually([&] {
         std::ifstream m(marker);
         std::string all((std::istreambuf_iterator<char>(m)), {});
@@ -333,44 +391,139 @@ TEST_F(SignedUpdateTest, AValidSignatureStartsThePackageByItsPathAlone) {
     EXPECT_EQ(count, "1") << "no argument but the package's own path";
     EXPECT_EQ(arg0, ran[0]);
     EXPECT_NE(arg0.find("up date;x"), std::string::npos) << "the name reaches the program as one word, no shell";
+    EXPECT_TRUE(tempFiles().empty()) << "the started package is deleted";
+    EXPECT_EQ(http.redirectHosts, (std::vector<std::string>{"updates.example.test", "updates.example.test"}))
+        << "both transfers keep their redirects on the update host";
 }
 
-TEST_F(SignedUpdateTest, ABadMissingOrForeignSignatureRunsNothingAndLeavesNoFile) {
+TEST_F(SignedUpdateTest, AnOlderExpiredForeignOrChangedPackageIsRefusedWithAMessageAndNothingRuns) {
     TestKey other;
     std::string changed = package;
     changed[changed.size() / 2] ^= 1;
+    Offer older, same, expired, otherName, justExpired;
+    older.version = "2.9.9";
+    same.version = "3.0";
+    expired.expires = "2025-12-31T23:59:59Z";
+    justExpired.expires = "2026-01-01T00:00:00Z";  // the test's "now"
+    otherName.package = "other.run";
+    const std::string good = signatureFile();
+    std::string tamperedVersion = good;
+    tamperedVersion.replace(tamperedVersion.find("version 3.1.0"), 13, "version 9.1.0");
     struct Case {
         const char* name;
         std::string body;
         std::optional<std::string> signature;
+        const char* told;  // a part of the message shown, "" for none
     };
     const std::vector<Case> cases = {
-        {"bad signature", package, std::string(64, '\x01')},
-        {"short signature", package, key.sign(package).substr(0, 63)},
-        {"missing signature", package, std::nullopt},
-        {"foreign key", package, other.sign(package)},
-        {"one changed byte", changed, key.sign(package)},
+        {"an older version, validly signed", package, signatureFile(older), "not newer than this program (3.0.0)"},
+        {"the running version again", package, signatureFile(same), "not newer"},
+        {"an expired signature", package, signatureFile(expired), "expired on 2025-12-31T23:59:59Z"},
+        {"expiring this very second", package, signatureFile(justExpired), "expired"},
+        {"signed for another package", package, signatureFile(otherName), "not signed for this program"},
+        {"a version changed after signing", package, tamperedVersion, "not signed for this program"},
+        {"a foreign key", package, signatureFile(package, {}, other), "not signed for this program"},
+        {"the bare signature of the bytes", package, key.sign(package), "not signed for this program"},
+        {"one changed byte", changed, good, "changed on its way"},
+        {"missing signature", package, std::nullopt, ""},
+        {"garbage", package, std::string(5000, 'x'), "not signed for this program"},
     };
     for (const Case& c : cases) {
-        http = ScriptedHttp{};
-        http.replies[address()] = {{200, c.body}};
-        if (c.signature) http.replies[address() + ".sig"] = {{200, *c.signature}};
-        offer = true;
+        SCOPED_TRACE(c.name);
+        serve(c.body, c.signature);
         logged.clear();
+        told.clear();
         runOffer();
-        EXPECT_TRUE(ran.empty()) << c.name;
-        EXPECT_TRUE(tempFiles().empty()) << c.name;
-        ASSERT_FALSE(logged.empty()) << c.name;
-        EXPECT_NE(logged.back().find("update:"), std::string::npos) << c.name;
+        EXPECT_TRUE(ran.empty());
+        EXPECT_TRUE(tempFiles().empty());
+        ASSERT_FALSE(logged.empty());
+        EXPECT_NE(logged.back().find("update:"), std::string::npos);
+        if (*c.told == '\0') {
+            EXPECT_TRUE(told.empty());
+        } else {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+            EXPECT_NE(told[0].find("Nothing was started."), std::string::npos) << told[0];
+            EXPECT_EQ(told[0].rfind("Yaxo Online Update: ", 0), 0u) << told[0];
+        }
+        // A refused signature never fetches the package.
+        if (std::string(c.name) != "one changed byte") {
+            EXPECT_EQ(std::count(http.gets.begin(), http.gets.end(), address()), 0);
+        }
     }
     EXPECT_FALSE(root_.existsNative("marker.txt"));
+}
+
+TEST_F(SignedUpdateTest, AnHttpObjectThatCannotKeepRedirectsOnTheHostFetchesNothing) {
+    serve(package, signatureFile());
+    http.canKeepRedirects = false;
+    runOffer();
+    EXPECT_TRUE(http.gets.empty());
+    EXPECT_TRUE(ran.empty());
+    // The web drop's downloads have no such rule.
+    http.replies[kSound] = {{200, "RIFFdata"}};
+    auto f = form();
+    EXPECT_FALSE(f->downloadFromWeb(kSound, "c:\\WEBWAVES\\").empty());
+    EXPECT_EQ(http.redirectHosts, (std::vector<std::string>{""}));
+}
+
+TEST_F(SignedUpdateTest, WhatAnEarlierRunLeftInTheTempFolderGoesAtTheNextStart) {
+    const std::string temp = sys::tempFolder();
+    for (const char* name : {"up date;x0123abcd.run", "up date;x89abcdef.run.sig", "up date;x.run", "other.txt",
+                             "up date;xNOTHEX00.run", "up date;x0123abcd.run.keep"})
+        ASSERT_TRUE(sys::writeFileAtomic(temp + name, "x", 1)) << name;
+    auto f = form(settings);
+    std::vector<std::string> left = tempFiles();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other.txt", "up date;x.run", "up date;x0123abcd.run.keep",
+                                              "up date;xNOTHEX00.run"}));
+}
+
+TEST(UpdateSignature, AFileMadeByTheSigningScriptIsAccepted) {
+    // Made by scripts/sign-update.sh with the openssl command (an independent signer) for the
+    // 6-byte package "hello\n" named pkg.run.
+    const std::string file =
+        "yaxo-update 1\npackage pkg.run\nversion 3.0.1\nexpires 2026-06-30T00:00:00Z\n"
+        "sha256 5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03\n"
+        "signature c62860001085e73e4043681422c4c34d3ba2575beff6d79862da788d93d950a036e9f15922682a462e9e5499fa8171e7ec"
+        "416293ca32c621b802c2747b7cb507\n";
+    const UpdateSettings s{"h", "pkg.run", "515c596b29f4acd1da84e688daec5fb29cc498ea65f39d72297ac7a3ecb17d0a", "3.0.0"};
+    const std::vector<uint8_t> bytes(file.begin(), file.end());
+    const UpdateCheck c = checkUpdateSignature(bytes, s, 1'767'225'600);
+    EXPECT_EQ(c.refusal, UpdateRefusal::None);
+    EXPECT_EQ(c.manifest.version, "3.0.1");
+    EXPECT_EQ(c.manifest.expiresAt, 1'782'777'600) << "2026-06-30T00:00:00Z";
+    const std::string hello = "hello\n";
+    EXPECT_TRUE(packageMatches(c.manifest, std::vector<uint8_t>(hello.begin(), hello.end())));
+    EXPECT_FALSE(packageMatches(c.manifest, std::vector<uint8_t>(hello.begin(), hello.end() - 1)));
+    EXPECT_EQ(checkUpdateSignature(bytes, s, 1'782'777'600).refusal, UpdateRefusal::Expired);
+    UpdateSettings newer = s;
+    newer.runningVersion = "3.0.1";
+    EXPECT_EQ(checkUpdateSignature(bytes, newer, 0).refusal, UpdateRefusal::NotNewer);
+    std::vector<uint8_t> crlf;
+    for (const char ch : file) {
+        if (ch == '\n') crlf.push_back('\r');
+        crlf.push_back(static_cast<uint8_t>(ch));
+    }
+    EXPECT_EQ(checkUpdateSignature(crlf, s, 0).refusal, UpdateRefusal::Malformed) << "LF only";
+}
+
+TEST(UpdateVersions, ReadAndCompareNumberByNumber) {
+    EXPECT_EQ(parseVersion("3.0.12"), (std::vector<uint32_t>{3, 0, 12}));
+    EXPECT_EQ(parseVersion("65535"), (std::vector<uint32_t>{65535}));
+    for (const char* bad : {"", "3.", ".3", "3..0", "3.0-beta", "v3", "65536", "1.2.3.4.5", "123456", " 3"})
+        EXPECT_FALSE(parseVersion(bad)) << bad;
+    EXPECT_EQ(compareVersions({3, 1}, {3, 0, 9}), 1);
+    EXPECT_EQ(compareVersions({3}, {3, 0, 0}), 0);
+    EXPECT_EQ(compareVersions({3, 0, 0}, {3, 0, 1}), -1);
+    EXPECT_EQ(compareVersions({10}, {9, 99}), 1) << "numbers, not text";
 }
 
 TEST(UpdateAddress, IsHttpsWithTheNameEncoded) {
     ScriptedHttp http;
     fakes::ScriptedProgressWindow window;
     bool offer = false;
-    DownloadForm f(http, {window, {}, {}, {}, {}, {}, {}}, kSettings, offer);
+    DownloadForm f(http, {window, {}, {}, {}, {}, {}, {}, {}, {}}, kSettings, offer);
     EXPECT_EQ(f.updateAddress(), "https://updates.example.test/up%20date%3Bx.run");
 }
 

@@ -7,6 +7,7 @@
 #include "app/playback/web_http.h"
 #include "outside/DartWeb/tests/local_http_server.h"
 #include "platform/sys/files.h"
+#include "platform/sys/tests/eventually.h"
 #include "platform/sys/tests/testroot_support.h"
 #ifdef YX_DARTWEB_LIBRARY
 #include <algorithm>
@@ -35,7 +36,8 @@ class RealTimeWindow : public fakes::ScriptedProgressWindow {
 class DownloadWebTest : public sys::testing::TestRootFixture {
   protected:
     DownloadWebTest()
-        : form(http, {window, {}, {}, {}, {}, {}, [this](const std::string& l) { logged.push_back(l); }}, {}, offer) {}
+        : form(http, {window, {}, {}, {}, {}, {}, [this](const std::string& l) { logged.push_back(l); }, {}, {}}, {},
+               offer) {}
 
     std::vector<std::string> logged;
     dartweb::testing::LocalHttpServer server;
@@ -92,7 +94,7 @@ TEST_F(DownloadComponentTest, TheRegisteredObjectCarriesTheDownloadFormsTransfer
     ASSERT_TRUE(com::findClass(dartweb::kWebProgId).has_value());
     ComponentHttpObject http;
     ASSERT_TRUE(http.created()) << http.creation().reason();
-    DownloadForm form(http, {window, {}, {}, {}, {}, {}, {}}, {}, offer);
+    DownloadForm form(http, {window, {}, {}, {}, {}, {}, {}, {}, {}}, {}, offer);
 
     std::string body(300000, '\0');
     for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 13);
@@ -107,6 +109,22 @@ TEST_F(DownloadComponentTest, TheRegisteredObjectCarriesTheDownloadFormsTransfer
     EXPECT_FALSE(root_.existsNative("WEBWAVES/flaky.wav"));
     EXPECT_EQ(server.requests(), 3) << "the error event retried once";
     EXPECT_FALSE(http.workerAlive());
+
+    // The redirect rule passes the dispatch table: a redirect to plain http is refused and
+    // its target never asked for; a reset lifts the rule.
+    server.answer("/moved.wav", dartweb::testing::Answer::redirect(server.url("/loops/beat.wav")));
+    const int before = server.requests();
+    http.reset();
+    http.setAddress(server.url("/moved.wav"));
+    ASSERT_TRUE(http.keepRedirectsOn("127.0.0.1:" + std::to_string(server.port())));
+    http.startGet();
+    EXPECT_TRUE(yx::testing::eventually([&] {
+        http.deliverEvents();
+        return http.state() == 0 && server.requests() > before;
+    }));
+    EXPECT_EQ(server.requests(), before + 1);
+    EXPECT_TRUE(http.body().empty());
+    EXPECT_EQ(form.downloadFromWeb(server.url("/moved.wav"), "c:\\WEBWAVES\\"), "c:\\WEBWAVES\\moved.wav");
 }
 
 TEST_F(DownloadComponentTest, AnUnregisteredObjectFailsTheDownloadCleanly) {

@@ -108,7 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(r2.outcome == -1, "a re-saved song does not read back");
             invariants(b);
             check(equal(a, b), "a re-saved song reads back different");
+            fuzz::clearAfterRead(b, r2);
         }
+        fuzz::clearAfterRead(a, r);
         onlyInExtraction();
     }
     return 0;

@@ -5,15 +5,20 @@
 #include <memory>
 #include <string>
 
+#include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 
 namespace yx::song::fuzz {
 
-// Creates a fresh temporary root once per process and maps "c:" to it.
+// Creates a fresh temporary root once per process and maps "c:" to it (the process stops,
+// saying why, when it cannot).
 const std::string& fuzzRoot();
 std::unique_ptr<SongContext> fuzzContext(EditionArt art);
-// A long-lived context of the edition (slot 0 or 1), its drum and user ranges emptied:
-// building a context per input would cost more than the read itself.
+// A long-lived context of the edition (slot 0 or 1): building a context per input would cost
+// more than the read itself. After each read clearAfterRead empties what the read filled
+// (the drum and user rows it took, their groove cells, the tracks), so the next input meets
+// the context as it was made; a refused read filled nothing.
 SongContext& reused(EditionArt art, int slot);
+void clearAfterRead(SongContext& ctx, const ReadResult& r);
 
 }  // namespace yx::song::fuzz

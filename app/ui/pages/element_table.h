@@ -100,6 +100,8 @@ class ElementTabelle {
 // picture, line 1 the picture holding its elements' looks; lines 2..7 are kept unread.
 inline constexpr int kPageIndexes = 13;
 inline constexpr int kPageLines = 8;
+// Of those lines, the first two name the page's pictures (background, element looks).
+inline constexpr int kPagePictureLines = 2;
 using SeitenDaten = std::array<std::array<std::string, kPageLines>, kPageIndexes>;
 
 struct PageHeader {

@@ -190,6 +190,11 @@ void PageContext::SzenenEinlesen(std::string_view bytes, const core::Layout& lay
                     pending = std::move(data);
                     break;
                 }
+                // Lines 0 and 1 name the page's pictures inside the graphics folder.
+                if (j < kPagePictureLines && !BildListe::pictureFile(data, layout)) {
+                    note("seiten: picture '" + shown(data) + "' refused: it names a file outside the graphics folder");
+                    data.clear();
+                }
                 if (j < kPageLines) seitenDaten_[static_cast<size_t>(p)][static_cast<size_t>(j)] = data;
                 ++j;
             }
@@ -301,6 +306,10 @@ void PageContext::readCoordinateText(std::string_view bytes, const core::Layout&
 }
 
 int16_t PageContext::LadepublicBild(std::string_view name, const core::Layout& layout) {
+    if (!BildListe::pictureFile(name, layout)) {
+        note("pictures: '" + shown(name) + "' refused: it names a file outside the graphics folder");
+        return -1;
+    }
     const int16_t i = bildListe_.LadepublicBild(name, layout, loader_);
     if (i < 0) note("pictures: list full, '" + shown(name) + "' not loaded");
     return i;

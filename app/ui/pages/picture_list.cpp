@@ -1,12 +1,19 @@
 #include "app/ui/pages/picture_list.h"
 
 #include "platform/kit/text.h"
+#include "platform/sys/paths.h"
 
 namespace yx::ui::pages {
 
-int16_t BildListe::LadepublicBild(std::string_view name, const core::Layout& layout, PictureLoaderPort& loader) {
+std::optional<std::string> BildListe::pictureFile(std::string_view name, const core::Layout& layout) {
     // The trailing "." tells the path service the name has no extension.
-    std::string path = kit::lcase(layout.GrafikPfad + std::string(name) + layout.LayoutBuchstabe + ".");
+    return sys::confinedJoin(layout.GrafikPfad, std::string(name) + layout.LayoutBuchstabe + ".");
+}
+
+int16_t BildListe::LadepublicBild(std::string_view name, const core::Layout& layout, PictureLoaderPort& loader) {
+    const std::optional<std::string> file = pictureFile(name, layout);
+    if (!file) return -1;
+    std::string path = kit::lcase(*file);
     // Only the entries in use are searched; the compare ignores case and padding blanks.
     for (size_t i = 0; i < entries_.size(); ++i)
         if (kit::equalText(kit::trim(entries_[i].fileName), path)) return static_cast<int16_t>(i);

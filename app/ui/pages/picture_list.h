@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +30,13 @@ class BildListe {
                                                                            : nullptr;
     }
 
+    // The file of a picture named in a page file: GrafikPfad + name + LayoutBuchstabe + ".",
+    // or nullopt when the name would leave the graphics folder (a separator, "..", a drive).
+    static std::optional<std::string> pictureFile(std::string_view name, const core::Layout& layout);
+
     // The index of the picture GrafikPfad + name + LayoutBuchstabe: found among the entries
     // in use, or appended and loaded. A picture that does not load keeps its entry (device
-    // context 0). -1 only when the list is full.
+    // context 0). -1 when the list is full or the name is refused (pictureFile).
     int16_t LadepublicBild(std::string_view name, const core::Layout& layout, PictureLoaderPort& loader);
 
     // Frees every loaded picture and empties the list (the end of the run).

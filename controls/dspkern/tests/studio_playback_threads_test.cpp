@@ -14,6 +14,8 @@
 
 #include "controls/dspkern/tests/mono_effects_off.h"
 #include "platform/sound/virtual_backend.h"
+#include "platform/sys/log.h"
+#include "platform/wav/wav_header.h"
 #include "platform/sys/tests/eventually.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -109,6 +111,39 @@ TEST_F(StudioPlaybackThreads, BlocksEndInOrderAndARecordingStopsAtTheBlockAfterI
     EXPECT_EQ(wav.size(), 44u + data);
     const auto samples = samplesOf(wav, 44);
     EXPECT_EQ(std::count(samples.begin(), samples.end(), kLevel), static_cast<long>(samples.size()));
+}
+
+TEST_F(StudioPlaybackThreads, ATakeWhoseHeaderCannotBeWrittenIsReportedAndNotKept) {
+    sys::setDebugLog(true);
+    const auto header = wav::canonicalHeader(wav::pcmFormat(44100, 1, 16), 0);
+    const std::string provisional(header.begin(), header.end());
+    const std::string sound(4000, '\x11');
+    struct Case {
+        const char* what;
+        uint32_t access;
+        bool kept;
+    } cases[] = {
+        {"header written", sys::kReadWrite, true},
+        {"header refused", sys::kRead, false},  // a handle that cannot write: the rewrite fails
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root_.writeNative("take.wav", provisional + sound);
+        const sys::FileHandle f = sys::fileOpen("c:\\take.wav", c.access, sys::kShareRead, sys::Disposition::OpenExisting);
+        ASSERT_NE(f, 0);
+        EXPECT_EQ(completeTake(f, "c:\\take.wav", static_cast<int64_t>(sound.size())), c.kept);
+        EXPECT_EQ(root_.existsNative("take.wav"), c.kept) << "no take with its sizes still 0 is left behind";
+        const auto logBytes = sys::readNativeFile(sys::logFolder() + "/" + sys::kDebugLogName);
+        const std::string log = logBytes ? std::string(logBytes->begin(), logBytes->end()) : std::string();
+        EXPECT_EQ(log.find("the take c:\\take.wav is not kept") != std::string::npos, !c.kept) << log;
+        if (!c.kept) continue;
+        const std::string wav = root_.readNative("take.wav");
+        uint32_t data = 0;
+        std::memcpy(&data, wav.data() + 40, 4);
+        EXPECT_EQ(data, sound.size());
+        EXPECT_EQ(wav.size(), 44 + sound.size());
+    }
+    sys::setDebugLog(false);
 }
 
 TEST_F(StudioPlaybackThreads, APreparedRestartFadesTheBlockEnd) {

@@ -2,23 +2,12 @@
 // without a fault, with the loading flag cleared and a matrix of single digits.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "fuzz/harness_files.h"
 #include "modules/scenes/value_parts.h"
-#include "platform/sys/files.h"
-#include "platform/sys/paths.h"
 
 namespace {
-
-void ensureRoot() {
-    static bool done = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yx_preset_fuzz_XXXXXX").string();
-        const char* dir = mkdtemp(pattern.data());
-        return dir && yx::sys::configureRoot(dir) && yx::sys::createFolderTree("c:\\m");
-    }();
-    (void)done;
-}
 
 void addElement(yx::module::ModuleContext& ctx, const char* name, const char* subtyp, const char* state,
                 const char* persistent, const char* fn = "") {
@@ -39,9 +28,9 @@ void addElement(yx::module::ModuleContext& ctx, const char* name, const char* su
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace yx;
-    ensureRoot();
+    fuzzing::harnessRoot("preset_fuzz", {"c:\\m"});
     const std::string path = "c:\\m\\p.hyp";
-    if (!sys::writeFileAtomic(path, data, size)) return 0;
+    fuzzing::placeInput(path, data, size);
     module::ModuleContext ctx;
     scenes::SceneModule scenes(ctx);
     ctx.setHooks(&scenes);

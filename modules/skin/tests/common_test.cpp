@@ -59,6 +59,21 @@ TEST_F(Resolution, SkinPrefixStandsBeforeTheClassFile) {
     std::string graphics = "C:\\none\\";
     store_.WaehleGrafikAufloesung(graphics);
     EXPECT_EQ(store_.DatenPfad, "C:\\Prog\\data\\hyper1024.xml");
+    struct Case {
+        const char* prefix;
+        const char* skinFile;
+    } cases[] = {
+        {"skins\\hyper", "C:\\Prog\\data\\skins\\hyper1024.xml"},  // a subfolder of the data folder
+        {"..\\..\\Mixes\\", "C:\\Prog\\data\\1024.xml"},          // refused: as if there were none
+        {"C:\\Mixes\\", "C:\\Prog\\data\\1024.xml"},
+        {"\\Mixes\\", "C:\\Prog\\data\\1024.xml"},
+    };
+    for (const Case& c : cases) {
+        store_.DatenPfad = "C:\\Prog\\data\\";
+        store_.SkinPraefix = c.prefix;
+        store_.WaehleGrafikAufloesung(graphics);
+        EXPECT_EQ(store_.DatenPfad, c.skinFile) << c.prefix;
+    }
 }
 
 TEST_F(SkinFixture, SmallCommonRoutines) {

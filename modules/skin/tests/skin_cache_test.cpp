@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <set>
 
 #include "modules/skin/tests/skin_fixture.h"
@@ -369,6 +371,117 @@ TEST_F(SkinCache, DamagedTableCacheIsStaleAndRewritten) {
         auto after = start();
         EXPECT_LE(documents_, 1) << "the rewritten caches serve the next start";
         EXPECT_EQ(after->Buttons.size(), first->Buttons.size());
+    }
+}
+
+// Every file under the root but the program folder, with its bytes and last-write time.
+std::map<std::string, std::string> filesOutsideTheProgramFolder(const std::string& rootNative) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(rootNative, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string rel = fs::relative(it->path(), rootNative, ec).string();
+        if (rel.rfind("Yaxo/Yaxo/", 0) == 0) continue;
+        auto bytes = sys::readNativeFile(it->path().string());
+        out[rel] = (bytes ? std::string(bytes->begin(), bytes->end()) : std::string("?")) + "@" +
+                   std::to_string(it->last_write_time(ec).time_since_epoch().count());
+    }
+    return out;
+}
+
+TEST_F(SkinCache, ApplicationCacheWithPathsOutsideTheSkinIsRefusedAndRebuilt) {
+    using Craft = std::function<void(SkinApplikation (&)[2], std::vector<SkinSzene>&)>;
+    struct Case {
+        const char* what;
+        Craft craft;
+        bool withDescription;
+    } cases[] = {
+        {"ini file up and out", [](auto&, auto& s) { s[1].inifile = "C:\\Yaxo\\Yaxo\\..\\..\\Mixes\\victim.ini"; }, true},
+        {"ini file absolute elsewhere", [](auto&, auto& s) { s[1].inifile = "C:\\Mixes\\victim.ini"; }, true},
+        {"ini file from the drive's root", [](auto&, auto& s) { s[2].inifile = "\\Mixes\\victim.ini"; }, true},
+        {"ini file through a subfolder and up", [](auto&, auto& s) { s[2].inifile = "C:\\Yaxo\\Yaxo\\data\\..\\..\\..\\Mixes\\victim.ini"; }, true},
+        {"scene description elsewhere", [](auto&, auto& s) { s[2].path = "C:\\Mixes\\victim.xml"; }, true},
+        {"window mask up and out", [](auto&, auto& s) { s[1].mask = "C:\\Yaxo\\Yaxo\\..\\..\\Mixes\\victim.ini"; }, true},
+        {"skin file up and out", [](auto& a, auto&) { a[1].skinfile = "..\\..\\Mixes\\victim.xml"; }, true},
+        {"text file absolute", [](auto& a, auto&) { a[1].textpath = "C:\\Mixes\\victim.ini"; }, true},
+        {"ini file up and out, no description", [](auto&, auto& s) { s[1].inifile = "C:\\Yaxo\\Yaxo\\..\\..\\Mixes\\victim.ini"; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        install();
+        writeFile("C:\\Mixes\\victim.ini", "the user's own file");
+        writeFile("C:\\Mixes\\victim.xml", "<SCENE/>");
+        (void)start();
+        (void)start();  // the application cache now carries the description's time
+        SkinApplikation apps[2];
+        std::vector<SkinSzene> scenes;
+        {
+            SkinStore reader;
+            configure(reader);
+            ASSERT_TRUE(reader.ReadRawApplicationFile(kAppCache, apps, scenes));
+        }
+        ASSERT_EQ(scenes.size(), 3u);
+        c.craft(apps, scenes);
+        ASSERT_TRUE(store_.WriteApplicationToBin(kAppCache, apps, scenes));
+        ASSERT_TRUE(sys::setFileWriteTime(kAppCache, *sys::fileWriteTime(kAppFile)));
+        if (!c.withDescription) (void)sys::deleteFileRetry(kAppFile, 1, 0);
+        const auto before = filesOutsideTheProgramFolder(root_.root());
+
+        auto s = start();
+        // The scene end writes each scene's ini file.
+        for (std::size_t i = 1; i < s->Szenen.size(); ++i) s->WriteIniFile(s->Szenen[i].inifile);
+        EXPECT_EQ(filesOutsideTheProgramFolder(root_.root()), before) << "nothing written outside the program folder";
+        EXPECT_EQ(readFile("C:\\Mixes\\victim.ini"), "the user's own file");
+        for (std::size_t i = 1; i < s->Szenen.size(); ++i)
+            for (const std::string* p : {&s->Szenen[i].path, &s->Szenen[i].inifile, &s->Szenen[i].mask})
+                EXPECT_TRUE(p->empty() || sys::confinedPath(s->AppPfad, *p, true)) << *p;
+        if (!c.withDescription) {
+            EXPECT_EQ(s->SkinApp[1].title, "") << "refused with nothing to fall back on";
+            EXPECT_EQ(s->Szenen.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(s->SkinApp[1].title, "xml") << "read from the description instead";
+        EXPECT_EQ(s->Szenen.size(), 3u);
+        // The caches were written afresh from the descriptions: the next start takes the
+        // tables from them (and stamps the new application cache), the one after everything.
+        documents_ = 0;
+        auto next = start();
+        EXPECT_EQ(documents_, 1) << "the application description; the tables from the rebuilt caches";
+        documents_ = 0;
+        auto third = start();
+        EXPECT_EQ(documents_, 0) << "everything from the rebuilt caches";
+        EXPECT_EQ(third->Szenen, s->Szenen);
+        EXPECT_EQ(third->SkinApp[1].skinfile, "data\\1024.xml");
+    }
+}
+
+TEST_F(SkinCache, PictureCacheWithPathsOutsideTheGraphicsFolderIsRefusedAndRebuilt) {
+    for (const char* path : {"..\\..\\Mixes\\victim.bmp", "C:\\Mixes\\victim.bmp", "\\Mixes\\victim.bmp",
+                             "mixer\\..\\..\\victim.bmp"}) {
+        SCOPED_TRACE(path);
+        install();
+        auto first = start();
+        (void)start();  // the application cache now carries the description's time
+        std::vector<SkinBitmap> crafted = first->Bitmaps;
+        ASSERT_GT(crafted.size(), 1u);
+        crafted[1].path = path;
+        ASSERT_TRUE(store_.WriteBitmapsToBin(kBitmapCache, crafted));
+        ASSERT_TRUE(sys::setFileWriteTime(kBitmapCache, *sys::fileWriteTime(kAppFile)));
+        SkinStore reader;
+        configure(reader);
+        reader.GrafikPfad = "C:\\Yaxo\\Yaxo\\";
+        EXPECT_FALSE(reader.ReadBinToBitmaps(kBitmapCache, reader.Bitmaps));
+        EXPECT_EQ(reader.Bitmaps.size(), 1u) << "the table is left as it was";
+        documents_ = 0;
+        auto next = start();
+        EXPECT_EQ(documents_, 2) << "both scenes read from their descriptions again";
+        EXPECT_EQ(next->Bitmaps, first->Bitmaps);
+        documents_ = 0;
+        auto after = start();
+        EXPECT_LE(documents_, 1) << "the rewritten caches serve the next start (the application at most)";
+        EXPECT_EQ(after->Bitmaps, first->Bitmaps);
     }
 }
 

@@ -82,6 +82,68 @@ TEST_F(HttpClientTest, OnlyHttpAndAFewRedirectsAreFollowed) {
     EXPECT_EQ(seen.errors, 1);
 }
 
+TEST(RedirectStaysOn, OnlyHttpsOnTheSameHostAndPort) {
+    struct Case {
+        const char* url;
+        const char* host;
+        bool stays;
+    } cases[] = {
+        {"https://updates.example.test/next.run", "updates.example.test", true},
+        {"https://UPDATES.example.test:443/a/b?c", "updates.example.test", true},
+        {"https://updates.example.test:8443/x", "updates.example.test:8443", true},
+        {"http://updates.example.test/next.run", "updates.example.test", false},
+        {"https://updates.example.test:8443/x", "updates.example.test", false},
+        {"https://updates.example.test/x", "updates.example.test:8443", false},
+        {"https://evil.test/updates.example.test", "updates.example.test", false},
+        {"https://updates.example.test.evil.test/x", "updates.example.test", false},
+        {"https://evil.test@updates.example.test.evil.test/x", "updates.example.test", false},
+        {"ftp://updates.example.test/x", "updates.example.test", false},
+        {"file:///etc/passwd", "updates.example.test", false},
+        {"/relative/path", "updates.example.test", false},
+        {"https://updates.example.test/x", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(redirectStaysOn(c.url, c.host), c.stays) << c.url << " on " << c.host;
+}
+
+TEST_F(HttpClientTest, WithARedirectHostOnlyHttpsRedirectsOnItAreFollowed) {
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    server.answer("/other", testing::Answer(200, "payload"));
+    struct Case {
+        const char* what;
+        std::string target;
+    } cases[] = {
+        {"plain http on the same host", server.url("/other")},
+        {"https elsewhere", "https://elsewhere.test/other"},
+        {"another port", "https://127.0.0.1:1/other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.answer("/pkg", testing::Answer::redirect(c.target));
+        const int before = server.requests();
+        seen = {};
+        client.reset();
+        client.setAddress(server.url("/pkg"));
+        client.setRedirectHost(host);
+        client.startGet();
+        ASSERT_TRUE(yx::testing::eventually([&] {
+            client.deliverEvents();
+            return seen.states + seen.errors > 0;
+        }));
+        EXPECT_EQ(seen.errors, 1);
+        EXPECT_EQ(seen.states, 0);
+        EXPECT_EQ(seen.lastError, kErrorRedirectRefused) << seen.lastText;
+        EXPECT_NE(seen.lastText.find(c.target), std::string::npos) << seen.lastText;
+        EXPECT_TRUE(client.body().empty());
+        EXPECT_EQ(server.requests(), before + 1) << "the refused target was never asked for";
+    }
+    // Without a redirect host (and after a reset) the plain redirect is followed.
+    server.answer("/pkg", testing::Answer::redirect(server.url("/other")));
+    seen = {};
+    get(server.url("/pkg"));
+    EXPECT_EQ(seen.states, 1);
+    EXPECT_EQ(bodyText(), "payload");
+}
+
 TEST_F(HttpClientTest, AbortEndsTheWorkerAndDropsItsEvents) {
     server.answer("/slow", testing::Answer::slow(std::string(2'000'000, 's'), 5, 4096));
     client.setAddress(server.url("/slow"));

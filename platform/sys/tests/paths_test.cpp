@@ -141,6 +141,31 @@ TEST_F(PathsTest, ConfinedJoinNeverLeavesTheFolder) {
     EXPECT_FALSE(p);
 }
 
+TEST_F(PathsTest, ConfinedPathTakesBackOnlyWhatLiesInsideTheFolder) {
+    struct Case {
+        const char* path;
+        bool subfolders;
+        std::optional<std::string> out;
+    } cases[] = {
+        {"c:\\lib\\kick.wav", false, "c:\\lib\\kick.wav"},
+        {"C:\\LIB\\kick.wav", false, "c:\\lib\\kick.wav"},  // the folder's spelling is kept
+        {"c:/lib/drums/kick.wav", true, "c:\\lib\\drums\\kick.wav"},
+        {"c:\\lib\\drums\\kick.wav", false, std::nullopt},
+        {"c:\\lib\\..\\Mixes\\song.mix", true, std::nullopt},
+        {"c:\\lib\\a\\..\\..\\x", true, std::nullopt},
+        {"c:\\library\\x.wav", true, std::nullopt},  // another folder with the same start
+        {"c:\\lib\\", true, std::nullopt},
+        {"c:\\lib", true, std::nullopt},
+        {"c:\\Mixes\\song.mix", true, std::nullopt},
+        {"d:\\lib\\x.wav", true, std::nullopt},
+        {"/etc/passwd", true, std::nullopt},
+        {"", true, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(confinedPath("c:\\lib", c.path, c.subfolders), c.out) << c.path;
+    // Whatever confinedJoin gave comes back unchanged.
+    EXPECT_EQ(confinedPath("c:\\lib\\", *confinedJoin("c:\\lib\\", "a\\b.ini", true), true), "c:\\lib\\a\\b.ini");
+}
+
 TEST_F(PathsTest, NativePathsMapBackThroughTheDriveMap) {
     const std::string cd = root_.native("cdrom");
     std::filesystem::create_directories(cd);

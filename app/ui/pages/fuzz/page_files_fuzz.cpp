@@ -66,10 +66,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t onr = 0; onr <= kHighestObject; ++onr) {
         const ElementEintrag& e = *table.at(onr);
         check(e.BildSatz == 0 || e.BildSatz == 1);
-        check(e.Bild == 0 || (e.Bild >= 0 && e.Bild < pictureCount));
+        // -1: a picture name refused (outside the graphics folder) or a full list.
+        check(e.Bild == -1 || e.Bild == 0 || (e.Bild >= 0 && e.Bild < pictureCount));
         check(e.Typ >= 0 && e.Typ <= 10);
         check(e.GruppenArt >= 0 && e.GruppenArt <= 3);
     }
+    // The pictures a page file names lie in the graphics folder.
+    for (int page = 0; page < kPageIndexes; ++page)
+        for (int line = 0; line < kPagePictureLines; ++line) {
+            const std::string name = pages.pageLine(page, line);
+            check(name.empty() || BildListe::pictureFile(name, layout).has_value());
+        }
+    for (int32_t i = 0; i < pictureCount; ++i)
+        check(pages.pictures().at(i)->fileName.rfind("c:\\yaxo\\yaxo\\grafikj\\", 0) == 0);
     const auto& names = pages.names().NameZuNummer;
     for (long i = 1; i <= names.count(); ++i) {
         const NumberEntry* n = names.item(i);

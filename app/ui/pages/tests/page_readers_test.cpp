@@ -310,3 +310,31 @@ TEST(PictureList, FirstIndexZeroSameNameAnyCaseLoadsOnceFailedLoadsKeepTheirEntr
     EXPECT_EQ(s.pictures.closed.size(), 2u);
     EXPECT_EQ(s.pages.pictures().BildAnzahl(), 0);
 }
+
+TEST(PictureList, NamesThatLeaveTheGraphicsFolderAreRefusedWherePageFilesNameThem) {
+    PagesSetup s;
+    const auto layout = layoutOf(1024);
+    // (".." alone is no escape: the layout letter makes it the name "..F.")
+    const std::vector<std::string> refused = {"..\\..\\Mixes\\song", "..\\x", "sub\\knob", "c:\\Mixes\\x",
+                                              "\\Mixes\\x", "/etc/x"};
+    // A slider's picture line, and the two picture lines of a page.
+    std::vector<std::string> lines{"B_ONE", "5"};
+    s.pages.readPkonst(crlf(lines));
+    std::vector<std::string> seiten;
+    for (const std::string& name : refused) seiten.insert(seiten.end(), {":Mixer", name, name});
+    seiten.insert(seiten.end(), {"B_ONE", "Regler", "100", refused[0]});
+    s.pages.SzenenEinlesen(crlf(seiten), layout);
+    EXPECT_EQ(s.pages.element(5)->Bild, -1) << "no picture of the list";
+    EXPECT_EQ(s.pages.pageLine(4, 0), "");
+    EXPECT_EQ(s.pages.pageLine(4, 1), "");
+    for (const std::string& name : refused) {
+        EXPECT_EQ(s.pages.LadepublicBild(name, layout), -1) << name;
+        EXPECT_FALSE(BildListe::pictureFile(name, layout)) << name;
+    }
+    EXPECT_TRUE(s.pictures.loads.empty()) << "no file outside the graphics folder was opened";
+    EXPECT_EQ(s.pages.pictures().BildAnzahl(), 0);
+    EXPECT_EQ(s.pages.notes().size(), 2 * refused.size() + 1 + refused.size());
+    // A plain name still loads.
+    EXPECT_EQ(s.pages.LadepublicBild("knob", layout), 0);
+    EXPECT_EQ(BildListe::pictureFile("knob", layout), "C:\\Yaxo\\Yaxo\\grafikf\\knobF.");
+}
