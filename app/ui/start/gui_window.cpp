@@ -49,13 +49,15 @@ bool GuiWindow::laden() {
     hwnd_ = gui::createWindow(p);
     if (!hwnd_) return false;
     if (drops_) gui::setDropTarget(hwnd_, true);
+    // Boxes, dialogs and tool windows opened from now on belong to the main window.
+    gui::setApplicationWindow(hwnd_);
     gui::setKeyPreview(hwnd_, true);
     gui::setBackColor(hwnd_, 0);
     // The tooltip picture box: a small top-most window kept off screen until needed.
     gui::CreateParams t;
     t.rect = {-3300, 0, -3300 + 200, 20};
     t.style = gui::WS_POPUP;
-    t.exStyle = gui::WS_EX_TOPMOST | gui::WS_EX_TOOLWINDOW;
+    t.exStyle = gui::WS_EX_TOPMOST | gui::WS_EX_TOOLWINDOW | gui::WS_EX_NOACTIVATE;
     t.className = "xYaxoTip";
     tooltip_ = gui::createWindow(t);
     return true;
