@@ -72,7 +72,8 @@ class ProgramMixPort final : public sui::MixCommandPort {
         if (k_.seiten) k_.seiten->setValue(onr, value);
     }
     void setSlider(int32_t onr, int32_t value) override {
-        if (k_.seiten) k_.seiten->setElementNow(onr, value);
+    // A slider at its value with its knob drawn (not an element look).
+        if (k_.seiten) k_.seiten->setSliderValue(onr, value);
     }
     void setActive(int32_t onr, bool on) override {
         if (!on && k_.seiten) k_.seiten->Plotpassiv(onr);

@@ -5,6 +5,7 @@
 #include "platform/gui/gui.h"
 #include "platform/kit/text.h"
 #include "platform/sound/system_sound.h"
+#include "platform/sys/files.h"
 #include "platform/sys/log.h"
 
 namespace yx::ui {
@@ -253,6 +254,16 @@ void SystemSound::startPlay(const std::string& fileText) {
 
 void SystemSound::stopAll() {
     snd::stopSystemSound();
+}
+
+int64_t SystemSound::lengthMs(const std::string& fileText) {
+    const auto bytes = sys::readWholeFile(fileText);
+    if (!bytes) return 0;
+    snd::WaveFormat format;
+    std::span<const uint8_t> data;
+    if (snd::parseWav(*bytes, format, data) != snd::Result::Ok) return 0;
+    const int64_t perSecond = int64_t{format.samplesPerSec} * format.blockAlign;
+    return perSecond > 0 ? static_cast<int64_t>(data.size()) * 1000 / perSecond : 0;
 }
 
 }  // namespace yx::ui
