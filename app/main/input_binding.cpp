@@ -55,6 +55,8 @@ struct InputBinding::Inside {
         releases.RollOverObjekt = &routing.RollOverObjekt;
         releases.VorhoerSample = &routing.VorhoerSample;
         releases.LetzteTasteZeit = &keyRouting.LetzteTasteZeit;
+        // One Esc guard: the page engine's, which every page switch clears.
+        keyRouting.EscSperre = &p.pages.scene().state().visualiserFullScreenGuard;
         view.routing = &routing;
     }
 

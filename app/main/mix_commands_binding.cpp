@@ -13,6 +13,7 @@
 #include "app/song/song_model.h"
 #include "app/song/ui/arranger_editing_commands.h"
 #include "app/song/ui/mix_commands.h"
+#include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 
@@ -71,8 +72,9 @@ class ProgramMixPort final : public sui::MixCommandPort {
     void setWert(int32_t onr, int32_t value) override {
         if (k_.seiten) k_.seiten->setValue(onr, value);
     }
+    // A slider at its value with its knob drawn (not an element look).
     void setSlider(int32_t onr, int32_t value) override {
-        if (k_.seiten) k_.seiten->setElementNow(onr, value);
+        if (k_.seiten) k_.seiten->setSliderValue(onr, value);
     }
     void setActive(int32_t onr, bool on) override {
         if (!on && k_.seiten) k_.seiten->Plotpassiv(onr);
@@ -229,6 +231,12 @@ song::ArrangerEditor* MixCommandsBinding::editor() { return in_->ready() ? in_->
 bool MixCommandsBinding::loadStartMix(const std::string& file) {
     sui::MixCommands* c = commands();
     if (!c) return false;
+    // The open and save dialogs start in the start mix's folder (the mix folder), never in
+    // the program's own folders.
+    if (const std::string folder = sys::folderOf(file); !folder.empty() && sys::folderExists(folder)) {
+        if (c->LetzterMixOrdner.empty()) c->LetzterMixOrdner = folder;
+        if (c->SpeicherOrdner.empty()) c->SpeicherOrdner = folder;
+    }
     c->LadeDatei = file;
     return c->MixLaden("start");
 }

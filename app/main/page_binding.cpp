@@ -310,6 +310,17 @@ void PageBinding::setSlider(int onr, int wert) {
     if (e->ReglerNr > 0) widgets_->ReglerSetWert(e->ReglerNr - 1, wert);
 }
 
+void PageBinding::setSliderValue(int onr, int value) {
+    ui::pages::ElementEintrag* e = context_.elements().at(onr);
+    if (!e) return;
+    // The widget lays a slider down when its track is wider than high (a quick slider's
+    // track is always upright).
+    constexpr int kQuickSlider = 10;
+    const bool horizontal = e->Typ != kQuickSlider && e->Breite() > e->Hoehe();
+    setSlider(onr, horizontal ? 32767 - value : value);
+    e->Wert = value;
+}
+
 void PageBinding::tooltipColours() {
     const ui::draw::TooltipColours colours = ui::draw::tooltipColours(k_.config.ed);
     ui::draw::DrawState& d = drawing_.state();

@@ -81,6 +81,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     void splashPictures(const std::string& maske, const std::string& bild) override;
     // ---- the start page ----
     void setSlider(int onr, int wert) override;
+    void setSliderValue(int onr, int value) override;
     void tooltipColours() override;
     ElementBox elementBox(int onr) override;
     Font font(int nr) override;

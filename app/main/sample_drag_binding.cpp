@@ -101,6 +101,9 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     void message(int slot, int titleSlot) override {
         if (k_.texts) k_.texts->MeldungsBox(k_.texts->textSlot(slot), 0, k_.texts->textSlot(titleSlot));
     }
+    void status(std::string_view key) override {
+        if (k_.texts) pages_.drawing().Textanzeige("Status", k_.texts->text(std::string(key)), 0);
+    }
     void log(std::string_view line) override { sys::debugLog(line); }
     bool infoPictureShown() override { return pages_.drawing().state().InfoBildAn; }
     void hideInfoPicture() override {

@@ -653,7 +653,9 @@ int32_t ArrangerEditor::SampleAbwerfen(const ArrangerGeometry& g, int32_t x, int
     const int32_t row = floorInt(v);
     // Only the shown rows take a drop; the matrix page only its drum row.
     if (row < 0 || row > 16) return -1;
-    if (matrixPage && row != 16) return 0;
+    if (matrixPage && row != 16) return -1;
+    // A picture hanging left of the grid lands on the first bar shown.
+    x = std::max(x, g.UrsprungX);
     int64_t tick = roundInt((x - g.UrsprungX) / g.p + g.T);
     if (raster == -1) tick = (tick + 4) & ~int64_t{7};
     else tick = (tick + 64) & ~int64_t{127};

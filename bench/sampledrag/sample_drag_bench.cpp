@@ -40,6 +40,7 @@ class BenchPorts : public SampleDragPorts {
     void hourglass(bool) override {}
     void showMixName() override {}
     void message(int, int) override {}
+    void status(std::string_view) override {}
     void log(std::string_view) override {}
     bool infoPictureShown() override { return false; }
     void hideInfoPicture() override {}

@@ -31,22 +31,16 @@ class WindowSession final : public detail::DialogCore {
         detail::registerOpen(dlg_, this);
         showListing();
         w::setText(nameBox_, initialNameShown());
-        HWND owner = request_.owner;
-        bool ownerWasEnabled = owner && gui::isWindow(owner) && gui::isEnabled(owner);
-        if (ownerWasEnabled) gui::enableWindow(owner, false);
         deliver({.kind = EventKind::PanelInit});
         gui::setFocus(nameBox_);
         deliver({.kind = EventKind::InitDone});
         deliver({.kind = EventKind::FolderChange});
-        if (!gui::runModal([this] { return ended(); })) DialogCore::end(false);
+        // Modal over every window of the program: its owner and the main window wait.
+        if (!gui::runModalWindow(dlg_, [this] { return ended(); })) DialogCore::end(false);
         deliver({.kind = EventKind::Destroyed});
         detail::unregisterOpen(dlg_);
         gui::destroyWindow(dlg_);
         if (panelFont_) gdi::deleteObject(panelFont_);
-        if (ownerWasEnabled && gui::isWindow(owner)) {
-            gui::enableWindow(owner, true);
-            gui::setForegroundWindow(gui::topLevelOf(owner));
-        }
         return takeResult();
     }
 
@@ -177,6 +171,7 @@ class WindowSession final : public detail::DialogCore {
         int32_t x = std::max((screen.cx - g.width) / 2, 0), y = std::max((screen.cy - g.height) / 2, 0);
         gui::CreateParams p;
         p.rect = {x, y, x + g.width, y + g.height};
+        p.owner = request_.owner;
         p.style = gui::WS_VISIBLE | gui::WS_CAPTION;
         p.caption = request_.title.empty() ? defaultTitle() : request_.title;
         p.className = "#32770";

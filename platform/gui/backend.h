@@ -18,7 +18,9 @@ struct NativeState {
     bool bordered = true;
     bool toolWindow = false;
     bool minimized = false, maximized = false;
-    std::string caption;  // Windows-1252
+    bool noActivate = false;  // never focused, not managed: menus, tooltips, drag pictures
+    HWND owner = 0;           // the shown top-level window it belongs to (0: none)
+    std::string caption;      // Windows-1252
 };
 
 class Backend {
@@ -50,6 +52,8 @@ public:
     virtual int pollSliceMs() const = 0;
     // The window's icon: top-down 0xAARRGGBB pixels (a backend without icons ignores it).
     virtual void setIcon(HWND w, int32_t width, int32_t height, const std::vector<uint32_t>& argb) {}
+    // Brings a shown top-level window to the top and gives it the input focus.
+    virtual void activate(HWND w) = 0;
 };
 
 std::unique_ptr<Backend> makeHeadlessBackend();

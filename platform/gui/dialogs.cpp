@@ -2,6 +2,7 @@
 // keeps serving sent messages and timers. The headless screen answers them from a script
 // (or takes the default), unless drawn dialogs are switched on for a test.
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 
@@ -131,6 +132,7 @@ int drawnMessageBox(HWND owner, BoxState& s) {
     }
     CreateParams p;
     p.rect = r;
+    p.owner = owner;
     p.style = WS_POPUP | WS_VISIBLE;
     p.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
     p.caption = s.caption;
@@ -139,7 +141,7 @@ int drawnMessageBox(HWND owner, BoxState& s) {
     HWND w = createWindow(p);
     if (!w) return s.buttons[s.current].second;
     HWND oldFocus = setFocus(w);
-    const bool answered = runModal([&] { return s.result != 0 || !isWindow(w); });
+    const bool answered = runModalWindow(w, [&] { return s.result != 0 || !isWindow(w); });
     if (!s.result) s.result = !answered ? cancelledAnswer(s) : s.cancelResult ? s.cancelResult : s.buttons[s.current].second;
     destroyWindow(w);
     if (isWindow(oldFocus)) setFocus(oldFocus);
@@ -149,6 +151,11 @@ int drawnMessageBox(HWND owner, BoxState& s) {
 // The height of one menu item in pixels.
 constexpr int32_t kMenuItemHeight = 20;
 
+// How far the pointer moves, with the button that opened the menu still held, before a
+// release chooses: a click opens the menu and leaves it open, a press dragged onto an item
+// and released there chooses it.
+constexpr int32_t kMenuDragSlop = 3;
+
 struct MenuState {
     std::vector<MenuItem> items;
     MenuStyle style;
@@ -156,6 +163,10 @@ struct MenuState {
     int hot = -1;
     int result = -2;  // -2 running, -1 cancelled
     int32_t itemH = kMenuItemHeight;
+    // The press that opened the menu is still going on: its release does not choose unless
+    // the pointer was dragged away first.
+    bool openingPress = false;
+    Point openedAt;  // screen
 };
 
 bool selectable(const MenuState& s, int i) { return i >= 0 && i < static_cast<int>(s.items.size()) && s.items[static_cast<size_t>(i)].caption != "-" && s.items[static_cast<size_t>(i)].enabled; }
@@ -199,7 +210,13 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
             return defaultProc(w, msg, wp, lp);
         }
         case WM_MOUSEMOVE: {
-            int i = itemAt(pointFromParam(lp));
+            const Point p = pointFromParam(lp);
+            if (s.openingPress) {
+                const Point at = clientToScreen(w, p);
+                if (std::abs(at.x - s.openedAt.x) > kMenuDragSlop || std::abs(at.y - s.openedAt.y) > kMenuDragSlop)
+                    s.openingPress = false;  // dragged: the release chooses
+            }
+            int i = itemAt(p);
             int hot = selectable(s, i) ? i : -1;
             if (hot != s.hot) {
                 s.hot = hot;
@@ -209,6 +226,11 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
         }
         case WM_LBUTTONUP:
         case WM_RBUTTONUP: {
+            if (s.openingPress) {
+                // The release of the click that opened the menu: it stays open.
+                s.openingPress = false;
+                return 0;
+            }
             int i = itemAt(pointFromParam(lp));
             if (i == -3) s.result = -1;
             else if (selectable(s, i)) s.result = i;
@@ -216,6 +238,9 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
         }
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+            s.openingPress = false;
             if (itemAt(pointFromParam(lp)) == -3) s.result = -1;
             return 0;
         case WM_KEYDOWN: {
@@ -240,10 +265,13 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
 }
 
 // The menu's rectangle on the screen goes to *placed when given.
-int drawnMenu(const std::vector<MenuItem>& items, Point at, const MenuStyle& style, Rect* placed = nullptr) {
+int drawnMenu(HWND owner, const std::vector<MenuItem>& items, Point at, const MenuStyle& style, Rect* placed = nullptr) {
     MenuState s;
     s.items = items;
     s.style = style;
+    // Opened from a press's handler: that press's release is not a choice.
+    s.openingPress = (routedMouseButtons() & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
+    s.openedAt = routedMousePoint();
     s.font = gdi::createPointFont(style.fontPoints, style.bold ? gdi::FW_BOLD : gdi::FW_NORMAL, false, style.fontFace);
     gdi::HDC probe = gdi::createCompatibleDC();
     gdi::selectObject(probe, s.font);
@@ -257,8 +285,9 @@ int drawnMenu(const std::vector<MenuItem>& items, Point at, const MenuStyle& sty
     CreateParams p;
     p.rect = {at.x, at.y, at.x + w, at.y + 4 + s.itemH * static_cast<int32_t>(items.size())};
     if (placed) *placed = p.rect;
+    p.owner = owner;
     p.style = WS_POPUP | WS_VISIBLE;
-    p.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+    p.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
     p.className = "#32768";
     p.proc = [&s](HWND h, uint32_t m, intptr_t wp, intptr_t lp) { return menuProc(s, h, m, wp, lp); };
     HWND h = createWindow(p);
@@ -338,7 +367,7 @@ int checkedChoice(const std::vector<MenuItem>& items, int r, int c, int* child) 
     return r;
 }
 
-int popupMenu(HWND, const std::vector<MenuItem>& items, Point screen, const MenuStyle& style, int* child) {
+int popupMenu(HWND owner, const std::vector<MenuItem>& items, Point screen, const MenuStyle& style, int* child) {
     if (child) *child = -1;
     if (items.empty() || quitRequested()) return -1;
     if (isHeadless()) {
@@ -355,10 +384,10 @@ int popupMenu(HWND, const std::vector<MenuItem>& items, Point screen, const Menu
         }
     }
     Rect placed;
-    const int r = drawnMenu(items, screen, style, &placed);
+    const int r = drawnMenu(owner, items, screen, style, &placed);
     if (r < 0 || items[static_cast<size_t>(r)].children.empty()) return r;
     // The submenu opens at the menu's right edge, level with the chosen item.
-    const int c = drawnMenu(items[static_cast<size_t>(r)].children,
+    const int c = drawnMenu(owner, items[static_cast<size_t>(r)].children,
                             {placed.right, placed.top + 2 + kMenuItemHeight * r}, style);
     return checkedChoice(items, r, c, child);
 }

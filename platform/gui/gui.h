@@ -97,7 +97,9 @@ enum : uint32_t {
     WS_HSCROLL = 0x00100000u,
     WS_TABSTOP = 0x00010000u,
 };
-enum : uint32_t { WS_EX_TOPMOST = 0x8, WS_EX_ACCEPTFILES = 0x10, WS_EX_TOOLWINDOW = 0x80 };
+// WS_EX_NOACTIVATE: a top-level window that never takes the focus and that the window manager
+// leaves alone (menus, tooltips, drag pictures): shown where it is put, above the others.
+enum : uint32_t { WS_EX_TOPMOST = 0x8, WS_EX_ACCEPTFILES = 0x10, WS_EX_TOOLWINDOW = 0x80, WS_EX_NOACTIVATE = 0x08000000 };
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_MAXIMIZE = 3, SW_SHOW = 5, SW_MINIMIZE = 6, SW_RESTORE = 9 };
 enum : uint32_t {
     SWP_NOSIZE = 0x1,
@@ -124,6 +126,9 @@ bool isHeadless();
 // ---- windows ----
 struct CreateParams {
     HWND parent = 0;
+    // A top-level window's owner: it stays above its owner and hands the focus back to it
+    // when it goes. 0 takes the application window (see setApplicationWindow).
+    HWND owner = 0;
     Rect rect;  // in the parent's client coordinates; screen coordinates for top-level windows
     uint32_t style = WS_VISIBLE;
     uint32_t exStyle = 0;
@@ -141,6 +146,14 @@ HWND topLevelOf(HWND w);
 // Re-parents w (0 = make it a top-level window); returns the previous parent.
 HWND setParent(HWND w, HWND newParent);
 std::vector<HWND> children(HWND w);  // bottom to top
+// The owner of a top-level window (0: none).
+HWND getOwner(HWND w);
+bool setOwner(HWND w, HWND owner);
+// The program's main window: every top-level window created afterwards on its thread without
+// an owner of its own is owned by it (so message boxes, dialogs and tool windows stay above
+// it), and it takes the focus back when the window that had it goes. 0 forgets it.
+void setApplicationWindow(HWND w);
+HWND applicationWindow();
 bool moveWindow(HWND w, int32_t x, int32_t y, int32_t cx, int32_t cy, bool repaint = true);
 bool setWindowPos(HWND w, HWND insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags);
 bool showWindow(HWND w, int cmd);
@@ -216,6 +229,12 @@ int pumpOnce();
 // Pumps (waiting when idle) until done() is true or quit was requested. Sent messages and
 // timers keep being served. Returns false when quit ended the loop.
 bool runModal(const std::function<bool()>& done);
+// runModal for the modal window `box`: while it runs every other shown top-level window of
+// the thread is disabled (a press on one brings the box forward instead), the box takes the
+// focus, and afterwards the windows are enabled again and the focus goes back where it was.
+bool runModalWindow(HWND box, const std::function<bool()>& done);
+// The innermost modal window running now (0: none).
+HWND modalWindow();
 // Quit: the program is asked to end (WM_QUIT, the system's quit request SDL_QUIT, or a
 // session end the program forwards here). It ends every modal loop; message boxes and
 // popup menus open while it is set answer as cancelled. Any thread may post it;

@@ -64,4 +64,16 @@ int presentCount(HWND topLevel);
 gdi::Size windowIconSize(HWND topLevel);
 gdi::SurfacePtr presentedFullScreen();
 
+// What a window manager would know of a top-level window: whether it is mapped, whether it
+// is one the manager leaves alone (menus, tooltips), the window it is transient for, and how
+// often it was brought to the top with the input focus.
+struct NativeWindow {
+    bool exists = false;
+    bool shown = false;
+    bool noActivate = false;
+    HWND owner = 0;
+    int activations = 0;
+};
+NativeWindow nativeWindow(HWND topLevel);
+
 }  // namespace yx::gui::headless

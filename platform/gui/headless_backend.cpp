@@ -13,6 +13,7 @@ namespace detail {
 namespace {
 struct Records {
     std::mutex m;
+    std::map<HWND, headless::NativeWindow> natives;
     std::map<HWND, std::pair<gdi::SurfacePtr, int>> frames;
     std::map<HWND, gdi::Size> icons;
     gdi::SurfacePtr fullScreen;
@@ -26,16 +27,38 @@ Records& records() {
     return r;
 }
 
+// What a window manager would be told of a top-level window (the caller holds the lock).
+void take(HWND w, const NativeState& s) {
+    headless::NativeWindow& n = records().natives[w];
+    n.exists = true;
+    n.shown = s.visible && !s.minimized;
+    n.noActivate = s.noActivate;
+    n.owner = s.owner;
+}
+
 class HeadlessBackend final : public Backend {
 public:
     const char* name() const override { return "headless"; }
     bool headless() const override { return true; }
-    void createNative(HWND, const NativeState&) override {}
-    void updateNative(HWND, const NativeState&) override {}
+    void createNative(HWND w, const NativeState& s) override {
+        std::lock_guard<std::mutex> g(records().m);
+        records().natives[w] = headless::NativeWindow{};
+        take(w, s);
+    }
+    void updateNative(HWND w, const NativeState& s) override {
+        std::lock_guard<std::mutex> g(records().m);
+        take(w, s);
+    }
     void destroyNative(HWND w) override {
         std::lock_guard<std::mutex> g(records().m);
         records().frames.erase(w);
         records().icons.erase(w);
+        records().natives.erase(w);
+    }
+    void activate(HWND w) override {
+        std::lock_guard<std::mutex> g(records().m);
+        auto it = records().natives.find(w);
+        if (it != records().natives.end() && it->second.shown) ++it->second.activations;
     }
     void setIcon(HWND w, int32_t width, int32_t height, const std::vector<uint32_t>&) override {
         std::lock_guard<std::mutex> g(records().m);
@@ -93,6 +116,7 @@ std::unique_ptr<Backend> makeHeadlessBackend() {
     {
         std::lock_guard<std::mutex> g(records().m);
         records().frames.clear();
+        records().natives.clear();
         records().fullScreen.reset();
         records().clipboard.reset();
         records().refusedDepths.clear();
@@ -167,6 +191,12 @@ int presentCount(HWND top) {
 gdi::SurfacePtr presentedFullScreen() {
     std::lock_guard<std::mutex> g(records().m);
     return records().fullScreen;
+}
+
+NativeWindow nativeWindow(HWND topLevel) {
+    std::lock_guard<std::mutex> g(records().m);
+    auto it = records().natives.find(topLevel);
+    return it == records().natives.end() ? NativeWindow{} : it->second;
 }
 
 }  // namespace headless

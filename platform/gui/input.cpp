@@ -19,6 +19,13 @@ std::array<std::atomic<uint8_t>, 256> g_keys{};
 std::atomic<int32_t> g_mouseX{0}, g_mouseY{0};
 std::atomic<int32_t> g_relX{0}, g_relY{0};
 std::atomic<HWND> g_focus{0}, g_capture{0}, g_foreground{0};
+// The top-level window that took the press of the gesture running now (while a button is held):
+// when it goes, the rest of the gesture (moves with the button held, the release) goes nowhere,
+// so a double click that closes a dialog does not reach the window below it.
+std::atomic<HWND> g_pressWindow{0};
+// The mouse event being routed (user-interface thread only).
+uint32_t g_routedButtons = 0;
+Point g_routedPoint;
 std::atomic<bool> g_relative{false};
 
 struct CursorShape {
@@ -64,11 +71,24 @@ void setKey(int vk, bool down) {
     else g_keys[static_cast<size_t>(vk)].fetch_and(static_cast<uint8_t>(~0x80), std::memory_order_acq_rel);
 }
 
+// Keys go to the focused window, else the foreground window, else the modal window, else the
+// application window: the first of them that is shown.
 HWND keyTarget() {
-    HWND f = g_focus.load(std::memory_order_acquire);
-    if (isWindow(f)) return f;
-    HWND fg = g_foreground.load(std::memory_order_acquire);
-    return isWindow(fg) ? fg : 0;
+    for (HWND c : {g_focus.load(std::memory_order_acquire), g_foreground.load(std::memory_order_acquire), modalWindow(),
+                   applicationWindow()})
+        if (c && isWindow(c) && isVisible(c)) return c;
+    return 0;
+}
+
+// Gives a shown top-level window the native focus when the layer's foreground moves to it.
+void activateNative(HWND top) {
+    Backend* b = backend();
+    if (b && top && isVisible(top) && !(getExStyle(top) & WS_EX_NOACTIVATE)) b->activate(top);
+}
+
+bool pressMessage(uint32_t msg) {
+    return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN || msg == WM_LBUTTONDBLCLK ||
+           msg == WM_RBUTTONDBLCLK;
 }
 
 // Offers a key to the target's form first when it previews keys; false when swallowed.
@@ -82,27 +102,46 @@ bool preview(HWND target, uint32_t msg, int32_t& code, int m) {
 
 void routeChar(int ch, int m) {
     HWND t = keyTarget();
-    if (!t || !isEnabled(t)) return;
+    if (!t || !takesInput(t)) return;
     int32_t code = ch;
     if (!preview(t, WM_YX_PREVIEW_CHAR, code, m)) return;
     callProc(t, WM_CHAR, code, m);
 }
 
 void routeMouse(uint32_t msg, int32_t x, int32_t y, uint32_t keys) {
-    HWND t = g_capture.load(std::memory_order_acquire);
-    if (!isWindow(t)) t = windowFromPoint({x, y});
+    const HWND capture = g_capture.load(std::memory_order_acquire);
+    HWND t = isWindow(capture) ? capture : 0;
+    if (!t) {
+        // The rest of a gesture whose window went away is dropped.
+        const HWND pressed = g_pressWindow.load(std::memory_order_acquire);
+        if (!pressMessage(msg) && pressed && (msg != WM_MOUSEMOVE || (keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) &&
+            !(isWindow(pressed) && isVisible(pressed)))
+            return;
+        t = windowFromPoint({x, y});
+    }
     if (!t) return;
-    if (!isEnabled(t) && t != g_capture.load(std::memory_order_acquire)) return;
+    if (t != capture && !takesInput(t)) {
+        if (pressMessage(msg)) bringModalForward();
+        return;
+    }
+    if (pressMessage(msg)) g_pressWindow.store(topLevelOf(t), std::memory_order_release);
     Point c = screenToClient(t, {x, y});
     callProc(t, msg, keys, makePointParam(c.x, c.y));
 }
 }  // namespace
 
+uint32_t routedMouseButtons() { return g_routedButtons; }
+Point routedMousePoint() { return g_routedPoint; }
+
 void routeInput(InputEvent& e) {
+    if (e.kind == InputEvent::MouseMove || e.kind == InputEvent::MouseButton) {
+        g_routedButtons = e.buttons;
+        g_routedPoint = {e.x, e.y};
+    }
     switch (e.kind) {
         case InputEvent::Key: {
             HWND t = keyTarget();
-            if (!t || !isEnabled(t)) return;
+            if (!t || !takesInput(t)) return;
             int32_t code = e.a;
             if (!e.b) {
                 callProc(t, WM_KEYUP, code, e.mods);
@@ -124,14 +163,15 @@ void routeInput(InputEvent& e) {
             int b = std::clamp(e.a, 1, 3) - 1;
             if (e.b) {
                 HWND t = windowFromPoint({e.x, e.y});
-                if (HWND top = topLevelOf(t)) g_foreground.store(top, std::memory_order_release);
+                if (HWND top = topLevelOf(t); top && takesInput(t)) g_foreground.store(top, std::memory_order_release);
             }
             routeMouse(e.b ? (e.clicks >= 2 ? dbl[b] : down[b]) : up[b], e.x, e.y, e.buttons);
+            if (!e.b && !(e.buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) g_pressWindow.store(0, std::memory_order_release);
             return;
         }
         case InputEvent::Wheel: {
             HWND t = windowFromPoint({e.x, e.y});
-            if (!t) return;
+            if (!t || !takesInput(t)) return;
             intptr_t wp = static_cast<intptr_t>((static_cast<uint32_t>(static_cast<uint16_t>(e.a)) << 16) | e.buttons);
             callProc(t, WM_MOUSEWHEEL, wp, makePointParam(e.x, e.y));
             return;
@@ -144,7 +184,7 @@ void routeInput(InputEvent& e) {
                 if (w && w->dropTarget) break;
                 t = getParent(t);
             }
-            if (!t) return;
+            if (!t || !takesInput(t)) return;
             callProc(t, e.kind == InputEvent::Drop ? WM_DROPFILES : WM_YX_DRAGOVER, 0, reinterpret_cast<intptr_t>(&e.drop));
             return;
         }
@@ -270,11 +310,40 @@ void forgetWindow(HWND w) {
     g_foreground.compare_exchange_strong(x, 0);
 }
 
+bool takesInput(HWND w) {
+    for (HWND x = w; x; x = getParent(x))
+        if (!isEnabled(x)) return false;
+    return w != 0;
+}
+
+void handFocusOn(HWND gone, HWND owner) {
+    HWND next = 0;
+    int steps = 0;
+    for (HWND o = owner; o && !next && steps < 32; o = getOwner(o), ++steps)
+        if (o != gone && isVisible(o) && takesInput(o)) next = o;
+    for (HWND c : {modalWindow(), applicationWindow()})
+        if (!next && c && c != gone && isVisible(c)) next = c;
+    if (!next) return;
+    const HWND f = g_focus.load(std::memory_order_acquire);
+    if (!isWindow(f) || topLevelOf(f) == gone || !isVisible(f)) setFocus(next);
+    else setForegroundWindow(next);
+}
+
+void bringModalForward() {
+    const HWND m = modalWindow();
+    if (!m || !isVisible(m)) return;
+    g_foreground.store(m, std::memory_order_release);
+    activateNative(m);
+}
+
 void resetInputState() {
     for (auto& k : g_keys) k.store(0, std::memory_order_relaxed);
     g_focus.store(0);
     g_capture.store(0);
     g_foreground.store(0);
+    g_pressWindow.store(0);
+    g_routedButtons = 0;
+    g_routedPoint = {};
     g_relX.store(0);
     g_relY.store(0);
     g_relative.store(false);
@@ -315,7 +384,8 @@ HWND setFocus(HWND w) {
     if (old == w) return old;
     if (isWindow(old)) callProc(old, WM_KILLFOCUS, w, 0);
     if (w) {
-        g_foreground.store(topLevelOf(w), std::memory_order_release);
+        const HWND top = topLevelOf(w);
+        if (g_foreground.exchange(top, std::memory_order_acq_rel) != top) activateNative(top);
         callProc(w, WM_SETFOCUS, old, 0);
     }
     return old;
@@ -324,7 +394,9 @@ HWND getFocus() { return g_focus.load(std::memory_order_acquire); }
 
 bool setForegroundWindow(HWND w) {
     if (!isWindow(w)) return false;
-    g_foreground.store(topLevelOf(w), std::memory_order_release);
+    const HWND top = topLevelOf(w);
+    g_foreground.store(top, std::memory_order_release);
+    activateNative(top);
     return true;
 }
 HWND foregroundWindow() { return g_foreground.load(std::memory_order_acquire); }

@@ -51,6 +51,7 @@ struct Queue {
 struct Window {
     HWND id = 0;
     HWND parent = 0;
+    HWND owner = 0;  // top-level only: the window it belongs to
     std::vector<HWND> children;  // bottom to top
     Rect rect;                   // parent client coordinates (screen for top-level windows)
     uint32_t style = 0, exStyle = 0;
@@ -95,6 +96,18 @@ intptr_t callProc(HWND w, uint32_t msg, intptr_t wp, intptr_t lp);
 void routeInput(InputEvent& e);  // on the UI thread
 void pushInput(InputEvent e);
 void forgetWindow(HWND w);      // focus, capture and foreground lose a destroyed window
+// The top-level window `gone` was hidden or destroyed while it had the focus: the focus goes
+// to its owner (or the modal window, or the application window) when one is shown.
+void handFocusOn(HWND gone, HWND owner);
+// A window takes input when it and every window above it in the tree are enabled.
+bool takesInput(HWND w);
+// A press on a window that takes no input while a modal window runs brings that forward.
+void bringModalForward();
+// The mouse buttons held (MK_ bits) and the screen point as of the mouse event being routed
+// now (or last): what a window opened from that event's handler sees, even when later input
+// already waits in the queue.
+uint32_t routedMouseButtons();
+Point routedMousePoint();
 void dropTimers(HWND w);
 void completeSentTo(HWND w);
 void resetInputState();

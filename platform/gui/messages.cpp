@@ -208,6 +208,49 @@ bool runModal(const std::function<bool()>& done) {
     return true;
 }
 
+namespace {
+// The modal windows running on the user-interface thread, innermost last.
+std::vector<HWND>& modalWindows() {
+    static std::vector<HWND> v;
+    return v;
+}
+}  // namespace
+
+HWND modalWindow() {
+    if (currentQueue() != uiQueue()) return 0;
+    const std::vector<HWND>& m = modalWindows();
+    for (auto it = m.rbegin(); it != m.rend(); ++it)
+        if (isWindow(*it)) return *it;
+    return 0;
+}
+
+bool runModalWindow(HWND box, const std::function<bool()>& done) {
+    const HWND top = topLevelOf(box);
+    if (!top) return runModal(done);
+    // Every other shown window of this thread waits, but those the box owns (its own menus
+    // and questions).
+    std::vector<HWND> disabled;
+    for (HWND t : topLevels()) {
+        auto w = window(t);
+        if (!w || t == top || !w->visible || !w->enabled || w->queue != currentQueue()) continue;
+        bool ownedByBox = false;
+        for (HWND o = w->owner; o && !ownedByBox; o = getOwner(o)) ownedByBox = o == top;
+        if (ownedByBox) continue;
+        enableWindow(t, false);
+        disabled.push_back(t);
+    }
+    const HWND before = getFocus();
+    if (topLevelOf(before) != top) setFocus(top);
+    modalWindows().push_back(top);
+    const bool finished = runModal(done);
+    auto& m = modalWindows();
+    if (auto it = std::find(m.rbegin(), m.rend(), top); it != m.rend()) m.erase(std::next(it).base());
+    for (HWND t : disabled)
+        if (isWindow(t)) enableWindow(t, true);
+    if (before && isWindow(before) && isVisible(before) && topLevelOf(before) != top) setFocus(before);
+    return finished;
+}
+
 void postQuitMessage(int code) {
     g_quitCode.store(code, std::memory_order_relaxed);
     g_quit.store(true, std::memory_order_release);

@@ -116,6 +116,9 @@ public:
         // not a texture of a GL renderer (a software GL costs seconds per frame under a
         // sanitizer and makes shut-down and redraws slow on a virtual display).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // A click that gives a window the focus acts too (X11 drops it otherwise, so the
+        // first click on a box or a menu would only highlight).
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         SDL_StartTextInput();
         return true;
@@ -126,7 +129,10 @@ public:
     void createNative(HWND h, const NativeState& s) override {
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (!s.bordered) flags |= SDL_WINDOW_BORDERLESS;
-        if (s.toolWindow) flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY;
+        // A window that never takes the focus is left alone by the window manager (X11
+        // override-redirect): shown where it is put, above the others, never decorated.
+        if (s.noActivate) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU;
+        else if (s.toolWindow) flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY;
         SDL_Window* w = SDL_CreateWindow(gdi::cp1252ToUtf8(s.caption).c_str(), s.rect.left, s.rect.top, std::max(s.rect.width(), 1),
                                          std::max(s.rect.height(), 1), flags);
         if (!w) return;
@@ -143,14 +149,27 @@ public:
         SDL_Window* w = it->second;
         NativeState& old = state_[h];
         if (s.caption != old.caption) SDL_SetWindowTitle(w, gdi::cp1252ToUtf8(s.caption).c_str());
-        if (s.bordered != old.bordered) SDL_SetWindowBordered(w, s.bordered ? SDL_TRUE : SDL_FALSE);
+        if (s.bordered != old.bordered && !s.noActivate) SDL_SetWindowBordered(w, s.bordered ? SDL_TRUE : SDL_FALSE);
         if (s.rect.left != old.rect.left || s.rect.top != old.rect.top) SDL_SetWindowPosition(w, s.rect.left, s.rect.top);
         if (s.rect.width() != old.rect.width() || s.rect.height() != old.rect.height())
             SDL_SetWindowSize(w, std::max(s.rect.width(), 1), std::max(s.rect.height(), 1));
-        if (s.visible != old.visible) s.visible ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+        // Transient for its owner (X11: WM_TRANSIENT_FOR), set before it is mapped: the window
+        // manager keeps it above the owner and hands the focus back to the owner when it goes.
+        if (s.owner != old.owner && s.owner && !s.noActivate)
+            if (auto o = windows_.find(s.owner); o != windows_.end()) SDL_SetWindowModalFor(w, o->second);
+        // A window parked wholly off the screen (the tooltip between two tips) is not mapped:
+        // a window manager would pull it back onto the screen.
+        const bool shown = s.visible && onScreen(s.rect);
+        if (shown != mapped_[h]) shown ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+        mapped_[h] = shown;
         if (s.minimized && !old.minimized) SDL_MinimizeWindow(w);
         if (!s.minimized && old.minimized) SDL_RestoreWindow(w);
         old = s;
+    }
+    void activate(HWND h) override {
+        auto it = windows_.find(h);
+        if (it == windows_.end() || !mapped_[h]) return;
+        SDL_RaiseWindow(it->second);
     }
     void setIcon(HWND h, int32_t width, int32_t height, const std::vector<uint32_t>& argb) override {
         auto it = windows_.find(h);
@@ -171,6 +190,7 @@ public:
         windows_.erase(it);
         state_.erase(h);
         shown_.erase(h);
+        mapped_.erase(h);
     }
     void present(HWND h, const gdi::SurfacePtr& frame, const std::vector<Rect>& changed, bool all) override {
         auto it = windows_.find(h);
@@ -288,6 +308,17 @@ public:
     int pollSliceMs() const override { return 10; }
 
 private:
+    // True when the rectangle meets one of the displays.
+    static bool onScreen(const Rect& r) {
+        const int n = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < n; ++i) {
+            SDL_Rect d;
+            if (SDL_GetDisplayBounds(i, &d) != 0) continue;
+            const int32_t right = std::max(r.right, r.left + 1), bottom = std::max(r.bottom, r.top + 1);
+            if (r.left < d.x + d.w && right > d.x && r.top < d.y + d.h && bottom > d.y) return true;
+        }
+        return n <= 0;
+    }
     HWND hwndOf(Uint32 windowId) {
         for (auto& [h, w] : windows_)
             if (SDL_GetWindowID(w) == windowId) return h;
@@ -402,6 +433,7 @@ private:
     std::map<HWND, Shown> shown_;
     std::vector<SDL_Rect> rects_;
     int refreshMs_ = 0;
+    std::map<HWND, bool> mapped_;  // mapped on the display
     std::map<HCURSOR, SDL_Cursor*> cursors_;
     SDL_Window* fs_ = nullptr;
     SDL_Renderer* fsRenderer_ = nullptr;

@@ -41,6 +41,7 @@ void setUiQueue(std::shared_ptr<Queue> q) {
     std::lock_guard<std::mutex> g(uiQueueLock());
     uiQueueRef() = std::move(q);
 }
+std::atomic<HWND> g_applicationWindow{0};
 }  // namespace
 
 std::recursive_mutex& treeLock() {
@@ -129,16 +130,41 @@ void markDirty(HWND h, const Rect* local) {
 
 namespace {
 
+// Owner chains are short; the bound only guards against a cycle made by a caller.
+constexpr int kOwnerChainBound = 32;
+
+// The nearest shown window up the owner chain, else the application window: the window a
+// native window is transient for (an owner that is hidden, such as a dialog's hidden host
+// window, would leave it with nothing to stay above).
+HWND shownOwnerOf(const Window& w) {
+    int steps = 0;
+    for (auto o = window(w.owner); o && steps < kOwnerChainBound; o = window(o->owner), ++steps)
+        if (o->visible && !o->minimized && o->id != w.id) return o->id;
+    auto a = window(g_applicationWindow.load(std::memory_order_acquire));
+    if (w.owner && a && a->id != w.id && a->visible && !a->parent) return a->id;
+    return 0;
+}
+
 NativeState nativeOf(const Window& w) {
     NativeState s;
     s.rect = w.rect;
     s.visible = w.visible;
     s.bordered = (w.style & WS_CAPTION) == WS_CAPTION;
     s.toolWindow = (w.exStyle & WS_EX_TOOLWINDOW) != 0;
+    s.noActivate = (w.exStyle & WS_EX_NOACTIVATE) != 0;
     s.minimized = w.minimized;
     s.maximized = w.maximized;
+    s.owner = shownOwnerOf(w);
     s.caption = w.caption;
     return s;
+}
+
+// True when `w` lies below `owner` in the owner chain (or is it).
+bool ownedBy(HWND w, HWND owner) {
+    int steps = 0;
+    for (auto x = window(w); x && steps < kOwnerChainBound; x = window(x->owner), ++steps)
+        if (x->id == owner) return true;
+    return false;
 }
 
 void syncNative(const Window& w) {
@@ -452,6 +478,11 @@ HWND createWindow(const CreateParams& p) {
         std::lock_guard<std::recursive_mutex> g(treeLock());
         if (p.parent && !window(p.parent)) return 0;
         w->parent = p.parent;
+        if (!p.parent) {
+            // Owned by the window asked for, else by the application window of this thread.
+            HWND o = p.owner ? topLevelOf(p.owner) : g_applicationWindow.load(std::memory_order_acquire);
+            if (auto ow = window(o); ow && ow->queue == w->queue) w->owner = o;
+        }
         h = windows().add(w);
         if (!h) return 0;
         w->id = h;
@@ -471,6 +502,8 @@ HWND createWindow(const CreateParams& p) {
 bool destroyWindow(HWND h) {
     auto w = window(h);
     if (!w) return false;
+    const bool hadFocus = !w->parent && (foregroundWindow() == h || topLevelOf(getFocus()) == h);
+    const HWND owner = w->owner;
     callProc(h, WM_DESTROY, 0, 0);
     for (HWND c : children(h)) destroyWindow(c);
     {
@@ -480,6 +513,11 @@ bool destroyWindow(HWND h) {
         w->destroyed = true;
         if (w->parent) markDirty(w->parent);
         else if (backend()) backend()->destroyNative(h);
+        // The windows it owned belong to nobody now.
+        for (HWND t : topList())
+            if (auto o = window(t); o && o->owner == h) o->owner = 0;
+        HWND app = h;
+        g_applicationWindow.compare_exchange_strong(app, 0);
         gdi::deleteDC(w->backingDc);
         gdi::deleteDC(w->screenDc);
         w->proc = nullptr;
@@ -488,6 +526,7 @@ bool destroyWindow(HWND h) {
     forgetWindow(h);
     dropTimers(h);
     completeSentTo(h);
+    if (hadFocus) handFocusOn(h, owner);
     return true;
 }
 
@@ -538,6 +577,32 @@ std::vector<HWND> children(HWND h) {
     std::lock_guard<std::recursive_mutex> g(treeLock());
     auto w = window(h);
     return w ? w->children : std::vector<HWND>{};
+}
+
+HWND getOwner(HWND h) {
+    auto w = window(h);
+    return w ? w->owner : 0;
+}
+
+bool setOwner(HWND h, HWND owner) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(h);
+    if (!w || w->parent) return false;
+    const HWND o = owner ? topLevelOf(owner) : 0;
+    if (owner && (!o || ownedBy(o, h))) return false;  // no cycles
+    w->owner = o;
+    syncNative(*w);
+    return true;
+}
+
+void setApplicationWindow(HWND h) {
+    auto w = window(h);
+    g_applicationWindow.store(w && !w->parent ? h : 0, std::memory_order_release);
+}
+
+HWND applicationWindow() {
+    const HWND a = g_applicationWindow.load(std::memory_order_acquire);
+    return isWindow(a) ? a : 0;
 }
 
 bool setWindowPos(HWND h, HWND after, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags) {
@@ -615,12 +680,15 @@ bool moveWindow(HWND h, int32_t x, int32_t y, int32_t cx, int32_t cy, bool repai
 }
 
 bool showWindow(HWND h, int cmd) {
-    bool was;
+    bool was, topLevel;
+    HWND owner;
     {
         std::lock_guard<std::recursive_mutex> g(treeLock());
         auto w = window(h);
         if (!w) return false;
         was = w->visible;
+        topLevel = !w->parent;
+        owner = w->owner;
         w->visible = cmd != SW_HIDE;
         w->minimized = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED;
         w->maximized = cmd == SW_MAXIMIZE;
@@ -634,6 +702,11 @@ bool showWindow(HWND h, int cmd) {
     }
     if (was != (cmd != SW_HIDE)) callProc(h, WM_SHOWWINDOW, cmd != SW_HIDE, 0);
     if (cmd != SW_HIDE) invalidateRect(h);
+    if (topLevel && was && cmd == SW_HIDE && (foregroundWindow() == h || topLevelOf(getFocus()) == h))
+        handFocusOn(h, owner);
+    // A window that is the foreground window before it shows comes to the top as it shows.
+    if (topLevel && !was && cmd != SW_HIDE && foregroundWindow() == h && backend() && !(getExStyle(h) & WS_EX_NOACTIVATE))
+        backend()->activate(h);
     return was;
 }
 

@@ -981,6 +981,15 @@ std::optional<std::string> fromNative(std::string_view nativePathOrUri) {
     return out + w;
 }
 
+std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return {};
+    std::error_code ec;
+    if (!std::filesystem::is_directory(home, ec)) return {};
+    const std::optional<std::string> w = fromNative(home);
+    return w ? withTrailingBackslash(*w) : std::string();
+}
+
 std::optional<std::string> confinedJoin(std::string_view windowsFolder, std::string_view name,
                                         bool allowSubfolders) {
     if (name.empty() || isSep(name[0])) return std::nullopt;

@@ -68,6 +68,9 @@ std::optional<std::string> toNativeAsGiven(std::string_view windowsPath);
 
 // Maps a native absolute path (or a file:// URI) back to a Windows path.
 std::optional<std::string> fromNative(std::string_view nativePathOrUri);
+// The user's home folder ($HOME) as a Windows path ending in "\"; empty when it is not set
+// or not an existing folder.
+std::string homeFolder();
 
 // Joins a name read from a file onto a folder, refusing anything that would leave the
 // folder: "..", absolute paths, drive letters, and (unless allowSubfolders) separators.

@@ -104,6 +104,8 @@ class InstalledState {
     InstalledState() {
         root_ = newTempFolder();
         if (root_.empty() || !copyTree(YX_STAGE_DIR, root_)) return;
+        std::error_code ec;
+        fs::remove(fs::path(root_) / "Yaxo" / "Yaxo" / "logo.wav", ec);  // no splash to wait for
         ProgramHooks hooks;
         bool asked = false;
         hooks.everyPass = [&asked](ui::StartContext& k) {
@@ -120,13 +122,18 @@ class InstalledState {
 
 }  // namespace
 
-StageCopy::StageCopy(StartKind start) {
+StageCopy::StageCopy(StartKind start, Jingle jingle) {
     const fs::path stage = YX_STAGE_DIR;
     if (!fs::exists(stage / "Yaxo" / "Yaxo")) return;
     staged_ = true;
     root_ = newTempFolder();
     if (root_.empty()) return;
     copied_ = copyTree(stage, root_);
+    if (copied_ && jingle == Jingle::Left) {
+        std::error_code ec;
+        fs::remove(fs::path(root_) / "Yaxo" / "Yaxo" / "logo.wav", ec);
+        copied_ = !ec;
+    }
     if (copied_ && start == StartKind::Installed) {
         const InstalledState& installed = InstalledState::get();
         copied_ = installed.ready() && installed.applyTo(root_);

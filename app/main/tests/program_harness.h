@@ -19,13 +19,16 @@ inline constexpr int32_t kSampleTileHeight = 30;
 // registered by an earlier start (as on every start after a user's first), or the stage as
 // built, so the start copies and registers them itself.
 enum class StartKind { Installed, First };
+// Whether the copy keeps the start jingle: the splash stays as long as it sounds, so a copy
+// made for anything but the splash leaves it out and starts at once.
+enum class Jingle { Left, Kept };
 
 class StageCopy {
   public:
     // Copies the build's stage into a new temporary folder. An installed copy takes the system
     // folder and the class registry from one first start per test program, made on a copy of
     // its own the first time it is asked for.
-    explicit StageCopy(StartKind start = StartKind::Installed);
+    explicit StageCopy(StartKind start = StartKind::Installed, Jingle jingle = Jingle::Left);
     ~StageCopy();
     StageCopy(const StageCopy&) = delete;
     StageCopy& operator=(const StageCopy&) = delete;

@@ -141,7 +141,7 @@ void SampleDrag::Sampi_MouseDown(int32_t, int32_t, int32_t, int32_t) {
     if (!SeiteLaedt) SampiAus();
 }
 
-void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t) {
+void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
     bool& aussen = p_.AussenAbwurf();
     const ClearOnExit clear(aussen);
     SongContext& ctx = list_.songContext();
@@ -223,8 +223,16 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t) {
             p_.vocoderCommand("Drop", p_.SpielerTemp());
             p_.vocoderCommand("MausZeiger", "");
         } else {
+            // The row is the one under the pointer (the picture's middle only when the tile
+            // was taken by its middle); the bar is the picture's left edge.
             const int32_t raster = (shift & kCtrlKey) != 0 ? -1 : 0;
-            p_.SampleAbwerfen(r.left, vbInt(t + h / 2.0), ZiehSample, raster);
+            if (p_.SampleAbwerfen(r.left, y, ZiehSample, raster) < 0) {
+                // Nothing placed: the pointer was beside the tracks, or the track refused it.
+                const gdi::Rect tracks = p_.elementRect(kTrackAreaElement);
+                const int32_t ly = p_.layoutY();
+                const bool overRows = y >= tracks.top + ly && y <= drum.bottom + ly;
+                p_.status(overRows ? kDropRefused : kDropNotOnTrack);
+            }
         }
     }
     p_.ZSpuren();

@@ -18,13 +18,17 @@
 
 namespace yx::song::ui {
 
-// The sound-group buttons are objects 71..82; the drum row is element 101.
-inline constexpr int32_t kGroupButtonFirst = 71, kDrumRowElement = 101;
+// The sound-group buttons are objects 71..82; the drum row is element 101, the tracks above
+// it element 99.
+inline constexpr int32_t kGroupButtonFirst = 71, kDrumRowElement = 101, kTrackAreaElement = 99;
 inline constexpr int16_t kNoTarget = 99;
 // The pad record that holds the dragged sample while it hovers over a pad.
 inline constexpr size_t kPendingPad = 17;
 // The widest drag picture copied from the tile context.
 inline constexpr int32_t kMaxDragPicture = 5000;
+// Why an arranger drop placed nothing, as language texts.
+inline constexpr std::string_view kDropNotOnTrack = "M_DROP_NOT_ON_TRACK";
+inline constexpr std::string_view kDropRefused = "M_DROP_REFUSED";
 // Downloads larger than this are refused (the download form stops at the same cap).
 inline constexpr uint64_t kDownloadCap = 200ull * 1024 * 1024;
 inline constexpr int32_t kTwipsPerPixel = 15;
@@ -52,6 +56,8 @@ class SampleDragPorts {
     virtual void showMixName() = 0;
     // A message box of a text slot with a title slot and no icon.
     virtual void message(int slot, int titleSlot) = 0;
+    // The status field shows the language text of `key` (why a drop placed nothing).
+    virtual void status(std::string_view key) = 0;
     virtual void log(std::string_view line) = 0;
     // The centred info picture, shown in the picture box `Sampi` (InfoBildAn).
     virtual bool infoPictureShown() = 0;

@@ -163,7 +163,10 @@ int16_t SampleTakes::SampleImportieren(const std::string& pfad, const std::strin
 
 void SampleTakes::WaveImport() {
     port_.hourglass(false);
-    if (!ImportOrdner.empty()) port_.setCurrentFolder(ImportOrdner);
+    // The dialog starts in the last import's folder, at first in the user's home: never in
+    // the program's own folders.
+    const std::string start = ImportOrdner.empty() ? sys::homeFolder() : ImportOrdner;
+    if (!start.empty()) port_.setCurrentFolder(start);
     const std::string result = port_.importDialog();
     port_.stopPlayback();
     port_.ZeigeWindow();

@@ -99,7 +99,8 @@ bool KeyRouting::quit(int32_t keyCode, int32_t shift, bool scratch) {
     commands::CommandContext& k = c_.commands.context();
     const bool altF4 = keyCode == kKeyF4 && shift == 4;
     const bool esc = keyCode == kKeyEscape;
-    if (altF4 || (esc && !EscSperre)) {
+    bool& guard = *EscSperre;
+    if (altF4 || (esc && !guard)) {
         if (scratch) {
             k.play.WerkzeugBefehl("Scratch off");
         } else if (!c_.keys.hyperOn()) {
@@ -109,7 +110,7 @@ bool KeyRouting::quit(int32_t keyCode, int32_t shift, bool scratch) {
             k.play.WerkzeugBefehl("Hyper off");
         }
     }
-    if (esc) EscSperre = false;
+    if (esc) guard = false;
     return false;
 }
 

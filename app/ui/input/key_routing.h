@@ -81,10 +81,12 @@ class KeyRouting {
 
     // LetzteTasteZeit: program milliseconds of the last activity for the tooltip delay.
     int64_t LetzteTasteZeit = 0;
-    // The Esc guard: set while the visualiser shows full screen; Esc then only clears it.
-    bool EscSperre = false;
+    // The Esc guard: set when the visualiser goes full screen; Esc then only clears it. The
+    // program points it at the page engine's flag, which every page switch clears too.
+    bool* EscSperre = &escGuard_;
 
   private:
+    bool escGuard_ = false;
     bool flag(bool* f) const { return f && *f; }
     // scratch: the scratch tool was on when the key arrived.
     bool quit(int32_t keyCode, int32_t shift, bool scratch);

@@ -241,7 +241,7 @@ int YxBox::ZeigeMeldung(const std::string& text, const std::string& titel) {
         i_->open = true;
         gui::showWindow(i_->window, gui::SW_SHOW);
         gui::HWND previous = gui::setFocus(i_->form->asControl()->window());
-        gui::runModal([this] { return !i_->open; });
+        gui::runModalWindow(i_->window, [this] { return !i_->open; });
         if (gui::isWindow(previous)) gui::setFocus(previous);
     }
     return Ergebnis;

@@ -5,6 +5,7 @@
 #include "platform/gui/gui.h"
 #include "platform/kit/text.h"
 #include "platform/sound/system_sound.h"
+#include "platform/sys/files.h"
 #include "platform/sys/log.h"
 
 namespace yx::ui {
@@ -49,13 +50,15 @@ bool GuiWindow::laden() {
     hwnd_ = gui::createWindow(p);
     if (!hwnd_) return false;
     if (drops_) gui::setDropTarget(hwnd_, true);
+    // Boxes, dialogs and tool windows opened from now on belong to the main window.
+    gui::setApplicationWindow(hwnd_);
     gui::setKeyPreview(hwnd_, true);
     gui::setBackColor(hwnd_, 0);
     // The tooltip picture box: a small top-most window kept off screen until needed.
     gui::CreateParams t;
     t.rect = {-3300, 0, -3300 + 200, 20};
     t.style = gui::WS_POPUP;
-    t.exStyle = gui::WS_EX_TOPMOST | gui::WS_EX_TOOLWINDOW;
+    t.exStyle = gui::WS_EX_TOPMOST | gui::WS_EX_TOOLWINDOW | gui::WS_EX_NOACTIVATE;
     t.className = "xYaxoTip";
     tooltip_ = gui::createWindow(t);
     return true;
@@ -251,6 +254,16 @@ void SystemSound::startPlay(const std::string& fileText) {
 
 void SystemSound::stopAll() {
     snd::stopSystemSound();
+}
+
+int64_t SystemSound::lengthMs(const std::string& fileText) {
+    const auto bytes = sys::readWholeFile(fileText);
+    if (!bytes) return 0;
+    snd::WaveFormat format;
+    std::span<const uint8_t> data;
+    if (snd::parseWav(*bytes, format, data) != snd::Result::Ok) return 0;
+    const int64_t perSecond = int64_t{format.samplesPerSec} * format.blockAlign;
+    return perSecond > 0 ? static_cast<int64_t>(data.size()) * 1000 / perSecond : 0;
 }
 
 }  // namespace yx::ui

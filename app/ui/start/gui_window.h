@@ -85,6 +85,7 @@ class SystemSound : public SoundServices {
   public:
     void startPlay(const std::string& fileText) override;
     void stopAll() override;
+    int64_t lengthMs(const std::string& fileText) override;
 };
 
 }  // namespace yx::ui

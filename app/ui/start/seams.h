@@ -167,6 +167,9 @@ class PageServices {
     // ---- the start page ----
     // A slider element's value: ReglerSetWert through the widget object and its Wert.
     virtual void setSlider(int onr, int wert) = 0;
+    // A slider element at the value it reads back (its Wert), the knob drawn there: on a
+    // horizontal slider the widget's inner value counts from the right end.
+    virtual void setSliderValue(int onr, int value) = 0;
     // The tooltip picture's colours of the edition.
     virtual void tooltipColours() = 0;
     // An element's box in page coordinates (found false when the table has no such element).
@@ -260,6 +263,8 @@ class SoundServices {
     virtual ~SoundServices() = default;
     virtual void startPlay(const std::string& fileText) = 0;
     virtual void stopAll() = 0;
+    // How long the sound of a WAV file lasts, in milliseconds (0 when it cannot be read).
+    virtual int64_t lengthMs(const std::string& fileText) = 0;
 };
 
 // The program clock.

@@ -12,6 +12,8 @@ namespace yx::ui {
 namespace {
 
 enum : int { kVkLButton = 0x01, kVkReturn = 0x0D, kVkShift = 0x10, kVkEscape = 0x1B, kVkSpace = 0x20 };
+// How often the splash looks for a key or a press while it waits for the logo's end.
+constexpr int64_t kSplashPollMs = 10;
 
 // The end sequence of the start procedure.
 int EndSequence(StartContext& k) {
@@ -339,10 +341,20 @@ int Main(StartContext& k) {
         k.seiten->splashPictures(maske, bild);
         ZeigeWindow(k);
         f.persistent(false);
+        // On the screen now, while the page description loads behind it.
+        f.messageQueue();
+        const int64_t splashShown = k.clockSvc->now();
         if (SplashAbfrage(k)) return EndSequence(k);
         FLoad2(k);
         if (k.startup.exitCode) return Abort(k);
         if (SplashAbfrage(k)) return EndSequence(k);
+        // It stays as long as the logo sounds, unless a press, Return or Space ends it.
+        const int64_t logo = k.soundSvc->lengthMs(k.config.ProgrammPfad + "logo.wav");
+        while (k.startup.SplashAktiv && k.clockSvc->now() < splashShown + logo && !f.sessionEnds()) {
+            f.messageQueue();
+            k.clockSvc->pauses(kSplashPollMs);
+            if (SplashAbfrage(k)) return EndSequence(k);
+        }
         ZeigeWindow(k);
     }
     FActivate(k);

@@ -76,8 +76,8 @@ void StartSeiteZeigen(StartContext& k) {
     k.startup.StartSeiteGezeigt = true;
     k.mainWindow->persistent(true);
     pages.SzeneAktivieren("Hauptbild", 0);
-    pages.setSlider(40, k.audio.MasterVolume);
-    pages.setSlider(1250, k.engine->AGetInput());
+    pages.setSliderValue(40, k.audio.MasterVolume);
+    pages.setSliderValue(1250, k.engine->AGetInput());
     pages.update();
     // The level bars at their window positions.
     const int32_t firstBar = k.config.ed.Vimsa() ? 1252 : 1084;

@@ -38,7 +38,7 @@ void DialogFrame::show(gui::HWND focus) {
 void DialogFrame::runModal() {
     if (!open()) return;
     const gui::HWND previous = gui::getFocus();
-    gui::runModal([this] { return !open(); });
+    gui::runModalWindow(w_, [this] { return !open(); });
     if (open()) close();  // the program is quitting
     if (previous && gui::isWindow(previous)) gui::setFocus(previous);
 }

@@ -32,7 +32,8 @@ gui::HWND Yx_Drag::hwnd() {
     p.className = "Yx_Drag";
     p.rect = {0, 0, kDragPictureWidth, picture_.rowHeight()};
     p.style = gui::WS_POPUP;
-    p.exStyle = gui::WS_EX_TOOLWINDOW;
+    // A picture following the pointer: never focused, never decorated by a window manager.
+    p.exStyle = gui::WS_EX_TOOLWINDOW | gui::WS_EX_NOACTIVATE;
     w_ = gui::createWindow(p);
     if (!w_) return 0;
     gui::setPersistent(w_, true);

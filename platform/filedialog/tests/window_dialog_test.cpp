@@ -222,27 +222,34 @@ TEST_F(WindowDialog, EndingByHandleFromAnotherWindowCancels) {
     gui::CreateParams op;
     op.rect = {600, 0, 900, 20};
     HWND owner = gui::createWindow(op);
-    bool ended = false;
+    bool ended = false, ownerDisabled = false, otherDisabled = false;
     gui::CreateParams p;
     p.rect = {0, 0, 40, 40};
     p.proc = [&](HWND w, uint32_t m, intptr_t wp, intptr_t lp) {
-        if (m == gui::WM_LBUTTONDOWN && !openDialogs().empty()) ended = endDialog(openDialogs().back(), false);
+        if (m == gui::WM_TIMER && !openDialogs().empty()) {
+            gui::killTimer(w, 1);
+            ownerDisabled = !gui::isEnabled(owner);
+            otherDisabled = !gui::isEnabled(w);
+            ended = endDialog(openDialogs().back(), false);
+        }
         return gui::defaultProc(w, m, wp, lp);
     };
     HWND other = gui::createWindow(p);
-    bool ownerDisabled = false;
     HWND shown = 0;
     Request r = request(Kind::Open, {{"Sound", "*.wav"}}, [&](Dialog& d) {
         shown = d.handle();
-        ownerDisabled = !gui::isEnabled(owner);
-        EXPECT_TRUE(gui::isEnabled(other)) << "modal to its owner only";
+        // A click on another window of the program does not reach it while the dialog runs;
+        // its timer still does.
         h::click(10, 10);
+        gui::setTimer(other, 1, 10);
     });
     r.owner = owner;
     EXPECT_EQ(show(r).outcome, Outcome::Cancelled);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(otherDisabled) << "modal to every window of the program";
     EXPECT_TRUE(gui::isEnabled(owner));
+    EXPECT_TRUE(gui::isEnabled(other));
     EXPECT_FALSE(endDialog(shown, true)) << "a closed dialog cannot be ended again";
     EXPECT_FALSE(gui::isWindow(shown));
 }

@@ -92,7 +92,8 @@ TEST_F(WiredEditing, SampleDropOnTheMatrixPageTakesOnlyTheDrumRow) {
     song.Bib.setZustand(kDrumFrom, 10);
     song.Bib.Takte[kDrumFrom] = 1;
     page.pages = kMatrixPage;
-    EXPECT_EQ(commands.SampleAbwerfen(140, 100, kSample, 0), 0);
+    // Another row places nothing and says so (the drag then tells the user why).
+    EXPECT_EQ(commands.SampleAbwerfen(140, 100, kSample, 0), -1);
     EXPECT_EQ(positions(2), std::vector<int32_t>{256});
     EXPECT_EQ(commands.SampleAbwerfen(140, 455, kDrumFrom, 0), 0);
     EXPECT_EQ(positions(song.ed().DrumSpur), std::vector<int32_t>{128});

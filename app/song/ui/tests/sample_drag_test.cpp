@@ -62,6 +62,7 @@ class FakeDragPorts : public SampleDragPorts {
     void hourglass(bool on) override { calls.push_back(on ? "hourglass" : "pointer"); }
     void showMixName() override { calls.push_back("MixName"); }
     void message(int slot, int title) override { calls.push_back(call("message", {slot, title})); }
+    void status(std::string_view key) override { calls.push_back("status " + std::string(key)); }
     void log(std::string_view l) override { lines.emplace_back(l); }
     bool infoPictureShown() override { return infoPicture; }
     void hideInfoPicture() override {
@@ -296,9 +297,9 @@ TEST_F(SampleDragTest, MoveWithoutAButtonStopsTheAutoRepeat) {
 }
 
 TEST_F(SampleDragTest, ArrangerDropSnapsToTheBarOrToEightTicksWithCtrl) {
-    // Left edge at tick 700 (x 275), centre on row 3 (y 132).
+    // Left edge at tick 700 (x 275), the pointer on row 3 (y 127).
     dragTo(275, 122);
-    EXPECT_TRUE(ports.logged("SampleAbwerfen(275,132,5,0)"));
+    EXPECT_TRUE(ports.logged("SampleAbwerfen(275,127,5,0)"));
     EXPECT_EQ(positions(3), std::vector<int32_t>{640});
     EXPECT_TRUE(song.MixGeaendert);
     EXPECT_TRUE(ports.logged("MixName"));
@@ -307,6 +308,40 @@ TEST_F(SampleDragTest, ArrangerDropSnapsToTheBarOrToEightTicksWithCtrl) {
     song.Spuren[3].Anzahl = 0;
     dragTo(275, 122, kCtrlKey);
     EXPECT_EQ(positions(3), std::vector<int32_t>{704});
+}
+
+TEST_F(SampleDragTest, ATileTakenByItsMiddleLandsOnTheRowUnderThePointerAndAtTheFirstBarLeftOfTheGrid) {
+    // Taken 16 px right of and 10 px below its top-left; released with the pointer over
+    // row 1 while the picture hangs over the track headers, left of the grid (x 100).
+    list.KachelBreite[0] = 64;
+    press(0, 56, 310);
+    drag.SampiBewegen(kLeftButton, 0, 96, 85);
+    drag.SampleDrop(kLeftButton, 0, 96, 85);
+    EXPECT_EQ(positions(1), std::vector<int32_t>{0}) << "at the first bar";
+    EXPECT_FALSE(ports.logged("status M_DROP_NOT_ON_TRACK"));
+
+    // The view scrolled to bar 10: the first bar shown, not one left of it.
+    view.setErsterTakt(10);
+    press(0, 56, 310);
+    drag.SampiBewegen(kLeftButton, 0, 96, 157);
+    drag.SampleDrop(kLeftButton, 0, 96, 157);
+    EXPECT_EQ(positions(4), std::vector<int32_t>{1280});
+}
+
+TEST_F(SampleDragTest, ADropThatPlacesNothingSaysWhy) {
+    ports.elements[kTrackAreaElement] = gdi::Rect{100, 50, 100 + 88 * 32, 434};
+    // Above the first row (over the ruler).
+    dragTo(275, 20);
+    EXPECT_TRUE(ports.logged("status M_DROP_NOT_ON_TRACK"));
+    EXPECT_EQ(positions(0), std::vector<int32_t>{});
+    // A drum groove on a track above the drum row.
+    ports.calls.clear();
+    song.Bib.setZustand(kDrumFrom, 10);
+    song.Bib.Takte[kDrumFrom] = 1;
+    tile(0, kDrumFrom, 40, 300);
+    dragTo(275, 122);
+    EXPECT_TRUE(ports.logged("status M_DROP_REFUSED"));
+    EXPECT_EQ(positions(3), std::vector<int32_t>{});
 }
 
 TEST_F(SampleDragTest, DropBelowTheDrumRowOrOffTheArrangerPagesPlacesNothing) {

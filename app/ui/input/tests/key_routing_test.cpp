@@ -96,10 +96,10 @@ TEST_F(Keys, EarlyStepsScratchFirstShutDownConversionQuestionAndSplash) {
 }
 
 TEST_F(Keys, EscGuardAltF4AndTheToolsBeforeTheQuitQuestion) {
-    routing->EscSperre = true;
+    *routing->EscSperre = true;
     down(kKeyEscape);
     EXPECT_FALSE(called("EndeMeldung(0)"));
-    EXPECT_FALSE(routing->EscSperre);
+    EXPECT_FALSE(*routing->EscSperre);
     down(kKeyEscape);
     EXPECT_TRUE(called("EndeMeldung(0)"));
 

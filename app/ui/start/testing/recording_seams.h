@@ -141,6 +141,7 @@ class RecordingPageServices : public PageServices, public core::testing::Recordi
     widgets::Grafik_FX* widgetObject() override { return nullptr; }
     void splashPictures(const std::string& maske, const std::string& bild) override { invocation("SplashBilder"); }
     void setSlider(int onr, int wert) override { invocation("Regler", std::to_string(onr) + "=" + std::to_string(wert)); }
+    void setSliderValue(int onr, int value) override { setSlider(onr, value); }
     void tooltipColours() override { invocation("TooltipFarben"); }
     ElementBox elementBox(int onr) override { return {}; }
     Font font(int nr) override { return {}; }
@@ -223,6 +224,9 @@ class RecordingSoundServices : public SoundServices, public core::testing::Recor
     RecordingSoundServices() : RecordingSeam("sound") {}
     void startPlay(const std::string& fileText) override { invocation("TonSpielen"); }
     void stopAll() override { invocation("TonStopp"); }
+    // Not recorded: the splash asks it once per start.
+    int64_t lengthMs(const std::string&) override { return logoMs; }
+    int64_t logoMs = 0;
 };
 
 class RecordingTableServices : public TableServices, public core::testing::RecordingSeam {

@@ -282,6 +282,44 @@ TEST(Splash, LastCharacterDSkipsIt) {
     EXPECT_EQ(std::count(z.begin(), z.end(), "TonSpielen"), 1);
 }
 
+TEST(Splash, ShowsAtOnceAndStaysAsLongAsTheLogoSounds) {
+    struct Case {
+        int64_t logoMs;
+        int expectedWaits;  // polls of 10 ms before the start goes on
+    };
+    for (const Case c : {Case{0, 0}, Case{50, 5}, Case{1280, 128}}) {
+        SCOPED_TRACE(c.logoMs);
+        ScopedTestRoot r;
+        createLibrary(r);
+        StartSetup a;
+        a.k.config.Kommandozeile = "x";
+        static_cast<RecordingSoundServices*>(a.k.soundSvc)->logoMs = c.logoMs;
+        closeAfter(a, 1000);
+        EXPECT_EQ(Main(a.k), 0);
+        const auto& z = a.log.lineList();
+        EXPECT_EQ(std::count(z.begin(), z.end(), "Sleep(10)"), c.expectedWaits);
+        // Presented before the page description is read: a pass of the messages right after
+        // the splash is drawn and the window shown.
+        const auto splash = std::find(z.begin(), z.end(), "SplashZeichnen");
+        const auto loading = std::find(z.begin(), z.end(), "SeitenDateienLesen");
+        ASSERT_NE(splash, z.end());
+        EXPECT_NE(std::find(splash, loading, "Nachrichten"), loading);
+    }
+    // A press, Return or Space ends it before the logo does.
+    ScopedTestRoot r;
+    createLibrary(r);
+    StartSetup a;
+    a.k.config.Kommandozeile = "x";
+    static_cast<RecordingSoundServices*>(a.k.soundSvc)->logoMs = 1280;
+    a.mainWindow->onMessages = [&a](int pass) {
+        if (pass == 3) a.mainWindow->keyStates[0x0D] = {1};
+        if (pass == 1000) UnloadHandler(a.k);
+    };
+    EXPECT_EQ(Main(a.k), 0);
+    const auto& z = a.log.lineList();
+    EXPECT_LT(std::count(z.begin(), z.end(), "Sleep(10)"), 5);
+}
+
 TEST(InstanceLock, SecondStartOnOneRootAsksTheFirstAndEnds) {
     ScopedTestRoot r;
     createLibrary(r);

@@ -1,0 +1,422 @@
+// The program on a real display with the openbox window manager, used as a user uses it:
+// menus by a click and by press-drag-release, a box that stays above the main window and
+// acts on its first click, Space after opening a mix with Ctrl+O, Ctrl+Z after a selection,
+// the Rilo4 edition's start page, and the splash. Each run keeps its screenshots in the build
+// folder's desktop_tests/. Run through xvfb_desktop.sh (Xvfb 1280 x 1024, openbox).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main/page_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/main/song_tables.h"
+#include "app/main/tests/xvfb_desktop.h"
+#include "app/main/arranger_binding.h"
+#include "app/ui/msgbox/box_layout.h"
+#include "app/ui/start/start_context.h"
+#include "platform/gui/draw/image_io.h"
+#include "platform/gui/widgets.h"
+#include "platform/sys/files.h"
+#include "platform/sys/tests/eventually.h"
+
+namespace yx::app::testing::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using yx::testing::eventually;
+
+// A start under the sanitizers on a loaded machine can take long.
+constexpr auto kStartBound = 180s;
+// The disk button (its menu: open, save, import, export, video).
+constexpr int32_t kDiskButton = 18;
+// Items of a drawn menu: 20 pixels high below a 2-pixel border.
+constexpr int32_t kMenuItemHeight = 20, kMenuBorder = 2;
+// The tracks of the arranger (element 99) and the top bar's transport (play, element 61).
+constexpr int32_t kTrackArea = 99, kPlayButton = 61;
+
+gui::Point menuItem(const gdi::Rect& menu, int i) {
+    return {menu.left + 24, menu.top + kMenuBorder + i * kMenuItemHeight + kMenuItemHeight / 2};
+}
+
+bool moveTo(gui::Point p) { return xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y)}); }
+
+// The main window: the client covering the screen.
+std::optional<Client> mainWindow(Desk& desk, const Shot& screen) {
+    for (const Client& c : desk.clients())
+        if (c.rect.width() == screen.width && c.rect.height() == screen.height) return c;
+    return std::nullopt;
+}
+
+std::optional<Client> clientNamed(Desk& desk, const std::string& name) {
+    for (const Client& c : desk.clients())
+        if (c.name == name) return c;
+    return std::nullopt;
+}
+
+// The client on top of the stacking order that is not the main window.
+std::optional<Client> boxOver(Desk& desk, unsigned long main) {
+    const std::vector<Client> all = desk.clients();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (it->id != main && it->rect.width() > 20) return *it;
+    return std::nullopt;
+}
+
+size_t stackIndex(Desk& desk, unsigned long id) {
+    const std::vector<Client> all = desk.clients();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].id == id) return i;
+    return SIZE_MAX;
+}
+
+// The program as the probe sees it.
+struct Program {
+    DesktopRun& run;
+    ui::StartContext& k() { return *run.program; }
+    bool started() {
+        return eventually([&] { return run.probe.ask<bool>([&] { return k().startup.StartFertig; }).value_or(false); }, kStartBound);
+    }
+    bool playing() {
+        return run.probe.ask<bool>([&] { return k().playbackState.playing(); }).value_or(false);
+    }
+    gui::Point element(int32_t onr) {
+        return run.probe.ask<gui::Point>([&] {
+                   return gui::clientToScreen(k().mainWindow->handle(), elementCentre(k(), onr));
+               }).value_or(gui::Point{-1, -1});
+    }
+    gdi::Rect elementRect(int32_t onr) {
+        return run.probe.ask<gdi::Rect>([&] {
+                   auto* pages = dynamic_cast<PageBinding*>(k().seiten);
+                   const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
+                   if (!e) return gdi::Rect{};
+                   const core::Layout& l = k().config.layout;
+                   return gdi::rectAt(l.LayoutX + e->ZielX(), l.LayoutY + e->ZielY(), e->Breite(), e->Hoehe());
+               }).value_or(gdi::Rect{});
+    }
+    song::SongContext* song() {
+        auto* tables = dynamic_cast<SongTables*>(k().tableSet);
+        return tables ? tables->context() : nullptr;
+    }
+    song::ui::ArrangerView* arranger() {
+        auto* binding = dynamic_cast<PlaybackBinding*>(k().playbackServices);
+        ArrangerBinding* a = binding ? binding->arranger() : nullptr;
+        return a ? &a->view() : nullptr;
+    }
+};
+
+class Desktop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string why;
+        if (!run.ready(why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(desk.open());
+    }
+    // A screenshot kept under the test's name and step.
+    Shot keep(const std::string& step) {
+        Shot s = desk.shot();
+        s.save(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + step);
+        return s;
+    }
+    DesktopRun run;
+    Desk desk;
+    Program program{run};
+};
+
+TEST_F(Desktop, TheDiskMenuOpensOnAClickAndChoosesByAClickOrByPressDragRelease) {
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        const gui::Point disk = program.element(kDiskButton);
+        ASSERT_GE(disk.x, 0);
+        const size_t clientsBefore = desk.clients().size();
+
+        // A click opens the menu; its release chooses nothing: the menu is still there when the
+        // pointer moves on, and the item under the pointer lights up.
+        ASSERT_TRUE(click(disk));
+        ASSERT_TRUE(eventually([&] { return !desk.popups().empty(); })) << "no menu after a click";
+        const gdi::Rect menu = desk.popups().front();
+        const Shot opened = keep("menu_open_after_click");
+        ASSERT_TRUE(moveTo(menuItem(menu, 2)));
+        const gdi::Rect third = gdi::rectAt(menu.left, menuItem(menu, 2).y - 8, menu.width(), 16);
+        EXPECT_TRUE(eventually([&] { return sameShare(desk.shot(), opened, third) < 0.7; })) << "the menu did not follow the pointer";
+        EXPECT_FALSE(desk.popups().empty()) << "the menu closed on the release of the click that opened it";
+        EXPECT_EQ(desk.clients().size(), clientsBefore) << "the click chose an item";
+        keep("menu_item_lit");
+
+        // A click on an item chooses it: "Open song".
+        ASSERT_TRUE(click(menuItem(menu, 0)));
+        ASSERT_TRUE(eventually([&] { return clientNamed(desk, "Load mix").has_value(); })) << "Open song did not open";
+        EXPECT_TRUE(desk.popups().empty());
+        keep("open_song_chosen");
+        ASSERT_TRUE(key("Escape"));
+        ASSERT_TRUE(eventually([&] { return !clientNamed(desk, "Load mix"); }));
+
+        // Press on the button, drag onto "Import sample", let go there.
+        ASSERT_TRUE(xdotool({"mousemove", std::to_string(disk.x), std::to_string(disk.y), "mousedown", "1"}));
+        ASSERT_TRUE(eventually([&] { return !desk.popups().empty(); })) << "no menu while the button is held";
+        const gdi::Rect held = desk.popups().front();
+        const gui::Point import = menuItem(held, 2);
+        ASSERT_TRUE(xdotool({"mousemove", std::to_string(import.x), std::to_string(import.y - 4), "mousemove",
+                             std::to_string(import.x), std::to_string(import.y), "mouseup", "1"}));
+        ASSERT_TRUE(eventually([&] { return clientNamed(desk, "Import samples").has_value(); }))
+            << "press-drag-release did not choose";
+        keep("import_chosen_by_drag");
+        ASSERT_TRUE(key("Escape"));
+        ASSERT_TRUE(eventually([&] { return !clientNamed(desk, "Import samples"); }));
+
+        // Escape, and a click beside it, close the menu without a choice. Each opening click
+        // follows a click on the empty band below the page, so it is never the second of a
+        // double click.
+        ASSERT_TRUE(click({disk.x + 600, 1016}));
+        ASSERT_TRUE(click(disk));
+        ASSERT_TRUE(eventually([&] { return !desk.popups().empty(); }));
+        ASSERT_TRUE(key("Escape"));
+        EXPECT_TRUE(eventually([&] { return desk.popups().empty(); })) << "Escape left the menu open";
+        ASSERT_TRUE(click({disk.x + 600, 1016}));
+        ASSERT_TRUE(click(disk));
+        ASSERT_TRUE(eventually([&] { return !desk.popups().empty(); }));
+        ASSERT_TRUE(click({disk.x + 600, disk.y + 600}));
+        EXPECT_TRUE(eventually([&] { return desk.popups().empty(); })) << "a click beside the menu left it open";
+        EXPECT_EQ(desk.clients().size(), clientsBefore);
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(Desktop, ABoxStaysAboveTheMainWindowAfterAClickThereAndItsFirstClickActs) {
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        const Shot screen = desk.shot();
+        const std::optional<Client> main = mainWindow(desk, screen);
+        ASSERT_TRUE(main);
+        // Escape asks whether to quit.
+        ASSERT_TRUE(key("Escape"));
+        std::optional<Client> box;
+        ASSERT_TRUE(eventually([&] {
+            box = boxOver(desk, main->id);
+            return box.has_value();
+        })) << "no quit question";
+        EXPECT_EQ(box->transientFor, main->id) << "the box does not belong to the main window";
+        // The box drawn where it stands: its place no longer shows the page.
+        ASSERT_TRUE(eventually([&] { return sameShare(desk.shot(), screen, box->rect) < 0.5; })) << "the box is not drawn";
+        const Shot shown = keep("quit_question");
+
+        // A click on the main window (the black band below the layout) brings the box forward.
+        ASSERT_TRUE(click({screen.width / 2, screen.height - 8}));
+        EXPECT_TRUE(eventually([&] { return desk.active() == box->id && stackIndex(desk, box->id) > stackIndex(desk, main->id); }))
+            << "the box fell behind the main window";
+        const Shot after = keep("after_click_on_main");
+        EXPECT_GT(sameShare(after, shown, box->rect), 0.98) << "the box is not shown where it was";
+
+        // One click on "No" answers it.
+        const int32_t row = ui::msgbox::Knopfzeile(gui::kTwipsPerPixel) + ui::msgbox::kButtonHeight / 2;
+        ASSERT_TRUE(click({box->rect.left + box->rect.width() / 2 + 30, box->rect.top + row}));
+        EXPECT_TRUE(eventually([&] { return !boxOver(desk, main->id); })) << "the first click on No did not act";
+        keep("answered");
+        // The program goes on, and its keys are back: Space plays.
+        ASSERT_TRUE(key("space"));
+        EXPECT_TRUE(eventually([&] { return program.playing(); })) << "Space after the box";
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(Desktop, SpacePlaysAfterAMixIsOpenedWithCtrlOAndADoubleClick) {
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(key("ctrl+o"));
+        ASSERT_TRUE(eventually([&] { return clientNamed(desk, "Load mix").has_value(); })) << "Ctrl+O opened nothing";
+        // The dialog starts in the mix folder: the demo's mixes are listed.
+        const std::optional<gdi::Rect> item = run.probe.ask<gdi::Rect>([] {
+            const gui::HWND dialog = gui::topLevelOf(gui::getFocus());
+            for (gui::HWND c : gui::children(dialog)) {
+                if (gui::className(c) != "ListBox") continue;
+                for (int i = 0; i < gui::widgets::itemCount(c); ++i)
+                    if (gui::widgets::itemText(c, i) == "NightDrive.mix") {
+                        const gdi::Rect r = gui::widgets::itemRect(c, i);
+                        const gui::Point o = gui::clientToScreen(c, {r.left, r.top});
+                        return gdi::rectAt(o.x, o.y, r.width(), r.height());
+                    }
+            }
+            return gdi::Rect{};
+        });
+        ASSERT_TRUE(item && !item->empty()) << "the mix folder's NightDrive.mix is not listed";
+        keep("open_dialog_in_the_mix_folder");
+        const gui::Point centre{item->left + 20, (item->top + item->bottom) / 2};
+        ASSERT_TRUE(xdotool({"mousemove", std::to_string(centre.x), std::to_string(centre.y), "click", "--repeat", "2",
+                             "--delay", "60", "1"}));
+        ASSERT_TRUE(eventually([&] {
+            return run.probe.ask<bool>([&] {
+                       song::SongContext* s = program.song();
+                       return s && sys::fileNameOf(s->MixDatei) == "NightDrive.mix";
+                   }).value_or(false);
+        })) << "the double click did not open the mix";
+        EXPECT_FALSE(clientNamed(desk, "Load mix"));
+        // The double click's release stayed in the dialog: no band over the arranger.
+        EXPECT_FALSE(run.probe.ask<bool>([&] {
+                        song::ui::ArrangerView* v = program.arranger();
+                        return v && v->ansicht().Rahmen && v->ansicht().Rahmen->visible();
+                    }).value_or(true));
+        keep("mix_opened");
+        ASSERT_TRUE(key("space"));
+        EXPECT_TRUE(eventually([&] { return program.playing(); })) << "Space did not play";
+        keep("playing");
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(Desktop, CtrlZBringsBackAPlacementDeletedAfterItWasSelected) {
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        struct Target {
+            gui::Point at{-1, -1};
+            int32_t track = -1, count = 0;
+        };
+        // The first placement in view on the first track that has one.
+        const Target target = run.probe.ask<Target>([&] {
+            Target t;
+            song::ui::ArrangerView* v = program.arranger();
+            song::SongContext* s = program.song();
+            if (!v || !s) return t;
+            const song::ui::SpurenAnsicht& a = v->ansicht();
+            for (int32_t track = v->ErsteSpur; track < v->ErsteSpur + 16 && t.track < 0; ++track) {
+                const song::Spur& spur = s->Spuren[static_cast<size_t>(track)];
+                if (spur.Anzahl == 0 || spur.Slots[0].Pos / song::kTicksPerBar >= v->ErsterTakt + 16) continue;
+                const int32_t x = a.UrsprungX + static_cast<int32_t>((spur.Slots[0].Pos - a.LinkerTick) * v->p()) + 12;
+                const int32_t y = a.UrsprungY + (track - v->ErsteSpur) * (a.ZeilenHoehe + a.ZeilenAbstand) + a.ZeilenHoehe / 2;
+                t.at = gui::clientToScreen(program.k().mainWindow->handle(), {x, y});
+                t.track = track;
+                t.count = spur.Anzahl;
+            }
+            return t;
+        }).value_or(Target{});
+        ASSERT_GE(target.track, 0) << "no placement in view";
+        auto count = [&] {
+            return run.probe.ask<int32_t>([&] { return program.song()->Spuren[static_cast<size_t>(target.track)].Anzahl; }).value_or(-1);
+        };
+        const Shot screen = desk.shot();
+        const std::optional<Client> main = mainWindow(desk, screen);
+        ASSERT_TRUE(main);
+
+        ASSERT_TRUE(click(target.at));
+        ASSERT_TRUE(eventually([&] {
+            return run.probe.ask<bool>([&] { return program.song()->Spuren[static_cast<size_t>(target.track)].Slots[0].Markiert != 0; })
+                .value_or(false);
+        })) << "the click did not select the placement";
+        keep("selected");
+        ASSERT_TRUE(key("Delete"));
+        std::optional<Client> box;
+        ASSERT_TRUE(eventually([&] {
+            box = boxOver(desk, main->id);
+            return box.has_value();
+        })) << "Delete did not ask";
+        keep("delete_question");
+        const int32_t row = ui::msgbox::Knopfzeile(gui::kTwipsPerPixel) + ui::msgbox::kButtonHeight / 2;
+        ASSERT_TRUE(click({box->rect.left + box->rect.width() / 2 - 30, box->rect.top + row}));  // Yes
+        ASSERT_TRUE(eventually([&] { return count() == target.count - 1; })) << "Yes did not delete";
+        keep("deleted");
+        ASSERT_TRUE(key("ctrl+z"));
+        EXPECT_TRUE(eventually([&] { return count() == target.count; })) << "Ctrl+Z brought nothing back";
+        keep("undone");
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// What share of the rectangle r of the screen shows the page picture there.
+double pictureShare(const Shot& s, const gdi::Surface& picture, gdi::Rect r, gui::Point layout) {
+    r = gdi::intersect(r, gdi::Rect{0, 0, s.width, s.height});
+    if (r.empty()) return 0;
+    int64_t same = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) {
+            if (!picture.contains(x - layout.x, y - layout.y)) continue;
+            const gdi::ColorRef c = picture.getColor(x - layout.x, y - layout.y);
+            same += s.at(x, y) == ((static_cast<uint32_t>(gdi::redOf(c)) << 16) | (static_cast<uint32_t>(gdi::greenOf(c)) << 8) | static_cast<uint32_t>(gdi::blueOf(c)));
+        }
+    return static_cast<double>(same) / (static_cast<double>(r.width()) * r.height());
+}
+
+TEST_F(Desktop, TheRilo4StartPageShowsItsTopBarAndTracks) {
+    const int code = run.run(
+        [&] {
+            ASSERT_TRUE(program.started());
+            struct Page {
+                std::string background;
+                gui::Point layout;
+            };
+            const Page page = run.probe.ask<Page>([&] {
+                auto* pages = dynamic_cast<PageBinding*>(program.k().seiten);
+                const core::Layout& l = program.k().config.layout;
+                return Page{l.GrafikPfad + pages->pages().pageLine(1, 0) + l.LayoutBuchstabe, {l.LayoutX, l.LayoutY}};
+            }).value_or(Page{});
+            const gdi::SurfacePtr picture = gdi::loadPictureFile(page.background);
+            ASSERT_TRUE(picture) << page.background;
+            const gdi::Rect tracks = program.elementRect(kTrackArea);
+            const gdi::Rect play = program.elementRect(kPlayButton);
+            ASSERT_FALSE(tracks.empty());
+            // The top bar: the layout's width from its top to the play button's bottom.
+            const gdi::Rect bar{page.layout.x, page.layout.y, page.layout.x + picture->width, play.bottom};
+            Shot s;
+            const bool drawn = eventually([&] {
+                s = desk.shot();
+                // Drawn, not black (the placements and displays cover parts of the picture).
+                return litShare(s, bar) > 0.9 && litShare(s, tracks) > 0.9;
+            });
+            s.save("Desktop_TheRilo4StartPageShowsItsTopBarAndTracks_start_page");
+            EXPECT_TRUE(drawn) << "top bar " << litShare(s, bar) << ", tracks " << litShare(s, tracks) << " drawn";
+            // And what is drawn there is the page: its picture shows wherever nothing lies on it.
+            EXPECT_GT(pictureShare(s, *picture, bar, page.layout), 0.3);
+            EXPECT_GT(pictureShare(s, *picture, tracks, page.layout), 0.3);
+        },
+        {"--title", "Rilo Yaxo4"});
+    EXPECT_EQ(code, 0);
+}
+
+class DesktopSplash : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string why;
+        if (!run.ready(why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(desk.open());
+    }
+    // This run keeps the start jingle, which the splash stays on the screen for.
+    DesktopRun run{Jingle::Kept};
+    Desk desk;
+};
+
+TEST_F(DesktopSplash, IsOnTheScreen300MillisecondsAfterTheWindowShows) {
+    const fs::path folder = fs::path(run.stage.root()) / "Yaxo" / "Yaxo" / "grafiki";
+    std::ifstream file(folder / "yaxo34I", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty()) << "the 1280 class's splash picture";
+    const gdi::SurfacePtr splash = gdi::readBmp(bytes.data(), bytes.size());
+    ASSERT_TRUE(splash);
+    Shot later;
+    const int code = run.run([&] {
+        std::chrono::steady_clock::time_point shown;
+        ASSERT_TRUE(eventually(
+            [&] {
+                const Shot s = desk.shot();
+                if (!mainWindow(desk, s)) return false;
+                shown = std::chrono::steady_clock::now();
+                return true;
+            },
+            kStartBound));
+        // The moment itself is what is checked: 300 ms after the window showed.
+        std::this_thread::sleep_until(shown + 300ms);
+        later = desk.shot();
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_FALSE(later.empty());
+    later.save("DesktopSplash_IsOnTheScreen300MillisecondsAfterTheWindowShows");
+    const gui::Point centred{(later.width - splash->width) / 2, (later.height - splash->height) / 2};
+    const gdi::Rect area = gdi::rectAt(centred.x, centred.y, splash->width, splash->height);
+    EXPECT_GT(pictureShare(later, *splash, area, centred), 0.9) << "the splash is not on the screen 300 ms after the window showed";
+}
+
+}  // namespace
+}  // namespace yx::app::testing::desktop

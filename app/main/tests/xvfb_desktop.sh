@@ -1,0 +1,40 @@
+#!/bin/sh
+# A desktop for the real-window tests: Xvfb (1280 x 1024) with the openbox window manager,
+# the test program run on it with its arguments, then both ended. Without Xvfb, openbox or
+# xdotool the test is skipped (exit code 77).
+#   xvfb_desktop.sh PROGRAM [ARG..]
+program=$1
+shift
+for tool in Xvfb openbox xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "$tool is not installed (scripts/install-deps.sh installs it): skipping the desktop test"
+        exit 77
+    fi
+done
+dir=$(mktemp -d) || exit 1
+# Xvfb picks a free display and writes its number.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+if [ ! -s "$dir/display" ]; then
+    echo "Xvfb did not start:"; cat "$dir/xvfb.log"
+    kill "$xvfb" 2>/dev/null; rm -rf "$dir"; exit 1
+fi
+DISPLAY=":$(cat "$dir/display")"
+export DISPLAY
+openbox >"$dir/openbox.log" 2>&1 &
+wm=$!
+# The window manager is up once it names itself on the root window.
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+done
+# The X11 libraries under SDL keep buffers until exit; the program's own leaks are caught by
+# the headless tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+env -u YX_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$program" "$@"
+status=$?
+kill "$wm" "$xvfb" 2>/dev/null
+wait "$wm" "$xvfb" 2>/dev/null
+rm -rf "$dir"
+exit $status
