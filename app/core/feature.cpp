@@ -53,6 +53,11 @@ bool FeatureRegistry::routeCommand(std::string_view word) {
     return false;
 }
 
+void FeatureRegistry::closeViews() {
+    for (Entry* e : sortedBy(&FeatureOrder::shutDown))
+        if (e->active) e->feature->closeView();
+}
+
 void FeatureRegistry::shutDown() {
     for (Entry* e : sortedBy(&FeatureOrder::shutDown)) e->feature->shutDown();
 }

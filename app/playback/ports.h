@@ -106,6 +106,9 @@ class EffectStudioPort {
     virtual void PlaybackStop() = 0;
     // The bar the control's ApendEmpty appends, in mono samples: TaktBytes / 4.
     virtual void SetTaktSamples(int32_t samples) = 0;
+    // Renders the raw mono source through the effects into dest (with the 44-byte header
+    // when asked), emptyBars empty bars appended for the tail; false when nothing was written.
+    virtual bool RenderFile(const std::string& source, const std::string& dest, bool header, int32_t emptyBars) = 0;
 
     // The effect rack's members: a switch (true/false) or a whole-number parameter by the
     // control's dispatch id, an equaliser band's gain (0..1, 0.5 flat) and the echo time as

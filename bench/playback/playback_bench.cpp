@@ -83,6 +83,7 @@ class EmptyEnvironment : public VisualiserPort,
     void SetPlayTime(int32_t) override {}
     void PlaybackStop() override {}
     void SetTaktSamples(int32_t) override {}
+    bool RenderFile(const std::string&, const std::string&, bool, int32_t) override { return false; }
     void StopUndExport(std::string_view) override {}
     int32_t DateiLaenge(const std::string&) override { return -1; }
     int32_t SampleImportieren(const std::string&, const std::string&, const std::string&, int16_t) override { return 0; }

@@ -43,6 +43,7 @@ class QuietStudio : public EffectStudioPort {
   public:
     void PlaybackStop() override {}
     void SetTaktSamples(int32_t) override {}
+    bool RenderFile(const std::string&, const std::string&, bool, int32_t) override { return false; }
 };
 
 // A store A as a user's library state carries it: the rack's keys among ~300 others.

@@ -23,6 +23,7 @@ class Recorder : public Feature {
         return takesInput_;
     }
     bool command(std::string_view word) override { return word == name_; }
+    void closeView() override { log_.push_back(name_ + " view closed"); }
 
   private:
     std::string name_;
@@ -81,4 +82,18 @@ TEST(FeatureRegistry, OnlyActiveFeaturesTickAndTakeKeysAndRoutingStopsAtTheFirst
     log.clear();
     r.tick();
     EXPECT_EQ(log, (V{"c tick"}));
+}
+
+TEST(FeatureRegistry, TheShutDownClosesTheViewsOfActiveFeaturesOnlyInShutDownOrder) {
+    V log;
+    Recorder shownLate("late", log), hidden("hidden", log), shownEarly("early", log);
+    FeatureRegistry r;
+    r.add(shownLate, {.shutDown = 20});
+    r.add(hidden, {.shutDown = 5});
+    r.add(shownEarly, {.shutDown = 10});
+    r.activate(shownLate);
+    r.activate(shownEarly);
+    log.clear();
+    r.closeViews();
+    EXPECT_EQ(log, (V{"early view closed", "late view closed"}));
 }
