@@ -295,7 +295,7 @@ class SongPlayerBinding : public PlaybackBinding {
         takes_ = std::make_unique<song::ui::SampleTakes>(*ctx_, *takePort_, k_.playbackState.stretch);
         media_ = mediaForms(MediaParts{k_, *ctx_, *ab_, *ports_.endstufe, *ports_.visualiser, *export_, p_.progress,
                                        mp3_.forms(), p_.dialogControl});
-        rack_ = rackBinding(RackParts{k_, *ctx_, *ports_.engine, *ports_.effectStudio, *ports_.endstufe, *toolHost_,
+        rack_ = rackBinding(RackParts{k_, p_.pages, *ctx_, *ports_.engine, *ports_.effectStudio, *ports_.endstufe, *toolHost_,
                                       *ab_, *drums_, *previews_});
         // A sample's length as the engine reads it (0 when unreadable).
         if (!ctx_->svc.waveDauer)
