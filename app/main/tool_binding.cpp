@@ -333,6 +333,9 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     void OUpKlick(int32_t onr) override {
         ui::commands::ReleaseCommands* r = playback_.releaseCommands();
         if (r == nullptr) return;
+        // The release opens the preview sample: the row the take was just filed as.
+        if (song::ui::SampleTakes* takes = playback_.sampleTakes(); takes && r->VorhoerSample)
+            *r->VorhoerSample = static_cast<int16_t>(takes->VorhoerSample);
         r->RoboterAnfrage = true;
         r->OUpKlick(onr, {});
     }

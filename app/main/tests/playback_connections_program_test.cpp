@@ -340,5 +340,43 @@ TEST(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwitch
     EXPECT_EQ(playbackUnconnected(stage), std::vector<std::string>{});
 }
 
+// The robot voice's "FX" saves its take and opens it on the effect page: the take becomes a
+// row of the library, and the effect page shows with that row as its sample.
+TEST(PlaybackConnectionsProgram, TheRobotVoicesEffectSaveOpensItsTakeOnTheEffectPage) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    if (!fs::exists(fs::path(stage.root()) / "Yaxo" / "Yaxo" / "carrier.wav")) GTEST_SKIP() << "no wave to file";
+    logOn(stage);
+    std::string failure;
+    bool done = false, effectPage = false;
+    int32_t take = 0, effectSample = -1;
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    ProgramHooks hooks;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (done || !k.startup.StartFertig) return;
+        done = true;
+        const Parts p = partsOf(k);
+        if (!p || std::chrono::steady_clock::now() > giveUp) {
+            failure = "the program has no playback side";
+        } else {
+            song::ui::SampleTakes& takes = *p.player->sampleTakes();
+            takes.VorhoerSample = 0;
+            // What the robot voice's module reports after its FX button wrote the take.
+            p.player->tools().tools().robotEvent("YaxoBefehl", "fxsave", "C:\\Yaxo\\Yaxo\\carrier.wav");
+            take = takes.VorhoerSample;
+            effectPage = k.seiten->SeiteAktiv(kEffectPage);
+            effectSample = k.playbackServices->effectSample();
+        }
+        ui::Schluss(k);
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_EQ(failure, "");
+    EXPECT_GT(take, 0) << "the take was not filed";
+    EXPECT_TRUE(effectPage) << "the effect page is not shown";
+    EXPECT_EQ(effectSample, take) << "the effect page does not hold the take";
+    EXPECT_EQ(playbackUnconnected(stage), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace yx::app::playback_connections_test
