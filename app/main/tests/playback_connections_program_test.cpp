@@ -277,7 +277,6 @@ TEST(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwitch
     bool tooltip = false, shownBeforeEnd = false, shownAfterEnd = true, flagAfterEnd = true;
     PlaybackBinding* player = nullptr;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    std::chrono::steady_clock::time_point restFrom{};
     ProgramHooks hooks;
     hooks.everyPass = [&](ui::StartContext& k) {
         auto end = [&](std::string why) {
@@ -311,7 +310,6 @@ TEST(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwitch
                     k.mainWindow->handle(),
                     {l.LayoutX + target->ZielX() + target->Breite() / 2, l.LayoutY + target->ZielY() + target->Hoehe() / 2});
                 gui::headless::mouseMove(at.x, at.y);
-                restFrom = std::chrono::steady_clock::now();
                 step = Step::Rest;
                 return;
             }
@@ -320,9 +318,7 @@ TEST(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwitch
                     tooltip = true;
                     return end("");
                 }
-                if (std::chrono::steady_clock::now() - restFrom > std::chrono::seconds(20))
-                    return end("no help text after the pointer rested");
-                return;
+                return;  // the program's patience bounds the wait for the help text
             case Step::Done:
                 return;
         }

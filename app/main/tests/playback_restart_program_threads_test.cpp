@@ -11,6 +11,7 @@
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/song_player.h"
+#include "app/playback/tick_update.h"
 #include "app/song/mix_file.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/gui.h"
@@ -20,8 +21,8 @@ namespace yx::app::playback_restart_test {
 namespace {
 
 constexpr auto kPatience = std::chrono::seconds(180);
-// Long enough for the delayed restart (36 full passes of at least 20 ms) to have come.
-constexpr auto kRestartWindow = std::chrono::seconds(3);
+// Full passes of the timer after Space by which the delayed restart (after 36) would have come.
+constexpr int32_t kRestartPasses = 48;
 
 class RestartProgram : public testing::DemoSoundRun {};
 
@@ -30,7 +31,7 @@ TEST_F(RestartProgram, ACursorMoveRestartsThePlayAndSpaceDuringTheWaitStopsForGo
     std::string failure;
     int32_t markerAfterMove = 0, barAfterRestart = -1, markerAfterSpace = -1;
     bool restarted = false, playingAfterSpace = true;
-    std::chrono::steady_clock::time_point spaceAt{};
+    int32_t passAtSpace = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
     hooks.everyPass = [&](ui::StartContext& k) {
         auto end = [&](std::string why) {
@@ -44,7 +45,8 @@ TEST_F(RestartProgram, ACursorMoveRestartsThePlayAndSpaceDuringTheWaitStopsForGo
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         playback::SongPlayer* player = binding ? binding->songPlayer() : nullptr;
-        if (!player || !tables || !tables->context()) return end("the program has no song player");
+        playback::TickUpdate* tick = binding ? binding->tickUpdate() : nullptr;
+        if (!player || !tick || !tables || !tables->context()) return end("the program has no song player");
         const bool playing = k.playbackState.playing();
         switch (step) {
             case Step::Start:
@@ -74,11 +76,11 @@ TEST_F(RestartProgram, ACursorMoveRestartsThePlayAndSpaceDuringTheWaitStopsForGo
                 player->SetRot(8);
                 if (k.playbackState.NeustartMarke < 1) return end("no restart pending after the second move");
                 gui::headless::pressKey(gui::VK_SPACE);
-                spaceAt = std::chrono::steady_clock::now();
+                passAtSpace = tick->PassZaehler;
                 step = Step::Waiting;
                 return;
             case Step::Waiting:
-                if (std::chrono::steady_clock::now() - spaceAt < kRestartWindow) {
+                if (tick->PassZaehler >= passAtSpace && tick->PassZaehler - passAtSpace < kRestartPasses) {
                     if (playing) return end("a play started after Space");
                     return;
                 }
