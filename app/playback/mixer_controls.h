@@ -88,6 +88,7 @@ class MixerControls {
     void padPitch(int pad, int32_t v);
     void channelVolume(int32_t channel, int32_t v);
     void trackNumbers();
+    void trackNumbers(int32_t offset);
     void mixerNumbers(int32_t slots);
     void loadStrips();
     void dressKnob(int32_t index, int which, double value, int32_t element);
