@@ -11,6 +11,7 @@ namespace yx::core {
 enum class Element : int32_t {
     HelpVersion = 9,          // the help text that carries the edition's version suffix
     LoopButton = 53,          // transport: loop play
+    StopButton = 59,          // transport: stop
     RecordButton = 67,        // transport: record
     PlayButton = 61,          // transport: play
     DrumMute = 276,           // the drum channel's mute switch

@@ -98,6 +98,11 @@ bool FeatureRegistry::routeCommand(std::string_view word) {
     return walk(byInput_, [word](Entry& e) { return e.feature->command(word); });
 }
 
+void FeatureRegistry::closeViews() {
+    for (Entry* e : sortedBy(&FeatureOrder::shutDown))
+        if (e->active) e->feature->closeView();
+}
+
 void FeatureRegistry::shutDown() {
     walk(byShutDown_, [](Entry& e) {
         e.feature->shutDown();

@@ -43,6 +43,9 @@ class Feature {
     virtual bool mouse(const MouseEvent&) { return false; }
     // A command word for the feature; true when it knew the word.
     virtual bool command(std::string_view) { return false; }
+    // Shut-down's first step, before anything stops: an active feature that shows a view of
+    // its own switches it off.
+    virtual void closeView() {}
     // Shut-down: first every feature ends what it started (its modules, its files), the engine
     // stops, then every feature releases its objects.
     virtual void shutDown() {}
@@ -86,6 +89,8 @@ class FeatureRegistry {
     bool routeKey(const KeyEvent& e);
     bool routeMouse(const MouseEvent& e);
     bool routeCommand(std::string_view word);
+    // closeView of every active feature, in shut-down order.
+    void closeViews();
     void shutDown();
     void release();
 

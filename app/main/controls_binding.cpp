@@ -3,55 +3,57 @@
 
 #include <map>
 
+#include "app/core/editor_dispatch.h"
 #include "app/core/pan_strips.h"
-#include "app/main/page_binding.h"
-#include "app/playback/window_screen.h"
-#include "app/ui/widgets_api/grafik_fx.h"
-#include "platform/gui/gui.h"
-#include "platform/sys/log.h"
-
-#include "app/main/arranger_binding.h"
 #include "app/core/panbitmaps_dispatch.h"
 #include "app/core/panctrl_dispatch.h"
+#include "app/main/arranger_binding.h"
+#include "app/main/media_binding.h"
+#include "app/main/page_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/main/sample_list_binding.h"
+#include "app/main/tool_binding.h"
+#include "app/playback/drums.h"
 #include "app/playback/knobs_real.h"
+#include "app/playback/window_screen.h"
+#include "app/song/ui/sample_list.h"
+#include "app/ui/commands/object_commands.h"
+#include "app/ui/widgets_api/grafik_fx.h"
 #include "outside/zul32cl1/zul32cl1.h"
+#include "platform/gui/gui.h"
 
 namespace yx::app {
 namespace {
 
-using core::reportFirstUse;
-
 // The page tables: sliders by handle, elements, display fields and texts.
 class PageSliders : public playback::SliderWidgetPort {
   public:
-    explicit PageSliders(ui::StartContext& k) : k_(k) {}
-    void bindPages(PageBinding* pages) { pages_ = pages; }
+    PageSliders(ui::StartContext& k, PageBinding& pages) : k_(k), pages_(pages) {}
 
     int32_t sliderObject(int32_t handle) override {
-        if (!pages_ || handle < 0) return 0;
-        const auto& objects = pages_->scene().state().ReglerObjekt;
+        if (handle < 0) return 0;
+        const auto& objects = pages_.scene().state().ReglerObjekt;
         return static_cast<size_t>(handle) < objects.size() ? objects[static_cast<size_t>(handle)] : 0;
     }
     int32_t ReglerGetWert(int32_t handle) override {
-        ui::widgets::Grafik_FX* w = pages_ ? pages_->widgetObject() : nullptr;
+        ui::widgets::Grafik_FX* w = pages_.widgetObject();
         return w ? w->ReglerGetWert(handle) : 0;
     }
     void setSlider(int32_t onr, int32_t value) override {
         setElementState(onr, value);
-        const ui::pages::ElementEintrag* e = pages_ ? pages_->pages().element(onr) : nullptr;
-        ui::widgets::Grafik_FX* w = pages_ ? pages_->widgetObject() : nullptr;
+        const ui::pages::ElementEintrag* e = pages_.pages().element(onr);
+        ui::widgets::Grafik_FX* w = pages_.widgetObject();
         if (e && w && e->ReglerNr > 0) setSliderValue(*w, e->ReglerNr - 1, value);
     }
     void setElementState(int32_t onr, int32_t value) override {
-        if (!pages_) return;
-        if (ui::pages::ElementEintrag* e = pages_->pages().elements().at(onr)) e->Wert = value;
+        if (ui::pages::ElementEintrag* e = pages_.pages().elements().at(onr)) e->Wert = value;
     }
     void showText(std::string_view field, int32_t slot, std::string_view text) override {
-        if (k_.seiten) k_.seiten->Textanzeige(std::string(field), std::string(text), slot);
+        k_.seiten->Textanzeige(std::string(field), std::string(text), slot);
     }
-    std::string textSlot(int32_t slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
+    std::string textSlot(int32_t slot) override { return k_.texts->textSlot(slot); }
     Rect elementRect(int32_t onr) override {
-        const ui::pages::ElementEintrag* e = pages_ ? pages_->pages().element(onr) : nullptr;
+        const ui::pages::ElementEintrag* e = pages_.pages().element(onr);
         if (!e) return {};
         const auto& l = k_.config.layout;
         return {e->ZielX() + l.LayoutX, e->ZielY() + l.LayoutY, e->Breite(), e->Hoehe()};
@@ -65,82 +67,115 @@ class PageSliders : public playback::SliderWidgetPort {
 
   private:
     ui::StartContext& k_;
-    PageBinding* pages_ = nullptr;
+    PageBinding& pages_;
 };
 
-// The arranger view the cursor follows.
+// The arranger view the cursor follows; the recording bar the cursor draws is the drum
+// recording's.
 class ArrangerCursor : public playback::CursorViewPort {
   public:
-    explicit ArrangerCursor(ArrangerBinding* arranger) : arranger_(arranger) {}
+    ArrangerCursor(ArrangerBinding& arranger, playback::PlaybackServices& playback)
+        : arranger_(arranger), playback_(playback) {}
     playback::CursorGeometry geometry() override {
-        if (!arranger_) return {};
-        const auto& a = arranger_->view().ansicht();
+        const auto& a = arranger_.view().ansicht();
         return {a.UrsprungX, a.UrsprungY, a.ZeilenHoehe + a.ZeilenAbstand, a.ZeilenHoehe, a.TaktBreite, a.DrumY};
     }
-    int32_t totalBars() override { return arranger_ ? arranger_->view().MaxTakte() : 999; }
-    int32_t cursorColumn() override { return arranger_ ? arranger_->view().RoterSlot : -1; }
-    void setCursorColumn(int32_t column) override {
-        if (arranger_) arranger_->view().RoterSlot = static_cast<int16_t>(column);
-    }
-    void HPositionBegrenzen() override {
-        if (arranger_) arranger_->view().HPositionBegrenzen();
-    }
-    void ZSpuren() override {
-        if (arranger_) arranger_->view().ZSpuren();
-    }
+    int32_t totalBars() override { return arranger_.view().MaxTakte(); }
+    int32_t cursorColumn() override { return arranger_.view().RoterSlot; }
+    void setCursorColumn(int32_t column) override { arranger_.view().RoterSlot = static_cast<int16_t>(column); }
+    void HPositionBegrenzen() override { arranger_.view().HPositionBegrenzen(); }
+    void ZSpuren() override { arranger_.view().ZSpuren(); }
     void TaktNummerZeichnen(int32_t column, bool normal) override {
-        if (arranger_) arranger_->view().TaktNummerZeichnen(column, normal);
+        arranger_.view().TaktNummerZeichnen(column, normal);
     }
-    void TaktNeu() override {
-        if (arranger_) arranger_->view().TaktNeu();
-    }
-    void RecZeichne(int32_t, int32_t) override { reportFirstUse("recording", "RecZeichne"); }
+    void TaktNeu() override { arranger_.view().TaktNeu(); }
+    void RecZeichne(int32_t x, int32_t row) override { playback_.RecZeichne(x, row); }
 
   private:
-    ArrangerBinding* arranger_;
-    int32_t column_ = -1;
+    ArrangerBinding& arranger_;
+    playback::PlaybackServices& playback_;
 };
 
-// The routines of features that have not landed, and the few that have.
+// Where the arranger's scroll sliders want the view: the housekeeping step moves it there.
+struct ArrangerScrollTargets {
+    std::optional<int32_t> bar, trackOffset;
+};
+
+// The routines of other features a slider reaches.
 class SliderRoutines : public playback::SliderRoutinesPort {
   public:
-    SliderRoutines(ui::StartContext& k, ArrangerBinding* arranger) : k_(k), arranger_(arranger) {}
-    int32_t sampleListLines() override { return 0; }
-    void listScrollTarget(int32_t) override { reportFirstUse("sample list", "scroll target"); }
-    int32_t totalBars() override { return arranger_ ? arranger_->view().MaxTakte() : 999; }
-    void setTrackOffset(int32_t offset) override {
-        if (!arranger_) return;
-        arranger_->view().ErsteSpur = static_cast<int16_t>(offset);
-        arranger_->arrangerNew();
+    SliderRoutines(ui::StartContext& k, const ControlsParts& p, ArrangerScrollTargets& targets)
+        : k_(k), p_(p), targets_(targets) {}
+
+    // The sample list's rows and its scroll target; the list's own step brings it there.
+    // (Without the song model there is no list.)
+    int32_t sampleListLines() override {
+        const song::ui::SampleList* l = p_.sampleList.list();
+        return l ? l->ZeilenAnzahl : 0;
     }
-    void arrangerScrollTarget(int32_t) override { reportFirstUse("arranger", "scroll target"); }
-    bool quickSliderTakes(int32_t, int32_t) override { return false; }
-    void EffektEinstellen(int32_t onr) override {
-        if (k_.playbackServices) k_.playbackServices->EffektEinstellen(onr);
+    void listScrollTarget(int32_t position) override {
+        if (song::ui::SampleList* l = p_.sampleList.list()) l->ZielZeile = position;
     }
-    void BoostEinstellen(std::string_view onr) override {
-        if (k_.playbackServices) k_.playbackServices->BoostEinstellen(onr);
+    int32_t totalBars() override { return p_.arranger.view().MaxTakte(); }
+    void setTrackOffset(int32_t offset) override { targets_.trackOffset = offset; }
+    void arrangerScrollTarget(int32_t bar) override { targets_.bar = bar; }
+    // The sample edit view's quick slider: its volume goes to the edited placement.
+    bool quickSliderTakes(int32_t handle, int32_t value) override {
+        song::ui::ArrangerView& v = p_.arranger.view();
+        ui::widgets::Grafik_FX* w = p_.pages.widgetObject();
+        if (v.QuickRegler == 0 || v.QuickRegler != handle + 1 || w == nullptr) return false;
+        w->SESetVolume(value);
+        const int32_t t = v.BearbeiteteSpur, i = v.BearbeitetePlatzierung;
+        if (p_.song.trackValid(t) && i >= 0 && i < song::kMaxPlatzierungen)
+            p_.song.Spuren[size_t(t)].Slots[size_t(i)].Volume = static_cast<int16_t>(w->SEGetVolume());
+        w->SEDraw(0);
+        return true;
     }
-    void DrumNeuberechnung2() override { reportFirstUse("drums", "DrumNeuberechnung2"); }
-    ScrollX GetScrollPosX() override { return {}; }
-    void SetScrollPosX(int32_t, int32_t) override { reportFirstUse("wave editor", "SetScrollPosX"); }
-    void SetZoom(int32_t) override { reportFirstUse("wave editor", "SetZoom"); }
+    void EffektEinstellen(int32_t onr) override { p_.playback.EffektEinstellen(onr); }
+    void BoostEinstellen(std::string_view onr) override { p_.playback.BoostEinstellen(onr); }
+    void DrumNeuberechnung2() override { p_.drums.DrumNeuberechnung2(); }
+    // The wave editor on its form (hosted once "Editor on" made it; no editor, no scroll).
+    ScrollX GetScrollPosX() override {
+        std::vector<com::Value> args = {com::Value(int32_t{0}), com::Value(int32_t{0}), com::Value(int32_t{0})};
+        com::Object* editor = this->editor();
+        if (editor == nullptr || editor->invoke(core::editor::GetScrollPosX, com::Method, args, nullptr).isFailed())
+            return {};
+        return {static_cast<int32_t>(args[0].variant().longOr(0)), static_cast<int32_t>(args[1].variant().longOr(0)),
+                static_cast<int32_t>(args[2].variant().longOr(0))};
+    }
+    void SetScrollPosX(int32_t start, int32_t end) override {
+        if (com::Object* e = editor()) (void)com::call(*e, core::editor::SetScrollPosX, nullptr, start, end);
+    }
+    void SetZoom(int32_t zoom) override {
+        if (com::Object* e = editor()) (void)com::call(*e, core::editor::SetZoom, nullptr, static_cast<float>(zoom));
+    }
     bool visualiserOn() override { return k_.playbackState.AnimatorAn; }
-    void SetFade(int32_t) override { reportFirstUse("visualiser", "SetFade"); }
-    void SetPace(int32_t) override { reportFirstUse("visualiser", "SetPace"); }
+    void SetFade(int32_t permille) override { callVisualiserFront(&p_.front, "SetFade", {com::Value(permille)}); }
+    void SetPace(int32_t permille) override { callVisualiserFront(&p_.front, "SetPace", {com::Value(permille)}); }
     bool stretchPlaying() override { return false; }
-    void StretchPlay(std::string_view) override { reportFirstUse("time stretch", "StretchPlay"); }
-    void SetPitchSpeed(int32_t) override { reportFirstUse("scratch", "SetPitchSpeed"); }
-    void TriggerMaus(int32_t) override { reportFirstUse("window", "TriggerMaus"); }
-    bool sampleEditPending() override { return false; }
+    void StretchPlay(std::string_view) override { core::reportFirstUse("time stretch", "StretchPlay"); }
+    // The scratch server's left turntable follows the song tempo.
+    void SetPitchSpeed(int32_t permille) override {
+        playback::ToolSwitch::call(p_.tools.tools().module(playback::Tool::Scratch), "SetPitchSpeed", {permille});
+    }
+    // The busy pointer is the input routing's (it plugs in after the playback side; before
+    // it exists no pointer is shown busy).
+    void TriggerMaus(int32_t ms) override {
+        if (ui::commands::ObjectCommands* c = p_.playback.objectCommands()) c->TriggerMaus(ms);
+    }
+    bool sampleEditPending() override { return p_.arranger.view().SEVerzoegerung > 0; }
     std::string mixParameter(std::string_view key) override { return k_.parameterStores.GetMixParameter(key); }
 
   private:
+    com::Object* editor() { return p_.tools.tools().hostedControl(playback::ToolForm::Editor).get(); }
+
     ui::StartContext& k_;
-    ArrangerBinding* arranger_;
+    const ControlsParts& p_;
+    ArrangerScrollTargets& targets_;
 };
 
-// Without the knob control in this build: no knobs, no strips.
+// No main window to host the knob array (the controls made without the windows layer): no
+// knobs and no strips to load.
 class NoKnobs : public playback::PanKnobPort {
   public:
     bool create(int32_t) override { return false; }
@@ -151,20 +186,18 @@ class NoKnobs : public playback::PanKnobPort {
     void place(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
     void setVisible(int32_t, bool) override {}
     bool visible(int32_t) override { return false; }
-    bool LoadBitmap(int, const std::string&, int32_t) override {
-        reportFirstUse("pan knobs", "LoadBitmap");
-        return false;
-    }
+    bool LoadBitmap(int, const std::string&, int32_t) override { return false; }
     Strip strip(int) override { return {}; }
 };
 
 class BoundControls : public ControlsBinding {
   public:
-    BoundControls(ui::StartContext& k, ControlsParts p)
-        : widgets_(k),
+    BoundControls(ui::StartContext& k, const ControlsParts& p)
+        : p_(p),
+          widgets_(k, p.pages),
           screen_([&k] { return k.mainWindow ? k.mainWindow->handle() : 0; }, widgets_, meterDraw()),
-          view_(p.arranger),
-          routines_(k, p.arranger),
+          view_(p.arranger, p.playback),
+          routines_(k, p_, targets_),
           knobs_(makeKnobs(k)),
           cursor_{view_, screen_, widgets_},
           controls_(p.song, p.player, k.playbackState.stretch,
@@ -174,7 +207,26 @@ class BoundControls : public ControlsBinding {
     }
     playback::MixerControls& controls() override { return controls_; }
     const playback::CursorNeighbours* cursor() override { return &cursor_; }
-    void bindPages(PageBinding* pages) override { widgets_.bindPages(pages); }
+
+    bool arrangerScrollStep() override {
+        song::ui::ArrangerView& v = p_.arranger.view();
+        const bool offsetMoves = targets_.trackOffset && *targets_.trackOffset != v.ErsteSpur;
+        const bool barMoves = targets_.bar && *targets_.bar != v.ErsterTaktValue();
+        if (!offsetMoves && !barMoves) {
+            targets_ = {};
+            return false;
+        }
+        if (offsetMoves) {
+            v.ErsteSpur = static_cast<int16_t>(*targets_.trackOffset);
+            v.AlleSpurenNeu();
+            controls_.mainStrips();
+        }
+        if (barMoves) v.setErsterTakt(*targets_.bar);
+        targets_ = {};
+        v.HPositionBegrenzen();
+        v.ZSpuren();
+        return true;
+    }
 
   private:
     // The tile library's meter bars, made at the meter's element on first use.
@@ -192,11 +244,12 @@ class BoundControls : public ControlsBinding {
         return std::make_unique<NoKnobs>();
     }
 
+    const ControlsParts p_;
     std::map<int32_t, int32_t> meterBars_;  // meter element -> bar handle (closed by GFX_VolBarClose)
     PageSliders widgets_;
     playback::WindowScreen screen_;
-
     ArrangerCursor view_;
+    ArrangerScrollTargets targets_;
     SliderRoutines routines_;
     std::unique_ptr<playback::PanKnobPort> knobs_;
     playback::CursorNeighbours cursor_;

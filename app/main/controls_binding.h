@@ -1,13 +1,14 @@
 // The play cursor's drawing, the sliders, the meters and the pan knobs bound into the
 // running program: the main window's screen and persistent picture, the page tables'
-// sliders, elements and display fields, the arranger view the cursor follows, the knob
-// array Yxpc on the main window and the meter bars of the tile library. What has no owner
-// yet (the sample list's scroll, the editor, the visualiser's pace and fade, the stretch
-// preview, the scratch speed, the recording strip) is a logged no-op.
+// sliders, elements and display fields, the arranger view the cursor follows and scrolls,
+// the sample list's scroll, the knob array Yxpc on the main window, the meter bars of the
+// tile library, and the routines the sliders reach (the drums, the wave editor, the
+// visualiser front, the scratch tool, the effect rack and the output stage).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "app/playback/mixer_controls.h"
@@ -17,11 +18,18 @@
 namespace yx::ui::widgets {
 class Grafik_FX;
 }
+namespace yx::playback {
+class Drums;
+class VisualiserPort;
+}  // namespace yx::playback
 
 namespace yx::app {
 
 class ArrangerBinding;
 class PageBinding;
+class PlaybackBinding;
+class SampleListBinding;
+class ToolHost;
 
 class ControlsBinding {
   public:
@@ -29,8 +37,10 @@ class ControlsBinding {
     virtual playback::MixerControls& controls() = 0;
     // The cursor's neighbours, for SongPlayer::attachCursor.
     virtual const playback::CursorNeighbours* cursor() = 0;
-    // The page tables, once they exist (nullptr: sliders and elements read as absent).
-    virtual void bindPages(PageBinding* pages) = 0;
+    // The housekeeping step's arranger scroll: the slider's bar and track offset targets
+    // applied (tracks redrawn, the main page's strips following); false when the view
+    // already stands where the sliders put it.
+    virtual bool arrangerScrollStep() = 0;
 };
 
 struct ControlsParts {
@@ -41,7 +51,15 @@ struct ControlsParts {
     playback::SurfacePort& ui;
     playback::SongPort& songPage;
     playback::ToolHostPort& toolHosts;
-    ArrangerBinding* arranger;  // may be nullptr
+    ArrangerBinding& arranger;
+    PageBinding& pages;
+    SampleListBinding& sampleList;
+    playback::Drums& drums;
+    playback::VisualiserPort& front;
+    ToolHost& tools;
+    // The effect rack, the output stage, the recording bar and the input routing's busy
+    // pointer, reached through the program's playback binding.
+    PlaybackBinding& playback;
 };
 
 std::unique_ptr<ControlsBinding> controlsBinding(ui::StartContext& k, ControlsParts parts);

@@ -1,4 +1,3 @@
-#include "app/core/unconnected.h"
 #include "app/main/media_binding.h"
 
 #include <chrono>
@@ -53,7 +52,6 @@ namespace {
 class ProgramVisualiserPort : public playback::VisualiserHostPort {
   public:
     explicit ProgramVisualiserPort(const MediaParts& p) : p_(p) {}
-    song::DialogControl* dialogs = nullptr;
 
     void SetKey(const std::string& key) override {
         if (!key.empty()) callFront("SetKey", {com::Value(static_cast<int16_t>(static_cast<unsigned char>(key[0])))});
@@ -63,9 +61,7 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
         callFront("LoadPictureFile", {com::Value(file), com::Value(static_cast<int16_t>(key))});
     }
     void StartRecord(const std::string& base) override { callFront("StartRecord", {com::Value(base)}); }
-    void SetSongInfo(const std::string& base) override {
-        if (p_.front) p_.front->SetSongInfo(base);
-    }
+    void SetSongInfo(const std::string& base) override { p_.front.SetSongInfo(base); }
     void DeleteRecord() override { callFront("DeleteRecord", {}); }
     int32_t CheckForSongInfo(const std::string& base) override {
         return callFront("CheckForSongInfo", {com::Value(base)}).value_or(0);
@@ -87,12 +83,8 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
         return std::nullopt;
     }
 
-    void SetWindowTitle(const std::string& t) override {
-        if (dialogs) dialogs->SetWindowTitle(t);
-    }
-    void SetDefFilter(const std::string& f) override {
-        if (dialogs) dialogs->SetDefFilter(f);
-    }
+    void SetWindowTitle(const std::string& t) override { p_.dialogs.SetWindowTitle(t); }
+    void SetDefFilter(const std::string& f) override { p_.dialogs.SetDefFilter(f); }
     void SetFieldText(const std::string& w, const std::string& h, const std::string& f) override {
         callDialog("SetFieldText", {com::Value(w), com::Value(h), com::Value(f)});
     }
@@ -100,9 +92,9 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
         callDialog("SetFieldValue", {com::Value(w), com::Value(h), com::Value(f)});
     }
     void SetInfoText(const std::string& t) override { callDialog("SetInfoText", {com::Value(t)}); }
-    bool StartLoadDialog() override { return dialogs && dialogs->StartLoadDialog(); }
+    bool StartLoadDialog() override { return p_.dialogs.StartLoadDialog(); }
     bool StartSaveDialog() override { return callDialog("StartSaveDialog", {}).value_or(0) != 0; }
-    std::string GetSelectedFileName() override { return dialogs ? dialogs->GetSelectedFileName() : std::string(); }
+    std::string GetSelectedFileName() override { return p_.dialogs.GetSelectedFileName(); }
     void GetVideoInfo(int32_t& w, int32_t& h, int32_t& fps) override {
         std::vector<com::Value> args = {com::Value(int32_t{0}), com::Value(int32_t{0}), com::Value(int32_t{0})};
         w = h = fps = 0;
@@ -154,11 +146,7 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
         p_.player.setAnimatorDatei(base);
     }
     bool startAviExport(const playback::AviSettings& s, const std::function<void()>& afterFileStart) override {
-        if (p_.exporter) return p_.exporter->startAviExport({s.aviFile, s.width, s.height, s.fps}, afterFileStart);
-        (void)s;
-        (void)afterFileStart;
-        core::reportFirstUse("visualiser host", "song export");
-        return false;
+        return p_.exporter.startAviExport({s.aviFile, s.width, s.height, s.fps}, afterFileStart);
     }
     void log(const std::string& line) override { sys::debugLog(line); }
 
@@ -166,20 +154,19 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     bool visualiserPage() { return p_.k.seiten->SeiteAktiv(static_cast<int>(core::PageBit::Visualiser)); }
 
     std::optional<int32_t> callFront(const std::string& name, std::vector<com::Value> args) {
-        return callVisualiserFront(p_.front, name, std::move(args));
+        return callVisualiserFront(&p_.front, name, std::move(args));
     }
     // A member without arguments called by its dispatch id; none when the control is missing
     // or the call fails.
     std::optional<int32_t> pollFront(core::animator::Dispatch id) {
-        auto* control = dynamic_cast<playback::VisualiserFrontControl*>(p_.front);
+        auto* control = dynamic_cast<playback::VisualiserFrontControl*>(&p_.front);
         com::ControlHost* host = control ? control->host() : nullptr;
         com::Value r;
         if (!host || host->invoke(id, {}, &r).isFailed()) return std::nullopt;
         return static_cast<int32_t>(r.variant().longOr(0));
     }
     std::optional<int32_t> callDialog(const std::string& name, std::vector<com::Value>& args) {
-        auto* hosted = dynamic_cast<HostedDialogControl*>(dialogs);
-        return callByName(hosted ? hosted->host() : nullptr, name, args);
+        return callByName(p_.dialogs.host(), name, args);
     }
     std::optional<int32_t> callDialog(const std::string& name, std::vector<com::Value>&& args) {
         return callDialog(name, args);
@@ -224,16 +211,10 @@ class ProgramHttpObject : public playback::HttpObject {
     playback::HttpObject* chosen_ = nullptr;
 };
 
-// The forms, with the program's progress window VBVerlauf (a wait on the program clock
-// only for a binding made without the windows layer).
+// The forms, with the program's progress window VBVerlauf.
 class Forms : public MediaForms {
   public:
-    explicit Forms(const MediaParts& p)
-        : p_(p),
-          port_(p),
-          host_(port_),
-          window_(p.progress ? *p.progress : clockWindow_),
-          mp3Forms_(encoder_, decoder_, services()) {
+    explicit Forms(const MediaParts& p) : p_(p), port_(p), host_(port_), window_(p.progress) {
         host_.chooseRecordNames();
         download_ = std::make_unique<playback::DownloadForm>(
             http_, downloadServices(),
@@ -241,10 +222,9 @@ class Forms : public MediaForms {
             p.k.startup.UpdateAnbieten);
     }
 
-    playback::Mp3Forms& mp3() override { return mp3Forms_; }
+    playback::Mp3Forms& mp3() override { return p_.mp3; }
     playback::VisualiserHost& visualiser() override { return host_; }
     playback::DownloadForm* download() override { return download_.get(); }
-    void bindDialogControl(song::DialogControl* dialogs) override { port_.dialogs = dialogs; }
     void SetKey(int32_t key) override { port_.SetKey(std::string(1, static_cast<char>(key))); }
     void LoadPictureFile(const std::string& file, int32_t key) override { port_.LoadPictureFile(file, key); }
     void pass() override {
@@ -258,11 +238,6 @@ class Forms : public MediaForms {
     ProgramVisualiserPort& port() { return port_; }
 
   private:
-    playback::Mp3FormServices services() {
-        return {window_, [](int32_t ms) { sys::sleepMs(ms); },
-                [](const std::string& path) { (void)sys::deleteFileRetry(path, 8, 100); },
-                [](const std::string& line) { sys::debugLog(line); }};
-    }
     playback::DownloadServices downloadServices() {
         ui::StartContext& k = p_.k;
         playback::SongPlayer& player = p_.player;
@@ -289,17 +264,21 @@ class Forms : public MediaForms {
     const MediaParts p_;
     ProgramVisualiserPort port_;
     playback::VisualiserHost host_;
-    playback::LoadedMp3Encoder encoder_;
-    playback::LoadedMp3Decoder decoder_;
-    playback::ClockProgressWindow clockWindow_;
     playback::ProgressWindow& window_;
-    playback::Mp3Forms mp3Forms_;
     ProgramHttpObject http_;
     std::unique_ptr<playback::DownloadForm> download_;
     int64_t nextTick_ = 0;
 };
 
+playback::Mp3FormServices mp3Services(playback::ProgressWindow& window) {
+    return {window, [](int32_t ms) { sys::sleepMs(ms); },
+            [](const std::string& path) { (void)sys::deleteFileRetry(path, 8, 100); },
+            [](const std::string& line) { sys::debugLog(line); }};
+}
+
 }  // namespace
+
+Mp3Window::Mp3Window(playback::ProgressWindow& progress) : forms_(encoder_, decoder_, mp3Services(progress)) {}
 
 std::optional<int32_t> callVisualiserFront(playback::VisualiserPort* front, const std::string& name,
                                            std::vector<com::Value> args) {

@@ -10,6 +10,7 @@
 
 #include "app/playback/download_form.h"
 #include "app/playback/mp3_forms.h"
+#include "app/playback/mp3_libraries.h"
 #include "app/playback/visualiser_host.h"
 #include "platform/com/object.h"
 
@@ -37,14 +38,31 @@ namespace yx::app {
 std::optional<int32_t> callVisualiserFront(playback::VisualiserPort* front, const std::string& name,
                                            std::vector<com::Value> args);
 
+class HostedDialogControl;
+
+// The MP3 encoding and decoding window: the two forms over the loaded encoder and decoder,
+// showing the program's progress window.
+class Mp3Window {
+  public:
+    explicit Mp3Window(playback::ProgressWindow& progress);
+    playback::Mp3Forms& forms() { return forms_; }
+
+  private:
+    playback::LoadedMp3Encoder encoder_;
+    playback::LoadedMp3Decoder decoder_;
+    playback::Mp3Forms forms_;
+};
+
 struct MediaParts {
     ui::StartContext& k;
     song::SongContext& song;
     playback::SongPlayer& player;
     playback::EndstufePort& stage;
-    playback::VisualiserPort* front;  // the visualiser front control (may be missing)
-    song::ui::SongExport* exporter;   // may be missing from the build
-    playback::ProgressWindow* progress = nullptr;  // the program's progress window (may be missing)
+    playback::VisualiserPort& front;  // the visualiser front control
+    song::ui::SongExport& exporter;
+    playback::ProgressWindow& progress;  // the program's progress window
+    playback::Mp3Forms& mp3;
+    HostedDialogControl& dialogs;  // the dialog control on Yx_OS
 };
 
 class MediaForms {
@@ -54,8 +72,6 @@ class MediaForms {
     virtual playback::VisualiserHost& visualiser() = 0;
     // Null when the build has no HTTP object.
     virtual playback::DownloadForm* download() = 0;
-    // The dialog control on Yx_OS, once the program made it.
-    virtual void bindDialogControl(song::DialogControl* dialogs) = 0;
     // The page's keys and pictures to the visualiser control (SetKey, LoadPictureFile).
     virtual void SetKey(int32_t key) = 0;
     virtual void LoadPictureFile(const std::string& file, int32_t key) = 0;

@@ -1,5 +1,6 @@
 #include "app/core/unconnected.h"
 #include "app/main/page_binding.h"
+#include "app/main/library_blend.h"
 
 #include "platform/gui/gui.h"
 
@@ -205,7 +206,7 @@ PageBinding::PageBinding(ui::StartContext& k, SongTables& songTables)
       context_(box_, *pictures_, tooltip_),
       widgetServices_(std::make_unique<ProgramWidgetServices>(context_, *pictures_)),
       widgets_(std::make_unique<ui::widgets::WidgetObject>(*widgetServices_, k.config.layout, k.config.ed)),
-      blend_(ui::draw::layerBlend()),
+      blend_(libraryBlend()),
       drawServices_(std::make_unique<ProgramDrawServices>(k)),
       sceneServices_(std::make_unique<ProgramSceneServices>(k, songTables, arrangerCalls_, sampleListCalls_)),
       drawing_({context_, k.config.layout, k.config.ed, *blend_, *pictures_, *widgets_, *drawServices_,

@@ -1,8 +1,17 @@
-// The playback seam bound to the song player: the engine's exports and the output stage
-// control as its engine and stage, the song context as its song, and the main window and
-// arranger reached through the seams that exist (what has no owner yet does nothing and
-// logs its first use). The player needs the song tables and the started engine, so it is
-// made right after the engine's AInit; until then every call is the seam's no-op.
+// The playback side of the running program, bound into its composition: the song player
+// with the engine's exports, the output stage and the effect studio as its engine, stage
+// and studio, the song context as its song, and the features around it (drums, drum
+// recording and pad keys, previews, the housekeeping step, the sliders and meters, the
+// effect rack and booster, the wave editor host, the tools, the visualiser host, the MP3
+// and download forms, the song export and the imports and takes). The player needs the
+// song tables and the started engine, so it and its parts are made at the engine's first
+// AInit; the tool switch exists from the start.
+//
+// Each part is an adapter of its own (song_page_binding, window_surface_binding,
+// window_desk_binding, drum_widgets_binding, player_routines_binding, export_binding,
+// takes_binding, controls_binding, media_binding, rack_binding, tool_binding), made with
+// what it uses; parts made after the playback side (the sample drag, the input routing)
+// plug in through connections.
 #pragma once
 
 #include <functional>
@@ -25,35 +34,37 @@ class Previews;
 class DrumRecording;
 class ProgressWindow;
 class MixerControls;
-}
+}  // namespace yx::playback
 
 namespace yx::song {
 class DialogLibrary;
-class DialogControl;
 }
 namespace yx::song::ui {
 class SongExport;
 class SampleTakes;
-}
+class SampleDrag;
+}  // namespace yx::song::ui
+namespace yx::ui::commands {
+class ObjectCommands;
+class ReleaseCommands;
+}  // namespace yx::ui::commands
 
 namespace yx::app {
 
 class ArrangerBinding;
-class ControlsBinding;
+class HostedDialogControl;
+class InputBinding;
 class MediaForms;
-struct ControlsParts;
-// Makes the cursor's drawing, the sliders, the meters and the knobs once the player exists.
-using ControlsFactory = std::function<std::unique_ptr<ControlsBinding>(ControlsParts)>;
+class PageBinding;
+class SampleListBinding;
 
-// The engine, output stage and effect studio the player drives; tests wrap the real ones.
-// Without an effect studio the player gets a logged no-op in its place.
+// The engine, output stage, effect studio, visualiser front and pad effect chain the player
+// drives; tests wrap the real ones. Every one is required.
 struct PlaybackPorts {
     std::unique_ptr<playback::EnginePort> engine;
     std::unique_ptr<playback::EndstufePort> endstufe;
     std::unique_ptr<playback::EffectStudioPort> effectStudio;
-    // The visualiser front; without it the player gets an inactive no-op.
     std::unique_ptr<playback::VisualiserPort> visualiser;
-    // The pad effect chain; without it pads play their dry conversions.
     std::unique_ptr<playback::PadEffectsPort> padEffects;
 };
 using PortFactory = std::function<PlaybackPorts()>;
@@ -63,9 +74,20 @@ inline constexpr const char* kEndstufeProgId = "YX_ENDSTUFELib.Yx_Endstufe";
 // The ProgID of the effect studio the effect page and the Hyper player host.
 inline constexpr const char* kDspkernProgId = "YX_DSPKERNLib.Yx_dspkern";
 
-// The real engine, output stage and effect studio (made on the user-interface thread, after
-// the windows layer); empty ports when the program is built without them.
+// The real engine, output stage, effect studio, visualiser front and pad effects (made on the
+// user-interface thread, after the windows layer).
 PlaybackPorts realPorts();
+
+// What the program made before the playback side, which the playback side uses.
+struct PlaybackParts {
+    ui::StartContext& k;
+    SongTables& tables;
+    PageBinding& pages;
+    SampleListBinding& sampleList;
+    song::DialogLibrary& dialogs;
+    HostedDialogControl& dialogControl;
+    playback::ProgressWindow& progress;
+};
 
 // The playback seam as the composition root holds it.
 class PlaybackBinding : public playback::PlaybackServices {
@@ -73,83 +95,67 @@ class PlaybackBinding : public playback::PlaybackServices {
     // For the engine seam's AInit hook: makes the player once (over the song context of the
     // tables) and hands the engine its loop table.
     virtual void afterAInit() = 0;
-    // The player; nullptr before the first AInit or without the song model.
+    // The parts made at the first AInit; nullptr before it.
     virtual playback::SongPlayer* songPlayer() const = 0;
-    // The one effect studio the player stops and the hosts share; nullptr before the first
-    // AInit or when the ports brought none.
+    // The one effect studio the player stops and the hosts share.
     virtual playback::EffectStudioPort* effectStudio() const = 0;
-    // The one visualiser front the player feeds and the visualiser host shows; nullptr
-    // before the first AInit or when the ports brought none.
+    // The one visualiser front the player feeds and the visualiser host shows.
     virtual playback::VisualiserPort* visualiser() const = 0;
-    // The one output stage the player drives (hosted on the form Yx_Boost); nullptr before
-    // the first AInit.
-    virtual playback::EndstufePort* outputStage() const { return nullptr; }
-    // The drums (pad rendering, drum machine, groove matrix); nullptr before the first AInit.
+    // The one output stage the player drives (hosted on the form Yx_Boost).
+    virtual playback::EndstufePort* outputStage() const = 0;
+    // The drums (pad rendering, drum machine, groove matrix).
     virtual playback::Drums* drums() const = 0;
-    // The tool and view switch (WerkzeugBefehl, the host forms and the tool modules).
-    virtual ToolHost& tools() = 0;
-    // The sample previews; nullptr before the first AInit.
     virtual playback::Previews* previews() const = 0;
-    // The drum recording; nullptr before the first AInit.
     virtual playback::DrumRecording* drumRecording() const = 0;
-    // The wave editor's host on the effect page and the timer's per-tick update; nullptr
-    // before the first AInit.
+    // The wave editor's host on the effect page and the timer's per-tick update.
     virtual playback::EditorHost* editorHost() const = 0;
     virtual playback::TickUpdate* tickUpdate() const = 0;
-    // What SampleListeNeu runs (a recording's end calls it): the sample list's rebuild.
-    void bindSampleListNew(std::function<void()> run) { sampleListNew_ = std::move(run); }
-    // The timer's step while a sample is dragged: the group button's object under it, 0 none.
-    // (The drag is made after the player: its connection unplugs it when it goes.)
-    [[nodiscard]] core::Connection bindDragStep(std::function<int32_t()> step) { return dragStep_.connect(std::move(step)); }
-    // The page engine's side of the timer's group blink: the re-activation of the current
-    // group when no group button is chosen, the time of the last activation (the blink's
-    // reference) and a group button (71..83, 417..422) drawn lit.
-    struct PageLooks {
-        std::function<void()> activateGroup;
-        std::function<int64_t()> groupActivatedAt;
-        std::function<void(int32_t onr)> drawGroupLit;
-    };
-    void bindPageLooks(PageLooks looks) { pageLooks_ = std::move(looks); }
-    // What makes the sliders, meters, knobs and cursor drawing (called once, with the player).
-    void bindControls(ControlsFactory make) { controlsFactory_ = std::move(make); }
-
-    // The sliders', meters' and knobs' state (the mixer's scroll offset); nullptr before the
-    // first AInit.
-    virtual playback::MixerControls* mixerControls() const { return nullptr; }
-    // The arranger view the player's song port moves; nullptr before the first AInit or in a
-    // build without it.
-    virtual ArrangerBinding* arranger() const { return nullptr; }
-    // The song export and the imports and takes; nullptr before the first AInit or in a
-    // build without the song's user interface.
-    virtual song::ui::SongExport* songExport() const { return nullptr; }
-    virtual song::ui::SampleTakes* sampleTakes() const { return nullptr; }
-    // The dialog library the export and import dialogs open (it outlives the binding's use).
-    void bindDialogLibrary(song::DialogLibrary* dialogs) { dialogs_ = dialogs; }
-    // The visualiser host, the MP3 forms and the download form; nullptr before the first AInit.
-    virtual MediaForms* media() const { return nullptr; }
-    // The dialog control on Yx_OS the visualiser page's dialogs open (it outlives the binding's use).
-    void bindDialogControl(song::DialogControl* dialogs) { dialogControl_ = dialogs; }
+    // The sliders', meters' and knobs' state (the mixer's scroll offset).
+    virtual playback::MixerControls* mixerControls() const = 0;
+    // The arranger view the player's song port moves.
+    virtual ArrangerBinding* arranger() const = 0;
+    // The song export and the imports and takes.
+    virtual song::ui::SongExport* songExport() const = 0;
+    virtual song::ui::SampleTakes* sampleTakes() const = 0;
+    // The visualiser host, the MP3 forms and the download form.
+    virtual MediaForms* media() const = 0;
+    // The tool and view switch (WerkzeugBefehl, the host forms and the tool modules); made
+    // with the binding.
+    virtual ToolHost& tools() = 0;
+    // The sample the previews play when asked (the sample list's choice, the Hyper's sound);
+    // 0 none.
+    virtual void selectPreviewSample(int32_t sample) = 0;
     // The special edition's style (the style buttons): the start context's and the song's
     // edition take its base tempo and bar (core::SetSpeed), the player counts in the new bar
     // and the effect studio's empty bar follows (TaktBytes / 4). Other editions keep theirs.
     virtual void setStyle(int16_t style) = 0;
-    // The progress window the MP3 and download forms show (before the first AInit; it
-    // outlives the binding's use).
-    void bindProgressWindow(playback::ProgressWindow* window) { progressWindow_ = window; }
+
+    // ---- parts made after the playback side plug in here ----
+    // The timer's step while a sample is dragged: the group button's object under it, 0 none.
+    [[nodiscard]] core::Connection bindDragStep(std::function<int32_t()> step) {
+        return dragStep_.connect(std::move(step));
+    }
+    // The sample drag: the export's stop clears its flags, a preview ends it (SampiAus).
+    [[nodiscard]] core::Connection bindSampleDrag(std::function<song::ui::SampleDrag*()> drag) {
+        return sampleDrag_.connect(std::move(drag));
+    }
+    // The main window's input routing: its object commands (the busy pointer of TriggerMaus)
+    // and release commands (the robot voice's take opened on the effect page).
+    [[nodiscard]] core::Connection bindInput(std::function<InputBinding*()> input) {
+        return input_.connect(std::move(input));
+    }
+    // Those commands; nullptr until the input routing plugged in and has the song model.
+    ui::commands::ObjectCommands* objectCommands() const;
+    ui::commands::ReleaseCommands* releaseCommands() const;
 
   protected:
-    std::function<void()> sampleListNew_;
     core::Slot<int32_t()> dragStep_;
-    PageLooks pageLooks_;
-    ControlsFactory controlsFactory_;
-    song::DialogLibrary* dialogs_ = nullptr;
-    playback::ProgressWindow* progressWindow_ = nullptr;
-    song::DialogControl* dialogControl_ = nullptr;
+    core::Slot<song::ui::SampleDrag*()> sampleDrag_;
+    core::Slot<InputBinding*()> input_;
 };
 
-// The seam for k.playbackServices (k and tables must outlive it). ports is called once, at
-// the first AInit.
-std::unique_ptr<PlaybackBinding> playbackBinding(ui::StartContext& k, SongTables& tables,
-                                                 PortFactory ports = realPorts);
+// The seam for k.playbackServices (the parts must outlive it). ports is called once, at the
+// first AInit.
+std::unique_ptr<PlaybackBinding> playbackBinding(const PlaybackParts& parts, PortFactory ports = realPorts);
 
 }  // namespace yx::app

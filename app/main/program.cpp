@@ -66,7 +66,8 @@ class Program {
           texts_(textBinding(k_)),
           sampleList_(k_, tables_, *pages_),
           windows_(k_, tables_, sampleList_, *pages_),
-          player_(playbackBinding(k_, tables_)),
+          player_(playbackBinding({k_, tables_, *pages_, sampleList_, *dialogLibrary_, *dialogControl_,
+                                   windows_.progressWindow()})),
           engine_(engineBinding([this] { player_->afterAInit(); })),
           mixCommands_(k_, tables_, *player_),
           arranger_(arrangerWiring(k_, *pages_, sampleList_, [this] { return player_->arranger(); })),
@@ -84,6 +85,8 @@ class Program {
               })),
           debugWindow_(pages_->openDebugWindow.connect([this] { windows_.openDebugWindow(); })),
           dragStep_(player_->bindDragStep([this] { return sampleDrag_.timerStep(); })),
+          sampleDragged_(player_->bindSampleDrag([this] { return sampleDrag_.drag(); })),
+          playerInput_(player_->bindInput([this] { return &input_; })),
           sampiPressed_(pages_->drawing().sampiPressed.connect(
               [this](int32_t b, int32_t s, int32_t x, int32_t y) { sampleDrag_.Sampi_MouseDown(b, s, x, y); })),
           closeExternalDialog_(sampleDrag_.closeExternalDialog.connect([this] {
@@ -117,41 +120,6 @@ class Program {
         // The language texts give the pages their help texts and the dialog library its texts.
         texts_->setElements(pages_.get());
         texts_->setDialogTexts(dialogLibrary_.get());
-        // The tool switch places its forms over elements and switches the scratch page.
-        PageBinding& pages = *pages_;
-        player_->tools().bindPages({[&pages](int32_t onr) {
-                                        const ui::pages::ElementEintrag* e = pages.pages().element(onr);
-                                        return e ? playback::PixelRect{e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe()}
-                                                 : playback::PixelRect{};
-                                    },
-                                    [&pages](int32_t bit, bool shown) {
-                                        if (shown) pages.scene().SPlus(bit);
-                                        else pages.scene().SMinus(bit);
-                                    }});
-        // The sliders, meters, pan knobs and cursor line, made with the player at AInit.
-        player_->bindControls([this](ControlsParts parts) {
-            auto controls = controlsBinding(k_, parts);
-            controls->bindPages(pages_.get());
-            return controls;
-        });
-        // The sample list is rebuilt, sorted and redrawn where the player asks for a new list.
-        player_->bindSampleListNew([this] { sampleList_.SampleListeNeu(); });
-        player_->bindDialogLibrary(dialogLibrary_.get());
-        player_->bindDialogControl(dialogControl_.get());
-        player_->bindProgressWindow(&windows_.progressWindow());
-        // The timer's group blink: a group page without a chosen group button gets the
-        // current group's (the start's first pass chooses the start group), and the chosen
-        // button blinks from its activation on, lit in its second active look (at the next
-        // step in the editions with the fastest redraw).
-        player_->bindPageLooks({[&pages] { pages.scene().reactivateGroup(); },
-                                [&pages] { return pages.scene().state().BlinkStart; },
-                                [this, &pages](int32_t onr) {
-                                    const core::Edition& ed = k_.config.ed;
-                                    if (ed.Vimsa() || ed.Kolbo() || ed.Special() || ed.Rilo4())
-                                        pages.drawing().Plotaktiv2superschnell(onr);
-                                    else
-                                        pages.drawing().Plotaktiv2(onr);
-                                }});
         // The mix commands and the arranger's editing; the start loads its start mix with them.
         mixCommands_.setSampleList(&sampleList_);
         mixCommands_.setDialogs(dialogLibrary_.get(), dialogControl_.get());
@@ -230,7 +198,8 @@ class Program {
     SampleDragBinding sampleDrag_;
     InputBinding input_;
     std::unique_ptr<ui::CommandServices> commands_;
-    core::Connection startDrag_, renameWindow_, debugWindow_, dragStep_, sampiPressed_, closeExternalDialog_;
+    core::Connection startDrag_, renameWindow_, debugWindow_, dragStep_, sampleDragged_, playerInput_, sampiPressed_,
+        closeExternalDialog_;
     core::Connection keys_, mouse_, drops_, keyPreview_;
 };
 

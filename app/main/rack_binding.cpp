@@ -1,5 +1,7 @@
 #include "app/main/rack_binding.h"
 
+#include "app/main/page_binding.h"
+
 #include "app/playback/drums.h"
 #include "app/playback/previews.h"
 #include "app/playback/song_player.h"
@@ -108,10 +110,17 @@ class BoundRack : public RackBinding {
           rack_(n_, p.studio, p.k.parameterStores, sample_),
           booster_(n_, p.stage, p.k.parameterStores),
           editor_(n_, editorPort_, sample_) {
-        // A slider set from a store: its handle and its element's value.
+        // A slider set from a store: its element's value, and its widget where its page is
+        // shown. A page not shown takes the value when it shows (its sliders are made from
+        // their elements' values); moving a widget of a hidden page would draw its knob over
+        // the page shown.
         if (!p.k.parameterStores.setSlider)
-            p.k.parameterStores.setSlider = [&k = p.k](int32_t onr, int32_t v) {
-                if (k.seiten) k.seiten->setSlider(onr, v);
+            p.k.parameterStores.setSlider = [&pages = p.pages](int32_t onr, int32_t v) {
+                const ui::pages::ElementEintrag* e = pages.pages().element(onr);
+                if (e != nullptr && (e->Seiten & pages.scene().state().SeitenMaske) != 0)
+                    pages.setSlider(onr, v);
+                else
+                    pages.setValue(onr, v);
             };
     }
     playback::EffectRack& rack() override { return rack_; }

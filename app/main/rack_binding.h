@@ -23,8 +23,11 @@ class Previews;
 
 namespace yx::app {
 
+class PageBinding;
+
 struct RackParts {
     ui::StartContext& k;
+    PageBinding& pages;
     song::SongContext& song;
     playback::EnginePort& engine;
     playback::EffectStudioPort& studio;

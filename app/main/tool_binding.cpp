@@ -1,4 +1,3 @@
-#include "app/core/unconnected.h"
 #include "app/main/tool_binding.h"
 
 #include <poll.h>
@@ -10,6 +9,10 @@
 #include <array>
 
 #include "app/core/editor_dispatch.h"
+#include "app/main/controls_binding.h"
+#include "app/main/dialog_binding.h"
+#include "app/main/media_binding.h"
+#include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
 #include "app/playback/song_player.h"
@@ -22,7 +25,12 @@
 #include "platform/sys/process.h"
 
 #include "app/playback/ports_real.h"
+#include "app/playback/previews.h"
 #include "app/song/ui/sample_takes.h"
+#include "app/ui/commands/release_commands.h"
+#include "platform/sys/paths.h"
+#include "platform/com/control.h"
+#include "platform/kit/number_text.h"
 
 #ifndef YX_ARCHIVE_ADDRESS
 #define YX_ARCHIVE_ADDRESS ""
@@ -96,8 +104,9 @@ class VisualiserCalls : public com::ObjectBase {
 
 class ProgramToolNeighbours : public playback::ToolNeighbours {
   public:
-    ProgramToolNeighbours(ui::StartContext& k, playback::PlaybackServices& playback)
-        : k_(k), playback_(playback) {}
+    ProgramToolNeighbours(ui::StartContext& k, PlaybackBinding& playback, PageBinding& pages,
+                          HostedDialogControl& dialogs)
+        : k_(k), playback_(playback), pages_(pages), dialogs_(dialogs) {}
 
     core::EditionArt edition() override { return k_.config.ed.Art; }
     std::string programFolder() override { return k_.config.ProgrammPfad; }
@@ -116,24 +125,15 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     std::string sizeCode() override { return k_.config.layout.MassstabWort; }
 
     playback::PixelRect elementRect(int32_t onr) override {
-        return pages.elementRect ? pages.elementRect(onr) : playback::PixelRect{};
+        const ui::pages::ElementEintrag* e = pages_.pages().element(onr);
+        return e ? playback::PixelRect{e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe()} : playback::PixelRect{};
     }
     int16_t elementState(int32_t onr) override { return static_cast<int16_t>(k_.seiten->elementValue(onr)); }
     void setElementState(int32_t onr, int16_t state) override { k_.seiten->setElementNow(onr, state); }
     void drawPassive(int32_t onr) override { k_.seiten->Plotpassiv(onr); }
     bool pageShown(int32_t bit) override { return k_.seiten->SeiteAktiv(bit); }
-    void SPlus(int32_t bit) override {
-        if (pages.setPageBit)
-            pages.setPageBit(bit, true);
-        else
-            core::reportFirstUse("tools", "SPlus");
-    }
-    void SMinus(int32_t bit) override {
-        if (pages.setPageBit)
-            pages.setPageBit(bit, false);
-        else
-            core::reportFirstUse("tools", "SMinus");
-    }
+    void SPlus(int32_t bit) override { pages_.scene().SPlus(bit); }
+    void SMinus(int32_t bit) override { pages_.scene().SMinus(bit); }
     void SzeneAktivieren(std::string_view name, int32_t mode) override {
         k_.seiten->SzeneAktivieren(std::string(name), mode);
     }
@@ -152,9 +152,8 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     // visualiser draws from.
     std::string AnimatorDatei() override { return player() ? player()->state().AnimatorDatei : std::string(); }
     std::pair<intptr_t, int32_t> animatorBuffer() override {
-        auto* binding = dynamic_cast<PlaybackBinding*>(&playback_);
-        playback::EndstufePort* stage = binding ? binding->outputStage() : nullptr;
-        if (!stage) return {0, 0};
+        playback::EndstufePort* stage = playback_.outputStage();
+        if (!stage) return {0, 0};  // no output stage before the first AInit
         return {stage->GetAnimatorBuffer(), stage->GetAnimatorBufferLen()};
     }
     std::string workFile() override { return k_.audio.SpielerTemp; }
@@ -202,13 +201,12 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     com::Ref<com::Object> control(ToolForm f) override {
         releaseControl(f);
         playback::HostForm& form = tools->form(f);
-        auto* binding = dynamic_cast<PlaybackBinding*>(&playback_);
-        if (f == ToolForm::Fx && binding)
-            if (auto* studio = dynamic_cast<playback::EffectStudioControl*>(binding->effectStudio());
+        if (f == ToolForm::Fx)
+            if (auto* studio = dynamic_cast<playback::EffectStudioControl*>(playback_.effectStudio());
                 studio && studio->host())
                 return com::Ref<com::Object>(studio->host()->object());
-        if (f == ToolForm::Animator && binding)
-            if (auto* front = dynamic_cast<playback::VisualiserFrontControl*>(binding->visualiser());
+        if (f == ToolForm::Animator)
+            if (auto* front = dynamic_cast<playback::VisualiserFrontControl*>(playback_.visualiser());
                 front && front->host() && front->host()->object()) {
                 if (front->window() && form.hWnd()) {
                     visualiserWindow_ = front->window();
@@ -216,7 +214,6 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
                 }
                 return com::makeRef<VisualiserCalls>(*front, com::Ref<com::Object>(front->host()->object()));
             }
-        (void)binding;
         const char* progId = f == ToolForm::Ex       ? "Yx_Explorer.YxExplorer"
                              : f == ToolForm::Archiv ? "WebBrowser.WebView"
                              : f == ToolForm::Eq     ? "YX_EQUALIZERLib.Yx_equalizer"
@@ -285,14 +282,8 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     void AktiviereScratch() override { voices->AktiviereScratch(); }
     std::string workFileCopy() override { return k_.audio.WerkdateiNeu; }
     void deleteFile(const std::string& file) override { (void)sys::deleteFile(file); }
-    playback::EffectStudioPort* effectStudio() override {
-        auto* binding = dynamic_cast<PlaybackBinding*>(&playback_);
-        return binding ? binding->effectStudio() : nullptr;
-    }
-    playback::SongPlayer* player() {
-        auto* binding = dynamic_cast<PlaybackBinding*>(&playback_);
-        return binding ? binding->songPlayer() : nullptr;
-    }
+    playback::EffectStudioPort* effectStudio() override { return playback_.effectStudio(); }
+    playback::SongPlayer* player() { return playback_.songPlayer(); }
     bool hyperPlayerRunning() override { return player() && player()->state().HyperPlayerLaeuft; }
     bool effectPlayerRunning() override { return player() && player()->state().EffektPlayerLaeuft; }
     bool effectPreviewRunning() override { return player() && player()->state().EffektVorhoeren; }
@@ -312,9 +303,8 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     }
     std::string hyperPresetFolder() override { return k_.config.DatenOrdner + "HYPER\\"; }
     void TimeEffektSave(std::string_view mode) override {
-        auto* binding = dynamic_cast<PlaybackBinding*>(&playback_);
-        if (auto* takes = binding ? binding->sampleTakes() : nullptr) return takes->TimeEffektSave(mode);
-        core::reportFirstUse("tools", "TimeEffektSave");
+        // The takes are made at the first AInit, before any tool can be switched on.
+        if (song::ui::SampleTakes* takes = playback_.sampleTakes()) takes->TimeEffektSave(mode);
     }
     int32_t songTempo() override { return song() ? song()->Header.Tempo : 140; }
     int32_t baseTempo() override { return song() ? song()->ed().BasisTempo : 140; }
@@ -323,56 +313,109 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         if (player()) player()->setSongLevel(level);
     }
 
-    ToolPageAccess pages;
     playback::ToolSwitch* tools = nullptr;
     playback::HyperHost* hyper = nullptr;
     playback::VoiceHosts* voices = nullptr;
 
+    // ---- the key table and the mix ----
+    // The program's one key table is "r2inf" (slot numbers by key); a key it lacks reads empty.
+    std::string keyTableValue(std::string_view table, std::string_view key) override {
+        if (!kit::equalText(table, "r2inf")) return {};
+        const std::optional<double> n = k_.texts->slotNumber(std::string(key));
+        return n ? kit::cstr(*n) : std::string();
+    }
+    std::string mixFileName() override { return song() ? sys::fileNameOf(song()->MixDatei) : std::string(); }
+
+    // ---- the neighbouring procedures ----
+    // The robot voice's take opens on the effect page: the release of the effect-page button
+    // through the release commands, which take the filed take. (The input routing plugs in
+    // after the playback side; no tool can file a take before it.)
+    void OUpKlick(int32_t onr) override {
+        ui::commands::ReleaseCommands* r = playback_.releaseCommands();
+        if (r == nullptr) return;
+        // The release opens the preview sample: the row the take was just filed as.
+        if (song::ui::SampleTakes* takes = playback_.sampleTakes(); takes && r->VorhoerSample)
+            *r->VorhoerSample = static_cast<int16_t>(takes->VorhoerSample);
+        r->RoboterAnfrage = true;
+        r->OUpKlick(onr, {});
+    }
+    void PlayWaveSample(const std::string& file) override {
+        if (playback::Previews* p = playback_.previews()) p->PlayWaveSample(file);
+    }
+    void clearPreviewSample() override { playback_.selectPreviewSample(0); }
+    void repaintMain() override { k_.seiten->update(); }
+    // ALautSet(Hauptlautstaerke): the master volume the master slider set (the sliders are
+    // made at the first AInit; before it no voice can have changed the volume).
+    void restoreMainVolume() override {
+        if (playback::MixerControls* c = playback_.mixerControls()) k_.engine->ALautSet(c->Hauptlautstaerke);
+    }
+    // The Hyper's preset dialogs on the dialog control of Yx_OS.
+    std::string openFileDialog(const std::string& title, const std::string& filter, const std::string& folder) override {
+        dialogs_.SetWindowTitle(title);
+        dialogs_.SetDefFilter(filter);
+        dialogs_.SetInitialDirectory(folder);
+        return dialogs_.StartLoadDialog() ? dialogs_.GetSelectedFileName() : std::string();
+    }
+    std::string saveFileDialog(const std::string& title, const std::string& filter, const std::string& proposed) override {
+        dialogs_.SetWindowTitle(title);
+        dialogs_.SetDefFilter(filter);
+        com::ControlHost* host = dialogs_.host();
+        if (host == nullptr) return {};  // no dialog control: HostedDialogControl logged why
+        std::vector<com::Value> path{com::Value(proposed)};
+        if (host->invokeName("SetDefPathAndFile", path).isFailed()) return {};
+        std::vector<com::Value> kind{com::Value(std::string("Yaxo"))};
+        com::Value ok;
+        if (host->invokeName("StartSimpleSaveDialog", kind, &ok).isFailed() || ok.variant().longOr(0) == 0) return {};
+        return dialogs_.GetSelectedFileName();
+    }
+
   private:
     ui::StartContext& k_;
-    playback::PlaybackServices& playback_;
+    PlaybackBinding& playback_;
+    PageBinding& pages_;
+    HostedDialogControl& dialogs_;
     std::unique_ptr<com::GuiControlSite> site_;
     std::array<std::unique_ptr<com::ControlHost>, playback::kToolFormCount> hosts_;
     gui::HWND visualiserWindow_ = 0, visualiserHome_ = 0;
+};
 
+// The visualiser's view as a feature of the main loop: active while it is shown, and
+// switched off first at the shut-down ("animator off").
+class VisualiserView : public core::Feature {
   public:
-    // ---- not connected yet ----
-    void OUpKlick(int32_t onr) override { core::reportFirstUse("tools", "OUpKlick"); }
-    void PlayWaveSample(const std::string& file) override { core::reportFirstUse("tools", "PlayWaveSample"); }
-    void clearPreviewSample() override { core::reportFirstUse("tools", "clearPreviewSample"); }
-    std::string keyTableValue(std::string_view, std::string_view) override { core::reportFirstUse("tools", "keyTableValue"); return {}; }
-    std::string mixFileName() override { core::reportFirstUse("tools", "mixFileName"); return {}; }
-    std::string openFileDialog(const std::string& title, const std::string& filter, const std::string& folder) override {
-        core::reportFirstUse("tools", "openFileDialog");
-        return {};
-    }
-    void repaintMain() override { core::reportFirstUse("tools", "repaintMain"); }
-    void restoreMainVolume() override { core::reportFirstUse("tools", "ALautSet(Hauptlautstaerke)"); }
-    std::string saveFileDialog(const std::string& title, const std::string& filter, const std::string& proposed) override {
-        core::reportFirstUse("tools", "saveFileDialog");
-        return {};
-    }
-    void saveTake(const std::string& file, bool openOnEffectPage) override {
-        core::reportFirstUse("tools", openOnEffectPage ? "saveTakeToEffectPage" : "saveTake");
-    }
+    explicit VisualiserView(ToolHost& tools) : tools_(tools) {}
+    std::string_view name() const override { return "Animator"; }
+    void closeView() override { tools_.WerkzeugBefehl("animator off"); }
+
+  private:
+    ToolHost& tools_;
 };
 
 class ProgramToolHost : public ToolHost {
   public:
-    ProgramToolHost(ui::StartContext& k, playback::PlaybackServices& playback)
-        : k_(k), neighbours_(k, playback), switch_(neighbours_), hyper_(switch_, neighbours_),
-          voices_(switch_, neighbours_) {
+    ProgramToolHost(ui::StartContext& k, PlaybackBinding& playback, PageBinding& pages, HostedDialogControl& dialogs)
+        : k_(k), neighbours_(k, playback, pages, dialogs), switch_(neighbours_), hyper_(switch_, neighbours_),
+          voices_(switch_, neighbours_), view_(*this) {
         neighbours_.tools = &switch_;
         neighbours_.hyper = &hyper_;
         neighbours_.voices = &voices_;
+        k_.features.add(view_);
     }
-    ~ProgramToolHost() override { neighbours_.closeControls(); }
+    ~ProgramToolHost() override {
+        k_.features.remove(view_);
+        neighbours_.closeControls();
+    }
 
     playback::ToolSwitch& tools() override { return switch_; }
-    void bindPages(ToolPageAccess pages) override { neighbours_.pages = std::move(pages); }
+    // The visualiser's flag of the playback state and its feature follow the switch.
     void WerkzeugBefehl(std::string_view befehl) override {
         switch_.WerkzeugBefehl(befehl);
-        k_.playbackState.AnimatorAn = switch_.state().visualiserShown;
+        const bool shown = switch_.state().visualiserShown;
+        k_.playbackState.AnimatorAn = shown;
+        if (shown)
+            k_.features.activate(view_);
+        else
+            k_.features.deactivate(view_);
     }
     playback::HyperHost& hyper() override { return hyper_; }
     playback::VoiceHosts& voices() override { return voices_; }
@@ -390,12 +433,14 @@ class ProgramToolHost : public ToolHost {
     playback::ToolSwitch switch_;
     playback::HyperHost hyper_;
     playback::VoiceHosts voices_;
+    VisualiserView view_;
 };
 
 }  // namespace
 
-std::unique_ptr<ToolHost> toolHost(ui::StartContext& k, playback::PlaybackServices& playback) {
-    return std::make_unique<ProgramToolHost>(k, playback);
+std::unique_ptr<ToolHost> toolHost(ui::StartContext& k, PlaybackBinding& playback, PageBinding& pages,
+                                   HostedDialogControl& dialogs) {
+    return std::make_unique<ProgramToolHost>(k, playback, pages, dialogs);
 }
 
 }  // namespace yx::app

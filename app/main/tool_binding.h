@@ -1,12 +1,13 @@
 // The tool and view switch bound into the program: the page engine, the transport, the
 // engine seam, the component model and the main loop's tool features as its neighbours.
+// The visualiser's view is a feature of the main loop too: while it is shown the shut-down
+// switches it off through the feature registry.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string_view>
 
-#include "app/playback/playback_services.h"
 #include "app/playback/tools/hyper_host.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/playback/tools/voice_hosts.h"
@@ -14,17 +15,9 @@
 
 namespace yx::app {
 
-// The page engine as the switch needs it beyond the page seam: element rectangles and the
-// shown-page bits (SPlus / SMinus).
-struct ToolPageAccess {
-    std::function<playback::PixelRect(int32_t onr)> elementRect;
-    std::function<void(int32_t bit, bool shown)> setPageBit;
-};
-
 class ToolHost {
   public:
     virtual ~ToolHost() = default;
-    virtual void bindPages(ToolPageAccess pages) = 0;
     virtual playback::ToolSwitch& tools() = 0;
     // WerkzeugBefehl, with the visualiser's flag of the playback state kept in step.
     virtual void WerkzeugBefehl(std::string_view befehl) = 0;
@@ -37,7 +30,13 @@ class ToolHost {
     virtual void attachStudio() = 0;
 };
 
-// k and playback (the seam that stops the transport) must outlive the host.
-std::unique_ptr<ToolHost> toolHost(ui::StartContext& k, playback::PlaybackServices& playback);
+class HostedDialogControl;
+class PageBinding;
+class PlaybackBinding;
+
+// k, the playback binding (the transport, the player's parts), the page engine and the
+// dialog control (the Hyper's preset dialogs) must outlive the host.
+std::unique_ptr<ToolHost> toolHost(ui::StartContext& k, PlaybackBinding& playback, PageBinding& pages,
+                                   HostedDialogControl& dialogs);
 
 }  // namespace yx::app

@@ -101,8 +101,7 @@ class PanKnobPort {
     virtual Strip strip(int which) = 0;
 };
 
-// The routines of other features a slider reaches; until their owners land the program
-// binds logged no-ops.
+// The routines of other features a slider reaches.
 class SliderRoutinesPort {
   public:
     virtual ~SliderRoutinesPort() = default;

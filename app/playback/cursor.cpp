@@ -121,4 +121,12 @@ void SongPlayer::cursorSteps(int64_t d) {
     SpielTaktVorher = SpielTakt;
 }
 
+void SongPlayer::clearCursorLine() {
+    if (cursor_ != nullptr && FadenX != 0) {
+        const CursorGeometry g = cursor_->view.geometry();
+        cursor_->screen.restoreColumn(g.originX + FadenX, g.originY, 17 * g.rowPitch + g.rowHeight);
+    }
+    FadenX = 0;
+}
+
 }  // namespace yx::playback

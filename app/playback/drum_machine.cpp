@@ -1,7 +1,6 @@
 // The drum machine's start, preload and stop, and the pad voice and drum-bus settings the
 // engine gets. The engine's own drum-bus effects stay off: pad effects come from the pad
 // rendering.
-#include "app/core/unconnected.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
 #include "platform/kit/text.h"
@@ -104,19 +103,17 @@ void Drums::DrumStop() {
         }
         if (n_.ui.pageActive(core::PageBit::Matrix) && LitStep >= 0) {
             n_.ui.elementSetzen(E::kFirstStepLed + LitStep, 0);
-            n_.widgets.MatrixDrawRotToGruen(LitStep);
+            n_.widgets.MatrixDrawRotToGruen(LitStep + 1);  // columns count from 1
             LitStep = -1;
         }
     }
     running_ = false;
 }
 
-// Pad hits are recorded by the drum recording, which plugs in through onPadHit.
+// The recording's end merges the recorded pad hits. The drum recording plugs in right after
+// the player that calls this is made; no recording can have run before.
 void Drums::DrumRec() {
-    if (onRecordingEnd)
-        onRecordingEnd();
-    else
-        core::reportFirstUse("playback", "DrumRec");
+    if (onRecordingEnd) onRecordingEnd();
 }
 
 void Drums::SetDrumRegler() {

@@ -33,8 +33,7 @@ struct LibrarySample {
     int32_t Offset = 0, Groesse = 0;
 };
 
-// What the rack, the booster and the editor host ask of the rest of the program. Every
-// operation is a logged no-op until the composition root binds it.
+// What the rack, the booster and the editor host ask of the rest of the program.
 class RackNeighbours {
   public:
     virtual ~RackNeighbours() = default;

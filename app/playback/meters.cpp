@@ -40,8 +40,9 @@ void MixerControls::VolBars() {
     }
 }
 
-void MixerControls::trackNumbers() {
-    const int32_t offset = n_.songPage.trackOffset();
+void MixerControls::trackNumbers() { trackNumbers(n_.songPage.trackOffset()); }
+
+void MixerControls::trackNumbers(int32_t offset) {
     for (int32_t slot = 0; slot < 16; ++slot) n_.widgets.showText("SpurNum", slot, std::to_string(offset + slot + 1));
 }
 

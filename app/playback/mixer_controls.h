@@ -68,6 +68,9 @@ class MixerControls {
     void VolBars();
     void SpurNummernZeigen();
     void SpurNummernAktualisieren() { SpurNummernZeigen(); }
+    // The 16 main-page strips (pan knob, solo and mute LED) from the tracks of the current
+    // track offset.
+    void mainStrips();
     // The knob array and its two picture strips (0: "yaxo31", 1: "yaxo30"), as loaded.
     PanKnobPort& knobs() { return n_.knobs; }
 
@@ -85,6 +88,7 @@ class MixerControls {
     void padPitch(int pad, int32_t v);
     void channelVolume(int32_t channel, int32_t v);
     void trackNumbers();
+    void trackNumbers(int32_t offset);
     void mixerNumbers(int32_t slots);
     void loadStrips();
     void dressKnob(int32_t index, int which, double value, int32_t element);

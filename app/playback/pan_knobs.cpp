@@ -62,13 +62,7 @@ void MixerControls::MixerReglerSetzen() {
             }
         }
     } else {
-        const int32_t offset = n_.songPage.trackOffset();
-        for (int32_t i = 0; i < 16; ++i) {
-            const int32_t track = i + offset;
-            k.setValue(i, pan(track) / 255.0);
-            led(kSoloLed + 2 * i, flag(h.Solo, track));
-            led(kMuteLed + 2 * i, flag(h.Mute, track));
-        }
+        mainStrips();
     }
     k.setValue(knobs::kDrum, pan(ed.DrumSpur) / 255.0);
 
@@ -99,6 +93,25 @@ void MixerControls::MixerReglerSetzen() {
             ui.elementSetzen(kPadEffectLed + pad - 1, fx);
         else
             n_.widgets.setElementState(kPadEffectLed + pad - 1, fx);
+    }
+}
+
+void MixerControls::mainStrips() {
+    if (song_.ed().Special()) return;  // the special edition's strips are speaker buttons
+    const auto& h = song_.Header;
+    auto& ui = n_.ui;
+    auto flag = [](const std::vector<int16_t>& v, int32_t i) {
+        return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : int16_t(0);
+    };
+    auto led = [&ui](int32_t onr, int16_t state) {
+        if (ui.elementZustand(onr) != state) ui.elementSetzen(onr, state);
+    };
+    const int32_t offset = n_.songPage.trackOffset();
+    for (int32_t i = 0; i < 16; ++i) {
+        const int32_t track = i + offset;
+        n_.knobs.setValue(i, pan(track) / 255.0);
+        led(kSoloLed + 2 * i, flag(h.Solo, track));
+        led(kMuteLed + 2 * i, flag(h.Mute, track));
     }
 }
 

@@ -53,13 +53,11 @@ class EnginePort {
     virtual int32_t ARecInput(int32_t value) = 0;
     virtual int32_t ALautSet(int32_t volume) = 0;
     // 1 while direct voice `voice` has not played its whole file.
-    virtual int32_t DPlayFileCheck(int32_t /*voice*/) { return 0; }
+    virtual int32_t DPlayFileCheck(int32_t voice) = 0;
     // The single-sample player: converts and maps a sample (mode 123 replays the prepared
     // file); 1 on failure.
-    virtual int32_t RWaveLaden(const std::string& /*fileName*/, int32_t /*mode*/, int32_t /*handle*/,
-                               int32_t /*offset*/, int32_t /*length*/) {
-        return 1;
-    }
+    virtual int32_t RWaveLaden(const std::string& fileName, int32_t mode, int32_t handle, int32_t offset,
+                               int32_t length) = 0;
 };
 
 // The output stage control on its host form.
@@ -80,14 +78,14 @@ class EndstufePort {
     virtual void onBufferFinished(std::function<void()> handler) = 0;
     // The WAV export the ticks append to (with the 44-byte header when asked): 1 when it
     // opened; the error of the export so far (0 none); the animator ring of the visualiser.
-    virtual int32_t ExportFileStart(const std::string&, bool) { return 0; }
-    virtual int32_t GetExportError() { return 0; }
-    virtual intptr_t GetAnimatorBuffer() { return 0; }
-    virtual int32_t GetAnimatorBufferLen() { return 0; }
+    virtual int32_t ExportFileStart(const std::string& file, bool header) = 0;
+    virtual int32_t GetExportError() = 0;
+    virtual intptr_t GetAnimatorBuffer() = 0;
+    virtual int32_t GetAnimatorBufferLen() = 0;
     // The booster's members (dispatch ids 1 and 3..8): a switch (true/false) or a permille
     // value, and an equaliser band's gain (0..1, 0.5 flat).
-    virtual void booster(int32_t, int32_t) {}
-    virtual void SetEqualizerGain(int32_t, double) {}
+    virtual void booster(int32_t id, int32_t value) = 0;
+    virtual void SetEqualizerGain(int32_t band, double gain) = 0;
 };
 
 class VisualiserPort {
@@ -106,6 +104,9 @@ class EffectStudioPort {
     virtual void PlaybackStop() = 0;
     // The bar the control's ApendEmpty appends, in mono samples: TaktBytes / 4.
     virtual void SetTaktSamples(int32_t samples) = 0;
+    // Renders the raw mono source through the effects into dest (with the 44-byte header
+    // when asked), emptyBars empty bars appended for the tail; false when nothing was written.
+    virtual bool RenderFile(const std::string& source, const std::string& dest, bool header, int32_t emptyBars) = 0;
 
     // The effect rack's members: a switch (true/false) or a whole-number parameter by the
     // control's dispatch id, an equaliser band's gain (0..1, 0.5 flat) and the echo time as
@@ -117,30 +118,30 @@ class EffectStudioPort {
         SetChorusVolume = 19, EnableChorus = 21, SetMidsweepDepth = 22, SetMidsweepResonance = 23,
         SetMasterVolume = 25, SetPitch = 31, SetReverbType = 40
     };
-    virtual void effect(Effect, int32_t) {}
-    virtual void SetEqualizerGain(int32_t, double) {}
-    virtual void SetEchoTimeTakt(int32_t, int32_t) {}
-    // The player members the Hyper host drives; without a control they do nothing.
-    virtual void ClearFXBuffer() {}
-    virtual void LoadPattern(const std::string&) {}
-    virtual void OpenFile(const std::string&) {}
-    virtual void SetPitchTone(int32_t) {}
-    virtual void SetMasterVolume(int32_t) {}
-    virtual void PlaybackStart() {}
-    virtual void PlaybackLoop(bool) {}
-    virtual void PlaybackVolume(int32_t) {}
+    virtual void effect(Effect member, int32_t value) = 0;
+    virtual void SetEqualizerGain(int32_t band, double gain) = 0;
+    virtual void SetEchoTimeTakt(int32_t bpm, int32_t d) = 0;
+    // The player members the Hyper host drives.
+    virtual void ClearFXBuffer() = 0;
+    virtual void LoadPattern(const std::string& file) = 0;
+    virtual void OpenFile(const std::string& file) = 0;
+    virtual void SetPitchTone(int32_t halftone) = 0;
+    virtual void SetMasterVolume(int32_t promille) = 0;
+    virtual void PlaybackStart() = 0;
+    virtual void PlaybackLoop(bool loop) = 0;
+    virtual void PlaybackVolume(int32_t volume) = 0;
     // The playing position in samples; negative before the first block.
-    virtual int32_t PlaybackPosition() { return -1; }
-    virtual void PlaybackPrepareRestart(bool) {}
-    virtual void PlaybackPrepareStop() {}
-    virtual void SetFractionalMode(bool, int32_t) {}
-    virtual void RecordPlay(const std::string&) {}
+    virtual int32_t PlaybackPosition() = 0;
+    virtual void PlaybackPrepareRestart(bool prepare) = 0;
+    virtual void PlaybackPrepareStop() = 0;
+    virtual void SetFractionalMode(bool on, int32_t blockSize) = 0;
+    virtual void RecordPlay(const std::string& file) = 0;
     // An effect member by name with up to two whole-number or fractional arguments
     // (EnableEcho, SetEchoType, SetEqualizerGain, ...); false when the call failed.
-    virtual bool effectCall(std::string_view, std::initializer_list<double>) { return false; }
+    virtual bool effectCall(std::string_view member, std::initializer_list<double> args) = 0;
     // The handler of BlockEnd(lPosition), run on the user-interface thread while the
     // control's worker waits for it.
-    virtual void onBlockEnd(std::function<void(int32_t block)>) {}
+    virtual void onBlockEnd(std::function<void(int32_t block)> handler) = 0;
 };
 
 // The song side's routines and the arranger view the transport moves.
@@ -178,8 +179,7 @@ class SurfacePort {
     virtual void log(std::string_view rowIndex) = 0;
 };
 
-// The neighbouring routines the transport calls. Each neighbour gets its own port; until its
-// subsystem lands the composition root binds a logged no-op.
+// The neighbouring routines the transport calls, each through its own port.
 
 // The drum machine.
 class DrumPort {

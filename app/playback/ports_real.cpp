@@ -279,6 +279,16 @@ void EffectStudioControl::ClearFXBuffer() {
 void EffectStudioControl::LoadPattern(const std::string& file) {
     if (present()) (void)i_->hidden.host->call(studio_ids::LoadPattern, nullptr, file);
 }
+bool EffectStudioControl::RenderFile(const std::string& source, const std::string& dest, bool header,
+                                     int32_t emptyBars) {
+    com::Value r;
+    if (!present() || i_->hidden.host
+                          ->call(studio_ids::RenderFile, &r, source, dest, com::detail::toValue(com::Bool32(header)),
+                                 static_cast<int16_t>(emptyBars))
+                          .isFailed())
+        return false;
+    return r.variant().longOr(0) != 0;
+}
 void EffectStudioControl::OpenFile(const std::string& file) {
     if (present()) (void)i_->hidden.host->call(studio_ids::OpenFile, nullptr, file);
 }

@@ -97,7 +97,7 @@ namespace studio_ids {
 constexpr com::DispId ClearFXBuffer = 26, LoadPattern = 28, PlaybackStart = 32, PlaybackLoop = 34, OpenFile = 35,
                       PlaybackVolume = 39, SetMasterVolume = 25, SetFractionalMode = 46, RecordPlay = 47,
                       PlaybackPosition = 51, PlaybackPrepareRestart = 52, SetPitchTone = 53,
-                      PlaybackPrepareStop = 54;
+                      PlaybackPrepareStop = 54, RenderFile = 43;
 }  // namespace studio_ids
 
 class EffectStudioControl : public EffectStudioPort {
@@ -114,6 +114,7 @@ class EffectStudioControl : public EffectStudioPort {
 
     void PlaybackStop() override;
     void SetTaktSamples(int32_t samples) override;
+    bool RenderFile(const std::string& source, const std::string& dest, bool header, int32_t emptyBars) override;
     void ClearFXBuffer() override;
     void LoadPattern(const std::string& file) override;
     void OpenFile(const std::string& file) override;

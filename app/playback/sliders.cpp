@@ -125,8 +125,9 @@ bool MixerControls::SetRegler(int32_t num) {
             const int32_t rows = ed.Rilo4() ? 32 : 16;
             const int32_t offset = rows - std::min(rows, kit::roundedOrZero(v * static_cast<double>(rows) / kSliderMax));
             if (offset != n_.songPage.trackOffset()) {
+                // The view takes the offset on the housekeeping step; the numbers show it now.
                 n_.routines.setTrackOffset(offset);
-                if (n_.ui.pageActive(core::PageBit::Main)) trackNumbers();
+                if (n_.ui.pageActive(core::PageBit::Main)) trackNumbers(offset);
             }
             break;
         }

@@ -188,8 +188,8 @@ void SongPlayer::PlayInit(std::string_view mode) {
         ui.elementSetzen(kMatrixLoopPlay, 0);
 
     PlayUpdate(1);
-    if (NeustartZaehler < 1) ui.Textanzeige("Status", "0:00");
-    if (NeustartZaehler < 1000) NeustartZaehler = 0;
+    if (z_.NeustartMarke < 1) ui.Textanzeige("Status", "0:00");
+    if (z_.NeustartMarke < 1000) z_.NeustartMarke = 0;
     PlayUpdate(0);
     PlayUpdate(0);
     e.ASetFader(0, 0);
@@ -226,7 +226,7 @@ void SongPlayer::AllStop(std::string_view mode) {
     HyperPlayerLaeuft = false;
     e.REffekt("SetPlayTime", 0);
     ui.log("reffekt");
-    if (NeustartZaehler < 1000) NeustartZaehler = 0;
+    if (z_.NeustartMarke < 1000) z_.NeustartMarke = 0;
     e.RWaveParam(50, 0);
     ui.ZeigeVU(core::VuPicture::OutputLeft, 0);
     ui.ZeigeVU(core::VuPicture::OutputRight, 0);
@@ -313,9 +313,9 @@ void SongPlayer::RotPlayRestart() {
         AllStop("Normal");
         return;
     }
-    NeustartZaehler = 1000;
+    z_.NeustartMarke = 1000;
     AllStop("Normal");
-    NeustartZaehler = 1;
+    z_.NeustartMarke = 1;
     n_.ui.elementSetzen(core::elementNumber(core::Element::PlayButton), 2);
     if (LoopSchalter) n_.ui.elementSetzen(core::elementNumber(core::Element::LoopButton), 2);
 }

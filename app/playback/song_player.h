@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core/unconnected.h"
 #include "app/playback/control_ports.h"
 #include "app/playback/ports.h"
 #include "app/playback/playback_services.h"
@@ -54,7 +53,6 @@ struct TransportState {
     int32_t PitchWert = 6300;
     int32_t SongPegel = 1000, SongPegelStart = 1000;
     int32_t StartGrenze = 0;
-    int16_t NeustartZaehler = 0;
     bool NeustartAnfrage = false, DrumNeustart = false, MausNachStart = false;
     int32_t ZeitAnzeigeSek = 0;
     int16_t AufnahmeSpur = 0;
@@ -109,15 +107,16 @@ struct PlayerInternals {
     static TransportState& of(SongPlayer& player);
 };
 
-class SongPlayer : public PlaybackServices, private TransportState {
+class SongPlayer : private TransportState {
   public:
     SongPlayer(song::SongContext& song, PlaybackState& zustand, PlayerNeighbours n);
-    ~SongPlayer() override;
-    int32_t ringPartsFed() override { return RingTeilZaehler.load(std::memory_order_acquire); }
+    ~SongPlayer();
+    // RingTeilZaehler: the ring parts fed to the output since the song started.
+    int32_t ringPartsFed() { return RingTeilZaehler.load(std::memory_order_acquire); }
 
     // ---- transport ----
     void PlayInit(std::string_view mode);
-    void AllStop(std::string_view mode) override;
+    void AllStop(std::string_view mode);
     void SetRot(int32_t num);
     void RotPlayRestart();
     void TaktAufNull();
@@ -126,15 +125,15 @@ class SongPlayer : public PlaybackServices, private TransportState {
     void takeBarLength();
 
     // ---- sequencer ----
-    void PlayUpdate(int startphase) override;
+    void PlayUpdate(int startphase);
     void PlaySampleMute(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung,
                         int32_t vol);
     void PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int32_t dauer, int32_t sprung,
                     int32_t vol);
 
     // ---- output feed ----
-    void PlayBufferUpdate() override;
-    void PlaybackStop() override { n_.endstufe.PlaybackStop(); }
+    void PlayBufferUpdate();
+    void PlaybackStop() { n_.endstufe.PlaybackStop(); }
     // PlaybackBufferFinished: engine query, one dispatch call, the count.
     void BufferFinished();
 
@@ -143,6 +142,9 @@ class SongPlayer : public PlaybackServices, private TransportState {
     // The cursor line, the status field and the view following; without them PlotFaden
     // computes the song position only.
     void attachCursor(const CursorNeighbours* cursor) { cursor_ = cursor; }
+    // The stop's invalidation of the play-cursor column: the line drawn last is copied back
+    // from the window's persistent picture and forgotten.
+    void clearCursorLine();
     // The status field keeps another text until the clock reaches untilMs.
     void holdStatus(int64_t untilMs) { StatusHaltenBis = untilMs; }
 
@@ -206,7 +208,11 @@ class SongPlayer : public PlaybackServices, private TransportState {
         NeustartAnfrage = false;
         return asked;
     }
-    void setRestartCounter(int16_t n) { NeustartZaehler = n; }
+    // NeustartMarke: 1000 while a stop belongs to a restart, from 1 up the passes until the
+    // delayed restart, 0 none. One word in the playback state, which the transport's
+    // commands and the key routing read and set too.
+    int16_t restartCounter() const { return z_.NeustartMarke; }
+    void setRestartCounter(int16_t n) { z_.NeustartMarke = n; }
 
     // ---- the state, read-only: the fields keep the names the transport's rules use ----
     const TransportState& state() const { return *this; }
@@ -248,43 +254,6 @@ class SongPlayer : public PlaybackServices, private TransportState {
     PlayerNeighbours n_;
     const CursorNeighbours* cursor_ = nullptr;
 
-  public:
-    // ---- not connected yet ----
-    void BoostEQSetzen() override { core::reportFirstUse("playback", "BoostEQSetzen"); }
-    void BoostEinstellen(std::string_view onr) override { core::reportFirstUse("playback", "BoostEinstellen"); }
-    void DeAktiviereHyper() override { core::reportFirstUse("playback", "DeAktiviereHyper"); }
-    void DrumEffekteAnzeigen() override { core::reportFirstUse("playback", "DrumEffekteAnzeigen"); }
-    void DrumRec(int32_t info) override { core::reportFirstUse("playback", "DrumRec"); }
-    void EditorBefehl(int32_t onr) override { core::reportFirstUse("playback", "EditorBefehl"); }
-    void EffektEinstellen(int32_t onr) override { core::reportFirstUse("playback", "EffektEinstellen"); }
-    void EffektPlay(std::string_view mode) override { core::reportFirstUse("playback", "EffektPlay"); }
-    void EffektStudioInit() override { core::reportFirstUse("playback", "EffektStudioInit"); }
-    void Effektstop(std::string_view mode) override { core::reportFirstUse("playback", "Effektstop"); }
-    void LadeEffekt(int32_t sample) override { core::reportFirstUse("playback", "LadeEffekt"); }
-    void MainLoop(Tool w) override { core::reportFirstUse("playback", std::string(toolName(w)) + "MainLoop"); }
-    void MixerReglerSetzen() override { core::reportFirstUse("playback", "MixerReglerSetzen"); }
-    void PanReglerAufbauen(std::string_view was) override { core::reportFirstUse("playback", "PanReglerAufbauen"); }
-    void QuitTool(Tool w) override { core::reportFirstUse("playback", "WerkzeugBeenden"); }
-    void ReadDrumSpur() override { core::reportFirstUse("playback", "ReadDrumSpur"); }
-    void RecZeichne(int32_t position, int32_t track) override {
-        core::reportFirstUse("playback", "RecZeichne");
-    }
-    void ReleaseTool(Tool w) override { core::reportFirstUse("playback", "WerkzeugFreigeben"); }
-    void SampleVorhoeren(int32_t sample) override { core::reportFirstUse("playback", "SampleVorhoeren"); }
-    bool SetRegler(int32_t handle) override {
-        if (handle < 0) return false;
-        core::reportFirstUse("playback", "SetRegler");
-        return true;
-    }
-    void SpurNummernZeigen() override { core::reportFirstUse("playback", "SpurNummernZeigen"); }
-    void TastenAbfrage() override { core::reportFirstUse("playback", "TastenAbfrage"); }
-    void TimerUpdate() override { core::reportFirstUse("playback", "TimerUpdate"); }
-    void VolBars() override { core::reportFirstUse("playback", "VolBars"); }
-    void WerkzeugBefehl(std::string_view befehl) override { core::reportFirstUse("playback", "WerkzeugBefehl"); }
-    void clearEffectWave() override { core::reportFirstUse("playback", "EffektWaveLeeren"); }
-    int32_t effectSample() override { core::reportFirstUse("playback", "effectSample"); return 0; }
-    void markNewEffectSample() override { core::reportFirstUse("playback", "NeuesSample"); }
-    void setEffectSample(int32_t sample) override { core::reportFirstUse("playback", "EffektSample"); }
 };
 
 inline TransportState& PlayerInternals::of(SongPlayer& player) {

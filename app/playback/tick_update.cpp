@@ -169,9 +169,9 @@ void TickUpdate::restart(int64_t now) {
             if (hooks_.openEditView) hooks_.openEditView();
         }
     }
-    if (st.NeustartZaehler > 0) {
-        player_.setRestartCounter(int16_t(st.NeustartZaehler + 1));
-        if (st.NeustartZaehler > 36 && !(hooks_.scrollRepeatArmed && hooks_.scrollRepeatArmed())) {
+    if (player_.restartCounter() > 0) {
+        player_.setRestartCounter(int16_t(player_.restartCounter() + 1));
+        if (player_.restartCounter() > 36 && !(hooks_.scrollRepeatArmed && hooks_.scrollRepeatArmed())) {
             ui.hourglass(true);
             player_.PlayInit("Normal");
             player_.setRestartCounter(0);
@@ -181,6 +181,9 @@ void TickUpdate::restart(int64_t now) {
 
 void TickUpdate::arrangerDuties(int64_t now) {
     auto& ui = n_.ui;
+    // A list or arranger moving to its scroll target takes this pass.
+    if (hooks_.listScrollStep && hooks_.listScrollStep()) return;
+    if (hooks_.arrangerScrollStep && hooks_.arrangerScrollStep()) return;
     if (hooks_.scrollRepeatPass) hooks_.scrollRepeatPass();
     if (SampleAblageFehler == 2) {
         player_.AllStop("Normal");

@@ -47,6 +47,10 @@ struct TickHooks {
     std::function<void(std::string_view mode)> TimeEffektSave;
     std::function<std::string()> hyperTakeFile;  // the tool work file's new copy
     std::function<void()> EffektPlayAlt;         // EffektPlay("alt")
+    // The sample list's and the arranger's scroll targets (set by their sliders) applied:
+    // true when the list or the view moved on this pass.
+    std::function<bool()> listScrollStep;
+    std::function<bool()> arrangerScrollStep;
     std::function<bool()> scrollRepeatArmed;
     std::function<void()> scrollRepeatPass;      // the scroll buttons' auto-repeat countdown
     std::function<void()> VolBars;

@@ -41,7 +41,7 @@ struct AviSettings {
 };
 
 // Everything the host asks of the program: the visualiser control (yxa), the dialog control
-// on Yx_OS, the page, store A, the player and the song export. Recorded no-ops until bound.
+// on Yx_OS, the page, store A, the player and the song export.
 class VisualiserHostPort {
   public:
     virtual ~VisualiserHostPort() = default;

@@ -9,6 +9,7 @@
 
 #include "app/playback/song_player.h"
 #include "app/playback/parameter_store.h"
+#include "bench/playback/quiet_studio.h"
 
 namespace yx::playback {
 namespace {
@@ -50,6 +51,8 @@ class EmptyEngine : public EnginePort {
     int32_t ARecPegel(int32_t) override { return 0; }
     int32_t ARecInput(int32_t) override { return 0; }
     int32_t ALautSet(int32_t) override { return 0; }
+    int32_t DPlayFileCheck(int32_t) override { return 0; }
+    int32_t RWaveLaden(const std::string&, int32_t, int32_t, int32_t, int32_t) override { return 1; }
 };
 
 class EmptyEndstufe : public EndstufePort {
@@ -65,11 +68,17 @@ class EmptyEndstufe : public EndstufePort {
     int32_t GetPeekLeft() override { return 0; }
     int32_t GetPeekRight() override { return 0; }
     void onBufferFinished(std::function<void()>) override {}
+    int32_t ExportFileStart(const std::string&, bool) override { return 0; }
+    int32_t GetExportError() override { return 0; }
+    intptr_t GetAnimatorBuffer() override { return 0; }
+    int32_t GetAnimatorBufferLen() override { return 0; }
+    void booster(int32_t, int32_t) override {}
+    void SetEqualizerGain(int32_t, double) override {}
     int32_t zeit = 0;
 };
 
 class EmptyEnvironment : public VisualiserPort,
-                         public EffectStudioPort,
+                         public bench::QuietStudio,
                          public SongPort,
                          public SurfacePort,
                          public DrumPort,
@@ -81,8 +90,6 @@ class EmptyEnvironment : public VisualiserPort,
     bool active() override { return false; }
     void SetSongInfo(const std::string&) override {}
     void SetPlayTime(int32_t) override {}
-    void PlaybackStop() override {}
-    void SetTaktSamples(int32_t) override {}
     void StopUndExport(std::string_view) override {}
     int32_t DateiLaenge(const std::string&) override { return -1; }
     int32_t SampleImportieren(const std::string&, const std::string&, const std::string&, int16_t) override { return 0; }

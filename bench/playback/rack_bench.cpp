@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/playback/editor_host.h"
+#include "bench/playback/quiet_studio.h"
 #include "app/playback/effect_rack.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -39,11 +40,7 @@ class QuietWorld : public RecordingRackNeighbours {
     std::string workFileBackup() override { return "c:\\temp\\zul34pb.tmp"; }
 };
 
-class QuietStudio : public EffectStudioPort {
-  public:
-    void PlaybackStop() override {}
-    void SetTaktSamples(int32_t) override {}
-};
+using bench::QuietStudio;
 
 // A store A as a user's library state carries it: the rack's keys among ~300 others.
 std::string realisticStoreA() {

@@ -26,6 +26,7 @@ class Recorder : public Feature {
         return takesInput_;
     }
     bool command(std::string_view word) override { return word == name_; }
+    void closeView() override { log_.push_back(name_ + " view closed"); }
 
   private:
     std::string name_;
@@ -182,4 +183,18 @@ TEST(FeatureRegistry, HandlersMayChangeTheRegistryWhileItCallsThem) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "m0 shutDown"), 0);
     EXPECT_EQ(std::count(log.begin(), log.end(), "early shutDown"), 1);
     EXPECT_EQ(r.shutDownOrder(), (V{"f0", "f2", "f3", "f4", "late", "early"}));
+}
+
+TEST(FeatureRegistry, TheShutDownClosesTheViewsOfActiveFeaturesOnlyInShutDownOrder) {
+    V log;
+    Recorder shownLate("late", log), hidden("hidden", log), shownEarly("early", log);
+    FeatureRegistry r;
+    r.add(shownLate, {.shutDown = 20});
+    r.add(hidden, {.shutDown = 5});
+    r.add(shownEarly, {.shutDown = 10});
+    r.activate(shownLate);
+    r.activate(shownEarly);
+    log.clear();
+    r.closeViews();
+    EXPECT_EQ(log, (V{"early view closed", "late view closed"}));
 }

@@ -12,8 +12,13 @@
 #include <vector>
 
 #include "app/ui/start/testing/recording_context.h"
+#include "app/main/dialog_binding.h"
 #include "app/main/library_binding.h"
 #include "app/main/engine_binding.h"
+#include "app/main/page_binding.h"
+#include "app/main/sample_list_binding.h"
+#include "app/playback/progress_window.h"
+#include "app/song/file_dialogs.h"
 #include "app/main/song_tables.h"
 #include "app/main/playback_binding.h"
 #include "app/playback/song_player.h"
@@ -98,7 +103,10 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         k.tableSet = &songTables;
         k.tableSet->create(k.config.ed);
         k.librarySvc = k.adopt(libraryBinding(k, songTables));
-        auto playback = playbackBinding(k, songTables, [this] {
+        pages = pageBinding(k, songTables);
+        sampleList = std::make_unique<SampleListBinding>(k, songTables, *pages);
+        dialogControl = dialogBinding();
+        auto playback = playbackBinding({k, songTables, *pages, *sampleList, dialogs, *dialogControl, progress}, [this] {
             PlaybackPorts ports = realPorts();
             ports.engine = std::make_unique<CountingEngine>(counter);
             auto stage = std::make_unique<CountingEndstufe>(counter);
@@ -123,6 +131,9 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         }
         k.playbackServices = nullptr;
         player.reset();
+        sampleList.reset();
+        pages.reset();
+        dialogControl.reset();
         gui::shutdown();
         ComRoot::TearDown();
     }
@@ -139,6 +150,12 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     }
 
     ui::RecordingStartContext k;
+    // What the program makes before the playback side.
+    std::unique_ptr<PageBinding> pages;
+    std::unique_ptr<SampleListBinding> sampleList;
+    song::FakeDialogLibrary dialogs;
+    std::unique_ptr<HostedDialogControl> dialogControl;
+    playback::ClockProgressWindow progress;
     PlaybackBinding* binding = nullptr;
     std::unique_ptr<PlaybackBinding> player;
     song::SongContext* ctx = nullptr;

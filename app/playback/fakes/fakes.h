@@ -183,6 +183,12 @@ class EffectStudio : public EffectStudioPort {
     void SetTaktSamples(int32_t samples) override {
         if (a_) a_->enter("fx.SetTaktSamples " + std::to_string(samples));
     }
+    // Records "fx.RenderFile <source> <dest>" and answers renderWrites.
+    bool RenderFile(const std::string& source, const std::string& dest, bool, int32_t) override {
+        rec("RenderFile " + source + " " + dest);
+        return renderWrites;
+    }
+    bool renderWrites = true;
     // The rack's members: "fx.SetReverbType(3)", "fx.EnableEcho(1)", "fx.SetEqualizerGain(0,0.5)".
     void effect(Effect member, int32_t value) override;
     void SetEqualizerGain(int32_t band, double gain) override;

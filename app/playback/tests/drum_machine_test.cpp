@@ -79,7 +79,8 @@ TEST(DrumMachineTest, StopDrawsTheLitStepPassiveOnTheMatrixPage) {
     EXPECT_FALSE(d.f.engine.drums.running);
     EXPECT_FALSE(d.drums.running());
     EXPECT_EQ(d.f.ui.elements[E::kFirstStepLed + 3], 0);
-    EXPECT_EQ(d.rowsWith("MatrixDrawRotToGruen(3)").size(), 1u);
+    // Step 3 is matrix column 4: the widget counts its columns from 1, as the tick lights them.
+    EXPECT_EQ(d.rowsWith("MatrixDrawRotToGruen(4)").size(), 1u);
     EXPECT_EQ(d.drums.LitStep, -1);
     // Stopped already: no second stop word.
     d.f.callLog.clearAll();

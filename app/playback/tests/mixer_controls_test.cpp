@@ -122,6 +122,23 @@ TEST(MixerSliders, ScrollOffsetAndChannelsStayInsideTheTrackTable) {
     EXPECT_EQ(s.rowsWith("RWaveParam").size() + s.rowsWith("RDrum").size(), 0u);
 }
 
+// The arranger's track slider asks for the new offset, which the view takes on its next
+// housekeeping step (the fake's view keeps the old one): the numbers beside the tracks show
+// the new offset at once, never the one the view had.
+TEST(MixerSliders, TheTrackSliderNumbersTheTracksFromTheOffsetItAsksFor) {
+    constexpr int32_t kTrackSlider = 106;
+    ControlsFixture s;
+    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Main);
+    s.slide(kTrackSlider, 16384);  // half way down 16 rows
+    EXPECT_EQ(s.rowsWith("trackOffset"), std::vector<std::string>{"trackOffset(8)"});
+    EXPECT_EQ(s.f.sliderWidgets.texts["SpurNum/0"], "9");
+    EXPECT_EQ(s.f.sliderWidgets.texts["SpurNum/15"], "24");
+    s.f.songPage.trackOffsetNow = 8;  // the view has taken it
+    s.slide(kTrackSlider, 32767);      // back to the top
+    EXPECT_EQ(s.f.sliderWidgets.texts["SpurNum/0"], "1");
+    EXPECT_EQ(s.f.sliderWidgets.texts["SpurNum/15"], "16");
+}
+
 TEST(MixerSliders, MasterRecordInputAndTheQuickSlider) {
     ControlsFixture s;
     s.slide(40, 30000);

@@ -24,7 +24,7 @@ TEST(Previews, SampleIsPlayedFromItsStartTrimToItsEndTrim) {
     x.sample(500, 4);
     x.root.writeNative("waves/s500.wav", std::string(64, 'x'));
     x.chosen = {500, 16, 32};
-    PlayerInternals::of(x.ab).NeustartZaehler = 5;
+    x.ab.setRestartCounter(5);
     x.previews.SampleVorhoeren();
     ASSERT_EQ(x.f.engine.events.size(), 1u);
     EXPECT_EQ(x.f.engine.events[0], (fake::PlayEvent{500, 0, 0, 1096200, 37800, 256, 0, 0, 0, "", 0}));
@@ -32,7 +32,7 @@ TEST(Previews, SampleIsPlayedFromItsStartTrimToItsEndTrim) {
     EXPECT_LT(play, x.index("ASetFader(0,0)"));
     EXPECT_LT(x.index("ASetFader(0,0)"), x.index("AStart(176223600)"));
     EXPECT_EQ(x.zustand.NachrichtenPause, 24);
-    EXPECT_EQ(x.ab.state().NeustartZaehler, 0);
+    EXPECT_EQ(x.ab.restartCounter(), 0);
     // A row the list hides (drawn width 0) plays just as long.
     x.song.Bib.Breite[500] = 0;
     x.previews.SampleVorhoeren();
@@ -259,7 +259,7 @@ TEST(TimerUpdate, DelayedRestartWaitsThirtySixFullPasses) {
         x.pass();
         EXPECT_EQ(x.count("AStart"), armed ? 0 : 1);
         if (!armed) {
-            EXPECT_EQ(x.ab.state().NeustartZaehler, 0);
+            EXPECT_EQ(x.ab.restartCounter(), 0);
         }
     }
 }

@@ -54,7 +54,7 @@ TEST(Transport, RestartWhilePlayingCountsThroughThousandToOne) {
     PlayerFixture s;
     std::vector<int16_t> counterOnStop;
     s.f.songPage.onStop = [&](std::string_view) {
-        counterOnStop.push_back(s.ab.state().NeustartZaehler);
+        counterOnStop.push_back(s.ab.restartCounter());
         s.ab.stopAndExportCore();
     };
     s.zustand.Spielt = PlayState::Playing;
@@ -62,7 +62,7 @@ TEST(Transport, RestartWhilePlayingCountsThroughThousandToOne) {
     s.ab.setLoopSwitch(true);
     s.ab.SetRot(3);
     EXPECT_EQ(counterOnStop, std::vector<int16_t>{1000});
-    EXPECT_EQ(s.ab.state().NeustartZaehler, 1);
+    EXPECT_EQ(s.ab.restartCounter(), 1);
     EXPECT_EQ(s.f.ui.elements[61], 2);
     EXPECT_EQ(s.f.ui.elements[53], 2);
     EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
@@ -73,7 +73,7 @@ TEST(Transport, RestartDuringAWavExportOnlyStops) {
     s.zustand.Spielt = PlayState::Playing;
     s.ab.beginExport(0);
     s.ab.SetRot(3);
-    EXPECT_EQ(s.ab.state().NeustartZaehler, 0);
+    EXPECT_EQ(s.ab.restartCounter(), 0);
     EXPECT_EQ(s.rowsWith("StopUndExport").size(), 1u);
     EXPECT_EQ(s.f.ui.elements[61], 0) << "stopped: play passive, not lit for a restart";
 }

@@ -1,8 +1,7 @@
 // What the tool and view switch asks of the rest of the program: the screen and page
 // engine, the transport, the neighbouring procedures (effect page, output-stage settings,
 // the Hyper's effects and dialogs, take filing), the controls the program already holds and
-// the component model for the tool modules. Every operation is a logged no-op until the
-// composition root binds it (a core::Seam), so the switch runs whatever has landed.
+// the component model for the tool modules.
 #pragma once
 
 #include <cstdint>
@@ -94,8 +93,6 @@ class ToolNeighbours {
     // Chooses (SetzeName) or previews (ListDblclick) a Hyper sound.
     virtual void hyperSound(const std::string& name, bool preview) = 0;
     virtual void PlayWaveSample(const std::string& file) = 0;
-    // Files a tool's take as a user sample, and opens it on the effect page when asked.
-    virtual void saveTake(const std::string& file, bool openOnEffectPage) = 0;
     virtual void songLevelFromFader() = 0;
     // The scratch server's activation (the scratch host).
     virtual void AktiviereScratch() = 0;

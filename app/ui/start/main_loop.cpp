@@ -109,7 +109,7 @@ void Schluss(StartContext& k) {
     w.PlaybackStop();
     e.AStop();
     e.ADSoff();
-    if (k.playbackState.AnimatorAn) w.WerkzeugBefehl("animator off");
+    k.features.closeViews();
     if (k.audio.AudioBereit) {
         w.AllStop("Normal");
         e.ADSoff();

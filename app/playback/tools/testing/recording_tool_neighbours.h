@@ -62,7 +62,7 @@ class RecordingToolNeighbours : public ToolNeighbours, public core::testing::Rec
         invocation(preview ? "previewHyperSound" : "chooseHyperSound", name);
     }
     void PlayWaveSample(const std::string& file) override { invocation("PlayWaveSample", file); }
-    void saveTake(const std::string& file, bool openOnEffectPage) override {
+    void saveTake(const std::string& file, bool openOnEffectPage) {
         invocation(openOnEffectPage ? "saveTakeToEffectPage" : "saveTake", file);
     }
     void songLevelFromFader() override { invocation("songLevelFromFader"); }

@@ -41,6 +41,17 @@ class FakePlayback : public yx::playback::RecordingPlaybackServices {
     std::function<void()> onTimer;
 };
 
+// A view the program shows as a feature (the visualiser's): the shut-down closes it first.
+class ShownView : public yx::core::Feature {
+  public:
+    explicit ShownView(CallLog& log) : log_(log) {}
+    std::string_view name() const override { return "Animator"; }
+    void closeView() override { log_.enter("closeView(Animator)"); }
+
+  private:
+    CallLog& log_;
+};
+
 struct LoopSetup : StartSetup {
     FakeEngine* engine;
     FakePlayback* playbackState;
@@ -195,14 +206,16 @@ TEST(Schluss, RunsOnceInItsOrder) {
     a.k.config.ed = ChooseEdition("Vimsa");
     a.k.config.WindowsOrdner = "C:\\WINDOWS\\";
     a.k.audio.AudioBereit = true;
-    a.k.playbackState.AnimatorAn = true;
+    ShownView view(a.log);
+    a.k.features.add(view);
+    a.k.features.activate(view);
     for (Tool w : {Tool::Hyper, Tool::Robot, Tool::Scratch, Tool::Vocoder}) a.k.tools[w].markObjectCreated();
     a.k.tableSet->markLibraryChanged();
     Schluss(a.k);
     Schluss(a.k);
     UnloadHandler(a.k);
     EXPECT_EQ(a.log.lineList(),
-              (V{"Zeiger(Sanduhr)", "AllStop(Normal)", "PlaybackStop", "AStop", "ADSoff", "WerkzeugBefehl(animator off)",
+              (V{"Zeiger(Sanduhr)", "AllStop(Normal)", "PlaybackStop", "AStop", "ADSoff", "closeView(Animator)",
                  "AllStop(Normal)", "ADSoff", "GFX_SampleClose", "GFX_VolBarClose", "ArchiveSchliessen",
                  "BibliothekSpeichern(C:\\WINDOWS\\r_Yaxo3.inf)", "AExit", "WerkzeugBeenden(Scratch)",
                  "WerkzeugBeenden(Vocoder)", "WerkzeugBeenden(Hyper)", "WerkzeugBeenden(Robot)", "AEnd",
@@ -213,6 +226,7 @@ TEST(Schluss, RunsOnceInItsOrder) {
     EXPECT_TRUE(a.k.loop.Herunterfahren);
     EXPECT_TRUE(a.k.loop.EndeAngefordert);
     EXPECT_EQ(a.k.loop.SchlussZustand, ShutDownState::Begun);
+    a.k.features.remove(view);
 
     // Without audio and with an unchanged library only the first steps run.
     LoopSetup b;

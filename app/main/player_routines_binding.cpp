@@ -1,0 +1,36 @@
+#include "app/main/player_routines_binding.h"
+
+#include "app/main/media_binding.h"
+#include "app/main/page_binding.h"
+#include "app/main/rack_binding.h"
+#include "app/ui/widgets_api/grafik_fx.h"
+
+namespace yx::app {
+
+void PlayerRoutines::Effektstop() { rack_->rack().Effektstop(""); }
+
+void PlayerRoutines::fxOff() { tools_.WerkzeugBefehl("fx off"); }
+
+void PlayerRoutines::AnimatorAufnahmeStart() { media_->visualiser().AnimatorAufnahmeStart(); }
+
+void PlayerRoutines::AnimatorAufnahmeStop() { media_->visualiser().AnimatorAufnahmeStop(); }
+
+bool PlayerRoutines::scratchActive() { return tools_.tools().state().scratchShown; }
+
+void PlayerRoutines::StopVocoderPlay() {
+    playback::ToolSwitch::call(tools_.tools().module(playback::Tool::Vocoder), "StopVocoderPlay");
+}
+
+void PlayerRoutines::PlayAnzeige(bool aktiv) { tools_.voices().PlayAnzeige(aktiv); }
+
+void PlayerRoutines::ScratchMainLoop() { tools_.tools().mainLoop(playback::Tool::Scratch); }
+
+void PlayerRoutines::ReglerClose() {
+    if (ui::widgets::Grafik_FX* w = pages_.widgetObject()) w->ReglerClose(-1);
+}
+
+void PlayerRoutines::SEClose() {
+    if (ui::widgets::Grafik_FX* w = pages_.widgetObject()) w->SEClose();
+}
+
+}  // namespace yx::app

@@ -1,0 +1,35 @@
+#include "app/main/window_surface_binding.h"
+
+#include <string>
+
+#include "app/ui/widgets_api/grafik_fx.h"
+
+namespace yx::app {
+
+int16_t WindowSurface::elementZustand(int32_t onr) { return static_cast<int16_t>(k_.seiten->elementValue(onr)); }
+
+void WindowSurface::elementSetzen(int32_t onr, int16_t zustand) { k_.seiten->setElementNow(onr, zustand); }
+
+bool WindowSurface::pageActive(core::PageBit page) { return k_.seiten->SeiteAktiv(static_cast<int>(page)); }
+
+void WindowSurface::Textanzeige(std::string_view fieldText, std::string_view text) {
+    k_.seiten->Textanzeige(std::string(fieldText), std::string(text), 0);
+}
+
+void WindowSurface::ZeigeVU(core::VuPicture picture, double wert) {
+    if (ui::widgets::Grafik_FX* w = k_.seiten->widgetObject()) w->ZeigeVU(static_cast<int32_t>(picture), wert);
+}
+
+core::Answer WindowSurface::MeldungsBox(core::TextSlot prompt, uint32_t kind, core::TextSlot title) {
+    return k_.texts->ask(prompt, kind, title);
+}
+
+void WindowSurface::hourglass(bool an) { k_.mainWindow->ptr(an ? ui::Pointer::Hourglass : ui::Pointer::Normal); }
+
+void WindowSurface::pauses(int32_t ms) { k_.clockSvc->pauses(ms); }
+
+void WindowSurface::log(std::string_view rowIndex) {
+    if (k_.startup.LogAn) k_.svc->LogSchreiben(rowIndex);
+}
+
+}  // namespace yx::app
