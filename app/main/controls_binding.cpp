@@ -1,4 +1,3 @@
-#include "app/core/unconnected.h"
 #include "app/main/controls_binding.h"
 
 #include <map>
@@ -15,6 +14,7 @@
 #include "app/main/tool_binding.h"
 #include "app/playback/drums.h"
 #include "app/playback/knobs_real.h"
+#include "app/playback/previews.h"
 #include "app/playback/window_screen.h"
 #include "app/song/ui/sample_list.h"
 #include "app/ui/commands/object_commands.h"
@@ -152,8 +152,15 @@ class SliderRoutines : public playback::SliderRoutinesPort {
     bool visualiserOn() override { return k_.playbackState.AnimatorAn; }
     void SetFade(int32_t permille) override { callVisualiserFront(&p_.front, "SetFade", {com::Value(permille)}); }
     void SetPace(int32_t permille) override { callVisualiserFront(&p_.front, "SetPace", {com::Value(permille)}); }
-    bool stretchPlaying() override { return false; }
-    void StretchPlay(std::string_view) override { core::reportFirstUse("time stretch", "StretchPlay"); }
+    // A tempo slider moved while no stretch preview plays starts one; before the first start
+    // there is no preview player.
+    bool stretchPlaying() override {
+        const playback::Previews* previews = p_.playback.previews();
+        return previews && previews->stretchPlaying;
+    }
+    void StretchPlay(std::string_view mode) override {
+        if (playback::Previews* previews = p_.playback.previews()) previews->StretchPlay(mode);
+    }
     // The scratch server's left turntable follows the song tempo.
     void SetPitchSpeed(int32_t permille) override {
         playback::ToolSwitch::call(p_.tools.tools().module(playback::Tool::Scratch), "SetPitchSpeed", {permille});

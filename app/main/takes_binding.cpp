@@ -1,12 +1,13 @@
-#include "app/core/unconnected.h"
 #include "app/main/takes_binding.h"
 
 #include "app/main/page_binding.h"
+#include "app/main/playback_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/tool_binding.h"
 #include "app/playback/mp3_forms.h"
 #include "app/playback/playback_services.h"
 #include "app/playback/ports.h"
+#include "app/playback/previews.h"
 #include "app/song/file_dialogs.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/sample_list.h"
@@ -125,7 +126,11 @@ song::ui::RenderResult ProgramTakes::RenderFile(const std::string& source, const
 
 intptr_t ProgramTakes::REffekt(std::string_view word, intptr_t value) { return p_.engine.REffekt(word, value); }
 
-void ProgramTakes::StretchPlay(std::string_view) { core::reportFirstUse("takes", "StretchPlay"); }
+// The time-stretch preview plays the stretched sample anew; before the first start there is
+// no preview player and nothing to play.
+void ProgramTakes::StretchPlay(std::string_view mode) {
+    if (playback::Previews* previews = p_.services.previews()) previews->StretchPlay(mode);
+}
 
 void ProgramTakes::Effektstop(std::string_view mode) { p_.services.Effektstop(mode); }
 

@@ -20,6 +20,7 @@ struct Mp3Forms;
 namespace yx::app {
 
 class PageBinding;
+class PlaybackBinding;
 class SampleListBinding;
 class ToolHost;
 
@@ -28,8 +29,8 @@ struct TakeParts {
     song::SongContext& song;
     playback::EnginePort& engine;
     playback::EffectStudioPort& studio;
-    // The playback side's stop, effect stop and effect sample (the program's binding).
-    playback::PlaybackServices& services;
+    // The playback side's stop, effect stop, effect sample and previews (the program's binding).
+    PlaybackBinding& services;
     song::DialogLibrary& dialogs;
     PageBinding& pages;
     SampleListBinding& sampleList;
