@@ -90,6 +90,9 @@ class WindowServices {
     virtual void setIcon(const std::string& iconFile) = 0;
     virtual void FensterStil(const std::string& stil) = 0;
     virtual void ptr(Pointer z) = 0;
+    // The erase and invisible pointers' pictures (".cur" files; a missing one leaves that
+    // pointer the arrow, respectively the hidden arrow).
+    virtual void pointerPictures(const std::string& eraser, const std::string& invisible) = 0;
     virtual int systemMessage(const std::string& text, const std::string& titel, uint32_t typ) = 0;
     virtual ScreenData screenData() = 0;
     virtual void persistent(bool an) = 0;
