@@ -298,7 +298,6 @@ class TableServices {
     virtual void markLibraryChanged() = 0;
     // Rendered-wave temp path of pad 1..16 ("" when none).
     virtual std::string padTempPath(int pad) = 0;
-    virtual void deletePadTempPath(int pad) = 0;
     virtual void setTempFolder(const std::string& ordner) = 0;
     virtual void mixStart(int32_t tempo, int32_t lastTrack) = 0;
 };

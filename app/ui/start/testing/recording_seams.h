@@ -239,7 +239,6 @@ class RecordingTableServices : public TableServices, public core::testing::Recor
     void markDrumTrackChanged() override { drum_ = true; }
     void markLibraryChanged() override { library_ = true; }
     std::string padTempPath(int pad) override { return {}; }
-    void deletePadTempPath(int pad) override {}
     void setTempFolder(const std::string& ordner) override {}
     void mixStart(int32_t tempo, int32_t lastTrack) override {}
 
