@@ -11,6 +11,8 @@
 #include "platform/sys/log.h"
 
 #include "app/main/arranger_binding.h"
+#include "app/song/ui/arranger_view.h"
+#include "app/song/ui/sample_list.h"
 #include "app/core/panbitmaps_dispatch.h"
 #include "app/core/panctrl_dispatch.h"
 #include "app/playback/knobs_real.h"
@@ -105,15 +107,33 @@ class ArrangerCursor : public playback::CursorViewPort {
 class SliderRoutines : public playback::SliderRoutinesPort {
   public:
     SliderRoutines(ui::StartContext& k, ArrangerBinding* arranger) : k_(k), arranger_(arranger) {}
-    int32_t sampleListLines() override { return 0; }
-    void listScrollTarget(int32_t) override { reportFirstUse("sample list", "scroll target"); }
+    // The sample list's lines; its scroll target is taken at once and the list redrawn.
+    int32_t sampleListLines() override {
+        const song::ui::SampleList* l = pages_ ? pages_->sampleList() : nullptr;
+        return l ? l->ZeilenAnzahl : 0;
+    }
+    void listScrollTarget(int32_t position) override {
+        song::ui::SampleList* l = pages_ ? pages_->sampleList() : nullptr;
+        if (!l) return;
+        l->ZielZeile = position;
+        l->timerTick();
+    }
     int32_t totalBars() override { return arranger_ ? arranger_->view().MaxTakte() : 999; }
     void setTrackOffset(int32_t offset) override {
         if (!arranger_) return;
         arranger_->view().ErsteSpur = static_cast<int16_t>(offset);
         arranger_->arrangerNew();
     }
-    void arrangerScrollTarget(int32_t) override { reportFirstUse("arranger", "scroll target"); }
+    // The arranger's left bar takes its target at once: the view's origin with it, the ruler,
+    // the rows and the scroll bar's own place (HPositionBegrenzen, ZSpuren).
+    void arrangerScrollTarget(int32_t bar) override {
+        if (!arranger_) return;
+        song::ui::ArrangerView& v = arranger_->view();
+        if (bar == v.ErsterTakt) return;
+        v.setErsterTakt(bar);
+        v.HPositionBegrenzen();
+        v.ZSpuren();
+    }
     bool quickSliderTakes(int32_t, int32_t) override { return false; }
     void EffektEinstellen(int32_t onr) override {
         if (k_.playbackServices) k_.playbackServices->EffektEinstellen(onr);
@@ -134,10 +154,13 @@ class SliderRoutines : public playback::SliderRoutinesPort {
     void TriggerMaus(int32_t) override { reportFirstUse("window", "TriggerMaus"); }
     bool sampleEditPending() override { return false; }
     std::string mixParameter(std::string_view key) override { return k_.parameterStores.GetMixParameter(key); }
+    // The page tables, through which the sample list is reached.
+    void bindPages(PageBinding* pages) { pages_ = pages; }
 
   private:
     ui::StartContext& k_;
     ArrangerBinding* arranger_;
+    PageBinding* pages_ = nullptr;
 };
 
 // Without the knob control in this build: no knobs, no strips.
@@ -174,7 +197,10 @@ class BoundControls : public ControlsBinding {
     }
     playback::MixerControls& controls() override { return controls_; }
     const playback::CursorNeighbours* cursor() override { return &cursor_; }
-    void bindPages(PageBinding* pages) override { widgets_.bindPages(pages); }
+    void bindPages(PageBinding* pages) override {
+        widgets_.bindPages(pages);
+        routines_.bindPages(pages);
+    }
 
   private:
     // The tile library's meter bars, made at the meter's element on first use.

@@ -352,6 +352,91 @@ TEST(PageConnectionsProgram, AClickOnAPlacementOpensItsEditViewWithTheVolumeHand
     EXPECT_EQ(unconnected(stage), std::vector<std::string>{});
 }
 
+// A press on the arranger's scroll bar moves the view's left bar, and it stays where the
+// press put it; a press low on the sample list's scroll bar moves a list longer than the
+// area down (one that fits stays at its top), and it stays there.
+TEST(PageConnectionsProgram, TheScrollBarsMoveTheArrangerAndTheListAndStayWhereTheyWerePut) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    if (!demoStage(stage)) GTEST_SKIP() << "the demo library is not generated";
+    logTheRun(stage);
+
+    constexpr int32_t kListScroll = 6, kArrangerScroll = 104;
+    SampleListBinding* list = nullptr;
+    int32_t barBefore = -1, barMoved = -1, barLater = -1;
+    int32_t lines = 0, rowBefore = -1, rowMoved = -1, rowLater = -1;
+    int waited = 0;
+    const auto view = [](ui::StartContext& k) -> song::ui::ArrangerView& {
+        return dynamic_cast<PlaybackBinding*>(k.playbackServices)->arranger()->view();
+    };
+    // A press in the bottom row of element onr's track, at fraction f of its width.
+    const auto pressTrack = [](ui::StartContext& k, PageBinding& pages, int32_t onr, double fx, double fy) {
+        const gdi::Rect r = pages.elementRect(onr);
+        const core::Layout& l = k.config.layout;
+        gui::headless::click(l.LayoutX + r.left + static_cast<int32_t>((r.right - r.left) * fx),
+                             l.LayoutY + r.top + static_cast<int32_t>((r.bottom - r.top) * fy));
+    };
+    StepRun run;
+    run.steps = {
+        [&](ui::StartContext& k, PageBinding& pages) {
+            barBefore = view(k).ErsterTakt;
+            pressTrack(k, pages, kArrangerScroll, 0.75, 0.5);
+            waited = 0;
+            return true;
+        },
+        [&](ui::StartContext& k, PageBinding&) {
+            barMoved = view(k).ErsterTakt;
+            return barMoved != barBefore || ++waited >= 40;
+        },
+        [&](ui::StartContext& k, PageBinding&) {
+            barLater = view(k).ErsterTakt;
+            return ++waited >= 50;
+        },
+        [&](ui::StartContext& k, PageBinding& pages) {
+            song::ui::SampleList* l = list->list();
+            // The group with the most lines.
+            int32_t best = 0, bestLines = 0;
+            for (int32_t g = 0; g < 12; ++g) {
+                l->SButt(g);
+                if (l->ZeilenAnzahl > bestLines) best = g, bestLines = l->ZeilenAnzahl;
+            }
+            l->SButt(best);
+            lines = l->ZeilenAnzahl;
+            rowBefore = l->ErsteZeile;
+            pressTrack(k, pages, kListScroll, 0.5, 0.9);
+            waited = 0;
+            return true;
+        },
+        [&](ui::StartContext&, PageBinding&) {
+            rowMoved = list->list()->ErsteZeile;
+            return rowMoved != rowBefore || ++waited >= 40;
+        },
+        [&](ui::StartContext&, PageBinding&) {
+            rowLater = list->list()->ErsteZeile;
+            return ++waited >= 50;
+        },
+    };
+    ProgramHooks hooks = run.hooks();
+    hooks.sampleList = [&](SampleListBinding& b) { list = &b; };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_EQ(run.failure, "");
+    EXPECT_GT(barMoved, barBefore);
+    EXPECT_EQ(barLater, barMoved);
+    // A list of fewer than 5 lines fits and keeps its first line on top.
+    if (lines >= 5) {
+        EXPECT_GT(rowMoved, rowBefore);
+    } else {
+        EXPECT_EQ(rowMoved, 0);
+    }
+    EXPECT_EQ(rowLater, rowMoved);
+    const std::vector<std::string> log = testing::debugLogLines(stage);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& s) { return s.find("scroll target not connected") != std::string::npos; }),
+              0);
+    EXPECT_EQ(unconnected(stage), std::vector<std::string>{});
+}
+
 // The erase button shows the erase pointer (the picture folder's "erase.cur"), not the arrow.
 TEST(PageConnectionsProgram, TheEraseButtonShowsTheErasePointer) {
     testing::StageCopy stage;
