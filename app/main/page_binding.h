@@ -166,6 +166,9 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     bool attached_ = false;
 };
 
+// The cross-fade buffer of the drawing library (GFX_AnimationSwapInit, GFX_AnimationPhase).
+std::unique_ptr<ui::draw::BlendPort> libraryBlend();
+
 std::unique_ptr<PageBinding> pageBinding(ui::StartContext& k, SongTables& songTables);
 
 }  // namespace yx::app
