@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/core/unconnected.h"
 #include "app/playback/song_player.h"
 #include "app/song/ui/picture_windows.h"
 #include "platform/kit/numbers.h"
@@ -11,7 +10,6 @@
 namespace yx::app {
 namespace {
 
-using core::reportFirstUse;
 namespace sui = song::ui;
 
 class PlayerTransport : public sui::ArrangerTransport {
@@ -62,7 +60,9 @@ class PlayerTransport : public sui::ArrangerTransport {
     const sui::ArrangerView* view_ = nullptr;
 };
 
-// Each neighbour forwards to its owner's adapter once plugged in, else logs its first use.
+// Each neighbour forwards to its owner's adapter. The program's arranger wiring plugs them
+// in as soon as the player has made the view (at the first AInit, before the start page
+// draws it); until then the view is drawn nowhere and edits nothing.
 class Neighbours : public sui::ArrangerPage,
                    public sui::ArrangerEditing,
                    public sui::SampleListPort,
@@ -75,7 +75,7 @@ class Neighbours : public sui::ArrangerPage,
     sui::EditViewPort* editView = nullptr;
     sui::GroovePort* groove = nullptr;
 
-    // ---- the page: no page is shown until the page engine plugs in ----
+    // ---- the page ----
     bool pageShown(int32_t bits) override { return page && page->pageShown(bits); }
     void invalidate(const gdi::Rect& r) override {
         if (page) page->invalidate(r);
@@ -85,11 +85,9 @@ class Neighbours : public sui::ArrangerPage,
     gdi::Rect elementRect(int32_t onr) override { return page ? page->elementRect(onr) : gdi::Rect{}; }
     void drawText(int32_t x, int32_t y, int32_t w, std::string_view text, std::string_view colour) override {
         if (page) page->drawText(x, y, w, text, colour);
-        else reportFirstUse("arranger", "Textroutine");
     }
     void showField(std::string_view field, std::string_view text) override {
         if (page) page->showField(field, text);
-        else reportFirstUse("arranger", "Textanzeige");
     }
     std::string mixName() override { return page ? page->mixName() : std::string(); }
     void setSlider(int32_t onr, int32_t v) override {
@@ -107,32 +105,23 @@ class Neighbours : public sui::ArrangerPage,
     gdi::HDC alternativeBackground() override { return page ? page->alternativeBackground() : 0; }
 
     // ---- the editing commands ----
-    bool AuswahlAufheben() override {
-        if (editing) return editing->AuswahlAufheben();
-        reportFirstUse("arranger", "AuswahlAufheben");
-        return false;
-    }
+    bool AuswahlAufheben() override { return editing && editing->AuswahlAufheben(); }
     void MarkierenImRechteck(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clear) override {
         if (editing) editing->MarkierenImRechteck(x1, y1, x2, y2, clear);
-        else reportFirstUse("arranger", "MarkierenImRechteck");
     }
     void PlatzierungenVerschieben(int32_t track, int32_t tick, bool copy) override {
         if (editing) editing->PlatzierungenVerschieben(track, tick, copy);
-        else reportFirstUse("arranger", "PlatzierungenVerschieben");
     }
     void UndoSpeichern() override {
         if (editing) editing->UndoSpeichern();
-        else reportFirstUse("arranger", "UndoSpeichern");
     }
 
     // ---- the sample list ----
     void SampleToHdc(int32_t sample, bool marked) override {
         if (list) list->SampleToHdc(sample, marked);
-        else reportFirstUse("arranger", "SampleToHdc");
     }
     void SelSa(int32_t shift, int32_t x, int32_t y, int32_t w, int32_t h) override {
         if (list) list->SelSa(shift, x, y, w, h);
-        else reportFirstUse("arranger", "SelSa");
     }
     void rowUp() override {
         if (list) list->rowUp();
@@ -144,7 +133,6 @@ class Neighbours : public sui::ArrangerPage,
     // ---- the sliders and the sample edit view ----
     void prepareEditView(int32_t t, int32_t i, int32_t top, int32_t x) override {
         if (editView) editView->prepareEditView(t, i, top, x);
-        else reportFirstUse("arranger", "SEVorbereiten");
     }
     void closeQuickSlider() override {
         if (editView) editView->closeQuickSlider();
@@ -153,9 +141,7 @@ class Neighbours : public sui::ArrangerPage,
         if (editView) editView->SEDraw(mode);
     }
     int32_t createQuickSlider(int32_t x, int32_t y, int32_t w, int32_t h, int32_t value, int32_t step) override {
-        if (editView) return editView->createQuickSlider(x, y, w, h, value, step);
-        reportFirstUse("arranger", "LautstaerkeReglerAnlegen");
-        return -1;
+        return editView ? editView->createQuickSlider(x, y, w, h, value, step) : -1;
     }
     int32_t volume() override { return editView ? editView->volume() : 0; }
 
@@ -202,6 +188,7 @@ class BoundArranger : public ArrangerBinding {
         view_.ZSpuren();
     }
     void redBarShown(int32_t alt, int32_t neu) override { view_.redBarShown(alt, neu); }
+    bool AuswahlAufheben() override { return neighbours_.AuswahlAufheben(); }
 
   private:
     song::SongContext& ctx_;

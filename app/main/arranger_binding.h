@@ -1,8 +1,8 @@
 // The arranger view bound into the program: the song player is its transport (the cursor
 // bar and the loop range live there), the main window's children are its drag picture and
-// frame, and the neighbours that have not landed (the page engine's element table and text
-// routine, the editing commands, the sample list, the sliders and sample edit view, the
-// groove matrix) are logged no-ops until their owners plug in their adapters.
+// frame, and its neighbours (the page engine's element table and text routine, the editing
+// commands, the sample list, the sliders and sample edit view, the groove matrix) are the
+// adapters their owners plug in once the view exists.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ class ArrangerBinding {
     virtual song::ui::ArrangerView& view() = 0;
     // The song the view shows.
     virtual song::SongContext& song() = 0;
-    // Owners plug in their adapters here as they land (nullptr goes back to the no-op).
+    // Owners plug in their adapters here (nullptr unplugs one).
     virtual void setPage(song::ui::ArrangerPage* page) = 0;
     virtual void setEditing(song::ui::ArrangerEditing* editing) = 0;
     virtual void setSampleList(song::ui::SampleListPort* list) = 0;
@@ -46,6 +46,8 @@ class ArrangerBinding {
     virtual void setLeftBar(int32_t takt) = 0;
     virtual void arrangerNew() = 0;  // HPositionBegrenzen, AlleSpurenNeu, ZSpuren
     virtual void redBarShown(int32_t alt, int32_t neu) = 0;
+    // The editing commands' AuswahlAufheben: true when a mark was removed.
+    virtual bool AuswahlAufheben() = 0;
 };
 
 // player may answer nullptr (before the engine starts): the cursor bar and loop range then

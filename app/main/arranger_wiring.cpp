@@ -1,10 +1,17 @@
 #include "app/main/arranger_wiring.h"
 
+#include <algorithm>
+
 #include "platform/gui/gui.h"
 
+#include "app/core/connection.h"
 #include "app/main/arranger_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/playback/drums.h"
+#include "app/song/song_model.h"
 #include "app/song/ui/arranger_view.h"
 #include "app/song/ui/sample_list.h"
+#include "app/ui/widgets_api/grafik_fx.h"
 
 namespace yx::app {
 namespace {
@@ -44,8 +51,12 @@ class PagePort : public sui::ArrangerPage {
     void hourglass(bool on) override {
         if (k_.mainWindow) k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     }
-    // No alternative arranger background is loaded in our editions.
-    gdi::HDC alternativeBackground() override { return 0; }
+    // The user's background picture stretched over the rows (SetzeHintergrund; only the
+    // Rilo4 edition sets one).
+    gdi::HDC alternativeBackground() override {
+        const ui::draw::DrawState& d = pages_.drawing().state();
+        return d.HintergrundGesetzt ? d.HintergrundDC : 0;
+    }
 
   private:
     ui::StartContext& k_;
@@ -74,6 +85,82 @@ class ListPort : public sui::SampleListPort {
     SampleListBinding& list_;
 };
 
+// The sample edit view and its quick volume slider on the main window's widget object.
+class WidgetEditView : public sui::EditViewPort {
+  public:
+    WidgetEditView(PageBinding& pages, SampleListBinding& list, const std::function<sui::ArrangerView*()>& view)
+        : pages_(pages), list_(list), view_(view) {}
+
+    // The placement's sample drawn into the tile context, from where the view's strip comes.
+    void prepareEditView(int32_t track, int32_t index, int32_t, int32_t) override {
+        sui::SampleList* l = list_.list();
+        if (!l) return;
+        const song::SongContext& s = l->songContext();
+        if (!s.trackValid(track) || index < 0 || index >= song::kMaxPlatzierungen) return;
+        l->SampleToHdc(s.Spuren[static_cast<size_t>(track)].Slots[static_cast<size_t>(index)].SampleNr, 0);
+    }
+    void closeQuickSlider() override {
+        sui::ArrangerView* v = view_();
+        if (!v || v->QuickRegler <= 0) return;
+        pages_.widgetObject()->ReglerClose(v->QuickRegler - 1);
+        v->QuickRegler = 0;
+    }
+    void SEDraw(int32_t mode) override { pages_.widgetObject()->SEDraw(mode); }
+    // A slider over the window rectangle (x, y, w, h): the quick-slider picture as its
+    // background, whose size is its travel, and loaded picture 3 as its knob.
+    int32_t createQuickSlider(int32_t x, int32_t y, int32_t w, int32_t h, int32_t value, int32_t step) override {
+        constexpr int32_t kKnobPicture = 3;
+        ui::widgets::Grafik_FX* widgets = pages_.widgetObject();
+        const ui::draw::PictureSet& back = pages_.scene().state().QReglerBild;
+        const gui::HWND window = pages_.drawing().window();
+        ui::widgets::ReglerStruct r;
+        r.AusgabeHDC = r.ZielHDC = window ? gui::backingDC(window) : 0;
+        r.FixFlag = 0;
+        r.RHintergrundHDC = back.hdc;
+        r.RHintergrundBreite = back.width;
+        r.RHintergrundHoehe = back.height;
+        if (const ui::pages::PictureEntry* knob = pages_.pages().pictures().at(kKnobPicture)) {
+            r.RKopfHDC = knob->picture.hdc;
+            r.RKopfBreite = knob->picture.width;
+            r.RKopfHoehe = knob->picture.height;
+        }
+        r.RHintergrundBreite = std::max(r.RHintergrundBreite, r.RKopfBreite);
+        r.RHintergrundHoehe = std::max(r.RHintergrundHoehe, r.RKopfHoehe);
+        r.ZielXPos = r.XClickPos = x;
+        r.ZielYPos = r.YClickPos = y;
+        r.ZielBreite = r.ClickPosBreite = w;
+        r.ZielHoehe = r.ClickPosHoehe = h;
+        r.ReglerDX = back.width;
+        r.ReglerDY = back.height - 2 * pages_.pages().QAbstand();
+        r.RAktWert = value;
+        r.RAddWert = step;
+        r.MainHWND = window;
+        return widgets->ReglerInit(r);
+    }
+    int32_t volume() override { return pages_.widgetObject()->SEGetVolume(); }
+
+  private:
+    PageBinding& pages_;
+    SampleListBinding& list_;
+    const std::function<sui::ArrangerView*()>& view_;
+};
+
+// The drums' groove matrix: its bar LEDs and the drum-loop test of a pressed sample.
+class DrumGroove : public sui::GroovePort {
+  public:
+    explicit DrumGroove(PlaybackBinding& player) : player_(player) {}
+    void SetTaktLeds(int32_t bar) override {
+        if (playback::Drums* d = player_.drums()) d->SetTaktLeds(bar);
+    }
+    bool DrumDoppelTest(int32_t sample) override {
+        playback::Drums* d = player_.drums();
+        return d && d->DrumDoppelTest(sample);
+    }
+
+  private:
+    PlaybackBinding& player_;
+};
+
 // The page engine's view record in the arranger's terms; the drag picture and the frame are
 // the binding's own child windows.
 sui::SpurenAnsicht viewRecord(const ui::scene::SpurenAnsicht& r, gdi::HDC tiles) {
@@ -98,37 +185,22 @@ sui::SpurenAnsicht viewRecord(const ui::scene::SpurenAnsicht& r, gdi::HDC tiles)
 
 class Wiring : public ArrangerWiring {
   public:
-    Wiring(ui::StartContext& k, PageBinding& pages, SampleListBinding& list, std::function<ArrangerBinding*()> source)
+    Wiring(ui::StartContext& k, PageBinding& pages, SampleListBinding& list, PlaybackBinding& player)
         : k_(k),
           list_(list),
-          source_(std::move(source)),
-          page_(k, pages, mixName)
-          ,
-          tiles_(list)
-    {
-        ArrangerCalls& calls = pages.arrangerCalls();
-        calls.SpurenAnsichtInit = [this](const ui::scene::SpurenAnsicht& r) {
-            if (ArrangerBinding* a = plugged()) a->SpurenAnsichtInit(viewRecord(r, list_.tileContext()));
-        };
-        calls.AlleSpurenNeu = [this] {
-            if (ArrangerBinding* a = plugged()) a->view().AlleSpurenNeu();
-        };
-        calls.ZSpuren = [this] {
-            if (ArrangerBinding* a = plugged()) a->view().ZSpuren();
-        };
-        calls.HPositionBegrenzen = [this] {
-            if (ArrangerBinding* a = plugged()) a->view().HPositionBegrenzen();
-        };
-        calls.TaktNeu = [this] {
-            if (ArrangerBinding* a = plugged()) a->view().TaktNeu();
-        };
-        pages_ = &pages;
-    }
+          player_(player),
+          page_(k, pages, mixName),
+          tiles_(list),
+          editView_(pages, list, viewOf_),
+          groove_(player),
+          toPages_(pages.plugs().arranger.connect([this] { return this; })),
+          toList_(list.arranger.connect([this] { return this; })) {}
     ~Wiring() override {
-        if (pages_) pages_->arrangerCalls() = {};
-        if (ArrangerBinding* a = source_ ? source_() : nullptr; a && a == plugged_) {
-            a->setPage(nullptr);
-            a->setSampleList(nullptr);
+        if (plugged_ && plugged_ == player_.arranger()) {
+            plugged_->setPage(nullptr);
+            plugged_->setSampleList(nullptr);
+            plugged_->setEditView(nullptr);
+            plugged_->setGroove(nullptr);
         }
     }
 
@@ -136,14 +208,19 @@ class Wiring : public ArrangerWiring {
     void HPositionBegrenzen() override {
         if (ArrangerBinding* a = plugged()) a->view().HPositionBegrenzen();
     }
+    void SpurenAnsichtInit(const ui::scene::SpurenAnsicht& record) override {
+        if (ArrangerBinding* a = plugged()) a->SpurenAnsichtInit(viewRecord(record, list_.tileContext()));
+    }
 
   private:
-    // The view with this program's page, list and child windows plugged in (once).
+    // The view with this program's neighbours and child windows plugged in (once).
     ArrangerBinding* plugged() {
-        ArrangerBinding* a = source_ ? source_() : nullptr;
+        ArrangerBinding* a = player_.arranger();
         if (!a || a == plugged_) return a;
         a->setPage(&page_);
         a->setSampleList(&tiles_);
+        a->setEditView(&editView_);
+        a->setGroove(&groove_);
         if (k_.mainWindow && k_.mainWindow->handle()) a->createWindows(k_.mainWindow->handle());
         plugged_ = a;
         return a;
@@ -151,19 +228,24 @@ class Wiring : public ArrangerWiring {
 
     ui::StartContext& k_;
     SampleListBinding& list_;
-    std::function<ArrangerBinding*()> source_;
+    PlaybackBinding& player_;
     PagePort page_;
     ListPort tiles_;
-    PageBinding* pages_ = nullptr;
+    std::function<sui::ArrangerView*()> viewOf_ = [this]() -> sui::ArrangerView* {
+        ArrangerBinding* a = plugged();
+        return a ? &a->view() : nullptr;
+    };
+    WidgetEditView editView_;
+    DrumGroove groove_;
     ArrangerBinding* plugged_ = nullptr;
+    core::Connection toPages_, toList_;
 };
-
 
 }  // namespace
 
 std::unique_ptr<ArrangerWiring> arrangerWiring(ui::StartContext& k, PageBinding& pages, SampleListBinding& list,
-                                               std::function<ArrangerBinding*()> source) {
-    return std::make_unique<Wiring>(k, pages, list, std::move(source));
+                                               PlaybackBinding& player) {
+    return std::make_unique<Wiring>(k, pages, list, player);
 }
 
 }  // namespace yx::app

@@ -53,6 +53,21 @@ bool HostedDialogControl::present() const { return i_->host && i_->host->object(
 
 com::ControlHost* HostedDialogControl::host() { return present() ? i_->host.get() : nullptr; }
 
+gui::HWND HostedDialogControl::hostWindow() const { return i_->window; }
+
+void HostedDialogControl::loadHost() {
+    constexpr int32_t kOffScreen = -1000;
+    if (i_->window == 0 || !gui::isWindow(i_->window)) return;
+    gui::setWindowPos(i_->window, gui::HWND_TOP, kOffScreen, kOffScreen, 0, 0,
+                      gui::SWP_NOSIZE | gui::SWP_NOZORDER | gui::SWP_NOACTIVATE);
+    gui::showWindow(i_->window, gui::SW_SHOWMINIMIZED);
+    gui::showWindow(i_->window, gui::SW_HIDE);
+}
+
+void HostedDialogControl::unloadHost() {
+    if (i_->window != 0 && gui::isWindow(i_->window)) gui::showWindow(i_->window, gui::SW_HIDE);
+}
+
 void HostedDialogControl::SetWindowTitle(std::string_view text) {
     if (present()) (void)i_->host->call(song::kDispSetWindowTitle, nullptr, std::string(text));
 }

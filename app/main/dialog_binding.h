@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/song/file_dialogs.h"
+#include "platform/gui/gui.h"
 
 namespace yx::com {
 class ControlHost;
@@ -34,6 +35,12 @@ class HostedDialogControl final : public song::DialogControl {
 
     // For the other hosts' calls by dispatch id; nullptr without the control.
     com::ControlHost* host();
+    // The host window Yx_OS around the open-mix dialog: loaded off screen (shown once and
+    // hidden again), and unloaded (hidden). The window and its control stay for the run.
+    void loadHost();
+    void unloadHost();
+    // The host window (0 without the windows layer).
+    gui::HWND hostWindow() const;
 
   private:
     struct Inside;

@@ -7,6 +7,7 @@
 #include "app/main/song_tables.h"
 #include "app/main/windows_binding.h"
 #include "app/song/song_model.h"
+#include "app/song/ui/sample_list.h"
 
 namespace yx::app {
 namespace {
@@ -123,8 +124,7 @@ class StartCommands : public ui::CommandServices {
     // The first activation's page refresh: the list of the current group shows on the
     // sound-group page (the list draws nothing while that page is hidden).
     void refreshPages() override {
-        const SampleListCalls& list = pages_.sampleListCalls();
-        if (list.SButt) list.SButt(list.currentGroup ? list.currentGroup() : 0);
+        if (song::ui::SampleList* list = pages_.sampleList()) list->SButt(list->AktuelleSeite);
     }
 
   private:

@@ -1,5 +1,9 @@
-#include "app/core/unconnected.h"
 #include "app/main/library_binding.h"
+
+#include "app/main/arranger_binding.h"
+#include "app/main/mix_commands_binding.h"
+#include "app/song/ui/arranger_view.h"
+#include "app/song/ui/mix_commands.h"
 
 #include "app/main/song_tables.h"
 #include "app/song/archives.h"
@@ -22,8 +26,8 @@ namespace {
 
 class SongLibrary : public LibraryBinding {
   public:
-    SongLibrary(ui::StartContext& k, SongTables& tables, std::function<bool(const std::string&)> startMix)
-        : k_(k), tables_(tables), startMix_(std::move(startMix)) {}
+    SongLibrary(ui::StartContext& k, SongTables& tables, MixCommandsBinding* mixes)
+        : k_(k), tables_(tables), mixes_(mixes) {}
 
     std::string DatenPfadSetzen() override {
         std::string dataFolder = "c:\\d_yaxo3\\";
@@ -52,9 +56,14 @@ class SongLibrary : public LibraryBinding {
     }
 
     // ---- the library steps of the start ----
+    // The first group page, in import order, from its top, nothing selected.
     void resetSampleList() override {
-        if (song::ui::SampleList* l = list()) l->AktuelleSeite = 0;
-        core::reportFirstUse("library", "resetSampleList");
+        song::ui::SampleList* l = list();
+        if (!l) return;
+        l->AktuelleSeite = 0;
+        l->SortierModus = 1;
+        l->ErsteZeile = l->ZielZeile = 0;
+        l->SampleAuswahlLeeren();
     }
     void SpurenLeeren() override {
         if (song::SongContext* ctx = ctxRef()) ctx->SpurenLeeren();
@@ -101,13 +110,12 @@ class SongLibrary : public LibraryBinding {
         mix_ = mix;
         mixFolder_ = folder;
     }
-    // MixLaden("start"): the mix commands' loader where the build has them; else the mix read
-    // into the song context, its name in "Mix", the mix unchanged.
+    // MixLaden("start"): the mix commands' loader; without them (the library's own tests)
+    // the mix read into the song context, its name in "Mix", the mix unchanged.
     void MixLaden(const std::string& wie) override {
-        core::reportFirstUse("library", "MixLaden");
         if (mix_.empty()) return;
-        if (startMix_) {
-            if (!startMix_(mix_)) sys::debugLog("start: the start mix " + mix_ + " was not loaded");
+        if (mixes_) {
+            if (!mixes_->loadStartMix(mix_)) sys::debugLog("start: the start mix " + mix_ + " was not loaded");
             return;
         }
         song::SongContext* ctx = ctxRef();
@@ -126,18 +134,15 @@ class SongLibrary : public LibraryBinding {
         song::SongContext* ctx = ctxRef();
         return ctx && ctx->Bib.valid(n) ? ctx->Bib.zustandAddress(n) : nullptr;
     }
+    // (Without the dialog library there is no import dialog to preview in.)
     void VB_CallBack(void (*callback)(const char*)) override {
-        if (vbCallBack_)
-            vbCallBack_(reinterpret_cast<intptr_t>(callback));
-        else
-            core::reportFirstUse("library", "VB_CallBack");
+        if (vbCallBack_) vbCallBack_(reinterpret_cast<intptr_t>(callback));
     }
 
     void setSampleList(SampleListBinding* list) override { sampleList_ = list; }
     void setArranger(ArrangerWiring* arranger) override { arranger_ = arranger; }
     void HPositionBegrenzen() override {
         if (arranger_) arranger_->HPositionBegrenzen();
-        else core::reportFirstUse("library", "HPositionBegrenzen");
     }
     void setDialogCallback(std::function<int32_t(intptr_t)> vbCallBack) override { vbCallBack_ = std::move(vbCallBack); }
 
@@ -195,22 +200,38 @@ class SongLibrary : public LibraryBinding {
     ArrangerWiring* arranger_ = nullptr;
     std::function<int32_t(intptr_t)> vbCallBack_;
     std::string mix_, mixFolder_;
-    std::function<bool(const std::string&)> startMix_;
+    MixCommandsBinding* mixes_;
     int32_t tileDc_ = 0;
 
   public:
-    // ---- not connected yet ----
+    // The data folder becomes the folder the open and save dialogs start in (drive is its
+    // first three characters; the folder alone names both).
     void rememberFolders(const std::string& drive, const std::string& folder) override {
-        core::reportFirstUse("library", "DialogOrdner");
+        song::ui::MixCommands* c = mixes_ ? mixes_->commands() : nullptr;
+        if (!c) return;
+        c->LetzterMixOrdner = c->SpeicherOrdner = folder.empty() ? drive : folder;
     }
-    void resetArrangerPositions(int which) override { core::reportFirstUse("library", "PositionenZuruecksetzen"); }
+    // The start page (2) puts the view at the song's start with the first track on top and
+    // the song unchanged; after the start mix (1) the first track is on top again.
+    void resetArrangerPositions(int which) override {
+        ArrangerBinding* a = arranger_ ? arranger_->arranger() : nullptr;
+        if (a) {
+            a->view().ErsteSpur = 0;
+            if (which == kStartPagePositions) a->view().setErsterTakt(0);
+        }
+        if (which == kStartPagePositions) {
+            if (song::SongContext* ctx = ctxRef()) ctx->MixGeaendert = false;
+        }
+    }
+
+  private:
+    static constexpr int kStartPagePositions = 2;
 };
 
 }  // namespace
 
-std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& tables,
-                                               std::function<bool(const std::string&)> startMix) {
-    return std::make_unique<SongLibrary>(k, tables, std::move(startMix));
+std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& tables, MixCommandsBinding* mixes) {
+    return std::make_unique<SongLibrary>(k, tables, mixes);
 }
 
 }  // namespace yx::app

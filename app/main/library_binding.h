@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string>
 
 #include "app/main/arranger_wiring.h"
 #include "app/main/sample_list_binding.h"
@@ -15,23 +14,24 @@
 
 namespace yx::app {
 
+class MixCommandsBinding;
+
 // The library seam with what the composition root binds after making it.
 class LibraryBinding : public ui::LibraryServices {
   public:
     // The sample list the start builds and hands the tile context and texture sets to
     // (null: none).
-    virtual void setSampleList(SampleListBinding* list) {}
-    // The arranger view the start limits (null: the step is only logged).
-    virtual void setArranger(ArrangerWiring* arranger) {}
-    // The dialog library's VB_CallBack (unset: the registration is only logged).
-    virtual void setDialogCallback(std::function<int32_t(intptr_t)> vbCallBack) {}
+    virtual void setSampleList(SampleListBinding* list) = 0;
+    // The arranger view the start limits and puts at the song's start (null: none).
+    virtual void setArranger(ArrangerWiring* arranger) = 0;
+    // The dialog library's VB_CallBack (unset: no dialog to register the preview with).
+    virtual void setDialogCallback(std::function<int32_t(intptr_t)> vbCallBack) = 0;
 };
 
-// Library services over the song context of tables (the seam's defaults when the song
-// model is not built). k and tables must outlive the result.
-// startMix, when set, loads the start mix (the mix commands' MixLaden("start")); without it
-// the start reads the file into the song context directly.
+// Library services over the song context of tables. k, tables and mixes must outlive the
+// result. mixes loads the start mix (MixLaden("start")) and takes the data folder as its
+// dialogs' start folder; without them the start reads the file into the song context.
 std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& tables,
-                                               std::function<bool(const std::string&)> startMix = {});
+                                               MixCommandsBinding* mixes = nullptr);
 
 }  // namespace yx::app

@@ -1,10 +1,12 @@
-#include "app/core/unconnected.h"
 #include "app/main/mix_commands_binding.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "app/main/arranger_binding.h"
+#include "app/main/dialog_binding.h"
+#include "app/main/media_binding.h"
+#include "app/main/page_binding.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
 #include "app/song/arranger_editing.h"
@@ -24,16 +26,18 @@ namespace {
 
 namespace sui = song::ui;
 
-// The commands' neighbours in the running program. What has no owner here yet (the
-// background picture, the track numbers, the output stage's playback pitch, the
-// dispatcher's press, the dialog host window) stays the port's logged no-op.
+// The commands' neighbours in the running program: its texts and message box, the page
+// engine, the player and its parts (made at the first AInit, before the start mix loads),
+// the object commands' dispatcher and the dialog control's host window.
 class ProgramMixPort final : public sui::MixCommandPort {
   public:
-    ProgramMixPort(ui::StartContext& k, PlaybackBinding& player) : k_(k), player_(player) {}
+    ProgramMixPort(ui::StartContext& k, PlaybackBinding& player, PageBinding& pages, HostedDialogControl& dialogHost)
+        : k_(k), player_(player), pages_(pages), dialogHost_(dialogHost) {}
     SampleListBinding* list = nullptr;
 
+    // (The texts are made before the start runs; without them nothing is asked.)
     int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) override {
-        if (!k_.texts) return (core::reportFirstUse("mixcommands", "MeldungsBox"), 0);
+        if (!k_.texts) return 0;
         return k_.texts->MeldungsBox(k_.texts->textSlot(slot), buttons, k_.texts->textSlot(titleSlot));
     }
     std::string text(std::string_view key) override { return k_.texts ? k_.texts->text(std::string(key)) : ""; }
@@ -76,9 +80,10 @@ class ProgramMixPort final : public sui::MixCommandPort {
     void setSlider(int32_t onr, int32_t value) override {
         if (k_.seiten) k_.seiten->setSliderValue(onr, value);
     }
+    // Active is drawn at once where the element's page is shown; passive fades.
     void setActive(int32_t onr, bool on) override {
-        if (!on && k_.seiten) k_.seiten->Plotpassiv(onr);
-        else core::reportFirstUse("mixcommands", "setActive");
+        if (!on) pages_.Plotpassiv(onr);
+        else if (pages_.pages().onShownPage(onr, pages_.scene().state().SeitenMaske)) pages_.drawing().PlotaktivSchnell(onr);
     }
     void RWaveParam(int32_t param, int32_t value) override {
         if (k_.engine) k_.engine->RWaveParam(param, value);
@@ -89,8 +94,26 @@ class ProgramMixPort final : public sui::MixCommandPort {
     // The song's pitch; the player hands it to the engine as it plays.
     void ASetPitch(int32_t p) override {
         if (playback::SongPlayer* s = player_.songPlayer()) s->setPitch(p);
-        else core::reportFirstUse("mixcommands", "ASetPitch");
     }
+    void SetPlaybackPitch(int32_t v) override {
+        if (playback::EndstufePort* stage = player_.outputStage()) stage->SetPlaybackPitch(v);
+    }
+    void SpurNummernAktualisieren() override {
+        if (k_.playbackServices) k_.playbackServices->SpurNummernZeigen();
+    }
+    // The visualiser's recording ends with the mix it belonged to.
+    void AnimatorAufnahmeStop() override {
+        if (MediaForms* m = player_.media()) m->visualiser().AnimatorAufnahmeStop();
+    }
+    // The user's arranger background picture again, and the rows drawn over it.
+    void SetzeHintergrund() override { pages_.drawing().SetzeHintergrund(); }
+    // The dispatcher's press (the style buttons of a loaded special-edition song).
+    void press(int32_t onr) override {
+        if (k_.commandSvc) k_.commandSvc->OKlick(onr);
+    }
+    int32_t styleNumber() override { return k_.config.ed.StilNummer; }
+    void loadDialogHost() override { dialogHost_.loadHost(); }
+    void unloadDialogHost() override { dialogHost_.unloadHost(); }
     void ReadDrumSpur() override {
         if (playback::Drums* d = player_.drums()) d->ReadDrumSpur();
     }
@@ -123,17 +146,8 @@ class ProgramMixPort final : public sui::MixCommandPort {
 
     ui::StartContext& k_;
     PlaybackBinding& player_;
-
-  public:
-    // ---- not connected yet ----
-    void AnimatorAufnahmeStop() override { core::reportFirstUse("mixcommands", "AnimatorAufnahmeStop"); }
-    void SetPlaybackPitch(int32_t v) override { core::reportFirstUse("mixcommands", "SetPlaybackPitch"); }
-    void SetzeHintergrund() override { core::reportFirstUse("mixcommands", "SetzeHintergrund"); }
-    void SpurNummernAktualisieren() override { core::reportFirstUse("mixcommands", "SpurNummernAktualisieren"); }
-    void loadDialogHost() override { core::reportFirstUse("mixcommands", "Yx_OS laden"); }
-    void press(int32_t onr) override { core::reportFirstUse("mixcommands", "ObjektKlick"); }
-    int32_t styleNumber() override { core::reportFirstUse("mixcommands", "styleNumber"); return 0; }
-    void unloadDialogHost() override { core::reportFirstUse("mixcommands", "Yx_OS entladen"); }
+    PageBinding& pages_;
+    HostedDialogControl& dialogHost_;
 };
 
 // The song context's services over the program's texts, message box, cursor and files.
@@ -155,7 +169,8 @@ void bindSongServices(ui::StartContext& k, song::SongContext& ctx) {
 }  // namespace
 
 struct MixCommandsBinding::Inside {
-    Inside(ui::StartContext& k, SongTables& t, PlaybackBinding& p) : k(k), tables(t), player(p), port(k, p) {}
+    Inside(ui::StartContext& k, SongTables& t, PlaybackBinding& p, PageBinding& pages, HostedDialogControl& host)
+        : k(k), tables(t), player(p), port(k, p, pages, host) {}
 
     bool ready() {
         if (commands) {
@@ -204,8 +219,11 @@ struct MixCommandsBinding::Inside {
     ArrangerBinding* attached = nullptr;
 };
 
-MixCommandsBinding::MixCommandsBinding(ui::StartContext& k, SongTables& tables, PlaybackBinding& player)
-    : in_(std::make_unique<Inside>(k, tables, player)) {}
+MixCommandsBinding::MixCommandsBinding(ui::StartContext& k, SongTables& tables, PlaybackBinding& player,
+                                       PageBinding& pages, HostedDialogControl& dialogHost)
+    : in_(std::make_unique<Inside>(k, tables, player, pages, dialogHost)) {
+    toPages_ = pages.plugs().mixCommands.connect([this] { return commands(); });
+}
 
 MixCommandsBinding::~MixCommandsBinding() {
     if (in_->attached) in_->attached->setEditing(nullptr);

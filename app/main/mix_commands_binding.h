@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/connection.h"
 #include "app/main/playback_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
@@ -26,9 +27,15 @@ class ArrangerEditingCommands;
 
 namespace yx::app {
 
+class HostedDialogControl;
+class PageBinding;
+
 class MixCommandsBinding {
   public:
-    MixCommandsBinding(ui::StartContext& k, SongTables& tables, PlaybackBinding& player);
+    // Plugs its commands into the page engine (the mix name every page shows, the song's
+    // visualiser record); the dialog control's host window is loaded for the open dialog.
+    MixCommandsBinding(ui::StartContext& k, SongTables& tables, PlaybackBinding& player, PageBinding& pages,
+                       HostedDialogControl& dialogHost);
     ~MixCommandsBinding();
     MixCommandsBinding(const MixCommandsBinding&) = delete;
     MixCommandsBinding& operator=(const MixCommandsBinding&) = delete;
@@ -49,6 +56,7 @@ class MixCommandsBinding {
   private:
     struct Inside;
     std::unique_ptr<Inside> in_;
+    core::Connection toPages_;
 };
 
 }  // namespace yx::app

@@ -1,12 +1,24 @@
-#include "app/core/unconnected.h"
 #include "app/main/page_binding.h"
 #include "app/main/library_blend.h"
 
 #include "platform/gui/gui.h"
 
-#include "app/ui/pages/engine_pictures.h"
+#include "app/main/arranger_binding.h"
+#include "app/main/arranger_wiring.h"
+#include "app/main/input_binding.h"
+#include "app/main/media_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/playback/drums.h"
+#include "app/playback/previews.h"
+#include "app/playback/song_player.h"
 #include "app/song/song_model.h"
+#include "app/song/ui/arranger_view.h"
+#include "app/song/ui/mix_commands.h"
+#include "app/song/ui/sample_list.h"
+#include "app/ui/pages/engine_pictures.h"
 #include "outside/zul32cl1/zul32cl1.h"
+#include "platform/sys/library.h"
+#include "platform/sys/log.h"
 
 namespace yx::app {
 
@@ -16,48 +28,72 @@ std::unique_ptr<ui::pages::PictureLoaderPort> pictureLoader() {
     return ui::pages::enginePictureLoader();
 }
 
-}  // namespace
-
 // ---- the page engine's neighbours ----
-
-namespace {
+//
+// Every part they reach is plugged in before the start runs and unplugged after it ends;
+// the parts the player makes at the first AInit (the arranger view, the drums, the previews)
+// do not exist before it, and nothing of them is asked or changed then.
 
 class ProgramDrawServices : public ui::draw::DrawServices {
   public:
-    explicit ProgramDrawServices(ui::StartContext& k) : k_(k) {}
+    ProgramDrawServices(ui::StartContext& k, const PagePlugs& plugs) : k_(k), plugs_(plugs) {}
     int64_t now() override { return k_.clockSvc ? k_.clockSvc->now() : 0; }
     std::string textSlot(int slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
     void pointer(bool hourglass) override {
         if (k_.mainWindow) k_.mainWindow->ptr(hourglass ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     }
     std::string GetEinstellung(const std::string& key) override { return k_.parameterStores.GetEinstellung(key); }
+    void SampiAus() override {
+        if (plugs_.SampiAus) plugs_.SampiAus();
+    }
+    // The tool library's two picture slots, in which the user's arranger background is
+    // stretched to the arranger's size.
+    int32_t ATempPic(int32_t width, int32_t height, int32_t slot) override {
+        return toolLibrary() ? aTempPic_(width, height, slot) : 0;
+    }
+    void AStretch() override {
+        if (toolLibrary()) aStretch_();
+    }
 
   private:
-    ui::StartContext& k_;
-
-  public:
-    // ---- not connected yet ----
-    void AStretch() override { core::reportFirstUse("drawing", "AStretch"); }
-    int32_t ATempPic(int32_t width, int32_t height, int32_t slot) override {
-        core::reportFirstUse("drawing", "ATempPic");
-        return 0;
+    // Yx_Tool.dll, loaded at first use (its exports are declared by name, as the program
+    // declares them); a library that does not load leaves the slots empty, said once.
+    bool toolLibrary() {
+        if (aTempPic_ && aStretch_) return true;
+        if (toolTried_) return false;
+        toolTried_ = true;
+        if (tool_.load("Yx_Tool.dll")) {
+            aTempPic_ = tool_.function<int32_t (*)(int32_t, int32_t, int32_t)>("ATempPic");
+            aStretch_ = tool_.function<int32_t (*)()>("AStretch");
+        }
+        if (aTempPic_ && aStretch_) return true;
+        sys::debugLog("arranger background: the tool library Yx_Tool.dll did not load: " + tool_.error());
+        return false;
     }
-    void SampiAus() override { core::reportFirstUse("drawing", "SampiAus"); }
+
+    ui::StartContext& k_;
+    const PagePlugs& plugs_;
+    sys::SharedLibrary tool_;
+    bool toolTried_ = false;
+    int32_t (*aTempPic_)(int32_t, int32_t, int32_t) = nullptr;
+    int32_t (*aStretch_)() = nullptr;
 };
 
-// The playback side, the engine's words and the facts of the running program; the arranger's
-// and the sample list's calls go where the composition root bound them, the drums, the tool
-// windows and the visualiser front stay logged no-ops until they land.
+// The playback side, the engine's words and the facts of the running program: the player
+// and its drums, the arranger view, the sample list, the mix commands and the object
+// commands, each where its owner plugged it in.
 class ProgramSceneServices : public ui::scene::SceneServices {
   public:
-    ProgramSceneServices(ui::StartContext& k, SongTables& songTables, const ArrangerCalls& arranger,
-                         const SampleListCalls& list)
-        : k_(k), songTables_(songTables), arranger_(arranger), list_(list) {}
+    ProgramSceneServices(ui::StartContext& k, SongTables& songTables, const PagePlugs& plugs)
+        : k_(k), songTables_(songTables), plugs_(plugs) {}
     void AllStop(std::string_view modus) override {
         if (k_.playbackServices) k_.playbackServices->AllStop(modus);
     }
     void PlayUpdate(int phase) override {
         if (k_.playbackServices) k_.playbackServices->PlayUpdate(phase);
+    }
+    void SofortAus(std::string_view mode) override {
+        if (k_.playbackServices) k_.playbackServices->SofortAus(mode);
     }
     void WerkzeugBefehl(std::string_view befehl) override {
         if (k_.playbackServices) k_.playbackServices->WerkzeugBefehl(befehl);
@@ -96,107 +132,174 @@ class ProgramSceneServices : public ui::scene::SceneServices {
         if (song::SongContext* song = songTables_.context()) return song->Header.Tempo;
         return 140;
     }
+    int32_t StilNummer() override { return k_.config.ed.StilNummer; }
+
+    // ---- the drums ----
+    void ZeigeDrums() override {
+        if (playback::Drums* d = drums()) d->ZeigeDrums();
+    }
+    void SetDrumRegler() override {
+        if (playback::Drums* d = drums()) d->SetDrumRegler();
+    }
+    void CalcDrum() override {
+        if (playback::Drums* d = drums()) d->renderStale();
+    }
+    void DrumPlay(std::string_view modus) override {
+        if (playback::Drums* d = drums()) d->DrumPlay(modus);
+    }
+    void DrumStop() override {
+        if (playback::Drums* d = drums()) d->DrumStop();
+    }
+    // The drum track's pan of the song (MixKopf.Pan(16)).
+    int32_t drumPan() override {
+        const song::SongContext* song = songTables_.context();
+        constexpr size_t kDrumPan = 16;
+        return song && kDrumPan < song->Header.Pan.size() ? song->Header.Pan[kDrumPan] : 128;
+    }
+    std::string padName(int32_t pad) override {
+        const song::SongContext* song = songTables_.context();
+        if (!song || pad < 1 || pad > 16) return {};
+        return song->PadTabelle[static_cast<size_t>(pad)].Name;
+    }
+
+    // ---- the player ----
+    bool RecModus() override {
+        const playback::SongPlayer* p = player() ? player()->songPlayer() : nullptr;
+        return p && p->state().AufnahmeAktiv;
+    }
+    int32_t playBar() override {
+        const playback::SongPlayer* p = player() ? player()->songPlayer() : nullptr;
+        return p ? p->state().SpielTakt : 0;
+    }
+    bool stretchPreview() override {
+        const playback::Previews* p = player() ? player()->previews() : nullptr;
+        return p && p->stretchPlaying;
+    }
+    void endStretchPreview() override {
+        if (playback::Previews* p = player() ? player()->previews() : nullptr) p->stretchPlaying = false;
+    }
+    int32_t CheckForSongInfo(const std::string& datei) override {
+        PlaybackBinding* p = player();
+        return p ? callVisualiserFront(p->visualiser(), "CheckForSongInfo", {com::Value(datei)}).value_or(0) : 0;
+    }
+
+    // ---- the mix commands ----
+    std::string MixName() override {
+        const song::ui::MixCommands* c = pluggedPart(plugs_.mixCommands);
+        return c ? c->MixName : std::string();
+    }
+    std::string AnimatorDatei() override {
+        const song::ui::MixCommands* c = pluggedPart(plugs_.mixCommands);
+        return c ? c->AnimatorDatei : std::string();
+    }
+
+    // ---- the object commands ----
+    bool LoopSpielen() override {
+        InputBinding* in = pluggedPart(plugs_.input);
+        return in && in->commands().state.LoopSpielen;
+    }
+    bool ExplorerGruppe() override {
+        InputBinding* in = pluggedPart(plugs_.input);
+        return in && in->commands().state.ExplorerGruppe;
+    }
+    std::string EffektSampleName() override {
+        InputBinding* in = pluggedPart(plugs_.input);
+        return in ? in->releases().EffektSampleName : std::string();
+    }
 
     // ---- the arranger ----
     void SpurenAnsichtInit(const ui::scene::SpurenAnsicht& record) override {
-        if (arranger_.SpurenAnsichtInit) arranger_.SpurenAnsichtInit(record);
-        else core::reportFirstUse("scene", "SpurenAnsichtInit");
+        if (ArrangerWiring* w = pluggedPart(plugs_.arranger)) w->SpurenAnsichtInit(record);
     }
-    void AlleSpurenNeu() override { forward(arranger_.AlleSpurenNeu, [this] { core::reportFirstUse("scene", "AlleSpurenNeu"); }); }
-    void ZSpuren() override { forward(arranger_.ZSpuren, [this] { core::reportFirstUse("scene", "ZSpuren"); }); }
+    void AlleSpurenNeu() override {
+        if (song::ui::ArrangerView* v = view()) v->AlleSpurenNeu();
+    }
+    void ZSpuren() override {
+        if (song::ui::ArrangerView* v = view()) v->ZSpuren();
+    }
     void HPositionBegrenzen() override {
-        forward(arranger_.HPositionBegrenzen, [this] { core::reportFirstUse("scene", "HPositionBegrenzen"); });
+        if (song::ui::ArrangerView* v = view()) v->HPositionBegrenzen();
     }
-    void TaktNeu() override { forward(arranger_.TaktNeu, [this] { core::reportFirstUse("scene", "TaktNeu"); }); }
+    void TaktNeu() override {
+        if (song::ui::ArrangerView* v = view()) v->TaktNeu();
+    }
+    int32_t cursorBar() override {
+        song::ui::ArrangerView* v = view();
+        return v ? v->CursorTakt() : 0;
+    }
+    void setCursorBar(int32_t takt) override {
+        if (song::ui::ArrangerView* v = view()) v->setCursorTakt(takt);
+    }
+    void setFirstBar(int32_t takt) override {
+        if (song::ui::ArrangerView* v = view()) v->setErsterTakt(takt);
+    }
+    void setMatrixBarShown(int32_t takt) override {
+        if (song::ui::ArrangerView* v = view()) v->LetzterTaktNeu = takt;
+    }
+
     // ---- the sample list ----
     void SButt(int32_t gruppe) override {
-        if (list_.SButt) list_.SButt(gruppe);
-        else core::reportFirstUse("scene", "SButt");
+        if (song::ui::SampleList* l = pluggedPart(plugs_.sampleList)) l->SButt(gruppe);
     }
     void SampleAuswahlLeeren() override {
-        forward(list_.SampleAuswahlLeeren, [this] { core::reportFirstUse("scene", "SampleAuswahlLeeren"); });
+        if (song::ui::SampleList* l = pluggedPart(plugs_.sampleList)) l->SampleAuswahlLeeren();
     }
-    int32_t currentGroup() override { return list_.currentGroup ? list_.currentGroup() : (core::reportFirstUse("scene", "currentGroup"), 0); }
+    int32_t currentGroup() override {
+        const song::ui::SampleList* l = pluggedPart(plugs_.sampleList);
+        return l ? l->AktuelleSeite : 0;
+    }
 
   private:
-    template <class F>
-    static void forward(const std::function<void()>& bound, F unbound) {
-        if (bound) bound();
-        else unbound();
+    PlaybackBinding* player() { return pluggedPart(plugs_.player); }
+    playback::Drums* drums() { return player() ? player()->drums() : nullptr; }
+    song::ui::ArrangerView* view() {
+        ArrangerWiring* w = pluggedPart(plugs_.arranger);
+        ArrangerBinding* a = w ? w->arranger() : nullptr;
+        return a ? &a->view() : nullptr;
     }
 
     ui::StartContext& k_;
     SongTables& songTables_;
-    const ArrangerCalls& arranger_;
-    const SampleListCalls& list_;
-
-  public:
-    // ---- not connected yet ----
-    std::string AnimatorDatei() override { core::reportFirstUse("scene", "AnimatorDatei"); return {}; }
-    void CalcDrum() override { core::reportFirstUse("scene", "CalcDrum"); }
-    int32_t CheckForSongInfo(const std::string& datei) override {
-        core::reportFirstUse("scene", "CheckForSongInfo");
-        return 0;
-    }
-    void DrumPlay(std::string_view modus) override { core::reportFirstUse("scene", "DrumPlay"); }
-    void DrumStop() override { core::reportFirstUse("scene", "DrumStop"); }
-    std::string EffektSampleName() override { core::reportFirstUse("scene", "EffektSampleName"); return {}; }
-    bool ExplorerGruppe() override { core::reportFirstUse("scene", "ExplorerGruppe"); return false; }
-    bool LoopSpielen() override { core::reportFirstUse("scene", "LoopSpielen"); return false; }
-    std::string MixName() override {
-        core::reportFirstUse("scene", "MixName");
-        return {};
-    }
-    bool RecModus() override { core::reportFirstUse("scene", "RecModus"); return false; }
-    void SetDrumRegler() override { core::reportFirstUse("scene", "SetDrumRegler"); }
-    void SofortAus(std::string_view mode) override { core::reportFirstUse("scene", "SofortAus"); }
-    int32_t StilNummer() override { core::reportFirstUse("scene", "StilNummer"); return 1; }
-    void ZeigeDrums() override { core::reportFirstUse("scene", "ZeigeDrums"); }
-    int32_t cursorBar() override { core::reportFirstUse("scene", "cursorBar"); return 0; }
-    int32_t drumPan() override { core::reportFirstUse("scene", "drumPan"); return 0; }
-    void endStretchPreview() override {
-        core::reportFirstUse("scene", "endStretchPreview");}
-    std::string padName(int32_t pad) override { core::reportFirstUse("scene", "padName"); return {}; }
-    int32_t playBar() override { core::reportFirstUse("scene", "playBar"); return 0; }
-    void setCursorBar(int32_t takt) override {
-        core::reportFirstUse("scene", "setCursorBar");}
-    void setFirstBar(int32_t takt) override {
-        core::reportFirstUse("scene", "setFirstBar");}
-    void setMatrixBarShown(int32_t takt) override {
-        core::reportFirstUse("scene", "setMatrixBarShown");}
-    bool stretchPreview() override { core::reportFirstUse("scene", "stretchPreview"); return false; }
+    const PagePlugs& plugs_;
 };
 
-// The widget object's neighbours: the page tables' geometry and the engine's picture loader;
-// the arranger's calls stay logged no-ops until it lands.
+// The widget object's neighbours: the page tables' geometry, the engine's picture loader and
+// the arranger, whose view makes the sample edit view's volume handle and bounds its drawing.
 class ProgramWidgetServices : public ui::widgets::WidgetServices {
   public:
-    ProgramWidgetServices(const ui::pages::PageContext& pages, ui::pages::PictureLoaderPort& pictures)
-        : pages_(pages), pictures_(pictures) {}
+    ProgramWidgetServices(const ui::pages::PageContext& pages, ui::pages::PictureLoaderPort& pictures,
+                          const PagePlugs& plugs)
+        : pages_(pages), pictures_(pictures), plugs_(plugs) {}
     std::optional<ui::widgets::ElementBox> elementBox(int32_t onr) override {
         const ui::pages::ElementEintrag* e = pages_.element(onr);
         if (!e) return std::nullopt;
         return ui::widgets::ElementBox{e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe()};
     }
     ui::pages::LoadedPicture ALoad(const std::string& path) override { return pictures_.ALoad(path); }
+    void LautstaerkeReglerAnlegen(int32_t x, int32_t y, int32_t b, int32_t h) override {
+        if (song::ui::ArrangerView* v = view()) v->LautstaerkeReglerAnlegen(x, y, b, h);
+    }
+    // From the rows' left edge for 22 bars, from the first row's top to the drum row's bottom.
+    std::optional<gdi::Rect> trackArea() override {
+        const song::ui::ArrangerView* v = view();
+        if (!v || v->ansicht().ZeilenHoehe <= 0) return std::nullopt;
+        const song::ui::SpurenAnsicht& a = v->ansicht();
+        return gdi::Rect{a.UrsprungX, a.UrsprungY, a.UrsprungX + v->viewWidth(), a.DrumY + a.ZeilenHoehe};
+    }
 
   private:
+    song::ui::ArrangerView* view() {
+        ArrangerWiring* w = pluggedPart(plugs_.arranger);
+        ArrangerBinding* a = w ? w->arranger() : nullptr;
+        return a ? &a->view() : nullptr;
+    }
+
     const ui::pages::PageContext& pages_;
     ui::pages::PictureLoaderPort& pictures_;
-
-  public:
-    // ---- not connected yet ----
-    void LautstaerkeReglerAnlegen(int32_t x, int32_t y, int32_t b, int32_t h) override {
-        core::reportFirstUse("widgets", "LautstaerkeReglerAnlegen");
-    }
-    std::optional<gdi::Rect> trackArea() override {
-        core::reportFirstUse("widgets", "trackArea");
-        return std::nullopt;
-    }
+    const PagePlugs& plugs_;
 };
 
 }  // namespace
-
 
 PageBinding::PageBinding(ui::StartContext& k, SongTables& songTables)
     : k_(k),
@@ -204,11 +307,11 @@ PageBinding::PageBinding(ui::StartContext& k, SongTables& songTables)
       box_(k),
       pictures_(pictureLoader()),
       context_(box_, *pictures_, tooltip_),
-      widgetServices_(std::make_unique<ProgramWidgetServices>(context_, *pictures_)),
+      widgetServices_(std::make_unique<ProgramWidgetServices>(context_, *pictures_, plugs_)),
       widgets_(std::make_unique<ui::widgets::WidgetObject>(*widgetServices_, k.config.layout, k.config.ed)),
       blend_(libraryBlend()),
-      drawServices_(std::make_unique<ProgramDrawServices>(k)),
-      sceneServices_(std::make_unique<ProgramSceneServices>(k, songTables, arrangerCalls_, sampleListCalls_)),
+      drawServices_(std::make_unique<ProgramDrawServices>(k, plugs_)),
+      sceneServices_(std::make_unique<ProgramSceneServices>(k, songTables, plugs_)),
       drawing_({context_, k.config.layout, k.config.ed, *blend_, *pictures_, *widgets_, *drawServices_,
                 k.playbackState.stretch}),
       scene_({context_, drawing_, *widgets_, *pictures_, *sceneServices_, k.config.layout, k.config.ed, 0, 0}) {}
@@ -216,6 +319,11 @@ PageBinding::PageBinding(ui::StartContext& k, SongTables& songTables)
 void PageBinding::layoutConstants() {
     const ui::pages::ArrangerLayout& arranger = context_.layoutConstants(k_.config.layout);
     if (song::SongContext* song = songTables_.context()) song->TaktBreite = arranger.TaktBreite;
+}
+
+void PageBinding::CursorLaden() {
+    const std::string& folder = k_.config.layout.GrafikPfad;
+    k_.mainWindow->pointerPictures(folder + "erase.cur", folder + "null.cur");
 }
 
 void PageBinding::GFX_SetActiveWindow(int32_t mainWindow) {

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "app/core/connection.h"
-#include "app/core/unconnected.h"
 #include "app/main/song_tables.h"
 #include "app/ui/draw/element_drawing.h"
 #include "app/ui/input/key_mapper.h"
@@ -22,22 +21,39 @@
 #include "app/ui/widgets/widget_object.h"
 #include "platform/gui/draw/gdi.h"
 
+namespace yx::song::ui {
+class MixCommands;
+class SampleList;
+}  // namespace yx::song::ui
+
 namespace yx::app {
 
-// The arranger's side of page switching, bound by the composition root; unbound calls stay
-// the scene seam's logged no-ops.
-struct ArrangerCalls {
-    std::function<void(const ui::scene::SpurenAnsicht&)> SpurenAnsichtInit;
-    std::function<void()> AlleSpurenNeu, ZSpuren, HPositionBegrenzen, TaktNeu;
+class ArrangerWiring;
+class InputBinding;
+class PlaybackBinding;
+
+// The parts made after the page engine, as its page switching, drawing and widgets reach
+// them. Each is plugged in once it is made and unplugged when it goes (its connection);
+// the page engine does nothing with a part outside that span.
+struct PagePlugs {
+    // The arranger (its view exists from the player's first AInit on).
+    core::Slot<ArrangerWiring*()> arranger;
+    core::Slot<song::ui::SampleList*()> sampleList;
+    // The player and its parts (drums, previews, visualiser front).
+    core::Slot<PlaybackBinding*()> player;
+    // The mix commands: the mix name and the song's visualiser record.
+    core::Slot<song::ui::MixCommands*()> mixCommands;
+    // The main window's input: the object commands' state and the release commands.
+    core::Slot<InputBinding*()> input;
+    // SampiAus of the sample drag.
+    core::Slot<void()> SampiAus;
 };
 
-// The sample list's side of page switching and group buttons, bound by the composition root;
-// unbound calls stay the scene seam's logged no-ops.
-struct SampleListCalls {
-    std::function<void(int32_t page)> SButt;
-    std::function<void()> SampleAuswahlLeeren;
-    std::function<int32_t()> currentGroup;
-};
+// The part behind a plug, nullptr while none is plugged in.
+template <class T>
+T* pluggedPart(const core::Slot<T*()>& slot) {
+    return slot ? slot() : nullptr;
+}
 
 class PageBinding : public ui::PageServices, public ui::text::ElementNames {
   public:
@@ -56,12 +72,17 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     // The pad keys' pressed-since memory is emptied (entry into the main loop).
     void ClearTasten() override { ui::input::KeyMapper().ClearTasten(); }
     // The developer's debug window (the program's small windows, made after the pages, plug
-    // in here).
+    // in here; they are made before the start runs).
     core::Slot<void()> openDebugWindow;
     void debugWindow() override {
         if (openDebugWindow) openDebugWindow();
-        else core::reportFirstUse("pages", "debugWindow");
     }
+    // The erase and invisible pointers from the picture folder's "erase.cur" and "null.cur".
+    void CursorLaden() override;
+    // The web download form Yx_http is made with the player's media forms at the first
+    // AInit (it needs the HTTP object and the progress window made there); its timer runs
+    // from then. Loading it here would make a second form.
+    void loadDownloadWindow() override {}
 
     // The language texts' "H_" keys: the element whose Name equals the key takes the text.
     std::optional<int> elementNamed(std::string_view name) const override;
@@ -98,8 +119,10 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     }
     ui::scene::PageScene& scene() { return scene_; }
     ui::draw::ElementDrawing& drawing() { return drawing_; }
-    ArrangerCalls& arrangerCalls() { return arrangerCalls_; }
-    SampleListCalls& sampleListCalls() { return sampleListCalls_; }
+    // Where the parts made later plug in.
+    PagePlugs& plugs() { return plugs_; }
+    // The sample list (nullptr before it is plugged in).
+    song::ui::SampleList* sampleList() { return pluggedPart(plugs_.sampleList); }
 
   private:
     // Binds the drawing to the main window once it exists (and the blend buffer with it).
@@ -118,6 +141,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
 
     ui::StartContext& k_;
     SongTables& songTables_;
+    PagePlugs plugs_;
     Box box_;
     std::unique_ptr<ui::pages::PictureLoaderPort> pictures_;
     // The tooltip font the font table gives, kept for the tooltip box.
@@ -137,18 +161,12 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     std::unique_ptr<ui::widgets::WidgetObject> widgets_;
     std::unique_ptr<ui::draw::BlendPort> blend_;
     std::unique_ptr<ui::draw::DrawServices> drawServices_;
-    ArrangerCalls arrangerCalls_;
-    SampleListCalls sampleListCalls_;
     std::unique_ptr<ui::scene::SceneServices> sceneServices_;
     ui::draw::ElementDrawing drawing_;
     ui::scene::PageScene scene_;
     bool attached_ = false;
-
-  public:
-    // ---- not connected yet ----
-    void CursorLaden() override { core::reportFirstUse("pages", "CursorLaden"); }
-    void loadDownloadWindow() override { core::reportFirstUse("pages", "Yx_http"); }
 };
+
 
 std::unique_ptr<PageBinding> pageBinding(ui::StartContext& k, SongTables& songTables);
 

@@ -30,6 +30,7 @@
 #include "app/main/text_binding.h"
 #include "app/main/windows_binding.h"
 #include "app/song/ui/mix_commands.h"
+#include "app/song/ui/sample_drag.h"
 #include "app/ui/start/gui_window.h"
 #include "app/ui/start/options.h"
 #include "app/ui/start/start_context.h"
@@ -68,10 +69,15 @@ class Program {
           windows_(k_, tables_, sampleList_, *pages_),
           player_(playbackBinding({k_, tables_, *pages_, sampleList_, *dialogLibrary_, *dialogControl_,
                                    windows_.progressWindow()})),
-          engine_(engineBinding([this] { player_->afterAInit(); })),
-          mixCommands_(k_, tables_, *player_),
-          arranger_(arrangerWiring(k_, *pages_, sampleList_, [this] { return player_->arranger(); })),
-          library_(libraryBinding(k_, tables_, [this](const std::string& file) { return mixCommands_.loadStartMix(file); })),
+          // The player makes the arranger view at the first AInit; the wiring plugs its
+          // neighbours in at once.
+          engine_(engineBinding([this] {
+              player_->afterAInit();
+              arranger_->arranger();
+          })),
+          mixCommands_(k_, tables_, *player_, *pages_, *dialogControl_),
+          arranger_(arrangerWiring(k_, *pages_, sampleList_, *player_)),
+          library_(libraryBinding(k_, tables_, &mixCommands_)),
           installation_(installationBinding(k_.config.ed)),
           sampleDrag_(k_, sampleList_, *pages_, *arranger_, *player_),
           input_(InputParts{k_, tables_, *tables_.context(), *pages_, sampleList_, *arranger_, windows_, mixCommands_,
@@ -87,6 +93,13 @@ class Program {
           dragStep_(player_->bindDragStep([this] { return sampleDrag_.timerStep(); })),
           sampleDragged_(player_->bindSampleDrag([this] { return sampleDrag_.drag(); })),
           playerInput_(player_->bindInput([this] { return &input_; })),
+          // The page engine reaches the player, the input's commands and the sample drag.
+          playerToPages_(pages_->plugs().player.connect([this] { return player_.get(); })),
+          inputToPages_(pages_->plugs().input.connect([this] { return &input_; })),
+          sampiAus_(pages_->plugs().SampiAus.connect([this] {
+              if (song::ui::SampleDrag* d = sampleDrag_.drag()) d->SampiAus();
+          })),
+          listCommands_(sampleList_.commands.connect([this] { return &input_.commands(); })),
           sampiPressed_(pages_->drawing().sampiPressed.connect(
               [this](int32_t b, int32_t s, int32_t x, int32_t y) { sampleDrag_.Sampi_MouseDown(b, s, x, y); })),
           closeExternalDialog_(sampleDrag_.closeExternalDialog.connect([this] {
@@ -198,8 +211,8 @@ class Program {
     SampleDragBinding sampleDrag_;
     InputBinding input_;
     std::unique_ptr<ui::CommandServices> commands_;
-    core::Connection startDrag_, renameWindow_, debugWindow_, dragStep_, sampleDragged_, playerInput_, sampiPressed_,
-        closeExternalDialog_;
+    core::Connection startDrag_, renameWindow_, debugWindow_, dragStep_, sampleDragged_, playerInput_, playerToPages_,
+        inputToPages_, sampiAus_, listCommands_, sampiPressed_, closeExternalDialog_;
     core::Connection keys_, mouse_, drops_, keyPreview_;
 };
 

@@ -1,11 +1,12 @@
 #include "app/main/sample_drag_binding.h"
 
-#include "app/core/unconnected.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/windows_binding.h"
 #include "app/playback/drum_recording.h"
+#include "app/playback/tools/tool_switch.h"
+#include "platform/gui/draw/image_io.h"
 #include "app/song/mix_file.h"
 #include "app/song/ui/arranger_editing_commands.h"
 #include "app/song/ui/arranger_view.h"
@@ -24,7 +25,6 @@ namespace yx::app {
 namespace {
 
 namespace sui = song::ui;
-using core::reportFirstUse;
 
 // The drag window as the sample drag reads it: its data, and its place in the main window's
 // client pixels (in twips), which is where the drop lands on the arranger.
@@ -111,10 +111,15 @@ class ProgramDragPorts : public sui::SampleDragPorts {
         pages_.setElementNow(kInfoButton, 0);
     }
     bool paletteMode() override { return k_.config.layout.FarbKlasse < 301; }
+    // The drag picture takes the palette picture "dfarben" of the picture folder again (it
+    // stays hidden): on a palette screen its colours are the ones the pages are drawn in.
     void restorePalettePicture() override {
-        // The window realises no palette of its own: true-colour pictures need none.
-        if (!paletteLogged_) sys::debugLog("info picture: palette picture \"dfarben\" not realised");
-        paletteLogged_ = true;
+        sui::PictureBox* s = sampi();
+        const gdi::SurfacePtr picture = gdi::loadPictureFile(k_.config.layout.GrafikPfad + "dfarben.");
+        if (!s || !s->dc() || !picture) return;
+        const gdi::HDC from = gdi::createSurfaceDC(picture);
+        gdi::bitBlt(s->dc(), 0, 0, picture->width, picture->height, from, 0, 0, gdi::SRCCOPY);
+        gdi::deleteDC(from);
     }
 
     bool& AussenAbwurf() override { return view() ? view()->AussenAbwurf : noView_; }
@@ -126,11 +131,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     }
     int32_t SampleAbwerfen(int32_t x, int32_t y, int32_t sample, int32_t raster) override {
         sui::ArrangerEditingCommands* e = mixes ? mixes->editing() : nullptr;
-        if (!e) {
-            reportFirstUse("arranger", "SampleAbwerfen");
-            return 0;
-        }
-        return e->SampleAbwerfen(x, y, sample, raster);
+        return e ? e->SampleAbwerfen(x, y, sample, raster) : 0;
     }
     void ZSpuren() override {
         if (sui::ArrangerView* v = view()) v->ZSpuren();
@@ -148,19 +149,28 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     void REffekt(std::string_view key, int32_t value) override {
         if (k_.engine) k_.engine->REffekt(key, value);
     }
-    void LadeEffekt(int32_t) override { reportFirstUse("effects", "LadeEffekt"); }
+    // The sample converted into the tool work file SpielerTemp (the effect page's loader).
+    void LadeEffekt(int32_t sample) override {
+        if (k_.playbackServices) k_.playbackServices->LadeEffekt(sample);
+    }
     void RWaveStop() override {
         if (k_.engine) k_.engine->RWaveStop();
     }
-    bool InitScratch(const std::string&, const std::string&, const std::string&, int32_t, int32_t) override {
-        reportFirstUse("tools", "InitScratch");
-        return false;
+    // The scratch server and the vocoder module of the tool switch.
+    bool InitScratch(const std::string& work, const std::string& flow, const std::string& temp, int32_t start,
+                     int32_t length) override {
+        return playback::ToolSwitch::call(scratch(), "InitScratch",
+                                          {com::Value(work), com::Value(flow), com::Value(temp), com::Value(start),
+                                           com::Value(length)})
+            .isOk();
     }
-    bool SetSample(const std::string&) override {
-        reportFirstUse("tools", "SetSample");
-        return false;
+    bool SetSample(const std::string& name) override {
+        return playback::ToolSwitch::call(scratch(), "SetSample", {com::Value(name)}).isOk();
     }
-    void vocoderCommand(std::string_view, const std::string&) override { reportFirstUse("tools", "vocoder drop"); }
+    void vocoderCommand(std::string_view command, const std::string& value) override {
+        const kit::Status st = player_.tools().tools().ModulBefehl(playback::Tool::Vocoder, command, value);
+        if (!st) sys::debugLog("vocoder drop: " + std::string(command) + " " + std::string(st.reason()));
+    }
     std::string SpielerTemp() override { return k_.audio.SpielerTemp; }
     std::string ProgrammPfad() override { return k_.config.ProgrammPfad; }
 
@@ -171,10 +181,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
         return l ? song::SampleImportieren(l->songContext(), pfad, name, name2, herkunft, gruppe) : 0;
     }
     std::string downloadFromWeb(const std::string& url, const std::string& folder) override {
-        if (download_) return download_(url, folder);
-        if (!notConnectedLogged_) sys::debugLog("downloadFromWeb: not connected");
-        notConnectedLogged_ = true;
-        return {};
+        return download_ ? download_(url, folder) : std::string();
     }
     std::string webFolder() override { return k_.config.InstallWurzel + "WEBWAVES\\"; }
     std::string pathOfUri(const std::string& uri) override { return sys::fromNative(uri).value_or(std::string()); }
@@ -186,6 +193,8 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     }
 
   private:
+    const com::Ref<com::Object>& scratch() { return player_.tools().tools().module(playback::Tool::Scratch); }
+
     ui::StartContext& k_;
     SampleListBinding& list_;
     PageBinding& pages_;
@@ -193,8 +202,6 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     PlaybackBinding& player_;
     const std::function<std::string(const std::string&, const std::string&)>& download_;
     bool noView_ = false;
-    bool notConnectedLogged_ = false;
-    bool paletteLogged_ = false;
     static constexpr int kInfoButton = 8;
 };
 

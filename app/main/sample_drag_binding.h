@@ -2,7 +2,7 @@
 // picture boxes, drops on the arranger through its editing commands, pads and group buttons
 // found by the timer step, and files dropped from outside imported through the sample
 // import. Drops reach it through the drag window's drop event; web addresses are fetched
-// through downloadFromWeb (unbound: it answers "" and logs once).
+// through downloadFromWeb (the download form of the player; "" when it wrote nothing).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,10 @@
 #include "app/main/sample_list_binding.h"
 
-#include "app/core/unconnected.h"
+#include "app/main/arranger_binding.h"
+#include "app/main/arranger_wiring.h"
 #include "app/main/page_binding.h"
+#include "app/song/ui/arranger_view.h"
+#include "app/ui/commands/object_commands.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/sample_list.h"
 #include "app/song/ui/tile_library.h"
@@ -12,12 +15,13 @@ namespace yx::app {
 
 namespace {
 
-using core::reportFirstUse;
 constexpr int32_t kSoundGroupPage = 2, kMainPage = 1;
 // The page description's elements of the list: its frame, its area and the tile template.
 constexpr int32_t kListFrame = 1, kListArea = 2, kTileTemplate = 3;
 
-// The ports of the list over the start seams; what has no owner yet logs its first use.
+// The ports of the list over the program's parts. The arranger and the object commands are
+// made after the list and plugged in before the start runs; the arranger's view exists from
+// the first AInit on.
 class ProgramPorts : public song::ui::ListWindow,
                      public song::ui::ListSliders,
                      public song::ui::ListDialogs,
@@ -26,8 +30,16 @@ class ProgramPorts : public song::ui::ListWindow,
   public:
     using RenameWindow = decltype(SampleListBinding::renameWindow);
     using StartDrag = decltype(SampleListBinding::startDrag);
-    ProgramPorts(ui::StartContext& k, PageBinding& pages, const StartDrag& startDrag, const RenameWindow& renameWindow)
-        : pages(&pages), k_(k), startDrag_(startDrag), renameWindow_(renameWindow) {}
+    using Arranger = decltype(SampleListBinding::arranger);
+    using Commands = decltype(SampleListBinding::commands);
+    ProgramPorts(ui::StartContext& k, PageBinding& pages, const StartDrag& startDrag, const RenameWindow& renameWindow,
+                 const Arranger& arranger, const Commands& commands)
+        : pages(&pages),
+          k_(k),
+          startDrag_(startDrag),
+          renameWindow_(renameWindow),
+          arranger_(arranger),
+          commands_(commands) {}
 
     gdi::HDC tileDc = 0;  // the drawing library's tile context, once the start made it
     PageBinding* pages;   // the page engine
@@ -35,12 +47,10 @@ class ProgramPorts : public song::ui::ListWindow,
     bool soundGroupPageShown() const override { return pages->scene().SeiteAktiv(kSoundGroupPage); }
     bool mainPageShown() const override { return pages->scene().SeiteAktiv(kMainPage); }
     // The frame's resting look from its picture set: the page picture behind the tiles.
+    // (A page description without the frame element has no background to copy.)
     void copyListBackground() override {
-        const ui::pages::ElementEintrag* e = pages ? pages->pages().element(kListFrame) : nullptr;
-        if (!e) {
-            reportFirstUse("pages", "list background");
-            return;
-        }
+        const ui::pages::ElementEintrag* e = pages->pages().element(kListFrame);
+        if (!e) return;
         ui::draw::ElementDrawing& d = pages->drawing();
         const gdi::HDC picture = d.state().BildSaetze[e->BildSatz == 1 ? 1 : 0].hdc;
         d.Male(e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe(), picture, e->AusschnittPassivX(), e->AusschnittPassivY());
@@ -59,8 +69,14 @@ class ProgramPorts : public song::ui::ListWindow,
         if (k_.mainWindow) k_.mainWindow->ptr(ui::Pointer::Eraser);
     }
 
-    void ReglerSetAdder(int32_t, int32_t) override { reportFirstUse("sliders", "ReglerSetAdder"); }
-    void ReglerSetWert(int32_t, int32_t) override { reportFirstUse("sliders", "ReglerSetWert"); }
+    // The element's slider widget (while its page is shown) and, for a value, its Wert.
+    void ReglerSetAdder(int32_t element, int32_t step) override {
+        if (const int32_t handle = sliderHandle(element); handle >= 0) pages->widgetObject()->ReglerSetAdder(handle, step);
+    }
+    void ReglerSetWert(int32_t element, int32_t value) override {
+        pages->setValue(element, value);
+        if (const int32_t handle = sliderHandle(element); handle >= 0) pages->widgetObject()->ReglerSetWert(handle, value);
+    }
 
     std::string textSlot(int slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
     bool askYesNo(const std::string& prompt, const std::string& title, uint32_t kind) override {
@@ -82,43 +98,75 @@ class ProgramPorts : public song::ui::ListWindow,
     std::optional<std::pair<std::string, std::string>> rename(const std::string& text1, const std::string& text2,
                                                               const std::string& label4) override {
         if (renameWindow_) return renameWindow_(text1, text2, label4);
-        reportFirstUse("windows", "Msg");
         return std::nullopt;
     }
 
     void AllStop() override {
         if (k_.playbackServices) k_.playbackServices->AllStop("Normal");
     }
-    bool Radiermodus() const override { return false; }
-    void LoeschenAus() override { reportFirstUse("commands", "LoeschenAus"); }
+    bool Radiermodus() const override {
+        const ui::commands::ObjectCommands* c = pluggedPart(commands_);
+        return c && c->state.Radiermodus;
+    }
+    void LoeschenAus() override {
+        if (ui::commands::ObjectCommands* c = pluggedPart(commands_)) c->LoeschenAus();
+    }
     bool deleteFile(const std::string& path) override { return sys::deleteFile(path); }
     void SampiStarten(int32_t tile) override {
         if (startDrag_) startDrag_(tile);
-        else reportFirstUse("drag", "SampiStarten");
     }
-    void clearPreviewCompanions() override {}
-    void AuswahlAufheben() override { reportFirstUse("arranger", "AuswahlAufheben"); }
-    void ZSpuren() override { reportFirstUse("arranger", "ZSpuren"); }
-    void AlleSpurenNeu() override { reportFirstUse("arranger", "AlleSpurenNeu"); }
-    void armRepeat(int16_t, int32_t) override { reportFirstUse("arranger", "ScrollWiederholen"); }
+    void clearPreviewCompanions() override {
+        if (song::ui::ArrangerView* v = view()) v->VorhoerLinks = v->VorhoerRechts = 0;
+    }
+    void AuswahlAufheben() override {
+        ArrangerWiring* w = pluggedPart(arranger_);
+        if (ArrangerBinding* a = w ? w->arranger() : nullptr) a->AuswahlAufheben();
+    }
+    void ZSpuren() override {
+        if (song::ui::ArrangerView* v = view()) v->ZSpuren();
+    }
+    void AlleSpurenNeu() override {
+        if (song::ui::ArrangerView* v = view()) v->AlleSpurenNeu();
+    }
+    // The arranger's auto-repeat, which steps the list while its button is held.
+    void armRepeat(int16_t kind, int32_t intervalMs) override {
+        song::ui::ArrangerView* v = view();
+        if (!v) return;
+        v->WiederholArt = kind;
+        v->WiederholZaehler = 0;
+        v->WiederholIntervall = v->WiederholRest = intervalMs;
+    }
 
   private:
+    // The element's slider handle, -1 when it has no slider now.
+    int32_t sliderHandle(int32_t element) const {
+        const ui::pages::ElementEintrag* e = pages->pages().element(element);
+        return e && e->ReglerNr > 0 ? e->ReglerNr - 1 : -1;
+    }
+    song::ui::ArrangerView* view() const {
+        ArrangerWiring* w = pluggedPart(arranger_);
+        ArrangerBinding* a = w ? w->arranger() : nullptr;
+        return a ? &a->view() : nullptr;
+    }
+
     ui::StartContext& k_;
     const StartDrag& startDrag_;
     const RenameWindow& renameWindow_;
+    const Arranger& arranger_;
+    const Commands& commands_;
 };
 
 }  // namespace
 
 struct SampleListBinding::Inside {
-    Inside(ui::StartContext& k, SongTables& t, PageBinding& pages, const ProgramPorts::StartDrag& startDrag,
-           const ProgramPorts::RenameWindow& renameWindow)
-        : k(k), tables(t), ports(k, pages, startDrag, renameWindow) {}
+    Inside(ui::StartContext& k, SongTables& t, PageBinding& pages, const SampleListBinding& b)
+        : k(k), tables(t), ports(k, pages, b.startDrag, b.renameWindow, b.arranger, b.commands) {}
     ui::StartContext& k;
     SongTables& tables;
     ProgramPorts ports;
     song::ui::LibraryTileDrawing tiles;
     std::unique_ptr<song::ui::SampleList> list;
+    core::Connection toPages;
 
     // The list area (element 2: left, top, width) and the tile template (element 3: the gap
     // in ZielY, the tile height in Hoehe) as the page description gives them now.
@@ -132,22 +180,11 @@ struct SampleListBinding::Inside {
 };
 
 SampleListBinding::SampleListBinding(ui::StartContext& k, SongTables& tables, PageBinding& pages)
-    : in_(std::make_unique<Inside>(k, tables, pages, startDrag, renameWindow)) {
-    SampleListCalls& calls = pages.sampleListCalls();
-    calls.SButt = [this](int32_t page) {
-        if (song::ui::SampleList* l = list()) l->SButt(page);
-    };
-    calls.SampleAuswahlLeeren = [this] {
-        if (song::ui::SampleList* l = list()) l->SampleAuswahlLeeren();
-    };
-    calls.currentGroup = [this] {
-        song::ui::SampleList* l = list();
-        return l ? static_cast<int32_t>(l->AktuelleSeite) : 0;
-    };
+    : in_(std::make_unique<Inside>(k, tables, pages, *this)) {
+    in_->toPages = pages.plugs().sampleList.connect([this] { return list(); });
 }
 
-// The page engine outlives the list: its calls into the list go with it.
-SampleListBinding::~SampleListBinding() { in_->ports.pages->sampleListCalls() = {}; }
+SampleListBinding::~SampleListBinding() = default;
 
 song::ui::SampleList* SampleListBinding::list() {
     if (!in_->list) {

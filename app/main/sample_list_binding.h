@@ -1,8 +1,8 @@
 // The sample list of the composition root: the song context's list with its ports bound to
 // the main window, the message box and texts, the player and the file services. The page
-// mask comes from the page engine through pageShown; the list area's geometry (elements 2
-// and 3), the frame's background (element 1) and the scene's list calls through bindPages.
-// Until both are bound the list builds and sorts but shows no page.
+// mask, the list area's geometry (elements 2 and 3), the frame's background (element 1) and
+// the list's sliders come from the page engine, into which the list plugs itself; the
+// arranger and the object commands, made after it, plug into it.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,13 @@
 namespace yx::song::ui {
 class SampleList;
 }
+namespace yx::ui::commands {
+class ObjectCommands;
+}
 
 namespace yx::app {
 
+class ArrangerWiring;
 class PageBinding;
 
 class SampleListBinding {
@@ -44,6 +48,11 @@ class SampleListBinding {
     core::Slot<std::optional<std::pair<std::string, std::string>>(const std::string& text1, const std::string& text2,
                                                                    const std::string& label4)>
         renameWindow;
+    // The arranger (its marks, redraws, auto-repeat and preview companions), plugged in by the
+    // arranger wiring.
+    core::Slot<ArrangerWiring*()> arranger;
+    // The object commands (the erase mode), plugged in by the program's input.
+    core::Slot<ui::commands::ObjectCommands*()> commands;
     // The drawing library's tile context the list copies tiles from (made by the start).
     void setTileContext(int32_t hdc);
     // That context; 0 until the start made it.

@@ -1,11 +1,9 @@
-#include "app/core/unconnected.h"
 #include "app/main/song_tables.h"
 
 #include "app/song/song_model.h"
 
 namespace yx::app {
 
-SongTables::SongTables(playback::ParameterStore* mixStore) : mixStore_(mixStore) {}
 SongTables::SongTables(playback::ParameterStore* mixStore, const core::Edition& ed) : mixStore_(mixStore) { create(ed); }
 SongTables::~SongTables() = default;
 
@@ -42,24 +40,9 @@ bool SongTables::drumTrackChanged() {
 bool SongTables::libraryChanged() {
     return ctx_ && ctx_->BibliothekGeaendert;
 }
-void SongTables::markMixChanged() {
-    if (ctx_)
-        ctx_->MixGeaendert = true;
-    else
-        core::reportFirstUse("tables", "markMixChanged");
-}
-void SongTables::markDrumTrackChanged() {
-    if (ctx_)
-        ctx_->DrumSpurGeaendert = true;
-    else
-        core::reportFirstUse("tables", "markDrumTrackChanged");
-}
-void SongTables::markLibraryChanged() {
-    if (ctx_)
-        ctx_->BibliothekGeaendert = true;
-    else
-        core::reportFirstUse("tables", "markLibraryChanged");
-}
+void SongTables::markMixChanged() { ctx_->MixGeaendert = true; }
+void SongTables::markDrumTrackChanged() { ctx_->DrumSpurGeaendert = true; }
+void SongTables::markLibraryChanged() { ctx_->BibliothekGeaendert = true; }
 std::string SongTables::padTempPath(int pad) {
     if (!ctx_ || pad < 0 || pad >= static_cast<int>(ctx_->PadTabelle.size())) return {};
     return ctx_->PadTabelle[static_cast<size_t>(pad)].RenderPath;

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include "app/core/unconnected.h"
 #include "app/ui/start/start_context.h"
 
 namespace yx::song {
@@ -20,9 +19,8 @@ class SongTables : public ui::TableServices {
   public:
     // mixStore: the program's store B, which the song context then uses as its own; without
     // it the song keeps a store of its own. The tables are made at once for the edition (the
-    // start's create() then finds them made).
+    // start's create() then finds them made), so the song context always exists.
     SongTables(playback::ParameterStore* mixStore, const core::Edition& ed);
-    explicit SongTables(playback::ParameterStore* mixStore = nullptr);
     ~SongTables() override;
 
     void create(const core::Edition& ed) override;
@@ -36,17 +34,12 @@ class SongTables : public ui::TableServices {
     void setTempFolder(const std::string& ordner) override;
     void mixStart(int32_t tempo, int32_t lastTrack) override;
 
-    // The song context; nullptr before create().
+    // The song context.
     song::SongContext* context() const { return ctx_.get(); }
 
   private:
-    [[maybe_unused]] playback::ParameterStore* mixStore_;  // read only with the song model
+    playback::ParameterStore* mixStore_;
     std::shared_ptr<song::SongContext> ctx_;  // shared_ptr: the type may stay incomplete here
-
-  public:
-    // ---- not connected yet ----
-    void deletePadTempPath(int pad) override {
-        core::reportFirstUse("tables", "deletePadTempPath");}
 };
 
 }  // namespace yx::app

@@ -1,5 +1,8 @@
-#include "app/core/unconnected.h"
 #include "app/main/windows_binding.h"
+
+#include "app/main/arranger_binding.h"
+#include "app/main/arranger_wiring.h"
+#include "app/song/ui/arranger_view.h"
 
 #include "app/ui/windows/debug_window.h"
 #include "app/ui/windows/menu_window.h"
@@ -14,17 +17,17 @@ namespace yx::app {
 
 namespace {
 
-// The sample list's drawing through library row 7198 and the list's tile context.
+// The sample list's drawing through library row 7198 and the list's tile context; the
+// picture box Sampi is the arranger's drag picture.
 class ListPicture : public ui::windows::DragPicturePort {
   public:
-    ListPicture(SongTables& tables, SampleListBinding& list) : tables_(tables), list_(list) {}
+    ListPicture(SongTables& tables, SampleListBinding& list, PageBinding& pages)
+        : tables_(tables), list_(list), pages_(pages) {}
 
+    // (The scratch row lies inside every edition's library table.)
     void setScratchEntry(int16_t group, int32_t width, const std::string& name, const std::string& name2) override {
         song::SongContext* ctx = tables_.context();
-        if (!ctx || !ctx->Bib.valid(ui::windows::kScratchEntry)) {
-            core::reportFirstUse("dragpicture", "setScratchEntry");
-            return;
-        }
+        if (!ctx || !ctx->Bib.valid(ui::windows::kScratchEntry)) return;
         const auto n = static_cast<size_t>(ui::windows::kScratchEntry);
         ++ctx->Bib.rowWrites;
         ctx->Bib.Gruppe[n] = group;
@@ -33,27 +36,36 @@ class ListPicture : public ui::windows::DragPicturePort {
         ctx->Bib.Name2[n] = name2;
     }
     void SampleToHdc(int32_t sample, int32_t sel) override {
-        if (song::ui::SampleList* l = list_.list()) {
-            l->SampleToHdc(sample, sel);
-            return;
-        }
-        core::reportFirstUse("dragpicture", "SampleToHdc");
+        if (song::ui::SampleList* l = list_.list()) l->SampleToHdc(sample, sel);
     }
+    // The list's tile height; before the list has taken its geometry, the page tables' row.
     int32_t rowHeight() override {
         if (song::ui::SampleList* l = list_.list(); l && l->geometry().tileHeight > 0) return l->geometry().tileHeight;
-        return (core::reportFirstUse("dragpicture", "rowHeight"), 20);
+        return pages_.rowHeight();
     }
     gdi::HDC samplePicture() override { return list_.tileContext(); }
+    // The drag picture keeps its place; it takes the size and the tile context's top-left
+    // pixels (it is shown by a drag from the list, not by this).
+    void setSampi(int32_t width, int32_t height) override {
+        song::ui::PictureBox* sampi = arrangerSampi();
+        if (!sampi) return;
+        const gdi::Rect r = sampi->rect();
+        sampi->place(gdi::rectAt(r.left, r.top, width, height));
+        const gdi::HDC tiles = list_.tileContext();
+        if (tiles && sampi->dc()) gdi::bitBlt(sampi->dc(), 0, 0, width, height, tiles, 0, 0, gdi::SRCCOPY);
+    }
 
   private:
+    // The arranger's drag picture (none before the start page set up the arranger).
+    song::ui::PictureBox* arrangerSampi() {
+        ArrangerWiring* w = pluggedPart(list_.arranger);
+        ArrangerBinding* a = w ? w->arranger() : nullptr;
+        return a ? a->view().ansicht().Sampi : nullptr;
+    }
+
     SongTables& tables_;
     SampleListBinding& list_;
-
-  public:
-    // ---- not connected yet ----
-    void setSampi(int32_t width, int32_t height) override {
-        core::reportFirstUse("dragpicture", "Sampi");
-    }
+    PageBinding& pages_;
 };
 
 // The progress window of the forms that run a job modally: VBVerlauf, whose Cancel closes
@@ -77,7 +89,7 @@ class ProgressOnVBVerlauf : public playback::ProgressWindow {
 
 struct WindowsBinding::Inside {
     Inside(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
-        : k(k), tables(tables), pages(pages), picture(tables, list), drag(picture), progress(texts), progressWindow(progress) {
+        : k(k), tables(tables), pages(pages), picture(tables, list, pages), drag(picture), progress(texts), progressWindow(progress) {
         texts.slot = [&k](int32_t n) { return k.texts ? k.texts->textSlot(n) : std::string(); };
         texts.key = [&k](std::string_view key) { return k.texts ? k.texts->text(std::string(key)) : std::string(); };
     }
@@ -98,9 +110,10 @@ struct WindowsBinding::Inside {
 
 WindowsBinding::WindowsBinding(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
     : in_(std::make_unique<Inside>(k, tables, list, pages)) {
+    // The sample drag attaches its handler before the start runs; a drop outside that span
+    // imports nothing.
     in_->drag.bindDropEvent([this] {
         if (in_->handler) in_->handler->DropEreignis(in_->drag);
-        else core::reportFirstUse("drop", "DropEreignis");
     });
 }
 

@@ -91,6 +91,8 @@ class Drums : public DrumPort {
 
     // ---- pad rendering ----
     void CalcDrum(int item);
+    // Renders every pad whose sound changed or was not rendered yet.
+    void renderStale();
     void AllDrumSet();
     void DrumNeuberechnung();
     void DrumNeuberechnung2();
@@ -138,7 +140,6 @@ class Drums : public DrumPort {
     bool effectsOn(int pad) const;
     void passSettings();
     void closePadVoices();
-    void renderStale();
     void handOver();
     int32_t rotTakt() const;
     int32_t loopLinks() const;

@@ -130,7 +130,7 @@ TEST_P(CommandCoverageProgram, APressAtEveryDispatchedElementsCentreReachesOKlic
         }
         // After a page switch, the page settles before the first press.
         if (settled < 3) {
-            settled = pages.drawing().queue().BlendWarteschlange().empty() ? settled + 1 : 0;
+            settled = testing::fadesEnded(pages) ? settled + 1 : 0;
             return;
         }
         // The next number of this view whose element it shows.

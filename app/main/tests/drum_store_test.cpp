@@ -20,9 +20,8 @@ namespace {
 TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSaved) {
     sys::testing::ScopedTestRoot root;
     ui::RecordingStartContext k;
-    SongTables& tables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter));
+    SongTables& tables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
     k.tableSet = &tables;
-    k.tableSet->create(k.config.ed);
     song::SongContext& song = *tables.context();
     auto& storeB = k.parameterStores;
     ASSERT_TRUE(sys::createFolderTree("c:\\mix\\"));

@@ -21,9 +21,8 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         k.config.WindowsOrdner = "c:\\WINDOWS\\";
         k.config.YaxoOrdner = "c:\\Yaxo\\";
         k.config.BibliothekWurzel = "c:\\";
-        SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter));
+        SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
         k.tableSet = &songTables;
-        k.tableSet->create(k.config.ed);
         k.librarySvc = k.adopt(libraryBinding(k, songTables));
         ctx = songTables.context();
         ASSERT_NE(ctx, nullptr);

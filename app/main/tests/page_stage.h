@@ -12,6 +12,7 @@
 
 #include "app/main/page_binding.h"
 #include "app/main/program.h"
+#include "app/main/tests/page_views.h"
 #include "app/ui/pages/page_context.h"
 #include "app/ui/pages/tests/page_fakes.h"
 #include "app/ui/start/start_context.h"
@@ -62,7 +63,7 @@ struct PageRun {
         ProgramHooks h;
         h.everyPass = [this](ui::StartContext& k) {
             auto& pages = static_cast<PageBinding&>(*k.seiten);
-            if (!k.startup.StartFertig || !pages.drawing().queue().BlendWarteschlange().empty()) {
+            if (!k.startup.StartFertig || !fadesEnded(pages)) {
                 settled = 0;
                 return;
             }

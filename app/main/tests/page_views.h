@@ -3,10 +3,12 @@
 // output-stage overlays; each reached from the view before as its page button reaches it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "app/main/page_binding.h"
+#include "app/playback/drums.h"
 #include "app/ui/scene/page_scene.h"
 
 namespace yx::app::testing {
@@ -44,6 +46,15 @@ inline const std::vector<View>& pageViews() {
         {"arranger_output_stage", {{26, "Boostbild"}}, ui::scene::kMainPage | ui::scene::kOutputStage},
     };
     return views;
+}
+
+// Every fade of the pages has ended, but for the step lights of the drum loop the matrix
+// page runs, which fade as long as it runs.
+inline bool fadesEnded(PageBinding& pages) {
+    const std::vector<int32_t>& fading = pages.drawing().queue().BlendWarteschlange();
+    constexpr int32_t firstStepLight = playback::drum_elements::kFirstStepLed;
+    return std::all_of(fading.begin(), fading.end(),
+                       [](int32_t onr) { return onr >= firstStepLight && onr <= firstStepLight + 16; });
 }
 
 }  // namespace yx::app::testing

@@ -99,9 +99,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         k.config.WindowsOrdner = "c:\\WINDOWS\\";
         k.config.YaxoOrdner = "c:\\Yaxo\\";
         k.config.BibliothekWurzel = "c:\\";
-        SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter));
+        SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
         k.tableSet = &songTables;
-        k.tableSet->create(k.config.ed);
         k.librarySvc = k.adopt(libraryBinding(k, songTables));
         pages = pageBinding(k, songTables);
         sampleList = std::make_unique<SampleListBinding>(k, songTables, *pages);

@@ -272,9 +272,9 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
 // shows the visualiser in a child window of its own, so after a click on a button no move
 // reaches the main window: a click on the bar-forward button once left its repeat running,
 // and the ruler ran away from the song (and the arranger with it). Here one click moves the
-// view one bar, the song plays across the ruler's paging column, and leaving the page keeps
-// the arranger where the ruler stood.
-TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrangerKeepsItsPlace) {
+// view one bar, the song plays across the ruler's paging column, and leaving the page shows
+// the arranger from 8 bars before the play bar, as every return to it during play does.
+TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrangerShowsThePlayBar) {
     testing::StageCopy stage;
     const testing::SoundStageCheck check = testing::prepareDemoSoundRun(stage);
     if (check.skip) GTEST_SKIP() << check.why;
@@ -295,6 +295,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
     int64_t since = 0;
     double bentInSilence = -1, bentWhilePlaying = 0, redWhilePlaying = 0;
     int32_t viewAfterStep = -1, firstPlayBar = -1, rulerBeforeLeaving = -1, arrangerAfterLeaving = -1;
+    int32_t playBarLeaving = -1, playBarLeft = -1;
     int32_t outOfView = 0;
     std::set<int32_t> viewsWhilePlaying;
     const auto giveUp = std::chrono::steady_clock::now() + kVisPatience;
@@ -365,6 +366,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
                 redWhilePlaying = std::max(redWhilePlaying, redShare(picture));
                 if (bar < kPagingBar + 1) return;
                 rulerBeforeLeaving = first;
+                playBarLeaving = bar;
                 if (!click(kVisualiserButton)) return end("no visualiser button");
                 step = Step::LeaveClicked;
                 return;
@@ -372,6 +374,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
             case Step::LeaveClicked:
                 if (k.seiten->SeiteAktiv(kVisualiserPage) || k.playbackState.AnimatorAn) return;
                 arrangerAfterLeaving = arranger->view().ErsterTakt;
+                playBarLeft = player->state().SpielTakt;
                 return end("");
             case Step::Done: return;
         }
@@ -383,7 +386,9 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
     EXPECT_EQ(outOfView, 0) << "passes whose play bar lay outside the ruler";
     EXPECT_EQ(viewsWhilePlaying, (std::set<int32_t>{kSteppedView, kPagedView})) << "the ruler paged once, by 19 bars";
     EXPECT_EQ(rulerBeforeLeaving, kPagedView);
-    EXPECT_EQ(arrangerAfterLeaving, rulerBeforeLeaving) << "the arranger stands where the ruler stood";
+    // Back on the arranger page while the song plays, the view starts 8 bars before the play bar.
+    EXPECT_GE(arrangerAfterLeaving, playBarLeaving - 8) << "the arranger shows the play bar's lead-in";
+    EXPECT_LE(arrangerAfterLeaving, playBarLeft - 8) << "the arranger shows the play bar's lead-in";
     EXPECT_GE(bentInSilence, 0.0);
     EXPECT_LT(bentInSilence, 0.05) << "lines bent without sound";
     EXPECT_GT(bentWhilePlaying, 0.3) << "the lines did not follow the song's sound";

@@ -61,9 +61,15 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
         ui::widgets::Grafik_FX* w = pages.widgetObject();
         if (!k.startup.StartFertig || !w || !playback || !playback->drums()) return;
         // Quiet: no fade runs but the chosen group button's blink, which never ends (on a
-        // loaded machine one of its fades can span every pass of a blink phase).
+        // loaded machine one of its fades can span every pass of a blink phase), and the step
+        // lights of the drum loop the matrix page starts.
         const std::vector<int32_t>& fading = pages.drawing().queue().BlendWarteschlange();
-        if (std::any_of(fading.begin(), fading.end(), [](int32_t onr) { return !core::isGroupButton(onr); })) {
+        const auto stepLight = [](int32_t onr) {
+            constexpr int32_t first = playback::drum_elements::kFirstStepLed;
+            return onr >= first && onr <= first + 16;
+        };
+        if (std::any_of(fading.begin(), fading.end(),
+                        [&](int32_t onr) { return !core::isGroupButton(onr) && !stepLight(onr); })) {
             settled = 0;
             return;
         }

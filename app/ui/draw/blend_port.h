@@ -27,7 +27,8 @@ class BlendPort {
 };
 
 // The buffer on the windows layer: a 32-bit memory picture; the phase mixes the two areas
-// pixel by pixel (a straight copy at 0 and 100). Stands in until the drawing library lands.
+// pixel by pixel (a straight copy at 0 and 100). The program mixes through the drawing
+// library; this one serves pictures without slot pixels and the drawing's tests.
 std::unique_ptr<BlendPort> layerBlend();
 
 }  // namespace yx::ui::draw

@@ -1,6 +1,6 @@
 // What the element drawing asks of its neighbours: the clock, the numbered text slots, the
 // pointer, the settings store, the end of a sample drag and the tool library's picture
-// slots. The composition root binds them; until a neighbour lands its call is a logged no-op.
+// slots. The composition root implements every one.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // What page switching asks of its neighbours: the playback side (feed, stops, tool words,
 // drums), the engine's word commands, the arranger and the sample list, the visualiser
-// front and the facts it reads from them. The composition root binds what has landed;
-// every call not bound is a logged no-op, recorded in order when a CallLog is set.
+// front and the facts it reads from them. The composition root implements every one; the
+// tests' recording twin lives in testing/.
 #pragma once
 
 #include <cstdint>

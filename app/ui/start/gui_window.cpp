@@ -154,13 +154,23 @@ int16_t GuiWindow::keyAsync(int vk) {
 
 void GuiWindow::ptr(Pointer z) {
     if (z == Pointer::Invisible) {
+        if (invisible_) gui::setCursor(invisible_);
         if (!hidden_) gui::showCursor(false);
         hidden_ = true;
         return;
     }
     if (hidden_) gui::showCursor(true);
     hidden_ = false;
+    if (z == Pointer::Eraser && eraser_) {
+        gui::setCursor(eraser_);
+        return;
+    }
     gui::setCursor(gui::loadCursor(z == Pointer::Hourglass ? gui::IDC_WAIT : gui::IDC_ARROW));
+}
+
+void GuiWindow::pointerPictures(const std::string& eraser, const std::string& invisible) {
+    eraser_ = gui::loadCursorFromFile(eraser);
+    invisible_ = gui::loadCursorFromFile(invisible);
 }
 
 int GuiWindow::systemMessage(const std::string& text, const std::string& titel, uint32_t typ) {

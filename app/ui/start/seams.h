@@ -90,6 +90,9 @@ class WindowServices {
     virtual void setIcon(const std::string& iconFile) = 0;
     virtual void FensterStil(const std::string& stil) = 0;
     virtual void ptr(Pointer z) = 0;
+    // The erase and invisible pointers' pictures (".cur" files; a missing one leaves that
+    // pointer the arrow, respectively the hidden arrow).
+    virtual void pointerPictures(const std::string& eraser, const std::string& invisible) = 0;
     virtual int systemMessage(const std::string& text, const std::string& titel, uint32_t typ) = 0;
     virtual ScreenData screenData() = 0;
     virtual void persistent(bool an) = 0;
@@ -300,7 +303,6 @@ class TableServices {
     virtual void markLibraryChanged() = 0;
     // Rendered-wave temp path of pad 1..16 ("" when none).
     virtual std::string padTempPath(int pad) = 0;
-    virtual void deletePadTempPath(int pad) = 0;
     virtual void setTempFolder(const std::string& ordner) = 0;
     virtual void mixStart(int32_t tempo, int32_t lastTrack) = 0;
 };

@@ -26,8 +26,8 @@ struct ElementBox {
     int32_t ZielX = 0, ZielY = 0, Breite = 0, Hoehe = 0;
 };
 
-// What the widgets ask of their neighbours. Until the arranger lands, its two calls stay
-// logged no-ops.
+// What the widgets ask of their neighbours: the page tables, the picture loader and the
+// arranger.
 class WidgetServices {
   public:
     virtual ~WidgetServices() = default;

@@ -70,6 +70,9 @@ class RecordingWindowServices : public WindowServices, public core::testing::Rec
     void setIcon(const std::string& iconFile) override { invocation("Icon", iconFile); }
     void FensterStil(const std::string& stil) override { invocation("FensterStil", stil); }
     void ptr(Pointer z) override { invocation("Zeiger", std::to_string(static_cast<int>(z))); }
+    void pointerPictures(const std::string& eraser, const std::string& invisible) override {
+        invocation("Zeigerbilder", eraser + "," + invisible);
+    }
     int systemMessage(const std::string& text, const std::string& titel, uint32_t typ) override {
         invocation("SystemMeldung", text);
         return core::answerNumber(core::Answer::Cancel);
@@ -240,7 +243,6 @@ class RecordingTableServices : public TableServices, public core::testing::Recor
     void markDrumTrackChanged() override { drum_ = true; }
     void markLibraryChanged() override { library_ = true; }
     std::string padTempPath(int pad) override { return {}; }
-    void deletePadTempPath(int pad) override {}
     void setTempFolder(const std::string& ordner) override {}
     void mixStart(int32_t tempo, int32_t lastTrack) override {}
 
