@@ -593,12 +593,12 @@ void Tour::end(ui::StartContext& k, std::string why) {
 
 bool Tour::findParts(ui::StartContext& k) {
     parts_.k = &k;
-    parts_.pages = dynamic_cast<PageBinding*>(k.seiten.get());
+    parts_.pages = dynamic_cast<PageBinding*>(k.seiten);
     parts_.commands = input_ ? &input_->commands() : nullptr;
-    auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
+    auto* tables = dynamic_cast<SongTables*>(k.tableSet);
     parts_.song = tables ? tables->context() : nullptr;
     parts_.list = sampleList_ ? sampleList_->list() : nullptr;
-    auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices.get());
+    auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
     parts_.grooves = player && player->drums() ? &player->drums()->matrix() : nullptr;
     return parts_.pages && parts_.commands && parts_.song && parts_.list;
 }
@@ -1154,7 +1154,7 @@ void Tour::pass(ui::StartContext& k) {
                 const auto menus = gui::headless::shownMenus();
                 if (menus.size() <= menusBefore_ && passes_ < kMaxPassesPerStep) return;
                 s.menuItem = -1;
-                ui::TextServices* texts = parts_.k->texts.get();
+                ui::TextServices* texts = parts_.k->texts;
                 const std::string caption = !texts ? s.itemKey
                                             : s.itemSlot != core::TextSlot{} ? texts->textSlot(core::slotNumber(s.itemSlot))
                                                                               : texts->text(s.itemKey);
