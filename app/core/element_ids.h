@@ -116,6 +116,7 @@ enum class Element : int32_t {
     ReverbTypeLast = 319,
     EditorFirst = 359,  // the wave editor's buttons 359..375, one every second number
     EditorCopy = 361,
+    EditorFadeOut = 373,
     EditorUndo = 375,
     EditorLast = 375,
     EffectKeep = 381,

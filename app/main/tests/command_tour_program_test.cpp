@@ -91,10 +91,11 @@ enum class Setup {
     SoundTileAimed,   // the action is aimed at a sound sample's tile of the list
     StretchSample,    // a list sample was dropped on the time-stretch button
     EffectSample,     // a list sample was dropped on the effect button
-    EffectSampleEdited,  // and the wave editor's command before this one ran on it
+    EffectSampleEdited,  // and the wave editor's fade-out ran on it
     UndoableChange,   // an undo copy was taken, then a placement removed
     GrooveStep,       // a step of the groove matrix is lit at the cursor bar
     NeighbourFirst,   // the next element's command ran first (a choice already made changes nothing)
+    NeighbourShown,   // the same, and the visualiser's echo of that choice into the buttons is over
 };
 
 // How the questions and dialogs a command opens are answered.
@@ -107,7 +108,7 @@ enum class Reply {
     ExportWave,    // the export dialog is given a new WAV name in the mix-waves folder
     ExportAvi,     // the visualiser's export dialog is given a new AVI name
     Picture,       // a picture dialog is given a picture of the program folder that no setting names
-    Tempo,         // the tempo dialog is given 120 BPM
+    Tempo,         // the tempo dialog is given a tempo (each time another one)
     Rename,        // the rename window is given new names
 };
 
@@ -264,9 +265,9 @@ const Row kElementRows[] = {
     {E::StretchKeep, E::StretchKeep, 1, kFileChange | kSongChange | kPageChange, "keeps the stretched sample",
      Setup::StretchSample},
     // ---- visualiser ----
-    {E::WaveStyleFirst, E::WaveStyleLast, 1, kElementChange, "a wave style", Setup::NeighbourFirst},
-    {E::ColourSetFirst, E::ColourSetLast, 1, kElementChange, "a colour set", Setup::NeighbourFirst},
-    {E::PictureEffectFirst, E::PictureEffectLast, 1, kElementChange, "a picture effect", Setup::NeighbourFirst},
+    {E::WaveStyleFirst, E::WaveStyleLast, 1, kElementChange, "a wave style", Setup::NeighbourShown},
+    {E::ColourSetFirst, E::ColourSetLast, 1, kElementChange, "a colour set", Setup::NeighbourShown},
+    {E::PictureEffectFirst, E::PictureEffectLast, 1, kElementChange, "a picture effect", Setup::NeighbourShown},
     {E::VisualiserFullScreen, E::VisualiserFullScreen, 1, kToolChange, "the visualiser fills the screen"},
     {E::PictureOpenFirst, E::PictureOpenLast, 1, kShownChange | kSettingChange, "chooses a picture file",
      Setup::None, Reply::Picture},
@@ -321,6 +322,12 @@ constexpr auto kSoundPatience = std::chrono::seconds(4);
 // to write more than a WAV header.
 constexpr auto kFilePatience = std::chrono::seconds(10);
 constexpr uintmax_t kWaveHeaderBytes = 44;
+// How long the visualiser's state poll may take to echo a choice into its buttons.
+constexpr auto kVisualiserEcho = std::chrono::milliseconds(800);
+// The tempos the tempo dialog is given in turn (its range is 70..280 BPM).
+constexpr int kTourTempos[] = {120, 95, 160};
+// A sound group's list scrolls when it has this many rows.
+constexpr int16_t kScrollableRows = 5;
 // A sample louder than this counts as heard.
 constexpr int16_t kHeardLevel = 64;
 // The line the key routing writes for every key it takes while the debug log is on.
@@ -511,6 +518,7 @@ class Tour {
     void restoreView(size_t view);
     void tidy();
     void beginSetup(const Step& s);
+    bool setupFails(const std::string& why);
     void answerFor(const Step& s);
     void act(const Step& s);
     void observe(const Step& s);
@@ -811,7 +819,15 @@ std::optional<gui::Point> Tour::listTile() const {
     return std::nullopt;
 }
 
-// The setup's actions for a step; run one per pass (an action may take several).
+// The setup cannot make the state a step needs: the step still runs, its row is not checked,
+// and the setup's failure is reported.
+bool Tour::setupFails(const std::string& why) {
+    setupFailed_ = true;
+    failed_.push_back({steps_[next_].label, "its setup failed: " + why});
+    return true;
+}
+
+// The setup's actions for a step; run one per pass (an action may take several passes).
 void Tour::beginSetup(const Step& s) {
     setup_.clear();
     setupAt_ = 0;
@@ -821,49 +837,34 @@ void Tour::beginSetup(const Step& s) {
     ui::commands::ObjectCommands& commands = *parts_.commands;
     ui::commands::SongViewPort& view = commands.context().view;
     song::SongContext& song = *parts_.song;
-    const auto fail = [this](const char* why) {
-        setupFailed_ = true;
-        failed_.push_back({"setup", why});
-        return true;
-    };
-    const auto play = [this, &k, &commands] {
-        return [this, &k, &commands, started = false]() mutable {
-            if (!started) {
-                started = true;
-                commands.OKlick(elementNumber(E::PlayButton));
-            }
-            (void)this;
+    const gui::Point layout{k.config.layout.LayoutX, k.config.layout.LayoutY};
+    const auto play = [&k, &commands] {
+        return [&k, &commands, started = false]() mutable {
+            if (!started) commands.OKlick(elementNumber(E::PlayButton));
+            started = true;
             return k.playbackState.playing();
         };
     };
-    const auto forward = [&view] {
-        view.setErsterTakt(30);
-        view.setCursorTakt(34);
-        return true;
+    const auto press = [](gui::Point at) {
+        gui::headless::mouseMove(at.x, at.y);
+        gui::headless::mouseButton(1, true, at.x, at.y);
+        gui::headless::mouseButton(1, false, at.x, at.y);
     };
-    const auto mark = [&song, &view, fail] {
-        for (int32_t t = view.ErsteSpur(); t < view.ErsteSpur() + 16 && t < static_cast<int32_t>(song.Spuren.size()); ++t)
-            if (song.Spuren[static_cast<size_t>(t)].Anzahl > 0) {
-                song.Spuren[static_cast<size_t>(t)].Slots[0].Markiert = -1;
-                return true;
-            }
-        return fail("no placement on the shown tracks to select");
+    const auto passes = [](int n) {
+        return [n, count = 0]() mutable { return ++count > n; };
     };
-    // A drag of a list tile onto an element, released there; the list must be shown.
-    const auto dropOn = [this, &k](Element target) {
-        const int32_t onr = elementNumber(target);
+    // A drag of a sound tile of the list onto an element, released there.
+    const auto dropOn = [&](Element target) {
+        const gdi::Rect r = parts_.pages->elementRect(elementNumber(target));
+        const gui::Point to{layout.x + (r.left + r.right) / 2, layout.y + (r.top + r.bottom) / 2};
+        auto from = std::make_shared<gui::Point>();
         setup_.push_back([this] {
-            restoreView(0);
+            restoreView(0);  // the list is shown
             return true;
         });
-        auto from = std::make_shared<gui::Point>();
-        setup_.push_back([this, from, fail = [this] {
-                              setupFailed_ = true;
-                              failed_.push_back({"setup", "no sound sample on the list's page to drag"});
-                              return true;
-                          }] {
+        setup_.push_back([this, from] {
             const std::optional<gui::Point> tile = listTile();
-            if (!tile) return fail();
+            if (!tile) return setupFails("no sound sample on the list's page to drag");
             *from = *tile;
             gui::headless::mouseMove(from->x, from->y);
             gui::headless::mouseButton(1, true, from->x, from->y);
@@ -873,19 +874,15 @@ void Tour::beginSetup(const Step& s) {
             gui::headless::mouseMove(from->x + 40, from->y);
             return true;
         });
-        setup_.push_back([this, &k, onr] {
-            const gdi::Rect r = parts_.pages->elementRect(onr);
-            gui::headless::mouseMove(k.config.layout.LayoutX + (r.left + r.right) / 2, k.config.layout.LayoutY + (r.top + r.bottom) / 2);
+        setup_.push_back([to] {
+            gui::headless::mouseMove(to.x, to.y);
             return true;
         });
-        setup_.push_back([this, &k, onr] {
-            const gdi::Rect r = parts_.pages->elementRect(onr);
-            const int32_t x = k.config.layout.LayoutX + (r.left + r.right) / 2, y = k.config.layout.LayoutY + (r.top + r.bottom) / 2;
-            gui::headless::mouseButton(1, false, x, y);
+        setup_.push_back([to] {
+            gui::headless::mouseButton(1, false, to.x, to.y);
             return true;
         });
-        setup_.push_back([n = 0]() mutable { return ++n > 10; });  // the drop's command and its page switch
-        (void)k;
+        setup_.push_back(passes(10));  // the drop's command and its page switch
     };
     switch (s.setup) {
         case Setup::None: break;
@@ -901,43 +898,57 @@ void Tour::beginSetup(const Step& s) {
                 return true;
             });
             break;
-        case Setup::CursorForward: setup_.push_back(forward); break;
-        case Setup::PlacementMarked: setup_.push_back(mark); break;
+        case Setup::CursorForward:
+            setup_.push_back([&view] {
+                view.setErsterTakt(30);
+                view.setCursorTakt(34);
+                return true;
+            });
+            break;
+        case Setup::PlacementMarked:
+            setup_.push_back([this, &song, &view] {
+                const int32_t last = std::min<int32_t>(view.ErsteSpur() + 16, static_cast<int32_t>(song.Spuren.size()));
+                for (int32_t t = view.ErsteSpur(); t < last; ++t)
+                    if (song.Spuren[static_cast<size_t>(t)].Anzahl > 0) {
+                        song.Spuren[static_cast<size_t>(t)].Slots[0].Markiert = -1;
+                        return true;
+                    }
+                return setupFails("no placement on the shown tracks to select");
+            });
+            break;
         case Setup::ListScrollable:
-            // The group with the most rows, one row down (so both directions can move).
-            setup_.push_back([this, &commands, fail] {
-                const song::ui::SampleList& l = *parts_.list;
+            // The group with rows enough to scroll, one row down (so both directions can move).
+            setup_.push_back([this, &commands] {
                 for (int32_t g = elementNumber(E::SoundGroupFirst); g < elementNumber(E::SoundGroupLast); ++g) {
                     commands.OKlick(g);
-                    if (l.ZeilenAnzahl >= 5) {
+                    if (parts_.list->ZeilenAnzahl >= kScrollableRows) {
                         commands.OKlick(elementNumber(E::ListDownButton));
                         return true;
                     }
                 }
-                return fail("no sound group has rows enough to scroll");
+                return setupFails("no sound group has rows enough to scroll");
             });
             break;
         case Setup::SoundTileAimed:
-            setup_.push_back([this, fail] {
+            setup_.push_back([this] {
                 aimAt_ = listTile();
-                return aimAt_ ? true : fail("no sound sample on the list's page");
+                return aimAt_ ? true : setupFails("no sound sample on the list's page");
             });
             break;
         case Setup::OwnSampleShown:
             // The sound group that holds an own sample, and that sample's tile.
-            setup_.push_back([this, &k, &commands, &song, fail] {
+            setup_.push_back([this, &commands, &song, layout] {
                 const song::ui::SampleList& l = *parts_.list;
                 for (int32_t g = elementNumber(E::SoundGroupFirst); g <= elementNumber(E::SoundGroupLast); ++g) {
                     commands.OKlick(g);
-                    for (int32_t i = 0; i < l.KachelAnzahl; ++i) {
-                        const int32_t sample = l.KachelSample[static_cast<size_t>(i)];
+                    for (size_t i = 0; i < static_cast<size_t>(l.KachelAnzahl); ++i) {
+                        const int32_t sample = l.KachelSample[i];
                         if (sample < song::kUserFrom || sample > song::kUserTo || song.Bib.zustand(sample) == 0) continue;
-                        aimAt_ = gui::Point{k.config.layout.LayoutX + l.KachelX[static_cast<size_t>(i)] + 10,
-                                            k.config.layout.LayoutY + l.KachelY[static_cast<size_t>(i)] + kSampleTileHeight / 2};
+                        aimAt_ = gui::Point{layout.x + l.KachelX[i] + 10, layout.y + l.KachelY[i] + kSampleTileHeight / 2};
                         return true;
                     }
                 }
-                return fail("no own sample in the list (the import before did not add one)");
+                return setupFails("no own sample in the list (the import before did not add one)");
             });
             break;
         case Setup::StretchSample: dropOn(E::TimeStretchButton); break;
@@ -949,19 +960,26 @@ void Tour::beginSetup(const Step& s) {
                 return true;
             });
             if (s.setup == Setup::EffectSampleEdited)
-                setup_.push_back([&commands, before = s.onr - 2] {
-                    commands.OKlick(before);
+                setup_.push_back([&commands] {
+                    commands.OKlick(elementNumber(E::EditorFadeOut));
                     return true;
                 });
             break;
         case Setup::NeighbourFirst:
+        case Setup::NeighbourShown:
             setup_.push_back([&commands, next = s.neighbour] {
                 commands.OKlick(next);
                 return true;
             });
+            // The visualiser takes its keys on its own thread, and its state poll presses the
+            // button of the state it reports.
+            if (s.setup == Setup::NeighbourShown)
+                setup_.push_back([until = std::chrono::steady_clock::now() + kVisualiserEcho] {
+                    return std::chrono::steady_clock::now() >= until;
+                });
             break;
         case Setup::UndoableChange:
-            setup_.push_back([this, &view, &song, fail] {
+            setup_.push_back([this, &view, &song] {
                 view.UndoSpeichern();
                 for (int32_t t = 0; t < static_cast<int32_t>(song.Spuren.size()); ++t)
                     if (song.Spuren[static_cast<size_t>(t)].Anzahl > 0) {
@@ -969,20 +987,16 @@ void Tour::beginSetup(const Step& s) {
                         song.AlleSpurenNeu();
                         return true;
                     }
-                (void)this;
-                return fail("no placement to remove");
+                return setupFails("no placement to remove");
             });
             break;
         case Setup::GrooveStep:
-            setup_.push_back([this, &k] {
+            setup_.push_back([this, press, layout] {
                 const gdi::Rect r = parts_.pages->elementRect(elementNumber(E::MatrixArea));
-                const int32_t x = k.config.layout.LayoutX + r.left + 4, y = k.config.layout.LayoutY + r.top + 4;
-                gui::headless::mouseMove(x, y);
-                gui::headless::mouseButton(1, true, x, y);
-                gui::headless::mouseButton(1, false, x, y);
+                press({layout.x + r.left + 4, layout.y + r.top + 4});
                 return true;
             });
-            setup_.push_back([n = 0]() mutable { return ++n > 3; });
+            setup_.push_back(passes(3));
             break;
     }
 }
@@ -992,10 +1006,12 @@ void Tour::beginSetup(const Step& s) {
 // answer the next one's dialog).
 void Tour::answerFor(const Step& s) {
     const Reply reply = s.reply;
-    answerer_.setPolicy([reply](const std::string& cls) {
+    // A tempo of its own for each dialog, so the next one changes the tempos again.
+    const std::string tempo = std::to_string(kTourTempos[static_cast<size_t>(names_) % std::size(kTourTempos)]);
+    answerer_.setPolicy([reply, tempo](const std::string& cls) {
         ModalAnswerer::Reply r;
         if (cls == "Yx_Box" || cls == "#32770") r.key = reply == Reply::Yes ? gui::VK_RETURN : gui::VK_ESCAPE;
-        if (cls == "TimeStretch" && reply == Reply::Tempo) r = {"120", gui::VK_RETURN};
+        if (cls == "TimeStretch" && reply == Reply::Tempo) r = {tempo, gui::VK_RETURN};
         if (cls == "Msg" && reply == Reply::Rename) r = {"Tour", gui::VK_RETURN};
         return r;
     });
@@ -1126,8 +1142,7 @@ void Tour::pass(ui::StartContext& k) {
         case Phase::Setting:
             if (setupAt_ < setup_.size() && !setupFailed_) {
                 if (std::chrono::steady_clock::now() - setupStarted_ > kSetupPatience) {
-                    failed_.push_back({steps_[next_].label, "its setup did not finish"});
-                    setupFailed_ = true;
+                    setupFails("it did not finish");
                 } else if (setup_[setupAt_]()) {
                     ++setupAt_;
                 }
