@@ -47,7 +47,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/process.h"
 
-namespace yx::app {
+namespace yx::app::command_tour {
 namespace {
 
 namespace fs = std::filesystem;
@@ -1279,4 +1279,4 @@ INSTANTIATE_TEST_SUITE_P(Editions, CommandTourProgram, ::testing::ValuesIn(allCa
                          });
 
 }  // namespace
-}  // namespace yx::app
+}  // namespace yx::app::command_tour
