@@ -1175,14 +1175,16 @@ void Tour::pass(ui::StartContext& k) {
                                                                               : texts->text(s.itemKey);
                 if (menus.size() > menusBefore_) {
                     const std::vector<gui::MenuItem>& shown = menus.back();
-                    bool blank = false;
+                    std::string blank;
                     for (size_t i = 0; i < shown.size(); ++i) {
                         if (!caption.empty() && shown[i].caption == caption) s.menuItem = static_cast<int>(i);
-                        blank = blank || shown[i].caption.empty();
+                        if (shown[i].caption.empty()) blank += " " + std::to_string(i);
                     }
                     // A menu item without a caption is a blank line to the user; the tour
                     // then finds the item by its place.
-                    if (blank) failed_.push_back({s.label, "the menu shows items without a caption"});
+                    if (!blank.empty())
+                        failed_.push_back({s.label, "the menu shows items without a caption at places" + blank +
+                                                        (caption.empty() ? " (this item's text is empty)" : "")});
                     if (s.menuItem < 0 && s.itemPlace >= 0 && s.itemPlace < static_cast<int>(shown.size()))
                         s.menuItem = s.itemPlace;
                 }
