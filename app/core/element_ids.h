@@ -26,7 +26,161 @@ enum class Element : int32_t {
     Metronome = 677,          // matrix page: the metronome switch
     LeftSpeakerFirst = 970,   // special edition: left speaker button of track 0 (970 + track)
     RightSpeakerFirst = 987,  // special edition: right speaker button of track 0 (987 + track)
-    StyleFirst = 1870,        // special edition: the button of style 1 (1869 + style)
+
+    // ---- the top bar: system, page and tool buttons ----
+    InfoButton = 8,
+    MinimiseButton = 10,
+    QuitButton = 12,
+    HelpButton = 14,
+    WebButton = 16,
+    DiskButton = 18,
+    NewMixButton = 20,
+    MixerButton = 22,
+    EffectButton = 24,
+    OutputStageButton = 26,
+    PadsButton = 28,
+    MatrixButton = 30,
+    VisualiserButton = 34,
+    EraseButton = 36,
+    DeleteButton = 959,
+    QuitButton2 = 961,
+    LogoButton = 1239,
+    ScratchButton = 1280,
+    WebArchiveButton = 1800,
+    VocoderButton = 1804,
+    RobotButton = 1806,
+    MatrixButtonRilo4 = 1930,  // the groove matrix, or the Hyper tool in the Rilo4 edition
+    StyleFirst = 1870,         // special edition: the five style buttons 1870..1874
+    StyleLast = 1874,
+    // ---- transport ----
+    BarRuler = 4,
+    RewindButton = 55,
+    BarBackButton = 57,
+    StopButton = 59,
+    BarForwardButton = 63,
+    EndButton = 65,
+    BarForwardButton2 = 1194,
+    BarBackButton2 = 1195,
+    ListUpButton = 1196,
+    ListDownButton = 1197,
+    // ---- sound groups ----
+    SoundGroupFirst = 71,  // 71..83 on the main page's list, 83 the explorer group
+    SoundGroupLast = 83,
+    DrumGroupFirst = 417,  // 417..422 on the pad page
+    DrumGroupLast = 422,
+    // ---- track rows of the main page (one every second number) and the mixer ----
+    ArmFirst = 142,
+    ArmLast = 172,
+    ArmDrums = 174,
+    SoloFirst = 210,
+    SoloLast = 240,
+    SoloLastTrack = 242,
+    MuteFirst = 244,
+    MuteLast = 274,
+    MixerSoloFirst = 846,
+    MixerSoloLast = 877,
+    MixerMuteFirst = 879,
+    MixerMuteLast = 910,
+    MixerLeftFirst = 1051,   // the mixer's speaker pairs: left 1051..1066, right 1067..1082
+    MixerRightLast = 1082,
+    RightSpeakerLast = 1002,
+    MixerVolumeFirst = 813,  // volume sliders 813..844, the drums' 845
+    MixerDrumVolume = 845,
+    MixerScroll = 1928,      // Rilo4: the mixer's strip scroll
+    // ---- closing buttons of pages and overlays ----
+    PadsBack = 383,
+    MatrixBack = 637,
+    EffectBack = 682,
+    VisualiserBack = 737,
+    MixerClose = 916,
+    StretchClose = 933,
+    OutputStageClose = 955,
+    // ---- output stage ----
+    OutputSwitchFirst = 47,  // 47, 49, 51
+    OutputSwitchLast = 51,
+    OutputPresetFirst = 937,
+    OutputPresetLast = 941,
+    OutputLevelFirst = 947,  // 947, 949, 951, 953
+    OutputLevelLast = 953,
+    // ---- effect studio and the pads' own rack ----
+    EffectPresetFirst = 279,
+    EffectPresetLast = 283,
+    EqSwitch = 289,
+    DriveSwitch = 295,
+    EchoSwitch = 313,
+    ReverbSwitch = 331,
+    ChorusSwitch = 345,
+    SweepSwitch = 355,
+    EchoTypeFirst = 297,
+    EchoTypeLast = 301,
+    ReverbTypeFirst = 315,
+    ReverbTypeLast = 319,
+    EditorFirst = 359,  // the wave editor's buttons 359..375, one every second number
+    EditorCopy = 361,
+    EditorFadeOut = 373,
+    EditorUndo = 375,
+    EditorLast = 375,
+    EffectKeep = 381,
+    TransposeFirst = 1500,       // 25 pairs: 1500 + 2k and its label 1501 + 2k
+    TransposeLabelFirst = 1501,
+    TransposeLast = 1549,
+    RackPresetFirst = 1284,
+    RackPresetLast = 1292,
+    RackEqSwitch = 1294,
+    RackDriveSwitch = 1302,
+    RackReverbSwitch = 1338,
+    RackChorusSwitch = 1344,
+    RackSweepSwitch = 1352,
+    RackEchoSwitch = 1761,
+    RackEchoTypeFirst = 1770,
+    RackEchoTypeLast = 1774,
+    RackReverbTypeFirst = 1781,
+    RackReverbTypeLast = 1785,
+    // ---- drum pads and groove matrix ----
+    PadFirst = 385,
+    PadLast = 400,
+    PadFxFirst = 429,
+    PadFxLast = 444,
+    PadReverseFirst = 573,
+    PadReverseLast = 588,
+    PadOutputFirst = 1016,
+    PadOutputLast = 1035,
+    DrumFilter = 1041,
+    DrumEcho = 1042,
+    DrumDistortion = 1043,
+    Swing = 1362,
+    MatrixArea = 1086,
+    ClearBar = 1087,
+    // ---- time-stretch ----
+    StretchSourceSlider = 923,
+    StretchTargetSlider = 925,
+    StretchMetronome = 929,
+    // ---- visualiser ----
+    WaveStyleFirst = 685,
+    WaveStyleLast = 691,
+    StereoKey = 692,
+    ColourSetFirst = 694,
+    ColourSetLast = 700,
+    PictureEffectFirst = 702,
+    PictureEffectLast = 711,
+    VisualiserRecord = 713,
+    VisualiserDeleteTake = 715,
+    VisualiserAuto = 717,
+    VisualiserFullScreen = 719,
+    PictureOpenFirst = 725,
+    PictureOpenLast = 729,
+    PictureNameFirst = 731,
+    PictureNameLast = 735,
+    PictureFirst = 741,
+    PictureLast = 745,
+    SceneFirst = 1309,  // 1309..1311 visualiser commands, 1315..1320 pictures 6 to 8
+    SceneCommandLast = 1311,
+    ScenePictureFirst = 1315,
+    SceneLast = 1320,
+    // ---- sliders the tour presses ----
+    MasterVolume = 40,
+    TempoSlider = 42,
+    InputLevel = 1250,
 };
 
 constexpr int32_t elementNumber(Element e) {

@@ -26,6 +26,13 @@ enum class TextSlot : int {
     MissingKitsBefore = 246,  // the mix uses kits that are not installed: before the list ...
     MissingKitsAfter = 247,   // ... and after it
     MissingKitsTitle = 248,
+    // The sample list's context menu.
+    SortByImport = 106,
+    SortByName = 107,
+    SortByHarmony = 108,
+    RenameSample = 109,
+    DeleteSample = 110,
+    SortByLength = 121,
 };
 
 constexpr int slotNumber(TextSlot s) {
