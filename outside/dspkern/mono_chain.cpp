@@ -125,11 +125,20 @@ int32_t MonoChain::render(const int16_t* src, int32_t values, int16_t* dst, int3
     if (!src || !dst || values < 1 || values > capacity) return 0;
     std::lock_guard<std::mutex> lock(mutex_);
     const FlushDenormals flush;
-    float block[kBlockValues];
+    const MonoParams& p = params;
+    // Only a stage that can add gain needs the limiter behind it.
+    const bool limit = p.eqOn.load(std::memory_order_relaxed) || p.exciterOn.load(std::memory_order_relaxed) ||
+                       p.echoOn.load(std::memory_order_relaxed) || p.verbOn.load(std::memory_order_relaxed) ||
+                       p.sweepOn.load(std::memory_order_relaxed) || p.chorusOn.load(std::memory_order_relaxed) ||
+                       p.master.load(std::memory_order_relaxed) > 500;
+    if (!limit) limiter_.clear();
+    float block[kBlockValues], dry[kBlockValues];
     for (int32_t done = 0; done < values; done += kBlockValues) {
         const int32_t n = std::min(kBlockValues, values - done);
         for (int32_t i = 0; i < n; ++i) block[i] = src[done + i];
+        if (limit) std::memcpy(dry, block, static_cast<size_t>(n) * sizeof(float));
         processBlock(block, n);
+        if (limit) limiter_.process(dry, block, n);
         for (int32_t i = 0; i < n; ++i) dst[done + i] = toPcm(block[i]);
     }
     return values;
@@ -143,6 +152,7 @@ void MonoChain::clear() {
     std::fill(chorus_.begin(), chorus_.end(), 0.0f);
     sweepStage_.fill(0.0f);
     verb_.clear();
+    limiter_.clear();
 }
 
 bool MonoChain::loadPattern(const std::string& nativePath) {
