@@ -376,6 +376,11 @@ void EffectRack::EffektStudioInit() {
         {"K_SFX_OVERFILTER", "16384"}, {"K_SFX_OVERDRIVE", "7893"},     {"K_CHORUSCOLOR", "11240"},
         {"K_CHORUSVOLUME", "25830"}};
     for (const auto& [k, v] : kSliderDefaults) stores_.NeueEinstellung(k, v);
+    // The reverb's sliders start where it is heard: 20 ms pre-delay, time 400, volume 400.
+    // Left at 0 a switched-on reverb added nothing at all.
+    static constexpr std::pair<const char*, const char*> kReverbDefaults[] = {
+        {"K_SFX_REVERBPRE", "3613"}, {"K_SFX_REVERBTIME", "16384"}, {"K_SFX_REVERBVOLUME", "13107"}};
+    for (const auto& [k, v] : kReverbDefaults) stores_.NeueEinstellung(k, v);
     // 4. Switches.
     struct Switch {
         const char* key;
