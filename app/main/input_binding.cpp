@@ -29,6 +29,7 @@ ui::input::StartFlags startFlags(ui::StartContext& k) {
 struct InputBinding::Inside {
     explicit Inside(const InputParts& p)
         : k(p.k),
+          pages(p.pages),
           window(p, memory),
           looks(p, memory),
           view(p, memory),
@@ -56,9 +57,13 @@ struct InputBinding::Inside {
         releases.VorhoerSample = &routing.VorhoerSample;
         releases.LetzteTasteZeit = &keyRouting.LetzteTasteZeit;
         view.routing = &routing;
+        // The page switch shows the effect page's sample by the name the releases keep.
+        pages.releaseCalls().EffektSampleName = [this] { return releases.EffektSampleName; };
     }
+    ~Inside() { pages.releaseCalls() = {}; }
 
     ui::StartContext& k;
+    PageBinding& pages;
     InputMemory memory;
     WindowAdapter window;
     LooksAdapter looks;

@@ -50,8 +50,8 @@ class ProgramDrawServices : public ui::draw::DrawServices {
 class ProgramSceneServices : public ui::scene::SceneServices {
   public:
     ProgramSceneServices(ui::StartContext& k, SongTables& songTables, const ArrangerCalls& arranger,
-                         const SampleListCalls& list)
-        : k_(k), songTables_(songTables), arranger_(arranger), list_(list) {}
+                         const SampleListCalls& list, const ReleaseCalls& releases)
+        : k_(k), songTables_(songTables), arranger_(arranger), list_(list), releases_(releases) {}
     void AllStop(std::string_view modus) override {
         if (k_.playbackServices) k_.playbackServices->AllStop(modus);
     }
@@ -116,6 +116,21 @@ class ProgramSceneServices : public ui::scene::SceneServices {
         forward(list_.SampleAuswahlLeeren, [this] { core::reportFirstUse("scene", "SampleAuswahlLeeren"); });
     }
     int32_t currentGroup() override { return list_.currentGroup ? list_.currentGroup() : (core::reportFirstUse("scene", "currentGroup"), 0); }
+    std::string EffektSampleName() override {
+        if (releases_.EffektSampleName) return releases_.EffektSampleName();
+        core::reportFirstUse("scene", "EffektSampleName");
+        return {};
+    }
+    // The groove matrix's row names: the pads' names.
+    std::string padName(int32_t pad) override {
+#ifdef YX_WITH_SONG
+        const song::SongContext* song = songTables_.context();
+        if (song && pad >= 1 && static_cast<size_t>(pad) < song->PadTabelle.size())
+            return song->PadTabelle[static_cast<size_t>(pad)].Name;
+#endif
+        core::reportFirstUse("scene", "padName");
+        return {};
+    }
 
   private:
     template <class F>
@@ -128,6 +143,7 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     SongTables& songTables_;
     const ArrangerCalls& arranger_;
     const SampleListCalls& list_;
+    const ReleaseCalls& releases_;
 
   public:
     // ---- not connected yet ----
@@ -139,7 +155,6 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     }
     void DrumPlay(std::string_view modus) override { core::reportFirstUse("scene", "DrumPlay"); }
     void DrumStop() override { core::reportFirstUse("scene", "DrumStop"); }
-    std::string EffektSampleName() override { core::reportFirstUse("scene", "EffektSampleName"); return {}; }
     bool ExplorerGruppe() override { core::reportFirstUse("scene", "ExplorerGruppe"); return false; }
     bool LoopSpielen() override { core::reportFirstUse("scene", "LoopSpielen"); return false; }
     std::string MixName() override {
@@ -155,7 +170,6 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     int32_t drumPan() override { core::reportFirstUse("scene", "drumPan"); return 0; }
     void endStretchPreview() override {
         core::reportFirstUse("scene", "endStretchPreview");}
-    std::string padName(int32_t pad) override { core::reportFirstUse("scene", "padName"); return {}; }
     int32_t playBar() override { core::reportFirstUse("scene", "playBar"); return 0; }
     void setCursorBar(int32_t takt) override {
         core::reportFirstUse("scene", "setCursorBar");}
@@ -207,7 +221,7 @@ PageBinding::PageBinding(ui::StartContext& k, SongTables& songTables)
       widgets_(std::make_unique<ui::widgets::WidgetObject>(*widgetServices_, k.config.layout, k.config.ed)),
       blend_(ui::draw::layerBlend()),
       drawServices_(std::make_unique<ProgramDrawServices>(k)),
-      sceneServices_(std::make_unique<ProgramSceneServices>(k, songTables, arrangerCalls_, sampleListCalls_)),
+      sceneServices_(std::make_unique<ProgramSceneServices>(k, songTables, arrangerCalls_, sampleListCalls_, releaseCalls_)),
       drawing_({context_, k.config.layout, k.config.ed, *blend_, *pictures_, *widgets_, *drawServices_,
                 k.playbackState.stretch}),
       scene_({context_, drawing_, *widgets_, *pictures_, *sceneServices_, k.config.layout, k.config.ed, 0, 0}) {}

@@ -39,6 +39,12 @@ struct SampleListCalls {
     std::function<int32_t()> currentGroup;
 };
 
+// The release commands' name of the effect page's sample, bound by the input binding; the
+// page switch shows it in the effect page's name field.
+struct ReleaseCalls {
+    std::function<std::string()> EffektSampleName;
+};
+
 class PageBinding : public ui::PageServices, public ui::text::ElementNames {
   public:
     PageBinding(ui::StartContext& k, SongTables& songTables);
@@ -99,6 +105,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     ui::draw::ElementDrawing& drawing() { return drawing_; }
     ArrangerCalls& arrangerCalls() { return arrangerCalls_; }
     SampleListCalls& sampleListCalls() { return sampleListCalls_; }
+    ReleaseCalls& releaseCalls() { return releaseCalls_; }
 
   private:
     // Binds the drawing to the main window once it exists (and the blend buffer with it).
@@ -138,6 +145,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     std::unique_ptr<ui::draw::DrawServices> drawServices_;
     ArrangerCalls arrangerCalls_;
     SampleListCalls sampleListCalls_;
+    ReleaseCalls releaseCalls_;
     std::unique_ptr<ui::scene::SceneServices> sceneServices_;
     ui::draw::ElementDrawing drawing_;
     ui::scene::PageScene scene_;

@@ -202,8 +202,8 @@ class WithoutPadEffects : public playback::PadEffectsPort {
 };
 
 // The drum pages' widgets: the LED matrix is the main window's widget object's; without one
-// the 16 LED columns are held here, so an edited bar reads back what was shown. The rest is
-// a logged no-op until the sliders and texts are bound.
+// the 16 LED columns are held here, so an edited bar reads back what was shown. The mixer's
+// pan knobs and the name fields' hit test are logged no-ops until they are bound.
 class HeldDrumWidgets : public playback::DrumWidgetPort {
   public:
     explicit HeldDrumWidgets(ui::StartContext& k) : k_(k) {}
@@ -218,11 +218,19 @@ class HeldDrumWidgets : public playback::DrumWidgetPort {
     void MatrixDrawRotToGruen(int32_t column) override {
         if (ui::widgets::Grafik_FX* w = widgets()) w->MatrixDrawRotToGrün(column);
     }
-    void setSlider(int32_t, int32_t) override { reportFirstUse("widgets", "ReglerSetWert"); }
-    void setKnob(int32_t, int32_t, int32_t) override { reportFirstUse("widgets", "ReglerSetWert"); }
+    // The pad page's pitch and volume sliders and the drum knobs, through the page tables.
+    void setSlider(int32_t onr, int32_t value) override {
+        if (k_.seiten) k_.seiten->setSlider(onr, value);
+    }
+    void setKnob(int32_t onr, int32_t state, int32_t position) override {
+        if (!k_.seiten) return;
+        k_.seiten->setSlider(onr, position);
+        k_.seiten->setValue(onr, state);
+    }
     void setPanKnob(int32_t, double) override { reportFirstUse("widgets", "Yxpc"); }
-    void showText(std::string_view field, int32_t, std::string_view) override {
-        reportFirstUse("elements", "Textanzeige " + std::string(field));
+    // The pad names and pitches of the pad page and the row names of the groove matrix.
+    void showText(std::string_view field, int32_t slot, std::string_view text) override {
+        if (k_.seiten) k_.seiten->Textanzeige(std::string(field), std::string(text), slot);
     }
     bool elementHolds(int32_t, int32_t, int32_t) override { return false; }
 
