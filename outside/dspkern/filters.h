@@ -147,6 +147,21 @@ class PeakLimiter {
     float gain_ = 1.0f;
 };
 
+// A read place in a ring of `size` samples: the sample before it and how far past it, for
+// a place given relative to the ring's start (a place a little before the start wraps to
+// the ring's end; one a hair before it, which rounds up to the ring's size, is the start).
+struct RingTap {
+    int32_t index;
+    float frac;
+};
+inline RingTap ringTap(float place, int32_t size) {
+    if (place < 0) place += static_cast<float>(size);
+    int32_t index = static_cast<int32_t>(place);
+    const float frac = place - static_cast<float>(index);
+    if (index >= size) index -= size;
+    return {index, frac};
+}
+
 // Enables and per-mille values as the setters store them.
 inline bool readEnable(const int32_t* p) { return p && *p != 0; }
 

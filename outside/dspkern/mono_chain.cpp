@@ -75,11 +75,8 @@ void MonoChain::processBlock(float* x, int32_t n) {
             for (int v = 0; v < voices; ++v) {
                 const double lfo = std::sin(2.0 * std::numbers::pi * (chorusPhase_ + static_cast<double>(v) / voices));
                 const float d = 441.0f + 110.0f * v + 88.0f * static_cast<float>(lfo);  // 10..~30 ms
-                float r = static_cast<float>(chorusPos_) - d;
-                if (r < 0) r += size;
-                const int32_t i0 = static_cast<int32_t>(r);
-                const float f = r - i0;
-                sum += chorus_[i0] + f * (chorus_[(i0 + 1) % size] - chorus_[i0]);
+                const RingTap t = ringTap(static_cast<float>(chorusPos_) - d, size);
+                sum += chorus_[t.index] + t.frac * (chorus_[(t.index + 1) % size] - chorus_[t.index]);
             }
             chorusPos_ = (chorusPos_ + 1) % size;
             chorusPhase_ += rate / kSampleRate;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "outside/dspkern/filters.h"
 #include "outside/dspkern/tests/fixtures.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -293,6 +294,26 @@ TEST_F(DspkernTest, MonoChainStaysFiniteAndLengthPreservingWithEverythingOn) {
     Sweep_Sync();
     const std::vector<int16_t> in = noise(44100, 9, 32767);
     for (int i = 0; i < 4; ++i) ASSERT_EQ(renderMono(in).size(), in.size());
+}
+
+// The chorus reads its ring at a place just behind the write place; a place a hair before the
+// ring's start, which rounds up to the ring's size in single precision, read past its end.
+TEST(DspkernRing, ATapJustBeforeTheStartReadsInsideTheRing) {
+    struct Case {
+        float place;
+        int32_t index;
+        float frac;
+    };
+    const Case cases[] = {{0.0f, 0, 0.0f},          {2.5f, 2, 0.5f},     {-1.0f, 4095, 0.0f},
+                          {-0.25f, 4095, 0.75f},    {-1e-6f, 0, 0.0f},   {-6e-5f, 0, 0.0f},
+                          {4095.75f, 4095, 0.75f}};
+    for (const Case& c : cases) {
+        const RingTap t = ringTap(c.place, 4096);
+        EXPECT_EQ(t.index, c.index) << c.place;
+        EXPECT_NEAR(t.frac, c.frac, 1e-3) << c.place;
+        EXPECT_GE(t.index, 0);
+        EXPECT_LT(t.index, 4096);
+    }
 }
 
 TEST_F(DspkernTest, EchoTapsFollowTheirPatterns) {
