@@ -1,6 +1,8 @@
 #include "app/core/unconnected.h"
 #include "app/main/page_binding.h"
 
+#include "app/main/playback_binding.h"
+#include "app/playback/drums.h"
 #include "platform/gui/gui.h"
 
 #include "app/ui/pages/engine_pictures.h"
@@ -116,6 +118,12 @@ class ProgramSceneServices : public ui::scene::SceneServices {
         forward(list_.SampleAuswahlLeeren, [this] { core::reportFirstUse("scene", "SampleAuswahlLeeren"); });
     }
     int32_t currentGroup() override { return list_.currentGroup ? list_.currentGroup() : (core::reportFirstUse("scene", "currentGroup"), 0); }
+    // The pad page's pads: names, pitches, sliders and LEDs from the pad table.
+    void ZeigeDrums() override {
+        auto* playback = dynamic_cast<PlaybackBinding*>(k_.playbackServices);
+        if (playback::Drums* d = playback ? playback->drums() : nullptr) d->ZeigeDrums();
+        else core::reportFirstUse("scene", "ZeigeDrums");
+    }
     std::string EffektSampleName() override {
         if (releases_.EffektSampleName) return releases_.EffektSampleName();
         core::reportFirstUse("scene", "EffektSampleName");
@@ -123,11 +131,9 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     }
     // The groove matrix's row names: the pads' names.
     std::string padName(int32_t pad) override {
-#ifdef YX_WITH_SONG
         const song::SongContext* song = songTables_.context();
         if (song && pad >= 1 && static_cast<size_t>(pad) < song->PadTabelle.size())
             return song->PadTabelle[static_cast<size_t>(pad)].Name;
-#endif
         core::reportFirstUse("scene", "padName");
         return {};
     }
@@ -165,7 +171,6 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     void SetDrumRegler() override { core::reportFirstUse("scene", "SetDrumRegler"); }
     void SofortAus(std::string_view mode) override { core::reportFirstUse("scene", "SofortAus"); }
     int32_t StilNummer() override { core::reportFirstUse("scene", "StilNummer"); return 1; }
-    void ZeigeDrums() override { core::reportFirstUse("scene", "ZeigeDrums"); }
     int32_t cursorBar() override { core::reportFirstUse("scene", "cursorBar"); return 0; }
     int32_t drumPan() override { core::reportFirstUse("scene", "drumPan"); return 0; }
     void endStretchPreview() override {

@@ -12,6 +12,7 @@
 #include "app/core/editor_dispatch.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
+#include "app/playback/previews.h"
 #include "app/playback/song_player.h"
 #include "platform/com/classes.h"
 #include "platform/com/control.h"
@@ -166,6 +167,12 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     std::string archiveAddress() override { return YX_ARCHIVE_ADDRESS; }
 
     void AllStop(std::string_view mode) override { playback_.AllStop(mode); }
+    // A tool's rendered wave (the scratch tool's Play) heard through the sample preview.
+    void PlayWaveSample(const std::string& file) override {
+        auto* binding = dynamic_cast<PlaybackBinding*>(&playback_);
+        if (playback::Previews* p = binding ? binding->previews() : nullptr) p->PlayWaveSample(file);
+        else core::reportFirstUse("tools", "PlayWaveSample");
+    }
     void ADSoff() override { k_.engine->ADSoff(); }
     void RWaveStop() override { k_.engine->RWaveStop(); }
     void REffekt(std::string_view word, intptr_t value) override { k_.engine->REffekt(word, value); }
@@ -338,7 +345,6 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
   public:
     // ---- not connected yet ----
     void OUpKlick(int32_t onr) override { core::reportFirstUse("tools", "OUpKlick"); }
-    void PlayWaveSample(const std::string& file) override { core::reportFirstUse("tools", "PlayWaveSample"); }
     void clearPreviewSample() override { core::reportFirstUse("tools", "clearPreviewSample"); }
     std::string keyTableValue(std::string_view, std::string_view) override { core::reportFirstUse("tools", "keyTableValue"); return {}; }
     std::string mixFileName() override { core::reportFirstUse("tools", "mixFileName"); return {}; }
