@@ -31,6 +31,9 @@ int32_t StreamPlayer::open(uint8_t* ring, int32_t ringBytes, int32_t lookAhead, 
         ringBytes_ = ring ? std::max<int64_t>(0, ringBytes) & ~int64_t{3} : 0;
         bufferBytes_ = kBufferRings * ringBytes_;
         lookAhead_ = std::clamp<int64_t>(lookAhead, 0, ringBytes_);
+        const int64_t frameBytes = options_.channels == Channels::Stereo ? 4 : 2;
+        lowWater_ = std::min(kLowWaterFrames * frameBytes, lookAhead_ / 2) & ~int64_t{3};
+        resync_ = std::min(kResyncFrames * frameBytes, lookAhead_ / 4) & ~int64_t{3};
         rendered_ = rendered;
         // A new playback never inherits the last one's started flag: nothing is copied
         // before this owner starts the player.
@@ -152,13 +155,13 @@ bool StreamPlayer::refillPass() {
     // shorter than one mixing step gets silence first. When the device ran past everything
     // queued (this thread was late itself), it played the silence kept beyond the sound:
     // that is part of the same gap.
-    if (before - p < kResync) gapLocked(kResync - (before - p));
+    if (before - p < resync_) gapLocked(resync_ - (before - p));
     int64_t d = lookAhead_ + p - bytesWritten_.load(std::memory_order_acquire);
     d = std::min(d, lookAhead_) & ~int64_t{3};
     if (d > kMinRefill) topUpLocked(d);
     // Nothing rendered came, and the queue runs low: silence up to the low-water mark.
     const int64_t queued = bytesWritten_.load(std::memory_order_acquire) - p;
-    if (queued < kLowWater) gapLocked((kLowWater - queued) & ~int64_t{3});
+    if (queued < lowWater_) gapLocked((lowWater_ - queued) & ~int64_t{3});
     positionLocked();
     return bytesWritten_.load(std::memory_order_acquire) != before;
 }

@@ -112,10 +112,13 @@ class StreamPlayer {
     // The gaps since open, oldest first (at most kGapHistory; adjoining ones merged).
     std::vector<Gap> gaps();
     static constexpr size_t kGapHistory = 4096;
-    // The queue below which a refill with nothing rendered to copy adds silence, and the
-    // least queue sound is written behind (more than a device mixes at once).
-    static constexpr int64_t kLowWater = 8820;
-    static constexpr int64_t kResync = 4096;
+    // The queue below which a refill with nothing rendered to copy adds silence (50 ms), and
+    // the least queue sound is written behind (1024 frames, more than a device mixes at
+    // once); each at most a half and a quarter of the look-ahead, in bytes after `open`.
+    static constexpr int64_t kLowWaterFrames = 2205;
+    static constexpr int64_t kResyncFrames = 1024;
+    int64_t lowWater() const { return lowWater_; }
+    int64_t resync() const { return resync_; }
     bool started() const { return started_.load(std::memory_order_acquire); }
     bool refillRunning() const { return refillRunning_.load(std::memory_order_acquire); }
     // Count of buffer creations the device refused (what used to be a message box); the
@@ -145,6 +148,7 @@ class StreamPlayer {
     int64_t ringBytes_ = 0;
     int64_t bufferBytes_ = 0;  // kBufferRings x ringBytes_
     int64_t lookAhead_ = 0;
+    int64_t lowWater_ = 0, resync_ = 0;
     const std::atomic<int64_t>* rendered_ = nullptr;
     int64_t lastPlay_ = 0;
     int64_t laps_ = 0;

@@ -85,7 +85,7 @@ TEST_F(StreamPlayerTest, RefillCopiesOnlyMoreThanTheMinimum) {
     };
     // The last cursor ran past the queue: what it played was the silence kept beyond it,
     // declared with a little more behind the cursor, and the ring goes on after it.
-    const Case cases[] = {{2000, 60000, 0}, {2004, 62004, 0}, {1000, 60000, 0}, {70000, 130000, 10000 + StreamPlayer::kResync}};
+    const Case cases[] = {{2000, 60000, 0}, {2004, 62004, 0}, {1000, 60000, 0}, {70000, 130000, 10000 + 4096}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cursor);
         StreamPlayer p({Channels::Stereo, false}, fakeFactory(fake_));
@@ -142,8 +142,9 @@ TEST_F(StreamPlayerTest, NothingUnrenderedIsCopiedAfterCloseAndReopen) {
     player_.refillPass();
     // The device started on silence: declared, and the owner's 8000 bytes follow it.
     EXPECT_EQ(player_.ringRead(), 8000);
-    EXPECT_EQ(player_.gapBytes(), 4 + StreamPlayer::kResync);
-    EXPECT_EQ(player_.bytesWritten(), 8000 + 4 + StreamPlayer::kResync);
+    EXPECT_EQ(player_.resync(), 4096);  // 1024 stereo frames
+    EXPECT_EQ(player_.gapBytes(), 4 + player_.resync());
+    EXPECT_EQ(player_.bytesWritten(), 8000 + 4 + player_.resync());
     EXPECT_EQ(player_.position(), 0);
 }
 
@@ -269,6 +270,40 @@ TEST(StreamPlayerDevice, AnOwnerFallingBehindIsHeardWholeWithDeclaredSilenceBetw
             ++next;
         }
         EXPECT_EQ(p.position(), played - gapPlayed);
+        p.close();
+    }
+    vb.reset();
+}
+
+// A mono owner with a short look-ahead (the live scratch voice's: 46 ms in a 186 ms ring) that
+// keeps up is heard whole, without a single gap: the player's margins follow the look-ahead.
+TEST(StreamPlayerDevice, AShortLookAheadMonoOwnerThatKeepsUpHasNoGaps) {
+    auto& vb = snd::virtualBackend();
+    snd::selectBackend(snd::BackendKind::Virtual);
+    ASSERT_TRUE(vb.reset());
+    constexpr int32_t kSmallRing = 16384, kSmallLook = 4096;
+    std::vector<uint8_t> ring(kSmallRing);
+    for (size_t i = 0; i < ring.size() / 2; ++i) {
+        const int16_t v = static_cast<int16_t>(i % 8000 + 1);
+        std::memcpy(&ring[2 * i], &v, 2);
+    }
+    std::atomic<int64_t> rendered{kSmallLook + 512};
+    {
+        StreamPlayer p({Channels::Mono, false}, deviceOutput());
+        ASSERT_EQ(p.open(ring.data(), kSmallRing, kSmallLook, &rendered), 1);
+        EXPECT_EQ(p.resync(), 1024);
+        EXPECT_EQ(p.lowWater(), 2048);
+        p.start(kSmallLook);
+        for (int step = 0; step < 400; ++step) {
+            vb.advanceFrames(220);  // 5 ms
+            rendered.store(p.position() + kSmallRing - kSmallLook);
+            p.refillPass();
+        }
+        EXPECT_EQ(p.gapBytes(), 0);
+        const std::vector<int16_t> heard = vb.takeRecorded();  // the device mixes to stereo
+        ASSERT_EQ(heard.size(), 400u * 220 * 2);
+        for (size_t f = 0; f < heard.size() / 2; ++f)
+            ASSERT_EQ(heard[2 * f], static_cast<int16_t>(f % (kSmallRing / 2) % 8000 + 1)) << f;
         p.close();
     }
     vb.reset();
