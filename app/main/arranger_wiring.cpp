@@ -122,6 +122,7 @@ class Wiring : public ArrangerWiring {
         calls.TaktNeu = [this] {
             if (ArrangerBinding* a = plugged()) a->view().TaktNeu();
         };
+        calls.MixName = [this] { return mixName ? mixName() : std::string(); };
         pages_ = &pages;
     }
     ~Wiring() override {

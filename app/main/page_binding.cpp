@@ -109,6 +109,11 @@ class ProgramSceneServices : public ui::scene::SceneServices {
         forward(arranger_.HPositionBegrenzen, [this] { core::reportFirstUse("scene", "HPositionBegrenzen"); });
     }
     void TaktNeu() override { forward(arranger_.TaktNeu, [this] { core::reportFirstUse("scene", "TaktNeu"); }); }
+    std::string MixName() override {
+        if (arranger_.MixName) return arranger_.MixName();
+        core::reportFirstUse("scene", "MixName");
+        return {};
+    }
     // ---- the sample list ----
     void SButt(int32_t gruppe) override {
         if (list_.SButt) list_.SButt(gruppe);
@@ -163,10 +168,6 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     void DrumStop() override { core::reportFirstUse("scene", "DrumStop"); }
     bool ExplorerGruppe() override { core::reportFirstUse("scene", "ExplorerGruppe"); return false; }
     bool LoopSpielen() override { core::reportFirstUse("scene", "LoopSpielen"); return false; }
-    std::string MixName() override {
-        core::reportFirstUse("scene", "MixName");
-        return {};
-    }
     bool RecModus() override { core::reportFirstUse("scene", "RecModus"); return false; }
     void SetDrumRegler() override { core::reportFirstUse("scene", "SetDrumRegler"); }
     void SofortAus(std::string_view mode) override { core::reportFirstUse("scene", "SofortAus"); }

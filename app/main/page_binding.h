@@ -29,6 +29,7 @@ namespace yx::app {
 struct ArrangerCalls {
     std::function<void(const ui::scene::SpurenAnsicht&)> SpurenAnsichtInit;
     std::function<void()> AlleSpurenNeu, ZSpuren, HPositionBegrenzen, TaktNeu;
+    std::function<std::string()> MixName;  // the mix's name, shown again on every page switch
 };
 
 // The sample list's side of page switching and group buttons, bound by the composition root;

@@ -2,7 +2,8 @@
 // read from what the page drew into it: the status field's tempo ("140 BPM" after the start
 // and after a mix load alike) and, while the song plays, its time with the word "Bar" and the
 // bar; the pad page's 16 pad names and pitches; the groove matrix's 16 row names; the effect
-// page's name field after a sample of the list is dropped on the page.
+// page's name field after a sample of the list is dropped on the page; the mix field's name
+// on every page.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,7 +32,7 @@ constexpr auto kFieldsPatience = std::chrono::seconds(180);
 // The fields' boxes (the page tables' elements): the status field, the pad page's name and
 // pitch fields and the matrix page's name fields (slot 0 of each), the effect page's name.
 constexpr int32_t kStatusField = 38, kPadNameFirst = 605, kPadPitchFirst = 525, kMatrixNameFirst = 641;
-constexpr int32_t kEffectSampleField = 1111;
+constexpr int32_t kEffectSampleField = 1111, kMixField = 69;
 // The pages' buttons.
 constexpr int32_t kEffectButton = 24, kPadsButton = 28, kMatrixButton = 30;
 constexpr int64_t kPlayedMs = 2500;
@@ -41,6 +42,8 @@ struct Seen {
     int32_t loadedTempo = 0;
     std::vector<std::string> padNames, padPitches, wantedNames, wantedPitches, matrixNames;
     std::string effectName, droppedName;
+    std::string mixAfterLoad;
+    std::vector<std::string> mixOnPages;  // the mix field on the pad, matrix and effect pages
 };
 
 class FieldsProgram : public testing::DemoSoundRun {};
@@ -82,6 +85,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
                 if (!commands->MixLaden("")) return end("the demo mix NightDrive does not load");
                 seen.loadedTempo = song.Header.Tempo;
                 seen.afterLoad = drawing.shownText(kStatusField);
+                seen.mixAfterLoad = drawing.shownText(kMixField);
                 gui::headless::pressKey(gui::VK_SPACE);
                 step = Step::Play;
                 return;
@@ -108,6 +112,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
                 return;
             case Step::ReadPads:
                 if (++wait < 3) return;
+                seen.mixOnPages.push_back(drawing.shownText(kMixField));
                 for (int32_t pad = 1; pad <= 16; ++pad) {
                     seen.padNames.push_back(drawing.shownText(kPadNameFirst + pad - 1));
                     seen.padPitches.push_back(drawing.shownText(kPadPitchFirst + pad - 1));
@@ -118,6 +123,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
                 return;
             case Step::ReadMatrix:
                 if (++wait < 3) return;
+                seen.mixOnPages.push_back(drawing.shownText(kMixField));
                 for (int32_t pad = 1; pad <= 16; ++pad) seen.matrixNames.push_back(drawing.shownText(kMatrixNameFirst + pad - 1));
                 step = Step::Effect;
                 return;
@@ -125,6 +131,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
                 if (++wait < 3) return;
                 song::ui::SampleList& list = *listBinding->list();
                 if (list.KachelAnzahl == 0) return end("no tiles in the list on the effect page");
+                seen.mixOnPages.push_back(drawing.shownText(kMixField));
                 const int32_t sample = list.KachelSample[0];
                 seen.droppedName = song.Bib.Name[size_t(sample)] + " " + song.Bib.Name2[size_t(sample)];
                 press = {k.config.layout.LayoutX + list.KachelX[0] + 10,
@@ -165,6 +172,11 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
     EXPECT_EQ(seen.whilePlaying.rfind("0:0", 0), 0u) << seen.whilePlaying;
     EXPECT_NE(seen.whilePlaying.find("  Bar "), std::string::npos) << seen.whilePlaying;
     EXPECT_EQ(seen.whilePlaying.find("Loading"), std::string::npos) << seen.whilePlaying;
+
+    // The mix field keeps the loaded mix's name on every page.
+    EXPECT_NE(seen.mixAfterLoad.find("NIGHTDRIVE"), std::string::npos) << seen.mixAfterLoad;
+    ASSERT_EQ(seen.mixOnPages.size(), 3u);
+    for (const std::string& shown : seen.mixOnPages) EXPECT_EQ(shown, seen.mixAfterLoad);
 
     // Every pad says its sound and its pitch; the groove matrix's rows say the same names.
     ASSERT_EQ(seen.padNames.size(), 16u);
