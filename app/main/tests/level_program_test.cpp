@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +57,18 @@ float presetBand(const std::string& text, int band) {
 struct Level {
     int peak = 0;
     int longestFullRun = 0;  // samples in a row at full scale, in one channel
+    double sumOfSquares = 0;
+    size_t samples = 0;
 };
+
+// "peak -3.2 dBFS, RMS -14.7 dBFS", for the test's record of each path's level.
+std::string dbfs(const Level& l) {
+    auto db = [](double v) { return v > 0 ? 20.0 * std::log10(v / 32768.0) : -120.0; };
+    const double rms = l.samples ? std::sqrt(l.sumOfSquares / double(l.samples)) : 0.0;
+    char text[64];
+    std::snprintf(text, sizeof text, "peak %.2f dBFS, RMS %.1f dBFS", db(l.peak), db(rms));
+    return text;
+}
 
 // Samples at full scale in `out` where `in` was not: clipping the path made itself.
 size_t newFullScale(const std::vector<int16_t>& out, const std::vector<int16_t>& in) {
@@ -71,10 +83,12 @@ Level levelOf(const std::vector<int16_t>& pcm, int channels) {
     for (size_t i = 0; i < pcm.size(); ++i) {
         const int v = std::abs(int(pcm[i]));
         l.peak = std::max(l.peak, v);
+        l.sumOfSquares += double(v) * double(v);
         int& r = run[i % size_t(channels)];
         r = v >= 32767 ? r + 1 : 0;
         l.longestFullRun = std::max(l.longestFullRun, r);
     }
+    l.samples = pcm.size();
     return l;
 }
 
@@ -224,6 +238,7 @@ TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHear
         size_t atFull = 0;
         for (int16_t v : song) atFull += std::abs(int(v)) >= 32767;
         RecordProperty(mix + "_peak", raw.peak);
+        RecordProperty(mix + " mix", dbfs(raw));
         RecordProperty(mix + "_samples_at_full_scale", int(atFull));
         EXPECT_LT(raw.longestFullRun, 2) << "the mix clips before any effect";
 
@@ -253,6 +268,7 @@ TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHear
                 const std::vector<int16_t> out = throughStage(song);
                 ASSERT_EQ(out.size(), song.size());
                 const Level l = levelOf(out, 2);
+                RecordProperty(mix + " equaliser " + eq.name + (comp ? " compressor" : "") + (wide ? " width" : ""), dbfs(l));
                 EXPECT_EQ(newFullScale(out, song), 0u) << "the stage clips by its own gain";
                 if (raw.peak < 32767) {
                     EXPECT_LT(l.peak, 32767);
@@ -272,6 +288,7 @@ TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHear
         // effect page sends when it is shown: the defaults it writes), then all at once.
         std::vector<int16_t> mono(song.size() / 2);
         for (size_t f = 0; f < mono.size(); ++f) mono[f] = static_cast<int16_t>((song[2 * f] + song[2 * f + 1]) / 2);
+        RecordProperty(mix + " studio none", dbfs(levelOf(mono, 1)));
         struct Effect {
             const char* name;
             std::function<void()> on;
@@ -320,6 +337,7 @@ TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHear
             const std::vector<int16_t> out = throughStudio(mono);
             ASSERT_EQ(out.size(), mono.size());
             const Level l = levelOf(out, 1);
+            RecordProperty(mix + " studio " + (e < effects.size() ? effects[e].name : "every effect"), dbfs(l));
             EXPECT_EQ(newFullScale(out, mono), 0u) << "the effect clips by its own gain";
             if (levelOf(mono, 1).peak < 32767) {
                 EXPECT_LT(l.peak, 32767);
