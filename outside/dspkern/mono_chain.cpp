@@ -23,6 +23,10 @@ constexpr std::array<TapPattern, 5> kPatterns{{
 }};
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+// The sweep's middle cut-off, and each of its four stages' corner over the cut-off:
+// 1 / sqrt(2^(1/4) - 1), where four equal one-pole stages are 3 dB down together.
+constexpr float kSweepCentreHz = 2000.0f;
+constexpr float kSweepStageCorner = 2.299f;
 
 float unit(int32_t perMille) { return std::clamp(perMille, 0, 1000) / 1000.0f; }
 
@@ -94,8 +98,10 @@ void MonoChain::processBlock(float* x, int32_t n) {
         const float depth = unit(p.sweepDepth.load(std::memory_order_relaxed));
         const float k = 3.6f * unit(p.sweepResonance.load(std::memory_order_relaxed));
         for (int32_t i = 0; i < n; ++i) {
-            const float hz = 1000.0f * std::exp2(3.0f * depth * static_cast<float>(std::sin(2.0 * std::numbers::pi * sweepPhase_)));
-            const float g = 1.0f - std::exp(-kTwoPi * hz / kSampleRate);
+            // The cut-off swings up to three octaves either way of 2 kHz; each of the four
+            // stages has its corner higher, so that the four together are 3 dB down there.
+            const float hz = kSweepCentreHz * std::exp2(3.0f * depth * static_cast<float>(std::sin(2.0 * std::numbers::pi * sweepPhase_)));
+            const float g = 1.0f - std::exp(-kTwoPi * std::min(hz * kSweepStageCorner, 0.45f * kSampleRate) / kSampleRate);
             float u = std::tanh((x[i] - k * sweepStage_[3]) * (1.0f / 32768.0f));
             for (float& s : sweepStage_) u = s += g * (u - s);
             x[i] = u * (1.0f + 0.5f * k) * 32768.0f;

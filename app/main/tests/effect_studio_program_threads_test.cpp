@@ -1,7 +1,7 @@
 // The effect studio in the running program on a copy of the demo stage: a sample of the list
 // dropped on the effect page is heard with the page's play button, plain and with each effect
 // switched on at the values the page starts with; every effect changes what is heard and none
-// takes the sound to full scale.
+// takes the sound to full scale, and with every switch off again the sample is heard as before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,13 +26,14 @@ namespace studio_test {
 
 constexpr auto kStudioPatience = std::chrono::seconds(240);
 constexpr int32_t kEffectButton = 24, kEffectSampleField = 1111, kPlayButton = 377;
-// The effect switches of the effect page.
+// The effects of the effect page: the element that switches each on and the one that
+// switches it off. The equaliser's bands start flat, so it is switched on by a preset.
 struct Switch {
     const char* name;
-    int32_t element;
+    int32_t on, off;
 };
-constexpr Switch kSwitches[] = {{"equaliser", 289}, {"overdrive", 295}, {"echo", 313},
-                                {"reverb", 331},    {"chorus", 345},    {"sweep", 355}};
+constexpr Switch kSwitches[] = {{"equaliser (preset 2)", 280, 289}, {"overdrive", 295, 295}, {"echo", 313, 313},
+                                {"reverb", 331, 331},               {"chorus", 345, 345},     {"sweep", 355, 355}};
 // What is compared of each take: this much of the device's sound from its first sound on.
 constexpr size_t kTakeSamples = 44100 * 2 * 3 / 2;
 // A take one hears: a peak of about -30 dB of full scale.
@@ -47,16 +48,26 @@ struct Take {
     }
 };
 
-// The mean difference of two takes per sample, as a share of the first's mean level.
+// The mean difference of two takes per sample, as a share of the first's mean level, at the
+// frame offset of b (up to kMostShift either way) where they differ least: a take starts at
+// its first sound, which an effect can move by a few frames.
+constexpr std::ptrdiff_t kMostShift = 64;
 double difference(const Take& a, const Take& b) {
-    const size_t n = std::min(a.sound.size(), b.sound.size());
-    double diff = 0, level = 0;
-    for (size_t i = 0; i < n; ++i) {
-        diff += std::abs(double(a.sound[i]) - double(b.sound[i]));
-        level += std::abs(double(a.sound[i]));
+    const auto n = static_cast<std::ptrdiff_t>(std::min(a.sound.size(), b.sound.size())) - 2 * kMostShift;
+    double least = -1, level = 0;
+    for (std::ptrdiff_t i = kMostShift; i < kMostShift + n; ++i) level += std::abs(double(a.sound[size_t(i)]));
+    for (std::ptrdiff_t shift = -kMostShift; shift <= kMostShift; shift += 2) {
+        double diff = 0;
+        for (std::ptrdiff_t i = kMostShift; i < kMostShift + n; ++i)
+            diff += std::abs(double(a.sound[size_t(i)]) - double(b.sound[size_t(i + shift)]));
+        if (least < 0 || diff < least) least = diff;
     }
-    return level > 0 ? diff / level : 0.0;
+    return level > 0 ? least / level : 0.0;
 }
+// Unchanged (a second plain take) and changed (an effect on) in that measure.
+constexpr double kSameTake = 0.01, kChangedTake = 0.05;
+// Silence before a take: the last one and its effects' tails have ended (a tenth of a second).
+constexpr size_t kSilenceBefore = 4410 * 2;
 
 class EffectStudioProgram : public testing::DemoSoundRun {};
 
@@ -66,9 +77,10 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
     std::string failure = "the program never started";
     SampleListBinding* listBinding = nullptr;
     hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
-    std::vector<Take> takes;  // plain, then one per switch
+    std::vector<Take> takes;  // plain, one per switch, plain again
     std::vector<int16_t> heard;
-    size_t take = 0;  // 0 plain, then 1 + the switch's index
+    size_t take = 0;  // 0 plain, then 1 + the switch's index, then plain again
+    size_t silent = 0;
     int wait = 0;
     gui::Point press{}, drop{};
     const auto giveUp = std::chrono::steady_clock::now() + kStudioPatience;
@@ -115,18 +127,26 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
                 return;
             case Step::Switch:
                 // The switch before off, this take's on.
-                if (take >= 2 && !testing::clickElement(k, kSwitches[take - 2].element)) return end("no switch");
-                if (take >= 1 && !testing::clickElement(k, kSwitches[take - 1].element)) return end("no switch");
+                if (take >= 2 && !testing::clickElement(k, kSwitches[take - 2].off)) return end("no switch");
+                if (take >= 1 && take <= std::size(kSwitches) && !testing::clickElement(k, kSwitches[take - 1].on))
+                    return end("no switch");
                 wait = 0;
+                silent = 0;
                 step = Step::Play;
                 return;
-            case Step::Play:
-                if (++wait < 3) return;
-                (void)snd::virtualBackend().takeRecorded();
+            case Step::Play: {
+                // Once the last take has faded out.
+                for (int16_t v : snd::virtualBackend().takeRecorded()) silent = v == 0 ? silent + 1 : 0;
+                if (silent < kSilenceBefore) {
+                    if (++wait > 6000) return end("the last take never ended");
+                    return;
+                }
                 heard.clear();
                 if (!testing::clickElement(k, kPlayButton)) return end("no play button");
+                wait = 0;
                 step = Step::Listen;
                 return;
+            }
             case Step::Listen: {
                 std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
                 if (heard.empty()) {
@@ -140,7 +160,7 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
                 }
                 heard.resize(kTakeSamples);
                 takes.push_back({heard});
-                if (++take > std::size(kSwitches)) {
+                if (++take > std::size(kSwitches) + 1) {
                     failure.clear();
                     step = Step::Done;
                     k.playbackServices->AllStop("Normal");
@@ -156,14 +176,20 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
     };
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(failure.empty()) << failure << " (" << takes.size() << " takes)";
-    ASSERT_EQ(takes.size(), 1 + std::size(kSwitches));
+    ASSERT_EQ(takes.size(), 2 + std::size(kSwitches));
+    RecordProperty("plain peak", takes[0].peak());
     EXPECT_GE(takes[0].peak(), kAudiblePeak) << "the dropped sample was not heard";
+    // The measure: a second plain take, with every switch off again, is the first.
+    RecordProperty("plain again difference per mille", int(difference(takes[0], takes.back()) * 1000));
+    EXPECT_LT(difference(takes[0], takes.back()), kSameTake) << "the plain sample is not heard alike twice";
     for (size_t s = 0; s < std::size(kSwitches); ++s) {
         SCOPED_TRACE(kSwitches[s].name);
         const Take& t = takes[s + 1];
+        RecordProperty(std::string(kSwitches[s].name) + " peak", t.peak());
+        RecordProperty(std::string(kSwitches[s].name) + " difference per mille", int(difference(takes[0], t) * 1000));
         EXPECT_GE(t.peak(), kAudiblePeak);
         EXPECT_LT(t.peak(), 32767);
-        EXPECT_GT(difference(takes[0], t), 0.05) << "switched on and not heard";
+        EXPECT_GT(difference(takes[0], t), kChangedTake) << "switched on and not heard";
     }
 }
 

@@ -323,9 +323,9 @@ TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHear
                  Chorus_Enable(&kOn);
              }},
             {"midsweep", [] {
-                 Sweep_SetDepth(0);
-                 Sweep_SetResonance(0);
-                 Sweep_SetSpeed(0);
+                 Sweep_SetDepth(500);
+                 Sweep_SetResonance(400);
+                 Sweep_SetSpeed(100);
                  Sweep_Enable(&kOn);
              }},
         };

@@ -387,6 +387,30 @@ TEST_F(DspkernTest, SweepSyncRestartsTheSweepFromTheSamePhase) {
     EXPECT_EQ(first, synced);
 }
 
+// Held at its middle (depth 0), the sweep is a low-pass 3 dB down at 2 kHz: the low notes of
+// a loop pass, its high ones are cut.
+TEST_F(DspkernTest, TheSweepHeldInTheMiddleCutsAboveTwoKilohertz) {
+    struct Case {
+        double hz, leastDb, mostDb;
+    };
+    const Case cases[] = {{200, -0.5, 0.2}, {500, -1.0, 0.2}, {2000, -4.0, -2.0}, {8000, -60.0, -20.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hz);
+        neutralAll();
+        Sweep_Enable(&kOn);
+        Sweep_SetDepth(0);
+        Sweep_SetResonance(0);
+        std::vector<int16_t> in(22050);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<int16_t>(std::lround(8000.0 * std::sin(2 * std::numbers::pi * c.hz * double(i) / 44100.0)));
+        const std::vector<int16_t> out = renderMono(in);
+        ASSERT_EQ(out.size(), in.size());
+        const double change = rmsDb(out, 1, 0, 4410) - rmsDb(in, 1, 0, 4410);
+        EXPECT_GE(change, c.leastDb);
+        EXPECT_LE(change, c.mostDb);
+    }
+}
+
 class DspkernReverbTest : public DspkernTest {
   protected:
     sys::testing::ScopedTestRoot root_;
