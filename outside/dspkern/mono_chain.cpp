@@ -39,15 +39,17 @@ void MonoChain::processBlock(float* x, int32_t n) {
         eq_.process(x, n);
     }
     if (p.exciterOn.load(std::memory_order_relaxed)) {
-        // High band above a one-pole split (500..8000 Hz), driven into a soft clipper whose
-        // small-signal gain is 1, then put back on the low band.
+        // High band above a one-pole split (500..8000 Hz), lifted by the square root of the
+        // drive (1..20) into a soft clipper that holds it under half of full scale, then put
+        // back on the low band: brighter and rougher as the drive rises, unchanged at drive 1.
         const float hz = 500.0f * std::exp2(4.0f * unit(p.exciterFilter.load(std::memory_order_relaxed)));
         const float a = 1.0f - std::exp(-kTwoPi * hz / kSampleRate);
-        const float drive = 1.0f + 19.0f * unit(p.exciterDrive.load(std::memory_order_relaxed));
+        const float lift = std::sqrt(1.0f + 19.0f * unit(p.exciterDrive.load(std::memory_order_relaxed)));
+        constexpr float kHighCeiling = 16384.0f;
         for (int32_t i = 0; i < n; ++i) {
             exLp_ += a * (x[i] - exLp_);
-            const float high = (x[i] - exLp_) * (1.0f / 32768.0f);
-            x[i] = exLp_ + std::tanh(drive * high) / drive * 32768.0f;
+            const float high = x[i] - exLp_;
+            x[i] = exLp_ + kHighCeiling * std::tanh(lift * high / kHighCeiling);
         }
     }
     if (p.echoOn.load(std::memory_order_relaxed)) {

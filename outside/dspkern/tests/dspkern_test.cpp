@@ -387,6 +387,31 @@ TEST_F(DspkernTest, SweepSyncRestartsTheSweepFromTheSamePhase) {
     EXPECT_EQ(first, synced);
 }
 
+// At the effect page's start values (filter 500, drive 241) the overdrive leaves a low tone as
+// it is, lifts a quiet high one and holds a loud high one back: brighter and rougher.
+TEST_F(DspkernTest, TheOverdriveLiftsAndSaturatesTheHighBandOnly) {
+    struct Case {
+        double hz, dbfs, leastDb, mostDb;
+    };
+    const Case cases[] = {{150, -12, -0.5, 0.5}, {6000, -30, 4.0, 8.0}, {6000, -3, -2.0, 2.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.hz << " Hz at " << c.dbfs << " dBFS");
+        neutralAll();
+        Exciter_SetFilter(500);
+        Exciter_SetDrive(241);
+        Exciter_Enable(&kOn);
+        std::vector<int16_t> in(22050);
+        const double a = 32767.0 * std::pow(10.0, c.dbfs / 20.0);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<int16_t>(std::lround(a * std::sin(2 * std::numbers::pi * c.hz * double(i) / 44100.0)));
+        const std::vector<int16_t> out = renderMono(in);
+        ASSERT_EQ(out.size(), in.size());
+        const double change = rmsDb(out, 1, 0, 4410) - rmsDb(in, 1, 0, 4410);
+        EXPECT_GE(change, c.leastDb);
+        EXPECT_LE(change, c.mostDb);
+    }
+}
+
 // Held at its middle (depth 0), the sweep is a low-pass 3 dB down at 2 kHz: the low notes of
 // a loop pass, its high ones are cut.
 TEST_F(DspkernTest, TheSweepHeldInTheMiddleCutsAboveTwoKilohertz) {
