@@ -64,9 +64,11 @@ void setKey(int vk, bool down) {
     else g_keys[static_cast<size_t>(vk)].fetch_and(static_cast<uint8_t>(~0x80), std::memory_order_acq_rel);
 }
 
+// The focus while it can be seen; a focus left in a hidden window (a tool form hidden and
+// detached with its field focused) gives keys to the foreground window instead.
 HWND keyTarget() {
     HWND f = g_focus.load(std::memory_order_acquire);
-    if (isWindow(f)) return f;
+    if (isWindow(f) && isVisible(f)) return f;
     HWND fg = g_foreground.load(std::memory_order_acquire);
     return isWindow(fg) ? fg : 0;
 }

@@ -173,6 +173,44 @@ TEST_P(VoiceProgram, TheRobotVoiceStartsOnAnEnglishVoiceAndEscClosesIt) {
     EXPECT_TRUE(gui::headless::shownMessageBoxes().empty()) << "Esc asked a question";
 }
 
+// Esc closes the vocoder as it does the robot voice, without the quit question; a press on
+// the vocoder's scene first (its Stop button) leaves Esc with the main window all the same.
+TEST_P(VoiceProgram, EscClosesTheVocoder) {
+    enum Step { PressStop, PressEscape, AwaitClosed };
+    gui::headless::clearRecords();
+    int passes = 0;
+    const Outcome r = runTool("Vocoder on", Tool::Vocoder, &playback::ToolState::vocoderShown, [&](VoicePass& p, int& step) {
+        switch (step) {
+            case PressStop: {
+                if (++passes < 5) return;
+                const gui::HWND scene = testing::findChildOfClass(p.sw.form(ToolForm::Vocoder).hWnd(), "YxFrame");
+                if (!scene) return p.end("the vocoder form holds no scene window");
+                const gui::Rect box = gui::windowRect(scene);
+                gui::headless::click(box.left + (box.right - box.left) * 262 / 640, box.top + (box.bottom - box.top) * 345 / 400);
+                passes = 0;
+                step = PressEscape;
+                return;
+            }
+            case PressEscape:
+                if (++passes < 5) return;
+                gui::headless::pressKey(gui::VK_ESCAPE);
+                passes = 0;
+                step = AwaitClosed;
+                return;
+            default:
+                if (p.sw.state().vocoderShown) {
+                    if (++passes > 200) return p.end("Esc did not close the vocoder");
+                    return;
+                }
+                p.r.closedAgain = true;
+                return p.end("");
+        }
+    });
+    ASSERT_TRUE(r.failure.empty()) << r.failure;
+    EXPECT_TRUE(r.closedAgain) << "Esc did not close the vocoder";
+    EXPECT_TRUE(gui::headless::shownMessageBoxes().empty()) << "Esc asked a question";
+}
+
 // One second of 16-bit mono PCM at 44.1 kHz from a sample function of the time in seconds.
 std::vector<int16_t> oneSecond(double (*f)(double)) {
     std::vector<int16_t> pcm(44100);
