@@ -70,8 +70,8 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
-        auto* pages = dynamic_cast<PageBinding*>(k.seiten.get());
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
+        auto* pages = dynamic_cast<PageBinding*>(k.seiten);
+        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
         if (!pages || !tables || !tables->context() || !commands || !listBinding || !listBinding->list())
             return end("the program's pages, song, mix commands or list are missing");

@@ -172,7 +172,7 @@ class LevelProgram : public testing::DemoSoundRun {
                 if (k.playbackServices) k.playbackServices->AllStop("Normal");
                 ui::Schluss(k);
             };
-            auto* tables = dynamic_cast<SongTables*>(k.tableSet.get());
+            auto* tables = dynamic_cast<SongTables*>(k.tableSet);
             if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context() || !input) return;
             if (std::chrono::steady_clock::now() > giveUp) return end("gave up exporting mix " + std::to_string(next));
             if (!boxes) {
