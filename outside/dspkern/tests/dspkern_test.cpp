@@ -436,6 +436,43 @@ TEST_F(DspkernTest, TheSweepHeldInTheMiddleCutsAboveTwoKilohertz) {
     }
 }
 
+// At the effect page's start values (depth 500, resonance 400, speed 100) the sweep is heard
+// as a sweep: a tone above its middle comes and goes as the cut-off swings past it, about
+// once every two seconds, lifted a little by the resonance as it passes; held at depth 0
+// the same tone stays at one level.
+TEST_F(DspkernTest, TheSweepAtItsStartValuesSwingsItsCutOffPastATone) {
+    struct Case {
+        int32_t depth;
+        double leastSwingDb, mostSwingDb;
+    };
+    const Case cases[] = {{500, 12.0, 60.0}, {0, 0.0, 1.0}};
+    constexpr size_t kWindow = 2205;  // 50 ms
+    std::vector<int16_t> in(44100 * 9 / 4);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<int16_t>(std::lround(8000.0 * std::sin(2 * std::numbers::pi * 3000.0 * double(i) / 44100.0)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        neutralAll();
+        Sweep_SetDepth(c.depth);
+        Sweep_SetResonance(400);
+        Sweep_SetSpeed(100);
+        Sweep_Enable(&kOn);
+        Sweep_Sync();
+        const std::vector<int16_t> out = renderMono(in);
+        ASSERT_EQ(out.size(), in.size());
+        double loudest = -200, quietest = 0;
+        for (size_t at = kWindow; at + kWindow <= out.size(); at += kWindow) {
+            const std::vector<int16_t> window(out.begin() + std::ptrdiff_t(at), out.begin() + std::ptrdiff_t(at + kWindow));
+            const double db = rmsDb(window, 1, 0, 0);
+            loudest = std::max(loudest, db);
+            quietest = std::min(quietest, db);
+        }
+        EXPECT_GE(loudest - quietest, c.leastSwingDb);
+        EXPECT_LE(loudest - quietest, c.mostSwingDb);
+        EXPECT_LT(loudest, rmsDb(in, 1, 0, 0) + 6.0);  // the resonance's lift at the cut-off
+    }
+}
+
 class DspkernReverbTest : public DspkernTest {
   protected:
     sys::testing::ScopedTestRoot root_;
