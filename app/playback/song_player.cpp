@@ -8,6 +8,7 @@
 #include "platform/kit/numbers.h"
 #include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/log.h"
 
 namespace yx::playback {
@@ -585,16 +586,18 @@ void SongPlayer::BufferFinished() {
     // position is published after the part's last write, so the copy never meets the
     // mixer, and a part is never played partly silent. Until then the answer waits: the
     // stage asks again at its next pass and its device plays declared silence, and the song
-    // goes on where it stopped. Only a part that stays unrendered for about two seconds of
-    // asks (the engine held back by something else) is handed on as it stands.
+    // goes on where it stopped. Only a part that stays unrendered for two seconds and a
+    // hundred asks (the engine held back by something else) is handed on as it stands.
     const intptr_t done = n_.engine.REffekt("GetPlayFertig", 0);
     if (done >= 0 && done < (static_cast<intptr_t>(k) + 1) * teil) {
         const int32_t asks = PartAsks.fetch_add(1, std::memory_order_relaxed);
+        const int64_t now = sys::nowMs();
         if (asks == 0) {
+            PartFirstAskMs.store(now, std::memory_order_relaxed);
             Underruns.fetch_add(1, std::memory_order_relaxed);
             if (sys::debugLogEnabled()) sys::debugLog("feed: ring part " + std::to_string(k) + " asked for before rendered");
         }
-        if (asks < kPartAskPatience) return;
+        if (asks < kPartAskPatience || now - PartFirstAskMs.load(std::memory_order_relaxed) < kPartPatienceMs) return;
         if (sys::debugLogEnabled()) sys::debugLog("feed: ring part " + std::to_string(k) + " handed on unrendered");
     }
     PartAsks.store(0, std::memory_order_relaxed);

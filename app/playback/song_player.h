@@ -27,9 +27,11 @@ using kit::Currency;
 
 inline constexpr int kTableLength = 103;
 inline constexpr int32_t kRingTeilBytes = 226800, kRingTeilBytesKolbo = 235200;
-// How often the stage may ask for a part the engine has not rendered before it is handed on
-// as it stands (the stage asks once a 20 ms pass).
+// How long (process clock) and how often the stage may ask for a part the engine has not
+// rendered before it is handed on as it stands. The stage asks once a pass, and its passes
+// come faster than its 20 ms when its device wakes it, so the asks alone are no measure.
 inline constexpr int32_t kPartAskPatience = 100;
+inline constexpr int64_t kPartPatienceMs = 2000;
 
 struct PlayerNeighbours {
     EnginePort& engine;
@@ -86,6 +88,7 @@ struct TransportState {
     int32_t ExportBytes = 0, ExportLaenge = 0;
     std::atomic<int32_t> Underruns{0};  // parts the stage asked for before the engine had rendered them
     std::atomic<int32_t> PartAsks{0};   // the handler's declined asks for the current part
+    std::atomic<int64_t> PartFirstAskMs{0};  // the process clock at the first of them
 
     // Cursor state.
     bool SongEndeErreicht = false;

@@ -122,7 +122,11 @@ int64_t StreamPlayer::devicePositionLocked() {
 }
 
 int64_t StreamPlayer::positionLocked() {
-    const int64_t p = devicePositionLocked();
+    // A device that ran past everything queued (the refill thread was late) played silence
+    // that is declared a gap only when the thread comes back: it is no sound either, so the
+    // count stops at the queue's end. Counted as sound, it let the song end before its last
+    // part was heard and the engine clear a part not yet copied.
+    const int64_t p = std::min(devicePositionLocked(), bytesWritten_.load(std::memory_order_acquire));
     // The gaps the device has played through are left out; inside a gap the sound stands.
     int64_t inGap = 0;
     while (!pending_.empty()) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/playback/tests/fixture.h"
+#include "platform/sys/clock.h"
 
 using namespace yx::playback;
 using yx::playback::test::PlayerFixture;
@@ -72,6 +73,7 @@ TEST(Feed, HandlerHandsOnOnlyRenderedRingPartsInOrderAndCountsTheWaits) {
     PlayerFixture s;
     gestartet(s);
     s.ab.PlayBufferUpdate();
+    yx::sys::VirtualClock processClock;  // the patience is measured on the process clock as well
     const intptr_t ring = s.f.engine.ringAddress;
     s.f.engine.playDone = 3 * 226800;  // three parts rendered
     for (int i = 0; i < 5; ++i) s.ab.BufferFinished();
@@ -87,8 +89,14 @@ TEST(Feed, HandlerHandsOnOnlyRenderedRingPartsInOrderAndCountsTheWaits) {
     EXPECT_EQ(s.ab.state().RingTeilZaehler.load(), 5);
     EXPECT_EQ(s.ab.state().Underruns.load(), 1);
 
+    // Many asks in a short time (a stage woken often) are not the patience, nor is the
+    // time of a few asks.
     for (int i = 0; i < kPartAskPatience; ++i) s.ab.BufferFinished();
     EXPECT_EQ(s.ab.state().RingTeilZaehler.load(), 5);
+    processClock.advance(kPartPatienceMs - 1);
+    s.ab.BufferFinished();
+    EXPECT_EQ(s.ab.state().RingTeilZaehler.load(), 5);
+    processClock.advance(1);
     s.ab.BufferFinished();
     EXPECT_EQ(s.ab.state().RingTeilZaehler.load(), 6);
     EXPECT_EQ(s.f.endstufe.puffer().back(), ring + 226800);

@@ -58,10 +58,30 @@ TEST_F(StreamPlayerTest, CursorFallingBackCountsALapOnlyBeyondTheMargin) {
         ASSERT_EQ(p.open(ring_.data(), kRing, kLookAhead), 1);
         p.start(kLookAhead);
         fake_->setCursor(c.from);
-        EXPECT_EQ(p.position(), c.from);
+        EXPECT_EQ(p.devicePosition(), c.from);
         fake_->setCursor(c.to);
-        EXPECT_EQ(p.position(), c.expected);
+        EXPECT_EQ(p.devicePosition(), c.expected);
     }
+}
+
+// A device that ran past everything queued while the refill thread was late played silence,
+// not sound: the sound's count stops at the queue's end, and when the thread comes back the
+// silence is declared a gap, inside which the count stands.
+TEST_F(StreamPlayerTest, TheSoundCountStopsWhereTheQueueEndsWhenTheDeviceRunsPastIt) {
+    StreamPlayer p({Channels::Stereo, false}, fakeFactory(fake_));
+    ASSERT_EQ(p.open(ring_.data(), kRing, kLookAhead), 1);
+    p.start(kLookAhead);
+    const int64_t queued = p.bytesWritten();
+    ASSERT_GT(queued, 0);
+    fake_->setCursor(static_cast<uint32_t>(queued + 40000));
+    EXPECT_EQ(p.devicePosition(), queued + 40000);
+    EXPECT_EQ(p.position(), queued);
+    p.refillPass();
+    EXPECT_EQ(p.position(), queued);
+    const std::vector<StreamPlayer::Gap> gaps = p.gaps();
+    ASSERT_FALSE(gaps.empty());
+    EXPECT_EQ(gaps.front().start, queued);
+    EXPECT_GE(gaps.front().end, queued + 40000);
 }
 
 TEST_F(StreamPlayerTest, PositionNeverDecreasesAndStaysAMultipleOfFour) {
