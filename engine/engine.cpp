@@ -16,7 +16,6 @@
 #include "engine/render/render.h"
 #include "engine/voices/voices.h"
 #include "engine/zul32d5.h"
-#include "platform/sys/shared_frames.h"
 
 namespace yx::engine {
 
@@ -447,8 +446,8 @@ void Engine::stopTransport() {
             r.ringRead = r.ringWrite = 0;
             r.streamState = 0;
         }
-        // Frame by frame: the output stage may not have heard of the stop and still copy a part.
-        if (uint8_t* ring = buffers_.ring()) sys::clearSharedFrames(ring, size_t(sizes_.ringSize()));
+        // The host stops its output stage before the engine: no part is copied meanwhile.
+        if (uint8_t* ring = buffers_.ring()) std::memset(ring, 0, size_t(sizes_.ringSize()));
         drumPosition_ = 0;
         voices_->stopVoice(kRingVoice);
         resetTracks();

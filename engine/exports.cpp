@@ -3,8 +3,10 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/codec/sample_file.h"
 #include "engine/devices/devices.h"
 #include "engine/engine.h"
+#include "engine/platform_bundle.h"
 #include "engine/player/player.h"
 #include "engine/zul32d5.h"
 
@@ -47,7 +49,11 @@ void bindProcessCursor(intptr_t (*showStarting)(), void (*set)(intptr_t)) {
     if (createdEngine) applyCursorBinding(*createdEngine);
 }
 
-void onLibraryUnload() { processEngine().end(); }
+// A library copy that never made its engine (a module that loaded it for a length query)
+// makes none on its way out.
+void onLibraryUnload() {
+    if (createdEngine) createdEngine->end();
+}
 
 }  // namespace yx::engine
 
@@ -89,7 +95,13 @@ int32_t ASortStart2() {
     return 0;
 }
 int32_t ASortOut() { return processEngine().sorter().next(); }
-int32_t AWaveDauer(const char* fileName) { return processEngine().waveLength(text(fileName)); }
+// A length read from the file's head: no engine is made for it, so a module that loads this
+// library by name only to ask a wave's length leaves no engine behind in its copy.
+int32_t AWaveDauer(const char* fileName) {
+    uint64_t size = 0;
+    const auto head = yx::engine::systemPlatform().readFileHead(text(fileName), yx::engine::kWaveHeadBytes, &size);
+    return head ? yx::engine::waveLengthFromHead(*head, static_cast<int64_t>(size)) : 0;
+}
 int32_t BWaveDauer(int32_t handle, int32_t offset, int32_t length) {
     return processEngine().waveLengthInContainer(handle, offset, length);
 }

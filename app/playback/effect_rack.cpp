@@ -376,6 +376,17 @@ void EffectRack::EffektStudioInit() {
         {"K_SFX_OVERFILTER", "16384"}, {"K_SFX_OVERDRIVE", "7893"},     {"K_CHORUSCOLOR", "11240"},
         {"K_CHORUSVOLUME", "25830"}};
     for (const auto& [k, v] : kSliderDefaults) stores_.NeueEinstellung(k, v);
+    // The reverb's sliders start where it is heard: 20 ms pre-delay, time 400, volume 400.
+    // Left at 0 a switched-on reverb added nothing at all.
+    static constexpr std::pair<const char*, const char*> kReverbDefaults[] = {
+        {"K_SFX_REVERBPRE", "3613"}, {"K_SFX_REVERBTIME", "16384"}, {"K_SFX_REVERBVOLUME", "13107"}};
+    for (const auto& [k, v] : kReverbDefaults) stores_.NeueEinstellung(k, v);
+    // The midsweep's start where it sweeps: range 500 (1.5 octaves either side of 1 kHz),
+    // resonance 400, speed 100 (about one sweep a bar at 140 BPM). Left at 0 it was a fixed
+    // low-pass at 1 kHz that all but silenced a drum loop.
+    static constexpr std::pair<const char*, const char*> kSweepDefaults[] = {
+        {"K_MIDSWEEPRANGE", "16384"}, {"K_MIDSWEEPGAIN", "13107"}, {"K_MIDSWEEPSPEED", "3277"}};
+    for (const auto& [k, v] : kSweepDefaults) stores_.NeueEinstellung(k, v);
     // 4. Switches.
     struct Switch {
         const char* key;

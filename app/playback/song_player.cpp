@@ -8,6 +8,7 @@
 #include "platform/kit/numbers.h"
 #include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/log.h"
 
 namespace yx::playback {
@@ -80,17 +81,25 @@ int32_t SongPlayer::songEnd() const {
 }
 
 void SongPlayer::pitchNudge() {
+    // The feed asks for the nudge at every pass whose play time moved. Sent again at an
+    // unchanged pitch, it made the stage play a moment at the pitch below (a flutter on a
+    // device that applies a change at once), so it goes out only when the pitch it ends at
+    // is new to the stage since the feed was set up.
+    const int32_t target = kit::roundedOrZero(429 + PitchWert * 142.0 / 12600);
+    if (target == nudgedPitch_) return;
+    nudgedPitch_ = target;
     n_.endstufe.SetPlaybackPitch(kit::roundedOrZero(428 + PitchWert * 142.0 / 12600));
-    n_.endstufe.SetPlaybackPitch(kit::roundedOrZero(429 + PitchWert * 142.0 / 12600));
+    n_.endstufe.SetPlaybackPitch(target);
 }
 
 int32_t SongPlayer::stopAndExportCore() {
     FeedAktiv = false;
     for (int i = 0; i <= 2; ++i) loopEntry(i, 0);
+    // The stage stops before the engine clears its ring: no part is copied while it is cleared.
+    if (!ExportAktiv) n_.endstufe.PlaybackStop();
     const int32_t status = n_.engine.AStop();
     n_.engine.ADSoff();
     n_.engine.ASetFader(0, 0);
-    if (!ExportAktiv) n_.endstufe.PlaybackStop();
     z_.Spielt = PlayState::Stopped;
     // The play buttons go passive with the song.
     n_.ui.elementSetzen(core::elementNumber(core::Element::PlayButton), 0);
@@ -128,9 +137,10 @@ void SongPlayer::PlayInit(std::string_view mode) {
     }
 
     ZeitAnzeigeSek = -1;
+    // The stage stops before the engine clears its ring: no part is copied while it is cleared.
+    n_.endstufe.PlaybackStop();
     e.AStop();
     e.ADSoff();
-    n_.endstufe.PlaybackStop();
     EngineStatus = 0;
     n_.effectRack.Effektstop();
     if (DrumRunning) {
@@ -511,11 +521,13 @@ void SongPlayer::PlayBufferUpdate() {
         ExportBytes = 0;
         AusgabeZeit = 0;
         RingTeilZaehler.store(0, std::memory_order_release);
+        PartAsks.store(0, std::memory_order_relaxed);
         RingTeilBytes.store(kolbo ? kRingTeilBytesKolbo : kRingTeilBytes, std::memory_order_release);
         if (!ExportAktiv) st.SetPlaybackBufferlen(kolbo ? 58800 : 56700);
         e.REffekt("PlaySimmulation", 0);
         if (!ExportAktiv) {
             st.PlaybackStop();
+            nudgedPitch_ = kNoPitchNudged;
             pitchNudge();
             st.PlaybackStart();
             n_.ui.pauses(35);
@@ -569,16 +581,29 @@ void SongPlayer::PlayBufferUpdate() {
 void SongPlayer::BufferFinished() {
     const intptr_t ring = n_.engine.REffekt("GetPlayBuffer", 0);
     const int32_t teil = RingTeilBytes.load(std::memory_order_acquire);
-    // The part is claimed with one fetch_add, as the export path claims its parts.
     const PartCounterWriter writer(partWriters_);
-    const int32_t k = RingTeilZaehler.fetch_add(1, std::memory_order_acq_rel);
-    n_.endstufe.AddPlaybackBuffer(ring + static_cast<intptr_t>(k % 4) * teil);
-    // A part handed on before the engine rendered all of it is played as it stands; count it.
+    const int32_t k = RingTeilZaehler.load(std::memory_order_acquire);
+    // A part is handed on only once the engine has rendered all of it: its rendered
+    // position is published after the part's last write, so the copy never meets the
+    // mixer, and a part is never played partly silent. Until then the answer waits: the
+    // stage asks again at its next pass and its device plays declared silence, and the song
+    // goes on where it stopped. Only a part that stays unrendered for two seconds and a
+    // hundred asks (the engine held back by something else) is handed on as it stands.
     const intptr_t done = n_.engine.REffekt("GetPlayFertig", 0);
     if (done >= 0 && done < (static_cast<intptr_t>(k) + 1) * teil) {
-        Underruns.fetch_add(1, std::memory_order_relaxed);
-        if (sys::debugLogEnabled()) sys::debugLog("feed: ring part " + std::to_string(k) + " handed on before rendered");
+        const int32_t asks = PartAsks.fetch_add(1, std::memory_order_relaxed);
+        const int64_t now = sys::nowMs();
+        if (asks == 0) {
+            PartFirstAskMs.store(now, std::memory_order_relaxed);
+            Underruns.fetch_add(1, std::memory_order_relaxed);
+            if (sys::debugLogEnabled()) sys::debugLog("feed: ring part " + std::to_string(k) + " asked for before rendered");
+        }
+        if (asks < kPartAskPatience || now - PartFirstAskMs.load(std::memory_order_relaxed) < kPartPatienceMs) return;
+        if (sys::debugLogEnabled()) sys::debugLog("feed: ring part " + std::to_string(k) + " handed on unrendered");
     }
+    PartAsks.store(0, std::memory_order_relaxed);
+    n_.endstufe.AddPlaybackBuffer(ring + static_cast<intptr_t>(k % 4) * teil);
+    RingTeilZaehler.fetch_add(1, std::memory_order_acq_rel);
 }
 
 // ---------------------------------------------------------------- cursor position core

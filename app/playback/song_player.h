@@ -9,6 +9,7 @@
 #include <array>
 #include <cassert>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ using kit::Currency;
 
 inline constexpr int kTableLength = 103;
 inline constexpr int32_t kRingTeilBytes = 226800, kRingTeilBytesKolbo = 235200;
+// How long (process clock) and how often the stage may ask for a part the engine has not
+// rendered before it is handed on as it stands. The stage asks once a pass, and its passes
+// come faster than its 20 ms when its device wakes it, so the asks alone are no measure.
+inline constexpr int32_t kPartAskPatience = 100;
+inline constexpr int64_t kPartPatienceMs = 2000;
 
 struct PlayerNeighbours {
     EnginePort& engine;
@@ -78,7 +84,9 @@ struct TransportState {
     std::atomic<int32_t> RingTeilZaehler{0};
     int32_t AusgabeZeit = 0, AusgabeZeitVorher = 0, ZeitWechselZaehler = 0;
     int32_t ExportBytes = 0, ExportLaenge = 0;
-    std::atomic<int32_t> Underruns{0};  // parts handed on beyond what the engine had rendered
+    std::atomic<int32_t> Underruns{0};  // parts the stage asked for before the engine had rendered them
+    std::atomic<int32_t> PartAsks{0};   // the handler's declined asks for the current part
+    std::atomic<int64_t> PartFirstAskMs{0};  // the process clock at the first of them
 
     // Cursor state.
     bool SongEndeErreicht = false;
@@ -246,6 +254,9 @@ class SongPlayer : private TransportState {
         std::atomic<int>& inside_;
     };
     std::atomic<int> partWriters_{0};
+    // The pitch the last nudge left the stage at (UI thread).
+    static constexpr int32_t kNoPitchNudged = INT32_MIN;
+    int32_t nudgedPitch_ = kNoPitchNudged;
 
     void loopEntry(int idx, int32_t wert) { LoopTabelle[static_cast<size_t>(idx)].store(wert, std::memory_order_release); }
 

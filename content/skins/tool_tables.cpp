@@ -40,8 +40,10 @@ Element special(std::string name, std::string subtyp, int32_t l, int32_t t, int3
     return e;
 }
 // A scroller whose head is a quarter of its track.
+// A scroller whose head starts at its start end, or in the middle of its track.
+enum class HeadStart { AtStart, Middle };
 Element scroller(std::string name, bool vertical, int32_t l, int32_t t, int32_t w, int32_t h, std::string extra = "",
-                 std::string function = "", std::string special = "") {
+                 std::string function = "", std::string special = "", HeadStart headStart = HeadStart::AtStart) {
     Element e;
     e.name = std::move(name);
     e.section = Section::Scroller;
@@ -52,7 +54,8 @@ Element scroller(std::string name, bool vertical, int32_t l, int32_t t, int32_t 
     e.values = std::string("ORIENTATION=\"") + (vertical ? "vertical" : "horizontal") + "\" " +
                (vertical ? "POINTERHEIGHT" : "POINTERWIDTH") + "=\"" + std::to_string(head) + "\" POINTERMIN=\"" +
                std::to_string(head / 2) + "\" POINTERMAX=\"" + std::to_string(track - head / 2) + "\" STARTWERT=\"" +
-               std::to_string(head / 2) + "\"" + (extra.empty() ? "" : " " + extra);
+               std::to_string(headStart == HeadStart::Middle ? track / 2 : head / 2) + "\"" +
+               (extra.empty() ? "" : " " + extra);
     e.function = std::move(function);
     e.special = std::move(special);
     return e;
@@ -165,7 +168,9 @@ Tool scratch() {
         arm.look = Look::Arm;
         v.push_back(arm);
     }
-    v.push_back(scroller("FADER_SCROLLER", false, 304, 392, 192, 24));
+    // The cross-fader starts in the middle, where the song and the scratch are both heard at
+    // full level (at its left end the scratch is silent).
+    v.push_back(scroller("FADER_SCROLLER", false, 304, 392, 192, 24, "", "", "", HeadStart::Middle));
     v.push_back(scroller("SAMPLEVOL_SCROLLER", true, 352, 96, 24, 160));
     v.push_back(scroller("MOUSESPEED_SCROLLER", true, 424, 96, 24, 160));
     Element name = display("SCRATCH_SAMPLENAME", 48, 32, 304, 24);

@@ -69,30 +69,41 @@ struct OutputStage::Core {
         stale[consumedHalf].store(true, std::memory_order_release);
         call(&Core::onFinished);
     }
-    bool feed(int64_t offset, int32_t n);
+    // Feeds up to n bytes from the double buffer at ring offset `offset`: the bytes fed
+    // (fewer while the host has not filled the next half), -1 on failure.
+    int32_t feed(int64_t offset, int32_t n);
     void pass(bool& started);
     void work();
+    bool waiting = false;        // worker only: the feed waits for a half
+    bool askedThisPass = false;  // worker only
 };
 
-bool OutputStage::Core::feed(int64_t offset, int32_t n) {
+int32_t OutputStage::Core::feed(int64_t offset, int32_t n) {
     const int64_t h = half.load(std::memory_order_acquire);
-    if (h <= 0 || n <= 0 || n % 4 || offset + n > kRingBytes) return false;
+    if (h <= 0 || n <= 0 || n % 4 || offset + n > kRingBytes) return -1;
     auto* bytes = reinterpret_cast<uint8_t*>(scratch.data());
-    for (int32_t copied = 0; copied < n;) {
+    int32_t copied = 0;
+    while (copied < n) {
         if (readPos % h == 0) {
-            // A half the host has not refilled since it was announced plays as silence,
-            // never as a replay of old sound.
+            // A half the host has not filled since it was announced is neither played again
+            // nor played as silence: the feed waits for it, asking the host once a pass, and
+            // the stream player keeps the device in declared silence meanwhile.
             const int which = static_cast<int>(readPos / h);
-            if (stale[which].load(std::memory_order_acquire)) {
-                {
-                    std::lock_guard<std::mutex> lock(doubleMutex);
-                    std::memset(doubleBuffer.data() + readPos, 0, static_cast<size_t>(h));
-                }
-                const int32_t count = underruns.fetch_add(1, std::memory_order_acq_rel) + 1;
-                // The log opens and writes a file: never under the double buffer's lock, and
-                // the line is built only when someone reads it.
-                if (sys::debugLogEnabled()) sys::debugLog("Yx_Endstufe: buffer underrun " + std::to_string(count));
+            if (stale[which].load(std::memory_order_acquire) && !askedThisPass) {
+                askedThisPass = true;
+                call(&Core::onFinished);
             }
+            if (stale[which].load(std::memory_order_acquire)) {
+                if (!waiting) {
+                    waiting = true;
+                    const int32_t count = underruns.fetch_add(1, std::memory_order_acq_rel) + 1;
+                    // The line is built only when someone reads it.
+                    if (sys::debugLogEnabled())
+                        sys::debugLog("Yx_Endstufe: buffer underrun " + std::to_string(count) + ", waiting for the host");
+                }
+                break;
+            }
+            waiting = false;
         }
         const int64_t seg = std::min<int64_t>(n - copied, h - readPos % h);
         {
@@ -110,19 +121,24 @@ bool OutputStage::Core::feed(int64_t offset, int32_t n) {
             announce(0);
         }
     }
-    if (FX_RenderStereoInto(scratch.data(), n / 2, scratch.data(), n / 2) != n / 2) return false;
-    uint32_t* stage = ring.data() + offset / 4;
+    if (copied == 0) return 0;
+    if (FX_RenderStereoInto(scratch.data(), copied / 2, scratch.data(), copied / 2) != copied / 2) return -1;
+    // The stream player copies only what `written` has published, and this pass writes only
+    // where it has copied already (the pacing below), so the stage ring is plain memory.
+    std::memcpy(reinterpret_cast<uint8_t*>(ring.data()) + offset, bytes, static_cast<size_t>(copied));
+    // The animator ring has readers without such a protocol (the visualiser, the peaks):
+    // whole frames, each old or new.
     uint32_t* copy = animator.data() + 2 + offset / 4;
-    for (int32_t i = 0; i < n / 4; ++i) {
+    for (int32_t i = 0; i < copied / 4; ++i) {
         uint32_t v;
         std::memcpy(&v, bytes + 4 * i, 4);
-        storeFrame(stage[i], v);
         storeFrame(copy[i], v);
     }
-    return true;
+    return copied;
 }
 
 void OutputStage::Core::pass(bool& started) {
+    askedThisPass = false;
     const int64_t p = player.position();
     const int64_t header = ((p - kAnimatorLag) % kRingBytes + kRingBytes) % kRingBytes;
     std::atomic_ref<uint32_t>(animator[1]).store(static_cast<uint32_t>(header), std::memory_order_release);
@@ -130,20 +146,20 @@ void OutputStage::Core::pass(bool& started) {
 
     const int64_t w = written.load(std::memory_order_acquire);
     const int64_t a = std::min<int64_t>((kRingBytes - (w - p) - kLookAhead) & ~int64_t{3}, kRingBytes);
-    if (a > kMinPiece) {
-        const int64_t o = w % kRingBytes;
-        const int64_t first = std::min(a, kRingBytes - o);
-        if (!feed(o, static_cast<int32_t>(first))) {
-            run.store(false, std::memory_order_release);
-            return;
-        }
-        written.store(w + first, std::memory_order_release);
-        if (a > first) {
-            if (!feed(0, static_cast<int32_t>(a - first))) {
+    // Up to the ring's end, then from its start; a feed that waits for the host stops there.
+    if (a > kMinPiece || (waiting && a > 0)) {
+        int64_t done = 0;
+        while (done < a) {
+            const int64_t o = (w + done) % kRingBytes;
+            const int32_t piece = static_cast<int32_t>(std::min(a - done, kRingBytes - o));
+            const int32_t fed = feed(o, piece);
+            if (fed < 0) {
                 run.store(false, std::memory_order_release);
                 return;
             }
-            written.store(w + a, std::memory_order_release);
+            done += fed;
+            written.store(w + done, std::memory_order_release);
+            if (fed < piece) break;
         }
     }
     if (!started && written.load(std::memory_order_acquire) > kLookAhead) {
@@ -162,6 +178,7 @@ void OutputStage::Core::work() {
     if (player.deviceErrors() != errorsBefore) call(&Core::onDeviceError);
     player.setFrequency(frequency.load(std::memory_order_acquire));
 
+    waiting = false;
     readPos = static_cast<int64_t>(toggle.load(std::memory_order_acquire)) * half.load(std::memory_order_acquire);
     stale[0].store(true, std::memory_order_release);
     stale[1].store(true, std::memory_order_release);
@@ -400,14 +417,16 @@ int32_t OutputStage::exportFileNext(std::intptr_t buffer, int32_t values) {
 
 bool OutputStage::feedPiece(int32_t offset, int32_t bytes) {
     if (worker_.running()) return false;
-    return core_->feed(offset, bytes);
+    return core_->feed(offset, bytes) == bytes;
 }
 
 int32_t OutputStage::halfBytes() const { return core_->half.load(std::memory_order_acquire); }
 int OutputStage::toggle() const { return core_->toggle.load(std::memory_order_acquire); }
 bool OutputStage::workerRunning() const { return worker_.running(); }
 bool OutputStage::playerStarted() const { return core_->player.started(); }
-int64_t OutputStage::queuedBytes() const { return core_->player.bytesWritten() - core_->player.position(); }
+int64_t OutputStage::queuedBytes() const { return core_->player.bytesWritten() - core_->player.devicePosition(); }
+std::vector<StreamPlayer::Gap> OutputStage::gaps() const { return core_->player.gaps(); }
+int64_t OutputStage::gapBytes() const { return core_->player.gapBytes(); }
 bool OutputStage::onWorkerThread() const {
     return core_->workerId.load(std::memory_order_acquire) == std::this_thread::get_id();
 }

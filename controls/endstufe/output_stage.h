@@ -6,9 +6,15 @@
 // PlaybackBufferFinished handler runs on the worker thread and answers there with one
 // addPlaybackBuffer (or addPlaybackNull). Everything the worker touches lives in one shared
 // core that the worker co-owns, so a stop that gives up waiting frees nothing under it.
-// The stage ring and the animator ring are accessed in 32-bit frames through relaxed
-// atomic references (writer: worker; readers: refill thread, visualiser, peaks); the
-// double buffer is guarded by a lock that is never held while the handler runs.
+// The stage ring is handed to the stream player by positions (the worker writes only where
+// the player has copied, the player copies only what `written` has published); the animator
+// ring, which the visualiser and the peaks read at any time, is written in 32-bit frames
+// through relaxed atomic references; the double buffer is guarded by a lock that is never
+// held while the handler runs.
+//
+// A half the host has not filled since its announcement is waited for, never played: the
+// worker asks again once a pass, the stream player keeps the device in declared silence
+// (gaps), and the sound goes on from where it stopped once the half is there.
 #pragma once
 
 #include <atomic>
@@ -16,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/streamplayer/stream_player.h"
 #include "platform/sys/sync.h"
@@ -74,9 +81,13 @@ class OutputStage {
     bool onWorkerThread() const;
     bool playerStarted() const;
     int64_t queuedBytes() const;  // copied to the sound device and not yet played
+    // The declared silences of the stream since the worker's start (stream bytes), and their
+    // total.
+    std::vector<StreamPlayer::Gap> gaps() const;
+    int64_t gapBytes() const;
     int64_t bytesRendered() const;
     int64_t doubleBufferConsumed() const;
-    int32_t underruns() const;
+    int32_t underruns() const;  // times the feed had to wait for a half
 
     // One feed step exactly as the worker runs it (double buffer -> effects -> both rings),
     // for measurements while no worker runs. False when refused.

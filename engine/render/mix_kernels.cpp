@@ -18,7 +18,6 @@
 
 #include "engine/codec/zul_codec.h"
 #include "engine/render/render.h"
-#include "platform/sys/shared_frames.h"
 
 namespace yx::engine {
 
@@ -748,20 +747,7 @@ __attribute__((target("avx2"))) void addDrumsNarrowAvx2(int16_t* ring, const int
 
 }  // namespace
 
-void copyLeftToRightOneByOne(int16_t* frames, size_t count) {
-    auto* words = reinterpret_cast<uint32_t*>(frames);
-    for (size_t f = 0; f < count; ++f) {
-        std::atomic_ref<uint32_t> frame(words[f]);
-        const uint32_t left = frame.load(std::memory_order_relaxed) & 0xFFFFu;  // the low half
-        frame.store(left | left << 16, std::memory_order_relaxed);
-    }
-}
-
 void copyLeftToRight(int16_t* frames, size_t count) {
-    if constexpr (sys::kSharedFramesOneByOne) {
-        copyLeftToRightOneByOne(frames, count);
-        return;
-    }
     size_t f = 0;
 #if defined(__SSE2__)
     // Four frames a step: each 32-bit frame becomes its low half twice.
@@ -775,34 +761,7 @@ void copyLeftToRight(int16_t* frames, size_t count) {
     for (; f < count; ++f) frames[2 * f + 1] = frames[2 * f];
 }
 
-void addDrumBlockOneByOne(int16_t* ring, const int16_t* drums, size_t n, int32_t volume) {
-    const auto add = [volume](int16_t r, int16_t d) {
-        const int64_t sum = r + ((int64_t(d) * volume) >> 13);
-        return uint16_t(int16_t(std::clamp<int64_t>(sum, -32767, 32767)));
-    };
-    size_t k = 0;
-    if (reinterpret_cast<uintptr_t>(ring) % 4 == 0) {
-        auto* words = reinterpret_cast<uint32_t*>(ring);
-        for (; k + 2 <= n; k += 2) {
-            std::atomic_ref<uint32_t> frame(words[k / 2]);
-            const uint32_t v = frame.load(std::memory_order_relaxed);
-            const uint32_t left = add(int16_t(uint16_t(v)), drums[k]);
-            const uint32_t right = add(int16_t(uint16_t(v >> 16)), drums[k + 1]);
-            frame.store(left | right << 16, std::memory_order_relaxed);
-        }
-    }
-    for (; k < n; ++k) {
-        std::atomic_ref<int16_t> sample(ring[k]);
-        sample.store(int16_t(add(sample.load(std::memory_order_relaxed), drums[k])),
-                     std::memory_order_relaxed);
-    }
-}
-
 void addDrumBlock(int16_t* ring, const int16_t* drums, size_t n, int32_t volume) {
-    if constexpr (sys::kSharedFramesOneByOne) {
-        addDrumBlockOneByOne(ring, drums, n, volume);
-        return;
-    }
     if (volume >= -65535 && volume <= 65535) {
 #if defined(YX_MIX_AVX2)
         if (kHaveAvx2) {

@@ -82,18 +82,12 @@ void mixWavPass(WavPass& w, int32_t gain, MixPath path);
 // sweep where neither gain can overflow.
 void mixWavPassBoth(WavPass& w, int32_t gainLeft, int32_t gainRight, MixPath path);
 
-// The ring's reader (the output stage) may copy a part out while these two write it (see
-// platform/sys/shared_frames.h): the `OneByOne` forms move each 32-bit frame as one relaxed
-// atomic word, and the plain forms take them in thread-sanitizer builds, vector code elsewhere.
-
 // Copies the left sample of each of `count` stereo frames (4-byte aligned) into its right
 // sample.
 void copyLeftToRight(int16_t* frames, size_t count);
-void copyLeftToRightOneByOne(int16_t* frames, size_t count);
 
 // Adds a block of drum samples into the ring: ring + (d x volume) / 8192 (arithmetic
 // shifts), limited to -32767..32767.
 void addDrumBlock(int16_t* ring, const int16_t* drums, size_t n, int32_t volume);
-void addDrumBlockOneByOne(int16_t* ring, const int16_t* drums, size_t n, int32_t volume);
 
 }  // namespace yx::engine

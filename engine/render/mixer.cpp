@@ -262,8 +262,8 @@ void Renderer::clearAhead() {
     if (playing) target = std::min(target, cleared + kClearStepPlaying);
     uint8_t* ring = e_.buffers_.ring();
     const int64_t a = cleared % R, b = target % R;
-    // The output stage may still copy a part of this ring out (a stop it has not heard of
-    // yet): cleared frame by frame, as it reads them.
+    // The host copies only parts below the published mix position and tells the play
+    // position only of sound it has copied and played, so these bytes are read by no one.
     if (target - cleared >= R) {
         sys::clearSharedFrames(ring, size_t(R));
     } else if (a < b) {
@@ -348,21 +348,29 @@ void Renderer::setRingPlayLimit() {
 void Renderer::mixDrums() {
     const int32_t R = e_.sizes_.ringSize();
     const int32_t block = e_.sizes_.sixteenthStereoBytes();
-    for (int i = 0; i <= kMaxDrumBlocks; ++i) {
-        const int32_t m = std::min(smallestPending(false, true), e_.stereoComplete_.load(std::memory_order_acquire));
-        e_.mixComplete_.store(m, std::memory_order_release);
-        if (i == kMaxDrumBlocks) break;
-        if (int64_t(m) < int64_t(e_.drumPosition_) + block || !seams_.drumsPresent() ||
+    // The host copies ring parts behind the published position while this runs, so the
+    // position is published once the drums below it are in (the drums lag the tracks by up
+    // to one block), and drums that lagged behind it (while muted) are rendered, to keep
+    // the pattern's time, but not added where the sound may already be taken.
+    const int32_t published = e_.mixComplete_.load(std::memory_order_acquire);
+    int32_t m = 0;
+    for (int i = 0;; ++i) {
+        m = std::min(smallestPending(false, true), e_.stereoComplete_.load(std::memory_order_acquire));
+        if (i == kMaxDrumBlocks || int64_t(m) < int64_t(e_.drumPosition_) + block || !seams_.drumsPresent() ||
             drumMute_.load(std::memory_order_acquire) == 1) {
             break;
         }
         drumBlock_.resize(size_t(block / 2));
         seams_.renderDrumBlock(drumBlock_.data(), block);
         const int32_t volume = seams_.drumVolume() >> 2;
-        int16_t* dst = reinterpret_cast<int16_t*>(e_.buffers_.ring() + e_.drumPosition_ % R);
-        addDrumBlock(dst, drumBlock_.data(), drumBlock_.size(), volume);
+        if (e_.drumPosition_ >= published) {
+            int16_t* dst = reinterpret_cast<int16_t*>(e_.buffers_.ring() + e_.drumPosition_ % R);
+            addDrumBlock(dst, drumBlock_.data(), drumBlock_.size(), volume);
+        }
         e_.drumPosition_ += block;
     }
+    const bool drumsFollow = seams_.drumsPresent() && drumMute_.load(std::memory_order_acquire) != 1;
+    e_.mixComplete_.store(drumsFollow ? std::min(m, e_.drumPosition_) : m, std::memory_order_release);
 }
 
 void Renderer::mixDrumsExport() {

@@ -127,9 +127,17 @@ std::vector<float> vocode(const std::vector<float>& carrier, const std::vector<f
 }
 
 std::vector<int16_t> stereo16(const std::vector<float>& mono, float gain) {
+    // The bands of a loud modulator laid on a bright carrier, lifted by the high shelf and the
+    // volume, can reach past full scale: the whole output is then lowered until its loudest
+    // sample stands at the ceiling, so the vocoder never clips by its own gain.
+    constexpr float kCeiling = 32000.0f;  // about -0.2 dBFS
+    float peak = 0;
+    for (float v : mono) peak = std::max(peak, std::fabs(v));
+    float scale = gain * 32767.0f;
+    if (peak * scale > kCeiling) scale = kCeiling / peak;
     std::vector<int16_t> out(mono.size() * 2);
     for (size_t i = 0; i < mono.size(); ++i) {
-        out[2 * i] = out[2 * i + 1] = kit::saturatingCast<int16_t>(std::rint(mono[i] * gain * 32767.0f));
+        out[2 * i] = out[2 * i + 1] = kit::saturatingCast<int16_t>(std::rint(mono[i] * scale));
     }
     return out;
 }

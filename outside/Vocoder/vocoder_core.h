@@ -50,7 +50,8 @@ std::optional<std::vector<float>> decodeWave(std::span<const uint8_t> file);
 std::vector<float> vocode(const std::vector<float>& carrier, const std::vector<float>& modulator,
                           const Settings& settings, const std::atomic<bool>* cancel = nullptr);
 
-// Interleaved 16-bit stereo of a mono signal at a gain, clipped.
+// Interleaved 16-bit stereo of a mono signal at a gain; a result that would pass the ceiling
+// (about -0.2 dBFS) is lowered as a whole to it.
 std::vector<int16_t> stereo16(const std::vector<float>& mono, float gain);
 
 // The state behind the C functions: one per process in the library, any number in tests.

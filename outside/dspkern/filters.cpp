@@ -1,5 +1,7 @@
 #include "outside/dspkern/filters.h"
 
+#include <algorithm>
+#include <complex>
 #include <numbers>
 
 namespace yx::dsp {
@@ -41,6 +43,26 @@ void designBand(Biquad& b, BandShape shape, float hz, float gainDb) {
     b.b2 = static_cast<float>(b2 / a0);
     b.a1 = static_cast<float>(a1 / a0);
     b.a2 = static_cast<float>(a2 / a0);
+}
+
+float loudestResponse(const Biquad* bands, const int* active, int count) {
+    // 96 frequencies a twelfth of an octave apart from 20 Hz, and each band's own.
+    auto at = [&](double hz) {
+        const double w = 2.0 * std::numbers::pi * hz / kSampleRate;
+        const std::complex<double> z1 = std::polar(1.0, -w), z2 = z1 * z1;
+        double m = 1;
+        for (int k = 0; k < count; ++k) {
+            const Biquad& b = bands[active[k]];
+            m *= std::abs(double(b.b0) + double(b.b1) * z1 + double(b.b2) * z2) /
+                 std::abs(1.0 + double(b.a1) * z1 + double(b.a2) * z2);
+        }
+        return m;
+    };
+    double loudest = 0;
+    for (int i = 0; i < 120; ++i) loudest = std::max(loudest, at(20.0 * std::exp2(i / 12.0)));
+    for (float hz : kBandHz)
+        loudest = std::max(loudest, at(hz));
+    return static_cast<float>(loudest);
 }
 
 }  // namespace yx::dsp

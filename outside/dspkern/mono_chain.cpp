@@ -23,6 +23,10 @@ constexpr std::array<TapPattern, 5> kPatterns{{
 }};
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+// The sweep's middle cut-off, and each of its four stages' corner over the cut-off:
+// 1 / sqrt(2^(1/4) - 1), where four equal one-pole stages are 3 dB down together.
+constexpr float kSweepCentreHz = 2000.0f;
+constexpr float kSweepStageCorner = 2.299f;
 
 float unit(int32_t perMille) { return std::clamp(perMille, 0, 1000) / 1000.0f; }
 
@@ -35,15 +39,17 @@ void MonoChain::processBlock(float* x, int32_t n) {
         eq_.process(x, n);
     }
     if (p.exciterOn.load(std::memory_order_relaxed)) {
-        // High band above a one-pole split (500..8000 Hz), driven into a soft clipper whose
-        // small-signal gain is 1, then put back on the low band.
+        // High band above a one-pole split (500..8000 Hz), lifted by the square root of the
+        // drive (1..20) into a soft clipper that holds it under half of full scale, then put
+        // back on the low band: brighter and rougher as the drive rises, unchanged at drive 1.
         const float hz = 500.0f * std::exp2(4.0f * unit(p.exciterFilter.load(std::memory_order_relaxed)));
         const float a = 1.0f - std::exp(-kTwoPi * hz / kSampleRate);
-        const float drive = 1.0f + 19.0f * unit(p.exciterDrive.load(std::memory_order_relaxed));
+        const float lift = std::sqrt(1.0f + 19.0f * unit(p.exciterDrive.load(std::memory_order_relaxed)));
+        constexpr float kHighCeiling = 16384.0f;
         for (int32_t i = 0; i < n; ++i) {
             exLp_ += a * (x[i] - exLp_);
-            const float high = (x[i] - exLp_) * (1.0f / 32768.0f);
-            x[i] = exLp_ + std::tanh(drive * high) / drive * 32768.0f;
+            const float high = x[i] - exLp_;
+            x[i] = exLp_ + kHighCeiling * std::tanh(lift * high / kHighCeiling);
         }
     }
     if (p.echoOn.load(std::memory_order_relaxed)) {
@@ -75,11 +81,8 @@ void MonoChain::processBlock(float* x, int32_t n) {
             for (int v = 0; v < voices; ++v) {
                 const double lfo = std::sin(2.0 * std::numbers::pi * (chorusPhase_ + static_cast<double>(v) / voices));
                 const float d = 441.0f + 110.0f * v + 88.0f * static_cast<float>(lfo);  // 10..~30 ms
-                float r = static_cast<float>(chorusPos_) - d;
-                if (r < 0) r += size;
-                const int32_t i0 = static_cast<int32_t>(r);
-                const float f = r - i0;
-                sum += chorus_[i0] + f * (chorus_[(i0 + 1) % size] - chorus_[i0]);
+                const RingTap t = ringTap(static_cast<float>(chorusPos_) - d, size);
+                sum += chorus_[t.index] + t.frac * (chorus_[(t.index + 1) % size] - chorus_[t.index]);
             }
             chorusPos_ = (chorusPos_ + 1) % size;
             chorusPhase_ += rate / kSampleRate;
@@ -97,8 +100,10 @@ void MonoChain::processBlock(float* x, int32_t n) {
         const float depth = unit(p.sweepDepth.load(std::memory_order_relaxed));
         const float k = 3.6f * unit(p.sweepResonance.load(std::memory_order_relaxed));
         for (int32_t i = 0; i < n; ++i) {
-            const float hz = 1000.0f * std::exp2(3.0f * depth * static_cast<float>(std::sin(2.0 * std::numbers::pi * sweepPhase_)));
-            const float g = 1.0f - std::exp(-kTwoPi * hz / kSampleRate);
+            // The cut-off swings up to three octaves either way of 2 kHz; each of the four
+            // stages has its corner higher, so that the four together are 3 dB down there.
+            const float hz = kSweepCentreHz * std::exp2(3.0f * depth * static_cast<float>(std::sin(2.0 * std::numbers::pi * sweepPhase_)));
+            const float g = 1.0f - std::exp(-kTwoPi * std::min(hz * kSweepStageCorner, 0.45f * kSampleRate) / kSampleRate);
             float u = std::tanh((x[i] - k * sweepStage_[3]) * (1.0f / 32768.0f));
             for (float& s : sweepStage_) u = s += g * (u - s);
             x[i] = u * (1.0f + 0.5f * k) * 32768.0f;
@@ -125,11 +130,20 @@ int32_t MonoChain::render(const int16_t* src, int32_t values, int16_t* dst, int3
     if (!src || !dst || values < 1 || values > capacity) return 0;
     std::lock_guard<std::mutex> lock(mutex_);
     const FlushDenormals flush;
-    float block[kBlockValues];
+    const MonoParams& p = params;
+    // Only a stage that can add gain needs the limiter behind it.
+    const bool limit = p.eqOn.load(std::memory_order_relaxed) || p.exciterOn.load(std::memory_order_relaxed) ||
+                       p.echoOn.load(std::memory_order_relaxed) || p.verbOn.load(std::memory_order_relaxed) ||
+                       p.sweepOn.load(std::memory_order_relaxed) || p.chorusOn.load(std::memory_order_relaxed) ||
+                       p.master.load(std::memory_order_relaxed) > 500;
+    if (!limit) limiter_.clear();
+    float block[kBlockValues], dry[kBlockValues];
     for (int32_t done = 0; done < values; done += kBlockValues) {
         const int32_t n = std::min(kBlockValues, values - done);
         for (int32_t i = 0; i < n; ++i) block[i] = src[done + i];
+        if (limit) std::memcpy(dry, block, static_cast<size_t>(n) * sizeof(float));
         processBlock(block, n);
+        if (limit) limiter_.process(dry, block, n);
         for (int32_t i = 0; i < n; ++i) dst[done + i] = toPcm(block[i]);
     }
     return values;
@@ -143,6 +157,7 @@ void MonoChain::clear() {
     std::fill(chorus_.begin(), chorus_.end(), 0.0f);
     sweepStage_.fill(0.0f);
     verb_.clear();
+    limiter_.clear();
 }
 
 bool MonoChain::loadPattern(const std::string& nativePath) {

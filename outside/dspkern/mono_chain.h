@@ -1,5 +1,5 @@
 // The effect studio's chain: equaliser -> exciter -> multi-tap echo -> chorus -> sweep ->
-// reverb -> master. The output has the length of the input.
+// reverb -> master -> limiter. The output has the length of the input.
 #pragma once
 
 #include <array>
@@ -57,6 +57,7 @@ class MonoChain {
     double sweepPhase_ = 0;
     uint32_t sweepSyncsSeen_ = 0;
     FdnReverb verb_;
+    PeakLimiter<1> limiter_;
 };
 
 }  // namespace yx::dsp

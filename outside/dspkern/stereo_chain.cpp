@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 namespace yx::dsp {
 
@@ -115,9 +116,13 @@ void StereoChain::processBlock(float* x, int32_t frames) {
             x[2 * i + 1] *= g;
         }
     }
-    if (wideOn_ && side_ != 1.0f) {
+    if (wideOn_ && (side_ != 1.0f || wideEcho_ != 0.0f)) {
+        constexpr int32_t mask = static_cast<int32_t>(std::tuple_size_v<decltype(wideMid_)>) - 1;
         for (int32_t i = 0; i < frames; ++i) {
-            const float m = (x[2 * i] + x[2 * i + 1]) * 0.5f, s = (x[2 * i] - x[2 * i + 1]) * 0.5f * side_;
+            const float m = (x[2 * i] + x[2 * i + 1]) * 0.5f;
+            const float s = (x[2 * i] - x[2 * i + 1]) * 0.5f * side_ + wideEcho_ * wideMid_[(widePos_ - kWideDelay) & mask];
+            wideMid_[widePos_] = m;
+            widePos_ = (widePos_ + 1) & mask;
             x[2 * i] = m + s;
             x[2 * i + 1] = m - s;
         }
@@ -150,8 +155,13 @@ int32_t StereoChain::render(const int16_t* src, int32_t values, int16_t* dst, in
         makeupGain_ = makeupDb == 0.0f ? 1.0f : std::pow(10.0f, makeupDb / 20.0f);
     }
     wideOn_ = p.wideOn.load(std::memory_order_relaxed);
-    side_ = std::max(0, p.spread.load(std::memory_order_relaxed)) / 500.0f;
+    const float wide = std::clamp(p.spread.load(std::memory_order_relaxed), 0, 1000) / 1000.0f;
+    side_ = 1.0f + wide;
+    wideEcho_ = 0.35f * wide;
     master_ = std::max(0, p.master.load(std::memory_order_relaxed)) / 500.0f;
+    // Only a stage that can add gain needs the limiter behind it.
+    const bool limit = eqOn_ || compOn_ || wideOn_ || master_ > 1.0f;
+    if (!limit) limiter_.clear();
 
     // Blocks are read whole before anything is written, so an in-place call with an
     // output no longer than its input is safe; overlapping or resampled output is staged.
@@ -161,12 +171,14 @@ int32_t StereoChain::render(const int16_t* src, int32_t values, int16_t* dst, in
         staged_.resize(outValues);
         out = staged_.data();
     }
-    float block[kBlockValues];
+    float block[kBlockValues], dry[kBlockValues];
     int32_t written = 0;
     for (int32_t done = 0; done < values; done += kBlockValues) {
         const int32_t n = std::min(kBlockValues, values - done);
         for (int32_t i = 0; i < n; ++i) block[i] = src[done + i];
+        if (limit) std::memcpy(dry, block, static_cast<size_t>(n) * sizeof(float));
         processBlock(block, n / 2);
+        if (limit) limiter_.process(dry, block, n / 2);
         if (pitchOn) {
             resampled_.resize(static_cast<size_t>(n) * 2 + 16);
             const int64_t frames = pitch_.push(block, n / 2, step, resampled_.data());
@@ -183,6 +195,9 @@ void StereoChain::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     eq_.clear();
     env_ = 0;
+    wideMid_.fill(0.0f);
+    widePos_ = 0;
+    limiter_.clear();
     pitch_.clear();
 }
 

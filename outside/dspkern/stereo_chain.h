@@ -1,6 +1,9 @@
-// The output stage's chain: equaliser -> compressor -> width -> master -> pitch.
+// The output stage's chain: equaliser -> compressor -> width -> master -> limiter -> pitch.
+// Width 0 leaves the stereo image as it is; up to 1000 it widens the side by up to twice and
+// adds a delayed copy of the middle to it.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -56,12 +59,17 @@ class StereoChain {
     std::mutex mutex_;
     Equalizer<2> eq_;
     float env_ = 0;
+    // The width's delayed middle (10 ms), which gives even a centred sound a side.
+    static constexpr int32_t kWideDelay = 441;
+    std::array<float, 512> wideMid_{};
+    int32_t widePos_ = 0;
+    PeakLimiter<2> limiter_;
     PitchResampler pitch_;
     std::vector<float> resampled_;
     std::vector<int16_t> staged_;
     // Snapshot of one render.
     bool eqOn_ = false, compOn_ = false, wideOn_ = false;
-    float threshold_ = 1, attack_ = 0, release_ = 0, makeupGain_ = 1, side_ = 1, master_ = 1;
+    float threshold_ = 1, attack_ = 0, release_ = 0, makeupGain_ = 1, side_ = 1, wideEcho_ = 0, master_ = 1;
 };
 
 }  // namespace yx::dsp

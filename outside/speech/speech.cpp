@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "platform/dsp/resample.h"
@@ -53,13 +55,54 @@ int nativeRate() {
     return startLocked() ? gNativeRate : 0;
 }
 
+std::string userLanguage(const char* lcAll, const char* lcMessages, const char* lang) {
+    const char* chosen = nullptr;
+    for (const char* v : {lcAll, lcMessages, lang})
+        if (v && *v) {
+            chosen = v;
+            break;
+        }
+    std::string code;
+    for (const char* c = chosen; c && *c && *c != '_' && *c != '.' && *c != '@'; ++c)
+        code.push_back(static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c));
+    return code.empty() || code == "c" || code == "posix" ? "en" : code;
+}
+
+std::vector<std::string> voiceOrder(std::vector<InstalledVoice> installed, std::string_view language,
+                                    const std::vector<std::string>& variants) {
+    const std::string regional = std::string(language) + "-";
+    auto rank = [&](const InstalledVoice& v) {
+        int r = 2;
+        for (const std::string& l : v.languages) {
+            if (l == language) return 0;
+            if (l.compare(0, regional.size(), regional) == 0) r = 1;
+        }
+        return r;
+    };
+    std::stable_sort(installed.begin(), installed.end(), [&](const InstalledVoice& a, const InstalledVoice& b) {
+        const int ra = rank(a), rb = rank(b);
+        return ra != rb ? ra < rb : a.name < b.name;
+    });
+    std::vector<std::string> names;
+    for (const InstalledVoice& v : installed)
+        if (names.empty() || std::find(names.begin(), names.end(), v.name) == names.end()) names.push_back(v.name);
+    names.insert(names.end(), variants.begin(), variants.end());
+    return names;
+}
+
 const std::vector<std::string>& voices() {
     static const std::vector<std::string> list = [] {
-        std::vector<std::string> names, variants;
+        std::vector<InstalledVoice> installed;
+        std::vector<std::string> variants;
         std::lock_guard<std::mutex> lock(gMutex);
-        if (!startLocked()) return names;
-        for (const espeak_VOICE* const* v = espeak_ListVoices(nullptr); v && *v; ++v)
-            if ((*v)->name) names.emplace_back((*v)->name);
+        if (!startLocked()) return std::vector<std::string>{};
+        for (const espeak_VOICE* const* v = espeak_ListVoices(nullptr); v && *v; ++v) {
+            if (!(*v)->name) continue;
+            InstalledVoice voice{(*v)->name, {}};
+            // Pairs of a priority byte and a language, ended by a zero byte.
+            for (const char* l = (*v)->languages; l && *l; l += std::strlen(l + 1) + 2) voice.languages.emplace_back(l + 1);
+            installed.push_back(std::move(voice));
+        }
         espeak_VOICE variantSpec{};
         variantSpec.languages = "variant";
         for (const espeak_VOICE* const* v = espeak_ListVoices(&variantSpec); v && *v; ++v) {
@@ -69,12 +112,10 @@ const std::vector<std::string>& voices() {
             const size_t slash = id.rfind('/');
             variants.push_back("en+" + (slash == std::string::npos ? id : id.substr(slash + 1)));
         }
-        std::sort(names.begin(), names.end());
-        names.erase(std::unique(names.begin(), names.end()), names.end());
         std::sort(variants.begin(), variants.end());
         variants.erase(std::unique(variants.begin(), variants.end()), variants.end());
-        names.insert(names.end(), variants.begin(), variants.end());
-        return names;
+        return voiceOrder(std::move(installed),
+                          userLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")), variants);
     }();
     return list;
 }

@@ -23,8 +23,23 @@ bool ready(std::string* error = nullptr);
 // The library's own sample rate (0 when it is not ready).
 int nativeRate();
 // The installed voices, then "en+<variant>" for each installed variant, in one fixed
-// order (sorted by name within each group), listed once per process.
+// order, listed once per process: the voices of the user's language first (the one that
+// speaks it plainly, then its regional ones), then the others, each group sorted by name,
+// as a sound system lists its default voice first.
 const std::vector<std::string>& voices();
+
+// The user's language: the part of LC_ALL, LC_MESSAGES or LANG (the first one set) before
+// "_", "." or "@", in lower case; "en" when none is set or it is "C" or "POSIX".
+std::string userLanguage(const char* lcAll, const char* lcMessages, const char* lang);
+
+// An installed voice and the languages it speaks.
+struct InstalledVoice {
+    std::string name;
+    std::vector<std::string> languages;
+};
+// The voice list's order for a language (see voices()); the variants follow as given.
+std::vector<std::string> voiceOrder(std::vector<InstalledVoice> installed, std::string_view language,
+                                    const std::vector<std::string>& variants);
 // The spoken text as mono float at the library's rate (-1..1); empty when the library is
 // not ready. An unknown voice falls back to "en". cancel (when given) is checked while the
 // library delivers sound and stops the synthesis early.

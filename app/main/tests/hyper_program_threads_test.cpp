@@ -82,6 +82,7 @@ struct BlockListener {
     int32_t heard = 0, audible = 0;
     int peak = 0;
     std::vector<double> pitches;
+    std::vector<int> peaks;  // of each block that sounds
 
     void take() {
         const std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
@@ -96,6 +97,7 @@ struct BlockListener {
                 // 0: too few crossings to measure, a scrap of sound between silence where the
                 // device ran dry (a loaded machine), which says nothing of the pitch.
                 pitches.push_back(toneHz(pending, at, playback::kHyperBlockSamples));
+                peaks.push_back(blockPeak);
             }
             peak = std::max(peak, blockPeak);
         }
@@ -208,6 +210,17 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     };
     EXPECT_TRUE(climbs(0, 1, 1.0) && climbs(1, 2, 1.0)) << "the arpeggio does not climb";
     EXPECT_TRUE(!inner[0] || !inner[2] || inner[0] * 1.1 < inner[2]) << "the arpeggio does not climb";
+
+    // The level: the start file's volume knob (500) plays at -3 dB (0.708) and its master knob
+    // (500) at 750 per mille (1.5) of the tone's 12000, from the first sounding block on;
+    // a player that forgot the volume at its start played every block at 0 dB.
+    const double want = 12000 * 1.5 * std::pow(10.0, -301 / 2000.0);
+    ASSERT_GE(listener.peaks.size(), 3u);
+    EXPECT_LE(listener.peaks.front(), want * 1.1) << "the first block is louder than the start volume";
+    std::vector<int> innerPeaks(listener.peaks.begin() + 1, listener.peaks.end() - 1);
+    std::nth_element(innerPeaks.begin(), innerPeaks.begin() + long(innerPeaks.size() / 2), innerPeaks.end());
+    const int median = innerPeaks[innerPeaks.size() / 2];
+    EXPECT_NEAR(median, want, want * 0.12) << "the blocks do not sound at the start volume";
 }
 
 // The Rilo4 page's Hyper button.

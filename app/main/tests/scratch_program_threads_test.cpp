@@ -16,10 +16,13 @@
 #include "app/main/playback_binding.h"
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/tool_program.h"
+#include "app/main/tests/tool_scene.h"
 #include "app/playback/song_player.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
+#include "platform/sound/virtual_backend.h"
 #include "platform/sound/virtual_pacer.h"
 
 namespace yx::app {
@@ -110,6 +113,94 @@ TEST_F(ScratchProgram, ScratchOnOpensTheSceneAndMainWindowKeysReachIt) {
     EXPECT_FALSE(visibleAfterEscape) << "Escape did not close the scratch tool";
     // Escape was the scratch tool's key: the program did not ask whether to quit.
     EXPECT_TRUE(shown.empty()) << shown.size() << " message boxes";
+}
+
+// ---- the scratch tool heard with the song stopped ----
+
+// The scratch scene's buttons in units of the 1280 class (Live, Rec, Play, ...), 56 x 24 each,
+// and a bare panel where a click ends live scratching or recording.
+constexpr double kScratchSoundSceneUnits = 800;
+constexpr int32_t kScratchButtonLeft = 48, kScratchButtonStep = 64, kScratchButtonTop = 432;
+enum ScratchButton { kScratchLive = 0, kScratchRec = 1, kScratchPlay = 2 };
+// A peak one hears (about -30 dB of full scale).
+constexpr int kScratchAudiblePeak = 1000;
+// Main-loop passes the hand moves for.
+constexpr int kScratchHandPasses = 60;
+
+int scratchHeardPeak() {
+    int peak = 0;
+    for (int16_t v : snd::virtualBackend().takeRecorded()) peak = std::max(peak, std::abs(int{v}));
+    return peak;
+}
+
+class ScratchSoundProgram : public testing::ToolProgram {};
+
+// With the song stopped the scratch tool is heard, with the cross-fader where it starts: live
+// scratching plays the sample under the hand, and a scratch recorded with Rec plays back with
+// Play (its rendered wave through the sample preview).
+TEST_F(ScratchSoundProgram, WithTheSongStoppedLiveRecAndPlayAreHeard) {
+    enum Step { PressLive, Scratching, PressRec, Recording, PressPlay, Listening };
+    gui::HWND scene = 0;
+    int passes = 0, livePeak = 0, recPeak = 0, playPeak = 0;
+    bool songPlayedBeforePlay = false;
+    const auto pointerHidden = [] { return gui::currentCursor() == 0; };
+    const auto press = [&](int button) {
+        const gui::Point at = testing::toolElementCentre(scene, kScratchSoundSceneUnits, kScratchButtonLeft + kScratchButtonStep * button,
+                                                         kScratchButtonTop, 56, 24);
+        gui::headless::click(at.x, at.y);
+    };
+    const auto clickAway = [&] {
+        const gui::Point away = testing::toolElementCentre(scene, kScratchSoundSceneUnits, 304, 296, 192, 64);
+        gui::headless::click(away.x, away.y);
+    };
+    const testing::ToolOutcome r = runTool(
+        testing::ToolOpening::byCommand("scratch on"), Tool::Scratch, &playback::ToolState::scratchShown,
+        [&](testing::ToolPass& p, int& step) {
+            if (step < PressPlay && p.k.playbackState.playing()) songPlayedBeforePlay = true;
+            switch (step) {
+                case PressLive:
+                case PressRec:
+                    // The last one has ended, and the scene has had a few passes since.
+                    if (pointerHidden() || ++passes < 10) return;
+                    scene = testing::findChildOfClass(p.sw.form(ToolForm::Scratch).hWnd(), "YxFrame");
+                    if (!scene) return p.end("the scratch form holds no scene window");
+                    (void)scratchHeardPeak();
+                    press(step == PressLive ? kScratchLive : kScratchRec);
+                    passes = 0;
+                    ++step;
+                    return;
+                case Scratching:
+                case Recording: {
+                    // Once it has begun (the pointer hidden), the hand moves to and fro over
+                    // the platter, then a click ends it.
+                    if (passes == 0 && !pointerHidden()) return;
+                    gui::headless::relativeMotion(passes % 2 ? -300 : 300, 0);
+                    int& peak = step == Scratching ? livePeak : recPeak;
+                    peak = std::max(peak, scratchHeardPeak());
+                    if (++passes < kScratchHandPasses) return;
+                    clickAway();
+                    passes = 0;
+                    ++step;
+                    return;
+                }
+                case PressPlay:
+                    if (pointerHidden() || ++passes < 10) return;
+                    (void)scratchHeardPeak();
+                    press(kScratchPlay);
+                    passes = 0;
+                    ++step;
+                    return;
+                default:
+                    playPeak = std::max(playPeak, scratchHeardPeak());
+                    if (++passes < 400 && playPeak < kScratchAudiblePeak) return;
+                    return p.end("");
+            }
+        });
+    ASSERT_EQ(r.failure, "") << "live " << livePeak << ", while recording " << recPeak << ", play " << playPeak;
+    EXPECT_FALSE(songPlayedBeforePlay) << "the song played: the test proves nothing of a stopped song";
+    EXPECT_GE(livePeak, kScratchAudiblePeak) << "live scratching was not heard";
+    EXPECT_GE(recPeak, kScratchAudiblePeak) << "scratching while recording was not heard";
+    EXPECT_GE(playPeak, kScratchAudiblePeak) << "the recorded scratch's Play was not heard";
 }
 
 namespace fs = std::filesystem;

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,6 +124,91 @@ TEST_P(VoiceProgram, RobotOnOpensTheRobotVoiceWhoseTypedTextBecomesASpokenTake) 
     EXPECT_GT(r.seconds, 0.2);
     EXPECT_LT(r.seconds, 10.0);
     EXPECT_TRUE(r.closedAgain);
+}
+
+// The user's language as the speech layer takes it (LC_ALL, LC_MESSAGES, LANG; English without).
+bool englishLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (!v || !*v) continue;
+        const std::string l(v);
+        return l == "C" || l.rfind("C.", 0) == 0 || l == "POSIX" || l.rfind("en", 0) == 0;
+    }
+    return true;
+}
+
+// The robot voice opens on the voice of the program's language (English on the demo stage),
+// not on the alphabet's first; Esc closes it without the quit question.
+TEST_P(VoiceProgram, TheRobotVoiceStartsOnAnEnglishVoiceAndEscClosesIt) {
+    if (!englishLocale()) GTEST_SKIP() << "the user's locale is not English";
+    enum Step { ReadVoice, PressEscape, AwaitClosed };
+    gui::headless::clearRecords();
+    std::string voice;
+    int voices = 0;
+    const Outcome r = runTool("Robot on", Tool::Robot, &playback::ToolState::robotShown, [&](VoicePass& p, int& step) {
+        switch (step) {
+            case ReadVoice: {
+                const gui::HWND list = testing::findChildOfClass(p.sw.form(ToolForm::Robot).hWnd(), "ListBox");
+                if (!list) return p.end("the robot voice shows no voice list");
+                voices = gui::widgets::itemCount(list);
+                if (voices == 0) return;  // not filled yet
+                voice = gui::widgets::itemText(list, std::max(0, gui::widgets::curSel(list)));
+                step = PressEscape;
+                return;
+            }
+            case PressEscape:
+                gui::headless::pressKey(gui::VK_ESCAPE);
+                step = AwaitClosed;
+                return;
+            default:
+                if (p.sw.state().robotShown) return;
+                p.r.closedAgain = true;
+                return p.end("");
+        }
+    });
+    ASSERT_TRUE(r.failure.empty()) << r.failure;
+    EXPECT_GT(voices, 1);
+    EXPECT_EQ(voice.rfind("English", 0), 0u) << "the robot voice starts on \"" << voice << "\"";
+    EXPECT_TRUE(r.closedAgain) << "Esc did not close the robot voice";
+    EXPECT_TRUE(gui::headless::shownMessageBoxes().empty()) << "Esc asked a question";
+}
+
+// Esc closes the vocoder as it does the robot voice, without the quit question; a press on
+// the vocoder's scene first (its Stop button) leaves Esc with the main window all the same.
+TEST_P(VoiceProgram, EscClosesTheVocoder) {
+    enum Step { PressStop, PressEscape, AwaitClosed };
+    gui::headless::clearRecords();
+    int passes = 0;
+    const Outcome r = runTool("Vocoder on", Tool::Vocoder, &playback::ToolState::vocoderShown, [&](VoicePass& p, int& step) {
+        switch (step) {
+            case PressStop: {
+                if (++passes < 5) return;
+                const gui::HWND scene = testing::findChildOfClass(p.sw.form(ToolForm::Vocoder).hWnd(), "YxFrame");
+                if (!scene) return p.end("the vocoder form holds no scene window");
+                const gui::Rect box = gui::windowRect(scene);
+                gui::headless::click(box.left + (box.right - box.left) * 262 / 640, box.top + (box.bottom - box.top) * 345 / 400);
+                passes = 0;
+                step = PressEscape;
+                return;
+            }
+            case PressEscape:
+                if (++passes < 5) return;
+                gui::headless::pressKey(gui::VK_ESCAPE);
+                passes = 0;
+                step = AwaitClosed;
+                return;
+            default:
+                if (p.sw.state().vocoderShown) {
+                    if (++passes > 200) return p.end("Esc did not close the vocoder");
+                    return;
+                }
+                p.r.closedAgain = true;
+                return p.end("");
+        }
+    });
+    ASSERT_TRUE(r.failure.empty()) << r.failure;
+    EXPECT_TRUE(r.closedAgain) << "Esc did not close the vocoder";
+    EXPECT_TRUE(gui::headless::shownMessageBoxes().empty()) << "Esc asked a question";
 }
 
 // One second of 16-bit mono PCM at 44.1 kHz from a sample function of the time in seconds.

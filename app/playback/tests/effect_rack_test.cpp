@@ -258,12 +258,18 @@ TEST_F(EffectRackTest, EffektStudioInitWritesTheDefaultsOnceAndAppliesStoreA) {
              {"K_SFX_ECHOVOLUME", "17221"}, {"K_SFX_OVERFILTER", "16384"}, {"K_SFX_OVERDRIVE", "7893"},
              {"K_CHORUSCOLOR", "11240"}, {"K_CHORUSVOLUME", "25830"}, {"Echo", "0"}, {"Over", "0"},
              {"Chorus", "0"}, {"Midsweep", "0"}, {"Hall", "0"}, {"EchoType", "1"}, {"RevNum", "1"},
-             {"K_EFFECTTRANSPOSE", "16384"}, {"K_EFFECTVOLUME", "16384"}})
+             {"K_EFFECTTRANSPOSE", "16384"}, {"K_EFFECTVOLUME", "16384"},
+             // The reverb's sliders start where it is heard.
+             {"K_SFX_REVERBPRE", "3613"}, {"K_SFX_REVERBTIME", "16384"}, {"K_SFX_REVERBVOLUME", "13107"},
+             // The midsweep's sliders start where it sweeps.
+             {"K_MIDSWEEPRANGE", "16384"}, {"K_MIDSWEEPGAIN", "13107"}, {"K_MIDSWEEPSPEED", "3277"}})
         EXPECT_EQ(a(k), v) << k;
-    EXPECT_EQ(stores.Einstellungen.anzahl(), 27u);
+    EXPECT_EQ(stores.Einstellungen.anzahl(), 33u);
     for (const char* row : {"fx.EnableEqualizer(0)", "fx.SetEqualizerGain(3,0.5)", "fx.SetEchoType(1)",
                             "fx.SetReverbType(1)", "fx.SetEchoTimeTakt(140,16)", "fx.SetPitch(500)",
-                            "fx.SetMasterVolume(500)", "fx.EnableReverb(0)", "fx.SetReverbTime(0)"})
+                            "fx.SetMasterVolume(500)", "fx.EnableReverb(0)", "fx.SetReverbTime(400)",
+                            "fx.SetReverbVolume(400)", "fx.SetReverbPredelay(882)",
+                            "fx.SetMidsweepDepth(500)", "fx.SetMidsweepResonance(400)", "fx.SetMidsweepSpeed(100)"})
         EXPECT_TRUE(w.called(row)) << row;
     EXPECT_EQ(w.states[297], 2);
     EXPECT_EQ(w.states[315], 2);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/playback/tests/fixture.h"
+#include "platform/sys/clock.h"
 
 using namespace yx::playback;
 using yx::playback::test::PlayerFixture;
@@ -40,7 +41,7 @@ TEST(Feed, SetUpOncePerStartWithPartSizesByEdition) {
     }
 }
 
-TEST(Feed, FirstTwoPlayTimeChangesReportZeroAndEveryNudgeIs499Then500) {
+TEST(Feed, FirstTwoPlayTimeChangesReportZeroAndTheNudgeOnlyMovesThePitchItEndsAt) {
     PlayerFixture s;
     gestartet(s);
     s.f.visualiser.isActive = true;
@@ -53,26 +54,52 @@ TEST(Feed, FirstTwoPlayTimeChangesReportZeroAndEveryNudgeIs499Then500) {
     }
     EXPECT_EQ(reported, (std::vector<intptr_t>{0, 0, 3000, 3000, 4000}));
     EXPECT_EQ(s.f.visualiser.timeList.back(), 23);  // round(4000 / 176.4)
-    const auto& p = s.f.endstufe.pitches;
-    ASSERT_FALSE(p.empty());
-    // After the start's single 500, the pitch only ever moves as 499 then 500.
-    for (size_t i = 1; i < p.size(); i += 2) {
-        EXPECT_EQ(p[i], 499) << i;
-        ASSERT_LT(i + 1, p.size());
-        EXPECT_EQ(p[i + 1], 500) << i;
+    // The start's single 500, then the set-up's nudge as 499 then 500; the passes while the
+    // pitch stays are no nudge, which would have played a moment at 499 every pass.
+    EXPECT_EQ(s.f.endstufe.pitches, (std::vector<int32_t>{500, 499, 500}));
+    // A new tempo moves the stage as 499 + k, then 500 + k, once.
+    PlayerInternals::of(s.ab).PitchWert = 6300 + 12600 / 142 * 3;
+    for (int32_t zeit : {5000, 6000}) {
+        s.f.endstufe.playTimeNow = zeit;
+        s.ab.PlayBufferUpdate();
     }
+    EXPECT_EQ(s.f.endstufe.pitches, (std::vector<int32_t>{500, 499, 500, 502, 503}));
 }
 
-TEST(Feed, HandlerHandsOnRingPartsInOrderAndCountsUnderruns) {
+// A part goes out only once the engine has rendered it whole: an ask before that is left
+// unanswered (the stage asks again, in silence) and counted once; a part the engine holds
+// back for the whole patience goes out as it stands.
+TEST(Feed, HandlerHandsOnOnlyRenderedRingPartsInOrderAndCountsTheWaits) {
     PlayerFixture s;
     gestartet(s);
     s.ab.PlayBufferUpdate();
+    yx::sys::VirtualClock processClock;  // the patience is measured on the process clock as well
     const intptr_t ring = s.f.engine.ringAddress;
     s.f.engine.playDone = 3 * 226800;  // three parts rendered
     for (int i = 0; i < 5; ++i) s.ab.BufferFinished();
-    const std::vector<intptr_t> expected = {ring, ring + 226800, ring + 2 * 226800, ring + 3 * 226800, ring};
-    EXPECT_EQ(s.f.endstufe.puffer(), expected);
+    EXPECT_EQ(s.f.endstufe.puffer(), (std::vector<intptr_t>{ring, ring + 226800, ring + 2 * 226800}));
+    EXPECT_EQ(s.ab.state().RingTeilZaehler.load(), 3);
+    EXPECT_EQ(s.ab.state().Underruns.load(), 1);
+
+    s.f.engine.playDone = 5 * 226800;
+    s.ab.BufferFinished();
+    s.ab.BufferFinished();
+    EXPECT_EQ(s.f.endstufe.puffer(),
+              (std::vector<intptr_t>{ring, ring + 226800, ring + 2 * 226800, ring + 3 * 226800, ring}));
     EXPECT_EQ(s.ab.state().RingTeilZaehler.load(), 5);
+    EXPECT_EQ(s.ab.state().Underruns.load(), 1);
+
+    // Many asks in a short time (a stage woken often) are not the patience, nor is the
+    // time of a few asks.
+    for (int i = 0; i < kPartAskPatience; ++i) s.ab.BufferFinished();
+    EXPECT_EQ(s.ab.state().RingTeilZaehler.load(), 5);
+    processClock.advance(kPartPatienceMs - 1);
+    s.ab.BufferFinished();
+    EXPECT_EQ(s.ab.state().RingTeilZaehler.load(), 5);
+    processClock.advance(1);
+    s.ab.BufferFinished();
+    EXPECT_EQ(s.ab.state().RingTeilZaehler.load(), 6);
+    EXPECT_EQ(s.f.endstufe.puffer().back(), ring + 226800);
     EXPECT_EQ(s.ab.state().Underruns.load(), 2);
 }
 

@@ -305,34 +305,5 @@ TEST_F(SongEndstufe, WavExportTickByTickWritesTheReferenceMixWithItsSizes) {
     compare(dataBytes, 0, ref, 0, ref.leftCh.size(), "export");
 }
 
-// The engine clears its ring ahead while the stage still copies parts of it out, as when
-// the stage has not yet heard of a stop or the renderer runs late: both sides touch the
-// ring frame by frame, so neither races the other (run under ThreadSanitizer).
-TEST_F(SongEndstufe, TheStageCopiesRingPartsWhileTheEngineClearsThemAhead) {
-    ClockedEngine engine(*bar_);
-    EndstufeControl stageRef;
-    ASSERT_TRUE(stageRef.present());
-    stageRef.SetPlaybackBufferlen(kRingTeilBytes / 4);
-    const intptr_t ring = engine.REffekt("GetPlayBuffer", 0);
-    ASSERT_NE(ring, 0);
-    ASSERT_GE(engine.REffekt("GetPlayBufferBreite", 0), 4 * kRingTeilBytes);
-    std::atomic<bool> done{false};
-    std::atomic<int> copies{0};
-    std::thread copier([&] {
-        for (int k = 0; !done.load(std::memory_order_acquire); ++k) {
-            stageRef.AddPlaybackBuffer(ring + intptr_t(k % 4) * kRingTeilBytes);
-            copies.fetch_add(1, std::memory_order_relaxed);
-        }
-    });
-    for (int round = 0; round < 4; ++round) {
-        engine.AStart(kSongEnd);
-        for (int pass = 0; pass < 8; ++pass) engine.RTimer();
-        engine.AStop();
-    }
-    done.store(true, std::memory_order_release);
-    copier.join();
-    EXPECT_GT(copies.load(), 0);
-}
-
 }  // namespace
 }  // namespace yx::playback

@@ -93,7 +93,7 @@ TEST(Transport, PlayInitCallsInOrder) {
     s.ab.PlayInit("recmode");
     const auto& z = s.f.callLog.lineList();
     const std::vector<std::string> line = {
-        "REffekt(RecMode,1)", "vis.SetSongInfo(song)", "AStop", "ADSoff", "PlaybackStop", "Effektstop", "DrumStop",
+        "REffekt(RecMode,1)", "vis.SetSongInfo(song)", "PlaybackStop", "AStop", "ADSoff", "Effektstop", "DrumStop",
         "AMitte(0,64)", "RWaveParam(60,26214)", "AMitte(32,128)", "RWaveParam(92,100)", "RDrum(DrumPan,128,0)",
         "RWaveParam(50,0)", "ASetPitch(6300)", "SetPlaybackPitch(500)", "DrumPreload", "element(675,0)",
         "APlay(20,0,0,302400,0,256)", "Textanzeige(Status,0:00)", "ASetFader(0,0)", "AStart(1209600000)"};

@@ -228,8 +228,9 @@ bool MixCommands::MixLaden(std::string_view modus) {
     port_.ASetPitch(m.p);
     port_.SetPlaybackPitch(m.pitchA);
     port_.SetPlaybackPitch(m.pitchB);
-    port_.showField("Status", (s_.svc.textSlot ? s_.svc.textSlot(kStatusTempoSlot) : std::string()) +
-                                  std::to_string(m.tempo));
+    // The tempo reads as everywhere else ("140 BPM"), not with the unit in front.
+    port_.showField("Status", std::to_string(m.tempo) +
+                                  (s_.svc.textSlot ? s_.svc.textSlot(kStatusTempoSlot) : std::string()));
 
     s_.MixGeaendert = restored ? changedBefore : partial || m.changed;
 

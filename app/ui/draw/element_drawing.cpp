@@ -247,6 +247,7 @@ void ElementDrawing::TextZeichnen(int32_t versatz, int32_t element, int32_t x, i
     --state_.ZeichenTiefe;
 
     lastText_ = fitText(std::string(text), breite, [dc](std::string_view s) { return gdi::textExtent(dc, s).cx; });
+    shown_[element] = lastText_;
     gdi::setBkMode(dc, gdi::TRANSPARENT);
     gdi::Rect box{left, top, left + breite, top + hoehe};
     gdi::drawText(dc, lastText_, box, gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_NOPREFIX);

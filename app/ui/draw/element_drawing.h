@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 
 #include "app/core/stretch_tempos.h"
@@ -112,8 +113,13 @@ class ElementDrawing {
                       std::string_view farbe, int16_t schrift, std::string_view text);
     // How often a font was set on the window (it is set only when its number changes).
     int fontChanges() const { return fontChanges_; }
-    // The text last drawn into a box (after fitting).
+    // The text last drawn into a box (after fitting), and into an element's box (empty for
+    // one never drawn into).
     const std::string& lastText() const { return lastText_; }
+    std::string shownText(int32_t element) const {
+        const auto it = shown_.find(element);
+        return it == shown_.end() ? std::string() : it->second;
+    }
 
     // ---- tooltip, info picture, user background ----
     void HilfeTextZeigen(int32_t x, int32_t y, std::string_view text);
@@ -155,6 +161,7 @@ class ElementDrawing {
     gdi::HFONT font_ = 0;
     int fontChanges_ = 0;
     std::string lastText_;
+    std::unordered_map<int32_t, std::string> shown_;
 };
 
 }  // namespace yx::ui::draw

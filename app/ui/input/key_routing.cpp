@@ -103,6 +103,12 @@ bool KeyRouting::quit(int32_t keyCode, int32_t shift, bool scratch) {
     if (altF4 || (esc && !guard)) {
         if (scratch) {
             k.play.WerkzeugBefehl("Scratch off");
+        } else if (c_.keys.robotOn()) {
+            // The robot voice and the vocoder close as the Hyper does; the quit question
+            // over an open tool window was no answer to Esc.
+            k.play.WerkzeugBefehl("Robot off");
+        } else if (c_.keys.vocoderOn()) {
+            k.play.WerkzeugBefehl("Vocoder off");
         } else if (!c_.keys.hyperOn()) {
             k.window.EndeMeldung(0);
             return true;

@@ -26,6 +26,9 @@ class KeyPort {
     // The scratch host's late-bound "keyevent".
     virtual void keyevent(int32_t keyCode) = 0;
     virtual bool hyperOn() = 0;
+    // The robot voice's and the vocoder's windows are shown (Esc closes them).
+    virtual bool robotOn() = 0;
+    virtual bool vocoderOn() = 0;
     // The arranger's frame shape (rubber band) is visible.
     virtual bool rubberBandVisible() = 0;
     // The song has fed this many ring parts to the output since it started.

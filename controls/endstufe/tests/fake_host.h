@@ -1,5 +1,6 @@
 // A host for the output stage's tests: it owns a ring of parts of a known ramp and
-// answers each PlaybackBufferFinished from the worker thread with the next part.
+// answers each PlaybackBufferFinished from the worker thread with the next part, or, while
+// it is told to hold back, with nothing (the stage then asks again).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -65,8 +66,9 @@ class FakeHost {
         stage_.setBufferFinishedHandler(nullptr);
     }
 
-    // Answers only the first n events (then the host "hangs up" without answering).
+    // Hands on only the first n parts; asks beyond go unanswered until the limit grows.
     void answerOnly(int n) { answerLimit_.store(n); }
+    int answered() const { return answered_.load(); }
     // The handler of event number n (1-based) runs `during` before answering.
     void during(int n, std::function<void()> fn) {
         std::lock_guard<std::mutex> l(mutex_);
@@ -97,8 +99,10 @@ class FakeHost {
             if (n == duringAt_) fn = during_;
         }
         if (fn) fn();
-        if (n <= answerLimit_.load()) {
-            EXPECT_EQ(stage_.addPlaybackBuffer(reinterpret_cast<std::intptr_t>(part(n - 1).data())), 1);
+        const int next = answered_.load();
+        if (next < answerLimit_.load()) {
+            EXPECT_EQ(stage_.addPlaybackBuffer(reinterpret_cast<std::intptr_t>(part(next).data())), 1);
+            answered_.store(next + 1);
         }
         count_.store(n);
     }
@@ -111,6 +115,7 @@ class FakeHost {
     int duringAt_ = 0;
     std::function<void()> during_;
     std::atomic<int> count_{0};
+    std::atomic<int> answered_{0};
     std::atomic<int> answerLimit_{1 << 30};
 };
 

@@ -39,12 +39,13 @@ class OutputStageThreads : public ::testing::Test {
         effectsOff();
     }
     OutputStage& stage() { return *stage_; }
-    // Plays `frames` device frames, keeping the stream queued ahead of each step.
+    // Plays `frames` device frames, keeping the stream queued ahead of each step (and more
+    // than a mixing step queued after it: closer, the stream player queues silence first).
     void play(int64_t frames) {
         ASSERT_TRUE(waitUntil([&] { return stage().playerStarted(); }));
         while (frames > 0) {
             ASSERT_TRUE(waitUntil([&] { return stage().queuedBytes() >= 58000; }));
-            const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(frames, 14000));
+            const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(frames, 12000));
             vb_.advanceFrames(n);
             frames -= n;
         }
@@ -151,7 +152,7 @@ TEST_F(OutputStageThreads, AnimatorHeaderTrailsThePlayPosition) {
     start(host);
     ASSERT_TRUE(waitUntil([&] { return stage().playerStarted(); }));
     int64_t played = 0;
-    for (uint32_t step : {100u, 150u, 200u, 49u, 1u, 1000u, 3000u, 30000u, 10000u}) {
+    for (uint32_t step : {100u, 150u, 200u, 49u, 1u, 1000u, 3000u, 12000u, 10000u}) {
         ASSERT_TRUE(waitUntil([&] { return stage().queuedBytes() >= 58000; }));
         vb_.advanceFrames(step);
         played += step * 4;
@@ -175,18 +176,53 @@ TEST_F(OutputStageThreads, PitchSetWhileStoppedAppliesAtStart) {
     ASSERT_TRUE(waitUntil([&] { return stage().playTime() == 4410 * 8; }));
 }
 
-TEST_F(OutputStageThreads, UnansweredHalfPlaysAsSilenceNotAsAReplay) {
+// A host that does not fill the next half in time is asked again at every pass: the device
+// plays declared silence (never the half's old sound, never silence in its place), and once
+// the host answers, the sound goes on from where it stopped.
+TEST_F(OutputStageThreads, AHalfTheHostFillsLateIsWaitedForInDeclaredSilence) {
     FakeHost host(stage());
     host.answerOnly(2);
     start(host);
-    play(2 * kPartFrames + 20000);
-    stage().playbackStop();
-    const std::vector<int16_t> heard = vb_.takeRecorded();
-    const std::vector<int16_t> want = host.expected(2);
-    ASSERT_GE(heard.size(), want.size());
-    EXPECT_TRUE(std::equal(want.begin(), want.end(), heard.begin()));
-    EXPECT_TRUE(std::all_of(heard.begin() + want.size(), heard.end(), [](int16_t v) { return v == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return stage().playerStarted(); }));
+    int64_t frames = 0;
+    auto advance = [&](uint32_t n) {
+        vb_.advanceFrames(n);
+        frames += n;
+    };
+    // Both halves and a little more: the stage runs dry and waits.
+    while (frames < 2 * kPartFrames + 30000) {
+        ASSERT_TRUE(waitUntil([&] { return stage().queuedBytes() >= OutputStage::kRingBytes / 20; }));
+        advance(2000);
+    }
+    const int asksBefore = host.count();
+    ASSERT_TRUE(waitUntil([&] { return host.count() > asksBefore + 3; }));  // asked again, pass after pass
     EXPECT_GE(stage().underruns(), 1);
+    host.answerOnly(4);
+    while (frames < 5 * kPartFrames) {
+        ASSERT_TRUE(waitUntil([&] { return stage().queuedBytes() >= OutputStage::kRingBytes / 20; }));
+        advance(2000);
+    }
+    stage().playbackStop();
+    ASSERT_GE(host.answered(), 4);
+
+    const std::vector<int16_t> heard = vb_.takeRecorded();
+    const std::vector<StreamPlayer::Gap> gaps = stage().gaps();
+    ASSERT_FALSE(gaps.empty());
+    std::vector<int16_t> kept;
+    size_t at = 0;
+    for (const StreamPlayer::Gap& g : gaps) {
+        const size_t from = size_t(g.start / 2), to = std::min(heard.size(), size_t(g.end / 2));
+        ASSERT_LE(at, from);
+        ASSERT_LE(from, heard.size());
+        kept.insert(kept.end(), heard.begin() + long(at), heard.begin() + long(from));
+        EXPECT_TRUE(std::all_of(heard.begin() + long(from), heard.begin() + long(to), [](int16_t v) { return v == 0; }));
+        at = to;
+    }
+    kept.insert(kept.end(), heard.begin() + long(std::min(at, heard.size())), heard.end());
+    const std::vector<int16_t> want = host.expected(4);
+    ASSERT_GT(kept.size(), 3 * size_t(kPartFrames) * 2);
+    ASSERT_LE(kept.size(), want.size());
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), want.begin()));
 }
 
 // The debug log is a pipe nobody reads yet, so the worker's underrun line blocks in the

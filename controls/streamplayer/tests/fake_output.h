@@ -20,6 +20,7 @@ struct FakeState {
     uint32_t play = 0, write = 0;
     bool playing = false;
     uint32_t frequency = 0;
+    int32_t volume = 0, pan = 0;
     struct Lock {
         uint32_t offset, bytes;
         int pieces;
@@ -80,8 +81,14 @@ class FakeOutput final : public StreamOutput {
         std::lock_guard<std::mutex> l(s_->mutex);
         s_->frequency = hz;
     }
-    void setVolume(int32_t) override {}
-    void setPan(int32_t) override {}
+    void setVolume(int32_t v) override {
+        std::lock_guard<std::mutex> l(s_->mutex);
+        s_->volume = v;
+    }
+    void setPan(int32_t p) override {
+        std::lock_guard<std::mutex> l(s_->mutex);
+        s_->pan = p;
+    }
 
   private:
     std::shared_ptr<FakeState> s_;

@@ -240,8 +240,7 @@ TEST(MixKernels, ZulBlockLoopsMatchTheReference) {
     EXPECT_GT(cases, 500);
 }
 
-// The stereo copy, vector and frame by frame: every frame's left sample into its right one,
-// nothing outside the frames.
+// The stereo copy: every frame's left sample into its right one, nothing outside the frames.
 TEST(MixKernels, StereoCopyMatchesTheFrameLoop) {
     int cases = 0;
     for (int64_t frames : kLengths) {
@@ -251,17 +250,14 @@ TEST(MixKernels, StereoCopyMatchesTheFrameLoop) {
             int16_t* start = ring.at(first, 0);
             const size_t at = size_t(start - ring.samples.data());
             for (size_t f = 0; f < size_t(frames); ++f) expected[at + 2 * f + 1] = expected[at + 2 * f];
-            TestRing other = ring;
             copyLeftToRight(start, size_t(frames));
             ASSERT_EQ(ring.samples, expected) << "frames " << frames << " first frame " << first;
-            copyLeftToRightOneByOne(other.at(first, 0), size_t(frames));
-            ASSERT_EQ(other.samples, expected) << "one by one: frames " << frames << " first frame " << first;
             ++cases;
         }
     }
 }
 
-// The drum sum, vector and frame by frame: ring + (d x volume) / 8192 with arithmetic
+// The drum sum: ring + (d x volume) / 8192 with arithmetic
 // shifts, limited to -32767..32767, for volumes whose products fit 32 bits and ones that do
 // not, on rings starting on a frame or between its samples, and odd sample counts; nothing
 // outside the block changes.
@@ -280,13 +276,9 @@ TEST(MixKernels, DrumBlocksAddLikeTheSampleLoop) {
                     const int64_t sum = expected[at + k] + ((int64_t(drums[k]) * volume) >> 13);
                     expected[at + k] = int16_t(std::clamp<int64_t>(sum, -32767, 32767));
                 }
-                TestRing other = ring;
                 addDrumBlock(start, drums.data(), size_t(samples), volume);
                 ASSERT_EQ(ring.samples, expected)
                     << "volume " << volume << " samples " << samples << " first " << first;
-                addDrumBlockOneByOne(other.at(0, int(first)), drums.data(), size_t(samples), volume);
-                ASSERT_EQ(other.samples, expected)
-                    << "one by one: volume " << volume << " samples " << samples;
                 ++cases;
             }
         }

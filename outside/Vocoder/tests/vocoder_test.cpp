@@ -2,8 +2,11 @@
 // its state (files kept over refusals, writing, playback on the virtual device, any order).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -55,6 +58,43 @@ double energyAt(const std::vector<float>& v, double hz, size_t from, size_t to) 
         im += v[i] * std::sin(2 * kPi * hz * double(i) / kRate);
     }
     return (re * re + im * im) / double(to - from);
+}
+
+// The demo's carrier and modulator (the vocoder's start waves on the stage), vocoded at its
+// start values and at the loudest the tool allows: the output never reaches full scale and
+// has no run of clipped samples, and it is heard.
+TEST(VocoderSignal, TheDemoStaysUnderFullScaleAtEverySetting) {
+    auto stageFile = [](const char* name) {
+        std::ifstream in(std::string(YX_DEMO_STAGE) + "/Yaxo/Yaxo/" + name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::vector<uint8_t> carrierFile = stageFile("carrier.wav"), modulatorFile = stageFile("modulator.wav");
+    if (carrierFile.empty() || modulatorFile.empty()) GTEST_SKIP() << "no demo stage with the vocoder's waves";
+    const auto carrier = decodeWave(carrierFile), modulator = decodeWave(modulatorFile);
+    ASSERT_TRUE(carrier && modulator);
+    struct Case {
+        float volume, hiBoostDb;
+        int32_t smearingMs;
+    };
+    const Case cases[] = {{1.0f, 0.0f, 20}, {1.0f, 9.0f, 20}, {2.0f, 18.0f, 5}, {2.0f, 0.0f, 200}, {0.5f, 18.0f, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "volume " << c.volume << " boost " << c.hiBoostDb << " smearing " << c.smearingMs);
+        Settings s;
+        s.volume = c.volume;
+        s.hiBoostDb = c.hiBoostDb;
+        s.smearingMs = c.smearingMs;
+        const std::vector<int16_t> pcm = stereo16(vocode(*carrier, *modulator, s), s.volume);
+        ASSERT_FALSE(pcm.empty());
+        int peak = 0, run = 0, longest = 0;
+        for (int16_t v : pcm) {
+            peak = std::max(peak, std::abs(int(v)));
+            run = std::abs(int(v)) >= 32767 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        EXPECT_LT(peak, 32767);
+        EXPECT_EQ(longest, 0);
+        EXPECT_GT(peak, 3000) << "the vocoder is barely heard";
+    }
 }
 
 TEST(VocoderInput, ReadsPcmWavesAsMonoAt44100) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "outside/dspkern/filters.h"
 #include "outside/dspkern/tests/fixtures.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -28,10 +29,10 @@ TEST_F(DspkernTest, EffectsOffOrNeutralAreBitExact) {
         {"all off", [] {}},
         {"equaliser flat", [] { StereoEqualizer_Enable(&kOn); Equalizer_Enable(&kOn); }},
         {"compressor neutral", [] { StereoCompressor_Enable(&kOn); }},
-        {"width 500", [] { StereoWide_Enable(&kOn); }},
+        {"width 0", [] { StereoWide_Enable(&kOn); StereoWide_SetSpread(0); }},
         {"master 500", [] { StereoMaster_SetVolume(500); Master_SetVolume(500); }},
         {"off effects with odd values", [] {
-             StereoWide_SetSpread(0); StereoCompressor_SetDrive(1000); StereoEqualizer_SetGain(3, 1.0f);
+             StereoWide_SetSpread(1000); StereoCompressor_SetDrive(1000); StereoEqualizer_SetGain(3, 1.0f);
              Equalizer_SetGain(4, 0.0f); MultiTap_SetFeedback(1000); }},
     };
     const std::vector<int16_t> in = noise(2 * 9001, 7, 32767);
@@ -86,30 +87,78 @@ TEST_F(DspkernTest, TailsCarryAcrossRendersAndClearDropsThem) {
     }
 }
 
+// A band cuts by up to 12 dB; a band that lifts lowers the rest of the sound by as much
+// instead, so nothing comes out louder than it went in.
 TEST_F(DspkernTest, EqualiserBandGainFollowsTheLaw) {
-    // Peaks are measured at their centre, the shelves deep inside their shelf.
+    // Peaks are measured at their centre, the shelves deep inside their shelf; the far
+    // frequency lies three octaves or more away from the band.
     struct Case {
         int band;
-        double hz;
+        double hz, farHz;
     };
-    const Case bands[] = {{0, 15}, {1, 80}, {2, 160}, {3, 320}, {4, 640}, {5, 1100},
-                          {6, 2200}, {7, 4500}, {8, 9000}, {9, 20000}};
+    const Case bands[] = {{0, 15, 8000},  {1, 80, 8000},   {2, 160, 8000}, {3, 320, 8000}, {4, 640, 8000},
+                          {5, 1100, 100}, {6, 2200, 100}, {7, 4500, 100}, {8, 9000, 100}, {9, 20000, 100}};
     const float gains[] = {0.0f, 0.25f, 0.75f, 1.0f};
-    StereoEqualizer_Enable(&kOn);
     for (const Case& b : bands) {
-        const std::vector<int16_t> in = stereoSine(b.hz, -30, 44100);
-        const double ref = rmsDb(in, 2, 0, 22050);
+        const std::vector<int16_t> in = stereoSine(b.hz, -30, 44100), far = stereoSine(b.farHz, -30, 44100);
+        const double ref = rmsDb(in, 2, 0, 22050), farRef = rmsDb(far, 2, 0, 22050);
         for (float g : gains) {
             SCOPED_TRACE(::testing::Message() << "band " << b.band << " gain " << g);
+            const double db = (g - 0.5) * 24.0;
             neutralAll();
             StereoEqualizer_Enable(&kOn);
             StereoEqualizer_SetGain(b.band, g);
-            const std::vector<int16_t> out = renderStereo(in);
-            EXPECT_NEAR(rmsDb(out, 2, 0, 22050) - ref, (g - 0.5) * 48.0, 0.5);
+            EXPECT_NEAR(rmsDb(renderStereo(in), 2, 0, 22050) - ref, std::min(0.0, db), 0.5);
+            FX_ClearStereo();
+            EXPECT_NEAR(rmsDb(renderStereo(far), 2, 0, 22050) - farRef, std::min(0.0, -db), 1.0);
         }
     }
 }
 
+// Every stage that can add gain, at its loudest: a sound peaking at 30000 never comes out at
+// full scale, and a run of loud sound is not flattened into clipped samples.
+TEST_F(DspkernTest, NoStageClipsByItsOwnGain) {
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"stereo equaliser all up", [] {
+             StereoEqualizer_Enable(&kOn);
+             for (int b = 0; b < 10; ++b) StereoEqualizer_SetGain(b, 1.0f);
+         }},
+        {"stereo equaliser bass up", [] {
+             StereoEqualizer_Enable(&kOn);
+             StereoEqualizer_SetGain(0, 0.7f), StereoEqualizer_SetGain(1, 0.65f), StereoEqualizer_SetGain(2, 0.55f);
+         }},
+        {"compressor make-up", [] { StereoCompressor_Enable(&kOn); StereoCompressor_SetGain(1000); }},
+        {"width", [] { StereoWide_Enable(&kOn); StereoWide_SetSpread(1000); }},
+        {"stereo master", [] { StereoMaster_SetVolume(1000); }},
+        {"mono equaliser", [] { Equalizer_Enable(&kOn); Equalizer_SetGain(3, 1.0f); }},
+        {"overdrive", [] { Exciter_Enable(&kOn); Exciter_SetDrive(1000); }},
+        {"echo", [] { MultiTap_Enable(&kOn); MultiTap_SetFeedback(1000); MultiTap_SetFXVolume(1000); MultiTap_SetDelayTime(300); }},
+        {"chorus", [] { Chorus_Enable(&kOn); Chorus_SetVolume(1000); Chorus_SetVoices(1); }},
+        {"sweep", [] { Sweep_Enable(&kOn); Sweep_SetResonance(1000); }},
+        {"mono master", [] { Master_SetVolume(1000); }},
+    };
+    const std::vector<int16_t> loud = stereoSine(110, 20 * std::log10(30000.0 / 32767.0), 30000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neutralAll();
+        c.set();
+        for (const std::vector<int16_t>& out : {renderStereo(loud), renderMono(loud)}) {
+            ASSERT_EQ(out.size(), loud.size());
+            int peak = 0, run = 0, longest = 0;
+            for (int16_t v : out) {
+                peak = std::max(peak, std::abs(int(v)));
+                run = std::abs(int(v)) >= 32767 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            EXPECT_LE(peak, 32000);
+            EXPECT_EQ(longest, 0);
+        }
+    }
+}
 TEST_F(DspkernTest, EqualiserIgnoresBadBandsAndNan) {
     StereoEqualizer_Enable(&kOn);
     StereoEqualizer_SetGain(-1, 1.0f);
@@ -138,26 +187,47 @@ TEST_F(DspkernTest, CompressorLeavesQuietSoundAndLowersLoudSound) {
 }
 
 TEST_F(DspkernTest, WidthAndMasterValues) {
-    std::vector<int16_t> in = {1000, -3000, 100, -100, 20000, -20000, 32767, -32768};
+    std::vector<int16_t> in = {1000, -3000, 100, -100, 20000, -20000, 3000, -3000};
     struct Case {
         const char* name;
         std::function<void()> set;
         std::vector<int16_t> expected;
     };
     const Case cases[] = {
-        {"width 0 is mono", [] { StereoWide_Enable(&kOn); StereoWide_SetSpread(0); },
-         {-1000, -1000, 0, 0, 0, 0, 0, 0}},
+        {"width 0 leaves the image", [] { StereoWide_Enable(&kOn); StereoWide_SetSpread(0); }, in},
         {"width 1000 doubles the side", [] { StereoWide_Enable(&kOn); StereoWide_SetSpread(1000); },
-         {3000, -5000, 200, -200, 32767, -32768, 32767, -32768}},
+         {3000, -5000, 200, -200, 32000, -32000, 4800, -4800}},
         {"master 0 is silence", [] { StereoMaster_SetVolume(0); }, {0, 0, 0, 0, 0, 0, 0, 0}},
-        {"master 1000 doubles and saturates", [] { StereoMaster_SetVolume(1000); },
-         {2000, -6000, 200, -200, 32767, -32768, 32767, -32768}},
+        {"master 1000 doubles under the ceiling", [] { StereoMaster_SetVolume(1000); },
+         {2000, -6000, 200, -200, 32000, -32000, 4800, -4800}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         neutralAll();
         c.set();
         EXPECT_EQ(renderStereo(in), c.expected);
+    }
+}
+
+// The width gives a centred sound a side of its own from 10 ms on, and keeps its middle.
+TEST_F(DspkernTest, WidthSpreadsACentredSound) {
+    const std::vector<int16_t> in = stereoSine(440, -12, 4410);
+    for (int32_t spread : {250, 500, 1000}) {
+        SCOPED_TRACE(spread);
+        neutralAll();
+        StereoWide_Enable(&kOn);
+        StereoWide_SetSpread(spread);
+        const std::vector<int16_t> out = renderStereo(in);
+        ASSERT_EQ(out.size(), in.size());
+        double side = 0;
+        for (size_t f = 0; f < in.size() / 2; ++f) {
+            EXPECT_NEAR(out[2 * f] + out[2 * f + 1], in[2 * f] + in[2 * f + 1], 2) << f;
+            if (f < 441) {
+                EXPECT_EQ(out[2 * f], out[2 * f + 1]) << f;
+            }
+            side += std::abs(out[2 * f] - out[2 * f + 1]);
+        }
+        EXPECT_GT(side / double(in.size() / 2 - 441), 300.0 * spread / 1000);
     }
 }
 
@@ -224,6 +294,26 @@ TEST_F(DspkernTest, MonoChainStaysFiniteAndLengthPreservingWithEverythingOn) {
     Sweep_Sync();
     const std::vector<int16_t> in = noise(44100, 9, 32767);
     for (int i = 0; i < 4; ++i) ASSERT_EQ(renderMono(in).size(), in.size());
+}
+
+// The chorus reads its ring at a place just behind the write place; a place a hair before the
+// ring's start, which rounds up to the ring's size in single precision, read past its end.
+TEST(DspkernRing, ATapJustBeforeTheStartReadsInsideTheRing) {
+    struct Case {
+        float place;
+        int32_t index;
+        float frac;
+    };
+    const Case cases[] = {{0.0f, 0, 0.0f},          {2.5f, 2, 0.5f},     {-1.0f, 4095, 0.0f},
+                          {-0.25f, 4095, 0.75f},    {-1e-6f, 0, 0.0f},   {-6e-5f, 0, 0.0f},
+                          {4095.75f, 4095, 0.75f}};
+    for (const Case& c : cases) {
+        const RingTap t = ringTap(c.place, 4096);
+        EXPECT_EQ(t.index, c.index) << c.place;
+        EXPECT_NEAR(t.frac, c.frac, 1e-3) << c.place;
+        EXPECT_GE(t.index, 0);
+        EXPECT_LT(t.index, 4096);
+    }
 }
 
 TEST_F(DspkernTest, EchoTapsFollowTheirPatterns) {
@@ -295,6 +385,92 @@ TEST_F(DspkernTest, SweepSyncRestartsTheSweepFromTheSamePhase) {
     const std::vector<int16_t> synced = renderMono(in);
     EXPECT_NE(first, drifted);
     EXPECT_EQ(first, synced);
+}
+
+// At the effect page's start values (filter 500, drive 241) the overdrive leaves a low tone as
+// it is, lifts a quiet high one and holds a loud high one back: brighter and rougher.
+TEST_F(DspkernTest, TheOverdriveLiftsAndSaturatesTheHighBandOnly) {
+    struct Case {
+        double hz, dbfs, leastDb, mostDb;
+    };
+    const Case cases[] = {{150, -12, -0.5, 0.5}, {6000, -30, 4.0, 8.0}, {6000, -3, -2.0, 2.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.hz << " Hz at " << c.dbfs << " dBFS");
+        neutralAll();
+        Exciter_SetFilter(500);
+        Exciter_SetDrive(241);
+        Exciter_Enable(&kOn);
+        std::vector<int16_t> in(22050);
+        const double a = 32767.0 * std::pow(10.0, c.dbfs / 20.0);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<int16_t>(std::lround(a * std::sin(2 * std::numbers::pi * c.hz * double(i) / 44100.0)));
+        const std::vector<int16_t> out = renderMono(in);
+        ASSERT_EQ(out.size(), in.size());
+        const double change = rmsDb(out, 1, 0, 4410) - rmsDb(in, 1, 0, 4410);
+        EXPECT_GE(change, c.leastDb);
+        EXPECT_LE(change, c.mostDb);
+    }
+}
+
+// Held at its middle (depth 0), the sweep is a low-pass 3 dB down at 2 kHz: the low notes of
+// a loop pass, its high ones are cut.
+TEST_F(DspkernTest, TheSweepHeldInTheMiddleCutsAboveTwoKilohertz) {
+    struct Case {
+        double hz, leastDb, mostDb;
+    };
+    const Case cases[] = {{200, -0.5, 0.2}, {500, -1.0, 0.2}, {2000, -4.0, -2.0}, {8000, -60.0, -20.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hz);
+        neutralAll();
+        Sweep_Enable(&kOn);
+        Sweep_SetDepth(0);
+        Sweep_SetResonance(0);
+        std::vector<int16_t> in(22050);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<int16_t>(std::lround(8000.0 * std::sin(2 * std::numbers::pi * c.hz * double(i) / 44100.0)));
+        const std::vector<int16_t> out = renderMono(in);
+        ASSERT_EQ(out.size(), in.size());
+        const double change = rmsDb(out, 1, 0, 4410) - rmsDb(in, 1, 0, 4410);
+        EXPECT_GE(change, c.leastDb);
+        EXPECT_LE(change, c.mostDb);
+    }
+}
+
+// At the effect page's start values (depth 500, resonance 400, speed 100) the sweep is heard
+// as a sweep: a tone above its middle comes and goes as the cut-off swings past it, about
+// once every two seconds, lifted a little by the resonance as it passes; held at depth 0
+// the same tone stays at one level.
+TEST_F(DspkernTest, TheSweepAtItsStartValuesSwingsItsCutOffPastATone) {
+    struct Case {
+        int32_t depth;
+        double leastSwingDb, mostSwingDb;
+    };
+    const Case cases[] = {{500, 12.0, 60.0}, {0, 0.0, 1.0}};
+    constexpr size_t kWindow = 2205;  // 50 ms
+    std::vector<int16_t> in(44100 * 9 / 4);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<int16_t>(std::lround(8000.0 * std::sin(2 * std::numbers::pi * 3000.0 * double(i) / 44100.0)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        neutralAll();
+        Sweep_SetDepth(c.depth);
+        Sweep_SetResonance(400);
+        Sweep_SetSpeed(100);
+        Sweep_Enable(&kOn);
+        Sweep_Sync();
+        const std::vector<int16_t> out = renderMono(in);
+        ASSERT_EQ(out.size(), in.size());
+        double loudest = -200, quietest = 0;
+        for (size_t at = kWindow; at + kWindow <= out.size(); at += kWindow) {
+            const std::vector<int16_t> window(out.begin() + std::ptrdiff_t(at), out.begin() + std::ptrdiff_t(at + kWindow));
+            const double db = rmsDb(window, 1, 0, 0);
+            loudest = std::max(loudest, db);
+            quietest = std::min(quietest, db);
+        }
+        EXPECT_GE(loudest - quietest, c.leastSwingDb);
+        EXPECT_LE(loudest - quietest, c.mostSwingDb);
+        EXPECT_LT(loudest, rmsDb(in, 1, 0, 0) + 6.0);  // the resonance's lift at the cut-off
+    }
 }
 
 class DspkernReverbTest : public DspkernTest {

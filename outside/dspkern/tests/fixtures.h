@@ -25,7 +25,7 @@ inline void neutralAll() {
     StereoCompressor_SetDrive(0);
     StereoCompressor_SetSpeed(500);
     StereoCompressor_SetGain(500);
-    StereoWide_SetSpread(500);
+    StereoWide_SetSpread(0);
     StereoMaster_SetVolume(500);
     StereoPitch_SetPitch(500);
     for (auto f : {Equalizer_Enable, Exciter_Enable, MultiTap_Enable, MasterVerb_Enable, Sweep_Enable, Chorus_Enable}) f(&kOff);

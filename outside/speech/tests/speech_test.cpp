@@ -46,6 +46,38 @@ TEST(Speech, ListsTheVoicesOnceInAFixedOrder) {
     EXPECT_NE(std::find(a.begin(), a.end(), "en+m3"), a.end());
 }
 
+TEST(Speech, TheUsersLanguageComesFromTheLocaleAndIsEnglishWithoutOne) {
+    struct Case {
+        const char *all, *messages, *lang, *want;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, "en"},          {"", "", "", "en"},
+        {nullptr, nullptr, "C.UTF-8", "en"},        {nullptr, nullptr, "POSIX", "en"},
+        {nullptr, nullptr, "de_DE.UTF-8", "de"},    {nullptr, "fr_FR", "de_DE", "fr"},
+        {"pt_BR@euro", "fr_FR", "de_DE", "pt"},     {nullptr, nullptr, "EN_gb", "en"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(userLanguage(c.all, c.messages, c.lang), c.want) << c.want;
+}
+
+// The user's language first: the voice that speaks it plainly, then its regional ones, then
+// the rest, each by name; the variants last as given.
+TEST(Speech, TheVoiceListStartsOnTheUsersLanguage) {
+    const std::vector<InstalledVoice> installed = {
+        {"Afrikaans", {"af"}},
+        {"English (America)", {"en-us", "en"}},
+        {"German", {"de"}},
+        {"English (Great Britain)", {"en-gb", "en"}},
+        {"English (Caribbean)", {"en-029"}},
+        {"Zulu", {"zu"}},
+    };
+    const std::vector<std::string> variants = {"en+m1", "en+f2"};
+    EXPECT_EQ(voiceOrder(installed, "en", variants),
+              (std::vector<std::string>{"English (America)", "English (Great Britain)", "English (Caribbean)",
+                                        "Afrikaans", "German", "Zulu", "en+m1", "en+f2"}));
+    EXPECT_EQ(voiceOrder(installed, "de", {}).front(), "German");
+    EXPECT_EQ(voiceOrder(installed, "xx", {}).front(), "Afrikaans");
+}
+
 TEST(Speech, ACancelStopsTheSynthesis) {
     if (!ready()) GTEST_SKIP() << "espeak-ng not available";
     std::string text;

@@ -184,6 +184,32 @@ TEST_F(Windows, KeysReachTheFocusAfterThePreviewingForm) {
     EXPECT_EQ(field, want);
 }
 
+// A tool form attached to the main form, its field holding the focus, is hidden and detached:
+// keys then go to the main form (the foreground), not to the field nobody sees.
+TEST_F(Windows, KeysLeaveAFocusInAHiddenWindowForTheForeground) {
+    std::vector<int32_t> mainKeys, fieldKeys;
+    HWND mainForm = topLevel({0, 0, 400, 300}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+        if (m == WM_YX_PREVIEW_KEYDOWN) mainKeys.push_back(*reinterpret_cast<int32_t*>(wp));
+        return defaultProc(h, m, wp, lp);
+    });
+    setKeyPreview(mainForm, true);
+    HWND tool = topLevel({0, 0, 200, 100});
+    HWND field = child(tool, {0, 0, 50, 20}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+        if (m == WM_KEYDOWN) fieldKeys.push_back(static_cast<int32_t>(wp));
+        return defaultProc(h, m, wp, lp);
+    });
+    setParent(tool, mainForm);
+    setFocus(field);
+    headless::pressKey('A');
+    pumpAll();
+    showWindow(tool, SW_HIDE);
+    setParent(tool, 0);
+    headless::pressKey(VK_ESCAPE);
+    pumpAll();
+    EXPECT_EQ(fieldKeys, std::vector<int32_t>{'A'});
+    EXPECT_EQ(mainKeys, (std::vector<int32_t>{'A', VK_ESCAPE}));
+}
+
 TEST_F(Windows, MouseGoesToTheWindowUnderThePointerOrTheCapture) {
     std::vector<std::tuple<HWND, uint32_t, Point>> got;
     auto rec = [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {

@@ -209,7 +209,7 @@ TEST_F(MixCommandsTest, CompleteLoadNamesTheSongAndSetsTheTempo) {
     EXPECT_TRUE(port.saw("ASetPitch(25200)"));
     EXPECT_TRUE(port.saw("SetPlaybackPitch(712)"));
     EXPECT_TRUE(port.saw("SetPlaybackPitch(713)"));
-    EXPECT_TRUE(port.saw("Textanzeige(Status=<177>200)"));
+    EXPECT_TRUE(port.saw("Textanzeige(Status=200<177>)"));
     EXPECT_TRUE(port.saw("SampleListeAufbauen"));
     EXPECT_TRUE(port.saw("SetzeHintergrund"));
     EXPECT_EQ(static_cast<SimpleMixParameterStore&>(*ctx->Store).get("BoostEQ_9"), "50");

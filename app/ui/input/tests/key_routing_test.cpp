@@ -15,10 +15,12 @@ using commands::testing::CommandFixture;
 
 class FakeKeys : public RecordingKeyPort {
   public:
-    bool log = false, hyper = false, band = false, preview = false, visRec = false;
+    bool log = false, hyper = false, robot = false, vocoder = false, band = false, preview = false, visRec = false;
     int32_t parts = 0, bar = 0, copiedTrack = 5;
     bool logOn() override { return log; }
     bool hyperOn() override { return hyper; }
+    bool robotOn() override { return robot; }
+    bool vocoderOn() override { return vocoder; }
     bool rubberBandVisible() override { return band; }
     int32_t RingTeilZaehler() override { return parts; }
     bool previewPlays() override { return preview; }
@@ -106,22 +108,27 @@ TEST_F(Keys, EscGuardAltF4AndTheToolsBeforeTheQuitQuestion) {
     struct Case {
         const char* name;
         int32_t vk, shift;
-        bool scratch, hyper;
+        bool scratch, hyper, robot, vocoder;
         const char* call;
     } cases[] = {
-        {"Alt+F4 with Hyper", kKeyF4, 4, false, true, "WerkzeugBefehl(Hyper off)"},
-        {"Esc with scratch", kKeyEscape, 0, true, true, "WerkzeugBefehl(Scratch off)"},
-        {"Alt+F4", kKeyF4, 4, false, false, "EndeMeldung(0)"},
-        {"Alt+Shift+F4 is no quit key", kKeyF4, 5, false, false, nullptr},
-        {"F4 alone", kKeyF4, 0, false, false, nullptr},
+        {"Alt+F4 with Hyper", kKeyF4, 4, false, true, false, false, "WerkzeugBefehl(Hyper off)"},
+        {"Esc with scratch", kKeyEscape, 0, true, true, false, false, "WerkzeugBefehl(Scratch off)"},
+        {"Esc with the robot voice", kKeyEscape, 0, false, false, true, false, "WerkzeugBefehl(Robot off)"},
+        {"Esc with the vocoder", kKeyEscape, 0, false, false, false, true, "WerkzeugBefehl(Vocoder off)"},
+        {"Alt+F4", kKeyF4, 4, false, false, false, false, "EndeMeldung(0)"},
+        {"Alt+Shift+F4 is no quit key", kKeyF4, 5, false, false, false, false, nullptr},
+        {"F4 alone", kKeyF4, 0, false, false, false, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.clearAll();
         sound.scratch = c.scratch;
         keys.hyper = c.hyper;
+        keys.robot = c.robot;
+        keys.vocoder = c.vocoder;
         down(c.vk, c.shift);
-        for (const char* call : {"WerkzeugBefehl(Hyper off)", "WerkzeugBefehl(Scratch off)", "EndeMeldung(0)"})
+        for (const char* call : {"WerkzeugBefehl(Hyper off)", "WerkzeugBefehl(Scratch off)", "WerkzeugBefehl(Robot off)",
+                                 "WerkzeugBefehl(Vocoder off)", "EndeMeldung(0)"})
             EXPECT_EQ(called(call), c.call && std::string(c.call) == call) << call;
     }
 }

@@ -1,0 +1,353 @@
+// The sound's level over the demo mixes. The running program exports each demo mix whole
+// through Ctrl+E with its output stage neutral; then each export goes through the effect
+// library as the output stage and the effect studio run it: every equaliser preset of the
+// booster page with every combination of its three switches (equaliser, compressor, width)
+// at their start values, and every effect of the effect studio switched on at its start
+// values, alone and all together, over the mix mixed down to mono. No path may clip by its
+// own gain: no sample reaches full scale that was not there in the mix (the peak stays under
+// full scale where the mix's does), no two samples in a row sit at it; and every effect
+// switched on changes the sound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main/input_binding.h"
+#include "app/main/playback_binding.h"
+#include "app/main/song_tables.h"
+#include "app/main/tests/box_answers.h"
+#include "app/main/tests/demo_sound_run.h"
+#include "app/main/tests/program_harness.h"
+#include "app/song/mix_file.h"
+#include "app/song/song_model.h"
+#include "app/ui/start/start_context.h"
+#include "outside/dspkern/dspkern.h"
+#include "platform/filedialog/scripted_file_dialog.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "platform/wav/wav_header.h"
+
+namespace yx::app {
+namespace {
+
+constexpr auto kLevelPatience = std::chrono::minutes(10);
+const char* const kDemoMixes[] = {"Start", "NightDrive", "SundayGroove", "VimsaStart"};
+const int32_t kOn = 1, kOff = 0;
+// The sliders' start value (16384 of 32767) as the stage's per mille.
+constexpr int32_t kStartPermille = 500;
+
+// Band i of an equaliser preset text ("050 070 ..."): characters 4i + 1 to 4i + 3 over 100.
+float presetBand(const std::string& text, int band) {
+    const size_t at = size_t(band) * 4;
+    if (at + 3 > text.size()) return 0.0f;
+    return static_cast<float>(std::atoi(text.substr(at, 3).c_str())) / 100.0f;
+}
+
+struct Level {
+    int peak = 0;
+    int longestFullRun = 0;  // samples in a row at full scale, in one channel
+    double sumOfSquares = 0;
+    size_t samples = 0;
+};
+
+// "peak -3.2 dBFS, RMS -14.7 dBFS", for the test's record of each path's level.
+std::string dbfs(const Level& l) {
+    auto db = [](double v) { return v > 0 ? 20.0 * std::log10(v / 32768.0) : -120.0; };
+    const double rms = l.samples ? std::sqrt(l.sumOfSquares / double(l.samples)) : 0.0;
+    char text[64];
+    std::snprintf(text, sizeof text, "peak %.2f dBFS, RMS %.1f dBFS", db(l.peak), db(rms));
+    return text;
+}
+
+// Samples at full scale in `out` where `in` was not: clipping the path made itself.
+size_t newFullScale(const std::vector<int16_t>& out, const std::vector<int16_t>& in) {
+    size_t n = 0;
+    for (size_t i = 0; i < out.size() && i < in.size(); ++i) n += std::abs(int(out[i])) >= 32767 && std::abs(int(in[i])) < 32767;
+    return n;
+}
+
+Level levelOf(const std::vector<int16_t>& pcm, int channels) {
+    Level l;
+    std::vector<int> run(size_t(channels), 0);
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const int v = std::abs(int(pcm[i]));
+        l.peak = std::max(l.peak, v);
+        l.sumOfSquares += double(v) * double(v);
+        int& r = run[i % size_t(channels)];
+        r = v >= 32767 ? r + 1 : 0;
+        l.longestFullRun = std::max(l.longestFullRun, r);
+    }
+    l.samples = pcm.size();
+    return l;
+}
+
+// Renders interleaved stereo through the output stage's chain as its worker does, a ring
+// part's worth at a time.
+std::vector<int16_t> throughStage(const std::vector<int16_t>& in) {
+    std::vector<int16_t> out(in.size());
+    constexpr size_t kPiece = 226800 / 2;
+    for (size_t at = 0; at < in.size(); at += kPiece) {
+        const int32_t n = static_cast<int32_t>(std::min(kPiece, in.size() - at));
+        if (FX_RenderStereoInto(in.data() + at, n, out.data() + at, n) != n) return {};
+    }
+    return out;
+}
+
+// The same through the effect studio's mono chain, in its blocks.
+std::vector<int16_t> throughStudio(const std::vector<int16_t>& in) {
+    std::vector<int16_t> out(in.size());
+    constexpr size_t kPiece = 4096;
+    for (size_t at = 0; at < in.size(); at += kPiece) {
+        const int32_t n = static_cast<int32_t>(std::min(kPiece, in.size() - at));
+        if (FX_RenderInto(in.data() + at, n, out.data() + at, n) != n) return {};
+    }
+    return out;
+}
+
+void stageNeutral() {
+    StereoEqualizer_Enable(&kOff);
+    StereoCompressor_Enable(&kOff);
+    StereoWide_Enable(&kOff);
+    StereoPitch_Enable(&kOff);
+    for (int b = 0; b < 10; ++b) StereoEqualizer_SetGain(b, 0.5f);
+    StereoMaster_SetVolume(500);
+    FX_ClearStereo();
+}
+
+void studioNeutral() {
+    for (auto f : {Equalizer_Enable, Exciter_Enable, MultiTap_Enable, MasterVerb_Enable, Sweep_Enable, Chorus_Enable})
+        f(&kOff);
+    for (int b = 0; b < 10; ++b) Equalizer_SetGain(b, 0.5f);
+    Master_SetVolume(500);
+    FX_Clear();
+}
+
+std::vector<int16_t> readWavData(const std::string& native) {
+    std::ifstream in(native, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    const wav::HeaderInfo h = wav::readHeader(std::span<const uint8_t>(bytes));
+    if (h.status != wav::HeaderStatus::Ok || h.format != wav::pcmFormat(44100, 2, 16)) return {};
+    const size_t end = std::min<size_t>(bytes.size(), h.dataOffset + h.dataSize);
+    std::vector<int16_t> pcm((end - h.dataOffset) / 2);
+    std::memcpy(pcm.data(), bytes.data() + h.dataOffset, pcm.size() * 2);
+    return pcm;
+}
+
+// The demo mixes of an edition, each exported whole through Ctrl+E into "c:\out\".
+struct Exports {
+    std::vector<std::string> names;
+    std::map<std::string, std::string> presets;  // S_EQ1..3
+    std::string failure;
+};
+
+class LevelProgram : public testing::DemoSoundRun {
+  protected:
+    Exports exportMixes(const std::vector<std::string>& args, const std::vector<std::string>& mixes) {
+        Exports r;
+        r.failure = "the program never started";
+        auto script = std::make_shared<filedialog::ScriptedFileDialog>();
+        InputBinding* input = nullptr;
+        hooks.input = [&](InputBinding& b) { input = &b; };
+        std::unique_ptr<testing::BoxAnswers> boxes;
+        size_t next = 0;
+        bool exporting = false, done = false;
+        const auto giveUp = std::chrono::steady_clock::now() + kLevelPatience;
+        hooks.everyPass = [&](ui::StartContext& k) {
+            if (done) return;
+            auto end = [&](std::string why) {
+                r.failure = std::move(why);
+                done = true;
+                boxes.reset();
+                if (k.playbackServices) k.playbackServices->AllStop("Normal");
+                ui::Schluss(k);
+            };
+            auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+            if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context() || !input) return;
+            if (std::chrono::steady_clock::now() > giveUp) return end("gave up exporting mix " + std::to_string(next));
+            if (!boxes) {
+                sys::createFolderTree("c:\\out\\");
+                boxes = std::make_unique<testing::BoxAnswers>();
+                for (const char* key : {"S_EQ1", "S_EQ2", "S_EQ3"}) r.presets[key] = k.texts ? k.texts->text(key) : "";
+            }
+            if (exporting) {
+                if (boxes->pending() || k.playbackState.playing()) return;
+                r.names.push_back(mixes[next - 1]);
+                exporting = false;
+            }
+            if (next == mixes.size()) {
+                r.failure.clear();
+                done = true;
+                boxes.reset();
+                return ui::Schluss(k);
+            }
+            const std::string& name = mixes[next++];
+            song::SongContext& s = *tables->context();
+            if (song::MixDateiLesen(s, "c:\\mix\\" + name + ".mix", k.config.DatenOrdner).outcome != -1)
+                return end("the demo mix " + name + " does not load");
+            // Ctrl+E, the mix's name typed into the export dialog, OK to the report.
+            script->expect({filedialog::Step::changeFolder("c:\\out\\"), filedialog::Step::type(name),
+                            filedialog::Step::ok()});
+            filedialog::setBackend(script);
+            boxes->answerNext(gui::VK_RETURN);
+            int32_t code = 5;
+            input->keyPreview(code, 0, true);
+            filedialog::setBackend(nullptr);
+            exporting = true;
+        };
+        EXPECT_EQ(stage.run(hooks, args), 0);
+        hooks.everyPass = nullptr;
+        hooks.input = nullptr;
+        return r;
+    }
+};
+
+TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHeard) {
+    for (const char* m : kDemoMixes)
+        if (!std::filesystem::exists(std::filesystem::path(stage.root()) / "mix" / (std::string(m) + ".mix")))
+            GTEST_SKIP() << "the demo mixes are not generated";
+    // The Rilo3 edition's mixes, then the Vimsa edition's start mix in its own edition.
+    const Exports rilo = exportMixes({}, {"Start", "NightDrive", "SundayGroove"});
+    ASSERT_TRUE(rilo.failure.empty()) << rilo.failure;
+    const Exports vimsa = exportMixes({"--title", "Vimsa Yaxo"}, {"VimsaStart"});
+    ASSERT_TRUE(vimsa.failure.empty()) << vimsa.failure;
+    std::vector<std::string> exported = rilo.names;
+    exported.insert(exported.end(), vimsa.names.begin(), vimsa.names.end());
+    ASSERT_EQ(exported.size(), std::size(kDemoMixes));
+    std::map<std::string, std::string> presets = rilo.presets;
+    for (const char* p : {"S_EQ1", "S_EQ2", "S_EQ3"}) ASSERT_GE(presets[p].size(), 39u) << p;
+
+    ASSERT_EQ(FX_LoadPattern("c:\\windows\\system\\pattern.dat"), 1) << "no reverb constants on the stage";
+    for (const std::string& mix : exported) {
+        SCOPED_TRACE(mix);
+        const std::vector<int16_t> song = readWavData(stage.root() + "/out/" + mix + ".wav");
+        ASSERT_GT(song.size(), 44100u * 2) << "the export is empty";
+        // The mix as the engine sums it: its own full-scale samples (the demo content's gain,
+        // not a path's) are reported, and a run of them would be clipping.
+        const Level raw = levelOf(song, 2);
+        size_t atFull = 0;
+        for (int16_t v : song) atFull += std::abs(int(v)) >= 32767;
+        RecordProperty(mix + "_peak", raw.peak);
+        RecordProperty(mix + " mix", dbfs(raw));
+        RecordProperty(mix + "_samples_at_full_scale", int(atFull));
+        EXPECT_LT(raw.longestFullRun, 2) << "the mix clips before any effect";
+
+        // The output stage: no equaliser or one of the three presets, each with the
+        // compressor and the width off and on, at their start values.
+        struct Eq {
+            const char* name;
+            const std::string* text;  // nullptr: equaliser off
+        };
+        const std::vector<Eq> eqs = {{"off", nullptr}, {"S_EQ1", &presets["S_EQ1"]},
+                                     {"S_EQ2", &presets["S_EQ2"]}, {"S_EQ3", &presets["S_EQ3"]}};
+        for (const Eq& eq : eqs) {
+            for (int switches = 0; switches < 4; ++switches) {
+                const bool comp = switches & 1, wide = switches & 2;
+                SCOPED_TRACE(::testing::Message() << "equaliser " << eq.name << ", compressor " << comp << ", width " << wide);
+                stageNeutral();
+                if (eq.text) {
+                    for (int b = 0; b < 10; ++b) StereoEqualizer_SetGain(b, presetBand(*eq.text, b));
+                    StereoEqualizer_Enable(&kOn);
+                }
+                StereoCompressor_SetDrive(kStartPermille);
+                StereoCompressor_SetSpeed(kStartPermille);
+                StereoCompressor_SetGain(kStartPermille);
+                StereoWide_SetSpread(kStartPermille);
+                StereoCompressor_Enable(comp ? &kOn : &kOff);
+                StereoWide_Enable(wide ? &kOn : &kOff);
+                const std::vector<int16_t> out = throughStage(song);
+                ASSERT_EQ(out.size(), song.size());
+                const Level l = levelOf(out, 2);
+                RecordProperty(mix + " equaliser " + eq.name + (comp ? " compressor" : "") + (wide ? " width" : ""), dbfs(l));
+                EXPECT_EQ(newFullScale(out, song), 0u) << "the stage clips by its own gain";
+                if (raw.peak < 32767) {
+                    EXPECT_LT(l.peak, 32767);
+                }
+                EXPECT_LT(l.longestFullRun, 2);
+                // Each switch on alone is heard (the flat preset S_EQ1 is, by its values, not).
+                const bool alone = (eq.text && switches == 0 && eq.text != &presets["S_EQ1"]) ||
+                                   (!eq.text && (switches == 1 || switches == 2));
+                if (alone) {
+                    EXPECT_NE(out, song) << "switched on and not heard";
+                }
+            }
+        }
+        stageNeutral();
+
+        // The effect studio, on the mix in mono: each effect at its start values (those the
+        // effect page sends when it is shown: the defaults it writes), then all at once.
+        std::vector<int16_t> mono(song.size() / 2);
+        for (size_t f = 0; f < mono.size(); ++f) mono[f] = static_cast<int16_t>((song[2 * f] + song[2 * f + 1]) / 2);
+        RecordProperty(mix + " studio none", dbfs(levelOf(mono, 1)));
+        struct Effect {
+            const char* name;
+            std::function<void()> on;
+        };
+        const std::vector<Effect> effects = {
+            {"equaliser (preset 2)", [&] {
+                 for (int b = 0; b < 10; ++b) Equalizer_SetGain(b, presetBand(presets["S_EQ2"], b));
+                 Equalizer_Enable(&kOn);
+             }},
+            {"overdrive", [] {
+                 Exciter_SetFilter(500);
+                 Exciter_SetDrive(241);
+                 Exciter_Enable(&kOn);
+             }},
+            {"echo", [] {
+                 MultiTap_SetPattern(1);
+                 MultiTap_SetDelayTime(10584000 / 140 / 16);
+                 MultiTap_SetFeedback(504);
+                 MultiTap_SetFXVolume(526);
+                 MultiTap_Enable(&kOn);
+             }},
+            {"reverb", [] {
+                 ASSERT_EQ(MasterVerb_SetColor(1), 1);
+                 MasterVerb_SetPredelay(882);
+                 MasterVerb_SetTime(400);
+                 MasterVerb_SetFXVolume(400);
+                 MasterVerb_Enable(&kOn);
+             }},
+            {"chorus", [] {
+                 Chorus_SetSpeed(343);
+                 Chorus_SetVolume(788);
+                 Chorus_Enable(&kOn);
+             }},
+            {"midsweep", [] {
+                 Sweep_SetDepth(500);
+                 Sweep_SetResonance(400);
+                 Sweep_SetSpeed(100);
+                 Sweep_Enable(&kOn);
+             }},
+        };
+        for (size_t e = 0; e <= effects.size(); ++e) {
+            SCOPED_TRACE(e < effects.size() ? effects[e].name : "every effect");
+            studioNeutral();
+            for (size_t i = 0; i < effects.size(); ++i)
+                if (i == e || e == effects.size()) effects[i].on();
+            const std::vector<int16_t> out = throughStudio(mono);
+            ASSERT_EQ(out.size(), mono.size());
+            const Level l = levelOf(out, 1);
+            RecordProperty(mix + " studio " + (e < effects.size() ? effects[e].name : "every effect"), dbfs(l));
+            EXPECT_EQ(newFullScale(out, mono), 0u) << "the effect clips by its own gain";
+            if (levelOf(mono, 1).peak < 32767) {
+                EXPECT_LT(l.peak, 32767);
+            }
+            EXPECT_LT(l.longestFullRun, 2);
+            EXPECT_NE(out, mono) << "switched on and not heard";
+        }
+        studioNeutral();
+    }
+}
+
+}  // namespace
+}  // namespace yx::app

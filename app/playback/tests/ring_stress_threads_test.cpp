@@ -1,0 +1,251 @@
+// The play ring under a starved output: a 7-bar song played through the real engine, the
+// song player's feed and the real output stage on the virtual sound device, every thread
+// running free. The device plays six times faster than real time, and the output threads
+// (the stage's worker and its stream player's refill thread, which share the player's lock)
+// are starved at random for up to 50 ms of wall time, that is for up to 300 ms of sound;
+// back to back with the refill's own period that outlasts the 340 ms the player keeps
+// queued, and the device runs dry. What the device played must be the song, sample for
+// sample, with nothing but the declared silences between; no ring part may be partly
+// silent. (Starvation stays short of what any buffer of the player's size can bridge: the
+// queue and the silence kept behind it, 790 ms of sound, 130 ms of wall time here.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/playback/ports_real.h"
+#include "app/playback/tests/fixture.h"
+#include "app/playback/tests/integration_song.h"
+#include "controls/endstufe/output_stage.h"
+#include "controls/endstufe/tests/fake_host.h"
+#include "engine/zul32d5.h"
+#include "platform/sound/device.h"
+#include "platform/sound/virtual_backend.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/tests/testroot_support.h"
+
+namespace yx::playback {
+namespace {
+
+using test::expected;
+using test::Reference;
+
+constexpr int kSpeed = 6;                    // device time per wall time
+constexpr int64_t kMaxStarveMs = 50;         // the longest a starved call waits
+constexpr auto kPatience = std::chrono::minutes(3);  // only a song that never ends reaches it
+
+// Moves the virtual device on, kSpeed times faster than the wall clock, from its own thread.
+class FastDevice {
+  public:
+    FastDevice() : thread_([this] { run(); }) {}
+    ~FastDevice() {
+        end_.store(true);
+        thread_.join();
+    }
+    FastDevice(const FastDevice&) = delete;
+    FastDevice& operator=(const FastDevice&) = delete;
+
+  private:
+    void run() {
+        using clock = std::chrono::steady_clock;
+        const auto start = clock::now();
+        int64_t frames = 0;
+        while (!end_.load()) {
+            const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - start).count();
+            const int64_t due = wall * 441 * kSpeed / 10000;
+            if (due > frames) {
+                // A sound card's mixing step at most, as an SDL callback takes it.
+                const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(due - frames, 512));
+                snd::virtualBackend().advanceFrames(n);
+                frames += n;
+            } else {
+                sys::sleepMs(1);
+            }
+        }
+    }
+    std::atomic<bool> end_{false};
+    std::thread thread_;
+};
+
+// The device layer's output, with the cursor reads of the output threads delayed at random:
+// a quarter of them by up to 50 ms, none within 30 ms of the last delay's end.
+class StarvedOutput final : public ctl::StreamOutput {
+  public:
+    explicit StarvedOutput(uint32_t seed) : inner_(ctl::deviceOutput()()), rng_(seed) {}
+    bool openDevice() override { return inner_->openDevice(); }
+    bool createBuffer(uint32_t bytes, const snd::WaveFormat& f) override { return inner_->createBuffer(bytes, f); }
+    bool lock(uint32_t o, uint32_t b, snd::LockRegions& out) override { return inner_->lock(o, b, out); }
+    void unlock(const snd::LockRegions& w) override { inner_->unlock(w); }
+    bool playLooping() override { return inner_->playLooping(); }
+    void stop() override { inner_->stop(); }
+    void rewind() override { inner_->rewind(); }
+    bool cursors(uint32_t& play, uint32_t& write) override {
+        int64_t ms = 0;
+        {
+            std::lock_guard<std::mutex> l(rngMutex_);
+            if (std::chrono::steady_clock::now() >= calmUntil_ && std::uniform_int_distribution<int>(0, 3)(rng_) == 0)
+                ms = std::uniform_int_distribution<int64_t>(1, kMaxStarveMs)(rng_);
+        }
+        if (ms > 0) {
+            sys::sleepMs(ms);  // starved: the device plays on meanwhile
+            std::lock_guard<std::mutex> l(rngMutex_);
+            calmUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+        }
+        return inner_->cursors(play, write);
+    }
+    void setFrequency(uint32_t hz) override { inner_->setFrequency(hz); }
+    void setVolume(int32_t v) override { inner_->setVolume(v); }
+    void setPan(int32_t p) override { inner_->setPan(p); }
+
+  private:
+    std::unique_ptr<ctl::StreamOutput> inner_;
+    std::mutex rngMutex_;
+    std::mt19937 rng_;
+    std::chrono::steady_clock::time_point calmUntil_{};
+};
+
+// The output stage itself as the song player's port.
+class DirectStage final : public EndstufePort {
+  public:
+    explicit DirectStage(uint32_t seed)
+        : stage([seed] { return std::unique_ptr<ctl::StreamOutput>(new StarvedOutput(seed)); }) {}
+    void SetPlaybackBufferlen(int32_t frames) override { stage.setPlaybackBufferlen(frames); }
+    void PlaybackStart() override { stage.playbackStart(); }
+    void PlaybackStop() override { stage.playbackStop(); }
+    void SetPlaybackPitch(int32_t permille) override { stage.setPlaybackPitch(static_cast<int16_t>(permille)); }
+    int32_t GetPlayTime() override { return stage.playTime(); }
+    void AddPlaybackBuffer(intptr_t address) override { stage.addPlaybackBuffer(address); }
+    void ExportFileNext(intptr_t address, int32_t values) override { stage.exportFileNext(address, values); }
+    void AktualizePeeks() override { stage.aktualizePeeks(); }
+    int32_t GetPeekLeft() override { return stage.peekLeft(); }
+    int32_t GetPeekRight() override { return stage.peekRight(); }
+    void onBufferFinished(std::function<void()> handler) override { stage.setBufferFinishedHandler(std::move(handler)); }
+
+    ctl::OutputStage stage;
+};
+
+class RingStress : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        snd::selectBackend(snd::BackendKind::Virtual);
+        ASSERT_TRUE(vb_.reset());
+        ctl::testing::effectsOff();  // a neutral stage passes the parts through unchanged
+        ATyp(4);
+        AInit(0);
+    }
+    void TearDown() override {
+        AStop();
+        AExit();
+        AEnd();
+        vb_.reset();
+    }
+
+    sys::testing::ScopedTestRoot root_;
+    snd::VirtualBackend& vb_ = snd::virtualBackend();
+};
+
+TEST_F(RingStress, AStarvedOutputPlaysTheSongWholeWithOnlyDeclaredSilences) {
+    const Reference ref = expected();
+    Zul32d5Engine engine;
+    DirectStage stage(20261214);
+    fake::AllCalls f;
+    song::SongContext song(song::BuildEdition(song::EditionArt::Rilo3));
+    PlaybackState z;
+    SongPlayer player(song, z,
+                      {engine, stage, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
+                       f.routines, f.routines, f.routines});
+    f.songPage.onStop = [&player](std::string_view) { player.stopAndExportCore(); };
+    player.handLoopTable();
+    test::createSong(song);
+
+    {
+        FastDevice device;
+        (void)vb_.takeRecorded();
+        player.PlayInit("Normal");
+        ASSERT_EQ(z.Spielt, PlayState::Playing);
+        // The main loop's tick while playing, pass after pass, until the song end stops it.
+        const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+        while (z.Spielt == PlayState::Playing) {
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the song never ended";
+            player.PlayBufferUpdate();
+            engine.DPlayUpdate();
+            if (z.Spielt == PlayState::Playing) player.PlayUpdate(0);
+            sys::sleepMs(1);
+        }
+    }
+    EXPECT_TRUE(player.state().SongEndeErreicht);
+    const std::vector<int16_t> heard = vb_.takeRecorded();
+    const std::vector<ctl::StreamPlayer::Gap> gaps = stage.stage.gaps();
+    EXPECT_FALSE(gaps.empty()) << "the starved output never ran dry: the test proved nothing";
+
+    // The stream began at the first sound the device played (the song starts sounding at
+    // once, and nothing is declared before the player's prefill has played).
+    const auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
+    ASSERT_NE(first, heard.end()) << "nothing was heard";
+    const size_t start = size_t(first - heard.begin()) & ~size_t(1);
+    // The stream without its declared silences, each of which must be silent.
+    std::vector<int16_t> kept;
+    size_t at = start;
+    int silentGaps = 0;
+    for (const ctl::StreamPlayer::Gap& g : gaps) {
+        const size_t from = std::min(heard.size(), start + size_t(g.start / 2));
+        const size_t to = std::min(heard.size(), start + size_t(g.end / 2));
+        ASSERT_LE(at, from);
+        kept.insert(kept.end(), heard.begin() + long(at), heard.begin() + long(from));
+        if (std::all_of(heard.begin() + long(from), heard.begin() + long(to), [](int16_t v) { return v == 0; }))
+            ++silentGaps;
+        at = to;
+    }
+    kept.insert(kept.end(), heard.begin() + long(at), heard.end());
+    EXPECT_EQ(silentGaps, int(gaps.size()));
+    if (std::getenv("YX_RING_DEBUG")) {
+        for (const ctl::StreamPlayer::Gap& g : gaps) {
+            const size_t from = start + size_t(g.start / 2), to = start + size_t(g.end / 2);
+            size_t loud = 0;
+            for (size_t i = from; i < to && i < heard.size(); ++i) loud += heard[i] != 0;
+            std::fprintf(stderr, "gap %lld..%lld (%lld bytes) loud %zu\n", (long long)g.start, (long long)g.end,
+                         (long long)(g.end - g.start), loud);
+        }
+        for (size_t fr = 0; fr < ref.leftCh.size(); ++fr)
+            if (kept[2 * fr] != ref.leftCh[fr]) {
+                std::fprintf(stderr, "first difference at kept frame %zu\n", fr);
+                for (size_t d = fr - std::min<size_t>(fr, 4); d < fr + 8; ++d)
+                    std::fprintf(stderr, "  %zu: %d %d  ref %d %d\n", d, kept[2 * d], kept[2 * d + 1], ref.leftCh[d], ref.rightCh[d]);
+                break;
+            }
+    }
+
+    // Sample for sample the song, part by part: a difference names its part and whether the
+    // part went silent where the song sounds.
+    ASSERT_GE(kept.size(), ref.leftCh.size() * 2) << "the song was cut short";
+    const size_t partFrames = size_t(kRingTeilBytes) / 4;
+    int wrongParts = 0;
+    for (size_t p = 0; p * partFrames < ref.leftCh.size() && wrongParts < 3; ++p) {
+        const size_t end = std::min(ref.leftCh.size(), (p + 1) * partFrames);
+        size_t wrong = 0, silent = 0;
+        for (size_t fr = p * partFrames; fr < end; ++fr) {
+            const bool same = kept[2 * fr] == ref.leftCh[fr] && kept[2 * fr + 1] == ref.rightCh[fr];
+            if (same) continue;
+            ++wrong;
+            if (kept[2 * fr] == 0 && kept[2 * fr + 1] == 0) ++silent;
+        }
+        if (wrong == 0) continue;
+        ++wrongParts;
+        ADD_FAILURE() << "ring part " << p << ": " << wrong << " frames differ from the song, " << silent
+                      << " of them silent";
+    }
+    RecordProperty("gaps", int(gaps.size()));
+    RecordProperty("gapBytes", std::to_string(stage.stage.gapBytes()));
+}
+
+}  // namespace
+}  // namespace yx::playback
