@@ -56,7 +56,6 @@ enum class Element : int32_t {
     BarRuler = 4,
     RewindButton = 55,
     BarBackButton = 57,
-    StopButton = 59,
     BarForwardButton = 63,
     EndButton = 65,
     BarForwardButton2 = 1194,

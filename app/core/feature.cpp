@@ -99,8 +99,10 @@ bool FeatureRegistry::routeCommand(std::string_view word) {
 }
 
 void FeatureRegistry::closeViews() {
-    for (Entry* e : sortedBy(&FeatureOrder::shutDown))
-        if (e->active) e->feature->closeView();
+    walk(byShutDown_, [](Entry& e) {
+        if (e.active) e.feature->closeView();
+        return false;
+    });
 }
 
 void FeatureRegistry::shutDown() {
