@@ -129,6 +129,13 @@ class DirectStage final : public EndstufePort {
     int32_t GetPeekLeft() override { return stage.peekLeft(); }
     int32_t GetPeekRight() override { return stage.peekRight(); }
     void onBufferFinished(std::function<void()> handler) override { stage.setBufferFinishedHandler(std::move(handler)); }
+    int32_t ExportFileStart(const std::string& file, bool header) override { return stage.exportFileStart(file, header); }
+    int32_t GetExportError() override { return stage.exportError(); }
+    intptr_t GetAnimatorBuffer() override { return stage.animatorBuffer(); }
+    int32_t GetAnimatorBufferLen() override { return 0; }
+    // The stress plays through a neutral stage: the booster stays off.
+    void booster(int32_t, int32_t) override {}
+    void SetEqualizerGain(int32_t, double) override {}
 
     ctl::OutputStage stage;
 };
