@@ -143,6 +143,10 @@ class SongPlayerBinding : public PlaybackBinding {
     void PlayBufferUpdate() override {
         if (ab_) ab_->PlayBufferUpdate();
     }
+    bool exporting() const override {
+        const playback::SongPlayer* player = songPlayer();
+        return player && player->state().ExportAktiv;
+    }
     void TimerUpdate() override {
         if (media_) media_->pass();
         if (!tick_) return;

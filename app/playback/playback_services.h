@@ -41,11 +41,12 @@ class PlaybackServices {
   public:
     virtual ~PlaybackServices() = default;
 
-
     virtual void ReadDrumSpur() = 0;
     virtual void TastenAbfrage() = 0;
     virtual void PlayBufferUpdate() = 0;
     virtual void TimerUpdate() = 0;
+    // A WAV export through the output stage runs: the main loop then passes without a pause.
+    virtual bool exporting() const = 0;
     // Previews a library sample chosen in the sample list (a groove through the drum machine).
     virtual void SampleVorhoeren(int32_t sample) = 0;
     // The drum recording: 0 clears it, 1..16 records a pad hit, 17 merges it.

@@ -16,6 +16,8 @@ class RecordingPlaybackServices : public PlaybackServices, public core::testing:
     void TastenAbfrage() override { invocation("TastenAbfrage"); }
     void PlayBufferUpdate() override { invocation("PlayBufferUpdate"); }
     void TimerUpdate() override { invocation("TimerUpdate"); }
+    bool exporting() const override { return exportRuns; }
+    bool exportRuns = false;
     void SampleVorhoeren(int32_t sample) override { invocation("SampleVorhoeren", std::to_string(sample)); }
     void DrumRec(int32_t info) override { invocation("DrumRec", std::to_string(info)); }
     void RecZeichne(int32_t position, int32_t track) override {

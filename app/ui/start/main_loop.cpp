@@ -72,8 +72,9 @@ void SchleifenDurchlauf(const TickServices& s) {
     w.TastenAbfrage();
     // Idle, the tick sleeps 4 ms. While a song plays it sleeps 1 ms rather than spinning: the
     // render runs seconds ahead of the output, and a pass each millisecond keeps the pad keys,
-    // the cursor and the frames on time while the processor stays quiet.
-    s.clock.pauses(z.Spielt == PlayState::Playing ? kPlayingPauseMs : kIdlePauseMs);
+    // the cursor and the frames on time while the processor stays quiet. An export is not
+    // paced by the output: each pass writes the next part, so it passes without a pause.
+    if (!w.exporting()) s.clock.pauses(z.Spielt == PlayState::Playing ? kPlayingPauseMs : kIdlePauseMs);
     w.PlayBufferUpdate();
     s.engine.DPlayUpdate();
     w.TimerUpdate();
