@@ -352,7 +352,10 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
             if (i + 1 < views.size()) run.steps.push_back(next);
             continue;
         }
-        run.steps.push_back([&](ui::StartContext&, PageBinding& p) {
+        run.steps.push_back([&](ui::StartContext& k, PageBinding& p) {
+            // The matrix page starts the drum loop, whose lights would redraw the row
+            // buttons under the lit looks: the lit pass shows the page standing still.
+            if (k.playbackServices) k.playbackServices->AllStop("Normal");
             lit = litElements(p);
             before.clear();
             lightElements(p, lit, before, ui::draw::kLookActive);
