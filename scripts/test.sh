@@ -40,7 +40,8 @@ TSAN_BUILD=$!
 
 phase "all tests (address, undefined)"
 ASAN_TESTS=0
-(cd build/asan && ctest -j "$JOBS" --timeout 600) || ASAN_TESTS=1
+# The command tour (label command_tour) runs outside CI: see docs/design.md, "The command tour".
+(cd build/asan && ctest -j "$JOBS" --timeout 600 -LE command_tour) || ASAN_TESTS=1
 
 phase "waiting for the thread sanitizer build"
 TSAN_STATUS=0
