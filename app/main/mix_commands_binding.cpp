@@ -250,10 +250,10 @@ bool MixCommandsBinding::loadStartMix(const std::string& file) {
     sui::MixCommands* c = commands();
     if (!c) return false;
     // The open and save dialogs start in the start mix's folder (the mix folder), never in
-    // the program's own folders.
+    // the program's own folders, unless the start named a data folder that exists.
     if (const std::string folder = sys::folderOf(file); !folder.empty() && sys::folderExists(folder)) {
-        if (c->LetzterMixOrdner.empty()) c->LetzterMixOrdner = folder;
-        if (c->SpeicherOrdner.empty()) c->SpeicherOrdner = folder;
+        if (c->LetzterMixOrdner.empty() || !sys::folderExists(c->LetzterMixOrdner)) c->LetzterMixOrdner = folder;
+        if (c->SpeicherOrdner.empty() || !sys::folderExists(c->SpeicherOrdner)) c->SpeicherOrdner = folder;
     }
     c->LadeDatei = file;
     return c->MixLaden("start");

@@ -299,7 +299,11 @@ int drawnMenu(HWND owner, const std::vector<MenuItem>& items, Point at, const Me
     HWND oldCapture = setCapture(h);
     runModal([&] { return s.result != -2 || !isWindow(h); });
     releaseCapture();
-    if (isWindow(oldCapture)) setCapture(oldCapture);
+    // The capture goes back only while the press that held it still holds a button: a menu
+    // chosen by a later click would otherwise leave the capture with the window it was
+    // opened from, and the first clicks in a dialog the choice opens would go there.
+    if (isWindow(oldCapture) && (routedMouseButtons() & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0)
+        setCapture(oldCapture);
     destroyWindow(h);
     gdi::deleteObject(s.font);
     if (isWindow(oldFocus)) setFocus(oldFocus);

@@ -118,6 +118,31 @@ class Desktop : public ::testing::Test {
         if (!run.ready(why)) GTEST_SKIP() << why;
         ASSERT_TRUE(desk.open());
     }
+    // The screen rectangle of a file listed in the focused dialog's list, empty when none is.
+    gdi::Rect listedFile(const std::string& name) {
+        return run.probe
+            .ask<gdi::Rect>([name] {
+                const gui::HWND dialog = gui::topLevelOf(gui::getFocus());
+                for (gui::HWND c : gui::children(dialog)) {
+                    if (gui::className(c) != "ListBox") continue;
+                    for (int i = 0; i < gui::widgets::itemCount(c); ++i)
+                        if (gui::widgets::itemText(c, i) == name) {
+                            const gdi::Rect r = gui::widgets::itemRect(c, i);
+                            const gui::Point o = gui::clientToScreen(c, {r.left, r.top});
+                            return gdi::rectAt(o.x, o.y, r.width(), r.height());
+                        }
+                }
+                return gdi::Rect{};
+            })
+            .value_or(gdi::Rect{});
+    }
+    // True once the song holds the mix of this file name.
+    bool songIs(const std::string& file) {
+        return run.probe.ask<bool>([&] {
+                   song::SongContext* s = program.song();
+                   return s && sys::fileNameOf(s->MixDatei) == file;
+               }).value_or(false);
+    }
     // A screenshot kept under the test's name and step.
     Shot keep(const std::string& step) {
         Shot s = desk.shot();
@@ -154,7 +179,15 @@ TEST_F(Desktop, TheDiskMenuOpensOnAClickAndChoosesByAClickOrByPressDragRelease) 
         ASSERT_TRUE(eventually([&] { return clientNamed(desk, "Load mix").has_value(); })) << "Open song did not open";
         EXPECT_TRUE(desk.popups().empty());
         keep("open_song_chosen");
-        ASSERT_TRUE(key("Escape"));
+        // The dialog the menu opened takes the mouse at once: a double click on a listed mix
+        // opens it (the capture stayed with the disk button once, and the clicks went to the
+        // arranger under the dialog).
+        gdi::Rect listed;
+        ASSERT_TRUE(eventually([&] { return !(listed = listedFile("NightDrive.mix")).empty(); }))
+            << "the mix folder's NightDrive.mix is not listed";
+        ASSERT_TRUE(xdotool({"mousemove", std::to_string(listed.left + 20), std::to_string((listed.top + listed.bottom) / 2),
+                             "click", "--repeat", "2", "--delay", "60", "1"}));
+        ASSERT_TRUE(eventually([&] { return songIs("NightDrive.mix"); })) << "the dialog did not take the double click";
         ASSERT_TRUE(eventually([&] { return !clientNamed(desk, "Load mix"); }));
 
         // Press on the button, drag onto "Import sample", let go there.
