@@ -233,6 +233,8 @@ void ElementDrawing::TextZeichnen(int32_t versatz, int32_t element, int32_t x, i
     const pages::SchriftEintrag* f = pages_.font(schrift, layout_.SchriftIndex);
     const int32_t sx = f ? f->SchriftX : 0, sy = f ? f->SchriftY : 0;
     const int32_t left = x + sx + layout_.LayoutX, top = y + sy + layout_.LayoutY;
+    // The font's offset moves the box into the element: it ends at the element's edges.
+    const int32_t w = std::max(0, breite - sx), h = std::max(0, hoehe - sy);
 
     // The box's background from the element's passive look.
     ++state_.ZeichenTiefe;
@@ -240,18 +242,18 @@ void ElementDrawing::TextZeichnen(int32_t versatz, int32_t element, int32_t x, i
         const PictureSet& set = state_.BildSaetze[e->BildSatz == 1 ? 1 : 0];
         if (set.hdc != 0) {
             const int32_t px = e->AusschnittPassivX() + versatz + sx, py = e->AusschnittPassivY() + sy;
-            blend_.GFX_AnimationPhase(set, px, py, px, py, breite, hoehe, 100);
-            blitFromBuffer(left, top, breite, hoehe);
+            blend_.GFX_AnimationPhase(set, px, py, px, py, w, h, 100);
+            blitFromBuffer(left, top, w, h);
         }
     }
     --state_.ZeichenTiefe;
 
-    lastText_ = fitText(std::string(text), breite, [dc](std::string_view s) { return gdi::textExtent(dc, s).cx; });
+    lastText_ = fitText(std::string(text), w, [dc](std::string_view s) { return gdi::textExtent(dc, s).cx; });
     shown_[element] = lastText_;
     gdi::setBkMode(dc, gdi::TRANSPARENT);
-    gdi::Rect box{left, top, left + breite, top + hoehe};
+    gdi::Rect box{left, top, left + w, top + h};
     gdi::drawText(dc, lastText_, box, gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
-    invalidateWindowRect(left, top, breite, hoehe);
+    invalidateWindowRect(left, top, w, h);
 }
 
 // ---- tooltip ----
