@@ -807,6 +807,12 @@ class SongPlayerBinding : public PlaybackBinding {
         desk_.drawGroupLit = [this](int32_t onr) {
             if (pageLooks_.drawGroupLit) pageLooks_.drawGroupLit(onr);
         };
+        tickHooks.HilfeTextZeigen = [this](playback::WindowPoint m) {
+            if (pageLooks_.showQuickHelp) pageLooks_.showQuickHelp(m);
+        };
+        tickHooks.HilfeTextVerstecken = [this] {
+            if (pageLooks_.hideQuickHelp) pageLooks_.hideQuickHelp();
+        };
         tickHooks.StarteHyperPlayer = [this] { toolHost_->hyper().StarteHyperPlayer(); };
         tickHooks.PlaybackVolume = [this](int32_t volume) {
             if (ports_.effectStudio) ports_.effectStudio->PlaybackVolume(volume);

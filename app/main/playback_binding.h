@@ -108,6 +108,9 @@ class PlaybackBinding : public playback::PlaybackServices {
         std::function<void()> activateGroup;
         std::function<int64_t()> groupActivatedAt;
         std::function<void(int32_t onr)> drawGroupLit;
+        // The quick help of the element under a resting mouse, and its end when it moves.
+        std::function<void(playback::WindowPoint)> showQuickHelp;
+        std::function<void()> hideQuickHelp;
     };
     void bindPageLooks(PageLooks looks) { pageLooks_ = std::move(looks); }
     // What makes the sliders, meters, knobs and cursor drawing (called once, with the player).

@@ -151,7 +151,9 @@ class Program {
                                         pages.drawing().Plotaktiv2superschnell(onr);
                                     else
                                         pages.drawing().Plotaktiv2(onr);
-                                }});
+                                },
+                                [&pages](playback::WindowPoint m) { pages.showQuickHelp(m.x, m.y); },
+                                [&pages] { pages.hideQuickHelp(); }});
         // The mix commands and the arranger's editing; the start loads its start mix with them.
         mixCommands_.setSampleList(&sampleList_);
         mixCommands_.setDialogs(dialogLibrary_.get(), dialogControl_.get());

@@ -292,6 +292,7 @@ void ElementDrawing::HilfeTextZeigen(int32_t x, int32_t y, std::string_view text
     }
     gdi::selectObject(gui::backingDC(tooltip_), old);
     gdi::deleteObject(font);
+    tooltipText_ = std::string(text);
     gui::invalidateRect(tooltip_);
     gui::updateWindow(tooltip_);
     updateWindow();

@@ -566,8 +566,13 @@ TEST(UiContentFiles, PadPageCarriesTheSecondEffectRack) {
         SCOPED_TRACE(e->name);
         EXPECT_EQ(e->typeWord, type);
         EXPECT_TRUE(e->pages & kPadPage);
-        EXPECT_NE(e->editions.find("Rilo4"), std::string::npos);
-        EXPECT_NE(e->editions.find("Kolbo"), std::string::npos);
+        // The equaliser's area is every edition's: the others show the control there too.
+        if (n == 1296) {
+            EXPECT_EQ(e->editions, "");
+        } else {
+            EXPECT_NE(e->editions.find("Rilo4"), std::string::npos);
+            EXPECT_NE(e->editions.find("Kolbo"), std::string::npos);
+        }
         EXPECT_TRUE(e->rect.w > 0 && e->rect.h > 0 && e->rect.x >= 0 && e->rect.x + e->rect.w <= kLayoutWidth &&
                     e->rect.y >= 80 && e->rect.y + e->rect.h <= 720);
         if (type == "Regler") { EXPECT_EQ(e->typeLines.at(1), "slider"); }
@@ -638,6 +643,34 @@ TEST(UiContentFiles, MixerHas24StripsAndItsScrollSliderInRilo4And32Elsewhere) {
 // ranges are radio buttons of groups of their own, the switches the poll redraws are on/off
 // buttons, the one-shot commands buttons, the picture names fields a click also reaches, and
 // the take indicator an animation the program sets.
+// An element of some editions only is on no page in the others (nothing draws or reaches it
+// there), and on all of its own pages in its own editions: the special edition's styles and
+// speaker switches, the vocoder and robot voice, the pads' own rack, read back per edition.
+TEST(UiContentFiles, ElementsOfOtherEditionsLeaveEveryPage) {
+    const Table& t = masterTable();
+    const std::string editions = editionsFile(t);
+    for (const char* edition : {"Rilo3", "Vimsa", "Rilo4", "Kolbo", "Special"}) {
+        SCOPED_TRACE(edition);
+        ReadBack r(t, layoutClasses().back());
+        r.pages.elementsForEditionText(editions, edition);
+        int32_t away = 0;
+        for (const Element& e : t.elements) {
+            const std::vector<std::string> names = kit::split(e.editions, ",");
+            const bool owned = e.editions.empty() || std::find(names.begin(), names.end(), edition) != names.end();
+            const pages::ElementEintrag* read = r.pages.element(e.number);
+            ASSERT_TRUE(read) << e.name;
+            EXPECT_EQ(read->Seiten != 0, owned) << e.name;
+            away += owned ? 0 : 1;
+        }
+        EXPECT_GT(away, 0);
+    }
+    ReadBack rilo3(t, layoutClasses().back());
+    rilo3.pages.elementsForEditionText(editions, "Rilo3");
+    for (int32_t onr : {1870, 1874, 970, 1002, 1804, 1806, 1284, 1770, 1930})
+        EXPECT_FALSE(rilo3.pages.onShownPage(onr, 0xFFFF)) << onr;
+    for (int32_t onr : {1280, 1800, 8, 385, 279, 1296}) EXPECT_TRUE(rilo3.pages.onShownPage(onr, 0xFFFF)) << onr;
+}
+
 TEST(UiContentFiles, VisualiserElementsHaveTheTypesTheirCommandsNeed) {
     const Table& t = masterTable();
     constexpr int32_t kVisualiserPage = 1024;
