@@ -666,9 +666,9 @@ TEST(UiContentFiles, ElementsOfOtherEditionsLeaveEveryPage) {
     }
     ReadBack rilo3(t, layoutClasses().back());
     rilo3.pages.elementsForEditionText(editions, "Rilo3");
-    for (int32_t onr : {1870, 1874, 970, 1002, 1804, 1806, 1284, 1770, 1930})
+    for (int32_t onr : {1870, 1874, 970, 1002, 1806, 1284, 1770, 1930})
         EXPECT_FALSE(rilo3.pages.onShownPage(onr, 0xFFFF)) << onr;
-    for (int32_t onr : {1280, 1800, 8, 385, 279, 1296}) EXPECT_TRUE(rilo3.pages.onShownPage(onr, 0xFFFF)) << onr;
+    for (int32_t onr : {1280, 1800, 1804, 8, 385, 279, 1296}) EXPECT_TRUE(rilo3.pages.onShownPage(onr, 0xFFFF)) << onr;
 }
 
 TEST(UiContentFiles, VisualiserElementsHaveTheTypesTheirCommandsNeed) {
