@@ -391,6 +391,28 @@ void PageBinding::setElementNow(int onr, int wert) {
     if (attach()) drawing_.drawLookNow(onr, wert);
 }
 
+bool PageBinding::showQuickHelp(int32_t windowX, int32_t windowY) {
+    const song::SongContext* ctx = songTables_.context();
+    if (!ctx || !ctx->LibHeader.SchnellHilfe || !attach()) return false;
+    const int32_t x = windowX - k_.config.layout.LayoutX, y = windowY - k_.config.layout.LayoutY;
+    const int32_t shown = scene_.state().SeitenMaske;
+    const ui::pages::ElementTabelle& table = context_.elements();
+    for (int32_t onr = 1; onr <= table.HoechsteObjektNummer(); ++onr) {
+        const ui::pages::ElementEintrag* e = table.at(onr);
+        if (!e || e->Typ != static_cast<int16_t>(ui::pages::ElementTyp::Help) || (e->Seiten & shown) == 0 ||
+            e->Hilfe.empty())
+            continue;
+        if (x < e->ZielX() || y < e->ZielY() || x >= e->ZielX() + e->Breite() || y >= e->ZielY() + e->Hoehe()) continue;
+        drawing_.HilfeTextZeigen(x, y, e->Hilfe);
+        return true;
+    }
+    return false;
+}
+
+void PageBinding::hideQuickHelp() {
+    if (attach() && drawing_.tooltipShown()) drawing_.HilfeTextVerstecken();
+}
+
 void PageBinding::Textanzeige(const std::string& ziel, const std::string& text, int num) {
     if (attach()) drawing_.Textanzeige(ziel, text, num);
 }

@@ -63,6 +63,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     void readPageFiles() override {
         context_.readPageFiles(k_.config.ProgrammPfad, k_.config.layout);
         context_.mixerForEdition(k_.config.ed.Rilo4());
+        context_.elementsForEdition(k_.config.ProgrammPfad, k_.config.ed.Name);
     }
     void loadSpecialPictures() override { context_.loadSpecialPictures(k_.config.layout); }
     void readCoordinates() override { context_.readCoordinates(k_.config.ProgrammPfad, k_.config.layout); }
@@ -123,6 +124,10 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     PagePlugs& plugs() { return plugs_; }
     // The sample list (nullptr before it is plugged in).
     song::ui::SampleList* sampleList() { return pluggedPart(plugs_.sampleList); }
+    // The quick help (when it is switched on): the help text of the help element of the shown
+    // pages under a resting mouse (window coordinates) in the tooltip box; false when none shows.
+    bool showQuickHelp(int32_t windowX, int32_t windowY);
+    void hideQuickHelp();
 
   private:
     // Binds the drawing to the main window once it exists (and the blend buffer with it).

@@ -354,6 +354,9 @@ class SongPlayerBinding : public PlaybackBinding {
         // The blink's group: a group page without a chosen button gets the current group's.
         h.activateGroup = [this] { p_.pages.scene().reactivateGroup(); };
         h.groupActivatedAt = [this] { return p_.pages.scene().state().BlinkStart; };
+        // The quick help of the element under a resting mouse, and its end when it moves.
+        h.HilfeTextZeigen = [this](playback::WindowPoint m) { p_.pages.showQuickHelp(m.x, m.y); };
+        h.HilfeTextVerstecken = [this] { p_.pages.hideQuickHelp(); };
         h.StarteHyperPlayer = [this] { toolHost_->hyper().StarteHyperPlayer(); };
         h.PlaybackVolume = [this](int32_t volume) { ports_.effectStudio->PlaybackVolume(volume); };
         h.hyperTakeFile = [this] { return k_.audio.WerkdateiNeu; };

@@ -184,7 +184,7 @@ bool indexIntoSong(const Library& lib, song::SongContext& ctx) {
     for (const LibraryRow& r : lib.rows)
         if (!ctx.Bib.valid(r.entry.nr) || r.entry.nr == 0) return false;
     libraryIntoSong(lib, ctx);
-    ctx.LibHeader.SchnellHilfe = false;
+    ctx.LibHeader.SchnellHilfe = true;
     ctx.LibHeader.KitArchivPfad1 = kitArchivePath(lib.dataWord);
     if (!lib.sharedWord140.empty()) ctx.LibHeader.KitArchivPfad2 = archivePath(lib.sharedWord140);
     if (!lib.sharedWord90.empty()) ctx.LibHeader.KitArchivPfad3 = archivePath(lib.sharedWord90);

@@ -66,7 +66,7 @@ std::string kitArchivePath(const std::string& dataWord);
 void libraryIntoSong(const Library& lib, song::SongContext& ctx);
 
 // The shipped index as the program's library table holds it: every row, plus the header
-// values it ships with (quick help off, the kit archive paths; the rest empty, so the
+// values it ships with (quick help on, the kit archive paths; the rest empty, so the
 // program's start-up values stay). False when a row lies outside the context's table.
 bool indexIntoSong(const Library& lib, song::SongContext& ctx);
 

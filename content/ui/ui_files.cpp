@@ -144,6 +144,13 @@ std::string languageFile(const Table& t) {
     return out.take();
 }
 
+std::string editionsFile(const Table& t) {
+    kit::TextOutput out;
+    for (const Element& e : t.elements)
+        if (!e.editions.empty()) line(out, std::to_string(e.number) + " " + e.editions);
+    return out.take();
+}
+
 std::string editionLanguageFile(const Table& t, std::string_view name) {
     const std::string_view mix = startMixOf(name);
     if (mix.empty()) return languageFile(t);
@@ -157,6 +164,7 @@ std::vector<OutputFile> generate(const Table& t) {
     std::vector<OutputFile> files = {{"fonts", fontsFile(t)}, {"pkonst", pkonstFile(t)}, {"seiten", seitenFile(t)}};
     for (const LayoutClass& k : layoutClasses()) files.push_back({"k_" + std::to_string(k.width), coordinateFile(t, k.width)});
     files.push_back({"r2inf", r2infFile(t)});
+    files.push_back({"editions", editionsFile(t)});
     for (const std::string& name : languageFileNames()) files.push_back({name, editionLanguageFile(t, name)});
     return files;
 }

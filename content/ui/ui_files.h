@@ -42,6 +42,9 @@ std::string seitenFile(const Table& t);
 std::string coordinateFile(const Table& t, int32_t width);
 std::string r2infFile(const Table& t);
 std::string languageFile(const Table& t);
+// "editions": one line per element that belongs to some editions only, its number and
+// those editions' names separated by commas ("1804 Vimsa").
+std::string editionsFile(const Table& t);
 // The language file of the edition whose text file is `name` (or an English copy of it): the
 // master's texts with the edition's own start mix.
 std::string editionLanguageFile(const Table& t, std::string_view name);

@@ -71,8 +71,12 @@ struct Table {
     const Page* page(std::string_view name) const;
 };
 
-// The object numbers kept for help companions, in the order they are handed out.
-inline constexpr std::pair<int32_t, int32_t> kCompanionRanges[] = {{1400, 1499}, {1600, 1749}};
+// The object numbers kept for help companions, in the order they are handed out: numbers no
+// command, picture or text of the program addresses (every shown element has a help text).
+inline constexpr std::pair<int32_t, int32_t> kCompanionRanges[] = {
+    {1400, 1499}, {1600, 1749}, {1550, 1599}, {1807, 1869}, {1875, 1927}, {1931, 1999}, {1112, 1192},
+    {1198, 1238}, {1257, 1277}, {1363, 1399}, {1786, 1799}, {1088, 1103}, {1003, 1015}, {401, 416},
+    {445, 460},   {477, 492},   {509, 524},   {541, 556},   {589, 604},   {621, 636},   {84, 96}};
 // The layout the table is drawn for, and where the looks of a sheet are stacked.
 inline constexpr int32_t kLayoutWidth = 1280, kLayoutHeight = 960;
 inline constexpr int32_t kActiveBand = 960, kActive2Band = 1920;

@@ -91,13 +91,16 @@ double meanDifference(const gdi::Surface& a, const gdi::Surface& b, std::optiona
 }
 
 // The elements the lit pass lights on a view: every typed element of a shown page with a
-// size, whose picture set is loaded.
+// size, whose picture set is loaded (not the help elements: they are the quick help's areas
+// over other elements and have no look of their own).
 std::vector<int32_t> litElements(PageBinding& p) {
     std::vector<int32_t> lit;
     const int32_t mask = p.scene().state().SeitenMaske;
     for (int32_t onr = 1; onr <= ui::pages::kHighestObject; ++onr) {
         const ui::pages::ElementEintrag* e = p.pages().elements().at(onr);
-        if (!e || e->Typ == 0 || e->Breite() <= 0 || e->Hoehe() <= 0) continue;
+        if (!e || e->Typ == 0 || e->Typ == static_cast<int16_t>(ui::pages::ElementTyp::Help) || e->Breite() <= 0 ||
+            e->Hoehe() <= 0)
+            continue;
         if (!p.pages().onShownPage(onr, mask)) continue;
         if (p.drawing().state().BildSaetze[e->BildSatz == 1 ? 1 : 0].hdc == 0) continue;
         lit.push_back(onr);

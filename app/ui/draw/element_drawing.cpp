@@ -295,6 +295,7 @@ void ElementDrawing::HilfeTextZeigen(int32_t x, int32_t y, std::string_view text
     }
     gdi::selectObject(gui::backingDC(tooltip_), old);
     gdi::deleteObject(font);
+    tooltipText_ = std::string(text);
     gui::invalidateRect(tooltip_);
     gui::updateWindow(tooltip_);
     updateWindow();
@@ -326,7 +327,10 @@ void ElementDrawing::InfoBildZeigen() {
         gdi::setBkMode(dc, gdi::TRANSPARENT);
         if (const pages::ElementEintrag* e = pages_.element(kInfoPictureTextElement)) {
             gdi::Rect r{e->ZielX(), e->ZielY(), e->ZielX() + e->Breite(), e->ZielY() + e->Hoehe()};
-            gdi::drawText(dc, services_.textSlot(kInfoPictureTextSlot), r, gdi::DT_LEFT | gdi::DT_WORDBREAK);
+            // The about text, then the edition and its version.
+            const std::string about =
+                services_.textSlot(kInfoPictureTextSlot) + "\r\n\r\n" + edition_.Name + edition_.VersionSuffix;
+            gdi::drawText(dc, about, r, gdi::DT_LEFT | gdi::DT_WORDBREAK);
         }
         gdi::selectObject(dc, old);
         gdi::deleteObject(font);

@@ -125,6 +125,8 @@ class ElementDrawing {
     void HilfeTextZeigen(int32_t x, int32_t y, std::string_view text);
     void HilfeTextVerstecken();
     bool tooltipShown() const;
+    // The text the tooltip box shows (the last one shown; empty before the first).
+    const std::string& tooltipText() const { return tooltipText_; }
     void InfoBildZeigen();
     // Hides the info picture again: the box cleared and hidden, the window refreshed,
     // InfoBildAn cleared and the cross-fades finished.
@@ -157,6 +159,7 @@ class ElementDrawing {
     DrawState state_;
     BlendQueue queue_;
     gui::HWND window_ = 0, tooltip_ = 0, sampi_ = 0;
+    std::string tooltipText_;
     int16_t fontMemory_ = 0;  // font number + 1; 0 = none set
     gdi::HFONT font_ = 0;
     int fontChanges_ = 0;

@@ -1,5 +1,8 @@
 #include "app/ui/pages/page_context.h"
 
+#include <charconv>
+
+
 
 #include "platform/kit/numbers.h"
 #include "platform/kit/text.h"
@@ -107,6 +110,31 @@ void PageContext::mixerForEdition(bool rilo4) {
             std::string& picture = seitenDaten_[static_cast<size_t>(mixer->index)][static_cast<size_t>(line)];
             if (!picture.empty()) picture += kRilo4MixerPictureSuffix;
         }
+}
+
+void PageContext::elementsForEdition(std::string_view programFolder, std::string_view edition) {
+    std::vector<std::string> unread;
+    if (auto text = readPageFile(QuellPfad(std::string(programFolder) + "editions"), unread))
+        elementsForEditionText(*text, edition);
+    for (auto& line : unread) note(std::move(line));
+}
+
+void PageContext::elementsForEditionText(std::string_view bytes, std::string_view edition) {
+    for (std::string_view line : kit::split(bytes, "\n")) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        line = kit::trim(line);
+        const size_t blank = line.find(' ');
+        if (line.empty() || blank == std::string_view::npos) continue;
+        int32_t onr = 0;
+        const std::string_view number = line.substr(0, blank);
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), onr);
+        if (ec != std::errc() || end != number.data() + number.size()) continue;
+        bool named = false;
+        for (const std::string& name : kit::split(line.substr(blank + 1), ","))
+            named = named || kit::equalText(kit::trim(name), edition);
+        if (named) continue;
+        if (ElementEintrag* e = table_.at(onr)) e->Seiten = 0;
+    }
 }
 
 void PageContext::readPageFiles(std::string_view programFolder, const core::Layout& layout) {

@@ -74,6 +74,11 @@ class PageContext {
     // an edition lacks leave the mixer page (nothing draws or reaches them there), and in Rilo4
     // the mixer's picture lines name its own picture (kRilo4MixerPictureSuffix).
     void mixerForEdition(bool rilo4);
+    // The elements another edition owns (the generated "editions" file in the program folder,
+    // one line per element: its number and the names of the editions that have it) leave
+    // every page in an edition not named, so nothing draws or reaches them there.
+    void elementsForEdition(std::string_view programFolder, std::string_view edition);
+    void elementsForEditionText(std::string_view bytes, std::string_view edition);
     // Reads "fonts", "pkonst" and "seiten" from the program folder (a "\"-terminated
     // Windows path); a missing file leaves its table empty.
     void readPageFiles(std::string_view programFolder, const core::Layout& layout);

@@ -137,7 +137,7 @@ bool startsWith(const std::string& s, const std::string& prefix) { return s.rfin
 // The header as a shipped index must carry it: quick help off, the kit archive paths as items
 // 8 to 10, the section word as item 14 and everything else empty.
 std::string shippedHeader(const std::string& dataWord, const std::string& kit2 = "", const std::string& kit3 = "") {
-    std::string h = "\"\"\r\n\"\"\r\n#FALSE#\r\n";
+    std::string h = "\"\"\r\n\"\"\r\n#TRUE#\r\n";
     auto path = [](const std::string& name) { return name.empty() ? std::string() : "C:\\Yaxo\\zul\\" + name; };
     for (int i = 4; i <= 13; ++i)
         h += "\"" + (i == 8 ? path(dataWord + "sk1") : i == 9 ? path(kit2) : i == 10 ? path(kit3) : std::string()) + "\"\r\n";
@@ -154,7 +154,7 @@ TEST(DemoIndex, EachEditionShipsItsIndexAndArchives) {
         EXPECT_EQ(ix.load.lineList, int32_t(ix.rows.size()));
         EXPECT_GT(ix.rows.size(), 400u);
         const song::LibraryHeader& k = ix.ctx->LibHeader;
-        EXPECT_FALSE(k.SchnellHilfe);
+        EXPECT_TRUE(k.SchnellHilfe) << "quick help is on in the shipped library";
         EXPECT_EQ(k.KitArchivPfad1, "C:\\Yaxo\\zul\\" + std::string(e.word) + "sk1");
         EXPECT_NE(ix.ctx->Archive.KitArchiv1, 0) << "the kit archive named in the header opens";
         EXPECT_NE(ix.ctx->Archive.HauptArchiv, 0);
@@ -858,6 +858,7 @@ TEST(DemoIndexWriter, WritesWhatTheProgramWritesForTheSameTable) {
 
     song::SongContext byHand(ed);
     byHand.LibHeader.KitArchivPfad1 = "C:\\Yaxo\\zul\\rilo30sk1";
+    byHand.LibHeader.SchnellHilfe = true;  // the shipped library has the quick help on
     for (const demo::LibraryRow& r : lib.rows) {
         const size_t n = size_t(r.entry.nr);
         byHand.Bib.Datei[n] = r.entry.key;

@@ -112,6 +112,36 @@ const std::map<std::string_view, Path>& icons() {
              cairo_restore(cr);
              line(cr, 3, 12, 21, 12);
          }},
+        {"scratch",  // a record under the needle
+         [](cairo_t* cr) {
+             circle(cr, 11, 13, 8, false);
+             circle(cr, 11, 13, 2, true);
+             line(cr, 20, 3, 15, 11);
+         }},
+        {"archive",  // a box of sounds with a lid
+         [](cairo_t* cr) {
+             box(cr, 3, 5, 18, 5, false);
+             box(cr, 5, 10, 14, 10, false);
+             line(cr, 10, 14, 14, 14);
+         }},
+        {"vocoder",  // a microphone
+         [](cairo_t* cr) {
+             box(cr, 9, 3, 6, 11, true);
+             cairo_new_sub_path(cr);
+             cairo_arc(cr, 12, 11, 6, 0, M_PI);
+             cairo_stroke(cr);
+             line(cr, 12, 17, 12, 21);
+             line(cr, 8, 21, 16, 21);
+         }},
+        {"robot",  // a robot's head
+         [](cairo_t* cr) {
+             box(cr, 5, 8, 14, 12, false);
+             circle(cr, 9.5, 13, 1.6, true);
+             circle(cr, 14.5, 13, 1.6, true);
+             line(cr, 9, 17, 15, 17);
+             line(cr, 12, 8, 12, 4);
+             circle(cr, 12, 3.5, 1.2, true);
+         }},
         {"disk",
          [](cairo_t* cr) {
              box(cr, 4, 4, 16, 16, false);

@@ -48,8 +48,10 @@ TEST(UiContentProgram, TheStartRunsOnTheGeneratedFilesWithoutAMessage) {
             const bool sameGeometry = el && el->Breite() == (e.rect.w * factor + 18) / 40 &&
                                       el->Hoehe() == (e.rect.h * factor + 18) / 40 &&
                                       el->ZielX() == (e.rect.x * factor + 18) / 40;
-            // The mixer strips and scroll slider this (the default) edition lacks are off its mixer page.
-            const int32_t pagesShown = yx::ui::pages::onEditionsMixer(e.number, false) ? e.pages : (e.pages & ~8);
+            // The mixer strips and scroll slider this (the default) edition lacks are off its mixer
+            // page, and the elements of the other editions off every page.
+            int32_t pagesShown = yx::ui::pages::onEditionsMixer(e.number, false) ? e.pages : (e.pages & ~8);
+            if (!e.editions.empty() && e.editions.find("Rilo3") == std::string::npos) pagesShown = 0;
             if (!el || el->Name != e.name || el->Seiten != pagesShown || !sameGeometry) mismatches.push_back(e.name);
         }
         title = k.texts->slotText(core::TextSlot::ProgramTitle);
@@ -61,6 +63,67 @@ TEST(UiContentProgram, TheStartRunsOnTheGeneratedFilesWithoutAMessage) {
     EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " elements differ, first " << mismatches.front();
     EXPECT_EQ(title, "Yaxo");
     EXPECT_EQ(quit, "Quit Yaxo now?");
+}
+
+// The mouse resting on the mixer button shows its quick help in the tooltip box; moving on
+// hides it. The special edition's style buttons are not there in this edition: resting where
+// the first one would be shows no help of theirs.
+TEST(UiContentProgram, RestingTheMouseOnAnElementShowsItsQuickHelp) {
+    app::testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    constexpr int32_t kMixerButton = 22, kFirstStyle = 1870;
+    enum class Step { Start, Resting, Moved, Done } step = Step::Start;
+    std::string failure, shown, expected;
+    bool hiddenAfterMove = false;
+    int settled = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    app::ProgramHooks hooks;
+    hooks.everyPass = [&](yx::ui::StartContext& k) {
+        if (step == Step::Done) return;
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            step = Step::Done;
+            yx::ui::Schluss(k);
+        };
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
+        auto& pages = static_cast<app::PageBinding&>(*k.seiten);
+        if (!k.startup.StartFertig || !pages.drawing().queue().BlendWarteschlange().empty()) {
+            settled = 0;
+            return;
+        }
+        if (++settled < 3) return;
+        const core::Layout& l = k.config.layout;
+        switch (step) {
+            case Step::Start: {
+                if (pages.pages().onShownPage(kFirstStyle, 0xFFFF)) return end("a style button is on a page");
+                const gdi::Rect r = pages.elementRect(kMixerButton);
+                gui::headless::mouseMove(l.LayoutX + (r.left + r.right) / 2, l.LayoutY + (r.top + r.bottom) / 2);
+                step = Step::Resting;
+                return;
+            }
+            case Step::Resting:
+                if (!pages.drawing().tooltipShown()) return;
+                shown = pages.drawing().tooltipText();
+                gui::headless::mouseMove(l.LayoutX + 640, l.LayoutY + 400);
+                step = Step::Moved;
+                return;
+            case Step::Moved:
+                if (pages.drawing().tooltipShown() && pages.drawing().tooltipText() == shown) return;
+                hiddenAfterMove = true;
+                return end("");
+            case Step::Done: return;
+        }
+    };
+    std::string error;
+    const auto table = readTable(YX_UI_TABLE_DIR, error);
+    ASSERT_TRUE(table) << error;
+    expected = table->element(kMixerButton)->help;
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(shown, "Show or hide the mixer");
+    EXPECT_TRUE(hiddenAfterMove);
 }
 
 TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {

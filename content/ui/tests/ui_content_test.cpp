@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -116,6 +117,50 @@ TEST(UiContentTable, ReadsAndExpandsRangesAndHelpCompanions) {
                     e.rect.h == owner->rect.h);
     }
     EXPECT_GT(companions, 0);
+}
+
+// What a user sees of an element says what it does: every control and every fader carries a
+// caption or an icon naming its function (never a numbered stand-in such as "fx 3" or "st1"),
+// and every element a page shows has a help element over it with a sentence of quick help.
+bool placeholderCaption(const std::string& caption) {
+    size_t i = 0;
+    while (i < caption.size() && std::islower(static_cast<unsigned char>(caption[i]))) ++i;
+    if (i == 0 || i == caption.size()) return false;
+    if (caption[i] == ' ') ++i;
+    if (i == caption.size()) return false;
+    for (; i < caption.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(caption[i]))) return false;
+    return true;
+}
+
+TEST(UiContentTable, EveryShownElementHasAFunctionalCaptionAndQuickHelp) {
+    for (const char* standIn : {"sw1", "st5", "on 1", "edit 9", "wave 7", "colour 1", "fx 10", "kit 20", "preset 3"})
+        EXPECT_TRUE(placeholderCaption(standIn)) << standIn;
+    for (const char* name : {"fade in", "user A", "-12", "7", "lo-fi", "EQ", "close"})
+        EXPECT_FALSE(placeholderCaption(name)) << name;
+
+    const Table& t = masterTable();
+    const std::set<std::string> controls = {"button", "toggle", "tab", "led", "pad", "fader"};
+    const std::set<std::string> unseen = {"none", "overlay", "panel", ""};
+    int checked = 0;
+    for (const Element& e : t.elements) {
+        if (e.typeWord == "Help" || unseen.count(e.look) != 0) continue;
+        SCOPED_TRACE(e.name);
+        ++checked;
+        if (controls.count(e.look) != 0) { EXPECT_FALSE(e.caption.empty()) << "a control without a caption"; }
+        EXPECT_FALSE(placeholderCaption(e.caption)) << "caption \"" << e.caption << "\"";
+        // The help element over its centre on each of its pages, in each edition it belongs to.
+        const int32_t cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
+        const Element* help = nullptr;
+        for (const Element& h : t.elements)
+            if (h.typeWord == "Help" && (h.pages & e.pages) == e.pages && h.editions == e.editions &&
+                cx >= h.rect.x && cx < h.rect.x + h.rect.w && cy >= h.rect.y && cy < h.rect.y + h.rect.h)
+                help = &h;
+        ASSERT_TRUE(help) << "no quick help";
+        ASSERT_FALSE(help->help.empty());
+        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(help->help[0]))) << help->help;
+    }
+    EXPECT_GT(checked, 700);
 }
 
 TEST(UiContentTable, RejectsFaultyRows) {
@@ -315,7 +360,11 @@ struct LanguageReadBack : ReadBack {
 TEST(UiContentFiles, LanguageTextsReadBackThroughTheProgramsReader) {
     const Table& t = masterTable();
     LanguageReadBack r(t);
-    EXPECT_LT(r.texts.offered(), text::kFirstPassLimit);
+    // Every entry reaches the key table in the first pass, below its limit.
+    text::TextTabelle firstPassOnly;
+    text::LanguageFileReader firstReader(firstPassOnly);
+    firstReader.firstPass(languageFile(t));
+    EXPECT_LT(firstPassOnly.offered(), text::kFirstPassLimit);
     for (const Text& x : t.texts) {
         // The second pass trims values; the first pass's entry wins.
         const std::string expected = kit::replace(kit::utf8ToCp1252(x.text), "\n", "\r\n");
@@ -517,8 +566,13 @@ TEST(UiContentFiles, PadPageCarriesTheSecondEffectRack) {
         SCOPED_TRACE(e->name);
         EXPECT_EQ(e->typeWord, type);
         EXPECT_TRUE(e->pages & kPadPage);
-        EXPECT_NE(e->editions.find("Rilo4"), std::string::npos);
-        EXPECT_NE(e->editions.find("Kolbo"), std::string::npos);
+        // The equaliser's area is every edition's: the others show the control there too.
+        if (n == 1296) {
+            EXPECT_EQ(e->editions, "");
+        } else {
+            EXPECT_NE(e->editions.find("Rilo4"), std::string::npos);
+            EXPECT_NE(e->editions.find("Kolbo"), std::string::npos);
+        }
         EXPECT_TRUE(e->rect.w > 0 && e->rect.h > 0 && e->rect.x >= 0 && e->rect.x + e->rect.w <= kLayoutWidth &&
                     e->rect.y >= 80 && e->rect.y + e->rect.h <= 720);
         if (type == "Regler") { EXPECT_EQ(e->typeLines.at(1), "slider"); }
@@ -589,6 +643,34 @@ TEST(UiContentFiles, MixerHas24StripsAndItsScrollSliderInRilo4And32Elsewhere) {
 // ranges are radio buttons of groups of their own, the switches the poll redraws are on/off
 // buttons, the one-shot commands buttons, the picture names fields a click also reaches, and
 // the take indicator an animation the program sets.
+// An element of some editions only is on no page in the others (nothing draws or reaches it
+// there), and on all of its own pages in its own editions: the special edition's styles and
+// speaker switches, the vocoder and robot voice, the pads' own rack, read back per edition.
+TEST(UiContentFiles, ElementsOfOtherEditionsLeaveEveryPage) {
+    const Table& t = masterTable();
+    const std::string editions = editionsFile(t);
+    for (const char* edition : {"Rilo3", "Vimsa", "Rilo4", "Kolbo", "Special"}) {
+        SCOPED_TRACE(edition);
+        ReadBack r(t, layoutClasses().back());
+        r.pages.elementsForEditionText(editions, edition);
+        int32_t away = 0;
+        for (const Element& e : t.elements) {
+            const std::vector<std::string> names = kit::split(e.editions, ",");
+            const bool owned = e.editions.empty() || std::find(names.begin(), names.end(), edition) != names.end();
+            const pages::ElementEintrag* read = r.pages.element(e.number);
+            ASSERT_TRUE(read) << e.name;
+            EXPECT_EQ(read->Seiten != 0, owned) << e.name;
+            away += owned ? 0 : 1;
+        }
+        EXPECT_GT(away, 0);
+    }
+    ReadBack rilo3(t, layoutClasses().back());
+    rilo3.pages.elementsForEditionText(editions, "Rilo3");
+    for (int32_t onr : {1870, 1874, 970, 1002, 1806, 1284, 1770, 1930})
+        EXPECT_FALSE(rilo3.pages.onShownPage(onr, 0xFFFF)) << onr;
+    for (int32_t onr : {1280, 1800, 1804, 8, 385, 279, 1296}) EXPECT_TRUE(rilo3.pages.onShownPage(onr, 0xFFFF)) << onr;
+}
+
 TEST(UiContentFiles, VisualiserElementsHaveTheTypesTheirCommandsNeed) {
     const Table& t = masterTable();
     constexpr int32_t kVisualiserPage = 1024;
