@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <random>
 
 #include "engine/platform_bundle.h"
@@ -132,8 +133,12 @@ public:
 
 }  // namespace
 
+// Made once in static storage and never destroyed: engine threads may still reach it while
+// the process ends. (Not on the heap: a copy of this library that a module loads and unloads
+// again would leave the allocation behind.)
 EnginePlatform& systemPlatform() {
-    static SystemPlatform* platform = new SystemPlatform();
+    alignas(SystemPlatform) static unsigned char storage[sizeof(SystemPlatform)];
+    static SystemPlatform* platform = new (storage) SystemPlatform();
     return *platform;
 }
 
