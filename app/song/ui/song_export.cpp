@@ -70,6 +70,10 @@ void SongExport::WaveExportStarten() {
     port_.SetWaveExportSize(mb);
     // The dialog proposes the mix's name; the chosen type gives the extension.
     std::string proposal = exportProposal();
+    // The first export of a session opens in the mix's folder (later ones in the last one used).
+    if (ExportOrdner.empty())
+        if (const std::string folder = sys::folderOf(ctx_.MixDatei); !folder.empty() && sys::folderExists(folder))
+            ExportOrdner = folder;
     std::string file;
     int32_t rate = 0;
     for (;;) {
