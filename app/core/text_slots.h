@@ -26,6 +26,8 @@ enum class TextSlot : int {
     MissingKitsBefore = 246,  // the mix uses kits that are not installed: before the list ...
     MissingKitsAfter = 247,   // ... and after it
     MissingKitsTitle = 248,
+    KeptSongQuestion = 270,  // the song kept when the last session ended unsaved: open it?
+    KeptSongTitle = 271,
     // The sample list's context menu.
     SortByImport = 106,
     SortByName = 107,

@@ -126,6 +126,30 @@ class SongLibrary : public LibraryBinding {
         const size_t cut = mix_.rfind('\\');
         k_.seiten->Textanzeige("Mix", kit::ucase(cut == std::string::npos ? mix_ : mix_.substr(cut + 1)), 0);
     }
+    // The kept song goes through the writer every save uses (an exclusively created sibling
+    // renamed over the target); its samples stay where they are, in the library the same
+    // shut-down saves. The song's own name and change mark are left alone.
+    bool keepSong(const std::string& path) override {
+        song::SongContext* ctx = ctxRef();
+        return ctx && song::MixDateiSchreiben(*ctx, path, 0) == -1;
+    }
+    // Loaded as the user loads a mix; the song is not the kept file: it gets no name, so a
+    // save asks for one, and it stays marked changed.
+    bool openKeptSong(const std::string& path) override {
+        song::ui::MixCommands* c = mixes_ ? mixes_->commands() : nullptr;
+        song::SongContext* ctx = ctxRef();
+        if (!ctx) return false;
+        if (c) {
+            if (!c->loadFile(path)) return false;
+            c->forgetName();
+        } else {
+            const song::ReadStatus r = song::MixDateiLesen(*ctx, path, sys::folderOf(path)).status;
+            if (r == song::ReadStatus::Refused || r == song::ReadStatus::Missing) return false;
+            ctx->MixDatei.clear();
+        }
+        ctx->MixGeaendert = true;
+        return true;
+    }
     void setZustand(int32_t n, int16_t v) override {
         song::SongContext* ctx = ctxRef();
         if (ctx && ctx->Bib.valid(n)) ctx->Bib.setZustand(n, v);

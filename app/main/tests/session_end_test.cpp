@@ -15,10 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "app/main/mix_commands_binding.h"
+#include "app/main/song_tables.h"
+#include "app/main/tests/box_answers.h"
 #include "app/main/tests/program_harness.h"
+#include "app/song/mix_file.h"
+#include "app/song/song_model.h"
+#include "app/song/ui/mix_commands.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
+#include "platform/sys/paths.h"
 #include "platform/sys/tests/eventually.h"
 #include "app/ui/start/testing/recording_seams.h"
 
@@ -167,6 +174,8 @@ class RecordingLibrary : public ui::RecordingLibraryServices {
     std::string lastMixItem() override { return real_->lastMixItem(); }
     void currentMix(const std::string& mix, const std::string& folder) override { real_->currentMix(mix, folder); }
     void MixLaden(const std::string& wie) override { real_->MixLaden(wie); }
+    bool keepSong(const std::string& path) override { return real_->keepSong(path); }
+    bool openKeptSong(const std::string& path) override { return real_->openKeptSong(path); }
     void setZustand(int32_t n, int16_t v) override { real_->setZustand(n, v); }
     int16_t* zustandAddress(int32_t n) override { return real_->zustandAddress(n); }
     int32_t GFX_AnimationSwapInit(int32_t w, int32_t h) override { return real_->GFX_AnimationSwapInit(w, h); }
@@ -424,6 +433,163 @@ TEST_F(SessionEnd, ASecondSignalDuringAHeldUpShutDownEndsAtOnceWith143) {
         lines, {"session end: SIGTERM; the program shuts down",
                 "session end: SIGTERM arrived during the shut-down; the process ends at once with 143"}))
         << joined(lines);
+}
+
+// ---- the song kept at a session end ----
+
+// A song's placements, unmarked, track by track: what the user sees in the arranger.
+using SongLayout = std::vector<std::vector<song::Platzierung>>;
+SongLayout songLayoutOf(const song::SongContext& s) {
+    SongLayout l(static_cast<size_t>(s.ed().LetzteSpur) + 1);
+    for (int32_t t = 0; t <= s.ed().LetzteSpur; ++t)
+        for (int32_t i = 0; i < s.Spuren[t].Anzahl; ++i) {
+            song::Platzierung p = s.Spuren[t].Slots[i];
+            p.Markiert = 0;
+            l[static_cast<size_t>(t)].push_back(p);
+        }
+    return l;
+}
+
+song::SongContext* songOf(ui::StartContext& k) {
+    auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+    return tables ? tables->context() : nullptr;
+}
+
+// What one run of the program saw of the song and of the kept file.
+struct SongSeen {
+    bool started = false;
+    SongLayout layout;
+    bool changed = false;
+    std::string name;
+    bool keptThere = false;
+};
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The user changed the song (the first placement of the first track that has one deleted)
+// and the session ends: the song is written to the kept file, which the next start offers;
+// No deletes it and leaves the start mix, Yes opens the changed song unnamed and marked
+// changed.
+TEST_F(SessionEnd, AChangedSongIsKeptAndTheNextStartOffersItNoDeletesYesOpens) {
+    if (!fs::exists(fs::path(run.stage.root()) / "mix" / "Start.mix")) GTEST_SKIP() << "the demo library is not generated";
+    MixCommandsBinding* mixes = nullptr;
+    auto takeMixes = [&](MixCommandsBinding& m) { mixes = &m; };
+
+    // The first run: change the song, then SIGTERM.
+    SongSeen first;
+    SongLayout startMix;
+    std::string keptFile;
+    std::vector<std::string> dataFolderBefore;
+    bool keptReads = false;
+    hooks.mixCommands = takeMixes;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        watch.pass(k);
+        song::SongContext* s = songOf(k);
+        if (watch.passes != kActAtPass || !s || !k.startup.StartFertig) return;
+        startMix = songLayoutOf(*s);
+        if (const auto folder = sys::toNative(k.config.DatenOrdner)) dataFolderBefore = namesIn(*folder);
+        for (int32_t t = 0; t <= s->ed().LetzteSpur && !first.started; ++t)
+            if (s->Spuren[t].Anzahl > 0) {
+                s->PlatzierungLoeschen(t, 0);
+                first.started = true;
+            }
+        k.tableSet->markMixChanged();
+        first.layout = songLayoutOf(*s);
+        kill(getpid(), SIGTERM);
+    };
+    hooks.afterRun = [&](ui::StartContext& k) {
+        keptFile = sys::toNative(ui::keptSongPath(k.config)).value_or("");
+        // The kept file reads back completely as the changed song.
+        song::SongContext* s = songOf(k);
+        keptReads = s && song::MixDateiLesen(*s, ui::keptSongPath(k.config), "").status == song::ReadStatus::Complete &&
+                    songLayoutOf(*s) == first.layout;
+    };
+    EXPECT_EQ(run.stage.run(hooks), 0);
+    ASSERT_TRUE(first.started) << "the start mix has no placement to delete";
+    EXPECT_FALSE(watch.endedByTest) << "the program never noticed the signal";
+    EXPECT_EQ(watch.exitAtOnce, 0) << "keeping the song fits in the shut-down's grace period";
+    ASSERT_FALSE(keptFile.empty());
+    ASSERT_TRUE(fs::exists(keptFile)) << "no kept song in the data folder";
+    EXPECT_TRUE(keptReads) << "the kept song does not read back completely as the changed song";
+    EXPECT_TRUE(inOrder(run.logLines(), {"main loop: the session ends", "the unsaved song is kept in",
+                                         "Programmende Normal"}))
+        << joined(run.logLines());
+    // The data folder gained the kept song and nothing else (the write's sibling was renamed).
+    std::vector<std::string> expected = dataFolderBefore;
+    expected.push_back(fs::path(keptFile).filename().string());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(fs::path(keptFile).parent_path()), expected);
+    const std::string keptCopy = (run.temp / "kept.copy").string();
+    fs::copy_file(keptFile, keptCopy);
+
+    // A start with the kept song: the question in the program's own box, answered with the
+    // given key; what the song is once the start is done.
+    auto startWith = [&](int key, std::string& caption) {
+        SongSeen seen;
+        Watch again;
+        ProgramHooks h;
+        std::unique_ptr<testing::BoxAnswers> boxes;
+        h.beforeStart = [&](ui::StartContext&) {
+            boxes = std::make_unique<testing::BoxAnswers>();
+            boxes->answerNext(key);
+        };
+        h.mixCommands = takeMixes;
+        h.everyPass = [&](ui::StartContext& k) {
+            again.pass(k);
+            song::SongContext* s = songOf(k);
+            if (seen.started || !s || !k.startup.StartFertig) return;
+            seen.started = true;
+            seen.layout = songLayoutOf(*s);
+            seen.changed = s->MixGeaendert;
+            seen.name = mixes && mixes->commands() ? mixes->commands()->MixName : "?";
+            seen.keptThere = fs::exists(keptFile);
+            if (boxes && !boxes->answered().empty()) caption = boxes->answered().front();
+            boxes.reset();
+            ui::Schluss(k);
+        };
+        EXPECT_EQ(run.stage.run(h), 0);
+        return seen;
+    };
+
+    std::string noCaption, yesCaption;
+    const SongSeen declined = startWith(gui::VK_ESCAPE, noCaption);
+    ASSERT_TRUE(declined.started);
+    EXPECT_EQ(noCaption, "Unsaved song") << "the offer was not shown in the program's box";
+    EXPECT_FALSE(declined.keptThere) << "No deletes the kept song";
+    EXPECT_TRUE(declined.layout == startMix) << "No leaves the start mix";
+    EXPECT_FALSE(declined.changed);
+    EXPECT_EQ(declined.name, "Start.mix");
+
+    fs::copy_file(keptCopy, keptFile);
+    const SongSeen opened = startWith(gui::VK_RETURN, yesCaption);
+    ASSERT_TRUE(opened.started);
+    EXPECT_EQ(yesCaption, "Unsaved song");
+    EXPECT_TRUE(opened.layout == first.layout) << "Yes did not open the changed song";
+    EXPECT_TRUE(opened.changed) << "the opened song is not marked changed";
+    EXPECT_EQ(opened.name, "") << "the opened song takes the kept file's name";
+    EXPECT_FALSE(opened.keptThere) << "the opened kept song stays for the next start";
+}
+
+// A song without changes keeps nothing at a session end, and the next start asks nothing.
+TEST_F(SessionEnd, AnUnchangedSongIsNotKept) {
+    std::string keptFile;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        watch.pass(k);
+        if (watch.passes == kActAtPass) kill(getpid(), SIGHUP);
+    };
+    hooks.afterRun = [&](ui::StartContext& k) {
+        keptFile = sys::toNative(ui::keptSongPath(k.config)).value_or("");
+    };
+    EXPECT_EQ(run.stage.run(hooks), 0);
+    EXPECT_FALSE(watch.endedByTest);
+    ASSERT_FALSE(keptFile.empty());
+    EXPECT_FALSE(fs::exists(keptFile));
 }
 
 }  // namespace

@@ -242,6 +242,13 @@ bool MixCommands::MixLaden(std::string_view modus) {
     return !restored;
 }
 
+void MixCommands::forgetName() {
+    s_.MixDatei.clear();
+    MixName.clear();
+    showMixName();
+    setVisualiserRecords();
+}
+
 // ---- save --------------------------------------------------------------------------------
 
 int16_t MixCommands::MixSchreiben(const std::string& path) {

@@ -100,6 +100,8 @@ class MixCommands {
     bool MixLaden(std::string_view modus);
     // Loads file as a user load (drops, the style buttons).
     bool loadFile(const std::string& file);
+    // The song loses its file name (a save then asks for one); the shown name follows.
+    void forgetName();
     // -1 written, 0 failed.
     int16_t MixSchreiben(const std::string& path);
     void MixSpeichernUnter();

@@ -135,6 +135,7 @@ void FActivate(StartContext& k) {
         c.PlotaktivSchnell(172);
         k.seiten->setValue(172, 1);
         ZeigeWindow(k);
+        offerKeptSong(k);
     }
     if (k.config.ed.Rilo4()) {
         const std::string icon = k.config.ProgrammPfad + "icon.ico";

@@ -3,6 +3,7 @@
 #include "app/song/services/paths.h"
 #include "app/ui/start/start_context.h"
 #include "platform/kit/text.h"
+#include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 
@@ -20,6 +21,7 @@ constexpr int64_t kPlayingPauseMs = 1;
 bool endRequested(StartContext& k) {
     if (!k.loop.EndeAngefordert && k.mainWindow->sessionEnds()) {
         sys::debugLog("main loop: the session ends; shutting down without a question");
+        keepUnsavedSong(k);
         Schluss(k);
     }
     return k.loop.EndeAngefordert;
@@ -91,6 +93,18 @@ void SchleifenDurchlauf(const TickServices& s) {
     if (s.loop.Herunterfahren) return;
     s.pages.Blender();
     s.features.tick();
+}
+
+void keepUnsavedSong(StartContext& k) {
+    if (!k.startup.StartFertig || !k.tableSet->mixChanged()) return;
+    const std::string path = keptSongPath(k.config);
+    if (path.empty()) return;
+    k.playbackServices->AllStop("Normal");
+    (void)sys::createFolderTree(k.config.DatenOrdner);
+    if (k.librarySvc->keepSong(path))
+        sys::debugLog("shut-down: the unsaved song is kept in " + path);
+    else
+        sys::debugLog("shut-down: the unsaved song could not be kept in " + path);
 }
 
 void ProgrammEnde(StartContext& k) {

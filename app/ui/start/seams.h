@@ -229,6 +229,11 @@ class LibraryServices {
     virtual void rememberFolders(const std::string& drive, const std::string& folder) = 0;
     virtual void currentMix(const std::string& mix, const std::string& folder) = 0;
     virtual void MixLaden(const std::string& wie) = 0;
+    // The song kept when the session ends with unsaved changes: written to path through the
+    // mix writer (true when written), and loaded again as an unnamed song marked changed
+    // (false when the file was refused or missing; the song is then left as it was).
+    virtual bool keepSong(const std::string& path) = 0;
+    virtual bool openKeptSong(const std::string& path) = 0;
     // The arranger's position values and the song-changed flag.
     virtual void resetArrangerPositions(int which) = 0;
     // Library entry n's Zustand cell (the engine reads it by address; null without the library).

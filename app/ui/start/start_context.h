@@ -172,6 +172,11 @@ void AudioInit(StartContext& k);
 void StartBibliothek(StartContext& k, const std::string& modus);
 void StartSeiteZeigen(StartContext& k);
 void StartMixLaden(StartContext& k);
+// The song kept when a session ended with unsaved changes: a mix in the data folder ("" while
+// the data folder is not known). The start offers it once the window shows: Yes opens it, No
+// deletes it.
+std::string keptSongPath(const StartConfig& config);
+void offerKeptSong(StartContext& k);
 // The start counter "sts" counted up; sets UpdateAnbieten by the start's number.
 void StartZaehler(StartContext& k);
 // Whether the start after `startsBefore` earlier starts offers the update (before the
@@ -205,6 +210,10 @@ void SchleifenDurchlauf(const TickServices& s);
 void SchleifenDurchlauf(StartContext& k);
 void ProgrammEnde(StartContext& k);
 void Schluss(StartContext& k);
+// At a session end, a song with unsaved changes is written to its kept file (an atomic
+// replace) before the shut-down; playing and recording are stopped first, so a take in
+// progress is part of it.
+void keepUnsavedSong(StartContext& k);
 // Deletes the temporary files: the numbered ones, the engine's, the pads' rendered waves
 // inside the temporary folders and the undo file.
 void KillTemps(const StartConfig& config, const AudioState& audio, song::Services& files,

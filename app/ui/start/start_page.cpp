@@ -10,6 +10,7 @@
 #include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
+#include "platform/sys/paths.h"
 
 namespace yx::ui {
 namespace {
@@ -23,6 +24,8 @@ void previewTrampoline(const char* buffer) {
 }
 
 constexpr int kMixSlot = 78;
+// The kept song's file in the data folder.
+constexpr const char* kKeptSongName = "recovery.mix";
 constexpr size_t kPreviewBuffer = 1000;
 
 }  // namespace
@@ -110,6 +113,26 @@ void StartMixLaden(StartContext& k) {
     lib.currentMix(letzterMix, song::PfadVon(letzterMix));
     lib.MixLaden("start");
     k.startup.StartFertig = true;
+}
+
+std::string keptSongPath(const StartConfig& config) {
+    return config.DatenOrdner.empty() ? std::string() : sys::withTrailingBackslash(config.DatenOrdner) + kKeptSongName;
+}
+
+void offerKeptSong(StartContext& k) {
+    const std::string path = keptSongPath(k.config);
+    auto& files = k.svc->platformSvc();
+    if (path.empty() || !files.fileThere(path)) return;
+    using core::TextSlot;
+    const bool open =
+        k.texts->ask(TextSlot::KeptSongQuestion, core::kYesNoQuestion, TextSlot::KeptSongTitle) == core::Answer::Yes;
+    // A session that ends while the question is open closes it unanswered: the song stays
+    // kept for the next start.
+    if (k.mainWindow->sessionEnds()) return;
+    // A kept song that does not load has said so in the loader's message; it is no use on a
+    // later start.
+    if (open && !k.librarySvc->openKeptSong(path)) sys::debugLog("start: the kept song " + path + " did not load");
+    if (!files.remove(path)) sys::debugLog("start: the kept song " + path + " could not be deleted");
 }
 
 void CallbackAnmelden(StartContext& k) {

@@ -183,6 +183,8 @@ class RecordingLibraryServices : public LibraryServices, public core::testing::R
     }
     void currentMix(const std::string& mix, const std::string& folder) override { invocation("AktuellerMix", mix); }
     void MixLaden(const std::string& wie) override { invocation("MixLaden", wie); }
+    bool keepSong(const std::string& path) override { invocation("keepSong", path); return false; }
+    bool openKeptSong(const std::string& path) override { invocation("openKeptSong", path); return false; }
     void resetArrangerPositions(int which) override { invocation("PositionenZuruecksetzen", std::to_string(which)); }
     void setZustand(int32_t n, int16_t v) override { invocation("Zustand", std::to_string(n) + "=" + std::to_string(v)); }
     int16_t* zustandAddress(int32_t n) override { return nullptr; }

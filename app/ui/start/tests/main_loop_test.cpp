@@ -188,6 +188,31 @@ TEST(Loop, ASessionEndRunsTheShutDownWithoutAQuestionAndEndsTheLoopInThatPass) {
     }
 }
 
+TEST(Loop, ASessionEndKeepsAChangedSongInTheDataFolderBeforeTheShutDown) {
+    for (const bool changed : {true, false}) {
+        SCOPED_TRACE(changed ? "changed" : "unchanged");
+        LoopSetup a;
+        a.k.audio.AudioBereit = true;
+        a.k.startup.StartFertig = true;
+        a.k.config.DatenOrdner = "c:\\d_yaxo3\\";
+        if (changed) a.k.tableSet->markMixChanged();
+        a.mainWindow->onMessages = [&](int pass) {
+            if (pass == 2) a.mainWindow->sessionEnding = true;
+        };
+        Loop(a.k);
+        const auto& z = a.log.lineList();
+        const auto kept = std::find(z.begin(), z.end(), "keepSong(c:\\d_yaxo3\\recovery.mix)");
+        if (!changed) {
+            EXPECT_EQ(kept, z.end());
+            continue;
+        }
+        ASSERT_NE(kept, z.end());
+        // Playing and recording stopped first; the shut-down after it.
+        EXPECT_EQ(*std::prev(kept), "AllStop(Normal)");
+        EXPECT_LT(kept, std::find(z.begin(), z.end(), "PlaybackStop"));
+    }
+}
+
 TEST(Loop, MessagePauseSkips24PassesOfMessageProcessing) {
     LoopSetup a;
     a.k.playbackState.NachrichtenPause = 24;
