@@ -349,7 +349,7 @@ TEST_F(SongExportProgram, AnExportShowsItsProgressAndCancelKeepsTheOlderFile) {
     hooks.input = [&](InputBinding& b) { input = &b; };
     enum Step { Export, Cancel, Collect };
     const std::string older = "an older export";
-    std::string replaceTitle, caption, title, percent, keptAfter;
+    std::string replaceTitle, caption, title, percent, cancelText, keptAfter;
     std::vector<std::string> captions;
     size_t partsWhileShown = 0, partsAfter = 99;
     runExport([&](ui::StartContext& k, PlaybackBinding& binding, int& step) {
@@ -384,6 +384,7 @@ TEST_F(SongExportProgram, AnExportShowsItsProgressAndCancelKeepsTheOlderFile) {
                 caption = gui::getCaption(w);
                 title = gui::widgets::text(testing::childWithId(w, VBVerlauf::kTitel));
                 percent = shown;
+                cancelText = gui::widgets::text(testing::childWithId(w, VBVerlauf::kCancel));
                 partsWhileShown = partFilesIn(folder);
                 gui::sendMessage(w, gui::WM_COMMAND, VBVerlauf::kCancel, testing::childWithId(w, VBVerlauf::kCancel));
                 step = Collect;
@@ -400,6 +401,7 @@ TEST_F(SongExportProgram, AnExportShowsItsProgressAndCancelKeepsTheOlderFile) {
     ASSERT_TRUE(failure.empty()) << failure;
     EXPECT_EQ(caption, "Export Wav...");
     EXPECT_EQ(title, "Export Wav...");
+    EXPECT_EQ(cancelText, "Cancel");
     ASSERT_GE(percent.size(), 3u);
     const int shownPercent = std::atoi(percent.c_str());
     EXPECT_GT(shownPercent, 0) << percent;

@@ -201,7 +201,9 @@ void VBVerlauf::Starten(const std::string& text) {
         if (!w) return;
         wg::createStatic(w, kTitel, {}, "", gdi::DT_CENTER);
         wg::createStatic(w, kProzent, {}, "", gdi::DT_CENTER);
-        wg::createButton(w, kCancel, {}, texts_.ofSlot(114).empty() ? "Cancel" : texts_.ofSlot(114));
+        // The button says the language's Cancel.
+        const std::string cancel = texts_.ofKey("M_CANCEL");
+        wg::createButton(w, kCancel, {}, cancel.empty() ? "Cancel" : cancel);
         wg::setFont(childById(frame_, kTitel), frame_.font("MS Sans Serif", true));
         frame_.onCommand = [this](int id, int notification) {
             if (notification != wg::BN_CLICKED || (id != kCancel && id != gui::IDCANCEL)) return;

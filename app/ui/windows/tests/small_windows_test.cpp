@@ -201,6 +201,10 @@ TEST_F(SmallWindows, ProgressShowsItsTitleAndThePercentage) {
     EXPECT_EQ(gui::getCaption(progress.hwnd()), "Export Wav...");
     EXPECT_EQ(progress.title(), "Export Wav...");
     EXPECT_EQ(progress.percentText(), "0 %");
+    for (gui::HWND c : gui::children(progress.hwnd()))
+        if (wg::controlId(c) == VBVerlauf::kCancel) {
+            EXPECT_EQ(wg::text(c), "key:M_CANCEL");
+        }
     const struct {
         double fraction;
         const char* shown;
