@@ -26,6 +26,12 @@ int32_t px(std::optional<double> twipsOrPixels, double per = 1) {
     return kit::saturatingCast<int32_t>(kit::vbRound(twipsOrPixels.value_or(0) / per));
 }
 
+// The progress window's colours, those of the program's own windows.
+constexpr gdi::ColorRef kProgressFace = gdi::rgb(30, 33, 38);
+constexpr gdi::ColorRef kProgressText = gdi::rgb(255, 255, 0);
+constexpr gdi::ColorRef kProgressWell = gdi::rgb(16, 18, 21);
+constexpr gdi::ColorRef kProgressEdge = gdi::rgb(96, 104, 114);
+
 // The progress window's percentage: whole percents, 100 % only when the job is done.
 std::string percentOf(double fraction) {
     const int whole = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100.0);
@@ -199,8 +205,10 @@ void VBVerlauf::Starten(const std::string& text) {
     if (!frame_.open()) {
         const gui::HWND w = frame_.create("VBVerlauf", static_cast<int32_t>(fw), static_cast<int32_t>(fh));
         if (!w) return;
-        wg::createStatic(w, kTitel, {}, "", gdi::DT_CENTER);
-        wg::createStatic(w, kProzent, {}, "", gdi::DT_CENTER);
+        // The program's look: its dark face with the message box's yellow texts.
+        gui::setBackColor(w, kProgressFace);
+        wg::setColors(wg::createStatic(w, kTitel, {}, "", gdi::DT_CENTER), kProgressText, kProgressFace);
+        wg::setColors(wg::createStatic(w, kProzent, {}, "", gdi::DT_CENTER), kProgressText, kProgressFace);
         // The button says the language's Cancel.
         const std::string cancel = texts_.ofKey("M_CANCEL");
         wg::createButton(w, kCancel, {}, cancel.empty() ? "Cancel" : cancel);
@@ -264,12 +272,12 @@ void VBVerlauf::paint() {
     const gdi::HDC dc = gui::backingDC(frame_.hwnd());
     const gui::Rect frame{px(rahmen_.Left), px(rahmen_.Top), px(rahmen_.Left) + px(rahmen_.Width),
                           px(rahmen_.Top) + px(rahmen_.Height)};
-    gdi::fillSolid(dc, frame, gdi::rgb(255, 255, 255));
+    gdi::fillSolid(dc, frame, kProgressWell);
     if (farbeVisible_ && px(farbe_.Width) > 0)
         gdi::fillSolid(dc, {px(farbe_.Left), px(farbe_.Top), px(farbe_.Left) + px(farbe_.Width),
                             px(farbe_.Top) + px(farbe_.Height)},
                        0x00C00000);
-    gdi::frameRect(dc, frame, gdi::rgb(0, 0, 0));
+    gdi::frameRect(dc, frame, kProgressEdge);
     gui::invalidateRect(frame_.hwnd(), &frame);
 }
 
