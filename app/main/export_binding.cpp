@@ -23,6 +23,8 @@ void ProgramExport::progressStart(const std::string& title) { p_.progress.Starte
 bool ProgramExport::progressVisible() { return p_.progress.visible(); }
 void ProgramExport::progressSet(double fraction) { p_.progress.SetProzent(fraction); }
 void ProgramExport::progressHide() { p_.progress.Beenden(); }
+bool ProgramExport::progressCancelled() { return p_.progress.cancelled(); }
+int32_t ProgramExport::exportedBytes() { return p_.player.state().ExportBytes; }
 
 void ProgramExport::setCurrentFolder(const std::string& folder) { sys::setCurrentFolder(folder); }
 

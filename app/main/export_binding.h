@@ -48,6 +48,8 @@ class ProgramExport : public song::ui::ExportPort {
     bool progressVisible() override;
     void progressSet(double fraction) override;
     void progressHide() override;
+    bool progressCancelled() override;
+    int32_t exportedBytes() override;
     void setCurrentFolder(const std::string& folder) override;
     void SetWaveExportSize(int32_t mb) override;
     std::string exportDialog(const std::string& proposedName) override;

@@ -149,6 +149,7 @@ class SongPlayerBinding : public PlaybackBinding {
     }
     void TimerUpdate() override {
         if (media_) media_->pass();
+        if (export_) export_->progressPass();
         if (!tick_) return;
         // The Hyper's state word and recording flag live with the tool switch; the tick
         // serves them.

@@ -80,6 +80,7 @@ class ProgressOnVBVerlauf : public playback::ProgressWindow {
     void SetProzent(double fraction) override { window_.SetProzent(fraction); }
     void Beenden() override { window_.Beenden(); }
     bool visible() override { return window_.open(); }
+    bool cancelled() override { return window_.CancelClick; }
 
   private:
     ui::windows::VBVerlauf& window_;

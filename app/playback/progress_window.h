@@ -21,6 +21,8 @@ class ProgressWindow {
     // Ends the modal window (from inside a tick).
     virtual void Beenden() = 0;
     virtual bool visible() = 0;
+    // The user closed the window (Cancel) since the last Starten.
+    virtual bool cancelled() = 0;
 };
 
 // The window of a binding made without the windows layer (the program shows VBVerlauf): no
@@ -34,12 +36,13 @@ class ClockProgressWindow : public ProgressWindow {
     void SetProzent(double fraction) override { fraction_ = fraction; }
     void Beenden() override { shown_ = false; }
     bool visible() override { return shown_; }
+    bool cancelled() override { return cancelled_; }
     double fraction() const { return fraction_; }
     const std::string& title() const { return title_; }
 
   private:
     int64_t maxTicks_;
-    bool shown_ = false;
+    bool shown_ = false, cancelled_ = false;
     double fraction_ = 0;
     std::string title_;
 };

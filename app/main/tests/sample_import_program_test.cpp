@@ -10,13 +10,16 @@
 
 #include "app/main/input_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/tests/box_answers.h"
 #include "app/main/tests/program_harness.h"
 #include "app/song/song_model.h"
+#include "app/song/ui/sample_list.h"
 #include "app/song/ui/sample_takes.h"
 #include "app/ui/start/start_context.h"
 #include "platform/filedialog/scripted_file_dialog.h"
+#include "platform/gui/headless.h"
 #include "platform/kit/text.h"
 #include "platform/sound/wave_file.h"
 #include "platform/sys/files.h"
@@ -84,6 +87,104 @@ TEST(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
     EXPECT_EQ(gruppe, 12);
     EXPECT_EQ(name, "two.wav");
     EXPECT_TRUE(kit::equalText(name2, "c:\\in\\")) << name2;
+}
+
+// The group buttons of the sample list: "Drums" and "Files" (the user's own samples).
+constexpr int32_t kDrumsGroupButton = 71, kFilesGroupButton = 82;
+
+bool clickGroupButton(ui::StartContext& k, int32_t onr) {
+    const gui::Point p = testing::elementCentre(k, onr);
+    if (p.x < 0) return false;
+    gui::headless::click(p.x, p.y);
+    return true;
+}
+
+bool hasTileOf(const song::ui::SampleList& list, int32_t sample) {
+    for (int32_t i = 0; i < list.KachelAnzahl; ++i)
+        if (list.KachelSample[static_cast<size_t>(i)] == sample) return true;
+    return false;
+}
+
+// An imported WAV is found where the user looks for own samples: after another group was
+// shown, a click on "Files" shows the import's tile.
+TEST(SampleImportProgram, AnImportedWavShowsUnderFiles) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+
+    auto script = std::make_shared<filedialog::ScriptedFileDialog>();
+    InputBinding* input = nullptr;
+    SampleListBinding* lists = nullptr;
+    ProgramHooks hooks;
+    hooks.input = [&](InputBinding& b) { input = &b; };
+    hooks.sampleList = [&](SampleListBinding& b) { lists = &b; };
+    std::string failure;
+    enum class Step { Import, DrumsShown, FilesShown, Done } step = Step::Import;
+    int32_t row = 0;
+    bool underDrums = true, underFiles = false;
+    int filesPage = -1;
+    constexpr int kPassBound = 2000;
+    int waited = 0;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (step == Step::Done || !k.startup.StartFertig) return;
+        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        song::ui::SampleList* list = lists ? lists->list() : nullptr;
+        const auto end = [&](std::string why) {
+            failure = std::move(why);
+            step = Step::Done;
+            ui::Schluss(k);
+        };
+        switch (step) {
+        case Step::Import: {
+            if (!tables || !tables->context() || !input || !list) return end("the program has no imports");
+            const std::vector<int16_t> sound(302400, 1000);
+            sys::createFolderTree("c:\\in\\");
+            if (!snd::saveWave("c:\\in\\mine.wav", sound, 44100, 2)) return end("no test file");
+            sys::setCurrentFolder("c:\\in\\");
+            filedialog::setBackend(script);
+            script->expect({filedialog::Step::changeFolder("c:\\in\\"), filedialog::Step::select({"mine.wav"}),
+                            filedialog::Step::ok()});
+            int32_t code = 'I';
+            input->keyPreview(code, 2, false);
+            filedialog::setBackend(nullptr);
+            const song::Bibliothek& b = tables->context()->Bib;
+            for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r)
+                if (b.zustand(r) == 99 && kit::equalText(b.Pfad[r], "c:\\in\\mine.wav")) row = r;
+            if (row == 0) return end("the file was not imported");
+            if (!clickGroupButton(k, kDrumsGroupButton)) return end("no Drums button");
+            step = Step::DrumsShown;
+            return;
+        }
+        case Step::DrumsShown:
+            // The click is served by a later pass.
+            if (list->AktuelleSeite != kDrumsGroupButton - kDrumsGroupButton) {
+                if (++waited > kPassBound) end("the Drums button showed no drums");
+                return;
+            }
+            waited = 0;
+            underDrums = hasTileOf(*list, row);
+            if (!clickGroupButton(k, kFilesGroupButton)) return end("no Files button");
+            step = Step::FilesShown;
+            return;
+        case Step::FilesShown:
+            if (list->AktuelleSeite == kDrumsGroupButton - kDrumsGroupButton) {
+                if (++waited > kPassBound) end("the Files button changed nothing");
+                return;
+            }
+            filesPage = list->AktuelleSeite;
+            underFiles = hasTileOf(*list, row);
+            step = Step::Done;
+            return ui::Schluss(k);
+        case Step::Done:
+            return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_GT(row, 0);
+    EXPECT_FALSE(underDrums) << "the import shows among the drums";
+    EXPECT_EQ(filesPage, kFilesGroupButton - kDrumsGroupButton);
+    EXPECT_TRUE(underFiles) << "the import is not under Files";
 }
 
 // Bad files chosen in the import dialog (which proposes no name) are each named with what is

@@ -24,11 +24,15 @@
 #include "app/main/tests/box_answers.h"
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/window_watcher.h"
+#include "app/playback/song_player.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/song_export.h"
 #include "app/ui/start/start_context.h"
+#include "app/ui/windows/small_windows.h"
 #include "platform/filedialog/scripted_file_dialog.h"
 #include "platform/gui/headless.h"
+#include "platform/gui/widgets.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/wav/wav_header.h"
@@ -333,6 +337,80 @@ TEST_F(SongExportProgram, TheChosenTypeDecidesTheFileAndAStoppedExportKeepsTheOl
     EXPECT_EQ(stopCaptions, (std::vector<std::string>{replaceTitle, failedTitle}));
     EXPECT_EQ(keptAfter, older) << "the stopped export replaced the older file";
     EXPECT_EQ(partsAfterStop, 0u);
+}
+
+// While the song plays into the file the program's progress window names the export and
+// shows the part written; its Cancel stops the export, which leaves the older file as it
+// was, no part file, and no failure box.
+TEST_F(SongExportProgram, AnExportShowsItsProgressAndCancelKeepsTheOlderFile) {
+    using ui::windows::VBVerlauf;
+    auto script = std::make_shared<filedialog::ScriptedFileDialog>();
+    InputBinding* input = nullptr;
+    hooks.input = [&](InputBinding& b) { input = &b; };
+    enum Step { Export, Cancel, Collect };
+    const std::string older = "an older export";
+    std::string replaceTitle, caption, title, percent, cancelText, keptAfter;
+    std::vector<std::string> captions;
+    size_t partsWhileShown = 0, partsAfter = 99;
+    runExport([&](ui::StartContext& k, PlaybackBinding& binding, int& step) {
+        const playback::SongPlayer* player = binding.songPlayer();
+        switch (step) {
+            case Export:
+                if (!input) return;
+                if (!player) return end(k, "the program has no player");
+                replaceTitle = k.texts->textSlot(song::ui::export_slots::kReplaceTitle);
+                sys::writeFileAtomic(folder + "Kept.wav", older.data(), older.size());
+                script->expect({filedialog::Step::changeFolder(folder), filedialog::Step::changeFilter(kWaveType),
+                                filedialog::Step::type("Kept"), filedialog::Step::ok()});
+                boxes->answerNext(gui::VK_RETURN);  // Yes: replace the older WAV
+                boxes->answerNext(gui::VK_RETURN);  // any box the cancel should not bring
+                filedialog::setBackend(script);
+                {
+                    int32_t code = 5;  // Ctrl+E
+                    input->keyPreview(code, 0, true);
+                }
+                filedialog::setBackend(nullptr);
+                if (!player->state().ExportAktiv) return end(k, "no export started");
+                step = Cancel;
+                return;
+            case Cancel: {
+                // The window shows while the song plays into the file, one ring part a pass:
+                // the user presses Cancel once it shows some of the song written.
+                const gui::HWND w = gui::foregroundWindow();
+                if (!w || gui::className(w) != "VBVerlauf") return;
+                const std::string shown = gui::widgets::text(testing::childWithId(w, VBVerlauf::kProzent));
+                if (shown.empty() || shown == "0 %") return;
+                if (!player->state().ExportAktiv) return end(k, "the export ended before Cancel");
+                caption = gui::getCaption(w);
+                title = gui::widgets::text(testing::childWithId(w, VBVerlauf::kTitel));
+                percent = shown;
+                cancelText = gui::widgets::text(testing::childWithId(w, VBVerlauf::kCancel));
+                partsWhileShown = partFilesIn(folder);
+                gui::sendMessage(w, gui::WM_COMMAND, VBVerlauf::kCancel, testing::childWithId(w, VBVerlauf::kCancel));
+                step = Collect;
+                return;
+            }
+            default:
+                if (player->state().ExportAktiv) return;
+                captions = boxes->answered();
+                if (const auto bytes = sys::readWholeFile(folder + "Kept.wav")) keptAfter.assign(bytes->begin(), bytes->end());
+                partsAfter = partFilesIn(folder);
+                return finish(k);
+        }
+    });
+    ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_EQ(caption, "Export Wav...");
+    EXPECT_EQ(title, "Export Wav...");
+    EXPECT_EQ(cancelText, "Cancel");
+    ASSERT_GE(percent.size(), 3u);
+    const int shownPercent = std::atoi(percent.c_str());
+    EXPECT_GT(shownPercent, 0) << percent;
+    EXPECT_LT(shownPercent, 100) << percent;
+    EXPECT_EQ(percent.substr(percent.size() - 2), " %");
+    EXPECT_EQ(partsWhileShown, 1u) << "the export writes no part file";
+    EXPECT_EQ(captions, (std::vector<std::string>{replaceTitle})) << "a box after the user's Cancel";
+    EXPECT_EQ(keptAfter, older) << "the cancelled export replaced the older file";
+    EXPECT_EQ(partsAfter, 0u);
 }
 
 struct AviRun {

@@ -25,7 +25,10 @@ class ScriptedProgressWindow : public ProgressWindow {
     int64_t virtualMs = 0;
     int32_t interval = 0;
 
-    void Starten(const std::string& title) override { titles.push_back(title); }
+    void Starten(const std::string& title) override {
+        titles.push_back(title);
+        cancelled_ = false;
+    }
     void showModal(int32_t intervalMs, const std::function<void()>& tick) override {
         ++modalShows;
         interval = intervalMs;
@@ -33,11 +36,13 @@ class ScriptedProgressWindow : public ProgressWindow {
         while (shown_) {
             if (closeBeforeTick && ticks + 1 >= *closeBeforeTick) {
                 shown_ = false;
+                cancelled_ = true;
                 ++closedByUser;
                 break;
             }
             if (ticks >= maxTicks) {
                 shown_ = false;
+                cancelled_ = true;
                 ++closedByUser;
                 break;
             }
@@ -53,9 +58,10 @@ class ScriptedProgressWindow : public ProgressWindow {
         shown_ = false;
     }
     bool visible() override { return shown_; }
+    bool cancelled() override { return cancelled_; }
 
   private:
-    bool shown_ = false;
+    bool shown_ = false, cancelled_ = false;
 };
 
 }  // namespace yx::playback::fakes

@@ -15,6 +15,10 @@ namespace {
 constexpr int32_t kStreamDryBit = 8;
 constexpr int32_t kRestartRunning = 1000;
 constexpr int16_t kButtonPassive = 0, kButtonPressed = 2;
+// The progress window's titles.
+constexpr const char* kWavTitle = "Export Wav...";
+constexpr const char* kMp3Title = "Export Mp3...";
+constexpr const char* kAviTitle = "Export Avi...";
 // A finished AVI of this size or less holds no video.
 constexpr uint64_t kEmptyAviBytes = 10;
 
@@ -160,8 +164,14 @@ bool SongExport::startAviExport(const AviRequest& request, const std::function<v
     return startOutput(ExportDatei, afterFileStart);
 }
 
+std::string SongExport::progressTitle() const {
+    if (AviExport) return kAviTitle;
+    return Mp3Rate > 0 ? kMp3Title : kWavTitle;
+}
+
 bool SongExport::startOutput(const std::string& file, const std::function<void()>& afterFileStart) {
     ExportAbgebrochen = false;
+    cancelledByUser = false;
     port_.beginExport(ExportLaenge);
     port_.hourglass(true);
     if (!port_.ExportFileStart(file, true)) {
@@ -178,8 +188,29 @@ bool SongExport::startOutput(const std::string& file, const std::function<void()
     port_.TaktAufNull();
     port_.updateWindow();
     port_.loopOff();
+    // The window shows while the song plays into the file; the main loop moves its bar.
+    port_.progressStart(progressTitle());
+    port_.progressSet(0);
+    soundProgress = true;
     port_.PlayInit("Normal");
     return true;
+}
+
+void SongExport::progressPass() {
+    if (!soundProgress || StopLaeuft) return;
+    if (!port_.exportRunning()) {
+        soundProgress = false;
+        port_.progressHide();
+        return;
+    }
+    if (port_.progressCancelled()) {
+        port_.log("export: cancelled by the user");
+        cancelledByUser = true;
+        ExportAbgebrochen = true;
+        port_.AllStop("Normal");
+        return;
+    }
+    if (ExportLaenge > 0) port_.progressSet(static_cast<double>(port_.exportedBytes()) / ExportLaenge);
 }
 
 void SongExport::report(bool failed, const std::string& file) {
@@ -206,8 +237,13 @@ void SongExport::StopUndExport(std::string_view modus) {
     }
     if (port_.restartMark() < 1) port_.showMixName(kit::ucase(mixName()));
 
+    if (soundProgress) {
+        soundProgress = false;
+        port_.progressHide();
+    }
     if (port_.exportRunning()) {
-        bool fertig = port_.songEndReached();
+        // A cancelled export is not finished, even when the song's end came in the same pass.
+        bool fertig = port_.songEndReached() && !cancelledByUser;
         // The output stage's own verdict: a file it failed to write is a failed export.
         if (port_.GetExportError() != 0) {
             port_.log("export: the output stage reported an error");
@@ -234,12 +270,18 @@ void SongExport::StopUndExport(std::string_view modus) {
                 ExportAbgebrochen = true;
             }
             sys::deleteFile(ExportDatei);
-            report(ExportAbgebrochen || !fertig, Mp3Rate > 0 ? Mp3Ziel : wavTarget);
+            if (cancelledByUser)
+                port_.log("export: cancelled, " + (Mp3Rate > 0 ? Mp3Ziel : wavTarget) + " left as it was");
+            else
+                report(ExportAbgebrochen || !fertig, Mp3Rate > 0 ? Mp3Ziel : wavTarget);
         } else {
             ExportAbgebrochen = !fertig;
             port_.AllStop("Normal");
             port_.setRestartMark(0);
-            report(ExportAbgebrochen, AviDatei);
+            if (cancelledByUser)
+                port_.log("export: cancelled, " + AviDatei + " left as it was");
+            else
+                report(ExportAbgebrochen, AviDatei);
         }
     }
 
@@ -260,7 +302,7 @@ bool SongExport::finishAvi() {
     port_.SetSoundPointer(port_.GetAnimatorBuffer(), port_.GetAnimatorBufferLen());
     port_.SetSongInfo(info);
     port_.WerkzeugBefehl("Animator init");
-    port_.progressStart("Export Avi...");
+    port_.progressStart(kAviTitle);
     port_.progressSet(0);
     int32_t last = -1;
     bool result = false;
@@ -280,6 +322,7 @@ bool SongExport::finishAvi() {
             port_.progressSet(last / 1000.0);
         }
         result = last > 999 && port_.GetExportResult() != -1;
+        if (!result && port_.progressCancelled()) cancelledByUser = true;
     }
     port_.CancelExport();
     sys::deleteFile(ExportDatei);
@@ -304,6 +347,7 @@ bool SongExport::encodeMp3() {
         return false;
     }
     if (!port_.MP3Encode(ExportDatei, *part, Mp3Rate) || !sys::commitPartFile(*part, Mp3Ziel)) {
+        if (port_.progressCancelled()) cancelledByUser = true;
         sys::deleteFile(*part);
         return false;
     }

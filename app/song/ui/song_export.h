@@ -72,6 +72,8 @@ class ExportPort {
     virtual void beginExport(int32_t lengthBytes) = 0;
     virtual void endExport() = 0;
     virtual bool exportRunning() = 0;   // ExportLaeuft
+    // The bytes of the song the output stage has been handed so far (ExportBytes).
+    virtual int32_t exportedBytes() = 0;
     virtual bool songEndReached() = 0;  // ExportFertig
     virtual void TaktAufNull() = 0;
     virtual void updateWindow() = 0;
@@ -112,6 +114,8 @@ class ExportPort {
     virtual bool progressVisible() = 0;
     virtual void progressSet(double fraction) = 0;
     virtual void progressHide() = 0;
+    // The user pressed Cancel in the progress window since it was last started.
+    virtual bool progressCancelled() = 0;
     // Serves the window messages waiting once, then sleeps ms on the program clock.
     virtual void pumpSleep(int32_t ms) = 0;
 
@@ -139,6 +143,9 @@ class SongExport {
     // Stops playback and finishes a running export; "Taste" skips the final redraw of the
     // stop button.
     void StopUndExport(std::string_view modus);
+    // Every main-loop pass while the song plays into the export: the progress window shows
+    // how much is written; its Cancel stops the export, which keeps the older file.
+    void progressPass();
 
     // Export state the routines share.
     bool AviExport = false;
@@ -153,9 +160,15 @@ class SongExport {
     std::string ExportOrdner;
     bool StopLaeuft = false;
     bool AussetzerGemeldet = false;
+    // The progress window shows the song playing into the export.
+    bool soundProgress = false;
+    // The user cancelled the running export: nothing is written and no failure is reported.
+    bool cancelledByUser = false;
 
   private:
     bool startOutput(const std::string& file, const std::function<void()>& afterFileStart = {});
+    // The progress window's title for the running export.
+    std::string progressTitle() const;
     bool finishAvi();
     bool encodeMp3();
     void report(bool failed, const std::string& file = {});

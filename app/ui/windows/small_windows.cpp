@@ -1,6 +1,7 @@
 #include "app/ui/windows/small_windows.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/gui/widgets.h"
 #include "platform/kit/numbers.h"
@@ -23,6 +24,18 @@ gui::HWND childById(const DialogFrame& f, int id) {
 
 int32_t px(std::optional<double> twipsOrPixels, double per = 1) {
     return kit::saturatingCast<int32_t>(kit::vbRound(twipsOrPixels.value_or(0) / per));
+}
+
+// The progress window's colours, those of the program's own windows.
+constexpr gdi::ColorRef kProgressFace = gdi::rgb(30, 33, 38);
+constexpr gdi::ColorRef kProgressText = gdi::rgb(255, 255, 0);
+constexpr gdi::ColorRef kProgressWell = gdi::rgb(16, 18, 21);
+constexpr gdi::ColorRef kProgressEdge = gdi::rgb(96, 104, 114);
+
+// The progress window's percentage: whole percents, 100 % only when the job is done.
+std::string percentOf(double fraction) {
+    const int whole = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100.0);
+    return std::to_string(whole) + " %";
 }
 
 }  // namespace
@@ -173,6 +186,7 @@ void VBVerlauf::Starten(const std::string& text) {
     song::GroesseRelativ(titel_, *form_.Width, *form_.Height, screen, 0.7, 0.15);
     song::GroesseRelativ(farbe_, *form_.Width, *form_.Height, screen, 0.7, 0.15);
     song::GroesseRelativ(rahmen_, *form_.Width, *form_.Height, screen, 0.7, 0.15);
+    song::GroesseRelativ(prozent_, *form_.Width, *form_.Height, screen, 0.7, 0.15);
     const double fw = px(form_.Width, kTwips), fh = px(form_.Height, kTwips);
     cancel_.Width = 80.0;
     cancel_.Height = 24.0;
@@ -180,6 +194,7 @@ void VBVerlauf::Starten(const std::string& text) {
     song::PositionRelativ(titel_, fw, fh, 0.5, 0.1);
     song::PositionRelativ(farbe_, fw, fh, 0.5, 0.4);
     song::PositionRelativ(rahmen_, fw, fh, 0.5, 0.4);
+    song::PositionRelativ(prozent_, fw, fh, 0.5, 0.6);
     FontEinmal = true;
     farbe_.Left = rahmen_.Left.value_or(0) + 1;
     farbe_.Top = rahmen_.Top.value_or(0) + 1;
@@ -190,8 +205,13 @@ void VBVerlauf::Starten(const std::string& text) {
     if (!frame_.open()) {
         const gui::HWND w = frame_.create("VBVerlauf", static_cast<int32_t>(fw), static_cast<int32_t>(fh));
         if (!w) return;
-        wg::createStatic(w, kTitel, {}, "", gdi::DT_CENTER);
-        wg::createButton(w, kCancel, {}, texts_.ofSlot(114).empty() ? "Cancel" : texts_.ofSlot(114));
+        // The program's look: its dark face with the message box's yellow texts.
+        gui::setBackColor(w, kProgressFace);
+        wg::setColors(wg::createStatic(w, kTitel, {}, "", gdi::DT_CENTER), kProgressText, kProgressFace);
+        wg::setColors(wg::createStatic(w, kProzent, {}, "", gdi::DT_CENTER), kProgressText, kProgressFace);
+        // The button says the language's Cancel.
+        const std::string cancel = texts_.ofKey("M_CANCEL");
+        wg::createButton(w, kCancel, {}, cancel.empty() ? "Cancel" : cancel);
         wg::setFont(childById(frame_, kTitel), frame_.font("MS Sans Serif", true));
         frame_.onCommand = [this](int id, int notification) {
             if (notification != wg::BN_CLICKED || (id != kCancel && id != gui::IDCANCEL)) return;
@@ -207,7 +227,10 @@ void VBVerlauf::Starten(const std::string& text) {
     };
     place(kTitel, titel_);
     place(kCancel, cancel_);
+    place(kProzent, prozent_);
     wg::setText(childById(frame_, kTitel), text);
+    gui::setCaption(w, text);
+    wg::setText(childById(frame_, kProzent), percentOf(0));
     frame_.show();
     paint();
 }
@@ -231,7 +254,16 @@ void VBVerlauf::SetProzent(double p) {
     song::BalkenSetzen(farbe_, rahmen_, p);
     farbeVisible_ = true;
     awert = p;
+    if (frame_.open()) wg::setText(childById(frame_, kProzent), percentOf(p));
     paint();
+}
+
+std::string VBVerlauf::title() const {
+    return frame_.open() ? wg::text(childById(frame_, kTitel)) : std::string();
+}
+
+std::string VBVerlauf::percentText() const {
+    return frame_.open() ? wg::text(childById(frame_, kProzent)) : std::string();
 }
 
 void VBVerlauf::paint() {
@@ -240,12 +272,12 @@ void VBVerlauf::paint() {
     const gdi::HDC dc = gui::backingDC(frame_.hwnd());
     const gui::Rect frame{px(rahmen_.Left), px(rahmen_.Top), px(rahmen_.Left) + px(rahmen_.Width),
                           px(rahmen_.Top) + px(rahmen_.Height)};
-    gdi::fillSolid(dc, frame, gdi::rgb(255, 255, 255));
+    gdi::fillSolid(dc, frame, kProgressWell);
     if (farbeVisible_ && px(farbe_.Width) > 0)
         gdi::fillSolid(dc, {px(farbe_.Left), px(farbe_.Top), px(farbe_.Left) + px(farbe_.Width),
                             px(farbe_.Top) + px(farbe_.Height)},
                        0x00C00000);
-    gdi::frameRect(dc, frame, gdi::rgb(0, 0, 0));
+    gdi::frameRect(dc, frame, kProgressEdge);
     gui::invalidateRect(frame_.hwnd(), &frame);
 }
 

@@ -80,7 +80,7 @@ class Msg {
 
 class VBVerlauf {
   public:
-    enum : int { kTitel = 1, kCancel = 2 };
+    enum : int { kTitel = 1, kCancel = 2, kProzent = 3 };
 
     explicit VBVerlauf(const WindowTexts& texts) : texts_(texts) {}
 
@@ -97,6 +97,9 @@ class VBVerlauf {
 
     bool open() const { return frame_.open(); }
     gui::HWND hwnd() const { return frame_.hwnd(); }
+    // The title the window shows (its caption and its bold label) and the shown percentage.
+    std::string title() const;
+    std::string percentText() const;
     // The fill shape Farbe and the frame Rahmen (pixels in the window).
     const song::Control& Farbe() const { return farbe_; }
     const song::Control& Rahmen() const { return rahmen_; }
@@ -109,7 +112,7 @@ class VBVerlauf {
 
     const WindowTexts& texts_;
     DialogFrame frame_;
-    song::Control form_, titel_, farbe_, rahmen_, cancel_;
+    song::Control form_, titel_, farbe_, rahmen_, cancel_, prozent_;
     bool farbeVisible_ = false;
     int draws_ = 0, scalings_ = 0;
 };

@@ -91,6 +91,8 @@ class RecordingExportPort : public ExportPort, public core::testing::RecordingSe
     bool progressVisible() override { return false; }
     void progressSet(double fraction) override { invocation("progressSet", std::to_string(fraction)); }
     void progressHide() override { invocation("progressHide"); }
+    bool progressCancelled() override { return false; }
+    int32_t exportedBytes() override { return 0; }
     void pumpSleep(int32_t ms) override { invocation("pumpSleep", std::to_string(ms)); }
     bool MP3Encode(const std::string& wav, const std::string& mp3, int32_t rate) override {
         invocation("MP3Encode", wav + "," + mp3 + "," + std::to_string(rate));

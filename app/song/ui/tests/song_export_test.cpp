@@ -49,6 +49,10 @@ class ScriptedExport : public RecordingExportPort {
     std::vector<std::string> messages;
     bool progressShown = false;
     std::vector<double> progress;
+    bool cancelPressed = false;  // the user's Cancel in the progress window
+    int32_t bytesDone = 0;       // what the player has handed to the output stage
+    bool progressCancelled() override { return cancelPressed; }
+    int32_t exportedBytes() override { return bytesDone; }
 
     bool visualiserPage = false;
     bool visualiserPageShown() override { return visualiserPage; }
@@ -367,6 +371,89 @@ TEST_F(SongExportTest, FailedOrStoppedMp3ExportsKeepAnOlderMp3AndReportFailure) 
     }
 }
 
+// While the song plays into the file, each pass of the main loop shows the part written in
+// the progress window, which is titled by the export's type and closes at the stop.
+TEST_F(SongExportTest, TheProgressWindowShowsThePartWrittenWhileTheSongPlays) {
+    const struct {
+        int32_t rate;
+        const char* name;
+        const char* title;
+    } cases[] = {{0, "c:\\out\\p.wav", "Export Wav..."}, {128, "c:\\out\\p.mb3", "Export Mp3..."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        port_.log.clearAll();
+        port_.progress.clear();
+        port_.rate = c.rate;
+        port_.bytesDone = 0;
+        exportTo(c.name, false);
+        EXPECT_TRUE(port_.called(std::string("progressStart(") + c.title + ")"));
+        EXPECT_LT(port_.at(std::string("progressStart(") + c.title + ")"), port_.at("PlayInit(Normal)"));
+        EXPECT_TRUE(port_.progressShown);
+        port_.bytesDone = export_.ExportLaenge / 4;
+        export_.progressPass();
+        port_.bytesDone = export_.ExportLaenge;
+        export_.progressPass();
+        EXPECT_EQ(port_.progress, (std::vector<double>{0, 0.25, 1}));
+        EXPECT_FALSE(port_.called("AllStop(Normal)"));
+        port_.songEnd = true;
+        export_.StopUndExport("Normal");
+        EXPECT_FALSE(port_.progressShown) << "the window stays after the export";
+        // After the export a pass moves nothing.
+        export_.progressPass();
+        EXPECT_EQ(port_.progress.size(), 3u);
+    }
+}
+
+// Cancel in the progress window stops the export: the older file stays, no part file is
+// left, and no failure is reported for what the user asked for.
+TEST_F(SongExportTest, CancelStopsTheExportAndKeepsTheOlderFile) {
+    const struct {
+        int32_t rate;
+        const char* name;
+        const char* target;
+    } cases[] = {{0, "c:\\out\\kept.wav", "c:\\out\\kept.wav"}, {128, "c:\\out\\kept.mb3", "c:\\out\\kept.mp3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        for (const sys::DirEntry& f : sys::listFolder("c:\\out\\*")) sys::deleteFile("c:\\out\\" + f.name);
+        writeBytes(c.target, "the older file");
+        port_.rate = c.rate;
+        port_.log.clearAll();
+        port_.cancelPressed = false;
+        exportTo(c.name, false);
+        port_.messages.clear();  // Yes to the replace question
+        const std::string part = export_.ExportDatei;
+        export_.progressPass();
+        port_.cancelPressed = true;
+        export_.progressPass();
+        ASSERT_TRUE(port_.called("AllStop(Normal)")) << "Cancel did not stop the export";
+        // The program's stop ends in the export's stop; the song's end may come in that pass.
+        port_.songEnd = true;
+        export_.StopUndExport("Normal");
+        EXPECT_EQ(bytesOf(c.target), "the older file");
+        EXPECT_FALSE(sys::fileExists(part));
+        EXPECT_EQ(sys::listFolder("c:\\out\\*").size(), 1u) << "a part file is left beside the target";
+        EXPECT_FALSE(port_.calledStarting("MP3Encode"));
+        EXPECT_TRUE(port_.messages.empty()) << port_.messages.front();
+        EXPECT_FALSE(port_.running);
+        EXPECT_FALSE(port_.progressShown);
+    }
+}
+
+// Cancel in the MP3 window leaves the older MP3 and reports no failure.
+TEST_F(SongExportTest, CancelWhileEncodingKeepsTheOlderMp3) {
+    writeBytes("c:\\out\\Song.mp3", "older mp3");
+    port_.rate = 128;
+    exportTo("c:\\out\\Song.MB3");
+    port_.messages.clear();
+    port_.encodeOk = false;
+    port_.cancelPressed = true;  // pressed in the encoding window
+    export_.StopUndExport("Normal");
+    EXPECT_TRUE(port_.calledStarting("MP3Encode"));
+    EXPECT_EQ(bytesOf("c:\\out\\Song.mp3"), "older mp3");
+    EXPECT_EQ(sys::listFolder("c:\\out\\*").size(), 1u);
+    EXPECT_TRUE(port_.messages.empty());
+}
+
 TEST_F(SongExportTest, FailingOutputStageStartsNothing) {
     port_.stageStarts = false;
     exportTo("c:\\out\\song.wav");
@@ -405,7 +492,8 @@ TEST_F(AviExportTest, FinishBuildsTheVideoFromTheExportedSound) {
     }
     EXPECT_TRUE(port_.calledStarting("StartWavExport(c:\\out\\.clip.avi.")) << "the video is built in a part file";
     EXPECT_TRUE(port_.calledStarting("StartWavExport")) << "no video was started";
-    EXPECT_EQ(port_.progress, (std::vector<double>{0, 0, 0.5}));
+    // The sound's 0, then the video's 0, 0 and half.
+    EXPECT_EQ(port_.progress, (std::vector<double>{0, 0, 0, 0.5}));
     EXPECT_FALSE(port_.progressShown);
     EXPECT_LT(port_.at("CancelExport"), port_.at("WerkzeugBefehl(Animator off)"));
     EXPECT_FALSE(port_.called("WerkzeugBefehl(Animator on)")) << "no visualiser page to draw on";

@@ -192,6 +192,33 @@ TEST_F(SmallWindows, ProgressBarClampsDrawsOnceAndCancels) {
     EXPECT_FALSE(progress.open());
 }
 
+// The window names its job in its caption and bold label and shows the percentage done
+// beside the bar.
+TEST_F(SmallWindows, ProgressShowsItsTitleAndThePercentage) {
+    VBVerlauf progress(texts);
+    progress.Starten("Export Wav...");
+    ASSERT_TRUE(progress.open());
+    EXPECT_EQ(gui::getCaption(progress.hwnd()), "Export Wav...");
+    EXPECT_EQ(progress.title(), "Export Wav...");
+    EXPECT_EQ(progress.percentText(), "0 %");
+    for (gui::HWND c : gui::children(progress.hwnd()))
+        if (wg::controlId(c) == VBVerlauf::kCancel) {
+            EXPECT_EQ(wg::text(c), "key:M_CANCEL");
+        }
+    const struct {
+        double fraction;
+        const char* shown;
+    } cases[] = {{0.421, "42 %"}, {0.999, "99 %"}, {1.0, "100 %"}, {2.0, "100 %"}, {-0.5, "0 %"}};
+    for (const auto& c : cases) {
+        progress.SetProzent(c.fraction);
+        EXPECT_EQ(progress.percentText(), c.shown) << c.fraction;
+    }
+    progress.Beenden();
+    progress.Starten("Export Mp3...");
+    EXPECT_EQ(gui::getCaption(progress.hwnd()), "Export Mp3...");
+    EXPECT_EQ(progress.percentText(), "0 %") << "a new job starts at nothing";
+}
+
 TEST_F(SmallWindows, ProgressRunsItsJobModallyUntilTheJobOrTheUserEndsIt) {
     VBVerlauf progress(texts);
     // The job ends the window from its fourth tick; the bar shows what the job set.
