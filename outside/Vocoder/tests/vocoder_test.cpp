@@ -65,7 +65,10 @@ double energyAt(const std::vector<float>& v, double hz, size_t from, size_t to) 
 // has no run of clipped samples, and it is heard.
 TEST(VocoderSignal, TheDemoStaysUnderFullScaleAtEverySetting) {
     auto stageFile = [](const char* name) {
-        std::ifstream in(std::string(YX_DEMO_STAGE) + "/Yaxo/Yaxo/" + name, std::ios::binary);
+        std::string path = YX_DEMO_STAGE;
+        path += "/Yaxo/Yaxo/";
+        path += name;
+        std::ifstream in(path, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     };
     const std::vector<uint8_t> carrierFile = stageFile("carrier.wav"), modulatorFile = stageFile("modulator.wav");
