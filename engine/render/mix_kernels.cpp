@@ -266,6 +266,18 @@ uint16_t mixRunningValues(const uint16_t* deltas, int n, uint16_t value, int16_t
 }
 
 #if defined(YX_MIX_AVX2)
+__attribute__((target("avx2"))) inline void addInto(int16_t* p, __m256i c) {
+    __m256i* q = reinterpret_cast<__m256i*>(p);
+    _mm256_storeu_si256(q, _mm256_adds_epi16(_mm256_loadu_si256(q), c));
+}
+
+// Adds sixteen interleaved frames to p with saturation: lo holds frames 0-3 and 8-11, hi
+// frames 4-7 and 12-15 (as the 16-bit unpacks leave them).
+__attribute__((target("avx2"))) inline void addFrames(int16_t* p, __m256i lo, __m256i hi) {
+    addInto(p, _mm256_permute2x128_si256(lo, hi, 0x20));
+    addInto(p + 16, _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
 // mixRunningValues sixteen values at a time, for processors that have AVX2.
 __attribute__((target("avx2"))) uint16_t mixRunningValuesAvx2(const uint16_t* deltas, int n, uint16_t value,
                                                                int16_t* dst, int32_t g) {
@@ -294,10 +306,7 @@ __attribute__((target("avx2"))) uint16_t mixRunningValuesAvx2(const uint16_t* de
         const __m256i c = _mm256_add_epi16(whole, _mm256_sub_epi16(high, fix));
         const __m256i lo = _mm256_unpacklo_epi16(c, zero);  // frames 0-3 and 8-11
         const __m256i hi = _mm256_unpackhi_epi16(c, zero);  // frames 4-7 and 12-15
-        __m256i* p = reinterpret_cast<__m256i*>(dst + 2 * i);
-        _mm256_storeu_si256(p, _mm256_adds_epi16(_mm256_loadu_si256(p), _mm256_permute2x128_si256(lo, hi, 0x20)));
-        _mm256_storeu_si256(p + 1,
-                            _mm256_adds_epi16(_mm256_loadu_si256(p + 1), _mm256_permute2x128_si256(lo, hi, 0x31)));
+        addFrames(dst + 2 * i, lo, hi);
     }
     value = uint16_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(carry)));
     for (; i < n; ++i) {
@@ -337,10 +346,7 @@ __attribute__((target("avx2"))) uint16_t mixRunningValuesBothAvx2(const uint16_t
                                            _mm256_sub_epi16(_mm256_mulhi_epu16(x, rightLo), _mm256_and_si256(fix, rightLo)));
         const __m256i lo = _mm256_unpacklo_epi16(c, o);  // frames 0-3 and 8-11
         const __m256i hi = _mm256_unpackhi_epi16(c, o);  // frames 4-7 and 12-15
-        __m256i* p = reinterpret_cast<__m256i*>(dst + 2 * i);
-        _mm256_storeu_si256(p, _mm256_adds_epi16(_mm256_loadu_si256(p), _mm256_permute2x128_si256(lo, hi, 0x20)));
-        _mm256_storeu_si256(p + 1,
-                            _mm256_adds_epi16(_mm256_loadu_si256(p + 1), _mm256_permute2x128_si256(lo, hi, 0x31)));
+        addFrames(dst + 2 * i, lo, hi);
     }
     value = uint16_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(carry)));
     for (; i < n; ++i) {
@@ -373,10 +379,7 @@ __attribute__((target("avx2"))) void mixValuesAvx2(const int16_t* values, int64_
                                  _mm256_sub_epi16(_mm256_mulhi_epu16(x, rightLo), _mm256_and_si256(fix, rightLo)));
         const __m256i lo = _mm256_unpacklo_epi16(c, o);  // frames 0-3 and 8-11
         const __m256i hi = _mm256_unpackhi_epi16(c, o);  // frames 4-7 and 12-15
-        __m256i* p = reinterpret_cast<__m256i*>(dst + 2 * i);
-        _mm256_storeu_si256(p, _mm256_adds_epi16(_mm256_loadu_si256(p), _mm256_permute2x128_si256(lo, hi, 0x20)));
-        _mm256_storeu_si256(p + 1,
-                            _mm256_adds_epi16(_mm256_loadu_si256(p + 1), _mm256_permute2x128_si256(lo, hi, 0x31)));
+        addFrames(dst + 2 * i, lo, hi);
     }
     for (; i < n; ++i) {
         dst[2 * i] = saturate16(dst[2 * i] + contribution<false>(values[i], g));
@@ -624,11 +627,6 @@ __attribute__((target("avx2"))) inline __m256i wavValues16(const uint8_t* s) {
     }
 }
 
-__attribute__((target("avx2"))) inline void addInto(int16_t* p, __m256i c) {
-    __m256i* q = reinterpret_cast<__m256i*>(p);
-    _mm256_storeu_si256(q, _mm256_adds_epi16(_mm256_loadu_si256(q), c));
-}
-
 __attribute__((target("avx2"))) inline __m256i contribution16(__m256i v, __m256i gainHi, __m256i gainLo) {
     const __m256i whole = _mm256_mullo_epi16(v, gainHi);
     const __m256i high = _mm256_mulhi_epu16(v, gainLo);
@@ -674,8 +672,7 @@ __attribute__((target("avx2"))) void wavWideAvx2(WavPass& w, int32_t g, int32_t 
         const __m256i hi = _mm256_unpackhi_epi16(c, other);  // frames 4-7 and 12-15
         int16_t* p = d + i * Rep * 2;
         if constexpr (Rep == 1) {
-            addInto(p, _mm256_permute2x128_si256(lo, hi, 0x20));
-            addInto(p + 16, _mm256_permute2x128_si256(lo, hi, 0x31));
+            addFrames(p, lo, hi);
         } else {
             const __m256i ll = _mm256_unpacklo_epi32(lo, lo);  // 0 0 1 1 | 8 8 9 9
             const __m256i lh = _mm256_unpackhi_epi32(lo, lo);  // 2 2 3 3 | 10 10 11 11
