@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/ui/start/options.h"
 #include "language/language_window.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
+#include "platform/sys/program_options.h"
 
 namespace yx::language {
 namespace {
@@ -63,13 +63,13 @@ void LangInfoCorrupt(gui::HWND owner) {
 }
 
 int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& hooks) {
-    const ui::Options o = ui::ReadOptions(arguments);
+    const sys::ProgramOptions o = sys::readProgramOptions(arguments);
     if (!o.error.empty()) {
         std::fprintf(stderr, "language: %s\n%s", o.error.c_str(), usage());
         return kExitUsage;
     }
     const std::optional<std::string> root =
-        o.rootFolder ? o.rootFolder : ui::RootFromProgramFolder(ui::ExecutableFolder());
+        o.rootFolder ? o.rootFolder : sys::rootFromProgramFolder(sys::executableFolder());
     if (!root) {
         std::fprintf(stderr, "language: the chooser is not in <root>/Yaxo/Yaxo/ and no --root was given\n%s", usage());
         return kExitUsage;

@@ -1,58 +1,8 @@
-// The dispatch ids of the visualiser front control Yx_AnimOcx2. The control describes its
-// class with them and the program's adapter calls through them: one table for both sides.
-// Header only, no dependency: the control includes it too.
+// The program's name for the dispatch ids the control publishes in its own header.
 #pragma once
 
-#include <cstdint>
+#include "controls/animocx/animocx_dispatch.h"
 
-namespace yx::core::animator {
-
-inline constexpr const char* kProgId = "YXANIMOCX2.YxAnimOcx2Ctrl.1";
-// The name the host creates it by.
-inline constexpr const char* kHostProgId = "YX_ANIMOCX2Lib.Yx_AnimOcx2";
-
-enum Dispatch : int32_t {
-    StartAnimation = 1,
-    SetFullScreen = 2,
-    SetKey = 3,
-    LoadPictureFile = 4,
-    LoadColourTableFile = 5,
-    SetPace = 6,
-    SetFade = 7,
-    StartRecord = 8,
-    ExportAvi = 9,
-    SetKeyReceive = 10,
-    ClearPictures = 11,
-    StopAnimation = 12,
-    SetSongInfo = 13,
-    DeleteRecord = 14,
-    SetPlayTime = 15,
-    SetNextSoundData = 16,
-    IsStateChanged = 17,
-    GetColorChange = 18,
-    GetWaveChange = 19,
-    GetEffChange = 20,
-    GetFadeChange = 21,
-    GetPaceChange = 22,
-    GetLastError = 23,
-    GetStereoscopeChange = 24,
-    GetAutoChange = 25,
-    IsStateChangedExtended = 26,
-    SetSoundPointer = 27,
-    StopRecord = 28,
-    StartWavExport = 29,
-    CancelExport = 30,
-    GetExportStatus = 31,
-    CheckForSongInfo = 32,
-    MergeRecordFiles = 33,
-    GetAutoState = 34,
-    LoadAnimatorDll = 35,
-    GetExportResult = 36,
-};
-
-// Event ids (declared, never raised).
-enum Event : int32_t {
-    ExportAVINextData = 1,
-};
-
-}  // namespace yx::core::animator
+namespace yx::core {
+namespace animator = ::yx::ctl::animator;
+}  // namespace yx::core

@@ -71,4 +71,8 @@ void SetSpeed(Edition& ed);
 // shows (kits, grooves, one-shots); empty for any other style number.
 std::vector<std::string> stylePrefixes(int16_t stil);
 
+// The Rilo4 edition's mixer picture is the page file's mixer picture name with this suffix
+// (its sheet shows 24 strips and the scroll slider's track).
+inline constexpr std::string_view kRilo4MixerPictureSuffix = "r4";
+
 }  // namespace yx::core

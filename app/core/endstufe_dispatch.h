@@ -1,46 +1,8 @@
-// The dispatch ids of the output stage control Yx_Endstufe. The control describes its class
-// with them and the program's adapter calls through them: one table for both sides.
-// Header only, no dependency: the control includes it too.
+// The program's name for the dispatch ids the control publishes in its own header.
 #pragma once
 
-#include <cstdint>
+#include "controls/endstufe/endstufe_dispatch.h"
 
-namespace yx::core::endstufe {
-
-enum Dispatch : int32_t {
-    EnableEqualizer = 1,
-    SetEqualizerGain = 2,
-    EnableCompressor = 3,
-    SetCompressorDrive = 4,
-    SetCompressorSpeed = 5,
-    SetCompressorGain = 6,
-    EnableStereoWide = 7,
-    SetStereoWide = 8,
-    SetBufferLen = 9,
-    RestartSound = 10,
-    RenderBuffer = 11,
-    GetDestBufferLen = 12,
-    SetPlaybackBufferlen = 13,
-    PlaybackStart = 14,
-    PlaybackStop = 15,
-    GetAnimatorBuffer = 16,
-    AddPlaybackNull = 17,
-    SetPlaybackPitch = 18,
-    GetAnimatorBufferLen = 19,
-    SetMasterVolume = 20,
-    GetPeekLeft = 21,
-    GetPeekRight = 22,
-    AktualizePeeks = 23,
-    GetPlayTime = 24,
-    AddPlaybackBuffer = 25,
-    ExportFileStart = 26,
-    ExportFileNext = 27,
-    GetExportError = 28,
-};
-
-// Event ids.
-enum Event : int32_t {
-    PlaybackBufferFinished = 1,
-};
-
-}  // namespace yx::core::endstufe
+namespace yx::core {
+namespace endstufe = ::yx::ctl::endstufe;
+}  // namespace yx::core

@@ -1,20 +1,8 @@
-// The dispatch ids of the pan-knob picture strip control yx_panBitmaps, shared by the
-// control and its hosts. Header only, no dependency.
+// The program's name for the dispatch ids the control publishes in its own header.
 #pragma once
 
-#include <cstdint>
+#include "controls/panbitmaps/pan_bitmaps_dispatch.h"
 
-namespace yx::core::panbitmaps {
-
-inline constexpr const char* kProgId = "YXPANBITMAPS.Ctrl.1";
-
-enum Dispatch : int32_t {
-    IsTopDown = 1,
-    GetBytePerPixel = 2,
-    GetSizeX = 3,
-    GetSizeY = 4,
-    GetBuffer = 5,
-    LoadBitmap = 6,
-};
-
-}  // namespace yx::core::panbitmaps
+namespace yx::core {
+namespace panbitmaps = ::yx::ctl::panbitmaps;
+}  // namespace yx::core

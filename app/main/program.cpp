@@ -32,7 +32,6 @@
 #include "app/song/ui/mix_commands.h"
 #include "app/song/ui/sample_drag.h"
 #include "app/ui/start/gui_window.h"
-#include "app/ui/start/options.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
@@ -41,6 +40,7 @@
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
+#include "platform/sys/program_options.h"
 #include "platform/sys/session_end.h"
 
 #ifndef YAXO_APP_TITLE
@@ -56,7 +56,7 @@ namespace {
 // hand.
 class Program {
   public:
-    Program(const ui::Options& o, const ProgramHooks& hooks)
+    Program(const sys::ProgramOptions& o, const ProgramHooks& hooks)
         : hooks_(hooks),
           configured_(configure(k_, o)),
           mainWindow_([this] { ui::UnloadHandler(k_); }, [this] { ui::EndeMeldung(k_, 0); }),
@@ -179,13 +179,13 @@ class Program {
 
   private:
     // The command line's part of the configuration, before any part is made.
-    static bool configure(ui::StartContext& k, const ui::Options& o) {
-        k.config.ApplicationTitle = o.titel ? *o.titel : YAXO_APP_TITLE;
+    static bool configure(ui::StartContext& k, const sys::ProgramOptions& o) {
+        k.config.ApplicationTitle = o.title ? *o.title : YAXO_APP_TITLE;
         // The start procedure chooses the edition from the title again; the parts need it now.
         k.config.ed = ui::ChooseEdition(k.config.ApplicationTitle);
         k.config.Kommandozeile = o.kommandozeile;
         k.config.QuitAfterMs = o.quitAfterMs;
-        k.config.InstanceName = ui::InstanceNameFor(sys::configuredRoot());
+        k.config.InstanceName = sys::instanceNameFor(sys::configuredRoot());
         k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";
         return true;
     }
@@ -219,15 +219,16 @@ class Program {
 }  // namespace
 
 int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& hooks) {
-    const ui::Options o = ui::ReadOptions(arguments);
+    const sys::ProgramOptions o = sys::readProgramOptions(arguments);
     if (!o.error.empty()) {
-        std::fprintf(stderr, "r_yaxo3d: %s\n%s", o.error.c_str(), ui::Call());
+        std::fprintf(stderr, "r_yaxo3d: %s\n%s", o.error.c_str(), sys::programUsage());
         return 2;
     }
-    std::optional<std::string> rootFolder = o.rootFolder ? o.rootFolder : ui::RootFromProgramFolder(ui::ExecutableFolder());
+    std::optional<std::string> rootFolder =
+        o.rootFolder ? o.rootFolder : sys::rootFromProgramFolder(sys::executableFolder());
     if (!rootFolder) {
         std::fprintf(stderr, "r_yaxo3d: the program is not in <root>/Yaxo/Yaxo/ and no --root was given\n%s",
-                     ui::Call());
+                     sys::programUsage());
         return 2;
     }
     // SIGTERM, SIGHUP and SIGINT end the session: the windows layer's quit closes open boxes
@@ -239,7 +240,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
     setenv("YX_ROOT", rootFolder->c_str(), 1);
     if (o.headless) setenv("YX_HEADLESS", "1", 1);
     if (!sys::configureRoot(*rootFolder)) {
-        std::fprintf(stderr, "r_yaxo3d: cannot use %s as the root\n%s", rootFolder->c_str(), ui::Call());
+        std::fprintf(stderr, "r_yaxo3d: cannot use %s as the root\n%s", rootFolder->c_str(), sys::programUsage());
         return 2;
     }
     if (o.libraryRoot && !sys::mapDrive('d', *o.libraryRoot, sys::DriveType::CdRom)) {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/core/animator_dispatch.h"
+#include "controls/animocx/animocx_dispatch.h"
 #include "platform/com/classes.h"
 #include "platform/com/component.h"
 #include "platform/gui/draw/gdi.h"
@@ -49,7 +49,7 @@ struct AnimatorExports {
 
 namespace {
 
-namespace D = core::animator;
+namespace D = ctl::animator;
 
 // What the library's threads read through the callbacks: one set per process. Each value
 // is independent and the animator ring does not change size within a run, so relaxed.
@@ -430,11 +430,11 @@ bool AnimOcxCtrl::onMessage(uint32_t msg, intptr_t, intptr_t, intptr_t&) {
 
 }  // namespace yx::ctl
 
-YX_COM_CLASS(yx::ctl::AnimOcxCtrl, {.progId = yx::core::animator::kProgId,
+YX_COM_CLASS(yx::ctl::AnimOcxCtrl, {.progId = yx::ctl::animator::kProgId,
                                     .name = "Yx_AnimOcx2",
                                     .description = "Yx_AnimOcx2 Control",
                                     .typeLibName = "YX_ANIMOCX2Lib"});
-YX_COM_CLASS(yx::ctl::AnimOcxCtrl, {.progId = yx::core::animator::kHostProgId,
+YX_COM_CLASS(yx::ctl::AnimOcxCtrl, {.progId = yx::ctl::animator::kHostProgId,
                                     .name = "Yx_AnimOcx2",
                                     .description = "Yx_AnimOcx2 Control",
                                     .typeLibName = "YX_ANIMOCX2Lib"});

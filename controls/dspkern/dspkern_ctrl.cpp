@@ -72,9 +72,9 @@ void DspkernCtrl::describe(com::ClassBuilder<DspkernCtrl>& c) {
     c.event(1, "BlockEnd", {{"lPosition", com::VarType::I4}}).raisedOn(com::EventThread::UserInterface);
 }
 
-DspkernCtrl::DspkernCtrl() : DspkernCtrl(ctl::deviceOutput()) {}
+DspkernCtrl::DspkernCtrl() : DspkernCtrl(snd::deviceOutput()) {}
 
-DspkernCtrl::DspkernCtrl(ctl::StreamOutputFactory output) : playback_(studio_, std::move(output)) {
+DspkernCtrl::DspkernCtrl(snd::StreamOutputFactory output) : playback_(studio_, std::move(output)) {
     // The worker never waits on a send: it posts to the control's window and waits for the
     // answer, which PlaybackStop can cancel.
     playback_.setBlockEndPoster([this](int32_t block) {
@@ -83,7 +83,7 @@ DspkernCtrl::DspkernCtrl(ctl::StreamOutputFactory output) : playback_(studio_, s
     });
     // Nor for a message box: the notice waits on the board and the window shows it.
     playback_.setDeviceErrorHandler([this] {
-        notices_.post(kDeviceErrorNotice);
+        notices_.post(snd::kDeviceErrorNotice);
         if (com::ControlSite* s = site(); s && window() != 0) s->postMessage(window(), kNoticeMessage, 0, 0);
     });
 }

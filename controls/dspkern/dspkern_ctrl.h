@@ -9,8 +9,8 @@
 #include <string>
 
 #include "controls/dspkern/studio_playback.h"
-#include "controls/streamplayer/notice_board.h"
 #include "platform/com/control.h"
+#include "platform/sound/stream/notice_board.h"
 
 namespace yx::ctl {
 
@@ -26,7 +26,7 @@ class DspkernCtrl : public com::Dispatchable<DspkernCtrl, com::Control> {
     static void describe(com::ClassBuilder<DspkernCtrl>& c);
     DspkernCtrl();
     // Tests give the stream player an output of their own.
-    explicit DspkernCtrl(ctl::StreamOutputFactory output);
+    explicit DspkernCtrl(snd::StreamOutputFactory output);
     ~DspkernCtrl() override;
     std::string aboutText() const override { return "Yx_dspkern"; }
     // Calls from the host run on the user-interface thread: a notice the worker raised is
@@ -91,7 +91,7 @@ class DspkernCtrl : public com::Dispatchable<DspkernCtrl, com::Control> {
 
     effectstudio::EffectStudio& studio() { return *studio_; }
     effectstudio::StudioPlayback& playback() { return playback_; }
-    NoticeBoard& notices() { return notices_; }
+    snd::NoticeBoard& notices() { return notices_; }
 
   protected:
     bool onMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& result) override;
@@ -102,7 +102,7 @@ class DspkernCtrl : public com::Dispatchable<DspkernCtrl, com::Control> {
     void applyFactor(std::optional<float> f);
     void showPendingNotice();
 
-    NoticeBoard notices_;
+    snd::NoticeBoard notices_;
     std::shared_ptr<effectstudio::EffectStudio> studio_ = std::make_shared<effectstudio::EffectStudio>();
     effectstudio::StudioPlayback playback_;
     int32_t timeStretching_ = 0;

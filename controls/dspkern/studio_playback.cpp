@@ -23,8 +23,8 @@ bool completeTake(sys::FileHandle file, const std::string& name, int64_t dataByt
 }
 
 struct StudioPlayback::Core {
-    Core(std::shared_ptr<EffectStudio> s, const ctl::StreamOutputFactory& output)
-        : studio(std::move(s)), player(ctl::StreamPlayer::Options{ctl::Channels::Mono, true}, output),
+    Core(std::shared_ptr<EffectStudio> s, const snd::StreamOutputFactory& output)
+        : studio(std::move(s)), player(snd::StreamPlayer::Options{snd::Channels::Mono, true}, output),
           ring(kRingBytes / 2), scratch(kRingBytes / 2) {}
 
     void work();
@@ -37,7 +37,7 @@ struct StudioPlayback::Core {
     void appendRecording(const int16_t* s, int32_t bytes);
 
     std::shared_ptr<EffectStudio> studio;
-    ctl::StreamPlayer player;
+    snd::StreamPlayer player;
     std::vector<int16_t> ring;
     std::vector<int16_t> scratch;
 
@@ -210,7 +210,7 @@ void StudioPlayback::Core::work() {
     playerStarted.store(false, std::memory_order_release);
 }
 
-StudioPlayback::StudioPlayback(std::shared_ptr<EffectStudio> studio, ctl::StreamOutputFactory output)
+StudioPlayback::StudioPlayback(std::shared_ptr<EffectStudio> studio, snd::StreamOutputFactory output)
     : core_(std::make_shared<Core>(std::move(studio), output)), output_(std::move(output)) {}
 
 StudioPlayback::~StudioPlayback() {

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "controls/dspkern/effect_studio.h"
-#include "controls/streamplayer/stream_player.h"
+#include "platform/sound/stream/stream_player.h"
 #include "platform/sys/files.h"
 #include "platform/sys/sync.h"
 
@@ -42,7 +42,8 @@ class StudioPlayback {
     static constexpr int32_t kBlockFade = 128;
     static constexpr int64_t kStopWaitMs = 2000;
 
-    explicit StudioPlayback(std::shared_ptr<EffectStudio> studio, ctl::StreamOutputFactory output = ctl::deviceOutput());
+    explicit StudioPlayback(std::shared_ptr<EffectStudio> studio,
+                            snd::StreamOutputFactory output = snd::deviceOutput());
     ~StudioPlayback();
     StudioPlayback(const StudioPlayback&) = delete;
     StudioPlayback& operator=(const StudioPlayback&) = delete;
@@ -78,7 +79,7 @@ class StudioPlayback {
   private:
     struct Core;
     std::shared_ptr<Core> core_;
-    ctl::StreamOutputFactory output_;
+    snd::StreamOutputFactory output_;
     sys::Thread worker_;
 };
 

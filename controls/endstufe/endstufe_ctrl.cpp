@@ -1,6 +1,6 @@
 #include "controls/endstufe/endstufe_ctrl.h"
 
-#include "app/core/endstufe_dispatch.h"
+#include "controls/endstufe/endstufe_dispatch.h"
 
 #include "outside/dspkern/dspkern.h"
 #include "platform/com/component.h"
@@ -9,7 +9,7 @@ namespace yx::ctl {
 
 void EndstufeCtrl::describe(com::ClassBuilder<EndstufeCtrl>& c) {
     using T = EndstufeCtrl;
-    namespace D = core::endstufe;
+    namespace D = ctl::endstufe;
     c.names("_DYx_Endstufe", "_DYx_EndstufeEvents");
     c.method<&T::enableEqualizer>(D::EnableEqualizer, "EnableEqualizer", {"bEnable"});
     c.method<&T::setEqualizerGain>(D::SetEqualizerGain, "SetEqualizerGain", {"band", "gain"});
@@ -43,9 +43,9 @@ void EndstufeCtrl::describe(com::ClassBuilder<EndstufeCtrl>& c) {
 }
 
 EndstufeCtrl::EndstufeCtrl() {
-    stage_.setBufferFinishedHandler([this] { raise(core::endstufe::PlaybackBufferFinished); });
+    stage_.setBufferFinishedHandler([this] { raise(ctl::endstufe::PlaybackBufferFinished); });
     // The worker never waits for the notice: it is shown on the user-interface thread.
-    stage_.setDeviceErrorHandler([this] { notices_.post(kDeviceErrorNotice); });
+    stage_.setDeviceErrorHandler([this] { notices_.post(snd::kDeviceErrorNotice); });
 }
 
 EndstufeCtrl::~EndstufeCtrl() {

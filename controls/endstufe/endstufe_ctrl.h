@@ -7,8 +7,8 @@
 #include <string>
 
 #include "controls/endstufe/output_stage.h"
-#include "controls/streamplayer/notice_board.h"
 #include "platform/com/control.h"
+#include "platform/sound/stream/notice_board.h"
 
 namespace yx::ctl {
 
@@ -54,7 +54,7 @@ class EndstufeCtrl : public com::Dispatchable<EndstufeCtrl, com::Control> {
     int32_t getExportError() { return stage_.exportError(); }
 
     OutputStage& stage() { return stage_; }
-    NoticeBoard& notices() { return notices_; }
+    snd::NoticeBoard& notices() { return notices_; }
 
   protected:
     bool windowed() const override { return false; }
@@ -62,7 +62,7 @@ class EndstufeCtrl : public com::Dispatchable<EndstufeCtrl, com::Control> {
   private:
     void showPendingNotice();
 
-    NoticeBoard notices_;
+    snd::NoticeBoard notices_;
     OutputStage stage_;
 };
 

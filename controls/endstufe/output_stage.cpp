@@ -29,7 +29,7 @@ void storeFrame(uint32_t& f, uint32_t v) { std::atomic_ref<uint32_t>(f).store(v,
 }  // namespace
 
 struct OutputStage::Core {
-    explicit Core(StreamOutputFactory output) : player({Channels::Stereo, true}, std::move(output)) {}
+    explicit Core(snd::StreamOutputFactory output) : player({snd::Channels::Stereo, true}, std::move(output)) {}
 
     // Rings: zeroed, so nothing uninitialised reaches the player, the visualiser or the meters.
     std::vector<uint32_t> ring = std::vector<uint32_t>(kRingBytes / 4, 0);
@@ -53,7 +53,7 @@ struct OutputStage::Core {
     std::mutex handlerMutex;
     std::function<void()> onFinished, onDeviceError;
 
-    StreamPlayer player;
+    snd::StreamPlayer player;
     int64_t readPos = 0;  // worker only
     std::vector<int16_t> scratch = std::vector<int16_t>(kRingBytes / 2);
 
@@ -197,7 +197,7 @@ void OutputStage::Core::work() {
     workerId.store(std::thread::id{}, std::memory_order_release);
 }
 
-OutputStage::OutputStage(StreamOutputFactory output) : core_(std::make_shared<Core>(std::move(output))) {}
+OutputStage::OutputStage(snd::StreamOutputFactory output) : core_(std::make_shared<Core>(std::move(output))) {}
 
 OutputStage::~OutputStage() {
     playbackStop();
@@ -425,7 +425,7 @@ int OutputStage::toggle() const { return core_->toggle.load(std::memory_order_ac
 bool OutputStage::workerRunning() const { return worker_.running(); }
 bool OutputStage::playerStarted() const { return core_->player.started(); }
 int64_t OutputStage::queuedBytes() const { return core_->player.bytesWritten() - core_->player.devicePosition(); }
-std::vector<StreamPlayer::Gap> OutputStage::gaps() const { return core_->player.gaps(); }
+std::vector<snd::StreamPlayer::Gap> OutputStage::gaps() const { return core_->player.gaps(); }
 int64_t OutputStage::gapBytes() const { return core_->player.gapBytes(); }
 bool OutputStage::onWorkerThread() const {
     return core_->workerId.load(std::memory_order_acquire) == std::this_thread::get_id();

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/streamplayer/stream_player.h"
+#include "platform/sound/stream/stream_player.h"
 #include "platform/sys/sync.h"
 
 namespace yx::ctl {
@@ -38,7 +38,7 @@ class OutputStage {
     static constexpr int64_t kStopWaitMs = 2000;
     static constexpr int64_t kPassMs = 20;
 
-    explicit OutputStage(StreamOutputFactory output = deviceOutput());
+    explicit OutputStage(snd::StreamOutputFactory output = snd::deviceOutput());
     ~OutputStage();
     OutputStage(const OutputStage&) = delete;
     OutputStage& operator=(const OutputStage&) = delete;
@@ -83,7 +83,7 @@ class OutputStage {
     int64_t queuedBytes() const;  // copied to the sound device and not yet played
     // The declared silences of the stream since the worker's start (stream bytes), and their
     // total.
-    std::vector<StreamPlayer::Gap> gaps() const;
+    std::vector<snd::StreamPlayer::Gap> gaps() const;
     int64_t gapBytes() const;
     int64_t bytesRendered() const;
     int64_t doubleBufferConsumed() const;

@@ -3,7 +3,7 @@
 #include <array>
 #include <new>
 
-#include "app/core/panbitmaps_dispatch.h"
+#include "controls/panbitmaps/pan_bitmaps_dispatch.h"
 #include "controls/panbitmaps/strip_header.h"
 #include "platform/com/component.h"
 #include "platform/sys/files.h"
@@ -23,7 +23,7 @@ struct OpenFile {
 
 void PanBitmapsCtrl::describe(com::ClassBuilder<PanBitmapsCtrl>& c) {
     using T = PanBitmapsCtrl;
-    namespace D = core::panbitmaps;
+    namespace D = ctl::panbitmaps;
     c.names("_DYx_panBitmaps", "_DYx_panBitmapsEvents");
     c.method<&T::isTopDown>(D::IsTopDown, "IsTopDown");
     c.method<&T::getBytePerPixel>(D::GetBytePerPixel, "GetBytePerPixel");
@@ -66,7 +66,7 @@ com::Bool32 PanBitmapsCtrl::loadBitmap(const std::string& fileName, int16_t fram
 
 }  // namespace yx::ctl
 
-YX_COM_CLASS(yx::ctl::PanBitmapsCtrl, {.progId = yx::core::panbitmaps::kProgId,
+YX_COM_CLASS(yx::ctl::PanBitmapsCtrl, {.progId = yx::ctl::panbitmaps::kProgId,
                                        .name = "yx_panBitmaps",
                                        .description = "yx_panBitmaps Control",
                                        .typeLibName = "YX_PANBITMAPSLib"});

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/core/editor_dispatch.h"
+#include "editorctrl/control/editor_dispatch.h"
 #include "platform/com/component.h"
 #include "platform/gui/gui.h"  // message numbers only
 
@@ -34,7 +34,7 @@ void EditorDocument::resetShared() { sharedSlot().reset(); }
 
 void EditorCtrl::describe(com::ClassBuilder<EditorCtrl>& c) {
     using T = EditorCtrl;
-    namespace D = core::editor;
+    namespace D = ctl::editorctrl;
     c.names("_DYx_editorctrl", "_DYx_editorctrlEvents", "{71D0DCD9-6ECB-4D89-92A3-0195C8947AC5}",
             "{004AE192-44C5-44C9-8763-18AE6B73AC30}");
     c.method<&T::loadMix>(D::LoadMix, "LoadMix", {"fileName"});
@@ -112,10 +112,10 @@ void EditorCtrl::scrollEvent() {
     // The share of the scrollable frames (those outside the view) that lie before it.
     const double s = double(fields_.viewStart), e = double(fields_.viewEnd), t = double(fields_.total);
     const double d = s + t - e;
-    raise(core::editor::OnScrollPosChanged, d <= 0 ? 0.0f : float(s / d));
+    raise(ctl::editorctrl::OnScrollPosChanged, d <= 0 ? 0.0f : float(s / d));
 }
 
-void EditorCtrl::zoomEvent() { raise(core::editor::OnZoomChanged, zoom_ * 0.25f); }
+void EditorCtrl::zoomEvent() { raise(ctl::editorctrl::OnZoomChanged, zoom_ * 0.25f); }
 
 void EditorCtrl::startTimer() {
     timerId_ = site() && window() && site()->setTimer(window(), kTimerId, uint32_t(timerInterval_)) ? kTimerId : 0;
@@ -366,7 +366,7 @@ bool EditorCtrl::onMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& res
 
 }  // namespace yx::ctl
 
-YX_COM_CLASS(yx::ctl::EditorCtrl, {.progId = yx::core::editor::kProgId,
+YX_COM_CLASS(yx::ctl::EditorCtrl, {.progId = yx::ctl::editorctrl::kProgId,
                                    .classId = "{6735BCBB-01E8-4DE4-BCC1-90CB71AF6209}",
                                    .name = "Yx_editorctrl",
                                    .description = "Yx_editor Control",

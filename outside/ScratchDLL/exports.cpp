@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/streamplayer/stream_player.h"
 #include "outside/ScratchDLL/live_voice.h"
+#include "platform/sound/stream/stream_player.h"
 #include "platform/sound/wave_file.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
@@ -35,7 +35,7 @@ struct Session {
     std::vector<int16_t> ring = std::vector<int16_t>(kRingBytes / 2);
     std::atomic<int64_t> written{0};
     std::atomic<bool> run{true};
-    yx::ctl::StreamPlayer player{{yx::ctl::Channels::Mono, true}, yx::ctl::deviceOutput()};
+    yx::snd::StreamPlayer player{{yx::snd::Channels::Mono, true}, yx::snd::deviceOutput()};
     yx::sys::Thread worker;
     Clock::time_point lastUpdate{};
     bool updated = false;

@@ -1,6 +1,6 @@
 #include "outside/Yx_panctrl/pan_knob_ctrl.h"
 
-#include "app/core/panctrl_dispatch.h"
+#include "outside/Yx_panctrl/pan_knob_dispatch.h"
 #include "platform/com/component.h"
 #include "platform/gui/gui.h"
 
@@ -8,7 +8,7 @@ namespace yx::ctl {
 
 void PanKnobCtrl::describe(com::ClassBuilder<PanKnobCtrl>& c) {
     using T = PanKnobCtrl;
-    namespace D = core::panctrl;
+    namespace D = ctl::panctrl;
     c.names("_DYx_panctrl", "_DYx_panctrlEvents");
     c.method<&T::setValue>(D::SetValue, "SetValue", {"newValue"});
     c.method<&T::setFormat>(D::SetFormat, "SetFormat", {"isTopDown", "bytePerPixel", "bRedraw"});
@@ -55,7 +55,7 @@ void PanKnobCtrl::turnTo(float v) {
     face_.setValue(v);
     if (face_.value() == before) return;
     redraw();
-    raise(core::panctrl::kValueChanged, face_.value());
+    raise(ctl::panctrl::kValueChanged, face_.value());
 }
 
 void PanKnobCtrl::onMouseDown(int button, int, int32_t, int32_t y) {
@@ -90,7 +90,7 @@ bool PanKnobCtrl::onMessage(uint32_t msg, intptr_t wp, intptr_t, intptr_t& resul
 
 }  // namespace yx::ctl
 
-YX_COM_CLASS(yx::ctl::PanKnobCtrl, {.progId = yx::core::panctrl::kProgId,
+YX_COM_CLASS(yx::ctl::PanKnobCtrl, {.progId = yx::ctl::panctrl::kProgId,
                                     .name = "Yx_panctrl",
                                     .description = "Yx_panctrl Control",
                                     .typeLibName = "YX_PANCTRLLib"});

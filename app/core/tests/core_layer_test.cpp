@@ -1,38 +1,149 @@
-// The core sits directly on the platform layers: none of its files includes a header of the
-// song model, playback, the user interface or the program's wiring.
+// The layers point down: a source file includes headers of its own layer and of the layers
+// below it, never of one above. From the bottom: the platform; the libraries on the platform
+// alone (engine, pad effects, visualiser, dialogs, wave editor); the stand-ins for outside
+// libraries; the controls, modules, utilities and the language chooser; then the main
+// program's core, song model, (content generators,) playback, user interface and wiring.
+// Tests and benchmarks sit above everything and are not checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/sys/tests/testroot_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> includesAboveTheCore(const fs::path& folder) {
+struct Layer {
+    std::string_view folder;  // relative to the source root, with a trailing "/"
+    int height;               // a file may include headers of this height and lower
+};
+
+// Longer folders come before the folders that hold them.
+constexpr std::array kLayers{
+    Layer{"platform/", 0},      Layer{"fuzz/", 0},         Layer{"engine/", 1},     Layer{"padfx/", 1},
+    Layer{"visualiser/", 1},    Layer{"dialogs/", 1},      Layer{"editorctrl/", 1}, Layer{"outside/", 2},
+    Layer{"utils/", 3},         Layer{"controls/", 3},     Layer{"modules/", 3},    Layer{"language/", 3},
+    Layer{"app/core/", 4},      Layer{"app/song/", 5},     Layer{"content/", 6},    Layer{"app/playback/", 7},
+    Layer{"app/ui/", 8},        Layer{"app/main/", 9},     Layer{"app/", 9},
+};
+
+// Top folders that hold no product code, or only code above every layer.
+constexpr std::array<std::string_view, 4> kUnlayered{"bench", "cmake", "docs", "scripts"};
+
+const Layer* layerOf(std::string_view path) {
+    for (const Layer& l : kLayers)
+        if (path.substr(0, l.folder.size()) == l.folder) return &l;
+    return nullptr;
+}
+
+bool isSource(const fs::path& p) {
+    const std::string ext = p.extension().string();
+    return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".cc" || ext == ".c";
+}
+
+bool isTest(const fs::path& relative) {
+    return std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == "tests"; });
+}
+
+// The header a line includes by a quoted name, or empty.
+std::string quotedInclude(const std::string& line) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return {};
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return {};
+    const size_t open = line.find('"', i + 7);
+    const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (close == std::string::npos) return {};
+    return line.substr(open + 1, close - open - 1);
+}
+
+// Every include in the tree under `root` that reaches a layer above its file's, as
+// "file:line includes header", plus every source folder that has no layer.
+std::vector<std::string> upwardIncludes(const fs::path& root) {
     std::vector<std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const auto ext = entry.path().extension();
-        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-        std::ifstream in(entry.path());
-        std::string line;
-        while (std::getline(in, line)) {
-            const std::string tag = "#include \"";
-            if (line.rfind(tag, 0) != 0) continue;
-            const std::string header = line.substr(tag.size());
-            if (header.rfind("app/", 0) == 0 && header.rfind("app/core/", 0) != 0)
-                found.push_back(entry.path().filename().string() + ": " + header);
+    for (const auto& top : fs::directory_iterator(root)) {
+        const std::string name = top.path().filename().string();
+        if (!top.is_directory() || name.front() == '.') continue;
+        if (std::find(kUnlayered.begin(), kUnlayered.end(), name) != kUnlayered.end()) continue;
+        // Build trees are not sources; every source folder is added by a CMakeLists.txt.
+        if (!fs::exists(top.path() / "CMakeLists.txt")) continue;
+        if (layerOf(name + "/") == nullptr) found.push_back(name + "/ has no layer");
+    }
+    for (const Layer& layer : kLayers) {
+        const fs::path folder = root / layer.folder;
+        if (!fs::is_directory(folder)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            const fs::path relative = entry.path().lexically_relative(root);
+            const std::string file = relative.generic_string();
+            if (!entry.is_regular_file() || !isSource(entry.path()) || isTest(relative)) continue;
+            if (layerOf(file) != &layer) continue;  // a nested folder with a layer of its own
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                const std::string header = quotedInclude(line);
+                const Layer* target = layerOf(header);
+                if (target != nullptr && target->height > layer.height)
+                    found.push_back(file + ":" + std::to_string(number) + " includes " + header);
+            }
         }
     }
     return found;
 }
 
-}  // namespace
-
-TEST(CoreLayer, IncludesNothingAboveThePlatform) {
-    const fs::path core = fs::path(YX_SOURCE_DIR) / "app" / "core";
-    ASSERT_TRUE(fs::is_directory(core));
-    EXPECT_EQ(includesAboveTheCore(core), std::vector<std::string>{});
+TEST(Layers, NoIncludePointsUp) {
+    const fs::path source = YX_SOURCE_DIR;
+    ASSERT_TRUE(fs::is_directory(source / "app" / "core"));
+    EXPECT_EQ(upwardIncludes(source), std::vector<std::string>{});
 }
+
+// The check on a small tree: what it must report and what it must let pass.
+TEST(Layers, TheCheckReportsEveryUpwardInclude) {
+    yx::sys::testing::ScopedTestRoot tree;
+    const auto source = [&](std::string_view path, std::string_view includes) {
+        tree.writeNative(path, includes);
+    };
+    source("platform/CMakeLists.txt", "");
+    source("app/CMakeLists.txt", "");
+    source("outside/CMakeLists.txt", "");
+    source("controls/CMakeLists.txt", "");
+    source("content/CMakeLists.txt", "");
+    source("language/CMakeLists.txt", "");
+    source("platform/kit/text.h", "#pragma once\n#include <string>\n");
+    source("app/core/ids.h", "#include \"app/core/other.h\"\n#include \"platform/kit/text.h\"\n"
+                             "#include \"controls/knob/knob_ids.h\"\n#include \"app/song/song.h\"\n");
+    source("app/song/song.h", "  #  include \"app/core/ids.h\"\n#include \"app/playback/player.h\"\n");
+    source("app/ui/page.cpp", "#include \"app/main/program.h\"  // the wiring\n#include \"app/song/song.h\"\n");
+    source("app/ui/tests/page_test.cpp", "#include \"app/main/program.h\"\n");
+    source("app/ui/testing/recording_page.h", "#include \"app/main/program.h\"\n");
+    source("outside/Knob/exports.cpp", "#include \"controls/stream/player.h\"\n#include \"padfx/chain.h\"\n");
+    source("controls/knob/knob.cpp", "#include \"outside/Knob/knob.h\"\n#include \"app/core/ids.h\"\n");
+    source("content/ui/pictures.cpp", "#include \"app/song/song.h\"\n#include \"app/ui/pages/page.h\"\n");
+    source("language/chooser.cpp", "#include \"app/ui/start/options.h\"\n#include \"platform/sys/paths.h\"\n");
+    source("platform/sys/paths.cpp", "#include \"engine/engine.h\"\n");
+    source("newlib/CMakeLists.txt", "");
+    source("build/app/core/generated.h", "#include \"app/main/program.h\"\n");
+
+    std::vector<std::string> found = upwardIncludes(tree.root());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "app/core/ids.h:4 includes app/song/song.h",
+                         "app/song/song.h:2 includes app/playback/player.h",
+                         "app/ui/page.cpp:1 includes app/main/program.h",
+                         "app/ui/testing/recording_page.h:1 includes app/main/program.h",
+                         "content/ui/pictures.cpp:2 includes app/ui/pages/page.h",
+                         "controls/knob/knob.cpp:2 includes app/core/ids.h",
+                         "language/chooser.cpp:1 includes app/ui/start/options.h",
+                         "newlib/ has no layer",
+                         "outside/Knob/exports.cpp:1 includes controls/stream/player.h",
+                         "platform/sys/paths.cpp:1 includes engine/engine.h",
+                     }));
+}
+
+}  // namespace

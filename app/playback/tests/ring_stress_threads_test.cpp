@@ -78,9 +78,9 @@ class FastDevice {
 
 // The device layer's output, with the cursor reads of the output threads delayed at random:
 // a quarter of them by up to 50 ms, none within 30 ms of the last delay's end.
-class StarvedOutput final : public ctl::StreamOutput {
+class StarvedOutput final : public snd::StreamOutput {
   public:
-    explicit StarvedOutput(uint32_t seed) : inner_(ctl::deviceOutput()()), rng_(seed) {}
+    explicit StarvedOutput(uint32_t seed) : inner_(snd::deviceOutput()()), rng_(seed) {}
     bool openDevice() override { return inner_->openDevice(); }
     bool createBuffer(uint32_t bytes, const snd::WaveFormat& f) override { return inner_->createBuffer(bytes, f); }
     bool lock(uint32_t o, uint32_t b, snd::LockRegions& out) override { return inner_->lock(o, b, out); }
@@ -107,7 +107,7 @@ class StarvedOutput final : public ctl::StreamOutput {
     void setPan(int32_t p) override { inner_->setPan(p); }
 
   private:
-    std::unique_ptr<ctl::StreamOutput> inner_;
+    std::unique_ptr<snd::StreamOutput> inner_;
     std::mutex rngMutex_;
     std::mt19937 rng_;
     std::chrono::steady_clock::time_point calmUntil_{};
@@ -117,7 +117,7 @@ class StarvedOutput final : public ctl::StreamOutput {
 class DirectStage final : public EndstufePort {
   public:
     explicit DirectStage(uint32_t seed)
-        : stage([seed] { return std::unique_ptr<ctl::StreamOutput>(new StarvedOutput(seed)); }) {}
+        : stage([seed] { return std::unique_ptr<snd::StreamOutput>(new StarvedOutput(seed)); }) {}
     void SetPlaybackBufferlen(int32_t frames) override { stage.setPlaybackBufferlen(frames); }
     void PlaybackStart() override { stage.playbackStart(); }
     void PlaybackStop() override { stage.playbackStop(); }
@@ -191,7 +191,7 @@ TEST_F(RingStress, AStarvedOutputPlaysTheSongWholeWithOnlyDeclaredSilences) {
     }
     EXPECT_TRUE(player.state().SongEndeErreicht);
     const std::vector<int16_t> heard = vb_.takeRecorded();
-    const std::vector<ctl::StreamPlayer::Gap> gaps = stage.stage.gaps();
+    const std::vector<snd::StreamPlayer::Gap> gaps = stage.stage.gaps();
     EXPECT_FALSE(gaps.empty()) << "the starved output never ran dry: the test proved nothing";
 
     // The stream began at the first sound the device played (the song starts sounding at
@@ -203,7 +203,7 @@ TEST_F(RingStress, AStarvedOutputPlaysTheSongWholeWithOnlyDeclaredSilences) {
     std::vector<int16_t> kept;
     size_t at = start;
     int silentGaps = 0;
-    for (const ctl::StreamPlayer::Gap& g : gaps) {
+    for (const snd::StreamPlayer::Gap& g : gaps) {
         const size_t from = std::min(heard.size(), start + size_t(g.start / 2));
         const size_t to = std::min(heard.size(), start + size_t(g.end / 2));
         ASSERT_LE(at, from);
@@ -215,7 +215,7 @@ TEST_F(RingStress, AStarvedOutputPlaysTheSongWholeWithOnlyDeclaredSilences) {
     kept.insert(kept.end(), heard.begin() + long(at), heard.end());
     EXPECT_EQ(silentGaps, int(gaps.size()));
     if (std::getenv("YX_RING_DEBUG")) {
-        for (const ctl::StreamPlayer::Gap& g : gaps) {
+        for (const snd::StreamPlayer::Gap& g : gaps) {
             const size_t from = start + size_t(g.start / 2), to = start + size_t(g.end / 2);
             size_t loud = 0;
             for (size_t i = from; i < to && i < heard.size(); ++i) loud += heard[i] != 0;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/edition.h"
 #include "app/core/layout.h"
 #include "app/ui/pages/element_table.h"
 #include "app/ui/pages/page_ports.h"
@@ -58,9 +59,7 @@ int32_t QAbstandOf(int32_t umrechnungsfaktor);
 // Whether the edition's mixer page carries the element (true for every element that is
 // not one of the mixer strips 25..32 or the Rilo4 edition's mixer scroll slider 1928).
 bool onEditionsMixer(int32_t onr, bool rilo4);
-// The Rilo4 edition's mixer picture is the page file's mixer picture name with this suffix
-// (its sheet shows 24 strips and the scroll slider's track).
-inline constexpr std::string_view kRilo4MixerPictureSuffix = "r4";
+using core::kRilo4MixerPictureSuffix;
 
 class PageContext {
   public:

@@ -5,8 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "app/core/edition.h"
 #include "app/core/layout.h"
-#include "app/ui/pages/page_context.h"
 #include "content/ui/pictures/canvas.h"
 #include "content/ui/raster/bmp16.h"
 #include "content/ui/raster/icon_file.h"
@@ -640,7 +640,7 @@ void Painter::run(const PictureSink& sink) {
         // (and the special edition's L/R buttons) and no scroll slider; the Rilo4 edition's
         // has 24 strips and the slider's track.
         sheet(p, {"Rilo3", "Vimsa", "Kolbo", "Special"}, "", sink);
-        sheet(p, {"Rilo4"}, yx::ui::pages::kRilo4MixerPictureSuffix, sink);
+        sheet(p, {"Rilo4"}, yx::core::kRilo4MixerPictureSuffix, sink);
     }
     knobs(sink);
     quickSlider(sink);

@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/core/animator_dispatch.h"
+#include "controls/animocx/animocx_dispatch.h"
 #include "controls/animocx/tests/animator_front_fixture.h"
 #include "platform/gui/gui.h"
 #include "platform/sys/clock.h"
@@ -111,7 +111,7 @@ TEST_F(FrontMappings, ExtendedStateNamesTheFirstSettingThatChanged) {
     fake_.script("animationIsPaceChanged", 640);
     com::Value type(std::string("x")), value(int32_t{0}), result;
     com::Value args[2] = {type, value};
-    ASSERT_TRUE(hosted_.host->invoke(core::animator::IsStateChangedExtended, args, &result).isOk());
+    ASSERT_TRUE(hosted_.host->invoke(ctl::animator::IsStateChangedExtended, args, &result).isOk());
     EXPECT_EQ(result.variant().longOr(0), 1);
     EXPECT_EQ(args[0].variant().textOr(""), "Pace");
     EXPECT_EQ(args[1].variant().longOr(0), 640);

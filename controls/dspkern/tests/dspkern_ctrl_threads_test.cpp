@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "controls/streamplayer/tests/fake_output.h"
 #include "outside/dspkern/dspkern.h"
 #include "platform/com/tests/hosted_control.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
+#include "platform/sound/stream/tests/fake_output.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sys/tests/eventually.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -146,9 +146,9 @@ class DspkernCtrlWithoutBuffer : public DspkernCtrlHosted {
   protected:
     com::Ref<DspkernCtrl> makeControl() override {
         fake_->bufferAvailable = false;
-        return com::makeRef<DspkernCtrl>(ctl::testing::fakeFactory(fake_));
+        return com::makeRef<DspkernCtrl>(snd::testing::fakeFactory(fake_));
     }
-    std::shared_ptr<ctl::testing::FakeState> fake_ = std::make_shared<ctl::testing::FakeState>();
+    std::shared_ptr<snd::testing::FakeState> fake_ = std::make_shared<snd::testing::FakeState>();
 };
 
 TEST_F(DspkernCtrlWithoutBuffer, TheDeviceErrorNoticeIsShownOnTheUserInterfaceThread) {
@@ -159,7 +159,7 @@ TEST_F(DspkernCtrlWithoutBuffer, TheDeviceErrorNoticeIsShownOnTheUserInterfaceTh
     EXPECT_FALSE(ctrl_->playback().workerRunning());
     const auto boxes = gui::headless::shownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, kDeviceErrorNotice);
+    EXPECT_EQ(boxes[0].text, snd::kDeviceErrorNotice);
     EXPECT_EQ(boxes[0].caption, "Yx_dspkern");
     EXPECT_EQ(ctrl_->notices().posted(), 1);
 }

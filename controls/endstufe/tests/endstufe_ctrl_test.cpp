@@ -63,10 +63,10 @@ TEST(EndstufeCtrl, BothProgIdsAreDeclared) {
 
 TEST(EndstufeCtrl, NoticeWithoutASiteStaysRecorded) {
     auto ctrl = com::makeRef<EndstufeCtrl>();
-    ctrl->notices().post(kDeviceErrorNotice);
+    ctrl->notices().post(snd::kDeviceErrorNotice);
     ASSERT_TRUE(com::call(*ctrl, 24, nullptr).isOk());
     EXPECT_EQ(ctrl->notices().posted(), 1);
-    EXPECT_EQ(ctrl->notices().take(), kDeviceErrorNotice);
+    EXPECT_EQ(ctrl->notices().take(), snd::kDeviceErrorNotice);
 }
 
 }  // namespace

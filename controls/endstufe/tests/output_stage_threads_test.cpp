@@ -12,8 +12,8 @@
 
 #include "controls/endstufe/output_stage.h"
 #include "controls/endstufe/tests/fake_host.h"
-#include "controls/streamplayer/tests/fake_output.h"
 #include "outside/dspkern/dspkern.h"
+#include "platform/sound/stream/tests/fake_output.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
@@ -23,6 +23,7 @@ namespace yx::ctl {
 namespace {
 
 using namespace yx::ctl::testing;
+using namespace yx::snd::testing;
 
 constexpr int64_t kHalf = kPartBytes;
 
@@ -206,11 +207,11 @@ TEST_F(OutputStageThreads, AHalfTheHostFillsLateIsWaitedForInDeclaredSilence) {
     ASSERT_GE(host.answered(), 4);
 
     const std::vector<int16_t> heard = vb_.takeRecorded();
-    const std::vector<StreamPlayer::Gap> gaps = stage().gaps();
+    const std::vector<snd::StreamPlayer::Gap> gaps = stage().gaps();
     ASSERT_FALSE(gaps.empty());
     std::vector<int16_t> kept;
     size_t at = 0;
-    for (const StreamPlayer::Gap& g : gaps) {
+    for (const snd::StreamPlayer::Gap& g : gaps) {
         const size_t from = size_t(g.start / 2), to = std::min(heard.size(), size_t(g.end / 2));
         ASSERT_LE(at, from);
         ASSERT_LE(from, heard.size());

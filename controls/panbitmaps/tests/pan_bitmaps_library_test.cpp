@@ -2,8 +2,8 @@
 // in the buffer is the generator's frame.
 #include <gtest/gtest.h>
 
-#include "app/core/panbitmaps_dispatch.h"
 #include "content/panstrips/knob_strip.h"
+#include "controls/panbitmaps/pan_bitmaps_dispatch.h"
 #include "platform/com/classes.h"
 #include "platform/com/tests/com_fixture.h"
 #include "platform/gui/draw/gdi.h"
@@ -11,7 +11,7 @@
 namespace yx::ctl {
 namespace {
 
-namespace D = core::panbitmaps;
+namespace D = ctl::panbitmaps;
 
 class PanStripLibrary : public com::testing::ComRoot {};
 

@@ -7,8 +7,8 @@
 #include <set>
 #include <sstream>
 
-#include "app/core/editor_dispatch.h"
 #include "editorctrl/control/editor_ctrl.h"
+#include "editorctrl/control/editor_dispatch.h"
 #include "editorctrl/engine/tests/editor_test_support.h"
 #include "platform/com/tests/hosted_control.h"
 #include "platform/gui/headless.h"
@@ -17,7 +17,7 @@
 namespace yx::ctl {
 namespace {
 
-namespace D = core::editor;
+namespace D = ctl::editorctrl;
 using com::Value;
 
 class EditorControl : public sys::testing::TestRootFixture {

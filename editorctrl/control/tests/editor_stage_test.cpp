@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/core/editor_dispatch.h"
 #include "app/main/tests/program_harness.h"
+#include "editorctrl/control/editor_dispatch.h"
 #include "engine/player/tests/player_fixture.h"
 #include "platform/com/control.h"
 #include "platform/com/host/gui_site.h"
@@ -19,7 +19,7 @@
 namespace yx::engine::testing {
 namespace {
 
-namespace D = core::editor;
+namespace D = ctl::editorctrl;
 
 class EditorOnStage : public PlayerFixture {
 protected:

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/core/panctrl_dispatch.h"
 #include "outside/Yx_panctrl/pan_knob_ctrl.h"
+#include "outside/Yx_panctrl/pan_knob_dispatch.h"
 #include "platform/com/tests/hosted_control.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
@@ -100,7 +100,7 @@ TEST(PanKnobControl, ADragRaisesValueChangedAndSettingTheValueRaisesNothing) {
         raised.emplace_back(index, v);
     }));
     ASSERT_TRUE(h.ctrl->setBounds({10, 10, 32, 32}));
-    ASSERT_TRUE(h.host->call(core::panctrl::SetValue, nullptr, 0.5f).isOk());
+    ASSERT_TRUE(h.host->call(ctl::panctrl::SetValue, nullptr, 0.5f).isOk());
     EXPECT_FLOAT_EQ(h.ctrl->face().value(), 0.5f);
     EXPECT_TRUE(raised.empty());
 

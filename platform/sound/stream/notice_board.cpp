@@ -1,8 +1,8 @@
-#include "controls/streamplayer/notice_board.h"
+#include "platform/sound/stream/notice_board.h"
 
 #include <utility>
 
-namespace yx::ctl {
+namespace yx::snd {
 
 void NoticeBoard::post(std::string text) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -15,4 +15,4 @@ std::string NoticeBoard::take() {
     return std::exchange(pending_, {});
 }
 
-}  // namespace yx::ctl
+}  // namespace yx::snd

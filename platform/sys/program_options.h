@@ -1,5 +1,6 @@
-// The program's own command-line options. Everything else, joined by single spaces, is the
-// command line the program sees (`Kommandozeile`).
+// The main program's own command-line options, which the language chooser reads too and
+// passes on unchanged. Everything else, joined by single spaces, is the command line the
+// program sees (`Kommandozeile`).
 //
 //   --root DIR          DIR is drive C:; the program folder is C:\Yaxo\Yaxo\.
 //   --title TEXT        the application title, which chooses the edition
@@ -13,24 +14,25 @@
 #include <string>
 #include <vector>
 
-namespace yx::ui {
+namespace yx::sys {
 
-struct Options {
-    std::optional<std::string> rootFolder, titel, libraryRoot;
+struct ProgramOptions {
+    std::optional<std::string> rootFolder, title, libraryRoot;
     bool headless = false;
     int64_t quitAfterMs = 0;
     std::string kommandozeile;
     std::string error;  // not empty: the options cannot be used
 };
 
-Options ReadOptions(const std::vector<std::string>& arguments);
+ProgramOptions readProgramOptions(const std::vector<std::string>& arguments);
 // The real folder of the running executable (links resolved), native, without trailing "/";
 // empty when the system cannot tell.
-std::string ExecutableFolder();
+std::string executableFolder();
 // The root implied by the executable's folder: <X>/Yaxo/Yaxo (any case) gives X.
-std::optional<std::string> RootFromProgramFolder(const std::string& nativeFolder);
+std::optional<std::string> rootFromProgramFolder(const std::string& nativeFolder);
 // The single-instance lock's name for a root.
-std::string InstanceNameFor(const std::string& rootFolder);
-const char* Call();
+std::string instanceNameFor(const std::string& rootFolder);
+// The usage text of the main program's options.
+const char* programUsage();
 
-}  // namespace yx::ui
+}  // namespace yx::sys

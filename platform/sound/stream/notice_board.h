@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-namespace yx::ctl {
+namespace yx::snd {
 
 // The message box a refused stream buffer shows (the control's name as its caption).
 inline constexpr const char* kDeviceErrorNotice = "DirectX Error";
@@ -26,4 +26,4 @@ class NoticeBoard {
     std::atomic<int32_t> posted_{0};
 };
 
-}  // namespace yx::ctl
+}  // namespace yx::snd

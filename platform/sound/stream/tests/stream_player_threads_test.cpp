@@ -3,10 +3,10 @@
 #include <thread>
 #include <vector>
 
-#include "controls/streamplayer/stream_player.h"
-#include "controls/streamplayer/tests/fake_output.h"
+#include "platform/sound/stream/stream_player.h"
+#include "platform/sound/stream/tests/fake_output.h"
 
-namespace yx::ctl {
+namespace yx::snd {
 namespace {
 
 using testing::FakeState;
@@ -59,4 +59,4 @@ TEST(StreamPlayerThreads, SettersDuringRefillStayClean) {
 }
 
 }  // namespace
-}  // namespace yx::ctl
+}  // namespace yx::snd

@@ -1,4 +1,4 @@
-#include "app/ui/start/options.h"
+#include "platform/sys/program_options.h"
 
 #include <unistd.h>
 
@@ -8,20 +8,20 @@
 
 #include "platform/kit/text.h"
 
-namespace yx::ui {
+namespace yx::sys {
 
-const char* Call() {
+const char* programUsage() {
     return "usage: r_yaxo3d [--root DIR] [--title TEXT] [--library-root DIR] [--headless] [--exit-after MS] "
            "[command line]\n"
            "  without --root the program must lie in <root>/Yaxo/Yaxo/\n";
 }
 
-Options ReadOptions(const std::vector<std::string>& a) {
-    Options o;
+ProgramOptions readProgramOptions(const std::vector<std::string>& a) {
+    ProgramOptions o;
     std::vector<std::string> rest;
     for (size_t i = 0; i < a.size(); ++i) {
         const std::string& s = a[i];
-        auto wert = [&]() -> std::optional<std::string> {
+        auto value = [&]() -> std::optional<std::string> {
             if (i + 1 >= a.size()) {
                 o.error = s + " needs a value";
                 return std::nullopt;
@@ -29,15 +29,15 @@ Options ReadOptions(const std::vector<std::string>& a) {
             return a[++i];
         };
         if (s == "--root") {
-            o.rootFolder = wert();
+            o.rootFolder = value();
         } else if (s == "--title") {
-            o.titel = wert();
+            o.title = value();
         } else if (s == "--library-root") {
-            o.libraryRoot = wert();
+            o.libraryRoot = value();
         } else if (s == "--headless") {
             o.headless = true;
         } else if (s == "--exit-after") {
-            auto v = wert();
+            auto v = value();
             if (!v) break;
             int64_t ms = 0;
             auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), ms);
@@ -54,7 +54,7 @@ Options ReadOptions(const std::vector<std::string>& a) {
     return o;
 }
 
-std::string ExecutableFolder() {
+std::string executableFolder() {
     char buf[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return {};
@@ -63,8 +63,8 @@ std::string ExecutableFolder() {
     return s == std::string::npos ? std::string() : p.substr(0, s);
 }
 
-std::optional<std::string> RootFromProgramFolder(const std::string& ordner) {
-    std::string p = ordner;
+std::optional<std::string> rootFromProgramFolder(const std::string& folder) {
+    std::string p = folder;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     for (int i = 0; i < 2; ++i) {
         const size_t s = p.rfind('/');
@@ -75,7 +75,7 @@ std::optional<std::string> RootFromProgramFolder(const std::string& ordner) {
     return p;
 }
 
-std::string InstanceNameFor(const std::string& rootFolder) {
+std::string instanceNameFor(const std::string& rootFolder) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
     for (unsigned char c : rootFolder) {
         h ^= c;
@@ -86,4 +86,4 @@ std::string InstanceNameFor(const std::string& rootFolder) {
     return buf;
 }
 
-}  // namespace yx::ui
+}  // namespace yx::sys

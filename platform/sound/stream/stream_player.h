@@ -31,7 +31,7 @@
 #include "platform/sound/device.h"
 #include "platform/sys/sync.h"
 
-namespace yx::ctl {
+namespace yx::snd {
 
 // What the player needs of the sound device: one looping buffer. Implemented on the
 // sound device layer (deviceOutput) and by scripted fakes in tests.
@@ -175,4 +175,4 @@ class StreamPlayer {
     bool threadStarted_ = false;
 };
 
-}  // namespace yx::ctl
+}  // namespace yx::snd

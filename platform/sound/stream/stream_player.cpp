@@ -1,4 +1,4 @@
-#include "controls/streamplayer/stream_player.h"
+#include "platform/sound/stream/stream_player.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 
 #include "platform/sys/shared_frames.h"
 
-namespace yx::ctl {
+namespace yx::snd {
 
 namespace {
 
@@ -294,4 +294,4 @@ void StreamPlayer::refillLoop() {
     refillRunning_.store(false, std::memory_order_release);
 }
 
-}  // namespace yx::ctl
+}  // namespace yx::snd

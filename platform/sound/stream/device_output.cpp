@@ -1,7 +1,7 @@
 // The stream player's output on the sound device layer.
-#include "controls/streamplayer/stream_player.h"
+#include "platform/sound/stream/stream_player.h"
 
-namespace yx::ctl {
+namespace yx::snd {
 
 namespace {
 
@@ -61,4 +61,4 @@ StreamOutputFactory deviceOutput() {
     return [] { return std::unique_ptr<StreamOutput>(new DeviceOutput); };
 }
 
-}  // namespace yx::ctl
+}  // namespace yx::snd

@@ -1,4 +1,4 @@
-#include "controls/streamplayer/stream_player.h"
+#include "platform/sound/stream/stream_player.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <numeric>
 #include <vector>
 
-#include "controls/streamplayer/tests/fake_output.h"
+#include "platform/sound/stream/tests/fake_output.h"
 #include "platform/sound/virtual_backend.h"
 
-namespace yx::ctl {
+namespace yx::snd {
 namespace {
 
 using testing::FakeState;
@@ -330,4 +330,4 @@ TEST(StreamPlayerDevice, AShortLookAheadMonoOwnerThatKeepsUpHasNoGaps) {
 }
 
 }  // namespace
-}  // namespace yx::ctl
+}  // namespace yx::snd

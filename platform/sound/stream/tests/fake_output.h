@@ -7,9 +7,9 @@
 #include <mutex>
 #include <vector>
 
-#include "controls/streamplayer/stream_player.h"
+#include "platform/sound/stream/stream_player.h"
 
-namespace yx::ctl::testing {
+namespace yx::snd::testing {
 
 struct FakeState {
     std::mutex mutex;
@@ -98,4 +98,4 @@ inline StreamOutputFactory fakeFactory(std::shared_ptr<FakeState> s) {
     return [s] { return std::unique_ptr<StreamOutput>(new FakeOutput(s)); };
 }
 
-}  // namespace yx::ctl::testing
+}  // namespace yx::snd::testing
