@@ -3,8 +3,9 @@
 // user interface content writes the texts, the demo library's generator writes the mixes.
 #pragma once
 
-#include <cctype>
 #include <string_view>
+
+#include "platform/kit/text.h"
 
 namespace yx::content {
 
@@ -27,12 +28,7 @@ inline std::string_view startMixOf(std::string_view languageFile) {
     if (languageFile.size() > 3 && languageFile.substr(languageFile.size() - 3) == "_en")
         languageFile.remove_suffix(3);
     for (const StartMix& s : kStartMixes) {
-        if (s.textFile.size() != languageFile.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < languageFile.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(languageFile[i])) ==
-                   std::tolower(static_cast<unsigned char>(s.textFile[i]));
-        if (same) return s.mix;
+        if (kit::equalAscii(s.textFile, languageFile)) return s.mix;
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
@@ -278,11 +279,7 @@ bool updateConfigured(const UpdateSettings& s) {
     if (s.package.find_first_of("/\\") != std::string::npos || s.package.find("..") != std::string::npos ||
         s.package[0] == '.')
         return false;
-    const std::string lower = [&] {
-        std::string l = s.package;
-        for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return l;
-    }();
+    const std::string lower = kit::lowerAscii(s.package);
     if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".exe") == 0) return false;
     if (!parseVersion(s.runningVersion)) return false;
     for (const char c : s.package)

@@ -11,6 +11,7 @@
 
 #include "content/ui/pictures/canvas.h"
 #include "platform/gui/draw/image_io.h"
+#include "platform/kit/text.h"
 
 namespace yx::content::skins {
 namespace {
@@ -88,8 +89,7 @@ Plan planOf(const Tool& t) {
                 break;
             case Look::Meter:
                 p.name = e.name + "_strip";
-                p.file = e.name + ".bmp";
-                for (char& c : p.file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                p.file = kit::lowerAscii(e.name + ".bmp");
                 p.strip = true;
                 plan.pictures.push_back(p);
                 break;

@@ -2,6 +2,8 @@
 // 640, 800 and 1600 classes convert exactly).
 #include "content/skins/demo_skins.h"
 
+#include "platform/kit/text.h"
+
 namespace yx::content::skins {
 namespace {
 
@@ -79,8 +81,7 @@ Tool hyper() {
     const char* transport[] = {"play", "stop", "rec", "wave", "loop", "cut"};
     for (int i = 0; i < 6; ++i) {
         const std::string n = transport[i];
-        std::string key = "T_" + n;
-        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string key = kit::upperAscii("T_" + n);
         Element b = button(n, 432 + 56 * i, 64, 48, 24, n == "stop" ? "onoffpush" : "onoff", key);
         if (n == "play") b.function = "StartTaktleiste";
         if (n == "stop") b.function = "StopTaktleiste";

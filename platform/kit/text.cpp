@@ -41,6 +41,25 @@ std::string ucase(std::string_view s) {
     return r;
 }
 
+std::string lowerAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = lowerAsciiChar(c);
+    return r;
+}
+
+std::string upperAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = upperAsciiChar(c);
+    return r;
+}
+
+bool equalAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAsciiChar(a[i]) != lowerAsciiChar(b[i])) return false;
+    return true;
+}
+
 int compareText(std::string_view a, std::string_view b, Compare mode) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {

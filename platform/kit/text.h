@@ -47,6 +47,14 @@ std::string ucase(std::string_view s);
 int compareText(std::string_view a, std::string_view b, Compare mode = Compare::Text);
 bool equalText(std::string_view a, std::string_view b);  // case-insensitive
 
+// ASCII folds for names that are not Windows-1252 text (UTF-8 file names on disk, web address
+// schemes, generated keys): only A-Z and a-z change, every other byte stays.
+inline char lowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char upperAsciiChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string lowerAscii(std::string_view s);
+std::string upperAscii(std::string_view s);
+bool equalAscii(std::string_view a, std::string_view b);
+
 // Left/Right: n clamped to 0 .. length. Mid: start is 1-based (below 1 is taken as 1);
 // a start past the end gives ""; a negative length means "to the end".
 std::string left(std::string_view s, long n);

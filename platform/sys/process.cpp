@@ -20,6 +20,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/kit/text.h"
 #include "platform/sys/paths.h"
 
 extern char** environ;
@@ -148,7 +149,7 @@ std::string schemeOf(std::string_view target) {
     std::string scheme;
     for (char c : target.substr(0, colon)) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
-        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        scheme += kit::lowerAsciiChar(c);
     }
     return scheme;
 }

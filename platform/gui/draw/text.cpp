@@ -6,7 +6,6 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,17 +15,12 @@
 #include <unordered_map>
 
 #include "platform/gui/draw/gdi_internal.h"
+#include "platform/kit/text.h"
 
 namespace yx::gdi {
 using namespace detail;
 
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
 
 // Font files by lower-case file name, from the font folders.
 const std::unordered_map<std::string, std::string>& fontFiles() {
@@ -42,7 +36,7 @@ const std::unordered_map<std::string, std::string>& fontFiles() {
             for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
                  !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
                 if (!it->is_regular_file(ec)) continue;
-                std::string name = lower(it->path().filename().string());
+                std::string name = kit::lowerAscii(it->path().filename().string());
                 if (name.size() > 4 && (name.ends_with(".ttf") || name.ends_with(".otf"))) m.emplace(name, it->path().string());
             }
         }
@@ -53,7 +47,7 @@ const std::unordered_map<std::string, std::string>& fontFiles() {
 
 std::string findFile(const std::string& base) {
     auto& m = fontFiles();
-    auto it = m.find(lower(base));
+    auto it = m.find(kit::lowerAscii(base));
     return it == m.end() ? std::string() : it->second;
 }
 
@@ -334,7 +328,7 @@ std::string utf8ToCp1252(std::string_view in) {
 }
 
 std::string fontFileFor(std::string_view faceName, bool bold, bool italic) {
-    std::string f = lower(faceName);
+    std::string f = kit::lowerAscii(faceName);
     const char* family = "LiberationSans";
     bool dejavu = false;
     if (f.find("narrow") != std::string::npos) family = "LiberationSansNarrow";

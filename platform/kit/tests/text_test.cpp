@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/kit/encoding.h"
 #include "platform/kit/text.h"
@@ -25,6 +26,29 @@ TEST(TextCase, FoldsAsciiAndWindows1252Letters) {
     EXPECT_EQ(compareText("apple", "APPLE", Compare::Binary), 1);
     EXPECT_EQ(compareText("ab", "abc"), -1);
     EXPECT_EQ(compareText("b", "A"), 1);
+}
+
+// Names that are not Windows-1252 text fold A-Z only: a UTF-8 file name keeps its bytes.
+TEST(TextCase, AsciiFoldsChangeOnlyAsciiLetters) {
+    const struct {
+        std::string_view in, lower, upper;
+    } cases[] = {
+        {"", "", ""},
+        {"LiberationSans-Bold.TTF", "liberationsans-bold.ttf", "LIBERATIONSANS-BOLD.TTF"},
+        {"HTTP+s.1-x", "http+s.1-x", "HTTP+S.1-X"},
+        {"@[`{", "@[`{", "@[`{"},  // the bytes beside the letter ranges
+        {"\xC3\x89t\xC3\xA9.ttf", "\xC3\x89t\xC3\xA9.ttf", "\xC3\x89T\xC3\xA9.TTF"},  // UTF-8 "Été"
+        {"\xDC\xFC\x8A\x9A", "\xDC\xFC\x8A\x9A", "\xDC\xFC\x8A\x9A"},  // Windows-1252 letters stay
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lowerAscii(c.in), c.lower) << c.in;
+        EXPECT_EQ(upperAscii(c.in), c.upper) << c.in;
+        EXPECT_TRUE(equalAscii(c.in, c.upper)) << c.in;
+    }
+    EXPECT_TRUE(equalAscii("d_Yaxo4", "D_YAXO4"));
+    EXPECT_FALSE(equalAscii("d_Yaxo4", "d_Yaxo"));
+    EXPECT_FALSE(equalAscii("\xDC", "\xFC")) << "only ASCII letters fold";
+    EXPECT_FALSE(equalAscii("@", "`"));
 }
 
 TEST(TextPieces, OneBasedPositionsAndEdges) {
