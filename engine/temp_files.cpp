@@ -4,18 +4,13 @@
 #include <array>
 
 #include "engine/platform_bundle.h"
+#include "platform/sys/paths.h"
 
 namespace yx::engine {
 namespace {
 
 constexpr const char* kBaseNames[5] = {"zul32pa.tmp", "zul32pb.tmp", "zul32pc.tmp", "zul32p0.tmp", "zul32pz.tmp"};
 constexpr size_t kLongestName = 11;  // "zul32pa.tmp"
-
-std::string withBackslash(std::string_view folder) {
-    std::string f(folder);
-    if (!f.empty() && f.back() != '\\' && f.back() != '/') f += '\\';
-    return f;
-}
 
 }  // namespace
 
@@ -26,7 +21,7 @@ void EngineTempFiles::clear() {
 }
 
 bool EngineTempFiles::setUp(EnginePlatform& p) {
-    std::string folder = withBackslash(p.tempFolder());
+    std::string folder = sys::withTrailingBackslash(p.tempFolder());
     for (auto& n : names_) n.clear();
     if (folder.empty() || folder.size() > kTempFolderChars || folder.size() + kLongestName > kMaxTempNameChars) {
         p.debugLog("engine: no usable temp folder");
@@ -45,7 +40,7 @@ bool EngineTempFiles::setUp(EnginePlatform& p) {
 }
 
 bool EngineTempFiles::setWorkFolder(EnginePlatform& p, std::string_view folder) {
-    std::string f = withBackslash(folder);
+    std::string f = sys::withTrailingBackslash(folder);
     if (f.size() + 1 > kWorkFolderBuffer) {
         p.debugLog("engine: work folder too long, kept the old one");
         return false;

@@ -113,8 +113,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     std::string systemFolder() override {
         std::string s = k_.svc && !k_.svc->SystemOrdner.empty() ? k_.svc->SystemOrdner
                                                                 : k_.config.WindowsOrdner + "SYSTEM\\";
-        if (s.empty() || s.back() != '\\') s += '\\';
-        return s;
+        return sys::withTrailingBackslash(s);
     }
     gui::HWND mainWindow() override {
         const gui::HWND w = k_.mainWindow ? k_.mainWindow->handle() : 0;

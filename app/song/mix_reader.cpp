@@ -332,8 +332,7 @@ bool oldId(const Edition& ed, uint32_t id) {
 ReadResult readOld(SongContext& ctx, MixReader& r, std::string_view folderIn) {
     const Edition& ed = ctx.ed();
     Reading l(ctx, r, true);
-    std::string ordner(folderIn);
-    l.ordner = ordner + (!ordner.empty() && ordner.back() == '\\' ? "MIXWAVES\\" : "\\MIXWAVES\\");
+    l.ordner = sys::joinPath(folderIn, "MIXWAVES\\");
     if (ctx.svc.mixDelete) ctx.svc.mixDelete();
     ctx.SpurenLeeren();
     r.i32();

@@ -304,8 +304,7 @@ const char* mixLoadDialog(intptr_t owner) {
 void setFreeSpaceQuery(FreeSpaceQuery q) { freeSpaceQuery() = std::move(q); }
 
 std::optional<std::string> importAllText(std::string_view folder, std::string_view pattern, size_t limit) {
-    std::string text(folder);
-    if (text.empty() || text.back() != '\\') text += '\\';
+    std::string text = sys::withTrailingBackslash(folder);
     const std::string start = text + '"';
     const std::string base = text;
     text = start;
@@ -358,8 +357,7 @@ namespace {
 void playSelected(fd::Dialog& d) {
     LibraryState& st = state();
     std::string name = d.fileNameText().substr(0, 255);
-    std::string folder = d.folder().substr(0, 259);
-    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    const std::string folder = sys::withTrailingBackslash(d.folder().substr(0, 259));
     if (!name.empty() && !folder.empty()) {
         if (name.front() == '"') {
             const size_t close = name.find('"', 1);

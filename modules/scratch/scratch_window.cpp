@@ -10,6 +10,7 @@
 #include "platform/kit/text.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 
 namespace yx::scratchtool {
 
@@ -541,7 +542,7 @@ void yx_Scratch::render(const char* befehl) {
     if (form) form->mousePointer = 11;
     // 5.
     const std::string& folder = ctx.store.AppPfad;
-    SaveTempFile = folder + (!folder.empty() && folder.back() == '\\' ? "savetemp.wav" : "\\savetemp.wav");
+    SaveTempFile = sys::joinPath(folder, "savetemp.wav");
     // 6. Deleted before the render, so a failed render leaves no file at all.
     if (sys::fileExists(SaveTempFile)) sys::deleteFile(SaveTempFile);
     // 7.

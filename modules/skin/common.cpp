@@ -65,7 +65,7 @@ void SkinStore::SetzeAppPfad(std::string_view libraryFile) {
 
 void SkinStore::WaehleGrafikAufloesung(std::string& grafikPfad) {
     const ProcedureTrace trace("WaehleGrafikAufloesung");
-    if (grafikPfad.empty() || grafikPfad.back() != '\\') grafikPfad += '\\';
+    grafikPfad = sys::withTrailingBackslash(grafikPfad);
     // The screen in twips over twips per pixel is the screen in pixels.
     gdi::Size screen = gui::screenSize();
     int width = std::min(screen.cx, 1600);

@@ -132,8 +132,7 @@ void WebView::describe(com::ClassBuilder<WebView>& c) {
 WebView::WebView() : folder_(sys::programFolder()) {}
 
 void WebView::setFolder(const std::string& f) {
-    folder_ = f;
-    if (!folder_.empty() && folder_.back() != '\\') folder_ += '\\';
+    folder_ = sys::withTrailingBackslash(f);
 }
 
 void WebView::SetWidth(int32_t w) {

@@ -6,17 +6,13 @@
 #include "platform/gui/draw/gdi.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 
 namespace yx::ctl {
 
 namespace {
 
 constexpr com::DispId kItemDblClick = 1;
-
-std::string withBackslash(std::string p) {
-    if (p.empty() || p.back() != '\\') p += '\\';
-    return p;
-}
 
 // The folder's own path, ".." steps resolved; false when a step leaves the root.
 bool normalise(const std::string& path, std::string& out) {
@@ -31,7 +27,7 @@ bool normalise(const std::string& path, std::string& out) {
         }
     }
     if (parts.empty()) return false;
-    out = withBackslash(kit::join(parts, "\\"));
+    out = sys::withTrailingBackslash(kit::join(parts, "\\"));
     return true;
 }
 

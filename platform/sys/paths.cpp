@@ -1039,4 +1039,10 @@ std::string withTrailingBackslash(std::string_view folder) {
     return out;
 }
 
+std::string joinPath(std::string_view folder, std::string_view name) {
+    std::string out = withTrailingBackslash(folder);
+    out += name;
+    return out;
+}
+
 }  // namespace yx::sys

@@ -86,7 +86,11 @@ std::optional<std::string> confinedPath(std::string_view windowsFolder, std::str
 // Helpers on Windows path text.
 std::string fileNameOf(std::string_view windowsPath);    // after the last "\" or "/"
 std::string folderOf(std::string_view windowsPath);      // up to and including the last "\"
+// The folder with one closing "\" (a closing "/" becomes "\"); an empty folder stays empty, so
+// nothing is ever placed at a drive's root by accident.
 std::string withTrailingBackslash(std::string_view folder);
+// `name` in `folder`, with exactly one "\" between them; with an empty folder, `name` alone.
+std::string joinPath(std::string_view folder, std::string_view name);
 
 // Names at the file-system edge: Windows-1252 to UTF-8 native names and back (characters
 // the code page lacks become "?"), and the name comparison every lookup uses (ASCII and

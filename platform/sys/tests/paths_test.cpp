@@ -290,5 +290,25 @@ TEST(PathText, SplittingHelpers) {
     EXPECT_EQ(withTrailingBackslash(""), "");
 }
 
+// Every folder-and-name join goes through these two: one separator whatever the folder ends
+// with, and an empty folder never turns into a drive's root.
+TEST(PathText, JoinsAFolderAndANameWithOneSeparator) {
+    const struct {
+        std::string_view folder, name, joined;
+    } cases[] = {
+        {"c:\\a", "b.wav", "c:\\a\\b.wav"},
+        {"c:\\a\\", "b.wav", "c:\\a\\b.wav"},
+        {"c:/a/", "b.wav", "c:/a\\b.wav"},
+        {"c:\\", "MIXWAVES\\", "c:\\MIXWAVES\\"},
+        {"", "savetemp.wav", "savetemp.wav"},
+        {"", "", ""},
+        {"c:\\a", "", "c:\\a\\"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(joinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
+        EXPECT_EQ(joinPath(c.folder, ""), withTrailingBackslash(c.folder)) << c.folder;
+    }
+}
+
 }  // namespace
 }  // namespace yx::sys
