@@ -1,14 +1,12 @@
 #include "visualiser/avi/avi_writer.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
 
-#include <jpeglib.h>
-
+#include "platform/gui/draw/image_io.h"
 #include "visualiser/avi/riff_bytes.h"
 
 namespace yx::avi {
@@ -25,52 +23,12 @@ constexpr size_t kSuperIndexHead = 24, kSuperIndexEntry = 16, kStdIndexHead = 24
 const uint32_t kStreamChunk[2][2] = {{fourcc("00db"), fourcc("00dc")}, {fourcc("01wb"), fourcc("01wb")}};
 const uint32_t kStdIndexId[2] = {fourcc("ix00"), fourcc("ix01")};
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void jpegFail(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
-void jpegQuiet(j_common_ptr, int) {}
-
 // Baseline JPEG of top-down 0x00RRGGBB rows (in memory B, G, R, X) into `out`.
 bool encodeJpeg(const uint32_t* pixels, size_t rowPixels, int32_t width, int32_t height, int quality,
                 std::vector<uint8_t>& out) {
-    struct State {
-        jpeg_compress_struct cinfo;
-        JpegError err;
-        unsigned char* mem = nullptr;
-        unsigned long size = 0;
-    };
-    auto st = std::make_unique<State>();
-    jpeg_compress_struct* c = &st->cinfo;
-    c->err = jpeg_std_error(&st->err.mgr);
-    st->err.mgr.error_exit = jpegFail;
-    st->err.mgr.emit_message = jpegQuiet;
-    if (setjmp(st->err.jump)) {
-        jpeg_destroy_compress(c);
-        std::free(st->mem);
-        return false;
-    }
-    jpeg_create_compress(c);
-    jpeg_mem_dest(c, &st->mem, &st->size);
-    c->image_width = JDIMENSION(width);
-    c->image_height = JDIMENSION(height);
-    c->input_components = 4;
-    c->in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(c);
-    jpeg_set_quality(c, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
-    jpeg_start_compress(c, TRUE);
-    while (c->next_scanline < c->image_height) {
-        // libjpeg does not write through its input rows.
-        auto row = reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(pixels + rowPixels * c->next_scanline));
-        jpeg_write_scanlines(c, &row, 1);
-    }
-    jpeg_finish_compress(c);
-    out.assign(st->mem, st->mem + st->size);
-    jpeg_destroy_compress(c);
-    std::free(st->mem);
-    return true;
+    return gdi::encodeJpeg(width, height, gdi::JpegPixels::Bgrx32, quality,
+                           [&](int32_t y) { return reinterpret_cast<const uint8_t*>(pixels + rowPixels * size_t(y)); },
+                           out);
 }
 
 uint64_t padded(uint64_t n) { return (n + 1) & ~uint64_t(1); }

@@ -219,14 +219,15 @@ SurfacePtr readJpeg(const uint8_t* data, size_t n) {
     return std::move(st->out);
 }
 
-std::vector<uint8_t> writeJpeg(const Surface& s, int quality) {
-    if (s.width <= 0 || s.height <= 0 || !s.bits) return {};
+bool encodeJpeg(int32_t width, int32_t height, JpegPixels pixels, int quality, const JpegRowSource& row,
+                std::vector<uint8_t>& out) {
+    if (width <= 0 || height <= 0 || !row) return false;
+    // Everything a jump must not lose lives behind a pointer set before setjmp.
     struct State {
         jpeg_compress_struct cinfo;
         JpegError err;
         unsigned char* mem = nullptr;
         unsigned long size = 0;
-        std::vector<uint8_t> line;
     };
     auto st = std::make_unique<State>();
     jpeg_compress_struct* c = &st->cinfo;
@@ -236,33 +237,43 @@ std::vector<uint8_t> writeJpeg(const Surface& s, int quality) {
     if (setjmp(st->err.jump)) {
         jpeg_destroy_compress(c);
         free(st->mem);
-        return {};
+        return false;
     }
     jpeg_create_compress(c);
     jpeg_mem_dest(c, &st->mem, &st->size);
-    c->image_width = static_cast<JDIMENSION>(s.width);
-    c->image_height = static_cast<JDIMENSION>(s.height);
-    c->input_components = 3;
-    c->in_color_space = JCS_RGB;
+    c->image_width = static_cast<JDIMENSION>(width);
+    c->image_height = static_cast<JDIMENSION>(height);
+    c->input_components = pixels == JpegPixels::Rgb24 ? 3 : 4;
+    c->in_color_space = pixels == JpegPixels::Rgb24 ? JCS_RGB : JCS_EXT_BGRX;
     jpeg_set_defaults(c);
     jpeg_set_quality(c, std::clamp(quality, 1, 100), TRUE);
     jpeg_start_compress(c, TRUE);
-    st->line.resize(static_cast<size_t>(s.width) * 3);
     while (c->next_scanline < c->image_height) {
-        auto y = static_cast<int32_t>(c->next_scanline);
-        for (int32_t x = 0; x < s.width; ++x) {
-            ColorRef col = s.getColor(x, y);
-            st->line[3 * static_cast<size_t>(x)] = static_cast<uint8_t>(redOf(col));
-            st->line[3 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(greenOf(col));
-            st->line[3 * static_cast<size_t>(x) + 2] = static_cast<uint8_t>(blueOf(col));
-        }
-        JSAMPROW r = st->line.data();
+        // libjpeg does not write through its input rows.
+        auto r = const_cast<JSAMPROW>(row(static_cast<int32_t>(c->next_scanline)));
         jpeg_write_scanlines(c, &r, 1);
     }
     jpeg_finish_compress(c);
-    std::vector<uint8_t> out(st->mem, st->mem + st->size);
+    out.assign(st->mem, st->mem + st->size);
     jpeg_destroy_compress(c);
     free(st->mem);
+    return true;
+}
+
+std::vector<uint8_t> writeJpeg(const Surface& s, int quality) {
+    if (s.width <= 0 || s.height <= 0 || !s.bits) return {};
+    std::vector<uint8_t> line(static_cast<size_t>(s.width) * 3);
+    const auto rgbRow = [&](int32_t y) {
+        for (int32_t x = 0; x < s.width; ++x) {
+            const ColorRef col = s.getColor(x, y);
+            line[3 * static_cast<size_t>(x)] = static_cast<uint8_t>(redOf(col));
+            line[3 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(greenOf(col));
+            line[3 * static_cast<size_t>(x) + 2] = static_cast<uint8_t>(blueOf(col));
+        }
+        return static_cast<const uint8_t*>(line.data());
+    };
+    std::vector<uint8_t> out;
+    if (!encodeJpeg(s.width, s.height, JpegPixels::Rgb24, quality, rgbRow, out)) return {};
     return out;
 }
 

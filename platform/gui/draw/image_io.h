@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,13 @@ SurfacePtr loadPictureFile(std::string_view windowsPath);
 
 // A 24-bit BMP file of a surface (bottom-up rows), for tests and screenshots.
 std::vector<uint8_t> writeBmp24(const Surface& s);
+// The one JPEG encoder: a baseline JPEG (quality clamped to 1..100) of `height` rows of
+// `width` pixels, asked for top to bottom; each row pointer must stay valid until the next
+// row is asked for. False, with `out` unchanged, when libjpeg refuses.
+enum class JpegPixels { Rgb24, Bgrx32 };  // bytes R, G, B; or B, G, R and one unused
+using JpegRowSource = std::function<const uint8_t*(int32_t y)>;
+bool encodeJpeg(int32_t width, int32_t height, JpegPixels pixels, int quality, const JpegRowSource& row,
+                std::vector<uint8_t>& out);
 // A baseline JPEG file of a surface (quality 1..100), for tests and generated content;
 // empty when the surface is empty.
 std::vector<uint8_t> writeJpeg(const Surface& s, int quality = 95);

@@ -175,6 +175,46 @@ TEST(JpegReader, DecodesIntoTwentyFourBitsAndRejectsDamage) {
     EXPECT_EQ(readJpeg(junk.data(), junk.size()), nullptr);
 }
 
+// Saved pictures hand the encoder R, G, B rows, video frames B, G, R, X rows: both decode to
+// the picture they were made from.
+TEST(JpegWriter, BothPixelLayoutsDecodeToTheirPicture) {
+    const int32_t w = 48, h = 24;
+    const auto colour = [](int32_t x, int32_t y) { return rgb(x < 24 ? 220 : 20, 4 * y + 10, x < 24 ? 20 : 220); };
+    std::vector<uint8_t> rgbRows(size_t(w) * h * 3), bgrxRows(size_t(w) * h * 4);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const ColorRef c = colour(x, y);
+            uint8_t* p = &rgbRows[(size_t(y) * w + x) * 3];
+            p[0] = uint8_t(redOf(c)), p[1] = uint8_t(greenOf(c)), p[2] = uint8_t(blueOf(c));
+            uint8_t* q = &bgrxRows[(size_t(y) * w + x) * 4];
+            q[0] = uint8_t(blueOf(c)), q[1] = uint8_t(greenOf(c)), q[2] = uint8_t(redOf(c)), q[3] = 0x5A;
+        }
+    const struct {
+        JpegPixels layout;
+        const std::vector<uint8_t>& rows;
+        size_t bytesPerPixel;
+    } cases[] = {{JpegPixels::Rgb24, rgbRows, 3}, {JpegPixels::Bgrx32, bgrxRows, 4}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(encodeJpeg(w, h, c.layout, 95,
+                               [&](int32_t y) { return c.rows.data() + size_t(y) * w * c.bytesPerPixel; }, file));
+        const SurfacePtr back = readPicture(file.data(), file.size());
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->width, w);
+        ASSERT_EQ(back->height, h);
+        for (int32_t y = 2; y < h - 2; y += 5)
+            for (int32_t x : {4, 18, 30, 44}) {
+                const ColorRef want = colour(x, y), got = back->getColor(x, y);
+                EXPECT_NEAR(redOf(got), redOf(want), 16) << x << "," << y;
+                EXPECT_NEAR(greenOf(got), greenOf(want), 16) << x << "," << y;
+                EXPECT_NEAR(blueOf(got), blueOf(want), 16) << x << "," << y;
+            }
+    }
+    std::vector<uint8_t> untouched{1, 2, 3};
+    EXPECT_FALSE(encodeJpeg(0, h, JpegPixels::Rgb24, 90, [&](int32_t) { return rgbRows.data(); }, untouched));
+    EXPECT_EQ(untouched, (std::vector<uint8_t>{1, 2, 3}));
+}
+
 TEST(Szdd, LiteralWriterRoundTripsAndBackReferencesExpand) {
     std::vector<uint8_t> data(10000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
