@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libfreetype-dev fonts-liberation fonts-dejavu-core
   libjpeg-dev libmpg123-dev libmp3lame-dev libpugixml-dev
   libespeak-ng-dev espeak-ng-data libcurl4-openssl-dev
-  xvfb openbox xdotool x11-utils sox lame libsoundtouch-dev ffmpeg
+  xvfb openbox xdotool x11-utils mpg123 sox lame libsoundtouch-dev ffmpeg
   libcairo2-dev libssl-dev
 )
 missing=()

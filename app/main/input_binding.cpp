@@ -8,6 +8,7 @@
 #include "app/main/windows_binding.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/sample_list.h"
+#include "platform/gui/gui.h"
 
 namespace yx::app {
 namespace {
@@ -102,6 +103,7 @@ bool InputBinding::drop(const gui::DropData& d, bool dragOver) {
 }
 
 void InputBinding::keyPreview(int32_t& code, int32_t shift, bool character) {
+    if (gui::textFieldHasKeys() && !ui::input::KeyRouting::passesTextField(code, character)) return;
     if (character) in_->keyRouting.keyPress(code);
     else in_->keyRouting.keyDown(code, shift);
 }

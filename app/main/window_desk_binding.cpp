@@ -15,7 +15,11 @@ constexpr gdi::ColorRef kRecordingStripe[] = {gdi::rgb(214, 40, 40), gdi::rgb(16
 
 }  // namespace
 
-bool WindowDesk::padKeyDown(std::string_view name) { return keys_.TasteGedrueckt(name); }
+bool WindowDesk::padKeyDown(std::string_view name) {
+    // Asked either way, so a letter typed into a text box is not played once the box lets go.
+    const bool down = keys_.TasteGedrueckt(name);
+    return down && !gui::textFieldHasKeys();
+}
 
 int16_t WindowDesk::keyState(int vk) { return gui::getAsyncKeyState(vk); }
 

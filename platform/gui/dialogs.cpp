@@ -2,6 +2,7 @@
 // keeps serving sent messages and timers. The headless screen answers them from a script
 // (or takes the default), unless drawn dialogs are switched on for a test.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -155,6 +156,10 @@ constexpr int32_t kMenuItemHeight = 20;
 // release chooses: a click opens the menu and leaves it open, a press dragged onto an item
 // and released there chooses it.
 constexpr int32_t kMenuDragSlop = 3;
+// A second press this soon after the opening click, where that click was, is the rest of a
+// double click on the button. A real window reports it as a plain press: the menu window
+// that opened under the pointer is not the window the first click went to.
+constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
 
 struct MenuState {
     std::vector<MenuItem> items;
@@ -166,6 +171,10 @@ struct MenuState {
     // The press that opened the menu is still going on: its release does not choose unless
     // the pointer was dragged away first.
     bool openingPress = false;
+    // The click that opened the menu has ended and nothing came since: a double click's second
+    // press (on the button that opened the menu) then leaves the menu as that click did.
+    bool openingClickEnded = false;
+    std::chrono::steady_clock::time_point openingClickEndedAt;
     Point openedAt;  // screen
 };
 
@@ -173,6 +182,8 @@ bool selectable(const MenuState& s, int i) { return i >= 0 && i < static_cast<in
 
 intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) {
     Rect all = clientRect(w);
+    // Chosen or cancelled: input queued behind the deciding click or key changes nothing.
+    if (s.result != -2 && msg != WM_PAINT) return defaultProc(w, msg, wp, lp);
     auto itemAt = [&](Point p) {
         if (p.x < 0 || p.y < 0 || p.x >= all.right || p.y >= all.bottom) return -3;  // outside
         return static_cast<int>((p.y - 2) / s.itemH);
@@ -229,8 +240,11 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
             if (s.openingPress) {
                 // The release of the click that opened the menu: it stays open.
                 s.openingPress = false;
+                s.openingClickEnded = true;
+                s.openingClickEndedAt = std::chrono::steady_clock::now();
                 return 0;
             }
+            s.openingClickEnded = false;
             int i = itemAt(pointFromParam(lp));
             if (i == -3) s.result = -1;
             else if (selectable(s, i)) s.result = i;
@@ -239,10 +253,23 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK: {
+            const Point at = clientToScreen(w, pointFromParam(lp));
+            const bool samePlace = std::abs(at.x - s.openedAt.x) <= kMenuDragSlop && std::abs(at.y - s.openedAt.y) <= kMenuDragSlop;
+            const bool soon = std::chrono::steady_clock::now() - s.openingClickEndedAt <= kDoubleClickTime;
+            const bool secondOfOpening =
+                s.openingClickEnded && (msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || (samePlace && soon));
+            s.openingClickEnded = false;
+            if (secondOfOpening) {
+                // Taken as the opening click again: its release neither chooses nor closes.
+                s.openingPress = true;
+                s.openedAt = at;
+                return 0;
+            }
             s.openingPress = false;
             if (itemAt(pointFromParam(lp)) == -3) s.result = -1;
             return 0;
+        }
         case WM_KEYDOWN: {
             int n = static_cast<int>(s.items.size());
             if (wp == VK_ESCAPE) s.result = -1;

@@ -267,6 +267,8 @@ bool isKeyDown(int vk);
 int shiftMask();  // 1 Shift, 2 Ctrl, 4 Alt (as the key events report it)
 HWND setFocus(HWND w);
 HWND getFocus();
+// The keys go to a shown, enabled text box (an edit control): it takes the typing keys itself.
+bool textFieldHasKeys();
 Point cursorPos();
 bool setCursorPos(int32_t x, int32_t y);
 HWND setCapture(HWND w);

@@ -392,6 +392,11 @@ HWND setFocus(HWND w) {
 }
 HWND getFocus() { return g_focus.load(std::memory_order_acquire); }
 
+bool textFieldHasKeys() {
+    const HWND t = keyTarget();
+    return t && takesInput(t) && className(t) == "Edit";
+}
+
 bool setForegroundWindow(HWND w) {
     if (!isWindow(w)) return false;
     const HWND top = topLevelOf(w);

@@ -1,11 +1,13 @@
 // The program on a real display with the openbox window manager, used as a user uses it:
-// menus by a click and by press-drag-release, a box that stays above the main window and
-// acts on its first click, Space after opening a mix with Ctrl+O, Ctrl+Z after a selection,
-// the Rilo4 edition's start page, and the splash. Each run keeps its screenshots in the build
+// menus by a click, a double click and press-drag-release, a box that stays above the main
+// window and acts on its first click, Space after opening a mix with Ctrl+O, Ctrl+Z after a
+// selection, keys typed into the robot voice's text field, an MP3 export chosen in the export
+// dialog by mouse, the Rilo4 edition's start page, and the splash. Each run keeps its screenshots in the build
 // folder's desktop_tests/. Run through xvfb_desktop.sh (Xvfb 1280 x 1024, openbox).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,11 +21,13 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/xvfb_desktop.h"
 #include "app/main/arranger_binding.h"
+#include "app/song/ui/song_export.h"
 #include "app/ui/msgbox/box_layout.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/draw/image_io.h"
 #include "platform/gui/widgets.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "platform/sys/tests/eventually.h"
 
 namespace yx::app::testing::desktop {
@@ -104,6 +108,16 @@ struct Program {
         auto* tables = dynamic_cast<SongTables*>(k().tableSet);
         return tables ? tables->context() : nullptr;
     }
+    // The placements selected in the song; -1 without a song.
+    int32_t selectedPlacements() {
+        song::SongContext* s = song();
+        if (!s) return -1;
+        int32_t n = 0;
+        for (const song::Spur& track : s->Spuren)
+            for (int32_t i = 0; i < track.Anzahl && i < static_cast<int32_t>(track.Slots.size()); ++i)
+                n += track.Slots[static_cast<size_t>(i)].Markiert != 0;
+        return n;
+    }
     song::ui::ArrangerView* arranger() {
         auto* binding = dynamic_cast<PlaybackBinding*>(k().playbackServices);
         ArrangerBinding* a = binding ? binding->arranger() : nullptr;
@@ -131,6 +145,22 @@ class Desktop : public ::testing::Test {
                             const gui::Point o = gui::clientToScreen(c, {r.left, r.top});
                             return gdi::rectAt(o.x, o.y, r.width(), r.height());
                         }
+                }
+                return gdi::Rect{};
+            })
+            .value_or(gdi::Rect{});
+    }
+    // The screen rectangle of the focused dialog's first control of this class (and caption,
+    // when one is given); empty when it has none.
+    gdi::Rect dialogControl(const std::string& kind, const std::string& caption = {}) {
+        return run.probe
+            .ask<gdi::Rect>([kind, caption] {
+                const gui::HWND dialog = gui::topLevelOf(gui::getFocus());
+                for (gui::HWND c : gui::children(dialog)) {
+                    if (gui::className(c) != kind || (!caption.empty() && gui::widgets::text(c) != caption)) continue;
+                    const gdi::Rect r = gui::clientRect(c);
+                    const gui::Point o = gui::clientToScreen(c, {0, 0});
+                    return gdi::rectAt(o.x, o.y, r.width(), r.height());
                 }
                 return gdi::Rect{};
             })
@@ -217,6 +247,25 @@ TEST_F(Desktop, TheDiskMenuOpensOnAClickAndChoosesByAClickOrByPressDragRelease) 
         ASSERT_TRUE(click({disk.x + 600, disk.y + 600}));
         EXPECT_TRUE(eventually([&] { return desk.popups().empty(); })) << "a click beside the menu left it open";
         EXPECT_EQ(desk.clients().size(), clientsBefore);
+
+        // A double click on the button leaves the menu open as a click does: a click on
+        // "Import sample" then chooses it, and the double click itself chose nothing.
+        ASSERT_TRUE(click({disk.x + 600, 1016}));
+        const Shot closed = desk.shot();
+        ASSERT_TRUE(xdotool({"mousemove", std::to_string(disk.x), std::to_string(disk.y), "click", "--repeat", "2", "--delay",
+                             "80", "1"}));
+        ASSERT_TRUE(eventually([&] { return !desk.popups().empty(); })) << "no menu after a double click";
+        const gdi::Rect again = desk.popups().front();
+        EXPECT_TRUE(eventually([&] { return sameShare(desk.shot(), closed, again) < 0.5; })) << "the menu is not drawn";
+        keep("menu_open_after_double_click");
+        const gui::Point importAgain = menuItem(again, 2);
+        ASSERT_TRUE(moveTo(importAgain));
+        ASSERT_TRUE(click(importAgain));
+        ASSERT_TRUE(eventually([&] { return clientNamed(desk, "Import samples").has_value(); }))
+            << "the menu did not stay open after the double click";
+        EXPECT_FALSE(clientNamed(desk, "Load mix")) << "the double click chose Open song";
+        ASSERT_TRUE(key("Escape"));
+        ASSERT_TRUE(eventually([&] { return !clientNamed(desk, "Import samples"); }));
     });
     EXPECT_EQ(code, 0);
 }
@@ -357,6 +406,196 @@ TEST_F(Desktop, CtrlZBringsBackAPlacementDeletedAfterItWasSelected) {
         keep("undone");
     });
     EXPECT_EQ(code, 0);
+}
+
+double pictureShare(const Shot& s, const gdi::Surface& picture, gdi::Rect r, gui::Point layout);
+
+// The first shown text box in the window or below it.
+gui::HWND shownTextField(gui::HWND w) {
+    for (gui::HWND c : gui::children(w)) {
+        if (!gui::isVisible(c)) continue;
+        if (gui::className(c) == "Edit") return c;
+        if (gui::HWND inner = shownTextField(c)) return inner;
+    }
+    return 0;
+}
+
+TEST_F(Desktop, KeysTypedIntoTheRobotVoicesTextFieldStayThereUntilAClickOnThePage) {
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(run.probe.run([&] { program.k().playbackServices->WerkzeugBefehl("Robot on"); }));
+        // The field, emptied of the start speech.
+        gdi::Rect field;
+        ASSERT_TRUE(eventually([&] {
+            field = run.probe.ask<gdi::Rect>([&] {
+                                 const gui::HWND edit = shownTextField(program.k().mainWindow->handle());
+                                 if (!edit) return gdi::Rect{};
+                                 gui::widgets::setText(edit, "");
+                                 const gdi::Rect r = gui::clientRect(edit);
+                                 const gui::Point o = gui::clientToScreen(edit, {0, 0});
+                                 return gdi::rectAt(o.x, o.y, r.width(), r.height());
+                             }).value_or(gdi::Rect{});
+            return !field.empty();
+        })) << "the robot voice shows no text field";
+        struct Seen {
+            std::string text;
+            std::pair<int, int> selection{-1, -1};
+            int32_t selected = -1;
+            bool playing = true;
+        };
+        auto seen = [&] {
+            return run.probe.ask<Seen>([&] {
+                       Seen v;
+                       if (const gui::HWND edit = shownTextField(program.k().mainWindow->handle())) {
+                           v.text = gui::widgets::text(edit);
+                           v.selection = gui::widgets::selection(edit);
+                       }
+                       v.selected = program.selectedPlacements();
+                       v.playing = program.k().playbackState.playing();
+                       return v;
+                   }).value_or(Seen{});
+        };
+        ASSERT_EQ(seen().selected, 0) << "placements are selected at start";
+        ASSERT_TRUE(click({field.left + 6, field.top + 6}));
+        const std::string typed = "ed 1";
+        ASSERT_TRUE(xdotool({"type", "--delay", "40", typed}));
+        ASSERT_TRUE(key("ctrl+a"));
+        Seen v;
+        ASSERT_TRUE(eventually([&] {
+            v = seen();
+            return v.text == typed && v.selection.second == static_cast<int>(typed.size());
+        })) << "the field shows \"" << v.text << "\"";
+        keep("typed");
+        EXPECT_EQ(v.selection.first, 0) << "Ctrl+A selects the field's text";
+        EXPECT_EQ(v.selected, 0) << "Ctrl+A in the field selected placements";
+        EXPECT_FALSE(v.playing) << "Space in the field played the song";
+        // A click on the page (the band below it) takes the keys back.
+        ASSERT_TRUE(click({640, 1016}));
+        ASSERT_TRUE(key("ctrl+a"));
+        EXPECT_TRUE(eventually([&] { return seen().selected > 0; })) << "Ctrl+A after a click on the page";
+        keep("shortcut_after_click");
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// The files of a native folder.
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code e;
+    for (const fs::directory_entry& f : fs::directory_iterator(folder, e))
+        if (f.is_regular_file()) names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A command's standard output and its exit status.
+std::pair<std::string, int> commandOutput(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return {out, -1};
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    return {out, pclose(p)};
+}
+
+TEST_F(Desktop, TheStartMixExportsAsMp3ThroughTheDialogByMouse) {
+    const std::string mp3Type = "MP3 Normal-Quality 128kbit/s";
+    struct Folders {
+        std::string mixes, temp;
+        double seconds = 0;
+    };
+    Folders folders;
+    std::vector<std::string> mixesBefore, tempBefore;
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        folders = run.probe.ask<Folders>([&] {
+                      Folders f;
+                      f.mixes = sys::toNative(program.k().config.MixOrdner).value_or("");
+                      f.temp = sys::toNative(sys::tempFolder()).value_or("");
+                      if (song::SongContext* s = program.song())
+                          f.seconds = static_cast<double>(song::ui::songExportBars(*s)) * s->ed().TaktBytes / 176400.0;
+                      return f;
+                  }).value_or(Folders{});
+        ASSERT_FALSE(folders.mixes.empty());
+        ASSERT_GT(folders.seconds, 1.0);
+        mixesBefore = filesIn(folders.mixes);
+        tempBefore = filesIn(folders.temp);
+
+        // Disk > Export song.
+        const gui::Point disk = program.element(kDiskButton);
+        ASSERT_TRUE(click(disk));
+        ASSERT_TRUE(eventually([&] { return !desk.popups().empty(); })) << "no disk menu";
+        const gdi::Rect menu = desk.popups().front();
+        ASSERT_TRUE(moveTo(menuItem(menu, 3)));
+        ASSERT_TRUE(click(menuItem(menu, 3)));
+        gdi::Rect types;
+        ASSERT_TRUE(eventually([&] { return !(types = dialogControl("ComboBox")).empty(); }, kStartBound))
+            << "Export song opened no dialog with a type list";
+        keep("export_dialog");
+
+        // The type list opens under a click; a click on the MP3 type chooses it.
+        const int mp3Index = run.probe.ask<int>([&] {
+                                 const gui::HWND dialog = gui::topLevelOf(gui::getFocus());
+                                 for (gui::HWND c : gui::children(dialog)) {
+                                     if (gui::className(c) != "ComboBox") continue;
+                                     for (int i = 0; i < gui::widgets::itemCount(c); ++i)
+                                         if (gui::widgets::itemText(c, i) == mp3Type) return i;
+                                 }
+                                 return -1;
+                             }).value_or(-1);
+        ASSERT_GE(mp3Index, 0) << "the type list has no \"" << mp3Type << "\"";
+        ASSERT_TRUE(click({(types.left + types.right) / 2, (types.top + types.bottom) / 2}));
+        ASSERT_TRUE(eventually([&] { return !desk.popups().empty(); })) << "a click did not open the type list";
+        const gdi::Rect list = desk.popups().front();
+        keep("type_list_open");
+        ASSERT_TRUE(moveTo(menuItem(list, mp3Index)));
+        ASSERT_TRUE(click(menuItem(list, mp3Index)));
+        ASSERT_TRUE(eventually([&] { return desk.popups().empty(); }));
+        keep("mp3_chosen");
+
+        const gdi::Rect save = dialogControl("Button", "Save");
+        ASSERT_FALSE(save.empty()) << "the dialog has no Save button";
+        ASSERT_TRUE(click({(save.left + save.right) / 2, (save.top + save.bottom) / 2}));
+        std::optional<Client> finished;
+        ASSERT_TRUE(eventually(
+            [&] {
+                finished = clientNamed(desk, "Export finished");
+                return finished.has_value();
+            },
+            kStartBound))
+            << "no finish box";
+        // The box drawn: the screen shows the program's own picture of it.
+        EXPECT_TRUE(eventually([&] {
+            const gdi::SurfacePtr box = run.probe.ask<gdi::SurfacePtr>([] { return gui::composeFrame(gui::topLevelOf(gui::getFocus())); })
+                                            .value_or(nullptr);
+            return box && pictureShare(desk.shot(), *box, finished->rect, {finished->rect.left, finished->rect.top}) > 0.9;
+        })) << "the finish box is not drawn";
+        keep("finished");
+        const int32_t row = ui::msgbox::Knopfzeile(gui::kTwipsPerPixel) + ui::msgbox::kButtonHeight / 2;
+        ASSERT_TRUE(click({finished->rect.left + finished->rect.width() / 2, finished->rect.top + row}));  // OK
+        EXPECT_TRUE(eventually([&] { return !clientNamed(desk, "Export finished"); })) << "one click on OK";
+    });
+    EXPECT_EQ(code, 0);
+
+    // One new file beside the mixes, an MP3; no WAV and no part file left there or in the temp folder.
+    std::vector<std::string> added;
+    const std::vector<std::string> mixesAfter = filesIn(folders.mixes);
+    std::set_difference(mixesAfter.begin(), mixesAfter.end(), mixesBefore.begin(), mixesBefore.end(), std::back_inserter(added));
+    ASSERT_EQ(added.size(), 1u) << "new files: " << ::testing::PrintToString(added);
+    const std::string mp3 = (fs::path(folders.mixes) / added.front()).string();
+    EXPECT_TRUE(sys::endsWithNoCase(mp3, ".mp3")) << mp3;
+    std::vector<std::string> tempAdded;
+    const std::vector<std::string> tempAfter = filesIn(folders.temp);
+    std::set_difference(tempAfter.begin(), tempAfter.end(), tempBefore.begin(), tempBefore.end(), std::back_inserter(tempAdded));
+    for (const std::string& f : tempAdded) EXPECT_FALSE(sys::endsWithNoCase(f, ".wav")) << "a WAV was left in the temp folder: " << f;
+
+    // mpg123 decodes it whole, and it lasts as long as the song.
+    const auto [tested, testStatus] = commandOutput("mpg123 -t -q '" + mp3 + "' 2>&1");
+    EXPECT_EQ(testStatus, 0) << tested;
+    const auto [samples, decodeStatus] = commandOutput("mpg123 -q -s '" + mp3 + "' 2>/dev/null");
+    EXPECT_EQ(decodeStatus, 0);
+    const double seconds = static_cast<double>(samples.size()) / 176400.0;  // 44.1 kHz, stereo, 16 bits
+    EXPECT_NEAR(seconds, folders.seconds, 0.2) << "decoded " << samples.size() << " bytes";
 }
 
 // What share of the rectangle r of the screen shows the page picture there.

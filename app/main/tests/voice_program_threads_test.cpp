@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/main/playback_binding.h"
+#include "app/main/song_tables.h"
 #include "app/main/tests/tool_program.h"
 #include "app/main/tests/tool_scene.h"
 #include "app/playback/tools/tool_switch.h"
@@ -124,6 +125,93 @@ TEST_P(VoiceProgram, RobotOnOpensTheRobotVoiceWhoseTypedTextBecomesASpokenTake) 
     EXPECT_GT(r.seconds, 0.2);
     EXPECT_LT(r.seconds, 10.0);
     EXPECT_TRUE(r.closedAgain);
+}
+
+// What the song shows of the keys: placements selected, and whether it plays.
+struct SongSeen {
+    int32_t selected = -1;
+    bool playing = false;
+};
+
+SongSeen songSeen(ui::StartContext& k) {
+    SongSeen seen;
+    auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+    song::SongContext* s = tables ? tables->context() : nullptr;
+    if (!s) return seen;
+    seen.selected = 0;
+    for (const song::Spur& track : s->Spuren)
+        for (int32_t i = 0; i < track.Anzahl && i < static_cast<int32_t>(track.Slots.size()); ++i)
+            seen.selected += track.Slots[static_cast<size_t>(i)].Markiert != 0;
+    seen.playing = k.playbackState.playing();
+    return seen;
+}
+
+// A key as the keyboard gives it: down, the character it types, up.
+void typeKey(int vk, char typed) {
+    gui::headless::keyDown(vk);
+    if (typed) gui::headless::typeText(std::string(1, typed));
+    gui::headless::keyUp(vk);
+}
+
+void ctrlA() {
+    gui::headless::keyDown(gui::VK_CONTROL);
+    typeKey('A', 0);
+    gui::headless::keyUp(gui::VK_CONTROL);
+}
+
+// Keys typed into the robot voice's text field stay there: letters, Space, digits and Ctrl+A
+// edit the text and neither play the song nor select its placements; once a click on the
+// main window's page takes the keys back, Ctrl+A selects every placement again.
+class RobotTextField : public testing::ToolProgram {};
+
+TEST_F(RobotTextField, KeepsTheKeysTypedIntoItUntilAClickOnThePage) {
+    enum Step { TypeIntoField, SeeTheField, SeeTheShortcut };
+    constexpr testing::ScreenSize kScreen{1280, 1024};  // the page leaves a band below it
+    gui::HWND edit = 0;
+    const std::string typed = "ed 1";
+    std::string fieldText;
+    std::pair<int, int> fieldSelection{-1, -1};
+    SongSeen whileTyping, afterClick;
+    const Outcome r = runTool(
+        testing::ToolOpening::byCommand("Robot on"), Tool::Robot, &playback::ToolState::robotShown,
+        [&](VoicePass& p, int& step) {
+            switch (step) {
+                case TypeIntoField: {
+                    edit = testing::findChildOfClass(p.sw.form(ToolForm::Robot).hWnd(), "Edit");
+                    if (!edit) return p.end("the robot voice shows no text field");
+                    if (songSeen(p.k).selected != 0) return p.end("placements are selected at start");
+                    gui::widgets::setText(edit, "");
+                    const gui::Point in = gui::clientToScreen(edit, {4, 4});
+                    gui::headless::click(in.x, in.y);
+                    for (char c : typed) typeKey(c == ' ' ? static_cast<int>(gui::VK_SPACE) : kit::upperChar(c), c);
+                    ctrlA();
+                    step = SeeTheField;
+                    return;
+                }
+                case SeeTheField: {
+                    fieldText = gui::widgets::text(edit);
+                    fieldSelection = gui::widgets::selection(edit);
+                    if (fieldText != typed || fieldSelection.second != static_cast<int>(typed.size())) return;
+                    whileTyping = songSeen(p.k);
+                    // The band below the page is the main window's own.
+                    gui::headless::click(kScreen.width / 2, kScreen.height - 4);
+                    ctrlA();
+                    step = SeeTheShortcut;
+                    return;
+                }
+                default:
+                    afterClick = songSeen(p.k);
+                    if (afterClick.selected <= 0) return;
+                    p.end("");
+            }
+        },
+        {}, kScreen);
+    ASSERT_TRUE(r.failure.empty()) << r.failure << " (field \"" << fieldText << "\", selected " << afterClick.selected << ")";
+    EXPECT_EQ(fieldText, typed);
+    EXPECT_EQ(fieldSelection, (std::pair<int, int>{0, static_cast<int>(typed.size())})) << "Ctrl+A selects the field's text";
+    EXPECT_EQ(whileTyping.selected, 0) << "Ctrl+A in the field selected placements";
+    EXPECT_FALSE(whileTyping.playing) << "Space in the field played the song";
+    EXPECT_GT(afterClick.selected, 0) << "Ctrl+A after a click on the page";
 }
 
 // The user's language as the speech layer takes it (LC_ALL, LC_MESSAGES, LANG; English without).

@@ -1,11 +1,16 @@
 #!/bin/sh
 # A desktop for the real-window tests: Xvfb (1280 x 1024) with the openbox window manager,
 # the test program run on it with its arguments, then both ended. Without Xvfb, openbox or
-# xdotool the test is skipped (exit code 77).
-#   xvfb_desktop.sh PROGRAM [ARG..]
+# xdotool (or a tool named by --needs) the test is skipped (exit code 77).
+#   xvfb_desktop.sh [--needs TOOL].. PROGRAM [ARG..]
+tools="Xvfb openbox xdotool"
+while [ "$1" = "--needs" ]; do
+    tools="$tools $2"
+    shift 2
+done
 program=$1
 shift
-for tool in Xvfb openbox xdotool; do
+for tool in $tools; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "$tool is not installed (scripts/install-deps.sh installs it): skipping the desktop test"
         exit 77

@@ -16,6 +16,11 @@ constexpr int32_t kFedPartsBeforeStop = 4;
 
 }  // namespace
 
+bool KeyRouting::passesTextField(int32_t code, bool character) {
+    if (character) return false;
+    return code == kKeyEscape || (code >= kKeyF1 && code <= kKeyF12);
+}
+
 void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
     commands::CommandContext& k = c_.commands.context();
     KeyPort& keys = c_.keys;

@@ -64,7 +64,7 @@ class KeyPort {
 enum : int32_t {
     kKeyBack = 8, kKeyClear = 12, kKeyEscape = 27, kKeySpace = 32, kKeyPageUp = 33, kKeyPageDown = 34,
     kKeyEnd = 35, kKeyHome = 36, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeyDelete = 46,
-    kKeyI = 73, kKeyF1 = 112, kKeyF4 = 115,
+    kKeyI = 73, kKeyF1 = 112, kKeyF4 = 115, kKeyF12 = 123,
 };
 
 struct KeyContext {
@@ -81,6 +81,9 @@ class KeyRouting {
     void keyDown(int32_t& keyCode, int32_t shift);
     // The key-press handler (character codes; Ctrl+letter as 1..26).
     void keyPress(int32_t keyAscii);
+    // While a text box has the keys, what is typed there (characters, Ctrl letters, Space,
+    // arrows, Delete) stays in the box; Esc and the function keys still reach the handlers.
+    static bool passesTextField(int32_t code, bool character);
 
     // LetzteTasteZeit: program milliseconds of the last activity for the tooltip delay.
     int64_t LetzteTasteZeit = 0;

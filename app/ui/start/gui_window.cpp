@@ -104,6 +104,9 @@ bool GuiWindow::routeMessage(uint32_t msg, intptr_t wp, intptr_t lp) {
             // over one of its children (the arranger's drag picture lies under the mouse)
             // still ends the gesture here.
             if (e.down) gui::setCapture(hwnd_);
+            // A press on the page takes the keys back from a text box (a tool window's field),
+            // so the shortcuts act again.
+            if (e.down && gui::textFieldHasKeys()) gui::setFocus(hwnd_);
             else if (e.button != 0 && e.held == 0 && gui::getCapture() == hwnd_) gui::releaseCapture();
             return mouse_(e);
         }

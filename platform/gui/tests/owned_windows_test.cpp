@@ -211,6 +211,27 @@ TEST_F(MenuGestures, APressDraggedOntoAnItemAndReleasedThereChoosesIt) {
     EXPECT_EQ(chosen, std::vector<int>{2});
 }
 
+TEST_F(MenuGestures, ADoubleClickOnTheButtonLeavesTheMenuOpenAsAClickDoes) {
+    // The second press lands where the first did, where the menu opened; a real window reports
+    // it as a plain press (the menu under the pointer did not take the first click).
+    for (const int secondClicks : {2, 1}) {
+        SCOPED_TRACE(secondClicks);
+        chosen.clear();
+        headless::mouseButton(1, true, 100, 100);
+        headless::mouseButton(1, false, 100, 100);
+        headless::mouseButton(1, true, 100, 100, secondClicks);
+        headless::mouseButton(1, false, 100, 100);
+        // Still open: a click on an item chooses it (an Esc after it closes any menu left open).
+        const Point fourth = item(100, 100, 3);
+        headless::mouseMove(fourth.x, fourth.y);
+        headless::click(fourth.x, fourth.y);
+        headless::pressKey(VK_ESCAPE);
+        pumpAll();
+        EXPECT_EQ(chosen, std::vector<int>{3}) << "the double click chose or closed instead";
+        EXPECT_EQ(releasesBelow, 0);
+    }
+}
+
 TEST_F(MenuGestures, EscapeOrAClickOutsideClosesItWithoutAChoice) {
     headless::click(100, 100);
     headless::pressKey(VK_ESCAPE);
