@@ -39,6 +39,7 @@
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/tour_observer.h"
 #include "app/playback/drums.h"
+#include "app/song/song_model.h"
 #include "app/ui/start/start_context.h"
 #include "platform/filedialog/scripted_file_dialog.h"
 #include "platform/gui/gui.h"
@@ -94,6 +95,7 @@ enum class Setup {
     EffectSampleEdited,  // and the wave editor's fade-out ran on it
     UndoableChange,   // an undo copy was taken, then a placement removed
     GrooveStep,       // a step of the groove matrix is lit at the cursor bar
+    GrooveAtCursor,   // the cursor stands on the first bar of the drum track that holds a groove
     NeighbourFirst,   // the next element's command ran first (a choice already made changes nothing)
     NeighbourShown,   // the same, and the visualiser's echo of that choice into the buttons is over
 };
@@ -254,7 +256,7 @@ const Row kElementRows[] = {
     {E::PadReverseFirst, E::PadReverseLast, 1, kSongChange, "plays the pad backwards"},
     {E::DrumFilter, E::DrumDistortion, 1, kSongChange, "a drum effect switch"},
     {E::Swing, E::Swing, 1, kSongChange, "the drums' swing"},
-    {E::MatrixLoopPlay, E::MatrixLoopPlay, 1, kSoundChange, "plays the groove bar in a loop"},
+    {E::MatrixLoopPlay, E::MatrixLoopPlay, 1, kSoundChange, "plays the groove bar in a loop", Setup::GrooveAtCursor},
     {E::MatrixArea, E::MatrixArea, 1, kSongChange, "lights a step of the groove bar"},
     {E::ClearBar, E::ClearBar, 1, kSongChange, "clears the groove bar", Setup::GrooveStep},
     // ---- time-stretch ----
@@ -989,6 +991,16 @@ void Tour::beginSetup(const Step& s) {
                     }
                 return setupFails("no placement to remove");
             });
+            break;
+        case Setup::GrooveAtCursor:
+            // The drum loop plays the groove of the cursor bar: an empty bar has nothing to hear.
+            setup_.push_back([this, &song, &view] {
+                const song::Spur& drums = song.Spuren[static_cast<size_t>(song.ed().DrumSpur)];
+                if (drums.Anzahl == 0) return setupFails("no groove on the drum track");
+                view.setCursorTakt(drums.Slots[0].Pos / song::kTicksPerBar);
+                return true;
+            });
+            setup_.push_back(passes(3));
             break;
         case Setup::GrooveStep:
             setup_.push_back([this, press, layout] {
