@@ -320,8 +320,8 @@ constexpr auto kSetupPatience = std::chrono::seconds(30);
 constexpr int kSettledPasses = 3;
 // How long a command that should sound may take to be heard.
 constexpr auto kSoundPatience = std::chrono::seconds(4);
-// How long a command that writes a file (an export plays the song while it writes) may take
-// to write more than a WAV header.
+// How long a command that writes a file may take to write more than a WAV header, from the
+// action or from the end of the export it started.
 constexpr auto kFilePatience = std::chrono::seconds(10);
 constexpr uintmax_t kWaveHeaderBytes = 44;
 // How long the visualiser's state poll may take to echo a choice into its buttons.
@@ -337,6 +337,9 @@ constexpr const char* kKeyLogLine = "taste start";
 // Keys the gui layer does not name.
 constexpr int kVkClear = 0x0C;  // keypad 5 without Num Lock
 constexpr int kVkF4 = gui::VK_F1 + 3;
+
+// The visualiser's codec menu: its first item, uncompressed video.
+constexpr int kUncompressedVideo = 0;
 
 // A menu step's item before the menu was shown once (its place is then looked up by its
 // caption), and while that look-up waits for the menu.
@@ -560,6 +563,7 @@ class Tour {
     bool heard_ = false;
     size_t keysSeen_ = 0, keysBefore_ = 0, menusBefore_ = 0;
     std::chrono::steady_clock::time_point actedAt_{}, setupStarted_{};
+    std::chrono::steady_clock::time_point fileWaitFrom_{};  // the action, or the end of its export
     int names_ = 0;  // for the new file names the dialogs are given
     std::string expectedFile_;  // the file the step's dialog was given to write (Windows path)
     std::string lastLabel_ = "the start-up";
@@ -1052,6 +1056,9 @@ void Tour::act(const Step& s) {
     switch (s.kind) {
         case Step::Kind::Menu:
             if (s.menuItem >= 0) gui::headless::answerMenu(s.menuItem);
+            // The video export asks for its codec in a menu of its own once the song has
+            // played into it: uncompressed.
+            if (s.reply == Reply::ExportAvi) gui::headless::answerMenu(kUncompressedVideo);
             [[fallthrough]];
         case Step::Kind::Press:
             gui::headless::mouseMove(at.x, at.y);
@@ -1223,7 +1230,7 @@ void Tour::pass(ui::StartContext& k) {
             ended_.clear();
             heard_ = false;
             act(s);
-            actedAt_ = std::chrono::steady_clock::now();
+            actedAt_ = fileWaitFrom_ = std::chrono::steady_clock::now();
             phase_ = Phase::Wait;
             passes_ = settled_ = 0;
             return;
@@ -1244,10 +1251,15 @@ void Tour::pass(ui::StartContext& k) {
             settled_ = parts_.pages->drawing().queue().BlendWarteschlange().empty() ? settled_ + 1 : 0;
             const bool waitingForSound = (s.changes & kSoundChange) && !heard_ && !k.playbackState.playing() &&
                                          std::chrono::steady_clock::now() - actedAt_ < kSoundPatience;
+            // An export plays the whole song into its file and finishes the file at the song's
+            // end: the step waits while it runs, however many passes that takes, and then
+            // gives the file its patience.
+            const bool exportRuns = k.playbackServices->exporting();
+            if (exportRuns) fileWaitFrom_ = std::chrono::steady_clock::now();
             const bool waitingForFile = !expectedFile_.empty() && fileBytes(expectedFile_) <= kWaveHeaderBytes &&
-                                        std::chrono::steady_clock::now() - actedAt_ < kFilePatience;
-            if ((!done || settled_ < kSettledPasses || passes_ < 6 || waitingForSound || waitingForFile) &&
-                passes_ < kMaxPassesPerStep)
+                                        (exportRuns || std::chrono::steady_clock::now() - fileWaitFrom_ < kFilePatience);
+            if (waitingForFile) return;
+            if ((!done || settled_ < kSettledPasses || passes_ < 6 || waitingForSound) && passes_ < kMaxPassesPerStep)
                 return;
             observe(s);
             if (s.songRestored && mixes_ && !startMix_.empty()) mixes_->loadStartMix(startMix_);
