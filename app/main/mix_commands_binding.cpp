@@ -80,8 +80,10 @@ class ProgramMixPort final : public sui::MixCommandPort {
     void setSlider(int32_t onr, int32_t value) override {
         if (k_.seiten) k_.seiten->setSliderValue(onr, value);
     }
-    // Active is drawn at once where the element's page is shown; passive fades.
+    // A switch the song sets: its state (which the next press toggles) and its look, active
+    // drawn at once where the element's page is shown, passive faded.
     void setActive(int32_t onr, bool on) override {
+        if (k_.seiten) k_.seiten->setValue(onr, on ? 1 : 0);
         if (!on) pages_.Plotpassiv(onr);
         else if (pages_.pages().onShownPage(onr, pages_.scene().state().SeitenMaske)) pages_.drawing().PlotaktivSchnell(onr);
     }

@@ -159,6 +159,9 @@ void MixerControls::PanReglerAufbauen(std::string_view text) {
         }
         showRange(knobs::kFirstMain, knobs::kDrum, true);
     } else if (text == "mixer ja") {
+        // The special edition's mixer strips are speaker switches: its knobs would turn
+        // nothing, and as "mixer nein" keeps them there they would stay over every page.
+        if (ed.Special()) return;
         if (!mixerBuilt_) {
             mixerBuilt_ = true;
             loadStrips();

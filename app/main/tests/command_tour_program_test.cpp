@@ -39,6 +39,7 @@
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/tour_observer.h"
 #include "app/playback/drums.h"
+#include "app/song/song_model.h"
 #include "app/ui/start/start_context.h"
 #include "platform/filedialog/scripted_file_dialog.h"
 #include "platform/gui/gui.h"
@@ -94,6 +95,7 @@ enum class Setup {
     EffectSampleEdited,  // and the wave editor's fade-out ran on it
     UndoableChange,   // an undo copy was taken, then a placement removed
     GrooveStep,       // a step of the groove matrix is lit at the cursor bar
+    GrooveAtCursor,   // the cursor stands on the first bar of the drum track that holds a groove
     NeighbourFirst,   // the next element's command ran first (a choice already made changes nothing)
     NeighbourShown,   // the same, and the visualiser's echo of that choice into the buttons is over
 };
@@ -254,7 +256,7 @@ const Row kElementRows[] = {
     {E::PadReverseFirst, E::PadReverseLast, 1, kSongChange, "plays the pad backwards"},
     {E::DrumFilter, E::DrumDistortion, 1, kSongChange, "a drum effect switch"},
     {E::Swing, E::Swing, 1, kSongChange, "the drums' swing"},
-    {E::MatrixLoopPlay, E::MatrixLoopPlay, 1, kSoundChange, "plays the groove bar in a loop"},
+    {E::MatrixLoopPlay, E::MatrixLoopPlay, 1, kSoundChange, "plays the groove bar in a loop", Setup::GrooveAtCursor},
     {E::MatrixArea, E::MatrixArea, 1, kSongChange, "lights a step of the groove bar"},
     {E::ClearBar, E::ClearBar, 1, kSongChange, "clears the groove bar", Setup::GrooveStep},
     // ---- time-stretch ----
@@ -318,8 +320,8 @@ constexpr auto kSetupPatience = std::chrono::seconds(30);
 constexpr int kSettledPasses = 3;
 // How long a command that should sound may take to be heard.
 constexpr auto kSoundPatience = std::chrono::seconds(4);
-// How long a command that writes a file (an export plays the song while it writes) may take
-// to write more than a WAV header.
+// How long a command that writes a file may take to write more than a WAV header, from the
+// action or from the end of the export it started.
 constexpr auto kFilePatience = std::chrono::seconds(10);
 constexpr uintmax_t kWaveHeaderBytes = 44;
 // How long the visualiser's state poll may take to echo a choice into its buttons.
@@ -335,6 +337,9 @@ constexpr const char* kKeyLogLine = "taste start";
 // Keys the gui layer does not name.
 constexpr int kVkClear = 0x0C;  // keypad 5 without Num Lock
 constexpr int kVkF4 = gui::VK_F1 + 3;
+
+// The visualiser's codec menu: its first item, uncompressed video.
+constexpr int kUncompressedVideo = 0;
 
 // A menu step's item before the menu was shown once (its place is then looked up by its
 // caption), and while that look-up waits for the menu.
@@ -558,6 +563,7 @@ class Tour {
     bool heard_ = false;
     size_t keysSeen_ = 0, keysBefore_ = 0, menusBefore_ = 0;
     std::chrono::steady_clock::time_point actedAt_{}, setupStarted_{};
+    std::chrono::steady_clock::time_point fileWaitFrom_{};  // the action, or the end of its export
     int names_ = 0;  // for the new file names the dialogs are given
     std::string expectedFile_;  // the file the step's dialog was given to write (Windows path)
     std::string lastLabel_ = "the start-up";
@@ -990,6 +996,16 @@ void Tour::beginSetup(const Step& s) {
                 return setupFails("no placement to remove");
             });
             break;
+        case Setup::GrooveAtCursor:
+            // The drum loop plays the groove of the cursor bar: an empty bar has nothing to hear.
+            setup_.push_back([this, &song, &view] {
+                const song::Spur& drums = song.Spuren[static_cast<size_t>(song.ed().DrumSpur)];
+                if (drums.Anzahl == 0) return setupFails("no groove on the drum track");
+                view.setCursorTakt(drums.Slots[0].Pos / song::kTicksPerBar);
+                return true;
+            });
+            setup_.push_back(passes(3));
+            break;
         case Setup::GrooveStep:
             setup_.push_back([this, press, layout] {
                 const gdi::Rect r = parts_.pages->elementRect(elementNumber(E::MatrixArea));
@@ -1040,6 +1056,9 @@ void Tour::act(const Step& s) {
     switch (s.kind) {
         case Step::Kind::Menu:
             if (s.menuItem >= 0) gui::headless::answerMenu(s.menuItem);
+            // The video export asks for its codec in a menu of its own once the song has
+            // played into it: uncompressed.
+            if (s.reply == Reply::ExportAvi) gui::headless::answerMenu(kUncompressedVideo);
             [[fallthrough]];
         case Step::Kind::Press:
             gui::headless::mouseMove(at.x, at.y);
@@ -1211,7 +1230,7 @@ void Tour::pass(ui::StartContext& k) {
             ended_.clear();
             heard_ = false;
             act(s);
-            actedAt_ = std::chrono::steady_clock::now();
+            actedAt_ = fileWaitFrom_ = std::chrono::steady_clock::now();
             phase_ = Phase::Wait;
             passes_ = settled_ = 0;
             return;
@@ -1232,10 +1251,15 @@ void Tour::pass(ui::StartContext& k) {
             settled_ = parts_.pages->drawing().queue().BlendWarteschlange().empty() ? settled_ + 1 : 0;
             const bool waitingForSound = (s.changes & kSoundChange) && !heard_ && !k.playbackState.playing() &&
                                          std::chrono::steady_clock::now() - actedAt_ < kSoundPatience;
+            // An export plays the whole song into its file and finishes the file at the song's
+            // end: the step waits while it runs, however many passes that takes, and then
+            // gives the file its patience.
+            const bool exportRuns = k.playbackServices->exporting();
+            if (exportRuns) fileWaitFrom_ = std::chrono::steady_clock::now();
             const bool waitingForFile = !expectedFile_.empty() && fileBytes(expectedFile_) <= kWaveHeaderBytes &&
-                                        std::chrono::steady_clock::now() - actedAt_ < kFilePatience;
-            if ((!done || settled_ < kSettledPasses || passes_ < 6 || waitingForSound || waitingForFile) &&
-                passes_ < kMaxPassesPerStep)
+                                        (exportRuns || std::chrono::steady_clock::now() - fileWaitFrom_ < kFilePatience);
+            if (waitingForFile) return;
+            if ((!done || settled_ < kSettledPasses || passes_ < 6 || waitingForSound) && passes_ < kMaxPassesPerStep)
                 return;
             observe(s);
             if (s.songRestored && mixes_ && !startMix_.empty()) mixes_->loadStartMix(startMix_);

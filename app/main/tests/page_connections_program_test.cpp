@@ -2,8 +2,9 @@
 // what a user does and sees: the Disk menu's Save and Open through the real dialogs, the mix
 // name on every main page, a group button's samples in the list, the sample edit view with
 // its volume handle after a click on a placement, the erase pointer, and the Rilo4 edition's
-// background picture behind the arranger's rows. None of them may leave an operation
-// unconnected in the debug log.
+// background picture behind the arranger's rows, the overlay band's clicks after the special
+// edition's mixer closed, and the Kolbo swing switch after the start. None of them may leave
+// an operation unconnected in the debug log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -292,6 +293,108 @@ TEST(PageConnectionsProgram, AGroupButtonShowsItsGroupsSamples) {
     EXPECT_GT(tiles, 0);
     EXPECT_EQ(otherGroup, 0);
     EXPECT_EQ(unconnected(stage), std::vector<std::string>{});
+}
+
+bool editionStaged(const testing::StageCopy& stage, const char* archive) {
+    return fs::exists(fs::path(stage.root()) / "Yaxo" / "zul" / archive);
+}
+
+int32_t valueOf(PageBinding& pages, int32_t onr) {
+    const ui::pages::ElementEintrag* e = pages.pages().elements().at(onr);
+    return e ? e->Wert : -1;
+}
+
+// The special edition's mixer has speaker switches instead of pan knobs: once the mixer has
+// been open and closed again, the group buttons, the time-stretch fields and the output
+// stage's sliders under the knobs' places still take their clicks.
+TEST(PageConnectionsProgram, AfterTheSpecialMixerClosedTheOverlayBandTakesItsClicks) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    if (!editionStaged(stage, "syaxo20")) GTEST_SKIP() << "the special edition's library is not generated";
+
+    constexpr int32_t kMixerButton = 22, kMixerClose = 916, kBassGroup = 72, kOutputButton = 26, kGainSlider = 947;
+    constexpr int kBassPage = 1;
+    SampleListBinding* list = nullptr;
+    int page = -1;
+    int32_t gainBefore = -1, gainAfter = -1;
+    StepRun run;
+    run.steps = {
+        [&](ui::StartContext& k, PageBinding&) {
+            clickElement(k, kMixerButton);
+            return true;
+        },
+        [&](ui::StartContext& k, PageBinding&) {
+            clickElement(k, kMixerClose);
+            return true;
+        },
+        [&](ui::StartContext& k, PageBinding&) {
+            clickElement(k, kBassGroup);
+            return true;
+        },
+        [&](ui::StartContext& k, PageBinding&) {
+            page = list->list()->AktuelleSeite;
+            clickElement(k, kOutputButton);
+            return true;
+        },
+        [&](ui::StartContext& k, PageBinding& pages) {
+            // A press near the top of the gain slider's track moves its knob there.
+            gainBefore = valueOf(pages, kGainSlider);
+            const gdi::Rect r = pages.elementRect(kGainSlider);
+            const core::Layout& l = k.config.layout;
+            const gui::Point at{l.LayoutX + (r.left + r.right) / 2, l.LayoutY + r.top + (r.bottom - r.top) / 8};
+            gui::headless::mouseMove(at.x, at.y);
+            gui::headless::mouseButton(1, true, at.x, at.y);
+            gui::headless::mouseButton(1, false, at.x, at.y);
+            return true;
+        },
+        [&](ui::StartContext&, PageBinding& pages) {
+            gainAfter = valueOf(pages, kGainSlider);
+            return true;
+        },
+    };
+    ProgramHooks hooks = run.hooks();
+    hooks.sampleList = [&](SampleListBinding& b) { list = &b; };
+    EXPECT_EQ(stage.run(hooks, {"--title", "Yaxo Special Edition2"}), 0);
+    ASSERT_EQ(run.failure, "");
+    EXPECT_EQ(page, kBassPage);
+    EXPECT_NE(gainAfter, gainBefore);
+}
+
+// The Kolbo start mix is swung: the swing switch is on after the start, and the first press
+// on it turns the swing off.
+TEST(PageConnectionsProgram, TheKolboSwingSwitchShowsTheSongsSwingAndItsFirstPressTurnsItOff) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    if (!editionStaged(stage, "kolbo30")) GTEST_SKIP() << "the Kolbo edition's library is not generated";
+
+    constexpr int32_t kPadsButton = 28, kSwing = 1362;
+    int swingAtStart = -1, switchAtStart = -1, swingAfter = -1, switchAfter = -1;
+    StepRun run;
+    run.steps = {
+        [&](ui::StartContext& k, PageBinding& pages) {
+            swingAtStart = songOf(k).Drums.Loop;
+            switchAtStart = valueOf(pages, kSwing);
+            clickElement(k, kPadsButton);
+            return true;
+        },
+        [&](ui::StartContext& k, PageBinding&) {
+            clickElement(k, kSwing);
+            return true;
+        },
+        [&](ui::StartContext& k, PageBinding& pages) {
+            swingAfter = songOf(k).Drums.Loop;
+            switchAfter = valueOf(pages, kSwing);
+            return true;
+        },
+    };
+    EXPECT_EQ(stage.run(run.hooks(), {"--title", "Kolbo Yaxo"}), 0);
+    ASSERT_EQ(run.failure, "");
+    EXPECT_EQ(swingAtStart, 1);
+    EXPECT_EQ(switchAtStart, 1);
+    EXPECT_EQ(swingAfter, 0);
+    EXPECT_EQ(switchAfter, 0);
 }
 
 // A click on a placement of a normal track (no song playing) selects it and, some passes
