@@ -28,6 +28,7 @@ enum class TextSlot : int {
     MissingKitsTitle = 248,
     KeptSongQuestion = 270,  // the song kept when the last session ended unsaved: open it?
     KeptSongTitle = 271,
+    StretchChooseHint = 272,  // the time-stretch page without a sample: how to choose one
     // The sample list's context menu.
     SortByImport = 106,
     SortByName = 107,

@@ -133,6 +133,9 @@ class ProgramDragPorts : public sui::SampleDragPorts {
         sui::ArrangerEditingCommands* e = mixes ? mixes->editing() : nullptr;
         return e ? e->SampleAbwerfen(x, y, sample, raster) : 0;
     }
+    void UndoSpeichern() override {
+        if (sui::ArrangerEditingCommands* e = mixes ? mixes->editing() : nullptr) e->UndoSpeichern();
+    }
     void ZSpuren() override {
         if (sui::ArrangerView* v = view()) v->ZSpuren();
     }
@@ -299,9 +302,10 @@ int32_t SampleDragBinding::timerStep() {
     sui::PictureBox* s = in_->ports.sampi();
     if (rec && !(s && s->visible() && in_->ports.pageShown(sui::kPadPage))) rec->showDropPad(0, {});
     if (s && s->visible() && rec && in_->ports.pageShown(sui::kPadPage)) {
-        const gdi::Rect r = s->rect();
-        rec->DropPadSuchen(r.left + r.width() / 2 - in_->ports.layoutX(), r.top + r.height() / 2 - in_->ports.layoutY());
-        d->DropPad = static_cast<int16_t>(rec->dropPad());
+        // The pad under the pointer, which the user aims with.
+        const std::optional<sui::PagePoint> at = d->pointerOnPage();
+        if (at) rec->DropPadSuchen(at->x, at->y);
+        d->DropPad = at ? static_cast<int16_t>(rec->dropPad()) : sui::kNoTarget;
         if (d->DropPad >= 1 && d->DropPad <= 16) {
             d->PadHover = d->DropPad;
             song::SongContext& ctx = in_->list.list()->songContext();

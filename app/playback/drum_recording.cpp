@@ -119,9 +119,11 @@ void DrumRecording::DropPadSuchen(int32_t x, int32_t y) {
     dropPad_ = 99;
     const int32_t limit = n_.desk.elementRect(kListTop).top - n_.desk.arranger().rowHeight;
     if (y >= limit) return;
+    // The pads stand in rows, so the pad is the one whose button holds the point, not only
+    // its column.
     for (int pad = 1; pad <= 16; ++pad) {
         const ElementRect r = n_.desk.elementRect(kFirstPadButton + pad);
-        if (x >= r.left && x <= r.left + r.width) {
+        if (x >= r.left && x <= r.left + r.width && y >= r.top && y <= r.top + r.height) {
             dropPad_ = pad;
             return;
         }

@@ -42,7 +42,7 @@ class DrumRecording {
     void DrumRec(int32_t info);
     // The recording bar of track `track` drawn up to x offset `position`.
     void RecZeichne(int32_t position, int32_t track);
-    // The pad whose column spans x (above the sample list), else 99.
+    // The pad whose button holds (x, y) (above the sample list), else 99.
     void DropPadSuchen(int32_t x, int32_t y);
     int32_t dropPad() const { return dropPad_; }
     // The pad under a dragged sample (1..16; anything else: none) lights and its name field

@@ -49,6 +49,7 @@ class BenchPorts : public SampleDragPorts {
     bool& AussenAbwurf() override { return aussen; }
     void resetArrangerMouse() override {}
     int32_t SampleAbwerfen(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    void UndoSpeichern() override {}
     void ZSpuren() override {}
     bool repeatRunning() override { return false; }
     void stopRepeat() override {}

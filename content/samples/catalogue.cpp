@@ -46,6 +46,12 @@ void bothFamilies(Series& s, const char* name, Recipe r, int variant, std::initi
         for (int t : lengths) s.rows.push_back({name, t, r, variant, f});
 }
 
+// The drum group's single hits, by pad.
+const char* const kHitNames[kPadCount] = {"Kick Hit",  "Snare Hit",  "Clap Hit", "Closed Hat Hit", "Open Hat Hit",
+                                          "Ride Hit",  "Crash Hit",  "Low Tom Hit", "Mid Tom Hit", "High Tom Hit",
+                                          "Rim Hit",   "Shaker Hit", "Cowbell Hit", "Conga Hit",  "Bongo Hit",
+                                          "Snap Hit"};
+
 std::vector<Series> mainSeries() {
     using R = Recipe;
     std::vector<Series> s;
@@ -62,6 +68,12 @@ std::vector<Series> mainSeries() {
                 const int takte = v == 5 ? 1 : (k < 2 ? 1 : (k < 4 ? 2 : 4));
                 d.rows.push_back({styles[v], takte, R::Beat, v * 8 + k, N});
             }
+        // Long percussion loops and single hits of three kits' sounds: the group holds more
+        // rows than the sample list shows at once, so the list scrolls.
+        for (int v = 0; v < 6; ++v) d.rows.push_back({perc[v], 4, R::PercLoop, v, N});
+        for (int set : {kAcoustic2, kBoom, kLoFi})
+            for (int p = 0; p < 15; ++p)
+                d.rows.push_back({kHitNames[p], 1, R::DrumHit, set * int(kPadCount) + p, N, nullptr, true});
         s.push_back(d);
     }
     // Bass lines.

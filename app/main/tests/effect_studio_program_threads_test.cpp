@@ -8,17 +8,26 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/main/arranger_binding.h"
+#include "app/main/playback_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/tile_drag.h"
 #include "app/main/tests/tool_program.h"
+#include "app/song/song_model.h"
 #include "app/song/ui/sample_list.h"
+#include "app/song/ui/sample_takes.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/headless.h"
 #include "platform/sound/virtual_backend.h"
+#include "platform/sys/paths.h"
 
 namespace yx::app {
 namespace {
@@ -72,7 +81,7 @@ constexpr size_t kSilenceBefore = 4410 * 2;
 class EffectStudioProgram : public testing::DemoSoundRun {};
 
 TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnderFullScale) {
-    enum class Step { Start, Page, Press, Move, Release, Switch, Play, Listen, Done };
+    enum class Step { Start, Page, Dragging, Release, Switch, Play, Listen, Done };
     Step step = Step::Start;
     std::string failure = "the program never started";
     SampleListBinding* listBinding = nullptr;
@@ -82,7 +91,7 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
     size_t take = 0;  // 0 plain, then 1 + the switch's index, then plain again
     size_t silent = 0;
     int wait = 0;
-    gui::Point press{}, drop{};
+    testing::TileDrag drag;
     const auto giveUp = std::chrono::steady_clock::now() + kStudioPatience;
     hooks.everyPass = [&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
@@ -104,20 +113,12 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
                 if (++wait < 3) return;
                 song::ui::SampleList& list = *listBinding->list();
                 if (list.KachelAnzahl == 0) return end("no tiles in the list on the effect page");
-                press = {k.config.layout.LayoutX + list.KachelX[0] + 10,
-                         k.config.layout.LayoutY + list.KachelY[0] + testing::kSampleTileHeight / 2};
-                drop = testing::elementCentre(k, kEffectSampleField);
-                gui::headless::mouseButton(1, true, press.x, press.y);
-                gui::headless::mouseMove(press.x + 40, press.y);
-                step = Step::Move;
+                if (!drag.start(k, list, 0, testing::elementCentre(k, kEffectSampleField))) return end("no tile");
+                step = Step::Dragging;
                 return;
             }
-            case Step::Move:
-                gui::headless::mouseMove(drop.x, drop.y);
-                step = Step::Press;
-                return;
-            case Step::Press:
-                gui::headless::mouseButton(1, false, drop.x, drop.y);
+            case Step::Dragging:
+                if (!drag.step()) return;
                 wait = 0;
                 step = Step::Release;
                 return;
@@ -191,6 +192,85 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
         EXPECT_LT(t.peak(), 32767);
         EXPECT_GT(difference(takes[0], t), kChangedTake) << "switched on and not heard";
     }
+}
+
+// The keep button under the effect page's wave (element 381) keeps the sample dropped on the
+// page, rendered through the page's effects, as a new sample of the library: a WAV file in the
+// effect takes' folder that holds sound, made from the dropped sample.
+TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
+    constexpr int32_t kKeepButton = 381, kEffectPage = 64;
+    enum class Step { Start, Page, Dragging, Dropped, Kept, Done };
+    Step step = Step::Start;
+    std::string failure = "the program never started";
+    SampleListBinding* listBinding = nullptr;
+    hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
+    testing::TileDrag drag;
+    int wait = 0;
+    int32_t source = 0, kept = 0, origin = 0;
+    std::string file, bytes;
+    const auto giveUp = std::chrono::steady_clock::now() + kStudioPatience;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (step == Step::Done || !k.startup.StartFertig) return;
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            step = Step::Done;
+            k.playbackServices->AllStop("Normal");
+            ui::Schluss(k);
+        };
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
+        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        song::ui::SampleTakes* takes = player ? player->sampleTakes() : nullptr;
+        ArrangerBinding* arranger = player ? player->arranger() : nullptr;
+        if (!listBinding || !listBinding->list() || !takes || !arranger) return end("the program's list or takes are missing");
+        switch (step) {
+            case Step::Start:
+                if (!testing::clickElement(k, kEffectButton)) return end("no effect page button");
+                step = Step::Page;
+                return;
+            case Step::Page: {
+                song::ui::SampleList& list = *listBinding->list();
+                if (!k.seiten->SeiteAktiv(kEffectPage) || list.KachelAnzahl == 0)
+                    return ++wait < 400 ? void() : end("no effect page with tiles");
+                source = list.KachelSample[0];
+                if (!drag.start(k, list, 0, testing::elementCentre(k, kEffectSampleField))) return end("no tile");
+                step = Step::Dragging;
+                return;
+            }
+            case Step::Dragging:
+                if (drag.step()) step = Step::Dropped;
+                return;
+            case Step::Dropped:
+                if (k.playbackServices->effectSample() != source) return;  // the drop is served by a later pass
+                takes->VorhoerSample = 0;
+                if (!testing::clickElement(k, kKeepButton)) return end("no keep button");
+                wait = 0;
+                step = Step::Kept;
+                return;
+            case Step::Kept: {
+                kept = takes->VorhoerSample;
+                if (kept <= 0) return ++wait < 2000 ? void() : end("the keep button kept nothing");
+                const song::Bibliothek& b = arranger->song().Bib;
+                if (!b.valid(kept)) return end("the kept sample is no row of the library");
+                file = b.Pfad[static_cast<size_t>(kept)];
+                origin = b.Herkunft[static_cast<size_t>(kept)];
+                const std::optional<std::string> native = sys::toNative(file);
+                std::ifstream in(native.value_or(""), std::ios::binary);
+                bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                return end("");
+            }
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_NE(kept, source);
+    EXPECT_EQ(origin, source) << "the new sample is not made from the dropped one";
+    EXPECT_NE(file.find("EFFECSAV"), std::string::npos) << file;
+    ASSERT_GT(bytes.size(), 44u + 4410u) << "the kept sample is empty: " << file;
+    EXPECT_EQ(bytes.compare(0, 4, "RIFF"), 0);
+    bool sound = false;
+    for (size_t i = 44; i + 1 < bytes.size() && !sound; i += 2) sound = bytes[i] != 0 || bytes[i + 1] != 0;
+    EXPECT_TRUE(sound) << "the kept sample is silent";
 }
 
 }  // namespace studio_test

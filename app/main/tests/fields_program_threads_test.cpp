@@ -17,6 +17,7 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/tile_drag.h"
 #include "app/main/tests/tool_program.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/mix_commands.h"
@@ -49,7 +50,7 @@ struct Seen {
 class FieldsProgram : public testing::DemoSoundRun {};
 
 TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
-    enum class Step { Start, Play, Playing, Pads, ReadPads, Matrix, ReadMatrix, Effect, Press, Move, Release, Read, Done };
+    enum class Step { Start, Play, Playing, Pads, ReadPads, Matrix, ReadMatrix, Effect, Press, Dragging, Read, Done };
     Step step = Step::Start;
     Seen seen;
     std::string failure = "the program never started";
@@ -59,7 +60,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
     hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
     int64_t pacedAtPlay = 0;
     int wait = 0;
-    gui::Point press{}, drop{};
+    testing::TileDrag drag;
     const auto giveUp = std::chrono::steady_clock::now() + kFieldsPatience;
     hooks.everyPass = [&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
@@ -134,21 +135,13 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
                 seen.mixOnPages.push_back(drawing.shownText(kMixField));
                 const int32_t sample = list.KachelSample[0];
                 seen.droppedName = song.Bib.Name[size_t(sample)] + " " + song.Bib.Name2[size_t(sample)];
-                press = {k.config.layout.LayoutX + list.KachelX[0] + 10,
-                         k.config.layout.LayoutY + list.KachelY[0] + testing::kSampleTileHeight / 2};
                 // The drop lands on the page above the list, on its name field.
-                drop = testing::elementCentre(k, kEffectSampleField);
-                gui::headless::mouseButton(1, true, press.x, press.y);
-                gui::headless::mouseMove(press.x + 40, press.y);
-                step = Step::Move;
+                if (!drag.start(k, list, 0, testing::elementCentre(k, kEffectSampleField))) return end("no tile");
+                step = Step::Dragging;
                 return;
             }
-            case Step::Move:
-                gui::headless::mouseMove(drop.x, drop.y);
-                step = Step::Release;
-                return;
-            case Step::Release:
-                gui::headless::mouseButton(1, false, drop.x, drop.y);
+            case Step::Dragging:
+                if (!drag.step()) return;
                 wait = 0;
                 step = Step::Read;
                 return;

@@ -6,6 +6,7 @@
 // questions are answered in the program's own message box.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/box_answers.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/staged_program.h"
 #include "app/song/arranger_editing.h"
 #include "app/song/file_dialogs.h"
 #include "app/song/mix_file.h"
@@ -78,11 +80,12 @@ struct Surfaces {
     }
 };
 
-TEST(MixCommandsProgram, EditSaveOpenDragAndUndo) {
-    testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
-    if (!fs::exists(fs::path(stage.root()) / "mix" / "Start.mix")) GTEST_SKIP() << "the demo library is not generated";
+class MixCommandsProgram : public testing::StagedProgram {
+  public:
+    MixCommandsProgram() : StagedProgram(Needs::DemoLibrary) {}
+};
+
+TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
 
     song::FakeDialogLibrary saveDialog;
     song::FakeDialogControl openDialog;
@@ -93,7 +96,6 @@ TEST(MixCommandsProgram, EditSaveOpenDragAndUndo) {
     std::string failure;
     bool done = false;
 
-    ProgramHooks hooks;
     hooks.beforeStart = [](ui::StartContext&) { gui::headless::clearRecords(); };
     hooks.input = [&](InputBinding& in) { input = &in; };
     hooks.mixCommands = [&](MixCommandsBinding& m) {
@@ -241,11 +243,7 @@ TEST(MixCommandsProgram, EditSaveOpenDragAndUndo) {
 // Ctrl+O of a damaged mix (the start mix cut to 1500 bytes) says so and leaves the song the
 // user had, with its name; Ctrl+S onto a read-only mix says it was not written and leaves
 // the file as it was.
-TEST(MixCommandsProgram, ADamagedMixLeavesTheSongAndAFailedSaveLeavesTheFile) {
-    testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
-    if (!fs::exists(fs::path(stage.root()) / "mix" / "Start.mix")) GTEST_SKIP() << "the demo library is not generated";
+TEST_F(MixCommandsProgram, ADamagedMixLeavesTheSongAndAFailedSaveLeavesTheFile) {
 
     song::FakeDialogLibrary saveDialog;
     song::FakeDialogControl openDialog;
@@ -256,7 +254,6 @@ TEST(MixCommandsProgram, ADamagedMixLeavesTheSongAndAFailedSaveLeavesTheFile) {
     std::vector<std::string> captions;
     bool done = false;
 
-    ProgramHooks hooks;
     hooks.input = [&](InputBinding& in) { input = &in; };
     hooks.mixCommands = [&](MixCommandsBinding& m) {
         mixes = &m;
@@ -311,6 +308,73 @@ TEST(MixCommandsProgram, ADamagedMixLeavesTheSongAndAFailedSaveLeavesTheFile) {
     EXPECT_TRUE(done);
     EXPECT_TRUE(failure.empty()) << failure;
     EXPECT_EQ(captions, (std::vector<std::string>{damagedTitle, saveTitle}));
+}
+
+// A changed song saved with Ctrl+S keeps its "unchanged" mark while the program runs on, so
+// Ctrl+N right after the save asks nothing (there is nothing to discard) and gives a fresh,
+// empty song.
+TEST_F(MixCommandsProgram, NewRightAfterASaveAsksNothingAndEmptiesTheSong) {
+    // Main-loop passes the program runs between the save and Ctrl+N.
+    constexpr int kPassesAfterSave = 30;
+    song::FakeDialogLibrary saveDialog;
+    song::FakeDialogControl openDialog;
+    MixCommandsBinding* mixes = nullptr;
+    InputBinding* input = nullptr;
+    std::unique_ptr<testing::BoxAnswers> boxes;
+    enum class Step { Change, Saved, Done } step = Step::Change;
+    testing::RunEnd end(std::chrono::seconds(120));
+    int passes = 0;
+    bool changedBeforeSave = false, savedFile = false, changedAfterPasses = true, asked = true;
+    size_t placementsAfterNew = 1;
+    std::string nameAfterNew = "?";
+    hooks.input = [&](InputBinding& in) { input = &in; };
+    hooks.mixCommands = [&](MixCommandsBinding& m) {
+        mixes = &m;
+        m.setDialogs(&saveDialog, &openDialog);
+    };
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
+        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
+        if (!tables || !tables->context() || !commands || !input) return end(k, "the program's song or commands are missing");
+        song::SongContext& s = *tables->context();
+        auto key = [&](int32_t code) { input->keyPreview(code, 0, true); };
+        switch (step) {
+            case Step::Change:
+                // A placement of the first sample at bar 20 of track 0.
+                if (s.PlatzierungEinfuegen(0, 20 * song::kTicksPerBar, s.Spuren[0].Anzahl > 0 ? s.Spuren[0].Slots[0].SampleNr : 1) < 0)
+                    return end(k, "nothing to change");
+                changedBeforeSave = s.MixGeaendert;
+                saveDialog.reply = "";
+                saveDialog.outcome = "c:\\mix\\changed";
+                key(19);  // Ctrl+S
+                savedFile = sys::fileExists("c:\\mix\\changed.mix");
+                step = Step::Saved;
+                return;
+            case Step::Saved:
+                if (++passes < kPassesAfterSave) return;
+                changedAfterPasses = s.MixGeaendert;
+                // A question now would be answered No, keeping the song.
+                boxes = std::make_unique<testing::BoxAnswers>();
+                boxes->answerNext(gui::VK_ESCAPE);
+                key(14);  // Ctrl+N
+                asked = !boxes->pending();
+                placementsAfterNew = placements(s);
+                nameAfterNew = commands->MixName;
+                boxes.reset();
+                step = Step::Done;
+                return end(k, "");
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(end.failure().empty()) << end.failure();
+    EXPECT_TRUE(changedBeforeSave);
+    EXPECT_TRUE(savedFile) << "Ctrl+S wrote nothing";
+    EXPECT_FALSE(changedAfterPasses) << "the saved song was marked changed again";
+    EXPECT_FALSE(asked) << "Ctrl+N asked to discard the changes of a saved song";
+    EXPECT_EQ(placementsAfterNew, 0u);
+    EXPECT_EQ(nameAfterNew, "");
 }
 
 }  // namespace

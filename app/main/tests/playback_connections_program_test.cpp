@@ -21,6 +21,7 @@
 #include "app/main/playback_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/staged_program.h"
 #include "app/playback/ports.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/song/song_model.h"
@@ -103,11 +104,16 @@ Parts partsOf(ui::StartContext& k) {
     return p;
 }
 
-TEST(PlaybackConnectionsProgram, TheScrollSlidersMoveTheListAndTheArrangerAndStayWhereTheyWereLeft) {
-    testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
-    logOn(stage);
+// Each run on a stage copy with the debug log on.
+class PlaybackConnectionsProgram : public testing::StagedProgram {
+  protected:
+    void SetUp() override {
+        StagedProgram::SetUp();
+        if (!IsSkipped() && !HasFatalFailure()) logOn(stage);
+    }
+};
+
+TEST_F(PlaybackConnectionsProgram, TheScrollSlidersMoveTheListAndTheArrangerAndStayWhereTheyWereLeft) {
     enum class Step { Move, Settle, Hold, Done } step = Step::Move;
     std::string failure;
     SampleListBinding* sampleList = nullptr;
@@ -115,7 +121,6 @@ TEST(PlaybackConnectionsProgram, TheScrollSlidersMoveTheListAndTheArrangerAndSta
     int32_t bar = -1, firstTrack = -1, row = -1, barAfter = -1, trackAfter = -1, rowAfter = -1;
     int32_t trackSlider = -1, trackSliderAfter = -1, barSlider = -1, barSliderAfter = -1;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    ProgramHooks hooks;
     hooks.sampleList = [&](SampleListBinding& list) { sampleList = &list; };
     hooks.everyPass = [&](ui::StartContext& k) {
         auto end = [&](std::string why) {
@@ -184,18 +189,13 @@ TEST(PlaybackConnectionsProgram, TheScrollSlidersMoveTheListAndTheArrangerAndSta
 // The effect page's wave editor zooms with its slider, and the page's save renders the
 // effect sample through the effect studio into a new take: a WAV file in the effect takes'
 // folder that holds sound, and a new row of the library that names it.
-TEST(PlaybackConnectionsProgram, TheEffectPageZoomsItsEditorAndSavesItsSampleRenderedAsANewTake) {
-    testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
-    logOn(stage);
+TEST_F(PlaybackConnectionsProgram, TheEffectPageZoomsItsEditorAndSavesItsSampleRenderedAsANewTake) {
     enum class Step { Open, Shown, Done } step = Step::Open;
     std::string failure, take, takeBytes;
     int32_t passes = 0, row = 0, source = 0;
     double zoomBefore = -1, zoomAfter = -1;
     std::string takeName, sourceName;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    ProgramHooks hooks;
     hooks.everyPass = [&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -267,17 +267,12 @@ TEST(PlaybackConnectionsProgram, TheEffectPageZoomsItsEditorAndSavesItsSampleRen
 
 // The pointer resting over a help element of the shown page brings up its help text; the
 // visualiser shown when the program ends is switched off by the shut-down (its feature).
-TEST(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwitchesTheVisualiserOff) {
-    testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
-    logOn(stage);
+TEST_F(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwitchesTheVisualiserOff) {
     enum class Step { Point, Rest, Done } step = Step::Point;
     std::string failure, help;
     bool tooltip = false, shownBeforeEnd = false, shownAfterEnd = true, flagAfterEnd = true;
     PlaybackBinding* player = nullptr;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    ProgramHooks hooks;
     hooks.everyPass = [&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -338,17 +333,12 @@ TEST(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwitch
 
 // The robot voice's "FX" saves its take and opens it on the effect page: the take becomes a
 // row of the library, and the effect page shows with that row as its sample.
-TEST(PlaybackConnectionsProgram, TheRobotVoicesEffectSaveOpensItsTakeOnTheEffectPage) {
-    testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
+TEST_F(PlaybackConnectionsProgram, TheRobotVoicesEffectSaveOpensItsTakeOnTheEffectPage) {
     if (!fs::exists(fs::path(stage.root()) / "Yaxo" / "Yaxo" / "carrier.wav")) GTEST_SKIP() << "no wave to file";
-    logOn(stage);
     std::string failure;
     bool done = false, effectPage = false;
     int32_t take = 0, effectSample = -1;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    ProgramHooks hooks;
     hooks.everyPass = [&](ui::StartContext& k) {
         if (done || !k.startup.StartFertig) return;
         done = true;

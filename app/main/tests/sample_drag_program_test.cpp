@@ -1,10 +1,13 @@
 // The sample drag in the running program on the demo stage, headless: a tile of the
 // sound-group page pressed, moved over track 3 and released there becomes a placement on
-// track 3 at the bar under the picture's left edge; a WAV file dropped on the window from
-// outside (no drag-over before it, as SDL2 delivers drops) is imported into the own samples
-// and placed on the track under the drop point.
+// track 3 at the bar under the picture's left edge, and Ctrl+Z takes a dropped placement back;
+// a WAV file dropped on the window from outside (no drag-over before it, as SDL2 delivers
+// drops) is imported into the own samples and placed on the track under the drop point; a
+// tile released over a pad of the pad page gives that pad its sample.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "app/main/sample_drag_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/staged_program.h"
+#include "app/main/tests/tile_drag.h"
 #include "app/song/ui/arranger_view.h"
 #include "app/song/ui/sample_drag.h"
 #include "app/song/ui/sample_list.h"
@@ -50,32 +55,42 @@ void showGroupPage(ui::StartContext& k, SampleListBinding& binding, const song::
     binding.SampleListeNeu();
 }
 
-TEST(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
-    testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
+constexpr auto kDragPatience = std::chrono::seconds(120);
+// Passes a scripted step may take to be served before the run counts it as lost.
+constexpr int kPassBound = 400;
 
+using Layout = std::vector<std::vector<song::Platzierung>>;
+
+// Every placement of the song, without the marks (what a user sees of the arrangement).
+Layout layoutOf(const song::SongContext& s) {
+    Layout l(static_cast<size_t>(s.ed().LetzteSpur) + 1);
+    for (int32_t t = 0; t <= s.ed().LetzteSpur; ++t)
+        for (int32_t i = 0; i < s.Spuren[static_cast<size_t>(t)].Anzahl; ++i) {
+            song::Platzierung p = s.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)];
+            p.Markiert = 0;
+            l[static_cast<size_t>(t)].push_back(p);
+        }
+    return l;
+}
+
+class SampleDragProgram : public testing::StagedProgram {};
+
+TEST_F(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
     SampleListBinding* listBinding = nullptr;
-    ProgramHooks hooks;
     hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
-    enum class Step { Setup, Moved, OverTrack, Released, Dropped, Done } step = Step::Setup;
-    std::string failure;
-    int32_t dragged = 0, pressX = 0, pressY = 0, targetX = 0, targetY = 0, wait = 0;
+    enum class Step { Setup, Dragging, Released, Dropped, Done } step = Step::Setup;
+    testing::RunEnd end(kDragPatience);
+    testing::TileDrag drag;
+    int32_t dragged = 0, passes = 0;
     std::vector<int32_t> onTrack3, droppedOnTrack5;
     int32_t droppedRow = 0, droppedGroup = 0;
     bool sampiShownWhileDragging = false, sampiHiddenAfter = false;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     hooks.everyPass = [&](ui::StartContext& k) {
-        auto end = [&](std::string why) {
-            failure = std::move(why);
-            ui::Schluss(k);
-        };
-        if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
-        if (!k.startup.StartFertig) return;
+        if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
         ArrangerBinding* arranger = player ? player->arranger() : nullptr;
-        if (!list || !arranger) return end("no list or arranger");
+        if (!list || !arranger) return end(k, "no list or arranger");
         song::ui::ArrangerView& view = arranger->view();
         const song::ui::SpurenAnsicht& a = view.ansicht();
         const int32_t pitch = a.ZeilenHoehe + a.ZeilenAbstand;
@@ -83,41 +98,29 @@ TEST(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
             case Step::Setup: {
                 showGroupPage(k, *listBinding, a);
                 if (list->geometry().tileHeight != testing::kSampleTileHeight)
-                    return end("tile height is not the page's");
-                if (list->KachelAnzahl == 0) return end("no tiles on the group page");
+                    return end(k, "tile height is not the page's");
+                if (list->KachelAnzahl == 0) return end(k, "no tiles on the group page");
                 dragged = list->KachelSample[0];
-                pressX = k.config.layout.LayoutX + list->KachelX[0] + 10;
-                pressY = k.config.layout.LayoutY + list->KachelY[0] + testing::kSampleTileHeight / 2;
                 // The picture's left edge 10 px into bar 4, its centre on track 3's row.
-                const int32_t left = a.UrsprungX + 4 * a.TaktBreite + 10;
-                const int32_t top =
-                    a.UrsprungY + 3 * pitch + a.ZeilenHoehe / 2 - testing::kSampleTileHeight / 2;
-                targetX = pressX + left - (k.config.layout.LayoutX + list->KachelX[0]);
-                targetY = pressY + top - (k.config.layout.LayoutY + list->KachelY[0]);
-                gui::headless::mouseButton(1, true, pressX, pressY);
-                gui::headless::mouseMove(pressX + 40, pressY);
-                step = Step::Moved;
+                const gui::Point corner{a.UrsprungX + 4 * a.TaktBreite + 10,
+                                        a.UrsprungY + 3 * pitch + a.ZeilenHoehe / 2 - testing::kSampleTileHeight / 2};
+                drag.start(k, *list, 0, testing::TileDrag::pointerFor(corner));
+                step = Step::Dragging;
                 return;
             }
-            case Step::Moved:
-                sampiShownWhileDragging = a.Sampi && a.Sampi->visible();
-                gui::headless::mouseMove(targetX, targetY);
-                step = Step::OverTrack;
-                return;
-            case Step::OverTrack:
-                // One more pass: the timer's step runs with the picture over the rows.
-                gui::headless::mouseButton(1, false, targetX, targetY);
-                step = Step::Released;
+            case Step::Dragging:
+                sampiShownWhileDragging = sampiShownWhileDragging || (a.Sampi && a.Sampi->visible());
+                if (drag.step()) step = Step::Released;
                 return;
             case Step::Released: {
-                if (++wait < 3) return;
-                wait = 0;
+                // The release is served once the picture is hidden again.
+                if (a.Sampi && a.Sampi->visible()) return;
                 onTrack3 = placed(list->songContext(), view.ErsteSpur + 3, dragged);
                 sampiHiddenAfter = a.Sampi && !a.Sampi->visible();
                 // A file from outside, dropped on track 5 at bar 2.
                 const std::vector<int16_t> sound(2 * 44100, 500);
                 sys::createFolderTree("c:\\in\\");
-                if (!snd::saveWave("c:\\in\\dropped.wav", sound, 44100, 2)) return end("no test file");
+                if (!snd::saveWave("c:\\in\\dropped.wav", sound, 44100, 2)) return end(k, "no test file");
                 const std::string native = sys::toNative("c:\\in\\dropped.wav").value_or("");
                 const int32_t sampiThird = a.Sampi ? a.Sampi->rect().height() / 3 : 0;
                 const int32_t x = a.UrsprungX + 2 * a.TaktBreite + 10;
@@ -127,24 +130,23 @@ TEST(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
                 return;
             }
             case Step::Dropped: {
-                if (++wait < 2) return;
                 const song::SongContext& song = list->songContext();
                 const song::Bibliothek& b = song.Bib;
-                for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r)
+                for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max() && droppedRow == 0; ++r)
                     if (b.zustand(r) != 0 && kit::equalText(b.Pfad[r], "c:\\in\\dropped.wav")) {
                         droppedRow = r;
                         droppedGroup = b.Gruppe[static_cast<size_t>(r)];
-                        break;
                     }
-                if (droppedRow > 0) droppedOnTrack5 = placed(song, view.ErsteSpur + 5, droppedRow);
+                if (droppedRow == 0) return ++passes < kPassBound ? void() : end(k, "the dropped file was not imported");
+                droppedOnTrack5 = placed(song, view.ErsteSpur + 5, droppedRow);
                 step = Step::Done;
-                return end("");
+                return end(k, "");
             }
             case Step::Done: return;
         }
     };
     EXPECT_EQ(stage.run(hooks), 0);
-    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(end.failure().empty()) << end.failure();
     EXPECT_TRUE(sampiShownWhileDragging);
     EXPECT_TRUE(sampiHiddenAfter);
     EXPECT_EQ(onTrack3, std::vector<int32_t>{4 * 128}) << "sample " << dragged;
@@ -153,114 +155,208 @@ TEST(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
     EXPECT_EQ(droppedOnTrack5, std::vector<int32_t>{2 * 128});
 }
 
-// On the pad page a tile dragged over pad 2 and released there gives the pad that sample,
-// to be rendered again before it plays.
-TEST(SampleDragProgram, ListTileDroppedOnPadTwoGivesThePadItsSample) {
-    testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
+// A tile dropped on the arranger and then Ctrl+Z: the placement is gone and the song is as it
+// was before the drop, whether the drop went to a free place or replaced the sample of a
+// placement already there.
+enum class DropPlace { Free, Occupied };
+class SampleDragUndo : public SampleDragProgram, public ::testing::WithParamInterface<DropPlace> {};
 
+TEST_P(SampleDragUndo, CtrlZTakesTheDroppedPlacementBack) {
+    const DropPlace place = GetParam();
     SampleListBinding* listBinding = nullptr;
-    SampleDragBinding* dragBinding = nullptr;
-    ProgramHooks hooks;
     hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
-    hooks.sampleDrag = [&](SampleDragBinding& b) { dragBinding = &b; };
-    enum class Step { Setup, PadPage, Moved, OverPad, Released, Done } step = Step::Setup;
-    std::string failure;
-    int32_t dragged = 0, tile = -1, pressX = 0, pressY = 0, moveX = 0, moveY = 0, wait = 0;
-    int16_t hovered = 0;
-    song::Pad pad2;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    enum class Step { Setup, Dragging, Released, Undone, Done } step = Step::Setup;
+    testing::RunEnd end(kDragPatience);
+    testing::TileDrag drag;
+    Layout before, afterDrop, afterUndo;
+    int32_t dragged = 0, track = -1, tick = -1, replaced = 0, atTargetAfterDrop = 0, atTargetAfterUndo = 0, passes = 0;
     hooks.everyPass = [&](ui::StartContext& k) {
-        auto end = [&](std::string why) {
-            failure = std::move(why);
-            ui::Schluss(k);
-        };
-        if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
-        if (!k.startup.StartFertig) return;
+        if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
         ArrangerBinding* arranger = player ? player->arranger() : nullptr;
-        if (!list || !arranger || !dragBinding) return end("no list, arranger or drag");
-        auto& pages = static_cast<PageBinding&>(*k.seiten);
-        const song::ui::SpurenAnsicht& a = arranger->view().ansicht();
-        const int32_t lx = k.config.layout.LayoutX, ly = k.config.layout.LayoutY;
+        if (!list || !arranger) return end(k, "no list or arranger");
+        song::ui::ArrangerView& view = arranger->view();
+        const song::ui::SpurenAnsicht& a = view.ansicht();
+        song::SongContext& song = list->songContext();
+        const int32_t pitch = a.ZeilenHoehe + a.ZeilenAbstand;
+        auto sampleAt = [&] {
+            const int32_t i = song.PlatzierungGenau(track, tick);
+            return i < 0 ? 0 : int32_t{song.Spuren[static_cast<size_t>(track)].Slots[static_cast<size_t>(i)].SampleNr};
+        };
         switch (step) {
-            case Step::Setup:
-                // The pads button (element 28) pressed in.
-                pages.setValue(28, 1);
-                k.seiten->SzeneAktivieren("Padbild", 0);
-                step = Step::PadPage;
-                return;
-            case Step::PadPage: {
-                if (!pages.scene().SeiteAktiv(song::ui::kPadPage)) return end("the pad page is not shown");
+            case Step::Setup: {
                 showGroupPage(k, *listBinding, a);
-                // A tile that is no drum loop (those the pads refuse).
-                const song::Bibliothek& b = list->songContext().Bib;
-                for (int32_t i = 0; i < list->KachelAnzahl && tile < 0; ++i) {
-                    const int32_t s = list->KachelSample[static_cast<size_t>(i)];
-                    if (b.valid(s) && b.Gruppe[static_cast<size_t>(s)] != 2 && s != pad2.Sample) tile = i;
+                if (list->KachelAnzahl == 0) return end(k, "no tiles on the group page");
+                dragged = list->KachelSample[0];
+                const int32_t firstBar = view.ErsterTakt;
+                // The target: a bar of a shown track where a placement starts (of another
+                // sample), or one where none does.
+                for (int32_t row = 0; row < 16 && track < 0; ++row) {
+                    const int32_t t = view.ErsteSpur + row;
+                    for (int32_t bar = firstBar + 1; bar < firstBar + 18 && track < 0; ++bar) {
+                        const int32_t i = song.PlatzierungGenau(t, bar * song::kTicksPerBar);
+                        const bool occupied = i >= 0;
+                        if (occupied != (place == DropPlace::Occupied)) continue;
+                        if (occupied && song.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].SampleNr == dragged)
+                            continue;
+                        if (!occupied && song.PlatzierungAn(t, bar * song::kTicksPerBar) >= 0) continue;
+                        track = t;
+                        tick = bar * song::kTicksPerBar;
+                    }
                 }
-                if (tile < 0) return end("no tile to drag");
-                dragged = list->KachelSample[static_cast<size_t>(tile)];
-                pad2 = list->songContext().PadTabelle[2];
-                if (pad2.Sample == dragged) return end("pad 2 holds the sample already");
-                pressX = lx + list->KachelX[static_cast<size_t>(tile)] + 10;
-                pressY = ly + list->KachelY[static_cast<size_t>(tile)] + testing::kSampleTileHeight / 2;
-                gui::headless::mouseButton(1, true, pressX, pressY);
-                gui::headless::mouseMove(pressX + 40, pressY);
-                moveX = pressX + 40;
-                moveY = pressY;
-                step = Step::Moved;
+                if (track < 0) return end(k, "no such place on the shown tracks");
+                replaced = sampleAt();
+                before = layoutOf(song);
+                const int32_t row = track - view.ErsteSpur, bar = tick / song::kTicksPerBar - firstBar;
+                const gui::Point corner{a.UrsprungX + bar * a.TaktBreite + 10,
+                                        a.UrsprungY + row * pitch + a.ZeilenHoehe / 2 - testing::kSampleTileHeight / 2};
+                drag.start(k, *list, 0, testing::TileDrag::pointerFor(corner));
+                step = Step::Dragging;
                 return;
             }
-            case Step::Moved: {
-                if (!a.Sampi || !a.Sampi->visible()) return end("the drag picture is not shown");
-                // The picture's centre onto pad 2's button.
-                const ui::pages::ElementEintrag* e = pages.pages().element(384 + 2);
-                if (!e) return end("no pad 2");
-                const gdi::Rect r = a.Sampi->rect();
-                moveX += lx + e->ZielX() + e->Breite() / 2 - (r.left + r.width() / 2);
-                moveY += ly + e->ZielY() + e->Hoehe() / 2 - (r.top + r.height() / 2);
-                gui::headless::mouseMove(moveX, moveY);
-                step = Step::OverPad;
+            case Step::Dragging:
+                if (drag.step()) step = Step::Released;
                 return;
-            }
-            case Step::OverPad: {
-                // The timer's step marks the pad under the picture.
-                song::ui::SampleDrag* d = dragBinding->drag();
-                hovered = d ? d->PadHover : 0;
-                if (hovered == 0 && ++wait < 200) return;
-                wait = 0;
-                gui::headless::mouseButton(1, false, moveX, moveY);
-                step = Step::Released;
-                return;
-            }
             case Step::Released:
-                if (++wait < 3) return;
-                pad2 = list->songContext().PadTabelle[2];
+                if (sampleAt() != dragged) return ++passes < kPassBound ? void() : end(k, "the drop placed nothing");
+                passes = 0;
+                afterDrop = layoutOf(song);
+                atTargetAfterDrop = sampleAt();
+                gui::headless::keyDown(gui::VK_CONTROL);
+                gui::headless::pressKey('Z');
+                gui::headless::keyUp(gui::VK_CONTROL);
+                step = Step::Undone;
+                return;
+            case Step::Undone:
+                if (layoutOf(song) == afterDrop) return ++passes < kPassBound ? void() : end(k, "Ctrl+Z changed nothing");
+                afterUndo = layoutOf(song);
+                atTargetAfterUndo = sampleAt();
                 step = Step::Done;
-                return end("");
+                return end(k, "");
             case Step::Done: return;
         }
     };
     EXPECT_EQ(stage.run(hooks), 0);
-    ASSERT_TRUE(failure.empty()) << failure;
-    EXPECT_EQ(hovered, 2);
-    EXPECT_EQ(pad2.Sample, dragged);
-    EXPECT_EQ(pad2.Gerendert, 0);
-    EXPECT_FALSE(pad2.Name.empty());
+    ASSERT_TRUE(end.failure().empty()) << end.failure();
+    EXPECT_EQ(atTargetAfterDrop, dragged);
+    EXPECT_NE(afterDrop, before);
+    EXPECT_EQ(atTargetAfterUndo, replaced) << "track " << track << ", tick " << tick;
+    EXPECT_TRUE(afterUndo == before) << "the song after Ctrl+Z is not the song before the drop";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SampleDragUndo, ::testing::Values(DropPlace::Free, DropPlace::Occupied),
+                         [](const ::testing::TestParamInfo<DropPlace>& i) {
+                             return i.param == DropPlace::Free ? std::string("FreePlace") : std::string("OccupiedPlace");
+                         });
+
+// On the pad page the pads stand in four rows of four. A tile dragged over a pad and released
+// there gives that pad its sample (to be rendered again before it plays), in every row and
+// column, and leaves every other pad as it was.
+TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
+    // Pads in each row and each column: the corners, the diagonal and two more.
+    constexpr std::array<int16_t, 7> kTargets{1, 6, 11, 16, 4, 13, 7};
+    constexpr int32_t kPadsButton = 28, kFirstPad = 384;
+    SampleListBinding* listBinding = nullptr;
+    SampleDragBinding* dragBinding = nullptr;
+    hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
+    hooks.sampleDrag = [&](SampleDragBinding& b) { dragBinding = &b; };
+    enum class Step { Setup, PadPage, Drag, Dragging, Released, Done } step = Step::Setup;
+    testing::RunEnd end(kDragPatience);
+    testing::TileDrag drag;
+    int32_t dragged = 0, tile = -1, passes = 0;
+    size_t target = 0;
+    std::array<int16_t, 17> original{};
+    std::vector<std::array<int16_t, 17>> afterDrops;
+    std::vector<int16_t> hovered;
+    std::vector<int16_t> rendered;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (end.outlasted(k, "in step " + std::to_string(int(step)) + " at pad " + std::to_string(kTargets[target])) ||
+            !k.startup.StartFertig)
+            return;
+        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
+        ArrangerBinding* arranger = player ? player->arranger() : nullptr;
+        song::ui::SampleDrag* d = dragBinding ? dragBinding->drag() : nullptr;
+        if (!list || !arranger || !d) return end(k, "no list, arranger or drag");
+        auto& pages = static_cast<PageBinding&>(*k.seiten);
+        const song::ui::SpurenAnsicht& a = arranger->view().ansicht();
+        song::SongContext& song = list->songContext();
+        auto padSamples = [&] {
+            std::array<int16_t, 17> v{};
+            for (size_t p = 1; p <= 16; ++p) v[p] = song.PadTabelle[p].Sample;
+            return v;
+        };
+        switch (step) {
+            case Step::Setup:
+                pages.setValue(kPadsButton, 1);
+                k.seiten->SzeneAktivieren("Padbild", 0);
+                step = Step::PadPage;
+                return;
+            case Step::PadPage: {
+                if (!pages.scene().SeiteAktiv(song::ui::kPadPage)) return end(k, "the pad page is not shown");
+                showGroupPage(k, *listBinding, a);
+                original = padSamples();
+                // A tile that is no drum loop (those the pads refuse) and no pad's sound yet.
+                const song::Bibliothek& b = song.Bib;
+                for (int32_t i = 0; i < list->KachelAnzahl && tile < 0; ++i) {
+                    const int32_t s = list->KachelSample[static_cast<size_t>(i)];
+                    if (b.valid(s) && b.Gruppe[static_cast<size_t>(s)] != 2 &&
+                        std::find(original.begin(), original.end(), s) == original.end())
+                        tile = i;
+                }
+                if (tile < 0) return end(k, "no tile to drag");
+                dragged = list->KachelSample[static_cast<size_t>(tile)];
+                step = Step::Drag;
+                return;
+            }
+            case Step::Drag: {
+                const gui::Point pad = testing::elementCentre(k, kFirstPad + kTargets[target]);
+                if (pad.x < 0) return end(k, "no pad " + std::to_string(kTargets[target]));
+                if (!drag.start(k, *list, tile, pad)) return end(k, "the tile is gone");
+                passes = 0;
+                step = Step::Dragging;
+                return;
+            }
+            case Step::Dragging:
+                // Released once the main loop's timer step has marked a pad under the pointer.
+                if (drag.step([&] { return d->PadHover == 0 && ++passes < kPassBound; })) {
+                    hovered.push_back(d->PadHover);
+                    step = Step::Released;
+                }
+                return;
+            case Step::Released:
+                if (a.Sampi && a.Sampi->visible()) return;
+                afterDrops.push_back(padSamples());
+                rendered.push_back(song.PadTabelle[static_cast<size_t>(kTargets[target])].Gerendert);
+                if (++target == kTargets.size()) {
+                    step = Step::Done;
+                    return end(k, "");
+                }
+                step = Step::Drag;
+                return;
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(end.failure().empty()) << end.failure();
+    ASSERT_EQ(afterDrops.size(), kTargets.size());
+    std::array<int16_t, 17> want = original;
+    for (size_t i = 0; i < kTargets.size(); ++i) {
+        const int16_t pad = kTargets[i];
+        SCOPED_TRACE(::testing::Message() << "pad " << pad << " (row " << (pad - 1) / 4 + 1 << ", column "
+                                          << (pad - 1) % 4 + 1 << ")");
+        want[static_cast<size_t>(pad)] = static_cast<int16_t>(dragged);
+        EXPECT_EQ(hovered[i], pad) << "the pad lit under the pointer";
+        EXPECT_EQ(afterDrops[i], want) << "the sample went to another pad";
+        EXPECT_EQ(rendered[i], 0);
+    }
 }
 
 // The info button (object 8) shows the centred info picture in the picture box Sampi, over
 // the main window; a press on the picture itself reaches the drag's own handler, which hides
 // it again and shows the button passive.
-TEST(SampleDragProgram, PressOnTheInfoPictureHidesIt) {
-    testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
-
-    ProgramHooks hooks;
+TEST_F(SampleDragProgram, PressOnTheInfoPictureHidesIt) {
     enum class Step { Setup, Shown, Pressed, Done } step = Step::Setup;
     std::string failure;
     int wait = 0;

@@ -14,6 +14,7 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/box_answers.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/staged_program.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/sample_list.h"
 #include "app/song/ui/sample_takes.h"
@@ -29,14 +30,30 @@
 namespace yx::app {
 namespace {
 
-TEST(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
-    testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
+class SampleImportProgram : public testing::StagedProgram {
+  protected:
+    // Two bars of 16-bit stereo at 44.1 kHz (604,800 bytes of sound) as c:\in\<name>.
+    static bool writeTwoBars(const std::string& name) {
+        const std::vector<int16_t> sound(302400, 1000);
+        sys::createFolderTree("c:\\in\\");
+        return snd::saveWave("c:\\in\\" + name, sound, 44100, 2);
+    }
+    // Ctrl+I, with the import dialog choosing `names` in c:\in\ (made the current folder).
+    void importByKeyboard(InputBinding& input, const std::vector<std::string>& names) {
+        sys::setCurrentFolder("c:\\in\\");
+        filedialog::setBackend(script);
+        script->expect({filedialog::Step::changeFolder("c:\\in\\"), filedialog::Step::select(names),
+                        filedialog::Step::ok()});
+        int32_t code = 'I';
+        input.keyPreview(code, 2, false);
+        filedialog::setBackend(nullptr);
+    }
 
-    auto script = std::make_shared<filedialog::ScriptedFileDialog>();
+    std::shared_ptr<filedialog::ScriptedFileDialog> script = std::make_shared<filedialog::ScriptedFileDialog>();
+};
+
+TEST_F(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
     InputBinding* input = nullptr;
-    ProgramHooks hooks;
     hooks.input = [&](InputBinding& b) { input = &b; };
     std::string failure;
     int32_t row = 0, bars = 0, gruppe = 0;
@@ -51,20 +68,11 @@ TEST(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
                 failure = "the program has no imports";
                 return ui::Schluss(k);
             }
-            // Two bars of 16-bit stereo at 44.1 kHz: 604,800 bytes of sound.
-            const std::vector<int16_t> sound(302400, 1000);
-            sys::createFolderTree("c:\\in\\");
-            if (!snd::saveWave("c:\\in\\two.wav", sound, 44100, 2)) {
+            if (!writeTwoBars("two.wav")) {
                 failure = "no test file";
                 return ui::Schluss(k);
             }
-            sys::setCurrentFolder("c:\\in\\");
-            filedialog::setBackend(script);
-            script->expect({filedialog::Step::changeFolder("c:\\in\\"), filedialog::Step::select({"two.wav"}),
-                            filedialog::Step::ok()});
-            int32_t code = 'I';
-            input->keyPreview(code, 2, false);
-            filedialog::setBackend(nullptr);
+            importByKeyboard(*input, {"two.wav"});
             const song::Bibliothek& b = tables->context()->Bib;
             for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r) {
                 if (b.zustand(r) == 99 && kit::equalText(b.Pfad[r], "c:\\in\\two.wav")) {
@@ -107,15 +115,9 @@ bool hasTileOf(const song::ui::SampleList& list, int32_t sample) {
 
 // An imported WAV is found where the user looks for own samples: after another group was
 // shown, a click on "Files" shows the import's tile.
-TEST(SampleImportProgram, AnImportedWavShowsUnderFiles) {
-    testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
-
-    auto script = std::make_shared<filedialog::ScriptedFileDialog>();
+TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
     InputBinding* input = nullptr;
     SampleListBinding* lists = nullptr;
-    ProgramHooks hooks;
     hooks.input = [&](InputBinding& b) { input = &b; };
     hooks.sampleList = [&](SampleListBinding& b) { lists = &b; };
     std::string failure;
@@ -137,16 +139,8 @@ TEST(SampleImportProgram, AnImportedWavShowsUnderFiles) {
         switch (step) {
         case Step::Import: {
             if (!tables || !tables->context() || !input || !list) return end("the program has no imports");
-            const std::vector<int16_t> sound(302400, 1000);
-            sys::createFolderTree("c:\\in\\");
-            if (!snd::saveWave("c:\\in\\mine.wav", sound, 44100, 2)) return end("no test file");
-            sys::setCurrentFolder("c:\\in\\");
-            filedialog::setBackend(script);
-            script->expect({filedialog::Step::changeFolder("c:\\in\\"), filedialog::Step::select({"mine.wav"}),
-                            filedialog::Step::ok()});
-            int32_t code = 'I';
-            input->keyPreview(code, 2, false);
-            filedialog::setBackend(nullptr);
+            if (!writeTwoBars("mine.wav")) return end("no test file");
+            importByKeyboard(*input, {"mine.wav"});
             const song::Bibliothek& b = tables->context()->Bib;
             for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r)
                 if (b.zustand(r) == 99 && kit::equalText(b.Pfad[r], "c:\\in\\mine.wav")) row = r;
@@ -190,14 +184,8 @@ TEST(SampleImportProgram, AnImportedWavShowsUnderFiles) {
 // Bad files chosen in the import dialog (which proposes no name) are each named with what is
 // wrong with them in the program's box under the import's title, and only the WAV that holds
 // less than its header says enters the library, with the sound it holds and a warning.
-TEST(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) {
-    testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
-
-    auto script = std::make_shared<filedialog::ScriptedFileDialog>();
+TEST_F(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) {
     InputBinding* input = nullptr;
-    ProgramHooks hooks;
     hooks.input = [&](InputBinding& b) { input = &b; };
     std::string failure, importTitle;
     std::vector<std::string> captions;
@@ -230,15 +218,9 @@ TEST(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) {
             const wav::CanonicalHeader shortHead = wav::canonicalHeader(wav::pcmFormat(44100, 2, 16), 0x7FFFFFF0u);
             std::copy(shortHead.begin(), shortHead.end(), bytes.begin());
             sys::writeFileAtomic("c:\\in\\short.wav", bytes.data(), bytes.size());
-            sys::setCurrentFolder("c:\\in\\");
             boxes = std::make_unique<testing::BoxAnswers>();
             for (int i = 0; i < 3; ++i) boxes->answerNext(gui::VK_RETURN);
-            filedialog::setBackend(script);
-            script->expect({filedialog::Step::changeFolder("c:\\in\\"), filedialog::Step::select(names),
-                            filedialog::Step::ok()});
-            int32_t code = 'I';
-            input->keyPreview(code, 2, false);
-            filedialog::setBackend(nullptr);
+            importByKeyboard(*input, names);
             asked = true;
             return;
         }

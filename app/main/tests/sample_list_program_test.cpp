@@ -5,17 +5,31 @@
 // library shows after the bound SampleListeNeu (as a recording's end calls it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/core/element_ids.h"
+#include "app/main/input_binding.h"
 #include "app/main/page_binding.h"
+#include "app/main/playback_binding.h"
 #include "app/main/sample_list_binding.h"
+#include "app/main/tests/box_answers.h"
 #include "app/main/tests/page_stage.h"
 #include "app/main/tests/page_views.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/staged_program.h"
+#include "app/main/tests/tool_program.h"
 #include "app/main/tests/window_watcher.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/sample_list.h"
+#include "app/song/ui/sample_takes.h"
+#include "app/core/text_slots.h"
+#include "platform/sound/wave_file.h"
+#include "platform/sys/files.h"
 #include "app/ui/start/start_context.h"
 #include "app/ui/windows/small_windows.h"
 #include "outside/zul32cl1/zul32cl1.h"
@@ -300,6 +314,212 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
     EXPECT_EQ(pressed, expectedPressed);
     EXPECT_TRUE(shownAfterAdd);
 }
+
+class SampleListMenu : public testing::StagedProgram {};
+
+// The menu of an own sample's tile (a right click on it) names every item, and each item does
+// what it says: the three sorts order the list by name, by length and back by import, the
+// rename renames the sample and the delete removes it from the library after asking.
+TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
+    using core::TextSlot;
+    constexpr int32_t kFilesGroup = 82;
+    // The list's items, in the order of `wanted` (the language file's texts).
+    enum Item { kSortImport, kSortName, kSortLength, kRename, kDelete };
+    constexpr int16_t kByImport = 1, kByName = 2, kByLength = 8;
+    SampleListBinding* binding = nullptr;
+    InputBinding* input = nullptr;
+    hooks.sampleList = [&](SampleListBinding& b) { binding = &b; };
+    hooks.input = [&](InputBinding& b) { input = &b; };
+    enum class Step { Import, Shown, ByName, ByLength, ByImport, Renamed, Deleted, Done } step = Step::Import;
+    testing::RunEnd end(std::chrono::seconds(120));
+    testing::WindowWatcher watcher;
+    std::unique_ptr<testing::BoxAnswers> boxes;
+    std::vector<gui::MenuItem> shown;
+    std::vector<std::string> wanted;
+    int32_t row = 0, passes = 0;
+    std::vector<int16_t> modes;
+    std::string renamed;
+    bool deleted = false;
+    constexpr int kPassBound = 400;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig ||
+            k.loop.SchleifenZaehler < 100)
+            return;
+        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        song::ui::SampleList* list = binding ? binding->list() : nullptr;
+        if (!list || !input || !player || !player->sampleTakes() || !k.texts) return end(k, "no list, input or takes");
+        song::SongContext& song = list->songContext();
+        // A right click on the own sample's tile, choosing the item whose caption is the text
+        // of `item` (none: the menu is cancelled).
+        auto menuOnTile = [&](std::optional<Item> item) {
+            input->commands().OKlick(kFilesGroup);
+            for (int32_t i = 0; i < list->KachelAnzahl; ++i)
+                if (list->KachelSample[static_cast<size_t>(i)] == row) {
+                    if (item) {
+                        const auto at = std::find_if(shown.begin(), shown.end(), [&](const gui::MenuItem& m) {
+                            return m.caption == wanted[static_cast<size_t>(*item)];
+                        });
+                        if (at == shown.end()) return false;
+                        gui::headless::answerMenu(static_cast<int>(at - shown.begin()));
+                    }
+                    const int32_t x = k.config.layout.LayoutX + list->KachelX[static_cast<size_t>(i)] + 10;
+                    const int32_t y = k.config.layout.LayoutY + list->KachelY[static_cast<size_t>(i)] + testing::kSampleTileHeight / 2;
+                    gui::headless::mouseButton(2, true, x, y);
+                    gui::headless::mouseButton(2, false, x, y);
+                    passes = 0;
+                    return true;
+                }
+            return false;
+        };
+        auto served = [&](bool done, const char* what) {
+            if (done) return true;
+            if (++passes >= kPassBound) end(k, what);
+            return false;
+        };
+        switch (step) {
+            case Step::Import: {
+                const std::vector<int16_t> sound(2 * 44100, 700);
+                sys::createFolderTree("c:\\in\\");
+                if (!snd::saveWave("c:\\in\\mine.wav", sound, 44100, 2)) return end(k, "no test file");
+                row = player->sampleTakes()->SampleImportieren("c:\\in\\mine.wav", "mine", "c:\\in\\", 0, 12);
+                if (row <= 0) return end(k, "the file was not imported");
+                list->SampleListeAufbauen(0);
+                list->sorting(-1);
+                for (TextSlot t : {TextSlot::SortByImport, TextSlot::SortByName, TextSlot::SortByLength,
+                                   TextSlot::RenameSample, TextSlot::DeleteSample})
+                    wanted.push_back(k.texts->textSlot(core::slotNumber(t)));
+                gui::headless::clearRecords();
+                if (!menuOnTile(std::nullopt)) return end(k, "no tile of the own sample under Files");
+                step = Step::Shown;
+                return;
+            }
+            case Step::Shown:
+                if (!served(!gui::headless::shownMenus().empty(), "the right click showed no menu")) return;
+                shown = gui::headless::shownMenus().back();
+                if (!menuOnTile(kSortName)) return end(k, "an item is missing from the menu");
+                step = Step::ByName;
+                return;
+            case Step::ByName:
+            case Step::ByLength:
+            case Step::ByImport: {
+                const int16_t want = step == Step::ByName ? kByName : step == Step::ByLength ? kByLength : kByImport;
+                if (!served(list->SortierModus == want, "a sort item did not sort")) return;
+                modes.push_back(list->SortierModus);
+                if (step == Step::ByName) {
+                    if (!menuOnTile(kSortLength)) return end(k, "an item is missing from the menu");
+                    step = Step::ByLength;
+                } else if (step == Step::ByLength) {
+                    if (!menuOnTile(kSortImport)) return end(k, "an item is missing from the menu");
+                    step = Step::ByImport;
+                } else {
+                    using ui::windows::Msg;
+                    watcher.start("Msg", [&](gui::HWND w) {
+                        gui::widgets::setText(testing::childWithId(w, Msg::kText1), "Renamed");
+                        gui::sendMessage(w, gui::WM_COMMAND, Msg::kOk, testing::childWithId(w, Msg::kOk));
+                    });
+                    if (!menuOnTile(kRename)) return end(k, "an item is missing from the menu");
+                    step = Step::Renamed;
+                }
+                return;
+            }
+            case Step::Renamed:
+                if (!served(song.Bib.Name[static_cast<size_t>(row)] == "Renamed", "the rename renamed nothing")) return;
+                renamed = song.Bib.Name[static_cast<size_t>(row)];
+                boxes = std::make_unique<testing::BoxAnswers>();
+                boxes->answerNext(gui::VK_RETURN);
+                if (!menuOnTile(kDelete)) return end(k, "an item is missing from the menu");
+                step = Step::Deleted;
+                return;
+            case Step::Deleted:
+                if (!served(song.Bib.zustand(row) == 0, "the delete removed nothing")) return;
+                deleted = !boxes->pending();
+                boxes.reset();
+                step = Step::Done;
+                return end(k, "");
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_EQ(end.failure(), "");
+    // Every item is named, and the list's five by the language file's texts.
+    for (const std::string& w : wanted) EXPECT_FALSE(w.empty());
+    for (const gui::MenuItem& i : shown) EXPECT_FALSE(i.caption.empty());
+    std::vector<std::string> captions;
+    for (const gui::MenuItem& i : shown) captions.push_back(i.caption);
+    for (const std::string& w : wanted) EXPECT_NE(std::find(captions.begin(), captions.end(), w), captions.end()) << w;
+    EXPECT_EQ(modes, (std::vector<int16_t>{kByName, kByLength, kByImport}));
+    EXPECT_EQ(renamed, "Renamed");
+    EXPECT_TRUE(deleted) << "the delete did not ask first";
+}
+
+// In every edition the largest sound group has more rows than the list shows at once, and a
+// click on the list's down button shows it one row further, a click on the up button back at
+// its top.
+class SampleListScroll : public testing::StagedProgram, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SampleListScroll, TheLargestGroupScrollsDownAndUpWithTheListButtons) {
+    using core::Element;
+    using core::elementNumber;
+    SampleListBinding* binding = nullptr;
+    InputBinding* input = nullptr;
+    hooks.sampleList = [&](SampleListBinding& b) { binding = &b; };
+    hooks.input = [&](InputBinding& b) { input = &b; };
+    enum class Step { Measure, Down, Up, Done } step = Step::Measure;
+    testing::RunEnd end(std::chrono::seconds(120));
+    int32_t group = -1, rows = 0, afterDown = -1, afterUp = -1, passes = 0;
+    constexpr int kPassBound = 400;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig ||
+            k.loop.SchleifenZaehler < 100)
+            return;
+        song::ui::SampleList* list = binding ? binding->list() : nullptr;
+        if (!list || !input) return end(k, "no list or input");
+        switch (step) {
+            case Step::Measure:
+                // The group buttons of the list, as a user chooses them; the largest is kept.
+                for (int32_t g = elementNumber(Element::SoundGroupFirst); g < elementNumber(Element::SoundGroupLast); ++g) {
+                    input->commands().OKlick(g);
+                    if (list->ZeilenAnzahl > rows) {
+                        rows = list->ZeilenAnzahl;
+                        group = g;
+                    }
+                }
+                if (group < 0) return end(k, "no sound group");
+                input->commands().OKlick(group);
+                if (list->ErsteZeile != 0) return end(k, "the group does not start at its top");
+                if (!testing::clickElement(k, elementNumber(Element::ListDownButton))) return end(k, "no down button");
+                step = Step::Down;
+                return;
+            case Step::Down:
+                if (list->ErsteZeile == 0) return ++passes < kPassBound ? void() : end(k, "the down button moved nothing");
+                afterDown = list->ErsteZeile;
+                passes = 0;
+                if (!testing::clickElement(k, elementNumber(Element::ListUpButton))) return end(k, "no up button");
+                step = Step::Up;
+                return;
+            case Step::Up:
+                if (list->ErsteZeile != 0) return ++passes < kPassBound ? void() : end(k, "the up button moved nothing");
+                afterUp = list->ErsteZeile;
+                step = Step::Done;
+                return end(k, "");
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks, {"--title", GetParam()}), 0);
+    EXPECT_GT(rows, song::ui::kShownRows) << "the largest group (" << group << ") fits the list's page";
+    ASSERT_EQ(end.failure(), "") << "group " << group << " of " << rows << " rows";
+    EXPECT_EQ(afterDown, 1);
+    EXPECT_EQ(afterUp, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, SampleListScroll,
+                         ::testing::Values("Rilo Yaxo3", "Vimsa Yaxo", "Rilo Yaxo4", "Kolbo Yaxo", "Yaxo Special Edition2"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             std::string name;
+                             for (const char* c = i.param; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace yx::app

@@ -2,8 +2,8 @@
 // it: a keyboard sample of the sound-group page is dragged onto the time-stretch button, which
 // measures its tempo and opens the page; the target tempo is typed into the tempo dialog and
 // the stretched sound is kept as a new sample. A take at the measured tempo and one at 120 BPM
-// are compared: the second is as much longer as the tempos say, at the same pitch, and it
-// plays.
+// are compared: the second is as much longer as the tempos say, at the same pitch, it plays
+// and its tile says 120 BPM. Opened without a sample, the page says how to choose one.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/core/element_ids.h"
+#include "app/core/text_slots.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/input_binding.h"
 #include "app/main/page_binding.h"
@@ -23,11 +24,13 @@
 #include "app/main/sample_list_binding.h"
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/tool_program.h"
 #include "app/main/tests/window_watcher.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/arranger_view.h"
 #include "app/song/ui/sample_list.h"
 #include "app/song/ui/sample_takes.h"
+#include "app/ui/draw/element_drawing.h"
 #include "app/ui/start/start_context.h"
 #include "app/ui/windows/tempo_dialog.h"
 #include "platform/gui/headless.h"
@@ -85,7 +88,7 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
     testing::WindowWatcher watcher;
 
     enum class Step { Groups, Pressed, Moved, Dropped, KeepSame, Retempo, KeepSlower, Play, Done } step = Step::Groups;
-    std::string failure, sameFile, slowerFile;
+    std::string failure, sameFile, slowerFile, slowerName2;
     int32_t sample = 0, sourceBpm = 0, tile = -1, moveX = 0, moveY = 0, wait = 0;
     std::vector<int16_t> heard;  // what the device played after the new sample's preview
     int64_t pacedAtPreview = 0;
@@ -187,6 +190,7 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
             case Step::KeepSlower:
                 slowerFile = keptFile();
                 if (slowerFile.empty()) return ++wait < 200 ? void() : end("the second take was not kept");
+                slowerName2 = arranger->song().Bib.Name2[static_cast<size_t>(takes->VorhoerSample)];
                 // The new sample plays.
                 (void)snd::virtualBackend().takeRecorded();
                 pacedAtPreview = pacer.pacedMs();
@@ -215,6 +219,43 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
     ASSERT_GT(f0, 0);
     EXPECT_NEAR(f1 / f0, 1.0, 0.03) << f0 << " Hz became " << f1 << " Hz";
     EXPECT_TRUE(testing::soundsFrom(heard, 0)) << "the new sample plays";
+    // The new tile says the tempo it was stretched to.
+    EXPECT_NE(slowerName2.find(std::to_string(kTargetTempo)), std::string::npos) << slowerName2;
+    EXPECT_EQ(slowerName2.find("140"), std::string::npos) << slowerName2;
+}
+
+// The time-stretch button clicked with no sample dropped on it opens the page, whose tempo
+// field tells how a sample is chosen.
+TEST_F(TimeStretchProgram, WithoutASampleThePageSaysHowToChooseOne) {
+    enum class Step { Click, Shown, Done } step = Step::Click;
+    std::string failure = "the program never started", shown, hint;
+    int wait = 0;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            step = Step::Done;
+            ui::Schluss(k);
+        };
+        if (step == Step::Done || !k.startup.StartFertig || k.loop.SchleifenZaehler < 100) return;
+        auto& pages = static_cast<PageBinding&>(*k.seiten);
+        switch (step) {
+            case Step::Click:
+                if (!testing::clickElement(k, elementNumber(Element::TimeStretchButton))) return end("no time-stretch button");
+                step = Step::Shown;
+                return;
+            case Step::Shown:
+                if (!pages.scene().SeiteAktiv(core::page::kStretch))
+                    return ++wait < 400 ? void() : end("the time-stretch page did not open");
+                shown = pages.drawing().shownText(elementNumber(Element::StretchSourceTempo));
+                hint = k.texts ? k.texts->textSlot(core::slotNumber(core::TextSlot::StretchChooseHint)) : std::string();
+                return end("");
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_EQ(failure, "");
+    EXPECT_FALSE(hint.empty()) << "the language file has no such text";
+    EXPECT_EQ(shown, hint);
 }
 
 }  // namespace

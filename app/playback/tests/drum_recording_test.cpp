@@ -253,19 +253,34 @@ TEST(RecordingBar, DrawsPiecesOfTwelveAndResetsOnASmallerPosition) {
     EXPECT_EQ(x.rowsWith("recBar").back(), "recBar(1,105,78,3,12)");
 }
 
-TEST(RecordingBar, DropPadSearchFindsTheColumnSpanningX) {
+// The pads stand in four rows of four: the pad found is the one whose button holds the
+// point, in whichever row, and a point between buttons or over the list finds none.
+TEST(RecordingBar, DropPadSearchFindsThePadUnderThePointInEveryRow) {
     RecordingFixture x;
     x.desk.geometry.rowHeight = 10;
     x.desk.rects[71] = {0, 500, 20, 20};
-    for (int pad = 1; pad <= 16; ++pad) x.desk.rects[384 + pad] = {pad * 40, 100, 30, 30};
-    struct Case {
-        int32_t x, y, pad;
-    };
-    for (const Case c : {Case{40, 100, 1}, Case{70, 100, 1}, Case{71, 100, 99}, Case{655, 0, 16},
-                         Case{40, 489, 1}, Case{40, 490, 99}}) {
-        x.rec.DropPadSuchen(c.x, c.y);
-        EXPECT_EQ(x.rec.dropPad(), c.pad) << c.x << "," << c.y;
-    }
+    constexpr int32_t kColumns = 4, kLeft = 40, kTop = 100, kPitch = 40, kSize = 30;
+    for (int pad = 1; pad <= 16; ++pad)
+        x.desk.rects[384 + pad] = {kLeft + (pad - 1) % kColumns * kPitch, kTop + (pad - 1) / kColumns * kPitch, kSize, kSize};
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            const int pad = row * kColumns + column + 1;
+            const int32_t left = kLeft + column * kPitch, top = kTop + row * kPitch;
+            x.rec.DropPadSuchen(left + kSize / 2, top + kSize / 2);
+            EXPECT_EQ(x.rec.dropPad(), pad) << "row " << row << ", column " << column;
+            x.rec.DropPadSuchen(left, top + kSize);  // the button's edges belong to it
+            EXPECT_EQ(x.rec.dropPad(), pad) << "row " << row << ", column " << column;
+            x.rec.DropPadSuchen(left + kSize / 2, top + kSize + 5);  // the gap below it
+            EXPECT_EQ(x.rec.dropPad(), 99) << "row " << row << ", column " << column;
+        }
+    // Beside the pads, and in a pad's column below the limit above the list.
+    x.rec.DropPadSuchen(kLeft - 5, kTop + 5);
+    EXPECT_EQ(x.rec.dropPad(), 99);
+    x.desk.rects[384 + 16].height = 400;
+    x.rec.DropPadSuchen(kLeft + 3 * kPitch + 5, 489);
+    EXPECT_EQ(x.rec.dropPad(), 16);
+    x.rec.DropPadSuchen(kLeft + 3 * kPitch + 5, 490);
+    EXPECT_EQ(x.rec.dropPad(), 99);
 }
 
 // A drag over the pad page lights the pad under it with the dragged sample's name; moving on

@@ -85,7 +85,9 @@ void MixCommands::setVisualiserRecords() {
 void MixCommands::mixloesch(int32_t modus) {
     if (modus == 1) {
         port_.AllStop("Normal");
-        if (port_.MeldungsBox(kNewMixQuestion, kYesNo, kNewMixTitle) != kAnswerYes) return;
+        // The question says the song has changed, so an unchanged (just saved or loaded) song
+        // is cleared without it, as the open command does.
+        if (s_.MixGeaendert && port_.MeldungsBox(kNewMixQuestion, kYesNo, kNewMixTitle) != kAnswerYes) return;
     }
     UndoSpeichern();
     MixName.clear();

@@ -90,7 +90,7 @@ class MixCommands {
     MixCommands(const MixCommands&) = delete;
     MixCommands& operator=(const MixCommands&) = delete;
 
-    // New mix; ask 1 asks first.
+    // New mix; modus 1 stops playback and, when the song has changes, asks first.
     void mixloesch(int32_t modus);
     void MixOeffnen();
     // The dialog control's file-selected event while the open dialog runs.

@@ -66,6 +66,13 @@ bool SampleDrag::sampiVisible() {
     return s && s->visible();
 }
 
+std::optional<PagePoint> SampleDrag::pointerOnPage() {
+    if (!SampiAktiv || !sampiVisible()) return std::nullopt;
+    const gdi::Rect r = p_.sampi()->rect();
+    return PagePoint{r.left - p_.layoutX() - ZiehEintragX + SeitenMausX,
+                      r.top - p_.layoutY() - ZiehEintragY + SeitenMausY};
+}
+
 void SampleDrag::SampiStarten(int32_t eintrag) {
     // A delete flag left by an earlier release must not turn this drag into a delete.
     p_.AussenAbwurf() = false;
@@ -226,7 +233,7 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
             // The row is the one under the pointer (the picture's middle only when the tile
             // was taken by its middle); the bar is the picture's left edge.
             const int32_t raster = (shift & kCtrlKey) != 0 ? -1 : 0;
-            if (p_.SampleAbwerfen(r.left, y, ZiehSample, raster) < 0) {
+            if (placeWithUndo(r.left, y, ZiehSample, raster) < 0) {
                 // Nothing placed: the pointer was beside the tracks, or the track refused it.
                 const gdi::Rect tracks = p_.elementRect(kTrackAreaElement);
                 const int32_t ly = p_.layoutY();
@@ -238,6 +245,11 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
     p_.ZSpuren();
     p_.showMixName();
     p_.hourglass(false);
+}
+
+int32_t SampleDrag::placeWithUndo(int32_t x, int32_t y, int32_t sample, int32_t raster) {
+    p_.UndoSpeichern();
+    return p_.SampleAbwerfen(x, y, sample, raster);
 }
 
 void SampleDrag::dropOnTool(int32_t, int32_t) {
@@ -332,7 +344,7 @@ void SampleDrag::DropEreignis() {
         const PictureBox* s = p_.sampi();
         const int32_t h = s ? s->rect().height() : 0;
         const int32_t x = vbInt(tx / kTwipsPerPixel), y = vbInt(ty / kTwipsPerPixel);
-        p_.SampleAbwerfen(x, y + h / 3, first, 0);
+        placeWithUndo(x, y + h / 3, first, 0);
         p_.ZSpuren();
     }
     list_.SampleListeAufbauen(0);

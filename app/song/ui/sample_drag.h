@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,9 @@ class SampleDragPorts {
     // SpurMausModus 0 and DragX -1.
     virtual void resetArrangerMouse() = 0;
     virtual int32_t SampleAbwerfen(int32_t x, int32_t y, int32_t sample, int32_t raster) = 0;
+    // The song's undo copy (UndoSpeichern), taken before a drop places a sample, so Ctrl+Z
+    // takes the placement back.
+    virtual void UndoSpeichern() = 0;
     virtual void ZSpuren() = 0;
     // The arranger's auto-repeat.
     virtual bool repeatRunning() = 0;
@@ -109,6 +113,11 @@ class SampleDragPorts {
     virtual bool deleteFile(const std::string& path) = 0;
 };
 
+// A point relative to the layout.
+struct PagePoint {
+    int32_t x = 0, y = 0;
+};
+
 // Why a downloaded file is refused: "" when it may be imported.
 std::string downloadRefusal(const std::string& path, uint64_t cap);
 
@@ -130,6 +139,9 @@ class SampleDrag {
     // The timer's step while a list drag is shown: the group button under the picture.
     void timerStep();
     bool sampiVisible();
+    // The pointer in page coordinates while a list drag is shown, from where the picture
+    // follows it (the press point keeps its place on the picture); nullopt without a picture.
+    std::optional<PagePoint> pointerOnPage();
 
     // ---- drag state ----
     bool SampiAktiv = false;
@@ -153,6 +165,8 @@ class SampleDrag {
   private:
     int32_t rowHeight() const { return list_.geometry().tileHeight; }
     void dropOnTool(int32_t t, int32_t h);
+    // Places the sample through SampleAbwerfen after taking the undo copy.
+    int32_t placeWithUndo(int32_t x, int32_t y, int32_t sample, int32_t raster);
     int16_t importLocal(const std::string& item, int16_t& first);
 
     SampleList& list_;

@@ -55,7 +55,33 @@ constexpr std::array<TakeKind, 6> kTakeKinds{{{"effekt", "EFFECSAV\\", "effect"}
                                               {"scratch", "SCRATCH\\", "SavScrat"}}};
 constexpr TakeKind kTimeTake{"time", "TIMESAV\\", "time"};
 
+bool allDigits(std::string_view w) {
+    return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
+
+std::string stretchedName2(std::string_view source, int32_t tempo) {
+    std::string stem(kit::trim(source));
+    // A take's own "-n[kind]" ending goes: the new take gets its own.
+    if (!stem.empty() && stem.back() == ']') {
+        const size_t open = stem.rfind('[');
+        const size_t dash = open == std::string::npos ? std::string::npos : stem.rfind('-', open);
+        if (dash != std::string::npos && allDigits(std::string_view(stem).substr(dash + 1, open - dash - 1)))
+            stem.resize(dash);
+    }
+    // The last word that is a number is the tempo the sample was made at.
+    size_t end = stem.size();
+    while (end > 0) {
+        const size_t space = stem.rfind(' ', end - 1);
+        const size_t begin = space == std::string::npos ? 0 : space + 1;
+        if (allDigits(std::string_view(stem).substr(begin, end - begin)))
+            return stem.substr(0, begin) + std::to_string(tempo) + stem.substr(end);
+        if (space == std::string::npos) break;
+        end = space;
+    }
+    return stem.empty() ? std::to_string(tempo) : stem + " " + std::to_string(tempo);
+}
 
 std::string Mp3WavName(std::string_view pfad) {
     if (pfad.size() <= 4) return std::string(pfad);
@@ -238,7 +264,10 @@ void SampleTakes::TimeEffektSave(std::string_view modus) {
     int32_t a = 0;
     if (effekt) {
         a = port_.EffektSampleNr();
-        if (a < 1 || !b.valid(a) || kit::trim(port_.effectSampleName()).empty()) return port_.hourglass(false);
+        if (a < 1 || !b.valid(a) || kit::trim(port_.effectSampleName()).empty()) {
+            port_.log("take: no sample on the effect page to keep");
+            return port_.hourglass(false);
+        }
     } else if (stretch) {
         port_.REffekt("StretchMode", 1);
         a = ZeitQuelle;
@@ -274,7 +303,8 @@ void SampleTakes::TimeEffektSave(std::string_view modus) {
     int16_t slot = kOwnGroup;
     if (effekt || stretch) {
         name = b.Name[a];
-        stem = b.Name2[a];
+        // A stretched take is labelled with the tempo it was stretched to.
+        stem = stretch ? stretchedName2(b.Name2[a], this->stretch.ZielBPM) : b.Name2[a];
         slot = b.Gruppe[a];
     } else {
         name = takeName;

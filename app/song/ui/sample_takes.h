@@ -98,6 +98,10 @@ std::string Mp3WavName(std::string_view pfad);
 bool IstMp3Datei(std::string_view pfad);
 // A take's file name number: three digits up to 999, four beyond.
 std::string takeNumber(int32_t n);
+// The second name of a sample stretched to `tempo`: its last number word (the tempo it was
+// made at) becomes the new tempo, else the tempo is added; an earlier take's "-n[kind]"
+// ending is dropped.
+std::string stretchedName2(std::string_view source, int32_t tempo);
 // The slider value of tempo b around the base tempo: 32767 half, 16384 base, 0 double.
 int32_t tempoSliderValue(int32_t b, int32_t basisTempo);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/core/text_slots.h"
 #include "platform/gui/draw/image_io.h"
 #include "platform/kit/text.h"
 
@@ -205,7 +206,10 @@ void ElementDrawing::Textanzeige(std::string_view ziel, std::string_view text, i
     in.QuellTempo = stretch_.SourceBPM;
     in.ZielTempo = stretch_.ZielBPM;
     in.stretchSample = state_.stretchSample;
-    if (kit::equalText(ziel, "TimeStretchOrginal")) in.slot191 = services_.textSlot(191);
+    if (kit::equalText(ziel, "TimeStretchOrginal")) {
+        in.slot191 = services_.textSlot(191);
+        in.stretchHint = services_.textSlot(core::slotNumber(core::TextSlot::StretchChooseHint));
+    }
     if (kit::equalText(ziel, "TimeStretchZiel")) in.slot192 = services_.textSlot(192);
     const std::optional<FieldDraw> f = fieldFor(ziel, text, num, in);
     if (!f) return;

@@ -87,6 +87,7 @@ std::optional<FieldDraw> fieldFor(std::string_view ziel, std::string_view text, 
     if (is("MatrixNamen")) return FieldDraw{641 + num, 6, redOrWhite, padName(text)};
     const int32_t basis = in.edition ? in.edition->BasisTempo : 140;
     if (is("TimeStretchOrginal")) {
+        if (in.stretchSample.empty() && !in.stretchHint.empty()) return FieldDraw{919, 9, weiss, in.stretchHint};
         std::string t = withTempo(in.slot191, basis, in.QuellTempo);
         if (!in.stretchSample.empty()) t += "  [" + in.stretchSample + "]";
         if (t.size() > 58) t = t.substr(0, 58) + "...";

@@ -48,6 +48,9 @@ struct FieldInputs {
     int32_t QuellTempo = 0, ZielTempo = 0;
     std::string stretchSample;  // name of the sample under time-stretch ("" = none)
     std::string slot191, slot192;
+    // Shown in place of the source tempo while no sample is under time-stretch: how to choose
+    // one ("" keeps the tempo).
+    std::string stretchHint;
 };
 std::optional<FieldDraw> fieldFor(std::string_view ziel, std::string_view text, int32_t num, const FieldInputs& in);
 

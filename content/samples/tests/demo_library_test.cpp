@@ -266,7 +266,7 @@ struct GroupFit {
 const std::vector<GroupFit>& groupFits() {
     using R = demo::Recipe;
     static const std::vector<GroupFit> fits = {
-        {demo::kDrums, "Drums", {R::PercLoop, R::Beat}, {"Loop", "Beat", "Break"}},
+        {demo::kDrums, "Drums", {R::PercLoop, R::Beat, R::DrumHit}, {"Loop", "Beat", "Break", "Hit"}},
         {demo::kBass, "Bass", {R::Bass}, {"Bass"}},
         {demo::kGuitar, "Guitar", {R::Guitar}, {"Guitar"}},
         {demo::kKeys, "Keys", {R::Keys}, {"Piano", "Organ"}},

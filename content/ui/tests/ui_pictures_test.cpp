@@ -491,7 +491,8 @@ TEST(UiPictures, CaptionsAndTheLanguageFilesFieldTextsFitTheirElements) {
         return std::string();
     };
     for (const auto& [onr, font, text] : {std::tuple{38, 0, "140" + slotText(177)}, {1111, 4, slotText(199)},
-                                          {919, 9, slotText(191)}, {921, 9, slotText(192)}}) {
+                                          {919, 9, slotText(191)}, {921, 9, slotText(192)},
+                                          {919, 9, slotText(272)}}) {
         const Element* e = t.element(onr);
         ASSERT_TRUE(e && !text.empty());
         const Font& f = t.fonts.at(static_cast<size_t>(font));

@@ -141,6 +141,16 @@ TEST_F(MixCommandsTest, NewMixAsksAndNoKeepsTheSong) {
     EXPECT_FALSE(sys::fileExists(undoPath(*ctx)));
 }
 
+// A song without changes (just saved) is cleared at once: there is nothing to discard.
+TEST_F(MixCommandsTest, NewMixOfAnUnchangedSongAsksNothing) {
+    ctx->PlatzierungEinfuegen(2, 0, 5);
+    ctx->MixGeaendert = false;
+    commands->mixloesch(1);
+    EXPECT_TRUE(port.saw("AllStop(Normal)"));
+    EXPECT_TRUE(port.questions.empty());
+    EXPECT_TRUE(positions(2).empty());
+}
+
 TEST_F(MixCommandsTest, NewMixOnYesTakesTheUndoCopyAndResetsTheMixer) {
     ctx->PlatzierungEinfuegen(2, 0, 5);
     ctx->Header.Titel = "T";

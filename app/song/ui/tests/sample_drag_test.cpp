@@ -50,6 +50,7 @@ class FakeDragPorts : public SampleDragPorts {
     std::function<std::string(const std::string&, const std::string&)> download;
     std::vector<std::string> imports, downloads, lines;
     int32_t copiedWidth = -1;
+    std::vector<size_t> undoAt;
 
     bool pageShown(int32_t bits) override { return (pages & bits) != 0; }
     int32_t layoutX() override { return 0; }
@@ -77,6 +78,8 @@ class FakeDragPorts : public SampleDragPorts {
         calls.push_back(call("SampleAbwerfen", {x, y, s, r}));
         return place ? place(x, y, s, r) : 0;
     }
+    // Each undo copy, as the number of calls made before it was taken.
+    void UndoSpeichern() override { undoAt.push_back(calls.size()); }
     void ZSpuren() override { calls.push_back("ZSpuren"); }
     bool repeatRunning() override { return repeat; }
     void stopRepeat() override {

@@ -258,6 +258,21 @@ TEST_F(TakesTest, TakeNamesCountUpWithoutOverwritingAndFollowTheMix) {
     EXPECT_EQ(takeNumber(7), "007");
 }
 
+// A stretched take says the tempo it was stretched to, where its source said its own.
+TEST(StretchedTakeName, TheTempoWordBecomesTheTargetTempo) {
+    const struct {
+        const char* source;
+        int32_t tempo;
+        const char* name2;
+    } cases[] = {
+        {"Funk 140", 120, "Funk 120"},           {"140", 90, "90"},
+        {"Deep Funk 140 x", 100, "Deep Funk 100 x"}, {"Funk 140-2[time]", 120, "Funk 120"},
+        {"Pad", 120, "Pad 120"},                 {"", 120, "120"},
+        {"Take-3", 110, "Take-3 110"},           {"Funk 140-x[time]", 120, "Funk 140-x[time] 120"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(stretchedName2(c.source, c.tempo), c.name2) << c.source;
+}
+
 TEST_F(TakesTest, ToolTakesCopyTheirResultAndRecordOnlyPreparesNames) {
     putFile(port_.work, std::string(6000, 'w'));
     ctx_.MixDatei = "c:\\mix\\ab.mix";

@@ -95,6 +95,9 @@ TEST(TextFields, EachFieldItsElementFontAndShaping) {
     EXPECT_EQ(fieldFor("PadNamen", "a", 0, in)->farbe, "rot");
     in.edition = &vimsa;
     EXPECT_EQ(fieldFor("BildNamen", "x", 5, in)->element, 1318);
+    // Without a sample under time-stretch the field says how to choose one.
+    in.stretchHint = "Drop a sample on the time-stretch button";
+    EXPECT_EQ(fieldFor("TimeStretchOrginal", "", 0, in)->text, in.stretchHint);
     in.stretchSample = std::string(60, 's');
     const auto orig = fieldFor("TimeStretchOrginal", "", 0, in);
     EXPECT_EQ(orig->text.size(), 61u);
