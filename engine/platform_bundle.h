@@ -6,6 +6,7 @@
 // the small integers of the platform's file table.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -70,6 +71,13 @@ public:
     // --- clock ---
     virtual int64_t nowMs() = 0;
     virtual void sleepMs(int64_t ms) = 0;
+    // The engine thread's idle wait: up to ms like sleepMs, but over at once when
+    // wakeSleeper was called (from any thread) since the last such wait ended. This default
+    // only looks at the call before sleeping; a platform with events ends the sleep itself.
+    virtual void sleepUntilWoken(int64_t ms) {
+        if (!woken_.exchange(false, std::memory_order_acq_rel)) sleepMs(ms);
+    }
+    virtual void wakeSleeper() { woken_.store(true, std::memory_order_release); }
 
     // --- threads ---
     // Starts body with raised priority (best effort); nullptr when no thread could start.
@@ -95,6 +103,9 @@ public:
 
     // --- log ---
     virtual void debugLog(std::string_view line) = 0;
+
+private:
+    std::atomic<bool> woken_{false};
 };
 
 // The process's real platform (files, clock, threads and registry of the system layer).

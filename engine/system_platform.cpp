@@ -103,6 +103,8 @@ public:
     }
     int64_t nowMs() override { return sys::nowMs(); }
     void sleepMs(int64_t ms) override { sys::sleepMs(ms); }
+    void sleepUntilWoken(int64_t ms) override { (void)wake_.wait(ms); }
+    void wakeSleeper() override { wake_.set(); }
     std::unique_ptr<PlatformThread> startThread(std::function<void()> body) override {
         auto t = std::make_unique<SystemThread>();
         if (!t->start(std::move(body))) return nullptr;
@@ -129,6 +131,9 @@ public:
     bool registryDeleteKey(std::string_view) override { return false; }
 #endif
     void debugLog(std::string_view line) override { sys::debugLog(line); }
+
+private:
+    sys::Event wake_{false};  // auto-reset: one wake ends one idle wait
 };
 
 }  // namespace

@@ -157,8 +157,10 @@ void Drums::renderPad(int item, sys::SaveBatch& saves) {
         pad.RenderPath = file;
         pad.Second = file;
         if (!file.empty() && pad.Sample >= 1) {
-            n_.engine.DPlayFileClose(item + 9);
-            n_.ui.pauses(10);
+            // The 10 ms let the closed voice's file go; a voice that played no file (the engine
+            // answers 1) lets nothing go, and the first play of a mix (or its export) renders
+            // every pad right after all pad voices were closed.
+            if (n_.engine.DPlayFileClose(item + 9) == 0) n_.ui.pauses(10);
             auto& e = n_.engine;
             e.RDrum("LautSprecher", pad.Pan == 3 ? 0 : pad.Pan, item - 1);
             e.RDrum("DrumPitch", pad.Pitch, item - 1);

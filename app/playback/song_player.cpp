@@ -542,11 +542,25 @@ void SongPlayer::PlayBufferUpdate() {
     }
     const int32_t teil = RingTeilBytes.load(std::memory_order_relaxed);
     if (ExportAktiv) {
-        intptr_t done = e.REffekt("GetPlayFertig", 0);
-        if (done < 0) done = engineTime;
-        // No pause while exporting: the engine renders on this thread (RTimer above), so each
-        // pass moves the export on and the export runs as fast as the machine allows.
-        if (done >= static_cast<intptr_t>(ExportBytes) + teil) {
+        // No pause while exporting: the engine renders on this thread, and a pass renders the
+        // next parts whole and writes them, so the export runs as fast as the machine allows
+        // and the pass's other work (the window, the cursor, the meters) is done once every
+        // few parts rather than once a slice of one track. The engine's own clearing keeps it
+        // from rendering over a part not yet written; the bound ends a pass whose part cannot
+        // be completed yet (the next pass's sequencer step hands on what it waits for).
+        for (int part = 0; part < kExportPartsPerPass; ++part) {
+            intptr_t done = e.REffekt("GetPlayFertig", 0);
+            for (int i = 0; done >= 0 && done < static_cast<intptr_t>(ExportBytes) + teil && i < kExportRendersPerPass;
+                 ++i) {
+                e.RTimer();
+                const intptr_t before = done;
+                done = e.REffekt("GetPlayFertig", 0);
+                // A step that moved nothing on waits for the engine thread (a window to refill,
+                // a sample to open): the processor goes to it rather than to this loop.
+                if (done == before) n_.ui.pauses(0);
+            }
+            if (done < 0) done = engineTime;
+            if (done < static_cast<intptr_t>(ExportBytes) + teil) break;
             const PartCounterWriter writer(partWriters_);
             const int32_t k = RingTeilZaehler.fetch_add(1, std::memory_order_acq_rel);
             const intptr_t adresse = e.REffekt("GetPlayBuffer", 0) + static_cast<intptr_t>(k % 4) * teil;
@@ -557,6 +571,8 @@ void SongPlayer::PlayBufferUpdate() {
             }
             if (ExportBytes > 400000) e.REffekt("SetPlayTime", ExportBytes - 40000);
             ExportBytes += teil;
+            // Past the song's length a pass moves on one part, for the cursor to find the end.
+            if (ExportBytes >= ExportLaenge) break;
         }
     }
     AusgabeZeit = st.GetPlayTime();

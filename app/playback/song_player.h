@@ -31,6 +31,11 @@ inline constexpr int32_t kRingTeilBytes = 226800, kRingTeilBytesKolbo = 235200;
 // come faster than its 20 ms when its device wakes it, so the asks alone are no measure.
 inline constexpr int32_t kPartAskPatience = 100;
 inline constexpr int64_t kPartPatienceMs = 2000;
+// Render steps a pass of the export runs at most to complete the part it writes next (a step
+// mixes one slice of one track).
+inline constexpr int kExportRendersPerPass = 512;
+// Parts a pass of the export writes at most (the engine's ring holds four).
+inline constexpr int kExportPartsPerPass = 3;
 
 struct PlayerNeighbours {
     EnginePort& engine;

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,13 @@ namespace fs = std::filesystem;
 const std::string kFolder = "c:\\out\\";
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The processor time of the whole process (every thread of the program), in seconds.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 std::vector<int16_t> samplesOf(const std::vector<uint8_t>& wav) {
     const wav::HeaderInfo h = wav::readHeader(std::span<const uint8_t>(wav));
@@ -97,6 +105,8 @@ struct ExportRun {
     double seconds = 0;
     uint64_t fileBytes = 0;
     double songSeconds = 0;
+    double cpuSeconds = 0;  // the program's processor time over the same span
+    int64_t passes = 0;     // main-loop passes from the command to the closed file
     std::vector<fs::path> trackWavs;
 };
 
@@ -107,6 +117,7 @@ ExportRun exportOnce(const app::testing::StageCopy& stage, bool writeTracks) {
     std::unique_ptr<app::testing::BoxAnswers> boxes;
     enum { WaitForStart, Exporting, Done } phase = WaitForStart;
     Clock::time_point t0;
+    double cpu0 = 0;
     const auto giveUp = Clock::now() + std::chrono::minutes(5);
     app::ProgramHooks hooks;
     hooks.input = [&](app::InputBinding& b) { input = &b; };
@@ -133,13 +144,16 @@ ExportRun exportOnce(const app::testing::StageCopy& stage, bool writeTracks) {
             boxes->answerNext(gui::VK_RETURN);
             phase = Exporting;
             t0 = Clock::now();
+            cpu0 = processSeconds();
             int32_t code = 5;  // Ctrl+E
             input->keyPreview(code, 0, true);
             filedialog::setBackend(nullptr);
             return;
         }
+        ++r.passes;
         if (boxes->pending()) return;
         r.seconds = since(t0);
+        r.cpuSeconds = processSeconds() - cpu0;
         if (const auto size = sys::fileSizeOf(kFolder + "Song.wav")) r.fileBytes = *size;
         if (writeTracks && tables && tables->context()) {
             const auto native = sys::toNative(kFolder);
@@ -172,8 +186,8 @@ void BM_WavExportAgainstSoxMix(benchmark::State& state) {
         return;
     }
     std::vector<fs::path> tracks;
-    double exportSum = 0, soxSum = 0, song = 0;
-    int64_t runs = 0;
+    double exportSum = 0, cpuSum = 0, soxSum = 0, song = 0;
+    int64_t runs = 0, passes = 0;
     for (auto _ : state) {
         const ExportRun r = exportOnce(stage, tracks.empty());
         if (r.fileBytes <= 44) {
@@ -192,16 +206,22 @@ void BM_WavExportAgainstSoxMix(benchmark::State& state) {
         }
         state.SetIterationTime(r.seconds);
         exportSum += r.seconds;
+        cpuSum += r.cpuSeconds;
         soxSum += sox;
         song = r.songSeconds;
+        passes += r.passes;
         ++runs;
     }
     if (runs == 0) return;
     state.counters["export_s"] = exportSum / double(runs);
+    state.counters["export_cpu_s"] = cpuSum / double(runs);
+    // The second bound: the export's wall time over its processor time.
+    state.counters["wall_vs_cpu"] = exportSum / cpuSum;
     state.counters["sox_mix_s"] = soxSum / double(runs);
     state.counters["time_vs_sox_mix"] = exportSum / soxSum;
     state.counters["song_s"] = song;
     state.counters["tracks"] = double(tracks.size());
+    state.counters["passes"] = double(passes) / double(runs);
 }
 BENCHMARK(BM_WavExportAgainstSoxMix)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

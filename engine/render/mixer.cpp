@@ -280,20 +280,31 @@ void Renderer::mixTrack() {
     const int32_t stereo = e_.stereoComplete_.load(std::memory_order_acquire);
     int winner = -1;
     int16_t winnerPan = 0;
+    // A track the mix waits for because the engine thread has yet to open its next sample or
+    // refill its window wakes that thread from its idle wait.
+    bool waitsForRefill = false;
     for (int t = 0; t < e_.trackCount(); ++t) {
         const TrackRecord& r = e_.tracks_[size_t(t)];
+        if (r.streamState == kIdle) {
+            if (const PlayEvent* ev = queuedEvent(t)) waitsForRefill |= ev->start < cleared;
+            continue;
+        }
         // A track whose skip is still being carried out belongs to the scheduler.
-        if (r.streamState == kIdle || r.skipPending > 0) continue;
+        if (r.skipPending > 0) continue;
         const int16_t pan = panOf(r);
         const int32_t limit = pan == 0 ? cleared : stereo;
         const int32_t unread = r.windowStart + r.fill - r.readOffset;
         if (int64_t(r.position) > int64_t(limit) - kMixMarginBytes || r.position >= r.endPosition) continue;
-        if (unread <= (r.streamState < 0 ? kHungryBytes : 0)) continue;
+        if (unread <= (r.streamState < 0 ? kHungryBytes : 0)) {
+            waitsForRefill = true;
+            continue;
+        }
         if (winner < 0 || r.position < e_.tracks_[size_t(winner)].position) {
             winner = t;
             winnerPan = pan;
         }
     }
+    if (waitsForRefill) e_.platform().wakeSleeper();
     if (winner < 0) return;
     TrackRecord& r = e_.tracks_[size_t(winner)];
     // The slice is mixed with the pan it was chosen by; a change applies from the next slice.

@@ -1,6 +1,8 @@
 // Stream windows served from the platform's view of a sample file against windows the
 // refill copies the file into: the same exported mix, the same reads and short reads.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/render/tests/render_fixture.h"
 
@@ -98,6 +100,47 @@ TEST_F(StreamWindows, ViewsRenderTheCopiedMix) {
         // Only the first window of each event (and a skip's) is copied.
         EXPECT_LT(viewed.platformReads * 2, copied.platformReads);
     }
+}
+
+// The engine thread waits when no track needs data. Render steps that run ahead of the
+// refills (an export renders as fast as the machine allows) drain a window and then wait for
+// it: that wait ends the engine thread's idle wait, so the refill comes at once, and the
+// rendered sound is the same.
+TEST_F(StreamWindows, AMixWaitingForAWindowEndsTheRefillsIdleWait) {
+    boot();
+    const sg::Samples music = sg::musicLike(400000, 3);
+    platform.putFile("c:\\long", sg::makeWav(music, {1, 16, 44100}));
+    r().play(0, 0, 0, 0, 0, &stateFile, "c:\\long", 0, 0, 0, 0, 256);
+    startTransport();
+    for (int i = 0; i < 20 && r().mixComplete() == 0; ++i) step();
+    ASSERT_GT(r().mixComplete(), 0);
+    // Once what the steps so far asked for is taken, nothing waits: an idle wait sleeps.
+    platform.sleepUntilWoken(8);
+    int before = platform.sleeps.load();
+    platform.sleepUntilWoken(8);
+    EXPECT_EQ(platform.sleeps.load(), before + 1);
+    // Steps alone until the mix stands still for want of the next window.
+    for (int i = 0; i < 50; ++i) r().timer();
+    const int32_t mixed = r().mixComplete();
+    r().timer();
+    ASSERT_EQ(r().mixComplete(), mixed) << "the window should be drained";
+    before = platform.sleeps.load();
+    platform.sleepUntilWoken(8);
+    EXPECT_EQ(platform.sleeps.load(), before) << "the waiting mix should have ended the idle wait";
+    // The refill and the steps after it carry the mix on, with the sound of a render whose
+    // refills kept up.
+    for (int i = 0; i < 40 && r().mixComplete() < ringSize() / 2; ++i) step();
+    EXPECT_GT(r().mixComplete(), mixed);
+    const size_t frames = size_t(std::min(r().mixComplete(), ringSize() / 2) / 4);
+    const std::vector<int16_t> drained(ring(), ring() + 2 * frames);
+    engine->end();
+    boot();
+    r().play(0, 0, 0, 0, 0, &stateFile, "c:\\long", 0, 0, 0, 0, 256);
+    startTransport();
+    for (int i = 0; i < 200 && size_t(r().mixComplete() / 4) < frames; ++i) step();
+    ASSERT_GE(size_t(r().mixComplete() / 4), frames);
+    EXPECT_TRUE(std::equal(drained.begin(), drained.end(), ring()));
+    EXPECT_TRUE(std::any_of(drained.begin(), drained.end(), [](int16_t v) { return v != 0; }));
 }
 
 }  // namespace
