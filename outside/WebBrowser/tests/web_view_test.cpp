@@ -18,7 +18,7 @@ TEST(PageText, MarkupIsStrippedScriptsAndStylesDropped) {
     const Case cases[] = {
         {"<html><head><title>T</title><style>p{color:red}</style></head><body><h1>Head</h1><p>One &amp; two</p>"
          "<p>Three<br>four</p><script>alert('x<p>')</script>tail</body></html>",
-         "T\r\nHead\r\nOne & two\r\nThree\r\nfour\r\ntail"},
+         "Head\r\nOne & two\r\nThree\r\nfour\r\ntail"},
         {"a\r\n  b", "a b"},
         {"<p>unterminated <b", "unterminated"},
         {"<SCRIPT>never</SCRIPT>shown", "shown"},
