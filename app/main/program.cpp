@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/main/dialog_binding.h"
+#include "app/ui/windows/program_look.h"
+#include "platform/gui/widgets.h"
 #include "app/main/dialog_library.h"
 #include "app/main/arranger_wiring.h"
 #include "app/main/controls_binding.h"
@@ -256,12 +258,16 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
         return 1;
     }
     if (gui::isHeadless()) gui::headless::setScreenSize(1280, 1024);
+    // The program's dialogs wear its own colours and font.
+    const gui::widgets::Look previousLook = gui::widgets::look();
+    gui::widgets::setLook(ui::windows::programLook());
 
     int rc = 0;
     {
         Program program(o, hooks);
         rc = program.run();
     }
+    gui::widgets::setLook(previousLook);
     gui::shutdown();
     return rc;
 }

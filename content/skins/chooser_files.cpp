@@ -16,8 +16,15 @@ namespace {
 namespace pic = yx::content::ui::pictures;
 
 constexpr int32_t kWindowWidth = 480, kWindowHeight = 320;
-constexpr int32_t kFlagWidth = 40, kFlagHeight = 28, kGap = 12, kColumns = 4, kRows = 2;
-constexpr int32_t kLogoSize = 96;
+// A language's cell: its flag over its name, both part of the picture the chooser draws
+// and hits, so the name is as clickable as the flag.
+constexpr int32_t kCellWidth = 96, kCellHeight = 68, kGap = 12, kColumns = 4, kRows = 2;
+constexpr int32_t kFlagWidth = 60, kFlagHeight = 40, kNameTop = 44, kNameHeight = 22;
+constexpr int32_t kLogoSize = 64, kLogoTop = 56, kCellsTop = 150;
+constexpr double kTitleSize = 20, kNameSize = 14;
+// The window has no caption bar: its title is part of the background.
+constexpr const char* kTitle = "Choose your language";
+constexpr uint32_t kTitleInk = 0xFFFFFF, kNameInk = 0xE6E9ED;
 
 // A white field with a red cross over a blue border: our own mark for English.
 void englishFlag(void* cairo, double w, double h) {
@@ -35,7 +42,7 @@ void englishFlag(void* cairo, double w, double h) {
 
 
 std::string langinfo() {
-    const int32_t gridWidth = kColumns * kFlagWidth + (kColumns - 1) * kGap;
+    const int32_t gridWidth = kColumns * kCellWidth + (kColumns - 1) * kGap;
     std::string s;
     auto key = [&](const char* k, const std::string& v) { s += std::string(k) + "\r\n" + v + "\r\n"; };
     key("#FORMWIDTH#", std::to_string(kWindowWidth));
@@ -43,14 +50,14 @@ std::string langinfo() {
     key("#BACKGROUND#", "lang_back.jpg");
     key("#PICTURE#", "lang_logo.bmp");
     key("#PICTURE_START_X#", std::to_string((kWindowWidth - kLogoSize) / 2));
-    key("#PICTURE_START_Y#", "40");
+    key("#PICTURE_START_Y#", std::to_string(kLogoTop));
     key("#WINDOWTITLE#", "Yaxo Language");
     key("#STARTPOSITION_X#", std::to_string((kWindowWidth - gridWidth) / 2));
-    key("#STARTPOSITION_Y#", "200");
+    key("#STARTPOSITION_Y#", std::to_string(kCellsTop));
     key("#DISTANCE_X#", std::to_string(kGap));
     key("#DISTANCE_Y#", std::to_string(kGap));
-    key("#FLAGSIZE_X#", std::to_string(kFlagWidth));
-    key("#FLAGSIZE_Y#", std::to_string(kFlagHeight));
+    key("#FLAGSIZE_X#", std::to_string(kCellWidth));
+    key("#FLAGSIZE_Y#", std::to_string(kCellHeight));
     key("#COLOUMS#", std::to_string(kColumns));
     key("#ROWS#", std::to_string(kRows));
     for (const char* k : {"#EXETOCALLUPPFAD#", "#EXETOCALLDOWNPFAD#", "#WINDOWTOWAITFOR1#", "#WINDOWTOWAITFOR2#",
@@ -66,11 +73,14 @@ std::vector<uint8_t> background() {
     cairo_t* cr = c.cr();
     pic::setVerticalGradient(cr, {0, 0, double(kWindowWidth), double(kWindowHeight)}, pic::hex(0x2A3038), pic::hex(0x101318));
     cairo_paint(cr);
+    pic::Fonts fonts;
+    if (cairo_font_face_t* face = fonts.face("Arial", true))
+        pic::centredText(cr, face, kTitleSize, kTitle, {0, 14, double(kWindowWidth), 32}, pic::hex(kTitleInk));
     // The four tool accents as a band under the logo.
     const uint32_t hues[] = {0x22D3EE, 0xF97316, 0xA78BFA, 0x4ADE80};
     for (int i = 0; i < 4; ++i) {
         pic::setColour(cr, pic::hex(hues[i]));
-        cairo_rectangle(cr, 40 + i * 100, 160, 100, 3);
+        cairo_rectangle(cr, 40 + i * 100, kLogoTop + kLogoSize + 12, 100, 3);
         cairo_fill(cr);
     }
     pic::setColour(cr, pic::hex(0x0B0D10));
@@ -96,10 +106,23 @@ std::vector<uint8_t> logo() {
     return gdi::writeBmp24(*c.toSurface());
 }
 
+// The cell's picture: the flag centred at the top on the window's ground, the language's
+// own name under it.
 std::vector<uint8_t> flag(const Language& l) {
-    pic::Canvas c(kFlagWidth, kFlagHeight);
-    l.drawFlag(c.cr(), kFlagWidth, kFlagHeight);
-    return gdi::writeBmp24(*c.toSurface());
+    pic::Canvas cell(kCellWidth, kCellHeight);
+    cairo_t* cr = cell.cr();
+    pic::setColour(cr, pic::hex(0x1F242B));
+    cairo_paint(cr);
+    pic::Canvas flagPicture(kFlagWidth, kFlagHeight);
+    l.drawFlag(flagPicture.cr(), kFlagWidth, kFlagHeight);
+    cairo_surface_flush(flagPicture.surface());
+    cairo_set_source_surface(cr, flagPicture.surface(), (kCellWidth - kFlagWidth) / 2.0, 0);
+    cairo_paint(cr);
+    pic::Fonts fonts;
+    if (cairo_font_face_t* face = fonts.face("Arial", true))
+        pic::centredText(cr, face, kNameSize, l.name, {0, double(kNameTop), double(kCellWidth), double(kNameHeight)},
+                         pic::hex(kNameInk));
+    return gdi::writeBmp24(*cell.toSurface());
 }
 
 // A pointing hand, 32 x 32 with alpha, its hotspot at the finger tip.

@@ -66,7 +66,8 @@ std::string pageText(std::string_view html) {
             const std::string_view tag = html.substr(i + 1, end - i - 1);
             const std::string name = tagName(tag);
             i = end + 1;
-            if ((name == "script" || name == "style") && !tag.starts_with("/")) {
+            // A page's title names its window, not its text.
+            if ((name == "script" || name == "style" || name == "title") && !tag.starts_with("/")) {
                 const std::string close = "</" + name;
                 const long at = kit::inStr(static_cast<long>(i) + 1, html, close, kit::Compare::Text);
                 if (at == 0) break;
@@ -75,7 +76,7 @@ std::string pageText(std::string_view html) {
                 continue;
             }
             if (name == "p" || name == "br" || name == "h1" || name == "h2" || name == "h3" || name == "li" ||
-                name == "div" || name == "title")
+                name == "div")
                 if (!out.empty() && out.back() != '\n') out += "\n";
             continue;
         }

@@ -1,6 +1,6 @@
 // WebBrowser: the web view of the archive window. It never loads a page in-process:
 // - a local file under its folder (the program folder by default) shows as plain text,
-//   its markup stripped (script and style contents dropped; paragraph, heading, list-item
+//   its markup stripped (script, style and title contents dropped; paragraph, heading, list-item
 //   and line-break tags become line breaks; the common entities decoded);
 // - an https address shows as itself, and a click opens it with the desktop's browser;
 // - any other scheme or path is refused and logged; the view keeps what it showed.

@@ -132,6 +132,12 @@ void ExplorerCtrl::list() {
     onPaint();
 }
 
+std::string ExplorerCtrl::emptyNote() const {
+    const std::string folder = path_.empty() ? root_ : path_;
+    if (!sys::folderExists(folder)) return "The folder " + folder + " does not exist yet.";
+    return "No files to show in " + folder;
+}
+
 std::string ExplorerCtrl::Item(int32_t index) {
     return index >= 0 && index < ItemCount() ? items_[static_cast<size_t>(index)] : std::string();
 }
@@ -169,6 +175,8 @@ void ExplorerCtrl::onPaint() {
     gdi::setBkMode(dc, gdi::TRANSPARENT);
     for (size_t i = 0; i < items_.size() && static_cast<int32_t>(i) * kRowHeight < h; ++i)
         gdi::textOut(dc, 2, static_cast<int32_t>(i) * kRowHeight, items_[i]);
+    // An empty listing says so, rather than leaving a blank box.
+    if (items_.empty()) gdi::textOut(dc, 2, 0, emptyNote());
     gdi::deleteDC(dc);
     site()->present(window(), *picture, 0, 0);
 }

@@ -53,6 +53,8 @@ class ExplorerCtrl : public com::Dispatchable<ExplorerCtrl, com::Control> {
     std::string Item(int32_t index);
     // What a double click on entry index does.
     void DblClickItem(int32_t index);
+    // The line the view shows when it lists nothing: the folder, and whether it exists.
+    std::string emptyNote() const;
 
     static constexpr int32_t kRowHeight = 16;
 

@@ -174,6 +174,14 @@ bool Control::onWindowMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& 
             bounds_.height = static_cast<int32_t>((lp >> 16) & 0xFFFF);
             onSize(bounds_.width, bounds_.height);
             return true;
+        case gui::WM_MOVE: {
+            // A host that moves the window directly: the bounds follow, so a later resize
+            // through setBounds keeps the window where the host put it.
+            const gui::Point at = gui::pointFromParam(lp);
+            bounds_.x = at.x;
+            bounds_.y = at.y;
+            return onMessage(msg, wp, lp, result);
+        }
         case gui::WM_PAINT:
             onPaint();
             return false;  // the layer still validates and presents

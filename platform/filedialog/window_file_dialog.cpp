@@ -16,7 +16,6 @@ namespace w = gui::widgets;
 using gui::defaultProc;
 
 constexpr uint32_t kWake = 0xBF20;  // our own: private messages wait, or the dialog ended
-constexpr gdi::ColorRef kFace = 0xC8D0D4;
 
 enum FolderItem : intptr_t { kParentItem = 1, kSubfolderItem = 2, kDriveItem = 3 };
 
@@ -177,7 +176,7 @@ class WindowSession final : public detail::DialogCore {
         p.className = "#32770";
         p.proc = [this](HWND h, uint32_t m, intptr_t wp, intptr_t lp) { return dialogProc(h, m, wp, lp); };
         dlg_ = gui::createWindow(p);
-        gui::setBackColor(dlg_, kFace);
+        gui::setBackColor(dlg_, w::look().face);  // the widgets' look
         gui::setKeyPreview(dlg_, true);
 
         gui::CreateParams pp;
@@ -187,7 +186,7 @@ class WindowSession final : public detail::DialogCore {
         pp.className = "YxFilePanel";
         pp.proc = [this](HWND h, uint32_t m, intptr_t wp, intptr_t lp) { return panelProc(h, m, wp, lp); };
         panel_ = gui::createWindow(pp);
-        gui::setBackColor(panel_, kFace);
+        gui::setBackColor(panel_, w::look().face);
         if (request_.panel) {
             const PanelTemplate& t = *request_.panel;
             panelFont_ = gdi::createPointFont(t.fontPoints, gdi::FW_NORMAL, false, t.fontFace);

@@ -184,9 +184,11 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
     Rect all = clientRect(w);
     // Chosen or cancelled: input queued behind the deciding click or key changes nothing.
     if (s.result != -2 && msg != WM_PAINT) return defaultProc(w, msg, wp, lp);
+    const int32_t titleH = s.style.title.empty() ? 0 : s.itemH + 4;
     auto itemAt = [&](Point p) {
         if (p.x < 0 || p.y < 0 || p.x >= all.right || p.y >= all.bottom) return -3;  // outside
-        return static_cast<int>((p.y - 2) / s.itemH);
+        if (p.y < 2 + titleH) return -4;  // the heading
+        return static_cast<int>((p.y - 2 - titleH) / s.itemH);
     };
     switch (msg) {
         case WM_PAINT: {
@@ -195,8 +197,15 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
             gdi::frameRect(dc, all, s.style.border);
             gdi::HGDIOBJ oldFont = gdi::selectObject(dc, s.font);
             gdi::setBkMode(dc, gdi::TRANSPARENT);
+            if (titleH > 0) {
+                gdi::setTextColor(dc, s.style.text);
+                Rect t{6, 2, all.right - 6, 2 + s.itemH};
+                gdi::drawText(dc, s.style.title, t, gdi::DT_SINGLELINE | gdi::DT_VCENTER);
+                gdi::fillSolid(dc, {4, 2 + s.itemH + 1, all.right - 4, 2 + s.itemH + 2}, s.style.border);
+            }
             for (size_t i = 0; i < s.items.size(); ++i) {
-                Rect r{2, 2 + static_cast<int32_t>(i) * s.itemH, all.right - 2, 2 + static_cast<int32_t>(i + 1) * s.itemH};
+                Rect r{2, 2 + titleH + static_cast<int32_t>(i) * s.itemH, all.right - 2,
+                       2 + titleH + static_cast<int32_t>(i + 1) * s.itemH};
                 const MenuItem& it = s.items[i];
                 if (it.caption == "-") {
                     gdi::fillSolid(dc, {r.left + 2, r.top + s.itemH / 2, r.right - 2, r.top + s.itemH / 2 + 1}, gdi::rgb(128, 128, 128));
@@ -300,17 +309,24 @@ int drawnMenu(HWND owner, const std::vector<MenuItem>& items, Point at, const Me
     s.openingPress = (routedMouseButtons() & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
     s.openedAt = routedMousePoint();
     s.font = gdi::createPointFont(style.fontPoints, style.bold ? gdi::FW_BOLD : gdi::FW_NORMAL, false, style.fontFace);
+    if (style.startOnChecked)
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].checked && selectable(s, static_cast<int>(i))) s.hot = static_cast<int>(i);
     gdi::HDC probe = gdi::createCompatibleDC();
     gdi::selectObject(probe, s.font);
     int32_t w = 80;
-    for (const auto& it : items) {
+    std::vector<std::string> texts;
+    for (const auto& it : items) texts.push_back(it.caption);
+    if (!style.title.empty()) texts.push_back(style.title);
+    for (const std::string& text : texts) {
         Rect m{0, 0, 0, 0};
-        gdi::drawText(probe, it.caption, m, 0x420);
+        gdi::drawText(probe, text, m, 0x420);
         w = std::max(w, m.width() + 40);
     }
     gdi::deleteDC(probe);
+    const int32_t titleH = style.title.empty() ? 0 : s.itemH + 4;
     CreateParams p;
-    p.rect = {at.x, at.y, at.x + w, at.y + 4 + s.itemH * static_cast<int32_t>(items.size())};
+    p.rect = {at.x, at.y, at.x + w, at.y + 4 + titleH + s.itemH * static_cast<int32_t>(items.size())};
     if (placed) *placed = p.rect;
     p.owner = owner;
     p.style = WS_POPUP | WS_VISIBLE;

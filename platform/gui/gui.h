@@ -311,6 +311,10 @@ struct MenuStyle {
     std::string fontFace = "MS Sans Serif";
     double fontPoints = 8;
     bool bold = false;
+    // A heading drawn above the items (not a choice); empty: none.
+    std::string title = {};
+    // The checked item is highlighted when the menu opens, so Return chooses it.
+    bool startOnChecked = false;
     bool operator==(const MenuStyle&) const = default;
 };
 // Modal popup menu at a screen position, drawn in the given style; the chosen item's index,

@@ -58,10 +58,28 @@ std::shared_ptr<Widget> get(HWND w) {
     return it == registry().end() ? nullptr : it->second;
 }
 
-constexpr gdi::ColorRef kFace = 0xC8D0D4, kShadow = gdi::rgb(128, 128, 128), kHilite = gdi::rgb(10, 36, 106);
+std::mutex g_lookLock;
+Look& currentLook() {
+    static Look l;
+    return l;
+}
+Look lookNow() {
+    std::lock_guard<std::mutex> g(g_lookLock);
+    return currentLook();
+}
 
+// The look's font, made again when the look names another one.
 gdi::HFONT defaultFont() {
-    static gdi::HFONT f = gdi::createPointFont(8, gdi::FW_NORMAL, false, "MS Sans Serif");
+    static gdi::HFONT f = 0;
+    static std::string face;
+    static double points = 0;
+    const Look l = lookNow();
+    if (!f || face != l.fontFace || points != l.fontPoints) {
+        if (f) gdi::deleteObject(f);
+        f = gdi::createPointFont(l.fontPoints, gdi::FW_NORMAL, false, l.fontFace);
+        face = l.fontFace;
+        points = l.fontPoints;
+    }
     return f;
 }
 
@@ -74,7 +92,7 @@ gdi::HDC prepare(HWND w, const Widget& s) {
     gdi::HDC dc = backingDC(w);
     gdi::selectObject(dc, s.font ? s.font : defaultFont());
     gdi::setBkMode(dc, gdi::TRANSPARENT);
-    gdi::setTextColor(dc, isEnabled(w) ? s.fg : kShadow);
+    gdi::setTextColor(dc, isEnabled(w) ? s.fg : lookNow().shadow);
     return dc;
 }
 
@@ -84,7 +102,8 @@ int32_t lineHeight(HWND w, const Widget& s) {
 }
 
 void bevel(gdi::HDC dc, const Rect& r, bool sunken) {
-    gdi::ColorRef a = sunken ? kShadow : 0xFFFFFF, b = sunken ? 0xFFFFFF : kShadow;
+    const Look l = lookNow();
+    gdi::ColorRef a = sunken ? l.shadow : l.light, b = sunken ? l.light : l.shadow;
     gdi::fillSolid(dc, {r.left, r.top, r.right, r.top + 1}, a);
     gdi::fillSolid(dc, {r.left, r.top, r.left + 1, r.bottom}, a);
     gdi::fillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, b);
@@ -130,7 +149,7 @@ void replaceSelection(HWND w, Widget& s, std::string_view with) {
 void paintEdit(HWND w, Widget& s) {
     gdi::HDC dc = prepare(w, s);
     Rect all = clientRect(w);
-    gdi::fillSolid(dc, all, s.readOnly ? kFace : s.bg);
+    gdi::fillSolid(dc, all, s.readOnly ? lookNow().face : s.bg);
     bevel(dc, all, true);
     int32_t lh = lineHeight(w, s);
     auto lines = editLines(s.text);
@@ -166,8 +185,8 @@ void paintEdit(HWND w, Widget& s) {
         x += gdi::textExtent(dc, before).cx;
         if (!sel.empty() && s.focused) {
             int32_t wsel = gdi::textExtent(dc, sel).cx;
-            gdi::fillSolid(dc, {x, y, x + wsel, y + lh}, kHilite);
-            gdi::setTextColor(dc, 0xFFFFFF);
+            gdi::fillSolid(dc, {x, y, x + wsel, y + lh}, lookNow().selection);
+            gdi::setTextColor(dc, lookNow().selectionText);
             gdi::textOut(dc, x, y, sel);
             gdi::setTextColor(dc, s.fg);
             x += wsel;
@@ -184,13 +203,13 @@ void paintEdit(HWND w, Widget& s) {
         int visible = std::max((all.height() - 4) / lh, 1);
         int n = static_cast<int>(lines.size());
         Rect track{textRight, 1, all.right - 1, all.bottom - 1};
-        gdi::fillSolid(dc, track, gdi::rgb(224, 224, 224));
+        gdi::fillSolid(dc, track, lookNow().track);
         int32_t len = std::max(track.height() - 2 * kEditBar, 1);
         int32_t thumb = n > visible ? std::max<int32_t>(len * visible / n, 8) : len;
         int32_t at = track.top + kEditBar + (n > visible ? (len - thumb) * s.scrollLine / (n - visible) : 0);
         for (const Rect& r : {Rect{track.left, track.top, track.right, track.top + kEditBar},
                               Rect{track.left, track.bottom - kEditBar, track.right, track.bottom}, Rect{track.left, at, track.right, at + thumb}}) {
-            gdi::fillSolid(dc, r, kFace);
+            gdi::fillSolid(dc, r, lookNow().face);
             bevel(dc, r, false);
         }
     }
@@ -305,22 +324,22 @@ void paintList(HWND w, Widget& s) {
             gdi::setClipRect(dc, std::nullopt);
             continue;
         }
-        if (sel) gdi::fillSolid(dc, r, kHilite);
-        gdi::setTextColor(dc, sel ? 0xFFFFFF : s.fg);
+        if (sel) gdi::fillSolid(dc, r, lookNow().selection);
+        gdi::setTextColor(dc, sel ? lookNow().selectionText : s.fg);
         Rect t{r.left + 2, r.top, r.right, r.bottom};
         gdi::drawText(dc, s.items[static_cast<size_t>(i)].text, t, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
         if (s.focused && i == s.cur) gdi::frameRect(dc, r, gdi::rgb(96, 96, 96));
     }
     if (bar) {
         Rect track{right, 1, all.right - 1, all.bottom - 1};
-        gdi::fillSolid(dc, track, gdi::rgb(224, 224, 224));
+        gdi::fillSolid(dc, track, lookNow().track);
         int32_t len = track.height() - 2 * kListBar;
         int n = static_cast<int>(s.items.size()), rows = listRows(w, s);
         int32_t thumb = std::max<int32_t>(len * rows / n, 8);
         int32_t at = track.top + kListBar + (n > rows ? (len - thumb) * s.top / (n - rows) : 0);
         for (const Rect& r : {Rect{track.left, track.top, track.right, track.top + kListBar},
                               Rect{track.left, track.bottom - kListBar, track.right, track.bottom}, Rect{track.left, at, track.right, at + thumb}}) {
-            gdi::fillSolid(dc, r, kFace);
+            gdi::fillSolid(dc, r, lookNow().face);
             bevel(dc, r, false);
         }
     }
@@ -428,16 +447,16 @@ void paintBar(HWND w, Widget& s) {
         gdi::fillSolid(dc, all, s.bg);
         int32_t span = std::max(s.max - s.min, 1);
         int32_t fill = static_cast<int32_t>(static_cast<int64_t>(all.width() - 2) * (std::clamp(s.value, s.min, s.max) - s.min) / span);
-        gdi::fillSolid(dc, {1, 1, 1 + fill, all.bottom - 1}, kHilite);
+        gdi::fillSolid(dc, {1, 1, 1 + fill, all.bottom - 1}, lookNow().selection);
         bevel(dc, all, true);
         return;
     }
-    gdi::fillSolid(dc, all, gdi::rgb(224, 224, 224));
+    gdi::fillSolid(dc, all, lookNow().track);
     int32_t th = barThickness(w, s), len = barLength(w, s);
     Rect a = s.vertical ? Rect{0, 0, th, th} : Rect{0, 0, th, th};
     Rect b = s.vertical ? Rect{0, len - th, th, len} : Rect{len - th, 0, len, th};
     for (const Rect& r : {a, b, thumbRect(w, s)}) {
-        gdi::fillSolid(dc, r, kFace);
+        gdi::fillSolid(dc, r, lookNow().face);
         bevel(dc, r, false);
     }
 }
@@ -470,27 +489,27 @@ void paintButton(HWND w, Widget& s) {
     gdi::HDC dc = prepare(w, s);
     Rect all = clientRect(w);
     if (s.kind == Kind::Check) {
-        gdi::fillSolid(dc, all, kFace);
+        gdi::fillSolid(dc, all, lookNow().face);
         int32_t box = std::min<int32_t>(13, all.height());
         Rect bx{0, (all.height() - box) / 2, box, (all.height() - box) / 2 + box};
-        gdi::fillSolid(dc, bx, 0xFFFFFF);
+        gdi::fillSolid(dc, bx, lookNow().field);
         bevel(dc, bx, true);
         if (s.checked) gdi::fillSolid(dc, {bx.left + 3, bx.top + 3, bx.right - 3, bx.bottom - 3}, s.fg);
         Rect t{box + 4, 0, all.right, all.bottom};
         gdi::drawText(dc, s.text, t, gdi::DT_SINGLELINE | gdi::DT_VCENTER);
-        if (s.focused) gdi::frameRect(dc, {box + 2, 1, all.right, all.bottom - 1}, kShadow);
+        if (s.focused) gdi::frameRect(dc, {box + 2, 1, all.right, all.bottom - 1}, lookNow().shadow);
         return;
     }
-    gdi::fillSolid(dc, all, kFace);
+    gdi::fillSolid(dc, all, lookNow().face);
     bevel(dc, all, s.pressed);
-    if (s.isDefault) gdi::frameRect(dc, all, 0);
+    if (s.isDefault) gdi::frameRect(dc, all, lookNow().text);
     Rect t = all;
     if (s.pressed) {
         t.left += 1;
         t.top += 1;
     }
     gdi::drawText(dc, s.text, t, 0x25);
-    if (s.focused) gdi::frameRect(dc, {3, 3, all.right - 3, all.bottom - 3}, kShadow);
+    if (s.focused) gdi::frameRect(dc, {3, 3, all.right - 3, all.bottom - 3}, lookNow().shadow);
 }
 
 void paintStatic(HWND w, Widget& s) {
@@ -513,13 +532,13 @@ void paintCombo(HWND w, Widget& s) {
     bevel(dc, all, true);
     int32_t bw = std::min<int32_t>(16, all.width());
     Rect arrow{all.right - bw - 1, 1, all.right - 1, all.bottom - 1};
-    gdi::fillSolid(dc, arrow, kFace);
+    gdi::fillSolid(dc, arrow, lookNow().face);
     bevel(dc, arrow, false);
     for (int32_t k = 0; k < 4; ++k)
         gdi::fillSolid(dc, {arrow.left + 4 + k, all.height() / 2 - 2 + k, arrow.right - 4 - k, all.height() / 2 - 1 + k}, s.fg);
     Rect t{3, 0, arrow.left - 1, all.bottom};
-    if (s.focused) gdi::fillSolid(dc, {2, 2, arrow.left - 1, all.bottom - 2}, kHilite);
-    gdi::setTextColor(dc, s.focused ? 0xFFFFFF : s.fg);
+    if (s.focused) gdi::fillSolid(dc, {2, 2, arrow.left - 1, all.bottom - 2}, lookNow().selection);
+    gdi::setTextColor(dc, s.focused ? lookNow().selectionText : s.fg);
     gdi::drawText(dc, s.text, t, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
 }
 
@@ -719,10 +738,16 @@ HWND make(HWND parent, int id, Rect r, std::shared_ptr<Widget> s, uint32_t extra
     return w;
 }
 
+// A new widget takes the look's colours: fields (edit, list, combo, progress) the field's,
+// the others the face's.
 std::shared_ptr<Widget> widget(Kind k, std::string_view text = {}) {
     auto s = std::make_shared<Widget>();
     s->kind = k;
     s->text = std::string(text);
+    const Look l = lookNow();
+    const bool field = k == Kind::Edit || k == Kind::List || k == Kind::Combo || k == Kind::Progress;
+    s->fg = field ? l.fieldText : l.text;
+    s->bg = field ? l.field : l.face;
     return s;
 }
 
@@ -731,7 +756,6 @@ std::shared_ptr<Widget> widget(Kind k, std::string_view text = {}) {
 HWND createStatic(HWND parent, int id, Rect r, std::string_view text, uint32_t flags) {
     auto s = widget(Kind::Static, text);
     s->align = flags;
-    s->bg = kFace;
     return make(parent, id, r, s, 0, "Static");
 }
 HWND createEdit(HWND parent, int id, Rect r, bool multiLine) {
@@ -752,7 +776,6 @@ HWND createButton(HWND parent, int id, Rect r, std::string_view caption, bool is
 }
 HWND createCheckBox(HWND parent, int id, Rect r, std::string_view caption) {
     auto s = widget(Kind::Check, caption);
-    s->bg = kFace;
     return make(parent, id, r, s, 0, "Button");
 }
 HWND createScrollBar(HWND parent, int id, Rect r, bool vertical) {
@@ -787,6 +810,12 @@ void setFont(HWND w, gdi::HFONT f) {
         invalidateRect(w);
     }
 }
+void setLook(const Look& look) {
+    std::lock_guard<std::mutex> g(g_lookLock);
+    currentLook() = look;
+}
+Look look() { return lookNow(); }
+
 void setColors(HWND w, gdi::ColorRef fg, gdi::ColorRef bg) {
     if (auto s = get(w)) {
         s->fg = fg;

@@ -19,6 +19,27 @@ namespace yx::gui::widgets {
 enum : int { BN_CLICKED = 0, LBN_SELCHANGE = 1, LBN_DBLCLK = 2, CBN_SELCHANGE = 1, EN_CHANGE = 0x300 };
 enum : int { SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8 };
 
+// The colours and font every widget is drawn in: a process-wide look, the classic grey one
+// until a program sets its own. Widgets take their text and ground colours from the look
+// when they are made (setColors changes them after); faces, edges, selections and the
+// font follow the look whenever a widget paints.
+struct Look {
+    gdi::ColorRef face = 0xC8D0D4;       // buttons, statics, dialog grounds
+    gdi::ColorRef text = 0;              // on the face
+    gdi::ColorRef field = 0xFFFFFF;      // edit, list and combo boxes, check boxes
+    gdi::ColorRef fieldText = 0;
+    gdi::ColorRef light = 0xFFFFFF;      // the lit edge of a bevel
+    gdi::ColorRef shadow = gdi::rgb(128, 128, 128);  // the dark edge, disabled text
+    gdi::ColorRef selection = gdi::rgb(10, 36, 106);
+    gdi::ColorRef selectionText = 0xFFFFFF;
+    gdi::ColorRef track = gdi::rgb(224, 224, 224);  // scroll bar tracks
+    std::string fontFace = "MS Sans Serif";
+    double fontPoints = 8;
+    bool operator==(const Look&) const = default;
+};
+void setLook(const Look& look);
+Look look();
+
 HWND createStatic(HWND parent, int id, Rect r, std::string_view text, uint32_t drawTextFlags = gdi::DT_LEFT);
 HWND createEdit(HWND parent, int id, Rect r, bool multiLine = false);
 HWND createListBox(HWND parent, int id, Rect r, bool multiSelect = false);

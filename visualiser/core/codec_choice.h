@@ -1,5 +1,5 @@
-// The user's choice of the video codec for an AVI export: a popup menu of the window layer,
-// answered in tests by the headless script.
+// The user's choice of the video codec for an AVI export: a titled popup menu of the window
+// layer in the widgets' look, answered in tests by the headless script.
 #pragma once
 
 #include <optional>
@@ -9,12 +9,14 @@
 
 namespace yx::vis {
 
-inline constexpr const char* kCodecUncompressed = "Full frames (uncompressed)";
-inline constexpr const char* kCodecMotionJpeg = "Motion JPEG";
+inline constexpr const char* kCodecQuestion = "Video format of the AVI file";
+inline constexpr const char* kCodecUncompressed = "Full frames: the exact picture, a large file";
+inline constexpr const char* kCodecMotionJpeg = "Motion JPEG: compressed, a small file";
 
 // Shows the menu at the owner window's centre (the screen's top-left without one), the last
-// choice of this process checked; nullopt when it is cancelled (Escape, a click elsewhere,
-// no window layer). A choice is remembered for the next question.
+// choice of this process checked and highlighted, so one click or Return takes it; nullopt
+// when it is cancelled (Escape, a click elsewhere, no window layer). A choice is remembered
+// for the next question.
 std::optional<avi::VideoCodec> askVideoCodec(gui::HWND owner);
 
 }  // namespace yx::vis

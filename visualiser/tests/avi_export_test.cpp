@@ -91,6 +91,11 @@ TEST_F(ExportHost, ACancelledCodecQuestionLeavesTheOldTargetUntouched) {
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].caption, kCodecUncompressed);
     EXPECT_EQ(items[1].caption, kCodecMotionJpeg);
+    // The question heads the menu, and the remembered choice is ready for one click or Return.
+    ASSERT_EQ(headless::shownMenuStyles().size(), 1u);
+    EXPECT_EQ(headless::shownMenuStyles()[0].title, kCodecQuestion);
+    EXPECT_TRUE(headless::shownMenuStyles()[0].startOnChecked);
+    EXPECT_TRUE(items[0].checked);
     EXPECT_EQ(calls_.load(), 0);
 }
 

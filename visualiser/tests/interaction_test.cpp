@@ -112,6 +112,25 @@ TEST_F(Playing, KeyCommandsRequestWhatTheirKeyMeans) {
     EXPECT_EQ(style(), 1);
 }
 
+// The seven wave-style buttons send "QWERASD"; the front hands "A" on as "F". Each chooses
+// its own style (the sixth the discs) and none switches automatic mode on.
+TEST_F(Playing, EachWaveStyleButtonsKeyChoosesItsStyleAndNeverTheAutomaticMode) {
+    static constexpr char kKeysFromTheFront[] = "QWERFSD";
+    for (int i = 0; i < 7; ++i) {
+        e_.setKey(kKeysFromTheFront[i]);
+        frame(2);
+        EXPECT_EQ(style(), i + 1) << kKeysFromTheFront[i];
+        EXPECT_EQ(e_.autoState(), 0) << kKeysFromTheFront[i];
+    }
+    e_.setKey('A');  // the automatic mode's own key
+    frame();
+    ASSERT_EQ(e_.autoState(), 1);
+    e_.setKey('S');
+    frame(2);
+    EXPECT_EQ(style(), 6);
+    EXPECT_EQ(e_.autoState(), 0) << "a chosen style ends the automatic mode";
+}
+
 TEST_F(Playing, PollingActsOnHeldKeysAndPressesWithoutTouchingThePressedSinceBits) {
     frame();
     headless::keyDown('4');

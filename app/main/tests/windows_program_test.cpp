@@ -19,6 +19,7 @@
 #include "app/ui/start/start_context.h"
 #include "app/ui/windows/debug_window.h"
 #include "app/ui/windows/small_windows.h"
+#include "app/ui/windows/program_look.h"
 #include "app/ui/windows/tempo_dialog.h"
 #include "platform/gui/headless.h"
 #include "platform/gui/widgets.h"
@@ -72,6 +73,8 @@ TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
     gui::Point at;
     bool debugShown = true;
     std::vector<std::vector<gui::MenuItem>> menus;
+    double dialogFaceShare = 0;
+    gdi::ColorRef fieldGround = 0;
     ProgramHooks hooks;
     // The drops are watched in place of the sample drag, which takes them in the program.
     DropRecorder recorder{drops};
@@ -154,13 +157,28 @@ TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
                 ASSERT_FALSE(menus.empty());
                 EXPECT_EQ(menus.back().size(), 5u);
                 // The tempo fields open the tempo dialog, which stores both tempos.
-                watcher.start("TimeStretch", [](gui::HWND w) {
+                watcher.start("TimeStretch", [&](gui::HWND w) {
+                    // The dialog wears the program's dark face, its fields dark wells.
+                    for (const gui::HWND c : gui::children(w)) gui::updateWindow(c);
+                    gui::updateWindow(w);
+                    if (const gdi::SurfacePtr frame = gui::composeFrame(w)) {
+                        int face = 0;
+                        for (int32_t y = 0; y < frame->height; ++y)
+                            for (int32_t x = 0; x < frame->width; ++x)
+                                face += frame->getColor(x, y) == ui::windows::kDialogFace ? 1 : 0;
+                        dialogFaceShare = double(face) / (frame->width * frame->height);
+                    }
+                    if (const gdi::SurfacePtr field =
+                            gui::composeFrame(childWithId(w, ui::windows::TimeStretch::kZielBPM)))
+                        fieldGround = field->getColor(field->width - 3, 3);
                     gui::widgets::setText(childWithId(w, ui::windows::TimeStretch::kQuellBPM), "100");
                     gui::widgets::setText(childWithId(w, ui::windows::TimeStretch::kZielBPM), "125.7");
                     gui::headless::pressKey(gui::VK_RETURN);
                 });
                 input->commands().OKlick(919);
                 EXPECT_TRUE(watcher.done);
+                EXPECT_GT(dialogFaceShare, 0.4) << "the tempo dialog's face";
+                EXPECT_EQ(fieldGround, ui::windows::kDialogWell) << "the tempo field's ground";
                 EXPECT_EQ(windows->SourceBPM(), 100);
                 EXPECT_EQ(windows->ZielBPM(), 126);
                 ui::Schluss(k);

@@ -6,12 +6,31 @@ namespace yx::ui::draw {
 
 std::string fitText(std::string text, int32_t breite, const std::function<int32_t(std::string_view)>& measure) {
     static constexpr std::string_view kDots = "...";
+    static constexpr std::string_view kWordBreaks = " _-.";
     while (text.size() > 4 && measure(text) > breite) {
         const bool dotted = text.size() >= kDots.size() && text.compare(text.size() - 3, 3, kDots) == 0;
-        const std::string_view kept = std::string_view(text).substr(0, text.size() - (dotted ? 4 : 1));
-        text = std::string(kept) + std::string(kDots);
+        std::string_view body = std::string_view(text).substr(0, text.size() - (dotted ? kDots.size() : 0));
+        // A name is cut before its last word; only a single word too wide for the box loses
+        // characters.
+        const size_t lastBreak = body.find_last_of(kWordBreaks);
+        const size_t firstKept = body.find_first_not_of(kWordBreaks);
+        if (lastBreak != std::string_view::npos && firstKept != std::string_view::npos && lastBreak > firstKept) {
+            body = body.substr(0, lastBreak);
+            while (!body.empty() && kWordBreaks.find(body.back()) != std::string_view::npos) body.remove_suffix(1);
+        } else if (!body.empty()) {
+            body.remove_suffix(1);
+        }
+        text = std::string(body) + std::string(kDots);
     }
     return text;
+}
+
+std::string pictureName(std::string_view fileName) {
+    const size_t folderEnd = fileName.find_last_of("\\/");
+    if (folderEnd != std::string_view::npos) fileName.remove_prefix(folderEnd + 1);
+    const size_t dot = fileName.find_last_of('.');
+    if (dot != std::string_view::npos && dot > 0) fileName = fileName.substr(0, dot);
+    return std::string(fileName);
 }
 
 TooltipPlace tooltipPlace(int32_t x, int32_t y, int32_t boxBreite, int32_t boxHoehe, int32_t layoutBreite) {
@@ -77,9 +96,9 @@ std::optional<FieldDraw> fieldFor(std::string_view ziel, std::string_view text, 
     if (is("SpurNum")) return FieldDraw{108 + 2 * num, 7, weiss, std::string(text)};
     if (is("SpurNumMixer")) return FieldDraw{747 + num, 7, weiss, std::string(text)};
     if (is("BildNamen")) {
-        if (num <= 4) return FieldDraw{731 + num, 7, weiss, std::string(text)};
+        if (num <= 4) return FieldDraw{731 + num, 7, weiss, pictureName(text)};
         const core::Edition* ed = in.edition;
-        if (ed && (ed->Vimsa() || ed->Kolbo() || ed->Rilo4())) return FieldDraw{1313 + num, 7, weiss, std::string(text)};
+        if (ed && (ed->Vimsa() || ed->Kolbo() || ed->Rilo4())) return FieldDraw{1313 + num, 7, weiss, pictureName(text)};
         return std::nullopt;
     }
     if (is("Ton\xF6he") || is("TonH\xF6he")) return FieldDraw{1247 + num, 8, weiss, std::string(text)};

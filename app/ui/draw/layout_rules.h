@@ -14,8 +14,13 @@
 namespace yx::ui::draw {
 
 // Shortens text with "..." until measure(text) fits breite; 4 characters or fewer are never
-// cut; a text ending in "..." loses 4 characters at a time and gets "..." again.
+// cut. A text of several words (broken at " ", "_", "-" or ".") loses its last word at a
+// time, so a name is never clipped mid-word; a single word loses its last character. A
+// trailing "..." is put back after each cut.
 std::string fitText(std::string text, int32_t breite, const std::function<int32_t(std::string_view)>& measure);
+
+// A picture file as its name field shows it: without its folder and its extension.
+std::string pictureName(std::string_view fileName);
 
 // The tooltip's top-left inside the layout for a pointer at (x, y) in page coordinates.
 struct TooltipPlace {

@@ -21,6 +21,7 @@ gui::HWND DialogFrame::create(std::string_view className, int32_t width, int32_t
     p.exStyle = gui::WS_EX_TOOLWINDOW;
     w_ = gui::createWindow(p);
     if (!w_) return 0;
+    gui::setBackColor(w_, gui::widgets::look().face);
     gui::setKeyPreview(w_, true);
     gui::setProc(w_, [this](gui::HWND w, uint32_t msg, intptr_t wp, intptr_t lp) { return proc(w, msg, wp, lp); });
     return w_;

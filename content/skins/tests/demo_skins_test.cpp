@@ -12,6 +12,7 @@
 
 #include "content/skins/demo_skins.h"
 #include "content/skins/tests/generated_files.h"
+#include "content/ui/pictures/canvas.h"
 #include "language/langinfo.h"
 #include "outside/scratch/flow.h"
 #include "modules/automation/module_context.h"
@@ -337,9 +338,26 @@ TEST(DemoSkinFiles, IniListsAndDeterminism) {
     EXPECT_TRUE(again == f);
 }
 
+// The columns of a band of the picture that hold bright ink (a text on the dark ground):
+// the first and the last, or nullopt when there is none.
+std::optional<std::pair<int32_t, int32_t>> inkColumns(const gdi::Surface& s, int32_t top, int32_t bottom) {
+    std::optional<std::pair<int32_t, int32_t>> span;
+    for (int32_t x = 0; x < s.width; ++x)
+        for (int32_t y = std::max(0, top); y < std::min(bottom, s.height); ++y) {
+            const gdi::ColorRef c = s.getColor(x, y);
+            if (gdi::redOf(c) > 180 && gdi::greenOf(c) > 180 && gdi::blueOf(c) > 180) {
+                if (!span) span = std::pair{x, x};
+                span->second = x;
+                break;
+            }
+        }
+    return span;
+}
+
 // The chooser's menu parses with the chooser's own reader: the window, the 4 x 2 grid of
-// 40 x 28 flags 12 apart, "none" for the programs to call and wait for, and for every
-// language a flag picture and both help files.
+// 96 x 68 cells 12 apart, "none" for the programs to call and wait for, and for every
+// language a cell picture and both help files. The background carries the menu's title and
+// each cell its language's flag over its name, as wide as the text would be drawn.
 TEST(DemoSkinFiles, TheLanguageMenuParsesAndNamesFilesThatExist) {
     const Files& f = generated();
     const auto& bytes = f.at(kProgramFolder + std::string("langinfo"));
@@ -350,11 +368,27 @@ TEST(DemoSkinFiles, TheLanguageMenuParsesAndNamesFilesThatExist) {
     EXPECT_EQ(r.info.formHeight, 320);
     EXPECT_EQ(r.info.columns, 4);
     EXPECT_EQ(r.info.rows, 2);
-    EXPECT_EQ(r.info.flagWidth, 40);
-    EXPECT_EQ(r.info.flagHeight, 28);
+    EXPECT_EQ(r.info.flagWidth, 96);
+    EXPECT_EQ(r.info.flagHeight, 68);
     EXPECT_EQ(r.info.distanceX, 12);
     for (const std::string& name : {r.info.background, r.info.picture, std::string("lang_hand.cur")})
         EXPECT_TRUE(f.count(kProgramFolder + name)) << name;
+    ui::pictures::Canvas scratch(8, 8);
+    ui::pictures::Fonts fonts;
+    cairo_font_face_t* bold = fonts.face("Arial", true);
+    ASSERT_TRUE(bold);
+    auto expectText = [&](const gdi::Surface& picture, int32_t top, int32_t bottom, const std::string& text,
+                          double size) {
+        const auto span = inkColumns(picture, top, bottom);
+        ASSERT_TRUE(span) << "no text where \"" << text << "\" belongs";
+        const double width = ui::pictures::textWidth(scratch.cr(), bold, size, text);
+        EXPECT_NEAR(span->second - span->first + 1, width, 4) << text;
+        EXPECT_NEAR((span->first + span->second + 1) / 2.0, picture.width / 2.0, 3) << text << " is centred";
+    };
+    const auto& back = f.at(kProgramFolder + r.info.background);
+    const gdi::SurfacePtr backPicture = gdi::readPicture(back.data(), back.size());
+    ASSERT_TRUE(backPicture);
+    expectText(*backPicture, 14, 46, "Choose your language", 20);
     int languages = 0;
     for (const language::FlagCell& c : r.info.cells) {
         if (c.id.empty()) continue;
@@ -364,8 +398,13 @@ TEST(DemoSkinFiles, TheLanguageMenuParsesAndNamesFilesThatExist) {
         const auto& flag = f.at(kProgramFolder + c.picture);
         gdi::SurfacePtr s = gdi::readPicture(flag.data(), flag.size());
         ASSERT_TRUE(s);
-        EXPECT_EQ(s->width, 40);
-        EXPECT_EQ(s->height, 28);
+        EXPECT_EQ(s->width, 96);
+        EXPECT_EQ(s->height, 68);
+        std::string name;
+        for (const Language& l : chooserLanguages())
+            if (l.id == c.id) name = l.name;
+        expectText(*s, 44, 66, name, 14);
+        EXPECT_NE(s->getColor(48, 20), gdi::rgb(0x1F, 0x24, 0x2B)) << "the flag over the name";
         ASSERT_TRUE(f.count("vimsa_" + c.id + ".html"));
         EXPECT_EQ(f.at("vimsa_" + c.id + ".html"), f.at("vimsa_" + c.id + ".hlp"));
     }

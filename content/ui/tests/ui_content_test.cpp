@@ -12,12 +12,15 @@
 
 #include "app/core/edition.h"
 #include "app/core/element_ids.h"
+#include "app/ui/draw/layout_rules.h"
 #include "app/ui/pages/tests/page_fakes.h"
 #include "app/ui/text/language_texts.h"
 #include "app/core/edition.h"
 #include "content/ui/help_documents.h"
 #include "content/ui/tests/master_table.h"
 #include "content/ui/ui_files.h"
+#include "content/visualiser/visual_content.h"
+#include "platform/gui/draw/gdi.h"
 #include "platform/kit/encoding.h"
 #include "platform/kit/text.h"
 
@@ -28,6 +31,9 @@ namespace pages = yx::ui::pages;
 namespace text = yx::ui::text;
 using pages::ElementTyp;
 using pages::GruppenArt;
+
+// The font the program writes the picture names in.
+constexpr int16_t kPictureNameFont = 7;
 
 
 core::Layout layoutOf(const LayoutClass& k, bool largeFonts = false) {
@@ -519,6 +525,47 @@ std::vector<int32_t> commandObjects() {
                             core::Element::StretchLoop, core::Element::MatrixLoopPlay})
         out.push_back(core::elementNumber(e));
     return out;
+}
+
+// Every picture the stage offers shows its whole name in the picture name fields, at every
+// layout class and with large system fonts, measured with the font and the fitting rule the
+// program writes it with: no name is clipped.
+TEST(UiContentFiles, PictureNamesShowWholeInTheirFields) {
+    const Table& t = masterTable();
+    const gdi::SurfacePtr scratch = gdi::makeSurface(8, 8, 32);
+    const gdi::HDC dc = gdi::createSurfaceDC(scratch);
+    ASSERT_TRUE(dc);
+    int fields = 0;
+    for (const LayoutClass& k : layoutClasses())
+        for (const bool largeFonts : {false, true}) {
+            pages::testing::PagesSetup rb;
+            const core::Layout l = layoutOf(k, largeFonts);
+            rb.pages.readFonts(fontsFile(t), l);
+            rb.pages.readPkonst(pkonstFile(t));
+            rb.pages.SzenenEinlesen(seitenFile(t), l);
+            rb.pages.readCoordinateText(coordinateFile(t, k.width), l);
+            const pages::SchriftEintrag* f = rb.pages.font(kPictureNameFont, l.SchriftIndex);
+            ASSERT_TRUE(f);
+            const gdi::HFONT font = gdi::createPointFont(f->SchriftGroesse, f->SchriftFett ? gdi::FW_BOLD : gdi::FW_NORMAL,
+                                                         false, f->SchriftName);
+            const gdi::HGDIOBJ old = gdi::selectObject(dc, font);
+            auto measure = [&](std::string_view s) { return gdi::textExtent(dc, s).cx; };
+            for (const int32_t onr : {731, 732, 733, 734, 735, 1318, 1319, 1320}) {
+                const pages::ElementEintrag* e = rb.pages.element(onr);
+                ASSERT_TRUE(e) << onr;
+                const int32_t width = e->Breite() - f->SchriftX;
+                for (const std::string& picture : content::pictureNames()) {
+                    const std::string shown = yx::ui::draw::pictureName("c:\\Yaxo\\Yaxo\\animator\\" + picture + ".bmp");
+                    EXPECT_EQ(yx::ui::draw::fitText(shown, width, measure), picture)
+                        << k.width << (largeFonts ? " large fonts" : "") << ", field " << onr;
+                }
+                ++fields;
+            }
+            gdi::selectObject(dc, old);
+            gdi::deleteObject(font);
+        }
+    gdi::deleteDC(dc);
+    EXPECT_GT(fields, 8);
 }
 
 TEST(UiContentFiles, EveryCommandHasAClickableElement) {

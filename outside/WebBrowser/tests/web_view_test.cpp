@@ -18,7 +18,7 @@ TEST(PageText, MarkupIsStrippedScriptsAndStylesDropped) {
     const Case cases[] = {
         {"<html><head><title>T</title><style>p{color:red}</style></head><body><h1>Head</h1><p>One &amp; two</p>"
          "<p>Three<br>four</p><script>alert('x<p>')</script>tail</body></html>",
-         "T\r\nHead\r\nOne & two\r\nThree\r\nfour\r\ntail"},
+         "Head\r\nOne & two\r\nThree\r\nfour\r\ntail"},
         {"a\r\n  b", "a b"},
         {"<p>unterminated <b", "unterminated"},
         {"<SCRIPT>never</SCRIPT>shown", "shown"},
@@ -71,6 +71,34 @@ TEST_F(WebViewTest, OtherSchemesAndPathsAreRefused) {
     EXPECT_EQ("Not configured.", view().text());
     view().Click();
     EXPECT_TRUE(sys::recordedOpenRequests().empty());
+}
+
+// The archive form moves the view in from outside the visible area once its page is loaded,
+// then fits its size: the view stays where it was moved and shows the page's text on white.
+TEST_F(WebViewTest, AViewMovedByItsHostStaysThereWhenResizedAndShowsThePage) {
+    const gui::HWND window = static_cast<gui::HWND>(view().window());
+    ASSERT_TRUE(window);
+    view().setBounds({150, 0, 10, 10});  // created outside the form's visible area
+    ASSERT_TRUE(view().SetURL("c:\\Yaxo\\Yaxo\\offline.htm"));
+    gui::moveWindow(window, 0, 0, 10, 10);  // the page loaded: in
+    view().SetHeigth(60);
+    view().SetWidth(180);
+    const gui::Rect r = gui::windowRect(window);
+    EXPECT_EQ(0, r.left);
+    EXPECT_EQ(180, r.right - r.left);
+    view().SetURL("c:\\Yaxo\\Yaxo\\offline.htm");
+    gui::updateWindow(window);
+    const gdi::SurfacePtr frame = gui::composeFrame(hosted.form);
+    ASSERT_TRUE(frame);
+    int white = 0, dark = 0;
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 180; ++x) {
+            const gdi::ColorRef c = frame->getColor(x, y);
+            white += c == 0xFFFFFF ? 1 : 0;
+            dark += gdi::redOf(c) < 128 && gdi::greenOf(c) < 128 && gdi::blueOf(c) < 128 ? 1 : 0;
+        }
+    EXPECT_GT(white, 180 * 60 / 2) << "the page's white ground";
+    EXPECT_GT(dark, 20) << "the page's text";
 }
 
 }  // namespace

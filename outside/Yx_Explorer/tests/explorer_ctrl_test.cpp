@@ -4,6 +4,7 @@
 
 #include "outside/Yx_Explorer/explorer_ctrl.h"
 #include "platform/com/tests/hosted_control.h"
+#include "platform/gui/gui.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -60,6 +61,40 @@ TEST_F(Explorer, ADoubleClickOnAFileRaisesItsPath) {
     ctrl().DblClickItem(2);  // A.WAV
     ctrl().DblClickItem(99);
     EXPECT_EQ((std::vector<std::string>{"c:\\d\\A.WAV"}), raised);
+}
+
+// The pixels of the form that are not the list's background: what the view writes.
+int inkPixels(gui::HWND form, gdi::ColorRef back) {
+    for (const gui::HWND child : gui::children(form)) gui::updateWindow(child);
+    const gdi::SurfacePtr frame = gui::composeFrame(form);
+    if (!frame) return 0;
+    int ink = 0;
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 200; ++x) ink += frame->getColor(x, y) != back ? 1 : 0;
+    return ink;
+}
+
+TEST_F(Explorer, AFolderWithNothingToListSaysSoInsteadOfABlankBox) {
+    constexpr gdi::ColorRef kBack = 0xC0FFFF;
+    ctrl().setHeight(40);
+    ctrl().setWidth(200);
+    ctrl().setListBackColor(static_cast<int32_t>(kBack));
+    ctrl().filterList().Add("*.wav");
+
+    ctrl().setDataRoot("c:\\never\\");  // the data folder before anything was saved
+    EXPECT_FALSE(ctrl().SetPath(""));
+    EXPECT_EQ("The folder c:\\never\\ does not exist yet.", ctrl().emptyNote());
+    EXPECT_GT(inkPixels(hosted.form, kBack), 20) << "the note is drawn";
+
+    ctrl().setDataRoot("c:\\d\\aaa\\");  // holds only a text file
+    ASSERT_TRUE(ctrl().SetPath(""));
+    EXPECT_EQ(0, ctrl().ItemCount());
+    EXPECT_EQ("No files to show in c:\\d\\aaa\\", ctrl().emptyNote());
+    EXPECT_GT(inkPixels(hosted.form, kBack), 20);
+
+    ctrl().setDataRoot("c:\\d\\");
+    ASSERT_TRUE(ctrl().SetPath(""));
+    EXPECT_GT(ctrl().ItemCount(), 0);
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ class MenuGestures : public testing::HeadlessGui {
         main = topLevel({0, 0, 800, 600}, [this](HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
             if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN) {
                 const Point at = clientToScreen(h, pointFromParam(lp));
-                chosen.push_back(popupMenu(h, items, at));
+                chosen.push_back(popupMenu(h, items, at, style));
                 return 0;
             }
             if (m == WM_LBUTTONUP) releasesBelow++;
@@ -189,6 +189,7 @@ class MenuGestures : public testing::HeadlessGui {
 
     HWND main = 0;
     std::vector<MenuItem> items = {{"Open song"}, {"Save song"}, {"Import sample"}, {"Export song"}, {"Export video"}};
+    MenuStyle style;
     std::vector<int> chosen;
     int releasesBelow = 0;
 };
@@ -200,6 +201,24 @@ TEST_F(MenuGestures, AClickOpensTheMenuAndItStaysUntilAnItemIsClicked) {
     headless::click(last.x, last.y);
     pumpAll();
     EXPECT_EQ(chosen, std::vector<int>{4});
+}
+
+TEST_F(MenuGestures, AQuestionHeadsItsChoicesAndReturnTakesTheCheckedOne) {
+    style.title = "Video format";
+    style.startOnChecked = true;
+    items = {{"Full frames", false}, {"Motion JPEG", true}};
+    constexpr int32_t kHeading = 24;  // one item's height and a rule
+    headless::click(100, 100);
+    headless::pressKey(VK_RETURN);  // the checked choice is ready
+    pumpAll();
+    EXPECT_EQ(chosen, std::vector<int>{1});
+    headless::click(100, 100);
+    headless::click(120, 100 + 2 + 10);  // on the heading: no choice, the menu stays
+    const Point first = item(100, 100 + kHeading, 0);
+    headless::mouseMove(first.x, first.y);
+    headless::click(first.x, first.y);
+    pumpAll();
+    EXPECT_EQ(chosen, (std::vector<int>{1, 0}));
 }
 
 TEST_F(MenuGestures, APressDraggedOntoAnItemAndReleasedThereChoosesIt) {

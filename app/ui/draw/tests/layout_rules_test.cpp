@@ -22,6 +22,21 @@ TEST(TextFitting, LongTextsGetDotsAndFitShortOnesStay) {
     EXPECT_EQ(fitText("short", 100, fiveEach), "short");
 }
 
+TEST(TextFitting, NamesOfSeveralWordsAreCutBetweenWords) {
+    struct Row {
+        const char* text;
+        int32_t breite;
+        const char* shown;
+    };
+    for (const Row& r : {Row{"my holiday picture", 70, "my holiday..."}, Row{"my holiday picture", 60, "my..."},
+                         Row{"gold.bmp", 39, "gold..."}, Row{"dance_floor-remix", 70, "dance_floor..."},
+                         Row{"dance_floor-remix", 50, "dance..."}, Row{"..leading", 30, "..l..."},
+                         Row{"a b", 1, "a b"}}) {
+        const std::string fitted = fitText(r.text, r.breite, fiveEach);
+        EXPECT_EQ(fitted, r.shown) << r.text << " in " << r.breite;
+    }
+}
+
 TEST(TooltipPlacement, AboveThePointerBelowNearTheTopInsideTheLayout) {
     struct Row {
         int32_t x, y, w, h, left, top;
@@ -78,6 +93,8 @@ TEST(TextFields, EachFieldItsElementFontAndShaping) {
         {"MatrixNamen", "Snare", 15, 656, 6, "Snare"},
         {"SpurNum", "7", 2, 112, 7, "7"},
         {"BildNamen", "sky", 4, 735, 7, "sky"},
+        {"BildNamen", "c:\\Yaxo\\Yaxo\\animator\\gold.bmp", 0, 731, 7, "gold"},
+        {"BildNamen", "sun.rise.jpg", 1, 732, 7, "sun.rise"},
         {"TimeStretchZiel", "", 0, 921, 9, "Target tempo 95 BPM"},
         {"TimeStretchOrginal", "", 0, 919, 9, "Source tempo 120 BPM"},
     };
