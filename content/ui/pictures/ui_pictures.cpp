@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/core/edition.h"
 #include "app/core/layout.h"
 #include "app/ui/pages/page_context.h"
 #include "content/ui/pictures/canvas.h"
@@ -31,6 +32,15 @@ constexpr int32_t kFirstArm = 142, kLastArm = 174;
 int32_t vbRound(double v) { return static_cast<int32_t>(kit::vbRound(v)); }
 
 bool overlayPage(const Page& p) { return (p.bit & kOverlayBits) != 0; }
+
+// The editions' names, the default edition's first.
+std::vector<std::string> editionNames() {
+    std::vector<std::string> out;
+    for (const core::EditionArt art : {core::EditionArt::Rilo3, core::EditionArt::Rilo4, core::EditionArt::Vimsa,
+                                       core::EditionArt::Kolbo, core::EditionArt::Special})
+        out.push_back(core::BuildEdition(art).Name);
+    return out;
+}
 
 // Whether an element shows in any of some editions (none named: every element shows).
 using Editions = std::vector<std::string_view>;
@@ -115,8 +125,11 @@ class Painter {
     void knobCap(Canvas& c, Box b, bool horizontalTravel) const;
 
     // A page's pictures with the elements of some editions (none named: every element), under
-    // the page's names plus a suffix.
-    void sheet(const Page& p, const Editions& editions, std::string_view suffix, const PictureSink& sink);
+    // the page's names plus a suffix: an overlay's one picture, or a main page's background,
+    // its looks sheet, or both.
+    enum class Output { Background, Sheet, Both };
+    void sheet(const Page& p, const Editions& editions, Output output, std::string_view suffix, const PictureSink& sink);
+    void page(const Page& p, const PictureSink& sink);
     void knobs(const PictureSink& sink);
     void meters(const PictureSink& sink);
     void quickSlider(const PictureSink& sink);
@@ -442,8 +455,10 @@ void Painter::stateLookAt(Canvas& c, const Element& e, Box r, int state, Rgb acc
     cairo_restore(cr);
 }
 
-void Painter::sheet(const Page& p, const Editions& editions, std::string_view suffix, const PictureSink& sink) {
+void Painter::sheet(const Page& p, const Editions& editions, Output output, std::string_view suffix, const PictureSink& sink) {
     const int32_t W = k_.width, H = k_.height;
+    // A background alone is the passive band: the state looks' other bands are not drawn.
+    const int bands = output == Output::Background && !overlayPage(p) ? 1 : 3;
     const Rgb accent = accentOf(p);
     const std::vector<const Element*> elements = sheetElements(p, editions);
     const std::string backgroundName = p.background + std::string(suffix), sheetName = p.sheet + std::string(suffix);
@@ -461,13 +476,13 @@ void Painter::sheet(const Page& p, const Editions& editions, std::string_view su
         if (stateLook(e->look)) continue;
         staticLook(bare, *e, boxAt(pl.passiveX, pl.passiveY, pl.w, pl.h), accentFor(*e, accent));
     }
-    Canvas sheet(W, 3 * H);
-    for (int band = 0; band < 3; ++band) sheet.paste(bare, 0, band * H);
+    Canvas sheet(W, bands * H);
+    for (int band = 0; band < bands; ++band) sheet.paste(bare, 0, band * H);
     for (const Element* e : elements) {
         if (!stateLook(e->look)) continue;
         const Placement pl = placementOf(*e, f_);
         const int32_t xs[3] = {pl.passiveX, pl.activeX, pl.active2X}, ys[3] = {pl.passiveY, pl.activeY, pl.active2Y};
-        for (int state = 0; state < 3; ++state)
+        for (int state = 0; state < bands; ++state)
             stateLookAt(sheet, *e, boxAt(xs[state], ys[state], pl.w, pl.h), state, accentFor(*e, accent));
     }
     if (overlayPage(p)) {
@@ -476,11 +491,34 @@ void Painter::sheet(const Page& p, const Editions& editions, std::string_view su
         if (sheetName != backgroundName) emit(sink, sheetName, *s);
         return;
     }
-    gdi::SurfacePtr background = sheet.toSurface(0, 0, W, H);
-    emit(sink, backgroundName, *background);
-    background.reset();
-    gdi::SurfacePtr s = sheet.toSurface();
-    emit(sink, sheetName, *s);
+    if (output != Output::Sheet) {
+        gdi::SurfacePtr background = sheet.toSurface(0, 0, W, H);
+        emit(sink, backgroundName, *background);
+    }
+    if (output != Output::Background) {
+        gdi::SurfacePtr s = sheet.toSurface();
+        emit(sink, sheetName, *s);
+    }
+}
+
+// A page's pictures show the default edition's elements under the page's own names; an
+// edition whose page shows other elements gets its own background (an overlay: its one
+// picture) under the name the program looks for first. A main page's looks sheet serves every
+// edition: it holds every edition's looks, and the program copies only those of the elements
+// its edition has.
+void Painter::page(const Page& p, const PictureSink& sink) {
+    const std::vector<std::string> editions = editionNames();
+    const bool overlay = overlayPage(p);
+    if (!overlay) sheet(p, {}, Output::Sheet, "", sink);
+    const Output own = overlay ? Output::Both : Output::Background;
+    const std::vector<const Element*> defaults = sheetElements(p, {editions.front()});
+    sheet(p, {editions.front()}, own, "", sink);
+    for (size_t i = 1; i < editions.size(); ++i) {
+        if (sheetElements(p, {editions[i]}) == defaults) continue;
+        // The suffix is what editionPictureName appends to the page's names.
+        const std::string suffix = yx::ui::pages::editionPictureName("", editions[i]);
+        sheet(p, {editions[i]}, own, suffix, sink);
+    }
 }
 
 void Painter::knobCap(Canvas& c, Box b, bool horizontalTravel) const {
@@ -631,17 +669,7 @@ void Painter::cursors(const PictureSink& sink) {
 }
 
 void Painter::run(const PictureSink& sink) {
-    for (const Page& p : t_.pages) {
-        if (p.bit != kMixer) {
-            sheet(p, {}, "", sink);
-            continue;
-        }
-        // The mixer differs by edition: the 32-track editions share one picture with 32 strips
-        // (and the special edition's L/R buttons) and no scroll slider; the Rilo4 edition's
-        // has 24 strips and the slider's track.
-        sheet(p, {"Rilo3", "Vimsa", "Kolbo", "Special"}, "", sink);
-        sheet(p, {"Rilo4"}, yx::ui::pages::kRilo4MixerPictureSuffix, sink);
-    }
+    for (const Page& p : t_.pages) page(p, sink);
     knobs(sink);
     quickSlider(sink);
     meters(sink);
