@@ -12,6 +12,7 @@
 #include "content/ui/raster/bmp16.h"
 #include "content/ui/raster/icon_file.h"
 #include "content/ui/ui_files.h"
+#include "outside/dspkern/filters.h"
 #include "platform/gui/draw/image_io.h"
 #include "platform/kit/numbers.h"
 
@@ -28,6 +29,12 @@ constexpr int32_t kBarTile = 3, kMatrix = 1086, kMatrixLed = 1256, kMeterPair = 
 constexpr int32_t kInfoText = 1193, kWebArchive = 1278;
 constexpr int32_t kFirstGroup = 71, kLastGroup = 83;
 constexpr int32_t kFirstArm = 142, kLastArm = 174;
+constexpr int32_t kOutputEqualiser = 935;
+// The window's regions at the 1280 class: the top bar, the main-page area, the overlay band.
+constexpr int32_t kRegionTops[] = {0, 80, 720, kLayoutHeight};
+// A fader caption's line height, its gap from the travel and how far a vertical fader's
+// caption may reach beyond its sides (1280 class).
+constexpr int32_t kCaptionLine = 14, kCaptionGap = 2, kCaptionSpread = 4;
 
 int32_t vbRound(double v) { return static_cast<int32_t>(kit::vbRound(v)); }
 
@@ -53,6 +60,41 @@ bool inEditions(const Element& e, const Editions& editions) {
         rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
     }
     return false;
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Whether a fader continues a row or column of faders of its size and caption: one of them
+// sits just before it, to its left or above it.
+bool continuesRun(const Table& t, const Element& e) {
+    for (const Element& x : t.elements) {
+        if (x.number == e.number || x.look != "fader" || x.caption != e.caption || (x.pages & e.pages) == 0) continue;
+        if (x.rect.w != e.rect.w || x.rect.h != e.rect.h) continue;
+        const bool left = x.rect.y == e.rect.y && x.rect.x < e.rect.x && e.rect.x - x.rect.x <= 2 * e.rect.w;
+        const bool above = x.rect.x == e.rect.x && x.rect.y < e.rect.y && e.rect.y - x.rect.y <= 2 * e.rect.h;
+        if (left || above) return true;
+    }
+    return false;
+}
+
+// Whether an area lies within an element's region and clear of every other element drawn on any
+// of its pages (in any edition, so that every edition's picture puts the caption alike).
+bool areaFree(const Table& t, const Element& e, const Rect& r) {
+    size_t region = 0;
+    while (region + 2 < std::size(kRegionTops) && e.rect.y >= kRegionTops[region + 1]) ++region;
+    if (r.y < kRegionTops[region] + 3 || r.y + r.h > kRegionTops[region + 1] - 3 || r.x < 3 || r.x + r.w > kLayoutWidth - 3)
+        return false;
+    for (const Element& x : t.elements) {
+        // Panels and overlays lie under everything; areas without a look are sizes the program
+        // reads or windows it opens over the page (the info text), not part of the page.
+        if (x.number == e.number || x.typeWord == "Help" || x.look == "overlay" || x.look == "panel" || x.look == "none" ||
+            x.look.empty())
+            continue;
+        if ((x.pages & e.pages) != 0 && overlaps(x.rect, r)) return false;
+    }
+    return true;
 }
 
 // A best ink for a fill, and a fill made darker until one ink reads well on it.
@@ -119,6 +161,8 @@ class Painter {
     void stateLookAt(Canvas& c, const Element& e, Box r, int state, Rgb accent) const;
     void control(Canvas& c, const Element& e, Box r, int state, Rgb accent, double inset, double radius) const;
     void caption(Canvas& c, const Element& e, Box r, Rgb ink) const;
+    void faderCaption(Canvas& c, const Element& e, Box r) const;
+    void bandLabels(Canvas& c, Box well) const;
     void led(Canvas& c, Box b, int state, Rgb accent, bool round) const;
     void meter(Canvas& c, Box r, bool lit) const;
     void matrix(Canvas& c, Box origin, int state, Rgb accent) const;
@@ -254,6 +298,7 @@ void Painter::staticLook(Canvas& c, const Element& e, Box r, Rgb accent) const {
         panel(c, r, px(style::kRadius));
     } else if (look == "well") {
         well(c, r, px(6));
+        if (e.number == kOutputEqualiser) bandLabels(c, r);
     } else if (look == "field") {
         well(c, r.inset(std::max(0.0, px(1))), px(4));
     } else if (look == "knob") {
@@ -272,14 +317,17 @@ void Painter::staticLook(Canvas& c, const Element& e, Box r, Rgb accent) const {
         const Box g = horizontal ? Box{r.x + px(2), r.cy() - groove / 2, r.w - 2 * px(2), groove}
                                  : Box{r.cx() - groove / 2, r.y + px(2), groove, r.h - 2 * px(2)};
         if (look == "fader") {
-            // Ticks at every tenth of the travel, on both sides of the groove.
+            // Ticks at every tenth of the travel, on both sides of the groove (a horizontal
+            // fader's below it only, when its caption stands in its upper part).
+            const std::optional<FaderCaption> cap = faderCaptionOf(t_, e, f_, 0);
+            const bool ticksBelow = horizontal && cap && cap->inside;
             setColour(cr, style::kTick);
             cairo_set_line_width(cr, 1);
             for (int i = 0; i <= 10; ++i) {
                 if (horizontal) {
                     const double x = std::floor(g.x + (g.w - 1) * i / 10.0) + 0.5;
                     const double len = (i % 5 == 0 ? 0.42 : 0.3) * r.h;
-                    cairo_move_to(cr, x, r.cy() - len);
+                    cairo_move_to(cr, x, ticksBelow ? r.cy() : r.cy() - len);
                     cairo_line_to(cr, x, r.cy() + len);
                 } else {
                     const double y = std::floor(g.y + (g.h - 1) * i / 10.0) + 0.5;
@@ -293,6 +341,10 @@ void Painter::staticLook(Canvas& c, const Element& e, Box r, Rgb accent) const {
         roundedRect(cr, g, groove / 2);
         setColour(cr, style::kGroove);
         cairo_fill(cr);
+        if (look == "fader") {
+            cairo_reset_clip(cr);
+            faderCaption(c, e, r);
+        }
     } else if (look == "ruler") {
         roundedRect(cr, r, px(3));
         setColour(cr, style::kRowB);
@@ -332,6 +384,32 @@ void Painter::caption(Canvas& c, const Element& e, Box r, Rgb ink) const {
     if (e.caption.empty()) return;
     const double size = captionSize(e, f_, textWidth(c.cr(), fonts_.face(style::kLabelFace, true), 1.0, e.caption));
     centredText(c.cr(), fonts_.face(style::kLabelFace, true), size, e.caption, r, ink);
+}
+
+void Painter::faderCaption(Canvas& c, const Element& e, Box r) const {
+    cairo_font_face_t* face = fonts_.face(style::kLabelFace, true);
+    const std::optional<FaderCaption> cap = faderCaptionOf(t_, e, f_, textWidth(c.cr(), face, 1.0, e.caption));
+    if (!cap) return;
+    // The caption's box follows the look wherever the look is drawn.
+    const double dx = r.x - scaled(e.rect.x, f_), dy = r.y - scaled(e.rect.y, f_);
+    const Box b{cap->x + dx, cap->y + dy, cap->w, cap->h};
+    boxText(c.cr(), face, cap->size, e.caption, b, mix(style::kInkPassive, style::kPanel, 0.2), e.rect.w < e.rect.h);
+}
+
+// The band frequencies under the output equaliser, each under its band's line: the control
+// over the well splits its width in ten equal bands.
+void Painter::bandLabels(Canvas& c, Box well) const {
+    cairo_font_face_t* face = fonts_.face(style::kLabelFace, true);
+    const int bands = static_cast<int>(dsp::kBandHz.size());
+    const double line = px(kCaptionLine), size = std::max(1.0, px(10));
+    for (int b = 0; b < bands; ++b) {
+        const double left = well.x + std::floor(b * well.w / bands), right = well.x + std::floor((b + 1) * well.w / bands);
+        const std::string label = bandLabel(dsp::kBandHz[static_cast<size_t>(b)]);
+        boxText(c.cr(), face, size, label, {left, well.y + well.h + px(kCaptionGap), right - left, line},
+                mix(style::kInkPassive, style::kPanel, 0.2), true);
+    }
+    boxText(c.cr(), face, size, "Hz", {well.x + well.w + px(6), well.y + well.h + px(kCaptionGap), px(30), line},
+            mix(style::kInkPassive, style::kPanel, 0.4), false);
 }
 
 void Painter::control(Canvas& c, const Element& e, Box r, int state, Rgb accent, double inset, double radius) const {
@@ -751,6 +829,33 @@ double captionSize(const Element& e, int32_t factor, double measuredAtOne) {
     const double room = w - 2 * std::max(1.0, 2.0 * factor / 40.0);
     if (measuredAtOne > 0 && size * measuredAtOne > room) size = std::max(1.0, room / measuredAtOne * 0.98);
     return size;
+}
+
+std::optional<FaderCaption> faderCaptionOf(const Table& t, const Element& e, int32_t factor, double measuredAtOne) {
+    if (e.look != "fader" || e.caption.empty() || continuesRun(t, e)) return std::nullopt;
+    const Rect& r = e.rect;
+    const bool horizontal = r.w >= r.h;
+    Rect box = horizontal ? Rect{r.x, r.y - kCaptionGap - kCaptionLine, r.w, kCaptionLine}
+                          : Rect{r.x - kCaptionSpread, r.y + r.h + kCaptionGap, r.w + 2 * kCaptionSpread, kCaptionLine};
+    FaderCaption c;
+    if (!areaFree(t, e, box)) {
+        c.inside = true;
+        box = horizontal ? Rect{r.x + 3, r.y + 1, r.w - 6, std::max(9, r.h * 2 / 5)} : Rect{r.x, r.y + r.h - kCaptionLine, r.w, kCaptionLine};
+    }
+    c.x = scaled(box.x, factor);
+    c.y = scaled(box.y, factor);
+    c.w = scaled(box.w, factor);
+    c.h = scaled(box.h, factor);
+    c.size = std::min(11.0 * factor / 40.0, c.h * 0.9);
+    if (measuredAtOne > 0 && c.size * measuredAtOne > c.w) c.size = std::max(1.0, c.w / measuredAtOne * 0.98);
+    return c;
+}
+
+std::string bandLabel(float hz) {
+    if (!(hz > 0) || hz >= 1e6f) return "";
+    if (hz < 1000) return std::to_string(std::lround(hz));
+    const long tenths = std::lround(hz / 100.0f);
+    return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") + "k";
 }
 
 std::vector<Knob> knobsOf(const Table& t, int32_t factor) {

@@ -137,6 +137,17 @@ double meanDifference(const gdi::Surface& s, Area a, const gdi::Surface& t, Area
 double meanDifference(const gdi::Surface& s, Area a, Area b) { return meanDifference(s, a, s, b); }
 double meanDifference2(const gdi::Surface& s, const gdi::Surface& t, Area a) { return meanDifference(s, a, t, a); }
 
+double brightness(gdi::ColorRef c);
+
+// How many pixels of an area are much brighter on one surface than on the other (text drawn).
+int brighterPixels(const gdi::Surface& s, const gdi::Surface& plain, Area a) {
+    int n = 0;
+    for (int32_t y = 0; y < a.h; ++y)
+        for (int32_t x = 0; x < a.w; ++x)
+            if (brightness(s.getColor(a.x + x, a.y + y)) > brightness(plain.getColor(a.x + x, a.y + y)) + 60) ++n;
+    return n;
+}
+
 double brightness(gdi::ColorRef c) { return 0.2126 * gdi::redOf(c) + 0.7152 * gdi::greenOf(c) + 0.0722 * gdi::blueOf(c); }
 
 // Whether the default edition (whose pictures carry the page files' own names) has the element.
@@ -422,6 +433,67 @@ TEST_F(StagePictures, EachEditionsPagesShowExactlyItsOwnControls) {
         EXPECT_GT(pictures.size(), t.pages.size() + 2);
         EXPECT_TRUE(pictures.count("mixer") && pictures.count("mixer_rilo4") && pictures.count("mixer_special"));
     }
+}
+
+// Every fader says what it sets: its caption is drawn beside its travel, or inside it where
+// something else sits beside it, once for a row or column of faders with one caption; the
+// output equaliser's bands carry their frequencies. Drawn means: there the page's picture
+// differs from the same page drawn without any control.
+TEST_F(StagePictures, FadersCarryTheirCaptionsAndTheEqualiserItsBandFrequencies) {
+    const Table& t = masterTable();
+    Table bare = t;
+    for (Element& e : bare.elements)
+        if (e.look != "overlay") e.look = "none";
+    Canvas scratch(8, 8);
+    Fonts fonts;
+    cairo_font_face_t* label = fonts.face(style::kLabelFace, true);
+    ASSERT_TRUE(label);
+    for (const PictureClass& k : pictureClasses()) {
+        if (k.width != 640 && k.width != 1280) continue;
+        SCOPED_TRACE(k.folder);
+        ReadBack rb(k);
+        std::map<std::string, gdi::SurfacePtr> blank;
+        renderClass(bare, k, [&](PictureFile&& f) {
+            if (f.name.find('.') == std::string::npos) blank[f.name] = gdi::readPicture(f.bytes.data(), f.bytes.size());
+        });
+        int captioned = 0, faders = 0;
+        for (const Element& e : t.elements) {
+            if (e.look != "fader") continue;
+            ++faders;
+            EXPECT_FALSE(e.caption.empty()) << e.name;
+            const std::optional<FaderCaption> cap = faderCaptionOf(t, e, k.factor, textWidth(scratch.cr(), label, 1.0, e.caption));
+            if (!cap) continue;
+            ++captioned;
+            if (k.factor == 40) { EXPECT_GE(cap->size, 7.0) << e.name; }
+            EXPECT_LE(textWidth(scratch.cr(), label, cap->size, e.caption), cap->w + 0.5) << e.name;
+            const Area box{static_cast<int32_t>(cap->x), static_cast<int32_t>(cap->y), static_cast<int32_t>(cap->w),
+                           static_cast<int32_t>(cap->h)};
+            for (const Page& p : t.pages) {
+                if ((e.pages & p.bit) == 0 || p.bit == 2048) continue;
+                const bool overlay = (p.bit & (2 | 8 | 16 | 512)) != 0;
+                // A main page's looks sheet holds every edition's controls; its passive band is
+                // the page.
+                const std::string name = overlay ? p.background : p.sheet;
+                const gdi::SurfacePtr picture = rb.load(name), plain = blank[name + k.letter];
+                ASSERT_TRUE(picture && plain) << name;
+                ASSERT_TRUE(inside(*picture, box)) << e.name;
+                EXPECT_GE(brighterPixels(*picture, *plain, box), 6) << e.name << "'s caption on " << name;
+            }
+        }
+        // The runs of equal faders (pad volumes and pitches, mixer strips) carry theirs once.
+        EXPECT_GT(captioned, 40);
+        EXPECT_LT(captioned, faders - 60);
+        // The band frequencies under the output equaliser, as its sound has them.
+        const gdi::SurfacePtr booster = rb.load("booster"), plain = blank["booster" + k.letter];
+        ASSERT_TRUE(booster && plain);
+        const pages::ElementEintrag eq = rb.el(935);
+        const Area under{eq.AusschnittPassivX(), eq.AusschnittPassivY() + eq.Hoehe() + 1, eq.Breite(), scaled(14, k.factor)};
+        EXPECT_GE(brighterPixels(*booster, *plain, under), 60);
+    }
+    EXPECT_EQ(bandLabel(60), "60");
+    EXPECT_EQ(bandLabel(1100), "1.1k");
+    EXPECT_EQ(bandLabel(9000), "9k");
+    EXPECT_EQ(bandLabel(12000), "12k");
 }
 
 // The matrix widget copies each LED from the same offset in each band as the cell lies from
