@@ -293,6 +293,10 @@ TEST_F(StagePictures, LooksLineUpWithTheComputedRectangles) {
                     if ((e.pages & p.bit) != 0 && !inDefaultEdition(e)) {
                         const pages::ElementEintrag el = rb.el(e.number);
                         others.push_back({el.AusschnittPassivX(), el.AusschnittPassivY(), el.Breite(), el.Hoehe()});
+                        // A fader's caption beside it goes with it.
+                        if (const auto cap = faderCaptionOf(t, e, k.factor, 0))
+                            others.push_back({static_cast<int32_t>(cap->x) - 1, static_cast<int32_t>(cap->y) - 1,
+                                              static_cast<int32_t>(cap->w) + 2, static_cast<int32_t>(cap->h) + 2});
                     }
                 EXPECT_TRUE(samePixelsOutside(*sheet, *background, {0, 0, k.width, band.y}, others));
                 // The sound-group overlay at rest, the same as its own picture shows it.
@@ -420,6 +424,12 @@ TEST_F(StagePictures, EachEditionsPagesShowExactlyItsOwnControls) {
                         ++shown[ed.Name];
                     } else {
                         EXPECT_TRUE(samePixels(*background, look, *plain, look)) << e.name << " is drawn on " << name;
+                        // Nor is its caption, where it stands beside the fader.
+                        if (const auto cap = faderCaptionOf(t, e, k.factor, 0); cap && !cap->inside) {
+                            const Area box{static_cast<int32_t>(cap->x), static_cast<int32_t>(cap->y),
+                                           static_cast<int32_t>(cap->w), static_cast<int32_t>(cap->h)};
+                            EXPECT_TRUE(samePixels(*background, box, *plain, box)) << e.name << "'s caption is on " << name;
+                        }
                         ++left[ed.Name];
                     }
                 }
@@ -638,7 +648,7 @@ TEST_F(StagePictures, TwoRunsWriteTheSameBytes) {
             EXPECT_TRUE(f.bytes == staged(program / k.folder / f.name)) << f.name;
             ++files;
         });
-        EXPECT_EQ(files, 53);  // the editions' own pictures among them
+        EXPECT_EQ(files, 54);  // the editions' own pictures among them
     }
     renderProgramFolder([&](PictureFile&& f) { EXPECT_TRUE(f.bytes == staged(program / f.name)) << f.name; });
 }
