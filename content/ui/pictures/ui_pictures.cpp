@@ -34,7 +34,7 @@ constexpr int32_t kOutputEqualiser = 935;
 constexpr int32_t kRegionTops[] = {0, 80, 720, kLayoutHeight};
 // A fader caption's line height, its gap from the travel and how far a vertical fader's
 // caption may reach beyond its sides (1280 class).
-constexpr int32_t kCaptionLine = 14, kCaptionGap = 2, kCaptionSpread = 4;
+constexpr int32_t kCaptionLine = 14, kCaptionGap = 2, kCaptionSpread = 4, kCaptionLetter = 8;
 
 int32_t vbRound(double v) { return static_cast<int32_t>(kit::vbRound(v)); }
 
@@ -90,9 +90,12 @@ bool areaFree(const Table& t, const Element& e, const Rect& r) {
         // Panels and overlays lie under everything; areas without a look are sizes the program
         // reads or windows it opens over the page (the info text), not part of the page.
         if (x.number == e.number || x.typeWord == "Help" || x.look == "overlay" || x.look == "panel" || x.look == "none" ||
-            x.look.empty())
+            x.look.empty() || (x.pages & e.pages) == 0)
             continue;
-        if ((x.pages & e.pages) != 0 && overlaps(x.rect, r)) return false;
+        if (overlaps(x.rect, r)) return false;
+        // The meters the 1280 class draws lower down take that place too.
+        const bool raised = std::find(std::begin(kRaisedMeters), std::end(kRaisedMeters), x.number) != std::end(kRaisedMeters);
+        if (raised && overlaps({x.rect.x, x.rect.y + kMeterRaise, x.rect.w, x.rect.h}, r)) return false;
     }
     return true;
 }
@@ -837,8 +840,12 @@ std::optional<FaderCaption> faderCaptionOf(const Table& t, const Element& e, int
     const bool horizontal = r.w >= r.h;
     Rect box = horizontal ? Rect{r.x, r.y - kCaptionGap - kCaptionLine, r.w, kCaptionLine}
                           : Rect{r.x - kCaptionSpread, r.y + r.h + kCaptionGap, r.w + 2 * kCaptionSpread, kCaptionLine};
+    // Above a horizontal fader the caption runs from its left end: only the part its letters
+    // take (at most kCaptionLetter each) must be clear.
+    Rect letters = box;
+    if (horizontal) letters.w = std::min(box.w, static_cast<int32_t>(e.caption.size()) * kCaptionLetter + 4);
     FaderCaption c;
-    if (!areaFree(t, e, box)) {
+    if (!areaFree(t, e, letters)) {
         c.inside = true;
         box = horizontal ? Rect{r.x + 3, r.y + 1, r.w - 6, std::max(9, r.h * 2 / 5)} : Rect{r.x, r.y + r.h - kCaptionLine, r.w, kCaptionLine};
     }
