@@ -190,6 +190,7 @@ class Painter {
     const PictureClass& k_;
     int32_t f_;
     mutable Fonts fonts_;
+    bool everyEdition_ = false;  // drawing the looks sheet of every edition
 };
 
 void Painter::emit(const PictureSink& sink, const std::string& name, gdi::Surface& s) const {
@@ -390,6 +391,10 @@ void Painter::caption(Canvas& c, const Element& e, Box r, Rgb ink) const {
 }
 
 void Painter::faderCaption(Canvas& c, const Element& e, Box r) const {
+    // The looks sheet that serves every edition carries only the default edition's captions:
+    // the program copies looks from it, never what lies beside them, so every edition's page
+    // matches it outside its elements.
+    if (everyEdition_ && !inEditions(e, {editionNames().front()})) return;
     cairo_font_face_t* face = fonts_.face(style::kLabelFace, true);
     const std::optional<FaderCaption> cap = faderCaptionOf(t_, e, f_, textWidth(c.cr(), face, 1.0, e.caption));
     if (!cap) return;
@@ -540,6 +545,7 @@ void Painter::sheet(const Page& p, const Editions& editions, Output output, std:
     const int32_t W = k_.width, H = k_.height;
     // A background alone is the passive band: the state looks' other bands are not drawn.
     const int bands = output == Output::Background && !overlayPage(p) ? 1 : 3;
+    everyEdition_ = editions.empty();
     const Rgb accent = accentOf(p);
     const std::vector<const Element*> elements = sheetElements(p, editions);
     const std::string backgroundName = p.background + std::string(suffix), sheetName = p.sheet + std::string(suffix);

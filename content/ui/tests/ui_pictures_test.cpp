@@ -480,11 +480,11 @@ TEST_F(StagePictures, FadersCarryTheirCaptionsAndTheEqualiserItsBandFrequencies)
                            static_cast<int32_t>(cap->h)};
             for (const Page& p : t.pages) {
                 if ((e.pages & p.bit) == 0 || p.bit == 2048) continue;
-                const bool overlay = (p.bit & (2 | 8 | 16 | 512)) != 0;
-                // A main page's looks sheet holds every edition's controls; its passive band is
-                // the page.
-                const std::string name = overlay ? p.background : p.sheet;
-                const gdi::SurfacePtr picture = rb.load(name), plain = blank[name + k.letter];
+                // The page as an edition with the fader shows it.
+                const std::string name =
+                    inDefaultEdition(e) ? p.background
+                                        : pages::editionPictureName(p.background, e.editions.substr(0, e.editions.find(',')));
+                const gdi::SurfacePtr picture = rb.load(name), plain = blank[p.background + k.letter];
                 ASSERT_TRUE(picture && plain) << name;
                 ASSERT_TRUE(inside(*picture, box)) << e.name;
                 EXPECT_GE(brighterPixels(*picture, *plain, box), 6) << e.name << "'s caption on " << name;
