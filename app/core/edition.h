@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kit/text.h"
+
 namespace yx::core {
 
 enum class EditionArt { Vimsa, Rilo4, Kolbo, Special, Rilo3 };
@@ -71,8 +73,11 @@ void SetSpeed(Edition& ed);
 // shows (kits, grooves, one-shots); empty for any other style number.
 std::vector<std::string> stylePrefixes(int16_t stil);
 
-// The Rilo4 edition's mixer picture is the page file's mixer picture name with this suffix
-// (its sheet shows 24 strips and the scroll slider's track).
-inline constexpr std::string_view kRilo4MixerPictureSuffix = "r4";
+// The name of an edition's own version of a page picture: the page file's name, "_" and the
+// edition's name in lower case ("arranger" -> "arranger_special"). The picture generator
+// writes it where the edition's page differs; the program reads it when it is there.
+inline std::string editionPictureName(std::string_view picture, std::string_view edition) {
+    return std::string(picture) + "_" + kit::lowerAscii(edition);
+}
 
 }  // namespace yx::core

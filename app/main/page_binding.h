@@ -63,6 +63,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     void readPageFiles() override {
         context_.readPageFiles(k_.config.ProgrammPfad, k_.config.layout);
         context_.mixerForEdition(k_.config.ed.Rilo4());
+        context_.picturesForEdition(k_.config.ed.Name, k_.config.layout);
         context_.elementsForEdition(k_.config.ProgrammPfad, k_.config.ed.Name);
     }
     void loadSpecialPictures() override { context_.loadSpecialPictures(k_.config.layout); }

@@ -144,7 +144,9 @@ void MixerControls::PanReglerAufbauen(std::string_view text) {
     if (text == "main nein") {
         if (k.visible(knobs::kFirstMain)) showRange(knobs::kFirstMain, knobs::kDrum, false);
     } else if (text == "mixer nein") {
-        if (!ed.Special() && mixerBuilt_ && k.visible(knobs::kFirstMixer))
+        // In every edition: the special edition shows the mixer's knobs too, and they would
+        // stay over whatever page or overlay follows the mixer.
+        if (mixerBuilt_ && k.visible(knobs::kFirstMixer))
             showRange(knobs::kFirstMixer, lastMixerKnob(), false);
     } else if (text == "drum nein") {
         if (drumBuilt_ && k.visible(knobs::kFirstPad)) showRange(knobs::kFirstPad, knobs::kLast, false);

@@ -195,7 +195,9 @@ std::string drawingOutsideElements(PageBinding& p, const gdi::Surface& frame, in
     const int32_t mask = p.scene().state().SeitenMaske;
     for (int32_t onr = 1; onr <= ui::pages::kHighestObject; ++onr) {
         const ui::pages::ElementEintrag* e = p.pages().elements().at(onr);
-        if (!e || e->Breite() <= 0 || e->Hoehe() <= 0 || !p.pages().onShownPage(onr, mask)) continue;
+        // An element on no page here (another edition's) keeps its look on the looks sheet, which
+        // serves every edition, but not on this edition's background.
+        if (!e || e->Breite() <= 0 || e->Hoehe() <= 0 || (!p.pages().onShownPage(onr, mask) && e->Seiten != 0)) continue;
         for (int32_t y = std::max<int32_t>(e->ZielY(), 0); y < std::min<int32_t>(e->ZielY() + e->Hoehe(), h); ++y)
             for (int32_t x = std::max<int32_t>(e->ZielX(), 0); x < std::min<int32_t>(e->ZielX() + e->Breite(), w); ++x)
                 covered[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = true;

@@ -34,6 +34,9 @@ constexpr int32_t kMixerColumnFirsts[] = {747, 780, 813, 846, 879};
 constexpr int32_t kMixerStrips = 32, kMixerStripsRilo4 = 24, kMixerScrollRilo4 = 1928;
 constexpr int16_t kMixerPageBit = 8;
 
+// The page-data lines naming the page's background picture and its looks picture.
+constexpr int kBackgroundLine = 0, kLooksLine = 1;
+
 // A page file larger than this is no page description: it is left unread.
 constexpr uint64_t kMaxPageFileBytes = 16u << 20;
 constexpr size_t kMaxNotes = 200;
@@ -104,11 +107,15 @@ void PageContext::mixerForEdition(bool rilo4) {
     leave(kMixerScrollRilo4);
     for (int32_t first : kMixerColumnFirsts)
         for (int32_t onr = first + kMixerStripsRilo4; onr < first + kMixerStrips; ++onr) leave(onr);
-    if (!rilo4) return;
-    if (const auto mixer = pageOfHeader(":Mixer"))
-        for (int line : {0, 1}) {
-            std::string& picture = seitenDaten_[static_cast<size_t>(mixer->index)][static_cast<size_t>(line)];
-            if (!picture.empty()) picture += kRilo4MixerPictureSuffix;
+}
+
+void PageContext::picturesForEdition(std::string_view edition, const core::Layout& layout) {
+    for (auto& page : seitenDaten_)
+        for (int line : {kBackgroundLine, kLooksLine}) {
+            std::string& picture = page[static_cast<size_t>(line)];
+            if (picture.empty()) continue;
+            std::string own = editionPictureName(picture, edition);
+            if (sys::fileExists(QuellPfad(layout.GrafikPfad + own + layout.LayoutBuchstabe))) picture = std::move(own);
         }
 }
 

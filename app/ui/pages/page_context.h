@@ -19,6 +19,7 @@
 #include "app/ui/pages/element_table.h"
 #include "app/ui/pages/page_ports.h"
 #include "app/ui/pages/picture_list.h"
+#include "platform/kit/text.h"
 #include "platform/kit/text_input.h"
 
 namespace yx::ui::pages {
@@ -59,7 +60,7 @@ int32_t QAbstandOf(int32_t umrechnungsfaktor);
 // Whether the edition's mixer page carries the element (true for every element that is
 // not one of the mixer strips 25..32 or the Rilo4 edition's mixer scroll slider 1928).
 bool onEditionsMixer(int32_t onr, bool rilo4);
-using core::kRilo4MixerPictureSuffix;
+using core::editionPictureName;
 
 class PageContext {
   public:
@@ -70,9 +71,13 @@ class PageContext {
     void elementStarts(bool rilo3);
     // One page description serves every edition; the Rilo4 edition's mixer has 24 strips and
     // scrolls them with slider 1928, the others' 32 strips without it. The strips and the slider
-    // an edition lacks leave the mixer page (nothing draws or reaches them there), and in Rilo4
-    // the mixer's picture lines name its own picture (kRilo4MixerPictureSuffix).
+    // an edition lacks leave the mixer page (nothing draws or reaches them there).
     void mixerForEdition(bool rilo4);
+    // One page description serves every edition, and its pictures show the default edition's
+    // elements. Where another edition's page shows other elements, the picture folder holds
+    // that edition's own version of the page's picture (editionPictureName); the page lines
+    // then name it, so the page is drawn with exactly the edition's own controls.
+    void picturesForEdition(std::string_view edition, const core::Layout& layout);
     // The elements another edition owns (the generated "editions" file in the program folder,
     // one line per element: its number and the names of the editions that have it) leave
     // every page in an edition not named, so nothing draws or reaches them there.

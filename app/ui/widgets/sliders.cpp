@@ -110,10 +110,51 @@ void WidgetObject::ReglerZeichnen(int32_t handle) {
     gdi::bitBlt(target, r.ZielXPos, r.ZielYPos, r.RHintergrundBreite, r.RHintergrundHoehe, r.RHintergrundHDC,
                 r.RHintergrundXPos, r.RHintergrundYPos, gdi::SRCCOPY);
     gdi::bitBlt(target, k.x, k.y, r.RKopfBreite, r.RKopfHoehe, r.RKopfHDC, r.RKopfXPos, r.RKopfYPos, gdi::SRCCOPY);
+    if (r.RActive != 0) drawValueLabel(target, r, k);
     if (r.ZielHDC != 0 && r.ZielHDC != r.AusgabeHDC)
         gdi::bitBlt(r.AusgabeHDC, 0, 0, r.RHintergrundBreite, r.RHintergrundHoehe, r.ZielHDC, 0, 0, gdi::SRCCOPY);
     const gdi::Rect dirty = boxRect(r.ZielXPos, r.ZielYPos, r.RHintergrundBreite, r.RHintergrundHoehe);
     gui::invalidateRect(r.MainHWND, &dirty);
+}
+
+// The label stands on the track on the side of the knob with more room, in the window's
+// dark well colour with light figures, and never leaves the slider's own rectangle (the next
+// drawing of the slider takes it away).
+void WidgetObject::drawValueLabel(gdi::HDC target, const ReglerStruct& r, KnobPos knob) const {
+    if (target == 0 || r.FixFlag == 0) return;
+    const int32_t external = r.Vertikal != 0 ? r.RAktWert : 32767 - r.RAktWert;
+    const std::string text = std::to_string((std::clamp(external, 0, 32767) * 100 + 16383) / 32767);
+    const int32_t factor = layout_.Umrechnungsfaktor > 0 ? layout_.Umrechnungsfaktor : 40;
+    const int32_t w = r.RHintergrundBreite, h = r.RHintergrundHoehe;
+    const int32_t textHeight = std::min(std::max(9, roundPixels(12.0 * factor / 40)), (r.Vertikal != 0 ? w : h) - 2);
+    if (textHeight < 7) return;
+    const gdi::HFONT font = gdi::createFont(textHeight, gdi::FW_BOLD, false, false, "Arial");
+    const gdi::HGDIOBJ old = gdi::selectObject(target, font);
+    const gdi::Size extent = gdi::textExtent(target, text);
+    const int32_t boxW = extent.cx + 6, boxH = std::min(extent.cy + 2, r.Vertikal != 0 ? h : h - 2);
+    gdi::Rect box{};
+    bool fits = false;
+    if (r.Vertikal != 0) {
+        const int32_t above = knob.y - r.ZielYPos, below = r.ZielYPos + h - (knob.y + r.RKopfHoehe);
+        const int32_t top = above >= below ? knob.y - boxH - 1 : knob.y + r.RKopfHoehe + 1;
+        const int32_t left = r.ZielXPos + (w - boxW) / 2;
+        box = {left, top, left + boxW, top + boxH};
+        fits = boxW <= w && std::max(above, below) >= boxH + 1;
+    } else {
+        const int32_t before = knob.x - r.ZielXPos, after = r.ZielXPos + w - (knob.x + r.RKopfBreite);
+        const int32_t left = before >= after ? knob.x - boxW - 1 : knob.x + r.RKopfBreite + 1;
+        const int32_t top = r.ZielYPos + (h - boxH) / 2;
+        box = {left, top, left + boxW, top + boxH};
+        fits = std::max(before, after) >= boxW + 1;
+    }
+    if (fits) {
+        gdi::fillSolid(target, box, gdi::rgb(0x12, 0x15, 0x1A));
+        gdi::setTextColor(target, gdi::rgb(0xE6, 0xEA, 0xF0));
+        gdi::setBkMode(target, gdi::TRANSPARENT);
+        gdi::drawText(target, text, box, gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
+    }
+    gdi::selectObject(target, old);
+    gdi::deleteObject(font);
 }
 
 int16_t WidgetObject::MouseDown(int32_t button, int32_t, int32_t x, int32_t y) {
@@ -178,6 +219,7 @@ int16_t WidgetObject::MouseUp(int32_t, int32_t, int32_t, int32_t) {
         if (r.RActive == 0) continue;
         r.RActive = kit::kFalse;
         if (r.FixFlag == 0 && sampi_ != 0) gui::showWindow(sampi_, gui::SW_HIDE);
+        if (r.FixFlag != 0) ReglerZeichnen(h);  // without the drag's value label
         result = static_cast<int16_t>(h);
     }
     return result;

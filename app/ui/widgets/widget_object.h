@@ -168,6 +168,8 @@ class WidgetObject final : public Grafik_FX {
     void ReglerMausZeichnen(int32_t handle);
     // The track and the knob at (knobX, knobY) into the pop-up box, shown at once.
     void drawPopUp(const ReglerStruct& r, int32_t knobX, int32_t knobY);
+    // While a fixed slider is dragged, its value (in per cent of the travel) beside the knob.
+    void drawValueLabel(gdi::HDC target, const ReglerStruct& r, KnobPos knob) const;
     void MatrixZelleZeichnen(int32_t cell);
     // Every change of a cell's value goes through here, so the row summaries stay true.
     void storeValue(int32_t cell, int32_t wert);

@@ -170,6 +170,10 @@ double textWidth(cairo_t* cr, cairo_font_face_t* face, double size, std::string_
 }
 
 void centredText(cairo_t* cr, cairo_font_face_t* face, double size, std::string_view text, Box b, Rgb ink) {
+    boxText(cr, face, size, text, b, ink, true);
+}
+
+void boxText(cairo_t* cr, cairo_font_face_t* face, double size, std::string_view text, Box b, Rgb ink, bool centred) {
     cairo_save(cr);
     useFont(cr, face, size);
     const std::string s(text);
@@ -177,7 +181,7 @@ void centredText(cairo_t* cr, cairo_font_face_t* face, double size, std::string_
     cairo_text_extents(cr, s.c_str(), &e);
     cairo_font_extents_t fe;
     cairo_font_extents(cr, &fe);
-    const double x = b.cx() - (e.x_advance) / 2;
+    const double x = centred ? b.cx() - (e.x_advance) / 2 : b.x - std::min(0.0, e.x_bearing);
     const double y = b.cy() + (fe.ascent - fe.descent) / 2;
     cairo_move_to(cr, std::round(x), std::round(y));
     setColour(cr, ink);

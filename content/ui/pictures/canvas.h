@@ -72,6 +72,8 @@ void softShape(Canvas& c, Box shape, double radius, Rgb colour, double alpha, in
 // Captions: one line, measured and drawn with the font face at a pixel size.
 double textWidth(cairo_t* cr, cairo_font_face_t* face, double size, std::string_view text);
 void centredText(cairo_t* cr, cairo_font_face_t* face, double size, std::string_view text, Box b, Rgb ink);
+// One line centred on the box's middle row, either centred across it or from its left edge.
+void boxText(cairo_t* cr, cairo_font_face_t* face, double size, std::string_view text, Box b, Rgb ink, bool centred);
 
 // Vector icons on a 24-unit grid, scaled into the box (square, centred). False when there is
 // no icon of that name.

@@ -11,6 +11,7 @@
 #include "content/ui/raster/bmp16.h"
 #include "content/ui/raster/icon_file.h"
 #include "content/ui/ui_files.h"
+#include "outside/dspkern/filters.h"
 #include "platform/gui/draw/image_io.h"
 #include "platform/kit/numbers.h"
 
@@ -27,10 +28,25 @@ constexpr int32_t kBarTile = 3, kMatrix = 1086, kMatrixLed = 1256, kMeterPair = 
 constexpr int32_t kInfoText = 1193, kWebArchive = 1278;
 constexpr int32_t kFirstGroup = 71, kLastGroup = 83;
 constexpr int32_t kFirstArm = 142, kLastArm = 174;
+constexpr int32_t kOutputEqualiser = 935;
+// The window's regions at the 1280 class: the top bar, the main-page area, the overlay band.
+constexpr int32_t kRegionTops[] = {0, 80, 720, kLayoutHeight};
+// A fader caption's line height, its gap from the travel and how far a vertical fader's
+// caption may reach beyond its sides (1280 class).
+constexpr int32_t kCaptionLine = 14, kCaptionGap = 2, kCaptionSpread = 4, kCaptionLetter = 8;
 
 int32_t vbRound(double v) { return static_cast<int32_t>(kit::vbRound(v)); }
 
 bool overlayPage(const Page& p) { return (p.bit & kOverlayBits) != 0; }
+
+// The editions' names, the default edition's first.
+std::vector<std::string> editionNames() {
+    std::vector<std::string> out;
+    for (const core::EditionArt art : {core::EditionArt::Rilo3, core::EditionArt::Rilo4, core::EditionArt::Vimsa,
+                                       core::EditionArt::Kolbo, core::EditionArt::Special})
+        out.push_back(core::BuildEdition(art).Name);
+    return out;
+}
 
 // Whether an element shows in any of some editions (none named: every element shows).
 using Editions = std::vector<std::string_view>;
@@ -43,6 +59,44 @@ bool inEditions(const Element& e, const Editions& editions) {
         rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
     }
     return false;
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Whether a fader continues a row or column of faders of its size and caption: one of them
+// sits just before it, to its left or above it.
+bool continuesRun(const Table& t, const Element& e) {
+    for (const Element& x : t.elements) {
+        if (x.number == e.number || x.look != "fader" || x.caption != e.caption || (x.pages & e.pages) == 0) continue;
+        if (x.rect.w != e.rect.w || x.rect.h != e.rect.h) continue;
+        const bool left = x.rect.y == e.rect.y && x.rect.x < e.rect.x && e.rect.x - x.rect.x <= 2 * e.rect.w;
+        const bool above = x.rect.x == e.rect.x && x.rect.y < e.rect.y && e.rect.y - x.rect.y <= 2 * e.rect.h;
+        if (left || above) return true;
+    }
+    return false;
+}
+
+// Whether an area lies within an element's region and clear of every other element drawn on any
+// of its pages (in any edition, so that every edition's picture puts the caption alike).
+bool areaFree(const Table& t, const Element& e, const Rect& r) {
+    size_t region = 0;
+    while (region + 2 < std::size(kRegionTops) && e.rect.y >= kRegionTops[region + 1]) ++region;
+    if (r.y < kRegionTops[region] + 3 || r.y + r.h > kRegionTops[region + 1] - 3 || r.x < 3 || r.x + r.w > kLayoutWidth - 3)
+        return false;
+    for (const Element& x : t.elements) {
+        // Panels and overlays lie under everything; areas without a look are sizes the program
+        // reads or windows it opens over the page (the info text), not part of the page.
+        if (x.number == e.number || x.typeWord == "Help" || x.look == "overlay" || x.look == "panel" || x.look == "none" ||
+            x.look.empty() || (x.pages & e.pages) == 0)
+            continue;
+        if (overlaps(x.rect, r)) return false;
+        // The meters the 1280 class draws lower down take that place too.
+        const bool raised = std::find(std::begin(kRaisedMeters), std::end(kRaisedMeters), x.number) != std::end(kRaisedMeters);
+        if (raised && overlaps({x.rect.x, x.rect.y + kMeterRaise, x.rect.w, x.rect.h}, r)) return false;
+    }
+    return true;
 }
 
 // A best ink for a fill, and a fill made darker until one ink reads well on it.
@@ -109,14 +163,19 @@ class Painter {
     void stateLookAt(Canvas& c, const Element& e, Box r, int state, Rgb accent) const;
     void control(Canvas& c, const Element& e, Box r, int state, Rgb accent, double inset, double radius) const;
     void caption(Canvas& c, const Element& e, Box r, Rgb ink) const;
+    void faderCaption(Canvas& c, const Element& e, Box r) const;
+    void bandLabels(Canvas& c, Box well) const;
     void led(Canvas& c, Box b, int state, Rgb accent, bool round) const;
     void meter(Canvas& c, Box r, bool lit) const;
     void matrix(Canvas& c, Box origin, int state, Rgb accent) const;
     void knobCap(Canvas& c, Box b, bool horizontalTravel) const;
 
     // A page's pictures with the elements of some editions (none named: every element), under
-    // the page's names plus a suffix.
-    void sheet(const Page& p, const Editions& editions, std::string_view suffix, const PictureSink& sink);
+    // the page's names plus a suffix: an overlay's one picture, or a main page's background,
+    // its looks sheet, or both.
+    enum class Output { Background, Sheet, Both };
+    void sheet(const Page& p, const Editions& editions, Output output, std::string_view suffix, const PictureSink& sink);
+    void page(const Page& p, const PictureSink& sink);
     void knobs(const PictureSink& sink);
     void meters(const PictureSink& sink);
     void quickSlider(const PictureSink& sink);
@@ -130,6 +189,7 @@ class Painter {
     const PictureClass& k_;
     int32_t f_;
     mutable Fonts fonts_;
+    bool everyEdition_ = false;  // drawing the looks sheet of every edition
 };
 
 void Painter::emit(const PictureSink& sink, const std::string& name, gdi::Surface& s) const {
@@ -241,6 +301,7 @@ void Painter::staticLook(Canvas& c, const Element& e, Box r, Rgb accent) const {
         panel(c, r, px(style::kRadius));
     } else if (look == "well") {
         well(c, r, px(6));
+        if (e.number == kOutputEqualiser) bandLabels(c, r);
     } else if (look == "field") {
         well(c, r.inset(std::max(0.0, px(1))), px(4));
     } else if (look == "knob") {
@@ -259,14 +320,17 @@ void Painter::staticLook(Canvas& c, const Element& e, Box r, Rgb accent) const {
         const Box g = horizontal ? Box{r.x + px(2), r.cy() - groove / 2, r.w - 2 * px(2), groove}
                                  : Box{r.cx() - groove / 2, r.y + px(2), groove, r.h - 2 * px(2)};
         if (look == "fader") {
-            // Ticks at every tenth of the travel, on both sides of the groove.
+            // Ticks at every tenth of the travel, on both sides of the groove (a horizontal
+            // fader's below it only, when its caption stands in its upper part).
+            const std::optional<FaderCaption> cap = faderCaptionOf(t_, e, f_, 0);
+            const bool ticksBelow = horizontal && cap && cap->inside;
             setColour(cr, style::kTick);
             cairo_set_line_width(cr, 1);
             for (int i = 0; i <= 10; ++i) {
                 if (horizontal) {
                     const double x = std::floor(g.x + (g.w - 1) * i / 10.0) + 0.5;
                     const double len = (i % 5 == 0 ? 0.42 : 0.3) * r.h;
-                    cairo_move_to(cr, x, r.cy() - len);
+                    cairo_move_to(cr, x, ticksBelow ? r.cy() : r.cy() - len);
                     cairo_line_to(cr, x, r.cy() + len);
                 } else {
                     const double y = std::floor(g.y + (g.h - 1) * i / 10.0) + 0.5;
@@ -280,6 +344,10 @@ void Painter::staticLook(Canvas& c, const Element& e, Box r, Rgb accent) const {
         roundedRect(cr, g, groove / 2);
         setColour(cr, style::kGroove);
         cairo_fill(cr);
+        if (look == "fader") {
+            cairo_reset_clip(cr);
+            faderCaption(c, e, r);
+        }
     } else if (look == "ruler") {
         roundedRect(cr, r, px(3));
         setColour(cr, style::kRowB);
@@ -319,6 +387,36 @@ void Painter::caption(Canvas& c, const Element& e, Box r, Rgb ink) const {
     if (e.caption.empty()) return;
     const double size = captionSize(e, f_, textWidth(c.cr(), fonts_.face(style::kLabelFace, true), 1.0, e.caption));
     centredText(c.cr(), fonts_.face(style::kLabelFace, true), size, e.caption, r, ink);
+}
+
+void Painter::faderCaption(Canvas& c, const Element& e, Box r) const {
+    // The looks sheet that serves every edition carries only the default edition's captions:
+    // the program copies looks from it, never what lies beside them, so every edition's page
+    // matches it outside its elements.
+    if (everyEdition_ && !inEditions(e, {editionNames().front()})) return;
+    cairo_font_face_t* face = fonts_.face(style::kLabelFace, true);
+    const std::optional<FaderCaption> cap = faderCaptionOf(t_, e, f_, textWidth(c.cr(), face, 1.0, e.caption));
+    if (!cap) return;
+    // The caption's box follows the look wherever the look is drawn.
+    const double dx = r.x - scaled(e.rect.x, f_), dy = r.y - scaled(e.rect.y, f_);
+    const Box b{cap->x + dx, cap->y + dy, cap->w, cap->h};
+    boxText(c.cr(), face, cap->size, e.caption, b, mix(style::kInkPassive, style::kPanel, 0.2), e.rect.w < e.rect.h);
+}
+
+// The band frequencies under the output equaliser, each under its band's line: the control
+// over the well splits its width in ten equal bands.
+void Painter::bandLabels(Canvas& c, Box well) const {
+    cairo_font_face_t* face = fonts_.face(style::kLabelFace, true);
+    const int bands = static_cast<int>(dsp::kBandHz.size());
+    const double line = px(kCaptionLine), size = std::max(1.0, px(10));
+    for (int b = 0; b < bands; ++b) {
+        const double left = well.x + std::floor(b * well.w / bands), right = well.x + std::floor((b + 1) * well.w / bands);
+        const std::string label = bandLabel(dsp::kBandHz[static_cast<size_t>(b)]);
+        boxText(c.cr(), face, size, label, {left, well.y + well.h + px(kCaptionGap), right - left, line},
+                mix(style::kInkPassive, style::kPanel, 0.2), true);
+    }
+    boxText(c.cr(), face, size, "Hz", {well.x + well.w + px(6), well.y + well.h + px(kCaptionGap), px(30), line},
+            mix(style::kInkPassive, style::kPanel, 0.4), false);
 }
 
 void Painter::control(Canvas& c, const Element& e, Box r, int state, Rgb accent, double inset, double radius) const {
@@ -442,8 +540,11 @@ void Painter::stateLookAt(Canvas& c, const Element& e, Box r, int state, Rgb acc
     cairo_restore(cr);
 }
 
-void Painter::sheet(const Page& p, const Editions& editions, std::string_view suffix, const PictureSink& sink) {
+void Painter::sheet(const Page& p, const Editions& editions, Output output, std::string_view suffix, const PictureSink& sink) {
     const int32_t W = k_.width, H = k_.height;
+    // A background alone is the passive band: the state looks' other bands are not drawn.
+    const int bands = output == Output::Background && !overlayPage(p) ? 1 : 3;
+    everyEdition_ = editions.empty();
     const Rgb accent = accentOf(p);
     const std::vector<const Element*> elements = sheetElements(p, editions);
     const std::string backgroundName = p.background + std::string(suffix), sheetName = p.sheet + std::string(suffix);
@@ -461,13 +562,13 @@ void Painter::sheet(const Page& p, const Editions& editions, std::string_view su
         if (stateLook(e->look)) continue;
         staticLook(bare, *e, boxAt(pl.passiveX, pl.passiveY, pl.w, pl.h), accentFor(*e, accent));
     }
-    Canvas sheet(W, 3 * H);
-    for (int band = 0; band < 3; ++band) sheet.paste(bare, 0, band * H);
+    Canvas sheet(W, bands * H);
+    for (int band = 0; band < bands; ++band) sheet.paste(bare, 0, band * H);
     for (const Element* e : elements) {
         if (!stateLook(e->look)) continue;
         const Placement pl = placementOf(*e, f_);
         const int32_t xs[3] = {pl.passiveX, pl.activeX, pl.active2X}, ys[3] = {pl.passiveY, pl.activeY, pl.active2Y};
-        for (int state = 0; state < 3; ++state)
+        for (int state = 0; state < bands; ++state)
             stateLookAt(sheet, *e, boxAt(xs[state], ys[state], pl.w, pl.h), state, accentFor(*e, accent));
     }
     if (overlayPage(p)) {
@@ -476,11 +577,34 @@ void Painter::sheet(const Page& p, const Editions& editions, std::string_view su
         if (sheetName != backgroundName) emit(sink, sheetName, *s);
         return;
     }
-    gdi::SurfacePtr background = sheet.toSurface(0, 0, W, H);
-    emit(sink, backgroundName, *background);
-    background.reset();
-    gdi::SurfacePtr s = sheet.toSurface();
-    emit(sink, sheetName, *s);
+    if (output != Output::Sheet) {
+        gdi::SurfacePtr background = sheet.toSurface(0, 0, W, H);
+        emit(sink, backgroundName, *background);
+    }
+    if (output != Output::Background) {
+        gdi::SurfacePtr s = sheet.toSurface();
+        emit(sink, sheetName, *s);
+    }
+}
+
+// A page's pictures show the default edition's elements under the page's own names; an
+// edition whose page shows other elements gets its own background (an overlay: its one
+// picture) under the name the program looks for first. A main page's looks sheet serves every
+// edition: it holds every edition's looks, and the program copies only those of the elements
+// its edition has.
+void Painter::page(const Page& p, const PictureSink& sink) {
+    const std::vector<std::string> editions = editionNames();
+    const bool overlay = overlayPage(p);
+    if (!overlay) sheet(p, {}, Output::Sheet, "", sink);
+    const Output own = overlay ? Output::Both : Output::Background;
+    const std::vector<const Element*> defaults = sheetElements(p, {editions.front()});
+    sheet(p, {editions.front()}, own, "", sink);
+    for (size_t i = 1; i < editions.size(); ++i) {
+        if (sheetElements(p, {editions[i]}) == defaults) continue;
+        // The suffix is what editionPictureName appends to the page's names.
+        const std::string suffix = yx::core::editionPictureName("", editions[i]);
+        sheet(p, {editions[i]}, own, suffix, sink);
+    }
 }
 
 void Painter::knobCap(Canvas& c, Box b, bool horizontalTravel) const {
@@ -631,17 +755,7 @@ void Painter::cursors(const PictureSink& sink) {
 }
 
 void Painter::run(const PictureSink& sink) {
-    for (const Page& p : t_.pages) {
-        if (p.bit != kMixer) {
-            sheet(p, {}, "", sink);
-            continue;
-        }
-        // The mixer differs by edition: the 32-track editions share one picture with 32 strips
-        // (and the special edition's L/R buttons) and no scroll slider; the Rilo4 edition's
-        // has 24 strips and the slider's track.
-        sheet(p, {"Rilo3", "Vimsa", "Kolbo", "Special"}, "", sink);
-        sheet(p, {"Rilo4"}, yx::core::kRilo4MixerPictureSuffix, sink);
-    }
+    for (const Page& p : t_.pages) page(p, sink);
     knobs(sink);
     quickSlider(sink);
     meters(sink);
@@ -723,6 +837,37 @@ double captionSize(const Element& e, int32_t factor, double measuredAtOne) {
     const double room = w - 2 * std::max(1.0, 2.0 * factor / 40.0);
     if (measuredAtOne > 0 && size * measuredAtOne > room) size = std::max(1.0, room / measuredAtOne * 0.98);
     return size;
+}
+
+std::optional<FaderCaption> faderCaptionOf(const Table& t, const Element& e, int32_t factor, double measuredAtOne) {
+    if (e.look != "fader" || e.caption.empty() || continuesRun(t, e)) return std::nullopt;
+    const Rect& r = e.rect;
+    const bool horizontal = r.w >= r.h;
+    Rect box = horizontal ? Rect{r.x, r.y - kCaptionGap - kCaptionLine, r.w, kCaptionLine}
+                          : Rect{r.x - kCaptionSpread, r.y + r.h + kCaptionGap, r.w + 2 * kCaptionSpread, kCaptionLine};
+    // Above a horizontal fader the caption runs from its left end: only the part its letters
+    // take (at most kCaptionLetter each) must be clear.
+    Rect letters = box;
+    if (horizontal) letters.w = std::min(box.w, static_cast<int32_t>(e.caption.size()) * kCaptionLetter + 4);
+    FaderCaption c;
+    if (!areaFree(t, e, letters)) {
+        c.inside = true;
+        box = horizontal ? Rect{r.x + 3, r.y + 1, r.w - 6, std::max(9, r.h * 2 / 5)} : Rect{r.x, r.y + r.h - kCaptionLine, r.w, kCaptionLine};
+    }
+    c.x = scaled(box.x, factor);
+    c.y = scaled(box.y, factor);
+    c.w = scaled(box.w, factor);
+    c.h = scaled(box.h, factor);
+    c.size = std::min(11.0 * factor / 40.0, c.h * 0.9);
+    if (measuredAtOne > 0 && c.size * measuredAtOne > c.w) c.size = std::max(1.0, c.w / measuredAtOne * 0.98);
+    return c;
+}
+
+std::string bandLabel(float hz) {
+    if (!(hz > 0) || hz >= 1e6f) return "";
+    if (hz < 1000) return std::to_string(std::lround(hz));
+    const long tenths = std::lround(hz / 100.0f);
+    return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") + "k";
 }
 
 std::vector<Knob> knobsOf(const Table& t, int32_t factor) {

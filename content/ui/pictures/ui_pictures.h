@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,19 @@ Rgb accentOf(const Page& p);
 
 // A caption's size in pixels at a class, shrunk so it fits its element's width.
 double captionSize(const Element& e, int32_t factor, double measuredAtOne);
+
+// Where a fader's caption stands in a class: beside its travel where nothing else sits (above
+// a horizontal fader, below a vertical one), else inside its rectangle clear of the groove
+// (over a horizontal fader's upper part, at a vertical one's foot). A fader that continues a
+// row or column of faders with the same caption leaves it to the first one. Sizes in pixels.
+struct FaderCaption {
+    double x = 0, y = 0, w = 0, h = 0;  // the caption's box
+    double size = 0;                      // text size
+    bool inside = false;                  // within the fader's own rectangle
+};
+std::optional<FaderCaption> faderCaptionOf(const Table& t, const Element& e, int32_t factor, double measuredAtOne);
+// The output stage equaliser's band frequencies as the caption under each band reads ("1.1k").
+std::string bandLabel(float hz);
 
 // The slider knob pictures named on "seiten" and their size in a class: no larger than any
 // track that uses them.

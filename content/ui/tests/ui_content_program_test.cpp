@@ -1,8 +1,10 @@
 // The running program on the built stage starts on the generated page and language files:
 // no message box, the element table equal to the master table, and the English title and
-// quit question. In the Rilo4 edition the mixer shows 24 strips and slider 1928 scrolls them.
+// quit question. In the Rilo4 edition the mixer shows 24 strips and slider 1928 scrolls them;
+// the special edition draws its own page pictures; a dragged fader shows its value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -17,6 +19,7 @@
 #include "app/ui/scene/page_scene.h"
 #include "app/ui/start/start_context.h"
 #include "content/ui/ui_table.h"
+#include "app/ui/widgets/widget_object.h"
 #include "app/ui/widgets_api/grafik_fx.h"
 #include "platform/gui/headless.h"
 
@@ -199,6 +202,131 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
     int32_t expected = static_cast<int32_t>(std::lround(sliderValue * 24.0 / 32767));
     if (expected > 23) expected = 24;
     EXPECT_EQ(offsetAfter, expected);
+}
+
+// Dragging the master volume fader shows its value beside the knob, on the screen the user
+// sees; letting go takes the value away and leaves the fader at its new value.
+TEST(UiContentProgram, DraggingAFaderShowsItsValueUntilTheRelease) {
+    app::testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    constexpr int32_t kMasterVolume = 40;
+    enum class Step { Start, Pressed, Dragged, Released, Done } step = Step::Start;
+    std::string failure;
+    int settled = 0, labelAfterRelease = -1;
+    int32_t valueBefore = -1, valueAfter = -1, pressX = 0, pressY = 0;
+    gdi::Rect track{};
+    gdi::SurfacePtr atRest;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    // The pixels of the fader's track much brighter than at rest (the value's figures), outside
+    // the columns of the knob now and at rest (and the one either side its rounded place may take).
+    int32_t restKnobLeft = 0;
+    auto figures = [&](const gdi::Surface& shot, int32_t knobLeft, int32_t knobWidth) {
+        std::vector<gui::Point> out;
+        auto brightness = [](gdi::ColorRef c) { return gdi::redOf(c) + gdi::greenOf(c) + gdi::blueOf(c); };
+        auto onKnob = [&](int32_t x, int32_t left) { return x >= left - 1 && x <= left + knobWidth; };
+        for (int32_t y = track.top; y < track.bottom; ++y)
+            for (int32_t x = track.left; x < track.right; ++x)
+                if (!onKnob(x, knobLeft) && !onKnob(x, restKnobLeft) &&
+                    brightness(shot.getColor(x, y)) > brightness(atRest->getColor(x, y)) + 180)
+                    out.push_back({x, y});
+        return out;
+    };
+    std::vector<gui::Point> shown;
+    app::ProgramHooks hooks;
+    hooks.everyPass = [&](yx::ui::StartContext& k) {
+        if (step == Step::Done) return;
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            step = Step::Done;
+            yx::ui::Schluss(k);
+        };
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
+        auto& pages = static_cast<app::PageBinding&>(*k.seiten);
+        auto* widgets = dynamic_cast<yx::ui::widgets::WidgetObject*>(pages.widgetObject());
+        if (!k.startup.StartFertig || !widgets || !pages.drawing().queue().BlendWarteschlange().empty() ||
+            gui::framePending(k.mainWindow->handle())) {
+            settled = 0;
+            return;
+        }
+        if (++settled < 3) return;
+        const yx::ui::pages::ElementEintrag* e = pages.pages().element(kMasterVolume);
+        if (!e || e->ReglerNr <= 0) return end("the master volume fader was not made");
+        const int32_t handle = e->ReglerNr - 1;
+        const yx::ui::widgets::ReglerStruct* r = widgets->slider(handle);
+        if (!r) return end("no slider record");
+        const int32_t knobLeft =
+            static_cast<int32_t>(std::lround(r->ZielXPos + r->RHintergrundBreite - r->RKopfBreite - r->RAktWert / r->WertProPixel));
+        const gdi::SurfacePtr shot = gui::screenshot(k.mainWindow->handle());
+        if (!shot) return end("no screenshot");
+        switch (step) {
+            case Step::Start:
+                track = {r->ZielXPos, r->ZielYPos, r->ZielXPos + r->RHintergrundBreite, r->ZielYPos + r->RHintergrundHoehe};
+                atRest = shot;
+                restKnobLeft = knobLeft;
+                valueBefore = widgets->ReglerGetWert(handle);
+                pressX = knobLeft + r->RKopfBreite / 2;
+                pressY = r->ZielYPos + r->RHintergrundHoehe / 2;
+                gui::headless::mouseMove(pressX, pressY);
+                gui::headless::mouseButton(1, true, pressX, pressY);
+                step = Step::Pressed;
+                return;
+            case Step::Pressed:
+                gui::headless::mouseMove(pressX - r->RHintergrundBreite / 3, pressY);
+                step = Step::Dragged;
+                return;
+            case Step::Dragged:
+                if (widgets->ReglerGetWert(handle) == valueBefore) return;
+                shown = figures(*shot, knobLeft, r->RKopfBreite);
+                gui::headless::mouseButton(1, false, pressX - r->RHintergrundBreite / 3, pressY);
+                // Away from the fader, so that no quick help comes up over it.
+                gui::headless::mouseMove(k.config.layout.LayoutX + 640, k.config.layout.LayoutY + 400);
+                step = Step::Released;
+                return;
+            case Step::Released:
+                if (r->RActive != 0) return;
+            {
+                // Where the figures stood, the track is back as it was.
+                const std::vector<gui::Point> now = figures(*shot, knobLeft, r->RKopfBreite);
+                labelAfterRelease = static_cast<int>(std::count_if(now.begin(), now.end(), [&](gui::Point p) {
+                    return std::find_if(shown.begin(), shown.end(), [&](gui::Point q) { return q.x == p.x && q.y == p.y; }) !=
+                           shown.end();
+                }));
+            }
+                valueAfter = widgets->ReglerGetWert(handle);
+                return end("");
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_EQ(failure, "");
+    EXPECT_LT(valueAfter, valueBefore) << "dragged to the left";
+    EXPECT_GT(shown.size(), 10u) << "the value's figures beside the knob";
+    EXPECT_EQ(labelAfterRelease, 0);
+}
+
+// The special edition draws its pages from its own pictures: its arranger with the speaker
+// buttons and without pan knobs, its mixer with the speaker buttons.
+TEST(UiContentProgram, TheSpecialEditionShowsItsOwnPagePictures) {
+    app::testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    std::string arranger, arrangerLooks, mixer;
+    int passes = 0;
+    app::ProgramHooks hooks;
+    hooks.everyPass = [&](yx::ui::StartContext& k) {
+        if (++passes == 3) yx::ui::Schluss(k);
+    };
+    hooks.afterRun = [&](yx::ui::StartContext& k) {
+        auto& pages = static_cast<app::PageBinding&>(*k.seiten).pages();
+        arranger = pages.pageLine(yx::ui::pages::pageOfHeader(":Hauptbild")->index, 0);
+        arrangerLooks = pages.pageLine(yx::ui::pages::pageOfHeader(":Hauptbild")->index, 1);
+        mixer = pages.pageLine(yx::ui::pages::pageOfHeader(":Mixer")->index, 0);
+    };
+    EXPECT_EQ(stage.run(hooks, {"--title", "Yaxo Special Edition2"}), 0);
+    EXPECT_EQ(arranger, "arranger_special");
+    EXPECT_EQ(arrangerLooks, "arrangerlooks") << "one looks sheet serves every edition";
+    EXPECT_EQ(mixer, "mixer_special");
 }
 
 }  // namespace

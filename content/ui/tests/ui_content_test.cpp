@@ -622,7 +622,8 @@ TEST(UiContentFiles, PadPageCarriesTheSecondEffectRack) {
         }
         EXPECT_TRUE(e->rect.w > 0 && e->rect.h > 0 && e->rect.x >= 0 && e->rect.x + e->rect.w <= kLayoutWidth &&
                     e->rect.y >= 80 && e->rect.y + e->rect.h <= 720);
-        if (type == "Regler") { EXPECT_EQ(e->typeLines.at(1), "slider"); }
+        // The slim knob of the faders whose captions stand above their travel.
+        if (type == "Regler") { EXPECT_EQ(e->typeLines.at(1), "slimslider"); }
         if (n != 1296) { EXPECT_FALSE(overlap(e->rect, area->rect)); }
         for (const Element& other : t.elements)
             if (other.number != n && (other.pages & kPadPage) && clickable(other) && (clickable(*e) || n == 1296)) {

@@ -107,6 +107,22 @@ bool samePixels(const gdi::Surface& a, Area ra, const gdi::Surface& b, Area rb) 
     return true;
 }
 
+// The same pixels in an area of two surfaces, but for some rectangles in it.
+bool samePixelsOutside(const gdi::Surface& a, const gdi::Surface& b, Area r, const std::vector<Area>& skipped) {
+    if (!inside(a, r) || !inside(b, r)) return false;
+    std::vector<uint8_t> skip(static_cast<size_t>(r.w) * static_cast<size_t>(r.h), 0);
+    for (const Area& s : skipped)
+        for (int32_t y = std::max(s.y, r.y); y < std::min(s.y + s.h, r.y + r.h); ++y)
+            for (int32_t x = std::max(s.x, r.x); x < std::min(s.x + s.w, r.x + r.w); ++x)
+                skip[static_cast<size_t>(y - r.y) * static_cast<size_t>(r.w) + static_cast<size_t>(x - r.x)] = 1;
+    for (int32_t y = r.y; y < r.y + r.h; ++y)
+        for (int32_t x = r.x; x < r.x + r.w; ++x)
+            if (!skip[static_cast<size_t>(y - r.y) * static_cast<size_t>(r.w) + static_cast<size_t>(x - r.x)] &&
+                a.getColor(x, y) != b.getColor(x, y))
+                return false;
+    return true;
+}
+
 // Mean absolute difference per channel of two equal-sized areas, on one surface or two.
 double meanDifference(const gdi::Surface& s, Area a, const gdi::Surface& t, Area b) {
     double sum = 0;
@@ -121,7 +137,21 @@ double meanDifference(const gdi::Surface& s, Area a, const gdi::Surface& t, Area
 double meanDifference(const gdi::Surface& s, Area a, Area b) { return meanDifference(s, a, s, b); }
 double meanDifference2(const gdi::Surface& s, const gdi::Surface& t, Area a) { return meanDifference(s, a, t, a); }
 
+double brightness(gdi::ColorRef c);
+
+// How many pixels of an area are much brighter on one surface than on the other (text drawn).
+int brighterPixels(const gdi::Surface& s, const gdi::Surface& plain, Area a) {
+    int n = 0;
+    for (int32_t y = 0; y < a.h; ++y)
+        for (int32_t x = 0; x < a.w; ++x)
+            if (brightness(s.getColor(a.x + x, a.y + y)) > brightness(plain.getColor(a.x + x, a.y + y)) + 60) ++n;
+    return n;
+}
+
 double brightness(gdi::ColorRef c) { return 0.2126 * gdi::redOf(c) + 0.7152 * gdi::greenOf(c) + 0.0722 * gdi::blueOf(c); }
+
+// Whether the default edition (whose pictures carry the page files' own names) has the element.
+bool inDefaultEdition(const Element& e) { return e.editions.empty() || e.editions.find("Rilo3") != std::string::npos; }
 
 bool clickable(const pages::ElementEintrag& e) { return e.Typ >= 4 && e.Typ <= 9 && e.Typ != 8; }
 
@@ -257,7 +287,18 @@ TEST_F(StagePictures, LooksLineUpWithTheComputedRectangles) {
             if (!overlay) {
                 const gdi::SurfacePtr background = rb.load(p.background);
                 ASSERT_TRUE(background);
-                EXPECT_TRUE(samePixels(*sheet, {0, 0, k.width, band.y}, *background, {0, 0, k.width, band.y}));
+                // The sheet holds every edition's looks, the background the default edition's.
+                std::vector<Area> others;
+                for (const Element& e : t.elements)
+                    if ((e.pages & p.bit) != 0 && !inDefaultEdition(e)) {
+                        const pages::ElementEintrag el = rb.el(e.number);
+                        others.push_back({el.AusschnittPassivX(), el.AusschnittPassivY(), el.Breite(), el.Hoehe()});
+                        // A fader's caption beside it goes with it.
+                        if (const auto cap = faderCaptionOf(t, e, k.factor, 0))
+                            others.push_back({static_cast<int32_t>(cap->x) - 1, static_cast<int32_t>(cap->y) - 1,
+                                              static_cast<int32_t>(cap->w) + 2, static_cast<int32_t>(cap->h) + 2});
+                    }
+                EXPECT_TRUE(samePixelsOutside(*sheet, *background, {0, 0, k.width, band.y}, others));
                 // The sound-group overlay at rest, the same as its own picture shows it.
                 EXPECT_TRUE(samePixels(*sheet, band, *list, band));
                 // The group buttons at rest, the same on the time-stretch overlay.
@@ -273,6 +314,7 @@ TEST_F(StagePictures, LooksLineUpWithTheComputedRectangles) {
                 const bool onSheet = overlay ? (el.Seiten & p.bit) != 0 && el.BildSatz == 1
                                              : (el.Seiten & (p.bit | 2)) != 0 && el.BildSatz == 0;
                 if (!onSheet || el.Typ == static_cast<int16_t>(pages::ElementTyp::Help)) continue;
+                if (overlay && !inDefaultEdition(e)) continue;  // on its editions' own picture
                 const Area looks[3] = {{el.AusschnittPassivX(), el.AusschnittPassivY(), el.Breite(), el.Hoehe()},
                                        {el.AusschnittAktivX(), el.AusschnittAktivY(), el.Breite(), el.Hoehe()},
                                        {el.AusschnittAktiv2X(), el.AusschnittAktiv2Y(), el.Breite(), el.Hoehe()}};
@@ -315,8 +357,9 @@ TEST_F(StagePictures, EveryLookIsDrawnInsideItsElementsRectangle) {
             ASSERT_EQ(sheet->height, without->height);
             for (const Element& e : t.elements) {
                 if (e.look.empty() || e.look == "none" || e.look == "overlay" || e.typeWord == "Help") continue;
-                if (e.editions == "Rilo4") continue;  // on the Rilo4 edition's mixer picture only
                 const pages::ElementEintrag el = rb.el(e.number);
+                // An overlay's elements of other editions are on those editions' own pictures.
+                if (overlay && !inDefaultEdition(e)) continue;
                 const bool onSheet = overlay ? (el.Seiten & p.bit) != 0 && el.BildSatz == 1
                                              : (el.Seiten & (p.bit | 2)) != 0 && el.BildSatz == 0;
                 if (!onSheet) continue;
@@ -330,52 +373,137 @@ TEST_F(StagePictures, EveryLookIsDrawnInsideItsElementsRectangle) {
     }
 }
 
-// The mixer's picture differs by edition: the Rilo4 edition's, named by its page lines once the
-// edition is applied, draws 24 strips and the scroll slider's track; the 32-track editions'
-// draws 32 strips (and the special edition's L/R buttons) and no track. Everything else on the
-// two is the same.
-TEST_F(StagePictures, TheMixerPictureShowsTheEditionsStripsAndScrollTrack) {
-    const auto mixer = pages::pageOfHeader(":Mixer");
-    ASSERT_TRUE(mixer);
+// The pictures each edition's page lines name show exactly that edition's controls: wherever
+// an element the edition lacks would sit, the page shows the plain background (the same page
+// drawn without any control); every element it has shows its look. The Rilo4 edition's mixer
+// shows 24 strips and the scroll slider's track, the other editions' 32 strips, and only the
+// special edition's the L/R buttons; the top bar shows the special edition's styles, the
+// Vimsa edition's robot voice switch and the Rilo4 edition's second matrix button only there.
+TEST_F(StagePictures, EachEditionsPagesShowExactlyItsOwnControls) {
     const Table& t = masterTable();
+    Table bare = t;
+    for (Element& e : bare.elements)
+        if (e.look != "overlay") e.look = "none";
+    using yx::core::EditionArt;
     for (const PictureClass& k : pictureClasses()) {
+        if (k.width != 640 && k.width != 1280) continue;
         SCOPED_TRACE(k.folder);
-        ReadBack plain(k), rilo4(k);
-        plain.pages.mixerForEdition(false);
-        rilo4.pages.mixerForEdition(true);
-        const std::string plainName = plain.pages.pageLine(mixer->index, 1), rilo4Name = rilo4.pages.pageLine(mixer->index, 1);
-        EXPECT_EQ(plain.pages.pageLine(mixer->index, 0), plainName);
-        EXPECT_EQ(rilo4.pages.pageLine(mixer->index, 0), rilo4Name);
-        ASSERT_NE(plainName, rilo4Name);
-        const gdi::SurfacePtr a = plain.load(plainName), b = rilo4.load(rilo4Name);
-        ASSERT_TRUE(a && b) << plainName << " " << rilo4Name;
-        ASSERT_EQ(a->width, b->width);
-        ASSERT_EQ(a->height, b->height);
-        int strips = 0, others = 0;
-        for (const Element& e : t.elements) {
-            if ((e.pages & 8) == 0 || e.typeWord == "Help") continue;
-            const pages::ElementEintrag el = plain.el(e.number);
-            const Area look{el.AusschnittPassivX(), el.AusschnittPassivY(), el.Breite(), el.Hoehe()};
-            ASSERT_TRUE(inside(*a, look)) << e.name;
-            const bool rilo4Only = e.editions == "Rilo4";
-            const bool plainOnly = !e.editions.empty() && !rilo4Only;
-            if (rilo4Only || plainOnly) {
-                // The strip or track is drawn on its edition's picture only.
-                EXPECT_GT(meanDifference2(*a, *b, look), 3.0) << e.name;
-                ++strips;
-            } else if (e.look != "none" && e.look != "overlay" && !e.look.empty()) {
-                for (int band = 0; band < 3; ++band) {
-                    const Area at{look.x, look.y + band * k.height, look.w, look.h};
-                    EXPECT_TRUE(samePixels(*a, at, *b, at)) << e.name << " in band " << band;
+        std::map<std::string, gdi::SurfacePtr> blank;
+        renderClass(bare, k, [&](PictureFile&& f) {
+            if (f.name.find('.') == std::string::npos) blank[f.name] = gdi::readPicture(f.bytes.data(), f.bytes.size());
+        });
+        std::map<std::string, int> shown, left;
+        std::set<std::string> pictures;
+        for (const EditionArt art :
+             {EditionArt::Rilo3, EditionArt::Rilo4, EditionArt::Vimsa, EditionArt::Kolbo, EditionArt::Special}) {
+            const core::Edition ed = core::BuildEdition(art);
+            SCOPED_TRACE(ed.Name);
+            ReadBack rb(k);
+            rb.pages.mixerForEdition(ed.Rilo4());
+            rb.pages.elementsForEdition(kProgram, ed.Name);
+            rb.pages.picturesForEdition(ed.Name, rb.layout);
+            for (const Page& p : t.pages) {
+                SCOPED_TRACE(p.name);
+                const auto header = pages::pageOfHeader(p.header);
+                ASSERT_TRUE(header);
+                const bool overlay = (p.bit & (2 | 8 | 16 | 512)) != 0;
+                const std::string name = rb.pages.pageLine(header->index, 0);
+                pictures.insert(name);
+                const gdi::SurfacePtr background = rb.load(name), plain = blank[p.background + k.letter];
+                ASSERT_TRUE(background && plain) << name;
+                ASSERT_EQ(background->width, plain->width);
+                for (const Element& e : t.elements) {
+                    if (e.look.empty() || e.look == "none" || e.look == "overlay" || e.typeWord == "Help") continue;
+                    const bool listed = overlay ? (e.pages & p.bit) != 0 : (e.pages & (p.bit | 2)) != 0 && pictureSetOf(e) == 0;
+                    if (!listed) continue;
+                    const pages::ElementEintrag el = rb.el(e.number);
+                    const Area look{el.AusschnittPassivX(), el.AusschnittPassivY(), el.Breite(), el.Hoehe()};
+                    ASSERT_TRUE(inside(*background, look)) << e.name;
+                    if ((el.Seiten & (overlay ? p.bit : p.bit | 2)) != 0) {
+                        EXPECT_GT(meanDifference2(*background, *plain, look), 1.5) << e.name << " is not drawn on " << name;
+                        ++shown[ed.Name];
+                    } else {
+                        EXPECT_TRUE(samePixels(*background, look, *plain, look)) << e.name << " is drawn on " << name;
+                        // Nor is its caption, where it stands beside the fader.
+                        if (const auto cap = faderCaptionOf(t, e, k.factor, 0); cap && !cap->inside) {
+                            const Area box{static_cast<int32_t>(cap->x), static_cast<int32_t>(cap->y),
+                                           static_cast<int32_t>(cap->w), static_cast<int32_t>(cap->h)};
+                            EXPECT_TRUE(samePixels(*background, box, *plain, box)) << e.name << "'s caption is on " << name;
+                        }
+                        ++left[ed.Name];
+                    }
                 }
-                ++others;
             }
         }
-        // Strips 25..32 (five elements each), the special edition's L/R buttons of 16 strips,
-        // and the scroll slider.
-        EXPECT_EQ(strips, 5 * 8 + 2 * 16 + 1);
-        EXPECT_GT(others, 5 * 24);
+        // Every edition leaves some other edition's controls out (Rilo3: the styles, the robot
+        // switch, the rack); each shows hundreds of its own.
+        for (const auto& [edition, count] : shown) EXPECT_GT(count, 300) << edition;
+        EXPECT_EQ(left.size(), 5u);
+        // The default edition's pictures and the editions' own (the mixer's two among them).
+        EXPECT_GT(pictures.size(), t.pages.size() + 2);
+        EXPECT_TRUE(pictures.count("mixer") && pictures.count("mixer_rilo4") && pictures.count("mixer_special"));
     }
+}
+
+// Every fader says what it sets: its caption is drawn beside its travel, or inside it where
+// something else sits beside it, once for a row or column of faders with one caption; the
+// output equaliser's bands carry their frequencies. Drawn means: there the page's picture
+// differs from the same page drawn without any control.
+TEST_F(StagePictures, FadersCarryTheirCaptionsAndTheEqualiserItsBandFrequencies) {
+    const Table& t = masterTable();
+    Table bare = t;
+    for (Element& e : bare.elements)
+        if (e.look != "overlay") e.look = "none";
+    Canvas scratch(8, 8);
+    Fonts fonts;
+    cairo_font_face_t* label = fonts.face(style::kLabelFace, true);
+    ASSERT_TRUE(label);
+    for (const PictureClass& k : pictureClasses()) {
+        if (k.width != 640 && k.width != 1280) continue;
+        SCOPED_TRACE(k.folder);
+        ReadBack rb(k);
+        std::map<std::string, gdi::SurfacePtr> blank;
+        renderClass(bare, k, [&](PictureFile&& f) {
+            if (f.name.find('.') == std::string::npos) blank[f.name] = gdi::readPicture(f.bytes.data(), f.bytes.size());
+        });
+        int captioned = 0, faders = 0;
+        for (const Element& e : t.elements) {
+            if (e.look != "fader") continue;
+            ++faders;
+            EXPECT_FALSE(e.caption.empty()) << e.name;
+            const std::optional<FaderCaption> cap = faderCaptionOf(t, e, k.factor, textWidth(scratch.cr(), label, 1.0, e.caption));
+            if (!cap) continue;
+            ++captioned;
+            if (k.factor == 40) { EXPECT_GE(cap->size, 7.0) << e.name; }
+            EXPECT_LE(textWidth(scratch.cr(), label, cap->size, e.caption), cap->w + 0.5) << e.name;
+            const Area box{static_cast<int32_t>(cap->x), static_cast<int32_t>(cap->y), static_cast<int32_t>(cap->w),
+                           static_cast<int32_t>(cap->h)};
+            for (const Page& p : t.pages) {
+                if ((e.pages & p.bit) == 0 || p.bit == 2048) continue;
+                // The page as an edition with the fader shows it.
+                const std::string name =
+                    inDefaultEdition(e) ? p.background
+                                        : pages::editionPictureName(p.background, e.editions.substr(0, e.editions.find(',')));
+                const gdi::SurfacePtr picture = rb.load(name), plain = blank[p.background + k.letter];
+                ASSERT_TRUE(picture && plain) << name;
+                ASSERT_TRUE(inside(*picture, box)) << e.name;
+                EXPECT_GE(brighterPixels(*picture, *plain, box), 6) << e.name << "'s caption on " << name;
+            }
+        }
+        // The runs of equal faders (pad volumes and pitches, mixer strips) carry theirs once.
+        EXPECT_GT(captioned, 40);
+        EXPECT_LT(captioned, faders - 60);
+        // The band frequencies under the output equaliser, as its sound has them.
+        const gdi::SurfacePtr booster = rb.load("booster"), plain = blank["booster" + k.letter];
+        ASSERT_TRUE(booster && plain);
+        const pages::ElementEintrag eq = rb.el(935);
+        const Area under{eq.AusschnittPassivX(), eq.AusschnittPassivY() + eq.Hoehe() + 1, eq.Breite(), scaled(14, k.factor)};
+        EXPECT_GE(brighterPixels(*booster, *plain, under), 60);
+    }
+    EXPECT_EQ(bandLabel(60), "60");
+    EXPECT_EQ(bandLabel(1100), "1.1k");
+    EXPECT_EQ(bandLabel(9000), "9k");
+    EXPECT_EQ(bandLabel(12000), "12k");
 }
 
 // The matrix widget copies each LED from the same offset in each band as the cell lies from
@@ -521,7 +649,7 @@ TEST_F(StagePictures, TwoRunsWriteTheSameBytes) {
             EXPECT_TRUE(f.bytes == staged(program / k.folder / f.name)) << f.name;
             ++files;
         });
-        EXPECT_EQ(files, 33);  // the Rilo4 edition's mixer picture among them
+        EXPECT_EQ(files, 54);  // the editions' own pictures among them
     }
     renderProgramFolder([&](PictureFile&& f) { EXPECT_TRUE(f.bytes == staged(program / f.name)) << f.name; });
 }

@@ -114,6 +114,39 @@ TEST_F(SliderTest, ADragFollowsThePressPointAndClampsAtBothEnds) {
     EXPECT_EQ(widgets->MouseMove(1, 0, 25, 10), -1);
 }
 
+// While a fixed slider is dragged its value stands beside the knob, light figures on a dark
+// chip on the track's longer side; the release takes it away. A track too narrow for the
+// figures shows none.
+TEST_F(SliderTest, ADragShowsTheValueBesideTheKnobUntilTheRelease) {
+    ReglerStruct r = fixedSlider(false, 0);
+    r.RHintergrundHDC = pictureDC(200, 24, kTrack);
+    r.RHintergrundBreite = r.ZielBreite = r.ClickPosBreite = r.ReglerDX = 200;
+    r.RHintergrundHoehe = r.ZielHoehe = r.ClickPosHoehe = r.ReglerDY = 24;
+    r.RKopfHDC = pictureDC(20, 24, kKnob);
+    r.RKopfHoehe = 24;
+    const int16_t h = widgets->ReglerInit(r);
+    ASSERT_GE(h, 0);
+    // Pixels of the track that are neither track nor knob, left and right of the knob.
+    auto labelPixels = [&](int32_t from, int32_t to) {
+        int n = 0;
+        for (int32_t y = 30; y < 54; ++y)
+            for (int32_t x = from; x < to; ++x)
+                if (backing(x, y) != kTrack && backing(x, y) != kKnob) ++n;
+        return n;
+    };
+    EXPECT_EQ(labelPixels(20, 220), 0) << "no label at rest";
+    ASSERT_EQ(widgets->MouseDown(1, 0, 30, 40), h);  // on the knob at the left end
+    EXPECT_GT(labelPixels(41, 220), 30) << "the value to the right of the knob";
+    ASSERT_EQ(widgets->MouseMove(1, 0, 190, 40), h);  // near the right end
+    EXPECT_EQ(widgets->ReglerGetWert(h), 32767 * 160 / 180);
+    const int32_t knob = knobLeft(40);
+    EXPECT_GT(labelPixels(20, knob), 30) << "the value to the left of the knob";
+    EXPECT_EQ(labelPixels(knob + 20, 220), 0);
+    ASSERT_EQ(widgets->MouseUp(1, 0, 190, 40), h);
+    EXPECT_EQ(labelPixels(20, 220), 0) << "the release takes the value away";
+    EXPECT_EQ(knobLeft(40), knob);
+}
+
 TEST_F(SliderTest, HandlesOutsideTheTableAndAFullTableAreRefused) {
     for (int32_t bad : {97, -1, 40000}) {
         EXPECT_EQ(widgets->ReglerGetWert(bad), -1) << bad;
