@@ -2,6 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <random>
 
@@ -103,8 +107,19 @@ public:
     }
     int64_t nowMs() override { return sys::nowMs(); }
     void sleepMs(int64_t ms) override { sys::sleepMs(ms); }
-    void sleepUntilWoken(int64_t ms) override { (void)wake_.wait(ms); }
-    void wakeSleeper() override { wake_.set(); }
+    // One wake ends one idle wait (or the next one, when nothing waits yet).
+    void sleepUntilWoken(int64_t ms) override {
+        std::unique_lock lock(wakeMutex_);
+        wakeCondition_.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(ms, 0)), [this] { return woken_; });
+        woken_ = false;
+    }
+    void wakeSleeper() override {
+        {
+            std::lock_guard lock(wakeMutex_);
+            woken_ = true;
+        }
+        wakeCondition_.notify_one();
+    }
     std::unique_ptr<PlatformThread> startThread(std::function<void()> body) override {
         auto t = std::make_unique<SystemThread>();
         if (!t->start(std::move(body))) return nullptr;
@@ -133,7 +148,12 @@ public:
     void debugLog(std::string_view line) override { sys::debugLog(line); }
 
 private:
-    sys::Event wake_{false};  // auto-reset: one wake ends one idle wait
+    // The platform is never destroyed (it outlives the statics of every library that links the
+    // engine, some of them unloaded at the end), so it holds nothing from the heap: a mutex and a
+    // condition of its own instead of an event.
+    std::mutex wakeMutex_;
+    std::condition_variable wakeCondition_;
+    bool woken_ = false;
 };
 
 }  // namespace

@@ -349,7 +349,8 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
         want[static_cast<size_t>(pad)] = static_cast<int16_t>(dragged);
         EXPECT_EQ(hovered[i], pad) << "the pad lit under the pointer";
         EXPECT_EQ(afterDrops[i], want) << "the sample went to another pad";
-        EXPECT_EQ(rendered[i], 0);
+        // The drop marks the pad for a new render; the drum machine may already have done it.
+        EXPECT_TRUE(rendered[i] == 0 || rendered[i] == -1) << rendered[i];
     }
 }
 

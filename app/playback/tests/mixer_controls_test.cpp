@@ -236,9 +236,11 @@ TEST(PanKnobs, GroupsAreBuiltOnceThenShownAndHidden) {
     sp.desk.PanReglerAufbauen("main ja");
     EXPECT_FALSE(sp.f.panKnobs.knobs[0].visible);
     EXPECT_TRUE(sp.rowsWith("create(").empty());
-    // The special edition's mixer knobs go with the mixer, as every edition's do.
+    // The special edition's mixer strips are speaker switches: its mixer shows no knob, so
+    // none can stay over the next overlay either.
     sp.desk.PanReglerAufbauen("mixer ja");
-    EXPECT_TRUE(sp.f.panKnobs.knobs[17].visible);
+    EXPECT_TRUE(sp.rowsWith("create(").empty());
+    for (int32_t i = 17; i <= 48; ++i) EXPECT_FALSE(sp.f.panKnobs.knobs[i].visible) << i;
     sp.desk.PanReglerAufbauen("mixer nein");
     for (int32_t i = 17; i <= 48; ++i) EXPECT_FALSE(sp.f.panKnobs.knobs[i].visible) << i;
 }

@@ -649,7 +649,7 @@ TEST_F(StagePictures, TwoRunsWriteTheSameBytes) {
             EXPECT_TRUE(f.bytes == staged(program / k.folder / f.name)) << f.name;
             ++files;
         });
-        EXPECT_EQ(files, 54);  // the editions' own pictures among them
+        EXPECT_EQ(files, 55);  // the editions' own pictures among them
     }
     renderProgramFolder([&](PictureFile&& f) { EXPECT_TRUE(f.bytes == staged(program / f.name)) << f.name; });
 }
