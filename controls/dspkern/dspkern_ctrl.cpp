@@ -140,8 +140,8 @@ void DspkernCtrl::setOverdriveFilter(int32_t v) { Exciter_SetFilter(v); }
 void DspkernCtrl::setOverdriveDrive(int32_t v) { Exciter_SetDrive(v); }
 void DspkernCtrl::enableEcho(com::Bool32 on) { enable(MultiTap_Enable, on); }
 void DspkernCtrl::setEchoType(int16_t type) { MultiTap_SetPattern(type); }
-void DspkernCtrl::setEchoTimeTakt(int16_t bpm, int16_t nenner) {
-    if (auto d = effectstudio::echoDelayFromTakt(bpm, nenner)) MultiTap_SetDelayTime(*d);
+void DspkernCtrl::setEchoTimeTakt(int16_t bpm, int16_t taktNenner) {
+    if (auto d = effectstudio::echoDelayFromTempo(bpm, taktNenner)) MultiTap_SetDelayTime(*d);
 }
 void DspkernCtrl::setEchoTimeMSec(int32_t ms) { MultiTap_SetDelayTime(effectstudio::echoDelayFromMSec(ms)); }
 void DspkernCtrl::setEchoFeedback(int16_t v) { MultiTap_SetFeedback(v); }

@@ -36,7 +36,7 @@ std::optional<float> timeFactorFromPromille(int16_t promille) {
     return static_cast<float>(promille) * 0.001f;
 }
 
-std::optional<int32_t> echoDelayFromTakt(int16_t beatsPerMinute, int16_t taktNenner) {
+std::optional<int32_t> echoDelayFromTempo(int16_t beatsPerMinute, int16_t taktNenner) {
     if (beatsPerMinute <= 60 || taktNenner <= 0) return std::nullopt;
     return 10584000 / beatsPerMinute / taktNenner;
 }
@@ -102,7 +102,7 @@ std::optional<std::vector<int16_t>> EffectStudio::readSampleFile(std::string_vie
 
 bool EffectStudio::appendBars(std::vector<int16_t>& s, int16_t bars) const {
     if (bars < 0) return false;
-    const int64_t total = static_cast<int64_t>(s.size()) + static_cast<int64_t>(bars) * taktSamples_;
+    const int64_t total = static_cast<int64_t>(s.size()) + static_cast<int64_t>(bars) * barSamples_;
     if (total > std::numeric_limits<int32_t>::max()) return false;
     try {
         s.resize(static_cast<size_t>(total), 0);

@@ -20,7 +20,7 @@
 namespace yx::effectstudio {
 
 // One bar at 140 BPM in samples: the default length of an empty bar.
-inline constexpr int32_t kDefaultTaktSamples = 75600;
+inline constexpr int32_t kDefaultBarSamples = 75600;
 inline constexpr int32_t kRenderFade = 60;        // samples faded at the end of a rendered file
 inline constexpr int32_t kRenderStep = 1024;      // samples per render step outside block mode
 
@@ -29,7 +29,7 @@ std::optional<float> pitchFactorFromPromille(int16_t promille);  // SetPitch
 std::optional<float> pitchFactorFromTone(int16_t halftone);      // SetPitchTone
 std::optional<float> timeFactorFromPromille(int16_t promille);   // SetTimeFactor
 // SetEchoTimeTakt: nothing unless beatsPerMinute > 60 and taktNenner > 0.
-std::optional<int32_t> echoDelayFromTakt(int16_t beatsPerMinute, int16_t taktNenner);
+std::optional<int32_t> echoDelayFromTempo(int16_t beatsPerMinute, int16_t taktNenner);
 int32_t echoDelayFromMSec(int32_t ms);           // SetEchoTimeMSec
 int32_t playerVolumeFromPromille(int32_t volume); // PlaybackVolume: hundredths of a dB, -10000..0
 uint32_t playerFrequencyFromPitch(int32_t pitch);  // PlaybackPitch
@@ -56,9 +56,9 @@ class EffectStudio {
     void CancelRenderFile() { cancel_.store(true, std::memory_order_release); }
 
     void SetTaktSamples(int32_t samples) {
-        if (samples > 0) taktSamples_ = samples;
+        if (samples > 0) barSamples_ = samples;
     }
-    int32_t taktSamples() const { return taktSamples_; }
+    int32_t barSamples() const { return barSamples_; }
     void setBlockMode(bool on, int32_t blockSize) {
         blockMode_ = on;
         if (blockSize > 0) blockSize_ = blockSize;
@@ -77,7 +77,7 @@ class EffectStudio {
     std::vector<int16_t> sample_;
     bool hasSample_ = false;
     PeriodStretcher stretcher_;
-    int32_t taktSamples_ = kDefaultTaktSamples;
+    int32_t barSamples_ = kDefaultBarSamples;
     bool blockMode_ = false;
     int32_t blockSize_ = 4096;
     std::atomic<bool> cancel_{false};

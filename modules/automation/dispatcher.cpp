@@ -45,7 +45,7 @@ enum Row : int {
     kActivateButton = 14,
     kDeactivateButton = 15,
     kPushActiveButton = 16,
-    kMeldung = 20,
+    kMessage = 20,
     kMoveWindow = 21,
     kIncreaseScroller = 30,
     kDecreaseScroller = 31,
@@ -106,7 +106,7 @@ const skin::SkinElement* elementOf(ModuleContext& ctx, const std::string& name) 
     return &ctx.store.Buttons[static_cast<std::size_t>(i)];
 }
 
-void carryOut(ModuleContext& ctx, int row, const std::string& wert, Long x, Long y) {
+void carryOut(ModuleContext& ctx, int row, const std::string& value, Long x, Long y) {
     ModuleHooks& h = ctx.hooks();
     auto mode = [&ctx] { return ctx.mode(); };  // read only by the rows that depend on it
     switch (row) {
@@ -116,17 +116,17 @@ void carryOut(ModuleContext& ctx, int row, const std::string& wert, Long x, Long
             ctx.SchliessenAngefordert = true;
             return;
         case kMinimize: h.minimizeCurrentForm(ctx); return;
-        case kResetButton: h.SetButtonState(ctx, wert, "passive"); return;
+        case kResetButton: h.SetButtonState(ctx, value, "passive"); return;
         case kPushButton:
-            if (ctx.PresetWirdGeladen || wert.empty()) return;
-            for (const std::string& name : splitFields(wert, kFieldSeparator)) {
+            if (ctx.PresetWirdGeladen || value.empty()) return;
+            for (const std::string& name : splitFields(value, kFieldSeparator)) {
                 if (name.empty()) continue;
                 h.SetButtonState(ctx, name, kit::equalText(stateOf(ctx, name), "active") ? "passive" : "active");
             }
             return;
         case kActivateButton:
-            if (ctx.PresetWirdGeladen || wert.empty()) return;
-            for (const std::string& name : splitFields(wert, kFieldSeparator)) {
+            if (ctx.PresetWirdGeladen || value.empty()) return;
+            for (const std::string& name : splitFields(value, kFieldSeparator)) {
                 if (name.empty()) continue;
                 h.SetButtonState(ctx, name, "active");
                 const skin::SkinElement* e = elementOf(ctx, name);
@@ -135,13 +135,13 @@ void carryOut(ModuleContext& ctx, int row, const std::string& wert, Long x, Long
             }
             return;
         case kDeactivateButton:
-            if (wert.empty()) return;
-            for (const std::string& name : splitFields(wert, kFieldSeparator))
+            if (value.empty()) return;
+            for (const std::string& name : splitFields(value, kFieldSeparator))
                 if (!name.empty()) h.SetButtonState(ctx, name, "passive");
             return;
         case kPushActiveButton:
-            if (wert.empty()) return;
-            for (const std::string& name : splitFields(wert, kFieldSeparator)) {
+            if (value.empty()) return;
+            for (const std::string& name : splitFields(value, kFieldSeparator)) {
                 if (name.empty() || !kit::equalText(stateOf(ctx, name), "active")) continue;
                 h.SetButtonState(ctx, name, "passive");
                 // Copies: the element table may change while the element's commands run.
@@ -151,13 +151,13 @@ void carryOut(ModuleContext& ctx, int row, const std::string& wert, Long x, Long
                 SplitBefehle(ctx, fn, fv, 0, 0);
             }
             return;
-        case kMeldung: h.messageBox(ctx, wert); return;
+        case kMessage: h.messageBox(ctx, value); return;
         case kMoveWindow: h.BewegeFenster(ctx, x, y); return;
         case kInvisible:
             if (mode() == Mode::Vocoder) {
                 h.vocoderStopPlayback(ctx);
                 h.vocoderEnd(ctx);
-                if (!kit::equalText(wert, "fake")) {
+                if (!kit::equalText(value, "fake")) {
                     h.SetButtonState(ctx, "VOCODER_LOOP", "passive");
                     h.SetButtonState(ctx, "VOCODER_PLAY", "passive");
                 }
@@ -176,25 +176,25 @@ void carryOut(ModuleContext& ctx, int row, const std::string& wert, Long x, Long
             if (ctx.ModulInstanz) ctx.ModulInstanz->sendEvents = true;
             return;
         case kMixName:
-            ctx.AktuellerMixname = wert;
-            if (wert.size() > 3 && kit::equalText(kit::right(wert, 4), ".mix"))
-                ctx.AktuellerMixname = kit::left(wert, static_cast<long>(wert.size()) - 4);
+            ctx.AktuellerMixname = value;
+            if (value.size() > 3 && kit::equalText(kit::right(value, 4), ".mix"))
+                ctx.AktuellerMixname = kit::left(value, static_cast<long>(value.size()) - 4);
             // The robot voice's name display comes with its registered handler.
             if (mode() == Mode::RobotVoice)
                 if (const CommandHandler* f = ctx.registry.command(row)) (*f)(ctx, ctx.AktuellerMixname, x, y);
             return;
         case kXPos:
             // A value that is no whole number in range leaves the position as it was.
-            (void)kit::Variant(wert).toLong(ctx.DropX);
+            (void)kit::Variant(value).toLong(ctx.DropX);
             return;
-        case kYPos: (void)kit::Variant(wert).toLong(ctx.DropY); return;
+        case kYPos: (void)kit::Variant(value).toLong(ctx.DropY); return;
         case kDropName:
             if (mode() == Mode::Vocoder)
-                if (const CommandHandler* f = ctx.registry.command(row)) (*f)(ctx, wert, x, y);
-            ctx.DropName = wert;
+                if (const CommandHandler* f = ctx.registry.command(row)) (*f)(ctx, value, x, y);
+            ctx.DropName = value;
             return;
         default:
-            if (const CommandHandler* f = ctx.registry.command(row)) (*f)(ctx, wert, x, y);
+            if (const CommandHandler* f = ctx.registry.command(row)) (*f)(ctx, value, x, y);
             return;
     }
 }
@@ -216,25 +216,25 @@ std::vector<std::string> splitFields(std::string_view value, std::string_view se
     return cut(value, separator);
 }
 
-void SplitBefehle(ModuleContext& ctx, const std::string& befehle, const std::string& werte, Long x, Long y) {
+void SplitBefehle(ModuleContext& ctx, const std::string& commandList, const std::string& valueList, Long x, Long y) {
     std::vector<std::pair<std::string, std::string>> pairs;
-    if (!befehle.empty())
-        for (std::string& c : cut(befehle, kListSeparator)) pairs.emplace_back(std::move(c), std::string());
-    if (!werte.empty()) {
-        std::vector<std::string> values = cut(werte, kListSeparator);
+    if (!commandList.empty())
+        for (std::string& c : cut(commandList, kListSeparator)) pairs.emplace_back(std::move(c), std::string());
+    if (!valueList.empty()) {
+        std::vector<std::string> values = cut(valueList, kListSeparator);
         pairs.resize(values.size());
         for (std::size_t i = 0; i < values.size(); ++i) pairs[i].second = std::move(values[i]);
     }
-    for (auto& [befehl, wert] : pairs) BefehlAusfuehren(ctx, befehl, wert, x, y);
+    for (auto& [command, value] : pairs) BefehlAusfuehren(ctx, command, value, x, y);
 }
 
-void BefehlAusfuehren(ModuleContext& ctx, std::string& befehl, std::string wert, Long x, Long y) {
+void BefehlAusfuehren(ModuleContext& ctx, std::string& command, std::string value, Long x, Long y) {
     // An element whose command list presses itself again would nest without end: commands
     // nested deeper, or more of them inside one outer command, than any skin needs are
     // refused with a log line.
     if (ctx.commandDepth == 0) ctx.nestedCommands = 0;
     if (ctx.commandDepth >= kMaxCommandDepth || ++ctx.nestedCommands > kMaxNestedCommands) {
-        sys::debugLog("BefehlAusf\xFChren: nested too deep, refused " + befehl);
+        sys::debugLog("BefehlAusf\xFChren: nested too deep, refused " + command);
         return;
     }
     struct Depth {
@@ -242,25 +242,25 @@ void BefehlAusfuehren(ModuleContext& ctx, std::string& befehl, std::string wert,
         explicit Depth(int& depth) : d(depth) { ++d; }
         ~Depth() { --d; }
     } depth(ctx.commandDepth);
-    int row = commandRow(befehl);
+    int row = commandRow(command);
     if (row != kActivateButton && !ctx.PresetWirdGeladen) {
         // The report takes the command and this procedure's copy of the value by reference:
         // a scroller's index comes back as its name, and the host may change either.
-        const std::string received = row == kScrollerChanged ? wert : std::string();
+        const std::string received = row == kScrollerChanged ? value : std::string();
         std::string report = "YaxoBefehl";
-        raiseEvent(ctx, report, befehl, wert);
-        row = commandRow(befehl);
+        raiseEvent(ctx, report, command, value);
+        row = commandRow(command);
         // The scratch speed follows the mouse-speed scroller: read before the command moves it.
         bool mouseSpeed = false;
         if (row == kScrollerChanged) {
             Long i = indexOf(ctx, "MOUSESPEED_SCROLLER");
             mouseSpeed = i > 0 && !received.empty() && kit::val(received) == static_cast<double>(i);
         } else if (row == kIncreaseScroller || row == kDecreaseScroller) {
-            mouseSpeed = kit::equalText(wert, "MOUSESPEED_SCROLLER");
+            mouseSpeed = kit::equalText(value, "MOUSESPEED_SCROLLER");
         }
         if (mouseSpeed) ctx.hooks().scratchMouseSpeedFollows(ctx);
     }
-    if (row >= 0) carryOut(ctx, row, wert, x, y);
+    if (row >= 0) carryOut(ctx, row, value, x, y);
 }
 
 void DeaktiviereRadioGruppe(ModuleContext& ctx, const std::string& gruppe) {

@@ -82,7 +82,7 @@ class ModuleHooks {
 };
 
 // A command row's work: the value (the dispatcher's own copy) and the command's position.
-using CommandHandler = std::function<void(ModuleContext& ctx, const std::string& wert, Long x, Long y)>;
+using CommandHandler = std::function<void(ModuleContext& ctx, const std::string& value, Long x, Long y)>;
 // A class member's work: its arguments in declaration order (by reference: a handler may
 // change the caller's variables) and its result.
 using MemberHandler = std::function<kit::Variant(ModuleContext& ctx, std::span<kit::Variant> args)>;
@@ -165,8 +165,8 @@ bool MainLoop(ModuleContext& ctx);
 // Commands nested deeper than this, or more than that many inside one outer command, are refused.
 inline constexpr int kMaxCommandDepth = 32;
 inline constexpr int kMaxNestedCommands = 4096;
-void SplitBefehle(ModuleContext& ctx, const std::string& befehle, const std::string& werte, Long x, Long y);
-void BefehlAusfuehren(ModuleContext& ctx, std::string& befehl, std::string wert, Long x = 0, Long y = 0);
+void SplitBefehle(ModuleContext& ctx, const std::string& commandList, const std::string& valueList, Long x, Long y);
+void BefehlAusfuehren(ModuleContext& ctx, std::string& command, std::string value, Long x = 0, Long y = 0);
 void DeaktiviereRadioGruppe(ModuleContext& ctx, const std::string& gruppe);
 // The command table's words in lookup order, and the row of a word (case-insensitive), -1 if none.
 std::span<const std::string_view> commandWords();

@@ -90,8 +90,8 @@ void ValueParts::LadePresetDatei(const std::string& path) {
     LeseMatrixAktiv();
     if (st.ButtonCollection.exists("YX_SAMPLELIST") && sampleListEntry)
         if (std::optional<std::string> text = sampleListEntry()) {
-            std::string word = "YaxoBefehl", setzeName = "SetzeName";
-            module::raiseEvent(ctx_, word, setzeName, *text);
+            std::string word = "YaxoBefehl", setNameWord = "SetzeName";
+            module::raiseEvent(ctx_, word, setNameWord, *text);
         }
 }
 

@@ -75,9 +75,9 @@ void SceneModule::LadeSkin(ModuleContext&, const std::string& skinordner) {
     fitted_.clear();
 }
 
-void SceneModule::LadeApplikation(const std::string& skinPfad) {
+void SceneModule::LadeApplikation(const std::string& skinPath) {
     const ProcedureTrace trace("LadeApplikation");
-    store().LadeApplikation(skinPfad);
+    store().LadeApplikation(skinPath);
 }
 
 // ---- sizes ----

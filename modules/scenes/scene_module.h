@@ -194,7 +194,7 @@ class SceneModule : public module::ModuleHooks {
     void LeseMatrixAktiv(ModuleContext&) override { parts().LeseMatrixAktiv(); }
 
     // ---- scene management ----
-    void LadeApplikation(const std::string& skinPfad);
+    void LadeApplikation(const std::string& skinPath);
     void Zeigen(SceneForm& form, const std::string& szene);
     void ZeichneSzene(SceneWindow& window, Long szene);
 

@@ -25,16 +25,16 @@ const std::vector<ResolutionClass>& resolutionClasses() {
     return table;
 }
 
-kit::Status scaleSkinValue(Long einheit, Long& v) {
+kit::Status scaleSkinValue(Long skinUnit, Long& v) {
     // In 64 bits when every step stays a Long (nearly always); otherwise the checked steps
     // give the failure.
-    const std::int64_t wide = std::int64_t{v} * einheit;
+    const std::int64_t wide = std::int64_t{v} * skinUnit;
     if (wide >= INT32_MIN && wide <= std::int64_t{INT32_MAX} - 18) {
         v = static_cast<Long>((wide + 18) / 40);
         return kit::Status::ok();
     }
     Long product = 0, sum = 0, result = 0;
-    if (kit::Status st = kit::mulChecked(v, einheit, product); st.isFailed()) return st;
+    if (kit::Status st = kit::mulChecked(v, skinUnit, product); st.isFailed()) return st;
     if (kit::Status st = kit::addChecked(product, 18, sum); st.isFailed()) return st;
     if (kit::Status st = kit::intDiv(sum, Long{40}, result); st.isFailed()) return st;
     v = result;
@@ -90,8 +90,8 @@ void SkinStore::WaehleGrafikAufloesung(std::string& grafikPfad) {
         skinFile = sys::confinedJoin(DatenPfad, chosen.skinFile);
     }
     DatenPfad = skinFile.value_or(DatenPfad + chosen.skinFile);
-    SkinEinheit = chosen.einheit;
-    SkinBreite = chosen.breite;
+    SkinEinheit = chosen.skinUnit;
+    SkinBreite = chosen.skinWidth;
     GrafikOrdner = chosen.graphicsFolder;
     sys::debugLog("WaehleGrafikAufloesung: " + DatenPfad);
 }

@@ -95,7 +95,7 @@ void SkinStore::SetWert(const std::string& name, const std::string& key, const k
     }
 }
 
-void SkinStore::UebertragePersistenz(std::string_view kategorie, std::string_view kategorieText, Long index) {
+void SkinStore::UebertragePersistenz(std::string_view kategorie, std::string_view persistString, Long index) {
     const ProcedureTrace trace("UebertragePersistenz");
     // The category arguments are the callers' and are not consulted: the element's own
     // category selects the string inside GetPersistenz and SetPersistenz.

@@ -25,20 +25,20 @@ bool equalFrom(std::string_view hay, std::size_t at, std::string_view needle) {
 // separator, so "vol" never matches the tail of "mastervol". npos when there is none.
 // Letter case is ignored without copying the string, which may hold hundreds of entries.
 std::size_t findEntry(std::string_view kategorie, std::string_view name) {
-    if (name.empty()) return equalFrom(kategorie, 0, kWertAnfang) ? 0 : std::string::npos;
-    if (equalFrom(kategorie, 0, name) && equalFrom(kategorie, name.size(), kWertAnfang)) return 0;
-    for (std::size_t at = kategorie.find(kWertEnde); at != std::string_view::npos;
-         at = kategorie.find(kWertEnde, at + 1)) {
-        std::size_t start = at + kWertEnde.size();
-        if (equalFrom(kategorie, start, name) && equalFrom(kategorie, start + name.size(), kWertAnfang)) return start;
+    if (name.empty()) return equalFrom(kategorie, 0, kValueStart) ? 0 : std::string::npos;
+    if (equalFrom(kategorie, 0, name) && equalFrom(kategorie, name.size(), kValueStart)) return 0;
+    for (std::size_t at = kategorie.find(kValueEnd); at != std::string_view::npos;
+         at = kategorie.find(kValueEnd, at + 1)) {
+        std::size_t start = at + kValueEnd.size();
+        if (equalFrom(kategorie, start, name) && equalFrom(kategorie, start + name.size(), kValueStart)) return start;
     }
     return std::string::npos;
 }
 
 // Texts that would not survive the entry format or the ini file's line and field reader.
 bool unsafeForEntry(std::string_view s) {
-    return s.find_first_of(",\"\r\n") != std::string_view::npos || s.find(kWertAnfang) != std::string_view::npos ||
-           s.find(kWertEnde) != std::string_view::npos;
+    return s.find_first_of(",\"\r\n") != std::string_view::npos || s.find(kValueStart) != std::string_view::npos ||
+           s.find(kValueEnd) != std::string_view::npos;
 }
 
 }  // namespace
@@ -47,8 +47,8 @@ std::string SkinStore::GetEintrag(std::string_view kategorie, std::string_view n
     const ProcedureTrace trace("GetEintrag");
     std::size_t at = findEntry(kategorie, name);
     if (at == std::string::npos) return {};
-    std::size_t valueStart = at + name.size() + kWertAnfang.size();
-    std::size_t end = kategorie.find(kWertEnde, at);
+    std::size_t valueStart = at + name.size() + kValueStart.size();
+    std::size_t end = kategorie.find(kValueEnd, at);
     if (end == std::string_view::npos || end < valueStart) return {};
     return std::string(kategorie.substr(valueStart, end - valueStart));
 }
@@ -63,14 +63,14 @@ void SkinStore::SetEintrag(std::string& kategorie, const std::string& name, cons
     }
     std::size_t at = findEntry(kategorie, name);
     if (at != std::string::npos) {
-        std::size_t end = kategorie.find(kWertEnde, at);
-        std::size_t stop = end == std::string::npos ? kategorie.size() : end + kWertEnde.size();
+        std::size_t end = kategorie.find(kValueEnd, at);
+        std::size_t stop = end == std::string::npos ? kategorie.size() : end + kValueEnd.size();
         kategorie.erase(at, stop - at);
     }
     kategorie += name;
-    kategorie += kWertAnfang;
+    kategorie += kValueStart;
     kategorie += wert;
-    kategorie += kWertEnde;
+    kategorie += kValueEnd;
 }
 
 std::string* SkinStore::categoryString(std::string_view kategorie) {

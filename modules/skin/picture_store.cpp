@@ -14,12 +14,12 @@ namespace {
 
 // Calls one export of the linked picture loader and widens its outputs.
 template <class Export>
-void callLoader(Export load, const std::string& datei, Long& breite, Long& hoehe, Long& zeilenBytes,
+void callLoader(Export load, const std::string& file, Long& width, Long& height, Long& rowBytes,
                 std::intptr_t& pixel, std::intptr_t& handle) {
     int32_t w = 0, h = 0, stride = 0, dc = 0;
     intptr_t bits = 0;
-    load(datei.c_str(), &w, &h, &stride, &bits, &dc);
-    breite = w, hoehe = h, zeilenBytes = stride, pixel = bits, handle = dc;
+    load(file.c_str(), &w, &h, &stride, &bits, &dc);
+    width = w, height = h, rowBytes = stride, pixel = bits, handle = dc;
 }
 
 bool sameScene(const SkinBitmap& b, const std::string& szene) { return kit::equalText(b.scene, szene); }
@@ -41,13 +41,13 @@ PictureKind kindOf(const std::string& path) {
 
 }  // namespace
 
-void PictureLoader::LoadRGBBitmap(const std::string& datei, Long& breite, Long& hoehe, Long& zeilenBytes,
+void PictureLoader::LoadRGBBitmap(const std::string& file, Long& width, Long& height, Long& rowBytes,
                                   std::intptr_t& pixel, std::intptr_t& handle) {
-    callLoader(::LoadRGBBitmap, datei, breite, hoehe, zeilenBytes, pixel, handle);
+    callLoader(::LoadRGBBitmap, file, width, height, rowBytes, pixel, handle);
 }
-void PictureLoader::LoadRGBJPEG(const std::string& datei, Long& breite, Long& hoehe, Long& zeilenBytes,
+void PictureLoader::LoadRGBJPEG(const std::string& file, Long& width, Long& height, Long& rowBytes,
                                 std::intptr_t& pixel, std::intptr_t& handle) {
-    callLoader(::LoadRGBJPEG, datei, breite, hoehe, zeilenBytes, pixel, handle);
+    callLoader(::LoadRGBJPEG, file, width, height, rowBytes, pixel, handle);
 }
 void PictureLoader::CloseRGB(std::intptr_t handle) { ::CloseRGB(static_cast<int32_t>(handle)); }
 
@@ -83,10 +83,10 @@ const SkinBitmap* SkinStore::sharePicture(SkinBitmap& b, const std::vector<SkinB
 }
 
 void SkinStore::loadPictureFile(SkinBitmap& b, Long& w, Long& h) {
-    const std::string datei = GrafikPfad + b.path;
+    const std::string file = GrafikPfad + b.path;
     switch (kindOf(b.path)) {
-        case PictureKind::Bmp: loader_->LoadRGBBitmap(datei, w, h, b.rowbytes, b.pixels, b.handle); break;
-        case PictureKind::Jpeg: loader_->LoadRGBJPEG(datei, w, h, b.rowbytes, b.pixels, b.handle); break;
+        case PictureKind::Bmp: loader_->LoadRGBBitmap(file, w, h, b.rowbytes, b.pixels, b.handle); break;
+        case PictureKind::Jpeg: loader_->LoadRGBJPEG(file, w, h, b.rowbytes, b.pixels, b.handle); break;
         case PictureKind::Other: break;  // nothing is loaded, yet the record counts as loaded
     }
     holdPicture(b.handle);

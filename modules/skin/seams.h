@@ -51,9 +51,9 @@ class SceneHooks {
 class PictureLoader {
   public:
     virtual ~PictureLoader() = default;
-    virtual void LoadRGBBitmap(const std::string& datei, Long& breite, Long& hoehe, Long& zeilenBytes,
+    virtual void LoadRGBBitmap(const std::string& file, Long& width, Long& height, Long& rowBytes,
                                std::intptr_t& pixel, std::intptr_t& handle);
-    virtual void LoadRGBJPEG(const std::string& datei, Long& breite, Long& hoehe, Long& zeilenBytes,
+    virtual void LoadRGBJPEG(const std::string& file, Long& width, Long& height, Long& rowBytes,
                              std::intptr_t& pixel, std::intptr_t& handle);
     virtual void CloseRGB(std::intptr_t handle);
 };

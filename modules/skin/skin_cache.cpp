@@ -275,14 +275,14 @@ std::string SkinStore::applicationCachePath() const {
 }
 
 namespace {
-std::string tableCachePath(std::string_view datenPfad, Long skinBreite, std::string_view kind) {
-    if (datenPfad.size() < 4) return {};
-    std::string width = std::to_string(skinBreite);
+std::string tableCachePath(std::string_view dataPath, Long skinWidth, std::string_view kind) {
+    if (dataPath.size() < 4) return {};
+    std::string width = std::to_string(skinWidth);
     std::string resolution = width + ".xml";
-    std::size_t cut = kit::equalText(kit::right(datenPfad, static_cast<long>(resolution.size())), resolution)
+    std::size_t cut = kit::equalText(kit::right(dataPath, static_cast<long>(resolution.size())), resolution)
                           ? resolution.size()
                           : 4;  // no resolution part: the extension alone goes
-    return replaceTail(datenPfad, cut, std::string(kind) + width + ".raw");
+    return replaceTail(dataPath, cut, std::string(kind) + width + ".raw");
 }
 }  // namespace
 
@@ -433,10 +433,10 @@ void SkinStore::InitButtons(std::vector<SkinElement>& tabelle) {
     for (std::size_t i = 1; i < n && i < tabelle.size(); ++i) CompleteElement(static_cast<Long>(i));
 }
 
-void SkinStore::LadeApplikation(std::string_view skinPfad) {
+void SkinStore::LadeApplikation(std::string_view skinPath) {
     const ProcedureTrace trace("LadeApplikation");
-    const std::string skin(skinPfad);
-    const std::string cache = rawPathOf(skinPfad);
+    const std::string skin(skinPath);
+    const std::string cache = rawPathOf(skinPath);
     const bool cacheThere = sys::fileExists(cache), skinThere = sys::fileExists(skin);
     if (cacheThere && skinThere) {
         if (CompareFileTimeFileTime(skin, cache)) {

@@ -108,7 +108,7 @@ constexpr Field<Record> ownField(xmldom::AttributeName name) {
 // or empty attribute, or a number that does not parse or scale, leaves its field as it was.
 template <class Record, std::size_t N>
 void readFields(const XmlNode& node, const FieldTable<Record, N>& table, AttributeValues& values,
-                Record& record, Long einheit) {
+                Record& record, Long skinUnit) {
     values.gather(node, std::span<const Field<Record>>(table.fields), table.index);
     // Only the names found: most of a table's names are absent from a given node.
     for (uint32_t found = values.presentMask(); found != 0; found &= found - 1) {
@@ -123,7 +123,7 @@ void readFields(const XmlNode& node, const FieldTable<Record, N>& table, Attribu
             parseLong(*text, record.*f.number);
         } else {
             Long v = record.*f.number;
-            if (parseLong(*text, v) && scaleSkinValue(einheit, v).isOk()) record.*f.number = v;
+            if (parseLong(*text, v) && scaleSkinValue(skinUnit, v).isOk()) record.*f.number = v;
         }
     }
 }

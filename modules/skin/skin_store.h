@@ -27,9 +27,9 @@ namespace yx::skin {
 using IndexCollection = kit::KeyedCollection<Long>;
 using TextCollection = kit::KeyedCollection<std::string>;
 
-// The separators of a persistence entry: name + kWertAnfang + value + kWertEnde.
-inline constexpr std::string_view kWertAnfang = "#\xB0_#";
-inline constexpr std::string_view kWertEnde = "%\xB0_%";
+// The separators of a persistence entry: name + kValueStart + value + kValueEnd.
+inline constexpr std::string_view kValueStart = "#\xB0_#";
+inline constexpr std::string_view kValueEnd = "%\xB0_%";
 
 // One resolution class of the skin.
 struct ResolutionClass {
@@ -38,12 +38,12 @@ struct ResolutionClass {
     const char* skinFile;
     const char* graphicsFolder;
     const char* presenceFile;
-    Long einheit, breite;
+    Long skinUnit, skinWidth;
 };
 const std::vector<ResolutionClass>& resolutionClasses();
 
-// The skin scale rule: (v x einheit + 18) \ 40. Fails (leaving `v`) on 32-bit overflow.
-kit::Status scaleSkinValue(Long einheit, Long& v);
+// The skin scale rule: (v x skinUnit + 18) \ 40. Fails (leaving `v`) on 32-bit overflow.
+kit::Status scaleSkinValue(Long skinUnit, Long& v);
 
 class SkinStore {
   public:
@@ -125,7 +125,7 @@ class SkinStore {
     // ---- skin cache files ----
     // The application source choice: the application cache when it carries the skin file's
     // time (to the second), else the skin file after stamping the cache with its time.
-    void LadeApplikation(std::string_view skinPfad);
+    void LadeApplikation(std::string_view skinPath);
     // The cache of a file: its last three characters replaced by "raw".
     static std::string rawPathOf(std::string_view pfad);
     // The table caches beside DatenPfad: "hyper1024.xml" gives "hyperbi1024.raw" and
@@ -157,7 +157,7 @@ class SkinStore {
     // ---- element values and persistence transfer ----
     kit::Variant GetWert(const std::string& name, const std::string& key) const;
     void SetWert(const std::string& name, const std::string& key, const kit::Variant& value);
-    void UebertragePersistenz(std::string_view kategorie, std::string_view kategorieText, Long index);
+    void UebertragePersistenz(std::string_view kategorie, std::string_view persistString, Long index);
 
     // ---- state ----
     std::string AppPfad;

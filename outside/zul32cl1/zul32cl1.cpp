@@ -308,14 +308,14 @@ ZUL32CL1_API int32_t GFX_SampleInit(int32_t h, int32_t width, int32_t x, int32_t
     return l.tiles.dc;
 }
 
-ZUL32CL1_API int32_t GFX_SampleAddTexturePair(const char* textur, const char* textur2, const char* palette, int32_t n,
+ZUL32CL1_API int32_t GFX_SampleAddTexturePair(const char* texture, const char* selectedTexture, const char* palette, int32_t n,
                                               int32_t a, int32_t /*period*/) {
     if (n < 1 || n > 256) return 0;
     TextureSet set;
     set.count = n;
-    set.normal = loadStrip(text(textur), n);
+    set.normal = loadStrip(text(texture), n);
     if (!set.normal) return 0;
-    set.selected = loadStrip(text(textur2), n);
+    set.selected = loadStrip(text(selectedTexture), n);
     if (!set.selected || set.selected->width != set.normal->width || set.selected->height != set.normal->height)
         set.selected = set.normal;
     set.shadePercent = clampInt(a, 0, 100);

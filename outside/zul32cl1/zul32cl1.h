@@ -9,8 +9,8 @@
 //   in font `font` of `size` points, bold when wert6 is not 0, in the DC's current text
 //   colour (set it after the call to change it). The surface grows to the widest tile asked
 //   for; the DC handle stays the same. A second call returns the same DC, resized to h.
-// - GFX_SampleAddTexturePair(textur, textur2, palette, n, a, period): n textures stacked
-//   from top to bottom in a 24-bit picture file (each file height / n rows high); textur2
+// - GFX_SampleAddTexturePair(texture, selectedTexture, palette, n, a, period): n textures stacked
+//   from top to bottom in a 24-bit picture file (each file height / n rows high); selectedTexture
 //   holds the selected look in the same layout, and an empty or missing second file makes
 //   the selected look the normal one. The palette is a text file, one line per texture:
 //   three colours as six hex digits RRGGBB: the second name's colour, the frame colour and
@@ -42,7 +42,7 @@
 ZUL32CL1_API int32_t GFX_SetActiveWindow(int32_t hwnd);
 ZUL32CL1_API int32_t GFX_SampleInit(int32_t h, int32_t width, int32_t x, int32_t y, int32_t wert6, const char* font,
                                     int32_t size);
-ZUL32CL1_API int32_t GFX_SampleAddTexturePair(const char* textur, const char* textur2, const char* palette, int32_t n,
+ZUL32CL1_API int32_t GFX_SampleAddTexturePair(const char* texture, const char* selectedTexture, const char* palette, int32_t n,
                                               int32_t a, int32_t period);
 ZUL32CL1_API int32_t GFX_SampleZeichne(int32_t set, int32_t index, int32_t width, const char* name, const char* name2,
                                        int32_t x, int32_t y);

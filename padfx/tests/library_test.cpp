@@ -233,10 +233,10 @@ TEST(SharedLibrary, ExportsEveryNameAndHidesTheRest) {
     for (const char* name : names) EXPECT_NE(dlsym(lib, name), nullptr) << name;
     EXPECT_EQ(dlsym(lib, "_ZN2yx5padfx10nextRandomEv"), nullptr);
     EXPECT_EQ(dlsym(lib, "_ZN2yx5padfx9initChainEPKc"), nullptr);
-    auto zeig = reinterpret_cast<int32_t (*)(const int16_t*)>(dlsym(lib, "DPFX_ZeigMirDiesenWert"));
-    ASSERT_NE(zeig, nullptr);
+    auto showValue = reinterpret_cast<int32_t (*)(const int16_t*)>(dlsym(lib, "DPFX_ZeigMirDiesenWert"));
+    ASSERT_NE(showValue, nullptr);
     const int16_t v = 1;
-    EXPECT_EQ(zeig(&v), 42);
+    EXPECT_EQ(showValue(&v), 42);
     dlclose(lib);
 }
 

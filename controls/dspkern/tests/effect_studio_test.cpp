@@ -43,10 +43,10 @@ TEST(EffectStudioSetters, ConvertAsTheHostsExpect) {
         EXPECT_EQ(s.factor(), 1.5f) << p;
     }
 
-    EXPECT_EQ(echoDelayFromTakt(140, 4), 18900);
-    EXPECT_EQ(echoDelayFromTakt(61, 4), 43377);
-    EXPECT_FALSE(echoDelayFromTakt(60, 4).has_value());
-    EXPECT_FALSE(echoDelayFromTakt(140, 0).has_value());
+    EXPECT_EQ(echoDelayFromTempo(140, 4), 18900);
+    EXPECT_EQ(echoDelayFromTempo(61, 4), 43377);
+    EXPECT_FALSE(echoDelayFromTempo(60, 4).has_value());
+    EXPECT_FALSE(echoDelayFromTempo(140, 0).has_value());
     EXPECT_EQ(echoDelayFromMSec(100), 4410);
 
     const std::pair<int32_t, int32_t> volumes[] = {{1000, 0}, {100, -1000}, {10, -2000}, {0, -10000}, {2000, 0}, {-5, -10000}};

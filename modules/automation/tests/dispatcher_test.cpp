@@ -18,8 +18,8 @@ class Dispatcher : public ModuleFixture {
 
 TEST_F(Dispatcher, SplitPairsCommandsWithValues) {
     struct Case {
-        const char* befehle;
-        const char* werte;
+        const char* commandList;
+        const char* valueList;
         std::vector<std::string> reports;
     } cases[] = {
         {"mixname%&%xpos", "a", {"YaxoBefehl|mixname|a"}},
@@ -31,9 +31,9 @@ TEST_F(Dispatcher, SplitPairsCommandsWithValues) {
         {"", "", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.befehle) + " / " + c.werte);
+        SCOPED_TRACE(std::string(c.commandList) + " / " + c.valueList);
         form_->events.clear();
-        SplitBefehle(ctx_, c.befehle, c.werte, 0, 0);
+        SplitBefehle(ctx_, c.commandList, c.valueList, 0, 0);
         EXPECT_EQ(form_->events, c.reports);
     }
     EXPECT_EQ(ctx_.DropX, 7);

@@ -46,7 +46,7 @@ inline void writeSkinFile(std::string_view windowsPath, std::string_view bytes) 
 }
 
 // The skin length v at a resolution class's unit.
-inline int32_t scaled(int32_t v, int32_t einheit) { return (v * einheit + 18) / 40; }
+inline int32_t scaled(int32_t v, int32_t skinUnit) { return (v * skinUnit + 18) / 40; }
 
 inline std::string fixtureScene() {
     auto pos = [](int l, int t, int w, int h) {
@@ -92,25 +92,25 @@ inline std::string fixtureScene() {
 }
 
 // The pictures of one resolution class, drawn at its scaled geometry.
-inline void writeFixturePictures(const std::string& grafikOrdner, int32_t einheit) {
-    auto back = gdi::makeSurface(scaled(400, einheit), scaled(200, einheit), 24, true);
+inline void writeFixturePictures(const std::string& pictureFolder, int32_t skinUnit) {
+    auto back = gdi::makeSurface(scaled(400, skinUnit), scaled(200, skinUnit), 24, true);
     for (int32_t y = 0; y < back->height; ++y)
         for (int32_t x = 0; x < back->width; ++x) back->setColor(x, y, kBack);
     auto bmp = gdi::writeBmp24(*back);
-    writeSkinFile(grafikOrdner + "back.bmp", std::string_view(reinterpret_cast<const char*>(bmp.data()), bmp.size()));
+    writeSkinFile(pictureFolder + "back.bmp", std::string_view(reinterpret_cast<const char*>(bmp.data()), bmp.size()));
     const gdi::ColorRef colours[] = {kOff, kOn, kRoll, kActRoll, kLabel, kTile};
-    auto atlas = gdi::makeSurface(scaled(280, einheit), scaled(20, einheit), 24, true);
+    auto atlas = gdi::makeSurface(scaled(280, skinUnit), scaled(20, skinUnit), 24, true);
     for (int32_t y = 0; y < atlas->height; ++y)
         for (int32_t x = 0; x < atlas->width; ++x) {
             int32_t k = 0;
-            while (k < 5 && x >= scaled(40 * (k + 1), einheit)) ++k;
+            while (k < 5 && x >= scaled(40 * (k + 1), skinUnit)) ++k;
             atlas->setColor(x, y, colours[k]);
         }
     // The tile's block after the five pictures, 10 skin pixels wide.
     for (int32_t y = 0; y < atlas->height; ++y)
-        for (int32_t x = scaled(240, einheit); x < atlas->width; ++x) atlas->setColor(x, y, kTile);
+        for (int32_t x = scaled(240, skinUnit); x < atlas->width; ++x) atlas->setColor(x, y, kTile);
     bmp = gdi::writeBmp24(*atlas);
-    writeSkinFile(grafikOrdner + "atlas.bmp", std::string_view(reinterpret_cast<const char*>(bmp.data()), bmp.size()));
+    writeSkinFile(pictureFolder + "atlas.bmp", std::string_view(reinterpret_cast<const char*>(bmp.data()), bmp.size()));
 }
 
 // The whole skin below `moduleFolder`: "Yaxo.ini" (mode `mode`), "skin\<class>.xml" for the

@@ -16,15 +16,15 @@ using CallLog = std::vector<std::string>;
 // A special window: a child of the scene window at its element's rectangle.
 class FakeSpecialWindow : public SpecialWindow {
   public:
-    FakeSpecialWindow(CallLog& log, std::string subtyp) : log_(log), subtyp_(std::move(subtyp)) {}
+    FakeSpecialWindow(CallLog& log, std::string subtype) : log_(log), subtype_(std::move(subtype)) {}
     ~FakeSpecialWindow() override { close(); }
     void init(SceneWindow&, HWND parent, const std::string& name) override {
-        log_.push_back("init " + subtyp_ + " " + name);
+        log_.push_back("init " + subtype_ + " " + name);
         names.push_back(name);
         parent_ = parent;
     }
     void Start() override {
-        log_.push_back("Start " + subtyp_);
+        log_.push_back("Start " + subtype_);
         if (hwnd_) return;
         gui::CreateParams p;
         p.parent = parent_;
@@ -34,7 +34,7 @@ class FakeSpecialWindow : public SpecialWindow {
     }
     void close() override {
         if (!hwnd_) return;
-        log_.push_back("close " + subtyp_);
+        log_.push_back("close " + subtype_);
         gui::destroyWindow(hwnd_);
         hwnd_ = 0;
     }
@@ -43,7 +43,7 @@ class FakeSpecialWindow : public SpecialWindow {
 
   private:
     CallLog& log_;
-    std::string subtyp_;
+    std::string subtype_;
     HWND parent_ = 0;
     HWND hwnd_ = 0;
 };
@@ -53,8 +53,8 @@ struct FakeSpecialWindows {
     CallLog& log;
     std::vector<std::shared_ptr<FakeSpecialWindow>> made;
     SpecialWindowFactory factory() {
-        return [this](const std::string& subtyp) {
-            auto w = std::make_shared<FakeSpecialWindow>(log, subtyp);
+        return [this](const std::string& subtype) {
+            auto w = std::make_shared<FakeSpecialWindow>(log, subtype);
             made.push_back(w);
             return w;
         };

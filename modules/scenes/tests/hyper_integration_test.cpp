@@ -50,7 +50,7 @@ class HyperScene : public SceneFixture {
         for (int c = 0; c < 16; ++c) out.push_back(24 - (12 + c % 8));
         return out;
     }
-    void modul(const std::string& word, const std::string& value = "") {
+    void moduleCommand(const std::string& word, const std::string& value = "") {
         std::string w = word, v = value;
         obj_->ModulBefehl(w, v);
     }
@@ -87,7 +87,7 @@ TEST_F(HyperScene, DrawnPatternIsReadSavedRestoredAndPlayed) {
     // A preset keeps the pattern across a reset.
     std::string preset = std::string(kSceneModuleFolder) + "\\pattern.hyp";
     obj_->SavePresets(preset);
-    modul("resetMatrix");
+    moduleCommand("resetMatrix");
     EXPECT_EQ(wert(0), -1);
     EXPECT_EQ(shown(cell(3, 15).x, cell(3, 15).y), kGridOff);
     obj_->LoadPresets(preset);
@@ -96,7 +96,7 @@ TEST_F(HyperScene, DrawnPatternIsReadSavedRestoredAndPlayed) {
     EXPECT_EQ(shown(cell(3, 15).x, cell(3, 15).y), kGridOn);
 
     // The step display follows the play time: step 4 of view 2 lights its lamp and cell.
-    modul("StartTaktleiste");
+    moduleCommand("StartTaktleiste");
     playTime(0);
     EXPECT_EQ(state("led1"), "active");
     playTime(1);  // the host's first time after 0 reads as 1 ms

@@ -8,17 +8,17 @@ class SceneManagement : public SceneFixture {};
 
 TEST_F(SceneManagement, SizesAreTheConvertedSkinLengths) {
     struct Case {
-        Long einheit, width, expected;
+        Long skinUnit, width, expected;
     } cases[] = {{25, 800, 500}, {40, 800, 800}, {50, 800, 1000}, {20, 100, 50}, {20, 101, 50}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.einheit * 1000 + c.width);
+        SCOPED_TRACE(c.skinUnit * 1000 + c.width);
         ctx_.store.Szenen.assign(2, skin::SkinSzene{});
         ctx_.store.Szenen[1].name = "one";
         ctx_.store.Szenen[1].width = c.width;
         ctx_.store.Szenen[1].height = c.width;
         ctx_.store.SzenenCollection.clear();
         (void)ctx_.store.SzenenCollection.add(1, "one");
-        ctx_.store.SkinEinheit = c.einheit;
+        ctx_.store.SkinEinheit = c.skinUnit;
         std::string name = "ONE";
         EXPECT_EQ(obj_->GetSizeX(name), c.expected);
         EXPECT_EQ(obj_->GetSizeY(name), c.expected);

@@ -177,14 +177,14 @@ TEST_F(ScratchWindowTest, PenStrokeGoesToTheWorkingFlow) {
 // scene's own moves put the arrow back; the screen's hourglass stands for every window.
 TEST_F(ScratchWindowTest, ThePenPictureShowsOverTheWindowWhileThePenIsChosen) {
     startWindow();
-    auto stift = [&](const char* state) {
+    auto choosePen = [&](const char* state) {
         ctx_.store.Buttons[static_cast<std::size_t>(*ctx_.store.ButtonCollection.item("scratch_stift"))].state = state;
         std::string w = "changecursor", v = "yx_scratch";
         module::BefehlAusfuehren(ctx_, w, v);
     };
     auto moveOver = [](gui::HWND h) { gui::sendMessage(h, gui::WM_MOUSEMOVE, 0, gui::makePointParam(5, 5)); };
     auto stock = [] { return gui::detail::cursorStockId(gui::currentCursor()); };
-    stift("active");
+    choosePen("active");
     ASSERT_EQ(window().MousePointer, 99);
     moveOver(window().hwnd());
     int32_t hotX = -1, hotY = -1;
@@ -208,7 +208,7 @@ TEST_F(ScratchWindowTest, ThePenPictureShowsOverTheWindowWhileThePenIsChosen) {
     scenes_.setMousePointer(ctx_, 0);
     moveOver(window().hwnd());
     EXPECT_EQ(gui::currentCursor(), shown);
-    stift("passive");  // the mouse is not over the window here: the pen stays until it moves
+    choosePen("passive");  // the mouse is not over the window here: the pen stays until it moves
     EXPECT_EQ(window().MousePointer, 0);
     moveOver(window().hwnd());
     EXPECT_EQ(stock(), gui::IDC_ARROW);

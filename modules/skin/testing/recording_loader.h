@@ -24,15 +24,15 @@ class RecordingPictureLoader : public PictureLoader {
     std::map<std::string, Size> pictures;
     std::vector<std::string> calls;
 
-    void LoadRGBBitmap(const std::string& datei, Long& w, Long& h, Long& stride, std::intptr_t& pixel,
+    void LoadRGBBitmap(const std::string& file, Long& w, Long& h, Long& stride, std::intptr_t& pixel,
                        std::intptr_t& handle) override {
-        calls.push_back("LoadRGBBitmap " + datei);
-        answer(datei, w, h, stride, pixel, handle);
+        calls.push_back("LoadRGBBitmap " + file);
+        answer(file, w, h, stride, pixel, handle);
     }
-    void LoadRGBJPEG(const std::string& datei, Long& w, Long& h, Long& stride, std::intptr_t& pixel,
+    void LoadRGBJPEG(const std::string& file, Long& w, Long& h, Long& stride, std::intptr_t& pixel,
                      std::intptr_t& handle) override {
-        calls.push_back("LoadRGBJPEG " + datei);
-        answer(datei, w, h, stride, pixel, handle);
+        calls.push_back("LoadRGBJPEG " + file);
+        answer(file, w, h, stride, pixel, handle);
     }
     void CloseRGB(std::intptr_t handle) override {
         calls.push_back("CloseRGB " + std::to_string(handle));
@@ -47,11 +47,11 @@ class RecordingPictureLoader : public PictureLoader {
     }
 
   private:
-    void answer(const std::string& datei, Long& w, Long& h, Long& stride, std::intptr_t& pixel, std::intptr_t& handle) {
+    void answer(const std::string& file, Long& w, Long& h, Long& stride, std::intptr_t& pixel, std::intptr_t& handle) {
         w = h = stride = 0;
         pixel = handle = 0;
         for (const auto& [path, size] : pictures) {
-            if (!kit::equalText(path, datei)) continue;
+            if (!kit::equalText(path, file)) continue;
             w = size.width;
             h = size.height;
             stride = (3 * w + 3) & ~3;

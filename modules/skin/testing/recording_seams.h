@@ -45,7 +45,7 @@ class RecordingSceneHooks : public SceneHooks {
     void ZeigeMatrixView() override { log_.push_back("ZeigeMatrixView"); }
     std::string EQWerteZuString(Long index) override {
         log_.push_back("EQWerteZuString " + kit::cstr(index));
-        return eqWerte;
+        return eqValuesText;
     }
     void SetzeEQWerte(const std::string& werte) override { log_.push_back("SetzeEQWerte " + werte); }
     SpecialControl* specialControl(Long specialindex) override {
@@ -53,7 +53,7 @@ class RecordingSceneHooks : public SceneHooks {
         return it == controls.end() ? nullptr : it->second;
     }
 
-    std::string eqWerte;                        // what EQWerteZuString answers
+    std::string eqValuesText;                        // what EQWerteZuString answers
     std::map<Long, SpecialControl*> controls;  // special controls by number
 
   private:

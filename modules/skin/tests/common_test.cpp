@@ -21,7 +21,7 @@ TEST_F(Resolution, ClassFollowsScreenAndInstalledFolders) {
         std::vector<const char*> installed;  // presence files under the graphics folder
         const char* skinFile;
         const char* folder;
-        Long einheit, breite;
+        Long skinUnit, skinWidth;
     };
     const std::vector<const char*> all = {"Grafika", "Grafikc", "Grafike", "Grafikg", "Grafiki", "Grafikk"};
     const Case cases[] = {
@@ -47,8 +47,8 @@ TEST_F(Resolution, ClassFollowsScreenAndInstalledFolders) {
         EXPECT_EQ(path, graphics + "\\") << "a trailing backslash is added";
         EXPECT_EQ(s.DatenPfad, std::string("C:\\Prog\\data\\") + c.skinFile);
         EXPECT_EQ(s.GrafikOrdner, c.folder);
-        EXPECT_EQ(s.SkinEinheit, c.einheit);
-        EXPECT_EQ(s.SkinBreite, c.breite);
+        EXPECT_EQ(s.SkinEinheit, c.skinUnit);
+        EXPECT_EQ(s.SkinBreite, c.skinWidth);
     }
 }
 
@@ -95,7 +95,7 @@ TEST_F(SkinFixture, SmallCommonRoutines) {
 
 TEST(SkinScale, RuleRoundsTowardZeroAndRefusesOverflow) {
     struct Case {
-        Long einheit, v, expected;
+        Long skinUnit, v, expected;
         bool ok;
     } cases[] = {{32, 100, 80, true},
                  {32, -10, -7, true},
@@ -111,8 +111,8 @@ TEST(SkinScale, RuleRoundsTowardZeroAndRefusesOverflow) {
                  {2, -1073741825, -1073741825, false}};
     for (const Case& c : cases) {
         Long v = c.v;
-        EXPECT_EQ(scaleSkinValue(c.einheit, v).isOk(), c.ok) << c.v;
-        EXPECT_EQ(v, c.expected) << c.einheit << " " << c.v;
+        EXPECT_EQ(scaleSkinValue(c.skinUnit, v).isOk(), c.ok) << c.v;
+        EXPECT_EQ(v, c.expected) << c.skinUnit << " " << c.v;
     }
 }
 

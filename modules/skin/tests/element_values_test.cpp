@@ -100,7 +100,7 @@ TEST_F(Transfer, ButtonsMatrixAndOtherKinds) {
 }
 
 TEST_F(Transfer, EqualiserAndSampleListGoThroughTheSceneHooks) {
-    hooks_.eqWerte = "1$%$2";
+    hooks_.eqValuesText = "1$%$2";
     readWith("<e SUBTYP=\"Yx_Equilizer\" PERSISTENT=\"Global\"/>", "");
     EXPECT_EQ(SkinStore::GetEintrag(store_.PersistenzGlobal, "e"), "1$%$2");
     readWith("<e SUBTYP=\"yx_equilizer\" PERSISTENT=\"Global\"/>", "3$%$4");

@@ -61,7 +61,7 @@ class SkinIntegration : public SkinFixture {
 };
 
 TEST_F(SkinIntegration, ValuesSurviveTheIniFileIntoAFreshStore) {
-    hooks_.eqWerte = "5$%$6";
+    hooks_.eqValuesText = "5$%$6";
     start(store_);
     ASSERT_EQ(store_.DatenPfad, "C:\\Yaxo\\Yaxo\\data\\1024.xml");
     EXPECT_EQ(store_.SkinApp[1].title, "Vocoder");

@@ -105,7 +105,7 @@ TEST_F(Bitmaps, HundredThousandSiblingsAreRead) {
 
 struct ElementCase {
     const char* what;
-    Long einheit;
+    Long skinUnit;
     const char* xml;  // one element "e" inside a BUTTON section
     std::function<void(const SkinElement&)> check;
 };
@@ -161,7 +161,7 @@ TEST_F(SkinFixture, ElementFieldsFromAttributesAndSubNodes) {
     };
     for (const ElementCase& c : cases) {
         SCOPED_TRACE(c.what);
-        store_.SkinEinheit = c.einheit;
+        store_.SkinEinheit = c.skinUnit;
         readScene(std::string("<S><BUTTON>") + c.xml + "</BUTTON></S>");
         ASSERT_EQ(store_.Buttons.size(), 2u);
         c.check(store_.Buttons[1]);
