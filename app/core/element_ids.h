@@ -201,7 +201,8 @@ constexpr int32_t styleButtonOf(int32_t style) {
 // The sound-group buttons: 71..83 on the main page, 417..422 on the drum page. The chosen one
 // blinks while the group timer runs.
 constexpr bool isGroupButton(int32_t onr) {
-    return (onr >= 71 && onr <= 83) || (onr >= 417 && onr <= 422);
+    return (onr >= elementNumber(Element::SoundGroupFirst) && onr <= elementNumber(Element::SoundGroupLast)) ||
+           (onr >= elementNumber(Element::DrumGroupFirst) && onr <= elementNumber(Element::DrumGroupLast));
 }
 
 // Page bits: the pages an element is listed under, and the page shown.
@@ -215,6 +216,7 @@ enum class PageBit : int32_t {
     Effect = 64,
     OutputStage = 512,
     Visualiser = 1024,
+    Scratch = 2048,  // the scratch tool's page
 };
 
 // The same bits as plain numbers, for code that compares them with the page shown.
@@ -228,6 +230,7 @@ inline constexpr int32_t kMatrix = static_cast<int32_t>(PageBit::Matrix);
 inline constexpr int32_t kEffect = static_cast<int32_t>(PageBit::Effect);
 inline constexpr int32_t kOutputStage = static_cast<int32_t>(PageBit::OutputStage);
 inline constexpr int32_t kVisualiser = static_cast<int32_t>(PageBit::Visualiser);
+inline constexpr int32_t kScratch = static_cast<int32_t>(PageBit::Scratch);
 }  // namespace page
 
 // VU pictures of the level display.
