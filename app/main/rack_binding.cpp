@@ -19,7 +19,7 @@ class ProgramRackNeighbours : public playback::RackNeighbours {
   public:
     explicit ProgramRackNeighbours(const RackParts& p) : p_(p), k_(p.k) {}
 
-    core::EditionArt edition() override { return p_.song.ed().Art; }
+    core::EditionKind edition() override { return p_.song.ed().Kind; }
     int32_t baseTempo() override { return p_.song.ed().BasisTempo; }
     bool pageShown(int32_t bit) override { return k_.seiten && k_.seiten->SeiteAktiv(bit); }
     int16_t elementState(int32_t onr) override {

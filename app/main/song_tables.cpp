@@ -27,7 +27,7 @@ class SharedMixStore final : public song::MixParameterStore {
 // The song model keeps its change flags as the Integer words its file code shares (-1 set).
 void SongTables::create(const core::Edition& ed) {
     // The parts of the program hold the context: tables made for this edition stay.
-    if (ctx_ && ctx_->ed().Art == ed.Art) return;
+    if (ctx_ && ctx_->ed().Kind == ed.Kind) return;
     ctx_ = std::make_shared<song::SongContext>(
         ed, mixStore_ ? std::make_shared<SharedMixStore>(*mixStore_) : nullptr);
 }

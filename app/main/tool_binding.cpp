@@ -108,7 +108,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
                           HostedDialogControl& dialogs)
         : k_(k), playback_(playback), pages_(pages), dialogs_(dialogs) {}
 
-    core::EditionArt edition() override { return k_.config.ed.Art; }
+    core::EditionKind edition() override { return k_.config.ed.Kind; }
     std::string programFolder() override { return k_.config.ProgrammPfad; }
     std::string systemFolder() override {
         std::string s = k_.svc && !k_.svc->SystemOrdner.empty() ? k_.svc->SystemOrdner

@@ -40,7 +40,7 @@ constexpr int64_t kListenMs = 3000;
 
 struct EditionCase {
     const char* title;
-    core::EditionArt art;
+    core::EditionKind art;
     const char* startMix;              // under the install root
     std::vector<int32_t> ownElements;  // elements only this edition (or few others) has
 };
@@ -51,15 +51,15 @@ struct EditionCase {
 constexpr int32_t kVocoderSwitch = 1804, kRobotSwitch = 1806, kHyperButton = 1930, kMixerScroll = 1928,
                   kRackEqualiserOn = 1294, kRackReverbOn = 1338;
 const EditionCase kCases[] = {
-    {"Rilo Yaxo3", core::EditionArt::Rilo3, "mix\\Start.mix", {}},
-    {"Vimsa Yaxo", core::EditionArt::Vimsa, "mix\\VimsaStart.mix", {kVocoderSwitch, kRobotSwitch}},
+    {"Rilo Yaxo3", core::EditionKind::Rilo3, "mix\\Start.mix", {}},
+    {"Vimsa Yaxo", core::EditionKind::Vimsa, "mix\\VimsaStart.mix", {kVocoderSwitch, kRobotSwitch}},
     {"Rilo Yaxo4",
-     core::EditionArt::Rilo4,
+     core::EditionKind::Rilo4,
      "mix\\Rilo4Start.mix",
      {kHyperButton, kMixerScroll, kRackEqualiserOn}},
-    {"Kolbo Yaxo", core::EditionArt::Kolbo, "mix\\KolboStart.mix", {kRackEqualiserOn, kRackReverbOn}},
+    {"Kolbo Yaxo", core::EditionKind::Kolbo, "mix\\KolboStart.mix", {kRackEqualiserOn, kRackReverbOn}},
     {"Yaxo Special Edition2",
-     core::EditionArt::Special,
+     core::EditionKind::Special,
      "mix\\Dance.mix",
      {core::styleButtonOf(1), core::styleButtonOf(2), core::styleButtonOf(3), core::styleButtonOf(4),
       core::styleButtonOf(5), core::leftSpeakerOf(0), core::rightSpeakerOf(0)}},
@@ -177,7 +177,7 @@ TEST_P(ProgramEditions, StartsDrawsItsStartPageAndPlaysItsOwnStartMix) {
     EXPECT_TRUE(sys::namesEqualNoCase(r.mix, std::string("c:\\") + c.startMix)) << r.mix;
     EXPECT_GT(r.placements, 20);
     // Kolbo's song lies in its own tempo range, above its base of 90.
-    if (c.art == core::EditionArt::Kolbo) {
+    if (c.art == core::EditionKind::Kolbo) {
         EXPECT_EQ(r.basisTempo, 90);
         EXPECT_GE(r.songTempo, 77);
         EXPECT_LE(r.songTempo, 103);

@@ -279,8 +279,8 @@ TEST_F(PlaybackBindingTest, AStyleSetsTheBarOfThePlayerAndTheEffectStudio) {
     };
     EXPECT_EQ(emptyBar(), 75600);
 
-    k.config.ed.Art = core::EditionArt::Special;
-    ctx->ed_.Art = core::EditionArt::Special;
+    k.config.ed.Kind = core::EditionKind::Special;
+    ctx->ed_.Kind = core::EditionKind::Special;
     struct StyleCase {
         int16_t style;
         int32_t taktBytes;
