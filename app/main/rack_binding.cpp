@@ -71,9 +71,9 @@ class ProgramRackNeighbours : public playback::RackNeighbours {
         const auto i = static_cast<size_t>(n);
         return {b.zustand(n), b.Pfad[i], b.Offset[i], b.Groesse[i]};
     }
-    int32_t archiveHandle(int32_t zustand) override {
+    int32_t archiveHandle(int32_t state) override {
         const song::ArchiveTable& a = p_.song.Archive;
-        switch (zustand) {
+        switch (state) {
             case 1: return a.AltArchiv;
             case 2: return a.HauptArchiv;
             case 3: return a.KitArchiv1;

@@ -206,7 +206,7 @@ void SampleListBinding::setTileContext(int32_t hdc) {
 void SampleListBinding::tileLooksChanged() { in_->tiles.looksChanged(); }
 int32_t SampleListBinding::tileContext() const { return in_->ports.tileDc; }
 
-void SampleListBinding::SampleListeNeu() {
+void SampleListBinding::rebuildGroupPage() {
     song::ui::SampleList* l = list();
     if (!l) return;
     l->SampleListeAufbauen(0);

@@ -47,8 +47,8 @@ std::string SongTables::padTempPath(int pad) {
     if (!ctx_ || pad < 0 || pad >= static_cast<int>(ctx_->PadTabelle.size())) return {};
     return ctx_->PadTabelle[static_cast<size_t>(pad)].RenderPath;
 }
-void SongTables::setTempFolder(const std::string& ordner) {
-    if (ctx_) ctx_->TempPfadSetzen(ordner);
+void SongTables::setTempFolder(const std::string& folder) {
+    if (ctx_) ctx_->TempPfadSetzen(folder);
 }
 void SongTables::mixStart(int32_t tempo, int32_t lastTrack) {
     if (!ctx_) return;

@@ -366,13 +366,13 @@ TEST_F(Desktop, CtrlZBringsBackAPlacementDeletedAfterItWasSelected) {
             if (!v || !s) return t;
             const song::ui::SpurenAnsicht& a = v->ansicht();
             for (int32_t track = v->ErsteSpur; track < v->ErsteSpur + 16 && t.track < 0; ++track) {
-                const song::Spur& spur = s->Spuren[static_cast<size_t>(track)];
-                if (spur.Anzahl == 0 || spur.Slots[0].Pos / song::kTicksPerBar >= v->ErsterTakt + 16) continue;
-                const int32_t x = a.UrsprungX + static_cast<int32_t>((spur.Slots[0].Pos - a.LinkerTick) * v->p()) + 12;
+                const song::Spur& lane = s->Spuren[static_cast<size_t>(track)];
+                if (lane.Anzahl == 0 || lane.Slots[0].Pos / song::kTicksPerBar >= v->ErsterTakt + 16) continue;
+                const int32_t x = a.UrsprungX + static_cast<int32_t>((lane.Slots[0].Pos - a.LinkerTick) * v->p()) + 12;
                 const int32_t y = a.UrsprungY + (track - v->ErsteSpur) * (a.ZeilenHoehe + a.ZeilenAbstand) + a.ZeilenHoehe / 2;
                 t.at = gui::clientToScreen(program.k().mainWindow->handle(), {x, y});
                 t.track = track;
-                t.count = spur.Anzahl;
+                t.count = lane.Anzahl;
             }
             return t;
         }).value_or(Target{});

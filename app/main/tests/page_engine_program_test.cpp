@@ -177,7 +177,7 @@ TEST_F(PageEngineProgram, AHiddenPagesElementChangesStateWithoutDrawing) {
     PageRun run;
     core::Layout layout;
     gdi::ColorRef before = 0, afterSet = 0, mixerLit = 0;
-    int wert = -1;
+    int value = -1;
     run.checks.push_back([&](ui::StartContext& k, PageBinding&, const gdi::Surface& f) {
         layout = k.config.layout;
         before = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
@@ -198,7 +198,7 @@ TEST_F(PageEngineProgram, AHiddenPagesElementChangesStateWithoutDrawing) {
     ASSERT_EQ(run.checked, 3);
     EXPECT_EQ(before, kYellow) << "the sample list's area under the mixer's LED";
     EXPECT_EQ(afterSet, kYellow) << "the hidden mixer's LED painted over the list";
-    EXPECT_EQ(wert, 1);
+    EXPECT_EQ(value, 1);
     EXPECT_EQ(mixerLit, kGreen) << "the LED in its lit look once the mixer shows";
 }
 
@@ -209,7 +209,7 @@ TEST_F(PageEngineProgram, ThePlayButtonLightsThroughTheSongPlayersSurface) {
     core::Layout layout;
     gdi::ColorRef before = 0, restarted = 0;
     bool played = false, pageActive = false;
-    int wert61 = -1;
+    int playValue = -1;
     const auto player = [](ui::StartContext& k) { return dynamic_cast<PlaybackBinding&>(*k.playbackServices).songPlayer(); };
     run.checks.push_back([&](ui::StartContext& k, PageBinding&, const gdi::Surface& f) {
         layout = k.config.layout;
@@ -233,7 +233,7 @@ TEST_F(PageEngineProgram, ThePlayButtonLightsThroughTheSongPlayersSurface) {
     ASSERT_EQ(run.checked, 3);
     EXPECT_EQ(before, kGrey);
     EXPECT_TRUE(played);
-    EXPECT_EQ(wert61, 2);
+    EXPECT_EQ(playValue, 2);
     EXPECT_EQ(restarted, kRed) << "61 in its second look";
     EXPECT_TRUE(pageActive);
 }

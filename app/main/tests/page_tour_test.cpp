@@ -306,12 +306,12 @@ struct TourRun {
     bool staged = false, copied = false;
 };
 
-// Lights every element of `lit` in the look `wert` at once (0: back to the Werte before).
+// Lights every element of `lit` in the look `look` at once (0: back to the Werte before).
 void lightElements(PageBinding& p, const std::vector<int32_t>& lit, std::vector<int32_t>& before,
-                   int32_t wert) {
+                   int32_t look) {
     if (before.empty())
         for (int32_t onr : lit) before.push_back(p.elementValue(onr));
-    for (size_t i = 0; i < lit.size(); ++i) p.setElementNow(lit[i], wert ? wert : before[i]);
+    for (size_t i = 0; i < lit.size(); ++i) p.setElementNow(lit[i], look ? look : before[i]);
 }
 
 // Runs the tour on a copy of the stage, writing each view's PNG into `out`; with a screen

@@ -84,7 +84,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         const fs::path stage = YX_STAGE_DIR;
         for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30.inf", "Yaxo/zul/rilo30sk1", "mix/Start.mix"})
             if (!fs::exists(stage / f)) GTEST_SKIP() << "the demo library is not generated: " << f;
-        for (const char* ordner : {"Yaxo/zul", "mix", "WINDOWS", "d_yaxo3"}) fs::create_directories(root_ / ordner);
+        for (const char* folder : {"Yaxo/zul", "mix", "WINDOWS", "d_yaxo3"}) fs::create_directories(root_ / folder);
         for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30.inf", "Yaxo/zul/rilo30sk1", "mix/Start.mix"})
             fs::copy_file(stage / f, root_ / f);
         ASSERT_TRUE(com::registerLibrary(place(YX_ENDSTUFE_LIBRARY, sys::programFolder(), "Yx_Endstufe")).isOk());
@@ -283,16 +283,16 @@ TEST_F(PlaybackBindingTest, AStyleSetsTheBarOfThePlayerAndTheEffectStudio) {
     ctx->ed_.Kind = core::EditionKind::Special;
     struct StyleCase {
         int16_t style;
-        int32_t taktBytes;
+        int32_t barBytes;
     };
     for (const StyleCase f : {StyleCase{2, 470400}, StyleCase{4, 338688}, StyleCase{1, 302400}}) {
         binding->setStyle(f.style);
         EXPECT_EQ(k.config.ed.StilNummer, f.style);
-        EXPECT_EQ(k.config.ed.TaktBytes, f.taktBytes);
+        EXPECT_EQ(k.config.ed.TaktBytes, f.barBytes);
         EXPECT_EQ(ctx->ed().StilNummer, f.style);
-        EXPECT_EQ(ctx->ed().TaktBytes, f.taktBytes);
-        EXPECT_EQ(ab->state().TaktBytes, f.taktBytes);
-        EXPECT_EQ(emptyBar(), f.taktBytes / 4) << f.style;
+        EXPECT_EQ(ctx->ed().TaktBytes, f.barBytes);
+        EXPECT_EQ(ab->state().TaktBytes, f.barBytes);
+        EXPECT_EQ(emptyBar(), f.barBytes / 4) << f.style;
     }
 }
 

@@ -44,7 +44,7 @@ gui::Point elementCentre(ui::StartContext& k, int32_t onr) {
     return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
 }
 
-int32_t elementWert(ui::StartContext& k, int32_t onr) {
+int32_t elementValue(ui::StartContext& k, int32_t onr) {
     auto* pages = dynamic_cast<PageBinding*>(k.seiten);
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     return e ? e->Wert : -1;

@@ -52,7 +52,7 @@ void showGroupPage(ui::StartContext& k, SampleListBinding& binding, const song::
     list.setTextureSets({t[0], t[1], t[2]});
     list.setTaktBreite(a.TaktBreite);
     list.AktuelleSeite = 0;
-    binding.SampleListeNeu();
+    binding.rebuildGroupPage();
 }
 
 constexpr auto kDragPatience = std::chrono::seconds(120);

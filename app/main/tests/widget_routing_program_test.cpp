@@ -40,7 +40,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
     ASSERT_TRUE(stage.copied());
 
     enum class Step { Start, SliderPressed, MatrixShown, CellPressed, Done } step = Step::Start;
-    int32_t sliderBefore = -1, sliderAfter = -1, wertAfter = -2;
+    int32_t sliderBefore = -1, sliderAfter = -1, valueAfter = -2;
     ui::widgets::MatrixRows rowsBefore{}, rowsAfter{};
     Bars barsBefore, barsAfter;
     std::string failure;
@@ -91,7 +91,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
             case Step::SliderPressed:
                 sliderAfter = w->ReglerGetWert(slider->ReglerNr - 1);
                 if (sliderAfter == sliderBefore && ++waited < 20) return;
-                wertAfter = slider->Wert;
+                valueAfter = slider->Wert;
                 testing::switchPages(pages, {{30, "Matrixbild"}});
                 step = Step::MatrixShown;
                 return;
@@ -121,7 +121,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
 
     // The slider stepped, and SetRegler handed the new value to its element.
     EXPECT_NE(sliderAfter, sliderBefore);
-    EXPECT_EQ(wertAfter, sliderAfter);
+    EXPECT_EQ(valueAfter, sliderAfter);
 
     // One cell toggled, and exactly one bar of the drums took the matrix's rows.
     int changedBits = 0;
