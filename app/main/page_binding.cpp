@@ -180,7 +180,7 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     }
     int32_t CheckForSongInfo(const std::string& datei) override {
         PlaybackBinding* p = player();
-        return p ? callVisualiserFront(p->visualiser(), "CheckForSongInfo", {com::Value(datei)}).value_or(0) : 0;
+        return p ? callVisualiserFront(p->visualiser(), core::animator::CheckForSongInfo, {com::Value(datei)}).value_or(0) : 0;
     }
 
     // ---- the mix commands ----

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/core/animator_dispatch.h"
+#include "app/core/command_words.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/tools/tool_switch.h"
@@ -163,9 +165,8 @@ TEST(ToolProgram, ArchiveAndExplorerViewsShowTheirHostedControls) {
         ASSERT_TRUE(sw.hostedControl(ToolForm::Animator)) << "no visualiser front";
         for (const char* name : {"animation2.dll", "animation.dll"}) {
             com::Value loaded;
-            ASSERT_TRUE(playback::ToolSwitch::call(sw.hostedControl(ToolForm::Animator), "LoadAnimatorDll",
-                                                   {k.svc->SystemOrdner + name, std::string("vimsa")},
-                                                   &loaded)
+            ASSERT_TRUE(com::call(*sw.hostedControl(ToolForm::Animator), core::animator::LoadAnimatorDll, &loaded,
+                                  k.svc->SystemOrdner + name, std::string("vimsa"))
                             .isOk());
             kit::Long ok = 0;
             (void)loaded.variant().toLong(ok);
