@@ -1,5 +1,8 @@
 #include "app/main/sample_drag_binding.h"
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
+#include "app/core/message_box.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/playback_binding.h"
@@ -145,7 +148,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     }
 
     void AllStop() override {
-        if (k_.playbackServices) k_.playbackServices->AllStop("Normal");
+        if (k_.playbackServices) k_.playbackServices->AllStop(core::stop_word::Normal);
     }
     bool scratchActive() override { return k_.tools.active(playback::Tool::Scratch); }
     bool vocoderActive() override { return k_.tools.active(playback::Tool::Vocoder); }

@@ -1,5 +1,7 @@
 #include "app/main/sample_list_binding.h"
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/arranger_wiring.h"
 #include "app/main/page_binding.h"
@@ -102,7 +104,7 @@ class ProgramPorts : public song::ui::ListWindow,
     }
 
     void AllStop() override {
-        if (k_.playbackServices) k_.playbackServices->AllStop("Normal");
+        if (k_.playbackServices) k_.playbackServices->AllStop(core::stop_word::Normal);
     }
     bool Radiermodus() const override {
         const ui::commands::ObjectCommands* c = pluggedPart(commands_);

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
@@ -423,7 +425,7 @@ gui::HWND shownTextField(gui::HWND w) {
 TEST_F(Desktop, KeysTypedIntoTheRobotVoicesTextFieldStayThereUntilAClickOnThePage) {
     const int code = run.run([&] {
         ASSERT_TRUE(program.started());
-        ASSERT_TRUE(run.probe.run([&] { program.k().playbackServices->WerkzeugBefehl("Robot on"); }));
+        ASSERT_TRUE(run.probe.run([&] { program.k().playbackServices->WerkzeugBefehl(core::tool_word::RobotOn); }));
         // The field, emptied of the start speech.
         gdi::Rect field;
         ASSERT_TRUE(eventually([&] {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/core/edition.h"
 #include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
@@ -108,7 +109,7 @@ class ProgramEditions : public testing::DemoSoundRun, public ::testing::WithPara
         hooks.everyPass = [&](ui::StartContext& k) {
             auto end = [&](std::string why) {
                 r.failure = std::move(why);
-                k.playbackServices->AllStop("Normal");
+                k.playbackServices->AllStop(core::stop_word::Normal);
                 ui::Schluss(k);
             };
             if (std::chrono::steady_clock::now() > giveUp)

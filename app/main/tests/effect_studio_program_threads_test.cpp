@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/sample_list_binding.h"
@@ -98,7 +100,7 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)) + ", take " + std::to_string(take));
@@ -164,7 +166,7 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
                 if (++take > std::size(kSwitches) + 1) {
                     failure.clear();
                     step = Step::Done;
-                    k.playbackServices->AllStop("Normal");
+                    k.playbackServices->AllStop(core::stop_word::Normal);
                     ui::Schluss(k);
                     return;
                 }
@@ -214,7 +216,7 @@ TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));

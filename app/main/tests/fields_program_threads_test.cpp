@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
@@ -67,7 +69,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
@@ -99,7 +101,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
                 if (!playing) return end("the song stopped by itself");
                 if (pacer.pacedMs() - pacedAtPlay < kPlayedMs) return;
                 seen.whilePlaying = drawing.shownText(kStatusField);
-                k.playbackServices->AllStop("Normal");
+                k.playbackServices->AllStop(core::stop_word::Normal);
                 step = Step::Pads;
                 return;
             case Step::Pads:

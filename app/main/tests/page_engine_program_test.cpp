@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/playback/song_player.h"

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
 #include "app/main/tests/page_stage.h"
 #include "app/main/tests/page_views.h"
@@ -360,7 +362,7 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
         run.steps.push_back([&](ui::StartContext& k, PageBinding& p) {
             // The matrix page starts the drum loop, whose lights would redraw the row
             // buttons under the lit looks: the lit pass shows the page standing still.
-            if (k.playbackServices) k.playbackServices->AllStop("Normal");
+            if (k.playbackServices) k.playbackServices->AllStop(core::stop_word::Normal);
             lit = litElements(p);
             before.clear();
             lightElements(p, lit, before, ui::draw::kLookActive);

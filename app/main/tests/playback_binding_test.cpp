@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/ui/start/testing/recording_context.h"
 #include "app/main/dialog_binding.h"
 #include "app/main/library_binding.h"
@@ -122,7 +123,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     }
     void TearDown() override {
         if (k.audio.AudioBereit) {
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             k.librarySvc->ArchiveSchliessen();
             k.engine->AStop();
             k.engine->AExit();
@@ -186,7 +187,7 @@ TEST_F(PlaybackBindingTest, StartMixPlaysThroughTheTickIntoTheOutputStage) {
     const std::vector<int16_t> heardCount = snd::virtualBackend().takeRecorded();
     EXPECT_TRUE(std::any_of(heardCount.begin(), heardCount.end(), [](int16_t v) { return v != 0; }));
 
-    k.playbackServices->AllStop("Normal");
+    k.playbackServices->AllStop(core::stop_word::Normal);
     EXPECT_EQ(k.playbackState.Spielt, playback::PlayState::Stopped);
     EXPECT_FALSE(ab->state().FeedAktiv);
     EXPECT_TRUE(ctx->Archive.engineStopped());
@@ -229,7 +230,7 @@ TEST_F(PlaybackBindingTest, TheEffectStudioIsTheRealControlAndAllStopStopsIt) {
     ASSERT_TRUE(host->call(32, nullptr).isOk());                           // PlaybackStart
     ASSERT_TRUE(yx::testing::eventually([&] { return host->call(50, &r).isOk() && asLong(r) == 12800; }));
     playback::PlayerInternals::of(*ab).EffektPlayerLaeuft = true;
-    k.playbackServices->AllStop("Normal");
+    k.playbackServices->AllStop(core::stop_word::Normal);
     EXPECT_FALSE(ab->state().EffektPlayerLaeuft);
     ASSERT_TRUE(host->call(50, &r).isOk());  // PlaybackPeek: 0 once stopped
     EXPECT_EQ(asLong(r), 0);
@@ -324,7 +325,7 @@ TEST_F(PlaybackBindingTest, TheVisualiserFrontFollowsTheSongOnceStarted) {
             snd::virtualBackend().advanceFrames(2205);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        k.playbackServices->AllStop("Normal");
+        k.playbackServices->AllStop(core::stop_word::Normal);
     };
     auto songInfoCalls = [&] {
         const auto calls = fake.calls();

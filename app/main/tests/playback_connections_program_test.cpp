@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/core/editor_dispatch.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/controls_binding.h"
@@ -278,7 +279,7 @@ TEST_F(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwit
             failure = std::move(why);
             step = Step::Done;
             // The visualiser is on when the program ends.
-            k.playbackServices->WerkzeugBefehl("Animator on");
+            k.playbackServices->WerkzeugBefehl(core::tool_word::AnimatorOn);
             shownBeforeEnd = k.playbackState.AnimatorAn;
             ui::Schluss(k);
         };

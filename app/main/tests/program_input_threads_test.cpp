@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/tests/demo_sound_run.h"
@@ -77,7 +79,7 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
     hooks.everyPass = [&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             r.failure = std::move(why);
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));

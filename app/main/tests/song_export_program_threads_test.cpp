@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/input_binding.h"
 #include "app/main/media_binding.h"
 #include "app/main/page_binding.h"
@@ -104,7 +106,7 @@ class SongExportProgram : public testing::DemoSoundRun {
         };
         end_ = [&](ui::StartContext& k, std::string why) {
             failure = std::move(why);
-            if (k.playbackServices) k.playbackServices->AllStop("Normal");
+            if (k.playbackServices) k.playbackServices->AllStop(core::stop_word::Normal);
             stop(k);
         };
         finish_ = stop;
@@ -313,7 +315,7 @@ TEST_F(SongExportProgram, TheChosenTypeDecidesTheFileAndAStoppedExportKeepsTheOl
                 // Stopped by the user once the export has written into its part file.
                 if (!binding.songExport() || !k.playbackServices || partFilesIn(folder) == 0) return;
                 boxes->answerNext(gui::VK_RETURN);  // the report
-                k.playbackServices->AllStop("Normal");
+                k.playbackServices->AllStop(core::stop_word::Normal);
                 step = Collect;
                 return;
             default:

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
@@ -156,7 +158,7 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
     hooks.everyPass = [&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             r.failure = std::move(why);
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             step = Step::Done;
             ui::Schluss(k);
         };
@@ -305,7 +307,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
         ArrangerBinding* arranger = binding ? binding->arranger() : nullptr;
         auto end = [&](std::string why) {
             failure = std::move(why);
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             step = Step::Done;
             ui::Schluss(k);
         };
