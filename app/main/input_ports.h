@@ -41,7 +41,7 @@ class MediaForms;
 struct InputMemory {
     std::string hyperSample;
     bool stretchBatch = false;
-    int32_t archiveMode = 0;  // -1 opened by its button, 0 from the web menu
+    bool archiveOpenedByButton = false;  // opened by its button, not from the web menu
 };
 
 class InputReach {

@@ -102,7 +102,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
         pages_.drawing().Textanzeige("Mix", kit::ucase(arranger_.mixName ? arranger_.mixName() : std::string()), 0);
     }
     void message(int slot, int titleSlot) override {
-        if (k_.texts) k_.texts->MeldungsBox(k_.texts->textSlot(slot), 0, k_.texts->textSlot(titleSlot));
+        if (k_.texts) k_.texts->MeldungsBox(k_.texts->textSlot(slot), static_cast<int>(core::box::Ok), k_.texts->textSlot(titleSlot));
     }
     void status(std::string_view key) override {
         if (k_.texts) pages_.drawing().Textanzeige("Status", k_.texts->text(std::string(key)), 0);
@@ -208,7 +208,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     PlaybackBinding& player_;
     const std::function<std::string(const std::string&, const std::string&)>& download_;
     bool noView_ = false;
-    static constexpr int kInfoButton = 8;
+    static constexpr int kInfoButton = core::elementNumber(core::Element::InfoButton);
 };
 
 }  // namespace

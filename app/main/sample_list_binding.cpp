@@ -17,7 +17,7 @@ namespace yx::app {
 
 namespace {
 
-constexpr int32_t kSoundGroupPage = 2, kMainPage = 1;
+constexpr int32_t kSoundGroupPage = core::page::kSoundGroups, kMainPage = core::page::kMainPage;
 // The page description's elements of the list: its frame, its area and the tile template.
 constexpr int32_t kListFrame = 1, kListArea = 2, kTileTemplate = 3;
 

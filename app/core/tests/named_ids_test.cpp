@@ -20,6 +20,7 @@
 #include "platform/sys/tests/testroot_support.h"
 
 namespace {
+namespace named_ids_check {
 
 namespace fs = std::filesystem;
 
@@ -365,4 +366,5 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
                                     }));
 }
 
+}  // namespace named_ids_check
 }  // namespace

@@ -29,7 +29,7 @@ namespace yx::app {
 namespace {
 
 constexpr auto kCursorPatience = std::chrono::seconds(240);
-constexpr int32_t kTempoSlider = 42;
+constexpr int32_t kTempoSlider = core::elementNumber(core::Element::TempoSlider);
 
 class CursorProgram : public testing::DemoSoundRun {};
 

@@ -42,11 +42,12 @@ using yx::testing::eventually;
 // A start under the sanitizers on a loaded machine can take long.
 constexpr auto kStartBound = 180s;
 // The disk button (its menu: open, save, import, export, video).
-constexpr int32_t kDiskButton = 18;
+constexpr int32_t kDiskButton = core::elementNumber(core::Element::DiskButton);
 // Items of a drawn menu: 20 pixels high below a 2-pixel border.
 constexpr int32_t kMenuItemHeight = 20, kMenuBorder = 2;
 // The tracks of the arranger (element 99) and the top bar's transport (play, element 61).
-constexpr int32_t kTrackArea = 99, kPlayButton = 61;
+constexpr int32_t kTrackArea = core::elementNumber(core::Element::TrackArea);
+constexpr int32_t kPlayButton = core::elementNumber(core::Element::PlayButton);
 
 gui::Point menuItem(const gdi::Rect& menu, int i) {
     return {menu.left + 24, menu.top + kMenuBorder + i * kMenuItemHeight + kMenuItemHeight / 2};

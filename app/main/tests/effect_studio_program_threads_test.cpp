@@ -36,7 +36,9 @@ namespace {
 namespace studio_test {
 
 constexpr auto kStudioPatience = std::chrono::seconds(240);
-constexpr int32_t kEffectButton = 24, kEffectSampleField = 1111, kPlayButton = 377;
+constexpr int32_t kEffectButton = core::elementNumber(core::Element::EffectButton);
+constexpr int32_t kEffectSampleField = core::elementNumber(core::Element::EffectSampleField);
+constexpr int32_t kPlayButton = core::elementNumber(core::Element::EffectPlay);
 // The effects of the effect page: the element that switches each on and the one that
 // switches it off. The equaliser's bands start flat, so it is switched on by a preset.
 struct Switch {
@@ -200,7 +202,8 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
 // page, rendered through the page's effects, as a new sample of the library: a WAV file in the
 // effect takes' folder that holds sound, made from the dropped sample.
 TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
-    constexpr int32_t kKeepButton = 381, kEffectPage = 64;
+    constexpr int32_t kKeepButton = core::elementNumber(core::Element::EffectKeep);
+    constexpr int32_t kEffectPage = core::page::kEffect;
     enum class Step { Start, Page, Dragging, Dropped, Kept, Done };
     Step step = Step::Start;
     std::string failure = "the program never started";

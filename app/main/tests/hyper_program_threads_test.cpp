@@ -226,7 +226,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
 }
 
 // The Rilo4 page's Hyper button.
-constexpr int32_t kHyperButton = 1930;
+constexpr int32_t kHyperButton = core::elementNumber(core::Element::MatrixButtonRilo4);
 constexpr int kDraggedBand = 3;
 
 struct HyperPath {

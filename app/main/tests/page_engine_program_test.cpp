@@ -66,7 +66,7 @@ std::vector<std::string> elementsNotInTheirLooks(PageBinding& pages, const ui::S
         if (set.hdc == 0) continue;
         // Roll-over buttons and the page buttons of open pages show their second look.
         const bool rollOver = e->Typ == 4 || e->Typ == 5;
-        const bool pageButton = onr == 22 || onr == 24 || onr == 26 || onr == 28 || onr == 30 || onr == 32 || onr == 34;
+        const bool pageButton = onr == core::elementNumber(core::Element::MixerButton) || onr == core::elementNumber(core::Element::EffectButton) || onr == core::elementNumber(core::Element::OutputStageButton) || onr == core::elementNumber(core::Element::PadsButton) || onr == core::elementNumber(core::Element::MatrixButton) || onr == core::elementNumber(core::Element::TimeStretchButton) || onr == core::elementNumber(core::Element::VisualiserButton);
         int32_t lx = e->AusschnittPassivX(), ly = e->AusschnittPassivY();
         if (((rollOver || pageButton) && e->Wert != 0) || e->Wert == 2) {
             lx = e->AusschnittAktiv2X(), ly = e->AusschnittAktiv2Y();
@@ -187,7 +187,7 @@ TEST_F(PageEngineProgram, AHiddenPagesElementChangesStateWithoutDrawing) {
     run.steps.push_back([](ui::StartContext& k, PageBinding&) { k.seiten->setElementNow(702, 1); });
     run.checks.push_back([&](ui::StartContext&, PageBinding& p, const gdi::Surface& f) {
         afterSet = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
-        wert = p.elementValue(702);
+        value = p.elementValue(core::elementNumber(core::Element::PictureEffectFirst));
     });
     run.steps.push_back([](ui::StartContext& k, PageBinding& p) {
         p.setValue(22, 1);
@@ -227,9 +227,9 @@ TEST_F(PageEngineProgram, ThePlayButtonLightsThroughTheSongPlayersSurface) {
     });
     run.checks.push_back([&](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
         restarted = f.getColor(layout.LayoutX + 12, layout.LayoutY + 4);
-        wert61 = p.elementValue(61);
-        pageActive = k.seiten->SeiteAktiv(1) && !k.seiten->SeiteAktiv(4);
-        k.playbackServices->AllStop("Normal");
+        playValue = p.elementValue(core::elementNumber(core::Element::PlayButton));
+        pageActive = k.seiten->SeiteAktiv(core::page::kMainPage) && !k.seiten->SeiteAktiv(core::page::kPadPage);
+        k.playbackServices->AllStop(core::stop_word::Normal);
     });
     EXPECT_EQ(stage.run(run.hooks()), 0);
     ASSERT_EQ(run.checked, 3);
@@ -263,7 +263,8 @@ TEST_F(PageEngineProgram, TheDemoStageShowsTheArrangerPage) {
 // each phase, after its fade has ended, by the program's own clock.
 TEST_F(PageEngineProgram, TheStartGroupsButtonIsDrawnChosenAndBlinks) {
     if (!fs::exists(program / "grafiki" / "arrangerI")) GTEST_SKIP() << "the demo stage has no picture sheets";
-    constexpr int32_t kFirstGroup = 71, kLastGroup = 83;
+    constexpr int32_t kFirstGroup = core::elementNumber(core::Element::SoundGroupFirst);
+    constexpr int32_t kLastGroup = core::elementNumber(core::Element::SoundGroupLast);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int32_t chosen = 0, litFrames = 0, darkFrames = 0, settled = 0;
     bool ended = false, lastPhaseLit = false;

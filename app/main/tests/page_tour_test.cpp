@@ -136,7 +136,8 @@ int pixelsOffLook(const ui::pages::ElementEintrag& e, int32_t look, const gdi::S
 // timer draws the chosen button blinking between its second active and its passive look,
 // and the others passive, whatever the lit pass set.
 bool atGroupButton(PageBinding& p, const ui::pages::ElementEintrag& e) {
-    for (int32_t onr = 71; onr <= 422; onr = onr == 83 ? 417 : onr + 1) {
+    for (int32_t onr = core::elementNumber(core::Element::SoundGroupFirst); onr <= core::elementNumber(core::Element::DrumGroupLast);
+         onr = onr == core::elementNumber(core::Element::SoundGroupLast) ? core::elementNumber(core::Element::DrumGroupFirst) : onr + 1) {
         const ui::pages::ElementEintrag& g = *p.pages().elements().at(onr);
         if (&g == &e || (g.ZielX() == e.ZielX() && g.ZielY() == e.ZielY() && g.Breite() == e.Breite() &&
                          g.Hoehe() == e.Hoehe()))

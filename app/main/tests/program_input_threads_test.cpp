@@ -88,15 +88,15 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
                 if (!k.startup.StartFertig) return;
                 r.started = true;
                 auto* pages = dynamic_cast<PageBinding*>(k.seiten);
-                r.mainPage = pages && (pages->scene().state().SeitenMaske & 1) != 0;
-                r.armed = elementWert(k, 172) == 1;
+                r.mainPage = pages && (pages->scene().state().SeitenMaske & core::page::kMainPage) != 0;
+                r.armed = elementValue(k, core::elementNumber(core::Element::ArmLast)) == 1;
                 if (song::ui::SampleList* list = sampleList ? sampleList->list() : nullptr) {
                     const song::SongContext& song = list->songContext();
                     r.mixName = song.MixDatei;
                     r.placements = 0;
                     for (const song::Spur& t : song.Spuren) r.placements += t.Anzahl;
                 }
-                const gui::Point play = elementCentre(k, 61);
+                const gui::Point play = elementCentre(k, core::elementNumber(core::Element::PlayButton));
                 if (play.x < 0) return end("no play element");
                 gui::headless::click(play.x, play.y);
                 step = Step::PlayClicked;
@@ -116,7 +116,7 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
                 const int64_t played = pacer.pacedMs() - r.pacedAtPlay;
                 const bool sounded = testing::soundsFrom(r.heard, r.pacedAtPlay);
                 if (played < kPlayForMs || (!sounded && played < kPlayLongestMs)) return;
-                r.playLitWhilePlaying = elementWert(k, 61);
+                r.playLitWhilePlaying = elementValue(k, core::elementNumber(core::Element::PlayButton));
                 const gui::Point stop = elementCentre(k, stopWithPlay ? 61 : 59);
                 gui::headless::click(stop.x, stop.y);
                 step = Step::StopClicked;
@@ -125,7 +125,7 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
             case Step::StopClicked:
                 if (k.playbackState.Spielt != playback::PlayState::Stopped) return;
                 r.pacedAtStop = pacer.pacedMs();
-                r.playAfterStop = elementWert(k, 61);
+                r.playAfterStop = elementValue(k, core::elementNumber(core::Element::PlayButton));
                 step = Step::Done;
                 r.done = true;
                 return end("");

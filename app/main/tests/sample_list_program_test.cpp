@@ -322,7 +322,7 @@ class SampleListMenu : public testing::StagedProgram {};
 // rename renames the sample and the delete removes it from the library after asking.
 TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
     using core::TextSlot;
-    constexpr int32_t kFilesGroup = 82;
+    constexpr int32_t kFilesGroup = core::elementNumber(core::Element::FilesGroup);
     // The list's items, in the order of `wanted` (the language file's texts).
     enum Item { kSortImport, kSortName, kSortLength, kRename, kDelete };
     constexpr int16_t kByImport = 1, kByName = 2, kByLength = 8;

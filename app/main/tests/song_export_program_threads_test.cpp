@@ -467,7 +467,8 @@ class BusyTimer {
 class AviExportProgram : public SongExportProgram {
   protected:
     AviRun runAviExport(int codecAnswer) {
-        constexpr int32_t kVisualiserButton = 34, kVisualiserPage = 1024;
+        constexpr int32_t kVisualiserButton = core::elementNumber(core::Element::VisualiserButton);
+        constexpr int32_t kVisualiserPage = core::page::kVisualiser;
         enum Step { ClickPage, StartExport, Collect };
         AviRun r;
         std::unique_ptr<BusyTimer> busy;

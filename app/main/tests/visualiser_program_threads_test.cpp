@@ -34,8 +34,11 @@
 namespace yx::app {
 namespace {
 
-constexpr int32_t kVisualiserButton = 34, kPlayButton = 61, kStopButton = 59, kBarForwardButton = 63;
-constexpr int32_t kVisualiserPage = 1024;
+constexpr int32_t kVisualiserButton = core::elementNumber(core::Element::VisualiserButton);
+constexpr int32_t kPlayButton = core::elementNumber(core::Element::PlayButton);
+constexpr int32_t kStopButton = core::elementNumber(core::Element::StopButton);
+constexpr int32_t kBarForwardButton = core::elementNumber(core::Element::BarForwardButton);
+constexpr int32_t kVisualiserPage = core::page::kVisualiser;
 // The song plays at least kVisPlayMs; on a loaded machine the front may draw fewer frames in
 // that time, so it plays on until three distinct pictures came or kVisPlayLongestMs passed.
 constexpr int64_t kVisStillMs = 600, kVisPlayMs = 2000, kVisPlayLongestMs = 15000;

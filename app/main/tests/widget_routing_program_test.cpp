@@ -24,7 +24,9 @@ namespace yx::app {
 namespace {
 
 constexpr auto kRoutingPatience = std::chrono::seconds(180);
-constexpr int32_t kMasterSlider = 40, kMatrixArea = 1086, kMatrixLed = 1256;
+constexpr int32_t kMasterSlider = core::elementNumber(core::Element::MasterVolume);
+constexpr int32_t kMatrixArea = core::elementNumber(core::Element::MatrixArea);
+constexpr int32_t kMatrixLed = core::elementNumber(core::Element::MatrixLed);
 
 using Bars = std::vector<playback::StepRow>;
 
