@@ -47,6 +47,7 @@ inline constexpr std::string_view None = "";
 namespace effect_stop_word {
 inline constexpr std::string_view Always = "immer";
 inline constexpr std::string_view Effect = "effekt";
+inline constexpr std::string_view None = "";  // the player routines' stop, which names no mode
 }  // namespace effect_stop_word
 
 // `REffekt`: the engine's effect and transport calls by name.

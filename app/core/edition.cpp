@@ -14,43 +14,43 @@ bool beginsNoCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-Edition BuildEdition(EditionArt art) {
+Edition BuildEdition(EditionKind kind) {
     Edition e;
-    e.Art = art;
-    switch (art) {
-        case EditionArt::Vimsa:
+    e.Kind = kind;
+    switch (kind) {
+        case EditionKind::Vimsa:
             e.Name = "Vimsa";
             e.TextDatei = "r_Yaxo3"; e.HilfeDatei = "Vimsa.hlp"; e.DatenWort = "vimsa30"; e.IndexDatei = "r_Yaxo3.inf";
             e.MixFormatId = 9586; e.LetzteSpur = 31; e.PanBilder = 121;
             e.UpdateAdresse = "/vimsa/vimsa_update2.exe"; e.VersionSuffix = "  v. 1.1a";
             break;
-        case EditionArt::Rilo4:
+        case EditionKind::Rilo4:
             e.Name = "Rilo4";
             e.TextDatei = "d_Yaxo4"; e.HilfeDatei = "Rilo4.hlp"; e.DatenWort = "rilo40"; e.IndexDatei = "d_Yaxo4.inf";
             e.MixFormatId = 11585; e.LetzteSpur = 48; e.SpurenMax = 48; e.SampleTabelleMax = 24600; e.PanBilder = 181;
             e.UpdateAdresse = "/rilo4/rilo4_update.exe"; e.VersionSuffix = "  v. 1.1";
             e.PadEffekte = true; e.AnimatorTastenVersatz = 1;
             break;
-        case EditionArt::Kolbo:
+        case EditionKind::Kolbo:
             e.Name = "Kolbo";
             e.TextDatei = "h_Yaxo3"; e.HilfeDatei = "KolboStyle.hlp"; e.DatenWort = "kolbo30"; e.IndexDatei = "h_Yaxo3.inf";
             e.MixFormatId = 9587; e.PanBilder = 91;
             e.UpdateAdresse = "/kolbostyle/kolbostyle_update2.exe"; e.VersionSuffix = "  v. 1.1";
             e.PadEffekte = true; e.AnimatorTastenVersatz = 1;
             break;
-        case EditionArt::Special:
+        case EditionKind::Special:
             e.Name = "Special";
             e.TextDatei = "s_Yaxo2"; e.HilfeDatei = "YaxoSE2.hlp"; e.DatenWort = "syaxo20"; e.IndexDatei = "s_Yaxo2.inf";
             e.MixFormatId = 10586; e.LetzteSpur = 31; e.PanBilder = 91; e.MaxSampleTakte = 15;
             e.UpdateAdresse = "/kolbostyle/kolbostyle_update2.exe"; e.VersionSuffix = "  v. 1.0";
             break;
-        case EditionArt::Rilo3:
+        case EditionKind::Rilo3:
             e.UpdateAdresse = "/rilo3/rilo3update3.exe"; e.VersionSuffix = "  v. 1.2";
             break;
     }
     e.DrumSpur = e.SpurenMax;
-    TempoSetzen(e, art == EditionArt::Kolbo ? 90 : 140);
-    if (art == EditionArt::Special) {
+    setBaseTempo(e, kind == EditionKind::Kolbo ? 90 : 140);
+    if (kind == EditionKind::Special) {
         e.StilNummer = 1;
         SetSpeed(e);
     }
@@ -58,14 +58,14 @@ Edition BuildEdition(EditionArt art) {
 }
 
 Edition ChooseEdition(std::string_view titel) {
-    if (beginsNoCase(titel, "Vimsa")) return BuildEdition(EditionArt::Vimsa);
-    if (kit::equalText(titel, "Rilo Yaxo4")) return BuildEdition(EditionArt::Rilo4);
-    if (beginsNoCase(titel, "Kolbo")) return BuildEdition(EditionArt::Kolbo);
-    if (kit::equalText(titel, "Yaxo Special Edition2")) return BuildEdition(EditionArt::Special);
-    return BuildEdition(EditionArt::Rilo3);
+    if (beginsNoCase(titel, "Vimsa")) return BuildEdition(EditionKind::Vimsa);
+    if (kit::equalText(titel, "Rilo Yaxo4")) return BuildEdition(EditionKind::Rilo4);
+    if (beginsNoCase(titel, "Kolbo")) return BuildEdition(EditionKind::Kolbo);
+    if (kit::equalText(titel, "Yaxo Special Edition2")) return BuildEdition(EditionKind::Special);
+    return BuildEdition(EditionKind::Rilo3);
 }
 
-void TempoSetzen(Edition& ed, int32_t tempo) {
+void setBaseTempo(Edition& ed, int32_t tempo) {
     if (tempo <= 0) return;
     ed.BasisTempo = tempo;
     ed.TaktBytes = kit::roundedOrZero(42336000.0 / tempo);
@@ -79,16 +79,16 @@ void SetSpeed(Edition& ed) {
     int32_t tempo = 140;
     if (ed.StilNummer == 2 || ed.StilNummer == 5) tempo = 90;
     if (ed.StilNummer == 4) tempo = 125;
-    TempoSetzen(ed, tempo);
+    setBaseTempo(ed, tempo);
 }
 
-std::vector<std::string> stylePrefixes(int16_t stil) {
-    if (stil < 1 || stil > 5) return {};
+std::vector<std::string> stylePrefixes(int16_t style) {
+    if (style < 1 || style > 5) return {};
     std::string own(2, 'S');
-    own[1] = static_cast<char>('0' + stil);
+    own[1] = static_cast<char>('0' + style);
     std::vector<std::string> prefixes = {own};
-    if (stil == 1 || stil == 3) prefixes.push_back("SA");
-    if (stil == 2 || stil == 5) prefixes.push_back("SB");
+    if (style == 1 || style == 3) prefixes.push_back("SA");
+    if (style == 2 || style == 5) prefixes.push_back("SB");
     prefixes.push_back("SX");
     return prefixes;
 }

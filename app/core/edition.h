@@ -12,10 +12,10 @@
 
 namespace yx::core {
 
-enum class EditionArt { Vimsa, Rilo4, Kolbo, Special, Rilo3 };
+enum class EditionKind { Vimsa, Rilo4, Kolbo, Special, Rilo3 };
 
 struct Edition {
-    EditionArt Art = EditionArt::Rilo3;
+    EditionKind Kind = EditionKind::Rilo3;
     std::string Name = "Rilo3";
 
     std::string TextDatei = "d_Yaxo3";    // language text file in the program folder
@@ -30,7 +30,7 @@ struct Edition {
     int32_t PanBilder = 61;
     int32_t MaxSampleTakte = 16;
 
-    // Base tempo and the byte constants derived from it (TempoSetzen).
+    // Base tempo and the byte constants derived from it (setBaseTempo).
     int32_t BasisTempo = 140;
     int32_t TaktBytes = 302400;
     int32_t TaktMs = 1715;
@@ -38,11 +38,11 @@ struct Edition {
     int32_t SchlagBytes25 = 3024;
 
     // Which edition this is: the one representation, asked under the edition's name.
-    bool Rilo3() const { return Art == EditionArt::Rilo3; }
-    bool Rilo4() const { return Art == EditionArt::Rilo4; }
-    bool Vimsa() const { return Art == EditionArt::Vimsa; }
-    bool Kolbo() const { return Art == EditionArt::Kolbo; }
-    bool Special() const { return Art == EditionArt::Special; }
+    bool Rilo3() const { return Kind == EditionKind::Rilo3; }
+    bool Rilo4() const { return Kind == EditionKind::Rilo4; }
+    bool Vimsa() const { return Kind == EditionKind::Vimsa; }
+    bool Kolbo() const { return Kind == EditionKind::Kolbo; }
+    bool Special() const { return Kind == EditionKind::Special; }
     bool PadEffekte = false;              // the drum page has the pad effect rack
     int32_t AnimatorTastenVersatz = 0;
     int16_t StilNummer = 0;               // special edition: the chosen style
@@ -56,12 +56,12 @@ struct Edition {
 // Chooses the edition from the application title: compared without regard to case, in
 // table order, first match wins; anything else is Rilo3.
 Edition ChooseEdition(std::string_view titel);
-Edition BuildEdition(EditionArt art);
+Edition BuildEdition(EditionKind kind);
 
 // Sets BasisTempo and its byte constants: TaktBytes = round(42336000 / tempo),
 // TaktMs = round(0.5 + TaktBytes / 176.4), SchlagBytes = TaktBytes / 4 (whole bytes),
 // SchlagBytes25 = SchlagBytes / 25 rounded to a Long. Rounding is halves to even.
-void TempoSetzen(Edition& ed, int32_t tempo);
+void setBaseTempo(Edition& ed, int32_t tempo);
 
 // Special edition: the base tempo follows StilNummer (140 for styles 1 and 3 and by default,
 // 90 for 2 and 5, 125 for 4). Other editions keep theirs.
@@ -71,7 +71,7 @@ void SetSpeed(Edition& ed);
 // the style's own ("S1".."S5"), the one it shares with the other style of its tempo ("SA" for
 // styles 1 and 3 at 140 BPM, "SB" for 2 and 5 at 90 BPM) and "SX" for what every style
 // shows (kits, grooves, one-shots); empty for any other style number.
-std::vector<std::string> stylePrefixes(int16_t stil);
+std::vector<std::string> stylePrefixes(int16_t style);
 
 // The name of an edition's own version of a page picture: the page file's name, "_" and the
 // edition's name in lower case ("arranger" -> "arranger_special"). The picture generator

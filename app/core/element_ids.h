@@ -52,6 +52,12 @@ enum class Element : int32_t {
     MatrixButtonRilo4 = 1930,  // the groove matrix, or the Hyper tool in the Rilo4 edition
     StyleFirst = 1870,         // special edition: the five style buttons 1870..1874
     StyleLast = 1874,
+    StatusField = 38,         // the status text field
+    MixField = 69,            // the mix name field
+    TrackArea = 99,           // the arranger's track area
+    ListSlider = 6,           // the sample list's slider
+    ArrangerSlider = 104,     // the arranger's bar slider
+    TrackSlider = 106,        // the arranger's track slider
     // ---- transport ----
     BarRuler = 4,
     RewindButton = 55,
@@ -67,6 +73,7 @@ enum class Element : int32_t {
     SoundGroupLast = 83,
     DrumGroupFirst = 417,  // 417..422 on the pad page
     DrumGroupLast = 422,
+    FilesGroup = 82,  // the sound group of the user's own files
     // ---- track rows of the main page (one every second number) and the mixer ----
     ArmFirst = 142,
     ArmLast = 172,
@@ -86,6 +93,7 @@ enum class Element : int32_t {
     MixerVolumeFirst = 813,  // volume sliders 813..844, the drums' 845
     MixerDrumVolume = 845,
     MixerScroll = 1928,      // Rilo4: the mixer's strip scroll
+    PanFirst = 176,          // the first track's pan knob
     // ---- closing buttons of pages and overlays ----
     PadsBack = 383,
     MatrixBack = 637,
@@ -101,6 +109,7 @@ enum class Element : int32_t {
     OutputPresetLast = 941,
     OutputLevelFirst = 947,  // 947, 949, 951, 953
     OutputLevelLast = 953,
+    OutputCompressorSwitch = 49,  // the middle one of the three output switches
     // ---- effect studio and the pads' own rack ----
     EffectPresetFirst = 279,
     EffectPresetLast = 283,
@@ -135,6 +144,9 @@ enum class Element : int32_t {
     RackEchoTypeLast = 1774,
     RackReverbTypeFirst = 1781,
     RackReverbTypeLast = 1785,
+    EditorCut = 359,            // the wave editor's cut button
+    EditorZoom = 337,           // the wave editor's zoom slider
+    EffectSampleField = 1111,   // the effect page's sample name field
     // ---- drum pads and groove matrix ----
     PadFirst = 385,
     PadLast = 400,
@@ -150,6 +162,10 @@ enum class Element : int32_t {
     Swing = 1362,
     MatrixArea = 1086,
     ClearBar = 1087,
+    PadPitchFirst = 525,     // the pads' pitch fields
+    PadNameFirst = 605,      // the pads' name fields
+    MatrixNameFirst = 641,   // the matrix rows' name fields
+    MatrixLed = 1256,        // the matrix's running light
     // ---- time-stretch ----
     StretchSourceSlider = 923,
     StretchTargetSlider = 925,
@@ -201,7 +217,8 @@ constexpr int32_t styleButtonOf(int32_t style) {
 // The sound-group buttons: 71..83 on the main page, 417..422 on the drum page. The chosen one
 // blinks while the group timer runs.
 constexpr bool isGroupButton(int32_t onr) {
-    return (onr >= 71 && onr <= 83) || (onr >= 417 && onr <= 422);
+    return (onr >= elementNumber(Element::SoundGroupFirst) && onr <= elementNumber(Element::SoundGroupLast)) ||
+           (onr >= elementNumber(Element::DrumGroupFirst) && onr <= elementNumber(Element::DrumGroupLast));
 }
 
 // Page bits: the pages an element is listed under, and the page shown.
@@ -215,6 +232,7 @@ enum class PageBit : int32_t {
     Effect = 64,
     OutputStage = 512,
     Visualiser = 1024,
+    Scratch = 2048,  // the scratch tool's page
 };
 
 // The same bits as plain numbers, for code that compares them with the page shown.
@@ -228,6 +246,7 @@ inline constexpr int32_t kMatrix = static_cast<int32_t>(PageBit::Matrix);
 inline constexpr int32_t kEffect = static_cast<int32_t>(PageBit::Effect);
 inline constexpr int32_t kOutputStage = static_cast<int32_t>(PageBit::OutputStage);
 inline constexpr int32_t kVisualiser = static_cast<int32_t>(PageBit::Visualiser);
+inline constexpr int32_t kScratch = static_cast<int32_t>(PageBit::Scratch);
 }  // namespace page
 
 // VU pictures of the level display.

@@ -9,7 +9,7 @@ namespace yx::core {
 namespace {
 
 struct Class {
-    int32_t breite, hoehe;        // layout size
+    int32_t width, height;        // layout size
     int32_t minWidth, minHeight;  // smallest screen that takes it
     const char* folder1;          // used in palette mode when it exists
     const char* folder2;
@@ -17,7 +17,7 @@ struct Class {
     const char* letter2;
     int32_t factor;
     const char* scale;         // nullptr: unchanged
-    int32_t schrift;              // normal fonts; large fonts add 1
+    int32_t font;                // normal fonts; large fonts add 1
 };
 
 constexpr std::array<Class, 6> kClasses{{
@@ -31,17 +31,17 @@ constexpr std::array<Class, 6> kClasses{{
 
 }  // namespace
 
-int32_t FarbKlasseFromDepth(double colourTable) {
+int32_t colourClassFromDepth(double colourTable) {
     if (colourTable <= 0) return 32000;
     return colourTable > 10000 ? 32000 : 256;
 }
 
-bool GrosseSchriftFrom(int32_t twipsPerPixel) {
+bool largeFontFrom(int32_t twipsPerPixel) {
     return twipsPerPixel <= 0 || twipsPerPixel < 14;
 }
 
 Layout ChooseLayout(const ScreenData& screenRef, std::string_view programPath, const FolderCheck& folderThere) {
-    auto da = [&](const char* name) { return folderThere && folderThere(name); };
+    auto present = [&](const char* name) { return folderThere && folderThere(name); };
     const int32_t w = screenRef.BildschirmBreite, h = screenRef.BildschirmHoehe;
 
     // The largest class allowed: 1280 (1600 is never chosen), smaller when the screen is
@@ -49,21 +49,21 @@ Layout ChooseLayout(const ScreenData& screenRef, std::string_view programPath, c
     int32_t permitted = 1280;
     for (size_t i = 1; i + 1 < kClasses.size(); ++i) {
         const Class& k = kClasses[i];
-        if (permitted != k.breite) continue;
-        if (w < k.breite - 30 || h < k.hoehe - 20) permitted = kClasses[i + 1].breite;
-        if (permitted == k.breite && !da(k.folder1) && !da(k.folder2)) permitted = kClasses[i + 1].breite;
+        if (permitted != k.width) continue;
+        if (w < k.width - 30 || h < k.height - 20) permitted = kClasses[i + 1].width;
+        if (permitted == k.width && !present(k.folder1) && !present(k.folder2)) permitted = kClasses[i + 1].width;
     }
 
     Layout l;
-    l.Nur800 = !da("grafika") && !da("grafikb");
+    l.Nur800 = !present("grafika") && !present("grafikb");
     l.FarbKlasse = screenRef.FarbKlasse;
-    l.GrosseSchrift = GrosseSchriftFrom(screenRef.TwipsPerPixelX);
+    l.GrosseSchrift = largeFontFrom(screenRef.TwipsPerPixelX);
 
     const Class* picked = &kClasses.back();
     for (const Class& k : kClasses) {
         // Without the smallest picture folders the 800 layout is the last one that can show.
-        bool fits = k.breite <= permitted && w >= k.minWidth && h >= k.minHeight;
-        if (k.breite == 800 && l.Nur800) fits = true;
+        bool fits = k.width <= permitted && w >= k.minWidth && h >= k.minHeight;
+        if (k.width == 800 && l.Nur800) fits = true;
         if (fits) {
             picked = &k;
             break;
@@ -71,14 +71,14 @@ Layout ChooseLayout(const ScreenData& screenRef, std::string_view programPath, c
     }
     const Class& k = *picked;
     const bool palette = screenRef.FarbKlasse < 301;
-    const bool firstFolder = (palette && da(k.folder1)) || !da(k.folder2);
-    l.LayoutBreite = k.breite;
-    l.LayoutHoehe = k.hoehe;
+    const bool firstFolder = (palette && present(k.folder1)) || !present(k.folder2);
+    l.LayoutBreite = k.width;
+    l.LayoutHoehe = k.height;
     l.Umrechnungsfaktor = k.factor;
     l.GrafikPfad = std::string(programPath) + (firstFolder ? k.folder1 : k.folder2) + "\\";
     l.LayoutBuchstabe = firstFolder ? k.letter1 : k.letter2;
     if (k.scale) l.MassstabWort = k.scale;
-    l.SchriftIndex = k.schrift + (l.GrosseSchrift ? 1 : 0);
+    l.SchriftIndex = k.font + (l.GrosseSchrift ? 1 : 0);
 
     const bool wideScreen = l.LayoutBreite * 1.9 > w || h > l.LayoutHoehe * 1.7 || (h <= 0 || static_cast<double>(w) / h < 2);
     l.LayoutX = (w > l.LayoutBreite + 14 && wideScreen) ? kit::roundedOrZero((w - l.LayoutBreite) / 2.0) : 0;

@@ -34,16 +34,16 @@ struct Layout {
 
     // The same values under the names the playback side uses.
     struct Offset { int32_t x, y; };
-    struct Groesse { int32_t breite, hoehe; };
+    struct Size { int32_t width, height; };
     Offset Seitenversatz() const { return {LayoutX, LayoutY}; }
-    Groesse LayoutGroesse() const { return {LayoutBreite, LayoutHoehe}; }
+    Size LayoutGroesse() const { return {LayoutBreite, LayoutHoehe}; }
 };
 
 // FarbKlasse from a colour count (planes x 2 ^ bits per pixel); a failed query (0) counts
 // as many colours.
-int32_t FarbKlasseFromDepth(double colourTable);
+int32_t colourClassFromDepth(double colourTable);
 // Large fonts: fewer than 14 twips per pixel (or an unknown value).
-bool GrosseSchriftFrom(int32_t twipsPerPixel);
+bool largeFontFrom(int32_t twipsPerPixel);
 
 Layout ChooseLayout(const ScreenData& screenRef, std::string_view programPath, const FolderCheck& folderThere);
 

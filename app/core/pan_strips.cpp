@@ -14,8 +14,8 @@ std::string panStripName(std::string_view name, int32_t frames) {
 
 std::vector<int32_t> panFrameCounts() {
     std::vector<int32_t> out;
-    for (EditionArt art : {EditionArt::Vimsa, EditionArt::Rilo4, EditionArt::Kolbo, EditionArt::Special, EditionArt::Rilo3})
-        out.push_back(BuildEdition(art).PanBilder);
+    for (EditionKind kind : {EditionKind::Vimsa, EditionKind::Rilo4, EditionKind::Kolbo, EditionKind::Special, EditionKind::Rilo3})
+        out.push_back(BuildEdition(kind).PanBilder);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;

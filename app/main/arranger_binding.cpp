@@ -181,13 +181,13 @@ class BoundArranger : public ArrangerBinding {
     int32_t leftBar() override { return view_.ErsterTakt; }
     int32_t sichtbareTakte() override { return view_.SichtbareTakte(); }
     int32_t trackOffset() override { return view_.ErsteSpur; }
-    void setLeftBar(int32_t takt) override { view_.setErsterTakt(takt); }
+    void setLeftBar(int32_t bar) override { view_.setErsterTakt(bar); }
     void arrangerNew() override {
         view_.HPositionBegrenzen();
         view_.AlleSpurenNeu();
         view_.ZSpuren();
     }
-    void redBarShown(int32_t alt, int32_t neu) override { view_.redBarShown(alt, neu); }
+    void redBarShown(int32_t before, int32_t after) override { view_.redBarShown(before, after); }
     bool AuswahlAufheben() override { return neighbours_.AuswahlAufheben(); }
 
   private:

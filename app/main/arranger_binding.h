@@ -43,9 +43,9 @@ class ArrangerBinding {
     virtual int32_t leftBar() = 0;
     virtual int32_t sichtbareTakte() = 0;
     virtual int32_t trackOffset() = 0;
-    virtual void setLeftBar(int32_t takt) = 0;
+    virtual void setLeftBar(int32_t bar) = 0;
     virtual void arrangerNew() = 0;  // HPositionBegrenzen, AlleSpurenNeu, ZSpuren
-    virtual void redBarShown(int32_t alt, int32_t neu) = 0;
+    virtual void redBarShown(int32_t before, int32_t after) = 0;
     // The editing commands' AuswahlAufheben: true when a mark was removed.
     virtual bool AuswahlAufheben() = 0;
 };

@@ -354,8 +354,8 @@ void RackAdapter::LoadPictureFile(const std::string& file, int32_t key) {
 bool RackAdapter::vocoderOn() { return p.player.tools().tools().state().vocoderShown; }
 bool RackAdapter::robotOn() { return p.player.tools().tools().state().robotShown; }
 bool RackAdapter::archiveOn() { return p.player.tools().tools().state().archiveShown; }
-bool RackAdapter::archiveByButton() { return m.archiveMode == -1; }
-void RackAdapter::setArchiveMode(int32_t mode) { m.archiveMode = mode; }
+bool RackAdapter::archiveByButton() { return m.archiveOpenedByButton; }
+void RackAdapter::setArchiveMode(int32_t mode) { m.archiveOpenedByButton = mode == -1; }
 // The special edition's style: chosen first, then its tempo and bar everywhere they are kept.
 int32_t RackAdapter::StilNummer() { return p.k.config.ed.StilNummer; }
 void RackAdapter::setStilNummer(int32_t style) { p.k.config.ed.StilNummer = static_cast<int16_t>(style); }

@@ -150,8 +150,8 @@ class SliderRoutines : public playback::SliderRoutinesPort {
         if (com::Object* e = editor()) (void)com::call(*e, core::editor::SetZoom, nullptr, static_cast<float>(zoom));
     }
     bool visualiserOn() override { return k_.playbackState.AnimatorAn; }
-    void SetFade(int32_t permille) override { callVisualiserFront(&p_.front, "SetFade", {com::Value(permille)}); }
-    void SetPace(int32_t permille) override { callVisualiserFront(&p_.front, "SetPace", {com::Value(permille)}); }
+    void SetFade(int32_t permille) override { callVisualiserFront(&p_.front, core::animator::SetFade, {com::Value(permille)}); }
+    void SetPace(int32_t permille) override { callVisualiserFront(&p_.front, core::animator::SetPace, {com::Value(permille)}); }
     // A tempo slider moved while no stretch preview plays starts one; before the first start
     // there is no preview player.
     bool stretchPlaying() override {

@@ -126,14 +126,14 @@ void ProgramExport::WerkzeugBefehl(const std::string& command) { p_.tools.Werkze
 
 void ProgramExport::StartWavExport(const std::string& avi, int32_t w, int32_t h, int32_t fps, bool sound,
                                    const std::string& wav) {
-    callVisualiserFront(&p_.front, "StartWavExport",
+    callVisualiserFront(&p_.front, core::animator::StartWavExport,
                         {com::Value(avi), com::Value(w), com::Value(h), com::Value(fps),
                          com::Value(static_cast<int32_t>(sound ? 1 : 0)), com::Value(wav)});
 }
 
-int32_t ProgramExport::GetExportStatus() { return callVisualiserFront(&p_.front, "GetExportStatus", {}).value_or(-1); }
-int32_t ProgramExport::GetExportResult() { return callVisualiserFront(&p_.front, "GetExportResult", {}).value_or(-1); }
-void ProgramExport::CancelExport() { callVisualiserFront(&p_.front, "CancelExport", {}); }
+int32_t ProgramExport::GetExportStatus() { return callVisualiserFront(&p_.front, core::animator::GetExportStatus, {}).value_or(-1); }
+int32_t ProgramExport::GetExportResult() { return callVisualiserFront(&p_.front, core::animator::GetExportResult, {}).value_or(-1); }
+void ProgramExport::CancelExport() { callVisualiserFront(&p_.front, core::animator::CancelExport, {}); }
 
 std::string ProgramExport::AnimatorOrdner() { return p_.k.config.YaxoOrdner + "ANIMATOR\\"; }
 

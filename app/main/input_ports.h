@@ -41,7 +41,7 @@ class MediaForms;
 struct InputMemory {
     std::string hyperSample;
     bool stretchBatch = false;
-    int32_t archiveMode = 0;  // -1 opened by its button, 0 from the web menu
+    bool archiveOpenedByButton = false;  // opened by its button, not from the web menu
 };
 
 class InputReach {
@@ -177,8 +177,8 @@ class SongViewAdapter final : public ui::commands::SongViewPort, private InputRe
     void SpurenMausUp(int32_t b, int32_t s, int32_t x, int32_t y, bool nurDrumSpur) override;
     void SpurModusZuruecksetzen() override;
     void stopAutoRepeat() override;
-    void commitEditedPlacement(int32_t links, int32_t rechts, int32_t volume) override;
-    void markEditedPlacement(int32_t links, int32_t rechts, int32_t volume) override;
+    void commitEditedPlacement(int32_t left, int32_t right, int32_t volume) override;
+    void markEditedPlacement(int32_t left, int32_t right, int32_t volume) override;
     void hideFrameShape() override;
     bool samplesSelected() override;
     void SampleAuswahlLeeren() override;

@@ -24,12 +24,12 @@ class ModuleRegistration : public ui::InstallationServices {
     void DllRegisterServer(const std::string& moduleHandle) override {
         // Never through the loader's search: only the copy in the program folder counts. A
         // missing library is absorbed.
-        const std::string pfad = sys::programFolder() + moduleHandle + ".dll";
-        if (!sys::resolveLibraryPath(pfad)) {
+        const std::string path = sys::programFolder() + moduleHandle + ".dll";
+        if (!sys::resolveLibraryPath(path)) {
             sys::debugLog("DllRegisterServer: " + moduleHandle + " is not in the program folder");
             return;
         }
-        if (!com::callRegisterEntry(pfad, false)) sys::debugLog("DllRegisterServer: " + moduleHandle + " failed");
+        if (!com::callRegisterEntry(path, false)) sys::debugLog("DllRegisterServer: " + moduleHandle + " failed");
     }
 
   private:

@@ -33,9 +33,9 @@ class SongLibrary : public LibraryBinding {
         std::string dataFolder = "c:\\d_yaxo3\\";
         song::SongContext* ctx = ctxRef();
         if (!ctx) return dataFolder;
-        const std::string zustand = song::StateFilePath(*ctx);
-        if (sys::fileExists(zustand)) {
-            const auto e = song::FirstEntries(zustand, 2);
+        const std::string stateFile = song::StateFilePath(*ctx);
+        if (sys::fileExists(stateFile)) {
+            const auto e = song::FirstEntries(stateFile, 2);
             // The data folder is taken only where the path service can map it.
             if (!e.empty() && !e[0].empty()) {
                 if (sys::toNative(e[0]))
@@ -49,7 +49,7 @@ class SongLibrary : public LibraryBinding {
                 if (mix.size() > 3) mix[2] = '\\';
                 ctx->LibHeader.LetzterMix = mix;
             }
-            song::KitStempelLesen(*ctx, zustand);
+            song::KitStempelLesen(*ctx, stateFile);
         }
         ctx->LibHeader.DatenOrdner = dataFolder;
         return dataFolder;
@@ -100,9 +100,9 @@ class SongLibrary : public LibraryBinding {
     std::string lastMixItem() override {
         song::SongContext* ctx = ctxRef();
         if (!ctx) return {};
-        const std::string zustand = song::StateFilePath(*ctx);
-        if (!sys::fileExists(zustand)) return {};
-        const auto e = song::FirstEntries(zustand, 2);
+        const std::string stateFile = song::StateFilePath(*ctx);
+        if (!sys::fileExists(stateFile)) return {};
+        const auto e = song::FirstEntries(stateFile, 2);
         return e.size() > 1 ? e[1] : std::string();
     }
     void currentMix(const std::string& mix, const std::string& folder) override {
@@ -186,11 +186,11 @@ class SongLibrary : public LibraryBinding {
         if (tileDc_) gdi::setTextColor(tileDc_, colour);
         if (sampleList_) sampleList_->tileLooksChanged();
     }
-    int32_t GFX_SampleAddTexturePair(const std::string& textur, const std::string& textur2, const std::string& palette,
+    int32_t GFX_SampleAddTexturePair(const std::string& texture, const std::string& secondTexture, const std::string& palette,
                                      int32_t n, int32_t a, int32_t period) override {
-        const std::string& second = textur2;
+        const std::string& second = secondTexture;
         if (sampleList_) sampleList_->tileLooksChanged();
-        return ::GFX_SampleAddTexturePair(textur.c_str(), second.c_str(), palette.c_str(), n, a, period);
+        return ::GFX_SampleAddTexturePair(texture.c_str(), second.c_str(), palette.c_str(), n, a, period);
     }
     int32_t GFX_VolBarInit(int32_t x, int32_t y, int32_t w, int32_t h) override { return ::GFX_VolBarInit(x, y, w, h); }
     void GFX_SampleClose() override {
@@ -199,11 +199,11 @@ class SongLibrary : public LibraryBinding {
     }
     void GFX_VolBarClose() override { ::GFX_VolBarClose(); }
 
-    void BibliothekSpeichern(const std::string& pfad) override {
+    void BibliothekSpeichern(const std::string& path) override {
         song::SongContext* ctx = ctxRef();
         if (!ctx) return;
         ctx->LibHeader.Einstellungen = k_.parameterStores.Einstellungen.text();
-        if (const kit::Status s = song::BibliothekSpeichern(*ctx, pfad); !s)
+        if (const kit::Status s = song::BibliothekSpeichern(*ctx, path); !s)
             sys::debugLog("shut-down: " + std::string(s.reason()));
     }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/core/command_words.h"
 #include "app/core/animator_dispatch.h"
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
@@ -18,6 +19,7 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
 #include "app/song/ui/song_export.h"
+#include "dialogs/avidlg/avi_export_dlg_ctrl.h"
 #include "app/playback/ports_real.h"
 #include "app/playback/web_http.h"
 #include "app/playback/component_http.h"
@@ -37,13 +39,12 @@ namespace yx::app {
 
 namespace {
 
-// A member of a hosted control called by name; its answer as a whole number, none when the
-// control is missing or the call fails.
-[[maybe_unused]] std::optional<int32_t> callByName(com::ControlHost* host, const std::string& name,
-                                                   std::vector<com::Value>& args) {
+// A member of a hosted control called by its dispatch id; its answer as a whole number, none
+// when the control is missing or the call fails.
+std::optional<int32_t> callById(com::ControlHost* host, com::DispId id, std::vector<com::Value>& args) {
     if (!host) return std::nullopt;
     com::Value r;
-    if (host->invokeName(name, args, &r).isFailed()) return std::nullopt;
+    if (host->invoke(id, args, &r).isFailed()) return std::nullopt;
     return static_cast<int32_t>(r.variant().longOr(0));
 }
 
@@ -54,22 +55,22 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     explicit ProgramVisualiserPort(const MediaParts& p) : p_(p) {}
 
     void SetKey(const std::string& key) override {
-        if (!key.empty()) callFront("SetKey", {com::Value(static_cast<int16_t>(static_cast<unsigned char>(key[0])))});
+        if (!key.empty()) callFront(core::animator::SetKey, {com::Value(static_cast<int16_t>(static_cast<unsigned char>(key[0])))});
     }
-    void StopRecord() override { callFront("StopRecord", {}); }
+    void StopRecord() override { callFront(core::animator::StopRecord, {}); }
     void LoadPictureFile(const std::string& file, int32_t key) {
-        callFront("LoadPictureFile", {com::Value(file), com::Value(static_cast<int16_t>(key))});
+        callFront(core::animator::LoadPictureFile, {com::Value(file), com::Value(static_cast<int16_t>(key))});
     }
-    void StartRecord(const std::string& base) override { callFront("StartRecord", {com::Value(base)}); }
+    void StartRecord(const std::string& base) override { callFront(core::animator::StartRecord, {com::Value(base)}); }
     void SetSongInfo(const std::string& base) override { p_.front.SetSongInfo(base); }
-    void DeleteRecord() override { callFront("DeleteRecord", {}); }
+    void DeleteRecord() override { callFront(core::animator::DeleteRecord, {}); }
     int32_t CheckForSongInfo(const std::string& base) override {
-        return callFront("CheckForSongInfo", {com::Value(base)}).value_or(0);
+        return callFront(core::animator::CheckForSongInfo, {com::Value(base)}).value_or(0);
     }
     void MergeRecordFiles(const std::string& early, const std::string& late, const std::string& dest) override {
-        callFront("MergeRecordFiles", {com::Value(early), com::Value(late), com::Value(dest)});
+        callFront(core::animator::MergeRecordFiles, {com::Value(early), com::Value(late), com::Value(dest)});
     }
-    void SetFullScreen(int32_t full) override { callFront("SetFullScreen", {com::Value(full)}); }
+    void SetFullScreen(int32_t full) override { callFront(core::animator::SetFullScreen, {com::Value(full)}); }
     // The page polls these on every pass, so they go by dispatch id, not by name.
     bool IsStateChanged() override { return pollFront(core::animator::IsStateChanged).value_or(0) != 0; }
     std::optional<int32_t> change(const std::string& which) override {
@@ -86,19 +87,19 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     void SetWindowTitle(const std::string& t) override { p_.dialogs.SetWindowTitle(t); }
     void SetDefFilter(const std::string& f) override { p_.dialogs.SetDefFilter(f); }
     void SetFieldText(const std::string& w, const std::string& h, const std::string& f) override {
-        callDialog("SetFieldText", {com::Value(w), com::Value(h), com::Value(f)});
+        callDialog(dialogs::disp::SetFieldText, {com::Value(w), com::Value(h), com::Value(f)});
     }
     void SetFieldValue(int32_t w, int32_t h, int32_t f) override {
-        callDialog("SetFieldValue", {com::Value(w), com::Value(h), com::Value(f)});
+        callDialog(dialogs::disp::SetFieldValue, {com::Value(w), com::Value(h), com::Value(f)});
     }
-    void SetInfoText(const std::string& t) override { callDialog("SetInfoText", {com::Value(t)}); }
+    void SetInfoText(const std::string& t) override { callDialog(dialogs::disp::SetInfoText, {com::Value(t)}); }
     bool StartLoadDialog() override { return p_.dialogs.StartLoadDialog(); }
-    bool StartSaveDialog() override { return callDialog("StartSaveDialog", {}).value_or(0) != 0; }
+    bool StartSaveDialog() override { return callDialog(dialogs::disp::StartSaveDialog, {}).value_or(0) != 0; }
     std::string GetSelectedFileName() override { return p_.dialogs.GetSelectedFileName(); }
     void GetVideoInfo(int32_t& w, int32_t& h, int32_t& fps) override {
         std::vector<com::Value> args = {com::Value(int32_t{0}), com::Value(int32_t{0}), com::Value(int32_t{0})};
         w = h = fps = 0;
-        if (!callDialog("GetVideoInfo", args)) return;
+        if (!callDialog(dialogs::disp::GetVideoInfo, args)) return;
         w = static_cast<int32_t>(args[0].variant().longOr(0));
         h = static_cast<int32_t>(args[1].variant().longOr(0));
         fps = static_cast<int32_t>(args[2].variant().longOr(0));
@@ -153,8 +154,8 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
   private:
     bool visualiserPage() { return p_.k.seiten->SeiteAktiv(static_cast<int>(core::PageBit::Visualiser)); }
 
-    std::optional<int32_t> callFront(const std::string& name, std::vector<com::Value> args) {
-        return callVisualiserFront(&p_.front, name, std::move(args));
+    std::optional<int32_t> callFront(core::animator::Dispatch id, std::vector<com::Value> args) {
+        return callVisualiserFront(&p_.front, id, std::move(args));
     }
     // A member without arguments called by its dispatch id; none when the control is missing
     // or the call fails.
@@ -165,11 +166,11 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
         if (!host || host->invoke(id, {}, &r).isFailed()) return std::nullopt;
         return static_cast<int32_t>(r.variant().longOr(0));
     }
-    std::optional<int32_t> callDialog(const std::string& name, std::vector<com::Value>& args) {
-        return callByName(p_.dialogs.host(), name, args);
+    std::optional<int32_t> callDialog(com::DispId id, std::vector<com::Value>& args) {
+        return callById(p_.dialogs.host(), id, args);
     }
-    std::optional<int32_t> callDialog(const std::string& name, std::vector<com::Value>&& args) {
-        return callDialog(name, args);
+    std::optional<int32_t> callDialog(com::DispId id, std::vector<com::Value>&& args) {
+        return callDialog(id, args);
     }
 
     const MediaParts p_;
@@ -243,11 +244,11 @@ class Forms : public MediaForms {
         playback::SongPlayer& player = p_.player;
         return {window_,
                 [&k] { return k.playbackState.Spielt != playback::PlayState::Stopped; },
-                [&player] { player.AllStop("Normal"); },
+                [&player] { player.AllStop(core::stop_word::Normal); },
                 [&k](const std::string& key) { return k.texts ? k.texts->text(key) : std::string(); },
                 [&k](const std::string& prompt, const std::string& title) {
-                    // A system message box with Yes and No (4); 6 is Yes.
-                    return k.texts && k.texts->MeldungsBox(prompt, 4, title) == 6;
+                    return k.texts && k.texts->MeldungsBox(prompt, static_cast<int>(core::kYesNoQuestion), title) ==
+                                          core::answerNumber(core::Answer::Yes);
                 },
                 [](const std::string& native) { return sys::spawnProgram(native, {}).started; },
                 [](const std::string& line) { sys::debugLog(line); },
@@ -280,10 +281,10 @@ playback::Mp3FormServices mp3Services(playback::ProgressWindow& window) {
 
 Mp3Window::Mp3Window(playback::ProgressWindow& progress) : forms_(encoder_, decoder_, mp3Services(progress)) {}
 
-std::optional<int32_t> callVisualiserFront(playback::VisualiserPort* front, const std::string& name,
+std::optional<int32_t> callVisualiserFront(playback::VisualiserPort* front, core::animator::Dispatch id,
                                            std::vector<com::Value> args) {
     auto* control = dynamic_cast<playback::VisualiserFrontControl*>(front);
-    return callByName(control ? control->host() : nullptr, name, args);
+    return callById(control ? control->host() : nullptr, id, args);
 }
 
 std::unique_ptr<MediaForms> mediaForms(const MediaParts& parts) { return std::make_unique<Forms>(parts); }

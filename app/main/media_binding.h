@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/animator_dispatch.h"
 #include "app/playback/download_form.h"
 #include "app/playback/mp3_forms.h"
 #include "app/playback/mp3_libraries.h"
@@ -33,9 +34,9 @@ class ProgressWindow;
 
 namespace yx::app {
 
-// A member of the visualiser front control called by name; its answer as a whole number,
-// none when the control is missing or the call fails.
-std::optional<int32_t> callVisualiserFront(playback::VisualiserPort* front, const std::string& name,
+// A member of the visualiser front control called by its dispatch id; its answer as a whole
+// number, none when the control is missing or the call fails.
+std::optional<int32_t> callVisualiserFront(playback::VisualiserPort* front, core::animator::Dispatch id,
                                            std::vector<com::Value> args);
 
 class HostedDialogControl;

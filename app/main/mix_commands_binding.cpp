@@ -129,7 +129,7 @@ class ProgramMixPort final : public sui::MixCommandPort {
         if (playback::Drums* d = player_.drums()) d->ZeigeDrums();
     }
     void SampleListeAufbauen() override {
-        if (list) list->SampleListeNeu();
+        if (list) list->rebuildGroupPage();
     }
     void SetEinstellung(std::string_view key, std::string_view value) override {
         k_.parameterStores.SetEinstellung(key, value);

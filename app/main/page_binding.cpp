@@ -180,7 +180,7 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     }
     int32_t CheckForSongInfo(const std::string& datei) override {
         PlaybackBinding* p = player();
-        return p ? callVisualiserFront(p->visualiser(), "CheckForSongInfo", {com::Value(datei)}).value_or(0) : 0;
+        return p ? callVisualiserFront(p->visualiser(), core::animator::CheckForSongInfo, {com::Value(datei)}).value_or(0) : 0;
     }
 
     // ---- the mix commands ----
@@ -227,14 +227,14 @@ class ProgramSceneServices : public ui::scene::SceneServices {
         song::ui::ArrangerView* v = view();
         return v ? v->CursorTakt() : 0;
     }
-    void setCursorBar(int32_t takt) override {
-        if (song::ui::ArrangerView* v = view()) v->setCursorTakt(takt);
+    void setCursorBar(int32_t bar) override {
+        if (song::ui::ArrangerView* v = view()) v->setCursorTakt(bar);
     }
-    void setFirstBar(int32_t takt) override {
-        if (song::ui::ArrangerView* v = view()) v->setErsterTakt(takt);
+    void setFirstBar(int32_t bar) override {
+        if (song::ui::ArrangerView* v = view()) v->setErsterTakt(bar);
     }
-    void setMatrixBarShown(int32_t takt) override {
-        if (song::ui::ArrangerView* v = view()) v->LetzterTaktNeu = takt;
+    void setMatrixBarShown(int32_t bar) override {
+        if (song::ui::ArrangerView* v = view()) v->LetzterTaktNeu = bar;
     }
 
     // ---- the sample list ----
@@ -364,13 +364,13 @@ void PageBinding::Plotpassiv(int onr) {
     if (attach()) drawing_.Plotpassiv(onr);
 }
 
-void PageBinding::setValue(int onr, int wert) {
-    if (ui::pages::ElementEintrag* e = context_.elements().at(onr)) e->Wert = wert;
+void PageBinding::setValue(int onr, int value) {
+    if (ui::pages::ElementEintrag* e = context_.elements().at(onr)) e->Wert = value;
 }
 
-void PageBinding::SzeneAktivieren(const std::string& befehl, int neuerZustand) {
+void PageBinding::SzeneAktivieren(const std::string& befehl, int newState) {
     attach();
-    scene_.SzeneAktivieren(befehl, neuerZustand);
+    scene_.SzeneAktivieren(befehl, newState);
 }
 
 void PageBinding::BlendFertig() {
@@ -381,14 +381,14 @@ int PageBinding::elementValue(int onr) {
     return scene_.wert(onr);
 }
 
-void PageBinding::setElementNow(int onr, int wert) {
-    setValue(onr, wert);
+void PageBinding::setElementNow(int onr, int value) {
+    setValue(onr, value);
     // Only an element of a page on screen is drawn: the looks of a hidden page's element are
     // cut from whatever picture set is loaded now, so drawing one would paint over the shown
     // page at its place (the pad page's LEDs over the arranger's rows). Its page shows the
     // new state when it is activated.
     if (!context_.onShownPage(onr, scene_.state().SeitenMaske)) return;
-    if (attach()) drawing_.drawLookNow(onr, wert);
+    if (attach()) drawing_.drawLookNow(onr, value);
 }
 
 bool PageBinding::showQuickHelp(int32_t windowX, int32_t windowY) {
@@ -417,13 +417,13 @@ void PageBinding::Textanzeige(const std::string& ziel, const std::string& text, 
     if (attach()) drawing_.Textanzeige(ziel, text, num);
 }
 
-void PageBinding::splashPictures(const std::string& maske, const std::string& bild) {
+void PageBinding::splashPictures(const std::string& mask, const std::string& picture) {
     if (!attach()) return;
     const gui::HWND window = drawing_.window();
     const gdi::Rect client = gui::clientRect(window);
     const gdi::HDC dc = gui::backingDC(window);
     // Mask with AND, picture with OR, each centred; a picture that does not load draws nothing.
-    for (auto [path, rop] : {std::pair{maske, gdi::SRCAND}, std::pair{bild, gdi::SRCPAINT}}) {
+    for (auto [path, rop] : {std::pair{mask, gdi::SRCAND}, std::pair{picture, gdi::SRCPAINT}}) {
         const ui::pages::LoadedPicture p = pictures_->ALoad(path);
         if (p.hdc == 0) continue;
         gdi::bitBlt(dc, (client.width() - p.width) / 2, (client.height() - p.height) / 2, p.width, p.height, p.hdc, 0,
@@ -434,11 +434,11 @@ void PageBinding::splashPictures(const std::string& maske, const std::string& bi
     gui::updateWindow(window);
 }
 
-void PageBinding::setSlider(int onr, int wert) {
+void PageBinding::setSlider(int onr, int value) {
     ui::pages::ElementEintrag* e = context_.elements().at(onr);
     if (!e) return;
-    e->Wert = wert;
-    if (e->ReglerNr > 0) widgets_->ReglerSetWert(e->ReglerNr - 1, wert);
+    e->Wert = value;
+    if (e->ReglerNr > 0) widgets_->ReglerSetWert(e->ReglerNr - 1, value);
 }
 
 void PageBinding::setSliderValue(int onr, int value) {
@@ -471,10 +471,10 @@ ui::PageServices::Font PageBinding::font(int nr) {
     return {f->SchriftName, f->SchriftGroesse, f->SchriftX, f->SchriftY, f->SchriftWert6};
 }
 
-bool PageBinding::loadSliderPicture(const std::string& pfad) {
+bool PageBinding::loadSliderPicture(const std::string& path) {
     ui::draw::PictureSet& q = scene_.state().QReglerBild;
     if (q.hdc != 0) pictures_->AClose(q.hdc);
-    q = pictures_->ALoad(pfad);
+    q = pictures_->ALoad(path);
     return q.hdc != 0;
 }
 

@@ -93,23 +93,23 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     // ---- the page engine ----
     void Blender() override;
     void Plotpassiv(int onr) override;
-    void setValue(int onr, int wert) override;
-    void SzeneAktivieren(const std::string& befehl, int neuerZustand) override;
+    void setValue(int onr, int value) override;
+    void SzeneAktivieren(const std::string& befehl, int newState) override;
     void BlendFertig() override;
     int elementValue(int onr) override;
-    void setElementNow(int onr, int wert) override;
+    void setElementNow(int onr, int value) override;
     bool SeiteAktiv(int bit) override { return scene_.SeiteAktiv(bit); }
     void Textanzeige(const std::string& ziel, const std::string& text, int num) override;
     ui::widgets::Grafik_FX* widgetObject() override { return widgets_.get(); }
-    void splashPictures(const std::string& maske, const std::string& bild) override;
+    void splashPictures(const std::string& mask, const std::string& picture) override;
     // ---- the start page ----
-    void setSlider(int onr, int wert) override;
+    void setSlider(int onr, int value) override;
     void setSliderValue(int onr, int value) override;
     void tooltipColours() override;
     ElementBox elementBox(int onr) override;
     Font font(int nr) override;
     int32_t rowHeight() override { return context_.arranger().ZeilenHoehe; }
-    bool loadSliderPicture(const std::string& pfad) override;
+    bool loadSliderPicture(const std::string& path) override;
     void update() override;
 
     ui::pages::PageContext& pages() { return context_; }

@@ -1,5 +1,6 @@
 #include "app/main/player_routines_binding.h"
 
+#include "app/core/command_words.h"
 #include "app/main/media_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/rack_binding.h"
@@ -7,9 +8,9 @@
 
 namespace yx::app {
 
-void PlayerRoutines::Effektstop() { rack_->rack().Effektstop(""); }
+void PlayerRoutines::Effektstop() { rack_->rack().Effektstop(core::effect_stop_word::None); }
 
-void PlayerRoutines::fxOff() { tools_.WerkzeugBefehl("fx off"); }
+void PlayerRoutines::fxOff() { tools_.WerkzeugBefehl(core::tool_word::EffectsOff); }
 
 void PlayerRoutines::AnimatorAufnahmeStart() { media_->visualiser().AnimatorAufnahmeStart(); }
 

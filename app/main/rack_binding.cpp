@@ -19,7 +19,7 @@ class ProgramRackNeighbours : public playback::RackNeighbours {
   public:
     explicit ProgramRackNeighbours(const RackParts& p) : p_(p), k_(p.k) {}
 
-    core::EditionArt edition() override { return p_.song.ed().Art; }
+    core::EditionKind edition() override { return p_.song.ed().Kind; }
     int32_t baseTempo() override { return p_.song.ed().BasisTempo; }
     bool pageShown(int32_t bit) override { return k_.seiten && k_.seiten->SeiteAktiv(bit); }
     int16_t elementState(int32_t onr) override {
@@ -71,9 +71,9 @@ class ProgramRackNeighbours : public playback::RackNeighbours {
         const auto i = static_cast<size_t>(n);
         return {b.zustand(n), b.Pfad[i], b.Offset[i], b.Groesse[i]};
     }
-    int32_t archiveHandle(int32_t zustand) override {
+    int32_t archiveHandle(int32_t state) override {
         const song::ArchiveTable& a = p_.song.Archive;
-        switch (zustand) {
+        switch (state) {
             case 1: return a.AltArchiv;
             case 2: return a.HauptArchiv;
             case 3: return a.KitArchiv1;

@@ -1,5 +1,8 @@
 #include "app/main/sample_drag_binding.h"
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
+#include "app/core/message_box.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/playback_binding.h"
@@ -99,7 +102,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
         pages_.drawing().Textanzeige("Mix", kit::ucase(arranger_.mixName ? arranger_.mixName() : std::string()), 0);
     }
     void message(int slot, int titleSlot) override {
-        if (k_.texts) k_.texts->MeldungsBox(k_.texts->textSlot(slot), 0, k_.texts->textSlot(titleSlot));
+        if (k_.texts) k_.texts->MeldungsBox(k_.texts->textSlot(slot), static_cast<int>(core::box::Ok), k_.texts->textSlot(titleSlot));
     }
     void status(std::string_view key) override {
         if (k_.texts) pages_.drawing().Textanzeige("Status", k_.texts->text(std::string(key)), 0);
@@ -145,7 +148,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     }
 
     void AllStop() override {
-        if (k_.playbackServices) k_.playbackServices->AllStop("Normal");
+        if (k_.playbackServices) k_.playbackServices->AllStop(core::stop_word::Normal);
     }
     bool scratchActive() override { return k_.tools.active(playback::Tool::Scratch); }
     bool vocoderActive() override { return k_.tools.active(playback::Tool::Vocoder); }
@@ -205,7 +208,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     PlaybackBinding& player_;
     const std::function<std::string(const std::string&, const std::string&)>& download_;
     bool noView_ = false;
-    static constexpr int kInfoButton = 8;
+    static constexpr int kInfoButton = core::elementNumber(core::Element::InfoButton);
 };
 
 }  // namespace

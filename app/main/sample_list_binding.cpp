@@ -1,5 +1,7 @@
 #include "app/main/sample_list_binding.h"
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/arranger_wiring.h"
 #include "app/main/page_binding.h"
@@ -15,7 +17,7 @@ namespace yx::app {
 
 namespace {
 
-constexpr int32_t kSoundGroupPage = 2, kMainPage = 1;
+constexpr int32_t kSoundGroupPage = core::page::kSoundGroups, kMainPage = core::page::kMainPage;
 // The page description's elements of the list: its frame, its area and the tile template.
 constexpr int32_t kListFrame = 1, kListArea = 2, kTileTemplate = 3;
 
@@ -102,7 +104,7 @@ class ProgramPorts : public song::ui::ListWindow,
     }
 
     void AllStop() override {
-        if (k_.playbackServices) k_.playbackServices->AllStop("Normal");
+        if (k_.playbackServices) k_.playbackServices->AllStop(core::stop_word::Normal);
     }
     bool Radiermodus() const override {
         const ui::commands::ObjectCommands* c = pluggedPart(commands_);
@@ -206,7 +208,7 @@ void SampleListBinding::setTileContext(int32_t hdc) {
 void SampleListBinding::tileLooksChanged() { in_->tiles.looksChanged(); }
 int32_t SampleListBinding::tileContext() const { return in_->ports.tileDc; }
 
-void SampleListBinding::SampleListeNeu() {
+void SampleListBinding::rebuildGroupPage() {
     song::ui::SampleList* l = list();
     if (!l) return;
     l->SampleListeAufbauen(0);

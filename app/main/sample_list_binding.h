@@ -37,8 +37,8 @@ class SampleListBinding {
     SampleListBinding(const SampleListBinding&) = delete;
     SampleListBinding& operator=(const SampleListBinding&) = delete;
 
-    // SampleListeNeu: rebuild, sort and redraw the current group page.
-    void SampleListeNeu();
+    // Rebuilds, sorts and redraws the current group page.
+    void rebuildGroupPage();
     // The list over the song context (made at first use); nullptr without the song model.
     song::ui::SampleList* list();
     // Arms the drag of a pressed tile (the sample drag, made after the list, plugs in here).

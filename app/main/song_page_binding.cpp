@@ -27,13 +27,13 @@ int32_t SongPage::PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t samp
     return ctx_.PlatzierungEinfuegen(track, tick, sample);
 }
 
-void SongPage::NewSampleListe() { sampleList_.SampleListeNeu(); }
+void SongPage::NewSampleListe() { sampleList_.rebuildGroupPage(); }
 
 int32_t SongPage::leftBar() { return arranger_.leftBar(); }
 int32_t SongPage::sichtbareTakte() { return arranger_.sichtbareTakte(); }
 int32_t SongPage::trackOffset() { return arranger_.trackOffset(); }
-void SongPage::setLeftBar(int32_t takt) { arranger_.setLeftBar(takt); }
+void SongPage::setLeftBar(int32_t bar) { arranger_.setLeftBar(bar); }
 void SongPage::arrangerNew() { arranger_.arrangerNew(); }
-void SongPage::redBarShown(int32_t alt, int32_t neu) { arranger_.redBarShown(alt, neu); }
+void SongPage::redBarShown(int32_t before, int32_t after) { arranger_.redBarShown(before, after); }
 
 }  // namespace yx::app

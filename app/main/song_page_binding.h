@@ -41,9 +41,9 @@ class SongPage : public playback::SongPort {
     int32_t leftBar() override;
     int32_t sichtbareTakte() override;
     int32_t trackOffset() override;
-    void setLeftBar(int32_t takt) override;
+    void setLeftBar(int32_t bar) override;
     void arrangerNew() override;
-    void redBarShown(int32_t alt, int32_t neu) override;
+    void redBarShown(int32_t before, int32_t after) override;
 
   private:
     song::SongContext& ctx_;

@@ -27,7 +27,7 @@ class SharedMixStore final : public song::MixParameterStore {
 // The song model keeps its change flags as the Integer words its file code shares (-1 set).
 void SongTables::create(const core::Edition& ed) {
     // The parts of the program hold the context: tables made for this edition stay.
-    if (ctx_ && ctx_->ed().Art == ed.Art) return;
+    if (ctx_ && ctx_->ed().Kind == ed.Kind) return;
     ctx_ = std::make_shared<song::SongContext>(
         ed, mixStore_ ? std::make_shared<SharedMixStore>(*mixStore_) : nullptr);
 }
@@ -47,8 +47,8 @@ std::string SongTables::padTempPath(int pad) {
     if (!ctx_ || pad < 0 || pad >= static_cast<int>(ctx_->PadTabelle.size())) return {};
     return ctx_->PadTabelle[static_cast<size_t>(pad)].RenderPath;
 }
-void SongTables::setTempFolder(const std::string& ordner) {
-    if (ctx_) ctx_->TempPfadSetzen(ordner);
+void SongTables::setTempFolder(const std::string& folder) {
+    if (ctx_) ctx_->TempPfadSetzen(folder);
 }
 void SongTables::mixStart(int32_t tempo, int32_t lastTrack) {
     if (!ctx_) return;

@@ -31,7 +31,7 @@ class SongTables : public ui::TableServices {
     void markDrumTrackChanged() override;
     void markLibraryChanged() override;
     std::string padTempPath(int pad) override;
-    void setTempFolder(const std::string& ordner) override;
+    void setTempFolder(const std::string& folder) override;
     void mixStart(int32_t tempo, int32_t lastTrack) override;
 
     // The song context.

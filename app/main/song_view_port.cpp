@@ -105,7 +105,7 @@ void SongViewAdapter::clearPressTrims() {
 // ---- the sample edit view's placement ----
 
 // A marker or the volume handle moved: the edited placement takes the view's values.
-void SongViewAdapter::markEditedPlacement(int32_t links, int32_t rechts, int32_t volume) {
+void SongViewAdapter::markEditedPlacement(int32_t left, int32_t right, int32_t volume) {
     song::ui::ArrangerView* v = view();
     song::SongContext* song = p.tables.context();
     if (!v || !song || !song->trackValid(v->BearbeiteteSpur)) return;
@@ -113,15 +113,15 @@ void SongViewAdapter::markEditedPlacement(int32_t links, int32_t rechts, int32_t
     const int32_t i = v->BearbeitetePlatzierung;
     if (i < 0 || i >= track.Anzahl) return;
     song::Platzierung& pl = track.Slots[static_cast<size_t>(i)];
-    pl.Links = links;
-    pl.Rechts = rechts;
+    pl.Links = left;
+    pl.Rechts = right;
     pl.Volume = volume;
 }
 
 // The release that ends an edit: the placement moves by the change of its left trim (its
 // sound stays where it was) and is inserted again at its new tick, trims and volume kept, and
 // selected.
-void SongViewAdapter::commitEditedPlacement(int32_t links, int32_t rechts, int32_t volume) {
+void SongViewAdapter::commitEditedPlacement(int32_t left, int32_t right, int32_t volume) {
     song::ui::ArrangerView* v = view();
     song::SongContext* song = p.tables.context();
     if (!v || !song || !song->trackValid(v->BearbeiteteSpur)) return;
@@ -130,8 +130,8 @@ void SongViewAdapter::commitEditedPlacement(int32_t links, int32_t rechts, int32
     const int32_t i = v->BearbeitetePlatzierung;
     if (i < 0 || i >= track.Anzahl) return;
     song::Platzierung& pl = track.Slots[static_cast<size_t>(i)];
-    pl.Links = links;
-    pl.Rechts = rechts;
+    pl.Links = left;
+    pl.Rechts = right;
     pl.Volume = volume;
     song::Platzierung& copy = v->BearbeitungsKopie;
     copy.Pos = copy.Pos + (pl.Links - copy.Links);

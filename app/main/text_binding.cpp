@@ -5,23 +5,23 @@ namespace yx::app {
 TextBinding::TextBinding(ui::StartContext& k) : k_(k), boxes_(ui::msgbox::BoxEnvironment{}) {
     ui::msgbox::BoxEnvironment& env = boxes_.environment();
     env.texts = &table_;
-    env.systemBox = [this](const std::string& text, const std::string& titel, uint32_t buttons) {
-        return k_.mainWindow->systemMessage(text, titel, buttons);
+    env.systemBox = [this](const std::string& text, const std::string& title, uint32_t buttons) {
+        return k_.mainWindow->systemMessage(text, title, buttons);
     };
     env.pointer = [this](bool busy) { k_.mainWindow->ptr(busy ? ui::Pointer::Hourglass : ui::Pointer::Normal); };
 }
 
-void TextBinding::readR2Inf(const std::string& pfad, bool) {
-    ui::text::LanguageFileReader(table_).readR2InfFile(pfad);
+void TextBinding::readR2Inf(const std::string& path, bool) {
+    ui::text::LanguageFileReader(table_).readR2InfFile(path);
 }
 
-void TextBinding::readTexts(const std::string& pfad, int pass) {
+void TextBinding::readTexts(const std::string& path, int pass) {
     ui::text::LanguageFileReader reader(table_);
     if (pass == 1) {
-        reader.firstPassFile(pfad);
+        reader.firstPassFile(path);
         return;
     }
-    reader.secondPassFile(pfad, {elements_, dialogs_, k_.svc->Mp3Verfuegbar != 0});
+    reader.secondPassFile(path, {elements_, dialogs_, k_.svc->Mp3Verfuegbar != 0});
 }
 
 ui::msgbox::MessageBoxes& TextBinding::boxes() {
@@ -32,8 +32,8 @@ ui::msgbox::MessageBoxes& TextBinding::boxes() {
     return boxes_;
 }
 
-int TextBinding::MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) {
-    return boxes().MeldungsBox(prompt, buttons, titel);
+int TextBinding::MeldungsBox(const std::string& prompt, int buttons, const std::string& title) {
+    return boxes().MeldungsBox(prompt, buttons, title);
 }
 
 int TextBinding::MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at, int* child) {

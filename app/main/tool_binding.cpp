@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/core/command_words.h"
 #include "app/core/editor_dispatch.h"
 #include "app/main/controls_binding.h"
 #include "app/main/dialog_binding.h"
@@ -108,7 +109,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
                           HostedDialogControl& dialogs)
         : k_(k), playback_(playback), pages_(pages), dialogs_(dialogs) {}
 
-    core::EditionArt edition() override { return k_.config.ed.Art; }
+    core::EditionKind edition() override { return k_.config.ed.Kind; }
     std::string programFolder() override { return k_.config.ProgrammPfad; }
     std::string systemFolder() override {
         std::string s = k_.svc && !k_.svc->SystemOrdner.empty() ? k_.svc->SystemOrdner
@@ -384,7 +385,7 @@ class VisualiserView : public core::Feature {
   public:
     explicit VisualiserView(ToolHost& tools) : tools_(tools) {}
     std::string_view name() const override { return "Animator"; }
-    void closeView() override { tools_.WerkzeugBefehl("animator off"); }
+    void closeView() override { tools_.WerkzeugBefehl(core::tool_word::AnimatorOff); }
 
   private:
     ToolHost& tools_;

@@ -106,7 +106,7 @@ struct WindowsBinding::Inside {
     ProgressOnVBVerlauf progressWindow;
     std::unique_ptr<ui::windows::MenuWindow> menu;
     std::unique_ptr<ui::windows::R3Form> debug;
-    bool debugAktiv = false;
+    bool debugShown = false;
 };
 
 WindowsBinding::WindowsBinding(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
@@ -196,7 +196,7 @@ void WindowsBinding::openDebugWindow() {
     ui::StartContext& k = in_->k;
     if (!in_->debug)
         in_->debug = std::make_unique<ui::windows::R3Form>(ui::windows::R3Form::Environment{
-            [&k] { ui::Schluss(k); }, [&k](int32_t b) { ui::EndeMeldung(k, b); }, &in_->debugAktiv});
+            [&k] { ui::Schluss(k); }, [&k](int32_t b) { ui::EndeMeldung(k, b); }, &in_->debugShown});
     in_->debug->load();
 }
 

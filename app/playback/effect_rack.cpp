@@ -62,8 +62,8 @@ const EffectRack::Column& EffectRack::column(bool pad) const {
 }
 
 bool EffectRack::padNumbers() {
-    const core::EditionArt e = n_.edition();
-    return n_.pageShown(kPadPageBit) && (e == core::EditionArt::Rilo4 || e == core::EditionArt::Kolbo);
+    const core::EditionKind e = n_.edition();
+    return n_.pageShown(kPadPageBit) && (e == core::EditionKind::Rilo4 || e == core::EditionKind::Kolbo);
 }
 
 std::string EffectRack::get(bool drum, std::string_view key) const {
@@ -422,7 +422,7 @@ void EffectRack::EffektStudioInit() {
     studio_.effect(Fx::SetMidsweepSpeed, permille(sliderFromStore(false, "K_MIDSWEEPSPEED", c.sweepSpeed)));
     stores_.NeueEinstellung("K_EFFECTTRANSPOSE", "16384");
     const int32_t t = sliderFromStore(false, "K_EFFECTTRANSPOSE", c.transpose);
-    if (n_.edition() != core::EditionArt::Special) {
+    if (n_.edition() != core::EditionKind::Special) {
         int32_t shown = nearest(t * 25.0 / 32767) - 13;
         if (shown < -11) shown = -12;
         n_.Textanzeige(kTransposeField, std::to_string(shown));
@@ -484,8 +484,8 @@ void EffectRack::DrumEffekteAnzeigen() {
                                    std::pair{"K_SFX_REVERBVOLUME", c.reverbVolume},
                                    std::pair{"K_SFX_REVERBPRE", c.reverbPre}})
         sliderFromStore(true, key, onr);
-    const core::EditionArt e = n_.edition();
-    if (e == core::EditionArt::Rilo4 || e == core::EditionArt::Kolbo) {
+    const core::EditionKind e = n_.edition();
+    if (e == core::EditionKind::Rilo4 || e == core::EditionKind::Kolbo) {
         const Column& p = column(true);
         for (const auto& [key, onr] :
              {std::pair{"K_CHORUSCOLOR", p.chorusColour}, std::pair{"K_CHORUSVOLUME", p.chorusVolume},

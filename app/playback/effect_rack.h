@@ -39,7 +39,7 @@ class RackNeighbours {
     virtual ~RackNeighbours() = default;
 
 
-    virtual core::EditionArt edition() = 0;
+    virtual core::EditionKind edition() = 0;
     virtual int32_t baseTempo() = 0;
     virtual bool pageShown(int32_t) = 0;
     // Element states (0 passive, 1 on, 2 second active look); setElement draws at once.

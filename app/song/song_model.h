@@ -21,7 +21,7 @@ namespace yx::song {
 
 using core::BuildEdition;
 using core::Edition;
-using core::EditionArt;
+using core::EditionKind;
 
 class ByteSink;
 

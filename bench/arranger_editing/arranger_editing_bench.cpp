@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 
 std::unique_ptr<SongContext> fullSong(int32_t tracks) {
-    auto s = std::make_unique<SongContext>(BuildEdition(EditionArt::Rilo3));
+    auto s = std::make_unique<SongContext>(BuildEdition(EditionKind::Rilo3));
     s->TempOrdner = "c:\\temp\\";
     s->Bib.Takte[5] = 1;
     s->Bib.setZustand(5, 2);

@@ -47,7 +47,7 @@ class BlittingLooks : public ui::commands::RecordingLooksPort {
 struct Fixture {
     core::Edition edition;
     core::Layout layout;
-    song::SongContext song{song::BuildEdition(song::EditionArt::Rilo3)};
+    song::SongContext song{song::BuildEdition(song::EditionKind::Rilo3)};
     playback::PlaybackState playback;
     playback::RecordingPlaybackServices play;
     ui::RecordingEngineServices engine;

@@ -49,7 +49,7 @@ double seconds(F&& f) {
 // Every row of a Rilo4 library in use, the drum range with cells.
 std::unique_ptr<SongContext> fullLibrary() {
     rootFolder();
-    auto ctx = std::make_unique<SongContext>(BuildEdition(EditionArt::Rilo4));
+    auto ctx = std::make_unique<SongContext>(BuildEdition(EditionKind::Rilo4));
     Bibliothek& b = ctx->Bib;
     const int16_t states[] = {1, 2, 3, 6, 9, 99};
     for (int32_t i = 1; i <= b.max(); ++i) {
@@ -92,7 +92,7 @@ void BM_BibliothekLaden(benchmark::State& state) {
     const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
     BibliothekSpeichern(*quelle, pfad);
     const std::string native = *yx::sys::toNative(pfad);
-    auto ziel = std::make_unique<SongContext>(BuildEdition(EditionArt::Rilo4));
+    auto ziel = std::make_unique<SongContext>(BuildEdition(EditionKind::Rilo4));
     double produkt = 0, expected = 0;
     for (auto _ : state) {
         produkt += seconds([&] { benchmark::DoNotOptimize(BibliothekLaden(*ziel, pfad).lineList); });

@@ -56,7 +56,7 @@ struct CursorScene {
     SliderWidgetPort::Rect rect(int32_t onr) { return f.sliderWidgets.elementRect(onr); }
 
     fake::AllCalls f{};
-    song::SongContext song{song::BuildEdition(song::EditionArt::Rilo3)};
+    song::SongContext song{song::BuildEdition(song::EditionKind::Rilo3)};
     PlaybackState state;
     gui::HWND window = 0;
     SongPlayer player{song, state,

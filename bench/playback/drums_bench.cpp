@@ -103,7 +103,7 @@ struct Bench {
         }
         drums.readTempNames();
     }
-    song::SongContext song{song::BuildEdition(song::EditionArt::Rilo3)};
+    song::SongContext song{song::BuildEdition(song::EditionKind::Rilo3)};
     ParameterStores stores;
     PlaybackState state;
     fake::Engine engine;

@@ -129,7 +129,7 @@ class EmptyEnvironment : public VisualiserPort,
 // 48 tracks, each with `perTrack` placements spread over the song, played one 4 ms tick
 // (706 output bytes) per iteration.
 struct PlaybackRun {
-    explicit PlaybackRun(int perTrack) : song(song::BuildEdition(song::EditionArt::Rilo4)) {
+    explicit PlaybackRun(int perTrack) : song(song::BuildEdition(song::EditionKind::Rilo4)) {
         ab = std::make_unique<SongPlayer>(
             song, zustand,
             PlayerNeighbours{engine, stageRef, environment, environment, environment, environment,

@@ -57,7 +57,7 @@ class KeyDesk : public fake::Desk {
 
 struct Setup {
     Setup()
-        : song(song::BuildEdition(song::EditionArt::Rilo3)),
+        : song(song::BuildEdition(song::EditionKind::Rilo3)),
           songPage(song),
           player(song, state,
                  {f.engine, f.endstufe, f.visualiser, f.effectStudio, songPage, f.ui, f.routines, f.routines,

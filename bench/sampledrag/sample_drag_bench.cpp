@@ -76,7 +76,7 @@ class BenchPorts : public SampleDragPorts {
 };
 
 struct Scene {
-    Scene() : song(core::BuildEdition(core::EditionArt::Rilo3)), list(song, SampleListPorts{}) {
+    Scene() : song(core::BuildEdition(core::EditionKind::Rilo3)), list(song, SampleListPorts{}) {
         gui::initialize(gui::BackendKind::Headless);
         gui::CreateParams p;
         p.rect = gdi::Rect{0, 0, 1000, 700};

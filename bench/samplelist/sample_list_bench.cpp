@@ -28,7 +28,7 @@ using namespace yx;
 constexpr int32_t kRows = 24600;
 
 std::unique_ptr<song::SongContext> bigLibrary() {
-    core::Edition ed = core::BuildEdition(core::EditionArt::Rilo3);
+    core::Edition ed = core::BuildEdition(core::EditionKind::Rilo3);
     ed.SampleTabelleMax = kRows;
     auto ctx = std::make_unique<song::SongContext>(ed);
     std::mt19937 rng(24600);

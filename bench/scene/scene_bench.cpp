@@ -86,7 +86,7 @@ struct Engine {
     ui::pages::RecordingTooltipFontSeam tooltip;
     ui::pages::PageContext pages{box, pictures, tooltip};
     core::Layout layout;
-    core::Edition ed = core::BuildEdition(core::EditionArt::Rilo3);
+    core::Edition ed = core::BuildEdition(core::EditionKind::Rilo3);
     std::unique_ptr<ui::draw::BlendPort> blend = ui::draw::layerBlend();
     ui::widgets::NoWidgets widgets;
     Clock clock;

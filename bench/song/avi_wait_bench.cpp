@@ -72,7 +72,7 @@ void BM_AviWaitLoop(benchmark::State& state) {
         state.SkipWithError("no headless window layer");
         return;
     }
-    auto ctx = std::make_unique<song::SongContext>(song::BuildEdition(song::EditionArt::Rilo3));
+    auto ctx = std::make_unique<song::SongContext>(song::BuildEdition(song::EditionKind::Rilo3));
     FakeFront front;
     song::ui::SongExport exporter(*ctx, front);
     FakeFront plain;

@@ -46,7 +46,7 @@ int32_t headerLength(const std::string& path) {
 
 void BM_SampleImportRatio(benchmark::State& state) {
     yx::bench::useTempRoot("yx-importbench", {"c:\\in\\"});
-    auto ctx = std::make_unique<SongContext>(BuildEdition(EditionArt::Rilo3));
+    auto ctx = std::make_unique<SongContext>(BuildEdition(EditionKind::Rilo3));
     ctx->svc.waveDauer = headerLength;
     Bibliothek& b = ctx->Bib;
     // 2790 rows of the user range in use, each with its own path and names.

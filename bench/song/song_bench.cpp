@@ -41,7 +41,7 @@ const char* rootFolder() {
 
 std::unique_ptr<SongContext> ctxRef() {
     rootFolder();
-    auto ctx = std::make_unique<SongContext>(BuildEdition(EditionArt::Rilo3));
+    auto ctx = std::make_unique<SongContext>(BuildEdition(EditionKind::Rilo3));
     for (int32_t n = 1; n < kDrumFrom; ++n) {
         ctx->Bib.Takte[n] = 1;
         ctx->Bib.setZustand(n, 2);

@@ -67,7 +67,7 @@ struct Fixture {
         widgets.MatrixInit(a);
     }
     core::Layout layout;
-    core::Edition edition = core::BuildEdition(core::EditionArt::Rilo3);
+    core::Edition edition = core::BuildEdition(core::EditionKind::Rilo3);
     Services services;
     ui::widgets::WidgetObject widgets{services, layout, edition};
     gui::HWND win = 0;

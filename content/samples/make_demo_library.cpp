@@ -67,7 +67,7 @@ bool linkTo(const fs::path& link, const std::string& target) {
 }
 
 struct EditionLibrary {
-    song::EditionArt art;
+    song::EditionKind art;
     const char* option;
     demo::Library lib;
 };
@@ -152,15 +152,15 @@ int main(int argc, char** argv) {
         if (!at90.error.empty()) return fail(at90.error);
     }
     std::vector<EditionLibrary> editions;
-    if (wanted.count("rilo3")) editions.push_back({song::EditionArt::Rilo3, "rilo3", demo::editionView(at140, "rilo30", false)});
-    if (wanted.count("vimsa")) editions.push_back({song::EditionArt::Vimsa, "vimsa", demo::editionView(at140, "vimsa30", false)});
-    if (wanted.count("rilo4")) editions.push_back({song::EditionArt::Rilo4, "rilo4", demo::editionView(at140, "rilo40", true)});
-    if (wanted.count("kolbo")) editions.push_back({song::EditionArt::Kolbo, "kolbo", demo::editionView(at90, "kolbo30", false)});
+    if (wanted.count("rilo3")) editions.push_back({song::EditionKind::Rilo3, "rilo3", demo::editionView(at140, "rilo30", false)});
+    if (wanted.count("vimsa")) editions.push_back({song::EditionKind::Vimsa, "vimsa", demo::editionView(at140, "vimsa30", false)});
+    if (wanted.count("rilo4")) editions.push_back({song::EditionKind::Rilo4, "rilo4", demo::editionView(at140, "rilo40", true)});
+    if (wanted.count("kolbo")) editions.push_back({song::EditionKind::Kolbo, "kolbo", demo::editionView(at90, "kolbo30", false)});
     demo::Library special;
     if (wanted.count("special")) {
         special = demo::buildSpecialLibrary(at140, at90, jobs, timing, &cache);
         if (!special.error.empty()) return fail(special.error);
-        editions.push_back({song::EditionArt::Special, "special", demo::editionView(special, "syaxo20", false)});
+        editions.push_back({song::EditionKind::Special, "special", demo::editionView(special, "syaxo20", false)});
     }
 
     // Everything goes below the stage folder given, nowhere else.
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
         if (word == at140.dataWord || word == at90.dataWord) continue;
         // The special edition's own sounds in its own archive, its kit archive the 140 BPM
         // library's; the other editions at 140 BPM read that library's archives.
-        const bool own = e.art == song::EditionArt::Special;
+        const bool own = e.art == song::EditionKind::Special;
         if (own ? !writeFile(zul / word, special.mainArchive) : !linkTo(zul / word, at140.dataWord))
             return fail("cannot write the archive " + word);
         if (!linkTo(zul / (word + "sk1"), at140.dataWord + "sk1")) return fail("cannot link the kit archive of " + word);
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
         for (const demo::Library* lib : {&at140, &at90, &special})
             if (!lib->dataWord.empty()) byWord[lib->dataWord] = lib;
         for (const EditionLibrary& e : editions)
-            byWord.emplace(e.lib.dataWord, e.art == song::EditionArt::Kolbo ? &at90 : &at140);
+            byWord.emplace(e.lib.dataWord, e.art == song::EditionKind::Kolbo ? &at90 : &at140);
         Decoder decode(byWord);
         for (const std::string& k : entryKeys)
             for (const auto& r : at140.rows)

@@ -367,17 +367,17 @@ std::vector<DemoMix> buildDemoMixes(const Library& lib, const song::Edition& ed,
         script(s, *m.song);
         out.push_back(std::move(m));
     };
-    switch (ed.Art) {
-        case song::EditionArt::Vimsa:
+    switch (ed.Kind) {
+        case song::EditionKind::Vimsa:
             song("VimsaStart.mix", "Vimsa Start", 136, [](Script& s, song::SongContext&) { vimsaStart(s); });
             break;
-        case song::EditionArt::Rilo4:
+        case song::EditionKind::Rilo4:
             song("Rilo4Start.mix", "Rilo4 Start", 142, [](Script& s, song::SongContext&) { rilo4Start(s); });
             break;
-        case song::EditionArt::Kolbo:
+        case song::EditionKind::Kolbo:
             song("KolboStart.mix", "Kolbo Start", 96, [](Script& s, song::SongContext& c) { kolboStart(s, c); });
             break;
-        case song::EditionArt::Special: {
+        case song::EditionKind::Special: {
             static void (*const kScripts[5])(Script&) = {danceStyle, hipHopStyle, technoStyle, houseStyle,
                                                         drumAndBassStyle};
             static const int kTempo[5] = {140, 92, 140, 124, 87};
@@ -394,7 +394,7 @@ std::vector<DemoMix> buildDemoMixes(const Library& lib, const song::Edition& ed,
             }
             break;
         }
-        case song::EditionArt::Rilo3:
+        case song::EditionKind::Rilo3:
             song("Start.mix", "Start", 140, [](Script& s, song::SongContext&) { startMix(s); });
             song("NightDrive.mix", "Night Drive", 128, [](Script& s, song::SongContext&) { nightDrive(s); });
             song("SundayGroove.mix", "Sunday Groove", 124,

@@ -21,7 +21,7 @@ auto editionOf(Art art, int) -> decltype(BuildEdition(art)) { return BuildEditio
 template <class Art>
 auto editionOf(Art art, long) -> decltype(editionBauen(art)) { return editionBauen(art); }
 }  // namespace detail
-inline song::Edition editionFor(song::EditionArt art) { return detail::editionOf(art, 0); }
+inline song::Edition editionFor(song::EditionKind art) { return detail::editionOf(art, 0); }
 
 struct DemoMix {
     std::string file;   // "Start.mix"

@@ -105,8 +105,8 @@ std::string helpPage(const Table& t, const HelpEdition& ed) {
 
 std::vector<HelpEdition> helpEditions() {
     std::vector<HelpEdition> out;
-    for (core::EditionArt art : {core::EditionArt::Rilo3, core::EditionArt::Vimsa, core::EditionArt::Rilo4,
-                                 core::EditionArt::Kolbo, core::EditionArt::Special}) {
+    for (core::EditionKind art : {core::EditionKind::Rilo3, core::EditionKind::Vimsa, core::EditionKind::Rilo4,
+                                 core::EditionKind::Kolbo, core::EditionKind::Special}) {
         const core::Edition e = core::BuildEdition(art);
         const size_t dot = e.HilfeDatei.rfind('.');
         const std::string stem = dot == std::string::npos ? e.HilfeDatei : e.HilfeDatei.substr(0, dot);

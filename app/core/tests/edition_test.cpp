@@ -6,35 +6,35 @@
 using namespace yx::core;
 
 struct TitleCase {
-    const char* titel;
-    EditionArt art;
-    int32_t mixFormat, lastTrack, tracksMax, sampleMax, panPictures, maxTakte, tempo;
+    const char* title;
+    EditionKind kind;
+    int32_t mixFormat, lastTrack, tracksMax, sampleMax, panPictures, maxBars, tempo;
 };
 
 TEST(Edition, TitleChoosesEditionCaseInsensitivelyFirstMatchWins) {
     const TitleCase cases[] = {
-        {"Vimsa Yaxo", EditionArt::Vimsa, 9586, 31, 32, 21500, 121, 16, 140},
-        {"vimsa", EditionArt::Vimsa, 9586, 31, 32, 21500, 121, 16, 140},
-        {"Rilo Yaxo4", EditionArt::Rilo4, 11585, 48, 48, 24600, 181, 16, 140},
-        {"rILO yAXO4", EditionArt::Rilo4, 11585, 48, 48, 24600, 181, 16, 140},
-        {"Rilo Yaxo4 ", EditionArt::Rilo3, 9585, 32, 32, 21500, 61, 16, 140},
-        {"Kolbo Style", EditionArt::Kolbo, 9587, 32, 32, 21500, 91, 16, 90},
-        {"Yaxo Special Edition2", EditionArt::Special, 10586, 31, 32, 21500, 91, 15, 140},
-        {"", EditionArt::Rilo3, 9585, 32, 32, 21500, 61, 16, 140},
-        {"Yaxo", EditionArt::Rilo3, 9585, 32, 32, 21500, 61, 16, 140},
-        {"Rilo Yaxo3", EditionArt::Rilo3, 9585, 32, 32, 21500, 61, 16, 140},
+        {"Vimsa Yaxo", EditionKind::Vimsa, 9586, 31, 32, 21500, 121, 16, 140},
+        {"vimsa", EditionKind::Vimsa, 9586, 31, 32, 21500, 121, 16, 140},
+        {"Rilo Yaxo4", EditionKind::Rilo4, 11585, 48, 48, 24600, 181, 16, 140},
+        {"rILO yAXO4", EditionKind::Rilo4, 11585, 48, 48, 24600, 181, 16, 140},
+        {"Rilo Yaxo4 ", EditionKind::Rilo3, 9585, 32, 32, 21500, 61, 16, 140},
+        {"Kolbo Style", EditionKind::Kolbo, 9587, 32, 32, 21500, 91, 16, 90},
+        {"Yaxo Special Edition2", EditionKind::Special, 10586, 31, 32, 21500, 91, 15, 140},
+        {"", EditionKind::Rilo3, 9585, 32, 32, 21500, 61, 16, 140},
+        {"Yaxo", EditionKind::Rilo3, 9585, 32, 32, 21500, 61, 16, 140},
+        {"Rilo Yaxo3", EditionKind::Rilo3, 9585, 32, 32, 21500, 61, 16, 140},
     };
     for (const auto& f : cases) {
-        SCOPED_TRACE(f.titel);
-        Edition e = ChooseEdition(f.titel);
-        EXPECT_EQ(e.Art, f.art);
+        SCOPED_TRACE(f.title);
+        Edition e = ChooseEdition(f.title);
+        EXPECT_EQ(e.Kind, f.kind);
         EXPECT_EQ(e.MixFormatId, f.mixFormat);
         EXPECT_EQ(e.LetzteSpur, f.lastTrack);
         EXPECT_EQ(e.SpurenMax, f.tracksMax);
         EXPECT_EQ(e.DrumSpur, f.tracksMax);
         EXPECT_EQ(e.SampleTabelleMax, f.sampleMax);
         EXPECT_EQ(e.PanBilder, f.panPictures);
-        EXPECT_EQ(e.MaxSampleTakte, f.maxTakte);
+        EXPECT_EQ(e.MaxSampleTakte, f.maxBars);
         EXPECT_EQ(e.BasisTempo, f.tempo);
         int flags = e.Rilo3() + e.Rilo4() + e.Vimsa() + e.Kolbo() + e.Special();
         EXPECT_EQ(flags, 1);
@@ -72,7 +72,7 @@ TEST(Edition, TempoConstants) {
     for (const auto& f : cases) {
         SCOPED_TRACE(f.tempo);
         Edition e;
-        TempoSetzen(e, f.tempo);
+        setBaseTempo(e, f.tempo);
         EXPECT_EQ(e.BasisTempo, f.tempo);
         EXPECT_EQ(e.TaktBytes, f.barBytes);
         EXPECT_EQ(e.TaktMs, f.barMs);

@@ -9,8 +9,8 @@ using namespace yx::core;
 
 namespace {
 
-FolderCheck ordner(std::set<std::string> namen) {
-    return [namen](std::string_view n) { return namen.count(std::string(n)) > 0; };
+FolderCheck existingFolders(std::set<std::string> names) {
+    return [names](std::string_view n) { return names.count(std::string(n)) > 0; };
 }
 
 const std::set<std::string> kAll = {"grafika", "grafikb", "grafikc", "grafikd", "grafike", "grafikf",
@@ -21,8 +21,8 @@ const std::set<std::string> kAll = {"grafika", "grafikb", "grafikc", "grafikd", 
 TEST(Layout, ClassFromScreenAndFolders) {
     struct Case {
         int32_t w, h;
-        std::set<std::string> ordner;
-        int32_t breite, x, y;
+        std::set<std::string> folders;
+        int32_t width, x, y;
         const char* letter;
     };
     std::set<std::string> without1280 = kAll;
@@ -41,36 +41,36 @@ TEST(Layout, ClassFromScreenAndFolders) {
     };
     for (const auto& f : cases) {
         SCOPED_TRACE(std::to_string(f.w) + "x" + std::to_string(f.h));
-        Layout l = ChooseLayout({f.w, f.h, 15, 32000}, "c:\\Yaxo\\Yaxo\\", ordner(f.ordner));
-        EXPECT_EQ(l.LayoutBreite, f.breite);
+        Layout l = ChooseLayout({f.w, f.h, 15, 32000}, "c:\\Yaxo\\Yaxo\\", existingFolders(f.folders));
+        EXPECT_EQ(l.LayoutBreite, f.width);
         EXPECT_EQ(l.LayoutX, f.x);
         EXPECT_EQ(l.LayoutY, f.y);
         EXPECT_EQ(l.LayoutBuchstabe, f.letter);
         EXPECT_EQ(l.Seitenversatz().x, l.LayoutX);
-        EXPECT_EQ(l.LayoutGroesse().breite, l.LayoutBreite);
+        EXPECT_EQ(l.LayoutGroesse().width, l.LayoutBreite);
     }
 }
 
 TEST(Layout, PaletteModePrefersFirstFolderOnlyWhenItExists) {
-    Layout farbe = ChooseLayout({1280, 1024, 15, 32000}, "c:\\P\\", ordner(kAll));
-    EXPECT_EQ(farbe.GrafikPfad, "c:\\P\\grafiki\\");
-    Layout palette = ChooseLayout({1280, 1024, 15, 256}, "c:\\P\\", ordner(kAll));
+    Layout colour = ChooseLayout({1280, 1024, 15, 32000}, "c:\\P\\", existingFolders(kAll));
+    EXPECT_EQ(colour.GrafikPfad, "c:\\P\\grafiki\\");
+    Layout palette = ChooseLayout({1280, 1024, 15, 256}, "c:\\P\\", existingFolders(kAll));
     EXPECT_EQ(palette.GrafikPfad, "c:\\P\\grafikj\\");
     EXPECT_EQ(palette.LayoutBuchstabe, "J");
-    Layout onlySecond = ChooseLayout({1280, 1024, 15, 256}, "c:\\P\\", ordner({"grafiki", "grafika"}));
+    Layout onlySecond = ChooseLayout({1280, 1024, 15, 256}, "c:\\P\\", existingFolders({"grafiki", "grafika"}));
     EXPECT_EQ(onlySecond.GrafikPfad, "c:\\P\\grafiki\\");
     EXPECT_EQ(onlySecond.Umrechnungsfaktor, 40);
     EXPECT_EQ(onlySecond.MassstabWort, "100");
 }
 
 TEST(Layout, FontColumnEvenForNormalOddForLargeFonts) {
-    Layout normal = ChooseLayout({1280, 1024, 15, 32000}, "", ordner(kAll));
-    Layout large = ChooseLayout({1280, 1024, 12, 32000}, "", ordner(kAll));
+    Layout normal = ChooseLayout({1280, 1024, 15, 32000}, "", existingFolders(kAll));
+    Layout large = ChooseLayout({1280, 1024, 12, 32000}, "", existingFolders(kAll));
     EXPECT_EQ(normal.SchriftIndex, 8);
     EXPECT_EQ(large.SchriftIndex, 9);
     EXPECT_FALSE(normal.GrosseSchrift);
     EXPECT_TRUE(large.GrosseSchrift);
-    EXPECT_EQ(FarbKlasseFromDepth(16777216.0), 32000);
-    EXPECT_EQ(FarbKlasseFromDepth(256.0), 256);
-    EXPECT_EQ(FarbKlasseFromDepth(0), 32000);
+    EXPECT_EQ(colourClassFromDepth(16777216.0), 32000);
+    EXPECT_EQ(colourClassFromDepth(256.0), 256);
+    EXPECT_EQ(colourClassFromDepth(0), 32000);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core/command_words.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
@@ -61,7 +62,7 @@ TEST(ArrangerProgram, PlayStartMovesTheViewToTheCursorBar) {
         EXPECT_EQ(view.ErsterTakt, 0);
         EXPECT_EQ(view.ansicht().LinkerTick, 0.0);
         EXPECT_EQ(view.CursorTakt(), binding->songPlayer()->state().RotTakt);
-        binding->songPlayer()->AllStop("Normal");
+        binding->songPlayer()->AllStop(core::stop_word::Normal);
         ui::Schluss(k);
     };
     EXPECT_EQ(stage.run(hooks), 0);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tool_binding.h"
@@ -16,8 +17,12 @@
 namespace yx::app {
 namespace {
 
-constexpr int32_t kBoosterButton = 26, kBoosterPage = 512;
-constexpr int32_t kEqSwitch = 47, kCompressorSwitch = 49, kStereoSwitch = 51, kFirstEqPreset = 937;
+constexpr int32_t kBoosterButton = core::elementNumber(core::Element::OutputStageButton);
+constexpr int32_t kBoosterPage = core::page::kOutputStage;
+constexpr int32_t kEqSwitch = core::elementNumber(core::Element::OutputSwitchFirst);
+constexpr int32_t kCompressorSwitch = core::elementNumber(core::Element::OutputCompressorSwitch);
+constexpr int32_t kStereoSwitch = core::elementNumber(core::Element::OutputSwitchLast);
+constexpr int32_t kFirstEqPreset = core::elementNumber(core::Element::OutputPresetFirst);
 
 gui::Point boosterElementCentre(ui::StartContext& k, int32_t onr) {
     auto* pages = dynamic_cast<PageBinding*>(k.seiten);

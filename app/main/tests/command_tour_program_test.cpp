@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/core/element_ids.h"
 #include "app/core/text_slots.h"
 #include "app/main/input_binding.h"
@@ -601,7 +602,7 @@ void Tour::end(ui::StartContext& k, std::string why) {
     if (finished_) return;
     failure_ = std::move(why);
     finished_ = true;
-    k.playbackServices->AllStop("Normal");
+    k.playbackServices->AllStop(core::stop_word::Normal);
     ui::Schluss(k);
 }
 
@@ -799,11 +800,11 @@ void Tour::restoreView(size_t view) {
 // mode, tools, the drag or info picture, a minimised window, a full screen.
 void Tour::tidy() {
     ui::StartContext& k = *parts_.k;
-    k.playbackServices->AllStop("Normal");
+    k.playbackServices->AllStop(core::stop_word::Normal);
     parts_.commands->LoeschenAus();
     for (playback::Tool t : {playback::Tool::Hyper, playback::Tool::Robot, playback::Tool::Scratch, playback::Tool::Vocoder})
         if (k.tools.active(t)) k.playbackServices->WerkzeugBefehl(std::string(playback::toolName(t)) + " off");
-    k.playbackServices->WerkzeugBefehl("archiv off");
+    k.playbackServices->WerkzeugBefehl(core::tool_word::ArchiveOff);
     parts_.commands->context().view.SampiAus();
     const gui::HWND main = k.mainWindow ? k.mainWindow->handle() : 0;
     if (main && gui::isMinimized(main)) gui::showWindow(main, gui::SW_RESTORE);

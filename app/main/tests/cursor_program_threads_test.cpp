@@ -8,6 +8,8 @@
 #include <chrono>
 #include <string>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/controls_binding.h"
 #include "app/main/page_binding.h"
@@ -27,7 +29,7 @@ namespace yx::app {
 namespace {
 
 constexpr auto kCursorPatience = std::chrono::seconds(240);
-constexpr int32_t kTempoSlider = 42;
+constexpr int32_t kTempoSlider = core::elementNumber(core::Element::TempoSlider);
 
 class CursorProgram : public testing::DemoSoundRun {};
 
@@ -42,7 +44,7 @@ TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsA
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (step == Step::Done) return;

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
@@ -40,11 +42,12 @@ using yx::testing::eventually;
 // A start under the sanitizers on a loaded machine can take long.
 constexpr auto kStartBound = 180s;
 // The disk button (its menu: open, save, import, export, video).
-constexpr int32_t kDiskButton = 18;
+constexpr int32_t kDiskButton = core::elementNumber(core::Element::DiskButton);
 // Items of a drawn menu: 20 pixels high below a 2-pixel border.
 constexpr int32_t kMenuItemHeight = 20, kMenuBorder = 2;
 // The tracks of the arranger (element 99) and the top bar's transport (play, element 61).
-constexpr int32_t kTrackArea = 99, kPlayButton = 61;
+constexpr int32_t kTrackArea = core::elementNumber(core::Element::TrackArea);
+constexpr int32_t kPlayButton = core::elementNumber(core::Element::PlayButton);
 
 gui::Point menuItem(const gdi::Rect& menu, int i) {
     return {menu.left + 24, menu.top + kMenuBorder + i * kMenuItemHeight + kMenuItemHeight / 2};
@@ -366,13 +369,13 @@ TEST_F(Desktop, CtrlZBringsBackAPlacementDeletedAfterItWasSelected) {
             if (!v || !s) return t;
             const song::ui::SpurenAnsicht& a = v->ansicht();
             for (int32_t track = v->ErsteSpur; track < v->ErsteSpur + 16 && t.track < 0; ++track) {
-                const song::Spur& spur = s->Spuren[static_cast<size_t>(track)];
-                if (spur.Anzahl == 0 || spur.Slots[0].Pos / song::kTicksPerBar >= v->ErsterTakt + 16) continue;
-                const int32_t x = a.UrsprungX + static_cast<int32_t>((spur.Slots[0].Pos - a.LinkerTick) * v->p()) + 12;
+                const song::Spur& lane = s->Spuren[static_cast<size_t>(track)];
+                if (lane.Anzahl == 0 || lane.Slots[0].Pos / song::kTicksPerBar >= v->ErsterTakt + 16) continue;
+                const int32_t x = a.UrsprungX + static_cast<int32_t>((lane.Slots[0].Pos - a.LinkerTick) * v->p()) + 12;
                 const int32_t y = a.UrsprungY + (track - v->ErsteSpur) * (a.ZeilenHoehe + a.ZeilenAbstand) + a.ZeilenHoehe / 2;
                 t.at = gui::clientToScreen(program.k().mainWindow->handle(), {x, y});
                 t.track = track;
-                t.count = spur.Anzahl;
+                t.count = lane.Anzahl;
             }
             return t;
         }).value_or(Target{});
@@ -423,7 +426,7 @@ gui::HWND shownTextField(gui::HWND w) {
 TEST_F(Desktop, KeysTypedIntoTheRobotVoicesTextFieldStayThereUntilAClickOnThePage) {
     const int code = run.run([&] {
         ASSERT_TRUE(program.started());
-        ASSERT_TRUE(run.probe.run([&] { program.k().playbackServices->WerkzeugBefehl("Robot on"); }));
+        ASSERT_TRUE(run.probe.run([&] { program.k().playbackServices->WerkzeugBefehl(core::tool_word::RobotOn); }));
         // The field, emptied of the start speech.
         gdi::Rect field;
         ASSERT_TRUE(eventually([&] {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/core/edition.h"
 #include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
@@ -40,7 +41,7 @@ constexpr int64_t kListenMs = 3000;
 
 struct EditionCase {
     const char* title;
-    core::EditionArt art;
+    core::EditionKind art;
     const char* startMix;              // under the install root
     std::vector<int32_t> ownElements;  // elements only this edition (or few others) has
 };
@@ -48,18 +49,22 @@ struct EditionCase {
 // The elements each edition has of its own: the Vimsa tool switches, Rilo4's Hyper button
 // and mixer scroll, the pad effect rack of Rilo4 and Kolbo, the special edition's style
 // buttons and speaker switches. Rilo3 has none the others lack.
-constexpr int32_t kVocoderSwitch = 1804, kRobotSwitch = 1806, kHyperButton = 1930, kMixerScroll = 1928,
-                  kRackEqualiserOn = 1294, kRackReverbOn = 1338;
+constexpr int32_t kVocoderSwitch = core::elementNumber(core::Element::VocoderButton);
+constexpr int32_t kRobotSwitch = core::elementNumber(core::Element::RobotButton);
+constexpr int32_t kHyperButton = core::elementNumber(core::Element::MatrixButtonRilo4);
+constexpr int32_t kMixerScroll = core::elementNumber(core::Element::MixerScroll);
+constexpr int32_t kRackEqualiserOn = core::elementNumber(core::Element::RackEqSwitch);
+constexpr int32_t kRackReverbOn = core::elementNumber(core::Element::RackReverbSwitch);
 const EditionCase kCases[] = {
-    {"Rilo Yaxo3", core::EditionArt::Rilo3, "mix\\Start.mix", {}},
-    {"Vimsa Yaxo", core::EditionArt::Vimsa, "mix\\VimsaStart.mix", {kVocoderSwitch, kRobotSwitch}},
+    {"Rilo Yaxo3", core::EditionKind::Rilo3, "mix\\Start.mix", {}},
+    {"Vimsa Yaxo", core::EditionKind::Vimsa, "mix\\VimsaStart.mix", {kVocoderSwitch, kRobotSwitch}},
     {"Rilo Yaxo4",
-     core::EditionArt::Rilo4,
+     core::EditionKind::Rilo4,
      "mix\\Rilo4Start.mix",
      {kHyperButton, kMixerScroll, kRackEqualiserOn}},
-    {"Kolbo Yaxo", core::EditionArt::Kolbo, "mix\\KolboStart.mix", {kRackEqualiserOn, kRackReverbOn}},
+    {"Kolbo Yaxo", core::EditionKind::Kolbo, "mix\\KolboStart.mix", {kRackEqualiserOn, kRackReverbOn}},
     {"Yaxo Special Edition2",
-     core::EditionArt::Special,
+     core::EditionKind::Special,
      "mix\\Dance.mix",
      {core::styleButtonOf(1), core::styleButtonOf(2), core::styleButtonOf(3), core::styleButtonOf(4),
       core::styleButtonOf(5), core::leftSpeakerOf(0), core::rightSpeakerOf(0)}},
@@ -108,7 +113,7 @@ class ProgramEditions : public testing::DemoSoundRun, public ::testing::WithPara
         hooks.everyPass = [&](ui::StartContext& k) {
             auto end = [&](std::string why) {
                 r.failure = std::move(why);
-                k.playbackServices->AllStop("Normal");
+                k.playbackServices->AllStop(core::stop_word::Normal);
                 ui::Schluss(k);
             };
             if (std::chrono::steady_clock::now() > giveUp)
@@ -177,7 +182,7 @@ TEST_P(ProgramEditions, StartsDrawsItsStartPageAndPlaysItsOwnStartMix) {
     EXPECT_TRUE(sys::namesEqualNoCase(r.mix, std::string("c:\\") + c.startMix)) << r.mix;
     EXPECT_GT(r.placements, 20);
     // Kolbo's song lies in its own tempo range, above its base of 90.
-    if (c.art == core::EditionArt::Kolbo) {
+    if (c.art == core::EditionKind::Kolbo) {
         EXPECT_EQ(r.basisTempo, 90);
         EXPECT_GE(r.songTempo, 77);
         EXPECT_LE(r.songTempo, 103);

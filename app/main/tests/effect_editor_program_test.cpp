@@ -10,6 +10,7 @@
 #include <set>
 
 #include "app/core/editor_dispatch.h"
+#include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
@@ -24,7 +25,10 @@
 namespace yx::app {
 namespace {
 
-constexpr int32_t kEffectButton = 24, kEffectPage = 64, kCutButton = 359, kUndoButton = 375;
+constexpr int32_t kEffectButton = core::elementNumber(core::Element::EffectButton);
+constexpr int32_t kEffectPage = core::page::kEffect;
+constexpr int32_t kCutButton = core::elementNumber(core::Element::EditorCut);
+constexpr int32_t kUndoButton = core::elementNumber(core::Element::EditorUndo);
 
 std::string fileBytes(const std::string& windowsPath) {
     const std::optional<std::string> native = sys::toNative(windowsPath);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/sample_list_binding.h"
@@ -34,7 +36,9 @@ namespace {
 namespace studio_test {
 
 constexpr auto kStudioPatience = std::chrono::seconds(240);
-constexpr int32_t kEffectButton = 24, kEffectSampleField = 1111, kPlayButton = 377;
+constexpr int32_t kEffectButton = core::elementNumber(core::Element::EffectButton);
+constexpr int32_t kEffectSampleField = core::elementNumber(core::Element::EffectSampleField);
+constexpr int32_t kPlayButton = core::elementNumber(core::Element::EffectPlay);
 // The effects of the effect page: the element that switches each on and the one that
 // switches it off. The equaliser's bands start flat, so it is switched on by a preset.
 struct Switch {
@@ -98,7 +102,7 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)) + ", take " + std::to_string(take));
@@ -164,7 +168,7 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
                 if (++take > std::size(kSwitches) + 1) {
                     failure.clear();
                     step = Step::Done;
-                    k.playbackServices->AllStop("Normal");
+                    k.playbackServices->AllStop(core::stop_word::Normal);
                     ui::Schluss(k);
                     return;
                 }
@@ -198,7 +202,8 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
 // page, rendered through the page's effects, as a new sample of the library: a WAV file in the
 // effect takes' folder that holds sound, made from the dropped sample.
 TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
-    constexpr int32_t kKeepButton = 381, kEffectPage = 64;
+    constexpr int32_t kKeepButton = core::elementNumber(core::Element::EffectKeep);
+    constexpr int32_t kEffectPage = core::page::kEffect;
     enum class Step { Start, Page, Dragging, Dropped, Kept, Done };
     Step step = Step::Start;
     std::string failure = "the program never started";
@@ -214,7 +219,7 @@ TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));

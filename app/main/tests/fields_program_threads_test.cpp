@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
@@ -32,10 +34,16 @@ namespace {
 constexpr auto kFieldsPatience = std::chrono::seconds(180);
 // The fields' boxes (the page tables' elements): the status field, the pad page's name and
 // pitch fields and the matrix page's name fields (slot 0 of each), the effect page's name.
-constexpr int32_t kStatusField = 38, kPadNameFirst = 605, kPadPitchFirst = 525, kMatrixNameFirst = 641;
-constexpr int32_t kEffectSampleField = 1111, kMixField = 69;
+constexpr int32_t kStatusField = core::elementNumber(core::Element::StatusField);
+constexpr int32_t kPadNameFirst = core::elementNumber(core::Element::PadNameFirst);
+constexpr int32_t kPadPitchFirst = core::elementNumber(core::Element::PadPitchFirst);
+constexpr int32_t kMatrixNameFirst = core::elementNumber(core::Element::MatrixNameFirst);
+constexpr int32_t kEffectSampleField = core::elementNumber(core::Element::EffectSampleField);
+constexpr int32_t kMixField = core::elementNumber(core::Element::MixField);
 // The pages' buttons.
-constexpr int32_t kEffectButton = 24, kPadsButton = 28, kMatrixButton = 30;
+constexpr int32_t kEffectButton = core::elementNumber(core::Element::EffectButton);
+constexpr int32_t kPadsButton = core::elementNumber(core::Element::PadsButton);
+constexpr int32_t kMatrixButton = core::elementNumber(core::Element::MatrixButton);
 constexpr int64_t kPlayedMs = 2500;
 
 struct Seen {
@@ -67,7 +75,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
@@ -99,7 +107,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
                 if (!playing) return end("the song stopped by itself");
                 if (pacer.pacedMs() - pacedAtPlay < kPlayedMs) return;
                 seen.whilePlaying = drawing.shownText(kStatusField);
-                k.playbackServices->AllStop("Normal");
+                k.playbackServices->AllStop(core::stop_word::Normal);
                 step = Step::Pads;
                 return;
             case Step::Pads:

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
@@ -122,7 +124,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto end = [&](std::string why) {
             failure = std::move(why);
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (binding == nullptr || binding->songPlayer() == nullptr) return end("the program has no song player");
@@ -132,7 +134,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
             const std::string pcm = hyperTone();
             if (!sys::writeFileAtomic(k.audio.SpielerTemp, pcm.data(), pcm.size()))
                 return end("the work file cannot be written: " + k.audio.SpielerTemp);
-            k.playbackServices->WerkzeugBefehl("hyper on");
+            k.playbackServices->WerkzeugBefehl(core::tool_word::HyperOn);
             if (!sw.module(Tool::Hyper)) return end("the Hyper module was not created");
             // The module's PLAY button, as the module reports it.
             std::string b = "ButtonAktiv", v1 = "PLAY", v2 = "active";
@@ -224,7 +226,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
 }
 
 // The Rilo4 page's Hyper button.
-constexpr int32_t kHyperButton = 1930;
+constexpr int32_t kHyperButton = core::elementNumber(core::Element::MatrixButtonRilo4);
 constexpr int kDraggedBand = 3;
 
 struct HyperPath {
@@ -246,7 +248,7 @@ TEST_F(HyperProgram, ItsButtonOpensTheHyperWhoseSoundListAndEqualiserReachTheHos
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto end = [&](std::string why) {
             r.failure = std::move(why);
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (binding == nullptr) return end("the program has no playback binding");

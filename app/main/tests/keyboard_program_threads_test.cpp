@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/main/song_tables.h"
 #include "app/main/tests/program_harness.h"
 #include "app/song/mix_file.h"
@@ -50,7 +51,7 @@ TEST(ProgramKeyboard, SpacePlaysAndStopsTheStartMixAndEscapeQuits) {
     hooks.everyPass = [&](ui::StartContext& k) {
         auto fail = [&](std::string why) {
             failure = std::move(why);
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return fail("gave up in phase " + std::to_string(int(phase)));

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/main/input_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
@@ -169,7 +170,7 @@ class LevelProgram : public testing::DemoSoundRun {
                 r.failure = std::move(why);
                 done = true;
                 boxes.reset();
-                if (k.playbackServices) k.playbackServices->AllStop("Normal");
+                if (k.playbackServices) k.playbackServices->AllStop(core::stop_word::Normal);
                 ui::Schluss(k);
             };
             auto* tables = dynamic_cast<SongTables*>(k.tableSet);

@@ -29,17 +29,17 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));
         ASSERT_TRUE(sys::createFolderTree("c:\\WINDOWS\\"));
     }
-    void stateFile(const std::string& mix, const std::string& einstellungen,
+    void stateFile(const std::string& mix, const std::string& settings,
                    const std::string& dataFolder = "c:\\data\\") {
-        song::SongContext quelle(k.config.ed);
-        quelle.LibHeader.DatenOrdner = dataFolder;
-        quelle.LibHeader.LetzterMix = mix;
-        quelle.LibHeader.KitStempel2 = "stamp2";
-        quelle.LibHeader.Einstellungen = einstellungen;
-        quelle.Bib.Name[2000] = "from the state file";
-        quelle.Bib.Takte[2000] = 3;
-        quelle.Bib.setZustand(2000, 2);
-        ASSERT_TRUE(song::BibliothekSpeichern(quelle, "c:\\WINDOWS\\d_Yaxo3.inf"));
+        song::SongContext source(k.config.ed);
+        source.LibHeader.DatenOrdner = dataFolder;
+        source.LibHeader.LetzterMix = mix;
+        source.LibHeader.KitStempel2 = "stamp2";
+        source.LibHeader.Einstellungen = settings;
+        source.Bib.Name[2000] = "from the state file";
+        source.Bib.Takte[2000] = 3;
+        source.Bib.setZustand(2000, 2);
+        ASSERT_TRUE(song::BibliothekSpeichern(source, "c:\\WINDOWS\\d_Yaxo3.inf"));
     }
     ui::RecordingStartContext k;
     song::SongContext* ctx = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/tests/demo_sound_run.h"
@@ -225,7 +226,7 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
                     gui::headless::keyDown(heldKey = '1');
                 } else if (pass > firstPass + 2 || pass >= 5) {
                     playback::Drums& drums = *binding->drums();
-                    binding->AllStop("Normal");
+                    binding->AllStop(core::stop_word::Normal);
                     for (int b = 0; b < playback::kSongBars; ++b) {
                         if (drums.matrix().steps(b) == before[size_t(b)]) continue;
                         changedBars.push_back(b);

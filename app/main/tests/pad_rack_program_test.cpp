@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/tools/tool_switch.h"
@@ -22,8 +23,10 @@
 namespace yx::app {
 namespace {
 
-constexpr int32_t kPadsButton = 28, kPadPage = 4;
-constexpr int32_t kPadEchoSwitch = 1761, kPadFirstPreset = 1284;
+constexpr int32_t kPadsButton = core::elementNumber(core::Element::PadsButton);
+constexpr int32_t kPadPage = core::page::kPadPage;
+constexpr int32_t kPadEchoSwitch = core::elementNumber(core::Element::RackEchoSwitch);
+constexpr int32_t kPadFirstPreset = core::elementNumber(core::Element::RackPresetFirst);
 
 bool clickElement(ui::StartContext& k, int32_t onr) {
     const gui::Point p = testing::elementCentre(k, onr);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/page_binding.h"
@@ -45,7 +46,10 @@ namespace fs = std::filesystem;
 using filedialog::Step;
 
 // The elements the tests press and read.
-constexpr int32_t kDiskButton = 18, kEraseButton = 36, kMixField = 69, kFirstGroupButton = 71;
+constexpr int32_t kDiskButton = core::elementNumber(core::Element::DiskButton);
+constexpr int32_t kEraseButton = core::elementNumber(core::Element::EraseButton);
+constexpr int32_t kMixField = core::elementNumber(core::Element::MixField);
+constexpr int32_t kFirstGroupButton = core::elementNumber(core::Element::SoundGroupFirst);
 // The Disk menu's items.
 constexpr int kDiskLoad = 0, kDiskSave = 1, kDiskBackground = 5;
 
@@ -313,7 +317,11 @@ TEST(PageConnectionsProgram, AfterTheSpecialMixerClosedTheOverlayBandTakesItsCli
     ASSERT_TRUE(stage.copied()) << stage.root();
     if (!editionStaged(stage, "syaxo20")) GTEST_SKIP() << "the special edition's library is not generated";
 
-    constexpr int32_t kMixerButton = 22, kMixerClose = 916, kBassGroup = 72, kOutputButton = 26, kGainSlider = 947;
+    constexpr int32_t kMixerButton = core::elementNumber(core::Element::MixerButton);
+    constexpr int32_t kMixerClose = core::elementNumber(core::Element::MixerClose);
+    constexpr int32_t kBassGroup = 72;
+    constexpr int32_t kOutputButton = core::elementNumber(core::Element::OutputStageButton);
+    constexpr int32_t kGainSlider = core::elementNumber(core::Element::OutputLevelFirst);
     constexpr int kBassPage = 1;
     SampleListBinding* list = nullptr;
     int page = -1;
@@ -369,7 +377,8 @@ TEST(PageConnectionsProgram, TheKolboSwingSwitchShowsTheSongsSwingAndItsFirstPre
     ASSERT_TRUE(stage.copied()) << stage.root();
     if (!editionStaged(stage, "kolbo30")) GTEST_SKIP() << "the Kolbo edition's library is not generated";
 
-    constexpr int32_t kPadsButton = 28, kSwing = 1362;
+    constexpr int32_t kPadsButton = core::elementNumber(core::Element::PadsButton);
+    constexpr int32_t kSwing = core::elementNumber(core::Element::Swing);
     int swingAtStart = -1, switchAtStart = -1, swingAfter = -1, switchAfter = -1;
     StepRun run;
     run.steps = {

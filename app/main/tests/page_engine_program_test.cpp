@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/playback/song_player.h"
@@ -64,7 +66,7 @@ std::vector<std::string> elementsNotInTheirLooks(PageBinding& pages, const ui::S
         if (set.hdc == 0) continue;
         // Roll-over buttons and the page buttons of open pages show their second look.
         const bool rollOver = e->Typ == 4 || e->Typ == 5;
-        const bool pageButton = onr == 22 || onr == 24 || onr == 26 || onr == 28 || onr == 30 || onr == 32 || onr == 34;
+        const bool pageButton = onr == core::elementNumber(core::Element::MixerButton) || onr == core::elementNumber(core::Element::EffectButton) || onr == core::elementNumber(core::Element::OutputStageButton) || onr == core::elementNumber(core::Element::PadsButton) || onr == core::elementNumber(core::Element::MatrixButton) || onr == core::elementNumber(core::Element::TimeStretchButton) || onr == core::elementNumber(core::Element::VisualiserButton);
         int32_t lx = e->AusschnittPassivX(), ly = e->AusschnittPassivY();
         if (((rollOver || pageButton) && e->Wert != 0) || e->Wert == 2) {
             lx = e->AusschnittAktiv2X(), ly = e->AusschnittAktiv2Y();
@@ -177,7 +179,7 @@ TEST_F(PageEngineProgram, AHiddenPagesElementChangesStateWithoutDrawing) {
     PageRun run;
     core::Layout layout;
     gdi::ColorRef before = 0, afterSet = 0, mixerLit = 0;
-    int wert = -1;
+    int value = -1;
     run.checks.push_back([&](ui::StartContext& k, PageBinding&, const gdi::Surface& f) {
         layout = k.config.layout;
         before = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
@@ -185,7 +187,7 @@ TEST_F(PageEngineProgram, AHiddenPagesElementChangesStateWithoutDrawing) {
     run.steps.push_back([](ui::StartContext& k, PageBinding&) { k.seiten->setElementNow(702, 1); });
     run.checks.push_back([&](ui::StartContext&, PageBinding& p, const gdi::Surface& f) {
         afterSet = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
-        wert = p.elementValue(702);
+        value = p.elementValue(core::elementNumber(core::Element::PictureEffectFirst));
     });
     run.steps.push_back([](ui::StartContext& k, PageBinding& p) {
         p.setValue(22, 1);
@@ -198,7 +200,7 @@ TEST_F(PageEngineProgram, AHiddenPagesElementChangesStateWithoutDrawing) {
     ASSERT_EQ(run.checked, 3);
     EXPECT_EQ(before, kYellow) << "the sample list's area under the mixer's LED";
     EXPECT_EQ(afterSet, kYellow) << "the hidden mixer's LED painted over the list";
-    EXPECT_EQ(wert, 1);
+    EXPECT_EQ(value, 1);
     EXPECT_EQ(mixerLit, kGreen) << "the LED in its lit look once the mixer shows";
 }
 
@@ -209,7 +211,7 @@ TEST_F(PageEngineProgram, ThePlayButtonLightsThroughTheSongPlayersSurface) {
     core::Layout layout;
     gdi::ColorRef before = 0, restarted = 0;
     bool played = false, pageActive = false;
-    int wert61 = -1;
+    int playValue = -1;
     const auto player = [](ui::StartContext& k) { return dynamic_cast<PlaybackBinding&>(*k.playbackServices).songPlayer(); };
     run.checks.push_back([&](ui::StartContext& k, PageBinding&, const gdi::Surface& f) {
         layout = k.config.layout;
@@ -225,15 +227,15 @@ TEST_F(PageEngineProgram, ThePlayButtonLightsThroughTheSongPlayersSurface) {
     });
     run.checks.push_back([&](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
         restarted = f.getColor(layout.LayoutX + 12, layout.LayoutY + 4);
-        wert61 = p.elementValue(61);
-        pageActive = k.seiten->SeiteAktiv(1) && !k.seiten->SeiteAktiv(4);
-        k.playbackServices->AllStop("Normal");
+        playValue = p.elementValue(core::elementNumber(core::Element::PlayButton));
+        pageActive = k.seiten->SeiteAktiv(core::page::kMainPage) && !k.seiten->SeiteAktiv(core::page::kPadPage);
+        k.playbackServices->AllStop(core::stop_word::Normal);
     });
     EXPECT_EQ(stage.run(run.hooks()), 0);
     ASSERT_EQ(run.checked, 3);
     EXPECT_EQ(before, kGrey);
     EXPECT_TRUE(played);
-    EXPECT_EQ(wert61, 2);
+    EXPECT_EQ(playValue, 2);
     EXPECT_EQ(restarted, kRed) << "61 in its second look";
     EXPECT_TRUE(pageActive);
 }
@@ -261,7 +263,8 @@ TEST_F(PageEngineProgram, TheDemoStageShowsTheArrangerPage) {
 // each phase, after its fade has ended, by the program's own clock.
 TEST_F(PageEngineProgram, TheStartGroupsButtonIsDrawnChosenAndBlinks) {
     if (!fs::exists(program / "grafiki" / "arrangerI")) GTEST_SKIP() << "the demo stage has no picture sheets";
-    constexpr int32_t kFirstGroup = 71, kLastGroup = 83;
+    constexpr int32_t kFirstGroup = core::elementNumber(core::Element::SoundGroupFirst);
+    constexpr int32_t kLastGroup = core::elementNumber(core::Element::SoundGroupLast);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int32_t chosen = 0, litFrames = 0, darkFrames = 0, settled = 0;
     bool ended = false, lastPhaseLit = false;

@@ -32,7 +32,7 @@ TEST(PageProgram, TheStartReadsThePageFilesAndTheirHelpTexts) {
         std::ofstream(program / ui::pages::coordinateFileName(width), std::ios::binary)
             << ui::pages::testing::fixtureCoordinates();
 
-    int32_t elements = 0, taktBreite = 0, layoutTakt = 0;
+    int32_t elements = 0, barWidth = 0, layoutWidth = 0;
     std::string help;
     ProgramHooks hooks;
     hooks.beforeStart = [&](ui::StartContext& k) {
@@ -48,13 +48,13 @@ TEST(PageProgram, TheStartReadsThePageFilesAndTheirHelpTexts) {
         auto& pages = static_cast<PageBinding&>(*k.seiten).pages();
         elements = pages.elements().HoechsteObjektNummer();
         if (const auto* e = pages.element(300)) help = e->Hilfe;
-        taktBreite = pages.arranger().TaktBreite;
-        layoutTakt = k.config.layout.LayoutBreite;
+        barWidth = pages.arranger().TaktBreite;
+        layoutWidth = k.config.layout.LayoutBreite;
     };
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_GE(elements, 300);
     EXPECT_EQ(help, "Plays the song");
-    EXPECT_GT(taktBreite, 0) << "layout " << layoutTakt;
+    EXPECT_GT(barWidth, 0) << "layout " << layoutWidth;
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
 #include "app/main/tests/page_stage.h"
 #include "app/main/tests/page_views.h"
@@ -134,7 +136,8 @@ int pixelsOffLook(const ui::pages::ElementEintrag& e, int32_t look, const gdi::S
 // timer draws the chosen button blinking between its second active and its passive look,
 // and the others passive, whatever the lit pass set.
 bool atGroupButton(PageBinding& p, const ui::pages::ElementEintrag& e) {
-    for (int32_t onr = 71; onr <= 422; onr = onr == 83 ? 417 : onr + 1) {
+    for (int32_t onr = core::elementNumber(core::Element::SoundGroupFirst); onr <= core::elementNumber(core::Element::DrumGroupLast);
+         onr = onr == core::elementNumber(core::Element::SoundGroupLast) ? core::elementNumber(core::Element::DrumGroupFirst) : onr + 1) {
         const ui::pages::ElementEintrag& g = *p.pages().elements().at(onr);
         if (&g == &e || (g.ZielX() == e.ZielX() && g.ZielY() == e.ZielY() && g.Breite() == e.Breite() &&
                          g.Hoehe() == e.Hoehe()))
@@ -306,12 +309,12 @@ struct TourRun {
     bool staged = false, copied = false;
 };
 
-// Lights every element of `lit` in the look `wert` at once (0: back to the Werte before).
+// Lights every element of `lit` in the look `look` at once (0: back to the Werte before).
 void lightElements(PageBinding& p, const std::vector<int32_t>& lit, std::vector<int32_t>& before,
-                   int32_t wert) {
+                   int32_t look) {
     if (before.empty())
         for (int32_t onr : lit) before.push_back(p.elementValue(onr));
-    for (size_t i = 0; i < lit.size(); ++i) p.setElementNow(lit[i], wert ? wert : before[i]);
+    for (size_t i = 0; i < lit.size(); ++i) p.setElementNow(lit[i], look ? look : before[i]);
 }
 
 // Runs the tour on a copy of the stage, writing each view's PNG into `out`; with a screen
@@ -360,7 +363,7 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
         run.steps.push_back([&](ui::StartContext& k, PageBinding& p) {
             // The matrix page starts the drum loop, whose lights would redraw the row
             // buttons under the lit looks: the lit pass shows the page standing still.
-            if (k.playbackServices) k.playbackServices->AllStop("Normal");
+            if (k.playbackServices) k.playbackServices->AllStop(core::stop_word::Normal);
             lit = litElements(p);
             before.clear();
             lightElements(p, lit, before, ui::draw::kLookActive);

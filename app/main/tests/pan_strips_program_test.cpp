@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr auto kStripPatience = std::chrono::seconds(120);
 // The first main-page pan knob's element.
-constexpr int32_t kFirstPanElement = 176;
+constexpr int32_t kFirstPanElement = core::elementNumber(core::Element::PanFirst);
 
 struct StripSeen {
     std::string failure = "the program never started";

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/ui/start/testing/recording_context.h"
 #include "app/main/dialog_binding.h"
 #include "app/main/library_binding.h"
@@ -84,7 +85,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         const fs::path stage = YX_STAGE_DIR;
         for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30.inf", "Yaxo/zul/rilo30sk1", "mix/Start.mix"})
             if (!fs::exists(stage / f)) GTEST_SKIP() << "the demo library is not generated: " << f;
-        for (const char* ordner : {"Yaxo/zul", "mix", "WINDOWS", "d_yaxo3"}) fs::create_directories(root_ / ordner);
+        for (const char* folder : {"Yaxo/zul", "mix", "WINDOWS", "d_yaxo3"}) fs::create_directories(root_ / folder);
         for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30.inf", "Yaxo/zul/rilo30sk1", "mix/Start.mix"})
             fs::copy_file(stage / f, root_ / f);
         ASSERT_TRUE(com::registerLibrary(place(YX_ENDSTUFE_LIBRARY, sys::programFolder(), "Yx_Endstufe")).isOk());
@@ -122,7 +123,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     }
     void TearDown() override {
         if (k.audio.AudioBereit) {
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             k.librarySvc->ArchiveSchliessen();
             k.engine->AStop();
             k.engine->AExit();
@@ -186,7 +187,7 @@ TEST_F(PlaybackBindingTest, StartMixPlaysThroughTheTickIntoTheOutputStage) {
     const std::vector<int16_t> heardCount = snd::virtualBackend().takeRecorded();
     EXPECT_TRUE(std::any_of(heardCount.begin(), heardCount.end(), [](int16_t v) { return v != 0; }));
 
-    k.playbackServices->AllStop("Normal");
+    k.playbackServices->AllStop(core::stop_word::Normal);
     EXPECT_EQ(k.playbackState.Spielt, playback::PlayState::Stopped);
     EXPECT_FALSE(ab->state().FeedAktiv);
     EXPECT_TRUE(ctx->Archive.engineStopped());
@@ -229,7 +230,7 @@ TEST_F(PlaybackBindingTest, TheEffectStudioIsTheRealControlAndAllStopStopsIt) {
     ASSERT_TRUE(host->call(32, nullptr).isOk());                           // PlaybackStart
     ASSERT_TRUE(yx::testing::eventually([&] { return host->call(50, &r).isOk() && asLong(r) == 12800; }));
     playback::PlayerInternals::of(*ab).EffektPlayerLaeuft = true;
-    k.playbackServices->AllStop("Normal");
+    k.playbackServices->AllStop(core::stop_word::Normal);
     EXPECT_FALSE(ab->state().EffektPlayerLaeuft);
     ASSERT_TRUE(host->call(50, &r).isOk());  // PlaybackPeek: 0 once stopped
     EXPECT_EQ(asLong(r), 0);
@@ -279,20 +280,20 @@ TEST_F(PlaybackBindingTest, AStyleSetsTheBarOfThePlayerAndTheEffectStudio) {
     };
     EXPECT_EQ(emptyBar(), 75600);
 
-    k.config.ed.Art = core::EditionArt::Special;
-    ctx->ed_.Art = core::EditionArt::Special;
+    k.config.ed.Kind = core::EditionKind::Special;
+    ctx->ed_.Kind = core::EditionKind::Special;
     struct StyleCase {
         int16_t style;
-        int32_t taktBytes;
+        int32_t barBytes;
     };
     for (const StyleCase f : {StyleCase{2, 470400}, StyleCase{4, 338688}, StyleCase{1, 302400}}) {
         binding->setStyle(f.style);
         EXPECT_EQ(k.config.ed.StilNummer, f.style);
-        EXPECT_EQ(k.config.ed.TaktBytes, f.taktBytes);
+        EXPECT_EQ(k.config.ed.TaktBytes, f.barBytes);
         EXPECT_EQ(ctx->ed().StilNummer, f.style);
-        EXPECT_EQ(ctx->ed().TaktBytes, f.taktBytes);
-        EXPECT_EQ(ab->state().TaktBytes, f.taktBytes);
-        EXPECT_EQ(emptyBar(), f.taktBytes / 4) << f.style;
+        EXPECT_EQ(ctx->ed().TaktBytes, f.barBytes);
+        EXPECT_EQ(ab->state().TaktBytes, f.barBytes);
+        EXPECT_EQ(emptyBar(), f.barBytes / 4) << f.style;
     }
 }
 
@@ -324,7 +325,7 @@ TEST_F(PlaybackBindingTest, TheVisualiserFrontFollowsTheSongOnceStarted) {
             snd::virtualBackend().advanceFrames(2205);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        k.playbackServices->AllStop("Normal");
+        k.playbackServices->AllStop(core::stop_word::Normal);
     };
     auto songInfoCalls = [&] {
         const auto calls = fake.calls();

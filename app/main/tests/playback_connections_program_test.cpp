@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/core/editor_dispatch.h"
+#include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/controls_binding.h"
 #include "app/main/page_binding.h"
@@ -39,8 +41,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kListSlider = 6, kArrangerSlider = 104, kTrackSlider = 106, kEditorZoom = 337;
-constexpr int32_t kEffectButton = 24, kEffectPage = 64;
+constexpr int32_t kListSlider = core::elementNumber(core::Element::ListSlider);
+constexpr int32_t kArrangerSlider = core::elementNumber(core::Element::ArrangerSlider);
+constexpr int32_t kTrackSlider = core::elementNumber(core::Element::TrackSlider);
+constexpr int32_t kEditorZoom = core::elementNumber(core::Element::EditorZoom);
+constexpr int32_t kEffectButton = core::elementNumber(core::Element::EffectButton);
+constexpr int32_t kEffectPage = core::page::kEffect;
 constexpr auto kPatience = std::chrono::seconds(180);
 
 // The areas of the playback side as its operations would log themselves unconnected.
@@ -137,7 +143,7 @@ TEST_F(PlaybackConnectionsProgram, TheScrollSlidersMoveTheListAndTheArrangerAndS
         ui::widgets::Grafik_FX* w = p.pages->widgetObject();
         switch (step) {
             case Step::Move: {
-                if (!k.seiten->SeiteAktiv(1)) return;  // the main page
+                if (!k.seiten->SeiteAktiv(core::page::kMainPage)) return;
                 // The tracks half way down, the bars half way right, the list at its bottom.
                 if (!moveSlider(k, *p.pages, kTrackSlider, 16384)) return end("no track slider on the main page");
                 if (!moveSlider(k, *p.pages, kArrangerSlider, 16384)) return end("no bar slider on the main page");
@@ -278,7 +284,7 @@ TEST_F(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwit
             failure = std::move(why);
             step = Step::Done;
             // The visualiser is on when the program ends.
-            k.playbackServices->WerkzeugBefehl("Animator on");
+            k.playbackServices->WerkzeugBefehl(core::tool_word::AnimatorOn);
             shownBeforeEnd = k.playbackState.AnimatorAn;
             ui::Schluss(k);
         };

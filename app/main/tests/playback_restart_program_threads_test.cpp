@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/core/command_words.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/tests/demo_sound_run.h"
@@ -37,7 +38,7 @@ TEST_F(RestartProgram, ACursorMoveRestartsThePlayAndSpaceDuringTheWaitStopsForGo
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (step == Step::Done || !k.startup.StartFertig) return;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/tests/demo_sound_run.h"
@@ -44,7 +46,7 @@ gui::Point elementCentre(ui::StartContext& k, int32_t onr) {
     return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
 }
 
-int32_t elementWert(ui::StartContext& k, int32_t onr) {
+int32_t elementValue(ui::StartContext& k, int32_t onr) {
     auto* pages = dynamic_cast<PageBinding*>(k.seiten);
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     return e ? e->Wert : -1;
@@ -77,7 +79,7 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
     hooks.everyPass = [&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             r.failure = std::move(why);
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
@@ -86,15 +88,15 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
                 if (!k.startup.StartFertig) return;
                 r.started = true;
                 auto* pages = dynamic_cast<PageBinding*>(k.seiten);
-                r.mainPage = pages && (pages->scene().state().SeitenMaske & 1) != 0;
-                r.armed = elementWert(k, 172) == 1;
+                r.mainPage = pages && (pages->scene().state().SeitenMaske & core::page::kMainPage) != 0;
+                r.armed = elementValue(k, core::elementNumber(core::Element::ArmLast)) == 1;
                 if (song::ui::SampleList* list = sampleList ? sampleList->list() : nullptr) {
                     const song::SongContext& song = list->songContext();
                     r.mixName = song.MixDatei;
                     r.placements = 0;
                     for (const song::Spur& t : song.Spuren) r.placements += t.Anzahl;
                 }
-                const gui::Point play = elementCentre(k, 61);
+                const gui::Point play = elementCentre(k, core::elementNumber(core::Element::PlayButton));
                 if (play.x < 0) return end("no play element");
                 gui::headless::click(play.x, play.y);
                 step = Step::PlayClicked;
@@ -114,7 +116,7 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
                 const int64_t played = pacer.pacedMs() - r.pacedAtPlay;
                 const bool sounded = testing::soundsFrom(r.heard, r.pacedAtPlay);
                 if (played < kPlayForMs || (!sounded && played < kPlayLongestMs)) return;
-                r.playLitWhilePlaying = elementWert(k, 61);
+                r.playLitWhilePlaying = elementValue(k, core::elementNumber(core::Element::PlayButton));
                 const gui::Point stop = elementCentre(k, stopWithPlay ? 61 : 59);
                 gui::headless::click(stop.x, stop.y);
                 step = Step::StopClicked;
@@ -123,7 +125,7 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
             case Step::StopClicked:
                 if (k.playbackState.Spielt != playback::PlayState::Stopped) return;
                 r.pacedAtStop = pacer.pacedMs();
-                r.playAfterStop = elementWert(k, 61);
+                r.playAfterStop = elementValue(k, core::elementNumber(core::Element::PlayButton));
                 step = Step::Done;
                 r.done = true;
                 return end("");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
@@ -52,7 +53,7 @@ void showGroupPage(ui::StartContext& k, SampleListBinding& binding, const song::
     list.setTextureSets({t[0], t[1], t[2]});
     list.setTaktBreite(a.TaktBreite);
     list.AktuelleSeite = 0;
-    binding.SampleListeNeu();
+    binding.rebuildGroupPage();
 }
 
 constexpr auto kDragPatience = std::chrono::seconds(120);
@@ -256,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(Places, SampleDragUndo, ::testing::Values(DropPlace::Fr
 TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
     // Pads in each row and each column: the corners, the diagonal and two more.
     constexpr std::array<int16_t, 7> kTargets{1, 6, 11, 16, 4, 13, 7};
-    constexpr int32_t kPadsButton = 28, kFirstPad = 384;
+    constexpr int32_t kPadsButton = core::elementNumber(core::Element::PadsButton);
+    constexpr int32_t kFirstPad = 384;
     SampleListBinding* listBinding = nullptr;
     SampleDragBinding* dragBinding = nullptr;
     hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
@@ -404,7 +406,7 @@ TEST_F(SampleDragProgram, PressOnTheInfoPictureHidesIt) {
                 if (++wait < 3) return;
                 stillShown = drawing.state().InfoBildAn;
                 windowStillShown = gui::isVisible(drawing.Sampi());
-                buttonValue = pages.elementValue(8);
+                buttonValue = pages.elementValue(core::elementNumber(core::Element::InfoButton));
                 step = Step::Done;
                 return end("");
             }

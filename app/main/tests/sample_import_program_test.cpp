@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/main/input_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/sample_list_binding.h"
@@ -98,7 +99,8 @@ TEST_F(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
 }
 
 // The group buttons of the sample list: "Drums" and "Files" (the user's own samples).
-constexpr int32_t kDrumsGroupButton = 71, kFilesGroupButton = 82;
+constexpr int32_t kDrumsGroupButton = core::elementNumber(core::Element::SoundGroupFirst);
+constexpr int32_t kFilesGroupButton = core::elementNumber(core::Element::FilesGroup);
 
 bool clickGroupButton(ui::StartContext& k, int32_t onr) {
     const gui::Point p = testing::elementCentre(k, onr);

@@ -2,7 +2,7 @@
 // page description shows the first group's tiles over the frame's page picture; the staged
 // drawing library and textures draw a group page into the main window at the tiles'
 // recorded places, a press on a tile makes it the current sample, and a row added to the
-// library shows after the bound SampleListeNeu (as a recording's end calls it).
+// library shows after the bound list rebuild (as a recording's end calls it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,7 +266,7 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
             // The element table's bar width (the page engine hands it over); widths follow.
             list->setTaktBreite(48);
             list->AktuelleSeite = 0;
-            binding->SampleListeNeu();
+            binding->rebuildGroupPage();
             tiles = list->KachelAnzahl;
             return;
         }
@@ -292,14 +292,14 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
             expectedPressed = list->KachelSample[t];
             list->SampleKlick(1, 0, list->KachelX[t] + 3, list->KachelY[t] + 3);
             pressed = list->VorhoerSample;
-            // A new own sample of the page's group, then the player's SampleListeNeu.
+            // A new own sample of the page's group, then the player's list rebuild.
             song::SongContext& ctx = list->songContext();
             ctx.Bib.Name[12999] = "new take";
             ctx.Bib.Gruppe[12999] = 1;
             ctx.Bib.Takte[12999] = 2;
             ctx.Bib.Breite[12999] = 2 * ctx.TaktBreite;
             ctx.Bib.setZustand(12999, 99);
-            binding->SampleListeNeu();
+            binding->rebuildGroupPage();
             for (int32_t i = 0; i < list->KachelAnzahl; ++i)
                 if (list->KachelSample[static_cast<size_t>(i)] == 12999) shownAfterAdd = true;
             return;
@@ -322,7 +322,7 @@ class SampleListMenu : public testing::StagedProgram {};
 // rename renames the sample and the delete removes it from the library after asking.
 TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
     using core::TextSlot;
-    constexpr int32_t kFilesGroup = 82;
+    constexpr int32_t kFilesGroup = core::elementNumber(core::Element::FilesGroup);
     // The list's items, in the order of `wanted` (the language file's texts).
     enum Item { kSortImport, kSortName, kSortLength, kRename, kDelete };
     constexpr int16_t kByImport = 1, kByName = 2, kByLength = 8;

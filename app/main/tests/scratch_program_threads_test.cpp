@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
@@ -73,7 +74,7 @@ TEST_F(ScratchProgram, ScratchOnOpensTheSceneAndMainWindowKeysReachIt) {
                                              : "Escape in the main window never closed the scratch tool");
         switch (phase) {
             case Phase::Open:
-                k.playbackServices->WerkzeugBefehl("scratch on");
+                k.playbackServices->WerkzeugBefehl(core::tool_word::ScratchOn);
                 if (!sw.module(Tool::Scratch)) return end("the scratch server was not created");
                 width = form.widthPixels();
                 height = form.heightPixels();
@@ -223,7 +224,7 @@ std::string startWithScratchOn(const testing::StageCopy& stage) {
         if (binding == nullptr) {
             failure = "the program has no playback binding";
         } else {
-            k.playbackServices->WerkzeugBefehl("scratch on");
+            k.playbackServices->WerkzeugBefehl(core::tool_word::ScratchOn);
             const bool shown = binding->tools().tools().form(ToolForm::Scratch).Visible();
             failure = shown ? "" : "the scratch tool did not open";
         }

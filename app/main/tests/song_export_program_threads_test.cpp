@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/input_binding.h"
 #include "app/main/media_binding.h"
 #include "app/main/page_binding.h"
@@ -104,7 +106,7 @@ class SongExportProgram : public testing::DemoSoundRun {
         };
         end_ = [&](ui::StartContext& k, std::string why) {
             failure = std::move(why);
-            if (k.playbackServices) k.playbackServices->AllStop("Normal");
+            if (k.playbackServices) k.playbackServices->AllStop(core::stop_word::Normal);
             stop(k);
         };
         finish_ = stop;
@@ -121,7 +123,7 @@ class SongExportProgram : public testing::DemoSoundRun {
                 song::SongContext& s = *tables->context();
                 cutToOpening(s);
                 bars = song::ui::songExportBars(s);
-                taktBytes = s.ed().TaktBytes;
+                barBytes = s.ed().TaktBytes;
                 doneTitle = k.texts ? k.texts->textSlot(kDoneTitleSlot) : std::string();
                 failedTitle = k.texts ? k.texts->textSlot(song::ui::export_slots::kFailedTitle) : std::string();
                 sys::createFolderTree(folder);
@@ -157,7 +159,7 @@ class SongExportProgram : public testing::DemoSoundRun {
     const std::string folder = "c:\\out\\";
     std::unique_ptr<testing::BoxAnswers> boxes;
     std::string failure, doneTitle, failedTitle;
-    int32_t bars = 0, taktBytes = 0;
+    int32_t bars = 0, barBytes = 0;
 
   private:
     std::function<void(ui::StartContext&, std::string)> end_;
@@ -228,7 +230,7 @@ TEST_F(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
     ASSERT_TRUE(r.wavExport.read);
     ASSERT_EQ(r.wavExport.header.status, wav::HeaderStatus::Ok);
     EXPECT_EQ(r.wavExport.header.format, wav::pcmFormat(44100, 2, 16));
-    EXPECT_EQ(r.wavExport.header.dataSize, static_cast<uint32_t>(bars * taktBytes));
+    EXPECT_EQ(r.wavExport.header.dataSize, static_cast<uint32_t>(bars * barBytes));
     EXPECT_EQ(r.wavExport.fileBytes, r.wavExport.header.dataOffset + r.wavExport.header.dataSize);
     EXPECT_GT(r.wavExport.peak, 1000) << "the exported song is silent";
 
@@ -313,7 +315,7 @@ TEST_F(SongExportProgram, TheChosenTypeDecidesTheFileAndAStoppedExportKeepsTheOl
                 // Stopped by the user once the export has written into its part file.
                 if (!binding.songExport() || !k.playbackServices || partFilesIn(folder) == 0) return;
                 boxes->answerNext(gui::VK_RETURN);  // the report
-                k.playbackServices->AllStop("Normal");
+                k.playbackServices->AllStop(core::stop_word::Normal);
                 step = Collect;
                 return;
             default:
@@ -465,7 +467,8 @@ class BusyTimer {
 class AviExportProgram : public SongExportProgram {
   protected:
     AviRun runAviExport(int codecAnswer) {
-        constexpr int32_t kVisualiserButton = 34, kVisualiserPage = 1024;
+        constexpr int32_t kVisualiserButton = core::elementNumber(core::Element::VisualiserButton);
+        constexpr int32_t kVisualiserPage = core::page::kVisualiser;
         enum Step { ClickPage, StartExport, Collect };
         AviRun r;
         std::unique_ptr<BusyTimer> busy;
@@ -533,7 +536,7 @@ TEST_F(AviExportProgram, AnAviExportBuildsAVideoWithFramesAndTheSongsSound) {
     EXPECT_EQ(avi.width, 320u);
     EXPECT_EQ(avi.height, 240u);
     // Ten frames a second over the song's whole bars, give or take a frame.
-    const double seconds = double(bars) * taktBytes / (44100.0 * 4);
+    const double seconds = double(bars) * barBytes / (44100.0 * 4);
     EXPECT_NEAR(double(avi.frames.size()), seconds * 10, 2.0);
     ASSERT_FALSE(avi.frames.empty());
     EXPECT_FALSE(avi::decodeFrame(avi, 0).empty());
@@ -553,7 +556,7 @@ TEST_F(AviExportProgram, AnAviExportBuildsAVideoWithFramesAndTheSongsSound) {
     EXPECT_TRUE(r.animatorOnAfter) << "the visualiser is off after the export";
     EXPECT_EQ(r.renderThreadsAfter, 1) << "the page does not draw after the export";
     // The song's sound, all of it, and not silence.
-    EXPECT_NEAR(double(avi.audio.size()), double(bars) * taktBytes, 44100.0 * 4 / 10);
+    EXPECT_NEAR(double(avi.audio.size()), double(bars) * barBytes, 44100.0 * 4 / 10);
     int peak = 0;
     for (size_t i = 0; i + 1 < avi.audio.size(); i += 2)
         peak = std::max(peak, std::abs(int(static_cast<int16_t>(avi.audio[i] | (avi.audio[i + 1] << 8)))));

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/core/animator_dispatch.h"
+#include "app/core/command_words.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/tools/tool_switch.h"
@@ -30,7 +32,7 @@ void driveHyper(ui::StartContext& k, HyperRun& run) {
     ASSERT_NE(binding, nullptr);
     playback::ToolSwitch& sw = binding->tools().tools();
     run.tools = &sw;
-    k.playbackServices->WerkzeugBefehl("hyper on");
+    k.playbackServices->WerkzeugBefehl(core::tool_word::HyperOn);
     ASSERT_TRUE(sw.module(Tool::Hyper)) << "the Hyper module was not created";
     run.first = sw.module(Tool::Hyper);
     EXPECT_TRUE(k.tools.active(Tool::Hyper));
@@ -51,7 +53,7 @@ void driveHyper(ui::StartContext& k, HyperRun& run) {
     EXPECT_FALSE(sw.state().hyperShown);
     EXPECT_FALSE(k.tools.active(Tool::Hyper));
     EXPECT_EQ(0, sw.form(ToolForm::Hyper).parent());
-    k.playbackServices->WerkzeugBefehl("Hyper on");
+    k.playbackServices->WerkzeugBefehl(core::tool_word::HyperOn);
     EXPECT_TRUE(sw.module(Tool::Hyper) == run.first) << "a second object was created";
     EXPECT_TRUE(sw.state().hyperShown);
 }
@@ -124,7 +126,7 @@ TEST(ToolProgram, ArchiveAndExplorerViewsShowTheirHostedControls) {
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ASSERT_NE(binding, nullptr);
         playback::ToolSwitch& sw = binding->tools().tools();
-        k.playbackServices->WerkzeugBefehl("archiv on");
+        k.playbackServices->WerkzeugBefehl(core::tool_word::ArchiveOn);
         ASSERT_TRUE(sw.hostedControl(ToolForm::Archiv)) << "no web view";
         com::Value text;
         ASSERT_TRUE(com::getProperty(*sw.hostedControl(ToolForm::Archiv), "Text", text).isOk());
@@ -137,10 +139,10 @@ TEST(ToolProgram, ArchiveAndExplorerViewsShowTheirHostedControls) {
         EXPECT_EQ(0, sw.archive().browserLeft());
         EXPECT_GT(sw.form(ToolForm::Archiv).Height(), 0);
         EXPECT_EQ(0, sw.form(ToolForm::Archiv).Height() % 15);
-        k.playbackServices->WerkzeugBefehl("archiv off");
+        k.playbackServices->WerkzeugBefehl(core::tool_word::ArchiveOff);
         EXPECT_FALSE(sw.form(ToolForm::Archiv).loaded());
 
-        k.playbackServices->WerkzeugBefehl("ex on");
+        k.playbackServices->WerkzeugBefehl(core::tool_word::ExplorerOn);
         ASSERT_TRUE(sw.hostedControl(ToolForm::Ex)) << "no explorer";
         com::Value path;
         ASSERT_TRUE(com::getProperty(*sw.hostedControl(ToolForm::Ex), "Path", path).isOk());
@@ -156,25 +158,24 @@ TEST(ToolProgram, ArchiveAndExplorerViewsShowTheirHostedControls) {
         std::string name;
         (void)first.variant().toText(name);
         EXPECT_EQ("take.wav", name);
-        k.playbackServices->WerkzeugBefehl("ex off");
+        k.playbackServices->WerkzeugBefehl(core::tool_word::ExplorerOff);
 
         // The visualiser library lies in the system folder under both names.
-        k.playbackServices->WerkzeugBefehl("animator init");
+        k.playbackServices->WerkzeugBefehl(core::tool_word::AnimatorInit);
         ASSERT_TRUE(sw.hostedControl(ToolForm::Animator)) << "no visualiser front";
         for (const char* name : {"animation2.dll", "animation.dll"}) {
             com::Value loaded;
-            ASSERT_TRUE(playback::ToolSwitch::call(sw.hostedControl(ToolForm::Animator), "LoadAnimatorDll",
-                                                   {k.svc->SystemOrdner + name, std::string("vimsa")},
-                                                   &loaded)
+            ASSERT_TRUE(com::call(*sw.hostedControl(ToolForm::Animator), core::animator::LoadAnimatorDll, &loaded,
+                                  k.svc->SystemOrdner + name, std::string("vimsa"))
                             .isOk());
             kit::Long ok = 0;
             (void)loaded.variant().toLong(ok);
             EXPECT_NE(0, ok) << name;
         }
-        k.playbackServices->WerkzeugBefehl("animator on");
+        k.playbackServices->WerkzeugBefehl(core::tool_word::AnimatorOn);
         EXPECT_TRUE(k.playbackState.AnimatorAn);
         EXPECT_EQ(k.mainWindow->handle(), sw.form(ToolForm::Animator).parent());
-        k.playbackServices->WerkzeugBefehl("animator off");
+        k.playbackServices->WerkzeugBefehl(core::tool_word::AnimatorOff);
         EXPECT_FALSE(k.playbackState.AnimatorAn);
         ui::Schluss(k);
     };

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
@@ -32,8 +34,11 @@
 namespace yx::app {
 namespace {
 
-constexpr int32_t kVisualiserButton = 34, kPlayButton = 61, kStopButton = 59, kBarForwardButton = 63;
-constexpr int32_t kVisualiserPage = 1024;
+constexpr int32_t kVisualiserButton = core::elementNumber(core::Element::VisualiserButton);
+constexpr int32_t kPlayButton = core::elementNumber(core::Element::PlayButton);
+constexpr int32_t kStopButton = core::elementNumber(core::Element::StopButton);
+constexpr int32_t kBarForwardButton = core::elementNumber(core::Element::BarForwardButton);
+constexpr int32_t kVisualiserPage = core::page::kVisualiser;
 // The song plays at least kVisPlayMs; on a loaded machine the front may draw fewer frames in
 // that time, so it plays on until three distinct pictures came or kVisPlayLongestMs passed.
 constexpr int64_t kVisStillMs = 600, kVisPlayMs = 2000, kVisPlayLongestMs = 15000;
@@ -156,7 +161,7 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
     hooks.everyPass = [&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             r.failure = std::move(why);
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             step = Step::Done;
             ui::Schluss(k);
         };
@@ -305,7 +310,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
         ArrangerBinding* arranger = binding ? binding->arranger() : nullptr;
         auto end = [&](std::string why) {
             failure = std::move(why);
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             step = Step::Done;
             ui::Schluss(k);
         };

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/tests/tool_program.h"
@@ -108,7 +109,7 @@ TEST_P(VoiceProgram, RobotOnOpensTheRobotVoiceWhoseTypedTextBecomesASpokenTake) 
                 if (v.lastTake.empty()) return;
                 p.r.take = v.lastTake;
                 p.r.loudness = waveLoudness(p.r.take, p.r.seconds);
-                p.k.playbackServices->WerkzeugBefehl("Robot off");
+                p.k.playbackServices->WerkzeugBefehl(core::tool_word::RobotOff);
                 step = AwaitClosed;
                 return;
             }

@@ -24,7 +24,9 @@ namespace yx::app {
 namespace {
 
 constexpr auto kRoutingPatience = std::chrono::seconds(180);
-constexpr int32_t kMasterSlider = 40, kMatrixArea = 1086, kMatrixLed = 1256;
+constexpr int32_t kMasterSlider = core::elementNumber(core::Element::MasterVolume);
+constexpr int32_t kMatrixArea = core::elementNumber(core::Element::MatrixArea);
+constexpr int32_t kMatrixLed = core::elementNumber(core::Element::MatrixLed);
 
 using Bars = std::vector<playback::StepRow>;
 
@@ -40,7 +42,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
     ASSERT_TRUE(stage.copied());
 
     enum class Step { Start, SliderPressed, MatrixShown, CellPressed, Done } step = Step::Start;
-    int32_t sliderBefore = -1, sliderAfter = -1, wertAfter = -2;
+    int32_t sliderBefore = -1, sliderAfter = -1, valueAfter = -2;
     ui::widgets::MatrixRows rowsBefore{}, rowsAfter{};
     Bars barsBefore, barsAfter;
     std::string failure;
@@ -91,7 +93,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
             case Step::SliderPressed:
                 sliderAfter = w->ReglerGetWert(slider->ReglerNr - 1);
                 if (sliderAfter == sliderBefore && ++waited < 20) return;
-                wertAfter = slider->Wert;
+                valueAfter = slider->Wert;
                 testing::switchPages(pages, {{30, "Matrixbild"}});
                 step = Step::MatrixShown;
                 return;
@@ -121,7 +123,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
 
     // The slider stepped, and SetRegler handed the new value to its element.
     EXPECT_NE(sliderAfter, sliderBefore);
-    EXPECT_EQ(wertAfter, sliderAfter);
+    EXPECT_EQ(valueAfter, sliderAfter);
 
     // One cell toggled, and exactly one bar of the drums took the matrix's rows.
     int changedBits = 0;

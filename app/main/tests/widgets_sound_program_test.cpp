@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core/command_words.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
@@ -52,7 +53,7 @@ TEST(WidgetsSound, TheOutputLevelBarsMoveWithTheStartMixAndGoUnlitAtTheStop) {
         };
         auto end = [&](std::string why) {
             failure = std::move(why);
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (!started) {
@@ -71,7 +72,7 @@ TEST(WidgetsSound, TheOutputLevelBarsMoveWithTheStartMixAndGoUnlitAtTheStop) {
         if (pixel(true, 25, 39) == testing::kBarLit || pixel(true, 31, 39) == testing::kBarLit) {
             lit = true;
             backingTouched = pixel(false, 25, 39) != testing::kPageGrey || pixel(false, 31, 39) != testing::kPageGrey;
-            k.playbackServices->AllStop("Normal");
+            k.playbackServices->AllStop(core::stop_word::Normal);
             unlitAfterStop = pixel(true, 25, 8) == testing::kBarUnlit && pixel(true, 25, 39) == testing::kBarUnlit &&
                              pixel(true, 31, 8) == testing::kBarUnlit && pixel(true, 31, 39) == testing::kBarUnlit;
             ui::Schluss(k);

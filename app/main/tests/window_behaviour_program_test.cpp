@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/main/input_binding.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/page_binding.h"
@@ -36,8 +37,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kMasterVolume = 40, kTempoSlider = 42;
-constexpr int32_t kVisualiserButton = 34, kFullScreen = 719;
+constexpr int32_t kMasterVolume = core::elementNumber(core::Element::MasterVolume);
+constexpr int32_t kTempoSlider = core::elementNumber(core::Element::TempoSlider);
+constexpr int32_t kVisualiserButton = core::elementNumber(core::Element::VisualiserButton);
+constexpr int32_t kFullScreen = core::elementNumber(core::Element::VisualiserFullScreen);
 constexpr int32_t kCtrlO = 15, kCtrlS = 19;
 
 // Runs the program on a fresh copy; `started` runs once on its thread when the start is done.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/core/element_ids.h"
 #include "app/core/testing/recording_seam.h"
 #include "app/main/input_binding.h"
 #include "app/main/page_binding.h"
@@ -152,7 +153,7 @@ TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
                 }
                 // The disk button shows the default edition's five items.
                 gui::headless::clearRecords();
-                input->commands().OKlick(18);
+                input->commands().OKlick(core::elementNumber(core::Element::DiskButton));
                 menus = gui::headless::shownMenus();
                 ASSERT_FALSE(menus.empty());
                 EXPECT_EQ(menus.back().size(), 5u);
@@ -175,7 +176,7 @@ TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
                     gui::widgets::setText(childWithId(w, ui::windows::TimeStretch::kZielBPM), "125.7");
                     gui::headless::pressKey(gui::VK_RETURN);
                 });
-                input->commands().OKlick(919);
+                input->commands().OKlick(core::elementNumber(core::Element::StretchSourceTempo));
                 EXPECT_TRUE(watcher.done);
                 EXPECT_GT(dialogFaceShare, 0.4) << "the tempo dialog's face";
                 EXPECT_EQ(fieldGround, ui::windows::kDialogWell) << "the tempo field's ground";

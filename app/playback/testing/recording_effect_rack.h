@@ -12,7 +12,7 @@ namespace yx::playback {
 class RecordingRackNeighbours : public RackNeighbours, public core::testing::RecordingSeam {
   public:
     RecordingRackNeighbours() : RecordingSeam("rack") {}
-    core::EditionArt edition() override { return core::EditionArt::Rilo3; }
+    core::EditionKind edition() override { return core::EditionKind::Rilo3; }
     int32_t baseTempo() override { return 140; }
     bool pageShown(int32_t) override { return false; }
     int16_t elementState(int32_t) override { return 0; }

@@ -10,7 +10,7 @@ namespace {
 
 // A 48-bar song playing from bar 0, the cursor attached to the fakes.
 struct CursorFixture : PlayerFixture {
-    explicit CursorFixture(song::EditionArt art = song::EditionArt::Rilo3) : PlayerFixture(art) {
+    explicit CursorFixture(song::EditionKind art = song::EditionKind::Rilo3) : PlayerFixture(art) {
         ab.attachCursor(&cursor);
         sample(20, 16);
         for (int i = 0; i < 3; ++i) space(0, i * 16 * 128, 20);
@@ -140,7 +140,7 @@ TEST(Cursor, LineByPage) {
         EXPECT_NE(s.rowsWith("column(")[0].find("," + std::to_string(g.drumRowY) + ","), std::string::npos);
     }
     {
-        CursorFixture sp(song::EditionArt::Special);  // no drum-row column on the main page
+        CursorFixture sp(song::EditionKind::Special);  // no drum-row column on the main page
         sp.at(CursorFixture::bar(1));
         EXPECT_EQ(sp.rowsWith("column(").size(), 1u);
     }

@@ -12,7 +12,7 @@
 namespace yx::playback::test {
 
 struct DrumFixture : PlayerFixture {
-    explicit DrumFixture(song::EditionArt art = song::EditionArt::Rilo3) : PlayerFixture(art) {
+    explicit DrumFixture(song::EditionKind art = song::EditionKind::Rilo3) : PlayerFixture(art) {
         root.writeNative("temp/keep", "");
         root.writeNative("waves/keep", "");
         drums.attachPlayer(&ab);

@@ -13,7 +13,7 @@ enum class Call { Normal, Preview, Preload };
 
 struct MachineCase {
     const char* what;
-    song::EditionArt edition;
+    song::EditionKind edition;
     Call call;
     const char* mode;
     int32_t page;
@@ -26,14 +26,14 @@ struct MachineCase {
 TEST(DrumMachineTest, StartPreloadAndStopByEditionModeAndPage) {
     const intptr_t v = 9000, trackPan = 90;
     const MachineCase cases[] = {
-        {"Vimsa", song::EditionArt::Vimsa, Call::Normal, "normal", 1, 1, false, false, false, false, true, false, 0, 0, 0, 0},
-        {"special", song::EditionArt::Special, Call::Normal, "normal", 1, 1, false, false, false, false, true, false, 0, 0, 0, 0},
-        {"normal", song::EditionArt::Rilo3, Call::Normal, "normal", 1, 1, true, false, false, true, false, true, 1, 4, v, trackPan},
-        {"no metronome", song::EditionArt::Rilo3, Call::Normal, "normal", 1, 0, true, false, false, false, false, true, 1, 4, v, trackPan},
-        {"matrix page", song::EditionArt::Rilo3, Call::Normal, "normal", 32, 0, true, false, false, false, false, true, 1, 4, v, 128},
-        {"preview", song::EditionArt::Rilo3, Call::Preview, "DoPPel", 1, 1, true, true, false, false, false, true, 1, 4, 16383, 128},
-        {"preload", song::EditionArt::Rilo3, Call::Preload, "", 1, 1, true, false, true, false, false, true, 0, 4, v, 0},
-        {"preload Vimsa", song::EditionArt::Vimsa, Call::Preload, "", 1, 1, false, false, false, false, false, false, 0, 0, 0, 0},
+        {"Vimsa", song::EditionKind::Vimsa, Call::Normal, "normal", 1, 1, false, false, false, false, true, false, 0, 0, 0, 0},
+        {"special", song::EditionKind::Special, Call::Normal, "normal", 1, 1, false, false, false, false, true, false, 0, 0, 0, 0},
+        {"normal", song::EditionKind::Rilo3, Call::Normal, "normal", 1, 1, true, false, false, true, false, true, 1, 4, v, trackPan},
+        {"no metronome", song::EditionKind::Rilo3, Call::Normal, "normal", 1, 0, true, false, false, false, false, true, 1, 4, v, trackPan},
+        {"matrix page", song::EditionKind::Rilo3, Call::Normal, "normal", 32, 0, true, false, false, false, false, true, 1, 4, v, 128},
+        {"preview", song::EditionKind::Rilo3, Call::Preview, "DoPPel", 1, 1, true, true, false, false, false, true, 1, 4, 16383, 128},
+        {"preload", song::EditionKind::Rilo3, Call::Preload, "", 1, 1, true, false, true, false, false, true, 0, 4, v, 0},
+        {"preload Vimsa", song::EditionKind::Vimsa, Call::Preload, "", 1, 1, false, false, false, false, false, false, 0, 0, 0, 0},
     };
     for (const MachineCase& c : cases) {
         DrumFixture d(c.edition);
@@ -59,7 +59,7 @@ TEST(DrumMachineTest, StartPreloadAndStopByEditionModeAndPage) {
         EXPECT_EQ(s.pan, c.pan);
         EXPECT_EQ(s.mute, c.muted ? 1 : 0);
         EXPECT_EQ(!d.rowsWith("RWavToTemp").empty(), c.padsRendered);
-        const bool handed = c.edition != song::EditionArt::Vimsa || c.call != Call::Preload;
+        const bool handed = c.edition != song::EditionKind::Vimsa || c.call != Call::Preload;
         EXPECT_EQ(s.matrix == d.drums.matrix().address(), handed);
         EXPECT_EQ(d.f.engine.loopTable == PlayerInternals::of(d.ab).LoopTabelle.data(), handed);
         if (c.running) {

@@ -11,7 +11,7 @@ namespace {
 constexpr int32_t kBar = 302400, kSixteenth = 18900;
 
 struct RecordingFixture : DrumFixture {
-    explicit RecordingFixture(song::EditionArt art = song::EditionArt::Rilo3) : DrumFixture(art) {
+    explicit RecordingFixture(song::EditionKind art = song::EditionKind::Rilo3) : DrumFixture(art) {
         ab.armRecording({kPadTrack, 0, "", "", ""});
     }
     // A hit of `pad` at the engine's play time of `bytes` output bytes.
@@ -149,7 +149,7 @@ TEST(PadKeys, KeyIndexesMapToPads) {
 }
 
 struct KeysFixture : RecordingFixture {
-    explicit KeysFixture(song::EditionArt art = song::EditionArt::Rilo3) : RecordingFixture(art) {
+    explicit KeysFixture(song::EditionKind art = song::EditionKind::Rilo3) : RecordingFixture(art) {
         for (int pad = 1; pad <= 16; ++pad) {
             auto& p = song.PadTabelle[size_t(pad)];
             p.Gerendert = -1;
@@ -217,7 +217,7 @@ TEST(PadKeys, ConditionsThatHoldThePlayBack) {
     robot.desk.held["D"] = true;
     robot.keys.TastenAbfrage();
     EXPECT_FALSE(robot.keys.held(11));
-    KeysFixture vimsa(song::EditionArt::Vimsa);
+    KeysFixture vimsa(song::EditionKind::Vimsa);
     vimsa.desk.held["D"] = true;
     vimsa.keys.TastenAbfrage();
     EXPECT_FALSE(vimsa.keys.held(11));

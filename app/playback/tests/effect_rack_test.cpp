@@ -146,11 +146,11 @@ TEST_F(EffectRackTest, AnEqualiserChangeWithTheSwitchOffSwitchesItOn) {
 
 TEST_F(EffectRackTest, ThePadPageUsesItsOwnNumbersInRilo4AndKolboAndStoreBAlways) {
     struct Case {
-        core::EditionArt ed;
+        core::EditionKind ed;
         int32_t eqSwitch;
     };
-    for (const Case& c : {Case{core::EditionArt::Rilo4, 1294}, Case{core::EditionArt::Kolbo, 1294},
-                          Case{core::EditionArt::Vimsa, 289}}) {
+    for (const Case& c : {Case{core::EditionKind::Rilo4, 1294}, Case{core::EditionKind::Kolbo, 1294},
+                          Case{core::EditionKind::Vimsa, 289}}) {
         SCOPED_TRACE(c.eqSwitch);
         stores.MixParameter.setText("");
         stores.Einstellungen.setText("");
@@ -162,7 +162,7 @@ TEST_F(EffectRackTest, ThePadPageUsesItsOwnNumbersInRilo4AndKolboAndStoreBAlways
         EXPECT_EQ(stores.Einstellungen.text(), "");
     }
     // A user preset on the pad page keys "DrumU"; an equaliser change re-renders per band.
-    w.ed = core::EditionArt::Rilo4;
+    w.ed = core::EditionKind::Rilo4;
     stores.SetMixParameter("DrumU2_0", "70");
     rack.EffektEinstellen(1292);
     EXPECT_EQ(b("DrumU"), "2");
@@ -308,7 +308,7 @@ TEST_F(EffectRackTest, DrumEffekteAnzeigenShowsStoreBWithoutSendingTypesOrSlider
     EXPECT_EQ(w.states[317], 2);
     EXPECT_EQ(w.states[315], 0);
 
-    w.ed = core::EditionArt::Rilo4;
+    w.ed = core::EditionKind::Rilo4;
     w.pages = kPadPageBit;
     stores.SetMixParameter("DrumK_CHORUSCOLOR", "1234");
     rack.DrumEffekteAnzeigen();

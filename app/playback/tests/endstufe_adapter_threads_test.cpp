@@ -21,7 +21,7 @@ TEST_F(EndstufeAdapter, FeedSetUpStartsTheStageAndTheWorkerTakesPartsInRingOrder
     EndstufeControl stageRef;
     ASSERT_TRUE(stageRef.present());
     fake::AllCalls f;
-    song::SongContext song(song::BuildEdition(song::EditionArt::Rilo3));
+    song::SongContext song(song::BuildEdition(song::EditionKind::Rilo3));
     PlaybackState z;
     SongPlayer ab(song, z,
                   {f.engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,

@@ -64,7 +64,7 @@ class Capture : public fake::Endstufe {
 
 class PlaybackRun {
   public:
-    PlaybackRun() : song(song::BuildEdition(song::EditionArt::Rilo3)) {
+    PlaybackRun() : song(song::BuildEdition(song::EditionKind::Rilo3)) {
         ab = std::make_unique<SongPlayer>(
             song, z,
             PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines,

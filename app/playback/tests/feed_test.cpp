@@ -5,7 +5,7 @@
 
 using namespace yx::playback;
 using yx::playback::test::PlayerFixture;
-using yx::song::EditionArt;
+using yx::song::EditionKind;
 
 namespace {
 // A started song whose engine reports its first data.
@@ -18,9 +18,9 @@ void gestartet(PlayerFixture& s) {
 }  // namespace
 
 TEST(Feed, SetUpOncePerStartWithPartSizesByEdition) {
-    for (auto [art, teil, rahmen] : {std::tuple{EditionArt::Kolbo, 235200, 58800},
-                                     std::tuple{EditionArt::Rilo3, 226800, 56700},
-                                     std::tuple{EditionArt::Special, 226800, 56700}}) {
+    for (auto [art, teil, rahmen] : {std::tuple{EditionKind::Kolbo, 235200, 58800},
+                                     std::tuple{EditionKind::Rilo3, 226800, 56700},
+                                     std::tuple{EditionKind::Special, 226800, 56700}}) {
         PlayerFixture s(art);
         gestartet(s);
         s.f.callLog.clearAll();
@@ -105,7 +105,7 @@ TEST(Feed, HandlerHandsOnOnlyRenderedRingPartsInOrderAndCountsTheWaits) {
 
 TEST(Feed, ThePlayerWithdrawsItsLoopTableFromTheEngineWhenItGoes) {
     fake::AllCalls f;
-    yx::song::SongContext model(yx::song::BuildEdition(EditionArt::Rilo3));
+    yx::song::SongContext model(yx::song::BuildEdition(EditionKind::Rilo3));
     PlaybackState zustand;
     {
         SongPlayer ab(model, zustand,

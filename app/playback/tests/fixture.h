@@ -11,7 +11,7 @@
 namespace yx::playback::test {
 
 struct PlayerFixture {
-    explicit PlayerFixture(song::EditionArt art = song::EditionArt::Rilo3)
+    explicit PlayerFixture(song::EditionKind art = song::EditionKind::Rilo3)
         : song(song::BuildEdition(art)),
           ab(song, zustand,
              {f.engine, f.endstufe, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,

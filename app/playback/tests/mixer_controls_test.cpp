@@ -10,7 +10,7 @@ namespace yx::playback::test {
 namespace {
 
 struct ControlsFixture : PlayerFixture {
-    explicit ControlsFixture(song::EditionArt art = song::EditionArt::Rilo3) : PlayerFixture(art) {
+    explicit ControlsFixture(song::EditionKind art = song::EditionKind::Rilo3) : PlayerFixture(art) {
         ab.attachCursor(&cursor);
     }
     // Slider handle 1 on object onr at value v, applied.
@@ -232,7 +232,7 @@ TEST(PanKnobs, GroupsAreBuiltOnceThenShownAndHidden) {
     EXPECT_TRUE(s.f.callLog.lineList().empty());
     EXPECT_TRUE(s.f.panKnobs.knobs[16].visible);
 
-    ControlsFixture sp(song::EditionArt::Special);
+    ControlsFixture sp(song::EditionKind::Special);
     sp.desk.PanReglerAufbauen("main ja");
     EXPECT_FALSE(sp.f.panKnobs.knobs[0].visible);
     EXPECT_TRUE(sp.rowsWith("create(").empty());
@@ -246,7 +246,7 @@ TEST(PanKnobs, GroupsAreBuiltOnceThenShownAndHidden) {
 }
 
 TEST(MixerLoad, SpeakersPadsAndEffectLeds) {
-    ControlsFixture sp(song::EditionArt::Special);
+    ControlsFixture sp(song::EditionKind::Special);
     sp.song.Header.Pan[0] = 0;
     sp.song.Header.Pan[1] = 255;
     sp.song.Header.Pan[2] = 128;
@@ -307,7 +307,7 @@ TEST(TrackNumbers, FollowTheOffsetsAndSkipTheRilo4MixerSlots) {
     EXPECT_EQ(s.f.sliderWidgets.texts["SpurNum/15"], "21");
     EXPECT_EQ(s.f.sliderWidgets.texts["SpurNummixer/31"], "35");
 
-    ControlsFixture r(song::EditionArt::Rilo4);
+    ControlsFixture r(song::EditionKind::Rilo4);
     r.f.ui.seiten = static_cast<int32_t>(core::PageBit::Mixer);
     r.desk.SpurNummernZeigen();
     EXPECT_EQ(r.f.sliderWidgets.texts["SpurNummixer/23"], "24");

@@ -197,7 +197,7 @@ TEST(PadRenderTest, WhereAndWhenPadsRender) {
         EXPECT_EQ(d.song.PadTabelle[1].Gerendert, 0);
     }
     {  // nothing in Vimsa
-        PadRender d(song::EditionArt::Vimsa);
+        PadRender d(song::EditionKind::Vimsa);
         d.padSound(1, 2003, padBytes(40));
         d.drums.CalcDrum(1);
         EXPECT_TRUE(d.rowsWith("RWavToTemp").empty());

@@ -11,7 +11,7 @@ namespace yx::playback::test {
 namespace {
 
 struct PreviewFixture : DrumFixture {
-    explicit PreviewFixture(song::EditionArt art = song::EditionArt::Rilo3) : DrumFixture(art) {}
+    explicit PreviewFixture(song::EditionKind art = song::EditionKind::Rilo3) : DrumFixture(art) {}
     fake::Desk desk{&f.callLog};
     PreviewSelection chosen;
     Previews previews{drums, ab, zustand, {song, f.engine, f.endstufe, f.ui, desk, f.routines},
@@ -140,7 +140,7 @@ TEST(Previews, ClicksAndSpokenWordsLeaveThePadFilesAlone) {
 // ---- the housekeeping step ----
 
 struct TickFixture : PreviewFixture {
-    explicit TickFixture(song::EditionArt art = song::EditionArt::Rilo3) : PreviewFixture(art) {
+    explicit TickFixture(song::EditionKind art = song::EditionKind::Rilo3) : PreviewFixture(art) {
         sample(500, 4);
         space(0, 0, 500);
     }
@@ -182,13 +182,13 @@ struct TickFixture : PreviewFixture {
 
 TEST(TimerUpdate, StepLedsFollowThePlayTime) {
     struct Case {
-        song::EditionArt art;
+        song::EditionKind art;
         bool swing;
         int32_t t, step;
     };
-    for (const Case c : {Case{song::EditionArt::Rilo3, false, 53, 0}, Case{song::EditionArt::Rilo3, false, 54, 1},
-                         Case{song::EditionArt::Rilo3, false, 1714, 0}, Case{song::EditionArt::Kolbo, false, 100, 1},
-                         Case{song::EditionArt::Kolbo, true, 100, 0}}) {
+    for (const Case c : {Case{song::EditionKind::Rilo3, false, 53, 0}, Case{song::EditionKind::Rilo3, false, 54, 1},
+                         Case{song::EditionKind::Rilo3, false, 1714, 0}, Case{song::EditionKind::Kolbo, false, 100, 1},
+                         Case{song::EditionKind::Kolbo, true, 100, 0}}) {
         TickFixture x(c.art);
         x.song.Drums.Loop = c.swing ? 1 : 0;
         x.f.ui.seiten = int32_t(core::PageBit::Matrix);
@@ -235,7 +235,7 @@ TEST(TimerUpdate, ThrottleAndCadences) {
 // special edition's songs start no drum machine, which would render them) would stop by
 // itself. After the stop the pad is rendered.
 TEST(TimerUpdate, WaitingPadsRenderOnlyWhileNoSongPlays) {
-    TickFixture x(song::EditionArt::Special);
+    TickFixture x(song::EditionKind::Special);
     x.song.PadTabelle[1].Sample = 500;
     x.song.PadTabelle[1].Gerendert = 0;
     x.zustand.Spielt = PlayState::Playing;
@@ -289,7 +289,7 @@ TEST(TimerUpdate, RestartRequest) {
 }
 
 TEST(TimerUpdate, HyperHandOver) {
-    TickFixture x(song::EditionArt::Rilo4);
+    TickFixture x(song::EditionKind::Rilo4);
     x.tick.HyperZustand = 7;
     x.pass();
     EXPECT_EQ(x.count("SampleVorhoeren 7"), 1);

@@ -21,7 +21,7 @@ class RackWorld : public RecordingRackNeighbours {
   public:
     RackWorld() { setCallLog(&log); }
 
-    core::EditionArt edition() override { return ed; }
+    core::EditionKind edition() override { return ed; }
     int32_t baseTempo() override { return tempo; }
     bool pageShown(int32_t bit) override { return (pages & bit) != 0; }
     int16_t elementState(int32_t onr) override { return states[onr]; }
@@ -60,7 +60,7 @@ class RackWorld : public RecordingRackNeighbours {
     }
 
     core::CallLog log;
-    core::EditionArt ed = core::EditionArt::Rilo3;
+    core::EditionKind ed = core::EditionKind::Rilo3;
     int32_t tempo = 140;
     int32_t pages = kEffectPageBit;
     std::map<int32_t, int16_t> states;

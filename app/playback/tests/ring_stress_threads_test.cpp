@@ -165,7 +165,7 @@ TEST_F(RingStress, AStarvedOutputPlaysTheSongWholeWithOnlyDeclaredSilences) {
     Zul32d5Engine engine;
     DirectStage stage(20261214);
     fake::AllCalls f;
-    song::SongContext song(song::BuildEdition(song::EditionArt::Rilo3));
+    song::SongContext song(song::BuildEdition(song::EditionKind::Rilo3));
     PlaybackState z;
     SongPlayer player(song, z,
                       {engine, stage, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,

@@ -7,7 +7,7 @@
 using namespace yx::playback;
 using yx::playback::fake::PlayEvent;
 using yx::playback::test::PlayerFixture;
-using yx::song::EditionArt;
+using yx::song::EditionKind;
 
 namespace {
 
@@ -225,21 +225,21 @@ TEST(Sequencer, DrumTrackAdvancesButMakesNoEvents) {
 TEST(Sequencer, SoloMuteAndTheDrumChannel) {
     struct S {
         const char* name;
-        EditionArt art;
+        EditionKind art;
         std::vector<int32_t> solo, mute;
         std::vector<std::pair<int32_t, int16_t>> lautsprecher;
         std::vector<int32_t> tracksSounding;
         intptr_t drumMute;
     };
     const std::vector<S> cases = {
-        {"no solo", EditionArt::Rilo3, {}, {}, {}, {0, 1, 16, 17, 31}, 0},
-        {"only solo tracks sound", EditionArt::Rilo3, {1, 17}, {}, {}, {1, 17}, 1},
-        {"mute silences", EditionArt::Rilo3, {}, {0, 31}, {}, {1, 16, 17}, 0},
-        {"drum track solo keeps the drums", EditionArt::Rilo3, {1, 32}, {}, {}, {1}, 0},
-        {"track 31 solo mutes the drums", EditionArt::Rilo3, {31}, {}, {}, {31}, 1},
-        {"track 31 solo in Vimsa mutes the drums", EditionArt::Vimsa, {31}, {}, {}, {31}, 1},
-        {"track 31 solo in special mutes the drums", EditionArt::Special, {31}, {}, {}, {31}, 1},
-        {"special: speakers for tracks below 16, Mute above", EditionArt::Special, {}, {16},
+        {"no solo", EditionKind::Rilo3, {}, {}, {}, {0, 1, 16, 17, 31}, 0},
+        {"only solo tracks sound", EditionKind::Rilo3, {1, 17}, {}, {}, {1, 17}, 1},
+        {"mute silences", EditionKind::Rilo3, {}, {0, 31}, {}, {1, 16, 17}, 0},
+        {"drum track solo keeps the drums", EditionKind::Rilo3, {1, 32}, {}, {}, {1}, 0},
+        {"track 31 solo mutes the drums", EditionKind::Rilo3, {31}, {}, {}, {31}, 1},
+        {"track 31 solo in Vimsa mutes the drums", EditionKind::Vimsa, {31}, {}, {}, {31}, 1},
+        {"track 31 solo in special mutes the drums", EditionKind::Special, {31}, {}, {}, {31}, 1},
+        {"special: speakers for tracks below 16, Mute above", EditionKind::Special, {}, {16},
          {{970 + 1, 1}, {987 + 31, 0}}, {1, 17, 31}, 0},
     };
     for (const auto& f : cases) {

@@ -153,7 +153,7 @@ class SongEndstufe : public com::testing::ComRoot {
 
 class OutputStageRun {
   public:
-    explicit OutputStageRun(Metronome& t) : takt(t), engine(t), song(song::BuildEdition(song::EditionArt::Rilo3)) {
+    explicit OutputStageRun(Metronome& t) : takt(t), engine(t), song(song::BuildEdition(song::EditionKind::Rilo3)) {
         ab = std::make_unique<SongPlayer>(
             song, z,
             PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines,

@@ -4,7 +4,7 @@
 
 using namespace yx::playback;
 using yx::playback::test::PlayerFixture;
-using yx::song::EditionArt;
+using yx::song::EditionKind;
 
 namespace {
 
@@ -137,17 +137,17 @@ TEST(Transport, AllStopGoesOnPastAFailingEngineStop) {
 TEST(Transport, RecordingEndImportsLongEnoughFiles) {
     struct F {
         const char* name;
-        EditionArt art;
+        EditionKind art;
         std::string fileText;
         int32_t len;
         int gruppe;  // 0 = no import
     };
     const F tabelle[] = {
-        {"8000 bytes leave nothing", EditionArt::Rilo3, "c:\\rec\\take.wav", 8000, 0},
-        {"missing file", EditionArt::Rilo3, "c:\\rec\\take.wav", -1, 0},
-        {"8001 bytes become a user sample", EditionArt::Rilo3, "c:\\rec\\take.wav", 8001, 10},
-        {"recsav in any case", EditionArt::Rilo3, "c:\\REC\\RecSav01.wav", 9000, 12},
-        {"recsav in the special edition", EditionArt::Special, "c:\\rec\\recsav01.wav", 9000, 6},
+        {"8000 bytes leave nothing", EditionKind::Rilo3, "c:\\rec\\take.wav", 8000, 0},
+        {"missing file", EditionKind::Rilo3, "c:\\rec\\take.wav", -1, 0},
+        {"8001 bytes become a user sample", EditionKind::Rilo3, "c:\\rec\\take.wav", 8001, 10},
+        {"recsav in any case", EditionKind::Rilo3, "c:\\REC\\RecSav01.wav", 9000, 12},
+        {"recsav in the special edition", EditionKind::Special, "c:\\rec\\recsav01.wav", 9000, 6},
     };
     for (const auto& f : tabelle) {
         PlayerFixture s(f.art);

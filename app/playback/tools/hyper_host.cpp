@@ -265,7 +265,7 @@ void HyperHost::HypEQSetzen(const std::string& text, const std::string& separato
 
 void HyperHost::PlayHyperSound(const std::string& sampletext) {
     n_.clearPreviewSample();
-    const std::string prefix = n_.edition() == core::EditionArt::Rilo4 ? "DAH" : "H";
+    const std::string prefix = n_.edition() == core::EditionKind::Rilo4 ? "DAH" : "H";
     for (int32_t n = n_.libraryMax(); n >= 0; --n) {
         if (!same(n_.sampleName(n), sampletext)) continue;
         if (!same(kit::left(n_.sampleKey(n), static_cast<long>(prefix.size())), prefix)) continue;

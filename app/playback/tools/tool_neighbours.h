@@ -39,7 +39,7 @@ class ToolNeighbours {
 
 
     // ---- the program and its screen ----
-    virtual core::EditionArt edition() = 0;
+    virtual core::EditionKind edition() = 0;
     // P and S: the program folder and the system folder, Windows paths with a trailing "\".
     virtual std::string programFolder() = 0;
     virtual std::string systemFolder() = 0;

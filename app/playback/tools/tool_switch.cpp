@@ -158,7 +158,7 @@ void ToolSwitch::WerkzeugBefehl(std::string_view text) {
     const std::string w = kit::lcase(text);
     if (w == "rilo4 switch" && st_.vocoderShown) call(module(Tool::Vocoder), "StopVocoderPlay");
     if (w == "rilo4 off") {
-        if (edition(core::EditionArt::Rilo4)) rilo4Off();
+        if (edition(core::EditionKind::Rilo4)) rilo4Off();
         return;
     }
     struct Word {
@@ -333,7 +333,7 @@ void ToolSwitch::hyperOff() {
     st_.HyperAufnahme = false;
     elementsOff({kToolLook30, kHyperButton});
     n_.SzeneAktivieren("Hauptbild", 0);
-    if (edition(core::EditionArt::Rilo4)) {
+    if (edition(core::EditionKind::Rilo4)) {
         elementsOff({kVocoderButton, kRobotButton, kHyperButton});
         n_.drawPassive(kHyperButton);
     }
@@ -350,7 +350,7 @@ void ToolSwitch::hyperOn() {
     const gui::Point layout = n_.layoutSize();
     f.placeAtOffset(n_.pageOffset());
     f.resize(layout.x * kTwipsPerPixel, layout.y * kTwipsPerPixel);
-    const bool rilo4 = edition(core::EditionArt::Rilo4);
+    const bool rilo4 = edition(core::EditionKind::Rilo4);
     if (rilo4) st_.ModulFenster = {0, 0, layout.x, layout.y};
     const bool existed = created(Tool::Hyper);
     AktiviereHyper();
@@ -543,9 +543,9 @@ void ToolSwitch::exOff() {
 void ToolSwitch::animatorLoad() {
     com::Ref<com::Object>& yxa = control(ToolForm::Animator);
     const std::string P = n_.programFolder(), S = n_.systemFolder();
-    const core::EditionArt ed = n_.edition();
+    const core::EditionKind ed = n_.edition();
     const bool newer =
-        ed == core::EditionArt::Vimsa || ed == core::EditionArt::Kolbo || ed == core::EditionArt::Rilo4;
+        ed == core::EditionKind::Vimsa || ed == core::EditionKind::Kolbo || ed == core::EditionKind::Rilo4;
     if (newer)
         call(yxa, "LoadAnimatorDll", {S + "animation2.dll", std::string("vimsa")});
     else
@@ -556,7 +556,7 @@ void ToolSwitch::animatorLoad() {
     for (const auto& [name, key] : kColourTables)
         call(yxa, "LoadColourTableFile", {P + "animator\\" + name, int32_t{key}});
     if (newer) {
-        const int32_t k = ed == core::EditionArt::Vimsa ? 0 : 1;
+        const int32_t k = ed == core::EditionKind::Vimsa ? 0 : 1;
         for (int32_t i = 1; i <= 8; ++i)
             call(yxa, "LoadPictureFile", {n_.GetEinstellung("bild" + std::to_string(i)), 112 + k + i - 1});
     } else {
@@ -600,13 +600,13 @@ void ToolSwitch::animatorOff() {
 // ---- wave editor ----
 
 void ToolSwitch::editorOn() {
-    if (edition(core::EditionArt::Vimsa) || edition(core::EditionArt::Kolbo) ||
-        edition(core::EditionArt::Special))
+    if (edition(core::EditionKind::Vimsa) || edition(core::EditionKind::Kolbo) ||
+        edition(core::EditionKind::Special))
         return;
     HostForm& f = form(ToolForm::Editor);
     com::Ref<com::Object>& yxw = control(ToolForm::Editor);
     if (!st_.editorShown) {
-        if (edition(core::EditionArt::Rilo4) && kit::val(n_.keyTableValue("r2inf", "ONOFF_FX_EDITOR")) == 1) {
+        if (edition(core::EditionKind::Rilo4) && kit::val(n_.keyTableValue("r2inf", "ONOFF_FX_EDITOR")) == 1) {
             auto key = [&](const char* name) {
                 return kit::saturatingCast<int32_t>(kit::val(n_.keyTableValue("r2inf", name)));
             };
@@ -644,13 +644,13 @@ void ToolSwitch::editorOff() {
 void ToolSwitch::eqColours() {
     com::Ref<com::Object>& yxq = control(ToolForm::Eq);
     switch (n_.edition()) {
-        case core::EditionArt::Vimsa:
+        case core::EditionKind::Vimsa:
             call(yxq, "SetDefaultColors");
             break;
-        case core::EditionArt::Kolbo:
+        case core::EditionKind::Kolbo:
             call(yxq, "SetColors", {rgb(0, 0, 0), rgb(179, 179, 179), rgb(255, 23, 59), rgb(127, 11, 29)});
             break;
-        case core::EditionArt::Rilo4:
+        case core::EditionKind::Rilo4:
             call(yxq, "SetColors", {rgb(78, 22, 13), rgb(198, 219, 70), rgb(250, 182, 109), rgb(78, 22, 13)});
             break;
         default:
@@ -663,7 +663,7 @@ void ToolSwitch::eqOn() {
     int32_t area = kEqArea;
     if (booster)
         area = kBoosterEqArea;
-    else if (n_.pageShown(kPadPage) && (edition(core::EditionArt::Rilo4) || edition(core::EditionArt::Kolbo)))
+    else if (n_.pageShown(kPadPage) && (edition(core::EditionKind::Rilo4) || edition(core::EditionKind::Kolbo)))
         area = kPadEqArea;
     const PixelRect r = n_.elementRect(area);
     com::Ref<com::Object>& yxq = control(ToolForm::Eq);

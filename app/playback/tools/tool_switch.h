@@ -106,7 +106,7 @@ class ToolSwitch {
     void detach(ToolForm f);
     void mainToTop();
     void elementsOff(std::initializer_list<int32_t> elements);
-    bool edition(core::EditionArt a) { return n_.edition() == a; }
+    bool edition(core::EditionKind a) { return n_.edition() == a; }
 
     void hideRobot();
     void hideVocoder();

@@ -53,9 +53,9 @@ void empty(SongContext& ctx) {
 }
 
 // Three contexts of one edition: the first read, its rewrite, and the fixed point.
-std::array<std::unique_ptr<SongContext>, 3>& contexts(yx::core::EditionArt art) {
+std::array<std::unique_ptr<SongContext>, 3>& contexts(yx::core::EditionKind art) {
     static std::array<std::unique_ptr<SongContext>, 3> sets[2];
-    auto& set = sets[art == yx::core::EditionArt::Rilo4 ? 1 : 0];
+    auto& set = sets[art == yx::core::EditionKind::Rilo4 ? 1 : 0];
     if (!set[0])
         for (auto& c : set) c = std::make_unique<SongContext>(yx::core::BuildEdition(art));
     for (auto& c : set) empty(*c);
@@ -65,7 +65,7 @@ std::array<std::unique_ptr<SongContext>, 3>& contexts(yx::core::EditionArt art) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto& set = contexts(size % 2 != 0 ? yx::core::EditionArt::Rilo4 : yx::core::EditionArt::Rilo3);
+    auto& set = contexts(size % 2 != 0 ? yx::core::EditionKind::Rilo4 : yx::core::EditionKind::Rilo3);
     SongContext &a = *set[0], &b = *set[1], &c = *set[2];
     LibraryFromText(a, std::string(reinterpret_cast<const char*>(data), size));
     // A drum row named "[r2]" keeps the cells it held, so the first write may differ from the

@@ -68,13 +68,13 @@ void onlyInExtraction() {
     fs::remove_all(rootFolder / "old", ec);
 }
 
-EditionArt editionFor(uint16_t id, bool second) {
+EditionKind editionFor(uint16_t id, bool second) {
     switch (id) {
-        case 2185: case 9586: return EditionArt::Vimsa;
-        case 4585: case 9587: return EditionArt::Kolbo;
-        case 10586: return EditionArt::Special;
-        case 11585: return EditionArt::Rilo4;
-        default: return second ? EditionArt::Rilo4 : EditionArt::Rilo3;
+        case 2185: case 9586: return EditionKind::Vimsa;
+        case 4585: case 9587: return EditionKind::Kolbo;
+        case 10586: return EditionKind::Special;
+        case 11585: return EditionKind::Rilo4;
+        default: return second ? EditionKind::Rilo4 : EditionKind::Rilo3;
     }
 }
 
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint16_t id = size >= 2 ? static_cast<uint16_t>(data[0] | data[1] << 8) : 0;
     for (bool second : {false, true}) {
         if (second && id != 9585 && id != 2585) break;
-        EditionArt art = editionFor(id, second);
+        EditionKind art = editionFor(id, second);
         SongContext& a = fuzz::reused(art, 0);
         ReadResult r = MixDateiLesen(a, q, "c:\\old\\");
         invariants(a);

@@ -13,7 +13,7 @@ namespace yx::song::fuzz {
 
 const std::string& fuzzRoot() { return fuzzing::harnessRoot("songfuzz"); }
 
-std::unique_ptr<SongContext> fuzzContext(EditionArt art) {
+std::unique_ptr<SongContext> fuzzContext(EditionKind art) {
     fuzzRoot();
     auto ctx = std::make_unique<SongContext>(BuildEdition(art));
     ctx->svc.waveDauer = [](const std::string& path) { return DateiLaenge(path); };
@@ -31,7 +31,7 @@ std::unique_ptr<SongContext> fuzzContext(EditionArt art) {
     return ctx;
 }
 
-SongContext& reused(EditionArt art, int slot) {
+SongContext& reused(EditionKind art, int slot) {
     static std::unique_ptr<SongContext> contexts[5][2];
     auto& k = contexts[static_cast<int>(art)][slot & 1];
     if (!k) k = fuzzContext(art);

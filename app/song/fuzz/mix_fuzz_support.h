@@ -13,12 +13,12 @@ namespace yx::song::fuzz {
 // Creates a fresh temporary root once per process and maps "c:" to it (the process stops,
 // saying why, when it cannot).
 const std::string& fuzzRoot();
-std::unique_ptr<SongContext> fuzzContext(EditionArt art);
+std::unique_ptr<SongContext> fuzzContext(EditionKind art);
 // A long-lived context of the edition (slot 0 or 1): building a context per input would cost
 // more than the read itself. After each read clearAfterRead empties what the read filled
 // (the drum and user rows it took, their groove cells, the tracks), so the next input meets
 // the context as it was made; a refused read filled nothing.
-SongContext& reused(EditionArt art, int slot);
+SongContext& reused(EditionKind art, int slot);
 void clearAfterRead(SongContext& ctx, const ReadResult& r);
 
 }  // namespace yx::song::fuzz

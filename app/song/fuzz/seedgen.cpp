@@ -18,7 +18,7 @@ void store(const std::filesystem::path& ordner, const std::string& name, const s
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-std::vector<uint8_t> song(EditionArt art, bool rich) {
+std::vector<uint8_t> song(EditionKind art, bool rich) {
     auto ctx = fuzz::fuzzContext(art);
     ctx->Header.Titel = "Seed";
     ctx->Header.Autor = "Fuzz";
@@ -54,12 +54,12 @@ int main(int argc, char** argv) {
     }
     std::filesystem::path ordner(argv[1]);
     std::filesystem::create_directories(ordner);
-    store(ordner, "rilo3.mix", song(EditionArt::Rilo3, false));
-    store(ordner, "rilo3_rich.mix", song(EditionArt::Rilo3, true));
-    store(ordner, "rilo4.mix", song(EditionArt::Rilo4, false));
-    store(ordner, "kolbo.mix", song(EditionArt::Kolbo, false));
-    store(ordner, "vimsa.mix", song(EditionArt::Vimsa, false));
-    store(ordner, "special.mix", song(EditionArt::Special, false));
+    store(ordner, "rilo3.mix", song(EditionKind::Rilo3, false));
+    store(ordner, "rilo3_rich.mix", song(EditionKind::Rilo3, true));
+    store(ordner, "rilo4.mix", song(EditionKind::Rilo4, false));
+    store(ordner, "kolbo.mix", song(EditionKind::Kolbo, false));
+    store(ordner, "vimsa.mix", song(EditionKind::Vimsa, false));
+    store(ordner, "special.mix", song(EditionKind::Special, false));
     for (uint32_t id : {2185u, 2585u, 4585u}) {
         testing::OldOptions o;
         o.id = id;

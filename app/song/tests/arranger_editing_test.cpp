@@ -20,7 +20,7 @@ ArrangerGeometry rows() { return ArrangerGeometry{50, 100, 20, 4, 0.25, 0, 0}; }
 class EditingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ctx = testing::newContext(BuildEdition(EditionArt::Rilo3), env);
+        ctx = testing::newContext(BuildEdition(EditionKind::Rilo3), env);
         ctx->TempOrdner = "c:\\temp\\";
         sys::createFolderTree("c:\\temp\\");
         setRow(*ctx, 5, 2, 2);  // two bars
@@ -73,7 +73,7 @@ TEST_F(EditingTest, CopyAndPasteAtTheCursorBarKeepsTracksAndArrivesMarked) {
     EXPECT_EQ(at(5, 0).SampleNr, 6);
 
     // A second editor (a restart on the same root) pastes what the first one copied.
-    auto again = testing::newContext(BuildEdition(EditionArt::Rilo3), env);
+    auto again = testing::newContext(BuildEdition(EditionKind::Rilo3), env);
     again->TempOrdner = "c:\\temp\\";
     setRow(*again, 5, 2, 2);
     setRow(*again, 6, 2, 1);

@@ -10,7 +10,7 @@ class FileDialogTest : public sys::testing::TestRootFixture {};
 
 TEST_F(FileDialogTest, SelectionEventsArriveInsideTheOpenDialog) {
     testing::Environment env;
-    auto ctx = testing::newContext(BuildEdition(EditionArt::Kolbo), env);
+    auto ctx = testing::newContext(BuildEdition(EditionKind::Kolbo), env);
     ctx->Header.Titel = "Groove";
     ctx->Header.Autor = "Ann";
     ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\one.MIX", 0), -1);

@@ -209,7 +209,7 @@ class ArchiveOpenTest : public SampleLibraryTest {
         SampleLibraryTest::SetUp();
         fake = std::make_shared<FakeFiles>();
     }
-    std::unique_ptr<SongContext> withFake(EditionArt art = EditionArt::Rilo3) {
+    std::unique_ptr<SongContext> withFake(EditionKind art = EditionKind::Rilo3) {
         auto ctx = ctxRef(art);
         ctx->Archive.fileList = fake;
         return ctx;
@@ -250,18 +250,18 @@ TEST_F(ArchiveOpenTest, MainArchiveIsCreatedOrFallsBackToReadOnly) {
 
 TEST_F(ArchiveOpenTest, PreviousEditionArchiveByEdition) {
     struct Case {
-        EditionArt art;
+        EditionKind art;
         std::vector<const char*> present;
         const char* archiv;  // nullptr: nothing opened
     };
     const Case cases[] = {
-        {EditionArt::Vimsa, {"t_yaxo2.inf", "t_yaxo.inf"}, "c:\\old2\\vimsa20"},
-        {EditionArt::Vimsa, {"r_yaxo2.inf", "t_yaxo.inf"}, "c:\\old1\\vimsa20"},
-        {EditionArt::Vimsa, {"t_yaxo.inf"}, "c:\\old3\\vimsa20"},
-        {EditionArt::Kolbo, {"h_yaxo2.inf", "d_yaxo2.inf"}, "c:\\old5\\kolbo20"},
-        {EditionArt::Rilo3, {"d_yaxo2.inf"}, "c:\\old4\\rilo20"},
-        {EditionArt::Rilo4, {"d_yaxo2.inf"}, "c:\\old4\\rilo20"},
-        {EditionArt::Rilo3, {"h_yaxo2.inf"}, nullptr},
+        {EditionKind::Vimsa, {"t_yaxo2.inf", "t_yaxo.inf"}, "c:\\old2\\vimsa20"},
+        {EditionKind::Vimsa, {"r_yaxo2.inf", "t_yaxo.inf"}, "c:\\old1\\vimsa20"},
+        {EditionKind::Vimsa, {"t_yaxo.inf"}, "c:\\old3\\vimsa20"},
+        {EditionKind::Kolbo, {"h_yaxo2.inf", "d_yaxo2.inf"}, "c:\\old5\\kolbo20"},
+        {EditionKind::Rilo3, {"d_yaxo2.inf"}, "c:\\old4\\rilo20"},
+        {EditionKind::Rilo4, {"d_yaxo2.inf"}, "c:\\old4\\rilo20"},
+        {EditionKind::Rilo3, {"h_yaxo2.inf"}, nullptr},
     };
     const std::map<std::string, std::string> ordner = {{"r_yaxo2.inf", "c:\\old1\\"}, {"t_yaxo2.inf", "c:\\old2\\"},
                                                        {"t_yaxo.inf", "c:\\old3\\"}, {"d_yaxo2.inf", "c:\\old4\\"},

@@ -16,7 +16,7 @@ class SampleLibraryTest : public sys::testing::TestRootFixture {
         sys::createFolderTree("c:\\WINDOWS\\");
         sys::createFolderTree("c:\\Yaxo\\zul\\");
     }
-    std::unique_ptr<SongContext> ctxRef(EditionArt art = EditionArt::Rilo3) {
+    std::unique_ptr<SongContext> ctxRef(EditionKind art = EditionKind::Rilo3) {
         auto ctx = std::make_unique<SongContext>(BuildEdition(art));
         ctx->WindowsOrdner = "c:\\WINDOWS\\";
         ctx->YaxoOrdner = "c:\\Yaxo\\";

@@ -117,7 +117,7 @@ TEST_F(SampleLibraryTest, DrumRowMarkedR2ConsumesItsCellsLine) {
 }
 
 TEST_F(SampleLibraryTest, RoundTripOfAFullRilo4Library) {
-    auto a = ctxRef(EditionArt::Rilo4);
+    auto a = ctxRef(EditionKind::Rilo4);
     ASSERT_EQ(a->Bib.max(), 24600);
     const int16_t states[] = {1, 2, 3, 4, 5, 6, 9, 10, 99, 42, -3};
     Bibliothek& b = a->Bib;
@@ -143,7 +143,7 @@ TEST_F(SampleLibraryTest, RoundTripOfAFullRilo4Library) {
     const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
     ASSERT_TRUE(BibliothekSpeichern(*a, pfad));
 
-    auto c = ctxRef(EditionArt::Rilo4);
+    auto c = ctxRef(EditionKind::Rilo4);
     auto r = BibliothekLaden(*c, pfad);
     EXPECT_EQ(r.status, LoadStatus::Complete);
     EXPECT_TRUE(r.copyPath.empty());
@@ -222,7 +222,7 @@ TEST_F(SampleLibraryTest, ZustandValuesOutsideTheKnownSetAreKept) {
 }
 
 TEST_F(SampleLibraryTest, SaveFailureKeepsThePreviousFile) {
-    auto ctx = ctxRef(EditionArt::Rilo4);
+    auto ctx = ctxRef(EditionKind::Rilo4);
     for (int32_t i = 1; i <= 3000; ++i) {
         ctx->Bib.Name[i] = "row " + std::to_string(i);
         ctx->Bib.setZustand(i, 2);

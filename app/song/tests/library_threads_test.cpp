@@ -41,12 +41,12 @@ TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
     sys::testing::ScopedTestRoot root;
     ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));
     ASSERT_TRUE(sys::createFolderTree("c:\\WINDOWS\\"));
-    SongContext ctx(BuildEdition(EditionArt::Rilo3));
+    SongContext ctx(BuildEdition(EditionKind::Rilo3));
     ctx.WindowsOrdner = "c:\\WINDOWS\\";
     ctx.YaxoOrdner = "c:\\Yaxo\\";
     // A shipped index of rows 3000..3099 in state 2.
     {
-        SongContext quelle(BuildEdition(EditionArt::Rilo3));
+        SongContext quelle(BuildEdition(EditionKind::Rilo3));
         for (int32_t i = 3000; i < 3100; ++i) {
             quelle.Bib.Name[i] = "s" + std::to_string(i);
             quelle.Bib.setZustand(i, 2);

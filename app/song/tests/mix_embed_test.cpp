@@ -17,7 +17,7 @@ using testing::Environment;
 class EmbedTest : public sys::testing::TestRootFixture {
   protected:
     void SetUp() override {
-        ctx = testing::newContext(BuildEdition(EditionArt::Rilo3), env);
+        ctx = testing::newContext(BuildEdition(EditionKind::Rilo3), env);
         sys::createFolderTree(ctx->MixWavesOrdner);
     }
     int16_t importieren(const std::string& pfad, const std::string& inhalt, const std::string& name) {
@@ -34,7 +34,7 @@ class EmbedTest : public sys::testing::TestRootFixture {
     }
     // A saved empty song whose embedded list is replaced by the given entries.
     std::vector<uint8_t> withList(const std::vector<std::pair<std::string, std::string>>& entryList) {
-        auto leer = testing::newContext(BuildEdition(EditionArt::Rilo3), env);
+        auto leer = testing::newContext(BuildEdition(EditionKind::Rilo3), env);
         auto b = testing::inStore(*leer, -1);
         b.resize(b.size() - 4);  // n = 0
         Bytes liste;
@@ -117,7 +117,7 @@ TEST_F(EmbedTest, SameNameFromTwoFoldersGivesTwoSamples) {
     sys::deleteFile("c:\\b\\kick.wav");
 
     Environment env2;
-    auto neu = testing::newContext(BuildEdition(EditionArt::Rilo3), env2);
+    auto neu = testing::newContext(BuildEdition(EditionKind::Rilo3), env2);
     EXPECT_EQ(testing::fromStore(*neu, fileText).outcome, -1);
     ASSERT_EQ(neu->Spuren[0].Anzahl, 2);
     std::string pa = neu->Bib.Pfad[neu->Spuren[0].Slots[0].SampleNr];
@@ -241,7 +241,7 @@ TEST_F(EmbedTest, SavedSongWithSamplesLoadsAfterItsSourcesMoved) {
     ASSERT_TRUE(sys::renameFile("c:\\rec\\take.wav", "c:\\elsewhere.wav"));
 
     Environment env2;
-    auto neu = testing::newContext(BuildEdition(EditionArt::Rilo3), env2);
+    auto neu = testing::newContext(BuildEdition(EditionKind::Rilo3), env2);
     ReadResult r = MixDateiLesen(*neu, "c:\\mix\\song.mix", "");
     EXPECT_EQ(r.outcome, -1);
     EXPECT_EQ(r.status, ReadStatus::Complete);

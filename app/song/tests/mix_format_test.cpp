@@ -19,7 +19,7 @@ using testing::setRow;
 
 class MixFormatTest : public sys::testing::TestRootFixture {
   protected:
-    std::unique_ptr<SongContext> ctxRef(EditionArt art) {
+    std::unique_ptr<SongContext> ctxRef(EditionKind art) {
         auto ctx = testing::newContext(BuildEdition(art), env);
         setRow(*ctx, 5, 2, 1, "five");
         setRow(*ctx, 2005, 3, 2, "kit");
@@ -38,7 +38,7 @@ uint32_t u32An(const std::vector<uint8_t>& b, size_t at) {
 }
 
 TEST_F(MixFormatTest, GoldenBytesOfASmallSong) {
-    auto ctx = ctxRef(EditionArt::Rilo3);
+    auto ctx = ctxRef(EditionKind::Rilo3);
     ctx->Header.Titel = "T";
     ctx->Header.Autor = "C";
     ctx->PlatzierungEinfuegen(0, 256, 5);
@@ -68,7 +68,7 @@ TEST_F(MixFormatTest, GoldenBytesOfASmallSong) {
     EXPECT_EQ(teil(b, b.size() - 4 - 176 + 4 + 5 + 1, 4), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
 
     // 48 tracks: a 400-byte channel table.
-    auto ctx4 = ctxRef(EditionArt::Rilo4);
+    auto ctx4 = ctxRef(EditionKind::Rilo4);
     ctx4->Header.Titel = "T";
     ctx4->Header.Autor = "C";
     auto b4 = testing::inStore(*ctx4);
@@ -126,16 +126,16 @@ void buildRichSong(SongContext& ctx, const std::string& userFile) {
 TEST_F(MixFormatTest, RoundTripInEveryEdition) {
     std::string fileText = "c:\\samples\\user.wav";
     testing::writeFile(fileText, std::string(400000, 'x'));
-    for (EditionArt art : {EditionArt::Vimsa, EditionArt::Rilo4, EditionArt::Kolbo, EditionArt::Special,
-                           EditionArt::Rilo3}) {
+    for (EditionKind art : {EditionKind::Vimsa, EditionKind::Rilo4, EditionKind::Kolbo, EditionKind::Special,
+                           EditionKind::Rilo3}) {
         const Edition ed = BuildEdition(art);
-        SCOPED_TRACE(static_cast<int>(ed.Art));
-        auto a = ctxRef(ed.Art);
+        SCOPED_TRACE(static_cast<int>(ed.Kind));
+        auto a = ctxRef(ed.Kind);
         buildRichSong(*a, fileText);
         auto bytes = testing::inStore(*a);
         EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 40), std::string("Title\0#SKKENNUNG#:1000000", 24));
 
-        auto b = ctxRef(ed.Art);
+        auto b = ctxRef(ed.Kind);
         ReadResult r = testing::fromStore(*b, bytes);
         EXPECT_EQ(r.outcome, -1);
         EXPECT_EQ(r.status, ReadStatus::Complete);
@@ -155,7 +155,7 @@ TEST_F(MixFormatTest, RoundTripInEveryEdition) {
 // The pads' rendered waves are private work files: a saved mix names none of them (another
 // user or a later session could not open them), while a pad's other paths are kept.
 TEST_F(MixFormatTest, SavedPadsNameNoPrivateTempFile) {
-    auto a = ctxRef(EditionArt::Rilo3);
+    auto a = ctxRef(EditionKind::Rilo3);
     a->TempOrdner = sys::tempFolder();
     for (int i = 1; i <= 16; ++i) {
         Pad& p = a->PadTabelle[i];
@@ -167,16 +167,16 @@ TEST_F(MixFormatTest, SavedPadsNameNoPrivateTempFile) {
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(kit::inStr(text, "zul32p", kit::Compare::Text), 0) << "a private temp path was saved";
     EXPECT_GT(kit::inStr(text, "c:\\samples\\own.wav", kit::Compare::Text), 0) << "the pad's own path was dropped";
-    auto b = ctxRef(EditionArt::Rilo3);
+    auto b = ctxRef(EditionKind::Rilo3);
     ASSERT_EQ(testing::fromStore(*b, bytes).status, ReadStatus::Complete);
     for (int i = 1; i <= 16; ++i) EXPECT_EQ(b->PadTabelle[i].Sample, i);
 }
 
 TEST_F(MixFormatTest, ShortComposerTailGivesStoreDefaults) {
-    auto a = ctxRef(EditionArt::Rilo3);
+    auto a = ctxRef(EditionKind::Rilo3);
     a->Header.Autor = "C";
     a->Store->setWholeText("abcdef");
-    auto b = ctxRef(EditionArt::Rilo3);
+    auto b = ctxRef(EditionKind::Rilo3);
     b->Store->setWholeText("old");
     EXPECT_EQ(testing::fromStore(*b, testing::inStore(*a)).outcome, -1);
     auto& store = static_cast<SimpleMixParameterStore&>(*b->Store);
@@ -195,12 +195,12 @@ using testing::buildFirstGeneration;
 
 TEST_F(MixFormatTest, PreviousGenerationReader) {
     struct Case {
-        EditionArt art;
+        EditionKind art;
         uint32_t id;
         bool kitMessage;
     };
-    for (Case oneCase : {Case{EditionArt::Vimsa, 2185, true}, Case{EditionArt::Kolbo, 4585, false},
-                      Case{EditionArt::Rilo3, 2585, true}, Case{EditionArt::Rilo4, 2585, true}}) {
+    for (Case oneCase : {Case{EditionKind::Vimsa, 2185, true}, Case{EditionKind::Kolbo, 4585, false},
+                      Case{EditionKind::Rilo3, 2585, true}, Case{EditionKind::Rilo4, 2585, true}}) {
         SCOPED_TRACE(static_cast<int>(oneCase.art));
         env = Environment{};
         auto ctx = ctxRef(oneCase.art);
@@ -240,7 +240,7 @@ TEST_F(MixFormatTest, PreviousGenerationReader) {
 TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {
     std::vector<uint8_t> rilo3, rilo4;
     {
-        auto a = ctxRef(EditionArt::Rilo3);
+        auto a = ctxRef(EditionKind::Rilo3);
         a->PlatzierungEinfuegen(0, 0, 5);
         setRow(*a, 7300, 2, 1);
         a->PlatzierungEinfuegen(32, 128, 7300);
@@ -248,12 +248,12 @@ TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {
         a->Header.Pan[33] = 22;
         a->Header.Lautstaerke[32] = 333;
         rilo3 = testing::inStore(*a);
-        auto b = ctxRef(EditionArt::Rilo4);
+        auto b = ctxRef(EditionKind::Rilo4);
         rilo4 = testing::inStore(*b);
     }
     struct Case {
         const char* name;
-        EditionArt art;
+        EditionKind art;
         std::vector<uint8_t> fileText;
         ReadStatus status;
         int reportSlot;
@@ -263,14 +263,14 @@ TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {
     OldOptions alt;
     alt.id = 2185;
     const Case cases[] = {
-        {"own", EditionArt::Rilo3, rilo3, ReadStatus::Complete, 0},
-        {"own 48", EditionArt::Rilo4, rilo4, ReadStatus::Complete, 0},
-        {"32 tracks into 48", EditionArt::Rilo4, rilo3, ReadStatus::Complete, 0},
-        {"48 tracks into 32", EditionArt::Rilo3, rilo4, ReadStatus::Refused, 7},
-        {"other edition's old format", EditionArt::Rilo3, buildOldMix(alt), ReadStatus::Refused, 7},
-        {"first generation", EditionArt::Rilo3, buildFirstGeneration(2568, 2568, "  Hello  "), ReadStatus::Refused, 170},
-        {"high word set", EditionArt::Rilo3, up, ReadStatus::Refused, 7},
-        {"empty", EditionArt::Rilo3, {}, ReadStatus::Refused, 7},
+        {"own", EditionKind::Rilo3, rilo3, ReadStatus::Complete, 0},
+        {"own 48", EditionKind::Rilo4, rilo4, ReadStatus::Complete, 0},
+        {"32 tracks into 48", EditionKind::Rilo4, rilo3, ReadStatus::Complete, 0},
+        {"48 tracks into 32", EditionKind::Rilo3, rilo4, ReadStatus::Refused, 7},
+        {"other edition's old format", EditionKind::Rilo3, buildOldMix(alt), ReadStatus::Refused, 7},
+        {"first generation", EditionKind::Rilo3, buildFirstGeneration(2568, 2568, "  Hello  "), ReadStatus::Refused, 170},
+        {"high word set", EditionKind::Rilo3, up, ReadStatus::Refused, 7},
+        {"empty", EditionKind::Rilo3, {}, ReadStatus::Refused, 7},
     };
     for (const Case& f : cases) {
         SCOPED_TRACE(f.name);
@@ -296,7 +296,7 @@ TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {
         EXPECT_EQ(ctx->Spuren[5].Anzahl, 1);  // untouched
         EXPECT_EQ(ctx->Header.Titel, "mine");
     }
-    auto ctx = ctxRef(EditionArt::Rilo4);
+    auto ctx = ctxRef(EditionKind::Rilo4);
     setRow(*ctx, 7300, 2, 1);  // the same groove is present: it keeps its number
     testing::fromStore(*ctx, rilo3);
     EXPECT_EQ(ctx->Spuren[48].Anzahl, 1);
@@ -324,12 +324,12 @@ TEST_F(MixFormatTest, FirstGenerationTitleInBothStringForms) {
 // --- damaged files -----------------------------------------------------------------------
 
 TEST_F(MixFormatTest, MissingEndMarkerKeepsPlacementsAndReportsPartial) {
-    auto a = ctxRef(EditionArt::Rilo3);
+    auto a = ctxRef(EditionKind::Rilo3);
     a->PlatzierungEinfuegen(0, 0, 5);
     a->PlatzierungEinfuegen(3, 64, 5);
     auto bytes = testing::inStore(*a);
     bytes.resize(bytes.size() - 4);
-    auto b = ctxRef(EditionArt::Rilo3);
+    auto b = ctxRef(EditionKind::Rilo3);
     ReadResult r = testing::fromStore(*b, bytes);
     EXPECT_EQ(r.outcome, 0);
     EXPECT_EQ(r.status, ReadStatus::Partial);
@@ -340,12 +340,12 @@ TEST_F(MixFormatTest, MissingEndMarkerKeepsPlacementsAndReportsPartial) {
 }
 
 TEST_F(MixFormatTest, TruncationAtEveryOffsetNeverYieldsMoreThanTheFileHeld) {
-    auto a = ctxRef(EditionArt::Rilo3);
+    auto a = ctxRef(EditionKind::Rilo3);
     for (int i = 0; i < 6; ++i) a->PlatzierungEinfuegen(i % 3, i * 128, i % 2 ? 5 : 2005);
     a->Spuren[1].Slots[0].Rechts = 3;
     a->Header.Titel = "title";
     auto bytes = testing::inStore(*a);
-    auto b = ctxRef(EditionArt::Rilo3);
+    auto b = ctxRef(EditionKind::Rilo3);
     for (size_t n = 0; n < bytes.size(); ++n) {
         std::vector<uint8_t> brief(bytes.begin(), bytes.begin() + static_cast<long>(n));
         ReadResult r = testing::fromStore(*b, brief);
@@ -396,7 +396,7 @@ struct Corruption {
 
 // Files whose track 0 is crafted; track 1 holds one placement that must still be found.
 TEST_F(MixFormatTest, CraftedTrackValuesAreValidated) {
-    auto a = ctxRef(EditionArt::Rilo3);
+    auto a = ctxRef(EditionKind::Rilo3);
     a->PlatzierungEinfuegen(1, 64, 5);
     auto base = testing::inStore(*a);
     // Locate the block-length field: 33 blocks of 5 bytes, one of them 12.
@@ -426,7 +426,7 @@ TEST_F(MixFormatTest, CraftedTrackValuesAreValidated) {
         fileText.insert(fileText.end(), trk.b.begin(), trk.b.end());
         fileText.insert(fileText.end(), tail.begin(), tail.end());
         env = Environment{};
-        auto ctx = ctxRef(EditionArt::Rilo3);
+        auto ctx = ctxRef(EditionKind::Rilo3);
         ReadResult r = testing::fromStore(*ctx, fileText);
         EXPECT_EQ(r.status, f.status);
         EXPECT_EQ(ctx->Spuren[0].Anzahl, f.anzahl);
@@ -442,14 +442,14 @@ TEST_F(MixFormatTest, CraftedTrackValuesAreValidated) {
 // --- class 2 ------------------------------------------------------------------------------
 
 TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
-    auto a = ctxRef(EditionArt::Rilo3);
+    auto a = ctxRef(EditionKind::Rilo3);
     setRow(*a, 7200, 10, 1, "Beat", "One");
     a->GrooveZellen[0] = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 9};
     a->PlatzierungEinfuegen(32, 0, 7200);
     auto bytes = testing::inStore(*a);
 
     // An equal groove (names without case) keeps its number.
-    auto b = ctxRef(EditionArt::Rilo3);
+    auto b = ctxRef(EditionKind::Rilo3);
     setRow(*b, 7400, 10, 1, "BEAT", "one");
     b->GrooveZellen[200] = a->GrooveZellen[0];
     EXPECT_EQ(testing::fromStore(*b, bytes).status, ReadStatus::Complete);
@@ -457,7 +457,7 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
     EXPECT_FALSE(b->BibliothekGeaendert);
 
     // Different cells: the first free entry is filled.
-    auto c = ctxRef(EditionArt::Rilo3);
+    auto c = ctxRef(EditionKind::Rilo3);
     setRow(*c, 7200, 10, 1, "Beat", "One");
     c->GrooveZellen[0][15] = 0;
     EXPECT_EQ(testing::fromStore(*c, bytes).status, ReadStatus::Complete);
@@ -470,7 +470,7 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
     EXPECT_TRUE(c->BibliothekGeaendert);
 
     // Only the last row free: it takes the groove (the search reaches it, so must the fill).
-    auto e = ctxRef(EditionArt::Rilo3);
+    auto e = ctxRef(EditionKind::Rilo3);
     for (int32_t n = kDrumFrom; n < kDrumTo; ++n) setRow(*e, n, 2, 1, "x");
     EXPECT_EQ(testing::fromStore(*e, bytes).status, ReadStatus::Complete);
     EXPECT_EQ(e->Spuren[32].Slots[0].SampleNr, kDrumTo);
@@ -478,7 +478,7 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
     EXPECT_EQ(e->GrooveZellen[kDrumTo - kDrumFrom][15], 9);
 
     // Every entry in use: the placement is dropped and nothing changes.
-    auto d = ctxRef(EditionArt::Rilo3);
+    auto d = ctxRef(EditionKind::Rilo3);
     for (int32_t n = kDrumFrom; n <= kDrumTo; ++n) setRow(*d, n, 2, 1, "x");
     ReadResult r = testing::fromStore(*d, bytes);
     EXPECT_EQ(r.outcome, -1);
@@ -493,7 +493,7 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
 // --- info readers ------------------------------------------------------------------------
 
 TEST_F(MixFormatTest, InfoReadersWorkOnTheFirst516Bytes) {
-    auto ctx = ctxRef(EditionArt::Rilo3);
+    auto ctx = ctxRef(EditionKind::Rilo3);
     ctx->Header.Titel = "My Song";
     ctx->Header.Autor = "Me";
     MixDateiSchreiben(*ctx, "c:\\a.mix", 0);
@@ -563,7 +563,7 @@ class AfterWriting : public ByteSink {
 };
 
 TEST_F(MixFormatTest, FailedSavesLeaveTheOldFileAndNoTempFile) {
-    auto ctx = ctxRef(EditionArt::Rilo3);
+    auto ctx = ctxRef(EditionKind::Rilo3);
     std::string sample = "c:\\s\\one.wav";
     testing::writeFile(sample, std::string(40000, 's'));
     ctx->PlatzierungEinfuegen(1, 0, SampleImportieren(*ctx, sample, "one", "", 0, 12));

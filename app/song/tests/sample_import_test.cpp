@@ -15,7 +15,7 @@ namespace {
 class SampleImportFileCallsTest : public sys::testing::TestRootFixture {
   protected:
     void SetUp() override {
-        ctx = testing::newContext(BuildEdition(EditionArt::Rilo3), env);
+        ctx = testing::newContext(BuildEdition(EditionKind::Rilo3), env);
         // As the engine reads a length from an open file: one read of the head.
         ctx->svc.openWaveLength = [](int32_t h, int64_t size) {
             std::array<uint8_t, 270> head{};

@@ -15,7 +15,7 @@ using testing::setRow;
 class SongModelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ctx = testing::newContext(BuildEdition(EditionArt::Rilo3), env);
+        ctx = testing::newContext(BuildEdition(EditionKind::Rilo3), env);
         setRow(*ctx, 5, 2, 1);
         setRow(*ctx, 6, 2, 4);
         setRow(*ctx, 7200, 10, 1);
@@ -191,7 +191,7 @@ TEST_F(SongModelTest, DeleteFromEmptyAndFullTracks) {
 }
 
 struct LengthCase {
-    EditionArt art;
+    EditionKind art;
     int32_t tempo;
     int32_t seconds;
 };
@@ -213,7 +213,7 @@ TEST(MixStoreTest, KeysMatchWholeEntriesOnly) {
 
 TEST(SongLengthTest, SecondsFollowTempoAndBaseTempo) {
     const LengthCase cases[] = {
-        {EditionArt::Rilo3, 140, 7}, {EditionArt::Rilo3, 120, 8}, {EditionArt::Rilo3, 0, 0}, {EditionArt::Kolbo, 90, 11}};
+        {EditionKind::Rilo3, 140, 7}, {EditionKind::Rilo3, 120, 8}, {EditionKind::Rilo3, 0, 0}, {EditionKind::Kolbo, 90, 11}};
     for (const auto& f : cases) {
         Environment env;
         auto ctx = testing::newContext(BuildEdition(f.art), env);
@@ -229,13 +229,13 @@ TEST(SongLengthTest, SecondsFollowTempoAndBaseTempo) {
 // keep their bar.
 TEST(SongStyleTest, TheStyleSetsTheBarOfTheSongsEdition) {
     struct StyleCase {
-        EditionArt art;
+        EditionKind art;
         int16_t style;
         int32_t tempo, taktBytes;
     };
-    const StyleCase cases[] = {{EditionArt::Special, 2, 90, 470400}, {EditionArt::Special, 4, 125, 338688},
-                               {EditionArt::Special, 5, 90, 470400}, {EditionArt::Special, 3, 140, 302400},
-                               {EditionArt::Special, 9, 140, 302400}, {EditionArt::Rilo3, 2, 140, 302400}};
+    const StyleCase cases[] = {{EditionKind::Special, 2, 90, 470400}, {EditionKind::Special, 4, 125, 338688},
+                               {EditionKind::Special, 5, 90, 470400}, {EditionKind::Special, 3, 140, 302400},
+                               {EditionKind::Special, 9, 140, 302400}, {EditionKind::Rilo3, 2, 140, 302400}};
     for (const auto& f : cases) {
         Environment env;
         auto ctx = testing::newContext(BuildEdition(f.art), env);

@@ -318,7 +318,7 @@ const SampleList::RowLayout& SampleList::rowLayout(int n, int slot) {
                              geo_.gap,
                              ctx_.TaktBreite,
                              ed.MaxSampleTakte,
-                             ed.Art,
+                             ed.Kind,
                              ed.StilNummer,
                              ctx_.Bib.rowWrites,
                              orderWrites_};

@@ -166,7 +166,7 @@ class SampleList {
             int16_t sortMode = 0;
             int32_t areaX = 0, areaWidth = 0, gap = 0;
             int32_t taktBreite = 0, maxSampleTakte = 0;
-            core::EditionArt art{};
+            core::EditionKind art{};
             int16_t stilNummer = 0;
             uint64_t rowWrites = 0, orderWrites = 0;
             bool operator==(const Key&) const = default;

@@ -187,12 +187,12 @@ void ObjectCommands::registerSystemAndPages() {
         if (on(28) && (mask() & kStretch)) close("TimeStretchbild");
     });
     Command matrixOrHyper = [this](int32_t onr, const Press&) {
-        const bool hyper = (onr == 30 && c_.edition.Art == core::EditionArt::Vimsa) ||
-                           (onr == 1930 && c_.edition.Art == core::EditionArt::Rilo4);
+        const bool hyper = (onr == 30 && c_.edition.Kind == core::EditionKind::Vimsa) ||
+                           (onr == 1930 && c_.edition.Kind == core::EditionKind::Rilo4);
         if (hyper) {
             c_.window.hourglass();
             c_.play.WerkzeugBefehl("Hyper on");
-            if (c_.edition.Art != core::EditionArt::Rilo4) open("Matrixbild");
+            if (c_.edition.Kind != core::EditionKind::Rilo4) open("Matrixbild");
             c_.sound.handHyperSampleAgain();
             c_.looks.SMinus(kSoundGroups);
             c_.window.normalPointer();
@@ -494,7 +494,7 @@ void ObjectCommands::soloOrMute(int32_t onr, bool solo, bool fromMixer) {
         // The mixer's copy, only when its column exists (a track left of the mixer's scroll
         // would otherwise land on the volume sliders before the first solo element).
         const int32_t col = track - scroll;
-        const int32_t lastCol = c_.edition.Art == core::EditionArt::Rilo4 ? 23 : 31;
+        const int32_t lastCol = c_.edition.Kind == core::EditionKind::Rilo4 ? 23 : 31;
         if (col < 0 || col > lastCol) return;
         const int32_t mirror = (solo ? 846 : 879) + col;
         wert(mirror) = v;

@@ -352,7 +352,7 @@ bool MouseRouting::MausUpObj(int32_t Button, int32_t Shift, int32_t x, int32_t y
         if (c_.OUpKlick && c_.OUpKlick(onr, p) != 0) result = true;
         if (!(k.edition.Special() && dragPicture)) released = true;
     }
-    const bool kolboEffectDrag = k.edition.Art == core::EditionArt::Kolbo && dragPicture && (mask() & kEffect);
+    const bool kolboEffectDrag = k.edition.Kind == core::EditionKind::Kolbo && dragPicture && (mask() & kEffect);
     if ((!released || kolboEffectDrag) && c_.OUpKlick) c_.OUpKlick(0, p);
     return result;
 }

@@ -9,14 +9,14 @@
 namespace yx::ui::install {
 namespace {
 
-using core::EditionArt;
+using core::EditionKind;
 
 // FILETIME (100 ns since 1601) to seconds since 1970.
 constexpr uint64_t kUnixEpochFiletime = 116444736000000000ULL;
 
-bool inEdition(const Component& c, EditionArt art) {
+bool inEdition(const Component& c, EditionKind art) {
     if (c.editions.empty()) return true;
-    for (EditionArt e : c.editions)
+    for (EditionKind e : c.editions)
         if (e == art) return true;
     return false;
 }
@@ -42,8 +42,8 @@ const std::vector<Component>& ComponentList() {
         {"dspkern.dll", "libdspkern.so", false, {}},
         {"zul_kom.dll", "libzul_kom.so", false, {}},
         {"BASSDEC.dll", "libbassdec.so", false, {}},
-        {"Animation2.dll", "libanimation2.so", false, {EditionArt::Vimsa, EditionArt::Kolbo, EditionArt::Rilo4}},
-        {"Animation.dll", "libanimation.so", false, {EditionArt::Rilo3}},
+        {"Animation2.dll", "libanimation2.so", false, {EditionKind::Vimsa, EditionKind::Kolbo, EditionKind::Rilo4}},
+        {"Animation.dll", "libanimation.so", false, {EditionKind::Rilo3}},
         {"beatfx.dll", "libbeatfx.so", false, {}},
         // The pad effects' content generator writes it into the system folder itself.
         {"Pattern.dat", "", false, {}},
@@ -130,7 +130,7 @@ void ComponentInstaller::KomponenteRegistrieren(const std::string& name, bool Ab
 
 void ComponentInstaller::KomponentenInstallieren(const core::Edition& ed, bool AbmeldeDurchgang) {
     for (const Component& c : ComponentList()) {
-        if (!*c.file || !inEdition(c, ed.Art)) continue;
+        if (!*c.file || !inEdition(c, ed.Kind)) continue;
         if (c.registers)
             KomponenteRegistrieren(c.file, AbmeldeDurchgang);
         else

@@ -21,7 +21,7 @@ struct Component {
     const char* name;
     const char* file;
     bool registers;
-    std::vector<core::EditionArt> editions;
+    std::vector<core::EditionKind> editions;
 };
 
 // The rows in the order of handling.

@@ -186,7 +186,7 @@ ScreenData GuiWindow::screenData() {
     d.BildschirmBreite = s.cx;
     d.BildschirmHoehe = s.cy;
     d.TwipsPerPixelX = gui::kTwipsPerPixel;
-    d.FarbKlasse = FarbKlasseFromDepth(std::pow(2.0, gui::colorDepth()));
+    d.FarbKlasse = colourClassFromDepth(std::pow(2.0, gui::colorDepth()));
     return d;
 }
 

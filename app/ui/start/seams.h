@@ -24,13 +24,13 @@ using core::BuildEdition;
 using core::ChooseEdition;
 using core::ChooseLayout;
 using core::Edition;
-using core::EditionArt;
-using core::FarbKlasseFromDepth;
-using core::GrosseSchriftFrom;
+using core::EditionKind;
+using core::colourClassFromDepth;
+using core::largeFontFrom;
 using core::Layout;
 using core::ScreenData;
 using core::SetSpeed;
-using core::TempoSetzen;
+using core::setBaseTempo;
 
 // The engine exports the start-up, the tick and the shut-down call.
 class EngineServices {

@@ -96,14 +96,14 @@ void PictureDefaults(StartContext& k) {
         return;
     }
     std::vector<const char*> pictures;
-    switch (k.config.ed.Art) {
-        case EditionArt::Kolbo:
+    switch (k.config.ed.Kind) {
+        case EditionKind::Kolbo:
             pictures = {"graffiti", "star", "bass", "funkmaster", "Yaxo", "turntables", "kolbo", "homie"};
             break;
-        case EditionArt::Rilo4:
+        case EditionKind::Rilo4:
             pictures = {"icon", "graf", "robo", "pumpmaster", "Yaxo", "planet", "rilo4", "twis"};
             break;
-        case EditionArt::Vimsa:
+        case EditionKind::Vimsa:
             pictures = {"vimsa", "hai", "matrix", "palme", "Yaxo", "sonne", "trance", "wheel"};
             break;
         default:

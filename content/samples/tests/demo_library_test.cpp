@@ -44,27 +44,27 @@ using demo::testing::openStage;
 using demo::testing::readBytes;
 using demo::testing::Row;
 using demo::testing::StageLibrary;
-using song::EditionArt;
+using song::EditionKind;
 
 // Every edition's library on the stage: its data word and the tempo it is made at.
 struct EditionStage {
-    EditionArt art;
+    EditionKind art;
     const char* word;
     int bpm;
 };
-constexpr EditionStage kEditions[] = {{EditionArt::Rilo3, "rilo30", 140},
-                                      {EditionArt::Vimsa, "vimsa30", 140},
-                                      {EditionArt::Rilo4, "rilo40", 140},
-                                      {EditionArt::Kolbo, "kolbo30", 90},
-                                      {EditionArt::Special, "syaxo20", 140}};
+constexpr EditionStage kEditions[] = {{EditionKind::Rilo3, "rilo30", 140},
+                                      {EditionKind::Vimsa, "vimsa30", 140},
+                                      {EditionKind::Rilo4, "rilo40", 140},
+                                      {EditionKind::Kolbo, "kolbo30", 90},
+                                      {EditionKind::Special, "syaxo20", 140}};
 
 // The stage's library of an edition, loaded by the program's loader with its archives open.
 // One edition's archives are open at a time, as in the program: the main archive is opened
 // for writing, so another edition's read-only open of it (the special edition's shared
 // styles) is refused while it is open.
-StageLibrary& stageLibrary(EditionArt art = EditionArt::Rilo3) {
-    static std::map<EditionArt, StageLibrary> loaded;
-    static EditionArt openArt = EditionArt::Rilo3;
+StageLibrary& stageLibrary(EditionKind art = EditionKind::Rilo3) {
+    static std::map<EditionKind, StageLibrary> loaded;
+    static EditionKind openArt = EditionKind::Rilo3;
     static bool anyOpen = false;
     auto it = loaded.find(art);
     if (it != loaded.end() && anyOpen && openArt == art) return it->second;
@@ -83,16 +83,16 @@ std::vector<demo::Entry> catalogue(int bpm = 140) {
 }
 
 // What each row of an edition's library was made as, by key.
-std::map<std::string, demo::Entry> entriesByKey(EditionArt art) {
+std::map<std::string, demo::Entry> entriesByKey(EditionKind art) {
     std::map<std::string, demo::Entry> out;
     const auto at140 = catalogue(140), at90 = catalogue(90);
-    if (art == EditionArt::Special) {
+    if (art == EditionKind::Special) {
         for (const demo::SpecialEntry& s : demo::buildSpecialCatalogue(at140, at90)) out[s.entry.key] = s.entry;
         return out;
     }
-    for (const demo::Entry& e : art == EditionArt::Kolbo ? at90 : at140) {
+    for (const demo::Entry& e : art == EditionKind::Kolbo ? at90 : at140) {
         std::string key = e.key;
-        if (art == EditionArt::Rilo4 && e.recipe == demo::Recipe::Hyper) key = demo::kHyperPrefixRilo4 + key.substr(3);
+        if (art == EditionKind::Rilo4 && e.recipe == demo::Recipe::Hyper) key = demo::kHyperPrefixRilo4 + key.substr(3);
         out[key] = e;
     }
     return out;
@@ -116,8 +116,8 @@ Decoded decodeRow(const song::SongContext& ctx, int nr) {
 }
 
 // Rows of an edition decoded on demand and kept (shared by the level and render checks).
-const Decoded& decoded(EditionArt art, int nr) {
-    static std::map<std::pair<EditionArt, int>, Decoded> all;
+const Decoded& decoded(EditionKind art, int nr) {
+    static std::map<std::pair<EditionKind, int>, Decoded> all;
     const auto key = std::pair{art, nr};
     auto it = all.find(key);
     if (it == all.end()) it = all.emplace(key, decodeRow(*stageLibrary(art).ctx, nr)).first;
@@ -158,7 +158,7 @@ TEST(DemoIndex, EachEditionShipsItsIndexAndArchives) {
         EXPECT_EQ(k.KitArchivPfad1, "C:\\Yaxo\\zul\\" + std::string(e.word) + "sk1");
         EXPECT_NE(ix.ctx->Archive.KitArchiv1, 0) << "the kit archive named in the header opens";
         EXPECT_NE(ix.ctx->Archive.HauptArchiv, 0);
-        const bool special = e.art == EditionArt::Special;
+        const bool special = e.art == EditionKind::Special;
         EXPECT_EQ(ix.ctx->Archive.KitArchiv2 != 0, special) << "the 140 BPM library's archive, for the shared styles";
         EXPECT_EQ(ix.ctx->Archive.KitArchiv3 != 0, special) << "the 90 BPM library's archive";
         // CR LF only, plain ASCII, and the flag written without quotes.
@@ -233,9 +233,9 @@ TEST(DemoIndex, RowsFollowTheCatalogueAndTheRanges) {
 // The Hyper finds its sounds by key: "HYP" in every edition but Rilo4, "DAH" there, the same
 // sounds at the same place of the one archive.
 TEST(DemoIndex, TheHypersSoundsCarryTheirEditionsKeys) {
-    const StageLibrary& rilo3 = stageLibrary(EditionArt::Rilo3);
-    const StageLibrary& rilo4 = stageLibrary(EditionArt::Rilo4);
-    const StageLibrary& vimsa = stageLibrary(EditionArt::Vimsa);
+    const StageLibrary& rilo3 = stageLibrary(EditionKind::Rilo3);
+    const StageLibrary& rilo4 = stageLibrary(EditionKind::Rilo4);
+    const StageLibrary& vimsa = stageLibrary(EditionKind::Vimsa);
     ASSERT_TRUE(rilo3.ok && rilo4.ok && vimsa.ok);
     ASSERT_EQ(rilo4.rows.size(), rilo3.rows.size());
     for (size_t i = 0; i < rilo3.rows.size(); ++i) {
@@ -300,13 +300,13 @@ TEST(DemoGroups, EveryGroupHoldsADozenSoundsThatFitItsButton) {
         const StageLibrary& ix = stageLibrary(ed.art);
         ASSERT_TRUE(ix.ok) << ed.word;
         const auto made = entriesByKey(ed.art);
-        const std::string hyperPrefix = ed.art == EditionArt::Rilo4 ? demo::kHyperPrefixRilo4 : demo::kHyperPrefix;
-        const int styles = ed.art == EditionArt::Special ? 5 : 1;
+        const std::string hyperPrefix = ed.art == EditionKind::Rilo4 ? demo::kHyperPrefixRilo4 : demo::kHyperPrefix;
+        const int styles = ed.art == EditionKind::Special ? 5 : 1;
         for (int style = 1; style <= styles; ++style) {
             SCOPED_TRACE(std::string(ed.word) + (styles > 1 ? " style " + std::to_string(style) : ""));
             std::map<int, int> count;
             for (const Row& r : ix.rows) {
-                if (ed.art == EditionArt::Special && !shownInStyle(r, style)) continue;
+                if (ed.art == EditionKind::Special && !shownInStyle(r, style)) continue;
                 // The groove page leaves out the Hyper's sounds.
                 if (r.gruppe == demo::kGroove && startsWith(r.fileText, hyperPrefix)) continue;
                 ++count[r.gruppe];
@@ -347,9 +347,9 @@ TEST(DemoGroups, EveryGroupHoldsADozenSoundsThatFitItsButton) {
 // The special edition's keys: every row belongs to a style, each style's own sounds are made
 // at its tempo, and the shared ones read the library of the style's tempo.
 TEST(DemoGroups, TheSpecialEditionsStylesHaveTheirTemposAndPrefixes) {
-    const StageLibrary& ix = stageLibrary(EditionArt::Special);
+    const StageLibrary& ix = stageLibrary(EditionKind::Special);
     ASSERT_TRUE(ix.ok);
-    const auto made = entriesByKey(EditionArt::Special);
+    const auto made = entriesByKey(EditionKind::Special);
     for (const Row& r : ix.rows) {
         SCOPED_TRACE(r.fileText);
         int styles = 0;
@@ -377,13 +377,13 @@ TEST(DemoGroups, TheSpecialEditionsStylesHaveTheirTemposAndPrefixes) {
 // ---- the archives ----------------------------------------------------------------------------
 
 TEST(DemoArchives, EntriesAreContiguousAndNamedByKey) {
-    for (EditionArt art : {EditionArt::Rilo3, EditionArt::Kolbo, EditionArt::Special}) {
+    for (EditionKind art : {EditionKind::Rilo3, EditionKind::Kolbo, EditionKind::Special}) {
         const StageLibrary& ix = stageLibrary(art);
         ASSERT_TRUE(ix.ok);
         const song::ArchiveTable& a = ix.ctx->Archive;
         for (int zustand : {int(demo::kMainArchive), int(demo::kKitArchive1)}) {
             // The special edition's kit archive is the 140 BPM library's.
-            if (art == EditionArt::Special && zustand == demo::kKitArchive1) continue;
+            if (art == EditionKind::Special && zustand == demo::kKitArchive1) continue;
             SCOPED_TRACE(ix.ctx->ed().DatenWort + ", archive of state " + std::to_string(zustand));
             const sys::FileHandle h = zustand == demo::kKitArchive1 ? a.KitArchiv1 : a.HauptArchiv;
             ASSERT_NE(h, 0);
@@ -425,7 +425,7 @@ TEST(DemoArchives, EveryEntryDecodesAtTheBaseTempoAndLevel) {
     for (const Row& r : ix.rows) {
         if (r.zustand == 10) continue;
         SCOPED_TRACE(r.fileText + " (" + r.name + ")");
-        const Decoded& d = decoded(EditionArt::Rilo3, r.nr);
+        const Decoded& d = decoded(EditionKind::Rilo3, r.nr);
         ASSERT_FALSE(d.pcm.empty());
         const size_t n = d.pcm.size();
         const bool oneShot = isOneShot(cat, r.nr);
@@ -468,7 +468,7 @@ TEST(DemoArchives, EveryEntryDecodesAtTheBaseTempoAndLevel) {
     }
     EXPECT_GT(checked, 300);
 
-    const StageLibrary& kolbo = stageLibrary(EditionArt::Kolbo);
+    const StageLibrary& kolbo = stageLibrary(EditionKind::Kolbo);
     ASSERT_TRUE(kolbo.ok);
     const auto cat90 = catalogue(90);
     for (const Row& r : kolbo.rows) {
@@ -551,20 +551,20 @@ demo::Library libraryFromIndex(const StageLibrary& ix) {
 
 // Every edition's mixes: the file and the edition that writes and reads it.
 struct EditionMix {
-    EditionArt art;
+    EditionKind art;
     const char* file;
 };
 constexpr EditionMix kMixes[] = {
-    {EditionArt::Rilo3, "Start.mix"},       {EditionArt::Rilo3, "NightDrive.mix"}, {EditionArt::Rilo3, "SundayGroove.mix"},
-    {EditionArt::Vimsa, "VimsaStart.mix"},  {EditionArt::Rilo4, "Rilo4Start.mix"}, {EditionArt::Kolbo, "KolboStart.mix"},
-    {EditionArt::Special, "Dance.mix"},     {EditionArt::Special, "HipHop.mix"},   {EditionArt::Special, "Techno.mix"},
-    {EditionArt::Special, "House.mix"},     {EditionArt::Special, "Drum'N'Bass.mix"}};
+    {EditionKind::Rilo3, "Start.mix"},       {EditionKind::Rilo3, "NightDrive.mix"}, {EditionKind::Rilo3, "SundayGroove.mix"},
+    {EditionKind::Vimsa, "VimsaStart.mix"},  {EditionKind::Rilo4, "Rilo4Start.mix"}, {EditionKind::Kolbo, "KolboStart.mix"},
+    {EditionKind::Special, "Dance.mix"},     {EditionKind::Special, "HipHop.mix"},   {EditionKind::Special, "Techno.mix"},
+    {EditionKind::Special, "House.mix"},     {EditionKind::Special, "Drum'N'Bass.mix"}};
 
 class DemoMixes : public sys::testing::TestRootFixture {
   protected:
-    std::unique_ptr<song::SongContext> context(EditionArt art, int16_t style = 1) {
+    std::unique_ptr<song::SongContext> context(EditionKind art, int16_t style = 1) {
         auto ctx = std::make_unique<song::SongContext>(demo::editionFor(art));
-        if (art == EditionArt::Special) ctx->setStyle(style);
+        if (art == EditionKind::Special) ctx->setStyle(style);
         ctx->svc.waveDauer = [](const std::string& path) {
             const auto b = sys::readWholeFile(path).value_or(std::vector<uint8_t>{});
             return engine::waveLengthFromHead(std::span<const uint8_t>(b).first(std::min<size_t>(b.size(), 270)),
@@ -586,7 +586,7 @@ class DemoMixes : public sys::testing::TestRootFixture {
         return "c:\\mix\\" + file;
     }
     // What the scripts place, built again from the stage's library.
-    const demo::DemoMix& scripted(EditionArt art, const std::string& file) {
+    const demo::DemoMix& scripted(EditionKind art, const std::string& file) {
         auto& mixes = scripted_[art];
         if (mixes.empty()) {
             std::string err;
@@ -599,7 +599,7 @@ class DemoMixes : public sys::testing::TestRootFixture {
         return mixes.front();
     }
     // The offline render of a song read by the program, its samples decoded from the stage.
-    demo::RenderResult render(const song::SongContext& ctx, EditionArt art) {
+    demo::RenderResult render(const song::SongContext& ctx, EditionKind art) {
         std::map<int32_t, std::vector<int16_t>> own;
         return demo::renderOffline(ctx, demo::frameForTempo(ctx.ed().BasisTempo), [&](int32_t nr) -> const std::vector<int16_t>* {
             if (ctx.Bib.valid(nr) && ctx.Bib.zustand(nr) == 99) {
@@ -614,7 +614,7 @@ class DemoMixes : public sys::testing::TestRootFixture {
         });
     }
     std::vector<std::string> messages_;
-    std::map<EditionArt, std::vector<demo::DemoMix>> scripted_;
+    std::map<EditionKind, std::vector<demo::DemoMix>> scripted_;
 };
 
 int16_t styleOf(const std::string& file) {
@@ -675,13 +675,13 @@ TEST_F(DemoMixes, EachReadsCompleteInItsEditionWithItsPlacementsAndInfo) {
 TEST_F(DemoMixes, EachEditionsStartMixUsesItsEditionsFeatures) {
     // Rilo3 and Rilo4 play grooves on the drum track; Rilo4's reach past the 32 tracks of the
     // others and run two pads through the pad effect rack.
-    for (const auto& [art, file] : {std::pair{EditionArt::Rilo3, "Start.mix"}, {EditionArt::Rilo4, "Rilo4Start.mix"}}) {
+    for (const auto& [art, file] : {std::pair{EditionKind::Rilo3, "Start.mix"}, {EditionKind::Rilo4, "Rilo4Start.mix"}}) {
         auto ctx = context(art);
         ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix(file), "").outcome, -1) << file;
         EXPECT_GT(ctx->Spuren[size_t(ctx->ed().DrumSpur)].Anzahl, 0) << file << ": the drum track holds grooves";
     }
     {
-        auto ctx = context(EditionArt::Rilo4);
+        auto ctx = context(EditionKind::Rilo4);
         ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix("Rilo4Start.mix"), "").outcome, -1);
         int above32 = 0;
         for (int t = 33; t < 48; ++t) above32 += ctx->Spuren[size_t(t)].Anzahl;
@@ -691,7 +691,7 @@ TEST_F(DemoMixes, EachEditionsStartMixUsesItsEditionsFeatures) {
     }
     {
         // Kolbo: a tempo of its own range above its base, swung grooves and the scratch tool's word.
-        auto ctx = context(EditionArt::Kolbo);
+        auto ctx = context(EditionKind::Kolbo);
         ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix("KolboStart.mix"), "").outcome, -1);
         EXPECT_EQ(ctx->ed().BasisTempo, 90);
         EXPECT_GE(ctx->Header.Tempo, 77);
@@ -706,7 +706,7 @@ TEST_F(DemoMixes, EachEditionsStartMixUsesItsEditionsFeatures) {
     }
     // Vimsa and the special edition mute their drum machine: their beats lie on the tracks.
     for (const EditionMix& em : kMixes) {
-        if (em.art != EditionArt::Vimsa && em.art != EditionArt::Special) continue;
+        if (em.art != EditionKind::Vimsa && em.art != EditionKind::Special) continue;
         SCOPED_TRACE(em.file);
         const int16_t style = styleOf(em.file);
         auto ctx = context(em.art, style);
@@ -716,7 +716,7 @@ TEST_F(DemoMixes, EachEditionsStartMixUsesItsEditionsFeatures) {
             for (int i = 0; i < ctx->Spuren[size_t(t)].Anzahl; ++i)
                 beats = beats || ctx->Bib.Gruppe[size_t(ctx->Spuren[size_t(t)].Slots[size_t(i)].SampleNr)] == demo::kDrums;
         EXPECT_TRUE(beats);
-        if (em.art != EditionArt::Special) continue;
+        if (em.art != EditionKind::Special) continue;
         // A style's mix: its style stored, only sounds its style shows, and a part on each
         // speaker alone (the per-track left and right switches).
         EXPECT_NE(ctx->Store->wholeText().find("Style#\xB0_#" + std::to_string(style) + "%\xB0_%"), std::string::npos);
@@ -744,7 +744,7 @@ TEST_F(DemoMixes, NightDriveUsesKitThreeAndLongEntries) {
     const auto b = readBytes(kStage / "mix/NightDrive.mix");
     const std::string text(b.begin(), b.end());
     EXPECT_NE(text.find("#SKKENNUNG#:0100000"), std::string::npos);
-    const demo::DemoMix& s = scripted(EditionArt::Rilo3, "NightDrive.mix");
+    const demo::DemoMix& s = scripted(EditionKind::Rilo3, "NightDrive.mix");
     int longForm = 0;
     for (const auto& sp : s.song->Spuren)
         for (int i = 0; i < sp.Anzahl; ++i) {
@@ -756,7 +756,7 @@ TEST_F(DemoMixes, NightDriveUsesKitThreeAndLongEntries) {
 
 TEST_F(DemoMixes, SundayGrooveExtractsItsUserSample) {
     const std::string path = copyMix("SundayGroove.mix");
-    auto ctx = context(EditionArt::Rilo3);
+    auto ctx = context(EditionKind::Rilo3);
     ASSERT_EQ(song::MixDateiLesen(*ctx, path, "").outcome, -1);
     EXPECT_TRUE(root_.existsNative("MIXWAVES/SundayKeys.wav"));
     int userRows = 0;
@@ -774,9 +774,9 @@ TEST_F(DemoMixes, SundayGrooveExtractsItsUserSample) {
 
 TEST_F(DemoMixes, Rilo4ReadsTheRilo3StartMixWithItsDrumTrackOn48) {
     const std::string path = copyMix("Start.mix");
-    auto ctx = context(EditionArt::Rilo4);
+    auto ctx = context(EditionKind::Rilo4);
     ASSERT_EQ(song::MixDateiLesen(*ctx, path, "").outcome, -1);
-    const demo::DemoMix& s = scripted(EditionArt::Rilo3, "Start.mix");
+    const demo::DemoMix& s = scripted(EditionKind::Rilo3, "Start.mix");
     EXPECT_EQ(ctx->Spuren[48].Anzahl, s.song->Spuren[32].Anzahl);
     EXPECT_EQ(ctx->Spuren[32].Anzahl, 0);
 }
@@ -853,7 +853,7 @@ TEST(DemoIndexWriter, WritesWhatTheProgramWritesForTheSameTable) {
     demo::LibraryRow groove = row(7200, "GR001", demo::kGrooveRow, demo::kGroove, "House Groove 1", "Groove 140", 0, 0);
     groove.entry.cells = {0x1111, 0, 0, -1};
     lib.rows = {bass, kick, groove};
-    const song::Edition ed = demo::editionFor(EditionArt::Rilo3);
+    const song::Edition ed = demo::editionFor(EditionKind::Rilo3);
     const std::string text = demo::indexText(lib, ed);
 
     song::SongContext byHand(ed);

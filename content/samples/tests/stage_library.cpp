@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 std::vector<uint8_t> readBytes(const fs::path& p) { return sys::readNativeFile(p.string()).value_or(std::vector<uint8_t>{}); }
 
-StageLibrary openStage(const fs::path& stage, song::EditionArt art) {
+StageLibrary openStage(const fs::path& stage, song::EditionKind art) {
     StageLibrary s;
     s.ctx = std::make_unique<song::SongContext>(demo::editionFor(art));
     song::SongContext& ctx = *s.ctx;

@@ -34,7 +34,7 @@ struct StageLibrary {
 // Loads the stage's index into a context of the edition (drive C: on the stage for the
 // start-up load and the archive opener) and opens its archives. The handles stay open until
 // the context closes them; the path service's root is put back afterwards.
-StageLibrary openStage(const std::filesystem::path& stage, song::EditionArt art);
+StageLibrary openStage(const std::filesystem::path& stage, song::EditionKind art);
 
 // An entry's bytes, read from the handle the program picks for the row with positional
 // reads; empty when the row has no archive or the read falls short.

@@ -73,7 +73,7 @@ class StartMixOnTheEngine : public sys::testing::TestRootFixture {
 };
 
 TEST_F(StartMixOnTheEngine, EightBarsInThePlayRingAreNeitherSilentNorSaturated) {
-    lib_ = demo::testing::openStage(YX_DEMO_STAGE, song::EditionArt::Rilo3);
+    lib_ = demo::testing::openStage(YX_DEMO_STAGE, song::EditionKind::Rilo3);
     ASSERT_TRUE(lib_.ok);
     song::SongContext& ctx = *lib_.ctx;
     const auto mix = demo::testing::readBytes(fs::path(YX_DEMO_STAGE) / "mix/Start.mix");

@@ -42,8 +42,8 @@ bool overlayPage(const Page& p) { return (p.bit & kOverlayBits) != 0; }
 // The editions' names, the default edition's first.
 std::vector<std::string> editionNames() {
     std::vector<std::string> out;
-    for (const core::EditionArt art : {core::EditionArt::Rilo3, core::EditionArt::Rilo4, core::EditionArt::Vimsa,
-                                       core::EditionArt::Kolbo, core::EditionArt::Special})
+    for (const core::EditionKind art : {core::EditionKind::Rilo3, core::EditionKind::Rilo4, core::EditionKind::Vimsa,
+                                       core::EditionKind::Kolbo, core::EditionKind::Special})
         out.push_back(core::BuildEdition(art).Name);
     return out;
 }

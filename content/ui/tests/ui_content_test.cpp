@@ -762,7 +762,7 @@ TEST(UiContentFiles, VisualiserElementsHaveTheTypesTheirCommandsNeed) {
 // the master table with the master's text, its own start mix in the start mix's slot.
 TEST(UiContentFiles, TheKolboEditionsLanguageFileHoldsEveryKey) {
     const Table& t = masterTable();
-    const std::string name = core::BuildEdition(core::EditionArt::Kolbo).TextDatei;
+    const std::string name = core::BuildEdition(core::EditionKind::Kolbo).TextDatei;
     const auto files = generate(t);
     const auto generated = std::find_if(files.begin(), files.end(), [&](const OutputFile& f) { return f.name == name; });
     ASSERT_NE(generated, files.end()) << name;
@@ -811,8 +811,8 @@ TEST(UiContentFiles, EveryEditionsHelpFileHasItsHtmlDocumentInTheStagesInstallRo
     const auto docs = helpDocuments(masterTable());
     std::map<std::string, std::string> byName;
     for (const OutputFile& f : docs) byName[f.name] = f.bytes;
-    for (core::EditionArt art : {core::EditionArt::Rilo3, core::EditionArt::Vimsa, core::EditionArt::Rilo4,
-                                 core::EditionArt::Kolbo, core::EditionArt::Special}) {
+    for (core::EditionKind art : {core::EditionKind::Rilo3, core::EditionKind::Vimsa, core::EditionKind::Rilo4,
+                                 core::EditionKind::Kolbo, core::EditionKind::Special}) {
         // The help window opens the edition's help file with ".html" in place of ".hlp".
         const core::Edition ed = core::BuildEdition(art);
         const std::string name = ed.HilfeDatei.substr(0, ed.HilfeDatei.rfind('.')) + ".html";

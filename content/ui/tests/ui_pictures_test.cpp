@@ -202,9 +202,9 @@ TEST_F(StagePictures, EveryPictureThePageFilesNameLoadsAtItsSize) {
             }
         // The pan-knob strips: under the name each edition reads, that edition's frames, each
         // as large as a pan knob (the Vimsa edition's 121 frames among them).
-        using yx::core::EditionArt;
-        for (const EditionArt art :
-             {EditionArt::Rilo3, EditionArt::Vimsa, EditionArt::Rilo4, EditionArt::Kolbo, EditionArt::Special})
+        using yx::core::EditionKind;
+        for (const EditionKind art :
+             {EditionKind::Rilo3, EditionKind::Vimsa, EditionKind::Rilo4, EditionKind::Kolbo, EditionKind::Special})
             for (const char* plain : {"yaxo30", "yaxo31"}) {
                 const int32_t frames = yx::core::BuildEdition(art).PanBilder;
                 const std::string name = yx::core::panStripName(plain, frames);
@@ -384,7 +384,7 @@ TEST_F(StagePictures, EachEditionsPagesShowExactlyItsOwnControls) {
     Table bare = t;
     for (Element& e : bare.elements)
         if (e.look != "overlay") e.look = "none";
-    using yx::core::EditionArt;
+    using yx::core::EditionKind;
     for (const PictureClass& k : pictureClasses()) {
         if (k.width != 640 && k.width != 1280) continue;
         SCOPED_TRACE(k.folder);
@@ -394,8 +394,8 @@ TEST_F(StagePictures, EachEditionsPagesShowExactlyItsOwnControls) {
         });
         std::map<std::string, int> shown, left;
         std::set<std::string> pictures;
-        for (const EditionArt art :
-             {EditionArt::Rilo3, EditionArt::Rilo4, EditionArt::Vimsa, EditionArt::Kolbo, EditionArt::Special}) {
+        for (const EditionKind art :
+             {EditionKind::Rilo3, EditionKind::Rilo4, EditionKind::Vimsa, EditionKind::Kolbo, EditionKind::Special}) {
             const core::Edition ed = core::BuildEdition(art);
             SCOPED_TRACE(ed.Name);
             ReadBack rb(k);

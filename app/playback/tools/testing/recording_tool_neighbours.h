@@ -12,7 +12,7 @@ namespace yx::playback {
 class RecordingToolNeighbours : public ToolNeighbours, public core::testing::RecordingSeam {
   public:
     RecordingToolNeighbours() : RecordingSeam("tools") {}
-    core::EditionArt edition() override { return core::EditionArt::Rilo3; }
+    core::EditionKind edition() override { return core::EditionKind::Rilo3; }
     std::string programFolder() override { return "c:\\Yaxo\\Yaxo\\"; }
     std::string systemFolder() override { return "c:\\WINDOWS\\SYSTEM\\"; }
     gui::HWND mainWindow() override { return 0; }

@@ -217,13 +217,13 @@ TEST_F(HostFixture, EqualiserText) {
 TEST_F(HostFixture, SoundChoice) {
     n.library = {{3, {"HYP01", "Hyper 1"}}, {5, {"XYZ", "Hyper 1"}}, {8, {"DAH02", "hyper 1"}}, {9, {"HYP02", "Hyper 2"}}};
     struct Case {
-        core::EditionArt ed;
+        core::EditionKind ed;
         const char* name;
         int32_t found;
     };
-    const Case cases[] = {{core::EditionArt::Rilo3, "HYPER 1", 3},
-                          {core::EditionArt::Rilo4, "Hyper 1", 8},
-                          {core::EditionArt::Rilo3, "Hyper 9", 77}};
+    const Case cases[] = {{core::EditionKind::Rilo3, "HYPER 1", 3},
+                          {core::EditionKind::Rilo4, "Hyper 1", 8},
+                          {core::EditionKind::Rilo3, "Hyper 9", 77}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         n.ed = c.ed;
@@ -231,7 +231,7 @@ TEST_F(HostFixture, SoundChoice) {
         h().PlayHyperSound(c.name);
         EXPECT_EQ(s().state().HyperZustand, c.found);
     }
-    n.ed = core::EditionArt::Rilo3;
+    n.ed = core::EditionKind::Rilo3;
     // Choosing while the player runs restarts it with the new sound; else it just stops.
     n.running = true;
     h().chooseSound("Hyper 2");

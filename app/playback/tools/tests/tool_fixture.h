@@ -74,7 +74,7 @@ class RecordingNeighbours : public RecordingToolNeighbours {
   public:
     explicit RecordingNeighbours(core::CallLog& log) : log_(log) { setCallLog(&log); }
 
-    core::EditionArt edition() override { return ed; }
+    core::EditionKind edition() override { return ed; }
     std::string programFolder() override { return P; }
     std::string systemFolder() override { return S; }
     gui::HWND mainWindow() override { return main; }
@@ -126,7 +126,7 @@ class RecordingNeighbours : public RecordingToolNeighbours {
     int32_t fileVersion(const std::string&) override { return version; }
     void toolShown(Tool t, bool on) override { shown[t] = on; }
 
-    core::EditionArt ed = core::EditionArt::Rilo4;
+    core::EditionKind ed = core::EditionKind::Rilo4;
     std::string P = "c:\\Yaxo Programs\\Yaxo\\", S = "c:\\WINDOWS\\SYSTEM\\";
     gui::HWND main = 0;
     gui::Point offset{10, 20}, layout{800, 600};

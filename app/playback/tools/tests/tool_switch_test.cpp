@@ -5,7 +5,7 @@
 namespace yx::playback::testing {
 namespace {
 
-using core::EditionArt;
+using core::EditionKind;
 
 class ToolWords : public ToolSwitchFixture {};
 
@@ -27,15 +27,15 @@ TEST_F(ToolWords, WordsMatchWithoutCaseAndRepeatsOrUnknownWordsDoNothing) {
 TEST_F(ToolWords, RiloFourWords) {
     struct Case {
         const char* name;
-        EditionArt ed;
+        EditionKind ed;
         const char* word;
         bool vocoderShownAfter;
         bool editorOff;
     };
     const Case cases[] = {
-        {"switch stops the vocoder's playback, shown stays", EditionArt::Rilo4, "rilo4 switch", true, false},
-        {"off in Rilo4 hides the vocoder", EditionArt::Rilo4, "rilo4 off", false, true},
-        {"off outside Rilo4 does nothing", EditionArt::Rilo3, "rilo4 off", true, false},
+        {"switch stops the vocoder's playback, shown stays", EditionKind::Rilo4, "rilo4 switch", true, false},
+        {"off in Rilo4 hides the vocoder", EditionKind::Rilo4, "rilo4 off", false, true},
+        {"off outside Rilo4 does nothing", EditionKind::Rilo3, "rilo4 off", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,17 +241,17 @@ TEST_F(ToolWords, ExplorerIsSetUpOnce) {
 
 TEST_F(ToolWords, VisualiserLoadsUntilItWasShownOnce) {
     struct Case {
-        EditionArt ed;
+        EditionKind ed;
         const char* library;
         int firstKey;
         int pictures;
     };
     const Case cases[] = {
-        {EditionArt::Vimsa, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation2.dll,vimsa)", 112, 8},
-        {EditionArt::Kolbo, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation2.dll,vimsa)", 113, 8},
-        {EditionArt::Rilo4, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation2.dll,vimsa)", 113, 8},
-        {EditionArt::Rilo3, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation.dll,rilo3)", 'U', 5},
-        {EditionArt::Special, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation.dll,rilo3)", 'U', 5},
+        {EditionKind::Vimsa, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation2.dll,vimsa)", 112, 8},
+        {EditionKind::Kolbo, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation2.dll,vimsa)", 113, 8},
+        {EditionKind::Rilo4, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation2.dll,vimsa)", 113, 8},
+        {EditionKind::Rilo3, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation.dll,rilo3)", 'U', 5},
+        {EditionKind::Special, "LoadAnimatorDll(c:\\WINDOWS\\SYSTEM\\animation.dll,rilo3)", 'U', 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.ed));
@@ -279,12 +279,12 @@ TEST_F(ToolWords, VisualiserLoadsUntilItWasShownOnce) {
 }
 
 TEST_F(ToolWords, EditorOnlyWhereTheEditionHasItAndReloadsOnANewSample) {
-    for (EditionArt ed : {EditionArt::Vimsa, EditionArt::Kolbo, EditionArt::Special}) {
+    for (EditionKind ed : {EditionKind::Vimsa, EditionKind::Kolbo, EditionKind::Special}) {
         n.ed = ed;
         s().WerkzeugBefehl("editor on");
         EXPECT_FALSE(s().state().editorShown);
     }
-    n.ed = EditionArt::Rilo3;
+    n.ed = EditionKind::Rilo3;
     n.work = n.existing = "c:\\w.wav";
     n.effectSample = 7;
     s().WerkzeugBefehl("editor on");
@@ -300,15 +300,15 @@ TEST_F(ToolWords, EditorOnlyWhereTheEditionHasItAndReloadsOnANewSample) {
 
 TEST_F(ToolWords, EqualiserAreaByPageAndEdition) {
     struct Case {
-        EditionArt ed;
+        EditionKind ed;
         int32_t pages;
         int32_t area;
         bool boost;
     };
     const Case cases[] = {
-        {EditionArt::Rilo4, 512 | 4, 935, true}, {EditionArt::Rilo4, 4, 1296, false},
-        {EditionArt::Kolbo, 4, 1296, false},     {EditionArt::Vimsa, 4, 277, false},
-        {EditionArt::Rilo3, 1, 277, false},
+        {EditionKind::Rilo4, 512 | 4, 935, true}, {EditionKind::Rilo4, 4, 1296, false},
+        {EditionKind::Kolbo, 4, 1296, false},     {EditionKind::Vimsa, 4, 277, false},
+        {EditionKind::Rilo3, 1, 277, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);

@@ -171,7 +171,7 @@ TEST_F(ArrangerDrawing, HiddenSampleIsStillDrawnFromItsWidth) {
 
 class ArrangerDrawingRilo4 : public ArrangerFixture {
   protected:
-    ArrangerDrawingRilo4() : ArrangerFixture(core::BuildEdition(core::EditionArt::Rilo4)) { clearScreen(); }
+    ArrangerDrawingRilo4() : ArrangerFixture(core::BuildEdition(core::EditionKind::Rilo4)) { clearScreen(); }
 };
 
 TEST_F(ArrangerDrawingRilo4, AlternativeBackgroundIsUsedWhenLoaded) {

@@ -187,7 +187,7 @@ inline gdi::ColorRef rowColour(int32_t row) { return gdi::rgb(row * 7 % 256, 40,
 
 class ArrangerFixture : public ::testing::Test {
   protected:
-    explicit ArrangerFixture(core::Edition ed = core::BuildEdition(core::EditionArt::Rilo3))
+    explicit ArrangerFixture(core::Edition ed = core::BuildEdition(core::EditionKind::Rilo3))
         : song(ed), view(song, ArrangerNeighbours{page, transport, editing, list, editView, groove}) {
         target = gdi::createSurfaceDC(gdi::makeSurface(kScreenW, kScreenH, 32));
         background = gdi::createSurfaceDC(gdi::makeSurface(kScreenW, kScreenH, 32));

@@ -87,18 +87,18 @@ TEST_F(ArrangerMouse, OnlyTheDrumRowHitsWhenOnlyTheDrumRowIsReachable) {
 TEST_F(ArrangerMouse, ClickSelectsOnlyThePlacementAndMovesTheCursor) {
     struct Case {
         const char* what;
-        core::EditionArt art;
+        core::EditionKind art;
         int32_t button;
         bool playing;
         int16_t delay;
         bool preview;
     };
-    for (const Case& c : {Case{"stopped", core::EditionArt::Rilo3, kLeftButton, false, 1, false},
-                          Case{"Rilo4 left click", core::EditionArt::Rilo4, kLeftButton, false, 0, true},
-                          Case{"Rilo4 right click", core::EditionArt::Rilo4, kRightButton, false, 1, false},
-                          Case{"playing", core::EditionArt::Rilo3, kLeftButton, true, 0, false}}) {
+    for (const Case& c : {Case{"stopped", core::EditionKind::Rilo3, kLeftButton, false, 1, false},
+                          Case{"Rilo4 left click", core::EditionKind::Rilo4, kLeftButton, false, 0, true},
+                          Case{"Rilo4 right click", core::EditionKind::Rilo4, kRightButton, false, 1, false},
+                          Case{"playing", core::EditionKind::Rilo3, kLeftButton, true, 0, false}}) {
         SCOPED_TRACE(c.what);
-        song.ed_.Art = c.art;
+        song.ed_.Kind = c.art;
         transport.isPlaying = c.playing;
         transport.log.clear();
         editing.log.clear();

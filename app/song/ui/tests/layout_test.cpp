@@ -115,7 +115,7 @@ TEST_F(Layout, HiddenRowsKeepTheirWidthAndState) {
 
 class StyleFilter : public ListTest {
   protected:
-    StyleFilter() : ListTest(core::BuildEdition(core::EditionArt::Special)) {
+    StyleFilter() : ListTest(core::BuildEdition(core::EditionKind::Special)) {
         ctx_->ed_.StilNummer = 2;
         ctx_->ed_.MaxSampleTakte = 4;
     }

@@ -87,9 +87,9 @@ class FailingSink : public ByteSink {
 
 class MixCommandsTest : public ::testing::Test {
   protected:
-    explicit MixCommandsTest(EditionArt art = EditionArt::Rilo3) { make(art); }
+    explicit MixCommandsTest(EditionKind art = EditionKind::Rilo3) { make(art); }
 
-    void make(EditionArt art) {
+    void make(EditionKind art) {
         commands.reset();
         ctx = song::testing::newContext(BuildEdition(art), env);
         raw = ctx.get();
@@ -261,7 +261,7 @@ TEST_F(MixCommandsTest, TruncatedLoadKeepsTheSongFromBefore) {
 
 TEST_F(MixCommandsTest, RefusedOrMissingLoadChangesNothing) {
     {
-        auto rilo4 = song::testing::newContext(BuildEdition(EditionArt::Rilo4), env);
+        auto rilo4 = song::testing::newContext(BuildEdition(EditionKind::Rilo4), env);
         setRow(*rilo4, 5, 2, 1);
         rilo4->PlatzierungEinfuegen(0, 0, 5);
         ASSERT_EQ(MixDateiSchreiben(*rilo4, "c:\\mix\\r4.mix", 0), -1);
@@ -307,7 +307,7 @@ TEST_F(MixCommandsTest, LoadOfAHeldFileGoesThroughATempCopy) {
 
 class SpecialEditionLoad : public MixCommandsTest {
   protected:
-    SpecialEditionLoad() : MixCommandsTest(EditionArt::Special) {}
+    SpecialEditionLoad() : MixCommandsTest(EditionKind::Special) {}
 };
 
 TEST_F(SpecialEditionLoad, OnlyTheFiveStyleButtonsArePressed) {
@@ -340,7 +340,7 @@ TEST_F(SpecialEditionLoad, OnlyTheFiveStyleButtonsArePressed) {
 
 class KolboLoad : public MixCommandsTest {
   protected:
-    KolboLoad() : MixCommandsTest(EditionArt::Kolbo) {}
+    KolboLoad() : MixCommandsTest(EditionKind::Kolbo) {}
 };
 
 TEST_F(KolboLoad, SwingFollowsTheLoopByte) {

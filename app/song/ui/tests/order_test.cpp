@@ -10,7 +10,7 @@ namespace yx::song::ui::testing {
 namespace {
 
 struct BuildCase {
-    core::EditionArt art;
+    core::EditionKind art;
     std::vector<int32_t> slot3;
 };
 
@@ -36,9 +36,9 @@ TEST_P(BuildOrder, TakesStandBesideTheirOriginsAndTheExtendedPartMovesWithTheEdi
 
 INSTANTIATE_TEST_SUITE_P(
     Editions, BuildOrder,
-    ::testing::Values(BuildCase{core::EditionArt::Rilo3, {10204, 10202, 13001, 5, 10201, 10203}},
-                      BuildCase{core::EditionArt::Rilo4, {10204, 10202, 5, 10201, 10203, 13001}},
-                      BuildCase{core::EditionArt::Vimsa, {10204, 10202, 5, 10201, 10203, 13001}}));
+    ::testing::Values(BuildCase{core::EditionKind::Rilo3, {10204, 10202, 13001, 5, 10201, 10203}},
+                      BuildCase{core::EditionKind::Rilo4, {10204, 10202, 5, 10201, 10203, 13001}},
+                      BuildCase{core::EditionKind::Vimsa, {10204, 10202, 5, 10201, 10203, 13001}}));
 
 using SortModes = ListTest;
 

@@ -587,7 +587,7 @@ TEST_F(SampleDragTest, ScratchToolGetsTheConvertedSample) {
     auto& b = song.Bib;
     b.Name[kSample] = "Funky";
     b.Name2[kSample] = "Beat";
-    song.ed_ = core::BuildEdition(core::EditionArt::Kolbo);
+    song.ed_ = core::BuildEdition(core::EditionKind::Kolbo);
     ports.scratch = true;
     ports.pages = kEffectPage;
     dragTo(275, 122);
@@ -612,7 +612,7 @@ TEST_F(SampleDragTest, VocoderGetsItsModuleCommandsInOrder) {
     auto& b = song.Bib;
     b.Name[kSample] = "Voice";
     b.Name2[kSample] = "One";
-    song.ed_ = core::BuildEdition(core::EditionArt::Rilo4);
+    song.ed_ = core::BuildEdition(core::EditionKind::Rilo4);
     ports.vocoder = true;
     dragTo(275, 122);
     const Log want = {"YPos:132", "XPos:291", "DropName:Voice One", "MausUhr:", "KonvertMode=4", "LadeEffekt(5)",

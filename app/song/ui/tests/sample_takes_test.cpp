@@ -97,7 +97,7 @@ class ScriptedTakes : public RecordingTakePort {
 
 class TakesTest : public ::testing::Test {
   protected:
-    TakesTest() : ctx_(core::BuildEdition(core::EditionArt::Rilo3)), takes_(ctx_, port_, stretch_) {
+    TakesTest() : ctx_(core::BuildEdition(core::EditionKind::Rilo3)), takes_(ctx_, port_, stretch_) {
         port_.setCallLog(&port_.log);
         ctx_.svc.waveDauer = [](const std::string& p) { return DateiLaenge(p); };
         ctx_.svc.textSlot = [](int s) { return "<" + std::to_string(s) + ">"; };

@@ -167,7 +167,7 @@ constexpr const char* kFailed = "<37>|38|48";
 
 class SongExportTest : public ::testing::Test {
   protected:
-    SongExportTest() : ctx_(core::BuildEdition(core::EditionArt::Rilo3)), export_(ctx_, port_) {
+    SongExportTest() : ctx_(core::BuildEdition(core::EditionKind::Rilo3)), export_(ctx_, port_) {
         port_.setCallLog(&port_.log);
         sys::createFolderTree("c:\\out\\");
     }

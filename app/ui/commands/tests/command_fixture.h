@@ -134,7 +134,7 @@ struct CommandFixture : ::testing::Test {
     pages::ElementTabelle elements;
     core::Edition edition;
     core::Layout layout;
-    song::SongContext song{song::BuildEdition(song::EditionArt::Rilo3)};
+    song::SongContext song{song::BuildEdition(song::EditionKind::Rilo3)};
     playback::PlaybackState playback;
     FakePlay play;
     FakeEngine engine;

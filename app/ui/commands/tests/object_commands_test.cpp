@@ -153,23 +153,23 @@ TEST_F(Commands, RecordRowsActAsARadio) {
 
 TEST_F(Commands, SoloAndMuteMirrorsStayInsideTheirColumnsAndRows) {
     struct Case {
-        core::EditionArt art;
+        core::EditionKind art;
         int32_t firstTrack, scroll, onr, track, mirror;  // mirror 0 = none touched
     } cases[] = {
-        {core::EditionArt::Rilo3, 0, 0, 210, 0, 846},     // row 0 -> mixer column 0
-        {core::EditionArt::Rilo3, 4, 2, 214, 6, 850},     // row 2 of track 6, mixer from 2
-        {core::EditionArt::Rilo3, 0, 5, 214, 2, 0},       // left of the mixer's scroll: untouched
-        {core::EditionArt::Rilo3, 0, 0, 244, 0, 879},     // mute row 0
-        {core::EditionArt::Rilo4, 16, 0, 226, 24, 0},     // Rilo4 has 24 columns
-        {core::EditionArt::Rilo3, 16, 0, 240, 31, 877},   // the last column
-        {core::EditionArt::Rilo3, 0, 0, 850, 4, 218},     // mixer column 4 -> row 4
-        {core::EditionArt::Rilo3, 10, 0, 850, 4, 0},      // above the visible rows: untouched
-        {core::EditionArt::Rilo3, 0, 20, 846, 20, 0},     // below them
-        {core::EditionArt::Rilo3, 0, 0, 879 + 15, 15, 244 + 30},
+        {core::EditionKind::Rilo3, 0, 0, 210, 0, 846},     // row 0 -> mixer column 0
+        {core::EditionKind::Rilo3, 4, 2, 214, 6, 850},     // row 2 of track 6, mixer from 2
+        {core::EditionKind::Rilo3, 0, 5, 214, 2, 0},       // left of the mixer's scroll: untouched
+        {core::EditionKind::Rilo3, 0, 0, 244, 0, 879},     // mute row 0
+        {core::EditionKind::Rilo4, 16, 0, 226, 24, 0},     // Rilo4 has 24 columns
+        {core::EditionKind::Rilo3, 16, 0, 240, 31, 877},   // the last column
+        {core::EditionKind::Rilo3, 0, 0, 850, 4, 218},     // mixer column 4 -> row 4
+        {core::EditionKind::Rilo3, 10, 0, 850, 4, 0},      // above the visible rows: untouched
+        {core::EditionKind::Rilo3, 0, 20, 846, 20, 0},     // below them
+        {core::EditionKind::Rilo3, 0, 0, 879 + 15, 15, 244 + 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.onr);
-        edition.Art = c.art;
+        edition.Kind = c.art;
         view.firstTrack = c.firstTrack;
         sound.scroll = c.scroll;
         for (int32_t n = 200; n <= 920; ++n) wert(n) = 0;
@@ -234,36 +234,36 @@ TEST_F(Commands, TheBarRulerChoosesTheCellUnderThePress) {
 TEST_F(Commands, PageButtons) {
     struct Case {
         int32_t onr;
-        core::EditionArt art;
+        core::EditionKind art;
         int32_t mask;
         std::vector<std::string> expected;  // in this order
     } cases[] = {
-        {22, core::EditionArt::Rilo3, 1, {"BlendFertig", "WerkzeugBefehl(archiv off)", "SzeneAktivieren(Mixerbild,0)"}},
-        {30, core::EditionArt::Vimsa, 1,
+        {22, core::EditionKind::Rilo3, 1, {"BlendFertig", "WerkzeugBefehl(archiv off)", "SzeneAktivieren(Mixerbild,0)"}},
+        {30, core::EditionKind::Vimsa, 1,
          {"WerkzeugBefehl(Hyper on)", "SzeneAktivieren(Matrixbild,0)", "SetVimsaSample", "SMinus(2)"}},
-        {1930, core::EditionArt::Rilo4, 1, {"WerkzeugBefehl(Hyper on)", "SetVimsaSample", "SMinus(2)"}},
-        {30, core::EditionArt::Rilo3, 1 | 512,
+        {1930, core::EditionKind::Rilo4, 1, {"WerkzeugBefehl(Hyper on)", "SetVimsaSample", "SMinus(2)"}},
+        {30, core::EditionKind::Rilo3, 1 | 512,
          {"SzeneAktivieren(Boostbild,2)", "WerkzeugBefehl(archiv off)", "WerkzeugBefehl(rilo4 off)",
           "SzeneAktivieren(Matrixbild,0)"}},
-        {16, core::EditionArt::Special, 1, {"BlendFertig", "WebSeiteOeffnen(www.example.org)"}},
-        {16, core::EditionArt::Rilo3, 1, {"BlendFertig", "DiskMenueZeigen(2,15,27)"}},
-        {18, core::EditionArt::Rilo3, 1, {"AllStop(Normal)", "DiskMenueZeigen(1,15,27)", "Plotpassiv(18)", "ZeigeWindow"}},
-        {20, core::EditionArt::Rilo3, 1, {"SzeneAktivieren(Hauptbild,0)", "mixloesch(1)", "Plotpassiv(20)"}},
-        {24, core::EditionArt::Rilo3, 1 | 8 | 16,
+        {16, core::EditionKind::Special, 1, {"BlendFertig", "WebSeiteOeffnen(www.example.org)"}},
+        {16, core::EditionKind::Rilo3, 1, {"BlendFertig", "DiskMenueZeigen(2,15,27)"}},
+        {18, core::EditionKind::Rilo3, 1, {"AllStop(Normal)", "DiskMenueZeigen(1,15,27)", "Plotpassiv(18)", "ZeigeWindow"}},
+        {20, core::EditionKind::Rilo3, 1, {"SzeneAktivieren(Hauptbild,0)", "mixloesch(1)", "Plotpassiv(20)"}},
+        {24, core::EditionKind::Rilo3, 1 | 8 | 16,
          {"WerkzeugBefehl(rilo4 switch)", "ZeichenTiefe(1)", "WerkzeugBefehl(rilo4 off)", "SzeneAktivieren(Effektbild,0)",
           "SzeneAktivieren(Mixerbild,2)", "SzeneAktivieren(TimeStretchbild,2)", "ZeichenTiefe(-1)"}},
-        {26, core::EditionArt::Rilo3, 4, {"SzeneAktivieren(Hauptbild,2)", "SzeneAktivieren(Boostbild,0)"}},
-        {32, core::EditionArt::Rilo3, 1, {"StapelAus", "AllStop(Normal)", "SzeneAktivieren(TimeStretchbild,0)"}},
-        {933, core::EditionArt::Rilo3, 1, {"Effektstop(immer)", "SzeneAktivieren(TimeStretchbild,2)"}},
-        {637, core::EditionArt::Rilo3, 32, {"BlendFertig", "SzeneAktivieren(Hauptbild,0)"}},
-        {12, core::EditionArt::Rilo3, 1, {"EndeMeldung(12)"}},
-        {961, core::EditionArt::Rilo3, 1, {"EndeMeldung(961)"}},
-        {83, core::EditionArt::Rilo3, 2, {"WerkzeugBefehl(ex on)", "SampleAuswahlLeeren", "AktiviereGruppe(83,-1,)"}},
-        {418, core::EditionArt::Rilo3, 4, {"WerkzeugBefehl(ex off)", "AktiviereGruppe(418,-1,)"}},
+        {26, core::EditionKind::Rilo3, 4, {"SzeneAktivieren(Hauptbild,2)", "SzeneAktivieren(Boostbild,0)"}},
+        {32, core::EditionKind::Rilo3, 1, {"StapelAus", "AllStop(Normal)", "SzeneAktivieren(TimeStretchbild,0)"}},
+        {933, core::EditionKind::Rilo3, 1, {"Effektstop(immer)", "SzeneAktivieren(TimeStretchbild,2)"}},
+        {637, core::EditionKind::Rilo3, 32, {"BlendFertig", "SzeneAktivieren(Hauptbild,0)"}},
+        {12, core::EditionKind::Rilo3, 1, {"EndeMeldung(12)"}},
+        {961, core::EditionKind::Rilo3, 1, {"EndeMeldung(961)"}},
+        {83, core::EditionKind::Rilo3, 2, {"WerkzeugBefehl(ex on)", "SampleAuswahlLeeren", "AktiviereGruppe(83,-1,)"}},
+        {418, core::EditionKind::Rilo3, 4, {"WerkzeugBefehl(ex off)", "AktiviereGruppe(418,-1,)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.onr);
-        edition.Art = c.art;
+        edition.Kind = c.art;
         looks.mask = c.mask;
         for (int32_t n : {22, 24, 26, 28, 30, 32, 1930}) wert(n) = 1;
         log.clearAll();

@@ -309,11 +309,11 @@ TEST_F(Rack, VisualiserKeysAndPictures) {
     rack.settings["bild3"] = "c:\\pics\\three.jpg";
     window.existing = {"c:\\pics\\three.jpg"};
     struct Case {
-        core::EditionArt art;
+        core::EditionKind art;
         int32_t shift, key;
-    } cases[] = {{core::EditionArt::Rilo3, 0, 'G'}, {core::EditionArt::Kolbo, 1, 115}, {core::EditionArt::Vimsa, 0, 114}};
+    } cases[] = {{core::EditionKind::Rilo3, 0, 'G'}, {core::EditionKind::Kolbo, 1, 115}, {core::EditionKind::Vimsa, 0, 114}};
     for (const Case& c : cases) {
-        edition.Art = c.art;
+        edition.Kind = c.art;
         edition.AnimatorTastenVersatz = c.shift;
         log.clearAll();
         commands->OKlick(743);

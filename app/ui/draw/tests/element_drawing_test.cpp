@@ -62,7 +62,7 @@ class ElementDrawingTest : public sys::testing::TestRootFixture {
     gdi::ColorRef at(int32_t x, int32_t y) { return gdi::getPixel(gui::backingDC(win), x, y); }
 
     core::Layout layout;
-    core::Edition ed = core::BuildEdition(core::EditionArt::Rilo3);
+    core::Edition ed = core::BuildEdition(core::EditionKind::Rilo3);
     pages::testing::PagesSetup pages;
     testing::SheetPictures sheets;
     gdi::SurfacePtr looks;
@@ -145,7 +145,7 @@ TEST_F(ElementDrawingTest, TheTooltipShowsNearThePointerAndHidesOnce) {
     EXPECT_EQ(gui::windowRect(tip).left, -3300);
     EXPECT_EQ(log.lineList(), std::vector<std::string>{"widgets.SEDraw(0)"}) << "hidden once, then the edit view redrawn";
     // Inside the vocoder's window in Rilo4 nothing shows.
-    ed = core::BuildEdition(core::EditionArt::Rilo4);
+    ed = core::BuildEdition(core::EditionKind::Rilo4);
     drawing->state().ModulFensterRechteck = {100, 100, 50, 50};
     drawing->HilfeTextZeigen(120, 120, "hidden");
     EXPECT_FALSE(drawing->tooltipShown());
@@ -203,7 +203,7 @@ TEST_F(ElementDrawingTest, TheUserBackgroundNeedsRilo4AndAPictureTheLayerAccepts
     pages.pages.layoutConstants(layout);
     drawing->SetzeHintergrund();
     EXPECT_FALSE(drawing->state().HintergrundGesetzt);
-    ed = core::BuildEdition(core::EditionArt::Rilo4);
+    ed = core::BuildEdition(core::EditionKind::Rilo4);
     struct Row {
         const char* file;
         bool gesetzt;

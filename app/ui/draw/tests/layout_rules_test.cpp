@@ -60,16 +60,16 @@ TEST(ColourWords, KnownWordsAndTheEditionsWhite) {
 }
 
 TEST(TooltipColours, PlainRgbByEdition) {
-    EXPECT_EQ(tooltipColours(core::BuildEdition(core::EditionArt::Vimsa)).back, gdi::rgb(255, 220, 0));
-    const TooltipColours rilo4 = tooltipColours(core::BuildEdition(core::EditionArt::Rilo4));
+    EXPECT_EQ(tooltipColours(core::BuildEdition(core::EditionKind::Vimsa)).back, gdi::rgb(255, 220, 0));
+    const TooltipColours rilo4 = tooltipColours(core::BuildEdition(core::EditionKind::Rilo4));
     EXPECT_EQ(rilo4.back, gdi::rgb(0x1C, 0x5B, 0xFE));
     EXPECT_EQ(rilo4.text, gdi::rgb(0x47, 0xDE, 0xC8));
-    EXPECT_EQ(tooltipColours(core::BuildEdition(core::EditionArt::Kolbo)).text, gdi::rgb(255, 255, 255));
+    EXPECT_EQ(tooltipColours(core::BuildEdition(core::EditionKind::Kolbo)).text, gdi::rgb(255, 255, 255));
 }
 
 TEST(TextFields, EachFieldItsElementFontAndShaping) {
-    const core::Edition rilo3 = core::BuildEdition(core::EditionArt::Rilo3);
-    const core::Edition vimsa = core::BuildEdition(core::EditionArt::Vimsa);
+    const core::Edition rilo3 = core::BuildEdition(core::EditionKind::Rilo3);
+    const core::Edition vimsa = core::BuildEdition(core::EditionKind::Vimsa);
     FieldInputs in;
     in.edition = &rilo3;
     in.slot191 = "Source tempo 140 BPM";

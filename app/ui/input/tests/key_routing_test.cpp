@@ -222,13 +222,13 @@ TEST_F(Keys, HelpImportAndNothingPastThemBeforeTheStartIsDone) {
     EXPECT_EQ(wert(14), 0);
 
     struct Case {
-        core::EditionArt art;
+        core::EditionKind art;
         int32_t mask;
         bool recording, help;
-    } cases[] = {{core::EditionArt::Vimsa, 1024, false, false}, {core::EditionArt::Kolbo, 1, true, false},
-                 {core::EditionArt::Kolbo, 1, false, true},     {core::EditionArt::Rilo3, 1024, true, true}};
+    } cases[] = {{core::EditionKind::Vimsa, 1024, false, false}, {core::EditionKind::Kolbo, 1, true, false},
+                 {core::EditionKind::Kolbo, 1, false, true},     {core::EditionKind::Rilo3, 1024, true, true}};
     for (const Case& c : cases) {
-        edition.Art = c.art;
+        edition.Kind = c.art;
         looks.mask = c.mask;
         keys.visRec = c.recording;
         log.clearAll();

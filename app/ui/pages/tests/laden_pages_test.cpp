@@ -44,7 +44,7 @@ class PagesBinding : public RecordingPageServices {
 };
 
 struct LadenSetup {
-    explicit LadenSetup(yx::core::EditionArt art, int32_t breite) {
+    explicit LadenSetup(yx::core::EditionKind art, int32_t breite) {
         start.k.config.ed = yx::core::BuildEdition(art);
         start.k.config.layout = layoutOf(breite);
         start.k.seiten = start.k.adopt(std::make_unique<PagesBinding>(pages, start.k.config));
@@ -78,7 +78,7 @@ TEST(LadenPages, EachLayoutClassGetsItsArrangerConstantsAndTheStartStatesSurvive
                           Case{1152, 360, 180, 7}, Case{1280, 400, 200, 8}}) {
         ScopedTestRoot r;
         writeProgramFolder(r, c.breite, "rilo30");
-        LadenSetup a(yx::core::EditionArt::Rilo3, c.breite);
+        LadenSetup a(yx::core::EditionKind::Rilo3, c.breite);
         Laden(a.start.k);
         ASSERT_FALSE(a.start.k.startup.exitCode) << c.breite;
         EXPECT_EQ(a.pages.arranger().TaktBreite, c.taktBreite) << c.breite;
@@ -104,7 +104,7 @@ TEST(LadenPages, SpecialEditionLoadsItsTwoPicturesAndReportsThroughTheProgramsBo
     ScopedTestRoot r;
     writeProgramFolder(r, 800, "syaxo20");
     r.writeNative("Yaxo/Yaxo/k_800", fixtureCoordinates() + crlf({"12345"}));
-    LadenSetup a(yx::core::EditionArt::Special, 800);
+    LadenSetup a(yx::core::EditionKind::Special, 800);
     Laden(a.start.k);
     EXPECT_EQ(a.pages.element(9)->Hilfe, "  v. 1.0");
     EXPECT_EQ(a.pages.element(741)->Wert, 0);

@@ -54,7 +54,7 @@ class PageSceneTest : public ::testing::Test {
         layout.LayoutBuchstabe = "J";
         layout.LayoutBreite = 64;
         layout.LayoutHoehe = 48;
-        ed = core::BuildEdition(core::EditionArt::Rilo3);
+        ed = core::BuildEdition(core::EditionKind::Rilo3);
         pages.pages.SzenenEinlesen(pages::testing::crlf({":Hauptbild", "main", "mainlooks", ":Soundgruppen", "list", "",
                                                          ":Mixer", "mixer", "", ":Timestretch", "stretch", "",
                                                          ":Booster", "boost", "", ":Beatfxs", "pads", "padlooks",

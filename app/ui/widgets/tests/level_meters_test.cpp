@@ -70,7 +70,7 @@ TEST_F(LevelMetersTest, TheThirdBarHasItsOwnPicturesExceptInTwoEditions) {
     EXPECT_EQ(screen(35, 67), kLitThird);
     EXPECT_EQ(services.loads[2], "C:\\g\\yaxo42J.");
     EXPECT_EQ(services.loads[3], "C:\\g\\yaxo43J.");
-    for (core::EditionArt art : {core::EditionArt::Vimsa, core::EditionArt::Kolbo}) {
+    for (core::EditionKind art : {core::EditionKind::Vimsa, core::EditionKind::Kolbo}) {
         const core::Edition ed = core::BuildEdition(art);
         WidgetObject other(services, layout, ed);
         other.setMainWindow(win);
@@ -83,11 +83,11 @@ TEST_F(LevelMetersTest, TheThirdBarHasItsOwnPicturesExceptInTwoEditions) {
 
 TEST_F(LevelMetersTest, The960LayoutRaisesTheBarsOutsideTwoEditions) {
     struct Case {
-        core::EditionArt art;
+        core::EditionKind art;
         int32_t hoehe, top;
     };
-    const Case cases[] = {{core::EditionArt::Rilo3, 960, 67 - 32},   {core::EditionArt::Special, 960, 67},
-                          {core::EditionArt::Rilo4, 960, 67},         {core::EditionArt::Rilo3, 768, 67}};
+    const Case cases[] = {{core::EditionKind::Rilo3, 960, 67 - 32},   {core::EditionKind::Special, 960, 67},
+                          {core::EditionKind::Rilo4, 960, 67},         {core::EditionKind::Rilo3, 768, 67}};
     for (const Case& c : cases) {
         gdi::fillSolid(gui::screenDC(win), {0, 0, 400, 400}, kPage);
         layout.LayoutHoehe = c.hoehe;

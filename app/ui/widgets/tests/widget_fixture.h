@@ -104,7 +104,7 @@ class WidgetFixture : public sys::testing::TestRootFixture {
 
     static constexpr gdi::ColorRef kPage = gdi::rgb(90, 90, 90);
     core::Layout layout;
-    core::Edition edition = core::BuildEdition(core::EditionArt::Rilo3);
+    core::Edition edition = core::BuildEdition(core::EditionKind::Rilo3);
     FakeWidgetServices services;
     gui::HWND win = 0, sampi = 0;
     std::unique_ptr<WidgetObject> widgets;

@@ -1,0 +1,370 @@
+// The program names its element numbers, page bits, text slots, message-box kinds and answers
+// in the shared tables (element_ids.h, text_slots.h, message_box.h) and its command words in
+// command_words.h. This check reads the product sources and lists every call that still passes
+// a bare number where a table names it, and every command word still spelt as text, so a new
+// bare id is caught when it is written. Tests, test support and benchmarks are not checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sys/tests/testroot_support.h"
+
+namespace {
+namespace named_ids_check {
+
+namespace fs = std::filesystem;
+
+enum class Checked {
+    FirstArgument,  // the first argument is the element, slot or page
+    EveryArgument,  // every argument is a slot, kind or answer
+};
+
+struct NumberTakingCall {
+    std::string_view name;
+    Checked which;
+};
+
+// The calls that take an element number, page bit, text slot or box kind.
+constexpr std::array kNumberTakingCalls{
+    NumberTakingCall{"Plotaktiv", Checked::FirstArgument},
+    NumberTakingCall{"PlotaktivSchnell", Checked::FirstArgument},
+    NumberTakingCall{"Plotinaktiv", Checked::FirstArgument},
+    NumberTakingCall{"Plotpassiv", Checked::FirstArgument},
+    NumberTakingCall{"PlotpassivSchnell", Checked::FirstArgument},
+    NumberTakingCall{"OKlick", Checked::FirstArgument},
+    NumberTakingCall{"OUpKlick", Checked::FirstArgument},
+    NumberTakingCall{"AktiviereGruppe", Checked::FirstArgument},
+    NumberTakingCall{"RadioGruppeSetzen", Checked::FirstArgument},
+    NumberTakingCall{"WiederherstelleFeld", Checked::FirstArgument},
+    NumberTakingCall{"elementSetzen", Checked::FirstArgument},
+    NumberTakingCall{"elementZustand", Checked::FirstArgument},
+    NumberTakingCall{"elementHolds", Checked::FirstArgument},
+    NumberTakingCall{"elementRect", Checked::FirstArgument},
+    NumberTakingCall{"drawLook", Checked::FirstArgument},
+    NumberTakingCall{"setSlider", Checked::FirstArgument},
+    NumberTakingCall{"setKnob", Checked::FirstArgument},
+    NumberTakingCall{"SPlus", Checked::FirstArgument},
+    NumberTakingCall{"SMinus", Checked::FirstArgument},
+    NumberTakingCall{"SeiteAktiv", Checked::FirstArgument},
+    NumberTakingCall{"ofSlot", Checked::FirstArgument},
+    NumberTakingCall{"numberedText", Checked::FirstArgument},
+    NumberTakingCall{"MeldungsBox", Checked::EveryArgument},
+};
+
+// The procedures that take a command word.
+constexpr std::array<std::string_view, 5> kWordTakingCalls{"WerkzeugBefehl", "AllStop", "SofortAus", "REffekt",
+                                                           "Effektstop"};
+
+// The command tables register their handlers by element number.
+constexpr std::array<std::string_view, 1> kCommandTables{"t"};
+
+// The tables themselves, where the numbers and words are written once.
+constexpr std::array<std::string_view, 4> kTables{"app/core/element_ids.h", "app/core/text_slots.h",
+                                                  "app/core/message_box.h", "app/core/command_words.h"};
+
+// Folders without product code.
+constexpr std::array<std::string_view, 6> kNotProduct{"bench", "build", "cmake", "docs", "fuzz", "scripts"};
+
+bool isSource(const fs::path& p) {
+    const std::string ext = p.extension().string();
+    return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".cc" || ext == ".c";
+}
+
+// Tests, their support code and fuzzing seeds are not product code.
+bool isTestCode(const fs::path& relative) {
+    return std::any_of(relative.begin(), relative.end(), [](const fs::path& part) {
+        return part == "tests" || part == "testing" || part == "fuzz";
+    });
+}
+
+bool isIdentifierChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// The text with its comments blanked out (line breaks kept), string and character literals kept.
+std::string withoutComments(const std::string& text) {
+    std::string out = text;
+    size_t i = 0;
+    while (i < out.size()) {
+        const char c = out[i];
+        if (c == '"' || c == '\'') {
+            // A raw string literal runs to its own delimiter.
+            if (c == '"' && i > 0 && out[i - 1] == 'R') {
+                const size_t open = out.find('(', i);
+                if (open == std::string::npos) break;
+                const std::string close = ")" + out.substr(i + 1, open - i - 1) + "\"";
+                const size_t end = out.find(close, open);
+                i = end == std::string::npos ? out.size() : end + close.size();
+                continue;
+            }
+            for (++i; i < out.size() && out[i] != c && out[i] != '\n'; ++i)
+                if (out[i] == '\\') ++i;
+            ++i;
+        } else if (c == '/' && i + 1 < out.size() && out[i + 1] == '/') {
+            for (; i < out.size() && out[i] != '\n'; ++i) out[i] = ' ';
+        } else if (c == '/' && i + 1 < out.size() && out[i + 1] == '*') {
+            for (; i < out.size() && !(out[i] == '*' && i + 1 < out.size() && out[i + 1] == '/'); ++i)
+                if (out[i] != '\n') out[i] = ' ';
+            if (i < out.size()) out[i] = out[i + 1] = ' ';
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string trimmed(std::string_view s) {
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const size_t last = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(first, last - first + 1));
+}
+
+// The top-level arguments of the call whose "(" is at `open`, and the index just past its ")";
+// nothing when the call does not close.
+std::optional<std::pair<std::vector<std::string>, size_t>> argumentsAt(const std::string& text, size_t open) {
+    std::vector<std::string> arguments;
+    int depth = 0;
+    size_t start = open + 1;
+    for (size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            for (++i; i < text.size() && text[i] != c; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            if (--depth == 0) {
+                const std::string last = trimmed(std::string_view(text).substr(start, i - start));
+                if (!last.empty() || !arguments.empty()) arguments.push_back(last);
+                return std::make_pair(arguments, i + 1);
+            }
+        } else if (c == ',' && depth == 1) {
+            arguments.push_back(trimmed(std::string_view(text).substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+// A bare integer literal, signed or suffixed, decimal or hexadecimal.
+bool isNumberLiteral(const std::string& argument) {
+    std::string_view s = argument;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s.front())) == 0) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == 'x' || c == 'X' || c == 'u' || c == 'U' ||
+               c == 'l' || c == 'L' || c == '\'';
+    });
+}
+
+// A string literal, plain, raw or with an encoding prefix, alone or first in a concatenation.
+bool isStringLiteral(const std::string& argument) {
+    const size_t quote = argument.find('"');
+    if (quote == std::string::npos) return false;
+    const std::string_view prefix = std::string_view(argument).substr(0, quote);
+    return prefix.empty() || prefix == "R" || prefix == "u8" || prefix == "u8R" || prefix == "L" || prefix == "LR";
+}
+
+// The text with the contents of its string literals blanked, so a call's name is never found
+// inside a text; offsets stay those of the text.
+std::string withoutStrings(const std::string& text) {
+    std::string out = text;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const char c = out[i];
+        if (c != '"' && c != '\'') continue;
+        if (c == '"' && i > 0 && out[i - 1] == 'R') {
+            const size_t open = out.find('(', i);
+            if (open == std::string::npos) break;
+            const std::string close = ")" + out.substr(i + 1, open - i - 1) + "\"";
+            const size_t end = out.find(close, open);
+            const size_t stop = end == std::string::npos ? out.size() : end + close.size() - 1;
+            for (size_t k = i + 1; k < stop; ++k)
+                if (out[k] != '\n') out[k] = ' ';
+            i = stop;
+            continue;
+        }
+        for (++i; i < out.size() && out[i] != c && out[i] != '\n'; ++i) {
+            if (out[i] == '\\' && i + 1 < out.size()) out[i++] = ' ';
+            out[i] = ' ';
+        }
+    }
+    return out;
+}
+
+int lineOf(const std::string& text, size_t at) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// Every call named `name` in `text`, as the offset of its name and of its "(". A call is the name
+// not part of a longer identifier, followed by "(" after optional blanks.
+std::vector<std::pair<size_t, size_t>> callsOf(const std::string& text, std::string_view name) {
+    std::vector<std::pair<size_t, size_t>> calls;
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        if (at > 0 && isIdentifierChar(text[at - 1])) continue;
+        size_t open = at + name.size();
+        if (open < text.size() && isIdentifierChar(text[open])) continue;
+        while (open < text.size() && (text[open] == ' ' || text[open] == '\t')) ++open;
+        if (open < text.size() && text[open] == '(') calls.emplace_back(at, open);
+    }
+    return calls;
+}
+
+// The bare ids and spelt words of one source text, as "file:line call(argument)".
+void checkText(const std::string& file, const std::string& source, std::vector<std::string>& found) {
+    const std::string text = withoutComments(source);
+    const std::string code = withoutStrings(text);
+    const auto report = [&](size_t at, std::string_view call, const std::string& argument,
+                            const std::string& after = {}) {
+        found.push_back(file + ":" + std::to_string(lineOf(text, at)) + " " + std::string(call) + "(" + argument + ")" +
+                        after);
+    };
+    for (const NumberTakingCall& call : kNumberTakingCalls) {
+        for (const auto& [at, open] : callsOf(code, call.name)) {
+            const auto parsed = argumentsAt(text, open);
+            if (!parsed) continue;
+            const auto& [arguments, end] = *parsed;
+            const size_t checked = call.which == Checked::FirstArgument ? std::min<size_t>(1, arguments.size())
+                                                                        : arguments.size();
+            for (size_t a = 0; a < checked; ++a)
+                if (isNumberLiteral(arguments[a])) report(at, call.name, arguments[a]);
+            // The box's answer compared with a bare number.
+            if (call.name == "MeldungsBox") {
+                size_t next = text.find_first_not_of(" \t\r\n", end);
+                if (next != std::string::npos && text.compare(next, 2, "==") != 0 && text.compare(next, 2, "!=") != 0)
+                    continue;
+                if (next == std::string::npos) continue;
+                const size_t value = text.find_first_not_of(" \t\r\n", next + 2);
+                if (value == std::string::npos) continue;
+                size_t valueEnd = value;
+                while (valueEnd < text.size() && isIdentifierChar(text[valueEnd])) ++valueEnd;
+                const std::string answer = text.substr(value, valueEnd - value);
+                if (isNumberLiteral(answer)) report(at, call.name, "...", " " + text.substr(next, 2) + " " + answer);
+            }
+        }
+    }
+    for (std::string_view name : kWordTakingCalls) {
+        for (const auto& [at, open] : callsOf(code, name)) {
+            const auto parsed = argumentsAt(text, open);
+            if (!parsed) continue;
+            for (const std::string& argument : parsed->first)
+                if (isStringLiteral(argument)) report(at, name, argument);
+        }
+    }
+    for (std::string_view table : kCommandTables) {
+        const std::string add = std::string(table) + ".add";
+        for (const auto& [at, open] : callsOf(code, add)) {
+            const auto parsed = argumentsAt(text, open);
+            if (parsed && !parsed->first.empty() && isNumberLiteral(parsed->first.front()))
+                report(at, add, parsed->first.front());
+        }
+    }
+}
+
+// Every bare id and spelt command word in the product sources under `root`.
+std::vector<std::string> bareIds(const fs::path& root) {
+    std::vector<std::string> found;
+    for (const auto& top : fs::directory_iterator(root)) {
+        const std::string name = top.path().filename().string();
+        if (!top.is_directory() || name.front() == '.') continue;
+        if (std::find(kNotProduct.begin(), kNotProduct.end(), name) != kNotProduct.end()) continue;
+        if (!fs::exists(top.path() / "CMakeLists.txt")) continue;  // not a source folder
+        for (const auto& entry : fs::recursive_directory_iterator(top.path())) {
+            const fs::path relative = entry.path().lexically_relative(root);
+            const std::string file = relative.generic_string();
+            if (!entry.is_regular_file() || !isSource(entry.path()) || isTestCode(relative)) continue;
+            if (std::find(kTables.begin(), kTables.end(), file) != kTables.end()) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            checkText(file, source, found);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST(NamedIds, NoBareIdOrSpeltWordInTheProduct) {
+    const fs::path source = YX_SOURCE_DIR;
+    ASSERT_TRUE(fs::is_directory(source / "app" / "core"));
+    const std::vector<std::string> found = bareIds(source);
+    std::ostringstream listed;
+    for (const std::string& f : found) listed << f << "\n";
+    EXPECT_TRUE(found.empty()) << found.size() << " bare ids or spelt words:\n" << listed.str();
+}
+
+// The check on a small tree: what it must report and what it must let pass.
+TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
+    yx::sys::testing::ScopedTestRoot tree;
+    const auto source = [&](std::string_view path, std::string_view text) { tree.writeNative(path, text); };
+    source("app/CMakeLists.txt", "");
+    source("controls/CMakeLists.txt", "");
+    source("bench/CMakeLists.txt", "");
+    source("app/ui/keys.cpp",
+           "void keys() {\n"
+           "    pages.Plotaktiv(61);\n"
+           "    pages.Plotaktiv(core::elementNumber(Element::PlayButton));\n"
+           "    pages.PlotaktivSchnell (0x3D, 1);\n"
+           "    Plotpassiv(onr + 2);  // Plotpassiv(12) in a comment\n"
+           "    /* OKlick(172); */ OKlick(\n"
+           "        172);\n"
+           "    const auto s = \"OKlick(5)\";\n"
+           "    myOKlick(9);\n"
+           "}\n");
+    source("app/ui/boxes.cpp",
+           "int ask() {\n"
+           "    if (box.MeldungsBox(ofSlot(189), 52, ofSlot(slot(TextSlot::ProgramTitle))) == 6) return 1;\n"
+           "    box.MeldungsBox(\"Fehler (1, 2)\", static_cast<int>(core::kExclamationOk), \"x\");\n"
+           "    return box.MeldungsBox(text, kind, title) != answerNumber(Answer::No);\n"
+           "}\n");
+    source("app/ui/commands.cpp",
+           "void table(Table& t) {\n"
+           "    t.add(8, [] {});\n"
+           "    t.add(elementNumber(Element::InfoButton), [] {});\n"
+           "    list.add(8);\n"
+           "}\n");
+    source("controls/tools.cpp",
+           "void tools() {\n"
+           "    WerkzeugBefehl(\"Hyper on\");\n"
+           "    WerkzeugBefehl(core::tool_word::HyperOn);\n"
+           "    services.AllStop(core::stop_word::Normal);\n"
+           "    SofortAus(\"quickRegler\");\n"
+           "    REffekt(\"StretchMode\", 0);\n"
+           "    REffekt(core::engine_effect::LoopMode, 1);\n"
+           "    Effektstop(R\"(immer)\");\n"
+           "}\n");
+    source("app/ui/tests/keys_test.cpp", "void t() { Plotaktiv(61); AllStop(\"Normal\"); }\n");
+    source("app/ui/testing/fake_pages.h", "inline void f() { Plotaktiv(61); }\n");
+    source("bench/keys_bench.cpp", "void b() { Plotaktiv(61); }\n");
+    source("app/core/element_ids.h", "// Plotaktiv(61)\ninline void f() { Plotaktiv(61); }\n");
+    source("notes/CMakeLists.txt.txt", "");
+    source("notes/keys.cpp", "void n() { Plotaktiv(61); }\n");
+
+    EXPECT_EQ(bareIds(tree.root()), (std::vector<std::string>{
+                                        "app/ui/boxes.cpp:2 MeldungsBox(...) == 6",
+                                        "app/ui/boxes.cpp:2 MeldungsBox(52)",
+                                        "app/ui/boxes.cpp:2 ofSlot(189)",
+                                        "app/ui/commands.cpp:2 t.add(8)",
+                                        "app/ui/keys.cpp:2 Plotaktiv(61)",
+                                        "app/ui/keys.cpp:4 PlotaktivSchnell(0x3D)",
+                                        "app/ui/keys.cpp:6 OKlick(172)",
+                                        "controls/tools.cpp:2 WerkzeugBefehl(\"Hyper on\")",
+                                        "controls/tools.cpp:5 SofortAus(\"quickRegler\")",
+                                        "controls/tools.cpp:6 REffekt(\"StretchMode\")",
+                                        "controls/tools.cpp:8 Effektstop(R\"(immer)\")",
+                                    }));
+}
+
+}  // namespace named_ids_check
+}  // namespace
