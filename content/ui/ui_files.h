@@ -38,7 +38,7 @@ inline constexpr std::string_view kStartMixKey = "X_START_MIX";
 
 std::string fontsFile(const Table& t);
 std::string pkonstFile(const Table& t);
-std::string seitenFile(const Table& t);
+std::string pagesFile(const Table& t);
 std::string coordinateFile(const Table& t, int32_t width);
 std::string r2infFile(const Table& t);
 std::string languageFile(const Table& t);

@@ -90,7 +90,7 @@ struct ReadBack : pages::testing::PagesSetup {
         const core::Layout l = layoutOf(k);
         this->pages.readFonts(fontsFile(t), l);
         this->pages.readPkonst(pkonstFile(t));
-        this->pages.SzenenEinlesen(seitenFile(t), l);
+        this->pages.SzenenEinlesen(pagesFile(t), l);
         this->pages.readCoordinateText(coordinateFile(t, k.width), l);
     }
 };
@@ -263,10 +263,10 @@ TEST(UiContentFiles, NoLineFallsIntoTheReadersTraps) {
         EXPECT_TRUE(e.number >= 0 && e.number <= pages::kHighestObject);
     }
     // In "seiten", element names appear only as element lines, each followed by its type.
-    const std::vector<std::string> seiten = linesOf(seitenFile(t));
+    const std::vector<std::string> pageLines = linesOf(pagesFile(t));
     bool inPageData = false;
-    for (size_t i = 0; i < seiten.size(); ++i) {
-        const std::string name(kit::trim(seiten[i].substr(0, seiten[i].find('('))));
+    for (size_t i = 0; i < pageLines.size(); ++i) {
+        const std::string name(kit::trim(pageLines[i].substr(0, pageLines[i].find('('))));
         if (name.empty()) continue;
         if (name[0] == ':') {
             inPageData = true;
@@ -274,8 +274,8 @@ TEST(UiContentFiles, NoLineFallsIntoTheReadersTraps) {
         }
         if (names.count(kit::lcase(name))) {
             inPageData = false;
-            ASSERT_LT(i + 1, seiten.size());
-            EXPECT_EQ(names.count(kit::lcase(seiten[i + 1])), 0u) << "type line after " << name;
+            ASSERT_LT(i + 1, pageLines.size());
+            EXPECT_EQ(names.count(kit::lcase(pageLines[i + 1])), 0u) << "type line after " << name;
             ++i;
             continue;
         }
@@ -542,7 +542,7 @@ TEST(UiContentFiles, PictureNamesShowWholeInTheirFields) {
             const core::Layout l = layoutOf(k, largeFonts);
             rb.pages.readFonts(fontsFile(t), l);
             rb.pages.readPkonst(pkonstFile(t));
-            rb.pages.SzenenEinlesen(seitenFile(t), l);
+            rb.pages.SzenenEinlesen(pagesFile(t), l);
             rb.pages.readCoordinateText(coordinateFile(t, k.width), l);
             const pages::SchriftEintrag* f = rb.pages.font(kPictureNameFont, l.SchriftIndex);
             ASSERT_TRUE(f);
