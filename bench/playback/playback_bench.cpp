@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/command_words.h"
 #include "app/playback/song_player.h"
 #include "app/playback/parameter_store.h"
 #include "bench/playback/quiet_studio.h"
@@ -33,8 +34,8 @@ class EmptyEngine : public EnginePort {
     int32_t ADSoff() override { return 0; }
     int32_t ARecStop() override { return 0; }
     intptr_t REffekt(std::string_view w, intptr_t) override {
-        if (w == "GetPlayBuffer") return 0x100000;
-        if (w == "GetPlayFertig") return 0x7fffffff;
+        if (w == core::engine_effect::GetPlayBuffer) return 0x100000;
+        if (w == core::engine_effect::GetPlayFertig) return 0x7fffffff;
         return 0;
     }
     int32_t RDrum(std::string_view, intptr_t, int32_t) override { return 1; }
