@@ -193,7 +193,7 @@ TEST(DemoIndex, RowsFollowTheCatalogueAndTheRanges) {
         EXPECT_EQ(r.fileText.rfind("H", 0) == 0, r.nr >= demo::kHyperFirst && r.nr < demo::kHyperFirst + 8);
         EXPECT_GE(r.bars, 1);
         EXPECT_LE(r.bars, 8);
-        EXPECT_TRUE(r.pfad.empty());
+        EXPECT_TRUE(r.path.empty());
         EXPECT_EQ(r.origin, 0);
         for (const std::string* s : {&r.fileText, &r.name, &r.name2})
             EXPECT_EQ(s->find_first_of("\",\r\n"), std::string::npos) << *s;

@@ -19,7 +19,7 @@ std::vector<uint8_t> readBytes(const std::filesystem::path& p);
 // A row of the library table, as the program loaded it.
 struct Row {
     int nr = 0, state = 0, bars = 0, group = 0, origin = 0;
-    std::string fileText, name, name2, pfad;
+    std::string fileText, name, name2, path;
     int32_t offset = 0, byteSize = 0;
     std::array<int16_t, 16> cells{};
 };
