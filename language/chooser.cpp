@@ -81,7 +81,7 @@ int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& ho
     if (o.headless) sys::setHeadless(true);
     const ChooserFolders folders = chooserFolders();
     sys::enableDebugLogIfMarker(folders.program);
-    const Mode mode = modeOf(o.kommandozeile);
+    const Mode mode = modeOf(o.commandLine);
 
     const std::optional<LangInfoResult> langInfo = loadLangInfo(folders);
     if (langInfo)

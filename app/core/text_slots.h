@@ -36,6 +36,9 @@ enum class TextSlot : int {
     RenameSample = 109,
     DeleteSample = 110,
     SortByLength = 121,
+    StretchSourceTempoText = 191,  // time-stretch page: the sample's tempo, before the number
+    StretchTargetTempoText = 192,  // time-stretch page: the target tempo, before the number
+    DropSampleHint = 199,          // effect page: where a sample is dropped
 };
 
 constexpr int slotNumber(TextSlot s) {

@@ -185,7 +185,7 @@ class Program {
         k.config.ApplicationTitle = o.title ? *o.title : YAXO_APP_TITLE;
         // The start procedure chooses the edition from the title again; the parts need it now.
         k.config.ed = ui::ChooseEdition(k.config.ApplicationTitle);
-        k.config.Kommandozeile = o.kommandozeile;
+        k.config.Kommandozeile = o.commandLine;
         k.config.QuitAfterMs = o.quitAfterMs;
         k.config.InstanceName = sys::instanceNameFor(sys::configuredRoot());
         k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";

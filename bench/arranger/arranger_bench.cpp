@@ -109,8 +109,8 @@ struct Scene {
         song.AlleSpurenNeu();
         view.SpurenZeichnen();
     }
-    void record(int32_t erster) {
-        view.setErsterTakt(erster);
+    void record(int32_t first) {
+        view.setErsterTakt(first);
         rects.clear();
         recording = true;
         redraw();

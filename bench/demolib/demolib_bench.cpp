@@ -38,7 +38,7 @@ double sineFillSeconds(size_t n) {
 const Entry& firstOf(Recipe r) {
     static const std::vector<Entry> cat = buildCatalogue(CatalogueOptions{});
     for (const Entry& e : cat)
-        if (e.recipe == r && (e.oneShot || e.takte >= 2)) return e;
+        if (e.recipe == r && (e.oneShot || e.bars >= 2)) return e;
     return cat.front();
 }
 

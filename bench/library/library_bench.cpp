@@ -71,31 +71,31 @@ std::unique_ptr<SongContext> fullLibrary() {
 
 void BM_BibliothekSpeichern(benchmark::State& state) {
     auto ctx = fullLibrary();
-    const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
+    const std::string path = "c:\\WINDOWS\\d_Yaxo4.inf";
     const std::string text = LibraryText(*ctx);
     const std::string native = rootPath + "/WINDOWS/plain.inf";
-    double produkt = 0, expected = 0;
+    double ours = 0, expected = 0;
     for (auto _ : state) {
-        produkt += seconds([&] { benchmark::DoNotOptimize(BibliothekSpeichern(*ctx, pfad).isOk()); });
+        ours += seconds([&] { benchmark::DoNotOptimize(BibliothekSpeichern(*ctx, path).isOk()); });
         expected += seconds([&] {
             std::ofstream f(native, std::ios::binary | std::ios::trunc);
             f.write(text.data(), static_cast<std::streamsize>(text.size()));
         });
     }
     state.counters["bytes"] = static_cast<double>(text.size());
-    state.counters["vs_plain_write"] = produkt / expected;
+    state.counters["vs_plain_write"] = ours / expected;
 }
 BENCHMARK(BM_BibliothekSpeichern)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_BibliothekLaden(benchmark::State& state) {
-    auto quelle = fullLibrary();
-    const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
-    BibliothekSpeichern(*quelle, pfad);
-    const std::string native = *yx::sys::toNative(pfad);
-    auto ziel = std::make_unique<SongContext>(BuildEdition(EditionKind::Rilo4));
-    double produkt = 0, expected = 0;
+    auto source = fullLibrary();
+    const std::string path = "c:\\WINDOWS\\d_Yaxo4.inf";
+    BibliothekSpeichern(*source, path);
+    const std::string native = *yx::sys::toNative(path);
+    auto target = std::make_unique<SongContext>(BuildEdition(EditionKind::Rilo4));
+    double ours = 0, expected = 0;
     for (auto _ : state) {
-        produkt += seconds([&] { benchmark::DoNotOptimize(BibliothekLaden(*ziel, pfad).lineList); });
+        ours += seconds([&] { benchmark::DoNotOptimize(BibliothekLaden(*target, path).lineList); });
         expected += seconds([&] {
             std::ifstream f(native, std::ios::binary);
             std::string rowIndex;
@@ -104,7 +104,7 @@ void BM_BibliothekLaden(benchmark::State& state) {
             benchmark::DoNotOptimize(n);
         });
     }
-    state.counters["vs_plain_read"] = produkt / expected;
+    state.counters["vs_plain_read"] = ours / expected;
 }
 BENCHMARK(BM_BibliothekLaden)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -114,22 +114,22 @@ void BM_ArchiveForRow(benchmark::State& state) {
     a.AltArchiv = 3, a.HauptArchiv = 4, a.KitArchiv1 = 5, a.ZweitArchiv = 6, a.ExtraArchiv = 7;
     const int32_t max = ctx->Bib.max();
     const int32_t* offsets = ctx->Bib.Offset.data();
-    double produkt = 0, expected = 0;
+    double ours = 0, expected = 0;
     int64_t invocations = 0;
     for (auto _ : state) {
-        int64_t summe = 0;
-        produkt += seconds([&] {
+        int64_t total = 0;
+        ours += seconds([&] {
             for (int32_t i = 0; i <= max; ++i)
-                if (auto o = ArchiveForRow(*ctx, i, ArchivePurpose::Playback)) summe += o->handle + o->offset;
+                if (auto o = ArchiveForRow(*ctx, i, ArchivePurpose::Playback)) total += o->handle + o->offset;
         });
         expected += seconds([&] {
-            for (int32_t i = 0; i <= max; ++i) summe += offsets[i];
+            for (int32_t i = 0; i <= max; ++i) total += offsets[i];
         });
-        benchmark::DoNotOptimize(summe);
+        benchmark::DoNotOptimize(total);
         invocations += max + 1;
     }
-    state.counters["ns_per_call"] = produkt * 1e9 / static_cast<double>(invocations);
-    state.counters["vs_plain_load"] = produkt / expected;
+    state.counters["ns_per_call"] = ours * 1e9 / static_cast<double>(invocations);
+    state.counters["vs_plain_load"] = ours / expected;
 }
 BENCHMARK(BM_ArchiveForRow)->Unit(benchmark::kMicrosecond)->Iterations(200);
 

@@ -27,7 +27,7 @@ class WithoutSleep : public ui::ClockServices {
     void pauses(int64_t) override {}
 };
 
-class Endstelle : public playback::RecordingPlaybackServices {
+class StopAfterPasses : public playback::RecordingPlaybackServices {
   public:
     void TastenAbfrage() override {
         if (--rest <= 0 && k) k->loop.EndeAngefordert = true;
@@ -47,16 +47,16 @@ void BM_IdleTickAgainstItsSleep(benchmark::State& state) {
     k.clockSvc = std::make_unique<WithoutSleep>();
     k.audio.AudioBereit = true;
     const double pause = secondsOf([] { sys::sleepMs(4); }, 20);
-    double summe = 0;
+    double total = 0;
     int64_t n = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         ui::SchleifenDurchlauf(k);
-        summe += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++n;
     }
-    state.counters["tick_us"] = summe / n * 1e6;
-    state.counters["tick_per_sleep_pct"] = summe / n / pause * 100.0;  // target: at most 1
+    state.counters["tick_us"] = total / n * 1e6;
+    state.counters["tick_per_sleep_pct"] = total / n / pause * 100.0;  // target: at most 1
 }
 BENCHMARK(BM_IdleTickAgainstItsSleep);
 
@@ -71,7 +71,7 @@ void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
     for (auto _ : state) {
         ui::RecordingStartContext k;
         k.clockSvc = std::make_unique<WithoutSleep>();
-        auto w = std::make_unique<Endstelle>();
+        auto w = std::make_unique<StopAfterPasses>();
         w->rest = fit;
         w->k = &k;
         k.playbackServices = k.adopt(std::move(w));
@@ -82,11 +82,11 @@ void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
         ui::Loop(k);
         loopRun += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
-        std::unique_ptr<EmptyBase> leer = std::make_unique<EmptyBase>();
-        benchmark::DoNotOptimize(leer.get());
+        std::unique_ptr<EmptyBase> empty = std::make_unique<EmptyBase>();
+        benchmark::DoNotOptimize(empty.get());
         t0 = std::chrono::steady_clock::now();
         for (int64_t i = 0; i < fit; ++i) {
-            leer->step();
+            empty->step();
             benchmark::ClobberMemory();
         }
         expected += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -111,7 +111,7 @@ void BM_HeadlessStartToFirstTick(benchmark::State& state) {
         k.config.Kommandozeile = "d";
         k.clockSvc = std::make_unique<WithoutSleep>();
         k.mainWindow = k.adopt(std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); }));
-        auto w = std::make_unique<Endstelle>();
+        auto w = std::make_unique<StopAfterPasses>();
         w->rest = 1;
         w->k = &k;
         k.playbackServices = k.adopt(std::move(w));

@@ -39,8 +39,8 @@ Setup& setup() {
 }
 
 void command(Setup& s, const char* word) {
-    std::string befehl = word;
-    BefehlAusfuehren(s.ctx, befehl, "value");
+    std::string command = word;
+    BefehlAusfuehren(s.ctx, command, "value");
     s.form->events.clear();
 }
 // The same report as the command makes, as one bare call by name.

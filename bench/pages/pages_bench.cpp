@@ -53,7 +53,7 @@ void writeFiles() {
     yx::sys::createFolderTree(kProgram);
     std::atexit(deleteRoot);
 
-    std::vector<std::string> fonts, pkonst, seiten, koord;
+    std::vector<std::string> fonts, pkonst, seiten, coordinates;
     for (int r = 0; r < 110; ++r)
         fonts.insert(fonts.end(), {"Liberation Sans (face)", r % 2 ? "bold" : "normal", std::to_string(8 + r % 9),
                                    std::to_string(r % 4), std::to_string(r % 3), "0"});
@@ -72,13 +72,13 @@ void writeFiles() {
         } else {
             seiten.push_back(i % 2 ? "OnOffButton" : "Button");
         }
-        koord.push_back(name);
-        for (int k = 0; k < 10; ++k) koord.push_back(std::to_string((i * 7 + k * 13) % 1280));
+        coordinates.push_back(name);
+        for (int k = 0; k < 10; ++k) coordinates.push_back(std::to_string((i * 7 + k * 13) % 1280));
     }
     write("fonts", crlf(fonts));
     write("pkonst", crlf(pkonst));
     write("seiten", crlf(seiten));
-    write("k_1280", crlf(koord));
+    write("k_1280", crlf(coordinates));
 }
 
 class SilentBox : public MessageBoxPort {

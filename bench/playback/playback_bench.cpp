@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/command_words.h"
 #include "app/playback/song_player.h"
 #include "app/playback/parameter_store.h"
 #include "bench/playback/quiet_studio.h"
@@ -33,8 +34,8 @@ class EmptyEngine : public EnginePort {
     int32_t ADSoff() override { return 0; }
     int32_t ARecStop() override { return 0; }
     intptr_t REffekt(std::string_view w, intptr_t) override {
-        if (w == "GetPlayBuffer") return 0x100000;
-        if (w == "GetPlayFertig") return 0x7fffffff;
+        if (w == core::engine_effect::GetPlayBuffer) return 0x100000;
+        if (w == core::engine_effect::GetPlayFertig) return 0x7fffffff;
         return 0;
     }
     int32_t RDrum(std::string_view, intptr_t, int32_t) override { return 1; }
@@ -61,7 +62,7 @@ class EmptyEndstufe : public EndstufePort {
     void PlaybackStart() override {}
     void PlaybackStop() override {}
     void SetPlaybackPitch(int32_t) override {}
-    int32_t GetPlayTime() override { return zeit; }
+    int32_t GetPlayTime() override { return playTime; }
     void AddPlaybackBuffer(intptr_t a) override { benchmark::DoNotOptimize(a); }
     void ExportFileNext(intptr_t, int32_t) override {}
     void AktualizePeeks() override {}
@@ -74,7 +75,7 @@ class EmptyEndstufe : public EndstufePort {
     int32_t GetAnimatorBufferLen() override { return 0; }
     void booster(int32_t, int32_t) override {}
     void SetEqualizerGain(int32_t, double) override {}
-    int32_t zeit = 0;
+    int32_t playTime = 0;
 };
 
 class EmptyEnvironment : public VisualiserPort,
@@ -131,18 +132,18 @@ class EmptyEnvironment : public VisualiserPort,
 struct PlaybackRun {
     explicit PlaybackRun(int perTrack) : song(song::BuildEdition(song::EditionKind::Rilo4)) {
         ab = std::make_unique<SongPlayer>(
-            song, zustand,
+            song, playState,
             PlayerNeighbours{engine, stageRef, environment, environment, environment, environment,
                              environment, environment, environment, environment, environment});
         song.Bib.Takte[10200] = 1;
         song.Bib.setZustand(10200, 99);
         song.Bib.Pfad[10200] = "c:\\waves\\s.wav";
-        const int abstand = 120000 / perTrack;
+        const int spacing = 120000 / perTrack;
         for (int t = 0; t < 48; ++t) {
             auto& s = song.Spuren[static_cast<size_t>(t)];
             for (int i = 0; i < perTrack; ++i) {
                 auto& p = s.Slots[static_cast<size_t>(i)];
-                p.Pos = i * abstand + t;
+                p.Pos = i * spacing + t;
                 p.SampleNr = 10200;
             }
             s.Anzahl = perTrack;
@@ -152,19 +153,19 @@ struct PlaybackRun {
     void start() {
         ab->PlayInit("Normal");
         PlayerInternals::of(*ab).ZeitWechselZaehler = 3;
-        stageRef.zeit = 0;
+        stageRef.playTime = 0;
     }
     void tick() {
-        stageRef.zeit += 706;
+        stageRef.playTime += 706;
         ab->PlayUpdate(0);
         ab->PlayBufferUpdate();
-        if (zustand.Spielt == PlayState::Stopped) start();
+        if (playState.Spielt == PlayState::Stopped) start();
     }
     EmptyEngine engine;
     EmptyEndstufe stageRef;
     EmptyEnvironment environment;
     song::SongContext song;
-    PlaybackState zustand;
+    PlaybackState playState;
     std::unique_ptr<SongPlayer> ab;
 };
 
@@ -181,12 +182,12 @@ BENCHMARK(BM_Tick)->Arg(100)->Arg(2500);
 void BM_TickReferenceFullPass(benchmark::State& state) {
     PlaybackRun runOnce(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        int64_t summe = 0;
+        int64_t total = 0;
         for (int t = 0; t < 48; ++t) {
             const auto& s = runOnce.song.Spuren[static_cast<size_t>(t)];
-            for (int i = 0; i < s.Anzahl; ++i) summe += s.Slots[static_cast<size_t>(i)].Pos;
+            for (int i = 0; i < s.Anzahl; ++i) total += s.Slots[static_cast<size_t>(i)].Pos;
         }
-        benchmark::DoNotOptimize(summe);
+        benchmark::DoNotOptimize(total);
     }
 }
 BENCHMARK(BM_TickReferenceFullPass)->Arg(100)->Arg(2500);
@@ -209,21 +210,21 @@ void BM_BufferFinishedReference(benchmark::State& state) {
 }
 BENCHMARK(BM_BufferFinishedReference);
 
-std::string zehnKilobyte() {
+std::string tenKilobytes() {
     ParameterStore s;
-    for (int i = 0; s.text().size() < 10240; ++i) s.Set("K_SCHLUESSEL_" + std::to_string(i), std::to_string(i * 37));
+    for (int i = 0; s.text().size() < 10240; ++i) s.Set("K_KEY_" + std::to_string(i), std::to_string(i * 37));
     return s.text();
 }
 
 // The effect page's set-up: 60 reads and writes on a 10 KB store.
 void BM_Store60(benchmark::State& state) {
-    const std::string text = zehnKilobyte();
+    const std::string text = tenKilobytes();
     ParameterStore s;
     s.setText(text);
     int n = 0;
     for (auto _ : state) {
         for (int i = 0; i < 30; ++i) {
-            const std::string k = "K_SCHLUESSEL_" + std::to_string((i * 7 + n) % 200);
+            const std::string k = "K_KEY_" + std::to_string((i * 7 + n) % 200);
             benchmark::DoNotOptimize(s.Get(k));
             s.Set(k, std::to_string(n + i));
         }
@@ -234,11 +235,11 @@ BENCHMARK(BM_Store60);
 
 // Reference: 60 plain byte searches for the same keys over the same text.
 void BM_Store60Reference(benchmark::State& state) {
-    const std::string text = zehnKilobyte();
+    const std::string text = tenKilobytes();
     int n = 0;
     for (auto _ : state) {
         for (int i = 0; i < 60; ++i) {
-            const std::string k = "K_SCHLUESSEL_" + std::to_string((i * 7 + n) % 200) + "#\xB0_#";
+            const std::string k = "K_KEY_" + std::to_string((i * 7 + n) % 200) + "#\xB0_#";
             benchmark::DoNotOptimize(text.find(k));
         }
         ++n;

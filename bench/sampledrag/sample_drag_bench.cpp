@@ -26,7 +26,7 @@ gdi::Rect button(int i) { return gdi::Rect{75 + 60 * i, 590, 125 + 60 * i, 610};
 class BenchPorts : public SampleDragPorts {
   public:
     PictureBox* picture = nullptr;
-    bool aussen = false;
+    bool outsideDrop = false;
     bool pageShown(int32_t) override { return true; }
     int32_t layoutX() override { return 0; }
     int32_t layoutY() override { return 0; }
@@ -46,7 +46,7 @@ class BenchPorts : public SampleDragPorts {
     void hideInfoPicture() override {}
     bool paletteMode() override { return false; }
     void restorePalettePicture() override {}
-    bool& AussenAbwurf() override { return aussen; }
+    bool& AussenAbwurf() override { return outsideDrop; }
     void resetArrangerMouse() override {}
     int32_t SampleAbwerfen(int32_t, int32_t, int32_t, int32_t) override { return 0; }
     void UndoSpeichern() override {}

@@ -51,19 +51,19 @@ std::unique_ptr<SongContext> ctxRef() {
     return ctx;
 }
 
-// n placements on track t, every 48 ticks or (ungleich) crowded towards the end; long
+// n placements on track t, every 48 ticks or (uneven) crowded towards the end; long
 // entries when lang.
-void fill(SongContext& ctx, int32_t t, int32_t n, bool lang, bool ungleich = false) {
+void fill(SongContext& ctx, int32_t t, int32_t n, bool lang, bool uneven = false) {
     Spur& s = ctx.Spuren[t];
     for (int32_t i = 0; i < n; ++i) {
-        int32_t pos = ungleich ? 8 * (i + static_cast<int32_t>(int64_t{i} * i * i / (2500LL * 2500 / 12))) : i * 48;
+        int32_t pos = uneven ? 8 * (i + static_cast<int32_t>(int64_t{i} * i * i / (2500LL * 2500 / 12))) : i * 48;
         s.Slots[i] = Platzierung{pos, static_cast<int16_t>(1 + i % 1999), lang ? 8 : 0, lang ? 16 : 0, 0, 0};
     }
     s.Anzahl = n;
     s.Slots[n] = Platzierung{};
 }
 
-int32_t linearGenau(const Spur& s, int32_t tick) {
+int32_t linearExact(const Spur& s, int32_t tick) {
     for (int32_t i = 0; i < s.Anzahl; ++i)
         if (s.Slots[i].Pos == tick) return i;
     return -1;
@@ -82,30 +82,30 @@ double seconds(F&& f) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-void suche(benchmark::State& state, bool fromTime, bool ungleich) {
+void search(benchmark::State& state, bool fromTime, bool uneven) {
     auto ctx = ctxRef();
-    fill(*ctx, 0, kMaxPlatzierungen, false, ungleich);
+    fill(*ctx, 0, kMaxPlatzierungen, false, uneven);
     const Spur& s = ctx->Spuren[0];
     std::vector<int32_t> ticks;
     int32_t endTick = s.Slots[kMaxPlatzierungen - 1].Pos + 8;
     for (int32_t i = 0; i < 4096; ++i) ticks.push_back(static_cast<int32_t>((int64_t{i} * 7919) % endTick) & ~7);
-    double produkt = 0, expected = 0;
+    double ours = 0, expected = 0;
     for (auto _ : state) {
-        int64_t summe = 0;
-        produkt += seconds([&] {
-            for (int32_t t : ticks) summe += fromTime ? ctx->PlatzierungAbZeit(0, t) : ctx->PlatzierungGenau(0, t);
+        int64_t total = 0;
+        ours += seconds([&] {
+            for (int32_t t : ticks) total += fromTime ? ctx->PlatzierungAbZeit(0, t) : ctx->PlatzierungGenau(0, t);
         });
         expected += seconds([&] {
-            for (int32_t t : ticks) summe += fromTime ? linearFromTime(s, t) : linearGenau(s, t);
+            for (int32_t t : ticks) total += fromTime ? linearFromTime(s, t) : linearExact(s, t);
         });
-        benchmark::DoNotOptimize(summe);
+        benchmark::DoNotOptimize(total);
     }
-    state.counters["speedup_vs_linear"] = expected / produkt;
+    state.counters["speedup_vs_linear"] = expected / ours;
 }
-void BM_ExactSearch2500(benchmark::State& state) { suche(state, false, false); }
-void BM_ScanStart2500(benchmark::State& state) { suche(state, true, false); }
-void BM_ExactSearch2500Uneven(benchmark::State& state) { suche(state, false, true); }
-void BM_ScanStart2500Uneven(benchmark::State& state) { suche(state, true, true); }
+void BM_ExactSearch2500(benchmark::State& state) { search(state, false, false); }
+void BM_ScanStart2500(benchmark::State& state) { search(state, true, false); }
+void BM_ExactSearch2500Uneven(benchmark::State& state) { search(state, false, true); }
+void BM_ScanStart2500Uneven(benchmark::State& state) { search(state, true, true); }
 BENCHMARK(BM_ExactSearch2500);
 BENCHMARK(BM_ScanStart2500);
 BENCHMARK(BM_ExactSearch2500Uneven);
@@ -115,30 +115,30 @@ BENCHMARK(BM_ScanStart2500Uneven);
 void BM_MaximalSongFile(benchmark::State& state) {
     auto ctx = ctxRef();
     for (int32_t t = 0; t <= ctx->ed().LetzteSpur; ++t) fill(*ctx, t, kMaxPlatzierungen, true);
-    StoreSink bild;
-    writeMixTo(*ctx, bild, 0);
-    auto lesen = ctxRef();
+    StoreSink image;
+    writeMixTo(*ctx, image, 0);
+    auto loaded = ctxRef();
     std::string mix = "c:\\max.mix";
     std::string native = *yx::sys::toNative("c:\\plain.bin");
     double writeOut = 0, readTime = 0, writeRef = 0, readRef = 0;
     for (auto _ : state) {
         writeOut += seconds([&] { MixDateiSchreiben(*ctx, mix, 0); });
-        readTime += seconds([&] { MixDateiLesen(*lesen, mix, ""); });
+        readTime += seconds([&] { MixDateiLesen(*loaded, mix, ""); });
         writeRef += seconds([&] {
             std::FILE* f = std::fopen(native.c_str(), "wb");
-            std::fwrite(bild.dataBytes.data(), 1, bild.dataBytes.size(), f);
+            std::fwrite(image.dataBytes.data(), 1, image.dataBytes.size(), f);
             std::fflush(f);
             fsync(fileno(f));
             std::fclose(f);
         });
         readRef += seconds([&] {
-            std::vector<uint8_t> b(bild.dataBytes.size());
+            std::vector<uint8_t> b(image.dataBytes.size());
             std::FILE* f = std::fopen(native.c_str(), "rb");
             benchmark::DoNotOptimize(std::fread(b.data(), 1, b.size(), f));
             std::fclose(f);
         });
     }
-    state.counters["bytes"] = static_cast<double>(bild.dataBytes.size());
+    state.counters["bytes"] = static_cast<double>(image.dataBytes.size());
     state.counters["write_vs_plain"] = writeOut / writeRef;
     state.counters["read_vs_plain"] = readTime / readRef;
 }
@@ -148,8 +148,8 @@ BENCHMARK(BM_MaximalSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 void plainCopy(const std::string& von, const std::string& after) {
     std::FILE* a = std::fopen(von.c_str(), "rb");
     std::FILE* b = std::fopen(after.c_str(), "wb");
-    std::vector<char> puffer(1 << 20);
-    for (size_t n; (n = std::fread(puffer.data(), 1, puffer.size(), a)) > 0;) std::fwrite(puffer.data(), 1, n, b);
+    std::vector<char> buffer(1 << 20);
+    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), a)) > 0;) std::fwrite(buffer.data(), 1, n, b);
     std::fclose(a);
     std::fclose(b);
 }
@@ -168,18 +168,18 @@ void BM_Extract50MB(benchmark::State& state) {
         ctx->PlatzierungEinfuegen(0, i * 128, nr);
     }
     MixDateiSchreiben(*ctx, "c:\\big.mix", -1);
-    std::string quelle = *yx::sys::toNative("c:\\big.mix");
+    std::string source = *yx::sys::toNative("c:\\big.mix");
     std::string copied = *yx::sys::toNative("c:\\copy.bin");
     // The best of the runs on each side: the disk is shared with other work.
-    double produkt = 1e9, expected = 1e9;
+    double ours = 1e9, expected = 1e9;
     for (auto _ : state) {
         auto reader = ctxRef();
         std::filesystem::remove_all(*yx::sys::toNative("c:\\MIXWAVES"));
-        produkt = std::min(produkt, seconds([&] { MixDateiLesen(*reader, "c:\\big.mix", ""); }));
+        ours = std::min(ours, seconds([&] { MixDateiLesen(*reader, "c:\\big.mix", ""); }));
         std::filesystem::remove(copied);
-        expected = std::min(expected, seconds([&] { plainCopy(quelle, copied); }));
+        expected = std::min(expected, seconds([&] { plainCopy(source, copied); }));
     }
-    state.counters["speed_vs_copy"] = expected / produkt;
+    state.counters["speed_vs_copy"] = expected / ours;
 }
 BENCHMARK(BM_Extract50MB)->Unit(benchmark::kMillisecond)->Iterations(6);
 

@@ -164,7 +164,7 @@ class CountingForm : public com::Dispatchable<CountingForm> {
         c.names("_HostForm");
         c.method<&CountingForm::EventFunction>(1, "EventFunction", {"befehl", "value1", "value2"});
     }
-    void EventFunction(std::string& befehl, std::string&, std::string&) { calls += befehl.empty() ? 0 : 1; }
+    void EventFunction(std::string& command, std::string&, std::string&) { calls += command.empty() ? 0 : 1; }
     int64_t calls = 0;
 };
 

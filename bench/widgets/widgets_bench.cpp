@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/core/edition.h"
+#include "app/core/element_ids.h"
 #include "app/core/layout.h"
 #include "app/ui/widgets/widget_object.h"
 #include "bench/gui/bench_ratio.h"
@@ -33,8 +34,8 @@ gdi::SurfacePtr flat(int32_t w, int32_t h, uint32_t seed) {
 class Services : public ui::widgets::RecordingWidgetServices {
   public:
     std::optional<ElementBox> elementBox(int32_t onr) override {
-        if (onr == 44) return ElementBox{100, 100, 8, 120};
-        if (onr == 45) return ElementBox{120, 100, 8, 120};
+        if (onr == static_cast<int32_t>(core::VuPicture::OutputLeft)) return ElementBox{100, 100, 8, 120};
+        if (onr == static_cast<int32_t>(core::VuPicture::OutputRight)) return ElementBox{120, 100, 8, 120};
         return std::nullopt;
     }
     ui::pages::LoadedPicture ALoad(const std::string& path) override {

@@ -22,7 +22,7 @@ namespace {
 
 struct Row {
     const char* name;
-    int takte;
+    int bars;
     Recipe recipe;
     int variant;
     Family family;
@@ -35,7 +35,7 @@ constexpr Family A = Family::Am, E = Family::Em, N = Family::None;
 // Each series: first number, group, key prefix, rows.
 struct Series {
     int first;
-    int16_t gruppe;
+    int16_t group;
     const char* prefix;
     std::vector<Row> rows;
 };
@@ -65,8 +65,8 @@ std::vector<Series> mainSeries() {
                                 "Fill Beat"};
         for (int v = 0; v < 6; ++v)
             for (int k = 0; k < 5; ++k) {
-                const int takte = v == 5 ? 1 : (k < 2 ? 1 : (k < 4 ? 2 : 4));
-                d.rows.push_back({styles[v], takte, R::Beat, v * 8 + k, N});
+                const int bars = v == 5 ? 1 : (k < 2 ? 1 : (k < 4 ? 2 : 4));
+                d.rows.push_back({styles[v], bars, R::Beat, v * 8 + k, N});
             }
         // Long percussion loops and single hits of three kits' sounds: the group holds more
         // rows than the sample list shows at once, so the list scrolls.
@@ -273,7 +273,7 @@ std::vector<Entry> seriesEntries(const Series& s, int bpm) {
         e.nr = s.first + int(i);
         std::snprintf(key, sizeof key, "%s%03d", s.prefix, int(i) + 1);
         e.key = key;
-        e.gruppe = s.gruppe;
+        e.group = s.group;
         e.name = std::string(r.name) + " " + std::to_string(k);
         if (r.phrase) {
             e.name = r.name;
@@ -281,7 +281,7 @@ std::vector<Entry> seriesEntries(const Series& s, int bpm) {
             if (k > 1) e.name += " " + std::to_string(k);
         }
         e.name2 = family2(r.family, bpm);
-        e.takte = r.takte;
+        e.bars = r.bars;
         e.oneShot = r.oneShot;
         e.recipe = r.recipe;
         e.variant = r.variant;
@@ -304,7 +304,7 @@ int kitFirst(int kit) {
     }
 }
 
-bool inKitArchive1(const Entry& e) { return e.zustand == kKitArchive1; }
+bool inKitArchive1(const Entry& e) { return e.state == kKitArchive1; }
 bool hasAudio(const Entry& e) { return e.recipe != Recipe::Groove; }
 bool usesSpeech(const Entry& e) { return e.phrase != nullptr; }
 
@@ -327,13 +327,13 @@ std::vector<Entry> buildCatalogue(const CatalogueOptions& opt) {
             std::snprintf(key, sizeof key, "%s%03d", k.number == 3 ? "EK" : "DK",
                           k.number == 3 ? p + 1 : e.nr - kKit0First + 1);
             e.key = key;
-            e.gruppe = kitGroup(k.number);
+            e.group = kitGroup(k.number);
             e.name = k.number <= 2 ? std::string(kPadNames[p]) + " " + std::to_string(k.number)
                                    : std::string(k.name) + kPadNames[p];
             e.name2 = "Kit " + std::to_string(k.number);
             e.oneShot = true;
             if (k.number == 3) {
-                e.zustand = kKitArchive1;
+                e.state = kKitArchive1;
                 e.recipe = Recipe::ElectroHit;
                 e.variant = p;
             } else {
@@ -350,8 +350,8 @@ std::vector<Entry> buildCatalogue(const CatalogueOptions& opt) {
         e.nr = kGrooveFirst + g;
         std::snprintf(key, sizeof key, "GR%03d", g + 1);
         e.key = key;
-        e.zustand = kGrooveRow;
-        e.gruppe = kGroove;
+        e.state = kGrooveRow;
+        e.group = kGroove;
         e.name = std::string(kGrooveStyles[g / 8]) + " Groove " + std::to_string(g % 8 + 1);
         e.name2 = "Groove " + tempo;
         e.recipe = Recipe::Groove;
@@ -364,7 +364,7 @@ std::vector<Entry> buildCatalogue(const CatalogueOptions& opt) {
         e.nr = kHyperFirst + h;
         std::snprintf(key, sizeof key, "%s%02d", kHyperPrefix, h + 1);
         e.key = key;
-        e.gruppe = kGroove;  // hidden from the groove page, found by key
+        e.group = kGroove;  // hidden from the groove page, found by key
         e.name = "Hyper " + std::to_string(h + 1);
         e.name2 = "Hyper " + tempo;
         e.oneShot = true;
@@ -376,7 +376,7 @@ std::vector<Entry> buildCatalogue(const CatalogueOptions& opt) {
         Entry e;
         e.nr = kScratchSample;
         e.key = "VCFRS";
-        e.gruppe = kVocals;
+        e.group = kVocals;
         e.name = "Fresh";
         e.name2 = "Scratch " + tempo;
         e.oneShot = true;
@@ -426,8 +426,8 @@ bool tempoFree(const Entry& e) { return e.oneShot || e.recipe == Recipe::Groove;
 // string part, the drum loops of two bars and more; no pads (the pad group shows every
 // style's) and no rap or effect loops (the one-shots fill those groups).
 bool madeForHouse(const Entry& e) {
-    switch (e.gruppe) {
-        case kDrums: return e.takte >= 2;
+    switch (e.group) {
+        case kDrums: return e.bars >= 2;
         case kGuitar: case kLoops: case kStrings: return true;
         case kPads: case kEffects: return false;
         case kVocals: return e.recipe != Recipe::Rap && e.family != Family::Em;
@@ -439,13 +439,13 @@ bool madeForHouse(const Entry& e) {
 
 std::vector<SpecialEntry> buildSpecialCatalogue(const std::vector<Entry>& at140, const std::vector<Entry>& at90) {
     std::vector<SpecialEntry> out;
-    auto shared = [&](const Entry& from, const char* prefix, int nr, int16_t zustand) {
+    auto shared = [&](const Entry& from, const char* prefix, int nr, int16_t state) {
         SpecialEntry s;
         s.entry = from;
         s.entry.nr = nr;
         s.entry.key = prefix + from.key;
         if (from.recipe != Recipe::Groove) {
-            s.entry.zustand = zustand;
+            s.entry.state = state;
             s.sharedFrom = from.nr;
         }
         out.push_back(std::move(s));
@@ -454,7 +454,7 @@ std::vector<SpecialEntry> buildSpecialCatalogue(const std::vector<Entry>& at140,
     // (the 90 BPM ones 1000 higher); every style shows the one-shots, kits and grooves.
     for (const Entry& e : at140) {
         if (e.recipe == Recipe::Hyper) continue;  // no Hyper in this edition
-        if (tempoFree(e)) shared(e, kEveryStylePrefix, e.nr, e.zustand == kKitArchive1 ? kKitArchive1 : kSharedArchive140);
+        if (tempoFree(e)) shared(e, kEveryStylePrefix, e.nr, e.state == kKitArchive1 ? kKitArchive1 : kSharedArchive140);
         else shared(e, kStyles[0].shared, e.nr, kSharedArchive140);
     }
     for (const Entry& e : at90)
@@ -468,7 +468,7 @@ std::vector<SpecialEntry> buildSpecialCatalogue(const std::vector<Entry>& at140,
         s.entry.nr = kHyperFirst + e.nr;
         s.entry.key = house.own + e.key;
         s.entry.bpm = house.bpm;
-        s.entry.zustand = kMainArchive;
+        s.entry.state = kMainArchive;
         s.entry.name2 = family2(e.family, house.bpm);
         s.entry.seed = seedFromKey(s.entry.key.c_str(), uint64_t(house.bpm));
         out.push_back(std::move(s));
@@ -484,12 +484,12 @@ std::vector<SpecialEntry> buildSpecialCatalogue(const std::vector<Entry>& at140,
             std::snprintf(key, sizeof key, "%s%03d", st.own, int(i) + 1);
             e.key = key;
             switch (e.recipe) {
-                case Recipe::Beat: e.gruppe = kDrums; break;
-                case Recipe::Bass: e.gruppe = kBass; break;
-                case Recipe::Keys: e.gruppe = kKeys; break;
-                case Recipe::Guitar: e.gruppe = kGuitar; break;
-                case Recipe::Layer: e.gruppe = kPads; break;
-                default: e.gruppe = kSynth; break;
+                case Recipe::Beat: e.group = kDrums; break;
+                case Recipe::Bass: e.group = kBass; break;
+                case Recipe::Keys: e.group = kKeys; break;
+                case Recipe::Guitar: e.group = kGuitar; break;
+                case Recipe::Layer: e.group = kPads; break;
+                default: e.group = kSynth; break;
             }
             e.seed = seedFromKey(e.key.c_str(), uint64_t(st.bpm));
             out.push_back({std::move(e), 0});

@@ -61,11 +61,11 @@ enum KitSet : int { kAcoustic1, kAcoustic2, kBoom, kLoFi, kHandPerc, kKitSetCoun
 struct Entry {
     int nr = 0;
     std::string key;   // Datei
-    int16_t zustand = kMainArchive;
-    int16_t gruppe = 0;
+    int16_t state = kMainArchive;
+    int16_t group = 0;
     std::string name, name2;
-    int takte = 1;
-    bool oneShot = false;  // at most one bar, trimmed to the sound; otherwise exactly takte bars
+    int bars = 1;
+    bool oneShot = false;  // at most one bar, trimmed to the sound; otherwise exactly `bars` bars
     Recipe recipe = Recipe::DrumHit;
     int variant = 0;
     Family family = Family::None;

@@ -49,7 +49,7 @@ std::string ImageCache::fileOf(const Entry& e) const {
     // Everything the image depends on; the tempo and the seed cover the frame.
     std::string inputs = std::string(kDemoSourcesHash) + "|" + e.key + "|" + std::to_string(int(e.recipe)) + "|" +
                          std::to_string(e.variant) + "|" + std::to_string(int(e.family)) + "|" +
-                         std::to_string(e.takte) + "|" + std::to_string(e.oneShot) + "|" + std::to_string(e.bpm) +
+                         std::to_string(e.bars) + "|" + std::to_string(e.oneShot) + "|" + std::to_string(e.bpm) +
                          "|" + std::to_string(e.seed) + "|" + (e.phrase ? e.phrase : "");
     char name[40];
     std::snprintf(name, sizeof name, "%016llx%016llx.zul", static_cast<unsigned long long>(fnv(inputs, 1469598103934665603ull)),

@@ -127,7 +127,7 @@ Library buildSpecialLibrary(const Library& at140, const Library& at90, int jobs,
             append(lib, s.entry, images[i]);
             continue;
         }
-        const Library& from = s.entry.zustand == kSharedArchive90 ? at90 : at140;
+        const Library& from = s.entry.state == kSharedArchive90 ? at90 : at140;
         const LibraryRow* src = rowOf(from, s.sharedFrom);
         if (!src || src->size == 0) {
             lib.error = "the special edition shares " + s.entry.key + " with a row its library lacks";
@@ -170,12 +170,12 @@ void libraryIntoSong(const Library& lib, song::SongContext& ctx) {
         ctx.Bib.Datei[n] = e.key;
         ctx.Bib.Name[n] = e.name;
         ctx.Bib.Name2[n] = e.name2;
-        ctx.Bib.Takte[n] = e.takte;
-        ctx.Bib.Gruppe[n] = e.gruppe;
+        ctx.Bib.Takte[n] = e.bars;
+        ctx.Bib.Gruppe[n] = e.group;
         ctx.Bib.Offset[n] = int32_t(r.offset);
         ctx.Bib.Groesse[n] = int32_t(r.size);
-        ctx.Bib.Breite[n] = e.takte * ctx.TaktBreite;
-        ctx.Bib.setZustand(e.nr, e.zustand);
+        ctx.Bib.Breite[n] = e.bars * ctx.TaktBreite;
+        ctx.Bib.setZustand(e.nr, e.state);
         if (e.nr >= song::kDrumFrom && e.nr <= song::kDrumTo) ctx.GrooveZellen[size_t(e.nr - song::kDrumFrom)] = e.cells;
     }
 }

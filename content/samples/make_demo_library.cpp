@@ -82,7 +82,7 @@ class Decoder {
         if (auto it = cache_.find(key); it != cache_.end()) return &it->second;
         for (const demo::LibraryRow& r : lib.rows) {
             if (r.entry.nr != nr || r.size == 0) continue;
-            const std::vector<uint8_t>* archive = bytesOf(lib, r.entry.zustand);
+            const std::vector<uint8_t>* archive = bytesOf(lib, r.entry.state);
             if (!archive || size_t(r.offset) + r.size > archive->size()) return nullptr;
             return &(cache_[key] = engine::zulDecodeFile(std::span<const uint8_t>(archive->data() + r.offset, r.size)));
         }
@@ -90,14 +90,14 @@ class Decoder {
     }
 
   private:
-    const std::vector<uint8_t>* bytesOf(const demo::Library& lib, int16_t zustand) const {
-        const std::string& word = zustand == demo::kSharedArchive140 ? lib.sharedWord140
-                                  : zustand == demo::kSharedArchive90 ? lib.sharedWord90
-                                  : zustand == demo::kKitArchive1 && !lib.sharedWord140.empty() ? lib.sharedWord140
+    const std::vector<uint8_t>* bytesOf(const demo::Library& lib, int16_t state) const {
+        const std::string& word = state == demo::kSharedArchive140 ? lib.sharedWord140
+                                  : state == demo::kSharedArchive90 ? lib.sharedWord90
+                                  : state == demo::kKitArchive1 && !lib.sharedWord140.empty() ? lib.sharedWord140
                                                                                                : lib.dataWord;
         const auto it = byWord_.find(word);
         if (it == byWord_.end()) return nullptr;
-        return zustand == demo::kKitArchive1 ? &it->second->kitArchive1 : &it->second->mainArchive;
+        return state == demo::kKitArchive1 ? &it->second->kitArchive1 : &it->second->mainArchive;
     }
     const std::map<std::string, const demo::Library*>& byWord_;
     std::map<std::pair<std::string, int32_t>, std::vector<int16_t>> cache_;

@@ -13,15 +13,8 @@
 
 namespace yx::demo {
 
-// The song model's edition for an edition kind. Found through the kind's own namespace, so
-// this keeps working whichever part of the program owns the edition table.
-namespace detail {
-template <class Art>
-auto editionOf(Art art, int) -> decltype(BuildEdition(art)) { return BuildEdition(art); }
-template <class Art>
-auto editionOf(Art art, long) -> decltype(editionBauen(art)) { return editionBauen(art); }
-}  // namespace detail
-inline song::Edition editionFor(song::EditionKind art) { return detail::editionOf(art, 0); }
+// The song model's edition for an edition kind, found through the kind's own namespace.
+inline song::Edition editionFor(song::EditionKind art) { return BuildEdition(art); }
 
 struct DemoMix {
     std::string file;   // "Start.mix"

@@ -157,10 +157,10 @@ Buffer drumHit(int pad, int set, bool electro, Rng& rng, const Frame& f) {
 
 // The chord of a bar: loops of four bars or more follow the family's progression, shorter
 // ones rest on the tonic. Midi notes of a root-position triad around middle C.
-std::array<int, 3> chordOf(Family fam, int bar, int takte) {
+std::array<int, 3> chordOf(Family fam, int bar, int bars) {
     static const std::array<int, 3> am[4] = {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}};
     static const std::array<int, 3> em[4] = {{52, 55, 59}, {48, 52, 55}, {55, 59, 62}, {50, 54, 57}};
-    const int k = takte >= 4 ? bar % 4 : 0;
+    const int k = bars >= 4 ? bar % 4 : 0;
     return fam == Family::Em ? em[k] : am[k];
 }
 
@@ -312,8 +312,8 @@ Buffer strings(const Entry& e, const Frame& f, Rng& rng, size_t total) {
         reverb(b, 0.2, 0.7, 0.3);
         return b;
     }
-    for (int bar = 0; bar <= e.takte; ++bar) {
-        const auto ch = chordOf(e.family, bar % e.takte, e.takte);
+    for (int bar = 0; bar <= e.bars; ++bar) {
+        const auto ch = chordOf(e.family, bar % e.bars, e.bars);
         const long barPos = at(bar * double(f.samplesPerBar));
         switch (e.variant) {
             case 0:
@@ -390,7 +390,7 @@ Buffer beat(const Entry& e, const Frame& f, Rng& rng, size_t total) {
                 addAt(b, hits[p], at(pos), vel * (p == kKick ? 1.0 : 0.6));
             }
     };
-    for (int bar = 0; bar <= e.takte; ++bar) {  // the extra bar wraps into the start
+    for (int bar = 0; bar <= e.bars; ++bar) {  // the extra bar wraps into the start
         const double barPos = bar * double(f.samplesPerBar);
         std::array<int16_t, 16> cells{};
         if (style < 0) {
@@ -406,7 +406,7 @@ Buffer beat(const Entry& e, const Frame& f, Rng& rng, size_t total) {
                      bar == 0 && half == 0);
             continue;
         } else {
-            const bool lastBar = bar == e.takte - 1 && e.takte > 1;
+            const bool lastBar = bar == e.bars - 1 && e.bars > 1;
             const int g = styleToGroove[std::min(style, 5)] * 8 + (lastBar ? (k + 3) % 8 : k);
             cells = grooveCells(lastBar && style != 5 ? 48 + k : g);
         }
@@ -417,10 +417,10 @@ Buffer beat(const Entry& e, const Frame& f, Rng& rng, size_t total) {
 
 Buffer tonal(const Entry& e, const Frame& f, Rng& rng, size_t total) {
     Buffer b(total, 0.0f);
-    const int bars = e.takte + 1;
+    const int bars = e.bars + 1;
     const double s16 = f.sixteenth();
     for (int bar = 0; bar < bars; ++bar) {
-        const auto ch = chordOf(e.family, bar % e.takte, e.takte);
+        const auto ch = chordOf(e.family, bar % e.bars, e.bars);
         const double barPos = bar * double(f.samplesPerBar);
         switch (e.recipe) {
             case Recipe::Bass: {
@@ -551,7 +551,7 @@ Buffer speech(const Entry& e, const Frame& f, Rng& rng, size_t total) {
     const auto w = words(e.phrase);
     // One word per eighth (per sixteenth for long phrases), repeated each bar.
     const double step = w.size() > 4 ? f.sixteenth() * 2 : f.beat() / 2;
-    for (int bar = 0; bar < e.takte; ++bar) {
+    for (int bar = 0; bar < e.bars; ++bar) {
         Voice vb = v;
         vb.pitch += bar % 2 ? 8 : 0;
         for (size_t i = 0; i < w.size(); ++i) {
@@ -569,8 +569,8 @@ Buffer speech(const Entry& e, const Frame& f, Rng& rng, size_t total) {
 Buffer voice(const Entry& e, const Frame& f, Rng& rng, size_t total) {
     if (e.variant >= 10 && e.variant < 20) {  // formant vowels on the chord tones
         Buffer b(total, 0.0f);
-        for (int bar = 0; bar <= e.takte; ++bar) {
-            const auto ch = chordOf(e.family, bar % e.takte, e.takte);
+        for (int bar = 0; bar <= e.bars; ++bar) {
+            const auto ch = chordOf(e.family, bar % e.bars, e.bars);
             for (int n : ch) {
                 Osc o, lfo;
                 Svf fb[3];
@@ -598,7 +598,7 @@ Buffer voice(const Entry& e, const Frame& f, Rng& rng, size_t total) {
 
 Buffer effect(const Entry& e, const Frame& f, Rng& rng, size_t total) {
     Buffer b(total, 0.0f);
-    const size_t len = e.oneShot ? f.samplesPerBar : e.takte * f.samplesPerBar;
+    const size_t len = e.oneShot ? f.samplesPerBar : e.bars * f.samplesPerBar;
     const int kind = e.variant % 10;
     Osc o, o2;
     Svf bp;
@@ -701,7 +701,7 @@ double rmsTargetDb(const Entry& e) {
 
 Buffer synthesise(const Entry& e, const Frame& f) {
     Rng rng(e.seed);
-    const size_t total = e.oneShot ? f.samplesPerBar : size_t(e.takte + 1) * f.samplesPerBar;
+    const size_t total = e.oneShot ? f.samplesPerBar : size_t(e.bars + 1) * f.samplesPerBar;
     switch (e.recipe) {
         case Recipe::DrumHit:
             return drumHit(e.variant % kPadCount, e.variant / kPadCount, false, rng, f);
@@ -807,7 +807,7 @@ std::vector<int16_t> finishLoop(Buffer b, size_t length, double rmsDb) {
 std::vector<int16_t> renderEntry(const Entry& e, const Frame& f) {
     Buffer raw = synthesise(e, f);
     if (e.oneShot) return finishOneShot(std::move(raw), f, rmsTargetDb(e));
-    return finishLoop(std::move(raw), size_t(e.takte) * f.samplesPerBar, rmsTargetDb(e));
+    return finishLoop(std::move(raw), size_t(e.bars) * f.samplesPerBar, rmsTargetDb(e));
 }
 
 std::vector<uint8_t> encodeAtDecodedLevel(const std::vector<int16_t>& pcm, const std::string& info) {

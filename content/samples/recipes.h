@@ -16,7 +16,7 @@ double rmsTargetDb(const Entry& e);
 // The raw sound, before folding and levels: loops get one extra bar for their tails.
 Buffer synthesise(const Entry& e, const Frame& f);
 
-// Finished samples: loops folded to exactly takte bars with a seamless seam, one-shots
+// Finished samples: loops folded to exactly `bars` bars with a seamless seam, one-shots
 // trimmed to their sound (at most one bar, even length), DC removed, levelled.
 std::vector<int16_t> renderEntry(const Entry& e, const Frame& f);
 

@@ -89,7 +89,7 @@ std::string pkonstFile(const Table& t) {
     return out.take();
 }
 
-std::string seitenFile(const Table& t) {
+std::string pagesFile(const Table& t) {
     kit::TextOutput out;
     line(out, "(pages, their picture files and the elements listed on each)");
     for (const Page& p : t.pages) {
@@ -161,7 +161,7 @@ std::string editionLanguageFile(const Table& t, std::string_view name) {
 }
 
 std::vector<OutputFile> generate(const Table& t) {
-    std::vector<OutputFile> files = {{"fonts", fontsFile(t)}, {"pkonst", pkonstFile(t)}, {"seiten", seitenFile(t)}};
+    std::vector<OutputFile> files = {{"fonts", fontsFile(t)}, {"pkonst", pkonstFile(t)}, {"seiten", pagesFile(t)}};
     for (const LayoutClass& k : layoutClasses()) files.push_back({"k_" + std::to_string(k.width), coordinateFile(t, k.width)});
     files.push_back({"r2inf", r2infFile(t)});
     files.push_back({"editions", editionsFile(t)});

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "content/ui/ui_table.h"
 
 namespace yx::content::ui {
@@ -27,7 +28,9 @@ struct LayoutClass {
 std::vector<LayoutClass> layoutClasses();
 
 // The meters drawn 32 pixels above their element at the 1280 class.
-inline constexpr int32_t kRaisedMeters[] = {44, 45, 1252};
+inline constexpr int32_t kRaisedMeters[] = {static_cast<int32_t>(core::VuPicture::OutputLeft),
+                                            static_cast<int32_t>(core::VuPicture::OutputRight),
+                                            static_cast<int32_t>(core::VuPicture::Input)};
 inline constexpr int32_t kMeterRaise = 32;
 
 // The language file's name for each edition, and the chooser's English copies.
@@ -38,7 +41,7 @@ inline constexpr std::string_view kStartMixKey = "X_START_MIX";
 
 std::string fontsFile(const Table& t);
 std::string pkonstFile(const Table& t);
-std::string seitenFile(const Table& t);
+std::string pagesFile(const Table& t);
 std::string coordinateFile(const Table& t, int32_t width);
 std::string r2infFile(const Table& t);
 std::string languageFile(const Table& t);

@@ -50,7 +50,7 @@ ProgramOptions readProgramOptions(const std::vector<std::string>& a) {
     }
     if ((o.rootFolder && o.rootFolder->empty()) || (o.libraryRoot && o.libraryRoot->empty()))
         o.error = "an empty folder was given";
-    o.kommandozeile = kit::join(rest, " ");
+    o.commandLine = kit::join(rest, " ");
     return o;
 }
 

@@ -20,7 +20,7 @@ struct ProgramOptions {
     std::optional<std::string> rootFolder, title, libraryRoot;
     bool headless = false;
     int64_t quitAfterMs = 0;
-    std::string kommandozeile;
+    std::string commandLine;
     std::string error;  // not empty: the options cannot be used
 };
 

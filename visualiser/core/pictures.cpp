@@ -10,23 +10,30 @@ namespace yx::vis {
 
 namespace {
 
-// Reads at most `limit` bytes; -1 when the file cannot be opened, -2 when reading fails.
-int64_t readColourFile(const std::string& path, int limit, std::vector<uint8_t>& bytes) {
+enum class ColourFileOutcome { Read, CannotOpen, ReadFailed };
+
+struct ColourFileRead {
+    ColourFileOutcome outcome = ColourFileOutcome::Read;
+    int64_t bytesRead = 0;
+};
+
+// Reads at most `limit` bytes into bytes.
+ColourFileRead readColourFile(const std::string& path, int limit, std::vector<uint8_t>& bytes) {
     const sys::FileHandle h = sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
-    if (!h) return -1;
+    if (!h) return {ColourFileOutcome::CannotOpen};
     bytes.assign(size_t(limit), 0);
     int64_t total = 0;
     while (total < limit) {
         const int64_t n = sys::fileRead(h, bytes.data() + total, size_t(limit - total));
         if (n < 0) {
             sys::fileClose(h);
-            return -2;
+            return {ColourFileOutcome::ReadFailed};
         }
         if (n == 0) break;
         total += n;
     }
     sys::fileClose(h);
-    return total;
+    return {ColourFileOutcome::Read, total};
 }
 
 void fillTable(ColourTable& table, const std::vector<uint8_t>& bytes, int64_t n) {
@@ -38,16 +45,16 @@ void fillTable(ColourTable& table, const std::vector<uint8_t>& bytes, int64_t n)
 
 void loadTable(const std::string& path, int limit, bool reports, ColourTable& table, std::string& message) {
     std::vector<uint8_t> bytes;
-    const int64_t n = readColourFile(path, limit, bytes);
-    if (n == -1) {
+    const ColourFileRead read = readColourFile(path, limit, bytes);
+    if (read.outcome == ColourFileOutcome::CannotOpen) {
         if (reports) message = kMessageColourOpen;
         return;  // the default stays, with its full count
     }
-    if (n < 0) {
+    if (read.outcome == ColourFileOutcome::ReadFailed) {
         message = kMessageColourRead;
         return;
     }
-    fillTable(table, bytes, n);
+    fillTable(table, bytes, read.bytesRead);
 }
 
 }  // namespace

@@ -191,40 +191,40 @@ TEST(DemoIndex, RowsFollowTheCatalogueAndTheRanges) {
         EXPECT_NE(r.nr, 0);
         EXPECT_TRUE(keys.insert(r.fileText).second) << "duplicate key";
         EXPECT_EQ(r.fileText.rfind("H", 0) == 0, r.nr >= demo::kHyperFirst && r.nr < demo::kHyperFirst + 8);
-        EXPECT_GE(r.takte, 1);
-        EXPECT_LE(r.takte, 8);
-        EXPECT_TRUE(r.pfad.empty());
-        EXPECT_EQ(r.herkunft, 0);
+        EXPECT_GE(r.bars, 1);
+        EXPECT_LE(r.bars, 8);
+        EXPECT_TRUE(r.path.empty());
+        EXPECT_EQ(r.origin, 0);
         for (const std::string* s : {&r.fileText, &r.name, &r.name2})
             EXPECT_EQ(s->find_first_of("\",\r\n"), std::string::npos) << *s;
         EXPECT_FALSE(r.name.empty());
         if (r.nr >= 7200 && r.nr <= 10199) {
-            EXPECT_EQ(r.zustand, 10);
-            EXPECT_EQ(r.gruppe, 11);
-            EXPECT_EQ(r.takte, 1);
+            EXPECT_EQ(r.state, 10);
+            EXPECT_EQ(r.group, 11);
+            EXPECT_EQ(r.bars, 1);
             EXPECT_TRUE(std::any_of(r.cells.begin(), r.cells.end(), [](int16_t c) { return c != 0; }));
         } else {
-            EXPECT_TRUE(r.zustand == 2 || r.zustand == 3);
-            EXPECT_GE(r.gruppe, 1);
+            EXPECT_TRUE(r.state == 2 || r.state == 3);
+            EXPECT_GE(r.group, 1);
             if (r.nr >= 2000 && r.nr <= 7199) {
                 // The kits lie in the pad page's kit groups.
-                EXPECT_GE(r.gruppe, 13);
-                EXPECT_LE(r.gruppe, 18);
+                EXPECT_GE(r.group, 13);
+                EXPECT_LE(r.group, 18);
             } else {
-                EXPECT_LE(r.gruppe, 11);
+                EXPECT_LE(r.group, 11);
             }
-            EXPECT_EQ(r.zustand == 3, r.nr >= 3400 && r.nr <= 3899) << "kit 3 rows lie in kit archive 1";
+            EXPECT_EQ(r.state == 3, r.nr >= 3400 && r.nr <= 3899) << "kit 3 rows lie in kit archive 1";
         }
         if (r.nr >= 5700 && r.nr <= 5799) ADD_FAILURE() << "numbers 5700-5799 lie in no kit";
     }
     // Every group of the sample list but the user's own (12), and the pad page's six kits;
     // the scratch default is a vocal.
     std::set<int> groups;
-    for (const Row& r : ix.rows) groups.insert(r.gruppe);
+    for (const Row& r : ix.rows) groups.insert(r.group);
     EXPECT_EQ(groups, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18}));
     auto scratch = std::find_if(ix.rows.begin(), ix.rows.end(), [](const Row& r) { return r.nr == 16029; });
     ASSERT_NE(scratch, ix.rows.end());
-    EXPECT_EQ(scratch->gruppe, demo::kVocals);
+    EXPECT_EQ(scratch->group, demo::kVocals);
     EXPECT_EQ(std::count_if(ix.rows.begin(), ix.rows.end(), [](const Row& r) { return r.nr >= 2000 && r.nr <= 2079; }), 80);
     EXPECT_EQ(std::count_if(ix.rows.begin(), ix.rows.end(), [](const Row& r) { return r.nr >= 3400 && r.nr <= 3415; }), 16);
     EXPECT_EQ(std::count_if(ix.rows.begin(), ix.rows.end(), [](const Row& r) { return r.nr >= 7200 && r.nr <= 7263; }), 64);
@@ -257,7 +257,7 @@ namespace {
 
 // What a group holds: the recipes its sounds are made by and words their names carry.
 struct GroupFit {
-    int gruppe;
+    int group;
     const char* button;
     std::vector<demo::Recipe> recipes;
     std::vector<const char*> words;  // one of them in the name (none: any name)
@@ -285,7 +285,7 @@ const std::vector<GroupFit>& groupFits() {
 // Whether a row of the special edition shows in a style: its key begins with a prefix of
 // the style, except on the pad group's page (5) and the user's own (11).
 bool shownInStyle(const Row& r, int style) {
-    if (r.gruppe == demo::kPads || r.gruppe == demo::kOwn) return true;
+    if (r.group == demo::kPads || r.group == demo::kOwn) return true;
     const auto prefixes = core::stylePrefixes(int16_t(style));
     return std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return startsWith(r.fileText, p); });
 }
@@ -308,10 +308,10 @@ TEST(DemoGroups, EveryGroupHoldsADozenSoundsThatFitItsButton) {
             for (const Row& r : ix.rows) {
                 if (ed.art == EditionKind::Special && !shownInStyle(r, style)) continue;
                 // The groove page leaves out the Hyper's sounds.
-                if (r.gruppe == demo::kGroove && startsWith(r.fileText, hyperPrefix)) continue;
-                ++count[r.gruppe];
+                if (r.group == demo::kGroove && startsWith(r.fileText, hyperPrefix)) continue;
+                ++count[r.group];
             }
-            for (const GroupFit& g : groupFits()) EXPECT_GE(count[g.gruppe], 12) << g.button;
+            for (const GroupFit& g : groupFits()) EXPECT_GE(count[g.group], 12) << g.button;
             EXPECT_EQ(count[demo::kOwn], 0) << "the user's own group";
             for (int kit = 1; kit <= demo::kKitCount; ++kit) EXPECT_EQ(count[demo::kitGroup(kit)], 16) << "kit " << kit;
         }
@@ -321,9 +321,9 @@ TEST(DemoGroups, EveryGroupHoldsADozenSoundsThatFitItsButton) {
             const auto m = made.find(r.fileText);
             ASSERT_NE(m, made.end()) << "a row the generator did not make";
             const demo::Entry& e = m->second;
-            EXPECT_EQ(e.gruppe, r.gruppe);
-            if (r.gruppe >= demo::kFirstKitGroup) {
-                const int kit = r.gruppe - demo::kFirstKitGroup + 1;
+            EXPECT_EQ(e.group, r.group);
+            if (r.group >= demo::kFirstKitGroup) {
+                const int kit = r.group - demo::kFirstKitGroup + 1;
                 EXPECT_TRUE(e.recipe == demo::Recipe::DrumHit || e.recipe == demo::Recipe::ElectroHit);
                 EXPECT_EQ(r.name2, "Kit " + std::to_string(kit));
                 EXPECT_TRUE(std::any_of(std::begin(demo::kPadNames), std::end(demo::kPadNames),
@@ -331,15 +331,15 @@ TEST(DemoGroups, EveryGroupHoldsADozenSoundsThatFitItsButton) {
                 continue;
             }
             const auto fit = std::find_if(groupFits().begin(), groupFits().end(),
-                                          [&](const GroupFit& g) { return g.gruppe == r.gruppe; });
-            ASSERT_NE(fit, groupFits().end()) << "group " << r.gruppe;
+                                          [&](const GroupFit& g) { return g.group == r.group; });
+            ASSERT_NE(fit, groupFits().end()) << "group " << r.group;
             EXPECT_NE(std::find(fit->recipes.begin(), fit->recipes.end(), e.recipe), fit->recipes.end()) << fit->button;
             if (!fit->words.empty()) {
                 EXPECT_TRUE(std::any_of(fit->words.begin(), fit->words.end(),
                                         [&](const char* w) { return r.name.find(w) != std::string::npos; }))
                     << fit->button;
             }
-            if (r.gruppe == demo::kVocals) { EXPECT_TRUE(e.phrase != nullptr || r.name.find("Vocal") != std::string::npos); }
+            if (r.group == demo::kVocals) { EXPECT_TRUE(e.phrase != nullptr || r.name.find("Vocal") != std::string::npos); }
         }
     }
 }
@@ -355,16 +355,16 @@ TEST(DemoGroups, TheSpecialEditionsStylesHaveTheirTemposAndPrefixes) {
         int styles = 0;
         for (int s = 1; s <= 5; ++s) styles += shownInStyle(r, s) ? 1 : 0;
         EXPECT_GE(styles, 1) << "shown in no style";
-        if (startsWith(r.fileText, "SA")) { EXPECT_EQ(r.zustand, demo::kSharedArchive140); }
-        if (startsWith(r.fileText, "SB")) { EXPECT_EQ(r.zustand, demo::kSharedArchive90); }
-        if (r.zustand == demo::kGrooveRow) continue;
+        if (startsWith(r.fileText, "SA")) { EXPECT_EQ(r.state, demo::kSharedArchive140); }
+        if (startsWith(r.fileText, "SB")) { EXPECT_EQ(r.state, demo::kSharedArchive90); }
+        if (r.state == demo::kGrooveRow) continue;
         engine::ZulHeader h;
         ASSERT_TRUE(engine::zulParseHeader(entryBytes(*ix.ctx, r.nr), h));
         // A shared sound is the other library's entry: its info text is that entry's key.
-        EXPECT_EQ(h.info, r.zustand == demo::kMainArchive ? r.fileText : r.fileText.substr(2));
-        if (r.zustand == demo::kMainArchive || r.zustand == demo::kSharedArchive140 || r.zustand == demo::kSharedArchive90) {
+        EXPECT_EQ(h.info, r.state == demo::kMainArchive ? r.fileText : r.fileText.substr(2));
+        if (r.state == demo::kMainArchive || r.state == demo::kSharedArchive140 || r.state == demo::kSharedArchive90) {
             const demo::Entry& e = made.at(r.fileText);
-            if (!e.oneShot) { EXPECT_EQ(h.sampleCount, uint32_t(r.takte) * demo::frameForTempo(e.bpm).samplesPerBar); }
+            if (!e.oneShot) { EXPECT_EQ(h.sampleCount, uint32_t(r.bars) * demo::frameForTempo(e.bpm).samplesPerBar); }
             for (const demo::Style& st : demo::kStyles) {
                 if (startsWith(r.fileText, st.own) || (*st.shared && startsWith(r.fileText, st.shared))) {
                     EXPECT_EQ(e.bpm, st.bpm) << st.name;
@@ -381,16 +381,16 @@ TEST(DemoArchives, EntriesAreContiguousAndNamedByKey) {
         const StageLibrary& ix = stageLibrary(art);
         ASSERT_TRUE(ix.ok);
         const song::ArchiveTable& a = ix.ctx->Archive;
-        for (int zustand : {int(demo::kMainArchive), int(demo::kKitArchive1)}) {
+        for (int state : {int(demo::kMainArchive), int(demo::kKitArchive1)}) {
             // The special edition's kit archive is the 140 BPM library's.
-            if (art == EditionKind::Special && zustand == demo::kKitArchive1) continue;
-            SCOPED_TRACE(ix.ctx->ed().DatenWort + ", archive of state " + std::to_string(zustand));
-            const sys::FileHandle h = zustand == demo::kKitArchive1 ? a.KitArchiv1 : a.HauptArchiv;
+            if (art == EditionKind::Special && state == demo::kKitArchive1) continue;
+            SCOPED_TRACE(ix.ctx->ed().DatenWort + ", archive of state " + std::to_string(state));
+            const sys::FileHandle h = state == demo::kKitArchive1 ? a.KitArchiv1 : a.HauptArchiv;
             ASSERT_NE(h, 0);
             const int64_t fileSize = int64_t(sys::fileSize(h).value_or(0));
             std::vector<const Row*> rows;
             for (const Row& r : ix.rows)
-                if (r.zustand == zustand) rows.push_back(&r);
+                if (r.state == state) rows.push_back(&r);
             std::sort(rows.begin(), rows.end(), [](const Row* x, const Row* y) { return x->offset < y->offset; });
             ASSERT_FALSE(rows.empty());
             int64_t end = 0;
@@ -423,7 +423,7 @@ TEST(DemoArchives, EveryEntryDecodesAtTheBaseTempoAndLevel) {
     const double peakLimit = 32768.0 * std::pow(10.0, -1.0 / 20.0);
     int checked = 0;
     for (const Row& r : ix.rows) {
-        if (r.zustand == 10) continue;
+        if (r.state == 10) continue;
         SCOPED_TRACE(r.fileText + " (" + r.name + ")");
         const Decoded& d = decoded(EditionKind::Rilo3, r.nr);
         ASSERT_FALSE(d.pcm.empty());
@@ -431,12 +431,12 @@ TEST(DemoArchives, EveryEntryDecodesAtTheBaseTempoAndLevel) {
         const bool oneShot = isOneShot(cat, r.nr);
         if (oneShot) {
             EXPECT_LE(n, 75600u);
-            EXPECT_EQ(r.takte, 1);
+            EXPECT_EQ(r.bars, 1);
         } else {
-            EXPECT_EQ(n, size_t(r.takte) * 75600u);
-            if (r.takte == 1 || r.takte == 2 || r.takte == 4) {
+            EXPECT_EQ(n, size_t(r.bars) * 75600u);
+            if (r.bars == 1 || r.bars == 2 || r.bars == 4) {
                 // The import's tempo rule: bytes per bar f, tempo = 140 x 302400 / f.
-                const int64_t f = int64_t(d.waveLength) / r.takte;
+                const int64_t f = int64_t(d.waveLength) / r.bars;
                 EXPECT_EQ(f, 302400);
             }
         }
@@ -472,10 +472,10 @@ TEST(DemoArchives, EveryEntryDecodesAtTheBaseTempoAndLevel) {
     ASSERT_TRUE(kolbo.ok);
     const auto cat90 = catalogue(90);
     for (const Row& r : kolbo.rows) {
-        if (r.zustand != demo::kMainArchive || isOneShot(cat90, r.nr)) continue;
+        if (r.state != demo::kMainArchive || isOneShot(cat90, r.nr)) continue;
         engine::ZulHeader h;
         ASSERT_TRUE(engine::zulParseHeader(entryBytes(*kolbo.ctx, r.nr), h)) << r.fileText;
-        EXPECT_EQ(h.sampleCount, uint32_t(r.takte) * 117600u) << r.fileText;
+        EXPECT_EQ(h.sampleCount, uint32_t(r.bars) * 117600u) << r.fileText;
     }
 }
 
@@ -536,11 +536,11 @@ demo::Library libraryFromIndex(const StageLibrary& ix) {
         demo::LibraryRow lr;
         lr.entry.nr = r.nr;
         lr.entry.key = r.fileText;
-        lr.entry.zustand = int16_t(r.zustand);
-        lr.entry.gruppe = int16_t(r.gruppe);
+        lr.entry.state = int16_t(r.state);
+        lr.entry.group = int16_t(r.group);
         lr.entry.name = r.name;
         lr.entry.name2 = r.name2;
-        lr.entry.takte = r.takte;
+        lr.entry.bars = r.bars;
         lr.entry.cells = r.cells;
         lr.offset = uint32_t(r.offset);
         lr.size = uint32_t(r.byteSize);
@@ -840,10 +840,10 @@ TEST(DemoDeterminism, ASecondRunWritesTheSameBytesFreshAndFromTheCache) {
 TEST(DemoIndexWriter, WritesWhatTheProgramWritesForTheSameTable) {
     demo::Library lib;
     lib.dataWord = "rilo30";
-    auto row = [](int nr, const char* key, int16_t zustand, int16_t gruppe, const char* name, const char* name2,
+    auto row = [](int nr, const char* key, int16_t state, int16_t group, const char* name, const char* name2,
                   uint32_t offset, uint32_t size) {
         demo::LibraryRow r;
-        r.entry.nr = nr, r.entry.key = key, r.entry.zustand = zustand, r.entry.gruppe = gruppe;
+        r.entry.nr = nr, r.entry.key = key, r.entry.state = state, r.entry.group = group;
         r.entry.name = name, r.entry.name2 = name2;
         r.offset = offset, r.size = size;
         return r;
@@ -867,8 +867,8 @@ TEST(DemoIndexWriter, WritesWhatTheProgramWritesForTheSameTable) {
         byHand.Bib.Name[n] = r.entry.name;
         byHand.Bib.Name2[n] = r.entry.name2;
         byHand.Bib.Takte[n] = 1;
-        byHand.Bib.Gruppe[n] = r.entry.gruppe;
-        byHand.Bib.setZustand(r.entry.nr, r.entry.zustand);
+        byHand.Bib.Gruppe[n] = r.entry.group;
+        byHand.Bib.setZustand(r.entry.nr, r.entry.state);
     }
     byHand.GrooveZellen[0] = {0x1111, 0, 0, -1};
     EXPECT_EQ(text, song::LibraryText(byHand));

@@ -31,8 +31,8 @@ StageLibrary openStage(const fs::path& stage, song::EditionKind art) {
         if (b.zustand(i) == 0) continue;
         const size_t n = size_t(i);
         Row r;
-        r.nr = i, r.zustand = b.zustand(i), r.takte = b.Takte[n], r.gruppe = b.Gruppe[n], r.herkunft = b.Herkunft[n];
-        r.fileText = b.Datei[n], r.name = b.Name[n], r.name2 = b.Name2[n], r.pfad = b.Pfad[n];
+        r.nr = i, r.state = b.zustand(i), r.bars = b.Takte[n], r.group = b.Gruppe[n], r.origin = b.Herkunft[n];
+        r.fileText = b.Datei[n], r.name = b.Name[n], r.name2 = b.Name2[n], r.path = b.Pfad[n];
         r.offset = b.Offset[n], r.byteSize = b.Groesse[n];
         if (i >= song::kDrumFrom && i <= song::kDrumTo) r.cells = ctx.GrooveZellen[size_t(i - song::kDrumFrom)];
         s.rows.push_back(r);

@@ -18,8 +18,8 @@ std::vector<uint8_t> readBytes(const std::filesystem::path& p);
 
 // A row of the library table, as the program loaded it.
 struct Row {
-    int nr = 0, zustand = 0, takte = 0, gruppe = 0, herkunft = 0;
-    std::string fileText, name, name2, pfad;
+    int nr = 0, state = 0, bars = 0, group = 0, origin = 0;
+    std::string fileText, name, name2, path;
     int32_t offset = 0, byteSize = 0;
     std::array<int16_t, 16> cells{};
 };

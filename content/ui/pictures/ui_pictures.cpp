@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/core/edition.h"
+#include "app/core/element_ids.h"
 #include "app/core/layout.h"
 #include "content/ui/pictures/canvas.h"
 #include "content/ui/raster/bmp16.h"
@@ -19,16 +20,15 @@ namespace yx::content::ui::pictures {
 
 namespace {
 
-constexpr int32_t kSoundGroups = 2, kMixer = 8, kTimeStretch = 16, kOutputStage = 512;
-constexpr int32_t kOverlayBits = kSoundGroups | kMixer | kTimeStretch | kOutputStage;
+namespace page = core::page;
+using core::VuPicture;
+using ElementId = core::Element;
+constexpr int32_t numberOf(ElementId e) { return core::elementNumber(e); }
+constexpr int32_t numberOf(VuPicture v) { return static_cast<int32_t>(v); }
+
+constexpr int32_t kOverlayBits = page::kSoundGroups | page::kMixer | page::kStretch | page::kOutputStage;
 // The engine's picture loader reads at most this many pixel bytes.
 constexpr uint64_t kLoaderPixelBytes = 9000000;
-// Elements the generator reads sizes from.
-constexpr int32_t kBarTile = 3, kMatrix = 1086, kMatrixLed = 1256, kMeterPair = 44, kInputMeter = 1252;
-constexpr int32_t kInfoText = 1193, kWebArchive = 1278;
-constexpr int32_t kFirstGroup = 71, kLastGroup = 83;
-constexpr int32_t kFirstArm = 142, kLastArm = 174;
-constexpr int32_t kOutputEqualiser = 935;
 // The window's regions at the 1280 class: the top bar, the main-page area, the overlay band.
 constexpr int32_t kRegionTops[] = {0, 80, 720, kLayoutHeight};
 // A fader caption's line height, its gap from the travel and how far a vertical fader's
@@ -209,7 +209,7 @@ std::vector<const Element*> Painter::sheetElements(const Page& p, const Editions
     for (const Element& e : t_.elements) {
         if (e.typeWord == "Help" || e.look.empty() || e.look == "none" || !inEditions(e, editions)) continue;
         const bool listed = overlayPage(p) ? (e.pages & p.bit) != 0
-                                           : ((e.pages & (p.bit | kSoundGroups)) != 0 && pictureSetOf(e) == 0);
+                                           : ((e.pages & (p.bit | page::kSoundGroups)) != 0 && pictureSetOf(e) == 0);
         if (listed) out.push_back(&e);
     }
     // Page elements first, the overlay band's after them, each band's resting area first.
@@ -221,7 +221,9 @@ std::vector<const Element*> Painter::sheetElements(const Page& p, const Editions
 }
 
 Rgb Painter::accentFor(const Element& e, Rgb page) const {
-    if (e.number >= kFirstGroup && e.number <= kLastGroup) return style::kGroupHues[static_cast<size_t>(e.number - kFirstGroup)];
+    const int32_t firstGroup = numberOf(ElementId::SoundGroupFirst);
+    if (e.number >= firstGroup && e.number <= numberOf(ElementId::SoundGroupLast))
+        return style::kGroupHues[static_cast<size_t>(e.number - firstGroup)];
     return page;
 }
 
@@ -268,7 +270,7 @@ void Painter::well(Canvas& c, Box b, double radius) const {
 
 // Bar lines over a box: one per bar (the bar tile's width), a stronger one every 4 bars.
 void Painter::barLines(Canvas& c, Box b, bool ruler) const {
-    const Element* tile = t_.element(kBarTile);
+    const Element* tile = t_.element(numberOf(ElementId::BarTile));
     const int32_t bar = tile ? sc(tile->rect.w) : sc(48);
     if (bar <= 0) return;
     cairo_t* cr = c.cr();
@@ -301,7 +303,7 @@ void Painter::staticLook(Canvas& c, const Element& e, Box r, Rgb accent) const {
         panel(c, r, px(style::kRadius));
     } else if (look == "well") {
         well(c, r, px(6));
-        if (e.number == kOutputEqualiser) bandLabels(c, r);
+        if (e.number == numberOf(ElementId::OutputEqualiser)) bandLabels(c, r);
     } else if (look == "field") {
         well(c, r.inset(std::max(0.0, px(1))), px(4));
     } else if (look == "knob") {
@@ -378,7 +380,7 @@ void Painter::staticLook(Canvas& c, const Element& e, Box r, Rgb accent) const {
 
 void Painter::caption(Canvas& c, const Element& e, Box r, Rgb ink) const {
     std::string icon = e.caption;
-    if (icon.empty() && e.number >= kFirstArm && e.number <= kLastArm) icon = "arm";
+    if (icon.empty() && e.number >= numberOf(ElementId::ArmFirst) && e.number <= numberOf(ElementId::ArmDrums)) icon = "arm";
     if (!icon.empty() && hasIcon(icon)) {
         const double side = std::min(r.w, r.h) * 0.64;
         drawIcon(c.cr(), icon, {r.cx() - side / 2, r.cy() - side / 2, side, side}, ink);
@@ -437,7 +439,7 @@ void Painter::control(Canvas& c, const Element& e, Box r, int state, Rgb accent,
     cairo_stroke(cr);
     if (e.look == "tab") {
         // A hue mark at rest for the sound groups; the chosen one is underlined.
-        if (e.number >= kFirstGroup && e.number <= kLastGroup) {
+        if (e.number >= numberOf(ElementId::SoundGroupFirst) && e.number <= numberOf(ElementId::SoundGroupLast)) {
             roundedRect(cr, {b.x + px(3), b.y + b.h * 0.25, std::max(2.0, px(3)), b.h * 0.5}, 1);
             setColour(cr, accent);
             cairo_fill(cr);
@@ -553,7 +555,7 @@ void Painter::sheet(const Page& p, const Editions& editions, Output output, std:
     ground(bare, {0, 0, double(W), double(H)});
     if (!overlayPage(p)) {
         panel(bare, {px(2), px(2), W - 2 * px(2), px(78) - px(2)}, px(style::kRadius));
-        if (p.bit != 2048) panel(bare, {px(2), double(sc(80)), W - 2 * px(2), double(sc(718) - sc(80))}, px(style::kRadius));
+        if (p.bit != page::kScratch) panel(bare, {px(2), double(sc(80)), W - 2 * px(2), double(sc(718) - sc(80))}, px(style::kRadius));
     }
     for (const Element* e : elements) {
         const Placement pl = placementOf(*e, f_);
@@ -638,7 +640,8 @@ void Painter::knobs(const PictureSink& sink) {
 }
 
 void Painter::meters(const PictureSink& sink) {
-    for (const auto& [number, lit, unlit] : {std::tuple{kMeterPair, "yaxo40", "yaxo41"}, {kInputMeter, "yaxo42", "yaxo43"}}) {
+    for (const auto& [number, lit, unlit] :
+         {std::tuple{numberOf(VuPicture::OutputLeft), "yaxo40", "yaxo41"}, {numberOf(VuPicture::Input), "yaxo42", "yaxo43"}}) {
         const Element* e = t_.element(number);
         const Placement pl = e ? placementOf(*e, f_) : Placement{0, 0, sc(100), sc(12)};
         for (bool on : {true, false}) {
@@ -693,7 +696,7 @@ void Painter::infoPicture(const PictureSink& sink) {
     centredText(c.cr(), fonts_.face(style::kLabelFace, true), px(56), "Yaxo", word, style::kInkBright);
     cairo_restore(c.cr());
     // The text areas stay a plain panel: the program writes into them.
-    for (int32_t n : {kInfoText, kWebArchive})
+    for (int32_t n : {numberOf(ElementId::InfoText), numberOf(ElementId::WebArchiveText)})
         if (const Element* e = t_.element(n)) {
             const Placement pl = placementOf(*e, f_);
             cairo_rectangle(c.cr(), pl.x, pl.y, pl.w, pl.h);
@@ -804,9 +807,9 @@ Placement placementOf(const Element& e, int32_t factor) {
 
 int32_t pictureSetOf(const Element& e) {
     const int32_t s = e.pages;
-    if (e.number == 1) return 0;
-    const bool besideTheList = (s & kSoundGroups) == 0;
-    return (s & kMixer) != 0 || ((s & kOutputStage) != 0 && besideTheList) || ((s & kTimeStretch) != 0 && besideTheList) ? 1 : 0;
+    if (e.number == numberOf(ElementId::SoundList)) return 0;
+    const bool besideTheList = (s & page::kSoundGroups) == 0;
+    return (s & page::kMixer) != 0 || ((s & page::kOutputStage) != 0 && besideTheList) || ((s & page::kStretch) != 0 && besideTheList) ? 1 : 0;
 }
 
 bool stateLook(std::string_view look) {
@@ -919,12 +922,12 @@ int32_t quickSliderMargin(int32_t factor) {
 
 MatrixCells matrixCellsOf(const Table& t, int32_t factor) {
     MatrixCells m;
-    if (const Element* led = t.element(kMatrixLed)) {
+    if (const Element* led = t.element(numberOf(ElementId::MatrixLed))) {
         // The LED element's size is scaled once by the coordinate file and once more by the widget.
         m.ledW = vbRound(scaled(led->rect.w, factor) * factor / 40.0);
         m.ledH = vbRound(scaled(led->rect.h, factor) * factor / 40.0);
     }
-    if (const Element* e = t.element(kMatrix)) {
+    if (const Element* e = t.element(numberOf(ElementId::MatrixArea))) {
         m.stepX = scaled(e->rect.w, factor) / 16.0;
         m.stepY = scaled(e->rect.h, factor) / 16.0;
     }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/element_ids.h"
 #include "app/core/text_slots.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
@@ -75,7 +76,7 @@ TEST(UiContentProgram, RestingTheMouseOnAnElementShowsItsQuickHelp) {
     app::testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
-    constexpr int32_t kMixerButton = 22, kFirstStyle = 1870;
+    constexpr int32_t kMixerButton = core::elementNumber(core::Element::MixerButton), kFirstStyle = core::elementNumber(core::Element::StyleFirst);
     enum class Step { Start, Resting, Moved, Done } step = Step::Start;
     std::string failure, shown, expected;
     bool hiddenAfterMove = false;
@@ -133,7 +134,8 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
     app::testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
-    constexpr int32_t kMixerButton = 22, kScroll = 1928, kLastRilo4Volume = 836, kLastVolume = 844;
+    constexpr int32_t kMixerButton = core::elementNumber(core::Element::MixerButton), kScroll = core::elementNumber(core::Element::MixerScroll);
+    constexpr int32_t kLastRilo4Volume = core::elementNumber(core::Element::MixerVolumeLastRilo4), kLastVolume = core::elementNumber(core::Element::MixerVolumeLast);
     enum class Step { Start, MixerShown, Pressed, Done } step = Step::Start;
     std::string failure;
     bool scrollShown = false, lastRilo4Shown = false, beyondShown = true;
@@ -210,7 +212,7 @@ TEST(UiContentProgram, DraggingAFaderShowsItsValueUntilTheRelease) {
     app::testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
-    constexpr int32_t kMasterVolume = 40;
+    constexpr int32_t kMasterVolume = core::elementNumber(core::Element::MasterVolume);
     enum class Step { Start, Pressed, Dragged, Released, Done } step = Step::Start;
     std::string failure;
     int settled = 0, labelAfterRelease = -1;

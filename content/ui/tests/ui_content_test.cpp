@@ -90,7 +90,7 @@ struct ReadBack : pages::testing::PagesSetup {
         const core::Layout l = layoutOf(k);
         this->pages.readFonts(fontsFile(t), l);
         this->pages.readPkonst(pkonstFile(t));
-        this->pages.SzenenEinlesen(seitenFile(t), l);
+        this->pages.SzenenEinlesen(pagesFile(t), l);
         this->pages.readCoordinateText(coordinateFile(t, k.width), l);
     }
 };
@@ -100,8 +100,8 @@ TEST(UiContentTable, ReadsAndExpandsRangesAndHelpCompanions) {
     ASSERT_FALSE(t.elements.empty());
     EXPECT_EQ(t.fonts.size(), 11u);
     // A grid range: the mixer strips stand side by side, one per track.
-    const Element* first = t.element(813);
-    const Element* last = t.element(844);
+    const Element* first = t.element(core::elementNumber(core::Element::MixerVolumeFirst));
+    const Element* last = t.element(core::elementNumber(core::Element::MixerVolumeLast));
     ASSERT_TRUE(first && last);
     EXPECT_EQ(last->rect.x - first->rect.x, 31 * 36);
     EXPECT_EQ(last->rect.y, first->rect.y);
@@ -263,10 +263,10 @@ TEST(UiContentFiles, NoLineFallsIntoTheReadersTraps) {
         EXPECT_TRUE(e.number >= 0 && e.number <= pages::kHighestObject);
     }
     // In "seiten", element names appear only as element lines, each followed by its type.
-    const std::vector<std::string> seiten = linesOf(seitenFile(t));
+    const std::vector<std::string> pageLines = linesOf(pagesFile(t));
     bool inPageData = false;
-    for (size_t i = 0; i < seiten.size(); ++i) {
-        const std::string name(kit::trim(seiten[i].substr(0, seiten[i].find('('))));
+    for (size_t i = 0; i < pageLines.size(); ++i) {
+        const std::string name(kit::trim(pageLines[i].substr(0, pageLines[i].find('('))));
         if (name.empty()) continue;
         if (name[0] == ':') {
             inPageData = true;
@@ -274,8 +274,8 @@ TEST(UiContentFiles, NoLineFallsIntoTheReadersTraps) {
         }
         if (names.count(kit::lcase(name))) {
             inPageData = false;
-            ASSERT_LT(i + 1, seiten.size());
-            EXPECT_EQ(names.count(kit::lcase(seiten[i + 1])), 0u) << "type line after " << name;
+            ASSERT_LT(i + 1, pageLines.size());
+            EXPECT_EQ(names.count(kit::lcase(pageLines[i + 1])), 0u) << "type line after " << name;
             ++i;
             continue;
         }
@@ -469,8 +469,8 @@ TEST(UiContentFiles, GeometryFitsTheLayout) {
             EXPECT_LE(e.rect.y + e.rect.h, 720);
         }
     }
-    const Element* left = t.element(44);
-    const Element* right = t.element(45);
+    const Element* left = t.element(static_cast<int32_t>(core::VuPicture::OutputLeft));
+    const Element* right = t.element(static_cast<int32_t>(core::VuPicture::OutputRight));
     ASSERT_TRUE(left && right);
     EXPECT_TRUE(left->rect.w == right->rect.w && left->rect.h == right->rect.h);
     // No two clickable elements shown together overlap.
@@ -542,7 +542,7 @@ TEST(UiContentFiles, PictureNamesShowWholeInTheirFields) {
             const core::Layout l = layoutOf(k, largeFonts);
             rb.pages.readFonts(fontsFile(t), l);
             rb.pages.readPkonst(pkonstFile(t));
-            rb.pages.SzenenEinlesen(seitenFile(t), l);
+            rb.pages.SzenenEinlesen(pagesFile(t), l);
             rb.pages.readCoordinateText(coordinateFile(t, k.width), l);
             const pages::SchriftEintrag* f = rb.pages.font(kPictureNameFont, l.SchriftIndex);
             ASSERT_TRUE(f);
@@ -595,7 +595,7 @@ TEST(UiContentFiles, EveryCommandHasAClickableElement) {
 // none covering another clickable element of the page, and the equaliser's area beside them.
 TEST(UiContentFiles, PadPageCarriesTheSecondEffectRack) {
     const Table& t = masterTable();
-    constexpr int32_t kPadPage = 4;
+    constexpr int32_t kPadPage = core::page::kPadPage;
     std::vector<std::pair<int32_t, std::string>> rack;
     auto add = [&](std::initializer_list<int32_t> numbers, const char* type) {
         for (int32_t n : numbers) rack.emplace_back(n, type);
@@ -605,7 +605,7 @@ TEST(UiContentFiles, PadPageCarriesTheSecondEffectRack) {
         "OnOffButton");
     add({1298, 1300, 1755, 1757, 1759, 1332, 1334, 1336, 1340, 1342, 1346, 1348, 1350}, "Regler");
     add({1296}, "Platzhalter");
-    const Element* area = t.element(1296);
+    const Element* area = t.element(core::elementNumber(core::Element::RackEqualiser));
     ASSERT_TRUE(area);
     for (const auto& [n, type] : rack) {
         const Element* e = t.element(n);
@@ -638,8 +638,8 @@ TEST(UiContentFiles, PadPageCarriesTheSecondEffectRack) {
 // 32 strips and no scroll slider; the table's editions column says the same.
 TEST(UiContentFiles, MixerHas24StripsAndItsScrollSliderInRilo4And32Elsewhere) {
     const Table& t = masterTable();
-    constexpr int16_t kMixerPage = 8;
-    constexpr int32_t kScroll = 1928;
+    constexpr int16_t kMixerPage = core::page::kMixer;
+    constexpr int32_t kScroll = core::elementNumber(core::Element::MixerScroll);
     const int32_t columns[] = {747, 780, 813, 846, 879};
     // The strips and the slider the program takes off a mixer page are those the table's
     // editions column keeps from it.
@@ -721,7 +721,7 @@ TEST(UiContentFiles, ElementsOfOtherEditionsLeaveEveryPage) {
 
 TEST(UiContentFiles, VisualiserElementsHaveTheTypesTheirCommandsNeed) {
     const Table& t = masterTable();
-    constexpr int32_t kVisualiserPage = 1024;
+    constexpr int32_t kVisualiserPage = core::page::kVisualiser;
     struct Range {
         int32_t first, last;
         const char* type;
@@ -751,7 +751,7 @@ TEST(UiContentFiles, VisualiserElementsHaveTheTypesTheirCommandsNeed) {
     EXPECT_EQ(groups.size(), 3u);
     for (const char* special : {"Aufnahmegruppe", "Soundgruppe", "Drumgruppe"}) EXPECT_EQ(groups.count(special), 0u);
     // The animation control's screen leaves them all free.
-    const Element* screen = t.element(684);
+    const Element* screen = t.element(core::elementNumber(core::Element::VisualiserScreen));
     ASSERT_TRUE(screen);
     for (const Element& e : t.elements)
         if ((e.pages & kVisualiserPage) && clickable(e)) { EXPECT_FALSE(overlap(e.rect, screen->rect)) << e.name; }

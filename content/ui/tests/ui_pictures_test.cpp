@@ -12,7 +12,9 @@
 #include <sstream>
 
 #include "app/core/edition.h"
+#include "app/core/element_ids.h"
 #include "app/core/pan_strips.h"
+#include "app/core/text_slots.h"
 #include "app/ui/pages/tests/page_fakes.h"
 #include "content/ui/pictures/canvas.h"
 #include "content/ui/pictures/ui_pictures.h"
@@ -613,14 +615,20 @@ TEST(UiPictures, CaptionsAndTheLanguageFilesFieldTextsFitTheirElements) {
     EXPECT_GT(captions, 100);
     // Texts the program writes into fields from the language file, at 1280 with the field's
     // font: (element, font, text slot).
-    auto slotText = [&](int32_t slot) {
+    auto slotText = [&](core::TextSlot slot) {
         for (const Text& x : t.texts)
-            if (x.slot == slot) return x.text;
+            if (x.slot == core::slotNumber(slot)) return x.text;
         return std::string();
     };
-    for (const auto& [onr, font, text] : {std::tuple{38, 0, "140" + slotText(177)}, {1111, 4, slotText(199)},
-                                          {919, 9, slotText(191)}, {921, 9, slotText(192)},
-                                          {919, 9, slotText(272)}}) {
+    using Id = core::Element;
+    using core::TextSlot;
+    for (const auto& [id, font, text] :
+         {std::tuple{Id::StatusField, 0, "140" + slotText(TextSlot::TempoUnit)},
+          {Id::EffectSampleField, 4, slotText(TextSlot::DropSampleHint)},
+          {Id::StretchSourceTempo, 9, slotText(TextSlot::StretchSourceTempoText)},
+          {Id::StretchTargetTempo, 9, slotText(TextSlot::StretchTargetTempoText)},
+          {Id::StretchSourceTempo, 9, slotText(TextSlot::StretchChooseHint)}}) {
+        const int32_t onr = core::elementNumber(id);
         const Element* e = t.element(onr);
         ASSERT_TRUE(e && !text.empty());
         const Font& f = t.fonts.at(static_cast<size_t>(font));

@@ -45,8 +45,8 @@ TEST_F(Dispatch, CallsByIdAndByNameInAnyLetterCase) {
     EXPECT_TRUE(obj->idOfName("InstanzUbergabe", id).isFailed()) << "no folding of accents away";
 
     ASSERT_TRUE(callName(*obj, "instanz\xFC" "bergabe", nullptr, Ref<Object>(obj)).isOk());
-    EXPECT_EQ(obj->instanz_.get(), obj.get());
-    obj->instanz_.reset();  // no cycle left behind
+    EXPECT_EQ(obj->instance_.get(), obj.get());
+    obj->instance_.reset();  // no cycle left behind
 }
 
 TEST_F(Dispatch, LeftOutOptionalArgumentsTakeTheirDefaults) {

@@ -86,10 +86,10 @@ TEST(KeyedCollectionOfIndexes, FirstRecordOfANameKeepsIt) {
     // Name indexes map element names to record numbers; a later record of the same
     // name does not replace the first.
     KeyedCollection<long> index;
-    EXPECT_TRUE(index.add(1, "Knopf"));
-    EXPECT_FALSE(index.add(7, "KNOPF"));
+    EXPECT_TRUE(index.add(1, "Button"));
+    EXPECT_FALSE(index.add(7, "BUTTON"));
     long rec = 0;
-    ASSERT_TRUE(index.get("knopf", rec));
+    ASSERT_TRUE(index.get("button", rec));
     EXPECT_EQ(rec, 1);
 }
 

@@ -105,16 +105,16 @@ TEST(FieldReader, NumericTargets) {
 }
 
 TEST(FieldReader, MixesLinesAndFields) {
-    TextInput in("[Kopf]\r\n1,\"a\"\nRest der Zeile\r\n");
+    TextInput in("[Head]\r\n1,\"a\"\nRest of the line\r\n");
     std::string line;
     ASSERT_TRUE(in.lineInput(line));
-    EXPECT_EQ(line, "[Kopf]");
+    EXPECT_EQ(line, "[Head]");
     Long n = 0;
     std::string s;
     ASSERT_TRUE(in.input(n));
     ASSERT_TRUE(in.input(s));
     ASSERT_TRUE(in.lineInput(line));
-    EXPECT_EQ(line, "Rest der Zeile");
+    EXPECT_EQ(line, "Rest of the line");
     EXPECT_TRUE(in.atEnd());
 }
 

@@ -7,7 +7,7 @@ using namespace yx::sys;
 TEST(ProgramOptions, OwnOptionsAreRemovedTheRestIsTheCommandLine) {
     ProgramOptions o = readProgramOptions({"--headless", "d"});
     EXPECT_TRUE(o.headless);
-    EXPECT_EQ(o.kommandozeile, "d");
+    EXPECT_EQ(o.commandLine, "d");
     EXPECT_TRUE(o.error.empty());
 
     o = readProgramOptions({"a", "--root", "/r", "b", "--title", "Kolbo Style", "--library-root", "/cd", "--exit-after",
@@ -16,7 +16,7 @@ TEST(ProgramOptions, OwnOptionsAreRemovedTheRestIsTheCommandLine) {
     EXPECT_EQ(*o.title, "Kolbo Style");
     EXPECT_EQ(*o.libraryRoot, "/cd");
     EXPECT_EQ(o.quitAfterMs, 1500);
-    EXPECT_EQ(o.kommandozeile, "a b c");
+    EXPECT_EQ(o.commandLine, "a b c");
     EXPECT_FALSE(o.headless);
 
     for (auto wrong : std::vector<std::vector<std::string>>{

@@ -16,7 +16,7 @@ void TestCtrl::describe(ClassBuilder<TestCtrl>& c) {
     c.method<&TestCtrl::loaded>(5, "Loaded");
     c.method<&TestCtrl::version>(6, "Version");
     c.method<&TestCtrl::modulBefehl>(7, "ModulBefehl", {"befehl", "befehlvalue"}).defaults({""});
-    c.method<&TestCtrl::befehlAmUi>(8, "BefehlAmUi", {"befehl"});
+    c.method<&TestCtrl::commandOnUi>(8, "CommandOnUi", {"command"});
     c.method<&TestCtrl::setComForm>(9, "SetComForm", {"form"});
     c.method<&TestCtrl::eventAusloesen>(10, "EventAusl\xF6sen", {"befehl", "value1", "value2"});
     c.method<&TestCtrl::counter>(11, "Counter");
@@ -68,18 +68,18 @@ Bool32 TestCtrl::fill(int32_t quad) {
     return site()->present(window(), s, 0, 0);
 }
 
-void TestCtrl::modulBefehl(const std::string& befehl, const std::string& value) {
-    if (sendEvents_) raise(1, befehl, value, "");
+void TestCtrl::modulBefehl(const std::string& command, const std::string& value) {
+    if (sendEvents_) raise(1, command, value, "");
 }
 
-Status TestCtrl::befehlAmUi(const std::string& befehl) {
-    Value args[3] = {befehl, "", ""};
+Status TestCtrl::commandOnUi(const std::string& command) {
+    Value args[3] = {command, "", ""};
     return fireOnUi(1, args);
 }
 
-Status TestCtrl::eventAusloesen(const std::string& befehl, const std::string& v1, const std::string& v2) {
+Status TestCtrl::eventAusloesen(const std::string& command, const std::string& v1, const std::string& v2) {
     if (!form_) return Status::failed(kNotAnObject);
-    return callName(*form_, "EventFunction", nullptr, befehl, v1, v2);
+    return callName(*form_, "EventFunction", nullptr, command, v1, v2);
 }
 
 }  // namespace yx::com::test

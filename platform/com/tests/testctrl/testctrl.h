@@ -19,21 +19,21 @@ class TestCtrl : public Dispatchable<TestCtrl, Control> {
     static void describe(ClassBuilder<TestCtrl>& c);
 
     int32_t add(int16_t a, int16_t b) { return int32_t{a} + b; }
-    void instanzUebergabe(Ref<Object> instanz) { instanz_ = std::move(instanz); }
+    void instanzUebergabe(Ref<Object> instance) { instance_ = std::move(instance); }
     void twice(int32_t& x) { x *= 2; }
     VBool isPositive(int32_t x) { return x > 0; }
     Bool32 loaded() { return true; }
     int32_t version();
-    // Raises CommandEvent(befehl, value, "") on the calling thread.
-    void modulBefehl(const std::string& befehl, const std::string& value);
+    // Raises CommandEvent(command, value, "") on the calling thread.
+    void modulBefehl(const std::string& command, const std::string& value);
     // Raises CommandEvent on the user-interface thread and waits for the sinks.
-    Status befehlAmUi(const std::string& befehl);
+    Status commandOnUi(const std::string& command);
     // Calls the host form's EventFunction by name, as modules answer their host.
     Status setComForm(Ref<Object> form) {
         form_ = std::move(form);
         return Status::ok();
     }
-    Status eventAusloesen(const std::string& befehl, const std::string& v1, const std::string& v2);
+    Status eventAusloesen(const std::string& command, const std::string& v1, const std::string& v2);
     Bool32 startTimer(int32_t ms) { return site() && site()->setTimer(window(), 1, static_cast<uint32_t>(ms)); }
     // Draws its whole area in one colour (0x00RRGGBB) and hands it to the host.
     Bool32 fill(int32_t quad);
@@ -44,7 +44,7 @@ class TestCtrl : public Dispatchable<TestCtrl, Control> {
     std::atomic<int32_t> counter_{0};
     VBool sendEvents_ = true;
     std::intptr_t address_ = 0;
-    Ref<Object> instanz_;
+    Ref<Object> instance_;
     Ref<Object> form_;
     int32_t clicks_ = 0;
     int32_t keys_ = 0;
