@@ -202,11 +202,8 @@ enum class Element : int32_t {
     OutputEqualiser = 935,       // output stage: the equaliser's band area
     InfoText = 1193,             // the info text box
     WebArchiveText = 1278,       // the web archive's text box
-    MatrixLed = 1256,            // matrix page: the step LED
     MixerVolumeLastRilo4 = 836,  // the last volume slider the Rilo4 edition's mixer shows
     MixerVolumeLast = 844,       // the last track volume slider (813..844)
-    StatusField = 38,            // the top bar's status field (tempo, time, what the program does)
-    EffectSampleField = 1111,    // effect page: the name of the sample in the effect studio
     RackEqualiser = 1296,        // pad page: the rack's equaliser band area
     VisualiserScreen = 684,      // visualiser page: the moving picture
 };
