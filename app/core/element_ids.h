@@ -202,11 +202,8 @@ enum class Element : int32_t {
     OutputEqualiser = 935,       // output stage: the equaliser's band area
     InfoText = 1193,             // the info text box
     WebArchiveText = 1278,       // the web archive's text box
-    MatrixLed = 1256,            // matrix page: the step LED
     MixerVolumeLastRilo4 = 836,  // the last volume slider the Rilo4 edition's mixer shows
     MixerVolumeLast = 844,       // the last track volume slider (813..844)
-    StatusField = 38,            // the top bar's status field (tempo, time, what the program does)
-    EffectSampleField = 1111,    // effect page: the name of the sample in the effect studio
     RackEqualiser = 1296,        // pad page: the rack's equaliser band area
     VisualiserScreen = 684,      // visualiser page: the moving picture
     // ---- named by the playback code ----
@@ -218,7 +215,6 @@ enum class Element : int32_t {
     EffectEqArea = 277,             // effect page: the area the equaliser form covers
     EditorArea = 333,               // effect page: the area the wave editor covers
     EditorScroll = 335,             // the wave editor's scroll slider
-    EditorZoom = 337,               // the wave editor's zoom slider
     EditorPaste = 363,
     EditorSilence = 365,
     EditorTrim = 367,
@@ -227,8 +223,8 @@ enum class Element : int32_t {
     PadPanKnobBase = 412,           // pad page: knob k's element is 412 + k
     PadVolumeFirst = 493,           // pad page: the pads' volume sliders 493..508
     PadVolumeLast = 508,
-    PadPitchFirst = 557,            // pad page: the pads' pitch sliders 557..572
-    PadPitchLast = 572,
+    PadPitchSliderFirst = 557,      // pad page: the pads' pitch sliders 557..572
+    PadPitchSliderLast = 572,
     PadNameFieldBase = 640,         // matrix page: pad p's name field is 640 + p
     StepLedBase = 658,              // matrix page: step s's LED is 658 + s
     VisualiserArea = 684,           // visualiser page: the area the visualiser covers
@@ -238,7 +234,6 @@ enum class Element : int32_t {
     MixerPanKnobBase = 763,         // mixer page: knob k's element is 763 + k
     OutputStageEqArea = 935,        // output stage: the area the equaliser form covers
     OutputEqSwitch = 47,            // output stage: the equaliser's switch
-    OutputCompressorSwitch = 49,    // output stage: the compressor's switch
     OutputStereoSwitch = 51,        // output stage: the stereo widener's switch
     OutputEqPresetFirst = 937,      // output stage: the equaliser presets 937..939 (S_EQ1..3)
     OutputEqPresetLast = 939,

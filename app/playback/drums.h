@@ -65,7 +65,7 @@ inline constexpr int32_t kFirstNameField =
 inline constexpr int32_t kFirstReverseLed =
     core::elementNumber(core::Element::PadReverseFirst) - 1;  // 572 + pad
 inline constexpr int32_t kFirstPitchSlider =
-    core::elementNumber(core::Element::PadPitchFirst) - 1;  // 556 + pad: sliders 557..572
+    core::elementNumber(core::Element::PadPitchSliderFirst) - 1;  // 556 + pad: sliders 557..572
 inline constexpr int32_t kFirstVolumeSlider =
     core::elementNumber(core::Element::PadVolumeFirst) - 1;  // 492 + pad
 inline constexpr int32_t kFirstPanKnob = 48;      // Yxpc(48 + pad)
