@@ -80,9 +80,11 @@ void Previews::SampleVorhoeren() {
     const int32_t skip = kit::roundedOrZero(sel.startTrim * tb / 128);
     const std::string& path = lib.Pfad[static_cast<size_t>(n)];
     if (lib.zustand(n) == 99 && !sys::fileExists(path)) {
-        n_.desk.message(n_.desk.numberedText(257) + " " + lib.Name[static_cast<size_t>(n)] + " - " +
-                            lib.Name2[static_cast<size_t>(n)] + " (" + path + ") " + n_.desk.numberedText(258),
-                        48, n_.desk.numberedText(259));
+        n_.desk.message(n_.desk.numberedText(core::slotNumber(core::TextSlot::MissingOwnFileBefore)) + " " +
+                            lib.Name[static_cast<size_t>(n)] + " - " + lib.Name2[static_cast<size_t>(n)] +
+                            " (" + path + ") " +
+                            n_.desk.numberedText(core::slotNumber(core::TextSlot::MissingOwnFileAfter)),
+                        48, n_.desk.numberedText(core::slotNumber(core::TextSlot::MissingOwnFileTitle)));
     } else {
         player_.PlaySample(n, 0, 0, length, skip, 0);
     }

@@ -193,7 +193,8 @@ void TickUpdate::arrangerDuties(int64_t now) {
         player_.AllStop(core::stop_word::Normal);
         ui.hourglass(false);
         if (ui.pageActive(core::PageBit::Main))
-            n_.desk.message(n_.desk.numberedText(216), 0, n_.desk.numberedText(213));
+            n_.desk.message(n_.desk.numberedText(core::slotNumber(core::TextSlot::SampleStoreFailed)), 0,
+                            n_.desk.numberedText(core::slotNumber(core::TextSlot::SampleStoreFailedTitle)));
         SampleAblageFehler = 0;
     }
     // Pads that wait for their sound are rendered while no song plays: rendering stops the
