@@ -68,4 +68,29 @@ inline constexpr std::string_view StretchMode = "StretchMode";
 inline constexpr std::string_view StretchRegler = "StretchRegler";
 }  // namespace engine_effect
 
+// `RDrum`: the engine's drum machine calls by name.
+namespace engine_drum {
+inline constexpr std::string_view AnfangsTakt = "AnfangsTakt";
+inline constexpr std::string_view DDistortionLed = "DDistortionLed";
+inline constexpr std::string_view DEchoLed = "DEchoLed";
+inline constexpr std::string_view DFilterLed = "DFilterLed";
+inline constexpr std::string_view DSwing = "DSwing";
+inline constexpr std::string_view DVolume = "DVolume";
+inline constexpr std::string_view DrumDoppel = "DrumDoppel";
+inline constexpr std::string_view DrumPan = "DrumPan";
+inline constexpr std::string_view DrumPitch = "DrumPitch";
+inline constexpr std::string_view DrumPlayStart = "DrumPlayStart";
+inline constexpr std::string_view DrumPlayStop = "DrumPlayStop";
+inline constexpr std::string_view DrumPreload = "DrumPreload";
+inline constexpr std::string_view DrumVolume = "DrumVolume";
+inline constexpr std::string_view GetAnzeige = "GetAnzeige";
+inline constexpr std::string_view LautSprecher = "LautSprecher";
+inline constexpr std::string_view Loop = "Loop";
+inline constexpr std::string_view LoopLinks = "LoopLinks";
+inline constexpr std::string_view MetroStart = "MetroStart";
+inline constexpr std::string_view MetroStop = "MetroStop";
+inline constexpr std::string_view Reverse = "Reverse";
+inline constexpr std::string_view StartTakt = "StartTakt";
+}  // namespace engine_drum
+
 }  // namespace yx::core

@@ -206,6 +206,54 @@ enum class Element : int32_t {
     MixerVolumeLast = 844,       // the last track volume slider (813..844)
     RackEqualiser = 1296,        // pad page: the rack's equaliser band area
     VisualiserScreen = 684,      // visualiser page: the moving picture
+    // ---- named by the playback code ----
+    ListScroll = 6,                 // the sample list's scroll slider
+    ArrangerScroll = 104,           // the arranger's horizontal scroll slider
+    TrackScroll = 106,              // the arranger's track scroll slider
+    DrumRow = 101,                  // the arranger's drum row
+    MainPanKnobBase = 176,          // main page: knob k's element is 176 + 2 x k
+    EffectEqArea = 277,             // effect page: the area the equaliser form covers
+    EditorArea = 333,               // effect page: the area the wave editor covers
+    EditorScroll = 335,             // the wave editor's scroll slider
+    EditorPaste = 363,
+    EditorSilence = 365,
+    EditorTrim = 367,
+    EditorNormalize = 369,
+    EditorFadeIn = 371,
+    PadPanKnobBase = 412,           // pad page: knob k's element is 412 + k
+    PadVolumeFirst = 493,           // pad page: the pads' volume sliders 493..508
+    PadVolumeLast = 508,
+    PadPitchSliderFirst = 557,      // pad page: the pads' pitch sliders 557..572
+    PadPitchSliderLast = 572,
+    PadNameFieldBase = 640,         // matrix page: pad p's name field is 640 + p
+    StepLedBase = 658,              // matrix page: step s's LED is 658 + s
+    VisualiserArea = 684,           // visualiser page: the area the visualiser covers
+    VisualiserFade = 721,           // visualiser page: the fade slider
+    VisualiserPace = 723,           // visualiser page: the pace slider
+    VisualiserRecordExists = 739,   // visualiser page: lit while a recorded take exists
+    MixerPanKnobBase = 763,         // mixer page: knob k's element is 763 + k
+    OutputStageEqArea = 935,        // output stage: the area the equaliser form covers
+    OutputEqSwitch = 47,            // output stage: the equaliser's switch
+    OutputStereoSwitch = 51,        // output stage: the stereo widener's switch
+    OutputEqPresetFirst = 937,      // output stage: the equaliser presets 937..939 (S_EQ1..3)
+    OutputEqPresetLast = 939,
+    OutputOwnPresetFirst = 940,     // output stage: the user's own presets 940 and 941
+    OutputOwnPresetLast = 941,
+    OutputCompressorGain = 947,
+    OutputCompressorDrive = 949,
+    OutputCompressorSpeed = 951,
+    OutputStereoWidth = 953,
+    DrumCutOff = 1044,              // pad page: the drum filter's cut-off slider
+    DrumResonance = 1045,
+    DrumEchoTime = 1046,
+    DrumFeedback = 1047,
+    DrumDistortionAmount = 1048,
+    PadMeter = 1049,                // pad page: the drum level meter
+    PadDrumVolume = 1050,           // pad page: the drums' volume slider
+    MixerRightFirst = 1067,         // the mixer's right speaker of track 0 (1067 + track)
+    EffectMeter = 1104,             // effect page: the level meter
+    ViewArea = 1278,                // the area the archive and the explorer cover
+    PadEqArea = 1296,               // pad page: the area the pads' equaliser form covers
 };
 
 constexpr int32_t elementNumber(Element e) {

@@ -39,6 +39,11 @@ enum class TextSlot : int {
     StretchSourceTempoText = 191,  // time-stretch page: the sample's tempo, before the number
     StretchTargetTempoText = 192,  // time-stretch page: the target tempo, before the number
     DropSampleHint = 199,          // effect page: where a sample is dropped
+    MissingOwnFileBefore = 257,    // a previewed own sample's file is gone: before the name ...
+    MissingOwnFileAfter = 258,     // ... and after the path
+    MissingOwnFileTitle = 259,
+    SampleStoreFailed = 216,       // a sample could not be stored (the main page's message)
+    SampleStoreFailedTitle = 213,
 };
 
 constexpr int slotNumber(TextSlot s) {

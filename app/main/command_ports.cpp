@@ -101,7 +101,7 @@ bool SoundAdapter::scratchOn() { return p.k.tools.active(playback::Tool::Scratch
 std::string SoundAdapter::AufnahmeTemp() { return p.k.audio.AufnahmeTemp; }
 int32_t SoundAdapter::mixerScroll() {
     const playback::MixerControls* c = p.player.mixerControls();
-    return c ? c->MixerVersatz : 0;
+    return c ? c->mixerOffset : 0;
 }
 
 // ---- keys ----

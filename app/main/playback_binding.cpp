@@ -96,7 +96,7 @@ class SongPlayerBinding : public PlaybackBinding {
             k_.audio.clickPreviewTemp = drums_->tempNames().clickPreview;
             k_.audio.spokenPreviewTemp = drums_->tempNames().spokenPreview;
             if (k_.svc && !k_.svc->SystemOrdner.empty()) drums_->SystemOrdner = k_.svc->SystemOrdner;
-            drums_->ProgrammOrdner = k_.config.ProgrammPfad;
+            drums_->programFolder = k_.config.ProgrammPfad;
             ports_.engine->RpDrum("Adrum", drums_->matrix().address(), 0);
         }
     }

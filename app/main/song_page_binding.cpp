@@ -30,7 +30,7 @@ int32_t SongPage::PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t samp
 void SongPage::NewSampleListe() { sampleList_.rebuildGroupPage(); }
 
 int32_t SongPage::leftBar() { return arranger_.leftBar(); }
-int32_t SongPage::sichtbareTakte() { return arranger_.sichtbareTakte(); }
+int32_t SongPage::visibleBarCount() { return arranger_.sichtbareTakte(); }
 int32_t SongPage::trackOffset() { return arranger_.trackOffset(); }
 void SongPage::setLeftBar(int32_t bar) { arranger_.setLeftBar(bar); }
 void SongPage::arrangerNew() { arranger_.arrangerNew(); }

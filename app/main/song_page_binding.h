@@ -39,7 +39,7 @@ class SongPage : public playback::SongPort {
     int32_t PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) override;
     void NewSampleListe() override;
     int32_t leftBar() override;
-    int32_t sichtbareTakte() override;
+    int32_t visibleBarCount() override;
     int32_t trackOffset() override;
     void setLeftBar(int32_t bar) override;
     void arrangerNew() override;

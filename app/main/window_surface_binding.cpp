@@ -6,9 +6,9 @@
 
 namespace yx::app {
 
-int16_t WindowSurface::elementZustand(int32_t onr) { return static_cast<int16_t>(k_.seiten->elementValue(onr)); }
+int16_t WindowSurface::elementState(int32_t onr) { return static_cast<int16_t>(k_.seiten->elementValue(onr)); }
 
-void WindowSurface::elementSetzen(int32_t onr, int16_t zustand) { k_.seiten->setElementNow(onr, zustand); }
+void WindowSurface::setElementNow(int32_t onr, int16_t zustand) { k_.seiten->setElementNow(onr, zustand); }
 
 bool WindowSurface::pageActive(core::PageBit page) { return k_.seiten->SeiteAktiv(static_cast<int>(page)); }
 

@@ -12,8 +12,8 @@ class WindowSurface : public playback::SurfacePort {
   public:
     explicit WindowSurface(ui::StartContext& k) : k_(k) {}
 
-    int16_t elementZustand(int32_t onr) override;
-    void elementSetzen(int32_t onr, int16_t zustand) override;
+    int16_t elementState(int32_t onr) override;
+    void setElementNow(int32_t onr, int16_t zustand) override;
     bool pageActive(core::PageBit page) override;
     void Textanzeige(std::string_view fieldText, std::string_view text) override;
     void ZeigeVU(core::VuPicture picture, double wert) override;

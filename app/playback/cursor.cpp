@@ -80,7 +80,7 @@ void SongPlayer::cursorSteps(int64_t d) {
 
     // View following.
     int32_t left = leftBar;
-    const int32_t visible = arr.sichtbareTakte();
+    const int32_t visible = arr.visibleBarCount();
     const int32_t total = cursor_->view.totalBars();
     bool jump = false;
     if (LoopLinks == SpielTakt + 1 && left != LoopLinks - 1 && SpielTakt < left) {

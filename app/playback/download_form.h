@@ -92,7 +92,7 @@ bool signatureValid(const std::vector<uint8_t>& data, const std::vector<uint8_t>
 struct DownloadServices {
     ProgressWindow& window;
     std::function<bool()> playing;                  // Spielt
-    std::function<void()> allStop;                  // AllStop("Normal")
+    std::function<void()> allStop;                  // AllStop(core::stop_word::Normal)
     std::function<std::string(const std::string& key)> text;  // language texts
     // A Yes/No system message box; true for Yes.
     std::function<bool(const std::string& prompt, const std::string& title)> askYesNo;

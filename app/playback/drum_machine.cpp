@@ -1,6 +1,7 @@
 // The drum machine's start, preload and stop, and the pad voice and drum-bus settings the
 // engine gets. The engine's own drum-bus effects stay off: pad effects come from the pad
 // rendering.
+#include "app/core/command_words.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
 #include "platform/kit/text.h"
@@ -38,39 +39,39 @@ void Drums::DrumPlay(std::string_view mode) {
     auto& e = n_.engine;
     const auto& ed = song_.ed();
     if (ed.Vimsa() || ed.Special()) {
-        e.REffekt("DrumMute", 1);
-        e.RDrum("DrumPlayStop", 0, 0);
+        e.REffekt(core::engine_effect::DrumMute, 1);
+        e.RDrum(core::engine_drum::DrumPlayStop, 0, 0);
         handOver();
-        e.RDrum("AnfangsTakt", 0, 0);
-        e.RDrum("LoopLinks", 0, 0);
+        e.RDrum(core::engine_drum::AnfangsTakt, 0, 0);
+        e.RDrum(core::engine_drum::LoopLinks, 0, 0);
         return;
     }
     const bool preview = kit::equalText(mode, "doppel");
     SetDrumRegler();
-    if (running_ || preview_) e.RDrum("DrumPlayStop", 0, 0);
+    if (running_ || preview_) e.RDrum(core::engine_drum::DrumPlayStop, 0, 0);
     closePadVoices();
     renderStale();
     handOver();
-    e.RDrum("AnfangsTakt", rotTakt(), 0);
-    e.RDrum("LoopLinks", loopLinks(), 0);
+    e.RDrum(core::engine_drum::AnfangsTakt, rotTakt(), 0);
+    e.RDrum(core::engine_drum::LoopLinks, loopLinks(), 0);
     const size_t ds = size_t(drumTrack());
     const int32_t trackPan = ds < song_.Header.Pan.size() ? song_.Header.Pan[ds] : 128;
-    e.RDrum("DrumPan", n_.ui.pageActive(core::PageBit::Matrix) || preview ? 128 : trackPan, 0);
+    e.RDrum(core::engine_drum::DrumPan, n_.ui.pageActive(core::PageBit::Matrix) || preview ? 128 : trackPan, 0);
     if (loopRequest_) {
         loopRequest_ = false;
-        n_.ui.elementSetzen(E::kLoopPlay, 1);
+        n_.ui.setElementNow(E::kLoopPlay, 1);
     }
-    e.RDrum("Loop", n_.ui.elementZustand(E::kLoopPlay), 0);
-    e.RDrum("StartTakt", rotTakt(), 0);
+    e.RDrum(core::engine_drum::Loop, n_.ui.elementState(E::kLoopPlay), 0);
+    e.RDrum(core::engine_drum::StartTakt, rotTakt(), 0);
     if (!preview) {
-        e.RDrum("DVolume", song_.Drums.DrumVolume, 0);
-        e.RDrum("DrumPlayStart", 0, 0);
-        if (n_.ui.elementZustand(E::kMetronome) == 1) e.RDrum("MetroStart", 0, 0);
+        e.RDrum(core::engine_drum::DVolume, song_.Drums.DrumVolume, 0);
+        e.RDrum(core::engine_drum::DrumPlayStart, 0, 0);
+        if (n_.ui.elementState(E::kMetronome) == 1) e.RDrum(core::engine_drum::MetroStart, 0, 0);
         running_ = true;
         preview_ = false;
     } else {
-        e.RDrum("DVolume", 16383, 0);
-        e.RDrum("DrumDoppel", 0, 0);
+        e.RDrum(core::engine_drum::DVolume, 16383, 0);
+        e.RDrum(core::engine_drum::DrumDoppel, 0, 0);
         preview_ = true;
         running_ = false;
     }
@@ -83,14 +84,14 @@ void Drums::DrumPreload() {
     // The pad voices and the drum bus as the song has them: until the mixer's drum slider is
     // bound nothing else hands the engine the song's drum volume before a song starts.
     SetDrumRegler();
-    e.RDrum("DrumPlayStop", 0, 0);
+    e.RDrum(core::engine_drum::DrumPlayStop, 0, 0);
     closePadVoices();
     renderStale();
     handOver();
-    e.RDrum("Loop", 0, 0);
-    e.RDrum("AnfangsTakt", rotTakt(), 0);
-    e.RDrum("LoopLinks", loopLinks(), 0);
-    e.RDrum("DrumPreload", 0, 0);
+    e.RDrum(core::engine_drum::Loop, 0, 0);
+    e.RDrum(core::engine_drum::AnfangsTakt, rotTakt(), 0);
+    e.RDrum(core::engine_drum::LoopLinks, loopLinks(), 0);
+    e.RDrum(core::engine_drum::DrumPreload, 0, 0);
     running_ = true;
 }
 
@@ -98,11 +99,11 @@ void Drums::DrumStop() {
     const auto& ed = song_.ed();
     if (!ed.Vimsa() && !ed.Special()) {
         if (running_ || preview_) {
-            n_.engine.RDrum("DrumPlayStop", 0, 0);
+            n_.engine.RDrum(core::engine_drum::DrumPlayStop, 0, 0);
             preview_ = false;
         }
         if (n_.ui.pageActive(core::PageBit::Matrix) && LitStep >= 0) {
-            n_.ui.elementSetzen(E::kFirstStepLed + LitStep, 0);
+            n_.ui.setElementNow(E::kFirstStepLed + LitStep, 0);
             n_.widgets.MatrixDrawRotToGruen(LitStep + 1);  // columns count from 1
             LitStep = -1;
         }
@@ -122,15 +123,15 @@ void Drums::SetDrumRegler() {
     for (int pad = 1; pad <= 16; ++pad) {
         const song::Pad& p = song_.PadTabelle[size_t(pad)];
         const int32_t speaker = p.Pan >= -2 && p.Pan <= 2 ? 0 : p.Pan;
-        e.RDrum("LautSprecher", speaker, pad - 1);
-        e.RDrum("DrumPitch", p.Pitch, pad - 1);
-        e.RDrum("Reverse", p.Reverse, pad - 1);
-        e.RDrum("DrumVolume", p.Volume, pad - 1);
+        e.RDrum(core::engine_drum::LautSprecher, speaker, pad - 1);
+        e.RDrum(core::engine_drum::DrumPitch, p.Pitch, pad - 1);
+        e.RDrum(core::engine_drum::Reverse, p.Reverse, pad - 1);
+        e.RDrum(core::engine_drum::DrumVolume, p.Volume, pad - 1);
     }
     for (const char* w : {"DCutOff", "DResonance", "DEchoTime", "DFeedback", "DDistortion", "DFilterLed", "DEchoLed",
                           "DDistortionLed"})
         e.RDrum(w, 0, 0);
-    e.RDrum("DVolume", song_.Drums.DrumVolume, 0);
+    e.RDrum(core::engine_drum::DVolume, song_.Drums.DrumVolume, 0);
 }
 
 }  // namespace yx::playback

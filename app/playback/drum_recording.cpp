@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/element_ids.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
 #include "platform/kit/numbers.h"
@@ -13,9 +14,10 @@ namespace yx::playback {
 
 namespace {
 
-constexpr int32_t kDrumRow = 101;        // the drum row of the arranger
-constexpr int32_t kListTop = 71;         // the sample list's first group button
-constexpr int32_t kFirstPadButton = 384;  // 384 + pad
+constexpr int32_t kDrumRow = core::elementNumber(core::Element::DrumRow);  // the drum row of the arranger
+constexpr int32_t kListTop =
+    core::elementNumber(core::Element::SoundGroupFirst);  // the sample list's first group button
+constexpr int32_t kFirstPadButton = core::elementNumber(core::Element::PadFirst) - 1;  // 384 + pad
 constexpr int32_t kStripBars = 22;        // the recording strip spans the visible bars
 
 }  // namespace
@@ -68,8 +70,8 @@ void DrumRecording::DrumRec(int32_t info) {
 
 void DrumRecording::merge() {
     DrumMatrix& m = drums_.matrix();
-    const bool before = drums_.MergeLaeuft;
-    drums_.MergeLaeuft = true;  // no track redraw per bar
+    const bool before = drums_.mergeRunning;
+    drums_.mergeRunning = true;  // no track redraw per bar
     drums_.holdListRebuild(true);  // the sample list is rebuilt once, after the last groove
     bool any = false;
     for (int bar = 0; bar < kSongBars; ++bar) {
@@ -84,7 +86,7 @@ void DrumRecording::merge() {
         drums_.GetTaktLeds(bar, 1);
         any = true;
     }
-    drums_.MergeLaeuft = before;
+    drums_.mergeRunning = before;
     drums_.holdListRebuild(false);
     if (any) n_.songPage.arrangerNew();
 }

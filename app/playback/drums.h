@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/element_ids.h"
 #include "app/playback/drum_matrix.h"
 #include "app/playback/pad_effects.h"
 #include "app/playback/parameter_store.h"
@@ -56,17 +57,28 @@ struct DrumNeighbours {
 
 // Element numbers of the drum pages.
 namespace drum_elements {
-inline constexpr int32_t kLoopPlay = 675, kMetronome = 677;
-inline constexpr int32_t kFirstStepLed = 658;     // 658 + step
-inline constexpr int32_t kFirstNameField = 640;   // 640 + pad, matrix page
-inline constexpr int32_t kFirstReverseLed = 572;  // 572 + pad
-inline constexpr int32_t kFirstPitchSlider = 556; // 556 + pad: sliders 557..572
-inline constexpr int32_t kFirstVolumeSlider = 492;  // 492 + pad
+inline constexpr int32_t kLoopPlay = core::elementNumber(core::Element::MatrixLoopPlay),
+                         kMetronome = core::elementNumber(core::Element::Metronome);
+inline constexpr int32_t kFirstStepLed = core::elementNumber(core::Element::StepLedBase);  // 658 + step
+inline constexpr int32_t kFirstNameField =
+    core::elementNumber(core::Element::PadNameFieldBase);  // 640 + pad, matrix page
+inline constexpr int32_t kFirstReverseLed =
+    core::elementNumber(core::Element::PadReverseFirst) - 1;  // 572 + pad
+inline constexpr int32_t kFirstPitchSlider =
+    core::elementNumber(core::Element::PadPitchSliderFirst) - 1;  // 556 + pad: sliders 557..572
+inline constexpr int32_t kFirstVolumeSlider =
+    core::elementNumber(core::Element::PadVolumeFirst) - 1;  // 492 + pad
 inline constexpr int32_t kFirstPanKnob = 48;      // Yxpc(48 + pad)
-inline constexpr int32_t kFilterLed = 1041, kEchoLed = 1042, kDistortionLed = 1043;
-inline constexpr int32_t kCutOff = 1044, kResonance = 1045, kEchoTime = 1046, kFeedback = 1047, kDistortion = 1048,
-                         kDrumVolume = 1050;
-inline constexpr int32_t kMixerDrumSlider = 845;
+inline constexpr int32_t kFilterLed = core::elementNumber(core::Element::DrumFilter),
+                         kEchoLed = core::elementNumber(core::Element::DrumEcho),
+                         kDistortionLed = core::elementNumber(core::Element::DrumDistortion);
+inline constexpr int32_t kCutOff = core::elementNumber(core::Element::DrumCutOff),
+                         kResonance = core::elementNumber(core::Element::DrumResonance),
+                         kEchoTime = core::elementNumber(core::Element::DrumEchoTime),
+                         kFeedback = core::elementNumber(core::Element::DrumFeedback),
+                         kDistortion = core::elementNumber(core::Element::DrumDistortionAmount),
+                         kDrumVolume = core::elementNumber(core::Element::PadDrumVolume);
+inline constexpr int32_t kMixerDrumSlider = core::elementNumber(core::Element::MixerDrumVolume);
 }  // namespace drum_elements
 
 class Drums : public DrumPort {
@@ -81,7 +93,7 @@ class Drums : public DrumPort {
 
     // Where the chain's constants ("pattern.dat") and the metronome ("metro.zul") are.
     std::string SystemOrdner = "C:\\WINDOWS\\SYSTEM\\";
-    std::string ProgrammOrdner = "c:\\Yaxo\\Yaxo\\";
+    std::string programFolder = "c:\\Yaxo\\Yaxo\\";
     // Language texts by key (empty when unknown).
     std::function<std::string(std::string_view key)> languageText;
     // A pad hit on the matrix page is recorded by the drum recording.
@@ -130,7 +142,7 @@ class Drums : public DrumPort {
     // The step LED the play cursor lit on the matrix page (-1: none).
     int32_t LitStep = -1;
     // A merge of mixes runs: the tracks are not redrawn per edit, "full" is logged once.
-    bool MergeLaeuft = false;
+    bool mergeRunning = false;
     // While set, the sample list is rebuilt once when it is cleared, not after every new groove.
     void holdListRebuild(bool hold);
 

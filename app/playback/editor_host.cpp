@@ -1,6 +1,8 @@
 #include "app/playback/editor_host.h"
 
+#include "app/core/command_words.h"
 #include "app/core/editor_dispatch.h"
+#include "app/core/element_ids.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
 
@@ -10,8 +12,15 @@ namespace E = core::editor;
 
 namespace {
 
-constexpr int32_t kCut = 359, kCopy = 361, kPaste = 363, kSilence = 365, kTrim = 367, kNormalize = 369,
-                  kFadeIn = 371, kFadeOut = 373, kUndo = 375;
+constexpr int32_t kCut = core::elementNumber(core::Element::EditorFirst),
+                  kCopy = core::elementNumber(core::Element::EditorCopy),
+                  kPaste = core::elementNumber(core::Element::EditorPaste),
+                  kSilence = core::elementNumber(core::Element::EditorSilence),
+                  kTrim = core::elementNumber(core::Element::EditorTrim),
+                  kNormalize = core::elementNumber(core::Element::EditorNormalize),
+                  kFadeIn = core::elementNumber(core::Element::EditorFadeIn),
+                  kFadeOut = core::elementNumber(core::Element::EditorFadeOut),
+                  kUndo = core::elementNumber(core::Element::EditorUndo);
 
 void logProblem(const std::string& what) {
     if (sys::debugLogEnabled()) sys::debugLog("wave editor: " + what);
@@ -66,7 +75,7 @@ bool EditorHost::saveAndRotate(const std::string& work, const std::string& fresh
 
 void EditorHost::EditorBefehl(int32_t onr) {
     n_.pointerBusy(true);
-    n_.AllStop("Normal");
+    n_.AllStop(core::stop_word::Normal);
     const std::string work = n_.workFile(), fresh = n_.workFileNew(), backup = n_.workFileBackup();
     const bool usable = namesUsable(work, fresh, backup);
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/text.h"
@@ -26,8 +28,8 @@ bool readNumber(std::string_view text, double& out) { return kit::parseNumber(te
 namespace {
 
 constexpr std::string_view kTransposeField = "TonH\xF6he";
-constexpr int32_t kLoopButton = 379;
-constexpr int32_t kStretchPreviewButton = 927;
+constexpr int32_t kLoopButton = core::elementNumber(core::Element::EffectLoop);
+constexpr int32_t kStretchPreviewButton = core::elementNumber(core::Element::StretchLoop);
 
 int32_t echoDivisor(int32_t v) {
     const int32_t p = permille(v);
@@ -63,7 +65,8 @@ const EffectRack::Column& EffectRack::column(bool pad) const {
 
 bool EffectRack::padNumbers() {
     const core::EditionKind e = n_.edition();
-    return n_.pageShown(kPadPageBit) && (e == core::EditionKind::Rilo4 || e == core::EditionKind::Kolbo);
+    return n_.pageShown(core::page::kPadPage) &&
+           (e == core::EditionKind::Rilo4 || e == core::EditionKind::Kolbo);
 }
 
 std::string EffectRack::get(bool drum, std::string_view key) const {
@@ -104,7 +107,7 @@ void EffectRack::sendEchoTime(int32_t v) { studio_.SetEchoTimeTakt(n_.baseTempo(
 
 void EffectRack::EffektEinstellen(int32_t onr) {
     const bool R = padNumbers();
-    const bool T = n_.pageShown(kPadPageBit);
+    const bool T = n_.pageShown(core::page::kPadPage);
     const Column& c = column(R);
     const std::string_view userKey = T ? "DrumU" : "FXU";  // the user-preset keys in their store
     auto storeUser = [&](std::string_view k, std::string_view v) {
@@ -322,23 +325,23 @@ void EffectRack::EffektPlay(std::string_view) {
         n_.clearOpenedFile();
     }
     n_.RWaveStop();
-    if (n_.pageShown(kEffectPageBit)) n_.WerkzeugBefehl("Editor on");
+    if (n_.pageShown(core::page::kEffect)) n_.WerkzeugBefehl(core::tool_word::EditorOn);
     if (sample_.freshOpen) {
-        n_.WerkzeugBefehl("fx off");
+        n_.WerkzeugBefehl(core::tool_word::EffectsOff);
         sample_.freshOpen = false;
         n_.setElement(kLoopButton, 0);
     } else {
-        n_.WerkzeugBefehl("fx play");
+        n_.WerkzeugBefehl(core::tool_word::EffectsPlay);
     }
     n_.setEffectPreview(true);
 }
 
 void EffectRack::Effektstop(std::string_view) {
-    n_.WerkzeugBefehl("fx off");
+    n_.WerkzeugBefehl(core::tool_word::EffectsOff);
     if (n_.stretchPreviewPlays()) {
-        n_.REffekt("MetroStop", 0);
+        n_.REffekt(core::engine_effect::MetroStop, 0);
         n_.RWaveStop();
-        if (n_.pageShown(kStretchPageBit)) n_.setElement(kStretchPreviewButton, 0);
+        if (n_.pageShown(core::page::kStretch)) n_.setElement(kStretchPreviewButton, 0);
         n_.clearStretchPreview();
     }
     n_.setEffectPreview(false);
@@ -356,7 +359,7 @@ void EffectRack::typeButtons(int32_t first, int32_t k) {
 }
 
 void EffectRack::EffektStudioInit() {
-    if (!n_.pageShown(kEffectPageBit)) return;
+    if (!n_.pageShown(core::page::kEffect)) return;
     const Column& c = column(false);
     // 1. The equaliser switch.
     stores_.NeueEinstellung("EQ", "0");

@@ -15,16 +15,11 @@
 #include <string_view>
 
 #include "app/core/edition.h"
+#include "app/core/element_ids.h"
 #include "app/playback/parameter_store.h"
 #include "app/playback/ports.h"
 
 namespace yx::playback {
-
-// The page bits the rack reads.
-inline constexpr int32_t kPadPageBit = 4;
-inline constexpr int32_t kStretchPageBit = 16;
-inline constexpr int32_t kEffectPageBit = 64;
-inline constexpr int32_t kBoosterPageBit = 512;
 
 // Where the library keeps one sample, as LadeEffekt reads it.
 struct LibrarySample {

@@ -3,6 +3,7 @@
 // drum track), previewed through row 1002; and the pad page's display.
 #include <algorithm>
 
+#include "app/core/command_words.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
 #include "platform/kit/number_text.h"
@@ -89,13 +90,13 @@ void Drums::grooveRangeFull(int32_t t, int16_t groove, int imode) {
     std::string text = languageText ? languageText("M_GROOVES_FULL") : std::string();
     if (text.empty()) text = "No free groove slot left";
     n_.ui.Textanzeige("Status", text);
-    if (!MergeLaeuft || !fullLoggedInMerge_) log("GetTaktLeds: no free groove entry left for bar " + std::to_string(t));
-    if (MergeLaeuft) fullLoggedInMerge_ = true;
+    if (!mergeRunning || !fullLoggedInMerge_) log("GetTaktLeds: no free groove entry left for bar " + std::to_string(t));
+    if (mergeRunning) fullLoggedInMerge_ = true;
 }
 
 void Drums::GetTaktLeds(int32_t t, int imode) {
     if (t < 0 || t >= kSongBars) return;
-    if (!MergeLaeuft) fullLoggedInMerge_ = false;
+    if (!mergeRunning) fullLoggedInMerge_ = false;
     bool changed = false, empty = false;
     if (imode != 0) {
         working_ = matrix_.steps(t);
@@ -140,7 +141,7 @@ void Drums::GetTaktLeds(int32_t t, int imode) {
         // The bar's placement of the old groove gives way to the new one.
         if (const int32_t old = placementOfBar(t); old >= 0) song_.PlatzierungLoeschen(drumTrack(), old);
         song_.PlatzierungEinfuegen(drumTrack(), t * song::kTicksPerBar, n);
-        if (!MergeLaeuft) n_.songPage.arrangerNew();
+        if (!mergeRunning) n_.songPage.arrangerNew();
         sortingDrum();
     } else if (!empty && hasGroove) {
         song_.BibliothekGeaendert = true;
@@ -160,19 +161,19 @@ void Drums::SetTaktLeds(int32_t t) {
     if (!DrumMatrix::validRow(t)) return;
     working_ = matrix_.steps(t);
     if (n_.ui.pageActive(core::PageBit::Matrix)) n_.widgets.MatrixSetLeds(working_);
-    if (n_.ui.elementZustand(E::kLoopPlay) == 1) n_.engine.RDrum("StartTakt", rotTakt(), 0);
+    if (n_.ui.elementState(E::kLoopPlay) == 1) n_.engine.RDrum(core::engine_drum::StartTakt, rotTakt(), 0);
 }
 
 void Drums::PlayMatrix() {
     auto& ui = n_.ui;
-    if (ui.elementZustand(E::kLoopPlay) == 0 && state_.playing()) {
+    if (ui.elementState(E::kLoopPlay) == 0 && state_.playing()) {
         loopRequest_ = true;
-        if (player_) player_->AllStop("Normal");
-        ui.elementSetzen(E::kLoopPlay, 1);
+        if (player_) player_->AllStop(core::stop_word::Normal);
+        ui.setElementNow(E::kLoopPlay, 1);
     }
     if (!running_) {
-        if (ui.elementZustand(E::kLoopPlay) != 1) {
-            ui.elementSetzen(E::kLoopPlay, 1);
+        if (ui.elementState(E::kLoopPlay) != 1) {
+            ui.setElementNow(E::kLoopPlay, 1);
             loopRequest_ = true;
         }
         DrumPlay("normal");
@@ -182,24 +183,24 @@ void Drums::PlayMatrix() {
 }
 
 bool Drums::DrumDoppelTest(int32_t SampleNummer) {
-    return n_.ui.pageActive(core::PageBit::Matrix) && n_.ui.elementZustand(E::kLoopPlay) == 1 &&
+    return n_.ui.pageActive(core::PageBit::Matrix) && n_.ui.elementState(E::kLoopPlay) == 1 &&
            SampleNummer >= song_.SampleBereiche[2].Von && SampleNummer <= song_.SampleBereiche[2].Bis;
 }
 
 void Drums::DLedAktivieren(std::string_view, int32_t onum) {
     auto& ui = n_.ui;
-    if (ui.elementZustand(onum) != 0) return;
-    ui.elementSetzen(onum, 1);
+    if (ui.elementState(onum) != 0) return;
+    ui.setElementNow(onum, 1);
     auto& d = song_.Drums;
     if (onum == E::kFilterLed) {
         d.FilterLed = -1;
-        n_.engine.RDrum("DFilterLed", -1, 0);
+        n_.engine.RDrum(core::engine_drum::DFilterLed, -1, 0);
     } else if (onum == E::kEchoLed) {
         d.EchoLed = -1;
-        n_.engine.RDrum("DEchoLed", -1, 0);
+        n_.engine.RDrum(core::engine_drum::DEchoLed, -1, 0);
     } else if (onum == E::kDistortionLed) {
         d.DistortionLed = 1;
-        n_.engine.RDrum("DDistortionLed", 1, 0);
+        n_.engine.RDrum(core::engine_drum::DDistortionLed, 1, 0);
     } else {
         return;
     }
@@ -215,7 +216,7 @@ void Drums::ZeigeDrums() {
     const bool mixer = ui.pageActive(core::PageBit::Mixer);
     for (int pad = 1; pad <= 16; ++pad) {
         const song::Pad& p = song_.PadTabelle[size_t(pad)];
-        ui.elementSetzen(E::kFirstReverseLed + pad, p.Reverse != 0 ? 1 : 0);
+        ui.setElementNow(E::kFirstReverseLed + pad, p.Reverse != 0 ? 1 : 0);
         if (mixer) w.setPanKnob(E::kFirstPanKnob + pad, p.Pan / 255.0);
         if (padPage) {
             // +12 semitones gives 32768, one past the slider's range.
@@ -226,9 +227,9 @@ void Drums::ZeigeDrums() {
         }
     }
     const auto& d = song_.Drums;
-    ui.elementSetzen(E::kFilterLed, d.FilterLed != 0 ? 1 : 0);
-    ui.elementSetzen(E::kEchoLed, d.EchoLed != 0 ? 1 : 0);
-    ui.elementSetzen(E::kDistortionLed, d.DistortionLed == 1 ? 1 : 0);
+    ui.setElementNow(E::kFilterLed, d.FilterLed != 0 ? 1 : 0);
+    ui.setElementNow(E::kEchoLed, d.EchoLed != 0 ? 1 : 0);
+    ui.setElementNow(E::kDistortionLed, d.DistortionLed == 1 ? 1 : 0);
     if (padPage) {
         for (auto [onr, value] : {std::pair<int32_t, int32_t>{E::kCutOff, d.CutOff}, {E::kResonance, d.Resonanz},
                                   {E::kEchoTime, d.EchoZeit}, {E::kFeedback, d.Feedback},

@@ -4,13 +4,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/playback/mixer_controls.h"
 #include "app/playback/song_player.h"
 
 namespace yx::playback {
 namespace {
 
-constexpr int32_t kPadMeter = 1049, kEffectMeter = 1104;
+constexpr int32_t kPadMeter = core::elementNumber(core::Element::PadMeter),
+                  kEffectMeter = core::elementNumber(core::Element::EffectMeter);
 constexpr int32_t kInputMeter = static_cast<int32_t>(core::VuPicture::Input);
 
 int32_t meterLevel(int64_t level) { return static_cast<int32_t>(std::clamp<int64_t>(level, 1, 32767)); }
@@ -23,7 +26,7 @@ void MixerControls::VolBars() {
     auto& screen = n_.screen;
     const TransportState& st = player_.state();
     if (ui.pageActive(core::PageBit::Pads) && screen.elementExists(kPadMeter)) {
-        const int64_t level = std::min<int64_t>(n_.engine.RDrum("GetAnzeige", 0, 0), 32760);
+        const int64_t level = std::min<int64_t>(n_.engine.RDrum(core::engine_drum::GetAnzeige, 0, 0), 32760);
         screen.volBarDraw(kPadMeter, meterLevel(level * song_.Drums.DrumVolume / 32768));
         screen.invalidateElement(kPadMeter);
     }
@@ -50,7 +53,7 @@ void MixerControls::mixerNumbers(int32_t slots) {
     const bool rilo4 = song_.ed().Rilo4();
     for (int32_t slot = 0; slot < slots; ++slot) {
         if (rilo4 && slot >= 24) continue;
-        n_.widgets.showText("SpurNummixer", slot, std::to_string(MixerVersatz + slot + 1));
+        n_.widgets.showText("SpurNummixer", slot, std::to_string(mixerOffset + slot + 1));
     }
 }
 

@@ -75,9 +75,9 @@ class MixerControls {
     PanKnobPort& knobs() { return n_.knobs; }
 
     // State, named as the rules name it.
-    int32_t ReglerWert = 0;         // the slider value last read
+    int32_t sliderValue = 0;         // the slider value last read
     int32_t Hauptlautstaerke = 0;
-    int32_t MixerVersatz = 0;       // first channel of the mixer page
+    int32_t mixerOffset = 0;       // first channel of the mixer page
     core::StretchTempos& stretchTempos;
 
   private:

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/core/element_ids.h"
 #include "app/core/endstufe_dispatch.h"
 #include "platform/kit/number_text.h"
 
@@ -11,7 +12,9 @@ namespace D = core::endstufe;
 
 namespace {
 
-constexpr int32_t kEqSwitch = 47, kCompressorSwitch = 49, kStereoSwitch = 51;
+constexpr int32_t kEqSwitch = core::elementNumber(core::Element::OutputEqSwitch),
+                  kCompressorSwitch = core::elementNumber(core::Element::OutputCompressorSwitch),
+                  kStereoSwitch = core::elementNumber(core::Element::OutputStereoSwitch);
 
 // The onr's number when the whole text is one, else 0.
 int32_t elementOf(std::string_view onr) {
@@ -55,13 +58,17 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
         D::Dispatch call;
         const char* key;
     };
-    for (const Slider& s : {Slider{953, D::SetStereoWide, "BoostStereoWide"},
-                            Slider{949, D::SetCompressorDrive, "BoostCompressorDrive"},
-                            Slider{951, D::SetCompressorSpeed, "BoostCompressorSpeed"},
-                            Slider{947, D::SetCompressorGain, "BoostCompressorGain"}}) {
+    for (const Slider& s :
+         {Slider{core::elementNumber(core::Element::OutputStereoWidth), D::SetStereoWide, "BoostStereoWide"},
+          Slider{core::elementNumber(core::Element::OutputCompressorDrive), D::SetCompressorDrive,
+                 "BoostCompressorDrive"},
+          Slider{core::elementNumber(core::Element::OutputCompressorSpeed), D::SetCompressorSpeed,
+                 "BoostCompressorSpeed"},
+          Slider{core::elementNumber(core::Element::OutputCompressorGain), D::SetCompressorGain,
+                 "BoostCompressorGain"}}) {
         if (e != s.onr) continue;
         const int32_t v = n_.elementState(e);
-        const bool stereo = e == 953;
+        const bool stereo = e == core::elementNumber(core::Element::OutputStereoWidth);
         stage_.booster(stereo ? D::EnableStereoWide : D::EnableCompressor, 1);
         stage_.booster(s.call, permille(v));
         stores_.SetMixParameter(s.key, std::to_string(v));
@@ -113,18 +120,19 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
                 stores_.SetMixParameter("BoostStereoLED", "0");
             }
             return;
-        case 937:
-        case 938:
-        case 939: {
-            const std::string t = n_.languageText("S_EQ" + std::to_string(e - 936));
+        case core::elementNumber(core::Element::OutputEqPresetFirst):
+        case core::elementNumber(core::Element::OutputEqPresetFirst) + 1:
+        case core::elementNumber(core::Element::OutputEqPresetLast): {
+            const std::string t = n_.languageText(
+                "S_EQ" + std::to_string(e - core::elementNumber(core::Element::OutputEqPresetFirst) + 1));
             for (int32_t i = 0; i < 10; ++i) setBand(i, ListenWert(t, i));
             stage_.booster(D::EnableEqualizer, 1);
             switchOn(kEqSwitch, "BoostEQ");
             return;
         }
-        case 940:
-        case 941: {
-            const std::string u = e == 940 ? "1" : "2";
+        case core::elementNumber(core::Element::OutputOwnPresetFirst):
+        case core::elementNumber(core::Element::OutputOwnPresetLast): {
+            const std::string u = e == core::elementNumber(core::Element::OutputOwnPresetFirst) ? "1" : "2";
             stores_.SetMixParameter("BOOU", u);
             int32_t n = 0;
             for (int32_t i = 0; i < 10; ++i) {
@@ -142,7 +150,7 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
 }
 
 void OutputStageSettings::BoostEQSetzen() {
-    const bool shown = n_.pageShown(kBoosterPageBit);
+    const bool shown = n_.pageShown(core::page::kOutputStage);
     double g = 0;
     for (int32_t i = 0; i < 10; ++i) {
         double n = 0;

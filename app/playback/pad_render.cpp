@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
 #include "app/song/archives.h"
@@ -162,10 +163,10 @@ void Drums::renderPad(int item, sys::SaveBatch& saves) {
             // every pad right after all pad voices were closed.
             if (n_.engine.DPlayFileClose(item + 9) == 0) n_.ui.pauses(10);
             auto& e = n_.engine;
-            e.RDrum("LautSprecher", pad.Pan == 3 ? 0 : pad.Pan, item - 1);
-            e.RDrum("DrumPitch", pad.Pitch, item - 1);
-            e.RDrum("Reverse", pad.Reverse, item - 1);
-            e.RDrum("DrumVolume", pad.Volume, item - 1);
+            e.RDrum(core::engine_drum::LautSprecher, pad.Pan == 3 ? 0 : pad.Pan, item - 1);
+            e.RDrum(core::engine_drum::DrumPitch, pad.Pitch, item - 1);
+            e.RDrum(core::engine_drum::Reverse, pad.Reverse, item - 1);
+            e.RDrum(core::engine_drum::DrumVolume, pad.Volume, item - 1);
             const auto where = song::ArchiveForRow(song_, pad.Sample, song::ArchivePurpose::Measure);
             if (where) {
                 const std::string source = where->handle == 0 ? std::string(where->pfad) : std::string();
@@ -235,7 +236,7 @@ void Drums::DrumNeuberechnung2() {
 
 void Drums::LadeMetro() {
     if (metroDone_) return;
-    n_.engine.RWavToTemp(ProgrammOrdner + "metro.zul", names_.metronome, 0, 0, 0, 0, 0);
+    n_.engine.RWavToTemp(programFolder + "metro.zul", names_.metronome, 0, 0, 0, 0, 0);
     metroDone_ = true;
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/playback/mixer_controls.h"
 #include "app/playback/song_player.h"
 #include "platform/kit/numbers.h"
@@ -17,13 +19,18 @@ int32_t nearestPan(double v) {
 }
 
 // Element numbers the knobs and the mixer's switches take their places and states from.
-constexpr int32_t kMainKnobElement = 176;   // + 2 x knob
-constexpr int32_t kMixerKnobElement = 763;  // + knob
-constexpr int32_t kPadKnobElement = 412;    // + knob
-constexpr int32_t kSoloLed = 210, kMuteLed = 244;              // + 2 x strip, main page
-constexpr int32_t kMixerSolo = 846, kMixerMute = 879, kChannelSlider = 813;  // + channel
-constexpr int32_t kMixerLeftSpeaker = 1051, kMixerRightSpeaker = 1067;       // special edition, + track
-constexpr int32_t kPadEffectLed = 429;                                       // + pad - 1
+constexpr int32_t kMainKnobElement = core::elementNumber(core::Element::MainPanKnobBase);    // + 2 x knob
+constexpr int32_t kMixerKnobElement = core::elementNumber(core::Element::MixerPanKnobBase);  // + knob
+constexpr int32_t kPadKnobElement = core::elementNumber(core::Element::PadPanKnobBase);      // + knob
+constexpr int32_t kSoloLed = core::elementNumber(core::Element::SoloFirst),
+                  kMuteLed = core::elementNumber(core::Element::MuteFirst);  // + 2 x strip, main page
+constexpr int32_t kMixerSolo = core::elementNumber(core::Element::MixerSoloFirst),
+                  kMixerMute = core::elementNumber(core::Element::MixerMuteFirst),
+                  kChannelSlider = core::elementNumber(core::Element::MixerVolumeFirst);  // + channel
+constexpr int32_t kMixerLeftSpeaker = core::elementNumber(core::Element::MixerLeftFirst),
+                  kMixerRightSpeaker =
+                      core::elementNumber(core::Element::MixerRightFirst);         // special edition, + track
+constexpr int32_t kPadEffectLed = core::elementNumber(core::Element::PadFxFirst);  // + pad - 1
 constexpr int kStripMain = 0, kStripAlt = 1;  // YxpB, YxpB2
 
 }  // namespace
@@ -46,18 +53,18 @@ void MixerControls::MixerReglerSetzen() {
         return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : int16_t(0);
     };
     auto led = [&ui](int32_t onr, int16_t state) {
-        if (ui.elementZustand(onr) != state) ui.elementSetzen(onr, state);
+        if (ui.elementState(onr) != state) ui.setElementNow(onr, state);
     };
     if (ed.Special()) {
         for (int32_t i = 0; i <= 16; ++i) {
             const int32_t p = pan(i);
             const int16_t left = (p == 0 || p == 128) ? 1 : 0;
             const int16_t right = (p == 255 || p == 128) ? 1 : 0;
-            ui.elementSetzen(core::leftSpeakerOf(i), left);
-            ui.elementSetzen(core::rightSpeakerOf(i), right);
+            ui.setElementNow(core::leftSpeakerOf(i), left);
+            ui.setElementNow(core::rightSpeakerOf(i), right);
             if (i < 16) {
-                ui.elementSetzen(kMixerLeftSpeaker + i, left);
-                ui.elementSetzen(kMixerRightSpeaker + i, right);
+                ui.setElementNow(kMixerLeftSpeaker + i, left);
+                ui.setElementNow(kMixerRightSpeaker + i, right);
                 n_.engine.AMitte(i, p);
             }
         }
@@ -87,10 +94,10 @@ void MixerControls::MixerReglerSetzen() {
         song::Pad& p = song_.PadTabelle[static_cast<size_t>(pad)];
         if (p.Pan < 2) p.Pan = 128;
         if (mixerPage) k.setValue(knobs::kFirstPad + pad - 1, p.Pan / 255.0);
-        n_.engine.RDrum("LautSprecher", p.Pan, pad - 1);
+        n_.engine.RDrum(core::engine_drum::LautSprecher, p.Pan, pad - 1);
         const int16_t fx = n_.routines.mixParameter("FX_" + std::to_string(pad - 1)) == "1" ? 1 : 0;
         if (padPage)
-            ui.elementSetzen(kPadEffectLed + pad - 1, fx);
+            ui.setElementNow(kPadEffectLed + pad - 1, fx);
         else
             n_.widgets.setElementState(kPadEffectLed + pad - 1, fx);
     }
@@ -104,7 +111,7 @@ void MixerControls::mainStrips() {
         return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : int16_t(0);
     };
     auto led = [&ui](int32_t onr, int16_t state) {
-        if (ui.elementZustand(onr) != state) ui.elementSetzen(onr, state);
+        if (ui.elementState(onr) != state) ui.setElementNow(onr, state);
     };
     const int32_t offset = n_.songPage.trackOffset();
     for (int32_t i = 0; i < 16; ++i) {
@@ -202,15 +209,15 @@ void MixerControls::ValueChanged(int32_t index, double value) {
         if (!channelValid(track)) return;
         h.Pan[static_cast<size_t>(track)] = static_cast<int16_t>(p);
         n_.engine.AMitte(track, p);
-        const int32_t twin = track - MixerVersatz + knobs::kFirstMixer;
+        const int32_t twin = track - mixerOffset + knobs::kFirstMixer;
         const bool twinShown = twin >= knobs::kFirstMixer && twin <= lastMixerKnob();
         if (n_.ui.pageActive(core::PageBit::Mixer) && twinShown && n_.knobs.visible(twin)) n_.knobs.setValue(twin, value);
     } else if (index == knobs::kDrum) {
         if (!channelValid(ed.DrumSpur)) return;
         h.Pan[static_cast<size_t>(ed.DrumSpur)] = static_cast<int16_t>(p);
-        n_.engine.RDrum("DrumPan", p, 0);
+        n_.engine.RDrum(core::engine_drum::DrumPan, p, 0);
     } else if (index >= knobs::kFirstMixer && index <= knobs::kLastMixer) {
-        const int32_t channel = index - knobs::kFirstMixer + MixerVersatz;
+        const int32_t channel = index - knobs::kFirstMixer + mixerOffset;
         if (!channelValid(channel)) return;
         h.Pan[static_cast<size_t>(channel)] = static_cast<int16_t>(p);
         n_.engine.AMitte(channel, p);
@@ -218,7 +225,7 @@ void MixerControls::ValueChanged(int32_t index, double value) {
         if (twin >= knobs::kFirstMain && twin < knobs::kDrum) n_.knobs.setValue(twin, value);
     } else if (index >= knobs::kFirstPad && index <= knobs::kLast) {
         song_.PadTabelle[static_cast<size_t>(index - 48)].Pan = static_cast<int16_t>(p);
-        n_.engine.RDrum("LautSprecher", p, index - knobs::kFirstPad);
+        n_.engine.RDrum(core::engine_drum::LautSprecher, p, index - knobs::kFirstPad);
     }
 }
 

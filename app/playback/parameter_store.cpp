@@ -91,7 +91,7 @@ bool ParameterStore::New(std::string_view key, std::string_view value) {
     return true;
 }
 
-size_t ParameterStore::anzahl() const {
+size_t ParameterStore::count() const {
     size_t n = 0;
     for (size_t p = text_.find(kEnd); p != std::string::npos; p = text_.find(kEnd, p + kEnd.size())) ++n;
     return n;

@@ -34,7 +34,7 @@ class ParameterStore {
     const std::string& text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
     // Number of entries (terminators).
-    size_t anzahl() const;
+    size_t count() const;
 
     std::function<void()> onSet;
 

@@ -156,7 +156,7 @@ class SongPort {
     virtual void NewSampleListe() = 0;  // SampleListeAufbauen(0), sorting(-1), SButt of the group
     // Arranger view.
     virtual int32_t leftBar() = 0;
-    virtual int32_t sichtbareTakte() = 0;
+    virtual int32_t visibleBarCount() = 0;
     virtual int32_t trackOffset() = 0;
     virtual void setLeftBar(int32_t takt) = 0;  // also the tick origin
     virtual void arrangerNew() = 0;                   // HPositionBegrenzen, AlleSpurenNeu, ZSpuren
@@ -168,8 +168,8 @@ class SongPort {
 class SurfacePort {
   public:
     virtual ~SurfacePort() = default;
-    virtual int16_t elementZustand(int32_t onr) = 0;
-    virtual void elementSetzen(int32_t onr, int16_t zustand) = 0;  // drawn at once
+    virtual int16_t elementState(int32_t onr) = 0;
+    virtual void setElementNow(int32_t onr, int16_t zustand) = 0;  // drawn at once
     virtual bool pageActive(core::PageBit page) = 0;
     virtual void Textanzeige(std::string_view fieldText, std::string_view text) = 0;
     virtual void ZeigeVU(core::VuPicture picture, double wert) = 0;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
 #include "app/song/library_table.h"
@@ -12,7 +14,8 @@ namespace yx::playback {
 
 namespace {
 
-constexpr int32_t kStretchLoop = 927, kStretchMetronome = 929;
+constexpr int32_t kStretchLoop = core::elementNumber(core::Element::StretchLoop),
+                  kStretchMetronome = core::elementNumber(core::Element::StretchMetronome);
 constexpr int32_t kTrackZeroGain = 26214;
 
 }  // namespace
@@ -41,11 +44,11 @@ void Previews::SampleVorhoeren() {
     ui.hourglass(true);
     if (hooks_.endSampleDrag) hooks_.endSampleDrag();
     if (hooks_.cancelEditView) hooks_.cancelEditView();
-    player_.SofortAus("");
+    player_.SofortAus(core::stop_word::None);
     if (player_.state().EffektVorhoeren) n_.effectRack.fxOff();
     player_.setRestartCounter(0);
     if (state_.playing())
-        player_.AllStop("Normal");
+        player_.AllStop(core::stop_word::Normal);
     else
         e.AStop();
     prepareTrackZero();
@@ -64,12 +67,12 @@ void Previews::SampleVorhoeren() {
         const size_t g = static_cast<size_t>(n - song::kDrumFrom);
         const StepRow cells = g < song.GrooveZellen.size() ? song.GrooveZellen[g] : StepRow{};
         drums_.matrix().setSteps(kPreviewRow, cells);
-        e.RDrum("DrumPan", 0, 0);
+        e.RDrum(core::engine_drum::DrumPan, 0, 0);
         drums_.DrumPlay("doppel");
         ui.hourglass(false);
         return;
     }
-    e.REffekt("DrumMute", 1);
+    e.REffekt(core::engine_effect::DrumMute, 1);
     e.RWaveParam(60, kTrackZeroGain);
     // The length from the library's bars, so a row the list does not draw plays all the same.
     const double tb = player_.state().TaktBytes;
@@ -77,9 +80,11 @@ void Previews::SampleVorhoeren() {
     const int32_t skip = kit::roundedOrZero(sel.startTrim * tb / 128);
     const std::string& path = lib.Pfad[static_cast<size_t>(n)];
     if (lib.zustand(n) == 99 && !sys::fileExists(path)) {
-        n_.desk.message(n_.desk.numberedText(257) + " " + lib.Name[static_cast<size_t>(n)] + " - " +
-                            lib.Name2[static_cast<size_t>(n)] + " (" + path + ") " + n_.desk.numberedText(258),
-                        48, n_.desk.numberedText(259));
+        n_.desk.message(n_.desk.numberedText(core::slotNumber(core::TextSlot::MissingOwnFileBefore)) + " " +
+                            lib.Name[static_cast<size_t>(n)] + " - " + lib.Name2[static_cast<size_t>(n)] +
+                            " (" + path + ") " +
+                            n_.desk.numberedText(core::slotNumber(core::TextSlot::MissingOwnFileAfter)),
+                        48, n_.desk.numberedText(core::slotNumber(core::TextSlot::MissingOwnFileTitle)));
     } else {
         player_.PlaySample(n, 0, 0, length, skip, 0);
     }
@@ -95,7 +100,7 @@ void Previews::PlayWaveSample(const std::string& pfad) {
     drums_.DrumStop();
     e.AStop();
     prepareTrackZero();
-    e.REffekt("DrumMute", 1);
+    e.REffekt(core::engine_effect::DrumMute, 1);
     n_.song.Bib.setZustand(0, 99);
     std::vector<char> name(pfad.begin(), pfad.end());
     name.resize(std::max<size_t>(name.size() + 1, 260), '\0');
@@ -111,10 +116,10 @@ void Previews::StretchPlay(std::string_view mode) {
     ui.hourglass(true);
     if (mode != "metro") {
         n_.effectRack.Effektstop();
-        e.REffekt("StretchRegler", mode == "null" ? 0 : state_.stretch.stretchWord());
-        if (stretchLoopRequest) ui.elementSetzen(kStretchLoop, 1);
-        e.REffekt("LoopMode", ui.elementZustand(kStretchLoop));
-        e.REffekt("StretchMode", 1);
+        e.REffekt(core::engine_effect::StretchRegler, mode == "null" ? 0 : state_.stretch.stretchWord());
+        if (stretchLoopRequest) ui.setElementNow(kStretchLoop, 1);
+        e.REffekt(core::engine_effect::LoopMode, ui.elementState(kStretchLoop));
+        e.REffekt(core::engine_effect::StretchMode, 1);
         if (stretchLoaded && mode != "neu" && mode != "null") {
             e.RWaveLaden("", 123, 0, 0, 0);
         } else {
@@ -123,9 +128,9 @@ void Previews::StretchPlay(std::string_view mode) {
         }
         stretchPlaying = true;
     }
-    if (ui.elementZustand(kStretchMetronome) == 1) {
+    if (ui.elementState(kStretchMetronome) == 1) {
         drums_.LadeMetro();
-        e.REffekt("MetroStart", state_.stretch.ZielBPM);
+        e.REffekt(core::engine_effect::MetroStart, state_.stretch.ZielBPM);
     }
     ui.hourglass(false);
 }
@@ -139,7 +144,7 @@ void Previews::MausWavePlay(int32_t MausNum) {
     if (click.empty()) {
         log("MausWavePlay: no click file");
     } else {
-        const std::string source = drums_.ProgrammOrdner + "AUDIO\\Mouse0" + std::to_string(MausNum) + ".zul";
+        const std::string source = drums_.programFolder + "AUDIO\\Mouse0" + std::to_string(MausNum) + ".zul";
         e.RWavToTemp(source, click, 0, 0, 0, 0, 0);
         e.DPlayFile(click, 0, 7);
         static constexpr int32_t kWait[4] = {100, 200, 80, 80};
@@ -158,7 +163,7 @@ int32_t Previews::SprecherWavePlay(const std::string& WaveFile, int32_t) {
         log("SprecherWavePlay: nothing to play for \"" + WaveFile + "\"");
     } else {
         spokenFile_ = target;
-        e.RWavToTemp(drums_.ProgrammOrdner + "AUDIO\\" + stem + ".zul", target, 0, 0, 0, 0, 0);
+        e.RWavToTemp(drums_.programFolder + "AUDIO\\" + stem + ".zul", target, 0, 0, 0, 0, 0);
         e.DPlayFile(target, 0, 6);
     }
     n_.ui.hourglass(false);

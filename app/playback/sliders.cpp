@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/core/text_slots.h"
 #include "app/playback/mixer_controls.h"
 #include "app/playback/song_player.h"
@@ -22,13 +24,27 @@ constexpr std::array<int32_t, 28> kRackSliders{291,  293,  307,  309,  311,  325
                                                1340, 1342, 1346, 1348, 1350, 1755, 1757, 1759};
 
 namespace obj {
-inline constexpr int32_t kListScroll = 6, kMaster = 40, kTempo = 42, kArrangerScroll = 104, kTrackScroll = 106;
-inline constexpr int32_t kEditorScroll = 335, kEditorZoom = 337;
-inline constexpr int32_t kFirstPadVolume = 493, kLastPadVolume = 508, kFirstPadPitch = 557, kLastPadPitch = 572;
-inline constexpr int32_t kVisualiserFade = 721, kVisualiserPace = 723;
-inline constexpr int32_t kFirstChannel = 813, kLastChannel = 844, kDrumBus = 845;
-inline constexpr int32_t kStretchSource = 923, kStretchTarget = 925;
-inline constexpr int32_t kRecordInput = 1250, kMixerScroll = 1928, kPadDrumVolume = 1050;
+inline constexpr int32_t kListScroll = core::elementNumber(core::Element::ListScroll),
+                         kMaster = core::elementNumber(core::Element::MasterVolume),
+                         kTempo = core::elementNumber(core::Element::TempoSlider),
+                         kArrangerScroll = core::elementNumber(core::Element::ArrangerScroll),
+                         kTrackScroll = core::elementNumber(core::Element::TrackScroll);
+inline constexpr int32_t kEditorScroll = core::elementNumber(core::Element::EditorScroll),
+                         kEditorZoom = core::elementNumber(core::Element::EditorZoom);
+inline constexpr int32_t kFirstPadVolume = core::elementNumber(core::Element::PadVolumeFirst),
+                         kLastPadVolume = core::elementNumber(core::Element::PadVolumeLast),
+                         kFirstPadPitch = core::elementNumber(core::Element::PadPitchSliderFirst),
+                         kLastPadPitch = core::elementNumber(core::Element::PadPitchSliderLast);
+inline constexpr int32_t kVisualiserFade = core::elementNumber(core::Element::VisualiserFade),
+                         kVisualiserPace = core::elementNumber(core::Element::VisualiserPace);
+inline constexpr int32_t kFirstChannel = core::elementNumber(core::Element::MixerVolumeFirst),
+                         kLastChannel = core::elementNumber(core::Element::MixerVolumeLast),
+                         kDrumBus = core::elementNumber(core::Element::MixerDrumVolume);
+inline constexpr int32_t kStretchSource = core::elementNumber(core::Element::StretchSourceSlider),
+                         kStretchTarget = core::elementNumber(core::Element::StretchTargetSlider);
+inline constexpr int32_t kRecordInput = core::elementNumber(core::Element::InputLevel),
+                         kMixerScroll = core::elementNumber(core::Element::MixerScroll),
+                         kPadDrumVolume = core::elementNumber(core::Element::PadDrumVolume);
 }  // namespace obj
 
 }  // namespace
@@ -77,9 +93,9 @@ bool MixerControls::channelValid(int32_t channel) const {
 bool MixerControls::SetRegler(int32_t num) {
     if (num < 0) return false;
     int32_t v = n_.widgets.ReglerGetWert(num);
-    ReglerWert = v;
+    sliderValue = v;
     if (n_.routines.quickSliderTakes(num, v)) return true;
-    player_.SofortAus("quickregler");
+    player_.SofortAus(core::stop_word::QuickSliderOnly);
     const int32_t onr = n_.widgets.sliderObject(num);
     if (onr <= 0) return true;  // a slider with no action
     n_.widgets.setElementState(onr, v);
@@ -100,7 +116,7 @@ bool MixerControls::SetRegler(int32_t num) {
         return true;
     }
     if (onr >= obj::kFirstChannel && onr <= obj::kLastChannel) {
-        channelVolume(onr - obj::kFirstChannel + MixerVersatz, v);
+        channelVolume(onr - obj::kFirstChannel + mixerOffset, v);
         return true;
     }
     switch (onr) {
@@ -117,7 +133,7 @@ bool MixerControls::SetRegler(int32_t num) {
             songTempoSlider(v);
             break;
         case obj::kArrangerScroll: {
-            const int32_t range = n_.routines.totalBars() - n_.songPage.sichtbareTakte();
+            const int32_t range = n_.routines.totalBars() - n_.songPage.visibleBarCount();
             n_.routines.arrangerScrollTarget(kit::roundedOrZero(range * static_cast<double>(v) / kSliderMax));
             break;
         }
@@ -153,10 +169,10 @@ bool MixerControls::SetRegler(int32_t num) {
         case obj::kStretchTarget:
             stretch(onr, v);
             break;
-        case 947:
-        case 949:
-        case 951:
-        case 953:
+        case core::elementNumber(core::Element::OutputCompressorGain):
+        case core::elementNumber(core::Element::OutputCompressorDrive):
+        case core::elementNumber(core::Element::OutputCompressorSpeed):
+        case core::elementNumber(core::Element::OutputStereoWidth):
             n_.routines.BoostEinstellen(std::to_string(onr));
             break;
         case obj::kRecordInput:
@@ -165,8 +181,8 @@ bool MixerControls::SetRegler(int32_t num) {
         case obj::kMixerScroll: {
             int32_t offset = kit::roundedOrZero(v * 24.0 / kSliderMax);
             if (offset > 23) offset = 24;
-            if (offset != MixerVersatz) {
-                MixerVersatz = offset;
+            if (offset != mixerOffset) {
+                mixerOffset = offset;
                 mixerNumbers(24);
             }
             break;
@@ -197,7 +213,7 @@ void MixerControls::drumBus(int32_t v) {
     const int32_t padSlider = std::max(0, kSliderMax - volume);
     n_.widgets.setSlider(obj::kPadDrumVolume, padSlider);
     song_.Drums.DrumVolume = static_cast<int16_t>(kSliderMax - padSlider);
-    n_.engine.RDrum("DVolume", song_.Drums.DrumVolume, 0);
+    n_.engine.RDrum(core::engine_drum::DVolume, song_.Drums.DrumVolume, 0);
 }
 
 void MixerControls::stretch(int32_t onr, int32_t v) {
@@ -210,7 +226,8 @@ void MixerControls::stretch(int32_t onr, int32_t v) {
         n_.ui.Textanzeige("TimeStretchZiel", "");
     }
     if (!n_.routines.stretchPlaying()) n_.routines.StretchPlay("alt");
-    if (stretchTempos.ZielBPM > 0) n_.engine.REffekt("StretchRegler", stretchTempos.stretchWord());
+    if (stretchTempos.ZielBPM > 0)
+        n_.engine.REffekt(core::engine_effect::StretchRegler, stretchTempos.stretchWord());
 }
 
 void MixerControls::padVolume(int pad, int32_t v) {
@@ -218,7 +235,7 @@ void MixerControls::padVolume(int pad, int32_t v) {
     song::Pad& p = song_.PadTabelle[static_cast<size_t>(pad)];
     if (p.Volume == v) return;
     p.Volume = static_cast<int16_t>(v);
-    n_.engine.RDrum("DrumVolume", v, pad - 1);
+    n_.engine.RDrum(core::engine_drum::DrumVolume, v, pad - 1);
     p.Gerendert = 0;
 }
 
@@ -229,7 +246,7 @@ void MixerControls::padPitch(int pad, int32_t v) {
     if (p.Pitch == semis) return;
     p.Pitch = static_cast<int16_t>(semis);
     p.Gerendert = 0;
-    n_.engine.RDrum("DrumPitch", semis, pad - 1);
+    n_.engine.RDrum(core::engine_drum::DrumPitch, semis, pad - 1);
     if (n_.ui.pageActive(core::PageBit::Pads)) n_.widgets.showText("PadPitch", pad - 1, std::to_string(semis));
 }
 

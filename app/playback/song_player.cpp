@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/core/command_words.h"
 #include "app/song/archives.h"
 #include "app/song/library_table.h"
 #include "platform/kit/numbers.h"
@@ -102,8 +103,8 @@ int32_t SongPlayer::stopAndExportCore() {
     n_.engine.ASetFader(0, 0);
     z_.Spielt = PlayState::Stopped;
     // The play buttons go passive with the song.
-    n_.ui.elementSetzen(core::elementNumber(core::Element::PlayButton), 0);
-    n_.ui.elementSetzen(core::elementNumber(core::Element::LoopButton), 0);
+    n_.ui.setElementNow(core::elementNumber(core::Element::PlayButton), 0);
+    n_.ui.setElementNow(core::elementNumber(core::Element::LoopButton), 0);
     return status;
 }
 
@@ -113,8 +114,8 @@ void SongPlayer::PlayInit(std::string_view mode) {
     auto& e = n_.engine;
     auto& ui = n_.ui;
     const auto& ed = song_.ed();
-    e.REffekt("RecMode", kit::equalText(mode, "RecMode") ? 1 : 0);
-    e.REffekt("DrumMute", ui.elementZustand(core::elementNumber(core::Element::DrumMute)));
+    e.REffekt(core::engine_effect::RecMode, kit::equalText(mode, "RecMode") ? 1 : 0);
+    e.REffekt(core::engine_effect::DrumMute, ui.elementState(core::elementNumber(core::Element::DrumMute)));
     if (n_.visualiser.active()) n_.visualiser.SetSongInfo(AnimatorDatei);
     if (AnimatorAufnahme) n_.visualiserRecording.AnimatorAufnahmeStart();
     ZeitWechselZaehler = 0;
@@ -157,7 +158,7 @@ void SongPlayer::PlayInit(std::string_view mode) {
         e.RWaveParam(60 + t, i < header.Lautstaerke.size() ? header.Lautstaerke[i] : 0);
     }
     const size_t ds = static_cast<size_t>(ed.DrumSpur);
-    e.RDrum("DrumPan", ds < header.Pan.size() ? header.Pan[ds] : 128, 0);
+    e.RDrum(core::engine_drum::DrumPan, ds < header.Pan.size() ? header.Pan[ds] : 128, 0);
     SongPegelStart = SongPegel;
     e.RWaveParam(50, 0);
     e.ASetPitch(PitchWert);
@@ -171,14 +172,14 @@ void SongPlayer::PlayInit(std::string_view mode) {
         arr.arrangerNew();
     }
     const int32_t leftCh = arr.leftBar();
-    if (RotTakt < leftCh || RotTakt > leftCh + arr.sichtbareTakte() - 1) {
+    if (RotTakt < leftCh || RotTakt > leftCh + arr.visibleBarCount() - 1) {
         arr.setLeftBar(RotTakt < 9 ? 0 : RotTakt - 8);
         arr.arrangerNew();
     }
     if (loopMode() && (RotTakt >= LoopRechts || RotTakt + 1 < LoopLinks)) {
         RotTakt = LoopLinks - 1;
         const int32_t l = arr.leftBar();
-        if (RotTakt < l || RotTakt > l + arr.sichtbareTakte() - 1) arr.setLeftBar(std::max(0, RotTakt - 6));
+        if (RotTakt < l || RotTakt > l + arr.visibleBarCount() - 1) arr.setLeftBar(std::max(0, RotTakt - 6));
         arr.arrangerNew();
     }
 
@@ -193,9 +194,9 @@ void SongPlayer::PlayInit(std::string_view mode) {
     for (int i = 0; i < kTableLength; ++i) loopEntry(i, 0);
     FadenTabelle.fill(0);
     if (!(AufnahmeSpur == 16 && AufnahmeAktiv)) n_.drums.DrumPreload();
-    if (ui.pageActive(core::PageBit::Main)) ui.elementSetzen(kMatrixLoopPlay, 0);
-    if (ui.pageActive(core::PageBit::Matrix) && ui.elementZustand(kMatrixLoopPlay) == 1)
-        ui.elementSetzen(kMatrixLoopPlay, 0);
+    if (ui.pageActive(core::PageBit::Main)) ui.setElementNow(kMatrixLoopPlay, 0);
+    if (ui.pageActive(core::PageBit::Matrix) && ui.elementState(kMatrixLoopPlay) == 1)
+        ui.setElementNow(kMatrixLoopPlay, 0);
 
     PlayUpdate(1);
     if (z_.NeustartMarke < 1) ui.Textanzeige("Status", "0:00");
@@ -234,7 +235,7 @@ void SongPlayer::AllStop(std::string_view mode) {
     BytesVersatz = Currency();
     if (EffektVorhoeren) n_.effectRack.fxOff();
     HyperPlayerLaeuft = false;
-    e.REffekt("SetPlayTime", 0);
+    e.REffekt(core::engine_effect::SetPlayTime, 0);
     ui.log("reffekt");
     if (z_.NeustartMarke < 1000) z_.NeustartMarke = 0;
     e.RWaveParam(50, 0);
@@ -243,17 +244,17 @@ void SongPlayer::AllStop(std::string_view mode) {
     n_.songPage.StopUndExport(mode);
     n_.drums.DrumStop();
     n_.effectRack.Effektstop();
-    e.REffekt("SetPlayTime", 0);
+    e.REffekt(core::engine_effect::SetPlayTime, 0);
     if (AnimatorAufnahme) n_.visualiserRecording.AnimatorAufnahmeStop();
     if (AufnahmeAktiv) recordingEnd(mode);
     if (ui.pageActive(core::PageBit::TimeStretch))
-        ui.elementSetzen(core::elementNumber(core::Element::StretchLoop), 0);
+        ui.setElementNow(core::elementNumber(core::Element::StretchLoop), 0);
     if (ui.pageActive(core::PageBit::Effect)) {
-        ui.elementSetzen(core::elementNumber(core::Element::EffectLoop), 0);
-        ui.elementSetzen(core::elementNumber(core::Element::EffectPlay), 0);
+        ui.setElementNow(core::elementNumber(core::Element::EffectLoop), 0);
+        ui.setElementNow(core::elementNumber(core::Element::EffectPlay), 0);
     }
-    if (ui.pageActive(core::PageBit::Matrix)) ui.elementSetzen(kMatrixLoopPlay, 0);
-    e.REffekt("SetPlayTime", 0);
+    if (ui.pageActive(core::PageBit::Matrix)) ui.setElementNow(kMatrixLoopPlay, 0);
+    e.REffekt(core::engine_effect::SetPlayTime, 0);
     z_.RecMeldung = false;
     ui.log("StopEnde");
 }
@@ -268,7 +269,7 @@ void SongPlayer::recordingEnd(std::string_view mode) {
                        core::TextSlot::RecordingEndedTitle);
         z_.RecMeldung = true;
     }
-    ui.elementSetzen(core::elementNumber(core::Element::RecordButton), 0);
+    ui.setElementNow(core::elementNumber(core::Element::RecordButton), 0);
     if (AufnahmeSpur != 16) {
         if (s.DateiLaenge(AufnahmeDatei) >= 8001) {
             int16_t gruppe = 10;
@@ -286,7 +287,7 @@ void SongPlayer::recordingEnd(std::string_view mode) {
     }
     AufnahmeAktiv = false;
     s.arrangerNew();
-    n_.engine.REffekt("RecMode", 0);
+    n_.engine.REffekt(core::engine_effect::RecMode, 0);
     s.StopUndExport(mode);
     n_.drums.DrumStop();
     n_.effectRack.Effektstop();
@@ -311,7 +312,7 @@ void SongPlayer::SetRot(int32_t num) {
         n_.songPage.redBarShown(alt, RotTakt);
     }
     if (n_.ui.pageActive(core::PageBit::Matrix) && !DrumRunning &&
-        n_.ui.elementZustand(kMatrixLoopPlay) == 1) {
+        n_.ui.elementState(kMatrixLoopPlay) == 1) {
         n_.drums.DrumPlay();
         DrumRunning = true;
     }
@@ -320,14 +321,14 @@ void SongPlayer::SetRot(int32_t num) {
 void SongPlayer::RotPlayRestart() {
     if (z_.Spielt == PlayState::Stopped || RotTakt == SpielTakt) return;
     if (ExportAktiv) {
-        AllStop("Normal");
+        AllStop(core::stop_word::Normal);
         return;
     }
     z_.NeustartMarke = 1000;
-    AllStop("Normal");
+    AllStop(core::stop_word::Normal);
     z_.NeustartMarke = 1;
-    n_.ui.elementSetzen(core::elementNumber(core::Element::PlayButton), 2);
-    if (LoopSchalter) n_.ui.elementSetzen(core::elementNumber(core::Element::LoopButton), 2);
+    n_.ui.setElementNow(core::elementNumber(core::Element::PlayButton), 2);
+    if (LoopSchalter) n_.ui.setElementNow(core::elementNumber(core::Element::LoopButton), 2);
 }
 
 void SongPlayer::TaktAufNull() {
@@ -342,7 +343,7 @@ void SongPlayer::TaktAufNull() {
 void SongPlayer::SofortAus(std::string_view mode) {
     n_.widgets.ReglerClose();
     n_.widgets.SEClose();
-    if (!kit::equalText(mode, "quickregler") && AufnahmeAktiv) AllStop("Normal");
+    if (!kit::equalText(mode, core::stop_word::QuickSliderOnly) && AufnahmeAktiv) AllStop(core::stop_word::Normal);
 }
 
 // ---------------------------------------------------------------- sequencer
@@ -423,9 +424,9 @@ void SongPlayer::PlayUpdate(int startphase) {
     SoloAktiv = false;
     for (int32_t t = 0; t <= lastTrack(); ++t) SoloAktiv = SoloAktiv || trackSolo(t);
     // The drum channel's solo is the drum track's own flag.
-    e.REffekt("DrumMute", (SoloAktiv && !trackSolo(ed.DrumSpur))
+    e.REffekt(core::engine_effect::DrumMute, (SoloAktiv && !trackSolo(ed.DrumSpur))
                               ? 1
-                              : n_.ui.elementZustand(core::elementNumber(core::Element::DrumMute)));
+                              : n_.ui.elementState(core::elementNumber(core::Element::DrumMute)));
 
     if (passDone() && startphase != 1) closePass();
 
@@ -435,7 +436,7 @@ void SongPlayer::PlayUpdate(int startphase) {
     const double versatz = dbl(BytesVersatz);
     EndeBytes = loopMode() ? cur(pass * tb / 128 + LoopRechts * tb - versatz) : cur(4000 * tb);
     const double endTick = dbl(EndeBytes);
-    double fruehestesEnd = 3000 * tb;
+    double earliestEnd = 3000 * tb;
 
     for (int32_t t = 0; t <= lastTrack(); ++t) {
         const song::Spur& s = song_.Spuren[static_cast<size_t>(t)];
@@ -462,12 +463,12 @@ void SongPlayer::PlayUpdate(int startphase) {
             }
             gb = lastOne ? kit::saturatingCast<int32_t>(trimEnd) : next - 1;
             const double sn = dbl(sPos + nLen);
-            if (sn > 0 && sn < fruehestesEnd) fruehestesEnd = sn;
+            if (sn > 0 && sn < earliestEnd) earliestEnd = sn;
         }
     }
 
     int32_t g = kit::roundedOrZero((mainWindow * tb / 128 - versatz) / 128) * 128;
-    if (fruehestesEnd < g) g = kit::roundedOrZero(fruehestesEnd);
+    if (earliestEnd < g) g = kit::roundedOrZero(earliestEnd);
     RenderGrenze = std::max(RenderGrenze, g);
     e.APos(RenderGrenze);
 }
@@ -478,8 +479,8 @@ void SongPlayer::PlaySampleMute(int32_t sample, int32_t track, int32_t zeitpos, 
     const auto& ed = song_.ed();
     if (ed.Special() && track <= 15) {
         // Tracks 0..15 have two speaker buttons; the track is silent when both are off.
-        if (n_.ui.elementZustand(core::leftSpeakerOf(track)) == 0 &&
-            n_.ui.elementZustand(core::rightSpeakerOf(track)) == 0)
+        if (n_.ui.elementState(core::leftSpeakerOf(track)) == 0 &&
+            n_.ui.elementState(core::rightSpeakerOf(track)) == 0)
             return;
     } else {
         const auto& mute = song_.Header.Mute;
@@ -514,17 +515,17 @@ void SongPlayer::PlayBufferUpdate() {
     const bool kolbo = song_.ed().Kolbo();
     e.RTimer();
     e.RTimer();
-    if (e.REffekt("GetPlayStatus", 0) == 1) {
+    if (e.REffekt(core::engine_effect::GetPlayStatus, 0) == 1) {
         ZeitWechselZaehler = 0;
         FeedAktiv = true;
-        e.REffekt("SetPlayTime", 0);
+        e.REffekt(core::engine_effect::SetPlayTime, 0);
         ExportBytes = 0;
         AusgabeZeit = 0;
         RingTeilZaehler.store(0, std::memory_order_release);
         PartAsks.store(0, std::memory_order_relaxed);
         RingTeilBytes.store(kolbo ? kRingTeilBytesKolbo : kRingTeilBytes, std::memory_order_release);
         if (!ExportAktiv) st.SetPlaybackBufferlen(kolbo ? 58800 : 56700);
-        e.REffekt("PlaySimmulation", 0);
+        e.REffekt(core::engine_effect::PlaySimmulation, 0);
         if (!ExportAktiv) {
             st.PlaybackStop();
             nudgedPitch_ = kNoPitchNudged;
@@ -535,9 +536,9 @@ void SongPlayer::PlayBufferUpdate() {
             PlotFaden();
         }
     }
-    const intptr_t engineTime = e.REffekt("GetPlayTime", 0);
+    const intptr_t engineTime = e.REffekt(core::engine_effect::GetPlayTime, 0);
     if (!FeedAktiv) {
-        e.REffekt("SetPlayTime", 0);
+        e.REffekt(core::engine_effect::SetPlayTime, 0);
         return;
     }
     const int32_t teil = RingTeilBytes.load(std::memory_order_relaxed);
@@ -549,12 +550,12 @@ void SongPlayer::PlayBufferUpdate() {
         // from rendering over a part not yet written; the bound ends a pass whose part cannot
         // be completed yet (the next pass's sequencer step hands on what it waits for).
         for (int part = 0; part < kExportPartsPerPass; ++part) {
-            intptr_t done = e.REffekt("GetPlayFertig", 0);
+            intptr_t done = e.REffekt(core::engine_effect::GetPlayFertig, 0);
             for (int i = 0; done >= 0 && done < static_cast<intptr_t>(ExportBytes) + teil && i < kExportRendersPerPass;
                  ++i) {
                 e.RTimer();
                 const intptr_t before = done;
-                done = e.REffekt("GetPlayFertig", 0);
+                done = e.REffekt(core::engine_effect::GetPlayFertig, 0);
                 // A step that moved nothing on waits for the engine thread (a window to refill,
                 // a sample to open): the processor goes to it rather than to this loop.
                 if (done == before) n_.ui.pauses(0);
@@ -563,13 +564,13 @@ void SongPlayer::PlayBufferUpdate() {
             if (done < static_cast<intptr_t>(ExportBytes) + teil) break;
             const PartCounterWriter writer(partWriters_);
             const int32_t k = RingTeilZaehler.fetch_add(1, std::memory_order_acq_rel);
-            const intptr_t adresse = e.REffekt("GetPlayBuffer", 0) + static_cast<intptr_t>(k % 4) * teil;
+            const intptr_t adresse = e.REffekt(core::engine_effect::GetPlayBuffer, 0) + static_cast<intptr_t>(k % 4) * teil;
             if (static_cast<int64_t>(ExportBytes) + teil < ExportLaenge) {
                 st.ExportFileNext(adresse, kit::roundedOrZero(teil / 2.0));
             } else if (ExportLaenge - ExportBytes > 64) {
                 st.ExportFileNext(adresse, kit::roundedOrZero((ExportLaenge - ExportBytes) / 2.0));
             }
-            if (ExportBytes > 400000) e.REffekt("SetPlayTime", ExportBytes - 40000);
+            if (ExportBytes > 400000) e.REffekt(core::engine_effect::SetPlayTime, ExportBytes - 40000);
             ExportBytes += teil;
             // Past the song's length a pass moves on one part, for the cursor to find the end.
             if (ExportBytes >= ExportLaenge) break;
@@ -586,7 +587,7 @@ void SongPlayer::PlayBufferUpdate() {
         AusgabeZeit = 0;
         pitchNudge();
     }
-    if (!ExportAktiv) e.REffekt("SetPlayTime", AusgabeZeit);
+    if (!ExportAktiv) e.REffekt(core::engine_effect::SetPlayTime, AusgabeZeit);
     if (n_.visualiser.active())
         n_.visualiser.SetPlayTime(kit::roundedOrZero(AusgabeZeit / 176.4) + kit::roundedOrZero(dbl(BytesVersatz) / 176.4));
     st.AktualizePeeks();
@@ -595,7 +596,7 @@ void SongPlayer::PlayBufferUpdate() {
 }
 
 void SongPlayer::BufferFinished() {
-    const intptr_t ring = n_.engine.REffekt("GetPlayBuffer", 0);
+    const intptr_t ring = n_.engine.REffekt(core::engine_effect::GetPlayBuffer, 0);
     const int32_t teil = RingTeilBytes.load(std::memory_order_acquire);
     const PartCounterWriter writer(partWriters_);
     const int32_t k = RingTeilZaehler.load(std::memory_order_acquire);
@@ -605,7 +606,7 @@ void SongPlayer::BufferFinished() {
     // stage asks again at its next pass and its device plays declared silence, and the song
     // goes on where it stopped. Only a part that stays unrendered for two seconds and a
     // hundred asks (the engine held back by something else) is handed on as it stands.
-    const intptr_t done = n_.engine.REffekt("GetPlayFertig", 0);
+    const intptr_t done = n_.engine.REffekt(core::engine_effect::GetPlayFertig, 0);
     if (done >= 0 && done < (static_cast<intptr_t>(k) + 1) * teil) {
         const int32_t asks = PartAsks.fetch_add(1, std::memory_order_relaxed);
         const int64_t now = sys::nowMs();
@@ -630,7 +631,7 @@ void SongPlayer::PlotFaden() {
     if (t0 > 1073741824) {
         NeustartAnfrage = true;
         BytesVersatz = Currency();
-        AllStop("Normal");
+        AllStop(core::stop_word::Normal);
         return;
     }
     int32_t pos = n_.endstufe.GetPlayTime();
@@ -667,7 +668,7 @@ void SongPlayer::PlotFaden() {
             SetRot(SpielTakt);
             RotTakt = SpielTakt;
         }
-        AllStop("Normal");
+        AllStop(core::stop_word::Normal);
         return;
     }
     d = songByteAt(pos, FadenIndex);

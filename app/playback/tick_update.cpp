@@ -1,5 +1,7 @@
 #include "app/playback/tick_update.h"
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
 #include "platform/kit/numbers.h"
@@ -9,8 +11,10 @@ namespace yx::playback {
 
 namespace {
 
-constexpr int32_t kFirstStepLed = 658;
-constexpr int32_t kPlayButton = 53, kPlayButton2 = 61, kEffectPreviewSwitch = 379;
+constexpr int32_t kFirstStepLed = core::elementNumber(core::Element::StepLedBase);
+constexpr int32_t kPlayButton = core::elementNumber(core::Element::LoopButton),
+                  kPlayButton2 = core::elementNumber(core::Element::PlayButton),
+                  kEffectPreviewSwitch = core::elementNumber(core::Element::EffectLoop);
 constexpr int kVkRightWindows = 0x5C, kVkM = 'M';
 constexpr int32_t kWrapAfter = 65525;
 
@@ -68,7 +72,7 @@ void TickUpdate::blink(int64_t now) {
     if (!dragged) {
         const int32_t from = padPage ? 417 : 71, to = padPage ? 422 : 83;
         for (int32_t onr = from; onr <= to; ++onr)
-            if (ui.elementZustand(onr) > 0) candidate = onr;
+            if (ui.elementState(onr) > 0) candidate = onr;
     }
     if (candidate == 0) {
         if (hooks_.activateGroup) hooks_.activateGroup();
@@ -94,21 +98,21 @@ void TickUpdate::hyperHandOver() {
     const auto& ed = n_.song.ed();
     if ((!ed.Vimsa() && !ed.Rilo4()) || HyperZustand == 0) return;
     if (HyperZustand >= 1) {
-        player_.AllStop("Normal");
+        player_.AllStop(core::stop_word::Normal);
         if (hooks_.selectSample) hooks_.selectSample(HyperZustand);
         if (hooks_.SampleVorhoeren) hooks_.SampleVorhoeren();
         HyperZustand = 0;
     } else if (HyperZustand == -2) {
-        player_.AllStop("Normal");
+        player_.AllStop(core::stop_word::Normal);
         if (hooks_.StarteHyperPlayer) hooks_.StarteHyperPlayer();
         HyperZustand = 0;
     } else {
         if (hooks_.PlaybackVolume) hooks_.PlaybackVolume(0);
         HyperZustand -= 2;
         if (HyperZustand >= -10) return;
-        player_.AllStop("Normal");  // also ends the Hyper player's run
+        player_.AllStop(core::stop_word::Normal);  // also ends the Hyper player's run
         if (HyperAufnahme) {
-            if (hooks_.WerkzeugBefehl) hooks_.WerkzeugBefehl("Hyper off");
+            if (hooks_.WerkzeugBefehl) hooks_.WerkzeugBefehl(core::tool_word::HyperOff);
             fileToolTake("hyper", hooks_.hyperTakeFile ? hooks_.hyperTakeFile() : std::string(), hooks_.TimeEffektSave,
                          [this](std::string_view line) { log(line); });
             HyperAufnahme = false;
@@ -151,14 +155,14 @@ void TickUpdate::restart(int64_t now) {
         }
         if (player_.takeRestartRequest()) {
             if (st.LoopLinks == 0) {
-                const bool effectPreview = st.EffektVorhoeren && ui.elementZustand(kEffectPreviewSwitch) == 1;
+                const bool effectPreview = st.EffektVorhoeren && ui.elementState(kEffectPreviewSwitch) == 1;
                 const bool drumMachine = drums_.running();
-                player_.AllStop("Normal");
+                player_.AllStop(core::stop_word::Normal);
                 if (effectPreview && hooks_.EffektPlayAlt) hooks_.EffektPlayAlt();
                 if (drumMachine) drums_.DrumPlay("normal");
             }
-            ui.elementSetzen(kPlayButton, 1);
-            ui.elementSetzen(kPlayButton2, 1);
+            ui.setElementNow(kPlayButton, 1);
+            ui.setElementNow(kPlayButton2, 1);
             ui.hourglass(true);
             player_.PlayInit("Normal");
         }
@@ -186,10 +190,11 @@ void TickUpdate::arrangerDuties(int64_t now) {
     if (hooks_.arrangerScrollStep && hooks_.arrangerScrollStep()) return;
     if (hooks_.scrollRepeatPass) hooks_.scrollRepeatPass();
     if (SampleAblageFehler == 2) {
-        player_.AllStop("Normal");
+        player_.AllStop(core::stop_word::Normal);
         ui.hourglass(false);
         if (ui.pageActive(core::PageBit::Main))
-            n_.desk.message(n_.desk.numberedText(216), 0, n_.desk.numberedText(213));
+            n_.desk.message(n_.desk.numberedText(core::slotNumber(core::TextSlot::SampleStoreFailed)), 0,
+                            n_.desk.numberedText(core::slotNumber(core::TextSlot::SampleStoreFailedTitle)));
         SampleAblageFehler = 0;
     }
     // Pads that wait for their sound are rendered while no song plays: rendering stops the

@@ -97,13 +97,13 @@ class EmptyEnvironment : public VisualiserPort,
     int32_t PlatzierungEinfuegen(int32_t, int32_t, int32_t) override { return -1; }
     void NewSampleListe() override {}
     int32_t leftBar() override { return 0; }
-    int32_t sichtbareTakte() override { return 22; }
+    int32_t visibleBarCount() override { return 22; }
     int32_t trackOffset() override { return 0; }
     void setLeftBar(int32_t) override {}
     void arrangerNew() override {}
     void redBarShown(int32_t, int32_t) override {}
-    int16_t elementZustand(int32_t) override { return 0; }
-    void elementSetzen(int32_t, int16_t) override {}
+    int16_t elementState(int32_t) override { return 0; }
+    void setElementNow(int32_t, int16_t) override {}
     bool pageActive(core::PageBit) override { return false; }
     void Textanzeige(std::string_view, std::string_view) override {}
     void ZeigeVU(core::VuPicture, double) override {}

@@ -326,15 +326,15 @@ int32_t SongPage::PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t samp
 }
 void SongPage::setLeftBar(int32_t takt) {
     leftBarNow = takt;
-    rec(arg("linkerTaktSetzen", {takt}));
+    rec(arg("setLeftBar", {takt}));
 }
-void SongPage::redBarShown(int32_t alt, int32_t neu) { rec(arg("rotTaktGezeigt", {alt, neu})); }
+void SongPage::redBarShown(int32_t alt, int32_t neu) { rec(arg("redBarShown", {alt, neu})); }
 
-int16_t Surface::elementZustand(int32_t onr) {
+int16_t Surface::elementState(int32_t onr) {
     auto it = elements.find(onr);
     return it == elements.end() ? int16_t(0) : it->second;
 }
-void Surface::elementSetzen(int32_t onr, int16_t zustand) {
+void Surface::setElementNow(int32_t onr, int16_t zustand) {
     elements[onr] = zustand;
     rec(arg("element", {onr, zustand}));
 }

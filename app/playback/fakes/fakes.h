@@ -272,10 +272,10 @@ class SongPage : public SongPort {
     int32_t PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) override;
     void NewSampleListe() override { rec("SampleListeNeu"); }
     int32_t leftBar() override { return leftBarNow; }
-    int32_t sichtbareTakte() override { return visibleBars; }
+    int32_t visibleBarCount() override { return visibleBars; }
     int32_t trackOffset() override { return trackOffsetNow; }
     void setLeftBar(int32_t takt) override;
-    void arrangerNew() override { rec("arrangerNeu"); }
+    void arrangerNew() override { rec("arrangerNew"); }
     void redBarShown(int32_t alt, int32_t neu) override;
 
     std::function<void(std::string_view)> onStop;  // e.g. the player's stopAndExportCore
@@ -294,8 +294,8 @@ class SongPage : public SongPort {
 class Surface : public SurfacePort {
   public:
     explicit Surface(CallLog* a = nullptr) : a_(a) {}
-    int16_t elementZustand(int32_t onr) override;
-    void elementSetzen(int32_t onr, int16_t zustand) override;
+    int16_t elementState(int32_t onr) override;
+    void setElementNow(int32_t onr, int16_t zustand) override;
     bool pageActive(core::PageBit page) override { return (seiten & static_cast<int32_t>(page)) != 0; }
     void Textanzeige(std::string_view fieldText, std::string_view text) override;
     void ZeigeVU(core::VuPicture picture, double wert) override;

@@ -46,7 +46,7 @@ class RecordingRackNeighbours : public RackNeighbours, public core::testing::Rec
     void clearOpenedFile() override { invocation("GeoeffneteDatei="); }
     void setEffectPreview(bool on) override { invocation("EffektVorhoeren", on ? "1" : "0"); }
     bool stretchPreviewPlays() override { return false; }
-    void clearStretchPreview() override { invocation("StretchVorhoerenAus"); }
+    void clearStretchPreview() override { invocation("clearStretchPreview"); }
     std::string workFile() override { return {}; }
     std::string workFileNew() override { return {}; }
     std::string workFileBackup() override { return {}; }

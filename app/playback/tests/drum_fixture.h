@@ -35,7 +35,7 @@ struct DrumFixture : PlayerFixture {
 
     sys::testing::ScopedTestRoot root;
     ParameterStores stores;
-    Drums drums{song, stores, zustand, {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets}};
+    Drums drums{song, stores, playState, {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets}};
 };
 
 // n bytes of a decaying pattern (an odd n leaves a last half sample).

@@ -123,9 +123,9 @@ TEST(DrumRecording, MergeMakesGroovesOfTheTouchedBarsAndRedrawsOnce) {
     EXPECT_GE(x.drums.matrix().groove(0), song::kDrumFrom);
     EXPECT_GE(x.drums.matrix().groove(7), song::kDrumFrom);
     EXPECT_EQ(x.drums.matrix().groove(1), 0);
-    EXPECT_EQ(x.rowsWith("arrangerNeu").size(), 1u);
+    EXPECT_EQ(x.rowsWith("arrangerNew").size(), 1u);
     EXPECT_EQ(x.rowsWith("SampleListeNeu").size(), 1u) << "the list is rebuilt once for both grooves";
-    EXPECT_FALSE(x.drums.MergeLaeuft);
+    EXPECT_FALSE(x.drums.mergeRunning);
     const auto& drumTrack = x.song.Spuren[size_t(x.song.ed().DrumSpur)];
     EXPECT_EQ(drumTrack.Anzahl, 2);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/command_words.h"
 #include "app/playback/tests/rack_fixture.h"
 
 namespace yx::playback {
@@ -155,7 +156,7 @@ TEST_F(EffectRackTest, ThePadPageUsesItsOwnNumbersInRilo4AndKolboAndStoreBAlways
         stores.MixParameter.setText("");
         stores.Einstellungen.setText("");
         w.ed = c.ed;
-        w.pages = kPadPageBit;
+        w.pages = core::page::kPadPage;
         w.states[c.eqSwitch] = 1;
         rack.EffektEinstellen(c.eqSwitch);
         EXPECT_EQ(b("DrumEQ"), "1");
@@ -237,17 +238,17 @@ TEST_F(EffectRackTest, EffektPlayConvertsOnlyANewUneditedSample) {
 }
 
 TEST_F(EffectRackTest, EffektstopEndsTheStretchPreviewToo) {
-    rack.Effektstop("immer");
+    rack.Effektstop(core::effect_stop_word::Always);
     EXPECT_EQ(w.log.lineList(),
               (std::vector<std::string>{"WerkzeugBefehl(fx off)", "EffektVorhoeren(0)"}));
     w.log.clearAll();
     w.stretchPlays = true;
-    w.pages = kStretchPageBit;
+    w.pages = core::page::kStretch;
     w.states[927] = 1;
-    rack.Effektstop("immer");
+    rack.Effektstop(core::effect_stop_word::Always);
     EXPECT_EQ(w.log.lineList(),
               (std::vector<std::string>{"WerkzeugBefehl(fx off)", "REffekt(MetroStop,0)", "RWaveStop",
-                                        "setElement(927,0)", "StretchVorhoerenAus",
+                                        "setElement(927,0)", "clearStretchPreview",
                                         "EffektVorhoeren(0)"}));
 }
 
@@ -264,7 +265,7 @@ TEST_F(EffectRackTest, EffektStudioInitWritesTheDefaultsOnceAndAppliesStoreA) {
              // The midsweep's sliders start where it sweeps.
              {"K_MIDSWEEPRANGE", "16384"}, {"K_MIDSWEEPGAIN", "13107"}, {"K_MIDSWEEPSPEED", "3277"}})
         EXPECT_EQ(a(k), v) << k;
-    EXPECT_EQ(stores.Einstellungen.anzahl(), 33u);
+    EXPECT_EQ(stores.Einstellungen.count(), 33u);
     for (const char* row : {"fx.EnableEqualizer(0)", "fx.SetEqualizerGain(3,0.5)", "fx.SetEchoType(1)",
                             "fx.SetReverbType(1)", "fx.SetEchoTimeTakt(140,16)", "fx.SetPitch(500)",
                             "fx.SetMasterVolume(500)", "fx.EnableReverb(0)", "fx.SetReverbTime(400)",
@@ -286,7 +287,7 @@ TEST_F(EffectRackTest, EffektStudioInitWritesTheDefaultsOnceAndAppliesStoreA) {
     EXPECT_TRUE(w.called("fx.SetEchoType(0)"));
     EXPECT_EQ(w.states[297], 2);
 
-    w.pages = kPadPageBit;
+    w.pages = core::page::kPadPage;
     w.log.clearAll();
     rack.EffektStudioInit();
     EXPECT_TRUE(w.log.lineList().empty());
@@ -309,7 +310,7 @@ TEST_F(EffectRackTest, DrumEffekteAnzeigenShowsStoreBWithoutSendingTypesOrSlider
     EXPECT_EQ(w.states[315], 0);
 
     w.ed = core::EditionKind::Rilo4;
-    w.pages = kPadPageBit;
+    w.pages = core::page::kPadPage;
     stores.SetMixParameter("DrumK_CHORUSCOLOR", "1234");
     rack.DrumEffekteAnzeigen();
     EXPECT_EQ(w.states[1783], 2);

@@ -38,7 +38,7 @@ TEST_F(EndstufeAdapter, FeedSetUpStartsTheStageAndTheWorkerTakesPartsInRingOrder
 }
 
 TEST_F(EndstufeAdapter, WithoutTheControlEveryMemberIsANoOp) {
-    EndstufeControl stageRef("YX_FEHLT.Nichts");
+    EndstufeControl stageRef("YX_MISSING.Nothing");
     EXPECT_FALSE(stageRef.present());
     stageRef.PlaybackStart();
     stageRef.SetPlaybackPitch(500);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/core/command_words.h"
 #include "app/playback/ports_real.h"
 #include "app/playback/tests/fixture.h"
 #include "app/playback/tests/integration_song.h"
@@ -88,7 +89,7 @@ class PlaybackRun {
             engine.DPlayUpdate();
             const int32_t k = ab->state().RingTeilZaehler.load();
             if (!ab->state().ExportAktiv && ab->state().FeedAktiv) {
-                if (engine.REffekt("GetPlayFertig", 0) >= int64_t(k + 1) * 226800 && k < 2 + stageRef.playTimeNow / 226800)
+                if (engine.REffekt(core::engine_effect::GetPlayFertig, 0) >= int64_t(k + 1) * 226800 && k < 2 + stageRef.playTimeNow / 226800)
                     stageRef.fireOnWorker(1);
                 if (k >= 2) stageRef.playTimeNow = std::min<int32_t>(stageRef.playTimeNow + 2940, k * 226800);
             }
@@ -96,7 +97,7 @@ class PlaybackRun {
                 ab->state().ExportAktiv ? ab->state().ExportBytes : stageRef.playTimeNow.load();
             if (playedFrames >= kSongEnd - int32_t(ab->state().StartBytes.units() / 10000)) ++afterEnd;
             if (z.Spielt == PlayState::Playing) ab->PlayUpdate(0);
-            if (toBytes > 0 && stageRef.recordingFlag.size() >= toBytes) ab->AllStop("Normal");
+            if (toBytes > 0 && stageRef.recordingFlag.size() >= toBytes) ab->AllStop(core::stop_word::Normal);
             // The engine thread refills the file streams between ticks, as it has a whole
             // tick to do so in the program; give it a moment (nothing here measures time).
             std::this_thread::sleep_for(std::chrono::microseconds(300));

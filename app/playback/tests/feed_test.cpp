@@ -106,9 +106,9 @@ TEST(Feed, HandlerHandsOnOnlyRenderedRingPartsInOrderAndCountsTheWaits) {
 TEST(Feed, ThePlayerWithdrawsItsLoopTableFromTheEngineWhenItGoes) {
     fake::AllCalls f;
     yx::song::SongContext model(yx::song::BuildEdition(EditionKind::Rilo3));
-    PlaybackState zustand;
+    PlaybackState playState;
     {
-        SongPlayer ab(model, zustand,
+        SongPlayer ab(model, playState,
                       {f.engine, f.endstufe, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
                        f.routines, f.routines, f.routines});
         ab.handLoopTable();
@@ -163,11 +163,11 @@ TEST(CursorCore, SongEndStopsWithinOneTickAndLoopPassesAreWalked) {
     EXPECT_EQ(s.ab.state().FadenTabelle[1], 604800);
     s.playTimeNow(604799);
     s.ab.PlayUpdate(0);
-    EXPECT_EQ(s.zustand.Spielt, PlayState::Playing);
+    EXPECT_EQ(s.playState.Spielt, PlayState::Playing);
     EXPECT_EQ(s.ab.state().SongPositionBytes, 604799);
     s.playTimeNow(604800);
     s.ab.PlayUpdate(0);
-    EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
+    EXPECT_EQ(s.playState.Spielt, PlayState::Stopped);
     EXPECT_TRUE(s.ab.state().SongEndeErreicht);
     EXPECT_EQ(s.ab.state().RotTakt, 2);
 
@@ -179,7 +179,7 @@ TEST(CursorCore, SongEndStopsWithinOneTickAndLoopPassesAreWalked) {
     for (int32_t zeit : {300000, 700000, 1300000}) {
         w.playTimeNow(zeit);
         w.ab.PlayUpdate(0);
-        EXPECT_EQ(w.zustand.Spielt, PlayState::Playing);
+        EXPECT_EQ(w.playState.Spielt, PlayState::Playing);
         EXPECT_EQ(w.ab.state().SongPositionBytes, zeit % 604800) << zeit;
     }
 }
@@ -203,9 +203,9 @@ TEST(CursorCore, BelowThirtyTwoBytesNothingMovesAndTheMouseIsRestoredOnce) {
 
 TEST(CursorCore, AnEngineTimeBeyondTheLimitRequestsARestart) {
     PlayerFixture s;
-    s.zustand.Spielt = PlayState::Playing;
+    s.playState.Spielt = PlayState::Playing;
     s.f.engine.agetTime = 1073741825;
     s.ab.PlotFaden();
     EXPECT_TRUE(s.ab.state().NeustartAnfrage);
-    EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
+    EXPECT_EQ(s.playState.Spielt, PlayState::Stopped);
 }

@@ -13,7 +13,7 @@ namespace yx::playback::test {
 struct PlayerFixture {
     explicit PlayerFixture(song::EditionKind art = song::EditionKind::Rilo3)
         : song(song::BuildEdition(art)),
-          ab(song, zustand,
+          ab(song, playState,
              {f.engine, f.endstufe, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
               f.routines, f.routines, f.routines}) {
         f.songPage.onStop = [this](std::string_view) { ab.stopAndExportCore(); };
@@ -21,19 +21,19 @@ struct PlayerFixture {
     }
 
     // Library row n: an own file of the given bars.
-    void sample(int32_t n, int32_t takte) {
-        song.Bib.Takte[static_cast<size_t>(n)] = takte;
+    void sample(int32_t n, int32_t bars) {
+        song.Bib.Takte[static_cast<size_t>(n)] = bars;
         song.Bib.Pfad[static_cast<size_t>(n)] = "c:\\waves\\s" + std::to_string(n) + ".wav";
         song.Bib.setZustand(n, 99);
     }
     // Appends a placement (callers add them in position order).
-    void space(int32_t t, int32_t pos, int32_t n, int32_t links = 0, int32_t rechts = 0, int16_t vol = 0) {
+    void space(int32_t t, int32_t pos, int32_t n, int32_t left = 0, int32_t right = 0, int16_t vol = 0) {
         song::Spur& s = song.Spuren[static_cast<size_t>(t)];
         song::Platzierung& p = s.Slots[static_cast<size_t>(s.Anzahl++)];
         p.Pos = pos;
         p.SampleNr = static_cast<int16_t>(n);
-        p.Links = links;
-        p.Rechts = rechts;
+        p.Links = left;
+        p.Rechts = right;
         p.Volume = vol;
     }
     // Output stage position, past the first play-time changes.
@@ -54,7 +54,7 @@ struct PlayerFixture {
 
     fake::AllCalls f;
     song::SongContext song;
-    PlaybackState zustand;
+    PlaybackState playState;
     SongPlayer ab;
 };
 

@@ -161,7 +161,7 @@ TEST(GrooveMatrixTest, AFullGrooveRangeChangesNothingAndSaysSo) {
 TEST(GrooveMatrixTest, LoopPlayFromTheMatrixPage) {
     GrooveFixture d;
     d.f.ui.seiten = int32_t(core::PageBit::Matrix);
-    d.zustand.Spielt = PlayState::Playing;
+    d.playState.Spielt = PlayState::Playing;
     d.drums.PlayMatrix();
     EXPECT_EQ(d.rowsWith("StopUndExport(Normal)").size(), 1u) << "the song stops";
     EXPECT_TRUE(d.f.engine.drums.running);

@@ -108,13 +108,13 @@ inline void compare(const std::vector<uint8_t>& bytes, size_t abByte, const Refe
 inline void createSong(song::SongContext& song) {
     std::filesystem::create_directories(sys::toNative("c:\\").value_or("") + "/waves");
     const struct {
-        int n, takte, halfway;
+        int n, bars, halfway;
     } samples[] = {{10200, 2, 50}, {10201, 3, 80}, {10202, 1, 20}};
     for (const auto& s : samples) {
         const std::string pfad = "c:\\waves\\t" + std::to_string(s.n) + ".wav";
-        const auto bytes = wav(uint32_t(s.takte) * kBar / 4, s.halfway, 8000);
+        const auto bytes = wav(uint32_t(s.bars) * kBar / 4, s.halfway, 8000);
         EXPECT_TRUE(sys::writeFileAtomic(pfad, bytes.data(), bytes.size()));
-        song.Bib.Takte[size_t(s.n)] = s.takte;
+        song.Bib.Takte[size_t(s.n)] = s.bars;
         song.Bib.Pfad[size_t(s.n)] = pfad;
         song.Bib.setZustand(s.n, 99);
     }

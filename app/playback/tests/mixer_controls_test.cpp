@@ -107,7 +107,7 @@ TEST(MixerSliders, ScrollOffsetAndChannelsStayInsideTheTrackTable) {
     ControlsFixture s;
     s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Mixer);
     s.slide(1928, 32767);
-    EXPECT_EQ(s.desk.MixerVersatz, 24);
+    EXPECT_EQ(s.desk.mixerOffset, 24);
     EXPECT_EQ(s.f.sliderWidgets.texts["SpurNummixer/0"], "25");
     s.f.callLog.clearAll();
     for (int32_t onr = 813; onr <= 844; ++onr) s.slide(onr, 777);  // channels 24..55 of a 33-entry table
@@ -202,7 +202,7 @@ TEST(PanKnobs, MovesStoreThePanAndReachTheTwin) {
                                                             "RDrum(LautSprecher,255,15)"}));
     EXPECT_EQ(s.song.PadTabelle[16].Pan, 255);
 
-    s.desk.MixerVersatz = 24;
+    s.desk.mixerOffset = 24;
     s.f.callLog.clearAll();
     s.desk.ValueChanged(48, 0.5);  // channel 55: beyond the table
     EXPECT_TRUE(s.rowsWith("AMitte").empty());
@@ -253,7 +253,7 @@ TEST(MixerLoad, SpeakersPadsAndEffectLeds) {
     sp.desk.MixerReglerSetzen();
     // Left and right speaker of a track: "lr".
     const auto speakers = [&](int32_t left, int32_t right) {
-        return std::to_string(sp.f.ui.elementZustand(left)) + std::to_string(sp.f.ui.elementZustand(right));
+        return std::to_string(sp.f.ui.elementState(left)) + std::to_string(sp.f.ui.elementState(right));
     };
     EXPECT_EQ(speakers(970, 987), "10");
     EXPECT_EQ(speakers(971, 988), "01");
@@ -301,7 +301,7 @@ TEST(TrackNumbers, FollowTheOffsetsAndSkipTheRilo4MixerSlots) {
     ControlsFixture s;
     s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Main) | static_cast<int32_t>(core::PageBit::Mixer);
     s.f.songPage.trackOffsetNow = 5;
-    s.desk.MixerVersatz = 3;
+    s.desk.mixerOffset = 3;
     s.desk.SpurNummernZeigen();
     EXPECT_EQ(s.f.sliderWidgets.texts["SpurNum/0"], "6");
     EXPECT_EQ(s.f.sliderWidgets.texts["SpurNum/15"], "21");

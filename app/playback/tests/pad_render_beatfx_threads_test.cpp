@@ -32,7 +32,7 @@ std::string drumHitBytes() {
 
 struct RealChain : DrumFixture {
     RealChain() {
-        drums = std::make_unique<Drums>(song, stores, zustand,
+        drums = std::make_unique<Drums>(song, stores, playState,
                                         DrumNeighbours{f.engine, chain, f.ui, f.songPage, f.drumWidgets});
         drums->readTempNames();
         stores.SetMixParameter("DrumEcho", "1");

@@ -24,22 +24,22 @@ TEST(ParameterStore, SetGetAndTheOrderOfLastChange) {
     s.Set("X", "HALLO");  // differs only in case: unchanged
     EXPECT_EQ(s.Get("x"), "Hallo");
     EXPECT_EQ(s.Get("missing"), "");
-    EXPECT_EQ(s.anzahl(), 3u);
+    EXPECT_EQ(s.count(), 3u);
 }
 
 TEST(ParameterStore, NewKeepsExistingAndSetAlwaysMarksChanged) {
     ParameterStore s;
-    int markiert = 0;
-    s.onSet = [&] { ++markiert; };
+    int changes = 0;
+    s.onSet = [&] { ++changes; };
     s.New("K", "1");
     s.New("k", "2");
     EXPECT_EQ(s.Get("K"), "1");
-    EXPECT_EQ(markiert, 0);
+    EXPECT_EQ(changes, 0);
     s.Set("K", "1");
-    EXPECT_EQ(markiert, 1);
-    s.Set("leer", "");
-    EXPECT_EQ(s.Get("leer"), "");
-    EXPECT_EQ(markiert, 2);
+    EXPECT_EQ(changes, 1);
+    s.Set("empty", "");
+    EXPECT_EQ(s.Get("empty"), "");
+    EXPECT_EQ(changes, 2);
 }
 
 TEST(ParameterStore, EntryWithoutTerminatorReadsEmpty) {
@@ -121,7 +121,7 @@ TEST(ParameterStore, EqAndDrumEqReadIndependently) {
     EXPECT_EQ(s.Get("EQ"), "7");
     EXPECT_EQ(s.Get("DrumEQ"), "5");
     EXPECT_FALSE(s.Set("k%\xB0_%", "1"));
-    EXPECT_EQ(s.anzahl(), 2u);
+    EXPECT_EQ(s.count(), 2u);
 }
 
 TEST(ParameterStore, DegreeSignIsOneByteAndAFileTextRoundTrips) {

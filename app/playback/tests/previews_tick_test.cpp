@@ -14,7 +14,7 @@ struct PreviewFixture : DrumFixture {
     explicit PreviewFixture(song::EditionKind art = song::EditionKind::Rilo3) : DrumFixture(art) {}
     fake::Desk desk{&f.callLog};
     PreviewSelection chosen;
-    Previews previews{drums, ab, zustand, {song, f.engine, f.endstufe, f.ui, desk, f.routines},
+    Previews previews{drums, ab, playState, {song, f.engine, f.endstufe, f.ui, desk, f.routines},
                       PreviewHooks{[this] { return chosen; }, nullptr, nullptr, nullptr,
                                    [this] { f.callLog.enter("LadeEffekt"); }}};
 };
@@ -31,7 +31,7 @@ TEST(Previews, SampleIsPlayedFromItsStartTrimToItsEndTrim) {
     const size_t play = x.index("APlay(500,0,0,1096200,37800,256)");
     EXPECT_LT(play, x.index("ASetFader(0,0)"));
     EXPECT_LT(x.index("ASetFader(0,0)"), x.index("AStart(176223600)"));
-    EXPECT_EQ(x.zustand.NachrichtenPause, 24);
+    EXPECT_EQ(x.playState.NachrichtenPause, 24);
     EXPECT_EQ(x.ab.restartCounter(), 0);
     // A row the list hides (drawn width 0) plays just as long.
     x.song.Bib.Breite[500] = 0;
@@ -89,8 +89,8 @@ TEST(Previews, StretchPlayModes) {
     }
     {
         PreviewFixture x;
-        x.zustand.stretch.SourceBPM = 90;
-        x.zustand.stretch.ZielBPM = 120;
+        x.playState.stretch.SourceBPM = 90;
+        x.playState.stretch.ZielBPM = 120;
         x.previews.StretchPlay("neu");
         EXPECT_FALSE(x.rowsWith("REffekt(StretchRegler,12288)").empty());
         x.previews.StretchPlay("null");
@@ -177,7 +177,7 @@ struct TickFixture : PreviewFixture {
         h.ASetCur = [this](int32_t r) { f.callLog.enter("ASetCur " + std::to_string(r)); };
         return h;
     }
-    TickUpdate tick{drums, ab, zustand, {song, f.engine, f.ui, desk, f.routines}, hooks()};
+    TickUpdate tick{drums, ab, playState, {song, f.engine, f.ui, desk, f.routines}, hooks()};
 };
 
 TEST(TimerUpdate, StepLedsFollowThePlayTime) {
@@ -192,7 +192,7 @@ TEST(TimerUpdate, StepLedsFollowThePlayTime) {
         TickFixture x(c.art);
         x.song.Drums.Loop = c.swing ? 1 : 0;
         x.f.ui.seiten = int32_t(core::PageBit::Matrix);
-        x.zustand.Spielt = PlayState::Playing;
+        x.playState.Spielt = PlayState::Playing;
         x.drums.LitStep = 9;
         x.f.engine.voiceTime[3] = 0;
         x.f.engine.voiceTime[0] = c.t;
@@ -238,12 +238,12 @@ TEST(TimerUpdate, WaitingPadsRenderOnlyWhileNoSongPlays) {
     TickFixture x(song::EditionKind::Special);
     x.song.PadTabelle[1].Sample = 500;
     x.song.PadTabelle[1].Gerendert = 0;
-    x.zustand.Spielt = PlayState::Playing;
+    x.playState.Spielt = PlayState::Playing;
     for (int i = 0; i < 36; ++i) x.pass();
-    EXPECT_EQ(x.zustand.Spielt, PlayState::Playing);
+    EXPECT_EQ(x.playState.Spielt, PlayState::Playing);
     EXPECT_EQ(x.count("RWavToTemp"), 0);
     EXPECT_EQ(x.song.PadTabelle[1].Gerendert, 0);
-    x.zustand.Spielt = PlayState::Stopped;
+    x.playState.Spielt = PlayState::Stopped;
     for (int i = 0; i < 12; ++i) x.pass();
     EXPECT_EQ(x.count("RWavToTemp"), 1);
     EXPECT_EQ(x.song.PadTabelle[1].Gerendert, -1);
@@ -382,7 +382,7 @@ TEST(TimerUpdate, DragFollowsTheMouseOnEveryFullPass) {
 TEST(TimerUpdate, SampleEditViewOpensElevenStoppedPassesAfterTheRelease) {
     for (const bool playing : {false, true}) {
         TickFixture x;
-        if (playing) x.zustand.Spielt = PlayState::Playing;
+        if (playing) x.playState.Spielt = PlayState::Playing;
         x.editDelay = 1;
         for (int i = 0; i < 10; ++i) x.pass();
         x.pass(5);  // a throttled call counts nothing

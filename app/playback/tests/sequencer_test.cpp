@@ -227,7 +227,7 @@ TEST(Sequencer, SoloMuteAndTheDrumChannel) {
         const char* name;
         EditionKind art;
         std::vector<int32_t> solo, mute;
-        std::vector<std::pair<int32_t, int16_t>> lautsprecher;
+        std::vector<std::pair<int32_t, int16_t>> speakers;
         std::vector<int32_t> tracksSounding;
         intptr_t drumMute;
     };
@@ -248,7 +248,7 @@ TEST(Sequencer, SoloMuteAndTheDrumChannel) {
         for (int32_t t : {0, 1, 16, 17, 31}) s.space(t, 0, 20);
         for (int32_t t : f.solo) s.song.Header.Solo[static_cast<size_t>(t)] = 1;
         for (int32_t t : f.mute) s.song.Header.Mute[static_cast<size_t>(t)] = 1;
-        for (auto [onr, v] : f.lautsprecher) s.f.ui.elements[onr] = v;
+        for (auto [onr, v] : f.speakers) s.f.ui.elements[onr] = v;
         s.f.engine.recordFrequent = true;
         s.ab.PlayInit("Normal");
         std::vector<int32_t> trackList;
@@ -277,7 +277,7 @@ TEST(Sequencer, StartLimitIsFourThousandBarsOnlyWhenTheSongFitsTheFirstWindow) {
         s.ab.PlayInit("Normal");
         EXPECT_EQ(s.rowsWith("AStart"), std::vector<std::string>{"AStart(0)"});
         // The first run of a start never closes a pass, however often it runs.
-        s.zustand.Spielt = PlayState::Stopped;
+        s.playState.Spielt = PlayState::Stopped;
         for (int i = 0; i < 3; ++i) s.ab.PlayUpdate(1);
         EXPECT_EQ(s.ab.state().FadenTabelle[1], 0);
         EXPECT_EQ(s.ab.state().StartGrenze, 0);

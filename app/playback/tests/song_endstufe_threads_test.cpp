@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/playback/ports_real.h"
 #include "app/playback/tests/fixture.h"
 #include "app/playback/tests/integration_song.h"
@@ -179,7 +180,7 @@ class OutputStageRun {
             engine.DPlayUpdate();
             if (z.Spielt == PlayState::Playing) ab->PlayUpdate(0);
             if (stopOn > 0 && z.Spielt == PlayState::Playing && stageRef.GetPlayTime() >= stopOn)
-                ab->AllStop("Normal");
+                ab->AllStop(core::stop_word::Normal);
             // The engine thread, and while the stage plays its worker and refill thread.
             const int threads = ab->state().FeedAktiv ? 3 : 1;
             ASSERT_TRUE(takt.quiet(threads)) << "tick " << tick;

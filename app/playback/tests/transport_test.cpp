@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/core/command_words.h"
 #include "app/playback/tests/fixture.h"
 
 using namespace yx::playback;
@@ -21,7 +22,7 @@ TEST(Transport, EmptyArrangementStartsNothing) {
     s.ab.PlayInit("Normal");
     EXPECT_EQ(s.rowsWith("StopUndExport"), std::vector<std::string>{"StopUndExport(Leer)"});
     EXPECT_TRUE(s.rowsWith("AStart").empty());
-    EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
+    EXPECT_EQ(s.playState.Spielt, PlayState::Stopped);
 }
 
 TEST(Transport, CursorAtOrAfterTheSongEndStartsAtBarZeroExceptWhileRecording) {
@@ -38,7 +39,7 @@ TEST(Transport, CursorAtOrAfterTheSongEndStartsAtBarZeroExceptWhileRecording) {
         if (f.recordingFlag) s.ab.armRecording({});
         s.ab.PlayInit("Normal");
         EXPECT_EQ(s.ab.state().RotTakt, f.expected) << f.rot << "/" << f.recordingFlag;
-        EXPECT_EQ(s.zustand.Spielt, PlayState::Playing);
+        EXPECT_EQ(s.playState.Spielt, PlayState::Playing);
     }
 }
 
@@ -47,7 +48,7 @@ TEST(Transport, SetRotClampsNegativeBars) {
     s.ab.placeRedBar(4);
     s.ab.SetRot(-5);
     EXPECT_EQ(s.ab.state().RotTakt, 0);
-    EXPECT_EQ(s.rowsWith("rotTaktGezeigt"), std::vector<std::string>{"rotTaktGezeigt(4,0)"});
+    EXPECT_EQ(s.rowsWith("redBarShown"), std::vector<std::string>{"redBarShown(4,0)"});
 }
 
 TEST(Transport, RestartWhilePlayingCountsThroughThousandToOne) {
@@ -57,7 +58,7 @@ TEST(Transport, RestartWhilePlayingCountsThroughThousandToOne) {
         counterOnStop.push_back(s.ab.restartCounter());
         s.ab.stopAndExportCore();
     };
-    s.zustand.Spielt = PlayState::Playing;
+    s.playState.Spielt = PlayState::Playing;
     PlayerInternals::of(s.ab).SpielTakt = 0;
     s.ab.setLoopSwitch(true);
     s.ab.SetRot(3);
@@ -65,12 +66,12 @@ TEST(Transport, RestartWhilePlayingCountsThroughThousandToOne) {
     EXPECT_EQ(s.ab.restartCounter(), 1);
     EXPECT_EQ(s.f.ui.elements[61], 2);
     EXPECT_EQ(s.f.ui.elements[53], 2);
-    EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
+    EXPECT_EQ(s.playState.Spielt, PlayState::Stopped);
 }
 
 TEST(Transport, RestartDuringAWavExportOnlyStops) {
     PlayerFixture s;
-    s.zustand.Spielt = PlayState::Playing;
+    s.playState.Spielt = PlayState::Playing;
     s.ab.beginExport(0);
     s.ab.SetRot(3);
     EXPECT_EQ(s.ab.restartCounter(), 0);
@@ -104,7 +105,7 @@ TEST(Transport, PlayInitCallsInOrder) {
         ab = static_cast<size_t>(it - z.begin()) + 1;
     }
     EXPECT_TRUE(s.ab.state().DrumNeustart);
-    EXPECT_EQ(s.zustand.Spielt, PlayState::Playing);
+    EXPECT_EQ(s.playState.Spielt, PlayState::Playing);
     EXPECT_TRUE(s.ab.state().MausNachStart);
 }
 
@@ -124,10 +125,10 @@ TEST(Transport, AllStopGoesOnPastAFailingEngineStop) {
     PlayerFixture s;
     s.f.engine.astopResult = -1;
     s.f.ui.recordLog = true;
-    s.zustand.Spielt = PlayState::Playing;
+    s.playState.Spielt = PlayState::Playing;
     PlayerInternals::of(s.ab).FeedAktiv = true;
-    s.ab.AllStop("Normal");
-    EXPECT_EQ(s.zustand.Spielt, PlayState::Stopped);
+    s.ab.AllStop(yx::core::stop_word::Normal);
+    EXPECT_EQ(s.playState.Spielt, PlayState::Stopped);
     EXPECT_FALSE(s.ab.state().FeedAktiv);
     EXPECT_LT(s.index("AStop"), s.index("StopUndExport(Normal)"));
     EXPECT_LT(s.index("StopUndExport(Normal)"), s.index("log(StopEnde)"));
@@ -159,7 +160,7 @@ TEST(Transport, RecordingEndImportsLongEnoughFiles) {
         s.ab.armRecording(take);
         s.f.songPage.trackOffsetNow = 4;
         s.f.songPage.len = [&](const std::string&) { return f.len; };
-        s.ab.AllStop("Normal");
+        s.ab.AllStop(yx::core::stop_word::Normal);
         const auto imp = s.rowsWith("SampleImportieren");
         if (f.gruppe == 0) {
             EXPECT_TRUE(imp.empty()) << f.name;
@@ -181,21 +182,21 @@ TEST(Transport, OutOfRoomIsReportedOnce) {
     s.f.engine.recStopStatus = 0x10;
     s.f.songPage.len = [](const std::string&) { return -1; };
     s.ab.armRecording(takeOn(2));
-    s.ab.AllStop("Normal");
+    s.ab.AllStop(yx::core::stop_word::Normal);
     EXPECT_EQ(s.rowsWith("MeldungsBox"), std::vector<std::string>{"MeldungsBox(14,48,15)"});
     // Already reported by the main loop: no second message.
     PlayerFixture m;
     m.f.engine.recStopStatus = 0x10;
-    m.zustand.RecMeldung = true;
+    m.playState.RecMeldung = true;
     m.ab.armRecording(takeOn(2));
-    m.ab.AllStop("Normal");
+    m.ab.AllStop(yx::core::stop_word::Normal);
     EXPECT_TRUE(m.rowsWith("MeldungsBox").empty());
-    EXPECT_FALSE(m.zustand.RecMeldung);
+    EXPECT_FALSE(m.playState.RecMeldung);
     // Pads being recorded are not reported.
     PlayerFixture p;
     p.f.engine.recStopStatus = 0x10;
     p.ab.armRecording(takeOn(16));
-    p.ab.AllStop("Normal");
+    p.ab.AllStop(yx::core::stop_word::Normal);
     EXPECT_TRUE(p.rowsWith("MeldungsBox").empty());
     EXPECT_FALSE(p.rowsWith("DrumRec").empty());
 }
@@ -205,9 +206,9 @@ TEST(Transport, SofortAusStopsOnlyARecording) {
     s.ab.armRecording({});
     s.ab.SofortAus("QuickRegler");
     EXPECT_TRUE(s.rowsWith("StopUndExport").empty());
-    s.ab.SofortAus("Normal");
+    s.ab.SofortAus(yx::core::stop_word::Normal);
     EXPECT_EQ(s.rowsWith("StopUndExport").size(), 2u);  // the stop and the recording end
     PlayerFixture t;
-    t.ab.SofortAus("Normal");
+    t.ab.SofortAus(yx::core::stop_word::Normal);
     EXPECT_TRUE(t.rowsWith("StopUndExport").empty());
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/command_words.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/text.h"
@@ -277,7 +278,7 @@ void HyperHost::PlayHyperSound(const std::string& sampletext) {
 void HyperHost::chooseSound(const std::string& name) {
     ToolState& st = tools_.state();
     const bool running = n_.hyperPlayerRunning();
-    n_.AllStop("Normal");
+    n_.AllStop(core::stop_word::Normal);
     HyperPresetName = name + ".hyp";
     HyperListenSample = 0;
     st.HyperZustand = 0;
@@ -287,7 +288,7 @@ void HyperHost::chooseSound(const std::string& name) {
 }
 
 void HyperHost::previewSound(const std::string& name) {
-    n_.AllStop("Normal");
+    n_.AllStop(core::stop_word::Normal);
     HyperListenSample = 0;
     PlayHyperSound(std::string(kit::trim(name)));
 }

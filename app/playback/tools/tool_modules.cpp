@@ -2,6 +2,7 @@
 // the host side of their protocol (the forms' EventFunction tables).
 #include <cstdio>
 
+#include "app/core/command_words.h"
 #include "app/playback/tools/tool_switch.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/text.h"
@@ -63,7 +64,7 @@ com::Ref<com::Object> ToolSwitch::ModulErzeugen(int32_t n, HostForm& form, const
     com::Ref<com::Object> self = obj;
     com::Ref<com::Object> host(&form);
     call(obj, "SetPath", {P});
-    call(obj, kInstanzUebergabe, {self});
+    call(obj, kHandOverProperty, {self});
     call(obj, "YaxoInit", {P + iniName});
     call(obj, "SetComForm", {host});
     call(obj, "YaxoStart");
@@ -166,19 +167,19 @@ void ToolSwitch::hyperEvent(const std::string& befehl, const std::string& value1
             st_.HyperAufnahme = true;
         else if (is(value1, "PLAY")) {
             st_.HyperZustand = -2;
-            n_.AllStop("Normal");
+            n_.AllStop(core::stop_word::Normal);
         } else if (is(value1, "WAVE")) {
             st_.HyperAufnahme = true;
             st_.HyperZustand = -2;
-            n_.AllStop("Normal");
+            n_.AllStop(core::stop_word::Normal);
             call(module(Tool::Hyper), "StarteWave");
         }
     } else if (is(befehl, "YaxoBefehl")) {
         if (is(value1, "Buttonpressed") && is(value2, "STOP"))
             st_.HyperZustand = -1;
         else if (is(value1, "close")) {
-            n_.AllStop("Normal");
-            WerkzeugBefehl("Hyper off");
+            n_.AllStop(core::stop_word::Normal);
+            WerkzeugBefehl(core::tool_word::HyperOff);
         } else if (is(value1, "SetzeName"))
             n_.hyperSound(value2, false);
         else if (is(value1, "ListDblclick"))
@@ -187,7 +188,7 @@ void ToolSwitch::hyperEvent(const std::string& befehl, const std::string& value1
         // A numeric test: "27.0" is 27.
         const double code = kit::val(value1);
         if (code == 27)
-            WerkzeugBefehl("Hyper off");
+            WerkzeugBefehl(core::tool_word::HyperOff);
         else if (code == 79)
             n_.presetDialog(false);
         else if (code == 83)
@@ -198,14 +199,14 @@ void ToolSwitch::hyperEvent(const std::string& befehl, const std::string& value1
 void ToolSwitch::scratchEvent(const std::string& befehl, const std::string& value1,
                               const std::string& value2) {
     if (is(befehl, "HyperKeyCode")) {
-        if (is(value1, "27")) WerkzeugBefehl("Scratch off");
+        if (is(value1, "27")) WerkzeugBefehl(core::tool_word::ScratchOff);
         return;
     }
     if (!is(befehl, "HyperBefehl")) return;
     if (is(value1, "CLOSE"))
-        WerkzeugBefehl("Scratch off");
+        WerkzeugBefehl(core::tool_word::ScratchOff);
     else if (is(value1, "PlayScratch"))
-        n_.AllStop("Normal");
+        n_.AllStop(core::stop_word::Normal);
     else if (is(value1, "PlayWave"))
         n_.PlayWaveSample(value2);
     else if (is(value1, "SaveWave"))
@@ -216,14 +217,14 @@ void ToolSwitch::scratchEvent(const std::string& befehl, const std::string& valu
 
 void ToolSwitch::robotEvent(const std::string& befehl, const std::string& value1, const std::string& value2) {
     if (is(befehl, "YaxoKeyCode")) {
-        if (is(value1, "27")) WerkzeugBefehl("Robot off");  // a text test: "27.0" does not close
+        if (is(value1, "27")) WerkzeugBefehl(core::tool_word::RobotOff);  // a text test: "27.0" does not close
         return;
     }
     if (!is(befehl, "YaxoBefehl")) return;
     if (is(value1, "CLOSE"))
-        WerkzeugBefehl("Robot off");
+        WerkzeugBefehl(core::tool_word::RobotOff);
     else if (is(value1, "robotplay")) {
-        n_.AllStop("Normal");
+        n_.AllStop(core::stop_word::Normal);
         n_.ADSoff();
     } else if (is(value1, "savespeak") && !value2.empty())
         n_.saveToolTake(Tool::Robot, value2, false);
@@ -234,12 +235,12 @@ void ToolSwitch::robotEvent(const std::string& befehl, const std::string& value1
 void ToolSwitch::vocoderEvent(const std::string& befehl, const std::string& value1,
                               const std::string& value2) {
     if (is(befehl, "YaxoKeyCode")) {
-        if (is(value1, "27")) WerkzeugBefehl("Vocoder off");
+        if (is(value1, "27")) WerkzeugBefehl(core::tool_word::VocoderOff);
         return;
     }
     if (!is(befehl, "YaxoBefehl")) return;
     if (is(value1, "CLOSE"))
-        WerkzeugBefehl("Vocoder off");
+        WerkzeugBefehl(core::tool_word::VocoderOff);
     else if (is(value1, "savevocoder") && !value2.empty())
         n_.saveToolTake(Tool::Vocoder, value2, false);
 }

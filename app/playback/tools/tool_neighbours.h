@@ -18,7 +18,7 @@
 namespace yx::playback {
 
 // The tool modules' hand-over property, in the program's code page.
-inline constexpr std::string_view kInstanzUebergabe =
+inline constexpr std::string_view kHandOverProperty =
     "Instanz\xDC"
     "bergabe";
 // A module's answer as a Long; 0 when it is none.

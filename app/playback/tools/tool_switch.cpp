@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/core/animator_dispatch.h"
+#include "app/core/command_words.h"
 #include "app/core/element_ids.h"
 #include "platform/com/control.h"
 #include "platform/kit/number_text.h"
@@ -11,6 +13,8 @@
 #include "platform/sys/log.h"
 
 namespace yx::playback {
+
+namespace animator = core::animator;
 
 namespace {
 
@@ -28,28 +32,24 @@ void sizeOnForm(com::Object& o, int32_t width, int32_t height) {
 }
 
 // Elements the words place forms over or switch off.
-constexpr int32_t kViewArea = 1278;  // the archive's and the explorer's area
-constexpr int32_t kVisualiserArea = 684;
-constexpr int32_t kEditorArea = 333;
-constexpr int32_t kBoosterEqArea = 935;
-constexpr int32_t kPadEqArea = 1296;
-constexpr int32_t kEqArea = 277;
-constexpr int32_t kVocoderButton = 1804;
-constexpr int32_t kRobotButton = 1806;
-constexpr int32_t kHyperButton = 1930;
-constexpr int32_t kScratchButton = 1280;
-constexpr int32_t kECardButton = 1800;
+constexpr int32_t kViewArea =
+    core::elementNumber(core::Element::ViewArea);  // the archive's and the explorer's area
+constexpr int32_t kVisualiserArea = core::elementNumber(core::Element::VisualiserArea);
+constexpr int32_t kEditorArea = core::elementNumber(core::Element::EditorArea);
+constexpr int32_t kBoosterEqArea = core::elementNumber(core::Element::OutputStageEqArea);
+constexpr int32_t kPadEqArea = core::elementNumber(core::Element::PadEqArea);
+constexpr int32_t kEqArea = core::elementNumber(core::Element::EffectEqArea);
+constexpr int32_t kVocoderButton = core::elementNumber(core::Element::VocoderButton);
+constexpr int32_t kRobotButton = core::elementNumber(core::Element::RobotButton);
+constexpr int32_t kHyperButton = core::elementNumber(core::Element::MatrixButtonRilo4);
+constexpr int32_t kScratchButton = core::elementNumber(core::Element::ScratchButton);
+constexpr int32_t kECardButton = core::elementNumber(core::Element::WebArchiveButton);
 // The tool buttons' looks that every closing tool resets.
-constexpr int32_t kToolLook30 = 30, kToolLook28 = 28, kToolLook24 = 24;
+constexpr int32_t kMatrixButton = core::elementNumber(core::Element::MatrixButton),
+                  kPadsButton = core::elementNumber(core::Element::PadsButton),
+                  kEffectButton = core::elementNumber(core::Element::EffectButton);
 // The sample the scratch tool converts when it has no work file.
 constexpr int32_t kScratchStartSample = 16029;
-
-// Page bits.
-constexpr int32_t kMainPage = 1;
-constexpr int32_t kPadPage = 4;
-constexpr int32_t kMixerPage = 8;
-constexpr int32_t kBoosterPage = 512;
-constexpr int32_t kScratchPage = 2048;
 
 constexpr int32_t rgb(int r, int g, int b) {
     return r | (g << 8) | (b << 16);
@@ -106,6 +106,14 @@ kit::Status ToolSwitch::call(const com::Ref<com::Object>& obj, std::string_view 
     return com::callByName(*keep, name, a, result);
 }
 
+kit::Status ToolSwitch::call(const com::Ref<com::Object>& obj, com::DispId id,
+                             std::initializer_list<com::Value> args, com::Value* result) {
+    if (!obj) return kit::Status::failed(com::kNotAnObject);
+    std::vector<com::Value> a(args);
+    com::Ref<com::Object> keep = obj;  // the callee's events may replace the caller's handle
+    return keep->invoke(id, com::Method | com::PropertyGet, a, result);
+}
+
 kit::Status ToolSwitch::ModulBefehl(Tool t, std::string_view befehl) {
     return call(module(t), "ModulBefehl", {std::string(befehl)});
 }
@@ -155,9 +163,9 @@ void ToolSwitch::setScratchObject(com::Ref<com::Object> o) {
 // ---- the dispatcher ----
 
 void ToolSwitch::WerkzeugBefehl(std::string_view text) {
-    const std::string w = kit::lcase(text);
-    if (w == "rilo4 switch" && st_.vocoderShown) call(module(Tool::Vocoder), "StopVocoderPlay");
-    if (w == "rilo4 off") {
+    const auto is = [text](std::string_view word) { return kit::equalText(text, word); };
+    if (is(core::tool_word::Rilo4Switch) && st_.vocoderShown) call(module(Tool::Vocoder), "StopVocoderPlay");
+    if (is(core::tool_word::Rilo4Off)) {
         if (edition(core::EditionKind::Rilo4)) rilo4Off();
         return;
     }
@@ -166,39 +174,39 @@ void ToolSwitch::WerkzeugBefehl(std::string_view text) {
         void (ToolSwitch::*run)();
     };
     static constexpr Word kWords[] = {
-        {"vocoder on", &ToolSwitch::vocoderOn},
-        {"vocoder off", &ToolSwitch::vocoderOff},
-        {"robot on", &ToolSwitch::robotOn},
-        {"robot off", &ToolSwitch::robotOff},
-        {"hyper off", &ToolSwitch::hyperOff},
-        {"hyper on", &ToolSwitch::hyperOn},
-        {"scratch off", &ToolSwitch::scratchOff},
-        {"scratch on", &ToolSwitch::scratchOn},
-        {"fx play", &ToolSwitch::fxPlay},
-        {"fx off", &ToolSwitch::fxOff},
-        {"archiv on", &ToolSwitch::archivOn},
-        {"archiv off", &ToolSwitch::archivOff},
-        {"ex on", &ToolSwitch::exOn},
-        {"ex off", &ToolSwitch::exOff},
+        {core::tool_word::VocoderOn, &ToolSwitch::vocoderOn},
+        {core::tool_word::VocoderOff, &ToolSwitch::vocoderOff},
+        {core::tool_word::RobotOn, &ToolSwitch::robotOn},
+        {core::tool_word::RobotOff, &ToolSwitch::robotOff},
+        {core::tool_word::HyperOff, &ToolSwitch::hyperOff},
+        {core::tool_word::HyperOn, &ToolSwitch::hyperOn},
+        {core::tool_word::ScratchOff, &ToolSwitch::scratchOff},
+        {core::tool_word::ScratchOn, &ToolSwitch::scratchOn},
+        {core::tool_word::EffectsPlay, &ToolSwitch::fxPlay},
+        {core::tool_word::EffectsOff, &ToolSwitch::fxOff},
+        {core::tool_word::ArchiveOn, &ToolSwitch::archivOn},
+        {core::tool_word::ArchiveOff, &ToolSwitch::archivOff},
+        {core::tool_word::ExplorerOn, &ToolSwitch::exOn},
+        {core::tool_word::ExplorerOff, &ToolSwitch::exOff},
     };
     for (const Word& word : kWords)
-        if (w == word.text) (this->*word.run)();
-    if (w == "animator init" || w == "animator on") {
+        if (is(word.text)) (this->*word.run)();
+    if (is(core::tool_word::AnimatorInit) || is(core::tool_word::AnimatorOn)) {
         const bool loadedBefore = st_.visualiserLoaded;
         if (!loadedBefore) animatorLoad();
-        if (w == "animator on") {
+        if (is(core::tool_word::AnimatorOn)) {
             animatorOn();
-            if (!loadedBefore) call(control(ToolForm::Animator), "SetKey", {int32_t{'X'}});
-            call(control(ToolForm::Animator), "SetSongInfo", {n_.AnimatorDatei()});
+            if (!loadedBefore) call(control(ToolForm::Animator), animator::SetKey, {int32_t{'X'}});
+            call(control(ToolForm::Animator), animator::SetSongInfo, {n_.AnimatorDatei()});
             st_.visualiserShown = true;
             st_.visualiserLoaded = true;
         }
     }
-    if (w == "animator off") animatorOff();
-    if (w == "editor on") editorOn();
-    if (w == "editor off") editorOff();
-    if (w == "eq on") eqOn();
-    if (w == "eq off") eqOff();
+    if (is(core::tool_word::AnimatorOff)) animatorOff();
+    if (is(core::tool_word::EditorOn)) editorOn();
+    if (is(core::tool_word::EditorOff)) editorOff();
+    if (is(core::tool_word::EqualiserOn)) eqOn();
+    if (is(core::tool_word::EqualiserOff)) eqOff();
 }
 
 // ---- vocoder and robot voice ----
@@ -235,14 +243,14 @@ void ToolSwitch::rilo4Off() {
         n_.drawPassive(kVocoderButton);
         ModulBefehl(Tool::Vocoder, "InVisible");
     }
-    WerkzeugBefehl("Editor off");
+    WerkzeugBefehl(core::tool_word::EditorOff);
     st_.ModulFenster.width = 0;
 }
 
 void ToolSwitch::vocoderOn() {
     if (st_.vocoderShown) return;
     HostForm& f = form(ToolForm::Vocoder);
-    n_.AllStop("Normal");
+    n_.AllStop(core::stop_word::Normal);
     f.placeAtOffset(n_.pageOffset());
     if (gui::HWND m = n_.mainWindow()) gui::refresh(m);
     AktiviereBild();
@@ -265,7 +273,7 @@ void ToolSwitch::vocoderOn() {
 void ToolSwitch::vocoderOff() {
     if (!st_.vocoderShown) return;
     n_.pointerBusy(true);
-    n_.AllStop("Normal");
+    n_.AllStop(core::stop_word::Normal);
     form(ToolForm::Vocoder).setVisible(false);
     ModulBefehl(Tool::Vocoder, "InVisible");
     detach(ToolForm::Vocoder);
@@ -275,14 +283,14 @@ void ToolSwitch::vocoderOff() {
     elementsOff({kVocoderButton, kRobotButton, kHyperButton});
     n_.drawPassive(kVocoderButton);
     st_.ModulFenster.width = 0;
-    elementsOff({kToolLook30, kHyperButton, kToolLook28, kToolLook24});
+    elementsOff({kMatrixButton, kHyperButton, kPadsButton, kEffectButton});
     n_.pointerBusy(false);
 }
 
 void ToolSwitch::robotOn() {
     if (st_.robotShown) return;
     HostForm& f = form(ToolForm::Robot);
-    n_.AllStop("Normal");
+    n_.AllStop(core::stop_word::Normal);
     n_.ADSoff();
     f.placeAtOffset(n_.pageOffset());
     if (gui::HWND m = n_.mainWindow()) gui::refresh(m);
@@ -303,7 +311,7 @@ void ToolSwitch::robotOn() {
 void ToolSwitch::robotOff() {
     if (!st_.robotShown) return;
     n_.pointerBusy(true);
-    n_.AllStop("Normal");
+    n_.AllStop(core::stop_word::Normal);
     form(ToolForm::Robot).setVisible(false);
     ModulBefehl(Tool::Robot, "InVisible");
     detach(ToolForm::Robot);
@@ -313,7 +321,7 @@ void ToolSwitch::robotOff() {
     mainToTop();
     elementsOff({kVocoderButton, kRobotButton, kHyperButton});
     n_.drawPassive(kRobotButton);
-    elementsOff({kToolLook30, kHyperButton, kToolLook28, kToolLook24});
+    elementsOff({kMatrixButton, kHyperButton, kPadsButton, kEffectButton});
     st_.ModulFenster.width = 0;
     n_.pointerBusy(false);
 }
@@ -323,7 +331,7 @@ void ToolSwitch::robotOff() {
 void ToolSwitch::hyperOff() {
     if (!st_.hyperShown) return;
     n_.pointerBusy(true);
-    n_.AllStop("Normal");
+    n_.AllStop(core::stop_word::Normal);
     form(ToolForm::Hyper).setVisible(false);
     ModulBefehl(Tool::Hyper, "InVisible", "");
     mainToTop();
@@ -331,13 +339,13 @@ void ToolSwitch::hyperOff() {
     detach(ToolForm::Hyper);
     setShown(Tool::Hyper, st_.hyperShown, false);
     st_.HyperAufnahme = false;
-    elementsOff({kToolLook30, kHyperButton});
+    elementsOff({kMatrixButton, kHyperButton});
     n_.SzeneAktivieren("Hauptbild", 0);
     if (edition(core::EditionKind::Rilo4)) {
         elementsOff({kVocoderButton, kRobotButton, kHyperButton});
         n_.drawPassive(kHyperButton);
     }
-    elementsOff({kToolLook30, kToolLook28, kToolLook24});
+    elementsOff({kMatrixButton, kPadsButton, kEffectButton});
     st_.ModulFenster.width = 0;
     st_.HyperPlayerLaeuft = false;
     n_.pointerBusy(false);
@@ -346,7 +354,7 @@ void ToolSwitch::hyperOff() {
 void ToolSwitch::hyperOn() {
     if (st_.hyperShown) return;
     HostForm& f = form(ToolForm::Hyper);
-    n_.AllStop("Normal");
+    n_.AllStop(core::stop_word::Normal);
     const gui::Point layout = n_.layoutSize();
     f.placeAtOffset(n_.pageOffset());
     f.resize(layout.x * kTwipsPerPixel, layout.y * kTwipsPerPixel);
@@ -360,7 +368,7 @@ void ToolSwitch::hyperOn() {
         gui::setParent(asLong(h), f.hWnd());
     attach(ToolForm::Hyper);
     if (!existed) call(module(Tool::Hyper), "LoadPresets", {n_.programFolder() + "start.hyp"});
-    WerkzeugBefehl("rilo4 off");
+    WerkzeugBefehl(core::tool_word::Rilo4Off);
     if (rilo4) st_.ModulFenster = {0, 0, f.widthPixels(), f.heightPixels()};
     setShown(Tool::Hyper, st_.hyperShown, true);
 }
@@ -377,8 +385,8 @@ void ToolSwitch::scratchOff() {
     n_.setElementState(kScratchButton, 0);
     n_.drawPassive(kScratchButton);
     st_.HyperPlayerLaeuft = false;
-    n_.SMinus(kScratchPage);
-    n_.SPlus(kMainPage);
+    n_.SMinus(core::page::kScratch);
+    n_.SPlus(core::page::kMainPage);
     n_.restoreMainVolume();
     if (gui::HWND m = n_.mainWindow()) gui::setFocus(m);
     n_.pointerBusy(false);
@@ -387,24 +395,24 @@ void ToolSwitch::scratchOff() {
 void ToolSwitch::scratchOn() {
     if (st_.scratchShown) return;
     n_.pointerBusy(true);
-    elementsOff({kToolLook30, kHyperButton, kToolLook28, kToolLook24});
+    elementsOff({kMatrixButton, kHyperButton, kPadsButton, kEffectButton});
     form(ToolForm::Scratch).placeAtOffset(n_.pageOffset());
-    if (!n_.pageShown(kMainPage)) n_.SzeneAktivieren("Hauptbild", 2);
+    if (!n_.pageShown(core::page::kMainPage)) n_.SzeneAktivieren("Hauptbild", 2);
     const std::string work = n_.workFile();
     if (work.empty() || !n_.fileExists(work)) {
         n_.RWaveStop();
-        n_.REffekt("KonvertMode", 4);
+        n_.REffekt(core::engine_effect::KonvertMode, 4);
         n_.LadeEffekt(kScratchStartSample);
         st_.ScratchSample = kScratchStartSample;
-        n_.REffekt("KonvertMode", 0);
+        n_.REffekt(core::engine_effect::KonvertMode, 0);
         n_.RWaveStop();
     }
     n_.AktiviereScratch();
     if (gui::HWND m = n_.mainWindow()) gui::refresh(m);
     form(ToolForm::Scratch).setVisible(true);
     attach(ToolForm::Scratch);
-    n_.SPlus(kScratchPage);
-    n_.SMinus(kMainPage);
+    n_.SPlus(core::page::kScratch);
+    n_.SMinus(core::page::kMainPage);
     n_.pointerBusy(false);
     setShown(Tool::Scratch, st_.scratchShown, true);
 }
@@ -454,8 +462,8 @@ void ToolSwitch::setBrowserSize() {
 
 void ToolSwitch::archivOn() {
     if (st_.archiveShown) return;
-    if (!n_.pageShown(kMainPage)) n_.SzeneAktivieren("Hauptbild", 2);
-    if (n_.pageShown(kMixerPage)) n_.SzeneAktivieren("Mixerbild", 2);
+    if (!n_.pageShown(core::page::kMainPage)) n_.SzeneAktivieren("Hauptbild", 2);
+    if (n_.pageShown(core::page::kMixer)) n_.SzeneAktivieren("Mixerbild", 2);
     HostForm& f = form(ToolForm::Archiv);
     archive_.setBrowser(control(ToolForm::Archiv));
     const PixelRect r = n_.elementRect(kViewArea);
@@ -547,25 +555,26 @@ void ToolSwitch::animatorLoad() {
     const bool newer =
         ed == core::EditionKind::Vimsa || ed == core::EditionKind::Kolbo || ed == core::EditionKind::Rilo4;
     if (newer)
-        call(yxa, "LoadAnimatorDll", {S + "animation2.dll", std::string("vimsa")});
+        call(yxa, animator::LoadAnimatorDll, {S + "animation2.dll", std::string("vimsa")});
     else
-        call(yxa, "LoadAnimatorDll", {S + "animation.dll", std::string("rilo3")});
+        call(yxa, animator::LoadAnimatorDll, {S + "animation.dll", std::string("rilo3")});
     static constexpr std::pair<const char*, char> kColourTables[] = {
         {"red_room", 'X'},    {"frozen_land", 'C'}, {"green_sea", 'V'},  {"high_noon", 'B'},
         {"dark_forest", 'N'}, {"terra_nova", 'M'},  {"1coral_reef", '-'}};
     for (const auto& [name, key] : kColourTables)
-        call(yxa, "LoadColourTableFile", {P + "animator\\" + name, int32_t{key}});
+        call(yxa, animator::LoadColourTableFile, {P + "animator\\" + name, int32_t{key}});
     if (newer) {
         const int32_t k = ed == core::EditionKind::Vimsa ? 0 : 1;
         for (int32_t i = 1; i <= 8; ++i)
-            call(yxa, "LoadPictureFile", {n_.GetEinstellung("bild" + std::to_string(i)), 112 + k + i - 1});
+            call(yxa, animator::LoadPictureFile,
+                 {n_.GetEinstellung("bild" + std::to_string(i)), 112 + k + i - 1});
     } else {
         static constexpr char kKeys[] = {'U', 'I', 'G', 'H', 'J'};
         for (int32_t i = 1; i <= 5; ++i)
-            call(yxa, "LoadPictureFile",
+            call(yxa, animator::LoadPictureFile,
                  {n_.GetEinstellung("bild" + std::to_string(i)), int32_t{kKeys[i - 1]}});
     }
-    call(yxa, "SetKey", {int32_t{'X'}});
+    call(yxa, animator::SetKey, {int32_t{'X'}});
 }
 
 void ToolSwitch::animatorOn() {
@@ -581,18 +590,18 @@ void ToolSwitch::animatorOn() {
     }
     f.placeOver(r, n_.pageOffset());
     if (gui::HWND w = f.hWnd(); w && n_.mainWindow()) gui::setParent(w, n_.mainWindow());  // no repaint here
-    call(yxa, "StopAnimation");
+    call(yxa, animator::StopAnimation);
     const auto [buffer, length] = n_.animatorBuffer();
-    call(yxa, "SetSoundPointer", {com::Value(kit::Variant::pointer(buffer)), length});
-    call(yxa, "SetSongInfo", {n_.AnimatorDatei()});
-    call(yxa, "SetPlayTime", {0});
-    call(yxa, "StartAnimation");
+    call(yxa, animator::SetSoundPointer, {com::Value(kit::Variant::pointer(buffer)), length});
+    call(yxa, animator::SetSongInfo, {n_.AnimatorDatei()});
+    call(yxa, animator::SetPlayTime, {0});
+    call(yxa, animator::StartAnimation);
 }
 
 void ToolSwitch::animatorOff() {
     if (!st_.visualiserShown) return;
     st_.visualiserShown = false;
-    call(control(ToolForm::Animator), "StopAnimation");
+    call(control(ToolForm::Animator), animator::StopAnimation);
     detach(ToolForm::Animator);
     form(ToolForm::Animator).setVisible(false);
 }
@@ -659,11 +668,12 @@ void ToolSwitch::eqColours() {
 }
 
 void ToolSwitch::eqOn() {
-    const bool booster = n_.pageShown(kBoosterPage);
+    const bool booster = n_.pageShown(core::page::kOutputStage);
     int32_t area = kEqArea;
     if (booster)
         area = kBoosterEqArea;
-    else if (n_.pageShown(kPadPage) && (edition(core::EditionKind::Rilo4) || edition(core::EditionKind::Kolbo)))
+    else if (n_.pageShown(core::page::kPadPage) &&
+             (edition(core::EditionKind::Rilo4) || edition(core::EditionKind::Kolbo)))
         area = kPadEqArea;
     const PixelRect r = n_.elementRect(area);
     com::Ref<com::Object>& yxq = control(ToolForm::Eq);

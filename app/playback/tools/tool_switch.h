@@ -87,6 +87,9 @@ class ToolSwitch {
     // A late-bound call on any object; an empty handle fails without a call.
     static kit::Status call(const com::Ref<com::Object>& obj, std::string_view name,
                             std::initializer_list<com::Value> args = {}, com::Value* result = nullptr);
+    // The same by the dispatch id a control publishes.
+    static kit::Status call(const com::Ref<com::Object>& obj, com::DispId id,
+                            std::initializer_list<com::Value> args = {}, com::Value* result = nullptr);
 
     // The forms' EventFunction tables.
     void hyperEvent(const std::string& befehl, const std::string& value1, const std::string& value2);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/playback/tick_update.h"
 #include "platform/kit/numbers.h"
 #include "platform/sys/files.h"
@@ -14,7 +16,7 @@ namespace {
 
 constexpr const char* kScratchProgId = "Scratch_DLL.Hyper";
 // The effect page's button: its release opens the page on the saved take.
-constexpr int32_t kEffectPageButton = 24;
+constexpr int32_t kEffectPageButton = core::elementNumber(core::Element::EffectButton);
 // A take shorter than this is not a sound.
 constexpr uint64_t kShortTake = 200;
 
@@ -38,7 +40,7 @@ void VoiceHosts::AktiviereScratch() {
             }
         }
         com::Ref<com::Object> self = obj;
-        ToolSwitch::call(obj, kInstanzUebergabe, {self});
+        ToolSwitch::call(obj, kHandOverProperty, {self});
         ToolSwitch::call(obj, "SetComForm", {com::Ref<com::Object>(&form)});
         ToolSwitch::call(obj, "HyperInit");
         tools_.setScratchObject(std::move(obj));
@@ -71,7 +73,7 @@ void VoiceHosts::PlayAnzeige(bool aktiv) {
 }
 
 void VoiceHosts::songLevelFromFader() {
-    if (n_.songPlaying()) n_.AllStop("Normal");
+    if (n_.songPlaying()) n_.AllStop(core::stop_word::Normal);
     com::Value v;
     const int32_t f =
         ToolSwitch::call(tools_.module(Tool::Scratch), "GetFaderValueL", {}, &v).isOk() ? longOf(v) : 0;
@@ -88,7 +90,7 @@ void VoiceHosts::saveTake(Tool t, const std::string& file, bool fxsave) {
     lastTake = file;
     n_.pointerBusy(true);
     if (t == Tool::Scratch) {
-        tools_.WerkzeugBefehl("Scratch off");
+        tools_.WerkzeugBefehl(core::tool_word::ScratchOff);
         fileTake("scratch", file);
     } else if (t == Tool::Vocoder) {
         n_.sleepMs(300);

@@ -174,7 +174,7 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
                 lastRilo4Shown = pages.pages().onShownPage(kLastRilo4Volume, mask);
                 beyondShown = pages.pages().onShownPage(kLastVolume, mask);
                 if (!scroll || scroll->ReglerNr <= 0) return end("slider 1928 was not made");
-                offsetBefore = controls->MixerVersatz;
+                offsetBefore = controls->mixerOffset;
                 // A press on the track's far end steps the slider towards it.
                 const gdi::Rect r = pages.elementRect(kScroll);
                 const core::Layout& l = k.config.layout;
@@ -184,7 +184,7 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
                 return;
             }
             case Step::Pressed:
-                offsetAfter = controls->MixerVersatz;
+                offsetAfter = controls->mixerOffset;
                 if (offsetAfter == offsetBefore && ++waited < 20) return;
                 sliderValue = w->ReglerGetWert(scroll->ReglerNr - 1);
                 elementValue = scroll->Wert;

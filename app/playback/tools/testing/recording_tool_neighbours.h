@@ -22,7 +22,7 @@ class RecordingToolNeighbours : public ToolNeighbours, public core::testing::Rec
     PixelRect elementRect(int32_t) override { return {}; }
     int16_t elementState(int32_t) override { return 0; }
     void setElementState(int32_t onr, int16_t state) override {
-        invocation("elementSetzen", std::to_string(onr) + "," + std::to_string(state));
+        invocation("setElementNow", std::to_string(onr) + "," + std::to_string(state));
     }
     void drawPassive(int32_t onr) override { invocation("drawPassive", std::to_string(onr)); }
     bool pageShown(int32_t) override { return false; }

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "app/core/animator_dispatch.h"
 #include "app/playback/tools/tool_switch.h"
 #include "platform/kit/text.h"
 #include "app/playback/tools/testing/recording_tool_neighbours.h"
@@ -23,6 +26,15 @@ namespace yx::playback::testing {
 class RecordingObject : public com::ObjectBase {
   public:
     RecordingObject(std::string name, core::CallLog& log) : name_(std::move(name)), log_(log) {}
+    // A control that publishes its dispatch ids: `members` holds its member names in id order
+    // (id 1 first), so calls by id and by name land on the same member.
+    RecordingObject(std::string name, core::CallLog& log, std::span<const std::string_view> members)
+        : RecordingObject(std::move(name), log) {
+        for (std::string_view m : members) {
+            com::DispId unused = 0;
+            (void)idOfName(m, unused);
+        }
+    }
 
     kit::Status idOfName(std::string_view member, com::DispId& out) const override {
         const std::string key = kit::lcase(member);
@@ -69,6 +81,19 @@ class RecordingObject : public com::ObjectBase {
     mutable std::vector<std::string> names_, display_;
 };
 
+// The visualiser control's members in the order of its dispatch ids.
+inline constexpr std::string_view kAnimatorMembers[] = {
+    "StartAnimation", "SetFullScreen", "SetKey", "LoadPictureFile", "LoadColourTableFile", "SetPace",
+    "SetFade", "StartRecord", "ExportAvi", "SetKeyReceive", "ClearPictures", "StopAnimation",
+    "SetSongInfo", "DeleteRecord", "SetPlayTime", "SetNextSoundData", "IsStateChanged", "GetColorChange",
+    "GetWaveChange", "GetEffChange", "GetFadeChange", "GetPaceChange", "GetLastError",
+    "GetStereoscopeChange", "GetAutoChange", "IsStateChangedExtended", "SetSoundPointer", "StopRecord",
+    "StartWavExport", "CancelExport", "GetExportStatus", "CheckForSongInfo", "MergeRecordFiles",
+    "GetAutoState", "LoadAnimatorDll", "GetExportResult"};
+static_assert(std::size(kAnimatorMembers) == core::animator::GetExportResult);
+static_assert(kAnimatorMembers[core::animator::LoadAnimatorDll - 1] == "LoadAnimatorDll");
+static_assert(kAnimatorMembers[core::animator::SetSoundPointer - 1] == "SetSoundPointer");
+
 // Neighbours with settable answers; every operation records into the log.
 class RecordingNeighbours : public RecordingToolNeighbours {
   public:
@@ -108,6 +133,8 @@ class RecordingNeighbours : public RecordingToolNeighbours {
     std::string mixFileName() override { return mix; }
     com::Ref<com::Object> control(ToolForm f) override {
         auto& c = controls[f];
+        if (!c && f == ToolForm::Animator)
+            c = com::makeRef<RecordingObject>(toolFormName(f), log_, kAnimatorMembers);
         if (!c) c = com::makeRef<RecordingObject>(toolFormName(f), log_);
         return c;
     }

@@ -1,5 +1,6 @@
 // Tool module creation (version check, registration anew, start inside the form), the
 // tick and ends, and the forms' EventFunction tables.
+#include "app/core/command_words.h"
 #include "app/playback/tools/tests/tool_fixture.h"
 
 namespace yx::playback::testing {
@@ -41,7 +42,7 @@ TEST_F(ModuleCreation, VersionDecidesRegistrationAnew) {
 
 TEST_F(ModuleCreation, ASecondFailureLeavesAnEmptyObjectWhoseCallsFail) {
     n.createFailures = 2;
-    s().WerkzeugBefehl("hyper on");
+    s().WerkzeugBefehl(core::tool_word::HyperOn);
     EXPECT_FALSE(s().module(Tool::Hyper));
     EXPECT_TRUE(s().state().hyperShown);
     EXPECT_TRUE(s().ModulBefehl(Tool::Hyper, "Visible").isFailed());
@@ -63,7 +64,7 @@ TEST_F(ModuleCreation, StartsInsideItsFormAndSizesIt) {
         m.results["gethwnd"] = com::Value(kit::Long{moduleWindow});
         m.results["getsizex"] = com::Value(kit::Long{0});
     };
-    s().WerkzeugBefehl("hyper on");
+    s().WerkzeugBefehl(core::tool_word::HyperOn);
     EXPECT_TRUE(
         inOrder({"Yaxo_m01.SetPath(c:\\Yaxo Programs\\Yaxo\\)",
                  "Yaxo_m01.Instanz\xDC"
@@ -85,16 +86,16 @@ TEST_F(ModuleCreation, StartsInsideItsFormAndSizesIt) {
         m.results["getsizex"] = com::Value(kit::Long{320});
         m.results["getsizey"] = com::Value(kit::Long{240});
     };
-    s().WerkzeugBefehl("vocoder on");
+    s().WerkzeugBefehl(core::tool_word::VocoderOn);
     EXPECT_EQ(320 * 15, s().form(ToolForm::Vocoder).Width());
     EXPECT_EQ(240 * 15, s().form(ToolForm::Vocoder).Height());
     EXPECT_EQ((PixelRect{0, 0, 320, 240}), s().state().ModulFenster);
 }
 
 TEST_F(ModuleCreation, TickEndAndReleaseOfCreatedTools) {
-    s().WerkzeugBefehl("hyper on");
-    s().WerkzeugBefehl("hyper off");
-    s().WerkzeugBefehl("hyper on");
+    s().WerkzeugBefehl(core::tool_word::HyperOn);
+    s().WerkzeugBefehl(core::tool_word::HyperOff);
+    s().WerkzeugBefehl(core::tool_word::HyperOn);
     EXPECT_EQ(1u, n.modules.size());  // created once
     EXPECT_EQ(1, countOf("Yaxo_m01.LoadPresets(c:\\Yaxo Programs\\Yaxo\\start.hyp)"));
     EXPECT_EQ(1, countOf("Yaxo_m01.SavePresets(c:\\Yaxo Programs\\Yaxo\\start.hyp)"));
@@ -111,7 +112,7 @@ TEST_F(ModuleCreation, TickEndAndReleaseOfCreatedTools) {
 }
 
 TEST_F(ModuleCreation, ACloseRaisedInsideTheLoopHidesTheHyperDuringThatCall) {
-    s().WerkzeugBefehl("hyper on");
+    s().WerkzeugBefehl(core::tool_word::HyperOn);
     RecordingObject& hyp = *n.modules[0];
     bool inLoop = false, hiddenInLoop = false;
     hyp.onCall = [&](const std::string& member, std::span<com::Value> args) {
@@ -129,7 +130,7 @@ TEST_F(ModuleCreation, ACloseRaisedInsideTheLoopHidesTheHyperDuringThatCall) {
     EXPECT_TRUE(hiddenInLoop);
     EXPECT_FALSE(s().state().hyperShown);
     hyp.onCall = nullptr;
-    s().WerkzeugBefehl("hyper on");
+    s().WerkzeugBefehl(core::tool_word::HyperOn);
     EXPECT_TRUE(s().state().hyperShown);
     EXPECT_EQ(1u, n.modules.size());
 }
@@ -141,7 +142,7 @@ TEST_F(HostProtocol, HyperRouting) {
         const char *b, *v1, *v2;
         std::vector<std::string> expected;  // neighbour calls, in order; empty = none
         int32_t zustand = 0;
-        bool aufnahme = false;
+        bool recording = false;
     };
     const std::vector<Case> cases = {
         {"Slider", "x", "1", {"HypEffekte(Slider,x,1)"}},
@@ -163,7 +164,7 @@ TEST_F(HostProtocol, HyperRouting) {
         {"YaxoKeyCode", "79", "", {"loadPresetDialog"}},
         {"YaxoKeyCode", "83", "", {"savePresetDialog"}},
     };
-    s().WerkzeugBefehl("hyper on");
+    s().WerkzeugBefehl(core::tool_word::HyperOn);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.b) + "/" + c.v1 + "/" + c.v2);
         log.clearAll();
@@ -183,16 +184,16 @@ TEST_F(HostProtocol, HyperRouting) {
             EXPECT_NE(calls().end(), it) << e;
         }
         EXPECT_EQ(c.zustand, s().state().HyperZustand);
-        EXPECT_EQ(c.aufnahme, s().state().HyperAufnahme);
+        EXPECT_EQ(c.recording, s().state().HyperAufnahme);
     }
     // Closing words: "close" stops first; key 27 is a numeric test.
     for (const char* v1 : {"27.0", "27"}) {
-        s().WerkzeugBefehl("hyper on");
+        s().WerkzeugBefehl(core::tool_word::HyperOn);
         std::string b = "YaxoKeyCode", a = v1, c;
         s().form(ToolForm::Hyper).EventFunction(b, a, c);
         EXPECT_FALSE(s().state().hyperShown) << v1;
     }
-    s().WerkzeugBefehl("hyper on");
+    s().WerkzeugBefehl(core::tool_word::HyperOn);
     log.clearAll();
     std::string b = "YaxoBefehl", a = "close", c;
     s().form(ToolForm::Hyper).EventFunction(b, a, c);

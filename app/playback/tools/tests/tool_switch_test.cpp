@@ -1,4 +1,5 @@
 // The tool and view switch: words, exclusivity, placing, and each word's effects.
+#include "app/core/command_words.h"
 #include "app/playback/fakes/fakes.h"
 #include "app/playback/tools/tests/tool_fixture.h"
 
@@ -14,8 +15,8 @@ TEST_F(ToolWords, WordsMatchWithoutCaseAndRepeatsOrUnknownWordsDoNothing) {
     EXPECT_TRUE(s().state().hyperShown);
     EXPECT_EQ(1u, n.modules.size());
     const size_t after = calls().size();
-    s().WerkzeugBefehl("hyper on");   // already on
-    s().WerkzeugBefehl("robot off");  // already off
+    s().WerkzeugBefehl(core::tool_word::HyperOn);   // already on
+    s().WerkzeugBefehl(core::tool_word::RobotOff);  // already off
     s().WerkzeugBefehl("hyper");      // no such word
     s().WerkzeugBefehl("");
     EXPECT_EQ(after, calls().size());
@@ -44,8 +45,8 @@ TEST_F(ToolWords, RiloFourWords) {
         n.modules.clear();
         SetUp();
         n.ed = c.ed;
-        s().WerkzeugBefehl("vocoder on");
-        s().WerkzeugBefehl("editor on");
+        s().WerkzeugBefehl(core::tool_word::VocoderOn);
+        s().WerkzeugBefehl(core::tool_word::EditorOn);
         ASSERT_TRUE(s().state().vocoderShown);
         log.clearAll();
         s().WerkzeugBefehl(c.word);
@@ -57,17 +58,17 @@ TEST_F(ToolWords, RiloFourWords) {
 }
 
 TEST_F(ToolWords, VocoderAndRobotHideEachOtherAndHyperHidesBothInRiloFour) {
-    s().WerkzeugBefehl("vocoder on");
-    s().WerkzeugBefehl("robot on");
+    s().WerkzeugBefehl(core::tool_word::VocoderOn);
+    s().WerkzeugBefehl(core::tool_word::RobotOn);
     EXPECT_TRUE(s().state().robotShown);
     EXPECT_FALSE(s().state().vocoderShown);
     EXPECT_TRUE(called("Yaxo_m03.ModulBefehl(InVisible)"));
     EXPECT_EQ(0, gui::getParent(s().form(ToolForm::Vocoder).hWnd()));
-    s().WerkzeugBefehl("vocoder on");
+    s().WerkzeugBefehl(core::tool_word::VocoderOn);
     EXPECT_TRUE(s().state().vocoderShown);
     EXPECT_FALSE(s().state().robotShown);
-    s().WerkzeugBefehl("robot on");
-    s().WerkzeugBefehl("hyper on");
+    s().WerkzeugBefehl(core::tool_word::RobotOn);
+    s().WerkzeugBefehl(core::tool_word::HyperOn);
     EXPECT_TRUE(s().state().hyperShown);
     EXPECT_FALSE(s().state().robotShown);
     EXPECT_FALSE(s().state().vocoderShown);
@@ -84,7 +85,7 @@ TEST_F(ToolWords, VocoderAndRobotHideEachOtherAndHyperHidesBothInRiloFour) {
 
 TEST_F(ToolWords, ViewFormIsPlacedOverItsElementInTwipsAndAttached) {
     n.rects[1278] = {100, 50, 300, 200};
-    s().WerkzeugBefehl("ex on");
+    s().WerkzeugBefehl(core::tool_word::ExplorerOn);
     const HostForm& f = s().form(ToolForm::Ex);
     EXPECT_EQ(1650, f.Left());
     EXPECT_EQ(1050, f.Top());
@@ -93,57 +94,57 @@ TEST_F(ToolWords, ViewFormIsPlacedOverItsElementInTwipsAndAttached) {
     EXPECT_EQ(n.main, s().form(ToolForm::Ex).parent());
     EXPECT_TRUE(gui::isVisible(s().form(ToolForm::Ex).hWnd()));
     EXPECT_EQ((gdi::Rect{110, 70, 410, 270}), gui::windowRect(s().form(ToolForm::Ex).hWnd()));
-    s().WerkzeugBefehl("ex off");
+    s().WerkzeugBefehl(core::tool_word::ExplorerOff);
     EXPECT_EQ(0, s().form(ToolForm::Ex).parent());
     EXPECT_FALSE(s().form(ToolForm::Ex).Visible());
 }
 
 TEST_F(ToolWords, ScratchWithoutWorkFileConvertsItsSampleAndSwitchesPages) {
-    s().WerkzeugBefehl("scratch on");
+    s().WerkzeugBefehl(core::tool_word::ScratchOn);
     EXPECT_TRUE(inOrder({"RWaveStop", "REffekt(KonvertMode,4)", "LadeEffekt(16029)", "REffekt(KonvertMode,0)",
                          "RWaveStop", "AktiviereScratch"}));
     EXPECT_EQ(16029, s().state().ScratchSample);
     EXPECT_EQ(2048, n.pages);
-    s().WerkzeugBefehl("scratch off");
+    s().WerkzeugBefehl(core::tool_word::ScratchOff);
     EXPECT_EQ(1, n.pages);
     EXPECT_TRUE(inOrder({"SMinus(2048)", "SPlus(1)", "ALautSet(Hauptlautstaerke)"}));
 
     log.clearAll();
     n.work = n.existing = "c:\\Yaxo\\temp\\work.wav";
-    s().WerkzeugBefehl("scratch on");
+    s().WerkzeugBefehl(core::tool_word::ScratchOn);
     EXPECT_FALSE(called("LadeEffekt(16029)"));
 }
 
 TEST_F(ToolWords, EffectStudioPlaysTheWorkFile) {
-    s().WerkzeugBefehl("fx play");  // no work file: the pattern, then nothing
+    s().WerkzeugBefehl(core::tool_word::EffectsPlay);  // no work file: the pattern, then nothing
     EXPECT_TRUE(called("Yx_FX.LoadPattern(c:\\WINDOWS\\SYSTEM\\pattern.dat)"));
     EXPECT_FALSE(called("Yx_FX.PlaybackStart()"));
     EXPECT_FALSE(s().state().EffektPlayerLaeuft);
 
     n.work = n.existing = "c:\\w.wav";
     n.states[379] = 1;
-    s().WerkzeugBefehl("fx play");
-    s().WerkzeugBefehl("fx play");
+    s().WerkzeugBefehl(core::tool_word::EffectsPlay);
+    s().WerkzeugBefehl(core::tool_word::EffectsPlay);
     EXPECT_EQ(1, countOf("Yx_FX.OpenFile(c:\\w.wav)"));
     EXPECT_EQ(1, countOf("EffektStudioInit"));
     EXPECT_EQ(2, countOf("Yx_FX.PlaybackStart()"));
     EXPECT_TRUE(called("Yx_FX.PlaybackLoop(True)"));
     EXPECT_TRUE(
         inOrder({"Yx_FX.PlaybackStart()", "Yx_FX.PlaybackStop()", "Yx_FX.PlaybackStart()", "sleep(40)"}));
-    s().WerkzeugBefehl("fx off");
+    s().WerkzeugBefehl(core::tool_word::EffectsOff);
     EXPECT_FALSE(s().state().EffektPlayerLaeuft);
     log.clearAll();
-    s().WerkzeugBefehl("fx off");
+    s().WerkzeugBefehl(core::tool_word::EffectsOff);
     EXPECT_TRUE(calls().empty());
 }
 
 TEST_F(ToolWords, ArchiveShowsTheECardOrTheOfflinePageAndUnloads) {
     n.rects[1278] = {100, 50, 300, 200};
     s().state().ECardModus = true;
-    s().WerkzeugBefehl("archiv on");
+    s().WerkzeugBefehl(core::tool_word::ArchiveOn);
     EXPECT_TRUE(called("Yx_Archiv.SetURL(c:\\Yaxo Programs\\Yaxo\\ec\\de\\card_62.html)"));
     EXPECT_TRUE(called("Yx_Archiv.Width(500)"));
-    s().WerkzeugBefehl("archiv off");
+    s().WerkzeugBefehl(core::tool_word::ArchiveOff);
     EXPECT_FALSE(s().state().ECardModus);
     EXPECT_FALSE(s().form(ToolForm::Archiv).loaded());
     EXPECT_TRUE(called("drawPassive(1800)"));
@@ -151,18 +152,18 @@ TEST_F(ToolWords, ArchiveShowsTheECardOrTheOfflinePageAndUnloads) {
     // A language text that is not a plain code does not reach the path.
     s().state().ECardModus = true;
     n.texts["P_ECARD"] = "..\\..";
-    s().WerkzeugBefehl("archiv on");
+    s().WerkzeugBefehl(core::tool_word::ArchiveOn);
     EXPECT_TRUE(called("Yx_Archiv.SetURL(c:\\Yaxo Programs\\Yaxo\\ec\\de\\card_62.html)"));
-    s().WerkzeugBefehl("archiv off");
+    s().WerkzeugBefehl(core::tool_word::ArchiveOff);
 
     log.clearAll();
-    s().WerkzeugBefehl("archiv on");
+    s().WerkzeugBefehl(core::tool_word::ArchiveOn);
     EXPECT_TRUE(called("Yx_Archiv.SetURL(c:\\Yaxo Programs\\Yaxo\\offline.htm)"));
     EXPECT_EQ(1, countOf("Yx_Archiv.SetURL(c:\\Yaxo Programs\\Yaxo\\offline.htm)"));
     EXPECT_TRUE(s().state().archiveShown);
-    s().WerkzeugBefehl("archiv off");
+    s().WerkzeugBefehl(core::tool_word::ArchiveOff);
     n.address = "https://archive.example.org/software/int/soundarchive.hbs";
-    s().WerkzeugBefehl("archiv on");
+    s().WerkzeugBefehl(core::tool_word::ArchiveOn);
     EXPECT_TRUE(inOrder({"Yx_Archiv.SetURL(c:\\Yaxo Programs\\Yaxo\\offline.htm)", "sleep(200)",
                          "Yx_Archiv.SetURL(https://archive.example.org/software/int/soundarchive.hbs)",
                          "sleep(500)"}));
@@ -170,7 +171,7 @@ TEST_F(ToolWords, ArchiveShowsTheECardOrTheOfflinePageAndUnloads) {
 
 TEST_F(ToolWords, ArchiveFormTakesPixelSizesAsTwipsAndShowsTheBrowserOnceAPageLoaded) {
     n.rects[1278] = {100, 50, 300, 200};
-    s().WerkzeugBefehl("archiv on");
+    s().WerkzeugBefehl(core::tool_word::ArchiveOn);
     HostForm& f = s().form(ToolForm::Archiv);
     // The form keeps twips; the browser was fitted to the form's pixels after every step.
     EXPECT_EQ(300 * 15, f.Width());
@@ -178,7 +179,7 @@ TEST_F(ToolWords, ArchiveFormTakesPixelSizesAsTwipsAndShowsTheBrowserOnceAPageLo
     EXPECT_TRUE(f.Visible());
     EXPECT_TRUE(inOrder({"Yx_Archiv.SetURL(c:\\Yaxo Programs\\Yaxo\\offline.htm)", "Yx_Archiv.SetHeigth(200)",
                          "Yx_Archiv.SetWidth(300)"}));
-    s().WerkzeugBefehl("archiv off");
+    s().WerkzeugBefehl(core::tool_word::ArchiveOff);
     EXPECT_FALSE(s().archive().browser());
 
     // A browser with a window of its own starts outside the visible area and moves to the
@@ -230,9 +231,9 @@ TEST_F(ToolWords, ExplorerIsSetUpOnce) {
     auto filters = com::makeRef<RecordingObject>("filters", log);
     n.control(ToolForm::Ex);
     n.controls[ToolForm::Ex]->results["filters"] = com::Value(com::Ref<com::Object>(filters));
-    s().WerkzeugBefehl("ex on");
-    s().WerkzeugBefehl("ex off");
-    s().WerkzeugBefehl("ex on");
+    s().WerkzeugBefehl(core::tool_word::ExplorerOn);
+    s().WerkzeugBefehl(core::tool_word::ExplorerOff);
+    s().WerkzeugBefehl(core::tool_word::ExplorerOn);
     EXPECT_EQ(3u, filters->calls.size());
     EXPECT_TRUE(inOrder({"filters.Add(*.mp3)", "filters.Add(*.wav)", "filters.Add(*.zul)"}));
     EXPECT_EQ(1, countOf("Yx_Ex.SetPath()"));
@@ -260,20 +261,20 @@ TEST_F(ToolWords, VisualiserLoadsUntilItWasShownOnce) {
         n.controls.clear();
         n.ed = c.ed;
         n.settings["bild1"] = "c:\\pics\\one.jpg";
-        s().WerkzeugBefehl("Animator init");
-        s().WerkzeugBefehl("Animator init");
+        s().WerkzeugBefehl(core::tool_word::AnimatorInit);
+        s().WerkzeugBefehl(core::tool_word::AnimatorInit);
         EXPECT_EQ(2, countOf(std::string("Yx_Animator.") + c.library));
         EXPECT_TRUE(
             called("Yx_Animator.LoadPictureFile(c:\\pics\\one.jpg," + std::to_string(c.firstKey) + ")"));
         EXPECT_EQ(2 * c.pictures, n.controls[ToolForm::Animator]->count("LoadPictureFile"));
         EXPECT_EQ(14, n.controls[ToolForm::Animator]->count("LoadColourTableFile"));
-        s().WerkzeugBefehl("animator on");
+        s().WerkzeugBefehl(core::tool_word::AnimatorOn);
         EXPECT_EQ(3, countOf(std::string("Yx_Animator.") + c.library));
-        s().WerkzeugBefehl("animator init");
-        s().WerkzeugBefehl("animator on");
+        s().WerkzeugBefehl(core::tool_word::AnimatorInit);
+        s().WerkzeugBefehl(core::tool_word::AnimatorOn);
         EXPECT_EQ(3, countOf(std::string("Yx_Animator.") + c.library));
         EXPECT_TRUE(s().state().visualiserShown);
-        s().WerkzeugBefehl("animator off");
+        s().WerkzeugBefehl(core::tool_word::AnimatorOff);
         EXPECT_FALSE(s().state().visualiserShown);
     }
 }
@@ -281,19 +282,19 @@ TEST_F(ToolWords, VisualiserLoadsUntilItWasShownOnce) {
 TEST_F(ToolWords, EditorOnlyWhereTheEditionHasItAndReloadsOnANewSample) {
     for (EditionKind ed : {EditionKind::Vimsa, EditionKind::Kolbo, EditionKind::Special}) {
         n.ed = ed;
-        s().WerkzeugBefehl("editor on");
+        s().WerkzeugBefehl(core::tool_word::EditorOn);
         EXPECT_FALSE(s().state().editorShown);
     }
     n.ed = EditionKind::Rilo3;
     n.work = n.existing = "c:\\w.wav";
     n.effectSample = 7;
-    s().WerkzeugBefehl("editor on");
+    s().WerkzeugBefehl(core::tool_word::EditorOn);
     EXPECT_TRUE(called("yx_WEditor.Width(80)"));
     EXPECT_TRUE(called("yx_WEditor.Height(60)"));
-    s().WerkzeugBefehl("editor on");
+    s().WerkzeugBefehl(core::tool_word::EditorOn);
     EXPECT_EQ(1, countOf("yx_WEditor.LoadMix(c:\\w.wav)"));
     n.effectSample = 8;
-    s().WerkzeugBefehl("editor on");
+    s().WerkzeugBefehl(core::tool_word::EditorOn);
     EXPECT_EQ(2, countOf("yx_WEditor.LoadMix(c:\\w.wav)"));
     EXPECT_EQ(8, s().state().EditorSample);
 }
@@ -317,11 +318,11 @@ TEST_F(ToolWords, EqualiserAreaByPageAndEdition) {
         n.ed = c.ed;
         n.pages = c.pages;
         n.rects[c.area] = {5, 6, 70, 80};
-        s().WerkzeugBefehl("eq on");
+        s().WerkzeugBefehl(core::tool_word::EqualiserOn);
         EXPECT_EQ((5 + 10) * 15, s().form(ToolForm::Eq).Left());
         EXPECT_EQ(70 * 15, s().form(ToolForm::Eq).Width());
         EXPECT_EQ(c.boost, called("BoostEQSetzen"));
-        s().WerkzeugBefehl("eq on");  // shown: moved and recoloured only
+        s().WerkzeugBefehl(core::tool_word::EqualiserOn);  // shown: moved and recoloured only
         EXPECT_EQ(c.boost ? 1 : 0, countOf("BoostEQSetzen"));
         n.rects.erase(c.area);
     }

@@ -1,5 +1,6 @@
 // The scratch, robot and vocoder hosts: the scratch server's start, the left turntable, the
 // cross-fader's song level and the filing of the tools' takes.
+#include "app/core/command_words.h"
 #include "app/playback/tools/tests/hyper_fixture.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -45,7 +46,7 @@ TEST_F(VoiceHostsTest, LeftTurntableFollowsTheTransport) {
     n.tempo = 126;
     v().PlayAnzeige(true);
     v().PlayAnzeige(true);
-    s().WerkzeugBefehl("scratch off");  // closing the window keeps the flag
+    s().WerkzeugBefehl(core::tool_word::ScratchOff);  // closing the window keeps the flag
     EXPECT_TRUE(v().leftTurning());
     v().PlayAnzeige(false);
     v().PlayAnzeige(false);
@@ -105,7 +106,7 @@ TEST_F(VoiceHostsTest, TakesAreFiledOnlyWithSound) {
 }
 
 TEST_F(VoiceHostsTest, SaveWaveClosesTheScratchWindow) {
-    s().WerkzeugBefehl("scratch on");
+    s().WerkzeugBefehl(core::tool_word::ScratchOn);
     ASSERT_TRUE(s().state().scratchShown);
     v().saveTake(Tool::Scratch, "c:\\missing.wav", false);
     EXPECT_FALSE(s().state().scratchShown);

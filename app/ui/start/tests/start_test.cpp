@@ -36,8 +36,8 @@ TEST(StartDefaults, StoresAfterStepThreeInExactBytes) {
                   .substr(0, 64));
     EXPECT_EQ(A.rfind(e("FXU", "1") + e("DRUMU", "1") + e("FXU1_0", "50") + e("FXU2_0", "50") + e("DRUMU1_0", "50"), 0), 0u);
     EXPECT_EQ(B.rfind(e("BOOU", "1") + e("BOOU1_0", "50") + e("BOOU2_0", "50"), 0), 0u);
-    EXPECT_EQ(a.k.parameterStores.Einstellungen.anzahl(), 42u);
-    EXPECT_EQ(a.k.parameterStores.MixParameter.anzahl(), 21u);
+    EXPECT_EQ(a.k.parameterStores.Einstellungen.count(), 42u);
+    EXPECT_EQ(a.k.parameterStores.MixParameter.count(), 21u);
     EXPECT_NE(A.find(e("DRUMU2_9", "50")), std::string::npos);
     // Setting the defaults marks the library state for saving.
     EXPECT_TRUE(a.k.tableSet->libraryChanged());
@@ -184,12 +184,12 @@ TEST(StartSequence, Rilo3StartInOrderThroughActivationAndLoop) {
     EXPECT_EQ(a.k.config.BibliothekWurzel, "C:\\");
     // The store defaults, then FLoad1's pictures after them.
     const std::string& A = a.k.parameterStores.Einstellungen.text();
-    EXPECT_EQ(a.k.parameterStores.Einstellungen.anzahl(), 48u);  // with the start counter "sts"
+    EXPECT_EQ(a.k.parameterStores.Einstellungen.count(), 48u);  // with the start counter "sts"
     EXPECT_EQ(A.find("FXU#\xB0_#1%\xB0_%"), 0u);
     const size_t picture1 = A.find("Bild1#\xB0_#C:\\Yaxo\\Yaxo\\animator\\gold.bmp%\xB0_%");
     ASSERT_NE(picture1, std::string::npos);
     EXPECT_GT(picture1, A.find("DRUMU2_9"));
-    EXPECT_EQ(a.k.parameterStores.MixParameter.anzahl(), 21u);
+    EXPECT_EQ(a.k.parameterStores.MixParameter.count(), 21u);
     EXPECT_TRUE(a.k.loop.Herunterfahren);
     EXPECT_FALSE(a.k.audio.AudioBereit);
 }
