@@ -60,7 +60,7 @@ class SongLibrary : public LibraryBinding {
     void resetSampleList() override {
         song::ui::SampleList* l = list();
         if (!l) return;
-        l->AktuelleSeite = 0;
+        l->currentPage = 0;
         l->SortierModus = 1;
         l->ErsteZeile = l->ZielZeile = 0;
         l->SampleAuswahlLeeren();
@@ -145,7 +145,7 @@ class SongLibrary : public LibraryBinding {
         } else {
             const song::ReadStatus r = song::MixDateiLesen(*ctx, path, sys::folderOf(path)).status;
             if (r == song::ReadStatus::Refused || r == song::ReadStatus::Missing) return false;
-            ctx->MixDatei.clear();
+            ctx->currentMixFile.clear();
         }
         ctx->MixGeaendert = true;
         return true;

@@ -410,10 +410,10 @@ class SongPlayerBinding : public PlaybackBinding {
         if (!w) return;  // no widget object: the view cannot be drawn
         const song::ui::ArrangerView& v = arranger_->view();
         const int32_t t = v.BearbeiteteSpur, i = v.BearbeitetePlatzierung;
-        if (!ctx_->trackValid(t) || i < 0 || i >= song::kMaxPlatzierungen) return;
+        if (!ctx_->trackValid(t) || i < 0 || i >= song::kMaxPlacements) return;
         const song::Platzierung& pl = ctx_->Spuren[size_t(t)].Slots[size_t(i)];
         if (!ctx_->Bib.valid(pl.SampleNr)) return;
-        const song::ui::SpurenAnsicht& a = v.ansicht();
+        const song::ui::SpurenAnsicht& a = v.trackView();
         ui::widgets::SampleEditArea area;
         area.ZielX = kit::saturatingCast<int32_t>(std::round(a.UrsprungX + v.p() * (pl.Pos - a.LinkerTick)));
         area.ZielY = v.rowTop(t);

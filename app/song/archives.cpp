@@ -84,7 +84,7 @@ void ArchiveOeffnen(SongContext& ctx, std::string_view zweitPfad, std::string_vi
         const std::string zustand = ctx.WindowsOrdner + name;
         if (d.art(zustand) != ArchiveFiles::Art::Datei) continue;
         const auto e = FirstEntries(zustand, 1);
-        if (!e.empty() && !e[0].empty()) a.AltArchiv = readOnly(d, e[0] + alt.dataWort, false);
+        if (!e.empty() && !e[0].empty()) a.AltArchiv = readOnly(d, e[0] + alt.dataWord, false);
         break;
     }
 

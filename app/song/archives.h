@@ -60,7 +60,7 @@ void ArchiveSchliessen(SongContext& ctx);
 // The previous edition's state file names (tried in order) and data word.
 struct OldOutput {
     std::vector<std::string> fileList;
-    std::string dataWort;
+    std::string dataWord;
 };
 OldOutput OldOutputFor(const SongContext& ctx);
 

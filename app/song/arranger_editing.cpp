@@ -41,7 +41,7 @@ int32_t getI32(const uint8_t* p) {
 }
 int16_t getI16(const uint8_t* p) { return static_cast<int16_t>(uint16_t{p[0]} | uint16_t(p[1] << 8)); }
 
-int32_t count(const Spur& s) { return std::clamp(s.Anzahl, 0, kMaxPlatzierungen); }
+int32_t count(const Spur& s) { return std::clamp(s.Anzahl, 0, kMaxPlacements); }
 
 }  // namespace
 
@@ -262,7 +262,7 @@ int32_t ArrangerEditor::AuswahlEinfuegen(std::string_view name, int32_t ersteSpu
 void ArrangerEditor::putBack(int32_t t, const Platzierung& p) {
     if (!s_.trackValid(t)) return;
     Spur& s = s_.Spuren[t];
-    if (s.Anzahl >= kMaxPlatzierungen) return;
+    if (s.Anzahl >= kMaxPlacements) return;
     s.Slots[count(s)].Pos = -1;
     int32_t at = s_.ErstePlatzierungNach(t, p.Pos);
     if (at < 0) at = count(s);
@@ -477,7 +477,7 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
         bleibt_.resize(tracks);
         kommt_.resize(tracks);
     }
-    bleibtGesetzt_.assign(tracks, 0);
+    staysSet_.assign(tracks, 0);
     for (size_t t = 0; t < tracks; ++t) {
         bleibt_[t].size = kommt_[t].size = 0;
         kommt_[t].source = -1;
@@ -519,7 +519,7 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
                 arriveBuffer.source = s;
                 arriveBuffer.first = static_cast<int32_t>(first - from);
                 arriveBuffer.shift = static_cast<int32_t>(shift);  // within the song for every one that fits
-                bleibtGesetzt_[static_cast<size_t>(s)] = 1;
+                staysSet_[static_cast<size_t>(s)] = 1;
                 continue;
             }
             for (int32_t i = 0; i < n; ++i) {
@@ -543,14 +543,14 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
             }
             arriveBuffer.size = na;
             stayBuffer.size = ns;
-            bleibtGesetzt_[static_cast<size_t>(s)] = 1;
+            staysSet_[static_cast<size_t>(s)] = 1;
         } else if (s == drum && h < drum) {
             s_.DrumWarnung = 2;
         } else if (verschieben) {
             for (int32_t i = 0; i < n; ++i)
                 if (from[i].Markiert == 0 || from[i].Pos < 0) stays[ns++] = from[i];
             stayBuffer.size = ns;
-            bleibtGesetzt_[static_cast<size_t>(s)] = 1;
+            staysSet_[static_cast<size_t>(s)] = 1;
         }
     }
 
@@ -559,9 +559,9 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
     // result before anything is written.
     for (size_t h = 0; h < tracks; ++h) {
         TrackBuffer& in = kommt_[h];
-        if (!bleibtGesetzt_[h] && in.size == 0) continue;
+        if (!staysSet_[h] && in.size == 0) continue;
         TrackBuffer& base = bleibt_[h];
-        if (!bleibtGesetzt_[h]) {
+        if (!staysSet_[h]) {
             const Spur& sp = s_.Spuren[h];
             base.size = count(sp);
             std::copy(sp.Slots.begin(), sp.Slots.begin() + base.size, base.room());
@@ -570,9 +570,9 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
             shiftedCopy(s_.Spuren[in.source].Slots.data() + in.first, in.size, in.shift, in.room());
             in.source = -1;
         }
-        if (in.size == 0 || base.size + in.size <= kMaxPlatzierungen) continue;
+        if (in.size == 0 || base.size + in.size <= kMaxPlacements) continue;
         const int32_t total = mergeArrivals(base.slots.get(), base.size, in.slots.get(), in.size, nullptr);
-        if (total > kMaxPlatzierungen) {
+        if (total > kMaxPlacements) {
             sys::debugLog("arranger: moving the selection would put " + std::to_string(total) +
                           " placements on track " + std::to_string(h) + "; nothing was moved");
             return;
@@ -582,7 +582,7 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
     for (size_t k = 0; k < tracks; ++k) {
         const size_t h = delta > 0 ? tracks - 1 - k : k;
         const TrackBuffer& in = kommt_[h];
-        if (!bleibtGesetzt_[h] && in.size == 0) continue;
+        if (!staysSet_[h] && in.size == 0) continue;
         const TrackBuffer& base = bleibt_[h];
         Spur& sp = s_.Spuren[h];
         const int32_t oldCount = count(sp);
@@ -606,8 +606,8 @@ void ArrangerEditor::moveSingle(const DragState& drag, int32_t zielSpur, int32_t
     AuswahlAufheben();
     const int32_t drum = s_.ed().DrumSpur;
     const int32_t src = drag.BearbeiteteSpur;
-    const bool zielNormal = zielSpur >= 0 && zielSpur <= s_.ed().LetzteSpur && zielSpur != drum;
-    if (src == drum && zielNormal) {
+    const bool targetIsNormal = zielSpur >= 0 && zielSpur <= s_.ed().LetzteSpur && zielSpur != drum;
+    if (src == drum && targetIsNormal) {
         s_.DrumWarnung = 2;
         return;
     }
@@ -633,8 +633,8 @@ void ArrangerEditor::moveSingle(const DragState& drag, int32_t zielSpur, int32_t
         return;
     }
     // Refused on a track it could go to (a full one): the moved placement goes back.
-    const bool zielValid = zielSpur >= 0 && zielSpur <= s_.ed().LetzteSpur;
-    if (removed && zielValid) {
+    const bool targetValid = zielSpur >= 0 && zielSpur <= s_.ed().LetzteSpur;
+    if (removed && targetValid) {
         Platzierung back = copy;
         back.Markiert = 0;
         putBack(src, back);
@@ -706,9 +706,9 @@ int16_t UndoSpeichern(SongContext& ctx) { return MixDateiSchreiben(ctx, undoPath
 ReadResult UndoLaden(SongContext& ctx) {
     const std::string path = undoPath(ctx);
     if (!isRegularFile(path)) return {0, ReadStatus::Missing};
-    const std::string mixDatei = ctx.MixDatei;
+    const std::string mixFile = ctx.currentMixFile;
     ReadResult r = MixDateiLesen(ctx, path, "");
-    ctx.MixDatei = mixDatei;  // the song still belongs to its own file
+    ctx.currentMixFile = mixFile;  // the song still belongs to its own file
     if (r.status == ReadStatus::Complete || r.status == ReadStatus::Partial) ctx.MixGeaendert = true;
     return r;
 }

@@ -92,7 +92,7 @@ class ArrangerEditor {
     // Per track: what stays on it (ZiehPuffer 1) and what arrives (ZiehPuffer 0); kept
     // between calls so a move allocates only once.
     std::vector<TrackBuffer> bleibt_, kommt_;
-    std::vector<char> bleibtGesetzt_;
+    std::vector<char> staysSet_;
 };
 
 // The song tempo as the pitch controls take it.

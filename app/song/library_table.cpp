@@ -28,7 +28,7 @@ void RecomputeWidths(SongContext& ctx, int32_t taktBreite) {
     }
 }
 
-int16_t* ZustandCell(SongContext& ctx, int32_t nr) {
+int16_t* stateCell(SongContext& ctx, int32_t nr) {
     return ctx.Bib.valid(nr) ? ctx.Bib.zustandAddress(nr) : nullptr;
 }
 

@@ -22,7 +22,7 @@ void RecomputeWidths(SongContext& ctx, int32_t taktBreite);
 
 // The row's state cell for the engine, which reads it only through std::atomic_ref with
 // acquire ordering; the cell never moves. nullptr outside the table.
-int16_t* ZustandCell(SongContext& ctx, int32_t nr);
+int16_t* stateCell(SongContext& ctx, int32_t nr);
 
 // Changes that must outlive the run mark the library changed (-1).
 void DeleteRow(SongContext& ctx, int32_t nr);  // rows 1 .. max; row 0 is scratch

@@ -82,7 +82,7 @@ struct Reading {
             return false;
         }
         std::vector<Platzierung> kept;
-        kept.reserve(static_cast<size_t>(std::min(anzahl, kMaxPlatzierungen)));
+        kept.reserve(static_cast<size_t>(std::min(anzahl, kMaxPlacements)));
         int64_t earlier = INT64_MIN;
         for (int32_t m = 0; m < anzahl; ++m) {
             uint8_t className = r.u8();
@@ -117,7 +117,7 @@ struct Reading {
             bool equalBefore = p.Pos == earlier;
             earlier = p.Pos;
             // Entries past 2500 are parsed so the next track stays in step, then dropped.
-            if (m >= kMaxPlatzierungen || p.Pos > kMaxTick) {
+            if (m >= kMaxPlacements || p.Pos > kMaxTick) {
                 partialOnes = true;
                 continue;
             }
@@ -209,9 +209,9 @@ struct Reading {
         if (r.broken()) return false;
         embeddedOnes = flag == -1;
         if (embeddedOnes) {
-            uint64_t liste = p + static_cast<uint64_t>(b) + 4;
-            if (b < 0 || liste > r.quelle().byteSize() ||
-                !MixSamplesAuspacken(ctx, r.quelle(), liste + 1, ordner, nameMap))
+            uint64_t listPos = p + static_cast<uint64_t>(b) + 4;
+            if (b < 0 || listPos > r.quelle().byteSize() ||
+                !MixSamplesAuspacken(ctx, r.quelle(), listPos + 1, ordner, nameMap))
                 partialOnes = true;
             r.setPos(p);
             r.i32();
@@ -406,7 +406,7 @@ ReadResult MixDateiLesen(SongContext& ctx, std::string_view path, std::string_vi
     FileSource q(path);
     if (!q.isOpen()) return {0, ReadStatus::Missing};
     ReadResult r = MixDateiLesen(ctx, q, ordner);
-    if (r.outcome == -1) ctx.MixDatei = std::string(path);
+    if (r.outcome == -1) ctx.currentMixFile = std::string(path);
     return r;
 }
 

@@ -27,7 +27,7 @@ class ByteSink;
 
 inline constexpr int32_t kTicksPerBar = 128;
 inline constexpr int32_t kMaxTick = 127872;      // start of bar 999
-inline constexpr int32_t kMaxPlatzierungen = 2500;
+inline constexpr int32_t kMaxPlacements = 2500;
 inline constexpr int32_t kTrackSlots = 2501;      // the last one is only ever a sentinel
 inline constexpr int32_t kDrumFrom = 7200, kDrumTo = 10199;
 inline constexpr int32_t kUserFrom = 10200, kUserTo = 12999;
@@ -170,7 +170,7 @@ class SongContext {
     const Edition& ed() const { return ed_; }
     // The special edition's style: the base tempo and the bar constants follow it
     // (core::SetSpeed); other editions keep theirs.
-    void setStyle(int16_t stil);
+    void setStyle(int16_t style);
 
     // Track operations.
     int32_t PlatzierungEinfuegen(int32_t t, int32_t tick, int32_t sample);
@@ -208,7 +208,7 @@ class SongContext {
     std::array<SampleRange, 21> SampleBereiche{};
     std::vector<std::array<int16_t, 16>> GrooveZellen;
     std::string TempOrdner;
-    std::string MixDatei;  // the current mix file, with its folder and extension (empty: none)
+    std::string currentMixFile;  // the current mix file, with its folder and extension (empty: none)
     Bibliothek Bib;
     bool BibliothekGeaendert = false;
     LibraryHeader LibHeader;

@@ -1120,7 +1120,7 @@ void Tour::pass(ui::StartContext& k) {
             if (!k.startup.StartFertig || !findParts(k)) return;
             readLog("the start-up");
             wrapCommands();
-            startMix_ = parts_.song->MixDatei;
+            startMix_ = parts_.song->currentMixFile;
             viewsLeft_ = case_.group.views;
             std::reverse(viewsLeft_.begin(), viewsLeft_.end());
             phase_ = Phase::Prepare;

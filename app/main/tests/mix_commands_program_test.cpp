@@ -139,7 +139,7 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
             check(placements(s) >= 2, "the start mix has fewer than two placements");
         }
         // The view as the page engine sets it up.
-        if (arranger->view().ansicht().ZeilenHoehe == 0) {
+        if (arranger->view().trackView().ZeilenHoehe == 0) {
             arranger->createWindows(k.mainWindow->handle());
             arranger->SpurenAnsichtInit(surfaces.record());
         }

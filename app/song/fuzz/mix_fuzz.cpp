@@ -22,7 +22,7 @@ void check(bool ok, const char* was) {
 void invariants(const SongContext& ctx) {
     for (int32_t t = 0; t <= ctx.ed().SpurenMax; ++t) {
         const Spur& s = ctx.Spuren[t];
-        check(s.Anzahl >= 0 && s.Anzahl <= kMaxPlatzierungen, "count out of range");
+        check(s.Anzahl >= 0 && s.Anzahl <= kMaxPlacements, "count out of range");
         check(s.Slots[s.Anzahl].Pos == -1, "sentinel missing");
         for (int32_t i = 0; i < s.Anzahl; ++i) {
             const Platzierung& p = s.Slots[i];

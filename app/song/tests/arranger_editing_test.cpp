@@ -280,17 +280,17 @@ TEST_F(EditingTest, GroupMoveAcrossTheDrumBoundary) {
 }
 
 TEST_F(EditingTest, GroupMoveThatWouldOverfillATrackChangesNothing) {
-    for (int32_t i = 0; i < kMaxPlatzierungen - 1; ++i) put(1, 8 * i, 6);
+    for (int32_t i = 0; i < kMaxPlacements - 1; ++i) put(1, 8 * i, 6);
     put(0, 100000, 5, true);
     put(0, 100008, 5, true);
     ed->PlatzierungenVerschieben(pressOn(0, 0), 1, 110000, true);
-    EXPECT_EQ(ctx->Spuren[1].Anzahl, kMaxPlatzierungen - 1);
+    EXPECT_EQ(ctx->Spuren[1].Anzahl, kMaxPlacements - 1);
     EXPECT_EQ(positions(0), (std::vector<int32_t>{100000, 100008}));
     // One fits.
     ed->AuswahlAufheben();
     ctx->Spuren[0].Slots[0].Markiert = -1;
     ed->PlatzierungenVerschieben(pressOn(0, 0), 1, 110000, true);
-    EXPECT_EQ(ctx->Spuren[1].Anzahl, kMaxPlatzierungen);
+    EXPECT_EQ(ctx->Spuren[1].Anzahl, kMaxPlacements);
     EXPECT_EQ(positions(0), std::vector<int32_t>{100008});
 }
 
@@ -419,13 +419,13 @@ TEST_F(EditingTest, SingleMoves) {
     EXPECT_EQ(positions(drum()), std::vector<int32_t>{128});
 
     // Onto a full track: put back where it was.
-    for (int32_t i = 0; i < kMaxPlatzierungen; ++i) put(7, 8 * i, 6);
+    for (int32_t i = 0; i < kMaxPlacements; ++i) put(7, 8 * i, 6);
     put(8, 1000);
     ctx->Spuren[8].Slots[0].Rechts = 24;
     ed->PlatzierungenVerschieben(pressOn(8, 0), 7, 30000, true);
     ASSERT_EQ(positions(8), std::vector<int32_t>{1000});
     EXPECT_EQ(at(8, 0).Rechts, 24);
-    EXPECT_EQ(ctx->Spuren[7].Anzahl, kMaxPlatzierungen);
+    EXPECT_EQ(ctx->Spuren[7].Anzahl, kMaxPlacements);
 }
 
 // ---- drops and the eraser ----------------------------------------------------------------

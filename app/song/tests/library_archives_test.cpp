@@ -18,10 +18,10 @@ namespace {
 using testing::SampleLibraryTest;
 
 // Header of 70 + n bytes whose settings item is n times 'x' (or the given text).
-std::string header(std::string einstellungen, std::string kit1 = "") {
+std::string header(std::string settings, std::string kit1 = "") {
     std::string s = "\"\"\r\n\"\"\r\n#FALSE#\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"" + kit1 + "\"\r\n";
     for (int i = 0; i < 4; ++i) s += "\"\"\r\n";
-    return s + "\"" + einstellungen + "\"\r\n\"[SAMPLES]\"\r\n";
+    return s + "\"" + settings + "\"\r\n\"[SAMPLES]\"\r\n";
 }
 
 std::string rowIndex(int nr, int zustand, int offset, int byteSize, std::string name) {
@@ -34,7 +34,7 @@ TEST_F(SampleLibraryTest, LoadChoosesStateFileOnlyAbove149Bytes) {
     struct Case {
         const char* name;
         int stateBytes;  // -1: no state file
-        const char* einstellungen;
+        const char* settings;
         const char* kit1;
     };
     const Case cases[] = {
@@ -54,8 +54,8 @@ TEST_F(SampleLibraryTest, LoadChoosesStateFileOnlyAbove149Bytes) {
         }
         auto ctx = ctxRef();
         LoadZULs(*ctx, "aktiv");
-        const bool zustand = std::string(f.einstellungen).empty();
-        EXPECT_EQ(ctx->LibHeader.Einstellungen, zustand ? x : f.einstellungen);
+        const bool zustand = std::string(f.settings).empty();
+        EXPECT_EQ(ctx->LibHeader.Einstellungen, zustand ? x : f.settings);
         EXPECT_EQ(ctx->LibHeader.KitArchivPfad1, f.kit1);
         EXPECT_EQ(ctx->Bib.zustand(2000), zustand ? 0 : 2);
         EXPECT_FALSE(ctx->BibliothekGeaendert);
@@ -113,9 +113,9 @@ TEST_F(SampleLibraryTest, RowRulesAndWidths) {
     SetSchnellHilfe(*ctx, true);
     EXPECT_TRUE(ctx->BibliothekGeaendert);
 
-    EXPECT_EQ(ZustandCell(*ctx, 5), b.zustandAddress(5));
-    EXPECT_EQ(ZustandCell(*ctx, -1), nullptr);
-    EXPECT_EQ(ZustandCell(*ctx, 21501), nullptr);
+    EXPECT_EQ(stateCell(*ctx, 5), b.zustandAddress(5));
+    EXPECT_EQ(stateCell(*ctx, -1), nullptr);
+    EXPECT_EQ(stateCell(*ctx, 21501), nullptr);
 }
 
 // Records every open and close; files "exist" by name, with a kind.

@@ -33,7 +33,7 @@ std::vector<uint8_t> teil(const std::vector<uint8_t>& b, size_t von, size_t n) {
     return std::vector<uint8_t>(b.begin() + static_cast<long>(von), b.begin() + static_cast<long>(von + n));
 }
 
-uint32_t u32An(const std::vector<uint8_t>& b, size_t at) {
+uint32_t u32At(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
@@ -58,7 +58,7 @@ TEST_F(MixFormatTest, GoldenBytesOfASmallSong) {
     // The end: block length 176 over 33 blocks, track 0's block first, then the marker.
     EXPECT_EQ(teil(b, b.size() - 4, 4), (std::vector<uint8_t>{0xA9, 0x7A, 0x8A, 0x01}));
     size_t blockField = b.size() - 4 - 176;
-    EXPECT_EQ(u32An(b, blockField), 176u);
+    EXPECT_EQ(u32At(b, blockField), 176u);
     EXPECT_EQ(teil(b, blockField + 4, 12), (Bytes{}.u8(1).i32(1).u8(0).i32(-257).i16(5).b));
 
     // Tick 0 in short form is -1.
@@ -401,7 +401,7 @@ TEST_F(MixFormatTest, CraftedTrackValuesAreValidated) {
     auto base = testing::inStore(*a);
     // Locate the block-length field: 33 blocks of 5 bytes, one of them 12.
     size_t fieldText = base.size() - 4 - (4 + 32 * 5 + 12);
-    ASSERT_EQ(u32An(base, fieldText), 4u + 32 * 5 + 12);
+    ASSERT_EQ(u32At(base, fieldText), 4u + 32 * 5 + 12);
     std::vector<uint8_t> head(base.begin(), base.begin() + static_cast<long>(fieldText));
     std::vector<uint8_t> tail(base.begin() + static_cast<long>(fieldText + 4 + 5), base.end());
 
@@ -570,8 +570,8 @@ TEST_F(MixFormatTest, FailedSavesLeaveTheOldFileAndNoTempFile) {
     testing::writeFile("c:\\songs\\keep.mix", std::string("old contents"));
     auto alt = testing::readFile("c:\\songs\\keep.mix");
     auto onlyOldFile = [&] {
-        auto liste = sys::listFolder("c:\\songs\\*");
-        return liste.size() == 1 && testing::readFile("c:\\songs\\keep.mix") == alt;
+        auto listPos = sys::listFolder("c:\\songs\\*");
+        return listPos.size() == 1 && testing::readFile("c:\\songs\\keep.mix") == alt;
     };
     for (int n = 1; n <= 4; ++n) {
         SCOPED_TRACE(n);

@@ -137,10 +137,10 @@ void MixCommands::MixOeffnen() {
     control_.SetDefFilter(port_.text("DLG_LM_FILEFILTER") + "||");
     if (!LetzterMixOrdner.empty()) control_.SetInitialDirectory(LetzterMixOrdner);
     control_.SetWindowTitle(port_.text("DLG_LM_CAPTION"));
-    gewaehlteDatei.clear();
+    chosenFile.clear();
     std::string file;
     if (control_.StartMixLoadDialog()) {
-        file = gewaehlteDatei.empty() ? control_.GetSelectedFileName() : gewaehlteDatei;
+        file = chosenFile.empty() ? control_.GetSelectedFileName() : chosenFile;
         if (const std::string folder = sys::folderOf(file); !folder.empty()) LetzterMixOrdner = folder;
     }
     OeffnenAktiv.clear();
@@ -156,7 +156,7 @@ void MixCommands::MixOeffnen() {
 void MixCommands::mixFileSelected(const std::string& file) {
     if (!kit::equalText(OeffnenAktiv, "open") || !isRegularFile(file)) return;
     showMixSelection(control_, file);
-    gewaehlteDatei = file;
+    chosenFile = file;
 }
 
 bool MixCommands::loadFile(const std::string& file) {
@@ -175,7 +175,7 @@ bool MixCommands::MixLaden(std::string_view modus) {
     // change mark.
     const std::optional<std::string> keep = sys::createTempFile("mixkeep", ".mix");
     const bool kept = keep && MixDateiSchreiben(s_, *keep, 0) == -1;
-    const std::string mixDateiBefore = s_.MixDatei, nameBefore = MixName;
+    const std::string mixFileBefore = s_.currentMixFile, nameBefore = MixName;
     const bool changedBefore = s_.MixGeaendert;
     const ReadResult r = MixDateiLesen(s_, source, sys::folderOf(file));
     if (copied) (void)sys::deleteFile(copyPath);
@@ -192,7 +192,7 @@ bool MixCommands::MixLaden(std::string_view modus) {
         partial = false;
     }
     if (keep) (void)sys::deleteFile(*keep);
-    s_.MixDatei = restored ? mixDateiBefore : partial ? std::string() : file;
+    s_.currentMixFile = restored ? mixFileBefore : partial ? std::string() : file;
 
     // A partly read song is not its file: it gets no name, so a save never overwrites it.
     MixName = restored ? nameBefore : partial ? std::string() : sys::fileNameOf(file);
@@ -245,7 +245,7 @@ bool MixCommands::MixLaden(std::string_view modus) {
 }
 
 void MixCommands::forgetName() {
-    s_.MixDatei.clear();
+    s_.currentMixFile.clear();
     MixName.clear();
     showMixName();
     setVisualiserRecords();
@@ -341,7 +341,7 @@ void MixCommands::MixSpeichernUnter() {
     SpeicherOrdner = folder;
     LetzterMixOrdner = folder;
     MixName = sys::fileNameOf(file);
-    s_.MixDatei = file;
+    s_.currentMixFile = file;
     showMixName();
     setVisualiserRecords();
     port_.AnimatorAufnahmeStop();

@@ -114,7 +114,7 @@ class MixCommands {
     int16_t DialogModus = 0;
     std::string OeffnenAktiv;
     std::string AnimatorDatei, AnimatorDatei2;
-    std::string gewaehlteDatei;  // the remembered selection of the open dialog
+    std::string chosenFile;  // the remembered selection of the open dialog
 
   private:
     void showMixName();

@@ -110,7 +110,7 @@ void SampleDrag::SampiBewegen(int32_t button, int32_t, int32_t x, int32_t y) {
         if (list_.ZiehMehrfach && frame) {
             frame->place(gdi::rectAt(list_.RahmenX + lx, list_.RahmenY + ly, list_.RahmenBreite, list_.RahmenHoehe));
             frame->show(true);
-            RahmenAktiv = true;
+            frameActive = true;
         }
     }
     if (!s->visible()) return;
@@ -138,19 +138,19 @@ int16_t SampleDrag::SampiAus() {
     SampiBereit = 0;
     SampiAktiv = false;
     list_.ZiehMehrfach = false;
-    RahmenAktiv = false;
+    frameActive = false;
     return r;
 }
 
 void SampleDrag::Sampi_MouseDown(int32_t, int32_t, int32_t, int32_t) {
     if (closeExternalDialog) closeExternalDialog();
     if (KonvertFrage) KonvertFrage();
-    if (!SeiteLaedt) SampiAus();
+    if (!pageLoading) SampiAus();
 }
 
 void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
-    bool& aussen = p_.AussenAbwurf();
-    const ClearOnExit clear(aussen);
+    bool& outsideDrop = p_.AussenAbwurf();
+    const ClearOnExit clear(outsideDrop);
     SongContext& ctx = list_.songContext();
     Bibliothek& b = ctx.Bib;
 
@@ -185,7 +185,7 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
         ++b.rowWrites;
         list_.SampleListeAufbauen(0);
         list_.sorting(-1);
-        list_.SButt(list_.AktuelleSeite);
+        list_.SButt(list_.currentPage);
         p_.ZSpuren();
         p_.hourglass(false);
     }
@@ -193,7 +193,7 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
 
     const bool shown = SampiAktiv && SampiBereit == 0 && sampiVisible();
     // 3. The delete area.
-    if (shown && aussen) {
+    if (shown && outsideDrop) {
         ctx.MixGeaendert = true;
         SampiAus();
         list_.imloe();
@@ -349,7 +349,7 @@ void SampleDrag::DropEreignis() {
     }
     list_.SampleListeAufbauen(0);
     list_.sorting(-1);
-    list_.SButt(list_.AktuelleSeite);
+    list_.SButt(list_.currentPage);
     p_.hourglass(false);
     busy_ = false;
 }

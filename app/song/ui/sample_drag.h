@@ -154,9 +154,9 @@ class SampleDrag {
     // Kept by the pad page's timer step: the pad under the drop and the highlighted pad.
     int16_t DropPad = kNoTarget;
     int16_t PadHover = 0;
-    bool RahmenAktiv = false;
+    bool frameActive = false;
     // The page description is being loaded (a press on the picture keeps it then).
-    bool SeiteLaedt = false;
+    bool pageLoading = false;
     // The tempo question of a dropped sample, asked on a press on the picture.
     std::function<void()> KonvertFrage;
     // Closes an open outside dialog.

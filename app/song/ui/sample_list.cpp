@@ -216,7 +216,7 @@ void SampleList::sorting(int16_t modus) {
     if (modus != 0) {
         ListeGedruecktSample = 0;
         ListeNachOben();
-        SButt(AktuelleSeite);
+        SButt(currentPage);
     }
     if (ports_.window) ports_.window->hourglass(false);
 }
@@ -261,7 +261,7 @@ void SampleList::SButt(int n) {
 }
 
 void SampleList::SampleListeZeichnen(int n) {
-    AktuelleSeite = n;
+    currentPage = n;
     if (!ports_.window || !ports_.window->soundGroupPageShown()) return;
     if (AuswahlVorhanden && ErsteZeile != AuswahlZeile) SampleAuswahlLeeren();
     const int slot = slotOfPage(n);
@@ -297,7 +297,7 @@ void SampleList::SampleListeZeichnen(int n) {
         KachelSample[ku] = static_cast<int16_t>(sample);
         KachelX[ku] = static_cast<int16_t>(tx);
         KachelY[ku] = static_cast<int16_t>(ty);
-        KachelBreite[ku] = d;
+        tileWidth[ku] = d;
         SampleEintragZeichnen(sample, static_cast<int32_t>(tx), static_cast<int32_t>(ty), KachelAuswahl[ku] != 0, d);
         cachedSample_ = -1;
         ++k;
@@ -430,7 +430,7 @@ void SampleList::SetVScroll() {
     ZielZeile = ErsteZeile;
     const int32_t b = ZeilenAnzahl <= 3 ? 0 : roundHalfEven(static_cast<double>(ErsteZeile) * 32768.0 / (ZeilenAnzahl - 3));
     if (ports_.sliders) ports_.sliders->ReglerSetWert(kListSlider, std::clamp(32767 - b, 0, 32767));
-    SButt(AktuelleSeite);
+    SButt(currentPage);
 }
 
 void SampleList::sliderMoved(int32_t value) {
@@ -441,7 +441,7 @@ void SampleList::sliderMoved(int32_t value) {
 void SampleList::timerTick() {
     if (ZielZeile == ErsteZeile) return;
     ErsteZeile = ZielZeile;
-    SButt(AktuelleSeite);
+    SButt(currentPage);
 }
 
 // ---- selection, clicks and the menu ------------------------------------------------------
@@ -465,7 +465,7 @@ int16_t SampleList::SampleKlick(int Button, int, int32_t x, int32_t y) {
     if (ports_.session && ports_.session->Radiermodus()) {
         if (VorhoerSample >= kUserFrom && VorhoerSample <= kUserTo) {
             highlightCurrent = true;
-            SampleListeZeichnen(AktuelleSeite);
+            SampleListeZeichnen(currentPage);
             imloe();
             ports_.window->erasePointer();
             return -1;
@@ -484,7 +484,7 @@ int16_t SampleList::SampleKlick(int Button, int, int32_t x, int32_t y) {
             if (!KachelAuswahl[i]) continue;
             left = std::min<int64_t>(left, KachelX[i]);
             top = std::min<int64_t>(top, KachelY[i]);
-            right = std::max<int64_t>(right, int64_t{KachelX[i]} + KachelBreite[i]);
+            right = std::max<int64_t>(right, int64_t{KachelX[i]} + tileWidth[i]);
             bottom = std::max<int64_t>(bottom, int64_t{KachelY[i]} + geo_.tileHeight);
         }
         RahmenX = static_cast<int32_t>(left - 2);
@@ -498,7 +498,7 @@ int16_t SampleList::SampleKlick(int Button, int, int32_t x, int32_t y) {
 }
 
 void SampleList::SampleKontextMenue(int32_t x, int32_t y) {
-    SampleListeZeichnen(AktuelleSeite);
+    SampleListeZeichnen(currentPage);
     auto text = [&](int slot) { return ports_.dialogs ? ports_.dialogs->textSlot(slot) : std::string(); };
     std::vector<ListMenuItem> items = {
         {"hyper", text(149), false},          {"hyperweg", "-", false},
@@ -544,7 +544,7 @@ void SampleList::SelSa(int shift, int32_t sx, int32_t sy, int32_t sb, int32_t sh
     const double a = static_cast<double>(sx) + sb, b = static_cast<double>(sy) + sh, h = geo_.tileHeight;
     auto inBand = [&](double px, double py) { return px >= sx && px <= a && py >= sy && py < b; };
     for (size_t k = 0; k < static_cast<size_t>(KachelAnzahl); ++k) {
-        const double ex = KachelX[k], ey = KachelY[k], w = KachelBreite[k];
+        const double ex = KachelX[k], ey = KachelY[k], w = tileWidth[k];
         const bool hit = inBand(ex, ey) || inBand(ex, ey + h) || inBand(ex, ey + h / 2) || inBand(ex + w, ey + h / 2) ||
                          inBand(ex + w, ey + h) || inBand(ex + w, ey) ||
                          (ex < sx && sx < ex + w && ((ey + h >= sy && ey + h < b) || (ey >= sy && ey < b)));
@@ -553,7 +553,7 @@ void SampleList::SelSa(int shift, int32_t sx, int32_t sy, int32_t sb, int32_t sh
         AuswahlVorhanden = true;
         AuswahlZeile = static_cast<int16_t>(ErsteZeile);
     }
-    SampleListeZeichnen(AktuelleSeite);
+    SampleListeZeichnen(currentPage);
     if (ports_.session) {
         ports_.session->AuswahlAufheben();
         ports_.session->ZSpuren();
@@ -569,7 +569,7 @@ void SampleList::msgname() {
         const auto n = static_cast<size_t>(s);
         const std::string text1(kit::trim(ctx_.Bib.Name[n])), text2(kit::trim(ctx_.Bib.Name2[n]));
         SampleAuswahlLeeren();
-        SampleListeZeichnen(AktuelleSeite);
+        SampleListeZeichnen(currentPage);
         if (ports_.menus) {
             if (auto texts = ports_.menus->rename(text1, text2, kit::lcase(ctx_.Bib.Pfad[n])))
                 msgok(texts->first, texts->second);
@@ -582,7 +582,7 @@ void SampleList::msgname() {
         ports_.session->AlleSpurenNeu();
         ports_.session->ZSpuren();
     }
-    SButt(AktuelleSeite);
+    SButt(currentPage);
 }
 
 void SampleList::msgok(std::string_view text1, std::string_view text2) {
@@ -666,7 +666,7 @@ void SampleList::imloe() {
         ports_.session->AlleSpurenNeu();
         ports_.session->ZSpuren();
     }
-    SButt(AktuelleSeite);
+    SButt(currentPage);
     if (!singleDeleted) highlightCurrent = false;
 }
 

@@ -116,7 +116,7 @@ class SampleList {
     std::array<int16_t, kMaxTiles> KachelX{};
     std::array<int16_t, kMaxTiles> KachelY{};
     std::array<int16_t, kMaxTiles> KachelAuswahl{};
-    std::array<int32_t, kMaxTiles> KachelBreite{};  // drawn width of each tile
+    std::array<int32_t, kMaxTiles> tileWidth{};  // drawn width of each tile
     int32_t KachelAnzahl = 0;
     bool AuswahlVorhanden = false;
     int16_t AuswahlZeile = 0;
@@ -125,7 +125,7 @@ class SampleList {
     int32_t ZielZeile = 0;
     int16_t ZeilenAnzahl = 1;
     bool WeitereZeilen = false;
-    int AktuelleSeite = 0;
+    int currentPage = 0;
 
     int32_t VorhoerSample = 0;
     bool VorhoerAnfrage = false;
@@ -165,9 +165,9 @@ class SampleList {
             int page = -1, slot = 0;
             int16_t sortMode = 0;
             int32_t areaX = 0, areaWidth = 0, gap = 0;
-            int32_t taktBreite = 0, maxSampleTakte = 0;
+            int32_t taktBreite = 0, maxSampleBars = 0;
             core::EditionKind art{};
-            int16_t stilNummer = 0;
+            int16_t styleNumber = 0;
             uint64_t rowWrites = 0, orderWrites = 0;
             bool operator==(const Key&) const = default;
         };

@@ -276,7 +276,7 @@ void SampleTakes::TimeEffektSave(std::string_view modus) {
 
     const std::string folder = port_.InstallWurzel() + std::string(kind.folder);
     if (!sys::folderExists(folder)) sys::createFolderTree(folder);
-    const std::string mixName = sys::fileNameOf(ctx_.MixDatei);  // MixName
+    const std::string mixName = sys::fileNameOf(ctx_.currentMixFile);  // MixName
     const std::string base = mixName.size() > 2 && !toolTake ? kit::left(mixName, 5) : std::string(kind.prefix);
 
     // The take's number is reserved by creating its file exclusively; the renderer or the

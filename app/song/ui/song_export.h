@@ -152,7 +152,7 @@ class SongExport {
     bool ExportAbgebrochen = false;
     int32_t ExportLaenge = 0;
     std::string ExportDatei;  // the WAV being written
-    std::string Mp3Ziel;      // the MP3 file of an MP3 export
+    std::string mp3Target;      // the MP3 file of an MP3 export
     std::string wavTarget;      // the WAV file of a WAV export (ExportDatei is its part file)
     int32_t Mp3Rate = 0;
     std::string AviDatei;

@@ -211,7 +211,7 @@ TEST_F(MixCommandsTest, CompleteLoadNamesTheSongAndSetsTheTempo) {
     EXPECT_EQ(positions(1), std::vector<int32_t>{128});
     EXPECT_FALSE(ctx->MixGeaendert);
     EXPECT_EQ(commands->MixName, "ab.mix");
-    EXPECT_EQ(ctx->MixDatei, "c:\\mix\\ab.mix");
+    EXPECT_EQ(ctx->currentMixFile, "c:\\mix\\ab.mix");
     EXPECT_TRUE(port.saw("Textanzeige(Mix=AB.MIX)"));
     EXPECT_EQ(commands->AnimatorDatei, "c:\\Yaxo\\ANIMATOR\\ab");
     EXPECT_EQ(commands->AnimatorDatei2, "c:\\Yaxo\\ANIMATOR\\ab2");
@@ -247,14 +247,14 @@ TEST_F(MixCommandsTest, TruncatedLoadKeepsTheSongFromBefore) {
         song::testing::writeFile("c:\\mix\\cut.mix", shorter);
         ctx->SpurenLeeren();
         ctx->PlatzierungEinfuegen(3, 64, 5);
-        ctx->MixDatei = "c:\\mix\\before.mix";
+        ctx->currentMixFile = "c:\\mix\\before.mix";
         ctx->MixGeaendert = false;
         commands->MixName = "before.mix";
         EXPECT_FALSE(commands->loadFile("c:\\mix\\cut.mix"));
         EXPECT_EQ(positions(3), std::vector<int32_t>{64});
         EXPECT_TRUE(positions(1).empty()) << "placements of the damaged mix were taken";
         EXPECT_EQ(commands->MixName, "before.mix");
-        EXPECT_EQ(ctx->MixDatei, "c:\\mix\\before.mix");
+        EXPECT_EQ(ctx->currentMixFile, "c:\\mix\\before.mix");
         EXPECT_FALSE(ctx->MixGeaendert);
     }
 }
@@ -290,7 +290,7 @@ TEST_F(MixCommandsTest, LoadOfAHeldFileGoesThroughATempCopy) {
     EXPECT_TRUE(copied);
     EXPECT_TRUE(commands->loadFile("c:\\mix\\held.mix"));
     EXPECT_EQ(positions(4), std::vector<int32_t>{512});
-    EXPECT_EQ(ctx->MixDatei, "c:\\mix\\held.mix");
+    EXPECT_EQ(ctx->currentMixFile, "c:\\mix\\held.mix");
     EXPECT_FALSE(sys::fileExists("c:\\temp\\YXLOAD16.TMP"));
     sys::fileClose(holder);
 

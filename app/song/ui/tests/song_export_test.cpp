@@ -247,7 +247,7 @@ TEST_F(SongExportTest, StartWritesTheNamedWavAndPlaysFromBarZeroInOrder) {
 // No opens the dialog again with the name chosen, Yes exports.
 TEST_F(SongExportTest, DialogProposesTheMixAsWavAndTheReplaceQuestionNamesTheRealTarget) {
     place(0, 0, 2);
-    ctx_.MixDatei = "c:\\mix\\MyNight.mix";
+    ctx_.currentMixFile = "c:\\mix\\MyNight.mix";
     writeBytes("c:\\out\\MyNight.mp3", "an older mp3");
     port_.rate = 128;
     port_.answers = {"c:\\out\\MyNight.mb3", "c:\\out\\MyNight.mb3"};
@@ -256,14 +256,14 @@ TEST_F(SongExportTest, DialogProposesTheMixAsWavAndTheReplaceQuestionNamesTheRea
     EXPECT_EQ(port_.proposals, (std::vector<std::string>{"MyNight.wav", "MyNight.mp3"}));
     const std::string question = "c:\\out\\MyNight.mp3 <40>|41|" + std::to_string(core::kYesNoSecondDefault);
     EXPECT_EQ(port_.messages, (std::vector<std::string>{question, question}));
-    EXPECT_EQ(export_.Mp3Ziel, "c:\\out\\MyNight.mp3");
+    EXPECT_EQ(export_.mp3Target, "c:\\out\\MyNight.mp3");
     EXPECT_TRUE(port_.running);
 
     // A new mix proposes nothing; a target that does not exist asks nothing.
     port_.running = false;
     port_.messages.clear();
     port_.proposals.clear();
-    ctx_.MixDatei.clear();
+    ctx_.currentMixFile.clear();
     port_.rate = 0;
     port_.dialogAnswer = "c:\\out\\fresh.wav";
     export_.WaveExportStarten();
@@ -337,7 +337,7 @@ TEST_F(SongExportTest, Mp3ExportWritesItsWavInTheTempFolderAndLeavesTheUsersWavA
     exportTo("c:\\out\\Song.MB3");
     const std::string temp = export_.ExportDatei;
     EXPECT_TRUE(kit::equalText(sys::folderOf(temp), sys::tempFolder())) << temp;
-    EXPECT_EQ(export_.Mp3Ziel, "c:\\out\\Song.mp3");
+    EXPECT_EQ(export_.mp3Target, "c:\\out\\Song.mp3");
     export_.StopUndExport("Normal");
     EXPECT_EQ(bytesOf("c:\\out\\Song.wav"), "the user's own wav");
     EXPECT_TRUE(port_.calledStarting("MP3Encode(" + temp + ","));
@@ -466,7 +466,7 @@ class AviExportTest : public SongExportTest {
   protected:
     void startAvi() {
         place(0, 0, 2);
-        ctx_.MixDatei = "c:\\mix\\demo.mix";
+        ctx_.currentMixFile = "c:\\mix\\demo.mix";
         writeBytes("c:\\out\\clip.avi", "an older video");
         ASSERT_TRUE(export_.startAviExport(AviRequest{"c:\\out\\clip.avi", 320, 240, 25}));
         wav_ = export_.ExportDatei;
@@ -568,7 +568,7 @@ TEST_F(SongExportTest, StopWarnsOnceForADryStreamAndGuardsAgainstReentry) {
 
 TEST_F(SongExportTest, StopButtonIsNotDrawnOnThePadPageAndTasteSkipsTheLastRedraw) {
     port_.pad = true;
-    ctx_.MixDatei = "c:\\mix\\demo.mix";
+    ctx_.currentMixFile = "c:\\mix\\demo.mix";
     export_.StopUndExport("Normal");
     EXPECT_FALSE(port_.calledStarting("stopButton"));
     EXPECT_TRUE(port_.called("Mix(DEMO.MIX)"));
