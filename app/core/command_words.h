@@ -41,6 +41,7 @@ namespace stop_word {
 inline constexpr std::string_view Normal = "Normal";
 inline constexpr std::string_view QuickSliderOnly = "quickregler";
 inline constexpr std::string_view None = "";
+inline constexpr std::string_view Key = "Taste";  // a stop by key: the export skips its final redraw
 }  // namespace stop_word
 
 // `Effektstop`: which preview ends.

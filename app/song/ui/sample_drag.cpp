@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/core/command_words.h"
+#include "app/core/text_slots.h"
 #include "app/song/mix_file.h"
 #include "app/song/ui/arranger_view.h"
 #include "platform/kit/numbers.h"
@@ -161,7 +163,8 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
         const bool drumLoop = b.valid(pending.Sample) && b.Gruppe[static_cast<size_t>(pending.Sample)] == 2;
         if (drumLoop) {
             p_.AllStop();
-            p_.message(212, 213);
+            p_.message(core::slotNumber(core::TextSlot::DrumLoopOnPad),
+                       core::slotNumber(core::TextSlot::DrumWarningTitle));
         } else {
             Pad& pad = ctx.PadTabelle[static_cast<size_t>(DropPad)];
             pad.Name = pending.Name;
@@ -223,9 +226,9 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
             const auto n = static_cast<size_t>(b.valid(ZiehSample) ? ZiehSample : 0);
             p_.vocoderCommand("DropName", b.Name[n] + " " + b.Name2[n]);
             p_.vocoderCommand("MausUhr", "");
-            p_.REffekt("KonvertMode", 4);
+            p_.REffekt(core::engine_effect::KonvertMode, 4);
             p_.LadeEffekt(ZiehSample);
-            p_.REffekt("KonvertMode", 0);
+            p_.REffekt(core::engine_effect::KonvertMode, 0);
             p_.RWaveStop();
             p_.vocoderCommand("Drop", p_.SpielerTemp());
             p_.vocoderCommand("MausZeiger", "");
@@ -256,9 +259,9 @@ void SampleDrag::dropOnTool(int32_t, int32_t) {
     const Bibliothek& b = list_.songContext().Bib;
     const auto n = static_cast<size_t>(b.valid(ZiehSample) ? ZiehSample : 0);
     p_.AllStop();
-    p_.REffekt("KonvertMode", 4);
+    p_.REffekt(core::engine_effect::KonvertMode, 4);
     p_.LadeEffekt(ZiehSample);
-    p_.REffekt("KonvertMode", 0);
+    p_.REffekt(core::engine_effect::KonvertMode, 0);
     p_.RWaveStop();
     const std::string pp = p_.ProgrammPfad();
     if (!p_.InitScratch(p_.SpielerTemp(), pp + "test.flo", pp + "temp.flo", 0, 500))

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 #include "app/song/library_table.h"
 #include "engine/sorter.h"
 #include "platform/kit/numbers.h"
@@ -12,6 +13,10 @@
 #include "platform/sys/log.h"
 
 namespace yx::song::ui {
+
+using core::slotNumber;
+using core::TextSlot;
+
 namespace {
 
 constexpr size_t kMaxKeyBytes = 127;
@@ -499,13 +504,18 @@ int16_t SampleList::SampleKlick(int Button, int, int32_t x, int32_t y) {
 
 void SampleList::SampleKontextMenue(int32_t x, int32_t y) {
     SampleListeZeichnen(currentPage);
-    auto text = [&](int slot) { return ports_.dialogs ? ports_.dialogs->textSlot(slot) : std::string(); };
-    std::vector<ListMenuItem> items = {
-        {"hyper", text(149), false},          {"hyperweg", "-", false},
-        {"sortimport", text(106), true},      {"sortalpha", text(107), true},
-        {"sortharm", text(108), false},       {"sortlang", text(121), true},
-        {"sortweg", "-", false},              {"samplename", text(109), false},
-        {"sampleloesch", text(110), false}};
+    auto text = [&](TextSlot slot) {
+        return ports_.dialogs ? ports_.dialogs->textSlot(slotNumber(slot)) : std::string();
+    };
+    std::vector<ListMenuItem> items = {{"hyper", text(TextSlot::HyperWithSample), false},
+                                       {"hyperweg", "-", false},
+                                       {"sortimport", text(TextSlot::SortByImport), true},
+                                       {"sortalpha", text(TextSlot::SortByName), true},
+                                       {"sortharm", text(TextSlot::SortByHarmony), false},
+                                       {"sortlang", text(TextSlot::SortByLength), true},
+                                       {"sortweg", "-", false},
+                                       {"samplename", text(TextSlot::RenameSample), false},
+                                       {"sampleloesch", text(TextSlot::DeleteSample), false}};
     const int16_t modes[] = {0, 0, 1, 2, 4, 8, 0, 0, 0};
     for (size_t i = 0; i < items.size(); ++i) items[i].checked = modes[i] != 0 && modes[i] == SortierModus;
     const int32_t s = VorhoerSample;
@@ -516,7 +526,7 @@ void SampleList::SampleKontextMenue(int32_t x, int32_t y) {
         std::vector<std::string> path;
         const bool recording = isTakePath(ctx_.Bib.Pfad[n], installWurzel_) && components(ctx_.Bib.Pfad[n], path) &&
                                path.size() >= 2 && kit::equalText(path[path.size() - 2], "RECSAV");
-        if (ctx_.Bib.Name2[n].size() >= 251 || recording) items[8].caption = text(163);
+        if (ctx_.Bib.Name2[n].size() >= 251 || recording) items[8].caption = text(TextSlot::DeleteItemOfTake);
     }
     if (!ports_.menus) return;
     const std::string chosen = ports_.menus->popup(x, y, items);
@@ -625,8 +635,10 @@ void SampleList::clearRow(int32_t sample) {
 }
 
 void SampleList::imloe() {
-    auto text = [&](int slot) { return ports_.dialogs ? ports_.dialogs->textSlot(slot) : std::string(); };
-    auto ask = [&](const std::string& prompt, int titleSlot, uint32_t kind) {
+    auto text = [&](TextSlot slot) {
+        return ports_.dialogs ? ports_.dialogs->textSlot(slotNumber(slot)) : std::string();
+    };
+    auto ask = [&](const std::string& prompt, TextSlot titleSlot, uint32_t kind) {
         return ports_.dialogs && ports_.dialogs->askYesNo(prompt, text(titleSlot), kind);
     };
     int32_t removed = 0;
@@ -634,7 +646,7 @@ void SampleList::imloe() {
     bool anySelected = false;
     for (size_t k = 0; k < static_cast<size_t>(KachelAnzahl); ++k) anySelected = anySelected || KachelAuswahl[k] != 0;
     if (anySelected) {
-        if (ask(text(66), 67, core::kYesNoExclamation)) {
+        if (ask(text(TextSlot::DeleteSelectedQuestion), TextSlot::DeleteSelectedTitle, core::kYesNoExclamation)) {
             for (size_t k = 0; k < static_cast<size_t>(KachelAnzahl); ++k) {
                 const int32_t s = KachelSample[k];
                 if (!KachelAuswahl[k] || !deletable(s)) continue;
@@ -649,10 +661,15 @@ void SampleList::imloe() {
         const bool user = s >= kUserFrom && s <= kUserTo, drum = s >= kDrumFrom && s <= kDrumTo;
         const std::string names = b.Name[n] + " - " + b.Name2[n];
         bool yes = false;
-        if (user && isTake(s)) yes = ask(text(252) + names + " (" + b.Pfad[n] + ")" + text(253), 254, core::kYesNoQuestion);
+        if (user && isTake(s)) yes = ask(text(TextSlot::DeleteTakeBefore) + names + " (" + b.Pfad[n] + ")" +
+                                              text(TextSlot::DeleteTakeAfter),
+                                          TextSlot::DeleteTakeTitle, core::kYesNoQuestion);
         else if (drum && isTake(s)) yes = false;
-        else if (user) yes = ask(text(160) + names + " (" + b.Pfad[n] + ")" + text(161), 162, core::kYesNoQuestion);
-        else if (drum) yes = ask(text(249) + names + " " + text(250), 251, core::kYesNoQuestion);
+        else if (user) yes = ask(text(TextSlot::DeleteUserBefore) + names + " (" + b.Pfad[n] + ")" +
+                                   text(TextSlot::DeleteUserAfter),
+                               TextSlot::DeleteUserTitle, core::kYesNoQuestion);
+        else if (drum) yes = ask(text(TextSlot::DeleteDrumBefore) + names + " " + text(TextSlot::DeleteDrumAfter),
+                               TextSlot::DeleteDrumTitle, core::kYesNoQuestion);
         if (yes) {
             clearRow(s);
             SampleListeAufbauen(0);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/sample_list_ports.h"
 
@@ -20,8 +21,8 @@ namespace yx::song::ui {
 inline constexpr int kSlots = 18;
 inline constexpr int kMaxTiles = 700;
 inline constexpr int kShownRows = 5;
-inline constexpr int32_t kListSlider = 6;     // element of the list's scroll slider
-inline constexpr int32_t kMainPageSlider = 104;
+inline constexpr int32_t kListSlider = core::elementNumber(core::Element::ListSlider);
+inline constexpr int32_t kMainPageSlider = core::elementNumber(core::Element::ArrangerSlider);
 
 // Layout constants from the element table.
 struct ListGeometry {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/song/archives.h"
 #include "app/song/mix_file.h"
 #include "platform/kit/numbers.h"
@@ -17,8 +19,9 @@ namespace yx::song::ui {
 namespace {
 
 constexpr int16_t kOwnGroup = 12;
-constexpr int32_t kOwnGroupPage = 82;
-constexpr int32_t kGroupPageBase = 70;
+// The group buttons: group g is button kGroupPageBase + g.
+constexpr int32_t kGroupPageBase = core::elementNumber(core::Element::SoundGroupFirst) - 1;
+constexpr int32_t kOwnGroupPage = kGroupPageBase + kOwnGroup;
 constexpr int32_t kMaxTake = 9999;
 constexpr int32_t kMaxDecodedSiblings = 9999;
 constexpr uint64_t kMinMp3Bytes = 100;
@@ -269,7 +272,7 @@ void SampleTakes::TimeEffektSave(std::string_view modus) {
             return port_.hourglass(false);
         }
     } else if (stretch) {
-        port_.REffekt("StretchMode", 1);
+        port_.REffekt(core::engine_effect::StretchMode, 1);
         a = ZeitQuelle;
         if (a < 1 || !b.valid(a)) return port_.hourglass(false);
     }
@@ -422,10 +425,10 @@ void SampleTakes::KonvertAbfrage() {
     if (ctx_.Bib.valid(s))
         port_.Textanzeige("TimeStretchOrginal", ctx_.Bib.Name[s] + " " + ctx_.Bib.Name2[s]);
     port_.hourglass(true);
-    port_.REffekt("KonvertMode", 3);
+    port_.REffekt(core::engine_effect::KonvertMode, 3);
     port_.StretchPlay("neu");
-    port_.REffekt("KonvertMode", 0);
-    port_.Effektstop("immer");
+    port_.REffekt(core::engine_effect::KonvertMode, 0);
+    port_.Effektstop(core::effect_stop_word::Always);
     TimeEffektSave("time");
     port_.repaint();
     port_.hourglass(false);

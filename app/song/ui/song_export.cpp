@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/command_words.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -207,7 +208,7 @@ void SongExport::progressPass() {
         port_.log("export: cancelled by the user");
         cancelledByUser = true;
         ExportAbgebrochen = true;
-        port_.AllStop("Normal");
+        port_.AllStop(core::stop_word::Normal);
         return;
     }
     if (ExportLaenge > 0) port_.progressSet(static_cast<double>(port_.exportedBytes()) / ExportLaenge);
@@ -276,7 +277,7 @@ void SongExport::StopUndExport(std::string_view modus) {
                 report(ExportAbgebrochen || !finished, Mp3Rate > 0 ? mp3Target : wavTarget);
         } else {
             ExportAbgebrochen = !finished;
-            port_.AllStop("Normal");
+            port_.AllStop(core::stop_word::Normal);
             port_.setRestartMark(0);
             if (cancelledByUser)
                 port_.log("export: cancelled, " + AviDatei + " left as it was");
@@ -289,7 +290,7 @@ void SongExport::StopUndExport(std::string_view modus) {
     AviExport = false;
     port_.clearSampleDrag();
     port_.finishCrossFade();
-    if (!kit::equalText(modus, "Taste") && port_.restartMark() < kRestartRunning && !pad)
+    if (!kit::equalText(modus, core::stop_word::Key) && port_.restartMark() < kRestartRunning && !pad)
         port_.stopButton(kButtonPassive);
     StopLaeuft = false;
 }

@@ -16,18 +16,20 @@
 #include <string_view>
 
 #include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 #include "app/song/song_model.h"
 
 namespace yx::song::ui {
 
 // Text slots of the export messages.
 namespace export_slots {
-inline constexpr int kDone = 10, kDoneTitle = 11;
-inline constexpr int kStreamDry = 35, kStreamDryTitle = 36;
-inline constexpr int kFailed = 37, kFailedTitle = 38;
-inline constexpr int kSpaceBefore = 48, kSpaceMiddle = 49, kSpaceAfter = 50, kSpaceTitle = 51;
+inline constexpr int kDone = core::slotNumber(core::TextSlot::ExportDone), kDoneTitle = core::slotNumber(core::TextSlot::ExportDoneTitle);
+inline constexpr int kStreamDry = core::slotNumber(core::TextSlot::ExportStreamDry), kStreamDryTitle = core::slotNumber(core::TextSlot::ExportStreamDryTitle);
+inline constexpr int kFailed = core::slotNumber(core::TextSlot::ExportFailed), kFailedTitle = core::slotNumber(core::TextSlot::ExportFailedTitle);
+inline constexpr int kSpaceBefore = core::slotNumber(core::TextSlot::ExportSpaceBefore), kSpaceMiddle = core::slotNumber(core::TextSlot::ExportSpaceMiddle);
+inline constexpr int kSpaceAfter = core::slotNumber(core::TextSlot::ExportSpaceAfter), kSpaceTitle = core::slotNumber(core::TextSlot::ExportSpaceTitle);
 // "... already exists. Replace it?" after the file the export would replace.
-inline constexpr int kReplaceQuestion = 40, kReplaceTitle = 41;
+inline constexpr int kReplaceQuestion = core::slotNumber(core::TextSlot::ExportReplaceQuestion), kReplaceTitle = core::slotNumber(core::TextSlot::ExportReplaceTitle);
 }  // namespace export_slots
 
 // The song's length in bars for every export: the end of the last placement of each track
