@@ -209,7 +209,7 @@ enum class Element : int32_t {
     EffectSampleField = 1111,    // effect page: the name of the sample in the effect studio
     RackEqualiser = 1296,        // pad page: the rack's equaliser band area
     VisualiserScreen = 684,      // visualiser page: the moving picture
-    // ---- the arranger, the sample list and the mixer's sliders ----
+    // ---- the arranger's drop targets ----
     DrumRow = 101,           // the drum track's row (a drop target)
 };
 

@@ -131,7 +131,7 @@ class SongLibrary : public LibraryBinding {
     // shut-down saves. The song's own name and change mark are left alone.
     bool keepSong(const std::string& path) override {
         song::SongContext* ctx = ctxRef();
-        return ctx && song::MixDateiSchreiben(*ctx, path, 0) == -1;
+        return ctx && song::MixDateiSchreiben(*ctx, path, 0);
     }
     // Loaded as the user loads a mix; the song is not the kept file: it gets no name, so a
     // save asks for one, and it stays marked changed.

@@ -145,7 +145,7 @@ void SongViewAdapter::commitEditedPlacement(int32_t left, int32_t right, int32_t
         inserted.Links = copy.Links;
         inserted.Rechts = copy.Rechts;
         inserted.Volume = copy.Volume;
-        inserted.Markiert = -1;
+        inserted.Markiert = true;
         v->BearbeitetePlatzierung = n;
     }
     song->MixGeaendert = true;

@@ -58,7 +58,7 @@ void ArrangerEditor::flag(int32_t t) {
 void ArrangerEditor::AllesMarkieren() {
     for (int32_t t = 0; t <= s_.ed().LetzteSpur && s_.trackValid(t); ++t) {
         Spur& s = s_.Spuren[t];
-        for (int32_t i = 0; i < count(s); ++i) s.Slots[i].Markiert = -1;
+        for (int32_t i = 0; i < count(s); ++i) s.Slots[i].Markiert = true;
     }
 }
 
@@ -67,8 +67,8 @@ bool ArrangerEditor::AuswahlAufheben() {
     for (int32_t t = 0; t <= s_.ed().LetzteSpur && s_.trackValid(t); ++t) {
         Spur& s = s_.Spuren[t];
         for (int32_t i = 0; i < count(s); ++i) {
-            if (s.Slots[i].Markiert == 0) continue;
-            s.Slots[i].Markiert = 0;
+            if (!s.Slots[i].Markiert) continue;
+            s.Slots[i].Markiert = false;
             any = true;
             flag(t);
         }
@@ -81,8 +81,8 @@ void ArrangerEditor::SpurAuswahlAufheben(int32_t t) {
     Spur& s = s_.Spuren[t];
     // The sentinel too.
     for (int32_t i = 0; i <= count(s); ++i) {
-        if (s.Slots[i].Markiert == 0) continue;
-        s.Slots[i].Markiert = 0;
+        if (!s.Slots[i].Markiert) continue;
+        s.Slots[i].Markiert = false;
         flag(t);
     }
 }
@@ -114,7 +114,7 @@ void ArrangerEditor::MarkierenImRechteck(const ArrangerGeometry& g, int32_t x1, 
             int64_t end = int64_t{pl.Pos} + s_.lengthTicks(pl.SampleNr) - pl.Rechts;
             if (i + 1 < n && s.Slots[i + 1].Pos >= 0 && s.Slots[i + 1].Pos < end) end = s.Slots[i + 1].Pos;
             const bool hit = (start >= o && start <= m) || (end >= o && end <= m) || (start <= o && end >= m);
-            if (hit) pl.Markiert = -1;
+            if (hit) pl.Markiert = true;
         }
         flag(t);
         if (drumRow) break;
@@ -129,7 +129,7 @@ void ArrangerEditor::AuswahlLoeschen() {
         const int32_t n = count(s);
         bool removed = false;
         for (int32_t i = 0; i < n; ++i) {
-            if (s.Slots[i].Pos >= 0 && s.Slots[i].Markiert != 0) {
+            if (s.Slots[i].Pos >= 0 && s.Slots[i].Markiert) {
                 removed = true;
                 continue;
             }
@@ -156,7 +156,7 @@ bool ArrangerEditor::AuswahlKopieren(std::string_view name) {
         s.Slots[count(s)].Pos = -1;
         for (int32_t i = 0; i < count(s); ++i) {
             const Platzierung& pl = s.Slots[i];
-            if (pl.Pos < 0 || pl.Markiert == 0) continue;
+            if (pl.Pos < 0 || !pl.Markiert) continue;
             ++n;
             if (lowest < 0) lowest = t;
             earliest = std::min(earliest, pl.Pos);
@@ -184,7 +184,7 @@ bool ArrangerEditor::AuswahlKopieren(std::string_view name) {
         const Spur& s = s_.Spuren[t];
         for (int32_t i = 0; i < count(s); ++i) {
             const Platzierung& pl = s.Slots[i];
-            if (pl.Pos < 0 || pl.Markiert == 0) continue;
+            if (pl.Pos < 0 || !pl.Markiert) continue;
             at16(w, rangeClass(pl.SampleNr));
             at32(w + 2, t);
             at32(w + 6, i);
@@ -193,7 +193,7 @@ bool ArrangerEditor::AuswahlKopieren(std::string_view name) {
             at32(w + 16, pl.Links);
             at32(w + 20, pl.Rechts);
             at16(w + 24, pl.Volume);
-            at16(w + 26, pl.Markiert);
+            at16(w + 26, pl.Markiert ? int16_t{-1} : int16_t{0});
             w += kClipboardRecordSize;
         }
     }
@@ -247,7 +247,7 @@ int32_t ArrangerEditor::AuswahlEinfuegen(std::string_view name, int32_t ersteSpu
             pl.Rechts = rechts;
             pl.Volume = volume;
             pl.SampleNr = sample;
-            pl.Markiert = markiert != 0 ? int16_t{-1} : int16_t{0};
+            pl.Markiert = markiert != 0;
             ++inserted;
         }
         flag(t);
@@ -276,7 +276,7 @@ void ArrangerEditor::PlatzierungenVerschieben(const DragState& drag, int32_t zie
                                               bool verschieben) {
     s_.MixGeaendert = true;
     zielTick = static_cast<int32_t>((int64_t{zielTick} + 4) & ~int64_t{7});
-    if (drag.BearbeitungsKopie.Markiert != 0)
+    if (drag.BearbeitungsKopie.Markiert)
         moveGroup(drag, zielSpur, zielTick, verschieben);
     else
         moveSingle(drag, zielSpur, zielTick, verschieben);
@@ -328,7 +328,7 @@ bool wideShiftAvailable() {
 }
 
 // Sixteen placements are 80 words in five vectors: word w is field w % 5 of placement w / 5;
-// the position is field 0, the volume and the mark share field 4 (the mark its upper half).
+// the position is field 0, the volume and the mark share field 4 (the mark its third byte).
 __attribute__((target("avx512f"))) __m512i sixteenPositions(const __m512i (&x)[5]) {
     // Positions 0..6 are words 0, 5, .. 30 of the first two vectors, 7..12 words 35 .. 60 of
     // the next two, 13..15 words 65, 70, 75 of the last: three permutes and two blends.
@@ -352,7 +352,7 @@ __attribute__((target("avx512f"))) ptrdiff_t checkSixteens(const Platzierung* fr
         uint32_t lanes = 0;
         for (int j = 0; j < 16; ++j) {
             const bool field4 = (16 * k + j) % 5 == 4;
-            m[j] = field4 ? static_cast<int32_t>(0xFFFF0000u) : 0;
+            m[j] = field4 ? static_cast<int32_t>(0x00FF0000u) : 0;
             if (field4) lanes |= 1u << j;
         }
         mark[k] = _mm512_load_si512(m);
@@ -429,12 +429,12 @@ bool wholeTrackMarked(const Platzierung* from, int32_t n) {
     for (; i + 4 <= n; i += 4) {
         const Platzierung* p = from + i;
         const int32_t p0 = p[0].Pos, p1 = p[1].Pos, p2 = p[2].Pos, p3 = p[3].Pos;
-        all &= (p[0].Markiert != 0) & (p[1].Markiert != 0) & (p[2].Markiert != 0) & (p[3].Markiert != 0) &
+        all &= (p[0].Markiert) & (p[1].Markiert) & (p[2].Markiert) & (p[3].Markiert) &
                (p0 > before) & (p1 > p0) & (p2 > p1) & (p3 > p2);
         before = p3;
     }
     for (; i < n; ++i) {
-        all &= (from[i].Markiert != 0) & (from[i].Pos > before);
+        all &= (from[i].Markiert) & (from[i].Pos > before);
         before = from[i].Pos;
     }
     return all;
@@ -495,7 +495,7 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
         const bool hValid = h >= 0 && h <= last;
         const bool sameSide = (s != drum && h != drum) || delta == 0;
         // A track without marks neither gives nor loses anything.
-        if (std::none_of(from, from + n, [](const Platzierung& pl) { return pl.Markiert != 0 && pl.Pos >= 0; }))
+        if (std::none_of(from, from + n, [](const Platzierung& pl) { return pl.Markiert && pl.Pos >= 0; }))
             continue;
         TrackBuffer& stayBuffer = bleibt_[static_cast<size_t>(s)];
         Platzierung* stays = stayBuffer.room();
@@ -524,7 +524,7 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
             }
             for (int32_t i = 0; i < n; ++i) {
                 Platzierung pl = from[i];
-                if (pl.Markiert == 0 || pl.Pos < 0) {
+                if (!pl.Markiert || pl.Pos < 0) {
                     stays[ns++] = pl;
                     continue;
                 }
@@ -532,7 +532,7 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
                 if (snap) w = (w + 64) & ~int64_t{127};
                 if (!verschieben) {
                     stays[ns] = pl;
-                    stays[ns++].Markiert = 0;
+                    stays[ns++].Markiert = false;
                 }
                 if (w < 0 || w > kMaxTick) continue;
                 pl.Pos = static_cast<int32_t>(w);
@@ -548,7 +548,7 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
             s_.DrumWarnung = 2;
         } else if (verschieben) {
             for (int32_t i = 0; i < n; ++i)
-                if (from[i].Markiert == 0 || from[i].Pos < 0) stays[ns++] = from[i];
+                if (!from[i].Markiert || from[i].Pos < 0) stays[ns++] = from[i];
             stayBuffer.size = ns;
             staysSet_[static_cast<size_t>(s)] = 1;
         }
@@ -629,14 +629,14 @@ void ArrangerEditor::moveSingle(const DragState& drag, int32_t zielSpur, int32_t
         pl.Links = copy.Links;
         pl.Rechts = copy.Rechts;
         pl.Volume = copy.Volume;
-        pl.Markiert = -1;
+        pl.Markiert = true;
         return;
     }
     // Refused on a track it could go to (a full one): the moved placement goes back.
     const bool targetValid = zielSpur >= 0 && zielSpur <= s_.ed().LetzteSpur;
     if (removed && targetValid) {
         Platzierung back = copy;
-        back.Markiert = 0;
+        back.Markiert = false;
         putBack(src, back);
     }
 }
@@ -701,7 +701,7 @@ TempoMapping tempoMapping(int32_t tempo, int32_t basis) {
 
 std::string undoPath(const SongContext& ctx) { return ctx.TempOrdner + std::string(kUndoName); }
 
-int16_t UndoSpeichern(SongContext& ctx) { return MixDateiSchreiben(ctx, undoPath(ctx), 0); }
+bool UndoSpeichern(SongContext& ctx) { return MixDateiSchreiben(ctx, undoPath(ctx), 0); }
 
 ReadResult UndoLaden(SongContext& ctx) {
     const std::string path = undoPath(ctx);

@@ -107,7 +107,7 @@ TempoMapping tempoMapping(int32_t tempo, int32_t basis);
 
 // The single-step undo copy: a mix without user samples in the temp folder.
 std::string undoPath(const SongContext& ctx);
-int16_t UndoSpeichern(SongContext& ctx);
+bool UndoSpeichern(SongContext& ctx);
 // Loads the undo copy when it exists (Missing otherwise, nothing touched); the song then
 // differs from its file.
 ReadResult UndoLaden(SongContext& ctx);

@@ -188,14 +188,14 @@ bool writeMixTo(SongContext& ctx, ByteSink& sinkRef, int16_t mitSamples) {
     return true;
 }
 
-int16_t MixDateiSchreiben(SongContext& ctx, std::string_view path, int16_t mitSamples) {
+bool MixDateiSchreiben(SongContext& ctx, std::string_view path, int16_t mitSamples) {
     bool ok = sys::atomicReplace(path, [&](sys::FileHandle h) {
         std::unique_ptr<ByteSink> sinkRef =
             ctx.svc.fileSink ? ctx.svc.fileSink(h) : std::make_unique<FileSink>(h);
         return sinkRef && writeMixTo(ctx, *sinkRef, mitSamples);
     });
     if (!ok) sys::debugLog("mix save failed: " + std::string(path));
-    return ok ? -1 : 0;
+    return ok;
 }
 
 }  // namespace yx::song

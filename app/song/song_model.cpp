@@ -264,7 +264,7 @@ int32_t SongContext::PlatzierungEinfuegen(int32_t t, int32_t tick, int32_t sampl
         n = ErstePlatzierungNach(t, tick);
         if (n < 0) n = s.Anzahl;
         PlatzMachen(t, n);
-        s.Slots[n] = Platzierung{tick, static_cast<int16_t>(sample), 0, 0, 0, 0};
+        s.Slots[n] = Platzierung{tick, static_cast<int16_t>(sample), 0, 0, 0, false};
         ++s.Anzahl;
     }
     SpurNeu[t] = -1;

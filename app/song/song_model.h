@@ -39,7 +39,7 @@ struct Platzierung {
     int32_t Links = 0;
     int32_t Rechts = 0;
     int16_t Volume = 0;
-    int16_t Markiert = 0;
+    bool Markiert = false;  // selected (the clipboard file stores it as -1 / 0)
     bool operator==(const Platzierung&) const = default;
 };
 

@@ -32,7 +32,7 @@ std::unique_ptr<SongContext> fullSong(int32_t tracks) {
     s->Bib.setZustand(5, 2);
     for (int32_t t = 0; t < tracks; ++t) {
         Spur& sp = s->Spuren[t];
-        for (int32_t i = 0; i < kMaxPlacements; ++i) sp.Slots[i] = Platzierung{i * 48, 5, 0, 0, 100, -1};
+        for (int32_t i = 0; i < kMaxPlacements; ++i) sp.Slots[i] = Platzierung{i * 48, 5, 0, 0, 100, true};
         sp.Anzahl = kMaxPlacements;
     }
     return s;

@@ -55,7 +55,7 @@ TEST(ArrangerProgram, PlayStartMovesTheViewToTheCursorBar) {
         ASSERT_NE(arranger, nullptr);
         song::ui::ArrangerView& view = arranger->view();
         // The start mix, as the start page will load it.
-        ASSERT_EQ(song::MixDateiLesen(arranger->song(), "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome, -1);
+        ASSERT_TRUE(song::MixDateiLesen(arranger->song(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd);
         view.setErsterTakt(10);
         binding->songPlayer()->placeRedBar(3);
         binding->songPlayer()->PlayInit("Normal");

@@ -118,7 +118,7 @@ struct Program {
         int32_t n = 0;
         for (const song::Spur& track : s->Spuren)
             for (int32_t i = 0; i < track.Anzahl && i < static_cast<int32_t>(track.Slots.size()); ++i)
-                n += track.Slots[static_cast<size_t>(i)].Markiert != 0;
+                n += track.Slots[static_cast<size_t>(i)].Markiert;
         return n;
     }
     song::ui::ArrangerView* arranger() {
@@ -389,7 +389,7 @@ TEST_F(Desktop, CtrlZBringsBackAPlacementDeletedAfterItWasSelected) {
 
         ASSERT_TRUE(click(target.at));
         ASSERT_TRUE(eventually([&] {
-            return run.probe.ask<bool>([&] { return program.song()->Spuren[static_cast<size_t>(target.track)].Slots[0].Markiert != 0; })
+            return run.probe.ask<bool>([&] { return program.song()->Spuren[static_cast<size_t>(target.track)].Slots[0].Markiert; })
                 .value_or(false);
         })) << "the click did not select the placement";
         keep("selected");

@@ -447,7 +447,7 @@ TEST(PageConnectionsProgram, AClickOnAPlacementOpensItsEditViewWithTheVolumeHand
             if (!viewOpen && ++waited < 40) return false;
             song::SongContext& s = songOf(k);
             const int32_t t = v.BearbeiteteSpur, i = v.BearbeitetePlatzierung;
-            marked = s.trackValid(t) && i >= 0 && s.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].Markiert != 0;
+            marked = s.trackValid(t) && i >= 0 && s.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].Markiert;
             quickSlider = v.QuickRegler;
             const ui::widgets::ReglerStruct* r = quickSlider > 0 ? widgets->slider(quickSlider - 1) : nullptr;
             sliderMade = r && r->RExists != 0 && r->FixFlag == 0 && r->XClickPos == widgets->sampleView().VolumeClickX;

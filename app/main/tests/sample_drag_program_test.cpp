@@ -68,7 +68,7 @@ Layout layoutOf(const song::SongContext& s) {
     for (int32_t t = 0; t <= s.ed().LetzteSpur; ++t)
         for (int32_t i = 0; i < s.Spuren[static_cast<size_t>(t)].Anzahl; ++i) {
             song::Platzierung p = s.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)];
-            p.Markiert = 0;
+            p.Markiert = false;
             l[static_cast<size_t>(t)].push_back(p);
         }
     return l;

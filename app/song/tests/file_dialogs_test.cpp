@@ -13,7 +13,7 @@ TEST_F(FileDialogTest, SelectionEventsArriveInsideTheOpenDialog) {
     auto ctx = testing::newContext(BuildEdition(EditionKind::Kolbo), env);
     ctx->Header.Titel = "Groove";
     ctx->Header.Autor = "Ann";
-    ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\one.MIX", 0), -1);
+    ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\one.MIX", 0));
 
     FakeDialogControl dlg;
     dlg.chosenItem = {"c:\\one.MIX", "c:\\song.wav", "c:\\missing.mix"};

@@ -118,7 +118,7 @@ TEST_F(EmbedTest, SameNameFromTwoFoldersGivesTwoSamples) {
 
     Environment env2;
     auto neu = testing::newContext(BuildEdition(EditionKind::Rilo3), env2);
-    EXPECT_EQ(testing::fromStore(*neu, fileText).outcome, -1);
+    EXPECT_TRUE(testing::fromStore(*neu, fileText).reachedEnd);
     ASSERT_EQ(neu->Spuren[0].Anzahl, 2);
     std::string pa = neu->Bib.Pfad[neu->Spuren[0].Slots[0].SampleNr];
     std::string pb = neu->Bib.Pfad[neu->Spuren[0].Slots[1].SampleNr];
@@ -132,7 +132,7 @@ TEST_F(EmbedTest, NamesFromTheFileStayInsideTheExtractionFolder) {
     auto fileText = withList({{"..\\..\\x.wav", "1"}, {"a/../../b.wav", "2"}, {"c:x.wav", "3"}, {"..", "4"},
                            {"d:\\evil\\", "5"}, {std::string("t\x01.wav"), "6"}, {"c:\\ok\\fine.wav", "7"}});
     ReadResult r = testing::fromStore(*ctx, fileText);
-    EXPECT_EQ(r.outcome, -1);
+    EXPECT_TRUE(r.reachedEnd);
     auto after = allFiles();
     std::vector<std::string> neu;
     std::set_difference(after.begin(), after.end(), earlier.begin(), earlier.end(), std::back_inserter(neu));
@@ -153,7 +153,7 @@ TEST_F(EmbedTest, DamagedListsAndShortDisks) {
     fileText[fileText.size() - 7] = 0xFF;  // size runs past the end
     ReadResult r = testing::fromStore(*ctx, fileText);
     EXPECT_EQ(r.status, ReadStatus::Partial);
-    EXPECT_EQ(r.outcome, -1);
+    EXPECT_TRUE(r.reachedEnd);
     EXPECT_FALSE(sys::fileExists("c:\\MIXWAVES\\a.wav"));
 }
 
@@ -237,13 +237,13 @@ TEST_F(EmbedTest, SavedSongWithSamplesLoadsAfterItsSourcesMoved) {
     ctx->Header.Titel = "Integration";
     ctx->Header.Autor = "Someone";
     ctx->Store->SetMixParameter("Style", "2");
-    ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\mix\\song.mix", -1), -1);
+    ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\mix\\song.mix", -1));
     ASSERT_TRUE(sys::renameFile("c:\\rec\\take.wav", "c:\\elsewhere.wav"));
 
     Environment env2;
     auto neu = testing::newContext(BuildEdition(EditionKind::Rilo3), env2);
     ReadResult r = MixDateiLesen(*neu, "c:\\mix\\song.mix", "");
-    EXPECT_EQ(r.outcome, -1);
+    EXPECT_TRUE(r.reachedEnd);
     EXPECT_EQ(r.status, ReadStatus::Complete);
     EXPECT_TRUE(testing::equalSongs(*ctx, *neu));
     int16_t nr = neu->Spuren[2].Slots[0].SampleNr;

@@ -137,7 +137,7 @@ TEST_F(MixFormatTest, RoundTripInEveryEdition) {
 
         auto b = ctxRef(ed.Kind);
         ReadResult r = testing::fromStore(*b, bytes);
-        EXPECT_EQ(r.outcome, -1);
+        EXPECT_TRUE(r.reachedEnd);
         EXPECT_EQ(r.status, ReadStatus::Complete);
         EXPECT_TRUE(testing::equalSongs(*a, *b));
         EXPECT_EQ(b->PadTabelle[3].RenderPath, "");
@@ -178,7 +178,7 @@ TEST_F(MixFormatTest, ShortComposerTailGivesStoreDefaults) {
     a->Store->setWholeText("abcdef");
     auto b = ctxRef(EditionKind::Rilo3);
     b->Store->setWholeText("old");
-    EXPECT_EQ(testing::fromStore(*b, testing::inStore(*a)).outcome, -1);
+    EXPECT_TRUE(testing::fromStore(*b, testing::inStore(*a)).reachedEnd);
     auto& store = static_cast<SimpleMixParameterStore&>(*b->Store);
     EXPECT_EQ(store.get("BOOU"), "1");
     EXPECT_EQ(store.get("BOOU1_0"), "50");
@@ -208,7 +208,7 @@ TEST_F(MixFormatTest, PreviousGenerationReader) {
         OldOptions o;
         o.id = oneCase.id;
         ReadResult r = testing::fromStore(*ctx, buildOldMix(o));
-        EXPECT_EQ(r.outcome, -1);
+        EXPECT_TRUE(r.reachedEnd);
         EXPECT_EQ(env.mixDeleteCalls, 1);
         EXPECT_EQ(ctx->Header.Titel, "Old title");
         EXPECT_EQ(ctx->Header.Tempo, 120);
@@ -281,12 +281,12 @@ TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {
         ReadResult r = testing::fromStore(*ctx, f.fileText);
         EXPECT_EQ(r.status, f.status);
         if (f.reportSlot == 0) {
-            EXPECT_EQ(r.outcome, -1);
+            EXPECT_TRUE(r.reachedEnd);
             EXPECT_TRUE(env.messageLog.empty());
             EXPECT_EQ(ctx->Spuren[5].Anzahl, 0);
             continue;
         }
-        EXPECT_EQ(r.outcome, 0);
+        EXPECT_FALSE(r.reachedEnd);
         ASSERT_EQ(env.messageLog.size(), 1u);
         EXPECT_EQ(env.messageLog[0].slots.front(), f.reportSlot);
         EXPECT_EQ(env.messageLog[0].titleSlot, f.reportSlot == 7 ? 2 : 153);
@@ -331,7 +331,7 @@ TEST_F(MixFormatTest, MissingEndMarkerKeepsPlacementsAndReportsPartial) {
     bytes.resize(bytes.size() - 4);
     auto b = ctxRef(EditionKind::Rilo3);
     ReadResult r = testing::fromStore(*b, bytes);
-    EXPECT_EQ(r.outcome, 0);
+    EXPECT_FALSE(r.reachedEnd);
     EXPECT_EQ(r.status, ReadStatus::Partial);
     EXPECT_EQ(b->Spuren[3].Anzahl, 1);
     EXPECT_TRUE(b->MixGeaendert);
@@ -349,7 +349,7 @@ TEST_F(MixFormatTest, TruncationAtEveryOffsetNeverYieldsMoreThanTheFileHeld) {
     for (size_t n = 0; n < bytes.size(); ++n) {
         std::vector<uint8_t> brief(bytes.begin(), bytes.begin() + static_cast<long>(n));
         ReadResult r = testing::fromStore(*b, brief);
-        ASSERT_EQ(r.outcome, 0) << n;
+        ASSERT_FALSE(r.reachedEnd) << n;
         int32_t total = 0;
         for (int32_t t = 0; t <= b->ed().LetzteSpur; ++t) {
             const Spur& s = b->Spuren[t];
@@ -432,7 +432,7 @@ TEST_F(MixFormatTest, CraftedTrackValuesAreValidated) {
         EXPECT_EQ(ctx->Spuren[0].Anzahl, f.anzahl);
         for (int32_t i = 1; i < ctx->Spuren[0].Anzahl; ++i)
             EXPECT_LT(ctx->Spuren[0].Slots[i - 1].Pos, ctx->Spuren[0].Slots[i].Pos);
-        if (f.anzahl >= 0 && r.outcome == -1) {
+        if (f.anzahl >= 0 && r.reachedEnd) {
             ASSERT_EQ(ctx->Spuren[1].Anzahl, 1);
             EXPECT_EQ(ctx->Spuren[1].Slots[0].Pos, 64);
         }
@@ -481,7 +481,7 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
     auto d = ctxRef(EditionKind::Rilo3);
     for (int32_t n = kDrumFrom; n <= kDrumTo; ++n) setRow(*d, n, 2, 1, "x");
     ReadResult r = testing::fromStore(*d, bytes);
-    EXPECT_EQ(r.outcome, -1);
+    EXPECT_TRUE(r.reachedEnd);
     EXPECT_EQ(r.status, ReadStatus::Partial);
     EXPECT_EQ(d->Spuren[32].Anzahl, 0);
     EXPECT_EQ(d->Bib.zustand(kDrumTo), 2);
@@ -524,7 +524,7 @@ TEST_F(MixFormatTest, InfoReadersWorkOnTheFirst516Bytes) {
     }
     EXPECT_EQ(MixFormatName("c:\\missing.mix"), "");
     ReadResult absentValue = MixDateiLesen(*ctx, "c:\\missing.mix", "");
-    EXPECT_EQ(absentValue.outcome, 0);
+    EXPECT_FALSE(absentValue.reachedEnd);
     EXPECT_EQ(absentValue.status, ReadStatus::Missing);
 
     testing::writeFile("c:\\old.mix", buildFirstGeneration(2568, 2568, "Hidden"));
@@ -576,7 +576,7 @@ TEST_F(MixFormatTest, FailedSavesLeaveTheOldFileAndNoTempFile) {
     for (int n = 1; n <= 4; ++n) {
         SCOPED_TRACE(n);
         ctx->svc.fileSink = [n](int32_t h) { return std::make_unique<NthWriteFails>(h, n); };
-        EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1), 0);
+        EXPECT_FALSE(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1));
         EXPECT_TRUE(onlyOldFile());
     }
     // The sample file shrinks while it is copied: the save fails instead of writing a short copy.
@@ -585,22 +585,22 @@ TEST_F(MixFormatTest, FailedSavesLeaveTheOldFileAndNoTempFile) {
             std::filesystem::resize_file(*sys::toNative(sample), 10);
         });
     };
-    EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1), 0);
+    EXPECT_FALSE(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1));
     EXPECT_TRUE(onlyOldFile());
     testing::writeFile(sample, std::string(40000, 's'));
     ctx->svc.fileSink = nullptr;
 
     // A title too long to read back is refused instead of shifting the rest of the file.
     ctx->Header.Titel = std::string(16540, 'x');
-    EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", 0), 0);
+    EXPECT_FALSE(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", 0));
     EXPECT_TRUE(onlyOldFile());
     ctx->Header.Titel = "ok";
 
     // A folder that cannot hold files (here: a file in its place).
     testing::writeFile("c:\\blocked", std::string("x"));
-    EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\blocked\\keep.mix", 0), 0);
+    EXPECT_FALSE(MixDateiSchreiben(*ctx, "c:\\blocked\\keep.mix", 0));
 
-    EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1), -1);
+    EXPECT_TRUE(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1));
     EXPECT_NE(testing::readFile("c:\\songs\\keep.mix"), alt);
 }
 

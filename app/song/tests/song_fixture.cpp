@@ -59,7 +59,7 @@ ReadResult fromStore(SongContext& ctx, const std::vector<uint8_t>& bytes, std::s
             return ::testing::AssertionFailure() << "track " << t << " count " << x.Anzahl << " vs " << y.Anzahl;
         for (int32_t i = 0; i < x.Anzahl; ++i) {
             Platzierung p = x.Slots[i], q = y.Slots[i];
-            p.Markiert = q.Markiert = 0;
+            p.Markiert = q.Markiert = false;
             if (!(p == q))
                 return ::testing::AssertionFailure() << "track " << t << " slot " << i << " pos " << p.Pos << "/"
                                                      << q.Pos << " sample " << p.SampleNr << "/" << q.SampleNr;

@@ -25,7 +25,7 @@ class SongModelTest : public ::testing::Test {
         Spur& s = ctx->Spuren[t];
         int32_t pos = 0;
         for (int32_t i = 0; i < n; ++i) {
-            s.Slots[i] = Platzierung{pos, 5, 0, 0, 0, 0};
+            s.Slots[i] = Platzierung{pos, 5, 0, 0, 0, false};
             pos += 8 * (1 + (i * 7) % 5);
         }
         s.Anzahl = n;
@@ -86,10 +86,10 @@ TEST_F(SongModelTest, InsertAtOccupiedPositionChangesOnlyTheSample) {
     p.Links = 8;
     p.Rechts = 16;
     p.Volume = 300;
-    p.Markiert = -1;
+    p.Markiert = true;
     EXPECT_EQ(ctx->PlatzierungEinfuegen(0, 62, 6), n);
     EXPECT_EQ(ctx->Spuren[0].Anzahl, 3);
-    EXPECT_EQ(p, (Platzierung{64, 6, 8, 16, 300, -1}));
+    EXPECT_EQ(p, (Platzierung{64, 6, 8, 16, 300, true}));
 }
 
 TEST_F(SongModelTest, TheTwoThousandFiveHundredFirstInsertIsRefused) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/command_words.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
@@ -96,7 +97,7 @@ void ArrangerView::SpurenMausDown(int32_t button, int32_t shift, int32_t x, int3
     const SpurenAnsicht& a = trackView_;
     Modus = kIdle;
     BandStartX = BandStartY = DragX = DragY = -1;
-    n_.transport.SofortAus("quickRegler");
+    n_.transport.SofortAus(core::stop_word::QuickSliderOnly);
     if (a.TaktBreite <= 0 || a.Sampi == nullptr || a.Rahmen == nullptr) return;
 
     const int32_t row = pressRow(y);
@@ -137,7 +138,7 @@ void ArrangerView::SpurenMausDown(int32_t button, int32_t shift, int32_t x, int3
     }
 
     if (shift == kShiftKey) {
-        pl.Markiert = pl.Markiert == 0 ? -1 : 0;
+        pl.Markiert = !pl.Markiert;
         flagTrack(row);
         DragX = DragY = -1;
         Modus = kPressHandled;
@@ -177,7 +178,7 @@ void ArrangerView::placeSelectionFrame() {
         const int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlacements);
         for (int32_t i = 0; i < anzahl; ++i) {
             const Platzierung& pl = s.Slots[static_cast<size_t>(i)];
-            if (pl.Pos == -1 || pl.Markiert == 0) continue;
+            if (pl.Pos == -1 || !pl.Markiert) continue;
             int64_t end = static_cast<int64_t>(pl.Pos) - pl.Links + song_.lengthTicks(pl.SampleNr) - pl.Rechts;
             const Platzierung& next = s.Slots[static_cast<size_t>(i + 1)];
             if (i + 1 < anzahl && next.Pos >= 0 && next.Pos < end) end = next.Pos;
@@ -337,7 +338,7 @@ void ArrangerView::clickOnPlacement(int32_t button, int32_t x, int32_t y) {
     const int32_t t = BearbeiteteSpur, i = BearbeitetePlatzierung;
     const bool valid = song_.trackValid(t) && i >= 0 && i < kMaxPlacements;
     if (valid) {
-        song_.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].Markiert = -1;
+        song_.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].Markiert = true;
         flagTrack(t);
     }
     a.Sampi->show(false);
@@ -372,7 +373,7 @@ void ArrangerView::followDrag(int32_t x, int32_t y) {
     a.Rahmen->place(gdi::rectAt(r.left + dx, r.top + dy, r.width(), r.height()));
     const int32_t t = BearbeiteteSpur, i = BearbeitetePlatzierung;
     if (song_.trackValid(t) && i >= 0 && i < kMaxPlacements &&
-        song_.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].Markiert != 0)
+        song_.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].Markiert)
         a.Rahmen->show(true);
     DragX = static_cast<int16_t>(x);
     DragY = static_cast<int16_t>(y);
@@ -411,7 +412,7 @@ void ArrangerView::ZSpuren() {
     if (n_.transport.playing())
         n_.page.invalidate(gdi::rectAt(a.UrsprungX + n_.transport.cursorColumn(), a.UrsprungY, 1, 17 * pitch() + a.ZeilenHoehe));
     SpurenZeichnen();
-    n_.transport.SofortAus("quickRegler");
+    n_.transport.SofortAus(core::stop_word::QuickSliderOnly);
     n_.editView.SEDraw(2);
 }
 
@@ -497,7 +498,7 @@ void ArrangerView::PlatzierungZeichnen(int32_t t, const Platzierung& pl, const P
     int32_t x = e + origin - f;
     const int32_t placeX = x;
 
-    n_.list.SampleToHdc(pl.SampleNr, pl.Markiert != 0);
+    n_.list.SampleToHdc(pl.SampleNr, pl.Markiert);
     const int32_t m = rndTrim(pl.Links * px), r = rndTrim(pl.Rechts * px);
     constexpr int64_t kWidthBound = int64_t{1} << 30;  // trims read from a file stay in range
     int32_t d = static_cast<int32_t>(std::clamp(int64_t{sampleWidth(pl.SampleNr)} - r - m, -kWidthBound, kWidthBound));
@@ -633,7 +634,7 @@ int16_t ArrangerView::TaktKlick(int32_t button, int32_t shift, int32_t x, int32_
         HPositionBegrenzen();
         GeklickteTaktZelle = static_cast<int16_t>(i);
         if (n_.transport.playing()) {
-            n_.transport.AllStop("Normal");
+            n_.transport.AllStop(core::stop_word::Normal);
             n_.page.hourglass(true);
             n_.page.showActive(kPlayButtonB);
             n_.transport.PlayInit("Normal");
@@ -659,7 +660,7 @@ void ArrangerView::SelTa(int32_t shift, int32_t sx, int32_t sy, int32_t sb, int3
     n_.editing.AuswahlAufheben();
     ZSpuren();
     if (n_.transport.LoopSchalter() && n_.transport.playing()) {
-        n_.transport.AllStop("Normal");
+        n_.transport.AllStop(core::stop_word::Normal);
         n_.page.showActive(kPlayButtonA);
         n_.page.showActive(kPlayButtonB);
         n_.transport.PlayInit("Normal");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/text_slots.h"
 #include "app/song/mix_file.h"
 #include "app/song/ui/arranger_ports.h"
 #include "platform/kit/number_text.h"
@@ -16,11 +18,13 @@ namespace yx::song::ui {
 namespace {
 
 constexpr int32_t kNewMixVolume = 22800, kNewMixPan = 128, kNewDrumVolume = 9967;
-constexpr int32_t kStatusTempoSlot = 177;
-constexpr int32_t kCannotSaveBefore = 54, kCannotSaveAfter = 55, kCannotSaveTitle = 56;
+constexpr int32_t kStatusTempoSlot = core::slotNumber(core::TextSlot::TempoUnit);
+constexpr int32_t kCannotSaveBefore = core::slotNumber(core::TextSlot::CannotSaveBefore), kCannotSaveAfter = core::slotNumber(core::TextSlot::CannotSaveAfter);
+constexpr int32_t kCannotSaveTitle = core::slotNumber(core::TextSlot::CannotSaveTitle);
 // Why a save failed, after the message above.
-constexpr int32_t kSaveNoFolder = 42, kSaveReadOnly = 43, kSaveNoPermission = 44, kSaveNoSpace = 45;
-constexpr int32_t kNewMixQuestion = 1, kNewMixTitle = 2;
+constexpr int32_t kSaveNoFolder = core::slotNumber(core::TextSlot::SaveNoFolder), kSaveReadOnly = core::slotNumber(core::TextSlot::SaveReadOnly);
+constexpr int32_t kSaveNoPermission = core::slotNumber(core::TextSlot::SaveNoPermission), kSaveNoSpace = core::slotNumber(core::TextSlot::SaveNoSpace);
+constexpr int32_t kNewMixQuestion = core::slotNumber(core::TextSlot::SongChangedQuestion), kNewMixTitle = core::slotNumber(core::TextSlot::ProgramTitle);
 constexpr std::string_view kLoadCopyName = "YXLOAD16.TMP";
 
 // Cut at the first 0x00 and at the first double quote.
@@ -84,7 +88,7 @@ void MixCommands::setVisualiserRecords() {
 
 void MixCommands::mixloesch(int32_t modus) {
     if (modus == 1) {
-        port_.AllStop("Normal");
+        port_.AllStop(core::stop_word::Normal);
         // The question says the song has changed, so an unchanged (just saved or loaded) song
         // is cleared without it, as the open command does.
         if (s_.MixGeaendert && port_.MeldungsBox(kNewMixQuestion, kYesNo, kNewMixTitle) != kAnswerYes) return;
@@ -174,7 +178,7 @@ bool MixCommands::MixLaden(std::string_view modus) {
     // back when the file turns out damaged, so the user keeps the song, its name and its
     // change mark.
     const std::optional<std::string> keep = sys::createTempFile("mixkeep", ".mix");
-    const bool kept = keep && MixDateiSchreiben(s_, *keep, 0) == -1;
+    const bool kept = keep && MixDateiSchreiben(s_, *keep, 0);
     const std::string mixFileBefore = s_.currentMixFile, nameBefore = MixName;
     const bool changedBefore = s_.MixGeaendert;
     const ReadResult r = MixDateiLesen(s_, source, sys::folderOf(file));
@@ -253,11 +257,11 @@ void MixCommands::forgetName() {
 
 // ---- save --------------------------------------------------------------------------------
 
-int16_t MixCommands::MixSchreiben(const std::string& path) {
+bool MixCommands::MixSchreiben(const std::string& path) {
     s_.BibliothekGeaendert = true;
     const int16_t mitSamples = lib_.GetSavePlusSave() != 0 ? int16_t{-1} : int16_t{0};
-    const int16_t written = MixDateiSchreiben(s_, path, mitSamples);
-    if (written == -1) s_.MixGeaendert = false;
+    const bool written = MixDateiSchreiben(s_, path, mitSamples);
+    if (written) s_.MixGeaendert = false;
     return written;
 }
 
@@ -331,7 +335,7 @@ void MixCommands::MixSpeichernUnter() {
         saveFailed(file);
         return;
     }
-    if (MixSchreiben(file) != -1) {
+    if (!MixSchreiben(file)) {
         // Nothing was replaced: the song keeps its name, folders and change flag.
         port_.hourglass(false);
         saveFailed(file);

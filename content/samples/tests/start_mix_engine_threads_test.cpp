@@ -81,7 +81,7 @@ TEST_F(StartMixOnTheEngine, EightBarsInThePlayRingAreNeitherSilentNorSaturated) 
     ctx.svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
     std::vector<std::string> messages;
     ctx.svc.messageBox = [&](const song::Message& m) { messages.push_back(m.text); };
-    ASSERT_EQ(song::MixDateiLesen(ctx, "c:\\mix\\Start.mix", "").outcome, -1);
+    ASSERT_TRUE(song::MixDateiLesen(ctx, "c:\\mix\\Start.mix", "").reachedEnd);
     EXPECT_TRUE(messages.empty());
 
     const int32_t eightBars = 8 * ctx.ed().TaktBytes;

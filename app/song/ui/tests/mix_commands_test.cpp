@@ -109,7 +109,7 @@ class MixCommandsTest : public ::testing::Test {
         ctx->Header.Titel = "Night";
         ctx->Header.Autor = "Ann";
         ctx->Header.Tempo = tempo;
-        ASSERT_EQ(MixDateiSchreiben(*ctx, path, 0), -1);
+        ASSERT_TRUE(MixDateiSchreiben(*ctx, path, 0));
         ctx->SpurenLeeren();
         ctx->Header.Titel.clear();
         ctx->Header.Autor.clear();
@@ -264,7 +264,7 @@ TEST_F(MixCommandsTest, RefusedOrMissingLoadChangesNothing) {
         auto rilo4 = song::testing::newContext(BuildEdition(EditionKind::Rilo4), env);
         setRow(*rilo4, 5, 2, 1);
         rilo4->PlatzierungEinfuegen(0, 0, 5);
-        ASSERT_EQ(MixDateiSchreiben(*rilo4, "c:\\mix\\r4.mix", 0), -1);
+        ASSERT_TRUE(MixDateiSchreiben(*rilo4, "c:\\mix\\r4.mix", 0));
     }
     ctx->PlatzierungEinfuegen(3, 64, 5);
     ctx->MixGeaendert = true;
@@ -320,7 +320,7 @@ TEST_F(SpecialEditionLoad, OnlyTheFiveStyleButtonsArePressed) {
         SCOPED_TRACE(c.stored);
         ctx->Store->setWholeText("");
         ctx->Store->SetMixParameter("Style", c.stored);
-        ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\mix\\s.mix", 0), -1);
+        ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\mix\\s.mix", 0));
         port.calls.clearAll();
         EXPECT_TRUE(commands->loadFile("c:\\mix\\s.mix"));
         EXPECT_EQ(port.count("ObjektKlick("), c.pressed ? 1u : 0u);
@@ -345,12 +345,12 @@ class KolboLoad : public MixCommandsTest {
 
 TEST_F(KolboLoad, SwingFollowsTheLoopByte) {
     ctx->Drums.Loop = 1;
-    ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\mix\\k.mix", 0), -1);
+    ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\mix\\k.mix", 0));
     EXPECT_TRUE(commands->loadFile("c:\\mix\\k.mix"));
     EXPECT_TRUE(port.saw("Plotaktiv(1362)"));
     EXPECT_TRUE(port.saw("RDrum(DSwing,1,0)"));
     ctx->Drums.Loop = 0;
-    ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\mix\\k.mix", 0), -1);
+    ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\mix\\k.mix", 0));
     EXPECT_TRUE(commands->loadFile("c:\\mix\\k.mix"));
     EXPECT_TRUE(port.saw("Plotpassiv(1362)"));
     EXPECT_TRUE(port.saw("RDrum(DSwing,0,0)"));
