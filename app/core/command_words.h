@@ -69,4 +69,15 @@ inline constexpr std::string_view StretchMode = "StretchMode";
 inline constexpr std::string_view StretchRegler = "StretchRegler";
 }  // namespace engine_effect
 
+// `PlayInit`: how playback starts.
+namespace play_word {
+inline constexpr std::string_view Normal = "Normal";
+}  // namespace play_word
+
+// `AktiviereGruppe`: "save" keeps the list selection when the group shown is the current one.
+namespace group_word {
+inline constexpr std::string_view Plain = "";
+inline constexpr std::string_view Save = "save";
+}  // namespace group_word
+
 }  // namespace yx::core

@@ -303,8 +303,8 @@ class SongPlayerBinding : public PlaybackBinding {
         rack_ = rackBinding(RackParts{k_, p_.pages, *ctx_, *ports_.engine, *ports_.effectStudio, *ports_.endstufe, *toolHost_,
                                       *ab_, *drums_, *previews_});
         // A sample's length as the engine reads it (0 when unreadable).
-        if (!ctx_->svc.waveDauer)
-            ctx_->svc.waveDauer = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
+        if (!ctx_->svc.waveLength)
+            ctx_->svc.waveLength = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
         if (!ctx_->svc.openWaveLength)
             ctx_->svc.openWaveLength = [](int32_t h, int64_t size) {
                 return ::BWaveDauer(h, 0, static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX)));

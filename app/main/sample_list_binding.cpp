@@ -110,7 +110,7 @@ class ProgramPorts : public song::ui::ListWindow,
         const ui::commands::ObjectCommands* c = pluggedPart(commands_);
         return c && c->state.Radiermodus;
     }
-    void LoeschenAus() override {
+    void eraserOff() override {
         if (ui::commands::ObjectCommands* c = pluggedPart(commands_)) c->LoeschenAus();
     }
     bool deleteFile(const std::string& path) override { return sys::deleteFile(path); }

@@ -226,12 +226,12 @@ int32_t ArrangerEditor::AuswahlEinfuegen(std::string_view name, int32_t ersteSpu
         const int64_t source = getI32(r + 2);
         const int64_t rel = getI32(r + 10);
         const int16_t sample = getI16(r + 14);
-        const int32_t links = getI32(r + 16), rechts = getI32(r + 20);
+        const int32_t left = getI32(r + 16), right = getI32(r + 20);
         const int16_t volume = getI16(r + 24), markiert = getI16(r + 26);
         const int64_t target = source + (int64_t{ersteSpur} - a);
         // A clipboard is outside data: its track, sample and trims are checked before use.
         if (target < 0 || target > last || !s_.trackValid(static_cast<int32_t>(target)) || sample < 1 ||
-            sample > s_.ed().SampleTabelleMax || s_.Bib.zustand(sample) == 0 || links < 0 || rechts < 0) {
+            sample > s_.ed().SampleTabelleMax || s_.Bib.zustand(sample) == 0 || left < 0 || right < 0) {
             ++skipped;
             continue;
         }
@@ -243,8 +243,8 @@ int32_t ArrangerEditor::AuswahlEinfuegen(std::string_view name, int32_t ersteSpu
         if (idx >= 0) {
             // The insert's aligned position stays: it keeps the track in order.
             Platzierung& pl = s_.Spuren[t].Slots[idx];
-            pl.Links = links;
-            pl.Rechts = rechts;
+            pl.Links = left;
+            pl.Rechts = right;
             pl.Volume = volume;
             pl.SampleNr = sample;
             pl.Markiert = markiert != 0;

@@ -276,9 +276,9 @@ kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const F
     return kit::Status::ok();
 }
 
-std::vector<std::string> FirstEntries(std::string_view pfad, int n) {
+std::vector<std::string> FirstEntries(std::string_view path, int n) {
     std::vector<std::string> out;
-    auto bytes = sys::readWholeFile(pfad);
+    auto bytes = sys::readWholeFile(path);
     if (!bytes) return out;
     kit::TextInput in(std::string(bytes->begin(), bytes->end()));
     std::string t;

@@ -240,8 +240,8 @@ void SongContext::LueckeSchliessen(int32_t t, int32_t n) {
     Spur& s = Spuren[t];
     if (n < 0) return;
     // The move stops at the last slot: a full track has no slot behind its sentinel.
-    int32_t bis = std::min(s.Anzahl, kTrackSlots - 2);
-    for (int32_t i = n; i <= bis; ++i) s.Slots[i] = s.Slots[i + 1];
+    int32_t last = std::min(s.Anzahl, kTrackSlots - 2);
+    for (int32_t i = n; i <= last; ++i) s.Slots[i] = s.Slots[i + 1];
 }
 
 int32_t SongContext::PlatzierungEinfuegen(int32_t t, int32_t tick, int32_t sample) {

@@ -152,13 +152,13 @@ struct Message {
 struct SongServices {
     std::function<std::string(int slot)> textSlot;                    // language texts
     std::function<void(const Message&)> messageBox;                      // message box
-    std::function<int32_t(const std::string& path)> waveDauer;        // length as 44.1 kHz 16-bit stereo bytes
+    std::function<int32_t(const std::string& path)> waveLength;        // length as 44.1 kHz 16-bit stereo bytes
     // The same length read from a file already open (a sys file handle) of the given size;
-    // lets an import look at its file once. Unset: waveDauer by path.
+    // lets an import look at its file once. Unset: waveLength by path.
     std::function<int32_t(int32_t handle, int64_t size)> openWaveLength;
     std::function<std::optional<uint64_t>(const std::string& path)> freeBytes;  // 64-bit free space
     std::function<void()> mixDelete;                                // "new mix" without question
-    std::function<void(bool an)> hourglass;                             // busy cursor
+    std::function<void(bool on)> hourglass;                             // busy cursor
     std::string creatorText;                                        // creator text written into mixes
     std::function<std::unique_ptr<ByteSink>(int32_t handle)> fileSink;  // save sink (default: the file)
 };

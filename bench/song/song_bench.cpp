@@ -47,7 +47,7 @@ std::unique_ptr<SongContext> ctxRef() {
         ctx->Bib.setZustand(n, 2);
     }
     ctx->svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
-    ctx->svc.waveDauer = [](const std::string& p) { return DateiLaenge(p); };
+    ctx->svc.waveLength = [](const std::string& p) { return DateiLaenge(p); };
     return ctx;
 }
 

@@ -183,7 +183,7 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
         key(15, true);
         check(layoutOf(s) == edited, "Ctrl+O did not bring back the edited song");
         check(k.parameterStores.GetMixParameter("EditTest") == "7", "store B was not loaded with the song");
-        check(openDialog.infos.size() == 1 && openDialog.infos[0].typ != "", "the open dialog showed no mix info");
+        check(openDialog.infos.size() == 1 && openDialog.infos[0].kind != "", "the open dialog showed no mix info");
 
         // A drag of a selection one row down and two bars right.
         editor->AuswahlAufheben();

@@ -51,7 +51,7 @@ TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
             quelle.Bib.Name[i] = "s" + std::to_string(i);
             quelle.Bib.setZustand(i, 2);
         }
-        ASSERT_TRUE(BibliothekSpeichern(quelle, IndexDateiPath(ctx)));
+        ASSERT_TRUE(BibliothekSpeichern(quelle, indexFilePath(ctx)));
     }
     constexpr int32_t kRows[] = {10, 3050, 10200, 7300};
     int16_t* cellList[std::size(kRows)];

@@ -29,8 +29,8 @@ class MixFormatTest : public sys::testing::TestRootFixture {
     Environment env;
 };
 
-std::vector<uint8_t> teil(const std::vector<uint8_t>& b, size_t von, size_t n) {
-    return std::vector<uint8_t>(b.begin() + static_cast<long>(von), b.begin() + static_cast<long>(von + n));
+std::vector<uint8_t> slice(const std::vector<uint8_t>& b, size_t from, size_t n) {
+    return std::vector<uint8_t>(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(from + n));
 }
 
 uint32_t u32At(const std::vector<uint8_t>& b, size_t at) {
@@ -47,32 +47,32 @@ TEST_F(MixFormatTest, GoldenBytesOfASmallSong) {
     Bytes header;
     header.i32(9585).i32(5).i16(140).i32(140).i16(0x17).raw("T").u8(0).raw("#SKKENNUNG#:0000000").u8(0).u8(1);
     ASSERT_GE(b.size(), header.b.size());
-    EXPECT_EQ(teil(b, 0, header.b.size()), header.b);
+    EXPECT_EQ(slice(b, 0, header.b.size()), header.b);
 
     // Composer with an empty store, then a 272-byte channel table (34 channels).
-    size_t autor = header.b.size();
-    EXPECT_EQ(teil(b, autor, 6), (Bytes{}.i16(4).raw("C").u8(0).u8(0).u8(1).b));
-    size_t afterTable = autor + 6 + 272;
-    EXPECT_EQ(teil(b, afterTable, 4), (Bytes{}.i16(0).i16(11).b));
+    size_t composerAt = header.b.size();
+    EXPECT_EQ(slice(b, composerAt, 6), (Bytes{}.i16(4).raw("C").u8(0).u8(0).u8(1).b));
+    size_t afterTable = composerAt + 6 + 272;
+    EXPECT_EQ(slice(b, afterTable, 4), (Bytes{}.i16(0).i16(11).b));
 
     // The end: block length 176 over 33 blocks, track 0's block first, then the marker.
-    EXPECT_EQ(teil(b, b.size() - 4, 4), (std::vector<uint8_t>{0xA9, 0x7A, 0x8A, 0x01}));
+    EXPECT_EQ(slice(b, b.size() - 4, 4), (std::vector<uint8_t>{0xA9, 0x7A, 0x8A, 0x01}));
     size_t blockField = b.size() - 4 - 176;
     EXPECT_EQ(u32At(b, blockField), 176u);
-    EXPECT_EQ(teil(b, blockField + 4, 12), (Bytes{}.u8(1).i32(1).u8(0).i32(-257).i16(5).b));
+    EXPECT_EQ(slice(b, blockField + 4, 12), (Bytes{}.u8(1).i32(1).u8(0).i32(-257).i16(5).b));
 
     // Tick 0 in short form is -1.
     ctx->PlatzierungLoeschen(0, 0);
     ctx->PlatzierungEinfuegen(0, 0, 5);
     b = testing::inStore(*ctx);
-    EXPECT_EQ(teil(b, b.size() - 4 - 176 + 4 + 5 + 1, 4), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(slice(b, b.size() - 4 - 176 + 4 + 5 + 1, 4), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
 
     // 48 tracks: a 400-byte channel table.
     auto ctx4 = ctxRef(EditionKind::Rilo4);
     ctx4->Header.Titel = "T";
     ctx4->Header.Autor = "C";
     auto b4 = testing::inStore(*ctx4);
-    EXPECT_EQ(teil(b4, autor + 6 + 400, 4), (Bytes{}.i16(0).i16(11).b));
+    EXPECT_EQ(slice(b4, composerAt + 6 + 400, 4), (Bytes{}.i16(0).i16(11).b));
 }
 
 // A song using every entry form: short and long entries, classes 0 to 3, pads, drums, store.
@@ -530,8 +530,8 @@ TEST_F(MixFormatTest, InfoReadersWorkOnTheFirst516Bytes) {
     testing::writeFile("c:\\old.mix", buildFirstGeneration(2568, 2568, "Hidden"));
     MixDialogInfo info = MixInfoForDialog("c:\\old.mix");
     EXPECT_EQ(info.format, "Kolbo Yaxo1");
-    EXPECT_EQ(info.titel, "-");
-    EXPECT_EQ(info.autor, "-");
+    EXPECT_EQ(info.title, "-");
+    EXPECT_EQ(info.composer, "-");
 }
 
 // --- save failures -----------------------------------------------------------------------

@@ -9,7 +9,7 @@ std::unique_ptr<SongContext> newContext(const Edition& ed, Environment& env) {
     auto ctx = std::make_unique<SongContext>(ed);
     ctx->svc.textSlot = [](int slot) { return "<" + std::to_string(slot) + ">"; };
     ctx->svc.messageBox = [&env](const Message& m) { env.messageLog.push_back(m); };
-    ctx->svc.waveDauer = [](const std::string& path) { return DateiLaenge(path); };
+    ctx->svc.waveLength = [](const std::string& path) { return DateiLaenge(path); };
     ctx->svc.freeBytes = [&env](const std::string&) { return std::optional<uint64_t>(env.freeBytes); };
     ctx->svc.mixDelete = [&env] { ++env.mixDeleteCalls; };
     ctx->svc.creatorText = "Made here";

@@ -637,7 +637,7 @@ int16_t ArrangerView::TaktKlick(int32_t button, int32_t shift, int32_t x, int32_
             n_.transport.AllStop(core::stop_word::Normal);
             n_.page.hourglass(true);
             n_.page.showActive(kPlayButtonB);
-            n_.transport.PlayInit("Normal");
+            n_.transport.PlayInit(core::play_word::Normal);
         }
         break;
     }
@@ -651,11 +651,11 @@ void ArrangerView::SelTa(int32_t shift, int32_t sx, int32_t sy, int32_t sb, int3
     const int32_t tb = trackView_.TaktBreite;
     if (tb <= 0) return;
     const int32_t rulerX = n_.page.elementRect(kRulerElement).left;
-    int32_t ende = rnd(ErsterTakt + std::floor((0.5 + sx + sb - rulerX + tb / 2.0) / tb));
+    int32_t endBar = rnd(ErsterTakt + std::floor((0.5 + sx + sb - rulerX + tb / 2.0) / tb));
     int32_t startBar = rnd(ErsterTakt + std::floor(0.5 + (sx - rulerX + tb / 2.0) / tb));
-    if (ende > 0 && startBar <= 0) startBar = 1;
-    if (startBar >= ende) startBar = ende = 0;
-    n_.transport.setLoop(startBar, ende);
+    if (endBar > 0 && startBar <= 0) startBar = 1;
+    if (startBar >= endBar) startBar = endBar = 0;
+    n_.transport.setLoop(startBar, endBar);
     HPositionBegrenzen();
     n_.editing.AuswahlAufheben();
     ZSpuren();
@@ -663,7 +663,7 @@ void ArrangerView::SelTa(int32_t shift, int32_t sx, int32_t sy, int32_t sb, int3
         n_.transport.AllStop(core::stop_word::Normal);
         n_.page.showActive(kPlayButtonA);
         n_.page.showActive(kPlayButtonB);
-        n_.transport.PlayInit("Normal");
+        n_.transport.PlayInit(core::play_word::Normal);
     }
 }
 

@@ -19,12 +19,16 @@ namespace {
 
 constexpr int32_t kNewMixVolume = 22800, kNewMixPan = 128, kNewDrumVolume = 9967;
 constexpr int32_t kStatusTempoSlot = core::slotNumber(core::TextSlot::TempoUnit);
-constexpr int32_t kCannotSaveBefore = core::slotNumber(core::TextSlot::CannotSaveBefore), kCannotSaveAfter = core::slotNumber(core::TextSlot::CannotSaveAfter);
+constexpr int32_t kCannotSaveBefore = core::slotNumber(core::TextSlot::CannotSaveBefore);
+constexpr int32_t kCannotSaveAfter = core::slotNumber(core::TextSlot::CannotSaveAfter);
 constexpr int32_t kCannotSaveTitle = core::slotNumber(core::TextSlot::CannotSaveTitle);
 // Why a save failed, after the message above.
-constexpr int32_t kSaveNoFolder = core::slotNumber(core::TextSlot::SaveNoFolder), kSaveReadOnly = core::slotNumber(core::TextSlot::SaveReadOnly);
-constexpr int32_t kSaveNoPermission = core::slotNumber(core::TextSlot::SaveNoPermission), kSaveNoSpace = core::slotNumber(core::TextSlot::SaveNoSpace);
-constexpr int32_t kNewMixQuestion = core::slotNumber(core::TextSlot::SongChangedQuestion), kNewMixTitle = core::slotNumber(core::TextSlot::ProgramTitle);
+constexpr int32_t kSaveNoFolder = core::slotNumber(core::TextSlot::SaveNoFolder);
+constexpr int32_t kSaveReadOnly = core::slotNumber(core::TextSlot::SaveReadOnly);
+constexpr int32_t kSaveNoPermission = core::slotNumber(core::TextSlot::SaveNoPermission);
+constexpr int32_t kSaveNoSpace = core::slotNumber(core::TextSlot::SaveNoSpace);
+constexpr int32_t kNewMixQuestion = core::slotNumber(core::TextSlot::SongChangedQuestion);
+constexpr int32_t kNewMixTitle = core::slotNumber(core::TextSlot::ProgramTitle);
 constexpr std::string_view kLoadCopyName = "YXLOAD16.TMP";
 
 // Cut at the first 0x00 and at the first double quote.

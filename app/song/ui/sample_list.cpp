@@ -84,9 +84,9 @@ int16_t groupOfSlot(int slot) {
     return 0;
 }
 
-bool isTakePath(std::string_view pfad, std::string_view installWurzel) {
+bool isTakePath(std::string_view file, std::string_view installWurzel) {
     std::vector<std::string> path, root;
-    if (!components(pfad, path) || !components(installWurzel, root)) return false;
+    if (!components(file, path) || !components(installWurzel, root)) return false;
     if (path.size() != root.size() + 2) return false;
     for (size_t i = 0; i < root.size(); ++i)
         if (!kit::equalText(path[i], root[i])) return false;
@@ -103,10 +103,10 @@ SampleList::SampleList(SongContext& ctx, SampleListPorts ports)
     SampleListe = SampleListeRoh;
 }
 
-void SampleList::setTaktBreite(int32_t taktBreite) {
-    if (taktBreite == ctx_.TaktBreite) return;
-    ctx_.TaktBreite = taktBreite;
-    RecomputeWidths(ctx_, taktBreite);
+void SampleList::setTaktBreite(int32_t barWidth) {
+    if (barWidth == ctx_.TaktBreite) return;
+    ctx_.TaktBreite = barWidth;
+    RecomputeWidths(ctx_, barWidth);
     ++ctx_.Bib.rowWrites;
 }
 
@@ -475,7 +475,7 @@ int16_t SampleList::SampleKlick(int Button, int, int32_t x, int32_t y) {
             ports_.window->erasePointer();
             return -1;
         }
-        ports_.session->LoeschenAus();
+        ports_.session->eraserOff();
     }
     if (Button == kButtonRight) {
         highlightCurrent = true;
@@ -646,7 +646,8 @@ void SampleList::imloe() {
     bool anySelected = false;
     for (size_t k = 0; k < static_cast<size_t>(KachelAnzahl); ++k) anySelected = anySelected || KachelAuswahl[k] != 0;
     if (anySelected) {
-        if (ask(text(TextSlot::DeleteSelectedQuestion), TextSlot::DeleteSelectedTitle, core::kYesNoExclamation)) {
+        if (ask(text(TextSlot::DeleteSelectedQuestion), TextSlot::DeleteSelectedTitle,
+                core::kYesNoExclamation)) {
             for (size_t k = 0; k < static_cast<size_t>(KachelAnzahl); ++k) {
                 const int32_t s = KachelSample[k];
                 if (!KachelAuswahl[k] || !deletable(s)) continue;
@@ -668,8 +669,9 @@ void SampleList::imloe() {
         else if (user) yes = ask(text(TextSlot::DeleteUserBefore) + names + " (" + b.Pfad[n] + ")" +
                                    text(TextSlot::DeleteUserAfter),
                                TextSlot::DeleteUserTitle, core::kYesNoQuestion);
-        else if (drum) yes = ask(text(TextSlot::DeleteDrumBefore) + names + " " + text(TextSlot::DeleteDrumAfter),
-                               TextSlot::DeleteDrumTitle, core::kYesNoQuestion);
+        else if (drum)
+            yes = ask(text(TextSlot::DeleteDrumBefore) + names + " " + text(TextSlot::DeleteDrumAfter),
+                      TextSlot::DeleteDrumTitle, core::kYesNoQuestion);
         if (yes) {
             clearRow(s);
             SampleListeAufbauen(0);

@@ -66,7 +66,7 @@ class SampleList {
     void setTextureSets(const TextureSets& s) { sets_ = s; }
     void setInstallWurzel(std::string root) { installWurzel_ = std::move(root); }
     // The element table changed the bar width: widths of every row follow.
-    void setTaktBreite(int32_t taktBreite);
+    void setTaktBreite(int32_t barWidth);
     SongContext& songContext() { return ctx_; }
 
     // Order and sort.
@@ -166,7 +166,7 @@ class SampleList {
             int page = -1, slot = 0;
             int16_t sortMode = 0;
             int32_t areaX = 0, areaWidth = 0, gap = 0;
-            int32_t taktBreite = 0, maxSampleBars = 0;
+            int32_t barWidth = 0, maxSampleBars = 0;
             core::EditionKind art{};
             int16_t styleNumber = 0;
             uint64_t rowWrites = 0, orderWrites = 0;

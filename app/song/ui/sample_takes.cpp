@@ -226,7 +226,7 @@ void SampleTakes::WaveImport() {
         if (r < 0) break;
     }
     port_.rebuildList(-1, true);
-    port_.AktiviereGruppe(kOwnGroupPage, -1, "");
+    port_.AktiviereGruppe(kOwnGroupPage, -1, core::group_word::Plain);
     port_.hourglass(false);
 }
 
@@ -356,9 +356,9 @@ void SampleTakes::TimeEffektSave(std::string_view modus) {
     if (KonvertAktiv) {
         KonvertSeite = kGroupPageBase + b.Gruppe[a];
     } else if (effekt) {
-        port_.AktiviereGruppe(kGroupPageBase + b.Gruppe[a], -1, "save");
+        port_.AktiviereGruppe(kGroupPageBase + b.Gruppe[a], -1, core::group_word::Save);
     } else if (toolTake) {
-        port_.AktiviereGruppe(kOwnGroupPage, -1, "save");
+        port_.AktiviereGruppe(kOwnGroupPage, -1, core::group_word::Save);
     }
     port_.hourglass(false);
 }
@@ -371,7 +371,7 @@ int16_t SampleTakes::Wav2Bpm(int16_t sample) {
     if (ctx_.Bib.valid(sample)) {
         if (const auto loc = ArchiveForRow(ctx_, sample, ArchivePurpose::Measure)) {
             if (loc->handle == 0)
-                f = ctx_.svc.waveDauer ? ctx_.svc.waveDauer(std::string(loc->pfad)) : 0;
+                f = ctx_.svc.waveLength ? ctx_.svc.waveLength(std::string(loc->path)) : 0;
             else
                 f = port_.BWaveDauer(loc->handle, loc->offset);
         }
@@ -412,7 +412,7 @@ void SampleTakes::KonvertAbfrage() {
     while (i < end && KonvertListe[static_cast<size_t>(i)] == 0) ++i;
     if (i >= end) {
         KonvertAktiv = false;
-        port_.AktiviereGruppe(KonvertSeite, -1, "save");
+        port_.AktiviereGruppe(KonvertSeite, -1, core::group_word::Save);
         port_.SzeneAktivieren("TimeStretchbild", 1);
         port_.hourglass(false);
         port_.messageBox(port_.text(kConvertDone), kConvertTitle, core::kExclamationOk);

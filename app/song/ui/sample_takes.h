@@ -22,12 +22,16 @@
 namespace yx::song::ui {
 
 namespace take_slots {
-inline constexpr int kConvertTitle = core::slotNumber(core::TextSlot::ConvertTitle), kConvertStop = core::slotNumber(core::TextSlot::ConvertStop);
+inline constexpr int kConvertTitle = core::slotNumber(core::TextSlot::ConvertTitle);
+inline constexpr int kConvertStop = core::slotNumber(core::TextSlot::ConvertStop);
 inline constexpr int kConvertDone = core::slotNumber(core::TextSlot::ConvertDone);
 // What is wrong with a file offered for import, under the import's own title.
-inline constexpr int kImportTitle = core::slotNumber(core::TextSlot::ImportTitle), kImportEmpty = core::slotNumber(core::TextSlot::ImportEmpty);
-inline constexpr int kImportNotWave = core::slotNumber(core::TextSlot::ImportNotWave), kImportUnsupported = core::slotNumber(core::TextSlot::ImportUnsupported);
-inline constexpr int kImportTruncated = core::slotNumber(core::TextSlot::ImportTruncated), kImportNoSound = core::slotNumber(core::TextSlot::ImportNoSound);
+inline constexpr int kImportTitle = core::slotNumber(core::TextSlot::ImportTitle);
+inline constexpr int kImportEmpty = core::slotNumber(core::TextSlot::ImportEmpty);
+inline constexpr int kImportNotWave = core::slotNumber(core::TextSlot::ImportNotWave);
+inline constexpr int kImportUnsupported = core::slotNumber(core::TextSlot::ImportUnsupported);
+inline constexpr int kImportTruncated = core::slotNumber(core::TextSlot::ImportTruncated);
+inline constexpr int kImportNoSound = core::slotNumber(core::TextSlot::ImportNoSound);
 inline constexpr int kImportNoRoom = core::slotNumber(core::TextSlot::ImportNoRoom);
 }  // namespace take_slots
 

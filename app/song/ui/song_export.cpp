@@ -193,7 +193,7 @@ bool SongExport::startOutput(const std::string& file, const std::function<void()
     port_.progressStart(progressTitle());
     port_.progressSet(0);
     soundProgress = true;
-    port_.PlayInit("Normal");
+    port_.PlayInit(core::play_word::Normal);
     return true;
 }
 

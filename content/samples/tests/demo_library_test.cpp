@@ -565,7 +565,7 @@ class DemoMixes : public sys::testing::TestRootFixture {
     std::unique_ptr<song::SongContext> context(EditionKind art, int16_t style = 1) {
         auto ctx = std::make_unique<song::SongContext>(demo::editionFor(art));
         if (art == EditionKind::Special) ctx->setStyle(style);
-        ctx->svc.waveDauer = [](const std::string& path) {
+        ctx->svc.waveLength = [](const std::string& path) {
             const auto b = sys::readWholeFile(path).value_or(std::vector<uint8_t>{});
             return engine::waveLengthFromHead(std::span<const uint8_t>(b).first(std::min<size_t>(b.size(), 270)),
                                               int64_t(b.size()));

@@ -367,10 +367,10 @@ TEST_F(MixCommandsTest, OpenAsksOnlyForAChangedSongAndShowsEachSelection) {
     commands->MixOeffnen();
     EXPECT_TRUE(port.questions.empty());
     ASSERT_EQ(control.infos.size(), 2u);
-    EXPECT_EQ(control.infos[0].titel, "-");
-    EXPECT_EQ(control.infos[0].autor, "-");
-    EXPECT_EQ(control.infos[1].titel, "Night");
-    EXPECT_EQ(control.infos[1].autor, "Ann");
+    EXPECT_EQ(control.infos[0].title, "-");
+    EXPECT_EQ(control.infos[0].composer, "-");
+    EXPECT_EQ(control.infos[1].title, "Night");
+    EXPECT_EQ(control.infos[1].composer, "Ann");
     EXPECT_EQ(positions(1), std::vector<int32_t>{128});
     EXPECT_EQ(commands->LetzterMixOrdner, "c:\\mix\\");
     EXPECT_EQ(commands->OeffnenAktiv, "");

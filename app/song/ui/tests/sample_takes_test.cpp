@@ -99,7 +99,7 @@ class TakesTest : public ::testing::Test {
   protected:
     TakesTest() : ctx_(core::BuildEdition(core::EditionKind::Rilo3)), takes_(ctx_, port_, stretch_) {
         port_.setCallLog(&port_.log);
-        ctx_.svc.waveDauer = [](const std::string& p) { return DateiLaenge(p); };
+        ctx_.svc.waveLength = [](const std::string& p) { return DateiLaenge(p); };
         ctx_.svc.textSlot = [](int s) { return "<" + std::to_string(s) + ">"; };
     }
     sys::testing::ScopedTestRoot root_;
